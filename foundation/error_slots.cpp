@@ -1,0 +1,76 @@
+#include "foundation/error_slots.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console.h"
+
+const char MSG_OUT_OF_MEMORY[] = "The process has run out of virtual memory";
+const char MSG_INVALID_INVOCATION[] = "Invalid invocation of the method";
+
+int32_t errorCode[ERROR_LEVELS];
+int32_t callDepth;
+int32_t levelDepth[ERROR_LEVELS];
+int32_t errorLevel;
+int32_t levelTop;
+char errorBoxText[ERROR_BOX_TEXT_SIZE];
+char errorMessage[ERROR_LEVELS][ERROR_MESSAGE_SIZE];
+char errorWhere[ERROR_LEVELS][ERROR_WHERE_SIZE];
+
+namespace {
+
+void copyCut(char *dest, size_t size, const char *text)
+{
+    if (!text)
+        text = "";
+    size_t n = std::strlen(text);
+    if (n >= size)
+        n = size - 1;
+    std::memcpy(dest, text, n);
+    dest[n] = '\0';
+}
+
+} // namespace
+
+void reportError(int32_t code, const char *message, const char *where)
+{
+    if (errorCode[errorLevel] != 0) {
+        consoleWrite("\nPANIC! Cannot recover properly from system errors.");
+        consoleWrite("\n       Please exit from the application.");
+        consoleFlush();
+    }
+    errorCode[errorLevel] = code;
+    copyCut(errorMessage[errorLevel], ERROR_MESSAGE_SIZE, message);
+    copyCut(errorWhere[errorLevel], ERROR_WHERE_SIZE, where);
+}
+
+void openNestedLevelOverflow()
+{
+    consoleWrite("Warning : error levels exhausted  : clean-up runs at the current level\n");
+}
+
+const char *formatErrorBoxText()
+{
+    std::snprintf(errorBoxText, sizeof errorBoxText, "%s\n%s",
+                  errorWhere[errorLevel], errorMessage[errorLevel]);
+    return errorBoxText;
+}
+
+void resetErrorState()
+{
+    std::memset(errorCode, 0, sizeof errorCode);
+    std::memset(levelDepth, 0, sizeof levelDepth);
+    callDepth = 0;
+    errorLevel = 0;
+    levelTop = 0;
+    std::memset(errorBoxText, 0, sizeof errorBoxText);
+    std::memset(errorMessage, 0, sizeof errorMessage);
+    std::memset(errorWhere, 0, sizeof errorWhere);
+}
+
+void printWarning(const char *where, const char *message)
+{
+    char line[ERROR_WHERE_SIZE + ERROR_MESSAGE_SIZE + 32];
+    std::snprintf(line, sizeof line, "Warning : %s  : %s\n", where, message);
+    consoleWrite(line);
+}

@@ -1,0 +1,113 @@
+// Process-wide error state of the library.
+//
+// Library functions never throw: a failing function records a code, a
+// message and its own declaration text ("where") in the slot of the current
+// level and returns; every caller tests the slot after each call that can
+// fail and returns at once.  Clean-up while an error is pending runs inside a
+// nested level so that a failure of the clean-up cannot disturb the first
+// error.
+//
+// Use CALL_GUARD at the top of every library function: it performs the entry
+// bookkeeping and, whichever way the function returns, the return
+// bookkeeping.  For a function that follows the calling rules the normal and
+// the error return differ only in that the normal one closes a nested level
+// left open at this depth, which an error return never has, so one guard
+// serves both.  Use NESTED_LEVEL for a clean-up block.
+#pragma once
+
+#include <cstdint>
+
+constexpr int ERROR_LEVELS = 6;
+constexpr int ERROR_MESSAGE_SIZE = 256;
+constexpr int ERROR_WHERE_SIZE = 512;
+constexpr int ERROR_BOX_TEXT_SIZE = 128;
+
+constexpr int32_t ERR_OUT_OF_MEMORY = 1;
+constexpr int32_t ERR_INVALID_INVOCATION = -3;
+constexpr int32_t ERR_SILENT_ABORT = 10000;
+
+extern const char MSG_OUT_OF_MEMORY[];       // "The process has run out of virtual memory"
+extern const char MSG_INVALID_INVOCATION[];  // "Invalid invocation of the method"
+
+extern int32_t errorCode[ERROR_LEVELS];
+extern int32_t callDepth;
+extern int32_t levelDepth[ERROR_LEVELS];
+extern int32_t errorLevel;
+extern int32_t levelTop;
+extern char errorBoxText[ERROR_BOX_TEXT_SIZE];
+extern char errorMessage[ERROR_LEVELS][ERROR_MESSAGE_SIZE];
+extern char errorWhere[ERROR_LEVELS][ERROR_WHERE_SIZE];
+
+// Fills the slot of the current level; a second report on a set slot prints
+// the PANIC notice first.  Texts longer than the slot are cut.
+void reportError(int32_t code, const char *message, const char *where);
+
+inline bool errorPending() { return errorCode[errorLevel] != 0; }
+
+inline void enterCall() { ++callDepth; }
+
+inline void closeNestedLevel()
+{
+    if (levelDepth[levelTop] == callDepth && levelTop > 0) {
+        levelDepth[levelTop] = 0;
+        --levelTop;
+        --errorLevel;
+    }
+}
+
+inline void leaveCall()
+{
+    closeNestedLevel();
+    --callDepth;
+}
+
+inline void leaveCallOnError() { --callDepth; }
+
+// Opens a nested level over the current one.  With all five nested levels
+// already open nothing is pushed: a warning goes to the console and the
+// clean-up runs at the current level.
+void openNestedLevelOverflow();
+inline void openNestedLevel()
+{
+    if (levelTop >= ERROR_LEVELS - 1) {
+        openNestedLevelOverflow();
+        return;
+    }
+    ++levelTop;
+    levelDepth[levelTop] = callDepth;
+    ++errorLevel;
+    errorCode[errorLevel] = 0;
+}
+
+// Clears the code of the current slot (what the application layer does once
+// it has shown an error).
+inline void clearError() { errorCode[errorLevel] = 0; }
+
+// Formats "where\nmessage" of the current slot into errorBoxText, cut to fit.
+const char *formatErrorBoxText();
+
+// Resets the whole error state to its start values (for tests and start-up).
+void resetErrorState();
+
+class CALL_GUARD {
+public:
+    CALL_GUARD() { enterCall(); }
+    ~CALL_GUARD() { leaveCall(); }
+    CALL_GUARD(const CALL_GUARD &) = delete;
+    CALL_GUARD &operator=(const CALL_GUARD &) = delete;
+};
+
+class NESTED_LEVEL {
+public:
+    NESTED_LEVEL() { openNestedLevel(); }
+    ~NESTED_LEVEL() { closeNestedLevel(); }
+    NESTED_LEVEL(const NESTED_LEVEL &) = delete;
+    NESTED_LEVEL &operator=(const NESTED_LEVEL &) = delete;
+};
+
+// Reports of the two library-wide codes.
+inline void reportOutOfMemory(const char *where) { reportError(ERR_OUT_OF_MEMORY, MSG_OUT_OF_MEMORY, where); }
+inline void reportInvalidInvocation(const char *where) { reportError(ERR_INVALID_INVOCATION, MSG_INVALID_INVOCATION, where); }
+
+// Prints a misuse notice that is not an error: "Warning : where  : message".
+void printWarning(const char *where, const char *message);
