@@ -1,19 +1,58 @@
 #include "editor/session.h"
 
+#include <new>
+#include <string>
+
+#include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
+#include "platform/temp_folder.h"
 
 SESSION *SESSION::theSession = nullptr;
 int32_t SESSION::undoLevelCount = 1;
+
+namespace {
+// The scratch folder setting; empty until set, then the default applies.
+std::string &scratchFolderSetting()
+{
+    static std::string folder;
+    return folder;
+}
+}
+
+void SESSION::setScratchFolder(const char *folderPath)
+{
+    std::string &folder = scratchFolderSetting();
+    folder = folderPath != nullptr ? folderPath : "";
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+}
+
+// Each process gets a folder of its own by default, so that two sessions
+// running at once never clear each other's scratch files.
+const char *SESSION::viewScratchFolder()
+{
+    std::string &folder = scratchFolderSetting();
+    if (folder.empty())
+        folder = systemTempFolder() + "lensworks-scratch-" + std::to_string(currentProcessId()) + "/";
+    return folder.c_str();
+}
 
 SESSION::SESSION()
 {
     CALL_GUARD guard;
     theSession = this;
+    cacheManager = new (std::nothrow) CACHE_MANAGER();
+    if (cacheManager == nullptr)
+        reportOutOfMemory("SESSION::SESSION()");
 }
 
 SESSION::~SESSION()
 {
     CALL_GUARD guard;
+    // The pool goes last: persistent objects of the other members give
+    // their blocks back to it.
+    delete cacheManager;
+    cacheManager = nullptr;
     if (theSession == this)
         theSession = nullptr;
 }

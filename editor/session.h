@@ -10,6 +10,10 @@
 
 #include "foundation/types.h"
 
+class CACHE_MANAGER;
+class LOADED_PAGE_LIST;
+class SCRATCH_MANAGER;
+
 class SESSION {
 public:
     SESSION();
@@ -24,6 +28,18 @@ public:
     // page caches keep.  Set from the command line before the session makes
     // its caches.
     static int32_t undoLevelCount;
+
+    // The folder of the scratch files (the page caches' level lists and the
+    // temporary pixel stores), a folder path ending in '/'.  Read when the
+    // session is made; the default is a folder of this process under the
+    // system's temporary folder.
+    static void setScratchFolder(const char *folderPath);
+    static const char *viewScratchFolder();
+
+    // The page-cache manager, which owns the page pool; no failure.
+    void viewCacheManager(CACHE_MANAGER **out) const { *out = cacheManager; }
+    SCRATCH_MANAGER *viewScratchManager() const { return scratchManager; }
+    void viewLoadedPageList(LOADED_PAGE_LIST **out) const { *out = loadedPageList; }
 
     // Progress display.  Each call does nothing unless progress display is
     // enabled; an abort by the user reports code 10000.
@@ -40,4 +56,7 @@ public:
 private:
     static SESSION *theSession;
     Boolean quiet = FALSE;
+    CACHE_MANAGER *cacheManager = nullptr;
+    SCRATCH_MANAGER *scratchManager = nullptr;
+    LOADED_PAGE_LIST *loadedPageList = nullptr;
 };

@@ -1,0 +1,50 @@
+// The session's page pool: it makes the pages of the page caches with their
+// buffers and hands out the body and reference blocks of persistent objects,
+// keeping byte counts of everything it gave out.  The budget is recorded but
+// not enforced: memory is freed only when a cache runs its clean-up.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+
+class CACHE_MANAGER;
+class PAGE;
+
+class PAGE_POOL {
+public:
+    PAGE_POOL(CACHE_MANAGER *owner, int32_t budget);
+    ~PAGE_POOL();
+    PAGE_POOL(const PAGE_POOL &) = delete;
+    PAGE_POOL &operator=(const PAGE_POOL &) = delete;
+
+    // A pool page of the given size with a zero-filled buffer, page number
+    // -1 and its content still to be read; null on failure.
+    void allocate(int32_t pageSize, PAGE **out);
+    // Gives the page a zero-filled buffer of its page size.
+    void allocate(PAGE *page);
+    // A block of `size` bytes, not zeroed; the type and the flag change
+    // nothing.  Null on failure.
+    void allocate(void **out, int32_t size, int32_t type, Boolean flag);
+
+    // Deletes the page (its destructor returns its buffer) and uncharges
+    // its size, also for a null page.
+    void deallocate(int32_t pageSize, PAGE *page);
+    // Frees the page's buffer and clears its data pointer.
+    void releaseBuffer(PAGE *page);
+    // Frees a block; a null block is not uncharged.
+    void deallocate(void *block, int32_t size, int32_t type);
+
+    CACHE_MANAGER *viewOwner() const { return owner; }
+    int32_t viewBudget() const { return budget; }
+    int32_t viewChargedBytes() const { return chargedBytes; }
+    int32_t viewUnplacedBytes() const { return unplacedBytes; }
+
+private:
+    void charge(int32_t bytes);
+
+    CACHE_MANAGER *owner;
+    int32_t budget;
+    int32_t chargedBytes = 0;
+    int32_t unplacedBytes = 0;
+};

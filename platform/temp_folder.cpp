@@ -1,0 +1,15 @@
+#include "platform/temp_folder.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+std::string systemTempFolder()
+{
+    const char *tmp = std::getenv("TMPDIR");
+    std::string folder = (tmp != nullptr && tmp[0] != '\0') ? tmp : "/tmp";
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+int32_t currentProcessId() { return int32_t(getpid()); }

@@ -1,0 +1,12 @@
+// Where the system keeps temporary files, and who this process is: what the
+// session needs to place its default scratch folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The system's temporary folder ($TMPDIR, else /tmp), ending in '/'.
+std::string systemTempFolder();
+
+// The operating system's id of this process.
+int32_t currentProcessId();
