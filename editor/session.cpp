@@ -5,7 +5,14 @@
 
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
+#include "foundation/loaded_page_list.h"
+#include "foundation/scratch_manager.h"
+#include "foundation/ty_path.h"
 #include "platform/temp_folder.h"
+
+namespace {
+constexpr int32_t LOADED_PAGE_BUDGET = 1500000;
+}
 
 SESSION *SESSION::theSession = nullptr;
 int32_t SESSION::undoLevelCount = 1;
@@ -17,12 +24,21 @@ std::string &scratchFolderSetting()
     static std::string folder;
     return folder;
 }
+
+// Whether the folder is this process's own default one, which the session
+// may remove once it is empty.
+bool &scratchFolderIsDefault()
+{
+    static bool isDefault = false;
+    return isDefault;
+}
 }
 
 void SESSION::setScratchFolder(const char *folderPath)
 {
     std::string &folder = scratchFolderSetting();
     folder = folderPath != nullptr ? folderPath : "";
+    scratchFolderIsDefault() = false;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
 }
@@ -32,8 +48,10 @@ void SESSION::setScratchFolder(const char *folderPath)
 const char *SESSION::viewScratchFolder()
 {
     std::string &folder = scratchFolderSetting();
-    if (folder.empty())
+    if (folder.empty()) {
         folder = systemTempFolder() + "lensworks-scratch-" + std::to_string(currentProcessId()) + "/";
+        scratchFolderIsDefault() = true;
+    }
     return folder.c_str();
 }
 
@@ -44,6 +62,27 @@ SESSION::SESSION()
     cacheManager = new (std::nothrow) CACHE_MANAGER();
     if (cacheManager == nullptr)
         reportOutOfMemory("SESSION::SESSION()");
+    makeScratchManager();
+    loadedPageList = new (std::nothrow) LOADED_PAGE_LIST(LOADED_PAGE_BUDGET);
+    if (loadedPageList == nullptr)
+        reportOutOfMemory("SESSION::SESSION()");
+}
+
+// Scratch files an earlier run left behind go before anything is made.
+void SESSION::makeScratchManager()
+{
+    CALL_GUARD guard;
+    if (errorPending())
+        return;
+    TY_PATH folder(viewScratchFolder());
+    scratchManager = new (std::nothrow) SCRATCH_MANAGER(&folder);
+    if (scratchManager == nullptr) {
+        reportOutOfMemory("SESSION::SESSION()");
+        return;
+    }
+    if (errorPending())
+        return;
+    scratchManager->clearScratchFolder();
 }
 
 SESSION::~SESSION()
@@ -51,6 +90,12 @@ SESSION::~SESSION()
     CALL_GUARD guard;
     // The pool goes last: persistent objects of the other members give
     // their blocks back to it.
+    delete scratchManager;
+    scratchManager = nullptr;
+    if (scratchFolderIsDefault())
+        removeFolderIfEmpty(viewScratchFolder());
+    delete loadedPageList;
+    loadedPageList = nullptr;
     delete cacheManager;
     cacheManager = nullptr;
     if (theSession == this)

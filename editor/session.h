@@ -54,6 +54,8 @@ public:
     void setQuiet(Boolean q) { quiet = q; }
 
 private:
+    void makeScratchManager();
+
     static SESSION *theSession;
     Boolean quiet = FALSE;
     CACHE_MANAGER *cacheManager = nullptr;
