@@ -17,3 +17,7 @@ typedef uint32_t Ordinal;
 
 // The type code of a pixel layout.
 typedef int32_t Otype;
+
+// Tag argument that selects the loading constructors of persistent objects
+// and the sized constructors of a few arrays.
+enum ImplConstr { IMPL_CONSTR };
