@@ -13,6 +13,7 @@ const char MSG_DAMAGED_LIST[] = "The list is damaged";
 const char MSG_NO_POSITION[] = "No point of reference";
 
 PERS_TYPE_REGISTRAR linkRegistrar(PERS_LIST_LINK_TYPE, buildPersObject<PERS_LIST_LINK>);
+PERS_TYPE_REGISTRAR objectListRegistrar(PERS_OBJECT_LIST_TYPE, buildPersObject<PERS_OBJECT_LIST>);
 
 } // namespace
 
@@ -535,7 +536,7 @@ void PERS_LINKED_LIST::pushPosition()
 {
     CALL_GUARD guard;
     if (positionTop >= POSITION_DEPTH) {
-        reportInvalidInvocation("PERS_LINKED_LIST::pushPosition( )");
+        reportError(-2204, "Position stack is full", "PERS_LINKED_LIST::pushPosition( )");
         return;
     }
     positions[positionTop++] = POSITION{prevLink, nextLink, positioned};
@@ -545,7 +546,7 @@ void PERS_LINKED_LIST::popPosition()
 {
     CALL_GUARD guard;
     if (positionTop <= 0) {
-        reportInvalidInvocation("PERS_LINKED_LIST::popPosition( )");
+        reportError(-2205, "Position stack is empty", "PERS_LINKED_LIST::popPosition( )");
         return;
     }
     const POSITION &saved = positions[--positionTop];

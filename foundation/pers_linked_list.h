@@ -159,3 +159,11 @@ private:
         return typed;
     }
 };
+
+constexpr int32_t PERS_OBJECT_LIST_TYPE = 197;
+
+// A list of persistent objects of any kind.
+class PERS_OBJECT_LIST : public TYPED_PERS_LIST<PERS_OBJECT, PERS_OBJECT_LIST_TYPE> {
+public:
+    explicit PERS_OBJECT_LIST(const ImplConstr &args) : TYPED_PERS_LIST(args) {}
+};
