@@ -1,0 +1,64 @@
+// A byte-exact file stream with one position, in the manner of a C++ file
+// stream: once an open, read, write or close has failed the stream keeps its
+// failed state for good, and every later read, write and close fails as
+// well (a later open still opens the file).  Positioning a failed stream is
+// skipped.
+//
+// Every write of every stream goes through one counter, by which a test can
+// make writes fail after the n-th one (a full volume, a pulled disk).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum STREAM_MODE {
+    STREAM_CREATE,  // read and write; created, or emptied when it exists
+    STREAM_READ,    // read only; must exist
+    STREAM_UPDATE,  // read and write; must exist; nothing emptied
+};
+
+class BINARY_STREAM {
+public:
+    BINARY_STREAM() = default;
+    ~BINARY_STREAM();
+    BINARY_STREAM(const BINARY_STREAM &) = delete;
+    BINARY_STREAM &operator=(const BINARY_STREAM &) = delete;
+
+    // Opens the file at the path, at position 0.  Fails on a stream that is
+    // open already.
+    bool open(const char *path, STREAM_MODE mode);
+    // Closes the file.  Fails when no file is open or the stream has failed
+    // (the file is closed all the same).
+    bool close();
+    // Closes the file, if one is open, without touching the state.
+    void closeQuietly();
+
+    bool isOpen() const { return fd >= 0; }
+    bool isWritable() const { return fd >= 0 && mode != STREAM_READ; }
+    bool good() const { return !failed; }
+
+    // Moves the position; a negative position fails the stream.
+    void seek(int64_t position);
+    // Reads exactly length bytes at the position and moves past them; fewer
+    // bytes (the end of the file) fail the stream.
+    bool read(void *buffer, size_t length);
+    // Writes length bytes at the position and moves past them.
+    bool write(const void *data, size_t length);
+    // The length of the open file, or -1 when the stream has failed or no
+    // file is open.
+    int64_t length();
+
+private:
+    bool fail();
+
+    int fd = -1;
+    STREAM_MODE mode = STREAM_READ;
+    bool failed = false;
+    int64_t position = 0;
+};
+
+// Test hook: the next `writes` writes of all streams succeed and every one
+// after them fails, until the hook is cleared with a negative count.
+void setWriteFailureAfter(int32_t writes);
+// Writes made by all streams since the hook was last set.
+int32_t viewWritesSinceHook();

@@ -1,0 +1,170 @@
+#include "platform/file_system.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+PATH_KIND kindOf(const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode))
+        return PATH_FOLDER;
+    if (S_ISREG(st.st_mode))
+        return PATH_PLAIN_FILE;
+    return PATH_OTHER;
+}
+
+bool writeAll(int fd, const char *data, size_t length)
+{
+    while (length > 0) {
+        ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+bool copyBytes(int in, int out)
+{
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!writeAll(out, buffer, size_t(n)))
+            return false;
+    }
+}
+
+} // namespace
+
+PATH_KIND pathKind(const char *path)
+{
+    struct stat st;
+    if (!path || ::stat(path, &st) != 0)
+        return PATH_NONE;
+    return kindOf(st);
+}
+
+bool pathSize(const char *path, uint64_t *size)
+{
+    struct stat st;
+    if (!path || ::stat(path, &st) != 0)
+        return false;
+    *size = uint64_t(st.st_size);
+    return true;
+}
+
+bool listFolder(const char *folder, std::vector<FOLDER_ENTRY> *entries)
+{
+    entries->clear();
+    if (!folder)
+        return false;
+    DIR *dir = ::opendir(folder);
+    if (!dir)
+        return false;
+    int dirFd = ::dirfd(dir);
+    while (struct dirent *entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st;
+        PATH_KIND kind = PATH_OTHER;
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode))
+            kind = kindOf(st);
+        entries->push_back({name, kind});
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool deleteFile(const char *path) { return path && ::unlink(path) == 0; }
+
+bool copyFileExclusive(const char *from, const char *to)
+{
+    if (!from || !to)
+        return false;
+    int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    int out = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = copyBytes(in, out);
+    ok = (::close(out) == 0) && ok;
+    ::close(in);
+    if (!ok)
+        ::unlink(to);
+    return ok;
+}
+
+bool moveFile(const char *from, const char *to)
+{
+    if (!from || !to)
+        return false;
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+        // A file system without the no-replace rename.
+        struct stat st;
+        if (::lstat(to, &st) == 0)
+            return false;
+        if (::rename(from, to) == 0)
+            return true;
+    }
+    if (errno != EXDEV)
+        return false;
+    if (!copyFileExclusive(from, to))
+        return false;
+    if (::unlink(from) != 0) {
+        ::unlink(to);
+        return false;
+    }
+    return true;
+}
+
+bool createFolder(const char *path) { return path && ::mkdir(path, 0777) == 0; }
+
+bool createFileExclusive(const char *path)
+{
+    if (!path)
+        return false;
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+bool canonicalPath(const char *path, std::string *out)
+{
+    if (!path)
+        return false;
+    char *resolved = ::realpath(path, nullptr);
+    if (!resolved)
+        return false;
+    *out = resolved;
+    std::free(resolved);
+    return true;
+}
