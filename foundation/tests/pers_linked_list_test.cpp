@@ -31,6 +31,7 @@ struct LIST_FIXTURE {
     }
     ~LIST_FIXTURE()
     {
+        NESTED_LEVEL cleanup;
         list->removeAll();
         delete list;
         for (PERSD_ARRAY *m : members)
