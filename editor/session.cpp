@@ -1,18 +1,16 @@
 #include "editor/session.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
-#include "foundation/loaded_page_list.h"
 #include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
+#include "platform/message_host.h"
+#include "resources/string_table.h"
 #include "platform/temp_folder.h"
-
-namespace {
-constexpr int32_t LOADED_PAGE_BUDGET = 1500000;
-}
 
 SESSION *SESSION::theSession = nullptr;
 int32_t SESSION::undoLevelCount = 1;
@@ -63,9 +61,6 @@ SESSION::SESSION()
     if (cacheManager == nullptr)
         reportOutOfMemory("SESSION::SESSION()");
     makeScratchManager();
-    loadedPageList = new (std::nothrow) LOADED_PAGE_LIST(LOADED_PAGE_BUDGET);
-    if (loadedPageList == nullptr)
-        reportOutOfMemory("SESSION::SESSION()");
 }
 
 // Scratch files an earlier run left behind go before anything is made.
@@ -94,8 +89,6 @@ SESSION::~SESSION()
     scratchManager = nullptr;
     if (scratchFolderIsDefault())
         removeFolderIfEmpty(viewScratchFolder());
-    delete loadedPageList;
-    loadedPageList = nullptr;
     delete cacheManager;
     cacheManager = nullptr;
     if (theSession == this)
@@ -108,3 +101,28 @@ void SESSION::reportProgressCount(int32_t, int32_t) {}
 void SESSION::reportProgress(float) {}
 void SESSION::endProgressStep() {}
 void SESSION::updateBeachBall() {}
+
+void SESSION::showMessage(int32_t textId, int32_t captionId, int32_t style)
+{
+    CALL_GUARD guard;
+    MESSAGE_HOST *host = currentMessageHost();
+    if (!host)
+        return;
+    if (captionId > 0 && style != 0)
+        host->showMessageBox(::loadString(textId), ::loadString(captionId), style);
+    else
+        host->showMessageDialog(::loadString(textId));
+}
+
+void SESSION::loadString(char *buffer, size_t size, int32_t id)
+{
+    CALL_GUARD guard;
+    if (size == 0)
+        return;
+    const char *text = ::loadString(id);
+    size_t n = std::strlen(text);
+    if (n >= size)
+        n = size - 1;
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+}

@@ -6,7 +6,6 @@
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
-#include "foundation/loaded_page_list.h"
 #include "foundation/page_pool.h"
 #include "foundation/persd_array.h"
 
@@ -29,14 +28,6 @@ PAGE_POOL *sessionPool()
     return manager != nullptr ? manager->viewPool() : nullptr;
 }
 
-LOADED_PAGE_LIST *sessionLoadedPages()
-{
-    SESSION *session = SESSION::current();
-    LOADED_PAGE_LIST *list = nullptr;
-    if (session != nullptr)
-        session->viewLoadedPageList(&list);
-    return list;
-}
 }
 
 void PAGE::initFields()
@@ -135,9 +126,6 @@ PAGE::~PAGE()
 {
     CALL_GUARD guard;
     if (inLoadedList) {
-        LOADED_PAGE_LIST *list = sessionLoadedPages();
-        if (list != nullptr)
-            list->removePage(this);
         inLoadedList = FALSE;
         freeData();
     }

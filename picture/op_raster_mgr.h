@@ -10,11 +10,10 @@
 
 #include <cstdint>
 
+#include "foundation/ty_path.h"
 #include "foundation/types.h"
 
 class PERS_OBJECT_FILE;
-class TY_PATH;
-typedef TY_PATH vfsPath;
 
 class OP_RASTER_MGR {
 public:
