@@ -6,6 +6,9 @@
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "platform/temp_folder.h"
+#include "kernels/otype.h"
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
 
 SESSION *SESSION::theSession = nullptr;
 int32_t SESSION::undoLevelCount = 1;
@@ -44,11 +47,16 @@ SESSION::SESSION()
     cacheManager = new (std::nothrow) CACHE_MANAGER();
     if (cacheManager == nullptr)
         reportOutOfMemory("SESSION::SESSION()");
+    sessionPixVec = new (std::nothrow) SESSION_PIX_VEC(OTYPE_RGBA);
+    if (!sessionPixVec)
+        reportOutOfMemory("SESSION::SESSION()");
 }
 
 SESSION::~SESSION()
 {
     CALL_GUARD guard;
+    delete sessionPixVec;
+    delete scratchPixVecList;
     // The pool goes last: persistent objects of the other members give
     // their blocks back to it.
     delete cacheManager;
@@ -63,3 +71,23 @@ void SESSION::reportProgressCount(int32_t, int32_t) {}
 void SESSION::reportProgress(float) {}
 void SESSION::endProgressStep() {}
 void SESSION::updateBeachBall() {}
+
+void SESSION::viewScratchPixVecList(PIX_VEC_LIST **list_ptr_ptr)
+{
+    CALL_GUARD guard;
+    *list_ptr_ptr = nullptr;
+    if (!scratchPixVecList) {
+        PIX_VEC_LIST *list = new (std::nothrow) PIX_VEC_LIST(16384, OTYPE_RGBA);
+        if (!list) {
+            reportOutOfMemory("SESSION::viewScratchPixVecList( PIX_VEC_LIST ** )");
+            return;
+        }
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete list;
+            return;
+        }
+        scratchPixVecList = list;
+    }
+    *list_ptr_ptr = scratchPixVecList;
+}
