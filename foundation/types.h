@@ -17,7 +17,3 @@ typedef uint32_t Ordinal;
 
 // The type code of a pixel layout.
 typedef int32_t Otype;
-
-// Tag argument that selects the loading constructors of persistent objects
-// and the sized constructors of a few arrays.
-enum ImplConstr { IMPL_CONSTR };

@@ -87,13 +87,14 @@ void rgbToHsbPercent(int32_t r, int32_t g, int32_t b, int32_t *hue, int32_t *sat
 void hsbPercentToRgb(int32_t hue, int32_t saturation, int32_t brightness, int32_t *r, int32_t *g,
                      int32_t *b)
 {
-    const int32_t s = saturation, v = brightness;
+    // Percentages far outside 0..100 are held to a range in which the 64-bit
+    // products below cannot overflow; within it every result is unchanged.
+    auto hold = [](int32_t x) { return x < -100000 ? -100000 : x > 100000 ? 100000 : x; };
+    const int32_t s = hold(saturation), v = hold(brightness);
     if (s <= 0) {
         *r = *g = *b = 255 * v / 100;
         return;
     }
-    // The products are formed in 64 bits so that out-of-range arguments
-    // cannot overflow; for arguments in range they equal the 32-bit ones.
     const int64_t V = int64_t(255) * v / 100;
     const int64_t P = int64_t(255) * v * (100 - s) / 10000;
     auto ramp = [&](int64_t t) { return int64_t(255) * v * (6000 - int64_t(s) * t) / 600000; };

@@ -1,5 +1,11 @@
 #include "kernels/routine_matrices.h"
 
+#include "kernels/document_kernels.h"
+#include "kernels/mask_kernels.h"
+#include "kernels/model_kernels.h"
+#include "kernels/two_byte_kernels.h"
+#include "pixels/block_operations.h"
+
 namespace {
 
 const char *const OPERATION_NAMES[OPERATION_COUNT] = {
@@ -46,6 +52,11 @@ const char *const OPERATION_NAMES[OPERATION_COUNT] = {
 constexpr ROUTINE_MATRICES buildRoutineMatrices()
 {
     ROUTINE_MATRICES m{};
+    fillDocumentCells(m);
+    fillTwoByteCells(m);
+    fillMaskCells(m);
+    fillModelCells(m);
+    fillStoreBlockCells(m);
     return m;
 }
 

@@ -1,0 +1,301 @@
+#include "foundation/pers_object_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/error_slots.h"
+#include "foundation/pers_object.h"
+
+PERS_OBJECT_FILE::PERS_OBJECT_FILE()
+{
+    current = loaded.end();
+}
+
+PERS_OBJECT_FILE::~PERS_OBJECT_FILE()
+{
+    CALL_GUARD guard;
+    unloadObjects();
+}
+
+// ---------------------------------------------------------------------------
+// Class numbers
+
+void PERS_OBJECT_FILE::setIdPool(int32_t count, const int32_t *pool)
+{
+    idPoolCount = count;
+    idPool = pool;
+}
+
+int32_t PERS_OBJECT_FILE::viewClassNumber(int32_t type) const
+{
+    if (idPool == nullptr || type < 1 || type > idPoolCount)
+        return -1;
+    return idPool[type - 1];
+}
+
+int32_t PERS_OBJECT_FILE::viewTypeOfClass(int32_t class_number) const
+{
+    for (int32_t i = 0; idPool != nullptr && i < idPoolCount; ++i)
+        if (idPool[i] == class_number)
+            return i + 1;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// The loaded-object list
+
+void PERS_OBJECT_FILE::findObject(int32_t object_id, PERS_OBJECT **object_ptr, Boolean *is_found_ptr)
+{
+    for (LOADED_LIST::iterator it = loaded.begin(); it != loaded.end(); ++it) {
+        if ((*it)->viewObjectId() == object_id) {
+            current = it;
+            *object_ptr = *it;
+            *is_found_ptr = TRUE;
+            return;
+        }
+    }
+    current = loaded.end();
+    *is_found_ptr = FALSE;
+}
+
+void PERS_OBJECT_FILE::appendLoaded(PERS_OBJECT *object)
+{
+    loaded.push_back(object);
+    current = std::prev(loaded.end());
+}
+
+void PERS_OBJECT_FILE::removeLoaded(PERS_OBJECT *object)
+{
+    LOADED_LIST::iterator it = std::find(loaded.begin(), loaded.end(), object);
+    if (it == loaded.end())
+        return;
+    if (current == it)
+        current = loaded.end();
+    loaded.erase(it);
+}
+
+Boolean PERS_OBJECT_FILE::isLoaded(const PERS_OBJECT *object) const
+{
+    return std::find(loaded.begin(), loaded.end(), object) != loaded.end() ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+void PERS_OBJECT_FILE::viewObject(int32_t object_id, PERS_OBJECT **object_ptr)
+{
+    CALL_GUARD guard;
+    Boolean found = FALSE;
+    findObject(object_id, object_ptr, &found);
+    if (found)
+        return;
+    *object_ptr = nullptr;
+    int32_t class_number = -1;
+    viewEntityType(object_id, &class_number);
+    if (errorPending())
+        return;
+    int32_t address, size, extra, reserved;
+    int16_t tag;
+    viewEntityShape(object_id, &address, &size, &extra, &reserved, &tag);
+    if (errorPending())
+        return;
+    constructPersObject(viewTypeOfClass(class_number), object_ptr, object_id, reserved, tag);
+}
+
+void PERS_OBJECT_FILE::addObject(PERS_OBJECT *object)
+{
+    CALL_GUARD guard;
+    object->attachTo(this, viewClassNumber(object->viewType()));
+    if (errorPending())
+        return;
+    appendLoaded(object);
+}
+
+void PERS_OBJECT_FILE::storeObject(PERS_OBJECT *object)
+{
+    CALL_GUARD guard;
+    if (object->viewFile() == nullptr) {
+        addObject(object);
+        if (errorPending())
+            return;
+    }
+    PERS_OBJECT *found_object = nullptr;
+    Boolean found = FALSE;
+    findObject(object->viewObjectId(), &found_object, &found);
+    writeObject(object);
+}
+
+void PERS_OBJECT_FILE::unloadObject(PERS_OBJECT *object)
+{
+    CALL_GUARD guard;
+    storeObject(object);
+    if (errorPending())
+        return;
+    removeLoaded(object);
+    object->detachForUnload();
+    delete object;
+}
+
+void PERS_OBJECT_FILE::writeObject(PERS_OBJECT *object)
+{
+    CALL_GUARD guard;
+    _writeObject(object, TRUE);
+}
+
+// An entity whose shape is not the object's current layout (an object of
+// an older layout, upgraded in memory) is first given the current shape,
+// and then written whole: its references may have moved to other slots.
+void PERS_OBJECT_FILE::_writeObject(PERS_OBJECT *object, Boolean add_new)
+{
+    CALL_GUARD guard;
+    bool reshape = object->entityDataSize != object->storedBodyLength ||
+                   object->entityExtraWords != object->refCount;
+    Boolean modified = FALSE;
+    object->isModified(&modified);
+    if (!modified && !(reshape && (object->upgraded || object->insertedBodyBytes > 0 ||
+                                   object->insertedRefCount > 0)))
+        return;
+    if (reshape) {
+        reshapeEntity(object->objectId, object->storedBodyLength, object->refCount);
+        if (errorPending())
+            return;
+        object->entityDataSize = object->storedBodyLength;
+        object->entityExtraWords = object->refCount;
+    }
+    for (int32_t k = 0; k < object->refCount; ++k) {
+        PERS_OBJECT *target = nullptr;
+        Boolean changed = FALSE;
+        object->viewRefChange(k, &target, &changed);
+        if (!changed && !reshape)
+            continue;
+        int32_t value = 0;
+        if (target == persRefNotLoaded()) {
+            // An unloaded reference keeps the entity number it was read
+            // with (only a reshape writes it again, at its new place).
+            value = object->savedRefIds[k];
+        } else if (target != nullptr) {
+            if (target->viewFile() == nullptr) {
+                target->attachTo(this, viewClassNumber(target->viewType()));
+                if (errorPending())
+                    return;
+                if (add_new) {
+                    if (current == loaded.end())
+                        loaded.push_back(target);
+                    else
+                        loaded.insert(std::next(current), target);
+                }
+            }
+            value = target->viewObjectId();
+        }
+        writeReference(object->objectId, k + 1, value);
+        if (errorPending())
+            return;
+    }
+    if (object->storedBodyLength > 0) {
+        writeEntity(object->objectId, object->body + 4);
+        if (errorPending())
+            return;
+    }
+    object->noteStored();
+}
+
+void PERS_OBJECT_FILE::flush()
+{
+    CALL_GUARD guard;
+    LOADED_LIST::iterator saved = current;
+    for (LOADED_LIST::iterator it = loaded.begin(); it != loaded.end(); ++it) {
+        current = it;
+        _writeObject(*it, TRUE);
+        if (errorPending())
+            return;
+    }
+    current = saved;
+}
+
+void PERS_OBJECT_FILE::unloadObjects()
+{
+    CALL_GUARD guard;
+    while (!loaded.empty()) {
+        PERS_OBJECT *object = loaded.front();
+        loaded.pop_front();
+        object->detachForUnload();
+        delete object;
+    }
+    current = loaded.end();
+}
+
+// ---------------------------------------------------------------------------
+// Entity forwarders of a file without a store
+
+void PERS_OBJECT_FILE::reportNoStore(const char *where)
+{
+    reportInvalidInvocation(where);
+}
+
+void PERS_OBJECT_FILE::createEntity(int32_t, int32_t, int32_t, int32_t, int16_t, int32_t *entity_ptr)
+{
+    CALL_GUARD guard;
+    *entity_ptr = -1;
+    reportNoStore("PERS_OBJECT_FILE::createEntity( )");
+}
+
+void PERS_OBJECT_FILE::readEntity(int32_t, unsigned char *, int32_t)
+{
+    CALL_GUARD guard;
+    reportNoStore("PERS_OBJECT_FILE::readEntity( )");
+}
+
+void PERS_OBJECT_FILE::readReference(int32_t, int32_t, int32_t *value_ptr)
+{
+    CALL_GUARD guard;
+    *value_ptr = 0;
+    reportNoStore("PERS_OBJECT_FILE::readReference( )");
+}
+
+void PERS_OBJECT_FILE::writeEntity(int32_t, const unsigned char *)
+{
+    CALL_GUARD guard;
+    reportNoStore("PERS_OBJECT_FILE::writeEntity( )");
+}
+
+void PERS_OBJECT_FILE::writeReference(int32_t, int32_t, int32_t)
+{
+    CALL_GUARD guard;
+    reportNoStore("PERS_OBJECT_FILE::writeReference( )");
+}
+
+void PERS_OBJECT_FILE::viewEntityShape(int32_t, int32_t *address_ptr, int32_t *size_ptr,
+                                       int32_t *extra_words_ptr, int32_t *reserved_size_ptr, int16_t *tag_ptr)
+{
+    CALL_GUARD guard;
+    *address_ptr = 0;
+    *size_ptr = 0;
+    *extra_words_ptr = 0;
+    *reserved_size_ptr = -1;
+    *tag_ptr = -1;
+    reportNoStore("PERS_OBJECT_FILE::viewEntityShape( )");
+}
+
+void PERS_OBJECT_FILE::viewEntityType(int32_t, int32_t *class_number_ptr)
+{
+    CALL_GUARD guard;
+    *class_number_ptr = -1;
+    reportNoStore("PERS_OBJECT_FILE::viewEntityType( )");
+}
+
+void PERS_OBJECT_FILE::reshapeEntity(int32_t, int32_t, int32_t)
+{
+    CALL_GUARD guard;
+    reportNoStore("PERS_OBJECT_FILE::reshapeEntity( )");
+}
+
+void PERS_OBJECT_FILE::deleteObjectEntity(int32_t)
+{
+    CALL_GUARD guard;
+    reportNoStore("PERS_OBJECT_FILE::deleteObjectEntity( )");
+}
+
+void PERS_OBJECT_FILE::viewOpRasterMgr(OP_RASTER_MGR **mgr_ptr)
+{
+    *mgr_ptr = nullptr;
+}

@@ -1,0 +1,105 @@
+// A file of persistent objects on one checkpointed entity store.
+//
+// Every persistent object of the file is one entity of the store; the file
+// hands objects out by id (building them through the object factory when
+// they are not in memory), gives new objects their entities, writes the
+// objects that changed and owns every object it has loaded.
+//
+// The entity operations the objects use go through the virtual forwarders
+// below, so that a file can serve its entities from a store of its own.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "foundation/types.h"
+
+class PERS_OBJECT;
+class PERS_OBJECT_TABLE;
+class OP_RASTER_MGR;
+
+class PERS_OBJECT_FILE {
+public:
+    virtual ~PERS_OBJECT_FILE();
+    PERS_OBJECT_FILE(const PERS_OBJECT_FILE &) = delete;
+    PERS_OBJECT_FILE &operator=(const PERS_OBJECT_FILE &) = delete;
+
+    // --- Objects
+    // The object of an id: the loaded one, or one built from its entity.
+    void viewObject(int32_t object_id, PERS_OBJECT **object_ptr);
+    // Gives a new object its entity and puts it on the loaded list.
+    void addObject(PERS_OBJECT *object);
+    // Writes the object (giving it an entity first when it has none); new
+    // objects it refers to join the file right after it.
+    void storeObject(PERS_OBJECT *object);
+    // Writes the object, then takes it out of memory; its entity stays.
+    void unloadObject(PERS_OBJECT *object);
+    void writeObject(PERS_OBJECT *object);
+    // Writes every loaded object that changed.
+    void flush();
+    // Takes every loaded object out of memory without touching the store.
+    void unloadObjects();
+    // Makes the object of a stored type (the object factory).
+    void constructPersObject(int32_t type, PERS_OBJECT **object_ptr, int32_t object_id,
+                             int32_t reserved_size, int16_t tag);
+
+    // The class number stored for a type, and the type of a class number
+    // (-1 when none).
+    void setIdPool(int32_t count, const int32_t *pool);
+    int32_t viewClassNumber(int32_t type) const;
+    int32_t viewTypeOfClass(int32_t class_number) const;
+
+    // The layout table, null when the file has none.
+    PERS_OBJECT_TABLE *viewLayoutTable() const { return layoutTable; }
+    void setLayoutTable(PERS_OBJECT_TABLE *table) { layoutTable = table; }
+
+    // The loaded-object list.
+    void findObject(int32_t object_id, PERS_OBJECT **object_ptr, Boolean *is_found_ptr);
+    void appendLoaded(PERS_OBJECT *object);
+    void removeLoaded(PERS_OBJECT *object);
+    int32_t viewLoadedCount() const { return int32_t(loaded.size()); }
+    Boolean isLoaded(const PERS_OBJECT *object) const;
+
+    // --- Entity forwarders, at the read version where they read.
+    virtual void createEntity(int32_t class_number, int32_t size, int32_t extra_words,
+                              int32_t reserved_size, int16_t tag, int32_t *entity_ptr);
+    // Reads the entity's data into a buffer of `capacity` bytes; data that
+    // would not fit are refused, never copied past the end.
+    virtual void readEntity(int32_t entity, unsigned char *buffer, int32_t capacity);
+    virtual void readReference(int32_t entity, int32_t index, int32_t *value_ptr);
+    virtual void writeEntity(int32_t entity, const unsigned char *buffer);
+    virtual void writeReference(int32_t entity, int32_t index, int32_t value);
+    virtual void viewEntityShape(int32_t entity, int32_t *address_ptr, int32_t *size_ptr,
+                                 int32_t *extra_words_ptr, int32_t *reserved_size_ptr, int16_t *tag_ptr);
+    virtual void viewEntityType(int32_t entity, int32_t *class_number_ptr);
+    // Gives an entity of the current version the data size and extra words
+    // of its object's current layout, keeping its data and references.
+    virtual void reshapeEntity(int32_t entity, int32_t size, int32_t extra_words);
+    virtual void deleteObjectEntity(int32_t entity);
+
+    // The raster manager of the file's objects; none in the base class.
+    virtual void viewOpRasterMgr(OP_RASTER_MGR **mgr_ptr);
+
+protected:
+    // A file with no store of its own: a subclass serves the entities.
+    PERS_OBJECT_FILE();
+
+    // Writes the object when it changed; new objects it refers to get
+    // entities and, with add_new, join the loaded list after the current
+    // member.
+    void _writeObject(PERS_OBJECT *object, Boolean add_new);
+
+    typedef std::list<PERS_OBJECT *> LOADED_LIST;
+    LOADED_LIST loaded;
+    // The list's position: the current member, or end() for none.
+    LOADED_LIST::iterator current;
+
+    const int32_t *idPool = nullptr;
+    int32_t idPoolCount = 0;
+    int32_t readVersion = -1;
+    PERS_OBJECT_TABLE *layoutTable = nullptr;
+
+private:
+    void reportNoStore(const char *where);
+};
