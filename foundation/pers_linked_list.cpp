@@ -136,6 +136,27 @@ PERS_LIST_LINK *PERS_LINKED_LIST::nextOf(PERS_LIST_LINK *link)
     return link == nullptr ? nullptr : link->viewNextLink();
 }
 
+// The successor of a link as the position keeps it: still the marker when
+// the link's next slot has not been read, so that moving onto a link does
+// not read the one after it.
+PERS_LIST_LINK *PERS_LINKED_LIST::lazyNextOf(PERS_LIST_LINK *link)
+{
+    if (link != nullptr && !link->isNextLoaded())
+        return notLoadedLink();
+    return nextOf(link);
+}
+
+// Reads the link after the current one when the position holds the marker.
+void PERS_LINKED_LIST::resolveNextLink()
+{
+    if (nextLink != notLoadedLink())
+        return;
+    PERS_LIST_LINK *current = currentLink();
+    if (errorPending())
+        return;
+    nextLink = nextOf(current);
+}
+
 // The link of the current member, or nextLink itself in a gap.
 PERS_LIST_LINK *PERS_LINKED_LIST::currentLink()
 {
@@ -196,7 +217,7 @@ void PERS_LINKED_LIST::viewFirst(PERS_OBJECT **member_ptr, Boolean *is_found_ptr
         dropPosition();
         return;
     }
-    PERS_LIST_LINK *next = nextOf(head);
+    PERS_LIST_LINK *next = lazyNextOf(head);
     if (errorPending())
         return;
     prevLink = nullptr;
@@ -210,6 +231,10 @@ void PERS_LINKED_LIST::viewNext(PERS_OBJECT **member_ptr, Boolean *is_found_ptr)
 {
     CALL_GUARD guard;
     *is_found_ptr = FALSE;
+    if (positioned)
+        resolveNextLink();
+    if (errorPending())
+        return;
     if (!positioned || nextLink == nullptr) {
         dropPosition();
         return;
@@ -217,7 +242,7 @@ void PERS_LINKED_LIST::viewNext(PERS_OBJECT **member_ptr, Boolean *is_found_ptr)
     PERS_LIST_LINK *current = currentLink();
     if (errorPending())
         return;
-    PERS_LIST_LINK *after = nextOf(nextLink);
+    PERS_LIST_LINK *after = lazyNextOf(nextLink);
     if (errorPending())
         return;
     if (current != nextLink)
@@ -260,7 +285,7 @@ void PERS_LINKED_LIST::viewPrev(PERS_OBJECT **member_ptr, Boolean *is_found_ptr)
     PERS_LIST_LINK *before = predecessorOf(target);
     if (errorPending())
         return;
-    PERS_LIST_LINK *after = nextOf(target);
+    PERS_LIST_LINK *after = lazyNextOf(target);
     if (errorPending())
         return;
     prevLink = before;
@@ -293,7 +318,7 @@ void PERS_LINKED_LIST::viewLinkAt(Ordinal ordinal, PERS_LIST_LINK **link_ptr)
         reportError(ERR_DAMAGED_OBJECT, MSG_DAMAGED_LIST, where);
         return;
     }
-    PERS_LIST_LINK *next = nextOf(link);
+    PERS_LIST_LINK *next = lazyNextOf(link);
     if (errorPending())
         return;
     prevLink = prev;
@@ -333,7 +358,7 @@ void PERS_LINKED_LIST::findMember(PERS_OBJECT *member, Boolean *is_found_ptr)
         if (errorPending())
             return;
         if (link->viewMember() == member) {
-            PERS_LIST_LINK *next = nextOf(link);
+            PERS_LIST_LINK *next = lazyNextOf(link);
             if (errorPending())
                 return;
             prevLink = prev;
@@ -428,6 +453,9 @@ void PERS_LINKED_LIST::addAfter(PERS_OBJECT *member_ptr)
         reportError(ERR_LIST_NO_POSITION, MSG_NO_POSITION, where);
         return;
     }
+    resolveNextLink();
+    if (errorPending())
+        return;
     PERS_LIST_LINK *current = currentLink();
     if (errorPending())
         return;
@@ -455,6 +483,9 @@ void PERS_LINKED_LIST::remove()
         reportError(ERR_LIST_NO_POSITION, MSG_NO_POSITION, where);
         return;
     }
+    resolveNextLink();
+    if (errorPending())
+        return;
     PERS_LIST_LINK *current = currentLink();
     if (errorPending())
         return;

@@ -98,6 +98,9 @@ private:
 
     PERS_LIST_LINK *linkOf(int32_t slot, const char *where);
     PERS_LIST_LINK *nextOf(PERS_LIST_LINK *link);
+    PERS_LIST_LINK *lazyNextOf(PERS_LIST_LINK *link);
+    void resolveNextLink();
+    static PERS_LIST_LINK *notLoadedLink() { return reinterpret_cast<PERS_LIST_LINK *>(persRefNotLoaded()); }
     PERS_LIST_LINK *currentLink();
     PERS_LIST_LINK *predecessorOf(PERS_LIST_LINK *link);
     PERS_LIST_LINK *makeLink(PERS_OBJECT *member, const char *where);
