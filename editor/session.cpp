@@ -1,11 +1,14 @@
 #include "editor/session.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "paint/color.h"
+#include "platform/message_host.h"
+#include "resources/string_table.h"
 #include "platform/temp_folder.h"
 
 SESSION *SESSION::theSession = nullptr;
@@ -95,3 +98,28 @@ void SESSION::reportProgressCount(int32_t, int32_t) {}
 void SESSION::reportProgress(float) {}
 void SESSION::endProgressStep() {}
 void SESSION::updateBeachBall() {}
+
+void SESSION::showMessage(int32_t textId, int32_t captionId, int32_t style)
+{
+    CALL_GUARD guard;
+    MESSAGE_HOST *host = currentMessageHost();
+    if (!host)
+        return;
+    if (captionId > 0 && style != 0)
+        host->showMessageBox(::loadString(textId), ::loadString(captionId), style);
+    else
+        host->showMessageDialog(::loadString(textId));
+}
+
+void SESSION::loadString(char *buffer, size_t size, int32_t id)
+{
+    CALL_GUARD guard;
+    if (size == 0)
+        return;
+    const char *text = ::loadString(id);
+    size_t n = std::strlen(text);
+    if (n >= size)
+        n = size - 1;
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+}

@@ -6,6 +6,7 @@
 // session keeps are built.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/types.h"
@@ -61,6 +62,15 @@ public:
     void reportProgress(float fraction);
     void endProgressStep();
     void updateBeachBall();
+
+    // Messages to the user, through the installed message host.  Without a
+    // positive caption id: the message dialog of string textId (title, text
+    // and buttons in one string), shown only while a host (the main window)
+    // exists.  With a positive caption id and a style: a message box of the
+    // two strings.  Reports no error.
+    void showMessage(int32_t textId, int32_t captionId, int32_t style);
+    // Copies string id into the caller's buffer of `size` bytes, cut to fit.
+    void loadString(char *buffer, size_t size, int32_t id);
 
     // Whether message boxes for pending errors are suppressed.
     Boolean isQuiet() const { return quiet; }

@@ -77,6 +77,17 @@ void BINARY_STREAM::closeQuietly()
     fd = -1;
 }
 
+bool BINARY_STREAM::takeFileOf(BINARY_STREAM &other)
+{
+    if (fd >= 0 || other.fd < 0)
+        return false;
+    fd = other.fd;
+    mode = other.mode;
+    position = other.position;
+    other.fd = -1;
+    return true;
+}
+
 void BINARY_STREAM::seek(int64_t newPosition)
 {
     if (failed)

@@ -33,6 +33,10 @@ public:
     // Closes the file, if one is open, without touching the state.
     void closeQuietly();
 
+    // Takes over the open file of another stream (which is left closed);
+    // this stream's own state is kept.  Fails when this stream is open.
+    bool takeFileOf(BINARY_STREAM &other);
+
     bool isOpen() const { return fd >= 0; }
     bool isWritable() const { return fd >= 0 && mode != STREAM_READ; }
     bool good() const { return !failed; }

@@ -1,0 +1,30 @@
+#include "platform/message_host.h"
+
+namespace {
+MESSAGE_HOST *installedHost = nullptr;
+}
+
+void installMessageHost(MESSAGE_HOST *host) { installedHost = host; }
+
+MESSAGE_HOST *currentMessageHost() { return installedHost; }
+
+int32_t SCRIPTED_MESSAGE_HOST::nextAnswer()
+{
+    if (answers.empty())
+        return 0;
+    int32_t answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+int32_t SCRIPTED_MESSAGE_HOST::showMessageDialog(const char *text)
+{
+    shown.push_back({text ? text : "", "", 0});
+    return nextAnswer();
+}
+
+int32_t SCRIPTED_MESSAGE_HOST::showMessageBox(const char *text, const char *caption, int32_t style)
+{
+    shown.push_back({text ? text : "", caption ? caption : "", style});
+    return nextAnswer();
+}
