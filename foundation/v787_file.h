@@ -1,0 +1,294 @@
+// The paged container file: one sub-file of a disk file, made of a fixed
+// 1024-byte header block and an array of equally sized pages.  Several
+// sub-files can follow one another in one disk file, each found by its
+// 16-bit id.  Pages are never read or written directly by users of the
+// container: they go through the sub-file's PAGE_CACHE, which keeps the
+// undo levels; the container reads page bytes from disk when the cache
+// hands out a page whose bytes are missing or stale, and writes the
+// modified pages at commit.
+//
+// Sub-file header (66 bytes at the sub-file's offset O), little-endian:
+//   0 "V787FILE"   8 version (1)   12 creation time   16 processor id
+//   20 page size P   24 application header length L   28 lock record (12)
+//   40 page count N   44 commit stamp   48 writing mark (99 while a create or
+//   commit writes) and 5 reserved bytes   54 sub-file id   56 last-sub-file
+//   flag   58 O   62 length (0: P x N + 1024)
+// The application header (L bytes, at most 958) follows at O + 66; page n
+// lies at O + 1024 + n x P.
+//
+// A sub-file whose writing mark is still set was left by a commit that did
+// not finish: its pages may be a mix of two states, so it is reported as
+// damaged instead of being opened.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/types.h"
+
+struct BBOX;
+class CACHE_MANAGER;
+class OS_FILE;
+class PAGE;
+class PAGES;
+class PAGE_CACHE;
+class PAGE_CACHE_KEY;
+class TY_PATH;
+
+// The raster store a sub-file is bound to for the raw form: it answers
+// where each page's packed tile lies in the data area.
+class V787_RAW_OWNER {
+public:
+    virtual ~V787_RAW_OWNER() = default;
+    // Page n: byte offset of its packed tile in the data area, clipped
+    // width and height in pixels, stored bytes per pixel (bytes per pixel
+    // - 1) and the tile's full rectangle.
+    virtual void viewPageLayout(int32_t page, int32_t *offset, int32_t *width, int32_t *height,
+                                int32_t *colourBytes, BBOX *tileBox) = 0;
+};
+
+namespace v787 {
+constexpr int32_t HEADER_BLOCK = 1024;
+constexpr int32_t SUBFILE_HEADER = 66;
+constexpr int32_t MAX_APPL_HEADER = 958;
+constexpr int32_t FORMAT_VERSION = 1;
+constexpr unsigned char WRITING_MARK = 99;
+
+constexpr size_t F_MAGIC = 0;
+constexpr size_t F_VERSION = 8;
+constexpr size_t F_CREATED = 12;
+constexpr size_t F_PROCESSOR = 16;
+constexpr size_t F_PAGE_SIZE = 20;
+constexpr size_t F_APPL_LENGTH = 24;
+constexpr size_t F_LOCK = 28;
+constexpr size_t F_PAGE_COUNT = 40;
+constexpr size_t F_COMMIT_STAMP = 44;
+constexpr size_t F_WRITING_MARK = 48;
+constexpr size_t F_FILE_ID = 54;
+constexpr size_t F_LAST = 56;
+constexpr size_t F_OFFSET = 58;
+constexpr size_t F_LENGTH = 62;
+
+constexpr int32_t RECORD_SIZE = 28;   // header record: magic to L
+constexpr int32_t LOCK_SIZE = 12;
+constexpr int32_t LINK_SIZE = 12;     // id, last flag, O, length
+
+// Error codes of the container.
+constexpr int32_t ERR_NO_SUBFILE = -1601;
+constexpr int32_t ERR_DAMAGED = -1602;
+constexpr int32_t ERR_BAD_ARGUMENT = -1603;
+constexpr int32_t ERR_TOO_LARGE = -1604;
+constexpr int32_t ERR_IN_USE = 3500;
+} // namespace v787
+
+class V787_FILE {
+public:
+    V787_FILE(const TY_PATH *path, int32_t fileId);
+    // A further sub-file of the other container's disk file.
+    V787_FILE(V787_FILE *other, int32_t fileId);
+    virtual ~V787_FILE();
+    V787_FILE(const V787_FILE &) = delete;
+    V787_FILE &operator=(const V787_FILE &) = delete;
+
+    // Creation and opening.
+    void create(int32_t applLength, int32_t pageSize, int32_t pageCount, int32_t patternLength,
+                char *pattern);
+    void createFrom(V787_FILE *other);
+    void openForBrowsing();
+    void acquire();
+    void softAcquire(int32_t levels);
+    void release();
+    void close();
+    void remove();
+    void destroy();
+
+    // Queries.
+    int32_t viewPageCount() const { return pageCount; }
+    int32_t viewPageSize() const { return pageSize; }
+    int32_t viewCommitStamp() const { return commitStamp; }
+    void readPageRecord(char *buffer);
+    int32_t viewLength() const;
+    void verifyFile(Boolean *found);
+    static Boolean isPagedFile(const TY_PATH *path);
+    static void readFileBytes(int32_t offset, int32_t count, char *buffer, const TY_PATH *path);
+    void fillCacheKey(PAGE_CACHE_KEY *key) const;
+    const TY_PATH *viewPath() const;
+    OS_FILE *viewOsFile() const;
+    PAGE_CACHE *viewPageCache() const { return cache; }
+    int32_t viewApplHeaderLength() const { return applLength; }
+    int32_t viewOpenCount() const { return openCount; }
+    Boolean isOpenForWriting() const { return openedForWriting; }
+    Boolean isSoftAcquired() const { return softAcquired; }
+    Boolean isChangedSinceCommit() const { return changedSinceCommit; }
+    V787_FILE *viewLinkedFile() const { return linkedFile; }
+
+    // Placement set by the owner before create or updateLinkInfo.
+    void setFileId(int32_t id) { fileId = int16_t(id); }
+    int32_t viewFileId() const { return fileId; }
+    void setFileOffset(int32_t offset) { fileOffset = offset; }
+    int32_t viewFileOffset() const { return fileOffset; }
+    void setFixed(Boolean fixed);
+    Boolean isFixed() const { return fixedFile; }
+    void setRawOwner(V787_RAW_OWNER *owner) { rawOwner = owner; }
+    void updateLinkInfo();
+
+    // Level type of viewPage: 1 or 2 current, 3 edit, 4 last committed,
+    // 5 before the last step, 6 marked.
+    void setLevelType(int32_t type) { levelType = type; }
+    int32_t viewLevelType() const { return levelType; }
+
+    // Pages (held until freePage).
+    void viewPage(int32_t n, PAGE **out);
+    void editPage(int32_t n, PAGE **out);
+    void viewBuiltPage(int32_t n, PAGE **out);
+    void editPageIfCached(int32_t n, PAGE **out, Boolean *cached);
+    void createPage(int32_t n, PAGE **out);
+    void appendPage(PAGE **out);
+    void reservePages(int32_t count, int32_t *first);
+    void freePage(PAGE *page);
+    void viewModifiedPages(PAGES **out);
+    void viewAllPages(PAGES **out);
+    void viewLatestModifiedPages(PAGES **out);
+    void readApplHeader(int32_t offset, int32_t length, char *buffer);
+    void writeApplHeader(int32_t offset, int32_t length, const char *buffer, Boolean flush);
+    void isModified(Boolean *modified);
+    void readPageBody(PAGE *page);
+
+    // Transactions.
+    void commit();
+    void rollback();
+    void softCommit();
+    void softRollback();
+    void shallowRollback();
+    void undo(Boolean *moved);
+    void undo(PAGES **changed, Boolean *moved);
+    void redo(Boolean *moved);
+    void redo(PAGES **changed, Boolean *moved);
+    void undoAll();
+    void redoAll();
+    void merge();
+    void mark();
+    void build();
+    void unBuild();
+    void freeze();
+    void defrozen();
+    void cleanup(int32_t ageLimit);
+    void refreshCache();
+    void transferModifiedPages(PAGES *pages);
+    Boolean canUndo() const;
+    Boolean canRedo() const;
+
+    // Layer pages.
+    void adjustLayerLevels(int32_t count);
+    void setCurrLayerLevel(int32_t layer);
+    int32_t viewCurrLayerLevel() const;
+    int32_t viewLayerLevelCount() const;
+    void viewLayerPage(int32_t n, PAGE **out);
+    void checkoutLayerPage(int32_t n, PAGE **out);
+    void checkinLayerPage(PAGE *page);
+    void ensureUpperLayer(int32_t n);
+    void editPageWithLayerStamp(int32_t n, PAGE **out);
+    void updateCurrentLayer(int32_t layer);
+    void switchToLayer(int32_t layer, Boolean *dropped);
+    void flushCurrLayer(Boolean allAbove);
+    void viewCachedPageMinMax(int32_t topLimit, int32_t tilesAcross, BBOX *box);
+
+    // Linked files.
+    void linkTo(V787_FILE *other);
+    void unlink();
+    void writeBackPages(PAGES *pages);
+    void commitFrozenLevel();
+    void updateFrozenLevelFrom(V787_FILE *other);
+
+    // Copies and moves.
+    void renameTo(const TY_PATH *path);
+    void changeTo(const TY_PATH *path, Boolean deleteOld);
+    void changeTo(OS_FILE *file);
+    void switchTo(const TY_PATH *path);
+    void verifyIdentity(int32_t applLength, char **applHeader, char *buffer, Boolean *ok);
+
+private:
+    struct DISK_SHARE;
+
+    void _init();
+    void createHeader();
+    void freeHeaderRecords();
+    void _createApplHeaderArr(int32_t length);
+    void _freeApplHeaderArr();
+    void _setApplHeaderAll(int32_t length, const unsigned char *source);
+    void copyApplHeaderToAll(int32_t from);
+    int32_t cacheLevelCount() const;
+    int32_t cacheIndex() const;
+    void obtainCache(int32_t levels);
+    void releaseCache();
+    void resetOpenState();
+    void reportFileError(int32_t code, const char *what, const char *where) const;
+    void pathText(char *out, int32_t size) const;
+    Boolean requireOpen(const char *where) const;
+    Boolean checkPageNumber(int32_t n, const char *where) const;
+    Boolean checkShape(int32_t length, int32_t size, int32_t count, const char *where);
+
+    void writeBytes(int64_t offset, int32_t length, const void *data);
+    void readBytes(int64_t offset, int32_t length, void *data);
+    Boolean diskShorterThan(int64_t size);
+    void extendDiskTo(int64_t size);
+    void setWritingMark(unsigned char mark);
+    void writeLinkInfo();
+    void writePageRecord();
+    void locateSubFile(int32_t *offset);
+    void readAndCheckHeader();
+    void openExisting(int32_t access, int32_t levels);
+    void removeDisk(const char *where, Boolean warnWhenOpen);
+
+    void beginCreation(Boolean *madeFresh);
+    void abandonCreation(Boolean madeFresh);
+    void writeCreationHeader(int32_t length, int32_t size, int32_t count);
+    void fillPages(int32_t patternLength, const char *pattern);
+    void finishCreation(int32_t length, int32_t count);
+
+    void writeCommittedPages(PAGES *list, int32_t current);
+    void writePageToDisk(PAGES *list, PAGE *page);
+    int64_t rawByteCount();
+    void rawLayout(int32_t n, int64_t *offset, int64_t *bytes, BBOX *box);
+    void readRawPage(PAGE *page);
+    void writeRawPage(PAGE *page);
+
+    void loadIfStale(PAGE *page, Boolean forced);
+    void dropAfterFailure(PAGE *page);
+    void prepareEdit(int32_t *indexBefore);
+    void finishEdit(int32_t indexBefore);
+    void copyEntry(int32_t from, int32_t to);
+    void spreadFrom(int32_t to, int32_t from);
+    void moveLevel(int32_t which, Boolean *moved);
+
+    void takeOverLinkedData(Boolean fromFrozen);
+    void reStamp();
+    void reKey();
+
+    int32_t pageSize = -1;
+    int32_t pageCount = 0;
+    int32_t diskPageCount = 0;              // pages stored on disk
+    int32_t pendingApplLength = 0;           // L read by the last header check
+    int32_t commitStamp = 0;
+    int32_t levelType = 1;
+    CACHE_MANAGER *cacheManager = nullptr;
+    PAGE_CACHE *cache = nullptr;
+    unsigned char *headerRecord = nullptr;   // 28 bytes, null while closed
+    unsigned char *lockRecord = nullptr;     // 12 bytes
+    int32_t applLength = -1;
+    int32_t levelCount = 0;                  // entries of the two arrays
+    int32_t *levelPageCounts = nullptr;
+    unsigned char **levelApplHeaders = nullptr;
+    Boolean openedForWriting = FALSE;
+    Boolean softAcquired = FALSE;
+    Boolean changedSinceCommit = FALSE;
+    int32_t openCount = 0;
+    DISK_SHARE *disk = nullptr;
+    int16_t fileId = 0;
+    int16_t lastFlag = 1;
+    int32_t fileOffset = 0;
+    int32_t storedLength = 0;
+    Boolean fixedFile = FALSE;
+    V787_FILE *linkedFile = nullptr;
+    V787_RAW_OWNER *rawOwner = nullptr;
+};
