@@ -123,8 +123,12 @@ TEST(RoutineMatrices, CellsOfTheDocumentTypes)
     for (const auto &cell : cells) {
         SCOPED_TRACE(testing::Message() << "[" << cell.s << "][" << cell.d << "]");
         for (int op = 0; op < OPERATION_COUNT; ++op) {
-            if (cell.pixel[op] != '?') EXPECT_EQ(kindOf(pixelRoutines[cell.s][cell.d][op]), cell.pixel[op]) << op;
-            if (cell.block[op] != '?') EXPECT_EQ(kindOf(blockRoutines[cell.s][cell.d][op]), cell.block[op]) << op;
+            if (cell.pixel[op] != '?') {
+                EXPECT_EQ(kindOf(pixelRoutines[cell.s][cell.d][op]), cell.pixel[op]) << op;
+            }
+            if (cell.block[op] != '?') {
+                EXPECT_EQ(kindOf(blockRoutines[cell.s][cell.d][op]), cell.block[op]) << op;
+            }
         }
     }
     for (int t = 0; t < OTYPE_COUNT; ++t)
