@@ -11,6 +11,9 @@
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 #include "platform/temp_folder.h"
+#include "kernels/otype.h"
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
 
 SESSION *SESSION::theSession = nullptr;
 int32_t SESSION::undoLevelCount = 1;
@@ -60,6 +63,9 @@ SESSION::SESSION()
     cacheManager = new (std::nothrow) CACHE_MANAGER();
     if (cacheManager == nullptr)
         reportOutOfMemory("SESSION::SESSION()");
+    sessionPixVec = new (std::nothrow) SESSION_PIX_VEC(OTYPE_RGBA);
+    if (!sessionPixVec)
+        reportOutOfMemory("SESSION::SESSION()");
     makeScratchManager();
 }
 
@@ -83,6 +89,8 @@ void SESSION::makeScratchManager()
 SESSION::~SESSION()
 {
     CALL_GUARD guard;
+    delete sessionPixVec;
+    delete scratchPixVecList;
     // The pool goes last: persistent objects of the other members give
     // their blocks back to it.
     delete scratchManager;
@@ -125,4 +133,24 @@ void SESSION::loadString(char *buffer, size_t size, int32_t id)
         n = size - 1;
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
+}
+
+void SESSION::viewScratchPixVecList(PIX_VEC_LIST **list_ptr_ptr)
+{
+    CALL_GUARD guard;
+    *list_ptr_ptr = nullptr;
+    if (!scratchPixVecList) {
+        PIX_VEC_LIST *list = new (std::nothrow) PIX_VEC_LIST(16384, OTYPE_RGBA);
+        if (!list) {
+            reportOutOfMemory("SESSION::viewScratchPixVecList( PIX_VEC_LIST ** )");
+            return;
+        }
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete list;
+            return;
+        }
+        scratchPixVecList = list;
+    }
+    *list_ptr_ptr = scratchPixVecList;
 }

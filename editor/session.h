@@ -14,6 +14,8 @@
 class CACHE_MANAGER;
 class LOADED_PAGE_LIST;
 class SCRATCH_MANAGER;
+class PIX_VEC_LIST;
+class SESSION_PIX_VEC;
 
 class SESSION {
 public:
@@ -63,6 +65,13 @@ public:
     Boolean isQuiet() const { return quiet; }
     void setQuiet(Boolean q) { quiet = q; }
 
+    // The process-wide scratch pixel-vector list (a bucket of 16384
+    // OTYPE_RGBA pixels), made on first use and kept until the session ends.
+    void viewScratchPixVecList(PIX_VEC_LIST **list_ptr_ptr);
+
+    // The session's one-pixel colour vector (OTYPE_RGBA).
+    SESSION_PIX_VEC *viewSessionPixVec() const { return sessionPixVec; }
+
 private:
     void makeScratchManager();
 
@@ -71,4 +80,6 @@ private:
     CACHE_MANAGER *cacheManager = nullptr;
     SCRATCH_MANAGER *scratchManager = nullptr;
     LOADED_PAGE_LIST *loadedPageList = nullptr;
+    PIX_VEC_LIST *scratchPixVecList = nullptr;
+    SESSION_PIX_VEC *sessionPixVec = nullptr;
 };
