@@ -8,6 +8,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
+#include "paint/color.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 #include "platform/temp_folder.h"
@@ -97,10 +98,41 @@ SESSION::~SESSION()
     scratchManager = nullptr;
     if (scratchFolderIsDefault())
         removeFolderIfEmpty(viewScratchFolder());
+    delete backgroundColor;
+    backgroundColor = nullptr;
     delete cacheManager;
     cacheManager = nullptr;
     if (theSession == this)
         theSession = nullptr;
+}
+
+void SESSION::viewBackgroundColor(COLOR **color_ptr_ptr)
+{
+    CALL_GUARD guard;
+    if (backgroundColor == nullptr) {
+        COLOR *made = new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        if (made == nullptr) {
+            reportOutOfMemory("SESSION::viewBackgroundColor( COLOR ** )");
+            return;
+        }
+        if (!errorPending()) made->setRGB(1.0f, 1.0f, 1.0f);
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete made;
+            return;
+        }
+        backgroundColor = made;
+    }
+    *color_ptr_ptr = backgroundColor;
+}
+
+void SESSION::setBackgroundColor(COLOR *color)
+{
+    CALL_GUARD guard;
+    COLOR *own = nullptr;
+    viewBackgroundColor(&own);
+    if (errorPending() || color == nullptr) return;
+    own->setColor(color);
 }
 
 // Progress display is not wired to a host yet: the calls are quiet no-ops.
