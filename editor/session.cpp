@@ -64,10 +64,10 @@ SESSION::SESSION()
     cacheManager = new (std::nothrow) CACHE_MANAGER();
     if (cacheManager == nullptr)
         reportOutOfMemory("SESSION::SESSION()");
+    makeScratchManager();
     sessionPixVec = new (std::nothrow) SESSION_PIX_VEC(OTYPE_RGBA);
     if (!sessionPixVec)
         reportOutOfMemory("SESSION::SESSION()");
-    makeScratchManager();
 }
 
 // Scratch files an earlier run left behind go before anything is made.

@@ -7,7 +7,6 @@
 #include "foundation/page_cache.h"
 #include "foundation/page_cache_key.h"
 #include "foundation/page_pool.h"
-#include "foundation/v787_file.h"
 
 namespace {
 const char WHERE_CONSTRUCTOR[] = "CACHE_MANAGER::CACHE_MANAGER()";
@@ -140,16 +139,6 @@ CACHE_MANAGER::~CACHE_MANAGER()
     delete pool;
 }
 
-void CACHE_MANAGER::fetch(V787_FILE *file, int32_t pageSize, int32_t levels, PAGE_CACHE **out, Boolean *created)
-{
-    CALL_GUARD guard;
-    PAGE_CACHE_KEY key;
-    file->fillCacheKey(&key);
-    if (errorPending())
-        return;
-    fetchByKey(&key, file, pageSize, levels, out, created);
-}
-
 void CACHE_MANAGER::fetch(PAGE_CACHE_KEY *key, int32_t pageSize, int32_t levels, PAGE_CACHE **out,
                           Boolean *created)
 {
@@ -195,8 +184,7 @@ void CACHE_MANAGER::fetchByKey(PAGE_CACHE_KEY *key, V787_FILE *file, int32_t pag
         caches.removeMember(cache);
         delete cache;
     }
-    cache = file != nullptr ? new (std::nothrow) PAGE_CACHE(pageSize, file, levels, pool)
-                            : new (std::nothrow) PAGE_CACHE(pageSize, key, levels, pool);
+    cache = new (std::nothrow) PAGE_CACHE(pageSize, key, levels, pool);
     if (cache == nullptr) {
         reportOutOfMemory(WHERE_FETCH);
         return;
@@ -206,6 +194,7 @@ void CACHE_MANAGER::fetchByKey(PAGE_CACHE_KEY *key, V787_FILE *file, int32_t pag
         delete cache;
         return;
     }
+    cache->file = file;
     caches.addAtEnd(cache);
     if (errorPending()) {
         NESTED_LEVEL cleanup;

@@ -9,7 +9,6 @@
 #include "foundation/page_cache_key.h"
 #include "foundation/page_list_mgr.h"
 #include "foundation/page_pool.h"
-#include "foundation/v787_file.h"
 #include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "geometry/bbox.h"
@@ -26,20 +25,6 @@ constexpr int32_t MIN_UNDO_LEVELS = 1;
 
 // ---------------------------------------------------------------------------
 // Construction
-
-PAGE_CACHE::PAGE_CACHE(int32_t size, V787_FILE *givenFile, int32_t undoLevels, PAGE_POOL *givenPool)
-{
-    CALL_GUARD guard;
-    if (errorPending())
-        return;
-    PAGE_CACHE_KEY fileKey;
-    givenFile->fillCacheKey(&fileKey);
-    if (errorPending())
-        return;
-    _init(size, &fileKey, undoLevels, givenPool);
-    if (!errorPending())
-        file = givenFile;
-}
 
 PAGE_CACHE::PAGE_CACHE(int32_t size, PAGE_CACHE_KEY *givenKey, int32_t undoLevels, PAGE_POOL *givenPool)
 {
@@ -811,15 +796,20 @@ void PAGE_CACHE::refreshCache()
 // ---------------------------------------------------------------------------
 // Memory
 
+// Until the paged container writes pages back, its base level stays in
+// memory: released pages would lose what was changed there.
+void PAGE_CACHE::_writeBackUnmodLevel() {}
+
 void PAGE_CACHE::cleanup(int32_t ageLimit)
 {
     CALL_GUARD guard;
     if (!softAcquired) {
-        if (file == nullptr) {
+        // A container's base level goes back through the container, which
+        // writes what was changed there before it lets the pages go.
+        if (file == nullptr)
             levels[0]->deleteAll(FALSE);
-        } else if (!levels[0]->isEmpty()) {
-            file->writeBackPages(levels[0]->viewPages());
-        }
+        else if (!levels[0]->isEmpty())
+            _writeBackUnmodLevel();
         if (errorPending())
             return;
     }

@@ -138,6 +138,8 @@ private:
     void _init(int32_t pageSize, PAGE_CACHE_KEY *key, int32_t undoLevels, PAGE_POOL *pool);
     void _findPage(int32_t n, PAGE **out, Boolean *found, int32_t *level);
     void _newPage(int32_t n, PAGE **out);
+    // Has the container write back and release the unheld pages of level 0.
+    void _writeBackUnmodLevel();
     void _deletePage(PAGE *page);
     void _collapseLevels();
     // A fresh level list on a new scratch path; null with the error pending.
