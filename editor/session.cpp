@@ -52,6 +52,7 @@ SESSION::SESSION()
 SESSION::~SESSION()
 {
     CALL_GUARD guard;
+    deleteLibraryObjects();
     // The pool goes last: persistent objects of the other members give
     // their blocks back to it.
     delete cacheManager;
