@@ -6,9 +6,14 @@
 
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
+#include "foundation/scratch_manager.h"
+#include "foundation/ty_path.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 #include "platform/temp_folder.h"
+#include "kernels/otype.h"
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
 
 SESSION *SESSION::theSession = nullptr;
 int32_t SESSION::undoLevelCount = 1;
@@ -20,12 +25,21 @@ std::string &scratchFolderSetting()
     static std::string folder;
     return folder;
 }
+
+// Whether the folder is this process's own default one, which the session
+// may remove once it is empty.
+bool &scratchFolderIsDefault()
+{
+    static bool isDefault = false;
+    return isDefault;
+}
 }
 
 void SESSION::setScratchFolder(const char *folderPath)
 {
     std::string &folder = scratchFolderSetting();
     folder = folderPath != nullptr ? folderPath : "";
+    scratchFolderIsDefault() = false;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
 }
@@ -35,8 +49,10 @@ void SESSION::setScratchFolder(const char *folderPath)
 const char *SESSION::viewScratchFolder()
 {
     std::string &folder = scratchFolderSetting();
-    if (folder.empty())
+    if (folder.empty()) {
         folder = systemTempFolder() + "lensworks-scratch-" + std::to_string(currentProcessId()) + "/";
+        scratchFolderIsDefault() = true;
+    }
     return folder.c_str();
 }
 
@@ -47,14 +63,41 @@ SESSION::SESSION()
     cacheManager = new (std::nothrow) CACHE_MANAGER();
     if (cacheManager == nullptr)
         reportOutOfMemory("SESSION::SESSION()");
+    sessionPixVec = new (std::nothrow) SESSION_PIX_VEC(OTYPE_RGBA);
+    if (!sessionPixVec)
+        reportOutOfMemory("SESSION::SESSION()");
+    makeScratchManager();
+}
+
+// Scratch files an earlier run left behind go before anything is made.
+void SESSION::makeScratchManager()
+{
+    CALL_GUARD guard;
+    if (errorPending())
+        return;
+    TY_PATH folder(viewScratchFolder());
+    scratchManager = new (std::nothrow) SCRATCH_MANAGER(&folder);
+    if (scratchManager == nullptr) {
+        reportOutOfMemory("SESSION::SESSION()");
+        return;
+    }
+    if (errorPending())
+        return;
+    scratchManager->clearScratchFolder();
 }
 
 SESSION::~SESSION()
 {
     CALL_GUARD guard;
     deleteLibraryObjects();
+    delete sessionPixVec;
+    delete scratchPixVecList;
     // The pool goes last: persistent objects of the other members give
     // their blocks back to it.
+    delete scratchManager;
+    scratchManager = nullptr;
+    if (scratchFolderIsDefault())
+        removeFolderIfEmpty(viewScratchFolder());
     delete cacheManager;
     cacheManager = nullptr;
     if (theSession == this)
@@ -91,4 +134,24 @@ void SESSION::loadString(char *buffer, size_t size, int32_t id)
         n = size - 1;
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
+}
+
+void SESSION::viewScratchPixVecList(PIX_VEC_LIST **list_ptr_ptr)
+{
+    CALL_GUARD guard;
+    *list_ptr_ptr = nullptr;
+    if (!scratchPixVecList) {
+        PIX_VEC_LIST *list = new (std::nothrow) PIX_VEC_LIST(16384, OTYPE_RGBA);
+        if (!list) {
+            reportOutOfMemory("SESSION::viewScratchPixVecList( PIX_VEC_LIST ** )");
+            return;
+        }
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete list;
+            return;
+        }
+        scratchPixVecList = list;
+    }
+    *list_ptr_ptr = scratchPixVecList;
 }

@@ -20,6 +20,8 @@ class TEXTURE_LIB_CACHE;
 class BRUSH_LIB_DIRECTORY;
 class PATTERN_LIB_DIRECTORY;
 class TEXTURE_LIB_DIRECTORY;
+class PIX_VEC_LIST;
+class SESSION_PIX_VEC;
 
 class SESSION {
 public:
@@ -82,7 +84,16 @@ public:
     Boolean isQuiet() const { return quiet; }
     void setQuiet(Boolean q) { quiet = q; }
 
+    // The process-wide scratch pixel-vector list (a bucket of 16384
+    // OTYPE_RGBA pixels), made on first use and kept until the session ends.
+    void viewScratchPixVecList(PIX_VEC_LIST **list_ptr_ptr);
+
+    // The session's one-pixel colour vector (OTYPE_RGBA).
+    SESSION_PIX_VEC *viewSessionPixVec() const { return sessionPixVec; }
+
 private:
+    void makeScratchManager();
+
     static SESSION *theSession;
     Boolean quiet = FALSE;
     CACHE_MANAGER *cacheManager = nullptr;
@@ -95,4 +106,6 @@ private:
     BRUSH_LIB_DIRECTORY *brushLibDir = nullptr;
     PATTERN_LIB_DIRECTORY *patternLibDir = nullptr;
     TEXTURE_LIB_DIRECTORY *textureLibDir = nullptr;
+    PIX_VEC_LIST *scratchPixVecList = nullptr;
+    SESSION_PIX_VEC *sessionPixVec = nullptr;
 };

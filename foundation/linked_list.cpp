@@ -159,56 +159,45 @@ void LINKED_LIST::findMember(LL_Member member, Boolean *is_found_ptr)
     *is_found_ptr = FALSE;
 }
 
+LL_Link *LINKED_LIST::newLinkAtPosition(LL_Member member, const char *where)
+{
+    if (!hasPointOfReference()) {
+        reportError(-2201, NO_REFERENCE, where);
+        return nullptr;
+    }
+    return newLink(member, where);
+}
+
+void LINKED_LIST::linkAfter(LL_Link *before, LL_Link *link)
+{
+    LL_Link **slot = before ? &before->next : &head;
+    link->next = *slot;
+    *slot = link;
+    if (!link->next)
+        tail = link;
+    ++count;
+}
+
 void LINKED_LIST::addBefore(LL_Member member)
 {
     CALL_GUARD guard;
-    const char where[] = "LINKED_LIST::addBefore( LL_Member member )";
-    if (!hasPointOfReference()) {
-        reportError(-2201, NO_REFERENCE, where);
-        return;
-    }
-    LL_Link *link = newLink(member, where);
+    LL_Link *link = newLinkAtPosition(member, "LINKED_LIST::addBefore( LL_Member member )");
     if (!link)
         return;
-    if (prevLink) {
-        link->next = prevLink->next;
-        prevLink->next = link;
-    } else {
-        link->next = head;
-        head = link;
-    }
-    if (!link->next)
-        tail = link;
+    linkAfter(prevLink, link);
     prevLink = link;
-    ++count;
 }
 
 void LINKED_LIST::addAfter(LL_Member member)
 {
     CALL_GUARD guard;
-    const char where[] = "LINKED_LIST::addAfter( LL_Member member )";
-    if (!hasPointOfReference()) {
-        reportError(-2201, NO_REFERENCE, where);
-        return;
-    }
-    LL_Link *link = newLink(member, where);
+    LL_Link *link = newLinkAtPosition(member, "LINKED_LIST::addAfter( LL_Member member )");
     if (!link)
         return;
+    // After the current member, or into the gap.
     LL_Link *current = currentLink();
-    if (current != nextLink) {
-        link->next = current->next;
-        current->next = link;
-    } else {
-        link->next = nextLink;
-        if (prevLink)
-            prevLink->next = link;
-        else
-            head = link;
-    }
-    if (!link->next)
-        tail = link;
+    linkAfter(current != nextLink ? current : prevLink, link);
     nextLink = link;
-    ++count;
 }
 
 void LINKED_LIST::addAtEnd(LL_Member member)
@@ -217,14 +206,10 @@ void LINKED_LIST::addAtEnd(LL_Member member)
     LL_Link *link = newLink(member, "LINKED_LIST::addAtEnd( LL_Member member )");
     if (!link)
         return;
-    if (tail)
-        tail->next = link;
-    else
-        head = link;
-    prevLink = tail;
+    LL_Link *last = tail;
+    linkAfter(last, link);
+    prevLink = last;
     nextLink = nullptr;
-    tail = link;
-    ++count;
 }
 
 void LINKED_LIST::remove()

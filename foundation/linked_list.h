@@ -94,6 +94,12 @@ private:
     LL_Link *currentLink() const { return prevLink ? prevLink->next : head; }
     LL_Link *predecessorOf(LL_Link *link) const;
     LL_Link *newLink(LL_Member member, const char *where);
+    // A new link for an insertion at the position: -2201 without a point of
+    // reference.  Null after an error.
+    LL_Link *newLinkAtPosition(LL_Member member, const char *where);
+    // Links in a new link directly after `before` (at the head when null),
+    // keeping tail and count.
+    void linkAfter(LL_Link *before, LL_Link *link);
     void releaseLink(LL_Link *link);
     void loseReference() { prevLink = nextLink = noReference(); }
 };

@@ -1,6 +1,9 @@
 #include "kernels/document_kernels.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kernels/color_models.h"
 #include "kernels/kernel_arith.h"
@@ -70,6 +73,71 @@ inline void convertColour(const uint8_t *s, uint8_t *d, double f)
 {
     for (int i = 1; i < N; ++i) d[i] = T(f * s[i]);
 }
+
+// Packed runs of RGBA pixels (source and destination pixel steps of 4)
+// through SSE2, eight bytes of two pixels in 16-bit lanes at a time.  Each
+// gives exactly what the scalar form gives: x / 255 for x below 65535 is
+// (x + 1 + (x >> 8)) >> 8, and results keep their low 8 bits.
+#if defined(__SSE2__)
+// The alpha of each of the two pixels spread over its four lanes.
+inline __m128i spreadAlpha(__m128i px16)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0), 0);
+}
+inline __m128i divide255(__m128i x)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+inline __m128i lowBytes(__m128i x) { return _mm_and_si128(x, _mm_set1_epi16(0xFF)); }
+
+// OP_COMPOSITE over `pairs` pairs of pixels: where the source alpha is above
+// 1, d = s + (d * (255 - s0) + 127) / 255.
+void compositePackedPairs(const uint8_t *s, uint8_t *d, int32_t pairs)
+{
+    const __m128i zero = _mm_setzero_si128(), all255 = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
+    for (int32_t k = 0; k < pairs; ++k, s += 8, d += 8) {
+        const __m128i sp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(s)), zero);
+        const __m128i dp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)), zero);
+        const __m128i alpha = spreadAlpha(sp);
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(dp, _mm_sub_epi16(all255, alpha)), _mm_set1_epi16(127));
+        const __m128i over = lowBytes(_mm_add_epi16(sp, divide255(t)));
+        const __m128i apply = _mm_cmpgt_epi16(alpha, one);
+        const __m128i out = _mm_or_si128(_mm_and_si128(apply, over), _mm_andnot_si128(apply, dp));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(out, zero));
+    }
+}
+
+// OP_MASK_IN: where the source alpha is not 255, d = s0 * d / 255.
+void maskInPackedPairs(const uint8_t *s, uint8_t *d, int32_t pairs)
+{
+    const __m128i zero = _mm_setzero_si128(), all255 = _mm_set1_epi16(255);
+    for (int32_t k = 0; k < pairs; ++k, s += 8, d += 8) {
+        const __m128i sp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(s)), zero);
+        const __m128i dp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)), zero);
+        const __m128i alpha = spreadAlpha(sp);
+        const __m128i masked = divide255(_mm_mullo_epi16(dp, alpha));
+        const __m128i keep = _mm_cmpeq_epi16(alpha, all255);
+        const __m128i out = _mm_or_si128(_mm_and_si128(keep, dp), _mm_andnot_si128(keep, masked));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(out, zero));
+    }
+}
+
+// Runs the packed pairs of each row and leaves the odd last pixel of a row
+// to the scalar walk; true when the block was packed and is done.
+template <class PAIRS, class F>
+bool packedRows(BLOCK_PARAMS, PAIRS pairsOf, F &&scalar)
+{
+    const int32_t nRows = int16_t(rows), nCols = int16_t(columns);
+    if (int16_t(sPixStep) != 4 || int16_t(dPixStep) != 4 || nCols < 2) return false;
+    for (int32_t r = 0; r < nRows; ++r) {
+        const uint8_t *sp = s + intptr_t(r) * int16_t(sRowStep);
+        uint8_t *dp = d + intptr_t(r) * int16_t(dRowStep);
+        pairsOf(sp, dp, nCols / 2);
+        if (nCols & 1) scalar(sp + 4 * (nCols - 1), dp + 4 * (nCols - 1), c);
+    }
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -220,12 +288,18 @@ void documentBlock(BLOCK_PARAMS)
             for (int i = 0; i < N; ++i) dp[i] = uint8_t(uint64_t(cp[i]) * k / D3);
         });
     } else if constexpr (OP == OP_COMPOSITE) {
-        BLOCK_WALK([](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
+        auto over = [](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
             const uint32_t s0 = sp[0];
             if (s0 <= 1) return;
             const uint32_t keep = 255u - s0;
             for (int i = 0; i < N; ++i) dp[i] = uint8_t(sp[i] + (dp[i] * keep + 127u) / 255u);
-        });
+        };
+#if defined(__SSE2__)
+        if (N == 4 && packedRows(s, d, o, c, rows, columns, dRowStep, dPixStep, sRowStep, sPixStep, cPixStep, 0,
+                                 compositePackedPairs, over))
+            return;
+#endif
+        BLOCK_WALK(over);
     } else if constexpr (OP == OP_COMPOSITE_INSIDE || OP == OP_COMPOSITE_OUTSIDE) {
         BLOCK_WALK([](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
             const uint32_t e = OP == OP_COMPOSITE_INSIDE ? dp[0] : 255u - dp[0];
@@ -286,11 +360,17 @@ void documentBlock(BLOCK_PARAMS)
             if (OP == OP_CONVERT_WITH_OPACITY) dp[0] = uint8_t(uint64_t(sp[0]) * d0 * ou / D2);
         });
     } else if constexpr (OP == OP_MASK_IN) {
-        BLOCK_WALK([](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
+        auto maskIn = [](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
             const uint32_t s0 = sp[0];
             if (s0 == 255) return;
             for (int i = 0; i < N; ++i) dp[i] = uint8_t(s0 * dp[i] / 255u);
-        });
+        };
+#if defined(__SSE2__)
+        if (N == 4 && packedRows(s, d, o, c, rows, columns, dRowStep, dPixStep, sRowStep, sPixStep, cPixStep, 0,
+                                 maskInPackedPairs, maskIn))
+            return;
+#endif
+        BLOCK_WALK(maskIn);
     } else if constexpr (OP == OP_MASK_OUT) {
         BLOCK_WALK([](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
             const uint32_t s0 = sp[0];

@@ -123,8 +123,12 @@ TEST(RoutineMatrices, CellsOfTheDocumentTypes)
     for (const auto &cell : cells) {
         SCOPED_TRACE(testing::Message() << "[" << cell.s << "][" << cell.d << "]");
         for (int op = 0; op < OPERATION_COUNT; ++op) {
-            if (cell.pixel[op] != '?') EXPECT_EQ(kindOf(pixelRoutines[cell.s][cell.d][op]), cell.pixel[op]) << op;
-            if (cell.block[op] != '?') EXPECT_EQ(kindOf(blockRoutines[cell.s][cell.d][op]), cell.block[op]) << op;
+            if (cell.pixel[op] != '?') {
+                EXPECT_EQ(kindOf(pixelRoutines[cell.s][cell.d][op]), cell.pixel[op]) << op;
+            }
+            if (cell.block[op] != '?') {
+                EXPECT_EQ(kindOf(blockRoutines[cell.s][cell.d][op]), cell.block[op]) << op;
+            }
         }
     }
     for (int t = 0; t < OTYPE_COUNT; ++t)
@@ -434,6 +438,32 @@ TEST_F(Kernels, ModelConversionWorkedExamples)
     EXPECT_EQ(block(OTYPE_RGBA, OTYPE_CMYKA, OP_REPLACE_INSIDE, {255, 255, 0, 0}, {128, 1, 1, 1, 1}, 255),
               (Px{128, 0, 128, 128, 0}));
     EXPECT_TRUE(console.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Packed rows take a vector path for some operations: it must give what
+// the pixel-at-a-time walk gives, also on pixels that are not
+// premultiplied and on odd row lengths.
+TEST(RoutineMatrices, PackedRowsMatchThePixelWalk)
+{
+    std::mt19937 gen(11);
+    constexpr int ROWS = 3, COLS = 7, ROW_BYTES = 4 * COLS + 4;
+    for (int op : {OP_COMPOSITE, OP_MASK_IN, OP_COMPOSITE_WITH_OPACITY, OP_REPLACE}) {
+        for (int trial = 0; trial < 200; ++trial) {
+            uint8_t src[ROWS * ROW_BYTES], packed[ROWS * ROW_BYTES], walked[ROWS * ROW_BYTES];
+            for (auto &b : src) b = uint8_t(gen());
+            for (int i = 0; i < ROWS * ROW_BYTES; ++i) packed[i] = walked[i] = uint8_t(gen());
+            for (int k = 0; k < 4; ++k) src[4 * k] = uint8_t(k < 2 ? k : 255 * (k - 2));  // alphas 0, 1, 0, 255
+            const BlockRoutine routine = blockRoutines[OTYPE_RGBA][OTYPE_RGBA][op];
+            routine(src, packed, 200, src, ROWS, COLS, ROW_BYTES, 4, ROW_BYTES, 4, 4, 0);
+            for (int k = 0; k < COLS; ++k)
+                routine(src + 4 * k, walked + 4 * k, 200, src, ROWS, 1, ROW_BYTES, 4, ROW_BYTES, 4, 4, 0);
+            ASSERT_EQ(std::memcmp(packed, walked, sizeof packed), 0) << operationName(op);
+        }
+    }
 }
 
 }  // namespace
