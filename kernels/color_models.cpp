@@ -54,13 +54,7 @@ void rgbToCmyk(const uint8_t *rgba, uint8_t *cmyka)
 void cmykToArgb(const uint8_t *cmyka, uint8_t *rgba)
 {
     if (!SESSION::current()) return;
-    uint8_t inks[4] = {cmyka[1], cmyka[2], cmyka[3], cmyka[4]};
-    uint8_t rgb[3];
-    cmykToRgb(inks, rgb);
-    rgba[0] = cmyka[0];
-    rgba[1] = rgb[0];
-    rgba[2] = rgb[1];
-    rgba[3] = rgb[2];
+    cmykPixelToArgb(cmyka, rgba);
 }
 
 void complementColor(const uint8_t *in, uint8_t *out)

@@ -12,12 +12,6 @@ inline uint8_t rounded255(uint32_t x) { return uint8_t((x + 127u) / 255u); }
 inline uint8_t rounded65025(uint64_t x) { return uint8_t((x + 32512u) / D2); }
 inline uint8_t rounded16581375(uint64_t x) { return uint8_t((x + 8290687u) / D3); }
 
-// Grey of the inks, black unused: (255000 - 300 c - 590 m - 110 y) / 1000.
-inline uint8_t inkGray(const uint8_t *cmyka)
-{
-    return uint8_t((255000u - 300u * cmyka[1] - 590u * cmyka[2] - 110u * cmyka[3]) / 1000u);
-}
-
 }  // namespace
 
 template <int N, int OP>
@@ -147,27 +141,19 @@ void rgbOntoGrayReplaceBlock(BLOCK_PARAMS)
 
 void cmykOntoRgbReplaceBlock(BLOCK_PARAMS)
 {
-    BLOCK_WALK([](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
-        uint8_t inks[4] = {sp[1], sp[2], sp[3], sp[4]};
-        uint8_t rgb[3];
-        cmykToRgb(inks, rgb);
-        dp[0] = sp[0];
-        dp[1] = rgb[0];
-        dp[2] = rgb[1];
-        dp[3] = rgb[2];
-    });
+    BLOCK_WALK([](const uint8_t *sp, uint8_t *dp, const uint8_t *) { cmykPixelToArgb(sp, dp); });
 }
 
 void cmykOntoMaskReplaceBlock(BLOCK_PARAMS)
 {
-    BLOCK_WALK([](const uint8_t *sp, uint8_t *dp, const uint8_t *) { dp[0] = inkGray(sp); });
+    BLOCK_WALK([](const uint8_t *sp, uint8_t *dp, const uint8_t *) { dp[0] = cmykInkGray(sp); });
 }
 
 void cmykOntoGrayReplaceBlock(BLOCK_PARAMS)
 {
     BLOCK_WALK([](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
         dp[0] = sp[0];
-        dp[1] = inkGray(sp);
+        dp[1] = cmykInkGray(sp);
     });
 }
 

@@ -38,6 +38,17 @@ void cmykToRgb(uint8_t *cmyk, uint8_t *rgb)
     }
 }
 
+void cmykPixelToArgb(const uint8_t *cmyka, uint8_t *rgba)
+{
+    uint8_t inks[4] = {cmyka[1], cmyka[2], cmyka[3], cmyka[4]};
+    uint8_t rgb[3];
+    cmykToRgb(inks, rgb);
+    rgba[0] = cmyka[0];
+    rgba[1] = rgb[0];
+    rgba[2] = rgb[1];
+    rgba[3] = rgb[2];
+}
+
 void cmykToRgbInPlace(uint8_t *bytes)
 {
     uint8_t rgb[3];

@@ -15,6 +15,8 @@
 
 #include "foundation/types.h"
 
+class COMPIXEL_LIST;
+
 class PIX_VEC {
 public:
     // Kinds (bit 0: owns its buffer; bits 1 and 2: the shape).
@@ -76,11 +78,19 @@ public:
     void setAlphasFromMask(int32_t start, int32_t mask_count, const unsigned char *mask);
     void fillBytes(int value);
 
+    // Whole pixels as values of a colour model (an Otype code naming it).
+    void getColorValues(int32_t i, Otype model, int32_t *values) const;
+    void getPixelValues(int32_t i, Otype model, int32_t *values) const;
+
     // Conversion from pixels of another type through the routine matrices.
     // src_step 0 repeats one source pixel.
     void convertFrom(Otype src_type, const void *src, int32_t src_step, int32_t start);
     void convertPixelFrom(int32_t i, Otype src_type, const void *src_pixel);
     void fillWithColor(Otype src_type, const void *color_pixel);
+
+    // Weighted accumulation over a composite-pixel list (resampling).
+    void accumulateChannels(int32_t weight, COMPIXEL_LIST *list);
+    void divideChannels(int32_t divisor, COMPIXEL_LIST *list);
 
 protected:
     unsigned char *pixelAt(int32_t i) const { return data + ptrdiff_t(i) * pixelStep; }

@@ -14,22 +14,6 @@ inline void eachPixel(const uint8_t *src, uint8_t *dst, int32_t count, F &&step)
     for (int32_t k = 0; k < n; ++k) step(src + k * IN, dst + k * OUT);
 }
 
-inline void cmykPixelToRgb(const uint8_t *s, uint8_t *d)
-{
-    uint8_t inks[4] = {s[1], s[2], s[3], s[4]};
-    uint8_t rgb[3];
-    cmykToRgb(inks, rgb);
-    d[0] = s[0];
-    d[1] = rgb[0];
-    d[2] = rgb[1];
-    d[3] = rgb[2];
-}
-
-inline uint8_t inkGray(const uint8_t *s)
-{
-    return uint8_t((255000u - 300u * s[1] - 590u * s[2] - 110u * s[3]) / 1000u);
-}
-
 inline void grayAsRgb(const uint8_t *s, uint8_t *d)
 {
     d[0] = s[0];
@@ -56,18 +40,18 @@ void rgbRowToHsb(const uint8_t *src, uint8_t *dst, int32_t count)
     });
 }
 
-void cmykRowToRgb(const uint8_t *src, uint8_t *dst, int32_t count) { eachPixel<5, 4>(src, dst, count, cmykPixelToRgb); }
+void cmykRowToRgb(const uint8_t *src, uint8_t *dst, int32_t count) { eachPixel<5, 4>(src, dst, count, cmykPixelToArgb); }
 
 void cmykRowToGray(const uint8_t *src, uint8_t *dst, int32_t count)
 {
-    eachPixel<5, 2>(src, dst, count, [](const uint8_t *s, uint8_t *d) { d[1] = inkGray(s); });
+    eachPixel<5, 2>(src, dst, count, [](const uint8_t *s, uint8_t *d) { d[1] = cmykInkGray(s); });
 }
 
 void cmykRowToHsb(const uint8_t *src, uint8_t *dst, int32_t count)
 {
     eachPixel<5, 4>(src, dst, count, [](const uint8_t *s, uint8_t *d) {
         uint8_t rgb[4];
-        cmykPixelToRgb(s, rgb);
+        cmykPixelToArgb(s, rgb);
         d[0] = rgb[0];
         rgbToHsb(rgb, d);
     });

@@ -5,6 +5,7 @@
 
 #include "foundation/tests/library_test.h"
 #include "kernels/otype.h"
+#include "pixels/compixel_list.h"
 #include "pixels/pix_vec.h"
 
 namespace {
@@ -208,6 +209,91 @@ TEST_F(PixVec, SetAlphasFromMaskWritesByteZeroOnly)
             EXPECT_EQ(px[i], 0x11) << i;
         }
     }
+}
+
+TEST_F(PixVec, ConvertFromSpreadsOneSourcePixelOverLongRuns)
+{
+    // convert scales the source by the coverage already in the vector's
+    // alpha; a run longer than 32767 pixels is converted whole.
+    const int32_t n = 40000;
+    std::vector<unsigned char> px(size_t(n) * 4, 255);
+    px[4 * 1] = 0;  // pixel 1 has no coverage
+    PIX_ROW row(PIX_VEC::ROW, OTYPE_RGBA, n, px.data());
+    const unsigned char colour[4] = {255, 10, 20, 30};
+    row.convertFrom(OTYPE_RGBA, colour, 0, 0);
+    ASSERT_FALSE(errorPending());
+    for (int32_t i : {0, 2, 32766, 32767, 32768, n - 1}) {
+        EXPECT_EQ(px[4 * i + 0], 255) << i;
+        EXPECT_EQ(px[4 * i + 1], 10) << i;
+        EXPECT_EQ(px[4 * i + 3], 30) << i;
+    }
+    EXPECT_EQ(px[4 + 0], 0);
+    EXPECT_EQ(px[4 + 2], 0);
+
+    // A start past 0 converts from there to the end and no further.
+    unsigned char three[12] = {255, 1, 1, 1, 255, 2, 2, 2, 255, 3, 3, 3};
+    PIX_ROW part(PIX_VEC::ROW, OTYPE_RGBA, 3, three);
+    const unsigned char run[8] = {255, 90, 91, 92, 255, 80, 81, 82};
+    part.convertFrom(OTYPE_RGBA, run, 4, 1);
+    EXPECT_EQ(three[1], 1);
+    EXPECT_EQ(three[5], 90);
+    EXPECT_EQ(three[9], 80);
+    part.convertFrom(OTYPE_RGBA, run, 4, 3);
+    EXPECT_EQ(three[9], 80);
+}
+
+TEST_F(PixVec, ConvertPixelAndFillWithColor)
+{
+    unsigned char px[8] = {255, 0, 0, 0, 128, 0, 0, 0};
+    PIX_ROW row(PIX_VEC::ROW, OTYPE_RGBA, 2, px);
+    const unsigned char colour[4] = {255, 40, 50, 60};
+    row.convertPixelFrom(0, OTYPE_RGBA, colour);
+    EXPECT_EQ(px[1], 40);
+    EXPECT_EQ(px[5], 0);
+    // Replacing the colour keeps each pixel's alpha.
+    row.fillWithColor(OTYPE_RGBA, colour);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[4], 128);
+    EXPECT_EQ(px[6], 50);
+    EXPECT_EQ(px[7], 60);
+}
+
+TEST_F(PixVec, ColourValuesOfAnOpaquePixel)
+{
+    unsigned char px[4] = {255, 200, 100, 50};
+    SCAN_PIXEL v(OTYPE_RGBA, px);
+    int32_t values[4] = {-1, -1, -1, -1};
+    v.getColorValues(0, OTYPE_RGBA, values);
+    EXPECT_EQ(values[0], 200);
+    EXPECT_EQ(values[1], 100);
+    EXPECT_EQ(values[2], 50);
+    v.getPixelValues(0, OTYPE_RGBA, values);
+    EXPECT_EQ(values[0], 255);
+    EXPECT_EQ(values[1], 200);
+    EXPECT_EQ(values[3], 50);
+}
+
+TEST_F(PixVec, AccumulateAndDivideStopAtTheShorterOfListAndVector)
+{
+    unsigned char px[8] = {255, 10, 20, 30, 100, 1, 0, 7};
+    PIX_ROW row(PIX_VEC::ROW, OTYPE_RGBA, 2, px);
+    COMPIXEL_LIST sums(3, OTYPE_RGBA);
+    ASSERT_FALSE(errorPending());
+    row.accumulateChannels(3, &sums);
+    row.accumulateChannels(1, &sums);
+    unsigned char out[8] = {};
+    PIX_ROW result(PIX_VEC::ROW, OTYPE_RGBA, 2, out);
+    result.divideChannels(4, &sums);
+    ASSERT_FALSE(errorPending());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out[i], px[i]) << i;
+    int32_t *third = nullptr;
+    Boolean found = FALSE;
+    sums.viewFirst(&third, &found);
+    sums.viewNext(&third, &found);
+    sums.viewNext(&third, &found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(third[0], 0);  // the third composite pixel had no vector pixel
 }
 
 } // namespace
