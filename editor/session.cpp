@@ -94,6 +94,7 @@ void SESSION::makeScratchManager()
 SESSION::~SESSION()
 {
     CALL_GUARD guard;
+    deleteLibraryObjects();
     delete sessionPixVec;
     delete scratchPixVecList;
     delete loadedPageList;
