@@ -451,7 +451,7 @@ TEST_F(SmFileTest, UndoRedoAndRollback)
     EXPECT_FALSE(present);
     again->close(TRUE);
     again->close(TRUE);
-    EXPECT_NE(console.find("The file is not open"), std::string::npos);
+    EXPECT_NE(console.find("The file " + dataFolder + "undo.sm is not open"), std::string::npos) << console;
 }
 
 TEST_F(SmFileTest, InterruptedCommitNeverOpensAsMixedContent)
