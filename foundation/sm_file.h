@@ -179,6 +179,7 @@ private:
 
     // Errors.
     void damaged(const char *what, const char *where) const;
+    void warnAboutFile(const char *where, const char *state) const;
     void noEntity(int32_t entity, const char *where) const;
     Boolean requireOpen(const char *where) const;
     Boolean requireEntity(int32_t entity, const char *where) const;
