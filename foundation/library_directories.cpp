@@ -143,6 +143,38 @@ void createLibrary(OS_DIRECTORY *directory, const char *name, LIBRARY **library_
     *library_ptr = library;
 }
 
+// Removal of a library element of the directory's own kind: its library,
+// through the element and the session's cache, is deleted from disk and
+// taken off the cache, unless it is acquired.
+template <class LIBRARY, class CACHE>
+void removeLibrary(ELEMENT *element, void (ELEMENT::*view_library)(LIBRARY **),
+                   void (SESSION::*view_cache)(CACHE **), int32_t code, const char *message, const char *where)
+{
+    CALL_GUARD guard;
+    LIBRARY *library = nullptr;
+    (element->*view_library)(&library);
+    if (errorPending())
+        return;
+    SESSION *session = requireSession(where);
+    if (session == nullptr)
+        return;
+    CACHE *cache = nullptr;
+    (session->*view_cache)(&cache);
+    if (errorPending())
+        return;
+    Boolean can_remove = FALSE;
+    BRUSH_LIB_CACHE::canRemove(library, &can_remove);
+    if (!can_remove) {
+        reportError(code, message, where);
+        return;
+    }
+    library->remove();
+    if (errorPending())
+        return;
+    cache->remove(library);
+    delete library;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -168,28 +200,7 @@ void BRUSH_LIB_DIRECTORY::_remove(ELEMENT *elmt_ptr)
         reportError(-27400, "Invalid element type", where);
         return;
     }
-    BRUSH_LIBRARY *library = nullptr;
-    elmt_ptr->viewBrushLib(&library);
-    if (errorPending())
-        return;
-    BRUSH_LIB_CACHE *cache = nullptr;
-    SESSION *session = requireSession(where);
-    if (session == nullptr)
-        return;
-    session->viewBrushLibCache(&cache);
-    if (errorPending())
-        return;
-    Boolean can_remove = FALSE;
-    BRUSH_LIB_CACHE::canRemove(library, &can_remove);
-    if (!can_remove) {
-        reportError(27400, "Cannot remove brush library", where);
-        return;
-    }
-    library->remove();
-    if (errorPending())
-        return;
-    cache->remove(library);
-    delete library;
+    removeLibrary(elmt_ptr, &ELEMENT::viewBrushLib, &SESSION::viewBrushLibCache, 27400, "Cannot remove brush library", where);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,28 +238,7 @@ void PATTERN_LIB_DIRECTORY::_remove(ELEMENT *elmt_ptr)
             reportError(-27300, "Invalid element type", where);
         return;
     }
-    PATTERN_LIBRARY *library = nullptr;
-    elmt_ptr->viewPatternLib(&library);
-    if (errorPending())
-        return;
-    PATTERN_LIB_CACHE *cache = nullptr;
-    SESSION *session = requireSession(where);
-    if (session == nullptr)
-        return;
-    session->viewPatternLibCache(&cache);
-    if (errorPending())
-        return;
-    Boolean can_remove = FALSE;
-    BRUSH_LIB_CACHE::canRemove(library, &can_remove);
-    if (!can_remove) {
-        reportError(27300, "Cannot remove pattern library", where);
-        return;
-    }
-    library->remove();
-    if (errorPending())
-        return;
-    cache->remove(library);
-    delete library;
+    removeLibrary(elmt_ptr, &ELEMENT::viewPatternLib, &SESSION::viewPatternLibCache, 27300, "Cannot remove pattern library", where);
 }
 
 void PATTERN_LIB_DIRECTORY::createPatternLib(const char *name, PATTERN_LIBRARY **library_ptr)
@@ -297,28 +287,7 @@ void TEXTURE_LIB_DIRECTORY::_remove(ELEMENT *elmt_ptr)
         reportError(-46900, "Invalid element type", where);
         return;
     }
-    TEXTURE_LIBRARY *library = nullptr;
-    elmt_ptr->viewTextureLib(&library);
-    if (errorPending())
-        return;
-    TEXTURE_LIB_CACHE *cache = nullptr;
-    SESSION *session = requireSession(where);
-    if (session == nullptr)
-        return;
-    session->viewTextureLibCache(&cache);
-    if (errorPending())
-        return;
-    Boolean can_remove = FALSE;
-    BRUSH_LIB_CACHE::canRemove(library, &can_remove);
-    if (!can_remove) {
-        reportError(46900, "Cannot remove texture library", where);
-        return;
-    }
-    library->remove();
-    if (errorPending())
-        return;
-    cache->remove(library);
-    delete library;
+    removeLibrary(elmt_ptr, &ELEMENT::viewTextureLib, &SESSION::viewTextureLibCache, 46900, "Cannot remove texture library", where);
 }
 
 void TEXTURE_LIB_DIRECTORY::createTextureLib(const char *name, TEXTURE_LIBRARY **library_ptr)

@@ -266,4 +266,49 @@ TEST_F(Libraries, TextureCacheReleasesAcquiredLibrariesWhenItGoes)
     EXPECT_FALSE(errorPending());
 }
 
+TEST_F(Libraries, AcquiredLibrariesOfEveryKindAreNotRemoved)
+{
+    BRUSH_LIB_DIRECTORY *brushes = nullptr;
+    session->viewCurrentBrushLibDir(&brushes);
+    TY_PATH brush_path((root + "Brush Library/Soft").c_str());
+    BRUSH_LIB_CACHE *brush_cache = nullptr;
+    session->viewBrushLibCache(&brush_cache);
+    BRUSH_LIBRARY *brush = nullptr;
+    Boolean is_new = FALSE;
+    brush_cache->get(&brush_path, &brush, &is_new);
+    brush->create();
+    ASSERT_FALSE(errorPending());
+    brushes->addElement(new ELEMENT("Soft", ELEMENT_BRUSH_LIBRARY, brushes));
+    brushes->removeByName("Soft");
+    EXPECT_EQ(errorCode[0], 27400);
+    EXPECT_STREQ(errorMessage[0], "Cannot remove brush library");
+    resetErrorState();
+    brush->release(FALSE);
+    brushes->removeByName("Soft");
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(pathKind(brush_path.viewString()), PATH_NONE);
+
+    TEXTURE_LIB_DIRECTORY *textures = nullptr;
+    session->viewCurrentTextureLibDir(&textures);
+    TEXTURE_LIBRARY *texture = nullptr;
+    textures->createTextureLib("Canvas", &texture);
+    texture->acquire(FALSE);
+    textures->removeByName("Canvas");
+    EXPECT_EQ(errorCode[0], 46900);
+    resetErrorState();
+    texture->release(FALSE);
+
+    // An element of another kind is refused by each directory.
+    PATTERN_LIB_DIRECTORY *patterns = nullptr;
+    session->viewCurrentPatternLibDir(&patterns);
+    patterns->addElement(new ELEMENT("Soft", ELEMENT_BRUSH_LIBRARY, patterns));
+    patterns->removeByName("Soft");
+    EXPECT_EQ(errorCode[0], -27300);
+    resetErrorState();
+    textures->addElement(new ELEMENT("Soft", ELEMENT_PATTERN_LIBRARY, textures));
+    textures->removeByName("Soft");
+    EXPECT_EQ(errorCode[0], -46900);
+    resetErrorState();
+}
+
 } // namespace
