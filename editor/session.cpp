@@ -6,6 +6,9 @@
 
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
+#include "foundation/scratch_manager.h"
+#include "foundation/ty_path.h"
+#include "paint/color.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 #include "platform/temp_folder.h"
@@ -23,12 +26,21 @@ std::string &scratchFolderSetting()
     static std::string folder;
     return folder;
 }
+
+// Whether the folder is this process's own default one, which the session
+// may remove once it is empty.
+bool &scratchFolderIsDefault()
+{
+    static bool isDefault = false;
+    return isDefault;
+}
 }
 
 void SESSION::setScratchFolder(const char *folderPath)
 {
     std::string &folder = scratchFolderSetting();
     folder = folderPath != nullptr ? folderPath : "";
+    scratchFolderIsDefault() = false;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
 }
@@ -38,8 +50,10 @@ void SESSION::setScratchFolder(const char *folderPath)
 const char *SESSION::viewScratchFolder()
 {
     std::string &folder = scratchFolderSetting();
-    if (folder.empty())
+    if (folder.empty()) {
         folder = systemTempFolder() + "lensworks-scratch-" + std::to_string(currentProcessId()) + "/";
+        scratchFolderIsDefault() = true;
+    }
     return folder.c_str();
 }
 
@@ -50,9 +64,27 @@ SESSION::SESSION()
     cacheManager = new (std::nothrow) CACHE_MANAGER();
     if (cacheManager == nullptr)
         reportOutOfMemory("SESSION::SESSION()");
+    makeScratchManager();
     sessionPixVec = new (std::nothrow) SESSION_PIX_VEC(OTYPE_RGBA);
     if (!sessionPixVec)
         reportOutOfMemory("SESSION::SESSION()");
+}
+
+// Scratch files an earlier run left behind go before anything is made.
+void SESSION::makeScratchManager()
+{
+    CALL_GUARD guard;
+    if (errorPending())
+        return;
+    TY_PATH folder(viewScratchFolder());
+    scratchManager = new (std::nothrow) SCRATCH_MANAGER(&folder);
+    if (scratchManager == nullptr) {
+        reportOutOfMemory("SESSION::SESSION()");
+        return;
+    }
+    if (errorPending())
+        return;
+    scratchManager->clearScratchFolder();
 }
 
 SESSION::~SESSION()
@@ -62,10 +94,45 @@ SESSION::~SESSION()
     delete scratchPixVecList;
     // The pool goes last: persistent objects of the other members give
     // their blocks back to it.
+    delete scratchManager;
+    scratchManager = nullptr;
+    if (scratchFolderIsDefault())
+        removeFolderIfEmpty(viewScratchFolder());
+    delete backgroundColor;
+    backgroundColor = nullptr;
     delete cacheManager;
     cacheManager = nullptr;
     if (theSession == this)
         theSession = nullptr;
+}
+
+void SESSION::viewBackgroundColor(COLOR **color_ptr_ptr)
+{
+    CALL_GUARD guard;
+    if (backgroundColor == nullptr) {
+        COLOR *made = new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        if (made == nullptr) {
+            reportOutOfMemory("SESSION::viewBackgroundColor( COLOR ** )");
+            return;
+        }
+        if (!errorPending()) made->setRGB(1.0f, 1.0f, 1.0f);
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete made;
+            return;
+        }
+        backgroundColor = made;
+    }
+    *color_ptr_ptr = backgroundColor;
+}
+
+void SESSION::setBackgroundColor(COLOR *color)
+{
+    CALL_GUARD guard;
+    COLOR *own = nullptr;
+    viewBackgroundColor(&own);
+    if (errorPending() || color == nullptr) return;
+    own->setColor(color);
 }
 
 // Progress display is not wired to a host yet: the calls are quiet no-ops.

@@ -12,6 +12,8 @@
 #include "foundation/types.h"
 
 class CACHE_MANAGER;
+class COLOR;
+class PICTURE;
 class LOADED_PAGE_LIST;
 class SCRATCH_MANAGER;
 class PIX_VEC_LIST;
@@ -44,6 +46,17 @@ public:
     SCRATCH_MANAGER *viewScratchManager() const { return scratchManager; }
     void viewLoadedPageList(LOADED_PAGE_LIST **out) const { *out = loadedPageList; }
 
+    // The current background colour (the second colour of the colours
+    // panel): a colour the session owns, white until it is set.  Code 1
+    // when it cannot be made.
+    void viewBackgroundColor(COLOR **color_ptr_ptr);
+    // Takes another colour's value as the background colour.
+    void setBackgroundColor(COLOR *color);
+
+    // The picture being edited, or null.  The session does not own it.
+    void viewCurrentPicture(PICTURE **picture_ptr_ptr) const { *picture_ptr_ptr = currentPicture; }
+    void setCurrentPicture(PICTURE *picture) { currentPicture = picture; }
+
     // Progress display.  Each call does nothing unless progress display is
     // enabled; an abort by the user reports code 10000.
     void beginProgressStep();
@@ -73,11 +86,15 @@ public:
     SESSION_PIX_VEC *viewSessionPixVec() const { return sessionPixVec; }
 
 private:
+    void makeScratchManager();
+
     static SESSION *theSession;
     Boolean quiet = FALSE;
     CACHE_MANAGER *cacheManager = nullptr;
     SCRATCH_MANAGER *scratchManager = nullptr;
     LOADED_PAGE_LIST *loadedPageList = nullptr;
+    COLOR *backgroundColor = nullptr;
+    PICTURE *currentPicture = nullptr;
     PIX_VEC_LIST *scratchPixVecList = nullptr;
     SESSION_PIX_VEC *sessionPixVec = nullptr;
 };

@@ -4,14 +4,103 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/page_cache.h"
+#include "foundation/page_cache_key.h"
 #include "foundation/page_pool.h"
 
 namespace {
 const char WHERE_CONSTRUCTOR[] = "CACHE_MANAGER::CACHE_MANAGER()";
+const char WHERE_FETCH[] = "CACHE_MANAGER::fetch( )";
 constexpr int32_t POOL_BUDGET = 5000000;
 constexpr int32_t MIN_UNDO_LEVELS = 1;
 constexpr int32_t MAX_UNDO_LEVELS = 25;
 }
+
+// ---------------------------------------------------------------------------
+// PAGE_CACHE_LIST
+
+PAGE_CACHE_LIST::~PAGE_CACHE_LIST() { removeAll(); }
+
+void PAGE_CACHE_LIST::viewFirst(PAGE_CACHE **out, Boolean *found)
+{
+    LL_Member member = nullptr;
+    LINKED_LIST::viewFirst(&member, found);
+    *out = *found ? static_cast<PAGE_CACHE *>(member) : nullptr;
+}
+
+void PAGE_CACHE_LIST::viewNext(PAGE_CACHE **out, Boolean *found)
+{
+    LL_Member member = nullptr;
+    LINKED_LIST::viewNext(&member, found);
+    *out = *found ? static_cast<PAGE_CACHE *>(member) : nullptr;
+}
+
+void PAGE_CACHE_LIST::find(PAGE_CACHE_KEY *key, PAGE_CACHE **out, Boolean *found)
+{
+    CALL_GUARD guard;
+    PAGE_CACHE *cache = nullptr;
+    Boolean more = FALSE;
+    for (viewFirst(&cache, &more); more; viewNext(&cache, &more)) {
+        PAGE_CACHE_KEY *own = nullptr;
+        cache->viewKey(&own);
+        if (own != nullptr && own->isSameAs(key)) {
+            *out = cache;
+            *found = TRUE;
+            return;
+        }
+    }
+    *found = FALSE;
+}
+
+void PAGE_CACHE_LIST::findByOwnerId(int32_t id, PAGE_CACHE **out, Boolean *found)
+{
+    CALL_GUARD guard;
+    PAGE_CACHE *cache = nullptr;
+    Boolean more = FALSE;
+    for (viewFirst(&cache, &more); more; viewNext(&cache, &more)) {
+        if (cache->viewOwnerId() == id) {
+            *out = cache;
+            *found = TRUE;
+            return;
+        }
+    }
+    *found = FALSE;
+}
+
+void PAGE_CACHE_LIST::forEach(void (PAGE_CACHE::*step)(Boolean *))
+{
+    CALL_GUARD guard;
+    PAGE_CACHE *cache = nullptr;
+    Boolean more = FALSE;
+    for (viewFirst(&cache, &more); more && !errorPending(); viewNext(&cache, &more)) {
+        Boolean ok = FALSE;
+        (cache->*step)(&ok);
+    }
+}
+
+void PAGE_CACHE_LIST::undoEach() { forEach(&PAGE_CACHE::undo); }
+void PAGE_CACHE_LIST::redoEach() { forEach(&PAGE_CACHE::redo); }
+void PAGE_CACHE_LIST::undoAllEach() { forEach(&PAGE_CACHE::undoAll); }
+void PAGE_CACHE_LIST::redoAllEach() { forEach(&PAGE_CACHE::redoAll); }
+
+void PAGE_CACHE_LIST::releaseAll()
+{
+    CALL_GUARD guard;
+    SESSION *session = SESSION::current();
+    CACHE_MANAGER *manager = nullptr;
+    if (session != nullptr)
+        session->viewCacheManager(&manager);
+    PAGE_CACHE *cache = nullptr;
+    Boolean found = FALSE;
+    for (viewFirst(&cache, &found); found; viewFirst(&cache, &found)) {
+        remove();
+        if (manager != nullptr)
+            manager->release(cache);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CACHE_MANAGER
 
 CACHE_MANAGER::CACHE_MANAGER()
 {
@@ -34,8 +123,115 @@ CACHE_MANAGER::CACHE_MANAGER()
         reportOutOfMemory(WHERE_CONSTRUCTOR);
 }
 
+// The caches go before the pool their pages come from.  A cache still held
+// now has outlived its holders' use of the session.
 CACHE_MANAGER::~CACHE_MANAGER()
 {
     CALL_GUARD guard;
+    PAGE_CACHE *cache = nullptr;
+    Boolean found = FALSE;
+    for (caches.viewFirst(&cache, &found); found; caches.viewFirst(&cache, &found)) {
+        caches.remove();
+        if (cache->holders > 0)
+            printWarning("CACHE_MANAGER::~CACHE_MANAGER()", "A page cache being referenced is removed");
+        delete cache;
+    }
     delete pool;
+}
+
+void CACHE_MANAGER::fetch(PAGE_CACHE_KEY *key, int32_t pageSize, int32_t levels, PAGE_CACHE **out,
+                          Boolean *created)
+{
+    CALL_GUARD guard;
+    fetchByKey(key, nullptr, pageSize, levels, out, created);
+}
+
+void CACHE_MANAGER::fetchByKey(PAGE_CACHE_KEY *key, V787_FILE *file, int32_t pageSize, int32_t levels,
+                               PAGE_CACHE **out, Boolean *created)
+{
+    CALL_GUARD guard;
+    *out = nullptr;
+    if (pool == nullptr) {
+        reportError(-19800, "session is not initialized", WHERE_FETCH);
+        return;
+    }
+    PAGE_CACHE *cache = nullptr;
+    Boolean found = FALSE;
+    caches.find(key, &cache, &found);
+    if (errorPending())
+        return;
+    if (levels == -1)
+        levels = defaultLevels;
+    if (levels < MIN_UNDO_LEVELS)
+        levels = MIN_UNDO_LEVELS;
+    if (found) {
+        // Pages of another size would be overrun by the caller.
+        if (cache->viewPageSize() != pageSize) {
+            if (cache->holders > 0) {
+                reportInvalidInvocation(WHERE_FETCH);
+                return;
+            }
+        } else if (cache->viewLevelCount() == levels + 4) {
+            *created = FALSE;
+            ++cache->holders;
+            *out = cache;
+            return;
+        } else if (cache->holders > 0) {
+            ++cache->holders;
+            *out = cache;
+            return;
+        }
+        caches.removeMember(cache);
+        delete cache;
+    }
+    cache = new (std::nothrow) PAGE_CACHE(pageSize, key, levels, pool);
+    if (cache == nullptr) {
+        reportOutOfMemory(WHERE_FETCH);
+        return;
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete cache;
+        return;
+    }
+    cache->file = file;
+    caches.addAtEnd(cache);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete cache;
+        return;
+    }
+    *created = TRUE;
+    ++cache->holders;
+    *out = cache;
+}
+
+void CACHE_MANAGER::release(PAGE_CACHE *cache)
+{
+    CALL_GUARD guard;
+    if (cache == nullptr)
+        return;
+    if (cache->holders > 0)
+        --cache->holders;
+    if (cache->holders > 0)
+        return;
+    cache->softAcquired = FALSE;
+    cache->refreshCache();
+}
+
+void CACHE_MANAGER::remove(PAGE_CACHE *cache)
+{
+    CALL_GUARD guard;
+    if (cache == nullptr)
+        return;
+    cache->refreshCache();
+    caches.removeMember(cache);
+    delete cache;
+}
+
+void CACHE_MANAGER::rekey(PAGE_CACHE *cache, PAGE_CACHE_KEY *key)
+{
+    CALL_GUARD guard;
+    if (cache != nullptr)
+        cache->setKey(key);
 }

@@ -5,10 +5,20 @@
 #include <new>
 
 #include "foundation/error_slots.h"
+#include "foundation/page.h"
 
 PAGE_POOL::PAGE_POOL(CACHE_MANAGER *owner, int32_t budget) : owner(owner), budget(budget) {}
 
-PAGE_POOL::~PAGE_POOL() = default;
+PAGE_POOL::~PAGE_POOL()
+{
+    CALL_GUARD guard;
+    while (!parked.empty()) {
+        PAGE *page = parked.back();
+        parked.pop_back();
+        page->parked = FALSE;
+        deallocate(page->viewPageSize(), page);
+    }
+}
 
 // The counts are 32-bit; a run that gives out more than 2 GiB at once keeps
 // the count pinned at the limit rather than wrapping into nonsense.
@@ -47,4 +57,102 @@ void PAGE_POOL::deallocate(void *block, int32_t size, int32_t)
         return;
     charge(-size);
     delete[] static_cast<unsigned char *>(block);
+}
+
+void PAGE_POOL::unplace(int32_t bytes)
+{
+    unplacedBytes = unplacedBytes > 0 ? unplacedBytes - bytes : 0;
+    if (unplacedBytes < 0)
+        unplacedBytes = 0;
+}
+
+void PAGE_POOL::allocate(int32_t pageSize, PAGE **out)
+{
+    CALL_GUARD guard;
+    *out = nullptr;
+    charge(pageSize);
+    PAGE *page = new (std::nothrow) PAGE(pageSize, PAGE::newArgs());
+    if (page == nullptr) {
+        charge(-pageSize);
+        reportOutOfMemory("PAGE_POOL::allocate( )");
+        return;
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        charge(-pageSize);
+        delete page;
+        return;
+    }
+    *out = page;
+}
+
+void PAGE_POOL::allocate(PAGE *page)
+{
+    CALL_GUARD guard;
+    const int32_t size = page->viewPageSize();
+    if (size < 0) {
+        reportOutOfMemory("PAGE_POOL::allocate( PAGE  *page_ptr )");
+        return;
+    }
+    charge(size);
+    unsigned char *buffer = new (std::nothrow) unsigned char[size > 0 ? std::size_t(size) : 1]();
+    if (buffer == nullptr) {
+        charge(-size);
+        reportOutOfMemory("PAGE_POOL::allocate( PAGE  *page_ptr )");
+        return;
+    }
+    if (errorPending()) {
+        delete[] buffer;
+        charge(-size);
+        return;
+    }
+    page->data = buffer;
+    if (page->scratchOffset == -1) {
+        int64_t sum = int64_t(unplacedBytes) + size;
+        unplacedBytes = sum > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(sum);
+    }
+}
+
+void PAGE_POOL::deallocate(int32_t pageSize, PAGE *page)
+{
+    CALL_GUARD guard;
+    charge(-pageSize);
+    delete page;
+}
+
+void PAGE_POOL::releaseBuffer(PAGE *page)
+{
+    CALL_GUARD guard;
+    if (page->data == nullptr)
+        return;
+    const int32_t size = page->viewPageSize();
+    charge(-size);
+    delete[] page->data;
+    page->data = nullptr;
+    if (page->scratchOffset == -1)
+        unplace(size);
+}
+
+void PAGE_POOL::parkHeldPage(PAGE *page, const char *where)
+{
+    CALL_GUARD guard;
+    printWarning(where, "A page being referenced is removed");
+    if (page->parked)
+        return;
+    page->parked = TRUE;
+    parked.push_back(page);
+}
+
+void PAGE_POOL::releaseParkedPage(PAGE *page)
+{
+    CALL_GUARD guard;
+    for (std::size_t i = 0; i < parked.size(); ++i) {
+        if (parked[i] != page)
+            continue;
+        parked[i] = parked.back();
+        parked.pop_back();
+        page->parked = FALSE;
+        deallocate(page->viewPageSize(), page);
+        return;
+    }
 }

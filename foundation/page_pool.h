@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/types.h"
 
@@ -35,6 +36,14 @@ public:
     // Frees a block; a null block is not uncharged.
     void deallocate(void *block, int32_t size, int32_t type);
 
+    // A page a list had to give up while it was held: a warning on the
+    // console, and the page is kept until its last holder frees it
+    // (releaseParkedPage).  Parked pages still there when the pool goes are
+    // deleted with it.
+    void parkHeldPage(PAGE *page, const char *where);
+    void releaseParkedPage(PAGE *page);
+    int32_t viewParkedCount() const { return int32_t(parked.size()); }
+
     CACHE_MANAGER *viewOwner() const { return owner; }
     int32_t viewBudget() const { return budget; }
     int32_t viewChargedBytes() const { return chargedBytes; }
@@ -42,9 +51,11 @@ public:
 
 private:
     void charge(int32_t bytes);
+    void unplace(int32_t bytes);
 
     CACHE_MANAGER *owner;
     int32_t budget;
     int32_t chargedBytes = 0;
     int32_t unplacedBytes = 0;
+    std::vector<PAGE *> parked;
 };

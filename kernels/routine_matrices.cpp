@@ -1,8 +1,10 @@
 #include "kernels/routine_matrices.h"
 
+#include "kernels/block_conversions.h"
 #include "kernels/document_kernels.h"
 #include "kernels/mask_kernels.h"
 #include "kernels/model_kernels.h"
+#include "kernels/single_channel_kernels.h"
 #include "kernels/two_byte_kernels.h"
 #include "pixels/block_operations.h"
 
@@ -52,6 +54,9 @@ const char *const OPERATION_NAMES[OPERATION_COUNT] = {
 constexpr ROUTINE_MATRICES buildRoutineMatrices()
 {
     ROUTINE_MATRICES m{};
+    // The two-byte routines take over the cells that share them afterwards.
+    fillSingleChannelCells(m);
+    fillBlockConversionCells(m);
     fillDocumentCells(m);
     fillTwoByteCells(m);
     fillMaskCells(m);

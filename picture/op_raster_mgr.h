@@ -1,7 +1,14 @@
-// The raster manager of a picture, library or operation-list file: the
-// folder where the file's raster stores and scratch stores are made, and
-// the file that copies made for it belong to.
+// Hands out names for scratch raster files and owns the folder they live in.
+// The session's scratch manager keeps one over the scratch folder, from
+// which the page caches take the scratch paths of their level lists; each
+// picture, operation-list file and library keeps one for its own file.
+//
+// Names are a prefix ("store_" or "pic_") followed by a number of at least
+// five digits, drawn from one counter for the whole program that starts at
+// 0 and only grows; a number whose file already exists is skipped.
 #pragma once
+
+#include <cstdint>
 
 #include "foundation/ty_path.h"
 #include "foundation/types.h"
@@ -10,18 +17,40 @@ class PERS_OBJECT_FILE;
 
 class OP_RASTER_MGR {
 public:
-    // A copy of the folder path is kept (null: no folder yet); the file is
-    // null for a manager of no file.
+    // A manager over a folder (null: no folder) for an object file (null
+    // for the scratch manager's).
     OP_RASTER_MGR(vfsPath *folder, PERS_OBJECT_FILE *file);
-    ~OP_RASTER_MGR();
+    explicit OP_RASTER_MGR(PERS_OBJECT_FILE *file);
+    virtual ~OP_RASTER_MGR();
     OP_RASTER_MGR(const OP_RASTER_MGR &) = delete;
     OP_RASTER_MGR &operator=(const OP_RASTER_MGR &) = delete;
 
+    // A free "store_" path in the folder, made when missing.  The path
+    // belongs to the manager and is replaced by the next call: callers copy
+    // it.
+    void genScratchPathName(vfsPath **out);
+    // A free "pic_" file name (without the folder) in the name buffer,
+    // which the next generation overwrites.
+    void genPicturePathName(char **out);
+    // Deletes the scratch files this engine made in the folder (the names
+    // the manager generates), leaving every other file and the subfolders.
+    void emptyFolder();
+
     PERS_OBJECT_FILE *viewFile() const { return file; }
-    // The folder, null when there is none yet.
+    // The folder, null when there is none.
     vfsPath *viewFolder() const { return folder; }
+    // The counter's next value (for tests of the numbering).
+    static int32_t viewNameCounter();
+
+    // Whether a file name is one the manager generates.
+    static Boolean isGeneratedName(const char *name);
 
 private:
-    vfsPath *folder = nullptr;
-    PERS_OBJECT_FILE *file;
+    void _genRasterFileName(const char *prefix);
+    Boolean ensureFolder(const char *where);
+
+    TY_PATH *folder = nullptr;
+    TY_PATH *lastScratchPath = nullptr;
+    char nameBuffer[64] = {};
+    PERS_OBJECT_FILE *file = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <unistd.h>
+#include <string>
 
 std::string systemTempFolder()
 {
@@ -13,3 +14,9 @@ std::string systemTempFolder()
 }
 
 int32_t currentProcessId() { return int32_t(getpid()); }
+
+void removeFolderIfEmpty(const char *folder)
+{
+    if (folder != nullptr && folder[0] != '\0')
+        (void)rmdir(folder);
+}

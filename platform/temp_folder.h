@@ -10,3 +10,6 @@ std::string systemTempFolder();
 
 // The operating system's id of this process.
 int32_t currentProcessId();
+
+// Removes a folder when it is empty; a folder with anything in it stays.
+void removeFolderIfEmpty(const char *folder);

@@ -1,0 +1,73 @@
+// A session over a scratch folder of the test's own, and small helpers for
+// the page tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "editor/session.h"
+#include "foundation/cache_manager.h"
+#include "foundation/error_slots.h"
+#include "foundation/page.h"
+#include "foundation/page_pool.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/temp_folder.h"
+
+class PageSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetErrorState();
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char &ch : name)
+            ch = std::isalnum((unsigned char)ch) ? ch : '_';
+        folder = systemTempFolder() + "lw-page-test-" + std::to_string(currentProcessId()) + "-" + name + "/";
+        SESSION::setScratchFolder(folder.c_str());
+        session = new SESSION();
+        ASSERT_FALSE(errorPending());
+        CACHE_MANAGER *manager = nullptr;
+        session->viewCacheManager(&manager);
+        pool = manager->viewPool();
+        setConsoleCapture(&console);
+    }
+    void TearDown() override
+    {
+        setConsoleCapture(nullptr);
+        delete session;
+        removeFolderIfEmpty(folder.c_str());
+        SESSION::setScratchFolder(nullptr);
+        resetErrorState();
+    }
+
+    // Number of plain files in the scratch folder.
+    int scratchFiles() const
+    {
+        std::vector<FOLDER_ENTRY> entries;
+        listFolder(folder.c_str(), &entries);
+        int n = 0;
+        for (const FOLDER_ENTRY &e : entries)
+            n += e.kind == PATH_PLAIN_FILE ? 1 : 0;
+        return n;
+    }
+
+    PAGE *newPage(int32_t n, int32_t size, unsigned char fill)
+    {
+        PAGE *page = nullptr;
+        pool->allocate(size, &page);
+        EXPECT_NE(page, nullptr);
+        page->setPageNo(n);
+        for (int32_t i = 0; i < size; ++i)
+            page->data[i] = fill;
+        page->notLoaded = FALSE;
+        return page;
+    }
+
+    std::string folder;
+    std::string console;
+    SESSION *session = nullptr;
+    PAGE_POOL *pool = nullptr;
+};

@@ -1,0 +1,203 @@
+#include "kernels/foreign_layouts.h"
+
+#include "kernels/color_models.h"
+
+const int32_t foreignLayoutBytes[FOREIGN_LAYOUT_COUNT] = {0, 4, 4, 3, 3, 5, 4, 4, 1, 1, 2};
+
+namespace {
+
+// 5-bit channels of layout 10 against bytes, rounded to the nearest step
+// so that 0 and 31 stand for 0 and 255 and a 5-bit value read and written
+// back is unchanged.
+inline uint8_t widen5(uint32_t v) { return uint8_t((v * 255u + 15u) / 31u); }
+inline uint32_t narrow8(uint32_t v) { return (v * 31u + 127u) / 255u; }
+
+inline void unpack555(const uint8_t *from, uint8_t *rgb)
+{
+    const uint32_t w = uint32_t(from[0]) | uint32_t(from[1]) << 8;
+    rgb[0] = widen5((w >> 10) & 31u);
+    rgb[1] = widen5((w >> 5) & 31u);
+    rgb[2] = widen5(w & 31u);
+}
+
+inline void pack555(uint32_t r, uint32_t g, uint32_t b, uint8_t *to)
+{
+    const uint32_t w = narrow8(r) << 10 | narrow8(g) << 5 | narrow8(b);
+    to[0] = uint8_t(w & 255u);
+    to[1] = uint8_t(w >> 8);
+}
+
+// ---- reading into RGBA -------------------------------------------------
+
+void bgraToRgba(const uint8_t *from, uint8_t *to)
+{
+    to[0] = from[3];
+    to[1] = from[2];
+    to[2] = from[1];
+    to[3] = from[0];
+}
+
+void bgrToRgba(const uint8_t *from, uint8_t *to)
+{
+    to[1] = from[2];
+    to[2] = from[1];
+    to[3] = from[0];
+}
+
+void rgbToRgba(const uint8_t *from, uint8_t *to)
+{
+    to[1] = from[0];
+    to[2] = from[1];
+    to[3] = from[2];
+}
+
+// The ink cube of the four inks, each taken as it is or inverted.
+template <bool Inverted>
+void inksToRgba(const uint8_t *from, uint8_t *to)
+{
+    const uint8_t x = Inverted ? 255 : 0;
+    const uint8_t cmyk[5] = {to[0], uint8_t(from[0] ^ x), uint8_t(from[1] ^ x), uint8_t(from[2] ^ x),
+                             uint8_t(from[3] ^ x)};
+    cmykToArgb(cmyk, to);
+}
+
+template <bool Inverted>
+void grayToRgba(const uint8_t *from, uint8_t *to)
+{
+    to[1] = to[2] = to[3] = Inverted ? uint8_t(255 - from[0]) : from[0];
+}
+
+void rgb555ToRgba(const uint8_t *from, uint8_t *to) { unpack555(from, &to[1]); }
+
+// ---- reading into CMYKA --------------------------------------------------
+
+// rgbToCmyk of the colour read into an RGBA pixel that carries the CMYK
+// pixel's own alpha, so that the alpha comes back as it was.
+template <void (*ReadRgb)(const uint8_t *, uint8_t *)>
+void rgbLayoutToCmyka(const uint8_t *from, uint8_t *to)
+{
+    uint8_t rgba[4] = {to[0], 0, 0, 0};
+    ReadRgb(from, rgba);
+    rgbToCmyk(rgba, to);
+}
+
+template <bool Inverted>
+void inksToCmyka(const uint8_t *from, uint8_t *to)
+{
+    const uint8_t x = Inverted ? 255 : 0;
+    for (int i = 0; i < 4; ++i) to[i + 1] = uint8_t(from[i] ^ x);
+}
+
+// Grey as inks: every ink, black included, is the darkness of the level.
+template <bool Inverted>
+void grayToCmyka(const uint8_t *from, uint8_t *to)
+{
+    const uint8_t ink = Inverted ? from[0] : uint8_t(255 - from[0]);
+    to[1] = to[2] = to[3] = to[4] = ink;
+}
+
+// ---- reading into GRAYA ----------------------------------------------------
+
+template <bool Inverted>
+void grayToGraya(const uint8_t *from, uint8_t *to)
+{
+    to[1] = Inverted ? uint8_t(255 - from[0]) : from[0];
+}
+
+// ---- writing -----------------------------------------------------------------
+
+void rgbaToBgra(const uint8_t *from, uint8_t *to)
+{
+    to[0] = from[3];
+    to[1] = from[2];
+    to[2] = from[1];
+    to[3] = from[0];
+}
+
+void rgbaToBgr(const uint8_t *from, uint8_t *to)
+{
+    to[0] = from[3];
+    to[1] = from[2];
+    to[2] = from[1];
+}
+
+void rgbaToRgb(const uint8_t *from, uint8_t *to)
+{
+    to[0] = from[1];
+    to[1] = from[2];
+    to[2] = from[3];
+}
+
+void rgbaToRgb555(const uint8_t *from, uint8_t *to) { pack555(from[1], from[2], from[3], to); }
+
+void cmykaToBgr(const uint8_t *from, uint8_t *to)
+{
+    uint8_t rgba[4] = {from[0], 0, 0, 0};
+    cmykToArgb(from, rgba);
+    rgbaToBgr(rgba, to);
+}
+
+template <bool Inverted>
+void cmykaToInks(const uint8_t *from, uint8_t *to)
+{
+    const uint8_t x = Inverted ? 255 : 0;
+    for (int i = 0; i < 4; ++i) to[i] = uint8_t(from[i + 1] ^ x);
+}
+
+void cmykaToRgb555(const uint8_t *from, uint8_t *to)
+{
+    uint8_t rgba[4] = {from[0], 0, 0, 0};
+    cmykToArgb(from, rgba);
+    rgbaToRgb555(rgba, to);
+}
+
+void grayaToGray(const uint8_t *from, uint8_t *to) { to[0] = from[1]; }
+
+struct FOREIGN_TABLES {
+    ForeignPixelRoutine read[FOREIGN_LAYOUT_COUNT][OTYPE_COUNT];
+    ForeignPixelRoutine write[OTYPE_COUNT][FOREIGN_LAYOUT_COUNT];
+};
+
+constexpr FOREIGN_TABLES buildForeignTables()
+{
+    FOREIGN_TABLES t{};
+    t.read[FOREIGN_BGRA][OTYPE_RGBA] = bgraToRgba;
+    t.read[FOREIGN_BGR][OTYPE_RGBA] = bgrToRgba;
+    t.read[FOREIGN_RGB][OTYPE_RGBA] = rgbToRgba;
+    t.read[FOREIGN_CMYK][OTYPE_RGBA] = inksToRgba<false>;
+    t.read[FOREIGN_CMYK_INVERTED][OTYPE_RGBA] = inksToRgba<true>;
+    t.read[FOREIGN_GRAY][OTYPE_RGBA] = grayToRgba<false>;
+    t.read[FOREIGN_GRAY_INVERTED][OTYPE_RGBA] = grayToRgba<true>;
+    t.read[FOREIGN_RGB555][OTYPE_RGBA] = rgb555ToRgba;
+
+    t.read[FOREIGN_BGRA][OTYPE_CMYKA] = rgbLayoutToCmyka<bgraToRgba>;
+    t.read[FOREIGN_BGR][OTYPE_CMYKA] = rgbLayoutToCmyka<bgrToRgba>;
+    t.read[FOREIGN_RGB][OTYPE_CMYKA] = rgbLayoutToCmyka<rgbToRgba>;
+    t.read[FOREIGN_CMYK][OTYPE_CMYKA] = inksToCmyka<false>;
+    t.read[FOREIGN_CMYK_INVERTED][OTYPE_CMYKA] = inksToCmyka<true>;
+    t.read[FOREIGN_GRAY][OTYPE_CMYKA] = grayToCmyka<false>;
+    t.read[FOREIGN_GRAY_INVERTED][OTYPE_CMYKA] = grayToCmyka<true>;
+
+    t.read[FOREIGN_GRAY][OTYPE_GRAYA] = grayToGraya<false>;
+    t.read[FOREIGN_GRAY_INVERTED][OTYPE_GRAYA] = grayToGraya<true>;
+
+    t.write[OTYPE_RGBA][FOREIGN_BGRA] = rgbaToBgra;
+    t.write[OTYPE_RGBA][FOREIGN_BGR] = rgbaToBgr;
+    t.write[OTYPE_RGBA][FOREIGN_RGB] = rgbaToRgb;
+    t.write[OTYPE_RGBA][FOREIGN_RGB555] = rgbaToRgb555;
+
+    t.write[OTYPE_CMYKA][FOREIGN_BGR] = cmykaToBgr;
+    t.write[OTYPE_CMYKA][FOREIGN_CMYK] = cmykaToInks<false>;
+    t.write[OTYPE_CMYKA][FOREIGN_CMYK_INVERTED] = cmykaToInks<true>;
+    t.write[OTYPE_CMYKA][FOREIGN_RGB555] = cmykaToRgb555;
+
+    t.write[OTYPE_GRAYA][FOREIGN_GRAY] = grayaToGray;
+    return t;
+}
+
+constexpr FOREIGN_TABLES foreignTables = buildForeignTables();
+
+}  // namespace
+
+ForeignPixelRoutine const (&foreignReadTable)[FOREIGN_LAYOUT_COUNT][OTYPE_COUNT] = foreignTables.read;
+ForeignPixelRoutine const (&foreignWriteTable)[OTYPE_COUNT][FOREIGN_LAYOUT_COUNT] = foreignTables.write;

@@ -1,0 +1,324 @@
+// PIX_STORE: the abstract tiled pixel container under every image operation.
+//
+// A store is a rectangle of width x height pixels of one pixel type, cut
+// into a grid of equal tiles; each tile lives in one page of the medium that
+// the concrete kind of store supplies (pages in memory, in a page list, in a
+// persistent object file, in the native raster file...).  The base owns the
+// geometry and its arithmetic, the creation sequence, tile access through
+// the pages, and the pixel operations that work tile by tile: copies,
+// composites, flat buffers, effects and fills.  Every page and transaction
+// operation of the base reports "Invalid invocation of the method": a
+// concrete kind supplies those it is asked for.
+//
+// With a scale factor n the store keeps one pixel per n x n square of its
+// coordinate space: width, height and every box are in store coordinates,
+// tile widths and heights in tile (stored) pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/pers_object.h"
+#include "foundation/types.h"
+#include "geometry/bbox.h"
+#include "geometry/long_point.h"
+
+class COLOR;
+class EFFECT;
+class FOREIGN_RASTER_FILE;
+class OP_RASTER_MGR;
+class OS_FILE;
+class PAGE;
+class PAGES;
+class PERS_OBJECT_FILE;
+class PICTURE;
+class PIX_VEC;
+class TILE;
+class TY_PATH;
+
+// Error block of the class.
+constexpr int32_t ERR_PIX_STORE_NOT_SET = -30801;      // "store not set", "pix_type not correct"
+constexpr int32_t ERR_PIX_STORE_TILE_LEVEL = -30802;   // "unknow tile type"
+constexpr int32_t ERR_PIX_STORE_GEOMETRY = -30803;     // "store geometry not valid"
+
+// Persistent type of the store's own level in the layout table.
+constexpr int32_t PIX_STORE_LEVEL_TYPE = 303;
+
+// The page levels that copyFrom can read a source at.
+constexpr int16_t PIX_STORE_CURRENT_LEVEL = 0;
+constexpr int16_t PIX_STORE_UNMOD_LEVEL = 1;
+constexpr int16_t PIX_STORE_PREVIOUS_LEVEL = 2;
+
+// Modes of setPixelBuffer at full effect opacity.
+constexpr int32_t PIX_STORE_REPLACE_COLOR = -1;    // a colour buffer: colours replaced, alpha kept
+constexpr int32_t PIX_STORE_REPLACE_PIXELS = -2;   // whole pixels replaced
+
+class PIX_STORE : public PERS_OBJECT {
+public:
+    // The persistent-object arguments, handed on unchanged.
+    explicit PIX_STORE(const ImplConstr &args);
+    ~PIX_STORE() override;
+    PIX_STORE(const PIX_STORE &) = delete;
+    PIX_STORE &operator=(const PIX_STORE &) = delete;
+
+    // ---- Virtual operations, in slot order after those of PERS_OBJECT.
+    void noteSaved(PERS_OBJECT_FILE *file) override;
+    virtual void transferModifiedPages(PAGES *pagesPtr);
+    // One step of undo or redo of the kind's levels: the pages that changed
+    // and whether a step was taken.
+    virtual void undo(PAGES **pages, Boolean *stepTaken);
+    virtual void softRollback();
+    virtual void redo(PAGES **pages, Boolean *stepTaken);
+    virtual void undoAll();
+    virtual void redoAll();
+    virtual void setSrcRasterFile(PIX_STORE *store);
+    virtual void setPicture(PICTURE *picture);
+    virtual Boolean isNativeFile();
+    virtual Boolean isSimpleStore();
+    virtual Boolean isSoftAcquired();
+    virtual Boolean isAcquired();
+    virtual void freeStorage();
+    // Resets the geometry to the unset store; scale and valid box stay.
+    virtual void clear();
+    virtual void commit();
+    virtual void softCommit();
+    virtual void merge();
+    virtual void mark();
+    virtual void build();
+    virtual void unBuild();
+    virtual void freeze();
+    virtual void defrozen();
+    virtual void updateFrozenLevelFrom(PIX_STORE *srcStore);
+    virtual void commitFrozenLevel();
+    virtual void open(Boolean forBrowsing);
+    virtual void close(Boolean keep);
+    virtual void softAcquire(int32_t level);
+    virtual void rollback();
+    virtual void duplicate(PIX_STORE **copy);
+    virtual void duplicate(OP_RASTER_MGR *mgr, PIX_STORE *copy);
+    virtual void duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy);
+    virtual void changeTo(OS_FILE *sharedOsFile);
+    virtual void changeTo(TY_PATH *path);
+    virtual void switchTo(TY_PATH *path);
+    virtual OS_FILE *viewOsFile();
+    virtual void renameTo(TY_PATH *path);
+    virtual void makeScratchStore(PIX_STORE **store);
+    virtual void storePixelBuffer(Otype bufferType, const BBOX &box, char *buffer, Boolean alphaLast);
+    virtual void verifyIdentity(char *buffer, Boolean *isPixStore);
+    virtual void verifyFile(Boolean *isValid);
+    virtual void viewResolution(float *resolution);
+    virtual void setResolution(float newResolution);
+    virtual void removePreviousPages();
+    virtual void viewUnmodPage(int32_t pageNumber, PAGE **page);
+    virtual void viewPreviousPage(int32_t pageNumber, PAGE **page);
+    virtual void viewMarkedPage(int32_t pageNumber, PAGE **page);
+    virtual void viewBuiltPage(int32_t pageNumber, PAGE **page);
+    virtual void viewPage(int32_t pageNumber, PAGE **page);
+    virtual void editPage(int32_t pageNumber, PAGE **page);
+    virtual void createPage(int32_t pageNumber, PAGE **page);
+    virtual void editPageIfCached(int32_t pageNumber, PAGE **page, Boolean *cached);
+    virtual void editPageWithLayerStamp(int32_t pageNumber, PAGE **page);
+    virtual void freePage(PAGE *page);
+    // Box and buffer geometry of one page in a row-major buffer of the
+    // whole store.
+    virtual void viewPageGeometry(int32_t pageNumber, int32_t *offset, int32_t *width, int32_t *height,
+                                  int32_t *bytesPerPixel, BBOX &box);
+    virtual void setFileOffset(int32_t offset);
+    virtual void setFileId(int32_t fileId);
+    virtual int32_t viewFileOffset();
+    virtual int32_t viewFileId();
+    virtual void fixedFile(Boolean fixed);
+    virtual void updateLinkInfo();
+    virtual void adjustLayerLevels(int32_t levelCount);
+    virtual void viewLayerPage(int32_t pageNumber, PAGE **page);
+    virtual void checkoutLayerPage(int32_t pageNumber, PAGE **page);
+    virtual void checkinLayerPage(PAGE *page);
+    virtual void setCurrLayerLevel(int32_t level);
+    virtual int32_t viewCurrLayerLevel();
+    virtual int32_t viewLayerLevelCount();
+    virtual void ensureUpperLayer(const BBOX updateBox);
+    virtual void updateCurrentLayer();
+    virtual void switchToLayer(int32_t layerLevel, Boolean *layerUpdated);
+    virtual void flushCurrLayer(Boolean allAbove);
+    virtual void shallowRollback();
+    using PERS_OBJECT::isModified;
+    virtual Boolean isModified();
+    virtual void cleanup(int32_t priority);
+    virtual int32_t scaleFactor();
+    // The store's Boolean mark; every concrete kind keeps one.
+    virtual Boolean viewStoreFlag() = 0;
+    virtual void setStoreFlag();
+    virtual void clearStoreFlag();
+    // Allocates or opens the pages of a store being created: sizes in
+    // bytes across, the store's box, its resolution, a background pixel or
+    // null, its scale and a flag the kind interprets.
+    virtual void __create(uint32_t widthBytes, uint32_t height, Otype type, uint32_t tileWidthBytes,
+                          uint32_t tileHeight, uint32_t bytesPerPixel, BBOX box, float resolution,
+                          char *backgroundPixel, int32_t scale, Boolean option);
+    virtual void _createFrom(PIX_STORE *store);
+    virtual void refreshCache();
+    virtual void viewModifiedPages(PAGES **pages);
+    virtual void viewAllPages(PAGES **pages);
+    virtual void viewLatestModifiedPages(PAGES **pages);
+    virtual Boolean canUndo();
+    virtual Boolean canRedo();
+    // A new scratch store of the session; file-backed kinds hand out a
+    // temporary store instead.
+    virtual void viewScratchStore(PIX_STORE **store);
+    virtual void __updateEffectiveBBox(const BBOX &box);
+    // First and last tile row and column whose pages are cached, as a box
+    // (top = first row, left = first column, right = last column, bottom =
+    // last row).
+    virtual void viewCachedPageMinMax(uint32_t tileRowCount, uint32_t tileColCount, BBOX &tileMinMax);
+    virtual void acquire();
+    virtual void release();
+    virtual void viewPageIfCached(int32_t pageNumber, PAGE **page, Boolean *cached);
+    virtual void updatePage(PAGE *page);
+    virtual void readPageBody(PAGE *page);
+
+    // ---- Creation (pix_store.cpp).
+    void createWithBackground(uint32_t width, uint32_t height, Otype type, float resolution,
+                              COLOR *background, uint32_t tileWidth, uint32_t tileHeight,
+                              int32_t scale, int32_t backgroundAlpha);
+    void createDefault(uint32_t width, uint32_t height, Otype type, uint32_t tileWidth,
+                       uint32_t tileHeight);
+    // Creates the store at the size of a foreign image file and reads all its
+    // tiles; the display picture and the thumbnail store may be null.
+    void create(FOREIGN_RASTER_FILE *file, Otype type, int32_t backgroundAlpha,
+                PICTURE *display, PIX_STORE *thumbnail);
+    // Creates the store on the tile grid of another store in a given pixel
+    // type and converts every tile; the thumbnail may be null.
+    void createFromStore(PIX_STORE *source, Otype type, int32_t backgroundAlpha,
+                         PIX_STORE *thumbnail);
+    // Sets the geometry from stored values without creating pages.
+    void setGeometry(uint32_t widthBytes, uint32_t height, const BBOX *effective, Otype type,
+                     uint32_t tileWidthBytes, uint32_t tileHeight, int32_t scale);
+
+    // ---- Geometry queries (no page is touched).
+    void viewSize(uint32_t *width, uint32_t *height);
+    void viewPixelType(Otype *type);
+    void viewBBox(BBOX &box) const { box = bbox; }
+    void viewValidBBox(BBOX &box) const { box = effectiveBBox; }
+    void viewTileSize(uint32_t *width, uint32_t *height) const { *width = tileWidth; *height = tileHeight; }
+    void viewTileCounts(uint32_t *down, uint32_t *across) const { *down = tilesDown; *across = tilesAcross; }
+    void viewTileSpan(uint32_t *spanX, uint32_t *spanY) const { *spanX = tileSpanX; *spanY = tileSpanY; }
+    void viewColorByteCount(uint64_t *count) const;
+    Boolean isSet() const { return !bbox.isEmpty(); }
+    // Whether a pixel vector suits the store: every vector does.
+    void isCompatible(PIX_VEC *, Boolean *ok) const { *ok = TRUE; }
+
+    // ---- Tiles (pix_store_tiles.cpp).
+    // The tiles that cover the box clipped to the store; (0, 0, -1, -1)
+    // when the clipped box is empty.
+    void viewTileRange(const BBOX &box, int32_t *firstRow, int32_t *firstCol, int32_t *lastRow,
+                       int32_t *lastCol) const;
+    // The store box a tile covers; not clipped to the store.
+    void viewTileBBox(int32_t row, int32_t col, BBOX &box) const;
+    void viewPageBBox(int32_t pageNumber, BBOX &box) const;
+    void viewTile(int32_t row, int32_t col, TILE **tile);
+    void viewUnmodTile(int32_t row, int32_t col, TILE **tile);
+    void viewPreviousTile(int32_t row, int32_t col, TILE **tile);
+    void viewMarkedTile(int32_t row, int32_t col, TILE **tile);
+    void viewBuiltTile(int32_t row, int32_t col, TILE **tile);
+    void editTile(int32_t row, int32_t col, TILE **tile);
+    void releaseTile(TILE *tile);
+    // One step of undo or redo, then the picture's display is refreshed for
+    // every page the step changed.
+    void undo(PICTURE *picture);
+    void redo(PICTURE *picture);
+
+    // ---- Two-store operations (pix_store_copy.cpp).  A source pixel at
+    // (c, r) lands at (c - offset.x, r - offset.y) in this store.
+    void copyFrom(PIX_STORE *source, const BBOX &box, LONG_POINT &offset, const float opacity,
+                  const int32_t sourceChannel, const int32_t destChannel, int16_t level);
+    void applyMaskFrom(PIX_STORE *source, const BBOX &box, const LONG_POINT &offset);
+    void compositeFrom(PIX_STORE *source, const BBOX &box, const LONG_POINT &offset, float opacity,
+                       Boolean premultiplied);
+    // Reads columns left to right of `row` and the following rows of the
+    // same tile row into one buffer (allocated when *buffer is null); the
+    // last row read comes back in lastRow.
+    void getOneBandPixels(char **buffer, Otype type, int32_t left, int32_t right, int32_t row,
+                          int32_t &lastRow);
+
+    // ---- Flat buffers (pix_store_buffers.cpp).  useCurrent reads the
+    // current level, otherwise the level before the uncommitted changes.
+    void viewPixelBuffer(Otype type, const BBOX &box, char **buffer, Boolean useCurrent,
+                         Boolean alphaLast);
+    void fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent);
+    void viewColorBuffer(Otype type, const BBOX &box, char **buffer, Boolean useCurrent);
+    void fillColorBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent);
+    void viewChanBuffer(int32_t chan, const BBOX &box, char **buffer, Boolean useCurrent);
+    void createPixelBuffer(Otype type, const BBOX &box, char **buffer);
+    static void deletePixelBuffer(char *buffer);
+    // Writes or composites a buffer of the store's own type into the box.
+    void setPixelBuffer(char *buffer, const BBOX &box, int32_t mode);
+
+    // ---- Whole-store operations (pix_store_effects.cpp).
+    void setValidBBox(const BBOX &box);
+    void createCopyOf(PIX_STORE *source, Otype type);
+    void createConvertedFrom(PIX_STORE *source);
+    void effect(const BBOX &box, EFFECT *effect, int32_t opacity);
+    void fillWithColor(const BBOX &box, COLOR *color, float opacity);
+    void setAlphaTo(float opacity);
+    void tilePatternFrom(PIX_STORE *pattern);
+
+    // ---- Layer tiles (pix_store_layers.cpp).
+    void checkoutTile(int32_t row, int32_t col, TILE **tile);
+    void viewLayerTile(int32_t row, int32_t col, TILE **tile);
+    void viewCachedBBox(BBOX &box);
+
+    int32_t viewEffectOpacity() const { return effectOpacity; }
+    void setEffectOpacity(int32_t opacity) { effectOpacity = opacity; }
+    COLOR *viewBackgroundColor() const { return backgroundColor; }
+
+protected:
+    void _create(uint32_t width, uint32_t height, Otype type, uint32_t tileWidthIn,
+                 uint32_t tileHeightIn, float resolution, COLOR *background, int32_t scaleIn,
+                 Boolean option, int32_t backgroundAlpha);
+    void _editTile(int32_t row, int32_t col, TILE **tile);
+    void _releaseTile(TILE *tile);
+    void _undo(PICTURE *picture);
+    void _redo(PICTURE *picture);
+    void _fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent,
+                          Boolean alphaLast);
+    void _fillColorBuffer(Otype type, const BBOX &box, char *color, char *alpha, Boolean useCurrent);
+    void _fillChanBuffer(int32_t chan, const BBOX &box, char *buffer, int32_t unused,
+                         int32_t chanBytes, Boolean useCurrent);
+    void _storePixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean alphaLast);
+
+    BBOX bbox;
+    BBOX effectiveBBox;
+    uint32_t tileWidth = 0;
+    uint32_t tileHeight = 0;
+    uint32_t tilesAcross = 0;
+    uint32_t tilesDown = 0;
+    uint32_t tileSpanX = 0;
+    uint32_t tileSpanY = 0;
+    int32_t scale = 1;
+    Otype pixelType = 0;
+    COLOR *backgroundColor = nullptr;
+    char *backgroundPixel = nullptr;
+    int32_t workBytesPerPixel = 0;
+    int32_t effectOpacity = 255;
+    // Work fields of a running scale or shear pass, and the tile range of
+    // setPixelBuffer; they mean nothing between calls.
+    uint32_t srcTileWidth = 0;
+    uint32_t srcTileHeight = 0;
+    uint32_t newWidth = 0;
+    uint32_t newHeight = 0;
+    uint32_t dstTileWidth = 0;
+    uint32_t dstTileHeight = 0;
+    uint32_t firstTileRow = 0;
+    uint32_t firstTileCol = 0;
+    uint32_t lastTileRow = 0;
+    uint32_t lastTileCol = 0;
+    PICTURE *picture = nullptr;
+
+private:
+    // Which page operation a tile is handed out over.
+    enum class TileSource { Current, Unmod, Previous, Marked, Built, Edit, Layer, Checkout };
+    void handOutTile(TileSource source, int32_t row, int32_t col, TILE **tile, const char *where);
+    void resetGeometry();
+    // The vector road of effect: the box as pixel runs, tile by tile.
+    void effectRuns(const BBOX &box, EFFECT *applied);
+    void refreshDisplayFrom(PICTURE *picture, PAGES *pages, Boolean redoing, const char *where);
+};
