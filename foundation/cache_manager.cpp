@@ -7,6 +7,7 @@
 #include "foundation/page_cache.h"
 #include "foundation/page_cache_key.h"
 #include "foundation/page_pool.h"
+#include "foundation/v787_file.h"
 
 namespace {
 const char WHERE_CONSTRUCTOR[] = "CACHE_MANAGER::CACHE_MANAGER()";
@@ -137,6 +138,16 @@ CACHE_MANAGER::~CACHE_MANAGER()
         delete cache;
     }
     delete pool;
+}
+
+void CACHE_MANAGER::fetch(V787_FILE *file, int32_t pageSize, int32_t levels, PAGE_CACHE **out, Boolean *created)
+{
+    CALL_GUARD guard;
+    PAGE_CACHE_KEY key;
+    file->fillCacheKey(&key);
+    if (errorPending())
+        return;
+    fetchByKey(&key, file, pageSize, levels, out, created);
 }
 
 void CACHE_MANAGER::fetch(PAGE_CACHE_KEY *key, int32_t pageSize, int32_t levels, PAGE_CACHE **out,

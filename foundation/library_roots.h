@@ -79,6 +79,12 @@ public:
 class LENS_REF_LIB : public LIBRARY_ROOT_OF<95, 1, LENS_ELEMENT_LIST> {
 public:
     explicit LENS_REF_LIB(const ImplConstr &args);
+    // Each entry names a lens in slot 1 and a second object or null in slot
+    // 2.  Removes and deletes the first entry of the lens alone; nothing
+    // when there is none.
+    void removeRef(PERS_OBJECT *lens);
+    // Removes and deletes the first entry whose slot 2 holds the object.
+    void removeRefBySecond(PERS_OBJECT *second);
 };
 
 class TEMPLATE_LIBRARY_ROOT : public LIBRARY_ROOT_OF<75, 1, SHAPE_LIST> {

@@ -10,6 +10,7 @@
 #include "foundation/page_list_mgr.h"
 #include "foundation/page_pool.h"
 #include "foundation/scratch_manager.h"
+#include "foundation/v787_file.h"
 #include "foundation/ty_path.h"
 #include "geometry/bbox.h"
 #include "picture/op_raster_mgr.h"
@@ -796,9 +797,13 @@ void PAGE_CACHE::refreshCache()
 // ---------------------------------------------------------------------------
 // Memory
 
-// Until the paged container writes pages back, its base level stays in
-// memory: released pages would lose what was changed there.
-void PAGE_CACHE::_writeBackUnmodLevel() {}
+// The container writes back the modified unheld pages of level 0 and lets
+// go of every unheld page there.
+void PAGE_CACHE::_writeBackUnmodLevel()
+{
+    CALL_GUARD guard;
+    file->writeBackPages(levels[0]->viewPages());
+}
 
 void PAGE_CACHE::cleanup(int32_t ageLimit)
 {

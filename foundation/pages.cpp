@@ -20,6 +20,11 @@ void PAGES::findPage(int32_t n, PAGE **out, Boolean *found)
 {
     CALL_GUARD guard;
     *found = FALSE;
+    // A number beyond the last page is missing without a walk; the position
+    // is then left as it was.
+    PAGE *last = lastPage();
+    if (errorPending() || last == nullptr || last->viewPageNo() < n)
+        return;
     PAGE *page = nullptr;
     Boolean more = FALSE;
     viewFirst(&page, &more);

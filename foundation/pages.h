@@ -24,7 +24,8 @@ public:
     void addInOrder(PAGE *page);
     // Walks from the first member to the first whose number is not smaller
     // and leaves the position there, so that remove takes it out.  Found
-    // when that member has the number.
+    // when that member has the number.  A number beyond the last page is
+    // answered without a walk and leaves the position alone.
     void findPage(int32_t n, PAGE **out, Boolean *found);
     // Puts the new page into the old one's link; the new page takes the old
     // page's scratch offset.

@@ -54,20 +54,20 @@ constexpr int32_t MAX_APPL_HEADER = 958;
 constexpr int32_t FORMAT_VERSION = 1;
 constexpr unsigned char WRITING_MARK = 99;
 
-constexpr size_t F_MAGIC = 0;
-constexpr size_t F_VERSION = 8;
-constexpr size_t F_CREATED = 12;
-constexpr size_t F_PROCESSOR = 16;
-constexpr size_t F_PAGE_SIZE = 20;
-constexpr size_t F_APPL_LENGTH = 24;
-constexpr size_t F_LOCK = 28;
-constexpr size_t F_PAGE_COUNT = 40;
-constexpr size_t F_COMMIT_STAMP = 44;
-constexpr size_t F_WRITING_MARK = 48;
-constexpr size_t F_FILE_ID = 54;
-constexpr size_t F_LAST = 56;
-constexpr size_t F_OFFSET = 58;
-constexpr size_t F_LENGTH = 62;
+constexpr size_t SF_MAGIC = 0;
+constexpr size_t SF_VERSION = 8;
+constexpr size_t SF_CREATED = 12;
+constexpr size_t SF_PROCESSOR = 16;
+constexpr size_t SF_PAGE_SIZE = 20;
+constexpr size_t SF_APPL_LENGTH = 24;
+constexpr size_t SF_LOCK = 28;
+constexpr size_t SF_PAGE_COUNT = 40;
+constexpr size_t SF_COMMIT_STAMP = 44;
+constexpr size_t SF_WRITING_MARK = 48;
+constexpr size_t SF_FILE_ID = 54;
+constexpr size_t SF_LAST = 56;
+constexpr size_t SF_OFFSET = 58;
+constexpr size_t SF_LENGTH = 62;
 
 constexpr int32_t RECORD_SIZE = 28;   // header record: magic to L
 constexpr int32_t LOCK_SIZE = 12;
@@ -208,7 +208,12 @@ public:
     void verifyIdentity(int32_t applLength, char **applHeader, char *buffer, Boolean *ok);
 
 private:
-    struct DISK_SHARE;
+    // The disk file, shared by every container made from it with the
+    // (other, id) constructor; the last user deletes it.
+    struct DISK_SHARE {
+        OS_FILE *file = nullptr;
+        int32_t users = 0;
+    };
 
     void _init();
     void createHeader();

@@ -1,0 +1,1287 @@
+// The paged container file: construction, creation, opening, closing, the
+// sub-file chain and the commit's disk writes.
+#include "foundation/v787_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+
+#include "editor/session.h"
+#include "foundation/byte_fields.h"
+#include "foundation/cache_manager.h"
+#include "foundation/error_slots.h"
+#include "foundation/os_file.h"
+#include "foundation/page.h"
+#include "foundation/page_cache.h"
+#include "foundation/page_cache_key.h"
+#include "foundation/page_list_mgr.h"
+#include "foundation/pages.h"
+#include "foundation/ty_path.h"
+#include "geometry/bbox.h"
+
+using namespace v787;
+
+namespace {
+
+const char MAGIC[8] = {'V', '7', '8', '7', 'F', 'I', 'L', 'E'};
+
+// Where texts of the container's operations.
+const char W_CTOR[] = "V787_FILE::V787_FILE( TY_PATH *, int )";
+const char W_CTOR_OTHER[] = "V787_FILE::V787_FILE( V787_FILE *, int )";
+const char W_CREATE[] = "V787_FILE::create( int, int, int, int, char *)";
+const char W_OPEN[] = "V787_FILE::open( )";
+const char W_CLOSE[] = "V787_FILE::close( )";
+const char W_REMOVE[] = "V787_FILE::remove( )";
+const char W_DESTROY[] = "V787_FILE::destroy( )";
+const char W_DTOR[] = "V787_FILE::~V787_FILE( )";
+const char W_COMMIT[] = "V787_FILE::commit( )";
+const char W_HEADER[] = "V787_FILE::createHeader( )";
+const char W_APPL_ARR[] = "V787_FILE::_createApplHeaderArr( int )";
+const char W_LOCATE[] = "V787_FILE::locateSubFile( )";
+const char W_READ_BODY[] = "V787_FILE::readPageBody( PAGE * )";
+
+int32_t processorId()
+{
+    // The OEM id word of the system information: 0 for the x86 family.
+    return 0;
+}
+
+int32_t timeNow()
+{
+    return int32_t(std::time(nullptr));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and lifetime
+
+V787_FILE::V787_FILE(const TY_PATH *path, int32_t id)
+{
+    CALL_GUARD guard;
+    _init();
+    if (errorPending())
+        return;
+    disk = new (std::nothrow) DISK_SHARE;
+    if (disk != nullptr)
+        disk->file = new (std::nothrow) OS_FILE(path);
+    if (disk == nullptr || disk->file == nullptr) {
+        delete disk;
+        disk = nullptr;
+        reportOutOfMemory(W_CTOR);
+        return;
+    }
+    disk->users = 1;
+    fileId = int16_t(id);
+}
+
+V787_FILE::V787_FILE(V787_FILE *other, int32_t id)
+{
+    CALL_GUARD guard;
+    _init();
+    if (errorPending())
+        return;
+    if (other == nullptr || other->disk == nullptr) {
+        reportInvalidInvocation(W_CTOR_OTHER);
+        return;
+    }
+    disk = other->disk;
+    ++disk->users;
+    fileId = int16_t(id);
+}
+
+void V787_FILE::_init()
+{
+    SESSION *session = SESSION::current();
+    cacheManager = nullptr;
+    if (session != nullptr)
+        session->viewCacheManager(&cacheManager);
+    pageSize = -1;
+    pageCount = 0;
+    diskPageCount = 0;
+    commitStamp = 0;
+    levelType = 1;
+    cache = nullptr;
+    headerRecord = nullptr;
+    lockRecord = nullptr;
+    applLength = -1;
+    levelCount = 0;
+    levelPageCounts = nullptr;
+    levelApplHeaders = nullptr;
+    openedForWriting = FALSE;
+    softAcquired = FALSE;
+    changedSinceCommit = FALSE;
+    openCount = 0;
+    lastFlag = 1;
+    fileOffset = 0;
+    storedLength = 0;
+    fixedFile = FALSE;
+    linkedFile = nullptr;
+    rawOwner = nullptr;
+}
+
+V787_FILE::~V787_FILE()
+{
+    CALL_GUARD guard;
+    if (openCount > 0) {
+        char text[ERROR_MESSAGE_SIZE];
+        char path[ERROR_MESSAGE_SIZE - 32];
+        pathText(path, sizeof path);
+        std::snprintf(text, sizeof text, "The file %s is open", path);
+        printWarning(W_DTOR, text);
+        if (linkedFile != nullptr)
+            unlink();
+        if (cache != nullptr && cacheManager != nullptr) {
+            cache->rollback();
+            cacheManager->release(cache);
+        }
+        cache = nullptr;
+        if (disk != nullptr && disk->file->isOpen())
+            disk->file->close();
+        openCount = 0;
+    }
+    _freeApplHeaderArr();
+    delete[] levelPageCounts;
+    levelPageCounts = nullptr;
+    freeHeaderRecords();
+    if (disk != nullptr) {
+        if (--disk->users <= 0) {
+            delete disk->file;
+            delete disk;
+        }
+        disk = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Small helpers
+
+void V787_FILE::pathText(char *out, int32_t size) const
+{
+    const TY_PATH *p = viewPath();
+    std::snprintf(out, size_t(size), "%s", p != nullptr ? p->viewString() : "");
+}
+
+const TY_PATH *V787_FILE::viewPath() const
+{
+    if (disk == nullptr || disk->file == nullptr)
+        return nullptr;
+    return disk->file->viewPath();
+}
+
+OS_FILE *V787_FILE::viewOsFile() const
+{
+    return disk != nullptr ? disk->file : nullptr;
+}
+
+// Reports code with a message "The file <path> <what>".
+void V787_FILE::reportFileError(int32_t code, const char *what, const char *where) const
+{
+    char path[ERROR_MESSAGE_SIZE];
+    pathText(path, sizeof path);
+    std::string text = std::string("The file ") + path + " " + what;
+    reportError(code, text.c_str(), where);
+}
+
+void V787_FILE::setFixed(Boolean fixed)
+{
+    fixedFile = fixed ? TRUE : FALSE;
+    lastFlag = fixed ? 0 : 1;
+}
+
+int32_t V787_FILE::viewLength() const
+{
+    if (storedLength != 0)
+        return storedLength;
+    return pageSize * pageCount + HEADER_BLOCK;
+}
+
+int32_t V787_FILE::cacheIndex() const
+{
+    if (cache == nullptr)
+        return 0;
+    int32_t index = cache->viewLevelIndex();
+    if (index < 0)
+        return 0;
+    if (index >= levelCount)
+        return levelCount - 1;
+    return index;
+}
+
+void V787_FILE::createHeader()
+{
+    CALL_GUARD guard;
+    if (headerRecord == nullptr) {
+        headerRecord = new (std::nothrow) unsigned char[RECORD_SIZE]();
+        if (headerRecord == nullptr) {
+            reportOutOfMemory(W_HEADER);
+            return;
+        }
+    }
+    if (lockRecord == nullptr) {
+        lockRecord = new (std::nothrow) unsigned char[LOCK_SIZE]();
+        if (lockRecord == nullptr) {
+            reportOutOfMemory(W_HEADER);
+            return;
+        }
+    }
+}
+
+void V787_FILE::freeHeaderRecords()
+{
+    delete[] headerRecord;
+    headerRecord = nullptr;
+    delete[] lockRecord;
+    lockRecord = nullptr;
+}
+
+void V787_FILE::_createApplHeaderArr(int32_t length)
+{
+    CALL_GUARD guard;
+    int32_t count = cacheLevelCount();
+    if (levelApplHeaders != nullptr && length == applLength && count == levelCount)
+        return;
+    _freeApplHeaderArr();
+    delete[] levelPageCounts;
+    levelPageCounts = nullptr;
+    levelCount = 0;
+    int32_t *counts = new (std::nothrow) int32_t[size_t(count)]();
+    unsigned char **headers = new (std::nothrow) unsigned char *[size_t(count)]();
+    if (counts == nullptr || headers == nullptr) {
+        delete[] counts;
+        delete[] headers;
+        reportOutOfMemory(W_APPL_ARR);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        headers[i] = new (std::nothrow) unsigned char[size_t(length) + 1]();
+        if (headers[i] == nullptr) {
+            for (int32_t j = 0; j < i; ++j)
+                delete[] headers[j];
+            delete[] headers;
+            delete[] counts;
+            reportOutOfMemory(W_APPL_ARR);
+            return;
+        }
+    }
+    levelPageCounts = counts;
+    levelApplHeaders = headers;
+    levelCount = count;
+    applLength = length;
+}
+
+void V787_FILE::_freeApplHeaderArr()
+{
+    if (levelApplHeaders != nullptr) {
+        for (int32_t i = 0; i < levelCount; ++i)
+            delete[] levelApplHeaders[i];
+        delete[] levelApplHeaders;
+        levelApplHeaders = nullptr;
+    }
+}
+
+// Number of levels of the cache in use, or of a cache made now.
+int32_t V787_FILE::cacheLevelCount() const
+{
+    if (cache != nullptr)
+        return cache->viewLevelCount();
+    int32_t levels = cacheManager != nullptr ? cacheManager->viewDefaultLevels() : 1;
+    return levels + 4;
+}
+
+void V787_FILE::_setApplHeaderAll(int32_t length, const unsigned char *source)
+{
+    CALL_GUARD guard;
+    if (levelApplHeaders != nullptr && source != nullptr) {
+        // The source may itself be one of the level copies.
+        unsigned char copy[MAX_APPL_HEADER + 1];
+        std::memcpy(copy, source, size_t(length));
+        for (int32_t i = 0; i < levelCount; ++i)
+            std::memcpy(levelApplHeaders[i], copy, size_t(length));
+    }
+    if (cache != nullptr)
+        cache->rollback();
+}
+
+void V787_FILE::copyApplHeaderToAll(int32_t from)
+{
+    for (int32_t i = 0; i < levelCount; ++i)
+        if (i != from)
+            std::memcpy(levelApplHeaders[i], levelApplHeaders[from], size_t(applLength));
+}
+
+void V787_FILE::obtainCache(int32_t levels)
+{
+    CALL_GUARD guard;
+    if (cacheManager == nullptr) {
+        reportError(-19800, "session is not initialized", W_OPEN);
+        return;
+    }
+    Boolean created = FALSE;
+    PAGE_CACHE *obtained = nullptr;
+    cacheManager->fetch(this, pageSize, levels, &obtained, &created);
+    if (errorPending())
+        return;
+    cache = obtained;
+}
+
+void V787_FILE::releaseCache()
+{
+    if (cache != nullptr && cacheManager != nullptr)
+        cacheManager->release(cache);
+    cache = nullptr;
+}
+
+void V787_FILE::resetOpenState()
+{
+    if (cache != nullptr) {
+        cache->refreshCache();
+        releaseCache();
+    }
+    pageSize = -1;
+    openCount = 0;
+    openedForWriting = FALSE;
+    softAcquired = FALSE;
+    changedSinceCommit = FALSE;
+}
+
+void V787_FILE::fillCacheKey(PAGE_CACHE_KEY *key) const
+{
+    CALL_GUARD guard;
+    int32_t created = headerRecord != nullptr ? getInt32(headerRecord, SF_CREATED) : 0;
+    key->set(created, viewPath(), fileId);
+}
+
+// ---------------------------------------------------------------------------
+// Disk access
+
+void V787_FILE::writeBytes(int64_t offset, int32_t length, const void *data)
+{
+    CALL_GUARD guard;
+    if (offset < 0 || offset + length > INT32_MAX) {
+        reportFileError(ERR_TOO_LARGE, "would grow past 2 GiB", W_COMMIT);
+        return;
+    }
+    disk->file->write(int32_t(offset), length, (char *)data);
+}
+
+void V787_FILE::readBytes(int64_t offset, int32_t length, void *data)
+{
+    CALL_GUARD guard;
+    if (offset < 0 || offset + length > INT32_MAX) {
+        reportFileError(ERR_DAMAGED, "is damaged: an offset lies past 2 GiB", W_READ_BODY);
+        return;
+    }
+    disk->file->read(int32_t(offset), length, (char *)data);
+}
+
+void V787_FILE::setWritingMark(unsigned char mark)
+{
+    CALL_GUARD guard;
+    unsigned char bytes[6] = {mark, 0, 0, 0, 0, 0};
+    writeBytes(int64_t(fileOffset) + int64_t(SF_WRITING_MARK), 6, bytes);
+}
+
+void V787_FILE::writeLinkInfo()
+{
+    CALL_GUARD guard;
+    unsigned char bytes[LINK_SIZE];
+    putInt16(bytes, 0, fileId);
+    putInt16(bytes, 2, lastFlag);
+    putInt32(bytes, 4, fileOffset);
+    putInt32(bytes, 8, storedLength);
+    writeBytes(int64_t(fileOffset) + int64_t(SF_FILE_ID), LINK_SIZE, bytes);
+}
+
+void V787_FILE::writePageRecord()
+{
+    CALL_GUARD guard;
+    unsigned char bytes[8];
+    putInt32(bytes, 0, pageCount);
+    putInt32(bytes, 4, commitStamp);
+    writeBytes(int64_t(fileOffset) + int64_t(SF_PAGE_COUNT), 8, bytes);
+}
+
+void V787_FILE::updateLinkInfo()
+{
+    CALL_GUARD guard;
+    if (rawOwner != nullptr && pageSize > 0) {
+        int64_t raw = rawByteCount();
+        if (errorPending())
+            return;
+        storedLength = int32_t(raw + HEADER_BLOCK);
+    }
+    writeLinkInfo();
+}
+
+// Whether the disk file is shorter than the given size.
+Boolean V787_FILE::diskShorterThan(int64_t size)
+{
+    int32_t length = disk->file->viewLength();
+    return int64_t(length) < size ? TRUE : FALSE;
+}
+
+void V787_FILE::extendDiskTo(int64_t size)
+{
+    CALL_GUARD guard;
+    if (size > INT32_MAX) {
+        reportFileError(ERR_TOO_LARGE, "would grow past 2 GiB", W_COMMIT);
+        return;
+    }
+    if (diskShorterThan(size))
+        disk->file->SetLength(int32_t(size));
+}
+
+// Walks the chain of sub-files from the start of the disk file to the
+// header carrying this object's id.  Every header's own offset field must
+// name the place it was read from and every length must cover at least the
+// header block, so the walk only moves forward and ends at the file's end.
+void V787_FILE::locateSubFile(int32_t *offset)
+{
+    CALL_GUARD guard;
+    *offset = -1;
+    int64_t fileLength = disk->file->viewLength();
+    if (fileLength < 0) {
+        reportFileError(ERR_DAMAGED, "cannot be read", W_LOCATE);
+        return;
+    }
+    int64_t position = 0;
+    unsigned char header[SUBFILE_HEADER];
+    for (;;) {
+        if (position + SUBFILE_HEADER > fileLength)
+            return;
+        readBytes(position, SUBFILE_HEADER, header);
+        if (errorPending())
+            return;
+        if (std::memcmp(header, MAGIC, sizeof MAGIC) != 0)
+            return;
+        int64_t start = getInt32(header, SF_OFFSET);
+        int64_t length = getInt32(header, SF_LENGTH);
+        if (length == 0)
+            length = int64_t(getInt32(header, SF_PAGE_SIZE)) * getInt32(header, SF_PAGE_COUNT) + HEADER_BLOCK;
+        if (start != position || length < HEADER_BLOCK) {
+            reportFileError(ERR_DAMAGED, "is damaged: its chain of sub-files is broken", W_LOCATE);
+            return;
+        }
+        if (getInt16(header, SF_FILE_ID) == fileId) {
+            *offset = int32_t(start);
+            return;
+        }
+        if (getInt16(header, SF_LAST) != 0)
+            return;
+        position = start + length;
+        if (position > INT32_MAX) {
+            reportFileError(ERR_DAMAGED, "is damaged: its chain of sub-files is broken", W_LOCATE);
+            return;
+        }
+    }
+}
+
+void V787_FILE::verifyFile(Boolean *found)
+{
+    CALL_GUARD guard;
+    *found = FALSE;
+    Boolean openedHere = FALSE;
+    if (!disk->file->isOpen()) {
+        disk->file->openRead();
+        if (errorPending())
+            return;
+        openedHere = TRUE;
+    }
+    int32_t offset = -1;
+    locateSubFile(&offset);
+    if (!errorPending())
+        *found = offset >= 0 ? TRUE : FALSE;
+    if (openedHere) {
+        NESTED_LEVEL cleanup;
+        disk->file->close();
+    }
+}
+
+Boolean V787_FILE::isPagedFile(const TY_PATH *path)
+{
+    CALL_GUARD guard;
+    if (!OS_FILE::exists(path))
+        return FALSE;
+    unsigned char header[SUBFILE_HEADER];
+    OS_FILE file(path);
+    if (errorPending())
+        return FALSE;
+    {
+        NESTED_LEVEL quiet;
+        file.readWithOrWithoutFeedBack(0, SUBFILE_HEADER, (char *)header, FALSE);
+        if (errorPending()) {
+            clearError();
+            return FALSE;
+        }
+    }
+    return std::memcmp(header, MAGIC, sizeof MAGIC) == 0 ? TRUE : FALSE;
+}
+
+void V787_FILE::readFileBytes(int32_t offset, int32_t count, char *buffer, const TY_PATH *path)
+{
+    CALL_GUARD guard;
+    OS_FILE::readFileBlock(offset, count, buffer, path);
+}
+
+void V787_FILE::readPageRecord(char *buffer)
+{
+    CALL_GUARD guard;
+    readBytes(int64_t(fileOffset) + int64_t(SF_PAGE_COUNT), 8, buffer);
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+// Opens or creates the disk file for a new sub-file.  A sub-file that
+// starts behind others of the chain opens the existing disk file for
+// update, so that creating it never empties the sub-files in front of it.
+void V787_FILE::beginCreation(Boolean *madeFresh)
+{
+    CALL_GUARD guard;
+    *madeFresh = FALSE;
+    OS_FILE *file = disk->file;
+    if (fileOffset > 0 && file->viewOpenCount() == 0 && OS_FILE::exists(viewPath())) {
+        file->openWrite();
+        if (errorPending())
+            return;
+    } else {
+        *madeFresh = file->viewOpenCount() == 0 ? TRUE : FALSE;
+        file->create();
+        if (errorPending())
+            return;
+    }
+    extendDiskTo(fileOffset);
+    if (errorPending())
+        return;
+    if (headerRecord != nullptr)
+        resetOpenState();
+    createHeader();
+}
+
+// Closes the disk file after a failed creation and deletes it when this
+// creation made it; the object returns to its state after construction.
+void V787_FILE::abandonCreation(Boolean madeFresh)
+{
+    NESTED_LEVEL cleanup;
+    OS_FILE *file = disk->file;
+    if (file->isOpen())
+        file->close();
+    if (madeFresh && file->viewOpenCount() == 0)
+        file->removeDiskFile();
+    clearError();
+    if (cache != nullptr && cacheManager != nullptr)
+        cacheManager->remove(cache);
+    cache = nullptr;
+    _freeApplHeaderArr();
+    delete[] levelPageCounts;
+    levelPageCounts = nullptr;
+    levelCount = 0;
+    freeHeaderRecords();
+    pageSize = -1;
+    pageCount = 0;
+    diskPageCount = 0;
+    commitStamp = 0;
+    openCount = 0;
+    applLength = -1;
+    openedForWriting = FALSE;
+    softAcquired = FALSE;
+    changedSinceCommit = FALSE;
+    storedLength = 0;
+}
+
+// Steps shared by create and createFrom: the header block with the writing
+// mark set, the page record and the link bytes.
+void V787_FILE::writeCreationHeader(int32_t length, int32_t size, int32_t count)
+{
+    CALL_GUARD guard;
+    unsigned char zeros[HEADER_BLOCK] = {};
+    writeBytes(fileOffset, HEADER_BLOCK, zeros);
+    if (errorPending())
+        return;
+    std::memcpy(headerRecord + SF_MAGIC, MAGIC, sizeof MAGIC);
+    putInt32(headerRecord, SF_VERSION, FORMAT_VERSION);
+    putInt32(headerRecord, SF_CREATED, timeNow());
+    putInt32(headerRecord, SF_PROCESSOR, processorId());
+    putInt32(headerRecord, SF_PAGE_SIZE, size);
+    putInt32(headerRecord, SF_APPL_LENGTH, length);
+    setWritingMark(WRITING_MARK);
+    if (errorPending())
+        return;
+    writeBytes(fileOffset, RECORD_SIZE, headerRecord);
+    if (errorPending())
+        return;
+    pageCount = count;
+    commitStamp = 0;
+    writePageRecord();
+    if (errorPending())
+        return;
+    std::memset(lockRecord, 0, LOCK_SIZE);
+    pageSize = size;
+    storedLength = 0;
+    if (rawOwner != nullptr) {
+        int64_t raw = rawByteCount();
+        if (errorPending())
+            return;
+        storedLength = int32_t(raw + HEADER_BLOCK);
+    }
+    writeLinkInfo();
+}
+
+void V787_FILE::fillPages(int32_t patternLength, const char *pattern)
+{
+    CALL_GUARD guard;
+    SESSION *session = SESSION::current();
+    int64_t dataStart = int64_t(fileOffset) + HEADER_BLOCK;
+    if (pattern == nullptr || patternLength <= 0 || pageCount == 0) {
+        extendDiskTo(dataStart + (viewLength() - HEADER_BLOCK));
+        return;
+    }
+    unsigned char *buffer = new (std::nothrow) unsigned char[size_t(pageSize)];
+    if (buffer == nullptr) {
+        reportOutOfMemory(W_CREATE);
+        return;
+    }
+    if (session != nullptr)
+        session->beginProgressStep();
+    if (rawOwner == nullptr) {
+        for (int32_t i = 0; i < pageSize; ++i)
+            buffer[i] = (unsigned char)pattern[i % patternLength];
+        for (int32_t j = 0; j < pageCount && !errorPending(); ++j) {
+            if (session != nullptr) {
+                session->reportProgressCount(j, pageCount);
+                session->updateBeachBall();
+            }
+            if (!errorPending())
+                writeBytes(dataStart + int64_t(j) * pageSize, pageSize, buffer);
+        }
+    } else {
+        // The raw form stores every pixel without its first byte.
+        int32_t stored = patternLength - 1;
+        int64_t dataBytes = viewLength() - HEADER_BLOCK;
+        if (stored <= 0 || stored > pageSize) {
+            extendDiskTo(dataStart + dataBytes);
+        } else {
+            int32_t block = stored * (pageSize / stored);
+            for (int32_t i = 0; i < block; ++i)
+                buffer[i] = (unsigned char)pattern[1 + i % stored];
+            int64_t blocks = dataBytes / block;
+            for (int64_t j = 0; j < blocks && !errorPending(); ++j) {
+                if (session != nullptr) {
+                    session->reportProgressCount(int32_t(j), int32_t(blocks));
+                    session->updateBeachBall();
+                }
+                if (!errorPending())
+                    writeBytes(dataStart + j * block, block, buffer);
+            }
+            int32_t rest = int32_t(dataBytes - blocks * block);
+            if (rest > 0 && !errorPending())
+                writeBytes(dataStart + blocks * block, rest, buffer);
+        }
+    }
+    delete[] buffer;
+    if (session != nullptr) {
+        NESTED_LEVEL cleanup;
+        session->endProgressStep();
+    }
+}
+
+void V787_FILE::finishCreation(int32_t length, int32_t count)
+{
+    CALL_GUARD guard;
+    setWritingMark(0);
+    if (errorPending())
+        return;
+    obtainCache(-1);
+    if (errorPending())
+        return;
+    _createApplHeaderArr(length);
+    if (errorPending())
+        return;
+    unsigned char zeros[MAX_APPL_HEADER + 1] = {};
+    _setApplHeaderAll(length, zeros);
+    if (errorPending())
+        return;
+    openedForWriting = TRUE;
+    openCount = 1;
+    for (int32_t i = 0; i < 4 && i < levelCount; ++i)
+        levelPageCounts[i] = count;
+    diskPageCount = count;
+}
+
+// Checks create's arguments: the header, the pages and the sub-file must
+// fit the format and 32-bit offsets.
+Boolean V787_FILE::checkShape(int32_t length, int32_t size, int32_t count, const char *where)
+{
+    if (length < 0 || length > MAX_APPL_HEADER || size <= 0 || count < 0) {
+        reportFileError(ERR_BAD_ARGUMENT, "cannot be made with these page sizes", where);
+        return FALSE;
+    }
+    if (int64_t(fileOffset) + HEADER_BLOCK + int64_t(size) * count > INT32_MAX) {
+        reportFileError(ERR_TOO_LARGE, "would grow past 2 GiB", where);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void V787_FILE::create(int32_t length, int32_t size, int32_t count, int32_t patternLength,
+                       char *pattern)
+{
+    CALL_GUARD guard;
+    if (disk == nullptr) {
+        reportInvalidInvocation(W_CREATE);
+        return;
+    }
+    if (!checkShape(length, size, count, W_CREATE))
+        return;
+    if (applLength >= 0 && applLength != length && levelApplHeaders != nullptr) {
+        // A new header length needs new level copies.
+        _freeApplHeaderArr();
+    }
+    Boolean madeFresh = FALSE;
+    beginCreation(&madeFresh);
+    if (errorPending()) {
+        if (disk->file->isOpen() || madeFresh)
+            abandonCreation(madeFresh);
+        return;
+    }
+    writeCreationHeader(length, size, count);
+    if (!errorPending())
+        fillPages(patternLength, pattern);
+    if (!errorPending())
+        finishCreation(length, count);
+    if (errorPending())
+        abandonCreation(madeFresh);
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+// Reads and checks the sub-file header at the located offset.  Everything
+// in it is outside input: the magic, the version, the writing mark, the
+// sizes and the sub-file's extent are checked before anything is used.
+void V787_FILE::readAndCheckHeader()
+{
+    CALL_GUARD guard;
+    unsigned char header[SUBFILE_HEADER];
+    readBytes(fileOffset, SUBFILE_HEADER, header);
+    if (errorPending())
+        return;
+    if (std::memcmp(header, MAGIC, sizeof MAGIC) != 0 || getInt32(header, SF_VERSION) != FORMAT_VERSION) {
+        reportFileError(ERR_DAMAGED, "is not a paged file of version 1", W_OPEN);
+        return;
+    }
+    if (header[SF_WRITING_MARK] != 0) {
+        reportFileError(ERR_DAMAGED, "is damaged: a commit to it did not finish", W_OPEN);
+        return;
+    }
+    int32_t size = getInt32(header, SF_PAGE_SIZE);
+    int32_t length = getInt32(header, SF_APPL_LENGTH);
+    int32_t count = getInt32(header, SF_PAGE_COUNT);
+    int32_t stamp = getInt32(header, SF_COMMIT_STAMP);
+    int32_t extent = getInt32(header, SF_LENGTH);
+    int64_t dataBytes = int64_t(size) * int64_t(count);
+    if (size <= 0 || length < 0 || length > MAX_APPL_HEADER || count < 0 || stamp < 0 ||
+        (applLength >= 0 && levelApplHeaders != nullptr && length != applLength && openCount > 0)) {
+        reportFileError(ERR_DAMAGED, "is damaged: its header holds invalid sizes", W_OPEN);
+        return;
+    }
+    int64_t total = extent != 0 ? int64_t(extent) : dataBytes + HEADER_BLOCK;
+    if (extent != 0 && (extent < HEADER_BLOCK || (rawOwner == nullptr && extent < dataBytes + HEADER_BLOCK))) {
+        reportFileError(ERR_DAMAGED, "is damaged: its header holds invalid sizes", W_OPEN);
+        return;
+    }
+    if (int64_t(fileOffset) + total > INT32_MAX) {
+        reportFileError(ERR_DAMAGED, "is damaged: its header holds invalid sizes", W_OPEN);
+        return;
+    }
+    if (diskShorterThan(int64_t(fileOffset) + total)) {
+        reportFileError(ERR_DAMAGED, "is damaged: it is shorter than its pages", W_OPEN);
+        return;
+    }
+    std::memcpy(headerRecord, header, RECORD_SIZE);
+    std::memcpy(lockRecord, header + SF_LOCK, LOCK_SIZE);
+    pageSize = size;
+    pageCount = count;
+    diskPageCount = count;
+    commitStamp = stamp;
+    lastFlag = getInt16(header, SF_LAST);
+    storedLength = extent;
+    pendingApplLength = length;
+}
+
+// access: 2 browsing, 3 writing, 4 soft acquiring.
+void V787_FILE::openExisting(int32_t access, int32_t levels)
+{
+    CALL_GUARD guard;
+    OS_FILE *file = disk->file;
+    Boolean openedHere = FALSE;
+    if (access == 2)
+        file->openRead();
+    else
+        file->openWrite();
+    if (errorPending())
+        return;
+    openedHere = TRUE;
+    createHeader();
+    int32_t offset = -1;
+    if (!errorPending())
+        locateSubFile(&offset);
+    if (!errorPending() && offset < 0) {
+        char what[64];
+        std::snprintf(what, sizeof what, "holds no sub-file %d", int(fileId));
+        reportFileError(ERR_NO_SUBFILE, what, W_OPEN);
+    }
+    if (!errorPending()) {
+        fileOffset = offset;
+        readAndCheckHeader();
+    }
+    if (!errorPending())
+        obtainCache(levels);
+    if (!errorPending() && access == 4)
+        cache->setSoftAcquired(TRUE);
+    unsigned char appl[MAX_APPL_HEADER + 1] = {};
+    if (!errorPending() && pendingApplLength > 0)
+        readBytes(int64_t(fileOffset) + SUBFILE_HEADER, pendingApplLength, appl);
+    if (!errorPending())
+        _createApplHeaderArr(pendingApplLength);
+    if (!errorPending())
+        _setApplHeaderAll(pendingApplLength, appl);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        releaseCache();
+        freeHeaderRecords();
+        if (openedHere)
+            file->close();
+        pageSize = -1;
+        return;
+    }
+    for (int32_t i = 0; i < 4 && i < levelCount; ++i)
+        levelPageCounts[i] = pageCount;
+    putInt32(lockRecord, 4, 0);
+    putInt32(lockRecord, 8, 0);
+    if (access == 2) {
+        putInt32(lockRecord, 0, getInt32(lockRecord, 0) + 1);
+        ++openCount;
+    } else {
+        putInt32(lockRecord, 0, 1);
+        openCount = 1;
+        if (access == 3)
+            openedForWriting = TRUE;
+        else
+            softAcquired = TRUE;
+    }
+}
+
+void V787_FILE::openForBrowsing()
+{
+    CALL_GUARD guard;
+    if (openCount > 0 && headerRecord != nullptr) {
+        putInt32(lockRecord, 0, getInt32(lockRecord, 0) + 1);
+        ++openCount;
+        return;
+    }
+    openExisting(2, -1);
+}
+
+void V787_FILE::acquire()
+{
+    CALL_GUARD guard;
+    if (openCount > 0 && headerRecord != nullptr) {
+        if (!openedForWriting) {
+            disk->file->openWrite();
+            if (errorPending())
+                return;
+            // The reopen counted one more open of the disk file; the
+            // container keeps one.
+            disk->file->close();
+            if (errorPending())
+                return;
+        }
+        putInt32(lockRecord, 0, 1);
+        openCount = 1;
+        openedForWriting = TRUE;
+        return;
+    }
+    openExisting(3, -1);
+}
+
+void V787_FILE::softAcquire(int32_t levels)
+{
+    CALL_GUARD guard;
+    if (openCount > 0 && headerRecord != nullptr) {
+        reportInvalidInvocation("V787_FILE::softAcquire( int )");
+        return;
+    }
+    openExisting(4, levels);
+}
+
+void V787_FILE::release()
+{
+    CALL_GUARD guard;
+    if (openedForWriting) {
+        if (lockRecord != nullptr) {
+            putInt32(lockRecord, 0, 1);
+            putInt32(lockRecord, 4, 0);
+            putInt32(lockRecord, 8, 0);
+        }
+        if (cache != nullptr)
+            cache->rollback();
+        if (levelApplHeaders != nullptr)
+            _setApplHeaderAll(applLength, levelApplHeaders[0]);
+        pageCount = levelPageCounts != nullptr ? levelPageCounts[0] : pageCount;
+        changedSinceCommit = FALSE;
+        openedForWriting = FALSE;
+    }
+    softAcquired = FALSE;
+}
+
+void V787_FILE::close()
+{
+    CALL_GUARD guard;
+    if (linkedFile != nullptr) {
+        unlink();
+        if (errorPending())
+            return;
+    }
+    if (changedSinceCommit) {
+        if (cache != nullptr)
+            cache->rollback();
+        changedSinceCommit = FALSE;
+    }
+    if (openCount <= 0) {
+        char path[ERROR_MESSAGE_SIZE];
+        pathText(path, sizeof path);
+        char text[ERROR_MESSAGE_SIZE + 32];
+        std::snprintf(text, sizeof text, "The file %s is not open", path);
+        printWarning(W_CLOSE, text);
+        return;
+    }
+    openedForWriting = FALSE;
+    if (lockRecord != nullptr) {
+        putInt32(lockRecord, 0, getInt32(lockRecord, 0) - 1);
+        putInt32(lockRecord, 4, 0);
+        putInt32(lockRecord, 8, 0);
+    }
+    if (openCount > 1) {
+        --openCount;
+    } else {
+        disk->file->close();
+        if (cache != nullptr && cacheManager != nullptr) {
+            PAGE_CACHE *done = cache;
+            cache = nullptr;
+            cacheManager->release(done);
+            if (!errorPending() && done->viewHolders() <= 0)
+                cacheManager->remove(done);
+        }
+        openCount = 0;
+        cache = nullptr;
+        freeHeaderRecords();
+        pageSize = -1;
+    }
+    softAcquired = FALSE;
+}
+
+// Deletes the disk file with all its sub-files, unless another container
+// still holds it open.
+void V787_FILE::removeDisk(const char *where, Boolean warnWhenOpen)
+{
+    CALL_GUARD guard;
+    OS_FILE *file = disk->file;
+    char path[ERROR_MESSAGE_SIZE];
+    pathText(path, sizeof path);
+    char text[ERROR_MESSAGE_SIZE + 32];
+    if (warnWhenOpen && openCount > 0) {
+        std::snprintf(text, sizeof text, "The file %s is open", path);
+        printWarning(where, text);
+    }
+    if (!warnWhenOpen && openCount <= 0) {
+        std::snprintf(text, sizeof text, "The file %s is not open", path);
+        printWarning(where, text);
+    }
+    if (linkedFile != nullptr)
+        unlink();
+    // Our own opens end here; the disk file stays when others hold it.
+    while (openCount > 0 && file->isOpen()) {
+        file->close();
+        --openCount;
+        if (errorPending())
+            break;
+    }
+    if (!errorPending() && file->viewOpenCount() == 0)
+        file->removeDiskFile();
+    if (cache != nullptr && cacheManager != nullptr)
+        cacheManager->remove(cache);
+    cache = nullptr;
+    freeHeaderRecords();
+    pageSize = -1;
+    pageCount = 0;
+    diskPageCount = 0;
+    openCount = 0;
+    openedForWriting = FALSE;
+    softAcquired = FALSE;
+    changedSinceCommit = FALSE;
+}
+
+void V787_FILE::remove()
+{
+    CALL_GUARD guard;
+    removeDisk(W_REMOVE, TRUE);
+}
+
+void V787_FILE::destroy()
+{
+    CALL_GUARD guard;
+    removeDisk(W_DESTROY, FALSE);
+}
+
+// ---------------------------------------------------------------------------
+// Commit
+
+void V787_FILE::commit()
+{
+    CALL_GUARD guard;
+    if (cache == nullptr || levelApplHeaders == nullptr) {
+        reportFileError(ERR_BAD_ARGUMENT, "is not open", W_COMMIT);
+        return;
+    }
+    if (linkedFile != nullptr) {
+        takeOverLinkedData(FALSE);
+        if (errorPending())
+            return;
+    }
+    int32_t current = cacheIndex();
+    PAGES *list = nullptr;
+    cache->collectModifiedPages(&list);
+    if (errorPending())
+        return;
+    Boolean empty = list == nullptr || list->viewCount() == 0 ? TRUE : FALSE;
+    if (!empty && !softAcquired) {
+        writeCommittedPages(list, current);
+        if (errorPending())
+            return;
+        cache->noteCommitted(commitStamp);
+        if (errorPending())
+            return;
+        copyApplHeaderToAll(current);
+    } else if (!empty) {
+        cache->noteCommitted(0);
+        if (errorPending())
+            return;
+        copyApplHeaderToAll(current);
+    } else {
+        if (!softAcquired) {
+            writeBytes(int64_t(fileOffset) + SUBFILE_HEADER, applLength, levelApplHeaders[current]);
+            if (errorPending())
+                return;
+        }
+        copyApplHeaderToAll(current);
+    }
+    changedSinceCommit = FALSE;
+}
+
+// The commit's disk writes, in the order that lets an interrupted commit
+// be recognised: the writing mark goes on before the first page and off
+// after the page record and the application header.
+void V787_FILE::writeCommittedPages(PAGES *list, int32_t current)
+{
+    CALL_GUARD guard;
+    SESSION *session = SESSION::current();
+    extendDiskTo(int64_t(fileOffset) + viewLength());
+    if (errorPending())
+        return;
+    setWritingMark(WRITING_MARK);
+    if (errorPending())
+        return;
+    PAGE *page = nullptr;
+    Boolean found = FALSE;
+    list->viewFirst(&page, &found);
+    while (found && !errorPending()) {
+        if (page->modified) {
+            writePageToDisk(list, page);
+            if (errorPending())
+                return;
+            page->modified = FALSE;
+            if (session != nullptr)
+                session->updateBeachBall();
+        }
+        if (errorPending())
+            return;
+        list->viewNext(&page, &found);
+    }
+    if (errorPending())
+        return;
+    int32_t stamp = commitStamp + 1;
+    unsigned char record[8];
+    putInt32(record, 0, pageCount);
+    putInt32(record, 4, stamp);
+    writeBytes(int64_t(fileOffset) + int64_t(SF_PAGE_COUNT), 8, record);
+    if (errorPending())
+        return;
+    writeBytes(int64_t(fileOffset) + SUBFILE_HEADER, applLength, levelApplHeaders[current]);
+    if (errorPending())
+        return;
+    setWritingMark(0);
+    if (errorPending())
+        return;
+    commitStamp = stamp;
+    diskPageCount = pageCount;
+    for (int32_t i = 0; i <= current && i < levelCount; ++i)
+        levelPageCounts[i] = pageCount;
+}
+
+void V787_FILE::writePageToDisk(PAGES *list, PAGE *page)
+{
+    CALL_GUARD guard;
+    if (page->data == nullptr && !page->notLoaded) {
+        // Its bytes were moved out to the level's scratch file.
+        PAGE_LIST_MGR *manager = list->viewManager();
+        if (manager == nullptr) {
+            reportFileError(ERR_BAD_ARGUMENT, "has a page without its bytes", W_COMMIT);
+            return;
+        }
+        manager->readPage(page);
+        if (errorPending())
+            return;
+    }
+    if (page->data == nullptr)
+        return;
+    int32_t n = page->viewPageNo();
+    if (n < 0 || n >= pageCount) {
+        char what[96];
+        std::snprintf(what, sizeof what, "has no page %d to write", int(n));
+        reportFileError(ERR_BAD_ARGUMENT, what, W_COMMIT);
+        return;
+    }
+    if (rawOwner != nullptr) {
+        writeRawPage(page);
+        return;
+    }
+    writeBytes(int64_t(fileOffset) + HEADER_BLOCK + int64_t(n) * pageSize, pageSize, page->data);
+}
+
+// ---------------------------------------------------------------------------
+// Page bodies
+
+void V787_FILE::readPageBody(PAGE *page)
+{
+    CALL_GUARD guard;
+    if (page == nullptr || page->data == nullptr || disk == nullptr) {
+        reportInvalidInvocation(W_READ_BODY);
+        return;
+    }
+    int32_t n = page->viewPageNo();
+    if (n < 0) {
+        reportInvalidInvocation(W_READ_BODY);
+        return;
+    }
+    if (n >= diskPageCount) {
+        // A page beyond the committed ones has no bytes on disk yet.
+        std::memset(page->data, 0, size_t(pageSize));
+    } else if (rawOwner != nullptr) {
+        readRawPage(page);
+    } else {
+        readBytes(int64_t(fileOffset) + HEADER_BLOCK + int64_t(n) * pageSize, pageSize, page->data);
+    }
+    if (errorPending())
+        return;
+    page->notLoaded = FALSE;
+    page->readStamp = commitStamp;
+}
+
+// Total bytes of the raw data area: the end of the furthest packed tile.
+int64_t V787_FILE::rawByteCount()
+{
+    CALL_GUARD guard;
+    int64_t total = 0;
+    for (int32_t n = 0; n < pageCount; ++n) {
+        int64_t offset = 0, bytes = 0;
+        BBOX box;
+        rawLayout(n, &offset, &bytes, &box);
+        if (errorPending())
+            return 0;
+        if (offset + bytes > total)
+            total = offset + bytes;
+    }
+    return total;
+}
+
+// Asks the raw owner for page n's layout and checks that the packed and
+// the expanded tile both fit: the owner's answers decide every offset.
+void V787_FILE::rawLayout(int32_t n, int64_t *offset, int64_t *bytes, BBOX *box)
+{
+    CALL_GUARD guard;
+    int32_t position = 0, width = 0, height = 0, colour = 0;
+    rawOwner->viewPageLayout(n, &position, &width, &height, &colour, box);
+    if (errorPending())
+        return;
+    int64_t tileWidth = int64_t(box->right) - box->left + 1;
+    int64_t tileHeight = int64_t(box->bottom) - box->top + 1;
+    if (position < 0 || width < 0 || height < 0 || colour < 0 || width > tileWidth ||
+        height > tileHeight || tileWidth * tileHeight * (colour + 1) > pageSize) {
+        reportFileError(ERR_BAD_ARGUMENT, "has a page layout that does not fit its pages",
+                        "V787_FILE::rawLayout( )");
+        return;
+    }
+    *offset = position;
+    *bytes = int64_t(width) * height * colour;
+}
+
+void V787_FILE::readRawPage(PAGE *page)
+{
+    CALL_GUARD guard;
+    int64_t offset = 0, bytes = 0;
+    BBOX box;
+    rawLayout(page->viewPageNo(), &offset, &bytes, &box);
+    if (errorPending())
+        return;
+    int32_t width = 0, height = 0, colour = 0, position = 0;
+    rawOwner->viewPageLayout(page->viewPageNo(), &position, &width, &height, &colour, &box);
+    if (bytes > 0)
+        readBytes(int64_t(fileOffset) + HEADER_BLOCK + offset, int32_t(bytes), page->data);
+    if (errorPending())
+        return;
+    // Expand in place from the last pixel back, giving every pixel its
+    // first byte back as 255; the rest of each row is left as it was.
+    int32_t pixel = colour + 1;
+    int32_t tileWidth = box.right - box.left + 1;
+    unsigned char *data = (unsigned char *)page->data;
+    for (int32_t row = height - 1; row >= 0; --row) {
+        for (int32_t col = width - 1; col >= 0; --col) {
+            const unsigned char *from = data + (int64_t(row) * width + col) * colour;
+            unsigned char *to = data + (int64_t(row) * tileWidth + col) * pixel;
+            std::memmove(to + 1, from, size_t(colour));
+            to[0] = 255;
+        }
+    }
+}
+
+void V787_FILE::writeRawPage(PAGE *page)
+{
+    CALL_GUARD guard;
+    int64_t offset = 0, bytes = 0;
+    BBOX box;
+    rawLayout(page->viewPageNo(), &offset, &bytes, &box);
+    if (errorPending() || bytes == 0)
+        return;
+    int32_t width = 0, height = 0, colour = 0, position = 0;
+    rawOwner->viewPageLayout(page->viewPageNo(), &position, &width, &height, &colour, &box);
+    unsigned char *packed = new (std::nothrow) unsigned char[size_t(bytes)];
+    if (packed == nullptr) {
+        reportOutOfMemory(W_COMMIT);
+        return;
+    }
+    int32_t pixel = colour + 1;
+    int32_t tileWidth = box.right - box.left + 1;
+    const unsigned char *data = (const unsigned char *)page->data;
+    unsigned char *to = packed;
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t col = 0; col < width; ++col) {
+            std::memcpy(to, data + (int64_t(row) * tileWidth + col) * pixel + 1, size_t(colour));
+            to += colour;
+        }
+    writeBytes(int64_t(fileOffset) + HEADER_BLOCK + offset, int32_t(bytes), packed);
+    delete[] packed;
+}
