@@ -37,7 +37,6 @@ class PIXEL;
 class SCAN_PIXEL;
 class SCAN_PIX_COLUMN;
 class SCAN_PIX_ROW;
-class SOURCE;
 
 // Error codes of the class.
 constexpr int32_t ERR_TILE_POSITION = -3900;      // "X outside tile", "Unknown Pix_Vec Type", ...
@@ -142,7 +141,6 @@ public:
     void applyMaskToTile(TILE *target, const BBOX &region, const LONG_POINT &offset, Boolean invert,
                          Boolean variant);
     void applyMaskBuffer(const char *mask, const BBOX &box, uint16_t mask_step, char fill);
-    void selectColor(SOURCE *source, Boolean select);
 
     // ---- Compositing pixel-vector lists (tile_composite.cpp).
     void replacePixels(PIX_VEC_LIST *list, int32_t x, int32_t y, Boolean use_alpha, Boolean invert_alpha);
@@ -282,7 +280,6 @@ private:
     void readChannelRegion(char *buffer, const BBOX &buffer_bbox, const BBOX &region, int32_t tile_byte,
                            int32_t buffer_byte, int32_t buffer_step);
     void runListIntoVectors(PIX_VEC_LIST *list, int32_t x, int32_t y, int operation, int32_t step);
-    void selectColorPixel(const unsigned char *pixel, Boolean select);
 
     // List walks (tile_composite.cpp).
     void walkList(PIX_VEC_LIST *list, int32_t x, int32_t y, int32_t value, const unsigned char *colour,

@@ -11,6 +11,7 @@
 #include "kernels/image_calc.h"
 #include "kernels/image_calc.h"
 #include "kernels/otype.h"
+#include "paint/color.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_vec.h"
 #include "pixels/routine_run.h"
@@ -248,6 +249,34 @@ void TILE::compositeTile(TILE *source, const BBOX &roi, const LONG_POINT offset,
                                      : uint8_t((d[b] * (255 - m) + s[b] * m) / 255);
         }
     }
+}
+
+// The spot colour is asked for as a pixel of the tile's type, whose colour
+// bytes are its components in the tile's model.
+void TILE::compositeTileWithSpotColor(TILE *source, const BBOX &roi, COLOR *colour)
+{
+    CALL_GUARD guard;
+    const char *where = "TILE::compositeTileWithSpotColor( TILE *, const BBOX&, COLOR * )";
+    if (!checkEditable(where))
+        return;
+    if (pixel_type != OTYPE_RGBA && pixel_type != OTYPE_CMYKA && pixel_type != OTYPE_GRAYA) {
+        reportError(ERR_TILE_COLOR, "color is not supported", where);
+        return;
+    }
+    // The source is read at this tile's stored positions.
+    if (!colour || source->width != width || source->height != height) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    char *pixel = nullptr;
+    colour->viewValue(pixel_type, &pixel);
+    if (errorPending() || !pixel)
+        return;
+    int32_t colour_bytes[MAX_PIXEL_BYTES] = {};
+    const int32_t count = pixColorChannelCount[pixel_type];
+    for (int32_t j = 0; j < count; ++j)
+        colour_bytes[j] = static_cast<unsigned char>(pixel[1 + j]);
+    compositeSpotBytes(source, roi, colour_bytes, count);
 }
 
 void TILE::compositeSpotBytes(TILE *source, const BBOX &roi, const int32_t *colour_bytes, int32_t colour_count)

@@ -527,16 +527,3 @@ void TILE::applyMaskBuffer(const char *mask, const BBOX &box, uint16_t mask_step
             t[0] = *m != 0 ? uint8_t(t[0] * *m / 255) : uint8_t(fill);
     }
 }
-
-void TILE::selectColorPixel(const unsigned char *colour, Boolean select)
-{
-    uint8_t match = select ? 255 : 0;
-    for (int32_t r = 0; r < height; ++r) {
-        unsigned char *t = pixelAt(r, 0);
-        for (int32_t k = 0; k < width; ++k, t += pixel_step) {
-            t[0] = match;
-            if (std::memcmp(t + 1, colour + 1, size_t(bytes_per_pixel - 1)) != 0)
-                t[0] = uint8_t(255 - match);
-        }
-    }
-}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "paint/color.h"
 #include "pixels/tests/tile_fixture.h"
 
 namespace {
@@ -199,6 +200,27 @@ TEST_F(TileSources, TileIntoABufferAtEachPairOfScales)
     t.tile.modifyPixelsToBuffer(OTYPE_RGBA, BBOX(0, 0, 3, 3), buffer, BBOX(0, 0, 3, 3), 255, 3);
     EXPECT_EQ(errorCode[0], -3900);
     EXPECT_STREQ(errorMessage[0], "Mode not supported");
+}
+
+TEST_F(TileSources, SpotColourThroughAnotherTilesAlpha)
+{
+    std::unique_ptr<RGB_COLOR> red(new RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES)));
+    red->setRGB(1.0f, 0.0f, 0.0f);
+    ASSERT_FALSE(errorPending());
+    BufferTile coverage(OTYPE_MASK, BBOX(0, 0, 2, 0));
+    coverage.bytes = {255, 0, 51};
+    BufferTile t(OTYPE_RGBA, BBOX(0, 0, 2, 0));
+    t.fillPixels({200, 100, 100, 100});
+    t.tile.compositeTileWithSpotColor(&coverage.tile, BBOX(0, 0, 2, 0), red.get());
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(t.bytes, (std::vector<unsigned char>{200, 255, 0, 0, 200, 100, 100, 100, 200, 131, 80, 80}));
+
+    BufferTile mask(OTYPE_MASK, BBOX(0, 0, 2, 0), 1, 7);
+    mask.tile.compositeTileWithSpotColor(&coverage.tile, BBOX(0, 0, 2, 0), red.get());
+    EXPECT_EQ(errorCode[0], -3904);
+    EXPECT_STREQ(errorMessage[0], "color is not supported");
+    resetErrorState();
+    EXPECT_EQ(mask.bytes, std::vector<unsigned char>(3, 7));
 }
 
 } // namespace
