@@ -95,74 +95,13 @@ void valueRun(const uint8_t *source, uint8_t *destination, int32_t count)
     });
 }
 
-void rgbaToCmykPixelRun(const uint8_t *source, uint8_t *destination, int32_t count)
+// A colour-only converter followed by the alpha of each source pixel.
+template <void (*Colour)(const uint8_t *, uint8_t *, int32_t), int SourceBytes, int DestinationBytes>
+void withSourceAlpha(const uint8_t *source, uint8_t *destination, int32_t count)
 {
-    forEachRunPixel<4, 5>(source, destination, count, [](const uint8_t *s, uint8_t *d) { rgbToCmyk(s, d); });
-}
-
-void rgbaToGrayPixelRun(const uint8_t *source, uint8_t *destination, int32_t count)
-{
-    forEachRunPixel<4, 2>(source, destination, count, [](const uint8_t *s, uint8_t *d) {
-        d[1] = uint8_t((300u * s[1] + 590u * s[2] + 110u * s[3]) / 1000u);
-        d[0] = s[0];
-    });
-}
-
-void rgbaToHsbPixelRun(const uint8_t *source, uint8_t *destination, int32_t count)
-{
-    forEachRunPixel<4, 4>(source, destination, count, [](const uint8_t *s, uint8_t *d) {
-        rgbToHsb(s, d);
-        d[0] = s[0];
-    });
-}
-
-void cmykToRgbaPixelRun(const uint8_t *source, uint8_t *destination, int32_t count)
-{
-    forEachRunPixel<5, 4>(source, destination, count, [](const uint8_t *s, uint8_t *d) {
-        cmykToArgb(s, d);
-        d[0] = s[0];
-    });
-}
-
-void cmykToGrayPixelRun(const uint8_t *source, uint8_t *destination, int32_t count)
-{
-    // Black is not used: a pixel without cyan, magenta and yellow is white.
-    forEachRunPixel<5, 2>(source, destination, count, [](const uint8_t *s, uint8_t *d) {
-        d[1] = uint8_t((255000 - 300 * int32_t(s[1]) - 590 * int32_t(s[2]) - 110 * int32_t(s[3])) / 1000);
-        d[0] = s[0];
-    });
-}
-
-void cmykToHsbPixelRun(const uint8_t *source, uint8_t *destination, int32_t count)
-{
-    forEachRunPixel<5, 4>(source, destination, count, [](const uint8_t *s, uint8_t *d) {
-        cmykToHsb(s, d);
-        d[0] = s[0];
-    });
-}
-
-void grayToRgbaPixelRun(const uint8_t *source, uint8_t *destination, int32_t count)
-{
-    forEachRunPixel<2, 4>(source, destination, count, [](const uint8_t *s, uint8_t *d) {
-        d[0] = s[0];
-        d[1] = d[2] = d[3] = s[1];
-    });
-}
-
-void grayToCmykPixelRun(const uint8_t *source, uint8_t *destination, int32_t count)
-{
-    forEachRunPixel<2, 5>(source, destination, count, [](const uint8_t *s, uint8_t *d) {
-        grayToCmyk(s, d);
-        d[0] = s[0];
-    });
-}
-
-void grayToHsbPixelRun(const uint8_t *source, uint8_t *destination, int32_t count)
-{
-    forEachRunPixel<2, 4>(source, destination, count, [](const uint8_t *s, uint8_t *d) {
-        grayToHsb(s, d);
-        d[0] = s[0];
-    });
+    Colour(source, destination, count);
+    forEachRunPixel<SourceBytes, DestinationBytes>(source, destination, count,
+                                                   [](const uint8_t *s, uint8_t *d) { d[0] = s[0]; });
 }
 
 constexpr int N = OTYPE_COUNT_WITH_HSB;
@@ -228,16 +167,14 @@ constexpr RUN_TABLES buildRunTables()
     t.alphaScale[OTYPE_CMYKA] = scaleRunAlpha<5>;
     t.alphaScale[OTYPE_GRAYA] = scaleRunAlpha<2>;
 
+    // The converters between the document types and HSB that carry the
+    // alpha serve both tables; grey needs the alpha added for whole pixels.
     RowConverter(&px)[N][N] = t.pixel;
-    px[OTYPE_RGBA][OTYPE_CMYKA] = rgbaToCmykPixelRun;
-    px[OTYPE_RGBA][OTYPE_GRAYA] = rgbaToGrayPixelRun;
-    px[OTYPE_RGBA][OTYPE_HSBA] = rgbaToHsbPixelRun;
-    px[OTYPE_CMYKA][OTYPE_RGBA] = cmykToRgbaPixelRun;
-    px[OTYPE_CMYKA][OTYPE_GRAYA] = cmykToGrayPixelRun;
-    px[OTYPE_CMYKA][OTYPE_HSBA] = cmykToHsbPixelRun;
-    px[OTYPE_GRAYA][OTYPE_RGBA] = grayToRgbaPixelRun;
-    px[OTYPE_GRAYA][OTYPE_CMYKA] = grayToCmykPixelRun;
-    px[OTYPE_GRAYA][OTYPE_HSBA] = grayToHsbPixelRun;
+    for (Otype s : {OTYPE_RGBA, OTYPE_CMYKA, OTYPE_GRAYA})
+        for (Otype d : {OTYPE_RGBA, OTYPE_CMYKA, OTYPE_HSBA})
+            if (s != d) px[s][d] = colour[s][d];
+    px[OTYPE_RGBA][OTYPE_GRAYA] = withSourceAlpha<rgbRowToGray, 4, 2>;
+    px[OTYPE_CMYKA][OTYPE_GRAYA] = withSourceAlpha<cmykRowToGray, 5, 2>;
     return t;
 }
 

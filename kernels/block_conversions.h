@@ -96,8 +96,9 @@ constexpr int colourBytesOf(Otype t) { return t == OTYPE_CMYKA ? 4 : (t == OTYPE
 
 // The convert operations (26 to 31) between document types: the converted
 // source combined with a destination whose alpha holds a coverage.  The
-// colour bytes use the opacity whole, in 64 bits; the stored bytes are the
-// low 8 bits.
+// colour bytes use the opacity whole, in 64 bits, with a rounding term; the
+// alpha of convertWithOpacity follows the reciprocal rule of the per-pixel
+// routines.  The stored bytes are the low 8 bits.
 template <Otype S, Otype D, int Op>
 void convertBlock(BLOCK_PARAMS)
 {

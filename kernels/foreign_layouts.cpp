@@ -29,7 +29,8 @@ inline void pack555(uint32_t r, uint32_t g, uint32_t b, uint8_t *to)
 
 // ---- reading into RGBA -------------------------------------------------
 
-void bgraToRgba(const uint8_t *from, uint8_t *to)
+// Layout 1 holds the bytes of an RGBA pixel in reverse order, both ways.
+void reverseFour(const uint8_t *from, uint8_t *to)
 {
     to[0] = from[3];
     to[1] = from[2];
@@ -106,14 +107,6 @@ void grayToGraya(const uint8_t *from, uint8_t *to)
 
 // ---- writing -----------------------------------------------------------------
 
-void rgbaToBgra(const uint8_t *from, uint8_t *to)
-{
-    to[0] = from[3];
-    to[1] = from[2];
-    to[2] = from[1];
-    to[3] = from[0];
-}
-
 void rgbaToBgr(const uint8_t *from, uint8_t *to)
 {
     to[0] = from[3];
@@ -161,7 +154,7 @@ struct FOREIGN_TABLES {
 constexpr FOREIGN_TABLES buildForeignTables()
 {
     FOREIGN_TABLES t{};
-    t.read[FOREIGN_BGRA][OTYPE_RGBA] = bgraToRgba;
+    t.read[FOREIGN_BGRA][OTYPE_RGBA] = reverseFour;
     t.read[FOREIGN_BGR][OTYPE_RGBA] = bgrToRgba;
     t.read[FOREIGN_RGB][OTYPE_RGBA] = rgbToRgba;
     t.read[FOREIGN_CMYK][OTYPE_RGBA] = inksToRgba<false>;
@@ -170,7 +163,7 @@ constexpr FOREIGN_TABLES buildForeignTables()
     t.read[FOREIGN_GRAY_INVERTED][OTYPE_RGBA] = grayToRgba<true>;
     t.read[FOREIGN_RGB555][OTYPE_RGBA] = rgb555ToRgba;
 
-    t.read[FOREIGN_BGRA][OTYPE_CMYKA] = rgbLayoutToCmyka<bgraToRgba>;
+    t.read[FOREIGN_BGRA][OTYPE_CMYKA] = rgbLayoutToCmyka<reverseFour>;
     t.read[FOREIGN_BGR][OTYPE_CMYKA] = rgbLayoutToCmyka<bgrToRgba>;
     t.read[FOREIGN_RGB][OTYPE_CMYKA] = rgbLayoutToCmyka<rgbToRgba>;
     t.read[FOREIGN_CMYK][OTYPE_CMYKA] = inksToCmyka<false>;
@@ -181,7 +174,7 @@ constexpr FOREIGN_TABLES buildForeignTables()
     t.read[FOREIGN_GRAY][OTYPE_GRAYA] = grayToGraya<false>;
     t.read[FOREIGN_GRAY_INVERTED][OTYPE_GRAYA] = grayToGraya<true>;
 
-    t.write[OTYPE_RGBA][FOREIGN_BGRA] = rgbaToBgra;
+    t.write[OTYPE_RGBA][FOREIGN_BGRA] = reverseFour;
     t.write[OTYPE_RGBA][FOREIGN_BGR] = rgbaToBgr;
     t.write[OTYPE_RGBA][FOREIGN_RGB] = rgbaToRgb;
     t.write[OTYPE_RGBA][FOREIGN_RGB555] = rgbaToRgb555;

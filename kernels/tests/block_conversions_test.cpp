@@ -6,10 +6,10 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/tests/library_test.h"
 #include "kernels/block_conversions.h"
 #include "kernels/color_models.h"
 #include "kernels/routine_matrices.h"
-#include "platform/console.h"
 
 namespace {
 
@@ -17,18 +17,8 @@ using Px2 = std::array<uint8_t, 2>;
 using Px4 = std::array<uint8_t, 4>;
 using Px5 = std::array<uint8_t, 5>;
 
-class BlockConversions : public ::testing::Test {
+class BlockConversions : public LibraryTest {
 protected:
-    void SetUp() override
-    {
-        resetErrorState();
-        setConsoleCapture(&console);
-    }
-    void TearDown() override
-    {
-        setConsoleCapture(nullptr);
-        resetErrorState();
-    }
     // One packed row of n pixels through blockRoutines[s][d][op].
     void runRow(Otype s, Otype d, int op, const uint8_t *src, uint8_t *dst, int32_t n, int32_t o = 255)
     {
@@ -38,7 +28,6 @@ protected:
         r(src, dst, o, src, 1, n, db * n, db, sb * n, sb, sb, 0);
     }
     SESSION session;
-    std::string console;
 };
 
 TEST_F(BlockConversions, OntoSingleChannelTypes)

@@ -5,27 +5,17 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/tests/library_test.h"
 #include "kernels/color_models.h"
 #include "kernels/display_views.h"
 #include "kernels/hsb.h"
-#include "platform/console.h"
 
 namespace {
 
 using Px4 = std::array<uint8_t, 4>;
 
-class DisplayViews : public ::testing::Test {
+class DisplayViews : public LibraryTest {
 protected:
-    void SetUp() override
-    {
-        resetErrorState();
-        setConsoleCapture(&console);
-    }
-    void TearDown() override
-    {
-        setConsoleCapture(nullptr);
-        resetErrorState();
-    }
     // The pixel as the canvas shows it in a mode: through the block routine
     // when there is one, else through the per-pixel routine.
     Px4 show(int mode, Px4 p, bool viaBlock)
@@ -36,7 +26,6 @@ protected:
         return p;
     }
     SESSION session;
-    std::string console;
 };
 
 TEST_F(DisplayViews, PerPixelViewOfEachMode)

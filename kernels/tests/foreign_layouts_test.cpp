@@ -7,6 +7,7 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/tests/library_test.h"
 #include "kernels/color_models.h"
 #include "kernels/foreign_layouts.h"
 
@@ -16,9 +17,8 @@ using Px4 = std::array<uint8_t, 4>;
 using Px5 = std::array<uint8_t, 5>;
 using Px2 = std::array<uint8_t, 2>;
 
-class ForeignLayouts : public ::testing::Test {
+class ForeignLayouts : public LibraryTest {
 protected:
-    void SetUp() override { resetErrorState(); }
     SESSION session;
 };
 

@@ -6,8 +6,8 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/tests/library_test.h"
 #include "kernels/image_calc.h"
-#include "platform/console.h"
 
 namespace {
 
@@ -15,20 +15,9 @@ using Px2 = std::array<uint8_t, 2>;
 using Px4 = std::array<uint8_t, 4>;
 using Px5 = std::array<uint8_t, 5>;
 
-class ImageCalc : public ::testing::Test {
+class ImageCalc : public LibraryTest {
 protected:
-    void SetUp() override
-    {
-        resetErrorState();
-        setConsoleCapture(&console);
-    }
-    void TearDown() override
-    {
-        setConsoleCapture(nullptr);
-        resetErrorState();
-    }
     SESSION session;
-    std::string console;
 };
 
 // One grey calculation on first f and second s.

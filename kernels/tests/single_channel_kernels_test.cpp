@@ -6,10 +6,10 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/tests/library_test.h"
 #include "kernels/color_models.h"
 #include "kernels/routine_matrices.h"
 #include "kernels/single_channel_kernels.h"
-#include "platform/console.h"
 
 namespace {
 
@@ -17,18 +17,8 @@ using Px4 = std::array<uint8_t, 4>;
 using Px5 = std::array<uint8_t, 5>;
 using Px2 = std::array<uint8_t, 2>;
 
-class SingleChannelKernels : public ::testing::Test {
+class SingleChannelKernels : public LibraryTest {
 protected:
-    void SetUp() override
-    {
-        resetErrorState();
-        setConsoleCapture(&console);
-    }
-    void TearDown() override
-    {
-        setConsoleCapture(nullptr);
-        resetErrorState();
-    }
     // Runs pixelRoutines[source][destination][op] on one pixel.
     template <class D>
     D run(Otype source, Otype destination, int op, Px2 s, D d, int32_t o = 255, Px2 c = {0, 0})
@@ -39,7 +29,6 @@ protected:
         return d;
     }
     SESSION session;  // the ink-cube conversion runs only inside a session
-    std::string console;
 };
 
 // ---- onto RGB ------------------------------------------------------------

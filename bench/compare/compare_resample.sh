@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Times resizing (50 % and 200 %), rotating (30 degrees) and flipping a
+# 4000 x 3000 RGBA image with bench_resample, libvips (one thread, and its
+# default) and ImageMagick, each operation in a process of its own under
+# /usr/bin/time -v, and prints the wall time and peak memory of each peer
+# over ours (above 1: the peer is slower or larger).  The peers read and
+# write their own uncompressed formats on a memory file system, so their
+# times include that; the time of a plain copy in the same formats is
+# printed first for scale.  Ours is the benchmark's median.
+# libvips-tools and imagemagick are installed here for the comparison only;
+# the build never uses them.  Usage: bench/compare/compare_resample.sh [build]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}
+
+need=()
+command -v vips >/dev/null || need+=(libvips-tools)
+[ -x /usr/bin/convert-im6.q16 ] || command -v magick >/dev/null || need+=(imagemagick)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${need[@]}" time
+fi
+# The real ImageMagick, not a wrapper that may stand in front of it.
+im=/usr/bin/convert-im6.q16
+[ -x "$im" ] || im=$(command -v magick)
+
+base=/dev/shm
+[ -w "$base" ] || base=${TMPDIR:-/tmp}
+work=$(mktemp -d "$base/resample.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# The input: 4000 x 3000 random RGBA, in each peer's own format.
+python3 -c "
+import os, sys
+sys.stdout.buffer.write(os.urandom(4000 * 3000 * 4))" >"$work/in.raw"
+vips rawload "$work/in.raw" "$work/in.v" 4000 3000 4
+"$im" -size 4000x3000 -depth 8 "rgba:$work/in.raw" "$work/in.mpc"
+
+cmake --build "$build" --target bench_resample >/dev/null
+
+# measure NAME COMMAND...: prints "seconds peak_kib" of one run.
+measure() {
+  local out="$work/time.txt"
+  /usr/bin/time -v -o "$out" "$@" >/dev/null 2>&1
+  local wall rss
+  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s}' "$out")
+  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$out")
+  echo "$wall $rss"
+}
+
+# Best of three wall times, and the peak memory of the last run.
+best() {
+  local best_t="" rss=""
+  for _ in 1 2 3; do
+    read -r t r < <(measure "$@")
+    rss=$r
+    if [ -z "$best_t" ] || awk "BEGIN {exit !($t < $best_t)}"; then best_t=$t; fi
+  done
+  echo "$best_t $rss"
+}
+
+ours() {
+  # Time from the benchmark's own median; memory from a one-iteration run.
+  local name=$1
+  local t
+  t=$("$build/bench/bench_resample" --benchmark_filter="^$name\$" --benchmark_repetitions=3 \
+       --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+      awk -F, '/_median/ {print $3 / 1000}')
+  read -r _ rss < <(measure "$build/bench/bench_resample" --benchmark_filter="^$name\$" --benchmark_min_time=0)
+  echo "$t $rss"
+}
+
+declare -A vips_cmd=(
+  [resize50]="resize $work/in.v $work/out.v 0.5 --kernel linear"
+  [resize200]="resize $work/in.v $work/out.v 2 --kernel linear"
+  [rotate30]="rotate $work/in.v $work/out.v 30"
+  [flip]="flip $work/in.v $work/out.v vertical"
+)
+declare -A im_args=(
+  [resize50]="-filter Box -resize 50%"
+  [resize200]="-filter Triangle -resize 200%"
+  [rotate30]="-background none -rotate 30"
+  [flip]="-flip"
+)
+declare -A bench_name=([resize50]=BM_Resize50 [resize200]=BM_Resize200 [rotate30]=BM_Rotate30 [flip]=BM_Flip)
+
+read -r vcopy _ < <(best env VIPS_CONCURRENCY=1 vips copy "$work/in.v" "$work/out.v")
+read -r imcopy _ < <(best "$im" "$work/in.mpc" "$work/out.mpc")
+echo "plain copy: vips ${vcopy}s, ImageMagick ${imcopy}s"
+printf '%-10s %9s %9s | %14s %14s %14s | %14s %14s %14s\n' operation "ours s" "ours MiB" \
+  "vips1 t-ratio" "vips t-ratio" "IM t-ratio" "vips1 m-ratio" "vips m-ratio" "IM m-ratio"
+for op in resize50 resize200 rotate30 flip; do
+  read -r ot om < <(ours "${bench_name[$op]}")
+  # shellcheck disable=SC2086
+  read -r v1t v1m < <(best env VIPS_CONCURRENCY=1 vips ${vips_cmd[$op]})
+  # shellcheck disable=SC2086
+  read -r vt vm < <(best vips ${vips_cmd[$op]})
+  # shellcheck disable=SC2086
+  read -r it imm < <(best "$im" "$work/in.mpc" ${im_args[$op]} "$work/out.mpc")
+  awk -v op="$op" -v ot="$ot" -v om="$om" -v v1t="$v1t" -v v1m="$v1m" -v vt="$vt" -v vm="$vm" \
+      -v it="$it" -v imm="$imm" 'BEGIN {
+    printf "%-10s %9.3f %9.1f | %14.2f %14.2f %14.2f | %14.2f %14.2f %14.2f\n", op, ot, om / 1024,
+      v1t / ot, vt / ot, it / ot, v1m / om, vm / om, imm / om }'
+done
