@@ -291,6 +291,14 @@ private:
                        char *second_colour, Boolean no_colour, int32_t first, int32_t last, Boolean skip_blend_if,
                        uint8_t blend_if_mode, uint8_t blend_mode, uint8_t channel_flags, uint32_t blend_if_range);
     void loadBlendIf(Otype src_type);
+    struct BUFFER_PLACE {
+        int64_t row = 0;
+        int64_t column = 0;
+        int32_t count = 0;
+        bool along_column = false;
+    };
+    BUFFER_PLACE placeInBuffer(const PIX_VEC *vec, const Proc_Data &pd, int32_t x, int32_t y,
+                               const BBOX &buffer_bbox, int32_t divisor, int64_t columns, int64_t rows) const;
     void fastWriteVector(const Proc_Data &pd, int32_t src_bytes, Otype src_type, int32_t opacity,
                          Boolean use_alpha, int replace_mode);
     void paintWithConstOpacity(PIX_VEC_LIST *list, TILE *before_tile, int32_t opacity, char *colour,

@@ -326,21 +326,14 @@ void TILE::compositePixels(PIX_VEC_LIST *list, int32_t x, int32_t y, int32_t opa
         initForPixVec(vec, x, y, &pd, 1);
         if (errorPending())
             return;
-        if (pd.count > 0) {
-            int64_t skip = pd.vec_step ? (pd.vec_ptr - vec->viewData()) / pd.vec_step : 0;
-            bool is_column = vec->viewKind() >= PIX_VEC::COLUMN;
-            int64_t column = (int64_t(vec->viewX()) - x - mask_bbox.left) / scale + (is_column ? 0 : skip);
-            int64_t row = (int64_t(vec->viewY()) - y - mask_bbox.top) / scale + (is_column ? skip : 0);
-            int64_t room = is_column ? buffer_rows - row : buffer_columns - column;
-            int32_t n = int32_t(std::min<int64_t>(pd.count, room));
-            if (row >= 0 && column >= 0 && row < buffer_rows && column < buffer_columns && n > 0) {
-                const unsigned char *colour = buffer + (row * buffer_columns + column) * mask_bytes;
-                ptrdiff_t colour_step = is_column ? buffer_columns * mask_bytes : mask_bytes;
-                if (no_mask_alpha)
-                    colour -= 1;
-                runRoutines(routines, pd.vec_ptr, pd.tile_ptr, opacity, colour, 1, n, 0, pd.tile_step, 0,
-                            pd.vec_step, colour_step);
-            }
+        BUFFER_PLACE place = placeInBuffer(vec, pd, x, y, mask_bbox, scale, buffer_columns, buffer_rows);
+        if (place.count > 0) {
+            const unsigned char *colour = buffer + (place.row * buffer_columns + place.column) * mask_bytes;
+            ptrdiff_t colour_step = place.along_column ? buffer_columns * mask_bytes : mask_bytes;
+            if (no_mask_alpha)
+                colour -= 1;
+            runRoutines(routines, pd.vec_ptr, pd.tile_ptr, opacity, colour, 1, place.count, 0, pd.tile_step, 0,
+                        pd.vec_step, colour_step);
         }
         list->viewNextVec(&vec, &found);
     }
@@ -389,6 +382,26 @@ void TILE::compositePixels(PIX_VEC_LIST *list, PIX_VEC_LIST *mask_list, int32_t 
         }
         list->viewNextVec(&vec, &found);
     }
+}
+
+// A vector clipped on the tile's left (or top, for a column) starts its
+// processed run that many buffer pixels in; the run stops at the buffer's
+// edge, and a run that starts outside the buffer has no pixels there.
+TILE::BUFFER_PLACE TILE::placeInBuffer(const PIX_VEC *vec, const Proc_Data &pd, int32_t x, int32_t y,
+                                       const BBOX &buffer_bbox, int32_t divisor, int64_t columns, int64_t rows) const
+{
+    BUFFER_PLACE place;
+    if (pd.count <= 0)
+        return place;
+    int64_t skip = pd.vec_step ? (pd.vec_ptr - vec->viewData()) / pd.vec_step : 0;
+    place.along_column = vec->viewKind() >= PIX_VEC::COLUMN;
+    place.column = (int64_t(vec->viewX()) - x - buffer_bbox.left) / divisor + (place.along_column ? 0 : skip);
+    place.row = (int64_t(vec->viewY()) - y - buffer_bbox.top) / divisor + (place.along_column ? skip : 0);
+    if (place.row < 0 || place.column < 0 || place.row >= rows || place.column >= columns)
+        return place;
+    int64_t room = place.along_column ? rows - place.row : columns - place.column;
+    place.count = int32_t(std::min<int64_t>(pd.count, room));
+    return place;
 }
 
 // ---- The fast path ----
@@ -674,22 +687,13 @@ void TILE::compositeChannelFromBuffer(PIX_VEC_LIST *list, int32_t channel, int32
         initForPixVec(vec, x, y, &pd, 1);
         if (errorPending())
             return;
-        if (pd.count > 0) {
-            int64_t skip = pd.vec_step ? (pd.vec_ptr - vec->viewData()) / pd.vec_step : 0;
-            bool is_column = vec->viewKind() >= PIX_VEC::COLUMN;
-            int64_t column = int64_t(vec->viewX()) - x - buffer_bbox.left + (is_column ? 0 : skip);
-            int64_t row = int64_t(vec->viewY()) - y - buffer_bbox.top + (is_column ? skip : 0);
-            int64_t room = is_column ? buffer_rows - row : buffer_columns - column;
-            int64_t n = std::min<int64_t>(pd.count, room);
-            if (row >= 0 && column >= 0 && row < buffer_rows && column < buffer_columns) {
-                const unsigned char *v = bytes + (row * buffer_columns + column) * buffer_step + buffer_byte;
-                ptrdiff_t v_step = is_column ? buffer_columns * buffer_step : buffer_step;
-                for (int64_t i = 0; i < n; ++i, v += v_step) {
-                    const int64_t t = pd.vec_ptr[i * pd.vec_step];
-                    unsigned char *d = pd.tile_ptr + i * pd.tile_step + channel;
-                    *d = uint8_t(((65025 - o * t) * *d + o * t * *v) / 65025);
-                }
-            }
+        BUFFER_PLACE place = placeInBuffer(vec, pd, x, y, buffer_bbox, 1, buffer_columns, buffer_rows);
+        const unsigned char *v = bytes + (place.row * buffer_columns + place.column) * buffer_step + buffer_byte;
+        const ptrdiff_t v_step = place.along_column ? buffer_columns * buffer_step : buffer_step;
+        for (int64_t i = 0; i < place.count; ++i, v += v_step) {
+            const int64_t t = pd.vec_ptr[i * pd.vec_step];
+            unsigned char *d = pd.tile_ptr + i * pd.tile_step + channel;
+            *d = uint8_t(((65025 - o * t) * *d + o * t * *v) / 65025);
         }
         list->viewNextVec(&vec, &found);
     }
