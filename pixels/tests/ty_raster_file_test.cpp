@@ -9,6 +9,8 @@
 #include "foundation/page.h"
 #include "foundation/tests/container_test_support.h"
 #include "kernels/otype.h"
+#include "pixels/bit_array.h"
+#include "pixels/curr_pix_store.h"
 #include "pixels/raster_record.h"
 #include "pixels/ty_raster_file.h"
 
@@ -242,6 +244,57 @@ TEST_F(NativeRasterFile, RemoveDeletesTheFile)
     store->viewBBox(box);
     EXPECT_TRUE(box.isEmpty());
     EXPECT_EQ(store->viewOpenCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class CurrentPixelStore : public NativeRasterFile {};
+
+TEST_F(CurrentPixelStore, EditsAreRecordedPerTile)
+{
+    TY_PATH path = pathOf("cur.ras");
+    CURR_PIX_STORE store(&path);
+    store.createDefault(300, 200, OTYPE_RGBA, 128, 128);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    BIT_ARRAY *edited = nullptr;
+    store.viewEditedTiles(&edited);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->viewSize(), 6);
+    EXPECT_FALSE(store.isChanged());
+
+    PAGE *page = nullptr;
+    store.editPage(5, &page);
+    ASSERT_FALSE(errorPending());
+    store.freePage(page);
+    EXPECT_EQ(edited->nextSetBit(-1), 5);
+    EXPECT_EQ(edited->nextSetBit(5), -1);
+    EXPECT_TRUE(store.isChanged());
+
+    // An undo marks the store changed and leaves the bits alone.
+    store.clearChanged();
+    store.undoAll();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(store.isChanged());
+    EXPECT_EQ(edited->nextSetBit(-1), 5);
+
+    store.markAllEdited();
+    EXPECT_EQ(edited->nextSetBit(-1), 0);
+    store.close(FALSE);
+}
+
+TEST_F(CurrentPixelStore, AnEditOutsideTheRecordIsRefusedNotThrown)
+{
+    TY_PATH path = pathOf("cur2.ras");
+    CURR_PIX_STORE store(&path);
+    store.createDefault(300, 200, OTYPE_RGBA, 128, 128);
+    ASSERT_FALSE(errorPending());
+    PAGE *page = reinterpret_cast<PAGE *>(1);
+    EXPECT_NO_THROW(store.editPage(6, &page));
+    EXPECT_TRUE(errorPending());
+    resetErrorState();
+    store.close(FALSE);
 }
 
 } // namespace
