@@ -108,10 +108,18 @@ PAGES *RASTER_FILE::viewPageList() const
     return isPersObjectRef(list) ? dynamic_cast<PAGES *>(list) : nullptr;
 }
 
+// Deletes a page with its data: a page of a file takes its data array's
+// entity with it; a page of no file owns its array.
 void RASTER_FILE::dropPage(PAGE *page)
 {
+    CALL_GUARD guard;
     forgetLoaded(page);
-    page->freeData();
+    if (page->viewFile() != nullptr && page->data == nullptr && page->viewType() == PAGE_TYPE) {
+        NESTED_LEVEL cleanup;
+        page->loadData();
+    }
+    if (page->viewFile() == nullptr)
+        page->ownsDataArray = TRUE;
     delete page;
 }
 
