@@ -209,3 +209,44 @@ TEST_F(PatternLibrary, ALongNameIsRefusedAndNothingAdded)
 }
 
 } // namespace
+
+#include "foundation/image_clip.h"
+#include "foundation/tests/mem_pers_file.h"
+#include "picture/op_raster_mgr.h"
+
+namespace {
+
+class ImageClip : public PageSessionTest {
+protected:
+    MEM_PERS_FILE file;
+};
+
+TEST_F(ImageClip, ClipOfAStoreHasItsSizeAndType)
+{
+    OP_RASTER_MGR mgr(&file);
+    auto *source = new RASTER_FILE(Boolean(FALSE), nullptr, RASTER_FILE::newArgs());
+    source->createDefault(100, 50, OTYPE_RGBA, 0, 0);
+    ASSERT_FALSE(errorPending());
+    const struct {
+        int32_t destChannel;
+        Otype type;
+    } cases[] = {{-1, OTYPE_RGBA}, {0, OTYPE_GRAYA}};
+    for (const auto &c : cases) {
+        IMAGE_CLIP clip(IMAGE_CLIP::newArgs());
+        BBOX box;
+        clip.viewBBox(box);
+        EXPECT_TRUE(box.isEmpty());
+        clip.createFrom(source, &mgr, c.destChannel < 0 ? -1 : 1, c.destChannel);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        clip.viewBBox(box);
+        EXPECT_EQ(box, BBOX(0, 0, 99, 49));
+        ASSERT_NE(clip.viewStore(), nullptr);
+        Otype type = 0;
+        clip.viewStore()->viewPixelType(&type);
+        EXPECT_EQ(type, c.type);
+    }
+    delete source;
+    file.unloadObjects();
+}
+
+} // namespace
