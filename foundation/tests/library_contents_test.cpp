@@ -204,6 +204,8 @@ TEST_F(PatternLibrary, ALongNameIsRefusedAndNothingAdded)
     char name[PATTERN_NAME_BYTES];
     element->viewName(name);
     EXPECT_EQ(std::string(name), longest);
+    library.commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     library.release(FALSE);
     delete source;
 }
