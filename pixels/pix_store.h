@@ -276,8 +276,8 @@ public:
     // pix_store_rotate.cpp, pix_store_perspective.cpp).  The source is never
     // changed; the destination is an unset store that the operation creates,
     // fills, gives its valid box, commits and closes.
-    // resolution: a float carried in 32 bits, 0 for the source's.
-    // (Named scaleBy: the store's scale factor holds the name scale.)
+    // Resizes by sx across and sy down (the name scale is the scale
+    // factor's); resolution is a float carried in 32 bits, 0 for the source's.
     void scaleBy(float sx, float sy, PIX_STORE *destination, int32_t resolution, LONG_POINT *hotspot);
     void shear(float shx, float shy, PIX_STORE *destination, LONG_POINT *hotspot);
     // Counter-clockwise on screen, in radians.

@@ -2,6 +2,7 @@
 // 3 x 3 matrix, tile by tile over the destination, and the point-sampled
 // reduced copies.  Each destination tile reads only the source box its
 // samples fall in.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -235,7 +236,7 @@ void PIX_STORE::createFromBBox(PIX_STORE *source, int32_t top, int32_t left, int
     const int64_t w = regionWidth(box), h = regionHeight(box);
     if (maxWidth <= 0) maxWidth = 128;
     if (maxHeight <= 0) maxHeight = 128;
-    const int64_t m = std::max<int64_t>({(w + maxWidth - 1) / maxWidth, (h + maxHeight - 1) / maxHeight, 1});
+    const int64_t m = std::max({(w + maxWidth - 1) / maxWidth, (h + maxHeight - 1) / maxHeight, int64_t(1)});
     const int32_t newWidth = int32_t(std::max<int64_t>(w / m, 1)), newHeight = int32_t(std::max<int64_t>(h / m, 1));
     int32_t bpp = 0;
     const Otype type = resampleType(source, &bpp);

@@ -3,6 +3,7 @@
 // through flat pixel buffers, and the destination's finishing steps.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>

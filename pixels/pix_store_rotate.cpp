@@ -2,6 +2,7 @@
 // rotation by any angle (the nearest exact turn, then three shears) and
 // flips about any axis (the nearest exact flip, then a rotation).  Turns and
 // flips copy bytes only, a band of source rows at a time.
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/error_slots.h"

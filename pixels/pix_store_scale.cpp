@@ -3,6 +3,7 @@
 // its source in bands a tile high (or wide) and writes each band at once,
 // so only a band of each store is in memory.  Both passes of a two-factor
 // resize go through one scratch store, released before the resize returns.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

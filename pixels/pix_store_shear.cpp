@@ -2,6 +2,7 @@
 // moves by (line + 1) x k / den pixels, the whole part by placement and the
 // fraction through a two-pixel blend; the destination grows by the largest
 // shift.  Rows are read in bands a tile high, columns in bands a tile wide.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
