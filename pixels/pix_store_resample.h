@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -56,3 +57,30 @@ void createResampleDestination(PIX_STORE *source, PIX_STORE *destination, int32_
                                const char *where);
 // Gives the destination its whole box as valid box, commits and closes it.
 void finishResampleDestination(PIX_STORE *destination);
+
+// One pass of an operation that moves whole rows or columns: creates the
+// destination at width x height (tile size 0 for the default), reads the
+// source's region in bands of `step` rows (byRows) or columns, runs the
+// kernel from each band into an output band, and writes that at the box
+// outBox gives; then gives the destination its valid box, commits and
+// closes it.  A failure clears the destination.  outLine is the longest
+// output line (pixels across a row band or down a column band).
+struct RESAMPLE_PASS {
+    PIX_STORE *source = nullptr;
+    PIX_STORE *destination = nullptr;
+    BBOX region;
+    int32_t width = 0;
+    int32_t height = 0;
+    float resolution = 0.0f;
+    uint32_t tileWidth = 0;
+    uint32_t tileHeight = 0;
+    bool byRows = true;
+    int32_t step = 16;
+    int32_t outLine = 0;
+    // The destination box of the band first .. first + count - 1.
+    std::function<BBOX(int32_t first, int32_t count)> outBox;
+    std::function<void(const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background)>
+        kernel;
+    const char *where = "";
+};
+void runResamplePass(const RESAMPLE_PASS &pass);

@@ -44,51 +44,30 @@ void PIX_STORE::_turn(PLANE_TURN turn, PIX_STORE *source, PIX_STORE *destination
 {
     CALL_GUARD guard;
     if (SESSION *session = SESSION::current()) session->viewCurrentPicture(&picture);
-    const float resolution = resampleResolution(source, 0.0f);
+    RESAMPLE_PASS pass;
+    pass.resolution = resampleResolution(source, 0.0f);
     if (errorPending()) return;
-    int32_t bpp = 0;
-    const Otype type = resampleType(source, &bpp);
-    if (errorPending()) return;
-    const BBOX region = resampleRegion(source);
-    const int32_t width = regionWidth(region), height = regionHeight(region);
+    pass.region = resampleRegion(source);
+    const int32_t width = regionWidth(pass.region), height = regionHeight(pass.region);
     const bool swaps = turnSwapsSides(turn);
-    progressBegin();
-    if (errorPending()) return;
-    bool created = false;
-    do {
-        uint8_t background[8];
-        createResampleDestination(source, destination, swaps ? height : width, swaps ? width : height, resolution,
-                                  0, 0, background, where);
-        if (errorPending()) break;
-        created = true;
-        uint32_t tileWidth = 0, tileHeight = 0;
-        source->viewTileSize(&tileWidth, &tileHeight);
-        const int32_t step = std::max(int32_t(tileHeight), int32_t(16));
-        auto in = resampleBuffer<uint8_t>(size_t(step) * size_t(width) * size_t(bpp), where);
-        if (errorPending()) break;
-        auto out = resampleBuffer<uint8_t>(size_t(step) * size_t(width) * size_t(bpp), where);
-        if (errorPending()) break;
-        const int32_t bands = (height + step - 1) / step;
-        for (int32_t band = 0; band < bands && !errorPending(); ++band) {
-            progressCount(band + 1, bands);
-            const int32_t first = band * step;
-            const int32_t count = std::min(step, height - first);
-            source->fillPixelBuffer(type, BBOX(region.top + first, region.left, region.right, region.top + first + count - 1),
-                                    reinterpret_cast<char *>(in.get()), TRUE);
-            if (errorPending()) break;
-            BBOX to;
-            turnBandBox(turn, width, height, first, count, &to.top, &to.left, &to.right, &to.bottom);
-            turnPlane(turn, packedPlane(in.get(), width, count, bpp),
-                      packedPlane(out.get(), regionWidth(to), regionHeight(to), bpp));
-            destination->storePixelBuffer(type, to, reinterpret_cast<char *>(out.get()), FALSE);
-        }
-        if (errorPending()) break;
-        finishResampleDestination(destination);
-    } while (false);
-    pixStoreCleanUp([&] {
-        if (errorPending() && created) destination->clear();
-        progressEnd();
-    });
+    uint32_t tileWidth = 0, tileHeight = 0;
+    source->viewTileSize(&tileWidth, &tileHeight);
+    pass.source = source;
+    pass.destination = destination;
+    pass.width = swaps ? height : width;
+    pass.height = swaps ? width : height;
+    pass.step = std::max(int32_t(tileHeight), int32_t(16));
+    pass.outLine = width;
+    pass.where = where;
+    pass.outBox = [&](int32_t first, int32_t count) {
+        BBOX to;
+        turnBandBox(turn, width, height, first, count, &to.top, &to.left, &to.right, &to.bottom);
+        return to;
+    };
+    pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *) {
+        turnPlane(turn, in, out);
+    };
+    runResamplePass(pass);
 }
 
 void PIX_STORE::___rotateByPlus90(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point)

@@ -22,81 +22,52 @@ void scalePass(bool horizontal, float factor, int32_t resolutionBits, PIX_STORE 
     CALL_GUARD guard;
     float given = 0.0f;
     std::memcpy(&given, &resolutionBits, sizeof given);
-    const float resolution = resampleResolution(source, given);
+    RESAMPLE_PASS pass;
+    pass.resolution = resampleResolution(source, given);
     if (errorPending()) return;
     int32_t bpp = 0;
-    const Otype type = resampleType(source, &bpp);
+    resampleType(source, &bpp);
     if (errorPending()) return;
-    const BBOX region = resampleRegion(source);
-    const int32_t width = regionWidth(region), height = regionHeight(region);
+    pass.region = resampleRegion(source);
+    const int32_t width = regionWidth(pass.region), height = regionHeight(pass.region);
     const int32_t length = horizontal ? width : height;
     const int32_t newLength = scaledLength(length, factor);
     if (newLength <= 0) {
         reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
         return;
     }
-    const int32_t newWidth = horizontal ? newLength : width;
-    const int32_t newHeight = horizontal ? height : newLength;
-    uint32_t tileWidth = 0, tileHeight = 0;
-    source->viewTileSize(&tileWidth, &tileHeight);
-    progressBegin();
+    auto taps = resampleBuffer<SCALE_TAP>(size_t(newLength), where);
     if (errorPending()) return;
-    bool created = false;
-    do {
-        uint8_t background[8];
-        createResampleDestination(source, destination, newWidth, newHeight, resolution, tileWidth, tileHeight,
-                                  background, where);
-        if (errorPending()) break;
-        created = true;
-        auto taps = resampleBuffer<SCALE_TAP>(size_t(newLength), where);
-        if (errorPending()) break;
-        (factor > 1.0f ? buildEnlargeTaps : buildReduceTaps)(length, factor, newLength, taps.get());
-        // Bands a tile high across the rows, or a tile wide down the columns.
-        const int32_t step = int32_t(horizontal ? tileHeight : tileWidth) > 0 ? int32_t(horizontal ? tileHeight : tileWidth) : 64;
-        const int32_t across = horizontal ? height : width;
-        const size_t inPixels = size_t(step) * size_t(horizontal ? width : height);
-        const size_t outPixels = size_t(step) * size_t(newLength);
-        auto in = resampleBuffer<uint8_t>(inPixels * size_t(bpp), where);
-        if (errorPending()) break;
-        auto out = resampleBuffer<uint8_t>(outPixels * size_t(bpp), where);
-        if (errorPending()) break;
-        std::unique_ptr<float[]> acc;
-        if (!horizontal) {
-            acc = resampleBuffer<float>(size_t(step) * size_t(bpp), where);
-            if (errorPending()) break;
-        }
-        const int32_t bands = (across + step - 1) / step;
-        for (int32_t band = 0; band < bands && !errorPending(); ++band) {
-            progressCount(band + 1, bands);
-            const int32_t first = band * step;
-            const int32_t count = std::min(step, across - first);
-            if (horizontal) {
-                const BBOX from(region.top + first, region.left, region.right, region.top + first + count - 1);
-                source->fillPixelBuffer(type, from, reinterpret_cast<char *>(in.get()), TRUE);
-                if (errorPending()) break;
-                scalePlaneX(packedPlane(in.get(), width, count, bpp), packedPlane(out.get(), newWidth, count, bpp),
-                            taps.get());
-                destination->storePixelBuffer(type, BBOX(first, 0, newWidth - 1, first + count - 1),
-                                              reinterpret_cast<char *>(out.get()), FALSE);
-            } else {
-                const BBOX from(region.top, region.left + first, region.left + first + count - 1, region.bottom);
-                source->fillPixelBuffer(type, from, reinterpret_cast<char *>(in.get()), TRUE);
-                if (errorPending()) break;
-                scalePlaneY(packedPlane(in.get(), count, height, bpp), packedPlane(out.get(), count, newHeight, bpp),
-                            taps.get(), acc.get());
-                destination->storePixelBuffer(type, BBOX(0, first, first + count - 1, newHeight - 1),
-                                              reinterpret_cast<char *>(out.get()), FALSE);
-            }
-        }
-        if (errorPending()) break;
-        busyIndicator();
-        if (errorPending()) break;
-        finishResampleDestination(destination);
-    } while (false);
-    pixStoreCleanUp([&] {
-        if (errorPending() && created) destination->clear();
-        progressEnd();
-    });
+    (factor > 1.0f ? buildEnlargeTaps : buildReduceTaps)(length, factor, newLength, taps.get());
+    // Source and destination share one tile size; bands are a tile high
+    // across the rows, or a tile wide down the columns.
+    source->viewTileSize(&pass.tileWidth, &pass.tileHeight);
+    const int32_t tile = int32_t(horizontal ? pass.tileHeight : pass.tileWidth);
+    pass.step = tile > 0 ? tile : 64;
+    std::unique_ptr<float[]> acc;
+    if (!horizontal) {
+        acc = resampleBuffer<float>(size_t(pass.step) * size_t(bpp), where);
+        if (errorPending()) return;
+    }
+    pass.source = source;
+    pass.destination = destination;
+    pass.width = horizontal ? newLength : width;
+    pass.height = horizontal ? height : newLength;
+    pass.byRows = horizontal;
+    pass.outLine = newLength;
+    pass.where = where;
+    if (horizontal) {
+        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(first, 0, newLength - 1, first + count - 1); };
+        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *) {
+            scalePlaneX(in, out, taps.get());
+        };
+    } else {
+        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(0, first, first + count - 1, newLength - 1); };
+        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *) {
+            scalePlaneY(in, out, taps.get(), acc.get());
+        };
+    }
+    runResamplePass(pass);
 }
 
 }  // namespace

@@ -50,10 +50,11 @@ void shearPass(bool horizontal, int32_t numerator, int32_t den, PIX_STORE *sourc
     CALL_GUARD guard;
     const int32_t k = numerator < 0 ? -numerator : numerator;
     const bool positive = numerator >= 1;
-    const float resolution = resampleResolution(source, 0.0f);
+    RESAMPLE_PASS pass;
+    pass.resolution = resampleResolution(source, 0.0f);
     if (errorPending()) return;
     int32_t bpp = 0;
-    const Otype type = resampleType(source, &bpp);
+    resampleType(source, &bpp);
     if (errorPending()) return;
     const BBOX region = resampleRegion(source);
     const int32_t width = regionWidth(region), height = regionHeight(region);
@@ -63,69 +64,43 @@ void shearPass(bool horizontal, int32_t numerator, int32_t den, PIX_STORE *sourc
         reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
         return;
     }
-    const int32_t newWidth = horizontal ? int32_t(extent) : width;
-    const int32_t newHeight = horizontal ? height : int32_t(extent);
-    progressBegin();
+    const int32_t lineOut = int32_t(extent);
+    const size_t workPixels = size_t(std::max(lineOut + 2 * margin, horizontal ? width : height)) + 2;
+    auto work = resampleBuffer<uint8_t>(workPixels * size_t(bpp), where);
     if (errorPending()) return;
-    bool created = false;
-    do {
-        uint8_t background[8];
-        createResampleDestination(source, destination, newWidth, newHeight, resolution, 0, 0, background, where);
-        if (errorPending()) break;
-        created = true;
-        if (point != nullptr) {
-            const double e = double(float(k) / float(den));
-            if (horizontal) {
-                const double d = positive ? point->y - region.top : region.bottom - point->y;
-                point->x = truncToInt32((d + 1.5) * e + 0.5 + point->x - margin);
-            } else {
-                const double d = positive ? point->x - region.left : region.right - point->x;
-                point->y = truncToInt32((d + 1.5) * e + 0.5 + point->y - margin);
-            }
+    if (point != nullptr) {
+        const double e = double(float(k) / float(den));
+        if (horizontal) {
+            const double d = positive ? point->y - region.top : region.bottom - point->y;
+            point->x = truncToInt32((d + 1.5) * e + 0.5 + point->x - margin);
+        } else {
+            const double d = positive ? point->x - region.left : region.right - point->x;
+            point->y = truncToInt32((d + 1.5) * e + 0.5 + point->y - margin);
         }
-        uint32_t tileWidth = 0, tileHeight = 0;
-        source->viewTileSize(&tileWidth, &tileHeight);
-        const int32_t step = std::max(int32_t(horizontal ? tileHeight : tileWidth), int32_t(16));
-        const int32_t across = horizontal ? height : width;
-        const int32_t lineIn = horizontal ? width : height;
-        const int32_t lineOut = horizontal ? newWidth : newHeight;
-        auto in = resampleBuffer<uint8_t>(size_t(step) * size_t(lineIn) * size_t(bpp), where);
-        if (errorPending()) break;
-        auto out = resampleBuffer<uint8_t>(size_t(step) * size_t(lineOut) * size_t(bpp), where);
-        if (errorPending()) break;
-        const size_t workPixels = size_t(std::max(lineOut + 2 * margin, lineIn)) + 2;
-        auto work = resampleBuffer<uint8_t>(workPixels * size_t(bpp), where);
-        if (errorPending()) break;
-        const int32_t bands = (across + step - 1) / step;
-        for (int32_t band = 0; band < bands && !errorPending(); ++band) {
-            progressCount(band + 1, bands);
-            const int32_t first = band * step;
-            const int32_t count = std::min(step, across - first);
-            if (horizontal) {
-                const BBOX from(region.top + first, region.left, region.right, region.top + first + count - 1);
-                source->fillPixelBuffer(type, from, reinterpret_cast<char *>(in.get()), TRUE);
-                if (errorPending()) break;
-                shearPlaneX(packedPlane(in.get(), width, count, bpp), packedPlane(out.get(), newWidth, count, bpp), k,
-                            den, positive, first, height, margin, background, work.get());
-                destination->storePixelBuffer(type, BBOX(first, 0, newWidth - 1, first + count - 1),
-                                              reinterpret_cast<char *>(out.get()), FALSE);
-            } else {
-                const BBOX from(region.top, region.left + first, region.left + first + count - 1, region.bottom);
-                source->fillPixelBuffer(type, from, reinterpret_cast<char *>(in.get()), TRUE);
-                if (errorPending()) break;
-                shearPlaneY(packedPlane(in.get(), count, height, bpp), packedPlane(out.get(), count, newHeight, bpp), k,
-                            den, positive, first, width, margin, background, work.get());
-                destination->storePixelBuffer(type, BBOX(0, first, first + count - 1, newHeight - 1),
-                                              reinterpret_cast<char *>(out.get()), FALSE);
-            }
-        }
-        if (errorPending()) break;
-        finishResampleDestination(destination);
-    } while (false);
-    pixStoreCleanUp([&] {
-        if (errorPending() && created) destination->clear();
-        progressEnd();
-    });
+    }
+    uint32_t tileWidth = 0, tileHeight = 0;
+    source->viewTileSize(&tileWidth, &tileHeight);
+    pass.source = source;
+    pass.destination = destination;
+    pass.region = region;
+    pass.width = horizontal ? lineOut : width;
+    pass.height = horizontal ? height : lineOut;
+    pass.byRows = horizontal;
+    pass.step = std::max(int32_t(horizontal ? tileHeight : tileWidth), int32_t(16));
+    pass.outLine = lineOut;
+    pass.where = where;
+    if (horizontal) {
+        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(first, 0, lineOut - 1, first + count - 1); };
+        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background) {
+            shearPlaneX(in, out, k, den, positive, first, height, margin, background, work.get());
+        };
+    } else {
+        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(0, first, first + count - 1, lineOut - 1); };
+        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background) {
+            shearPlaneY(in, out, k, den, positive, first, width, margin, background, work.get());
+        };
+    }
+    runResamplePass(pass);
 }
 
 }  // namespace
