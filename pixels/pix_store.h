@@ -311,8 +311,8 @@ protected:
     void __flipY(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point);
     void __flipPlus45(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point);
     void __flipMinus45(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point);
-    // The byte-copying turns and flips, band by band.
-    void _turn(PLANE_TURN turn, PIX_STORE *source, PIX_STORE *destination, const char *where);
+    // The byte-copying turns and flips, band by band; the point follows.
+    void _turn(PLANE_TURN turn, PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point, const char *where);
     // A scratch store of viewScratchStore, closed, emptied and deleted.
     static void releaseScratchStore(PIX_STORE *store);
 

@@ -40,7 +40,8 @@ void turnPoint(PLANE_TURN turn, const BBOX &region, LONG_POINT *point)
 
 }  // namespace
 
-void PIX_STORE::_turn(PLANE_TURN turn, PIX_STORE *source, PIX_STORE *destination, const char *where)
+void PIX_STORE::_turn(PLANE_TURN turn, PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point,
+                      const char *where)
 {
     CALL_GUARD guard;
     if (SESSION *session = SESSION::current()) session->viewCurrentPicture(&picture);
@@ -68,62 +69,49 @@ void PIX_STORE::_turn(PLANE_TURN turn, PIX_STORE *source, PIX_STORE *destination
         turnPlane(turn, in, out);
     };
     runResamplePass(pass);
+    if (!errorPending()) turnPoint(turn, pass.region, point);
 }
 
 void PIX_STORE::___rotateByPlus90(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point)
 {
     CALL_GUARD guard;
-    const BBOX region = resampleRegion(source);
-    _turn(PLANE_TURN::Plus90, source, destination, "PIX_STORE::___rotateByPlus90( PIX_STORE *, PIX_STORE *)");
-    if (!errorPending()) turnPoint(PLANE_TURN::Plus90, region, point);
+    _turn(PLANE_TURN::Plus90, source, destination, point, "PIX_STORE::___rotateByPlus90( PIX_STORE *, PIX_STORE *)");
 }
 
 void PIX_STORE::___rotateByMinus90(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point)
 {
     CALL_GUARD guard;
-    const BBOX region = resampleRegion(source);
-    _turn(PLANE_TURN::Minus90, source, destination, "PIX_STORE::___rotateByMinus90( PIX_STORE *, PIX_STORE * )");
-    if (!errorPending()) turnPoint(PLANE_TURN::Minus90, region, point);
+    _turn(PLANE_TURN::Minus90, source, destination, point, "PIX_STORE::___rotateByMinus90( PIX_STORE *, PIX_STORE * )");
 }
 
 void PIX_STORE::___rotateBy180(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point)
 {
     CALL_GUARD guard;
-    const BBOX region = resampleRegion(source);
-    _turn(PLANE_TURN::Half, source, destination, "PIX_STORE::___rotateBy180( PIX_STORE *, PIX_STORE * )");
-    if (!errorPending()) turnPoint(PLANE_TURN::Half, region, point);
+    _turn(PLANE_TURN::Half, source, destination, point, "PIX_STORE::___rotateBy180( PIX_STORE *, PIX_STORE * )");
 }
 
 void PIX_STORE::__flipX(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point)
 {
     CALL_GUARD guard;
-    const BBOX region = resampleRegion(source);
-    _turn(PLANE_TURN::FlipX, source, destination, "PIX_STORE::__flipX( PIX_STORE *, PIX_STORE * )");
-    if (!errorPending()) turnPoint(PLANE_TURN::FlipX, region, point);
+    _turn(PLANE_TURN::FlipX, source, destination, point, "PIX_STORE::__flipX( PIX_STORE *, PIX_STORE * )");
 }
 
 void PIX_STORE::__flipY(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point)
 {
     CALL_GUARD guard;
-    const BBOX region = resampleRegion(source);
-    _turn(PLANE_TURN::FlipY, source, destination, "PIX_STORE::__flipY( PIX_STORE *, PIX_STORE * )");
-    if (!errorPending()) turnPoint(PLANE_TURN::FlipY, region, point);
+    _turn(PLANE_TURN::FlipY, source, destination, point, "PIX_STORE::__flipY( PIX_STORE *, PIX_STORE * )");
 }
 
 void PIX_STORE::__flipPlus45(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point)
 {
     CALL_GUARD guard;
-    const BBOX region = resampleRegion(source);
-    _turn(PLANE_TURN::Transpose, source, destination, "PIX_STORE::__flipPlus45( PIX_STORE *, PIX_STORE * )");
-    if (!errorPending()) turnPoint(PLANE_TURN::Transpose, region, point);
+    _turn(PLANE_TURN::Transpose, source, destination, point, "PIX_STORE::__flipPlus45( PIX_STORE *, PIX_STORE * )");
 }
 
 void PIX_STORE::__flipMinus45(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point)
 {
     CALL_GUARD guard;
-    const BBOX region = resampleRegion(source);
-    _turn(PLANE_TURN::AntiTranspose, source, destination, "PIX_STORE::__flipMinus45( PIX_STORE *, PIX_STORE * )");
-    if (!errorPending()) turnPoint(PLANE_TURN::AntiTranspose, region, point);
+    _turn(PLANE_TURN::AntiTranspose, source, destination, point, "PIX_STORE::__flipMinus45( PIX_STORE *, PIX_STORE * )");
 }
 
 void PIX_STORE::rotate(float angle, PIX_STORE *destination, LONG_POINT *point, Boolean crop)
