@@ -6,6 +6,7 @@
 
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
+#include "foundation/loaded_page_list.h"
 #include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "paint/color.h"
@@ -65,6 +66,9 @@ SESSION::SESSION()
     if (cacheManager == nullptr)
         reportOutOfMemory("SESSION::SESSION()");
     makeScratchManager();
+    loadedPageList = new (std::nothrow) LOADED_PAGE_LIST(1500000);
+    if (loadedPageList == nullptr)
+        reportOutOfMemory("SESSION::SESSION()");
     sessionPixVec = new (std::nothrow) SESSION_PIX_VEC(OTYPE_RGBA);
     if (!sessionPixVec)
         reportOutOfMemory("SESSION::SESSION()");
@@ -90,8 +94,11 @@ void SESSION::makeScratchManager()
 SESSION::~SESSION()
 {
     CALL_GUARD guard;
+    deleteLibraryObjects();
     delete sessionPixVec;
     delete scratchPixVecList;
+    delete loadedPageList;
+    loadedPageList = nullptr;
     // The pool goes last: persistent objects of the other members give
     // their blocks back to it.
     delete scratchManager;

@@ -16,6 +16,12 @@ class COLOR;
 class PICTURE;
 class LOADED_PAGE_LIST;
 class SCRATCH_MANAGER;
+class BRUSH_LIB_CACHE;
+class PATTERN_LIB_CACHE;
+class TEXTURE_LIB_CACHE;
+class BRUSH_LIB_DIRECTORY;
+class PATTERN_LIB_DIRECTORY;
+class TEXTURE_LIB_DIRECTORY;
 class PIX_VEC_LIST;
 class SESSION_PIX_VEC;
 
@@ -57,6 +63,19 @@ public:
     void viewCurrentPicture(PICTURE **picture_ptr_ptr) const { *picture_ptr_ptr = currentPicture; }
     void setCurrentPicture(PICTURE *picture) { currentPicture = picture; }
 
+    // The library caches and folders, made on first use and owned by the
+    // session; code 1 when one cannot be made.  The folders lie under the
+    // library folder (the application's folder unless set otherwise, a
+    // folder path ending in '/').
+    void viewBrushLibCache(BRUSH_LIB_CACHE **out);
+    void viewPatternLibCache(PATTERN_LIB_CACHE **out);
+    void viewTextureLibCache(TEXTURE_LIB_CACHE **out);
+    void viewCurrentBrushLibDir(BRUSH_LIB_DIRECTORY **out);
+    void viewCurrentPatternLibDir(PATTERN_LIB_DIRECTORY **out);
+    void viewCurrentTextureLibDir(TEXTURE_LIB_DIRECTORY **out);
+    static void setLibraryFolder(const char *folderPath);
+    static const char *viewLibraryFolder();
+
     // Progress display.  Each call does nothing unless progress display is
     // enabled; an abort by the user reports code 10000.
     void beginProgressStep();
@@ -95,6 +114,14 @@ private:
     LOADED_PAGE_LIST *loadedPageList = nullptr;
     COLOR *backgroundColor = nullptr;
     PICTURE *currentPicture = nullptr;
+
+    void deleteLibraryObjects();
+    BRUSH_LIB_CACHE *brushLibCache = nullptr;
+    PATTERN_LIB_CACHE *patternLibCache = nullptr;
+    TEXTURE_LIB_CACHE *textureLibCache = nullptr;
+    BRUSH_LIB_DIRECTORY *brushLibDir = nullptr;
+    PATTERN_LIB_DIRECTORY *patternLibDir = nullptr;
+    TEXTURE_LIB_DIRECTORY *textureLibDir = nullptr;
     PIX_VEC_LIST *scratchPixVecList = nullptr;
     SESSION_PIX_VEC *sessionPixVec = nullptr;
 };

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/library_caches.h"
 #include "foundation/os_directory.h"
 #include "foundation/ty_path.h"
 
@@ -50,4 +52,56 @@ void ELEMENT::viewPath(TY_PATH *out) const
     else
         out->setPathName("");
     out->setFileName(name != nullptr ? name : "");
+}
+
+namespace {
+
+// The views share one pattern: the element's type, the session's cache of
+// the kind, the library of the element's path from it.
+template <class LIBRARY, class CACHE>
+void viewLibrary(const ELEMENT *element, int32_t wanted_type, void (SESSION::*view_cache)(CACHE **),
+                 LIBRARY **library_ptr, int32_t code, const char *message, const char *where)
+{
+    CALL_GUARD guard;
+    TY_PATH path;
+    element->viewPath(&path);
+    if (element->viewType() != wanted_type) {
+        reportError(code, message, where);
+        return;
+    }
+    SESSION *session = SESSION::current();
+    if (session == nullptr) {
+        reportError(-19800, "session is not initialized", where);
+        return;
+    }
+    CACHE *cache = nullptr;
+    (session->*view_cache)(&cache);
+    if (errorPending())
+        return;
+    LIBRARY *library = nullptr;
+    Boolean is_new = FALSE;
+    cache->get(&path, &library, &is_new);
+    if (errorPending())
+        return;
+    *library_ptr = library;
+}
+
+} // namespace
+
+void ELEMENT::viewBrushLib(BRUSH_LIBRARY **library_ptr)
+{
+    viewLibrary(this, ELEMENT_BRUSH_LIBRARY, &SESSION::viewBrushLibCache, library_ptr, -27005,
+                "Not a Brush Library Element", "ELEMENT::viewBrushLib( BRUSH_LIBRARY ** )");
+}
+
+void ELEMENT::viewPatternLib(PATTERN_LIBRARY **library_ptr)
+{
+    viewLibrary(this, ELEMENT_PATTERN_LIBRARY, &SESSION::viewPatternLibCache, library_ptr, -27006,
+                "Not a Pattern Library Element", "ELEMENT::viewPatternLib( PATTERN_LIBRARY ** )");
+}
+
+void ELEMENT::viewTextureLib(TEXTURE_LIBRARY **library_ptr)
+{
+    viewLibrary(this, ELEMENT_TEXTURE_LIBRARY, &SESSION::viewTextureLibCache, library_ptr, -27007,
+                "Not a Texture Library Element", "ELEMENT::viewTextureLib( TEXTURE_LIBRARY ** )");
 }

@@ -5,17 +5,8 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_object.h"
+#include "foundation/sm_file.h"
 
-PERS_OBJECT_FILE::PERS_OBJECT_FILE()
-{
-    current = loaded.end();
-}
-
-PERS_OBJECT_FILE::~PERS_OBJECT_FILE()
-{
-    CALL_GUARD guard;
-    unloadObjects();
-}
 
 // ---------------------------------------------------------------------------
 // Class numbers
@@ -225,46 +216,71 @@ void PERS_OBJECT_FILE::unloadObjects()
 }
 
 // ---------------------------------------------------------------------------
-// Entity forwarders of a file without a store
+// Entity forwarders
 
-void PERS_OBJECT_FILE::reportNoStore(const char *where)
+bool PERS_OBJECT_FILE::requireStore(const char *where)
 {
+    if (store != nullptr)
+        return true;
     reportInvalidInvocation(where);
+    return false;
 }
 
-void PERS_OBJECT_FILE::createEntity(int32_t, int32_t, int32_t, int32_t, int16_t, int32_t *entity_ptr)
+void PERS_OBJECT_FILE::createEntity(int32_t class_number, int32_t size, int32_t extra_words,
+                                    int32_t reserved_size, int16_t tag, int32_t *entity_ptr)
 {
     CALL_GUARD guard;
     *entity_ptr = -1;
-    reportNoStore("PERS_OBJECT_FILE::createEntity( )");
+    if (!requireStore("PERS_OBJECT_FILE::createEntity( )"))
+        return;
+    store->createEntity(class_number, size, extra_words, reserved_size, tag, entity_ptr);
 }
 
-void PERS_OBJECT_FILE::readEntity(int32_t, unsigned char *, int32_t)
+// The store copies the entity's whole data: a size the buffer cannot take
+// is refused before anything is read.
+void PERS_OBJECT_FILE::readEntity(int32_t entity, unsigned char *buffer, int32_t capacity)
 {
     CALL_GUARD guard;
-    reportNoStore("PERS_OBJECT_FILE::readEntity( )");
+    if (!requireStore("PERS_OBJECT_FILE::readEntity( )"))
+        return;
+    uint32_t address = 0;
+    int32_t size = 0, extra = 0, reserved = 0, tag = 0;
+    store->viewEntityShape(entity, storeVersion(), &address, &size, &extra, &reserved, &tag);
+    if (errorPending())
+        return;
+    if (size < 0 || (int64_t(size) + 3) / 4 * 4 > capacity) {
+        reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", "PERS_OBJECT_FILE::readEntity( )");
+        return;
+    }
+    store->readEntity(entity, storeVersion(), reinterpret_cast<char *>(buffer));
 }
 
-void PERS_OBJECT_FILE::readReference(int32_t, int32_t, int32_t *value_ptr)
+void PERS_OBJECT_FILE::readReference(int32_t entity, int32_t index, int32_t *value_ptr)
 {
     CALL_GUARD guard;
     *value_ptr = 0;
-    reportNoStore("PERS_OBJECT_FILE::readReference( )");
+    if (!requireStore("PERS_OBJECT_FILE::readReference( )"))
+        return;
+    store->readReference(entity, storeVersion(), index, value_ptr);
 }
 
-void PERS_OBJECT_FILE::writeEntity(int32_t, const unsigned char *)
+void PERS_OBJECT_FILE::writeEntity(int32_t entity, const unsigned char *buffer)
 {
     CALL_GUARD guard;
-    reportNoStore("PERS_OBJECT_FILE::writeEntity( )");
+    if (!requireStore("PERS_OBJECT_FILE::writeEntity( )"))
+        return;
+    store->writeEntity(entity, reinterpret_cast<const char *>(buffer));
 }
 
-void PERS_OBJECT_FILE::writeReference(int32_t, int32_t, int32_t)
+void PERS_OBJECT_FILE::writeReference(int32_t entity, int32_t index, int32_t value)
 {
     CALL_GUARD guard;
-    reportNoStore("PERS_OBJECT_FILE::writeReference( )");
+    if (!requireStore("PERS_OBJECT_FILE::writeReference( )"))
+        return;
+    store->writeReference(entity, index, value);
 }
 
-void PERS_OBJECT_FILE::viewEntityShape(int32_t, int32_t *address_ptr, int32_t *size_ptr,
+void PERS_OBJECT_FILE::viewEntityShape(int32_t entity, int32_t *address_ptr, int32_t *size_ptr,
                                        int32_t *extra_words_ptr, int32_t *reserved_size_ptr, int16_t *tag_ptr)
 {
     CALL_GUARD guard;
@@ -273,26 +289,38 @@ void PERS_OBJECT_FILE::viewEntityShape(int32_t, int32_t *address_ptr, int32_t *s
     *extra_words_ptr = 0;
     *reserved_size_ptr = -1;
     *tag_ptr = -1;
-    reportNoStore("PERS_OBJECT_FILE::viewEntityShape( )");
+    if (!requireStore("PERS_OBJECT_FILE::viewEntityShape( )"))
+        return;
+    uint32_t address = 0;
+    int32_t tag = -1;
+    store->viewEntityShape(entity, storeVersion(), &address, size_ptr, extra_words_ptr, reserved_size_ptr, &tag);
+    *address_ptr = int32_t(address);
+    *tag_ptr = int16_t(tag);
 }
 
-void PERS_OBJECT_FILE::viewEntityType(int32_t, int32_t *class_number_ptr)
+void PERS_OBJECT_FILE::viewEntityType(int32_t entity, int32_t *class_number_ptr)
 {
     CALL_GUARD guard;
     *class_number_ptr = -1;
-    reportNoStore("PERS_OBJECT_FILE::viewEntityType( )");
+    if (!requireStore("PERS_OBJECT_FILE::viewEntityType( )"))
+        return;
+    store->viewEntityType(entity, class_number_ptr);
 }
 
-void PERS_OBJECT_FILE::reshapeEntity(int32_t, int32_t, int32_t)
+void PERS_OBJECT_FILE::reshapeEntity(int32_t entity, int32_t size, int32_t extra_words)
 {
     CALL_GUARD guard;
-    reportNoStore("PERS_OBJECT_FILE::reshapeEntity( )");
+    if (!requireStore("PERS_OBJECT_FILE::reshapeEntity( )"))
+        return;
+    store->resizeEntity(entity, size, extra_words);
 }
 
-void PERS_OBJECT_FILE::deleteObjectEntity(int32_t)
+void PERS_OBJECT_FILE::deleteObjectEntity(int32_t entity)
 {
     CALL_GUARD guard;
-    reportNoStore("PERS_OBJECT_FILE::deleteObjectEntity( )");
+    if (!requireStore("PERS_OBJECT_FILE::deleteObjectEntity( )"))
+        return;
+    store->deleteEntity(entity);
 }
 
 void PERS_OBJECT_FILE::viewOpRasterMgr(OP_RASTER_MGR **mgr_ptr)

@@ -18,12 +18,83 @@
 class PERS_OBJECT;
 class PERS_OBJECT_TABLE;
 class OP_RASTER_MGR;
+class PIX_STORE;
+class SM_FILE;
+class TY_PATH;
+typedef TY_PATH vfsPath;
+
+// Codes of the file's own checks.
+constexpr int32_t ERR_NOT_PERS_OBJECT_FILE = -5201;
+constexpr int32_t ERR_PERS_FILE_VERSION = -5202;
+// Bytes of the file's header at the start of the store's user area.
+constexpr int32_t PERS_FILE_HEADER_SIZE = 20;
 
 class PERS_OBJECT_FILE {
 public:
+    // A file over the store at the path (owned); neither created nor open.
+    explicit PERS_OBJECT_FILE(const TY_PATH *path);
+    // A second view of another file's store (shared, not owned), with lists
+    // of its own; the caller sets its read version at once.
+    explicit PERS_OBJECT_FILE(PERS_OBJECT_FILE *other);
     virtual ~PERS_OBJECT_FILE();
     PERS_OBJECT_FILE(const PERS_OBJECT_FILE &) = delete;
     PERS_OBJECT_FILE &operator=(const PERS_OBJECT_FILE &) = delete;
+
+    // --- Transactions, levels and checkpoints
+    virtual void undo(Boolean *moved_ptr = nullptr);
+    virtual void redo(Boolean *moved_ptr = nullptr);
+    virtual void undoAll();
+    virtual void redoAll();
+    virtual void viewOpRasterDirName(vfsPath **path_ptr);
+    virtual void viewTmpStore(PIX_STORE **store_ptr);
+    virtual void commit();
+    virtual Boolean isAcquired() const { return acquisitions > 0 ? TRUE : FALSE; }
+    virtual Boolean isEditAcquired() const { return editAcquisitions > 0 ? TRUE : FALSE; }
+    virtual void viewThumbNail(PIX_STORE **store_ptr);
+    virtual void setOverlay(Boolean is_overlay);
+    virtual void softCommit();
+    virtual void rollback();
+    virtual void viewClipDataDir(int32_t id, char *dir);
+    virtual void viewMaskDataDir(int32_t id, char *dir);
+    virtual void unloadIfIdle();
+    void softRollback();
+    void merge();
+    void shiftToCkpt(const char *name);
+    void shiftToOpenVersion();
+    void saveCheckpoint(const char *name, char *saved_name, Boolean *done_ptr);
+    void setReadVersion(const char *name);
+    Boolean isOpenVersion() const;
+    void setLevelType(int32_t type);
+    int32_t viewLevelType() const;
+    void unloadKeepingCaches();
+    void flushAndUnload();
+    Boolean isOverlay();
+
+    // --- The file
+    // Creates the store with a user area of user_length + 20 bytes and
+    // writes the file's header; the file is left acquired for editing.
+    void create(int32_t user_length);
+    void _validate();
+    void acquire(Boolean for_browsing_only);
+    void release(Boolean for_browsing_only);
+    void remove();
+    void destroy();
+    static Boolean isPersObjectFile(const TY_PATH *path);
+    static void readFileBytes(int32_t offset, int32_t count, char *buffer, const TY_PATH *path);
+    // The subclass's header data, after the file's own 20 bytes.
+    void readUserData(int32_t offset, int32_t length, char *buffer);
+    void writeUserData(int32_t offset, int32_t length, const char *buffer);
+    SM_FILE *viewStore() const { return store; }
+    int32_t viewReadVersion() const { return readVersion; }
+    int32_t viewAcquisitions() const { return acquisitions; }
+    int32_t viewEditAcquisitions() const { return editAcquisitions; }
+
+    // --- The root
+    void viewRoot(PERS_OBJECT **object_ptr);
+    void setRoot(PERS_OBJECT *object);
+    // The object in the root's reference slot 1 (a library's contents).
+    void viewRootRef1(PERS_OBJECT **object_ptr);
+    Boolean isObjectPresent(int32_t object_id);
 
     // --- Objects
     // The object of an id: the loaded one, or one built from its entity.
@@ -82,7 +153,7 @@ public:
     virtual void viewOpRasterMgr(OP_RASTER_MGR **mgr_ptr);
 
 protected:
-    // A file with no store of its own: a subclass serves the entities.
+    // A file with no store: a subclass serves the entities.
     PERS_OBJECT_FILE();
 
     // Writes the object when it changed; new objects it refers to get
@@ -98,8 +169,14 @@ protected:
     const int32_t *idPool = nullptr;
     int32_t idPoolCount = 0;
     int32_t readVersion = -1;
+    int32_t editAcquisitions = 0;
+    int32_t acquisitions = 0;
+    SM_FILE *store = nullptr;
+    Boolean ownsStore = FALSE;
     PERS_OBJECT_TABLE *layoutTable = nullptr;
 
 private:
-    void reportNoStore(const char *where);
+    bool requireStore(const char *where);
+    // The read version as the store takes it.
+    int32_t storeVersion() const { return readVersion; }
 };

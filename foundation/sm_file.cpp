@@ -124,6 +124,17 @@ void SM_FILE::pathText(char *out, int32_t size) const
     std::snprintf(out, size_t(size), "%s", p != nullptr ? p->viewString() : "");
 }
 
+// "The file <path> is ..." on the console, without the path when the store
+// has none.
+void SM_FILE::warnAboutFile(const char *where, const char *state) const
+{
+    char path[ERROR_MESSAGE_SIZE];
+    pathText(path, sizeof path);
+    std::string text = path[0] != '\0' ? std::string("The file ") + path + " " + state
+                                        : std::string("The file ") + state;
+    printWarning(where, text.c_str());
+}
+
 void SM_FILE::damaged(const char *what, const char *where) const
 {
     char path[ERROR_MESSAGE_SIZE];
@@ -302,7 +313,7 @@ void SM_FILE::close(Boolean for_browsing_only)
 {
     CALL_GUARD guard;
     if (openCount <= 0 || container == nullptr) {
-        printWarning(W_CLOSE, "The file is not open");
+        warnAboutFile(W_CLOSE, "is not open");
         return;
     }
     --openCount;
@@ -329,7 +340,7 @@ void SM_FILE::remove()
     if (container == nullptr)
         return;
     if (openCount > 0)
-        printWarning(W_REMOVE, "The file is open");
+        warnAboutFile(W_REMOVE, "is open");
     container->remove();
     closeState();
 }
@@ -340,7 +351,7 @@ void SM_FILE::destroy()
     if (container == nullptr)
         return;
     if (openCount <= 0)
-        printWarning(W_DESTROY, "The file is not open");
+        warnAboutFile(W_DESTROY, "is not open");
     container->destroy();
     closeState();
 }

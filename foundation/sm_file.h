@@ -96,6 +96,11 @@ public:
     void isEntityPresent(int32_t entity, int32_t version, Boolean *present, int32_t *foundVersion);
     Boolean isNewEntity(int32_t entity);
     void deleteEntity(int32_t entity);
+    // Gives the entity's run in the current version another data size and
+    // number of extra words, keeping the old words and data at the front of
+    // their parts and zeros after them (a record written back in a longer
+    // layout).  Other versions keep their runs.
+    void resizeEntity(int32_t entity, int32_t size, int32_t extra);
     void readRootReference(int32_t *value);
     void writeRootReference(int32_t value);
 
@@ -174,6 +179,7 @@ private:
 
     // Errors.
     void damaged(const char *what, const char *where) const;
+    void warnAboutFile(const char *where, const char *state) const;
     void noEntity(int32_t entity, const char *where) const;
     Boolean requireOpen(const char *where) const;
     Boolean requireEntity(int32_t entity, const char *where) const;

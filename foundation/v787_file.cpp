@@ -479,6 +479,24 @@ void V787_FILE::locateSubFile(int32_t *offset)
     }
 }
 
+// Takes the offset of this object's sub-file from the chain; a chain
+// without it is an error naming the file and the id.
+void V787_FILE::findOwnSubFile(const char *where)
+{
+    CALL_GUARD guard;
+    int32_t offset = -1;
+    locateSubFile(&offset);
+    if (errorPending())
+        return;
+    if (offset < 0) {
+        char what[64];
+        std::snprintf(what, sizeof what, "holds no sub-file %d", int(fileId));
+        reportFileError(ERR_NO_SUBFILE, what, where);
+        return;
+    }
+    fileOffset = offset;
+}
+
 void V787_FILE::verifyFile(Boolean *found)
 {
     CALL_GUARD guard;
@@ -810,6 +828,13 @@ void V787_FILE::readAndCheckHeader()
     lastFlag = getInt16(header, SF_LAST);
     storedLength = extent;
     pendingApplLength = length;
+    if (rawOwner != nullptr) {
+        // The bound store decides where the packed tiles lie: they must all
+        // lie inside the sub-file.
+        int64_t raw = rawByteCount();
+        if (!errorPending() && raw + HEADER_BLOCK > total)
+            reportFileError(ERR_DAMAGED, "is damaged: it is shorter than its pages", W_OPEN);
+    }
 }
 
 // access: 2 browsing, 3 writing, 4 soft acquiring.
@@ -826,18 +851,10 @@ void V787_FILE::openExisting(int32_t access, int32_t levels)
         return;
     openedHere = TRUE;
     createHeader();
-    int32_t offset = -1;
     if (!errorPending())
-        locateSubFile(&offset);
-    if (!errorPending() && offset < 0) {
-        char what[64];
-        std::snprintf(what, sizeof what, "holds no sub-file %d", int(fileId));
-        reportFileError(ERR_NO_SUBFILE, what, W_OPEN);
-    }
-    if (!errorPending()) {
-        fileOffset = offset;
+        findOwnSubFile(W_OPEN);
+    if (!errorPending())
         readAndCheckHeader();
-    }
     if (!errorPending())
         obtainCache(levels);
     if (!errorPending() && access == 4)

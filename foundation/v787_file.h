@@ -241,6 +241,7 @@ private:
     void writeLinkInfo();
     void writePageRecord();
     void locateSubFile(int32_t *offset);
+    void findOwnSubFile(const char *where);
     void readAndCheckHeader();
     void openExisting(int32_t access, int32_t levels);
     void removeDisk(const char *where, Boolean warnWhenOpen);
@@ -265,6 +266,7 @@ private:
     void copyEntry(int32_t from, int32_t to);
     void spreadFrom(int32_t to, int32_t from);
     void moveLevel(int32_t which, Boolean *moved);
+    void moveLevelListing(int32_t which, PAGES **changed, Boolean *moved);
 
     void takeOverLinkedData(Boolean fromFrozen);
     void reStamp();

@@ -434,12 +434,13 @@ void V787_FILE::undo(Boolean *moved)
     moveLevel(0, moved);
 }
 
-void V787_FILE::undo(PAGES **changed, Boolean *moved)
+// A step back or forward that also hands out the pages of the step.
+void V787_FILE::moveLevelListing(int32_t which, PAGES **changed, Boolean *moved)
 {
     CALL_GUARD guard;
     *changed = nullptr;
     Boolean ok = FALSE;
-    moveLevel(0, &ok);
+    moveLevel(which, &ok);
     if (moved != nullptr)
         *moved = ok;
     if (!errorPending() && ok) {
@@ -449,6 +450,12 @@ void V787_FILE::undo(PAGES **changed, Boolean *moved)
         if (!errorPending() && listed)
             *changed = pages;
     }
+}
+
+void V787_FILE::undo(PAGES **changed, Boolean *moved)
+{
+    CALL_GUARD guard;
+    moveLevelListing(0, changed, moved);
 }
 
 void V787_FILE::redo(Boolean *moved)
@@ -460,18 +467,7 @@ void V787_FILE::redo(Boolean *moved)
 void V787_FILE::redo(PAGES **changed, Boolean *moved)
 {
     CALL_GUARD guard;
-    *changed = nullptr;
-    Boolean ok = FALSE;
-    moveLevel(1, &ok);
-    if (moved != nullptr)
-        *moved = ok;
-    if (!errorPending() && ok) {
-        Boolean listed = FALSE;
-        PAGES *pages = nullptr;
-        cache->viewLatestModifiedPages(&pages, &listed);
-        if (!errorPending() && listed)
-            *changed = pages;
-    }
+    moveLevelListing(1, changed, moved);
 }
 
 void V787_FILE::undoAll()

@@ -355,19 +355,12 @@ void V787_FILE::reStamp()
         openedHere = TRUE;
         createHeader();
     }
-    int32_t offset = -1;
     if (!errorPending())
-        locateSubFile(&offset);
-    if (!errorPending() && offset < 0) {
-        char what[64];
-        std::snprintf(what, sizeof what, "holds no sub-file %d", int(fileId));
-        reportFileError(ERR_NO_SUBFILE, what, W_CHANGE);
-    }
+        findOwnSubFile(W_CHANGE);
+    int32_t offset = fileOffset;
     unsigned char record[RECORD_SIZE];
-    if (!errorPending()) {
-        fileOffset = offset;
+    if (!errorPending())
         readBytes(offset, RECORD_SIZE, record);
-    }
     if (!errorPending()) {
         putInt32(record, SF_CREATED, int32_t(std::time(nullptr)));
         putInt32(record, SF_PROCESSOR, 0);
@@ -459,16 +452,9 @@ void V787_FILE::switchTo(const TY_PATH *path)
     if (errorPending() || openCount <= 0)
         return;
     releaseCache();
-    int32_t offset = -1;
-    locateSubFile(&offset);
-    if (!errorPending() && offset < 0) {
-        char what[64];
-        std::snprintf(what, sizeof what, "holds no sub-file %d", int(fileId));
-        reportFileError(ERR_NO_SUBFILE, what, W_SWITCH);
-    }
+    findOwnSubFile(W_SWITCH);
     if (errorPending())
         return;
-    fileOffset = offset;
     readAndCheckHeader();
     if (!errorPending() && pendingApplLength != applLength)
         reportFileError(ERR_DAMAGED, "has another application header length", W_SWITCH);

@@ -165,7 +165,15 @@ void changeStore(SM_FILE *store)
     if (!errorPending())
         store->writeEntity(e, "0123456789012345678901234567890123456789012345678901234567890123");
     resetErrorState();
-    store->writeEntity(1, "rewritten bytes.");
+    // The store writes as many bytes as the entity holds: the buffer is
+    // sized from its shape.
+    uint32_t addr = 0;
+    int32_t size = 0, extra = 0, reserved = 0, tag = 0;
+    store->viewEntityShape(1, -1, &addr, &size, &extra, &reserved, &tag);
+    if (!errorPending() && size >= 0 && size <= (1 << 20)) {
+        std::vector<char> buffer(size_t(size) + 1, 'r');
+        store->writeEntity(1, buffer.data());
+    }
     resetErrorState();
     store->deleteEntity(2);
     resetErrorState();

@@ -9,6 +9,7 @@ namespace {
 // lines and button labels separated by newlines, the last label followed by
 // a tab.  Folder names end in '/'.
 const STRING_ENTRY stringTable[] = {
+    {1159, "Pattern Library"},
     {4014, "Error\nThis file is already open.\nWrite permission has not been granted. "
            "Quillfen or another application is currently working on this file.\nOK\t"},
     {4068, "Operating System Error\nThe volume is full.\nOK\t"},

@@ -451,7 +451,7 @@ TEST_F(SmFileTest, UndoRedoAndRollback)
     EXPECT_FALSE(present);
     again->close(TRUE);
     again->close(TRUE);
-    EXPECT_NE(console.find("The file is not open"), std::string::npos);
+    EXPECT_NE(console.find("The file " + dataFolder + "undo.sm is not open"), std::string::npos) << console;
 }
 
 TEST_F(SmFileTest, InterruptedCommitNeverOpensAsMixedContent)
@@ -493,6 +493,102 @@ TEST_F(SmFileTest, InterruptedCommitNeverOpensAsMixedContent)
             break;
     }
     EXPECT_GE(damagedCount, 3);
+}
+
+// Damaged structures inside the store: each read or write that meets one
+// reports -302 naming the file (or finds no entity), and nothing crashes or
+// loops.
+TEST_F(SmFileTest, DamagedStructuresAreReported)
+{
+    auto store = created("bad.sm");
+    int32_t e = entityOf(store.get(), "payload!", 1);
+    store->commit();
+    store->close(FALSE);
+    Bytes good = fileBytes("bad.sm");
+    auto page = [](int n) { return size_t(1024 + n * 16384); };
+    // Entity 1: entry at page 3 byte 8; its header is slot 1 of page 5.
+    uint32_t slot = getU32(good.data(), page(3) + 8);
+    ASSERT_EQ(slot, (1u << 16) | 5u);
+    size_t hdr = page(5) + 40;
+    size_t bucket = page(1) + 4 * getU16(good.data(), 66 + 70);
+    struct Case {
+        const char *what;
+        size_t offset;
+        uint32_t value;
+    } cases[] = {
+        {"entry to a page past the end", page(3) + 8, 40},
+        {"entry to slot 409", page(3) + 8, (409u << 16) | 5u},
+        {"data run on page 0", hdr + 12, 0x10000},
+        {"data run past its page", hdr + 12, (4095u << 16) | 4u},
+        {"older header is itself", hdr + 4, (1u << 16) | 5u},
+        {"negative size", hdr + 16, 0xFFFFFFF0u},
+        {"split flag on a short run", hdr + 36, 3},
+        {"version 0", hdr + 0, 0},
+        {"bucket past the end", bucket, (11u << 16) | 60u},
+        {"root page names page 1", page(2), 1},
+    };
+    for (const Case &c : cases) {
+        Bytes bad = good;
+        putU32(bad.data(), c.offset, c.value);
+        writeFileBytes("bad.sm", bad);
+        TY_PATH path = pathOf("bad.sm");
+        SM_FILE probe(&path);
+        probe.open(FALSE);
+        ASSERT_FALSE(errorPending()) << c.what << ": " << errorMessage[errorLevel];
+        char buffer[16] = {};
+        probe.readEntity(e, -1, buffer);
+        int32_t code = takeError();
+        if (code == 0) {
+            probe.readEntity(e, 0, buffer);
+            code = takeError();
+        }
+        if (code == 0) {
+            probe.writeEntity(e, "replaced");
+            code = takeError();
+        }
+        if (code == 0) {
+            int32_t made = -1;
+            probe.createEntity(1, 100, 0, -1, 0, &made);
+            code = takeError();
+        }
+        EXPECT_TRUE(code == sm::ERR_DAMAGED || code == sm::ERR_NO_ENTITY) << c.what << ": " << code;
+        probe.rollback();
+        resetErrorState();
+        probe.close(FALSE);
+        resetErrorState();
+    }
+}
+
+// A picture keeps its store as sub-file 3 behind its raster sub-files.
+TEST_F(SmFileTest, StoreBehindOtherSubFiles)
+{
+    TY_PATH path = pathOf("pic.sm");
+    V787_FILE raster(&path, 1);
+    raster.setFixed(TRUE);
+    const char pattern[1] = {5};
+    raster.create(0, 512, 3, 1, (char *)pattern);
+    raster.close();
+    ASSERT_FALSE(errorPending());
+    {
+        SM_FILE store(&path);
+        store.viewContainer()->setFileId(3);
+        store.viewContainer()->setFileOffset(1024 + 3 * 512);
+        store.create(20);
+        int32_t e = entityOf(&store, "in the picture");
+        store.commit();
+        store.close(FALSE);
+        ASSERT_EQ(e, 1);
+    }
+    SM_FILE again(&path);
+    again.viewContainer()->setFileId(3);
+    again.open(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(again.viewContainer()->viewFileOffset(), 1024 + 3 * 512);
+    EXPECT_EQ(read(&again, 1), "in the picture");
+    again.close(TRUE);
+    Bytes b = fileBytes("pic.sm");
+    EXPECT_EQ(b[1024], 5);
+    EXPECT_EQ(b[1024 + 3 * 512 - 1], 5);
 }
 
 TEST_F(SmFileTest, OpenVersionNotCarriedByAnyRecordIsIgnored)

@@ -182,6 +182,38 @@ TEST_F(V787Test, UndoAndRedoMoveCountAndHeader)
     file->close();
 }
 
+// With one undo step kept, each soft commit drops the oldest step; undo
+// still finds the count and header of the state before the newest step.
+TEST_F(V787Test, SoftCommitsKeepTheNewestStep)
+{
+    auto file = created("s.v", 2, 256, 1);
+    PAGE *page = nullptr;
+    const char *heads[] = {"a.", "b.", "c."};
+    for (int step = 0; step < 3; ++step) {
+        file->appendPage(&page);
+        file->freePage(page);
+        file->writeApplHeader(0, 2, heads[step], FALSE);
+        if (step < 2)
+            file->softCommit();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    EXPECT_EQ(file->viewPageCount(), 4);
+    Boolean moved = FALSE;
+    file->undo(&moved);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(file->viewPageCount(), 3);
+    char head[3] = {};
+    file->readApplHeader(0, 2, head);
+    EXPECT_STREQ(head, "b.");
+    file->undo(&moved);
+    EXPECT_EQ(file->viewPageCount(), 1);
+    file->readApplHeader(0, 2, head);
+    EXPECT_EQ(std::memcmp(head, "\0\0", 2), 0);
+    file->redo(&moved);
+    EXPECT_EQ(file->viewPageCount(), 4);
+    file->close();
+}
+
 TEST_F(V787Test, OpensNestAndWarnWhenClosedTwice)
 {
     auto file = created("n.v", 0, 256, 1);

@@ -5,24 +5,14 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/tests/library_test.h"
 #include "kernels/conversion_tables.h"
 #include "platform/console.h"
 
 namespace {
 
-class ConversionTables : public ::testing::Test {
+class ConversionTables : public LibraryTest {
 protected:
-    void SetUp() override
-    {
-        resetErrorState();
-        setConsoleCapture(&console);
-    }
-    void TearDown() override
-    {
-        setConsoleCapture(nullptr);
-        resetErrorState();
-    }
-    std::string console;
     SESSION session;
 };
 

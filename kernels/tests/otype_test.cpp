@@ -4,24 +4,13 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/tests/library_test.h"
 #include "kernels/otype.h"
 #include "platform/console.h"
 
 namespace {
 
-class OtypeTables : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        resetErrorState();
-        setConsoleCapture(&console);
-    }
-    void TearDown() override
-    {
-        setConsoleCapture(nullptr);
-        resetErrorState();
-    }
-    std::string console;
+class OtypeTables : public LibraryTest {
 };
 
 TEST_F(OtypeTables, ScalarTablesByCode)

@@ -7,6 +7,7 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/tests/library_test.h"
 #include "kernels/color_models.h"
 #include "kernels/routine_matrices.h"
 #include "platform/console.h"
@@ -15,19 +16,8 @@ namespace {
 
 using Px = std::array<int, 5>;
 
-class Kernels : public ::testing::Test {
+class Kernels : public LibraryTest {
 protected:
-    void SetUp() override
-    {
-        resetErrorState();
-        setConsoleCapture(&console);
-    }
-    void TearDown() override
-    {
-        setConsoleCapture(nullptr);
-        resetErrorState();
-    }
-    std::string console;
     SESSION session;
 };
 

@@ -1,0 +1,127 @@
+// The session's library caches and library folders.
+#include <new>
+#include <string>
+
+#include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "foundation/library_caches.h"
+#include "foundation/library_directories.h"
+#include "foundation/ty_path.h"
+#include "resources/string_table.h"
+
+namespace {
+
+std::string &libraryFolderSetting()
+{
+    static std::string folder;
+    return folder;
+}
+
+// Makes the object on first use; code 1 when it cannot be made, and errors
+// of its construction pass through (the half-made object goes again).
+template <class T, class... ARGS>
+void makeOnFirstUse(T **slot, const char *where, ARGS... args)
+{
+    CALL_GUARD guard;
+    if (*slot != nullptr)
+        return;
+    T *made = new (std::nothrow) T(args...);
+    if (made == nullptr) {
+        reportOutOfMemory(where);
+        return;
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return;
+    }
+    *slot = made;
+}
+
+// A library folder: the library folder and a folder name of the string
+// table.
+TY_PATH libraryFolder(const char *name)
+{
+    TY_PATH path(SESSION::viewLibraryFolder());
+    path.setDirName(name);
+    return path;
+}
+
+std::string withoutSlash(const char *text)
+{
+    std::string name = text;
+    if (!name.empty() && name.back() == '/')
+        name.pop_back();
+    return name;
+}
+
+} // namespace
+
+void SESSION::setLibraryFolder(const char *folderPath)
+{
+    libraryFolderSetting() = folderPath != nullptr ? folderPath : "";
+}
+
+const char *SESSION::viewLibraryFolder()
+{
+    std::string &folder = libraryFolderSetting();
+    if (folder.empty())
+        folder = TY_PATH(1).viewString();
+    return folder.c_str();
+}
+
+void SESSION::viewBrushLibCache(BRUSH_LIB_CACHE **out)
+{
+    makeOnFirstUse(&brushLibCache, "SESSION::viewBrushLibCache( BRUSH_LIB_CACHE ** )");
+    *out = brushLibCache;
+}
+
+void SESSION::viewPatternLibCache(PATTERN_LIB_CACHE **out)
+{
+    makeOnFirstUse(&patternLibCache, "SESSION::viewPatternLibCache( PATTERN_LIB_CACHE ** )");
+    *out = patternLibCache;
+}
+
+void SESSION::viewTextureLibCache(TEXTURE_LIB_CACHE **out)
+{
+    makeOnFirstUse(&textureLibCache, "SESSION::viewTextureLibCache( TEXTURE_LIB_CACHE ** )");
+    *out = textureLibCache;
+}
+
+void SESSION::viewCurrentBrushLibDir(BRUSH_LIB_DIRECTORY **out)
+{
+    TY_PATH folder = libraryFolder(withoutSlash(::loadString(5010)).c_str());
+    makeOnFirstUse(&brushLibDir, "SESSION::viewCurrentBrushLibDir( )", static_cast<const TY_PATH *>(&folder));
+    *out = brushLibDir;
+}
+
+void SESSION::viewCurrentPatternLibDir(PATTERN_LIB_DIRECTORY **out)
+{
+    TY_PATH folder = libraryFolder(::loadString(1159));
+    makeOnFirstUse(&patternLibDir, "SESSION::viewCurrentPatternLibDir( )", static_cast<const TY_PATH *>(&folder));
+    *out = patternLibDir;
+}
+
+void SESSION::viewCurrentTextureLibDir(TEXTURE_LIB_DIRECTORY **out)
+{
+    TY_PATH folder = libraryFolder(withoutSlash(::loadString(5009)).c_str());
+    makeOnFirstUse(&textureLibDir, "SESSION::viewCurrentTextureLibDir( )", static_cast<const TY_PATH *>(&folder));
+    *out = textureLibDir;
+}
+
+// The folders go before the caches; the caches delete their libraries.
+void SESSION::deleteLibraryObjects()
+{
+    delete brushLibDir;
+    delete patternLibDir;
+    delete textureLibDir;
+    delete brushLibCache;
+    delete patternLibCache;
+    delete textureLibCache;
+    brushLibDir = nullptr;
+    patternLibDir = nullptr;
+    textureLibDir = nullptr;
+    brushLibCache = nullptr;
+    patternLibCache = nullptr;
+    textureLibCache = nullptr;
+}

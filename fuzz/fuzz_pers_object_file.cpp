@@ -1,0 +1,150 @@
+// Opens arbitrary bytes as a persistent object file: validation, the root,
+// every object by id, and a walk of every list met.
+//
+// An input whose first byte is odd is a list of byte patches (three bytes
+// of offset, one of value) applied to a valid file holding a layout table,
+// a list, arrays and reference arrays, so that the fuzzer reaches the
+// object readers from an empty corpus; any other input is the file itself.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "editor/session.h"
+#include "foundation/byte_fields.h"
+#include "foundation/error_slots.h"
+#include "foundation/pers_linked_list.h"
+#include "foundation/pers_object.h"
+#include "foundation/pers_object_file.h"
+#include "foundation/pers_object_table.h"
+#include "foundation/pers_ref_array.h"
+#include "foundation/persd_array.h"
+#include "foundation/ty_path.h"
+
+namespace {
+
+class FUZZ_FILE : public PERS_OBJECT_FILE {
+public:
+    explicit FUZZ_FILE(const TY_PATH *path) : PERS_OBJECT_FILE(path)
+    {
+        for (int32_t i = 0; i < 500; ++i)
+            pool[i] = i + 1;
+        setIdPool(500, pool);
+    }
+
+private:
+    int32_t pool[500];
+};
+
+const std::string &filePath()
+{
+    static const std::string path = "/tmp/fuzz_pers_object_file_" + std::to_string(getpid());
+    return path;
+}
+
+bool writeFile(const uint8_t *data, size_t size)
+{
+    FILE *out = std::fopen(filePath().c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+    return true;
+}
+
+// A valid file: root list of three arrays and a reference array, with a
+// layout table in the root's place of a picture.
+std::vector<uint8_t> buildTemplate()
+{
+    std::remove(filePath().c_str());
+    TY_PATH path(filePath().c_str());
+    {
+        FUZZ_FILE file(&path);
+        file.create(0);
+        PERS_REF_ARRAY *root = new PERS_REF_ARRAY(2, PERS_REF_ARRAY::newArgs());
+        root->setAt(0, new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs()));
+        PERS_OBJECT_LIST *list = new PERS_OBJECT_LIST(PERS_OBJECT_LIST::newArgs());
+        for (int32_t i = 0; i < 3; ++i) {
+            PERSD_ARRAY *array = new PERSD_ARRAY(4, 2, PERSD_ARRAY::newArgs());
+            putInt32(array->viewData(), 0, i);
+            list->addAtEnd(array);
+        }
+        PERS_REF_ARRAY *refs = new PERS_REF_ARRAY(2, PERS_REF_ARRAY::newArgs());
+        refs->setAt(0, list);
+        list->addAtEnd(refs);
+        root->setAt(1, list);
+        file.addObject(root);
+        file.setRoot(root);
+        file.commit();
+        file.release(FALSE);
+    }
+    resetErrorState();
+    std::vector<uint8_t> bytes;
+    FILE *in = std::fopen(filePath().c_str(), "rb");
+    if (in != nullptr) {
+        int c;
+        while ((c = std::fgetc(in)) != EOF)
+            bytes.push_back(uint8_t(c));
+        std::fclose(in);
+    }
+    return bytes;
+}
+
+void walkList(PERS_OBJECT *object)
+{
+    PERS_LINKED_LIST *list = dynamic_cast<PERS_LINKED_LIST *>(object);
+    if (list == nullptr)
+        return;
+    PERS_OBJECT *member = nullptr;
+    Boolean found = FALSE;
+    int steps = 0;
+    for (list->viewFirst(&member, &found); found && !errorPending() && steps < 10000;
+         list->viewNext(&member, &found))
+        ++steps;
+    resetErrorState();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static SESSION *session = new SESSION();
+    static const std::vector<uint8_t> base = buildTemplate();
+    (void)session;
+    resetErrorState();
+
+    if (size > 0 && (data[0] & 1) != 0 && !base.empty()) {
+        std::vector<uint8_t> bytes = base;
+        for (size_t i = 1; i + 4 <= size; i += 4) {
+            size_t offset = (size_t(data[i]) | (size_t(data[i + 1]) << 8) | (size_t(data[i + 2]) << 16)) % bytes.size();
+            bytes[offset] = data[i + 3];
+        }
+        if (!writeFile(bytes.data(), bytes.size()))
+            return 0;
+    } else if (!writeFile(data, size)) {
+        return 0;
+    }
+
+    TY_PATH file_path(filePath().c_str());
+    {
+        FUZZ_FILE file(&file_path);
+        file.acquire(TRUE);
+        if (!errorPending()) {
+            PERS_OBJECT *root = nullptr;
+            file.viewRoot(&root);
+            resetErrorState();
+            walkList(root);
+            for (int32_t id = 1; id <= 32; ++id) {
+                PERS_OBJECT *object = nullptr;
+                file.viewObject(id, &object);
+                resetErrorState();
+                walkList(object);
+            }
+            file.release(TRUE);
+        }
+        resetErrorState();
+    }
+    resetErrorState();
+    return 0;
+}
