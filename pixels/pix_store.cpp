@@ -9,6 +9,7 @@
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "formats/foreign_raster_file.h"
+#include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "paint/color.h"
 #include "picture/picture.h"
@@ -146,6 +147,12 @@ void PIX_STORE::changeTo(OS_FILE *)
 void PIX_STORE::changeTo(TY_PATH *) { reportInvalidInvocation("PIX_STORE::changeTo( TY_PATH * )"); }
 void PIX_STORE::switchTo(TY_PATH *) { reportInvalidInvocation("PIX_STORE::switchTo( TY_PATH * )"); }
 OS_FILE *PIX_STORE::viewOsFile() { return nullptr; }
+
+TY_PATH PIX_STORE::viewPathName()
+{
+    reportInvalidInvocation("PIX_STORE::viewPathName( )");
+    return TY_PATH("");
+}
 void PIX_STORE::renameTo(TY_PATH *) { reportInvalidInvocation("PIX_STORE::renameTo( TY_PATH  * )"); }
 
 void PIX_STORE::makeScratchStore(PIX_STORE **store) { viewScratchStore(store); }
