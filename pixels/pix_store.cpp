@@ -8,11 +8,9 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
-#include "formats/foreign_raster_file.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "paint/color.h"
-#include "picture/picture.h"
 
 namespace {
 
@@ -39,7 +37,7 @@ PIX_STORE::PIX_STORE(const ImplConstr &args) : PERS_OBJECT(args)
 {
     CALL_GUARD guard;
     if (errorPending()) return;
-    backgroundColor = new (std::nothrow) RGB_COLOR(newPersArgs(159, 16, 4));
+    backgroundColor = new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
     if (backgroundColor == nullptr) {
         reportOutOfMemory("PIX_STORE::PIX_STORE( ImplConstr )");
         return;
