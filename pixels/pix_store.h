@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
@@ -102,6 +103,8 @@ public:
     virtual void changeTo(TY_PATH *path);
     virtual void switchTo(TY_PATH *path);
     virtual OS_FILE *viewOsFile();
+    // The path of the store's file, by value.
+    virtual TY_PATH viewPathName();
     virtual void renameTo(TY_PATH *path);
     virtual void makeScratchStore(PIX_STORE **store);
     virtual void storePixelBuffer(Otype bufferType, const BBOX &box, char *buffer, Boolean alphaLast);
@@ -368,6 +371,18 @@ protected:
     PICTURE *picture = nullptr;
 
 private:
+    // Pairs each tile of the source over the range with this store's tiles
+    // that its box covers once moved by the offset: `view` hands out the
+    // source tile, `work` runs on every pair, `rowStarts` (may be empty) is
+    // told each source tile row.  One tile of each store is held at a time.
+    typedef std::function<void(int32_t, int32_t, TILE **)> TILE_VIEW;
+    typedef std::function<void(TILE *, TILE *)> TILE_PAIR_WORK;
+    typedef std::function<void(int32_t, int32_t)> ROW_START;
+    void pairTiles(PIX_STORE *source, const BBOX &range, const LONG_POINT &offset, const TILE_VIEW &view,
+                   const TILE_PAIR_WORK &work, const ROW_START &rowStarts);
+    // Hands every tile over the box, at the current level or the one before
+    // the uncommitted changes, to `read` and gives it back.
+    void readTiles(const BBOX &box, Boolean useCurrent, const std::function<void(TILE *)> &read);
     // Which page operation a tile is handed out over.
     enum class TileSource { Current, Unmod, Previous, Marked, Built, Edit, Layer, Checkout };
     void handOutTile(TileSource source, int32_t row, int32_t col, TILE **tile, const char *where);
