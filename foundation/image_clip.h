@@ -11,19 +11,12 @@
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
 #include "geometry/bbox.h"
+#include "geometry/float_bbox.h"
 
 class OP_RASTER_MGR;
 class PIX_STORE;
 
 constexpr int32_t IMAGE_CLIP_TYPE = 219;
-
-// A box of float coordinates.
-struct FLOAT_BBOX {
-    float top = 0.0f;
-    float left = 0.0f;
-    float right = -1.0f;
-    float bottom = -1.0f;
-};
 
 class IMAGE_CLIP : public PERS_OBJECT {
 public:
