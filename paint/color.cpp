@@ -73,9 +73,10 @@ void COLOR::refreshCachedPixel()
         return;
     }
     if (cachedType <= OTYPE_NONE || cachedType >= OTYPE_COUNT) return;
-    // Into the cached type through the kernels' conversion of the pair.
-    PixelRoutine convert = pixelRoutines[OTYPE_RGBA][cachedType][OP_CONVERT];
-    if (convert == nullptr) convert = pixelRoutines[OTYPE_RGBA][cachedType][OP_REPLACE];
+    // Into the cached type through the kernels' conversion of the pair: the
+    // mask takes the replace cell (its brightness), the others convert.
+    const int operation = cachedType == OTYPE_MASK ? OP_REPLACE : OP_CONVERT;
+    PixelRoutine convert = pixelRoutines[OTYPE_RGBA][cachedType][operation];
     if (convert == nullptr) return;
     uint8_t converted[8] = {255, 0, 0, 0, 0, 0, 0, 0};
     convert(modelPixel, converted, 255, modelPixel);

@@ -260,6 +260,14 @@ public:
     void fillWithColor(const BBOX &box, COLOR *color, float opacity);
     void setAlphaTo(float opacity);
     void tilePatternFrom(PIX_STORE *pattern);
+    // Every tile combines the same area of up to three other stores through
+    // the image-calculation routine `operation` of this store's type; the
+    // colour, when given, is the routine's other pixel.
+    void combineTilesFrom(int32_t operation, void *params, COLOR *color, PIX_STORE *first,
+                          PIX_STORE *second = nullptr, PIX_STORE *third = nullptr);
+    // Copies the source box, scaled to the destination box, into this RGBA
+    // store: each pixel takes the source pixel under it, converted to RGBA.
+    void bitCopyFrom(PIX_STORE *source, const BBOX &sourceBox, const BBOX &destBox);
 
     // ---- Layer tiles (pix_store_layers.cpp).
     void checkoutTile(int32_t row, int32_t col, TILE **tile);

@@ -1,0 +1,68 @@
+// EFFECT: the base of every pixel algorithm (filters, distortions, the
+// painting effects).  An effect holds only its settings in its stored
+// record; `initEffect` binds it to one pixel store and one pixel type for a
+// run.  It is applied on one of two roads: the vector road, where it fills
+// the pixel runs of a list from an unchanged source tile (`loadPixelData`),
+// or the block road, where it computes whole rectangles itself (`_perform`)
+// and hands each to its target (`_writePixels`).
+//
+// Only the members the pixel stores use exist so far.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/pers_object.h"
+#include "foundation/types.h"
+#include "geometry/bbox.h"
+
+class GEOM_INTERP;
+class PICTURE;
+class PIX_STORE;
+class PIX_VEC_LIST;
+class TILE;
+
+// Persistent level type of the base, with its body and reference bytes.
+constexpr int32_t EFFECT_LEVEL_TYPE = 291;
+
+class EFFECT : public PERS_OBJECT {
+public:
+    explicit EFFECT(const ImplConstr &args);
+    ~EFFECT() override;
+
+    // Binds the effect to a store and the pixel type it computes in.
+    virtual void initEffect(PIX_STORE *store, Otype type);
+    // Frees the work storage that initEffect made; nothing in the base.
+    virtual void endEffect();
+    virtual void setInterpreter(GEOM_INTERP *interpreter);
+    // The unchanged tile the vector road reads from.
+    virtual void setSourceTile(TILE *tile);
+    // Fills the pixel runs of the list with the effect's result.
+    virtual void loadPixelData(PIX_VEC_LIST *list);
+    // Whether the effect computes whole rectangles itself (the block road).
+    virtual Boolean canPerformOnBlock();
+    // The rectangle to process, a second rectangle and the alpha options.
+    virtual void setAttributes(const BBOX &region, const BBOX &second, Boolean useAlpha, Boolean invertAlpha);
+    virtual void _perform();
+    // Hands a finished buffer of `effectType` pixels over the region to the
+    // target.
+    virtual void _writePixels(char *buffer, const BBOX &region, int32_t level);
+
+    // Runs the block road into a pixel store.
+    void applyToStore(PIX_STORE *store);
+
+protected:
+    int32_t tileWidth = 0;
+    int32_t tileHeight = 0;
+    int32_t colorChannels = 0;
+    int32_t bytesPerPixel = 0;
+    int32_t channelMax = 0;
+    int32_t scaleFactor = 0;
+    Otype storeType = 0;
+    Otype effectType = 0;
+    TILE *sourceTile = nullptr;
+    PIX_STORE *store = nullptr;
+    unsigned char *blackPixelRef = nullptr;
+    unsigned char blackPixel[8] = {};
+    void *target = nullptr;
+    int32_t targetKind = 0;
+};

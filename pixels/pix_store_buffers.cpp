@@ -1,0 +1,302 @@
+// PIX_STORE: the bridge between the tiles and flat memory.  A buffer covers
+// one box of the store row-major, top row first, rows packed end to end;
+// every transfer goes tile by tile through the tile's copy routines, which
+// convert between the store's type and the buffer's.
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "foundation/error_slots.h"
+#include "kernels/otype.h"
+#include "pixels/pix_store.h"
+#include "pixels/pix_store_helpers.h"
+#include "pixels/tile.h"
+
+namespace {
+
+const char MSG_PIX_TYPE_NOT_CORRECT[] = "pix_type not correct";
+const char MSG_CHANNEL_NOT_IN_TYPE[] = "channel not in the store's pixel type";
+
+bool isStorableType(Otype type) { return type >= OTYPE_RGBA && type <= OTYPE_GRAYA; }
+
+// Bytes of a buffer over the box at `bytesPerPixel` a pixel; false when the
+// count does not fit in 64 bits.
+bool bufferBytes(const BBOX &box, uint64_t bytesPerPixel, uint64_t *bytes)
+{
+    uint64_t pixels = 0;
+    if (__builtin_mul_overflow(boxWidth(box), boxHeight(box), &pixels)) return false;
+    return !__builtin_mul_overflow(pixels, bytesPerPixel, bytes);
+}
+
+// Moves byte 0 of every pixel to its end (a b c d becomes b c d a), or back.
+void rotatePixels(char *buffer, uint64_t bytes, uint64_t bytesPerPixel, bool alphaToEnd)
+{
+    if (bytesPerPixel < 2) return;
+    for (uint64_t at = 0; at + bytesPerPixel <= bytes; at += bytesPerPixel) {
+        char *pixel = buffer + at;
+        if (alphaToEnd) {
+            const char alpha = pixel[0];
+            std::memmove(pixel, pixel + 1, bytesPerPixel - 1);
+            pixel[bytesPerPixel - 1] = alpha;
+        } else {
+            const char alpha = pixel[bytesPerPixel - 1];
+            std::memmove(pixel + 1, pixel, bytesPerPixel - 1);
+            pixel[0] = alpha;
+        }
+    }
+}
+
+}  // namespace
+
+char *allocatePixelBuffer(uint64_t bytes)
+{
+    if (bytes > uint64_t(std::numeric_limits<std::ptrdiff_t>::max())) return nullptr;
+    return new (std::nothrow) char[size_t(bytes)];
+}
+
+void PIX_STORE::deletePixelBuffer(char *buffer) { delete[] buffer; }
+
+void PIX_STORE::_fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent,
+                                 Boolean alphaLast)
+{
+    CALL_GUARD guard;
+    if (!isStorableType(type)) {
+        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT,
+                    "PIX_STORE::_fillPixelBuffer( Otype, const BBOX&, char *, Boolean, Boolean )");
+        return;
+    }
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
+        for (int32_t c = firstCol; c <= lastCol; ++c) {
+            TILE *tile = nullptr;
+            if (useCurrent) {
+                viewTile(r, c, &tile);
+            } else {
+                viewPreviousTile(r, c, &tile);
+            }
+            if (errorPending()) return;
+            tile->readPixelBuffer(type, box, buffer, FALSE);
+            pixStoreCleanUp([&] { releaseTile(tile); });
+            if (errorPending()) return;
+        }
+    }
+    if (alphaLast) {
+        uint64_t bytes = 0;
+        if (bufferBytes(box, uint64_t(pixBytesPerPixel[type]), &bytes)) {
+            rotatePixels(buffer, bytes, uint64_t(pixBytesPerPixel[type]), true);
+        }
+    }
+}
+
+void PIX_STORE::viewPixelBuffer(Otype type, const BBOX &box, char **buffer, Boolean useCurrent,
+                                Boolean alphaLast)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PIX_STORE::viewPixelBuffer( Otype, const BBOX&, char **, Boolean )";
+    if (!isStorableType(type)) {
+        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT, where);
+        return;
+    }
+    uint64_t bytes = 0;
+    char *made = nullptr;
+    if (bufferBytes(box, uint64_t(pixBytesPerPixel[type]), &bytes)) made = allocatePixelBuffer(bytes);
+    if (made == nullptr) {
+        reportOutOfMemory(where);
+        return;
+    }
+    _fillPixelBuffer(type, box, made, useCurrent, alphaLast);
+    if (errorPending()) {
+        deletePixelBuffer(made);
+        return;
+    }
+    *buffer = made;
+}
+
+void PIX_STORE::fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent)
+{
+    CALL_GUARD guard;
+    _fillPixelBuffer(type, box, buffer, useCurrent, FALSE);
+}
+
+void PIX_STORE::_fillColorBuffer(Otype type, const BBOX &box, char *color, char *alpha, Boolean useCurrent)
+{
+    CALL_GUARD guard;
+    if (!isStorableType(type)) {
+        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT,
+                    "PIX_STORE::_fillColorBuffer( Otype, const BBOX&, char *, char *, Boolean )");
+        return;
+    }
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
+        for (int32_t c = firstCol; c <= lastCol; ++c) {
+            TILE *tile = nullptr;
+            if (useCurrent) {
+                viewTile(r, c, &tile);
+            } else {
+                viewPreviousTile(r, c, &tile);
+            }
+            if (errorPending()) return;
+            tile->readColorBuffer(type, box, color);
+            // The alpha read runs the alternative kernel set into one-byte
+            // pixels, which copies each pixel's byte 0.
+            if (!errorPending() && alpha != nullptr) tile->readPixelBuffer(OTYPE_MASK, box, alpha, TRUE);
+            pixStoreCleanUp([&] { releaseTile(tile); });
+            if (errorPending()) return;
+        }
+    }
+}
+
+void PIX_STORE::viewColorBuffer(Otype type, const BBOX &box, char **buffer, Boolean useCurrent)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PIX_STORE::viewColorBuffer( Otype, const BBOX&, char **, Boolean )";
+    if (!isStorableType(type)) {
+        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT, where);
+        return;
+    }
+    uint64_t bytes = 0;
+    char *made = nullptr;
+    if (bufferBytes(box, uint64_t(pixBytesPerPixel[type] - 1), &bytes)) made = allocatePixelBuffer(bytes);
+    if (made == nullptr) {
+        reportOutOfMemory(where);
+        return;
+    }
+    _fillColorBuffer(type, box, made, nullptr, useCurrent);
+    if (errorPending()) {
+        deletePixelBuffer(made);
+        return;
+    }
+    *buffer = made;
+}
+
+void PIX_STORE::fillColorBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent)
+{
+    CALL_GUARD guard;
+    _fillColorBuffer(type, box, buffer, nullptr, useCurrent);
+}
+
+void PIX_STORE::_fillChanBuffer(int32_t chan, const BBOX &box, char *buffer, int32_t, int32_t chanBytes,
+                                Boolean useCurrent)
+{
+    CALL_GUARD guard;
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
+        for (int32_t c = firstCol; c <= lastCol; ++c) {
+            TILE *tile = nullptr;
+            if (useCurrent) {
+                viewTile(r, c, &tile);
+            } else {
+                viewPreviousTile(r, c, &tile);
+            }
+            if (errorPending()) return;
+            tile->readChannel(buffer, box, chan, 0, chanBytes);
+            pixStoreCleanUp([&] { releaseTile(tile); });
+            if (errorPending()) return;
+        }
+    }
+}
+
+void PIX_STORE::viewChanBuffer(int32_t chan, const BBOX &box, char **buffer, Boolean useCurrent)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PIX_STORE::viewChanBuffer( const int chan, const BBOX&  buffer_bbox,"
+                                "                         char  **buffer_ptr_ptr, Boolean use_current, "
+                                "int chan_size )";
+    // A channel the store's type lacks has no bytes to read.
+    if (!isStorableType(pixelType) || chan < 0 || chan >= pixChannelCount[pixelType]) {
+        reportError(ERR_PIX_STORE_NOT_SET, MSG_CHANNEL_NOT_IN_TYPE, where);
+        return;
+    }
+    const int32_t chanBytes = (pixChannelBits[pixelType][chan] + 7) / 8;
+    uint64_t bytes = 0;
+    char *made = nullptr;
+    if (bufferBytes(box, uint64_t(chanBytes), &bytes)) made = allocatePixelBuffer(bytes);
+    if (made == nullptr) {
+        reportOutOfMemory(where);
+        return;
+    }
+    _fillChanBuffer(chan, box, made, 0, chanBytes, useCurrent);
+    if (errorPending()) {
+        deletePixelBuffer(made);
+        return;
+    }
+    *buffer = made;
+}
+
+void PIX_STORE::createPixelBuffer(Otype type, const BBOX &box, char **buffer)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PIX_STORE::createPixelBuffer( Otype, const BBOX&, char ** )";
+    if (!isStorableType(type)) {
+        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT, where);
+        return;
+    }
+    uint64_t bytes = 0;
+    char *made = nullptr;
+    if (bufferBytes(box, uint64_t(pixBytesPerPixel[type]), &bytes)) made = allocatePixelBuffer(bytes);
+    if (made == nullptr) {
+        reportOutOfMemory(where);
+        return;
+    }
+    *buffer = made;
+}
+
+// A buffer in alpha-last order is turned alpha-first for the tiles and back
+// again afterwards, so that the store receives the pixels and the caller
+// keeps the buffer as given.
+void PIX_STORE::_storePixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean alphaLast)
+{
+    CALL_GUARD guard;
+    if (!isStorableType(type)) {
+        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT,
+                    "PIX_STORE::_storePixelBuffer( Otype, const BBOX&, char *, Boolean )");
+        return;
+    }
+    const uint64_t bpp = uint64_t(pixBytesPerPixel[type]);
+    uint64_t bytes = 0;
+    const bool rotate = alphaLast && bufferBytes(box, bpp, &bytes);
+    if (rotate) rotatePixels(buffer, bytes, bpp, false);
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
+        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
+            TILE *tile = nullptr;
+            editTile(r, c, &tile);
+            if (errorPending()) break;
+            tile->writePixelBuffer(type, box, buffer, FALSE);
+            pixStoreCleanUp([&] { releaseTile(tile); });
+        }
+    }
+    if (rotate) rotatePixels(buffer, bytes, bpp, true);
+}
+
+void PIX_STORE::setPixelBuffer(char *buffer, const BBOX &box, int32_t mode)
+{
+    CALL_GUARD guard;
+    if (box.isEmpty()) return;
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+    firstTileRow = uint32_t(firstRow);
+    firstTileCol = uint32_t(firstCol);
+    lastTileRow = uint32_t(lastRow);
+    lastTileCol = uint32_t(lastCol);
+    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
+        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
+            TILE *tile = nullptr;
+            _editTile(r, c, &tile);
+            if (errorPending()) break;
+            if (effectOpacity < 255) {
+                tile->compositeBuffer(buffer, pixelType, nullptr, box, effectOpacity, FALSE,
+                                      mode == PIX_STORE_REPLACE_COLOR, mode >= 0 ? mode : 0);
+            } else if (mode == PIX_STORE_REPLACE_PIXELS) {
+                tile->writePixelBuffer(pixelType, box, buffer, FALSE);
+            } else if (mode == PIX_STORE_REPLACE_COLOR) {
+                tile->writeColorBuffer(pixelType, box, buffer);
+            }
+            pixStoreCleanUp([&] { _releaseTile(tile); });
+        }
+    }
+}

@@ -1,0 +1,224 @@
+// PIX_STORE: operations that move pixels between two created stores tile by
+// tile (copy, composite, mask) and the band read of a run of rows.
+//
+// Tiles are paired by boxes: each source tile's box is moved into this
+// store's coordinates and clipped to its box, and the destination tiles
+// that cover the clipped box are paired with it.  One source and one
+// destination tile are held at a time.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "foundation/error_slots.h"
+#include "kernels/otype.h"
+#include "pixels/pix_store.h"
+#include "pixels/pix_store_helpers.h"
+#include "pixels/tile.h"
+
+namespace {
+
+const char MSG_PIX_TYPE_NOT_CORRECT[] = "pix_type not correct";
+const char MSG_UNKNOWN_TILE_TYPE[] = "unknow tile type";
+const char MSG_BAND_OUTSIDE[] = "band outside the store";
+
+}  // namespace
+
+void PIX_STORE::copyFrom(PIX_STORE *source, const BBOX &box, LONG_POINT &offset, const float opacity,
+                         const int32_t sourceChannel, const int32_t destChannel, int16_t level)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PIX_STORE::copyFrom( PIX_STORE, const BBOX&, LONG_POINT&, \t\t\t"
+                                "const float, const int, const int )";
+    if (source == nullptr || bbox.isEmpty()) return;
+    const bool channelMode = sourceChannel >= 0 && destChannel >= 0;
+    const bool withOpacity = opacity >= 0.0f && opacity <= 1.0f;
+    int32_t alphaValue = 0;
+    if (withOpacity) alphaValue = fractionToValueTable[pixelType](opacity);
+
+    BBOX sourceBox;
+    source->viewBBox(sourceBox);
+    const BBOX clipped = intersectBoxes(box, sourceBox);
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    source->viewTileRange(clipped, &firstRow, &firstCol, &lastRow, &lastCol);
+    // The area whose alpha takes the opacity: what this call copies.
+    const BBOX copiedArea = offsetBox(clipped, offset.x, offset.y);
+
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
+        for (int32_t c = firstCol; c <= lastCol; ++c) {
+            busyIndicator();
+            if (errorPending()) return;
+            BBOX tileBox;
+            source->viewTileBBox(r, c, tileBox);
+            const BBOX target = intersectBoxes(offsetBox(tileBox, offset.x, offset.y), bbox);
+            if (target.isEmpty()) continue;
+
+            TILE *sourceTile = nullptr;
+            switch (level) {
+            case PIX_STORE_CURRENT_LEVEL: source->viewTile(r, c, &sourceTile); break;
+            case PIX_STORE_UNMOD_LEVEL: source->viewUnmodTile(r, c, &sourceTile); break;
+            case PIX_STORE_PREVIOUS_LEVEL: source->viewPreviousTile(r, c, &sourceTile); break;
+            default: reportError(ERR_PIX_STORE_TILE_LEVEL, MSG_UNKNOWN_TILE_TYPE, where); return;
+            }
+            if (errorPending()) return;
+
+            int32_t dFirstRow, dFirstCol, dLastRow, dLastCol;
+            viewTileRange(target, &dFirstRow, &dFirstCol, &dLastRow, &dLastCol);
+            for (int32_t dr = dFirstRow; dr <= dLastRow && !errorPending(); ++dr) {
+                for (int32_t dc = dFirstCol; dc <= dLastCol && !errorPending(); ++dc) {
+                    TILE *destTile = nullptr;
+                    _editTile(dr, dc, &destTile);
+                    if (errorPending()) break;
+                    if (channelMode) {
+                        destTile->copyOneChanFrom(sourceTile, offset, sourceChannel, destChannel, &clipped);
+                    } else {
+                        destTile->copyFrom(sourceTile, offset, &clipped);
+                    }
+                    if (!errorPending() && withOpacity && pixelType != OTYPE_MASK) {
+                        destTile->setAlphas(copiedArea, LONG_POINT(0, 0), alphaValue);
+                    }
+                    pixStoreCleanUp([&] { _releaseTile(destTile); });
+                }
+            }
+            pixStoreCleanUp([&] { source->releaseTile(sourceTile); });
+            if (errorPending()) return;
+        }
+    }
+}
+
+void PIX_STORE::applyMaskFrom(PIX_STORE *source, const BBOX &box, const LONG_POINT &offset)
+{
+    CALL_GUARD guard;
+    if (source == nullptr || bbox.isEmpty()) return;
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    source->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+    const LONG_POINT negated(-offset.x, -offset.y);
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
+        for (int32_t c = firstCol; c <= lastCol; ++c) {
+            busyIndicator();
+            if (errorPending()) return;
+            BBOX tileBox;
+            source->viewTileBBox(r, c, tileBox);
+            const BBOX target = intersectBoxes(offsetBox(tileBox, offset.x, offset.y), bbox);
+            if (target.isEmpty()) continue;
+            TILE *maskTile = nullptr;
+            source->viewTile(r, c, &maskTile);
+            if (errorPending()) return;
+            int32_t dFirstRow, dFirstCol, dLastRow, dLastCol;
+            viewTileRange(target, &dFirstRow, &dFirstCol, &dLastRow, &dLastCol);
+            for (int32_t dr = dFirstRow; dr <= dLastRow && !errorPending(); ++dr) {
+                for (int32_t dc = dFirstCol; dc <= dLastCol && !errorPending(); ++dc) {
+                    TILE *destTile = nullptr;
+                    _editTile(dr, dc, &destTile);
+                    if (errorPending()) break;
+                    maskTile->applyMaskToTile(destTile, box, negated, FALSE, TRUE);
+                    pixStoreCleanUp([&] { _releaseTile(destTile); });
+                }
+            }
+            pixStoreCleanUp([&] { source->releaseTile(maskTile); });
+            if (errorPending()) return;
+        }
+    }
+}
+
+void PIX_STORE::compositeFrom(PIX_STORE *source, const BBOX &box, const LONG_POINT &offset, float opacity,
+                              Boolean premultiplied)
+{
+    CALL_GUARD guard;
+    if (source == nullptr || bbox.isEmpty()) return;
+    progressBegin();
+    if (errorPending()) return;
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    source->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
+        progressCount(r - firstRow + 1, lastRow - firstRow + 1);
+        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
+            busyIndicator();
+            if (errorPending()) break;
+            BBOX tileBox;
+            source->viewTileBBox(r, c, tileBox);
+            const BBOX target = intersectBoxes(offsetBox(tileBox, offset.x, offset.y), bbox);
+            if (target.isEmpty()) continue;
+            TILE *sourceTile = nullptr;
+            source->viewTile(r, c, &sourceTile);
+            if (errorPending()) break;
+            int32_t dFirstRow, dFirstCol, dLastRow, dLastCol;
+            viewTileRange(target, &dFirstRow, &dFirstCol, &dLastRow, &dLastCol);
+            for (int32_t dr = dFirstRow; dr <= dLastRow && !errorPending(); ++dr) {
+                for (int32_t dc = dFirstCol; dc <= dLastCol && !errorPending(); ++dc) {
+                    TILE *destTile = nullptr;
+                    _editTile(dr, dc, &destTile);
+                    if (errorPending()) break;
+                    destTile->compositeTile(sourceTile, box, offset, opacity, premultiplied);
+                    pixStoreCleanUp([&] { _releaseTile(destTile); });
+                }
+            }
+            pixStoreCleanUp([&] { source->releaseTile(sourceTile); });
+        }
+    }
+    // The step is closed also after a failure, so that the progress display
+    // keeps its nesting.
+    pixStoreCleanUp([&] { progressEnd(); });
+}
+
+void PIX_STORE::getOneBandPixels(char **buffer, Otype type, int32_t left, int32_t right, int32_t row,
+                                 int32_t &lastRow)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PIX_STORE::getOneBandPixels( char ** , Otype , int , int, int ,int& )";
+    lastRow = row;
+    if (bbox.isEmpty() || type != pixelType) {
+        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT, where);
+        return;
+    }
+    // The band is read straight out of the tiles: it must lie in the store.
+    if (left > right || left < bbox.left || right > bbox.right || row < bbox.top || row > bbox.bottom) {
+        reportError(ERR_PIX_STORE_GEOMETRY, MSG_BAND_OUTSIDE, where);
+        return;
+    }
+    const uint64_t bpp = uint64_t(pixBytesPerPixel[pixelType]);
+    const uint64_t rowBytes = bpp * uint64_t(int64_t(right) - left + 1);
+    char *allocated = nullptr;
+    if (*buffer == nullptr) {
+        allocated = allocatePixelBuffer(rowBytes * tileHeight + bpp);
+        if (allocated == nullptr) {
+            reportOutOfMemory(where);
+            return;
+        }
+    }
+    char *out = allocated != nullptr ? allocated : *buffer;
+
+    int32_t tileRow, firstCol, lastTileRow_, lastCol;
+    viewTileRange(BBOX(row, left, right, row), &tileRow, &firstCol, &lastTileRow_, &lastCol);
+    std::vector<TILE *> held;
+    if (!held.empty() || lastCol >= firstCol) {
+        try {
+            held.assign(size_t(lastCol - firstCol + 1), nullptr);
+        } catch (const std::bad_alloc &) {
+            reportOutOfMemory(where);
+        }
+    }
+    int32_t current = row;
+    while (!errorPending()) {
+        for (int32_t i = 0; i <= lastCol - firstCol && !errorPending(); ++i) {
+            if (held[size_t(i)] == nullptr) viewTile(tileRow, firstCol + i, &held[size_t(i)]);
+            if (errorPending()) break;
+            held[size_t(i)]->readPixelBuffer(pixelType, BBOX(current, left, right, current), out, FALSE);
+        }
+        if (errorPending()) break;
+        lastRow = current;
+        out += rowBytes;
+        if (current >= bbox.bottom || uint32_t(current + 1) / tileSpanY != uint32_t(tileRow)) break;
+        ++current;
+    }
+    pixStoreCleanUp([&] {
+        for (TILE *tile : held) releaseTile(tile);
+    });
+    if (errorPending()) {
+        // Only a buffer made here is freed: the caller's stays the caller's.
+        deletePixelBuffer(allocated);
+        if (allocated != nullptr) *buffer = nullptr;
+        lastRow = row;
+        return;
+    }
+    if (allocated != nullptr) *buffer = allocated;
+}

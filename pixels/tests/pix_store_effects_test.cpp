@@ -1,0 +1,459 @@
+// Effects, fills, alpha, pattern tiling, whole-store copies and creation
+// from a foreign file or another store.
+#include "pixels/tests/pix_store_fixtures.h"
+
+#include "effects/effect.h"
+#include "formats/foreign_raster_file.h"
+#include "kernels/image_calc.h"
+#include "paint/color.h"
+#include "picture/picture.h"
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
+
+namespace {
+
+using PIXELS = std::vector<uint8_t>;
+
+// An effect of the block road: writes one constant pixel over its region.
+class BLOCK_EFFECT : public EFFECT {
+public:
+    BLOCK_EFFECT() : EFFECT(newPersArgs(EFFECT_LEVEL_TYPE, 4, 4)) {}
+    Boolean canPerformOnBlock() override { return TRUE; }
+    void setAttributes(const BBOX &r, const BBOX &, Boolean, Boolean) override { region = r; }
+    void _perform() override
+    {
+        const int64_t n = int64_t(region.right - region.left + 1) * (region.bottom - region.top + 1);
+        std::vector<char> buffer(size_t(n) * 4);
+        for (int64_t i = 0; i < n; ++i) std::memcpy(&buffer[size_t(i) * 4], "\xff\x01\x02\x03", 4);
+        _writePixels(buffer.data(), region, PIX_STORE_REPLACE_PIXELS);
+    }
+    void endEffect() override { ++ends; }
+    BBOX region;
+    int ends = 0;
+};
+
+// An effect of the vector road: every run pixel becomes one opaque pixel.
+class RUN_EFFECT : public EFFECT {
+public:
+    RUN_EFFECT() : EFFECT(newPersArgs(EFFECT_LEVEL_TYPE, 4, 4)) {}
+    void loadPixelData(PIX_VEC_LIST *list) override
+    {
+        ++loads;
+        PIX_VEC *vec = nullptr;
+        Boolean found = FALSE;
+        for (list->viewFirstVec(&vec, &found); found; list->viewNextVec(&vec, &found)) {
+            EXPECT_NE(sourceTile, nullptr);
+            for (int32_t i = 0; i < vec->viewCount(); ++i)
+                std::memcpy(vec->viewData() + ptrdiff_t(i) * vec->viewPixelStep(), "\xff\x09\x08\x07", 4);
+        }
+    }
+    void endEffect() override { ++ends; }
+    int loads = 0;
+    int ends = 0;
+};
+
+class Effects : public PixStoreKindTest {
+protected:
+    void SetUp() override
+    {
+        PixStoreKindTest::SetUp();
+        store = kindStore(30, 30, OTYPE_RGBA, 10, 10);
+        paint(store, rgbaAt);
+    }
+    void expectInsideOutside(const BBOX &box, const PIXELS &inside)
+    {
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 30; ++x) {
+                const bool in = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+                ASSERT_EQ(pixelAt(store, x, y), in ? inside : rgbaAt(x, y)) << x << "," << y;
+            }
+    }
+    PIX_STORE *store = nullptr;
+};
+
+TEST_P(Effects, BlockRoadWritesThroughTheBuffers)
+{
+    BLOCK_EFFECT effect;
+    const BBOX box(5, 6, 14, 24);
+    store->effect(box, &effect, 255);
+    expectInsideOutside(box, PIXELS{255, 1, 2, 3});
+    EXPECT_EQ(effect.region, box);
+    EXPECT_EQ(effect.ends, 1);
+    EXPECT_EQ(store->viewEffectOpacity(), 255);
+    // Below full opacity the effect's buffers are composited and the store
+    // keeps the opacity.
+    store->effect(box, &effect, 100);
+    EXPECT_EQ(store->viewEffectOpacity(), 100);
+}
+
+TEST_P(Effects, VectorRoadCompositesTheRuns)
+{
+    RUN_EFFECT effect;
+    const BBOX box(4, 3, 25, 21);
+    store->effect(box, &effect, 77);
+    expectInsideOutside(box, PIXELS{255, 9, 8, 7});
+    EXPECT_EQ(effect.ends, 1);
+    EXPECT_GE(effect.loads, 9);
+    EXPECT_EQ(store->viewEffectOpacity(), 255);
+}
+
+TEST_P(Effects, VectorRoadOverNoPixelsCompositesNothing)
+{
+    RUN_EFFECT effect;
+    store->effect(BBOX(40, 40, 60, 60), &effect, 255);
+    EXPECT_EQ(effect.loads, 0);
+    expectInsideOutside(BBOX(), PIXELS{});
+}
+
+TEST_P(Effects, FillHonoursItsBox)
+{
+    RGB_COLOR blue(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    blue.setRGB(0.0f, 0.0f, 1.0f);
+    const BBOX box(2, 12, 27, 17);
+    store->fillWithColor(box, &blue, 0.5f);
+    // Alpha trunc(0.5 x 255 + 0.5) = 128.
+    expectInsideOutside(box, PIXELS{128, 0, 0, 255});
+}
+
+TEST_P(Effects, AlphaOfEveryPixel)
+{
+    store->setAlphaTo(0.5f);
+    for (int32_t y = 0; y < 30; y += 4)
+        for (int32_t x = 0; x < 30; x += 3) {
+            PIXELS want = rgbaAt(x, y);
+            want[0] = 127;  // trunc(0.5 x 255)
+            ASSERT_EQ(pixelAt(store, x, y), want);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Effects, ::testing::ValuesIn(storeKinds()), storeKindName);
+
+class Patterns : public PixStoreKindTest {};
+
+TEST_P(Patterns, RepeatedOpaqueOverTheStore)
+{
+    PIX_STORE *pattern = kindStore(100, 100, OTYPE_RGBA, 0, 0);
+    paint(pattern, [](int32_t x, int32_t y) { return PIXELS{200, uint8_t(x), uint8_t(y), uint8_t(x ^ y)}; });
+    PIX_STORE *store = kindStore(250, 120, OTYPE_RGBA, 64, 64);
+    store->tilePatternFrom(pattern);
+    ASSERT_FALSE(errorPending());
+    for (int32_t y = 0; y < 120; y += 7) {
+        for (int32_t x = 0; x < 250; x += 9) {
+            const int32_t px = x % 100, py = y % 100;
+            ASSERT_EQ(pixelAt(store, x, y), (PIXELS{255, uint8_t(px), uint8_t(py), uint8_t(px ^ py)})) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(pixelAt(store, 249, 119), (PIXELS{255, 49, 19, 49 ^ 19}));
+}
+
+TEST_P(Patterns, PatternWithoutPixelsIsRefused)
+{
+    PIX_STORE *store = kindStore(50, 50, OTYPE_RGBA, 0, 0);
+    store->tilePatternFrom(unsetKindStore());
+    EXPECT_EQ(errorCode[errorLevel], ERR_PIX_STORE_NOT_SET);
+    resetErrorState();
+}
+
+TEST_P(Patterns, MaskPatternKeepsItsLevels)
+{
+    PIX_STORE *pattern = kindStore(7, 5, OTYPE_MASK, 0, 0);
+    paint(pattern, [](int32_t x, int32_t y) { return PIXELS{uint8_t(10 * y + x)}; });
+    PIX_STORE *store = kindStore(30, 30, OTYPE_MASK, 10, 10);
+    store->tilePatternFrom(pattern);
+    EXPECT_EQ(pixelAt(store, 29, 29), PIXELS{uint8_t(10 * 4 + 1)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Patterns, ::testing::ValuesIn(storeKinds()), storeKindName);
+
+TEST_F(PixStoreTest, CopyOfAStoreTileForTile)
+{
+    MEMORY_TEST_STORE *source = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
+    paint(source, rgbaAt);
+    source->setStoreFlag();
+    source->setResolution(150.0f);
+    MEMORY_TEST_STORE *copy = unsetStore();
+    copy->createCopyOf(source, 0);
+    ASSERT_FALSE(errorPending());
+    uint32_t tw, th;
+    copy->viewTileSize(&tw, &th);
+    EXPECT_EQ(tw, 10u);
+    float resolution = 0;
+    copy->viewResolution(&resolution);
+    EXPECT_EQ(resolution, 150.0f);
+    EXPECT_TRUE(copy->viewStoreFlag());
+    EXPECT_EQ(copy->commits, 1);
+    EXPECT_EQ(copy->closes, 1);
+    for (int32_t y = 0; y < 30; y += 3)
+        for (int32_t x = 0; x < 30; x += 2) ASSERT_EQ(pixelAt(copy, x, y), rgbaAt(x, y));
+    // Into a created store with fewer tiles only the common tiles come.
+    MEMORY_TEST_STORE *smaller = memoryStore(20, 20, OTYPE_RGBA, 10, 10);
+    smaller->setStoreFlag();
+    source->clearStoreFlag();
+    smaller->createCopyOf(source, 0);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(pixelAt(smaller, 19, 19), rgbaAt(19, 19));
+    EXPECT_FALSE(smaller->viewStoreFlag());
+    EXPECT_EQ(smaller->opens, 1);
+    Otype type = 0;
+    smaller->viewPixelType(&type);
+    EXPECT_EQ(type, OTYPE_RGBA);
+}
+
+TEST_F(PixStoreTest, FailedCopyClearsTheStore)
+{
+    MEMORY_TEST_STORE *source = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
+    source->failPageOpAfter = 3;
+    MEMORY_TEST_STORE *copy = unsetStore();
+    copy->createCopyOf(source, 0);
+    EXPECT_EQ(errorCode[errorLevel], -1);
+    resetErrorState();
+    EXPECT_FALSE(copy->isSet());
+    EXPECT_EQ(source->heldPages(), 0);
+}
+
+TEST_F(PixStoreTest, OneByteStoreWidenedToFourBytes)
+{
+    MEMORY_TEST_STORE *mask = memoryStore(25, 25, OTYPE_MASK, 10, 10);
+    paint(mask, [](int32_t x, int32_t y) { return PIXELS{uint8_t(x * 10 + y)}; });
+    mask->setValidBBox(BBOX(1, 2, 20, 21));
+    MEMORY_TEST_STORE *wide = unsetStore();
+    wide->createConvertedFrom(mask);
+    ASSERT_FALSE(errorPending());
+    for (int32_t y = 0; y < 25; y += 2)
+        for (int32_t x = 0; x < 25; x += 3) {
+            const uint8_t v = uint8_t(x * 10 + y);
+            ASSERT_EQ(pixelAt(wide, x, y), (PIXELS{255, v, v, v}));
+        }
+    BBOX valid;
+    wide->viewValidBBox(valid);
+    EXPECT_EQ(valid, BBOX(1, 2, 20, 21));
+    // Any other source is refused and this store stays as it is.
+    MEMORY_TEST_STORE *other = unsetStore();
+    other->createConvertedFrom(wide);
+    EXPECT_EQ(errorCode[errorLevel], ERR_PIX_STORE_NOT_SET);
+    EXPECT_STREQ(errorMessage[errorLevel], "pix_type not correct");
+    resetErrorState();
+    EXPECT_FALSE(other->isSet());
+}
+
+TEST_F(PixStoreTest, ValidBoxIsSetInATransaction)
+{
+    MEMORY_TEST_STORE *store = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
+    store->setValidBBox(BBOX(3, 4, 5, 6));
+    BBOX valid;
+    store->viewValidBBox(valid);
+    EXPECT_EQ(valid, BBOX(3, 4, 5, 6));
+    EXPECT_EQ(store->opens, 1);
+    EXPECT_EQ(store->commits, 1);
+    EXPECT_EQ(store->closes, 1);
+}
+
+// ---- Creation from a foreign file and from a store.
+
+// A foreign file whose pixel (x, y) is rgbaAt(x, y).
+class PATTERN_FILE : public FOREIGN_RASTER_FILE {
+public:
+    PATTERN_FILE(uint32_t w, uint32_t h, int32_t failAt = 0, bool neverLast = false)
+        : failAt(failAt), neverLast(neverLast)
+    {
+        width = w;
+        height = h;
+        xResolution = 96.7f;
+    }
+    void viewTile(char *tile) override
+    {
+        ++tilesRead;
+        if (currentTile == failAt) {
+            reportError(-9, "damaged tile", "PATTERN_FILE::viewTile");
+            return;
+        }
+        const int32_t n = currentTile - 1;
+        const int32_t left = (n % tileColumns) * int32_t(tileWidth);
+        const int32_t top = (n / tileColumns) * int32_t(tileHeight);
+        for (uint32_t y = 0; y < tileHeight; ++y)
+            for (uint32_t x = 0; x < tileWidth; ++x) {
+                PIXELS p = PixStoreTest_rgba(left + int32_t(x), top + int32_t(y));
+                std::memcpy(tile + 4 * (y * tileWidth + x), p.data(), 4);
+            }
+    }
+    void viewNext(char *tile, Boolean *last) override
+    {
+        FOREIGN_RASTER_FILE::viewNext(tile, last);
+        if (neverLast && !errorPending()) {
+            *last = FALSE;
+            --currentTile;  // keeps delivering
+        }
+    }
+    static PIXELS PixStoreTest_rgba(int32_t x, int32_t y) { return {255, uint8_t(x), uint8_t(y), uint8_t(x * 7 + y * 3)}; }
+    int32_t failAt;
+    bool neverLast;
+    int32_t tilesRead = 0;
+};
+
+class COUNTING_PICTURE : public PICTURE {
+public:
+    int shown = 0;
+    void updateDisplay(TILE *tile) override
+    {
+        EXPECT_FALSE(tile->isEditable());
+        ++shown;
+    }
+};
+
+TEST_F(PixStoreTest, CreationFromAForeignFile)
+{
+    PATTERN_FILE file(300, 200);
+    MEMORY_TEST_STORE *thumbnail = memoryStore(30, 20, OTYPE_RGBA, 0, 0);
+    COUNTING_PICTURE display;
+    MEMORY_TEST_STORE *store = unsetStore();
+    store->create(&file, OTYPE_RGBA, 255, &display, thumbnail);
+    ASSERT_FALSE(errorPending());
+    uint32_t tw, th, down, across;
+    store->viewTileSize(&tw, &th);
+    store->viewTileCounts(&down, &across);
+    EXPECT_EQ(tw, 128u);
+    EXPECT_EQ(th, 128u);
+    EXPECT_EQ(file.tilesRead, 6);
+    EXPECT_EQ(display.shown, 6);
+    EXPECT_EQ(store->commits, 1);
+    float resolution = 0;
+    store->viewResolution(&resolution);
+    EXPECT_EQ(resolution, 96.0f);
+    for (int32_t y = 0; y < 200; y += 13)
+        for (int32_t x = 0; x < 300; x += 11) ASSERT_EQ(pixelAt(store, x, y), rgbaAt(x, y));
+    // The thumbnail takes every tenth pixel of every tenth row.
+    EXPECT_EQ(pixelAt(thumbnail, 29, 19), rgbaAt(290, 190));
+    EXPECT_EQ(pixelAt(thumbnail, 3, 7), rgbaAt(30, 70));
+    EXPECT_EQ(store->heldPages(), 0);
+    EXPECT_EQ(thumbnail->heldPages(), 0);
+}
+
+TEST_F(PixStoreTest, ForeignFileThatNeverEndsStopsAtTheGrid)
+{
+    PATTERN_FILE file(200, 100, 0, true);
+    MEMORY_TEST_STORE *store = unsetStore();
+    store->create(&file, OTYPE_RGBA, 255, nullptr, nullptr);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(file.tilesRead, 2);
+}
+
+TEST_F(PixStoreTest, DamagedForeignFileGivesEverythingBack)
+{
+    PATTERN_FILE file(300, 200, 4);
+    MEMORY_TEST_STORE *thumbnail = memoryStore(30, 20, OTYPE_RGBA, 0, 0);
+    MEMORY_TEST_STORE *store = unsetStore();
+    store->create(&file, OTYPE_RGBA, 255, nullptr, thumbnail);
+    EXPECT_EQ(errorCode[errorLevel], -9);
+    resetErrorState();
+    EXPECT_EQ(store->commits, 0);
+    EXPECT_EQ(store->heldPages(), 0);
+    EXPECT_EQ(thumbnail->heldPages(), 0);
+}
+
+TEST_F(PixStoreTest, CreationFromAStoreWithATallThumbnail)
+{
+    MEMORY_TEST_STORE *source = memoryStore(10, 40, OTYPE_RGBA, 8, 8);
+    paint(source, rgbaAt);
+    source->setResolution(300.0f);
+    // The height decides the reduction: 40 rows into 10.
+    MEMORY_TEST_STORE *thumbnail = memoryStore(10, 10, OTYPE_RGBA, 0, 0);
+    MEMORY_TEST_STORE *store = unsetStore();
+    store->createFromStore(source, OTYPE_RGBA, 255, thumbnail);
+    ASSERT_FALSE(errorPending());
+    uint32_t tw, th;
+    store->viewTileSize(&tw, &th);
+    EXPECT_EQ(tw, 8u);
+    EXPECT_EQ(th, 8u);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(pixelAt(store, x, y), rgbaAt(x, y));
+    EXPECT_EQ(pixelAt(thumbnail, 0, 9), rgbaAt(0, 36));
+    EXPECT_EQ(pixelAt(thumbnail, 2, 1), rgbaAt(8, 4));
+    EXPECT_EQ(store->commits, 1);
+    EXPECT_EQ(source->heldPages() + thumbnail->heldPages() + store->heldPages(), 0);
+}
+
+TEST_F(PixStoreTest, FailedCreationFromAStoreGivesEverythingBack)
+{
+    MEMORY_TEST_STORE *source = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
+    source->setResolution(72.0f);
+    source->failPageOpAfter = 4;
+    MEMORY_TEST_STORE *thumbnail = memoryStore(10, 10, OTYPE_RGBA, 0, 0);
+    MEMORY_TEST_STORE *store = unsetStore();
+    store->createFromStore(source, OTYPE_RGBA, 255, thumbnail);
+    EXPECT_EQ(errorCode[errorLevel], -1);
+    resetErrorState();
+    EXPECT_EQ(store->commits, 0);
+    EXPECT_EQ(source->heldPages() + thumbnail->heldPages() + store->heldPages(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PixStoreTest, TilesCombineOtherStores)
+{
+    MEMORY_TEST_STORE *store = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
+    MEMORY_TEST_STORE *first = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
+    MEMORY_TEST_STORE *second = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
+    paint(store, [](int32_t, int32_t) { return PIXELS{77, 1, 1, 1}; });
+    paint(first, [](int32_t x, int32_t y) { return PIXELS{255, uint8_t(x), uint8_t(y), 200}; });
+    paint(second, [](int32_t, int32_t) { return PIXELS{255, 255, 0, 51}; });
+    IMAGE_CALC_PARAMS intensity{1.0f, 10};
+    store->combineTilesFrom(CALC_INTENSITY, &intensity, nullptr, first);
+    ASSERT_FALSE(errorPending());
+    // The colour channels are first's plus the offset; the alpha stays.
+    EXPECT_EQ(pixelAt(store, 12, 25), (PIXELS{77, 22, 35, 210}));
+    store->combineTilesFrom(CALC_MULTIPLY, nullptr, nullptr, first, second);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(pixelAt(store, 29, 4), (PIXELS{77, 29, 0, 40}));
+    EXPECT_EQ(store->heldPages() + first->heldPages() + second->heldPages(), 0);
+}
+
+struct BIT_COPY_CASE {
+    Otype type;
+    PIXELS sourcePixel;
+    PIXELS want;
+};
+
+class BitCopies : public PixStoreTest, public ::testing::WithParamInterface<BIT_COPY_CASE> {};
+
+TEST_P(BitCopies, ScaledAndWidenedToRgba)
+{
+    const BIT_COPY_CASE &c = GetParam();
+    MEMORY_TEST_STORE *source = memoryStore(40, 40, c.type, 16, 16);
+    // The source's left half is the case's pixel, its right half zeros.
+    const PIXELS zero(c.sourcePixel.size(), 0);
+    paint(source, [&](int32_t x, int32_t) { return x < 20 ? c.sourcePixel : zero; });
+    MEMORY_TEST_STORE *dest = memoryStore(20, 10, OTYPE_RGBA, 8, 8);
+    // 40 x 40 into 20 x 10: every second column, every fourth row.
+    dest->bitCopyFrom(source, BBOX(0, 0, 39, 39), BBOX(0, 0, 19, 9));
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(pixelAt(dest, 0, 0), c.want);
+    EXPECT_EQ(pixelAt(dest, 9, 9), c.want);
+    const PIXELS right = pixelAt(dest, 10, 5);
+    EXPECT_EQ(right[1], c.type == OTYPE_CMYKA ? right[1] : 0);
+    EXPECT_EQ(dest->commits, 1);
+    EXPECT_EQ(source->heldPages() + dest->heldPages(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, BitCopies,
+                         ::testing::Values(BIT_COPY_CASE{OTYPE_RGBA, {255, 10, 20, 30}, {255, 10, 20, 30}},
+                                           BIT_COPY_CASE{OTYPE_GRAYA, {200, 90}, {200, 90, 90, 90}},
+                                           BIT_COPY_CASE{OTYPE_MASK, {66}, {255, 66, 66, 66}},
+                                           BIT_COPY_CASE{OTYPE_CMYKA, {255, 0, 0, 0, 0}, {255, 255, 255, 255}}));
+
+TEST_F(PixStoreTest, BitCopyOfEmptyBoxesDoesNothing)
+{
+    MEMORY_TEST_STORE *source = memoryStore(10, 10, OTYPE_RGBA, 0, 0);
+    MEMORY_TEST_STORE *dest = memoryStore(10, 10, OTYPE_RGBA, 0, 0);
+    dest->bitCopyFrom(source, BBOX(), BBOX(0, 0, 9, 9));
+    dest->bitCopyFrom(source, BBOX(0, 0, 9, 9), BBOX());
+    EXPECT_EQ(dest->commits, 0);
+    // Only an RGBA store takes a bit copy.
+    MEMORY_TEST_STORE *grey = memoryStore(10, 10, OTYPE_GRAYA, 0, 0);
+    grey->bitCopyFrom(source, BBOX(0, 0, 9, 9), BBOX(0, 0, 9, 9));
+    EXPECT_EQ(errorCode[errorLevel], ERR_PIX_STORE_NOT_SET);
+    resetErrorState();
+}
+
+}  // namespace

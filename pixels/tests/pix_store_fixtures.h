@@ -1,0 +1,136 @@
+// Shared fixtures of the pixel-store tests: a session, stores of every kind
+// that exists, and pixel access straight through the tiles' bytes, so that
+// the operations under test are checked against something they do not use.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "kernels/otype.h"
+#include "pixels/pix_store.h"
+#include "pixels/tests/memory_test_store.h"
+#include "pixels/tile.h"
+
+// The store kinds the operations are checked on.  Concrete kinds add their
+// maker here as they come.
+struct STORE_KIND {
+    const char *name;
+    std::function<PIX_STORE *()> make;
+};
+
+inline std::vector<STORE_KIND> storeKinds()
+{
+    return {{"memory", [] { return static_cast<PIX_STORE *>(new MEMORY_TEST_STORE()); }}};
+}
+
+inline std::string storeKindName(const ::testing::TestParamInfo<STORE_KIND> &info) { return info.param.name; }
+
+class PixStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetErrorState();
+        session = std::make_unique<SESSION>();
+    }
+    void TearDown() override
+    {
+        EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        stores.clear();
+        session.reset();
+        resetErrorState();
+    }
+
+    // A created memory store owned by the fixture.
+    MEMORY_TEST_STORE *memoryStore(uint32_t w, uint32_t h, Otype type, uint32_t tw, uint32_t th, int32_t scale = 1)
+    {
+        auto *store = new MEMORY_TEST_STORE();
+        stores.emplace_back(store);
+        store->createWithBackground(w, h, type, 72.0f, nullptr, tw, th, scale, 0);
+        return store;
+    }
+    MEMORY_TEST_STORE *unsetStore()
+    {
+        auto *store = new MEMORY_TEST_STORE();
+        stores.emplace_back(store);
+        return store;
+    }
+    PIX_STORE *adopt(PIX_STORE *store)
+    {
+        stores.emplace_back(store);
+        return store;
+    }
+
+    // The bytes of the pixel at store point (x, y), read at the current
+    // level straight from the tile.
+    static std::vector<uint8_t> pixelAt(PIX_STORE *store, int32_t x, int32_t y)
+    {
+        uint32_t spanX = 0, spanY = 0;
+        store->viewTileSpan(&spanX, &spanY);
+        TILE *tile = nullptr;
+        store->viewTile(int32_t(uint32_t(y) / spanY), int32_t(uint32_t(x) / spanX), &tile);
+        if (tile == nullptr) return {};
+        TILE_LAYOUT layout;
+        tile->viewLayout(&layout);
+        const int32_t s = tile->viewScale();
+        const uint8_t *p = layout.data + ptrdiff_t((y - layout.origin_y) / s) * layout.row_bytes +
+                           ptrdiff_t((x - layout.origin_x) / s) * layout.bytes_per_pixel;
+        std::vector<uint8_t> out(p, p + layout.bytes_per_pixel);
+        store->releaseTile(tile);
+        return out;
+    }
+
+    // Writes every pixel of the store, through editable tiles, with the
+    // bytes `value` gives for its store point.
+    static void paint(PIX_STORE *store, const std::function<std::vector<uint8_t>(int32_t, int32_t)> &value)
+    {
+        uint32_t down = 0, across = 0;
+        store->viewTileCounts(&down, &across);
+        for (uint32_t r = 0; r < down; ++r) {
+            for (uint32_t c = 0; c < across; ++c) {
+                TILE *tile = nullptr;
+                store->editTile(int32_t(r), int32_t(c), &tile);
+                ASSERT_NE(tile, nullptr);
+                TILE_LAYOUT layout;
+                tile->viewLayout(&layout);
+                const int32_t s = tile->viewScale();
+                for (int32_t row = 0; row < layout.height; ++row) {
+                    for (int32_t col = 0; col < layout.width; ++col) {
+                        std::vector<uint8_t> v = value(layout.origin_x + col * s, layout.origin_y + row * s);
+                        std::memcpy(layout.data + ptrdiff_t(row) * layout.row_bytes +
+                                        ptrdiff_t(col) * layout.bytes_per_pixel,
+                                    v.data(), size_t(layout.bytes_per_pixel));
+                    }
+                }
+                store->releaseTile(tile);
+            }
+        }
+    }
+
+    // A premultiplied RGBA fixture value that differs at every point.
+    static std::vector<uint8_t> rgbaAt(int32_t x, int32_t y)
+    {
+        return {255, uint8_t(x), uint8_t(y), uint8_t(x * 7 + y * 3)};
+    }
+
+    std::unique_ptr<SESSION> session;
+    std::vector<std::unique_ptr<PIX_STORE>> stores;
+};
+
+// The same fixture run over every store kind.
+class PixStoreKindTest : public PixStoreTest, public ::testing::WithParamInterface<STORE_KIND> {
+protected:
+    PIX_STORE *kindStore(uint32_t w, uint32_t h, Otype type, uint32_t tw, uint32_t th, int32_t scale = 1)
+    {
+        PIX_STORE *store = adopt(GetParam().make());
+        store->createWithBackground(w, h, type, 72.0f, nullptr, tw, th, scale, 0);
+        return store;
+    }
+    PIX_STORE *unsetKindStore() { return adopt(GetParam().make()); }
+};
