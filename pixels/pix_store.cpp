@@ -8,10 +8,9 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
-#include "formats/foreign_raster_file.h"
+#include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "paint/color.h"
-#include "picture/picture.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ PIX_STORE::PIX_STORE(const ImplConstr &args) : PERS_OBJECT(args)
 {
     CALL_GUARD guard;
     if (errorPending()) return;
-    backgroundColor = new (std::nothrow) RGB_COLOR(newPersArgs(159, 16, 4));
+    backgroundColor = new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
     if (backgroundColor == nullptr) {
         reportOutOfMemory("PIX_STORE::PIX_STORE( ImplConstr )");
         return;
@@ -146,6 +145,12 @@ void PIX_STORE::changeTo(OS_FILE *)
 void PIX_STORE::changeTo(TY_PATH *) { reportInvalidInvocation("PIX_STORE::changeTo( TY_PATH * )"); }
 void PIX_STORE::switchTo(TY_PATH *) { reportInvalidInvocation("PIX_STORE::switchTo( TY_PATH * )"); }
 OS_FILE *PIX_STORE::viewOsFile() { return nullptr; }
+
+TY_PATH PIX_STORE::viewPathName()
+{
+    reportInvalidInvocation("PIX_STORE::viewPathName( )");
+    return TY_PATH("");
+}
 void PIX_STORE::renameTo(TY_PATH *) { reportInvalidInvocation("PIX_STORE::renameTo( TY_PATH  * )"); }
 
 void PIX_STORE::makeScratchStore(PIX_STORE **store) { viewScratchStore(store); }
@@ -200,6 +205,7 @@ void PIX_STORE::setFileId(int32_t) { reportInvalidInvocation("PIX_STORE::setFile
 int32_t PIX_STORE::viewFileOffset() { return 0; }
 int32_t PIX_STORE::viewFileId() { return 0; }
 void PIX_STORE::fixedFile(Boolean) { reportInvalidInvocation("PIX_STORE::fixedFile( Boolean fixed )"); }
+void PIX_STORE::detachPageCache(PAGE_CACHE **cache_ptr) { *cache_ptr = nullptr; }
 void PIX_STORE::updateLinkInfo() { reportInvalidInvocation("PIX_STORE::updateLinkInfo( )"); }
 
 void PIX_STORE::adjustLayerLevels(int32_t)

@@ -56,36 +56,59 @@ char *allocatePixelBuffer(uint64_t bytes)
 
 void PIX_STORE::deletePixelBuffer(char *buffer) { delete[] buffer; }
 
-void PIX_STORE::_fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent,
-                                 Boolean alphaLast)
+void PIX_STORE::readTiles(const BBOX &box, Boolean useCurrent, const std::function<void(TILE *)> &read)
 {
     CALL_GUARD guard;
-    if (!isStorableType(type)) {
-        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT,
-                    "PIX_STORE::_fillPixelBuffer( Otype, const BBOX&, char *, Boolean, Boolean )");
-        return;
-    }
     int32_t firstRow, firstCol, lastRow, lastCol;
     viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
-    for (int32_t r = firstRow; r <= lastRow; ++r) {
-        for (int32_t c = firstCol; c <= lastCol; ++c) {
+    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
+        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
             TILE *tile = nullptr;
             if (useCurrent) {
                 viewTile(r, c, &tile);
             } else {
                 viewPreviousTile(r, c, &tile);
             }
-            if (errorPending()) return;
-            tile->readPixelBuffer(type, box, buffer, FALSE);
+            if (errorPending()) break;
+            read(tile);
             pixStoreCleanUp([&] { releaseTile(tile); });
-            if (errorPending()) return;
         }
     }
-    if (alphaLast) {
-        uint64_t bytes = 0;
-        if (bufferBytes(box, uint64_t(pixBytesPerPixel[type]), &bytes)) {
-            rotatePixels(buffer, bytes, uint64_t(pixBytesPerPixel[type]), true);
-        }
+}
+
+namespace {
+
+// A buffer over the box at `bytesPerPixel` a pixel; reports code 1 and
+// answers null when it cannot be had.
+char *newBoxBuffer(const BBOX &box, int32_t bytesPerPixel, const char *where)
+{
+    uint64_t bytes = 0;
+    char *made = nullptr;
+    if (bufferBytes(box, uint64_t(bytesPerPixel), &bytes)) made = allocatePixelBuffer(bytes);
+    if (made == nullptr) reportOutOfMemory(where);
+    return made;
+}
+
+// Whether the type is a pixel type; reports "pix_type not correct" when not.
+bool checkType(Otype type, const char *where)
+{
+    if (isStorableType(type)) return true;
+    reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT, where);
+    return false;
+}
+
+}  // namespace
+
+void PIX_STORE::_fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent,
+                                 Boolean alphaLast)
+{
+    CALL_GUARD guard;
+    if (!checkType(type, "PIX_STORE::_fillPixelBuffer( Otype, const BBOX&, char *, Boolean, Boolean )")) return;
+    readTiles(box, useCurrent, [&](TILE *tile) { tile->readPixelBuffer(type, box, buffer, FALSE); });
+    if (errorPending() || !alphaLast) return;
+    uint64_t bytes = 0;
+    if (bufferBytes(box, uint64_t(pixBytesPerPixel[type]), &bytes)) {
+        rotatePixels(buffer, bytes, uint64_t(pixBytesPerPixel[type]), true);
     }
 }
 
@@ -94,17 +117,9 @@ void PIX_STORE::viewPixelBuffer(Otype type, const BBOX &box, char **buffer, Bool
 {
     CALL_GUARD guard;
     static const char where[] = "PIX_STORE::viewPixelBuffer( Otype, const BBOX&, char **, Boolean )";
-    if (!isStorableType(type)) {
-        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT, where);
-        return;
-    }
-    uint64_t bytes = 0;
-    char *made = nullptr;
-    if (bufferBytes(box, uint64_t(pixBytesPerPixel[type]), &bytes)) made = allocatePixelBuffer(bytes);
-    if (made == nullptr) {
-        reportOutOfMemory(where);
-        return;
-    }
+    if (!checkType(type, where)) return;
+    char *made = newBoxBuffer(box, pixBytesPerPixel[type], where);
+    if (made == nullptr) return;
     _fillPixelBuffer(type, box, made, useCurrent, alphaLast);
     if (errorPending()) {
         deletePixelBuffer(made);
@@ -122,47 +137,22 @@ void PIX_STORE::fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boole
 void PIX_STORE::_fillColorBuffer(Otype type, const BBOX &box, char *color, char *alpha, Boolean useCurrent)
 {
     CALL_GUARD guard;
-    if (!isStorableType(type)) {
-        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT,
-                    "PIX_STORE::_fillColorBuffer( Otype, const BBOX&, char *, char *, Boolean )");
-        return;
-    }
-    int32_t firstRow, firstCol, lastRow, lastCol;
-    viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
-    for (int32_t r = firstRow; r <= lastRow; ++r) {
-        for (int32_t c = firstCol; c <= lastCol; ++c) {
-            TILE *tile = nullptr;
-            if (useCurrent) {
-                viewTile(r, c, &tile);
-            } else {
-                viewPreviousTile(r, c, &tile);
-            }
-            if (errorPending()) return;
-            tile->readColorBuffer(type, box, color);
-            // The alpha read runs the alternative kernel set into one-byte
-            // pixels, which copies each pixel's byte 0.
-            if (!errorPending() && alpha != nullptr) tile->readPixelBuffer(OTYPE_MASK, box, alpha, TRUE);
-            pixStoreCleanUp([&] { releaseTile(tile); });
-            if (errorPending()) return;
-        }
-    }
+    if (!checkType(type, "PIX_STORE::_fillColorBuffer( Otype, const BBOX&, char *, char *, Boolean )")) return;
+    readTiles(box, useCurrent, [&](TILE *tile) {
+        tile->readColorBuffer(type, box, color);
+        // The alpha read runs the alternative kernel set into one-byte
+        // pixels, which copies each pixel's byte 0.
+        if (!errorPending() && alpha != nullptr) tile->readPixelBuffer(OTYPE_MASK, box, alpha, TRUE);
+    });
 }
 
 void PIX_STORE::viewColorBuffer(Otype type, const BBOX &box, char **buffer, Boolean useCurrent)
 {
     CALL_GUARD guard;
     static const char where[] = "PIX_STORE::viewColorBuffer( Otype, const BBOX&, char **, Boolean )";
-    if (!isStorableType(type)) {
-        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT, where);
-        return;
-    }
-    uint64_t bytes = 0;
-    char *made = nullptr;
-    if (bufferBytes(box, uint64_t(pixBytesPerPixel[type] - 1), &bytes)) made = allocatePixelBuffer(bytes);
-    if (made == nullptr) {
-        reportOutOfMemory(where);
-        return;
-    }
+    if (!checkType(type, where)) return;
+    char *made = newBoxBuffer(box, pixBytesPerPixel[type] - 1, where);
+    if (made == nullptr) return;
     _fillColorBuffer(type, box, made, nullptr, useCurrent);
     if (errorPending()) {
         deletePixelBuffer(made);
@@ -181,22 +171,7 @@ void PIX_STORE::_fillChanBuffer(int32_t chan, const BBOX &box, char *buffer, int
                                 Boolean useCurrent)
 {
     CALL_GUARD guard;
-    int32_t firstRow, firstCol, lastRow, lastCol;
-    viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
-    for (int32_t r = firstRow; r <= lastRow; ++r) {
-        for (int32_t c = firstCol; c <= lastCol; ++c) {
-            TILE *tile = nullptr;
-            if (useCurrent) {
-                viewTile(r, c, &tile);
-            } else {
-                viewPreviousTile(r, c, &tile);
-            }
-            if (errorPending()) return;
-            tile->readChannel(buffer, box, chan, 0, chanBytes);
-            pixStoreCleanUp([&] { releaseTile(tile); });
-            if (errorPending()) return;
-        }
-    }
+    readTiles(box, useCurrent, [&](TILE *tile) { tile->readChannel(buffer, box, chan, 0, chanBytes); });
 }
 
 void PIX_STORE::viewChanBuffer(int32_t chan, const BBOX &box, char **buffer, Boolean useCurrent)
@@ -211,13 +186,8 @@ void PIX_STORE::viewChanBuffer(int32_t chan, const BBOX &box, char **buffer, Boo
         return;
     }
     const int32_t chanBytes = (pixChannelBits[pixelType][chan] + 7) / 8;
-    uint64_t bytes = 0;
-    char *made = nullptr;
-    if (bufferBytes(box, uint64_t(chanBytes), &bytes)) made = allocatePixelBuffer(bytes);
-    if (made == nullptr) {
-        reportOutOfMemory(where);
-        return;
-    }
+    char *made = newBoxBuffer(box, chanBytes, where);
+    if (made == nullptr) return;
     _fillChanBuffer(chan, box, made, 0, chanBytes, useCurrent);
     if (errorPending()) {
         deletePixelBuffer(made);
@@ -230,18 +200,9 @@ void PIX_STORE::createPixelBuffer(Otype type, const BBOX &box, char **buffer)
 {
     CALL_GUARD guard;
     static const char where[] = "PIX_STORE::createPixelBuffer( Otype, const BBOX&, char ** )";
-    if (!isStorableType(type)) {
-        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT, where);
-        return;
-    }
-    uint64_t bytes = 0;
-    char *made = nullptr;
-    if (bufferBytes(box, uint64_t(pixBytesPerPixel[type]), &bytes)) made = allocatePixelBuffer(bytes);
-    if (made == nullptr) {
-        reportOutOfMemory(where);
-        return;
-    }
-    *buffer = made;
+    if (!checkType(type, where)) return;
+    char *made = newBoxBuffer(box, pixBytesPerPixel[type], where);
+    if (made != nullptr) *buffer = made;
 }
 
 // A buffer in alpha-last order is turned alpha-first for the tiles and back
@@ -250,11 +211,7 @@ void PIX_STORE::createPixelBuffer(Otype type, const BBOX &box, char **buffer)
 void PIX_STORE::_storePixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean alphaLast)
 {
     CALL_GUARD guard;
-    if (!isStorableType(type)) {
-        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT,
-                    "PIX_STORE::_storePixelBuffer( Otype, const BBOX&, char *, Boolean )");
-        return;
-    }
+    if (!checkType(type, "PIX_STORE::_storePixelBuffer( Otype, const BBOX&, char *, Boolean )")) return;
     const uint64_t bpp = uint64_t(pixBytesPerPixel[type]);
     uint64_t bytes = 0;
     const bool rotate = alphaLast && bufferBytes(box, bpp, &bytes);

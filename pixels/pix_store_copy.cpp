@@ -23,6 +23,40 @@ const char MSG_BAND_OUTSIDE[] = "band outside the store";
 
 }  // namespace
 
+void PIX_STORE::pairTiles(PIX_STORE *source, const BBOX &range, const LONG_POINT &offset, const TILE_VIEW &view,
+                          const TILE_PAIR_WORK &work, const ROW_START &rowStarts)
+{
+    CALL_GUARD guard;
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    source->viewTileRange(range, &firstRow, &firstCol, &lastRow, &lastCol);
+    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
+        if (rowStarts) rowStarts(r - firstRow + 1, lastRow - firstRow + 1);
+        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
+            busyIndicator();
+            if (errorPending()) break;
+            BBOX tileBox;
+            source->viewTileBBox(r, c, tileBox);
+            const BBOX target = intersectBoxes(offsetBox(tileBox, offset.x, offset.y), bbox);
+            if (target.isEmpty()) continue;
+            TILE *sourceTile = nullptr;
+            view(r, c, &sourceTile);
+            if (errorPending()) break;
+            int32_t dFirstRow, dFirstCol, dLastRow, dLastCol;
+            viewTileRange(target, &dFirstRow, &dFirstCol, &dLastRow, &dLastCol);
+            for (int32_t dr = dFirstRow; dr <= dLastRow && !errorPending(); ++dr) {
+                for (int32_t dc = dFirstCol; dc <= dLastCol && !errorPending(); ++dc) {
+                    TILE *destTile = nullptr;
+                    _editTile(dr, dc, &destTile);
+                    if (errorPending()) break;
+                    work(sourceTile, destTile);
+                    pixStoreCleanUp([&] { _releaseTile(destTile); });
+                }
+            }
+            pixStoreCleanUp([&] { source->releaseTile(sourceTile); });
+        }
+    }
+}
+
 void PIX_STORE::copyFrom(PIX_STORE *source, const BBOX &box, LONG_POINT &offset, const float opacity,
                          const int32_t sourceChannel, const int32_t destChannel, int16_t level)
 {
@@ -38,86 +72,40 @@ void PIX_STORE::copyFrom(PIX_STORE *source, const BBOX &box, LONG_POINT &offset,
     BBOX sourceBox;
     source->viewBBox(sourceBox);
     const BBOX clipped = intersectBoxes(box, sourceBox);
-    int32_t firstRow, firstCol, lastRow, lastCol;
-    source->viewTileRange(clipped, &firstRow, &firstCol, &lastRow, &lastCol);
     // The area whose alpha takes the opacity: what this call copies.
     const BBOX copiedArea = offsetBox(clipped, offset.x, offset.y);
+    const LONG_POINT displacement = offset;
 
-    for (int32_t r = firstRow; r <= lastRow; ++r) {
-        for (int32_t c = firstCol; c <= lastCol; ++c) {
-            busyIndicator();
-            if (errorPending()) return;
-            BBOX tileBox;
-            source->viewTileBBox(r, c, tileBox);
-            const BBOX target = intersectBoxes(offsetBox(tileBox, offset.x, offset.y), bbox);
-            if (target.isEmpty()) continue;
-
-            TILE *sourceTile = nullptr;
-            switch (level) {
-            case PIX_STORE_CURRENT_LEVEL: source->viewTile(r, c, &sourceTile); break;
-            case PIX_STORE_UNMOD_LEVEL: source->viewUnmodTile(r, c, &sourceTile); break;
-            case PIX_STORE_PREVIOUS_LEVEL: source->viewPreviousTile(r, c, &sourceTile); break;
-            default: reportError(ERR_PIX_STORE_TILE_LEVEL, MSG_UNKNOWN_TILE_TYPE, where); return;
-            }
-            if (errorPending()) return;
-
-            int32_t dFirstRow, dFirstCol, dLastRow, dLastCol;
-            viewTileRange(target, &dFirstRow, &dFirstCol, &dLastRow, &dLastCol);
-            for (int32_t dr = dFirstRow; dr <= dLastRow && !errorPending(); ++dr) {
-                for (int32_t dc = dFirstCol; dc <= dLastCol && !errorPending(); ++dc) {
-                    TILE *destTile = nullptr;
-                    _editTile(dr, dc, &destTile);
-                    if (errorPending()) break;
-                    if (channelMode) {
-                        destTile->copyOneChanFrom(sourceTile, offset, sourceChannel, destChannel, &clipped);
-                    } else {
-                        destTile->copyFrom(sourceTile, offset, &clipped);
-                    }
-                    if (!errorPending() && withOpacity && pixelType != OTYPE_MASK) {
-                        destTile->setAlphas(copiedArea, LONG_POINT(0, 0), alphaValue);
-                    }
-                    pixStoreCleanUp([&] { _releaseTile(destTile); });
-                }
-            }
-            pixStoreCleanUp([&] { source->releaseTile(sourceTile); });
-            if (errorPending()) return;
+    auto view = [&](int32_t r, int32_t c, TILE **tile) {
+        switch (level) {
+        case PIX_STORE_CURRENT_LEVEL: source->viewTile(r, c, tile); break;
+        case PIX_STORE_UNMOD_LEVEL: source->viewUnmodTile(r, c, tile); break;
+        case PIX_STORE_PREVIOUS_LEVEL: source->viewPreviousTile(r, c, tile); break;
+        default: reportError(ERR_PIX_STORE_TILE_LEVEL, MSG_UNKNOWN_TILE_TYPE, where); break;
         }
-    }
+    };
+    auto copy = [&](TILE *sourceTile, TILE *destTile) {
+        if (channelMode) {
+            destTile->copyOneChanFrom(sourceTile, displacement, sourceChannel, destChannel, &clipped);
+        } else {
+            destTile->copyFrom(sourceTile, displacement, &clipped);
+        }
+        if (!errorPending() && withOpacity && pixelType != OTYPE_MASK) {
+            destTile->setAlphas(copiedArea, LONG_POINT(0, 0), alphaValue);
+        }
+    };
+    pairTiles(source, clipped, offset, view, copy, nullptr);
 }
 
 void PIX_STORE::applyMaskFrom(PIX_STORE *source, const BBOX &box, const LONG_POINT &offset)
 {
     CALL_GUARD guard;
     if (source == nullptr || bbox.isEmpty()) return;
-    int32_t firstRow, firstCol, lastRow, lastCol;
-    source->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
     const LONG_POINT negated(-offset.x, -offset.y);
-    for (int32_t r = firstRow; r <= lastRow; ++r) {
-        for (int32_t c = firstCol; c <= lastCol; ++c) {
-            busyIndicator();
-            if (errorPending()) return;
-            BBOX tileBox;
-            source->viewTileBBox(r, c, tileBox);
-            const BBOX target = intersectBoxes(offsetBox(tileBox, offset.x, offset.y), bbox);
-            if (target.isEmpty()) continue;
-            TILE *maskTile = nullptr;
-            source->viewTile(r, c, &maskTile);
-            if (errorPending()) return;
-            int32_t dFirstRow, dFirstCol, dLastRow, dLastCol;
-            viewTileRange(target, &dFirstRow, &dFirstCol, &dLastRow, &dLastCol);
-            for (int32_t dr = dFirstRow; dr <= dLastRow && !errorPending(); ++dr) {
-                for (int32_t dc = dFirstCol; dc <= dLastCol && !errorPending(); ++dc) {
-                    TILE *destTile = nullptr;
-                    _editTile(dr, dc, &destTile);
-                    if (errorPending()) break;
-                    maskTile->applyMaskToTile(destTile, box, negated, FALSE, TRUE);
-                    pixStoreCleanUp([&] { _releaseTile(destTile); });
-                }
-            }
-            pixStoreCleanUp([&] { source->releaseTile(maskTile); });
-            if (errorPending()) return;
-        }
-    }
+    pairTiles(
+        source, box, offset, [&](int32_t r, int32_t c, TILE **tile) { source->viewTile(r, c, tile); },
+        [&](TILE *maskTile, TILE *destTile) { maskTile->applyMaskToTile(destTile, box, negated, FALSE, TRUE); },
+        nullptr);
 }
 
 void PIX_STORE::compositeFrom(PIX_STORE *source, const BBOX &box, const LONG_POINT &offset, float opacity,
@@ -127,34 +115,12 @@ void PIX_STORE::compositeFrom(PIX_STORE *source, const BBOX &box, const LONG_POI
     if (source == nullptr || bbox.isEmpty()) return;
     progressBegin();
     if (errorPending()) return;
-    int32_t firstRow, firstCol, lastRow, lastCol;
-    source->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
-    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
-        progressCount(r - firstRow + 1, lastRow - firstRow + 1);
-        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
-            busyIndicator();
-            if (errorPending()) break;
-            BBOX tileBox;
-            source->viewTileBBox(r, c, tileBox);
-            const BBOX target = intersectBoxes(offsetBox(tileBox, offset.x, offset.y), bbox);
-            if (target.isEmpty()) continue;
-            TILE *sourceTile = nullptr;
-            source->viewTile(r, c, &sourceTile);
-            if (errorPending()) break;
-            int32_t dFirstRow, dFirstCol, dLastRow, dLastCol;
-            viewTileRange(target, &dFirstRow, &dFirstCol, &dLastRow, &dLastCol);
-            for (int32_t dr = dFirstRow; dr <= dLastRow && !errorPending(); ++dr) {
-                for (int32_t dc = dFirstCol; dc <= dLastCol && !errorPending(); ++dc) {
-                    TILE *destTile = nullptr;
-                    _editTile(dr, dc, &destTile);
-                    if (errorPending()) break;
-                    destTile->compositeTile(sourceTile, box, offset, opacity, premultiplied);
-                    pixStoreCleanUp([&] { _releaseTile(destTile); });
-                }
-            }
-            pixStoreCleanUp([&] { source->releaseTile(sourceTile); });
-        }
-    }
+    pairTiles(
+        source, box, offset, [&](int32_t r, int32_t c, TILE **tile) { source->viewTile(r, c, tile); },
+        [&](TILE *sourceTile, TILE *destTile) {
+            destTile->compositeTile(sourceTile, box, offset, opacity, premultiplied);
+        },
+        [](int32_t done, int32_t total) { progressCount(done, total); });
     // The step is closed also after a failure, so that the progress display
     // keeps its nesting.
     pixStoreCleanUp([&] { progressEnd(); });

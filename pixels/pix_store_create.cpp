@@ -24,6 +24,18 @@ int32_t thumbnailFactor(uint32_t w, uint32_t h, uint32_t tw, uint32_t th)
     return f > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(f);
 }
 
+// Takes tile (0, 0) of the thumbnail for editing and the reduction factor
+// from a store of w x h into it.
+void openThumbnail(PIX_STORE *thumbnail, uint32_t w, uint32_t h, TILE **tile, int32_t *factor)
+{
+    thumbnail->editTile(0, 0, tile);
+    if (errorPending()) return;
+    uint32_t tw = 0, th = 0;
+    thumbnail->viewSize(&tw, &th);
+    if (errorPending()) return;
+    *factor = thumbnailFactor(w, h, tw, th);
+}
+
 }  // namespace
 
 void PIX_STORE::create(FOREIGN_RASTER_FILE *file, Otype type, int32_t backgroundAlpha, PICTURE *display,
@@ -58,14 +70,8 @@ void PIX_STORE::create(FOREIGN_RASTER_FILE *file, Otype type, int32_t background
             reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
             break;
         }
-        if (thumbnail != nullptr) {
-            thumbnail->_editTile(0, 0, &thumbTile);
-            if (errorPending()) break;
-            uint32_t tw = 0, th = 0;
-            thumbnail->viewSize(&tw, &th);
-            if (errorPending()) break;
-            factor = thumbnailFactor(width, height, tw, th);
-        }
+        if (thumbnail != nullptr) openThumbnail(thumbnail, width, height, &thumbTile, &factor);
+        if (errorPending()) break;
 
         const int32_t pageCount = int32_t(tilesAcross * tilesDown);
         Boolean last = FALSE;
@@ -134,14 +140,8 @@ void PIX_STORE::createFromStore(PIX_STORE *source, Otype type, int32_t backgroun
                 source->scaleFactor(), FALSE, backgroundAlpha);
         if (errorPending()) break;
         int32_t factor = 1;
-        if (thumbnail != nullptr) {
-            thumbnail->_editTile(0, 0, &thumbTile);
-            if (errorPending()) break;
-            uint32_t tw = 0, th = 0;
-            thumbnail->viewSize(&tw, &th);
-            if (errorPending()) break;
-            factor = thumbnailFactor(width, height, tw, th);
-        }
+        if (thumbnail != nullptr) openThumbnail(thumbnail, width, height, &thumbTile, &factor);
+        if (errorPending()) break;
         int32_t pageNumber = 0;
         for (uint32_t r = 0; r < tilesDown && !errorPending(); ++r) {
             progressCount(int32_t(r + 1), int32_t(tilesDown));

@@ -194,6 +194,7 @@ void PIX_STORE::effect(const BBOX &box, EFFECT *applied, int32_t opacity)
 {
     CALL_GUARD guard;
     effectOpacity = 255;
+    if (applied == nullptr || bbox.isEmpty()) return;
     if (applied->canPerformOnBlock()) {
         effectOpacity = opacity;
         applied->initEffect(this, pixelType);

@@ -204,7 +204,7 @@ void PIX_STORE::refreshDisplayFrom(PICTURE *display, PAGES *pages, Boolean redoi
             if (redoing) {
                 ++listed->holdCount;
                 page = listed;
-                if (listed->data == nullptr && pages->viewManager() != nullptr) {
+                if (listed->data == nullptr && !listed->notLoaded && pages->viewManager() != nullptr) {
                     pages->viewManager()->readPage(listed);
                 }
             } else {

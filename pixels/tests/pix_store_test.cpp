@@ -3,6 +3,7 @@
 #include "pixels/tests/pix_store_fixtures.h"
 
 #include "foundation/pages.h"
+#include "foundation/ty_path.h"
 #include "paint/color.h"
 #include "picture/picture.h"
 #include "pixels/pix_vec.h"
@@ -520,6 +521,12 @@ TEST_F(PixStoreTest, OptionalOperationsReportInvalidInvocation)
         {[&] { store.commit(); }, "PIX_STORE::commit( )"},
         {[&] { store.open(FALSE); }, "PIX_STORE::open( Boolean )"},
         {[&] { store.renameTo(nullptr); }, "PIX_STORE::renameTo( TY_PATH  * )"},
+        {[&] { store.viewPathName(); }, "PIX_STORE::viewPathName( )"},
+        {[&] {
+             PIX_STORE *scratch = nullptr;
+             store.makeScratchStore(&scratch);
+         },
+         "PIX_STORE::viewScratchStore( PIX_STORE ** )"},
         {[&] { store.verifyIdentity(nullptr, &flag); },
          "PIX_STORE::verifyIdentity( char *buffer_ptr,Boolean *is_pix_store_ptr)"},
         {[&] {
