@@ -32,6 +32,7 @@ class OP_RASTER_MGR;
 class OS_FILE;
 class PAGE;
 class PAGES;
+class PAGE_CACHE;
 class PERS_OBJECT_FILE;
 class PICTURE;
 class PIX_VEC;
@@ -153,6 +154,10 @@ public:
     virtual Boolean viewStoreFlag() = 0;
     virtual void setStoreFlag();
     virtual void clearStoreFlag();
+    // Hands out the page cache a store keeps its pages in and forgets it, so
+    // that its object file can keep the cache while the store is out of
+    // memory; null for a store without a cache of its own.
+    virtual void detachPageCache(PAGE_CACHE **cache_ptr);
     // Allocates or opens the pages of a store being created: sizes in
     // bytes across, the store's box, its resolution, a background pixel or
     // null, its scale and a flag the kind interprets.
