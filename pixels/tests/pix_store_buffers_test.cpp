@@ -90,6 +90,7 @@ TEST_P(Buffers, BoxPartlyOutsideKeepsItsLayout)
 
 TEST_P(Buffers, PreviousLevelReadsThePixelsBeforeTheEdit)
 {
+    if (kindLacksPreviousLevel()) GTEST_SKIP() << "no previous level after a commit";
     store->commit();
     ASSERT_FALSE(errorPending());
     paint(store, [](int32_t, int32_t) { return PIXELS{255, 1, 2, 3}; });
@@ -98,6 +99,8 @@ TEST_P(Buffers, PreviousLevelReadsThePixelsBeforeTheEdit)
     char *now = nullptr;
     store->viewPixelBuffer(OTYPE_RGBA, box, &before, FALSE, FALSE);
     store->viewPixelBuffer(OTYPE_RGBA, box, &now, TRUE, FALSE);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(now, nullptr);
     EXPECT_EQ(bufferPixel(before, box, 11, 9, 4), rgbaAt(11, 9));
     EXPECT_EQ(bufferPixel(now, box, 11, 9, 4), (PIXELS{255, 1, 2, 3}));
     PIX_STORE::deletePixelBuffer(before);

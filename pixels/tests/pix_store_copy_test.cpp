@@ -102,6 +102,7 @@ TEST_P(TwoStores, OneChannelOrWholePixels)
 
 TEST_P(TwoStores, SourceLevels)
 {
+    if (kindLacksPreviousLevel()) GTEST_SKIP() << "no unmodified level after a commit";
     source->commit();
     ASSERT_FALSE(errorPending());
     paint(source, [](int32_t, int32_t) { return PIXELS{255, 1, 1, 1}; });

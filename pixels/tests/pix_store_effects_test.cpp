@@ -88,6 +88,9 @@ TEST_P(Effects, BlockRoadWritesThroughTheBuffers)
 
 TEST_P(Effects, VectorRoadCompositesTheRuns)
 {
+    // The runs are computed from the previous tile, which a simple raster
+    // does not have; the fast raster's is its creation fill, which is enough.
+    if (std::string(GetParam().name) == "simple") GTEST_SKIP() << "no previous tiles";
     RUN_EFFECT effect;
     const BBOX box(4, 3, 25, 21);
     store->effect(box, &effect, 77);

@@ -14,20 +14,47 @@
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
+#include "foundation/ty_path.h"
+#include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"
+#include "pixels/simple_raster.h"
 #include "pixels/tests/memory_test_store.h"
 #include "pixels/tile.h"
+#include "pixels/ty_raster_file.h"
+#include "platform/tests/temp_dir.h"
 
-// The store kinds the operations are checked on.  Concrete kinds add their
-// maker here as they come.
+// The store kinds the operations are checked on.  A maker gets a path of
+// its own inside the test's temporary folder, for the kinds kept in files.
+// RASTER_FILE and CURR_PIX_STORE are not here: the first lives only inside
+// an object file, the second is a TY_RASTER_FILE with a bit per page.
+//
+// `commitSetsPrevious` says whether a commit makes the current pixels the
+// unmodified and previous level.  A simple raster has one level and no
+// previous pages at all (they report -3); a fast raster's commit only folds
+// its cache levels together, and its unmodified level stays the pixels it
+// was created with, since nothing of it is ever written anywhere.
 struct STORE_KIND {
     const char *name;
-    std::function<PIX_STORE *()> make;
+    std::function<PIX_STORE *(const std::string &path)> make;
+    bool commitSetsPrevious;
 };
+
+inline void PrintTo(const STORE_KIND &kind, std::ostream *out) { *out << kind.name; }
 
 inline std::vector<STORE_KIND> storeKinds()
 {
-    return {{"memory", [] { return static_cast<PIX_STORE *>(new MEMORY_TEST_STORE()); }}};
+    return {
+        {"memory", [](const std::string &) { return static_cast<PIX_STORE *>(new MEMORY_TEST_STORE()); }, true},
+        {"simple", [](const std::string &) { return static_cast<PIX_STORE *>(new SIMPLE_RASTER(nullptr)); },
+         false},
+        {"native_file",
+         [](const std::string &path) {
+             TY_PATH where(path.c_str());
+             return static_cast<PIX_STORE *>(new TY_RASTER_FILE(&where));
+         },
+         true},
+        {"fast", [](const std::string &) { return static_cast<PIX_STORE *>(new FAST_RASTER()); }, false},
+    };
 }
 
 inline std::string storeKindName(const ::testing::TestParamInfo<STORE_KIND> &info) { return info.param.name; }
@@ -37,13 +64,20 @@ protected:
     void SetUp() override
     {
         resetErrorState();
+        SESSION::setScratchFolder(temp.path().c_str());
         session = std::make_unique<SESSION>();
     }
     void TearDown() override
     {
         EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        resetErrorState();
+        // Stores kept open (a file made by creation) are closed first.
+        for (auto &store : stores)
+            while (store->isAcquired()) store->close(FALSE);
+        resetErrorState();
         stores.clear();
         session.reset();
+        SESSION::setScratchFolder(nullptr);
         resetErrorState();
     }
 
@@ -119,6 +153,9 @@ protected:
         return {255, uint8_t(x), uint8_t(y), uint8_t(x * 7 + y * 3)};
     }
 
+    // Scratch files and the files of file-kept stores; removed after the
+    // stores and the session are gone.
+    TEMP_DIR temp;
     std::unique_ptr<SESSION> session;
     std::vector<std::unique_ptr<PIX_STORE>> stores;
 };
@@ -128,9 +165,14 @@ class PixStoreKindTest : public PixStoreTest, public ::testing::WithParamInterfa
 protected:
     PIX_STORE *kindStore(uint32_t w, uint32_t h, Otype type, uint32_t tw, uint32_t th, int32_t scale = 1)
     {
-        PIX_STORE *store = adopt(GetParam().make());
+        PIX_STORE *store = unsetKindStore();
         store->createWithBackground(w, h, type, 72.0f, nullptr, tw, th, scale, 0);
         return store;
     }
-    PIX_STORE *unsetKindStore() { return adopt(GetParam().make()); }
+    // Skips the case for a kind whose commit leaves no previous level.
+    bool kindLacksPreviousLevel() const { return !GetParam().commitSetsPrevious; }
+    PIX_STORE *unsetKindStore()
+    {
+        return adopt(GetParam().make(temp.path("store" + std::to_string(stores.size()) + ".ras")));
+    }
 };
