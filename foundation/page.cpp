@@ -18,16 +18,6 @@ const char MSG_NO_VIRTUAL_MEMORY[] = "System is out of virtual Memory";
 const char WHERE_RASTER_PAGE[] = "PAGE::PAGE( RASTER_FILE *, PERS_OBJECT_FILE *, int pg_size, ImplConstr )";
 const char WHERE_POOL_PAGE[] = "PAGE::PAGE( int pg_size, ImplConstr )";
 
-PAGE_POOL *sessionPool()
-{
-    SESSION *session = SESSION::current();
-    if (session == nullptr)
-        return nullptr;
-    CACHE_MANAGER *manager = nullptr;
-    session->viewCacheManager(&manager);
-    return manager != nullptr ? manager->viewPool() : nullptr;
-}
-
 }
 
 void PAGE::initFields()
@@ -109,7 +99,7 @@ PAGE::PAGE(int32_t size, const ImplConstr &args) : PERS_OBJECT(args)
         return;
     setPageNo(-1);
     putInt32(body, PAGE_SIZE_OFFSET, size);
-    PAGE_POOL *pool = sessionPool();
+    PAGE_POOL *pool = PAGE_POOL::viewSessionPool();
     if (pool != nullptr)
         pool->allocate(this);
     if (errorPending())
@@ -137,7 +127,7 @@ PAGE::~PAGE()
             setRef(PAGE_DATA_SLOT, nullptr);
         data = nullptr;
     } else if (array == nullptr && !unloading && data != nullptr) {
-        PAGE_POOL *pool = sessionPool();
+        PAGE_POOL *pool = PAGE_POOL::viewSessionPool();
         if (pool != nullptr) {
             pool->releaseBuffer(this);
         } else {
@@ -217,7 +207,7 @@ void PAGE::freeData()
         return;
     PERS_OBJECT *array = dataArray();
     if (array == nullptr) {
-        PAGE_POOL *pool = sessionPool();
+        PAGE_POOL *pool = PAGE_POOL::viewSessionPool();
         if (pool != nullptr) {
             pool->releaseBuffer(this);
         } else {

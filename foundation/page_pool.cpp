@@ -4,10 +4,22 @@
 #include <limits>
 #include <new>
 
+#include "editor/session.h"
+#include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 
 PAGE_POOL::PAGE_POOL(CACHE_MANAGER *owner, int32_t budget) : owner(owner), budget(budget) {}
+
+PAGE_POOL *PAGE_POOL::viewSessionPool()
+{
+    SESSION *session = SESSION::current();
+    if (session == nullptr)
+        return nullptr;
+    CACHE_MANAGER *manager = nullptr;
+    session->viewCacheManager(&manager);
+    return manager != nullptr ? manager->viewPool() : nullptr;
+}
 
 PAGE_POOL::~PAGE_POOL()
 {

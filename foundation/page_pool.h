@@ -19,6 +19,10 @@ public:
     PAGE_POOL(const PAGE_POOL &) = delete;
     PAGE_POOL &operator=(const PAGE_POOL &) = delete;
 
+    // The pool of the current session's cache manager; null while there is
+    // no session or no manager.
+    static PAGE_POOL *viewSessionPool();
+
     // A pool page of the given size with a zero-filled buffer, page number
     // -1 and its content still to be read; null on failure.
     void allocate(int32_t pageSize, PAGE **out);

@@ -25,17 +25,6 @@ int32_t loadDepth = 0;
 
 unsigned char notLoadedMarker;
 
-// The session's page pool, or null while there is none.
-PAGE_POOL *sessionPool()
-{
-    SESSION *session = SESSION::current();
-    if (session == nullptr)
-        return nullptr;
-    CACHE_MANAGER *manager = nullptr;
-    session->viewCacheManager(&manager);
-    return manager != nullptr ? manager->viewPool() : nullptr;
-}
-
 // One entry of the entity table.  The copy is an object pointer while the
 // mark is 1 and an entity number of the destination file once it is 0; the
 // two are kept in separate fields.
@@ -146,7 +135,7 @@ bool PERS_OBJECT::allocateBlocks()
     void *blocks[4] = {nullptr, nullptr, nullptr, nullptr};
     size_t sizes[4] = {body_size, refs_size, ids_size, body_size};
 
-    PAGE_POOL *pool = sessionPool();
+    PAGE_POOL *pool = PAGE_POOL::viewSessionPool();
     blocksFromPool = pool != nullptr;
     for (int i = 0; i < 4; ++i) {
         if (pool != nullptr) {
@@ -184,7 +173,7 @@ void PERS_OBJECT::freeBlocks()
     size_t ids_size = (size_t(refCount) + 1) * sizeof(int32_t);
     void *blocks[4] = {body, refs, savedRefIds, savedBody};
     size_t sizes[4] = {body_size, refs_size, ids_size, body_size};
-    PAGE_POOL *pool = blocksFromPool ? sessionPool() : nullptr;
+    PAGE_POOL *pool = blocksFromPool ? PAGE_POOL::viewSessionPool() : nullptr;
     for (int i = 0; i < 4; ++i) {
         if (blocks[i] == nullptr)
             continue;

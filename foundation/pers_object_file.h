@@ -18,6 +18,8 @@
 class PERS_OBJECT;
 class PERS_OBJECT_TABLE;
 class OP_RASTER_MGR;
+class PAGE_CACHE;
+class PAGE_CACHE_LIST;
 class PIX_STORE;
 class SM_FILE;
 class TY_PATH;
@@ -66,8 +68,20 @@ public:
     Boolean isOpenVersion() const;
     void setLevelType(int32_t type);
     int32_t viewLevelType() const;
+    // As unloadObjects, but a raster (type 212) hands its page cache, with
+    // its levels and unsaved pages, to the file's list of parked caches.
     void unloadKeepingCaches();
     void flushAndUnload();
+
+    // --- Page caches of rasters that are out of memory
+    // Keeps a cache whose owner id names its raster until the raster is
+    // loaded again; the file holds it until then.
+    void parkPageCache(PAGE_CACHE *cache);
+    // Hands out and forgets the parked cache of a raster.
+    void takePageCache(int32_t raster_id, PAGE_CACHE **cache_ptr, Boolean *found_ptr);
+    // The same; true when a cache was parked under the id.
+    Boolean takeParkedPageCache(int32_t object_id, PAGE_CACHE **cache_ptr);
+    int32_t viewParkedCacheCount() const;
     Boolean isOverlay();
 
     // --- The file
@@ -174,8 +188,10 @@ protected:
     SM_FILE *store = nullptr;
     Boolean ownsStore = FALSE;
     PERS_OBJECT_TABLE *layoutTable = nullptr;
+    PAGE_CACHE_LIST *pageCaches = nullptr;
 
 private:
+    bool makePageCacheList(const char *where);
     bool requireStore(const char *where);
     // The read version as the store takes it.
     int32_t storeVersion() const { return readVersion; }

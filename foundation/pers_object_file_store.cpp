@@ -4,11 +4,14 @@
 #include <new>
 
 #include "foundation/byte_fields.h"
+#include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_object.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/sm_file.h"
+#include "foundation/page_cache.h"
 #include "foundation/ty_path.h"
+#include "pixels/pix_store.h"
 
 namespace {
 
@@ -19,6 +22,30 @@ constexpr int32_t FORMAT_VERSION = 1;
 constexpr int32_t USER_AREA_OFFSET = 142;
 // A picture root keeps its overlay flag in bit 0 of this body word.
 constexpr int32_t OVERLAY_WORD = 100;
+// The paged in-memory raster, whose pages live only in its page cache.
+constexpr int32_t RASTER_TYPE = 212;
+const char WHERE_OTHER_FILE[] = "PERS_OBJECT_FILE::PERS_OBJECT_FILE()";
+
+// Closes the open step of a cache the way its owner would: an undo state is
+// folded first, and a full cache drops its oldest step and tries again.
+void softCommitCache(PAGE_CACHE *cache)
+{
+    CALL_GUARD guard;
+    Boolean full = FALSE;
+    cache->softCommit(&full);
+    if (errorPending() || !full)
+        return;
+    cache->dropOldestLevel();
+    if (errorPending())
+        return;
+    cache->softCommit(&full);
+}
+
+// The raster behind an object of the raster type, null for anything else.
+PIX_STORE *asRaster(PERS_OBJECT *object)
+{
+    return object->viewType() == RASTER_TYPE ? dynamic_cast<PIX_STORE *>(object) : nullptr;
+}
 
 } // namespace
 
@@ -27,7 +54,18 @@ constexpr int32_t OVERLAY_WORD = 100;
 
 PERS_OBJECT_FILE::PERS_OBJECT_FILE()
 {
+    CALL_GUARD guard;
     current = loaded.end();
+    makePageCacheList(WHERE_OTHER_FILE);
+}
+
+bool PERS_OBJECT_FILE::makePageCacheList(const char *where)
+{
+    pageCaches = new (std::nothrow) PAGE_CACHE_LIST();
+    if (pageCaches != nullptr)
+        return true;
+    reportOutOfMemory(where);
+    return false;
 }
 
 PERS_OBJECT_FILE::PERS_OBJECT_FILE(const TY_PATH *path)
@@ -40,6 +78,8 @@ PERS_OBJECT_FILE::PERS_OBJECT_FILE(const TY_PATH *path)
         return;
     }
     ownsStore = TRUE;
+    if (!errorPending())
+        makePageCacheList("PERS_OBJECT_FILE::PERS_OBJECT_FILE( vchar * )");
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete store;
@@ -50,7 +90,10 @@ PERS_OBJECT_FILE::PERS_OBJECT_FILE(const TY_PATH *path)
 
 PERS_OBJECT_FILE::PERS_OBJECT_FILE(PERS_OBJECT_FILE *other)
 {
+    CALL_GUARD guard;
     current = loaded.end();
+    if (!makePageCacheList(WHERE_OTHER_FILE))
+        return;
     if (other == nullptr)
         return;
     store = other->store;
@@ -63,6 +106,13 @@ PERS_OBJECT_FILE::~PERS_OBJECT_FILE()
 {
     CALL_GUARD guard;
     unloadObjects();
+    // The parked caches go back to the cache manager, which drops those
+    // that nobody else holds.
+    if (pageCaches != nullptr) {
+        pageCaches->releaseAll();
+        delete pageCaches;
+        pageCaches = nullptr;
+    }
     if (ownsStore)
         delete store;
     store = nullptr;
@@ -287,6 +337,30 @@ void PERS_OBJECT_FILE::softCommit()
     if (!requireStore("PERS_OBJECT_FILE::softCommit( )"))
         return;
     store->softCommit();
+    if (errorPending())
+        return;
+    LOADED_LIST::iterator saved = current;
+    for (PERS_OBJECT *object : loaded) {
+        PIX_STORE *raster = asRaster(object);
+        if (raster == nullptr)
+            continue;
+        raster->softCommit();
+        if (errorPending())
+            return;
+    }
+    current = saved;
+    // A parked cache holds the only copy of its raster's pixels: its step
+    // closes with the file's, and it stays parked for the raster's next
+    // load.
+    if (pageCaches == nullptr)
+        return;
+    PAGE_CACHE *cache = nullptr;
+    Boolean more = FALSE;
+    for (pageCaches->viewFirst(&cache, &more); more; pageCaches->viewNext(&cache, &more)) {
+        softCommitCache(cache);
+        if (errorPending())
+            return;
+    }
 }
 
 void PERS_OBJECT_FILE::rollback()
@@ -317,6 +391,12 @@ void PERS_OBJECT_FILE::undo(Boolean *moved_ptr)
     if (!requireStore("PERS_OBJECT_FILE::undo( Boolean * )"))
         return;
     unloadKeepingCaches();
+    if (errorPending())
+        return;
+    if (pageCaches != nullptr)
+        pageCaches->undoEach();
+    if (errorPending())
+        return;
     store->undo(moved_ptr);
 }
 
@@ -326,6 +406,12 @@ void PERS_OBJECT_FILE::redo(Boolean *moved_ptr)
     if (!requireStore("PERS_OBJECT_FILE::redo( Boolean * )"))
         return;
     unloadKeepingCaches();
+    if (errorPending())
+        return;
+    if (pageCaches != nullptr)
+        pageCaches->redoEach();
+    if (errorPending())
+        return;
     store->redo(moved_ptr);
 }
 
@@ -335,6 +421,12 @@ void PERS_OBJECT_FILE::undoAll()
     if (!requireStore("PERS_OBJECT_FILE::undoAll( )"))
         return;
     unloadKeepingCaches();
+    if (errorPending())
+        return;
+    if (pageCaches != nullptr)
+        pageCaches->undoAllEach();
+    if (errorPending())
+        return;
     store->undoAll();
 }
 
@@ -344,6 +436,12 @@ void PERS_OBJECT_FILE::redoAll()
     if (!requireStore("PERS_OBJECT_FILE::redoAll( )"))
         return;
     unloadKeepingCaches();
+    if (errorPending())
+        return;
+    if (pageCaches != nullptr)
+        pageCaches->redoAllEach();
+    if (errorPending())
+        return;
     store->redoAll();
 }
 
@@ -409,7 +507,55 @@ int32_t PERS_OBJECT_FILE::viewLevelType() const
 void PERS_OBJECT_FILE::unloadKeepingCaches()
 {
     CALL_GUARD guard;
-    unloadObjects();
+    while (!loaded.empty()) {
+        PERS_OBJECT *object = loaded.front();
+        PIX_STORE *raster = asRaster(object);
+        if (raster != nullptr && pageCaches != nullptr) {
+            PAGE_CACHE *cache = nullptr;
+            raster->detachPageCache(&cache);
+            if (cache != nullptr) {
+                cache->setOwnerId(object->viewObjectId());
+                pageCaches->addAtEnd(cache);
+            }
+        }
+        loaded.pop_front();
+        object->detachForUnload();
+        delete object;
+    }
+    current = loaded.end();
+}
+
+void PERS_OBJECT_FILE::parkPageCache(PAGE_CACHE *cache)
+{
+    CALL_GUARD guard;
+    if (cache == nullptr || pageCaches == nullptr)
+        return;
+    pageCaches->addAtEnd(cache);
+}
+
+void PERS_OBJECT_FILE::takePageCache(int32_t raster_id, PAGE_CACHE **cache_ptr, Boolean *found_ptr)
+{
+    CALL_GUARD guard;
+    *cache_ptr = nullptr;
+    *found_ptr = FALSE;
+    if (pageCaches == nullptr)
+        return;
+    pageCaches->findByOwnerId(raster_id, cache_ptr, found_ptr);
+    if (errorPending() || !*found_ptr)
+        return;
+    pageCaches->removeMember(*cache_ptr);
+}
+
+Boolean PERS_OBJECT_FILE::takeParkedPageCache(int32_t object_id, PAGE_CACHE **cache_ptr)
+{
+    Boolean found = FALSE;
+    takePageCache(object_id, cache_ptr, &found);
+    return found;
+}
+
+int32_t PERS_OBJECT_FILE::viewParkedCacheCount() const
+{
+    return pageCaches != nullptr ? int32_t(pageCaches->viewCount()) : 0;
 }
 
 void PERS_OBJECT_FILE::flushAndUnload()

@@ -205,6 +205,7 @@ void PIX_STORE::setFileId(int32_t) { reportInvalidInvocation("PIX_STORE::setFile
 int32_t PIX_STORE::viewFileOffset() { return 0; }
 int32_t PIX_STORE::viewFileId() { return 0; }
 void PIX_STORE::fixedFile(Boolean) { reportInvalidInvocation("PIX_STORE::fixedFile( Boolean fixed )"); }
+void PIX_STORE::detachPageCache(PAGE_CACHE **cache_ptr) { *cache_ptr = nullptr; }
 void PIX_STORE::updateLinkInfo() { reportInvalidInvocation("PIX_STORE::updateLinkInfo( )"); }
 
 void PIX_STORE::adjustLayerLevels(int32_t)

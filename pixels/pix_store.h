@@ -21,15 +21,18 @@
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
 #include "geometry/bbox.h"
+#include "geometry/float_bbox.h"
 #include "geometry/long_point.h"
 
 class COLOR;
+enum class PLANE_TURN : int32_t;
 class EFFECT;
 class FOREIGN_RASTER_FILE;
 class OP_RASTER_MGR;
 class OS_FILE;
 class PAGE;
 class PAGES;
+class PAGE_CACHE;
 class PERS_OBJECT_FILE;
 class PICTURE;
 class PIX_VEC;
@@ -151,6 +154,10 @@ public:
     virtual Boolean viewStoreFlag() = 0;
     virtual void setStoreFlag();
     virtual void clearStoreFlag();
+    // Hands out the page cache a store keeps its pages in and forgets it, so
+    // that its object file can keep the cache while the store is out of
+    // memory; null for a store without a cache of its own.
+    virtual void detachPageCache(PAGE_CACHE **cache_ptr);
     // Allocates or opens the pages of a store being created: sizes in
     // bytes across, the store's box, its resolution, a background pixel or
     // null, its scale and a flag the kind interprets.
@@ -280,6 +287,50 @@ public:
     int32_t viewEffectOpacity() const { return effectOpacity; }
     void setEffectOpacity(int32_t opacity) { effectOpacity = opacity; }
     COLOR *viewBackgroundColor() const { return backgroundColor; }
+
+    // ---- Resampling and geometry (pix_store_scale.cpp, pix_store_shear.cpp,
+    // pix_store_rotate.cpp, pix_store_perspective.cpp).  The source is never
+    // changed; the destination is an unset store that the operation creates,
+    // fills, gives its valid box, commits and closes.
+    // Resizes by sx across and sy down (the name scale is the scale
+    // factor's); resolution is a float carried in 32 bits, 0 for the source's.
+    void scaleBy(float sx, float sy, PIX_STORE *destination, int32_t resolution, LONG_POINT *hotspot);
+    void shear(float shx, float shy, PIX_STORE *destination, LONG_POINT *hotspot);
+    // Counter-clockwise on screen, in radians.
+    void rotate(float angle, PIX_STORE *destination, LONG_POINT *point, Boolean crop);
+    void flip(float axisAngle, PIX_STORE *destination, LONG_POINT *point);
+    void perspective(const float matrix[3][3], PIX_STORE *destination, const LONG_POINT &reference,
+                     LONG_POINT *mappedReference, const FLOAT_BBOX &area, Boolean fadeEdges);
+    void reduceInto(int32_t n, PIX_STORE *destination);
+    void createFromBBox(PIX_STORE *source, int32_t top, int32_t left, int32_t right, int32_t bottom,
+                        int32_t maxWidth, int32_t maxHeight, Boolean keepScale);
+
+protected:
+    void _scale(float sx, float sy, PIX_STORE *destination, int32_t resolution);
+    void ____scaleInCol(float factor, int32_t resolution, PIX_STORE *source, PIX_STORE *destination);
+    void ____scaleOutCol(float factor, int32_t resolution, PIX_STORE *source, PIX_STORE *destination);
+    void ____scaleInRow(float factor, int32_t resolution, PIX_STORE *source, PIX_STORE *destination);
+    void ____scaleOutRow(float factor, int32_t resolution, PIX_STORE *source, PIX_STORE *destination);
+    void ____shearInX(int32_t numerator, int32_t den, PIX_STORE *source, PIX_STORE *destination,
+                      LONG_POINT *hotspot, int32_t margin);
+    void ____shearInY(int32_t numerator, int32_t den, PIX_STORE *source, PIX_STORE *destination,
+                      LONG_POINT *point, int32_t margin);
+    void _rotate(float angle, PIX_STORE *destination, LONG_POINT *point, Boolean crop);
+    void __rotate(float angle, PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point, Boolean crop);
+    void ___rotateByAngle(float theta, PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point,
+                          Boolean crop);
+    void ___rotateByPlus90(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point);
+    void ___rotateByMinus90(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point);
+    void ___rotateBy180(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point);
+    void _flip(float axisAngle, PIX_STORE *destination, LONG_POINT *point);
+    void __flipX(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point);
+    void __flipY(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point);
+    void __flipPlus45(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point);
+    void __flipMinus45(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point);
+    // The byte-copying turns and flips, band by band; the point follows.
+    void _turn(PLANE_TURN turn, PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point, const char *where);
+    // A scratch store of viewScratchStore, closed, emptied and deleted.
+    static void releaseScratchStore(PIX_STORE *store);
 
 protected:
     void _create(uint32_t width, uint32_t height, Otype type, uint32_t tileWidthIn,

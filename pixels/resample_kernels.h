@@ -78,7 +78,7 @@ void shearPlaneY(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, int32_t k, int3
 
 // ---- Exact turns and flips: byte copies, no resampling.  (x, y) is a pixel
 // of a W x H source; the destination is W x H or H x W.
-enum class PLANE_TURN {
+enum class PLANE_TURN : int32_t {
     FlipX,           // (x, H - 1 - y): mirror about the horizontal axis
     FlipY,           // (W - 1 - x, y)
     Transpose,       // (y, x): flip about the diagonal from the top left

@@ -1,0 +1,267 @@
+// PIX_STORE: the projective (perspective) resampling of a store through a
+// 3 x 3 matrix, tile by tile over the destination, and the point-sampled
+// reduced copies.  Each destination tile reads only the source box its
+// samples fall in.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/error_slots.h"
+#include "kernels/otype.h"
+#include "pixels/pix_store.h"
+#include "pixels/pix_store_helpers.h"
+#include "pixels/pix_store_resample.h"
+#include "pixels/resample_kernels.h"
+
+namespace {
+
+bool finiteMatrix(const double m[9])
+{
+    for (int i = 0; i < 9; ++i)
+        if (!std::isfinite(m[i])) return false;
+    return true;
+}
+
+// Whole part of a float coordinate, or false when it has none in range.
+bool truncCoordinate(float v, int32_t *out)
+{
+    if (!std::isfinite(v) || std::fabs(v) > 1.0e9f) return false;
+    *out = int32_t(v);
+    return true;
+}
+
+}  // namespace
+
+void PIX_STORE::perspective(const float matrix[3][3], PIX_STORE *destination, const LONG_POINT &reference,
+                            LONG_POINT *mappedReference, const FLOAT_BBOX &area, Boolean fadeEdges)
+{
+    CALL_GUARD guard;
+    static const char where[] =
+        "PIX_STORE::perspective( float[3][3], PIX_STORE *, LONG_POINT&, LONG_POINT&, FLOAT_BBOX&, Boolean )";
+    int32_t areaTop = 0, areaLeft = 0, areaRight = 0, areaBottom = 0;
+    if (!truncCoordinate(area.top, &areaTop) || !truncCoordinate(area.left, &areaLeft) ||
+        !truncCoordinate(area.right, &areaRight) || !truncCoordinate(area.bottom, &areaBottom) ||
+        areaRight < areaLeft || areaBottom < areaTop) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "perspective area not valid", where);
+        return;
+    }
+    // T . M . P: the reference point moved to the origin of M, the area's
+    // corner to the origin of the destination.
+    double m[9];
+    for (int i = 0; i < 9; ++i) m[i] = matrix[i / 3][i % 3];
+    const double p[9] = {1, 0, double(reference.x), 0, 1, double(reference.y), 0, 0, 1};
+    const double t[9] = {1, 0, -double(areaLeft), 0, 1, -double(areaTop), 0, 0, 1};
+    double tm[9], tmp[9], inverse[9];
+    multiply3x3(t, m, tm);
+    multiply3x3(tm, p, tmp);
+    adjugate3x3(tmp, inverse);
+    const double det = determinant3x3(tmp);
+    if (!finiteMatrix(tmp) || !finiteMatrix(inverse) || !std::isfinite(det) || det == 0.0) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "perspective matrix not invertible", where);
+        return;
+    }
+    const double rw = tm[6] * reference.x + tm[7] * reference.y + tm[8];
+    const double rx = (tm[0] * reference.x + tm[1] * reference.y + tm[2]) / rw;
+    const double ry = (tm[3] * reference.x + tm[4] * reference.y + tm[5]) / rw;
+    if (!std::isfinite(rx) || !std::isfinite(ry) || std::fabs(rx) > 2.0e9 || std::fabs(ry) > 2.0e9) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "perspective matrix sends the reference point to infinity", where);
+        return;
+    }
+    const int64_t width = int64_t(areaRight) - areaLeft + 1, height = int64_t(areaBottom) - areaTop + 1;
+    if (width > INT32_MAX || height > INT32_MAX) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "perspective area not valid", where);
+        return;
+    }
+    progressBegin();
+    if (errorPending()) return;
+    bool sourceOpen = false, created = false;
+    do {
+        progressCount(1, 100);
+        const BBOX region = resampleRegion(this);
+        const int32_t f = std::max(scaleFactor(), int32_t(1));
+        open(TRUE);
+        if (errorPending()) break;
+        sourceOpen = true;
+        int32_t bpp = 0;
+        const Otype type = resampleType(this, &bpp);
+        if (errorPending()) break;
+        workBytesPerPixel = bpp;
+        const float resolution = resampleResolution(this, 0.0f);
+        if (errorPending()) break;
+        uint8_t background[8];
+        createResampleDestination(this, destination, int32_t(width), int32_t(height), resolution, 0, 0, background,
+                                  where);
+        if (errorPending()) break;
+        created = true;
+        float inv[9];
+        for (int i = 0; i < 9; ++i) inv[i] = float(inverse[i]);
+        const int32_t s = scale;
+        if (s != 1) {
+            inv[2] /= float(s), inv[5] /= float(s);
+            inv[6] *= float(s), inv[7] *= float(s);
+        }
+        PERSPECTIVE_SOURCE source;
+        source.limitLeft = region.left / f;
+        source.limitRight = region.right / f;
+        source.limitTop = region.top / f;
+        source.limitBottom = region.bottom / f;
+        source.singleByte = type == OTYPE_MASK;
+        progressCount(2, 100);
+        uint32_t tileW = 0, tileH = 0;
+        destination->viewTileSize(&tileW, &tileH);
+        tileW = std::max(tileW, uint32_t(16));
+        tileH = std::max(tileH, uint32_t(16));
+        auto out = resampleBuffer<uint8_t>(size_t(tileW) * tileH * size_t(bpp), where);
+        if (errorPending()) break;
+        std::unique_ptr<uint8_t[]> in;
+        size_t inCapacity = 0;
+        const int32_t tilesX = int32_t((width + tileW - 1) / tileW), tilesY = int32_t((height + tileH - 1) / tileH);
+        for (int32_t ty = 0; ty < tilesY && !errorPending(); ++ty) {
+            for (int32_t tx = 0; tx < tilesX && !errorPending(); ++tx) {
+                progressCount(ty * tilesX + tx + 1, 2 * tilesX * tilesY);
+                busyIndicator();
+                const int32_t x0 = tx * int32_t(tileW), y0 = ty * int32_t(tileH);
+                const int32_t w = std::min(int32_t(tileW), int32_t(width) - x0);
+                const int32_t h = std::min(int32_t(tileH), int32_t(height) - y0);
+                const PIXEL_PLANE plane = packedPlane(out.get(), w, h, bpp);
+                for (int32_t i = 0; i < w * h; ++i) std::memcpy(out.get() + size_t(i) * bpp, background, size_t(bpp));
+                // The source box the tile samples, or the whole valid area
+                // when the horizon crosses the tile.
+                BBOX from;
+                if (!perspectiveSourceBox(inv, x0, y0, x0 + w - 1, y0 + h - 1, source.limitLeft, source.limitTop,
+                                          source.limitRight, source.limitBottom, &from.left, &from.top, &from.right,
+                                          &from.bottom)) {
+                    from = BBOX(source.limitTop, source.limitLeft, source.limitRight, source.limitBottom);
+                }
+                if (!from.isEmpty()) {
+                    const size_t need = size_t(regionWidth(from)) * size_t(regionHeight(from)) * size_t(bpp);
+                    if (need > inCapacity) {
+                        in = resampleBuffer<uint8_t>(need, where);
+                        if (errorPending()) break;
+                        inCapacity = need;
+                    }
+                    const BBOX stored(from.top * f, from.left * f, from.right * f + f - 1, from.bottom * f + f - 1);
+                    fillPixelBuffer(type, stored, reinterpret_cast<char *>(in.get()), TRUE);
+                    if (errorPending()) break;
+                    source.plane = packedPlane(in.get(), regionWidth(from), regionHeight(from), bpp);
+                    source.originX = from.left;
+                    source.originY = from.top;
+                    perspectivePlane(source, inv, plane, x0, y0, fadeEdges != FALSE);
+                }
+                destination->storePixelBuffer(type, BBOX(y0, x0, x0 + w - 1, y0 + h - 1),
+                                              reinterpret_cast<char *>(out.get()), FALSE);
+            }
+        }
+        if (errorPending()) break;
+        finishResampleDestination(destination);
+        if (errorPending()) break;
+        if (mappedReference != nullptr) {
+            mappedReference->tag = 0;
+            mappedReference->set(int32_t(rx), int32_t(ry));
+        }
+        progressCount(90, 100);
+    } while (false);
+    pixStoreCleanUp([&] {
+        if (sourceOpen) close(TRUE);
+        if (errorPending() && created) destination->freeStorage();
+        progressEnd();
+    });
+}
+
+void PIX_STORE::reduceInto(int32_t n, PIX_STORE *destination)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PIX_STORE::reduceInto( int, PIX_STORE * )";
+    if (n < 1 || bbox.isEmpty()) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
+        return;
+    }
+    bool sourceOpen = false, created = false;
+    do {
+        open(TRUE);
+        if (errorPending()) break;
+        sourceOpen = true;
+        int32_t bpp = 0;
+        const Otype type = resampleType(this, &bpp);
+        if (errorPending()) break;
+        const int32_t width = std::max(regionWidth(bbox) / n, int32_t(1));
+        const int32_t height = std::max(regionHeight(bbox) / n, int32_t(1));
+        destination->createDefault(uint32_t(width), uint32_t(height), type, 0, 0);
+        if (errorPending()) break;
+        created = true;
+        auto cols = resampleBuffer<int32_t>(size_t(width), where);
+        if (errorPending()) break;
+        for (int32_t x = 0; x < width; ++x) cols[x] = x * n;
+        auto row = resampleBuffer<uint8_t>(size_t(regionWidth(bbox)) * size_t(bpp), where);
+        if (errorPending()) break;
+        auto out = resampleBuffer<uint8_t>(size_t(width) * size_t(bpp), where);
+        if (errorPending()) break;
+        // Every n-th pixel of every n-th row of the level before the
+        // uncommitted changes.
+        const int32_t zero = 0;
+        for (int32_t y = 0; y < height && !errorPending(); ++y) {
+            fillPixelBuffer(type, BBOX(bbox.top + y * n, bbox.left, bbox.right, bbox.top + y * n),
+                            reinterpret_cast<char *>(row.get()), FALSE);
+            if (errorPending()) break;
+            samplePlane(packedPlane(row.get(), regionWidth(bbox), 1, bpp), packedPlane(out.get(), width, 1, bpp),
+                        cols.get(), &zero);
+            destination->storePixelBuffer(type, BBOX(y, 0, width - 1, y), reinterpret_cast<char *>(out.get()), FALSE);
+        }
+        if (errorPending()) break;
+        close(TRUE);
+        sourceOpen = false;
+        if (errorPending()) break;
+        finishResampleDestination(destination);
+    } while (false);
+    pixStoreCleanUp([&] {
+        if (sourceOpen) close(TRUE);
+        if (errorPending() && created) destination->clear();
+    });
+}
+
+void PIX_STORE::createFromBBox(PIX_STORE *source, int32_t top, int32_t left, int32_t right, int32_t bottom,
+                               int32_t maxWidth, int32_t maxHeight, Boolean keepScale)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PIX_STORE::createFromBBox( PIX_STORE *, int, int, int, int, int, int, Boolean )";
+    // The box, clipped to the source: samples outside it have no pixels.
+    BBOX whole;
+    source->viewBBox(whole);
+    const BBOX box(std::max(top, whole.top), std::max(left, whole.left), std::min(right, whole.right),
+                   std::min(bottom, whole.bottom));
+    if (box.isEmpty()) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
+        return;
+    }
+    const int64_t w = regionWidth(box), h = regionHeight(box);
+    if (maxWidth <= 0) maxWidth = 128;
+    if (maxHeight <= 0) maxHeight = 128;
+    const int64_t m = std::max({(w + maxWidth - 1) / maxWidth, (h + maxHeight - 1) / maxHeight, int64_t(1)});
+    const int32_t newWidth = int32_t(std::max<int64_t>(w / m, 1)), newHeight = int32_t(std::max<int64_t>(h / m, 1));
+    int32_t bpp = 0;
+    const Otype type = resampleType(source, &bpp);
+    if (errorPending()) return;
+    const float resolution = resampleResolution(source, 0.0f);
+    if (errorPending()) return;
+    _create(uint32_t(newWidth), uint32_t(newHeight), type, uint32_t(newWidth), uint32_t(newHeight), resolution, nullptr,
+            keepScale ? scale : 1, FALSE, 0);
+    if (errorPending()) return;
+    auto cols = resampleBuffer<int32_t>(size_t(newWidth), where);
+    if (errorPending()) return;
+    for (int32_t x = 0; x < newWidth; ++x) cols[x] = int32_t(x * m);
+    auto row = resampleBuffer<uint8_t>(size_t(w) * size_t(bpp), where);
+    if (errorPending()) return;
+    auto out = resampleBuffer<uint8_t>(size_t(newWidth) * size_t(newHeight) * size_t(bpp), where);
+    if (errorPending()) return;
+    const int32_t zero = 0;
+    for (int32_t y = 0; y < newHeight; ++y) {
+        const int32_t r = int32_t(box.top + y * m);
+        source->fillPixelBuffer(type, BBOX(r, box.left, box.right, r), reinterpret_cast<char *>(row.get()), TRUE);
+        if (errorPending()) return;
+        samplePlane(packedPlane(row.get(), int32_t(w), 1, bpp),
+                    packedPlane(out.get() + size_t(y) * newWidth * bpp, newWidth, 1, bpp), cols.get(), &zero);
+    }
+    storePixelBuffer(type, BBOX(0, 0, newWidth - 1, newHeight - 1), reinterpret_cast<char *>(out.get()), FALSE);
+    if (errorPending()) return;
+    commit();
+}

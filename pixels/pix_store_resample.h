@@ -1,0 +1,86 @@
+// Helpers shared by the resampling and geometry files of PIX_STORE: the
+// region an operation reads, owned work buffers, band reads and writes
+// through flat pixel buffers, and the destination's finishing steps.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <new>
+
+#include "foundation/error_slots.h"
+
+#include "geometry/bbox.h"
+#include "pixels/pix_store.h"
+#include "pixels/resample_kernels.h"
+
+// The source's valid box, or its whole box when the valid box is
+// (0, 0, 0, 0) and so counts as unset.
+inline BBOX resampleRegion(PIX_STORE *store)
+{
+    BBOX valid;
+    store->viewValidBBox(valid);
+    if (valid == BBOX(0, 0, 0, 0) || valid.isEmpty()) store->viewBBox(valid);
+    return valid;
+}
+
+inline int32_t regionWidth(const BBOX &b) { return b.isEmpty() ? 0 : b.right - b.left + 1; }
+inline int32_t regionHeight(const BBOX &b) { return b.isEmpty() ? 0 : b.bottom - b.top + 1; }
+
+// A work buffer of n elements that reports code 1 with `where` when it
+// cannot be had.
+template <class T>
+std::unique_ptr<T[]> resampleBuffer(size_t n, const char *where)
+{
+    std::unique_ptr<T[]> p(new (std::nothrow) T[n > 0 ? n : 1]);
+    if (!p) reportOutOfMemory(where);
+    return p;
+}
+
+// A plane over a packed buffer of width x height pixels.
+inline PIXEL_PLANE packedPlane(void *bytes, int32_t width, int32_t height, int32_t bytesPerPixel)
+{
+    return PIXEL_PLANE{static_cast<uint8_t *>(bytes), width, height, ptrdiff_t(width) * bytesPerPixel, bytesPerPixel};
+}
+
+// The store's pixel type and its bytes per pixel.
+Otype resampleType(PIX_STORE *store, int32_t *bytesPerPixel);
+// The resolution to give a destination: the given one, or the source's.
+float resampleResolution(PIX_STORE *source, float given);
+// Creates the destination at width x height over the source's type,
+// background (alpha 0) and scale, on the default tile grid (or the given
+// one), and hands back one pixel of its background (zeros without one).
+void createResampleDestination(PIX_STORE *source, PIX_STORE *destination, int32_t width, int32_t height,
+                               float resolution, uint32_t tileWidth, uint32_t tileHeight, uint8_t *background,
+                               const char *where);
+// Gives the destination its whole box as valid box, commits and closes it.
+void finishResampleDestination(PIX_STORE *destination);
+
+// One pass of an operation that moves whole rows or columns: creates the
+// destination at width x height (tile size 0 for the default), reads the
+// source's region in bands of `step` rows (byRows) or columns, runs the
+// kernel from each band into an output band, and writes that at the box
+// outBox gives; then gives the destination its valid box, commits and
+// closes it.  A failure clears the destination.  outLine is the longest
+// output line (pixels across a row band or down a column band).
+struct RESAMPLE_PASS {
+    PIX_STORE *source = nullptr;
+    PIX_STORE *destination = nullptr;
+    BBOX region;
+    int32_t width = 0;
+    int32_t height = 0;
+    float resolution = 0.0f;
+    uint32_t tileWidth = 0;
+    uint32_t tileHeight = 0;
+    bool byRows = true;
+    int32_t step = 16;
+    int32_t outLine = 0;
+    // The destination box of the band first .. first + count - 1.
+    std::function<BBOX(int32_t first, int32_t count)> outBox;
+    std::function<void(const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background)>
+        kernel;
+    const char *where = "";
+};
+void runResamplePass(const RESAMPLE_PASS &pass);

@@ -1,0 +1,360 @@
+// The store's resampling and geometry, checked through the tiles' own bytes
+// against images computed here from the fixture's values.
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "pixels/tests/pix_store_fixtures.h"
+
+namespace {
+
+using Pixel = std::vector<uint8_t>;
+
+class PixStoreResampleTest : public PixStoreTest {
+protected:
+    // An RGBA store of w x h on tiles of 8 x 8, every pixel painted.
+    PIX_STORE *source(int32_t w, int32_t h, const std::function<Pixel(int32_t, int32_t)> &value = rgbaAt)
+    {
+        MEMORY_TEST_STORE *store = memoryStore(uint32_t(w), uint32_t(h), OTYPE_RGBA, 8, 8);
+        paint(store, value);
+        store->commit();
+        return store;
+    }
+    static void expectSize(PIX_STORE *store, uint32_t w, uint32_t h)
+    {
+        uint32_t width = 0, height = 0;
+        store->viewSize(&width, &height);
+        EXPECT_EQ(width, w);
+        EXPECT_EQ(height, h);
+        BBOX valid;
+        store->viewValidBBox(valid);
+        EXPECT_EQ(valid, BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1));
+    }
+};
+
+// Smooth, opaque and different in every channel.
+Pixel smoothAt(int32_t x, int32_t y)
+{
+    return {255, uint8_t(128 + 100 * std::sin(x / 9.0) * std::cos(y / 11.0)), uint8_t(2 * x + y),
+            uint8_t(60 + 50 * std::cos((x + y) / 13.0))};
+}
+
+TEST_F(PixStoreResampleTest, QuarterTurnsAndFlipsMoveWholePixels)
+{
+    const int32_t W = 13, H = 10;
+    PIX_STORE *src = source(W, H);
+    struct Case {
+        const char *name;
+        std::function<void(PIX_STORE *, PIX_STORE *, LONG_POINT *)> run;
+        bool swaps;
+        // Where source pixel (x, y) lands.
+        std::function<LONG_POINT(int32_t, int32_t)> to;
+    };
+    const Case cases[] = {
+        {"rotate -pi/2 (clockwise)", [](PIX_STORE *s, PIX_STORE *d, LONG_POINT *p) { s->rotate(-float(M_PI / 2), d, p, FALSE); },
+         true, [&](int32_t x, int32_t y) { return LONG_POINT(H - 1 - y, x); }},
+        {"rotate pi/2", [](PIX_STORE *s, PIX_STORE *d, LONG_POINT *p) { s->rotate(float(M_PI / 2), d, p, FALSE); },
+         true, [&](int32_t x, int32_t y) { return LONG_POINT(y, W - 1 - x); }},
+        {"rotate pi", [](PIX_STORE *s, PIX_STORE *d, LONG_POINT *p) { s->rotate(float(M_PI), d, p, FALSE); },
+         false, [&](int32_t x, int32_t y) { return LONG_POINT(W - 1 - x, H - 1 - y); }},
+        {"flip 0", [](PIX_STORE *s, PIX_STORE *d, LONG_POINT *p) { s->flip(0.0f, d, p); },
+         false, [&](int32_t x, int32_t y) { return LONG_POINT(x, H - 1 - y); }},
+        {"flip pi", [](PIX_STORE *s, PIX_STORE *d, LONG_POINT *p) { s->flip(float(M_PI), d, p); },
+         false, [&](int32_t x, int32_t y) { return LONG_POINT(x, H - 1 - y); }},
+        {"flip pi/2", [](PIX_STORE *s, PIX_STORE *d, LONG_POINT *p) { s->flip(float(M_PI / 2), d, p); },
+         false, [&](int32_t x, int32_t y) { return LONG_POINT(W - 1 - x, y); }},
+        {"flip pi/4", [](PIX_STORE *s, PIX_STORE *d, LONG_POINT *p) { s->flip(float(M_PI / 4), d, p); },
+         true, [&](int32_t x, int32_t y) { return LONG_POINT(H - 1 - y, W - 1 - x); }},
+        {"flip 3pi/4", [](PIX_STORE *s, PIX_STORE *d, LONG_POINT *p) { s->flip(float(3 * M_PI / 4), d, p); },
+         true, [&](int32_t x, int32_t y) { return LONG_POINT(y, x); }},
+        {"flip 5pi/4 (beyond pi)", [](PIX_STORE *s, PIX_STORE *d, LONG_POINT *p) { s->flip(float(5 * M_PI / 4), d, p); },
+         true, [&](int32_t x, int32_t y) { return LONG_POINT(H - 1 - y, W - 1 - x); }},
+        {"rotate 5pi/2 (beyond 2pi)", [](PIX_STORE *s, PIX_STORE *d, LONG_POINT *p) { s->rotate(float(5 * M_PI / 2), d, p, FALSE); },
+         true, [&](int32_t x, int32_t y) { return LONG_POINT(y, W - 1 - x); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PIX_STORE *dst = unsetStore();
+        LONG_POINT point(3, 7);
+        c.run(src, dst, &point);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        expectSize(dst, c.swaps ? H : W, c.swaps ? W : H);
+        EXPECT_EQ(point, c.to(3, 7));
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) {
+                const LONG_POINT p = c.to(x, y);
+                ASSERT_EQ(pixelAt(dst, p.x, p.y), rgbaAt(x, y)) << x << "," << y;
+            }
+    }
+    // The source is untouched.
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) ASSERT_EQ(pixelAt(src, x, y), rgbaAt(x, y));
+}
+
+TEST_F(PixStoreResampleTest, ValidBoxAwayFromTheOriginIsWhatMoves)
+{
+    PIX_STORE *src = source(20, 12);
+    src->setValidBBox(BBOX(2, 3, 9, 6));  // 7 wide, 5 high
+    PIX_STORE *dst = unsetStore();
+    LONG_POINT point(3, 2);
+    src->flip(float(M_PI / 2), dst, &point);
+    ASSERT_FALSE(errorPending());
+    expectSize(dst, 7, 5);
+    EXPECT_EQ(point, LONG_POINT(6, 0));
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 7; ++x) ASSERT_EQ(pixelAt(dst, 6 - x, y), rgbaAt(x + 3, y + 2));
+}
+
+TEST_F(PixStoreResampleTest, DoubleAndHalfSizeExact)
+{
+    const int32_t W = 20, H = 12;
+    PIX_STORE *src = source(W, H);
+    // Independent separable references: rows first, each pass rounded.
+    auto enlargeAxis = [](const std::function<double(int32_t)> &at, int32_t length, int32_t t) {
+        const double p = std::clamp((t + 0.5) / 2.0 - 0.5, 0.0, double(length - 1));
+        const int32_t i = int32_t(p);
+        const double f = p - i;
+        return int32_t(at(i) * (1 - f) + (i + 1 < length ? at(i + 1) : 0.0) * f + 0.5);
+    };
+    PIX_STORE *big = unsetStore();
+    LONG_POINT hot(5, 3);
+    src->scaleBy(2.0f, 2.0f, big, 0, &hot);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    expectSize(big, 40, 24);
+    EXPECT_EQ(hot, LONG_POINT(10, 6));
+    for (int32_t c = 0; c < 4; ++c)
+        for (int32_t ty = 0; ty < 24; ++ty)
+            for (int32_t tx = 0; tx < 40; ++tx) {
+                auto rowValue = [&](int32_t y) {
+                    return double(enlargeAxis([&](int32_t x) { return double(rgbaAt(x, y)[size_t(c)]); }, W, tx));
+                };
+                ASSERT_EQ(pixelAt(big, tx, ty)[size_t(c)], enlargeAxis(rowValue, H, ty)) << tx << "," << ty << " c" << c;
+            }
+
+    PIX_STORE *small = unsetStore();
+    src->scaleBy(0.5f, 0.5f, small, 0, nullptr);
+    ASSERT_FALSE(errorPending());
+    expectSize(small, 10, 6);
+    for (int32_t c = 0; c < 4; ++c)
+        for (int32_t ty = 0; ty < 6; ++ty)
+            for (int32_t tx = 0; tx < 10; ++tx) {
+                auto half = [&](int32_t y) {
+                    return (rgbaAt(2 * tx, y)[size_t(c)] + rgbaAt(2 * tx + 1, y)[size_t(c)] + 1) / 2;
+                };
+                ASSERT_EQ(pixelAt(small, tx, ty)[size_t(c)], (half(2 * ty) + half(2 * ty + 1) + 1) / 2);
+            }
+
+    // Within 0.01 of 1 in both directions: a plain copy.
+    PIX_STORE *same = unsetStore();
+    src->scaleBy(1.004f, 0.996f, same, 0, nullptr);
+    ASSERT_FALSE(errorPending());
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) ASSERT_EQ(pixelAt(same, x, y), rgbaAt(x, y));
+
+    // One factor: one pass; a tiny one still leaves a pixel.
+    PIX_STORE *thin = unsetStore();
+    src->scaleBy(1e-6f, 1.0f, thin, 0, nullptr);
+    ASSERT_FALSE(errorPending());
+    expectSize(thin, 1, 12);
+
+    for (float bad : {0.0f, -1.0f, NAN, INFINITY}) {
+        PIX_STORE *none = unsetStore();
+        src->scaleBy(bad, 2.0f, none, 0, nullptr);
+        EXPECT_TRUE(errorPending()) << bad;
+        resetErrorState();
+    }
+}
+
+TEST_F(PixStoreResampleTest, ShearsInXAndY)
+{
+    PIX_STORE *src = source(10, 4);
+    // 1/2 in X: 2 columns wider; the bottom row moves by 2 whole pixels.
+    PIX_STORE *dx = unsetStore();
+    LONG_POINT hot(0, 3);
+    src->shear(0.5f, 0.0f, dx, &hot);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    expectSize(dx, 12, 4);
+    EXPECT_EQ(hot, LONG_POINT(2, 3));
+    for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(pixelAt(dx, x + 2, 3), rgbaAt(x, 3));
+    EXPECT_EQ(pixelAt(dx, 0, 3)[0], 0);  // the transparent background
+
+    // 1/2 in Y on 10 columns: 5 rows taller, the tenth column 5 down.
+    PIX_STORE *dy = unsetStore();
+    src->shear(0.001f, 0.5f, dy, nullptr);
+    ASSERT_FALSE(errorPending());
+    expectSize(dy, 10, 9);
+    for (int32_t y = 0; y < 4; ++y) ASSERT_EQ(pixelAt(dy, 9, y + 5), rgbaAt(9, y));
+
+    // Both factors: both shears.
+    PIX_STORE *both = unsetStore();
+    src->shear(0.5f, 0.5f, both, nullptr);
+    ASSERT_FALSE(errorPending());
+    expectSize(both, 12, 4 + 6);
+
+    // No shear at all: the valid area as it is.
+    PIX_STORE *none = unsetStore();
+    src->shear(0.0f, 0.0f, none, nullptr);
+    ASSERT_FALSE(errorPending());
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(pixelAt(none, x, y), rgbaAt(x, y));
+}
+
+TEST_F(PixStoreResampleTest, RotationThereAndBackWithinTolerance)
+{
+    const int32_t W = 48, H = 40;
+    PIX_STORE *src = source(W, H, smoothAt);
+    // Uncropped, the three shears widen, heighten and widen again: by
+    // ceil(extent x k / 500) with k = 127 (tan 0.25) and 239 (sin 0.5).
+    PIX_STORE *whole = unsetStore();
+    src->rotate(0.5f, whole, nullptr, FALSE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    const int32_t w1 = W + (H * 127 + 499) / 500, h2 = H + (w1 * 239 + 499) / 500, w3 = w1 + (h2 * 127 + 499) / 500;
+    expectSize(whole, uint32_t(w3), uint32_t(h2));
+
+    // Cropped, about the bounding box of the turned rectangle.
+    PIX_STORE *turned = unsetStore();
+    LONG_POINT centre(W / 2, H / 2);
+    src->rotate(0.5f, turned, &centre, TRUE);
+    ASSERT_FALSE(errorPending());
+    uint32_t tw = 0, th = 0;
+    turned->viewSize(&tw, &th);
+    const double bw = W * std::cos(0.5) + H * std::sin(0.5), bh = W * std::sin(0.5) + H * std::cos(0.5);
+    EXPECT_NEAR(double(tw), bw, 3.0);
+    EXPECT_NEAR(double(th), bh, 3.0);
+    EXPECT_NEAR(centre.x, tw / 2.0, 2.0);
+    EXPECT_NEAR(centre.y, th / 2.0, 2.0);
+
+    PIX_STORE *back = unsetStore();
+    LONG_POINT again = centre;
+    turned->rotate(-0.5f, back, &again, TRUE);
+    ASSERT_FALSE(errorPending());
+    // The source's pixels come back near where they were, within the
+    // blur of six linear passes.
+    double error = 0, count = 0, worst = 0;
+    for (int32_t y = 8; y < H - 8; ++y)
+        for (int32_t x = 8; x < W - 8; ++x) {
+            const Pixel got = pixelAt(back, x - W / 2 + again.x, y - H / 2 + again.y);
+            const Pixel want = smoothAt(x, y);
+            for (size_t c = 1; c < 4; ++c) {
+                const double d = std::fabs(double(got[c]) - want[c]);
+                error += d, ++count, worst = std::max(worst, d);
+            }
+        }
+    EXPECT_LT(error / count, 4.0);
+    EXPECT_LT(worst, 24.0);
+
+    // Two radians: a quarter turn, then the residual by shears.
+    PIX_STORE *far = unsetStore();
+    src->rotate(2.0f, far, nullptr, TRUE);
+    ASSERT_FALSE(errorPending());
+    far->viewSize(&tw, &th);
+    EXPECT_NEAR(double(tw), W * std::fabs(std::cos(2.0)) + H * std::sin(2.0), 3.0);
+}
+
+TEST_F(PixStoreResampleTest, PerspectiveIdentityAndBadMatrices)
+{
+    PIX_STORE *src = source(20, 12);
+    const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    PIX_STORE *dst = unsetStore();
+    LONG_POINT mapped;
+    src->perspective(identity, dst, LONG_POINT(0, 0), &mapped, FLOAT_BBOX(0, 0, 19, 11), TRUE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    expectSize(dst, 20, 12);
+    EXPECT_EQ(mapped, LONG_POINT(0, 0));
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 20; ++x) ASSERT_EQ(pixelAt(dst, x, y), rgbaAt(x, y));
+
+    // A translation: the reference point goes through the matrix, every
+    // source pixel through the matrix after the move by the reference.
+    const float move[3][3] = {{1, 0, 3}, {0, 1, 2}, {0, 0, 1}};
+    PIX_STORE *moved = unsetStore();
+    src->perspective(move, moved, LONG_POINT(1, 1), &mapped, FLOAT_BBOX(0, 0, 29, 19), FALSE);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(mapped, LONG_POINT(4, 3));
+    EXPECT_EQ(pixelAt(moved, 10, 10), rgbaAt(6, 7));
+
+    const float singular[3][3] = {{1, 2, 0}, {2, 4, 0}, {0, 0, 1}};
+    const float broken[3][3] = {{NAN, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const auto *m : {singular, broken}) {
+        PIX_STORE *none = unsetStore();
+        src->perspective(m, none, LONG_POINT(0, 0), &mapped, FLOAT_BBOX(0, 0, 19, 11), TRUE);
+        EXPECT_EQ(errorCode[errorLevel], ERR_PIX_STORE_GEOMETRY);
+        EXPECT_FALSE(none->isSet());
+        resetErrorState();
+    }
+}
+
+TEST_F(PixStoreResampleTest, ReducedCopies)
+{
+    PIX_STORE *src = source(20, 12);
+    PIX_STORE *half = unsetStore();
+    src->reduceInto(2, half);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    expectSize(half, 10, 6);
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(pixelAt(half, x, y), rgbaAt(2 * x, 2 * y));
+
+    // A 1000 x 500 box within limits 0 and 0 (128 each): a step of 8.
+    MEMORY_TEST_STORE *mask = memoryStore(1000, 500, OTYPE_MASK, 128, 128);
+    paint(mask, [](int32_t x, int32_t y) { return Pixel{uint8_t(x / 8 + y / 8)}; });
+    mask->commit();
+    MEMORY_TEST_STORE *thumb = unsetStore();
+    thumb->createFromBBox(mask, 0, 0, 999, 499, 0, 0, FALSE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    uint32_t w = 0, h = 0;
+    thumb->viewSize(&w, &h);
+    EXPECT_EQ(w, 125u);
+    EXPECT_EQ(h, 62u);
+    EXPECT_EQ(pixelAt(thumb, 7, 3), Pixel{uint8_t(7 + 3)});
+
+    PIX_STORE *none = unsetStore();
+    src->reduceInto(0, none);
+    EXPECT_TRUE(errorPending());
+    resetErrorState();
+}
+
+TEST_F(PixStoreResampleTest, FailuresLeaveNoScratchAndClearTheDestination)
+{
+    MEMORY_TEST_STORE *src = memoryStore(20, 12, OTYPE_RGBA, 8, 8);
+    paint(src, rgbaAt);
+    src->commit();
+    struct Case {
+        const char *name;
+        std::function<void(PIX_STORE *, PIX_STORE *)> run;
+    };
+    const Case cases[] = {
+        {"scale", [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(2.0f, 0.5f, d, 0, nullptr); }},
+        {"shear", [](PIX_STORE *s, PIX_STORE *d) { s->shear(0.3f, 0.3f, d, nullptr); }},
+        {"rotate", [](PIX_STORE *s, PIX_STORE *d) { s->rotate(2.0f, d, nullptr, TRUE); }},
+        {"flip", [](PIX_STORE *s, PIX_STORE *d) {
+             LONG_POINT p;
+             s->flip(1.0f, d, &p);
+         }},
+        {"perspective", [](PIX_STORE *s, PIX_STORE *d) {
+             const float m[3][3] = {{1, 0.1f, 0}, {0, 1, 0}, {0.001f, 0, 1}};
+             LONG_POINT mapped;
+             s->perspective(m, d, LONG_POINT(0, 0), &mapped, FLOAT_BBOX(0, 0, 19, 11), TRUE);
+         }},
+    };
+    for (const Case &c : cases) {
+        // Fail at every page operation in turn until the operation succeeds.
+        for (int32_t failAt = 0;; ++failAt) {
+            SCOPED_TRACE(std::string(c.name) + " failing at page operation " + std::to_string(failAt));
+            src->failPageOpAfter = failAt;
+            MEMORY_TEST_STORE *dst = unsetStore();
+            c.run(src, dst);
+            src->failPageOpAfter = -1;
+            EXPECT_EQ(src->heldPages(), 0);
+            EXPECT_EQ(dst->heldPages(), 0);
+            if (!errorPending()) break;
+            EXPECT_EQ(errorLevel, 0);
+            resetErrorState();
+            ASSERT_LT(failAt, 400);
+        }
+        EXPECT_EQ(src->opens, src->closes) << c.name;
+    }
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 20; ++x) ASSERT_EQ(pixelAt(src, x, y), rgbaAt(x, y));
+}
+
+}  // namespace
