@@ -21,6 +21,16 @@ namespace {
 
 using BYTES = std::vector<uint8_t>;
 
+// A case's description as a test name.
+template <typename CASE>
+std::string caseName(const ::testing::TestParamInfo<CASE> &info)
+{
+    std::string name;
+    for (const char *p = info.param.what; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
 class TileStorePaths : public PixStoreTest {
 protected:
     // Runs `work` on the editable tile (row, col) of the store and gives the
@@ -154,12 +164,7 @@ TEST_P(TileBlendIfOnStore, ComparesWithThePreviousLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TileBlendIfOnStore, ::testing::ValuesIn(blendIfCases),
-                         [](const ::testing::TestParamInfo<BLEND_IF_CASE> &info) {
-                             std::string name;
-                             for (const char *p = info.param.what; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         caseName<BLEND_IF_CASE>);
 
 // A store committed as (10, 20, 30) and then edited to (100, 100, 100);
 // the paint (50, 60, 70) added onto the previous level gives (60, 80, 100).
@@ -308,12 +313,7 @@ TEST_P(TileCombineOnStore, EveryStoredPixelOfTheStoreTakesTheCalculation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TileCombineOnStore, ::testing::ValuesIn(combineCases),
-                         [](const ::testing::TestParamInfo<COMBINE_CASE> &info) {
-                             std::string name;
-                             for (const char *p = info.param.what; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         caseName<COMBINE_CASE>);
 
 TEST_F(TileStorePaths, CombineLighterAndDarkerByTheTypesLightness)
 {
