@@ -190,6 +190,21 @@ void fillPixels(uint8_t *out, int32_t count, int32_t bpp, const uint8_t *backgro
     for (int32_t i = 0; i < count; ++i) std::memcpy(out + ptrdiff_t(i) * bpp, background, size_t(bpp));
 }
 
+// One sheared line into the work line, whose first `needed` pixels are
+// read afterwards: the background goes only where the line does not land.
+void shearIntoWork(const uint8_t *src, ptrdiff_t srcStep, int32_t count, uint8_t *work, int32_t span, int32_t needed,
+                   int32_t bpp, int32_t shift, float phi, const uint8_t *background)
+{
+    const int32_t end = shift + count + 1;
+    if (end > span) {
+        fillPixels(work, needed, bpp, background);
+        return;
+    }
+    fillPixels(work, std::min(shift, needed), bpp, background);
+    shearLine(src, srcStep, count, work, bpp, bpp, shift, phi, background);
+    if (end < needed) fillPixels(work + ptrdiff_t(end) * bpp, needed - end, bpp, background);
+}
+
 }  // namespace
 
 void shearPlaneX(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, int32_t k, int32_t den, bool positive,
@@ -203,9 +218,7 @@ void shearPlaneX(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, int32_t k, int3
         int32_t shift;
         float phi;
         shearShift(line, k, den, &shift, &phi);
-        fillPixels(work, span, bpp, background);
-        if (shift + src.width + 1 <= span)
-            shearLine(src.at(0, y), bpp, src.width, work, bpp, bpp, shift, phi, background);
+        shearIntoWork(src.at(0, y), bpp, src.width, work, span, margin + dst.width, bpp, shift, phi, background);
         std::memcpy(dst.at(0, y), work + ptrdiff_t(margin) * bpp, size_t(dst.width) * size_t(bpp));
     }
 }
@@ -221,9 +234,8 @@ void shearPlaneY(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, int32_t k, int3
         int32_t shift;
         float phi;
         shearShift(line, k, den, &shift, &phi);
-        fillPixels(work, span, bpp, background);
-        if (shift + src.height + 1 <= span)
-            shearLine(src.at(x, 0), src.stride, src.height, work, bpp, bpp, shift, phi, background);
+        shearIntoWork(src.at(x, 0), src.stride, src.height, work, span, margin + dst.height, bpp, shift, phi,
+                      background);
         const uint8_t *from = work + ptrdiff_t(margin) * bpp;
         for (int32_t y = 0; y < dst.height; ++y, from += bpp) std::memcpy(dst.at(x, y), from, size_t(bpp));
     }
