@@ -563,6 +563,28 @@ void PERS_LINKED_LIST::removeAll()
     dropPosition();
 }
 
+void PERS_LINKED_LIST::positionAfter(PERS_LIST_LINK *prev)
+{
+    CALL_GUARD guard;
+    PERS_LIST_LINK *current = prev != nullptr ? nextOf(prev) : viewHeadLink();
+    if (errorPending())
+        return;
+    PERS_LIST_LINK *next = current != nullptr ? lazyNextOf(current) : nullptr;
+    if (errorPending())
+        return;
+    prevLink = prev;
+    nextLink = next;
+    positioned = TRUE;
+}
+
+PERS_LIST_LINK *PERS_LINKED_LIST::viewCurrentLink()
+{
+    CALL_GUARD guard;
+    if (!positioned)
+        return nullptr;
+    return currentLink();
+}
+
 void PERS_LINKED_LIST::pushPosition()
 {
     CALL_GUARD guard;

@@ -81,6 +81,13 @@ public:
     void popPosition();
 
     Boolean hasPosition() const { return positioned; }
+    // Positions on the member after `prev` (the first member when prev is
+    // null; the gap at the end when prev is the last link) without a walk,
+    // for a caller that keeps its own index of the links: prev must be a
+    // link of this list.  The link of the current member (in a gap, the
+    // link after it; null at the end) is read back with viewCurrentLink.
+    void positionAfter(PERS_LIST_LINK *prev);
+    PERS_LIST_LINK *viewCurrentLink();
     PERS_LIST_LINK *viewHeadLink();
     PERS_LIST_LINK *viewTailLink();
 
