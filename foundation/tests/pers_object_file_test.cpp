@@ -167,6 +167,34 @@ TEST_F(PersFiles, ObjectsAreUnloadedAtTheLastRelease)
     EXPECT_FALSE(errorPending());
 }
 
+TEST_F(PersFiles, ARootSetBeforeItIsAddedKeepsOneEntity)
+{
+    {
+        TEST_FILE file(&path);
+        file.create(0);
+        PERSD_ARRAY *array = new PERSD_ARRAY(4, 1, PERSD_ARRAY::newArgs());
+        putInt32(array->viewData(), 0, 77);
+        file.setRoot(array);
+        const int32_t id = array->viewObjectId();
+        file.addObject(array);
+        file.addObject(array);
+        EXPECT_EQ(array->viewObjectId(), id);
+        EXPECT_EQ(file.viewLoadedCount(), 1);
+        file.commit();
+        file.release(FALSE);
+        ASSERT_FALSE(errorPending());
+    }
+    TEST_FILE file(&path);
+    file.acquire(TRUE);
+    PERS_OBJECT *root = nullptr;
+    file.viewRoot(&root);
+    ASSERT_FALSE(errorPending());
+    PERSD_ARRAY *array = dynamic_cast<PERSD_ARRAY *>(root);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(getInt32(array->viewData(), 0), 77);
+    file.release(TRUE);
+}
+
 TEST_F(PersFiles, CommitRollbackUndoAndRedo)
 {
     const int32_t saved_levels = SESSION::undoLevelCount;
