@@ -13,25 +13,14 @@
 #include "foundation/persd_array.h"
 #include "foundation/sm_file.h"
 #include "foundation/tests/library_test.h"
+#include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
 
 namespace {
 
-// A file of every type stored under its own number.
-class TEST_FILE : public PERS_OBJECT_FILE {
-public:
-    explicit TEST_FILE(const TY_PATH *path) : PERS_OBJECT_FILE(path)
-    {
-        for (int32_t i = 0; i < 500; ++i)
-            pool[i] = i + 1;
-        setIdPool(500, pool);
-    }
-
-private:
-    int32_t pool[500];
-};
+typedef NUMBERED_PERS_FILE TEST_FILE;
 
 class PersFiles : public LibraryTest {
 protected:

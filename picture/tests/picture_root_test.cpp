@@ -9,6 +9,7 @@
 #include "foundation/pers_object_table.h"
 #include "foundation/persd_array.h"
 #include "foundation/tests/library_test.h"
+#include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
 #include "picture/picture_root.h"
 #include "platform/file_system.h"
@@ -16,19 +17,7 @@
 
 namespace {
 
-// An operation-list style file: every class under its own type number.
-class ROOT_FILE : public PERS_OBJECT_FILE {
-public:
-    explicit ROOT_FILE(const TY_PATH *path) : PERS_OBJECT_FILE(path)
-    {
-        for (int32_t i = 0; i < 500; ++i)
-            pool[i] = i + 1;
-        setIdPool(500, pool);
-    }
-
-private:
-    int32_t pool[500];
-};
+typedef NUMBERED_PERS_FILE ROOT_FILE;
 
 class PictureRootTest : public LibraryTest {
 protected:
