@@ -246,6 +246,7 @@ private:
     void deleteInCheckpoint(int32_t entity);
     void readRecordName(const HDR &h, char *name);
     void findRecordByName(const char *name, HDR *h, Boolean *found);
+    Boolean findNamedRecord(const char *name, HDR *record, const char *where);
     void commitWithHeader();
     Boolean validName(const char *name, const char *where) const;
     void deleteVersion(int32_t version);

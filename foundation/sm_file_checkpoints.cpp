@@ -450,6 +450,22 @@ void SM_FILE::deleteCheckpointsBetween(const char *first, const char *last)
     commitWithHeader();
 }
 
+// The record of the named checkpoint; a name no checkpoint carries is an
+// invalid name to the caller.  FALSE when not found or on error.
+Boolean SM_FILE::findNamedRecord(const char *name, HDR *record, const char *where)
+{
+    CALL_GUARD guard;
+    Boolean found = FALSE;
+    findRecordByName(name != nullptr ? name : "", record, &found);
+    if (errorPending())
+        return FALSE;
+    if (!found) {
+        reportError(sm::ERR_INVALID_NAME, "Invalid version name", where);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void SM_FILE::viewCkptVersion(const char *name, int32_t *version)
 {
     CALL_GUARD guard;
@@ -457,14 +473,8 @@ void SM_FILE::viewCkptVersion(const char *name, int32_t *version)
     if (!requireOpen(W_VIEW_VERSION))
         return;
     HDR record;
-    Boolean found = FALSE;
-    findRecordByName(name != nullptr ? name : "", &record, &found);
-    if (errorPending())
+    if (!findNamedRecord(name, &record, W_VIEW_VERSION))
         return;
-    if (!found) {
-        reportError(sm::ERR_INVALID_NAME, "Invalid version name", W_VIEW_VERSION);
-        return;
-    }
     *version = record.version;
 }
 
@@ -475,14 +485,8 @@ void SM_FILE::viewCkptValue(const char *name, int32_t *value)
     if (!requireOpen(W_VIEW_VALUE))
         return;
     HDR record;
-    Boolean found = FALSE;
-    findRecordByName(name != nullptr ? name : "", &record, &found);
-    if (errorPending())
+    if (!findNamedRecord(name, &record, W_VIEW_VALUE))
         return;
-    if (!found) {
-        reportError(sm::ERR_INVALID_NAME, "Invalid version name", W_VIEW_VALUE);
-        return;
-    }
     unsigned char bytes[2];
     transferRun(record, 4 * int64_t(record.extra) + int64_t(R_VALUE), 2, (char *)bytes, FALSE);
     if (!errorPending())
@@ -496,14 +500,8 @@ void SM_FILE::setCkptValue(const char *name, int32_t value)
         return;
     WRITE_VIEW view(container);
     HDR record;
-    Boolean found = FALSE;
-    findRecordByName(name != nullptr ? name : "", &record, &found);
-    if (errorPending())
+    if (!findNamedRecord(name, &record, W_SET_VALUE))
         return;
-    if (!found) {
-        reportError(sm::ERR_INVALID_NAME, "Invalid version name", W_SET_VALUE);
-        return;
-    }
     unsigned char bytes[2];
     putInt16(bytes, 0, int16_t(value));
     transferRun(record, 4 * int64_t(record.extra) + int64_t(R_VALUE), 2, (char *)bytes, TRUE);
