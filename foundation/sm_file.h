@@ -188,6 +188,7 @@ private:
     // Pages and words.
     int32_t pageCount() const;
     Boolean validPage(int32_t page) const;
+    void holdPg(int32_t page, Boolean for_edit, unsigned char **bytes, void **handle);
     void viewPg(int32_t page, unsigned char **bytes, void **handle);
     void editPg(int32_t page, unsigned char **bytes, void **handle);
     void freePg(void *handle);
