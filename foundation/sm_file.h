@@ -240,6 +240,7 @@ private:
     void makeRecord(int32_t version);
     void ensureRecord(int32_t version);
     void writeTarget(int32_t entity, HDR *target);
+    void placeHeader(int32_t entity, int32_t version, HDR *h);
     void addVersionCopy(int32_t entity, const HDR &from, int32_t version);
     void addDeletionMarker(int32_t entity, const HDR &like, int32_t version);
     void dropOwnHeader(int32_t entity, HDR *h);
