@@ -12,6 +12,9 @@
 #include "foundation/pers_object_file.h"
 
 class CACHE_MANAGER;
+class PATTERN_ELMT;
+class PIX_STORE;
+struct BBOX;
 
 constexpr int32_t LIBRARY_HEADER_OFFSET = 162;
 constexpr int32_t LIBRARY_ID_POOL_SIZE = 500;
@@ -70,6 +73,11 @@ protected:
 class PATTERN_LIBRARY : public RASTER_LIBRARY_FILE {
 public:
     explicit PATTERN_LIBRARY(const TY_PATH *path);
+    // Appends a new pattern of the source's box (and a preview of the second
+    // source's) to the library; a failure leaves the list as it was.
+    void addPatternFrom(PIX_STORE *source, const BBOX &box, char *name, PIX_STORE *source2, const BBOX &box2);
+    // The element at the 0-based ordinal, null past the end.
+    void viewElementAt(Ordinal ordinal, PATTERN_ELMT **element);
     // Whether the closed file at the path is a pattern library; the pattern
     // directory lists and removes only such files.
     static Boolean isPatternLibrary(const TY_PATH *path);

@@ -8,8 +8,12 @@
 #include "foundation/error_slots.h"
 #include "foundation/page_pool.h"
 #include "foundation/persd_array.h"
+#include "foundation/pers_types.h"
 
 namespace {
+
+// A raster file's stored pages are rebuilt by the object factory.
+PERS_TYPE_REGISTRAR registrar(PAGE_TYPE, buildPersObject<PAGE>);
 constexpr size_t PAGE_NO_OFFSET = 4;
 constexpr size_t PAGE_SIZE_OFFSET = 8;
 constexpr int32_t PAGE_DATA_SLOT = 1;

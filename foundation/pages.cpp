@@ -4,6 +4,14 @@
 #include <new>
 
 #include "foundation/error_slots.h"
+#include "foundation/pers_types.h"
+
+namespace {
+
+// A raster file's stored page list is rebuilt by the object factory.
+PERS_TYPE_REGISTRAR registrar(PAGES_TYPE, buildPersObject<PAGES>);
+
+} // namespace
 
 PAGES::PAGES(const ImplConstr &args) : TYPED_PERS_LIST<PAGE, PAGES_TYPE>(args) {}
 

@@ -880,7 +880,7 @@ void V787_FILE::openExisting(int32_t access, int32_t levels)
     putInt32(lockRecord, 4, 0);
     putInt32(lockRecord, 8, 0);
     if (access == 2) {
-        putInt32(lockRecord, 0, getInt32(lockRecord, 0) + 1);
+        putInt32(lockRecord, 0, int32_t(getU32(lockRecord, 0) + 1u));
         ++openCount;
     } else {
         putInt32(lockRecord, 0, 1);
@@ -896,7 +896,7 @@ void V787_FILE::openForBrowsing()
 {
     CALL_GUARD guard;
     if (openCount > 0 && headerRecord != nullptr) {
-        putInt32(lockRecord, 0, getInt32(lockRecord, 0) + 1);
+        putInt32(lockRecord, 0, int32_t(getU32(lockRecord, 0) + 1u));
         ++openCount;
         return;
     }
@@ -978,7 +978,7 @@ void V787_FILE::close()
     }
     openedForWriting = FALSE;
     if (lockRecord != nullptr) {
-        putInt32(lockRecord, 0, getInt32(lockRecord, 0) - 1);
+        putInt32(lockRecord, 0, int32_t(getU32(lockRecord, 0) - 1u));
         putInt32(lockRecord, 4, 0);
         putInt32(lockRecord, 8, 0);
     }

@@ -1,28 +1,132 @@
-// The native raster file's header check over arbitrary bytes: the first 100
-// bytes are the header (padded with zeros), and a header the check accepts
-// must describe a geometry whose pages can be addressed without overflow.
+// The native raster file over arbitrary bytes.  The input is laid over a
+// sound file (a 16 x 8 RGBA store with 8 x 8 tiles): its bytes are XORed
+// into the file's, which grows with a longer input.  The damaged file is
+// opened for reading and every page viewed; the header check alone also
+// runs on the input's first 100 bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
+#include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "foundation/page.h"
+#include "foundation/ty_path.h"
 #include "pixels/raster_record.h"
+#include "pixels/ty_raster_file.h"
+
+namespace {
+
+const std::string &folder()
+{
+    static const std::string path = [] {
+        std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/";
+        std::string made = base + "fuzz_ty_raster_file_" + std::to_string(::getpid()) + "/";
+        ::mkdir(made.c_str(), 0700);
+        return made;
+    }();
+    return path;
+}
+
+void startSession()
+{
+    static SESSION *session = [] {
+        static std::string scratch = folder() + "scratch/";
+        SESSION::setScratchFolder(scratch.c_str());
+        return new SESSION();
+    }();
+    (void)session;
+}
+
+std::vector<unsigned char> readFile(const std::string &path)
+{
+    std::vector<unsigned char> bytes;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+    return bytes;
+}
+
+void writeFile(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+const std::vector<unsigned char> &soundFile()
+{
+    static const std::vector<unsigned char> bytes = [] {
+        std::string path = folder() + "sound.ras";
+        {
+            TY_PATH ty(path.c_str());
+            TY_RASTER_FILE store(&ty);
+            store.createDefault(16, 8, 1, 8, 8);
+            store.close(FALSE);
+        }
+        std::vector<unsigned char> out = readFile(path);
+        std::remove(path.c_str());
+        resetErrorState();
+        return out;
+    }();
+    return bytes;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    startSession();
+    resetErrorState();
+
     unsigned char header[NATIVE_RASTER_HEADER_BYTES] = {};
     std::memcpy(header, data, size < sizeof header ? size : sizeof header);
-    if (checkNativeRasterHeader(header) != 0)
-        return 0;
-    RASTER_RECORD record;
-    record.read(header, NATIVE_RASTER_RECORD_BASE);
-    int64_t pages = int64_t(record.tilesAcross) * record.tilesDown;
-    int64_t page = int64_t(record.tileRowBytes) * record.tileHeight;
-    if (pages <= 0 || page <= 0 || page > RASTER_MAX_PAGE_BYTES || pages > INT32_MAX)
-        std::abort();
-    // The last page's tile lies inside the grid the counts give.
-    int64_t last = pages - 1;
-    if (last / record.tilesAcross >= record.tilesDown)
-        std::abort();
+    if (checkNativeRasterHeader(header) == 0) {
+        RASTER_RECORD record;
+        record.read(header, NATIVE_RASTER_RECORD_BASE);
+        if (int64_t(record.tileRowBytes) * record.tileHeight > RASTER_MAX_PAGE_BYTES || record.pageCount() <= 0)
+            std::abort();
+    }
+
+    std::vector<unsigned char> bytes = soundFile();
+    if (size > bytes.size())
+        bytes.resize(size, 0);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] ^= data[i];
+    std::string path = folder() + "input.ras";
+    writeFile(path, bytes);
+    {
+        TY_PATH ty(path.c_str());
+        TY_RASTER_FILE store(&ty);
+        store.open(TRUE);
+        if (!errorPending()) {
+            uint32_t down = 0, across = 0;
+            store.viewTileCounts(&down, &across);
+            for (uint32_t n = 0; n < down * across && !errorPending(); ++n) {
+                PAGE *page = nullptr;
+                store.viewPage(int32_t(n), &page);
+                if (!errorPending())
+                    store.freePage(page);
+            }
+            resetErrorState();
+            store.close(TRUE);
+        } else if (store.isAcquired()) {
+            // A file refused on open must be closed again.
+            std::abort();
+        }
+    }
+    resetErrorState();
+    std::remove(path.c_str());
     return 0;
 }

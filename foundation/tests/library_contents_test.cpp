@@ -63,3 +63,192 @@ TEST_F(LibraryContents, LensReferencesAreRemovedByLensOrBySecond)
 }
 
 } // namespace
+
+#include <string>
+
+#include "editor/session.h"
+#include "foundation/library_files.h"
+#include "foundation/page.h"
+#include "foundation/pattern_elmt.h"
+#include "foundation/ty_path.h"
+#include "foundation/tests/page_test_support.h"
+#include "kernels/otype.h"
+#include "pixels/raster_file.h"
+
+namespace {
+
+class PatternLibrary : public PageSessionTest {
+protected:
+    void SetUp() override
+    {
+        PageSessionTest::SetUp();
+        file = folder + "patterns.lib";
+    }
+    void TearDown() override
+    {
+        std::vector<FOLDER_ENTRY> entries;
+        listFolder(folder.c_str(), &entries);
+        for (const FOLDER_ENTRY &e : entries)
+            if (e.kind == PATH_PLAIN_FILE)
+                deleteFile((folder + e.name).c_str());
+        PageSessionTest::TearDown();
+    }
+
+    // A 40 x 30 RGBA store in memory whose pixels tell their place.
+    RASTER_FILE *makeSource()
+    {
+        auto *source = new RASTER_FILE(Boolean(FALSE), nullptr, RASTER_FILE::newArgs());
+        source->createDefault(40, 30, OTYPE_RGBA, 0, 0);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        PAGE *page = nullptr;
+        source->editPage(0, &page);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        uint32_t tw = 0, th = 0;
+        source->viewTileSize(&tw, &th);
+        for (uint32_t y = 0; y < 30; ++y)
+            for (uint32_t x = 0; x < 40; ++x) {
+                unsigned char *p = page->data + (y * tw + x) * 4;
+                p[0] = 255;
+                p[1] = static_cast<unsigned char>(x);
+                p[2] = static_cast<unsigned char>(y);
+                p[3] = 7;
+            }
+        source->freePage(page);
+        return source;
+    }
+
+    std::string file;
+};
+
+TEST_F(PatternLibrary, PatternAddedReopenedAndViewed)
+{
+    RASTER_FILE *source = makeSource();
+    TY_PATH path(file.c_str());
+    {
+        PATTERN_LIBRARY library(&path);
+        library.create();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        char name[] = "Bricks";
+        library.addPatternFrom(source, BBOX(0, 0, 39, 29), name, source, BBOX(0, 0, 19, 14));
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        library.commit();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        library.release(FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    }
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    delete source;
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+
+    PATTERN_LIBRARY library(&path);
+    library.acquire(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    PATTERN_ELMT *element = nullptr;
+    library.viewElementAt(0, &element);
+    ASSERT_NE(element, nullptr) << errorMessage[errorLevel];
+    char name[PATTERN_NAME_BYTES];
+    element->viewName(name);
+    EXPECT_STREQ(name, "Bricks");
+    PIX_STORE *store = element->viewStore();
+    ASSERT_NE(store, nullptr);
+    store->open(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    BBOX box;
+    store->viewBBox(box);
+    EXPECT_EQ(box, BBOX(0, 0, 39, 29));
+    PAGE *page = nullptr;
+    store->viewPage(0, &page);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    uint32_t tw = 0, th = 0;
+    store->viewTileSize(&tw, &th);
+    for (uint32_t y = 0; y < 30; y += 7)
+        for (uint32_t x = 0; x < 40; x += 3) {
+            const unsigned char *p = page->data + (y * tw + x) * 4;
+            ASSERT_EQ(p[1], x);
+            ASSERT_EQ(p[2], y);
+        }
+    store->freePage(page);
+    store->close(TRUE);
+    PIX_STORE *preview = element->viewPreview();
+    ASSERT_NE(preview, nullptr);
+    preview->open(TRUE);
+    preview->viewBBox(box);
+    EXPECT_EQ(box, BBOX(0, 0, 19, 14));
+    preview->close(TRUE);
+
+    library.viewElementAt(1, &element);
+    EXPECT_EQ(element, nullptr);
+    EXPECT_FALSE(errorPending());
+    library.release(TRUE);
+}
+
+TEST_F(PatternLibrary, ALongNameIsRefusedAndNothingAdded)
+{
+    RASTER_FILE *source = makeSource();
+    TY_PATH path(file.c_str());
+    PATTERN_LIBRARY library(&path);
+    library.create();
+    ASSERT_FALSE(errorPending());
+    std::string long_name(64, 'n');
+    library.addPatternFrom(source, BBOX(0, 0, 39, 29), long_name.data(), nullptr, BBOX());
+    EXPECT_TRUE(errorPending());
+    resetErrorState();
+    PATTERN_ELMT *element = nullptr;
+    library.viewElementAt(0, &element);
+    EXPECT_EQ(element, nullptr);
+    std::string longest(63, 'n');
+    library.addPatternFrom(source, BBOX(0, 0, 39, 29), longest.data(), nullptr, BBOX());
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    library.viewElementAt(0, &element);
+    ASSERT_NE(element, nullptr);
+    char name[PATTERN_NAME_BYTES];
+    element->viewName(name);
+    EXPECT_EQ(std::string(name), longest);
+    library.commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    library.release(FALSE);
+    delete source;
+}
+
+} // namespace
+
+#include "foundation/image_clip.h"
+#include "foundation/tests/mem_pers_file.h"
+#include "picture/op_raster_mgr.h"
+
+namespace {
+
+class ImageClip : public PageSessionTest {
+protected:
+    MEM_PERS_FILE file;
+};
+
+TEST_F(ImageClip, ClipOfAStoreHasItsSizeAndType)
+{
+    OP_RASTER_MGR mgr(&file);
+    auto *source = new RASTER_FILE(Boolean(FALSE), nullptr, RASTER_FILE::newArgs());
+    source->createDefault(100, 50, OTYPE_RGBA, 0, 0);
+    ASSERT_FALSE(errorPending());
+    const struct {
+        int32_t destChannel;
+        Otype type;
+    } cases[] = {{-1, OTYPE_RGBA}, {0, OTYPE_GRAYA}};
+    for (const auto &c : cases) {
+        IMAGE_CLIP clip(IMAGE_CLIP::newArgs());
+        BBOX box;
+        clip.viewBBox(box);
+        EXPECT_TRUE(box.isEmpty());
+        clip.createFrom(source, &mgr, c.destChannel < 0 ? -1 : 1, c.destChannel);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        clip.viewBBox(box);
+        EXPECT_EQ(box, BBOX(0, 0, 99, 49));
+        ASSERT_NE(clip.viewStore(), nullptr);
+        Otype type = 0;
+        clip.viewStore()->viewPixelType(&type);
+        EXPECT_EQ(type, c.type);
+    }
+    delete source;
+    file.unloadObjects();
+}
+
+} // namespace

@@ -1,0 +1,439 @@
+#include "pixels/fast_raster.h"
+
+#include <cstring>
+#include <new>
+
+#include "editor/session.h"
+#include "foundation/cache_manager.h"
+#include "foundation/error_slots.h"
+#include "foundation/page.h"
+#include "foundation/page_cache.h"
+#include "foundation/page_cache_key.h"
+#include "foundation/page_pool.h"
+#include "foundation/scratch_manager.h"
+#include "foundation/ty_path.h"
+#include "kernels/otype.h"
+#include "picture/op_raster_mgr.h"
+#include "pixels/raster_file.h"
+
+namespace {
+
+const char W_CREATE[] = "FAST_RASTER::__create( u_int, u_int, Otype, u_int, u_int,\t\t\t\t\tu_int, BBOX, u_int, char * )";
+
+CACHE_MANAGER *cacheManager()
+{
+    CACHE_MANAGER *manager = nullptr;
+    if (SESSION *session = SESSION::current())
+        session->viewCacheManager(&manager);
+    return manager;
+}
+
+} // namespace
+
+FAST_RASTER::FAST_RASTER() : PIX_STORE(newPersArgs(0, 4, 4)) {}
+
+FAST_RASTER::FAST_RASTER(PIX_STORE *owner_in) : PIX_STORE(newPersArgs(0, 4, 4)), owner(owner_in) {}
+
+FAST_RASTER::~FAST_RASTER()
+{
+    CALL_GUARD guard;
+    delete[] fillPixel;
+    releaseCache();
+}
+
+void FAST_RASTER::releaseCache()
+{
+    CALL_GUARD guard;
+    if (pageCache == nullptr)
+        return;
+    CACHE_MANAGER *manager = cacheManager();
+    PAGE_CACHE *cache = pageCache;
+    pageCache = nullptr;
+    if (manager == nullptr)
+        return;
+    manager->release(cache);
+    if (!errorPending() && cache->viewHolders() <= 0)
+        manager->remove(cache);
+}
+
+void FAST_RASTER::__create(uint32_t widthBytes, uint32_t height, Otype type, uint32_t tileWidthBytes,
+                           uint32_t tileHeight, uint32_t bytesPerPixel, BBOX, float resolution, char *fill,
+                           int32_t scaleIn, Boolean)
+{
+    CALL_GUARD guard;
+    xResolution = yResolution = resolution;
+    scale = scaleIn;
+    pixelType = type;
+    pageSize = int32_t(tileWidthBytes * tileHeight);
+    delete[] fillPixel;
+    fillPixel = nullptr;
+    if (fill != nullptr && bytesPerPixel > 0) {
+        fillPixel = new (std::nothrow) unsigned char[bytesPerPixel];
+        if (fillPixel == nullptr) {
+            reportOutOfMemory(W_CREATE);
+            return;
+        }
+        std::memcpy(fillPixel, fill, bytesPerPixel);
+    }
+    releaseCache();
+    SESSION *session = SESSION::current();
+    CACHE_MANAGER *manager = cacheManager();
+    SCRATCH_MANAGER *scratch = session != nullptr ? session->viewScratchManager() : nullptr;
+    OP_RASTER_MGR *names = scratch != nullptr ? scratch->viewRasterManager() : nullptr;
+    if (manager == nullptr || names == nullptr) {
+        reportInvalidInvocation(W_CREATE);
+        return;
+    }
+    // The cache is known by a scratch name of its own; no file is made.
+    vfsPath *path = nullptr;
+    names->genScratchPathName(&path);
+    if (errorPending())
+        return;
+    PAGE_CACHE_KEY key(0, path, 0);
+    if (errorPending())
+        return;
+    Boolean created = FALSE;
+    manager->fetch(&key, pageSize, -1, &pageCache, &created);
+    if (errorPending())
+        return;
+    openCount = plainOpenCount = 1;
+    (void)widthBytes;
+    (void)height;
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+void FAST_RASTER::readPageBody(PAGE *page)
+{
+    CALL_GUARD guard;
+    if (page->data == nullptr) {
+        if (PAGE_POOL *pool = pageCache != nullptr ? pageCache->viewPool() : nullptr)
+            pool->allocate(page);
+        if (errorPending())
+            return;
+        if (page->data == nullptr) {
+            reportOutOfMemory("FAST_RASTER::readPageBody( PAGE * )");
+            return;
+        }
+    }
+    if (owner != nullptr) {
+        // The owner's page of the same number, when the owner has this
+        // raster's tiles; a reduced copy needs the owner's own reading.
+        uint32_t ow = 0, oh = 0;
+        owner->viewTileSize(&ow, &oh);
+        if (ow != tileWidth || oh != tileHeight || owner->scaleFactor() != scale) {
+            reportInvalidInvocation("FAST_RASTER::readPageBody( PAGE * )");
+            return;
+        }
+        PAGE *from = nullptr;
+        owner->viewPage(page->viewPageNo(), &from);
+        if (errorPending())
+            return;
+        page->copyData(from);
+        owner->freePage(from);
+    } else if (fillPixel != nullptr) {
+        int32_t bpp = pixelType > 0 && pixelType < OTYPE_COUNT ? pixBytesPerPixel[pixelType] : 1;
+        for (int32_t at = 0; at + bpp <= pageSize; at += bpp)
+            std::memcpy(page->data + at, fillPixel, size_t(bpp));
+    } else {
+        std::memset(page->data, 0, size_t(pageSize));
+    }
+    page->readStamp = 1;
+    page->notLoaded = FALSE;
+}
+
+void FAST_RASTER::fillIfNeeded(PAGE *page)
+{
+    CALL_GUARD guard;
+    if (page->notLoaded) {
+        readPageBody(page);
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            pageCache->freePage(page);
+        }
+    }
+}
+
+#define FAST_RASTER_PAGE_VIEW(NAME)                                                                     \
+    void FAST_RASTER::NAME(int32_t n, PAGE **page)                                                     \
+    {                                                                                                  \
+        CALL_GUARD guard;                                                                              \
+        if (pageCache == nullptr) {                                                                    \
+            reportInvalidInvocation("FAST_RASTER::" #NAME "( long, PAGE** )");                          \
+            return;                                                                                    \
+        }                                                                                              \
+        pageCache->NAME(n, page);                                                                      \
+        if (errorPending())                                                                            \
+            return;                                                                                    \
+        fillIfNeeded(*page);                                                                           \
+        if (errorPending())                                                                            \
+            *page = nullptr;                                                                           \
+    }
+
+FAST_RASTER_PAGE_VIEW(viewUnmodPage)
+FAST_RASTER_PAGE_VIEW(viewPreviousPage)
+FAST_RASTER_PAGE_VIEW(viewMarkedPage)
+FAST_RASTER_PAGE_VIEW(viewBuiltPage)
+FAST_RASTER_PAGE_VIEW(viewPage)
+
+#undef FAST_RASTER_PAGE_VIEW
+
+void FAST_RASTER::editPage(int32_t n, PAGE **page)
+{
+    CALL_GUARD guard;
+    if (pageCache == nullptr) {
+        reportInvalidInvocation("FAST_RASTER::editPage( long, PAGE** )");
+        return;
+    }
+    pageCache->editPage(n, page);
+    if (errorPending())
+        return;
+    fillIfNeeded(*page);
+    if (errorPending()) {
+        *page = nullptr;
+        return;
+    }
+    if (copyToBase)
+        pageCache->addUnmodCopy(*page);
+}
+
+void FAST_RASTER::freePage(PAGE *page)
+{
+    if (pageCache != nullptr && page != nullptr)
+        pageCache->freePage(page);
+}
+
+// ---------------------------------------------------------------------------
+// Levels
+
+void FAST_RASTER::undo(PAGES **pages, Boolean *stepTaken)
+{
+    CALL_GUARD guard;
+    *stepTaken = FALSE;
+    if (pageCache == nullptr)
+        return;
+    Boolean ok = FALSE;
+    pageCache->viewLatestModifiedPages(pages, &ok);
+    if (errorPending())
+        return;
+    pageCache->undo(stepTaken);
+}
+
+void FAST_RASTER::redo(PAGES **pages, Boolean *stepTaken)
+{
+    CALL_GUARD guard;
+    *stepTaken = FALSE;
+    if (pageCache == nullptr)
+        return;
+    pageCache->redo(stepTaken);
+    if (errorPending())
+        return;
+    Boolean ok = FALSE;
+    pageCache->viewLatestModifiedPages(pages, &ok);
+}
+
+void FAST_RASTER::undoAll()
+{
+    Boolean ok = FALSE;
+    if (pageCache != nullptr)
+        pageCache->undoAll(&ok);
+}
+
+void FAST_RASTER::redoAll()
+{
+    Boolean ok = FALSE;
+    if (pageCache != nullptr)
+        pageCache->redoAll(&ok);
+}
+
+void FAST_RASTER::softRollback()
+{
+    CALL_GUARD guard;
+    if (pageCache == nullptr)
+        return;
+    Boolean stepped = FALSE;
+    pageCache->undo(&stepped);
+    if (!errorPending() && stepped)
+        pageCache->collapseLevels();
+}
+
+void FAST_RASTER::softCommit()
+{
+    CALL_GUARD guard;
+    if (pageCache == nullptr || pageCache->viewLevelCount() <= 4)
+        return;
+    if (pageCache->isInUndoState()) {
+        pageCache->collapseLevels();
+        if (errorPending())
+            return;
+    }
+    Boolean full = FALSE;
+    pageCache->softCommit(&full);
+    if (errorPending() || !full)
+        return;
+    pageCache->dropOldestLevel();
+    if (errorPending())
+        return;
+    pageCache->softCommit(&full);
+}
+
+void FAST_RASTER::rollback()
+{
+    if (openCount <= 0) {
+        printWarning("FAST_RASTER::rollback( )", "File is not open");
+        return;
+    }
+    if (pageCache != nullptr)
+        pageCache->rollback();
+}
+
+void FAST_RASTER::shallowRollback()
+{
+    if (pageCache != nullptr && pageCache->hasFrozenPages())
+        pageCache->shallowRollback();
+    else
+        rollback();
+}
+
+void FAST_RASTER::commit()
+{
+    PAGES *pages = nullptr;
+    if (pageCache != nullptr)
+        pageCache->collectModifiedPages(&pages);
+}
+
+void FAST_RASTER::merge() { commit(); }
+void FAST_RASTER::mark() { if (pageCache != nullptr) pageCache->mark(); }
+void FAST_RASTER::unBuild() { if (pageCache != nullptr) pageCache->unBuild(); }
+void FAST_RASTER::freeze() { if (pageCache != nullptr) pageCache->freeze(); }
+void FAST_RASTER::defrozen() { if (pageCache != nullptr) pageCache->defrozen(); }
+void FAST_RASTER::refreshCache() { if (pageCache != nullptr) pageCache->refreshCache(); }
+void FAST_RASTER::cleanup(int32_t priority) { if (pageCache != nullptr) pageCache->cleanup(priority); }
+
+void FAST_RASTER::build()
+{
+    CALL_GUARD guard;
+    if (pageCache == nullptr)
+        return;
+    pageCache->build();
+    if (!errorPending())
+        shallowRollback();
+}
+
+void FAST_RASTER::viewModifiedPages(PAGES **pages)
+{
+    if (pageCache != nullptr)
+        pageCache->collectModifiedPages(pages);
+}
+
+void FAST_RASTER::viewAllPages(PAGES **pages) { viewModifiedPages(pages); }
+
+void FAST_RASTER::viewLatestModifiedPages(PAGES **pages)
+{
+    Boolean ok = FALSE;
+    if (pageCache != nullptr)
+        pageCache->viewLatestModifiedPages(pages, &ok);
+}
+
+Boolean FAST_RASTER::canUndo() { return pageCache != nullptr ? pageCache->canUndo() : FALSE; }
+Boolean FAST_RASTER::canRedo() { return pageCache != nullptr ? pageCache->canRedo() : FALSE; }
+
+// ---------------------------------------------------------------------------
+// Opening and storage
+
+void FAST_RASTER::open(Boolean forBrowsing)
+{
+    ++openCount;
+    if (!forBrowsing)
+        ++plainOpenCount;
+}
+
+void FAST_RASTER::close(Boolean forBrowsing)
+{
+    if (openCount <= 0)
+        return;
+    if (!forBrowsing)
+        --plainOpenCount;
+    --openCount;
+}
+
+void FAST_RASTER::acquire()
+{
+    ++openCount;
+    ++plainOpenCount;
+}
+
+void FAST_RASTER::freeStorage() { openCount = plainOpenCount = 0; }
+
+void FAST_RASTER::clear()
+{
+    CALL_GUARD guard;
+    if (pageCache != nullptr) {
+        CACHE_MANAGER *manager = cacheManager();
+        PAGE_CACHE *cache = pageCache;
+        pageCache = nullptr;
+        if (manager != nullptr)
+            manager->remove(cache);
+    }
+    PIX_STORE::clear();
+    openCount = plainOpenCount = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Copies
+
+void FAST_RASTER::duplicate(PIX_STORE **copy)
+{
+    CALL_GUARD guard;
+    *copy = nullptr;
+    FAST_RASTER *made = new (std::nothrow) FAST_RASTER();
+    if (made == nullptr) {
+        reportOutOfMemory("FAST_RASTER::duplicate( PIX_STORE ** )");
+        return;
+    }
+    if (!errorPending())
+        made->createCopyOf(this, 0);
+    if (!errorPending())
+        made->open(FALSE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return;
+    }
+    *copy = made;
+}
+
+void FAST_RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
+{
+    if (mgr == nullptr) {
+        duplicate(copy);
+        return;
+    }
+    CALL_GUARD guard;
+    // A raster file in the manager's file whose pages are made from this
+    // store's.
+    RASTER_FILE *made = new (std::nothrow) RASTER_FILE(this, mgr->viewFile(), RASTER_FILE::newArgs());
+    if (made == nullptr) {
+        reportOutOfMemory("FAST_RASTER::duplicate( OP_RASTER_MGR *, PIX_STORE ** )");
+        return;
+    }
+    if (!errorPending())
+        duplicate(mgr, static_cast<PIX_STORE *>(made));
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return;
+    }
+    *copy = made;
+}
+
+void FAST_RASTER::duplicate(OP_RASTER_MGR *, PIX_STORE *copy)
+{
+    CALL_GUARD guard;
+    uint32_t width = 0, height = 0;
+    viewSize(&width, &height);
+    if (errorPending())
+        return;
+    copy->createWithBackground(width, height, pixelType, xResolution, nullptr, tileWidth, tileHeight, 1, 0);
+}

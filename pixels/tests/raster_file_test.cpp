@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/byte_fields.h"
+#include "foundation/error_slots.h"
+#include "foundation/page.h"
+#include "foundation/pages.h"
+#include "foundation/tests/mem_pers_file.h"
+#include "foundation/tests/page_test_support.h"
+#include "kernels/otype.h"
+#include "pixels/raster_file.h"
+
+namespace {
+
+class RasterFile : public PageSessionTest {
+protected:
+    // A 300 x 200 RGBA raster file whose pages live in the memory file.
+    RASTER_FILE *makeRaster()
+    {
+        auto *raster = new RASTER_FILE(Boolean(FALSE), &file, RASTER_FILE::newArgs());
+        raster->createDefault(300, 200, OTYPE_RGBA, 128, 128);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        return raster;
+    }
+
+    void paint(PIX_STORE *store, int32_t n, unsigned char seed)
+    {
+        PAGE *page = nullptr;
+        store->editPage(n, &page);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        for (int32_t i = 0; i < 65536; ++i)
+            page->data[i] = static_cast<unsigned char>(i * 3 + seed);
+        store->freePage(page);
+    }
+
+    void expectPainted(PIX_STORE *store, int32_t n, unsigned char seed)
+    {
+        PAGE *page = nullptr;
+        store->viewPage(n, &page);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(page->data, nullptr);
+        for (int32_t i = 0; i < 65536; i += 101)
+            ASSERT_EQ(page->data[i], static_cast<unsigned char>(i * 3 + seed)) << n << " " << i;
+        store->freePage(page);
+    }
+
+    MEM_PERS_FILE file;
+};
+
+TEST_F(RasterFile, PagesAreMadeOnePerTileAndLeaveMemory)
+{
+    RASTER_FILE *raster = makeRaster();
+    PAGES *list = raster->viewPageList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->viewCount(), 6);
+    PAGE *page = nullptr;
+    Boolean found = FALSE;
+    list->viewFirst(&page, &found);
+    for (int32_t n = 0; found; ++n) {
+        EXPECT_EQ(page->viewPageNo(), n);
+        EXPECT_EQ(page->viewPageSize(), 65536);
+        EXPECT_EQ(page->data, nullptr);
+        list->viewNext(&page, &found);
+    }
+    EXPECT_EQ(raster->viewOpenCount(), 1);
+    EXPECT_EQ(raster->viewEditCount(), 1);
+    delete raster;
+}
+
+TEST_F(RasterFile, HoldCountsDecideWhenAPageLeavesMemory)
+{
+    RASTER_FILE *raster = makeRaster();
+    PAGE *a = nullptr, *b = nullptr;
+    raster->viewPage(2, &a);
+    raster->viewPage(2, &b);
+    EXPECT_EQ(a, b);
+    raster->freePage(a);
+    EXPECT_NE(a->data, nullptr);
+    raster->freePage(a);
+    EXPECT_EQ(a->data, nullptr);
+    raster->freePage(a);
+    EXPECT_NE(console.find("Inconsitency in reference count"), std::string::npos);
+    EXPECT_EQ(a->holdCount, -1);
+    // The unmodified, marked and current views are one page.
+    PAGE *c = nullptr, *d = nullptr;
+    raster->viewUnmodPage(3, &c);
+    raster->viewMarkedPage(3, &d);
+    EXPECT_EQ(c, d);
+    raster->freePage(c);
+    raster->freePage(d);
+    delete raster;
+}
+
+TEST_F(RasterFile, PixelsSavedUnloadedAndReadBackEqual)
+{
+    RASTER_FILE *raster = makeRaster();
+    for (int32_t n = 0; n < 6; ++n)
+        paint(raster, n, static_cast<unsigned char>(n * 17));
+    // Edits survive their page leaving memory.
+    for (int32_t n = 0; n < 6; ++n)
+        expectPainted(raster, n, static_cast<unsigned char>(n * 17));
+    raster->setResolution(96.5f);
+    raster->commit();
+    raster->storeTree(&file);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    int32_t id = raster->viewObjectId();
+    file.unloadObjects();
+
+    PERS_OBJECT *object = nullptr;
+    file.viewObject(id, &object);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    auto *again = dynamic_cast<RASTER_FILE *>(object);
+    ASSERT_NE(again, nullptr);
+    again->open(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    BBOX box;
+    again->viewBBox(box);
+    EXPECT_EQ(box, BBOX(0, 0, 299, 199));
+    float resolution = 0;
+    again->viewResolution(&resolution);
+    EXPECT_EQ(resolution, 96.5f);
+    for (int32_t n = 0; n < 6; ++n)
+        expectPainted(again, n, static_cast<unsigned char>(n * 17));
+    again->close(TRUE);
+    file.unloadObjects();
+}
+
+TEST_F(RasterFile, ACopyMadeFromASourceHoldsItsPages)
+{
+    RASTER_FILE *source = makeRaster();
+    for (int32_t n = 0; n < 6; ++n)
+        paint(source, n, static_cast<unsigned char>(n + 5));
+    auto *copy = new RASTER_FILE(source, &file, RASTER_FILE::newArgs());
+    source->duplicate(nullptr, static_cast<PIX_STORE *>(copy));
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    for (int32_t n = 0; n < 6; ++n)
+        expectPainted(copy, n, static_cast<unsigned char>(n + 5));
+    // The previous page is the copy taken at its first view.
+    PAGE *previous = nullptr, *again = nullptr;
+    copy->viewPreviousPage(1, &previous);
+    ASSERT_FALSE(errorPending());
+    paint(copy, 1, 99);
+    copy->viewPreviousPage(1, &again);
+    EXPECT_EQ(previous, again);
+    EXPECT_EQ(previous->data[7], static_cast<unsigned char>(7 * 3 + 6));
+    copy->freePage(previous);
+    copy->freePage(again);
+    copy->removePreviousPages();
+    copy->viewPreviousPage(1, &again);
+    EXPECT_EQ(again->data[7], static_cast<unsigned char>(7 * 3 + 99));
+    copy->freePage(again);
+    delete copy;
+    delete source;
+}
+
+TEST_F(RasterFile, DamagedStoredRecordIsRefusedOnOpen)
+{
+    RASTER_FILE *raster = makeRaster();
+    raster->storeTree(&file);
+    int32_t id = raster->viewObjectId();
+    file.unloadObjects();
+    const struct {
+        int32_t offset; // from the first stored byte
+        int32_t value;
+    } cases[] = {{8, 4}, {0, 1201}, {20, 0}, {16, -128}, {52, 0}};
+    const MEM_PERS_FILE::ENTITY good = file.entities[id];
+    for (const auto &c : cases) {
+        file.entities[id] = good;
+        putInt32(file.entities[id].data.data(), c.offset, c.value);
+        PERS_OBJECT *object = nullptr;
+        file.viewObject(id, &object);
+        ASSERT_FALSE(errorPending());
+        auto *loaded = dynamic_cast<RASTER_FILE *>(object);
+        loaded->open(TRUE);
+        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << c.offset;
+        resetErrorState();
+        EXPECT_EQ(loaded->viewOpenCount(), 0);
+        file.unloadObjects();
+    }
+}
+
+TEST_F(RasterFile, OperationsOfOtherStoresAreRefused)
+{
+    RASTER_FILE *raster = makeRaster();
+    PAGES *pages = nullptr;
+    Boolean moved = FALSE;
+    raster->undo(&pages, &moved);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    resetErrorState();
+    raster->merge();
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    resetErrorState();
+    raster->softCommit();
+    raster->softRollback();
+    EXPECT_FALSE(errorPending());
+    // Closing for editing a file opened only to read warns and still counts.
+    raster->close(FALSE);
+    raster->open(TRUE);
+    raster->close(FALSE);
+    EXPECT_NE(console.find("File is not open for editing"), std::string::npos);
+    EXPECT_EQ(raster->viewOpenCount(), 0);
+    delete raster;
+}
+
+} // namespace

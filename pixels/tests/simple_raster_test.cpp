@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "foundation/error_slots.h"
+#include "foundation/page.h"
+#include "foundation/tests/page_test_support.h"
+#include "kernels/otype.h"
+#include "pixels/simple_raster.h"
+
+namespace {
+
+class SimpleRaster : public PageSessionTest {};
+
+// An 8 x 8 pattern whose pixel (x, y) is (255, x, y, 9).
+char *newPattern()
+{
+    char *pixels = new char[8 * 8 * 4];
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            char *p = pixels + (y * 8 + x) * 4;
+            p[0] = char(255);
+            p[1] = char(x);
+            p[2] = char(y);
+            p[3] = 9;
+        }
+    return pixels;
+}
+
+TEST_F(SimpleRaster, PatternTilesTheStoreWithoutSeams)
+{
+    SIMPLE_RASTER store(nullptr);
+    EXPECT_TRUE(store.viewStoreFlag());
+    EXPECT_TRUE(store.isSimpleStore());
+    store.setPattern(newPattern(), 8, 8, OTYPE_RGBA);
+    store.createDefault(200, 326, OTYPE_RGBA, 100, 163);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    PAGE *page = nullptr;
+    store.viewPage(3, &page); // tile row 1, column 1
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const struct {
+        int x, y, px, py;
+    } cases[] = {{0, 0, 4, 3}, {0, 1, 4, 4}, {4, 0, 0, 3}, {99, 162, (100 + 99) % 8, (163 + 162) % 8}};
+    for (const auto &c : cases) {
+        const unsigned char *p = page->data + (c.y * 100 + c.x) * 4;
+        EXPECT_EQ(p[1], c.px) << c.x << "," << c.y;
+        EXPECT_EQ(p[2], c.py) << c.x << "," << c.y;
+    }
+    store.freePage(page);
+}
+
+TEST_F(SimpleRaster, UntouchedPagesAreZeroAndCreationDropsPages)
+{
+    SIMPLE_RASTER store(nullptr);
+    store.createDefault(64, 64, OTYPE_RGBA, 32, 32);
+    ASSERT_FALSE(errorPending());
+    PAGE *page = nullptr;
+    store.editPage(1, &page);
+    ASSERT_FALSE(errorPending());
+    for (int i = 0; i < 32 * 32 * 4; i += 61)
+        ASSERT_EQ(page->data[i], 0);
+    page->data[0] = 5;
+    store.freePage(page);
+    store.viewPage(1, &page);
+    EXPECT_EQ(page->data[0], 5);
+    store.freePage(page);
+    store.createDefault(64, 64, OTYPE_RGBA, 32, 32);
+    store.viewPage(1, &page);
+    EXPECT_EQ(page->data[0], 0);
+    store.freePage(page);
+}
+
+TEST_F(SimpleRaster, RemoveClosesOnceAsTheOpensSay)
+{
+    // Two editors among three opens: a read-only close; editors only: an
+    // editing close.
+    const struct {
+        int editing, reading, openAfter, editAfter;
+    } cases[] = {{2, 1, 2, 2}, {2, 0, 1, 1}};
+    for (const auto &c : cases) {
+        SIMPLE_RASTER store(nullptr);
+        for (int i = 0; i < c.editing; ++i)
+            store.open(FALSE);
+        for (int i = 0; i < c.reading; ++i)
+            store.open(TRUE);
+        store.freeStorage();
+        EXPECT_EQ(store.viewOpenCount(), c.openAfter);
+        EXPECT_EQ(store.viewEditCount(), c.editAfter);
+    }
+    SIMPLE_RASTER closed(nullptr);
+    closed.close(FALSE);
+    EXPECT_EQ(closed.viewOpenCount(), 0);
+    EXPECT_EQ(closed.viewEditCount(), 0);
+}
+
+} // namespace
