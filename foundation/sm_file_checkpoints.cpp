@@ -347,6 +347,18 @@ void copyNames(STRING_LIST *list, NAMES *out)
         list->viewNext(&member, &more);
     }
 }
+
+// The file's checkpoint list with its names copied to `out`, for a walk
+// that changes the list; null on error or when the file has no list.
+STRING_LIST *ckptListWithNames(SM_FILE *file, NAMES *out)
+{
+    CALL_GUARD guard;
+    STRING_LIST *list = file->viewCkptList();
+    if (errorPending() || list == nullptr)
+        return nullptr;
+    copyNames(list, out);
+    return errorPending() ? nullptr : list;
+}
 } // namespace
 
 void SM_FILE::pruneCheckpoints()
@@ -354,12 +366,9 @@ void SM_FILE::pruneCheckpoints()
     CALL_GUARD guard;
     if (!requireOpen("SM_FILE::pruneCheckpoints( )"))
         return;
-    STRING_LIST *list = viewCkptList();
-    if (errorPending() || list == nullptr)
-        return;
     NAMES names;
-    copyNames(list, &names);
-    if (errorPending())
+    STRING_LIST *list = ckptListWithNames(this, &names);
+    if (list == nullptr)
         return;
     Boolean atWorking = currentVersion == viewWorkingVersion() ? TRUE : FALSE;
     for (int32_t i = 0; i < names.count && !errorPending(); ++i) {
@@ -416,12 +425,9 @@ void SM_FILE::deleteCheckpointsBetween(const char *first, const char *last)
     CALL_GUARD guard;
     if (!requireOpen("SM_FILE::deleteCheckpointsBetween( char *, char * )"))
         return;
-    STRING_LIST *list = viewCkptList();
-    if (errorPending() || list == nullptr)
-        return;
     NAMES names;
-    copyNames(list, &names);
-    if (errorPending())
+    STRING_LIST *list = ckptListWithNames(this, &names);
+    if (list == nullptr)
         return;
     int32_t start = -1;
     for (int32_t i = 0; i < names.count; ++i)
