@@ -14,6 +14,7 @@
 class CACHE_MANAGER;
 class COLOR;
 class PICTURE;
+class PICTURE_CACHE;
 class LOADED_PAGE_LIST;
 class SCRATCH_MANAGER;
 class BRUSH_LIB_CACHE;
@@ -70,6 +71,9 @@ public:
     void viewBrushLibCache(BRUSH_LIB_CACHE **out);
     void viewPatternLibCache(PATTERN_LIB_CACHE **out);
     void viewTextureLibCache(TEXTURE_LIB_CACHE **out);
+    // The cache of the session's pictures by path, made on first use and
+    // owned by the session; code 1 when it cannot be made.
+    void viewPictureCache(PICTURE_CACHE **out);
     void viewCurrentBrushLibDir(BRUSH_LIB_DIRECTORY **out);
     void viewCurrentPatternLibDir(PATTERN_LIB_DIRECTORY **out);
     void viewCurrentTextureLibDir(TEXTURE_LIB_DIRECTORY **out);
@@ -119,6 +123,7 @@ private:
     BRUSH_LIB_CACHE *brushLibCache = nullptr;
     PATTERN_LIB_CACHE *patternLibCache = nullptr;
     TEXTURE_LIB_CACHE *textureLibCache = nullptr;
+    PICTURE_CACHE *pictureCache = nullptr;
     BRUSH_LIB_DIRECTORY *brushLibDir = nullptr;
     PATTERN_LIB_DIRECTORY *patternLibDir = nullptr;
     TEXTURE_LIB_DIRECTORY *textureLibDir = nullptr;

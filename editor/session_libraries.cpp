@@ -1,4 +1,4 @@
-// The session's library caches and library folders.
+// The session's library caches and library folders, and its picture cache.
 #include <new>
 #include <string>
 
@@ -7,6 +7,7 @@
 #include "foundation/library_caches.h"
 #include "foundation/library_directories.h"
 #include "foundation/ty_path.h"
+#include "picture/picture_cache.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -88,6 +89,12 @@ void SESSION::viewTextureLibCache(TEXTURE_LIB_CACHE **out)
     *out = textureLibCache;
 }
 
+void SESSION::viewPictureCache(PICTURE_CACHE **out)
+{
+    makeOnFirstUse(&pictureCache, "SESSION::viewPictureCache( PICTURE_CACHE ** )");
+    *out = pictureCache;
+}
+
 void SESSION::viewCurrentBrushLibDir(BRUSH_LIB_DIRECTORY **out)
 {
     TY_PATH folder = libraryFolder(withoutSlash(::loadString(5010)).c_str());
@@ -118,10 +125,12 @@ void SESSION::deleteLibraryObjects()
     delete brushLibCache;
     delete patternLibCache;
     delete textureLibCache;
+    delete pictureCache;
     brushLibDir = nullptr;
     patternLibDir = nullptr;
     textureLibDir = nullptr;
     brushLibCache = nullptr;
     patternLibCache = nullptr;
     textureLibCache = nullptr;
+    pictureCache = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "foundation/library_caches.h"
 #include "foundation/os_directory.h"
 #include "foundation/ty_path.h"
+#include "picture/picture_cache.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ namespace {
 // the kind, the library of the element's path from it.
 template <class LIBRARY, class CACHE>
 void viewLibrary(const ELEMENT *element, int32_t wanted_type, void (SESSION::*view_cache)(CACHE **),
-                 LIBRARY **library_ptr, int32_t code, const char *message, const char *where)
+                 LIBRARY **library_ptr, int32_t code, const char *message, const char *where,
+                 void (CACHE::*get)(const TY_PATH *, LIBRARY **, Boolean *) = &CACHE::get)
 {
     CALL_GUARD guard;
     TY_PATH path;
@@ -80,13 +82,19 @@ void viewLibrary(const ELEMENT *element, int32_t wanted_type, void (SESSION::*vi
         return;
     LIBRARY *library = nullptr;
     Boolean is_new = FALSE;
-    cache->get(&path, &library, &is_new);
+    (cache->*get)(&path, &library, &is_new);
     if (errorPending())
         return;
     *library_ptr = library;
 }
 
 } // namespace
+
+void ELEMENT::viewPicture(PICTURE **picture_ptr_ptr)
+{
+    viewLibrary(this, ELEMENT_PICTURE, &SESSION::viewPictureCache, picture_ptr_ptr, -27001, "Not a Picture Element",
+                "ELEMENT::viewPicture( PICTURE **picture_ptr_ptr )", &PICTURE_CACHE::getByPath);
+}
 
 void ELEMENT::viewBrushLib(BRUSH_LIBRARY **library_ptr)
 {

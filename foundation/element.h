@@ -11,6 +11,7 @@ class TY_PATH;
 class BRUSH_LIBRARY;
 class PATTERN_LIBRARY;
 class TEXTURE_LIBRARY;
+class PICTURE;
 
 // Element types.
 constexpr int32_t ELEMENT_KEEP_ON_REMOVE = 100;
@@ -36,8 +37,10 @@ public:
     // The element's path: its directory's folder with the name as file name.
     void viewPath(TY_PATH *path) const;
 
-    // The library of the element, through the session's cache of its kind;
-    // the cache keeps it.  An element of another type is refused.
+    // The picture or library of the element, through the session's cache
+    // of its kind; the cache keeps it.  An element of another type is
+    // refused.
+    void viewPicture(PICTURE **picture_ptr_ptr);
     void viewBrushLib(BRUSH_LIBRARY **library_ptr);
     void viewPatternLib(PATTERN_LIBRARY **library_ptr);
     void viewTextureLib(TEXTURE_LIBRARY **library_ptr);

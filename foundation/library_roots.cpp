@@ -2,6 +2,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "pixels/raster_file.h"
 
 namespace {
 
@@ -69,7 +70,42 @@ BRUSH_LIBRARY_ROOT::BRUSH_LIBRARY_ROOT(const ImplConstr &args)
     : LIBRARY_ROOT_OF(args, "BRUSH_LIBRARY_ROOT::BRUSH_LIBRARY_ROOT( )") {}
 
 PATTERN_LIBRARY_ROOT::PATTERN_LIBRARY_ROOT(const ImplConstr &args)
-    : LIBRARY_ROOT_OF(args, "PATTERN_LIBRARY_ROOT::PATTERN_LIBRARY_ROOT( )") {}
+    : LIBRARY_ROOT_OF(args, "PATTERN_LIBRARY_ROOT::PATTERN_LIBRARY_ROOT( )")
+{
+    CALL_GUARD guard;
+    if (errorPending() || file != nullptr)
+        return;
+    RASTER_FILE *raster = new (std::nothrow) RASTER_FILE(RASTER_FILE::newArgs());
+    if (raster == nullptr)
+        reportOutOfMemory("PATTERN_LIBRARY_ROOT::PATTERN_LIBRARY_ROOT( )");
+    if (errorPending()) {
+        // A root that cannot be made whole holds nothing.
+        NESTED_LEVEL cleanup;
+        delete raster;
+        delete viewElementList();
+        setRef(1, nullptr);
+        return;
+    }
+    setRef(2, raster);
+}
+
+PATTERN_LIBRARY_ROOT::~PATTERN_LIBRARY_ROOT()
+{
+    CALL_GUARD guard;
+    RASTER_FILE *raster = viewRasterFile();
+    if (raster == nullptr)
+        return;
+    NESTED_LEVEL cleanup;
+    raster->freeStorage();
+    delete raster;
+    setRef(2, nullptr);
+}
+
+RASTER_FILE *PATTERN_LIBRARY_ROOT::viewRasterFile() const
+{
+    PERS_OBJECT *raster = refCount >= 2 ? viewRef(2) : nullptr;
+    return isPersObjectRef(raster) ? dynamic_cast<RASTER_FILE *>(raster) : nullptr;
+}
 
 TEXTURE_LIB_ROOT::TEXTURE_LIB_ROOT(const ImplConstr &args)
     : LIBRARY_ROOT_OF(args, "TEXTURE_LIB_ROOT::TEXTURE_LIB_ROOT( )") {}

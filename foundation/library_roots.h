@@ -12,6 +12,8 @@
 #include "foundation/pers_object.h"
 #include "shapesets/shape_list.h"
 
+class RASTER_FILE;
+
 class LIBRARY_ROOT : public PERS_OBJECT {
 public:
     ~LIBRARY_ROOT() override;
@@ -43,11 +45,14 @@ public:
     explicit BRUSH_LIBRARY_ROOT(const ImplConstr &args);
 };
 
-// Slot 2 holds the raster store of the library's pattern pixels once the
-// raster store classes exist; until then it stays empty.
+// Slot 2 holds the raster file of the library's pattern pixels, made with
+// the list; the root frees its storage and deletes it when it goes.
 class PATTERN_LIBRARY_ROOT : public LIBRARY_ROOT_OF<131, 2, PATTERN_ELEMENT_LIST> {
 public:
     explicit PATTERN_LIBRARY_ROOT(const ImplConstr &args);
+    ~PATTERN_LIBRARY_ROOT() override;
+    // The raster file of slot 2, null when there is none.
+    RASTER_FILE *viewRasterFile() const;
 };
 
 class TEXTURE_LIB_ROOT : public LIBRARY_ROOT_OF<185, 1, TEXTURE_ELEMENT_LIST> {

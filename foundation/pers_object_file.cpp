@@ -96,10 +96,16 @@ void PERS_OBJECT_FILE::viewObject(int32_t object_id, PERS_OBJECT **object_ptr)
 void PERS_OBJECT_FILE::addObject(PERS_OBJECT *object)
 {
     CALL_GUARD guard;
-    object->attachTo(this, viewClassNumber(object->viewType()));
-    if (errorPending())
-        return;
-    appendLoaded(object);
+    // An object bound here already (a root set before it was added) keeps
+    // its entity: a second one would leave the first, which others may
+    // name, never written.
+    if (object->viewFile() != this) {
+        object->attachTo(this, viewClassNumber(object->viewType()));
+        if (errorPending())
+            return;
+    }
+    if (!isLoaded(object))
+        appendLoaded(object);
 }
 
 void PERS_OBJECT_FILE::storeObject(PERS_OBJECT *object)

@@ -15,6 +15,7 @@
 
 #include "foundation/types.h"
 
+class PERS_LINKED_LIST;
 class PERS_OBJECT;
 class PERS_OBJECT_TABLE;
 class OP_RASTER_MGR;
@@ -83,6 +84,9 @@ public:
     Boolean takeParkedPageCache(int32_t object_id, PAGE_CACHE **cache_ptr);
     int32_t viewParkedCacheCount() const;
     Boolean isOverlay();
+    // The snapshot list of a picture file's root (slot 17); null for a file
+    // whose root is not a picture root.
+    void viewSnapshotList(PERS_LINKED_LIST **list_ptr);
 
     // --- The file
     // Creates the store with a user area of user_length + 20 bytes and

@@ -11,6 +11,7 @@
 #include "foundation/sm_file.h"
 #include "foundation/page_cache.h"
 #include "foundation/ty_path.h"
+#include "picture/picture_root.h"
 #include "pixels/pix_store.h"
 
 namespace {
@@ -633,4 +634,17 @@ void PERS_OBJECT_FILE::viewMaskDataDir(int32_t, char *)
 {
     CALL_GUARD guard;
     reportInvalidInvocation("PERS_OBJECT_FILE::viewMaskDataDir( long, char * )");
+}
+
+void PERS_OBJECT_FILE::viewSnapshotList(PERS_LINKED_LIST **list_ptr)
+{
+    CALL_GUARD guard;
+    *list_ptr = nullptr;
+    PERS_OBJECT *root = nullptr;
+    viewRoot(&root);
+    if (errorPending())
+        return;
+    PICTURE_ROOT *picture_root = dynamic_cast<PICTURE_ROOT *>(root);
+    if (picture_root != nullptr)
+        picture_root->viewSnapshotList(list_ptr);
 }

@@ -19,3 +19,9 @@ TEXTURE_LIB_LIST::~TEXTURE_LIB_LIST()
     CALL_GUARD guard;
     removeAll();
 }
+
+PICTURE_CACHE_LIST::~PICTURE_CACHE_LIST()
+{
+    CALL_GUARD guard;
+    removeAll();
+}

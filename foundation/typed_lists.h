@@ -24,3 +24,10 @@ public:
     TEXTURE_LIB_LIST() = default;
     ~TEXTURE_LIB_LIST() override;
 };
+
+// The pictures of the picture cache.
+class PICTURE_CACHE_LIST : public LINKED_LIST {
+public:
+    PICTURE_CACHE_LIST() = default;
+    ~PICTURE_CACHE_LIST() override;
+};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -111,7 +113,12 @@ void createAndReopen(const std::string &file, const char *type_name, size_t head
     PERS_OBJECT *root_object = nullptr;
     library.viewRoot(&root_object);
     EXPECT_NE(dynamic_cast<ROOT *>(root_object), nullptr) << type_name;
-    EXPECT_EQ(library.viewLoadedCount(), 2);
+    // A pattern library's root also reads back the raster file of its
+    // pattern pixels.
+    constexpr bool has_raster = std::is_same_v<ROOT, PATTERN_LIBRARY_ROOT>;
+    if constexpr (has_raster)
+        EXPECT_NE(static_cast<ROOT *>(root_object)->viewRasterFile(), nullptr);
+    EXPECT_EQ(library.viewLoadedCount(), has_raster ? 3 : 2);
     library.release(FALSE);
     EXPECT_FALSE(errorPending());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "foundation/byte_fields.h"
@@ -10,6 +11,7 @@
 #include "foundation/persd_array.h"
 #include "foundation/pers_types.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "pixels/raster_file.h"
 
 namespace {
 
@@ -39,7 +41,10 @@ void checkRoundTrip(int32_t list_type)
     ROOT *again = dynamic_cast<ROOT *>(object);
     ASSERT_NE(again, nullptr);
     ASSERT_NE(dynamic_cast<LIST *>(again->viewList()), nullptr);
-    EXPECT_EQ(file.viewLoadedCount(), 2);
+    constexpr bool has_raster = std::is_same_v<ROOT, PATTERN_LIBRARY_ROOT>;
+    if constexpr (has_raster)
+        EXPECT_NE(again->viewRasterFile(), nullptr);
+    EXPECT_EQ(file.viewLoadedCount(), has_raster ? 3 : 2);
 }
 
 TEST_F(LibraryRoots, EachRootHoldsItsOwnList)
@@ -72,6 +77,31 @@ TEST_F(LibraryRoots, DestroyingAnInMemoryRootDeletesItsElements)
     file.viewObject(id, &object);
     ASSERT_FALSE(errorPending());
     // Deleting the bound root deletes its elements, links and list with it.
+    delete object;
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(file.entities.size(), 0u);
+    EXPECT_EQ(file.viewLoadedCount(), 0);
+}
+
+TEST_F(LibraryRoots, APatternRootTakesItsRasterFileWithIt)
+{
+    MEM_PERS_FILE file;
+    PATTERN_LIBRARY_ROOT *root = new PATTERN_LIBRARY_ROOT(PATTERN_LIBRARY_ROOT::newArgs());
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(root->viewRasterFile(), nullptr);
+    EXPECT_EQ(root->viewRasterFile()->viewType(), 196);
+    root->storeTree(&file);
+    ASSERT_FALSE(errorPending());
+    const size_t stored = file.entities.size();
+    EXPECT_GE(stored, 3u);
+    int32_t id = root->viewObjectId();
+    file.unloadObjects();
+    PERS_OBJECT *object = nullptr;
+    file.viewObject(id, &object);
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(static_cast<PATTERN_LIBRARY_ROOT *>(object)->viewRasterFile(), nullptr);
+    // Deleting the bound root deletes the raster file's entities with its
+    // own and its list's.
     delete object;
     EXPECT_FALSE(errorPending());
     EXPECT_EQ(file.entities.size(), 0u);

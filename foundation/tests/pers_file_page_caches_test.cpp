@@ -12,6 +12,7 @@
 #include "foundation/pers_object_file.h"
 #include "foundation/persd_array.h"
 #include "foundation/tests/library_test.h"
+#include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
 #include "pixels/pix_store.h"
 #include "platform/file_system.h"
@@ -21,18 +22,7 @@ namespace {
 
 constexpr int32_t PAGE_BYTES = 64;
 
-class TEST_FILE : public PERS_OBJECT_FILE {
-public:
-    explicit TEST_FILE(const TY_PATH *path) : PERS_OBJECT_FILE(path)
-    {
-        for (int32_t i = 0; i < 500; ++i)
-            pool[i] = i + 1;
-        setIdPool(500, pool);
-    }
-
-private:
-    int32_t pool[500];
-};
+typedef NUMBERED_PERS_FILE TEST_FILE;
 
 // A raster (type 212) whose pages live only in its page cache, as the paged
 // in-memory raster keeps them.

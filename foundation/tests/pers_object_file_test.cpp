@@ -13,25 +13,14 @@
 #include "foundation/persd_array.h"
 #include "foundation/sm_file.h"
 #include "foundation/tests/library_test.h"
+#include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
 
 namespace {
 
-// A file of every type stored under its own number.
-class TEST_FILE : public PERS_OBJECT_FILE {
-public:
-    explicit TEST_FILE(const TY_PATH *path) : PERS_OBJECT_FILE(path)
-    {
-        for (int32_t i = 0; i < 500; ++i)
-            pool[i] = i + 1;
-        setIdPool(500, pool);
-    }
-
-private:
-    int32_t pool[500];
-};
+typedef NUMBERED_PERS_FILE TEST_FILE;
 
 class PersFiles : public LibraryTest {
 protected:
@@ -165,6 +154,34 @@ TEST_F(PersFiles, ObjectsAreUnloadedAtTheLastRelease)
     file.release(TRUE);
     EXPECT_EQ(file.viewLoadedCount(), 0);
     EXPECT_FALSE(errorPending());
+}
+
+TEST_F(PersFiles, ARootSetBeforeItIsAddedKeepsOneEntity)
+{
+    {
+        TEST_FILE file(&path);
+        file.create(0);
+        PERSD_ARRAY *array = new PERSD_ARRAY(4, 1, PERSD_ARRAY::newArgs());
+        putInt32(array->viewData(), 0, 77);
+        file.setRoot(array);
+        const int32_t id = array->viewObjectId();
+        file.addObject(array);
+        file.addObject(array);
+        EXPECT_EQ(array->viewObjectId(), id);
+        EXPECT_EQ(file.viewLoadedCount(), 1);
+        file.commit();
+        file.release(FALSE);
+        ASSERT_FALSE(errorPending());
+    }
+    TEST_FILE file(&path);
+    file.acquire(TRUE);
+    PERS_OBJECT *root = nullptr;
+    file.viewRoot(&root);
+    ASSERT_FALSE(errorPending());
+    PERSD_ARRAY *array = dynamic_cast<PERSD_ARRAY *>(root);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(getInt32(array->viewData(), 0), 77);
+    file.release(TRUE);
 }
 
 TEST_F(PersFiles, CommitRollbackUndoAndRedo)
