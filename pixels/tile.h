@@ -212,7 +212,10 @@ public:
                               int32_t opacity, int32_t buffer_scale);
     // Combines the pixels of up to three stores into this tile through the
     // image-calculation routine of the tile's type; other_pixel is the
-    // routine's "other" pixel (used by Extract), or null.
+    // routine's "other" pixel (used by Extract), or null.  A calculation
+    // missing a store, its parameters or its other pixel, first and second
+    // stores not of the tile's type, or a mask store of one-byte pixels, is
+    // refused (-3).
     void combinePixels(int32_t routine_index, void *params, const char *other_pixel, PIX_STORE *first,
                        PIX_STORE *second, PIX_STORE *third);
 

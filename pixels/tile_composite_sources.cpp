@@ -9,7 +9,6 @@
 
 #include "foundation/error_slots.h"
 #include "kernels/image_calc.h"
-#include "kernels/image_calc.h"
 #include "kernels/otype.h"
 #include "paint/color.h"
 #include "pixels/pix_store.h"
@@ -27,6 +26,42 @@ int variantSlot(int plain, Boolean use_alpha, Boolean invert_alpha)
     if (!use_alpha)
         return plain;
     return invert_alpha ? plain + 2 : plain + 1;
+}
+
+// What an image calculation reads besides the first pixel; a routine
+// handed a null for any of these would read through it.
+struct CALC_NEEDS {
+    bool second;
+    bool mask;
+    bool params;
+    bool other;
+};
+
+CALC_NEEDS calcNeeds(int32_t calculation)
+{
+    switch (calculation) {
+    case CALC_ADD:
+    case CALC_SUBTRACT:
+    case CALC_BLEND:
+        return {true, false, true, false};
+    case CALC_INTENSITY:
+        return {false, false, true, false};
+    case CALC_COMPOSITE:
+        return {true, true, false, false};
+    case CALC_EXTRACT:
+        return {false, false, true, true};
+    default:
+        return {true, false, false, false};
+    }
+}
+
+// The pixel type of a store, 0 for none or an unset store.
+Otype storeTypeOf(PIX_STORE *store)
+{
+    Otype type = OTYPE_NONE;
+    if (store)
+        store->viewPixelType(&type);
+    return (type > OTYPE_NONE && type < OTYPE_COUNT) ? type : OTYPE_NONE;
 }
 
 BBOX intersection(const BBOX &a, const BBOX &b)
@@ -538,6 +573,17 @@ void TILE::combinePixels(int32_t routine_index, void *params, const char *other_
     if (routine_index >= 0 && routine_index < IMAGE_CALC_COUNT && pixel_type > 0 && pixel_type < OTYPE_COUNT)
         routine = imageCalcTable[pixel_type][routine_index];
     if (!routine || !first) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    // The routine reads the first and second pixels as pixels of this
+    // tile's type and byte 1 of the mask: stores of other types, or of
+    // one-byte pixels for the mask, would be read past their pixels.
+    CALC_NEEDS needs = calcNeeds(routine_index);
+    Otype mask_type = storeTypeOf(needs.mask && second ? third : nullptr);
+    if (storeTypeOf(first) != pixel_type || (needs.second && storeTypeOf(second) != pixel_type) ||
+        (needs.mask && (!second || pixBytesPerPixel[mask_type] < 2)) || (needs.params && !params) ||
+        (needs.other && !other_pixel)) {
         reportInvalidInvocation(where);
         return;
     }
