@@ -381,8 +381,11 @@ void PIX_STORE::combineTilesFrom(int32_t operation, void *params, COLOR *color, 
                                  PIX_STORE *second, PIX_STORE *third)
 {
     CALL_GUARD guard;
+    // The calculations read the colour as a pixel of the tile's own type, so
+    // it is fetched in the store's type (an RGBA pixel would hand a grey or
+    // CMYK calculation its red byte as grey or ink).
     char *colorPixel = nullptr;
-    if (color != nullptr) color->viewValue(OTYPE_RGBA, &colorPixel);
+    if (color != nullptr) color->viewValue(pixelType, &colorPixel);
     if (errorPending()) return;
     progressBegin();
     if (errorPending()) return;

@@ -409,6 +409,28 @@ TEST_F(PixStoreTest, TilesCombineOtherStores)
     EXPECT_EQ(store->heldPages() + first->heldPages() + second->heldPages(), 0);
 }
 
+// The colour handed to the calculations is the colour in the store's own
+// pixel type: a grey store extracting towards pure red gets red's grey, not
+// its red byte.
+TEST_F(PixStoreTest, CombinedColourTakesTheStoresType)
+{
+    MEMORY_TEST_STORE *store = memoryStore(20, 20, OTYPE_GRAYA, 10, 10);
+    MEMORY_TEST_STORE *first = memoryStore(20, 20, OTYPE_GRAYA, 10, 10);
+    paint(store, [](int32_t, int32_t) { return PIXELS{255, 0}; });
+    paint(first, [](int32_t, int32_t) { return PIXELS{255, 200}; });
+    RGB_COLOR red(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    red.setRGB(1.0f, 0.0f, 0.0f);
+    char *grey = nullptr;
+    red.viewValue(OTYPE_GRAYA, &grey);
+    const uint8_t redAsGrey = uint8_t(grey[1]);
+    ASSERT_LT(redAsGrey, 128);
+    float weight = 0.0f;  // all of the colour, none of first
+    store->combineTilesFrom(CALC_EXTRACT, &weight, &red, first);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(pixelAt(store, 13, 7), (PIXELS{255, redAsGrey}));
+    EXPECT_EQ(store->heldPages() + first->heldPages(), 0);
+}
+
 struct BIT_COPY_CASE {
     Otype type;
     PIXELS sourcePixel;
