@@ -344,19 +344,28 @@ void PAGE_LIST_MGR::setReadStamps(int32_t stamp)
     finishWalk([this] { pages->popPosition(); });
 }
 
-void PAGE_LIST_MGR::deleteAll(Boolean force)
+// Takes every page the predicate picks out of the list and gives it up;
+// the walk stops at the first failure.
+template <class F> void PAGE_LIST_MGR::discardPagesWhere(F goes, const char *where)
 {
     CALL_GUARD guard;
     PAGE *page = nullptr;
     Boolean found = FALSE;
     for (pages->viewFirst(&page, &found); found && !errorPending(); pages->viewNext(&page, &found)) {
-        if (!force && page->holdCount > 0)
+        if (!goes(page))
             continue;
         pages->remove();
         if (errorPending())
             return;
-        discardPage(page, "PAGE_LIST_MGR::deleteAll( Boolean )");
+        discardPage(page, where);
     }
+}
+
+void PAGE_LIST_MGR::deleteAll(Boolean force)
+{
+    CALL_GUARD guard;
+    discardPagesWhere([force](const PAGE *page) { return force || page->holdCount <= 0; },
+                      "PAGE_LIST_MGR::deleteAll( Boolean )");
     if (!errorPending())
         reset();
 }
@@ -375,16 +384,8 @@ void PAGE_LIST_MGR::clearChangedInStep()
 void PAGE_LIST_MGR::deleteChangedInStep()
 {
     CALL_GUARD guard;
-    PAGE *page = nullptr;
-    Boolean found = FALSE;
-    for (pages->viewFirst(&page, &found); found && !errorPending(); pages->viewNext(&page, &found)) {
-        if (!page->changedInStep)
-            continue;
-        pages->remove();
-        if (errorPending())
-            return;
-        discardPage(page, "PAGE_LIST_MGR::deleteChangedInStep( )");
-    }
+    discardPagesWhere([](const PAGE *page) { return page->changedInStep != FALSE; },
+                      "PAGE_LIST_MGR::deleteChangedInStep( )");
     if (!errorPending())
         resetWhenEmpty();
 }

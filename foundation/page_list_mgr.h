@@ -69,6 +69,8 @@ public:
 private:
     // Gives up a page taken out of the list: deleted, or parked while held.
     void discardPage(PAGE *page, const char *where);
+    // Takes the pages `goes` picks out of the list and gives each up.
+    template <class F> void discardPagesWhere(F goes, const char *where);
     // After the list shrank: resets when it is empty.
     void resetWhenEmpty();
     void closeScratch();

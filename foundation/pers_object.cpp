@@ -228,6 +228,19 @@ bool PERS_OBJECT::checkStoredShape(int32_t stored_size, int32_t stored_refs)
     return true;
 }
 
+// The data size and extra words of the object's entity, checked against the
+// class's shape; false on error.
+bool PERS_OBJECT::viewStoredShape(int32_t *size, int32_t *extra)
+{
+    CALL_GUARD guard;
+    int32_t address, reserved;
+    int16_t stored_tag;
+    file->viewEntityShape(objectId, &address, size, extra, &reserved, &stored_tag);
+    if (errorPending())
+        return false;
+    return checkStoredShape(*size, *extra);
+}
+
 // ---------------------------------------------------------------------------
 // Loading
 
@@ -238,12 +251,8 @@ void PERS_OBJECT::readStored()
         reportError(ERR_NO_OBJECT_RECORD, MSG_NO_RECORD, "PERS_OBJECT::readStored( )");
         return;
     }
-    int32_t address, size, extra, reserved;
-    int16_t stored_tag;
-    file->viewEntityShape(objectId, &address, &size, &extra, &reserved, &stored_tag);
-    if (errorPending())
-        return;
-    if (!checkStoredShape(size, extra))
+    int32_t size, extra;
+    if (!viewStoredShape(&size, &extra))
         return;
     entityDataSize = size;
     entityExtraWords = extra;
@@ -464,12 +473,8 @@ void PERS_OBJECT::reReadBody()
     }
     if (storedBodyLength <= 0)
         return;
-    int32_t address, size, extra, reserved;
-    int16_t stored_tag;
-    file->viewEntityShape(objectId, &address, &size, &extra, &reserved, &stored_tag);
-    if (errorPending())
-        return;
-    if (!checkStoredShape(size, extra))
+    int32_t size, extra;
+    if (!viewStoredShape(&size, &extra))
         return;
     file->readEntity(objectId, body + 4, storedBodyLength + 3);
 }

@@ -185,6 +185,7 @@ private:
     void freeBlocks();
     void constructionFailed();
     bool checkStoredShape(int32_t stored_size, int32_t stored_refs);
+    bool viewStoredShape(int32_t *size, int32_t *extra);
 
     // The shape of the object's entity as last read or written: data size
     // and extra words; -1 while the object has no entity.

@@ -188,6 +188,7 @@ private:
     // Pages and words.
     int32_t pageCount() const;
     Boolean validPage(int32_t page) const;
+    void holdPg(int32_t page, Boolean for_edit, unsigned char **bytes, void **handle);
     void viewPg(int32_t page, unsigned char **bytes, void **handle);
     void editPg(int32_t page, unsigned char **bytes, void **handle);
     void freePg(void *handle);
@@ -239,6 +240,7 @@ private:
     void makeRecord(int32_t version);
     void ensureRecord(int32_t version);
     void writeTarget(int32_t entity, HDR *target);
+    void placeHeader(int32_t entity, int32_t version, HDR *h);
     void addVersionCopy(int32_t entity, const HDR &from, int32_t version);
     void addDeletionMarker(int32_t entity, const HDR &like, int32_t version);
     void dropOwnHeader(int32_t entity, HDR *h);
@@ -246,6 +248,7 @@ private:
     void deleteInCheckpoint(int32_t entity);
     void readRecordName(const HDR &h, char *name);
     void findRecordByName(const char *name, HDR *h, Boolean *found);
+    Boolean findNamedRecord(const char *name, HDR *record, const char *where);
     void commitWithHeader();
     Boolean validName(const char *name, const char *where) const;
     void deleteVersion(int32_t version);

@@ -347,6 +347,18 @@ void copyNames(STRING_LIST *list, NAMES *out)
         list->viewNext(&member, &more);
     }
 }
+
+// The file's checkpoint list with its names copied to `out`, for a walk
+// that changes the list; null on error or when the file has no list.
+STRING_LIST *ckptListWithNames(SM_FILE *file, NAMES *out)
+{
+    CALL_GUARD guard;
+    STRING_LIST *list = file->viewCkptList();
+    if (errorPending() || list == nullptr)
+        return nullptr;
+    copyNames(list, out);
+    return errorPending() ? nullptr : list;
+}
 } // namespace
 
 void SM_FILE::pruneCheckpoints()
@@ -354,12 +366,9 @@ void SM_FILE::pruneCheckpoints()
     CALL_GUARD guard;
     if (!requireOpen("SM_FILE::pruneCheckpoints( )"))
         return;
-    STRING_LIST *list = viewCkptList();
-    if (errorPending() || list == nullptr)
-        return;
     NAMES names;
-    copyNames(list, &names);
-    if (errorPending())
+    STRING_LIST *list = ckptListWithNames(this, &names);
+    if (list == nullptr)
         return;
     Boolean atWorking = currentVersion == viewWorkingVersion() ? TRUE : FALSE;
     for (int32_t i = 0; i < names.count && !errorPending(); ++i) {
@@ -416,12 +425,9 @@ void SM_FILE::deleteCheckpointsBetween(const char *first, const char *last)
     CALL_GUARD guard;
     if (!requireOpen("SM_FILE::deleteCheckpointsBetween( char *, char * )"))
         return;
-    STRING_LIST *list = viewCkptList();
-    if (errorPending() || list == nullptr)
-        return;
     NAMES names;
-    copyNames(list, &names);
-    if (errorPending())
+    STRING_LIST *list = ckptListWithNames(this, &names);
+    if (list == nullptr)
         return;
     int32_t start = -1;
     for (int32_t i = 0; i < names.count; ++i)
@@ -450,6 +456,22 @@ void SM_FILE::deleteCheckpointsBetween(const char *first, const char *last)
     commitWithHeader();
 }
 
+// The record of the named checkpoint; a name no checkpoint carries is an
+// invalid name to the caller.  FALSE when not found or on error.
+Boolean SM_FILE::findNamedRecord(const char *name, HDR *record, const char *where)
+{
+    CALL_GUARD guard;
+    Boolean found = FALSE;
+    findRecordByName(name != nullptr ? name : "", record, &found);
+    if (errorPending())
+        return FALSE;
+    if (!found) {
+        reportError(sm::ERR_INVALID_NAME, "Invalid version name", where);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void SM_FILE::viewCkptVersion(const char *name, int32_t *version)
 {
     CALL_GUARD guard;
@@ -457,14 +479,8 @@ void SM_FILE::viewCkptVersion(const char *name, int32_t *version)
     if (!requireOpen(W_VIEW_VERSION))
         return;
     HDR record;
-    Boolean found = FALSE;
-    findRecordByName(name != nullptr ? name : "", &record, &found);
-    if (errorPending())
+    if (!findNamedRecord(name, &record, W_VIEW_VERSION))
         return;
-    if (!found) {
-        reportError(sm::ERR_INVALID_NAME, "Invalid version name", W_VIEW_VERSION);
-        return;
-    }
     *version = record.version;
 }
 
@@ -475,14 +491,8 @@ void SM_FILE::viewCkptValue(const char *name, int32_t *value)
     if (!requireOpen(W_VIEW_VALUE))
         return;
     HDR record;
-    Boolean found = FALSE;
-    findRecordByName(name != nullptr ? name : "", &record, &found);
-    if (errorPending())
+    if (!findNamedRecord(name, &record, W_VIEW_VALUE))
         return;
-    if (!found) {
-        reportError(sm::ERR_INVALID_NAME, "Invalid version name", W_VIEW_VALUE);
-        return;
-    }
     unsigned char bytes[2];
     transferRun(record, 4 * int64_t(record.extra) + int64_t(R_VALUE), 2, (char *)bytes, FALSE);
     if (!errorPending())
@@ -496,14 +506,8 @@ void SM_FILE::setCkptValue(const char *name, int32_t value)
         return;
     WRITE_VIEW view(container);
     HDR record;
-    Boolean found = FALSE;
-    findRecordByName(name != nullptr ? name : "", &record, &found);
-    if (errorPending())
+    if (!findNamedRecord(name, &record, W_SET_VALUE))
         return;
-    if (!found) {
-        reportError(sm::ERR_INVALID_NAME, "Invalid version name", W_SET_VALUE);
-        return;
-    }
     unsigned char bytes[2];
     putInt16(bytes, 0, int16_t(value));
     transferRun(record, 4 * int64_t(record.extra) + int64_t(R_VALUE), 2, (char *)bytes, TRUE);

@@ -499,6 +499,20 @@ Boolean SM_FILE::requireEntity(int32_t entity, const char *where) const
     return FALSE;
 }
 
+// Gives a new header of the version its slot and puts it into the entity's
+// chain and the version's ring, making the version's record where needed.
+void SM_FILE::placeHeader(int32_t entity, int32_t version, HDR *h)
+{
+    CALL_GUARD guard;
+    allocSlot(&h->at);
+    if (!errorPending())
+        linkIntoChain(entity, h);
+    if (!errorPending())
+        ensureRecord(version);
+    if (!errorPending())
+        linkIntoRing(version, h);
+}
+
 // Gives a header of the version's shape a copy of another header's run and
 // puts it into the chain and the version's ring.
 void SM_FILE::addVersionCopy(int32_t entity, const HDR &from, int32_t version)
@@ -514,13 +528,7 @@ void SM_FILE::addVersionCopy(int32_t entity, const HDR &from, int32_t version)
     if (!errorPending())
         copyRunTo(from, &copy);
     if (!errorPending())
-        allocSlot(&copy.at);
-    if (!errorPending())
-        linkIntoChain(entity, &copy);
-    if (!errorPending())
-        ensureRecord(version);
-    if (!errorPending())
-        linkIntoRing(version, &copy);
+        placeHeader(entity, version, &copy);
 }
 
 // The header whose run a write at the current version goes into, made by
@@ -745,13 +753,7 @@ void SM_FILE::addDeletionMarker(int32_t entity, const HDR &like, int32_t version
     marker.reserved = like.reserved;
     marker.tag = like.tag;
     marker.flags = FLAG_DELETED;
-    allocSlot(&marker.at);
-    if (!errorPending())
-        linkIntoChain(entity, &marker);
-    if (!errorPending())
-        ensureRecord(version);
-    if (!errorPending())
-        linkIntoRing(version, &marker);
+    placeHeader(entity, version, &marker);
 }
 
 // Drops a header of the current version together with its run: it stays as

@@ -33,7 +33,9 @@ Boolean SM_FILE::validPage(int32_t page) const
     return page >= 1 && page <= MAX_PAGE && page < pageCount() ? TRUE : FALSE;
 }
 
-void SM_FILE::viewPg(int32_t page, unsigned char **bytes, void **handle)
+// Holds a page of the file for reading or for writing; the handle goes back
+// through freePg.
+void SM_FILE::holdPg(int32_t page, Boolean for_edit, unsigned char **bytes, void **handle)
 {
     CALL_GUARD guard;
     *bytes = nullptr;
@@ -43,28 +45,24 @@ void SM_FILE::viewPg(int32_t page, unsigned char **bytes, void **handle)
         return;
     }
     PAGE *p = nullptr;
-    container->viewPage(page, &p);
+    if (for_edit)
+        container->editPage(page, &p);
+    else
+        container->viewPage(page, &p);
     if (errorPending() || p == nullptr)
         return;
     *bytes = p->data;
     *handle = p;
 }
 
+void SM_FILE::viewPg(int32_t page, unsigned char **bytes, void **handle)
+{
+    holdPg(page, FALSE, bytes, handle);
+}
+
 void SM_FILE::editPg(int32_t page, unsigned char **bytes, void **handle)
 {
-    CALL_GUARD guard;
-    *bytes = nullptr;
-    *handle = nullptr;
-    if (!validPage(page)) {
-        damaged("a page number lies outside the file", W_RUN);
-        return;
-    }
-    PAGE *p = nullptr;
-    container->editPage(page, &p);
-    if (errorPending() || p == nullptr)
-        return;
-    *bytes = p->data;
-    *handle = p;
+    holdPg(page, TRUE, bytes, handle);
 }
 
 void SM_FILE::freePg(void *handle)

@@ -69,37 +69,36 @@ void STRING_LIST::addStringFirst(const char *text)
         delete[] copy;
 }
 
+// Walks to the first member equal to the text and leaves it current.
+Boolean STRING_LIST::seekString(const char *text, LL_Member *member)
+{
+    *member = nullptr;
+    Boolean more = FALSE;
+    viewFirst(member, &more);
+    while (more) {
+        if (sameText(*member, text))
+            return TRUE;
+        viewNext(member, &more);
+    }
+    return FALSE;
+}
+
 void STRING_LIST::findString(const char *text, Boolean *found)
 {
     CALL_GUARD guard;
-    *found = FALSE;
     LL_Member member = nullptr;
-    Boolean more = FALSE;
-    viewFirst(&member, &more);
-    while (more) {
-        if (sameText(member, text)) {
-            *found = TRUE;
-            return;
-        }
-        viewNext(&member, &more);
-    }
+    *found = seekString(text, &member);
 }
 
 void STRING_LIST::removeString(const char *text)
 {
     CALL_GUARD guard;
     LL_Member member = nullptr;
-    Boolean more = FALSE;
-    viewFirst(&member, &more);
-    while (more) {
-        if (sameText(member, text)) {
-            remove();
-            if (!errorPending())
-                delete[] (char *)member;
-            return;
-        }
-        viewNext(&member, &more);
-    }
+    if (!seekString(text, &member))
+        return;
+    remove();
+    if (!errorPending())
+        delete[] (char *)member;
 }
 
 void STRING_LIST::deleteAll()

@@ -24,4 +24,7 @@ public:
     void deleteAll();
     // The text of a member handed out by the list's walk ("" for null).
     static const char *textOf(LL_Member member) { return member ? (const char *)member : ""; }
+
+private:
+    Boolean seekString(const char *text, LL_Member *member);
 };

@@ -263,6 +263,8 @@ private:
     void dropAfterFailure(PAGE *page);
     void prepareEdit(int32_t *indexBefore);
     void finishEdit(int32_t indexBefore);
+    PAGE *editInCache(int32_t n);
+    PAGE *loadedLayerPage(int32_t n, Boolean for_edit);
     void copyEntry(int32_t from, int32_t to);
     void spreadFrom(int32_t to, int32_t from);
     void moveLevel(int32_t which, Boolean *moved);

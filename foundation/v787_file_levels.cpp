@@ -149,6 +149,23 @@ void V787_FILE::finishEdit(int32_t indexBefore)
     changedSinceCommit = TRUE;
 }
 
+// Page n held for an edit through the cache, with the level bookkeeping
+// before and after; nullptr on error.
+PAGE *V787_FILE::editInCache(int32_t n)
+{
+    CALL_GUARD guard;
+    int32_t before = 0;
+    prepareEdit(&before);
+    if (errorPending())
+        return nullptr;
+    PAGE *page = nullptr;
+    cache->editPage(n, &page);
+    if (errorPending() || page == nullptr)
+        return nullptr;
+    finishEdit(before);
+    return page;
+}
+
 Boolean V787_FILE::checkPageNumber(int32_t n, const char *where) const
 {
     if (n >= 0 && n < pageCount)
@@ -165,15 +182,9 @@ void V787_FILE::editPage(int32_t n, PAGE **out)
     *out = nullptr;
     if (!requireOpen(W_EDIT_PAGE) || !checkPageNumber(n, W_EDIT_PAGE))
         return;
-    int32_t before = 0;
-    prepareEdit(&before);
-    if (errorPending())
+    PAGE *page = editInCache(n);
+    if (page == nullptr)
         return;
-    PAGE *page = nullptr;
-    cache->editPage(n, &page);
-    if (errorPending() || page == nullptr)
-        return;
-    finishEdit(before);
     loadIfStale(page, FALSE);
     if (errorPending()) {
         dropAfterFailure(page);
@@ -221,15 +232,9 @@ void V787_FILE::createPage(int32_t n, PAGE **out)
     *out = nullptr;
     if (!requireOpen(W_EDIT_PAGE) || !checkPageNumber(n, W_EDIT_PAGE))
         return;
-    int32_t before = 0;
-    prepareEdit(&before);
-    if (errorPending())
+    PAGE *page = editInCache(n);
+    if (page == nullptr)
         return;
-    PAGE *page = nullptr;
-    cache->editPage(n, &page);
-    if (errorPending() || page == nullptr)
-        return;
-    finishEdit(before);
     page->notLoaded = FALSE;
     page->modified = TRUE;
     page->dirty = TRUE;
@@ -246,15 +251,9 @@ void V787_FILE::appendPage(PAGE **out)
         reportFileError(ERR_TOO_LARGE, "would grow past 2 GiB", W_APPEND);
         return;
     }
-    int32_t before = 0;
-    prepareEdit(&before);
-    if (errorPending())
+    PAGE *page = editInCache(pageCount);
+    if (page == nullptr)
         return;
-    PAGE *page = nullptr;
-    cache->editPage(pageCount, &page);
-    if (errorPending() || page == nullptr)
-        return;
-    finishEdit(before);
     std::memset(page->data, 0, size_t(pageSize));
     page->notLoaded = FALSE;
     page->readStamp = commitStamp;

@@ -57,22 +57,33 @@ int32_t V787_FILE::viewLayerLevelCount() const
     return cache != nullptr ? cache->viewLayerCount() : -1;
 }
 
+// Page n of the current layer, loaded from the file where the cache holds
+// no body for it yet; nullptr on error.
+PAGE *V787_FILE::loadedLayerPage(int32_t n, Boolean for_edit)
+{
+    CALL_GUARD guard;
+    PAGE *page = nullptr;
+    Boolean isNew = FALSE;
+    cache->viewLayerPage(n, &page, &isNew, for_edit);
+    if (errorPending() || page == nullptr)
+        return nullptr;
+    loadIfStale(page, isNew);
+    if (errorPending()) {
+        dropAfterFailure(page);
+        return nullptr;
+    }
+    return page;
+}
+
 void V787_FILE::viewLayerPage(int32_t n, PAGE **out)
 {
     CALL_GUARD guard;
     *out = nullptr;
     if (!requireOpen(W_LAYER) || !checkPageNumber(n, W_LAYER))
         return;
-    PAGE *page = nullptr;
-    Boolean isNew = FALSE;
-    cache->viewLayerPage(n, &page, &isNew, FALSE);
-    if (errorPending() || page == nullptr)
+    PAGE *page = loadedLayerPage(n, FALSE);
+    if (page == nullptr)
         return;
-    loadIfStale(page, isNew);
-    if (errorPending()) {
-        dropAfterFailure(page);
-        return;
-    }
     *out = page;
 }
 
@@ -86,16 +97,9 @@ void V787_FILE::checkoutLayerPage(int32_t n, PAGE **out)
         editPage(n, out);
         return;
     }
-    PAGE *page = nullptr;
-    Boolean isNew = FALSE;
-    cache->viewLayerPage(n, &page, &isNew, TRUE);
-    if (errorPending() || page == nullptr)
+    PAGE *page = loadedLayerPage(n, TRUE);
+    if (page == nullptr)
         return;
-    loadIfStale(page, isNew);
-    if (errorPending()) {
-        dropAfterFailure(page);
-        return;
-    }
     changedSinceCommit = TRUE;
     *out = page;
 }
