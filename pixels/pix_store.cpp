@@ -8,6 +8,7 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "paint/color.h"
@@ -298,9 +299,19 @@ Boolean PIX_STORE::canRedo() { return FALSE; }
 
 // The session's simple scratch store comes with the simple raster kind;
 // until it exists every kind hands out its own scratch store.
-void PIX_STORE::viewScratchStore(PIX_STORE **)
+// A simple raster of the session's scratch manager, listed there until
+// releaseScratchStore gives it back.
+void PIX_STORE::viewScratchStore(PIX_STORE **store)
 {
-    reportInvalidInvocation("PIX_STORE::viewScratchStore( PIX_STORE ** )");
+    CALL_GUARD guard;
+    *store = nullptr;
+    SESSION *session = SESSION::current();
+    SCRATCH_MANAGER *manager = session != nullptr ? session->viewScratchManager() : nullptr;
+    if (manager == nullptr) {
+        reportInvalidInvocation("PIX_STORE::viewScratchStore( PIX_STORE ** )");
+        return;
+    }
+    manager->viewSimpleStore(store);
 }
 
 void PIX_STORE::__updateEffectiveBBox(const BBOX &box) { effectiveBBox = box; }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/scratch_manager.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store_helpers.h"
 
@@ -59,6 +61,10 @@ void PIX_STORE::releaseScratchStore(PIX_STORE *store)
     CALL_GUARD guard;
     if (store == nullptr) return;
     store->freeStorage();
+    // Off the scratch manager's list first, so that it is not deleted twice.
+    SESSION *session = SESSION::current();
+    if (session != nullptr && session->viewScratchManager() != nullptr)
+        session->viewScratchManager()->removeSimpleStore(store);
     delete store;
 }
 

@@ -522,11 +522,6 @@ TEST_F(PixStoreTest, OptionalOperationsReportInvalidInvocation)
         {[&] { store.open(FALSE); }, "PIX_STORE::open( Boolean )"},
         {[&] { store.renameTo(nullptr); }, "PIX_STORE::renameTo( TY_PATH  * )"},
         {[&] { store.viewPathName(); }, "PIX_STORE::viewPathName( )"},
-        {[&] {
-             PIX_STORE *scratch = nullptr;
-             store.makeScratchStore(&scratch);
-         },
-         "PIX_STORE::viewScratchStore( PIX_STORE ** )"},
         {[&] { store.verifyIdentity(nullptr, &flag); },
          "PIX_STORE::verifyIdentity( char *buffer_ptr,Boolean *is_pix_store_ptr)"},
         {[&] {
