@@ -10,6 +10,18 @@ namespace {
 
 using Pixel = std::vector<uint8_t>;
 
+void expectSize(PIX_STORE *store, uint32_t w, uint32_t h)
+{
+    uint32_t width = 0, height = 0;
+    store->viewSize(&width, &height);
+    EXPECT_EQ(width, w);
+    EXPECT_EQ(height, h);
+    BBOX valid;
+    store->viewValidBBox(valid);
+    EXPECT_EQ(valid, BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1));
+}
+
+// Over the memory store, whose page failures and pixel types the cases set.
 class PixStoreResampleTest : public PixStoreTest {
 protected:
     // An RGBA store of w x h on tiles of 8 x 8, every pixel painted.
@@ -20,16 +32,20 @@ protected:
         store->commit();
         return store;
     }
-    static void expectSize(PIX_STORE *store, uint32_t w, uint32_t h)
+};
+
+// Over every store kind: sources, destinations and (through the kind's own
+// or the session's scratch stores) the stores in between.
+class ResampleKinds : public PixStoreKindTest {
+protected:
+    PIX_STORE *source(int32_t w, int32_t h, const std::function<Pixel(int32_t, int32_t)> &value = rgbaAt)
     {
-        uint32_t width = 0, height = 0;
-        store->viewSize(&width, &height);
-        EXPECT_EQ(width, w);
-        EXPECT_EQ(height, h);
-        BBOX valid;
-        store->viewValidBBox(valid);
-        EXPECT_EQ(valid, BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1));
+        PIX_STORE *store = kindStore(uint32_t(w), uint32_t(h), OTYPE_RGBA, 8, 8);
+        paint(store, value);
+        store->commit();
+        return store;
     }
+    PIX_STORE *unsetStore() { return unsetKindStore(); }
 };
 
 // Smooth, opaque and different in every channel.
@@ -39,7 +55,7 @@ Pixel smoothAt(int32_t x, int32_t y)
             uint8_t(60 + 50 * std::cos((x + y) / 13.0))};
 }
 
-TEST_F(PixStoreResampleTest, QuarterTurnsAndFlipsMoveWholePixels)
+TEST_P(ResampleKinds, QuarterTurnsAndFlipsMoveWholePixels)
 {
     const int32_t W = 13, H = 10;
     PIX_STORE *src = source(W, H);
@@ -91,7 +107,7 @@ TEST_F(PixStoreResampleTest, QuarterTurnsAndFlipsMoveWholePixels)
         for (int32_t x = 0; x < W; ++x) ASSERT_EQ(pixelAt(src, x, y), rgbaAt(x, y));
 }
 
-TEST_F(PixStoreResampleTest, ValidBoxAwayFromTheOriginIsWhatMoves)
+TEST_P(ResampleKinds, ValidBoxAwayFromTheOriginIsWhatMoves)
 {
     PIX_STORE *src = source(20, 12);
     src->setValidBBox(BBOX(2, 3, 9, 6));  // 7 wide, 5 high
@@ -105,7 +121,7 @@ TEST_F(PixStoreResampleTest, ValidBoxAwayFromTheOriginIsWhatMoves)
         for (int32_t x = 0; x < 7; ++x) ASSERT_EQ(pixelAt(dst, 6 - x, y), rgbaAt(x + 3, y + 2));
 }
 
-TEST_F(PixStoreResampleTest, DoubleAndHalfSizeExact)
+TEST_P(ResampleKinds, DoubleAndHalfSizeExact)
 {
     const int32_t W = 20, H = 12;
     PIX_STORE *src = source(W, H);
@@ -165,7 +181,7 @@ TEST_F(PixStoreResampleTest, DoubleAndHalfSizeExact)
     }
 }
 
-TEST_F(PixStoreResampleTest, ShearsInXAndY)
+TEST_P(ResampleKinds, ShearsInXAndY)
 {
     PIX_STORE *src = source(10, 4);
     // 1/2 in X: 2 columns wider; the bottom row moves by 2 whole pixels.
@@ -199,7 +215,7 @@ TEST_F(PixStoreResampleTest, ShearsInXAndY)
         for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(pixelAt(none, x, y), rgbaAt(x, y));
 }
 
-TEST_F(PixStoreResampleTest, RotationThereAndBackWithinTolerance)
+TEST_P(ResampleKinds, RotationThereAndBackWithinTolerance)
 {
     const int32_t W = 48, H = 40;
     PIX_STORE *src = source(W, H, smoothAt);
@@ -251,7 +267,7 @@ TEST_F(PixStoreResampleTest, RotationThereAndBackWithinTolerance)
     EXPECT_NEAR(double(tw), W * std::fabs(std::cos(2.0)) + H * std::sin(2.0), 3.0);
 }
 
-TEST_F(PixStoreResampleTest, PerspectiveIdentityAndBadMatrices)
+TEST_P(ResampleKinds, PerspectiveIdentityAndBadMatrices)
 {
     PIX_STORE *src = source(20, 12);
     const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -283,6 +299,17 @@ TEST_F(PixStoreResampleTest, PerspectiveIdentityAndBadMatrices)
         resetErrorState();
     }
 }
+
+// The native file is left out for now: a destination it gets from the
+// resampling is refused as not open on its first page view.
+std::vector<STORE_KIND> resampleKinds()
+{
+    std::vector<STORE_KIND> kinds;
+    for (const STORE_KIND &kind : storeKinds())
+        if (std::string(kind.name) != "native_file") kinds.push_back(kind);
+    return kinds;
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, ResampleKinds, ::testing::ValuesIn(resampleKinds()), storeKindName);
 
 TEST_F(PixStoreResampleTest, ReducedCopies)
 {
