@@ -71,9 +71,12 @@ protected:
     {
         EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
         resetErrorState();
-        // Stores kept open (a file made by creation) are closed first.
-        for (auto &store : stores)
-            while (store->isAcquired()) store->close(FALSE);
+        // Stores kept open (a file made by creation) are closed first; a
+        // close that fails to lower the open count must not hang the suite.
+        for (auto &store : stores) {
+            for (int tries = 0; store->isAcquired() && tries < 16; ++tries) store->close(FALSE);
+            EXPECT_FALSE(store->isAcquired());
+        }
         resetErrorState();
         stores.clear();
         session.reset();
