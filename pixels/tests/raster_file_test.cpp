@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/byte_fields.h"
@@ -7,6 +9,8 @@
 #include "foundation/page.h"
 #include "foundation/pages.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "foundation/tests/numbered_pers_file.h"
+#include "foundation/ty_path.h"
 #include "foundation/tests/page_test_support.h"
 #include "kernels/otype.h"
 #include "pixels/raster_file.h"
@@ -201,6 +205,71 @@ TEST_F(RasterFile, OperationsOfOtherStoresAreRefused)
     EXPECT_NE(console.find("File is not open for editing"), std::string::npos);
     EXPECT_EQ(raster->viewOpenCount(), 0);
     delete raster;
+}
+
+
+// A raster file whose pages live in an object file on disk.
+class StoredRasterFile : public RasterFile {
+protected:
+    void SetUp() override
+    {
+        RasterFile::SetUp();
+        fileName = folder + "raster-file-objects.pof";
+        path.setPathName(fileName.c_str());
+        stored = std::make_unique<NUMBERED_PERS_FILE>(&path);
+        stored->create(0);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    void TearDown() override
+    {
+        stored.reset();
+        resetErrorState();
+        deleteFile(fileName.c_str());
+        RasterFile::TearDown();
+    }
+    std::string fileName;
+    TY_PATH path;
+    std::unique_ptr<NUMBERED_PERS_FILE> stored;
+};
+
+// The previous page is the page as the file stored it before the current
+// changes, however late it is first asked for.
+TEST_F(StoredRasterFile, PreviousPageIsThePageAsStoredBeforeTheCurrentChanges)
+{
+    auto *raster = new RASTER_FILE(Boolean(FALSE), stored.get(), RASTER_FILE::newArgs());
+    raster->createDefault(300, 200, OTYPE_RGBA, 128, 128);
+    stored->addObject(raster);
+    paint(raster, 1, 10);
+    stored->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    // Changed twice before the first view of the previous page.
+    paint(raster, 1, 20);
+    paint(raster, 1, 30);
+    PAGE *previous = nullptr;
+    raster->viewPreviousPage(1, &previous);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    ASSERT_NE(previous, nullptr);
+    for (int32_t i = 0; i < 65536; i += 101)
+        ASSERT_EQ(previous->data[i], static_cast<unsigned char>(i * 3 + 10)) << i;
+    EXPECT_EQ(previous->viewPageNo(), 1);
+    raster->freePage(previous);
+    expectPainted(raster, 1, 30);
+    // A page the file has not changed reads the same before and now.
+    raster->viewPreviousPage(2, &previous);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->data[5], 0);
+    raster->freePage(previous);
+
+    // Dropping the copies leaves the stored pages alone.
+    raster->removePreviousPages();
+    stored->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    expectPainted(raster, 1, 30);
+    raster->viewPreviousPage(1, &previous);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->data[7], static_cast<unsigned char>(7 * 3 + 30));
+    raster->freePage(previous);
 }
 
 } // namespace
