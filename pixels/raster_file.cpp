@@ -13,6 +13,7 @@
 #include "foundation/pers_types.h"
 #include "kernels/otype.h"
 #include "picture/op_raster_mgr.h"
+#include "picture/picture.h"
 #include "pixels/raster_record.h"
 
 namespace {
@@ -167,7 +168,16 @@ int32_t RASTER_FILE::pageSize() const
     return record.pageSize();
 }
 
-PIX_STORE *RASTER_FILE::viewSource() { return srcStore; }
+// Missing pages come from the source store, else from the store of the
+// picture the raster file is bound to.
+PIX_STORE *RASTER_FILE::viewSource()
+{
+    if (srcStore != nullptr || picture == nullptr)
+        return srcStore;
+    PIX_STORE *store = nullptr;
+    picture->viewCopySourceStore(&store);
+    return store != this ? store : nullptr;
+}
 
 void RASTER_FILE::viewResolution(float *resolution) { *resolution = getFloat(body, B_RESOLUTION); }
 

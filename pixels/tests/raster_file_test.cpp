@@ -13,6 +13,7 @@
 #include "foundation/ty_path.h"
 #include "foundation/tests/page_test_support.h"
 #include "kernels/otype.h"
+#include "picture/picture.h"
 #include "pixels/raster_file.h"
 
 namespace {
@@ -207,6 +208,52 @@ TEST_F(RasterFile, OperationsOfOtherStoresAreRefused)
     delete raster;
 }
 
+
+// Bound to a picture, a raster file takes its missing pages from the store
+// the picture names for copying.
+TEST_F(RasterFile, MissingPagesComeFromTheBoundPicturesStore)
+{
+    std::unique_ptr<RASTER_FILE> a(makeRaster()), b(makeRaster()), c(makeRaster());
+    for (int32_t n = 0; n < 6; ++n) {
+        paint(a.get(), n, 40);
+        paint(b.get(), n, 50);
+        paint(c.get(), n, 60);
+    }
+    struct CASE {
+        const char *name;
+        uint8_t mode;
+        PIX_STORE *fastSrc, *version, *src, *fastRaster;
+        int seed; // -1: no source, the pages stay zero
+    };
+    const CASE cases[] = {
+        {"current store in fast mode", 0, b.get(), b.get(), c.get(), a.get(), 40},
+        {"no current store", 0, a.get(), b.get(), c.get(), nullptr, -1},
+        {"view mode 1: version before source", 1, nullptr, b.get(), c.get(), a.get(), 50},
+        {"view mode 1: fast source first", 1, a.get(), b.get(), c.get(), nullptr, 40},
+        {"view mode 1: the source store", 1, nullptr, nullptr, c.get(), a.get(), 60},
+    };
+    TY_PATH where((folder + "bound.pic").c_str());
+    for (const CASE &k : cases) {
+        PICTURE picture(&where);
+        picture.setStoreViewMode(k.mode);
+        picture.setFastStores(k.fastSrc, k.fastRaster);
+        picture.setVersionPixStore(k.version);
+        picture.setSrcPixStore(k.src);
+        auto *bound = new RASTER_FILE(Boolean(FALSE), &file, RASTER_FILE::newArgs());
+        bound->setPicture(&picture);
+        bound->createDefault(300, 200, OTYPE_RGBA, 128, 128);
+        ASSERT_FALSE(errorPending()) << k.name << ": " << errorMessage[errorLevel];
+        PAGE *page = nullptr;
+        bound->viewPage(4, &page);
+        ASSERT_NE(page, nullptr) << k.name;
+        if (k.seed < 0)
+            EXPECT_EQ(page->data[9], 0) << k.name;
+        else
+            EXPECT_EQ(page->data[9], static_cast<unsigned char>(9 * 3 + k.seed)) << k.name;
+        bound->freePage(page);
+        delete bound;
+    }
+}
 
 // A raster file whose pages live in an object file on disk.
 class StoredRasterFile : public RasterFile {
