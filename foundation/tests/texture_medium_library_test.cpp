@@ -6,7 +6,7 @@
 #include "foundation/element_lists.h"
 #include "foundation/error_slots.h"
 #include "foundation/library_files.h"
-#include "foundation/page.h"
+#include "foundation/tests/grey_source.h"
 #include "foundation/tests/page_test_support.h"
 #include "foundation/ty_path.h"
 #include "geometry/bbox.h"
@@ -41,28 +41,6 @@ protected:
 
 class TextureLibrary : public LibraryFileTest {
 protected:
-    // A 40 x 30 RGBA store in memory: opaque grey of level 5 x column + row.
-    RASTER_FILE *makeSource()
-    {
-        auto *source = new RASTER_FILE(Boolean(FALSE), nullptr, RASTER_FILE::newArgs());
-        source->createDefault(40, 30, OTYPE_RGBA, 0, 0);
-        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
-        PAGE *page = nullptr;
-        source->editPage(0, &page);
-        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
-        uint32_t tw = 0, th = 0;
-        source->viewTileSize(&tw, &th);
-        for (uint32_t y = 0; y < 30; ++y)
-            for (uint32_t x = 0; x < 40; ++x) {
-                unsigned char *p = page->data + (y * tw + x) * 4;
-                p[0] = 255;
-                p[1] = p[2] = p[3] = level(x, y);
-            }
-        source->freePage(page);
-        return source;
-    }
-    static unsigned char level(uint32_t x, uint32_t y) { return static_cast<unsigned char>(5 * x + y); }
-
     std::vector<TEXTURE *> texturesOf(TEXTURE_LIBRARY &library)
     {
         std::vector<TEXTURE *> out;
@@ -82,7 +60,7 @@ protected:
     // "bark" from the whole source with a second image of (0, 0, 9, 9).
     void makeLibrary(const TY_PATH &path)
     {
-        RASTER_FILE *source = makeSource();
+        RASTER_FILE *source = makeGreySource(40, 30);
         TEXTURE_LIBRARY library(&path);
         library.create();
         ASSERT_NO_ERROR();
@@ -136,15 +114,9 @@ TEST_F(TextureLibrary, TexturesAreFoundByExactNameAfterReopening)
     BBOX box;
     image->viewBBox(box);
     EXPECT_EQ(box, BBOX(0, 0, 17, 11));
-    PAGE *page = nullptr;
-    image->viewPage(0, &page);
-    ASSERT_NO_ERROR();
-    uint32_t tw = 0, th = 0;
-    image->viewTileSize(&tw, &th);
     for (uint32_t y = 0; y < 12; ++y)
         for (uint32_t x = 0; x < 18; ++x)
-            ASSERT_EQ(page->data[y * tw + x], level(x + 4, y + 2)) << x << "," << y;
-    image->freePage(page);
+            ASSERT_EQ(maskByteAt(image, x, y), greyLevel(x + 4, y + 2)) << x << "," << y;
     image->close(TRUE);
 
     // The second form keeps its second image in RGB.
@@ -206,7 +178,7 @@ TEST_F(TextureLibrary, RemovedTextureIsGoneForGood)
 
 TEST_F(TextureLibrary, FailedInsertionLeavesTheListAsItWas)
 {
-    RASTER_FILE *source = makeSource();
+    RASTER_FILE *source = makeGreySource(40, 30);
     TY_PATH path((folder + "Stones.tlb").c_str());
     TEXTURE_LIBRARY library(&path);
     library.create();
@@ -235,7 +207,7 @@ TEST_F(TextureLibrary, FailedInsertionLeavesTheListAsItWas)
 
 TEST_F(TextureLibrary, LibraryFileNameTooLongForTheTextureIsRefused)
 {
-    RASTER_FILE *source = makeSource();
+    RASTER_FILE *source = makeGreySource(40, 30);
     TY_PATH path((folder + std::string(65, 'w')).c_str());
     TEXTURE_LIBRARY library(&path);
     library.create();

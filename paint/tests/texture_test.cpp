@@ -6,7 +6,7 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
-#include "foundation/page.h"
+#include "foundation/tests/grey_source.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/page_test_support.h"
@@ -20,48 +20,12 @@ namespace {
 
 class Texture : public PageSessionTest {
 protected:
-    // A width x height RGBA store in memory: opaque grey whose level is
-    // 10 x column + row, so that every pixel tells its place.
-    RASTER_FILE *makeSource(uint32_t width, uint32_t height)
-    {
-        auto *source = new RASTER_FILE(Boolean(FALSE), nullptr, RASTER_FILE::newArgs());
-        source->createDefault(width, height, OTYPE_RGBA, 0, 0);
-        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
-        PAGE *page = nullptr;
-        source->editPage(0, &page);
-        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
-        uint32_t tw = 0, th = 0;
-        source->viewTileSize(&tw, &th);
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x) {
-                unsigned char *p = page->data + (y * tw + x) * 4;
-                p[0] = 255;
-                p[1] = p[2] = p[3] = level(x, y);
-            }
-        source->freePage(page);
-        return source;
-    }
     // The code of the current slot, then clears the whole state.
     static int32_t takeError()
     {
         int32_t code = errorCode[errorLevel];
         resetErrorState();
         return code;
-    }
-    static unsigned char level(uint32_t x, uint32_t y) { return static_cast<unsigned char>(10 * x + y); }
-
-    // The byte of a one-byte-a-pixel store at (x, y) of its first tile.
-    static int maskByte(PIX_STORE *store, uint32_t x, uint32_t y)
-    {
-        PAGE *page = nullptr;
-        store->viewPage(0, &page);
-        if (errorPending() || page == nullptr)
-            return -1;
-        uint32_t tw = 0, th = 0;
-        store->viewTileSize(&tw, &th);
-        int value = page->data[y * tw + x];
-        store->freePage(page);
-        return value;
     }
 };
 
@@ -106,7 +70,7 @@ TEST_F(Texture, NamesLongerThanTheirFieldsAreRefused)
     } cases[] = {{62, 64, true}, {63, 0, false}, {1, 65, false}, {0, 0, true}};
     MEM_PERS_FILE file;
     OP_RASTER_MGR mgr(&file);
-    RASTER_FILE *source = makeSource(8, 8);
+    RASTER_FILE *source = makeGreySource(8, 8);
     for (const auto &c : cases) {
         std::string name(c.nameLength, 'n'), library(c.libraryLength, 'l');
         TEXTURE built(name.c_str(), library.c_str(), TEXTURE::newArgs());
@@ -136,7 +100,7 @@ TEST_F(Texture, ImageIsTheClippedBoxInOneByteAPixel)
 {
     MEM_PERS_FILE file;
     OP_RASTER_MGR mgr(&file);
-    RASTER_FILE *source = makeSource(20, 12);
+    RASTER_FILE *source = makeGreySource(20, 12);
     // (box, size of the image, source pixel at the image's origin)
     const struct {
         BBOX box;
@@ -164,7 +128,7 @@ TEST_F(Texture, ImageIsTheClippedBoxInOneByteAPixel)
         EXPECT_EQ(box, BBOX(0, 0, int32_t(c.width) - 1, int32_t(c.height) - 1));
         for (uint32_t y = 0; y < c.height; ++y)
             for (uint32_t x = 0; x < c.width; ++x)
-                ASSERT_EQ(maskByte(image, x, y), level(c.x0 + x, c.y0 + y)) << x << "," << y;
+                ASSERT_EQ(maskByteAt(image, x, y), greyLevel(c.x0 + x, c.y0 + y)) << x << "," << y;
         char out[TEXTURE_LIB_NAME_BYTES + 1];
         texture.viewLibraryName(out);
         EXPECT_STREQ(out, "");
@@ -177,7 +141,7 @@ TEST_F(Texture, SecondFormKeepsASecondImageInRgb)
 {
     MEM_PERS_FILE file;
     OP_RASTER_MGR mgr(&file);
-    RASTER_FILE *source = makeSource(20, 12);
+    RASTER_FILE *source = makeGreySource(20, 12);
     TEXTURE *texture = new TEXTURE(TEXTURE::newArgs());
     char name[] = "Weave", library[] = "Cloth";
     texture->createFrom(source, BBOX(0, 0, 9, 9), &mgr, name, source, BBOX(0, 0, 3, 5), library);
