@@ -469,22 +469,12 @@ TEST_F(Raster, DamagedPixelBlocksAreRefused)
         raster->setRef(1, c.block());
         file->addObject(raster);
         file->flush();
+        const int32_t id = raster->viewObjectId();
         file->unloadObjects();
         expectNoError();
-        const int32_t id = raster->viewObjectId();
-        (void)id;
-    }
-    // Loaded again, every one of them is refused.
-    for (int32_t id = 1; id < 40; ++id) {
-        int32_t type = -1;
-        file->viewEntityType(id, &type);
-        if (errorPending() || type != RASTER_TYPE) {
-            resetErrorState();
-            continue;
-        }
         RASTER *loaded = load(id);
-        EXPECT_EQ(loaded, nullptr) << id;
-        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << id;
+        EXPECT_EQ(loaded, nullptr) << c.name;
+        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << c.name;
         resetErrorState();
     }
 }
