@@ -58,7 +58,10 @@ public:
     void rollback() override;
     void duplicate(OP_RASTER_MGR *mgr, PIX_STORE *copy) override;
     void duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy) override;
+    // A copy in a new simple store of the session, open for editing.
+    void duplicate(PIX_STORE **copy) override;
     using PIX_STORE::duplicate;
+    void viewScratchStore(PIX_STORE **store) override;
     void changeTo(TY_PATH *path) override;
     void switchTo(TY_PATH *path) override;
     void renameTo(TY_PATH *) override {}
@@ -109,6 +112,7 @@ private:
     // one; on a failure nothing is left behind.
     void makePage(int32_t pageNumber, PAGES *list, const char *where, PAGE **out);
     void fillFromSource(PAGE *page, PIX_STORE *source);
+    void fillPrevious(PAGE *previous, PAGE *current);
     // Removes every page of a list from it and deletes it.
     void deletePages(PAGES *list);
     void dropPage(PAGE *page);
