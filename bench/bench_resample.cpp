@@ -1,10 +1,11 @@
 // Resizing (50 % and 200 %), rotating (30 degrees) and flipping a 4000 x 3000
 // RGBA image, two ways:
 // - BM_Store<op>/<kind>: as a user of the library does it.  The image is
-//   loaded into a store of the kind (outside the timing), the store's own
-//   scaleBy, rotate or flip makes a new destination store of the same kind,
-//   and the destination is read back out band by band, so that every one of
-//   its pixels is really made.  Run with one benchmark and
+//   loaded (outside the timing) into a store of the kind: simple raster,
+//   fast raster or in-memory raster.  The store's own scaleBy, rotate or
+//   flip makes a new destination store of the same kind, and the
+//   destination is read back out band by band, so that every one of its
+//   pixels is really made.  Run with one benchmark and
 //   --benchmark_min_time=0, the process does one operation, and its peak
 //   resident memory is that of the store path.  RESAMPLE_INPUT and
 //   RESAMPLE_OUTPUT (below) make it read and write files as the peers do.
@@ -32,6 +33,7 @@
 #include "kernels/otype.h"
 #include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"
+#include "pixels/raster.h"
 #include "pixels/resample_kernels.h"
 #include "pixels/simple_raster.h"
 
@@ -255,6 +257,7 @@ void storeOperation(benchmark::State &state, const StoreMaker &make, const Store
 
 const StoreMaker simpleKind = [] { return static_cast<PIX_STORE *>(new SIMPLE_RASTER(nullptr)); };
 const StoreMaker fastKind = [] { return static_cast<PIX_STORE *>(new FAST_RASTER()); };
+const StoreMaker rasterKind = [] { return static_cast<PIX_STORE *>(new RASTER(RASTER::newArgs())); };
 
 void BM_StoreResize50(benchmark::State &state, const StoreMaker &make)
 {
@@ -282,12 +285,16 @@ void BM_StoreFlip(benchmark::State &state, const StoreMaker &make)
 
 BENCHMARK_CAPTURE(BM_StoreResize50, simple, simpleKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreResize50, fast, fastKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreResize50, raster, rasterKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreResize200, simple, simpleKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreResize200, fast, fastKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreResize200, raster, rasterKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreRotate30, simple, simpleKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreRotate30, fast, fastKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreRotate30, raster, rasterKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreFlip, simple, simpleKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreFlip, fast, fastKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreFlip, raster, rasterKind)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Resize50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize200)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,8 @@
 # or smaller).
 #
 # Ours is measured two ways, one line each:
-# - "store simple" / "store fast": the image loaded into a store of that
+# - "store simple" / "store fast" / "store raster": the image loaded into
+#   a store of that
 #   kind, the store's scaleBy, rotate or flip into a new store, the result
 #   read back out band by band (BM_Store<op>/<kind>);
 # - "kernels": the resampling kernels alone on whole in-memory planes
@@ -113,7 +114,8 @@ declare -A im_args=(
 declare -A bench_name=([resize50]=Resize50 [resize200]=Resize200 [rotate30]=Rotate30 [flip]=Flip)
 # Our variants: the label, the benchmark name for an operation, and
 # whether a run reads and writes files.
-variants=("store simple:BM_Store%s/simple:files" "store fast:BM_Store%s/fast:files" "kernels:BM_%s:")
+variants=("store simple:BM_Store%s/simple:files" "store fast:BM_Store%s/fast:files"
+  "store raster:BM_Store%s/raster:files" "kernels:BM_%s:")
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 read -r vcopy _ < <(best env VIPS_CONCURRENCY=1 vips copy "$work/in.v" "$work/out.v")
