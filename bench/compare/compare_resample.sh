@@ -8,9 +8,8 @@
 #
 # Ours is measured two ways, one line each:
 # - "store simple" / "store fast" / "store raster": the image loaded into
-#   a store of that
-#   kind, the store's scaleBy, rotate or flip into a new store, the result
-#   read back out band by band (BM_Store<op>/<kind>);
+#   a store of that kind, the store's scaleBy, rotate or flip into a new
+#   store, the result read back out band by band (BM_Store<op>/<kind>);
 # - "kernels": the resampling kernels alone on whole in-memory planes
 #   (BM_<op>), the floor of the store path.
 # "op s" is the benchmark's median of the operation (and read-back) in a
