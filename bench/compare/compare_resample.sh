@@ -77,20 +77,21 @@ best() {
   echo "$best_t $rss"
 }
 
-# ours BENCHMARK [files]: prints "median_seconds run_seconds peak_kib" of
-# one of our benchmarks: the median of the operation in a running process,
-# and the best wall time and the peak memory of a process doing it once;
-# with "files" that process reads the peers' input and writes its result
-# as they do (otherwise the run time is "-").
+# ours BENCHMARK [files [TUNABLES]]: prints "median_seconds run_seconds
+# peak_kib" of one of our benchmarks: the median of the operation in a
+# running process, and the best wall time and the peak memory of a process
+# doing it once; with "files" that process reads the peers' input and
+# writes its result as they do (otherwise the run time is "-").  TUNABLES
+# is handed to the C library (GLIBC_TUNABLES) of every run.
 ours() {
-  local name=$1 files=${2:-}
+  local name=$1 files=${2:-} tunables=${3:-}
   local t run rss
-  t=$("$build/bench/bench_resample" --benchmark_filter="^$name\$" --benchmark_repetitions=3 \
+  t=$(env GLIBC_TUNABLES="$tunables" "$build/bench/bench_resample" --benchmark_filter="^$name\$" --benchmark_repetitions=3 \
        --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
       awk -F, '/_median/ {print $3 / 1000}')
   if [ -n "$files" ]; then
-    read -r run rss < <(best env RESAMPLE_INPUT="$work/in.raw" RESAMPLE_OUTPUT="$work/out.raw" \
-      "$build/bench/bench_resample" --benchmark_filter="^$name\$" --benchmark_min_time=0)
+    read -r run rss < <(best env GLIBC_TUNABLES="$tunables" RESAMPLE_INPUT="$work/in.raw" \
+      RESAMPLE_OUTPUT="$work/out.raw" "$build/bench/bench_resample" --benchmark_filter="^$name\$" --benchmark_min_time=0)
   else
     run=-
     read -r _ rss < <(measure "$build/bench/bench_resample" --benchmark_filter="^$name\$" --benchmark_min_time=0)
@@ -111,10 +112,13 @@ declare -A im_args=(
   [flip]="-flip"
 )
 declare -A bench_name=([resize50]=Resize50 [resize200]=Resize200 [rotate30]=Rotate30 [flip]=Flip)
-# Our variants: the label, the benchmark name for an operation, and
-# whether a run reads and writes files.
-variants=("store simple:BM_Store%s/simple:files" "store fast:BM_Store%s/fast:files"
-  "store raster:BM_Store%s/raster:files" "kernels:BM_%s:")
+# Our variants: the label, the benchmark name for an operation, whether a
+# run reads and writes files, and the C library's tunables.  "simple THP"
+# is the simple raster with the heap on transparent huge pages, which shows
+# what first touching fresh pages costs every store.
+variants=("store simple:BM_Store%s/simple:files:" "store fast:BM_Store%s/fast:files:"
+  "store raster:BM_Store%s/raster:files:" "simple THP:BM_Store%s/simple:files:glibc.malloc.hugetlb=1"
+  "kernels:BM_%s::")
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 read -r vcopy _ < <(best env VIPS_CONCURRENCY=1 vips copy "$work/in.v" "$work/out.v")
@@ -130,10 +134,10 @@ for op in resize50 resize200 rotate30 flip; do
   # shellcheck disable=SC2086
   read -r it imm < <(best "$im" "$work/in.mpc" ${im_args[$op]} "$work/out.mpc")
   for variant in "${variants[@]}"; do
-    IFS=: read -r label pattern files <<<"$variant"
+    IFS=: read -r label pattern files tunables <<<"$variant"
     # shellcheck disable=SC2059
     name=$(printf "$pattern" "${bench_name[$op]}")
-    read -r ot orun om < <(ours "$name" "$files")
+    read -r ot orun om < <(ours "$name" "$files" "$tunables")
     # Time ratios against the whole run where there is one.
     awk -v op="$op" -v label="$label" -v ot="$ot" -v orun="$orun" -v om="$om" -v v1t="$v1t" -v v1m="$v1m" \
         -v vt="$vt" -v vm="$vm" -v it="$it" -v imm="$imm" 'BEGIN {
