@@ -36,9 +36,13 @@ void scalePass(bool horizontal, float factor, int32_t resolutionBits, PIX_STORE 
         reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
         return;
     }
-    auto taps = resampleBuffer<SCALE_TAP>(size_t(newLength), where);
+    // Source and destination share the scale: the taps run over stored
+    // pixels, the destination's sizes are in store pixels.
+    const int32_t s = resampleScale(source);
+    const int32_t storedLength = storedCount(length, s), storedNew = storedCount(newLength, s);
+    auto taps = resampleBuffer<SCALE_TAP>(size_t(storedNew), where);
     if (errorPending()) return;
-    (factor > 1.0f ? buildEnlargeTaps : buildReduceTaps)(length, factor, newLength, taps.get());
+    (factor > 1.0f ? buildEnlargeTaps : buildReduceTaps)(storedLength, factor, storedNew, taps.get());
     // Source and destination share one tile size; bands are a tile high
     // across the rows, or a tile wide down the columns.
     source->viewTileSize(&pass.tileWidth, &pass.tileHeight);
@@ -54,15 +58,15 @@ void scalePass(bool horizontal, float factor, int32_t resolutionBits, PIX_STORE 
     pass.width = horizontal ? newLength : width;
     pass.height = horizontal ? height : newLength;
     pass.byRows = horizontal;
-    pass.outLine = newLength;
+    pass.outLine = storedNew;
     pass.where = where;
     if (horizontal) {
-        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(first, 0, newLength - 1, first + count - 1); };
+        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(first, 0, storedNew - 1, first + count - 1); };
         pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *) {
             scalePlaneX(in, out, taps.get());
         };
     } else {
-        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(0, first, first + count - 1, newLength - 1); };
+        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(0, first, first + count - 1, storedNew - 1); };
         pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *) {
             scalePlaneY(in, out, taps.get(), acc.get());
         };

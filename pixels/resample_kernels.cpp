@@ -211,7 +211,9 @@ void shearPlaneX(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, int32_t k, int3
                  int32_t firstRow, int32_t imageHeight, int32_t margin, const uint8_t *background, uint8_t *work)
 {
     const int32_t bpp = src.bytesPerPixel;
-    const int32_t span = std::max(dst.width + 2 * margin, src.width) + 2;
+    // The whole work line: a stored line of a scaled store can reach a
+    // pixel or two past the destination's extent.
+    const int32_t span = dst.width + 2 * margin + src.width + 2;
     for (int32_t y = 0; y < src.height; ++y) {
         const int32_t row = firstRow + y;
         const int32_t line = positive ? row : imageHeight - 1 - row;
@@ -227,7 +229,7 @@ void shearPlaneY(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, int32_t k, int3
                  int32_t firstCol, int32_t imageWidth, int32_t margin, const uint8_t *background, uint8_t *work)
 {
     const int32_t bpp = src.bytesPerPixel;
-    const int32_t span = std::max(dst.height + 2 * margin, src.height) + 2;
+    const int32_t span = dst.height + 2 * margin + src.height + 2;
     for (int32_t x = 0; x < src.width; ++x) {
         const int32_t col = firstCol + x;
         const int32_t line = positive ? col : imageWidth - 1 - col;
