@@ -318,6 +318,11 @@ protected:
     void ____scaleOutCol(float factor, int32_t resolution, PIX_STORE *source, PIX_STORE *destination);
     void ____scaleInRow(float factor, int32_t resolution, PIX_STORE *source, PIX_STORE *destination);
     void ____scaleOutRow(float factor, int32_t resolution, PIX_STORE *source, PIX_STORE *destination);
+    // Along X or Y by numerator / denominator with integer area weights.
+    void ____scaleInX(int32_t numerator, int32_t denominator, PIX_STORE *source, PIX_STORE *destination,
+                      int32_t resolution);
+    void ____scaleInY(int32_t numerator, int32_t denominator, PIX_STORE *source, PIX_STORE *destination,
+                      int32_t resolution);
     void ____shearInX(int32_t numerator, int32_t den, PIX_STORE *source, PIX_STORE *destination,
                       LONG_POINT *hotspot, int32_t margin);
     void ____shearInY(int32_t numerator, int32_t den, PIX_STORE *source, PIX_STORE *destination,

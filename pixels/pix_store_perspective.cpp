@@ -164,9 +164,10 @@ void PIX_STORE::perspective(const float matrix[3][3], PIX_STORE *destination, co
         }
         progressCount(90, 100);
     } while (false);
+    const bool failed = errorPending();
     pixStoreCleanUp([&] {
         if (sourceOpen) close(TRUE);
-        if (errorPending() && created) destination->freeStorage();
+        if (failed && created) destination->freeStorage();
         progressEnd();
     });
 }
@@ -218,9 +219,10 @@ void PIX_STORE::reduceInto(int32_t n, PIX_STORE *destination)
         if (errorPending()) break;
         finishResampleDestination(destination);
     } while (false);
+    const bool failed = errorPending();
     pixStoreCleanUp([&] {
         if (sourceOpen) close(TRUE);
-        if (errorPending() && created) destination->clear();
+        if (failed && created) destination->clear();
     });
 }
 

@@ -111,8 +111,10 @@ void runResamplePass(const RESAMPLE_PASS &pass)
         if (errorPending()) break;
         finishResampleDestination(pass.destination);
     } while (false);
+    // Inside the clean-up's nested level no error is pending: decide first.
+    const bool failed = errorPending();
     pixStoreCleanUp([&] {
-        if (errorPending() && created) pass.destination->clear();
+        if (failed && created) pass.destination->clear();
         progressEnd();
     });
 }

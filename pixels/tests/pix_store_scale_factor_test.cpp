@@ -227,7 +227,8 @@ TEST_F(ScaleFactorTest, PerspectiveAndReducedCopiesSampleStoredPixels)
 }
 
 // A failure at any page operation of a scale-2 source leaves no tile held,
-// no open unbalanced and the first error the one reported.
+// no open unbalanced, the first error the one reported and the destination
+// unset.
 TEST_F(ScaleFactorTest, FailuresLeaveTilesBalanced)
 {
     MEMORY_TEST_STORE *src = source(SCALE);
@@ -243,6 +244,7 @@ TEST_F(ScaleFactorTest, FailuresLeaveTilesBalanced)
             if (!errorPending()) break;
             EXPECT_EQ(errorLevel, 0);
             resetErrorState();
+            EXPECT_FALSE(dst->isSet());
             ASSERT_LT(failAt, 400);
         }
         EXPECT_EQ(src->opens, src->closes) << op.name;
