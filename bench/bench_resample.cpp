@@ -1,17 +1,36 @@
 // Resizing (50 % and 200 %), rotating (30 degrees) and flipping a 4000 x 3000
-// RGBA image with the resampling kernels, pass by pass as the store runs
-// them: a horizontal then a vertical scaling pass through an intermediate,
-// three shears through two intermediates, one byte-copying flip.
+// RGBA image, two ways:
+// - BM_Store<op>/<kind>: as a user of the library does it.  The image is
+//   loaded into a store of the kind (outside the timing), the store's own
+//   scaleBy, rotate or flip makes a new destination store of the same kind,
+//   and the destination is read back out band by band, so that every one of
+//   its pixels is really made.  Run with one benchmark and
+//   --benchmark_min_time=0, the process does one operation, and its peak
+//   resident memory is that of the store path.
+// - BM_<op>: the resampling kernels alone on whole in-memory planes, pass by
+//   pass as the store runs them (a horizontal then a vertical scaling pass
+//   through an intermediate, three shears through two intermediates, one
+//   byte-copying flip): the floor the store path could reach.
 // bench/compare/compare_resample.sh times the same work in libvips and
 // ImageMagick.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "geometry/long_point.h"
+#include "kernels/otype.h"
+#include "pixels/fast_raster.h"
+#include "pixels/pix_store.h"
 #include "pixels/resample_kernels.h"
+#include "pixels/simple_raster.h"
 
 namespace {
 
@@ -27,16 +46,23 @@ struct OwnedPlane {
     OwnedPlane(int32_t w, int32_t h) : bytes(size_t(w) * size_t(h) * BPP), plane{bytes.data(), w, h, ptrdiff_t(w) * BPP, BPP} {}
 };
 
+// Premultiplied RGBA (alpha first) noise, mostly opaque: the next `bytes`
+// bytes of the image in row order.
+void fillNoise(std::mt19937 &gen, uint8_t *bytes, size_t count)
+{
+    for (size_t i = 0; i < count; i += 4) {
+        const uint8_t a = uint8_t(200 + gen() % 56);
+        bytes[i] = a;
+        for (int k = 1; k < 4; ++k) bytes[i + k] = uint8_t(gen() % (a + 1u));
+    }
+}
+
 const OwnedPlane &sourceImage()
 {
     static const OwnedPlane image = [] {
         OwnedPlane p(WIDTH, HEIGHT);
         std::mt19937 gen(7);
-        for (size_t i = 0; i < p.bytes.size(); i += 4) {
-            const uint8_t a = uint8_t(200 + gen() % 56);
-            p.bytes[i] = a;
-            for (int k = 1; k < 4; ++k) p.bytes[i + k] = uint8_t(gen() % (a + 1u));
-        }
+        fillNoise(gen, p.bytes.data(), p.bytes.size());
         return p;
     }();
     return image;
@@ -119,7 +145,113 @@ void BM_Flip(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * int64_t(WIDTH) * HEIGHT);
 }
 
+// ---- Through the stores.
+
+// Rows per band of loading and reading back: a default tile's height.
+constexpr int32_t BAND = 128;
+
+using StoreMaker = std::function<PIX_STORE *()>;
+using StoreOperation = std::function<void(PIX_STORE *source, PIX_STORE *destination)>;
+
+std::string errorText()
+{
+    return std::string(errorWhere[errorLevel]) + ": " + errorMessage[errorLevel];
+}
+
+// The same image as sourceImage, written into a new store of the kind band
+// by band, then committed.
+PIX_STORE *loadedStore(const StoreMaker &make)
+{
+    PIX_STORE *store = make();
+    if (errorPending()) return store;
+    store->createWithBackground(WIDTH, HEIGHT, OTYPE_RGBA, 72.0f, nullptr, 0, 0, 1, 0);
+    std::vector<uint8_t> band(size_t(WIDTH) * BAND * BPP);
+    std::mt19937 gen(7);
+    for (int32_t top = 0; top < HEIGHT && !errorPending(); top += BAND) {
+        const int32_t bottom = std::min(top + BAND, HEIGHT) - 1;
+        fillNoise(gen, band.data(), size_t(WIDTH) * size_t(bottom - top + 1) * BPP);
+        store->storePixelBuffer(OTYPE_RGBA, BBOX(top, 0, WIDTH - 1, bottom), reinterpret_cast<char *>(band.data()),
+                                FALSE);
+    }
+    if (!errorPending()) store->commit();
+    return store;
+}
+
+// Reads every pixel of the store out, a band at a time, as a writer of
+// the result would.
+void readBack(PIX_STORE *store, std::vector<uint8_t> &band)
+{
+    uint32_t w = 0, h = 0;
+    store->viewSize(&w, &h);
+    band.resize(size_t(w) * BAND * BPP);
+    for (int32_t top = 0; top < int32_t(h) && !errorPending(); top += BAND) {
+        const int32_t bottom = std::min(top + BAND, int32_t(h)) - 1;
+        store->fillPixelBuffer(OTYPE_RGBA, BBOX(top, 0, int32_t(w) - 1, bottom), reinterpret_cast<char *>(band.data()),
+                               TRUE);
+        benchmark::DoNotOptimize(band.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void storeOperation(benchmark::State &state, const StoreMaker &make, const StoreOperation &operation)
+{
+    resetErrorState();
+    auto session = std::make_unique<SESSION>();
+    std::unique_ptr<PIX_STORE> source(loadedStore(make));
+    if (errorPending()) {
+        state.SkipWithError(errorText().c_str());
+        resetErrorState();
+        return;
+    }
+    std::vector<uint8_t> band;
+    for (auto _ : state) {
+        std::unique_ptr<PIX_STORE> destination(make());
+        operation(source.get(), destination.get());
+        if (!errorPending()) readBack(destination.get(), band);
+        if (errorPending()) {
+            state.SkipWithError(errorText().c_str());
+            break;
+        }
+    }
+    resetErrorState();
+    state.SetItemsProcessed(state.iterations() * int64_t(WIDTH) * HEIGHT);
+}
+
+const StoreMaker simpleKind = [] { return static_cast<PIX_STORE *>(new SIMPLE_RASTER(nullptr)); };
+const StoreMaker fastKind = [] { return static_cast<PIX_STORE *>(new FAST_RASTER()); };
+
+void BM_StoreResize50(benchmark::State &state, const StoreMaker &make)
+{
+    storeOperation(state, make, [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(0.5f, 0.5f, d, 0, nullptr); });
+}
+void BM_StoreResize200(benchmark::State &state, const StoreMaker &make)
+{
+    storeOperation(state, make, [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(2.0f, 2.0f, d, 0, nullptr); });
+}
+void BM_StoreRotate30(benchmark::State &state, const StoreMaker &make)
+{
+    // Clockwise 30 degrees, as the peers turn, the whole turned image kept.
+    storeOperation(state, make, [](PIX_STORE *s, PIX_STORE *d) { s->rotate(-float(M_PI / 6.0), d, nullptr, FALSE); });
+}
+void BM_StoreFlip(benchmark::State &state, const StoreMaker &make)
+{
+    // About the horizontal axis: top to bottom.
+    storeOperation(state, make, [](PIX_STORE *s, PIX_STORE *d) {
+        LONG_POINT point(0, 0);
+        s->flip(0.0f, d, &point);
+    });
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(BM_StoreResize50, simple, simpleKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreResize50, fast, fastKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreResize200, simple, simpleKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreResize200, fast, fastKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreRotate30, simple, simpleKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreRotate30, fast, fastKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreFlip, simple, simpleKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreFlip, fast, fastKind)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Resize50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize200)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 #include "resources/string_table.h"
 #include "platform/temp_folder.h"
 #include "kernels/otype.h"
+#include "pixels/pix_store.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
 
@@ -111,6 +112,29 @@ SESSION::~SESSION()
     cacheManager = nullptr;
     if (theSession == this)
         theSession = nullptr;
+}
+
+void SESSION::releaseTmpStore(PIX_STORE **store)
+{
+    CALL_GUARD guard;
+    if (store == nullptr || *store == nullptr)
+        return;
+    PIX_STORE *given = *store;
+    if (given->isAcquired()) {
+        given->close(FALSE);
+        if (errorPending())
+            return;
+    }
+    if (scratchManager != nullptr && scratchManager->isListed(given)) {
+        // Its scratch file would otherwise stay until the session ends.
+        given->freeStorage();
+        if (errorPending())
+            return;
+        scratchManager->removeTmpStore(given);
+        scratchManager->removeSimpleStore(given);
+    }
+    delete given;
+    *store = nullptr;
 }
 
 void SESSION::viewBackgroundColor(COLOR **color_ptr_ptr)

@@ -25,6 +25,7 @@ class PATTERN_LIB_DIRECTORY;
 class TEXTURE_LIB_DIRECTORY;
 class PIX_VEC_LIST;
 class SESSION_PIX_VEC;
+class PIX_STORE;
 
 class SESSION {
 public:
@@ -52,6 +53,12 @@ public:
     void viewCacheManager(CACHE_MANAGER **out) const { *out = cacheManager; }
     SCRATCH_MANAGER *viewScratchManager() const { return scratchManager; }
     void viewLoadedPageList(LOADED_PAGE_LIST **out) const { *out = loadedPageList; }
+
+    // Gives back a scratch store: closed, taken off the scratch manager's
+    // lists and deleted, and the caller's pointer cleared.  A store of the
+    // manager's leaves no scratch file behind.  Nothing for a null store;
+    // after an error the store and the pointer stay as they are.
+    void releaseTmpStore(PIX_STORE **store);
 
     // The current background colour (the second colour of the colours
     // panel): a colour the session owns, white until it is set.  Code 1

@@ -7,6 +7,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "foundation/scratch_manager.h"
 #include "kernels/otype.h"
 #include "picture/op_raster_mgr.h"
 #include "pixels/raster_file.h"
@@ -83,17 +84,21 @@ void IMAGE_CLIP::dropStore()
 void IMAGE_CLIP::create(const FLOAT_BBOX &box, Otype pix_type, OP_RASTER_MGR *mgr)
 {
     CALL_GUARD guard;
-    if (mgr == nullptr) {
-        // A clip's store lives in the object file of a raster manager.
-        reportInvalidInvocation(W_CREATE);
-        return;
-    }
     if (SESSION *session = progress())
         session->beginProgressStep();
-    RASTER_FILE *store = new (std::nothrow) RASTER_FILE(Boolean(FALSE), mgr->viewFile(), RASTER_FILE::newArgs());
-    if (store == nullptr) {
-        reportOutOfMemory(W_CREATE);
+    // With a manager the store lives in its object file; without one it is
+    // a temporary store of the session, which the clip owns through slot 1.
+    PIX_STORE *store = nullptr;
+    if (mgr != nullptr) {
+        store = new (std::nothrow) RASTER_FILE(Boolean(FALSE), mgr->viewFile(), RASTER_FILE::newArgs());
+        if (store == nullptr)
+            reportOutOfMemory(W_CREATE);
+    } else if (SCRATCH_MANAGER *scratch = SCRATCH_MANAGER::ofSession()) {
+        scratch->viewTmpStore(&store, FALSE);
     } else {
+        reportInvalidInvocation(W_CREATE);
+    }
+    if (store != nullptr) {
         setRef(1, store);
         uint32_t width = box.top > box.bottom || box.left > box.right ? 0 : wholeSide(box.right - box.left);
         uint32_t height = box.top > box.bottom || box.left > box.right ? 0 : wholeSide(box.bottom - box.top);

@@ -12,9 +12,13 @@
 #include "foundation/pers_object_file.h"
 
 class CACHE_MANAGER;
+class MEDIA;
 class PATTERN_ELMT;
+class TEXTURE;
+class TEXTURE_ELEMENT_LIST;
 class PIX_STORE;
 struct BBOX;
+typedef char vchar;
 
 constexpr int32_t LIBRARY_HEADER_OFFSET = 162;
 constexpr int32_t LIBRARY_ID_POOL_SIZE = 500;
@@ -93,6 +97,20 @@ public:
     // The folder of the raster manager, null while it has none.
     void viewOpRasterDirName(vfsPath **path_ptr) override;
 
+    // The root's list of textures, null when there is none.
+    void viewTextures(TEXTURE_ELEMENT_LIST **list_ptr);
+    // The first texture of exactly that name (letter case counts), else null.
+    void findTexture(const vchar *name, TEXTURE **texture_ptr);
+    // Appends a new texture made from the source's box in the library's
+    // raster manager, named, with the library's file name; the second form
+    // keeps a second image of the second source's box as well.  A failure
+    // leaves the list as it was.
+    void addTexture(PIX_STORE *source, const BBOX &box, vchar *name);
+    void addTextureFrom(PIX_STORE *source, const BBOX &box, vchar *name, PIX_STORE *source2, const BBOX &box2);
+    // Takes a texture of the list off it and deletes it; anything else is
+    // left alone.
+    void removeTexture(TEXTURE *texture);
+
 protected:
     PERS_OBJECT *makeRoot() override;
 };
@@ -101,6 +119,13 @@ class MEDIUM_LIBRARY : public LIBRARY_FILE {
 public:
     explicit MEDIUM_LIBRARY(const TY_PATH *path);
     MEDIUM_LIBRARY(const TY_PATH *path, CACHE_MANAGER *manager);
+
+    // Appends the group to the root's list.
+    void addMedia(MEDIA *media);
+    // The first group of exactly that name (letter case counts): found is
+    // set and the group given; otherwise found is FALSE and the output left
+    // as it was.
+    void findMedia(const vchar *name, MEDIA **media_ptr, Boolean *found_ptr);
 
 protected:
     PERS_OBJECT *makeRoot() override;

@@ -9,7 +9,7 @@
 #include "foundation/library_roots.h"
 #include "foundation/pers_types.h"
 #include "kernels/otype.h"
-#include "picture/op_raster_mgr.h"
+#include "pixels/box_raster.h"
 #include "pixels/raster_file.h"
 
 namespace {
@@ -59,29 +59,11 @@ void PATTERN_ELMT::viewName(char *out) const { getName(body, 4, PATTERN_NAME_BYT
 void PATTERN_ELMT::makeStore(int32_t slot, PIX_STORE *source, const BBOX &box, OP_RASTER_MGR *mgr)
 {
     CALL_GUARD guard;
-    RASTER_FILE *store =
-        new (std::nothrow) RASTER_FILE(Boolean(FALSE), mgr != nullptr ? mgr->viewFile() : nullptr, RASTER_FILE::newArgs());
-    if (store == nullptr) {
-        reportOutOfMemory(W_CREATE_FROM);
-        return;
-    }
-    setRef(slot, store);
-    if (errorPending())
-        return;
-    BBOX whole;
-    source->viewBBox(whole);
-    BBOX clipped(box.top > whole.top ? box.top : whole.top, box.left > whole.left ? box.left : whole.left,
-                 box.right < whole.right ? box.right : whole.right,
-                 box.bottom < whole.bottom ? box.bottom : whole.bottom);
-    uint32_t width = clipped.isEmpty() ? 0 : uint32_t(clipped.right - clipped.left + 1);
-    uint32_t height = clipped.isEmpty() ? 0 : uint32_t(clipped.bottom - clipped.top + 1);
-    store->createDefault(width, height, OTYPE_RGBA, 0, 0);
-    if (errorPending())
-        return;
-    // The store holds exactly the overlap of the box and the source, its
-    // top left pixel at the origin.
-    LONG_POINT offset(clipped.left, clipped.top);
-    store->copyFrom(source, clipped, offset, 1.0f, -1, -1, 0);
+    RASTER_FILE *store = nullptr;
+    makeBoxRaster(source, box, mgr, OTYPE_RGBA, W_CREATE_FROM, &store);
+    // A store made so far stays in its slot, also after a failure.
+    if (store != nullptr)
+        setRef(slot, store);
 }
 
 void PATTERN_ELMT::createFrom(PIX_STORE *source, const BBOX &box, OP_RASTER_MGR *mgr, vchar *name,

@@ -5,6 +5,7 @@
 // it ends; other files in the folder are never touched.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "foundation/base_object.h"
@@ -23,6 +24,9 @@ public:
     SCRATCH_MANAGER(const SCRATCH_MANAGER &) = delete;
     SCRATCH_MANAGER &operator=(const SCRATCH_MANAGER &) = delete;
 
+    // The session's scratch manager; null without a session or manager.
+    static SCRATCH_MANAGER *ofSession();
+
     // Deletes the scratch files in the folder; the folder stays.
     void clearScratchFolder();
 
@@ -33,11 +37,30 @@ public:
     // deleted.
     void removeSimpleStore(PIX_STORE *store);
 
+    // A new temporary store on a fresh scratch path, listed among the
+    // temporary stores: a CURR_PIX_STORE when `current` is set, else a
+    // TY_RASTER_FILE.  Nothing is created on disk until the caller creates
+    // the store.  The manager owns it until it is taken off the list.
+    void viewTmpStore(PIX_STORE **store, Boolean current);
+    // Takes the store off the temporary stores when it is listed; it is not
+    // deleted.
+    void removeTmpStore(PIX_STORE *store);
+    // Takes the old store off the temporary stores when it is listed and
+    // lists the new one in its stead (once, however often it is given).
+    void replaceTmpStore(PIX_STORE *oldStore, PIX_STORE *newStore);
+
+    // Whether the store is one of the manager's, temporary or simple.
+    Boolean isListed(PIX_STORE *store) const;
+    size_t viewTmpStoreCount() const { return tmpStores.size(); }
+    size_t viewSimpleStoreCount() const { return simpleStores.size(); }
+
     const TY_PATH *viewFolder() const { return folder; }
     OP_RASTER_MGR *viewRasterManager() const { return rasterManager; }
 
 private:
     TY_PATH *folder = nullptr;
     OP_RASTER_MGR *rasterManager = nullptr;
+    // Neither list is ever stored, so plain vectors do.
     std::vector<PIX_STORE *> simpleStores;
+    std::vector<PIX_STORE *> tmpStores;
 };

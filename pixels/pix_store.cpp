@@ -297,8 +297,6 @@ void PIX_STORE::viewLatestModifiedPages(PAGES **)
 Boolean PIX_STORE::canUndo() { return FALSE; }
 Boolean PIX_STORE::canRedo() { return FALSE; }
 
-// The session's simple scratch store comes with the simple raster kind;
-// until it exists every kind hands out its own scratch store.
 // A simple raster of the session's scratch manager, listed there until
 // releaseScratchStore gives it back.
 void PIX_STORE::viewScratchStore(PIX_STORE **store)

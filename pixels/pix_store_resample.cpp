@@ -60,11 +60,15 @@ void PIX_STORE::releaseScratchStore(PIX_STORE *store)
 {
     CALL_GUARD guard;
     if (store == nullptr) return;
+    if (store->isAcquired()) store->close(TRUE);
     store->freeStorage();
-    // Off the scratch manager's list first, so that it is not deleted twice.
-    SESSION *session = SESSION::current();
-    if (session != nullptr && session->viewScratchManager() != nullptr)
-        session->viewScratchManager()->removeSimpleStore(store);
+    // Off whichever list of the scratch manager holds it first, so that it
+    // is not deleted twice; a store of an object file is never listed.
+    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession();
+    if (manager != nullptr && store->viewFile() == nullptr) {
+        manager->removeTmpStore(store);
+        manager->removeSimpleStore(store);
+    }
     delete store;
 }
 

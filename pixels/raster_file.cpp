@@ -11,6 +11,7 @@
 #include "foundation/pages.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
+#include "foundation/scratch_manager.h"
 #include "kernels/otype.h"
 #include "picture/op_raster_mgr.h"
 #include "pixels/raster_record.h"
@@ -635,7 +636,7 @@ void RASTER_FILE::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
     CALL_GUARD guard;
     static const char where[] = "RASTER_FILE::duplicate( OP_RASTER_MGR *, PIX_STORE ** )";
     if (mgr == nullptr) {
-        PIX_STORE::duplicate(copy);
+        duplicate(copy);
         return;
     }
     RASTER_FILE *made = new (std::nothrow) RASTER_FILE(this, mgr->viewFile(), newArgs());
@@ -651,6 +652,45 @@ void RASTER_FILE::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
         return;
     }
     *copy = made;
+}
+
+void RASTER_FILE::duplicate(PIX_STORE **copy)
+{
+    CALL_GUARD guard;
+    *copy = nullptr;
+    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession();
+    if (manager == nullptr) {
+        invalid("RASTER_FILE::duplicate( PIX_STORE ** )");
+        return;
+    }
+    PIX_STORE *made = nullptr;
+    manager->viewSimpleStore(&made);
+    if (errorPending())
+        return;
+    made->createCopyOf(this, 0);
+    if (!errorPending())
+        made->open(FALSE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        manager->removeSimpleStore(made);
+        delete made;
+        return;
+    }
+    *copy = made;
+}
+
+// Scratch work of a raster file goes to a native file of its own, listed
+// among the session's temporary stores.
+void RASTER_FILE::viewScratchStore(PIX_STORE **store)
+{
+    CALL_GUARD guard;
+    *store = nullptr;
+    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession();
+    if (manager == nullptr) {
+        invalid("RASTER_FILE::viewScratchStore( PIX_STORE ** )");
+        return;
+    }
+    manager->viewTmpStore(store, FALSE);
 }
 
 // ---------------------------------------------------------------------------

@@ -58,7 +58,10 @@ public:
     void rollback() override;
     void duplicate(OP_RASTER_MGR *mgr, PIX_STORE *copy) override;
     void duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy) override;
+    // A copy in a new simple store of the session, open for editing.
+    void duplicate(PIX_STORE **copy) override;
     using PIX_STORE::duplicate;
+    void viewScratchStore(PIX_STORE **store) override;
     void changeTo(TY_PATH *path) override;
     void switchTo(TY_PATH *path) override;
     void renameTo(TY_PATH *) override {}

@@ -5,6 +5,7 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "pixels/raster_record.h"
@@ -50,6 +51,10 @@ TY_RASTER_FILE::TY_RASTER_FILE(V787_FILE *other) : PIX_STORE(newPersArgs(0, 4, 4
 TY_RASTER_FILE::~TY_RASTER_FILE()
 {
     CALL_GUARD guard;
+    // A temporary store deleted by its user must not stay on the scratch
+    // manager's list, or the manager would delete it again.
+    if (SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession())
+        manager->removeTmpStore(this);
     delete container;
     container = nullptr;
     freeHeader();
@@ -330,6 +335,46 @@ void TY_RASTER_FILE::duplicate(OP_RASTER_MGR *, PIX_STORE *copy)
                       : 0.0f;
     copy->createWithBackground(uint32_t(record.rowBytes / bpp), uint32_t(record.height), record.pixType, whole,
                                nullptr, uint32_t(record.tileRowBytes / bpp), uint32_t(record.tileHeight), 1, 0);
+}
+
+void TY_RASTER_FILE::duplicate(PIX_STORE **copy)
+{
+    CALL_GUARD guard;
+    *copy = nullptr;
+    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession();
+    if (manager == nullptr) {
+        reportInvalidInvocation("TY_RASTER_FILE::duplicate( PIX_STORE ** )");
+        return;
+    }
+    PIX_STORE *made = nullptr;
+    manager->viewTmpStore(&made, FALSE);
+    if (errorPending())
+        return;
+    made->createCopyOf(this, 0);
+    if (!errorPending())
+        made->open(FALSE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        manager->removeTmpStore(made);
+        made->freeStorage();
+        delete made;
+        return;
+    }
+    *copy = made;
+}
+
+// Scratch work of a file-kept store goes to another native file, listed
+// among the session's temporary stores.
+void TY_RASTER_FILE::viewScratchStore(PIX_STORE **store)
+{
+    CALL_GUARD guard;
+    *store = nullptr;
+    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession();
+    if (manager == nullptr) {
+        reportInvalidInvocation("TY_RASTER_FILE::viewScratchStore( PIX_STORE ** )");
+        return;
+    }
+    manager->viewTmpStore(store, FALSE);
 }
 
 // ---------------------------------------------------------------------------

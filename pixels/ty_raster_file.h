@@ -60,7 +60,11 @@ public:
                   char *backgroundPixel, int32_t scale, Boolean option) override;
     void _createFrom(PIX_STORE *store) override;
     void duplicate(OP_RASTER_MGR *mgr, PIX_STORE *copy) override;
+    // A copy in a new temporary store of the session, open for editing; the
+    // caller gives it back through the session.
+    void duplicate(PIX_STORE **copy) override;
     using PIX_STORE::duplicate;
+    void viewScratchStore(PIX_STORE **store) override;
 
     // ---- Pages.
     void viewUnmodPage(int32_t pageNumber, PAGE **page) override;

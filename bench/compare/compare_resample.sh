@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
 # Times resizing (50 % and 200 %), rotating (30 degrees) and flipping a
-# 4000 x 3000 RGBA image with bench_resample, libvips (one thread, and its
-# default) and ImageMagick, each operation in a process of its own under
-# /usr/bin/time -v, and prints the wall time and peak memory of each peer
-# over ours (above 1: the peer is slower or larger).  The peers read and
-# write their own uncompressed formats on a memory file system, so their
-# times include that; the time of a plain copy in the same formats is
-# printed first for scale.  Ours is the benchmark's median.
+# 4000 x 3000 RGBA image with this engine (bench_resample), libvips (one
+# thread, VIPS_CONCURRENCY=1, and its default) and ImageMagick, each peer
+# operation in a process of its own under /usr/bin/time -v, and prints the
+# wall time and peak memory of each peer over ours (above 1: we are faster
+# or smaller).
+#
+# Ours is measured two ways, one line each:
+# - "store simple" / "store fast": the image loaded into a store of that
+#   kind, the store's scaleBy, rotate or flip into a new store, the result
+#   read back out band by band (BM_Store<op>/<kind>);
+# - "kernels": the resampling kernels alone on whole in-memory planes
+#   (BM_<op>), the floor of the store path.
+# Our time is the benchmark's median, without process start and without
+# loading the source; our peak memory is that of a process doing the one
+# operation once (source made and loaded, operation, read-back).  The peers
+# read and write their own uncompressed formats on a memory file system, so
+# their times include that and process start; the time of a plain copy in
+# the same formats is printed first for scale, and the load average of the
+# machine before and after, since the times depend on it.
 # libvips-tools and imagemagick are installed here for the comparison only;
 # the build never uses them.  Usage: bench/compare/compare_resample.sh [build]
 set -euo pipefail
@@ -61,8 +73,8 @@ best() {
   echo "$best_t $rss"
 }
 
+# ours BENCHMARK: prints "seconds peak_kib" of one of our benchmarks.
 ours() {
-  # Time from the benchmark's own median; memory from a one-iteration run.
   local name=$1
   local t
   t=$("$build/bench/bench_resample" --benchmark_filter="^$name\$" --benchmark_repetitions=3 \
@@ -84,23 +96,35 @@ declare -A im_args=(
   [rotate30]="-background none -rotate 30"
   [flip]="-flip"
 )
-declare -A bench_name=([resize50]=BM_Resize50 [resize200]=BM_Resize200 [rotate30]=BM_Rotate30 [flip]=BM_Flip)
+declare -A bench_name=([resize50]=Resize50 [resize200]=Resize200 [rotate30]=Rotate30 [flip]=Flip)
+# Our variants: the label and the benchmark name for an operation.
+variants=("store simple:BM_Store%s/simple" "store fast:BM_Store%s/fast" "kernels:BM_%s")
 
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 read -r vcopy _ < <(best env VIPS_CONCURRENCY=1 vips copy "$work/in.v" "$work/out.v")
 read -r imcopy _ < <(best "$im" "$work/in.mpc" "$work/out.mpc")
 echo "plain copy: vips ${vcopy}s, ImageMagick ${imcopy}s"
-printf '%-10s %9s %9s | %14s %14s %14s | %14s %14s %14s\n' operation "ours s" "ours MiB" \
+printf '%-10s %-13s %9s %9s | %13s %13s %13s | %13s %13s %13s\n' operation ours "ours s" "ours MiB" \
   "vips1 t-ratio" "vips t-ratio" "IM t-ratio" "vips1 m-ratio" "vips m-ratio" "IM m-ratio"
 for op in resize50 resize200 rotate30 flip; do
-  read -r ot om < <(ours "${bench_name[$op]}")
   # shellcheck disable=SC2086
   read -r v1t v1m < <(best env VIPS_CONCURRENCY=1 vips ${vips_cmd[$op]})
   # shellcheck disable=SC2086
   read -r vt vm < <(best vips ${vips_cmd[$op]})
   # shellcheck disable=SC2086
   read -r it imm < <(best "$im" "$work/in.mpc" ${im_args[$op]} "$work/out.mpc")
-  awk -v op="$op" -v ot="$ot" -v om="$om" -v v1t="$v1t" -v v1m="$v1m" -v vt="$vt" -v vm="$vm" \
-      -v it="$it" -v imm="$imm" 'BEGIN {
-    printf "%-10s %9.3f %9.1f | %14.2f %14.2f %14.2f | %14.2f %14.2f %14.2f\n", op, ot, om / 1024,
-      v1t / ot, vt / ot, it / ot, v1m / om, vm / om, imm / om }'
+  for variant in "${variants[@]}"; do
+    label=${variant%%:*}
+    # shellcheck disable=SC2059
+    name=$(printf "${variant#*:}" "${bench_name[$op]}")
+    read -r ot om < <(ours "$name")
+    awk -v op="$op" -v label="$label" -v ot="$ot" -v om="$om" -v v1t="$v1t" -v v1m="$v1m" -v vt="$vt" \
+        -v vm="$vm" -v it="$it" -v imm="$imm" 'BEGIN {
+      printf "%-10s %-13s %9.3f %9.1f | %13.2f %13.2f %13.2f | %13.2f %13.2f %13.2f\n", op, label, ot,
+        om / 1024, v1t / ot, vt / ot, it / ot, v1m / om, vm / om, imm / om }'
+  done
+  awk -v v1t="$v1t" -v v1m="$v1m" -v vt="$vt" -v vm="$vm" -v it="$it" -v imm="$imm" 'BEGIN {
+    printf "%-10s %-13s %9s %9s | %12.3fs %12.3fs %12.3fs | %9.1f MiB %9.1f MiB %9.1f MiB\n", "", "(peers)", "", "",
+      v1t, vt, it, v1m / 1024, vm / 1024, imm / 1024 }'
 done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

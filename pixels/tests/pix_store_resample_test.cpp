@@ -46,6 +46,22 @@ protected:
         return store;
     }
     PIX_STORE *unsetStore() { return unsetKindStore(); }
+    // An operation hands its destination back committed and closed; it is
+    // read, as a caller would, after opening it again for reading.
+    void reopen(PIX_STORE *store)
+    {
+        store->open(TRUE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        reopened.push_back(store);
+    }
+    // Closed for reading as they were opened, before the fixture closes
+    // what creation left open for editing.
+    void TearDown() override
+    {
+        for (PIX_STORE *store : reopened) store->close(TRUE);
+        PixStoreKindTest::TearDown();
+    }
+    std::vector<PIX_STORE *> reopened;
 };
 
 // Smooth, opaque and different in every channel.
@@ -94,6 +110,7 @@ TEST_P(ResampleKinds, QuarterTurnsAndFlipsMoveWholePixels)
         LONG_POINT point(3, 7);
         c.run(src, dst, &point);
         ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        reopen(dst);
         expectSize(dst, c.swaps ? H : W, c.swaps ? W : H);
         EXPECT_EQ(point, c.to(3, 7));
         for (int32_t y = 0; y < H; ++y)
@@ -115,6 +132,7 @@ TEST_P(ResampleKinds, ValidBoxAwayFromTheOriginIsWhatMoves)
     LONG_POINT point(3, 2);
     src->flip(float(M_PI / 2), dst, &point);
     ASSERT_FALSE(errorPending());
+    reopen(dst);
     expectSize(dst, 7, 5);
     EXPECT_EQ(point, LONG_POINT(6, 0));
     for (int32_t y = 0; y < 5; ++y)
@@ -136,6 +154,7 @@ TEST_P(ResampleKinds, DoubleAndHalfSizeExact)
     LONG_POINT hot(5, 3);
     src->scaleBy(2.0f, 2.0f, big, 0, &hot);
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    reopen(big);
     expectSize(big, 40, 24);
     EXPECT_EQ(hot, LONG_POINT(10, 6));
     for (int32_t c = 0; c < 4; ++c)
@@ -150,6 +169,7 @@ TEST_P(ResampleKinds, DoubleAndHalfSizeExact)
     PIX_STORE *small = unsetStore();
     src->scaleBy(0.5f, 0.5f, small, 0, nullptr);
     ASSERT_FALSE(errorPending());
+    reopen(small);
     expectSize(small, 10, 6);
     for (int32_t c = 0; c < 4; ++c)
         for (int32_t ty = 0; ty < 6; ++ty)
@@ -164,6 +184,7 @@ TEST_P(ResampleKinds, DoubleAndHalfSizeExact)
     PIX_STORE *same = unsetStore();
     src->scaleBy(1.004f, 0.996f, same, 0, nullptr);
     ASSERT_FALSE(errorPending());
+    reopen(same);
     for (int32_t y = 0; y < H; ++y)
         for (int32_t x = 0; x < W; ++x) ASSERT_EQ(pixelAt(same, x, y), rgbaAt(x, y));
 
@@ -189,6 +210,7 @@ TEST_P(ResampleKinds, ShearsInXAndY)
     LONG_POINT hot(0, 3);
     src->shear(0.5f, 0.0f, dx, &hot);
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    reopen(dx);
     expectSize(dx, 12, 4);
     EXPECT_EQ(hot, LONG_POINT(2, 3));
     for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(pixelAt(dx, x + 2, 3), rgbaAt(x, 3));
@@ -198,6 +220,7 @@ TEST_P(ResampleKinds, ShearsInXAndY)
     PIX_STORE *dy = unsetStore();
     src->shear(0.001f, 0.5f, dy, nullptr);
     ASSERT_FALSE(errorPending());
+    reopen(dy);
     expectSize(dy, 10, 9);
     for (int32_t y = 0; y < 4; ++y) ASSERT_EQ(pixelAt(dy, 9, y + 5), rgbaAt(9, y));
 
@@ -211,6 +234,7 @@ TEST_P(ResampleKinds, ShearsInXAndY)
     PIX_STORE *none = unsetStore();
     src->shear(0.0f, 0.0f, none, nullptr);
     ASSERT_FALSE(errorPending());
+    reopen(none);
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(pixelAt(none, x, y), rgbaAt(x, y));
 }
@@ -232,6 +256,7 @@ TEST_P(ResampleKinds, RotationThereAndBackWithinTolerance)
     LONG_POINT centre(W / 2, H / 2);
     src->rotate(0.5f, turned, &centre, TRUE);
     ASSERT_FALSE(errorPending());
+    reopen(turned);
     uint32_t tw = 0, th = 0;
     turned->viewSize(&tw, &th);
     const double bw = W * std::cos(0.5) + H * std::sin(0.5), bh = W * std::sin(0.5) + H * std::cos(0.5);
@@ -244,6 +269,7 @@ TEST_P(ResampleKinds, RotationThereAndBackWithinTolerance)
     LONG_POINT again = centre;
     turned->rotate(-0.5f, back, &again, TRUE);
     ASSERT_FALSE(errorPending());
+    reopen(back);
     // The source's pixels come back near where they were, within the
     // blur of six linear passes.
     double error = 0, count = 0, worst = 0;
@@ -275,6 +301,7 @@ TEST_P(ResampleKinds, PerspectiveIdentityAndBadMatrices)
     LONG_POINT mapped;
     src->perspective(identity, dst, LONG_POINT(0, 0), &mapped, FLOAT_BBOX(0, 0, 19, 11), TRUE);
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    reopen(dst);
     expectSize(dst, 20, 12);
     EXPECT_EQ(mapped, LONG_POINT(0, 0));
     for (int32_t y = 0; y < 12; ++y)
@@ -286,6 +313,7 @@ TEST_P(ResampleKinds, PerspectiveIdentityAndBadMatrices)
     PIX_STORE *moved = unsetStore();
     src->perspective(move, moved, LONG_POINT(1, 1), &mapped, FLOAT_BBOX(0, 0, 29, 19), FALSE);
     ASSERT_FALSE(errorPending());
+    reopen(moved);
     EXPECT_EQ(mapped, LONG_POINT(4, 3));
     EXPECT_EQ(pixelAt(moved, 10, 10), rgbaAt(6, 7));
 
@@ -300,16 +328,7 @@ TEST_P(ResampleKinds, PerspectiveIdentityAndBadMatrices)
     }
 }
 
-// The native file is left out for now: a destination it gets from the
-// resampling is refused as not open on its first page view.
-std::vector<STORE_KIND> resampleKinds()
-{
-    std::vector<STORE_KIND> kinds;
-    for (const STORE_KIND &kind : storeKinds())
-        if (std::string(kind.name) != "native_file") kinds.push_back(kind);
-    return kinds;
-}
-INSTANTIATE_TEST_SUITE_P(Kinds, ResampleKinds, ::testing::ValuesIn(resampleKinds()), storeKindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, ResampleKinds, ::testing::ValuesIn(storeKinds()), storeKindName);
 
 TEST_F(PixStoreResampleTest, ReducedCopies)
 {

@@ -1,0 +1,61 @@
+// A clip made without a raster manager keeps its pixels in a temporary
+// store of the session.
+#include <gtest/gtest.h>
+
+#include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "foundation/image_clip.h"
+#include "foundation/scratch_manager.h"
+#include "foundation/tests/page_test_support.h"
+#include "kernels/otype.h"
+#include "pixels/raster_file.h"
+#include "pixels/ty_raster_file.h"
+
+namespace {
+
+class ImageClipWithoutManager : public PageSessionTest {};
+
+TEST_F(ImageClipWithoutManager, TakesATemporaryStoreAndGivesItBack)
+{
+    SCRATCH_MANAGER *manager = session->viewScratchManager();
+    auto *source = new RASTER_FILE(Boolean(FALSE), nullptr, RASTER_FILE::newArgs());
+    source->createDefault(30, 20, OTYPE_RGBA, 0, 0);
+    ASSERT_FALSE(errorPending());
+    {
+        IMAGE_CLIP clip(IMAGE_CLIP::newArgs());
+        clip.create(FLOAT_BBOX(0.0f, 0.0f, 12.5f, 7.5f), OTYPE_GRAYA, nullptr);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        PIX_STORE *store = clip.viewStore();
+        ASSERT_NE(dynamic_cast<TY_RASTER_FILE *>(store), nullptr);
+        EXPECT_TRUE(manager->isListed(store));
+        BBOX box;
+        clip.viewBBox(box);
+        EXPECT_EQ(box, BBOX(0, 0, 12, 7));
+        EXPECT_EQ(scratchFiles(), 1);
+
+        // A new copy replaces the first store, which goes with its file.
+        clip.createFrom(source, nullptr, -1, -1);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        clip.viewBBox(box);
+        EXPECT_EQ(box, BBOX(0, 0, 29, 19));
+        EXPECT_EQ(manager->viewTmpStoreCount(), 1u);
+        EXPECT_EQ(scratchFiles(), 1);
+    }
+    // The clip's end takes its store off the list with it.
+    EXPECT_EQ(manager->viewTmpStoreCount(), 0u);
+    EXPECT_EQ(scratchFiles(), 0);
+    delete source;
+    EXPECT_FALSE(errorPending());
+}
+
+TEST(ImageClipNoSession, WithoutManagerOrSessionThereIsNoStore)
+{
+    resetErrorState();
+    IMAGE_CLIP clip(IMAGE_CLIP::newArgs());
+    clip.create(FLOAT_BBOX(0.0f, 0.0f, 4.0f, 4.0f), OTYPE_RGBA, nullptr);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    EXPECT_EQ(clip.viewStore(), nullptr);
+    resetErrorState();
+}
+
+} // namespace
