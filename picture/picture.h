@@ -11,7 +11,9 @@
 
 #include "foundation/pers_object_file.h"
 
+class PIX_STORE;
 class TILE;
+class TY_RASTER_FILE;
 
 // "canvas layer list not set"
 constexpr int32_t ERR_CANVAS_LAYERS_NOT_SET = -500;
@@ -32,6 +34,26 @@ public:
     // The path of the picture's file; null for a picture without a file.
     const TY_PATH *viewFilePath() const;
 
+    // The store a raster file bound to the picture copies its missing pages
+    // from: after a replay on the current store (store view mode 1) the
+    // first that exists of the fast source store, the version store and
+    // the source store; otherwise the current pixel store (the fast raster
+    // store in fast mode, else the picture's own raster file).
+    void viewCopySourceStore(PIX_STORE **store_ptr);
+    void viewCurrPixStore(PIX_STORE **store_ptr);
+
+    // The picture's stores and their view mode.  The picture does not own
+    // the stores these set.
+    void setStoreViewMode(uint8_t mode) { store_view_mode = mode; }
+    void setSrcPixStore(PIX_STORE *store) { src_pix_store = store; }
+    void setRasterFile(TY_RASTER_FILE *file) { raster_file = file; }
+    void setVersionPixStore(PIX_STORE *store) { version_pix_store = store; }
+    void setFastStores(PIX_STORE *src_store, PIX_STORE *raster_store)
+    {
+        fast_src_store = src_store;
+        fast_raster_store = raster_store;
+    }
+
 protected:
     // A picture without a file, for displays that only take tiles.
     PICTURE();
@@ -42,4 +64,11 @@ private:
     // Entry 0 is 0, entry n is n: the object file stores every class under
     // its own type number.
     int32_t typeTable[501] = {};
+
+    PIX_STORE *src_pix_store = nullptr;
+    TY_RASTER_FILE *raster_file = nullptr;
+    PIX_STORE *version_pix_store = nullptr;
+    PIX_STORE *fast_src_store = nullptr;
+    PIX_STORE *fast_raster_store = nullptr;
+    uint8_t store_view_mode = 0;
 };

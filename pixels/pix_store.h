@@ -350,6 +350,10 @@ protected:
                  Boolean option, int32_t backgroundAlpha);
     void _editTile(int32_t row, int32_t col, TILE **tile);
     void _releaseTile(TILE *tile);
+    // A copy of this store in a new temporary or simple store of the
+    // session's scratch manager, open for editing; after a failure none,
+    // and nothing left listed.
+    void duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where);
     void _undo(PICTURE *picture);
     void _redo(PICTURE *picture);
     void _fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent,

@@ -14,6 +14,7 @@
 #include "foundation/scratch_manager.h"
 #include "kernels/otype.h"
 #include "picture/op_raster_mgr.h"
+#include "picture/picture.h"
 #include "pixels/raster_record.h"
 
 namespace {
@@ -31,6 +32,9 @@ const char W_GET_PAGE[] = "RASTER_FILE::getPage( int, long, PAGE** )";
 const char W_PREVIOUS[] = "RASTER_FILE::getPreviousPage( long, PAGE** )";
 const char W_CLOSE[] = "RASTER_FILE::close( Boolean )";
 const char MSG_OUT_OF_SYNC[] = "Pages are being referenced...Will go out of sync";
+// The object file's page level that shows the state before the current
+// changes.
+constexpr int32_t PREVIOUS_LEVEL_TYPE = 5;
 
 void invalid(const char *where) { reportInvalidInvocation(where); }
 
@@ -165,7 +169,16 @@ int32_t RASTER_FILE::pageSize() const
     return record.pageSize();
 }
 
-PIX_STORE *RASTER_FILE::viewSource() { return srcStore; }
+// Missing pages come from the source store, else from the store of the
+// picture the raster file is bound to.
+PIX_STORE *RASTER_FILE::viewSource()
+{
+    if (srcStore != nullptr || picture == nullptr)
+        return srcStore;
+    PIX_STORE *store = nullptr;
+    picture->viewCopySourceStore(&store);
+    return store != this ? store : nullptr;
+}
 
 void RASTER_FILE::viewResolution(float *resolution) { *resolution = getFloat(body, B_RESOLUTION); }
 
@@ -282,6 +295,46 @@ void RASTER_FILE::getPageIfCached(int32_t, int32_t n, PAGE **out, Boolean *found
     *out = page;
 }
 
+// The previous page holds the page as stored before the current changes:
+// read again from the data file at the level that shows that state.  A
+// page with a source, or one the file has no stored state of from before
+// the current changes (it was made during them, or there is no file), is
+// a copy of the current page taken now, at its first view.
+void RASTER_FILE::fillPrevious(PAGE *previous, PAGE *current)
+{
+    CALL_GUARD guard;
+    PERS_OBJECT *array = current->viewRef(1);
+    PERS_OBJECT_FILE *store = isPersObjectRef(array) ? array->viewFile() : nullptr;
+    if (viewSource() != nullptr || store == nullptr || store->viewStore() == nullptr) {
+        previous->copyData(current);
+        return;
+    }
+    const int32_t former = store->viewLevelType();
+    store->setLevelType(PREVIOUS_LEVEL_TYPE);
+    if (errorPending())
+        return;
+    Boolean stored = store->isObjectPresent(array->viewObjectId()) && store->isObjectPresent(current->viewObjectId());
+    if (!errorPending() && stored) {
+        previous->adoptIdentity(current);
+        previous->reReadData();
+        if (!errorPending())
+            previous->reReadBody();
+        // The copy never stands for the stored page: deleting it must not
+        // touch the page's entities.
+        NESTED_LEVEL cleanup;
+        previous->detachIdentity();
+    }
+    {
+        NESTED_LEVEL cleanup;
+        store->setLevelType(former);
+    }
+    if (errorPending())
+        return;
+    if (!stored)
+        previous->copyData(current);
+    previous->setPageNo(current->viewPageNo());
+}
+
 void RASTER_FILE::getPreviousPage(int32_t n, PAGE **out)
 {
     CALL_GUARD guard;
@@ -298,19 +351,19 @@ void RASTER_FILE::getPreviousPage(int32_t n, PAGE **out)
         found = FALSE;
     }
     if (!found) {
-        previous = new (std::nothrow) PAGE(pageSize(), PAGE::newArgs());
+        previous = new (std::nothrow) PAGE(this, nullptr, pageSize(), PAGE::newArgs());
         if (previous == nullptr) {
             reportOutOfMemory(W_PREVIOUS);
         } else if (!errorPending()) {
-            // The copy is taken at the first view, before the caller
-            // changes the page.
             previous->setPageNo(n);
-            previous->copyData(current);
+            fillPrevious(previous, current);
             if (!errorPending())
                 previousPages->addInOrder(previous);
         }
         if (errorPending()) {
             NESTED_LEVEL cleanup;
+            if (previous != nullptr)
+                previous->ownsDataArray = TRUE;
             delete previous;
             freePage(current);
             return;
@@ -656,27 +709,7 @@ void RASTER_FILE::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
 
 void RASTER_FILE::duplicate(PIX_STORE **copy)
 {
-    CALL_GUARD guard;
-    *copy = nullptr;
-    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession();
-    if (manager == nullptr) {
-        invalid("RASTER_FILE::duplicate( PIX_STORE ** )");
-        return;
-    }
-    PIX_STORE *made = nullptr;
-    manager->viewSimpleStore(&made);
-    if (errorPending())
-        return;
-    made->createCopyOf(this, 0);
-    if (!errorPending())
-        made->open(FALSE);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        manager->removeSimpleStore(made);
-        delete made;
-        return;
-    }
-    *copy = made;
+    duplicateIntoScratch(copy, FALSE, "RASTER_FILE::duplicate( PIX_STORE ** )");
 }
 
 // Scratch work of a raster file goes to a native file of its own, listed
@@ -685,12 +718,8 @@ void RASTER_FILE::viewScratchStore(PIX_STORE **store)
 {
     CALL_GUARD guard;
     *store = nullptr;
-    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession();
-    if (manager == nullptr) {
-        invalid("RASTER_FILE::viewScratchStore( PIX_STORE ** )");
-        return;
-    }
-    manager->viewTmpStore(store, FALSE);
+    if (SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession("RASTER_FILE::viewScratchStore( PIX_STORE ** )"))
+        manager->viewTmpStore(store, FALSE);
 }
 
 // ---------------------------------------------------------------------------

@@ -112,6 +112,7 @@ private:
     // one; on a failure nothing is left behind.
     void makePage(int32_t pageNumber, PAGES *list, const char *where, PAGE **out);
     void fillFromSource(PAGE *page, PIX_STORE *source);
+    void fillPrevious(PAGE *previous, PAGE *current);
     // Removes every page of a list from it and deletes it.
     void deletePages(PAGES *list);
     void dropPage(PAGE *page);

@@ -17,6 +17,7 @@
 #include "foundation/ty_path.h"
 #include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"
+#include "pixels/raster.h"
 #include "pixels/simple_raster.h"
 #include "pixels/tests/memory_test_store.h"
 #include "pixels/tile.h"
@@ -54,6 +55,8 @@ inline std::vector<STORE_KIND> storeKinds()
          },
          true},
         {"fast", [](const std::string &) { return static_cast<PIX_STORE *>(new FAST_RASTER()); }, false},
+        {"raster", [](const std::string &) { return static_cast<PIX_STORE *>(new RASTER(RASTER::newArgs())); },
+         false},
     };
 }
 
@@ -73,9 +76,10 @@ protected:
         resetErrorState();
         // Stores kept open (a file made by creation) are closed first; a
         // close that fails to lower the open count must not hang the suite.
+        // An in-memory raster is always open.
         for (auto &store : stores) {
             for (int tries = 0; store->isAcquired() && tries < 16; ++tries) store->close(FALSE);
-            EXPECT_FALSE(store->isAcquired());
+            EXPECT_TRUE(!store->isAcquired() || dynamic_cast<RASTER *>(store.get()) != nullptr);
         }
         resetErrorState();
         stores.clear();

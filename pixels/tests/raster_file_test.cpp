@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/byte_fields.h"
@@ -7,8 +9,11 @@
 #include "foundation/page.h"
 #include "foundation/pages.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "foundation/tests/numbered_pers_file.h"
+#include "foundation/ty_path.h"
 #include "foundation/tests/page_test_support.h"
 #include "kernels/otype.h"
+#include "picture/picture.h"
 #include "pixels/raster_file.h"
 
 namespace {
@@ -201,6 +206,117 @@ TEST_F(RasterFile, OperationsOfOtherStoresAreRefused)
     EXPECT_NE(console.find("File is not open for editing"), std::string::npos);
     EXPECT_EQ(raster->viewOpenCount(), 0);
     delete raster;
+}
+
+
+// Bound to a picture, a raster file takes its missing pages from the store
+// the picture names for copying.
+TEST_F(RasterFile, MissingPagesComeFromTheBoundPicturesStore)
+{
+    std::unique_ptr<RASTER_FILE> a(makeRaster()), b(makeRaster()), c(makeRaster());
+    for (int32_t n = 0; n < 6; ++n) {
+        paint(a.get(), n, 40);
+        paint(b.get(), n, 50);
+        paint(c.get(), n, 60);
+    }
+    struct CASE {
+        const char *name;
+        uint8_t mode;
+        PIX_STORE *fastSrc, *version, *src, *fastRaster;
+        int seed; // -1: no source, the pages stay zero
+    };
+    const CASE cases[] = {
+        {"current store in fast mode", 0, b.get(), b.get(), c.get(), a.get(), 40},
+        {"no current store", 0, a.get(), b.get(), c.get(), nullptr, -1},
+        {"view mode 1: version before source", 1, nullptr, b.get(), c.get(), a.get(), 50},
+        {"view mode 1: fast source first", 1, a.get(), b.get(), c.get(), nullptr, 40},
+        {"view mode 1: the source store", 1, nullptr, nullptr, c.get(), a.get(), 60},
+    };
+    TY_PATH where((folder + "bound.pic").c_str());
+    for (const CASE &k : cases) {
+        PICTURE picture(&where);
+        picture.setStoreViewMode(k.mode);
+        picture.setFastStores(k.fastSrc, k.fastRaster);
+        picture.setVersionPixStore(k.version);
+        picture.setSrcPixStore(k.src);
+        auto *bound = new RASTER_FILE(Boolean(FALSE), &file, RASTER_FILE::newArgs());
+        bound->setPicture(&picture);
+        bound->createDefault(300, 200, OTYPE_RGBA, 128, 128);
+        ASSERT_FALSE(errorPending()) << k.name << ": " << errorMessage[errorLevel];
+        PAGE *page = nullptr;
+        bound->viewPage(4, &page);
+        ASSERT_NE(page, nullptr) << k.name;
+        if (k.seed < 0)
+            EXPECT_EQ(page->data[9], 0) << k.name;
+        else
+            EXPECT_EQ(page->data[9], static_cast<unsigned char>(9 * 3 + k.seed)) << k.name;
+        bound->freePage(page);
+        delete bound;
+    }
+}
+
+// A raster file whose pages live in an object file on disk.
+class StoredRasterFile : public RasterFile {
+protected:
+    void SetUp() override
+    {
+        RasterFile::SetUp();
+        fileName = folder + "raster-file-objects.pof";
+        path.setPathName(fileName.c_str());
+        stored = std::make_unique<NUMBERED_PERS_FILE>(&path);
+        stored->create(0);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    void TearDown() override
+    {
+        stored.reset();
+        resetErrorState();
+        deleteFile(fileName.c_str());
+        RasterFile::TearDown();
+    }
+    std::string fileName;
+    TY_PATH path;
+    std::unique_ptr<NUMBERED_PERS_FILE> stored;
+};
+
+// The previous page is the page as the file stored it before the current
+// changes, however late it is first asked for.
+TEST_F(StoredRasterFile, PreviousPageIsThePageAsStoredBeforeTheCurrentChanges)
+{
+    auto *raster = new RASTER_FILE(Boolean(FALSE), stored.get(), RASTER_FILE::newArgs());
+    raster->createDefault(300, 200, OTYPE_RGBA, 128, 128);
+    stored->addObject(raster);
+    paint(raster, 1, 10);
+    stored->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    // Changed twice before the first view of the previous page.
+    paint(raster, 1, 20);
+    paint(raster, 1, 30);
+    PAGE *previous = nullptr;
+    raster->viewPreviousPage(1, &previous);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    ASSERT_NE(previous, nullptr);
+    for (int32_t i = 0; i < 65536; i += 101)
+        ASSERT_EQ(previous->data[i], static_cast<unsigned char>(i * 3 + 10)) << i;
+    EXPECT_EQ(previous->viewPageNo(), 1);
+    raster->freePage(previous);
+    expectPainted(raster, 1, 30);
+    // A page the file has not changed reads the same before and now.
+    raster->viewPreviousPage(2, &previous);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->data[5], 0);
+    raster->freePage(previous);
+
+    // Dropping the copies leaves the stored pages alone.
+    raster->removePreviousPages();
+    stored->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    expectPainted(raster, 1, 30);
+    raster->viewPreviousPage(1, &previous);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->data[7], static_cast<unsigned char>(7 * 3 + 30));
+    raster->freePage(previous);
 }
 
 } // namespace
