@@ -215,6 +215,19 @@ TEST_F(ScaleFactorTest, PerspectiveAndReducedCopiesSampleStoredPixels)
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 6; ++x) ASSERT_EQ(pixelAt(thumb, x, y), storedValue(x * 4 / SCALE, y * 4 / SCALE));
 
+    // Keeping a scale of 2 (a cleared store keeps its scale), each stored
+    // pixel of the copy is the sample at its store point.
+    MEMORY_TEST_STORE *kept = memoryStore(4, 4, OTYPE_RGBA, 2, 2, SCALE);
+    kept->clear();
+    kept->createFromBBox(src, 0, 0, STORED_W * SCALE - 1, STORED_H * SCALE - 1, 6, 6, TRUE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(kept->scaleFactor(), SCALE);
+    kept->viewSize(&w, &h);
+    ASSERT_EQ(w, 6u);
+    ASSERT_EQ(h, 4u);
+    for (int32_t y = 0; y < 4; y += SCALE)
+        for (int32_t x = 0; x < 6; x += SCALE) ASSERT_EQ(pixelAt(kept, x, y), storedValue(x * 4 / SCALE, y * 4 / SCALE));
+
     // 1/n of the store: every n-th store pixel, at scale 1.
     PIX_STORE *half = unsetStore();
     src->reduceInto(4, half);
