@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels/tests/page_failures.h"
 #include "pixels/tests/pix_store_fixtures.h"
 
 namespace {
@@ -246,21 +247,17 @@ TEST_F(ScaleFactorTest, FailuresLeaveTilesBalanced)
 {
     MEMORY_TEST_STORE *src = source(SCALE);
     for (const Operation &op : operations) {
-        for (int32_t failAt = 0;; ++failAt) {
-            SCOPED_TRACE(std::string(op.name) + " failing at page operation " + std::to_string(failAt));
-            src->failPageOpAfter = failAt;
-            MEMORY_TEST_STORE *dst = unsetStore();
-            op.run(src, dst);
-            src->failPageOpAfter = -1;
-            EXPECT_EQ(src->heldPages(), 0);
-            EXPECT_EQ(dst->heldPages(), 0);
-            if (!errorPending()) break;
-            EXPECT_EQ(errorLevel, 0);
-            resetErrorState();
-            EXPECT_FALSE(dst->isSet());
-            ASSERT_LT(failAt, 400);
-        }
-        EXPECT_EQ(src->opens, src->closes) << op.name;
+        SCOPED_TRACE(op.name);
+        MEMORY_TEST_STORE *dst = nullptr;
+        EXPECT_GT(failEachPageOperation(
+            src,
+            [&] {
+                dst = unsetStore();
+                op.run(src, dst);
+                EXPECT_EQ(dst->heldPages(), 0);
+            },
+            [&] { EXPECT_FALSE(dst->isSet()); }), 0);
+        EXPECT_EQ(src->opens, src->closes);
     }
     for (int32_t j = 0; j < STORED_H; ++j)
         for (int32_t i = 0; i < STORED_W; ++i) ASSERT_EQ(pixelAt(src, i * SCALE, j * SCALE), storedValue(i, j));
