@@ -371,6 +371,7 @@ TEST_F(Raster, WithoutAPlaceInTheFileCommitOnlyRecordsTheSize)
     EXPECT_EQ(other->viewBlockOffset(), 0);
     EXPECT_EQ(getInt32(other->viewBody(), 16), 1200);
     expectPage(other.get(), 0, [](int32_t i) { return patternByte(0, i, 1); });
+    expectZero(other.get(), 5);
 }
 
 TEST_F(Raster, APageStillHeldIsNeverFreed)
