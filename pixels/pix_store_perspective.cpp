@@ -250,25 +250,31 @@ void PIX_STORE::createFromBBox(PIX_STORE *source, int32_t top, int32_t left, int
     if (errorPending()) return;
     const float resolution = resampleResolution(source, 0.0f);
     if (errorPending()) return;
-    _create(uint32_t(newWidth), uint32_t(newHeight), type, uint32_t(newWidth), uint32_t(newHeight), resolution, nullptr,
-            keepScale ? scale : 1, FALSE, 0);
+    // A kept scale k > 1 makes each stored pixel of this store stand for
+    // k x k of its store pixels: it samples the source k samples apart.
+    const int32_t k = keepScale ? std::max(scale, int32_t(1)) : 1;
+    const int32_t storedW = storedCount(newWidth, k), storedH = storedCount(newHeight, k);
+    _create(uint32_t(newWidth), uint32_t(newHeight), type, uint32_t(storedW), uint32_t(storedH), resolution, nullptr, k,
+            FALSE, 0);
     if (errorPending()) return;
-    auto cols = resampleBuffer<int32_t>(size_t(newWidth), where);
+    auto cols = resampleBuffer<int32_t>(size_t(storedW), where);
     if (errorPending()) return;
     // Stored pixels of the source: its row and column under each sample.
     const int32_t f = resampleScale(source);
-    for (int32_t x = 0; x < newWidth; ++x) cols[x] = int32_t((x * m) / f);
+    // The last stored pixel of a kept scale can reach past the box: it
+    // stays on the box's last sample.
+    for (int32_t x = 0; x < storedW; ++x) cols[x] = int32_t(std::min(int64_t(x) * k * m, w - 1) / f);
     auto row = resampleBuffer<uint8_t>(size_t(w) * size_t(bpp), where);
     if (errorPending()) return;
-    auto out = resampleBuffer<uint8_t>(size_t(newWidth) * size_t(newHeight) * size_t(bpp), where);
+    auto out = resampleBuffer<uint8_t>(size_t(storedW) * size_t(storedH) * size_t(bpp), where);
     if (errorPending()) return;
     const int32_t zero = 0;
-    for (int32_t y = 0; y < newHeight; ++y) {
-        const int32_t r = int32_t(((y * m) / f + box.top / f) * f);
+    for (int32_t y = 0; y < storedH; ++y) {
+        const int32_t r = int32_t((std::min(int64_t(y) * k * m, h - 1) / f + box.top / f) * f);
         source->fillPixelBuffer(type, BBOX(r, box.left, box.right, r), reinterpret_cast<char *>(row.get()), TRUE);
         if (errorPending()) return;
         samplePlane(packedPlane(row.get(), int32_t(w), 1, bpp),
-                    packedPlane(out.get() + size_t(y) * newWidth * bpp, newWidth, 1, bpp), cols.get(), &zero);
+                    packedPlane(out.get() + size_t(y) * storedW * bpp, storedW, 1, bpp), cols.get(), &zero);
     }
     storePixelBuffer(type, BBOX(0, 0, newWidth - 1, newHeight - 1), reinterpret_cast<char *>(out.get()), FALSE);
     if (errorPending()) return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pixels/resample_kernels.h"
+#include "pixels/tests/page_failures.h"
 #include "pixels/tests/pix_store_fixtures.h"
 
 namespace {
@@ -159,24 +160,20 @@ TEST_F(AreaScaleTest, FailuresGiveEveryTileBackAndClearTheDestination)
     src->commit();
     OPERATING_STORE operating;
     for (bool alongX : {true, false}) {
-        for (int32_t failAt = 0;; ++failAt) {
-            SCOPED_TRACE(std::string(alongX ? "X" : "Y") + " failing at page operation " + std::to_string(failAt));
-            MEMORY_TEST_STORE *dst = unsetStore();
-            src->failPageOpAfter = failAt;
-            if (alongX) {
-                operating.____scaleInX(5, 7, src, dst, 0);
-            } else {
-                operating.____scaleInY(7, 5, src, dst, 0);
-            }
-            src->failPageOpAfter = -1;
-            EXPECT_EQ(src->heldPages(), 0);
-            EXPECT_EQ(dst->heldPages(), 0);
-            if (!errorPending()) break;
-            EXPECT_EQ(errorLevel, 0);
-            resetErrorState();
-            EXPECT_FALSE(dst->isSet());
-            ASSERT_LT(failAt, 200);
-        }
+        SCOPED_TRACE(alongX ? "X" : "Y");
+        MEMORY_TEST_STORE *dst = nullptr;
+        EXPECT_GT(failEachPageOperation(
+            src,
+            [&] {
+                dst = unsetStore();
+                if (alongX) {
+                    operating.____scaleInX(5, 7, src, dst, 0);
+                } else {
+                    operating.____scaleInY(7, 5, src, dst, 0);
+                }
+                EXPECT_EQ(dst->heldPages(), 0);
+            },
+            [&] { EXPECT_FALSE(dst->isSet()); }), 0);
     }
     for (int32_t y = 0; y < 9; ++y)
         for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(pixelAt(src, x, y), ramp(x, y));

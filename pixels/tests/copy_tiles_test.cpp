@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/page.h"
+#include "pixels/tests/page_failures.h"
 #include "pixels/tests/pix_store_fixtures.h"
 
 namespace {
@@ -118,20 +119,12 @@ TEST_F(CopyTilesTest, FailuresGiveEveryTileBack)
 {
     MEMORY_TEST_STORE *src = memoryStore(24, 16, OTYPE_RGBA, 5, 3);
     paintStored(src, 1);
-    for (int32_t failAt = 0;; ++failAt) {
-        SCOPED_TRACE("failing at page operation " + std::to_string(failAt));
+    EXPECT_GT(failEachPageOperation(src, [&] {
         MEMORY_TEST_STORE *dst = memoryStore(24, 16, OTYPE_RGBA, 4, 4, 2);
         ASSERT_FALSE(errorPending());
-        src->failPageOpAfter = failAt;
         dst->copyTilesFrom(src);
-        src->failPageOpAfter = -1;
-        EXPECT_EQ(src->heldPages(), 0);
         EXPECT_EQ(dst->heldPages(), 0);
-        if (!errorPending()) break;
-        EXPECT_EQ(errorLevel, 0);
-        resetErrorState();
-        ASSERT_LT(failAt, 200);
-    }
+    }), 0);
     for (int32_t j = 0; j < 16; ++j)
         for (int32_t i = 0; i < 24; ++i) ASSERT_EQ(storedAt(src, i, j), storedValue(i, j));
 }
@@ -221,26 +214,20 @@ TEST_F(CoarserPageTest, FailuresGiveEveryPageBack)
 {
     MEMORY_TEST_STORE *owner = memoryStore(24, 16, OTYPE_RGBA, 5, 3);
     paintStored(owner, 1);
-    for (int32_t failAt = 0;; ++failAt) {
-        SCOPED_TRACE("failing at page operation " + std::to_string(failAt));
-        auto *fast = static_cast<FAST_RASTER *>(adopt(new FAST_RASTER(owner)));
-        fast->createWithBackground(24, 16, OTYPE_RGBA, 72.0f, nullptr, 4, 4, 2, 0);
-        ASSERT_FALSE(errorPending());
-        owner->failPageOpAfter = failAt;
-        TILE *tile = nullptr;
-        fast->viewTile(1, 1, &tile);
-        owner->failPageOpAfter = -1;
-        EXPECT_EQ(owner->heldPages(), 0);
-        if (!errorPending()) {
+    TILE *tile = nullptr;
+    EXPECT_GT(failEachPageOperation(
+        owner,
+        [&] {
+            tile = nullptr;
+            auto *fast = static_cast<FAST_RASTER *>(adopt(new FAST_RASTER(owner)));
+            fast->createWithBackground(24, 16, OTYPE_RGBA, 72.0f, nullptr, 4, 4, 2, 0);
+            fast->viewTile(1, 1, &tile);
+            if (errorPending()) return;
             // Store point (10, 8) is stored pixel (5, 4), the owner's (10, 8).
             EXPECT_EQ(pixelAt(fast, 10, 8), storedValue(10, 8));
             fast->releaseTile(tile);
-            break;
-        }
-        EXPECT_EQ(tile, nullptr);
-        resetErrorState();
-        ASSERT_LT(failAt, 100);
-    }
+        },
+        [&] { EXPECT_EQ(tile, nullptr); }), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels/tests/page_failures.h"
 #include "pixels/tests/pix_store_fixtures.h"
 
 namespace {
@@ -215,6 +216,19 @@ TEST_F(ScaleFactorTest, PerspectiveAndReducedCopiesSampleStoredPixels)
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 6; ++x) ASSERT_EQ(pixelAt(thumb, x, y), storedValue(x * 4 / SCALE, y * 4 / SCALE));
 
+    // Keeping a scale of 2 (a cleared store keeps its scale), each stored
+    // pixel of the copy is the sample at its store point.
+    MEMORY_TEST_STORE *kept = memoryStore(4, 4, OTYPE_RGBA, 2, 2, SCALE);
+    kept->clear();
+    kept->createFromBBox(src, 0, 0, STORED_W * SCALE - 1, STORED_H * SCALE - 1, 6, 6, TRUE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(kept->scaleFactor(), SCALE);
+    kept->viewSize(&w, &h);
+    ASSERT_EQ(w, 6u);
+    ASSERT_EQ(h, 4u);
+    for (int32_t y = 0; y < 4; y += SCALE)
+        for (int32_t x = 0; x < 6; x += SCALE) ASSERT_EQ(pixelAt(kept, x, y), storedValue(x * 4 / SCALE, y * 4 / SCALE));
+
     // 1/n of the store: every n-th store pixel, at scale 1.
     PIX_STORE *half = unsetStore();
     src->reduceInto(4, half);
@@ -233,21 +247,17 @@ TEST_F(ScaleFactorTest, FailuresLeaveTilesBalanced)
 {
     MEMORY_TEST_STORE *src = source(SCALE);
     for (const Operation &op : operations) {
-        for (int32_t failAt = 0;; ++failAt) {
-            SCOPED_TRACE(std::string(op.name) + " failing at page operation " + std::to_string(failAt));
-            src->failPageOpAfter = failAt;
-            MEMORY_TEST_STORE *dst = unsetStore();
-            op.run(src, dst);
-            src->failPageOpAfter = -1;
-            EXPECT_EQ(src->heldPages(), 0);
-            EXPECT_EQ(dst->heldPages(), 0);
-            if (!errorPending()) break;
-            EXPECT_EQ(errorLevel, 0);
-            resetErrorState();
-            EXPECT_FALSE(dst->isSet());
-            ASSERT_LT(failAt, 400);
-        }
-        EXPECT_EQ(src->opens, src->closes) << op.name;
+        SCOPED_TRACE(op.name);
+        MEMORY_TEST_STORE *dst = nullptr;
+        EXPECT_GT(failEachPageOperation(
+            src,
+            [&] {
+                dst = unsetStore();
+                op.run(src, dst);
+                EXPECT_EQ(dst->heldPages(), 0);
+            },
+            [&] { EXPECT_FALSE(dst->isSet()); }), 0);
+        EXPECT_EQ(src->opens, src->closes);
     }
     for (int32_t j = 0; j < STORED_H; ++j)
         for (int32_t i = 0; i < STORED_W; ++i) ASSERT_EQ(pixelAt(src, i * SCALE, j * SCALE), storedValue(i, j));
