@@ -174,6 +174,30 @@ TEST_P(ScaleFactorKinds, StoredPixelsOfTurnsAndScalingAreThoseExpected)
         }
 }
 
+// A valid box off the grid of stored pixels is read from the stored pixel
+// under its top left corner, as many stored pixels as its extent holds.
+TEST_P(ScaleFactorKinds, ValidBoxOffTheStoredGrid)
+{
+    PIX_STORE *src = source(SCALE);
+    src->setValidBBox(BBOX(3, 1, 20, 14));  // 20 x 12: stored columns 0..9, rows 1..6
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    for (const Operation &op : operations) {
+        SCOPED_TRACE(op.name);
+        PIX_STORE *dst = unsetKindStore();
+        op.run(src, dst);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        reopen(dst);
+        int32_t w = 0, h = 0;
+        storedSize(dst, &w, &h);
+        if (std::string(op.name) == "flip 0") {
+            ASSERT_EQ(w, 10);
+            ASSERT_EQ(h, 6);
+            for (int32_t j = 0; j < 6; ++j)
+                for (int32_t i = 0; i < 10; ++i) ASSERT_EQ(storedAt(dst, i, j), storedValue(i, 6 - j)) << i << "," << j;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ScaleFactorKinds, ::testing::ValuesIn(storeKinds()), storeKindName);
 
 // The perspective map and the reduced copies read stored pixels too.
