@@ -93,10 +93,8 @@ void IMAGE_CLIP::create(const FLOAT_BBOX &box, Otype pix_type, OP_RASTER_MGR *mg
         store = new (std::nothrow) RASTER_FILE(Boolean(FALSE), mgr->viewFile(), RASTER_FILE::newArgs());
         if (store == nullptr)
             reportOutOfMemory(W_CREATE);
-    } else if (SCRATCH_MANAGER *scratch = SCRATCH_MANAGER::ofSession()) {
+    } else if (SCRATCH_MANAGER *scratch = SCRATCH_MANAGER::ofSession(W_CREATE)) {
         scratch->viewTmpStore(&store, FALSE);
-    } else {
-        reportInvalidInvocation(W_CREATE);
     }
     if (store != nullptr) {
         setRef(1, store);

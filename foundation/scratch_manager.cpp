@@ -115,6 +115,14 @@ SCRATCH_MANAGER *SCRATCH_MANAGER::ofSession()
     return session != nullptr ? session->viewScratchManager() : nullptr;
 }
 
+SCRATCH_MANAGER *SCRATCH_MANAGER::ofSession(const char *where)
+{
+    SCRATCH_MANAGER *manager = ofSession();
+    if (manager == nullptr)
+        reportInvalidInvocation(where);
+    return manager;
+}
+
 void SCRATCH_MANAGER::clearScratchFolder()
 {
     CALL_GUARD guard;

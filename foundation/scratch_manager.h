@@ -26,6 +26,8 @@ public:
 
     // The session's scratch manager; null without a session or manager.
     static SCRATCH_MANAGER *ofSession();
+    // The same, reporting -3 at `where` when there is none.
+    static SCRATCH_MANAGER *ofSession(const char *where);
 
     // Deletes the scratch files in the folder; the folder stays.
     void clearScratchFolder();

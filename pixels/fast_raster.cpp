@@ -118,20 +118,17 @@ void FAST_RASTER::readPageBody(PAGE *page)
         }
     }
     if (owner != nullptr) {
-        // The owner's page of the same number, when the owner has this
-        // raster's tiles; a reduced copy needs the owner's own reading.
-        uint32_t ow = 0, oh = 0;
-        owner->viewTileSize(&ow, &oh);
-        if (ow != tileWidth || oh != tileHeight || owner->scaleFactor() != scale) {
-            reportInvalidInvocation("FAST_RASTER::readPageBody( PAGE * )");
+        // The owner's pixels at this raster's scale and tile grid; its own
+        // page when those are the owner's.
+        Otype ownerType = 0;
+        owner->viewPixelType(&ownerType);
+        if (ownerType != pixelType) {
+            reportError(ERR_PIX_STORE_NOT_SET, "pix_type not correct", "FAST_RASTER::readPageBody( PAGE * )");
             return;
         }
-        PAGE *from = nullptr;
-        owner->viewPage(page->viewPageNo(), &from);
+        owner->readPageBodyFromFile(page, scale, int32_t(tileWidth), int32_t(tileHeight));
         if (errorPending())
             return;
-        page->copyData(from);
-        owner->freePage(from);
     } else if (fillPixel != nullptr) {
         int32_t bpp = pixelType > 0 && pixelType < OTYPE_COUNT ? pixBytesPerPixel[pixelType] : 1;
         for (int32_t at = 0; at + bpp <= pageSize; at += bpp)

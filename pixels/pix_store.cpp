@@ -303,13 +303,36 @@ void PIX_STORE::viewScratchStore(PIX_STORE **store)
 {
     CALL_GUARD guard;
     *store = nullptr;
-    SESSION *session = SESSION::current();
-    SCRATCH_MANAGER *manager = session != nullptr ? session->viewScratchManager() : nullptr;
-    if (manager == nullptr) {
-        reportInvalidInvocation("PIX_STORE::viewScratchStore( PIX_STORE ** )");
+    if (SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession("PIX_STORE::viewScratchStore( PIX_STORE ** )"))
+        manager->viewSimpleStore(store);
+}
+
+void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where)
+{
+    CALL_GUARD guard;
+    *copy = nullptr;
+    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession(where);
+    if (manager == nullptr)
+        return;
+    PIX_STORE *made = nullptr;
+    if (temporary)
+        manager->viewTmpStore(&made, FALSE);
+    else
+        manager->viewSimpleStore(&made);
+    if (errorPending())
+        return;
+    made->createCopyOf(this, 0);
+    if (!errorPending())
+        made->open(FALSE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        manager->removeTmpStore(made);
+        manager->removeSimpleStore(made);
+        made->freeStorage();
+        delete made;
         return;
     }
-    manager->viewSimpleStore(store);
+    *copy = made;
 }
 
 void PIX_STORE::__updateEffectiveBBox(const BBOX &box) { effectiveBBox = box; }

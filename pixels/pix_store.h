@@ -149,6 +149,10 @@ public:
     using PERS_OBJECT::isModified;
     virtual Boolean isModified();
     virtual void cleanup(int32_t priority);
+    // Fills a page of a coarser version of this store: page number n of a
+    // grid of tgtTileWidth x tgtTileHeight stored pixels at scale scaleFact
+    // (pix_store_reduced.cpp).
+    virtual void readPageBodyFromFile(PAGE *page, int32_t scaleFact, int32_t tgtTileWidth, int32_t tgtTileHeight);
     virtual int32_t scaleFactor();
     // The store's Boolean mark; every concrete kind keeps one.
     virtual Boolean viewStoreFlag() = 0;
@@ -304,6 +308,9 @@ public:
     void reduceInto(int32_t n, PIX_STORE *destination);
     void createFromBBox(PIX_STORE *source, int32_t top, int32_t left, int32_t right, int32_t bottom,
                         int32_t maxWidth, int32_t maxHeight, Boolean keepScale);
+    // Fills this created store from a store of another scale, each stored
+    // pixel from the source's stored pixel under it; both of one type.
+    void copyTilesFrom(PIX_STORE *source);
 
 protected:
     void _scale(float sx, float sy, PIX_STORE *destination, int32_t resolution);
@@ -311,6 +318,11 @@ protected:
     void ____scaleOutCol(float factor, int32_t resolution, PIX_STORE *source, PIX_STORE *destination);
     void ____scaleInRow(float factor, int32_t resolution, PIX_STORE *source, PIX_STORE *destination);
     void ____scaleOutRow(float factor, int32_t resolution, PIX_STORE *source, PIX_STORE *destination);
+    // Along X or Y by numerator / denominator with integer area weights.
+    void ____scaleInX(int32_t numerator, int32_t denominator, PIX_STORE *source, PIX_STORE *destination,
+                      int32_t resolution);
+    void ____scaleInY(int32_t numerator, int32_t denominator, PIX_STORE *source, PIX_STORE *destination,
+                      int32_t resolution);
     void ____shearInX(int32_t numerator, int32_t den, PIX_STORE *source, PIX_STORE *destination,
                       LONG_POINT *hotspot, int32_t margin);
     void ____shearInY(int32_t numerator, int32_t den, PIX_STORE *source, PIX_STORE *destination,
@@ -338,6 +350,10 @@ protected:
                  Boolean option, int32_t backgroundAlpha);
     void _editTile(int32_t row, int32_t col, TILE **tile);
     void _releaseTile(TILE *tile);
+    // A copy of this store in a new temporary or simple store of the
+    // session's scratch manager, open for editing; after a failure none,
+    // and nothing left listed.
+    void duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where);
     void _undo(PICTURE *picture);
     void _redo(PICTURE *picture);
     void _fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent,

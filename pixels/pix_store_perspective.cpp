@@ -115,14 +115,18 @@ void PIX_STORE::perspective(const float matrix[3][3], PIX_STORE *destination, co
         if (errorPending()) break;
         std::unique_ptr<uint8_t[]> in;
         size_t inCapacity = 0;
-        const int32_t tilesX = int32_t((width + tileW - 1) / tileW), tilesY = int32_t((height + tileH - 1) / tileH);
+        // The destination's tiles over its stored pixels, which the inverse
+        // map takes to stored pixels of this store.
+        const int32_t storedW = storedCount(int32_t(width), f), storedH = storedCount(int32_t(height), f);
+        const int32_t tilesX = int32_t((int64_t(storedW) + tileW - 1) / tileW);
+        const int32_t tilesY = int32_t((int64_t(storedH) + tileH - 1) / tileH);
         for (int32_t ty = 0; ty < tilesY && !errorPending(); ++ty) {
             for (int32_t tx = 0; tx < tilesX && !errorPending(); ++tx) {
                 progressCount(ty * tilesX + tx + 1, 2 * tilesX * tilesY);
                 busyIndicator();
                 const int32_t x0 = tx * int32_t(tileW), y0 = ty * int32_t(tileH);
-                const int32_t w = std::min(int32_t(tileW), int32_t(width) - x0);
-                const int32_t h = std::min(int32_t(tileH), int32_t(height) - y0);
+                const int32_t w = std::min(int32_t(tileW), storedW - x0);
+                const int32_t h = std::min(int32_t(tileH), storedH - y0);
                 const PIXEL_PLANE plane = packedPlane(out.get(), w, h, bpp);
                 for (int32_t i = 0; i < w * h; ++i) std::memcpy(out.get() + size_t(i) * bpp, background, size_t(bpp));
                 // The source box the tile samples, or the whole valid area
@@ -140,15 +144,14 @@ void PIX_STORE::perspective(const float matrix[3][3], PIX_STORE *destination, co
                         if (errorPending()) break;
                         inCapacity = need;
                     }
-                    const BBOX stored(from.top * f, from.left * f, from.right * f + f - 1, from.bottom * f + f - 1);
-                    fillPixelBuffer(type, stored, reinterpret_cast<char *>(in.get()), TRUE);
+                    fillPixelBuffer(type, storeBoxOf(from, f), reinterpret_cast<char *>(in.get()), TRUE);
                     if (errorPending()) break;
                     source.plane = packedPlane(in.get(), regionWidth(from), regionHeight(from), bpp);
                     source.originX = from.left;
                     source.originY = from.top;
                     perspectivePlane(source, inv, plane, x0, y0, fadeEdges != FALSE);
                 }
-                destination->storePixelBuffer(type, BBOX(y0, x0, x0 + w - 1, y0 + h - 1),
+                destination->storePixelBuffer(type, storeBoxOf(BBOX(y0, x0, x0 + w - 1, y0 + h - 1), f),
                                               reinterpret_cast<char *>(out.get()), FALSE);
             }
         }
@@ -161,9 +164,10 @@ void PIX_STORE::perspective(const float matrix[3][3], PIX_STORE *destination, co
         }
         progressCount(90, 100);
     } while (false);
+    const bool failed = errorPending();
     pixStoreCleanUp([&] {
         if (sourceOpen) close(TRUE);
-        if (errorPending() && created) destination->freeStorage();
+        if (failed && created) destination->freeStorage();
         progressEnd();
     });
 }
@@ -189,9 +193,11 @@ void PIX_STORE::reduceInto(int32_t n, PIX_STORE *destination)
         destination->createDefault(uint32_t(width), uint32_t(height), type, 0, 0);
         if (errorPending()) break;
         created = true;
+        // Every n-th store pixel each way: the stored pixel under it.
+        const int32_t f = resampleScale(this);
         auto cols = resampleBuffer<int32_t>(size_t(width), where);
         if (errorPending()) break;
-        for (int32_t x = 0; x < width; ++x) cols[x] = x * n;
+        for (int32_t x = 0; x < width; ++x) cols[x] = int32_t(int64_t(x) * n / f);
         auto row = resampleBuffer<uint8_t>(size_t(regionWidth(bbox)) * size_t(bpp), where);
         if (errorPending()) break;
         auto out = resampleBuffer<uint8_t>(size_t(width) * size_t(bpp), where);
@@ -213,9 +219,10 @@ void PIX_STORE::reduceInto(int32_t n, PIX_STORE *destination)
         if (errorPending()) break;
         finishResampleDestination(destination);
     } while (false);
+    const bool failed = errorPending();
     pixStoreCleanUp([&] {
         if (sourceOpen) close(TRUE);
-        if (errorPending() && created) destination->clear();
+        if (failed && created) destination->clear();
     });
 }
 
@@ -243,23 +250,31 @@ void PIX_STORE::createFromBBox(PIX_STORE *source, int32_t top, int32_t left, int
     if (errorPending()) return;
     const float resolution = resampleResolution(source, 0.0f);
     if (errorPending()) return;
-    _create(uint32_t(newWidth), uint32_t(newHeight), type, uint32_t(newWidth), uint32_t(newHeight), resolution, nullptr,
-            keepScale ? scale : 1, FALSE, 0);
+    // A kept scale k > 1 makes each stored pixel of this store stand for
+    // k x k of its store pixels: it samples the source k samples apart.
+    const int32_t k = keepScale ? std::max(scale, int32_t(1)) : 1;
+    const int32_t storedW = storedCount(newWidth, k), storedH = storedCount(newHeight, k);
+    _create(uint32_t(newWidth), uint32_t(newHeight), type, uint32_t(storedW), uint32_t(storedH), resolution, nullptr, k,
+            FALSE, 0);
     if (errorPending()) return;
-    auto cols = resampleBuffer<int32_t>(size_t(newWidth), where);
+    auto cols = resampleBuffer<int32_t>(size_t(storedW), where);
     if (errorPending()) return;
-    for (int32_t x = 0; x < newWidth; ++x) cols[x] = int32_t(x * m);
+    // Stored pixels of the source: its row and column under each sample.
+    const int32_t f = resampleScale(source);
+    // The last stored pixel of a kept scale can reach past the box: it
+    // stays on the box's last sample.
+    for (int32_t x = 0; x < storedW; ++x) cols[x] = int32_t(std::min(int64_t(x) * k * m, w - 1) / f);
     auto row = resampleBuffer<uint8_t>(size_t(w) * size_t(bpp), where);
     if (errorPending()) return;
-    auto out = resampleBuffer<uint8_t>(size_t(newWidth) * size_t(newHeight) * size_t(bpp), where);
+    auto out = resampleBuffer<uint8_t>(size_t(storedW) * size_t(storedH) * size_t(bpp), where);
     if (errorPending()) return;
     const int32_t zero = 0;
-    for (int32_t y = 0; y < newHeight; ++y) {
-        const int32_t r = int32_t(box.top + y * m);
+    for (int32_t y = 0; y < storedH; ++y) {
+        const int32_t r = int32_t((std::min(int64_t(y) * k * m, h - 1) / f + box.top / f) * f);
         source->fillPixelBuffer(type, BBOX(r, box.left, box.right, r), reinterpret_cast<char *>(row.get()), TRUE);
         if (errorPending()) return;
         samplePlane(packedPlane(row.get(), int32_t(w), 1, bpp),
-                    packedPlane(out.get() + size_t(y) * newWidth * bpp, newWidth, 1, bpp), cols.get(), &zero);
+                    packedPlane(out.get() + size_t(y) * storedW * bpp, storedW, 1, bpp), cols.get(), &zero);
     }
     storePixelBuffer(type, BBOX(0, 0, newWidth - 1, newHeight - 1), reinterpret_cast<char *>(out.get()), FALSE);
     if (errorPending()) return;

@@ -87,7 +87,8 @@ void runResamplePass(const RESAMPLE_PASS &pass)
                                   pass.tileWidth, pass.tileHeight, background, pass.where);
         if (errorPending()) break;
         created = true;
-        const BBOX &region = pass.region;
+        const int32_t s = resampleScale(pass.source);
+        const BBOX region = storedRegion(pass.region, s);
         const int32_t across = pass.byRows ? regionHeight(region) : regionWidth(region);
         const int32_t lineIn = pass.byRows ? regionWidth(region) : regionHeight(region);
         auto in = resampleBuffer<uint8_t>(size_t(pass.step) * size_t(lineIn) * size_t(bpp), pass.where);
@@ -102,20 +103,22 @@ void runResamplePass(const RESAMPLE_PASS &pass)
             const BBOX from = pass.byRows
                                   ? BBOX(region.top + first, region.left, region.right, region.top + first + count - 1)
                                   : BBOX(region.top, region.left + first, region.left + first + count - 1, region.bottom);
-            pass.source->fillPixelBuffer(type, from, reinterpret_cast<char *>(in.get()), TRUE);
+            pass.source->fillPixelBuffer(type, storeBoxOf(from, s), reinterpret_cast<char *>(in.get()), TRUE);
             if (errorPending()) break;
             const BBOX to = pass.outBox(first, count);
             pass.kernel(packedPlane(in.get(), regionWidth(from), regionHeight(from), bpp),
                         packedPlane(out.get(), regionWidth(to), regionHeight(to), bpp), first, background);
-            pass.destination->storePixelBuffer(type, to, reinterpret_cast<char *>(out.get()), FALSE);
+            pass.destination->storePixelBuffer(type, storeBoxOf(to, s), reinterpret_cast<char *>(out.get()), FALSE);
         }
         if (errorPending()) break;
         busyIndicator();
         if (errorPending()) break;
         finishResampleDestination(pass.destination);
     } while (false);
+    // Inside the clean-up's nested level no error is pending: decide first.
+    const bool failed = errorPending();
     pixStoreCleanUp([&] {
-        if (errorPending() && created) pass.destination->clear();
+        if (failed && created) pass.destination->clear();
         progressEnd();
     });
 }

@@ -29,6 +29,31 @@ inline BBOX resampleRegion(PIX_STORE *store)
 inline int32_t regionWidth(const BBOX &b) { return b.isEmpty() ? 0 : b.right - b.left + 1; }
 inline int32_t regionHeight(const BBOX &b) { return b.isEmpty() ? 0 : b.bottom - b.top + 1; }
 
+// With a scale s one stored pixel stands for s x s store pixels: an extent
+// of n store pixels holds ceil(n / s) stored pixels, so that none of the
+// stored pixels it touches is lost.
+inline int32_t resampleScale(PIX_STORE *store) { return std::max(store->scaleFactor(), int32_t(1)); }
+inline int32_t storedCount(int32_t extent, int32_t s)
+{
+    return extent <= 0 ? 0 : int32_t((int64_t(extent) + s - 1) / s);
+}
+// The stored pixels of a store region: from the one under its top left
+// corner, storedCount of its extent each way.
+inline BBOX storedRegion(const BBOX &region, int32_t s)
+{
+    if (region.isEmpty()) return BBOX(0, 0, -1, -1);
+    const int32_t top = region.top / s, left = region.left / s;
+    return BBOX(top, left, left + storedCount(regionWidth(region), s) - 1,
+                top + storedCount(regionHeight(region), s) - 1);
+}
+// The store box whose stored pixels are the stored box b.
+inline BBOX storeBoxOf(const BBOX &b, int32_t s)
+{
+    auto at = [s](int32_t v) { return int32_t(std::clamp<int64_t>(int64_t(v) * s, INT32_MIN, INT32_MAX)); };
+    auto end = [s](int32_t v) { return int32_t(std::clamp<int64_t>(int64_t(v) * s + s - 1, INT32_MIN, INT32_MAX)); };
+    return BBOX(at(b.top), at(b.left), end(b.right), end(b.bottom));
+}
+
 // A work buffer of n elements that reports code 1 with `where` when it
 // cannot be had.
 template <class T>
@@ -59,12 +84,15 @@ void createResampleDestination(PIX_STORE *source, PIX_STORE *destination, int32_
 void finishResampleDestination(PIX_STORE *destination);
 
 // One pass of an operation that moves whole rows or columns: creates the
-// destination at width x height (tile size 0 for the default), reads the
-// source's region in bands of `step` rows (byRows) or columns, runs the
-// kernel from each band into an output band, and writes that at the box
-// outBox gives; then gives the destination its valid box, commits and
-// closes it.  A failure clears the destination.  outLine is the longest
-// output line (pixels across a row band or down a column band).
+// destination at width x height store pixels (tile size 0 for the
+// default) at the source's scale, reads the source's region in bands of
+// `step` stored rows (byRows) or columns, runs the kernel from each band
+// into an output band, and writes that at the stored box outBox gives;
+// then gives the destination its valid box, commits and closes it.  A
+// failure clears the destination.  Bands, kernels, outBox and outLine (the
+// longest output line, across a row band or down a column band) are in
+// stored pixels: the pass moves stored pixels, so a store at scale s is
+// resampled as the picture of its stored pixels.
 struct RESAMPLE_PASS {
     PIX_STORE *source = nullptr;
     PIX_STORE *destination = nullptr;

@@ -58,11 +58,14 @@ void PIX_STORE::_turn(PLANE_TURN turn, PIX_STORE *source, PIX_STORE *destination
     pass.width = swaps ? height : width;
     pass.height = swaps ? width : height;
     pass.step = std::max(int32_t(tileHeight), int32_t(16));
-    pass.outLine = width;
+    // Whole stored pixels move; the point moves in store pixels.
+    const int32_t s = resampleScale(source);
+    const int32_t storedWidth = storedCount(width, s), storedHeight = storedCount(height, s);
+    pass.outLine = storedWidth;
     pass.where = where;
     pass.outBox = [&](int32_t first, int32_t count) {
         BBOX to;
-        turnBandBox(turn, width, height, first, count, &to.top, &to.left, &to.right, &to.bottom);
+        turnBandBox(turn, storedWidth, storedHeight, first, count, &to.top, &to.left, &to.right, &to.bottom);
         return to;
     };
     pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *) {

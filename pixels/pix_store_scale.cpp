@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "foundation/error_slots.h"
 #include "pixels/pix_store.h"
@@ -15,9 +17,21 @@
 
 namespace {
 
-// One scaling pass of source into destination along one axis.
-void scalePass(bool horizontal, float factor, int32_t resolutionBits, PIX_STORE *source, PIX_STORE *destination,
-               const char *where)
+// The kernel of one band of a scaling pass, from a band of the source to
+// the band of the destination.
+using BAND_KERNEL = std::function<void(const PIXEL_PLANE &in, const PIXEL_PLANE &out)>;
+// Builds the taps of a pass for its lengths in stored pixels and answers
+// the band kernel, or an empty one after reporting a failure; step is the
+// number of lines in a band.
+using KERNEL_MAKER =
+    std::function<BAND_KERNEL(int32_t storedLength, int32_t storedNew, int32_t step, int32_t bytesPerPixel)>;
+
+// One pass of source into destination along one axis: the length along
+// the axis in store pixels comes from newLengthOf (0 when it cannot be
+// had), the pixel arithmetic from makeKernel.  Source and destination share
+// the scale, so the taps run over stored pixels.
+void axisPass(bool horizontal, int32_t resolutionBits, PIX_STORE *source, PIX_STORE *destination, const char *where,
+              const std::function<int32_t(int32_t)> &newLengthOf, const KERNEL_MAKER &makeKernel)
 {
     CALL_GUARD guard;
     float given = 0.0f;
@@ -31,43 +45,90 @@ void scalePass(bool horizontal, float factor, int32_t resolutionBits, PIX_STORE 
     pass.region = resampleRegion(source);
     const int32_t width = regionWidth(pass.region), height = regionHeight(pass.region);
     const int32_t length = horizontal ? width : height;
-    const int32_t newLength = scaledLength(length, factor);
+    const int32_t newLength = newLengthOf(length);
     if (newLength <= 0) {
         reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
         return;
     }
-    auto taps = resampleBuffer<SCALE_TAP>(size_t(newLength), where);
-    if (errorPending()) return;
-    (factor > 1.0f ? buildEnlargeTaps : buildReduceTaps)(length, factor, newLength, taps.get());
+    const int32_t s = resampleScale(source);
+    const int32_t storedNew = storedCount(newLength, s);
     // Source and destination share one tile size; bands are a tile high
     // across the rows, or a tile wide down the columns.
     source->viewTileSize(&pass.tileWidth, &pass.tileHeight);
     const int32_t tile = int32_t(horizontal ? pass.tileHeight : pass.tileWidth);
     pass.step = tile > 0 ? tile : 64;
-    std::unique_ptr<float[]> acc;
-    if (!horizontal) {
-        acc = resampleBuffer<float>(size_t(pass.step) * size_t(bpp), where);
-        if (errorPending()) return;
-    }
+    const BAND_KERNEL kernel = makeKernel(storedCount(length, s), storedNew, pass.step, bpp);
+    if (errorPending() || !kernel) return;
     pass.source = source;
     pass.destination = destination;
     pass.width = horizontal ? newLength : width;
     pass.height = horizontal ? height : newLength;
     pass.byRows = horizontal;
-    pass.outLine = newLength;
+    pass.outLine = storedNew;
     pass.where = where;
     if (horizontal) {
-        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(first, 0, newLength - 1, first + count - 1); };
-        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *) {
-            scalePlaneX(in, out, taps.get());
-        };
+        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(first, 0, storedNew - 1, first + count - 1); };
     } else {
-        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(0, first, first + count - 1, newLength - 1); };
-        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *) {
-            scalePlaneY(in, out, taps.get(), acc.get());
-        };
+        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(0, first, first + count - 1, storedNew - 1); };
     }
+    pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *) { kernel(in, out); };
     runResamplePass(pass);
+}
+
+// A work array shared by the band kernel that uses it.
+template <class T>
+std::shared_ptr<T[]> sharedBuffer(size_t n, const char *where)
+{
+    return std::shared_ptr<T[]>(resampleBuffer<T>(n, where).release());
+}
+
+// One linear (enlarging) or area (reducing) pass by a float factor.
+void scalePass(bool horizontal, float factor, int32_t resolutionBits, PIX_STORE *source, PIX_STORE *destination,
+               const char *where)
+{
+    CALL_GUARD guard;
+    axisPass(
+        horizontal, resolutionBits, source, destination, where,
+        [factor](int32_t length) { return scaledLength(length, factor); },
+        [&](int32_t storedLength, int32_t storedNew, int32_t step, int32_t bpp) -> BAND_KERNEL {
+            auto taps = sharedBuffer<SCALE_TAP>(size_t(storedNew), where);
+            if (errorPending()) return {};
+            (factor > 1.0f ? buildEnlargeTaps : buildReduceTaps)(storedLength, factor, storedNew, taps.get());
+            if (horizontal) return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out) { scalePlaneX(in, out, taps.get()); };
+            auto acc = sharedBuffer<float>(size_t(step) * size_t(bpp), where);
+            if (errorPending()) return {};
+            return [taps, acc](const PIXEL_PLANE &in, const PIXEL_PLANE &out) {
+                scalePlaneY(in, out, taps.get(), acc.get());
+            };
+        });
+}
+
+// One pass by the rational factor numerator / denominator with integer
+// area weights.
+void areaPass(bool horizontal, int32_t numerator, int32_t denominator, int32_t resolutionBits, PIX_STORE *source,
+              PIX_STORE *destination, const char *where)
+{
+    CALL_GUARD guard;
+    if (numerator <= 0 || denominator <= 0) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "scale factor not valid", where);
+        return;
+    }
+    int32_t p = numerator, q = denominator;
+    reduceFraction(&p, &q);
+    axisPass(
+        horizontal, resolutionBits, source, destination, where,
+        [p, q](int32_t length) { return areaScaledLength(length, p, q); },
+        [&](int32_t storedLength, int32_t storedNew, int32_t step, int32_t bpp) -> BAND_KERNEL {
+            auto taps = sharedBuffer<AREA_TAP>(size_t(storedNew), where);
+            if (errorPending()) return {};
+            buildAreaTaps(storedLength, p, q, storedNew, taps.get());
+            if (horizontal) return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out) { areaPlaneX(in, out, taps.get()); };
+            auto acc = sharedBuffer<uint64_t>(size_t(step) * size_t(bpp), where);
+            if (errorPending()) return {};
+            return [taps, acc](const PIXEL_PLANE &in, const PIXEL_PLANE &out) {
+                areaPlaneY(in, out, taps.get(), acc.get());
+            };
+        });
 }
 
 }  // namespace
@@ -179,4 +240,20 @@ void PIX_STORE::____scaleOutRow(float factor, int32_t resolution, PIX_STORE *sou
     CALL_GUARD guard;
     scalePass(false, factor, resolution, source, destination,
               "PIX_STORE::____scaleOutRow( float, long, PIX_STORE *, PIX_STORE *  )");
+}
+
+void PIX_STORE::____scaleInX(int32_t numerator, int32_t denominator, PIX_STORE *source, PIX_STORE *destination,
+                             int32_t resolution)
+{
+    CALL_GUARD guard;
+    areaPass(true, numerator, denominator, resolution, source, destination,
+             "PIX_STORE::____scaleInX( int, int, PIX_STORE *, PIX_STORE *, long  )");
+}
+
+void PIX_STORE::____scaleInY(int32_t numerator, int32_t denominator, PIX_STORE *source, PIX_STORE *destination,
+                             int32_t resolution)
+{
+    CALL_GUARD guard;
+    areaPass(false, numerator, denominator, resolution, source, destination,
+             "PIX_STORE::____scaleInY( int, int, PIX_STORE *, PIX_STORE *, long )");
 }

@@ -64,8 +64,13 @@ void shearPass(bool horizontal, int32_t numerator, int32_t den, PIX_STORE *sourc
         reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
         return;
     }
-    const int32_t lineOut = int32_t(extent);
-    const size_t workPixels = size_t(std::max(lineOut + 2 * margin, horizontal ? width : height)) + 2;
+    // Lines, shifts and the margin in stored pixels; the sizes of the
+    // destination and the point in store pixels.
+    const int32_t s = resampleScale(source);
+    const int32_t storedWidth = storedCount(width, s), storedHeight = storedCount(height, s);
+    const int32_t lineOut = storedCount(int32_t(extent), s), storedMargin = margin / s;
+    const size_t workPixels = size_t(lineOut) + 2 * size_t(storedMargin) +
+                              size_t(std::max(storedWidth, storedHeight)) + 2;
     auto work = resampleBuffer<uint8_t>(workPixels * size_t(bpp), where);
     if (errorPending()) return;
     if (point != nullptr) {
@@ -83,8 +88,8 @@ void shearPass(bool horizontal, int32_t numerator, int32_t den, PIX_STORE *sourc
     pass.source = source;
     pass.destination = destination;
     pass.region = region;
-    pass.width = horizontal ? lineOut : width;
-    pass.height = horizontal ? height : lineOut;
+    pass.width = horizontal ? int32_t(extent) : width;
+    pass.height = horizontal ? height : int32_t(extent);
     pass.byRows = horizontal;
     pass.step = std::max(int32_t(horizontal ? tileHeight : tileWidth), int32_t(16));
     pass.outLine = lineOut;
@@ -92,12 +97,12 @@ void shearPass(bool horizontal, int32_t numerator, int32_t den, PIX_STORE *sourc
     if (horizontal) {
         pass.outBox = [&](int32_t first, int32_t count) { return BBOX(first, 0, lineOut - 1, first + count - 1); };
         pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background) {
-            shearPlaneX(in, out, k, den, positive, first, height, margin, background, work.get());
+            shearPlaneX(in, out, k, den, positive, first, storedHeight, storedMargin, background, work.get());
         };
     } else {
         pass.outBox = [&](int32_t first, int32_t count) { return BBOX(0, first, first + count - 1, lineOut - 1); };
         pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background) {
-            shearPlaneY(in, out, k, den, positive, first, width, margin, background, work.get());
+            shearPlaneY(in, out, k, den, positive, first, storedWidth, storedMargin, background, work.get());
         };
     }
     runResamplePass(pass);

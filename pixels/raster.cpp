@@ -803,26 +803,7 @@ void RASTER::noteSaved(PERS_OBJECT_FILE *)
 void RASTER::duplicate(PIX_STORE **copy)
 {
     CALL_GUARD guard;
-    *copy = nullptr;
-    SCRATCH_MANAGER *scratch = scratchManager();
-    if (scratch == nullptr) {
-        reportInvalidInvocation(W_DUPLICATE);
-        return;
-    }
-    PIX_STORE *made = nullptr;
-    scratch->viewSimpleStore(&made);
-    if (errorPending())
-        return;
-    made->createCopyOf(this, 0);
-    if (!errorPending())
-        made->open(FALSE);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        scratch->removeSimpleStore(made);
-        delete made;
-        return;
-    }
-    *copy = made;
+    duplicateIntoScratch(copy, FALSE, W_DUPLICATE);
 }
 
 void RASTER::duplicate(OP_RASTER_MGR *, PIX_STORE *copy)

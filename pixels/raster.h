@@ -13,9 +13,11 @@
 // of the disk file under the object file.  A page never written reads back
 // as zeros.
 //
-// When the raster leaves memory with its file still open, its cache (with
-// its levels and unsaved pages) is parked in the file under the raster's
-// id and taken back by its next load.
+// When its file takes it out of memory and keeps the caches (an undo or
+// redo step of the file, flushAndUnload), the raster's cache, with its
+// levels and unsaved pages, is parked in the file under the raster's id and
+// taken back by its next load.  Any other end of the raster (a rollback,
+// the file closing, a delete) gives the cache back to the cache manager.
 //
 // Stored record (80 bytes): scale factor at 4, resolution at 8 and again
 // at 12, row bytes at 16, height at 20, tile row bytes at 24, tile height

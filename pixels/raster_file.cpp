@@ -709,27 +709,7 @@ void RASTER_FILE::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
 
 void RASTER_FILE::duplicate(PIX_STORE **copy)
 {
-    CALL_GUARD guard;
-    *copy = nullptr;
-    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession();
-    if (manager == nullptr) {
-        invalid("RASTER_FILE::duplicate( PIX_STORE ** )");
-        return;
-    }
-    PIX_STORE *made = nullptr;
-    manager->viewSimpleStore(&made);
-    if (errorPending())
-        return;
-    made->createCopyOf(this, 0);
-    if (!errorPending())
-        made->open(FALSE);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        manager->removeSimpleStore(made);
-        delete made;
-        return;
-    }
-    *copy = made;
+    duplicateIntoScratch(copy, FALSE, "RASTER_FILE::duplicate( PIX_STORE ** )");
 }
 
 // Scratch work of a raster file goes to a native file of its own, listed
@@ -738,12 +718,8 @@ void RASTER_FILE::viewScratchStore(PIX_STORE **store)
 {
     CALL_GUARD guard;
     *store = nullptr;
-    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession();
-    if (manager == nullptr) {
-        invalid("RASTER_FILE::viewScratchStore( PIX_STORE ** )");
-        return;
-    }
-    manager->viewTmpStore(store, FALSE);
+    if (SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession("RASTER_FILE::viewScratchStore( PIX_STORE ** )"))
+        manager->viewTmpStore(store, FALSE);
 }
 
 // ---------------------------------------------------------------------------

@@ -150,6 +150,83 @@ void scalePlaneY(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, const SCALE_TAP
     }
 }
 
+int32_t areaScaledLength(int32_t length, int32_t p, int32_t q)
+{
+    if (length <= 0 || p <= 0 || q <= 0) return 0;
+    const int64_t scaled = int64_t(length) * p / q;
+    if (scaled > INT32_MAX) return 0;
+    return std::max(int32_t(1), int32_t(scaled));
+}
+
+void buildAreaTaps(int32_t length, int32_t p, int32_t q, int32_t newLength, AREA_TAP *taps)
+{
+    const int64_t sourceEnd = int64_t(length) * p;
+    for (int32_t t = 0; t < newLength; ++t) {
+        AREA_TAP &tap = taps[t];
+        // A destination pixel past the source's end repeats its last pixel.
+        const int64_t start = std::min(int64_t(t) * q, sourceEnd - 1);
+        const int64_t end = std::max(std::min((int64_t(t) + 1) * q, sourceEnd), start + 1);
+        tap.first = int32_t(start / p);
+        tap.last = int32_t((end - 1) / p);
+        tap.middleWeight = uint32_t(p);
+        tap.total = uint64_t(end - start);
+        if (tap.first == tap.last) {
+            tap.firstWeight = uint32_t(end - start);
+            tap.lastWeight = 0;
+        } else {
+            tap.firstWeight = uint32_t((int64_t(tap.first) + 1) * p - start);
+            tap.lastWeight = uint32_t(end - int64_t(tap.last) * p);
+        }
+    }
+}
+
+namespace {
+
+inline uint8_t areaResult(uint64_t sum, uint64_t total) { return uint8_t((sum + total / 2) / total); }
+
+}  // namespace
+
+void areaPlaneX(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, const AREA_TAP *taps)
+{
+    const int32_t bpp = src.bytesPerPixel;
+    for (int32_t y = 0; y < dst.height; ++y) {
+        const uint8_t *in = src.at(0, y);
+        uint8_t *out = dst.at(0, y);
+        for (int32_t t = 0; t < dst.width; ++t, out += bpp) {
+            const AREA_TAP &tap = taps[t];
+            for (int32_t c = 0; c < bpp; ++c) {
+                uint64_t sum = uint64_t(in[ptrdiff_t(tap.first) * bpp + c]) * tap.firstWeight;
+                if (tap.last > tap.first) {
+                    uint64_t middle = 0;
+                    for (int32_t i = tap.first + 1; i < tap.last; ++i) middle += in[ptrdiff_t(i) * bpp + c];
+                    sum += middle * tap.middleWeight + uint64_t(in[ptrdiff_t(tap.last) * bpp + c]) * tap.lastWeight;
+                }
+                out[c] = areaResult(sum, tap.total);
+            }
+        }
+    }
+}
+
+void areaPlaneY(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, const AREA_TAP *taps, uint64_t *acc)
+{
+    const int32_t n = dst.width * dst.bytesPerPixel;
+    for (int32_t t = 0; t < dst.height; ++t) {
+        const AREA_TAP &tap = taps[t];
+        const uint8_t *a = src.at(0, tap.first);
+        for (int32_t i = 0; i < n; ++i) acc[i] = uint64_t(a[i]) * tap.firstWeight;
+        if (tap.last > tap.first) {
+            for (int32_t r = tap.first + 1; r < tap.last; ++r) {
+                const uint8_t *row = src.at(0, r);
+                for (int32_t i = 0; i < n; ++i) acc[i] += uint64_t(row[i]) * tap.middleWeight;
+            }
+            const uint8_t *b = src.at(0, tap.last);
+            for (int32_t i = 0; i < n; ++i) acc[i] += uint64_t(b[i]) * tap.lastWeight;
+        }
+        uint8_t *out = dst.at(0, t);
+        for (int32_t i = 0; i < n; ++i) out[i] = areaResult(acc[i], tap.total);
+    }
+}
+
 void shearLine(const uint8_t *src, ptrdiff_t srcStep, int32_t count, uint8_t *out, ptrdiff_t outStep,
                int32_t bytesPerPixel, int32_t shift, float phi, const uint8_t *background)
 {
@@ -211,7 +288,9 @@ void shearPlaneX(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, int32_t k, int3
                  int32_t firstRow, int32_t imageHeight, int32_t margin, const uint8_t *background, uint8_t *work)
 {
     const int32_t bpp = src.bytesPerPixel;
-    const int32_t span = std::max(dst.width + 2 * margin, src.width) + 2;
+    // The whole work line: a stored line of a scaled store can reach a
+    // pixel or two past the destination's extent.
+    const int32_t span = dst.width + 2 * margin + src.width + 2;
     for (int32_t y = 0; y < src.height; ++y) {
         const int32_t row = firstRow + y;
         const int32_t line = positive ? row : imageHeight - 1 - row;
@@ -227,7 +306,7 @@ void shearPlaneY(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, int32_t k, int3
                  int32_t firstCol, int32_t imageWidth, int32_t margin, const uint8_t *background, uint8_t *work)
 {
     const int32_t bpp = src.bytesPerPixel;
-    const int32_t span = std::max(dst.height + 2 * margin, src.height) + 2;
+    const int32_t span = dst.height + 2 * margin + src.height + 2;
     for (int32_t x = 0; x < src.width; ++x) {
         const int32_t col = firstCol + x;
         const int32_t line = positive ? col : imageWidth - 1 - col;

@@ -52,6 +52,28 @@ void scalePlaneX(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, const SCALE_TAP
 // acc is a work row of dst.width x bytesPerPixel floats.
 void scalePlaneY(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, const SCALE_TAP *taps, float *acc);
 
+// ---- Rational area averaging.  Scaled by p / q (both positive), source
+// pixel i covers [i p, (i + 1) p) and destination pixel t covers
+// [t q, (t + 1) q) in units of 1 / p source pixel (cut at the source's
+// end): each source pixel counts with its overlap as an integer weight,
+// and the sum is divided by the whole weight, rounded half up.
+struct AREA_TAP {
+    int32_t first = 0;
+    int32_t last = 0;
+    uint32_t firstWeight = 0;
+    uint32_t lastWeight = 0;   // 0 when first = last
+    uint32_t middleWeight = 0; // p, for the pixels between
+    uint64_t total = 1;
+};
+// Destination length: trunc(length x p / q), at least 1; 0 for a bad
+// fraction or length, or one that does not fit.
+int32_t areaScaledLength(int32_t length, int32_t p, int32_t q);
+void buildAreaTaps(int32_t length, int32_t p, int32_t q, int32_t newLength, AREA_TAP *taps);
+// dst.width taps across each row, or dst.height taps down each column
+// (acc: dst.width x bytesPerPixel accumulators).
+void areaPlaneX(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, const AREA_TAP *taps);
+void areaPlaneY(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, const AREA_TAP *taps, uint64_t *acc);
+
 // ---- Shears.  A line of count pixels moved by shift + phi (0 <= phi < 1):
 // output pixel X = (1 - phi) of src[X - shift] + phi of src[X - shift - 1],
 // with the background (or 0) outside the source, split through the table

@@ -339,28 +339,7 @@ void TY_RASTER_FILE::duplicate(OP_RASTER_MGR *, PIX_STORE *copy)
 
 void TY_RASTER_FILE::duplicate(PIX_STORE **copy)
 {
-    CALL_GUARD guard;
-    *copy = nullptr;
-    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession();
-    if (manager == nullptr) {
-        reportInvalidInvocation("TY_RASTER_FILE::duplicate( PIX_STORE ** )");
-        return;
-    }
-    PIX_STORE *made = nullptr;
-    manager->viewTmpStore(&made, FALSE);
-    if (errorPending())
-        return;
-    made->createCopyOf(this, 0);
-    if (!errorPending())
-        made->open(FALSE);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        manager->removeTmpStore(made);
-        made->freeStorage();
-        delete made;
-        return;
-    }
-    *copy = made;
+    duplicateIntoScratch(copy, TRUE, "TY_RASTER_FILE::duplicate( PIX_STORE ** )");
 }
 
 // Scratch work of a file-kept store goes to another native file, listed
@@ -369,12 +348,8 @@ void TY_RASTER_FILE::viewScratchStore(PIX_STORE **store)
 {
     CALL_GUARD guard;
     *store = nullptr;
-    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession();
-    if (manager == nullptr) {
-        reportInvalidInvocation("TY_RASTER_FILE::viewScratchStore( PIX_STORE ** )");
-        return;
-    }
-    manager->viewTmpStore(store, FALSE);
+    if (SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession("TY_RASTER_FILE::viewScratchStore( PIX_STORE ** )"))
+        manager->viewTmpStore(store, FALSE);
 }
 
 // ---------------------------------------------------------------------------

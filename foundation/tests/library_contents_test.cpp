@@ -146,7 +146,7 @@ TEST_F(PatternLibrary, PatternAddedReopenedAndViewed)
     PATTERN_ELMT *element = nullptr;
     library.viewElementAt(0, &element);
     ASSERT_NE(element, nullptr) << errorMessage[errorLevel];
-    char name[PATTERN_NAME_BYTES];
+    char name[PATTERN_NAME_BYTES + 1];
     element->viewName(name);
     EXPECT_STREQ(name, "Bricks");
     PIX_STORE *store = element->viewStore();
@@ -201,7 +201,7 @@ TEST_F(PatternLibrary, ALongNameIsRefusedAndNothingAdded)
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     library.viewElementAt(0, &element);
     ASSERT_NE(element, nullptr);
-    char name[PATTERN_NAME_BYTES];
+    char name[PATTERN_NAME_BYTES + 1];
     element->viewName(name);
     EXPECT_EQ(std::string(name), longest);
     library.commit();

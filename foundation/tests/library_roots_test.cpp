@@ -7,6 +7,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/library_roots.h"
+#include "foundation/pers_linked_list.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/persd_array.h"
 #include "foundation/pers_types.h"
@@ -114,10 +115,12 @@ TEST_F(LibraryRoots, OlderRootAndListLayoutsAreUpgraded)
     // A layout table that knew the brush root without its reference and the
     // brush list with a body of 4 bytes.
     PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
-    putU16(table->viewBody(), 4 + 2 * 73, 4);
+    // Body sizes of type t sit at 6 + 2 (t - 1), slot counts at 658 + t - 1.
+    auto bodySizeAt = [](int32_t type) { return size_t(6 + 2 * (type - 1)); };
+    putU16(table->viewBody(), bodySizeAt(74), 4);
     table->viewBody()[658 + 73] = 0;
-    putU16(table->viewBody(), 4 + 2 * 75, 4);
-    putU16(table->viewBody(), 4 + 2 * 300, 4);
+    putU16(table->viewBody(), bodySizeAt(76), 4);
+    putU16(table->viewBody(), bodySizeAt(PERS_LINKED_LIST_LEVEL), 4);
     file.storeObject(table);
     int32_t table_id = table->viewObjectId();
     file.unloadObjects();

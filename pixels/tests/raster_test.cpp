@@ -352,6 +352,35 @@ TEST_F(Raster, UnsavedWorkSurvivesUnloadingThroughTheParkedCache)
     expectPage(reopened, 1, [](int32_t i) { return patternByte(1, i, 3); });
 }
 
+// The file's own undo and redo step the pixels of a raster it holds: the
+// raster leaves memory, its parked cache steps with the file, and the
+// raster loaded again shows the step.
+TEST_F(Raster, TheFilesUndoAndRedoStepTheRastersPixels)
+{
+    createFile();
+    RASTER *raster = newRaster();
+    paintAll(raster, 1);
+    file->addObject(raster);
+    file->commit();
+    expectNoError();
+    const int32_t id = raster->viewObjectId();
+    file->softCommit();
+    paint(raster, 2, 7);
+    expectNoError();
+
+    file->undo();
+    expectNoError();
+    RASTER *undone = load(id);
+    ASSERT_NE(undone, nullptr);
+    expectPage(undone, 2, [](int32_t i) { return patternByte(2, i, 1); });
+    file->redo();
+    expectNoError();
+    RASTER *redone = load(id);
+    ASSERT_NE(redone, nullptr);
+    expectPage(redone, 2, [](int32_t i) { return patternByte(2, i, 7); });
+    expectNoHolds(redone);
+}
+
 TEST_F(Raster, WithoutAPlaceInTheFileCommitOnlyRecordsTheSize)
 {
     std::unique_ptr<RASTER> raster(newRaster());
@@ -371,6 +400,7 @@ TEST_F(Raster, WithoutAPlaceInTheFileCommitOnlyRecordsTheSize)
     EXPECT_EQ(other->viewBlockOffset(), 0);
     EXPECT_EQ(getInt32(other->viewBody(), 16), 1200);
     expectPage(other.get(), 0, [](int32_t i) { return patternByte(0, i, 1); });
+    expectZero(other.get(), 5);
 }
 
 TEST_F(Raster, APageStillHeldIsNeverFreed)

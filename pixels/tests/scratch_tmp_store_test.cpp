@@ -167,6 +167,23 @@ TEST_F(TmpStores, TheManagerDeletesWhatIsStillListedAndItsFiles)
     EXPECT_EQ(scratchFilesIn(folder), 0);
 }
 
+TEST_F(TmpStores, AManagerWithoutAFolderMakesNoStore)
+{
+    SCRATCH_MANAGER none(nullptr);
+    TY_PATH path(temp.path("stale.ras").c_str());
+    TY_RASTER_FILE stale(&path);
+    for (Boolean current : {TRUE, FALSE}) {
+        // Whatever the pointer held, the caller is left with none.
+        PIX_STORE *store = &stale;
+        none.viewTmpStore(&store, current);
+        EXPECT_EQ(store, nullptr);
+        EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+        EXPECT_STREQ(errorWhere[errorLevel], "SCRATCH_MANAGER::viewTmpStore( PIX_STORE **, Boolean )");
+        resetErrorState();
+    }
+    EXPECT_EQ(none.viewTmpStoreCount(), 0u);
+}
+
 TEST_F(TmpStores, NativeFileDuplicateIsATemporaryCopyGivenBackThroughTheSession)
 {
     PIX_STORE *source = nativeFile();

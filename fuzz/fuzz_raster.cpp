@@ -1,0 +1,131 @@
+// Loads in-memory rasters from a damaged object file and reads every page:
+// the stored record, the pixel block and the pages read from the block.
+//
+// Every input is a list of byte patches (three bytes of offset, one of
+// value) applied to a valid file that holds a saved raster, so that the
+// fuzzer reaches the raster's checks from an empty corpus.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "foundation/page.h"
+#include "foundation/pers_object_file.h"
+#include "foundation/ty_path.h"
+#include "kernels/otype.h"
+#include "pixels/raster.h"
+
+namespace {
+
+class FUZZ_FILE : public PERS_OBJECT_FILE {
+public:
+    explicit FUZZ_FILE(const TY_PATH *path) : PERS_OBJECT_FILE(path)
+    {
+        for (int32_t i = 0; i < 500; ++i)
+            pool[i] = i + 1;
+        setIdPool(500, pool);
+    }
+
+private:
+    int32_t pool[500];
+};
+
+const std::string &filePath()
+{
+    static const std::string path = "/tmp/fuzz_raster_" + std::to_string(getpid());
+    return path;
+}
+
+// A file whose root is a saved 40 x 30 RGBA raster in tiles of 16 x 16.
+std::vector<uint8_t> buildTemplate()
+{
+    std::remove(filePath().c_str());
+    TY_PATH path(filePath().c_str());
+    {
+        FUZZ_FILE file(&path);
+        file.create(0);
+        RASTER *raster = new RASTER(RASTER::newArgs());
+        raster->createDefault(40, 30, OTYPE_RGBA, 16, 16);
+        for (int32_t n = 0; n < 6 && !errorPending(); ++n) {
+            PAGE *page = nullptr;
+            raster->editPage(n, &page);
+            if (page == nullptr)
+                break;
+            for (int32_t i = 0; i < 1024; ++i)
+                page->data[i] = static_cast<uint8_t>(i + n);
+            raster->freePage(page);
+        }
+        file.addObject(raster);
+        file.setRoot(raster);
+        file.commit();
+        file.release(FALSE);
+    }
+    std::vector<uint8_t> bytes;
+    if (FILE *in = std::fopen(filePath().c_str(), "rb")) {
+        int c;
+        while ((c = std::fgetc(in)) != EOF)
+            bytes.push_back(static_cast<uint8_t>(c));
+        std::fclose(in);
+    }
+    resetErrorState();
+    return bytes;
+}
+
+void readPages(RASTER *raster)
+{
+    uint32_t down = 0, across = 0;
+    raster->viewTileCounts(&down, &across);
+    for (uint32_t n = 0; n < down * across && n < 64; ++n) {
+        PAGE *page = nullptr;
+        raster->viewPage(int32_t(n), &page);
+        if (errorPending()) {
+            resetErrorState();
+            continue;
+        }
+        raster->freePage(page);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static SESSION *session = new SESSION();
+    static const std::vector<uint8_t> base = buildTemplate();
+    (void)session;
+    resetErrorState();
+    if (base.empty())
+        return 0;
+    std::vector<uint8_t> bytes = base;
+    for (size_t i = 0; i + 4 <= size; i += 4) {
+        size_t offset = (size_t(data[i]) | (size_t(data[i + 1]) << 8) | (size_t(data[i + 2]) << 16)) % bytes.size();
+        bytes[offset] = data[i + 3];
+    }
+    FILE *out = std::fopen(filePath().c_str(), "wb");
+    if (out == nullptr)
+        return 0;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+
+    TY_PATH file_path(filePath().c_str());
+    {
+        FUZZ_FILE file(&file_path);
+        file.acquire(TRUE);
+        if (!errorPending()) {
+            for (int32_t id = 1; id <= 16; ++id) {
+                PERS_OBJECT *object = nullptr;
+                file.viewObject(id, &object);
+                resetErrorState();
+                if (RASTER *raster = dynamic_cast<RASTER *>(object))
+                    readPages(raster);
+            }
+            file.release(TRUE);
+        }
+        resetErrorState();
+    }
+    resetErrorState();
+    return 0;
+}
