@@ -135,7 +135,7 @@ PAGE::~PAGE()
         if (pool != nullptr) {
             pool->releaseBuffer(this);
         } else {
-            delete[] data;
+            PAGE_POOL::freeBuffer(data);
             data = nullptr;
         }
     }
@@ -215,7 +215,7 @@ void PAGE::freeData()
         if (pool != nullptr) {
             pool->releaseBuffer(this);
         } else {
-            delete[] data;
+            PAGE_POOL::freeBuffer(data);
         }
         data = nullptr;
         return;

@@ -7,9 +7,39 @@
 #include "editor/session.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
+#include "foundation/page_buffer_heap.h"
 #include "foundation/page.h"
 
 PAGE_POOL::PAGE_POOL(CACHE_MANAGER *owner, int32_t budget) : owner(owner), budget(budget) {}
+
+// Under AddressSanitizer page buffers come from the ordinary heap, where
+// every overflow, use after free and leak of a page buffer is reported
+// exactly; the large-region heap is checked by its own tests there.
+#if defined(__SANITIZE_ADDRESS__)
+#define POOL_PLAIN_BUFFERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_PLAIN_BUFFERS 1
+#endif
+#endif
+
+unsigned char *PAGE_POOL::newBuffer(int32_t size)
+{
+    const std::size_t bytes = size > 0 ? std::size_t(size) : 1;
+#ifdef POOL_PLAIN_BUFFERS
+    return new (std::nothrow) unsigned char[bytes]();
+#else
+    return PAGE_BUFFER_HEAP::process().take(bytes);
+#endif
+}
+
+void PAGE_POOL::freeBuffer(unsigned char *buffer)
+{
+    if (buffer == nullptr)
+        return;
+    if (!PAGE_BUFFER_HEAP::process().give(buffer))
+        delete[] buffer;
+}
 
 PAGE_POOL *PAGE_POOL::viewSessionPool()
 {
@@ -107,14 +137,14 @@ void PAGE_POOL::allocate(PAGE *page)
         return;
     }
     charge(size);
-    unsigned char *buffer = new (std::nothrow) unsigned char[size > 0 ? std::size_t(size) : 1]();
+    unsigned char *buffer = newBuffer(size);
     if (buffer == nullptr) {
         charge(-size);
         reportOutOfMemory("PAGE_POOL::allocate( PAGE  *page_ptr )");
         return;
     }
     if (errorPending()) {
-        delete[] buffer;
+        freeBuffer(buffer);
         charge(-size);
         return;
     }
@@ -139,7 +169,7 @@ void PAGE_POOL::releaseBuffer(PAGE *page)
         return;
     const int32_t size = page->viewPageSize();
     charge(-size);
-    delete[] page->data;
+    freeBuffer(page->data);
     page->data = nullptr;
     if (page->scratchOffset == -1)
         unplace(size);

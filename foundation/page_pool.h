@@ -48,12 +48,18 @@ public:
     void releaseParkedPage(PAGE *page);
     int32_t viewParkedCount() const { return int32_t(parked.size()); }
 
+    // Gives back a page buffer when its pool is gone: one from the pool's
+    // buffer heap goes back there, any other is deleted.
+    static void freeBuffer(unsigned char *buffer);
+
     CACHE_MANAGER *viewOwner() const { return owner; }
     int32_t viewBudget() const { return budget; }
     int32_t viewChargedBytes() const { return chargedBytes; }
     int32_t viewUnplacedBytes() const { return unplacedBytes; }
 
 private:
+    // A zero-filled page buffer (PAGE_BUFFER_HEAP), null when out of memory.
+    static unsigned char *newBuffer(int32_t size);
     void charge(int32_t bytes);
     void unplace(int32_t bytes);
 

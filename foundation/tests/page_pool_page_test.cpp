@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "foundation/page.h"
+#include "foundation/page_buffer_heap.h"
 #include "foundation/page_pool.h"
 #include "foundation/tests/page_test_support.h"
 
@@ -107,6 +109,68 @@ TEST_F(PagePool, CopyDataTakesBytesAndMarksLoaded)
     EXPECT_EQ(copy->data[15], 9);
     pool->deallocate(16, source);
     pool->deallocate(16, copy);
+}
+
+// Pages of several sizes made, filled, dropped and made again in an
+// interleaved order: buffers are recycled, yet the pool's counts follow
+// the page sizes exactly and every new page is zero.
+TEST_F(PagePool, RecycledBuffersKeepCountsExactAndNewPagesZero)
+{
+    const int32_t charged = pool->viewChargedBytes();
+    const int32_t unplaced = pool->viewUnplacedBytes();
+    const int32_t sizes[] = {16384, 65536, 100, 65536, 12288, 16384};
+    std::vector<PAGE *> pages;
+    int32_t pageBytes = 0;
+    int32_t objectBytes = -1;  // the persistent object's blocks per page
+    for (int round = 0; round < 4; ++round) {
+        for (int32_t size : sizes) {
+            PAGE *page = nullptr;
+            const int32_t before = pool->viewChargedBytes();
+            pool->allocate(size, &page);
+            ASSERT_NE(page, nullptr);
+            if (objectBytes < 0)
+                objectBytes = pool->viewChargedBytes() - before - 2 * size;
+            EXPECT_EQ(pool->viewChargedBytes() - before, 2 * size + objectBytes) << round;
+            for (int32_t i = 0; i < size; ++i)
+                ASSERT_EQ(page->data[i], 0) << "round " << round << " size " << size << " byte " << i;
+            std::memset(page->data, 0x5A, std::size_t(size));
+            pages.push_back(page);
+            pageBytes += size;
+        }
+        // Drop every other page: their buffers wait for the next round.
+        for (std::size_t i = pages.size(); i-- > 0;) {
+            if (i % 2 == 0)
+                continue;
+            const int32_t size = pages[i]->viewPageSize();
+            pool->deallocate(size, pages[i]);
+            pageBytes -= size;
+            pages.erase(pages.begin() + std::ptrdiff_t(i));
+        }
+        EXPECT_EQ(pool->viewUnplacedBytes() - unplaced, pageBytes);
+        EXPECT_EQ(pool->viewChargedBytes() - charged, 2 * pageBytes + objectBytes * int32_t(pages.size()));
+    }
+    for (PAGE *page : pages)
+        pool->deallocate(page->viewPageSize(), page);
+    EXPECT_EQ(pool->viewChargedBytes(), charged);
+    EXPECT_EQ(pool->viewUnplacedBytes(), unplaced);
+    EXPECT_FALSE(errorPending());
+}
+
+// A page deleted after its session (and pool) has gone still gives its
+// buffer back; the sanitizer build reports it as a leak otherwise.
+TEST_F(PagePool, BufferOutlivingItsPoolGoesBack)
+{
+    const int64_t out = PAGE_BUFFER_HEAP::process().viewCounts().buffersOut;
+    PAGE *page = nullptr;
+    pool->allocate(65536, &page);
+    ASSERT_NE(page, nullptr);
+    page->data[65535] = 3;
+    delete session;
+    session = nullptr;
+    pool = nullptr;
+    ASSERT_EQ(PAGE_POOL::viewSessionPool(), nullptr);
+    delete page;
+    EXPECT_EQ(PAGE_BUFFER_HEAP::process().viewCounts().buffersOut, out);
 }
 
 }  // namespace
