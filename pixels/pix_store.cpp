@@ -12,6 +12,7 @@
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "paint/color.h"
+#include "pixels/raster.h"
 
 namespace {
 
@@ -307,7 +308,8 @@ void PIX_STORE::viewScratchStore(PIX_STORE **store)
         manager->viewSimpleStore(store);
 }
 
-void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where)
+void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where,
+                                     const std::function<void(PIX_STORE *)> &prepare)
 {
     CALL_GUARD guard;
     *copy = nullptr;
@@ -321,7 +323,10 @@ void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const 
         manager->viewSimpleStore(&made);
     if (errorPending())
         return;
-    made->createCopyOf(this, 0);
+    if (prepare)
+        prepare(made);
+    if (!errorPending())
+        made->createCopyOf(this, 0);
     if (!errorPending())
         made->open(FALSE);
     if (errorPending()) {
@@ -333,6 +338,28 @@ void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const 
         return;
     }
     *copy = made;
+}
+
+PIX_STORE *PIX_STORE::duplicateIntoRaster(OP_RASTER_MGR *owner, const char *where)
+{
+    CALL_GUARD guard;
+    RASTER *made = new (std::nothrow) RASTER(RASTER::newArgs());
+    if (made == nullptr) {
+        reportOutOfMemory(where);
+        return nullptr;
+    }
+    if (!errorPending()) {
+        made->setOwnOpRasterMgr(owner);
+        made->createCopyOf(this, 0);
+    }
+    if (!errorPending())
+        made->open(FALSE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return nullptr;
+    }
+    return made;
 }
 
 void PIX_STORE::__updateEffectiveBBox(const BBOX &box) { effectiveBBox = box; }

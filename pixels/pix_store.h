@@ -352,8 +352,14 @@ protected:
     void _releaseTile(TILE *tile);
     // A copy of this store in a new temporary or simple store of the
     // session's scratch manager, open for editing; after a failure none,
-    // and nothing left listed.
-    void duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where);
+    // and nothing left listed.  `prepare`, when given, readies the new store
+    // before the pixels are copied (a failure there counts as any other).
+    void duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where,
+                              const std::function<void(PIX_STORE *)> &prepare = {});
+    // A copy of this store in a new in-memory raster whose own raster
+    // manager is `owner` (may be null), open for editing; after a failure
+    // null, and nothing left.
+    PIX_STORE *duplicateIntoRaster(OP_RASTER_MGR *owner, const char *where);
     void _undo(PICTURE *picture);
     void _redo(PICTURE *picture);
     void _fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent,
