@@ -473,20 +473,9 @@ void COMPRESSED_RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
         PIX_STORE::duplicate(copy);
         return;
     }
-    COMPRESSED_RASTER *made = new (std::nothrow) COMPRESSED_RASTER(newArgs());
-    if (made == nullptr) {
-        reportOutOfMemory(where);
+    PIX_STORE *made = fillNewCopy(new (std::nothrow) COMPRESSED_RASTER(newArgs()), where);
+    if (errorPending())
         return;
-    }
-    if (!errorPending())
-        made->createCopyOf(this, 0);
-    if (!errorPending())
-        made->open(FALSE);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return;
-    }
     *copy = made;
 }
 

@@ -340,18 +340,15 @@ void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const 
     *copy = made;
 }
 
-PIX_STORE *PIX_STORE::duplicateIntoRaster(OP_RASTER_MGR *owner, const char *where)
+PIX_STORE *PIX_STORE::fillNewCopy(PIX_STORE *made, const char *where)
 {
     CALL_GUARD guard;
-    RASTER *made = new (std::nothrow) RASTER(RASTER::newArgs());
     if (made == nullptr) {
         reportOutOfMemory(where);
         return nullptr;
     }
-    if (!errorPending()) {
-        made->setOwnOpRasterMgr(owner);
+    if (!errorPending())
         made->createCopyOf(this, 0);
-    }
     if (!errorPending())
         made->open(FALSE);
     if (errorPending()) {
@@ -360,6 +357,15 @@ PIX_STORE *PIX_STORE::duplicateIntoRaster(OP_RASTER_MGR *owner, const char *wher
         return nullptr;
     }
     return made;
+}
+
+PIX_STORE *PIX_STORE::duplicateIntoRaster(OP_RASTER_MGR *owner, const char *where)
+{
+    CALL_GUARD guard;
+    RASTER *made = new (std::nothrow) RASTER(RASTER::newArgs());
+    if (made != nullptr)
+        made->setOwnOpRasterMgr(owner);
+    return fillNewCopy(made, where);
 }
 
 void PIX_STORE::__updateEffectiveBBox(const BBOX &box) { effectiveBBox = box; }

@@ -356,9 +356,12 @@ protected:
     // before the pixels are copied (a failure there counts as any other).
     void duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where,
                               const std::function<void(PIX_STORE *)> &prepare = {});
-    // A copy of this store in a new in-memory raster whose own raster
-    // manager is `owner` (may be null), open for editing; after a failure
-    // null, and nothing left.
+    // Fills `made`, a new store handed over here (null: out of memory),
+    // with a copy of this store and opens it for editing; after a failure
+    // it is deleted and the answer is null.
+    PIX_STORE *fillNewCopy(PIX_STORE *made, const char *where);
+    // The same in a new in-memory raster whose own raster manager is
+    // `owner` (may be null).
     PIX_STORE *duplicateIntoRaster(OP_RASTER_MGR *owner, const char *where);
     void _undo(PICTURE *picture);
     void _redo(PICTURE *picture);
