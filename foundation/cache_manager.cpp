@@ -217,6 +217,16 @@ void CACHE_MANAGER::fetchByKey(PAGE_CACHE_KEY *key, V787_FILE *file, int32_t pag
     *out = cache;
 }
 
+void CACHE_MANAGER::releaseAndRemoveUnheld(PAGE_CACHE *cache)
+{
+    CALL_GUARD guard;
+    if (cache == nullptr)
+        return;
+    release(cache);
+    if (!errorPending() && cache->viewHolders() <= 0)
+        remove(cache);
+}
+
 void CACHE_MANAGER::release(PAGE_CACHE *cache)
 {
     CALL_GUARD guard;

@@ -63,6 +63,8 @@ public:
     void release(PAGE_CACHE *cache);
     // Empties, unregisters and deletes the cache, held or not.
     void remove(PAGE_CACHE *cache);
+    // Drops one hold, and removes the cache when that was the last one.
+    void releaseAndRemoveUnheld(PAGE_CACHE *cache);
     // The cache's file was renamed.
     void rekey(PAGE_CACHE *cache, PAGE_CACHE_KEY *key);
 

@@ -603,6 +603,41 @@ void PAGE_CACHE::_openNewStep()
     levels[3]->clearChangedInStep();
 }
 
+void PAGE_CACHE::softCommitDroppingOldest()
+{
+    CALL_GUARD guard;
+    Boolean full = FALSE;
+    softCommit(&full);
+    if (errorPending() || !full)
+        return;
+    dropOldestLevel();
+    if (errorPending())
+        return;
+    softCommit(&full);
+}
+
+void PAGE_CACHE::softCommitForStore()
+{
+    CALL_GUARD guard;
+    if (levelCount <= 4)
+        return;
+    if (isInUndoState()) {
+        _collapseLevels();
+        if (errorPending())
+            return;
+    }
+    softCommitDroppingOldest();
+}
+
+void PAGE_CACHE::undoAndDiscard()
+{
+    CALL_GUARD guard;
+    Boolean stepped = FALSE;
+    undo(&stepped);
+    if (!errorPending() && stepped)
+        _collapseLevels();
+}
+
 void PAGE_CACHE::dropOldestLevel()
 {
     CALL_GUARD guard;

@@ -67,6 +67,15 @@ public:
     // Steps, undo and commit.
     void softCommit(Boolean *full);
     void dropOldestLevel();
+    // softCommit that makes room when every step is taken: the oldest step
+    // is dropped and the commit tried once more.
+    void softCommitDroppingOldest();
+    // The soft commit of a pixel store kept in this cache: nothing when the
+    // cache keeps no undo steps; what was undone is discarded first.
+    void softCommitForStore();
+    // Takes back the open step for good: undone, and the undone level
+    // discarded.
+    void undoAndDiscard();
     void collapseLevels() { _collapseLevels(); }
     Boolean isInUndoState() const { return !(currentLevel == 3 || topLevel <= 1); }
     void undo(Boolean *ok);

@@ -27,21 +27,6 @@ constexpr int32_t OVERLAY_WORD = 100;
 constexpr int32_t RASTER_TYPE = 212;
 const char WHERE_OTHER_FILE[] = "PERS_OBJECT_FILE::PERS_OBJECT_FILE()";
 
-// Closes the open step of a cache the way its owner would: an undo state is
-// folded first, and a full cache drops its oldest step and tries again.
-void softCommitCache(PAGE_CACHE *cache)
-{
-    CALL_GUARD guard;
-    Boolean full = FALSE;
-    cache->softCommit(&full);
-    if (errorPending() || !full)
-        return;
-    cache->dropOldestLevel();
-    if (errorPending())
-        return;
-    cache->softCommit(&full);
-}
-
 // The raster behind an object of the raster type, null for anything else.
 PIX_STORE *asRaster(PERS_OBJECT *object)
 {
@@ -358,7 +343,7 @@ void PERS_OBJECT_FILE::softCommit()
     PAGE_CACHE *cache = nullptr;
     Boolean more = FALSE;
     for (pageCaches->viewFirst(&cache, &more); more; pageCaches->viewNext(&cache, &more)) {
-        softCommitCache(cache);
+        cache->softCommitDroppingOldest();
         if (errorPending())
             return;
     }

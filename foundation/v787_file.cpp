@@ -989,9 +989,7 @@ void V787_FILE::close()
         if (cache != nullptr && cacheManager != nullptr) {
             PAGE_CACHE *done = cache;
             cache = nullptr;
-            cacheManager->release(done);
-            if (!errorPending() && done->viewHolders() <= 0)
-                cacheManager->remove(done);
+            cacheManager->releaseAndRemoveUnheld(done);
         }
         openCount = 0;
         cache = nullptr;

@@ -21,21 +21,9 @@
 #include "foundation/pers_ref_array.h"
 #include "foundation/persd_array.h"
 #include "foundation/ty_path.h"
+#include "foundation/tests/numbered_pers_file.h"
 
 namespace {
-
-class FUZZ_FILE : public PERS_OBJECT_FILE {
-public:
-    explicit FUZZ_FILE(const TY_PATH *path) : PERS_OBJECT_FILE(path)
-    {
-        for (int32_t i = 0; i < 500; ++i)
-            pool[i] = i + 1;
-        setIdPool(500, pool);
-    }
-
-private:
-    int32_t pool[500];
-};
 
 const std::string &filePath()
 {
@@ -60,7 +48,7 @@ std::vector<uint8_t> buildTemplate()
     std::remove(filePath().c_str());
     TY_PATH path(filePath().c_str());
     {
-        FUZZ_FILE file(&path);
+        NUMBERED_PERS_FILE file(&path);
         file.create(0);
         PERS_REF_ARRAY *root = new PERS_REF_ARRAY(2, PERS_REF_ARRAY::newArgs());
         root->setAt(0, new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs()));
@@ -128,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     TY_PATH file_path(filePath().c_str());
     {
-        FUZZ_FILE file(&file_path);
+        NUMBERED_PERS_FILE file(&file_path);
         file.acquire(TRUE);
         if (!errorPending()) {
             PERS_OBJECT *root = nullptr;

@@ -15,23 +15,11 @@
 #include "foundation/page.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/ty_path.h"
+#include "foundation/tests/numbered_pers_file.h"
 #include "kernels/otype.h"
 #include "pixels/raster.h"
 
 namespace {
-
-class FUZZ_FILE : public PERS_OBJECT_FILE {
-public:
-    explicit FUZZ_FILE(const TY_PATH *path) : PERS_OBJECT_FILE(path)
-    {
-        for (int32_t i = 0; i < 500; ++i)
-            pool[i] = i + 1;
-        setIdPool(500, pool);
-    }
-
-private:
-    int32_t pool[500];
-};
 
 const std::string &filePath()
 {
@@ -45,7 +33,7 @@ std::vector<uint8_t> buildTemplate()
     std::remove(filePath().c_str());
     TY_PATH path(filePath().c_str());
     {
-        FUZZ_FILE file(&path);
+        NUMBERED_PERS_FILE file(&path);
         file.create(0);
         RASTER *raster = new RASTER(RASTER::newArgs());
         raster->createDefault(40, 30, OTYPE_RGBA, 16, 16);
@@ -112,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     TY_PATH file_path(filePath().c_str());
     {
-        FUZZ_FILE file(&file_path);
+        NUMBERED_PERS_FILE file(&file_path);
         file.acquire(TRUE);
         if (!errorPending()) {
             for (int32_t id = 1; id <= 16; ++id) {

@@ -51,9 +51,7 @@ void FAST_RASTER::releaseCache()
     pageCache = nullptr;
     if (manager == nullptr)
         return;
-    manager->release(cache);
-    if (!errorPending() && cache->viewHolders() <= 0)
-        manager->remove(cache);
+    manager->releaseAndRemoveUnheld(cache);
 }
 
 void FAST_RASTER::__create(uint32_t widthBytes, uint32_t height, Otype type, uint32_t tileWidthBytes,
@@ -246,33 +244,14 @@ void FAST_RASTER::redoAll()
 
 void FAST_RASTER::softRollback()
 {
-    CALL_GUARD guard;
-    if (pageCache == nullptr)
-        return;
-    Boolean stepped = FALSE;
-    pageCache->undo(&stepped);
-    if (!errorPending() && stepped)
-        pageCache->collapseLevels();
+    if (pageCache != nullptr)
+        pageCache->undoAndDiscard();
 }
 
 void FAST_RASTER::softCommit()
 {
-    CALL_GUARD guard;
-    if (pageCache == nullptr || pageCache->viewLevelCount() <= 4)
-        return;
-    if (pageCache->isInUndoState()) {
-        pageCache->collapseLevels();
-        if (errorPending())
-            return;
-    }
-    Boolean full = FALSE;
-    pageCache->softCommit(&full);
-    if (errorPending() || !full)
-        return;
-    pageCache->dropOldestLevel();
-    if (errorPending())
-        return;
-    pageCache->softCommit(&full);
+    if (pageCache != nullptr)
+        pageCache->softCommitForStore();
 }
 
 void FAST_RASTER::rollback()

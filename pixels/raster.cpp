@@ -148,9 +148,7 @@ void RASTER::releaseCache()
     CACHE_MANAGER *manager = cacheManager();
     if (manager == nullptr)
         return;
-    manager->release(cache);
-    if (!errorPending() && cache->viewHolders() <= 0)
-        manager->remove(cache);
+    manager->releaseAndRemoveUnheld(cache);
 }
 
 void RASTER::attachPageCache(int32_t size)
@@ -500,13 +498,8 @@ void RASTER::flushCurrLayer(Boolean allAbove)
 
 void RASTER::softRollback()
 {
-    CALL_GUARD guard;
-    if (pageCache == nullptr)
-        return;
-    Boolean stepped = FALSE;
-    pageCache->undo(&stepped);
-    if (!errorPending() && stepped)
-        pageCache->collapseLevels();
+    if (pageCache != nullptr)
+        pageCache->undoAndDiscard();
 }
 
 void RASTER::undoAll()
@@ -553,22 +546,8 @@ void RASTER::redoLatest()
 
 void RASTER::softCommit()
 {
-    CALL_GUARD guard;
-    if (pageCache == nullptr || pageCache->viewLevelCount() <= 4)
-        return;
-    if (pageCache->isInUndoState()) {
-        pageCache->collapseLevels();
-        if (errorPending())
-            return;
-    }
-    Boolean more = FALSE;
-    pageCache->softCommit(&more);
-    if (errorPending() || !more)
-        return;
-    pageCache->dropOldestLevel();
-    if (errorPending())
-        return;
-    pageCache->softCommit(&more);
+    if (pageCache != nullptr)
+        pageCache->softCommitForStore();
 }
 
 void RASTER::merge()
