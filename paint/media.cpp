@@ -4,6 +4,7 @@
 #include <new>
 
 #include "foundation/byte_fields.h"
+#include "foundation/checked_new.h"
 #include "foundation/element_lists.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
@@ -84,16 +85,9 @@ void MEDIA::setUp()
         upgradeLevel(MEDIA_TYPE, MEDIA_BODY_BYTES, 1);
         return;
     }
-    MEDIUM_ELEMENT_LIST *list = new (std::nothrow) MEDIUM_ELEMENT_LIST(MEDIUM_ELEMENT_LIST::newArgs());
-    if (list == nullptr) {
-        reportOutOfMemory(W_CONSTRUCTOR);
+    MEDIUM_ELEMENT_LIST *list = checkedNew<MEDIUM_ELEMENT_LIST>(W_CONSTRUCTOR, MEDIUM_ELEMENT_LIST::newArgs());
+    if (list == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete list;
-        return;
-    }
     setRef(1, list);
 }
 
@@ -185,16 +179,9 @@ void MEDIUM::setParams(const vchar *name, const vchar *texture_name, const vchar
         reportError(ERR_INVALID_INVOCATION, "A medium name is longer than its field", W_SET_PARAMS);
         return;
     }
-    TEXTURE *texture = new (std::nothrow) TEXTURE(texture_name, texture_lib_name, TEXTURE::newArgs());
-    if (texture == nullptr) {
-        reportOutOfMemory(W_SET_PARAMS);
+    TEXTURE *texture = checkedNew<TEXTURE>(W_SET_PARAMS, texture_name, texture_lib_name, TEXTURE::newArgs());
+    if (texture == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete texture;
-        return;
-    }
     // The medium owns its texture: an earlier one would be lost.
     deleteTextures();
     setRef(2, texture);

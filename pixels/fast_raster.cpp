@@ -5,6 +5,7 @@
 
 #include "editor/session.h"
 #include "foundation/cache_manager.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/page_cache.h"
@@ -363,13 +364,10 @@ void FAST_RASTER::duplicate(PIX_STORE **copy)
 {
     CALL_GUARD guard;
     *copy = nullptr;
-    FAST_RASTER *made = new (std::nothrow) FAST_RASTER();
-    if (made == nullptr) {
-        reportOutOfMemory("FAST_RASTER::duplicate( PIX_STORE ** )");
+    FAST_RASTER *made = checkedNew<FAST_RASTER>("FAST_RASTER::duplicate( PIX_STORE ** )");
+    if (made == nullptr)
         return;
-    }
-    if (!errorPending())
-        made->createCopyOf(this, 0);
+    made->createCopyOf(this, 0);
     if (!errorPending())
         made->open(FALSE);
     if (errorPending()) {
@@ -389,13 +387,11 @@ void FAST_RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
     CALL_GUARD guard;
     // A raster file in the manager's file whose pages are made from this
     // store's.
-    RASTER_FILE *made = new (std::nothrow) RASTER_FILE(this, mgr->viewFile(), RASTER_FILE::newArgs());
-    if (made == nullptr) {
-        reportOutOfMemory("FAST_RASTER::duplicate( OP_RASTER_MGR *, PIX_STORE ** )");
+    RASTER_FILE *made = checkedNew<RASTER_FILE>("FAST_RASTER::duplicate( OP_RASTER_MGR *, PIX_STORE ** )", this,
+                                                mgr->viewFile(), RASTER_FILE::newArgs());
+    if (made == nullptr)
         return;
-    }
-    if (!errorPending())
-        duplicate(mgr, static_cast<PIX_STORE *>(made));
+    duplicate(mgr, static_cast<PIX_STORE *>(made));
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete made;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "editor/session.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
@@ -38,17 +39,10 @@ PIX_STORE::PIX_STORE(const ImplConstr &args) : PERS_OBJECT(args)
 {
     CALL_GUARD guard;
     if (errorPending()) return;
-    backgroundColor = new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-    if (backgroundColor == nullptr) {
-        reportOutOfMemory("PIX_STORE::PIX_STORE( ImplConstr )");
+    backgroundColor = checkedNew<RGB_COLOR>("PIX_STORE::PIX_STORE( ImplConstr )",
+                                            newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    if (backgroundColor == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete backgroundColor;
-        backgroundColor = nullptr;
-        return;
-    }
     backgroundPixel = nullptr;
     SESSION *session = SESSION::current();
     if (session != nullptr) {
