@@ -601,3 +601,19 @@ void PERS_LINKED_LIST::popPosition()
     nextLink = saved.next;
     positioned = saved.positioned;
 }
+
+void deleteOwnedList(PERS_LINKED_LIST *list, const PERS_OBJECT *owner)
+{
+    CALL_GUARD guard;
+    NESTED_LEVEL cleanup;
+    PERS_OBJECT *member = nullptr;
+    Boolean found = FALSE;
+    for (list->viewFirst(&member, &found); found && !errorPending(); list->viewNext(&member, &found)) {
+        list->remove();
+        if (errorPending())
+            break;
+        if (member != owner)
+            delete member;
+    }
+    delete list;
+}

@@ -7,6 +7,7 @@
 #include "foundation/checked_new.h"
 #include "foundation/element_lists.h"
 #include "foundation/error_slots.h"
+#include "foundation/pers_linked_list.h"
 #include "foundation/pers_types.h"
 #include "paint/texture.h"
 
@@ -100,21 +101,10 @@ MEDIA::~MEDIA()
     MEDIUM_ELEMENT_LIST *list = viewMediumList();
     if (list == nullptr)
         return;
-    NESTED_LEVEL cleanup;
-    PERS_OBJECT *member = nullptr;
-    Boolean found = FALSE;
-    for (list->viewFirst(&member, &found); found && !errorPending(); list->viewNext(&member, &found)) {
-        list->remove();
-        if (errorPending())
-            break;
-        // A damaged file may list the group inside itself.
-        if (member != this)
-            delete member;
-    }
     // The list is owned too: left behind it would leak, or stay in the file
     // with no object naming it.
     setRef(1, nullptr);
-    delete list;
+    deleteOwnedList(list, this);
 }
 
 void MEDIA::viewName(char *out) const { getName(body, MEDIA_NAME_OFFSET, MEDIA_NAME_BYTES, out); }
