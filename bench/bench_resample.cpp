@@ -1,12 +1,14 @@
 // Resizing (50 % and 200 %), rotating (30 degrees) and flipping a 4000 x 3000
 // RGBA image, two ways:
 // - BM_Store<op>/<kind>: as a user of the library does it.  The image is
-//   loaded into a store of the kind (outside the timing), the store's own
-//   scaleBy, rotate or flip makes a new destination store of the same kind,
-//   and the destination is read back out band by band, so that every one of
-//   its pixels is really made.  Run with one benchmark and
+//   loaded (outside the timing) into a store of the kind: simple raster,
+//   fast raster or in-memory raster.  The store's own scaleBy, rotate or
+//   flip makes a new destination store of the same kind, and the
+//   destination is read back out band by band, so that every one of its
+//   pixels is really made.  Run with one benchmark and
 //   --benchmark_min_time=0, the process does one operation, and its peak
-//   resident memory is that of the store path.
+//   resident memory is that of the store path.  RESAMPLE_INPUT and
+//   RESAMPLE_OUTPUT (below) make it read and write files as the peers do.
 // - BM_<op>: the resampling kernels alone on whole in-memory planes, pass by
 //   pass as the store runs them (a horizontal then a vertical scaling pass
 //   through an intermediate, three shears through two intermediates, one
@@ -17,6 +19,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -29,6 +33,7 @@
 #include "kernels/otype.h"
 #include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"
+#include "pixels/raster.h"
 #include "pixels/resample_kernels.h"
 #include "pixels/simple_raster.h"
 
@@ -158,28 +163,50 @@ std::string errorText()
     return std::string(errorWhere[errorLevel]) + ": " + errorMessage[errorLevel];
 }
 
-// The same image as sourceImage, written into a new store of the kind band
-// by band, then committed.
-PIX_STORE *loadedStore(const StoreMaker &make)
+// With RESAMPLE_INPUT naming a file of 4000 x 3000 x 4 bytes (the raw image
+// the peers of the comparison read), the source is read from it instead of
+// being made; with RESAMPLE_OUTPUT naming a file, every read-back band is
+// written to it.  A process doing one operation then does what the peers'
+// processes do: read an image, transform it, write the result.
+struct FileClose {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileClose>;
+
+File fileFromEnvironment(const char *variable, const char *mode)
 {
-    PIX_STORE *store = make();
-    if (errorPending()) return store;
+    const char *path = std::getenv(variable);
+    return File(path != nullptr && *path != '\0' ? std::fopen(path, mode) : nullptr);
+}
+
+// The source image written into a new store of the kind band by band,
+// then committed; false when the input file cannot be read.
+bool loadStore(PIX_STORE *store)
+{
     store->createWithBackground(WIDTH, HEIGHT, OTYPE_RGBA, 72.0f, nullptr, 0, 0, 1, 0);
+    if (errorPending()) return true;
+    const File input = fileFromEnvironment("RESAMPLE_INPUT", "rb");
+    if (std::getenv("RESAMPLE_INPUT") != nullptr && !input) return false;
     std::vector<uint8_t> band(size_t(WIDTH) * BAND * BPP);
     std::mt19937 gen(7);
     for (int32_t top = 0; top < HEIGHT && !errorPending(); top += BAND) {
         const int32_t bottom = std::min(top + BAND, HEIGHT) - 1;
-        fillNoise(gen, band.data(), size_t(WIDTH) * size_t(bottom - top + 1) * BPP);
+        const size_t bytes = size_t(WIDTH) * size_t(bottom - top + 1) * BPP;
+        if (input) {
+            if (std::fread(band.data(), 1, bytes, input.get()) != bytes) return false;
+        } else {
+            fillNoise(gen, band.data(), bytes);
+        }
         store->storePixelBuffer(OTYPE_RGBA, BBOX(top, 0, WIDTH - 1, bottom), reinterpret_cast<char *>(band.data()),
                                 FALSE);
     }
     if (!errorPending()) store->commit();
-    return store;
+    return true;
 }
 
 // Reads every pixel of the store out, a band at a time, as a writer of
-// the result would.
-void readBack(PIX_STORE *store, std::vector<uint8_t> &band)
+// the result would, into the output file when there is one.
+bool readBack(PIX_STORE *store, std::vector<uint8_t> &band, std::FILE *output)
 {
     uint32_t w = 0, h = 0;
     store->viewSize(&w, &h);
@@ -190,14 +217,21 @@ void readBack(PIX_STORE *store, std::vector<uint8_t> &band)
                                TRUE);
         benchmark::DoNotOptimize(band.data());
         benchmark::ClobberMemory();
+        const size_t bytes = size_t(w) * size_t(bottom - top + 1) * BPP;
+        if (output != nullptr && std::fwrite(band.data(), 1, bytes, output) != bytes) return false;
     }
+    return true;
 }
 
 void storeOperation(benchmark::State &state, const StoreMaker &make, const StoreOperation &operation)
 {
     resetErrorState();
     auto session = std::make_unique<SESSION>();
-    std::unique_ptr<PIX_STORE> source(loadedStore(make));
+    std::unique_ptr<PIX_STORE> source(make());
+    if (!errorPending() && !loadStore(source.get())) {
+        state.SkipWithError("the input file cannot be read");
+        return;
+    }
     if (errorPending()) {
         state.SkipWithError(errorText().c_str());
         resetErrorState();
@@ -205,9 +239,13 @@ void storeOperation(benchmark::State &state, const StoreMaker &make, const Store
     }
     std::vector<uint8_t> band;
     for (auto _ : state) {
+        const File output = fileFromEnvironment("RESAMPLE_OUTPUT", "wb");
         std::unique_ptr<PIX_STORE> destination(make());
         operation(source.get(), destination.get());
-        if (!errorPending()) readBack(destination.get(), band);
+        if (!errorPending() && !readBack(destination.get(), band, output.get())) {
+            state.SkipWithError("the output file cannot be written");
+            break;
+        }
         if (errorPending()) {
             state.SkipWithError(errorText().c_str());
             break;
@@ -219,6 +257,7 @@ void storeOperation(benchmark::State &state, const StoreMaker &make, const Store
 
 const StoreMaker simpleKind = [] { return static_cast<PIX_STORE *>(new SIMPLE_RASTER(nullptr)); };
 const StoreMaker fastKind = [] { return static_cast<PIX_STORE *>(new FAST_RASTER()); };
+const StoreMaker rasterKind = [] { return static_cast<PIX_STORE *>(new RASTER(RASTER::newArgs())); };
 
 void BM_StoreResize50(benchmark::State &state, const StoreMaker &make)
 {
@@ -246,12 +285,16 @@ void BM_StoreFlip(benchmark::State &state, const StoreMaker &make)
 
 BENCHMARK_CAPTURE(BM_StoreResize50, simple, simpleKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreResize50, fast, fastKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreResize50, raster, rasterKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreResize200, simple, simpleKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreResize200, fast, fastKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreResize200, raster, rasterKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreRotate30, simple, simpleKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreRotate30, fast, fastKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreRotate30, raster, rasterKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreFlip, simple, simpleKind)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoreFlip, fast, fastKind)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoreFlip, raster, rasterKind)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Resize50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize200)->Unit(benchmark::kMillisecond);

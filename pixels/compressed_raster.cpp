@@ -459,17 +459,9 @@ void COMPRESSED_RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
         PIX_STORE::duplicate(copy);
         return;
     }
-    COMPRESSED_RASTER *made = checkedNew<COMPRESSED_RASTER>(where, newArgs());
-    if (made == nullptr)
+    PIX_STORE *made = fillNewCopy(new (std::nothrow) COMPRESSED_RASTER(newArgs()), where);
+    if (errorPending())
         return;
-    made->createCopyOf(this, 0);
-    if (!errorPending())
-        made->open(FALSE);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return;
-    }
     *copy = made;
 }
 

@@ -363,19 +363,7 @@ void FAST_RASTER::clear()
 void FAST_RASTER::duplicate(PIX_STORE **copy)
 {
     CALL_GUARD guard;
-    *copy = nullptr;
-    FAST_RASTER *made = checkedNew<FAST_RASTER>("FAST_RASTER::duplicate( PIX_STORE ** )");
-    if (made == nullptr)
-        return;
-    made->createCopyOf(this, 0);
-    if (!errorPending())
-        made->open(FALSE);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return;
-    }
-    *copy = made;
+    *copy = fillNewCopy(new (std::nothrow) FAST_RASTER(), "FAST_RASTER::duplicate( PIX_STORE ** )");
 }
 
 void FAST_RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)

@@ -13,6 +13,7 @@
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "paint/color.h"
+#include "pixels/raster.h"
 
 namespace {
 
@@ -301,7 +302,8 @@ void PIX_STORE::viewScratchStore(PIX_STORE **store)
         manager->viewSimpleStore(store);
 }
 
-void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where)
+void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where,
+                                     const std::function<void(PIX_STORE *)> &prepare)
 {
     CALL_GUARD guard;
     *copy = nullptr;
@@ -315,7 +317,10 @@ void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const 
         manager->viewSimpleStore(&made);
     if (errorPending())
         return;
-    made->createCopyOf(this, 0);
+    if (prepare)
+        prepare(made);
+    if (!errorPending())
+        made->createCopyOf(this, 0);
     if (!errorPending())
         made->open(FALSE);
     if (errorPending()) {
@@ -327,6 +332,34 @@ void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const 
         return;
     }
     *copy = made;
+}
+
+PIX_STORE *PIX_STORE::fillNewCopy(PIX_STORE *made, const char *where)
+{
+    CALL_GUARD guard;
+    if (made == nullptr) {
+        reportOutOfMemory(where);
+        return nullptr;
+    }
+    if (!errorPending())
+        made->createCopyOf(this, 0);
+    if (!errorPending())
+        made->open(FALSE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return nullptr;
+    }
+    return made;
+}
+
+PIX_STORE *PIX_STORE::duplicateIntoRaster(OP_RASTER_MGR *owner, const char *where)
+{
+    CALL_GUARD guard;
+    RASTER *made = new (std::nothrow) RASTER(RASTER::newArgs());
+    if (made != nullptr)
+        made->setOwnOpRasterMgr(owner);
+    return fillNewCopy(made, where);
 }
 
 void PIX_STORE::__updateEffectiveBBox(const BBOX &box) { effectiveBBox = box; }

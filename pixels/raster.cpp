@@ -811,7 +811,6 @@ void RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
         return;
     }
     const Boolean grouped = PERS_OBJECT::entityTableExists() && objectId >= 0 ? TRUE : FALSE;
-    RASTER *made = nullptr;
     if (grouped) {
         PERS_OBJECT *found = nullptr;
         int32_t entity = -1;
@@ -821,7 +820,7 @@ void RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
                 if (errorPending())
                     return;
             }
-            made = dynamic_cast<RASTER *>(found);
+            RASTER *made = dynamic_cast<RASTER *>(found);
             if (made == nullptr) {
                 reportInvalidInvocation(W_DUPLICATE_MGR);
                 return;
@@ -832,23 +831,15 @@ void RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
             return;
         }
     }
-    made = new (std::nothrow) RASTER(newArgs());
-    if (made == nullptr) {
-        reportOutOfMemory(W_DUPLICATE_MGR);
+    PIX_STORE *fresh = duplicateIntoRaster(mgr, W_DUPLICATE_MGR);
+    if (errorPending())
         return;
-    }
-    if (!errorPending()) {
-        made->setOwnOpRasterMgr(mgr);
-        made->createCopyOf(this, 0);
-    }
-    if (!errorPending())
-        made->open(FALSE);
-    if (!errorPending() && grouped)
-        PERS_OBJECT::addToEntityTable(objectId, made);
+    if (grouped)
+        PERS_OBJECT::addToEntityTable(objectId, fresh);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
-        delete made;
+        delete fresh;
         return;
     }
-    *copy = made;
+    *copy = fresh;
 }

@@ -12,6 +12,7 @@
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "foundation/scratch_manager.h"
+#include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "picture/op_raster_mgr.h"
 #include "picture/picture.h"
@@ -735,6 +736,8 @@ void RASTER_FILE::refreshCache() { invalid("RASTER_FILE::refreshCache( )"); }
 void RASTER_FILE::viewModifiedPages(PAGES **) { invalid("RASTER_FILE::viewModifiedPages( PAGES ** )"); }
 void RASTER_FILE::viewAllPages(PAGES **) { invalid("RASTER_FILE::viewAllPages( PAGES ** )"); }
 void RASTER_FILE::viewLatestModifiedPages(PAGES **) { invalid("RASTER_FILE::viewLatestModifiedPages( PAGES ** )"); }
+TY_PATH RASTER_FILE::viewPathName() { return TY_PATH(""); }
+
 void RASTER_FILE::changeTo(TY_PATH *) { invalid("RASTER_FILE::changeTo( vfsPath * )"); }
 
 void RASTER_FILE::switchTo(TY_PATH *)
