@@ -12,6 +12,7 @@
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "foundation/scratch_manager.h"
+#include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "picture/op_raster_mgr.h"
@@ -375,6 +376,16 @@ void RASTER_FILE::getPreviousPage(int32_t n, PAGE **out)
         return;
     ++previous->holdCount;
     *out = previous;
+}
+
+// A raster file has no levels of its own: marking it marks the entity store
+// of the file that holds it.
+void RASTER_FILE::mark()
+{
+    CALL_GUARD guard;
+    PERS_OBJECT_FILE *owner = viewFile();
+    if (owner != nullptr && owner->viewStore() != nullptr)
+        owner->viewStore()->mark();
 }
 
 void RASTER_FILE::viewPage(int32_t n, PAGE **page) { getPage(2, n, page); }

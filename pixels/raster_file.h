@@ -51,7 +51,7 @@ public:
     void commit() override;
     void softCommit() override {}
     void merge() override;
-    void mark() override {}
+    void mark() override;
     void open(Boolean readOnly) override;
     void close(Boolean readOnly) override;
     void softAcquire(int32_t mode) override;
