@@ -5,7 +5,6 @@
 
 #include "editor/session.h"
 #include "foundation/cache_manager.h"
-#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/page_cache.h"
@@ -15,7 +14,6 @@
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "picture/op_raster_mgr.h"
-#include "pixels/raster_file.h"
 
 namespace {
 
@@ -373,18 +371,9 @@ void FAST_RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
         return;
     }
     CALL_GUARD guard;
-    // A raster file in the manager's file whose pages are made from this
-    // store's.
-    RASTER_FILE *made = checkedNew<RASTER_FILE>("FAST_RASTER::duplicate( OP_RASTER_MGR *, PIX_STORE ** )", this,
-                                                mgr->viewFile(), RASTER_FILE::newArgs());
-    if (made == nullptr)
+    PIX_STORE *made = duplicateIntoRasterFile(mgr, "FAST_RASTER::duplicate( OP_RASTER_MGR *, PIX_STORE ** )");
+    if (errorPending())
         return;
-    duplicate(mgr, static_cast<PIX_STORE *>(made));
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return;
-    }
     *copy = made;
 }
 

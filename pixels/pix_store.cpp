@@ -13,7 +13,9 @@
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "paint/color.h"
+#include "picture/op_raster_mgr.h"
 #include "pixels/raster.h"
+#include "pixels/raster_file.h"
 
 namespace {
 
@@ -360,6 +362,21 @@ PIX_STORE *PIX_STORE::duplicateIntoRaster(OP_RASTER_MGR *owner, const char *wher
     if (made != nullptr)
         made->setOwnOpRasterMgr(owner);
     return fillNewCopy(made, where);
+}
+
+PIX_STORE *PIX_STORE::duplicateIntoRasterFile(OP_RASTER_MGR *mgr, const char *where)
+{
+    CALL_GUARD guard;
+    RASTER_FILE *made = checkedNew<RASTER_FILE>(where, this, mgr->viewFile(), RASTER_FILE::newArgs());
+    if (made == nullptr)
+        return nullptr;
+    duplicate(mgr, static_cast<PIX_STORE *>(made));
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return nullptr;
+    }
+    return made;
 }
 
 void PIX_STORE::__updateEffectiveBBox(const BBOX &box) { effectiveBBox = box; }
