@@ -14,7 +14,6 @@
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "picture/op_raster_mgr.h"
-#include "pixels/raster_file.h"
 
 namespace {
 
@@ -428,20 +427,9 @@ void FAST_RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
         return;
     }
     CALL_GUARD guard;
-    // A raster file in the manager's file whose pages are made from this
-    // store's.
-    RASTER_FILE *made = new (std::nothrow) RASTER_FILE(this, mgr->viewFile(), RASTER_FILE::newArgs());
-    if (made == nullptr) {
-        reportOutOfMemory("FAST_RASTER::duplicate( OP_RASTER_MGR *, PIX_STORE ** )");
+    PIX_STORE *made = duplicateIntoRasterFile(mgr, "FAST_RASTER::duplicate( OP_RASTER_MGR *, PIX_STORE ** )");
+    if (errorPending())
         return;
-    }
-    if (!errorPending())
-        duplicate(mgr, static_cast<PIX_STORE *>(made));
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return;
-    }
     *copy = made;
 }
 

@@ -7,12 +7,15 @@
 #include <new>
 
 #include "editor/session.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "paint/color.h"
+#include "picture/op_raster_mgr.h"
 #include "pixels/raster.h"
+#include "pixels/raster_file.h"
 
 namespace {
 
@@ -39,17 +42,10 @@ PIX_STORE::PIX_STORE(const ImplConstr &args) : PERS_OBJECT(args)
 {
     CALL_GUARD guard;
     if (errorPending()) return;
-    backgroundColor = new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-    if (backgroundColor == nullptr) {
-        reportOutOfMemory("PIX_STORE::PIX_STORE( ImplConstr )");
+    backgroundColor = checkedNew<RGB_COLOR>("PIX_STORE::PIX_STORE( ImplConstr )",
+                                            newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    if (backgroundColor == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete backgroundColor;
-        backgroundColor = nullptr;
-        return;
-    }
     backgroundPixel = nullptr;
     SESSION *session = SESSION::current();
     if (session != nullptr) {
@@ -366,6 +362,21 @@ PIX_STORE *PIX_STORE::duplicateIntoRaster(OP_RASTER_MGR *owner, const char *wher
     if (made != nullptr)
         made->setOwnOpRasterMgr(owner);
     return fillNewCopy(made, where);
+}
+
+PIX_STORE *PIX_STORE::duplicateIntoRasterFile(OP_RASTER_MGR *mgr, const char *where)
+{
+    CALL_GUARD guard;
+    RASTER_FILE *made = checkedNew<RASTER_FILE>(where, this, mgr->viewFile(), RASTER_FILE::newArgs());
+    if (made == nullptr)
+        return nullptr;
+    duplicate(mgr, static_cast<PIX_STORE *>(made));
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return nullptr;
+    }
+    return made;
 }
 
 void PIX_STORE::__updateEffectiveBBox(const BBOX &box) { effectiveBBox = box; }

@@ -363,6 +363,10 @@ protected:
     // The same in a new in-memory raster whose own raster manager is
     // `owner` (may be null).
     PIX_STORE *duplicateIntoRaster(OP_RASTER_MGR *owner, const char *where);
+    // A copy in a new raster file of `mgr`'s file, its pages made from this
+    // store's by duplicate( OP_RASTER_MGR *, PIX_STORE * ); null after a
+    // failure.
+    PIX_STORE *duplicateIntoRasterFile(OP_RASTER_MGR *mgr, const char *where);
     void _undo(PICTURE *picture);
     void _redo(PICTURE *picture);
     void _fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent,

@@ -6,6 +6,7 @@
 #include "editor/session.h"
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
 #include "foundation/page.h"
@@ -740,16 +741,10 @@ void RASTER::noteSaved(PERS_OBJECT_FILE *)
             reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", W_NOTE_SAVED);
             return;
         }
-        RASTER_DATA_RECORD *block = new (std::nothrow) RASTER_DATA_RECORD(int32_t(total), RASTER_DATA_RECORD::newArgs());
-        if (block == nullptr) {
-            reportOutOfMemory(W_NOTE_SAVED);
+        RASTER_DATA_RECORD *block =
+            checkedNew<RASTER_DATA_RECORD>(W_NOTE_SAVED, int32_t(total), RASTER_DATA_RECORD::newArgs());
+        if (block == nullptr)
             return;
-        }
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete block;
-            return;
-        }
         setRef(1, block);
         if (file != nullptr) {
             // Writing the raster places the block in the file.  The block's

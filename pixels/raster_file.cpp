@@ -5,6 +5,7 @@
 
 #include "editor/session.h"
 #include "foundation/byte_fields.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/loaded_page_list.h"
 #include "foundation/page.h"
@@ -516,16 +517,9 @@ void RASTER_FILE::__create(uint32_t widthBytes, uint32_t height, Otype type, uin
         setRef(1, nullptr);
         delete old;
     }
-    PAGES *list = new (std::nothrow) PAGES(PAGES::newArgs());
-    if (list == nullptr) {
-        reportOutOfMemory(where);
+    PAGES *list = checkedNew<PAGES>(where, PAGES::newArgs());
+    if (list == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete list;
-        return;
-    }
     setRef(1, list);
     if (dataFile == nullptr)
         dataFile = file;
@@ -704,18 +698,9 @@ void RASTER_FILE::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
         duplicate(copy);
         return;
     }
-    RASTER_FILE *made = new (std::nothrow) RASTER_FILE(this, mgr->viewFile(), newArgs());
-    if (made == nullptr) {
-        reportOutOfMemory(where);
+    PIX_STORE *made = duplicateIntoRasterFile(mgr, where);
+    if (errorPending())
         return;
-    }
-    if (!errorPending())
-        duplicate(mgr, static_cast<PIX_STORE *>(made));
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return;
-    }
     *copy = made;
 }
 
