@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/cache_manager.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/loaded_page_list.h"
 #include "foundation/scratch_manager.h"
@@ -141,12 +142,11 @@ void SESSION::viewBackgroundColor(COLOR **color_ptr_ptr)
 {
     CALL_GUARD guard;
     if (backgroundColor == nullptr) {
-        COLOR *made = new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        if (made == nullptr) {
-            reportOutOfMemory("SESSION::viewBackgroundColor( COLOR ** )");
+        COLOR *made = checkedNew<RGB_COLOR>("SESSION::viewBackgroundColor( COLOR ** )",
+                                            newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        if (made == nullptr)
             return;
-        }
-        if (!errorPending()) made->setRGB(1.0f, 1.0f, 1.0f);
+        made->setRGB(1.0f, 1.0f, 1.0f);
         if (errorPending()) {
             NESTED_LEVEL cleanup;
             delete made;
@@ -203,17 +203,10 @@ void SESSION::viewScratchPixVecList(PIX_VEC_LIST **list_ptr_ptr)
     CALL_GUARD guard;
     *list_ptr_ptr = nullptr;
     if (!scratchPixVecList) {
-        PIX_VEC_LIST *list = new (std::nothrow) PIX_VEC_LIST(16384, OTYPE_RGBA);
-        if (!list) {
-            reportOutOfMemory("SESSION::viewScratchPixVecList( PIX_VEC_LIST ** )");
+        scratchPixVecList =
+            checkedNew<PIX_VEC_LIST>("SESSION::viewScratchPixVecList( PIX_VEC_LIST ** )", 16384, OTYPE_RGBA);
+        if (scratchPixVecList == nullptr)
             return;
-        }
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete list;
-            return;
-        }
-        scratchPixVecList = list;
     }
     *list_ptr_ptr = scratchPixVecList;
 }

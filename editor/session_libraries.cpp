@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/session.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/library_caches.h"
 #include "foundation/library_directories.h"
@@ -26,17 +27,7 @@ void makeOnFirstUse(T **slot, const char *where, ARGS... args)
     CALL_GUARD guard;
     if (*slot != nullptr)
         return;
-    T *made = new (std::nothrow) T(args...);
-    if (made == nullptr) {
-        reportOutOfMemory(where);
-        return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return;
-    }
-    *slot = made;
+    *slot = checkedNew<T>(where, args...);
 }
 
 // A library folder: the library folder and a folder name of the string

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "editor/session.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/page_cache.h"
 #include "foundation/page_cache_key.h"
@@ -195,16 +196,9 @@ void CACHE_MANAGER::fetchByKey(PAGE_CACHE_KEY *key, V787_FILE *file, int32_t pag
         caches.removeMember(cache);
         delete cache;
     }
-    cache = new (std::nothrow) PAGE_CACHE(pageSize, key, levels, pool);
-    if (cache == nullptr) {
-        reportOutOfMemory(WHERE_FETCH);
+    cache = checkedNew<PAGE_CACHE>(WHERE_FETCH, pageSize, key, levels, pool);
+    if (cache == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete cache;
-        return;
-    }
     cache->file = file;
     caches.addAtEnd(cache);
     if (errorPending()) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/library_files.h"
 #include "foundation/sm_file.h"
@@ -35,22 +36,6 @@ void findCachedFile(LINKED_LIST *list, const TY_PATH *path, PERS_OBJECT_FILE **f
 namespace {
 
 // The cache operations are one pattern over three list and library classes.
-template <class LIST>
-LIST *makeList(const char *where)
-{
-    LIST *list = new (std::nothrow) LIST();
-    if (list == nullptr) {
-        reportOutOfMemory(where);
-        return nullptr;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete list;
-        return nullptr;
-    }
-    return list;
-}
-
 template <class LIBRARY>
 void getLibrary(LINKED_LIST *list, const TY_PATH *path, LIBRARY **library_ptr, Boolean *is_new_ptr,
                 const char *where)
@@ -110,7 +95,7 @@ void deleteLibraries(LINKED_LIST *list, bool release_acquired)
 BRUSH_LIB_CACHE::BRUSH_LIB_CACHE()
 {
     CALL_GUARD guard;
-    libraryList = makeList<BRUSH_LIB_LIST>("BRUSH_LIB_CACHE::BRUSH_LIB_CACHE( )");
+    libraryList = checkedNew<BRUSH_LIB_LIST>("BRUSH_LIB_CACHE::BRUSH_LIB_CACHE( )");
 }
 
 BRUSH_LIB_CACHE::~BRUSH_LIB_CACHE()
@@ -148,7 +133,7 @@ void BRUSH_LIB_CACHE::remove(PERS_OBJECT_FILE *library)
 PATTERN_LIB_CACHE::PATTERN_LIB_CACHE()
 {
     CALL_GUARD guard;
-    libraryList = makeList<PATTERN_LIB_LIST>("PATTERN_LIB_CACHE::PATTERN_LIB_CACHE( )");
+    libraryList = checkedNew<PATTERN_LIB_LIST>("PATTERN_LIB_CACHE::PATTERN_LIB_CACHE( )");
 }
 
 PATTERN_LIB_CACHE::~PATTERN_LIB_CACHE()
@@ -181,7 +166,7 @@ void PATTERN_LIB_CACHE::remove(PERS_OBJECT_FILE *library)
 TEXTURE_LIB_CACHE::TEXTURE_LIB_CACHE()
 {
     CALL_GUARD guard;
-    libraryList = makeList<TEXTURE_LIB_LIST>("TEXTURE_LIB_CACHE::TEXTURE_LIB_CACHE( )");
+    libraryList = checkedNew<TEXTURE_LIB_LIST>("TEXTURE_LIB_CACHE::TEXTURE_LIB_CACHE( )");
 }
 
 TEXTURE_LIB_CACHE::~TEXTURE_LIB_CACHE()

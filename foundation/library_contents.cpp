@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/checked_new.h"
 #include "foundation/element_lists.h"
 #include "foundation/error_slots.h"
 #include "foundation/library_files.h"
@@ -68,13 +69,10 @@ void addNewTexture(TEXTURE_LIBRARY *library, PIX_STORE *source, const BBOX &box,
     library->viewOpRasterMgr(&mgr);
     const TY_PATH *path = library->viewStore() != nullptr ? library->viewStore()->viewPath() : nullptr;
     std::string library_name = path != nullptr ? path->viewFileName() : "";
-    TEXTURE *texture = new (std::nothrow) TEXTURE(TEXTURE::newArgs());
-    if (texture == nullptr) {
-        reportOutOfMemory(where);
+    TEXTURE *texture = checkedNew<TEXTURE>(where, TEXTURE::newArgs());
+    if (texture == nullptr)
         return;
-    }
-    if (!errorPending())
-        texture->createFrom(source, box, mgr, name, source2, box2, library_name.data());
+    texture->createFrom(source, box, mgr, name, source2, box2, library_name.data());
     if (!errorPending())
         list->addAtEnd(texture);
     if (errorPending()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/session.h"
+#include "foundation/checked_new.h"
 #include "foundation/element.h"
 #include "foundation/error_slots.h"
 #include "foundation/library_caches.h"
@@ -49,16 +50,9 @@ void listLibraries(OS_DIRECTORY *directory, const char *where)
             return;
         if (!accepted)
             continue;
-        ELEMENT *element = new (std::nothrow) ELEMENT(entry.name.c_str(), type, directory);
-        if (element == nullptr) {
-            reportOutOfMemory(where);
+        ELEMENT *element = checkedNew<ELEMENT>(where, entry.name.c_str(), type, directory);
+        if (element == nullptr)
             return;
-        }
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete element;
-            return;
-        }
         directory->addElement(element);
         if (errorPending()) {
             NESTED_LEVEL cleanup;

@@ -1,6 +1,7 @@
 #include "foundation/library_roots.h"
 
 #include "foundation/error_slots.h"
+#include "foundation/pers_linked_list.h"
 #include "foundation/pers_types.h"
 #include "pixels/raster_file.h"
 
@@ -53,16 +54,7 @@ LIBRARY_ROOT::~LIBRARY_ROOT()
     PERS_LINKED_LIST *list = viewElementList();
     if (list == nullptr)
         return;
-    NESTED_LEVEL cleanup;
-    PERS_OBJECT *member = nullptr;
-    Boolean found = FALSE;
-    for (list->viewFirst(&member, &found); found && !errorPending(); list->viewNext(&member, &found)) {
-        list->remove();
-        if (errorPending())
-            break;
-        delete member;
-    }
-    delete list;
+    deleteOwnedList(list, this);
     setRef(1, nullptr);
 }
 

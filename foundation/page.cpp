@@ -5,6 +5,7 @@
 #include "editor/session.h"
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/page_pool.h"
 #include "foundation/persd_array.h"
@@ -60,17 +61,10 @@ PAGE::PAGE(RASTER_FILE *, PERS_OBJECT_FILE *dataFile, int32_t size, const ImplCo
         return;
     setPageNo(-1);
     putInt32(body, PAGE_SIZE_OFFSET, size);
-    PAGE_DATA_ARRAY *array = new (std::nothrow)
-        PAGE_DATA_ARRAY(1, size, newPersArgs(PAGE_DATA_ARRAY_TYPE, 8, 4));
-    if (array == nullptr) {
-        reportOutOfMemory(WHERE_RASTER_PAGE);
+    PAGE_DATA_ARRAY *array =
+        checkedNew<PAGE_DATA_ARRAY>(WHERE_RASTER_PAGE, 1, size, newPersArgs(PAGE_DATA_ARRAY_TYPE, 8, 4));
+    if (array == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete array;
-        return;
-    }
     setRef(PAGE_DATA_SLOT, array);
     ownerFile = dataFile;
     data = arrayBytes();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "editor/session.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/page_cache_key.h"
@@ -90,17 +91,7 @@ PAGE_LIST_MGR *PAGE_CACHE::_newLevelList(const char *where)
         if (errorPending())
             return nullptr;
     }
-    PAGE_LIST_MGR *list = new (std::nothrow) PAGE_LIST_MGR(path, pool, TRUE);
-    if (list == nullptr) {
-        reportOutOfMemory(where);
-        return nullptr;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete list;
-        return nullptr;
-    }
-    return list;
+    return checkedNew<PAGE_LIST_MGR>(where, path, pool, TRUE);
 }
 
 PAGE_CACHE::~PAGE_CACHE()

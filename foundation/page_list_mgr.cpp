@@ -3,6 +3,7 @@
 #include <limits>
 #include <new>
 
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/page_pool.h"
@@ -33,17 +34,9 @@ PAGE_LIST_MGR::PAGE_LIST_MGR(TY_PATH *scratchPath, PAGE_POOL *givenPool, Boolean
     CALL_GUARD guard;
     if (errorPending())
         return;
-    pages = new (std::nothrow) PAGES(this, PAGES::newArgs());
-    if (pages == nullptr) {
-        reportOutOfMemory(WHERE_CONSTRUCTOR);
+    pages = checkedNew<PAGES>(WHERE_CONSTRUCTOR, this, PAGES::newArgs());
+    if (pages == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete pages;
-        pages = nullptr;
-        return;
-    }
     pool = givenPool;
     removeFileAtEnd = removeAtEnd;
     hasPath = scratchPath != nullptr && scratchPath->viewString()[0] != '\0';

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/byte_fields.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
@@ -183,16 +184,9 @@ PERS_LIST_LINK *PERS_LINKED_LIST::predecessorOf(PERS_LIST_LINK *link)
 
 PERS_LIST_LINK *PERS_LINKED_LIST::makeLink(PERS_OBJECT *member, const char *where)
 {
-    PERS_LIST_LINK *link = new (std::nothrow) PERS_LIST_LINK(PERS_LIST_LINK::newArgs());
-    if (link == nullptr) {
-        reportOutOfMemory(where);
+    PERS_LIST_LINK *link = checkedNew<PERS_LIST_LINK>(where, PERS_LIST_LINK::newArgs());
+    if (link == nullptr)
         return nullptr;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete link;
-        return nullptr;
-    }
     link->setMember(member);
     return link;
 }
@@ -606,4 +600,20 @@ void PERS_LINKED_LIST::popPosition()
     prevLink = saved.prev;
     nextLink = saved.next;
     positioned = saved.positioned;
+}
+
+void deleteOwnedList(PERS_LINKED_LIST *list, const PERS_OBJECT *owner)
+{
+    CALL_GUARD guard;
+    NESTED_LEVEL cleanup;
+    PERS_OBJECT *member = nullptr;
+    Boolean found = FALSE;
+    for (list->viewFirst(&member, &found); found && !errorPending(); list->viewNext(&member, &found)) {
+        list->remove();
+        if (errorPending())
+            break;
+        if (member != owner)
+            delete member;
+    }
+    delete list;
 }

@@ -177,3 +177,9 @@ class PERS_OBJECT_LIST : public TYPED_PERS_LIST<PERS_OBJECT, PERS_OBJECT_LIST_TY
 public:
     explicit PERS_OBJECT_LIST(const ImplConstr &args) : TYPED_PERS_LIST(args) {}
 };
+
+// For an owner whose list and listed objects are its own: takes every member
+// off the list and deletes it, then deletes the list (the clean-up runs in a
+// nested level, so it also serves while an error is pending).  A member that
+// is the owner itself, as a damaged file can make it, is only taken off.
+void deleteOwnedList(PERS_LINKED_LIST *list, const PERS_OBJECT *owner);

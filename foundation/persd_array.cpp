@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
@@ -82,16 +83,9 @@ void PERSD_ARRAY::duplicate(PERSD_ARRAY **pda_ptr_ptr, OP_RASTER_MGR *mgr, Boole
     }
 
     ImplConstr args = newPersArgs(type, storedBodyLength + 4 - elementSize * elementCount, 4);
-    PERSD_ARRAY *array = new (std::nothrow) PERSD_ARRAY(elementSize, elementCount, args);
-    if (array == nullptr) {
-        reportOutOfMemory(WHERE_DUPLICATE);
+    PERSD_ARRAY *array = checkedNew<PERSD_ARRAY>(WHERE_DUPLICATE, elementSize, elementCount, args);
+    if (array == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete array;
-        return;
-    }
     std::memcpy(array->data, data, size_t(elementSize) * size_t(elementCount));
     array->setOwnOpRasterMgr(mgr);
     if (entityTableExists()) {

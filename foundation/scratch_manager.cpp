@@ -4,6 +4,7 @@
 #include <new>
 
 #include "editor/session.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
 #include "foundation/ty_path.h"
@@ -85,16 +86,7 @@ SCRATCH_MANAGER::SCRATCH_MANAGER(SCRATCH_PATH *folderPath)
         reportOutOfMemory(WHERE_CONSTRUCTOR);
         return;
     }
-    rasterManager = new (std::nothrow) OP_RASTER_MGR(folder, nullptr);
-    if (rasterManager == nullptr) {
-        reportOutOfMemory(WHERE_CONSTRUCTOR);
-        return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete rasterManager;
-        rasterManager = nullptr;
-    }
+    rasterManager = checkedNew<OP_RASTER_MGR>(WHERE_CONSTRUCTOR, folder, nullptr);
 }
 
 SCRATCH_MANAGER::~SCRATCH_MANAGER()

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/byte_fields.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/page_cache.h"
 #include "foundation/sm_file_format.h"
@@ -54,16 +55,7 @@ SM_FILE::SM_FILE(const TY_PATH *path)
         reportError(sm::ERR_PATH_TOO_LONG, message.c_str(), W_CTOR);
         return;
     }
-    container = new (std::nothrow) V787_FILE(path, 0);
-    if (container == nullptr) {
-        reportOutOfMemory(W_CTOR);
-        return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete container;
-        container = nullptr;
-    }
+    container = checkedNew<V787_FILE>(W_CTOR, path, 0);
 }
 
 SM_FILE::~SM_FILE()

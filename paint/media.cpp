@@ -4,8 +4,10 @@
 #include <new>
 
 #include "foundation/byte_fields.h"
+#include "foundation/checked_new.h"
 #include "foundation/element_lists.h"
 #include "foundation/error_slots.h"
+#include "foundation/pers_linked_list.h"
 #include "foundation/pers_types.h"
 #include "paint/texture.h"
 
@@ -84,16 +86,9 @@ void MEDIA::setUp()
         upgradeLevel(MEDIA_TYPE, MEDIA_BODY_BYTES, 1);
         return;
     }
-    MEDIUM_ELEMENT_LIST *list = new (std::nothrow) MEDIUM_ELEMENT_LIST(MEDIUM_ELEMENT_LIST::newArgs());
-    if (list == nullptr) {
-        reportOutOfMemory(W_CONSTRUCTOR);
+    MEDIUM_ELEMENT_LIST *list = checkedNew<MEDIUM_ELEMENT_LIST>(W_CONSTRUCTOR, MEDIUM_ELEMENT_LIST::newArgs());
+    if (list == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete list;
-        return;
-    }
     setRef(1, list);
 }
 
@@ -106,21 +101,10 @@ MEDIA::~MEDIA()
     MEDIUM_ELEMENT_LIST *list = viewMediumList();
     if (list == nullptr)
         return;
-    NESTED_LEVEL cleanup;
-    PERS_OBJECT *member = nullptr;
-    Boolean found = FALSE;
-    for (list->viewFirst(&member, &found); found && !errorPending(); list->viewNext(&member, &found)) {
-        list->remove();
-        if (errorPending())
-            break;
-        // A damaged file may list the group inside itself.
-        if (member != this)
-            delete member;
-    }
     // The list is owned too: left behind it would leak, or stay in the file
     // with no object naming it.
     setRef(1, nullptr);
-    delete list;
+    deleteOwnedList(list, this);
 }
 
 void MEDIA::viewName(char *out) const { getName(body, MEDIA_NAME_OFFSET, MEDIA_NAME_BYTES, out); }
@@ -185,16 +169,9 @@ void MEDIUM::setParams(const vchar *name, const vchar *texture_name, const vchar
         reportError(ERR_INVALID_INVOCATION, "A medium name is longer than its field", W_SET_PARAMS);
         return;
     }
-    TEXTURE *texture = new (std::nothrow) TEXTURE(texture_name, texture_lib_name, TEXTURE::newArgs());
-    if (texture == nullptr) {
-        reportOutOfMemory(W_SET_PARAMS);
+    TEXTURE *texture = checkedNew<TEXTURE>(W_SET_PARAMS, texture_name, texture_lib_name, TEXTURE::newArgs());
+    if (texture == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete texture;
-        return;
-    }
     // The medium owns its texture: an earlier one would be lost.
     deleteTextures();
     setRef(2, texture);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "foundation/typed_lists.h"
@@ -63,16 +64,9 @@ void PICTURE_CACHE::getByPath(const TY_PATH *path, PICTURE **picture_ptr, Boolea
     find(path, picture_ptr, &found);
     if (found)
         return;
-    PICTURE *picture = new (std::nothrow) PICTURE(path);
-    if (picture == nullptr) {
-        reportOutOfMemory(where);
+    PICTURE *picture = checkedNew<PICTURE>(where, path);
+    if (picture == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete picture;
-        return;
-    }
     list->addAtEnd(picture);
     if (errorPending()) {
         NESTED_LEVEL cleanup;

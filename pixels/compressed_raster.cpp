@@ -4,6 +4,7 @@
 #include <new>
 
 #include "foundation/byte_fields.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/persd_array.h"
@@ -155,17 +156,9 @@ void COMPRESSED_RASTER::__create(uint32_t widthBytes, uint32_t height, Otype typ
         page = nullptr;
     }
     if (page == nullptr) {
-        page = new (std::nothrow) PAGE(size, PAGE::newArgs());
-        if (page == nullptr) {
-            reportOutOfMemory(where);
+        page = checkedNew<PAGE>(where, size, PAGE::newArgs());
+        if (page == nullptr)
             return;
-        }
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete page;
-            page = nullptr;
-            return;
-        }
     }
     page->notLoaded = FALSE;
     if (backgroundPixel != nullptr && bytesPerPixel > 0)
@@ -277,16 +270,9 @@ void COMPRESSED_RASTER::replaceDataArray(int32_t size, const char *where)
         setRef(1, nullptr);
         delete old;
     }
-    PERSD_ARRAY *array = new (std::nothrow) PERSD_ARRAY(1, size, PERSD_ARRAY::newArgs());
-    if (array == nullptr) {
-        reportOutOfMemory(where);
+    PERSD_ARRAY *array = checkedNew<PERSD_ARRAY>(where, 1, size, PERSD_ARRAY::newArgs());
+    if (array == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete array;
-        return;
-    }
     setRef(1, array);
     putInt32(body, B_SIZE, size);
 }
@@ -465,28 +451,22 @@ void COMPRESSED_RASTER::__updateEffectiveBBox(const BBOX &box)
     putInt32(body, B_BOX + 12, box.bottom);
 }
 
+void COMPRESSED_RASTER::duplicate(PIX_STORE **copy)
+{
+    duplicateIntoScratch(copy, FALSE, "COMPRESSED_RASTER::duplicate( PIX_STORE ** )");
+}
+
 void COMPRESSED_RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
 {
     CALL_GUARD guard;
     static const char where[] = "COMPRESSED_RASTER::duplicate( OP_COMPRESSED_RASTER_MGR *, PIX_STORE ** )";
     if (mgr == nullptr) {
-        PIX_STORE::duplicate(copy);
+        duplicate(copy);
         return;
     }
-    COMPRESSED_RASTER *made = new (std::nothrow) COMPRESSED_RASTER(newArgs());
-    if (made == nullptr) {
-        reportOutOfMemory(where);
+    PIX_STORE *made = fillNewCopy(new (std::nothrow) COMPRESSED_RASTER(newArgs()), where);
+    if (errorPending())
         return;
-    }
-    if (!errorPending())
-        made->createCopyOf(this, 0);
-    if (!errorPending())
-        made->open(FALSE);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return;
-    }
     *copy = made;
 }
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "pixels/bit_array.h"
 #include "pixels/raster_record.h"
@@ -17,16 +18,7 @@ void CURR_PIX_STORE::makeEditedTiles(const char *where)
     CALL_GUARD guard;
     delete editedTiles;
     editedTiles = nullptr;
-    BIT_ARRAY *bits = new (std::nothrow) BIT_ARRAY(container->viewPageCount());
-    if (bits == nullptr) {
-        reportOutOfMemory(where);
-        return;
-    }
-    if (errorPending()) {
-        delete bits;
-        return;
-    }
-    editedTiles = bits;
+    editedTiles = checkedNew<BIT_ARRAY>(where, container->viewPageCount());
 }
 
 void CURR_PIX_STORE::__create(uint32_t widthBytes, uint32_t height, Otype type, uint32_t tileWidthBytes,

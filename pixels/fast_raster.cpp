@@ -14,7 +14,6 @@
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "picture/op_raster_mgr.h"
-#include "pixels/raster_file.h"
 
 namespace {
 
@@ -200,6 +199,62 @@ void FAST_RASTER::freePage(PAGE *page)
 }
 
 // ---------------------------------------------------------------------------
+// Layers
+
+void FAST_RASTER::viewLayerPageOf(int32_t n, PAGE **page, Boolean checkout, const char *where)
+{
+    CALL_GUARD guard;
+    *page = nullptr;
+    if (pageCache == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    Boolean isNew = FALSE;
+    pageCache->viewLayerPage(n, page, &isNew, checkout);
+    if (errorPending())
+        return;
+    fillIfNeeded(*page);
+    if (errorPending())
+        *page = nullptr;
+}
+
+void FAST_RASTER::viewLayerPage(int32_t n, PAGE **page)
+{
+    viewLayerPageOf(n, page, FALSE, "FAST_RASTER::viewLayerPage( long, PAGE** )");
+}
+
+void FAST_RASTER::checkoutLayerPage(int32_t n, PAGE **page)
+{
+    viewLayerPageOf(n, page, TRUE, "FAST_RASTER::checkoutLayerPage( long, PAGE** )");
+}
+
+void FAST_RASTER::adjustLayerLevels(int32_t levelCount) { if (pageCache != nullptr) pageCache->adjustLayerLevels(levelCount); }
+void FAST_RASTER::checkinLayerPage(PAGE *page) { if (pageCache != nullptr) pageCache->checkinLayerPage(page); }
+void FAST_RASTER::setCurrLayerLevel(int32_t level) { if (pageCache != nullptr) pageCache->setCurrLayerLevel(level); }
+int32_t FAST_RASTER::viewCurrLayerLevel() { return pageCache != nullptr ? pageCache->viewCurrLayerLevel() : -1; }
+int32_t FAST_RASTER::viewLayerLevelCount() { return pageCache != nullptr ? pageCache->viewLayerCount() : -1; }
+
+void FAST_RASTER::updateCurrentLayer()
+{
+    if (pageCache != nullptr)
+        pageCache->updateCurrentLayer(pageCache->viewCurrLayerLevel());
+}
+
+void FAST_RASTER::switchToLayer(int32_t layerLevel, Boolean *layerUpdated)
+{
+    if (pageCache != nullptr)
+        pageCache->switchToLayer(layerLevel, layerUpdated);
+}
+
+void FAST_RASTER::flushCurrLayer(Boolean allAbove) { if (pageCache != nullptr) pageCache->flushCurrLayer(allAbove); }
+
+void FAST_RASTER::viewCachedPageMinMax(uint32_t tileRowCount, uint32_t tileColCount, BBOX &tileMinMax)
+{
+    if (pageCache != nullptr)
+        pageCache->viewCachedPageMinMax(int32_t(tileRowCount), int32_t(tileColCount), &tileMinMax);
+}
+
+// ---------------------------------------------------------------------------
 // Levels
 
 void FAST_RASTER::undo(PAGES **pages, Boolean *stepTaken)
@@ -362,22 +417,7 @@ void FAST_RASTER::clear()
 void FAST_RASTER::duplicate(PIX_STORE **copy)
 {
     CALL_GUARD guard;
-    *copy = nullptr;
-    FAST_RASTER *made = new (std::nothrow) FAST_RASTER();
-    if (made == nullptr) {
-        reportOutOfMemory("FAST_RASTER::duplicate( PIX_STORE ** )");
-        return;
-    }
-    if (!errorPending())
-        made->createCopyOf(this, 0);
-    if (!errorPending())
-        made->open(FALSE);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return;
-    }
-    *copy = made;
+    *copy = fillNewCopy(new (std::nothrow) FAST_RASTER(), "FAST_RASTER::duplicate( PIX_STORE ** )");
 }
 
 void FAST_RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
@@ -387,20 +427,9 @@ void FAST_RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
         return;
     }
     CALL_GUARD guard;
-    // A raster file in the manager's file whose pages are made from this
-    // store's.
-    RASTER_FILE *made = new (std::nothrow) RASTER_FILE(this, mgr->viewFile(), RASTER_FILE::newArgs());
-    if (made == nullptr) {
-        reportOutOfMemory("FAST_RASTER::duplicate( OP_RASTER_MGR *, PIX_STORE ** )");
+    PIX_STORE *made = duplicateIntoRasterFile(mgr, "FAST_RASTER::duplicate( OP_RASTER_MGR *, PIX_STORE ** )");
+    if (errorPending())
         return;
-    }
-    if (!errorPending())
-        duplicate(mgr, static_cast<PIX_STORE *>(made));
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return;
-    }
     *copy = made;
 }
 

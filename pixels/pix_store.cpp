@@ -7,11 +7,15 @@
 #include <new>
 
 #include "editor/session.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "paint/color.h"
+#include "picture/op_raster_mgr.h"
+#include "pixels/raster.h"
+#include "pixels/raster_file.h"
 
 namespace {
 
@@ -38,17 +42,10 @@ PIX_STORE::PIX_STORE(const ImplConstr &args) : PERS_OBJECT(args)
 {
     CALL_GUARD guard;
     if (errorPending()) return;
-    backgroundColor = new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-    if (backgroundColor == nullptr) {
-        reportOutOfMemory("PIX_STORE::PIX_STORE( ImplConstr )");
+    backgroundColor = checkedNew<RGB_COLOR>("PIX_STORE::PIX_STORE( ImplConstr )",
+                                            newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    if (backgroundColor == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete backgroundColor;
-        backgroundColor = nullptr;
-        return;
-    }
     backgroundPixel = nullptr;
     SESSION *session = SESSION::current();
     if (session != nullptr) {
@@ -307,7 +304,8 @@ void PIX_STORE::viewScratchStore(PIX_STORE **store)
         manager->viewSimpleStore(store);
 }
 
-void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where)
+void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where,
+                                     const std::function<void(PIX_STORE *)> &prepare)
 {
     CALL_GUARD guard;
     *copy = nullptr;
@@ -321,7 +319,10 @@ void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const 
         manager->viewSimpleStore(&made);
     if (errorPending())
         return;
-    made->createCopyOf(this, 0);
+    if (prepare)
+        prepare(made);
+    if (!errorPending())
+        made->createCopyOf(this, 0);
     if (!errorPending())
         made->open(FALSE);
     if (errorPending()) {
@@ -333,6 +334,49 @@ void PIX_STORE::duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const 
         return;
     }
     *copy = made;
+}
+
+PIX_STORE *PIX_STORE::fillNewCopy(PIX_STORE *made, const char *where)
+{
+    CALL_GUARD guard;
+    if (made == nullptr) {
+        reportOutOfMemory(where);
+        return nullptr;
+    }
+    if (!errorPending())
+        made->createCopyOf(this, 0);
+    if (!errorPending())
+        made->open(FALSE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return nullptr;
+    }
+    return made;
+}
+
+PIX_STORE *PIX_STORE::duplicateIntoRaster(OP_RASTER_MGR *owner, const char *where)
+{
+    CALL_GUARD guard;
+    RASTER *made = new (std::nothrow) RASTER(RASTER::newArgs());
+    if (made != nullptr)
+        made->setOwnOpRasterMgr(owner);
+    return fillNewCopy(made, where);
+}
+
+PIX_STORE *PIX_STORE::duplicateIntoRasterFile(OP_RASTER_MGR *mgr, const char *where)
+{
+    CALL_GUARD guard;
+    RASTER_FILE *made = checkedNew<RASTER_FILE>(where, this, mgr->viewFile(), RASTER_FILE::newArgs());
+    if (made == nullptr)
+        return nullptr;
+    duplicate(mgr, static_cast<PIX_STORE *>(made));
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return nullptr;
+    }
+    return made;
 }
 
 void PIX_STORE::__updateEffectiveBBox(const BBOX &box) { effectiveBBox = box; }

@@ -352,8 +352,21 @@ protected:
     void _releaseTile(TILE *tile);
     // A copy of this store in a new temporary or simple store of the
     // session's scratch manager, open for editing; after a failure none,
-    // and nothing left listed.
-    void duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where);
+    // and nothing left listed.  `prepare`, when given, readies the new store
+    // before the pixels are copied (a failure there counts as any other).
+    void duplicateIntoScratch(PIX_STORE **copy, Boolean temporary, const char *where,
+                              const std::function<void(PIX_STORE *)> &prepare = {});
+    // Fills `made`, a new store handed over here (null: out of memory),
+    // with a copy of this store and opens it for editing; after a failure
+    // it is deleted and the answer is null.
+    PIX_STORE *fillNewCopy(PIX_STORE *made, const char *where);
+    // The same in a new in-memory raster whose own raster manager is
+    // `owner` (may be null).
+    PIX_STORE *duplicateIntoRaster(OP_RASTER_MGR *owner, const char *where);
+    // A copy in a new raster file of `mgr`'s file, its pages made from this
+    // store's by duplicate( OP_RASTER_MGR *, PIX_STORE * ); null after a
+    // failure.
+    PIX_STORE *duplicateIntoRasterFile(OP_RASTER_MGR *mgr, const char *where);
     void _undo(PICTURE *picture);
     void _redo(PICTURE *picture);
     void _fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent,

@@ -6,6 +6,7 @@
 #include "editor/session.h"
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
 #include "foundation/page.h"
@@ -740,16 +741,10 @@ void RASTER::noteSaved(PERS_OBJECT_FILE *)
             reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", W_NOTE_SAVED);
             return;
         }
-        RASTER_DATA_RECORD *block = new (std::nothrow) RASTER_DATA_RECORD(int32_t(total), RASTER_DATA_RECORD::newArgs());
-        if (block == nullptr) {
-            reportOutOfMemory(W_NOTE_SAVED);
+        RASTER_DATA_RECORD *block =
+            checkedNew<RASTER_DATA_RECORD>(W_NOTE_SAVED, int32_t(total), RASTER_DATA_RECORD::newArgs());
+        if (block == nullptr)
             return;
-        }
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete block;
-            return;
-        }
         setRef(1, block);
         if (file != nullptr) {
             // Writing the raster places the block in the file.  The block's
@@ -811,7 +806,6 @@ void RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
         return;
     }
     const Boolean grouped = PERS_OBJECT::entityTableExists() && objectId >= 0 ? TRUE : FALSE;
-    RASTER *made = nullptr;
     if (grouped) {
         PERS_OBJECT *found = nullptr;
         int32_t entity = -1;
@@ -821,7 +815,7 @@ void RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
                 if (errorPending())
                     return;
             }
-            made = dynamic_cast<RASTER *>(found);
+            RASTER *made = dynamic_cast<RASTER *>(found);
             if (made == nullptr) {
                 reportInvalidInvocation(W_DUPLICATE_MGR);
                 return;
@@ -832,23 +826,15 @@ void RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
             return;
         }
     }
-    made = new (std::nothrow) RASTER(newArgs());
-    if (made == nullptr) {
-        reportOutOfMemory(W_DUPLICATE_MGR);
+    PIX_STORE *fresh = duplicateIntoRaster(mgr, W_DUPLICATE_MGR);
+    if (errorPending())
         return;
-    }
-    if (!errorPending()) {
-        made->setOwnOpRasterMgr(mgr);
-        made->createCopyOf(this, 0);
-    }
-    if (!errorPending())
-        made->open(FALSE);
-    if (!errorPending() && grouped)
-        PERS_OBJECT::addToEntityTable(objectId, made);
+    if (grouped)
+        PERS_OBJECT::addToEntityTable(objectId, fresh);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
-        delete made;
+        delete fresh;
         return;
     }
-    *copy = made;
+    *copy = fresh;
 }

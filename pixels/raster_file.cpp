@@ -5,6 +5,7 @@
 
 #include "editor/session.h"
 #include "foundation/byte_fields.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/loaded_page_list.h"
 #include "foundation/page.h"
@@ -12,6 +13,8 @@
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "foundation/scratch_manager.h"
+#include "foundation/sm_file.h"
+#include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "picture/op_raster_mgr.h"
 #include "picture/picture.h"
@@ -376,6 +379,16 @@ void RASTER_FILE::getPreviousPage(int32_t n, PAGE **out)
     *out = previous;
 }
 
+// A raster file has no levels of its own: marking it marks the entity store
+// of the file that holds it.
+void RASTER_FILE::mark()
+{
+    CALL_GUARD guard;
+    PERS_OBJECT_FILE *owner = viewFile();
+    if (owner != nullptr && owner->viewStore() != nullptr)
+        owner->viewStore()->mark();
+}
+
 void RASTER_FILE::viewPage(int32_t n, PAGE **page) { getPage(2, n, page); }
 void RASTER_FILE::editPage(int32_t n, PAGE **page) { getPage(3, n, page); }
 void RASTER_FILE::viewUnmodPage(int32_t n, PAGE **page) { getPage(4, n, page); }
@@ -504,16 +517,9 @@ void RASTER_FILE::__create(uint32_t widthBytes, uint32_t height, Otype type, uin
         setRef(1, nullptr);
         delete old;
     }
-    PAGES *list = new (std::nothrow) PAGES(PAGES::newArgs());
-    if (list == nullptr) {
-        reportOutOfMemory(where);
+    PAGES *list = checkedNew<PAGES>(where, PAGES::newArgs());
+    if (list == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete list;
-        return;
-    }
     setRef(1, list);
     if (dataFile == nullptr)
         dataFile = file;
@@ -692,18 +698,9 @@ void RASTER_FILE::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
         duplicate(copy);
         return;
     }
-    RASTER_FILE *made = new (std::nothrow) RASTER_FILE(this, mgr->viewFile(), newArgs());
-    if (made == nullptr) {
-        reportOutOfMemory(where);
+    PIX_STORE *made = duplicateIntoRasterFile(mgr, where);
+    if (errorPending())
         return;
-    }
-    if (!errorPending())
-        duplicate(mgr, static_cast<PIX_STORE *>(made));
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return;
-    }
     *copy = made;
 }
 
@@ -735,6 +732,8 @@ void RASTER_FILE::refreshCache() { invalid("RASTER_FILE::refreshCache( )"); }
 void RASTER_FILE::viewModifiedPages(PAGES **) { invalid("RASTER_FILE::viewModifiedPages( PAGES ** )"); }
 void RASTER_FILE::viewAllPages(PAGES **) { invalid("RASTER_FILE::viewAllPages( PAGES ** )"); }
 void RASTER_FILE::viewLatestModifiedPages(PAGES **) { invalid("RASTER_FILE::viewLatestModifiedPages( PAGES ** )"); }
+TY_PATH RASTER_FILE::viewPathName() { return TY_PATH(""); }
+
 void RASTER_FILE::changeTo(TY_PATH *) { invalid("RASTER_FILE::changeTo( vfsPath * )"); }
 
 void RASTER_FILE::switchTo(TY_PATH *)

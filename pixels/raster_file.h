@@ -51,7 +51,7 @@ public:
     void commit() override;
     void softCommit() override {}
     void merge() override;
-    void mark() override {}
+    void mark() override;
     void open(Boolean readOnly) override;
     void close(Boolean readOnly) override;
     void softAcquire(int32_t mode) override;
@@ -64,6 +64,8 @@ public:
     void viewScratchStore(PIX_STORE **store) override;
     void changeTo(TY_PATH *path) override;
     void switchTo(TY_PATH *path) override;
+    // A raster file has no file of its own: no path, and nothing to say.
+    TY_PATH viewPathName() override;
     void renameTo(TY_PATH *) override {}
     void verifyIdentity(char *, Boolean *) override {}
     void viewResolution(float *resolution) override;

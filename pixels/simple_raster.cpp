@@ -10,6 +10,8 @@
 #include "foundation/page.h"
 #include "foundation/page_list_mgr.h"
 #include "foundation/page_pool.h"
+#include "foundation/scratch_manager.h"
+#include "foundation/ty_path.h"
 #include "kernels/otype.h"
 
 namespace {
@@ -48,6 +50,10 @@ void SIMPLE_RASTER::freeStorage()
         close(editCount < openCount ? TRUE : FALSE);
     if (pageListMgr != nullptr)
         pageListMgr->deleteAll(TRUE);
+    // A removed store is no longer the scratch manager's to delete: left on
+    // its list, it would be deleted again when the session ends.
+    if (SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession())
+        manager->removeSimpleStore(this);
 }
 
 void SIMPLE_RASTER::clear()
@@ -262,4 +268,37 @@ void SIMPLE_RASTER::duplicate(OP_RASTER_MGR *, PIX_STORE *copy)
         height = uint32_t(bbox.bottom - bbox.top + 1);
     }
     copy->createWithBackground(width, height, pixelType, resolution, nullptr, tileWidth, tileHeight, 1, 0);
+}
+
+// The pattern goes over before the pixels, so that every page the copy
+// makes while it is filled starts as the source's did.
+void SIMPLE_RASTER::duplicate(PIX_STORE **copy)
+{
+    CALL_GUARD guard;
+    duplicateIntoScratch(copy, FALSE, "SIMPLE_RASTER::duplicate( PIX_STORE ** )", [this](PIX_STORE *made) {
+        if (auto *simple = dynamic_cast<SIMPLE_RASTER *>(made))
+            _duplicatePattern(simple);
+    });
+}
+
+// A plain duplicate already carries the pattern over.
+void SIMPLE_RASTER::duplicateWithPattern(PIX_STORE **copy) { duplicate(copy); }
+
+void SIMPLE_RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
+{
+    CALL_GUARD guard;
+    if (mgr == nullptr) {
+        duplicate(copy);
+        return;
+    }
+    PIX_STORE *made = duplicateIntoRaster(nullptr, "SIMPLE_RASTER::duplicate( OP_RASTER_MGR *, PIX_STORE ** )");
+    if (errorPending())
+        return;
+    *copy = made;
+}
+
+TY_PATH SIMPLE_RASTER::viewPathName()
+{
+    const TY_PATH *path = pageListMgr != nullptr ? pageListMgr->viewPath() : nullptr;
+    return path != nullptr ? *path : TY_PATH("");
 }

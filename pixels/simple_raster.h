@@ -28,8 +28,15 @@ public:
     void open(Boolean readOnly) override;
     void close(Boolean readOnly) override;
     void acquire() override;
+    // A copy in a new simple store of the session, with this store's
+    // pattern, open for editing.
+    void duplicate(PIX_STORE **copy) override;
     void duplicate(OP_RASTER_MGR *mgr, PIX_STORE *copy) override;
-    using PIX_STORE::duplicate;
+    // With a manager, a copy in a new in-memory raster, which has no
+    // pattern; without one, as duplicate(copy).
+    void duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy) override;
+    // The scratch file of the store's pages; empty when they stay in memory.
+    TY_PATH viewPathName() override;
     void viewResolution(float *value) override { *value = resolution; }
     void setResolution(float value) override { resolution = resolution2 = value; }
     void viewPage(int32_t pageNumber, PAGE **page) override;
@@ -51,6 +58,8 @@ public:
     // Takes over the pattern pixels (freed with the store).
     void setPattern(char *pixels, uint32_t width, uint32_t height, Otype type);
     void _duplicatePattern(SIMPLE_RASTER *target);
+    // A copy in a new simple store that keeps the pattern.
+    virtual void duplicateWithPattern(PIX_STORE **copy);
     void discardPage(PAGE *page);
 
     int32_t viewOpenCount() const { return openCount; }

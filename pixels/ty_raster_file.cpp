@@ -5,6 +5,7 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/os_file.h"
 #include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
@@ -340,6 +341,15 @@ void TY_RASTER_FILE::duplicate(OP_RASTER_MGR *, PIX_STORE *copy)
 void TY_RASTER_FILE::duplicate(PIX_STORE **copy)
 {
     duplicateIntoScratch(copy, TRUE, "TY_RASTER_FILE::duplicate( PIX_STORE ** )");
+}
+
+void TY_RASTER_FILE::duplicate(OP_RASTER_MGR *, PIX_STORE **copy)
+{
+    CALL_GUARD guard;
+    PIX_STORE *made = duplicateIntoRaster(nullptr, "TY_RASTER_FILE::duplicate( OP_RASTER_MGR *, PIX_STORE ** )");
+    if (errorPending())
+        return;
+    *copy = made;
 }
 
 // Scratch work of a file-kept store goes to another native file, listed
@@ -807,6 +817,15 @@ void TY_RASTER_FILE::setFileId(int32_t fileId)
 int32_t TY_RASTER_FILE::viewFileOffset() { return container->viewFileOffset(); }
 int32_t TY_RASTER_FILE::viewFileId() { return container->viewFileId(); }
 void TY_RASTER_FILE::fixedFile(Boolean fixed) { container->setFixed(fixed); }
+
+OS_FILE *TY_RASTER_FILE::viewOsFile() { return container != nullptr ? container->viewOsFile() : nullptr; }
+
+TY_PATH TY_RASTER_FILE::viewPathName()
+{
+    OS_FILE *file = viewOsFile();
+    const TY_PATH *path = file != nullptr ? file->viewPath() : nullptr;
+    return path != nullptr ? *path : TY_PATH("");
+}
 
 void TY_RASTER_FILE::viewFileLength(int32_t *length) { *length = container->viewLength(); }
 

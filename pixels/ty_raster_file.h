@@ -63,7 +63,8 @@ public:
     // A copy in a new temporary store of the session, open for editing; the
     // caller gives it back through the session.
     void duplicate(PIX_STORE **copy) override;
-    using PIX_STORE::duplicate;
+    // Whatever the manager, a copy in a new in-memory raster.
+    void duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy) override;
     void viewScratchStore(PIX_STORE **store) override;
 
     // ---- Pages.
@@ -131,6 +132,10 @@ public:
     int32_t viewFileOffset() override;
     int32_t viewFileId() override;
     void fixedFile(Boolean fixed) override;
+    // The container's disk file, null without a container.
+    OS_FILE *viewOsFile() override;
+    // The disk file's path; empty when there is none.
+    TY_PATH viewPathName() override;
 
     // The layout of page n in the packed colour-only form of sub-files 1 and
     // 2: its offset, the tile clipped to the store, colour bytes per pixel

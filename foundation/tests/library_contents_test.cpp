@@ -71,27 +71,18 @@ TEST_F(LibraryContents, LensReferencesAreRemovedByLensOrBySecond)
 #include "foundation/page.h"
 #include "foundation/pattern_elmt.h"
 #include "foundation/ty_path.h"
-#include "foundation/tests/page_test_support.h"
+#include "foundation/tests/library_file_test.h"
 #include "kernels/otype.h"
 #include "pixels/raster_file.h"
 
 namespace {
 
-class PatternLibrary : public PageSessionTest {
+class PatternLibrary : public LibraryFileTest {
 protected:
     void SetUp() override
     {
-        PageSessionTest::SetUp();
+        LibraryFileTest::SetUp();
         file = folder + "patterns.lib";
-    }
-    void TearDown() override
-    {
-        std::vector<FOLDER_ENTRY> entries;
-        listFolder(folder.c_str(), &entries);
-        for (const FOLDER_ENTRY &e : entries)
-            if (e.kind == PATH_PLAIN_FILE)
-                deleteFile((folder + e.name).c_str());
-        PageSessionTest::TearDown();
     }
 
     // A 40 x 30 RGBA store in memory whose pixels tell their place.
@@ -130,19 +121,19 @@ TEST_F(PatternLibrary, PatternAddedReopenedAndViewed)
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         char name[] = "Bricks";
         library.addPatternFrom(source, BBOX(0, 0, 39, 29), name, source, BBOX(0, 0, 19, 14));
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        ASSERT_NO_ERROR();
         library.commit();
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        ASSERT_NO_ERROR();
         library.release(FALSE);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        ASSERT_NO_ERROR();
     }
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    ASSERT_NO_ERROR();
     delete source;
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    ASSERT_NO_ERROR();
 
     PATTERN_LIBRARY library(&path);
     library.acquire(TRUE);
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    ASSERT_NO_ERROR();
     PATTERN_ELMT *element = nullptr;
     library.viewElementAt(0, &element);
     ASSERT_NE(element, nullptr) << errorMessage[errorLevel];
@@ -239,7 +230,7 @@ TEST_F(ImageClip, ClipOfAStoreHasItsSizeAndType)
         clip.viewBBox(box);
         EXPECT_TRUE(box.isEmpty());
         clip.createFrom(source, &mgr, c.destChannel < 0 ? -1 : 1, c.destChannel);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        ASSERT_NO_ERROR();
         clip.viewBBox(box);
         EXPECT_EQ(box, BBOX(0, 0, 99, 49));
         ASSERT_NE(clip.viewStore(), nullptr);

@@ -252,4 +252,17 @@ TEST_F(PersLists, StoredCirclesAndForeignLinksAreRefused)
     }
 }
 
+// The owner's list goes with everything on it, except the owner listed in
+// itself (the sanitizer build sees a member left behind or the owner freed).
+TEST_F(PersLists, AnOwnedListIsDeletedWithItsMembersButNotItsOwner)
+{
+    PERSD_ARRAY owner(1, 4, PERSD_ARRAY::newArgs());
+    PERS_OBJECT_LIST *list = new PERS_OBJECT_LIST(PERS_OBJECT_LIST::newArgs());
+    list->addAtEnd(new PERSD_ARRAY(1, 4, PERSD_ARRAY::newArgs()));
+    list->addAtEnd(&owner);
+    list->addAtEnd(new PERSD_ARRAY(1, 4, PERSD_ARRAY::newArgs()));
+    deleteOwnedList(list, &owner);
+    EXPECT_FALSE(errorPending());
+}
+
 } // namespace

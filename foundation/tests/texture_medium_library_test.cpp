@@ -7,7 +7,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/library_files.h"
 #include "foundation/tests/grey_source.h"
-#include "foundation/tests/page_test_support.h"
+#include "foundation/tests/library_file_test.h"
 #include "foundation/ty_path.h"
 #include "geometry/bbox.h"
 #include "kernels/otype.h"
@@ -16,28 +16,6 @@
 #include "pixels/raster_file.h"
 
 namespace {
-
-class LibraryFileTest : public PageSessionTest {
-protected:
-    void TearDown() override
-    {
-        std::vector<FOLDER_ENTRY> entries;
-        listFolder(folder.c_str(), &entries);
-        for (const FOLDER_ENTRY &e : entries)
-            if (e.kind == PATH_PLAIN_FILE)
-                deleteFile((folder + e.name).c_str());
-        PageSessionTest::TearDown();
-    }
-    // The code of the current slot, then clears the whole state.
-    static int32_t takeError()
-    {
-        int32_t code = errorCode[errorLevel];
-        resetErrorState();
-        return code;
-    }
-};
-
-#define ASSERT_NO_ERROR() ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel]
 
 class TextureLibrary : public LibraryFileTest {
 protected:

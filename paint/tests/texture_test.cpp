@@ -9,7 +9,7 @@
 #include "foundation/tests/grey_source.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
-#include "foundation/tests/page_test_support.h"
+#include "foundation/tests/library_file_test.h"
 #include "geometry/bbox.h"
 #include "kernels/otype.h"
 #include "paint/texture.h"
@@ -18,16 +18,7 @@
 
 namespace {
 
-class Texture : public PageSessionTest {
-protected:
-    // The code of the current slot, then clears the whole state.
-    static int32_t takeError()
-    {
-        int32_t code = errorCode[errorLevel];
-        resetErrorState();
-        return code;
-    }
-};
+class Texture : public LibraryFileTest {};
 
 TEST_F(Texture, NamesLieAtTheirOffsetsAndSurviveTheFile)
 {
@@ -116,7 +107,7 @@ TEST_F(Texture, ImageIsTheClippedBoxInOneByteAPixel)
         TEXTURE texture(TEXTURE::newArgs());
         char name[] = "Grain";
         texture.createFrom(source, c.box, &mgr, name, nullptr);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        ASSERT_NO_ERROR();
         PIX_STORE *image = texture.viewImage();
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(texture.viewSecondImage(), nullptr);

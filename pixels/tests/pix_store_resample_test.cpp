@@ -4,7 +4,9 @@
 #include <functional>
 #include <vector>
 
+#include "pixels/tests/page_failures.h"
 #include "pixels/tests/pix_store_fixtures.h"
+#include "pixels/tests/resample_operations.h"
 
 namespace {
 
@@ -364,40 +366,14 @@ TEST_F(PixStoreResampleTest, FailuresLeaveNoScratchAndClearTheDestination)
     MEMORY_TEST_STORE *src = memoryStore(20, 12, OTYPE_RGBA, 8, 8);
     paint(src, rgbaAt);
     src->commit();
-    struct Case {
-        const char *name;
-        std::function<void(PIX_STORE *, PIX_STORE *)> run;
-    };
-    const Case cases[] = {
-        {"scale", [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(2.0f, 0.5f, d, 0, nullptr); }},
-        {"shear", [](PIX_STORE *s, PIX_STORE *d) { s->shear(0.3f, 0.3f, d, nullptr); }},
-        {"rotate", [](PIX_STORE *s, PIX_STORE *d) { s->rotate(2.0f, d, nullptr, TRUE); }},
-        {"flip", [](PIX_STORE *s, PIX_STORE *d) {
-             LONG_POINT p;
-             s->flip(1.0f, d, &p);
-         }},
-        {"perspective", [](PIX_STORE *s, PIX_STORE *d) {
-             const float m[3][3] = {{1, 0.1f, 0}, {0, 1, 0}, {0.001f, 0, 1}};
-             LONG_POINT mapped;
-             s->perspective(m, d, LONG_POINT(0, 0), &mapped, FLOAT_BBOX(0, 0, 19, 11), TRUE);
-         }},
-    };
-    for (const Case &c : cases) {
-        // Fail at every page operation in turn until the operation succeeds.
-        for (int32_t failAt = 0;; ++failAt) {
-            SCOPED_TRACE(std::string(c.name) + " failing at page operation " + std::to_string(failAt));
-            src->failPageOpAfter = failAt;
+    for (const RESAMPLE_OPERATION &c : resampleOperations(true)) {
+        SCOPED_TRACE(c.name);
+        failEachPageOperation(src, [&] {
             MEMORY_TEST_STORE *dst = unsetStore();
             c.run(src, dst);
-            src->failPageOpAfter = -1;
-            EXPECT_EQ(src->heldPages(), 0);
             EXPECT_EQ(dst->heldPages(), 0);
-            if (!errorPending()) break;
-            EXPECT_EQ(errorLevel, 0);
-            resetErrorState();
-            ASSERT_LT(failAt, 400);
-        }
-        EXPECT_EQ(src->opens, src->closes) << c.name;
+        });
+        EXPECT_EQ(src->opens, src->closes);
     }
     for (int32_t y = 0; y < 12; ++y)
         for (int32_t x = 0; x < 20; ++x) ASSERT_EQ(pixelAt(src, x, y), rgbaAt(x, y));

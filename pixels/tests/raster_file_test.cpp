@@ -7,6 +7,9 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
+#include "foundation/page_cache.h"
+#include "foundation/sm_file.h"
+#include "foundation/v787_file.h"
 #include "foundation/pages.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/numbered_pers_file.h"
@@ -317,6 +320,46 @@ TEST_F(StoredRasterFile, PreviousPageIsThePageAsStoredBeforeTheCurrentChanges)
     ASSERT_NE(previous, nullptr);
     EXPECT_EQ(previous->data[7], static_cast<unsigned char>(7 * 3 + 30));
     raster->freePage(previous);
+}
+
+// A raster file has one level of its own; marking it marks the levels of
+// the file that holds it, and every page view still gives the current page.
+TEST_F(StoredRasterFile, MarkMarksTheFileThatHoldsIt)
+{
+    auto *raster = new RASTER_FILE(Boolean(FALSE), stored.get(), RASTER_FILE::newArgs());
+    raster->createDefault(300, 200, OTYPE_RGBA, 128, 128);
+    stored->addObject(raster);
+    paint(raster, 1, 10);
+    stored->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    paint(raster, 1, 20);
+    stored->softCommit();
+    paint(raster, 1, 25);
+    PAGE_CACHE *cache = stored->viewStore()->viewContainer()->viewPageCache();
+    ASSERT_NE(cache, nullptr);
+    ASSERT_TRUE(cache->canUndo());
+    raster->mark();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    // The steps are folded into the marked state below an empty working
+    // level: nothing is left to undo.
+    EXPECT_FALSE(cache->canUndo());
+    EXPECT_EQ(cache->viewTopLevel(), 3);
+    paint(raster, 1, 30);
+    PAGE *marked = nullptr;
+    raster->viewMarkedPage(1, &marked);
+    ASSERT_NE(marked, nullptr);
+    EXPECT_EQ(marked->data[7], static_cast<unsigned char>(7 * 3 + 30));
+    raster->freePage(marked);
+}
+
+// Without a file there is nothing to mark.
+TEST_F(RasterFile, MarkWithoutAFileDoesNothing)
+{
+    auto *raster = new RASTER_FILE(Boolean(FALSE), nullptr, RASTER_FILE::newArgs());
+    raster->mark();
+    EXPECT_FALSE(errorPending());
+    delete raster;
 }
 
 } // namespace

@@ -80,11 +80,26 @@ protected:
         file->acquire(FALSE);
         expectNoError();
     }
+    // The raster added to the file and saved: its object id.
+    int32_t addCommitted(RASTER *raster)
+    {
+        file->addObject(raster);
+        file->commit();
+        expectNoError();
+        return raster->viewObjectId();
+    }
     RASTER *load(int32_t id)
     {
         PERS_OBJECT *object = nullptr;
         file->viewObject(id, &object);
         return dynamic_cast<RASTER *>(object);
+    }
+    // Loading the object is refused as damage, and the error cleared.
+    void expectRefused(int32_t id, const char *name)
+    {
+        EXPECT_EQ(load(id), nullptr) << name;
+        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << name;
+        resetErrorState();
     }
 
     static void paint(PIX_STORE *store, int32_t n, unsigned char seed)
@@ -112,10 +127,15 @@ protected:
             ASSERT_EQ(page->data[i], byte(i)) << "page " << n << " byte " << i;
         store->freePage(page);
     }
+    // Page n as paint( store, n, seed ) left it.
+    static void expectPainted(PIX_STORE *store, int32_t n, unsigned char seed)
+    {
+        expectPage(store, n, [&](int32_t i) { return patternByte(n, i, seed); });
+    }
     static void expectPainted(PIX_STORE *store, unsigned char seed)
     {
         for (int32_t n = 0; n < PAGES_IN_RASTER; ++n)
-            expectPage(store, n, [&](int32_t i) { return patternByte(n, i, seed); });
+            expectPainted(store, n, seed);
     }
     static void expectZero(PIX_STORE *store, int32_t n)
     {
@@ -199,7 +219,7 @@ TEST_F(Raster, PagesWithoutABlockReadAsZeroAndStayInTheCache)
     EXPECT_EQ(again, first);
     raster->freePage(again);
     paint(raster.get(), 2, 9);
-    expectPage(raster.get(), 2, [](int32_t i) { return patternByte(2, i, 9); });
+    expectPainted(raster.get(), 2, 9);
     expectNoHolds(raster.get());
 }
 
@@ -226,7 +246,7 @@ TEST_F(Raster, MergingOperationsCollapseTheUndoLevels)
         c.run(raster.get());
         expectNoError();
         EXPECT_FALSE(raster->canUndo()) << c.name;
-        expectPage(raster.get(), 0, [](int32_t i) { return patternByte(0, i, 2); });
+        expectPainted(raster.get(), 0, 2);
     }
     std::unique_ptr<RASTER> raster(newRaster());
     paint(raster.get(), 1, 1);
@@ -246,14 +266,14 @@ TEST_F(Raster, StepsAreUndoneAndRedoneByItsOwnOperations)
     paint(raster.get(), 3, 2);
     raster->undoLatest();
     expectNoError();
-    expectPage(raster.get(), 3, [](int32_t i) { return patternByte(3, i, 1); });
+    expectPainted(raster.get(), 3, 1);
     EXPECT_TRUE(raster->canRedo());
     raster->redoLatest();
-    expectPage(raster.get(), 3, [](int32_t i) { return patternByte(3, i, 2); });
+    expectPainted(raster.get(), 3, 2);
     raster->undoAll();
     expectZero(raster.get(), 3);
     raster->redoAll();
-    expectPage(raster.get(), 3, [](int32_t i) { return patternByte(3, i, 2); });
+    expectPainted(raster.get(), 3, 2);
     // The base's undo is not a raster's.
     PAGES *pages = nullptr;
     Boolean stepped = FALSE;
@@ -269,10 +289,7 @@ TEST_F(Raster, FirstSaveWritesThePixelsIntoTheFile)
     RASTER *raster = newRaster();
     paintAll(raster, 5);
     raster->setResolution(150.0f);
-    file->addObject(raster);
-    file->commit();
-    expectNoError();
-    const int32_t id = raster->viewObjectId();
+    const int32_t id = addCommitted(raster);
     ASSERT_NE(raster->viewPixelBlock(), nullptr);
     EXPECT_GT(raster->viewBlockOffset(), 0);
     EXPECT_EQ(raster->viewPixelBlock()->viewReservedSize(), PAGE_BYTES * PAGES_IN_RASTER);
@@ -301,7 +318,7 @@ TEST_F(Raster, FirstSaveWritesThePixelsIntoTheFile)
     again->viewResolution(&resolution);
     EXPECT_EQ(resolution, 150.0f);
     for (int32_t n = 0; n < PAGES_IN_RASTER; ++n)
-        expectPage(again, n, [&](int32_t i) { return patternByte(n, i, n == 4 ? 6 : 5); });
+        expectPainted(again, n, n == 4 ? 6 : 5);
     expectNoHolds(again);
 }
 
@@ -310,10 +327,7 @@ TEST_F(Raster, UnsavedWorkSurvivesUnloadingThroughTheParkedCache)
     createFile();
     RASTER *raster = newRaster();
     paintAll(raster, 1);
-    file->addObject(raster);
-    file->commit();
-    expectNoError();
-    const int32_t id = raster->viewObjectId();
+    const int32_t id = addCommitted(raster);
     paint(raster, 0, 2);
     raster->softCommit();
     paint(raster, 1, 3);
@@ -324,20 +338,20 @@ TEST_F(Raster, UnsavedWorkSurvivesUnloadingThroughTheParkedCache)
     expectNoError();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(file->viewParkedCacheCount(), 0);
-    expectPage(again, 0, [](int32_t i) { return patternByte(0, i, 2); });
-    expectPage(again, 1, [](int32_t i) { return patternByte(1, i, 3); });
-    expectPage(again, 2, [](int32_t i) { return patternByte(2, i, 1); });
+    expectPainted(again, 0, 2);
+    expectPainted(again, 1, 3);
+    expectPainted(again, 2, 1);
     // The levels came back too.
     EXPECT_TRUE(again->canUndo());
     again->undoLatest();
-    expectPage(again, 1, [](int32_t i) { return patternByte(1, i, 1); });
+    expectPainted(again, 1, 1);
 
     // Rolled back, the unsaved work is gone.
     file->rollback();
     expectNoError();
     RASTER *rolledBack = load(id);
     ASSERT_NE(rolledBack, nullptr);
-    expectPage(rolledBack, 0, [](int32_t i) { return patternByte(0, i, 1); });
+    expectPainted(rolledBack, 0, 1);
     EXPECT_FALSE(rolledBack->canUndo());
 
     // Saved, the work reaches the file and a new session of it.
@@ -348,8 +362,8 @@ TEST_F(Raster, UnsavedWorkSurvivesUnloadingThroughTheParkedCache)
     reopenFile();
     RASTER *reopened = load(id);
     ASSERT_NE(reopened, nullptr);
-    expectPage(reopened, 0, [](int32_t i) { return patternByte(0, i, 2); });
-    expectPage(reopened, 1, [](int32_t i) { return patternByte(1, i, 3); });
+    expectPainted(reopened, 0, 2);
+    expectPainted(reopened, 1, 3);
 }
 
 // The file's own undo and redo step the pixels of a raster it holds: the
@@ -360,10 +374,7 @@ TEST_F(Raster, TheFilesUndoAndRedoStepTheRastersPixels)
     createFile();
     RASTER *raster = newRaster();
     paintAll(raster, 1);
-    file->addObject(raster);
-    file->commit();
-    expectNoError();
-    const int32_t id = raster->viewObjectId();
+    const int32_t id = addCommitted(raster);
     file->softCommit();
     paint(raster, 2, 7);
     expectNoError();
@@ -372,12 +383,12 @@ TEST_F(Raster, TheFilesUndoAndRedoStepTheRastersPixels)
     expectNoError();
     RASTER *undone = load(id);
     ASSERT_NE(undone, nullptr);
-    expectPage(undone, 2, [](int32_t i) { return patternByte(2, i, 1); });
+    expectPainted(undone, 2, 1);
     file->redo();
     expectNoError();
     RASTER *redone = load(id);
     ASSERT_NE(redone, nullptr);
-    expectPage(redone, 2, [](int32_t i) { return patternByte(2, i, 7); });
+    expectPainted(redone, 2, 7);
     expectNoHolds(redone);
 }
 
@@ -399,7 +410,7 @@ TEST_F(Raster, WithoutAPlaceInTheFileCommitOnlyRecordsTheSize)
     ASSERT_NE(other->viewPixelBlock(), nullptr);
     EXPECT_EQ(other->viewBlockOffset(), 0);
     EXPECT_EQ(getInt32(other->viewBody(), 16), 1200);
-    expectPage(other.get(), 0, [](int32_t i) { return patternByte(0, i, 1); });
+    expectPainted(other.get(), 0, 1);
     expectZero(other.get(), 5);
 }
 
@@ -465,20 +476,14 @@ TEST_F(Raster, DamagedStoredRecordsAreRefused)
     createFile();
     for (const CASE &c : cases) {
         RASTER *raster = newRaster();
-        file->addObject(raster);
-        file->commit();
-        expectNoError();
-        const int32_t id = raster->viewObjectId();
+        const int32_t id = addCommitted(raster);
         c.damage(raster);
         // Written past the raster's own saving, which would mend the size.
         file->writeObject(raster);
         file->viewStore()->commit();
         file->unloadObjects();
         resetErrorState();
-        RASTER *loaded = load(id);
-        EXPECT_EQ(loaded, nullptr) << c.name;
-        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << c.name;
-        resetErrorState();
+        expectRefused(id, c.name);
     }
 }
 
@@ -502,10 +507,7 @@ TEST_F(Raster, DamagedPixelBlocksAreRefused)
         const int32_t id = raster->viewObjectId();
         file->unloadObjects();
         expectNoError();
-        RASTER *loaded = load(id);
-        EXPECT_EQ(loaded, nullptr) << c.name;
-        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << c.name;
-        resetErrorState();
+        expectRefused(id, c.name);
     }
 }
 
@@ -562,8 +564,8 @@ TEST_F(Raster, AGroupDuplicationCopiesASharedRasterOnce)
     expectNoError();
     PERS_OBJECT::endEntityTable();
     EXPECT_EQ(first, second);
-    expectPage(second, 0, [](int32_t i) { return patternByte(0, i, 9); });
-    expectPage(second, 1, [](int32_t i) { return patternByte(1, i, 3); });
+    expectPainted(second, 0, 9);
+    expectPainted(second, 1, 3);
     delete first;
 }
 

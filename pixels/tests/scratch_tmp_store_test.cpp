@@ -9,7 +9,9 @@
 #include "foundation/ty_path.h"
 #include "pixels/curr_pix_store.h"
 #include "pixels/raster_file.h"
+#include "pixels/tests/page_failures.h"
 #include "pixels/tests/pix_store_fixtures.h"
+#include "pixels/tests/resample_operations.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -283,34 +285,16 @@ TEST_F(TmpStores, FailuresLeaveNoTemporaryStoreListed)
     src->createWithBackground(20, 12, OTYPE_RGBA, 72.0f, nullptr, 8, 8, 1, 0);
     paint(src, rgbaAt);
     src->commit();
-    const struct {
-        const char *name;
-        std::function<void(PIX_STORE *, PIX_STORE *)> run;
-    } cases[] = {
-        {"scale", [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(2.0f, 0.5f, d, 0, nullptr); }},
-        {"shear", [](PIX_STORE *s, PIX_STORE *d) { s->shear(0.3f, 0.3f, d, nullptr); }},
-        {"rotate", [](PIX_STORE *s, PIX_STORE *d) { s->rotate(2.0f, d, nullptr, TRUE); }},
-        {"flip", [](PIX_STORE *s, PIX_STORE *d) {
-             LONG_POINT p;
-             s->flip(1.0f, d, &p);
-         }},
-    };
-    for (const auto &c : cases) {
+    // The perspective mapping works without a scratch store.
+    for (const RESAMPLE_OPERATION &c : resampleOperations(false)) {
+        SCOPED_TRACE(c.name);
         src->scratchStoresTaken = 0;
-        for (int32_t failAt = 0;; ++failAt) {
-            SCOPED_TRACE(std::string(c.name) + " failing at page operation " + std::to_string(failAt));
-            src->failPageOpAfter = failAt;
-            PIX_STORE *dst = adopt(new MEMORY_TEST_STORE());
-            c.run(src, dst);
-            src->failPageOpAfter = -1;
-            const bool failed = errorPending();
-            resetErrorState();
+        failEachPageOperation(src, [&] {
+            c.run(src, adopt(new MEMORY_TEST_STORE()));
             EXPECT_EQ(manager()->viewTmpStoreCount(), 0u);
             EXPECT_EQ(scratchFiles(), 0);
-            if (!failed) break;
-            ASSERT_LT(failAt, 400);
-        }
-        EXPECT_GT(src->scratchStoresTaken, 0) << c.name;
+        });
+        EXPECT_GT(src->scratchStoresTaken, 0);
     }
 }
 
