@@ -16,6 +16,7 @@
 #include "foundation/pers_object_file.h"
 #include "foundation/ty_path.h"
 #include "foundation/tests/numbered_pers_file.h"
+#include "fuzz/fuzz_files.h"
 #include "kernels/otype.h"
 #include "pixels/raster.h"
 
@@ -51,15 +52,8 @@ std::vector<uint8_t> buildTemplate()
         file.commit();
         file.release(FALSE);
     }
-    std::vector<uint8_t> bytes;
-    if (FILE *in = std::fopen(filePath().c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(in)) != EOF)
-            bytes.push_back(static_cast<uint8_t>(c));
-        std::fclose(in);
-    }
     resetErrorState();
-    return bytes;
+    return readFileBytes(filePath());
 }
 
 void readPages(RASTER *raster)
@@ -88,15 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (base.empty())
         return 0;
     std::vector<uint8_t> bytes = base;
-    for (size_t i = 0; i + 4 <= size; i += 4) {
-        size_t offset = (size_t(data[i]) | (size_t(data[i + 1]) << 8) | (size_t(data[i + 2]) << 16)) % bytes.size();
-        bytes[offset] = data[i + 3];
-    }
-    FILE *out = std::fopen(filePath().c_str(), "wb");
-    if (out == nullptr)
+    applyBytePatches(bytes, data, size, 0);
+    if (!writeFileBytes(filePath(), bytes.data(), bytes.size()))
         return 0;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
 
     TY_PATH file_path(filePath().c_str());
     {
