@@ -140,9 +140,10 @@ void BIT_ROW::findRun(int32_t from, int32_t to, int32_t *start, int32_t *length)
         bits = words[w];
     }
     int32_t first = w * 32 + __builtin_clz(bits);
+    // A set bit found past `to` still gives the start: the run is empty.
+    *start = first;
     if (first > to)
         return;
-    *start = first;
     // The run goes on while the rest of the word from its current bit is all
     // ones; it ends at the first clear bit.
     uint32_t ones = ~words[w] & fromMask[first & 31];

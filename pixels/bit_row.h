@@ -43,7 +43,9 @@ public:
     void setBits(int32_t b, int32_t count);
     void clearBits(int32_t b, int32_t count);
     // The first run of set bits that starts at or after `from` and not after
-    // `to`, its length cut at `to`; length 0 when none (start then untouched).
+    // `to`, its length cut at `to`; length 0 when none.  Then start is the
+    // first set bit after `to` in the word that holds `to`, or untouched
+    // when that word has none either.
     void findRun(int32_t from, int32_t to, int32_t *start, int32_t *length) const;
     Boolean anyBitSet(int32_t b, int32_t count) const;
     // TRUE when the words are all 0 (and for count <= 0).

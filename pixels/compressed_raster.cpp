@@ -451,12 +451,17 @@ void COMPRESSED_RASTER::__updateEffectiveBBox(const BBOX &box)
     putInt32(body, B_BOX + 12, box.bottom);
 }
 
+void COMPRESSED_RASTER::duplicate(PIX_STORE **copy)
+{
+    duplicateIntoScratch(copy, FALSE, "COMPRESSED_RASTER::duplicate( PIX_STORE ** )");
+}
+
 void COMPRESSED_RASTER::duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy)
 {
     CALL_GUARD guard;
     static const char where[] = "COMPRESSED_RASTER::duplicate( OP_COMPRESSED_RASTER_MGR *, PIX_STORE ** )";
     if (mgr == nullptr) {
-        PIX_STORE::duplicate(copy);
+        duplicate(copy);
         return;
     }
     PIX_STORE *made = fillNewCopy(new (std::nothrow) COMPRESSED_RASTER(newArgs()), where);

@@ -75,11 +75,12 @@ public:
     void clearStoreFlag() override;
     void __updateEffectiveBBox(const BBOX &box) override;
 
-    // A copy with no file under a manager; the given store created with
-    // this raster's geometry.
+    // A copy in a new simple store of the session, open for editing.
+    void duplicate(PIX_STORE **copy) override;
+    // A copy with no file under a manager (without one, as duplicate(copy));
+    // the given store created with this raster's geometry.
     void duplicate(OP_RASTER_MGR *mgr, PIX_STORE **copy) override;
     void duplicate(OP_RASTER_MGR *mgr, PIX_STORE *copy) override;
-    using PIX_STORE::duplicate;
 
     void compress();
     void decompress();

@@ -199,6 +199,62 @@ void FAST_RASTER::freePage(PAGE *page)
 }
 
 // ---------------------------------------------------------------------------
+// Layers
+
+void FAST_RASTER::viewLayerPageOf(int32_t n, PAGE **page, Boolean checkout, const char *where)
+{
+    CALL_GUARD guard;
+    *page = nullptr;
+    if (pageCache == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    Boolean isNew = FALSE;
+    pageCache->viewLayerPage(n, page, &isNew, checkout);
+    if (errorPending())
+        return;
+    fillIfNeeded(*page);
+    if (errorPending())
+        *page = nullptr;
+}
+
+void FAST_RASTER::viewLayerPage(int32_t n, PAGE **page)
+{
+    viewLayerPageOf(n, page, FALSE, "FAST_RASTER::viewLayerPage( long, PAGE** )");
+}
+
+void FAST_RASTER::checkoutLayerPage(int32_t n, PAGE **page)
+{
+    viewLayerPageOf(n, page, TRUE, "FAST_RASTER::checkoutLayerPage( long, PAGE** )");
+}
+
+void FAST_RASTER::adjustLayerLevels(int32_t levelCount) { if (pageCache != nullptr) pageCache->adjustLayerLevels(levelCount); }
+void FAST_RASTER::checkinLayerPage(PAGE *page) { if (pageCache != nullptr) pageCache->checkinLayerPage(page); }
+void FAST_RASTER::setCurrLayerLevel(int32_t level) { if (pageCache != nullptr) pageCache->setCurrLayerLevel(level); }
+int32_t FAST_RASTER::viewCurrLayerLevel() { return pageCache != nullptr ? pageCache->viewCurrLayerLevel() : -1; }
+int32_t FAST_RASTER::viewLayerLevelCount() { return pageCache != nullptr ? pageCache->viewLayerCount() : -1; }
+
+void FAST_RASTER::updateCurrentLayer()
+{
+    if (pageCache != nullptr)
+        pageCache->updateCurrentLayer(pageCache->viewCurrLayerLevel());
+}
+
+void FAST_RASTER::switchToLayer(int32_t layerLevel, Boolean *layerUpdated)
+{
+    if (pageCache != nullptr)
+        pageCache->switchToLayer(layerLevel, layerUpdated);
+}
+
+void FAST_RASTER::flushCurrLayer(Boolean allAbove) { if (pageCache != nullptr) pageCache->flushCurrLayer(allAbove); }
+
+void FAST_RASTER::viewCachedPageMinMax(uint32_t tileRowCount, uint32_t tileColCount, BBOX &tileMinMax)
+{
+    if (pageCache != nullptr)
+        pageCache->viewCachedPageMinMax(int32_t(tileRowCount), int32_t(tileColCount), &tileMinMax);
+}
+
+// ---------------------------------------------------------------------------
 // Levels
 
 void FAST_RASTER::undo(PAGES **pages, Boolean *stepTaken)

@@ -49,6 +49,20 @@ public:
     void defrozen() override;
     void refreshCache() override;
     void cleanup(int32_t priority) override;
+    // Layers: the cache's layer lists; a layer page still to be filled is
+    // filled as any other page.
+    void adjustLayerLevels(int32_t levelCount) override;
+    void viewLayerPage(int32_t pageNumber, PAGE **page) override;
+    void checkoutLayerPage(int32_t pageNumber, PAGE **page) override;
+    void checkinLayerPage(PAGE *page) override;
+    void setCurrLayerLevel(int32_t level) override;
+    int32_t viewCurrLayerLevel() override;
+    int32_t viewLayerLevelCount() override;
+    void updateCurrentLayer() override;
+    void switchToLayer(int32_t layerLevel, Boolean *layerUpdated) override;
+    void flushCurrLayer(Boolean allAbove) override;
+    void viewCachedPageMinMax(uint32_t tileRowCount, uint32_t tileColCount, BBOX &tileMinMax) override;
+
     void viewModifiedPages(PAGES **pages) override;
     void viewAllPages(PAGES **pages) override;
     void viewLatestModifiedPages(PAGES **pages) override;
@@ -85,6 +99,8 @@ public:
 private:
     // Hands out a page of the cache, filled when it still has to be.
     void fillIfNeeded(PAGE *page);
+    // The cache's layer page, with or without check-out, filled when new.
+    void viewLayerPageOf(int32_t pageNumber, PAGE **page, Boolean checkout, const char *where);
     void releaseCache();
 
     int32_t openCount = 0;

@@ -10,6 +10,7 @@
 #include "foundation/page.h"
 #include "foundation/page_list_mgr.h"
 #include "foundation/page_pool.h"
+#include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 
@@ -49,6 +50,10 @@ void SIMPLE_RASTER::freeStorage()
         close(editCount < openCount ? TRUE : FALSE);
     if (pageListMgr != nullptr)
         pageListMgr->deleteAll(TRUE);
+    // A removed store is no longer the scratch manager's to delete: left on
+    // its list, it would be deleted again when the session ends.
+    if (SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession())
+        manager->removeSimpleStore(this);
 }
 
 void SIMPLE_RASTER::clear()

@@ -94,21 +94,20 @@ TEST_F(BitRows, FindRunCutsAtTheEnd)
 {
     OWN_ROW r(4);
     r.row.setBits(40, 60); // 40 .. 99
+    // A start of -5 is the caller's value left as it was: no set bit was
+    // found in the words searched.  A set bit past `to` in the last word
+    // searched is the start of an empty run.
     const struct {
         int32_t from, to, start, length;
     } cases[] = {
-        {0, 63, 40, 24}, {0, 35, -5, 0}, {0, 30, -5, 0}, {0, 127, 40, 60},
+        {0, 63, 40, 24}, {0, 35, 40, 0}, {0, 30, -5, 0}, {0, 127, 40, 60},
         {50, 99, 50, 50}, {41, 45, 41, 5}, {100, 127, -5, 0},
     };
     for (const auto &c : cases) {
         int32_t start = -5, length = -1;
         r.row.findRun(c.from, c.to, &start, &length);
         EXPECT_EQ(length, c.length) << c.from << ".." << c.to;
-        if (c.length > 0) {
-            EXPECT_EQ(start, c.start);
-        } else if (c.to < 40) {
-            EXPECT_EQ(start, -5); // left as it was
-        }
+        EXPECT_EQ(start, c.start) << c.from << ".." << c.to;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/persd_array.h"
+#include "foundation/scratch_manager.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/page_test_support.h"
 #include "kernels/otype.h"
@@ -129,6 +130,34 @@ TEST_F(CompressedRaster, ASmallerStreamKeepsTheArrayAndZeroesItsTail)
     EXPECT_EQ(raster->viewCompressedSize(), first);
     const unsigned char *data = raster->viewDataArray()->viewData();
     EXPECT_EQ(data[first - 1], 0);
+    delete raster;
+}
+
+// Without a raster manager a copy is a simple scratch store of the session
+// holding the thumbnail's pixels, open for editing.
+TEST_F(CompressedRaster, CopiesWithoutAManagerAreScratchStores)
+{
+    COMPRESSED_RASTER *raster = makeThumbnail(3, 2, OTYPE_RGBA);
+    SCRATCH_MANAGER *manager = session->viewScratchManager();
+    ASSERT_NE(manager, nullptr);
+    for (bool withNullManager : {false, true}) {
+        SCOPED_TRACE(withNullManager ? "null manager" : "no manager");
+        PIX_STORE *copy = nullptr;
+        if (withNullManager)
+            raster->duplicate(static_cast<OP_RASTER_MGR *>(nullptr), &copy);
+        else
+            raster->duplicate(&copy);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(copy->isSimpleStore());
+        EXPECT_TRUE(copy->isAcquired());
+        EXPECT_TRUE(manager->isListed(copy));
+        PAGE *page = nullptr;
+        copy->viewPage(0, &page);
+        ASSERT_FALSE(errorPending());
+        EXPECT_EQ(std::vector<unsigned char>(page->data, page->data + 24), original);
+        copy->freePage(page);
+    }
     delete raster;
 }
 

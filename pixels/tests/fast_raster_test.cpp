@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/page_test_support.h"
 #include "kernels/otype.h"
+#include "paint/color.h"
 #include "picture/op_raster_mgr.h"
 #include "pixels/fast_raster.h"
 #include "pixels/raster_file.h"
@@ -65,6 +68,43 @@ TEST_F(FastRaster, OpenCountsFollowTheBrowsingFlag)
     closed.rollback();
     EXPECT_FALSE(errorPending());
     EXPECT_NE(console.find("File is not open"), std::string::npos);
+}
+
+// Layer pages come from the cache's layer lists; one that is new shows the
+// fill pixel, and what is checked in stays in its layer.
+TEST_F(FastRaster, LayerPagesAreTheCachesAndFilledWhenNew)
+{
+    RGB_COLOR color(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    color.setRGB(1.0f, 0.5f, 0.0f);
+    FAST_RASTER raster;
+    raster.createWithBackground(100, 80, OTYPE_RGBA, 72.0f, &color, 64, 64, 1, 255);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    raster.adjustLayerLevels(2);
+    raster.setCurrLayerLevel(0);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(raster.viewLayerLevelCount(), 2);
+    EXPECT_EQ(raster.viewCurrLayerLevel(), 0);
+
+    PAGE *page = nullptr;
+    raster.checkoutLayerPage(2, &page);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_NE(page, nullptr);
+    for (int32_t at = 0; at < 64 * 64 * 4; at += 4 * 97)
+        ASSERT_EQ(std::vector<uint8_t>(page->data + at, page->data + at + 4),
+                  (std::vector<uint8_t>{255, 255, 128, 0}))
+            << at;
+    page->data[0] = 7;
+    raster.checkinLayerPage(page);
+    ASSERT_FALSE(errorPending());
+
+    raster.setCurrLayerLevel(1);
+    raster.viewLayerPage(2, &page);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(page->data[0], 7); // the layer below shows through
+    raster.freePage(page);
+    BBOX cached;
+    raster.viewCachedPageMinMax(2, 2, cached);
+    EXPECT_FALSE(errorPending());
 }
 
 TEST_F(FastRaster, CopyIntoAnObjectFileHoldsItsPixels)

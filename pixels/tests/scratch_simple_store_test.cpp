@@ -48,6 +48,28 @@ TEST_F(ScratchSimpleStores, MadeListedAndGivenBack)
     // sanitizer build would see a leak or a double free).
 }
 
+// Removing a store, or deleting it, takes it off the list: the session's
+// end must not delete it a second time.
+TEST_F(ScratchSimpleStores, RemovedOrDeletedStoresLeaveTheList)
+{
+    SCRATCH_MANAGER *manager = session->viewScratchManager();
+    ASSERT_NE(manager, nullptr);
+    PIX_STORE *removed = nullptr;
+    PIX_STORE *deleted = nullptr;
+    manager->viewSimpleStore(&removed);
+    manager->viewSimpleStore(&deleted);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_EQ(manager->viewSimpleStoreCount(), 2u);
+    removed->createDefault(16, 16, OTYPE_RGBA, 8, 8);
+    removed->freeStorage();
+    EXPECT_FALSE(manager->isListed(removed));
+    EXPECT_TRUE(manager->isListed(deleted));
+    delete removed;
+    delete deleted;
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(manager->viewSimpleStoreCount(), 0u);
+}
+
 // A kind without scratch stores of its own: the base's come from the
 // session's scratch manager.
 class PLAIN_STORE : public MEMORY_TEST_STORE {
