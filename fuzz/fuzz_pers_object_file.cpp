@@ -28,7 +28,7 @@ namespace {
 
 const std::string &filePath()
 {
-    static const std::string path = "/tmp/fuzz_pers_object_file_" + std::to_string(getpid());
+    static const std::string path = processFilePath("fuzz_pers_object_file");
     return path;
 }
 
@@ -36,11 +36,7 @@ const std::string &filePath()
 // layout table in the root's place of a picture.
 std::vector<uint8_t> buildTemplate()
 {
-    std::remove(filePath().c_str());
-    TY_PATH path(filePath().c_str());
-    {
-        NUMBERED_PERS_FILE file(&path);
-        file.create(0);
+    return savedObjectFileBytes(filePath(), [] {
         PERS_REF_ARRAY *root = new PERS_REF_ARRAY(2, PERS_REF_ARRAY::newArgs());
         root->setAt(0, new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs()));
         PERS_OBJECT_LIST *list = new PERS_OBJECT_LIST(PERS_OBJECT_LIST::newArgs());
@@ -53,13 +49,8 @@ std::vector<uint8_t> buildTemplate()
         refs->setAt(0, list);
         list->addAtEnd(refs);
         root->setAt(1, list);
-        file.addObject(root);
-        file.setRoot(root);
-        file.commit();
-        file.release(FALSE);
-    }
-    resetErrorState();
-    return readFileBytes(filePath());
+        return root;
+    });
 }
 
 void walkList(PERS_OBJECT *object)

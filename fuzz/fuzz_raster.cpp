@@ -24,18 +24,14 @@ namespace {
 
 const std::string &filePath()
 {
-    static const std::string path = "/tmp/fuzz_raster_" + std::to_string(getpid());
+    static const std::string path = processFilePath("fuzz_raster");
     return path;
 }
 
 // A file whose root is a saved 40 x 30 RGBA raster in tiles of 16 x 16.
 std::vector<uint8_t> buildTemplate()
 {
-    std::remove(filePath().c_str());
-    TY_PATH path(filePath().c_str());
-    {
-        NUMBERED_PERS_FILE file(&path);
-        file.create(0);
+    return savedObjectFileBytes(filePath(), [] {
         RASTER *raster = new RASTER(RASTER::newArgs());
         raster->createDefault(40, 30, OTYPE_RGBA, 16, 16);
         for (int32_t n = 0; n < 6 && !errorPending(); ++n) {
@@ -47,13 +43,8 @@ std::vector<uint8_t> buildTemplate()
                 page->data[i] = static_cast<uint8_t>(i + n);
             raster->freePage(page);
         }
-        file.addObject(raster);
-        file.setRoot(raster);
-        file.commit();
-        file.release(FALSE);
-    }
-    resetErrorState();
-    return readFileBytes(filePath());
+        return raster;
+    });
 }
 
 void readPages(RASTER *raster)
