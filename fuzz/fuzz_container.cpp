@@ -22,6 +22,7 @@
 #include "foundation/string_list.h"
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
+#include "fuzz/fuzz_files.h"
 #include "platform/console.h"
 #include "platform/temp_folder.h"
 
@@ -34,19 +35,6 @@ struct FUZZ_STATE {
     SESSION *session = nullptr;
     std::string console;
 };
-
-std::vector<unsigned char> readAll(const std::string &path)
-{
-    std::vector<unsigned char> bytes;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        bytes.push_back((unsigned char)c);
-    std::fclose(f);
-    return bytes;
-}
 
 void makeImage(FUZZ_STATE *state)
 {
@@ -69,7 +57,7 @@ void makeImage(FUZZ_STATE *state)
     store.commit();
     store.close(FALSE);
     resetErrorState();
-    state->image = readAll(state->file);
+    state->image = readFileBytes(state->file);
 }
 
 FUZZ_STATE &state()

@@ -22,34 +22,21 @@
 #include "foundation/persd_array.h"
 #include "foundation/ty_path.h"
 #include "foundation/tests/numbered_pers_file.h"
+#include "fuzz/fuzz_files.h"
 
 namespace {
 
 const std::string &filePath()
 {
-    static const std::string path = "/tmp/fuzz_pers_object_file_" + std::to_string(getpid());
+    static const std::string path = processFilePath("fuzz_pers_object_file");
     return path;
-}
-
-bool writeFile(const uint8_t *data, size_t size)
-{
-    FILE *out = std::fopen(filePath().c_str(), "wb");
-    if (out == nullptr)
-        return false;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
-    return true;
 }
 
 // A valid file: root list of three arrays and a reference array, with a
 // layout table in the root's place of a picture.
 std::vector<uint8_t> buildTemplate()
 {
-    std::remove(filePath().c_str());
-    TY_PATH path(filePath().c_str());
-    {
-        NUMBERED_PERS_FILE file(&path);
-        file.create(0);
+    return savedObjectFileBytes(filePath(), [] {
         PERS_REF_ARRAY *root = new PERS_REF_ARRAY(2, PERS_REF_ARRAY::newArgs());
         root->setAt(0, new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs()));
         PERS_OBJECT_LIST *list = new PERS_OBJECT_LIST(PERS_OBJECT_LIST::newArgs());
@@ -62,21 +49,8 @@ std::vector<uint8_t> buildTemplate()
         refs->setAt(0, list);
         list->addAtEnd(refs);
         root->setAt(1, list);
-        file.addObject(root);
-        file.setRoot(root);
-        file.commit();
-        file.release(FALSE);
-    }
-    resetErrorState();
-    std::vector<uint8_t> bytes;
-    FILE *in = std::fopen(filePath().c_str(), "rb");
-    if (in != nullptr) {
-        int c;
-        while ((c = std::fgetc(in)) != EOF)
-            bytes.push_back(uint8_t(c));
-        std::fclose(in);
-    }
-    return bytes;
+        return root;
+    });
 }
 
 void walkList(PERS_OBJECT *object)
@@ -104,13 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (size > 0 && (data[0] & 1) != 0 && !base.empty()) {
         std::vector<uint8_t> bytes = base;
-        for (size_t i = 1; i + 4 <= size; i += 4) {
-            size_t offset = (size_t(data[i]) | (size_t(data[i + 1]) << 8) | (size_t(data[i + 2]) << 16)) % bytes.size();
-            bytes[offset] = data[i + 3];
-        }
-        if (!writeFile(bytes.data(), bytes.size()))
+        applyBytePatches(bytes, data, size, 1);
+        if (!writeFileBytes(filePath(), bytes.data(), bytes.size()))
             return 0;
-    } else if (!writeFile(data, size)) {
+    } else if (!writeFileBytes(filePath(), data, size)) {
         return 0;
     }
 

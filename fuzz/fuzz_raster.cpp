@@ -16,6 +16,7 @@
 #include "foundation/pers_object_file.h"
 #include "foundation/ty_path.h"
 #include "foundation/tests/numbered_pers_file.h"
+#include "fuzz/fuzz_files.h"
 #include "kernels/otype.h"
 #include "pixels/raster.h"
 
@@ -23,18 +24,14 @@ namespace {
 
 const std::string &filePath()
 {
-    static const std::string path = "/tmp/fuzz_raster_" + std::to_string(getpid());
+    static const std::string path = processFilePath("fuzz_raster");
     return path;
 }
 
 // A file whose root is a saved 40 x 30 RGBA raster in tiles of 16 x 16.
 std::vector<uint8_t> buildTemplate()
 {
-    std::remove(filePath().c_str());
-    TY_PATH path(filePath().c_str());
-    {
-        NUMBERED_PERS_FILE file(&path);
-        file.create(0);
+    return savedObjectFileBytes(filePath(), [] {
         RASTER *raster = new RASTER(RASTER::newArgs());
         raster->createDefault(40, 30, OTYPE_RGBA, 16, 16);
         for (int32_t n = 0; n < 6 && !errorPending(); ++n) {
@@ -46,20 +43,8 @@ std::vector<uint8_t> buildTemplate()
                 page->data[i] = static_cast<uint8_t>(i + n);
             raster->freePage(page);
         }
-        file.addObject(raster);
-        file.setRoot(raster);
-        file.commit();
-        file.release(FALSE);
-    }
-    std::vector<uint8_t> bytes;
-    if (FILE *in = std::fopen(filePath().c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(in)) != EOF)
-            bytes.push_back(static_cast<uint8_t>(c));
-        std::fclose(in);
-    }
-    resetErrorState();
-    return bytes;
+        return raster;
+    });
 }
 
 void readPages(RASTER *raster)
@@ -88,15 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (base.empty())
         return 0;
     std::vector<uint8_t> bytes = base;
-    for (size_t i = 0; i + 4 <= size; i += 4) {
-        size_t offset = (size_t(data[i]) | (size_t(data[i + 1]) << 8) | (size_t(data[i + 2]) << 16)) % bytes.size();
-        bytes[offset] = data[i + 3];
-    }
-    FILE *out = std::fopen(filePath().c_str(), "wb");
-    if (out == nullptr)
+    applyBytePatches(bytes, data, size, 0);
+    if (!writeFileBytes(filePath(), bytes.data(), bytes.size()))
         return 0;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
 
     TY_PATH file_path(filePath().c_str());
     {

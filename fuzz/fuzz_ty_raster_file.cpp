@@ -17,6 +17,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/ty_path.h"
+#include "fuzz/fuzz_files.h"
 #include "pixels/raster_record.h"
 #include "pixels/ty_raster_file.h"
 
@@ -43,28 +44,6 @@ void startSession()
     (void)session;
 }
 
-std::vector<unsigned char> readFile(const std::string &path)
-{
-    std::vector<unsigned char> bytes;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        bytes.push_back(static_cast<unsigned char>(c));
-    std::fclose(f);
-    return bytes;
-}
-
-void writeFile(const std::string &path, const std::vector<unsigned char> &bytes)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 const std::vector<unsigned char> &soundFile()
 {
     static const std::vector<unsigned char> bytes = [] {
@@ -75,7 +54,7 @@ const std::vector<unsigned char> &soundFile()
             store.createDefault(16, 8, 1, 8, 8);
             store.close(FALSE);
         }
-        std::vector<unsigned char> out = readFile(path);
+        std::vector<unsigned char> out = readFileBytes(path);
         std::remove(path.c_str());
         resetErrorState();
         return out;
@@ -105,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 0; i < size; ++i)
         bytes[i] ^= data[i];
     std::string path = folder() + "input.ras";
-    writeFile(path, bytes);
+    writeFileBytes(path, bytes.data(), bytes.size());
     {
         TY_PATH ty(path.c_str());
         TY_RASTER_FILE store(&ty);

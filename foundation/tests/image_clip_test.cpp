@@ -1,13 +1,16 @@
-// A clip made without a raster manager keeps its pixels in a temporary
-// store of the session.
+// Image clips: a clip of a store has its size and type; one made without a
+// raster manager keeps its pixels in a temporary store of the session.
 #include <gtest/gtest.h>
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "foundation/image_clip.h"
 #include "foundation/scratch_manager.h"
+#include "foundation/tests/library_file_test.h"
+#include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/page_test_support.h"
 #include "kernels/otype.h"
+#include "picture/op_raster_mgr.h"
 #include "pixels/raster_file.h"
 #include "pixels/ty_raster_file.h"
 
@@ -56,6 +59,43 @@ TEST(ImageClipNoSession, WithoutManagerOrSessionThereIsNoStore)
     EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
     EXPECT_EQ(clip.viewStore(), nullptr);
     resetErrorState();
+}
+
+} // namespace
+
+namespace {
+
+class ImageClip : public PageSessionTest {
+protected:
+    MEM_PERS_FILE file;
+};
+
+TEST_F(ImageClip, ClipOfAStoreHasItsSizeAndType)
+{
+    OP_RASTER_MGR mgr(&file);
+    auto *source = new RASTER_FILE(Boolean(FALSE), nullptr, RASTER_FILE::newArgs());
+    source->createDefault(100, 50, OTYPE_RGBA, 0, 0);
+    ASSERT_FALSE(errorPending());
+    const struct {
+        int32_t destChannel;
+        Otype type;
+    } cases[] = {{-1, OTYPE_RGBA}, {0, OTYPE_GRAYA}};
+    for (const auto &c : cases) {
+        IMAGE_CLIP clip(IMAGE_CLIP::newArgs());
+        BBOX box;
+        clip.viewBBox(box);
+        EXPECT_TRUE(box.isEmpty());
+        clip.createFrom(source, &mgr, c.destChannel < 0 ? -1 : 1, c.destChannel);
+        ASSERT_NO_ERROR();
+        clip.viewBBox(box);
+        EXPECT_EQ(box, BBOX(0, 0, 99, 49));
+        ASSERT_NE(clip.viewStore(), nullptr);
+        Otype type = 0;
+        clip.viewStore()->viewPixelType(&type);
+        EXPECT_EQ(type, c.type);
+    }
+    delete source;
+    file.unloadObjects();
 }
 
 } // namespace

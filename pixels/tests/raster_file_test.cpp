@@ -277,6 +277,17 @@ protected:
         deleteFile(fileName.c_str());
         RasterFile::TearDown();
     }
+    // A 300 x 200 raster file of the object file, page 1 painted with seed
+    // 10, saved.
+    RASTER_FILE *savedRaster()
+    {
+        auto *raster = new RASTER_FILE(Boolean(FALSE), stored.get(), RASTER_FILE::newArgs());
+        raster->createDefault(300, 200, OTYPE_RGBA, 128, 128);
+        stored->addObject(raster);
+        paint(raster, 1, 10);
+        stored->commit();
+        return raster;
+    }
     std::string fileName;
     TY_PATH path;
     std::unique_ptr<NUMBERED_PERS_FILE> stored;
@@ -286,11 +297,7 @@ protected:
 // changes, however late it is first asked for.
 TEST_F(StoredRasterFile, PreviousPageIsThePageAsStoredBeforeTheCurrentChanges)
 {
-    auto *raster = new RASTER_FILE(Boolean(FALSE), stored.get(), RASTER_FILE::newArgs());
-    raster->createDefault(300, 200, OTYPE_RGBA, 128, 128);
-    stored->addObject(raster);
-    paint(raster, 1, 10);
-    stored->commit();
+    RASTER_FILE *raster = savedRaster();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
 
     // Changed twice before the first view of the previous page.
@@ -326,11 +333,7 @@ TEST_F(StoredRasterFile, PreviousPageIsThePageAsStoredBeforeTheCurrentChanges)
 // the file that holds it, and every page view still gives the current page.
 TEST_F(StoredRasterFile, MarkMarksTheFileThatHoldsIt)
 {
-    auto *raster = new RASTER_FILE(Boolean(FALSE), stored.get(), RASTER_FILE::newArgs());
-    raster->createDefault(300, 200, OTYPE_RGBA, 128, 128);
-    stored->addObject(raster);
-    paint(raster, 1, 10);
-    stored->commit();
+    RASTER_FILE *raster = savedRaster();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
 
     paint(raster, 1, 20);

@@ -1,69 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "foundation/error_slots.h"
-#include "foundation/library_roots.h"
-
-namespace {
-
-class LibraryContents : public ::testing::Test {
-protected:
-    void SetUp() override { resetErrorState(); }
-    void TearDown() override { resetErrorState(); }
-};
-
-// A lens reference: slot 1 the lens, slot 2 a second object or null.
-PERS_OBJECT *newRef(PERS_OBJECT *lens, PERS_OBJECT *second)
-{
-    PERS_OBJECT *entry = new PERS_OBJECT(newPersArgs(96, 4, 12));
-    entry->setRef(1, lens);
-    entry->setRef(2, second);
-    return entry;
-}
-
-std::vector<PERS_OBJECT *> entriesOf(LENS_REF_LIB &library)
-{
-    std::vector<PERS_OBJECT *> out;
-    PERS_OBJECT *entry = nullptr;
-    Boolean found = FALSE;
-    library.viewList()->viewFirst(&entry, &found);
-    while (found) {
-        out.push_back(entry);
-        library.viewList()->viewNext(&entry, &found);
-    }
-    return out;
-}
-
-TEST_F(LibraryContents, LensReferencesAreRemovedByLensOrBySecond)
-{
-    PERS_OBJECT lens(newPersArgs(70, 4, 4)), other_lens(newPersArgs(70, 4, 4));
-    PERS_OBJECT second(newPersArgs(70, 4, 4)), unused(newPersArgs(70, 4, 4));
-    LENS_REF_LIB library(LENS_REF_LIB::newArgs());
-    PERS_OBJECT *with_second = newRef(&lens, &second);
-    PERS_OBJECT *alone = newRef(&lens, nullptr);
-    PERS_OBJECT *alone_again = newRef(&lens, nullptr);
-    PERS_OBJECT *other = newRef(&other_lens, nullptr);
-    for (PERS_OBJECT *e : {with_second, alone, alone_again, other})
-        library.viewList()->addAtEnd(e);
-
-    // The entry that names the lens with a second object stays; only the
-    // first entry of the lens alone goes.
-    library.removeRef(&lens);
-    EXPECT_EQ(entriesOf(library), (std::vector<PERS_OBJECT *>{with_second, alone_again, other}));
-    library.removeRef(&unused);
-    EXPECT_EQ(entriesOf(library).size(), 3u);
-
-    // An empty slot 2 never matches the second-object removal.
-    library.removeRefBySecond(nullptr);
-    EXPECT_EQ(entriesOf(library).size(), 3u);
-    library.removeRefBySecond(&second);
-    EXPECT_EQ(entriesOf(library), (std::vector<PERS_OBJECT *>{alone_again, other}));
-    EXPECT_FALSE(errorPending());
-}
-
-} // namespace
-
 #include <string>
 
 #include "editor/session.h"
@@ -199,47 +135,6 @@ TEST_F(PatternLibrary, ALongNameIsRefusedAndNothingAdded)
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     library.release(FALSE);
     delete source;
-}
-
-} // namespace
-
-#include "foundation/image_clip.h"
-#include "foundation/tests/mem_pers_file.h"
-#include "picture/op_raster_mgr.h"
-
-namespace {
-
-class ImageClip : public PageSessionTest {
-protected:
-    MEM_PERS_FILE file;
-};
-
-TEST_F(ImageClip, ClipOfAStoreHasItsSizeAndType)
-{
-    OP_RASTER_MGR mgr(&file);
-    auto *source = new RASTER_FILE(Boolean(FALSE), nullptr, RASTER_FILE::newArgs());
-    source->createDefault(100, 50, OTYPE_RGBA, 0, 0);
-    ASSERT_FALSE(errorPending());
-    const struct {
-        int32_t destChannel;
-        Otype type;
-    } cases[] = {{-1, OTYPE_RGBA}, {0, OTYPE_GRAYA}};
-    for (const auto &c : cases) {
-        IMAGE_CLIP clip(IMAGE_CLIP::newArgs());
-        BBOX box;
-        clip.viewBBox(box);
-        EXPECT_TRUE(box.isEmpty());
-        clip.createFrom(source, &mgr, c.destChannel < 0 ? -1 : 1, c.destChannel);
-        ASSERT_NO_ERROR();
-        clip.viewBBox(box);
-        EXPECT_EQ(box, BBOX(0, 0, 99, 49));
-        ASSERT_NE(clip.viewStore(), nullptr);
-        Otype type = 0;
-        clip.viewStore()->viewPixelType(&type);
-        EXPECT_EQ(type, c.type);
-    }
-    delete source;
-    file.unloadObjects();
 }
 
 } // namespace
