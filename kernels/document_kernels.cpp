@@ -1,5 +1,6 @@
 #include "kernels/document_kernels.h"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -236,6 +237,26 @@ void documentPixel(const uint8_t *s, uint8_t *d, int32_t o, const uint8_t *c)
     }
 }
 
+// Whether two packed blocks of rows x columns pixels of n bytes, at s and
+// at d, are non-empty and share no byte (counts and steps their low 16
+// bits), so that their rows can be copied whole in any order.
+inline bool packedBlocksApart(const uint8_t *s, const uint8_t *d, int32_t rows, int32_t columns, int32_t n,
+                          int32_t sRowStep, int32_t dRowStep)
+{
+    const intptr_t nRows = int16_t(rows), rowBytes = intptr_t(int16_t(columns)) * n;
+    if (nRows <= 0 || rowBytes <= 0) return false;
+    auto span = [&](const uint8_t *p, int32_t rowStep, uintptr_t *low, uintptr_t *high) {
+        const intptr_t step = int16_t(rowStep);
+        const uintptr_t first = reinterpret_cast<uintptr_t>(p), last = first + uintptr_t((nRows - 1) * step);
+        *low = std::min(first, last);
+        *high = std::max(first, last) + uintptr_t(rowBytes);
+    };
+    uintptr_t sLow = 0, sHigh = 0, dLow = 0, dHigh = 0;
+    span(s, sRowStep, &sLow, &sHigh);
+    span(d, dRowStep, &dLow, &dHigh);
+    return sHigh <= dLow || dHigh <= sLow;
+}
+
 template <int N, int OP>
 void documentBlock(BLOCK_PARAMS)
 {
@@ -245,6 +266,13 @@ void documentBlock(BLOCK_PARAMS)
             for (int i = 1; i < N; ++i) dp[i] = sp[i];
         });
     } else if constexpr (OP == OP_REPLACE) {
+        if (int16_t(sPixStep) == N && int16_t(dPixStep) == N && packedBlocksApart(s, d, rows, columns, N, sRowStep, dRowStep)) {
+            // Packed rows apart from each other: whole rows at once.
+            const size_t rowBytes = size_t(int16_t(columns)) * N;
+            for (int32_t r = 0; r < int16_t(rows); ++r)
+                std::memcpy(d + intptr_t(r) * int16_t(dRowStep), s + intptr_t(r) * int16_t(sRowStep), rowBytes);
+            return;
+        }
         BLOCK_WALK([](const uint8_t *sp, uint8_t *dp, const uint8_t *) { std::memmove(dp, sp, N); });
     } else if constexpr (OP == OP_REPLACE_FADED) {
         BLOCK_WALK([=](const uint8_t *sp, uint8_t *dp, const uint8_t *) {

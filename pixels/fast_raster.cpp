@@ -13,6 +13,7 @@
 #include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
+#include "pixels/pix_store_helpers.h"
 #include "picture/op_raster_mgr.h"
 
 namespace {
@@ -128,8 +129,7 @@ void FAST_RASTER::readPageBody(PAGE *page)
             return;
     } else if (fillPixel != nullptr) {
         int32_t bpp = pixelType > 0 && pixelType < OTYPE_COUNT ? pixBytesPerPixel[pixelType] : 1;
-        for (int32_t at = 0; at + bpp <= pageSize; at += bpp)
-            std::memcpy(page->data + at, fillPixel, size_t(bpp));
+        if (pageSize > 0) fillWithPixel(page->data, size_t(pageSize), fillPixel, bpp);
     } else {
         std::memset(page->data, 0, size_t(pageSize));
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
@@ -62,6 +63,18 @@ inline BBOX offsetBox(const BBOX &box, int32_t dx, int32_t dy)
 {
     return BBOX(clampToInt32(int64_t(box.top) - dy), clampToInt32(int64_t(box.left) - dx),
                 clampToInt32(int64_t(box.right) - dx), clampToInt32(int64_t(box.bottom) - dy));
+}
+
+// Repeats the pixel of bytesPerPixel bytes over the whole pixels that fit
+// in `bytes` bytes of data (the bytes after the last one stay as they are):
+// one pixel, then the filled part copied after itself.
+inline void fillWithPixel(uint8_t *data, size_t bytes, const void *pixel, int32_t bytesPerPixel)
+{
+    if (bytesPerPixel <= 0 || bytes < size_t(bytesPerPixel)) return;
+    const size_t limit = bytes / size_t(bytesPerPixel) * size_t(bytesPerPixel);
+    std::memcpy(data, pixel, size_t(bytesPerPixel));
+    for (size_t filled = size_t(bytesPerPixel); filled < limit; filled *= 2)
+        std::memcpy(data + filled, data, filled < limit - filled ? filled : limit - filled);
 }
 
 // Buffers handed to callers: allocated here, freed with

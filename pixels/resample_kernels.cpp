@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -17,6 +20,28 @@ inline uint8_t roundedByte(float value)
     if (v >= 255.0f) return 255;
     return uint8_t(int32_t(v));
 }
+
+#if defined(__SSE2__)
+// The two-tap pixel of four bytes in one register: the same single
+// precision products, sum, scaling and rounding as roundedByte, lane by
+// lane, so the bytes are those of the scalar form.
+inline void twoTapPixel4(const uint8_t *a, const uint8_t *b, const SCALE_TAP &tap, uint8_t *out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int32_t wa = 0, wb = 0;
+    std::memcpy(&wa, a, 4);
+    std::memcpy(&wb, b, 4);
+    const __m128 fa = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(wa), zero), zero));
+    const __m128 fb = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(wb), zero), zero));
+    __m128 v = _mm_add_ps(_mm_mul_ps(fa, _mm_set1_ps(tap.firstWeight)), _mm_mul_ps(fb, _mm_set1_ps(tap.lastWeight)));
+    v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(tap.norm)), _mm_set1_ps(0.5f));
+    // max(v, 0) answers 0 for a NaN as well, as !(v > 0) does.
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), zero);
+    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, zero));
+    std::memcpy(out, &bytes, 4);
+}
+#endif
 
 inline int32_t clampIndex(int32_t i, int32_t length) { return std::clamp(i, int32_t(0), length - 1); }
 
@@ -108,6 +133,12 @@ void scalePlaneX(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, const SCALE_TAP
             const uint8_t *a = in + ptrdiff_t(tap.first) * bpp;
             if (tap.last == tap.first + 1) {
                 const uint8_t *b = a + bpp;
+#if defined(__SSE2__)
+                if (bpp == 4) {
+                    twoTapPixel4(a, b, tap, out);
+                    continue;
+                }
+#endif
                 for (int32_t c = 0; c < bpp; ++c)
                     out[c] = roundedByte((float(a[c]) * tap.firstWeight + float(b[c]) * tap.lastWeight) * tap.norm);
                 continue;

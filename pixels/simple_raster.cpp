@@ -13,6 +13,7 @@
 #include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
+#include "pixels/pix_store_helpers.h"
 
 namespace {
 
@@ -151,9 +152,8 @@ void SIMPLE_RASTER::createPage(int32_t n, PAGE **out)
     if (pattern != nullptr)
         fillFromPattern(page, n);
     int32_t bpp = bytesOf(pixelType);
-    if (background != nullptr && bpp > 0)
-        for (int32_t at = 0; at + bpp <= pageSize; at += bpp)
-            std::memcpy(page->data + at, background, size_t(bpp));
+    if (background != nullptr && bpp > 0 && pageSize > 0)
+        fillWithPixel(page->data, size_t(pageSize), background, bpp);
     page->notLoaded = FALSE;
     pageListMgr->addPage(page);
     if (errorPending()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
@@ -260,6 +261,47 @@ TEST_F(Kernels, BlockWalksRowsColumnsAndSteps)
         blockRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_REPLACE](src, untouched, 255, src, rc.first, rc.second, 4, 4, 0, 0,
                                                           0, 0);
         EXPECT_EQ(untouched[0], 1);
+    }
+}
+
+TEST_F(Kernels, ReplaceOfPackedRowsMatchesThePixelWalk)
+{
+    // The document replace against a pixel-by-pixel walk in row order,
+    // on blocks apart, blocks that overlap (one buffer, shifted by a pixel
+    // or a row, also upwards) and rows that repeat (row step 0).
+    const struct {
+        Otype type;
+        int n;
+    } types[] = {{OTYPE_RGBA, 4}, {OTYPE_CMYKA, 5}};
+    const struct {
+        ptrdiff_t dstOffset;  // pixels after the source's start, in one buffer
+        int rowPixels;        // row step in pixels, both sides
+        int sourceRowSign;    // -1 walks the source rows upwards
+        int rows, columns;
+    } cases[] = {
+        {400, 9, 1, 3, 7},  {400, 9, -1, 3, 7}, {1, 9, 1, 3, 7},   {-1, 9, 1, 3, 7},
+        {9, 9, 1, 4, 9},    {-9, 9, 1, 4, 9},   {5, 9, -1, 3, 7},  {400, 0, 1, 3, 7},
+        {3, 7, 1, 2, 7},    {400, 9, 1, 1, 1},
+    };
+    std::mt19937 gen(11);
+    for (const auto &t : types) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << "bytes " << t.n << " offset " << c.dstOffset << " rows " << c.rows);
+            std::vector<uint8_t> buffer(size_t(1200) * t.n);
+            for (auto &b : buffer) b = uint8_t(gen());
+            std::vector<uint8_t> expected = buffer;
+            const ptrdiff_t base = 500 * t.n;
+            const int32_t rowStep = c.rowPixels * t.n;
+            const int32_t srcRowStep = rowStep * c.sourceRowSign;
+            const ptrdiff_t dst = base + c.dstOffset * t.n;
+            for (int r = 0; r < c.rows; ++r)
+                for (int k = 0; k < c.columns; ++k)
+                    std::memmove(expected.data() + dst + r * rowStep + k * t.n,
+                                 expected.data() + base + r * srcRowStep + k * t.n, size_t(t.n));
+            blockRoutines[t.type][t.type][OP_REPLACE](buffer.data() + base, buffer.data() + dst, 255, nullptr, c.rows,
+                                                      c.columns, rowStep, t.n, srcRowStep, t.n, 0, 0);
+            EXPECT_EQ(buffer, expected);
+        }
     }
 }
 

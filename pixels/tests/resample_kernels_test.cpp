@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "pixels/resample_kernels.h"
@@ -79,6 +80,50 @@ TEST(ResampleScale, DoubleWidthAndHeightExact)
                 const double b = i < 2 ? src.at(x, i + 1, c) : 0.0;
                 EXPECT_EQ(tall.at(x, t, c), int32_t(src.at(x, i, c) * (1 - f) + b * f + 0.5));
             }
+    }
+}
+
+// The scaling rule written plainly, pixel by pixel and byte by byte in
+// single precision: the sum of the weighted bytes times the norm, plus a
+// half, truncated into a byte.
+uint8_t referenceByte(const uint8_t *row, const SCALE_TAP &tap, int32_t bpp, int32_t c)
+{
+    float sum = float(row[ptrdiff_t(tap.first) * bpp + c]) * tap.firstWeight;
+    if (tap.last > tap.first) {
+        for (int32_t i = tap.first + 1; i < tap.last; ++i) sum += float(row[ptrdiff_t(i) * bpp + c]);
+        sum += float(row[ptrdiff_t(tap.last) * bpp + c]) * tap.lastWeight;
+    }
+    const float v = sum * tap.norm + 0.5f;
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    return uint8_t(int32_t(v));
+}
+
+// Every byte of scalePlaneX on random planes, factors and pixel sizes
+// against the plain rule, also with norms that push sums past a byte.
+TEST(ResampleScale, AcrossRowsMatchesThePlainRuleOnRandomPlanes)
+{
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<float> enlarge(1.01f, 9.0f), reduce(0.05f, 0.99f), norm(0.5f, 2.0f);
+    for (int32_t round = 0; round < 300; ++round) {
+        const int32_t bpp = 1 + int32_t(gen() % 5);
+        const int32_t length = 1 + int32_t(gen() % 40), height = 1 + int32_t(gen() % 3);
+        const float factor = round % 2 == 0 ? enlarge(gen) : reduce(gen);
+        const int32_t newLength = scaledLength(length, factor);
+        ASSERT_GT(newLength, 0);
+        std::vector<SCALE_TAP> taps(static_cast<size_t>(newLength));
+        (factor > 1.0f ? buildEnlargeTaps : buildReduceTaps)(length, factor, newLength, taps.data());
+        if (round % 3 == 0)
+            for (SCALE_TAP &tap : taps) tap.norm = norm(gen);
+        Image src(length, height, bpp);
+        for (uint8_t &b : src.bytes) b = uint8_t(gen() % 4 == 0 ? 255 : gen());
+        Image dst(newLength, height, bpp);
+        scalePlaneX(src.plane(), dst.plane(), taps.data());
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t t = 0; t < newLength; ++t)
+                for (int32_t c = 0; c < bpp; ++c)
+                    ASSERT_EQ(dst.at(t, y, c), referenceByte(src.plane().at(0, y), taps[size_t(t)], bpp, c))
+                        << "factor " << factor << " bytes " << bpp << " pixel " << t << " byte " << c;
     }
 }
 

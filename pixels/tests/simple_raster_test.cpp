@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/tests/page_test_support.h"
 #include "kernels/otype.h"
+#include "pixels/pix_store_helpers.h"
 #include "pixels/simple_raster.h"
 
 namespace {
@@ -25,6 +27,24 @@ char *newPattern()
             p[3] = 9;
         }
     return pixels;
+}
+
+// New pages get the background pixel over every whole pixel that fits; the
+// bytes after the last one keep what they held.
+TEST(PageFill, PixelRepeatsOverWholePixelsOnly)
+{
+    const uint8_t pixel[5] = {9, 8, 7, 6, 5};
+    const struct {
+        size_t bytes;
+        int32_t bpp;
+    } cases[] = {{1, 1}, {2, 3}, {10, 3}, {4096, 4}, {4097, 5}, {4099, 2}, {7, 0}, {0, 4}};
+    for (const auto &c : cases) {
+        std::vector<uint8_t> page(c.bytes + 1, 0xEE), expected(c.bytes + 1, 0xEE);
+        for (size_t at = 0; c.bpp > 0 && at + size_t(c.bpp) <= c.bytes; at += size_t(c.bpp))
+            std::memcpy(expected.data() + at, pixel, size_t(c.bpp));
+        fillWithPixel(page.data(), c.bytes, pixel, c.bpp);
+        EXPECT_EQ(page, expected) << c.bytes << " bytes of " << c.bpp;
+    }
 }
 
 TEST_F(SimpleRaster, PatternTilesTheStoreWithoutSeams)
