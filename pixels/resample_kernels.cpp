@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define LW_TWO_ROWS_AVX2 1
+#endif
 
 namespace {
 
@@ -40,6 +44,38 @@ inline void twoTapPixel4(const uint8_t *a, const uint8_t *b, const SCALE_TAP &ta
     const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), zero);
     const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, zero));
     std::memcpy(out, &bytes, 4);
+}
+#endif
+
+#if defined(LW_TWO_ROWS_AVX2)
+// Two weighted rows into one, n bytes, eight bytes at a time with the
+// same single precision operations as roundedByte (products and sums kept
+// apart: no fused multiply-add), so the bytes are those of the plain loop;
+// answers how many bytes it did.
+__attribute__((target("avx2"))) int32_t twoRowsAvx2(const uint8_t *a, const uint8_t *b, uint8_t *out, int32_t n,
+                                                     float w0, float w1, float norm)
+{
+    const __m256 vw0 = _mm256_set1_ps(w0), vw1 = _mm256_set1_ps(w1), vnorm = _mm256_set1_ps(norm);
+    const __m256 half = _mm256_set1_ps(0.5f), top = _mm256_set1_ps(255.0f), zero = _mm256_setzero_ps();
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 fa = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(a + i))));
+        const __m256 fb = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(b + i))));
+        __m256 v = _mm256_add_ps(_mm256_mul_ps(fa, vw0), _mm256_mul_ps(fb, vw1));
+        v = _mm256_add_ps(_mm256_mul_ps(v, vnorm), half);
+        // max(v, 0) answers 0 for a NaN as well, as !(v > 0) does.
+        v = _mm256_min_ps(_mm256_max_ps(v, zero), top);
+        const __m256i words = _mm256_cvttps_epi32(v);
+        const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(packed, packed));
+    }
+    return i;
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
 }
 #endif
 
@@ -165,7 +201,11 @@ void scalePlaneY(const PIXEL_PLANE &src, const PIXEL_PLANE &dst, const SCALE_TAP
         if (tap.last == tap.first + 1) {
             const uint8_t *b = src.at(0, tap.last);
             const float w0 = tap.firstWeight, w1 = tap.lastWeight, norm = tap.norm;
-            for (int32_t i = 0; i < n; ++i) out[i] = roundedByte((float(a[i]) * w0 + float(b[i]) * w1) * norm);
+            int32_t i = 0;
+#if defined(LW_TWO_ROWS_AVX2)
+            if (hasAvx2()) i = twoRowsAvx2(a, b, out, n, w0, w1, norm);
+#endif
+            for (; i < n; ++i) out[i] = roundedByte((float(a[i]) * w0 + float(b[i]) * w1) * norm);
             continue;
         }
         for (int32_t i = 0; i < n; ++i) acc[i] = float(a[i]) * tap.firstWeight;

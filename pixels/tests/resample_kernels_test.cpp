@@ -99,15 +99,17 @@ uint8_t referenceByte(const uint8_t *row, const SCALE_TAP &tap, int32_t bpp, int
     return uint8_t(int32_t(v));
 }
 
-// Every byte of scalePlaneX on random planes, factors and pixel sizes
-// against the plain rule, also with norms that push sums past a byte.
-TEST(ResampleScale, AcrossRowsMatchesThePlainRuleOnRandomPlanes)
+// Every byte of scalePlaneX and scalePlaneY on random planes, factors and
+// pixel sizes against the plain rule, also with norms that push sums past a
+// byte; rows of any length, so that no run of bytes is a whole multiple.
+TEST(ResampleScale, MatchesThePlainRuleOnRandomPlanes)
 {
     std::mt19937 gen(5);
     std::uniform_real_distribution<float> enlarge(1.01f, 9.0f), reduce(0.05f, 0.99f), norm(0.5f, 2.0f);
-    for (int32_t round = 0; round < 300; ++round) {
+    for (int32_t round = 0; round < 400; ++round) {
+        const bool across = round % 4 < 2;
         const int32_t bpp = 1 + int32_t(gen() % 5);
-        const int32_t length = 1 + int32_t(gen() % 40), height = 1 + int32_t(gen() % 3);
+        const int32_t length = 1 + int32_t(gen() % 40), other = 1 + int32_t(gen() % 7);
         const float factor = round % 2 == 0 ? enlarge(gen) : reduce(gen);
         const int32_t newLength = scaledLength(length, factor);
         ASSERT_GT(newLength, 0);
@@ -115,15 +117,27 @@ TEST(ResampleScale, AcrossRowsMatchesThePlainRuleOnRandomPlanes)
         (factor > 1.0f ? buildEnlargeTaps : buildReduceTaps)(length, factor, newLength, taps.data());
         if (round % 3 == 0)
             for (SCALE_TAP &tap : taps) tap.norm = norm(gen);
-        Image src(length, height, bpp);
+        Image src(across ? length : other, across ? other : length, bpp);
         for (uint8_t &b : src.bytes) b = uint8_t(gen() % 4 == 0 ? 255 : gen());
-        Image dst(newLength, height, bpp);
-        scalePlaneX(src.plane(), dst.plane(), taps.data());
-        for (int32_t y = 0; y < height; ++y)
+        Image dst(across ? newLength : other, across ? other : newLength, bpp);
+        if (across) {
+            scalePlaneX(src.plane(), dst.plane(), taps.data());
+        } else {
+            std::vector<float> acc(size_t(other) * size_t(bpp));
+            scalePlaneY(src.plane(), dst.plane(), taps.data(), acc.data());
+        }
+        // Down the columns, one column of the source is a row of the rule.
+        std::vector<uint8_t> line(size_t(length) * size_t(bpp));
+        for (int32_t k = 0; k < other; ++k) {
+            for (int32_t i = 0; i < length; ++i)
+                for (int32_t c = 0; c < bpp; ++c)
+                    line[size_t(i * bpp + c)] = across ? src.at(i, k, c) : src.at(k, i, c);
             for (int32_t t = 0; t < newLength; ++t)
                 for (int32_t c = 0; c < bpp; ++c)
-                    ASSERT_EQ(dst.at(t, y, c), referenceByte(src.plane().at(0, y), taps[size_t(t)], bpp, c))
-                        << "factor " << factor << " bytes " << bpp << " pixel " << t << " byte " << c;
+                    ASSERT_EQ(across ? dst.at(t, k, c) : dst.at(k, t, c), referenceByte(line.data(), taps[size_t(t)], bpp, c))
+                        << (across ? "across" : "down") << " factor " << factor << " bytes " << bpp << " pixel " << t
+                        << " byte " << c;
+        }
     }
 }
 
