@@ -123,6 +123,49 @@ void maskInPackedPairs(const uint8_t *s, uint8_t *d, int32_t pairs)
     }
 }
 
+// OP_COMPOSITE_WITH_OPACITY for an opacity o of 0..255 over `pairs` pairs of
+// pixels: where the source alpha is above 1,
+// d = (s * o * 255 + 32512 + d * (65025 - s0 * o)) / 65025, kept to its low
+// 8 bits.  The sums need 26 bits, so they are formed in 32-bit lanes from
+// the full 16 x 16-bit products and divided by 65025 as a multiplication by
+// ceil(2^47 / 65025) and a shift by 47, which is exact for every dividend
+// below 2^31.
+struct OpacityPairs {
+    int32_t o;
+    void operator()(const uint8_t *s, uint8_t *d, int32_t pairs) const
+    {
+        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+        const __m128i opacity = _mm_set1_epi16(int16_t(o)), sourceWeight = _mm_set1_epi16(int16_t(o * 255));
+        const __m128i full = _mm_set1_epi16(int16_t(65025)), half = _mm_set1_epi32(32512);
+        const __m128i magic = _mm_set1_epi32(int32_t(2164359683u));
+        // Exact (x / 65025) in each 32-bit lane.
+        auto divide65025 = [&](__m128i x) {
+            const __m128i even = _mm_srli_epi64(_mm_mul_epu32(x, magic), 47);
+            const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(x, 32), magic), 47);
+            return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+        };
+        for (int32_t k = 0; k < pairs; ++k, s += 8, d += 8) {
+            const __m128i sp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(s)), zero);
+            const __m128i dp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)), zero);
+            const __m128i alpha = spreadAlpha(sp);
+            // s0 * o is at most 65025, so the low 16 bits hold it whole.
+            const __m128i keep = _mm_sub_epi16(full, _mm_mullo_epi16(alpha, opacity));
+            const __m128i sLow = _mm_mullo_epi16(sp, sourceWeight), sHigh = _mm_mulhi_epu16(sp, sourceWeight);
+            const __m128i dLow = _mm_mullo_epi16(dp, keep), dHigh = _mm_mulhi_epu16(dp, keep);
+            const __m128i first = _mm_add_epi32(
+                _mm_add_epi32(_mm_unpacklo_epi16(sLow, sHigh), _mm_unpacklo_epi16(dLow, dHigh)), half);
+            const __m128i second = _mm_add_epi32(
+                _mm_add_epi32(_mm_unpackhi_epi16(sLow, sHigh), _mm_unpackhi_epi16(dLow, dHigh)), half);
+            const __m128i lowFirst = _mm_and_si128(divide65025(first), _mm_set1_epi32(0xFF));
+            const __m128i lowSecond = _mm_and_si128(divide65025(second), _mm_set1_epi32(0xFF));
+            const __m128i over = _mm_packs_epi32(lowFirst, lowSecond);
+            const __m128i apply = _mm_cmpgt_epi16(alpha, one);
+            const __m128i out = _mm_or_si128(_mm_and_si128(apply, over), _mm_andnot_si128(apply, dp));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(out, zero));
+        }
+    }
+};
+
 // Runs the packed pairs of each row and leaves the odd last pixel of a row
 // to the scalar walk; true when the block was packed and is done.
 template <class PAIRS, class F>
@@ -345,12 +388,21 @@ void documentBlock(BLOCK_PARAMS)
             for (int i = 0; i < N; ++i) dp[i] = uint8_t(dp[i] + (int32_t(cp[i]) - dp[i]) * k / 65025);
         });
     } else if constexpr (OP == OP_COMPOSITE_WITH_OPACITY) {
-        BLOCK_WALK([=](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
+        auto overWithOpacity = [=](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
             const uint32_t s0 = sp[0];
             if (s0 <= 1) return;
             const uint32_t keep = D2 - s0 * ou;
             for (int i = 0; i < N; ++i) dp[i] = uint8_t((sp[i] * ou * 255u + 32512u + dp[i] * keep) / D2);
-        });
+        };
+#if defined(__SSE2__)
+        // Opacities outside 0..255 do not fit the 16-bit lanes; the walk
+        // takes them.
+        if (N == 4 && o >= 0 && o <= 255 &&
+            packedRows(s, d, o, c, rows, columns, dRowStep, dPixStep, sRowStep, sPixStep, cPixStep, 0,
+                       OpacityPairs{o}, overWithOpacity))
+            return;
+#endif
+        BLOCK_WALK(overWithOpacity);
     } else if constexpr (OP == OP_COMPOSITE_WITH_OPACITY_INSIDE || OP == OP_COMPOSITE_WITH_OPACITY_OUTSIDE) {
         BLOCK_WALK([=](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
             const uint64_t e = (OP == OP_COMPOSITE_WITH_OPACITY_INSIDE ? dp[0] : 255u - dp[0]) * ou;

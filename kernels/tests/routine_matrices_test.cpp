@@ -499,3 +499,59 @@ TEST(RoutineMatrices, PackedRowsMatchThePixelWalk)
 }
 
 }  // namespace
+
+namespace {
+
+// Compositing with opacity over packed rows must give, byte for byte, what
+// the pixel-at-a-time walk gives, for every opacity (also ones outside
+// 0..255), alphas 0, 1, 2, 254 and 255, colours at and above their alpha,
+// any row length, unaligned pixels, padded and upward row steps.
+TEST(RoutineMatrices, PackedCompositeWithOpacityMatchesThePixelWalk)
+{
+    std::mt19937 gen(23);
+    auto pick = [&](uint32_t n) { return uint32_t(gen() % n); };
+    auto fillPixels = [&](std::vector<uint8_t> &buffer) {
+        for (size_t i = 0; i + 4 <= buffer.size(); i += 4) {
+            static constexpr uint8_t EDGE_ALPHAS[] = {0, 1, 2, 254, 255};
+            const uint8_t a = pick(3) == 0 ? EDGE_ALPHAS[pick(5)] : uint8_t(gen());
+            buffer[i] = a;
+            for (int k = 1; k < 4; ++k) {
+                switch (pick(4)) {
+                case 0: buffer[i + k] = a; break;                       // premultiplied at its limit
+                case 1: buffer[i + k] = uint8_t(pick(a + 1u)); break;   // premultiplied
+                case 2: buffer[i + k] = pick(2) ? 255 : 0; break;       // extremes, above alpha too
+                default: buffer[i + k] = uint8_t(gen()); break;
+                }
+            }
+        }
+        for (size_t i = buffer.size() & ~size_t(3); i < buffer.size(); ++i) buffer[i] = uint8_t(gen());
+    };
+    std::vector<int32_t> opacities;
+    for (int32_t o = 0; o <= 255; ++o) opacities.push_back(o);
+    for (int32_t o : {-1, -255, 256, 300, 65535}) opacities.push_back(o);
+    const BlockRoutine routine = blockRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_COMPOSITE_WITH_OPACITY];
+    for (int32_t o : opacities) {
+        for (int trial = 0; trial < 4; ++trial) {
+            const int32_t rows = 1 + int32_t(pick(4)), cols = 1 + int32_t(pick(37));
+            const int32_t sRowBytes = 4 * cols + int32_t(pick(7)), dRowBytes = 4 * cols + int32_t(pick(7));
+            const size_t sOffset = pick(4), dOffset = pick(4);
+            std::vector<uint8_t> src(sOffset + size_t(rows) * sRowBytes), packed(dOffset + size_t(rows) * dRowBytes);
+            fillPixels(src);
+            fillPixels(packed);
+            std::vector<uint8_t> walked = packed;
+            // Half the blocks are walked from their last row upwards.
+            const bool upward = pick(2) != 0;
+            const int32_t sStep = upward ? -sRowBytes : sRowBytes, dStep = upward ? -dRowBytes : dRowBytes;
+            const size_t sFirst = sOffset + (upward ? size_t(rows - 1) * sRowBytes : 0);
+            const size_t dFirst = dOffset + (upward ? size_t(rows - 1) * dRowBytes : 0);
+            routine(src.data() + sFirst, packed.data() + dFirst, o, src.data(), rows, cols, dStep, 4, sStep, 4, 4, 0);
+            for (int32_t k = 0; k < cols; ++k)
+                routine(src.data() + sFirst + 4 * k, walked.data() + dFirst + 4 * k, o, src.data(), rows, 1, dStep,
+                        4, sStep, 4, 4, 0);
+            ASSERT_EQ(packed, walked) << "opacity " << o << ", " << rows << " x " << cols
+                                      << (upward ? " upward" : "");
+        }
+    }
+}
+
+}  // namespace
