@@ -293,7 +293,7 @@ public:
     COLOR *viewBackgroundColor() const { return backgroundColor; }
 
     // ---- Resampling and geometry (pix_store_scale.cpp, pix_store_shear.cpp,
-    // pix_store_rotate.cpp, pix_store_perspective.cpp).  The source is never
+    // pix_store_rotate.cpp, pix_store_projective.cpp).  The source is never
     // changed; the destination is an unset store that the operation creates,
     // fills, gives its valid box, commits and closes.
     // Resizes by sx across and sy down (the name scale is the scale

@@ -2,7 +2,7 @@
 // on plain rectangles of packed pixels.
 //
 // The store members (pix_store_scale.cpp, pix_store_shear.cpp,
-// pix_store_rotate.cpp, pix_store_perspective.cpp) cut their work into
+// pix_store_rotate.cpp, pix_store_projective.cpp) cut their work into
 // bands of rows or columns, read each band into a plane, run one of these
 // kernels and write the result back; the kernels never touch a store, so
 // each rule is tested on small planes.  Every byte of a pixel (alpha
