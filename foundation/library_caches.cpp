@@ -71,6 +71,21 @@ void getLibrary(LINKED_LIST *list, const TY_PATH *path, LIBRARY **library_ptr, B
     *is_new_ptr = TRUE;
 }
 
+template <class LIBRARY>
+void findCachedAs(LINKED_LIST *list, const TY_PATH *path, LIBRARY **library_ptr, Boolean *is_found_ptr)
+{
+    PERS_OBJECT_FILE *file = nullptr;
+    findCachedFile(list, path, &file, is_found_ptr);
+    if (*is_found_ptr)
+        *library_ptr = static_cast<LIBRARY *>(file);
+}
+
+void removeLibrary(LINKED_LIST *list, PERS_OBJECT_FILE *library)
+{
+    if (library != nullptr && list != nullptr)
+        list->removeMember(library);
+}
+
 void deleteLibraries(LINKED_LIST *list, bool release_acquired)
 {
     if (list == nullptr)
@@ -111,10 +126,7 @@ void BRUSH_LIB_CACHE::get(const TY_PATH *path, BRUSH_LIBRARY **library_ptr, Bool
 
 void BRUSH_LIB_CACHE::findCachedFile(const TY_PATH *path, BRUSH_LIBRARY **library_ptr, Boolean *is_found_ptr)
 {
-    PERS_OBJECT_FILE *file = nullptr;
-    ::findCachedFile(libraryList, path, &file, is_found_ptr);
-    if (*is_found_ptr)
-        *library_ptr = static_cast<BRUSH_LIBRARY *>(file);
+    findCachedAs(libraryList, path, library_ptr, is_found_ptr);
 }
 
 void BRUSH_LIB_CACHE::canRemove(PERS_OBJECT_FILE *library, Boolean *can_remove_ptr)
@@ -122,11 +134,7 @@ void BRUSH_LIB_CACHE::canRemove(PERS_OBJECT_FILE *library, Boolean *can_remove_p
     *can_remove_ptr = library != nullptr && !library->isAcquired() ? TRUE : FALSE;
 }
 
-void BRUSH_LIB_CACHE::remove(PERS_OBJECT_FILE *library)
-{
-    if (library != nullptr && libraryList != nullptr)
-        libraryList->removeMember(library);
-}
+void BRUSH_LIB_CACHE::remove(PERS_OBJECT_FILE *library) { removeLibrary(libraryList, library); }
 
 // ---------------------------------------------------------------------------
 
@@ -149,17 +157,10 @@ void PATTERN_LIB_CACHE::get(const TY_PATH *path, PATTERN_LIBRARY **library_ptr, 
 
 void PATTERN_LIB_CACHE::findCachedFile(const TY_PATH *path, PATTERN_LIBRARY **library_ptr, Boolean *is_found_ptr)
 {
-    PERS_OBJECT_FILE *file = nullptr;
-    ::findCachedFile(libraryList, path, &file, is_found_ptr);
-    if (*is_found_ptr)
-        *library_ptr = static_cast<PATTERN_LIBRARY *>(file);
+    findCachedAs(libraryList, path, library_ptr, is_found_ptr);
 }
 
-void PATTERN_LIB_CACHE::remove(PERS_OBJECT_FILE *library)
-{
-    if (library != nullptr && libraryList != nullptr)
-        libraryList->removeMember(library);
-}
+void PATTERN_LIB_CACHE::remove(PERS_OBJECT_FILE *library) { removeLibrary(libraryList, library); }
 
 // ---------------------------------------------------------------------------
 
@@ -182,14 +183,7 @@ void TEXTURE_LIB_CACHE::get(const TY_PATH *path, TEXTURE_LIBRARY **library_ptr, 
 
 void TEXTURE_LIB_CACHE::findCachedFile(const TY_PATH *path, TEXTURE_LIBRARY **library_ptr, Boolean *is_found_ptr)
 {
-    PERS_OBJECT_FILE *file = nullptr;
-    ::findCachedFile(libraryList, path, &file, is_found_ptr);
-    if (*is_found_ptr)
-        *library_ptr = static_cast<TEXTURE_LIBRARY *>(file);
+    findCachedAs(libraryList, path, library_ptr, is_found_ptr);
 }
 
-void TEXTURE_LIB_CACHE::remove(PERS_OBJECT_FILE *library)
-{
-    if (library != nullptr && libraryList != nullptr)
-        libraryList->removeMember(library);
-}
+void TEXTURE_LIB_CACHE::remove(PERS_OBJECT_FILE *library) { removeLibrary(libraryList, library); }
