@@ -213,6 +213,7 @@ private:
     void newestHdr(int32_t entity, HDR *h, Boolean *found);
     void answeringHdr(int32_t entity, int32_t version, HDR *h, Boolean *found);
     void ownHdr(int32_t entity, int32_t version, HDR *h, Boolean *found);
+    Boolean liveHdr(int32_t entity, int32_t version, const char *where, HDR *h);
     void entityOfHdr(const HDR &h, int32_t *entity);
     void linkIntoChain(int32_t entity, HDR *h);
     void unlinkFromChain(int32_t entity, const HDR &h);

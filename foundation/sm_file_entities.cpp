@@ -85,6 +85,25 @@ void SM_FILE::ownHdr(int32_t entity, int32_t version, HDR *h, Boolean *found)
         *found = FALSE;
 }
 
+// The header answering for the entity at the version (the current one when
+// negative), reported missing under `where` when there is none or it marks
+// the entity deleted.
+Boolean SM_FILE::liveHdr(int32_t entity, int32_t version, const char *where, HDR *h)
+{
+    CALL_GUARD guard;
+    if (version < 0)
+        version = currentVersion;
+    Boolean found = FALSE;
+    answeringHdr(entity, version, h, &found);
+    if (errorPending())
+        return FALSE;
+    if (!found || (h->flags & FLAG_DELETED) != 0) {
+        noEntity(entity, where);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void SM_FILE::entityOfHdr(const HDR &h, int32_t *entity)
 {
     CALL_GUARD guard;
@@ -539,14 +558,8 @@ void SM_FILE::writeTarget(int32_t entity, HDR *target)
     CALL_GUARD guard;
     int32_t version = currentVersion;
     HDR h;
-    Boolean found = FALSE;
-    answeringHdr(entity, version, &h, &found);
-    if (errorPending())
+    if (!liveHdr(entity, version, W_WRITE_ENTITY, &h))
         return;
-    if (!found || (h.flags & FLAG_DELETED) != 0) {
-        noEntity(entity, W_WRITE_ENTITY);
-        return;
-    }
     if (version != viewWorkingVersion() && (h.flags & FLAG_OFF_WORKING) == 0) {
         int32_t w = 0;
         nextNewerRecord(version, &w);
@@ -578,6 +591,7 @@ void SM_FILE::writeTarget(int32_t entity, HDR *target)
     addVersionCopy(entity, h, version);
     if (errorPending())
         return;
+    Boolean found = FALSE;
     ownHdr(entity, version, target, &found);
     if (!errorPending() && !found)
         damaged("an entity's chain of versions is broken", W_WRITE_ENTITY);
@@ -643,17 +657,9 @@ void SM_FILE::readReference(int32_t entity, int32_t version, int32_t index, int3
     *value = 0;
     if (!requireEntity(entity, W_REFERENCE))
         return;
-    if (version < 0)
-        version = currentVersion;
     HDR h;
-    Boolean found = FALSE;
-    answeringHdr(entity, version, &h, &found);
-    if (errorPending())
+    if (!liveHdr(entity, version, W_REFERENCE, &h))
         return;
-    if (!found || (h.flags & FLAG_DELETED) != 0) {
-        noEntity(entity, W_REFERENCE);
-        return;
-    }
     if (index < 1 || index > h.extra) {
         reportError(sm::ERR_BAD_SHAPE, "Invalid reference index", W_REFERENCE);
         return;
@@ -805,14 +811,8 @@ void SM_FILE::deleteInCheckpoint(int32_t entity)
     if (errorPending())
         return;
     HDR h;
-    Boolean found = FALSE;
-    answeringHdr(entity, version, &h, &found);
-    if (errorPending())
+    if (!liveHdr(entity, version, W_DELETE, &h))
         return;
-    if (!found || (h.flags & FLAG_DELETED) != 0) {
-        noEntity(entity, W_DELETE);
-        return;
-    }
     Boolean ownW = FALSE;
     if (w != 0 && (h.flags & FLAG_NEWEST) == 0) {
         HDR newer;
