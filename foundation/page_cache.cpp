@@ -753,11 +753,9 @@ void PAGE_CACHE::collectModifiedPages(PAGES **out)
     if (errorPending())
         return;
     if (currentLevel > 0) {
-        _clearLevels(topLevel, 4);
+        _dropLevelsTo(4, 3);
         if (errorPending())
             return;
-        currentLevel = 3;
-        topLevel = 3;
         _foldUnder(levels[3], levels[2]);
         for (int32_t i = currentLayer; i >= 0 && !errorPending(); --i)
             _foldUnder(levels[3], layerLists[i]);
@@ -788,14 +786,20 @@ void PAGE_CACHE::noteCommitted(int32_t commitStamp)
     topLevel = 0;
 }
 
+void PAGE_CACHE::_dropLevelsTo(int32_t downTo, int32_t level)
+{
+    CALL_GUARD guard;
+    _clearLevels(topLevel, downTo);
+    if (errorPending())
+        return;
+    currentLevel = level;
+    topLevel = level;
+}
+
 void PAGE_CACHE::rollback()
 {
     CALL_GUARD guard;
-    _clearLevels(topLevel, 1);
-    if (errorPending())
-        return;
-    currentLevel = 0;
-    topLevel = 0;
+    _dropLevelsTo(1, 0);
 }
 
 void PAGE_CACHE::shallowRollback()
@@ -803,21 +807,13 @@ void PAGE_CACHE::shallowRollback()
     CALL_GUARD guard;
     if (currentLevel <= 0)
         return;
-    _clearLevels(topLevel, 2);
-    if (errorPending())
-        return;
-    currentLevel = 1;
-    topLevel = 1;
+    _dropLevelsTo(2, 1);
 }
 
 void PAGE_CACHE::refreshCache()
 {
     CALL_GUARD guard;
-    _clearLevels(topLevel, 0);
-    if (errorPending())
-        return;
-    currentLevel = 0;
-    topLevel = 0;
+    _dropLevelsTo(0, 0);
 }
 
 // ---------------------------------------------------------------------------

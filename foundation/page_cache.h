@@ -174,6 +174,9 @@ private:
     // Folds `from` into `into`: the pages end in `into`, its own win.
     void _foldUnder(PAGE_LIST_MGR *into, PAGE_LIST_MGR *from);
     void _clearLevels(int32_t from, int32_t downTo);
+    // Clears the levels from the top down to `downTo` and makes `level` the
+    // current and top level.
+    void _dropLevelsTo(int32_t downTo, int32_t level);
     void _clearList(PAGE_LIST_MGR *list);
     void _swapLevels(int32_t a, int32_t b);
     // Folds the working state into the saved state of level 1 or 2.

@@ -440,7 +440,7 @@ void RASTER_FILE::updatePage(PAGE *page)
     freePage(mine);
 }
 
-void RASTER_FILE::removePreviousPages()
+void RASTER_FILE::dropPreviousPages(const char *where)
 {
     CALL_GUARD guard;
     PAGE *page = nullptr;
@@ -448,11 +448,17 @@ void RASTER_FILE::removePreviousPages()
     previousPages->viewFirst(&page, &found);
     while (found && !errorPending()) {
         if (page->holdCount != 0)
-            printWarning("RASTER_FILE::removePreviousPages( )", MSG_OUT_OF_SYNC);
+            printWarning(where, MSG_OUT_OF_SYNC);
         previousPages->remove();
         dropPage(page);
         previousPages->viewFirst(&page, &found);
     }
+}
+
+void RASTER_FILE::removePreviousPages()
+{
+    CALL_GUARD guard;
+    dropPreviousPages("RASTER_FILE::removePreviousPages( )");
 }
 
 void RASTER_FILE::noteSaved(PERS_OBJECT_FILE *saved_file)
@@ -471,16 +477,8 @@ void RASTER_FILE::noteSaved(PERS_OBJECT_FILE *saved_file)
             list->viewNext(&page, &found);
         }
     }
-    PAGE *page = nullptr;
-    Boolean found = FALSE;
-    previousPages->viewFirst(&page, &found);
-    while (found && !errorPending()) {
-        if (page->holdCount != 0)
-            printWarning("RASTER_FILE::noteSaved( PERS_OBJECT_FILE *file_ptr )", MSG_OUT_OF_SYNC);
-        previousPages->remove();
-        dropPage(page);
-        previousPages->viewFirst(&page, &found);
-    }
+    if (!errorPending())
+        dropPreviousPages("RASTER_FILE::noteSaved( PERS_OBJECT_FILE *file_ptr )");
 }
 
 // ---------------------------------------------------------------------------

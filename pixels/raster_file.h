@@ -118,6 +118,8 @@ private:
     // Removes every page of a list from it and deletes it.
     void deletePages(PAGES *list);
     void dropPage(PAGE *page);
+    // Deletes every previous page, warning under `where` for one still held.
+    void dropPreviousPages(const char *where);
 
     int32_t openCount = 0;
     int32_t editCount = 0;
