@@ -29,7 +29,7 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
-#include "geometry/long_point.h"
+#include "foundation/long_point.h"
 #include "kernels/otype.h"
 #include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"

@@ -13,7 +13,7 @@
 
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 
 class GEOM_INTERP;
 class PICTURE;

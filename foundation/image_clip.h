@@ -10,8 +10,8 @@
 
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
-#include "geometry/bbox.h"
-#include "geometry/float_bbox.h"
+#include "foundation/bbox.h"
+#include "foundation/float_bbox.h"
 
 class OP_RASTER_MGR;
 class PIX_STORE;

@@ -13,7 +13,7 @@
 #include "foundation/scratch_manager.h"
 #include "foundation/v787_file.h"
 #include "foundation/ty_path.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 #include "picture/op_raster_mgr.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "foundation/page_pool.h"
 #include "foundation/pages.h"
 #include "foundation/ty_path.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 
 namespace {
 // Runs the closing steps of a walk; while an error is pending they run in a

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "foundation/pers_object.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 
 class PIX_STORE;
 class OP_RASTER_MGR;

@@ -19,7 +19,7 @@
 #include "foundation/page_list_mgr.h"
 #include "foundation/pages.h"
 #include "foundation/ty_path.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 
 using namespace v787;
 

@@ -17,7 +17,7 @@
 #include "foundation/pages.h"
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 
 using namespace v787;
 

@@ -9,7 +9,7 @@
 
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 
 class PIX_VEC_LIST;
 

@@ -11,7 +11,7 @@
 
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 
 class GEOM_COMP;
 class PIX_VEC_LIST;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "geometry/geom_comp.h"
-#include "geometry/long_point.h"
+#include "foundation/long_point.h"
 
 constexpr int32_t RECTANGLE_TYPE = 64;
 constexpr int32_t RECTANGLE_BODY_BYTES = 72;

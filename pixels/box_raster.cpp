@@ -3,8 +3,8 @@
 #include <new>
 
 #include "foundation/error_slots.h"
-#include "geometry/bbox.h"
-#include "geometry/long_point.h"
+#include "foundation/bbox.h"
+#include "foundation/long_point.h"
 #include "picture/op_raster_mgr.h"
 #include "pixels/raster_file.h"
 

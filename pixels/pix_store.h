@@ -20,9 +20,9 @@
 
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
-#include "geometry/bbox.h"
-#include "geometry/float_bbox.h"
-#include "geometry/long_point.h"
+#include "foundation/bbox.h"
+#include "foundation/float_bbox.h"
+#include "foundation/long_point.h"
 
 class COLOR;
 enum class PLANE_TURN : int32_t;

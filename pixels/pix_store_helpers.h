@@ -8,7 +8,7 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 
 // Runs a clean-up step: inside a nested error level when an error is
 // pending, so that the first error is the one the caller sees, and at the

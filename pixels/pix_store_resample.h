@@ -12,7 +12,7 @@
 
 #include "foundation/error_slots.h"
 
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 #include "pixels/pix_store.h"
 #include "pixels/resample_kernels.h"
 

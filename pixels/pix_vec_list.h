@@ -14,7 +14,7 @@
 
 #include "foundation/linked_list.h"
 #include "foundation/types.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 
 class PIX_VEC;
 class PIXEL;

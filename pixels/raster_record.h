@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 
 constexpr int32_t RASTER_RECORD_BYTES = 56;
 // The largest page a stored geometry may ask for; more is damage.

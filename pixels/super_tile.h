@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "geometry/long_point.h"
+#include "foundation/long_point.h"
 
 class PIX_STORE;
 class PIX_VEC;

@@ -23,8 +23,8 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "geometry/bbox.h"
-#include "geometry/long_point.h"
+#include "foundation/bbox.h"
+#include "foundation/long_point.h"
 #include "kernels/image_calc.h"
 #include "kernels/routine_matrices.h"
 

@@ -14,7 +14,7 @@
 #include "foundation/pages.h"
 #include "foundation/tests/page_test_support.h"
 #include "foundation/ty_path.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "foundation/tests/grey_source.h"
 #include "foundation/tests/library_file_test.h"
 #include "foundation/ty_path.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 #include "kernels/otype.h"
 #include "paint/media.h"
 #include "paint/texture.h"

@@ -10,7 +10,7 @@
 #include "foundation/page_cache.h"
 #include "foundation/tests/container_test_support.h"
 #include "foundation/v787_file.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 
 namespace {
 

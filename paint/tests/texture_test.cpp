@@ -10,7 +10,7 @@
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/library_file_test.h"
-#include "geometry/bbox.h"
+#include "foundation/bbox.h"
 #include "kernels/otype.h"
 #include "paint/texture.h"
 #include "picture/op_raster_mgr.h"

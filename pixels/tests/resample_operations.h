@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/types.h"
-#include "geometry/float_bbox.h"
-#include "geometry/long_point.h"
+#include "foundation/float_bbox.h"
+#include "foundation/long_point.h"
 #include "pixels/pix_store.h"
 
 struct RESAMPLE_OPERATION {
