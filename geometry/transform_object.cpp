@@ -534,20 +534,10 @@ void TRANSFORM_OBJECT_LIST::duplicate(TRANSFORM_OBJECT_LIST **dup_list_ptr_ptr, 
             }
         }
     } else {
-        // The registered copy may hold objects of an earlier pass: take off
-        // its tail up to and including its last scale, then append only the
-        // copies this pass makes anew, after the ones it reuses.
-        TRANSFORM_OBJECT *last = nullptr;
-        Boolean has_last = FALSE;
-        for (copy->viewLast(&last, &has_last); has_last && !errorPending(); copy->viewLast(&last, &has_last)) {
-            const bool was_scale = last != nullptr && last->viewType() == SCALE_OBJECT_TYPE;
-            copy->remove();
-            if (errorPending()) break;
-            delete last;
-            if (was_scale) break;
-        }
-        int32_t k = 0;
-        bool cut = false;
+        // The registered copy was made earlier in this pass and holds the
+        // copies made then, which the entity table also names: they stay,
+        // and only members copied anew are appended.  (Cutting the copy
+        // back first would delete objects the table still hands out.)
         for (viewFirst(&member, &more); more && !errorPending(); viewNext(&member, &more)) {
             if (member == nullptr) continue;
             TRANSFORM_OBJECT *object = nullptr;
@@ -556,21 +546,7 @@ void TRANSFORM_OBJECT_LIST::duplicate(TRANSFORM_OBJECT_LIST **dup_list_ptr_ptr, 
             member->duplicate(&object, owner, &object_is_new);
             popPosition();
             if (errorPending()) break;
-            if (!object_is_new) {
-                if (!cut) ++k;
-                continue;
-            }
-            if (!cut) {
-                while (!errorPending() && copy->viewCount() > k) {
-                    TRANSFORM_OBJECT *tail = nullptr;
-                    Boolean has_tail = FALSE;
-                    copy->viewLast(&tail, &has_tail);
-                    if (!has_tail) break;
-                    copy->remove();
-                    delete tail;
-                }
-                cut = true;
-            }
+            if (!object_is_new) continue;
             copy->addAtEnd(object);
             if (errorPending()) {
                 NESTED_LEVEL cleanup;
