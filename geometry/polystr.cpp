@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #include "foundation/byte_fields.h"
 #include "foundation/checked_new.h"
@@ -11,10 +12,27 @@
 #include "geometry/float_point_array.h"
 #include "geometry/point_array.h"
 #include "geometry/shape_services.h"
+#include "geometry/strline.h"
 
 int32_t POLYSTR::bandNext = 0;
 Boolean POLYSTR::bandCompleted = FALSE;
 int32_t POLYSTR::psNext = 0;
+int32_t POLYSTR::pathSegment = 0;
+int32_t POLYSTR::pathLastSegment = 0;
+Boolean POLYSTR::pathCompleted = FALSE;
+Boolean POLYSTR::pathResuming = FALSE;
+
+namespace {
+// The class's walker of the point path: one walk at a time.  A new walk
+// gets a fresh walker, so that a walk abandoned part way leaves nothing
+// pending for the next.
+std::unique_ptr<STRLINE> &walkerSlot()
+{
+    static std::unique_ptr<STRLINE> walker(new STRLINE());
+    return walker;
+}
+STRLINE &pathWalker() { return *walkerSlot(); }
+} // namespace
 
 namespace {
 
@@ -501,4 +519,161 @@ void POLYSTR::addKnotBetween(const LONG_POINT &start_pt, const LONG_POINT &end_p
         if (errorPending()) return;
     }
     _addKnotBetween(start_pt, end_pt, new_knot_pt);
+}
+
+// ---------------------------------------------------------------------------
+// Point path
+
+void POLYSTR::segmentEnds(int32_t i, const std::vector<uint32_t> &sizes, int32_t &end, int32_t &next_start)
+{
+    const int32_t n = knotCount;
+    end = (i + 1) % n;
+    next_start = end;
+    if (sizes.size() <= 1) return;
+    int64_t loop_start = 0;
+    for (uint32_t size : sizes) {
+        const int64_t loop_end = loop_start + size;
+        if (int64_t(i) < loop_end) {
+            if (int64_t(i) == loop_end - 1) {
+                end = int32_t(loop_start);
+                next_start = int32_t(loop_end < n ? loop_end : 0);
+            }
+            return;
+        }
+        loop_start = loop_end;
+    }
+}
+
+void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
+{
+    CALL_GUARD guard;
+    points->empty();
+    *is_complete_ptr = TRUE;
+    const BBOX &window = windows[DISPLAY_WINDOW];
+    if (viewKnotArray() == nullptr || window.isEmpty()) return;
+    // The walk's started flag is window 1's idle flag, which the opener
+    // clears.
+    if (!windowIdle[DISPLAY_WINDOW]) {
+        knotCount = viewKnotCount();
+        if (!constructionFlag) pathTag = 0;
+        if (knotCount == 0) return;
+        windowIdle[DISPLAY_WINDOW] = TRUE;
+        pathCompleted = FALSE;
+        walkerSlot().reset(new STRLINE());
+        pathResuming = FALSE;
+        previousPoint = viewKnot(0);
+        pathSegment = 0;
+        if (isClosed())
+            pathLastSegment = knotCount < 3 ? 0 : knotCount - 1;
+        else
+            pathLastSegment = knotCount < 2 ? 0 : knotCount - 2;
+        if (!isClosed() && !viewOutlineFlag()) {
+            const FLOAT_POINT k = previousPoint;
+            LONG_POINT first(int32_t(k.x), int32_t(k.y));
+            first.tag = k.tag;
+            if (window.left <= first.x && first.x <= window.right && window.top <= first.y && first.y <= window.bottom) {
+                Boolean ok = TRUE;
+                points->append(first, ok);
+                if (!ok) {
+                    *is_complete_ptr = FALSE;
+                    windowIdle[DISPLAY_WINDOW] = FALSE;
+                    return;
+                }
+            }
+            previousPoint.tag = pathTag;
+        }
+    } else if (pathCompleted) {
+        reportError(ERR_POLYSTR_PATH_INIT, "loadPointPath(...) has not been initialized",
+                    "POLYSTR::loadPointPath( POINT_ARRAY *, Boolean * )");
+        return;
+    }
+    // A shape whose knots changed under a running walk ends it rather than
+    // read past its knots.
+    if (knotCount != viewKnotCount() || knotCount < 2) {
+        pathCompleted = TRUE;
+        return;
+    }
+    const std::vector<uint32_t> sizes = loopSizes();
+    const int32_t spacing = ptInterval >= 2147483520.0f ? INT32_MAX : int32_t(ptInterval);
+    for (; pathSegment <= pathLastSegment; ++pathSegment) {
+        if (!constructionFlag && !pathResuming) {
+            if (travelledDistance >= 1.001f) {
+                travelledDistance -= std::floor(travelledDistance);
+                srcPoint = LONG_POINT(int32_t(previousPoint.x), int32_t(previousPoint.y));
+                srcPoint.tag = previousPoint.tag;
+            } else {
+                travelledDistance += spacingDistance;
+            }
+        }
+        int32_t end = 0, next_start = 0;
+        segmentEnds(pathSegment, sizes, end, next_start);
+        Boolean complete = TRUE;
+        pathWalker().loadPointPath(previousPoint, viewKnot(end), window, spacing, points, &complete, pathTag);
+        if (errorPending()) return;
+        pathResuming = !complete;
+        if (!complete) {
+            *is_complete_ptr = FALSE;
+            pathCompleted = FALSE;
+            return;
+        }
+        previousPoint = viewKnot(next_start);
+    }
+    pathCompleted = *is_complete_ptr;
+}
+
+// ---------------------------------------------------------------------------
+// Segment hit test
+
+Boolean POLYSTR::_hitTestKnots(const FLOAT_POINT &pt, FLOAT_POINT &seg_start, FLOAT_POINT &seg_end,
+                               FLOAT_POINT &nearest)
+{
+    CALL_GUARD guard;
+    if (!viewShowKnotsSetting()) return FALSE;
+    knotMoving = FALSE;
+    knotFound = FALSE;
+    const int32_t n = viewKnotCount();
+    if (n == 0) return FALSE;
+    const float tolerance = rbandScale > 0.0f ? 2.0f / rbandScale : 2.0f;
+    if (n == 1) {
+        const FLOAT_POINT k = viewKnot(0);
+        seg_start = k;
+        seg_end = k;
+        nearest = pt;
+        currentKnot = 0;
+        knotFound = (k.x - 3 <= pt.x && pt.x < k.x + 3 && k.y - 3 <= pt.y && pt.y < k.y + 3) ? TRUE : FALSE;
+    } else {
+        knotCount = n;
+        const std::vector<uint32_t> sizes = loopSizes();
+        const int32_t m = isClosed() ? n : n - 1;
+        for (int32_t i = 0; i < m && !knotFound; ++i) {
+            int32_t end = 0, next_start = 0;
+            segmentEnds(i, sizes, end, next_start);
+            const FLOAT_POINT a = viewKnot(i), b = viewKnot(end);
+            float left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+            float top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+            if (right - left < 1e-6f) {
+                left -= 1.0f;
+                right += 1.0f;
+            }
+            if (bottom - top < 1e-6f) {
+                top -= 1.0f;
+                bottom += 1.0f;
+            }
+            if (!(left <= pt.x && pt.x < right && top <= pt.y && pt.y < bottom)) continue;
+            STRLINE line;
+            line.set(a, b);
+            if (line.isNear(pt, nearest, tolerance)) {
+                currentKnot = i;
+                seg_start = a;
+                seg_end = b;
+                knotFound = TRUE;
+            }
+            if (errorPending()) return FALSE;
+        }
+    }
+    if (knotFound) {
+        compBBox();
+        editingBox = truncatedBox();
+    }
+    return knotFound;
 }

@@ -50,6 +50,10 @@ public:
     void loadPSPathStart(char *buffer, int32_t *more) override;
     void loadPSPathNext(char *buffer, int32_t *more) override;
     void loadLoopList(SHAPE_LOOPS *list) override;
+    void loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr) override;
+    using GEOM_COMP::loadPointPath;
+    Boolean _hitTestKnots(const FLOAT_POINT &pt, FLOAT_POINT &seg_start, FLOAT_POINT &seg_end,
+                          FLOAT_POINT &nearest) override;
 
 protected:
     explicit POLYSTR(const ImplConstr &args);
@@ -81,4 +85,12 @@ private:
     static int32_t bandNext;
     static Boolean bandCompleted;
     static int32_t psNext;
+    static int32_t pathSegment;
+    static int32_t pathLastSegment;
+    static Boolean pathCompleted;
+    static Boolean pathResuming;
+    // The end knot of segment i and the knot the next segment starts from.
+    void segmentEnds(int32_t i, const std::vector<uint32_t> &sizes, int32_t &end, int32_t &next_start);
+
+    FLOAT_POINT previousPoint;
 };

@@ -363,3 +363,95 @@ TEST_F(Polystr, KnotEditsWithALayer)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::pair<int32_t, int32_t>> walkPointPath(TEST_POLYSTR &shape, int32_t capacity, int *calls)
+{
+    POINT_ARRAY points(capacity, POINT_ARRAY::newArgs());
+    std::vector<std::pair<int32_t, int32_t>> got;
+    Boolean complete = FALSE;
+    for (*calls = 0; !complete && *calls < 50; ++*calls) {
+        shape.loadPointPath(&points, &complete);
+        if (errorPending()) break;
+        for (int32_t i = 0; i < points.viewUsedCount(); ++i) got.emplace_back(points.viewPoint(i).x, points.viewPoint(i).y);
+    }
+    return got;
+}
+
+TEST_F(Polystr, PointPathWalksTheSegmentsAcrossCalls)
+{
+    using XY = std::vector<std::pair<int32_t, int32_t>>;
+    const std::vector<FLOAT_POINT> square = floatPoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const struct {
+        const char *name;
+        Boolean closed;
+        BBOX window;
+        int32_t capacity;
+        XY expected;
+    } cases[] = {
+        {"closed, in one call", TRUE, BBOX(-50, -50, 50, 50), 64,
+         {{5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}, {0, 0}}},
+        {"closed, three at a time", TRUE, BBOX(-50, -50, 50, 50), 3,
+         {{5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}, {0, 0}}},
+        {"open starts at its first knot", FALSE, BBOX(-50, -50, 50, 50), 2,
+         {{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}}},
+        {"clipped to the display window", TRUE, BBOX(-1, -1, 11, 4), 64, {{5, 0}, {10, 0}, {0, 0}}},
+    };
+    for (const auto &c : cases) {
+        TEST_POLYSTR shape(c.closed, square);
+        shape.setFrequency(5.0f);
+        shape.initForDisplay();
+        shape.setDisplayBBox(c.window);
+        int calls = 0;
+        const XY got = walkPointPath(shape, c.capacity, &calls);
+        ASSERT_NO_SHAPE_ERROR();
+        EXPECT_EQ(got, c.expected) << c.name;
+        Boolean complete = FALSE;
+        POINT_ARRAY points(4, POINT_ARRAY::newArgs());
+        shape.loadPointPath(&points, &complete);
+        EXPECT_EQ(takeCode(), ERR_POLYSTR_PATH_INIT) << c.name;
+    }
+}
+
+TEST_F(Polystr, SegmentHitTest)
+{
+    const std::vector<FLOAT_POINT> square = floatPoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const struct {
+        const char *name;
+        Boolean closed;
+        std::vector<FLOAT_POINT> knots;
+        float scale;
+        FLOAT_POINT pt;
+        int32_t segment;
+    } cases[] = {
+        {"on the bottom edge", TRUE, square, 1, FLOAT_POINT(5, 1), -1},
+        {"just inside below", TRUE, square, 1, FLOAT_POINT(5, 0.9f), 0},
+        {"just above", TRUE, square, 1, FLOAT_POINT(5, -1), 0},
+        {"right edge", TRUE, square, 1, FLOAT_POINT(10.5f, 5), 1},
+        {"closing edge of a closed shape", TRUE, square, 1, FLOAT_POINT(0.5f, 5), 3},
+        {"closing edge of an open shape", FALSE, square, 1, FLOAT_POINT(0.5f, 5), -1},
+        {"tolerance shrinks with the zoom", TRUE, floatPoints({{0, 0}, {10, 10}, {0, 10}}), 4, FLOAT_POINT(5, 6), -1},
+        {"tolerance at zoom 1", TRUE, floatPoints({{0, 0}, {10, 10}, {0, 10}}), 1, FLOAT_POINT(5, 6), 0},
+        {"one knot, near", TRUE, floatPoints({{0, 0}}), 1, FLOAT_POINT(2, -3), 0},
+        {"one knot, right side excluded", TRUE, floatPoints({{0, 0}}), 1, FLOAT_POINT(3, 0), -1},
+    };
+    for (const auto &c : cases) {
+        TEST_POLYSTR shape(c.closed, c.knots);
+        shape.setShowKnotsSetting(TRUE);
+        shape.initForRubberBand(c.scale);
+        FLOAT_POINT a, b, nearest;
+        const Boolean hit = shape._hitTestKnots(c.pt, a, b, nearest);
+        ASSERT_NO_SHAPE_ERROR();
+        EXPECT_EQ(hit != 0, c.segment >= 0) << c.name;
+        EXPECT_EQ(shape.isKnotFound(), hit) << c.name;
+        if (c.segment >= 0) {
+            EXPECT_EQ(shape.viewCurrentKnot(), c.segment) << c.name;
+        }
+    }
+    TEST_POLYSTR hidden(TRUE, square);
+    FLOAT_POINT a, b, nearest;
+    EXPECT_FALSE(hidden._hitTestKnots(FLOAT_POINT(5, 0), a, b, nearest)) << "show-knots setting off";
+}
+
+} // namespace
