@@ -90,6 +90,10 @@ TEST_F(ShapeVersions, AShapeOfASavedVersionRecordsItsTransforms)
     file.storeObject(fresh);
     fresh->rotate(0.5f);
     EXPECT_EQ(fresh->viewTransformObjectList()->viewCount(), 0);
+    // The records join the file with the shape.
+    file.storeObject(shape);
+    file.commit();
+    ASSERT_NO_SHAPE_ERROR();
     file.release(FALSE);
     resetErrorState();
 }
