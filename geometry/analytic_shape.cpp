@@ -247,22 +247,28 @@ void ANALYTIC_SHAPE::compBBox()
     interiorCopy = nullptr;
     FLOAT_BBOX box;
     const int32_t n = viewKnotCount();
-    for (int32_t i = 0; i < n; ++i) {
-        const FLOAT_POINT p = viewKnot(i);
-        if (box.isEmpty()) {
-            box = FLOAT_BBOX(p.y, p.x, p.x, p.y);
-        } else {
-            box.top = std::min(box.top, p.y);
-            box.left = std::min(box.left, p.x);
-            box.right = std::max(box.right, p.x);
-            box.bottom = std::max(box.bottom, p.y);
-        }
-    }
-    if (n > 1) {
-        if (box.right - box.left == 0.0f) box.right += 0.01f;
-        if (box.bottom - box.top == 0.0f) box.bottom += 0.01f;
-    }
+    for (int32_t i = 0; i < n; ++i) extendBox(box, viewKnot(i));
+    widenFlatBox(box, n);
     storeBBox(box);
+}
+
+void ANALYTIC_SHAPE::extendBox(FLOAT_BBOX &box, const FLOAT_POINT &p)
+{
+    if (box.isEmpty()) {
+        box = FLOAT_BBOX(p.y, p.x, p.x, p.y);
+        return;
+    }
+    box.top = std::min(box.top, p.y);
+    box.left = std::min(box.left, p.x);
+    box.right = std::max(box.right, p.x);
+    box.bottom = std::max(box.bottom, p.y);
+}
+
+void ANALYTIC_SHAPE::widenFlatBox(FLOAT_BBOX &box, int32_t count)
+{
+    if (count <= 1) return;
+    if (box.right - box.left == 0.0f) box.right += 0.01f;
+    if (box.bottom - box.top == 0.0f) box.bottom += 0.01f;
 }
 
 // ---------------------------------------------------------------------------

@@ -181,6 +181,17 @@ protected:
     void transformStep(const float m[9]);
     // Checks the stored part of a loaded shape.
     void checkStoredShape();
+    bool insertKnotAt(int32_t at, const FLOAT_POINT &p);
+    // Puts a new knot array in place of the old one, which is deleted.
+    void replaceKnots(FLOAT_POINT_ARRAY *fresh);
+    // The box of points by the rule of compBBox: grown point by point, then
+    // a flat side of more than one point widened by 0.01.
+    static void extendBox(FLOAT_BBOX &box, const FLOAT_POINT &p);
+    static void widenFlatBox(FLOAT_BBOX &box, int32_t count);
+    template <class MAP>
+    void spreadKnots(const LONG_POINT &corner, MAP map);
+    // An anchored transform about the centroid.
+    void aboutCentroid(void (ANALYTIC_SHAPE::*step)(float, const FLOAT_POINT &), float angle, const char *where);
 
     Boolean settled = TRUE;
     FLOAT_POINT_ARRAY *templateCopy = nullptr;

@@ -7,6 +7,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "kernels/float_guard.h"
 #include "foundation/persd_array.h"
 #include "geometry/analytic_shape.h"
 #include "geometry/float_point_array.h"
@@ -43,13 +44,6 @@ int32_t loopOf(const std::vector<uint32_t> &sizes, int32_t i)
     return int32_t(sizes.empty() ? 0 : sizes.size() - 1);
 }
 
-int32_t truncCoord(float v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return int32_t(v);
-}
 
 } // namespace
 
@@ -132,7 +126,7 @@ void ANALYTIC_SHAPE::loadKnotPoints(POINT_ARRAY *points, Boolean *is_complete_pt
         // The first knot of a call always becomes the last point; later
         // ones only when they go out, and repeats are skipped.
         if (!first && scaled.x == lastOutPoint.x && scaled.y == lastOutPoint.y) continue;
-        const int32_t x = truncCoord(scaled.x), y = truncCoord(scaled.y);
+        const int32_t x = truncToInt32(scaled.x), y = truncToInt32(scaled.y);
         if (first) lastOutPoint = scaled;
         if (!inside(x, y)) {
             first = false;
@@ -202,9 +196,7 @@ void ANALYTIC_SHAPE::_deleteKnot(const FLOAT_POINT &del_pt)
         currentLoop = loopOf(sizes, best);
         _setNumPtsOfLoop(currentLoop, sizes[size_t(currentLoop)] - 1);
     }
-    setKnotArray(fresh);
-    delete knots;
-    compBBox();
+    replaceKnots(fresh);
 }
 
 void ANALYTIC_SHAPE::_addKnotBetween(const LONG_POINT &start_pt, const LONG_POINT &end_pt,
@@ -214,11 +206,9 @@ void ANALYTIC_SHAPE::_addKnotBetween(const LONG_POINT &start_pt, const LONG_POIN
     FLOAT_POINT_ARRAY *knots = viewKnotArray();
     const int32_t n = viewKnotCount();
     if (knots == nullptr) return;
-    FLOAT_POINT_ARRAY *fresh = checkedNew<FLOAT_POINT_ARRAY>(W_ADD, n + 1, FLOAT_POINT_ARRAY::newArgs());
-    if (fresh == nullptr) return;
     auto is = [&](int32_t i, const LONG_POINT &p) {
         const FLOAT_POINT k = knots->viewPoint(i);
-        return truncCoord(k.x) == p.x && truncCoord(k.y) == p.y;
+        return truncToInt32(k.x) == p.x && truncToInt32(k.y) == p.y;
     };
     FLOAT_POINT inserted(float(new_knot_pt.x), float(new_knot_pt.y));
     inserted.tag = new_knot_pt.tag;
@@ -232,17 +222,7 @@ void ANALYTIC_SHAPE::_addKnotBetween(const LONG_POINT &start_pt, const LONG_POIN
         const int32_t closing_end = isClosed() ? 0 : n - 1;
         if (is(n - 1, start_pt) && is(closing_end, end_pt)) at = n;
     }
-    if (at < 0) {
-        delete fresh;
-        currentKnot = -1;
-        return;
-    }
-    for (int32_t i = 0, j = 0; j <= n; ++j) fresh->setPoint(j, j == at ? inserted : knots->viewPoint(i++));
-    fresh->setUsedCount(n + 1);
-    currentKnot = at;
-    setKnotArray(fresh);
-    delete knots;
-    compBBox();
+    insertKnotAt(at, inserted);
 }
 
 void ANALYTIC_SHAPE::_addKnotBetween(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_pt,
@@ -252,8 +232,6 @@ void ANALYTIC_SHAPE::_addKnotBetween(const FLOAT_POINT &start_pt, const FLOAT_PO
     FLOAT_POINT_ARRAY *knots = viewKnotArray();
     const int32_t n = viewKnotCount();
     if (knots == nullptr) return;
-    FLOAT_POINT_ARRAY *fresh = checkedNew<FLOAT_POINT_ARRAY>(W_ADD, n + 1, FLOAT_POINT_ARRAY::newArgs());
-    if (fresh == nullptr) return;
     const std::vector<uint32_t> sizes = loopSizes();
     const bool multi = sizes.size() > 1;
     auto equal = [](const FLOAT_POINT &a, const FLOAT_POINT &b) { return a.x == b.x && a.y == b.y; };
@@ -283,17 +261,34 @@ void ANALYTIC_SHAPE::_addKnotBetween(const FLOAT_POINT &start_pt, const FLOAT_PO
         at = n;
         grows_loop = false;
     }
+    if (insertKnotAt(at, new_knot_pt) && grows_loop) _setNumPtsOfLoop(inserted_loop, sizes[size_t(inserted_loop)] + 1);
+}
+
+// The knots with p inserted at index at, in a new array; at -1 (no place
+// found) changes nothing and makes the current knot -1.  False when nothing
+// was inserted.
+bool ANALYTIC_SHAPE::insertKnotAt(int32_t at, const FLOAT_POINT &p)
+{
     if (at < 0) {
-        delete fresh;
         currentKnot = -1;
-        return;
+        return false;
     }
-    for (int32_t i = 0, j = 0; j <= n; ++j) fresh->setPoint(j, j == at ? new_knot_pt : knots->viewPoint(i++));
+    FLOAT_POINT_ARRAY *knots = viewKnotArray();
+    const int32_t n = viewKnotCount();
+    FLOAT_POINT_ARRAY *fresh = checkedNew<FLOAT_POINT_ARRAY>(W_ADD, n + 1, FLOAT_POINT_ARRAY::newArgs());
+    if (fresh == nullptr) return false;
+    for (int32_t i = 0, j = 0; j <= n; ++j) fresh->setPoint(j, j == at ? p : knots->viewPoint(i++));
     fresh->setUsedCount(n + 1);
     currentKnot = at;
-    if (grows_loop) _setNumPtsOfLoop(inserted_loop, sizes[size_t(inserted_loop)] + 1);
+    replaceKnots(fresh);
+    return true;
+}
+
+void ANALYTIC_SHAPE::replaceKnots(FLOAT_POINT_ARRAY *fresh)
+{
+    FLOAT_POINT_ARRAY *old = viewKnotArray();
     setKnotArray(fresh);
-    delete knots;
+    delete old;
     compBBox();
 }
 
@@ -331,7 +326,7 @@ void ANALYTIC_SHAPE::initForIntersection(const LONG_POINT &anchor_pt)
     const FLOAT_POINT anchor(float(anchor_pt.x), float(anchor_pt.y));
     for (int32_t i = 0; i < n; ++i) {
         const float key = pseudoAngle(anchor, viewKnot(i)) * 1000.0f;
-        angleTable[size_t(i) + 1] = ANGLE_ENTRY{i, truncCoord(key)};
+        angleTable[size_t(i) + 1] = ANGLE_ENTRY{i, truncToInt32(key)};
     }
     if (n == 0) {
         direction = 1;

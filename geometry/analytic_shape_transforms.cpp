@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/error_slots.h"
+#include "kernels/float_guard.h"
 #include "foundation/pers_object_file.h"
 #include "geometry/analytic_shape.h"
 #include "geometry/float_point_array.h"
@@ -33,13 +34,6 @@ FLOAT_POINT floatOf(const LONG_POINT &p)
     return out;
 }
 
-int32_t truncCoord(float v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return int32_t(v);
-}
 
 // The y of the line through a and b at x (the line is not vertical).
 float lineYAt(const LONG_POINT &a, const LONG_POINT &b, float x)
@@ -262,25 +256,22 @@ void ANALYTIC_SHAPE::rotate(float a, const FLOAT_POINT &anchor) { _rotate(a, anc
 
 void ANALYTIC_SHAPE::rotate(float a, const LONG_POINT &anchor) { rotate(a, floatOf(anchor)); }
 
-void ANALYTIC_SHAPE::rotate(float a)
+void ANALYTIC_SHAPE::aboutCentroid(void (ANALYTIC_SHAPE::*step)(float, const FLOAT_POINT &), float angle,
+                                   const char *where)
 {
     CALL_GUARD guard;
     FLOAT_POINT c;
-    if (!centroidAnchor(c, "ANALYTIC_SHAPE::rotate(float)")) return;
-    _rotate(a, c);
+    if (!centroidAnchor(c, where)) return;
+    (this->*step)(angle, c);
 }
+
+void ANALYTIC_SHAPE::rotate(float a) { aboutCentroid(&ANALYTIC_SHAPE::_rotate, a, "ANALYTIC_SHAPE::rotate(float)"); }
 
 void ANALYTIC_SHAPE::flip(float a, const FLOAT_POINT &anchor) { _flip(a, anchor); }
 
 void ANALYTIC_SHAPE::flip(float a, const LONG_POINT &anchor) { flip(a, floatOf(anchor)); }
 
-void ANALYTIC_SHAPE::flip(float a)
-{
-    CALL_GUARD guard;
-    FLOAT_POINT c;
-    if (!centroidAnchor(c, "ANALYTIC_SHAPE::flip(float)")) return;
-    _flip(a, c);
-}
+void ANALYTIC_SHAPE::flip(float a) { aboutCentroid(&ANALYTIC_SHAPE::_flip, a, "ANALYTIC_SHAPE::flip(float)"); }
 
 // ---------------------------------------------------------------------------
 // Mapping the knots
@@ -348,20 +339,9 @@ void ANALYTIC_SHAPE::_calPerspectiveBBox(const float m[9], FLOAT_BBOX &box)
     const int32_t n = viewKnotCount();
     for (int32_t i = 0; i < n; ++i) {
         FLOAT_POINT p;
-        matrixMapPoint(p, m, viewKnot(i));
-        if (box.isEmpty()) {
-            box = FLOAT_BBOX(p.y, p.x, p.x, p.y);
-        } else {
-            box.top = std::min(box.top, p.y);
-            box.left = std::min(box.left, p.x);
-            box.right = std::max(box.right, p.x);
-            box.bottom = std::max(box.bottom, p.y);
-        }
+        extendBox(box, matrixMapPoint(p, m, viewKnot(i)));
     }
-    if (n > 1) {
-        if (box.right - box.left == 0.0f) box.right += 0.01f;
-        if (box.bottom - box.top == 0.0f) box.bottom += 0.01f;
-    }
+    widenFlatBox(box, n);
 }
 
 // ---------------------------------------------------------------------------
@@ -384,6 +364,26 @@ void ANALYTIC_SHAPE::bilinear(Boolean flag, float c[6])
             out.x = c[4] * k.x * k.y + c[5] * k.y + c[2] * k.x + c[3];
         }
         knots->setPoint(i, out);
+    }
+    compBBox();
+}
+
+// Moves the box's top-left corner to the point, then maps every knot with
+// the stored box as it is after the move.
+template <class MAP>
+void ANALYTIC_SHAPE::spreadKnots(const LONG_POINT &corner, MAP map)
+{
+    moveTo(corner);
+    if (errorPending()) return;
+    FLOAT_BBOX f;
+    viewBBox(f);
+    if (f.isEmpty()) return;
+    FLOAT_POINT_ARRAY *knots = viewKnotArray();
+    const int32_t n = knots != nullptr ? knots->viewMemberCount() : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        FLOAT_POINT k = knots->viewPoint(i);
+        map(k, f);
+        knots->setPoint(i, k);
     }
     compBBox();
 }
@@ -421,40 +421,24 @@ void ANALYTIC_SHAPE::bilinear(const LONG_POINT &p1, const LONG_POINT &p2, const 
         if (!errorPending() && hl != hr && p1.y != p2.y && p3.y != p4.y) {
             LONG_POINT corner(p1.x, hr < hl ? p1.y : p2.y);
             corner.tag = p1.tag;
-            moveTo(corner);
-            FLOAT_BBOX f;
-            viewBBox(f);
-            const float h = f.isEmpty() ? 0.0f : f.bottom - f.top;
-            FLOAT_POINT_ARRAY *knots = viewKnotArray();
-            const int32_t n = knots != nullptr ? knots->viewMemberCount() : 0;
-            for (int32_t i = 0; i < n && h != 0.0f; ++i) {
-                FLOAT_POINT k = knots->viewPoint(i);
-                const float yt = float(truncCoord(lineYAt(p1, p2, k.x)));
-                const float yb = float(truncCoord(lineYAt(p3, p4, k.x)));
-                k.y = ((yb - yt + 1.0f) / h) * (k.y - f.top) + yt;
-                knots->setPoint(i, k);
-            }
-            compBBox();
+            spreadKnots(corner, [&](FLOAT_POINT &k, const FLOAT_BBOX &f) {
+                const float h = f.bottom - f.top;
+                const float yt = float(truncToInt32(lineYAt(p1, p2, k.x)));
+                const float yb = float(truncToInt32(lineYAt(p3, p4, k.x)));
+                if (h != 0.0f) k.y = ((yb - yt + 1.0f) / h) * (k.y - f.top) + yt;
+            });
         }
     } else {
         if (hl != bh) scale(1.0f, float(hl) / float(bh));
         if (!errorPending() && wt != wb) {
             LONG_POINT corner = wb < wt ? p1 : LONG_POINT(p3.x, p1.y);
             if (wb >= wt) corner.tag = p1.tag;
-            moveTo(corner);
-            FLOAT_BBOX f;
-            viewBBox(f);
-            const float w = f.isEmpty() ? 0.0f : f.right - f.left;
-            FLOAT_POINT_ARRAY *knots = viewKnotArray();
-            const int32_t n = knots != nullptr ? knots->viewMemberCount() : 0;
-            for (int32_t i = 0; i < n && w != 0.0f; ++i) {
-                FLOAT_POINT k = knots->viewPoint(i);
-                const float xl = float(truncCoord(lineXAt(p1, p3, k.y) + 0.5f));
-                const float xr = float(truncCoord(lineXAt(p2, p4, k.y) + 0.5f));
-                k.x = (k.x - f.left) * ((xr - xl + 1.0f) / w) + xl;
-                knots->setPoint(i, k);
-            }
-            compBBox();
+            spreadKnots(corner, [&](FLOAT_POINT &k, const FLOAT_BBOX &f) {
+                const float w = f.right - f.left;
+                const float xl = float(truncToInt32(lineXAt(p1, p3, k.y) + 0.5f));
+                const float xr = float(truncToInt32(lineXAt(p2, p4, k.y) + 0.5f));
+                if (w != 0.0f) k.x = (k.x - f.left) * ((xr - xl + 1.0f) / w) + xl;
+            });
         }
     }
     rbandLayer = layer;
@@ -559,8 +543,8 @@ void ANALYTIC_SHAPE::loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnec
         BBOX box;
         viewBBox(box);
         if (!box.isEmpty())
-            box = BBOX(truncCoord(float(box.top) * rbandScale), truncCoord(float(box.left) * rbandScale),
-                       truncCoord(float(box.right) * rbandScale), truncCoord(float(box.bottom) * rbandScale));
+            box = BBOX(truncToInt32(float(box.top) * rbandScale), truncToInt32(float(box.left) * rbandScale),
+                       truncToInt32(float(box.right) * rbandScale), truncToInt32(float(box.bottom) * rbandScale));
         const BBOX &w = windows[RBAND_WINDOW];
         const bool overlap = std::max(box.top, w.top) <= std::min(box.bottom, w.bottom) &&
                              std::max(box.left, w.left) <= std::min(box.right, w.right);

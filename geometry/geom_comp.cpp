@@ -5,6 +5,7 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "kernels/float_guard.h"
 #include "foundation/pers_object_file.h"
 #include "geometry/float_point.h"
 #include "geometry/point_array.h"
@@ -17,19 +18,10 @@ const char MSG_NEGATIVE_INTERVAL[] = "pt_interval is negative.";
 const char MSG_NEGATIVE_LENGTH[] = "ty_mj_length is negative.";
 const char MSG_DAMAGED_SHAPE[] = "The stored shape is damaged";
 
-// A float side as an integer, toward zero; NaN and values beyond the 32-bit
-// range are clamped rather than left undefined.
-int32_t truncSide(float v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return int32_t(v);
-}
 
 LONG_POINT truncPoint(const FLOAT_POINT &p)
 {
-    LONG_POINT out(truncSide(p.x), truncSide(p.y));
+    LONG_POINT out(truncToInt32(p.x), truncToInt32(p.y));
     out.tag = p.tag;
     return out;
 }
@@ -360,7 +352,7 @@ void GEOM_COMP::viewBBox(BBOX &box)
 {
     FLOAT_BBOX f;
     viewBBox(f);
-    box = BBOX(truncSide(f.top), truncSide(f.left), truncSide(f.right), truncSide(f.bottom));
+    box = BBOX(truncToInt32(f.top), truncToInt32(f.left), truncToInt32(f.right), truncToInt32(f.bottom));
 }
 
 Boolean GEOM_COMP::isInBBox(const LONG_POINT &point)
@@ -393,16 +385,16 @@ void GEOM_COMP::loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_p
         n = points->viewUsedCount();
         for (int32_t i = 0; i < n; ++i) {
             LONG_POINT p = points->viewPoint(i);
-            p.x = truncSide(float(p.x) * rbandScale);
-            p.y = truncSide(float(p.y) * rbandScale);
+            p.x = truncToInt32(float(p.x) * rbandScale);
+            p.y = truncToInt32(float(p.y) * rbandScale);
             points->setPoint(i, p);
         }
     } else {
         BBOX box;
         viewBBox(box);
         if (!box.isEmpty())
-            box = BBOX(truncSide(float(box.top) * rbandScale), truncSide(float(box.left) * rbandScale),
-                       truncSide(float(box.right) * rbandScale), truncSide(float(box.bottom) * rbandScale));
+            box = BBOX(truncToInt32(float(box.top) * rbandScale), truncToInt32(float(box.left) * rbandScale),
+                       truncToInt32(float(box.right) * rbandScale), truncToInt32(float(box.bottom) * rbandScale));
         const BBOX &w = windows[RBAND_WINDOW];
         BBOX overlap(std::max(box.top, w.top), std::max(box.left, w.left), std::min(box.right, w.right),
                      std::min(box.bottom, w.bottom));

@@ -8,6 +8,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "kernels/float_guard.h"
 #include "foundation/persd_array.h"
 #include "geometry/float_point_array.h"
 #include "geometry/point_array.h"
@@ -38,13 +39,6 @@ namespace {
 
 const char W_EDITING[] = "POLYSTR::_initForEditing( )";
 
-int32_t truncCoord(float v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return int32_t(v);
-}
 
 // The pseudo-angle key of a direction, 0 to 359999.
 int32_t directionKey(int32_t dx, int32_t dy)
@@ -55,7 +49,7 @@ int32_t directionKey(int32_t dx, int32_t dy)
         d = 2.0f - d;
     else if (dy < 0)
         d = d + 4.0f;
-    const int32_t key = truncCoord(d * 90000.0f);
+    const int32_t key = truncToInt32(d * 90000.0f);
     return key > 359999 ? 359999 : key;
 }
 
@@ -200,8 +194,8 @@ void POLYSTR::viewIntersection(const LONG_POINT &start, const LONG_POINT &end, F
     const int32_t b = table[size_t(found > 0 ? found - 1 : 0)].vertex;
     const int32_t b_next = b + 1 < n ? b + 1 : b + 1 - n;
     const FLOAT_POINT p1 = viewKnot(b), p2 = viewKnot(b_next);
-    const float x1 = float(truncCoord(p1.x)), y1 = float(truncCoord(p1.y));
-    const float x2 = float(truncCoord(p2.x)), y2 = float(truncCoord(p2.y));
+    const float x1 = float(truncToInt32(p1.x)), y1 = float(truncToInt32(p1.y));
+    const float x2 = float(truncToInt32(p2.x)), y2 = float(truncToInt32(p2.y));
     const FLOAT_POINT first(x1, y1);
     const bool edge_vertical = y2 != y1 && x2 == x1;
     const float slope = y2 == y1 ? 0.0f : (edge_vertical ? 0.0f : (y2 - y1) / (x2 - x1));
@@ -262,7 +256,7 @@ void POLYSTR::loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr
     const float s = rbandScale;
     auto put = [&](int32_t i) {
         const FLOAT_POINT k = viewKnot(i);
-        LONG_POINT p(truncCoord(k.x * s), truncCoord(k.y * s));
+        LONG_POINT p(truncToInt32(k.x * s), truncToInt32(k.y * s));
         p.tag = k.tag;
         Boolean ok = TRUE;
         points->append(p, ok);
@@ -434,7 +428,7 @@ void POLYSTR::compKnotMoveDamage(const FLOAT_POINT &, BBOX &damage)
         damage = BBOX(std::min(damage.top, box.top), std::min(damage.left, box.left), std::max(damage.right, box.right),
                       std::max(damage.bottom, box.bottom));
     const float s = rbandScale;
-    const int32_t g = s > 0.0f ? truncCoord(std::ceil(3.0f / s)) : 3;
+    const int32_t g = s > 0.0f ? truncToInt32(std::ceil(3.0f / s)) : 3;
     damage = BBOX(damage.top - g, damage.left - g, damage.right + g, damage.bottom + g);
     moveStart = TRUE;
 }

@@ -43,6 +43,25 @@ bool sameOrBothEmpty(const FLOAT_BBOX &a, const FLOAT_BBOX &b)
     return a == b || (a.isEmpty() && b.isEmpty());
 }
 
+// The copy the duplication pass's entity table holds for a key, when it
+// holds one (true); a copy already stored is read back from the owning
+// shape's file.  An error is left pending on a failed read.
+bool registeredCopy(int32_t key, GEOM_COMP *owner, const char *where, PERS_OBJECT **copy_ptr)
+{
+    PERS_OBJECT *copy = nullptr;
+    int32_t copy_id = -1;
+    if (!PERS_OBJECT::viewEntityCopy(key, &copy, &copy_id)) return false;
+    if (copy == nullptr) {
+        PERS_OBJECT_FILE *destination = owner != nullptr ? owner->viewFile() : nullptr;
+        if (destination == nullptr)
+            reportError(ERR_NO_OBJECT_RECORD, "No record of the object exists", where);
+        else
+            destination->viewObject(copy_id, &copy);
+    }
+    *copy_ptr = copy;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -53,6 +72,28 @@ TRANSFORM_OBJECT::TRANSFORM_OBJECT(const ImplConstr &args) : PERS_OBJECT(args)
     CALL_GUARD guard;
     if (errorPending()) return;
     upgradeLevel(TRANSFORM_OBJECT_LEVEL_TYPE, 4, 0);
+}
+
+void TRANSFORM_OBJECT::setUpLevel(int32_t level_type, int32_t body_bytes, const char *where)
+{
+    CALL_GUARD guard;
+    if (errorPending()) return;
+    upgradeLevel(level_type, body_bytes, 0);
+    checkFinite(4, (body_bytes - 4) / 4, where);
+}
+
+void TRANSFORM_OBJECT::storeParameters(float a, float b)
+{
+    putFloat(body, 4, a);
+    putFloat(body, 8, b);
+}
+
+Boolean TRANSFORM_OBJECT::sameParameters(TRANSFORM_OBJECT *other)
+{
+    if (other == nullptr || other->viewType() != viewType() || other->viewBodyBytes() != viewBodyBytes()) return FALSE;
+    for (int32_t at = 4; at + 4 <= viewBodyBytes(); at += 4)
+        if (getFloat(other->body, size_t(at)) != getFloat(body, size_t(at))) return FALSE;
+    return TRUE;
 }
 
 void TRANSFORM_OBJECT::checkFinite(size_t offset, int32_t count, const char *where)
@@ -70,19 +111,8 @@ void TRANSFORM_OBJECT::duplicate(TRANSFORM_OBJECT **copy_ptr, GEOM_COMP *owner, 
 {
     CALL_GUARD guard;
     PERS_OBJECT *copy = nullptr;
-    int32_t copy_id = -1;
-    if (viewEntityCopy(objectId, &copy, &copy_id)) {
-        if (copy == nullptr) {
-            // Copied earlier in this pass and already stored: read back
-            // from the owning shape's file.
-            PERS_OBJECT_FILE *destination = owner != nullptr ? owner->viewFile() : nullptr;
-            if (destination == nullptr) {
-                reportError(ERR_NO_OBJECT_RECORD, "No record of the object exists", duplicateWhere());
-                return;
-            }
-            destination->viewObject(copy_id, &copy);
-            if (errorPending()) return;
-        }
+    if (registeredCopy(objectId, owner, duplicateWhere(), &copy)) {
+        if (errorPending()) return;
         TRANSFORM_OBJECT *object = dynamic_cast<TRANSFORM_OBJECT *>(copy);
         if (object == nullptr) {
             reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", duplicateWhere());
@@ -119,10 +149,7 @@ void TRANSFORM_OBJECT::duplicate(TRANSFORM_OBJECT **copy_ptr, GEOM_COMP *owner, 
 
 ROTATE_OBJECT::ROTATE_OBJECT(const ImplConstr &args) : TRANSFORM_OBJECT(args)
 {
-    CALL_GUARD guard;
-    if (errorPending()) return;
-    upgradeLevel(ROTATE_OBJECT_TYPE, 8, 0);
-    checkFinite(4, 1, "ROTATE_OBJECT::ROTATE_OBJECT( ImplConstr )");
+    setUpLevel(ROTATE_OBJECT_TYPE, 8, "ROTATE_OBJECT::ROTATE_OBJECT( ImplConstr )");
 }
 
 ROTATE_OBJECT::ROTATE_OBJECT(float angle, const ImplConstr &args) : ROTATE_OBJECT(args)
@@ -152,35 +179,21 @@ void ROTATE_OBJECT::matrixAt(float t, float m[9])
     m[4] = std::cos(phi);
 }
 
-Boolean ROTATE_OBJECT::isSame(TRANSFORM_OBJECT *other)
-{
-    ROTATE_OBJECT *o = dynamic_cast<ROTATE_OBJECT *>(other);
-    return (o != nullptr && o->viewAngle() == viewAngle()) ? TRUE : FALSE;
-}
+Boolean ROTATE_OBJECT::isSame(TRANSFORM_OBJECT *other) { return sameParameters(other); }
 
-TRANSFORM_OBJECT *ROTATE_OBJECT::makeCopy()
-{
-    ROTATE_OBJECT *copy = new (std::nothrow) ROTATE_OBJECT(newArgs());
-    if (copy != nullptr && !errorPending()) putFloat(copy->body, 4, viewAngle());
-    return copy;
-}
+TRANSFORM_OBJECT *ROTATE_OBJECT::makeCopy() { return copyOf<ROTATE_OBJECT>(); }
 
 // ---------------------------------------------------------------------------
 // Scale
 
 SCALE_OBJECT::SCALE_OBJECT(const ImplConstr &args) : TRANSFORM_OBJECT(args)
 {
-    CALL_GUARD guard;
-    if (errorPending()) return;
-    upgradeLevel(SCALE_OBJECT_TYPE, 12, 0);
-    checkFinite(4, 2, "SCALE_OBJECT::SCALE_OBJECT( ImplConstr )");
+    setUpLevel(SCALE_OBJECT_TYPE, 12, "SCALE_OBJECT::SCALE_OBJECT( ImplConstr )");
 }
 
 SCALE_OBJECT::SCALE_OBJECT(float x_scale, float y_scale, const ImplConstr &args) : SCALE_OBJECT(args)
 {
-    if (errorPending()) return;
-    putFloat(body, 4, x_scale);
-    putFloat(body, 8, y_scale);
+    if (!errorPending()) storeParameters(x_scale, y_scale);
 }
 
 float SCALE_OBJECT::viewXScale() const { return getFloat(body, 4); }
@@ -193,33 +206,21 @@ void SCALE_OBJECT::matrixAt(float t, float m[9])
     m[4] = (viewYScale() - 1.0f) * t + 1.0f;
 }
 
-Boolean SCALE_OBJECT::isSame(TRANSFORM_OBJECT *other)
-{
-    SCALE_OBJECT *o = dynamic_cast<SCALE_OBJECT *>(other);
-    return (o != nullptr && o->viewXScale() == viewXScale() && o->viewYScale() == viewYScale()) ? TRUE : FALSE;
-}
+Boolean SCALE_OBJECT::isSame(TRANSFORM_OBJECT *other) { return sameParameters(other); }
 
-TRANSFORM_OBJECT *SCALE_OBJECT::makeCopy()
-{
-    return new (std::nothrow) SCALE_OBJECT(viewXScale(), viewYScale(), newArgs());
-}
+TRANSFORM_OBJECT *SCALE_OBJECT::makeCopy() { return copyOf<SCALE_OBJECT>(); }
 
 // ---------------------------------------------------------------------------
 // Shear
 
 SHEAR_OBJECT::SHEAR_OBJECT(const ImplConstr &args) : TRANSFORM_OBJECT(args)
 {
-    CALL_GUARD guard;
-    if (errorPending()) return;
-    upgradeLevel(SHEAR_OBJECT_TYPE, 12, 0);
-    checkFinite(4, 2, "SHEAR_OBJECT::SHEAR_OBJECT( ImplConstr )");
+    setUpLevel(SHEAR_OBJECT_TYPE, 12, "SHEAR_OBJECT::SHEAR_OBJECT( ImplConstr )");
 }
 
 SHEAR_OBJECT::SHEAR_OBJECT(float x_shear, float y_shear, const ImplConstr &args) : SHEAR_OBJECT(args)
 {
-    if (errorPending()) return;
-    putFloat(body, 4, x_shear);
-    putFloat(body, 8, y_shear);
+    if (!errorPending()) storeParameters(x_shear, y_shear);
 }
 
 float SHEAR_OBJECT::viewXShear() const { return getFloat(body, 4); }
@@ -235,26 +236,16 @@ void SHEAR_OBJECT::matrixAt(float t, float m[9])
         m[3] = viewYShear() * t;
 }
 
-Boolean SHEAR_OBJECT::isSame(TRANSFORM_OBJECT *other)
-{
-    SHEAR_OBJECT *o = dynamic_cast<SHEAR_OBJECT *>(other);
-    return (o != nullptr && o->viewXShear() == viewXShear() && o->viewYShear() == viewYShear()) ? TRUE : FALSE;
-}
+Boolean SHEAR_OBJECT::isSame(TRANSFORM_OBJECT *other) { return sameParameters(other); }
 
-TRANSFORM_OBJECT *SHEAR_OBJECT::makeCopy()
-{
-    return new (std::nothrow) SHEAR_OBJECT(viewXShear(), viewYShear(), newArgs());
-}
+TRANSFORM_OBJECT *SHEAR_OBJECT::makeCopy() { return copyOf<SHEAR_OBJECT>(); }
 
 // ---------------------------------------------------------------------------
 // Flip
 
 FLIP_OBJECT::FLIP_OBJECT(const ImplConstr &args) : TRANSFORM_OBJECT(args)
 {
-    CALL_GUARD guard;
-    if (errorPending()) return;
-    upgradeLevel(FLIP_OBJECT_TYPE, 8, 0);
-    checkFinite(4, 1, "FLIP_OBJECT::FLIP_OBJECT( ImplConstr )");
+    setUpLevel(FLIP_OBJECT_TYPE, 8, "FLIP_OBJECT::FLIP_OBJECT( ImplConstr )");
 }
 
 FLIP_OBJECT::FLIP_OBJECT(float angle, const ImplConstr &args) : FLIP_OBJECT(args)
@@ -281,18 +272,9 @@ void FLIP_OBJECT::matrixAt(float t, float m[9])
     m[4] = s + k * c;
 }
 
-Boolean FLIP_OBJECT::isSame(TRANSFORM_OBJECT *other)
-{
-    FLIP_OBJECT *o = dynamic_cast<FLIP_OBJECT *>(other);
-    return (o != nullptr && o->viewAngle() == viewAngle()) ? TRUE : FALSE;
-}
+Boolean FLIP_OBJECT::isSame(TRANSFORM_OBJECT *other) { return sameParameters(other); }
 
-TRANSFORM_OBJECT *FLIP_OBJECT::makeCopy()
-{
-    FLIP_OBJECT *copy = new (std::nothrow) FLIP_OBJECT(newArgs());
-    if (copy != nullptr && !errorPending()) putFloat(copy->body, 4, viewAngle());
-    return copy;
-}
+TRANSFORM_OBJECT *FLIP_OBJECT::makeCopy() { return copyOf<FLIP_OBJECT>(); }
 
 // ---------------------------------------------------------------------------
 // Perspective
@@ -446,11 +428,7 @@ Boolean PERSPECTIVE_OBJECT::isSame(TRANSFORM_OBJECT *other)
                : FALSE;
 }
 
-TRANSFORM_OBJECT *PERSPECTIVE_OBJECT::makeCopy()
-{
-    FLOAT_POINT corners[4] = {viewCorner(0), viewCorner(1), viewCorner(2), viewCorner(3)};
-    return new (std::nothrow) PERSPECTIVE_OBJECT(corners, viewRefBox(), viewShapeBox(), newArgs());
-}
+TRANSFORM_OBJECT *PERSPECTIVE_OBJECT::makeCopy() { return copyOf<PERSPECTIVE_OBJECT>(); }
 
 // ---------------------------------------------------------------------------
 // The list
@@ -478,17 +456,8 @@ void TRANSFORM_OBJECT_LIST::duplicate(TRANSFORM_OBJECT_LIST **dup_list_ptr_ptr, 
     TRANSFORM_OBJECT_LIST *copy = nullptr;
     Boolean list_is_new = TRUE;
     PERS_OBJECT *found = nullptr;
-    int32_t found_id = -1;
-    if (viewEntityCopy(objectId, &found, &found_id)) {
-        if (found == nullptr) {
-            PERS_OBJECT_FILE *destination = owner != nullptr ? owner->viewFile() : nullptr;
-            if (destination == nullptr) {
-                reportError(ERR_NO_OBJECT_RECORD, "No record of the object exists", W_LIST_DUPLICATE);
-                return;
-            }
-            destination->viewObject(found_id, &found);
-            if (errorPending()) return;
-        }
+    if (registeredCopy(objectId, owner, W_LIST_DUPLICATE, &found)) {
+        if (errorPending()) return;
         copy = dynamic_cast<TRANSFORM_OBJECT_LIST *>(found);
         if (copy == nullptr) {
             reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", W_LIST_DUPLICATE);

@@ -22,7 +22,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 
+#include "foundation/error_slots.h"
 #include "foundation/float_bbox.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_object.h"
@@ -57,6 +60,21 @@ protected:
     explicit TRANSFORM_OBJECT(const ImplConstr &args);
     // Refuses a stored parameter that is not a finite number.
     void checkFinite(size_t offset, int32_t count, const char *where);
+    // The layout check of a member whose parameters are all floats.
+    void setUpLevel(int32_t level_type, int32_t body_bytes, const char *where);
+    // The two parameters of a scale or shear.
+    void storeParameters(float a, float b);
+    // The same class with equal float parameters.
+    Boolean sameParameters(TRANSFORM_OBJECT *other);
+    // A new member of class T with this object's parameters, no file.
+    template <class T>
+    TRANSFORM_OBJECT *copyOf()
+    {
+        T *copy = new (std::nothrow) T(T::newArgs());
+        if (copy != nullptr && !errorPending())
+            std::memcpy(copy->viewBody() + 4, viewBody() + 4, size_t(viewBodyBytes() - 4));
+        return copy;
+    }
     // A new object of the same class and parameters, no file.
     virtual TRANSFORM_OBJECT *makeCopy() = 0;
     virtual const char *duplicateWhere() const = 0;
