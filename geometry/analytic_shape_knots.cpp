@@ -222,7 +222,13 @@ void ANALYTIC_SHAPE::_addKnotBetween(const LONG_POINT &start_pt, const LONG_POIN
         const int32_t closing_end = isClosed() ? 0 : n - 1;
         if (is(n - 1, start_pt) && is(closing_end, end_pt)) at = n;
     }
-    insertKnotAt(at, inserted);
+    // The knot joins the loop of the knot it follows, so that the loop
+    // sizes still add up to the knots.
+    const std::vector<uint32_t> sizes = loopSizes();
+    if (insertKnotAt(at, inserted) && sizes.size() > 1) {
+        const int32_t loop = loopOf(sizes, at - 1);
+        _setNumPtsOfLoop(loop, sizes[size_t(loop)] + 1);
+    }
 }
 
 void ANALYTIC_SHAPE::_addKnotBetween(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_pt,
@@ -238,7 +244,8 @@ void ANALYTIC_SHAPE::_addKnotBetween(const FLOAT_POINT &start_pt, const FLOAT_PO
 
     int32_t loop = 0, loop_start = 0;
     int64_t loop_end = sizes.empty() ? n : int64_t(sizes[0]);
-    int32_t at = -1, inserted_loop = 0;
+    while (multi && loop < int32_t(sizes.size()) - 1 && loop_end == 0) loop_end += sizes[size_t(++loop)];
+    int32_t at = -1, inserted_loop = loop;
     for (int32_t k = 1; k <= n && at < 0; ++k) {
         const bool boundary = k == n || (multi && int64_t(k) == loop_end);
         const FLOAT_POINT next = boundary ? knots->viewPoint(loop_start) : knots->viewPoint(k);
@@ -255,13 +262,13 @@ void ANALYTIC_SHAPE::_addKnotBetween(const FLOAT_POINT &start_pt, const FLOAT_PO
             loop_start = k;
         }
     }
-    bool grows_loop = at >= 0 && multi;
     if (at < 0 && n > 0 && isClosed() && equal(knots->viewPoint(n - 1), start_pt) &&
         equal(knots->viewPoint(0), end_pt)) {
+        // Appended after the last knot, the knot joins the last loop.
         at = n;
-        grows_loop = false;
+        inserted_loop = int32_t(sizes.size()) - 1;
     }
-    if (insertKnotAt(at, new_knot_pt) && grows_loop) _setNumPtsOfLoop(inserted_loop, sizes[size_t(inserted_loop)] + 1);
+    if (insertKnotAt(at, new_knot_pt) && multi) _setNumPtsOfLoop(inserted_loop, sizes[size_t(inserted_loop)] + 1);
 }
 
 // The knots with p inserted at index at, in a new array; at -1 (no place

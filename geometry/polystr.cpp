@@ -434,7 +434,7 @@ void POLYSTR::compKnotMoveDamage(const FLOAT_POINT &, BBOX &damage)
 }
 
 template <class EDIT>
-void POLYSTR::editOnWindow(BBOX &damage, int32_t open_above, bool clear_loops, EDIT edit)
+void POLYSTR::editOnWindow(BBOX &damage, int32_t open_above, EDIT edit)
 {
     _initForEditing();
     if (errorPending() || editingWindow == nullptr) return;
@@ -442,7 +442,7 @@ void POLYSTR::editOnWindow(BBOX &damage, int32_t open_above, bool clear_loops, E
     const Boolean closed = body[analytic_body::CLOSED];
     const uint32_t loops = viewStoredLoopCount();
     PERSD_ARRAY *sizes = viewLoopSizes();
-    const bool multi = clear_loops && loops > 1;
+    const bool multi = loops > 1;
     const int32_t knot_count = viewKnotCount();
     const int32_t current = currentKnot;
 
@@ -483,7 +483,7 @@ void POLYSTR::deleteKnot(const FLOAT_POINT &knot_pt, BBOX &damage, const Boolean
     CALL_GUARD guard;
     knotMoving = FALSE;
     if (rbandLayer != nullptr) {
-        editOnWindow(damage, 3, true, [&]() { _deleteKnot(knot_pt); });
+        editOnWindow(damage, 3, [&]() { _deleteKnot(knot_pt); });
         if (errorPending()) return;
     }
     _deleteKnot(knot_pt);
@@ -496,7 +496,7 @@ void POLYSTR::addKnotBetween(const FLOAT_POINT &start_pt, const FLOAT_POINT &end
     knotMoving = FALSE;
     if (rbandLayer != nullptr) {
         moveStart = TRUE;
-        editOnWindow(damage, 2, true, [&]() { _addKnotBetween(start_pt, end_pt, new_knot_pt); });
+        editOnWindow(damage, 2, [&]() { _addKnotBetween(start_pt, end_pt, new_knot_pt); });
         if (errorPending()) return;
     }
     _addKnotBetween(start_pt, end_pt, new_knot_pt);
@@ -509,7 +509,8 @@ void POLYSTR::addKnotBetween(const LONG_POINT &start_pt, const LONG_POINT &end_p
     knotMoving = FALSE;
     if (rbandLayer != nullptr) {
         moveStart = TRUE;
-        editOnWindow(damage, 2, false, [&]() { _addKnotBetween(start_pt, end_pt, new_knot_pt); });
+        // The window is one loop: the shape's loop sizes stay out of its edit.
+        editOnWindow(damage, 2, [&]() { _addKnotBetween(start_pt, end_pt, new_knot_pt); });
         if (errorPending()) return;
     }
     _addKnotBetween(start_pt, end_pt, new_knot_pt);

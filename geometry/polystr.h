@@ -67,8 +67,10 @@ private:
     BBOX truncatedBox();
     // Puts the editing window in place of the knots for a local redraw of
     // a deletion or insertion, runs the edit on it, and puts the knots back.
+    // The window is a single loop: the shape's loop sizes are set aside
+    // for the edit.
     template <class EDIT>
-    void editOnWindow(BBOX &damage, int32_t open_above, bool clear_loops, EDIT edit);
+    void editOnWindow(BBOX &damage, int32_t open_above, EDIT edit);
 
     Boolean bandEnabled = TRUE;
     Boolean keepBucket = FALSE;
