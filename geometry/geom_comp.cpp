@@ -52,14 +52,16 @@ GEOM_COMP::GEOM_COMP(const ImplConstr &args) : PERS_OBJECT(args)
         resetTransform();
         body[geom_comp_body::SHOW_KNOTS] = 0;
         body[geom_comp_body::ANTI_ALIAS] = 0;
-        // Without a list the shape records nothing; no report (callers
-        // treat a null list as empty).
-        setRef(1, new (std::nothrow) TRANSFORM_OBJECT_LIST(TRANSFORM_OBJECT_LIST::newArgs()));
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete viewRef(1);
-            setRef(1, nullptr);
+        // Without a list the shape records nothing; a list that cannot be
+        // had is no error of the shape's (callers treat a null list as
+        // empty), so its failure stays in a level of its own.
+        NESTED_LEVEL quiet;
+        TRANSFORM_OBJECT_LIST *list = new (std::nothrow) TRANSFORM_OBJECT_LIST(TRANSFORM_OBJECT_LIST::newArgs());
+        if (list != nullptr && errorPending()) {
+            delete list;
+            list = nullptr;
         }
+        setRef(1, list);
     }
     subSampling = isAntiAliased() ? 4 : 1;
     upgradeLevel(GEOM_COMP_LEVEL_TYPE, GEOM_COMP_BODY_BYTES, GEOM_COMP_REF_SLOTS);

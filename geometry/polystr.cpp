@@ -231,8 +231,6 @@ void POLYSTR::viewIntersection(const LONG_POINT &start, const LONG_POINT &end, F
 // ---------------------------------------------------------------------------
 // The rubber band
 
-void POLYSTR::initForRubberBand(float factor) { GEOM_COMP::initForRubberBand(factor); }
-
 void POLYSTR::loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr)
 {
     CALL_GUARD guard;

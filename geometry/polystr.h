@@ -34,7 +34,6 @@ public:
 
     Boolean isAxisAlignedBox() override;
     void initForIntersection(const LONG_POINT &anchor_pt) override;
-    void initForRubberBand(float factor) override;
     void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr) override;
     using ANALYTIC_SHAPE::loadRubberBand;
     void moveKnotTo(const FLOAT_POINT &new_pt, BBOX &damage) override;
