@@ -27,18 +27,6 @@ bool inUnitRange(double t)
     return t >= -EPS && t <= 1.0000001;
 }
 
-// Appends a point numbered by the tag counter; a refused point gives its
-// number back.
-Boolean offerNumbered(POINT_ARRAY *array, const LONG_POINT &point, int16_t &tag)
-{
-    LONG_POINT numbered = point;
-    numbered.tag = tag;
-    Boolean ok = FALSE;
-    array->append(numbered, ok);
-    if (ok)
-        tag = int16_t(tag + 1);
-    return ok;
-}
 
 } // namespace
 
@@ -380,13 +368,13 @@ Boolean CURLINE::stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &t
             continue;
         s.last = candidate;
         if (s.clipStatus == CURLINE_INSIDE || isInsideBox(clip_box, candidate.x, candidate.y))
-            if (!offerNumbered(array, candidate, tag))
+            if (!appendNumbered(array, candidate, tag))
                 return FALSE;
     }
     double ex = double(end.x) - s.last.x, ey = double(end.y) - s.last.y;
     if (std::sqrt(ex * ex + ey * ey) >= s.spacing / 2.0) {
         s.last = LONG_POINT(lineTrunc(end.x), lineTrunc(end.y));
-        if (isInsideBox(clip_box, s.last.x, s.last.y) && !offerNumbered(array, s.last, tag)) {
+        if (isInsideBox(clip_box, s.last.x, s.last.y) && !appendNumbered(array, s.last, tag)) {
             s.endRefused = TRUE;
             return FALSE;
         }
@@ -403,7 +391,7 @@ void CURLINE::loadPointPath(const BBOX &clip_box, int32_t spacing, POINT_ARRAY *
     bool resumed = !s.noLoadPending;
     s.noLoadPending = TRUE;
     if (resumed) {
-        if (isInsideBox(clip_box, s.last.x, s.last.y) && !offerNumbered(point_array_ptr, s.last, tag)) {
+        if (isInsideBox(clip_box, s.last.x, s.last.y) && !appendNumbered(point_array_ptr, s.last, tag)) {
             s.noLoadPending = FALSE;
             *is_complete_ptr = FALSE;
             return;

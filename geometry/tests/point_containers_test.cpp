@@ -11,6 +11,7 @@
 #include "geometry/float_point_array.h"
 #include "geometry/point_array.h"
 #include "geometry/point_list.h"
+#include "picture/op_raster_mgr.h"
 
 namespace {
 
@@ -337,8 +338,23 @@ TEST_F(PointContainers, DuplicateReusesTheCopyOfThePass)
     EXPECT_EQ(first, second);
     EXPECT_EQ(second->viewPoint(1), FLOAT_POINT(30, 40));
     EXPECT_EQ(second->viewUsedCount(), 2);
+    // Once the copy is stored, the pass finds it in the destination file.
+    MEM_PERS_FILE destination;
+    destination.storeObject(first);
+    PERS_OBJECT::updateEntityTable();
+    ASSERT_FALSE(errorPending());
+    source->setPoint(0, FLOAT_POINT(-8, -9));
+    FLOAT_POINT_ARRAY *third = nullptr;
+    source->duplicate(&third, nullptr, &is_new);
+    EXPECT_EQ(errorCode[0], ERR_NO_OBJECT_RECORD);  // no destination to load from
+    resetErrorState();
+    OP_RASTER_MGR mgr(&destination);
+    source->duplicate(&third, &mgr, &is_new);
+    ASSERT_FALSE(errorPending());
+    EXPECT_FALSE(is_new);
+    EXPECT_EQ(third, first);
+    EXPECT_EQ(third->viewPoint(0), FLOAT_POINT(-8, -9));
     PERS_OBJECT::endEntityTable();
-    delete first;
 }
 
 TEST_F(PointContainers, PointListOwnsUntaggedCopies)
