@@ -312,6 +312,8 @@ void CURLINE::viewIntersection(const LONG_POINT &start_pt, const LONG_POINT &end
     }
 }
 
+// Every crossing counts, those on the axes (a coordinate of exactly 0)
+// included.
 void CURLINE::viewNearestAxisPoint(const FLOAT_POINT &point, double *distance_ptr, FLOAT_POINT *nearest_pt)
 {
     X_INTERSECT crossings[3];
@@ -320,8 +322,6 @@ void CURLINE::viewNearestAxisPoint(const FLOAT_POINT &point, double *distance_pt
     FLOAT_POINT point_h, point_v;
     calXIntersect(point.y, crossings, &count, FALSE);
     for (int32_t i = 0; i < count; ++i) {
-        if (crossings[i].x == 0.0f)
-            continue;
         double d = double(crossings[i].x) - point.x;
         if (std::fabs(d) < std::fabs(best_h)) {
             best_h = d;
@@ -330,8 +330,6 @@ void CURLINE::viewNearestAxisPoint(const FLOAT_POINT &point, double *distance_pt
     }
     calYIntersect(lineTrunc(point.x), crossings, &count);
     for (int32_t i = 0; i < count; ++i) {
-        if (crossings[i].x == 0.0f)
-            continue;
         double d = double(crossings[i].x) - point.y;
         if (std::fabs(d) < std::fabs(best_v)) {
             best_v = d;

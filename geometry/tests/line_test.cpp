@@ -599,6 +599,13 @@ TEST_F(Lines, NearestAxisPoint)
     EXPECT_NEAR(nearest.x, 2.0f, 1e-4);
     EXPECT_EQ(nearest.y, 0.0f);
 
+    // A crossing on the y axis (x exactly 0) is a crossing like any other.
+    CURLINE on_axis;
+    on_axis.set(FLOAT_POINT(-12, 40), FLOAT_POINT(0, 0), FLOAT_POINT(11, 0), FLOAT_POINT(23, 40));
+    on_axis.viewNearestAxisPoint(FLOAT_POINT(1, 0), &d, &nearest);
+    EXPECT_NEAR(d, -1.0, 1e-4);
+    EXPECT_EQ(nearest, FLOAT_POINT(0, 0));
+
     CURLINE far = bulge();
     far.viewNearestAxisPoint(FLOAT_POINT(100, 100), &d, &nearest);
     EXPECT_EQ(d, 1000000.0);
