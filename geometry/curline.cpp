@@ -209,7 +209,7 @@ void CURLINE::calXIntersect(float y_coord, X_INTERSECT *intersect_ptr, int32_t *
         else
             r.endCode = X_INSIDE;
         double lo = std::min(start.y, end.y), hi = std::max(start.y, end.y);
-        *no_of_intersects_ptr = y >= lo && y <= hi ? 1 : 0;
+        *no_of_intersects_ptr = y >= lo && y <= hi && std::isfinite(r.x) ? 1 : 0;
         return;
     }
 
@@ -245,6 +245,9 @@ void CURLINE::calXIntersect(float y_coord, X_INTERSECT *intersect_ptr, int32_t *
             r.x = float(x);
             r.endCode = X_INSIDE;
         }
+        // A knot that is not a number gives no crossing at all.
+        if (!std::isfinite(r.x))
+            continue;
         r.tangent.x = float(3 * ax * t * t + 2 * bx * t + cx);
         r.tangent.y = float(3 * ay * t * t + 2 * by * t + cy);
         if (std::fabs(r.tangent.y) <= EPS) {
@@ -268,7 +271,8 @@ void CURLINE::calYIntersect(int32_t x_coord, X_INTERSECT *intersect_ptr, int32_t
             continue;
         double x, y;
         viewPointAt(roots[i], &x, &y);
-        intersect_ptr[(*no_of_intersects_ptr)++].x = float(y);
+        if (std::isfinite(y))
+            intersect_ptr[(*no_of_intersects_ptr)++].x = float(y);
     }
 }
 

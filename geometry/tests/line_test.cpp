@@ -670,4 +670,22 @@ TEST_F(Lines, CurvePointPaths)
     }
 }
 
+// Knots that are not numbers give no crossings and a short, finished path.
+TEST_F(Lines, CurvesOfNonNumbersStayQuiet)
+{
+    CURLINE line;
+    line.set(FLOAT_POINT(0, 0), FLOAT_POINT(NAN, 1), FLOAT_POINT(5, 5), FLOAT_POINT(9, 9));
+    X_INTERSECT x[3];
+    int32_t count = -1;
+    line.calXIntersect(2.0f, x, &count, FALSE);
+    EXPECT_EQ(count, 0);
+    line.calYIntersect(2, x, &count);
+    EXPECT_EQ(count, 0);
+    int16_t tag = 0;
+    int calls = 0;
+    Points got = drain(4, [&](POINT_ARRAY *a, Boolean *done) { line.loadPointPath(WIDE, 1, a, done, tag); }, &calls);
+    EXPECT_LE(got.size(), 4u);
+    EXPECT_FALSE(errorPending());
+}
+
 } // namespace
