@@ -265,7 +265,7 @@ void STRLINE::loadPixelPath(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_
 // ---------------------------------------------------------------------------
 // Spaced point path
 
-void STRLINE::startPointLoad(const BBOX &clip_box, int32_t spacing)
+void STRLINE::startPointLoad(int32_t spacing)
 {
     POINT_LOAD &s = pointLoad;
     s.spacing = spacing;
@@ -301,7 +301,6 @@ void STRLINE::startPointLoad(const BBOX &clip_box, int32_t spacing)
     s.stepIndex = 1;
     s.entered = FALSE;
     s.endRefused = FALSE;
-    (void)clip_box;
 }
 
 // The stepping after the first point and the end-point rule; FALSE when a
@@ -351,7 +350,7 @@ void STRLINE::loadPointPath(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_
         _calClipStatus(clip_box, &s.status);
         if (errorPending() || s.status == STRLINE_OUTSIDE)
             return;
-        startPointLoad(clip_box, spacing);
+        startPointLoad(spacing);
     }
     // The first point, or on a resumed load the point that was refused.
     if (isInsideBox(clip_box, s.last.x, s.last.y) && !appendNumbered(point_array_ptr, s.last, tag)) {
