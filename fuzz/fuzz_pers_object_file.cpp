@@ -25,6 +25,7 @@
 #include "fuzz/fuzz_files.h"
 #include "geometry/float_point_array.h"
 #include "geometry/point_array.h"
+#include "geometry/rectangle.h"
 #include "geometry/transform_object.h"
 
 namespace {
@@ -68,6 +69,12 @@ std::vector<uint8_t> buildTemplate()
         transforms->addAtEnd(new PERSPECTIVE_OBJECT(corners, FLOAT_BBOX(0, 0, 9, 9), FLOAT_BBOX(1, 1, 8, 8),
                                                     PERSPECTIVE_OBJECT::newArgs()));
         list->addAtEnd(transforms);
+        // Shapes (their knot arrays go with them).
+        RECTANGLE *rectangle = new RECTANGLE(LONG_POINT(1, 2), LONG_POINT(5, 7), RECTANGLE::newArgs());
+        list->addAtEnd(rectangle);
+        const FLOAT_POINT corners3[3] = {{0, 0}, {4, 1}, {2, 5}};
+        CONSTRAINED_STR *constrained = new CONSTRAINED_STR(TRUE, corners3, 3, FALSE, CONSTRAINED_STR::newArgs());
+        list->addAtEnd(constrained);
         root->setAt(1, list);
         return root;
     });

@@ -56,6 +56,7 @@ public:
                         BBOX &damage) override;
     void viewIntersection(const LONG_POINT &start, const LONG_POINT &end, FLOAT_POINT &intersection_pt,
                           Boolean &is_intersecting) override;
+    void getConstrainedCopy(GEOM_COMP **copy_ptr, Boolean show_knots) override;
     void loadPSPathStart(char *buffer, int32_t *more) override;
     void loadPSPathNext(char *buffer, int32_t *more) override;
     void loadLoopList(SHAPE_LOOPS *list) override;
@@ -68,6 +69,9 @@ public:
     // every loop closed back to its first knot, coverage computed exactly
     // across each sample row and averaged over the sub-sample rows.
     void initForLoadInterior(int32_t reduce_fact) override;
+    // A new window within an opened pass starts the sweep again over it
+    // (an interpreter's next region of interest).
+    void setInteriorBBox(const BBOX &box) override;
     void loadInterior(PIX_VEC_LIST *bucket, Boolean *is_complete_ptr) override;
     void loadInterior(Otype type, char *raster, const BBOX &raster_box, const int &reduce_fact) override;
     void endLoadInterior() override;

@@ -156,6 +156,16 @@ void POLYSTR::initForLoadInterior(int32_t reduce_fact)
     }
 }
 
+void POLYSTR::setInteriorBBox(const BBOX &box)
+{
+    GEOM_COMP::setInteriorBBox(box);
+    if (interiorPass == InteriorPass::IDLE) return;
+    interiorPass = InteriorPass::PREPARED;
+    windowReduced = FALSE;
+    rowCursor = 0;
+    rowEnd = -1;
+}
+
 void POLYSTR::endLoadInterior()
 {
     GEOM_COMP::endLoadInterior();
