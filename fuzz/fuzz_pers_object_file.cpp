@@ -24,6 +24,9 @@
 #include "foundation/tests/numbered_pers_file.h"
 #include "fuzz/fuzz_files.h"
 #include "geometry/float_point_array.h"
+#include "geometry/border_interp.h"
+#include "geometry/controlled_str.h"
+#include "geometry/pix_array_gc.h"
 #include "geometry/point_array.h"
 #include "geometry/rectangle.h"
 #include "geometry/transform_object.h"
@@ -75,6 +78,12 @@ std::vector<uint8_t> buildTemplate()
         const FLOAT_POINT corners3[3] = {{0, 0}, {4, 1}, {2, 5}};
         CONSTRAINED_STR *constrained = new CONSTRAINED_STR(TRUE, corners3, 3, FALSE, CONSTRAINED_STR::newArgs());
         list->addAtEnd(constrained);
+        list->addAtEnd(new CONTROLLED_STR(TRUE, corners3, 3, CONTROLLED_STR::newArgs()));
+        PIX_ARRAY_GC *plops = new PIX_ARRAY_GC(PIX_ARRAY_GC::newArgs());
+        plops->_expandToInclude(BBOX(0, 0, 2, 1));
+        plops->_fillArray(9);
+        list->addAtEnd(plops);
+        list->addAtEnd(new BORDER_INTERP(BORDER_INTERP::newArgs()));
         root->setAt(1, list);
         return root;
     });
