@@ -4,8 +4,9 @@
 // setters and assignment leave the tag alone.
 #pragma once
 
+// The Bezier curve header holds CONTROL_PT and PARAMETER.
+#include "geometry/bezier_curve.h"
 #include "geometry/float_point.h"
-#include "shapesets/control_pt.h"
 
 class D2_VECTOR : public FLOAT_POINT {
 public:

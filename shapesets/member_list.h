@@ -3,7 +3,9 @@
 // caller can use them in the middle of another walk of the same list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/linked_list.h"
 
@@ -61,6 +63,22 @@ public:
     {
         T *prev = before(member);
         return prev ? prev : last();
+    }
+    // The members in order.
+    std::vector<T *> members() const
+    {
+        std::vector<T *> out;
+        for (LL_Link *link = head; link; link = link->next)
+            out.push_back(static_cast<T *>(link->member));
+        return out;
+    }
+    // Puts the given members into the links in order; `order` must be a
+    // permutation of the members.
+    void reorder(const std::vector<T *> &order)
+    {
+        size_t i = 0;
+        for (LL_Link *link = head; link && i < order.size(); link = link->next)
+            link->member = order[i++];
     }
     template <class F>
     void forEach(F f) const

@@ -20,6 +20,13 @@ void X_POINT::clearLinks()
     partner_xpt_ptr = nullptr;
 }
 
+void X_POINT::detach()
+{
+    if (partner_xpt_ptr && partner_xpt_ptr->partner_xpt_ptr == this)
+        partner_xpt_ptr->partner_xpt_ptr = nullptr;
+    clearLinks();
+}
+
 X_POINT_LIST::~X_POINT_LIST() { deleteAll(); }
 
 void X_POINT_LIST::appendMade(X_POINT *made)
@@ -65,7 +72,7 @@ void X_POINT_LIST::deleteAll()
 {
     CALL_GUARD guard;
     forEach([](X_POINT *point) {
-        point->clearLinks();
+        point->detach();
         delete point;
     });
     removeAll();

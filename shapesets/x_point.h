@@ -35,6 +35,9 @@ public:
     // Clears the owner, list and partner links (before the point is given
     // up).
     void clearLinks();
+    // clearLinks, after clearing the partner's link back to this point, so
+    // that deleting a point leaves no partner naming it.
+    void detach();
 };
 
 // An owning list of X_POINTs, in the order appended until the owner element
