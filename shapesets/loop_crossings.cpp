@@ -10,9 +10,9 @@
 // absolute area is the outline.
 //
 // Degenerate loops end the search without a result instead of spinning: the
-// scan gives up after a bounded number of halvings, a trace stops at an
-// intersection point it has already reached, and a walk over whole elements
-// stops after one round of the ring.
+// scan gives up after a bounded number of halvings, a trace stops after
+// more legs than it has intersection points in both directions, and a walk
+// over whole elements stops after one round of the ring.
 #include <cmath>
 #include <vector>
 
@@ -258,12 +258,12 @@ void LOOP::_findStartXPoints(const X_POINT &crossing, X_POINT **before, X_POINT 
 void LOOP::_traceOutline(X_POINT *start, Boolean turn_rule, Boolean backward, LOOP *result)
 {
     CALL_GUARD guard;
-    // Every point may be reached once per trace; reaching one again means
-    // the ring is degenerate, and the trace is given up.
-    elmt_list_ptr->forEach([](SHAPE_ELMT *e) {
-        if (e->xpt_list_ptr)
-            e->xpt_list_ptr->forEach([](X_POINT *p) { p->is_visited = FALSE; });
-    });
+    // A trace reaches each intersection point at most once in each
+    // direction; more legs than that mean the ring is degenerate, and the
+    // trace is given up.
+    int32_t points = 0;
+    elmt_list_ptr->forEach([&points](SHAPE_ELMT *e) { points += e->xPointCount(); });
+    int32_t legs_left = 2 * points + 1;
     Boolean d = backward;
     X_POINT *p = start;
     for (;;) {
@@ -271,12 +271,11 @@ void LOOP::_traceOutline(X_POINT *start, Boolean turn_rule, Boolean backward, LO
         _followToNextXPoint(d, p, &q, result);
         if (errorPending())
             return;
-        if (q == nullptr || q->is_visited || q->partner_xpt_ptr == nullptr) {
+        if (q == nullptr || q->partner_xpt_ptr == nullptr || --legs_left < 0) {
             delete result->elmt_list_ptr;
             result->elmt_list_ptr = nullptr;
             return;
         }
-        q->is_visited = TRUE;
         p = q->partner_xpt_ptr;
         double x = q->tangent.cross(p->tangent);
         if ((turn_rule && x > 0.0) || (!turn_rule && x < 0.0))
