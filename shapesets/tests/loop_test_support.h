@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "foundation/tests/library_test.h"
 #include "geometry/float_point_array.h"
+#include "shapesets/planar.h"
 #include "shapesets/loop.h"
 #include "shapesets/loop_list.h"
 #include "shapesets/shape_line.h"
