@@ -15,7 +15,6 @@ namespace {
 
 const char WHERE_CONSTRUCTOR[] = "FLOAT_POINT_ARRAY::FLOAT_POINT_ARRAY( ImplConstr )";
 const char WHERE_DUPLICATE[] = "FLOAT_POINT_ARRAY::duplicate( FLOAT_POINT_ARRAY **pda_ptr_ptr )";
-const char WHERE_SET_POINTS[] = "FLOAT_POINT_ARRAY::setPoints( )";
 
 PERS_OBJECT *buildFloatPointArray(const ImplConstr &args)
 {
