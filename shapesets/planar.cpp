@@ -285,13 +285,16 @@ public:
                     step = judgeVertex(k, &inside);
                 }
             } else if (n == 2) {
-                if (std::min(vertex(k - 1).x, vertex(k).x) - p.x < RAY_MATCH &&
-                    p.x - std::max(vertex(k - 1).x, vertex(k).x) < RAY_MATCH)
+                // Follow the run along the ray; it changes nothing but the
+                // point may lie on any of its edges, and the edge that
+                // leaves it is not examined.
+                if (onRunEdge(k))
                     return 0;
-                // Follow the run along the ray; it changes nothing, and the
-                // edge that leaves it is not examined.
-                while (k + 1 < count && !passedOver(k + 1) && crossingsWith(k + 1, &x) == 2)
+                while (k + 1 < count && !passedOver(k + 1) && crossingsWith(k + 1, &x) == 2) {
                     ++k;
+                    if (onRunEdge(k))
+                        return 0;
+                }
                 step = 2;
             }
             k += step;
@@ -304,6 +307,13 @@ private:
     static bool near(const FLOAT_POINT &a, const FLOAT_POINT &b)
     {
         return std::fabs(double(a.x) - b.x) <= RAY_MATCH && std::fabs(double(a.y) - b.y) <= RAY_MATCH;
+    }
+
+    // Whether p lies within the x range of edge k, an edge along the ray.
+    bool onRunEdge(int32_t k) const
+    {
+        return std::min(vertex(k - 1).x, vertex(k).x) - p.x < RAY_MATCH &&
+               p.x - std::max(vertex(k - 1).x, vertex(k).x) < RAY_MATCH;
     }
 
     // Edge k runs from vertex k - 1 to vertex k.
@@ -350,8 +360,15 @@ private:
                 *inside = !*inside;
             return 2;
         }
-        double next_next_y = vertex(k + 2).y;
-        if ((prev_y < y && y < next_next_y) || (prev_y > y && y > next_next_y))
+        // The vertex after V1 lies on the ray as well: the run along the ray
+        // is crossed when the outline leaves it on the other side from
+        // where it came.  The run may hold several edges, so look past all
+        // of its vertices.
+        int32_t after = k + 2;
+        while (after < k + count && std::fabs(double(vertex(after).y) - y) <= RAY_MATCH)
+            ++after;
+        double leave_y = vertex(after).y;
+        if ((prev_y < y && y < leave_y) || (prev_y > y && y > leave_y))
             *inside = !*inside;
         return 1;
     }

@@ -16,7 +16,9 @@
 #include "foundation/types.h"
 #include "shapesets/d2_vector.h"
 
+struct BBOX;
 class BEZIER_CURVE;
+class POINT_ARRAY;
 class LOOP;
 class SHAPE_LINE;
 class X_POINT;
@@ -85,6 +87,10 @@ public:
     void reverse();
     void scale(float k, const FLOAT_POINT *new_end);
     void viewControlPoints(FLOAT_POINT out[4]) const;
+    // Appends the element's points at the scale to a point path; a full
+    // array clears *is_complete_ptr.
+    void loadPointPath(POINT_ARRAY *pt_array_ptr, Boolean *is_complete_ptr, const float &rband_scale_factor,
+                       const BBOX &rband_bbox);
     void releaseCache();
     Boolean isSame(const SHAPE_ELMT &other) const;
     void compareWith(const SHAPE_ELMT &other, Boolean *same, Boolean *reversed) const;

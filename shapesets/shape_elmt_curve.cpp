@@ -100,6 +100,16 @@ void SHAPE_ELMT::curveControlPoints(FLOAT_POINT out[4]) const
     curve()->viewControlPts(out);
 }
 
+void SHAPE_ELMT::loadPointPath(POINT_ARRAY *pt_array_ptr, Boolean *is_complete_ptr, const float &rband_scale_factor,
+                               const BBOX &rband_bbox)
+{
+    CALL_GUARD guard;
+    if (elmt_type == ELMT_LINE)
+        line()->loadPointPath(pt_array_ptr, is_complete_ptr, rband_scale_factor, rband_bbox);
+    else if (elmt_type == ELMT_BEZIER)
+        curve()->loadPointPath(pt_array_ptr, is_complete_ptr, rband_scale_factor, rband_bbox);
+}
+
 void SHAPE_ELMT::curveReleaseCache() { curve()->dropPolyLoop(); }
 
 void SHAPE_ELMT::curveCompareWith(const SHAPE_ELMT &other, Boolean *same, Boolean *reversed) const

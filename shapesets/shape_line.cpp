@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/point_array.h"
+#include "kernels/float_guard.h"
 #include "shapesets/planar.h"
 
 namespace {
@@ -86,6 +88,15 @@ void SHAPE_LINE::projectPoint(FLOAT_POINT point, FLOAT_POINT *foot, PARAMETER *p
     float distance;
     projectOntoLine(point, start_term, end_term, &distance, foot, para);
     *within = (*para < 0.0f || *para > 1.0f) ? FALSE : TRUE;
+}
+
+void SHAPE_LINE::loadPointPath(POINT_ARRAY *points, Boolean *is_complete, const float &scale, const BBOX &) const
+{
+    LONG_POINT p(truncToInt32(double(start_term.x) * scale), truncToInt32(double(start_term.y) * scale));
+    Boolean ok = FALSE;
+    points->append(p, ok);
+    if (!ok)
+        *is_complete = FALSE;
 }
 
 void SHAPE_LINE::scale(float factor, const FLOAT_POINT *new_end)

@@ -45,6 +45,10 @@ public:
     // Foot of the point on the line through the two points and its
     // parameter; *within is 0 when the parameter lies outside [0, 1].
     void projectPoint(FLOAT_POINT point, FLOAT_POINT *foot, PARAMETER *para, Boolean *within) const;
+    // Appends the start point times the scale, truncated, to a point path;
+    // the next element adds this line's end as its start.  A full array
+    // appends nothing and clears *is_complete.  The box is not used.
+    void loadPointPath(POINT_ARRAY *points, Boolean *is_complete, const float &scale, const BBOX &band_box) const;
     void scale(float factor, const FLOAT_POINT *new_end);
     // start, start, end, end: the line as a cubic with handles on its ends.
     void viewControlPoints(FLOAT_POINT out[4]) const;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "shapesets/planar.h"
@@ -162,6 +164,10 @@ TEST(Planar, PointInPolygonBoundaries)
     std::vector<FLOAT_POINT> notch = {fp(0, 0), fp(10, 0), fp(10, 10), fp(6, 10), fp(6, 5),
                                       fp(3, 5), fp(3, 10), fp(0, 10)};
     std::vector<FLOAT_POINT> diamond = {fp(5, 0), fp(10, 5), fp(5, 10), fp(0, 5)};
+    // The outline comes up to y = 3 at (5,3), runs left along it over two
+    // edges to (3,3) and leaves upwards.
+    std::vector<FLOAT_POINT> run = {fp(-4, -5), fp(2, -2), fp(3, -1), fp(2, 1), fp(5, 3),
+                                    fp(4, 3),   fp(3, 3),  fp(2, 4),  fp(-2, 4), fp(-2, 0)};
     struct Case {
         const char *name;
         const std::vector<FLOAT_POINT> *poly;
@@ -186,6 +192,9 @@ TEST(Planar, PointInPolygonBoundaries)
         {"left of a diamond on the corner ray", &diamond, fp(-0.0001f, 5), 0},
         {"ray through the top corner of a diamond, outside", &diamond, fp(1, 0), 1},
         {"inside a diamond off the corners", &diamond, fp(5, 3), -1},
+        {"ray along a run of two edges, crossing", &run, fp(-4, 3), 1},
+        {"ray along a run of two edges, inside", &run, fp(-1, 3), -1},
+        {"on the second edge of a run", &run, fp(3.5f, 3), 0},
     };
     for (const Case &c : cases) {
         FLOAT_BBOX cache;
@@ -222,6 +231,55 @@ TEST(Planar, PointInPolygonAgreesWithWindingOffTheBoundary)
         }
     }
     EXPECT_EQ(disagreements, 0);
+}
+
+TEST(Planar, PointInPolygonOnRandomGridStars)
+{
+    // Star-shaped polygons with integer corners, probed on a grid that
+    // puts rays through corners and along horizontal edges: off the
+    // boundary the ray answer must agree with the winding answer.
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        int n = 3 + int(rng() % 9);
+        std::vector<std::pair<double, FLOAT_POINT>> by_angle;
+        for (int i = 0; i < n; ++i) {
+            float x = float(int(rng() % 11) - 5), y = float(int(rng() % 11) - 5);
+            if (x == 0 && y == 0)
+                x = 1;
+            by_angle.emplace_back(std::atan2(double(y), double(x)), fp(x, y));
+        }
+        std::sort(by_angle.begin(), by_angle.end(), [](auto &a, auto &b) { return a.first < b.first; });
+        std::vector<FLOAT_POINT> poly;
+        std::vector<CONTROL_PT> cpoly;
+        for (auto &[angle, p] : by_angle) {
+            if (!poly.empty() && poly.back() == p)
+                continue;
+            poly.push_back(p);
+            cpoly.push_back(CONTROL_PT{p.x, p.y});
+        }
+        if (poly.size() < 3 || std::fabs(polygonArea(int32_t(poly.size()), poly.data())) < 0.5f)
+            continue;
+        // Corners and edge midpoints lie on the boundary.
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const FLOAT_POINT &a = poly[i], &b = poly[(i + 1) % poly.size()];
+            FLOAT_BBOX cache;
+            EXPECT_EQ(pointInPolygon(a, int32_t(poly.size()), poly.data(), &cache), 0) << a.x << "," << a.y;
+            FLOAT_POINT mid = fp((a.x + b.x) / 2, (a.y + b.y) / 2);
+            EXPECT_EQ(pointInPolygon(mid, int32_t(poly.size()), poly.data(), &cache), 0) << mid.x << "," << mid.y;
+        }
+        for (int iy = -12; iy <= 12; ++iy) {
+            for (int ix = -12; ix <= 12; ++ix) {
+                FLOAT_POINT p = fp(ix * 0.5f, iy * 0.5f);
+                FLOAT_BBOX cache;
+                int16_t ray = pointInPolygon(p, int32_t(poly.size()), poly.data(), &cache);
+                int16_t wind = windingTest(CONTROL_PT{p.x, p.y}, int32_t(cpoly.size()), cpoly.data());
+                if (ray != 0 && wind != 0) {
+                    ASSERT_EQ(ray, wind) << "at " << p.x << "," << p.y;
+                }
+            }
+        }
+    }
 }
 
 TEST(Planar, WindingTestAndSides)

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/bbox.h"
+#include "geometry/point_array.h"
 #include "shapesets/shape_elmt_list.h"
 #include "shapesets/tests/loop_test_support.h"
 #include "shapesets/x_point.h"
@@ -77,6 +79,25 @@ TEST_F(ShapeElmt, ShapeLineOperations)
     EXPECT_POINT(s1.start_term, 2, 2);
     EXPECT_POINT(s1.end_term, 4, 6);
     EXPECT_POINT(s2.end_term, 9, 9);
+}
+
+TEST_F(ShapeElmt, LinePointPath)
+{
+    POINT_ARRAY array(1, POINT_ARRAY::newArgs());
+    SHAPE_ELMT line(fp(1.3f, -1.3f), fp(5, 5));
+    Boolean complete = TRUE;
+    line.loadPointPath(&array, &complete, 2.5f, BBOX());
+    EXPECT_EQ(complete, TRUE);
+    ASSERT_EQ(array.viewUsedCount(), 1);
+    EXPECT_EQ(array.viewPoint(0), LONG_POINT(3, -3));
+    line.loadPointPath(&array, &complete, 2.5f, BBOX());
+    EXPECT_EQ(complete, FALSE);
+    EXPECT_EQ(array.viewUsedCount(), 1);
+    // Coordinates beyond the integer range are held at its ends.
+    POINT_ARRAY wide(1, POINT_ARRAY::newArgs());
+    SHAPE_LINE huge(fp(3e9f, -3e9f), fp(0, 0));
+    huge.loadPointPath(&wide, &complete, 1.0f, BBOX());
+    EXPECT_EQ(wide.viewPoint(0), LONG_POINT(INT32_MAX, INT32_MIN));
 }
 
 // Two elements each recorded with the given mode; answers the number of
