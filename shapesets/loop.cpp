@@ -407,10 +407,13 @@ void LOOP::getVertices()
 {
     CALL_GUARD guard;
     countVertices();
-    if (errorPending())
-        return;
     delete[] vertex_ptr;
     vertex_ptr = nullptr;
+    if (errorPending()) {
+        // The elements stay; the count goes with the array.
+        vertex_count = 0;
+        return;
+    }
     if (vertex_count <= 0) {
         vertex_count = 0;
         return;

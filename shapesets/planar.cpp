@@ -176,6 +176,12 @@ void intersectSegments(FLOAT_POINT a0, FLOAT_POINT a1, FLOAT_POINT b0, FLOAT_POI
     *kind = SEGMENTS_APART;
     *count = 0;
     D2_VECTOR dA(a0, a1), dB(b0, b1);
+    if (dB.length == 0.0f && dA.length > 0.0f) {
+        // A zero-length B has no line to project onto: measure it against
+        // A instead and hand the parameters back the right way round.
+        intersectSegments(b0, b1, a0, a1, kind, count, points, params_b, params_a);
+        return;
+    }
     D2_VECTOR uA = dA.viewUnit();
     float d0 = 0.0f, d1 = 0.0f;
     PARAMETER t0 = 0.0f, t1 = 0.0f;

@@ -61,6 +61,43 @@ TEST_F(Loop, EmptyLoopViews)
     EXPECT_EQ(is_last, TRUE);
 }
 
+TEST_F(Loop, FailedVerticesKeepTheElements)
+{
+    // A curve whose control points are not finite cannot be flattened.
+    LOOP loop;
+    loop.addAShapeElmt(fp(0, 0), fp(10, 0));
+    Pts bad = {fp(10, 0), fp(NAN, 5), fp(5, 10), fp(0, 0)};
+    SHAPE_ELMT *curve = new SHAPE_ELMT(bad.data(), 1);
+    loop.addAShapeElmt(&curve);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(loop.elementCount(), 2);
+    loop.addAShapeElmt(fp(0, 0), fp(0, 0));
+    loop.getVertices();
+    EXPECT_NE(takeError(), 0);
+    EXPECT_EQ(loop.elementCount(), 3);
+    EXPECT_EQ(loop.vertex_ptr, nullptr);
+    EXPECT_EQ(loop.vertex_count, 0);
+}
+
+TEST_F(Loop, DeletingALoopLeavesNoPartnerNamingIt)
+{
+    auto a = polygon(square(0, 0, 10));
+    auto b = polygon(square(5, 5, 10));
+    a->findXPointsWith(XPT_MODE_UNION, b.get());
+    ASSERT_EQ(b->x_pt_count, 2);
+    a.reset();
+    int points = 0;
+    for (SHAPE_ELMT *e : b->elmt_list_ptr->members()) {
+        if (e->xpt_list_ptr == nullptr)
+            continue;
+        for (X_POINT *p : e->xpt_list_ptr->members()) {
+            ++points;
+            EXPECT_EQ(p->partner_xpt_ptr, nullptr);
+        }
+    }
+    EXPECT_EQ(points, 2);
+}
+
 TEST_F(Loop, SmallCachedAreaIsRecomputed)
 {
     auto loop = polygon(square(0, 0, 10));

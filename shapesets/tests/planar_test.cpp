@@ -96,6 +96,9 @@ TEST(Planar, SegmentIntersectionKinds)
         {"parallel apart", fp(0, 0), fp(10, 0), fp(0, 1), fp(10, 1), SEGMENTS_APART, 0, fp(0, 0), 0, 0},
         {"zero-length A off B", fp(3, 3), fp(3, 3), fp(0, 0), fp(10, 0), SEGMENTS_APART, 0, fp(0, 0), 0, 0},
         {"zero-length A on B", fp(3, 0), fp(3, 0), fp(0, 0), fp(10, 0), SEGMENTS_OVERLAP, 2, fp(3, 0), 0.0f, 0.3f},
+        {"zero-length B on A", fp(0, 0), fp(10, 0), fp(3, 0), fp(3, 0), SEGMENTS_OVERLAP, 2, fp(3, 0), 0.3f, 0.0f},
+        {"zero-length B off A", fp(0, 0), fp(10, 0), fp(3, 3), fp(3, 3), SEGMENTS_APART, 0, fp(0, 0), 0, 0},
+        {"both zero-length, apart", fp(0, 0), fp(0, 0), fp(3, 3), fp(3, 3), SEGMENTS_APART, 0, fp(0, 0), 0, 0},
     };
     for (const Case &c : cases) {
         int16_t kind = -5;
