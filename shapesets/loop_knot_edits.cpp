@@ -59,6 +59,34 @@ void setControl(SHAPE_ELMT *e, int which, const FLOAT_POINT &p)
 
 CONTROL_PT controlOf(const FLOAT_POINT &p) { return CONTROL_PT{p.x, p.y}; }
 
+// Drags the handle at one end of e: the leaving handle (control point 1)
+// at its start, or the arriving handle (control point 2) at its end.  A
+// line dragged off its end becomes a curve whose other handle lies on the
+// other end; a curve whose handles then both lie on their ends becomes a
+// line again.
+void dragHandle(SHAPE_ELMT *e, const FLOAT_POINT &point, bool at_start)
+{
+    FLOAT_POINT start = e->viewStartPoint(), end = e->viewEndPoint();
+    int handle = at_start ? 1 : 2;
+    if (!coincide(point, at_start ? start : end)) {
+        if (e->isLine()) {
+            FLOAT_POINT cps[4] = {start, start, end, end};
+            cps[handle] = point;
+            e->becomeCurve(cps, WHERE_EDIT);
+        } else {
+            setControl(e, handle, point);
+        }
+    } else if (e->isLine()) {
+        (at_start ? e->line()->start_term : e->line()->end_term) = plain(point);
+    } else if (!e->isHandleOnAnchor(at_start ? FALSE : TRUE)) {
+        setControl(e, handle, point);
+    } else if (at_start) {
+        e->becomeLine(point, end, WHERE_EDIT);
+    } else {
+        e->becomeLine(start, point, WHERE_EDIT);
+    }
+}
+
 // Inserts after `e` of the list a curve of the four points, or the line
 // from the first to the last.
 void insertAfter(SHAPE_ELMT_LIST *list, SHAPE_ELMT *e, const FLOAT_POINT cps[4], bool as_curve)
@@ -176,41 +204,10 @@ void LOOP::reappearOriginalLoop(int32_t index, FLOAT_POINT point, int32_t handle
     if (edited == nullptr)
         return;
     SHAPE_ELMT_LIST *list = edited->elmt_list_ptr;
-    if (handle == HANDLE_LEAVING) {
-        SHAPE_ELMT *e = list->at(index);
-        FLOAT_POINT q = e->viewStartPoint(), end = e->viewEndPoint();
-        if (!coincide(point, q)) {
-            if (e->isLine()) {
-                FLOAT_POINT cps[4] = {q, point, end, end};
-                e->becomeCurve(cps, WHERE_EDIT);
-            } else {
-                setControl(e, 1, point);
-            }
-        } else if (e->isLine()) {
-            e->line()->start_term = plain(point);
-        } else if (!e->isHandleOnAnchor(FALSE)) {
-            setControl(e, 1, point);
-        } else {
-            e->becomeLine(point, end, WHERE_EDIT);
-        }
-    } else if (handle == HANDLE_ARRIVING) {
-        SHAPE_ELMT *e = list->ringBefore(list->at(index));
-        FLOAT_POINT q = e->viewEndPoint(), start = e->viewStartPoint();
-        if (!coincide(point, q)) {
-            if (e->isLine()) {
-                FLOAT_POINT cps[4] = {start, start, point, q};
-                e->becomeCurve(cps, WHERE_EDIT);
-            } else {
-                setControl(e, 2, point);
-            }
-        } else if (e->isLine()) {
-            e->line()->end_term = plain(point);
-        } else if (!e->isHandleOnAnchor(TRUE)) {
-            setControl(e, 2, point);
-        } else {
-            e->becomeLine(start, point, WHERE_EDIT);
-        }
-    }
+    if (handle == HANDLE_LEAVING)
+        dragHandle(list->at(index), point, true);
+    else if (handle == HANDLE_ARRIVING)
+        dragHandle(list->ringBefore(list->at(index)), point, false);
     finishEdit(edited, true, new_loop_ptr);
 }
 

@@ -29,11 +29,7 @@ void LOOP_LIST::deleteAll()
 void LOOP_LIST::appendMade(LOOP *made)
 {
     made->attachElmts();
-    LINKED_LIST::addAtEnd(made);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-    }
+    linkOwned(made);
 }
 
 void LOOP_LIST::_addAtEnd(LOOP &a_loop)

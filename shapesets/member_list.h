@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/error_slots.h"
 #include "foundation/linked_list.h"
 
 template <class T>
@@ -79,6 +80,20 @@ public:
         size_t i = 0;
         for (LL_Link *link = head; link && i < order.size(); link = link->next)
             link->member = order[i++];
+    }
+    // Links in a member the list is to own, at the end or after the
+    // position; when that fails the member is deleted (inside a clean-up
+    // level) and the error stays pending.
+    void linkOwned(T *made, bool after_position = false)
+    {
+        if (after_position)
+            LINKED_LIST::addAfter(made);
+        else
+            LINKED_LIST::addAtEnd(made);
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete made;
+        }
     }
     template <class F>
     void forEach(F f) const

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "geometry/bezier_curve.h"
 #include "geometry/point_list.h"
@@ -19,6 +20,17 @@ const char WHERE_CURVE_CROSSING[] = "SHAPE_ELMT::intersectWith: Bezier curve int
 
 CONTROL_PT controlOf(const FLOAT_POINT &p) { return CONTROL_PT{p.x, p.y}; }
 
+// A curve the constructor refused (without an error) has no control
+// points and is not kept.
+BEZIER_CURVE *keepWithPoints(BEZIER_CURVE *made)
+{
+    if (made && !made->hasControlPts()) {
+        delete made;
+        return nullptr;
+    }
+    return made;
+}
+
 bool agree(const FLOAT_POINT &a, const FLOAT_POINT &b, double tolerance)
 {
     return std::fabs(double(a.x) - b.x) < tolerance && std::fabs(double(a.y) - b.y) < tolerance;
@@ -29,47 +41,17 @@ bool agree(const FLOAT_POINT &a, const FLOAT_POINT &b, double tolerance)
 BEZIER_CURVE *SHAPE_ELMT::makeCurve(PARAMETER start_para, PARAMETER end_para, const CONTROL_PT *cps, short flag,
                                     const char *where)
 {
-    BEZIER_CURVE *made = new (std::nothrow) BEZIER_CURVE(start_para, end_para, cps, flag);
-    if (made == nullptr) {
-        reportOutOfMemory(where);
-        return nullptr;
-    }
-    if (errorPending() || !made->hasControlPts()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return nullptr;
-    }
-    return made;
+    return keepWithPoints(checkedNew<BEZIER_CURVE>(where, start_para, end_para, cps, flag));
 }
 
 BEZIER_CURVE *SHAPE_ELMT::makeCurve(const FLOAT_POINT *p, unsigned short construct_method, const char *where)
 {
-    BEZIER_CURVE *made = new (std::nothrow) BEZIER_CURVE(p, construct_method);
-    if (made == nullptr) {
-        reportOutOfMemory(where);
-        return nullptr;
-    }
-    if (errorPending() || !made->hasControlPts()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return nullptr;
-    }
-    return made;
+    return keepWithPoints(checkedNew<BEZIER_CURVE>(where, p, uint16_t(construct_method)));
 }
 
 BEZIER_CURVE *SHAPE_ELMT::copyCurve(const BEZIER_CURVE &curve, const char *where)
 {
-    BEZIER_CURVE *made = new (std::nothrow) BEZIER_CURVE(curve);
-    if (made == nullptr) {
-        reportOutOfMemory(where);
-        return nullptr;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return nullptr;
-    }
-    return made;
+    return checkedNew<BEZIER_CURVE>(where, curve);
 }
 
 void SHAPE_ELMT::deleteCurve(BEZIER_CURVE *curve) { delete curve; }

@@ -48,24 +48,18 @@ FLOAT_POINT beyond(const FLOAT_POINT &a, const FLOAT_POINT &b, float k)
 
 SHAPE_ELMT_LIST::~SHAPE_ELMT_LIST() { removeAll(); }
 
-void SHAPE_ELMT_LIST::linkMade(SHAPE_ELMT *made, bool after_position)
+template <class... ARGS>
+void SHAPE_ELMT_LIST::makeAndLink(const char *where, bool after_position, const ARGS &...args)
 {
-    if (after_position)
-        LINKED_LIST::addAfter(made);
-    else
-        LINKED_LIST::addAtEnd(made);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-    }
+    CALL_GUARD guard;
+    SHAPE_ELMT *made = checkedNew<SHAPE_ELMT>(where, args...);
+    if (made)
+        linkOwned(made, after_position);
 }
 
 void SHAPE_ELMT_LIST::_addAtEnd(SHAPE_ELMT &shape_elmt)
 {
-    CALL_GUARD guard;
-    SHAPE_ELMT *made = checkedNew<SHAPE_ELMT>(WHERE_ADD_COPY, shape_elmt);
-    if (made)
-        linkMade(made, false);
+    makeAndLink(WHERE_ADD_COPY, false, shape_elmt);
 }
 
 void SHAPE_ELMT_LIST::_addAtEnd(SHAPE_ELMT **shape_elmt_ptr_ptr)
@@ -80,38 +74,24 @@ void SHAPE_ELMT_LIST::_addAtEnd(SHAPE_ELMT **shape_elmt_ptr_ptr)
 
 void SHAPE_ELMT_LIST::_addAtEnd(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_pt)
 {
-    CALL_GUARD guard;
-    SHAPE_ELMT *made = checkedNew<SHAPE_ELMT>(WHERE_ADD_LINE, start_pt, end_pt);
-    if (made)
-        linkMade(made, false);
+    makeAndLink(WHERE_ADD_LINE, false, start_pt, end_pt);
 }
 
 void SHAPE_ELMT_LIST::_addAtEnd(const uint16_t elmt_type, const PARAMETER start_para, const PARAMETER end_para,
                                 const CONTROL_PT *bezcur_cntrl_pt_ptr, const short segment_flag)
 {
-    CALL_GUARD guard;
-    SHAPE_ELMT *made =
-        checkedNew<SHAPE_ELMT>(WHERE_ADD_CURVE, elmt_type, start_para, end_para, bezcur_cntrl_pt_ptr, segment_flag);
-    if (made)
-        linkMade(made, false);
+    makeAndLink(WHERE_ADD_CURVE, false, elmt_type, start_para, end_para, bezcur_cntrl_pt_ptr, segment_flag);
 }
 
 void SHAPE_ELMT_LIST::addAfter(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_pt)
 {
-    CALL_GUARD guard;
-    SHAPE_ELMT *made = checkedNew<SHAPE_ELMT>(WHERE_AFTER_LINE, start_pt, end_pt);
-    if (made)
-        linkMade(made, true);
+    makeAndLink(WHERE_AFTER_LINE, true, start_pt, end_pt);
 }
 
 void SHAPE_ELMT_LIST::addAfter(const uint16_t elmt_type, const PARAMETER start_para, const PARAMETER end_para,
                                const CONTROL_PT *bezcur_cntrl_pt_ptr, const short segment_flag)
 {
-    CALL_GUARD guard;
-    SHAPE_ELMT *made =
-        checkedNew<SHAPE_ELMT>(WHERE_AFTER_CURVE, elmt_type, start_para, end_para, bezcur_cntrl_pt_ptr, segment_flag);
-    if (made)
-        linkMade(made, true);
+    makeAndLink(WHERE_AFTER_CURVE, true, elmt_type, start_para, end_para, bezcur_cntrl_pt_ptr, segment_flag);
 }
 
 void SHAPE_ELMT_LIST::removeAll()
@@ -215,9 +195,7 @@ void SHAPE_ELMT_LIST::converToBezier(SHAPE_ELMT_LIST **new_shape_elmt_list_ptr)
         pending_pt = midpoint(pointAt(*l, 0.0f), pointAt(*l, 1.0f));
     }
     auto appendBezier = [made](const FLOAT_POINT *points, unsigned short method) {
-        SHAPE_ELMT *e = checkedNew<SHAPE_ELMT>(WHERE_TO_BEZIER, points, method);
-        if (e)
-            made->linkMade(e, false);
+        made->makeAndLink(WHERE_TO_BEZIER, false, points, method);
     };
     auto closeGroup = [&]() {
         if (n == 1)

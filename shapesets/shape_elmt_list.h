@@ -63,7 +63,8 @@ public:
     void XOR(SHAPE_ELMT_LIST *elmt_list_ptr, SHAPE_ELMT_LIST **new_elmt_list_ptr);
 
 private:
-    // Links in a made element (at the end or after the position); the
-    // element is deleted when that fails.
-    void linkMade(SHAPE_ELMT *made, bool after_position);
+    // Makes an element from the arguments and links it in (at the end or
+    // after the position); the element is deleted when linking fails.
+    template <class... ARGS>
+    void makeAndLink(const char *where, bool after_position, const ARGS &...args);
 };

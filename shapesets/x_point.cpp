@@ -29,16 +29,6 @@ void X_POINT::detach()
 
 X_POINT_LIST::~X_POINT_LIST() { deleteAll(); }
 
-void X_POINT_LIST::appendMade(X_POINT *made)
-{
-    LINKED_LIST::addAtEnd(made);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        made->clearLinks();
-        delete made;
-    }
-}
-
 void X_POINT_LIST::_addAtEnd(X_POINT &a_xpt)
 {
     CALL_GUARD guard;
@@ -48,7 +38,7 @@ void X_POINT_LIST::_addAtEnd(X_POINT &a_xpt)
         return;
     }
     made->coordinate.tag = 0;
-    appendMade(made);
+    linkOwned(made);
 }
 
 void X_POINT_LIST::_addAtEnd(const FLOAT_POINT coordinate, const D2_VECTOR tangent, const PARAMETER para_value,
@@ -65,7 +55,7 @@ void X_POINT_LIST::_addAtEnd(const FLOAT_POINT coordinate, const D2_VECTOR tange
                           "parallel_start_pt)");
         return;
     }
-    appendMade(made);
+    linkOwned(made);
 }
 
 void X_POINT_LIST::deleteAll()

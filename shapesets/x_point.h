@@ -60,7 +60,4 @@ public:
     }
     // Deletes every point (links cleared first); the list stays usable.
     void deleteAll();
-
-private:
-    void appendMade(X_POINT *made);
 };
