@@ -162,8 +162,9 @@ private:
     bool ensureElmtList(const char *where);
     bool sameByElements(LOOP *other);
     bool sameByVertices(LOOP *other);
-    // The edit frame shared by the knot edits: N = a copy of this loop.
-    LOOP *startEdit();
+    // The edit frame shared by the knot edits: N = a copy of this loop, or
+    // null (an index outside the ring refused) with *new_loop_ptr null.
+    LOOP *startEdit(bool index_valid, LOOP **new_loop_ptr);
     void finishEdit(LOOP *edited, bool rebuild_vertices, LOOP **new_loop_ptr);
     // Appends the piece of e between two parameters in the direction of
     // travel.

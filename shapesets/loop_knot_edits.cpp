@@ -87,6 +87,23 @@ void dragHandle(SHAPE_ELMT *e, const FLOAT_POINT &point, bool at_start)
     }
 }
 
+// Moves the start (or the end) of e to the knot; a curve's handle next to
+// it moves by the same vector.
+void moveKnotWithHandle(SHAPE_ELMT *e, const FLOAT_POINT &knot, bool at_start)
+{
+    if (e->isLine()) {
+        (at_start ? e->line()->start_term : e->line()->end_term) = plain(knot);
+        return;
+    }
+    FLOAT_POINT c[4];
+    e->viewControlPoints(c);
+    int anchor = at_start ? 0 : 3, handle = at_start ? 1 : 2;
+    FLOAT_POINT d = knot - c[anchor];
+    c[anchor] = c[anchor] + d;
+    c[handle] = c[handle] + d;
+    e->setControlPoints(c);
+}
+
 // Inserts after `e` of the list a curve of the four points, or the line
 // from the first to the last.
 void insertAfter(SHAPE_ELMT_LIST *list, SHAPE_ELMT *e, const FLOAT_POINT cps[4], bool as_curve)
@@ -103,8 +120,13 @@ void insertAfter(SHAPE_ELMT_LIST *list, SHAPE_ELMT *e, const FLOAT_POINT cps[4],
 
 } // namespace
 
-LOOP *LOOP::startEdit()
+LOOP *LOOP::startEdit(bool index_valid, LOOP **new_loop_ptr)
 {
+    *new_loop_ptr = nullptr;
+    if (!index_valid) {
+        reportInvalidInvocation(WHERE_EDIT);
+        return nullptr;
+    }
     LOOP *edited = checkedNew<LOOP>(WHERE_EDIT);
     if (edited == nullptr)
         return nullptr;
@@ -138,18 +160,14 @@ void LOOP::finishEdit(LOOP *edited, bool rebuild_vertices, LOOP **new_loop_ptr)
 void LOOP::reappearOriginalLoop(int32_t mode, int32_t index, FLOAT_POINT point, LOOP **new_loop_ptr)
 {
     CALL_GUARD guard;
-    *new_loop_ptr = nullptr;
     int32_t n = elementCount();
-    if (index < 0 || index > n || (mode != MODE_INSERT && index == n) || n == 0) {
-        reportInvalidInvocation(WHERE_EDIT);
-        return;
-    }
-    if (vertex_ptr == nullptr) {
+    if (vertex_ptr == nullptr && n > 0) {
         getVertices();
         if (errorPending())
             return;
     }
-    LOOP *edited = startEdit();
+    bool index_valid = n > 0 && index >= 0 && (index < n || (mode == MODE_INSERT && index == n));
+    LOOP *edited = startEdit(index_valid, new_loop_ptr);
     if (edited == nullptr)
         return;
     SHAPE_ELMT_LIST *list = edited->elmt_list_ptr;
@@ -194,13 +212,7 @@ void LOOP::reappearOriginalLoop(int32_t mode, int32_t index, FLOAT_POINT point, 
 void LOOP::reappearOriginalLoop(int32_t index, FLOAT_POINT point, int32_t handle, LOOP **new_loop_ptr)
 {
     CALL_GUARD guard;
-    *new_loop_ptr = nullptr;
-    int32_t n = elementCount();
-    if (index < 0 || index >= n) {
-        reportInvalidInvocation(WHERE_EDIT);
-        return;
-    }
-    LOOP *edited = startEdit();
+    LOOP *edited = startEdit(index >= 0 && index < elementCount(), new_loop_ptr);
     if (edited == nullptr)
         return;
     SHAPE_ELMT_LIST *list = edited->elmt_list_ptr;
@@ -215,13 +227,7 @@ void LOOP::reappearOriginalLoop(int32_t mode, int32_t index, FLOAT_POINT knot, F
                                 FLOAT_POINT out_handle, LOOP **new_loop_ptr)
 {
     CALL_GUARD guard;
-    *new_loop_ptr = nullptr;
-    int32_t n = elementCount();
-    if (index < 0 || index >= n) {
-        reportInvalidInvocation(WHERE_EDIT);
-        return;
-    }
-    LOOP *edited = startEdit();
+    LOOP *edited = startEdit(index >= 0 && index < elementCount(), new_loop_ptr);
     if (edited == nullptr)
         return;
     SHAPE_ELMT_LIST *list = edited->elmt_list_ptr;
@@ -241,27 +247,9 @@ void LOOP::reappearOriginalLoop(int32_t mode, int32_t index, FLOAT_POINT knot, F
         if (!errorPending())
             insertAfter(list, arriving, second_half, second_curve);
     } else {
-        SHAPE_ELMT *e = list->at(index);
-        if (e->isLine()) {
-            e->line()->start_term = plain(knot);
-        } else {
-            FLOAT_POINT c[4];
-            e->viewControlPoints(c);
-            FLOAT_POINT d = knot - c[0];
-            c[0] = c[0] + d;
-            c[1] = c[1] + d;
-            e->setControlPoints(c);
-        }
-        if (!errorPending() && arriving->isLine()) {
-            arriving->line()->end_term = plain(knot);
-        } else if (!errorPending()) {
-            FLOAT_POINT c[4];
-            arriving->viewControlPoints(c);
-            FLOAT_POINT d = knot - c[3];
-            c[2] = c[2] + d;
-            c[3] = c[3] + d;
-            arriving->setControlPoints(c);
-        }
+        moveKnotWithHandle(list->at(index), knot, true);
+        if (!errorPending())
+            moveKnotWithHandle(arriving, knot, false);
     }
     finishEdit(edited, true, new_loop_ptr);
 }
