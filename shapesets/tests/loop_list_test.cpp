@@ -58,6 +58,29 @@ TEST_F(LoopList, AddingLoops)
     EXPECT_EQ(list.totalElmtCount(), 3);
 }
 
+TEST_F(LoopList, BezierLoopsAreAppendedWhateverTheirSize)
+{
+    LOOP_LIST list;
+    Pts one_segment = {fp(0, 0), fp(5, -5), fp(10, 5), fp(0, 0)};
+    list.addAtEnd(1, one_segment.data());
+    ASSERT_EQ(list.count(), 1);
+    LOOP *loop = list.first();
+    EXPECT_EQ(loop->elementCount(), 1);
+    EXPECT_EQ(loop->loop_type, LOOP_CURVED);
+    EXPECT_EQ(loop->curve_count, 1);
+    EXPECT_EQ(loop->elmt_list_ptr->first()->owner_loop_ptr, loop);
+    FLOAT_POINT start, end;
+    loop->viewStartPoint(&start);
+    loop->viewEndPoint(&end);
+    EXPECT_POINT(start, 0, 0);
+    EXPECT_POINT(end, 0, 0);
+    loop->loop_type = 0;
+    loop->updateMeasures(TRUE);
+    EXPECT_EQ(loop->loop_type, LOOP_CURVED);
+    EXPECT_EQ(loop->bbox, FLOAT_BBOX(-5, 0, 10, 5));
+    EXPECT_EQ(loop->area, 0.0f);  // one element: no area
+}
+
 TEST_F(LoopList, MoveLoopsFrom)
 {
     LOOP_LIST list;
