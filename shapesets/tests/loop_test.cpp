@@ -124,6 +124,13 @@ TEST_F(Loop, ElementUpkeep)
         (loop.get()->*c.op)();
         EXPECT_EQ(loop->elementCount(), c.expected) << c.name;
     }
+    // Three lines on one line: the first two merge, and two elements stay.
+    LOOP three;
+    three.addAShapeElmt(fp(0, 0), fp(5, 0));
+    three.addAShapeElmt(fp(5, 0), fp(10, 0));
+    three.addAShapeElmt(fp(10, 0), fp(0, 0));
+    three.mergeCollinearLines();
+    EXPECT_EQ(three.elementCount(), 2);
     // Two elements stay as they are.
     LOOP two;
     two.addAShapeElmt(fp(0, 0), fp(10, 0));

@@ -92,6 +92,7 @@ TEST(Planar, SegmentIntersectionKinds)
         {"cross", fp(0, 0), fp(10, 0), fp(5, -5), fp(5, 5), SEGMENTS_CROSS, 1, fp(5, 0), 0.5f, 0.5f},
         {"end to end", fp(0, 0), fp(10, 0), fp(10, 0), fp(20, 0), SEGMENTS_OVERLAP, 2, fp(10, 0), 1.0f, 0.0f},
         {"gap along the line", fp(0, 0), fp(10, 0), fp(10.02f, 0), fp(20, 0), SEGMENTS_APART, 0, fp(0, 0), 0, 0},
+        {"unit segments 0.002 apart", fp(0, 0), fp(1, 0), fp(1.002f, 0), fp(2, 0), SEGMENTS_APART, 0, fp(0, 0), 0, 0},
         {"overlap", fp(0, 0), fp(10, 0), fp(5, 0), fp(15, 0), SEGMENTS_OVERLAP, 2, fp(5, 0), 0.5f, 0.0f},
         {"parallel apart", fp(0, 0), fp(10, 0), fp(0, 1), fp(10, 1), SEGMENTS_APART, 0, fp(0, 0), 0, 0},
         {"zero-length A off B", fp(3, 3), fp(3, 3), fp(0, 0), fp(10, 0), SEGMENTS_APART, 0, fp(0, 0), 0, 0},

@@ -340,6 +340,7 @@ TEST_F(ShapeElmtList, MergeShortElements)
     } cases[] = {
         // The third element (from (10,0) to (10.3,0)) is 0.3 long.
         {"short third element", {fp(0, 0), fp(5, 0), fp(10, 0), fp(10.3f, 0), fp(10.3f, 10), fp(0, 10)}, 5},
+        {"four elements, third short", {fp(0, 0), fp(10, 0), fp(10, 10), fp(9.7f, 10)}, 3},
         // The first element is short: the last element takes over its end.
         {"short first element", {fp(0, 0.2f), fp(10, 0), fp(10, 10), fp(0, 10), fp(0, 0)}, 4},
         {"three elements stay", {fp(0, 0), fp(0.3f, 0), fp(0, 10)}, 3},
@@ -354,6 +355,11 @@ TEST_F(ShapeElmtList, MergeShortElements)
         EXPECT_TRUE(ringClosed(holder)) << c.name;
         holder.elmt_list_ptr = nullptr;
     }
+    // The element before the short one takes over its end.
+    SHAPE_ELMT_LIST four;
+    fill(four, {fp(0, 0), fp(10, 0), fp(10, 10), fp(9.7f, 10)});
+    four.mergeShortElmts(0.5f);
+    EXPECT_POINT(four.at(1)->viewEndPoint(), 9.7f, 10);
     SHAPE_ELMT_LIST list;
     fill(list, {fp(0, 0), fp(5, 0), fp(5.1f, 0), fp(5.1f, 10)});
     list.mergeShortElmts(-1.0f);
