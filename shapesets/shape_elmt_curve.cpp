@@ -2,7 +2,6 @@
 // BEZIER_CURVE, and the services the loop asks of an element's geometry
 // (box, flattened points, crossings with a probe, new control points).
 #include <cmath>
-#include <new>
 
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"

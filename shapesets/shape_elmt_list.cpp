@@ -1,7 +1,6 @@
 #include "shapesets/shape_elmt_list.h"
 
 #include <cmath>
-#include <new>
 
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "shapesets/planar.h"
 #include "shapesets/tests/loop_test_support.h"
@@ -288,6 +289,54 @@ TEST_F(Loop, PairIfSame)
     l1.reset();
     EXPECT_EQ(l2->pair_loop_ptr, nullptr);
     EXPECT_EQ(l2->is_paired, FALSE);
+}
+
+TEST_F(Loop, RandomStarsPairWithTheirRotationsAndHoldTheirShrunkenCopies)
+{
+    for (uint32_t seed = 1; seed <= 100; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        int n = 3 + int(rng() % 10);
+        Pts star;
+        for (int i = 0; i < n; ++i) {
+            double angle = 2 * 3.14159265358979 * i / n, radius = 3 + int(rng() % 8);
+            star.push_back(fp(float(radius * std::cos(angle)), float(radius * std::sin(angle))));
+        }
+        auto loop = polygon(star);
+        ASSERT_EQ(loop->elementCount(), n);
+
+        // The same outline from any corner, either way round, pairs.
+        int start = int(rng() % n);
+        bool backwards = rng() % 2;
+        Pts other;
+        for (int i = 0; i < n; ++i)
+            other.push_back(star[(start + (backwards ? n - i : i)) % n]);
+        auto copy = polygon(other);
+        loop->pairIfSame(copy.get());
+        EXPECT_EQ(loop->is_paired, TRUE);
+        EXPECT_EQ(copy->pair_loop_ptr, loop.get());
+
+        // A copy shrunk about the centre lies inside and nests once.
+        Pts small;
+        for (const FLOAT_POINT &p : star)
+            small.push_back(fp(p.x * 0.5f, p.y * 0.5f));
+        auto inner = polygon(small);
+        Boolean inside = FALSE;
+        loop->containsLoop(inner.get(), &inside);
+        EXPECT_EQ(inside, TRUE);
+        inner->depth = loop->depth = -1;
+        inner->updateNesting(loop.get());
+        EXPECT_EQ(inner->depth, 1);
+        EXPECT_EQ(inner->parent_loop_ptr, loop.get());
+
+        // Reversing twice and scaling by 1 keep the outline.
+        float area = loop->area;
+        loop->reverse();
+        loop->reverse();
+        EXPECT_FLOAT_EQ(loop->area, area);
+        loop->scaleBy(1.0f);
+        EXPECT_TRUE(ringClosed(*loop, 0.0f));
+    }
 }
 
 TEST_F(Loop, ScaleRejoinsElements)
