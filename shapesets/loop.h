@@ -166,6 +166,9 @@ private:
     // null (an index outside the ring refused) with *new_loop_ptr null.
     LOOP *startEdit(bool index_valid, LOOP **new_loop_ptr);
     void finishEdit(LOOP *edited, bool rebuild_vertices, LOOP **new_loop_ptr);
+    // The vertex array of a straight-sided loop in the point layout: the
+    // end of each element.
+    void takeElementEnds();
     // Appends the piece of e between two parameters in the direction of
     // travel.
     void appendPiece(LOOP *result, SHAPE_ELMT *e, PARAMETER from, PARAMETER to, const FLOAT_POINT *from_pt,

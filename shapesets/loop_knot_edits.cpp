@@ -161,52 +161,54 @@ void LOOP::reappearOriginalLoop(int32_t mode, int32_t index, FLOAT_POINT point, 
 {
     CALL_GUARD guard;
     int32_t n = elementCount();
-    if (vertex_ptr == nullptr && n > 0) {
-        getVertices();
-        if (errorPending())
-            return;
-    }
     bool index_valid = n > 0 && index >= 0 && (index < n || (mode == MODE_INSERT && index == n));
     LOOP *edited = startEdit(index_valid, new_loop_ptr);
     if (edited == nullptr)
         return;
     SHAPE_ELMT_LIST *list = edited->elmt_list_ptr;
-    if (mode == MODE_INSERT) {
-        FLOAT_POINT *grown = new (std::nothrow) FLOAT_POINT[vertex_count + 1];
-        if (grown == nullptr) {
-            reportOutOfMemory(WHERE_EDIT);
-        } else {
-            int32_t at = std::min(index, vertex_count);
-            std::copy(vertex_ptr, vertex_ptr + at, grown);
-            grown[at] = point;
-            std::copy(vertex_ptr + at, vertex_ptr + vertex_count, grown + at + 1);
-            delete[] edited->vertex_ptr;
-            edited->vertex_ptr = grown;
-            edited->vertex_count = vertex_count + 1;
-            if (index == n) {
-                SHAPE_ELMT *first = list->first();
-                FLOAT_POINT former = first->viewStartPoint();
-                moveStart(first, point);
-                if (!errorPending())
-                    list->_addAtEnd(former, point);
-            } else {
-                SHAPE_ELMT *e = list->at(index);
-                FLOAT_POINT former = e->viewEndPoint();
-                moveEnd(e, point);
-                FLOAT_POINT piece[4] = {point, point, former, former};
-                if (!errorPending())
-                    insertAfter(list, e, piece, false);
-            }
-        }
+    if (mode == MODE_INSERT && index == n) {
+        SHAPE_ELMT *first = list->first();
+        FLOAT_POINT former = first->viewStartPoint();
+        moveStart(first, point);
+        if (!errorPending())
+            list->_addAtEnd(former, point);
+    } else if (mode == MODE_INSERT) {
+        SHAPE_ELMT *e = list->at(index);
+        FLOAT_POINT former = e->viewEndPoint();
+        moveEnd(e, point);
+        FLOAT_POINT piece[4] = {point, point, former, former};
+        if (!errorPending())
+            insertAfter(list, e, piece, false);
     } else {
         SHAPE_ELMT *e = list->at(index);
         moveEnd(e, point);
         if (!errorPending())
             moveStart(list->ringAfter(e), point);
-        if (index < edited->vertex_count)
-            edited->vertex_ptr[index] = point;
     }
+    // Vertex k is the end of element k, the layout of a polygon built from
+    // points, whatever layout this loop's own array had: the new knot
+    // then stands before knot `index` (after the last for index n), and a
+    // moved knot in its place.
+    if (!errorPending())
+        edited->takeElementEnds();
     finishEdit(edited, false, new_loop_ptr);
+}
+
+void LOOP::takeElementEnds()
+{
+    delete[] vertex_ptr;
+    vertex_ptr = nullptr;
+    vertex_count = 0;
+    int32_t n = elementCount();
+    if (n == 0)
+        return;
+    vertex_ptr = new (std::nothrow) FLOAT_POINT[n];
+    if (vertex_ptr == nullptr) {
+        reportOutOfMemory(WHERE_EDIT);
+        return;
+    }
+    for (SHAPE_ELMT *e : elmt_list_ptr->members())
+        vertex_ptr[vertex_count++] = e->viewEndPoint();
 }
 
 void LOOP::reappearOriginalLoop(int32_t index, FLOAT_POINT point, int32_t handle, LOOP **new_loop_ptr)

@@ -188,24 +188,36 @@ void SHAPE_ELMT_LIST::converToBezier(SHAPE_ELMT_LIST **new_shape_elmt_list_ptr)
     int n = 0;
     bool pending = false;
     FLOAT_POINT pending_pt;
+    // When the last element is a curve piece, the first group starts at its
+    // midpoint (the seed) and the outline must come back to it.
+    bool seeded = false;
+    FLOAT_POINT seed;
     SHAPE_ELMT *l = last();
     if (l && l->isLine() && l->curve_piece) {
-        pending = true;
-        pending_pt = midpoint(pointAt(*l, 0.0f), pointAt(*l, 1.0f));
+        pending = seeded = true;
+        pending_pt = seed = midpoint(pointAt(*l, 0.0f), pointAt(*l, 1.0f));
     }
+    // The end of the last piece taken into the current group.
+    FLOAT_POINT group_end;
     auto appendBezier = [made](const FLOAT_POINT *points, unsigned short method) {
         made->makeAndLink(WHERE_TO_BEZIER, false, points, method);
     };
-    auto closeGroup = [&]() {
-        if (n == 1)
-            made->_addAtEnd(cp[0], cp[1]);
-        else if (n == 2)
-            appendBezier(cp, 3);
+    // A group cut short ends where its last piece ends (or at the seed, for
+    // the group that closes the ring), so no gap opens in the outline: a
+    // single piece becomes a line, two a raised quadratic.
+    auto closeGroup = [&](const FLOAT_POINT &end) {
+        if (n == 1) {
+            made->_addAtEnd(cp[0], end);
+        } else if (n == 2) {
+            FLOAT_POINT quadratic[3] = {cp[0], cp[1], end};
+            appendBezier(quadratic, 3);
+        }
         n = 0;
     };
     for (SHAPE_ELMT *e : members()) {
         FLOAT_POINT s = pointAt(*e, 0.0f), t = pointAt(*e, 1.0f);
         if (e->isLine() && e->curve_piece) {
+            group_end = t;
             if (n == 0) {
                 if (pending) {
                     cp[0] = pending_pt;
@@ -233,7 +245,7 @@ void SHAPE_ELMT_LIST::converToBezier(SHAPE_ELMT_LIST **new_shape_elmt_list_ptr)
                 pending = false;
             }
             if (!errorPending())
-                closeGroup();
+                closeGroup(group_end);
             if (!errorPending())
                 made->_addAtEnd(*e);
         }
@@ -241,7 +253,7 @@ void SHAPE_ELMT_LIST::converToBezier(SHAPE_ELMT_LIST **new_shape_elmt_list_ptr)
             break;
     }
     if (!errorPending())
-        closeGroup();
+        closeGroup(seeded ? seed : group_end);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete made;

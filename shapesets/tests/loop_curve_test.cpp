@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "shapesets/tests/loop_test_support.h"
 
@@ -140,6 +142,33 @@ TEST_F(LoopCurves, ConversionToBezier)
         EXPECT_EQ(!out->at(1)->isLine(), c.curve_made) << c.name;
         EXPECT_POINT(out->at(1)->viewEndPoint(), pts[c.pieces].x, pts[c.pieces].y);
         delete out;
+    }
+
+    // Groups cut short, in the middle and where the ring closes, keep the
+    // outline closed.
+    struct Ring {
+        const char *name;
+        std::vector<bool> pieces;  // curve piece or ordinary, around a polygon
+    } rings[] = {
+        {"four pieces between two lines", {false, true, true, true, true, false}},
+        {"two pieces last", {false, false, true, true}},
+        {"one piece last", {false, false, false, true}},
+        {"all pieces, not a multiple of three", {true, true, true, true, true}},
+        {"first and last pieces", {true, false, false, true}},
+    };
+    for (const Ring &r : rings) {
+        size_t n = r.pieces.size();
+        LOOP ring;
+        for (size_t i = 0; i < n; ++i) {
+            double a0 = 2 * 3.14159265358979 * i / n, a1 = 2 * 3.14159265358979 * (i + 1) / n;
+            SHAPE_ELMT *e = new SHAPE_ELMT(fp(float(10 * std::cos(a0)), float(10 * std::sin(a0))),
+                                           fp(float(10 * std::cos(a1)), float(10 * std::sin(a1))));
+            e->curve_piece = r.pieces[i] ? TRUE : FALSE;
+            ring.addAShapeElmt(&e);
+        }
+        ring.convertToBezier();
+        EXPECT_FALSE(errorPending()) << r.name;
+        EXPECT_TRUE(ringClosed(ring, 1e-4f)) << r.name;
     }
 
     // The loop takes the converted list in place of its own.

@@ -75,6 +75,17 @@ TEST_F(LoopKnotEdits, StraightSided)
     EXPECT_POINT(f[4].first, 0, 10);
     delete edited;
 
+    // A loop whose polygon was rebuilt from its elements (vertex 0 the start
+    // of element 0) gets the same edited polygon as one built from points.
+    auto rebuilt = polygon(square(0, 0, 10));
+    rebuilt->getVertices();
+    ASSERT_NE(vertices(*rebuilt), square(0, 0, 10));
+    rebuilt->reappearOriginalLoop(3, 1, fp(5, -2), &edited);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(vertices(*edited), (Pts{fp(0, 0), fp(5, -2), fp(10, 0), fp(10, 10), fp(0, 10)}));
+    EXPECT_FLOAT_EQ(edited->area, 110.0f);
+    delete edited;
+
     // Indices outside the ring are refused.
     for (int32_t index : {-1, 5}) {
         edited = reinterpret_cast<LOOP *>(1);
