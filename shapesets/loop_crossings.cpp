@@ -14,6 +14,7 @@
 // more legs than it has intersection points in both directions, and a walk
 // over whole elements stops after one round of the ring.
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "foundation/checked_new.h"
@@ -187,8 +188,10 @@ void LOOP::_findScanCrossings(FLOAT_POINT from, FLOAT_POINT to, Boolean *found, 
 {
     CALL_GUARD guard;
     *found = FALSE;
-    left->coordinate.x = 100000.0f;
-    right->coordinate.x = -100000.0f;
+    // Sentinels beyond any coordinate, so that loops far from the origin
+    // are scanned too.
+    left->coordinate.x = std::numeric_limits<float>::max();
+    right->coordinate.x = -std::numeric_limits<float>::max();
     SHAPE_LINE scan(from, to);
     int32_t c = 0;
     for (SHAPE_ELMT *e : elmt_list_ptr->members()) {

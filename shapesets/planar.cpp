@@ -108,7 +108,11 @@ void D2_VECTOR::recomputeLength() { length = float(std::hypot(double(x), double(
 FLOAT_BBOX floatPointsBBox(int32_t count, const FLOAT_POINT *points)
 {
     FLOAT_BBOX box(1000000.0f, 1000000.0f, -1000000.0f, -1000000.0f);
-    for (int32_t i = 0; i < count; ++i) {
+    // The box starts at the first point, so that points beyond a million
+    // units still get their own box.
+    if (count > 0 && points)
+        box = FLOAT_BBOX(points[0].y, points[0].x, points[0].x, points[0].y);
+    for (int32_t i = 1; i < count && points; ++i) {
         box.top = std::min(box.top, points[i].y);
         box.left = std::min(box.left, points[i].x);
         box.right = std::max(box.right, points[i].x);

@@ -27,7 +27,7 @@ constexpr int16_t SEGMENTS_CROSS = 1;
 constexpr int16_t SEGMENTS_OVERLAP = 11;
 
 // Box of the points; no points give (1000000, 1000000, -1000000, -1000000),
-// which is empty.
+// which is empty.  Points beyond a million units get their true box.
 FLOAT_BBOX floatPointsBBox(int32_t count, const FLOAT_POINT *points);
 
 // 1 when the boxes overlap or only touch.

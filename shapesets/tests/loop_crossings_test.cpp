@@ -122,6 +122,20 @@ TEST_F(LoopCrossings, BowTieRecovery)
     delete outline;
 }
 
+TEST_F(LoopCrossings, BowTieFarFromTheOrigin)
+{
+    float x0 = 200000, y0 = 300000;
+    auto bow = polygon({fp(x0, y0), fp(x0 + 10, y0 + 10), fp(x0 + 10, y0), fp(x0, y0 + 4)});
+    Boolean found;
+    bow->findSelfCrossings(&found);
+    ASSERT_EQ(found, TRUE);
+    LOOP *outline = nullptr;
+    bow->recreateLoop(&outline);
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->elementCount(), 6);
+    delete outline;
+}
+
 TEST_F(LoopCrossings, ListResolvesSelfCrossings)
 {
     LOOP_LIST list;

@@ -73,6 +73,9 @@ TEST(Planar, BoxesAndArea)
 
     std::vector<FLOAT_POINT> sq = {fp(0, 0), fp(10, 0), fp(10, 10), fp(0, 10)};
     EXPECT_EQ(floatPointsBBox(4, sq.data()), FLOAT_BBOX(0, 0, 10, 10));
+    // Far from the origin the box is still the points' own.
+    std::vector<FLOAT_POINT> far = {fp(2e6f, 3e6f), fp(2.5e6f, 3.5e6f)};
+    EXPECT_EQ(floatPointsBBox(2, far.data()), FLOAT_BBOX(3e6f, 2e6f, 2.5e6f, 3.5e6f));
     EXPECT_FLOAT_EQ(polygonArea(4, sq.data()), 100.0f);
     std::vector<FLOAT_POINT> rev(sq.rbegin(), sq.rend());
     EXPECT_FLOAT_EQ(polygonArea(4, rev.data()), -100.0f);
