@@ -23,6 +23,8 @@
 #include "foundation/ty_path.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "fuzz/fuzz_files.h"
+#include "geometry/float_point_array.h"
+#include "geometry/point_array.h"
 #include "geometry/transform_object.h"
 
 namespace {
@@ -33,8 +35,9 @@ const std::string &filePath()
     return path;
 }
 
-// A valid file: root list of three arrays, a reference array and a list of
-// transform objects, with a layout table in the root's place of a picture.
+// A valid file: root list of three arrays, two point arrays, a reference
+// array and a list of transform objects, with a layout table in the root's
+// place of a picture.
 std::vector<uint8_t> buildTemplate()
 {
     return savedObjectFileBytes(filePath(), [] {
@@ -46,6 +49,12 @@ std::vector<uint8_t> buildTemplate()
             putInt32(array->viewData(), 0, i);
             list->addAtEnd(array);
         }
+        POINT_ARRAY *points = new POINT_ARRAY(2, POINT_ARRAY::newArgs());
+        Boolean ok;
+        points->append(LONG_POINT(3, -4), ok);
+        list->addAtEnd(points);
+        const FLOAT_POINT vertices[2] = {{1.5f, 2.5f}, {-3.0f, 4.0f}};
+        list->addAtEnd(new FLOAT_POINT_ARRAY(vertices, 2, FLOAT_POINT_ARRAY::newArgs()));
         PERS_REF_ARRAY *refs = new PERS_REF_ARRAY(2, PERS_REF_ARRAY::newArgs());
         refs->setAt(0, list);
         list->addAtEnd(refs);

@@ -24,9 +24,10 @@ const char WHERE_RUBBER_BAND[] = "BEZIER_CURVE::loadRubberBand( POINT_ARRAY *pt_
                                  "const float& rband_scale_factor, const BBOX& rband_bbox )";
 
 // Halving a curve shrinks its handles' distance from the chord about
-// fourfold, so finite curves of any size stop far earlier; past this depth
-// the piece is taken as straight.
-constexpr int MAX_SPLIT_DEPTH = 48;
+// fourfold, so a curve of M pixels ends in about sqrt(M) pieces: depth 16
+// is reached only by curves beyond 10^10 pixels, and there the piece is
+// taken as straight rather than splitting on into billions of pieces.
+constexpr int MAX_SPLIT_DEPTH = 16;
 
 float distance(const FLOAT_POINT &a, const FLOAT_POINT &b)
 {

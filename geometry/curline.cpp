@@ -27,18 +27,6 @@ bool inUnitRange(double t)
     return t >= -EPS && t <= 1.0000001;
 }
 
-// Appends a point numbered by the tag counter; a refused point gives its
-// number back.
-Boolean offerNumbered(POINT_ARRAY *array, const LONG_POINT &point, int16_t &tag)
-{
-    LONG_POINT numbered = point;
-    numbered.tag = tag;
-    Boolean ok = FALSE;
-    array->append(numbered, ok);
-    if (ok)
-        tag = int16_t(tag + 1);
-    return ok;
-}
 
 } // namespace
 
@@ -221,7 +209,7 @@ void CURLINE::calXIntersect(float y_coord, X_INTERSECT *intersect_ptr, int32_t *
         else
             r.endCode = X_INSIDE;
         double lo = std::min(start.y, end.y), hi = std::max(start.y, end.y);
-        *no_of_intersects_ptr = y >= lo && y <= hi ? 1 : 0;
+        *no_of_intersects_ptr = y >= lo && y <= hi && std::isfinite(r.x) ? 1 : 0;
         return;
     }
 
@@ -257,6 +245,9 @@ void CURLINE::calXIntersect(float y_coord, X_INTERSECT *intersect_ptr, int32_t *
             r.x = float(x);
             r.endCode = X_INSIDE;
         }
+        // A knot that is not a number gives no crossing at all.
+        if (!std::isfinite(r.x))
+            continue;
         r.tangent.x = float(3 * ax * t * t + 2 * bx * t + cx);
         r.tangent.y = float(3 * ay * t * t + 2 * by * t + cy);
         if (std::fabs(r.tangent.y) <= EPS) {
@@ -280,7 +271,8 @@ void CURLINE::calYIntersect(int32_t x_coord, X_INTERSECT *intersect_ptr, int32_t
             continue;
         double x, y;
         viewPointAt(roots[i], &x, &y);
-        intersect_ptr[(*no_of_intersects_ptr)++].x = float(y);
+        if (std::isfinite(y))
+            intersect_ptr[(*no_of_intersects_ptr)++].x = float(y);
     }
 }
 
@@ -324,6 +316,8 @@ void CURLINE::viewIntersection(const LONG_POINT &start_pt, const LONG_POINT &end
     }
 }
 
+// Every crossing counts, those on the axes (a coordinate of exactly 0)
+// included.
 void CURLINE::viewNearestAxisPoint(const FLOAT_POINT &point, double *distance_ptr, FLOAT_POINT *nearest_pt)
 {
     X_INTERSECT crossings[3];
@@ -332,8 +326,6 @@ void CURLINE::viewNearestAxisPoint(const FLOAT_POINT &point, double *distance_pt
     FLOAT_POINT point_h, point_v;
     calXIntersect(point.y, crossings, &count, FALSE);
     for (int32_t i = 0; i < count; ++i) {
-        if (crossings[i].x == 0.0f)
-            continue;
         double d = double(crossings[i].x) - point.x;
         if (std::fabs(d) < std::fabs(best_h)) {
             best_h = d;
@@ -342,8 +334,6 @@ void CURLINE::viewNearestAxisPoint(const FLOAT_POINT &point, double *distance_pt
     }
     calYIntersect(lineTrunc(point.x), crossings, &count);
     for (int32_t i = 0; i < count; ++i) {
-        if (crossings[i].x == 0.0f)
-            continue;
         double d = double(crossings[i].x) - point.y;
         if (std::fabs(d) < std::fabs(best_v)) {
             best_v = d;
@@ -380,13 +370,13 @@ Boolean CURLINE::stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &t
             continue;
         s.last = candidate;
         if (s.clipStatus == CURLINE_INSIDE || isInsideBox(clip_box, candidate.x, candidate.y))
-            if (!offerNumbered(array, candidate, tag))
+            if (!appendNumbered(array, candidate, tag))
                 return FALSE;
     }
     double ex = double(end.x) - s.last.x, ey = double(end.y) - s.last.y;
     if (std::sqrt(ex * ex + ey * ey) >= s.spacing / 2.0) {
         s.last = LONG_POINT(lineTrunc(end.x), lineTrunc(end.y));
-        if (isInsideBox(clip_box, s.last.x, s.last.y) && !offerNumbered(array, s.last, tag)) {
+        if (isInsideBox(clip_box, s.last.x, s.last.y) && !appendNumbered(array, s.last, tag)) {
             s.endRefused = TRUE;
             return FALSE;
         }
@@ -403,7 +393,7 @@ void CURLINE::loadPointPath(const BBOX &clip_box, int32_t spacing, POINT_ARRAY *
     bool resumed = !s.noLoadPending;
     s.noLoadPending = TRUE;
     if (resumed) {
-        if (isInsideBox(clip_box, s.last.x, s.last.y) && !offerNumbered(point_array_ptr, s.last, tag)) {
+        if (isInsideBox(clip_box, s.last.x, s.last.y) && !appendNumbered(point_array_ptr, s.last, tag)) {
             s.noLoadPending = FALSE;
             *is_complete_ptr = FALSE;
             return;

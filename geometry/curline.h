@@ -53,7 +53,8 @@ public:
     // Copies the cubic, start and end, the valid flags and the box of
     // another curved line; neither the neighbour knots nor a pending load.
     LINE &operator=(const LINE &other) override;
-    // Up to three crossings with x, end code and tangent.
+    // Up to three crossings with x, end code and tangent; a crossing whose
+    // x is not a number (a knot that is not one) is left out.
     void calXIntersect(float y_coord, X_INTERSECT *intersect_ptr, int32_t *no_of_intersects_ptr,
                        Boolean flag) override;
     int16_t lineType() override { return LINE_KIND_CURLINE; }

@@ -5,17 +5,14 @@
 #include "foundation/byte_fields.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
-#include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "geometry/point_array.h"
 #include "geometry/point_list.h"
-#include "picture/op_raster_mgr.h"
 
 namespace {
 
 const char WHERE_CONSTRUCTOR[] = "FLOAT_POINT_ARRAY::FLOAT_POINT_ARRAY( ImplConstr )";
 const char WHERE_DUPLICATE[] = "FLOAT_POINT_ARRAY::duplicate( FLOAT_POINT_ARRAY **pda_ptr_ptr )";
-const char WHERE_SET_POINTS[] = "FLOAT_POINT_ARRAY::setPoints( )";
 
 PERS_OBJECT *buildFloatPointArray(const ImplConstr &args)
 {
@@ -208,20 +205,7 @@ void FLOAT_POINT_ARRAY::duplicate(FLOAT_POINT_ARRAY **pda_ptr_ptr, OP_RASTER_MGR
 {
     CALL_GUARD guard;
     PERS_OBJECT *earlier = nullptr;
-    int32_t earlier_id = -1;
-    if (entityTableExists() && viewEntityCopy(objectId, &earlier, &earlier_id)) {
-        if (earlier == nullptr) {
-            // Copied earlier in this pass and stored since: the copy is
-            // loaded from the destination file.
-            PERS_OBJECT_FILE *destination = op_raster_mgr != nullptr ? op_raster_mgr->viewFile() : nullptr;
-            if (destination == nullptr) {
-                reportError(ERR_NO_OBJECT_RECORD, "No record of the object exists", WHERE_DUPLICATE);
-                return;
-            }
-            destination->viewObject(earlier_id, &earlier);
-            if (errorPending())
-                return;
-        }
+    if (viewEarlierCopy(objectId, op_raster_mgr, &earlier, WHERE_DUPLICATE)) {
         FLOAT_POINT_ARRAY *copy = dynamic_cast<FLOAT_POINT_ARRAY *>(earlier);
         // The capacity of an array is fixed: an earlier copy of another
         // length is not a copy of this array.
@@ -236,6 +220,8 @@ void FLOAT_POINT_ARRAY::duplicate(FLOAT_POINT_ARRAY **pda_ptr_ptr, OP_RASTER_MGR
         *pda_ptr_ptr = copy;
         return;
     }
+    if (errorPending())
+        return;
 
     FLOAT_POINT_ARRAY *copy = checkedNew<FLOAT_POINT_ARRAY>(WHERE_DUPLICATE, this, newArgs());
     if (copy == nullptr)

@@ -67,8 +67,14 @@ public:
     virtual float viewEndX() = 0;
 };
 
+class POINT_ARRAY;
+
 // Float to long truncated toward zero, guarded against NaN and overflow.
 int32_t lineTrunc(double value);
+// What the spaced point paths do with a point: append it numbered by the
+// tag counter and advance the counter; a point the full array refuses
+// gives its number back (FALSE).
+Boolean appendNumbered(POINT_ARRAY *array, const LONG_POINT &point, int16_t &tag);
 // Whether a point lies in a box, all four sides inclusive.
 inline bool isInsideBox(const BBOX &box, int32_t x, int32_t y)
 {

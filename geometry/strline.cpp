@@ -7,7 +7,6 @@
 
 #include "foundation/error_slots.h"
 #include "geometry/point_array.h"
-#include "kernels/float_guard.h"
 
 namespace {
 
@@ -15,11 +14,6 @@ constexpr float LEVEL_TOLERANCE = 0.01f;  // slope tests
 constexpr float FLOAT_EPSILON = 1.1920929e-7f;
 
 } // namespace
-
-int32_t lineTrunc(double value)
-{
-    return truncToInt32(value);
-}
 
 // ---------------------------------------------------------------------------
 // Geometry
@@ -271,7 +265,7 @@ void STRLINE::loadPixelPath(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_
 // ---------------------------------------------------------------------------
 // Spaced point path
 
-void STRLINE::startPointLoad(const BBOX &clip_box, int32_t spacing)
+void STRLINE::startPointLoad(int32_t spacing)
 {
     POINT_LOAD &s = pointLoad;
     s.spacing = spacing;
@@ -307,25 +301,7 @@ void STRLINE::startPointLoad(const BBOX &clip_box, int32_t spacing)
     s.stepIndex = 1;
     s.entered = FALSE;
     s.endRefused = FALSE;
-    (void)clip_box;
 }
-
-namespace {
-
-// Appends a point numbered by the tag counter; a refused point gives its
-// number back.
-Boolean offerNumbered(POINT_ARRAY *array, const LONG_POINT &point, int16_t &tag)
-{
-    LONG_POINT numbered = point;
-    numbered.tag = tag;
-    Boolean ok = FALSE;
-    array->append(numbered, ok);
-    if (ok)
-        tag = int16_t(tag + 1);
-    return ok;
-}
-
-} // namespace
 
 // The stepping after the first point and the end-point rule; FALSE when a
 // point was refused (the state then says where to go on).
@@ -342,7 +318,7 @@ Boolean STRLINE::stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &t
         s.last = candidate;
         if (isInsideBox(clip_box, candidate.x, candidate.y)) {
             s.entered = TRUE;
-            if (!offerNumbered(array, candidate, tag))
+            if (!appendNumbered(array, candidate, tag))
                 return FALSE;
         } else if (s.entered) {
             return TRUE;  // left the box: the rest lies outside
@@ -352,7 +328,7 @@ Boolean STRLINE::stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &t
         LONG_POINT candidate(lineTrunc(end.x), lineTrunc(end.y));
         bool differs = !(candidate == s.last);
         s.last = candidate;
-        if (differs && isInsideBox(clip_box, candidate.x, candidate.y) && !offerNumbered(array, candidate, tag)) {
+        if (differs && isInsideBox(clip_box, candidate.x, candidate.y) && !appendNumbered(array, candidate, tag)) {
             s.endRefused = TRUE;
             return FALSE;
         }
@@ -374,10 +350,10 @@ void STRLINE::loadPointPath(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_
         _calClipStatus(clip_box, &s.status);
         if (errorPending() || s.status == STRLINE_OUTSIDE)
             return;
-        startPointLoad(clip_box, spacing);
+        startPointLoad(spacing);
     }
     // The first point, or on a resumed load the point that was refused.
-    if (isInsideBox(clip_box, s.last.x, s.last.y) && !offerNumbered(point_array_ptr, s.last, tag)) {
+    if (isInsideBox(clip_box, s.last.x, s.last.y) && !appendNumbered(point_array_ptr, s.last, tag)) {
         s.pending = TRUE;
         *is_complete_ptr = FALSE;
         return;

@@ -115,7 +115,7 @@ private:
 
     Boolean offerPixel(POINT_ARRAY *array, const BBOX &clip_box);
     void stepPixel();
-    void startPointLoad(const BBOX &clip_box, int32_t spacing);
+    void startPointLoad(int32_t spacing);
     Boolean stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &tag);
 
     FLOAT_POINT start;

@@ -294,6 +294,13 @@ TEST_F(BezierCurves, FlatteningChoosesByFlatness)
     EXPECT_GT(loop.pieces.size(), 3u);
     EXPECT_EQ(loop.pieces.back().end, FLOAT_POINT(0, 0));
 
+    // A curve far beyond any display ends in a bounded number of pieces.
+    RECORDING_SINK huge;
+    curve({0, 0}, {0, 1e30f}, {1e30f, 1e30f}, {1e30f, 0}).generatePolyStr(huge, 1.0f);
+    EXPECT_FALSE(errorPending());
+    EXPECT_LE(huge.pieces.size(), 3u << 16);
+    EXPECT_EQ(huge.pieces.back().end, FLOAT_POINT(1e30f, 0));
+
     for (float bad : {NAN, INFINITY}) {
         resetErrorState();
         RECORDING_SINK none;

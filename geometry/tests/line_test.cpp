@@ -599,6 +599,13 @@ TEST_F(Lines, NearestAxisPoint)
     EXPECT_NEAR(nearest.x, 2.0f, 1e-4);
     EXPECT_EQ(nearest.y, 0.0f);
 
+    // A crossing on the y axis (x exactly 0) is a crossing like any other.
+    CURLINE on_axis;
+    on_axis.set(FLOAT_POINT(-12, 40), FLOAT_POINT(0, 0), FLOAT_POINT(11, 0), FLOAT_POINT(23, 40));
+    on_axis.viewNearestAxisPoint(FLOAT_POINT(1, 0), &d, &nearest);
+    EXPECT_NEAR(d, -1.0, 1e-4);
+    EXPECT_EQ(nearest, FLOAT_POINT(0, 0));
+
     CURLINE far = bulge();
     far.viewNearestAxisPoint(FLOAT_POINT(100, 100), &d, &nearest);
     EXPECT_EQ(d, 1000000.0);
@@ -661,6 +668,24 @@ TEST_F(Lines, CurvePointPaths)
         EXPECT_EQ(t2, t1);
         EXPECT_EQ(from_c.back(), numbered(40, 30, int16_t(from_c.size() - 1)));
     }
+}
+
+// Knots that are not numbers give no crossings and a short, finished path.
+TEST_F(Lines, CurvesOfNonNumbersStayQuiet)
+{
+    CURLINE line;
+    line.set(FLOAT_POINT(0, 0), FLOAT_POINT(NAN, 1), FLOAT_POINT(5, 5), FLOAT_POINT(9, 9));
+    X_INTERSECT x[3];
+    int32_t count = -1;
+    line.calXIntersect(2.0f, x, &count, FALSE);
+    EXPECT_EQ(count, 0);
+    line.calYIntersect(2, x, &count);
+    EXPECT_EQ(count, 0);
+    int16_t tag = 0;
+    int calls = 0;
+    Points got = drain(4, [&](POINT_ARRAY *a, Boolean *done) { line.loadPointPath(WIDE, 1, a, done, tag); }, &calls);
+    EXPECT_LE(got.size(), 4u);
+    EXPECT_FALSE(errorPending());
 }
 
 } // namespace

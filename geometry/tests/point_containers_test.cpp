@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "geometry/float_point_array.h"
 #include "geometry/point_array.h"
 #include "geometry/point_list.h"
+#include "picture/op_raster_mgr.h"
 
 namespace {
 
@@ -337,8 +340,23 @@ TEST_F(PointContainers, DuplicateReusesTheCopyOfThePass)
     EXPECT_EQ(first, second);
     EXPECT_EQ(second->viewPoint(1), FLOAT_POINT(30, 40));
     EXPECT_EQ(second->viewUsedCount(), 2);
+    // Once the copy is stored, the pass finds it in the destination file.
+    MEM_PERS_FILE destination;
+    destination.storeObject(first);
+    PERS_OBJECT::updateEntityTable();
+    ASSERT_FALSE(errorPending());
+    source->setPoint(0, FLOAT_POINT(-8, -9));
+    FLOAT_POINT_ARRAY *third = nullptr;
+    source->duplicate(&third, nullptr, &is_new);
+    EXPECT_EQ(errorCode[0], ERR_NO_OBJECT_RECORD);  // no destination to load from
+    resetErrorState();
+    OP_RASTER_MGR mgr(&destination);
+    source->duplicate(&third, &mgr, &is_new);
+    ASSERT_FALSE(errorPending());
+    EXPECT_FALSE(is_new);
+    EXPECT_EQ(third, first);
+    EXPECT_EQ(third->viewPoint(0), FLOAT_POINT(-8, -9));
     PERS_OBJECT::endEntityTable();
-    delete first;
 }
 
 TEST_F(PointContainers, PointListOwnsUntaggedCopies)
@@ -392,6 +410,99 @@ TEST_F(PointContainers, FloatPointArithmetic)
     EXPECT_EQ(a * 2.0f, FLOAT_POINT(2.0f, 4.0f));
     a += b;
     EXPECT_EQ(a, taggedF(9, 1.5f, 1.0f));
+}
+
+} // namespace
+
+namespace {
+
+// Random operations on a point array and on a float point array, checked
+// against plain vectors, with a store and reload through a file now and
+// then: what comes back is what the model holds.
+TEST_F(PointContainers, RandomOperationsAgreeWithAModel)
+{
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        auto pick = [&](int32_t n) { return int32_t(random() % uint32_t(n)); };
+        const int32_t capacity = 1 + pick(12);
+        MEM_PERS_FILE file;
+        useLayout(file, POINT_ARRAY_TYPE, POINT_SLOTS_FIXED_BODY);
+        POINT_ARRAY *points = new POINT_ARRAY(capacity, POINT_ARRAY::newArgs());
+        FLOAT_POINT_ARRAY *floats = new FLOAT_POINT_ARRAY(capacity, FLOAT_POINT_ARRAY::newArgs());
+        std::vector<LONG_POINT> used;                    // the appended points
+        std::vector<LONG_POINT> slots(static_cast<size_t>(capacity)); // every slot of the point array
+        std::vector<FLOAT_POINT> vertices(static_cast<size_t>(capacity));
+        for (int step = 0; step < 200; ++step) {
+            switch (pick(6)) {
+            case 0:
+            case 1: {
+                LONG_POINT p = tagged(int16_t(pick(100)), pick(2000) - 1000, pick(2000) - 1000);
+                Boolean ok = FALSE;
+                int32_t at = points->append(p, ok);
+                bool room = int32_t(used.size()) < capacity;
+                ASSERT_EQ(ok != 0, room);
+                if (room) {
+                    ASSERT_EQ(at, int32_t(used.size()));
+                    slots[used.size()] = p;
+                    used.push_back(p);
+                }
+                break;
+            }
+            case 2:
+                points->empty();
+                used.clear();
+                break;
+            case 3: {
+                int32_t i = pick(capacity);
+                FLOAT_POINT v = taggedF(int16_t(pick(9)), float(pick(1000)) / 8.0f, -float(pick(1000)) / 4.0f);
+                floats->setPoint(i, v);
+                vertices[size_t(i)] = v;
+                break;
+            }
+            case 4: {
+                int32_t k = pick(capacity + 2);
+                std::vector<FLOAT_POINT> in(static_cast<size_t>(k));
+                for (FLOAT_POINT &v : in)
+                    v = FLOAT_POINT(float(pick(64)), float(pick(64)));
+                floats->setPoints(in.data(), k);
+                if (k > capacity) {
+                    ASSERT_EQ(errorCode[0], ERR_POINT_ARRAY_OVERFLOW);
+                    resetErrorState();
+                } else {
+                    std::copy(in.begin(), in.end(), vertices.begin());
+                }
+                break;
+            }
+            case 5: {
+                // Store both, unload, read them back.
+                file.storeObject(points);
+                file.storeObject(floats);
+                ASSERT_FALSE(errorPending());
+                int32_t pid = points->viewObjectId(), fid = floats->viewObjectId();
+                file.unloadObjects();
+                PERS_OBJECT *object = nullptr;
+                file.viewObject(pid, &object);
+                points = dynamic_cast<POINT_ARRAY *>(object);
+                file.viewObject(fid, &object);
+                floats = dynamic_cast<FLOAT_POINT_ARRAY *>(object);
+                ASSERT_FALSE(errorPending());
+                ASSERT_NE(points, nullptr);
+                ASSERT_NE(floats, nullptr);
+                break;
+            }
+            }
+            ASSERT_EQ(points->viewUsedCount(), int32_t(used.size())) << "step " << step;
+            for (int32_t i = 0; i < capacity; ++i) {
+                ASSERT_EQ(points->viewPoint(i), slots[size_t(i)]) << "step " << step;
+                ASSERT_EQ(floats->viewPoint(i), vertices[size_t(i)]) << "step " << step;
+            }
+        }
+        if (points->viewFile() == nullptr)
+            delete points;
+        if (floats->viewFile() == nullptr)
+            delete floats;
+    }
 }
 
 } // namespace
