@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "foundation/byte_fields.h"
+#include "foundation/error_slots.h"
+#include "foundation/pers_object_table.h"
+#include "foundation/persd_array.h"
+#include "foundation/tests/mem_pers_file.h"
+#include "geometry/float_point_array.h"
+#include "geometry/point_path_reader.h"
+#include "geometry/tests/polycur_fixtures.h"
+#include "geometry/tests/shape_fixtures.h"
+
+namespace {
+
+class PolyCur : public ::testing::Test {
+protected:
+    void SetUp() override { resetErrorState(); }
+    void TearDown() override { resetErrorState(); }
+    static int32_t takeCode()
+    {
+        const int32_t code = errorCode[errorLevel];
+        resetErrorState();
+        return code;
+    }
+};
+
+FLOAT_BBOX boxOf(GEOM_COMP &shape)
+{
+    FLOAT_BBOX box;
+    shape.viewBBox(box);
+    return box;
+}
+
+const std::vector<FLOAT_POINT> kSquare = floatPoints({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+
+// --- Segment flags
+
+TEST_F(PolyCur, FlagsReadClearOutsideTheirArrays)
+{
+    TEST_POLYCUR curve(TRUE, kSquare);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(curve.viewStraightWordCount(), 1);
+    curve._setStrlineFlag(3);
+    curve._setStrlineFlag(-1);
+    curve._setInvisibleFlag(-5);
+    const struct {
+        std::function<Boolean()> read;
+        Boolean expected;
+        const char *name;
+    } cases[] = {
+        {[&] { return curve._isStrline(3); }, TRUE, "set bit"},
+        {[&] { return curve._isStrline(2); }, FALSE, "neighbour bit"},
+        {[&] { return curve._isStrline(-1); }, FALSE, "negative index"},
+        {[&] { return curve._isStrline(32); }, FALSE, "beyond the one word"},
+        {[&] { return curve._isInvisible(0); }, FALSE, "absent invisible array"},
+        {[&] { return curve._isBezline(3); }, FALSE, "absent Bezier-line array"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(c.read(), c.expected) << c.name;
+    EXPECT_EQ(curve.viewInvisibleWordCount(), 0);
+    curve._clearStrlineFlag(3);
+    curve._clearStrlineFlag(500);
+    EXPECT_FALSE(curve._isStrline(3));
+}
+
+TEST_F(PolyCur, SettingAFarFlagGrowsTheArrayKeepingTheOldWord)
+{
+    TEST_POLYCUR curve(FALSE, kSquare);
+    curve._setStrlineFlag(1);
+    curve._setStrlineFlag(100);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(curve.viewStraightWordCount(), 4);
+    PERSD_ARRAY *flags = dynamic_cast<PERSD_ARRAY *>(curve.viewRef(4));
+    ASSERT_NE(flags, nullptr);
+    EXPECT_EQ(getU32(flags->viewData(), 0), 2u);
+    EXPECT_EQ(getU32(flags->viewData(), 12), 1u << 4);
+    EXPECT_TRUE(curve._isStrline(100));
+    curve._clearAllStrlineFlags();
+    EXPECT_FALSE(curve._isStrline(100));
+    EXPECT_FALSE(curve._isStrline(1));
+}
+
+// --- Segment walk and box
+
+TEST_F(PolyCur, OpenCurvesHaveOneSegmentFewerThanKnots)
+{
+    for (int32_t n = 1; n <= 6; ++n) {
+        std::vector<FLOAT_POINT> knots;
+        for (int32_t i = 0; i < n; ++i) knots.emplace_back(float(10 * i), float(i % 2 == 0 ? 0 : 7));
+        for (Boolean closed : {FALSE, TRUE}) {
+            TEST_POLYCUR curve(closed, knots);
+            std::vector<SEG_WINDOW> segments;
+            curve.walkSegments(1.0f, segments);
+            const size_t expected = n == 1 ? 1 : (closed ? (n == 2 ? 1 : n) : n - 1);
+            ASSERT_EQ(segments.size(), expected) << n << (closed ? " closed" : " open");
+            for (size_t s = 0; s < segments.size() && n > 1; ++s) {
+                const int32_t seg = segments[s].seg;
+                EXPECT_EQ(seg, int32_t(s)) << n;
+                // The segment runs from its own knot to the next.
+                EXPECT_EQ(segments[s].p1.x, knots[size_t(seg)].x);
+                EXPECT_EQ(segments[s].p2.x, knots[size_t((seg + 1) % n)].x);
+            }
+            if (!closed && n > 1) {
+                // The ends repeat their knot as the missing neighbour.
+                EXPECT_EQ(segments.front().p0.x, segments.front().p1.x);
+                EXPECT_EQ(segments.back().p3.x, segments.back().p2.x);
+            }
+        }
+    }
+}
+
+TEST_F(PolyCur, BoxFollowsTheSegments)
+{
+    // A smooth closed square bulges beyond its knots; straight it does not.
+    TEST_POLYCUR smooth(TRUE, kSquare);
+    const FLOAT_BBOX s = boxOf(smooth);
+    EXPECT_LT(s.left, 0.0f);
+    EXPECT_GT(s.right, 20.0f);
+    TEST_POLYCUR straight(TRUE, kSquare);
+    for (int32_t b = 0; b < 4; ++b) straight._setStrlineFlag(b);
+    straight.compBBox();
+    EXPECT_EQ(boxOf(straight), FLOAT_BBOX(0, 0, 20, 20));
+    // Invisible segments add nothing.
+    TEST_POLYCUR gaps(FALSE, floatPoints({{0, 0}, {10, 0}, {50, 50}}));
+    gaps._setStrlineFlag(0);
+    gaps._setInvisibleFlag(1);
+    gaps.compBBox();
+    EXPECT_EQ(boxOf(gaps), FLOAT_BBOX(0, 0, 10, 1));
+    // All knots on one point: a box of one unit, the point at its top left.
+    TEST_POLYCUR point(TRUE, floatPoints({{5, 7}, {5, 7}, {5, 7}}));
+    EXPECT_EQ(boxOf(point), FLOAT_BBOX(7, 5, 6, 8));
+}
+
+// --- Point paths and bands
+
+TEST_F(PolyCur, PointPathsMatchTheirSegments)
+{
+    const struct {
+        const char *name;
+        Boolean closed;
+        std::vector<FLOAT_POINT> knots;
+        std::vector<int32_t> straight;
+        std::vector<int32_t> invisible;
+        float interval;
+        std::vector<std::pair<int32_t, int32_t>> expected;
+    } cases[] = {
+        {"open straight polyline, spacing 5", FALSE, floatPoints({{0, 0}, {10, 0}, {10, 10}}), {0, 1}, {}, 5,
+         {{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}}},
+        {"closed straight triangle", TRUE, floatPoints({{0, 0}, {10, 0}, {10, 10}}), {0, 1, 2}, {}, 5,
+         {{5, 0}, {10, 0}, {10, 5}, {10, 10}, {6, 6}, {2, 2}, {0, 0}}},
+        {"invisible middle segment", FALSE, floatPoints({{0, 0}, {10, 0}, {10, 10}, {20, 10}}), {0, 1, 2}, {1}, 10,
+         {{0, 0}, {10, 0}, {20, 10}}},
+    };
+    for (const auto &c : cases) {
+        TEST_POLYCUR curve(c.closed, c.knots);
+        for (int32_t b : c.straight) curve._setStrlineFlag(b);
+        for (int32_t b : c.invisible) curve._setInvisibleFlag(b);
+        curve.setFrequency(c.interval);
+        curve.setDisplayBBox(BBOX(-100, -100, 100, 100));
+        EXPECT_EQ(xyOf(wholePath(curve)), c.expected) << c.name;
+        ASSERT_NO_SHAPE_ERROR();
+    }
+}
+
+TEST_F(PolyCur, PointPathResumesInsideASegment)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {60, 0}, {60, 40}, {0, 40}}));
+    curve._setBezlineFlag(1);
+    curve._setStrlineFlag(3);
+    curve.setFrequency(2);
+    curve.setDisplayBBox(BBOX(-100, -100, 200, 200));
+    const std::vector<LONG_POINT> whole = wholePath(curve);
+    ASSERT_GT(whole.size(), 40u);
+    for (int32_t capacity : {1, 3, 7}) {
+        int32_t slices = 0;
+        const std::vector<LONG_POINT> sliced = wholePath(curve, capacity, &slices);
+        EXPECT_EQ(xyOf(sliced), xyOf(whole)) << capacity;
+        EXPECT_GT(slices, 2) << capacity;
+    }
+}
+
+TEST_F(PolyCur, TwoKnotBandIsTheScaledLine)
+{
+    TEST_POLYCUR curve(FALSE, floatPoints({{10, 20}, {30, 5}}));
+    curve.setRbandBBox(BBOX(-1000, -1000, 1000, 1000));
+    Boolean joined = FALSE;
+    POINT_ARRAY array(16, POINT_ARRAY::newArgs());
+    curve.initForRubberBand(2.0f);
+    Boolean complete = FALSE;
+    curve.loadRubberBand(&array, &joined, &complete);
+    EXPECT_TRUE(complete);
+    EXPECT_TRUE(joined);
+    std::vector<LONG_POINT> band;
+    for (int32_t i = 0; i < array.viewUsedCount(); ++i) band.push_back(array.viewPoint(i));
+    EXPECT_EQ(xyOf(band), (std::vector<std::pair<int32_t, int32_t>>{{20, 40}, {60, 10}}));
+    // A band already handed out is not handed out again without a new start.
+    curve.loadRubberBand(&array, &joined, &complete);
+    EXPECT_EQ(takeCode(), ERR_POLYCUR_BAND_INIT);
+}
+
+TEST_F(PolyCur, UnknownWindowModeRefusesToWalk)
+{
+    TEST_POLYCUR curve(TRUE, kSquare);
+    curve.setSegWindowMode(7);
+    curve.setDisplayBBox(BBOX(-100, -100, 100, 100));
+    POINT_ARRAY array(16, POINT_ARRAY::newArgs());
+    Boolean complete = FALSE;
+    curve.loadPointPath(&array, &complete);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(takeCode(), ERR_POLYCUR_NO_INIT_METHOD);
+}
+
+} // namespace
+
+namespace {
+
+// --- Stored curves
+
+class StoredCurve : public PolyCur {
+protected:
+    MEM_PERS_FILE file;
+    void TearDown() override
+    {
+        file.unloadObjects();
+        PolyCur::TearDown();
+    }
+    void installLayout(const std::vector<std::tuple<int32_t, int32_t, int32_t>> &levels)
+    {
+        PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
+        for (const auto &[type, bytes, refs] : levels) {
+            putU16(table->viewBody(), 6 + 2 * size_t(type - 1), uint16_t(bytes));
+            table->viewBody()[658 + type - 1] = uint8_t(refs);
+        }
+        file.storeObject(table);
+        const int32_t id = table->viewObjectId();
+        file.unloadObjects();
+        PERS_OBJECT *object = nullptr;
+        file.viewObject(id, &object);
+        ASSERT_NE(file.viewLayoutTable(), nullptr);
+    }
+    int32_t storePoints(const std::vector<FLOAT_POINT> &points)
+    {
+        FLOAT_POINT_ARRAY *array = new FLOAT_POINT_ARRAY(points.data(), int32_t(points.size()), FLOAT_POINT_ARRAY::newArgs());
+        file.storeObject(array);
+        return array->viewObjectId();
+    }
+    int32_t storeWords(const std::vector<uint32_t> &words)
+    {
+        PERSD_ARRAY *array = new PERSD_ARRAY(4, int32_t(words.size()), PERSD_ARRAY::newArgs());
+        for (size_t i = 0; i < words.size(); ++i) putU32(array->viewData(), 4 * i, words[i]);
+        file.storeObject(array);
+        return array->viewObjectId();
+    }
+    TEST_POLYCUR *load(int32_t id) { return new TEST_POLYCUR(TEST_POLYCUR::loadArgs(&file, id)); }
+    void discard(TEST_POLYCUR *curve)
+    {
+        file.removeLoaded(curve);
+        curve->detachForUnload();
+        delete curve;
+    }
+};
+
+TEST_F(StoredCurve, StoreReloadKeepsFlagsControlsAndMode)
+{
+    TEST_POLYCUR *curve = new TEST_POLYCUR(TRUE, kSquare);
+    curve->_setStrlineFlag(40);
+    curve->_setInvisibleFlag(2);
+    curve->_setBezlineFlag(1);
+    curve->changeToBezierCurve();
+    ASSERT_NO_SHAPE_ERROR();
+    curve->storeTree(&file);
+    ASSERT_NO_SHAPE_ERROR();
+    const int32_t id = curve->viewObjectId();
+    const std::vector<unsigned char> body(curve->viewBody() + 4, curve->viewBody() + 80);
+    file.unloadObjects();
+
+    std::unique_ptr<TEST_POLYCUR> read(load(id));
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(std::vector<unsigned char>(read->viewBody() + 4, read->viewBody() + 80), body);
+    EXPECT_EQ(read->viewType(), SHAPE_CODE_POLYCUR);
+    EXPECT_TRUE(read->viewCurveFlag());
+    EXPECT_EQ(read->viewStraightWordCount(), 2);
+    EXPECT_TRUE(read->_isStrline(40));
+    EXPECT_TRUE(read->_isInvisible(2));
+    EXPECT_TRUE(read->_isBezline(1));
+    ASSERT_NE(read->inControls(), nullptr);
+    EXPECT_NEAR(read->inControls()->viewPoint(0).x, -20.0f / 6.0f, 1e-5f);
+    EXPECT_NEAR(read->inControls()->viewPoint(0).y, 20.0f / 6.0f, 1e-5f);
+    EXPECT_EQ(read->outControls()->viewMemberCount(), 4);
+    read.release();
+}
+
+// Written when the curve's part did not exist: the flags and controls are
+// absent, the mode off, and the object marked upgraded.
+TEST_F(StoredCurve, BodyEndingWithTheOutlinePartIsUpgraded)
+{
+    installLayout({{294, 64, 1}, {283, 72, 3}, {305, 72, 3}, {TEST_POLYCUR::TYPE, 72, 3}});
+    const int32_t knots = storePoints(kSquare);
+    std::vector<unsigned char> data(68, 0);
+    data[60] = 1; // closed, body offset 64
+    const int32_t id = file.putEntity(TEST_POLYCUR::TYPE, data, {0, knots, 0});
+    std::unique_ptr<TEST_POLYCUR> curve(load(id));
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_TRUE(curve->isUpgraded());
+    EXPECT_TRUE(curve->isClosed());
+    EXPECT_EQ(curve->viewKnotCount(), 4);
+    EXPECT_EQ(curve->viewStraightWordCount(), 0);
+    EXPECT_FALSE(curve->viewCurveFlag());
+    EXPECT_EQ(curve->inControls(), nullptr);
+    EXPECT_EQ(curve->outControls(), nullptr);
+    for (int32_t slot = 4; slot <= 8; ++slot) EXPECT_EQ(curve->viewRef(slot), nullptr) << slot;
+    curve.release();
+}
+
+TEST_F(StoredCurve, DamagedRecordsAreRefused)
+{
+    struct Case {
+        const char *name;
+        std::function<std::vector<int32_t>()> refs;
+        int16_t straightWords;
+        uint8_t bezier;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"flags of another kind",
+         [&] { return std::vector<int32_t>{0, storePoints(kSquare), 0, storePoints(kSquare), 0, 0, 0, 0}; }, 1, 0,
+         "flags are an object of another kind"},
+        {"flags shorter than their count",
+         [&] { return std::vector<int32_t>{0, storePoints(kSquare), 0, storeWords({1}), 0, 0, 0, 0}; }, 3, 0,
+         "shorter than their count"},
+        {"negative count",
+         [&] { return std::vector<int32_t>{0, storePoints(kSquare), 0, 0, 0, 0, 0, 0}; }, -2, 0, "negative"},
+        {"controls of another kind",
+         [&] { return std::vector<int32_t>{0, storePoints(kSquare), 0, 0, 0, 0, storeWords({0}), 0}; }, 0, 0,
+         "control points are an object of another kind"},
+        {"Bezier mode without controls",
+         [&] { return std::vector<int32_t>{0, storePoints(kSquare), 0, 0, 0, 0, 0, 0}; }, 0, 1, "do not match"},
+        {"Bezier mode with too few controls",
+         [&] {
+             return std::vector<int32_t>{0, storePoints(kSquare), 0, 0, 0, 0, storePoints(floatPoints({{0, 0}})),
+                                         storePoints(kSquare)};
+         },
+         0, 1, "do not match"},
+        {"Bezier flag out of range",
+         [&] { return std::vector<int32_t>{0, storePoints(kSquare), 0, 0, 0, 0, 0, 0}; }, 0, 7, "neither set"},
+    };
+    for (const Case &c : cases) {
+        std::vector<unsigned char> data(76, 0);
+        putInt16(data.data(), 68, c.straightWords);
+        data[74] = c.bezier;
+        const int32_t id = file.putEntity(TEST_POLYCUR::TYPE, data, c.refs());
+        TEST_POLYCUR *curve = load(id);
+        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << c.name;
+        EXPECT_NE(std::string(errorMessage[errorLevel]).find(c.message), std::string::npos)
+            << c.name << ": " << errorMessage[errorLevel];
+        resetErrorState();
+        discard(curve);
+        resetErrorState();
+    }
+}
+
+} // namespace
