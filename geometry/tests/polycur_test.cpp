@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -363,6 +364,183 @@ TEST_F(StoredCurve, DamagedRecordsAreRefused)
         discard(curve);
         resetErrorState();
     }
+}
+
+} // namespace
+
+namespace {
+
+// --- PostScript paths
+
+std::vector<std::string> psBuffers(POLYCUR &curve, Boolean *started = nullptr)
+{
+    std::vector<std::string> out;
+    char buffer[PS_PATH_LINE_BYTES];
+    buffer[0] = '\0';
+    int32_t more = 0;
+    curve.loadPSPathStart(buffer, &more);
+    if (started != nullptr) *started = more != 0;
+    if (!more) return out;
+    out.emplace_back(buffer);
+    for (int guard = 0; guard < 1000; ++guard) {
+        buffer[0] = 'X';
+        buffer[1] = '\0';
+        curve.loadPSPathNext(buffer, &more);
+        if (!more) break;
+        out.emplace_back(buffer);
+    }
+    return out;
+}
+
+TEST_F(PolyCur, PostScriptOfTheStraightTriangleIsExact)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {10, 0}, {10, 10}}));
+    for (int32_t b = 0; b < 3; ++b) curve._setStrlineFlag(b);
+    const std::vector<std::string> expected = {
+        "%% start a new path\n",
+        "0.000000 0.000000 moveto\n10.000000 0.000000 lineto\n",
+        "10.000000 10.000000 lineto\n",
+        "0.000000 0.000000 lineto\nclosepath\n",
+    };
+    EXPECT_EQ(psBuffers(curve), expected);
+}
+
+TEST_F(PolyCur, PostScriptSegmentsByKind)
+{
+    // Equally spaced collinear knots: the smooth segment's controls lie at
+    // one and two thirds of it.
+    TEST_POLYCUR line(FALSE, floatPoints({{0, 0}, {3, 0}, {6, 0}, {9, 0}}));
+    std::vector<std::string> out = psBuffers(line);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[2], "4.000000 0.000000 5.000000 0.000000 6.000000 0.000000 curveto\n");
+    EXPECT_EQ(out[1], "0.000000 0.000000 moveto\n0.500000 0.000000 2.000000 0.000000 3.000000 0.000000 curveto\n");
+
+    // A Bezier-line segment takes its outer knots as controls.
+    TEST_POLYCUR bez(FALSE, floatPoints({{0, 0}, {1, 5}, {9, 5}, {10, 0}}));
+    bez._setBezlineFlag(1);
+    out = psBuffers(bez);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[2], "0.000000 0.000000 10.000000 0.000000 9.000000 5.000000 curveto\n");
+
+    // Fewer than two knots: no path, the flag left as the caller set it.
+    TEST_POLYCUR dot(FALSE, floatPoints({{4, 4}}));
+    char buffer[PS_PATH_LINE_BYTES] = "untouched";
+    int32_t more = 7;
+    dot.loadPSPathStart(buffer, &more);
+    EXPECT_EQ(more, 7);
+    EXPECT_STREQ(buffer, "untouched");
+}
+
+TEST_F(PolyCur, PostScriptGapStartsANewSubpath)
+{
+    TEST_POLYCUR curve(TRUE, kSquare);
+    for (int32_t b = 0; b < 4; ++b) curve._setStrlineFlag(b);
+    curve._setInvisibleFlag(1);
+    const std::vector<std::string> expected = {
+        "%% start a new path\n",
+        "0.000000 0.000000 moveto\n20.000000 0.000000 lineto\n",
+        "",
+        "20.000000 20.000000 moveto\n0.000000 20.000000 lineto\n",
+        // Back at the first knot but not at this subpath's start: no close.
+        "0.000000 0.000000 lineto\n",
+    };
+    EXPECT_EQ(psBuffers(curve), expected);
+}
+
+TEST_F(PolyCur, PostScriptOfABezierCurveWritesItsControls)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {12, 0}, {12, 12}}));
+    curve.changeToBezierCurve();
+    // Move one control away from the spline's: the path must follow it.
+    curve.outControls()->setPoint(0, FLOAT_POINT(3, -9));
+    const std::vector<std::string> out = psBuffers(curve);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[1], "0.000000 0.000000 moveto\n3.000000 -9.000000 10.000000 -2.000000 12.000000 0.000000 curveto\n");
+    EXPECT_NE(out[3].find("closepath\n"), std::string::npos);
+}
+
+TEST_F(PolyCur, PostScriptNumbersIgnoreTheProcessLocale)
+{
+    const char *previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr ||
+                       std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
+    TEST_POLYCUR curve(FALSE, floatPoints({{0.5f, 1.25f}, {2, 3}}));
+    curve._setStrlineFlag(0);
+    const std::vector<std::string> out = psBuffers(curve);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1], "0.500000 1.250000 moveto\n2.000000 3.000000 lineto\n") << (comma ? "comma locale" : "C only");
+}
+
+// --- Readers
+
+TEST_F(PolyCur, CurveReaderCompletesAPathLongerThanItsArray)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {80, 0}, {80, 60}, {0, 60}}));
+    curve.setFrequency(1);
+    curve.setDisplayBBox(BBOX(-500, -500, 500, 500));
+    const std::vector<LONG_POINT> whole = wholePath(curve);
+    POINT_PATH_READER *reader = curve.newDisplayCursor();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->viewExtra(), nullptr);
+    POINT_ARRAY array(16, POINT_ARRAY::newArgs());
+    std::vector<LONG_POINT> read;
+    int slices = 0;
+    while (!reader->isComplete() && slices < 10000) {
+        ASSERT_EQ(reader->loadNext(&array), 0);
+        for (int32_t i = 0; i < array.viewUsedCount(); ++i) read.push_back(array.viewPoint(i));
+        ++slices;
+    }
+    EXPECT_TRUE(reader->isComplete());
+    EXPECT_EQ(xyOf(read), xyOf(whole));
+    delete reader;
+    EXPECT_TRUE(curve.isWindowIdle(DISPLAY_WINDOW));
+}
+
+// A shape that counts the pass calls a reader makes.
+class COUNTING_SHAPE : public TEST_SHAPE {
+public:
+    int32_t opens = 0, ends = 0, loads = 0;
+    void initForDisplay() override
+    {
+        ++opens;
+        TEST_SHAPE::initForDisplay();
+    }
+    void endDisplay() override
+    {
+        ++ends;
+        TEST_SHAPE::endDisplay();
+    }
+    void loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr) override
+    {
+        ++loads;
+        TEST_SHAPE::loadPointPath(points, is_complete_ptr);
+    }
+    using TEST_SHAPE::loadPointPath;
+};
+
+TEST_F(PolyCur, ShapeReaderOpensAndEndsOnePass)
+{
+    COUNTING_SHAPE shape;
+    shape.path = {LONG_POINT(1, 2), LONG_POINT(3, 4)};
+    delete shape.newDisplayCursor();
+    EXPECT_EQ(shape.opens + shape.ends + shape.loads, 0);
+
+    POINT_PATH_READER *reader = shape.newDisplayCursor();
+    POINT_ARRAY array(4, POINT_ARRAY::newArgs());
+    EXPECT_EQ(reader->loadNext(&array), 0);
+    EXPECT_EQ(reader->loadNext(&array), 0);
+    EXPECT_TRUE(reader->isComplete());
+    EXPECT_EQ(shape.opens, 1);
+    EXPECT_EQ(shape.loads, 2);
+    reader->reset();
+    EXPECT_FALSE(reader->isComplete());
+    EXPECT_EQ(shape.ends, 1);
+    reader->loadNext(&array);
+    delete reader;
+    EXPECT_EQ(shape.opens, 2);
+    EXPECT_EQ(shape.ends, 2);
 }
 
 } // namespace
