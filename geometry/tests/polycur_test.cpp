@@ -544,3 +544,198 @@ TEST_F(PolyCur, ShapeReaderOpensAndEndsOnePass)
 }
 
 } // namespace
+
+namespace {
+
+// --- Bezier lines
+
+TEST_F(PolyCur, BezierLineCoefficientsAndSplit)
+{
+    BEZIER_LINE line;
+    EXPECT_EQ(line.lineType(), LINE_KIND_BEZIER_LINE);
+    const FLOAT_POINT s(0, 0), c1(0, 10), c2(10, 10), e(10, 0);
+    line.set(c1, s, e, c2);
+    double x[4], y[4];
+    line.viewCoefficients(x, y);
+    EXPECT_EQ(std::vector<double>(x, x + 4), (std::vector<double>{-20, 30, 0, 0}));
+    EXPECT_EQ(std::vector<double>(y, y + 4), (std::vector<double>{0, -30, 30, 0}));
+    const struct {
+        const char *name;
+        FLOAT_POINT point;
+        std::vector<std::pair<float, float>> expected;
+    } cases[] = {
+        {"middle", FLOAT_POINT(5, 7.5f), {{0, 5}, {2.5f, 7.5f}, {7.5f, 7.5f}, {10, 5}}},
+        // No x root inside the window: t = 0, the start and control 1.
+        {"far right", FLOAT_POINT(500, 0), {{0, 0}, {0, 0}, {0, 10}, {10, 10}}},
+    };
+    for (const auto &c : cases) {
+        line.set(c1, s, e, c2);
+        FLOAT_POINT out[4];
+        line.splitAtPoint(c.point, c1, s, e, c2, out[0], out[1], out[2], out[3]);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(out[i].x, c.expected[size_t(i)].first, 1e-5f) << c.name << " " << i;
+            EXPECT_NEAR(out[i].y, c.expected[size_t(i)].second, 1e-5f) << c.name << " " << i;
+        }
+    }
+    // The exact box of the arch.
+    line.set(c1, s, e, c2);
+    FLOAT_BBOX box;
+    line.viewBBox(box);
+    EXPECT_NEAR(box.bottom, 7.5f, 1e-4f);
+    EXPECT_NEAR(box.right, 10.0f, 1e-4f);
+}
+
+// --- Explicit Bezier mode
+
+TEST_F(PolyCur, ConversionPutsControlsASixthOfTheChordAway)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {30, 0}, {0, 60}}));
+    curve.changeToBezierCurve();
+    ASSERT_TRUE(curve.viewCurveFlag());
+    const std::vector<FLOAT_POINT> knots = curve.knots();
+    for (int32_t k = 0; k < 3; ++k) {
+        const FLOAT_POINT prev = knots[size_t((k + 2) % 3)], next = knots[size_t((k + 1) % 3)];
+        const FLOAT_POINT in = curve.inControls()->viewPoint(k), out = curve.outControls()->viewPoint(k);
+        EXPECT_NEAR(out.x - knots[size_t(k)].x, (next.x - prev.x) / 6, 1e-4f) << k;
+        EXPECT_NEAR(out.y - knots[size_t(k)].y, (next.y - prev.y) / 6, 1e-4f) << k;
+        EXPECT_NEAR(in.x + out.x, 2 * knots[size_t(k)].x, 1e-4f) << k;
+        EXPECT_NEAR(in.y + out.y, 2 * knots[size_t(k)].y, 1e-4f) << k;
+    }
+    // A second conversion changes nothing.
+    curve.outControls()->setPoint(1, FLOAT_POINT(99, 99));
+    curve.changeToBezierCurve();
+    EXPECT_EQ(curve.outControls()->viewPoint(1).x, 99.0f);
+
+    // Two loops: neighbours are still taken over the whole array.
+    TEST_POLYCUR loops(TRUE, floatPoints({{0, 0}, {6, 0}, {6, 6}, {60, 60}, {66, 60}, {66, 66}}));
+    const uint32_t sizes[2] = {3, 3};
+    loops.setNumPtsOfLoops(2, sizes);
+    loops.changeToBezierCurve();
+    // Knot 3 (first of loop 2) uses knot 2 as its predecessor.
+    EXPECT_NEAR(loops.outControls()->viewPoint(3).x, 60 + (66.0f - 6.0f) / 6, 1e-4f);
+}
+
+TEST_F(PolyCur, BezierScaleRefusesVanishingFactors)
+{
+    const struct {
+        float sx, sy;
+        int32_t code;
+    } cases[] = {{0, 1, ERR_X_SCALE}, {1e-8f, 1, ERR_X_SCALE}, {1, 0, ERR_Y_SCALE}, {-2, 1, ERR_X_SCALE},
+                 {1, 1.1920929e-07f, 0}, {2, 3, 0}};
+    for (const auto &c : cases) {
+        TEST_POLYCUR curve(TRUE, kSquare);
+        curve.changeToBezierCurve();
+        const std::vector<FLOAT_POINT> before = curve.knots();
+        curve.scaleBezierCurve(c.sx, c.sy, LONG_POINT(0, 0));
+        EXPECT_EQ(takeCode(), c.code) << c.sx << " " << c.sy;
+        if (c.code != 0) EXPECT_EQ(curve.knots()[2].x, before[2].x);
+    }
+    TEST_POLYCUR curve(TRUE, kSquare);
+    curve.changeToBezierCurve();
+    const FLOAT_POINT out2 = curve.outControls()->viewPoint(2);
+    curve.scaleBezierCurve(2, 3, LONG_POINT(0, 0));
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(curve.viewKnot(2).x, 40.0f);
+    EXPECT_EQ(curve.viewKnot(2).y, 60.0f);
+    EXPECT_NEAR(curve.outControls()->viewPoint(2).x, out2.x * 2, 1e-4f);
+    EXPECT_NEAR(curve.outControls()->viewPoint(2).y, out2.y * 3, 1e-4f);
+}
+
+TEST_F(PolyCur, BezierMoveShiftsKnotsControlsAndBox)
+{
+    TEST_POLYCUR curve(TRUE, kSquare);
+    curve.changeToBezierCurve();
+    curve.compBBox();
+    const FLOAT_BBOX box = boxOf(curve);
+    const std::vector<FLOAT_POINT> knots = curve.knots();
+    const FLOAT_POINT in0 = curve.inControls()->viewPoint(0), out3 = curve.outControls()->viewPoint(3);
+    curve.moveBezierCurveBy(FLOAT_POINT(3, -2));
+    ASSERT_NO_SHAPE_ERROR();
+    for (size_t i = 0; i < knots.size(); ++i) {
+        EXPECT_EQ(curve.viewKnot(int32_t(i)).x, knots[i].x + 3);
+        EXPECT_EQ(curve.viewKnot(int32_t(i)).y, knots[i].y - 2);
+    }
+    EXPECT_EQ(curve.inControls()->viewPoint(0).x, in0.x + 3);
+    EXPECT_EQ(curve.outControls()->viewPoint(3).y, out3.y - 2);
+    EXPECT_EQ(boxOf(curve), FLOAT_BBOX(box.top - 2, box.left + 3, box.right + 3, box.bottom - 2));
+    float *m = nullptr;
+    curve.viewTransform(&m);
+    EXPECT_EQ(m[2], 3.0f);
+    EXPECT_EQ(m[5], -2.0f);
+
+    // Keep-knots: only the stored transform changes.
+    TEST_POLYCUR kept(TRUE, kSquare);
+    kept.changeToBezierCurve();
+    kept.setKeepKnots(TRUE);
+    kept.moveBezierCurveBy(FLOAT_POINT(3, -2));
+    EXPECT_EQ(kept.viewKnot(1).x, 20.0f);
+    kept.viewTransform(&m);
+    EXPECT_EQ(m[2], 3.0f);
+}
+
+TEST_F(PolyCur, BezierBilinearSendsTheBoxCornersOntoTheTargets)
+{
+    // Knots on the box (top 10, left 20, right 70, bottom 50); controls on
+    // their knots so that the box is the knots'.
+    TEST_POLYCUR curve(TRUE, floatPoints({{20, 10}, {70, 10}, {70, 50}, {20, 50}}));
+    curve.changeToBezierCurve();
+    for (int32_t i = 0; i < 4; ++i) {
+        curve.inControls()->setPoint(i, curve.viewKnot(i));
+        curve.outControls()->setPoint(i, curve.viewKnot(i));
+    }
+    curve.compBBox();
+    ASSERT_EQ(boxOf(curve), FLOAT_BBOX(10, 20, 70, 50));
+    curve.bilinear(LONG_POINT(5, 3), LONG_POINT(90, -7), LONG_POINT(5, 40), LONG_POINT(90, 66));
+    ASSERT_NO_SHAPE_ERROR();
+    const std::vector<std::pair<float, float>> expected = {{5, 3}, {90, -7}, {90, 66}, {5, 40}};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(curve.viewKnot(i).x, expected[size_t(i)].first, 1e-3f) << i;
+        EXPECT_NEAR(curve.viewKnot(i).y, expected[size_t(i)].second, 1e-3f) << i;
+        EXPECT_NEAR(curve.outControls()->viewPoint(i).y, expected[size_t(i)].second, 1e-3f) << i;
+    }
+
+    // Corners with neither vertical nor horizontal sides: refused, unchanged.
+    const std::vector<FLOAT_POINT> before = curve.knots();
+    curve.bilinear(LONG_POINT(0, 0), LONG_POINT(10, 3), LONG_POINT(2, 10), LONG_POINT(12, 14));
+    EXPECT_EQ(takeCode(), ERR_SILENT_ABORT);
+    EXPECT_EQ(curve.knots()[1].x, before[1].x);
+
+    // A flat curve maps through the one-unit height of its box: finite.
+    TEST_POLYCUR flat(FALSE, floatPoints({{0, 5}, {10, 5}}));
+    flat.changeToBezierCurve();
+    for (int32_t i = 0; i < 2; ++i) {
+        flat.inControls()->setPoint(i, flat.viewKnot(i));
+        flat.outControls()->setPoint(i, flat.viewKnot(i));
+    }
+    flat.compBBox();
+    flat.bilinear(LONG_POINT(5, 3), LONG_POINT(90, -7), LONG_POINT(5, 40), LONG_POINT(90, 66));
+    ASSERT_NO_SHAPE_ERROR();
+    for (int32_t i = 0; i < 2; ++i) EXPECT_TRUE(std::isfinite(flat.viewKnot(i).y)) << i;
+}
+
+TEST_F(PolyCur, BezierPointPathClosesEachLoop)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {10, 0}, {10, 10}, {50, 50}, {60, 50}, {60, 60}, {50, 60}}));
+    const uint32_t sizes[2] = {3, 4};
+    curve.setNumPtsOfLoops(2, sizes);
+    curve.changeToBezierCurve();
+    for (int32_t i = 0; i < 7; ++i) {
+        curve.inControls()->setPoint(i, curve.viewKnot(i));
+        curve.outControls()->setPoint(i, curve.viewKnot(i));
+    }
+    curve.setDisplayBBox(BBOX(-100, -100, 200, 200));
+    const std::vector<LONG_POINT> path = wholePath(curve);
+    ASSERT_NO_SHAPE_ERROR();
+    // Each segment is a straight Bezier: its points start at its start knot
+    // and end at its end knot; loop 1 ends back at (0, 0) and loop 2 at
+    // (50, 50), never joining (10, 10) to (50, 50).
+    const auto xy = xyOf(path);
+    for (size_t i = 1; i < xy.size(); ++i) {
+        const int32_t jump = std::abs(xy[i].first - xy[i - 1].first) + std::abs(xy[i].second - xy[i - 1].second);
+        if (jump > 20) EXPECT_EQ(xy[i], std::make_pair(50, 50)) << "only the start of loop 2 jumps";
+    }
+    EXPECT_EQ(xy.front(), std::make_pair(0, 0));
+    EXPECT_EQ(xy.back(), std::make_pair(50, 50));
+}
+
+} // namespace
