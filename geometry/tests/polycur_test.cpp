@@ -739,3 +739,208 @@ TEST_F(PolyCur, BezierPointPathClosesEachLoop)
 }
 
 } // namespace
+
+namespace {
+
+// --- Knot editing through the editing window
+
+std::vector<FLOAT_POINT> ringOf(int32_t n, float r = 100)
+{
+    std::vector<FLOAT_POINT> out;
+    for (int32_t i = 0; i < n; ++i)
+        out.emplace_back(float(std::round(r * std::cos(6.2831853 * i / n))), float(std::round(r * std::sin(6.2831853 * i / n))));
+    return out;
+}
+
+TEST_F(PolyCur, EditingWindowsCoverTheEditedKnot)
+{
+    const struct {
+        const char *name;
+        Boolean closed;
+        int32_t n, e;
+        std::vector<int32_t> window; // knot indices
+        int16_t mode;
+    } cases[] = {
+        {"closed 4: whole", TRUE, 4, 1, {0, 1, 2, 3}, SEG_MODE_WHOLE},
+        {"closed 5: seven repeating", TRUE, 5, 0, {2, 3, 4, 0, 1, 2, 3}, SEG_MODE_RUN},
+        {"open 3: whole", FALSE, 3, 1, {0, 1, 2}, SEG_MODE_WHOLE},
+        {"open 10 first", FALSE, 10, 0, {0, 0, 0, 1, 2, 3}, SEG_MODE_RUN},
+        {"open 10 middle", FALSE, 10, 5, {2, 3, 4, 5, 6, 7, 8}, SEG_MODE_RUN},
+        {"open 10 last", FALSE, 10, 9, {6, 7, 8, 9, 9}, SEG_MODE_RUN},
+        {"open 10 before last", FALSE, 10, 8, {5, 6, 7, 8, 9, 9}, SEG_MODE_RUN},
+    };
+    for (const auto &c : cases) {
+        std::vector<FLOAT_POINT> knots;
+        for (int32_t i = 0; i < c.n; ++i) knots.emplace_back(float(i), float(i * i));
+        TEST_POLYCUR curve(c.closed, knots);
+        curve.setCurrentKnot(c.e);
+        curve._initForEditing();
+        ASSERT_NE(curve.viewEditingWindow(), nullptr) << c.name;
+        ASSERT_EQ(curve.viewEditingWindow()->viewMemberCount(), int32_t(c.window.size())) << c.name;
+        for (size_t j = 0; j < c.window.size(); ++j)
+            EXPECT_EQ(curve.viewEditingWindow()->viewPoint(int32_t(j)).x, float(c.window[j])) << c.name << " " << j;
+    }
+}
+
+TEST_F(PolyCur, MovingAKnotDamagesItsNeighbourhoodAndMovesIt)
+{
+    std::vector<FLOAT_POINT> knots;
+    for (int32_t i = 0; i < 10; ++i) knots.emplace_back(float(20 * i), float(i % 2 == 0 ? 0 : 30));
+    TEST_POLYCUR curve(FALSE, knots);
+    RECORDING_LAYER layer;
+    curve.setRbandLayer(&layer);
+    curve.setCurrentKnot(0);
+    BBOX damage;
+    curve.moveKnotTo(FLOAT_POINT(-10, -10), damage);
+    ASSERT_NO_SHAPE_ERROR();
+    // The window's three copies of knot 0 all moved; the real knot too.
+    for (int32_t j = 0; j < 3; ++j) EXPECT_EQ(curve.viewEditingWindow()->viewPoint(j).x, -10.0f) << j;
+    EXPECT_EQ(curve.viewKnot(0).x, -10.0f);
+    EXPECT_EQ(curve.viewKnotCount(), 10);
+    // The damage is the window's box before the move: knots 0 to 3 only.
+    EXPECT_LE(damage.right, 61);
+    EXPECT_GE(damage.left, -1);
+    EXPECT_GE(layer.updates, 2);
+    EXPECT_FALSE(curve.isClosed());
+    EXPECT_EQ(curve.viewSegWindowMode(), SEG_MODE_WHOLE);
+    curve.setRbandLayer(nullptr);
+}
+
+TEST_F(PolyCur, MoveDamageGrowsByThreeScreenPixels)
+{
+    const struct {
+        float scale;
+        int32_t margin;
+    } cases[] = {{0.5f, 6}, {4.0f, 1}, {1.0f, 3}};
+    for (const auto &c : cases) {
+        TEST_POLYCUR curve(FALSE, floatPoints({{0, 0}, {10, 0}}));
+        for (int32_t b = 0; b < 2; ++b) curve._setStrlineFlag(b);
+        curve.initForRubberBand(c.scale);
+        curve.setCurrentKnot(1);
+        BBOX damage;
+        curve.compKnotMoveDamage(FLOAT_POINT(10, 0), damage);
+        ASSERT_NO_SHAPE_ERROR();
+        EXPECT_EQ(damage, BBOX(-c.margin, -c.margin, 10 + c.margin, 1 + c.margin)) << c.scale;
+    }
+}
+
+TEST_F(PolyCur, DeletingAKnotKeepsTheCurveAsItWasAround)
+{
+    TEST_POLYCUR curve(TRUE, ringOf(8));
+    curve._setStrlineFlag(2);
+    curve._setStrlineFlag(3);
+    curve._setInvisibleFlag(5);
+    RECORDING_LAYER layer;
+    curve.setRbandLayer(&layer);
+    curve.setCurrentKnot(3);
+    BBOX damage;
+    curve.deleteKnot(curve.viewKnot(3), damage, FALSE);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(curve.viewKnotCount(), 7);
+    EXPECT_TRUE(curve.isClosed());
+    EXPECT_EQ(curve.viewSegWindowMode(), SEG_MODE_WHOLE);
+    // Segments 2 and 3 were both straight: the joined segment 2 stays so;
+    // the invisible segment 5 is now segment 4.
+    EXPECT_TRUE(curve._isStrline(2));
+    EXPECT_FALSE(curve._isStrline(3));
+    EXPECT_TRUE(curve._isInvisible(4));
+    EXPECT_FALSE(curve._isInvisible(5));
+    EXPECT_FALSE(damage.isEmpty());
+    curve.setRbandLayer(nullptr);
+}
+
+TEST_F(PolyCur, InsertingAKnotSplitsTheSegmentKeepingItsKind)
+{
+    TEST_POLYCUR curve(FALSE, floatPoints({{0, 0}, {10, 0}, {20, 0}, {30, 10}}));
+    curve._setStrlineFlag(0);
+    curve._setInvisibleFlag(2);
+    BBOX damage;
+    curve.addKnotBetween(FLOAT_POINT(0, 0), FLOAT_POINT(10, 0), FLOAT_POINT(5, 0), damage);
+    ASSERT_NO_SHAPE_ERROR();
+    ASSERT_EQ(curve.viewKnotCount(), 5);
+    EXPECT_EQ(curve.viewKnot(1).x, 5.0f);
+    EXPECT_TRUE(curve._isStrline(0));
+    EXPECT_TRUE(curve._isStrline(1));
+    EXPECT_FALSE(curve._isStrline(2));
+    EXPECT_TRUE(curve._isInvisible(3));
+    EXPECT_FALSE(curve._isInvisible(2));
+    // The invisible segment adds nothing to the box.
+    EXPECT_EQ(damage, BBOX(0, 0, 20, 0));
+
+    // Through the window of a shown curve, by integer points.
+    RECORDING_LAYER layer;
+    curve.setRbandLayer(&layer);
+    curve.addKnotBetween(LONG_POINT(20, 0), LONG_POINT(30, 10), LONG_POINT(25, 5), damage);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(curve.viewKnotCount(), 6);
+    EXPECT_EQ(curve.viewKnot(4).x, 25.0f);
+    EXPECT_TRUE(curve._isInvisible(3));
+    EXPECT_TRUE(curve._isInvisible(4));
+    curve.setRbandLayer(nullptr);
+}
+
+// --- Circles, ellipses and rays
+
+TEST_F(PolyCur, CircleAndEllipseTests)
+{
+    auto twelve = [](float a, float b, float cx, float cy) {
+        std::vector<FLOAT_POINT> out;
+        for (int k = 0; k < 12; ++k)
+            out.emplace_back(cx + a * std::cos(0.5235988f * k), cy + b * std::sin(0.5235988f * k));
+        return out;
+    };
+    const struct {
+        const char *name;
+        std::vector<FLOAT_POINT> knots;
+        Boolean circle, ellipse;
+    } cases[] = {
+        // Opposite knots a diameter apart: not taken as a circle; about the
+        // origin it passes the ellipse test, far from it it does not.
+        {"full circle", twelve(50, 50, 0, 0), FALSE, TRUE},
+        {"ellipse about the origin", twelve(100, 50, 0, 0), FALSE, TRUE},
+        {"ellipse far from the origin", twelve(100, 50, 1000, 1000), FALSE, FALSE},
+        {"collapsed circle", twelve(0.2f, 0.2f, 3, 3), TRUE, FALSE},
+        {"flat ellipse at the origin", twelve(1.0f, 0.5f, 0, 0), FALSE, FALSE},
+        {"eleven knots", std::vector<FLOAT_POINT>(11, FLOAT_POINT(0, 0)), FALSE, FALSE},
+    };
+    for (const auto &c : cases) {
+        TEST_POLYCUR curve(TRUE, c.knots);
+        EXPECT_EQ(curve.isCircle(), c.circle) << c.name;
+        EXPECT_EQ(curve.isEllipse(), c.ellipse) << c.name;
+    }
+}
+
+TEST_F(PolyCur, RaysOfTheGeneralCurve)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
+    for (int32_t b = 0; b < 4; ++b) curve._setStrlineFlag(b);
+    curve.initForIntersection(LONG_POINT(50, 50));
+    ASSERT_NO_SHAPE_ERROR();
+    FLOAT_POINT hit(-1, -1);
+    Boolean is = FALSE;
+    curve.viewIntersection(LONG_POINT(50, 50), LONG_POINT(200, 50), hit, is);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_TRUE(is);
+    EXPECT_NEAR(hit.x, 100.0f, 1e-3f);
+    EXPECT_NEAR(hit.y, 50.0f, 1e-3f);
+
+    // An ellipse answers with the distance from its centre along the ray.
+    std::vector<FLOAT_POINT> twelve;
+    for (int k = 0; k < 12; ++k) twelve.emplace_back(100 * std::cos(0.5235988f * k), 50 * std::sin(0.5235988f * k));
+    TEST_POLYCUR ellipse(TRUE, twelve);
+    ellipse.initForIntersection(LONG_POINT(0, 0));
+    // Start = end gives the semi-major axis; then along each axis.
+    const LONG_POINT ends[3] = {LONG_POINT(0, 0), LONG_POINT(10, 0), LONG_POINT(0, 10)};
+    BBOX box;
+    ellipse.viewBBox(box);
+    const float a = float(box.right - box.left) / 2, b = float(box.bottom - box.top) / 2;
+    const float expected[3] = {a, a, b};
+    for (int i = 0; i < 3; ++i) {
+        hit = FLOAT_POINT(-1, -1);
+        ellipse.viewIntersection(LONG_POINT(0, 0), ends[i], hit, is);
+        EXPECT_NEAR(hit.x, expected[i], 1e-3f) << i;
+        EXPECT_FALSE(is);
+    }
+}
+
+} // namespace
