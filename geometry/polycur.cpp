@@ -110,6 +110,8 @@ POLYCUR::~POLYCUR()
     CALL_GUARD guard;
     delete editingWindow;
     editingWindow = nullptr;
+    delete subCurveKnots;
+    subCurveKnots = nullptr;
     if (refCount >= POLYCUR_REF_SLOTS) {
         for (int32_t slot = 4; slot <= POLYCUR_REF_SLOTS; ++slot) {
             PERS_OBJECT *object = viewRef(slot);

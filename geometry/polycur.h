@@ -157,6 +157,25 @@ public:
     // --- Knot editing of the smooth curve
     void _initForEditing();
 
+    // --- Knot editing of explicit Bezier curves
+    // Inserts a knot at p into the segment from start to end (found by the
+    // segment hit test, so the current knot is its start), keeping the
+    // curve's shape; nothing changes when no segment runs from start to end.
+    void addBezierKnotBetween(const FLOAT_POINT &start, const FLOAT_POINT &end, const FLOAT_POINT &p, BBOX &damage);
+    // Puts the knot with its controls after the first segment from start to
+    // end, walking loop by loop; false (current knot -1) when none matches.
+    bool _addBezierKnotBetween(const FLOAT_POINT &start, const FLOAT_POINT &end, const FLOAT_POINT &knot,
+                               const FLOAT_POINT &knot_in, const FLOAT_POINT &knot_out);
+    // Deletes the current knot with its controls; damage is the box before.
+    void deleteBezierCurveKnot(const FLOAT_POINT &unused, BBOX &damage, const Boolean unused_flag);
+    // Redraws only the segments next to the knot at the point.
+    void _noteBezierCurveChange(FLOAT_POINT curr_point);
+    // The area to repaint after an edit: the box when the edit began, the
+    // box now, grown by three screen pixels.
+    void compBezierKnotMoveDamage(const FLOAT_POINT &unused, BBOX &damage);
+    const BBOX &viewEditStartBox() const { return editStartBox; }
+    FLOAT_POINT_ARRAY *viewSubCurveKnots() const { return subCurveKnots; }
+
     // --- Virtual operations
     Boolean isCircle() override;
     Boolean isEllipse() override;
@@ -165,6 +184,8 @@ public:
     void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr) override;
     using ANALYTIC_SHAPE::loadRubberBand;
     Boolean isCurved() override { return TRUE; }
+    Boolean _hitTestKnots(const FLOAT_POINT &pt, FLOAT_POINT &seg_start, FLOAT_POINT &seg_end,
+                          FLOAT_POINT &nearest) override;
     void moveKnotTo(const FLOAT_POINT &new_pt, BBOX &damage) override;
     void compKnotMoveDamage(const FLOAT_POINT &new_pt, BBOX &damage) override;
     void deleteKnot(const FLOAT_POINT &del_pt, BBOX &damage, const Boolean straight_if_mixed) override;
@@ -287,6 +308,16 @@ private:
     Boolean psSubpathOpen = FALSE;
     FLOAT_POINT psSubpathStart;
     std::vector<PS_SEGMENT> psSegments;
+
+    // Bezier editing.
+    Boolean recordBox = TRUE;
+    BBOX editStartBox;
+    FLOAT_POINT_ARRAY *subCurveKnots = nullptr;
+    Boolean bothSides = FALSE;
+    int32_t changedPoint = 0;
+    // Replaces the three arrays by new ones of the given entries.
+    bool installBezierArrays(const std::vector<FLOAT_POINT> &knots, const std::vector<FLOAT_POINT> &in,
+                             const std::vector<FLOAT_POINT> &out, const char *where);
 
     std::unique_ptr<WALK> pathWalk;
     std::unique_ptr<WALK> bandWalk;

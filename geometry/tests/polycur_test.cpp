@@ -944,3 +944,151 @@ TEST_F(PolyCur, RaysOfTheGeneralCurve)
 }
 
 } // namespace
+
+namespace {
+
+// --- Knot editing of explicit Bezier curves
+
+// Points of segment i of a Bezier curve, densely sampled.
+std::vector<FLOAT_POINT> sampleSegment(TEST_POLYCUR &curve, int32_t i, int32_t next, int32_t samples)
+{
+    BEZIER_LINE line;
+    line.set(curve.outControls()->viewPoint(i), curve.viewKnot(i), curve.viewKnot(next),
+             curve.inControls()->viewPoint(next));
+    std::vector<FLOAT_POINT> out;
+    for (int32_t k = 0; k <= samples; ++k) {
+        double x, y;
+        line.viewPointAt(double(k) / samples, &x, &y);
+        out.emplace_back(float(x), float(y));
+    }
+    return out;
+}
+
+float farthestFrom(const std::vector<FLOAT_POINT> &points, const std::vector<FLOAT_POINT> &reference)
+{
+    float worst = 0;
+    for (const FLOAT_POINT &p : points) {
+        float best = 1e30f;
+        for (const FLOAT_POINT &q : reference) best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
+
+TEST_F(PolyCur, BezierKnotInsertionKeepsTheCurve)
+{
+    for (double t : {0.1, 0.3, 0.5, 0.85}) {
+        TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {120, 10}, {60, 90}}));
+        curve.changeToBezierCurve();
+        curve.outControls()->setPoint(0, FLOAT_POINT(40, -50));
+        const std::vector<FLOAT_POINT> before = sampleSegment(curve, 0, 1, 4000);
+        BEZIER_LINE line;
+        line.set(curve.outControls()->viewPoint(0), curve.viewKnot(0), curve.viewKnot(1),
+                 curve.inControls()->viewPoint(1));
+        double x, y;
+        line.viewPointAt(t, &x, &y);
+        curve.setCurrentKnot(0);
+        BBOX unused;
+        curve.addBezierKnotBetween(curve.viewKnot(0), curve.viewKnot(1), FLOAT_POINT(float(x), float(y)), unused);
+        ASSERT_NO_SHAPE_ERROR();
+        ASSERT_EQ(curve.viewKnotCount(), 4) << t;
+        EXPECT_EQ(curve.viewCurrentKnot(), 1);
+        std::vector<FLOAT_POINT> after = sampleSegment(curve, 0, 1, 2000);
+        const std::vector<FLOAT_POINT> second = sampleSegment(curve, 1, 2, 2000);
+        after.insert(after.end(), second.begin(), second.end());
+        EXPECT_LT(farthestFrom(after, before), 0.06f) << t;
+        EXPECT_LT(farthestFrom(before, after), 0.06f) << t;
+    }
+}
+
+TEST_F(PolyCur, BezierKnotInsertionOnAStraightSegmentAndOnNoSegment)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {200, 200}, {210, 200}, {210, 210}}));
+    const uint32_t sizes[2] = {4, 3};
+    curve.setNumPtsOfLoops(2, sizes);
+    curve.changeToBezierCurve();
+    for (int32_t i = 0; i < 7; ++i) {
+        curve.inControls()->setPoint(i, curve.viewKnot(i) + FLOAT_POINT(0.05f, 0));
+        curve.outControls()->setPoint(i, curve.viewKnot(i) - FLOAT_POINT(0.05f, 0));
+    }
+    BBOX unused;
+    // The closing segment of loop 1, from (0, 100) back to (0, 0).
+    curve.setCurrentKnot(3);
+    curve.addBezierKnotBetween(FLOAT_POINT(0, 100), FLOAT_POINT(0, 0), FLOAT_POINT(7, 40), unused);
+    ASSERT_NO_SHAPE_ERROR();
+    ASSERT_EQ(curve.viewKnotCount(), 8);
+    EXPECT_EQ(curve.viewCurrentKnot(), 4);
+    EXPECT_EQ(curve.viewKnot(4).x, 0.0f);
+    EXPECT_EQ(curve.viewKnot(4).y, 40.0f);
+    EXPECT_EQ(curve.inControls()->viewPoint(4).y, 40.0f);
+    EXPECT_EQ(curve.outControls()->viewPoint(4).x, 0.0f);
+    EXPECT_EQ(curve.outControls()->viewPoint(3).x, -0.05f);
+    uint32_t loops = 0;
+    PERSD_ARRAY *loop_sizes = nullptr;
+    curve.viewNumPtsOfLoops(loops, &loop_sizes);
+    ASSERT_NE(loop_sizes, nullptr);
+    EXPECT_EQ(getU32(loop_sizes->viewData(), 0), 5u);
+    EXPECT_EQ(getU32(loop_sizes->viewData(), 4), 3u);
+
+    // Knots that are no segment's ends change nothing.
+    const std::vector<FLOAT_POINT> before = curve.knots();
+    const FLOAT_POINT out0 = curve.outControls()->viewPoint(0);
+    curve.addBezierKnotBetween(FLOAT_POINT(0, 0), FLOAT_POINT(100, 100), FLOAT_POINT(50, 50), unused);
+    EXPECT_EQ(curve.viewCurrentKnot(), -1);
+    EXPECT_EQ(curve.viewKnotCount(), int32_t(before.size()));
+    EXPECT_EQ(curve.outControls()->viewPoint(0).x, out0.x);
+}
+
+TEST_F(PolyCur, BezierKnotDeletionAndDamage)
+{
+    TEST_POLYCUR one(FALSE, floatPoints({{5, 5}}));
+    one.changeToBezierCurve();
+    one.setCurrentKnot(0);
+    BBOX damage;
+    one.deleteBezierCurveKnot(FLOAT_POINT(), damage, FALSE);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(one.viewKnotCount(), 0);
+    EXPECT_EQ(one.inControls()->viewMemberCount(), 0);
+    EXPECT_EQ(one.outControls()->viewMemberCount(), 0);
+
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {40, 0}, {40, 40}, {0, 40}}));
+    curve.changeToBezierCurve();
+    for (int32_t i = 0; i < 4; ++i) {
+        curve.inControls()->setPoint(i, curve.viewKnot(i));
+        curve.outControls()->setPoint(i, curve.viewKnot(i));
+    }
+    curve.setCurrentKnot(2);
+    curve.deleteBezierCurveKnot(FLOAT_POINT(), damage, FALSE);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(damage, BBOX(0, 0, 40, 40));
+    ASSERT_EQ(curve.viewKnotCount(), 3);
+    EXPECT_EQ(curve.viewKnot(2).y, 40.0f);
+    EXPECT_EQ(curve.viewKnot(2).x, 0.0f);
+    curve.initForRubberBand(2.0f);
+    curve.compBezierKnotMoveDamage(FLOAT_POINT(), damage);
+    // Before (0..40) and after (the triangle), grown by ceil(3 / 2).
+    EXPECT_EQ(damage, BBOX(-2, -2, 42, 42));
+}
+
+TEST_F(PolyCur, SegmentHitTestOfAOneKnotCurve)
+{
+    TEST_POLYCUR curve(FALSE, floatPoints({{10, 10}}));
+    FLOAT_POINT s, e, near;
+    EXPECT_FALSE(curve._hitTestKnots(FLOAT_POINT(10, 10), s, e, near)) << "knots not shown";
+    curve.setShowKnotsSetting(TRUE);
+    EXPECT_TRUE(curve._hitTestKnots(FLOAT_POINT(13.4f, 10), s, e, near));
+    EXPECT_FALSE(curve._hitTestKnots(FLOAT_POINT(13.5f, 10), s, e, near));
+
+    TEST_POLYCUR line(FALSE, floatPoints({{0, 0}, {50, 0}, {100, 0}}));
+    line._setStrlineFlag(0);
+    line._setStrlineFlag(1);
+    line.setShowKnotsSetting(TRUE);
+    line.compBBox();
+    ASSERT_TRUE(line._hitTestKnots(FLOAT_POINT(70, 1), s, e, near));
+    EXPECT_EQ(line.viewCurrentKnot(), 1);
+    EXPECT_EQ(s.x, 50.0f);
+    EXPECT_EQ(e.x, 100.0f);
+    EXPECT_FALSE(line._hitTestKnots(FLOAT_POINT(70, 9), s, e, near));
+}
+
+} // namespace
