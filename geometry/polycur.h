@@ -213,6 +213,16 @@ public:
     void bilinear(const LONG_POINT &c0, const LONG_POINT &c1, const LONG_POINT &c2, const LONG_POINT &c3) override;
     void transform() override;
     void copyTo(GEOM_COMP *other) override;
+    // The curve's closed loops for the shape algebra: from the stored
+    // controls in explicit Bezier mode, else from the segments.
+    void loadLoopList(SHAPE_LOOPS *list) override;
+    // One loop per knot loop of an explicit Bezier curve; a piece whose
+    // controls sit on its knots is straight.
+    void _wiewPolyCurLoopListPtr(SHAPE_LOOPS *list);
+    // One loop per knot loop of a curve through its knots: straight and
+    // invisible segments as straight pieces (an open loop is closed by its
+    // chord), Bezier-line and smooth segments as Bezier pieces.
+    void _wiewCubicSplineLoopListPtr(SHAPE_LOOPS *list);
     void loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr) override;
     using GEOM_COMP::loadPointPath;
     void compBBox() override;

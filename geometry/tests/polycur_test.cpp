@@ -1092,3 +1092,98 @@ TEST_F(PolyCur, SegmentHitTestOfAOneKnotCurve)
 }
 
 } // namespace
+
+namespace {
+
+// --- Loops for the shape algebra
+
+class PIECE_LOOPS : public SHAPE_LOOPS {
+public:
+    std::vector<std::vector<SHAPE_LOOP_PIECE>> loops;
+    void addLoop(int32_t, int32_t, FLOAT_POINT_ARRAY *) override { ADD_FAILURE() << "curves give pieces"; }
+    void addPieceLoop(const SHAPE_LOOP_PIECE *pieces, int32_t count) override
+    {
+        if (count > 2) loops.emplace_back(pieces, pieces + count);
+    }
+    int32_t viewLoopCount() override { return int32_t(loops.size()); }
+    void resetLoops() override {}
+    void loadRubberBand(POINT_ARRAY *, float, const BBOX &, uint32_t *, uint32_t &, Boolean *) override {}
+};
+
+// Each loop as "S" (straight) and "C" (curved) pieces, checking that every
+// piece starts where the one before ends and the loop closes.
+std::vector<std::string> loopShapes(POLYCUR &curve)
+{
+    PIECE_LOOPS loops;
+    curve.loadLoopList(&loops);
+    std::vector<std::string> out;
+    for (const auto &loop : loops.loops) {
+        std::string kinds;
+        for (size_t i = 0; i < loop.size(); ++i) {
+            kinds += loop[i].curved ? 'C' : 'S';
+            const SHAPE_LOOP_PIECE &next = loop[(i + 1) % loop.size()];
+            EXPECT_EQ(loop[i].end.x, next.start.x);
+            EXPECT_EQ(loop[i].end.y, next.start.y);
+        }
+        out.push_back(kinds);
+    }
+    return out;
+}
+
+TEST_F(PolyCur, LoopsFollowModeLoopsFlagsAndClosure)
+{
+    const std::vector<FLOAT_POINT> seven = floatPoints({{0, 0}, {10, 0}, {10, 10}, {50, 50}, {60, 50}, {60, 60}, {50, 60}});
+    const uint32_t sizes[2] = {3, 4};
+    const struct {
+        const char *name;
+        std::function<void(TEST_POLYCUR &)> prepare;
+        Boolean closed;
+        std::vector<FLOAT_POINT> knots;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"Bezier, controls on knots", [](TEST_POLYCUR &c) {
+             c.changeToBezierCurve();
+             for (int32_t i = 0; i < c.viewKnotCount(); ++i) {
+                 c.inControls()->setPoint(i, c.viewKnot(i));
+                 c.outControls()->setPoint(i, c.viewKnot(i));
+             }
+         }, TRUE, floatPoints({{0, 0}, {10, 0}, {10, 10}}), {"SSS"}},
+        {"Bezier, two loops", [&](TEST_POLYCUR &c) {
+             c.setNumPtsOfLoops(2, sizes);
+             c.changeToBezierCurve();
+         }, TRUE, seven, {"CCC", "CCCC"}},
+        {"Bezier, two knots", [](TEST_POLYCUR &c) { c.changeToBezierCurve(); }, TRUE,
+         floatPoints({{0, 0}, {10, 0}}), {}},
+        {"spline, two knots", [](TEST_POLYCUR &) {}, TRUE, floatPoints({{0, 0}, {10, 0}}), {}},
+        {"spline, closed", [](TEST_POLYCUR &) {}, TRUE, kSquare, {"CCCC"}},
+        {"spline, open: closed by its chord", [](TEST_POLYCUR &) {}, FALSE, kSquare, {"CCCS"}},
+        {"spline, flagged segments", [](TEST_POLYCUR &c) {
+             c._setStrlineFlag(0);
+             c._setInvisibleFlag(2);
+             c._setBezlineFlag(3);
+         }, TRUE, kSquare, {"SCSC"}},
+        {"spline, two loops", [&](TEST_POLYCUR &c) { c.setNumPtsOfLoops(2, sizes); }, TRUE, seven, {"CCC", "CCCC"}},
+    };
+    for (const auto &c : cases) {
+        TEST_POLYCUR curve(c.closed, c.knots);
+        c.prepare(curve);
+        ASSERT_NO_SHAPE_ERROR();
+        EXPECT_EQ(loopShapes(curve), c.expected) << c.name;
+    }
+}
+
+TEST_F(PolyCur, SplineLoopPiecesAreTheCurvesSegments)
+{
+    // A smooth closed curve's loop pieces are its PostScript segments.
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {30, 5}, {25, 40}, {-5, 20}}));
+    PIECE_LOOPS loops;
+    curve.loadLoopList(&loops);
+    ASSERT_EQ(loops.loops.size(), 1u);
+    const SHAPE_LOOP_PIECE &p = loops.loops[0][1];
+    FLOAT_POINT s, c1, c2, e;
+    POLYCUR::_calBezierCntrlPts(curve.viewKnot(0), curve.viewKnot(1), curve.viewKnot(2), curve.viewKnot(3), s, c1, c2, e);
+    EXPECT_EQ(p.c1.x, c1.x);
+    EXPECT_EQ(p.c2.y, c2.y);
+}
+
+} // namespace
