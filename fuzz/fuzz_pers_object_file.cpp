@@ -25,6 +25,7 @@
 #include "fuzz/fuzz_files.h"
 #include "geometry/float_point_array.h"
 #include "geometry/border_interp.h"
+#include "geometry/constrained_cur.h"
 #include "geometry/controlled_str.h"
 #include "geometry/pix_array_gc.h"
 #include "geometry/point_array.h"
@@ -84,6 +85,8 @@ std::vector<uint8_t> buildTemplate()
         plops->_fillArray(9);
         list->addAtEnd(plops);
         list->addAtEnd(new BORDER_INTERP(BORDER_INTERP::newArgs()));
+        FLOAT_POINT_ARRAY curveKnots(corners3, 3, FLOAT_POINT_ARRAY::newArgs());
+        list->addAtEnd(new CONSTRAINED_CUR(TRUE, &curveKnots, CONSTRAINED_CUR::newArgs()));
         root->setAt(1, list);
         return root;
     });

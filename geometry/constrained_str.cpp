@@ -7,6 +7,7 @@
 #include "foundation/checked_new.h"
 #include "foundation/pers_types.h"
 #include "foundation/error_slots.h"
+#include "geometry/constrained_drag.h"
 #include "geometry/float_point_array.h"
 #include "geometry/shape_duplicate.h"
 #include "geometry/shape_events.h"
@@ -143,43 +144,26 @@ void CONSTRAINED_STR::_position(const FLOAT_POINT &target)
         if (q.x <= anchor.x) q.x -= 1.0f;
         if (q.y <= anchor.y) q.y -= 1.0f;
     }
-    const FLOAT_BBOX &t = templateBox;
-    float cx = t.left, cy = t.top, sx = t.right - t.left, sy = t.bottom - t.top;
-    if (viewCentredFlag()) {
-        cx = (t.left + t.right) / 2.0f;
-        cy = (t.top + t.bottom) / 2.0f;
-        sx = (t.right - t.left) / 2.0f;
-        sy = (t.bottom - t.top) / 2.0f;
-    }
-    float dx = q.x - anchor.x, dy = q.y - anchor.y;
-    // A template without width or height is scaled as if one unit wide.
-    if (!(sx >= 1.0f)) sx = 1.0f;
-    if (!(sy >= 1.0f)) sy = 1.0f;
-    float x0 = anchor.x, y0 = anchor.y;
+    DRAG_FRAME f = dragFrame(templateBox, viewCentredFlag(), anchor, q);
     if (!line) {
         // The box includes the pixels at both ends.
         const float e = edgeEpsilon;
-        if (dx > 0.0f) {
-            dx = dx + 1.0f - e;
-            x0 = anchor.x - 1.0f;
+        if (f.dx > 0.0f) {
+            f.dx = f.dx + 1.0f - e;
+            f.x0 = anchor.x - 1.0f;
         } else {
-            dx = dx + e;
-            x0 = anchor.x - e;
+            f.dx = f.dx + e;
+            f.x0 = anchor.x - e;
         }
-        if (dy > 0.0f) {
-            dy = dy + 1.0f - e;
-            y0 = anchor.y - 1.0f;
+        if (f.dy > 0.0f) {
+            f.dy = f.dy + 1.0f - e;
+            f.y0 = anchor.y - 1.0f;
         } else {
-            dy = dy + e;
-            y0 = anchor.y - e;
+            f.dy = f.dy + e;
+            f.y0 = anchor.y - e;
         }
     }
-    FLOAT_POINT_ARRAY *knots = viewKnotArray();
-    const int32_t count = std::min(n, knots->viewMemberCount());
-    for (int32_t i = 0; i < count; ++i) {
-        const FLOAT_POINT p = dragTemplate->viewPoint(i);
-        knots->setPoint(i, withTag(FLOAT_POINT(x0 + (p.x - cx) * dx / sx, y0 + (p.y - cy) * dy / sy), p.tag));
-    }
+    stretchTemplate(*dragTemplate, *viewKnotArray(), f);
     compBBox();
     if (rbandLayer != nullptr) {
         setChanged(FALSE);

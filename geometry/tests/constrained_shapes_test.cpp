@@ -8,6 +8,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "geometry/constrained_cur.h"
 #include "geometry/constrained_str.h"
 #include "geometry/float_point_array.h"
 #include "geometry/rectangle.h"
@@ -157,6 +158,71 @@ TEST_F(ConstrainedShapes, FromCentreAndFlatTemplates)
     line.handleEvent(drag);
     for (const FLOAT_POINT &p : knotsOf(line)) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     ANALYTIC_SHAPE::constructionFlag = FALSE;
+}
+
+// The curve: whole pixels by trunc(v + 1), the corner rounded, the far
+// pixel included, a square corner about the anchor with Shift.
+TEST_F(ConstrainedShapes, CurveDragCorners)
+{
+    const struct {
+        const char *name;
+        FLOAT_POINT pointer;  // raw drag position
+        int16_t key;
+        FLOAT_POINT origin, far;  // where (0, 0) and (20, 10) land
+    } cases[] = {
+        {"down right", FLOAT_POINT(109.2f, 103.2f), 0, FLOAT_POINT(99, 99), FLOAT_POINT(110, 104)},
+        {"up left", FLOAT_POINT(89.2f, 95.2f), 0, FLOAT_POINT(100, 100), FLOAT_POINT(89, 95)},
+        {"shift", FLOAT_POINT(109.2f, 103.2f), EVENT_KEY_SHIFT, FLOAT_POINT(99, 99), FLOAT_POINT(104, 104)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FLOAT_POINT pts[2] = {FLOAT_POINT(0, 0), FLOAT_POINT(20, 10)};
+        FLOAT_POINT_ARRAY tmpl(pts, 2, FLOAT_POINT_ARRAY::newArgs());
+        CONSTRAINED_CUR curve(FALSE, &tmpl, CONSTRAINED_CUR::newArgs());
+        EXPECT_TRUE(curve.viewShowKnotsSetting());
+        Boolean done = TRUE;
+        DOWN_EVENT down(FLOAT_POINT(99.4f, 99.7f));
+        curve.handleEvent(down, &done);
+        EXPECT_FALSE(done);
+        DRAG_EVENT drag(c.pointer, c.key);
+        curve.handleEvent(drag);
+        ASSERT_NO_SHAPE_ERROR();
+        expectKnots(curve, {c.origin, c.far}, 1e-4f);
+        // The release keeps the last positioned box.
+        UP_EVENT up(FLOAT_POINT(300, 300));
+        curve.handleEvent(up, &done);
+        EXPECT_TRUE(done);
+        expectKnots(curve, {c.origin, c.far}, 1e-4f);
+        EXPECT_EQ(curve.viewTemplate(), nullptr);
+        EXPECT_FALSE(ANALYTIC_SHAPE::constructionFlag);
+    }
+}
+
+TEST_F(ConstrainedShapes, CurveStoredAndDuplicated)
+{
+    const FLOAT_POINT pts[3] = {FLOAT_POINT(0, 0), FLOAT_POINT(20, 10), FLOAT_POINT(5, 20)};
+    FLOAT_POINT_ARRAY tmpl(pts, 3, FLOAT_POINT_ARRAY::newArgs());
+    CONSTRAINED_CUR *curve = new CONSTRAINED_CUR(TRUE, &tmpl, CONSTRAINED_CUR::newArgs());
+    GEOM_COMP *copy = nullptr;
+    curve->duplicate(&copy);
+    ASSERT_NO_SHAPE_ERROR();
+    CONSTRAINED_CUR *dup = dynamic_cast<CONSTRAINED_CUR *>(copy);
+    ASSERT_NE(dup, nullptr);
+    EXPECT_EQ(dup->viewTemplate(), nullptr);  // the drag state is not copied
+    EXPECT_EQ(dup->viewKnotCount(), 3);
+    delete copy;
+    MEM_PERS_FILE file;
+    curve->storeTree(&file);
+    const int32_t id = curve->viewObjectId();
+    file.unloadObjects();
+    PERS_OBJECT *loaded = nullptr;
+    file.viewObject(id, &loaded);
+    ASSERT_NO_SHAPE_ERROR();
+    CONSTRAINED_CUR *back = dynamic_cast<CONSTRAINED_CUR *>(loaded);
+    ASSERT_NE(back, nullptr);
+    expectKnots(*back, {pts[0], pts[1], pts[2]});
+    EXPECT_TRUE(back->isClosed());
+    file.unloadObjects();
 }
 
 class PictureHost : public SHAPE_HOST {
