@@ -26,6 +26,7 @@
 #include "geometry/float_point_array.h"
 #include "geometry/border_interp.h"
 #include "geometry/constrained_cur.h"
+#include "geometry/controlled_cur.h"
 #include "geometry/controlled_str.h"
 #include "geometry/pix_array_gc.h"
 #include "geometry/point_array.h"
@@ -87,6 +88,7 @@ std::vector<uint8_t> buildTemplate()
         list->addAtEnd(new BORDER_INTERP(BORDER_INTERP::newArgs()));
         FLOAT_POINT_ARRAY curveKnots(corners3, 3, FLOAT_POINT_ARRAY::newArgs());
         list->addAtEnd(new CONSTRAINED_CUR(TRUE, &curveKnots, CONSTRAINED_CUR::newArgs()));
+        list->addAtEnd(new CONTROLLED_CUR(TRUE));
         root->setAt(1, list);
         return root;
     });
