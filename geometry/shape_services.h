@@ -39,6 +39,14 @@ public:
     virtual void updateBeachBall() = 0;
     // The message dialog of string text_id (no caption: -1).
     virtual void showMessage(int32_t text_id, int32_t caption_id, int32_t style) = 0;
+    // The size of the current picture, for shapes that must end inside
+    // it; FALSE when there is none.
+    virtual Boolean viewPictureSize(int32_t &width, int32_t &height)
+    {
+        (void)width;
+        (void)height;
+        return FALSE;
+    }
 };
 
 void installShapeHost(SHAPE_HOST *host);
