@@ -28,6 +28,7 @@
 #include "geometry/controlled_cur.h"
 #include "geometry/controlled_str.h"
 #include "geometry/float_point_array.h"
+#include "geometry/graph_line.h"
 #include "geometry/pix_array_gc.h"
 #include "geometry/point_array.h"
 #include "geometry/polypoint.h"
@@ -43,8 +44,8 @@ const std::string &filePath()
 }
 
 // A valid file: root list of three arrays, two point arrays, a reference
-// array and a list of transform objects, with a layout table in the root's
-// place of a picture.
+// array, a list of transform objects, a list of graph lines and shapes of
+// each stored kind, with a layout table in the root's place of a picture.
 std::vector<uint8_t> buildTemplate()
 {
     return savedObjectFileBytes(filePath(), [] {
@@ -75,6 +76,11 @@ std::vector<uint8_t> buildTemplate()
         transforms->addAtEnd(new PERSPECTIVE_OBJECT(corners, FLOAT_BBOX(0, 0, 9, 9), FLOAT_BBOX(1, 1, 8, 8),
                                                     PERSPECTIVE_OBJECT::newArgs()));
         list->addAtEnd(transforms);
+        // A colour-correction effect's list of graph lines.
+        GRAPH_LINE_LIST *lines = new GRAPH_LINE_LIST(GRAPH_LINE_LIST::newArgs());
+        const float rgb[3] = {1, 0.5f, 0};
+        lines->addAtEnd(new GRAPH_LINE(BBOX(0, 0, 63, 63), rgb, 4, 1, GRAPH_LINE::newArgs()));
+        list->addAtEnd(lines);
         // Shapes (their knot arrays go with them).
         RECTANGLE *rectangle = new RECTANGLE(LONG_POINT(1, 2), LONG_POINT(5, 7), RECTANGLE::newArgs());
         list->addAtEnd(rectangle);

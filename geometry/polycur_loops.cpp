@@ -77,7 +77,8 @@ void POLYCUR::_wiewCubicSplineLoopListPtr(SHAPE_LOOPS *list)
     if (viewKnotArray() == nullptr || n <= 2) return;
     const bool closed = isClosed() != 0;
     std::vector<SHAPE_LOOP_PIECE> pieces;
-    for (const auto &[first, count] : loopRanges(loopSizes(), n)) {
+    for (const auto &range : loopRanges(loopSizes(), n)) {
+        const int32_t first = range.first, count = range.second;
         pieces.clear();
         auto knot = [&](int32_t j) {
             // Within the loop: cyclic when closed, the end repeated when open.
