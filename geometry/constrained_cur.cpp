@@ -143,7 +143,7 @@ void CONSTRAINED_CUR::positionFor(const V787_EVENT &event, const FLOAT_POINT &ta
 }
 
 // Positions at a new target only.
-void CONSTRAINED_CUR::moveTo(const V787_EVENT &event, const FLOAT_POINT &target)
+void CONSTRAINED_CUR::followTo(const V787_EVENT &event, const FLOAT_POINT &target)
 {
     if (same(target, lastPosition)) return;
     lastPosition = target;
@@ -172,14 +172,14 @@ void CONSTRAINED_CUR::handleEvent(DRAG_EVENT &event)
 {
     CALL_GUARD guard;
     if (!constructionFlag) return;
-    moveTo(event, integral(event.viewPosition()));
+    followTo(event, integral(event.viewPosition()));
 }
 
 void CONSTRAINED_CUR::handleEvent(CURSOR_EVENT &event)
 {
     CALL_GUARD guard;
     if (!constructionFlag || !buttonHeld) return;
-    moveTo(event, event.viewPosition());
+    followTo(event, event.viewPosition());
 }
 
 void CONSTRAINED_CUR::handleEvent(EXIT_EVENT &event, Boolean *completed)
@@ -187,7 +187,7 @@ void CONSTRAINED_CUR::handleEvent(EXIT_EVENT &event, Boolean *completed)
     CALL_GUARD guard;
     *completed = FALSE;
     if (!constructionFlag || !buttonHeld) return;
-    moveTo(event, event.viewPosition());
+    followTo(event, event.viewPosition());
 }
 
 void CONSTRAINED_CUR::handleEvent(UP_EVENT &, Boolean *completed)

@@ -52,7 +52,7 @@ protected:
 
 private:
     void positionFor(const V787_EVENT &event, const FLOAT_POINT &target);
-    void moveTo(const V787_EVENT &event, const FLOAT_POINT &target);
+    void followTo(const V787_EVENT &event, const FLOAT_POINT &target);
     void dropTemplate();
 
     FLOAT_POINT_ARRAY *dragTemplate = nullptr;
