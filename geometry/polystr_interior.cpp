@@ -93,7 +93,12 @@ int32_t boxWidth(const BBOX &box) { return box.isEmpty() ? 0 : box.right - box.l
 
 // The pixel column holding x (floor, in 64 bits so that far crossings
 // cannot wrap).
-int64_t pixelOf(float x) { return int64_t(std::floor(double(x) + double(CROSSING_GUARD))); }
+int64_t pixelOf(float x)
+{
+    const double v = std::floor(double(x) + double(CROSSING_GUARD));
+    constexpr double FAR = 4.0e18;
+    return v > FAR ? int64_t(FAR) : v < -FAR ? -int64_t(FAR) : int64_t(v);
+}
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "geometry/regular_polygon.h"
 #include "geometry/shape_events.h"
 #include "geometry/shape_services.h"
+#include "geometry/tests/outline_layer.h"
 #include "geometry/tests/shape_fixtures.h"
 
 namespace {
@@ -33,13 +34,6 @@ protected:
         resetErrorState();
     }
 };
-
-std::vector<FLOAT_POINT> knotsOf(ANALYTIC_SHAPE &shape)
-{
-    std::vector<FLOAT_POINT> out;
-    for (int32_t i = 0; i < shape.viewKnotCount(); ++i) out.push_back(shape.viewKnot(i));
-    return out;
-}
 
 void expectKnots(ANALYTIC_SHAPE &shape, const std::vector<FLOAT_POINT> &want, float tolerance = 0.0f)
 {
