@@ -103,6 +103,7 @@ void SM_FILE::pullHeader()
     CALL_GUARD guard;
     unsigned char saved[HEADER_SIZE];
     std::memcpy(saved, header, HEADER_SIZE);
+    forgetFreeNumbers();
     container->readApplHeader(0, HEADER_SIZE, (char *)header);
     if (!errorPending())
         _validate();
@@ -179,6 +180,7 @@ void SM_FILE::create(int32_t userLength)
     container->create(userLength + HEADER_SIZE, PAGE_SIZE, 0, 0, nullptr);
     if (errorPending())
         return;
+    forgetFreeNumbers();
     delete[] header;
     header = new (std::nothrow) unsigned char[HEADER_SIZE]();
     if (header == nullptr) {
@@ -294,6 +296,7 @@ void SM_FILE::closeState()
     ckptList = nullptr;
     delete[] header;
     header = nullptr;
+    forgetFreeNumbers();
     commitStamp = -1;
     openCount = 0;
     editCount = 0;
@@ -424,6 +427,7 @@ void SM_FILE::readHeader()
         std::snprintf(text, sizeof text, "The file %s is not a valid sm file", path);
         reportError(sm::ERR_NOT_SM_FILE, text, W_READ_HEADER);
     }
+    forgetFreeNumbers();
     if (!errorPending())
         container->readApplHeader(0, HEADER_SIZE, (char *)header);
     if (!errorPending())
@@ -530,6 +534,7 @@ void SM_FILE::commit()
         container->commit();
     if (errorPending()) {
         std::memcpy(header, kept, HEADER_SIZE);
+        forgetFreeNumbers();
         return;
     }
     commitStamp = container->viewCommitStamp();

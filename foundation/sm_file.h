@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/types.h"
 
@@ -203,6 +204,10 @@ private:
     void writeEntryHeader(int32_t entity, uint32_t header);
     void createEntityHdr(int32_t type, int32_t *entity);
     void freeEntityNumber(int32_t entity);
+    void isFreeNumber(int32_t entity, Boolean *isFree);
+    void learnFreeNumbers();
+    void noteFreeNumber(int32_t entity, Boolean isFree);
+    void forgetFreeNumbers();
 
     // Headers.
     Boolean validSlotAddr(uint32_t addr) const;
@@ -262,4 +267,10 @@ private:
     char currentName[37] = {};
     STRING_LIST *ckptList = nullptr;
     unsigned char *header = nullptr;
+    // The numbers on the free-entity list, one bit each, read from the list
+    // when first needed after the header copy was (re)read: a free number's
+    // entry holds the next free number where a live one holds its header
+    // address, and only the list itself tells the two apart.
+    std::vector<uint64_t> freeNumbers;
+    Boolean freeNumbersKnown = FALSE;
 };

@@ -223,6 +223,7 @@ void SM_FILE::createEntityHdr(int32_t type, int32_t *entity)
             return;
         }
         hPut32(H_FREE_ENTITY, following);
+        noteFreeNumber(freeHead, FALSE);
         number = freeHead;
     } else {
         if (next < 0) {
@@ -258,8 +259,90 @@ void SM_FILE::freeEntityNumber(int32_t entity)
 {
     CALL_GUARD guard;
     writeEntryHeader(entity, uint32_t(hInt32(H_FREE_ENTITY)));
-    if (!errorPending())
-        hPut32(H_FREE_ENTITY, entity);
+    if (errorPending())
+        return;
+    hPut32(H_FREE_ENTITY, entity);
+    noteFreeNumber(entity, TRUE);
+}
+
+void SM_FILE::forgetFreeNumbers()
+{
+    freeNumbers.clear();
+    freeNumbersKnown = FALSE;
+}
+
+void SM_FILE::noteFreeNumber(int32_t entity, Boolean isFree)
+{
+    if (!freeNumbersKnown)
+        return;
+    size_t word = size_t(entity) / 64;
+    uint64_t bit = uint64_t(1) << (entity % 64);
+    if (word >= freeNumbers.size()) {
+        if (!isFree)
+            return;
+        try {
+            freeNumbers.resize(word + 1, 0);
+        } catch (const std::bad_alloc &) {
+            // Unknown again: the next lookup reads the list afresh.
+            forgetFreeNumbers();
+            return;
+        }
+    }
+    if (isFree)
+        freeNumbers[word] |= bit;
+    else
+        freeNumbers[word] &= ~bit;
+}
+
+// Walks the free-entity list once.  Every number on it must be a used one
+// (below the next never-used number, not 0) and appear once, so that a
+// damaged list can neither loop nor run outside the entity table.
+void SM_FILE::learnFreeNumbers()
+{
+    CALL_GUARD guard;
+    forgetFreeNumbers();
+    int32_t next = hInt32(H_NEXT_ENTITY);
+    if (next < 0 || next > ENTITY_LIMIT) {
+        damaged("its entity count is invalid", W_ENTITY_HDR);
+        return;
+    }
+    std::vector<uint64_t> bits;
+    try {
+        bits.assign((size_t(next) + 63) / 64, 0);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_ENTITY_HDR);
+        return;
+    }
+    int32_t number = hInt32(H_FREE_ENTITY);
+    while (number != 0) {
+        uint64_t bit = number > 0 ? uint64_t(1) << (number % 64) : 0;
+        if (number < 0 || number >= next || (bits[size_t(number) / 64] & bit) != 0) {
+            damaged("its free-entity list is broken", W_ENTITY_HDR);
+            return;
+        }
+        bits[size_t(number) / 64] |= bit;
+        int32_t page = 0, offset = 0;
+        entryPlace(number, FALSE, &page, &offset);
+        if (!errorPending())
+            number = readInt32At(page, offset + int32_t(E_HEADER));
+        if (errorPending())
+            return;
+    }
+    freeNumbers.swap(bits);
+    freeNumbersKnown = TRUE;
+}
+
+void SM_FILE::isFreeNumber(int32_t entity, Boolean *isFree)
+{
+    CALL_GUARD guard;
+    *isFree = FALSE;
+    if (!freeNumbersKnown)
+        learnFreeNumbers();
+    if (errorPending())
+        return;
+    size_t word = size_t(entity) / 64;
+    if (entity > 0 && word < freeNumbers.size())
+        *isFree = (freeNumbers[word] >> (entity % 64)) & 1 ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------
