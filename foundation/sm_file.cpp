@@ -103,7 +103,10 @@ void SM_FILE::pullHeader()
     CALL_GUARD guard;
     unsigned char saved[HEADER_SIZE];
     std::memcpy(saved, header, HEADER_SIZE);
+    // The level may hold other checkpoint records and another free list.
     forgetFreeNumbers();
+    delete ckptList;
+    ckptList = nullptr;
     container->readApplHeader(0, HEADER_SIZE, (char *)header);
     if (!errorPending())
         _validate();
@@ -555,7 +558,11 @@ void SM_FILE::softRollback()
     CALL_GUARD guard;
     if (!requireOpen("SM_FILE::softRollback( )"))
         return;
-    container->softRollback();
+    // The header copy goes down first, as for every level move: a move
+    // that finds nothing to do re-reads the level it is on.
+    pushHeader();
+    if (!errorPending())
+        container->softRollback();
     if (!errorPending())
         pullHeader();
 }
@@ -599,7 +606,9 @@ void SM_FILE::redo(Boolean *moved)
         *moved = FALSE;
     if (!requireOpen("SM_FILE::redo( Boolean * )"))
         return;
-    container->redo(moved);
+    pushHeader();
+    if (!errorPending())
+        container->redo(moved);
     if (!errorPending())
         pullHeader();
 }
@@ -621,7 +630,9 @@ void SM_FILE::redoAll()
     CALL_GUARD guard;
     if (!requireOpen("SM_FILE::redoAll( )"))
         return;
-    container->redoAll();
+    pushHeader();
+    if (!errorPending())
+        container->redoAll();
     if (!errorPending())
         pullHeader();
 }

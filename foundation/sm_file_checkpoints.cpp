@@ -321,6 +321,8 @@ void SM_FILE::_deleteCkpt(const char *name)
         return;
     }
     deleteVersion(record.version);
+    if (!errorPending() && ckptList != nullptr)
+        ckptList->removeString(name);
 }
 
 // The names of the list, in list order, as owned copies.

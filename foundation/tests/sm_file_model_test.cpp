@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/sm_file.h"
+#include "foundation/string_list.h"
 #include "foundation/tests/container_test_support.h"
 
 namespace {
@@ -115,6 +121,676 @@ TEST_F(SmFileTransactionTest, ReusedNumberDeletedWithNeighbour)
     store->open(FALSE);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     check("after reopening");
+}
+
+
+// ---------------------------------------------------------------------------
+// Random transactions against a plain in-memory model of what the store must
+// hold: the entities of the working version and of every named checkpoint.
+// Undo steps, commits, rollbacks and reopening move between whole model
+// states.  The seed of a failing run is printed; LW_MODEL_SEED replays one
+// run and LW_MODEL_RUNS / LW_MODEL_STEPS make a long run by hand.
+
+struct ModelEntity {
+    int32_t type = 0;
+    int32_t tag = 0;
+    int32_t reserved = -1;
+    std::vector<int32_t> refs;
+    std::string data;
+    bool operator==(const ModelEntity &o) const
+    {
+        return type == o.type && tag == o.tag && reserved == o.reserved && refs == o.refs && data == o.data;
+    }
+};
+using ModelEntities = std::map<int32_t, ModelEntity>;
+
+struct ModelCheckpoint {
+    std::string name;
+    ModelEntities entities;
+};
+
+struct ModelState {
+    ModelEntities working;
+    std::vector<ModelCheckpoint> checkpoints;  // oldest first
+    bool operator==(const ModelState &o) const
+    {
+        if (!(working == o.working) || checkpoints.size() != o.checkpoints.size())
+            return false;
+        for (size_t i = 0; i < checkpoints.size(); ++i)
+            if (checkpoints[i].name != o.checkpoints[i].name || !(checkpoints[i].entities == o.checkpoints[i].entities))
+                return false;
+        return true;
+    }
+};
+
+int64_t envNumber(const char *name, int64_t fallback)
+{
+    const char *text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::strtoll(text, nullptr, 10) : fallback;
+}
+
+// The undo model follows the session's default of one undo level: the
+// container keeps the open step (from the last soft commit, or from the
+// commit) and can show its start, then everything undone (the committed
+// state); an edit or soft commit in an undone view makes that view the
+// working state.
+class SmFileModelTest : public ContainerTest {
+protected:
+    void TearDown() override
+    {
+        if (store && store->isOpen()) {
+            NESTED_LEVEL quiet;
+            store->close(FALSE);
+        }
+        store.reset();
+        resetErrorState();
+        ContainerTest::TearDown();
+    }
+
+    // One run; false with `failure` set at the first difference.
+    bool run(uint64_t seed, int32_t steps);
+    void finish()
+    {
+        if (store && store->isOpen())
+            store->close(FALSE);
+        store.reset();
+    }
+
+private:
+    // Operations; each returns false with `failure` set when the store
+    // disagrees with the model.
+    bool opCreate();
+    bool opWrite();
+    bool opWriteReference();
+    bool opResize();
+    bool opDelete();
+    bool opCommit();
+    bool opRollback();
+    bool opStep();
+    bool opUndo();
+    bool opRedo();
+    bool opSaveCheckpoint();
+    bool opDeleteCheckpoint();
+    bool opReadCheckpoint();
+    bool opPrune();
+    bool opConvert();
+    bool opReopen();
+
+    bool storeOk(const std::string &what);
+    bool compareVersion(const ModelEntities &expected, int32_t version, const std::string &what);
+    bool compareAll(const std::string &what);
+    bool landedOn(const std::vector<int> &positions, const std::string &what);
+    bool compareFreeRunIndex(const std::string &what);
+    bool compareCheckpointList(const std::string &what);
+    void editing();
+    void committed();
+    int32_t pickLive();
+    int32_t randomSize();
+    std::string randomBytes(size_t n);
+    int32_t rnd(int32_t n) { return int32_t(random() % uint64_t(n)); }
+
+public:
+    std::string failure;
+    std::deque<std::string> recent;  // the last operations, for the report
+
+private:
+    void log(const std::string &text)
+    {
+        recent.push_back(text);
+        if (recent.size() > 40)
+            recent.pop_front();
+    }
+
+    TY_PATH path;
+    std::unique_ptr<SM_FILE> store;
+    std::mt19937_64 random;
+    ModelState state;          // what the store shows now
+    ModelState lastCommitted;
+    ModelState newest;         // the state before any undo
+    ModelState stepStart;      // the state at the start of the open step
+    bool stepOpen = false;
+    // The working entities when a checkpoint, a prune or a conversion last
+    // set the unchanged flag; a commit of other contents clears it.
+    std::unique_ptr<ModelEntities> unchangedSince;
+    int position = 0;          // 0 newest, 1 the step's start, 2 all undone
+    int32_t maxEntity = 0;
+    int32_t nameCounter = 0;
+};
+
+bool SmFileModelTest::storeOk(const std::string &what)
+{
+    if (!errorPending())
+        return true;
+    failure = what + ": " + errorMessage[errorLevel];
+    return false;
+}
+
+// Called before the model applies an edit: an undone view becomes the
+// working state and the newer states are gone.
+void SmFileModelTest::editing()
+{
+    if (position == 2)
+        stepStart = lastCommitted;
+    position = 0;
+    stepOpen = true;
+}
+
+void SmFileModelTest::committed()
+{
+    lastCommitted = state;
+    newest = state;
+    stepStart = state;
+    stepOpen = false;
+    position = 0;
+}
+
+int32_t SmFileModelTest::pickLive()
+{
+    if (state.working.empty())
+        return -1;
+    auto it = state.working.begin();
+    std::advance(it, rnd(int32_t(state.working.size())));
+    return it->first;
+}
+
+// Mostly small records, some that fill most of a page and some split over
+// several pages.
+int32_t SmFileModelTest::randomSize()
+{
+    switch (rnd(10)) {
+    case 0:
+        return rnd(4);
+    case 1:
+        return 16000 + rnd(40000);
+    case 2:
+        return 12000 + rnd(4400);
+    default:
+        return rnd(3000);
+    }
+}
+
+std::string SmFileModelTest::randomBytes(size_t n)
+{
+    std::string bytes(n, '\0');
+    for (char &c : bytes)
+        c = char(random() & 0xFF);
+    return bytes;
+}
+
+bool SmFileModelTest::opCreate()
+{
+    ModelEntity e;
+    e.type = 1 + rnd(300);
+    e.tag = rnd(3) == 0 ? -1 : rnd(30000);
+    int32_t size = randomSize();
+    e.reserved = rnd(8) == 0 ? size + 1 + rnd(20000) : -1;
+    e.refs.assign(size_t(rnd(4)), 0);
+    e.data.assign(size_t(size), '\0');
+    int32_t number = -1;
+    store->createEntity(e.type, size, int32_t(e.refs.size()), e.reserved, e.tag, &number);
+    log("create " + std::to_string(size) + "/" + std::to_string(e.refs.size()) + "/" +
+        std::to_string(e.reserved) + " -> " + std::to_string(number));
+    if (!storeOk("create"))
+        return false;
+    bool taken = state.working.count(number) != 0;
+    for (const ModelCheckpoint &c : state.checkpoints)
+        taken = taken || c.entities.count(number) != 0;
+    if (number <= 0 || taken) {
+        failure = "create handed out the number " + std::to_string(number) + ", which is in use";
+        return false;
+    }
+    if (rnd(4) != 0) {
+        e.data = randomBytes(size_t(size));
+        store->writeEntity(number, e.data.data());
+    }
+    for (size_t i = 0; i < e.refs.size(); ++i)
+        if (rnd(2) == 0) {
+            e.refs[i] = int32_t(random());
+            store->writeReference(number, int32_t(i + 1), e.refs[i]);
+        }
+    editing();
+    state.working[number] = e;
+    maxEntity = std::max(maxEntity, number);
+    return storeOk("writing a new entity");
+}
+
+bool SmFileModelTest::opWrite()
+{
+    int32_t number = pickLive();
+    if (number < 0)
+        return true;
+    ModelEntity &e = state.working[number];
+    e.data = randomBytes(e.data.size());
+    log("write " + std::to_string(number));
+    store->writeEntity(number, e.data.data());
+    if (!e.data.empty())
+        editing();
+    return storeOk("write");
+}
+
+bool SmFileModelTest::opWriteReference()
+{
+    int32_t number = pickLive();
+    if (number < 0 || state.working[number].refs.empty())
+        return true;
+    ModelEntity &e = state.working[number];
+    int32_t index = 1 + rnd(int32_t(e.refs.size()));
+    e.refs[size_t(index - 1)] = int32_t(random());
+    log("reference " + std::to_string(number) + "." + std::to_string(index));
+    store->writeReference(number, index, e.refs[size_t(index - 1)]);
+    editing();
+    return storeOk("writeReference");
+}
+
+// A resize keeps the front of the words and of the data, zeros after them;
+// sometimes the new shape is written whole afterwards.
+bool SmFileModelTest::opResize()
+{
+    int32_t number = pickLive();
+    if (number < 0)
+        return true;
+    ModelEntity &e = state.working[number];
+    int32_t size = rnd(3) == 0 ? int32_t(e.data.size()) : randomSize();
+    int32_t extra = rnd(3) == 0 ? int32_t(e.refs.size()) : rnd(4);
+    // The same shape changes no page, and neither does writing no bytes.
+    bool edits = size != int32_t(e.data.size()) || extra != int32_t(e.refs.size());
+    log("resize " + std::to_string(number) + " to " + std::to_string(size) + "/" + std::to_string(extra));
+    store->resizeEntity(number, size, extra);
+    e.data.resize(size_t(size), '\0');
+    e.refs.resize(size_t(extra), 0);
+    if (rnd(2) == 0) {
+        e.data = randomBytes(size_t(size));
+        store->writeEntity(number, e.data.data());
+        edits = edits || size > 0;
+    }
+    if (edits)
+        editing();
+    return storeOk("resize");
+}
+
+bool SmFileModelTest::opDelete()
+{
+    int32_t number = pickLive();
+    if (number < 0)
+        return true;
+    log("delete " + std::to_string(number));
+    store->deleteEntity(number);
+    state.working.erase(number);
+    editing();
+    return storeOk("delete");
+}
+
+bool SmFileModelTest::opCommit()
+{
+    log("commit");
+    store->commit();
+    if (!storeOk("commit"))
+        return false;
+    committed();
+    if (unchangedSince && !(*unchangedSince == state.working))
+        unchangedSince.reset();
+    return compareAll("after a commit") && compareFreeRunIndex("after a commit");
+}
+
+bool SmFileModelTest::opRollback()
+{
+    log("rollback");
+    store->rollback();
+    if (!storeOk("rollback"))
+        return false;
+    state = lastCommitted;
+    committed();
+    return compareAll("after a rollback");
+}
+
+// Ends the open undo step.
+// Closes the open step and opens a new one from the state shown.
+bool SmFileModelTest::opStep()
+{
+    log("step");
+    store->softCommit();
+    if (!storeOk("softCommit"))
+        return false;
+    editing();
+    stepStart = state;
+    newest = state;
+    return compareAll("after a soft commit");
+}
+
+// After a level move the store must show one whole state that the model
+// knows: the newest, the start of the open step or the committed one, the
+// expected one first.  Which one the container lands on when a commit left
+// an empty step open is its own affair; a mixture is never right.
+bool SmFileModelTest::landedOn(const std::vector<int> &positions, const std::string &what)
+{
+    std::string first;
+    for (int p : positions) {
+        state = p == 0 ? newest : p == 1 ? stepStart : lastCommitted;
+        if (compareAll(what)) {
+            position = p;
+            return true;
+        }
+        resetErrorState();
+        first += (first.empty() ? "" : "; or ") + failure;
+    }
+    failure = first;
+    return false;
+}
+
+bool SmFileModelTest::opUndo()
+{
+    Boolean moved = FALSE;
+    log("undo");
+    store->undo(&moved);
+    if (!storeOk("undo"))
+        return false;
+    if (!moved)
+        return landedOn({position}, "after an undo that did not move");
+    if (position == 0 && stepOpen)
+        return landedOn({1, 2, 0}, "after undo");
+    return landedOn({2, position}, "after undo");
+}
+
+bool SmFileModelTest::opRedo()
+{
+    Boolean moved = FALSE;
+    log("redo");
+    store->redo(&moved);
+    if (!storeOk("redo"))
+        return false;
+    if (!moved)
+        return landedOn({position}, "after a redo that did not move");
+    return landedOn({0, position}, "after redo");
+}
+
+// Naming the working version commits; a second name without a change in
+// between is refused.
+bool SmFileModelTest::opSaveCheckpoint()
+{
+    if (!opCommit())
+        return false;
+    std::string name = "ck" + std::to_string(++nameCounter);
+    char saved[40] = {};
+    Boolean done = FALSE;
+    log("checkpoint " + name);
+    store->saveCheckpoint(name.c_str(), saved, &done);
+    if (!storeOk("saveCheckpoint"))
+        return false;
+    if (done) {
+        state.checkpoints.push_back({name, state.working});
+    } else if (!unchangedSince || !(*unchangedSince == state.working)) {
+        failure = "saveCheckpoint refused a changed store";
+        return false;
+    }
+    unchangedSince = std::make_unique<ModelEntities>(state.working);
+    committed();
+    return compareAll("after a checkpoint");
+}
+
+bool SmFileModelTest::opDeleteCheckpoint()
+{
+    if (state.checkpoints.empty())
+        return true;
+    size_t i = size_t(rnd(int32_t(state.checkpoints.size())));
+    log("delete checkpoint " + state.checkpoints[i].name);
+    store->_deleteCkpt(state.checkpoints[i].name.c_str());
+    // The only version left cannot go; that needs the working version gone.
+    if (!storeOk("_deleteCkpt"))
+        return false;
+    state.checkpoints.erase(state.checkpoints.begin() + long(i));
+    editing();
+    return compareAll("after deleting a checkpoint");
+}
+
+// Reading a checkpoint made current, then the working version again.
+bool SmFileModelTest::opReadCheckpoint()
+{
+    if (state.checkpoints.empty())
+        return true;
+    const ModelCheckpoint &c = state.checkpoints[size_t(rnd(int32_t(state.checkpoints.size())))];
+    log("read checkpoint " + c.name);
+    store->shiftToCkpt(c.name.c_str());
+    if (!storeOk("shiftToCkpt"))
+        return false;
+    bool same = compareVersion(c.entities, -1, "at checkpoint " + c.name);
+    store->shiftToOpenVersion();
+    return same && storeOk("shiftToOpenVersion");
+}
+
+bool SmFileModelTest::opPrune()
+{
+    log("prune");
+    store->pruneCheckpoints();
+    if (!storeOk("pruneCheckpoints"))
+        return false;
+    state.checkpoints.clear();
+    committed();
+    unchangedSince = std::make_unique<ModelEntities>(state.working);
+    return compareAll("after pruning");
+}
+
+// A checkpoint becomes the base of a new working version; every other
+// version goes.
+bool SmFileModelTest::opConvert()
+{
+    if (state.checkpoints.empty())
+        return true;
+    if (!opCommit())
+        return false;
+    ModelCheckpoint c = state.checkpoints[size_t(rnd(int32_t(state.checkpoints.size())))];
+    log("convert to " + c.name);
+    store->shiftToCkpt(c.name.c_str());
+    if (!storeOk("shiftToCkpt"))
+        return false;
+    store->convertToOpenVersion();
+    if (!storeOk("convertToOpenVersion"))
+        return false;
+    state.working = c.entities;
+    state.checkpoints.assign(1, c);
+    committed();
+    unchangedSince = std::make_unique<ModelEntities>(state.working);
+    return compareAll("after converting");
+}
+
+// Closing drops what was not committed.
+bool SmFileModelTest::opReopen()
+{
+    log("reopen");
+    store->close(FALSE);
+    if (!storeOk("close"))
+        return false;
+    store = std::make_unique<SM_FILE>(&path);
+    store->open(FALSE);
+    if (!storeOk("open"))
+        return false;
+    state = lastCommitted;
+    committed();
+    return compareAll("after reopening") && compareCheckpointList("after reopening");
+}
+
+bool SmFileModelTest::compareVersion(const ModelEntities &expected, int32_t version, const std::string &what)
+{
+    for (int32_t number = 1; number <= maxEntity + 2; ++number) {
+        Boolean present = FALSE;
+        int32_t found = 0;
+        store->isEntityPresent(number, version, &present, &found);
+        if (!storeOk(what + ", entity " + std::to_string(number)))
+            return false;
+        auto it = expected.find(number);
+        if ((present != FALSE) != (it != expected.end())) {
+            failure = what + ": entity " + std::to_string(number) + (present ? " is present" : " is missing");
+            return false;
+        }
+        if (!present)
+            continue;
+        const ModelEntity &e = it->second;
+        uint32_t address = 0;
+        int32_t size = 0, extra = 0, reserved = 0, tag = 0, type = 0;
+        store->viewEntityShape(number, version, &address, &size, &extra, &reserved, &tag);
+        store->viewEntityType(number, &type);
+        ModelEntity got;
+        got.type = type;
+        got.tag = tag;
+        got.reserved = reserved;
+        if (storeOk(what) && size >= 0 && size < (1 << 20) && extra >= 0 && extra < 64) {
+            got.data.assign(size_t(size), '\0');
+            store->readEntity(number, version, got.data.data());
+            got.refs.assign(size_t(extra), 0);
+            for (int32_t i = 1; i <= extra && !errorPending(); ++i)
+                store->readReference(number, version, i, &got.refs[size_t(i - 1)]);
+        }
+        if (!storeOk(what + ", reading entity " + std::to_string(number)))
+            return false;
+        if (!(got == e)) {
+            std::ostringstream text;
+            text << what << ": entity " << number << " holds type " << got.type << " tag " << got.tag
+                 << " reserved " << got.reserved << " " << got.data.size() << " bytes and " << got.refs.size()
+                 << " words; expected " << e.type << " " << e.tag << " " << e.reserved << " "
+                 << e.data.size() << " bytes and " << e.refs.size() << " words"
+                 << (got.data.size() == e.data.size() && got.data != e.data ? " (data differs)" : "")
+                 << (got.refs.size() == e.refs.size() && got.refs != e.refs ? " (words differ)" : "");
+            failure = text.str();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SmFileModelTest::compareAll(const std::string &what)
+{
+    if (!compareVersion(state.working, -1, what + ", working version"))
+        return false;
+    for (const ModelCheckpoint &c : state.checkpoints) {
+        int32_t version = 0;
+        store->viewCkptVersion(c.name.c_str(), &version);
+        if (!storeOk(what + ", finding checkpoint " + c.name))
+            return false;
+        if (!compareVersion(c.entities, version, what + ", checkpoint " + c.name))
+            return false;
+    }
+    return true;
+}
+
+// The store header keeps the lowest and highest non-empty free-run bucket
+// and their count; after a commit they must agree with page 1 on disk.
+bool SmFileModelTest::compareFreeRunIndex(const std::string &what)
+{
+    std::vector<unsigned char> b = fileBytes("model.sm");
+    const size_t pageOne = 1024 + 16384;
+    if (b.size() < pageOne + 16384) {
+        failure = what + ": the file is too short";
+        return false;
+    }
+    int32_t count = 0, low = 0, high = 0;
+    for (int32_t i = 0; i < 4096; ++i)
+        if (getU32(b.data() + pageOne, size_t(4 * i)) != 0) {
+            low = count == 0 ? i : low;
+            high = i;
+            ++count;
+        }
+    const unsigned char *h = b.data() + 66;
+    if (getU16(h, 70) != low || getU16(h, 72) != high || getInt16(h, 74) != count) {
+        std::ostringstream text;
+        text << what << ": the header says buckets " << getU16(h, 70) << " to " << getU16(h, 72) << " ("
+             << getInt16(h, 74) << "), page 1 holds " << low << " to " << high << " (" << count << ")";
+        failure = text.str();
+        return false;
+    }
+    return true;
+}
+
+bool SmFileModelTest::compareCheckpointList(const std::string &what)
+{
+    STRING_LIST *list = store->viewCkptList();
+    if (!storeOk(what + ", listing checkpoints") || list == nullptr)
+        return false;
+    std::vector<std::string> names;
+    LL_Member member = nullptr;
+    Boolean found = FALSE;
+    for (list->viewFirst(&member, &found); found; list->viewNext(&member, &found))
+        names.push_back(STRING_LIST::textOf(member));
+    std::vector<std::string> expected;
+    for (auto it = state.checkpoints.rbegin(); it != state.checkpoints.rend(); ++it)
+        expected.push_back(it->name);
+    if (names != expected) {
+        std::string text = what + ": the checkpoint list is";
+        for (const std::string &n : names)
+            text += " " + n;
+        failure = text;
+        return false;
+    }
+    return true;
+}
+
+bool SmFileModelTest::run(uint64_t seed, int32_t count)
+{
+    random.seed(seed);
+    failure.clear();
+    recent.clear();
+    state = ModelState();
+    unchangedSince.reset();
+    maxEntity = 0;
+    nameCounter = 0;
+    std::string name = "model.sm";
+    deleteFile((dataFolder + name).c_str());
+    path = pathOf(name.c_str());
+    store = std::make_unique<SM_FILE>(&path);
+    store->create(20);
+    if (!storeOk("create"))
+        return false;
+    store->commit();
+    if (!storeOk("first commit"))
+        return false;
+    committed();
+    struct Op {
+        int weight;
+        bool (SmFileModelTest::*run)();
+    };
+    const Op ops[] = {
+        {24, &SmFileModelTest::opCreate},          {18, &SmFileModelTest::opWrite},
+        {5, &SmFileModelTest::opWriteReference},   {10, &SmFileModelTest::opResize},
+        {12, &SmFileModelTest::opDelete},          {8, &SmFileModelTest::opCommit},
+        {3, &SmFileModelTest::opRollback},         {5, &SmFileModelTest::opStep},
+        {5, &SmFileModelTest::opUndo},             {4, &SmFileModelTest::opRedo},
+        {3, &SmFileModelTest::opSaveCheckpoint},   {2, &SmFileModelTest::opDeleteCheckpoint},
+        {3, &SmFileModelTest::opReadCheckpoint},   {1, &SmFileModelTest::opPrune},
+        {1, &SmFileModelTest::opConvert},          {2, &SmFileModelTest::opReopen},
+    };
+    int total = 0;
+    for (const Op &op : ops)
+        total += op.weight;
+    for (int32_t step = 0; step < count; ++step) {
+        int pick = rnd(total);
+        const Op *op = ops;
+        while (pick >= op->weight)
+            pick -= (op++)->weight;
+        if (!(this->*(op->run))()) {
+            failure = "step " + std::to_string(step) + ": " + failure;
+            return false;
+        }
+        if (position == 0)
+            newest = state;
+    }
+    return opCommit() && opReopen();
+}
+
+TEST_F(SmFileModelTest, RandomTransactionsMatchTheModel)
+{
+    int64_t fixed = envNumber("LW_MODEL_SEED", -1);
+    uint64_t base = fixed >= 0 ? uint64_t(fixed) : uint64_t(std::random_device{}()) << 20;
+    int64_t runs = fixed >= 0 ? 1 : envNumber("LW_MODEL_RUNS", 12);
+    int32_t steps = int32_t(envNumber("LW_MODEL_STEPS", 300));
+    for (int64_t r = 0; r < runs; ++r) {
+        uint64_t seed = base + uint64_t(r);
+        if (!run(seed, steps)) {
+            std::string trail;
+            for (const std::string &op : recent)
+                trail += "\n  " + op;
+            FAIL() << "LW_MODEL_SEED=" << seed << " LW_MODEL_STEPS=" << steps << ": " << failure
+                   << "\nlast operations:" << trail;
+        }
+        finish();
+    }
 }
 
 } // namespace
