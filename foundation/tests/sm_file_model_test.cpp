@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "foundation/sm_file.h"
+#include "foundation/page_cache.h"
 #include "foundation/string_list.h"
 #include "foundation/tests/container_test_support.h"
+#include "foundation/v787_file.h"
 
 namespace {
 
@@ -123,6 +125,66 @@ TEST_F(SmFileTransactionTest, ReusedNumberDeletedWithNeighbour)
     check("after reopening");
 }
 
+
+// A level move that finds nothing to do must keep what was made since the
+// last step: the store's header copy (its entity count among others) is
+// written down before every move.
+TEST_F(SmFileTransactionTest, LevelMovesWithNothingToDoKeepNewEntities)
+{
+    using Move = void (*)(SM_FILE *);
+    const struct {
+        const char *name;
+        Move move;
+    } moves[] = {
+        {"redo", [](SM_FILE *s) { s->redo(nullptr); }},
+        {"redoAll", [](SM_FILE *s) { s->redoAll(); }},
+    };
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.name);
+        int32_t e = -1;
+        store->createEntity(7, 5, 0, -1, 1, &e);
+        store->writeEntity(e, "fresh");
+        m.move(store.get());
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        Boolean present = FALSE;
+        store->isEntityPresent(e, -1, &present, nullptr);
+        EXPECT_TRUE(present);
+        int32_t other = -1;
+        store->createEntity(7, 5, 0, -1, 1, &other);
+        EXPECT_NE(other, e) << "the number was handed out twice";
+        store->commit();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+}
+
+// A deleted checkpoint leaves the checkpoint list, so that pruning does
+// not trip over its name; a rollback brings the list back to the records.
+TEST_F(SmFileTransactionTest, CheckpointListFollowsDeletionsAndRollbacks)
+{
+    char saved[40];
+    Boolean done = FALSE;
+    int32_t e = -1;
+    store->createEntity(7, 1, 0, -1, 1, &e);
+    store->writeEntity(e, "a");
+    store->commit();
+    store->saveCheckpoint("A", saved, &done);
+    store->writeEntity(e, "b");
+    store->commit();
+    store->saveCheckpoint("B", saved, &done);
+    ASSERT_EQ(store->viewCkptList()->viewCount(), 2u);
+    store->_deleteCkpt("B");
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(store->viewCkptList()->viewCount(), 1u);
+    store->rollback();
+    EXPECT_EQ(store->viewCkptList()->viewCount(), 2u);
+    store->_deleteCkpt("A");
+    store->pruneCheckpoints();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(store->viewCkptList()->viewCount(), 0u);
+    char text[2] = {};
+    store->readEntity(e, -1, text);
+    EXPECT_STREQ(text, "b");
+}
 
 // ---------------------------------------------------------------------------
 // Random transactions against a plain in-memory model of what the store must
@@ -234,9 +296,16 @@ public:
     std::deque<std::string> recent;  // the last operations, for the report
 
 private:
+    // Each operation with the container's cache levels (current, top) and
+    // the model's undo position before it.
     void log(const std::string &text)
     {
-        recent.push_back(text);
+        PAGE_CACHE *cache = store && store->viewContainer() ? store->viewContainer()->viewPageCache() : nullptr;
+        if (cache != nullptr)
+            recent.push_back("(" + std::to_string(cache->viewCurrentLevel()) + "," +
+                             std::to_string(cache->viewTopLevel()) + " p" + std::to_string(position) + ") " + text);
+        else
+            recent.push_back(text);
         if (recent.size() > 40)
             recent.pop_front();
     }
@@ -422,11 +491,17 @@ bool SmFileModelTest::opDelete()
 
 bool SmFileModelTest::opCommit()
 {
+    // With every step undone the store shows its committed state: the
+    // commit has nothing to write and the steps stay there to be redone.
+    bool allUndone = store->isAtBaseLevel() != FALSE;
     log("commit");
     store->commit();
     if (!storeOk("commit"))
         return false;
-    committed();
+    if (!allUndone)
+        committed();
+    else if (position == 1)
+        position = 2;
     if (unchangedSince && !(*unchangedSince == state.working))
         unchangedSince.reset();
     return compareAll("after a commit") && compareFreeRunIndex("after a commit");
@@ -518,12 +593,12 @@ bool SmFileModelTest::opSaveCheckpoint()
         return false;
     if (done) {
         state.checkpoints.push_back({name, state.working});
+        committed();
     } else if (!unchangedSince || !(*unchangedSince == state.working)) {
         failure = "saveCheckpoint refused a changed store";
         return false;
     }
     unchangedSince = std::make_unique<ModelEntities>(state.working);
-    committed();
     return compareAll("after a checkpoint");
 }
 
