@@ -104,7 +104,7 @@ void SM_FILE::pullHeader()
     unsigned char saved[HEADER_SIZE];
     std::memcpy(saved, header, HEADER_SIZE);
     // The level may hold other checkpoint records and another free list.
-    forgetFreeNumbers();
+    forgetIndexes();
     delete ckptList;
     ckptList = nullptr;
     container->readApplHeader(0, HEADER_SIZE, (char *)header);
@@ -183,7 +183,7 @@ void SM_FILE::create(int32_t userLength)
     container->create(userLength + HEADER_SIZE, PAGE_SIZE, 0, 0, nullptr);
     if (errorPending())
         return;
-    forgetFreeNumbers();
+    forgetIndexes();
     delete[] header;
     header = new (std::nothrow) unsigned char[HEADER_SIZE]();
     if (header == nullptr) {
@@ -299,7 +299,7 @@ void SM_FILE::closeState()
     ckptList = nullptr;
     delete[] header;
     header = nullptr;
-    forgetFreeNumbers();
+    forgetIndexes();
     commitStamp = -1;
     openCount = 0;
     editCount = 0;
@@ -430,7 +430,7 @@ void SM_FILE::readHeader()
         std::snprintf(text, sizeof text, "The file %s is not a valid sm file", path);
         reportError(sm::ERR_NOT_SM_FILE, text, W_READ_HEADER);
     }
-    forgetFreeNumbers();
+    forgetIndexes();
     if (!errorPending())
         container->readApplHeader(0, HEADER_SIZE, (char *)header);
     if (!errorPending())
@@ -537,7 +537,7 @@ void SM_FILE::commit()
         container->commit();
     if (errorPending()) {
         std::memcpy(header, kept, HEADER_SIZE);
-        forgetFreeNumbers();
+        forgetIndexes();
         return;
     }
     commitStamp = container->viewCommitStamp();

@@ -208,6 +208,9 @@ private:
     void learnFreeNumbers();
     void noteFreeNumber(int32_t entity, Boolean isFree);
     void forgetFreeNumbers();
+    // Drops what the store learnt from its pages (the free numbers and the
+    // non-empty buckets) when the pages may have moved under it.
+    void forgetIndexes();
 
     // Headers.
     Boolean validSlotAddr(uint32_t addr) const;
@@ -237,6 +240,9 @@ private:
     void freeWholePages(int32_t first, int32_t count);
     void bucketHead(int32_t bucket, uint32_t *addr);
     void setBucketHead(int32_t bucket, uint32_t addr);
+    void learnBuckets();
+    int32_t firstBucketFrom(int32_t bucket) const;
+    int32_t lastBucket() const;
     void popBucket(int32_t bucket, uint32_t *addr);
     void copyRunTo(const HDR &from, HDR *to);
 
@@ -273,4 +279,10 @@ private:
     // address, and only the list itself tells the two apart.
     std::vector<uint64_t> freeNumbers;
     Boolean freeNumbersKnown = FALSE;
+    // One bit per free-run bucket that holds a run, read from page 1 when
+    // first needed after the header copy was (re)read, so that neither the
+    // search for a run nor the header's bucket summary scans the page.
+    uint64_t bucketBits[64] = {};
+    int32_t bucketCount = 0;
+    Boolean bucketsKnown = FALSE;
 };

@@ -142,7 +142,7 @@ void SM_FILE::saveCheckpoint(const char *name, char *savedName, Boolean *done)
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         std::memcpy(header, kept, HEADER_SIZE);
-        forgetFreeNumbers();
+        forgetIndexes();
         currentVersion = keptVersion;
         std::memcpy(currentName, keptName, sizeof currentName);
         if (listed)

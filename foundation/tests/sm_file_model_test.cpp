@@ -186,6 +186,50 @@ TEST_F(SmFileTransactionTest, CheckpointListFollowsDeletionsAndRollbacks)
     EXPECT_STREQ(text, "b");
 }
 
+// Where runs and free runs land is part of the file: a fixed sequence of
+// makes, resizes and deletes over every run length must leave the same page
+// bytes and store header as it always has (FNV-1a over them).
+TEST_F(SmFileTransactionTest, FreeSpaceLayoutIsStable)
+{
+    uint32_t lcg = 12345;
+    auto next = [&lcg](uint32_t n) {
+        lcg = lcg * 1103515245u + 12345u;
+        return (lcg >> 8) % n;
+    };
+    std::vector<int32_t> live;
+    for (int round = 0; round < 600; ++round) {
+        uint32_t op = next(10);
+        if (op < 5 || live.empty()) {
+            int32_t size = int32_t(next(5) == 0 ? 16000 + next(30000) : next(6000));
+            int32_t e = -1;
+            store->createEntity(1, size, int32_t(next(3)), next(9) == 0 ? size + 1 + int32_t(next(9000)) : -1, 0, &e);
+            live.push_back(e);
+        } else if (op < 8) {
+            size_t i = next(uint32_t(live.size()));
+            store->resizeEntity(live[i], int32_t(next(9000)), int32_t(next(3)));
+        } else {
+            size_t i = next(uint32_t(live.size()));
+            store->deleteEntity(live[i]);
+            live.erase(live.begin() + long(i));
+        }
+        if (next(20) == 0)
+            store->commit();
+        ASSERT_FALSE(errorPending()) << "round " << round << ": " << errorMessage[errorLevel];
+    }
+    store->commit();
+    store->close(FALSE);
+    std::vector<unsigned char> b = fileBytes("t.sm");
+    ASSERT_GT(b.size(), size_t(1024));
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](unsigned char c) { hash = (hash ^ c) * 1099511628211ull; };
+    for (size_t i = 66; i < 142; ++i)
+        mix(b[i]);
+    for (size_t i = 1024; i < b.size(); ++i)
+        mix(b[i]);
+    EXPECT_EQ(b.size(), size_t(1885184));
+    EXPECT_EQ(hash, 2062637495816414890ull);
+}
+
 // ---------------------------------------------------------------------------
 // Random transactions against a plain in-memory model of what the store must
 // hold: the entities of the working version and of every named checkpoint.
