@@ -565,6 +565,8 @@ void SM_FILE::softRollback()
         container->softRollback();
     if (!errorPending())
         pullHeader();
+    if (!errorPending())
+        settleCurrentVersion();
 }
 
 void SM_FILE::rollback()
@@ -597,6 +599,8 @@ void SM_FILE::undo(Boolean *moved)
         container->undo(moved);
     if (!errorPending())
         pullHeader();
+    if (!errorPending())
+        settleCurrentVersion();
 }
 
 void SM_FILE::redo(Boolean *moved)
@@ -611,6 +615,8 @@ void SM_FILE::redo(Boolean *moved)
         container->redo(moved);
     if (!errorPending())
         pullHeader();
+    if (!errorPending())
+        settleCurrentVersion();
 }
 
 void SM_FILE::undoAll()
@@ -623,6 +629,8 @@ void SM_FILE::undoAll()
         container->undoAll();
     if (!errorPending())
         pullHeader();
+    if (!errorPending())
+        settleCurrentVersion();
 }
 
 void SM_FILE::redoAll()
@@ -635,6 +643,8 @@ void SM_FILE::redoAll()
         container->redoAll();
     if (!errorPending())
         pullHeader();
+    if (!errorPending())
+        settleCurrentVersion();
 }
 
 void SM_FILE::merge()

@@ -264,6 +264,7 @@ private:
     void commitWithHeader();
     Boolean validName(const char *name, const char *where) const;
     void deleteVersion(int32_t version);
+    void settleCurrentVersion();
 
     V787_FILE *container = nullptr;
     int32_t commitStamp = -1;

@@ -182,6 +182,25 @@ void SM_FILE::_shiftToCkpt(const char *name)
     std::snprintf(currentName, sizeof currentName, "%s", name);
 }
 
+// A level move or a deletion can take away the checkpoint being viewed;
+// the working version is then current again, so that no read or edit goes
+// to a version without a record.
+void SM_FILE::settleCurrentVersion()
+{
+    CALL_GUARD guard;
+    int32_t working = viewWorkingVersion();
+    if (header == nullptr || currentVersion == working)
+        return;
+    HDR record;
+    Boolean found = FALSE;
+    if (currentVersion < working)
+        recordHdr(currentVersion, &record, &found);
+    if (errorPending() || found)
+        return;
+    currentVersion = working;
+    std::snprintf(currentName, sizeof currentName, "%s", OPEN_VERSION);
+}
+
 void SM_FILE::shiftToCkpt(const char *name)
 {
     CALL_GUARD guard;
@@ -323,6 +342,8 @@ void SM_FILE::_deleteCkpt(const char *name)
     deleteVersion(record.version);
     if (!errorPending() && ckptList != nullptr)
         ckptList->removeString(name);
+    if (!errorPending())
+        settleCurrentVersion();
 }
 
 // The names of the list, in list order, as owned copies.

@@ -186,6 +186,53 @@ TEST_F(SmFileTransactionTest, CheckpointListFollowsDeletionsAndRollbacks)
     EXPECT_STREQ(text, "b");
 }
 
+// When the checkpoint being viewed goes, by deletion or by redoing its
+// deletion, the working version becomes current again: a write must not
+// land in a version that has no record.
+TEST_F(SmFileTransactionTest, ViewedCheckpointThatGoesLeavesTheWorkingVersionCurrent)
+{
+    using Take = void (*)(SM_FILE *);
+    const struct {
+        const char *name;
+        Take take;  // runs with checkpoint "A" current
+    } ways[] = {
+        {"deleting it", [](SM_FILE *s) { s->_deleteCkpt("A"); }},
+        {"redoing its deletion",
+         [](SM_FILE *s) {
+             s->shiftToOpenVersion();
+             s->_deleteCkpt("A");
+             s->undo(nullptr);
+             s->shiftToCkpt("A");
+             s->redo(nullptr);
+         }},
+    };
+    int32_t e = -1;
+    store->createEntity(7, 2, 0, -1, 1, &e);
+    store->writeEntity(e, "v1");
+    store->commit();
+    char saved[40];
+    Boolean done = FALSE;
+    store->saveCheckpoint("A", saved, &done);
+    store->writeEntity(e, "v2");
+    store->commit();
+    const int32_t working = store->viewWorkingVersion();
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        store->shiftToCkpt("A");
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        way.take(store.get());
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(store->viewCurrentVersion(), working);
+        EXPECT_STREQ(store->viewCurrentName(), "Open Version");
+        store->writeEntity(e, "v3");
+        char text[3] = {};
+        store->readEntity(e, working, text);
+        EXPECT_STREQ(text, "v3");
+        store->rollback();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+}
+
 // Where runs and free runs land is part of the file: a fixed sequence of
 // makes, resizes and deletes over every run length must leave the same page
 // bytes and store header as it always has (FNV-1a over them).
@@ -331,6 +378,11 @@ private:
     void editing();
     void committed();
     int32_t pickLive();
+    ModelEntities &viewed();
+    void settleCurrent();
+    bool opEnterCheckpoint();
+    bool opLeaveCheckpoint();
+    bool backToCurrent();
     int32_t randomSize();
     std::string randomBytes(size_t n);
     int32_t rnd(int32_t n) { return int32_t(random() % uint64_t(n)); }
@@ -368,6 +420,7 @@ private:
     int position = 0;          // 0 newest, 1 the step's start, 2 all undone
     int32_t maxEntity = 0;
     int32_t nameCounter = 0;
+    std::string currentCkpt;  // the checkpoint reads and edits go to; empty for the working version
 };
 
 bool SmFileModelTest::storeOk(const std::string &what)
@@ -397,12 +450,32 @@ void SmFileModelTest::committed()
     position = 0;
 }
 
+// A checkpoint that is gone (deleted, or undone) leaves the working
+// version current.
+void SmFileModelTest::settleCurrent()
+{
+    for (const ModelCheckpoint &c : state.checkpoints)
+        if (c.name == currentCkpt)
+            return;
+    currentCkpt.clear();
+}
+
+// The entities of the version that reads and edits go to.
+ModelEntities &SmFileModelTest::viewed()
+{
+    for (ModelCheckpoint &c : state.checkpoints)
+        if (c.name == currentCkpt)
+            return c.entities;
+    return state.working;
+}
+
 int32_t SmFileModelTest::pickLive()
 {
-    if (state.working.empty())
+    ModelEntities &entities = viewed();
+    if (entities.empty())
         return -1;
-    auto it = state.working.begin();
-    std::advance(it, rnd(int32_t(state.working.size())));
+    auto it = entities.begin();
+    std::advance(it, rnd(int32_t(entities.size())));
     return it->first;
 }
 
@@ -430,8 +503,13 @@ std::string SmFileModelTest::randomBytes(size_t n)
     return bytes;
 }
 
+// Entities are made in the working version only: one made while a
+// checkpoint is current is shared with the newer versions, which a model
+// of whole versions does not follow.
 bool SmFileModelTest::opCreate()
 {
+    if (!currentCkpt.empty())
+        return true;
     ModelEntity e;
     e.type = 1 + rnd(300);
     e.tag = rnd(3) == 0 ? -1 : rnd(30000);
@@ -472,7 +550,7 @@ bool SmFileModelTest::opWrite()
     int32_t number = pickLive();
     if (number < 0)
         return true;
-    ModelEntity &e = state.working[number];
+    ModelEntity &e = viewed()[number];
     e.data = randomBytes(e.data.size());
     log("write " + std::to_string(number));
     store->writeEntity(number, e.data.data());
@@ -484,9 +562,9 @@ bool SmFileModelTest::opWrite()
 bool SmFileModelTest::opWriteReference()
 {
     int32_t number = pickLive();
-    if (number < 0 || state.working[number].refs.empty())
+    if (number < 0 || viewed()[number].refs.empty())
         return true;
-    ModelEntity &e = state.working[number];
+    ModelEntity &e = viewed()[number];
     int32_t index = 1 + rnd(int32_t(e.refs.size()));
     e.refs[size_t(index - 1)] = int32_t(random());
     log("reference " + std::to_string(number) + "." + std::to_string(index));
@@ -502,7 +580,7 @@ bool SmFileModelTest::opResize()
     int32_t number = pickLive();
     if (number < 0)
         return true;
-    ModelEntity &e = state.working[number];
+    ModelEntity &e = viewed()[number];
     int32_t size = rnd(3) == 0 ? int32_t(e.data.size()) : randomSize();
     int32_t extra = rnd(3) == 0 ? int32_t(e.refs.size()) : rnd(4);
     // The same shape changes no page, and neither does writing no bytes.
@@ -528,7 +606,7 @@ bool SmFileModelTest::opDelete()
         return true;
     log("delete " + std::to_string(number));
     store->deleteEntity(number);
-    state.working.erase(number);
+    viewed().erase(number);
     editing();
     return storeOk("delete");
 }
@@ -559,6 +637,7 @@ bool SmFileModelTest::opRollback()
         return false;
     state = lastCommitted;
     committed();
+    currentCkpt.clear();
     return compareAll("after a rollback");
 }
 
@@ -587,6 +666,7 @@ bool SmFileModelTest::landedOn(const std::vector<int> &positions, const std::str
         state = p == 0 ? newest : p == 1 ? stepStart : lastCommitted;
         if (compareAll(what)) {
             position = p;
+            settleCurrent();
             return true;
         }
         resetErrorState();
@@ -638,6 +718,7 @@ bool SmFileModelTest::opSaveCheckpoint()
     if (done) {
         state.checkpoints.push_back({name, state.working});
         committed();
+        currentCkpt.clear();
     } else if (!unchangedSince || !(*unchangedSince == state.working)) {
         failure = "saveCheckpoint refused a changed store";
         return false;
@@ -657,6 +738,7 @@ bool SmFileModelTest::opDeleteCheckpoint()
     if (!storeOk("_deleteCkpt"))
         return false;
     state.checkpoints.erase(state.checkpoints.begin() + long(i));
+    settleCurrent();
     editing();
     return compareAll("after deleting a checkpoint");
 }
@@ -672,8 +754,38 @@ bool SmFileModelTest::opReadCheckpoint()
     if (!storeOk("shiftToCkpt"))
         return false;
     bool same = compareVersion(c.entities, -1, "at checkpoint " + c.name);
+    return same && backToCurrent();
+}
+
+bool SmFileModelTest::backToCurrent()
+{
+    if (currentCkpt.empty())
+        store->shiftToOpenVersion();
+    else
+        store->shiftToCkpt(currentCkpt.c_str());
+    return storeOk("moving back to the current version");
+}
+
+// Edits then go to the checkpoint; the versions around it keep what they
+// read.
+bool SmFileModelTest::opEnterCheckpoint()
+{
+    if (state.checkpoints.empty())
+        return true;
+    currentCkpt = state.checkpoints[size_t(rnd(int32_t(state.checkpoints.size())))].name;
+    log("enter checkpoint " + currentCkpt);
+    store->shiftToCkpt(currentCkpt.c_str());
+    return storeOk("shiftToCkpt") && compareVersion(viewed(), -1, "at checkpoint " + currentCkpt);
+}
+
+bool SmFileModelTest::opLeaveCheckpoint()
+{
+    if (currentCkpt.empty())
+        return true;
+    log("leave checkpoint");
+    currentCkpt.clear();
     store->shiftToOpenVersion();
-    return same && storeOk("shiftToOpenVersion");
+    return storeOk("shiftToOpenVersion") && compareVersion(viewed(), -1, "back in the working version");
 }
 
 bool SmFileModelTest::opPrune()
@@ -682,7 +794,13 @@ bool SmFileModelTest::opPrune()
     store->pruneCheckpoints();
     if (!storeOk("pruneCheckpoints"))
         return false;
-    state.checkpoints.clear();
+    // Every checkpoint newer than the current one goes; all of them when
+    // the working version is current.
+    size_t keep = 0;
+    for (size_t i = 0; i < state.checkpoints.size(); ++i)
+        if (state.checkpoints[i].name == currentCkpt)
+            keep = i + 1;
+    state.checkpoints.resize(keep);
     committed();
     unchangedSince = std::make_unique<ModelEntities>(state.working);
     return compareAll("after pruning");
@@ -707,6 +825,7 @@ bool SmFileModelTest::opConvert()
     state.working = c.entities;
     state.checkpoints.assign(1, c);
     committed();
+    currentCkpt.clear();
     unchangedSince = std::make_unique<ModelEntities>(state.working);
     return compareAll("after converting");
 }
@@ -724,6 +843,7 @@ bool SmFileModelTest::opReopen()
         return false;
     state = lastCommitted;
     committed();
+    currentCkpt.clear();
     return compareAll("after reopening") && compareCheckpointList("after reopening");
 }
 
@@ -777,7 +897,7 @@ bool SmFileModelTest::compareVersion(const ModelEntities &expected, int32_t vers
 
 bool SmFileModelTest::compareAll(const std::string &what)
 {
-    if (!compareVersion(state.working, -1, what + ", working version"))
+    if (!compareVersion(state.working, store->viewWorkingVersion(), what + ", working version"))
         return false;
     for (const ModelCheckpoint &c : state.checkpoints) {
         int32_t version = 0;
@@ -848,6 +968,7 @@ bool SmFileModelTest::run(uint64_t seed, int32_t count)
     recent.clear();
     state = ModelState();
     unchangedSince.reset();
+    currentCkpt.clear();
     maxEntity = 0;
     nameCounter = 0;
     std::string name = "model.sm";
@@ -874,6 +995,7 @@ bool SmFileModelTest::run(uint64_t seed, int32_t count)
         {3, &SmFileModelTest::opSaveCheckpoint},   {2, &SmFileModelTest::opDeleteCheckpoint},
         {3, &SmFileModelTest::opReadCheckpoint},   {1, &SmFileModelTest::opPrune},
         {1, &SmFileModelTest::opConvert},          {2, &SmFileModelTest::opReopen},
+        {2, &SmFileModelTest::opEnterCheckpoint},  {3, &SmFileModelTest::opLeaveCheckpoint},
     };
     int total = 0;
     for (const Op &op : ops)
