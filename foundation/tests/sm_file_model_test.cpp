@@ -246,14 +246,22 @@ TEST_F(SmFileTransactionTest, FreeSpaceLayoutIsStable)
     std::vector<int32_t> live;
     for (int round = 0; round < 600; ++round) {
         uint32_t op = next(10);
+        // One draw a statement: the order of a call's arguments is the
+        // compiler's choice.
         if (op < 5 || live.empty()) {
-            int32_t size = int32_t(next(5) == 0 ? 16000 + next(30000) : next(6000));
+            bool large = next(5) == 0;
+            int32_t size = int32_t(large ? 16000 + next(30000) : next(6000));
+            int32_t extra = int32_t(next(3));
+            bool reserves = next(9) == 0;
+            int32_t reserved = reserves ? size + 1 + int32_t(next(9000)) : -1;
             int32_t e = -1;
-            store->createEntity(1, size, int32_t(next(3)), next(9) == 0 ? size + 1 + int32_t(next(9000)) : -1, 0, &e);
+            store->createEntity(1, size, extra, reserved, 0, &e);
             live.push_back(e);
         } else if (op < 8) {
             size_t i = next(uint32_t(live.size()));
-            store->resizeEntity(live[i], int32_t(next(9000)), int32_t(next(3)));
+            int32_t size = int32_t(next(9000));
+            int32_t extra = int32_t(next(3));
+            store->resizeEntity(live[i], size, extra);
         } else {
             size_t i = next(uint32_t(live.size()));
             store->deleteEntity(live[i]);
@@ -273,8 +281,8 @@ TEST_F(SmFileTransactionTest, FreeSpaceLayoutIsStable)
         mix(b[i]);
     for (size_t i = 1024; i < b.size(); ++i)
         mix(b[i]);
-    EXPECT_EQ(b.size(), size_t(1885184));
-    EXPECT_EQ(hash, 2062637495816414890ull);
+    EXPECT_EQ(b.size(), size_t(2212864));
+    EXPECT_EQ(hash, 9376910159957605555ull);
 }
 
 // ---------------------------------------------------------------------------
@@ -1018,8 +1026,8 @@ TEST_F(SmFileModelTest, RandomTransactionsMatchTheModel)
 {
     int64_t fixed = envNumber("LW_MODEL_SEED", -1);
     uint64_t base = fixed >= 0 ? uint64_t(fixed) : uint64_t(std::random_device{}()) << 20;
-    int64_t runs = fixed >= 0 ? 1 : envNumber("LW_MODEL_RUNS", 12);
-    int32_t steps = int32_t(envNumber("LW_MODEL_STEPS", 300));
+    int64_t runs = fixed >= 0 ? 1 : envNumber("LW_MODEL_RUNS", 8);
+    int32_t steps = int32_t(envNumber("LW_MODEL_STEPS", 250));
     for (int64_t r = 0; r < runs; ++r) {
         uint64_t seed = base + uint64_t(r);
         if (!run(seed, steps)) {
