@@ -350,6 +350,9 @@ protected:
 
     // One run; false with `failure` set at the first difference.
     bool run(uint64_t seed, int32_t steps);
+    // The runs of a test, seeded and sized from the environment.
+    void runAll(int64_t defaultRuns);
+    bool manyLevels = false;
     void finish()
     {
         if (store && store->isOpen())
@@ -381,6 +384,9 @@ private:
     bool compareVersion(const ModelEntities &expected, int32_t version, const std::string &what);
     bool compareAll(const std::string &what);
     bool landedOn(const std::vector<int> &positions, const std::string &what);
+    bool landedOnSeen(const std::string &what);
+    bool changesPages(bool (SmFileModelTest::*op)()) const;
+    bool leaveDeepUndo();
     bool compareFreeRunIndex(const std::string &what);
     bool compareCheckpointList(const std::string &what);
     void editing();
@@ -422,6 +428,7 @@ private:
     ModelState newest;         // the state before any undo
     ModelState stepStart;      // the state at the start of the open step
     bool stepOpen = false;
+    std::vector<ModelState> seen;  // every state shown since the last commit
     // The working entities when a checkpoint, a prune or a conversion last
     // set the unchanged flag; a commit of other contents clears it.
     std::unique_ptr<ModelEntities> unchangedSince;
@@ -455,6 +462,7 @@ void SmFileModelTest::editing()
 
 void SmFileModelTest::committed()
 {
+    seen.assign(1, state);
     lastCommitted = state;
     newest = state;
     stepStart = state;
@@ -659,6 +667,7 @@ bool SmFileModelTest::opStep()
     editing();
     stepStart = state;
     newest = state;
+    seen.push_back(state);
     return compareAll("after a soft commit");
 }
 
@@ -683,13 +692,67 @@ bool SmFileModelTest::landedOn(const std::vector<int> &positions, const std::str
     return false;
 }
 
+// With several undo levels the model keeps every state it has seen since
+// the last commit; a level move must land on one of them, whole.
+bool SmFileModelTest::landedOnSeen(const std::string &what)
+{
+    std::string tried;
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
+        state = *it;
+        if (compareAll(what)) {
+            settleCurrent();
+            return true;
+        }
+        resetErrorState();
+        tried = failure;
+    }
+    failure = what + ": the store shows none of the " + std::to_string(seen.size()) +
+              " states since the commit (" + tried + ")";
+    return false;
+}
+
+bool SmFileModelTest::changesPages(bool (SmFileModelTest::*op)()) const
+{
+    bool (SmFileModelTest::*const keep[])() = {
+        &SmFileModelTest::opUndo,           &SmFileModelTest::opRedo,
+        &SmFileModelTest::opRollback,       &SmFileModelTest::opReopen,
+        &SmFileModelTest::opReadCheckpoint, &SmFileModelTest::opEnterCheckpoint,
+        &SmFileModelTest::opLeaveCheckpoint,
+    };
+    for (auto k : keep)
+        if (k == op)
+            return false;
+    return true;
+}
+
+// An edit or commit more than one step back makes the container write pages
+// that an undone step appended beyond the page count it shows ("has no
+// page N to write"); that belongs to the page cache, so with several levels
+// the model redoes everything before changing pages there.
+bool SmFileModelTest::leaveDeepUndo()
+{
+    PAGE_CACHE *cache = store->viewContainer()->viewPageCache();
+    if (cache == nullptr)
+        return true;
+    int32_t current = cache->viewCurrentLevel();
+    if (current <= 4)
+        return true;
+    log("redo all");
+    seen.push_back(state);
+    store->redoAll();
+    return storeOk("redoAll") && landedOnSeen("after redoing all");
+}
+
 bool SmFileModelTest::opUndo()
 {
     Boolean moved = FALSE;
     log("undo");
+    seen.push_back(state);
     store->undo(&moved);
     if (!storeOk("undo"))
         return false;
+    if (manyLevels)
+        return landedOnSeen("after undo");
     if (!moved)
         return landedOn({position}, "after an undo that did not move");
     if (position == 0 && stepOpen)
@@ -701,9 +764,12 @@ bool SmFileModelTest::opRedo()
 {
     Boolean moved = FALSE;
     log("redo");
+    seen.push_back(state);
     store->redo(&moved);
     if (!storeOk("redo"))
         return false;
+    if (manyLevels)
+        return landedOnSeen("after redo");
     if (!moved)
         return landedOn({position}, "after a redo that did not move");
     return landedOn({0, position}, "after redo");
@@ -914,7 +980,8 @@ bool SmFileModelTest::compareAll(const std::string &what)
         if (!compareVersion(c.entities, version, what + ", checkpoint " + c.name))
             return false;
     }
-    return true;
+    // No checkpoint beyond the model's.
+    return compareCheckpointList(what);
 }
 
 // The store header keeps the lowest and highest non-empty free-run bucket
@@ -1012,6 +1079,10 @@ bool SmFileModelTest::run(uint64_t seed, int32_t count)
         const Op *op = ops;
         while (pick >= op->weight)
             pick -= (op++)->weight;
+        if (manyLevels && changesPages(op->run) && !leaveDeepUndo()) {
+            failure = "step " + std::to_string(step) + ": " + failure;
+            return false;
+        }
         if (!(this->*(op->run))()) {
             failure = "step " + std::to_string(step) + ": " + failure;
             return false;
@@ -1022,11 +1093,11 @@ bool SmFileModelTest::run(uint64_t seed, int32_t count)
     return opCommit() && opReopen();
 }
 
-TEST_F(SmFileModelTest, RandomTransactionsMatchTheModel)
+void SmFileModelTest::runAll(int64_t defaultRuns)
 {
     int64_t fixed = envNumber("LW_MODEL_SEED", -1);
     uint64_t base = fixed >= 0 ? uint64_t(fixed) : uint64_t(std::random_device{}()) << 20;
-    int64_t runs = fixed >= 0 ? 1 : envNumber("LW_MODEL_RUNS", 8);
+    int64_t runs = fixed >= 0 ? 1 : envNumber("LW_MODEL_RUNS", defaultRuns);
     int32_t steps = int32_t(envNumber("LW_MODEL_STEPS", 250));
     for (int64_t r = 0; r < runs; ++r) {
         uint64_t seed = base + uint64_t(r);
@@ -1039,6 +1110,64 @@ TEST_F(SmFileModelTest, RandomTransactionsMatchTheModel)
         }
         finish();
     }
+}
+
+TEST_F(SmFileModelTest, RandomTransactionsMatchTheModel)
+{
+    runAll(8);
+}
+
+// The same with four undo levels: steps pile up, the oldest fall away, and
+// an edit in an undone view joins a kept step.
+class SmFileDeepUndoTest : public SmFileModelTest {
+protected:
+    void SetUp() override
+    {
+        keptLevels = SESSION::undoLevelCount;
+        SESSION::undoLevelCount = 4;
+        manyLevels = true;
+        SmFileModelTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SmFileModelTest::TearDown();
+        SESSION::undoLevelCount = keptLevels;
+    }
+    int32_t keptLevels = 1;
+};
+
+TEST_F(SmFileDeepUndoTest, RandomTransactionsMatchTheModel)
+{
+    runAll(4);
+}
+
+} // namespace
+
+namespace {
+
+// Editing two steps back and committing: the page cache keeps in its
+// working level the pages an undone step appended, beyond the page count of
+// the state shown, and the commit fails with "has no page N to write".
+// Disabled until the page cache drops such pages when it collapses levels.
+TEST_F(SmFileDeepUndoTest, DISABLED_CommitAfterEditingTwoStepsBack)
+{
+    TY_PATH path = pathOf("deep.sm");
+    SM_FILE s(&path);
+    s.create(20);
+    s.commit();
+    int32_t a = -1, b = -1;
+    s.createEntity(1, 8, 0, -1, 1, &a);
+    s.writeEntity(a, "aaaaaaaa");
+    s.softCommit();
+    s.createEntity(1, 4, 0, 40000, 1, &b);  // a run on pages of its own, appended
+    s.softCommit();
+    s.writeEntity(a, "bbbbbbbb");
+    s.undo(nullptr);
+    s.undo(nullptr);
+    s.writeEntity(a, "cccccccc");
+    s.commit();
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    s.close(FALSE);
 }
 
 } // namespace
