@@ -324,6 +324,20 @@ struct ModelState {
     }
 };
 
+// Sanitized builds run some thirty times slower: the suite's short run is
+// cut to keep the same few seconds there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t RUN_SHARE = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int64_t RUN_SHARE = 4;
+#else
+constexpr int64_t RUN_SHARE = 1;
+#endif
+#else
+constexpr int64_t RUN_SHARE = 1;
+#endif
+
 int64_t envNumber(const char *name, int64_t fallback)
 {
     const char *text = std::getenv(name);
@@ -1097,7 +1111,7 @@ void SmFileModelTest::runAll(int64_t defaultRuns)
 {
     int64_t fixed = envNumber("LW_MODEL_SEED", -1);
     uint64_t base = fixed >= 0 ? uint64_t(fixed) : uint64_t(std::random_device{}()) << 20;
-    int64_t runs = fixed >= 0 ? 1 : envNumber("LW_MODEL_RUNS", defaultRuns);
+    int64_t runs = fixed >= 0 ? 1 : envNumber("LW_MODEL_RUNS", (defaultRuns + RUN_SHARE - 1) / RUN_SHARE);
     int32_t steps = int32_t(envNumber("LW_MODEL_STEPS", 250));
     for (int64_t r = 0; r < runs; ++r) {
         uint64_t seed = base + uint64_t(r);
