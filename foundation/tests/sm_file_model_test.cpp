@@ -399,6 +399,7 @@ private:
     bool compareAll(const std::string &what);
     bool landedOn(const std::vector<int> &positions, const std::string &what);
     bool landedOnSeen(const std::string &what);
+    bool moveLevel(bool back);
     bool changesPages(bool (SmFileModelTest::*op)()) const;
     bool leaveDeepUndo();
     bool compareFreeRunIndex(const std::string &what);
@@ -757,36 +758,39 @@ bool SmFileModelTest::leaveDeepUndo()
     return storeOk("redoAll") && landedOnSeen("after redoing all");
 }
 
+// One undo or redo step; where it may land follows the undo model above.
+bool SmFileModelTest::moveLevel(bool back)
+{
+    const char *name = back ? "undo" : "redo";
+    Boolean moved = FALSE;
+    log(name);
+    seen.push_back(state);
+    if (back)
+        store->undo(&moved);
+    else
+        store->redo(&moved);
+    if (!storeOk(name))
+        return false;
+    std::string what = std::string("after ") + name;
+    if (manyLevels)
+        return landedOnSeen(what);
+    if (!moved)
+        return landedOn({position}, what + " that did not move");
+    if (!back)
+        return landedOn({0, position}, what);
+    if (position == 0 && stepOpen)
+        return landedOn({1, 2, 0}, what);
+    return landedOn({2, position}, what);
+}
+
 bool SmFileModelTest::opUndo()
 {
-    Boolean moved = FALSE;
-    log("undo");
-    seen.push_back(state);
-    store->undo(&moved);
-    if (!storeOk("undo"))
-        return false;
-    if (manyLevels)
-        return landedOnSeen("after undo");
-    if (!moved)
-        return landedOn({position}, "after an undo that did not move");
-    if (position == 0 && stepOpen)
-        return landedOn({1, 2, 0}, "after undo");
-    return landedOn({2, position}, "after undo");
+    return moveLevel(true);
 }
 
 bool SmFileModelTest::opRedo()
 {
-    Boolean moved = FALSE;
-    log("redo");
-    seen.push_back(state);
-    store->redo(&moved);
-    if (!storeOk("redo"))
-        return false;
-    if (manyLevels)
-        return landedOnSeen("after redo");
-    if (!moved)
-        return landedOn({position}, "after a redo that did not move");
-    return landedOn({0, position}, "after redo");
+    return moveLevel(false);
 }
 
 // Naming the working version commits; a second name without a change in
