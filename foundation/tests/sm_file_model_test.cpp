@@ -126,6 +126,58 @@ TEST_F(SmFileTransactionTest, ReusedNumberDeletedWithNeighbour)
 }
 
 
+// The free-entity list and the entries are read from the file: a list that
+// loops or leaves the used numbers, or a live entry that leads to another
+// entity's header, is reported as damage, never followed.
+TEST_F(SmFileTransactionTest, DamagedFreeListsAndEntriesAreReported)
+{
+    int32_t e = -1;
+    for (int i = 1; i <= 4; ++i)
+        store->createEntity(7, 4, 0, -1, 1, &e);
+    store->deleteEntity(2);
+    store->deleteEntity(4);
+    store->commit();
+    store->close(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const std::vector<unsigned char> good = fileBytes("t.sm");
+    // Entries of entities 0 to 2047 are on page 3, 8 bytes each; the free
+    // list runs 4 -> 2 -> end from header byte 56.
+    auto entry = [](int32_t n) { return size_t(1024 + 3 * 16384 + 8 * n); };
+    ASSERT_EQ(getInt32(good.data(), 66 + 56), 4);
+    ASSERT_EQ(getInt32(good.data(), entry(4)), 2);
+    const struct {
+        const char *what;
+        size_t offset;
+        uint32_t value;  // 0xFFFFFFFF: entity 3's entry
+    } cases[] = {
+        {"nothing", 0, 0},
+        {"a list that loops", entry(2), 4},
+        {"a list past the used numbers", entry(2), 99},
+        {"a list through a live entity", entry(2), 1},
+        {"an entry leading to another entity's header", entry(1), 0xFFFFFFFF},
+    };
+    for (const auto &c : cases) {
+        std::vector<unsigned char> bytes = good;
+        if (c.offset != 0)
+            putU32(bytes.data(), c.offset, c.value == 0xFFFFFFFF ? getU32(good.data(), entry(3)) : c.value);
+        writeFileBytes("t.sm", bytes);
+        SM_FILE probe(&path);
+        probe.open(TRUE);
+        ASSERT_FALSE(errorPending()) << c.what << ": " << errorMessage[errorLevel];
+        const int32_t expected[] = {1, 0, 1, 0};
+        for (int32_t n = 1; n <= 4 && !errorPending(); ++n) {
+            Boolean present = FALSE;
+            probe.isEntityPresent(n, -1, &present, nullptr);
+            if (c.offset == 0)
+                EXPECT_EQ(present, expected[n - 1]) << "entity " << n;
+        }
+        EXPECT_EQ(takeError(), c.offset == 0 ? 0 : sm::ERR_DAMAGED) << c.what;
+        resetErrorState();
+        probe.close(TRUE);
+        resetErrorState();
+    }
+}
+
 // A level move that finds nothing to do must keep what was made since the
 // last step: the store's header copy (its entity count among others) is
 // written down before every move.
