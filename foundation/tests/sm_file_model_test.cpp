@@ -78,8 +78,7 @@ TEST_F(SmFileTransactionTest, ReusedNumberDeletedWithNeighbour)
             int32_t e = -1;
             store->createEntity(7, s.size, 0, -1, -1, &e);
             ASSERT_EQ(e, s.entity);
-            model[size_t(e)] = fill(e, s.size, generation);
-            store->writeEntity(e, model[size_t(e)].data());
+            model[size_t(e)].assign(size_t(s.size), '\0');
             live[size_t(e)] = true;
             break;
         }
@@ -88,9 +87,9 @@ TEST_F(SmFileTransactionTest, ReusedNumberDeletedWithNeighbour)
             live[size_t(s.entity)] = false;
             break;
         case 'r':
+            // The data keeps its front; a longer entity reads zeros after it.
             store->resizeEntity(s.entity, s.size, 0);
-            model[size_t(s.entity)] = fill(s.entity, s.size, generation);
-            store->writeEntity(s.entity, model[size_t(s.entity)].data());
+            model[size_t(s.entity)].resize(size_t(s.size), '\0');
             break;
         case 'w':
             model[size_t(s.entity)] = fill(s.entity, int32_t(model[size_t(s.entity)].size()), generation);
