@@ -9,7 +9,7 @@
 #include "foundation/pers_types.h"
 #include "foundation/scratch_manager.h"
 #include "kernels/otype.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 #include "pixels/raster_file.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/library_roots.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "foundation/v787_file.h"
 #include "foundation/ty_path.h"
 #include "foundation/bbox.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 
 namespace {
 const char WHERE_INIT[] = "PAGE_CACHE::_init()";

@@ -8,7 +8,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
 #include "foundation/ty_path.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 #include "pixels/curr_pix_store.h"
 #include "pixels/simple_raster.h"
 #include "pixels/ty_raster_file.h"

@@ -28,7 +28,7 @@
 #include "kernels/kernel_arith.h"
 #include "kernels/otype.h"
 #include "kernels/routine_matrices.h"
-#include "pixels/row_converters.h"
+#include "kernels/row_converters.h"
 
 namespace block_conversion {
 

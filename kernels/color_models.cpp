@@ -3,7 +3,7 @@
 #include "editor/session.h"
 #include "kernels/float_guard.h"
 #include "kernels/hsb.h"
-#include "pixels/cmyk_to_rgb.h"
+#include "kernels/cmyk_to_rgb.h"
 
 namespace {
 

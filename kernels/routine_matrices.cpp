@@ -6,7 +6,7 @@
 #include "kernels/model_kernels.h"
 #include "kernels/single_channel_kernels.h"
 #include "kernels/two_byte_kernels.h"
-#include "pixels/block_operations.h"
+#include "kernels/block_operations.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 #include "pixels/bit_row.h"
 #include "pixels/raster_file.h"
 #include "pixels/simple_raster.h"

@@ -14,7 +14,7 @@
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store_helpers.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "paint/color.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 #include "pixels/raster.h"
 #include "pixels/raster_file.h"
 

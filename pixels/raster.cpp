@@ -23,7 +23,7 @@
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
 #include "kernels/otype.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 #include "pixels/raster_record.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 #include "picture/picture.h"
 #include "pixels/raster_record.h"
 

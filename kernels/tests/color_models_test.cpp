@@ -8,7 +8,7 @@
 #include "kernels/color_models.h"
 #include "kernels/document_kernels.h"
 #include "kernels/hsb.h"
-#include "pixels/cmyk_to_rgb.h"
+#include "kernels/cmyk_to_rgb.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "foundation/bbox.h"
 #include "kernels/otype.h"
 #include "paint/texture.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 #include "pixels/raster_file.h"
 
 namespace {

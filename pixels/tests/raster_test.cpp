@@ -22,7 +22,7 @@
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
 #include "kernels/otype.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 #include "pixels/raster.h"
 #include "pixels/simple_raster.h"
 

@@ -7,7 +7,7 @@
 #include "foundation/os_file.h"
 #include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 #include "pixels/raster_file.h"
 #include "pixels/tests/pix_store_fixtures.h"
 

@@ -1,8 +1,8 @@
-#include "pixels/row_converters.h"
+#include "kernels/row_converters.h"
 
 #include "kernels/color_models.h"
 #include "kernels/hsb.h"
-#include "pixels/cmyk_to_rgb.h"
+#include "kernels/cmyk_to_rgb.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 
 #include <cstdio>
 #include <cstring>

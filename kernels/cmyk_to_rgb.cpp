@@ -1,4 +1,4 @@
-#include "pixels/cmyk_to_rgb.h"
+#include "kernels/cmyk_to_rgb.h"
 
 namespace {
 
