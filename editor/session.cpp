@@ -8,9 +8,11 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/loaded_page_list.h"
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/ty_path.h"
-#include "paint/color.h"
+#include "picture/picture.h"
+#include "pixels/color.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 #include "platform/temp_folder.h"
@@ -64,6 +66,7 @@ SESSION::SESSION()
 {
     CALL_GUARD guard;
     theSession = this;
+    SESSION_SERVICES::install(this);
     cacheManager = new (std::nothrow) CACHE_MANAGER();
     if (cacheManager == nullptr)
         reportOutOfMemory("SESSION::SESSION()");
@@ -113,6 +116,18 @@ SESSION::~SESSION()
     cacheManager = nullptr;
     if (theSession == this)
         theSession = nullptr;
+    if (SESSION_SERVICES::current() == this)
+        SESSION_SERVICES::install(nullptr);
+}
+
+OP_RASTER_MGR *SESSION::viewScratchNames() const
+{
+    return scratchManager != nullptr ? scratchManager->viewRasterManager() : nullptr;
+}
+
+void SESSION::viewCurrentPicture(STORE_PICTURE **picture_ptr_ptr) const
+{
+    *picture_ptr_ptr = currentPicture;
 }
 
 void SESSION::releaseTmpStore(PIX_STORE **store)

@@ -5,7 +5,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "editor/session.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "foundation/page_pool.h"

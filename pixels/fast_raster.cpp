@@ -3,14 +3,14 @@
 #include <cstring>
 #include <new>
 
-#include "editor/session.h"
+#include "foundation/session_services.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/page_cache.h"
 #include "foundation/page_cache_key.h"
 #include "foundation/page_pool.h"
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store_helpers.h"
@@ -23,7 +23,7 @@ const char W_CREATE[] = "FAST_RASTER::__create( u_int, u_int, Otype, u_int, u_in
 CACHE_MANAGER *cacheManager()
 {
     CACHE_MANAGER *manager = nullptr;
-    if (SESSION *session = SESSION::current())
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
         session->viewCacheManager(&manager);
     return manager;
 }
@@ -74,7 +74,7 @@ void FAST_RASTER::__create(uint32_t widthBytes, uint32_t height, Otype type, uin
         std::memcpy(fillPixel, fill, bytesPerPixel);
     }
     releaseCache();
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     CACHE_MANAGER *manager = cacheManager();
     SCRATCH_MANAGER *scratch = session != nullptr ? session->viewScratchManager() : nullptr;
     OP_RASTER_MGR *names = scratch != nullptr ? scratch->viewRasterManager() : nullptr;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "editor/session.h"
+#include "foundation/session_services.h"
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
 #include "foundation/checked_new.h"
@@ -18,7 +18,7 @@
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "foundation/raster_data_record.h"
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 #include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
@@ -59,14 +59,14 @@ const char MSG_DAMAGED[] = "The stored object is damaged";
 CACHE_MANAGER *cacheManager()
 {
     CACHE_MANAGER *manager = nullptr;
-    if (SESSION *session = SESSION::current())
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
         session->viewCacheManager(&manager);
     return manager;
 }
 
 SCRATCH_MANAGER *scratchManager()
 {
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     return session != nullptr ? session->viewScratchManager() : nullptr;
 }
 
@@ -666,7 +666,7 @@ void RASTER::writeChangedPages(PAGES *pages)
         if (errorPending())
             return;
     }
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     const int32_t size = pageSize();
     pages->pushPosition();
     PAGE *page = nullptr;

@@ -8,13 +8,13 @@
 #include "foundation/cache_manager.h"
 #include "foundation/page.h"
 #include "foundation/page_cache.h"
+#include "foundation/page_cache_holder.h"
 #include "foundation/page_cache_key.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/persd_array.h"
 #include "foundation/tests/library_test.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
-#include "pixels/pix_store.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
 
@@ -26,9 +26,9 @@ typedef NUMBERED_PERS_FILE TEST_FILE;
 
 // A raster (type 212) whose pages live only in its page cache, as the paged
 // in-memory raster keeps them.
-class TEST_RASTER : public PIX_STORE {
+class TEST_RASTER : public PERS_OBJECT, public PAGE_CACHE_HOLDER {
 public:
-    explicit TEST_RASTER(PAGE_CACHE *cache) : PIX_STORE(newPersArgs(212, 80, 8)), cache(cache) {}
+    explicit TEST_RASTER(PAGE_CACHE *cache) : PERS_OBJECT(newPersArgs(212, 80, 8)), cache(cache) {}
     ~TEST_RASTER() override
     {
         if (cache == nullptr)
@@ -37,7 +37,6 @@ public:
         SESSION::current()->viewCacheManager(&manager);
         manager->release(cache);
     }
-    Boolean viewStoreFlag() override { return FALSE; }
     void detachPageCache(PAGE_CACHE **cache_ptr) override
     {
         *cache_ptr = cache;

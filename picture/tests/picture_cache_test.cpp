@@ -4,8 +4,8 @@
 #include <string>
 
 #include "editor/session.h"
-#include "foundation/element.h"
-#include "foundation/os_directory.h"
+#include "picture/element.h"
+#include "picture/os_directory.h"
 #include "foundation/sm_file.h"
 #include "foundation/tests/library_test.h"
 #include "foundation/typed_lists.h"

@@ -7,7 +7,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/persd_array.h"
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/page_test_support.h"
 #include "kernels/otype.h"

@@ -7,7 +7,7 @@
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/page_test_support.h"
 #include "kernels/otype.h"
-#include "paint/color.h"
+#include "pixels/color.h"
 #include "foundation/op_raster_mgr.h"
 #include "pixels/fast_raster.h"
 #include "pixels/raster_file.h"

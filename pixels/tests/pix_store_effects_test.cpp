@@ -5,7 +5,7 @@
 #include "effects/effect.h"
 #include "formats/foreign_raster_file.h"
 #include "kernels/image_calc.h"
-#include "paint/color.h"
+#include "pixels/color.h"
 #include "picture/picture.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"

@@ -4,7 +4,7 @@
 
 #include "foundation/pages.h"
 #include "foundation/ty_path.h"
-#include "paint/color.h"
+#include "pixels/color.h"
 #include "picture/picture.h"
 #include "pixels/pix_vec.h"
 #include "platform/console.h"

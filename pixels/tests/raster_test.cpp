@@ -15,7 +15,7 @@
 #include "foundation/pages.h"
 #include "foundation/persd_array.h"
 #include "foundation/raster_data_record.h"
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 #include "foundation/sm_file.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/tests/page_test_support.h"

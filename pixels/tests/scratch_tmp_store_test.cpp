@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "pixels/curr_pix_store.h"
 #include "pixels/raster_file.h"

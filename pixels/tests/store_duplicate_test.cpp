@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/os_file.h"
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "foundation/op_raster_mgr.h"
 #include "pixels/raster_file.h"

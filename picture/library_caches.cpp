@@ -1,10 +1,10 @@
-#include "foundation/library_caches.h"
+#include "picture/library_caches.h"
 
 #include <new>
 
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
-#include "foundation/library_files.h"
+#include "picture/library_files.h"
 #include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/library_roots.h"
+#include "picture/library_roots.h"
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"

@@ -6,13 +6,13 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
-#include "foundation/tests/grey_source.h"
+#include "picture/tests/grey_source.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
-#include "foundation/tests/library_file_test.h"
+#include "picture/tests/library_file_test.h"
 #include "foundation/bbox.h"
 #include "kernels/otype.h"
-#include "paint/texture.h"
+#include "picture/texture.h"
 #include "foundation/op_raster_mgr.h"
 #include "pixels/raster_file.h"
 

@@ -3,7 +3,7 @@
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
-#include "paint/color.h"
+#include "pixels/color.h"
 
 namespace {
 

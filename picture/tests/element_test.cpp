@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/element.h"
-#include "foundation/os_directory.h"
+#include "picture/element.h"
+#include "picture/os_directory.h"
 #include "foundation/tests/library_test.h"
 #include "foundation/typed_lists.h"
 #include "platform/file_system.h"

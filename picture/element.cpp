@@ -1,12 +1,12 @@
-#include "foundation/element.h"
+#include "picture/element.h"
 
 #include <cstring>
 #include <new>
 
-#include "editor/session.h"
+#include "foundation/session_services.h"
 #include "foundation/error_slots.h"
-#include "foundation/library_caches.h"
-#include "foundation/os_directory.h"
+#include "picture/library_caches.h"
+#include "picture/os_directory.h"
 #include "foundation/ty_path.h"
 #include "picture/picture_cache.h"
 
@@ -60,7 +60,7 @@ namespace {
 // The views share one pattern: the element's type, the session's cache of
 // the kind, the library of the element's path from it.
 template <class LIBRARY, class CACHE>
-void viewLibrary(const ELEMENT *element, int32_t wanted_type, void (SESSION::*view_cache)(CACHE **),
+void viewLibrary(const ELEMENT *element, int32_t wanted_type, void (SESSION_SERVICES::*view_cache)(CACHE **),
                  LIBRARY **library_ptr, int32_t code, const char *message, const char *where,
                  void (CACHE::*get)(const TY_PATH *, LIBRARY **, Boolean *) = &CACHE::get)
 {
@@ -71,7 +71,7 @@ void viewLibrary(const ELEMENT *element, int32_t wanted_type, void (SESSION::*vi
         reportError(code, message, where);
         return;
     }
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     if (session == nullptr) {
         reportError(-19800, "session is not initialized", where);
         return;
@@ -92,24 +92,24 @@ void viewLibrary(const ELEMENT *element, int32_t wanted_type, void (SESSION::*vi
 
 void ELEMENT::viewPicture(PICTURE **picture_ptr_ptr)
 {
-    viewLibrary(this, ELEMENT_PICTURE, &SESSION::viewPictureCache, picture_ptr_ptr, -27001, "Not a Picture Element",
+    viewLibrary(this, ELEMENT_PICTURE, &SESSION_SERVICES::viewPictureCache, picture_ptr_ptr, -27001, "Not a Picture Element",
                 "ELEMENT::viewPicture( PICTURE **picture_ptr_ptr )", &PICTURE_CACHE::getByPath);
 }
 
 void ELEMENT::viewBrushLib(BRUSH_LIBRARY **library_ptr)
 {
-    viewLibrary(this, ELEMENT_BRUSH_LIBRARY, &SESSION::viewBrushLibCache, library_ptr, -27005,
+    viewLibrary(this, ELEMENT_BRUSH_LIBRARY, &SESSION_SERVICES::viewBrushLibCache, library_ptr, -27005,
                 "Not a Brush Library Element", "ELEMENT::viewBrushLib( BRUSH_LIBRARY ** )");
 }
 
 void ELEMENT::viewPatternLib(PATTERN_LIBRARY **library_ptr)
 {
-    viewLibrary(this, ELEMENT_PATTERN_LIBRARY, &SESSION::viewPatternLibCache, library_ptr, -27006,
+    viewLibrary(this, ELEMENT_PATTERN_LIBRARY, &SESSION_SERVICES::viewPatternLibCache, library_ptr, -27006,
                 "Not a Pattern Library Element", "ELEMENT::viewPatternLib( PATTERN_LIBRARY ** )");
 }
 
 void ELEMENT::viewTextureLib(TEXTURE_LIBRARY **library_ptr)
 {
-    viewLibrary(this, ELEMENT_TEXTURE_LIBRARY, &SESSION::viewTextureLibCache, library_ptr, -27007,
+    viewLibrary(this, ELEMENT_TEXTURE_LIBRARY, &SESSION_SERVICES::viewTextureLibCache, library_ptr, -27007,
                 "Not a Texture Library Element", "ELEMENT::viewTextureLib( TEXTURE_LIBRARY ** )");
 }

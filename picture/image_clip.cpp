@@ -1,13 +1,13 @@
-#include "foundation/image_clip.h"
+#include "picture/image_clip.h"
 
 #include <cmath>
 #include <new>
 
-#include "editor/session.h"
+#include "foundation/session_services.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 #include "kernels/otype.h"
 #include "foundation/op_raster_mgr.h"
 #include "pixels/raster_file.h"
@@ -35,7 +35,7 @@ uint32_t wholeSide(float length)
 }
 
 // Progress of the session, when there is one.
-SESSION *progress() { return SESSION::current(); }
+SESSION_SERVICES *progress() { return SESSION_SERVICES::current(); }
 
 } // namespace
 
@@ -84,7 +84,7 @@ void IMAGE_CLIP::dropStore()
 void IMAGE_CLIP::create(const FLOAT_BBOX &box, Otype pix_type, OP_RASTER_MGR *mgr)
 {
     CALL_GUARD guard;
-    if (SESSION *session = progress())
+    if (SESSION_SERVICES *session = progress())
         session->beginProgressStep();
     // With a manager the store lives in its object file; without one it is
     // a temporary store of the session, which the clip owns through slot 1.
@@ -109,14 +109,14 @@ void IMAGE_CLIP::create(const FLOAT_BBOX &box, Otype pix_type, OP_RASTER_MGR *mg
         }
     }
     NESTED_LEVEL progress_end;
-    if (SESSION *session = progress())
+    if (SESSION_SERVICES *session = progress())
         session->endProgressStep();
 }
 
 void IMAGE_CLIP::createFrom(PIX_STORE *source, OP_RASTER_MGR *mgr, int32_t source_channel, int32_t dest_channel)
 {
     CALL_GUARD guard;
-    SESSION *session = progress();
+    SESSION_SERVICES *session = progress();
     if (session != nullptr)
         session->beginProgressStep();
     BBOX area, whole;

@@ -1,11 +1,11 @@
-#include "foundation/library_files.h"
+#include "picture/library_files.h"
 
 #include <cstring>
 #include <new>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
-#include "foundation/library_roots.h"
+#include "picture/library_roots.h"
 #include "foundation/op_raster_mgr.h"
 
 namespace {

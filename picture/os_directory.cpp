@@ -1,9 +1,9 @@
-#include "foundation/os_directory.h"
+#include "picture/os_directory.h"
 
 #include <cstring>
 #include <new>
 
-#include "foundation/element.h"
+#include "picture/element.h"
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
 #include "foundation/typed_lists.h"

@@ -1,4 +1,4 @@
-#include "paint/texture.h"
+#include "picture/texture.h"
 
 #include <cstring>
 

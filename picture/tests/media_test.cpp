@@ -7,8 +7,8 @@
 #include "foundation/element_lists.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
-#include "paint/media.h"
-#include "paint/texture.h"
+#include "picture/media.h"
+#include "picture/texture.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "editor/session.h"
-#include "foundation/library_files.h"
+#include "picture/library_files.h"
 #include "foundation/page.h"
-#include "foundation/pattern_elmt.h"
+#include "picture/pattern_elmt.h"
 #include "foundation/ty_path.h"
-#include "foundation/tests/library_file_test.h"
+#include "picture/tests/library_file_test.h"
 #include "kernels/otype.h"
 #include "pixels/raster_file.h"
 

@@ -4,9 +4,9 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
-#include "foundation/image_clip.h"
-#include "foundation/scratch_manager.h"
-#include "foundation/tests/library_file_test.h"
+#include "picture/image_clip.h"
+#include "pixels/scratch_manager.h"
+#include "picture/tests/library_file_test.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/page_test_support.h"
 #include "kernels/otype.h"

@@ -1,4 +1,4 @@
-#include "paint/media.h"
+#include "picture/media.h"
 
 #include <cstring>
 #include <new>
@@ -9,7 +9,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_types.h"
-#include "paint/texture.h"
+#include "picture/texture.h"
 
 namespace {
 

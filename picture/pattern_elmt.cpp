@@ -1,12 +1,12 @@
-#include "foundation/pattern_elmt.h"
+#include "picture/pattern_elmt.h"
 
 #include <cstring>
 #include <new>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
-#include "foundation/library_files.h"
-#include "foundation/library_roots.h"
+#include "picture/library_files.h"
+#include "picture/library_roots.h"
 #include "foundation/pers_types.h"
 #include "kernels/otype.h"
 #include "pixels/box_raster.h"

@@ -1,16 +1,16 @@
-#include "foundation/library_directories.h"
+#include "picture/library_directories.h"
 
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/session_services.h"
 #include "foundation/checked_new.h"
-#include "foundation/element.h"
+#include "picture/element.h"
 #include "foundation/error_slots.h"
-#include "foundation/library_caches.h"
-#include "foundation/library_files.h"
+#include "picture/library_caches.h"
+#include "picture/library_files.h"
 #include "foundation/os_file.h"
 #include "foundation/typed_lists.h"
 #include "platform/file_system.h"
@@ -20,9 +20,9 @@ namespace {
 const char RENAMED_ITEM[] = "Renamed Item";
 
 // The caches belong to the session; without one there is nothing to ask.
-SESSION *requireSession(const char *where)
+SESSION_SERVICES *requireSession(const char *where)
 {
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     if (session == nullptr)
         reportError(-19800, "session is not initialized", where);
     return session;
@@ -142,14 +142,14 @@ void createLibrary(OS_DIRECTORY *directory, const char *name, LIBRARY **library_
 // taken off the cache, unless it is acquired.
 template <class LIBRARY, class CACHE>
 void removeLibrary(ELEMENT *element, void (ELEMENT::*view_library)(LIBRARY **),
-                   void (SESSION::*view_cache)(CACHE **), int32_t code, const char *message, const char *where)
+                   void (SESSION_SERVICES::*view_cache)(CACHE **), int32_t code, const char *message, const char *where)
 {
     CALL_GUARD guard;
     LIBRARY *library = nullptr;
     (element->*view_library)(&library);
     if (errorPending())
         return;
-    SESSION *session = requireSession(where);
+    SESSION_SERVICES *session = requireSession(where);
     if (session == nullptr)
         return;
     CACHE *cache = nullptr;
@@ -194,7 +194,7 @@ void BRUSH_LIB_DIRECTORY::_remove(ELEMENT *elmt_ptr)
         reportError(-27400, "Invalid element type", where);
         return;
     }
-    removeLibrary(elmt_ptr, &ELEMENT::viewBrushLib, &SESSION::viewBrushLibCache, 27400, "Cannot remove brush library", where);
+    removeLibrary(elmt_ptr, &ELEMENT::viewBrushLib, &SESSION_SERVICES::viewBrushLibCache, 27400, "Cannot remove brush library", where);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,7 +232,7 @@ void PATTERN_LIB_DIRECTORY::_remove(ELEMENT *elmt_ptr)
             reportError(-27300, "Invalid element type", where);
         return;
     }
-    removeLibrary(elmt_ptr, &ELEMENT::viewPatternLib, &SESSION::viewPatternLibCache, 27300, "Cannot remove pattern library", where);
+    removeLibrary(elmt_ptr, &ELEMENT::viewPatternLib, &SESSION_SERVICES::viewPatternLibCache, 27300, "Cannot remove pattern library", where);
 }
 
 void PATTERN_LIB_DIRECTORY::createPatternLib(const char *name, PATTERN_LIBRARY **library_ptr)
@@ -240,7 +240,7 @@ void PATTERN_LIB_DIRECTORY::createPatternLib(const char *name, PATTERN_LIBRARY *
     CALL_GUARD guard;
     const char *where = "PATTERN_LIB_DIRECTORY:createPatternLib( char *, PATTERN_LIBRARY ** )";
     PATTERN_LIB_CACHE *cache = nullptr;
-    SESSION *session = requireSession(where);
+    SESSION_SERVICES *session = requireSession(where);
     if (session == nullptr)
         return;
     session->viewPatternLibCache(&cache);
@@ -281,7 +281,7 @@ void TEXTURE_LIB_DIRECTORY::_remove(ELEMENT *elmt_ptr)
         reportError(-46900, "Invalid element type", where);
         return;
     }
-    removeLibrary(elmt_ptr, &ELEMENT::viewTextureLib, &SESSION::viewTextureLibCache, 46900, "Cannot remove texture library", where);
+    removeLibrary(elmt_ptr, &ELEMENT::viewTextureLib, &SESSION_SERVICES::viewTextureLibCache, 46900, "Cannot remove texture library", where);
 }
 
 void TEXTURE_LIB_DIRECTORY::createTextureLib(const char *name, TEXTURE_LIBRARY **library_ptr)
@@ -289,7 +289,7 @@ void TEXTURE_LIB_DIRECTORY::createTextureLib(const char *name, TEXTURE_LIBRARY *
     CALL_GUARD guard;
     const char *where = "TEXTURE_LIB_DIRECTORY:createTextureLib( char *, TEXTURE_LIBRARY ** )";
     TEXTURE_LIB_CACHE *cache = nullptr;
-    SESSION *session = requireSession(where);
+    SESSION_SERVICES *session = requireSession(where);
     if (session == nullptr)
         return;
     session->viewTextureLibCache(&cache);

@@ -5,14 +5,14 @@
 
 #include "foundation/element_lists.h"
 #include "foundation/error_slots.h"
-#include "foundation/library_files.h"
-#include "foundation/tests/grey_source.h"
-#include "foundation/tests/library_file_test.h"
+#include "picture/library_files.h"
+#include "picture/tests/grey_source.h"
+#include "picture/tests/library_file_test.h"
 #include "foundation/ty_path.h"
 #include "foundation/bbox.h"
 #include "kernels/otype.h"
-#include "paint/media.h"
-#include "paint/texture.h"
+#include "picture/media.h"
+#include "picture/texture.h"
 #include "pixels/raster_file.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 
 #include <algorithm>
 #include <new>
 
-#include "editor/session.h"
+#include "foundation/session_services.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
@@ -103,7 +103,7 @@ SCRATCH_MANAGER::~SCRATCH_MANAGER()
 
 SCRATCH_MANAGER *SCRATCH_MANAGER::ofSession()
 {
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     return session != nullptr ? session->viewScratchManager() : nullptr;
 }
 

@@ -1,4 +1,4 @@
-#include "paint/color.h"
+#include "pixels/color.h"
 
 #include <cstring>
 

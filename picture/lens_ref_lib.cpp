@@ -1,6 +1,6 @@
 // The removal of entries from a picture's lens reference library.
 #include "foundation/error_slots.h"
-#include "foundation/library_roots.h"
+#include "picture/library_roots.h"
 
 namespace {
 

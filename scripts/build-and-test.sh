@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks, configures, builds and runs
-# every test.  Usage: tools/build-and-test.sh [build-folder]
+# every test.  Usage: scripts/build-and-test.sh [build-folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "foundation/os_directory.h"
+#include "picture/os_directory.h"
 
 class PATTERN_LIBRARY;
 class TEXTURE_LIBRARY;
