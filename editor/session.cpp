@@ -132,25 +132,7 @@ void SESSION::viewCurrentPicture(STORE_PICTURE **picture_ptr_ptr) const
 
 void SESSION::releaseTmpStore(PIX_STORE **store)
 {
-    CALL_GUARD guard;
-    if (store == nullptr || *store == nullptr)
-        return;
-    PIX_STORE *given = *store;
-    if (given->isAcquired()) {
-        given->close(FALSE);
-        if (errorPending())
-            return;
-    }
-    if (scratchManager != nullptr && scratchManager->isListed(given)) {
-        // Its scratch file would otherwise stay until the session ends.
-        given->freeStorage();
-        if (errorPending())
-            return;
-        scratchManager->removeTmpStore(given);
-        scratchManager->removeSimpleStore(given);
-    }
-    delete given;
-    *store = nullptr;
+    SCRATCH_MANAGER::releaseTmpStore(scratchManager, store);
 }
 
 void SESSION::viewBackgroundColor(COLOR **color_ptr_ptr)

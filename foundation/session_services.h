@@ -68,7 +68,7 @@ public:
 
 protected:
     SESSION_SERVICES() = default;
-    ~SESSION_SERVICES() = default;
+    virtual ~SESSION_SERVICES() = default;
 
 private:
     static inline SESSION_SERVICES *installed = nullptr;

@@ -176,3 +176,26 @@ Boolean SCRATCH_MANAGER::isListed(PIX_STORE *store) const
                ? TRUE
                : FALSE;
 }
+
+void SCRATCH_MANAGER::releaseTmpStore(SCRATCH_MANAGER *manager, PIX_STORE **store)
+{
+    CALL_GUARD guard;
+    if (store == nullptr || *store == nullptr)
+        return;
+    PIX_STORE *given = *store;
+    if (given->isAcquired()) {
+        given->close(FALSE);
+        if (errorPending())
+            return;
+    }
+    if (manager != nullptr && manager->isListed(given)) {
+        // Its scratch file would otherwise stay until the session ends.
+        given->freeStorage();
+        if (errorPending())
+            return;
+        manager->removeTmpStore(given);
+        manager->removeSimpleStore(given);
+    }
+    delete given;
+    *store = nullptr;
+}

@@ -51,6 +51,13 @@ public:
     // lists the new one in its stead (once, however often it is given).
     void replaceTmpStore(PIX_STORE *oldStore, PIX_STORE *newStore);
 
+    // Gives back a scratch store: closed, taken off the manager's lists (a
+    // null manager has none) and deleted, and the caller's pointer cleared.
+    // A store of the manager's leaves no scratch file behind.  Nothing for
+    // a null store; after an error the store and the pointer stay as they
+    // are.  The session's releaseTmpStore.
+    static void releaseTmpStore(SCRATCH_MANAGER *manager, PIX_STORE **store);
+
     // Whether the store is one of the manager's, temporary or simple.
     Boolean isListed(PIX_STORE *store) const;
     size_t viewTmpStoreCount() const { return tmpStores.size(); }

@@ -483,7 +483,7 @@ TEST_F(PageCacheTest, SessionClearsOnlyItsOwnScratchFiles)
     EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "store_00001.bak", "store_12"}));
     for (const std::string &n : names)
         deleteFile((folder + n).c_str());
-    session = new SESSION();
+    session = new TEST_SESSION(1, folder.c_str());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/cache_manager.h"
 #include "foundation/page.h"
 #include "foundation/page_cache.h"
@@ -34,7 +34,7 @@ public:
         if (cache == nullptr)
             return;
         CACHE_MANAGER *manager = nullptr;
-        SESSION::current()->viewCacheManager(&manager);
+        SESSION_SERVICES::current()->viewCacheManager(&manager);
         manager->release(cache);
     }
     void detachPageCache(PAGE_CACHE **cache_ptr) override
@@ -62,9 +62,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        savedLevels = SESSION::undoLevelCount;
-        SESSION::undoLevelCount = 3;
-        session = new SESSION();
+        session = new TEST_SESSION(3);
         session->viewCacheManager(&manager);
         base = systemTempFolder() + "pers-caches-" + std::to_string(currentProcessId());
         fileName = base + ".pof";
@@ -74,7 +72,6 @@ protected:
     void TearDown() override
     {
         delete session;
-        SESSION::undoLevelCount = savedLevels;
         deleteFile(fileName.c_str());
         LibraryTest::TearDown();
     }
@@ -107,8 +104,7 @@ protected:
         return value;
     }
 
-    int32_t savedLevels = 1;
-    SESSION *session = nullptr;
+    TEST_SESSION *session = nullptr;
     CACHE_MANAGER *manager = nullptr;
     std::string base;
     std::string fileName;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/byte_fields.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_object_file.h"
@@ -30,7 +30,7 @@ protected:
         name = systemTempFolder() + "pers-file-" + std::to_string(currentProcessId()) + ".pof";
         deleteFile(name.c_str());
         path.setPathName(name.c_str());
-        session = new SESSION();
+        session = new TEST_SESSION();
     }
     void TearDown() override
     {
@@ -99,7 +99,7 @@ protected:
 
     std::string name;
     TY_PATH path;
-    SESSION *session = nullptr;
+    TEST_SESSION *session = nullptr;
 };
 
 TEST_F(PersFiles, HeaderIsWrittenAndValidated)
@@ -186,10 +186,8 @@ TEST_F(PersFiles, ARootSetBeforeItIsAddedKeepsOneEntity)
 
 TEST_F(PersFiles, CommitRollbackUndoAndRedo)
 {
-    const int32_t saved_levels = SESSION::undoLevelCount;
-    SESSION::undoLevelCount = 3;
     delete session;
-    session = new SESSION();
+    session = new TEST_SESSION(3);
     {
         makeFile();
         TEST_FILE file(&path);
@@ -252,7 +250,6 @@ TEST_F(PersFiles, CommitRollbackUndoAndRedo)
         again.release(FALSE);
         ASSERT_FALSE(errorPending());
     }
-    SESSION::undoLevelCount = saved_levels;
 }
 
 TEST_F(PersFiles, RollbackOfAFileOpenForBrowsingWarns)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/block_conversions.h"
@@ -27,7 +27,7 @@ protected:
         const int32_t sb = pixBytesPerPixel[s], db = pixBytesPerPixel[d];
         r(src, dst, o, src, 1, n, db * n, db, sb * n, sb, sb, 0);
     }
-    SESSION session;
+    TEST_SESSION session;
 };
 
 TEST_F(BlockConversions, OntoSingleChannelTypes)

@@ -2,13 +2,13 @@
 // raster manager keeps its pixels in a temporary store of the session.
 #include <gtest/gtest.h>
 
-#include "editor/session.h"
+#include "picture/tests/picture_test_session.h"
 #include "foundation/error_slots.h"
 #include "picture/image_clip.h"
 #include "pixels/scratch_manager.h"
 #include "picture/tests/library_file_test.h"
 #include "foundation/tests/mem_pers_file.h"
-#include "foundation/tests/page_test_support.h"
+#include "picture/tests/picture_test_session.h"
 #include "kernels/otype.h"
 #include "foundation/op_raster_mgr.h"
 #include "pixels/raster_file.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-class ImageClipWithoutManager : public PageSessionTest {};
+class ImageClipWithoutManager : public PicturePageSessionTest {};
 
 TEST_F(ImageClipWithoutManager, TakesATemporaryStoreAndGivesItBack)
 {
@@ -65,7 +65,7 @@ TEST(ImageClipNoSession, WithoutManagerOrSessionThereIsNoStore)
 
 namespace {
 
-class ImageClip : public PageSessionTest {
+class ImageClip : public PicturePageSessionTest {
 protected:
     MEM_PERS_FILE file;
 };

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "foundation/error_slots.h"
-#include "foundation/tests/page_test_support.h"
+#include "picture/tests/picture_test_session.h"
 #include "platform/file_system.h"
 
-class LibraryFileTest : public PageSessionTest {
+class LibraryFileTest : public PicturePageSessionTest {
 protected:
     void TearDown() override
     {
@@ -21,7 +21,7 @@ protected:
         for (const FOLDER_ENTRY &e : entries)
             if (e.kind == PATH_PLAIN_FILE)
                 deleteFile((folder + e.name).c_str());
-        PageSessionTest::TearDown();
+        PicturePageSessionTest::TearDown();
     }
     // The code of the current slot, then clears the whole state.
     static int32_t takeError()

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editor/session.h"
+#include "picture/tests/picture_test_session.h"
 #include "picture/library_files.h"
 #include "foundation/page.h"
 #include "picture/pattern_elmt.h"

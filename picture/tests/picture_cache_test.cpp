@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "editor/session.h"
+#include "picture/tests/picture_test_session.h"
 #include "picture/element.h"
 #include "picture/os_directory.h"
 #include "foundation/sm_file.h"
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        session = new SESSION();
+        session = new PICTURE_TEST_SESSION();
         folder = systemTempFolder() + "picture-cache-" + std::to_string(currentProcessId()) + "/";
     }
     void TearDown() override
@@ -32,7 +32,7 @@ protected:
     }
     TY_PATH pathOf(const char *name) { return TY_PATH((folder + name).c_str()); }
 
-    SESSION *session = nullptr;
+    PICTURE_TEST_SESSION *session = nullptr;
     std::string folder;
 };
 

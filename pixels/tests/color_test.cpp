@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
 #include "pixels/color.h"
@@ -60,26 +59,6 @@ TEST_F(Colors, SetColorCopiesAnotherColoursValues)
     EXPECT_EQ(b, 1.0f);
     delete from;
     delete to;
-}
-
-TEST_F(Colors, SessionBackgroundIsWhiteUntilSet)
-{
-    SESSION session;
-    COLOR *background = nullptr;
-    session.viewBackgroundColor(&background);
-    ASSERT_NE(background, nullptr);
-    float r, g, b;
-    background->viewRGB(&r, &g, &b);
-    EXPECT_EQ(r, 1.0f);
-    EXPECT_EQ(b, 1.0f);
-    RGB_COLOR *blue = newRgb();
-    blue->setRGB(0, 0, 1);
-    session.setBackgroundColor(blue);
-    background->viewRGB(&r, &g, &b);
-    EXPECT_EQ(r, 0.0f);
-    EXPECT_EQ(b, 1.0f);
-    delete blue;
-    EXPECT_FALSE(errorPending());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/tests/mem_pers_file.h"
-#include "foundation/tests/page_test_support.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "kernels/otype.h"
 #include "pixels/color.h"
 #include "foundation/op_raster_mgr.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-class FastRaster : public PageSessionTest {};
+class FastRaster : public PixelPageSessionTest {};
 
 TEST_F(FastRaster, PagesStartZeroAndStepBackWithUndo)
 {

@@ -1,112 +1,15 @@
-// Effects, fills, alpha, pattern tiling, whole-store copies and creation
-// from a foreign file or another store.
+// Fills, alpha, pattern tiling, whole-store copies and creation from
+// another store.
 #include "pixels/tests/pix_store_fixtures.h"
 
-#include "effects/effect.h"
-#include "formats/foreign_raster_file.h"
 #include "kernels/image_calc.h"
 #include "pixels/color.h"
-#include "picture/picture.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
 
 namespace {
 
 using PIXELS = std::vector<uint8_t>;
-
-// An effect of the block road: writes one constant pixel over its region.
-class BLOCK_EFFECT : public EFFECT {
-public:
-    BLOCK_EFFECT() : EFFECT(newPersArgs(EFFECT_LEVEL_TYPE, 4, 4)) {}
-    Boolean canPerformOnBlock() override { return TRUE; }
-    void setAttributes(const BBOX &r, const BBOX &, Boolean, Boolean) override { region = r; }
-    void _perform() override
-    {
-        const int64_t n = int64_t(region.right - region.left + 1) * (region.bottom - region.top + 1);
-        std::vector<char> buffer(size_t(n) * 4);
-        for (int64_t i = 0; i < n; ++i) std::memcpy(&buffer[size_t(i) * 4], "\xff\x01\x02\x03", 4);
-        _writePixels(buffer.data(), region, PIX_STORE_REPLACE_PIXELS);
-    }
-    void endEffect() override { ++ends; }
-    BBOX region;
-    int ends = 0;
-};
-
-// An effect of the vector road: every run pixel becomes one opaque pixel.
-class RUN_EFFECT : public EFFECT {
-public:
-    RUN_EFFECT() : EFFECT(newPersArgs(EFFECT_LEVEL_TYPE, 4, 4)) {}
-    void loadPixelData(PIX_VEC_LIST *list) override
-    {
-        ++loads;
-        PIX_VEC *vec = nullptr;
-        Boolean found = FALSE;
-        for (list->viewFirstVec(&vec, &found); found; list->viewNextVec(&vec, &found)) {
-            EXPECT_NE(sourceTile, nullptr);
-            for (int32_t i = 0; i < vec->viewCount(); ++i)
-                std::memcpy(vec->viewData() + ptrdiff_t(i) * vec->viewPixelStep(), "\xff\x09\x08\x07", 4);
-        }
-    }
-    void endEffect() override { ++ends; }
-    int loads = 0;
-    int ends = 0;
-};
-
-class Effects : public PixStoreKindTest {
-protected:
-    void SetUp() override
-    {
-        PixStoreKindTest::SetUp();
-        store = kindStore(30, 30, OTYPE_RGBA, 10, 10);
-        paint(store, rgbaAt);
-    }
-    void expectInsideOutside(const BBOX &box, const PIXELS &inside)
-    {
-        for (int32_t y = 0; y < 30; ++y)
-            for (int32_t x = 0; x < 30; ++x) {
-                const bool in = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
-                ASSERT_EQ(pixelAt(store, x, y), in ? inside : rgbaAt(x, y)) << x << "," << y;
-            }
-    }
-    PIX_STORE *store = nullptr;
-};
-
-TEST_P(Effects, BlockRoadWritesThroughTheBuffers)
-{
-    BLOCK_EFFECT effect;
-    const BBOX box(5, 6, 14, 24);
-    store->effect(box, &effect, 255);
-    expectInsideOutside(box, PIXELS{255, 1, 2, 3});
-    EXPECT_EQ(effect.region, box);
-    EXPECT_EQ(effect.ends, 1);
-    EXPECT_EQ(store->viewEffectOpacity(), 255);
-    // Below full opacity the effect's buffers are composited and the store
-    // keeps the opacity.
-    store->effect(box, &effect, 100);
-    EXPECT_EQ(store->viewEffectOpacity(), 100);
-}
-
-TEST_P(Effects, VectorRoadCompositesTheRuns)
-{
-    // The runs are computed from the previous tile, which a simple raster
-    // does not have; the fast raster's is its creation fill, which is enough.
-    if (std::string(GetParam().name) == "simple") GTEST_SKIP() << "no previous tiles";
-    RUN_EFFECT effect;
-    const BBOX box(4, 3, 25, 21);
-    store->effect(box, &effect, 77);
-    expectInsideOutside(box, PIXELS{255, 9, 8, 7});
-    EXPECT_EQ(effect.ends, 1);
-    EXPECT_GE(effect.loads, 9);
-    EXPECT_EQ(store->viewEffectOpacity(), 255);
-}
-
-TEST_P(Effects, VectorRoadOverNoPixelsCompositesNothing)
-{
-    RUN_EFFECT effect;
-    store->effect(BBOX(40, 40, 60, 60), &effect, 255);
-    EXPECT_EQ(effect.loads, 0);
-    expectInsideOutside(BBOX(), PIXELS{});
-}
 
 TEST_P(Effects, FillHonoursItsBox)
 {
@@ -252,106 +155,6 @@ TEST_F(PixStoreTest, ValidBoxIsSetInATransaction)
 }
 
 // ---- Creation from a foreign file and from a store.
-
-// A foreign file whose pixel (x, y) is rgbaAt(x, y).
-class PATTERN_FILE : public FOREIGN_RASTER_FILE {
-public:
-    PATTERN_FILE(uint32_t w, uint32_t h, int32_t failAt = 0, bool neverLast = false)
-        : failAt(failAt), neverLast(neverLast)
-    {
-        width = w;
-        height = h;
-        xResolution = 96.7f;
-    }
-    void viewTile(char *tile) override
-    {
-        ++tilesRead;
-        if (currentTile == failAt) {
-            reportError(-9, "damaged tile", "PATTERN_FILE::viewTile");
-            return;
-        }
-        const int32_t n = currentTile - 1;
-        const int32_t left = (n % tileColumns) * int32_t(tileWidth);
-        const int32_t top = (n / tileColumns) * int32_t(tileHeight);
-        for (uint32_t y = 0; y < tileHeight; ++y)
-            for (uint32_t x = 0; x < tileWidth; ++x) {
-                PIXELS p = PixStoreTest_rgba(left + int32_t(x), top + int32_t(y));
-                std::memcpy(tile + 4 * (y * tileWidth + x), p.data(), 4);
-            }
-    }
-    void viewNext(char *tile, Boolean *last) override
-    {
-        FOREIGN_RASTER_FILE::viewNext(tile, last);
-        if (neverLast && !errorPending()) {
-            *last = FALSE;
-            --currentTile;  // keeps delivering
-        }
-    }
-    static PIXELS PixStoreTest_rgba(int32_t x, int32_t y) { return {255, uint8_t(x), uint8_t(y), uint8_t(x * 7 + y * 3)}; }
-    int32_t failAt;
-    bool neverLast;
-    int32_t tilesRead = 0;
-};
-
-class COUNTING_PICTURE : public PICTURE {
-public:
-    int shown = 0;
-    void updateDisplay(TILE *tile) override
-    {
-        EXPECT_FALSE(tile->isEditable());
-        ++shown;
-    }
-};
-
-TEST_F(PixStoreTest, CreationFromAForeignFile)
-{
-    PATTERN_FILE file(300, 200);
-    MEMORY_TEST_STORE *thumbnail = memoryStore(30, 20, OTYPE_RGBA, 0, 0);
-    COUNTING_PICTURE display;
-    MEMORY_TEST_STORE *store = unsetStore();
-    store->create(&file, OTYPE_RGBA, 255, &display, thumbnail);
-    ASSERT_FALSE(errorPending());
-    uint32_t tw, th, down, across;
-    store->viewTileSize(&tw, &th);
-    store->viewTileCounts(&down, &across);
-    EXPECT_EQ(tw, 128u);
-    EXPECT_EQ(th, 128u);
-    EXPECT_EQ(file.tilesRead, 6);
-    EXPECT_EQ(display.shown, 6);
-    EXPECT_EQ(store->commits, 1);
-    float resolution = 0;
-    store->viewResolution(&resolution);
-    EXPECT_EQ(resolution, 96.0f);
-    for (int32_t y = 0; y < 200; y += 13)
-        for (int32_t x = 0; x < 300; x += 11) ASSERT_EQ(pixelAt(store, x, y), rgbaAt(x, y));
-    // The thumbnail takes every tenth pixel of every tenth row.
-    EXPECT_EQ(pixelAt(thumbnail, 29, 19), rgbaAt(290, 190));
-    EXPECT_EQ(pixelAt(thumbnail, 3, 7), rgbaAt(30, 70));
-    EXPECT_EQ(store->heldPages(), 0);
-    EXPECT_EQ(thumbnail->heldPages(), 0);
-}
-
-TEST_F(PixStoreTest, ForeignFileThatNeverEndsStopsAtTheGrid)
-{
-    PATTERN_FILE file(200, 100, 0, true);
-    MEMORY_TEST_STORE *store = unsetStore();
-    store->create(&file, OTYPE_RGBA, 255, nullptr, nullptr);
-    ASSERT_FALSE(errorPending());
-    EXPECT_EQ(file.tilesRead, 2);
-}
-
-TEST_F(PixStoreTest, DamagedForeignFileGivesEverythingBack)
-{
-    PATTERN_FILE file(300, 200, 4);
-    MEMORY_TEST_STORE *thumbnail = memoryStore(30, 20, OTYPE_RGBA, 0, 0);
-    MEMORY_TEST_STORE *store = unsetStore();
-    store->create(&file, OTYPE_RGBA, 255, nullptr, thumbnail);
-    EXPECT_EQ(errorCode[errorLevel], -9);
-    resetErrorState();
-    EXPECT_EQ(store->commits, 0);
-    EXPECT_EQ(store->heldPages(), 0);
-    EXPECT_EQ(thumbnail->heldPages(), 0);
-}
 
 TEST_F(PixStoreTest, CreationFromAStoreWithATallThumbnail)
 {

@@ -5,7 +5,7 @@
 #include "foundation/pages.h"
 #include "foundation/ty_path.h"
 #include "pixels/color.h"
-#include "picture/picture.h"
+#include "pixels/store_picture.h"
 #include "pixels/pix_vec.h"
 #include "platform/console.h"
 
@@ -19,8 +19,9 @@ public:
 };
 
 // A picture that records the tiles it was asked to show.
-class RECORDING_PICTURE : public PICTURE {
+class RECORDING_PICTURE : public STORE_PICTURE {
 public:
+    void viewCopySourceStore(PIX_STORE **store) override { *store = nullptr; }
     struct SHOWN {
         BBOX box;
         uint8_t firstByte;
@@ -464,8 +465,9 @@ TEST_F(UndoRefresh, FirstErrorEndsTheWalk)
 {
     // The second refresh fails: the first error is kept and every page is
     // given back.
-    struct FAILING_PICTURE : public PICTURE {
+    struct FAILING_PICTURE : public STORE_PICTURE {
         int calls = 0;
+        void viewCopySourceStore(PIX_STORE **store) override { *store = nullptr; }
         void updateDisplay(TILE *) override
         {
             if (++calls == 2) reportError(-55, "display failed", "FAILING_PICTURE::updateDisplay");

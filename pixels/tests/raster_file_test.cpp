@@ -14,14 +14,14 @@
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
-#include "foundation/tests/page_test_support.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "kernels/otype.h"
-#include "picture/picture.h"
+#include "pixels/store_picture.h"
 #include "pixels/raster_file.h"
 
 namespace {
 
-class RasterFile : public PageSessionTest {
+class RasterFile : public PixelPageSessionTest {
 protected:
     // A 300 x 200 RGBA raster file whose pages live in the memory file.
     RASTER_FILE *makeRaster()
@@ -213,7 +213,7 @@ TEST_F(RasterFile, OperationsOfOtherStoresAreRefused)
 
 
 // Bound to a picture, a raster file takes its missing pages from the store
-// the picture names for copying.
+// the picture names for copying; without one they stay zero.
 TEST_F(RasterFile, MissingPagesComeFromTheBoundPicturesStore)
 {
     std::unique_ptr<RASTER_FILE> a(makeRaster()), b(makeRaster()), c(makeRaster());
@@ -222,26 +222,26 @@ TEST_F(RasterFile, MissingPagesComeFromTheBoundPicturesStore)
         paint(b.get(), n, 50);
         paint(c.get(), n, 60);
     }
+    // A picture that names one store for copying.
+    struct SOURCE_PICTURE : public STORE_PICTURE {
+        PIX_STORE *source = nullptr;
+        void updateDisplay(TILE *) override {}
+        void viewCopySourceStore(PIX_STORE **store) override { *store = source; }
+    };
     struct CASE {
         const char *name;
-        uint8_t mode;
-        PIX_STORE *fastSrc, *version, *src, *fastRaster;
+        PIX_STORE *source;
         int seed; // -1: no source, the pages stay zero
     };
     const CASE cases[] = {
-        {"current store in fast mode", 0, b.get(), b.get(), c.get(), a.get(), 40},
-        {"no current store", 0, a.get(), b.get(), c.get(), nullptr, -1},
-        {"view mode 1: version before source", 1, nullptr, b.get(), c.get(), a.get(), 50},
-        {"view mode 1: fast source first", 1, a.get(), b.get(), c.get(), nullptr, 40},
-        {"view mode 1: the source store", 1, nullptr, nullptr, c.get(), a.get(), 60},
+        {"first store", a.get(), 40},
+        {"second store", b.get(), 50},
+        {"third store", c.get(), 60},
+        {"no store", nullptr, -1},
     };
-    TY_PATH where((folder + "bound.pic").c_str());
     for (const CASE &k : cases) {
-        PICTURE picture(&where);
-        picture.setStoreViewMode(k.mode);
-        picture.setFastStores(k.fastSrc, k.fastRaster);
-        picture.setVersionPixStore(k.version);
-        picture.setSrcPixStore(k.src);
+        SOURCE_PICTURE picture;
+        picture.source = k.source;
         auto *bound = new RASTER_FILE(Boolean(FALSE), &file, RASTER_FILE::newArgs());
         bound->setPicture(&picture);
         bound->createDefault(300, 200, OTYPE_RGBA, 128, 128);

@@ -18,7 +18,7 @@
 #include "pixels/scratch_manager.h"
 #include "foundation/sm_file.h"
 #include "foundation/tests/numbered_pers_file.h"
-#include "foundation/tests/page_test_support.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
 #include "kernels/otype.h"
@@ -37,13 +37,12 @@ unsigned char patternByte(int32_t page, int32_t i, unsigned char seed)
     return static_cast<unsigned char>(i * 7 + page * 31 + seed);
 }
 
-class Raster : public PageSessionTest {
+class Raster : public PixelPageSessionTest {
 protected:
     void SetUp() override
     {
-        savedLevels = SESSION::undoLevelCount;
-        SESSION::undoLevelCount = 3;
-        PageSessionTest::SetUp();
+        undoLevels = 3;
+        PixelPageSessionTest::SetUp();
         fileName = folder + "raster-objects.pof";
         path.setPathName(fileName.c_str());
     }
@@ -52,8 +51,7 @@ protected:
         file.reset();
         resetErrorState();
         deleteFile(fileName.c_str());
-        PageSessionTest::TearDown();
-        SESSION::undoLevelCount = savedLevels;
+        PixelPageSessionTest::TearDown();
     }
 
     void expectNoError() { ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel]; }
@@ -171,7 +169,6 @@ protected:
         }
     }
 
-    int32_t savedLevels = 0;
     std::string fileName;
     TY_PATH path;
     std::unique_ptr<NUMBERED_PERS_FILE> file;
@@ -540,7 +537,7 @@ TEST_F(Raster, CopiesHoldTheSamePixels)
     shaped->viewBBox(box);
     EXPECT_EQ(box, BBOX(0, 0, 299, 199));
     expectZero(shaped.get(), 0);
-    SESSION::current()->viewScratchManager()->removeSimpleStore(scratch);
+    SESSION_SERVICES::current()->viewScratchManager()->removeSimpleStore(scratch);
     delete scratch;
 }
 
