@@ -54,7 +54,7 @@ TEST_P(Effects, BlockRoadWritesThroughTheBuffers)
     BLOCK_EFFECT effect;
     const BBOX box(5, 6, 14, 24);
     store->effect(box, &effect, 255);
-    expectInsideOutside(box, PIXELS{255, 1, 2, 3});
+    ASSERT_NO_FATAL_FAILURE(expectInsideOutside(box, PIXELS{255, 1, 2, 3}));
     EXPECT_EQ(effect.region, box);
     EXPECT_EQ(effect.ends, 1);
     EXPECT_EQ(store->viewEffectOpacity(), 255);
@@ -72,7 +72,7 @@ TEST_P(Effects, VectorRoadCompositesTheRuns)
     RUN_EFFECT effect;
     const BBOX box(4, 3, 25, 21);
     store->effect(box, &effect, 77);
-    expectInsideOutside(box, PIXELS{255, 9, 8, 7});
+    ASSERT_NO_FATAL_FAILURE(expectInsideOutside(box, PIXELS{255, 9, 8, 7}));
     EXPECT_EQ(effect.ends, 1);
     EXPECT_GE(effect.loads, 9);
     EXPECT_EQ(store->viewEffectOpacity(), 255);
@@ -83,7 +83,7 @@ TEST_P(Effects, VectorRoadOverNoPixelsCompositesNothing)
     RUN_EFFECT effect;
     store->effect(BBOX(40, 40, 60, 60), &effect, 255);
     EXPECT_EQ(effect.loads, 0);
-    expectInsideOutside(BBOX(), PIXELS{});
+    ASSERT_NO_FATAL_FAILURE(expectInsideOutside(BBOX(), PIXELS{}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Effects, ::testing::ValuesIn(storeKinds()), storeKindName);

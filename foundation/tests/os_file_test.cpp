@@ -424,7 +424,7 @@ std::set<std::string> treeFiles(const std::string &root)
 
 TEST_F(OsFile, RemoveDirContentKeepsSubfolders)
 {
-    makeTree(dir, "t/");
+    ASSERT_NO_FATAL_FAILURE(makeTree(dir, "t/"));
     TY_PATH folder = at("t/");
     OS_FILE::removeDirContent(&folder);
     EXPECT_FALSE(errorPending());
@@ -441,8 +441,8 @@ TEST_F(OsFile, RemoveDirContentKeepsSubfolders)
 
 TEST_F(OsFile, RemoveDirectoryDeletesFilesOfTheTreeAndNotThroughLinks)
 {
-    makeTree(dir, "t/");
-    makeTree(dir, "keep/");
+    ASSERT_NO_FATAL_FAILURE(makeTree(dir, "t/"));
+    ASSERT_NO_FATAL_FAILURE(makeTree(dir, "keep/"));
     ASSERT_EQ(::symlink(dir.path("keep").c_str(), dir.path("t/sub/outside").c_str()), 0);
     TY_PATH folder = at("t");  // a folder path without its trailing separator
     OS_FILE::removeDirectory(&folder);
@@ -460,7 +460,7 @@ TEST_F(OsFile, RemoveDirectoryDeletesFilesOfTheTreeAndNotThroughLinks)
 
 TEST_F(OsFile, CopyDirectoryCopiesTheTreeAndNeverReplaces)
 {
-    makeTree(dir, "t/");
+    ASSERT_NO_FATAL_FAILURE(makeTree(dir, "t/"));
     TY_PATH from = at("t/"), to = at("copy/");
     OS_FILE::copyDirectory(&from, &to);
     ASSERT_FALSE(errorPending());

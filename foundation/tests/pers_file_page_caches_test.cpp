@@ -124,7 +124,7 @@ TEST_F(PersFilePageCaches, UnloadParksRasterCachesUntilTheRasterTakesThemBack)
         file.addObject(object);
     ASSERT_FALSE(errorPending());
     const int32_t id = raster->viewObjectId();
-    edit(cache, 7);
+    ASSERT_NO_FATAL_FAILURE(edit(cache, 7));
 
     file.unloadKeepingCaches();
     ASSERT_FALSE(errorPending());
@@ -175,7 +175,7 @@ TEST_F(PersFilePageCaches, ParkedCachesFollowTheFilesStepsAndOutliveASoftCommit)
     edit(cache, 1);
     file.softCommit();
     EXPECT_EQ(raster->softCommits, 1);
-    edit(cache, 2);
+    ASSERT_NO_FATAL_FAILURE(edit(cache, 2));
     file.softCommit();
     EXPECT_EQ(raster->softCommits, 2);
     ASSERT_FALSE(errorPending());
@@ -186,7 +186,7 @@ TEST_F(PersFilePageCaches, ParkedCachesFollowTheFilesStepsAndOutliveASoftCommit)
     file.softRollback();
     ASSERT_FALSE(errorPending());
     ASSERT_EQ(file.viewParkedCacheCount(), 1);
-    edit(cache, 3);
+    ASSERT_NO_FATAL_FAILURE(edit(cache, 3));
     file.softCommit();
     ASSERT_FALSE(errorPending());
     ASSERT_EQ(file.viewParkedCacheCount(), 1);
@@ -227,7 +227,7 @@ TEST_F(PersFilePageCaches, AFileGivesItsParkedCachesBackWhenItGoes)
         file.create(0);
         TEST_RASTER *raster = new TEST_RASTER(cache);
         file.addObject(raster);
-        edit(cache, 5);
+        ASSERT_NO_FATAL_FAILURE(edit(cache, 5));
         file.flushAndUnload();
         ASSERT_FALSE(errorPending());
         ASSERT_EQ(file.viewParkedCacheCount(), 1);
@@ -246,7 +246,7 @@ TEST_F(PersFilePageCaches, UnloadingWithoutKeepingCachesLetsRastersReleaseThem)
     file.create(0);
     PAGE_CACHE *cache = fetchCache("d");
     file.addObject(new TEST_RASTER(cache));
-    edit(cache, 9);
+    ASSERT_NO_FATAL_FAILURE(edit(cache, 9));
     file.unloadObjects();
     EXPECT_FALSE(errorPending());
     EXPECT_EQ(file.viewParkedCacheCount(), 0);

@@ -104,7 +104,7 @@ protected:
 
 TEST_F(PersFiles, HeaderIsWrittenAndValidated)
 {
-    makeFile();
+    ASSERT_NO_FATAL_FAILURE(makeFile());
     std::vector<unsigned char> header = readBytes(142, 20);
     ASSERT_EQ(header.size(), 20u);
     EXPECT_EQ(std::string(header.begin(), header.begin() + 14), "PERSOBJECTFILE");
@@ -121,7 +121,7 @@ TEST_F(PersFiles, HeaderIsWrittenAndValidated)
     const Case cases[] = {{142 + 14, {7, 9}, 0}, {142 + 16, {2, 0, 0, 0}, ERR_PERS_FILE_VERSION},
                           {142, {'X'}, ERR_NOT_PERS_OBJECT_FILE}};
     for (const Case &c : cases) {
-        makeFile();
+        ASSERT_NO_FATAL_FAILURE(makeFile());
         patchBytes(c.offset, c.bytes);
         TEST_FILE file(&path);
         file.acquire(TRUE);
@@ -142,7 +142,7 @@ TEST_F(PersFiles, HeaderIsWrittenAndValidated)
 
 TEST_F(PersFiles, ObjectsAreUnloadedAtTheLastRelease)
 {
-    makeFile();
+    ASSERT_NO_FATAL_FAILURE(makeFile());
     TEST_FILE file(&path);
     file.acquire(TRUE);
     file.acquire(TRUE);
@@ -189,7 +189,7 @@ TEST_F(PersFiles, CommitRollbackUndoAndRedo)
     delete session;
     session = new TEST_SESSION(3);
     {
-        makeFile();
+        ASSERT_NO_FATAL_FAILURE(makeFile());
         TEST_FILE file(&path);
         file.acquire(FALSE);
         ASSERT_FALSE(errorPending());
@@ -254,7 +254,7 @@ TEST_F(PersFiles, CommitRollbackUndoAndRedo)
 
 TEST_F(PersFiles, RollbackOfAFileOpenForBrowsingWarns)
 {
-    makeFile();
+    ASSERT_NO_FATAL_FAILURE(makeFile());
     TEST_FILE file(&path);
     file.acquire(TRUE);
     values(file);

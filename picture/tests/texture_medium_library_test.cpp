@@ -58,7 +58,7 @@ protected:
 TEST_F(TextureLibrary, TexturesAreFoundByExactNameAfterReopening)
 {
     TY_PATH path((folder + "Woods.tlb").c_str());
-    makeLibrary(path);
+    ASSERT_NO_FATAL_FAILURE(makeLibrary(path));
     TEXTURE_LIBRARY library(&path);
     library.acquire(TRUE);
     ASSERT_NO_ERROR();
@@ -114,7 +114,7 @@ TEST_F(TextureLibrary, TexturesAreFoundByExactNameAfterReopening)
 TEST_F(TextureLibrary, RemovedTextureIsGoneForGood)
 {
     TY_PATH path((folder + "Woods.tlb").c_str());
-    makeLibrary(path);
+    ASSERT_NO_FATAL_FAILURE(makeLibrary(path));
     {
         TEXTURE_LIBRARY library(&path);
         library.acquire(FALSE);

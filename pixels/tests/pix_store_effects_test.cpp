@@ -39,7 +39,7 @@ class Patterns : public PixStoreKindTest {};
 TEST_P(Patterns, RepeatedOpaqueOverTheStore)
 {
     PIX_STORE *pattern = kindStore(100, 100, OTYPE_RGBA, 0, 0);
-    paint(pattern, [](int32_t x, int32_t y) { return PIXELS{200, uint8_t(x), uint8_t(y), uint8_t(x ^ y)}; });
+    ASSERT_NO_FATAL_FAILURE(paint(pattern, [](int32_t x, int32_t y) { return PIXELS{200, uint8_t(x), uint8_t(y), uint8_t(x ^ y)}; }));
     PIX_STORE *store = kindStore(250, 120, OTYPE_RGBA, 64, 64);
     store->tilePatternFrom(pattern);
     ASSERT_FALSE(errorPending());
@@ -63,7 +63,7 @@ TEST_P(Patterns, PatternWithoutPixelsIsRefused)
 TEST_P(Patterns, MaskPatternKeepsItsLevels)
 {
     PIX_STORE *pattern = kindStore(7, 5, OTYPE_MASK, 0, 0);
-    paint(pattern, [](int32_t x, int32_t y) { return PIXELS{uint8_t(10 * y + x)}; });
+    ASSERT_NO_FATAL_FAILURE(paint(pattern, [](int32_t x, int32_t y) { return PIXELS{uint8_t(10 * y + x)}; }));
     PIX_STORE *store = kindStore(30, 30, OTYPE_MASK, 10, 10);
     store->tilePatternFrom(pattern);
     EXPECT_EQ(pixelAt(store, 29, 29), PIXELS{uint8_t(10 * 4 + 1)});
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Patterns, ::testing::ValuesIn(storeKinds()), sto
 TEST_F(PixStoreTest, CopyOfAStoreTileForTile)
 {
     MEMORY_TEST_STORE *source = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
-    paint(source, rgbaAt);
+    ASSERT_NO_FATAL_FAILURE(paint(source, rgbaAt));
     source->setStoreFlag();
     source->setResolution(150.0f);
     MEMORY_TEST_STORE *copy = unsetStore();
@@ -120,7 +120,7 @@ TEST_F(PixStoreTest, FailedCopyClearsTheStore)
 TEST_F(PixStoreTest, OneByteStoreWidenedToFourBytes)
 {
     MEMORY_TEST_STORE *mask = memoryStore(25, 25, OTYPE_MASK, 10, 10);
-    paint(mask, [](int32_t x, int32_t y) { return PIXELS{uint8_t(x * 10 + y)}; });
+    ASSERT_NO_FATAL_FAILURE(paint(mask, [](int32_t x, int32_t y) { return PIXELS{uint8_t(x * 10 + y)}; }));
     mask->setValidBBox(BBOX(1, 2, 20, 21));
     MEMORY_TEST_STORE *wide = unsetStore();
     wide->createConvertedFrom(mask);
@@ -159,7 +159,7 @@ TEST_F(PixStoreTest, ValidBoxIsSetInATransaction)
 TEST_F(PixStoreTest, CreationFromAStoreWithATallThumbnail)
 {
     MEMORY_TEST_STORE *source = memoryStore(10, 40, OTYPE_RGBA, 8, 8);
-    paint(source, rgbaAt);
+    ASSERT_NO_FATAL_FAILURE(paint(source, rgbaAt));
     source->setResolution(300.0f);
     // The height decides the reduction: 40 rows into 10.
     MEMORY_TEST_STORE *thumbnail = memoryStore(10, 10, OTYPE_RGBA, 0, 0);
@@ -201,9 +201,9 @@ TEST_F(PixStoreTest, TilesCombineOtherStores)
     MEMORY_TEST_STORE *store = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
     MEMORY_TEST_STORE *first = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
     MEMORY_TEST_STORE *second = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
-    paint(store, [](int32_t, int32_t) { return PIXELS{77, 1, 1, 1}; });
-    paint(first, [](int32_t x, int32_t y) { return PIXELS{255, uint8_t(x), uint8_t(y), 200}; });
-    paint(second, [](int32_t, int32_t) { return PIXELS{255, 255, 0, 51}; });
+    ASSERT_NO_FATAL_FAILURE(paint(store, [](int32_t, int32_t) { return PIXELS{77, 1, 1, 1}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(first, [](int32_t x, int32_t y) { return PIXELS{255, uint8_t(x), uint8_t(y), 200}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(second, [](int32_t, int32_t) { return PIXELS{255, 255, 0, 51}; }));
     IMAGE_CALC_PARAMS intensity{1.0f, 10};
     store->combineTilesFrom(CALC_INTENSITY, &intensity, nullptr, first);
     ASSERT_FALSE(errorPending());
@@ -222,8 +222,8 @@ TEST_F(PixStoreTest, CombinedColourTakesTheStoresType)
 {
     MEMORY_TEST_STORE *store = memoryStore(20, 20, OTYPE_GRAYA, 10, 10);
     MEMORY_TEST_STORE *first = memoryStore(20, 20, OTYPE_GRAYA, 10, 10);
-    paint(store, [](int32_t, int32_t) { return PIXELS{255, 0}; });
-    paint(first, [](int32_t, int32_t) { return PIXELS{255, 200}; });
+    ASSERT_NO_FATAL_FAILURE(paint(store, [](int32_t, int32_t) { return PIXELS{255, 0}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(first, [](int32_t, int32_t) { return PIXELS{255, 200}; }));
     RGB_COLOR red(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
     red.setRGB(1.0f, 0.0f, 0.0f);
     char *grey = nullptr;
@@ -251,7 +251,7 @@ TEST_P(BitCopies, ScaledAndWidenedToRgba)
     MEMORY_TEST_STORE *source = memoryStore(40, 40, c.type, 16, 16);
     // The source's left half is the case's pixel, its right half zeros.
     const PIXELS zero(c.sourcePixel.size(), 0);
-    paint(source, [&](int32_t x, int32_t) { return x < 20 ? c.sourcePixel : zero; });
+    ASSERT_NO_FATAL_FAILURE(paint(source, [&](int32_t x, int32_t) { return x < 20 ? c.sourcePixel : zero; }));
     MEMORY_TEST_STORE *dest = memoryStore(20, 10, OTYPE_RGBA, 8, 8);
     // 40 x 40 into 20 x 10: every second column, every fourth row.
     dest->bitCopyFrom(source, BBOX(0, 0, 39, 39), BBOX(0, 0, 19, 9));

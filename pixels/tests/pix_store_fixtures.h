@@ -190,7 +190,7 @@ protected:
     {
         PixStoreKindTest::SetUp();
         store = kindStore(30, 30, OTYPE_RGBA, 10, 10);
-        paint(store, rgbaAt);
+        ASSERT_NO_FATAL_FAILURE(paint(store, rgbaAt));
     }
     void expectInsideOutside(const BBOX &box, const std::vector<uint8_t> &inside)
     {

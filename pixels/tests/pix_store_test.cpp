@@ -314,7 +314,7 @@ TEST_F(PixStoreTest, ColourByteCountUsesSixtyFourBits)
 TEST_F(PixStoreTest, TilesByLevelAndTheirRelease)
 {
     MEMORY_TEST_STORE *store = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
-    paint(store, rgbaAt);
+    ASSERT_NO_FATAL_FAILURE(paint(store, rgbaAt));
     store->commit();
     TILE *edited = nullptr;
     store->editTile(1, 2, &edited);
@@ -404,7 +404,7 @@ protected:
     {
         PixStoreTest::SetUp();
         store = memoryStore(30, 30, OTYPE_MASK, 10, 10);
-        paint(store, [](int32_t x, int32_t y) { return std::vector<uint8_t>{uint8_t(10 * (y / 10) + x / 10)}; });
+        ASSERT_NO_FATAL_FAILURE(paint(store, [](int32_t x, int32_t y) { return std::vector<uint8_t>{uint8_t(10 * (y / 10) + x / 10)}; }));
         store->commit();
         pages = new PAGES(newPersArgs(PAGES_TYPE, 8, 12));
         // Pages 4 and 7 changed in the step; page 5 did not.

@@ -104,10 +104,10 @@ TEST_F(RasterFile, PixelsSavedUnloadedAndReadBackEqual)
 {
     RASTER_FILE *raster = makeRaster();
     for (int32_t n = 0; n < 6; ++n)
-        paint(raster, n, static_cast<unsigned char>(n * 17));
+        ASSERT_NO_FATAL_FAILURE(paint(raster, n, static_cast<unsigned char>(n * 17)));
     // Edits survive their page leaving memory.
     for (int32_t n = 0; n < 6; ++n)
-        expectPainted(raster, n, static_cast<unsigned char>(n * 17));
+        ASSERT_NO_FATAL_FAILURE(expectPainted(raster, n, static_cast<unsigned char>(n * 17)));
     raster->setResolution(96.5f);
     raster->commit();
     raster->storeTree(&file);
@@ -129,7 +129,7 @@ TEST_F(RasterFile, PixelsSavedUnloadedAndReadBackEqual)
     again->viewResolution(&resolution);
     EXPECT_EQ(resolution, 96.5f);
     for (int32_t n = 0; n < 6; ++n)
-        expectPainted(again, n, static_cast<unsigned char>(n * 17));
+        ASSERT_NO_FATAL_FAILURE(expectPainted(again, n, static_cast<unsigned char>(n * 17)));
     again->close(TRUE);
     file.unloadObjects();
 }
@@ -138,17 +138,17 @@ TEST_F(RasterFile, ACopyMadeFromASourceHoldsItsPages)
 {
     RASTER_FILE *source = makeRaster();
     for (int32_t n = 0; n < 6; ++n)
-        paint(source, n, static_cast<unsigned char>(n + 5));
+        ASSERT_NO_FATAL_FAILURE(paint(source, n, static_cast<unsigned char>(n + 5)));
     auto *copy = new RASTER_FILE(source, &file, RASTER_FILE::newArgs());
     source->duplicate(nullptr, static_cast<PIX_STORE *>(copy));
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     for (int32_t n = 0; n < 6; ++n)
-        expectPainted(copy, n, static_cast<unsigned char>(n + 5));
+        ASSERT_NO_FATAL_FAILURE(expectPainted(copy, n, static_cast<unsigned char>(n + 5)));
     // The previous page is the copy taken at its first view.
     PAGE *previous = nullptr, *again = nullptr;
     copy->viewPreviousPage(1, &previous);
     ASSERT_FALSE(errorPending());
-    paint(copy, 1, 99);
+    ASSERT_NO_FATAL_FAILURE(paint(copy, 1, 99));
     copy->viewPreviousPage(1, &again);
     EXPECT_EQ(previous, again);
     EXPECT_EQ(previous->data[7], static_cast<unsigned char>(7 * 3 + 6));
@@ -218,9 +218,9 @@ TEST_F(RasterFile, MissingPagesComeFromTheBoundPicturesStore)
 {
     std::unique_ptr<RASTER_FILE> a(makeRaster()), b(makeRaster()), c(makeRaster());
     for (int32_t n = 0; n < 6; ++n) {
-        paint(a.get(), n, 40);
-        paint(b.get(), n, 50);
-        paint(c.get(), n, 60);
+        ASSERT_NO_FATAL_FAILURE(paint(a.get(), n, 40));
+        ASSERT_NO_FATAL_FAILURE(paint(b.get(), n, 50));
+        ASSERT_NO_FATAL_FAILURE(paint(c.get(), n, 60));
     }
     // A picture that names one store for copying.
     struct SOURCE_PICTURE : public STORE_PICTURE {
@@ -302,7 +302,7 @@ TEST_F(StoredRasterFile, PreviousPageIsThePageAsStoredBeforeTheCurrentChanges)
 
     // Changed twice before the first view of the previous page.
     paint(raster, 1, 20);
-    paint(raster, 1, 30);
+    ASSERT_NO_FATAL_FAILURE(paint(raster, 1, 30));
     PAGE *previous = nullptr;
     raster->viewPreviousPage(1, &previous);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
@@ -311,7 +311,7 @@ TEST_F(StoredRasterFile, PreviousPageIsThePageAsStoredBeforeTheCurrentChanges)
         ASSERT_EQ(previous->data[i], static_cast<unsigned char>(i * 3 + 10)) << i;
     EXPECT_EQ(previous->viewPageNo(), 1);
     raster->freePage(previous);
-    expectPainted(raster, 1, 30);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(raster, 1, 30));
     // A page the file has not changed reads the same before and now.
     raster->viewPreviousPage(2, &previous);
     ASSERT_NE(previous, nullptr);
@@ -322,7 +322,7 @@ TEST_F(StoredRasterFile, PreviousPageIsThePageAsStoredBeforeTheCurrentChanges)
     raster->removePreviousPages();
     stored->commit();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    expectPainted(raster, 1, 30);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(raster, 1, 30));
     raster->viewPreviousPage(1, &previous);
     ASSERT_NE(previous, nullptr);
     EXPECT_EQ(previous->data[7], static_cast<unsigned char>(7 * 3 + 30));
@@ -336,9 +336,9 @@ TEST_F(StoredRasterFile, MarkMarksTheFileThatHoldsIt)
     RASTER_FILE *raster = savedRaster();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
 
-    paint(raster, 1, 20);
+    ASSERT_NO_FATAL_FAILURE(paint(raster, 1, 20));
     stored->softCommit();
-    paint(raster, 1, 25);
+    ASSERT_NO_FATAL_FAILURE(paint(raster, 1, 25));
     PAGE_CACHE *cache = stored->viewStore()->viewContainer()->viewPageCache();
     ASSERT_NE(cache, nullptr);
     ASSERT_TRUE(cache->canUndo());
@@ -348,7 +348,7 @@ TEST_F(StoredRasterFile, MarkMarksTheFileThatHoldsIt)
     // level: nothing is left to undo.
     EXPECT_FALSE(cache->canUndo());
     EXPECT_EQ(cache->viewTopLevel(), 3);
-    paint(raster, 1, 30);
+    ASSERT_NO_FATAL_FAILURE(paint(raster, 1, 30));
     PAGE *marked = nullptr;
     raster->viewMarkedPage(1, &marked);
     ASSERT_NE(marked, nullptr);

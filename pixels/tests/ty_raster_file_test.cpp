@@ -90,7 +90,7 @@ TEST_F(NativeRasterFile, PixelsCommittedReopenedAndReadBackEqual)
     {
         auto store = makeStore("b.ras");
         for (int32_t n = 0; n < 6; ++n)
-            paintPage(store.get(), n);
+            ASSERT_NO_FATAL_FAILURE(paintPage(store.get(), n));
         store->commit();
         store->close(FALSE);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
