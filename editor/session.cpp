@@ -8,18 +8,18 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/loaded_page_list.h"
-#include "pixels/scratch_manager.h"
 #include "foundation/op_raster_mgr.h"
 #include "foundation/ty_path.h"
+#include "kernels/otype.h"
 #include "picture/picture.h"
 #include "pixels/color.h"
-#include "platform/message_host.h"
-#include "resources/string_table.h"
-#include "platform/temp_folder.h"
-#include "kernels/otype.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
+#include "pixels/scratch_manager.h"
+#include "platform/message_host.h"
+#include "platform/temp_folder.h"
+#include "resources/string_table.h"
 
 SESSION *SESSION::theSession = nullptr;
 int32_t SESSION::undoLevelCount = 1;

@@ -5,8 +5,8 @@
 #include "foundation/error_slots.h"
 #include "foundation/long_point.h"
 #include "geometry/rectangle.h"
-#include "paint/fill_interp.h"
 #include "kernels/otype.h"
+#include "paint/fill_interp.h"
 #include "pixels/pix_store.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
+#include "foundation/bbox.h"
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
-#include "foundation/bbox.h"
 #include "pixels/tile_effect.h"
 
 class FILL_INTERP;

@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "foundation/session_services.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/page_cache.h"
 #include "foundation/page_cache_key.h"
 #include "foundation/page_pool.h"
+#include "foundation/session_services.h"
 #include "foundation/v787_file.h"
 
 namespace {

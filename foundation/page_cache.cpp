@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <new>
 
-#include "foundation/session_services.h"
+#include "foundation/bbox.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/page.h"
 #include "foundation/page_cache_key.h"
 #include "foundation/page_list_mgr.h"
 #include "foundation/page_pool.h"
-#include "foundation/v787_file.h"
+#include "foundation/session_services.h"
 #include "foundation/ty_path.h"
-#include "foundation/bbox.h"
-#include "foundation/op_raster_mgr.h"
+#include "foundation/v787_file.h"
 
 namespace {
 const char WHERE_INIT[] = "PAGE_CACHE::_init()";

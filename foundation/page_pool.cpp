@@ -4,11 +4,11 @@
 #include <limits>
 #include <new>
 
-#include "foundation/session_services.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
-#include "foundation/page_buffer_heap.h"
 #include "foundation/page.h"
+#include "foundation/page_buffer_heap.h"
+#include "foundation/session_services.h"
 
 PAGE_POOL::PAGE_POOL(CACHE_MANAGER *owner, int32_t budget) : owner(owner), budget(budget) {}
 

@@ -6,11 +6,11 @@
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
+#include "foundation/page_cache.h"
+#include "foundation/page_cache_holder.h"
 #include "foundation/pers_object.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/sm_file.h"
-#include "foundation/page_cache.h"
-#include "foundation/page_cache_holder.h"
 #include "foundation/snapshot_root.h"
 #include "foundation/ty_path.h"
 

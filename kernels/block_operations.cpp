@@ -1,8 +1,8 @@
 #include "kernels/block_operations.h"
 
+#include "kernels/cmyk_to_rgb.h"
 #include "kernels/color_models.h"
 #include "kernels/kernel_arith.h"
-#include "kernels/cmyk_to_rgb.h"
 
 using namespace kernel_arith;
 

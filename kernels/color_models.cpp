@@ -1,9 +1,9 @@
 #include "kernels/color_models.h"
 
 #include "foundation/session_services.h"
+#include "kernels/cmyk_to_rgb.h"
 #include "kernels/float_guard.h"
 #include "kernels/hsb.h"
-#include "kernels/cmyk_to_rgb.h"
 
 namespace {
 

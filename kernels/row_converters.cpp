@@ -1,8 +1,8 @@
 #include "kernels/row_converters.h"
 
+#include "kernels/cmyk_to_rgb.h"
 #include "kernels/color_models.h"
 #include "kernels/hsb.h"
-#include "kernels/cmyk_to_rgb.h"
 
 namespace {
 

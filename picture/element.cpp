@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/session_services.h"
 #include "foundation/error_slots.h"
+#include "foundation/session_services.h"
+#include "foundation/ty_path.h"
 #include "picture/library_caches.h"
 #include "picture/os_directory.h"
-#include "foundation/ty_path.h"
 #include "picture/picture_cache.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <new>
 
-#include "foundation/session_services.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
-#include "foundation/pers_types.h"
-#include "pixels/scratch_manager.h"
-#include "kernels/otype.h"
 #include "foundation/op_raster_mgr.h"
+#include "foundation/pers_types.h"
+#include "foundation/session_services.h"
+#include "kernels/otype.h"
 #include "pixels/raster_file.h"
+#include "pixels/scratch_manager.h"
 
 namespace {
 

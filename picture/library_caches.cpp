@@ -4,9 +4,9 @@
 
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
-#include "picture/library_files.h"
 #include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
+#include "picture/library_files.h"
 
 PATTERN_LIB_LIST::~PATTERN_LIB_LIST()
 {

@@ -7,9 +7,9 @@
 #include "foundation/checked_new.h"
 #include "foundation/element_lists.h"
 #include "foundation/error_slots.h"
-#include "picture/library_files.h"
 #include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
+#include "picture/library_files.h"
 #include "picture/media.h"
 #include "picture/texture.h"
 

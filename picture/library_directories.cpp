@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "foundation/session_services.h"
 #include "foundation/checked_new.h"
-#include "picture/element.h"
 #include "foundation/error_slots.h"
+#include "foundation/os_file.h"
+#include "foundation/session_services.h"
+#include "foundation/typed_lists.h"
+#include "picture/element.h"
 #include "picture/library_caches.h"
 #include "picture/library_files.h"
-#include "foundation/os_file.h"
-#include "foundation/typed_lists.h"
 #include "platform/file_system.h"
 
 namespace {

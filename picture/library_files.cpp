@@ -5,8 +5,8 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
-#include "picture/library_roots.h"
 #include "foundation/op_raster_mgr.h"
+#include "picture/library_roots.h"
 
 namespace {
 

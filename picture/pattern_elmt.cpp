@@ -5,10 +5,10 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
-#include "picture/library_files.h"
-#include "picture/library_roots.h"
 #include "foundation/pers_types.h"
 #include "kernels/otype.h"
+#include "picture/library_files.h"
+#include "picture/library_roots.h"
 #include "pixels/box_raster.h"
 #include "pixels/raster_file.h"
 

@@ -4,10 +4,10 @@
 
 #include "foundation/element_lists.h"
 #include "foundation/error_slots.h"
-#include "picture/library_roots.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/pers_types.h"
+#include "picture/library_roots.h"
 
 namespace {
 

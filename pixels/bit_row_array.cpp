@@ -2,18 +2,18 @@
 
 #include <new>
 
-#include "foundation/session_services.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/page.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
-#include "pixels/scratch_manager.h"
+#include "foundation/session_services.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
-#include "foundation/op_raster_mgr.h"
 #include "pixels/bit_row.h"
 #include "pixels/raster_file.h"
+#include "pixels/scratch_manager.h"
 #include "pixels/simple_raster.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "foundation/error_slots.h"
 #include "foundation/bbox.h"
+#include "foundation/error_slots.h"
 #include "foundation/long_point.h"
 #include "foundation/op_raster_mgr.h"
 #include "pixels/raster_file.h"

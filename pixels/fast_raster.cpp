@@ -3,19 +3,19 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/session_services.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/page.h"
 #include "foundation/page_cache.h"
 #include "foundation/page_cache_key.h"
 #include "foundation/page_pool.h"
-#include "pixels/page_cache_forwards.h"
-#include "pixels/scratch_manager.h"
+#include "foundation/session_services.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
+#include "pixels/page_cache_forwards.h"
 #include "pixels/pix_store_helpers.h"
-#include "foundation/op_raster_mgr.h"
+#include "pixels/scratch_manager.h"
 
 namespace {
 

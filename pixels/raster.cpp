@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/session_services.h"
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/os_file.h"
 #include "foundation/page.h"
 #include "foundation/page_cache.h"
@@ -18,14 +18,14 @@
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "foundation/raster_data_record.h"
-#include "pixels/page_cache_forwards.h"
-#include "pixels/scratch_manager.h"
+#include "foundation/session_services.h"
 #include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
 #include "kernels/otype.h"
-#include "foundation/op_raster_mgr.h"
+#include "pixels/page_cache_forwards.h"
 #include "pixels/raster_record.h"
+#include "pixels/scratch_manager.h"
 
 namespace {
 

@@ -3,22 +3,22 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/session_services.h"
 #include "foundation/byte_fields.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/loaded_page_list.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/page.h"
 #include "foundation/pages.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
-#include "pixels/scratch_manager.h"
+#include "foundation/session_services.h"
 #include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
-#include "foundation/op_raster_mgr.h"
-#include "pixels/store_picture.h"
 #include "pixels/raster_record.h"
+#include "pixels/scratch_manager.h"
+#include "pixels/store_picture.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <new>
 
-#include "foundation/session_services.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
-#include "foundation/os_file.h"
-#include "foundation/ty_path.h"
 #include "foundation/op_raster_mgr.h"
+#include "foundation/os_file.h"
+#include "foundation/session_services.h"
+#include "foundation/ty_path.h"
 #include "pixels/curr_pix_store.h"
 #include "pixels/simple_raster.h"
 #include "pixels/ty_raster_file.h"

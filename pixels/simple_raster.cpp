@@ -4,16 +4,16 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/session_services.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/page_list_mgr.h"
 #include "foundation/page_pool.h"
-#include "pixels/scratch_manager.h"
+#include "foundation/session_services.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store_helpers.h"
+#include "pixels/scratch_manager.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
-#include "pixels/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "pixels/raster_record.h"
+#include "pixels/scratch_manager.h"
 
 namespace {
 
