@@ -31,7 +31,7 @@ class PIX_STORE;
 class SESSION : public SESSION_SERVICES {
 public:
     SESSION();
-    ~SESSION();
+    ~SESSION() override;
     SESSION(const SESSION &) = delete;
     SESSION &operator=(const SESSION &) = delete;
 
