@@ -10,7 +10,7 @@
 #include "foundation/page_pool.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_object_table.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 
 namespace {
 
