@@ -6,7 +6,7 @@
 
 #include "foundation/base_object.h"
 #include "foundation/linked_list.h"
-#include "foundation/typed_lists.h"
+#include "picture/typed_lists.h"
 #include "foundation/types.h"
 
 class TY_PATH;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/checked_new.h"
-#include "foundation/element_lists.h"
+#include "picture/element_lists.h"
 #include "foundation/error_slots.h"
 #include "foundation/sm_file.h"
 #include "foundation/ty_path.h"

@@ -9,7 +9,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
 #include "foundation/session_services.h"
-#include "foundation/typed_lists.h"
+#include "picture/typed_lists.h"
 #include "picture/element.h"
 #include "picture/library_caches.h"
 #include "picture/library_files.h"

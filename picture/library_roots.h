@@ -8,7 +8,7 @@
 
 #include <new>
 
-#include "foundation/element_lists.h"
+#include "picture/element_lists.h"
 #include "foundation/pers_object.h"
 #include "shapesets/shape_list.h"
 

@@ -5,7 +5,7 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/checked_new.h"
-#include "foundation/element_lists.h"
+#include "picture/element_lists.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_types.h"

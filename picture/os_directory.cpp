@@ -5,7 +5,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
-#include "foundation/typed_lists.h"
+#include "picture/typed_lists.h"
 #include "picture/element.h"
 
 OS_DIRECTORY::OS_DIRECTORY(const TY_PATH *dir_path_ptr)

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "foundation/element_lists.h"
+#include "picture/element_lists.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_object_table.h"

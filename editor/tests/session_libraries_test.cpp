@@ -15,7 +15,7 @@
 #include "picture/library_files.h"
 #include "picture/library_roots.h"
 #include "foundation/tests/library_test.h"
-#include "foundation/typed_lists.h"
+#include "picture/typed_lists.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
 

@@ -6,7 +6,7 @@
 #include "picture/element.h"
 #include "picture/os_directory.h"
 #include "foundation/tests/library_test.h"
-#include "foundation/typed_lists.h"
+#include "picture/typed_lists.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
 

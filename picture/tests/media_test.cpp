@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/byte_fields.h"
-#include "foundation/element_lists.h"
+#include "picture/element_lists.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "picture/media.h"

@@ -8,7 +8,7 @@
 #include "picture/os_directory.h"
 #include "foundation/sm_file.h"
 #include "foundation/tests/library_test.h"
-#include "foundation/typed_lists.h"
+#include "picture/typed_lists.h"
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
 #include "picture/picture.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/element_lists.h"
+#include "picture/element_lists.h"
 #include "foundation/error_slots.h"
 #include "picture/library_files.h"
 #include "picture/tests/grey_source.h"

@@ -1,4 +1,4 @@
-#include "foundation/element_lists.h"
+#include "picture/element_lists.h"
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"

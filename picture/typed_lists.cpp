@@ -1,4 +1,4 @@
-#include "foundation/typed_lists.h"
+#include "picture/typed_lists.h"
 
 #include "foundation/error_slots.h"
 
