@@ -1192,17 +1192,10 @@ class SmFileDeepUndoTest : public SmFileModelTest {
 protected:
     void SetUp() override
     {
-        keptLevels = SESSION::undoLevelCount;
-        SESSION::undoLevelCount = 4;
+        undoLevels = 4;
         manyLevels = true;
         SmFileModelTest::SetUp();
     }
-    void TearDown() override
-    {
-        SmFileModelTest::TearDown();
-        SESSION::undoLevelCount = keptLevels;
-    }
-    int32_t keptLevels = 1;
 };
 
 TEST_F(SmFileDeepUndoTest, RandomTransactionsMatchTheModel)
