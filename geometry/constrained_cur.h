@@ -30,7 +30,8 @@ public:
     // for its drag.
     CONSTRAINED_CUR(Boolean closed, FLOAT_POINT_ARRAY *template_points, const ImplConstr &args);
 
-    Boolean _freehandFlag107() override { return FALSE; }
+    // Never painted while it is built.
+    Boolean isOpenOutline() override { return FALSE; }
     void handleEvent(CURSOR_EVENT &event) override;
     void handleEvent(DRAG_EVENT &event) override;
     void handleEvent(TY_KEY_EVENT &event, Boolean *is_geom_completed_ptr) override;

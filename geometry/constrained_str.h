@@ -38,7 +38,7 @@ public:
                     const ImplConstr &args);
 
     // A constrained shape is never painted while it is built.
-    Boolean _freehandFlag107() override { return FALSE; }
+    Boolean isOpenOutline() override { return FALSE; }
     void handleEvent(CURSOR_EVENT &event) override;
     void handleEvent(DRAG_EVENT &event) override;
     void handleEvent(TY_KEY_EVENT &event, Boolean *is_geom_completed_ptr) override;

@@ -89,6 +89,8 @@ TEST_F(ConstrainedShapes, DragStretchesTheTemplateOverTheBox)
     EXPECT_EQ(shape->viewTemplate(), nullptr);
     EXPECT_FALSE(ANALYTIC_SHAPE::constructionFlag);
     ASSERT_NO_SHAPE_ERROR();
+    // Painting operations never paint a constrained shape as it grows.
+    EXPECT_FALSE(shape->isOpenOutline());
     // After the drag the template is gone: a stray press never positions.
     press(*shape);
     EXPECT_EQ(shape->viewKnotCount(), 0);

@@ -66,6 +66,7 @@ TEST_F(ControlledStr, ClicksAddVerticesAndADoubleClickEnds)
         ASSERT_NO_SHAPE_ERROR();
         EXPECT_EQ(knotsOf(shape), (std::vector<FLOAT_POINT>{FLOAT_POINT(0, 0), FLOAT_POINT(10, 0), FLOAT_POINT(10, 8)}));
         EXPECT_FALSE(shape.isClosed());
+        EXPECT_TRUE(shape.isOpenOutline());  // painted as it grows
         EXPECT_FALSE(ANALYTIC_SHAPE::constructionFlag);
         if (with_layer) {
             // The band follows the pointer: its last showing ran from the
