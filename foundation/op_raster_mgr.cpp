@@ -81,26 +81,38 @@ Boolean OP_RASTER_MGR::ensureFolder(const char *where)
     return errorPending() ? FALSE : TRUE;
 }
 
+// Each name is taken by creating its file exclusively, in one step of the
+// file system, so that a name handed out here is never handed out to anyone
+// else, this program or another one working in the same folder.  The caller
+// writes the file over the empty one left here.
 void OP_RASTER_MGR::_genRasterFileName(const char *prefix)
 {
     CALL_GUARD guard;
+    const char where[] = "OP_RASTER_MGR::_genRasterFileName( char * )";
     for (;;) {
-        TY_PATH *trial = new (std::nothrow) TY_PATH(*folder);
-        if (trial == nullptr) {
-            reportOutOfMemory("OP_RASTER_MGR::_genRasterFileName( char * )");
+        if (nameCounter() == INT32_MAX) {
+            reportError(-1521, "No unique file name could be made", where);
             return;
         }
-        const int32_t n = nameCounter();
-        if (nameCounter() < INT32_MAX)
-            ++nameCounter();
+        TY_PATH *trial = new (std::nothrow) TY_PATH(*folder);
+        if (trial == nullptr) {
+            reportOutOfMemory(where);
+            return;
+        }
+        const int32_t n = nameCounter()++;
         std::snprintf(nameBuffer, sizeof nameBuffer, "%s%05d", prefix, int(n));
         trial->setFileName(nameBuffer);
-        const Boolean taken = OS_FILE::exists(trial);
+        const bool created = createFileExclusive(trial->viewString());
+        // Anything already at the path (a file, a folder) uses the number up.
+        const bool taken = !created && pathKind(trial->viewString()) != PATH_NONE;
         delete trial;
-        if (errorPending())
+        if (created)
             return;
-        if (!taken)
+        if (!taken) {
+            nameBuffer[0] = '\0';
+            reportError(-1520, "File create error", where);
             return;
+        }
     }
 }
 
@@ -152,4 +164,20 @@ void OP_RASTER_MGR::emptyFolder()
             return;
         }
     }
+}
+
+void OP_RASTER_MGR::removeFolder()
+{
+    CALL_GUARD guard;
+    if (folder == nullptr || pathKind(folder->viewString()) != PATH_FOLDER)
+        return;
+    OS_FILE::removeDirectory(folder);
+}
+
+void removeRasterFile(vfsPath *path)
+{
+    CALL_GUARD guard;
+    if (path == nullptr || !OS_FILE::exists(path))
+        return;
+    path->removeFile();
 }
