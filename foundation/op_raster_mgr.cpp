@@ -10,6 +10,7 @@
 #include "foundation/os_file.h"
 #include "foundation/ty_path.h"
 #include "platform/file_system.h"
+#include "platform/temp_folder.h"
 
 namespace {
 const char SCRATCH_PREFIX[] = "store_";
@@ -32,6 +33,19 @@ bool hasGeneratedForm(const char *name, const char *prefix)
     while (digits[count] >= '0' && digits[count] <= '9')
         ++count;
     return count >= size_t(MIN_NAME_DIGITS) && digits[count] == '\0';
+}
+
+// Removes the folder and the folders below it that hold nothing else.
+// Links are never followed (a listing shows them as other entries).
+void removeEmptyFolders(const std::string &path)
+{
+    std::vector<FOLDER_ENTRY> entries;
+    if (!listFolder(path.c_str(), &entries))
+        return;
+    for (const FOLDER_ENTRY &entry : entries)
+        if (entry.kind == PATH_FOLDER)
+            removeEmptyFolders(path + (path.back() == '/' ? "" : "/") + entry.name);
+    removeFolderIfEmpty(path.c_str());
 }
 }
 
@@ -171,7 +185,12 @@ void OP_RASTER_MGR::removeFolder()
     CALL_GUARD guard;
     if (folder == nullptr || pathKind(folder->viewString()) != PATH_FOLDER)
         return;
+    // The files go first; the folders they leave empty follow, innermost
+    // first.
     OS_FILE::removeDirectory(folder);
+    if (errorPending())
+        return;
+    removeEmptyFolders(folder->viewString());
 }
 
 void removeRasterFile(vfsPath *path)
