@@ -95,14 +95,17 @@ Boolean OP_RASTER_MGR::ensureFolder(const char *where)
     return errorPending() ? FALSE : TRUE;
 }
 
-// Each name is taken by creating its file exclusively, in one step of the
-// file system, so that a name handed out here is never handed out to anyone
-// else, this program or another one working in the same folder.  The caller
-// writes the file over the empty one left here.
+// A picture name is taken by creating its file exclusively, in one step of
+// the file system, so that no one else, in this program or another working
+// in the same folder, gets it before the caller writes the picture over the
+// empty file.  A scratch name is only tested: the page caches and scratch
+// stores use it as the name of a file they may never write, and delete only
+// files they made themselves, so a reserved empty file would stay behind.
 void OP_RASTER_MGR::_genRasterFileName(const char *prefix)
 {
     CALL_GUARD guard;
     const char where[] = "OP_RASTER_MGR::_genRasterFileName( char * )";
+    const bool reserve = std::strcmp(prefix, PICTURE_PREFIX) == 0;
     for (;;) {
         if (nameCounter() == INT32_MAX) {
             reportError(-1521, "No unique file name could be made", where);
@@ -116,11 +119,11 @@ void OP_RASTER_MGR::_genRasterFileName(const char *prefix)
         const int32_t n = nameCounter()++;
         std::snprintf(nameBuffer, sizeof nameBuffer, "%s%05d", prefix, int(n));
         trial->setFileName(nameBuffer);
-        const bool created = createFileExclusive(trial->viewString());
+        const bool created = reserve && createFileExclusive(trial->viewString());
         // Anything already at the path (a file, a folder) uses the number up.
         const bool taken = !created && pathKind(trial->viewString()) != PATH_NONE;
         delete trial;
-        if (created)
+        if (created || (!reserve && !taken))
             return;
         if (!taken) {
             nameBuffer[0] = '\0';

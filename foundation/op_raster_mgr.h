@@ -5,9 +5,10 @@
 //
 // Names are a prefix ("store_" or "pic_") followed by a number of at least
 // five digits, drawn from one counter for the whole program that starts at
-// 0 and only grows; a number whose file already exists is skipped.  A name
-// is handed out only after its (empty) file was created exclusively, so no
-// two callers, in this process or another, ever get the same one.
+// 0 and only grows; a number whose file already exists is skipped.  A
+// picture name is handed out only after its (empty) file was created
+// exclusively, so no two callers, in this process or another, get the same
+// one; a scratch name is a name only (see _genRasterFileName).
 #pragma once
 
 #include <cstdint>

@@ -30,8 +30,9 @@ protected:
 } // namespace
 
 // Managers over different folders share the counter, so no number comes
-// twice; each name handed out is already a file, which no later attempt,
-// here or in another process, can take again.
+// twice; a picture name handed out is already a file, which no later
+// attempt, here or in another process, can take again, while a scratch name
+// leaves nothing behind until its store writes it.
 TEST_F(OpRasterMgr, ManagersShareOneCounterAndReserveTheirNames)
 {
     TY_PATH first_folder = folder("a"), second_folder = folder("b");
@@ -43,13 +44,14 @@ TEST_F(OpRasterMgr, ManagersShareOneCounterAndReserveTheirNames)
             mgr->genScratchPathName(&path);
             ASSERT_FALSE(errorPending());
             ASSERT_NE(path, nullptr);
-            EXPECT_EQ(pathKind(path->viewString()), PATH_PLAIN_FILE);
+            EXPECT_EQ(pathKind(path->viewString()), PATH_NONE);
             std::string text = path->viewString();
             numbers.insert(text.substr(text.size() - 5));
             char *name = nullptr;
             mgr->genPicturePathName(&name);
             ASSERT_FALSE(errorPending());
             EXPECT_EQ(std::string(name).rfind("pic_", 0), 0u);
+            EXPECT_EQ(pathKind((std::string(mgr->viewFolder()->viewString()) + name).c_str()), PATH_PLAIN_FILE);
             numbers.insert(std::string(name).substr(4));
         }
     }
@@ -79,17 +81,18 @@ TEST_F(OpRasterMgr, TakenNumbersAreSkipped)
     EXPECT_NE(std::string(again->viewString()), first);
 }
 
-// A folder where nothing can be created gives an error and no name.
+// A picture name that cannot be reserved (its folder cannot exist) gives
+// an error and no name.
 TEST_F(OpRasterMgr, FolderThatCannotHoldFilesGivesAnError)
 {
     TY_PATH file_as_folder(dir.path("plain").c_str());
     ASSERT_TRUE(createFileExclusive(file_as_folder.viewString()));
     TY_PATH inside(dir.path("plain/sub/").c_str());
     OP_RASTER_MGR mgr(&inside, nullptr);
-    vfsPath *path = nullptr;
-    mgr.genScratchPathName(&path);
+    char *name = nullptr;
+    mgr.genPicturePathName(&name);
     EXPECT_TRUE(errorPending());
-    EXPECT_EQ(path, nullptr);
+    EXPECT_EQ(name, nullptr);
 }
 
 TEST_F(OpRasterMgr, RemovingFolderAndFiles)
@@ -110,6 +113,7 @@ TEST_F(OpRasterMgr, RemovingFolderAndFiles)
     mgr.genScratchPathName(&path);
     ASSERT_FALSE(errorPending());
     TY_PATH scratch(*path);
+    ASSERT_TRUE(createFileExclusive(scratch.viewString()));
     ASSERT_TRUE(createFileExclusive((std::string(where.viewString()) + "keep.txt").c_str()));
     ASSERT_TRUE(createFolder((std::string(where.viewString()) + "sub").c_str()));
     mgr.emptyFolder();
