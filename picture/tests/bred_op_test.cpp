@@ -316,3 +316,58 @@ TEST_F(BredOp, OldestPictureObjectLayoutGainsNameStateAndOwner)
     EXPECT_EQ(box.top, -5);
     file.unloadObjects();
 }
+
+namespace {
+
+// Records what the operation base asks of the session; the alpha refresh
+// can be made to fail.
+class RECORDING_HOST : public BRED_OP_HOST {
+public:
+    PICTURE *current = reinterpret_cast<PICTURE *>(0x1000);
+    std::vector<std::string> calls;
+    bool failRefresh = false;
+    const char *viewOpName(int32_t type) override { return type == TEST_OP_TYPE ? "Test" : nullptr; }
+    PICTURE *viewCurrentPicture() override { return current; }
+    void updateRegionAlpha(PICTURE *picture) override
+    {
+        calls.push_back(picture == current ? "alpha of current" : "alpha of other");
+        if (failRefresh)
+            reportError(-7, "refresh failed", "RECORDING_HOST::updateRegionAlpha( )");
+    }
+    void resetAllCursors() override { calls.push_back(errorPending() ? "cursors under error" : "cursors"); }
+};
+
+class RECORDING_OP : public PLAIN_OP {
+public:
+    Boolean records = TRUE;
+    Boolean recordsOnCompletion() override { return records; }
+};
+
+} // namespace
+
+// Only operations recorded on completion refresh the picture's alpha; the
+// cursors are reset even when the refresh fails, and its error stays.
+TEST_F(BredOp, AlphaRefreshGoesThroughTheSession)
+{
+    RECORDING_HOST host;
+    BRED_OP_HOST::install(&host);
+    RECORDING_OP op;
+    EXPECT_STREQ(op.viewName(), "Test");
+    op.refreshPictureAlpha();
+    op.noteCurrentPicture(reinterpret_cast<PICTURE *>(0x2000));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"alpha of current", "cursors", "alpha of other", "cursors"}));
+
+    host.calls.clear();
+    host.failRefresh = true;
+    op.refreshPictureAlpha();
+    EXPECT_EQ(errorCode[errorLevel], -7);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"alpha of current", "cursors"}));
+    resetErrorState();
+
+    host.calls.clear();
+    op.records = FALSE;
+    op.refreshPictureAlpha();
+    op.noteCurrentPicture(nullptr);
+    EXPECT_TRUE(host.calls.empty());
+    BRED_OP_HOST::install(nullptr);
+}
