@@ -7,11 +7,13 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_types.h"
+#include "picture/box_union.h"
 #include "picture/bred_op.h"
 #include "picture/graphic_cache.h"
 #include "picture/group.h"
 #include "picture/picture.h"
 #include "picture/region.h"
+#include "foundation/session_services.h"
 #include "pixels/pix_store.h"
 
 namespace {
@@ -29,20 +31,6 @@ constexpr int32_t SLOT_GROUP = 5;
 const char WHERE_REGION_CONSTRUCTOR[] = "GRAPHIC::GRAPHIC( REGION *start_region_ptr )";
 const char WHERE_LOAD_CONSTRUCTOR[] = "GRAPHIC::GRAPHIC( )";
 
-
-void uniteInto(BBOX &sum, const BBOX &box)
-{
-    if (box.isEmpty())
-        return;
-    if (sum.isEmpty()) {
-        sum = box;
-        return;
-    }
-    sum.top = std::min(sum.top, box.top);
-    sum.left = std::min(sum.left, box.left);
-    sum.right = std::max(sum.right, box.right);
-    sum.bottom = std::max(sum.bottom, box.bottom);
-}
 
 // Grows a box by a margin on every side, stopping at the 32-bit range.
 BBOX grown(const BBOX &box, int32_t margin)
@@ -72,21 +60,8 @@ BBOX wholePictureBox(PICTURE *picture)
 GRAPHIC::GRAPHIC(REGION *start_region_ptr, const ImplConstr &args) : INT_OBJECT(args)
 {
     CALL_GUARD guard;
-    if (errorPending() || body == nullptr)
+    if (!takeGraphicPart(WHERE_REGION_CONSTRUCTOR))
         return;
-    if (file != nullptr)
-        upgradeLevel(GRAPHIC_LEVEL_TYPE, GRAPHIC_BODY_END, GRAPHIC_REF_END);
-    if (storedBodyLength + 4 < GRAPHIC_BODY_END || refCount < GRAPHIC_REF_END) {
-        reportError(ERR_DAMAGED_OBJECT, "A graphic is too small for its kind", WHERE_REGION_CONSTRUCTOR);
-        markBroken();
-        return;
-    }
-    BBOX empty;
-    empty.makeEmpty();
-    putBox(DAMAGE_BOX, empty);
-    putBox(OP_BOX, empty);
-    body[MARKED_STORE] = 0;
-    body[BOXES_VALID] = 0;
     setRef(SLOT_REGION, start_region_ptr);
     makeOpList(WHERE_REGION_CONSTRUCTOR);
 }
@@ -94,24 +69,34 @@ GRAPHIC::GRAPHIC(REGION *start_region_ptr, const ImplConstr &args) : INT_OBJECT(
 GRAPHIC::GRAPHIC(const ImplConstr &args) : INT_OBJECT(args)
 {
     CALL_GUARD guard;
-    if (errorPending() || body == nullptr)
+    if (!takeGraphicPart(WHERE_LOAD_CONSTRUCTOR) || file != nullptr)
         return;
+    makeOpList(WHERE_LOAD_CONSTRUCTOR);
+}
+
+// Upgrades the graphic's part of a loaded record and checks its size; a new
+// graphic starts with empty boxes and clear flags.  False when the object
+// cannot be a graphic.
+bool GRAPHIC::takeGraphicPart(const char *where)
+{
+    if (errorPending() || body == nullptr)
+        return false;
     if (file != nullptr)
         upgradeLevel(GRAPHIC_LEVEL_TYPE, GRAPHIC_BODY_END, GRAPHIC_REF_END);
     if (storedBodyLength + 4 < GRAPHIC_BODY_END || refCount < GRAPHIC_REF_END) {
-        reportError(ERR_DAMAGED_OBJECT, "A graphic is too small for its kind", WHERE_LOAD_CONSTRUCTOR);
+        reportError(ERR_DAMAGED_OBJECT, "A graphic is too small for its kind", where);
         markBroken();
-        return;
+        return false;
     }
-    if (file != nullptr)
-        return;
-    BBOX empty;
-    empty.makeEmpty();
-    putBox(DAMAGE_BOX, empty);
-    putBox(OP_BOX, empty);
-    body[MARKED_STORE] = 0;
-    body[BOXES_VALID] = 0;
-    makeOpList(WHERE_LOAD_CONSTRUCTOR);
+    if (file == nullptr) {
+        BBOX empty;
+        empty.makeEmpty();
+        putBox(DAMAGE_BOX, empty);
+        putBox(OP_BOX, empty);
+        body[MARKED_STORE] = 0;
+        body[BOXES_VALID] = 0;
+    }
+    return true;
 }
 
 GRAPHIC::~GRAPHIC()
@@ -434,8 +419,8 @@ void GRAPHIC::computeBoxes(PICTURE *picture)
                 return false;
             if (whole)
                 return false;
-            uniteInto(op_box, box);
-            uniteInto(damage_box, margin > 0 ? grown(box, margin) : box);
+            uniteBox(op_box, box);
+            uniteBox(damage_box, margin > 0 ? grown(box, margin) : box);
             return true;
         };
         BRED_OP *shadow = has_region ? viewRegion()->viewShadowOp() : nullptr;
@@ -497,7 +482,7 @@ void GRAPHIC::viewTotalBBox(BBOX &box, Boolean *is_whole_ptr)
         renderedBoxOf(op, region_box, has_region, op_box, &margin, &whole);
         if (whole)
             any_whole = TRUE;
-        uniteInto(box, op_box);
+        uniteBox(box, op_box);
         return !errorPending();
     };
     BRED_OP *shadow = has_region ? viewRegion()->viewShadowOp() : nullptr;
@@ -547,4 +532,62 @@ void GRAPHIC::dropCache()
     delete cache;
     cache = nullptr;
     cacheValid = FALSE;
+}
+
+void GRAPHIC::scaleOps(float x_factor, float y_factor, const FLOAT_POINT &anchor)
+{
+    CALL_GUARD guard;
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    const int32_t total = viewOpCount();
+    int32_t done = 0;
+    if (session != nullptr)
+        session->beginProgressStep();
+    forEachOp([&](BRED_OP *op) {
+        if (session != nullptr)
+            session->reportProgressCount(done++, total);
+        if (!errorPending())
+            op->scale(x_factor, y_factor, anchor);
+        return !errorPending();
+    });
+    body[BOXES_VALID] = 0;
+    if (session != nullptr) {
+        NESTED_LEVEL end;
+        session->endProgressStep();
+    }
+}
+
+void GRAPHIC::transform(PICTURE *, const GRAPHIC_TRANSFORM &record, const FLOAT_POINT &anchor)
+{
+    CALL_GUARD guard;
+    constexpr double PI = 3.14159265358979323846;
+    const int32_t degrees = record.degrees % 360;
+    const float angle = float(double(degrees) * PI / 180.0);
+    const FLOAT_POINT offset(float(record.xOffset), float(record.yOffset));
+    if (REGION *region = viewRegion()) {
+        region->scale(record.xScale, record.yScale, anchor);
+        if (!errorPending() && record.flipHorizontal)
+            region->flip(0.0f, anchor);
+        if (!errorPending() && record.flipVertical)
+            region->flip(float(-PI / 2), anchor);
+        if (!errorPending() && degrees != 0)
+            region->rotate(-angle, anchor);
+        if (!errorPending())
+            region->moveBy(offset);
+        if (errorPending())
+            return;
+    }
+    const FLOAT_POINT no_offset(0.0f, 0.0f);
+    forEachOp([&](BRED_OP *op) {
+        op->transformAt(record.xScale, record.yScale, anchor, no_offset);
+        if (!errorPending() && record.flipHorizontal)
+            op->flip(0.0f, anchor);
+        if (!errorPending() && record.flipVertical)
+            op->flip(float(PI / 2), anchor);
+        if (!errorPending() && degrees != 0)
+            op->rotate(angle, anchor);
+        if (!errorPending())
+            op->transformAt(1.0f, 1.0f, anchor, offset);
+        return !errorPending();
+    });
+    body[BOXES_VALID] = 0;
 }

@@ -43,6 +43,21 @@ constexpr int32_t GRAPHIC_BODY_END = 92;
 constexpr int32_t GRAPHIC_REF_END = 5;
 constexpr int32_t BRED_OP_LIST_TYPE = 10;
 
+// What a transform of a graphic asks for, in order: offsets, scale
+// factors, a rotation in whole degrees, flips about the horizontal and the
+// vertical axis, and two values only a lens-transform effect op uses.
+struct GRAPHIC_TRANSFORM {
+    int32_t xOffset = 0;
+    int32_t yOffset = 0;
+    float xScale = 1.0f;
+    float yScale = 1.0f;
+    int32_t degrees = 0;
+    uint8_t flipHorizontal = 0;
+    uint8_t flipVertical = 0;
+    int32_t effectFirst = 0;
+    int32_t effectSecond = 0;
+};
+
 class GRAPHIC : public INT_OBJECT {
 public:
     // A new graphic on a region, which it keeps.
@@ -54,6 +69,9 @@ public:
     Boolean isGraphic() const override { return TRUE; }
 
     virtual void clearTransformStart() {}
+    // Scales, flips, turns and moves the region and every op; the region
+    // turns by minus the angle its ops turn by.
+    virtual void transform(PICTURE *picture, const GRAPHIC_TRANSFORM &record, const FLOAT_POINT &anchor);
     virtual void viewShape(GEOM_COMP **shape_ptr);
     virtual void duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr = nullptr);
     virtual int32_t viewOpCount();
@@ -90,6 +108,8 @@ public:
     // The region's box with every corner truncated; empty without a region.
     void viewRegionBBox(BBOX &box) const;
     void moveOpsBy(const FLOAT_POINT &delta);
+    // Scales every op about the anchor, with a progress step.
+    void scaleOps(float x_factor, float y_factor, const FLOAT_POINT &anchor);
 
     void viewCacheBBox(BBOX &box) const;
     Boolean isMarkedStore() const;
@@ -108,6 +128,7 @@ protected:
     void forEachOp(const std::function<bool(BRED_OP *)> &fn);
 
 private:
+    bool takeGraphicPart(const char *where);
     void makeOpList(const char *where);
     void renderedBoxOf(BRED_OP *op, const BBOX &region_box, Boolean has_region, BBOX &box, int16_t *margin,
                        Boolean *is_whole);

@@ -1,11 +1,11 @@
 #include "picture/group.h"
 
-#include <algorithm>
 #include <new>
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 #include "foundation/session_services.h"
+#include "picture/box_union.h"
 #include "picture/lens.h"
 #include "picture/picture_lists.h"
 #include "picture/region.h"
@@ -20,34 +20,6 @@ const char WHERE_CONSTRUCTOR[] = "GROUP::GROUP( )";
 const char WHERE_PARTNER_CONSTRUCTOR[] = "GROUP::GROUP( GROUP* group_ptr )";
 const char WHERE_DUPLICATE[] = "GROUP::duplicate(  )";
 const char MSG_GROUP_CYCLE[] = "A group holds itself among its members";
-
-void uniteFloat(FLOAT_BBOX &sum, const FLOAT_BBOX &box)
-{
-    if (box.isEmpty())
-        return;
-    if (sum.isEmpty()) {
-        sum = box;
-        return;
-    }
-    sum.top = std::min(sum.top, box.top);
-    sum.left = std::min(sum.left, box.left);
-    sum.right = std::max(sum.right, box.right);
-    sum.bottom = std::max(sum.bottom, box.bottom);
-}
-
-void uniteInt(BBOX &sum, const BBOX &box)
-{
-    if (box.isEmpty())
-        return;
-    if (sum.isEmpty()) {
-        sum = box;
-        return;
-    }
-    sum.top = std::min(sum.top, box.top);
-    sum.left = std::min(sum.left, box.left);
-    sum.right = std::max(sum.right, box.right);
-    sum.bottom = std::max(sum.bottom, box.bottom);
-}
 
 // Marks a group as being walked for the walk's length; a group met again
 // inside its own walk is a stored cycle.
@@ -192,7 +164,7 @@ void GROUP::viewOpBBox(PICTURE *picture, BBOX &box)
         if (member->isLens()) {
             BBOX member_box;
             member->viewOpBBox(picture, member_box);
-            uniteInt(box, member_box);
+            uniteBox(box, member_box);
         }
         return !errorPending();
     });
@@ -207,7 +179,7 @@ void GROUP::viewMembersBBox(FLOAT_BBOX &box)
             lens->viewShapeFloatBBox(member_box);
         else if (GROUP *group = dynamic_cast<GROUP *>(member))
             group->viewMembersBBox(member_box);
-        uniteFloat(box, member_box);
+        uniteBox(box, member_box);
         return !errorPending();
     });
 }
@@ -219,7 +191,7 @@ void GROUP::viewCacheBBox(BBOX &box)
         if (member->isLens()) {
             BBOX member_box;
             member->viewCacheBBox(member_box);
-            uniteInt(box, member_box);
+            uniteBox(box, member_box);
         }
         return true;
     });

@@ -189,3 +189,43 @@ void LENS::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr
         *is_new_ptr = TRUE;
     *copy_ptr = copy;
 }
+
+// The region has no lens mask yet, so a lens is scaled and turned through
+// its ops alone.
+void LENS::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor) { scaleOps(x_factor, y_factor, anchor); }
+
+void LENS::shear(float x_factor, float y_factor, const FLOAT_POINT &anchor)
+{
+    forEachOp([&](BRED_OP *op) {
+        op->shear(x_factor, y_factor, anchor);
+        return !errorPending();
+    });
+    invalidateBoxes();
+}
+
+void LENS::rotate(float angle, const FLOAT_POINT &anchor)
+{
+    forEachOp([&](BRED_OP *op) {
+        op->rotate(-angle, anchor);
+        return !errorPending();
+    });
+    invalidateBoxes();
+}
+
+void LENS::flip(float angle, const FLOAT_POINT &anchor)
+{
+    forEachOp([&](BRED_OP *op) {
+        op->flip(-angle, anchor);
+        return !errorPending();
+    });
+    invalidateBoxes();
+}
+
+void LENS::perspective(const float matrix[3][3])
+{
+    forEachOp([&](BRED_OP *op) {
+        op->perspective(matrix);
+        return !errorPending();
+    });
+    invalidateBoxes();
+}

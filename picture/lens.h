@@ -49,6 +49,14 @@ public:
     void invalidateCacheFor(REGION *region);
     void invalidateOps();
 
+    // The lens's own geometry: its ops turn, shear and flip by minus the
+    // angle the lens (and its lens mask) takes.
+    void scale(float x_factor, float y_factor, const FLOAT_POINT &anchor);
+    void shear(float x_factor, float y_factor, const FLOAT_POINT &anchor);
+    void rotate(float angle, const FLOAT_POINT &anchor);
+    void flip(float angle, const FLOAT_POINT &anchor);
+    void perspective(const float matrix[3][3]);
+
 private:
     void showSolidBand();
 };

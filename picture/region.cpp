@@ -116,3 +116,27 @@ void REGION::duplicate(OP_RASTER_MGR *, REGION **copy_ptr)
     std::memcpy(copy->body + 4, body + 4, size_t(REGION_BODY - 4));
     *copy_ptr = copy;
 }
+
+void REGION::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)
+{
+    if (GEOM_COMP *shape = viewShape())
+        shape->scale(x_factor, y_factor, anchor);
+}
+
+void REGION::rotate(float angle, const FLOAT_POINT &anchor)
+{
+    if (GEOM_COMP *shape = viewShape())
+        shape->rotate(angle, anchor);
+}
+
+void REGION::flip(float angle, const FLOAT_POINT &anchor)
+{
+    if (GEOM_COMP *shape = viewShape())
+        shape->flip(angle, anchor);
+}
+
+void REGION::moveBy(const FLOAT_POINT &delta)
+{
+    if (GEOM_COMP *shape = viewShape())
+        shape->moveBy(delta);
+}

@@ -17,6 +17,7 @@
 #include "foundation/bbox.h"
 #include "foundation/float_bbox.h"
 #include "foundation/pers_object.h"
+#include "geometry/float_point.h"
 
 class GEOM_COMP;
 class BRED_OP;
@@ -44,6 +45,12 @@ public:
     // The lens mask's shape; null without a lens mask.
     GEOM_COMP *viewLensMaskShape() const { return nullptr; }
     int32_t viewStoredSoftness() const;
+
+    // Geometry of the outline (the lens mask follows it once there is one).
+    void scale(float x_factor, float y_factor, const FLOAT_POINT &anchor);
+    void rotate(float angle, const FLOAT_POINT &anchor);
+    void flip(float angle, const FLOAT_POINT &anchor);
+    void moveBy(const FLOAT_POINT &delta);
 
     // A copy with a copy of the outline.
     void duplicate(OP_RASTER_MGR *mgr, REGION **copy_ptr);

@@ -569,3 +569,104 @@ TEST_F(Graphic, CacheListFindsSwapsAndDeletes)
     list.deleteAll();
     EXPECT_EQ(list.viewCount(), 0);
 }
+
+// --- Geometry
+
+namespace {
+
+// Records the turns, flips and moves that reach an op.
+class TURNING_OP : public TEST_OP {
+public:
+    TURNING_OP() : TEST_OP(TEST_OP::newArgs()) {}
+    void rotate(float angle, const LONG_POINT &) override { turns.push_back(angle); }
+    void flip(float angle, const LONG_POINT &) override { flips.push_back(angle); }
+    void scale(float, float, const LONG_POINT &) override { ++scales; }
+    void shear(float, float, const LONG_POINT &) override { ++shears; }
+    void moveBy(int32_t x, int32_t y) override { moves.emplace_back(x, y); }
+    using BRED_OP::rotate;
+    using BRED_OP::flip;
+    using BRED_OP::scale;
+    using BRED_OP::shear;
+    void duplicate(OP_RASTER_MGR *, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
+    {
+        *copy_ptr = new TURNING_OP();
+        if (is_new_ptr != nullptr)
+            *is_new_ptr = TRUE;
+    }
+    std::vector<float> turns;
+    std::vector<float> flips;
+    std::vector<std::pair<int32_t, int32_t>> moves;
+    int32_t scales = 0;
+    int32_t shears = 0;
+};
+
+} // namespace
+
+// The degrees are taken modulo 360; the region turns by minus the angle its
+// ops turn by, and both flip and move as asked.
+TEST_F(Graphic, TransformTurnsRegionAndOpsOppositeWays)
+{
+    struct CASE {
+        int32_t degrees;
+        float region_turn;
+    };
+    const CASE cases[] = {{0, 0.0f}, {360, 0.0f}, {90, -1.5707964f}, {450, -1.5707964f}, {-90, 1.5707964f}};
+    for (const CASE &c : cases) {
+        LENS *lens = lensOn(FLOAT_BBOX(0, 0, 10, 10));
+        TURNING_OP op;
+        BRED_OP *recorded = nullptr;
+        lens->recordOp(&op, nullptr, &recorded);
+        opBox(lens);
+        GRAPHIC_TRANSFORM record;
+        record.degrees = c.degrees;
+        record.xOffset = 3;
+        record.yOffset = -4;
+        record.flipVertical = 1;
+        lens->transform(nullptr, record, FLOAT_POINT(5, 5));
+        ASSERT_NO_PICTURE_ERROR();
+        PIC_TEST_SHAPE *outline = static_cast<PIC_TEST_SHAPE *>(lens->viewRegion()->viewShape());
+        TURNING_OP *turned = static_cast<TURNING_OP *>(recorded);
+        if (c.region_turn == 0.0f) {
+            EXPECT_TRUE(outline->turns.empty()) << c.degrees;
+            EXPECT_TRUE(turned->turns.empty()) << c.degrees;
+        } else {
+            ASSERT_EQ(outline->turns.size(), 1u);
+            ASSERT_EQ(turned->turns.size(), 1u);
+            EXPECT_FLOAT_EQ(outline->turns[0], c.region_turn) << c.degrees;
+            EXPECT_FLOAT_EQ(turned->turns[0], -c.region_turn) << c.degrees;
+        }
+        EXPECT_EQ(outline->flips, std::vector<float>{-1.5707964f});
+        EXPECT_EQ(turned->flips, std::vector<float>{1.5707964f});
+        EXPECT_EQ(outline->scales, 1);
+        EXPECT_EQ(turned->scales, 2);
+        // A zero move after the scale, then the offset.
+        EXPECT_EQ(turned->moves, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {3, -4}}));
+        EXPECT_FALSE(lens->areBoxesValid());
+        BBOX moved;
+        lens->viewShapeBBox(moved);
+        EXPECT_EQ(moved, box(-4, 3, 13, 6));
+    }
+}
+
+// A lens without a lens mask turns, flips and shears through its ops
+// alone, and its ops take minus the lens's angle.
+TEST_F(Graphic, LensGeometryReachesItsOpsWithTheOppositeAngle)
+{
+    LENS *lens = lensOn(FLOAT_BBOX(0, 0, 10, 10));
+    TURNING_OP op;
+    BRED_OP *recorded = nullptr;
+    lens->recordOp(&op, nullptr, &recorded);
+    TURNING_OP *turned = static_cast<TURNING_OP *>(recorded);
+    lens->rotate(0.5f, FLOAT_POINT(1, 1));
+    lens->flip(0.25f, FLOAT_POINT(1, 1));
+    lens->shear(2, 1, FLOAT_POINT(1, 1));
+    lens->scale(2, 2, FLOAT_POINT(1, 1));
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(turned->turns, std::vector<float>{-0.5f});
+    EXPECT_EQ(turned->flips, std::vector<float>{-0.25f});
+    EXPECT_EQ(turned->shears, 1);
+    EXPECT_EQ(turned->scales, 1);
+    PIC_TEST_SHAPE *outline = static_cast<PIC_TEST_SHAPE *>(lens->viewRegion()->viewShape());
+    EXPECT_TRUE(outline->turns.empty());
+    EXPECT_FALSE(lens->areBoxesValid());
+}

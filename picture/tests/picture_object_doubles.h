@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -115,6 +116,17 @@ public:
         storeBBox(FLOAT_BBOX(box.top + delta.y, box.left + delta.x, box.right + delta.x, box.bottom + delta.y));
     }
     using GEOM_COMP::moveBy;
+    // Turns and flips are only recorded, scales only counted.
+    void rotate(float angle, const FLOAT_POINT &) override { turns.push_back(angle); }
+    void flip(float angle, const FLOAT_POINT &) override { flips.push_back(angle); }
+    void scale(float, float, const FLOAT_POINT &) override { ++scales; }
+    using GEOM_COMP::rotate;
+    using GEOM_COMP::flip;
+    using GEOM_COMP::scale;
+
+    std::vector<float> turns;
+    std::vector<float> flips;
+    int32_t scales = 0;
 };
 
 inline void registerPictureTestShape() { registerPersType(64, buildPersObject<PIC_TEST_SHAPE>); }
