@@ -178,14 +178,17 @@ int32_t SESSION::showFormattedMessage(int32_t textId, const char *insert1, const
     MESSAGE_HOST *host = currentMessageHost();
     if (host == nullptr)
         return 0;
-    std::string text = ::loadString(textId);
+    // One pass over the text: inserted text is never searched again.
     const char *inserts[2] = {insert1, insert2};
-    for (int32_t n = 0; n < 2; ++n) {
-        const std::string mark = "%" + std::to_string(n + 1);
-        const std::string value = inserts[n] != nullptr ? inserts[n] : "";
-        // Inserted text is not searched again.
-        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
-            text.replace(at, mark.size(), value);
+    std::string text;
+    for (const char *at = ::loadString(textId); *at != '\0'; ++at) {
+        if (at[0] == '%' && (at[1] == '1' || at[1] == '2')) {
+            const char *insert = inserts[at[1] - '1'];
+            text += insert != nullptr ? insert : "";
+            ++at;
+        } else {
+            text += *at;
+        }
     }
     return host->showMessageDialog(text.c_str());
 }
