@@ -228,8 +228,9 @@ Boolean SESSION::savePicture(PICTURE *picture)
     }
     // Compared in 64 bits: a large disk holds more than any 32-bit count.
     if (freeBytes <= uint64_t(INT64_MAX) && needed >= int64_t(freeBytes)) {
-        const int64_t shortfall = needed - int64_t(freeBytes) + 1;
-        const int64_t megabytes = (shortfall + (int64_t(1) << 20) - 1) >> 20;
+        // Whole megabytes, rounded up: at least one must go.
+        const int64_t shortfall = needed - int64_t(freeBytes);
+        const int64_t megabytes = shortfall > 0 ? (shortfall + (int64_t(1) << 20) - 1) >> 20 : 1;
         size_t slash = file.rfind('/');
         const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
         showFormattedMessage(4025, std::to_string(megabytes).c_str(), folder.c_str());
