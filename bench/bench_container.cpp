@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -31,6 +32,10 @@ void BM_ContainerCommit(benchmark::State &state)
 {
     resetErrorState();
     SESSION::setScratchFolder((benchFile("scratch") + "/").c_str());
+    // The session's folders and settings stay out of the user's home.
+    const std::string user = systemTempFolder() + "lw-bench-user-" + std::to_string(currentProcessId()) + "/";
+    ::setenv("XDG_DATA_HOME", (user + "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (user + "config").c_str(), 1);
     SESSION session;
     std::string name = benchFile("commit.v");
     TY_PATH path(name.c_str());

@@ -186,7 +186,10 @@ void walkList(PERS_OBJECT *object)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static SESSION *session = new SESSION();
+    static SESSION *session = [] {
+        useProcessUserFolders("fuzz_pers_object_file");
+        return new SESSION();
+    }();
     static const std::vector<uint8_t> base = buildTemplate();
     (void)session;
     resetErrorState();
