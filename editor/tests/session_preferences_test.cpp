@@ -8,6 +8,7 @@
 #include "editor/session.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "editor/tests/session_test_doubles.h"
+#include "foundation/byte_fields.h"
 #include "foundation/pers_linked_list.h"
 #include "picture/element_lists.h"
 #include "picture/library_files.h"
@@ -166,6 +167,57 @@ TEST_F(SessionPreferences, MediaBuiltOnFirstStartAndReopenedOnTheSecond)
     uint64_t sizeAfter = 0;
     ASSERT_TRUE(pathSize(file.c_str(), &sizeAfter));
     EXPECT_EQ(sizeAfter, size);
+    EXPECT_FALSE(errorPending());
+}
+
+// The stored settings of each group's Bold medium, and the one medium whose
+// shared setting differs.
+TEST_F(SessionPreferences, MediaSettingsFollowTheTable)
+{
+    { SESSION first; }
+    SESSION session;
+    MEDIUM_LIBRARY *library = session.viewMediaLibrary();
+    ASSERT_NE(library, nullptr);
+    struct BOLD {
+        const char *group;
+        int16_t p1, p3, p12;
+        uint8_t p5, p6, p13, p14;
+    } bolds[] = {
+        {"Default", 6, 0, 2, 0, 0, 0, 1},   {"Pencil", 4, 40, 2, 1, 0, 0, 0}, {"Chalk", 7, 60, 3, 1, 0, 0, 0},
+        {"Pen", 3, 0, 1, 0, 0, 0, 1},       {"Paint", 7, 15, 2, 0, 0, 0, 1},  {"Crayon", 8, 5, 1, 1, 0, 0, 0},
+        {"Felt Marker", 6, 20, 1, 0, 1, 1, 1}, {"Air Brush", 11, 20, 4, 0, 0, 1, 0},
+    };
+    auto mediumAt = [&](const char *group, Ordinal at) {
+        MEDIA *media = nullptr;
+        Boolean found = FALSE;
+        library->findMedia(group, &media, &found);
+        PERS_OBJECT *medium = nullptr;
+        if (found)
+            media->viewMediumList()->viewAt(at, &medium);
+        return medium;
+    };
+    for (const BOLD &b : bolds) {
+        SCOPED_TRACE(b.group);
+        PERS_OBJECT *bold = mediumAt(b.group, 2);
+        ASSERT_NE(bold, nullptr);
+        const unsigned char *body = bold->viewBody();
+        EXPECT_EQ(getInt16(body, 110), b.p1);
+        EXPECT_EQ(getInt16(body, 114), b.p3);
+        EXPECT_EQ(getInt16(body, 118), 25);
+        EXPECT_EQ(getInt16(body, 122), 0);
+        EXPECT_EQ(getInt16(body, 130), b.p12);
+        EXPECT_EQ(getInt16(body, 134), 39);
+        EXPECT_EQ(body[136], b.p5);
+        EXPECT_EQ(body[138], b.p6);
+        EXPECT_EQ(body[164], b.p13);
+        EXPECT_EQ(body[165], b.p14);
+    }
+    PERS_OBJECT *singlePixel = mediumAt("Default", 4);
+    PERS_OBJECT *otherSingle = mediumAt("Pen", 4);
+    ASSERT_NE(singlePixel, nullptr);
+    ASSERT_NE(otherSingle, nullptr);
+    EXPECT_EQ(getInt16(singlePixel->viewBody(), 118), 0);
+    EXPECT_EQ(getInt16(otherSingle->viewBody(), 118), 25);
     EXPECT_FALSE(errorPending());
 }
 
