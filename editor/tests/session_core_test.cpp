@@ -11,7 +11,10 @@
 #include "editor/tests/session_folders_fixture.h"
 #include "editor/tests/session_test_doubles.h"
 #include "foundation/loaded_page_list.h"
+#include "foundation/byte_fields.h"
+#include "foundation/pers_object_table.h"
 #include "foundation/pers_types.h"
+#include "foundation/tests/mem_pers_file.h"
 #include "pixels/scratch_manager.h"
 #include "platform/file_system.h"
 #include "platform/message_host.h"
@@ -280,6 +283,37 @@ TEST_F(SessionCore, EditorBufferAndOperationList)
     ASSERT_NE(list, nullptr);
     EXPECT_NE(dynamic_cast<BRED_OP_LIST *>(list), nullptr);
     delete list;
+}
+
+// A list stored before the list had its two references reads with both
+// null and no members.
+TEST_F(SessionCore, OperationListWithoutStoredReferencesGainsTwoNullOnes)
+{
+    MEM_PERS_FILE file;
+    PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
+    putU16(table->viewBody(), 6 + 2 * (BRED_OP_LIST_TYPE - 1), 4);
+    table->viewBody()[658 + BRED_OP_LIST_TYPE - 1] = 0;
+    file.storeObject(table);
+    const int32_t tableId = table->viewObjectId();
+    file.unloadObjects();
+    PERS_OBJECT *object = nullptr;
+    file.viewObject(tableId, &object);
+    ASSERT_NE(file.viewLayoutTable(), nullptr);
+
+    const int32_t id = file.putEntity(BRED_OP_LIST_TYPE, std::vector<unsigned char>(4, 0), {});
+    file.viewObject(id, &object);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    BRED_OP_LIST *list = dynamic_cast<BRED_OP_LIST *>(object);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->viewBodyBytes(), 8);
+    EXPECT_EQ(list->viewRef(1), nullptr);
+    EXPECT_EQ(list->viewRef(2), nullptr);
+    BRED_OP *member = nullptr;
+    Boolean found = TRUE;
+    list->viewFirst(&member, &found);
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(errorPending());
+    file.unloadObjects();
 }
 
 } // namespace
