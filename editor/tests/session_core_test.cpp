@@ -244,6 +244,32 @@ TEST_F(SessionCore, ClosingEditors)
     delete picture;
 }
 
+TEST_F(SessionCore, CurrentEditorAndPicture)
+{
+    SESSION session;
+    TY_PATH path(dir.path("current.pic").c_str());
+    PICTURE picture(&path);
+    BRED bred(&picture);
+    session.setCurrentBred(&bred);
+    PICTURE *current = nullptr;
+    session.viewCurrentPicture(&current);
+    EXPECT_EQ(current, &picture);
+    // Making the current editor current again changes nothing, not even a
+    // picture made current in between.
+    session.setCurrentPicture(nullptr);
+    session.setCurrentBred(&bred);
+    session.viewCurrentPicture(&current);
+    EXPECT_EQ(current, nullptr);
+    session.setCurrentPicture(&picture);
+    session.setCurrentBred(nullptr);
+    session.viewCurrentPicture(&current);
+    EXPECT_EQ(current, nullptr);
+    BRED *now = &bred;
+    session.viewCurrentBred(&now);
+    EXPECT_EQ(now, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
 TEST_F(SessionCore, LastViewOfAMaskSceneTakesThePictureUnderIt)
 {
     SESSION session;
