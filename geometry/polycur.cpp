@@ -10,6 +10,7 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/persd_array.h"
+#include "geometry/constrained_cur.h"
 #include "geometry/float_point_array.h"
 #include "geometry/point_array.h"
 #include "geometry/point_path_reader.h"
@@ -795,3 +796,15 @@ void POLYCUR::takeOutALoopFromShape(int32_t loop_index, FLOAT_POINT_ARRAY **knot
 }
 
 POINT_PATH_READER *POLYCUR::newDisplayCursor() { return new (std::nothrow) POLYCUR_PATH_READER(this); }
+
+void POLYCUR::getConstrainedCopy(GEOM_COMP **copy_ptr, Boolean show_knots)
+{
+    CALL_GUARD guard;
+    static const char where[] = "POLYCUR::getConstrainedCopy( GEOM_COMP **, Boolean )";
+    CONSTRAINED_CUR *copy = checkedNew<CONSTRAINED_CUR>(where, isClosed(), viewKnotArray(), CONSTRAINED_CUR::newArgs());
+    if (copy == nullptr) return;
+    copy->setProportionalFlag(viewProportionalFlag());
+    copy->setCentredFlag(viewCentredFlag());
+    copy->setShowKnotsSetting(show_knots);
+    *copy_ptr = copy;
+}

@@ -184,6 +184,9 @@ public:
     void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr) override;
     using ANALYTIC_SHAPE::loadRubberBand;
     Boolean isCurved() override { return TRUE; }
+    // A new constrained curve through the same knots, with this curve's
+    // proportional and centred flags.
+    void getConstrainedCopy(GEOM_COMP **copy_ptr, Boolean show_knots) override;
     Boolean _hitTestKnots(const FLOAT_POINT &pt, FLOAT_POINT &seg_start, FLOAT_POINT &seg_end,
                           FLOAT_POINT &nearest) override;
     void moveKnotTo(const FLOAT_POINT &new_pt, BBOX &damage) override;

@@ -1187,3 +1187,27 @@ TEST_F(PolyCur, SplineLoopPiecesAreTheCurvesSegments)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PolyCur, ConstrainedCopyGoesThroughTheSameKnots)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {30, 5}, {25, 40}}));
+    curve.setProportionalFlag(TRUE);
+    GEOM_COMP *copy = nullptr;
+    curve.getConstrainedCopy(&copy, TRUE);
+    ASSERT_NO_SHAPE_ERROR();
+    ASSERT_NE(copy, nullptr);
+    std::unique_ptr<GEOM_COMP> owned(copy);
+    ANALYTIC_SHAPE *shape = dynamic_cast<ANALYTIC_SHAPE *>(copy);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(copy->viewPersType(), 16);
+    EXPECT_TRUE(copy->isClosed());
+    EXPECT_TRUE(copy->viewShowKnotsSetting());
+    EXPECT_TRUE(shape->viewProportionalFlag());
+    EXPECT_FALSE(shape->viewCentredFlag());
+    ASSERT_EQ(shape->viewKnotCount(), 3);
+    EXPECT_EQ(shape->viewKnot(2).y, 40.0f);
+}
+
+} // namespace
