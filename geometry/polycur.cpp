@@ -10,6 +10,7 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/persd_array.h"
+#include "geometry/bezier_cntrl_line.h"
 #include "geometry/constrained_cur.h"
 #include "geometry/float_point_array.h"
 #include "geometry/point_array.h"
@@ -113,6 +114,8 @@ POLYCUR::~POLYCUR()
     editingWindow = nullptr;
     delete subCurveKnots;
     subCurveKnots = nullptr;
+    delete handleShape;
+    handleShape = nullptr;
     if (refCount >= POLYCUR_REF_SLOTS) {
         for (int32_t slot = 4; slot <= POLYCUR_REF_SLOTS; ++slot) {
             PERS_OBJECT *object = viewRef(slot);

@@ -36,6 +36,7 @@
 #include "geometry/float_point.h"
 #include "geometry/strline.h"
 
+class BEZIER_CNTRL_LINE;
 class FLOAT_POINT_ARRAY;
 class PERSD_ARRAY;
 
@@ -173,6 +174,12 @@ public:
     // The area to repaint after an edit: the box when the edit began, the
     // box now, grown by three screen pixels.
     void compBezierKnotMoveDamage(const FLOAT_POINT &unused, BBOX &damage);
+    // Shows the handle shape of the current knot in the curve's layer.
+    void getBesierCntrlPts(GEOM_COMP **out, Boolean *has_controls);
+    void _removeHandleShape();
+    BEZIER_CNTRL_LINE *viewHandleShape() const { return handleShape; }
+    // Copies the handle shape's changed points into knot knot_index.
+    void moveBezierKnotTo(const FLOAT_POINT &point, BBOX &damage, int32_t knot_index);
     const BBOX &viewEditStartBox() const { return editStartBox; }
     FLOAT_POINT_ARRAY *viewSubCurveKnots() const { return subCurveKnots; }
 
@@ -324,6 +331,7 @@ private:
 
     // Bezier editing.
     Boolean recordBox = TRUE;
+    BEZIER_CNTRL_LINE *handleShape = nullptr;
     BBOX editStartBox;
     FLOAT_POINT_ARRAY *subCurveKnots = nullptr;
     Boolean bothSides = FALSE;

@@ -8,8 +8,10 @@
 
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "geometry/bezier_cntrl_line.h"
 #include "geometry/float_point_array.h"
 #include "geometry/polycur.h"
+#include "geometry/shape_services.h"
 #include "kernels/float_guard.h"
 
 namespace {
@@ -317,6 +319,11 @@ void POLYCUR::compBezierKnotMoveDamage(const FLOAT_POINT &, BBOX &damage)
     FLOAT_BBOX box;
     viewBBox(box);
     unite(damage, truncated(box));
+    if (handleShape != nullptr) {
+        BBOX handle;
+        handleShape->viewBBox(handle);
+        if (!handle.isEmpty()) unite(damage, BBOX(handle.top - 1, handle.left - 1, handle.right + 1, handle.bottom + 1));
+    }
     if (!damage.isEmpty()) damage = BBOX(damage.top - t, damage.left - t, damage.right + t, damage.bottom + t);
 }
 
@@ -439,4 +446,88 @@ Boolean POLYCUR::_hitTestKnots(const FLOAT_POINT &pt, FLOAT_POINT &seg_start, FL
     nearest = candidate_near;
     knotFound = TRUE;
     return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// The handle shape
+
+void POLYCUR::getBesierCntrlPts(GEOM_COMP **out_shape, Boolean *has_controls)
+{
+    CALL_GUARD guard;
+    *out_shape = nullptr;
+    if (!viewCurveFlag()) {
+        *has_controls = FALSE;
+        return;
+    }
+    FLOAT_POINT_ARRAY *in = inControls(), *out = outControls();
+    const int32_t n = viewKnotCount();
+    if (viewKnotArray() == nullptr || in == nullptr || out == nullptr || currentKnot < 0 || currentKnot >= n ||
+        in->viewMemberCount() < n || out->viewMemberCount() < n)
+        return;
+    const FLOAT_POINT knot = viewKnot(currentKnot);
+    srcPoint = LONG_POINT(truncToInt32(knot.x), truncToInt32(knot.y));
+    _removeHandleShape();
+    BEZIER_CNTRL_LINE *handle = checkedNew<BEZIER_CNTRL_LINE>("POLYCUR::getBesierCntrlPts(GEOM_COMP**, Boolean*)",
+                                                             in->viewPoint(currentKnot), knot,
+                                                             out->viewPoint(currentKnot));
+    if (handle == nullptr) return;
+    handleShape = handle;
+    if (rbandLayer != nullptr) {
+        handle->setRbandLayer(rbandLayer);
+        rbandLayer->addShape(handle, 1);
+    }
+    handle->showKnots();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        _removeHandleShape();
+        return;
+    }
+    *has_controls = TRUE;
+    *out_shape = handle;
+}
+
+void POLYCUR::_removeHandleShape()
+{
+    if (handleShape == nullptr) return;
+    if (rbandLayer != nullptr) rbandLayer->removeShape(1);
+    delete handleShape;
+    handleShape = nullptr;
+}
+
+void POLYCUR::moveBezierKnotTo(const FLOAT_POINT &point, BBOX &, int32_t a)
+{
+    CALL_GUARD guard;
+    FLOAT_POINT_ARRAY *knots = viewKnotArray(), *in = inControls(), *out = outControls();
+    const int32_t n = viewKnotCount();
+    if (knots == nullptr || in == nullptr || out == nullptr || a < 0 || a >= n || in->viewMemberCount() < n ||
+        out->viewMemberCount() < n || handleShape == nullptr)
+        return;
+    FLOAT_BBOX box;
+    if (recordBox) {
+        compBBox();
+        viewBBox(box);
+        editStartBox = truncated(box);
+        recordBox = FALSE;
+    }
+    const FLOAT_POINT k = knots->viewPoint(a);
+    handleShape->viewChange(changedPoint, bothSides);
+    if (bothSides) {
+        compBBox();
+        _noteBezierCurveChange(k);
+        FLOAT_POINT p;
+        handleShape->viewCntrlPoint(p, BEZIER_CNTRL_LINE::IN_CONTROL);
+        in->setPoint(a, p);
+        handleShape->viewCntrlPoint(p, BEZIER_CNTRL_LINE::KNOT);
+        knots->setPoint(a, p);
+        handleShape->viewCntrlPoint(p, BEZIER_CNTRL_LINE::OUT_CONTROL);
+        out->setPoint(a, p);
+        compBBox();
+        _noteBezierCurveChange(knots->viewPoint(a));
+    } else if (changedPoint == 1 || changedPoint == 2) {
+        compBBox();
+        _noteBezierCurveChange(k);
+        (changedPoint == 1 ? in : out)->setPoint(a, point);
+        compBBox();
+        _noteBezierCurveChange(k);
+    }
 }

@@ -13,6 +13,7 @@
 #include "foundation/pers_object_table.h"
 #include "foundation/persd_array.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "geometry/bezier_cntrl_line.h"
 #include "geometry/float_point_array.h"
 #include "geometry/point_path_reader.h"
 #include "geometry/tests/polycur_fixtures.h"
@@ -1208,6 +1209,135 @@ TEST_F(PolyCur, ConstrainedCopyGoesThroughTheSameKnots)
     EXPECT_FALSE(shape->viewCentredFlag());
     ASSERT_EQ(shape->viewKnotCount(), 3);
     EXPECT_EQ(shape->viewKnot(2).y, 40.0f);
+}
+
+} // namespace
+
+namespace {
+
+// --- Handle lines and handle drags
+
+class HANDLE_LAYER : public RECORDING_LAYER {
+public:
+    std::vector<std::pair<GEOM_COMP *, int32_t>> added;
+    int32_t removed = 0;
+    void addShape(GEOM_COMP *shape, int32_t ordinal) override { added.emplace_back(shape, ordinal); }
+    void removeShape(int32_t) override { ++removed; }
+};
+
+TEST_F(PolyCur, HandleLinePointsAndMarkers)
+{
+    BEZIER_CNTRL_LINE handle(FLOAT_POINT(0, 0), FLOAT_POINT(1, 1), FLOAT_POINT(2, 2));
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_TRUE(handle.viewShowKnotsSetting());
+    int32_t code = 0;
+    Boolean both = FALSE;
+    handle.viewChange(code, both);
+    EXPECT_EQ(code, -1);
+    EXPECT_TRUE(both);
+    // Without a layer nothing moves.
+    handle.setCntrlPoint(FLOAT_POINT(3, 4), 4);
+    FLOAT_POINT p;
+    handle.viewCntrlPoint(p, 0);
+    EXPECT_EQ(p.x, 0.0f);
+
+    RECORDING_LAYER layer;
+    handle.setRbandLayer(&layer);
+    const struct {
+        int32_t mode;
+        FLOAT_POINT point;
+        std::pair<float, float> in, out;
+        int32_t code;
+        Boolean both;
+    } modes[] = {
+        {4, FLOAT_POINT(3, 4), {3, 4}, {-1, -2}, 3, TRUE},
+        {5, FLOAT_POINT(3, 4), {-1, -2}, {3, 4}, 1, TRUE},
+        {2, FLOAT_POINT(7, 7), {-1, -2}, {7, 7}, 2, FALSE},
+        {0, FLOAT_POINT(5, 0), {5, 0}, {7, 7}, 1, FALSE},
+    };
+    for (const auto &m : modes) {
+        handle.setCntrlPoint(m.point, m.mode);
+        FLOAT_POINT in, out;
+        handle.viewCntrlPoint(in, 0);
+        handle.viewCntrlPoint(out, 2);
+        EXPECT_EQ(std::make_pair(in.x, in.y), m.in) << m.mode;
+        EXPECT_EQ(std::make_pair(out.x, out.y), m.out) << m.mode;
+        both = !m.both;
+        handle.viewChange(code, both);
+        EXPECT_EQ(code, m.code) << m.mode;
+        // The in-control alone leaves the flag as it was.
+        if (m.mode != 0) EXPECT_EQ(both, m.both) << m.mode;
+    }
+    // Moving the knot carries both handles.
+    handle.moveCntrlPoint(FLOAT_POINT(11, 21), 1);
+    handle.viewCntrlPoint(p, 2);
+    EXPECT_EQ(p.x, 17.0f);
+    EXPECT_EQ(p.y, 27.0f);
+    handle.setRbandLayer(nullptr);
+
+    // Markers: a handle end in the knot's pixel is not one.
+    BEZIER_CNTRL_LINE near(FLOAT_POINT(1.2f, 1.7f), FLOAT_POINT(1.9f, 1.1f), FLOAT_POINT(6, 3));
+    near.showKnots();
+    near.initForKnots(1.0f);
+    near.setKnotBBox(BBOX(0, 0, 100, 100));
+    POINT_ARRAY markers(4, POINT_ARRAY::newArgs());
+    Boolean complete = FALSE;
+    near.loadKnotPoints(&markers, &complete);
+    EXPECT_TRUE(complete);
+    ASSERT_EQ(markers.viewUsedCount(), 1);
+    EXPECT_EQ(markers.viewPoint(0).x, 6);
+}
+
+TEST_F(PolyCur, DraggingAHandleChangesOnlyIt)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {40, 0}, {40, 40}, {0, 40}}));
+    curve.changeToBezierCurve();
+    HANDLE_LAYER layer;
+    curve.setRbandLayer(&layer);
+    curve.setCurrentKnot(1);
+    GEOM_COMP *shown = nullptr;
+    Boolean has = FALSE;
+    curve.getBesierCntrlPts(&shown, &has);
+    ASSERT_NO_SHAPE_ERROR();
+    ASSERT_TRUE(has);
+    ASSERT_EQ(shown, curve.viewHandleShape());
+    ASSERT_EQ(layer.added.size(), 1u);
+    EXPECT_EQ(layer.added[0].second, 1);
+    BEZIER_CNTRL_LINE *handle = curve.viewHandleShape();
+
+    const FLOAT_POINT in1 = curve.inControls()->viewPoint(1), knot1 = curve.viewKnot(1);
+    BBOX unused;
+    handle->moveCntrlPoint(FLOAT_POINT(60, -10), 2);
+    curve.moveBezierKnotTo(FLOAT_POINT(60, -10), unused, 1);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(curve.outControls()->viewPoint(1).x, 60.0f);
+    EXPECT_EQ(curve.inControls()->viewPoint(1).x, in1.x);
+    EXPECT_EQ(curve.viewKnot(1).x, knot1.x);
+    // The partial redraw put everything back.
+    EXPECT_EQ(curve.viewKnotCount(), 4);
+    EXPECT_EQ(curve.viewSegWindowMode(), SEG_MODE_WHOLE);
+
+    // Dragging the knot moves it and both controls by the same amount.
+    const FLOAT_POINT out1 = curve.outControls()->viewPoint(1);
+    handle->moveCntrlPoint(FLOAT_POINT(45, 5), 1);
+    curve.moveBezierKnotTo(FLOAT_POINT(45, 5), unused, 1);
+    EXPECT_EQ(curve.viewKnot(1).x, 45.0f);
+    EXPECT_EQ(curve.outControls()->viewPoint(1).x, out1.x + 5);
+    EXPECT_EQ(curve.inControls()->viewPoint(1).y, in1.y + 5);
+
+    curve.initForRubberBand(2.0f);
+    BBOX damage;
+    curve.compBezierKnotMoveDamage(FLOAT_POINT(), damage);
+    BBOX handle_box;
+    handle->viewBBox(handle_box);
+    EXPECT_LE(damage.right, std::max(int32_t(70), handle_box.right + 3));
+    EXPECT_GE(damage.right, handle_box.right + 1 + 2);
+    EXPECT_LE(damage.top, -2);
+
+    curve._removeHandleShape();
+    EXPECT_EQ(curve.viewHandleShape(), nullptr);
+    EXPECT_EQ(layer.removed, 1);
+    curve.setRbandLayer(nullptr);
 }
 
 } // namespace
