@@ -186,6 +186,15 @@ public:
     // --- Virtual operations
     Boolean isCircle() override;
     Boolean isEllipse() override;
+    // The interior comes from a polygon copy of the curve, made once per
+    // pass, to which the interior operations are forwarded.
+    void setInteriorBBox(const BBOX &box) override;
+    void initForLoadInterior(int32_t reduce_fact) override;
+    void endLoadInterior() override;
+    void loadInterior(Otype type, char *buffer, const BBOX &box, const int &reduce_fact) override;
+    void loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr) override;
+    // The outline flattened to points about one unit apart, loop by loop.
+    void flattenedOutline(std::vector<FLOAT_POINT> &points, std::vector<uint32_t> &loop_sizes);
     void initForIntersection(const LONG_POINT &anchor_pt) override;
     POINT_PATH_READER *newDisplayCursor() override;
     void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr) override;

@@ -18,6 +18,8 @@
 #include "geometry/point_path_reader.h"
 #include "geometry/tests/polycur_fixtures.h"
 #include "geometry/tests/shape_fixtures.h"
+#include "kernels/otype.h"
+#include "pixels/pix_vec_list.h"
 
 namespace {
 
@@ -1338,6 +1340,62 @@ TEST_F(PolyCur, DraggingAHandleChangesOnlyIt)
     EXPECT_EQ(curve.viewHandleShape(), nullptr);
     EXPECT_EQ(layer.removed, 1);
     curve.setRbandLayer(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// --- Interiors
+
+// The covered area of a shape's interior inside a box, from the raster road.
+double coveredArea(GEOM_COMP &shape, const BBOX &box)
+{
+    shape.setInteriorBBox(box);
+    shape.initForLoadInterior(1);
+    const int32_t w = box.right - box.left + 1, h = box.bottom - box.top + 1;
+    std::vector<char> raster(size_t(w) * size_t(h), 0);
+    shape.loadInterior(OTYPE_MASK, raster.data(), box, 1);
+    shape.endLoadInterior();
+    double sum = 0;
+    for (char c : raster) sum += double(static_cast<unsigned char>(c)) / 255.0;
+    return sum;
+}
+
+TEST_F(PolyCur, InteriorIsTheFilledOutline)
+{
+    // All straight: exactly the square.
+    TEST_POLYCUR square(TRUE, floatPoints({{10, 10}, {50, 10}, {50, 50}, {10, 50}}));
+    for (int32_t b = 0; b < 4; ++b) square._setStrlineFlag(b);
+    EXPECT_NEAR(coveredArea(square, BBOX(0, 0, 63, 63)), 1600.0, 2.0);
+    ASSERT_NO_SHAPE_ERROR();
+
+    // A smooth curve through a 12-knot circle of radius 40 (in Bezier mode
+    // with the circle's own handles too) covers about pi r^2.
+    std::vector<FLOAT_POINT> ring;
+    for (int k = 0; k < 12; ++k) ring.emplace_back(64 + 40 * std::cos(0.5235988f * k), 64 + 40 * std::sin(0.5235988f * k));
+    TEST_POLYCUR smooth(TRUE, ring);
+    const double disc = 3.14159265 * 40 * 40;
+    EXPECT_NEAR(coveredArea(smooth, BBOX(0, 0, 127, 127)), disc, disc * 0.01);
+    smooth.changeToBezierCurve();
+    EXPECT_NEAR(coveredArea(smooth, BBOX(0, 0, 127, 127)), disc, disc * 0.01);
+
+    // Two loops in Bezier mode: two filled squares.
+    TEST_POLYCUR two(TRUE, floatPoints({{0, 0}, {20, 0}, {20, 20}, {0, 20}, {40, 40}, {60, 40}, {60, 60}, {40, 60}}));
+    const uint32_t sizes[2] = {4, 4};
+    two.setNumPtsOfLoops(2, sizes);
+    two.changeToBezierCurve();
+    for (int32_t i = 0; i < 8; ++i) {
+        two.inControls()->setPoint(i, two.viewKnot(i));
+        two.outControls()->setPoint(i, two.viewKnot(i));
+    }
+    EXPECT_NEAR(coveredArea(two, BBOX(0, 0, 63, 63)), 800.0, 2.0);
+
+    // Without a pass the loads report an empty, complete interior.
+    PIX_VEC_LIST list(64, OTYPE_MASK);
+    Boolean complete = FALSE;
+    square.loadInterior(&list, &complete);
+    EXPECT_TRUE(complete);
 }
 
 } // namespace
