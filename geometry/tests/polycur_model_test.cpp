@@ -107,6 +107,9 @@ TEST(PolyCurModel, RandomEditsAgreeWithTheModel)
             if (::testing::Test::HasFatalFailure()) return;
         }
         if (curve->viewFile() != nullptr) {
+            // Arrays made by edits since the last reload belong to the file
+            // once stored.
+            curve->storeTree(&file);
             curve.release();
             file.unloadObjects();
         }
