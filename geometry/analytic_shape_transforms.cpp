@@ -296,6 +296,7 @@ void ANALYTIC_SHAPE::transformKnots(const float m[9])
     settleOnLayer();
     if (errorPending()) return;
     for (int32_t i = 0; i < n; ++i) knots->setPoint(i, mapped[size_t(i)]);
+    transformOtherPoints(m);
     compBBox();
     settleOnLayer();
 }
