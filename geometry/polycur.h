@@ -330,6 +330,11 @@ private:
     uint32_t straightWord0() const;
     void setStraightWord0(uint32_t word);
     BBOX truncatedBox();
+    // Three screen pixels in the shape's units: the margin of edit damage.
+    int32_t dragMargin() const;
+    // Swaps the window in and gives its box (without straight flags).
+    BBOX windowInBoxed(SWAP &saved);
+    void moveWindowCopies(const FLOAT_POINT &from, const FLOAT_POINT &to);
     // Segment i - 1 takes the flags of i for i from `from` to count, and
     // count is cleared (a deletion); or the flags from `from` on move up by
     // one within count segments (an insertion).

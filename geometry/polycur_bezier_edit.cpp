@@ -238,8 +238,7 @@ void POLYCUR::_noteBezierCurveChange(FLOAT_POINT curr_point)
 void POLYCUR::compBezierKnotMoveDamage(const FLOAT_POINT &, BBOX &damage)
 {
     CALL_GUARD guard;
-    const float scale = rbandScale;
-    const int32_t t = !(scale > 0.0f) || !std::isfinite(scale) ? 3 : truncToInt32(std::min(std::ceil(3.0f / scale), 65536.0f));
+    const int32_t t = dragMargin();
     recordBox = TRUE;
     damage = editStartBox;
     compBBox();

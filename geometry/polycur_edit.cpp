@@ -27,16 +27,16 @@ bool samePoint(const FLOAT_POINT &a, const FLOAT_POINT &b) { return a.x == b.x &
 
 float distanceOf(const FLOAT_POINT &a, const FLOAT_POINT &b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// The margin of a knot drag's damage: three screen pixels in the shape's
-// units.
-int32_t dragMargin(float scale)
+
+} // namespace
+
+int32_t POLYCUR::dragMargin() const
 {
+    const float scale = rbandScale;
     if (!(scale > 0.0f) || !std::isfinite(scale)) return 3;
     const float m = std::ceil(3.0f / scale);
     return m > 65536.0f ? 65536 : truncToInt32(m);
 }
-
-} // namespace
 
 BBOX POLYCUR::truncatedBox()
 {
@@ -148,6 +148,28 @@ void POLYCUR::swapWindowOut(const SWAP &saved)
     setStraightWord0(saved.word0);
 }
 
+BBOX POLYCUR::windowInBoxed(SWAP &saved)
+{
+    // The box without straight flags holds the window however its
+    // segments turn out; the mask goes in afterwards.
+    swapWindowIn(saved, 0);
+    compBBox();
+    const BBOX box = truncatedBox();
+    setStraightWord0(uint32_t(windowStraightMask));
+    return box;
+}
+
+void POLYCUR::moveWindowCopies(const FLOAT_POINT &from, const FLOAT_POINT &to)
+{
+    // A knot stands at most three times in a window (an end knot repeated).
+    int32_t moved = 0;
+    for (int32_t j = 0; j < editingWindow->viewMemberCount() && moved < 3; ++j)
+        if (samePoint(editingWindow->viewPoint(j), from)) {
+            editingWindow->setPoint(j, to);
+            ++moved;
+        }
+}
+
 void POLYCUR::moveKnotTo(const FLOAT_POINT &new_pt, BBOX &damage)
 {
     CALL_GUARD guard;
@@ -162,18 +184,10 @@ void POLYCUR::moveKnotTo(const FLOAT_POINT &new_pt, BBOX &damage)
             if (errorPending() || editingWindow == nullptr) return;
         }
         SWAP saved;
-        swapWindowIn(saved, 0);
-        compBBox();
-        damage = truncatedBox();
-        setStraightWord0(uint32_t(windowStraightMask));
+        damage = windowInBoxed(saved);
         updateOnLayer();
         if (!errorPending()) {
-            int32_t moved = 0;
-            for (int32_t j = 0; j < editingWindow->viewMemberCount() && moved < 3; ++j)
-                if (samePoint(editingWindow->viewPoint(j), old_pt)) {
-                    editingWindow->setPoint(j, new_pt);
-                    ++moved;
-                }
+            moveWindowCopies(old_pt, new_pt);
             compBBox();
             updateOnLayer();
         }
@@ -190,7 +204,7 @@ void POLYCUR::moveKnotTo(const FLOAT_POINT &new_pt, BBOX &damage)
 void POLYCUR::compKnotMoveDamage(const FLOAT_POINT &new_pt, BBOX &damage)
 {
     CALL_GUARD guard;
-    const int32_t margin = dragMargin(rbandScale);
+    const int32_t margin = dragMargin();
     moveStart = TRUE;
     damage = BBOX();
     const int32_t n = viewKnotCount();
@@ -199,16 +213,8 @@ void POLYCUR::compKnotMoveDamage(const FLOAT_POINT &new_pt, BBOX &damage)
     _initForEditing();
     if (errorPending() || editingWindow == nullptr) return;
     SWAP saved;
-    swapWindowIn(saved, 0);
-    compBBox();
-    damage = truncatedBox();
-    setStraightWord0(uint32_t(windowStraightMask));
-    int32_t moved = 0;
-    for (int32_t j = 0; j < editingWindow->viewMemberCount() && moved < 3; ++j)
-        if (samePoint(editingWindow->viewPoint(j), knot)) {
-            editingWindow->setPoint(j, new_pt);
-            ++moved;
-        }
+    damage = windowInBoxed(saved);
+    moveWindowCopies(knot, new_pt);
     compBBox();
     uniteBox(damage, truncatedBox());
     if (!damage.isEmpty()) damage = BBOX(damage.top - margin, damage.left - margin, damage.right + margin,
@@ -242,10 +248,7 @@ void POLYCUR::deleteKnot(const FLOAT_POINT &del_pt, BBOX &damage, const Boolean 
         _initForEditing();
         if (errorPending() || editingWindow == nullptr) return;
         SWAP saved;
-        swapWindowIn(saved, 0);
-        compBBox();
-        damage = truncatedBox();
-        setStraightWord0(uint32_t(windowStraightMask));
+        damage = windowInBoxed(saved);
         const int32_t m = editingWindow->viewMemberCount();
         const bool whole = editMode == SEG_MODE_WHOLE;
         const bool open_end = !closed && (e == 0 || e == n - 1);

@@ -18,6 +18,7 @@
 #include "geometry/point_path_reader.h"
 #include "geometry/tests/polycur_fixtures.h"
 #include "geometry/tests/shape_fixtures.h"
+#include "geometry/tests/stored_fixtures.h"
 #include "kernels/otype.h"
 #include "pixels/pix_vec_list.h"
 
@@ -236,31 +237,10 @@ protected:
     }
     void installLayout(const std::vector<std::tuple<int32_t, int32_t, int32_t>> &levels)
     {
-        PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
-        for (const auto &[type, bytes, refs] : levels) {
-            putU16(table->viewBody(), 6 + 2 * size_t(type - 1), uint16_t(bytes));
-            table->viewBody()[658 + type - 1] = uint8_t(refs);
-        }
-        file.storeObject(table);
-        const int32_t id = table->viewObjectId();
-        file.unloadObjects();
-        PERS_OBJECT *object = nullptr;
-        file.viewObject(id, &object);
-        ASSERT_NE(file.viewLayoutTable(), nullptr);
+        ASSERT_TRUE(installLayoutTable(file, levels));
     }
-    int32_t storePoints(const std::vector<FLOAT_POINT> &points)
-    {
-        FLOAT_POINT_ARRAY *array = new FLOAT_POINT_ARRAY(points.data(), int32_t(points.size()), FLOAT_POINT_ARRAY::newArgs());
-        file.storeObject(array);
-        return array->viewObjectId();
-    }
-    int32_t storeWords(const std::vector<uint32_t> &words)
-    {
-        PERSD_ARRAY *array = new PERSD_ARRAY(4, int32_t(words.size()), PERSD_ARRAY::newArgs());
-        for (size_t i = 0; i < words.size(); ++i) putU32(array->viewData(), 4 * i, words[i]);
-        file.storeObject(array);
-        return array->viewObjectId();
-    }
+    int32_t storePoints(const std::vector<FLOAT_POINT> &points) { return storePointArray(file, points); }
+    int32_t storeWords(const std::vector<uint32_t> &words) { return storeWordArray(file, words); }
     TEST_POLYCUR *load(int32_t id) { return new TEST_POLYCUR(TEST_POLYCUR::loadArgs(&file, id)); }
     void discard(TEST_POLYCUR *curve)
     {
