@@ -113,7 +113,7 @@ void CIRCLE::setCenterAndRadius(const LONG_POINT &center, int32_t radius)
 
 void CIRCLE::constrainCorner(const FLOAT_POINT &dragged, FLOAT_POINT &constrained)
 {
-    const FLOAT_POINT &a = viewAnchor();
+    const FLOAT_POINT &a = anchor;
     constraintOffset = FLOAT_POINT(a.x - dragged.x, a.y - dragged.y);
     int32_t r = truncToInt32(std::hypot(double(constraintOffset.x), double(constraintOffset.y)));
     if (r != 0 && r < INT32_MAX) r += 1;
