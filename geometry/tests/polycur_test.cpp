@@ -646,6 +646,16 @@ TEST_F(PolyCur, BezierMoveShiftsKnotsControlsAndBox)
     EXPECT_EQ(m[2], 3.0f);
     EXPECT_EQ(m[5], -2.0f);
 
+    // The shape family's own move and scale carry the controls along.
+    TEST_POLYCUR moved(TRUE, kSquare);
+    moved.changeToBezierCurve();
+    const FLOAT_POINT out2 = moved.outControls()->viewPoint(2);
+    moved.moveBy(FLOAT_POINT(3, -2));
+    moved.scale(2, 2, FLOAT_POINT(0, 0));
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(moved.outControls()->viewPoint(2).x, (out2.x + 3) * 2);
+    EXPECT_EQ(moved.outControls()->viewPoint(2).y, (out2.y - 2) * 2);
+
     // Keep-knots: only the stored transform changes.
     TEST_POLYCUR kept(TRUE, kSquare);
     kept.changeToBezierCurve();
