@@ -1389,3 +1389,47 @@ TEST_F(PolyCur, InteriorIsTheFilledOutline)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PolyCur, CopiesAndLoopExtraction)
+{
+    TEST_POLYCUR source(TRUE, floatPoints({{0, 0}, {10, 0}, {10, 10}, {50, 50}, {60, 50}, {60, 60}, {50, 60}}));
+    const uint32_t sizes[2] = {3, 4};
+    source.setNumPtsOfLoops(2, sizes);
+    source._setStrlineFlag(70);
+    source._setInvisibleFlag(2);
+    source.changeToBezierCurve();
+    TEST_POLYCUR target(FALSE, floatPoints({{1, 1}, {2, 2}}));
+    source.copyTo(&target);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_TRUE(target.viewCurveFlag());
+    EXPECT_TRUE(target._isStrline(70));
+    EXPECT_TRUE(target._isInvisible(2));
+    EXPECT_EQ(target.viewKnotCount(), 7);
+    ASSERT_NE(target.inControls(), source.inControls());
+    EXPECT_EQ(target.inControls()->viewPoint(4).x, source.inControls()->viewPoint(4).x);
+    // The copy is its own: changing it leaves the source as it was.
+    target._setBezlineFlag(1);
+    EXPECT_FALSE(source._isBezline(1));
+
+    FLOAT_POINT_ARRAY *knots = nullptr, *in = nullptr, *out = nullptr;
+    source.takeOutALoopFromShape(1, &knots, &in, &out);
+    ASSERT_NO_SHAPE_ERROR();
+    ASSERT_NE(knots, nullptr);
+    std::unique_ptr<FLOAT_POINT_ARRAY> k(knots), a(in), b(out);
+    ASSERT_EQ(knots->viewMemberCount(), 4);
+    EXPECT_EQ(knots->viewPoint(0).x, 50.0f);
+    EXPECT_EQ(out->viewPoint(3).x, source.outControls()->viewPoint(6).x);
+    // A loop that is not there, and a curve without controls: nothing.
+    source.takeOutALoopFromShape(5, &knots, &in, &out);
+    EXPECT_EQ(knots, nullptr);
+    TEST_POLYCUR bare(TEST_POLYCUR::newArgs());
+    bare.takeOutALoopFromShape(0, &knots, &in, &out);
+    EXPECT_EQ(knots, nullptr);
+    EXPECT_EQ(in, nullptr);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_NO_SHAPE_ERROR();
+}
+
+} // namespace
