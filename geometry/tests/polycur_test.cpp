@@ -1433,3 +1433,56 @@ TEST_F(PolyCur, CopiesAndLoopExtraction)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PolyCur, SmoothPathsFollowTheirSegments)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {60, 10}, {70, 70}, {5, 50}}));
+    curve._setBezlineFlag(2);
+    curve.setFrequency(3);
+    curve.setDisplayBBox(BBOX(-200, -200, 200, 200));
+    const std::vector<LONG_POINT> path = wholePath(curve);
+    ASSERT_NO_SHAPE_ERROR();
+    // The exact segments, densely sampled.
+    std::vector<SEG_WINDOW> segments;
+    curve.walkSegments(1.0f, segments);
+    ASSERT_EQ(segments.size(), 4u);
+    std::vector<FLOAT_POINT> exact;
+    for (const SEG_WINDOW &w : segments) {
+        CURLINE smooth;
+        BEZIER_LINE bez;
+        CURLINE &line = w.seg == 2 ? static_cast<CURLINE &>(bez) : smooth;
+        line.set(w.p0, w.p1, w.p2, w.p3);
+        for (int k = 0; k <= 2000; ++k) {
+            double x, y;
+            line.viewPointAt(k / 2000.0, &x, &y);
+            exact.emplace_back(float(x), float(y));
+        }
+    }
+    ASSERT_GT(path.size(), 40u);
+    for (const LONG_POINT &p : path) {
+        float best = 1e30f;
+        for (const FLOAT_POINT &q : exact) best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
+        EXPECT_LT(best, 1.5f) << p.x << "," << p.y;
+    }
+    // The path comes back to where it started.
+    EXPECT_LE(std::abs(path.back().x) + std::abs(path.back().y), 2);
+}
+
+TEST_F(PolyCur, OutAndBackBandIsOneLine)
+{
+    // Four knots going out and back between two points.
+    TEST_POLYCUR curve(TRUE, floatPoints({{10, 10}, {40, 30}, {10, 10}, {40, 30}}));
+    curve.setRbandBBox(BBOX(-1000, -1000, 1000, 1000));
+    Boolean joined = FALSE;
+    const std::vector<LONG_POINT> band = wholeBand(curve, 1.0f, 64, &joined);
+    EXPECT_EQ(xyOf(band), (std::vector<std::pair<int32_t, int32_t>>{{10, 10}, {40, 30}}));
+    EXPECT_TRUE(joined);
+    // A true quadrilateral is drawn along its segments.
+    TEST_POLYCUR quad(TRUE, kSquare);
+    quad.setRbandBBox(BBOX(-1000, -1000, 1000, 1000));
+    EXPECT_GT(wholeBand(quad, 1.0f, 64, &joined).size(), 20u);
+}
+
+} // namespace
