@@ -89,7 +89,17 @@ BBOX reduceBox(const BBOX &box, int32_t reduce_fact)
                 reduceSide(box.bottom, s));
 }
 
-int32_t boxWidth(const BBOX &box) { return box.isEmpty() ? 0 : box.right - box.left + 1; }
+// The sweep steps its y as a float: beyond 2^24 a step of one row no longer
+// changes it, so a pass never reaches past that many rows from the origin.
+constexpr int32_t FLOAT_ROW_LIMIT = 1 << 24;
+
+BBOX withinFloatRows(const BBOX &box)
+{
+    if (box.isEmpty()) return box;
+    return BBOX(std::max(box.top, -FLOAT_ROW_LIMIT), box.left, box.right, std::min(box.bottom, FLOAT_ROW_LIMIT));
+}
+
+int32_t boxWidth(const BBOX &box) { return box.isEmpty() ? 0 : int32_t(std::min<int64_t>(int64_t(box.right) - box.left + 1, INT32_MAX)); }
 
 // The pixel column holding x (floor, in 64 bits so that far crossings
 // cannot wrap).
@@ -207,7 +217,7 @@ void POLYSTR::reduceInteriorWindow(int32_t reduce_fact)
     // Once per pass: a call that resumes after a full bucket must not
     // divide the window again.
     if (windowReduced) return;
-    passWindow = reduceBox(windows[INTERIOR_WINDOW], reduce_fact);
+    passWindow = withinFloatRows(reduceBox(windows[INTERIOR_WINDOW], reduce_fact));
     windowReduced = TRUE;
 }
 
@@ -239,8 +249,9 @@ void POLYSTR::loadInterior(Otype, char *out, const BBOX &raster_box, const int &
     rasterBox = reduceBox(raster_box, r);
     // The window may reach a pixel past the raster where the two boxes
     // were divided with different truncations.
-    passWindow = BBOX(std::max(passWindow.top, rasterBox.top), std::max(passWindow.left, rasterBox.left),
-                      std::min(passWindow.right, rasterBox.right), std::min(passWindow.bottom, rasterBox.bottom));
+    passWindow = withinFloatRows(BBOX(std::max(passWindow.top, rasterBox.top), std::max(passWindow.left, rasterBox.left),
+                                      std::min(passWindow.right, rasterBox.right),
+                                      std::min(passWindow.bottom, rasterBox.bottom)));
     raster = reinterpret_cast<unsigned char *>(out);
     // Rows and columns the sweep never reaches are outside the shape: the
     // whole raster is written, not only the covered rows.
