@@ -93,6 +93,12 @@ void finishResampleDestination(PIX_STORE *destination);
 // longest output line, across a row band or down a column band) are in
 // stored pixels: the pass moves stored pixels, so a store at scale s is
 // resampled as the picture of its stored pixels.
+//
+// The bands are read and written on the calling thread, a group at a
+// time, and the group's kernels run on the worker pool between, one band
+// each: a kernel must depend only on its band, its arguments and its own
+// scratch (scratchBytes, 16-byte aligned, one area per band in flight), so
+// that the bytes are those of one thread whatever the thread count.
 struct RESAMPLE_PASS {
     PIX_STORE *source = nullptr;
     PIX_STORE *destination = nullptr;
@@ -105,9 +111,11 @@ struct RESAMPLE_PASS {
     bool byRows = true;
     int32_t step = 16;
     int32_t outLine = 0;
+    size_t scratchBytes = 0;
     // The destination box of the band first .. first + count - 1.
     std::function<BBOX(int32_t first, int32_t count)> outBox;
-    std::function<void(const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background)>
+    std::function<void(const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background,
+                       uint8_t *scratch)>
         kernel;
     const char *where = "";
 };

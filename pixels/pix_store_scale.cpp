@@ -18,13 +18,13 @@
 namespace {
 
 // The kernel of one band of a scaling pass, from a band of the source to
-// the band of the destination.
-using BAND_KERNEL = std::function<void(const PIXEL_PLANE &in, const PIXEL_PLANE &out)>;
+// the band of the destination, with the band's own scratch.
+using BAND_KERNEL = std::function<void(const PIXEL_PLANE &in, const PIXEL_PLANE &out, uint8_t *scratch)>;
 // Builds the taps of a pass for its lengths in stored pixels and answers
 // the band kernel, or an empty one after reporting a failure; step is the
-// number of lines in a band.
-using KERNEL_MAKER =
-    std::function<BAND_KERNEL(int32_t storedLength, int32_t storedNew, int32_t step, int32_t bytesPerPixel)>;
+// number of lines in a band, and *scratchBytes the scratch a band needs.
+using KERNEL_MAKER = std::function<BAND_KERNEL(int32_t storedLength, int32_t storedNew, int32_t step,
+                                               int32_t bytesPerPixel, size_t *scratchBytes)>;
 
 // One pass of source into destination along one axis: the length along
 // the axis in store pixels comes from newLengthOf (0 when it cannot be
@@ -57,7 +57,7 @@ void axisPass(bool horizontal, int32_t resolutionBits, PIX_STORE *source, PIX_ST
     source->viewTileSize(&pass.tileWidth, &pass.tileHeight);
     const int32_t tile = int32_t(horizontal ? pass.tileHeight : pass.tileWidth);
     pass.step = tile > 0 ? tile : 64;
-    const BAND_KERNEL kernel = makeKernel(storedCount(length, s), storedNew, pass.step, bpp);
+    const BAND_KERNEL kernel = makeKernel(storedCount(length, s), storedNew, pass.step, bpp, &pass.scratchBytes);
     if (errorPending() || !kernel) return;
     pass.source = source;
     pass.destination = destination;
@@ -71,7 +71,9 @@ void axisPass(bool horizontal, int32_t resolutionBits, PIX_STORE *source, PIX_ST
     } else {
         pass.outBox = [&](int32_t first, int32_t count) { return BBOX(0, first, first + count - 1, storedNew - 1); };
     }
-    pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *) { kernel(in, out); };
+    pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *, uint8_t *scratch) {
+        kernel(in, out, scratch);
+    };
     runResamplePass(pass);
 }
 
@@ -90,15 +92,18 @@ void scalePass(bool horizontal, float factor, int32_t resolutionBits, PIX_STORE 
     axisPass(
         horizontal, resolutionBits, source, destination, where,
         [factor](int32_t length) { return scaledLength(length, factor); },
-        [&](int32_t storedLength, int32_t storedNew, int32_t step, int32_t bpp) -> BAND_KERNEL {
+        [&](int32_t storedLength, int32_t storedNew, int32_t step, int32_t bpp, size_t *scratchBytes) -> BAND_KERNEL {
             auto taps = sharedBuffer<SCALE_TAP>(size_t(storedNew), where);
             if (errorPending()) return {};
             (factor > 1.0f ? buildEnlargeTaps : buildReduceTaps)(storedLength, factor, storedNew, taps.get());
-            if (horizontal) return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out) { scalePlaneX(in, out, taps.get()); };
-            auto acc = sharedBuffer<float>(size_t(step) * size_t(bpp), where);
-            if (errorPending()) return {};
-            return [taps, acc](const PIXEL_PLANE &in, const PIXEL_PLANE &out) {
-                scalePlaneY(in, out, taps.get(), acc.get());
+            if (horizontal) {
+                return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out, uint8_t *) {
+                    scalePlaneX(in, out, taps.get());
+                };
+            }
+            *scratchBytes = size_t(step) * size_t(bpp) * sizeof(float);
+            return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out, uint8_t *scratch) {
+                scalePlaneY(in, out, taps.get(), reinterpret_cast<float *>(scratch));
             };
         });
 }
@@ -118,15 +123,18 @@ void areaPass(bool horizontal, int32_t numerator, int32_t denominator, int32_t r
     axisPass(
         horizontal, resolutionBits, source, destination, where,
         [p, q](int32_t length) { return areaScaledLength(length, p, q); },
-        [&](int32_t storedLength, int32_t storedNew, int32_t step, int32_t bpp) -> BAND_KERNEL {
+        [&](int32_t storedLength, int32_t storedNew, int32_t step, int32_t bpp, size_t *scratchBytes) -> BAND_KERNEL {
             auto taps = sharedBuffer<AREA_TAP>(size_t(storedNew), where);
             if (errorPending()) return {};
             buildAreaTaps(storedLength, p, q, storedNew, taps.get());
-            if (horizontal) return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out) { areaPlaneX(in, out, taps.get()); };
-            auto acc = sharedBuffer<uint64_t>(size_t(step) * size_t(bpp), where);
-            if (errorPending()) return {};
-            return [taps, acc](const PIXEL_PLANE &in, const PIXEL_PLANE &out) {
-                areaPlaneY(in, out, taps.get(), acc.get());
+            if (horizontal) {
+                return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out, uint8_t *) {
+                    areaPlaneX(in, out, taps.get());
+                };
+            }
+            *scratchBytes = size_t(step) * size_t(bpp) * sizeof(uint64_t);
+            return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out, uint8_t *scratch) {
+                areaPlaneY(in, out, taps.get(), reinterpret_cast<uint64_t *>(scratch));
             };
         });
 }

@@ -71,8 +71,6 @@ void shearPass(bool horizontal, int32_t numerator, int32_t den, PIX_STORE *sourc
     const int32_t lineOut = storedCount(int32_t(extent), s), storedMargin = margin / s;
     const size_t workPixels = size_t(lineOut) + 2 * size_t(storedMargin) +
                               size_t(std::max(storedWidth, storedHeight)) + 2;
-    auto work = resampleBuffer<uint8_t>(workPixels * size_t(bpp), where);
-    if (errorPending()) return;
     if (point != nullptr) {
         const double e = double(float(k) / float(den));
         if (horizontal) {
@@ -93,16 +91,19 @@ void shearPass(bool horizontal, int32_t numerator, int32_t den, PIX_STORE *sourc
     pass.byRows = horizontal;
     pass.step = std::max(int32_t(horizontal ? tileHeight : tileWidth), int32_t(16));
     pass.outLine = lineOut;
+    pass.scratchBytes = workPixels * size_t(bpp);
     pass.where = where;
     if (horizontal) {
         pass.outBox = [&](int32_t first, int32_t count) { return BBOX(first, 0, lineOut - 1, first + count - 1); };
-        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background) {
-            shearPlaneX(in, out, k, den, positive, first, storedHeight, storedMargin, background, work.get());
+        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background,
+                          uint8_t *work) {
+            shearPlaneX(in, out, k, den, positive, first, storedHeight, storedMargin, background, work);
         };
     } else {
         pass.outBox = [&](int32_t first, int32_t count) { return BBOX(0, first, first + count - 1, lineOut - 1); };
-        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background) {
-            shearPlaneY(in, out, k, den, positive, first, storedWidth, storedMargin, background, work.get());
+        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background,
+                          uint8_t *work) {
+            shearPlaneY(in, out, k, den, positive, first, storedWidth, storedMargin, background, work);
         };
     }
     runResamplePass(pass);

@@ -280,6 +280,8 @@ private:
     // Buffer transfers (tile_copy.cpp).
     void transferBuffer(Otype buffer_type, const BBOX &box, unsigned char *buffer, Boolean tile_to_buffer,
                         int operation, int32_t buffer_pixel_bytes, int32_t buffer_offset);
+    void copyWholePixels(unsigned char *tile, unsigned char *buffer, Boolean tile_to_buffer, const BUFFER_SPAN &lay,
+                         int32_t pixel_bytes);
     void readChannelRegion(char *buffer, const BBOX &buffer_bbox, const BBOX &region, int32_t tile_byte,
                            int32_t buffer_byte, int32_t buffer_step);
     void runListIntoVectors(PIX_VEC_LIST *list, int32_t x, int32_t y, int operation, int32_t step);
