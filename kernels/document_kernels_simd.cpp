@@ -1,0 +1,296 @@
+// The vector forms of over, over with opacity and mask-in on packed RGBA
+// runs.  Bytes are widened to 16-bit lanes; x / 255 for x below 65535 is
+// (x + 1 + (x >> 8)) >> 8 exactly.  Over with opacity needs a quotient by
+// 65025 of a signed value below 2^24 in magnitude: it is formed in single
+// precision, where such integers and their products with the quotient are
+// exact, and the truncated estimate (off by at most one) is corrected by
+// the exact remainder.  The vector paths can be switched off
+// (vector_paths.h) to hold them to the plain walk.
+#include "kernels/document_kernels_simd.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "kernels/vector_paths.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+// ---- SSE2, four pixels a step.
+
+inline __m128i spreadAlpha(__m128i px16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0), 0); }
+inline __m128i divide255(__m128i x)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+// All four alphas (byte 0 of each pixel) 255, or all at most 1.
+inline bool allOpaque(__m128i v)
+{
+    const __m128i a = _mm_and_si128(v, _mm_set1_epi32(0xFF));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(0xFF))) == 0xFFFF;
+}
+inline bool allClear(__m128i v)
+{
+    const __m128i a = _mm_and_si128(v, _mm_set1_epi32(0xFE));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Two pixels in 16-bit lanes.
+inline __m128i overHalf(__m128i sp, __m128i dp)
+{
+    const __m128i alpha = spreadAlpha(sp);
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(dp, _mm_sub_epi16(_mm_set1_epi16(255), alpha)),
+                                    _mm_set1_epi16(127));
+    const __m128i over = _mm_and_si128(_mm_add_epi16(sp, divide255(t)), _mm_set1_epi16(0xFF));
+    const __m128i apply = _mm_cmpgt_epi16(alpha, _mm_set1_epi16(1));
+    return _mm_or_si128(_mm_and_si128(apply, over), _mm_andnot_si128(apply, dp));
+}
+
+inline __m128i maskInHalf(__m128i sp, __m128i dp)
+{
+    const __m128i alpha = spreadAlpha(sp);
+    const __m128i masked = divide255(_mm_mullo_epi16(dp, alpha));
+    const __m128i keep = _mm_cmpeq_epi16(alpha, _mm_set1_epi16(255));
+    return _mm_or_si128(_mm_and_si128(keep, dp), _mm_andnot_si128(keep, masked));
+}
+
+// One pixel in 32-bit lanes: m = 255 s - s0 d (each product in 16 bits,
+// widened before the difference), d + floor((o m + 32512) / 65025).
+inline __m128i opacityPixel(__m128i s255, __m128i ad, __m128i d32, __m128i alpha32, __m128 of)
+{
+    const __m128i m = _mm_sub_epi32(s255, ad);
+    const __m128 y = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(m), of), _mm_set1_ps(32512.0f));
+    __m128i q = _mm_cvttps_epi32(_mm_mul_ps(y, _mm_set1_ps(1.0f / 65025.0f)));
+    const __m128 r = _mm_sub_ps(y, _mm_mul_ps(_mm_cvtepi32_ps(q), _mm_set1_ps(65025.0f)));
+    q = _mm_sub_epi32(q, _mm_castps_si128(_mm_cmpge_ps(r, _mm_set1_ps(65025.0f))));
+    q = _mm_add_epi32(q, _mm_castps_si128(_mm_cmplt_ps(r, _mm_setzero_ps())));
+    const __m128i out = _mm_and_si128(_mm_add_epi32(d32, q), _mm_set1_epi32(0xFF));
+    const __m128i apply = _mm_cmpgt_epi32(alpha32, _mm_set1_epi32(1));
+    return _mm_or_si128(_mm_and_si128(apply, out), _mm_andnot_si128(apply, d32));
+}
+
+// Two pixels in 16-bit lanes, back as two pixels in 16-bit lanes.
+inline __m128i opacityHalf(__m128i sp, __m128i dp, __m128 of)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = spreadAlpha(sp);
+    const __m128i s255 = _mm_mullo_epi16(sp, _mm_set1_epi16(255));
+    const __m128i ad = _mm_mullo_epi16(alpha, dp);
+    const __m128i first = opacityPixel(_mm_unpacklo_epi16(s255, zero), _mm_unpacklo_epi16(ad, zero),
+                                       _mm_unpacklo_epi16(dp, zero), _mm_unpacklo_epi16(alpha, zero), of);
+    const __m128i second = opacityPixel(_mm_unpackhi_epi16(s255, zero), _mm_unpackhi_epi16(ad, zero),
+                                        _mm_unpackhi_epi16(dp, zero), _mm_unpackhi_epi16(alpha, zero), of);
+    return _mm_packs_epi32(first, second);
+}
+
+int32_t overRunSse2(const uint8_t *s, uint8_t *d, int32_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 4 * i));
+        if (allOpaque(sv)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * i), sv);
+            continue;
+        }
+        if (allClear(sv)) continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + 4 * i));
+        const __m128i lo = overHalf(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = overHalf(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * i), _mm_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+int32_t maskInRunSse2(const uint8_t *s, uint8_t *d, int32_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 4 * i));
+        if (allOpaque(sv)) continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + 4 * i));
+        const __m128i lo = maskInHalf(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = maskInHalf(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * i), _mm_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+int32_t opacityRunSse2(const uint8_t *s, uint8_t *d, int32_t n, int32_t o)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 of = _mm_set1_ps(float(o));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 4 * i));
+        if (allClear(sv)) continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + 4 * i));
+        const __m128i lo = opacityHalf(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), of);
+        const __m128i hi = opacityHalf(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), of);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * i), _mm_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+// ---- AVX2, eight pixels a step: the same steps in both 128-bit halves.
+
+#define LW_AVX2 __attribute__((target("avx2")))
+
+LW_AVX2 inline __m256i spreadAlpha8(__m256i px16)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0), 0);
+}
+LW_AVX2 inline __m256i divide255x(__m256i x)
+{
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)),
+                             8);
+}
+LW_AVX2 inline bool allOpaque8(__m256i v)
+{
+    const __m256i a = _mm256_and_si256(v, _mm256_set1_epi32(0xFF));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(0xFF))) == -1;
+}
+LW_AVX2 inline bool allClear8(__m256i v)
+{
+    const __m256i a = _mm256_and_si256(v, _mm256_set1_epi32(0xFE));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_setzero_si256())) == -1;
+}
+
+LW_AVX2 inline __m256i overHalf8(__m256i sp, __m256i dp)
+{
+    const __m256i alpha = spreadAlpha8(sp);
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(dp, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)),
+                                       _mm256_set1_epi16(127));
+    const __m256i over = _mm256_and_si256(_mm256_add_epi16(sp, divide255x(t)), _mm256_set1_epi16(0xFF));
+    const __m256i apply = _mm256_cmpgt_epi16(alpha, _mm256_set1_epi16(1));
+    return _mm256_blendv_epi8(dp, over, apply);
+}
+
+LW_AVX2 inline __m256i maskInHalf8(__m256i sp, __m256i dp)
+{
+    const __m256i alpha = spreadAlpha8(sp);
+    const __m256i masked = divide255x(_mm256_mullo_epi16(dp, alpha));
+    const __m256i keep = _mm256_cmpeq_epi16(alpha, _mm256_set1_epi16(255));
+    return _mm256_blendv_epi8(masked, dp, keep);
+}
+
+LW_AVX2 inline __m256i opacityPixels8(__m256i s255, __m256i ad, __m256i d32, __m256i alpha32, __m256 of)
+{
+    const __m256i m = _mm256_sub_epi32(s255, ad);
+    const __m256 y = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(m), of), _mm256_set1_ps(32512.0f));
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(y, _mm256_set1_ps(1.0f / 65025.0f)));
+    const __m256 r = _mm256_sub_ps(y, _mm256_mul_ps(_mm256_cvtepi32_ps(q), _mm256_set1_ps(65025.0f)));
+    q = _mm256_sub_epi32(q, _mm256_castps_si256(_mm256_cmp_ps(r, _mm256_set1_ps(65025.0f), _CMP_GE_OQ)));
+    q = _mm256_add_epi32(q, _mm256_castps_si256(_mm256_cmp_ps(r, _mm256_setzero_ps(), _CMP_LT_OQ)));
+    const __m256i out = _mm256_and_si256(_mm256_add_epi32(d32, q), _mm256_set1_epi32(0xFF));
+    const __m256i apply = _mm256_cmpgt_epi32(alpha32, _mm256_set1_epi32(1));
+    return _mm256_blendv_epi8(d32, out, apply);
+}
+
+LW_AVX2 inline __m256i opacityHalf8(__m256i sp, __m256i dp, __m256 of)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha = spreadAlpha8(sp);
+    const __m256i s255 = _mm256_mullo_epi16(sp, _mm256_set1_epi16(255));
+    const __m256i ad = _mm256_mullo_epi16(alpha, dp);
+    const __m256i first =
+        opacityPixels8(_mm256_unpacklo_epi16(s255, zero), _mm256_unpacklo_epi16(ad, zero),
+                       _mm256_unpacklo_epi16(dp, zero), _mm256_unpacklo_epi16(alpha, zero), of);
+    const __m256i second =
+        opacityPixels8(_mm256_unpackhi_epi16(s255, zero), _mm256_unpackhi_epi16(ad, zero),
+                       _mm256_unpackhi_epi16(dp, zero), _mm256_unpackhi_epi16(alpha, zero), of);
+    return _mm256_packs_epi32(first, second);
+}
+
+LW_AVX2 int32_t overRunAvx2(const uint8_t *s, uint8_t *d, int32_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 4 * i));
+        if (allOpaque8(sv)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 4 * i), sv);
+            continue;
+        }
+        if (allClear8(sv)) continue;
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + 4 * i));
+        const __m256i lo = overHalf8(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero));
+        const __m256i hi = overHalf8(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 4 * i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+LW_AVX2 int32_t maskInRunAvx2(const uint8_t *s, uint8_t *d, int32_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 4 * i));
+        if (allOpaque8(sv)) continue;
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + 4 * i));
+        const __m256i lo = maskInHalf8(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero));
+        const __m256i hi = maskInHalf8(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 4 * i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+LW_AVX2 int32_t opacityRunAvx2(const uint8_t *s, uint8_t *d, int32_t n, int32_t o)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256 of = _mm256_set1_ps(float(o));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 4 * i));
+        if (allClear8(sv)) continue;
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + 4 * i));
+        const __m256i lo = opacityHalf8(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), of);
+        const __m256i hi = opacityHalf8(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), of);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 4 * i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+// Eight at a time where AVX2 is there, then four, then none.
+template <class AVX, class SSE>
+int32_t vectorRun(int32_t n, AVX &&avx, SSE &&sse)
+{
+    if (!useVectorPaths()) return 0;
+    int32_t done = useAvx2() ? avx(0) : 0;
+    return done + sse(done);
+}
+
+}  // namespace
+
+int32_t overRun(const uint8_t *s, uint8_t *d, int32_t n)
+{
+    return vectorRun(
+        n, [&](int32_t) { return overRunAvx2(s, d, n); },
+        [&](int32_t at) { return overRunSse2(s + 4 * at, d + 4 * at, n - at); });
+}
+
+int32_t overWithOpacityRun(const uint8_t *s, uint8_t *d, int32_t n, int32_t o)
+{
+    if (o < 0 || o > 255) return 0;
+    return vectorRun(
+        n, [&](int32_t) { return opacityRunAvx2(s, d, n, o); },
+        [&](int32_t at) { return opacityRunSse2(s + 4 * at, d + 4 * at, n - at, o); });
+}
+
+int32_t maskInRun(const uint8_t *s, uint8_t *d, int32_t n)
+{
+    return vectorRun(
+        n, [&](int32_t) { return maskInRunAvx2(s, d, n); },
+        [&](int32_t at) { return maskInRunSse2(s + 4 * at, d + 4 * at, n - at); });
+}
+
+#else
+
+int32_t overRun(const uint8_t *, uint8_t *, int32_t) { return 0; }
+int32_t overWithOpacityRun(const uint8_t *, uint8_t *, int32_t, int32_t) { return 0; }
+int32_t maskInRun(const uint8_t *, uint8_t *, int32_t) { return 0; }
+
+#endif
