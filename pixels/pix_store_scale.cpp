@@ -1,15 +1,20 @@
 // PIX_STORE: resizing by independent horizontal and vertical factors.  A
 // horizontal pass changes the width, a vertical pass the height; each reads
 // its source in bands a tile high (or wide) and writes each band at once,
-// so only a band of each store is in memory.  Both passes of a two-factor
-// resize go through one scratch store, released before the resize returns.
+// so only a band of each store is in memory.  A two-factor resize runs both
+// directions band by band in one pass: each band of destination rows reads
+// the source rows it needs, scales them across and then down, so no store
+// holds the image in between.  Bands run on the worker pool, reads and
+// writes on the calling thread.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "foundation/error_slots.h"
+#include "foundation/worker_pool.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/pix_store_resample.h"
@@ -139,6 +144,172 @@ void areaPass(bool horizontal, int32_t numerator, int32_t denominator, int32_t r
         });
 }
 
+// The bands of destination rows of a two-factor resize: each reads the
+// source rows its vertical taps reach, scales them across into a band of
+// the new width and then down into the destination rows.  No store holds
+// the image between the two directions; a band's source rows overlap the
+// next band's by the one or two rows both reach.
+struct FUSED_BANDS {
+    int32_t inWidth = 0;    // stored pixels across the source region
+    int32_t outWidth = 0;   // and across the destination
+    int32_t outHeight = 0;  // stored rows of the destination
+    int32_t step = 0;       // destination rows a band
+    int32_t maxRows = 0;    // the most source rows a band reads
+    std::vector<SCALE_TAP> across, down;
+
+    int32_t bandCount() const { return (outHeight + step - 1) / step; }
+    int32_t firstRow(int32_t band) const { return band * step; }
+    int32_t rowCount(int32_t band) const { return std::min(step, outHeight - band * step); }
+    // The source rows (of the stored region) band reads.
+    void sourceRows(int32_t band, int32_t *first, int32_t *last) const
+    {
+        const int32_t y0 = firstRow(band), n = rowCount(band);
+        *first = down[size_t(y0)].first;
+        *last = down[size_t(y0)].last;
+        for (int32_t t = y0; t < y0 + n; ++t) {
+            *first = std::min(*first, down[size_t(t)].first);
+            *last = std::max(*last, down[size_t(t)].last);
+        }
+    }
+};
+
+// Scratch of one band: the source rows, the rows scaled across, the
+// destination rows, the band's vertical taps from its first source row,
+// and the accumulators of the vertical kernel.
+struct FUSED_SCRATCH {
+    size_t inBytes = 0, midBytes = 0, outBytes = 0, tapBytes = 0, accBytes = 0;
+    size_t total() const { return inBytes + midBytes + outBytes + tapBytes + accBytes; }
+};
+
+FUSED_SCRATCH fusedScratch(const FUSED_BANDS &bands, int32_t bpp)
+{
+    auto aligned = [](size_t n) { return (n + 63) / 64 * 64; };
+    FUSED_SCRATCH s;
+    s.inBytes = aligned(size_t(bands.maxRows) * size_t(bands.inWidth) * size_t(bpp));
+    s.midBytes = aligned(size_t(bands.maxRows) * size_t(bands.outWidth) * size_t(bpp));
+    s.outBytes = aligned(size_t(bands.step) * size_t(bands.outWidth) * size_t(bpp));
+    s.tapBytes = aligned(size_t(bands.step) * sizeof(SCALE_TAP));
+    s.accBytes = aligned(size_t(bands.outWidth) * size_t(bpp) * sizeof(float));
+    return s;
+}
+
+// Reads, scales and writes the bands of a created destination, a group at
+// a time: reads and writes on the calling thread, the arithmetic of each
+// band on the worker pool.
+void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *destination, const BBOX &region,
+                   Otype type, int32_t bpp, const char *where)
+{
+    const int32_t s = resampleScale(source);
+    const int32_t count = bands.bandCount();
+    const FUSED_SCRATCH layout = fusedScratch(bands, bpp);
+    // As many bands in flight as there are threads, within 64 MB of work
+    // buffers unless one band needs more.
+    const size_t budget = size_t(64) << 20;
+    const int32_t group = std::clamp(int32_t(std::min<size_t>(size_t(workerCount()), budget / std::max<size_t>(layout.total(), 1))),
+                                     int32_t(1), std::max(count, int32_t(1)));
+    auto buffer = resampleBuffer<uint8_t>(layout.total() * size_t(group) + 64, where);
+    if (errorPending()) return;
+    uint8_t *base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(buffer.get()) + 63) & ~uintptr_t(63));
+    auto slot = [&](int32_t i) { return base + layout.total() * size_t(i); };
+    for (int32_t start = 0; start < count && !errorPending(); start += group) {
+        const int32_t n = std::min(group, count - start);
+        for (int32_t i = 0; i < n && !errorPending(); ++i) {
+            int32_t first = 0, last = 0;
+            bands.sourceRows(start + i, &first, &last);
+            const BBOX from(region.top + first, region.left, region.right, region.top + last);
+            source->fillPixelBuffer(type, storeBoxOf(from, s), reinterpret_cast<char *>(slot(i)), TRUE);
+        }
+        if (errorPending()) break;
+        parallelFor(n, [&](int32_t i) {
+            const int32_t band = start + i;
+            int32_t first = 0, last = 0;
+            bands.sourceRows(band, &first, &last);
+            const int32_t rows = last - first + 1, y0 = bands.firstRow(band), outRows = bands.rowCount(band);
+            uint8_t *in = slot(i), *mid = in + layout.inBytes, *out = mid + layout.midBytes;
+            auto *taps = reinterpret_cast<SCALE_TAP *>(out + layout.outBytes);
+            auto *acc = reinterpret_cast<float *>(out + layout.outBytes + layout.tapBytes);
+            scalePlaneX(packedPlane(in, bands.inWidth, rows, bpp), packedPlane(mid, bands.outWidth, rows, bpp),
+                        bands.across.data());
+            for (int32_t t = 0; t < outRows; ++t) {
+                taps[t] = bands.down[size_t(y0 + t)];
+                taps[t].first -= first;
+                taps[t].last -= first;
+            }
+            scalePlaneY(packedPlane(mid, bands.outWidth, rows, bpp), packedPlane(out, bands.outWidth, outRows, bpp),
+                        taps, acc);
+        });
+        for (int32_t i = 0; i < n && !errorPending(); ++i) {
+            progressCount(start + i + 1, count);
+            if (errorPending()) break;
+            const int32_t y0 = bands.firstRow(start + i);
+            const BBOX to(y0, 0, bands.outWidth - 1, y0 + bands.rowCount(start + i) - 1);
+            destination->storePixelBuffer(type, storeBoxOf(to, s),
+                                          reinterpret_cast<char *>(slot(i) + layout.inBytes + layout.midBytes), FALSE);
+        }
+    }
+}
+
+// Scaling by two factors (neither 1) in one pass, with the taps of a
+// horizontal then a vertical pass: the same bytes as the two passes
+// through a store between them.
+void fusedScale(float sx, float sy, int32_t resolutionBits, PIX_STORE *source, PIX_STORE *destination,
+                const char *where)
+{
+    CALL_GUARD guard;
+    float given = 0.0f;
+    std::memcpy(&given, &resolutionBits, sizeof given);
+    const float resolution = resampleResolution(source, given);
+    if (errorPending()) return;
+    int32_t bpp = 0;
+    const Otype type = resampleType(source, &bpp);
+    if (errorPending()) return;
+    const BBOX region = resampleRegion(source);
+    const int32_t width = regionWidth(region), height = regionHeight(region);
+    const int32_t newWidth = scaledLength(width, sx), newHeight = scaledLength(height, sy);
+    if (newWidth <= 0 || newHeight <= 0 || bpp == 0) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
+        return;
+    }
+    const int32_t s = resampleScale(source);
+    FUSED_BANDS bands;
+    bands.inWidth = storedCount(width, s);
+    bands.outWidth = storedCount(newWidth, s);
+    bands.outHeight = storedCount(newHeight, s);
+    const int32_t inHeight = storedCount(height, s);
+    uint32_t tileWidth = 0, tileHeight = 0;
+    source->viewTileSize(&tileWidth, &tileHeight);
+    bands.step = tileHeight > 0 ? int32_t(tileHeight) : 64;
+    bands.across.resize(size_t(bands.outWidth));
+    bands.down.resize(size_t(bands.outHeight));
+    (sx > 1.0f ? buildEnlargeTaps : buildReduceTaps)(bands.inWidth, sx, bands.outWidth, bands.across.data());
+    (sy > 1.0f ? buildEnlargeTaps : buildReduceTaps)(inHeight, sy, bands.outHeight, bands.down.data());
+    for (int32_t b = 0; b < bands.bandCount(); ++b) {
+        int32_t first = 0, last = 0;
+        bands.sourceRows(b, &first, &last);
+        bands.maxRows = std::max(bands.maxRows, last - first + 1);
+    }
+    progressBegin();
+    if (errorPending()) return;
+    bool created = false;
+    do {
+        uint8_t background[8];
+        createResampleDestination(source, destination, newWidth, newHeight, resolution, tileWidth, tileHeight,
+                                  background, where);
+        if (errorPending()) break;
+        created = true;
+        runFusedBands(bands, source, destination, storedRegion(region, s), type, bpp, where);
+        if (errorPending()) break;
+        busyIndicator();
+        if (errorPending()) break;
+        finishResampleDestination(destination);
+    } while (false);
+    const bool failed = errorPending();
+    pixStoreCleanUp([&] {
+        if (failed && created) destination->clear();
+        progressEnd();
+    });
+}
+
 }  // namespace
 
 void PIX_STORE::scaleBy(float sx, float sy, PIX_STORE *destination, int32_t resolution, LONG_POINT *hotspot)
@@ -163,8 +334,7 @@ void PIX_STORE::_scale(float sx, float sy, PIX_STORE *destination, int32_t resol
     }
     progressBegin();
     if (errorPending()) return;
-    PIX_STORE *intermediate = nullptr;
-    bool sourceOpen = false, intermediateOpen = false;
+    bool sourceOpen = false;
     do {
         open(TRUE);
         if (errorPending()) break;
@@ -178,46 +348,24 @@ void PIX_STORE::_scale(float sx, float sy, PIX_STORE *destination, int32_t resol
         if (sx == 1.0f && sy == 1.0f) {
             progressCount(1, 1);
             destination->createCopyOf(this, pixelType);
-            break;
-        }
-        PIX_STORE *passSource = this;
-        if (sx != 1.0f) {
-            PIX_STORE *target = destination;
-            if (sy != 1.0f) {
-                viewScratchStore(&intermediate);
-                if (errorPending()) break;
-                target = intermediate;
-            }
-            progressCount(sy != 1.0f ? 4 : 10, 10);
+        } else if (sy == 1.0f) {
             if (sx > 1.0f) {
-                ____scaleInCol(sx, resolution, this, target);
+                ____scaleInCol(sx, resolution, this, destination);
             } else {
-                ____scaleOutCol(sx, resolution, this, target);
+                ____scaleOutCol(sx, resolution, this, destination);
             }
-            if (errorPending()) break;
-            close(TRUE);
-            sourceOpen = false;
-            if (errorPending()) break;
-            passSource = intermediate;
-        }
-        if (sy != 1.0f) {
-            progressCount(10, 10);
-            if (intermediate != nullptr) {
-                intermediate->open(TRUE);
-                if (errorPending()) break;
-                intermediateOpen = true;
-            }
+        } else if (sx == 1.0f) {
             if (sy > 1.0f) {
-                ____scaleInRow(sy, resolution, passSource, destination);
+                ____scaleInRow(sy, resolution, this, destination);
             } else {
-                ____scaleOutRow(sy, resolution, passSource, destination);
+                ____scaleOutRow(sy, resolution, this, destination);
             }
+        } else {
+            fusedScale(sx, sy, resolution, this, destination, where);
         }
     } while (false);
     pixStoreCleanUp([&] {
         if (sourceOpen) close(TRUE);
-        if (intermediateOpen) intermediate->close(TRUE);
-        releaseScratchStore(intermediate);
         progressEnd();
     });
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/worker_pool.h"
+#include "kernels/vector_paths.h"
 #include "pixels/tests/pix_store_fixtures.h"
 #include "pixels/tests/resample_operations.h"
 
@@ -174,7 +175,8 @@ TEST_P(ResamplePixelTypes, MeanHoldsWithinOneLevel)
 }
 
 // Every operation cut into bands gives the same bytes on one thread and on
-// four, over a store of many bands on small tiles.
+// four, and with the kernels' vector paths off, over a store of many bands
+// on small tiles.
 TEST_P(ResamplePixelTypes, SameBytesAtEveryThreadCount)
 {
     PIX_STORE *src = source(150, 90, noiseAt);
@@ -201,6 +203,33 @@ TEST_P(ResamplePixelTypes, SameBytesAtEveryThreadCount)
         }
         ASSERT_GT(one.size(), 4u);
         EXPECT_EQ(one, four);
+        // And with the vector paths of the kernels switched off.
+        {
+            WORKERS workers(4);
+            setVectorLimit(VECTOR_LIMIT::None);
+            four = contents(apply(src, op.run));
+            setVectorLimit(VECTOR_LIMIT::Any);
+        }
+        EXPECT_EQ(one, four) << "plain walk";
+    }
+}
+
+// A resize by two factors runs both directions in one pass; its bytes are
+// those of the two one-factor resizes in turn.
+TEST_P(ResamplePixelTypes, TwoFactorsEqualTheTwoPassesInTurn)
+{
+    PIX_STORE *src = source(61, 47, noiseAt);
+    const std::pair<float, float> factors[] = {{2.0f, 0.5f}, {0.5f, 2.0f}, {1.5f, 1.5f}, {0.9f, 0.9f},
+                                               {0.3f, 0.7f}, {3.3f, 2.2f}};
+    for (const auto &[sx, sy] : factors) {
+        SCOPED_TRACE(testing::Message() << sx << " x " << sy);
+        for (int32_t threads : {1, 4}) {
+            WORKERS workers(threads);
+            PIX_STORE *across = apply(src, [sx](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(sx, 1.0f, d, 0, nullptr); });
+            PIX_STORE *both = apply(across, [sy](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(1.0f, sy, d, 0, nullptr); });
+            PIX_STORE *fused = apply(src, [&](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(sx, sy, d, 0, nullptr); });
+            EXPECT_EQ(contents(fused), contents(both)) << threads << " threads";
+        }
     }
 }
 
