@@ -53,7 +53,8 @@ public:
 
     std::mutex busy;
 
-    void run(int32_t threads, int32_t count, const std::function<void(int32_t)> &job)
+    void run(int32_t threads, int32_t count, const std::function<void(int32_t)> &job,
+             const std::function<void()> *beside)
     {
         grow(threads - 1);
         {
@@ -66,6 +67,7 @@ public:
             ++generation;
         }
         wake.notify_all();
+        if (beside != nullptr) (*beside)();
         work();
         std::unique_lock<std::mutex> lock(mutex);
         done.wait(lock, [&] { return active == 0; });
@@ -133,19 +135,29 @@ void setWorkerCount(int32_t count)
     fixedCount.store(std::clamp(count, int32_t(0), MAX_WORKERS));
 }
 
-void parallelFor(int32_t count, const std::function<void(int32_t index)> &job)
+namespace {
+
+void runJobs(int32_t count, const std::function<void(int32_t)> &job, const std::function<void()> *beside)
 {
-    if (count <= 0) return;
-    const int32_t threads = std::min(workerCount(), count);
-    if (threads <= 1 || insideJob) {
-        for (int32_t i = 0; i < count; ++i) job(i);
-        return;
+    const int32_t threads = std::min(workerCount(), std::max(count, int32_t(1)) + (beside != nullptr ? 1 : 0));
+    if (count > 0 && threads > 1 && !insideJob) {
+        POOL &pool = POOL::instance();
+        std::unique_lock<std::mutex> hold(pool.busy, std::try_to_lock);
+        if (hold.owns_lock()) {
+            pool.run(threads, count, job, beside);
+            return;
+        }
     }
-    POOL &pool = POOL::instance();
-    std::unique_lock<std::mutex> hold(pool.busy, std::try_to_lock);
-    if (!hold.owns_lock()) {
-        for (int32_t i = 0; i < count; ++i) job(i);
-        return;
-    }
-    pool.run(threads, count, job);
+    if (beside != nullptr) (*beside)();
+    for (int32_t i = 0; i < count; ++i) job(i);
+}
+
+}  // namespace
+
+void parallelFor(int32_t count, const std::function<void(int32_t index)> &job) { runJobs(count, job, nullptr); }
+
+void parallelForBeside(int32_t count, const std::function<void(int32_t index)> &job,
+                       const std::function<void()> &beside)
+{
+    runJobs(count, job, &beside);
 }

@@ -26,3 +26,9 @@ int32_t workerCount();
 void setWorkerCount(int32_t count);
 // Runs job(0) .. job(count - 1), in parallel where the pool allows.
 void parallelFor(int32_t count, const std::function<void(int32_t index)> &job);
+// The same, with beside() run on the calling thread while the pool's
+// threads start on the jobs; the caller then joins the jobs left.  This
+// is how a caller reads and writes one group of bands while the pool
+// works on another.  On one thread: beside(), then the jobs in order.
+void parallelForBeside(int32_t count, const std::function<void(int32_t index)> &job,
+                       const std::function<void()> &beside);

@@ -73,18 +73,52 @@ void PIX_STORE::releaseScratchStore(PIX_STORE *store)
     delete store;
 }
 
-namespace {
-
-// The bands of a pass in flight at once: enough to keep every worker busy
-// between the caller's reads and writes, few enough that the work buffers
-// stay a handful of bands.
-int32_t bandsInFlight(int32_t bands)
+int32_t bandsInFlight(int32_t bands, size_t bytesPerBand)
 {
-    return std::clamp(workerCount() * 2, int32_t(1), std::max(bands, int32_t(1)));
+    // Two groups are in memory at once (one computed, one read or written).
+    const size_t budget = size_t(16) << 20;
+    const size_t fit = std::max<size_t>(budget / 2 / std::max<size_t>(bytesPerBand, 1), 1);
+    return std::clamp(int32_t(std::min<size_t>(size_t(workerCount()), fit)), int32_t(1), std::max(bands, int32_t(1)));
 }
 
-// Reads, turns and writes the bands of a created destination, a group at
-// a time.
+void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
+{
+    if (count <= 0) return;
+    group = std::clamp(group, int32_t(1), count);
+    const int32_t groups = (count + group - 1) / group;
+    auto size = [&](int32_t g) { return std::min(group, count - g * group); };
+    auto slot = [&](int32_t g, int32_t i) { return (g % 2) * group + i; };
+    auto each = [&](int32_t g, const std::function<void(int32_t, int32_t)> &step) {
+        for (int32_t i = 0; i < size(g) && !errorPending(); ++i) step(g * group + i, slot(g, i));
+    };
+    auto compute = [&](int32_t g) {
+        return [&, g](int32_t i) { steps.compute(g * group + i, slot(g, i)); };
+    };
+    if (workerCount() <= 1) {
+        for (int32_t g = 0; g < groups && !errorPending(); ++g) {
+            for (int32_t i = 0; i < size(g) && !errorPending(); ++i) {
+                const int32_t band = g * group + i;
+                steps.read(band, slot(g, i));
+                if (errorPending()) break;
+                steps.compute(band, slot(g, i));
+                steps.write(band, slot(g, i));
+            }
+        }
+        return;
+    }
+    each(0, steps.read);
+    for (int32_t g = 0; g < groups && !errorPending(); ++g) {
+        parallelForBeside(size(g), compute(g), [&] {
+            if (g > 0) each(g - 1, steps.write);
+            if (g + 1 < groups && !errorPending()) each(g + 1, steps.read);
+        });
+    }
+    if (!errorPending()) each(groups - 1, steps.write);
+}
+
+namespace {
+
+// Reads, turns and writes the bands of a created destination.
 void runBands(const RESAMPLE_PASS &pass, Otype type, int32_t bpp, const uint8_t *background)
 {
     const int32_t s = resampleScale(pass.source);
@@ -92,16 +126,17 @@ void runBands(const RESAMPLE_PASS &pass, Otype type, int32_t bpp, const uint8_t 
     const int32_t across = pass.byRows ? regionHeight(region) : regionWidth(region);
     const int32_t lineIn = pass.byRows ? regionWidth(region) : regionHeight(region);
     const int32_t bands = (across + pass.step - 1) / pass.step;
-    const int32_t group = bandsInFlight(bands);
     const size_t inBytes = size_t(pass.step) * size_t(lineIn) * size_t(bpp);
     const size_t outBytes = size_t(pass.step) * size_t(pass.outLine) * size_t(bpp);
     // Each band's scratch on a 16-byte boundary.
     const size_t scratchBytes = (pass.scratchBytes + 15) / 16 * 16;
-    auto in = resampleBuffer<uint8_t>(inBytes * size_t(group), pass.where);
+    const int32_t group = bandsInFlight(bands, inBytes + outBytes + scratchBytes);
+    const size_t slots = 2 * size_t(group);
+    auto in = resampleBuffer<uint8_t>(inBytes * slots, pass.where);
     if (errorPending()) return;
-    auto out = resampleBuffer<uint8_t>(outBytes * size_t(group), pass.where);
+    auto out = resampleBuffer<uint8_t>(outBytes * slots, pass.where);
     if (errorPending()) return;
-    auto scratch = resampleBuffer<uint64_t>((scratchBytes * size_t(group) + 16) / 8, pass.where);
+    auto scratch = resampleBuffer<uint64_t>((scratchBytes * slots + 16) / 8, pass.where);
     if (errorPending()) return;
     uint8_t *scratchBase = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(scratch.get()) + 15) & ~uintptr_t(15));
     auto fromBox = [&](int32_t band) {
@@ -114,26 +149,24 @@ void runBands(const RESAMPLE_PASS &pass, Otype type, int32_t bpp, const uint8_t 
         const int32_t first = band * pass.step;
         return pass.outBox(first, std::min(pass.step, across - first));
     };
-    for (int32_t start = 0; start < bands && !errorPending(); start += group) {
-        const int32_t n = std::min(group, bands - start);
-        for (int32_t i = 0; i < n && !errorPending(); ++i) {
-            pass.source->fillPixelBuffer(type, storeBoxOf(fromBox(start + i), s),
-                                         reinterpret_cast<char *>(in.get() + inBytes * size_t(i)), TRUE);
-        }
-        if (errorPending()) break;
-        parallelFor(n, [&](int32_t i) {
-            const BBOX from = fromBox(start + i), to = toBox(start + i);
-            pass.kernel(packedPlane(in.get() + inBytes * size_t(i), regionWidth(from), regionHeight(from), bpp),
-                        packedPlane(out.get() + outBytes * size_t(i), regionWidth(to), regionHeight(to), bpp),
-                        (start + i) * pass.step, background, scratchBase + scratchBytes * size_t(i));
-        });
-        for (int32_t i = 0; i < n && !errorPending(); ++i) {
-            progressCount(start + i + 1, bands);
-            if (errorPending()) break;
-            pass.destination->storePixelBuffer(type, storeBoxOf(toBox(start + i), s),
-                                               reinterpret_cast<char *>(out.get() + outBytes * size_t(i)), FALSE);
-        }
-    }
+    BAND_STEPS steps;
+    steps.read = [&](int32_t band, int32_t slot) {
+        pass.source->fillPixelBuffer(type, storeBoxOf(fromBox(band), s),
+                                     reinterpret_cast<char *>(in.get() + inBytes * size_t(slot)), TRUE);
+    };
+    steps.compute = [&](int32_t band, int32_t slot) {
+        const BBOX from = fromBox(band), to = toBox(band);
+        pass.kernel(packedPlane(in.get() + inBytes * size_t(slot), regionWidth(from), regionHeight(from), bpp),
+                    packedPlane(out.get() + outBytes * size_t(slot), regionWidth(to), regionHeight(to), bpp),
+                    band * pass.step, background, scratchBase + scratchBytes * size_t(slot));
+    };
+    steps.write = [&](int32_t band, int32_t slot) {
+        progressCount(band + 1, bands);
+        if (errorPending()) return;
+        pass.destination->storePixelBuffer(type, storeBoxOf(toBox(band), s),
+                                           reinterpret_cast<char *>(out.get() + outBytes * size_t(slot)), FALSE);
+    };
+    runBandPipeline(bands, group, steps);
 }
 
 }  // namespace

@@ -120,3 +120,19 @@ struct RESAMPLE_PASS {
     const char *where = "";
 };
 void runResamplePass(const RESAMPLE_PASS &pass);
+
+// The group of bands of a pass: how many bands are in flight at once for
+// bands of the given bytes of work buffers (one a thread, within 16 MB).
+int32_t bandsInFlight(int32_t bands, size_t bytesPerBand);
+// Runs `count` bands through read (calling thread), compute (worker pool)
+// and write (calling thread), `group` bands at a time, each band in a slot
+// 0 .. 2 x group - 1 of the caller's buffers.  With more than one thread
+// the caller writes the group before and reads the group after while the
+// pool computes one; on one thread each band is read, computed and
+// written in turn.  Stops at the first error the caller's steps report.
+struct BAND_STEPS {
+    std::function<void(int32_t band, int32_t slot)> read;
+    std::function<void(int32_t band, int32_t slot)> compute;
+    std::function<void(int32_t band, int32_t slot)> write;
+};
+void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps);

@@ -193,60 +193,53 @@ FUSED_SCRATCH fusedScratch(const FUSED_BANDS &bands, int32_t bpp)
     return s;
 }
 
-// Reads, scales and writes the bands of a created destination, a group at
-// a time: reads and writes on the calling thread, the arithmetic of each
-// band on the worker pool.
+// Reads, scales and writes the bands of a created destination through the
+// band pipeline: reads and writes on the calling thread, the arithmetic of
+// each band on the worker pool.
 void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *destination, const BBOX &region,
                    Otype type, int32_t bpp, const char *where)
 {
     const int32_t s = resampleScale(source);
     const int32_t count = bands.bandCount();
     const FUSED_SCRATCH layout = fusedScratch(bands, bpp);
-    // As many bands in flight as there are threads, within 64 MB of work
-    // buffers unless one band needs more.
-    const size_t budget = size_t(64) << 20;
-    const int32_t group = std::clamp(int32_t(std::min<size_t>(size_t(workerCount()), budget / std::max<size_t>(layout.total(), 1))),
-                                     int32_t(1), std::max(count, int32_t(1)));
-    auto buffer = resampleBuffer<uint8_t>(layout.total() * size_t(group) + 64, where);
+    const int32_t group = bandsInFlight(count, layout.total());
+    auto buffer = resampleBuffer<uint8_t>(layout.total() * 2 * size_t(group) + 64, where);
     if (errorPending()) return;
     uint8_t *base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(buffer.get()) + 63) & ~uintptr_t(63));
-    auto slot = [&](int32_t i) { return base + layout.total() * size_t(i); };
-    for (int32_t start = 0; start < count && !errorPending(); start += group) {
-        const int32_t n = std::min(group, count - start);
-        for (int32_t i = 0; i < n && !errorPending(); ++i) {
-            int32_t first = 0, last = 0;
-            bands.sourceRows(start + i, &first, &last);
-            const BBOX from(region.top + first, region.left, region.right, region.top + last);
-            source->fillPixelBuffer(type, storeBoxOf(from, s), reinterpret_cast<char *>(slot(i)), TRUE);
+    auto in = [&](int32_t slot) { return base + layout.total() * size_t(slot); };
+    auto out = [&](int32_t slot) { return in(slot) + layout.inBytes + layout.midBytes; };
+    BAND_STEPS steps;
+    steps.read = [&](int32_t band, int32_t slot) {
+        int32_t first = 0, last = 0;
+        bands.sourceRows(band, &first, &last);
+        const BBOX from(region.top + first, region.left, region.right, region.top + last);
+        source->fillPixelBuffer(type, storeBoxOf(from, s), reinterpret_cast<char *>(in(slot)), TRUE);
+    };
+    steps.compute = [&](int32_t band, int32_t slot) {
+        int32_t first = 0, last = 0;
+        bands.sourceRows(band, &first, &last);
+        const int32_t rows = last - first + 1, y0 = bands.firstRow(band), outRows = bands.rowCount(band);
+        uint8_t *mid = in(slot) + layout.inBytes;
+        auto *taps = reinterpret_cast<SCALE_TAP *>(out(slot) + layout.outBytes);
+        auto *acc = reinterpret_cast<float *>(out(slot) + layout.outBytes + layout.tapBytes);
+        scalePlaneX(packedPlane(in(slot), bands.inWidth, rows, bpp), packedPlane(mid, bands.outWidth, rows, bpp),
+                    bands.across.data());
+        for (int32_t t = 0; t < outRows; ++t) {
+            taps[t] = bands.down[size_t(y0 + t)];
+            taps[t].first -= first;
+            taps[t].last -= first;
         }
-        if (errorPending()) break;
-        parallelFor(n, [&](int32_t i) {
-            const int32_t band = start + i;
-            int32_t first = 0, last = 0;
-            bands.sourceRows(band, &first, &last);
-            const int32_t rows = last - first + 1, y0 = bands.firstRow(band), outRows = bands.rowCount(band);
-            uint8_t *in = slot(i), *mid = in + layout.inBytes, *out = mid + layout.midBytes;
-            auto *taps = reinterpret_cast<SCALE_TAP *>(out + layout.outBytes);
-            auto *acc = reinterpret_cast<float *>(out + layout.outBytes + layout.tapBytes);
-            scalePlaneX(packedPlane(in, bands.inWidth, rows, bpp), packedPlane(mid, bands.outWidth, rows, bpp),
-                        bands.across.data());
-            for (int32_t t = 0; t < outRows; ++t) {
-                taps[t] = bands.down[size_t(y0 + t)];
-                taps[t].first -= first;
-                taps[t].last -= first;
-            }
-            scalePlaneY(packedPlane(mid, bands.outWidth, rows, bpp), packedPlane(out, bands.outWidth, outRows, bpp),
-                        taps, acc);
-        });
-        for (int32_t i = 0; i < n && !errorPending(); ++i) {
-            progressCount(start + i + 1, count);
-            if (errorPending()) break;
-            const int32_t y0 = bands.firstRow(start + i);
-            const BBOX to(y0, 0, bands.outWidth - 1, y0 + bands.rowCount(start + i) - 1);
-            destination->storePixelBuffer(type, storeBoxOf(to, s),
-                                          reinterpret_cast<char *>(slot(i) + layout.inBytes + layout.midBytes), FALSE);
-        }
-    }
+        scalePlaneY(packedPlane(mid, bands.outWidth, rows, bpp), packedPlane(out(slot), bands.outWidth, outRows, bpp),
+                    taps, acc);
+    };
+    steps.write = [&](int32_t band, int32_t slot) {
+        progressCount(band + 1, count);
+        if (errorPending()) return;
+        const int32_t y0 = bands.firstRow(band);
+        const BBOX to(y0, 0, bands.outWidth - 1, y0 + bands.rowCount(band) - 1);
+        destination->storePixelBuffer(type, storeBoxOf(to, s), reinterpret_cast<char *>(out(slot)), FALSE);
+    };
+    runBandPipeline(count, group, steps);
 }
 
 // Scaling by two factors (neither 1) in one pass, with the taps of a
@@ -278,15 +271,21 @@ void fusedScale(float sx, float sy, int32_t resolutionBits, PIX_STORE *source, P
     const int32_t inHeight = storedCount(height, s);
     uint32_t tileWidth = 0, tileHeight = 0;
     source->viewTileSize(&tileWidth, &tileHeight);
-    bands.step = tileHeight > 0 ? int32_t(tileHeight) : 64;
     bands.across.resize(size_t(bands.outWidth));
     bands.down.resize(size_t(bands.outHeight));
     (sx > 1.0f ? buildEnlargeTaps : buildReduceTaps)(bands.inWidth, sx, bands.outWidth, bands.across.data());
     (sy > 1.0f ? buildEnlargeTaps : buildReduceTaps)(inHeight, sy, bands.outHeight, bands.down.data());
-    for (int32_t b = 0; b < bands.bandCount(); ++b) {
-        int32_t first = 0, last = 0;
-        bands.sourceRows(b, &first, &last);
-        bands.maxRows = std::max(bands.maxRows, last - first + 1);
+    // Bands a tile high, or lower until a band's buffers fit in 2 MB, so
+    // that the bands in flight stay small beside the stores.
+    constexpr size_t bandBudget = size_t(2) << 20;
+    for (bands.step = tileHeight > 0 ? int32_t(std::min<uint32_t>(tileHeight, 1024)) : 64;; bands.step /= 2) {
+        bands.maxRows = 0;
+        for (int32_t b = 0; b < bands.bandCount(); ++b) {
+            int32_t first = 0, last = 0;
+            bands.sourceRows(b, &first, &last);
+            bands.maxRows = std::max(bands.maxRows, last - first + 1);
+        }
+        if (bands.step <= 8 || fusedScratch(bands, bpp).total() <= bandBudget) break;
     }
     progressBegin();
     if (errorPending()) return;

@@ -1,8 +1,9 @@
 // Side-by-side timing of this engine and its peers in one process, each
-// through its own C API: resizing against libvips (vips_shrink for an
-// exact halving, both box filters; vips_resize with the linear kernel for
-// 0.9 and 1.5) and ImageMagick's MagickWand (Box and Triangle filters),
-// compositing against pixman_image_composite32.
+// through its own C API: resizing against libvips (vips_resize with the
+// linear kernel, and for an exact halving also vips_shrink, its box filter,
+// whichever is faster in the round) and ImageMagick's MagickWand (Box
+// reducing, Triangle enlarging), compositing against
+// pixman_image_composite32.
 //
 // Start-up (library initialisation, loading the source) happens before
 // any timing.  The sides of a comparison run in interleaved rounds, and
@@ -132,13 +133,13 @@ void oursResize(RESIZE_SIDES &sides, double factor)
     failIfError("read back");
 }
 
-void vipsResize(RESIZE_SIDES &sides, double factor)
+void vipsResize(RESIZE_SIDES &sides, double factor, bool box)
 {
     VipsImage *in = vips_image_new_from_memory(sides.pixels.data(), sides.pixels.size(), sides.size, sides.size, 4,
                                                VIPS_FORMAT_UCHAR);
     VipsImage *out = nullptr;
-    const int failed = factor == 0.5 ? vips_shrink(in, &out, 2.0, 2.0, nullptr)
-                                     : vips_resize(in, &out, factor, "kernel", VIPS_KERNEL_LINEAR, nullptr);
+    const int failed = box ? vips_shrink(in, &out, 1.0 / factor, 1.0 / factor, nullptr)
+                           : vips_resize(in, &out, factor, "kernel", VIPS_KERNEL_LINEAR, nullptr);
     if (failed) {
         std::fprintf(stderr, "libvips: %s\n", vips_error_buffer());
         std::exit(1);
@@ -182,6 +183,16 @@ void loadSides(RESIZE_SIDES &sides, int32_t size)
     MagickConstituteImage(sides.wand, size_t(size), size_t(size), "RGBA", CharPixel, sides.pixels.data());
 }
 
+// libvips's time for a resize: its linear resize, and for an exact
+// halving also its box shrink, whichever is faster in this round (on this
+// build the shrink is the slower of the two, so the peer is the stronger).
+double vipsSeconds(RESIZE_SIDES &sides, double factor)
+{
+    const double linear = seconds([&] { vipsResize(sides, factor, false); });
+    if (factor != 0.5) return linear;
+    return std::min(linear, seconds([&] { vipsResize(sides, factor, true); }));
+}
+
 void compareResize(RESIZE_SIDES &sides, double factor, int rounds, bool withMagick)
 {
     const int32_t threads = workerCount();
@@ -192,11 +203,11 @@ void compareResize(RESIZE_SIDES &sides, double factor, int rounds, bool withMagi
         setWorkerCount(threads);
         vips_concurrency_set(vipsThreads);
         const double a = seconds([&] { oursResize(sides, factor); });
-        const double b = seconds([&] { vipsResize(sides, factor); });
+        const double b = vipsSeconds(sides, factor);
         setWorkerCount(1);
         vips_concurrency_set(1);
         const double c = seconds([&] { oursResize(sides, factor); });
-        const double d = seconds([&] { vipsResize(sides, factor); });
+        const double d = vipsSeconds(sides, factor);
         setWorkerCount(threads);
         vips_concurrency_set(vipsThreads);
         double e = 0;
@@ -211,7 +222,7 @@ void compareResize(RESIZE_SIDES &sides, double factor, int rounds, bool withMagi
     const int32_t outSide = int32_t(sides.size * factor + 0.5);
     const double outMib = double(outSide) * outSide * 4 / 1048576.0;
     const double oursPeak = peakRiseMib([&] { oursResize(sides, factor); });
-    const double vipsPeak = peakRiseMib([&] { vipsResize(sides, factor); });
+    const double vipsPeak = peakRiseMib([&] { vipsResize(sides, factor, false); });
     std::printf("| resize %.1fx | %d^2 | %.3f | %.3f | %.2f | %.3f | %.3f | %.2f | %s | %.0f | %.0f | %.0f | %.2f |\n",
                 factor, sides.size, tOurs / rounds, tVips / rounds, median(many), tOurs1 / rounds, tVips1 / rounds,
                 median(one), withMagick ? std::to_string(median(magick)).substr(0, 4).c_str() : "-", inMib + outMib,

@@ -55,6 +55,29 @@ TEST(WorkerPool, NestedAndRepeatedBatchesFinish)
     }
 }
 
+TEST(WorkerPool, BesideRunsOnceOnTheCaller)
+{
+    for (int32_t threads : {1, 3}) {
+        WORKERS workers(threads);
+        for (int32_t count : {0, 1, 40}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, " << count << " jobs");
+            std::vector<std::atomic<int32_t>> runs(size_t(count) + 1);
+            const std::thread::id caller = std::this_thread::get_id();
+            int32_t besides = 0;
+            bool besideOnCaller = false;
+            parallelForBeside(
+                count, [&](int32_t i) { runs[size_t(i)].fetch_add(1); },
+                [&] {
+                    ++besides;
+                    besideOnCaller = std::this_thread::get_id() == caller;
+                });
+            EXPECT_EQ(besides, 1);
+            EXPECT_TRUE(besideOnCaller);
+            for (int32_t i = 0; i < count; ++i) ASSERT_EQ(runs[size_t(i)].load(), 1) << i;
+        }
+    }
+}
+
 TEST(WorkerPool, CountGoesBackToTheDefault)
 {
     setWorkerCount(3);
