@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
@@ -111,50 +113,70 @@ void PIX_STORE::perspective(const float matrix[3][3], PIX_STORE *destination, co
         destination->viewTileSize(&tileW, &tileH);
         tileW = std::max(tileW, uint32_t(16));
         tileH = std::max(tileH, uint32_t(16));
-        auto out = resampleBuffer<uint8_t>(size_t(tileW) * tileH * size_t(bpp), where);
-        if (errorPending()) break;
-        std::unique_ptr<uint8_t[]> in;
-        size_t inCapacity = 0;
         // The destination's tiles over its stored pixels, which the inverse
         // map takes to stored pixels of this store.
         const int32_t storedW = storedCount(int32_t(width), f), storedH = storedCount(int32_t(height), f);
         const int32_t tilesX = int32_t((int64_t(storedW) + tileW - 1) / tileW);
         const int32_t tilesY = int32_t((int64_t(storedH) + tileH - 1) / tileH);
-        for (int32_t ty = 0; ty < tilesY && !errorPending(); ++ty) {
-            for (int32_t tx = 0; tx < tilesX && !errorPending(); ++tx) {
-                progressCount(ty * tilesX + tx + 1, 2 * tilesX * tilesY);
-                busyIndicator();
-                const int32_t x0 = tx * int32_t(tileW), y0 = ty * int32_t(tileH);
-                const int32_t w = std::min(int32_t(tileW), storedW - x0);
-                const int32_t h = std::min(int32_t(tileH), storedH - y0);
-                const PIXEL_PLANE plane = packedPlane(out.get(), w, h, bpp);
-                for (int32_t i = 0; i < w * h; ++i) std::memcpy(out.get() + size_t(i) * bpp, background, size_t(bpp));
-                // The source box the tile samples, or the whole valid area
-                // when the horizon crosses the tile.
-                BBOX from;
-                if (!perspectiveSourceBox(inv, x0, y0, x0 + w - 1, y0 + h - 1, source.limitLeft, source.limitTop,
-                                          source.limitRight, source.limitBottom, &from.left, &from.top, &from.right,
-                                          &from.bottom)) {
-                    from = BBOX(source.limitTop, source.limitLeft, source.limitRight, source.limitBottom);
-                }
-                if (!from.isEmpty()) {
-                    const size_t need = size_t(regionWidth(from)) * size_t(regionHeight(from)) * size_t(bpp);
-                    if (need > inCapacity) {
-                        in = resampleBuffer<uint8_t>(need, where);
-                        if (errorPending()) break;
-                        inCapacity = need;
-                    }
-                    fillPixelBuffer(type, storeBoxOf(from, f), reinterpret_cast<char *>(in.get()), TRUE);
-                    if (errorPending()) break;
-                    source.plane = packedPlane(in.get(), regionWidth(from), regionHeight(from), bpp);
-                    source.originX = from.left;
-                    source.originY = from.top;
-                    perspectivePlane(source, inv, plane, x0, y0, fadeEdges != FALSE);
-                }
-                destination->storePixelBuffer(type, storeBoxOf(BBOX(y0, x0, x0 + w - 1, y0 + h - 1), f),
-                                              reinterpret_cast<char *>(out.get()), FALSE);
+        const int32_t tiles = tilesX * tilesY;
+        // One destination tile a band; the source pixels a tile samples
+        // vary in size, so each slot keeps buffers of its own.
+        struct SLOT {
+            std::unique_ptr<uint8_t[]> in, out;
+            size_t inCapacity = 0;
+            BBOX from;
+        };
+        const size_t outBytes = size_t(tileW) * tileH * size_t(bpp);
+        const int32_t group = bandsInFlight(tiles, 4 * outBytes);
+        std::vector<SLOT> slots(size_t(2 * std::max(group, int32_t(1))));
+        auto tileBox = [&](int32_t t) {
+            const int32_t x0 = (t % tilesX) * int32_t(tileW), y0 = (t / tilesX) * int32_t(tileH);
+            return BBOX(y0, x0, std::min(x0 + int32_t(tileW), storedW) - 1, std::min(y0 + int32_t(tileH), storedH) - 1);
+        };
+        BAND_STEPS steps;
+        steps.read = [&](int32_t t, int32_t k) {
+            SLOT &slot = slots[size_t(k)];
+            progressCount(t + 1, 2 * tiles);
+            busyIndicator();
+            if (errorPending()) return;
+            if (!slot.out) {
+                slot.out = resampleBuffer<uint8_t>(outBytes, where);
+                if (errorPending()) return;
             }
-        }
+            // The source box the tile samples, or the whole valid area
+            // when the horizon crosses the tile.
+            const BBOX to = tileBox(t);
+            if (!perspectiveSourceBox(inv, to.left, to.top, to.right, to.bottom, source.limitLeft, source.limitTop,
+                                      source.limitRight, source.limitBottom, &slot.from.left, &slot.from.top,
+                                      &slot.from.right, &slot.from.bottom)) {
+                slot.from = BBOX(source.limitTop, source.limitLeft, source.limitRight, source.limitBottom);
+            }
+            if (slot.from.isEmpty()) return;
+            const size_t need = size_t(regionWidth(slot.from)) * size_t(regionHeight(slot.from)) * size_t(bpp);
+            if (need > slot.inCapacity) {
+                slot.in = resampleBuffer<uint8_t>(need, where);
+                if (errorPending()) return;
+                slot.inCapacity = need;
+            }
+            fillPixelBuffer(type, storeBoxOf(slot.from, f), reinterpret_cast<char *>(slot.in.get()), TRUE);
+        };
+        steps.compute = [&](int32_t t, int32_t k) {
+            SLOT &slot = slots[size_t(k)];
+            const BBOX to = tileBox(t);
+            const int32_t w = regionWidth(to), h = regionHeight(to);
+            for (int32_t i = 0; i < w * h; ++i) std::memcpy(slot.out.get() + size_t(i) * bpp, background, size_t(bpp));
+            if (slot.from.isEmpty()) return;
+            PERSPECTIVE_SOURCE band = source;
+            band.plane = packedPlane(slot.in.get(), regionWidth(slot.from), regionHeight(slot.from), bpp);
+            band.originX = slot.from.left;
+            band.originY = slot.from.top;
+            perspectivePlane(band, inv, packedPlane(slot.out.get(), w, h, bpp), to.left, to.top, fadeEdges != FALSE);
+        };
+        steps.write = [&](int32_t t, int32_t k) {
+            destination->storePixelBuffer(type, storeBoxOf(tileBox(t), f),
+                                          reinterpret_cast<char *>(slots[size_t(k)].out.get()), FALSE);
+        };
+        runBandPipeline(tiles, group, steps);
         if (errorPending()) break;
         finishResampleDestination(destination);
         if (errorPending()) break;

@@ -1,6 +1,7 @@
 // Side-by-side timing of this engine and its peers in one process, each
 // through its own C API: resizing against libvips (vips_resize with the
-// linear kernel, and for an exact halving also vips_shrink, its box filter,
+// linear kernel, and also vips_shrink, its box filter, for an exact halving
+// or vips_affine with the bilinear interpolator for an enlargement,
 // whichever is faster in the round) and ImageMagick's MagickWand (Box
 // reducing, Triangle enlarging), compositing against
 // pixman_image_composite32.
@@ -133,13 +134,20 @@ void oursResize(RESIZE_SIDES &sides, double factor)
     failIfError("read back");
 }
 
-void vipsResize(RESIZE_SIDES &sides, double factor, bool box)
+// How libvips is asked: its resize with the linear kernel, its box shrink,
+// or an affine map with the bilinear interpolator.
+enum class VIPS_WAY { Resize, Shrink, Affine };
+
+void vipsResize(RESIZE_SIDES &sides, double factor, VIPS_WAY way)
 {
     VipsImage *in = vips_image_new_from_memory(sides.pixels.data(), sides.pixels.size(), sides.size, sides.size, 4,
                                                VIPS_FORMAT_UCHAR);
     VipsImage *out = nullptr;
-    const int failed = box ? vips_shrink(in, &out, 1.0 / factor, 1.0 / factor, nullptr)
-                           : vips_resize(in, &out, factor, "kernel", VIPS_KERNEL_LINEAR, nullptr);
+    VipsInterpolate *bilinear = way == VIPS_WAY::Affine ? vips_interpolate_new("bilinear") : nullptr;
+    const int failed = way == VIPS_WAY::Shrink   ? vips_shrink(in, &out, 1.0 / factor, 1.0 / factor, nullptr)
+                       : way == VIPS_WAY::Affine ? vips_affine(in, &out, factor, 0, 0, factor, "interpolate", bilinear, nullptr)
+                                                 : vips_resize(in, &out, factor, "kernel", VIPS_KERNEL_LINEAR, nullptr);
+    if (bilinear != nullptr) g_object_unref(bilinear);
     if (failed) {
         std::fprintf(stderr, "libvips: %s\n", vips_error_buffer());
         std::exit(1);
@@ -183,14 +191,15 @@ void loadSides(RESIZE_SIDES &sides, int32_t size)
     MagickConstituteImage(sides.wand, size_t(size), size_t(size), "RGBA", CharPixel, sides.pixels.data());
 }
 
-// libvips's time for a resize: its linear resize, and for an exact
-// halving also its box shrink, whichever is faster in this round (on this
-// build the shrink is the slower of the two, so the peer is the stronger).
+// libvips's time for a resize: its linear resize, and also its box shrink
+// for an exact halving or its bilinear affine map for an enlargement,
+// whichever is faster in this round, so that the peer is at its best.
 double vipsSeconds(RESIZE_SIDES &sides, double factor)
 {
-    const double linear = seconds([&] { vipsResize(sides, factor, false); });
-    if (factor != 0.5) return linear;
-    return std::min(linear, seconds([&] { vipsResize(sides, factor, true); }));
+    const double linear = seconds([&] { vipsResize(sides, factor, VIPS_WAY::Resize); });
+    if (factor == 0.5) return std::min(linear, seconds([&] { vipsResize(sides, factor, VIPS_WAY::Shrink); }));
+    if (factor > 1.0) return std::min(linear, seconds([&] { vipsResize(sides, factor, VIPS_WAY::Affine); }));
+    return linear;
 }
 
 void compareResize(RESIZE_SIDES &sides, double factor, int rounds, bool withMagick)
@@ -222,7 +231,7 @@ void compareResize(RESIZE_SIDES &sides, double factor, int rounds, bool withMagi
     const int32_t outSide = int32_t(sides.size * factor + 0.5);
     const double outMib = double(outSide) * outSide * 4 / 1048576.0;
     const double oursPeak = peakRiseMib([&] { oursResize(sides, factor); });
-    const double vipsPeak = peakRiseMib([&] { vipsResize(sides, factor, false); });
+    const double vipsPeak = peakRiseMib([&] { vipsResize(sides, factor, VIPS_WAY::Resize); });
     std::printf("| resize %.1fx | %d^2 | %.3f | %.3f | %.2f | %.3f | %.3f | %.2f | %s | %.0f | %.0f | %.0f | %.2f |\n",
                 factor, sides.size, tOurs / rounds, tVips / rounds, median(many), tOurs1 / rounds, tVips1 / rounds,
                 median(one), withMagick ? std::to_string(median(magick)).substr(0, 4).c_str() : "-", inMib + outMib,
