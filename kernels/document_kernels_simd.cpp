@@ -84,6 +84,16 @@ inline __m128i opacityHalf(__m128i sp, __m128i dp, __m128 of)
     return _mm_packs_epi32(first, second);
 }
 
+// Two pixels of an opaque source (alpha 255) in 16-bit lanes: with s0 = 255
+// the quotient by 65025 is (s o + d (255 - o) + 127) / 255 exactly (checked
+// over every s, d and o), and that sum stays below 65152.
+inline __m128i opaqueOpacityHalf(__m128i sp, __m128i dp, __m128i o16, __m128i rest16)
+{
+    const __m128i z = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sp, o16), _mm_mullo_epi16(dp, rest16)),
+                                    _mm_set1_epi16(127));
+    return divide255(z);
+}
+
 int32_t overRunSse2(const uint8_t *s, uint8_t *d, int32_t n)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -122,11 +132,18 @@ int32_t opacityRunSse2(const uint8_t *s, uint8_t *d, int32_t n, int32_t o)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128 of = _mm_set1_ps(float(o));
+    const __m128i o16 = _mm_set1_epi16(int16_t(o)), rest16 = _mm_set1_epi16(int16_t(255 - o));
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 4 * i));
         if (allClear(sv)) continue;
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + 4 * i));
+        if (allOpaque(sv)) {
+            const __m128i lo = opaqueOpacityHalf(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), o16, rest16);
+            const __m128i hi = opaqueOpacityHalf(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), o16, rest16);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * i), _mm_packus_epi16(lo, hi));
+            continue;
+        }
         const __m128i lo = opacityHalf(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), of);
         const __m128i hi = opacityHalf(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), of);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * i), _mm_packus_epi16(lo, hi));
@@ -204,6 +221,13 @@ LW_AVX2 inline __m256i opacityHalf8(__m256i sp, __m256i dp, __m256 of)
     return _mm256_packs_epi32(first, second);
 }
 
+LW_AVX2 inline __m256i opaqueOpacityHalf8(__m256i sp, __m256i dp, __m256i o16, __m256i rest16)
+{
+    const __m256i z = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(sp, o16), _mm256_mullo_epi16(dp, rest16)), _mm256_set1_epi16(127));
+    return divide255x(z);
+}
+
 LW_AVX2 int32_t overRunAvx2(const uint8_t *s, uint8_t *d, int32_t n)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -242,11 +266,20 @@ LW_AVX2 int32_t opacityRunAvx2(const uint8_t *s, uint8_t *d, int32_t n, int32_t 
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256 of = _mm256_set1_ps(float(o));
+    const __m256i o16 = _mm256_set1_epi16(int16_t(o)), rest16 = _mm256_set1_epi16(int16_t(255 - o));
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 4 * i));
         if (allClear8(sv)) continue;
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + 4 * i));
+        if (allOpaque8(sv)) {
+            const __m256i lo =
+                opaqueOpacityHalf8(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), o16, rest16);
+            const __m256i hi =
+                opaqueOpacityHalf8(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), o16, rest16);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 4 * i), _mm256_packus_epi16(lo, hi));
+            continue;
+        }
         const __m256i lo = opacityHalf8(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), of);
         const __m256i hi = opacityHalf8(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), of);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 4 * i), _mm256_packus_epi16(lo, hi));

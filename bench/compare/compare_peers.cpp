@@ -372,6 +372,17 @@ int main(int argc, char **argv)
         sides.store.reset();
         DestroyMagickWand(sides.wand);
     }
+    if (what == "ours") {
+        // Ours alone, for a profiler: compare_peers ours ROUNDS SIZE FACTOR.
+        auto session = std::make_unique<SESSION>();
+        RESIZE_SIDES sides;
+        loadSides(sides, argc > 3 ? std::atoi(argv[3]) : 4000);
+        const double factor = argc > 4 ? std::atof(argv[4]) : 1.5;
+        for (int r = 0; r < rounds; ++r)
+            std::printf("%.3f s\n", seconds([&] { oursResize(sides, factor); }));
+        sides.store.reset();
+        DestroyMagickWand(sides.wand);
+    }
     std::printf("\nload average after %.2f\n", loadAverage());
     MagickWandTerminus();
     vips_shutdown();
