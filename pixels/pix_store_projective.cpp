@@ -220,21 +220,42 @@ void PIX_STORE::reduceInto(int32_t n, PIX_STORE *destination)
         auto cols = resampleBuffer<int32_t>(size_t(width), where);
         if (errorPending()) break;
         for (int32_t x = 0; x < width; ++x) cols[x] = int32_t(int64_t(x) * n / f);
-        auto row = resampleBuffer<uint8_t>(size_t(regionWidth(bbox)) * size_t(bpp), where);
+        // Bands of destination rows, each read row by row (every n-th
+        // row of the level before the uncommitted changes), sampled on the
+        // worker pool and written at once.
+        const int32_t rowIn = regionWidth(bbox);
+        const int32_t step = int32_t(std::clamp<int64_t>((int64_t(1) << 20) / (int64_t(rowIn) * bpp), 1, 16));
+        const int32_t bands = (height + step - 1) / step;
+        const size_t inBytes = size_t(step) * size_t(rowIn) * size_t(bpp);
+        const size_t outBytes = size_t(step) * size_t(width) * size_t(bpp);
+        const int32_t group = bandsInFlight(bands, inBytes + outBytes);
+        auto in = resampleBuffer<uint8_t>(inBytes * 2 * size_t(group), where);
         if (errorPending()) break;
-        auto out = resampleBuffer<uint8_t>(size_t(width) * size_t(bpp), where);
+        auto out = resampleBuffer<uint8_t>(outBytes * 2 * size_t(group), where);
         if (errorPending()) break;
-        // Every n-th pixel of every n-th row of the level before the
-        // uncommitted changes.
+        auto rowsOf = [&](int32_t band) { return std::min(step, height - band * step); };
         const int32_t zero = 0;
-        for (int32_t y = 0; y < height && !errorPending(); ++y) {
-            fillPixelBuffer(type, BBOX(bbox.top + y * n, bbox.left, bbox.right, bbox.top + y * n),
-                            reinterpret_cast<char *>(row.get()), FALSE);
-            if (errorPending()) break;
-            samplePlane(packedPlane(row.get(), regionWidth(bbox), 1, bpp), packedPlane(out.get(), width, 1, bpp),
-                        cols.get(), &zero);
-            destination->storePixelBuffer(type, BBOX(y, 0, width - 1, y), reinterpret_cast<char *>(out.get()), FALSE);
-        }
+        BAND_STEPS steps;
+        steps.read = [&](int32_t band, int32_t slot) {
+            for (int32_t i = 0; i < rowsOf(band) && !errorPending(); ++i) {
+                const int32_t y = bbox.top + (band * step + i) * n;
+                fillPixelBuffer(type, BBOX(y, bbox.left, bbox.right, y),
+                                reinterpret_cast<char *>(in.get() + inBytes * size_t(slot) + size_t(i) * rowIn * bpp),
+                                FALSE);
+            }
+        };
+        steps.compute = [&](int32_t band, int32_t slot) {
+            for (int32_t i = 0; i < rowsOf(band); ++i)
+                samplePlane(packedPlane(in.get() + inBytes * size_t(slot) + size_t(i) * rowIn * bpp, rowIn, 1, bpp),
+                            packedPlane(out.get() + outBytes * size_t(slot) + size_t(i) * width * bpp, width, 1, bpp),
+                            cols.get(), &zero);
+        };
+        steps.write = [&](int32_t band, int32_t slot) {
+            const int32_t y0 = band * step;
+            destination->storePixelBuffer(type, BBOX(y0, 0, width - 1, y0 + rowsOf(band) - 1),
+                                          reinterpret_cast<char *>(out.get() + outBytes * size_t(slot)), FALSE);
+        };
+        runBandPipeline(bands, group, steps);
         if (errorPending()) break;
         close(TRUE);
         sourceOpen = false;
