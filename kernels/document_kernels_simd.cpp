@@ -1,11 +1,10 @@
 // The vector forms of over, over with opacity and mask-in on packed RGBA
 // runs.  Bytes are widened to 16-bit lanes; x / 255 for x below 65535 is
-// (x + 1 + (x >> 8)) >> 8 exactly.  Over with opacity needs a quotient by
-// 65025 of a signed value below 2^24 in magnitude: it is formed in single
-// precision, where such integers and their products with the quotient are
-// exact, and the truncated estimate (off by at most one) is corrected by
-// the exact remainder.  The vector paths can be switched off
-// (vector_paths.h) to hold them to the plain walk.
+// (x + 1 + (x >> 8)) >> 8 exactly, and for every 16-bit x the high half of
+// x x 0x8081 shifted by 7.  Over with opacity divides a 25-bit sum by
+// 65025; it is split (opacityHalf) so that every step fits 16 bits.  The
+// vector paths can be switched off (vector_paths.h) to hold them to the
+// plain walk.
 #include "kernels/document_kernels_simd.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -55,33 +54,36 @@ inline __m128i maskInHalf(__m128i sp, __m128i dp)
     return _mm_or_si128(_mm_and_si128(keep, dp), _mm_andnot_si128(keep, masked));
 }
 
-// One pixel in 32-bit lanes: m = 255 s - s0 d (each product in 16 bits,
-// widened before the difference), d + floor((o m + 32512) / 65025).
-inline __m128i opacityPixel(__m128i s255, __m128i ad, __m128i d32, __m128i alpha32, __m128 of)
+// x / 255 for every 16-bit x: the high half of x x 0x8081, shifted by 7.
+inline __m128i exactDivide255(__m128i x)
 {
-    const __m128i m = _mm_sub_epi32(s255, ad);
-    const __m128 y = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(m), of), _mm_set1_ps(32512.0f));
-    __m128i q = _mm_cvttps_epi32(_mm_mul_ps(y, _mm_set1_ps(1.0f / 65025.0f)));
-    const __m128 r = _mm_sub_ps(y, _mm_mul_ps(_mm_cvtepi32_ps(q), _mm_set1_ps(65025.0f)));
-    q = _mm_sub_epi32(q, _mm_castps_si128(_mm_cmpge_ps(r, _mm_set1_ps(65025.0f))));
-    q = _mm_add_epi32(q, _mm_castps_si128(_mm_cmplt_ps(r, _mm_setzero_ps())));
-    const __m128i out = _mm_and_si128(_mm_add_epi32(d32, q), _mm_set1_epi32(0xFF));
-    const __m128i apply = _mm_cmpgt_epi32(alpha32, _mm_set1_epi32(1));
-    return _mm_or_si128(_mm_and_si128(apply, out), _mm_andnot_si128(apply, d32));
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(int16_t(0x8081))), 7);
 }
 
-// Two pixels in 16-bit lanes, back as two pixels in 16-bit lanes.
-inline __m128i opacityHalf(__m128i sp, __m128i dp, __m128 of)
+// Over with opacity for two pixels in 16-bit lanes.  With g = o (255 - s0)
+// = 255 g1 + g0, the dividend 255 o s + (65025 - s0 o) d + 32512 is
+// 255 (z + v) + r with z = o s + (255 - o) d, v = g1 d + 127 +
+// (g0 d + 127) / 255 and 0 <= r < 255, so its quotient by 65025 is
+// (z + v) / 255.  z + v needs 17 bits: with the carry c out of the 16-bit
+// sum L, (65536 c + L) / 255 = 257 c + (L + c) / 255, and 257 c is c in
+// the low byte.  Every step fits 16 bits (checked over all 2^32 inputs).
+inline __m128i opacityHalf(__m128i sp, __m128i dp, __m128i o16, __m128i rest16)
 {
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255), c127 = _mm_set1_epi16(127), sign = _mm_set1_epi16(int16_t(0x8000));
     const __m128i alpha = spreadAlpha(sp);
-    const __m128i s255 = _mm_mullo_epi16(sp, _mm_set1_epi16(255));
-    const __m128i ad = _mm_mullo_epi16(alpha, dp);
-    const __m128i first = opacityPixel(_mm_unpacklo_epi16(s255, zero), _mm_unpacklo_epi16(ad, zero),
-                                       _mm_unpacklo_epi16(dp, zero), _mm_unpacklo_epi16(alpha, zero), of);
-    const __m128i second = opacityPixel(_mm_unpackhi_epi16(s255, zero), _mm_unpackhi_epi16(ad, zero),
-                                        _mm_unpackhi_epi16(dp, zero), _mm_unpackhi_epi16(alpha, zero), of);
-    return _mm_packs_epi32(first, second);
+    const __m128i z = _mm_add_epi16(_mm_mullo_epi16(sp, o16), _mm_mullo_epi16(dp, rest16));
+    const __m128i g = _mm_mullo_epi16(_mm_sub_epi16(c255, alpha), o16);
+    const __m128i g1 = exactDivide255(g);
+    const __m128i g0 = _mm_sub_epi16(g, _mm_mullo_epi16(g1, c255));
+    const __m128i t = exactDivide255(_mm_add_epi16(_mm_mullo_epi16(g0, dp), c127));
+    const __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(g1, dp), c127), t);
+    const __m128i sum = _mm_add_epi16(z, v);
+    // -1 where the sum carried out of 16 bits (sum < z, unsigned).
+    const __m128i carry = _mm_cmplt_epi16(_mm_xor_si128(sum, sign), _mm_xor_si128(z, sign));
+    const __m128i q = _mm_sub_epi16(exactDivide255(_mm_sub_epi16(sum, carry)), carry);
+    const __m128i out = _mm_and_si128(q, _mm_set1_epi16(0xFF));
+    const __m128i apply = _mm_cmpgt_epi16(alpha, _mm_set1_epi16(1));
+    return _mm_or_si128(_mm_and_si128(apply, out), _mm_andnot_si128(apply, dp));
 }
 
 // Two pixels of an opaque source (alpha 255) in 16-bit lanes: with s0 = 255
@@ -131,7 +133,6 @@ int32_t maskInRunSse2(const uint8_t *s, uint8_t *d, int32_t n)
 int32_t opacityRunSse2(const uint8_t *s, uint8_t *d, int32_t n, int32_t o)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128 of = _mm_set1_ps(float(o));
     const __m128i o16 = _mm_set1_epi16(int16_t(o)), rest16 = _mm_set1_epi16(int16_t(255 - o));
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -144,8 +145,8 @@ int32_t opacityRunSse2(const uint8_t *s, uint8_t *d, int32_t n, int32_t o)
             _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * i), _mm_packus_epi16(lo, hi));
             continue;
         }
-        const __m128i lo = opacityHalf(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), of);
-        const __m128i hi = opacityHalf(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), of);
+        const __m128i lo = opacityHalf(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), o16, rest16);
+        const __m128i hi = opacityHalf(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), o16, rest16);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * i), _mm_packus_epi16(lo, hi));
     }
     return i;
@@ -193,32 +194,28 @@ LW_AVX2 inline __m256i maskInHalf8(__m256i sp, __m256i dp)
     return _mm256_blendv_epi8(masked, dp, keep);
 }
 
-LW_AVX2 inline __m256i opacityPixels8(__m256i s255, __m256i ad, __m256i d32, __m256i alpha32, __m256 of)
+LW_AVX2 inline __m256i exactDivide255x(__m256i x)
 {
-    const __m256i m = _mm256_sub_epi32(s255, ad);
-    const __m256 y = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(m), of), _mm256_set1_ps(32512.0f));
-    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(y, _mm256_set1_ps(1.0f / 65025.0f)));
-    const __m256 r = _mm256_sub_ps(y, _mm256_mul_ps(_mm256_cvtepi32_ps(q), _mm256_set1_ps(65025.0f)));
-    q = _mm256_sub_epi32(q, _mm256_castps_si256(_mm256_cmp_ps(r, _mm256_set1_ps(65025.0f), _CMP_GE_OQ)));
-    q = _mm256_add_epi32(q, _mm256_castps_si256(_mm256_cmp_ps(r, _mm256_setzero_ps(), _CMP_LT_OQ)));
-    const __m256i out = _mm256_and_si256(_mm256_add_epi32(d32, q), _mm256_set1_epi32(0xFF));
-    const __m256i apply = _mm256_cmpgt_epi32(alpha32, _mm256_set1_epi32(1));
-    return _mm256_blendv_epi8(d32, out, apply);
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(int16_t(0x8081))), 7);
 }
 
-LW_AVX2 inline __m256i opacityHalf8(__m256i sp, __m256i dp, __m256 of)
+LW_AVX2 inline __m256i opacityHalf8(__m256i sp, __m256i dp, __m256i o16, __m256i rest16)
 {
-    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
     const __m256i alpha = spreadAlpha8(sp);
-    const __m256i s255 = _mm256_mullo_epi16(sp, _mm256_set1_epi16(255));
-    const __m256i ad = _mm256_mullo_epi16(alpha, dp);
-    const __m256i first =
-        opacityPixels8(_mm256_unpacklo_epi16(s255, zero), _mm256_unpacklo_epi16(ad, zero),
-                       _mm256_unpacklo_epi16(dp, zero), _mm256_unpacklo_epi16(alpha, zero), of);
-    const __m256i second =
-        opacityPixels8(_mm256_unpackhi_epi16(s255, zero), _mm256_unpackhi_epi16(ad, zero),
-                       _mm256_unpackhi_epi16(dp, zero), _mm256_unpackhi_epi16(alpha, zero), of);
-    return _mm256_packs_epi32(first, second);
+    const __m256i z = _mm256_add_epi16(_mm256_mullo_epi16(sp, o16), _mm256_mullo_epi16(dp, rest16));
+    const __m256i g = _mm256_mullo_epi16(_mm256_sub_epi16(c255, alpha), o16);
+    const __m256i g1 = exactDivide255x(g);
+    const __m256i g0 = _mm256_sub_epi16(g, _mm256_mullo_epi16(g1, c255));
+    const __m256i t = exactDivide255x(_mm256_add_epi16(_mm256_mullo_epi16(g0, dp), c127));
+    const __m256i v = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(g1, dp), c127), t);
+    const __m256i sum = _mm256_add_epi16(z, v);
+    // -1 where the sum carried (max(sum, z) is not sum, or sum < z).
+    const __m256i carry = _mm256_xor_si256(_mm256_cmpeq_epi16(_mm256_max_epu16(sum, z), sum), _mm256_set1_epi16(-1));
+    const __m256i q = _mm256_sub_epi16(exactDivide255x(_mm256_sub_epi16(sum, carry)), carry);
+    const __m256i out = _mm256_and_si256(q, _mm256_set1_epi16(0xFF));
+    const __m256i apply = _mm256_cmpgt_epi16(alpha, _mm256_set1_epi16(1));
+    return _mm256_blendv_epi8(dp, out, apply);
 }
 
 LW_AVX2 inline __m256i opaqueOpacityHalf8(__m256i sp, __m256i dp, __m256i o16, __m256i rest16)
@@ -265,7 +262,6 @@ LW_AVX2 int32_t maskInRunAvx2(const uint8_t *s, uint8_t *d, int32_t n)
 LW_AVX2 int32_t opacityRunAvx2(const uint8_t *s, uint8_t *d, int32_t n, int32_t o)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256 of = _mm256_set1_ps(float(o));
     const __m256i o16 = _mm256_set1_epi16(int16_t(o)), rest16 = _mm256_set1_epi16(int16_t(255 - o));
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -280,8 +276,10 @@ LW_AVX2 int32_t opacityRunAvx2(const uint8_t *s, uint8_t *d, int32_t n, int32_t 
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 4 * i), _mm256_packus_epi16(lo, hi));
             continue;
         }
-        const __m256i lo = opacityHalf8(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), of);
-        const __m256i hi = opacityHalf8(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), of);
+        const __m256i lo =
+            opacityHalf8(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), o16, rest16);
+        const __m256i hi =
+            opacityHalf8(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), o16, rest16);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 4 * i), _mm256_packus_epi16(lo, hi));
     }
     return i;

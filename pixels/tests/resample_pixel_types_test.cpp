@@ -221,7 +221,8 @@ TEST_P(ResamplePixelTypes, TwoFactorsEqualTheTwoPassesInTurn)
     PIX_STORE *src = source(61, 47, noiseAt);
     const std::pair<float, float> factors[] = {{2.0f, 0.5f}, {0.5f, 2.0f}, {1.5f, 1.5f}, {0.9f, 0.9f},
                                                {0.3f, 0.7f}, {3.3f, 2.2f}};
-    for (const auto &[sx, sy] : factors) {
+    for (const auto &pair : factors) {
+        const float sx = pair.first, sy = pair.second;
         SCOPED_TRACE(testing::Message() << sx << " x " << sy);
         for (int32_t threads : {1, 4}) {
             WORKERS workers(threads);
