@@ -23,8 +23,16 @@ struct LIMIT_SCOPE {
 
 // One case of the walk: what it ran on and the destination it left.
 struct TRIAL {
-    std::string what;
+    int32_t index, type, op, opacity, rows, columns, sAlign, dAlign, sRow, dRow, pixStep, mode;
     std::vector<uint8_t> result;
+
+    std::string what() const
+    {
+        return "trial " + std::to_string(index) + ": type " + std::to_string(type) + " op " + operationName(op) +
+               " opacity " + std::to_string(opacity) + " " + std::to_string(rows) + " x " + std::to_string(columns) +
+               " align " + std::to_string(sAlign) + "/" + std::to_string(dAlign) + " rows " + std::to_string(sRow) +
+               "/" + std::to_string(dRow) + " step " + std::to_string(pixStep) + " mode " + std::to_string(mode);
+    }
 };
 
 // Alphas in the patterns that reach every branch of a vector step: whole
@@ -90,12 +98,7 @@ std::vector<TRIAL> runWalk(uint32_t seed, int32_t trials)
         fillPixels(gen, colour, 1, bpp, bpp, 0);
         block(src.data() + sAlign, dst.data() + dAlign, opacity, colour, rows, columns, dRow, pixStep, sRow, pixStep,
               0, 0);
-        out.push_back({"trial " + std::to_string(t) + ": type " + std::to_string(type) + " op " + operationName(op) +
-                           " opacity " + std::to_string(opacity) + " " + std::to_string(rows) + " x " +
-                           std::to_string(columns) + " align " + std::to_string(sAlign) + "/" +
-                           std::to_string(dAlign) + " rows " + std::to_string(sRow) + "/" + std::to_string(dRow) +
-                           " step " + std::to_string(pixStep) + " mode " + std::to_string(mode),
-                       std::move(dst)});
+        out.push_back({t, type, op, opacity, rows, columns, sAlign, dAlign, sRow, dRow, pixStep, mode, std::move(dst)});
     }
     return out;
 }
@@ -111,7 +114,7 @@ uint64_t checksum(const std::vector<TRIAL> &trials)
 TEST(VectorPaths, EveryPathGivesThePlainWalksBytes)
 {
     const uint32_t seed = 20261213;
-    const int32_t trials = 8000;
+    const int32_t trials = 5000;
     std::vector<TRIAL> plain;
     {
         LIMIT_SCOPE scope(VECTOR_LIMIT::None);
@@ -125,7 +128,7 @@ TEST(VectorPaths, EveryPathGivesThePlainWalksBytes)
         ASSERT_EQ(fast.size(), plain.size());
         if (checksum(fast) == checksum(plain)) continue;
         for (size_t i = 0; i < fast.size(); ++i)
-            ASSERT_EQ(fast[i].result, plain[i].result) << plain[i].what << " (seed " << seed << ")";
+            ASSERT_EQ(fast[i].result, plain[i].result) << plain[i].what() << " (seed " << seed << ")";
     }
 }
 

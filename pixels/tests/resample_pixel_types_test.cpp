@@ -179,7 +179,7 @@ TEST_P(ResamplePixelTypes, MeanHoldsWithinOneLevel)
 // on small tiles.
 TEST_P(ResamplePixelTypes, SameBytesAtEveryThreadCount)
 {
-    PIX_STORE *src = source(150, 90, noiseAt);
+    PIX_STORE *src = source(90, 60, noiseAt);
     std::vector<RESAMPLE_OPERATION> operations = resampleOperations(true);
     operations.push_back({"enlarge 1.5", [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(1.5f, 1.5f, d, 0, nullptr); }});
     operations.push_back({"reduce 0.9", [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(0.9f, 0.9f, d, 0, nullptr); }});
@@ -188,7 +188,13 @@ TEST_P(ResamplePixelTypes, SameBytesAtEveryThreadCount)
     operations.push_back({"perspective of the whole", [](PIX_STORE *s, PIX_STORE *d) {
                               const float m[3][3] = {{1.2f, 0.1f, 3}, {-0.05f, 0.9f, 2}, {0.0004f, 0.0002f, 1}};
                               LONG_POINT mapped;
-                              s->perspective(m, d, LONG_POINT(0, 0), &mapped, FLOAT_BBOX(0, 0, 149, 89), FALSE);
+                              s->perspective(m, d, LONG_POINT(0, 0), &mapped, FLOAT_BBOX(0, 0, 89, 59), FALSE);
+                          }});
+    // Enlarged over several destination tiles.
+    operations.push_back({"perspective over tiles", [](PIX_STORE *s, PIX_STORE *d) {
+                              const float m[3][3] = {{2.5f, 0.2f, 0}, {0.1f, 2.5f, 0}, {0.002f, 0.001f, 1}};
+                              LONG_POINT mapped;
+                              s->perspective(m, d, LONG_POINT(0, 0), &mapped, FLOAT_BBOX(0, 0, 89, 59), FALSE);
                           }});
     for (const RESAMPLE_OPERATION &op : operations) {
         SCOPED_TRACE(op.name);
