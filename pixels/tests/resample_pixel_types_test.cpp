@@ -71,6 +71,22 @@ protected:
             }
         return bytes;
     }
+    // Width, height and every byte read at once through a pixel buffer of
+    // the store's own type: quicker than contents, for comparing two
+    // results made the same way.
+    std::vector<uint8_t> bufferContents(PIX_STORE *store)
+    {
+        uint32_t w = 0, h = 0;
+        store->viewSize(&w, &h);
+        std::vector<uint8_t> bytes(4 + size_t(w) * h * size_t(bpp()));
+        bytes[0] = uint8_t(w), bytes[1] = uint8_t(w >> 8), bytes[2] = uint8_t(h), bytes[3] = uint8_t(h >> 8);
+        store->open(TRUE);
+        store->fillPixelBuffer(GetParam().type, BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1),
+                               reinterpret_cast<char *>(bytes.data() + 4), TRUE);
+        store->close(TRUE);
+        EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        return bytes;
+    }
     // The mean of each channel over the whole store.
     std::vector<double> means(PIX_STORE *store)
     {
@@ -201,11 +217,11 @@ TEST_P(ResamplePixelTypes, SameBytesAtEveryThreadCount)
         std::vector<uint8_t> one, four;
         {
             WORKERS workers(1);
-            one = contents(apply(src, op.run));
+            one = bufferContents(apply(src, op.run));
         }
         {
             WORKERS workers(4);
-            four = contents(apply(src, op.run));
+            four = bufferContents(apply(src, op.run));
         }
         ASSERT_GT(one.size(), 4u);
         EXPECT_EQ(one, four);
@@ -213,7 +229,7 @@ TEST_P(ResamplePixelTypes, SameBytesAtEveryThreadCount)
         {
             WORKERS workers(4);
             setVectorLimit(VECTOR_LIMIT::None);
-            four = contents(apply(src, op.run));
+            four = bufferContents(apply(src, op.run));
             setVectorLimit(VECTOR_LIMIT::Any);
         }
         EXPECT_EQ(one, four) << "plain walk";
@@ -235,7 +251,7 @@ TEST_P(ResamplePixelTypes, TwoFactorsEqualTheTwoPassesInTurn)
             PIX_STORE *across = apply(src, [sx](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(sx, 1.0f, d, 0, nullptr); });
             PIX_STORE *both = apply(across, [sy](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(1.0f, sy, d, 0, nullptr); });
             PIX_STORE *fused = apply(src, [&](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(sx, sy, d, 0, nullptr); });
-            EXPECT_EQ(contents(fused), contents(both)) << threads << " threads";
+            EXPECT_EQ(bufferContents(fused), bufferContents(both)) << threads << " threads";
         }
     }
 }
