@@ -88,38 +88,82 @@ void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
     const int32_t groups = (count + group - 1) / group;
     auto size = [&](int32_t g) { return std::min(group, count - g * group); };
     auto slot = [&](int32_t g, int32_t i) { return (g % 2) * group + i; };
+    // The band each slot holds between its read and its write, or -1.
+    std::vector<int32_t> held(size_t(2 * group), -1);
+    auto read = [&](int32_t band, int32_t k) {
+        steps.read(band, k);
+        if (!errorPending()) held[size_t(k)] = band;
+    };
+    auto write = [&](int32_t band, int32_t k) {
+        held[size_t(k)] = -1;
+        steps.write(band, k);
+    };
     auto each = [&](int32_t g, const std::function<void(int32_t, int32_t)> &step) {
         for (int32_t i = 0; i < size(g) && !errorPending(); ++i) step(g * group + i, slot(g, i));
     };
-    auto compute = [&](int32_t g) {
-        return [&, g](int32_t i) { steps.compute(g * group + i, slot(g, i)); };
-    };
     if (workerCount() <= 1) {
-        for (int32_t g = 0; g < groups && !errorPending(); ++g) {
-            for (int32_t i = 0; i < size(g) && !errorPending(); ++i) {
-                const int32_t band = g * group + i;
-                steps.read(band, slot(g, i));
-                if (errorPending()) break;
-                steps.compute(band, slot(g, i));
-                steps.write(band, slot(g, i));
-            }
+        for (int32_t band = 0; band < count && !errorPending(); ++band) {
+            const int32_t k = slot(band / group, band % group);
+            read(band, k);
+            if (errorPending()) break;
+            steps.compute(band, k);
+            write(band, k);
         }
-        return;
+    } else {
+        each(0, read);
+        for (int32_t g = 0; g < groups && !errorPending(); ++g) {
+            parallelForBeside(
+                size(g), [&](int32_t i) { steps.compute(g * group + i, slot(g, i)); },
+                [&] {
+                    if (g > 0) each(g - 1, write);
+                    if (g + 1 < groups && !errorPending()) each(g + 1, read);
+                });
+        }
+        if (!errorPending()) each(groups - 1, write);
     }
-    each(0, steps.read);
-    for (int32_t g = 0; g < groups && !errorPending(); ++g) {
-        parallelForBeside(size(g), compute(g), [&] {
-            if (g > 0) each(g - 1, steps.write);
-            if (g + 1 < groups && !errorPending()) each(g + 1, steps.read);
-        });
+    if (!errorPending() || !steps.discard) return;
+    pixStoreCleanUp([&] {
+        for (size_t k = 0; k < held.size(); ++k)
+            if (held[k] >= 0) steps.discard(held[k], int32_t(k));
+    });
+}
+
+void holdTiles(PIX_STORE *store, const BBOX &box, bool edit, HELD_TILES *held)
+{
+    CALL_GUARD guard;
+    held->tiles.clear();
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    store->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
+        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
+            TILE *tile = nullptr;
+            if (edit) {
+                store->editTile(r, c, &tile);
+            } else {
+                store->viewTile(r, c, &tile);
+            }
+            if (!errorPending() && tile != nullptr) held->tiles.push_back(tile);
+        }
     }
-    if (!errorPending()) each(groups - 1, steps.write);
+    if (errorPending()) releaseTiles(store, held);
+}
+
+void releaseTiles(PIX_STORE *store, HELD_TILES *held)
+{
+    CALL_GUARD guard;
+    for (TILE *tile : held->tiles) pixStoreCleanUp([&] { store->releaseTile(tile); });
+    held->tiles.clear();
+}
+
+void copyHeldTiles(const HELD_TILES &held, const BBOX &box, uint8_t *buffer, bool intoTiles)
+{
+    for (TILE *tile : held.tiles) tile->copyOwnPixels(box, buffer, intoTiles ? FALSE : TRUE);
 }
 
 namespace {
 
 // Reads, turns and writes the bands of a created destination.
-void runBands(const RESAMPLE_PASS &pass, Otype type, int32_t bpp, const uint8_t *background)
+void runBands(const RESAMPLE_PASS &pass, int32_t bpp, const uint8_t *background)
 {
     const int32_t s = resampleScale(pass.source);
     const BBOX region = storedRegion(pass.region, s);
@@ -149,22 +193,33 @@ void runBands(const RESAMPLE_PASS &pass, Otype type, int32_t bpp, const uint8_t 
         const int32_t first = band * pass.step;
         return pass.outBox(first, std::min(pass.step, across - first));
     };
+    // Each slot holds the source tiles its band reads and the destination
+    // tiles it writes from its read to its write; the workers copy the
+    // pixels out and in.
+    std::vector<HELD_TILES> from(slots), to(slots);
     BAND_STEPS steps;
     steps.read = [&](int32_t band, int32_t slot) {
-        pass.source->fillPixelBuffer(type, storeBoxOf(fromBox(band), s),
-                                     reinterpret_cast<char *>(in.get() + inBytes * size_t(slot)), TRUE);
+        holdTiles(pass.source, storeBoxOf(fromBox(band), s), false, &from[size_t(slot)]);
+        if (errorPending()) return;
+        holdTiles(pass.destination, storeBoxOf(toBox(band), s), true, &to[size_t(slot)]);
+        if (errorPending()) releaseTiles(pass.source, &from[size_t(slot)]);
     };
     steps.compute = [&](int32_t band, int32_t slot) {
-        const BBOX from = fromBox(band), to = toBox(band);
-        pass.kernel(packedPlane(in.get() + inBytes * size_t(slot), regionWidth(from), regionHeight(from), bpp),
-                    packedPlane(out.get() + outBytes * size_t(slot), regionWidth(to), regionHeight(to), bpp),
-                    band * pass.step, background, scratchBase + scratchBytes * size_t(slot));
+        const BBOX inBox = fromBox(band), outBox = toBox(band);
+        uint8_t *inBand = in.get() + inBytes * size_t(slot), *outBand = out.get() + outBytes * size_t(slot);
+        copyHeldTiles(from[size_t(slot)], storeBoxOf(inBox, s), inBand, false);
+        pass.kernel(packedPlane(inBand, regionWidth(inBox), regionHeight(inBox), bpp),
+                    packedPlane(outBand, regionWidth(outBox), regionHeight(outBox), bpp), band * pass.step,
+                    background, scratchBase + scratchBytes * size_t(slot));
+        copyHeldTiles(to[size_t(slot)], storeBoxOf(outBox, s), outBand, true);
+    };
+    steps.discard = [&](int32_t, int32_t slot) {
+        releaseTiles(pass.source, &from[size_t(slot)]);
+        releaseTiles(pass.destination, &to[size_t(slot)]);
     };
     steps.write = [&](int32_t band, int32_t slot) {
-        progressCount(band + 1, bands);
-        if (errorPending()) return;
-        pass.destination->storePixelBuffer(type, storeBoxOf(toBox(band), s),
-                                           reinterpret_cast<char *>(out.get() + outBytes * size_t(slot)), FALSE);
+        steps.discard(band, slot);
+        if (!errorPending()) progressCount(band + 1, bands);
     };
     runBandPipeline(bands, group, steps);
 }
@@ -175,7 +230,7 @@ void runResamplePass(const RESAMPLE_PASS &pass)
 {
     CALL_GUARD guard;
     int32_t bpp = 0;
-    const Otype type = resampleType(pass.source, &bpp);
+    resampleType(pass.source, &bpp);
     if (errorPending()) return;
     progressBegin();
     if (errorPending()) return;
@@ -186,7 +241,7 @@ void runResamplePass(const RESAMPLE_PASS &pass)
                                   pass.tileWidth, pass.tileHeight, background, pass.where);
         if (errorPending()) break;
         created = true;
-        runBands(pass, type, bpp, background);
+        runBands(pass, bpp, background);
         if (errorPending()) break;
         busyIndicator();
         if (errorPending()) break;

@@ -9,11 +9,13 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "foundation/error_slots.h"
 
 #include "foundation/bbox.h"
 #include "pixels/pix_store.h"
+#include "pixels/tile.h"
 #include "pixels/resample_kernels.h"
 
 // The source's valid box, or its whole box when the valid box is
@@ -130,9 +132,26 @@ int32_t bandsInFlight(int32_t bands, size_t bytesPerBand);
 // the caller writes the group before and reads the group after while the
 // pool computes one; on one thread each band is read, computed and
 // written in turn.  Stops at the first error the caller's steps report.
+// A band that was read is either written or, after a failure, discarded
+// (discard may be empty); discard runs in a clean-up level.
 struct BAND_STEPS {
     std::function<void(int32_t band, int32_t slot)> read;
     std::function<void(int32_t band, int32_t slot)> compute;
     std::function<void(int32_t band, int32_t slot)> write;
+    std::function<void(int32_t band, int32_t slot)> discard;
 };
+
+// The tiles of a store under a band's box, held by the calling thread so
+// that a worker can copy the band's pixels out of them or into them
+// (TILE::copyOwnPixels).  holdTiles views them (or edits them, for a
+// destination) and on a failure gives back those it took; releaseTiles
+// gives them all back, also while an error is pending.
+struct HELD_TILES {
+    std::vector<TILE *> tiles;
+};
+void holdTiles(PIX_STORE *store, const BBOX &box, bool edit, HELD_TILES *held);
+void releaseTiles(PIX_STORE *store, HELD_TILES *held);
+// Worker-safe: whole pixels between the held tiles and a packed buffer
+// over box (store coordinates).
+void copyHeldTiles(const HELD_TILES &held, const BBOX &box, uint8_t *buffer, bool intoTiles);
 void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps);

@@ -197,7 +197,7 @@ FUSED_SCRATCH fusedScratch(const FUSED_BANDS &bands, int32_t bpp)
 // band pipeline: reads and writes on the calling thread, the arithmetic of
 // each band on the worker pool.
 void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *destination, const BBOX &region,
-                   Otype type, int32_t bpp, const char *where)
+                   int32_t bpp, const char *where)
 {
     const int32_t s = resampleScale(source);
     const int32_t count = bands.bandCount();
@@ -208,12 +208,25 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
     uint8_t *base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(buffer.get()) + 63) & ~uintptr_t(63));
     auto in = [&](int32_t slot) { return base + layout.total() * size_t(slot); };
     auto out = [&](int32_t slot) { return in(slot) + layout.inBytes + layout.midBytes; };
-    BAND_STEPS steps;
-    steps.read = [&](int32_t band, int32_t slot) {
+    auto fromBox = [&](int32_t band) {
         int32_t first = 0, last = 0;
         bands.sourceRows(band, &first, &last);
-        const BBOX from(region.top + first, region.left, region.right, region.top + last);
-        source->fillPixelBuffer(type, storeBoxOf(from, s), reinterpret_cast<char *>(in(slot)), TRUE);
+        return storeBoxOf(BBOX(region.top + first, region.left, region.right, region.top + last), s);
+    };
+    auto toBox = [&](int32_t band) {
+        const int32_t y0 = bands.firstRow(band);
+        return storeBoxOf(BBOX(y0, 0, bands.outWidth - 1, y0 + bands.rowCount(band) - 1), s);
+    };
+    // Each slot holds the source tiles its band reads and the destination
+    // tiles it writes from its read to its write; the workers copy the
+    // pixels out and in.
+    std::vector<HELD_TILES> from(size_t(2 * group)), to(size_t(2 * group));
+    BAND_STEPS steps;
+    steps.read = [&](int32_t band, int32_t slot) {
+        holdTiles(source, fromBox(band), false, &from[size_t(slot)]);
+        if (errorPending()) return;
+        holdTiles(destination, toBox(band), true, &to[size_t(slot)]);
+        if (errorPending()) releaseTiles(source, &from[size_t(slot)]);
     };
     steps.compute = [&](int32_t band, int32_t slot) {
         int32_t first = 0, last = 0;
@@ -222,6 +235,7 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
         uint8_t *mid = in(slot) + layout.inBytes;
         auto *taps = reinterpret_cast<SCALE_TAP *>(out(slot) + layout.outBytes);
         auto *acc = reinterpret_cast<float *>(out(slot) + layout.outBytes + layout.tapBytes);
+        copyHeldTiles(from[size_t(slot)], fromBox(band), in(slot), false);
         scalePlaneX(packedPlane(in(slot), bands.inWidth, rows, bpp), packedPlane(mid, bands.outWidth, rows, bpp),
                     bands.across.data());
         for (int32_t t = 0; t < outRows; ++t) {
@@ -231,13 +245,15 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
         }
         scalePlaneY(packedPlane(mid, bands.outWidth, rows, bpp), packedPlane(out(slot), bands.outWidth, outRows, bpp),
                     taps, acc);
+        copyHeldTiles(to[size_t(slot)], toBox(band), out(slot), true);
+    };
+    steps.discard = [&](int32_t, int32_t slot) {
+        releaseTiles(source, &from[size_t(slot)]);
+        releaseTiles(destination, &to[size_t(slot)]);
     };
     steps.write = [&](int32_t band, int32_t slot) {
-        progressCount(band + 1, count);
-        if (errorPending()) return;
-        const int32_t y0 = bands.firstRow(band);
-        const BBOX to(y0, 0, bands.outWidth - 1, y0 + bands.rowCount(band) - 1);
-        destination->storePixelBuffer(type, storeBoxOf(to, s), reinterpret_cast<char *>(out(slot)), FALSE);
+        steps.discard(band, slot);
+        if (!errorPending()) progressCount(band + 1, count);
     };
     runBandPipeline(count, group, steps);
 }
@@ -254,7 +270,7 @@ void fusedScale(float sx, float sy, int32_t resolutionBits, PIX_STORE *source, P
     const float resolution = resampleResolution(source, given);
     if (errorPending()) return;
     int32_t bpp = 0;
-    const Otype type = resampleType(source, &bpp);
+    resampleType(source, &bpp);
     if (errorPending()) return;
     const BBOX region = resampleRegion(source);
     const int32_t width = regionWidth(region), height = regionHeight(region);
@@ -296,7 +312,7 @@ void fusedScale(float sx, float sy, int32_t resolutionBits, PIX_STORE *source, P
                                   background, where);
         if (errorPending()) break;
         created = true;
-        runFusedBands(bands, source, destination, storedRegion(region, s), type, bpp, where);
+        runFusedBands(bands, source, destination, storedRegion(region, s), bpp, where);
         if (errorPending()) break;
         busyIndicator();
         if (errorPending()) break;

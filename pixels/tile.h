@@ -119,6 +119,11 @@ public:
     // ---- Caller buffers (tile_copy.cpp).  A buffer covers its box in rows
     // of (right - left + scale) / scale pixels, top row first.
     void readPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean xor_mode);
+    // Whole pixels of the tile's own type between the tile and a packed
+    // buffer over `box` (the part within the tile).  It touches nothing but
+    // those bytes and reports nothing, so a worker thread may run it on a
+    // tile the calling thread holds (edited, for a copy into the tile).
+    void copyOwnPixels(const BBOX &box, unsigned char *buffer, Boolean tile_to_buffer);
     void writePixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean xor_mode);
     void readColorBuffer(Otype type, const BBOX &box, char *buffer);
     void writeColorBuffer(Otype type, const BBOX &box, char *buffer);

@@ -205,6 +205,16 @@ void TILE::transferBuffer(Otype buffer_type, const BBOX &box, unsigned char *buf
     }
 }
 
+void TILE::copyOwnPixels(const BBOX &box, unsigned char *buffer, Boolean tile_to_buffer)
+{
+    const int32_t bytes = pixBytesPerPixel[storedTypeOf(pixel_type)];
+    BUFFER_SPAN lay;
+    if (bytes <= 0 || !layBuffer(box, box, bytes, &lay))
+        return;
+    copyWholePixels(pixelAt(lay.span.first_row, lay.span.first_column), buffer + lay.offset, tile_to_buffer, lay,
+                    bytes);
+}
+
 void TILE::readPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean xor_mode)
 {
     CALL_GUARD guard;
