@@ -26,6 +26,17 @@ float resampleResolution(PIX_STORE *source, float given)
     return resolution;
 }
 
+bool viewResampleSource(PIX_STORE *source, float givenResolution, RESAMPLE_SOURCE *out)
+{
+    CALL_GUARD guard;
+    out->resolution = resampleResolution(source, givenResolution);
+    if (errorPending()) return false;
+    resampleType(source, &out->bytesPerPixel);
+    if (errorPending()) return false;
+    out->region = resampleRegion(source);
+    return !errorPending();
+}
+
 void createResampleDestination(PIX_STORE *source, PIX_STORE *destination, int32_t width, int32_t height,
                                float resolution, uint32_t tileWidth, uint32_t tileHeight, uint8_t *background,
                                const char *where)

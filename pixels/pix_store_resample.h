@@ -76,6 +76,15 @@ inline PIXEL_PLANE packedPlane(void *bytes, int32_t width, int32_t height, int32
 Otype resampleType(PIX_STORE *store, int32_t *bytesPerPixel);
 // The resolution to give a destination: the given one, or the source's.
 float resampleResolution(PIX_STORE *source, float given);
+// What a pass reads of its source first: the destination's resolution
+// (resampleResolution), the bytes per pixel and the region it resamples.
+struct RESAMPLE_SOURCE {
+    float resolution = 0.0f;
+    int32_t bytesPerPixel = 0;
+    BBOX region;
+};
+// False after a failure was reported.
+bool viewResampleSource(PIX_STORE *source, float givenResolution, RESAMPLE_SOURCE *out);
 // Creates the destination at width x height over the source's type,
 // background (alpha 0) and scale, on the default tile grid (or the given
 // one), and hands back one pixel of its background (zeros without one).

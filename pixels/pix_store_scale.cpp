@@ -41,13 +41,12 @@ void axisPass(bool horizontal, int32_t resolutionBits, PIX_STORE *source, PIX_ST
     CALL_GUARD guard;
     float given = 0.0f;
     std::memcpy(&given, &resolutionBits, sizeof given);
+    RESAMPLE_SOURCE read;
+    if (!viewResampleSource(source, given, &read)) return;
     RESAMPLE_PASS pass;
-    pass.resolution = resampleResolution(source, given);
-    if (errorPending()) return;
-    int32_t bpp = 0;
-    resampleType(source, &bpp);
-    if (errorPending()) return;
-    pass.region = resampleRegion(source);
+    pass.resolution = read.resolution;
+    const int32_t bpp = read.bytesPerPixel;
+    pass.region = read.region;
     const int32_t width = regionWidth(pass.region), height = regionHeight(pass.region);
     const int32_t length = horizontal ? width : height;
     const int32_t newLength = newLengthOf(length);
@@ -267,12 +266,11 @@ void fusedScale(float sx, float sy, int32_t resolutionBits, PIX_STORE *source, P
     CALL_GUARD guard;
     float given = 0.0f;
     std::memcpy(&given, &resolutionBits, sizeof given);
-    const float resolution = resampleResolution(source, given);
-    if (errorPending()) return;
-    int32_t bpp = 0;
-    resampleType(source, &bpp);
-    if (errorPending()) return;
-    const BBOX region = resampleRegion(source);
+    RESAMPLE_SOURCE read;
+    if (!viewResampleSource(source, given, &read)) return;
+    const float resolution = read.resolution;
+    const int32_t bpp = read.bytesPerPixel;
+    const BBOX region = read.region;
     const int32_t width = regionWidth(region), height = regionHeight(region);
     const int32_t newWidth = scaledLength(width, sx), newHeight = scaledLength(height, sy);
     if (newWidth <= 0 || newHeight <= 0 || bpp == 0) {

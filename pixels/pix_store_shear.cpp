@@ -50,13 +50,12 @@ void shearPass(bool horizontal, int32_t numerator, int32_t den, PIX_STORE *sourc
     CALL_GUARD guard;
     const int32_t k = numerator < 0 ? -numerator : numerator;
     const bool positive = numerator >= 1;
+    RESAMPLE_SOURCE read;
+    if (!viewResampleSource(source, 0.0f, &read)) return;
     RESAMPLE_PASS pass;
-    pass.resolution = resampleResolution(source, 0.0f);
-    if (errorPending()) return;
-    int32_t bpp = 0;
-    resampleType(source, &bpp);
-    if (errorPending()) return;
-    const BBOX region = resampleRegion(source);
+    pass.resolution = read.resolution;
+    const int32_t bpp = read.bytesPerPixel;
+    const BBOX region = read.region;
     const int32_t width = regionWidth(region), height = regionHeight(region);
     const int64_t extent = horizontal ? shearedExtent(width, height, k, den, margin)
                                       : shearedExtent(height, width, k, den, margin);
