@@ -414,6 +414,9 @@ private:
     typedef std::function<void(int32_t, int32_t)> ROW_START;
     void pairTiles(PIX_STORE *source, const BBOX &range, const LONG_POINT &offset, const TILE_VIEW &view,
                    const TILE_PAIR_WORK &work, const ROW_START &rowStarts);
+    // compositeFrom on the worker pool, a row of source tiles at a time.
+    void compositeTilesOnPool(PIX_STORE *source, const BBOX &box, const LONG_POINT &offset, float opacity,
+                              Boolean premultiplied);
     // Hands every tile over the box, at the current level or the one before
     // the uncommitted changes, to `read` and gives it back.
     void readTiles(const BBOX &box, Boolean useCurrent, const std::function<void(TILE *)> &read);

@@ -207,6 +207,13 @@ public:
                          uint8_t blend_mode, uint8_t channel_flags, uint32_t blend_if_range, char *second_colour,
                          Boolean keep_inside);
     void compositeTile(TILE *source, const BBOX &roi, const LONG_POINT offset, float opacity, Boolean premultiplied);
+    // compositeTile in two halves: the checks, which report, and the
+    // pixels, which touch only this tile's bytes within the pair and report
+    // nothing, so that a worker thread may run them on tiles the calling
+    // thread holds.
+    Boolean canCompositeTile(const TILE *source) const;
+    void compositeTilePixels(const TILE *source, const BBOX &roi, const LONG_POINT offset, float opacity,
+                             Boolean premultiplied);
     void compositeTileWithSpotColor(TILE *source, const BBOX &roi, COLOR *colour);
     void copyBuffer(char *buffer, Otype buffer_type, TILE *mask_tile, const BBOX &box, int32_t opacity,
                     Boolean invert_mask, Boolean colour_only, int channel);

@@ -140,7 +140,9 @@ TEST_P(ResamplePixelTypes, TurnsAndFlipsComeBackToTheOriginal)
         PIX_STORE *at = src;
         for (int32_t i = 0; i < c.times; ++i) {
             at = apply(at, c.op);
-            if (i + 1 < c.times) EXPECT_NE(contents(at), original);
+            if (i + 1 < c.times) {
+                EXPECT_NE(contents(at), original);
+            }
         }
         EXPECT_EQ(contents(at), original);
     }
@@ -254,6 +256,37 @@ TEST_P(ResamplePixelTypes, TwoFactorsEqualTheTwoPassesInTurn)
             EXPECT_EQ(bufferContents(fused), bufferContents(both)) << threads << " threads";
         }
     }
+}
+
+// Compositing one store over another tile by tile gives the same bytes on
+// one thread and on four, across tile grids that do not line up.
+TEST_P(ResamplePixelTypes, TileCompositeSameBytesAtEveryThreadCount)
+{
+    PIX_STORE *over = memoryStore(60, 40, GetParam().type, 16, 16);
+    paint(over, [&](int32_t x, int32_t y) {
+        Pixel p(static_cast<size_t>(bpp()), 0);
+        for (int32_t c = 0; c < bpp(); ++c) p[size_t(c)] = noiseAt(x + 3, y * 2, c);
+        return p;
+    });
+    over->commit();
+    const LONG_POINT offsets[] = {LONG_POINT(5, 3), LONG_POINT(-7, 4), LONG_POINT(0, 0)};
+    const float opacities[] = {1.0f, 0.5f, 0.0f};
+    for (const LONG_POINT &offset : offsets)
+        for (float opacity : opacities)
+            for (Boolean premultiplied : {TRUE, FALSE}) {
+                SCOPED_TRACE(testing::Message() << offset.x << "," << offset.y << " opacity " << opacity
+                                                << (premultiplied ? " premultiplied" : ""));
+                std::vector<uint8_t> results[2];
+                const int32_t threads[] = {1, 4};
+                for (int i = 0; i < 2; ++i) {
+                    WORKERS workers(threads[i]);
+                    PIX_STORE *under = source(70, 50, noiseAt);
+                    under->compositeFrom(over, BBOX(0, 0, 59, 39), offset, opacity, premultiplied);
+                    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+                    results[i] = bufferContents(under);
+                }
+                EXPECT_EQ(results[0], results[1]);
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ResamplePixelTypes, ::testing::ValuesIn(pixelTypes),
