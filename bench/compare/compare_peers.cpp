@@ -14,7 +14,9 @@
 // libvips a memory image (vips_image_write_to_memory), ImageMagick an
 // export of its pixels.  Peak memory is the rise of the process's peak
 // resident set (reset through /proc/self/clear_refs) over one run of the
-// operation, beside input + output bytes.
+// operation, beside input + output bytes.  Large blocks stay in the C
+// library's heap, so that libvips reuses its output memory between rounds
+// as our page pool does.
 //
 // Built with -DLW_COMPARE=ON (bench/compare/compare_peers.sh installs the
 // peers); never part of the ordinary build.
@@ -347,6 +349,12 @@ double loadAverage()
 
 int main(int argc, char **argv)
 {
+    // Large blocks stay in the C library's heap instead of being mapped
+    // afresh for every result: libvips's output buffer is then reused from
+    // round to round as our page pool's memory is, and neither side pays
+    // first-touch faults that the other does not.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     if (VIPS_INIT(argv[0])) return 1;
     vips_cache_set_max(0);
     MagickWandGenesis();
