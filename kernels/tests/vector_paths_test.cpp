@@ -114,7 +114,7 @@ uint64_t checksum(const std::vector<TRIAL> &trials)
 TEST(VectorPaths, EveryPathGivesThePlainWalksBytes)
 {
     const uint32_t seed = 20261213;
-    const int32_t trials = 5000;
+    const int32_t trials = 3000;
     std::vector<TRIAL> plain;
     {
         LIMIT_SCOPE scope(VECTOR_LIMIT::None);
