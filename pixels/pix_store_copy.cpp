@@ -25,6 +25,21 @@ const char MSG_BAND_OUTSIDE[] = "band outside the store";
 
 }  // namespace
 
+TILE *PIX_STORE::viewPairedSource(PIX_STORE *source, int32_t row, int32_t col, const LONG_POINT &offset,
+                                  const TILE_VIEW &view, BBOX *target)
+{
+    CALL_GUARD guard;
+    busyIndicator();
+    if (errorPending()) return nullptr;
+    BBOX tileBox;
+    source->viewTileBBox(row, col, tileBox);
+    *target = intersectBoxes(offsetBox(tileBox, offset.x, offset.y), bbox);
+    if (target->isEmpty()) return nullptr;
+    TILE *tile = nullptr;
+    view(row, col, &tile);
+    return errorPending() ? nullptr : tile;
+}
+
 void PIX_STORE::pairTiles(PIX_STORE *source, const BBOX &range, const LONG_POINT &offset, const TILE_VIEW &view,
                           const TILE_PAIR_WORK &work, const ROW_START &rowStarts)
 {
@@ -34,15 +49,10 @@ void PIX_STORE::pairTiles(PIX_STORE *source, const BBOX &range, const LONG_POINT
     for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
         if (rowStarts) rowStarts(r - firstRow + 1, lastRow - firstRow + 1);
         for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
-            busyIndicator();
+            BBOX target;
+            TILE *sourceTile = viewPairedSource(source, r, c, offset, view, &target);
             if (errorPending()) break;
-            BBOX tileBox;
-            source->viewTileBBox(r, c, tileBox);
-            const BBOX target = intersectBoxes(offsetBox(tileBox, offset.x, offset.y), bbox);
-            if (target.isEmpty()) continue;
-            TILE *sourceTile = nullptr;
-            view(r, c, &sourceTile);
-            if (errorPending()) break;
+            if (sourceTile == nullptr) continue;
             int32_t dFirstRow, dFirstCol, dLastRow, dLastCol;
             viewTileRange(target, &dFirstRow, &dFirstCol, &dLastRow, &dLastCol);
             for (int32_t dr = dFirstRow; dr <= dLastRow && !errorPending(); ++dr) {
@@ -141,6 +151,7 @@ void PIX_STORE::compositeTilesOnPool(PIX_STORE *source, const BBOX &box, const L
                                      Boolean premultiplied)
 {
     CALL_GUARD guard;
+    const TILE_VIEW view = [&](int32_t r, int32_t c, TILE **tile) { source->viewTile(r, c, tile); };
     int32_t firstRow, firstCol, lastRow, lastCol;
     source->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
     for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
@@ -149,15 +160,10 @@ void PIX_STORE::compositeTilesOnPool(PIX_STORE *source, const BBOX &box, const L
         std::vector<std::pair<int32_t, int32_t>> destPlaces;
         std::vector<std::vector<const TILE *>> work;
         for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
-            busyIndicator();
+            BBOX target;
+            TILE *sourceTile = viewPairedSource(source, r, c, offset, view, &target);
             if (errorPending()) break;
-            BBOX tileBox;
-            source->viewTileBBox(r, c, tileBox);
-            const BBOX target = intersectBoxes(offsetBox(tileBox, offset.x, offset.y), bbox);
-            if (target.isEmpty()) continue;
-            TILE *sourceTile = nullptr;
-            source->viewTile(r, c, &sourceTile);
-            if (errorPending()) break;
+            if (sourceTile == nullptr) continue;
             sources.push_back(sourceTile);
             int32_t dFirstRow, dFirstCol, dLastRow, dLastCol;
             viewTileRange(target, &dFirstRow, &dFirstCol, &dLastRow, &dLastCol);
