@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_user_folders.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
@@ -32,10 +32,7 @@ void BM_ContainerCommit(benchmark::State &state)
 {
     resetErrorState();
     SESSION::setScratchFolder((benchFile("scratch") + "/").c_str());
-    // The session's folders and settings stay out of the user's home.
-    const std::string user = systemTempFolder() + "lw-bench-user-" + std::to_string(currentProcessId()) + "/";
-    ::setenv("XDG_DATA_HOME", (user + "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (user + "config").c_str(), 1);
+    useBenchUserFolders();
     SESSION session;
     std::string name = benchFile("commit.v");
     TY_PATH path(name.c_str());

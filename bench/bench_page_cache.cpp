@@ -2,9 +2,9 @@
 // of 10,000 pages, soft commits between steps, and undo and redo over them.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "bench/bench_user_folders.h"
 #include "editor/session.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
@@ -25,10 +25,7 @@ struct Fixture {
         resetErrorState();
         folder = systemTempFolder() + "lw-bench-page-cache-" + std::to_string(currentProcessId()) + "/";
         SESSION::setScratchFolder(folder.c_str());
-        // The session's folders and settings stay out of the user's home.
-        const std::string user = systemTempFolder() + "lw-bench-user-" + std::to_string(currentProcessId()) + "/";
-        ::setenv("XDG_DATA_HOME", (user + "data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (user + "config").c_str(), 1);
+        useBenchUserFolders();
         session = new SESSION();
         session->viewCacheManager(&manager);
         TY_PATH path((folder + "bench").c_str());
