@@ -137,6 +137,14 @@ public:
     enum RECEIVER { LOCATOR, LENS_EDITOR, OPTIONS, DENSITOMETER, TOOLS, LIBRARY_LIST, TEXTURE_PAGE, KEYFRAMES, RECEIVER_COUNT };
     void setChangeReceiver(RECEIVER which, SESSION_CHANGE_RECEIVER *receiver);
     void broadcastChange(int32_t code);
+    // 'NOTc' or 'INOc' to the lens editor only.
+    void noteOpLayersChanged();
+    void notePictureOpsChanged(PICTURE *picture);
+    void noteImageChanged();
+    // With a picture current and notify set: 'SELc' to the lens editor, and
+    // to the Options palette while no operation is being performed (slot 12
+    // empty).
+    void noteSelectionChanged(Boolean notify);
 
     // Turns the pending error into visible state: shown (unless quiet or the
     // silent abort) through alert, every progress level closed, the slot
@@ -249,6 +257,7 @@ private:
     static std::string folderName(int32_t id);
     void openMediaLibrary();
     bool isOwnSlot(int32_t slot) const;
+    void noteReceiver(RECEIVER which, int32_t code);
     void fillOwnSlots();
     void adjustOverlays(float revealLayer, float maskLayer);
 

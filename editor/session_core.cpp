@@ -122,6 +122,32 @@ void SESSION::broadcastChange(int32_t code)
     }
 }
 
+void SESSION::noteReceiver(RECEIVER which, int32_t code)
+{
+    CALL_GUARD guard;
+    SESSION_CHANGE_RECEIVER *receiver = receivers[which];
+    if (receiver != nullptr && receiver->isPresent())
+        receiver->noteChange(code);
+}
+
+void SESSION::noteOpLayersChanged() { noteReceiver(LENS_EDITOR, CHANGE_OPERATIONS); }
+
+void SESSION::notePictureOpsChanged(PICTURE *) { noteReceiver(LENS_EDITOR, CHANGE_OPERATIONS); }
+
+void SESSION::noteImageChanged() { noteReceiver(LENS_EDITOR, CHANGE_IMAGE); }
+
+// The operation slot: an operation being performed changes the selection
+// as it goes, and the Options palette hears of it when it is done.
+void SESSION::noteSelectionChanged(Boolean notify)
+{
+    CALL_GUARD guard;
+    if (currentPicture == nullptr || !notify)
+        return;
+    noteReceiver(LENS_EDITOR, CHANGE_SELECTION);
+    if (!errorPending() && slots[12] == nullptr)
+        noteReceiver(OPTIONS, CHANGE_SELECTION);
+}
+
 Boolean SESSION::isProcessQuiet() const
 {
     if (quiet || progressBar == nullptr)

@@ -131,6 +131,23 @@ TEST_F(SessionCore, BroadcastOrderAndTheLocatorsFilter)
     session.broadcastChange(CHANGE_SELECTION);
     EXPECT_EQ(log, (std::vector<std::string>{"lens SELc", "options SELc", "densitometer SELc", "library SELc",
                                              "texture SELc", "keyframes SELc"}));
+    // The narrower notes reach the lens editor (and, for the selection, the
+    // Options palette while no operation is being performed) only.
+    log.clear();
+    session.noteOpLayersChanged();
+    session.noteImageChanged();
+    session.noteSelectionChanged(TRUE);
+    TY_PATH path(dir.path("noted.pic").c_str());
+    PICTURE picture(&path);
+    session.setCurrentPicture(&picture);
+    session.noteSelectionChanged(FALSE);
+    session.noteSelectionChanged(TRUE);
+    int operation = 0;
+    session.setSlot(12, &operation);
+    session.noteSelectionChanged(TRUE);
+    session.setSlot(12, nullptr);
+    session.setCurrentPicture(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"lens NOTc", "lens INOc", "lens SELc", "options SELc", "lens SELc"}));
     log.clear();
     receivers[SESSION::OPTIONS].fails = true;
     session.broadcastChange(CHANGE_IMAGE);
