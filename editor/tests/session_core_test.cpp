@@ -326,6 +326,18 @@ TEST_F(SessionCore, EditorBufferAndOperationList)
     ASSERT_NE(list, nullptr);
     EXPECT_NE(dynamic_cast<BRED_OP_LIST *>(list), nullptr);
     delete list;
+
+    // A list whose member is not an operation is damaged, and says so.
+    BRED_OP_LIST ops(BRED_OP_LIST::newArgs());
+    PERS_OBJECT_LIST stranger(PERS_OBJECT_LIST::newArgs());
+    static_cast<PERS_LINKED_LIST &>(ops).addAtEnd(&stranger);
+    BRED_OP *member = nullptr;
+    Boolean found = FALSE;
+    ops.viewFirst(&member, &found);
+    EXPECT_EQ(member, nullptr);
+    EXPECT_STREQ(errorMessage[errorLevel], "A list holds a member of another kind");
+    EXPECT_EQ(takeError(), ERR_DAMAGED_OBJECT);
+    ops.removeAll();
 }
 
 // A list stored before the list had its two references reads with both

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -151,6 +153,61 @@ TEST(FreeSpace, SystemAnswerAndInjectedQuery)
     EXPECT_EQ(free, 42u);
     installFreeSpaceQuery(nullptr);
     EXPECT_TRUE(queryFreeSpace(dir.path().c_str(), &free));
+}
+
+} // namespace
+
+namespace {
+
+// Random writes, saves and reloads against a plain map: what was saved is
+// what a new reader finds, and what was not saved is not.
+TEST(SettingsFile, RandomWritesAgainstAModel)
+{
+    const unsigned seed = unsigned(::testing::UnitTest::GetInstance()->random_seed()) * 2654435761u + 7u;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::srand(seed);
+    TEMP_DIR dir;
+    const std::string path = dir.path("model.ini");
+    const char *sections[] = {"General", "Apps", "Other"};
+    const char *names[] = {"Antialias", "PlugInDir", "x", "Grid Width"};
+    std::map<std::pair<std::string, std::string>, std::string> saved;
+    std::map<std::pair<std::string, std::string>, std::string> pending;
+    auto settings = std::make_unique<SETTINGS_FILE>(path);
+    for (int step = 0; step < 400; ++step) {
+        const char *section = sections[std::rand() % 3];
+        const char *name = names[std::rand() % 4];
+        switch (std::rand() % 5) {
+        case 0: {
+            const int32_t value = std::rand() % 2001 - 1000;
+            settings->writeInt(section, name, value);
+            pending[{section, name}] = std::to_string(value);
+            break;
+        }
+        case 1: {
+            const std::string value = "v " + std::to_string(std::rand() % 50) + (std::rand() % 2 ? "/" : "=");
+            ASSERT_TRUE(settings->writeString(section, name, value));
+            pending[{section, name}] = value;
+            break;
+        }
+        case 2:
+            ASSERT_TRUE(settings->save());
+            saved = pending;
+            break;
+        case 3:
+            // Unsaved writes are lost with the reader.
+            settings = std::make_unique<SETTINGS_FILE>(path);
+            pending = saved;
+            break;
+        default:
+            for (const char *s : sections)
+                for (const char *n : names) {
+                    auto at = pending.find({s, n});
+                    ASSERT_EQ(settings->hasValue(s, n), at != pending.end()) << s << " " << n << " step " << step;
+                    if (at != pending.end())
+                        ASSERT_EQ(settings->readString(s, n, "?"), at->second) << step;
+                }
+        }
+    }
 }
 
 } // namespace
