@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "editor/bred.h"
 #include "editor/bred_list.h"
@@ -14,6 +15,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/loaded_page_list.h"
 #include "foundation/op_raster_mgr.h"
+#include "foundation/os_file.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "picture/picture.h"
@@ -125,6 +127,47 @@ void SESSION::makeSessionFolders()
     folders[PLUG_IN_DIR] = app + "Plug-Ins/";
 }
 
+namespace {
+const char SESSION_FOLDER_PREFIX[] = "session-";
+
+// The process id a scratch sub-folder is named after, or -1 for a folder
+// that is not one of ours.
+int32_t sessionFolderOwner(const std::string &name)
+{
+    const size_t prefix = sizeof SESSION_FOLDER_PREFIX - 1;
+    if (name.compare(0, prefix, SESSION_FOLDER_PREFIX) != 0 || name.size() == prefix || name.size() > prefix + 9)
+        return -1;
+    int32_t pid = 0;
+    for (size_t i = prefix; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return -1;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+// Sessions that share a scratch folder each work in a sub-folder named after
+// their process, so that one starting never clears the pages of one still
+// running.  A sub-folder whose process has gone was left by a run that never
+// reached its end, and nobody else will clear it.
+void removeAbandonedSessionFolders(const std::string &base)
+{
+    std::vector<FOLDER_ENTRY> entries;
+    if (!listFolder(base.c_str(), &entries))
+        return;
+    for (const FOLDER_ENTRY &entry : entries) {
+        const int32_t owner = entry.kind == PATH_FOLDER ? sessionFolderOwner(entry.name) : -1;
+        if (owner < 0 || owner == currentProcessId() || processIsAlive(owner))
+            continue;
+        TY_PATH abandoned((base + entry.name + "/").c_str());
+        OS_FILE::removeDirectory(&abandoned);
+        if (errorPending())
+            return;
+        removeFolderIfEmpty(abandoned.viewString());
+    }
+}
+} // namespace
+
 // Scratch files an earlier run left behind go before anything is made.
 void SESSION::makeScratchManager()
 {
@@ -132,7 +175,12 @@ void SESSION::makeScratchManager()
     if (errorPending())
         return;
     scratchDir = viewScratchFolder()[0] != '\0' ? viewScratchFolder() : folders[SCRATCH_DIR];
-    TY_PATH folder(scratchDir.c_str());
+    createFolder(scratchDir.c_str());
+    removeAbandonedSessionFolders(scratchDir);
+    if (errorPending())
+        return;
+    ownScratchDir = scratchDir + SESSION_FOLDER_PREFIX + std::to_string(currentProcessId()) + "/";
+    TY_PATH folder(ownScratchDir.c_str());
     scratchManager = new (std::nothrow) SCRATCH_MANAGER(&folder);
     if (scratchManager == nullptr) {
         reportOutOfMemory("SESSION::SESSION()");
@@ -168,6 +216,8 @@ SESSION::~SESSION()
     // their blocks back to it.
     delete scratchManager;
     scratchManager = nullptr;
+    if (!ownScratchDir.empty())
+        removeFolderIfEmpty(ownScratchDir.c_str());
     delete backgroundColor;
     backgroundColor = nullptr;
     delete cacheManager;

@@ -281,6 +281,8 @@ private:
     Boolean pressureAvailable = FALSE;
     std::string folders[FOLDER_COUNT];
     std::string scratchDir;
+    // This process's own sub-folder of the scratch folder.
+    std::string ownScratchDir;
 
     static SESSION *theSession;
     Boolean quiet = FALSE;

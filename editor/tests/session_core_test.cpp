@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@
 #include "platform/file_system.h"
 #include "platform/message_host.h"
 #include "platform/progress_host.h"
+#include "platform/user_folders.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -369,6 +374,61 @@ TEST_F(SessionCore, OperationListWithoutStoredReferencesGainsTwoNullOnes)
     EXPECT_FALSE(found);
     EXPECT_FALSE(errorPending());
     file.unloadObjects();
+}
+
+} // namespace
+
+namespace {
+
+// A process id that was just in use and is now gone.
+int32_t goneProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return int32_t(child);
+}
+
+void putFile(const std::string &path)
+{
+    std::FILE *file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr) << path;
+    std::fputs("pages", file);
+    std::fclose(file);
+}
+
+// Two sessions on one scratch folder: each works in a sub-folder of its own
+// process, so a session starting never clears the scratch files of one that
+// is still running, while those a dead run left behind go.
+TEST_F(SessionCore, ScratchFilesOfOtherSessionsAreKeptWhileTheyRun)
+{
+    const std::string scratch = appFolder() + "LWX Cache Folder/";
+    ASSERT_TRUE(createFolderPath(scratch.c_str()));
+    const std::string running = scratch + "session-" + std::to_string(getppid()) + "/";
+    const std::string gone = scratch + "session-" + std::to_string(goneProcessId()) + "/";
+    const std::string stranger = scratch + "session-photos/";
+    for (const std::string &folder : {running, gone, stranger}) {
+        ASSERT_TRUE(createFolder(folder.c_str())) << folder;
+        ASSERT_NO_FATAL_FAILURE(putFile(folder + "store_00001"));
+    }
+    const std::string own = scratch + "session-" + std::to_string(getpid()) + "/";
+    {
+        SESSION session;
+        ASSERT_FALSE(errorPending());
+        EXPECT_EQ(pathKind((running + "store_00001").c_str()), PATH_PLAIN_FILE);
+        EXPECT_EQ(pathKind((stranger + "store_00001").c_str()), PATH_PLAIN_FILE);
+        EXPECT_EQ(pathKind(gone.c_str()), PATH_NONE);
+        EXPECT_EQ(pathKind(own.c_str()), PATH_FOLDER);
+        PIX_STORE *store = nullptr;
+        session.viewScratchManager()->viewSimpleStore(&store);
+        ASSERT_FALSE(errorPending());
+        ASSERT_NE(store, nullptr);
+    }
+    // The session's end clears its own sub-folder and takes it away.
+    EXPECT_EQ(pathKind(own.c_str()), PATH_NONE);
+    EXPECT_EQ(pathKind((running + "store_00001").c_str()), PATH_PLAIN_FILE);
 }
 
 } // namespace
