@@ -380,6 +380,9 @@ TEST_F(PictureObjectStore, OperationListFollowsAModelThroughSavesAndReloads)
             if (action >= 4 && action < 8)
                 EXPECT_EQ(bool(lens->isMarkedStore()), any_marked) << " at step " << step;
         }
+        // Unloading takes only what the file holds: the last ops are stored
+        // first.
+        lens->storeTree(&file);
         file.unloadObjects();
     }
 }
