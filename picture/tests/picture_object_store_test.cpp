@@ -25,7 +25,6 @@ protected:
     {
         resetErrorState();
         registerPictureTestTypes();
-        registerPictureTestShape();
     }
     void TearDown() override { resetErrorState(); }
 
