@@ -53,8 +53,8 @@ const std::string &filePath()
 PERS_OBJECT *pictureObjects()
 {
     registerPictureTestTypes();
-    registerPictureTestShape();
-    REGION *region = new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(1, 2, 30, 40)), REGION::newArgs());
+    REGION *region = new REGION(new RECTANGLE(LONG_POINT(2, 1), LONG_POINT(40, 30), RECTANGLE::newArgs()),
+                                REGION::newArgs());
     LENS *lens = new LENS(region, LENS::newArgs());
     TEST_OP op(TEST_OP::newArgs());
     op.setRenderedBox(BBOX(3, 4, 5, 6), 2, 0);

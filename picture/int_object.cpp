@@ -9,11 +9,12 @@
 namespace {
 
 // Keyed by the PERS_OBJECT address, so that a reference slot's value can be
-// looked up as it is.
+// looked up as it is.  Never destroyed: objects held by other statics may
+// go after it at exit.
 std::unordered_set<const PERS_OBJECT *> &liveObjects()
 {
-    static std::unordered_set<const PERS_OBJECT *> live;
-    return live;
+    static std::unordered_set<const PERS_OBJECT *> *live = new std::unordered_set<const PERS_OBJECT *>();
+    return *live;
 }
 
 // Longest owner chain followed; a stored owner cycle is damage, not a reason

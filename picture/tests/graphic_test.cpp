@@ -28,7 +28,6 @@ protected:
     {
         resetErrorState();
         registerPictureTestTypes();
-        registerPictureTestShape();
     }
     void TearDown() override
     {

@@ -95,8 +95,9 @@ inline void registerPictureTestTypes()
 
 #include "geometry/geom_comp.h"
 
-// An outline with a settable box, stored under the rectangle's type (72
-// body bytes, three slots), which the program does not build from files.
+// An outline with a settable box that records how it is turned, stored with
+// the rectangle's type and layout: read back, it is a RECTANGLE with the
+// same box.
 class PIC_TEST_SHAPE : public GEOM_COMP {
 public:
     static ImplConstr newArgs() { return newPersArgs(64, 72, 16); }
@@ -128,5 +129,3 @@ public:
     std::vector<float> flips;
     int32_t scales = 0;
 };
-
-inline void registerPictureTestShape() { registerPersType(64, buildPersObject<PIC_TEST_SHAPE>); }

@@ -25,7 +25,6 @@ protected:
     {
         resetErrorState();
         registerPictureTestTypes();
-        registerPictureTestShape();
     }
     void TearDown() override { resetErrorState(); }
 
@@ -306,4 +305,83 @@ TEST_F(PictureObjectStore, DamagedRecordsAreRefused)
     EXPECT_EQ(member, nullptr);
     resetErrorState();
     file.unloadObjects();
+}
+
+// Random sequences of recording, inserting and removing ops on a lens,
+// with saves and reloads in between, checked against a plain list of op
+// numbers and the marked-store flag it implies.
+TEST_F(PictureObjectStore, OperationListFollowsAModelThroughSavesAndReloads)
+{
+    const uint32_t seeds[] = {1, 2, 3, 17, 2026};
+    for (uint32_t seed : seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        uint32_t state = seed;
+        auto next = [&state](uint32_t bound) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 16) % bound;
+        };
+        MEM_PERS_FILE file;
+        REGION *region = new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(0, 0, 10, 10)), REGION::newArgs());
+        LENS *lens = new LENS(region, LENS::newArgs());
+        lens->storeTree(&file);
+        ASSERT_NO_PICTURE_ERROR();
+        const int32_t lens_id = lens->viewObjectId();
+        struct MODEL_OP {
+            uint32_t number;
+            bool marked;
+        };
+        std::vector<MODEL_OP> model;
+        uint32_t made = 0;
+        auto opAt = [&](size_t index) {
+            PERS_OBJECT *member = nullptr;
+            lens->viewOpList()->viewAt(Ordinal(index), &member);
+            return static_cast<BRED_OP *>(member);
+        };
+        for (int step = 0; step < 60; ++step) {
+            const uint32_t action = next(10);
+            if (action < 4 || model.empty()) {
+                TEST_OP op(TEST_OP::newArgs());
+                op.setOpWord(++made);
+                const bool marked = next(4) == 0;
+                op.setNeedsMarkedStore(marked);
+                BRED_OP *copy = nullptr;
+                if (model.empty() || next(2) == 0) {
+                    lens->recordOp(&op, nullptr, &copy);
+                    model.push_back({made, marked});
+                } else {
+                    const size_t anchor = next(uint32_t(model.size()));
+                    const bool after = next(2) == 0;
+                    lens->insertOp(&op, nullptr, opAt(anchor), after ? TRUE : FALSE, &copy);
+                    model.insert(model.begin() + long(anchor + (after ? 1 : 0)), {made, marked});
+                }
+            } else if (action < 8) {
+                const size_t index = next(uint32_t(model.size()));
+                lens->removeOp(opAt(index));
+                model.erase(model.begin() + long(index));
+            } else {
+                lens->storeTree(&file);
+                file.unloadObjects();
+                PERS_OBJECT *object = nullptr;
+                file.viewObject(lens_id, &object);
+                lens = dynamic_cast<LENS *>(object);
+                ASSERT_NE(lens, nullptr);
+            }
+            ASSERT_NO_PICTURE_ERROR() << " at step " << step;
+            ASSERT_EQ(lens->viewOpCount(), int32_t(model.size())) << " at step " << step;
+            bool any_marked = false;
+            for (size_t i = 0; i < model.size(); ++i) {
+                BRED_OP *op = opAt(i);
+                ASSERT_EQ(op->viewOpWord(), model[i].number) << " at step " << step;
+                ASSERT_EQ(op->viewRef1(), lens);
+                any_marked = any_marked || model[i].marked;
+            }
+            // Recording only ever sets the flag; removal recomputes it.
+            if (action >= 4 && action < 8)
+                EXPECT_EQ(bool(lens->isMarkedStore()), any_marked) << " at step " << step;
+        }
+        // Unloading takes only what the file holds: the last ops are stored
+        // first.
+        lens->storeTree(&file);
+        file.unloadObjects();
+    }
 }
