@@ -13,6 +13,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/random_generator.h"
 #include "foundation/ty_path.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -25,6 +26,7 @@ const char WHERE_RELEASE[] = "OS_FILE::release( )";
 const char WHERE_REMOVE[] = "OS_FILE::removeDiskFile( )";
 const char WHERE_READ[] = "OS_FILE::readWithOrWithoutFeedBack( int , int , char *, Boolean)";
 const char WHERE_WRITE[] = "OS_FILE::write( int, int, char * )";
+const char WHERE_SYNC[] = "OS_FILE::syncToDisk( )";
 const char WHERE_SET_LENGTH[] = "OS_FILE::SetLength(long aLength )";
 const char WHERE_FILE_OFFSET[] = "OS_FILE::fileOffsetWithOrWithoutFeedBack( int file_id, Boolean feedBack)";
 const char WHERE_VIEW_SIZE[] = "OS_FILE::viewSize( )";
@@ -186,6 +188,9 @@ OS_FILE::~OS_FILE()
     stream.closeQuietly();
     writable = FALSE;
     openCount = accessCount = 0;
+    delete writeLock;
+    writeLock = nullptr;
+    writeLockCount = 0;
     delete path;
     path = nullptr;
 }
@@ -394,6 +399,39 @@ void OS_FILE::SetLength(int32_t aLength)
         stream.seek(aLength - 1);
     if (!stream.write(&zero, 1))
         tellAndAbort(MSG_VOLUME_FULL, WHERE_SET_LENGTH);
+}
+
+void OS_FILE::syncToDisk()
+{
+    CALL_GUARD guard;
+    if (!durable)
+        return;
+    if (!stream.isOpen() || !stream.sync())
+        reportError(-1523, "The file could not be flushed to the disk", WHERE_SYNC);
+}
+
+Boolean OS_FILE::takeWriteLock()
+{
+    CALL_GUARD guard;
+    if (writeLockCount > 0) {
+        ++writeLockCount;
+        return TRUE;
+    }
+    if (writeLock == nullptr)
+        writeLock = new (std::nothrow) FILE_WRITE_LOCK;
+    if (writeLock == nullptr || !writeLock->acquire(pathText()))
+        return FALSE;
+    writeLockCount = 1;
+    return TRUE;
+}
+
+void OS_FILE::dropWriteLock()
+{
+    CALL_GUARD guard;
+    if (writeLockCount <= 0)
+        return;
+    if (--writeLockCount == 0 && writeLock != nullptr)
+        writeLock->release();
 }
 
 int32_t OS_FILE::viewLength()

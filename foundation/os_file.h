@@ -22,6 +22,7 @@
 #include "foundation/types.h"
 #include "platform/binary_stream.h"
 
+class FILE_WRITE_LOCK;
 class TY_PATH;
 
 // String-table messages shown by the file operations.
@@ -84,6 +85,21 @@ public:
     // The length of the open file; 0 when not open, -1 when the stream has
     // failed.
     int32_t viewLength();
+    // Makes the bytes written so far durable, unless the file is not
+    // durable; a failure is reported (-1523) like other write failures.
+    void syncToDisk();
+    // Durable files flush at syncToDisk (the default); scratch files may
+    // do without.
+    void setDurable(Boolean on) { durable = on; }
+    Boolean isDurable() const { return durable; }
+
+    // One writer per file: a counted advisory write lock on the disk file,
+    // shared by every user of this object.  FALSE (reporting nothing) when
+    // another holder, in this process or another, has the file.
+    Boolean takeWriteLock();
+    void dropWriteLock();
+    Boolean holdsWriteLock() const { return writeLockCount > 0; }
+
     // Reads length bytes without showing or reporting anything.  On success
     // hands out the buffer and sets the flag; on failure the flag stays
     // false.  A stream this call opened is closed again.
@@ -162,4 +178,7 @@ private:
     int32_t openCount = 0;
     int32_t accessCount = 0;
     int32_t bytesWritten = 0;
+    Boolean durable = TRUE;
+    FILE_WRITE_LOCK *writeLock = nullptr;
+    int32_t writeLockCount = 0;
 };
