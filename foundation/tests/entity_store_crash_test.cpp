@@ -1,0 +1,257 @@
+// Entity stores through crashes: random transactions of entity creations,
+// writes and deletions, checked against a plain model of what each commit
+// holds; a power cut at every event of the last commit and a failing write
+// at every write of it must leave exactly the last or the previous commit.
+//
+// LW_CRASH_ROUNDS=<n> runs n seeds by hand; a failure prints seed and cut.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/sm_file.h"
+#include "foundation/tests/container_test_support.h"
+#include "foundation/v787_file_journal.h"
+#include "platform/crash_simulator.h"
+
+namespace {
+
+using MODEL = std::map<int32_t, std::string>;
+
+struct OPERATION {
+    enum KIND { CREATE, WRITE, DELETE } kind;
+    int32_t pick;        // which live entity, for writes and deletions
+    std::string bytes;   // of creations and writes
+};
+using TRANSACTION = std::vector<OPERATION>;
+
+uint32_t step(uint32_t *random)
+{
+    *random = *random * 1103515245u + 12345u;
+    return *random >> 8;
+}
+
+// Each transaction creates and rewrites a few entities and may end by
+// deleting one made in an earlier transaction.
+std::vector<TRANSACTION> plan(uint32_t seed, int32_t count)
+{
+    uint32_t random = seed * 2246822519u + 3u;
+    std::vector<TRANSACTION> transactions;
+    for (int32_t t = 0; t < count; ++t) {
+        TRANSACTION transaction;
+        const uint32_t operations = 1 + step(&random) % 5;
+        for (uint32_t o = 0; o < operations; ++o) {
+            const bool create = t == 0 || step(&random) % 2 == 0;
+            const size_t size = 100 + step(&random) % 9000;
+            std::string bytes(size, '\0');
+            for (char &c : bytes)
+                c = char(step(&random));
+            transaction.push_back(OPERATION{create ? OPERATION::CREATE : OPERATION::WRITE,
+                                            int32_t(step(&random) % 1000), bytes});
+        }
+        if (t > 0 && step(&random) % 3 == 0)
+            transaction.push_back(OPERATION{OPERATION::DELETE, int32_t(step(&random) % 1000), std::string()});
+        transactions.push_back(transaction);
+    }
+    return transactions;
+}
+
+class EntityStoreCrashTest : public ContainerTest {
+protected:
+    void SetUp() override
+    {
+        ContainerTest::SetUp();
+        setDurableSyncs(false);
+    }
+    void TearDown() override
+    {
+        setDurableSyncs(true);
+        ContainerTest::TearDown();
+    }
+
+    // Applies one transaction to the store and the model.  Writes and
+    // deletions pick among entities that existed before the transaction.
+    void apply(SM_FILE *store, MODEL *model, const TRANSACTION &transaction)
+    {
+        std::vector<int32_t> before;
+        for (const auto &entry : *model)
+            before.push_back(entry.first);
+        for (const OPERATION &op : transaction) {
+            if (op.kind == OPERATION::CREATE) {
+                int32_t e = -1;
+                store->createEntity(7, int32_t(op.bytes.size()), 0, -1, 3, &e);
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                store->writeEntity(e, op.bytes.data());
+                (*model)[e] = op.bytes;
+            } else if (!before.empty()) {
+                const int32_t e = before[size_t(op.pick) % before.size()];
+                if (model->count(e) == 0)
+                    continue;
+                if (op.kind == OPERATION::DELETE) {
+                    store->deleteEntity(e);
+                    model->erase(e);
+                } else {
+                    const std::string bytes = op.bytes.substr(0, (*model)[e].size()) +
+                                              std::string((*model)[e].size() > op.bytes.size()
+                                                              ? (*model)[e].size() - op.bytes.size() : 0, 'p');
+                    store->writeEntity(e, bytes.data());
+                    (*model)[e] = bytes;
+                }
+            }
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        }
+    }
+
+    // A new store with transactions 0 .. last - 1 committed and `last`
+    // applied; the models after each.
+    std::unique_ptr<SM_FILE> stagedUpTo(const std::vector<TRANSACTION> &transactions, size_t last,
+                                        std::vector<MODEL> *models)
+    {
+        deleteFile((dataFolder + "e.sm").c_str());
+        deleteFile(V787_JOURNAL::pathFor(dataFolder + "e.sm").c_str());
+        TY_PATH path = pathOf("e.sm");
+        auto store = std::make_unique<SM_FILE>(&path);
+        store->create(20);
+        store->commit();
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        models->assign(1, MODEL());
+        for (size_t t = 0; t <= last; ++t) {
+            MODEL model = models->back();
+            apply(store.get(), &model, transactions[t]);
+            models->push_back(model);
+            if (t < last)
+                store->commit();
+            EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        }
+        return store;
+    }
+
+    // Reads the store as a reader would; which model it matches, or -1.
+    int32_t matchingModel(const std::vector<MODEL> &models, std::string *error)
+    {
+        TY_PATH path = pathOf("e.sm");
+        SM_FILE store(&path);
+        store.open(TRUE);
+        if (errorPending()) {
+            *error = std::to_string(errorCode[errorLevel]) + " " + errorMessage[errorLevel];
+            resetErrorState();
+            return -1;
+        }
+        int32_t match = -1;
+        for (int32_t m = int32_t(models.size()) - 1; m >= 0 && match < 0; --m) {
+            bool same = true;
+            for (const MODEL &other : models)
+                for (const auto &[entity, bytes] : other) {
+                    Boolean present = FALSE;
+                    int32_t version = 0;
+                    store.isEntityPresent(entity, -1, &present, &version);
+                    const auto wanted = models[size_t(m)].find(entity);
+                    std::string text;
+                    if (present) {
+                        uint32_t address = 0;
+                        int32_t size = 0, extra = 0, reserved = 0, tag = 0;
+                        store.viewEntityShape(entity, -1, &address, &size, &extra, &reserved, &tag);
+                        text.assign(size_t(size > 0 ? size : 0), '\0');
+                        if (!errorPending())
+                            store.readEntity(entity, -1, text.data());
+                    }
+                    if (errorPending()) {
+                        *error = errorMessage[errorLevel];
+                        resetErrorState();
+                        same = false;
+                    } else if ((wanted == models[size_t(m)].end()) != !present ||
+                               (present && text != wanted->second)) {
+                        same = false;
+                    }
+                }
+            if (same)
+                match = m;
+        }
+        store.close(TRUE);
+        resetErrorState();
+        return match;
+    }
+
+    int32_t rounds() const
+    {
+        const char *text = std::getenv("LW_CRASH_ROUNDS");
+        const int32_t n = text != nullptr ? std::atoi(text) : 0;
+        return n > 0 ? n : 3;
+    }
+};
+
+TEST_F(EntityStoreCrashTest, PowerCutAtEveryEventOfACommitLeavesTheOldOrTheNewStore)
+{
+    CRASH_SIMULATOR simulator;
+    int32_t trials = 0;
+    for (int32_t round = 0; round < rounds(); ++round) {
+        const uint32_t seed = 4000u + uint32_t(round);
+        const std::vector<TRANSACTION> transactions = plan(seed, 4);
+        const size_t last = transactions.size() - 1;
+        std::vector<MODEL> models;
+        int64_t events = 0;
+        {
+            auto store = stagedUpTo(transactions, last, &models);
+            simulator.install();
+            store->commit();
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            events = simulator.viewEventCount();
+            simulator.uninstall();
+            store->close(FALSE);
+        }
+        for (int64_t cut = 0; cut <= events; ++cut) {
+            const std::string trial = "seed " + std::to_string(seed) + " cut at event " + std::to_string(cut);
+            auto store = stagedUpTo(transactions, last, &models);
+            simulator.install();
+            simulator.cutPowerAtEvent(cut < events ? cut : -1);
+            store->commit();
+            const bool committed = !errorPending();
+            resetErrorState();
+            store.reset();
+            resetErrorState();
+            simulator.restoreAfterPowerLoss(seed * 131u + uint32_t(cut));
+            std::string error;
+            const int32_t match = matchingModel(models, &error);
+            const int32_t newest = int32_t(models.size()) - 1;
+            if (committed)
+                ASSERT_EQ(match, newest) << trial << " " << error;
+            else
+                ASSERT_TRUE(match == newest || match == newest - 1) << trial << ": matches " << match << " " << error;
+            ++trials;
+        }
+    }
+    std::cout << "entity-store power-cut trials: " << trials << "\n";
+}
+
+TEST_F(EntityStoreCrashTest, WriteFailureAtEveryWriteOfACommitLeavesTheOldStore)
+{
+    int32_t trials = 0;
+    for (int32_t round = 0; round < rounds(); ++round) {
+        const uint32_t seed = 5000u + uint32_t(round);
+        const std::vector<TRANSACTION> transactions = plan(seed, 4);
+        std::vector<MODEL> models;
+        for (int32_t n = 0;; ++n) {
+            const std::string trial = "seed " + std::to_string(seed) + " failing write " + std::to_string(n);
+            auto store = stagedUpTo(transactions, transactions.size() - 1, &models);
+            setWriteFailureAfter(n);
+            store->commit();
+            const bool committed = !errorPending();
+            setWriteFailureAfter(-1);
+            resetErrorState();
+            store.reset();
+            resetErrorState();
+            std::string error;
+            const int32_t newest = int32_t(models.size()) - 1;
+            ASSERT_EQ(matchingModel(models, &error), committed ? newest : newest - 1) << trial << " " << error;
+            ++trials;
+            if (committed)
+                break;
+        }
+    }
+    std::cout << "entity-store write-failure trials: " << trials << "\n";
+}
+
+} // namespace
