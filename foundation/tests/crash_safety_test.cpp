@@ -300,6 +300,7 @@ TEST_F(CrashSafetyTest, KilledWriterLeavesItsLastOrNextCommit)
 {
     const int32_t rounds = roundsOr(12);
     constexpr int32_t COMMITS = 60;
+    int32_t midRun = 0;
     for (int32_t round = 0; round < rounds; ++round) {
         const uint32_t seed = 3000u + uint32_t(round);
         const std::string trial = "seed " + std::to_string(seed);
@@ -343,8 +344,11 @@ TEST_F(CrashSafetyTest, KilledWriterLeavesItsLastOrNextCommit)
         ASSERT_TRUE(readBack("k.v", &got, &error)) << trial << ": refused: " << error;
         const bool expected = got == plan[size_t(last)] || (last < COMMITS && got == plan[size_t(last) + 1]);
         EXPECT_TRUE(expected) << trial << ": last reported commit " << last << ", found " << describe(got, plan);
+        midRun += last < COMMITS && WIFSIGNALED(status) ? 1 : 0;
     }
-    std::cout << "kill trials: " << rounds << "\n";
+    // Most kills land inside the run of commits, not after it.
+    EXPECT_GT(midRun, rounds / 2);
+    std::cout << "kill trials: " << rounds << ", " << midRun << " during the commits\n";
 }
 
 // After a commit returned, a power cut loses nothing of it.
