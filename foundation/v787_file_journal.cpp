@@ -261,6 +261,13 @@ V787_JOURNAL::OUTCOME V787_JOURNAL::recover(const std::string &diskPath, bool du
         }
         return DISCARDED;
     }
+    uint64_t diskLength = 0;
+    if (!pathSize(diskPath.c_str(), &diskLength) || diskLength < uint64_t(originalLength)) {
+        // A commit only ever grows its file: this journal was made for
+        // another file, and applying it could only do harm.
+        *why = "its journal belongs to a longer file";
+        return FAILED;
+    }
     if (!restore(diskPath, bytes, records, originalLength, durable)) {
         *why = "it cannot be rolled back from its journal";
         return FAILED;

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include <zlib.h>
 
 #include "foundation/byte_fields.h"
 #include "foundation/v787_file_journal.h"
@@ -23,12 +26,18 @@ const std::string &diskFile()
         int fd = ::mkstemp(pattern.data());
         if (fd >= 0)
             ::close(fd);
-        std::atexit([] {
-            std::remove(diskFile().c_str());
-            std::remove(V787_JOURNAL::pathFor(diskFile()).c_str());
-        });
         return pattern;
     }();
+    // Registered after the path is made, so that it runs before the path
+    // is destroyed.
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::remove(path.c_str());
+            std::remove(V787_JOURNAL::pathFor(path).c_str());
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     return path;
 }
 
@@ -53,6 +62,27 @@ void writeAll(const std::string &path, const unsigned char *data, size_t size)
     }
 }
 
+// Gives the journal right checksums wherever its structure allows, so that
+// the fuzzer gets past them to the records and the rollback.
+void fixChecksums(std::vector<unsigned char> *journal)
+{
+    std::vector<unsigned char> &j = *journal;
+    const size_t header = V787_JOURNAL::HEADER_SIZE, head = V787_JOURNAL::RECORD_HEAD;
+    if (j.size() < header)
+        return;
+    putU32(j.data(), 20, uint32_t(crc32(0, j.data(), 20)));
+    size_t at = header;
+    while (at + head <= j.size() && std::memcmp(j.data() + at, "PAGE", 4) == 0) {
+        const int64_t length = getInt32(j.data(), at + 8);
+        if (length <= 0 || uint64_t(length) > j.size() - at - head)
+            return;
+        putU32(j.data(), at + 12, uint32_t(crc32(0, j.data() + at + head, uInt(length))));
+        at += head + size_t(length);
+    }
+    if (at + V787_JOURNAL::END_SIZE <= j.size() && std::memcmp(j.data() + at, "DONE", 4) == 0)
+        putU32(j.data(), at + 12, uint32_t(crc32(0, j.data(), uInt(at))));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -61,13 +91,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 0; i < disk.size(); ++i)
         disk[i] = (unsigned char)(i * 13);
     writeAll(diskFile(), disk.data(), disk.size());
-    writeAll(V787_JOURNAL::pathFor(diskFile()), data, size);
+    // The first byte chooses whether the checksums are made right.
+    if (size == 0)
+        return 0;
+    std::vector<unsigned char> journal(data + 1, data + size);
+    if (data[0] & 1)
+        fixChecksums(&journal);
+    writeAll(V787_JOURNAL::pathFor(diskFile()), journal.data(), journal.size());
     std::string why;
     const V787_JOURNAL::OUTCOME outcome = V787_JOURNAL::recover(diskFile(), false, &why);
     const std::vector<unsigned char> after = readAll(diskFile());
-    if (outcome == V787_JOURNAL::DISCARDED && after != disk)
+    if ((outcome == V787_JOURNAL::DISCARDED || outcome == V787_JOURNAL::FAILED) && after != disk)
         std::abort();
-    if (outcome == V787_JOURNAL::ROLLED_BACK && (size < 16 || int64_t(after.size()) != getInt32(data, 12)))
+    if (outcome == V787_JOURNAL::ROLLED_BACK &&
+        (journal.size() < 16 || int64_t(after.size()) != getInt32(journal.data(), 12)))
         std::abort();
     if (outcome == V787_JOURNAL::NO_JOURNAL)
         std::abort();

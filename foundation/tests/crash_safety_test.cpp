@@ -565,3 +565,22 @@ TEST_F(JournalTest, DamagedOrShortJournalIsDiscardedUnapplied)
 }
 
 } // namespace
+
+namespace {
+
+// A journal recording a longer file than the one beside it was made for
+// another file: it is neither applied nor deleted.
+TEST_F(JournalTest, JournalOfALongerFileIsRefused)
+{
+    std::vector<unsigned char> original, journal;
+    prepare(&original, &journal);
+    const std::vector<unsigned char> shorter(1000, 0x42);
+    writeFileBytes("f", shorter);
+    std::string why;
+    EXPECT_EQ(V787_JOURNAL::recover(dataFolder + "f", false, &why), V787_JOURNAL::FAILED);
+    EXPECT_NE(why.find("longer file"), std::string::npos) << why;
+    EXPECT_EQ(fileBytes("f"), shorter);
+    EXPECT_EQ(fileBytes("f-journal"), journal);
+}
+
+} // namespace
