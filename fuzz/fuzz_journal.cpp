@@ -15,21 +15,13 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/v787_file_journal.h"
+#include "fuzz/fuzz_files.h"
 
 namespace {
 
 const std::string &diskFile()
 {
-    static const std::string path = [] {
-        std::string pattern = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/fuzz_journalXXXXXX"
-                                                              : "/tmp/fuzz_journalXXXXXX";
-        int fd = ::mkstemp(pattern.data());
-        if (fd >= 0)
-            ::close(fd);
-        return pattern;
-    }();
-    // Registered after the path is made, so that it runs before the path
-    // is destroyed.
+    static const std::string path = processFilePath("fuzz_journal");
     static const bool removedAtExit = [] {
         std::atexit([] {
             std::remove(path.c_str());
@@ -39,27 +31,6 @@ const std::string &diskFile()
     }();
     (void)removedAtExit;
     return path;
-}
-
-std::vector<unsigned char> readAll(const std::string &path)
-{
-    std::vector<unsigned char> bytes;
-    if (FILE *in = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(in)) != EOF)
-            bytes.push_back((unsigned char)c);
-        std::fclose(in);
-    }
-    return bytes;
-}
-
-void writeAll(const std::string &path, const unsigned char *data, size_t size)
-{
-    if (FILE *out = std::fopen(path.c_str(), "wb")) {
-        if (size > 0)
-            std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
 }
 
 // Gives the journal right checksums wherever its structure allows, so that
@@ -90,17 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<unsigned char> disk(4096);
     for (size_t i = 0; i < disk.size(); ++i)
         disk[i] = (unsigned char)(i * 13);
-    writeAll(diskFile(), disk.data(), disk.size());
+    writeFileBytes(diskFile(), disk.data(), disk.size());
     // The first byte chooses whether the checksums are made right.
     if (size == 0)
         return 0;
     std::vector<unsigned char> journal(data + 1, data + size);
     if (data[0] & 1)
         fixChecksums(&journal);
-    writeAll(V787_JOURNAL::pathFor(diskFile()), journal.data(), journal.size());
+    writeFileBytes(V787_JOURNAL::pathFor(diskFile()), journal.data(), journal.size());
     std::string why;
     const V787_JOURNAL::OUTCOME outcome = V787_JOURNAL::recover(diskFile(), false, &why);
-    const std::vector<unsigned char> after = readAll(diskFile());
+    const std::vector<unsigned char> after = readFileBytes(diskFile());
     if ((outcome == V787_JOURNAL::DISCARDED || outcome == V787_JOURNAL::FAILED) && after != disk)
         std::abort();
     if (outcome == V787_JOURNAL::ROLLED_BACK &&

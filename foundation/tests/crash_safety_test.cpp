@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "foundation/page.h"
-#include "foundation/tests/container_test_support.h"
+#include "foundation/tests/crash_test_support.h"
 #include "foundation/v787_file.h"
 #include "foundation/v787_file_journal.h"
 #include "platform/crash_simulator.h"
@@ -36,11 +36,7 @@ struct STATE {
     bool operator==(const STATE &other) const { return pages == other.pages && header == other.header; }
 };
 
-uint32_t step(uint32_t *random)
-{
-    *random = *random * 1103515245u + 12345u;
-    return *random >> 8;
-}
+uint32_t step(uint32_t *random) { return crashRandomStep(random); }
 
 std::string randomBytes(uint32_t *random, size_t length)
 {
@@ -73,13 +69,6 @@ std::vector<STATE> planOf(uint32_t seed, int32_t count)
     return plan;
 }
 
-int32_t roundsOr(int32_t suiteRounds)
-{
-    const char *text = std::getenv("LW_CRASH_ROUNDS");
-    const int32_t rounds = text != nullptr ? std::atoi(text) : 0;
-    return rounds > 0 ? rounds : suiteRounds;
-}
-
 std::string describe(const STATE &state, const std::vector<STATE> &plan)
 {
     for (size_t i = 0; i < plan.size(); ++i)
@@ -88,20 +77,8 @@ std::string describe(const STATE &state, const std::vector<STATE> &plan)
     return "a state of no commit (" + std::to_string(state.pages.size()) + " pages)";
 }
 
-class CrashSafetyTest : public ContainerTest {
+class CrashSafetyTest : public CrashTableTest {
 protected:
-    void SetUp() override
-    {
-        ContainerTest::SetUp();
-        // The simulator still sees every flush as the barrier it stands for.
-        setDurableSyncs(false);
-    }
-    void TearDown() override
-    {
-        setDurableSyncs(true);
-        ContainerTest::TearDown();
-    }
-
     std::string diskPath(const char *name) const { return dataFolder + name; }
 
     // Stages the edits that turn `from` into `to`, without committing.
@@ -221,7 +198,7 @@ protected:
 // flush) of a commit, and one just after it returned.
 TEST_F(CrashSafetyTest, PowerCutAtEveryEventOfACommitLeavesTheOldOrTheNewState)
 {
-    const int32_t rounds = roundsOr(6);
+    const int32_t rounds = crashRounds(6);
     int32_t trials = 0, oldSeen = 0;
     CRASH_SIMULATOR simulator;
     for (int32_t round = 0; round < rounds; ++round) {
@@ -266,7 +243,7 @@ TEST_F(CrashSafetyTest, PowerCutAtEveryEventOfACommitLeavesTheOldOrTheNewState)
 // reports the failure and the file is back at its last commit.
 TEST_F(CrashSafetyTest, WriteFailureAtEveryWriteOfACommitLeavesTheOldState)
 {
-    const int32_t rounds = roundsOr(6);
+    const int32_t rounds = crashRounds(6);
     int32_t trials = 0;
     for (int32_t round = 0; round < rounds; ++round) {
         const uint32_t seed = 2000u + uint32_t(round);
@@ -298,7 +275,7 @@ TEST_F(CrashSafetyTest, WriteFailureAtEveryWriteOfACommitLeavesTheOldState)
 // holds the last commit the child reported, or the one it was making.
 TEST_F(CrashSafetyTest, KilledWriterLeavesItsLastOrNextCommit)
 {
-    const int32_t rounds = roundsOr(12);
+    const int32_t rounds = crashRounds(12);
     constexpr int32_t COMMITS = 60;
     int32_t midRun = 0;
     for (int32_t round = 0; round < rounds; ++round) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/sm_file.h"
-#include "foundation/tests/container_test_support.h"
+#include "foundation/tests/crash_test_support.h"
 #include "foundation/v787_file_journal.h"
 #include "platform/crash_simulator.h"
 
@@ -28,11 +28,7 @@ struct OPERATION {
 };
 using TRANSACTION = std::vector<OPERATION>;
 
-uint32_t step(uint32_t *random)
-{
-    *random = *random * 1103515245u + 12345u;
-    return *random >> 8;
-}
+uint32_t step(uint32_t *random) { return crashRandomStep(random); }
 
 // Each transaction creates and rewrites a few entities and may end by
 // deleting one made in an earlier transaction.
@@ -59,19 +55,8 @@ std::vector<TRANSACTION> plan(uint32_t seed, int32_t count)
     return transactions;
 }
 
-class EntityStoreCrashTest : public ContainerTest {
+class EntityStoreCrashTest : public CrashTableTest {
 protected:
-    void SetUp() override
-    {
-        ContainerTest::SetUp();
-        setDurableSyncs(false);
-    }
-    void TearDown() override
-    {
-        setDurableSyncs(true);
-        ContainerTest::TearDown();
-    }
-
     // Applies one transaction to the store and the model.  Writes and
     // deletions pick among entities that existed before the transaction.
     void apply(SM_FILE *store, MODEL *model, const TRANSACTION &transaction)
@@ -175,12 +160,7 @@ protected:
         return match;
     }
 
-    int32_t rounds() const
-    {
-        const char *text = std::getenv("LW_CRASH_ROUNDS");
-        const int32_t n = text != nullptr ? std::atoi(text) : 0;
-        return n > 0 ? n : 3;
-    }
+    int32_t rounds() const { return crashRounds(3); }
 };
 
 TEST_F(EntityStoreCrashTest, PowerCutAtEveryEventOfACommitLeavesTheOldOrTheNewStore)
