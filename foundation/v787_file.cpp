@@ -21,6 +21,7 @@
 #include "foundation/ty_path.h"
 #include "foundation/bbox.h"
 #include "foundation/v787_file_journal.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 
 using namespace v787;
@@ -821,7 +822,12 @@ void V787_FILE::readAndCheckHeader()
         return;
     }
     if (header[SF_WRITING_MARK] != 0) {
-        reportFileError(ERR_DAMAGED, "is damaged: a commit to it did not finish", W_OPEN);
+        // A writer in another process may be in the middle of a commit.
+        const TY_PATH *path = viewPath();
+        if (!disk->file->holdsWriteLock() && path != nullptr && FILE_WRITE_LOCK::isHeldByWriter(path->viewString()))
+            reportFileError(ERR_IN_USE, "is being written elsewhere: a commit to it is under way", W_OPEN);
+        else
+            reportFileError(ERR_DAMAGED, "is damaged: a commit to it did not finish", W_OPEN);
         return;
     }
     int32_t size = getInt32(header, SF_PAGE_SIZE);

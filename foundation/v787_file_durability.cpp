@@ -83,7 +83,11 @@ void V787_FILE::recoverJournal(const char *where)
         return;
     FILE_WRITE_LOCK own;
     if (!disk->file->holdsWriteLock() && !own.acquire(diskPath.c_str())) {
-        reportFileError(ERR_IN_USE, "is being written elsewhere: a commit to it is under way", where);
+        if (FILE_WRITE_LOCK::isHeldByWriter(diskPath.c_str()))
+            reportFileError(ERR_IN_USE, "is being written elsewhere: a commit to it is under way", where);
+        else
+            reportFileError(ERR_DAMAGED, "cannot be opened: a commit to it did not finish and it cannot be "
+                                         "opened for writing to roll it back", where);
         return;
     }
     std::string why;
@@ -152,7 +156,9 @@ void V787_FILE::openJournal(PAGES *list, Boolean whole)
             return;
         }
     }
-    const int32_t length = disk->file->viewLength();
+    // The length of a file that is not open reads as 0, which would cut
+    // the whole file at a rollback.
+    const int32_t length = disk->file->isOpen() ? disk->file->viewLength() : -1;
     bool ok = length >= 0 && journal->begin(length, disk->file->isDurable() != FALSE) &&
               journal->save(fileOffset, HEADER_BLOCK);
     if (ok && whole)

@@ -469,6 +469,33 @@ TEST_F(WriterLockTest, WritingMarkWithoutJournalIsStillRefused)
     EXPECT_EQ(takeError(), v787::ERR_DAMAGED);
 }
 
+// A reader that meets the writing mark while a live writer holds the file
+// is in the middle of that writer's commit: the file is in use, not
+// damaged.
+TEST_F(WriterLockTest, WritingMarkOfALiveWritersCommitMeansInUse)
+{
+    const std::vector<STATE> plan = planOf(13, 1);
+    auto writer = stagedUpTo("u.v", plan, 0);
+    writer->commit();
+    ASSERT_FALSE(errorPending());
+    std::vector<unsigned char> bytes = fileBytes("u.v");
+    bytes[v787::SF_WRITING_MARK] = v787::WRITING_MARK;
+    writeFileBytes("u.v", bytes);
+    TY_PATH path = pathOf("u.v");
+    {
+        V787_FILE reader(&path, 0);
+        reader.openForBrowsing();
+        std::string message;
+        EXPECT_EQ(takeError(&message), v787::ERR_IN_USE);
+        EXPECT_NE(message.find("being written elsewhere"), std::string::npos) << message;
+    }
+    writer.reset();
+    resetErrorState();
+    V787_FILE reader(&path, 0);
+    reader.openForBrowsing();
+    EXPECT_EQ(takeError(), v787::ERR_DAMAGED) << "no writer and no journal";
+}
+
 // ---------------------------------------------------------------------------
 // The journal's own checks
 
