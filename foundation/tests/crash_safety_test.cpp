@@ -351,6 +351,32 @@ TEST_F(CrashSafetyTest, ReturnedCommitsSurviveAPowerCut)
     EXPECT_TRUE(got == plan[2]) << describe(got, plan);
 }
 
+// A new file is on disk, pages and name, once its creation returned.
+TEST_F(CrashSafetyTest, CreatedFileSurvivesAPowerCut)
+{
+    CRASH_SIMULATOR simulator;
+    const char pattern[2] = {'p', 'q'};
+    for (uint32_t seed = 0; seed < 8; ++seed) {
+        const std::string trial = "seed " + std::to_string(seed);
+        deleteFile(diskPath("n.v").c_str());
+        TY_PATH path = pathOf("n.v");
+        auto file = std::make_unique<V787_FILE>(&path, 0);
+        simulator.install();
+        file->create(HEADER_LENGTH, PAGE_SIZE, 3, 2, (char *)pattern);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        simulator.cutPowerAtEvent(simulator.viewEventCount());
+        file.reset();
+        resetErrorState();
+        simulator.restoreAfterPowerLoss(seed);
+        STATE got;
+        std::string error;
+        ASSERT_TRUE(readBack("n.v", &got, &error)) << trial << ": " << error;
+        ASSERT_EQ(got.pages.size(), 3u) << trial;
+        for (const std::string &page : got.pages)
+            EXPECT_EQ(page.substr(0, 4), "pqpq") << trial;
+    }
+}
+
 class WriterLockTest : public CrashSafetyTest {};
 
 TEST_F(WriterLockTest, SecondWriterIsRefusedAndReadersStillOpen)
