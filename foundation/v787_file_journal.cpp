@@ -3,10 +3,10 @@
 #include "foundation/v787_file_journal.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <new>
-#include <zlib.h>
 
 #include "foundation/byte_fields.h"
 #include "platform/file_system.h"
@@ -20,15 +20,52 @@ constexpr int32_t VERSION = 1;
 // Journal bytes gathered before they are written out.
 constexpr size_t WRITE_CHUNK = size_t(1) << 20;
 
+// CRC-32C (Castagnoli), by the processor's instruction where it has one:
+// a journal can hold as many bytes as a commit overwrites, and a table walk
+// would cost more than writing them.
+uint32_t crcBytewise(uint32_t crc, const unsigned char *bytes, size_t length)
+{
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? (c >> 1) ^ 0x82F63B78u : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    while (length-- > 0)
+        crc = table[(crc ^ *bytes++) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) uint32_t crcByInstruction(uint32_t crc, const unsigned char *bytes,
+                                                           size_t length)
+{
+    uint64_t c = crc;
+    for (; length >= 8; length -= 8, bytes += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        c = __builtin_ia32_crc32di(c, word);
+    }
+    uint32_t rest = uint32_t(c);
+    for (; length > 0; --length)
+        rest = __builtin_ia32_crc32qi(rest, *bytes++);
+    return rest;
+}
+#endif
+
 uint32_t crcOf(uint32_t crc, const unsigned char *bytes, size_t length)
 {
-    while (length > 0) {
-        const uInt n = uInt(std::min<size_t>(length, 1u << 30));
-        crc = uint32_t(crc32(crc, bytes, n));
-        bytes += n;
-        length -= n;
-    }
-    return crc;
+    crc = ~crc;
+#if defined(__x86_64__)
+    static const bool hasInstruction = __builtin_cpu_supports("sse4.2");
+    if (hasInstruction)
+        return ~crcByInstruction(crc, bytes, length);
+#endif
+    return ~crcBytewise(crc, bytes, length);
 }
 
 struct RECORD {
@@ -52,6 +89,7 @@ bool parseJournal(const std::vector<unsigned char> &j, std::vector<RECORD> *reco
         return false;
     size_t at = size_t(headerSize);
     int64_t total = 0;
+    uint32_t structureCrc = crcOf(0, j.data(), size_t(headerSize));
     for (;;) {
         if (at + V787_JOURNAL::RECORD_HEAD > size)
             return false;
@@ -68,13 +106,14 @@ bool parseJournal(const std::vector<unsigned char> &j, std::vector<RECORD> *reco
         const size_t bytesAt = at + V787_JOURNAL::RECORD_HEAD;
         if (getU32(head, 12) != crcOf(0, j.data() + bytesAt, size_t(length)))
             return false;
+        structureCrc = crcOf(structureCrc, head, V787_JOURNAL::RECORD_HEAD);
         records->push_back(RECORD{offset, length, bytesAt});
         total += length;
         at = bytesAt + size_t(length);
     }
     const unsigned char *end = j.data() + at;
     return at + V787_JOURNAL::END_SIZE == size && getInt32(end, 4) == int32_t(records->size()) &&
-           int64_t(getInt32(end, 8)) == total && getU32(end, 12) == crcOf(0, j.data(), at) &&
+           int64_t(getInt32(end, 8)) == total && getU32(end, 12) == structureCrc &&
            (*originalLength = original, true);
 }
 
@@ -123,6 +162,11 @@ bool restore(const std::string &diskPath, const std::vector<unsigned char> &j,
 }
 
 } // namespace
+
+uint32_t V787_JOURNAL::checksum(uint32_t crc, const unsigned char *bytes, size_t length)
+{
+    return crcOf(crc, bytes, length);
+}
 
 V787_JOURNAL::V787_JOURNAL(const std::string &path) : diskPath(path), journalPath(pathFor(path)) {}
 
@@ -182,7 +226,7 @@ bool V787_JOURNAL::save(int64_t offset, int64_t length)
     putInt32(head, 4, int32_t(offset));
     putInt32(head, 8, int32_t(count));
     putU32(head, 12, crcOf(0, head + RECORD_HEAD, size_t(count)));
-    runningCrc = crcOf(runningCrc, head, RECORD_HEAD + size_t(count));
+    runningCrc = crcOf(runningCrc, head, RECORD_HEAD);
     ++records;
     recordBytes += count;
     return buffer.size() < WRITE_CHUNK || writeOut();

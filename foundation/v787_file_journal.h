@@ -8,15 +8,17 @@
 //
 // Journal layout, little-endian, self-checking:
 //   header (24 bytes): "V787JRNL", version (1), the disk file's length
-//     before the commit, 0, CRC-32 of the first 20 bytes;
-//   page records: "PAGE", offset, length, CRC-32 of the bytes, the bytes;
-//   end record: "DONE", record count, total record bytes, CRC-32 of every
-//     byte of the journal before it.
+//     before the commit, 0, CRC-32C of the first 20 bytes;
+//   page records: "PAGE", offset, length, CRC-32C of the bytes, the bytes;
+//   end record: "DONE", record count, total record bytes, CRC-32C of the
+//     header and of every record's first 16 bytes (each record's bytes are
+//     covered by the record's own CRC).
 // A journal without a valid end record at its very end is incomplete: the
 // commit never started to overwrite the disk file, and the journal is
 // thrown away.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +44,8 @@ public:
     V787_JOURNAL &operator=(const V787_JOURNAL &) = delete;
 
     static std::string pathFor(const std::string &diskPath) { return diskPath + "-journal"; }
+    // The journal's CRC-32C, continued from crc (0 to start).
+    static uint32_t checksum(uint32_t crc, const unsigned char *bytes, size_t length);
     static bool existsFor(const std::string &diskPath);
 
     // Starts the journal of one commit; originalLength is the disk file's

@@ -11,8 +11,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include <zlib.h>
-
 #include "foundation/byte_fields.h"
 #include "foundation/v787_file_journal.h"
 #include "fuzz/fuzz_files.h"
@@ -41,17 +39,19 @@ void fixChecksums(std::vector<unsigned char> *journal)
     const size_t header = V787_JOURNAL::HEADER_SIZE, head = V787_JOURNAL::RECORD_HEAD;
     if (j.size() < header)
         return;
-    putU32(j.data(), 20, uint32_t(crc32(0, j.data(), 20)));
+    putU32(j.data(), 20, V787_JOURNAL::checksum(0, j.data(), 20));
     size_t at = header;
+    uint32_t structure = V787_JOURNAL::checksum(0, j.data(), header);
     while (at + head <= j.size() && std::memcmp(j.data() + at, "PAGE", 4) == 0) {
         const int64_t length = getInt32(j.data(), at + 8);
         if (length <= 0 || uint64_t(length) > j.size() - at - head)
             return;
-        putU32(j.data(), at + 12, uint32_t(crc32(0, j.data() + at + head, uInt(length))));
+        putU32(j.data(), at + 12, V787_JOURNAL::checksum(0, j.data() + at + head, size_t(length)));
+        structure = V787_JOURNAL::checksum(structure, j.data() + at, head);
         at += head + size_t(length);
     }
     if (at + V787_JOURNAL::END_SIZE <= j.size() && std::memcmp(j.data() + at, "DONE", 4) == 0)
-        putU32(j.data(), at + 12, uint32_t(crc32(0, j.data(), uInt(at))));
+        putU32(j.data(), at + 12, structure);
 }
 
 } // namespace

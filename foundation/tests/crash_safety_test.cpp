@@ -614,3 +614,33 @@ TEST_F(JournalTest, JournalOfALongerFileIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// The journal's checksum is CRC-32C, whole or continued piece by piece.
+TEST(JournalChecksum, IsCrc32cWholeOrInPieces)
+{
+    const unsigned char digits[] = "123456789";
+    EXPECT_EQ(V787_JOURNAL::checksum(0, digits, 9), 0xE3069283u);
+    EXPECT_EQ(V787_JOURNAL::checksum(0, digits, 0), 0u);
+    auto reference = [](const unsigned char *bytes, size_t length) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = 0; i < length; ++i) {
+            crc ^= bytes[i];
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? (crc >> 1) ^ 0x82F63B78u : crc >> 1;
+        }
+        return ~crc;
+    };
+    unsigned char bytes[41];
+    for (size_t i = 0; i < sizeof bytes; ++i)
+        bytes[i] = (unsigned char)(i * 37 + 11);
+    for (size_t length = 0; length <= sizeof bytes; ++length)
+        for (size_t split = 0; split <= length; split += 3) {
+            const uint32_t first = V787_JOURNAL::checksum(0, bytes, split);
+            ASSERT_EQ(V787_JOURNAL::checksum(first, bytes + split, length - split), reference(bytes, length))
+                << length << " split at " << split;
+        }
+}
+
+} // namespace
