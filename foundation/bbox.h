@@ -16,4 +16,13 @@ struct BBOX {
     bool isEmpty() const { return bottom < top || right < left; }
     void makeEmpty() { top = 0; left = 0; right = -1; bottom = -1; }
     bool operator==(const BBOX &o) const = default;
+
+    // This box minus the other, as up to four boxes in the order: the band
+    // above the other box, the piece left of it, the piece right of it, the
+    // band below it.  The pieces found fill the outputs from the first on;
+    // the rest are empty.  Boxes are inclusive, so boxes that share only
+    // their boundary row or column do overlap there.  An empty operand
+    // gives the other operand whole (this box when the other is empty).
+    void viewDifference(const BBOX &other_bbox, BBOX &first_bbox, BBOX &second_bbox, BBOX &third_bbox,
+                        BBOX &fourth_bbox) const;
 };

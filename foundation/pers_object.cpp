@@ -11,6 +11,7 @@
 #include "foundation/page_pool.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_object_table.h"
+#include "picture/op_raster_mgr.h"
 
 namespace {
 
@@ -687,4 +688,25 @@ void PERS_OBJECT::updateEntityTable()
         entry.copyObject = nullptr;
         entry.copyId = id;
     }
+}
+
+Boolean PERS_OBJECT::viewEarlierCopy(int32_t source_key, OP_RASTER_MGR *mgr, PERS_OBJECT **copy_ptr, const char *where)
+{
+    CALL_GUARD guard;
+    PERS_OBJECT *copy = nullptr;
+    int32_t copy_id = -1;
+    if (!viewEntityCopy(source_key, &copy, &copy_id))
+        return FALSE;
+    if (copy == nullptr) {
+        PERS_OBJECT_FILE *destination = mgr != nullptr ? mgr->viewFile() : nullptr;
+        if (destination == nullptr) {
+            reportError(ERR_NO_OBJECT_RECORD, MSG_NO_RECORD, where);
+            return FALSE;
+        }
+        destination->viewObject(copy_id, &copy);
+        if (errorPending())
+            return FALSE;
+    }
+    *copy_ptr = copy;
+    return TRUE;
 }

@@ -153,6 +153,11 @@ public:
     // outs untouched.
     static Boolean viewEntityCopy(int32_t source_key, PERS_OBJECT **copy_ptr, int32_t *entity_id_ptr);
     static void updateEntityTable();
+    // The copy made of an object earlier in this duplication pass: the copy
+    // itself, or, once it has been stored, the object loaded from the file
+    // of the destination manager.  FALSE when the pass has no entry for
+    // the key, or after an error (reported under `where`).
+    static Boolean viewEarlierCopy(int32_t source_key, OP_RASTER_MGR *mgr, PERS_OBJECT **copy_ptr, const char *where);
 
 protected:
     // The layout check of one class level (the upgrade of old objects):

@@ -58,20 +58,7 @@ void PERSD_ARRAY::duplicate(PERSD_ARRAY **pda_ptr_ptr, OP_RASTER_MGR *mgr, Boole
     CALL_GUARD guard;
     *pda_ptr_ptr = nullptr;
     PERS_OBJECT *copy = nullptr;
-    int32_t copy_id = -1;
-    if (viewEntityCopy(objectId, &copy, &copy_id)) {
-        if (copy == nullptr) {
-            // Copied earlier in this pass and already stored: the copy is
-            // loaded from the destination file.
-            PERS_OBJECT_FILE *destination = mgr != nullptr ? mgr->viewFile() : nullptr;
-            if (destination == nullptr) {
-                reportError(ERR_NO_OBJECT_RECORD, "No record of the object exists", WHERE_DUPLICATE);
-                return;
-            }
-            destination->viewObject(copy_id, &copy);
-            if (errorPending())
-                return;
-        }
+    if (viewEarlierCopy(objectId, mgr, &copy, WHERE_DUPLICATE)) {
         PERSD_ARRAY *array = dynamic_cast<PERSD_ARRAY *>(copy);
         if (array == nullptr) {
             reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", WHERE_DUPLICATE);
@@ -81,6 +68,8 @@ void PERSD_ARRAY::duplicate(PERSD_ARRAY **pda_ptr_ptr, OP_RASTER_MGR *mgr, Boole
         *is_new_ptr = FALSE;
         return;
     }
+    if (errorPending())
+        return;
 
     ImplConstr args = newPersArgs(type, storedBodyLength + 4 - elementSize * elementCount, 4);
     PERSD_ARRAY *array = checkedNew<PERSD_ARRAY>(WHERE_DUPLICATE, elementSize, elementCount, args);

@@ -23,6 +23,9 @@
 #include "foundation/ty_path.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "fuzz/fuzz_files.h"
+#include "geometry/float_point_array.h"
+#include "geometry/point_array.h"
+#include "geometry/transform_object.h"
 
 namespace {
 
@@ -32,8 +35,9 @@ const std::string &filePath()
     return path;
 }
 
-// A valid file: root list of three arrays and a reference array, with a
-// layout table in the root's place of a picture.
+// A valid file: root list of three arrays, two point arrays, a reference
+// array and a list of transform objects, with a layout table in the root's
+// place of a picture.
 std::vector<uint8_t> buildTemplate()
 {
     return savedObjectFileBytes(filePath(), [] {
@@ -45,9 +49,25 @@ std::vector<uint8_t> buildTemplate()
             putInt32(array->viewData(), 0, i);
             list->addAtEnd(array);
         }
+        POINT_ARRAY *points = new POINT_ARRAY(2, POINT_ARRAY::newArgs());
+        Boolean ok;
+        points->append(LONG_POINT(3, -4), ok);
+        list->addAtEnd(points);
+        const FLOAT_POINT vertices[2] = {{1.5f, 2.5f}, {-3.0f, 4.0f}};
+        list->addAtEnd(new FLOAT_POINT_ARRAY(vertices, 2, FLOAT_POINT_ARRAY::newArgs()));
         PERS_REF_ARRAY *refs = new PERS_REF_ARRAY(2, PERS_REF_ARRAY::newArgs());
         refs->setAt(0, list);
         list->addAtEnd(refs);
+        // A shape's record of transforms, one object of each kind.
+        TRANSFORM_OBJECT_LIST *transforms = new TRANSFORM_OBJECT_LIST(TRANSFORM_OBJECT_LIST::newArgs());
+        FLOAT_POINT corners[4] = {FLOAT_POINT(0, 0), FLOAT_POINT(9, 0), FLOAT_POINT(1, 9), FLOAT_POINT(8, 9)};
+        transforms->addAtEnd(new ROTATE_OBJECT(0.5f, ROTATE_OBJECT::newArgs()));
+        transforms->addAtEnd(new SCALE_OBJECT(2, 3, SCALE_OBJECT::newArgs()));
+        transforms->addAtEnd(new SHEAR_OBJECT(1, 0, SHEAR_OBJECT::newArgs()));
+        transforms->addAtEnd(new FLIP_OBJECT(1, FLIP_OBJECT::newArgs()));
+        transforms->addAtEnd(new PERSPECTIVE_OBJECT(corners, FLOAT_BBOX(0, 0, 9, 9), FLOAT_BBOX(1, 1, 8, 8),
+                                                    PERSPECTIVE_OBJECT::newArgs()));
+        list->addAtEnd(transforms);
         root->setAt(1, list);
         return root;
     });

@@ -35,7 +35,8 @@ Boolean RECTANGLE::isClosed() { return TRUE; }
 BBOX RECTANGLE::interiorBox() const
 {
     BBOX box(upperLeft.y, upperLeft.x, lowerRight.x, lowerRight.y);
-    if (interiorWindowIdle) return box;
+    if (windowIdle[INTERIOR_WINDOW]) return box;
+    const BBOX &interiorWindow = windows[INTERIOR_WINDOW];
     return BBOX(std::max(box.top, interiorWindow.top), std::max(box.left, interiorWindow.left),
                 std::min(box.right, interiorWindow.right), std::min(box.bottom, interiorWindow.bottom));
 }

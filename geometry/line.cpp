@@ -1,0 +1,20 @@
+#include "geometry/line.h"
+
+#include "geometry/point_array.h"
+#include "kernels/float_guard.h"
+
+int32_t lineTrunc(double value)
+{
+    return truncToInt32(value);
+}
+
+Boolean appendNumbered(POINT_ARRAY *array, const LONG_POINT &point, int16_t &tag)
+{
+    LONG_POINT numbered = point;
+    numbered.tag = tag;
+    Boolean ok = FALSE;
+    array->append(numbered, ok);
+    if (ok)
+        tag = int16_t(tag + 1);
+    return ok;
+}

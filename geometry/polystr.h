@@ -1,0 +1,97 @@
+// POLYSTR: the outline shape whose knots are joined by straight segments,
+// polygons (closed) and polylines (open), with one or several loops.  The
+// knots, loops and box are ANALYTIC_SHAPE's; this class adds the editing of
+// straight segments (with a small editing window of the current knot and
+// its neighbours, so that redraws stay local), the axis-aligned box test,
+// ray intersection, the rubber band, the PostScript path and the loop list.
+//
+// No bare POLYSTR is stored: its stored kinds derive from it.  Its own part
+// adds no bytes and no references (layout line 306).
+//
+// The walks that survive between calls (rubber band, PostScript path) keep
+// their progress once per class: one walk of each kind at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/analytic_shape.h"
+
+constexpr int32_t POLYSTR_LEVEL_TYPE = 306;
+constexpr int32_t ERR_POLYSTR_NO_STRLINE = -7102;  // "Intersecting strline not found"
+constexpr int32_t ERR_POLYSTR_PATH_INIT = -7103;   // "loadPointPath(...) has not been initialized"
+constexpr int32_t ERR_POLYSTR_BAND_INIT = -7104;   // "loadRubberBand(...) has not been initialized"
+
+class POLYSTR : public ANALYTIC_SHAPE {
+public:
+    ~POLYSTR() override;
+
+    void _initForEditing();
+    FLOAT_POINT_ARRAY *viewEditingWindow() const { return editingWindow; }
+    const BBOX &viewEditingBox() const { return editingBox; }
+    Boolean isKnotMoving() const { return knotMoving; }
+    void setBandEnabled(Boolean enabled) { bandEnabled = enabled; }
+    Boolean isBoxMode() const { return boxMode; }
+
+    Boolean isAxisAlignedBox() override;
+    void initForIntersection(const LONG_POINT &anchor_pt) override;
+    void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr) override;
+    using ANALYTIC_SHAPE::loadRubberBand;
+    void moveKnotTo(const FLOAT_POINT &new_pt, BBOX &damage) override;
+    void compKnotMoveDamage(const FLOAT_POINT &pt, BBOX &damage) override;
+    void deleteKnot(const FLOAT_POINT &knot_pt, BBOX &damage, const Boolean flag) override;
+    using GEOM_COMP::deleteKnot;
+    void addKnotBetween(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_pt, const FLOAT_POINT &new_knot_pt,
+                        BBOX &damage) override;
+    void addKnotBetween(const LONG_POINT &start_pt, const LONG_POINT &end_pt, const LONG_POINT &new_knot_pt,
+                        BBOX &damage) override;
+    void viewIntersection(const LONG_POINT &start, const LONG_POINT &end, FLOAT_POINT &intersection_pt,
+                          Boolean &is_intersecting) override;
+    void loadPSPathStart(char *buffer, int32_t *more) override;
+    void loadPSPathNext(char *buffer, int32_t *more) override;
+    void loadLoopList(SHAPE_LOOPS *list) override;
+    void loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr) override;
+    using GEOM_COMP::loadPointPath;
+    Boolean _hitTestKnots(const FLOAT_POINT &pt, FLOAT_POINT &seg_start, FLOAT_POINT &seg_end,
+                          FLOAT_POINT &nearest) override;
+
+protected:
+    explicit POLYSTR(const ImplConstr &args);
+    POLYSTR(Boolean closed, const LONG_POINT *points, int32_t count, const ImplConstr &args);
+    POLYSTR(Boolean closed, const FLOAT_POINT *points, int32_t count, const ImplConstr &args);
+    POLYSTR(Boolean closed, FLOAT_POINT **point_pointers, int32_t count, const ImplConstr &args);
+
+private:
+    void setUp(bool with_points);
+    // The damage box: the stored box, truncated.
+    BBOX truncatedBox();
+    // Puts the editing window in place of the knots for a local redraw of
+    // a deletion or insertion, runs the edit on it, and puts the knots back.
+    // The window is a single loop: the shape's loop sizes are set aside
+    // for the edit.
+    template <class EDIT>
+    void editOnWindow(BBOX &damage, int32_t open_above, EDIT edit);
+
+    Boolean bandEnabled = TRUE;
+    Boolean keepBucket = FALSE;
+    int16_t pathTag = 0;
+    int32_t knotCount = 0;
+    FLOAT_POINT_ARRAY *editingWindow = nullptr;
+    Boolean knotMoving = FALSE;
+    BBOX editingBox;
+    Boolean boxMode = FALSE;
+    int32_t boxLeft = 0, boxTop = 0, boxRight = -1, boxBottom = -1;
+    float boxSlope = 0.0f;
+
+    // The class's walks.
+    static int32_t bandNext;
+    static Boolean bandCompleted;
+    static int32_t psNext;
+    static int32_t pathSegment;
+    static int32_t pathLastSegment;
+    static Boolean pathCompleted;
+    static Boolean pathResuming;
+    // The end knot of segment i and the knot the next segment starts from.
+    void segmentEnds(int32_t i, const std::vector<uint32_t> &sizes, int32_t &end, int32_t &next_start);
+
+    FLOAT_POINT previousPoint;
+};

@@ -1,0 +1,67 @@
+// What the shapes ask of the layers above them, declared here so that the
+// shapes need nothing of those layers.
+//
+// - SHAPE_BAND_LAYER: the rubber-band layer of the display that shows a
+//   shape's outline and knots; it implements this and attaches itself to
+//   each shape it shows (GEOM_COMP::setRbandLayer).
+// - SHAPE_HOST: the session's busy indicator and message dialogs.  Installed
+//   once by the session; without one, shapes turn no indicator and show
+//   nothing.
+// - SHAPE_LOOPS: a shape's cached list of closed loops, made and filled by
+//   the loop algebra, which installs the maker.  Without a maker the shapes
+//   draw their plain band.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/bbox.h"
+#include "foundation/types.h"
+
+class GEOM_COMP;
+class POINT_ARRAY;
+class FLOAT_POINT_ARRAY;
+
+class SHAPE_BAND_LAYER {
+public:
+    virtual ~SHAPE_BAND_LAYER() = default;
+    // Drops the shape's cached display entry, ends its rubber-band pass and
+    // draws it again in every canvas (with an inverting pen: the first call
+    // erases, the second draws).
+    virtual void updateShape(GEOM_COMP *shape, Boolean redraw) = 0;
+    // Draws the shape's knot markers in every canvas (inverting).
+    virtual void drawKnots(GEOM_COMP *shape) = 0;
+};
+
+class SHAPE_HOST {
+public:
+    virtual ~SHAPE_HOST() = default;
+    virtual void updateBeachBall() = 0;
+    // The message dialog of string text_id (no caption: -1).
+    virtual void showMessage(int32_t text_id, int32_t caption_id, int32_t style) = 0;
+};
+
+void installShapeHost(SHAPE_HOST *host);
+SHAPE_HOST *currentShapeHost();
+// Turns the busy indicator when a host is installed.
+void shapeBeachBall();
+
+class SHAPE_LOOPS {
+public:
+    virtual ~SHAPE_LOOPS() = default;
+    // Appends a loop of count points of the array from start on; loops of 2
+    // points or fewer are dropped.
+    virtual void addLoop(int32_t start, int32_t count, FLOAT_POINT_ARRAY *points) = 0;
+    virtual int32_t viewLoopCount() = 0;
+    // Forgets what each loop handed out, so that the next band starts over.
+    virtual void resetLoops() = 0;
+    // The loops' points scaled by scale and clipped to window, appended to
+    // the array; one count per loop into counts (room for viewLoopCount()
+    // entries); complete false when the array filled up.
+    virtual void loadRubberBand(POINT_ARRAY *points, float scale, const BBOX &window, uint32_t *counts,
+                                uint32_t &num_loops, Boolean *is_complete) = 0;
+};
+
+// The maker of loop caches, installed by the loop algebra; null when none.
+typedef SHAPE_LOOPS *(*SHAPE_LOOPS_MAKER)();
+void installShapeLoopsMaker(SHAPE_LOOPS_MAKER maker);
+SHAPE_LOOPS_MAKER currentShapeLoopsMaker();
