@@ -96,6 +96,7 @@ bool BINARY_STREAM::takeFileOf(BINARY_STREAM &other)
     if (fd >= 0 || other.fd < 0)
         return false;
     fd = other.fd;
+    path = other.path;
     mode = other.mode;
     position = other.position;
     other.fd = -1;
