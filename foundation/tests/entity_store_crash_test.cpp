@@ -6,8 +6,11 @@
 // LW_CRASH_ROUNDS=<n> runs n seeds by hand; a failure prints seed and cut.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +164,29 @@ protected:
     }
 
     int32_t rounds() const { return crashRounds(3); }
+
+    // Whether a store given the transactions one commit after another, with
+    // no crash, holds each commit's model (the entity store's own faults
+    // are left to its tests); the models after each transaction.
+    bool holdsEveryModel(const std::vector<TRANSACTION> &transactions, std::vector<MODEL> *models,
+                         std::string *error)
+    {
+        auto store = stagedUpTo(transactions, 0, models);
+        bool holds = true;
+        for (size_t t = 0; t < transactions.size() && holds; ++t) {
+            if (t > 0) {
+                MODEL model = models->back();
+                apply(store.get(), &model, transactions[t]);
+                models->push_back(model);
+            }
+            store->commit();
+            const int32_t match = matchingModel(*models, error);
+            holds = match >= 0 && (*models)[size_t(match)] == models->back();
+        }
+        store->close(FALSE);
+        resetErrorState();
+        return holds;
+    }
 };
 
 TEST_F(EntityStoreCrashTest, PowerCutAtEveryEventOfACommitLeavesTheOldOrTheNewStore)
@@ -257,6 +283,83 @@ TEST_F(EntityStoreCrashTest, WriteFailureAtEveryWriteOfACommitLeavesTheOldStore)
     }
     EXPECT_LT(skipped, rounds());
     std::cout << "entity-store write-failure trials: " << trials << " (" << skipped << " seeds skipped)\n";
+}
+
+// A writer process killed at random moments of a run of transactions: the
+// store holds the last commit the child reported or the one it was making.
+TEST_F(EntityStoreCrashTest, KilledWriterLeavesItsLastOrNextCommit)
+{
+    constexpr int32_t TRANSACTIONS = 30;
+    int32_t trials = 0, skipped = 0, midRun = 0;
+    for (int32_t round = 0; round < crashRounds(4); ++round) {
+        const uint32_t seed = 7000u + uint32_t(round);
+        const std::vector<TRANSACTION> transactions = plan(seed, TRANSACTIONS);
+        std::vector<MODEL> models;
+        std::string plainError;
+        if (!holdsEveryModel(transactions, &models, &plainError)) {
+            std::cout << "seed " << seed << " skipped: the store does not hold its models even without a "
+                      << "crash: " << plainError << "\n";
+            ++skipped;
+            continue;
+        }
+        {
+            deleteFile((dataFolder + "e.sm").c_str());
+            TY_PATH path = pathOf("e.sm");
+            SM_FILE fresh(&path);
+            fresh.create(20);
+            fresh.commit();
+            fresh.close(FALSE);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        }
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            TY_PATH path = pathOf("e.sm");
+            SM_FILE store(&path);
+            store.open(FALSE);
+            MODEL model;
+            for (int32_t t = 0; t < TRANSACTIONS && !errorPending(); ++t) {
+                apply(&store, &model, transactions[size_t(t)]);
+                store.commit();
+                const int32_t done = t + 1;
+                if (!errorPending() && ::write(fds[1], &done, sizeof done) != sizeof done)
+                    ::_exit(3);
+            }
+            ::_exit(errorPending() ? 2 : 0);
+        }
+        ::close(fds[1]);
+        // The kill comes a random moment after a random commit, so that it
+        // lands during the run whatever the machine's speed.
+        uint32_t random = seed;
+        const int32_t waitFor = int32_t(step(&random) % (TRANSACTIONS - 2));
+        int32_t last = 0, reported = 0;
+        while (last < waitFor && ::read(fds[0], &reported, sizeof reported) == sizeof reported)
+            last = reported;
+        ::usleep(useconds_t(step(&random) % 3000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        while (::read(fds[0], &reported, sizeof reported) == sizeof reported)
+            last = reported;
+        ::close(fds[0]);
+        const std::string trial = "seed " + std::to_string(seed);
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << trial << ": the writer failed";
+        std::string error;
+        const int32_t match = matchingModel(models, &error);
+        const bool expected = match >= 0 && (models[size_t(match)] == models[size_t(last)] ||
+                                             (last < TRANSACTIONS && models[size_t(match)] == models[size_t(last) + 1]));
+        EXPECT_TRUE(expected)
+            << trial << ": last reported commit " << last << ", matches " << match << " " << error;
+        ++trials;
+        midRun += last < TRANSACTIONS && WIFSIGNALED(status) ? 1 : 0;
+    }
+    EXPECT_LT(skipped, crashRounds(4));
+    EXPECT_GT(midRun, trials / 2) << "most kills land during the transactions";
+    std::cout << "entity-store kill trials: " << trials << " (" << skipped << " seeds skipped, " << midRun
+              << " during the transactions)\n";
 }
 
 } // namespace
