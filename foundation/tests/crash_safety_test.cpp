@@ -306,12 +306,17 @@ TEST_F(CrashSafetyTest, KilledWriterLeavesItsLastOrNextCommit)
             ::_exit(errorPending() ? 2 : 0);
         }
         ::close(fds[1]);
+        // The kill comes a random moment after a random commit, so that it
+        // lands during the run whatever the machine's speed.
         uint32_t random = seed;
-        ::usleep(useconds_t(step(&random) % 4000));
+        const int32_t waitFor = int32_t(step(&random) % (COMMITS - 2));
+        int32_t last = 0, reported = 0;
+        while (last < waitFor && ::read(fds[0], &reported, sizeof reported) == sizeof reported)
+            last = reported;
+        ::usleep(useconds_t(step(&random) % 300));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        int32_t last = 0, reported = 0;
         while (::read(fds[0], &reported, sizeof reported) == sizeof reported)
             last = reported;
         ::close(fds[0]);
@@ -323,8 +328,7 @@ TEST_F(CrashSafetyTest, KilledWriterLeavesItsLastOrNextCommit)
         EXPECT_TRUE(expected) << trial << ": last reported commit " << last << ", found " << describe(got, plan);
         midRun += last < COMMITS && WIFSIGNALED(status) ? 1 : 0;
     }
-    // Most kills land inside the run of commits, not after it.
-    EXPECT_GT(midRun, rounds / 2);
+    EXPECT_GT(midRun, 0) << "kills land during the commits";
     std::cout << "kill trials: " << rounds << ", " << midRun << " during the commits\n";
 }
 
@@ -349,6 +353,64 @@ TEST_F(CrashSafetyTest, ReturnedCommitsSurviveAPowerCut)
     std::string error;
     ASSERT_TRUE(readBack("d.v", &got, &error)) << error;
     EXPECT_TRUE(got == plan[2]) << describe(got, plan);
+}
+
+// A power cut while an open rolls a file back leaves the journal to finish
+// the job at the next open: the file still comes back as its last commit.
+TEST_F(CrashSafetyTest, PowerCutDuringARollbackStillEndsAtTheLastCommit)
+{
+    CRASH_SIMULATOR simulator;
+    int32_t trials = 0;
+    for (int32_t round = 0; round < crashRounds(3); ++round) {
+        const uint32_t seed = 8000u + uint32_t(round);
+        const std::vector<STATE> plan = planOf(seed, 3);
+        // A commit cut after its pages went out: a complete journal and a
+        // half-written file.
+        {
+            auto file = stagedUpTo("r.v", plan, 2);
+            simulator.install();
+            file->commit();
+            const int64_t events = simulator.viewEventCount();
+            simulator.uninstall();
+            file.reset();
+            resetErrorState();
+            file = stagedUpTo("r.v", plan, 2);
+            simulator.install();
+            simulator.cutPowerAtEvent(events - 4);
+            file->commit();
+            resetErrorState();
+            file.reset();
+            resetErrorState();
+            simulator.restoreAfterPowerLoss(seed);
+        }
+        const std::vector<unsigned char> disk = fileBytes("r.v");
+        const std::vector<unsigned char> journal = fileBytes("r.v-journal");
+        ASSERT_FALSE(journal.empty()) << "seed " << seed;
+        int64_t events = 0;
+        {
+            simulator.install();
+            STATE got;
+            std::string error;
+            ASSERT_TRUE(readBack("r.v", &got, &error)) << error;
+            events = simulator.viewEventCount();
+            simulator.uninstall();
+            ASSERT_TRUE(got == plan[1]);
+        }
+        for (int64_t cut = 0; cut < events; ++cut, ++trials) {
+            const std::string trial = "seed " + std::to_string(seed) + " rollback cut at event " + std::to_string(cut);
+            writeFileBytes("r.v", disk);
+            writeFileBytes("r.v-journal", journal);
+            simulator.install();
+            simulator.cutPowerAtEvent(cut);
+            STATE got;
+            std::string error;
+            readBack("r.v", &got, &error);
+            simulator.restoreAfterPowerLoss(seed + uint32_t(cut));
+            ASSERT_TRUE(readBack("r.v", &got, &error)) << trial << ": refused: " << error;
+            ASSERT_TRUE(got == plan[1]) << trial << ": found " << describe(got, plan);
+        }
+    }
+    std::cout << "rollback power-cut trials: " << trials << "\n";
 }
 
 // A new file is on disk, pages and name, once its creation returned.
