@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <memory>
@@ -117,7 +118,8 @@ protected:
         return store;
     }
 
-    // Reads the store as a reader would; which model it matches, or -1.
+    // Reads the store as a reader would; which model it matches (the
+    // newest of equal ones), or -1.
     int32_t matchingModel(const std::vector<MODEL> &models, std::string *error)
     {
         TY_PATH path = pathOf("e.sm");
@@ -128,39 +130,38 @@ protected:
             resetErrorState();
             return -1;
         }
-        int32_t match = -1;
-        for (int32_t m = int32_t(models.size()) - 1; m >= 0 && match < 0; --m) {
-            bool same = true;
-            for (const MODEL &other : models)
-                for (const auto &[entity, bytes] : other) {
-                    Boolean present = FALSE;
-                    int32_t version = 0;
-                    store.isEntityPresent(entity, -1, &present, &version);
-                    const auto wanted = models[size_t(m)].find(entity);
-                    std::string text;
-                    if (present) {
-                        uint32_t address = 0;
-                        int32_t size = 0, extra = 0, reserved = 0, tag = 0;
-                        store.viewEntityShape(entity, -1, &address, &size, &extra, &reserved, &tag);
-                        text.assign(size_t(size > 0 ? size : 0), '\0');
-                        if (!errorPending())
-                            store.readEntity(entity, -1, text.data());
-                    }
-                    if (errorPending()) {
-                        *error = errorMessage[errorLevel];
-                        resetErrorState();
-                        same = false;
-                    } else if ((wanted == models[size_t(m)].end()) != !present ||
-                               (present && text != wanted->second)) {
-                        same = false;
-                    }
-                }
-            if (same)
-                match = m;
+        std::set<int32_t> entities;
+        for (const MODEL &model : models)
+            for (const auto &entry : model)
+                entities.insert(entry.first);
+        MODEL found;
+        for (int32_t entity : entities) {
+            Boolean present = FALSE;
+            int32_t version = 0;
+            store.isEntityPresent(entity, -1, &present, &version);
+            if (!errorPending() && present) {
+                uint32_t address = 0;
+                int32_t size = 0, extra = 0, reserved = 0, tag = 0;
+                store.viewEntityShape(entity, -1, &address, &size, &extra, &reserved, &tag);
+                std::string text(size_t(size > 0 ? size : 0), '\0');
+                if (!errorPending())
+                    store.readEntity(entity, -1, text.data());
+                found[entity] = text;
+            }
+            if (errorPending()) {
+                *error = errorMessage[errorLevel];
+                resetErrorState();
+                store.close(TRUE);
+                resetErrorState();
+                return -1;
+            }
         }
         store.close(TRUE);
         resetErrorState();
-        return match;
+        for (int32_t m = int32_t(models.size()) - 1; m >= 0; --m)
+            if (models[size_t(m)] == found)
+                return m;
+        return -1;
     }
 
     int32_t rounds() const { return crashRounds(3); }
