@@ -288,45 +288,28 @@ TEST_F(CrashSafetyTest, KilledWriterLeavesItsLastOrNextCommit)
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
             file->close();
         }
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            TY_PATH path = pathOf("k.v");
-            V787_FILE file(&path, 0);
-            file.acquire();
-            for (int32_t i = 1; i <= COMMITS && !errorPending(); ++i) {
-                stage(&file, plan[size_t(i) - 1], plan[size_t(i)]);
-                file.commit();
-                if (!errorPending() && ::write(fds[1], &i, sizeof i) != sizeof i)
-                    ::_exit(3);
-            }
-            ::_exit(errorPending() ? 2 : 0);
-        }
-        ::close(fds[1]);
-        // The kill comes a random moment after a random commit, so that it
-        // lands during the run whatever the machine's speed.
-        uint32_t random = seed;
-        const int32_t waitFor = int32_t(step(&random) % (COMMITS - 2));
-        int32_t last = 0, reported = 0;
-        while (last < waitFor && ::read(fds[0], &reported, sizeof reported) == sizeof reported)
-            last = reported;
-        ::usleep(useconds_t(step(&random) % 300));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        while (::read(fds[0], &reported, sizeof reported) == sizeof reported)
-            last = reported;
-        ::close(fds[0]);
-        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << trial << ": the writer failed";
+        TY_PATH path = pathOf("k.v");
+        std::unique_ptr<V787_FILE> writer;  // the child's
+        const KILLED_WRITER killed = killWriterDuringRun(
+            COMMITS, seed,
+            [&] {
+                writer = std::make_unique<V787_FILE>(&path, 0);
+                writer->acquire();
+                return !errorPending();
+            },
+            [&](int32_t i) {
+                stage(writer.get(), plan[size_t(i) - 1], plan[size_t(i)]);
+                writer->commit();
+                return !errorPending();
+            });
+        const int32_t last = killed.lastReported;
+        ASSERT_FALSE(killed.failed) << trial << ": the writer failed";
         STATE got;
         std::string error;
         ASSERT_TRUE(readBack("k.v", &got, &error)) << trial << ": refused: " << error;
         const bool expected = got == plan[size_t(last)] || (last < COMMITS && got == plan[size_t(last) + 1]);
         EXPECT_TRUE(expected) << trial << ": last reported commit " << last << ", found " << describe(got, plan);
-        midRun += last < COMMITS && WIFSIGNALED(status) ? 1 : 0;
+        midRun += killed.killedDuringRun ? 1 : 0;
     }
     EXPECT_GT(midRun, 0) << "kills land during the commits";
     std::cout << "kill trials: " << rounds << ", " << midRun << " during the commits\n";

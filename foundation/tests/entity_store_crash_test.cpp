@@ -6,12 +6,9 @@
 // LW_CRASH_ROUNDS=<n> runs n seeds by hand; a failure prints seed and cut.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -312,42 +309,24 @@ TEST_F(EntityStoreCrashTest, KilledWriterLeavesItsLastOrNextCommit)
             fresh.close(FALSE);
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         }
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            TY_PATH path = pathOf("e.sm");
-            SM_FILE store(&path);
-            store.open(FALSE);
-            MODEL model;
-            for (int32_t t = 0; t < TRANSACTIONS && !errorPending(); ++t) {
-                apply(&store, &model, transactions[size_t(t)]);
-                store.commit();
-                const int32_t done = t + 1;
-                if (!errorPending() && ::write(fds[1], &done, sizeof done) != sizeof done)
-                    ::_exit(3);
-            }
-            ::_exit(errorPending() ? 2 : 0);
-        }
-        ::close(fds[1]);
-        // The kill comes a random moment after a random commit, so that it
-        // lands during the run whatever the machine's speed.
-        uint32_t random = seed;
-        const int32_t waitFor = int32_t(step(&random) % (TRANSACTIONS - 2));
-        int32_t last = 0, reported = 0;
-        while (last < waitFor && ::read(fds[0], &reported, sizeof reported) == sizeof reported)
-            last = reported;
-        ::usleep(useconds_t(step(&random) % 300));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        while (::read(fds[0], &reported, sizeof reported) == sizeof reported)
-            last = reported;
-        ::close(fds[0]);
+        TY_PATH path = pathOf("e.sm");
+        std::unique_ptr<SM_FILE> writer;  // the child's
+        MODEL model;
+        const KILLED_WRITER killed = killWriterDuringRun(
+            TRANSACTIONS, seed,
+            [&] {
+                writer = std::make_unique<SM_FILE>(&path);
+                writer->open(FALSE);
+                return !errorPending();
+            },
+            [&](int32_t t) {
+                apply(writer.get(), &model, transactions[size_t(t) - 1]);
+                writer->commit();
+                return !errorPending();
+            });
+        const int32_t last = killed.lastReported;
         const std::string trial = "seed " + std::to_string(seed);
-        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << trial << ": the writer failed";
+        ASSERT_FALSE(killed.failed) << trial << ": the writer failed";
         std::string error;
         const int32_t match = matchingModel(models, &error);
         const bool expected = match >= 0 && (models[size_t(match)] == models[size_t(last)] ||
@@ -355,7 +334,7 @@ TEST_F(EntityStoreCrashTest, KilledWriterLeavesItsLastOrNextCommit)
         EXPECT_TRUE(expected)
             << trial << ": last reported commit " << last << ", matches " << match << " " << error;
         ++trials;
-        midRun += last < TRANSACTIONS && WIFSIGNALED(status) ? 1 : 0;
+        midRun += killed.killedDuringRun ? 1 : 0;
     }
     EXPECT_LT(skipped, crashRounds(4));
     EXPECT_GT(midRun, 0) << "kills land during the transactions";
