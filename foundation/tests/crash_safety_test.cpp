@@ -200,31 +200,20 @@ TEST_F(CrashSafetyTest, PowerCutAtEveryEventOfACommitLeavesTheOldOrTheNewState)
 {
     const int32_t rounds = crashRounds(6);
     int32_t trials = 0, oldSeen = 0;
-    CRASH_SIMULATOR simulator;
     for (int32_t round = 0; round < rounds; ++round) {
         const uint32_t seed = 1000u + uint32_t(round);
         const std::vector<STATE> plan = planOf(seed, 3);
         int64_t events = 0;
         {
             auto file = stagedUpTo("c.v", plan, 2);
-            simulator.install();
-            file->commit();
+            events = eventsOfCommit(file.get());
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-            events = simulator.viewEventCount();
-            simulator.uninstall();
         }
         ASSERT_GE(events, 10) << "seed " << seed;
         for (int64_t cut = 0; cut <= events; ++cut) {
             const std::string trial = "seed " + std::to_string(seed) + " cut at event " + std::to_string(cut);
             auto file = stagedUpTo("c.v", plan, 2);
-            simulator.install();
-            simulator.cutPowerAtEvent(cut < events ? cut : -1);
-            file->commit();
-            const bool committed = !errorPending();
-            resetErrorState();
-            file.reset();
-            resetErrorState();
-            simulator.restoreAfterPowerLoss(seed * 7919u + uint32_t(cut));
+            const bool committed = commitThroughPowerCut(file, cut < events ? cut : -1, seed * 7919u + uint32_t(cut));
             ASSERT_EQ(committed, cut == events) << trial;
             bool wasOld = false;
             expectOldOrNew("c.v", plan, 2, committed, trial, &wasOld);
@@ -251,13 +240,7 @@ TEST_F(CrashSafetyTest, WriteFailureAtEveryWriteOfACommitLeavesTheOldState)
         for (int32_t n = 0;; ++n) {
             const std::string trial = "seed " + std::to_string(seed) + " failing write " + std::to_string(n);
             auto file = stagedUpTo("w.v", plan, 2);
-            setWriteFailureAfter(n);
-            file->commit();
-            const bool committed = !errorPending();
-            setWriteFailureAfter(-1);
-            resetErrorState();
-            file.reset();
-            resetErrorState();
+            const bool committed = commitWithWritesFailingAfter(file, n);
             STATE got;
             std::string error;
             ASSERT_TRUE(readBack("w.v", &got, &error)) << trial << ": refused: " << error;
@@ -318,7 +301,6 @@ TEST_F(CrashSafetyTest, KilledWriterLeavesItsLastOrNextCommit)
 // After a commit returned, a power cut loses nothing of it.
 TEST_F(CrashSafetyTest, ReturnedCommitsSurviveAPowerCut)
 {
-    CRASH_SIMULATOR simulator;
     const std::vector<STATE> plan = planOf(77, 4);
     auto file = stagedUpTo("d.v", plan, 1);
     simulator.install();
@@ -342,7 +324,6 @@ TEST_F(CrashSafetyTest, ReturnedCommitsSurviveAPowerCut)
 // the job at the next open: the file still comes back as its last commit.
 TEST_F(CrashSafetyTest, PowerCutDuringARollbackStillEndsAtTheLastCommit)
 {
-    CRASH_SIMULATOR simulator;
     int32_t trials = 0;
     for (int32_t round = 0; round < crashRounds(3); ++round) {
         const uint32_t seed = 8000u + uint32_t(round);
@@ -351,20 +332,11 @@ TEST_F(CrashSafetyTest, PowerCutDuringARollbackStillEndsAtTheLastCommit)
         // half-written file.
         {
             auto file = stagedUpTo("r.v", plan, 2);
-            simulator.install();
-            file->commit();
-            const int64_t events = simulator.viewEventCount();
-            simulator.uninstall();
+            const int64_t events = eventsOfCommit(file.get());
             file.reset();
             resetErrorState();
             file = stagedUpTo("r.v", plan, 2);
-            simulator.install();
-            simulator.cutPowerAtEvent(events - 4);
-            file->commit();
-            resetErrorState();
-            file.reset();
-            resetErrorState();
-            simulator.restoreAfterPowerLoss(seed);
+            ASSERT_FALSE(commitThroughPowerCut(file, events - 4, seed));
         }
         const std::vector<unsigned char> disk = fileBytes("r.v");
         const std::vector<unsigned char> journal = fileBytes("r.v-journal");
@@ -399,7 +371,6 @@ TEST_F(CrashSafetyTest, PowerCutDuringARollbackStillEndsAtTheLastCommit)
 // A new file is on disk, pages and name, once its creation returned.
 TEST_F(CrashSafetyTest, CreatedFileSurvivesAPowerCut)
 {
-    CRASH_SIMULATOR simulator;
     const char pattern[2] = {'p', 'q'};
     for (uint32_t seed = 0; seed < 8; ++seed) {
         const std::string trial = "seed " + std::to_string(seed);

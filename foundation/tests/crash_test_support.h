@@ -8,14 +8,62 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/tests/container_test_support.h"
 #include "platform/binary_stream.h"
+#include "platform/crash_simulator.h"
 
 class CrashTableTest : public ContainerTest {
 protected:
+    // Commits with the power cut at the given event of the commit (never
+    // when negative), lets the writer go while the power is off, and leaves
+    // the disk as the cut may have left it.  Whether the commit returned
+    // success.
+    template <class WRITER>
+    bool commitThroughPowerCut(std::unique_ptr<WRITER> &writer, int64_t cut, uint32_t seed)
+    {
+        simulator.install();
+        simulator.cutPowerAtEvent(cut);
+        writer->commit();
+        const bool committed = !errorPending();
+        resetErrorState();
+        writer.reset();
+        resetErrorState();
+        simulator.restoreAfterPowerLoss(seed);
+        return committed;
+    }
+
+    // Commits with every write after the first n failing, then lets the
+    // writer go.  Whether the commit returned success.
+    template <class WRITER>
+    bool commitWithWritesFailingAfter(std::unique_ptr<WRITER> &writer, int32_t n)
+    {
+        setWriteFailureAfter(n);
+        writer->commit();
+        const bool committed = !errorPending();
+        setWriteFailureAfter(-1);
+        resetErrorState();
+        writer.reset();
+        resetErrorState();
+        return committed;
+    }
+
+    // The number of file events of a commit.
+    template <class WRITER>
+    int64_t eventsOfCommit(WRITER *writer)
+    {
+        simulator.install();
+        writer->commit();
+        const int64_t events = simulator.viewEventCount();
+        simulator.uninstall();
+        return events;
+    }
+
+    CRASH_SIMULATOR simulator;
+
     void SetUp() override
     {
         ContainerTest::SetUp();

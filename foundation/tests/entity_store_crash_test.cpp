@@ -189,7 +189,6 @@ protected:
 
 TEST_F(EntityStoreCrashTest, PowerCutAtEveryEventOfACommitLeavesTheOldOrTheNewStore)
 {
-    CRASH_SIMULATOR simulator;
     int32_t trials = 0, skipped = 0;
     for (int32_t round = 0; round < rounds(); ++round) {
         const uint32_t seed = 4000u + uint32_t(round);
@@ -199,11 +198,8 @@ TEST_F(EntityStoreCrashTest, PowerCutAtEveryEventOfACommitLeavesTheOldOrTheNewSt
         int64_t events = 0;
         {
             auto store = stagedUpTo(transactions, last, &models);
-            simulator.install();
-            store->commit();
+            events = eventsOfCommit(store.get());
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-            events = simulator.viewEventCount();
-            simulator.uninstall();
             store->close(FALSE);
         }
         // The crashes are judged against a store that holds its model
@@ -219,14 +215,7 @@ TEST_F(EntityStoreCrashTest, PowerCutAtEveryEventOfACommitLeavesTheOldOrTheNewSt
         for (int64_t cut = 0; cut <= events; ++cut) {
             const std::string trial = "seed " + std::to_string(seed) + " cut at event " + std::to_string(cut);
             auto store = stagedUpTo(transactions, last, &models);
-            simulator.install();
-            simulator.cutPowerAtEvent(cut < events ? cut : -1);
-            store->commit();
-            const bool committed = !errorPending();
-            resetErrorState();
-            store.reset();
-            resetErrorState();
-            simulator.restoreAfterPowerLoss(seed * 131u + uint32_t(cut));
+            const bool committed = commitThroughPowerCut(store, cut < events ? cut : -1, seed * 131u + uint32_t(cut));
             std::string error;
             const int32_t match = matchingModel(models, &error);
             const int32_t newest = int32_t(models.size()) - 1;
@@ -264,13 +253,7 @@ TEST_F(EntityStoreCrashTest, WriteFailureAtEveryWriteOfACommitLeavesTheOldStore)
         for (int32_t n = 0;; ++n) {
             const std::string trial = "seed " + std::to_string(seed) + " failing write " + std::to_string(n);
             auto store = stagedUpTo(transactions, transactions.size() - 1, &models);
-            setWriteFailureAfter(n);
-            store->commit();
-            const bool committed = !errorPending();
-            setWriteFailureAfter(-1);
-            resetErrorState();
-            store.reset();
-            resetErrorState();
+            const bool committed = commitWithWritesFailingAfter(store, n);
             std::string error;
             const int32_t newest = int32_t(models.size()) - 1;
             ASSERT_EQ(matchingModel(models, &error), committed ? newest : newest - 1) << trial << " " << error;

@@ -112,7 +112,6 @@ protected:
 
 TEST_F(ObjectFileCrashTest, PowerCutOrWriteFailureInACommitLeavesTheOldOrTheNewObjects)
 {
-    CRASH_SIMULATOR simulator;
     int32_t powerTrials = 0, failureTrials = 0;
     for (int32_t round = 0; round < crashRounds(3); ++round) {
         const uint32_t seed = 6000u + uint32_t(round);
@@ -121,24 +120,14 @@ TEST_F(ObjectFileCrashTest, PowerCutOrWriteFailureInACommitLeavesTheOldOrTheNewO
         int64_t events = 0;
         {
             auto file = staged(before, after);
-            simulator.install();
-            file->commit();
+            events = eventsOfCommit(file.get());
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-            events = simulator.viewEventCount();
-            simulator.uninstall();
             file->release(FALSE);
         }
         for (int64_t cut = 0; cut <= events; ++cut, ++powerTrials) {
             const std::string trial = "seed " + std::to_string(seed) + " cut at event " + std::to_string(cut);
             auto file = staged(before, after);
-            simulator.install();
-            simulator.cutPowerAtEvent(cut < events ? cut : -1);
-            file->commit();
-            const bool committed = !errorPending();
-            resetErrorState();
-            file.reset();
-            resetErrorState();
-            simulator.restoreAfterPowerLoss(seed + uint32_t(cut) * 17u);
+            const bool committed = commitThroughPowerCut(file, cut < events ? cut : -1, seed + uint32_t(cut) * 17u);
             VALUES got;
             std::string error;
             ASSERT_TRUE(loaded(&got, &error)) << trial << ": refused: " << error;
@@ -150,13 +139,7 @@ TEST_F(ObjectFileCrashTest, PowerCutOrWriteFailureInACommitLeavesTheOldOrTheNewO
         for (int32_t n = 0;; ++n, ++failureTrials) {
             const std::string trial = "seed " + std::to_string(seed) + " failing write " + std::to_string(n);
             auto file = staged(before, after);
-            setWriteFailureAfter(n);
-            file->commit();
-            const bool committed = !errorPending();
-            setWriteFailureAfter(-1);
-            resetErrorState();
-            file.reset();
-            resetErrorState();
+            const bool committed = commitWithWritesFailingAfter(file, n);
             VALUES got;
             std::string error;
             ASSERT_TRUE(loaded(&got, &error)) << trial << ": refused: " << error;
