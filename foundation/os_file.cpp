@@ -609,6 +609,13 @@ Boolean OS_FILE::renameTo(const TY_PATH *new_path)
     if (!path || !new_path || !moveFile(path->viewString(), new_path->viewString()))
         return FALSE;
     path->setPathName(new_path);
+    // A move across file systems makes a new file: the writer's lock goes
+    // with the name.
+    if (writeLockCount > 0 && writeLock != nullptr) {
+        writeLock->release();
+        if (!writeLock->acquire(pathText()))
+            printWarning("OS_FILE::renameTo( TY_PATH * )", "The moved file could not be locked for writing");
+    }
     return TRUE;
 }
 
@@ -632,16 +639,29 @@ void OS_FILE::changePath(const TY_PATH *new_path, Boolean delete_old)
         reportOutOfMemory(WHERE_CHANGE_PATH);
         return;
     }
+    // A writer keeps the one-writer lock on the file it writes now.
+    FILE_WRITE_LOCK *freshLock = nullptr;
+    if (writeLockCount > 0) {
+        freshLock = new (std::nothrow) FILE_WRITE_LOCK;
+        if (freshLock == nullptr || !freshLock->acquire(fresh->viewString())) {
+            delete freshLock;
+            delete fresh;
+            reportError(-1524, "The file is open for writing elsewhere", WHERE_CHANGE_PATH);
+            return;
+        }
+    }
     if (openCount > 0) {
         // Open the new file before giving up the old one, so that a path
         // that cannot be opened leaves the object as it was.
         BINARY_STREAM reopened;
         if (!reopened.open(fresh->viewString(), writable ? STREAM_UPDATE : STREAM_READ)) {
+            delete freshLock;
             delete fresh;
             tellAndAbort(MSG_FILE_ALREADY_OPEN, WHERE_CHANGE_PATH);
             return;
         }
         if (!stream.close()) {
+            delete freshLock;
             delete fresh;
             writable = FALSE;
             openCount = accessCount = 0;
@@ -653,6 +673,10 @@ void OS_FILE::changePath(const TY_PATH *new_path, Boolean delete_old)
         // A stream a read left open belongs to the old path.
         stream.closeQuietly();
         writable = FALSE;
+    }
+    if (freshLock != nullptr) {
+        delete writeLock;
+        writeLock = freshLock;
     }
     if (delete_old && exists(path))
         deleteFile(pathText());

@@ -138,7 +138,9 @@ public:
     static Boolean renameFile(const TY_PATH *path, const char *new_name);
     // Makes the object use another path, reopening an open file there in
     // the same mode; the old file is deleted when asked, once the new one is
-    // open.  When the new path cannot be opened the old path stays.
+    // open.  When the new path cannot be opened the old path stays.  A
+    // holder of the write lock takes it on the new file first (-1524 when
+    // another writer has it).
     void changePath(const TY_PATH *new_path, Boolean delete_old);
     // Puts into `name` (a buffer of name_size bytes holding a suffix) a
     // file name of digits, the suffix and the extension that no file in the

@@ -446,6 +446,37 @@ TEST_F(WriterLockTest, SecondWriterIsRefusedAndReadersStillOpen)
     after.close();
 }
 
+// A writer that moves to another file takes the lock with it: the new file
+// is refused to a second writer, the old one is free.
+TEST_F(WriterLockTest, WriterMovingToAnotherFileTakesTheLockWithIt)
+{
+    const std::vector<STATE> plan = planOf(17, 1);
+    auto writer = stagedUpTo("from.v", plan, 0);
+    writer->commit();
+    ASSERT_FALSE(errorPending());
+    writeFileBytes("to.v", fileBytes("from.v"));
+    TY_PATH to = pathOf("to.v"), from = pathOf("from.v");
+    writer->changeTo(&to, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    {
+        V787_FILE second(&to, 0);
+        second.acquire();
+        EXPECT_EQ(takeError(), v787::ERR_IN_USE) << "the file the writer moved to";
+    }
+    V787_FILE old(&from, 0);
+    old.acquire();
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    old.close();
+    // Moving onto a file another writer holds is refused; the writer stays.
+    V787_FILE other(&from, 0);
+    other.acquire();
+    ASSERT_FALSE(errorPending());
+    writer->changeTo(&from, FALSE);
+    EXPECT_EQ(takeError(), -1524);
+    EXPECT_TRUE(writer->viewPath()->equals(&to));
+    other.close();
+}
+
 // A journal next to a file whose writer lives belongs to that writer's
 // commit: readers leave it alone; once the writer is gone the next open
 // rolls the file back and says so.
