@@ -739,13 +739,9 @@ void V787_FILE::fillPages(int32_t patternLength, const char *pattern)
 void V787_FILE::finishCreation(int32_t length, int32_t count)
 {
     CALL_GUARD guard;
-    // A new sub-file is on disk before its mark goes off, and both before
-    // the creation returns, with the file's name in its folder.
-    syncDisk();
-    if (!errorPending())
-        setWritingMark(0);
-    if (!errorPending())
-        syncDisk();
+    // A new sub-file is on disk, with its name in its folder, before the
+    // creation returns.
+    clearWritingMarkDurably();
     if (!errorPending() && disk->file->isDurable() && !syncFolderOf(viewPath()->viewString()))
         reportFileError(ERR_DAMAGED, "could not be flushed to the disk", W_CREATE);
     if (errorPending())

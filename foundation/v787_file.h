@@ -277,6 +277,7 @@ private:
     void failJournal();
     Boolean isJournalOpen() const;
     void syncDisk();
+    void clearWritingMarkDurably();
     void saveRangeOfPage(PAGE *page);
     Boolean applHeaderOnDiskIs(const unsigned char *header);
     void writeApplHeaderOnly(int32_t current);

@@ -181,8 +181,9 @@ void V787_FILE::openJournal(PAGES *list, Boolean whole)
         failJournal();
 }
 
-// Steps 2 (its flush), 3 and 4.
-void V787_FILE::closeJournal()
+// What was written under the writing mark reaches the disk before the mark
+// goes off, and the cleared mark reaches it too.
+void V787_FILE::clearWritingMarkDurably()
 {
     CALL_GUARD guard;
     syncDisk();
@@ -190,6 +191,13 @@ void V787_FILE::closeJournal()
         setWritingMark(0);
     if (!errorPending())
         syncDisk();
+}
+
+// Steps 2 (its flush), 3 and 4.
+void V787_FILE::closeJournal()
+{
+    CALL_GUARD guard;
+    clearWritingMarkDurably();
     if (errorPending()) {
         failJournal();
         return;
