@@ -334,7 +334,7 @@ void V787_FILE::writeApplHeader(int32_t offset, int32_t length, const char *buff
         return;
     }
     if (flush) {
-        writeBytes(int64_t(fileOffset) + SUBFILE_HEADER + offset, length, buffer);
+        writeHeaderBytes(SUBFILE_HEADER + offset, length, buffer);
         if (errorPending())
             return;
     }
