@@ -1093,6 +1093,11 @@ void V787_FILE::commit()
                 return;
         }
         copyApplHeaderToAll(current);
+        // No page to write, but a step (an empty one) may be open: the
+        // commit closes it like any other.
+        cache->noteCommitted(0);
+        if (errorPending())
+            return;
     }
     changedSinceCommit = FALSE;
 }
