@@ -1128,14 +1128,9 @@ bool SmFileModelTest::run(uint64_t seed, int32_t count)
         {1, &SmFileModelTest::opConvert},          {2, &SmFileModelTest::opReopen},
         {2, &SmFileModelTest::opEnterCheckpoint},  {3, &SmFileModelTest::opLeaveCheckpoint},
     };
-    int total = 0;
-    for (const Op &op : ops)
-        total += op.weight;
+    const int total = modelTotalWeight(ops);
     for (int32_t step = 0; step < count; ++step) {
-        int pick = rnd(total);
-        const Op *op = ops;
-        while (pick >= op->weight)
-            pick -= (op++)->weight;
+        const Op *op = modelPick(ops, rnd(total));
         // An edit in a view some steps back (or with everything undone)
         // makes that view plus the edit the newest state, with no redo.
         const bool undone = changesPages(op->run) && inUndoneView();
@@ -1151,21 +1146,9 @@ bool SmFileModelTest::run(uint64_t seed, int32_t count)
 
 void SmFileModelTest::runAll(int64_t defaultRuns)
 {
-    int64_t fixed = modelEnvNumber("LW_MODEL_SEED", -1);
-    uint64_t base = fixed >= 0 ? uint64_t(fixed) : uint64_t(std::random_device{}()) << 20;
-    int64_t runs = fixed >= 0 ? 1 : modelEnvNumber("LW_MODEL_RUNS", (defaultRuns + MODEL_RUN_SHARE - 1) / MODEL_RUN_SHARE);
-    int32_t steps = int32_t(modelEnvNumber("LW_MODEL_STEPS", 250));
-    for (int64_t r = 0; r < runs; ++r) {
-        uint64_t seed = base + uint64_t(r);
-        if (!run(seed, steps)) {
-            std::string trail;
-            for (const std::string &op : recent)
-                trail += "\n  " + op;
-            FAIL() << "LW_MODEL_SEED=" << seed << " LW_MODEL_STEPS=" << steps << ": " << failure
-                   << "\nlast operations:" << trail;
-        }
-        finish();
-    }
+    runModelSeeds(
+        "LW_MODEL", defaultRuns, 250, [this](uint64_t seed, int32_t steps) { return run(seed, steps); }, failure,
+        recent, [this] { finish(); });
 }
 
 TEST_F(SmFileModelTest, RandomTransactionsMatchTheModel)

@@ -97,34 +97,28 @@ struct StepsCase {
 TEST_F(UndoStepsTest, EditsAfterUndoingShowTheStateUndoneToPlusTheEdit)
 {
     Boolean moved = FALSE;
+    // A step that grows the container is undone with the one after it, and
+    // the view two steps back is edited.
+    auto editTwoStepsBack = [&](std::function<void(V787_FILE *)> grow) {
+        return [&moved, grow](V787_FILE *f) {
+            fill(f, 0, 5);
+            f->softCommit();
+            grow(f);
+            f->softCommit();
+            fill(f, 1, 9);
+            f->undo(&moved);
+            f->undo(&moved);
+            fill(f, 2, 6);
+        };
+    };
     const StepsCase cases[] = {
-        // An undone step appended pages; the edit two steps back drops them.
-        {"append undone, edit two steps back",
-         [&](V787_FILE *f) {
-             fill(f, 0, 5);
-             f->softCommit();
+        {"appended pages undone, edit two steps back", editTwoStepsBack([](V787_FILE *f) {
              append(f, 7);
              append(f, 8);
-             f->softCommit();
-             fill(f, 1, 9);
-             f->undo(&moved);
-             f->undo(&moved);
-             fill(f, 2, 6);
-         },
+         }),
          "516"},
-        // The same with pages made from a reservation.
         {"reserved pages undone, edit two steps back",
-         [&](V787_FILE *f) {
-             fill(f, 0, 5);
-             f->softCommit();
-             reserveAndMake(f, 2, 7);
-             f->softCommit();
-             fill(f, 1, 9);
-             f->undo(&moved);
-             f->undo(&moved);
-             fill(f, 2, 6);
-         },
-         "516"},
+         editTwoStepsBack([](V787_FILE *f) { reserveAndMake(f, 2, 7); }), "516"},
         // Pages reserved in an undone view belong to the new step only.
         {"reserve in an undone view",
          [&](V787_FILE *f) {

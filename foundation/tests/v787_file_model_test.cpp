@@ -496,14 +496,9 @@ bool V787ModelTest::run(uint64_t seed, int32_t count)
         {2, &V787ModelTest::opRedoAll},     {2, &V787ModelTest::opSoftRollback}, {4, &V787ModelTest::opCommit},
         {2, &V787ModelTest::opRollback},    {1, &V787ModelTest::opReopen},     {2, &V787ModelTest::opCleanup},
     };
-    int total = 0;
-    for (const Op &op : ops)
-        total += op.weight;
+    const int total = modelTotalWeight(ops);
     for (int32_t step = 0; step < count; ++step) {
-        int pick = rnd(total);
-        const Op *op = ops;
-        while (pick >= op->weight)
-            pick -= (op++)->weight;
+        const Op *op = modelPick(ops, rnd(total));
         if (!(this->*(op->run))()) {
             failure = "step " + std::to_string(step) + ": " + failure;
             return false;
@@ -514,22 +509,13 @@ bool V787ModelTest::run(uint64_t seed, int32_t count)
 
 TEST_P(V787ModelTest, RandomLevelOperationsMatchTheModel)
 {
-    int64_t fixed = modelEnvNumber("LW_PAGES_SEED", -1);
-    uint64_t first = fixed >= 0 ? uint64_t(fixed) : uint64_t(std::random_device{}()) << 20;
-    int64_t runs = fixed >= 0 ? 1 : modelEnvNumber("LW_PAGES_RUNS", (40 + MODEL_RUN_SHARE - 1) / MODEL_RUN_SHARE);
-    int32_t steps = int32_t(modelEnvNumber("LW_PAGES_STEPS", 300));
-    for (int64_t r = 0; r < runs; ++r) {
-        uint64_t seed = first + uint64_t(r);
-        if (!run(seed, steps)) {
-            std::string trail;
-            for (const std::string &op : recent)
-                trail += "\n  " + op;
-            FAIL() << "undo levels " << GetParam() << ", LW_PAGES_SEED=" << seed << " LW_PAGES_STEPS=" << steps
-                   << ": " << failure << "\nlast operations:" << trail;
-        }
-        finish();
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    }
+    SCOPED_TRACE("undo levels " + std::to_string(GetParam()));
+    runModelSeeds(
+        "LW_PAGES", 40, 300, [this](uint64_t seed, int32_t steps) { return run(seed, steps); }, failure, recent,
+        [this] {
+            finish();
+            EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(UndoLevels, V787ModelTest, ::testing::Values(1, 2, 3, 4));
