@@ -1157,7 +1157,10 @@ TEST_F(SmFileModelTest, RandomTransactionsMatchTheModel)
 }
 
 // The same with four undo levels: steps pile up, the oldest fall away, and
-// an edit in an undone view joins a kept step.
+// an edit any number of steps back opens a step of its own over the state
+// shown, with nothing left to redo.  A level move must land on a state seen
+// since the commit; the container's own model test holds the levels to
+// exactly the right one.
 class SmFileDeepUndoTest : public SmFileModelTest {
 protected:
     void SetUp() override
