@@ -516,13 +516,16 @@ void V787_FILE::softCommit()
             return;
     }
     int32_t c = cacheIndex();
-    levelPageCounts[c] = pageCount;
     if (c == 0) {
+        // Entry 0 keeps the committed count; pages reserved since belong to
+        // the step this opens, whose entry takes N below.
         _setApplHeaderAll(applLength, levelApplHeaders[0]);
         if (errorPending())
             return;
         for (int32_t i = 1; i <= 3 && i < levelCount; ++i)
             copyEntry(0, i);
+    } else {
+        levelPageCounts[c] = pageCount;
     }
     Boolean full = FALSE;
     cache->softCommit(&full);

@@ -138,6 +138,14 @@ TEST_F(UndoStepsTest, EditsAfterUndoingShowTheStateUndoneToPlusTheEdit)
              f->undoAll();
          },
          "012"},
+        {"reserve with no level open, soft commit, undo all",
+         [&](V787_FILE *f) {
+             int32_t first = -1;
+             f->reservePages(2, &first);
+             f->softCommit();
+             f->undoAll();
+         },
+         "012"},
         // A soft rollback reopens the step before it; a page that step
         // changed is changed again in place, and undoing that step still
         // shows what lay before it.
