@@ -75,6 +75,7 @@ private:
     // The operations; each returns false with `failure` set when the
     // container disagrees with the model.
     bool opWrite();
+    bool opWriteIfCached();
     bool opCreatePage();
     bool opAppend();
     bool opReserve();
@@ -200,6 +201,35 @@ bool V787ModelTest::opWrite()
         return false;
     std::vector<unsigned char> &model = editing().pages[size_t(n)];
     return fillPage(page, n, &model) && compare("after writing page " + std::to_string(n));
+}
+
+// An edit only of a page the cache holds.  An undone view becomes the
+// working state first, whether or not the page is there; the edit then
+// joins the newest step kept rather than opening one.
+bool V787ModelTest::opWriteIfCached()
+{
+    int32_t count = int32_t(shown().pages.size());
+    if (count == 0)
+        return true;
+    int32_t n = rnd(count);
+    log("write if cached " + std::to_string(n));
+    PAGE *page = nullptr;
+    Boolean cached = FALSE;
+    file->editPageIfCached(n, &page, &cached);
+    if (!ok("editPageIfCached"))
+        return false;
+    if (allUndone)
+        steps.clear();
+    else
+        steps.resize(steps.size() - back);
+    allUndone = false;
+    back = 0;
+    if (!cached)
+        return compare("after not finding page " + std::to_string(n));
+    if (steps.empty())
+        openStep();
+    return fillPage(page, n, &steps.back().pages[size_t(n)]) &&
+           compare("after writing cached page " + std::to_string(n));
 }
 
 // A page made without reading it: every byte is written.
@@ -491,6 +521,7 @@ bool V787ModelTest::run(uint64_t seed, int32_t count)
     };
     const Op ops[] = {
         {20, &V787ModelTest::opWrite},      {4, &V787ModelTest::opCreatePage}, {6, &V787ModelTest::opAppend},
+        {5, &V787ModelTest::opWriteIfCached},
         {2, &V787ModelTest::opReserve},     {4, &V787ModelTest::opWriteHeader}, {8, &V787ModelTest::opSoftCommit},
         {9, &V787ModelTest::opUndo},        {6, &V787ModelTest::opRedo},       {2, &V787ModelTest::opUndoAll},
         {2, &V787ModelTest::opRedoAll},     {2, &V787ModelTest::opSoftRollback}, {4, &V787ModelTest::opCommit},
