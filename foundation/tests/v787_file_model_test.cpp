@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -99,8 +100,18 @@ private:
     void committed(const PagesState &state);
     const PagesState &shown() const { return allUndone || steps.empty() ? base : steps[steps.size() - 1 - back]; }
     bool ok(const std::string &what);
+    bool levelOp(const std::string &name, const std::function<void()> &onFile,
+                 const std::function<bool()> &onModel);
+    bool movedAsExpected(const char *name, Boolean moved, bool expected);
     bool compare(const std::string &what);
     bool fillPage(PAGE *page, int32_t n, std::vector<unsigned char> *model);
+    bool madePage(int32_t n);
+    // A page of the state shown, or -1 when it has none.
+    int32_t pickPage()
+    {
+        int32_t count = int32_t(shown().pages.size());
+        return count == 0 ? -1 : rnd(count);
+    }
     int32_t rnd(int32_t n) { return int32_t(random() % uint64_t(n)); }
     void log(const std::string &text)
     {
@@ -190,10 +201,9 @@ bool V787ModelTest::fillPage(PAGE *page, int32_t n, std::vector<unsigned char> *
 
 bool V787ModelTest::opWrite()
 {
-    int32_t count = int32_t(shown().pages.size());
-    if (count == 0)
+    int32_t n = pickPage();
+    if (n < 0)
         return true;
-    int32_t n = rnd(count);
     log("write " + std::to_string(n));
     PAGE *page = nullptr;
     file->editPage(n, &page);
@@ -208,10 +218,9 @@ bool V787ModelTest::opWrite()
 // joins the newest step kept rather than opening one.
 bool V787ModelTest::opWriteIfCached()
 {
-    int32_t count = int32_t(shown().pages.size());
-    if (count == 0)
+    int32_t n = pickPage();
+    if (n < 0)
         return true;
-    int32_t n = rnd(count);
     log("write if cached " + std::to_string(n));
     PAGE *page = nullptr;
     Boolean cached = FALSE;
@@ -235,20 +244,29 @@ bool V787ModelTest::opWriteIfCached()
 // A page made without reading it: every byte is written.
 bool V787ModelTest::opCreatePage()
 {
-    int32_t count = int32_t(shown().pages.size());
-    if (count == 0)
+    int32_t n = pickPage();
+    if (n < 0)
         return true;
-    int32_t n = rnd(count);
     log("create page " + std::to_string(n));
+    return madePage(n) && compare("after creating page " + std::to_string(n));
+}
+
+// Page n made without reading it (in the model, grown to hold it when it
+// was reserved): every byte is written.
+bool V787ModelTest::madePage(int32_t n)
+{
     PAGE *page = nullptr;
     file->createPage(n, &page);
     if (!ok("createPage") || page == nullptr)
         return false;
-    std::vector<unsigned char> &model = editing().pages[size_t(n)];
+    PagesState &state = editing();
+    if (state.pages.size() <= size_t(n))
+        state.pages.resize(size_t(n) + 1, std::vector<unsigned char>(PAGE_SIZE, 0));
+    std::vector<unsigned char> &model = state.pages[size_t(n)];
     model.assign(PAGE_SIZE, (unsigned char)random());
     std::memcpy(page->data, model.data(), PAGE_SIZE);
     file->freePage(page);
-    return compare("after creating page " + std::to_string(n));
+    return true;
 }
 
 bool V787ModelTest::opAppend()
@@ -283,19 +301,9 @@ bool V787ModelTest::opReserve()
         failure = "reservePages handed out " + std::to_string(first);
         return false;
     }
-    for (int32_t n = first; n < first + count; ++n) {
-        PAGE *page = nullptr;
-        file->createPage(n, &page);
-        if (!ok("createPage of a reserved page") || page == nullptr)
+    for (int32_t n = first; n < first + count; ++n)
+        if (!madePage(n))
             return false;
-        PagesState &state = editing();
-        if (state.pages.size() < size_t(first + count))
-            state.pages.resize(size_t(first + count), std::vector<unsigned char>(PAGE_SIZE, 0));
-        std::vector<unsigned char> &model = state.pages[size_t(n)];
-        model.assign(PAGE_SIZE, (unsigned char)random());
-        std::memcpy(page->data, model.data(), PAGE_SIZE);
-        file->freePage(page);
-    }
     return compare("after reserving");
 }
 
@@ -319,131 +327,132 @@ bool V787ModelTest::opWriteHeader()
     return compare("after writing the header");
 }
 
+// Runs a level operation on the container and, when it succeeded, on the
+// model; then the two must agree.  The model's side may refuse (false,
+// with `failure` set).
+bool V787ModelTest::levelOp(const std::string &name, const std::function<void()> &onFile,
+                            const std::function<bool()> &onModel)
+{
+    log(name);
+    onFile();
+    return ok(name) && onModel() && compare("after " + name);
+}
+
+// Whether a move happened as the model expects.
+bool V787ModelTest::movedAsExpected(const char *name, Boolean moved, bool expected)
+{
+    if ((moved != FALSE) == expected)
+        return true;
+    failure = std::string(name) + (moved ? " moved" : " did not move");
+    return false;
+}
+
 bool V787ModelTest::opSoftCommit()
 {
-    log("soft commit");
-    file->softCommit();
-    if (!ok("softCommit"))
-        return false;
-    dropUndone();
-    openStep();
-    return compare("after a soft commit");
+    return levelOp("soft commit", [this] { file->softCommit(); },
+                   [this] {
+                       dropUndone();
+                       openStep();
+                       return true;
+                   });
 }
 
 bool V787ModelTest::opUndo()
 {
-    log("undo");
     Boolean moved = FALSE;
-    file->undo(&moved);
-    if (!ok("undo"))
-        return false;
-    bool expected = !allUndone && !steps.empty();
-    if ((moved != FALSE) != expected) {
-        failure = std::string("undo ") + (moved ? "moved" : "did not move");
-        return false;
-    }
-    if (expected) {
-        if (back + 1 < steps.size())
-            ++back;
-        else
-            allUndone = true;
-    }
-    return compare("after an undo");
+    return levelOp("undo", [&] { file->undo(&moved); },
+                   [&] {
+                       bool expected = !allUndone && !steps.empty();
+                       if (expected && back + 1 < steps.size())
+                           ++back;
+                       else if (expected)
+                           allUndone = true;
+                       return movedAsExpected("undo", moved, expected);
+                   });
 }
 
 bool V787ModelTest::opRedo()
 {
-    log("redo");
     Boolean moved = FALSE;
-    file->redo(&moved);
-    if (!ok("redo"))
-        return false;
-    bool expected = allUndone || back > 0;
-    if ((moved != FALSE) != expected) {
-        failure = std::string("redo ") + (moved ? "moved" : "did not move");
-        return false;
-    }
-    if (allUndone) {
-        allUndone = false;
-        back = 0;
-    } else if (back > 0) {
-        --back;
-    }
-    return compare("after a redo");
+    return levelOp("redo", [&] { file->redo(&moved); },
+                   [&] {
+                       bool expected = allUndone || back > 0;
+                       if (allUndone)
+                           back = 0;
+                       else if (back > 0)
+                           --back;
+                       allUndone = false;
+                       return movedAsExpected("redo", moved, expected);
+                   });
 }
 
 // Undoing everything keeps the view as the state a redo returns to.
 bool V787ModelTest::opUndoAll()
 {
-    log("undo all");
-    file->undoAll();
-    if (!ok("undoAll"))
-        return false;
-    if (!allUndone && !steps.empty()) {
-        steps.resize(steps.size() - back);
-        back = 0;
-        allUndone = true;
-    }
-    return compare("after undoing all");
+    return levelOp("undo all", [this] { file->undoAll(); },
+                   [this] {
+                       if (!allUndone && !steps.empty()) {
+                           steps.resize(steps.size() - back);
+                           back = 0;
+                           allUndone = true;
+                       }
+                       return true;
+                   });
 }
 
 bool V787ModelTest::opRedoAll()
 {
-    log("redo all");
-    file->redoAll();
-    if (!ok("redoAll"))
-        return false;
-    allUndone = false;
-    back = 0;
-    return compare("after redoing all");
+    return levelOp("redo all", [this] { file->redoAll(); },
+                   [this] {
+                       allUndone = false;
+                       back = 0;
+                       return true;
+                   });
 }
 
 // One step back, and that step gone.
 bool V787ModelTest::opSoftRollback()
 {
-    log("soft rollback");
-    file->softRollback();
-    if (!ok("softRollback"))
-        return false;
-    if (!allUndone && !steps.empty()) {
-        if (back + 1 < steps.size()) {
-            ++back;
-            dropUndone();
-        } else {
-            committed(base);
-        }
-    }
-    return compare("after a soft rollback");
+    return levelOp("soft rollback", [this] { file->softRollback(); },
+                   [this] {
+                       if (allUndone || steps.empty())
+                           return true;
+                       if (back + 1 < steps.size()) {
+                           ++back;
+                           dropUndone();
+                       } else {
+                           committed(base);
+                       }
+                       return true;
+                   });
 }
 
 // A commit writes the state shown and ends every step.
 bool V787ModelTest::opCommit()
 {
-    log("commit");
-    file->commit();
-    if (!ok("commit"))
-        return false;
-    committed(shown());
-    PAGE_CACHE *cache = file->viewPageCache();
-    Boolean modified = TRUE;
-    file->isModified(&modified);
-    if (!ok("isModified"))
-        return false;
-    if (modified || cache->canRedo() || cache->canRedoAll() || cache->viewCurrentLevel() != 0) {
-        failure = "a commit left the container modified or with a step open";
-        return false;
-    }
-    return compare("after a commit");
+    return levelOp("commit", [this] { file->commit(); },
+                   [this] {
+                       committed(shown());
+                       Boolean modified = TRUE;
+                       file->isModified(&modified);
+                       PAGE_CACHE *cache = file->viewPageCache();
+                       if (!ok("isModified"))
+                           return false;
+                       if (modified || cache->canRedo() || cache->canRedoAll() || cache->viewCurrentLevel() != 0) {
+                           failure = "a commit left the container modified or with a step open";
+                           return false;
+                       }
+                       return true;
+                   });
 }
 
 bool V787ModelTest::opRollback()
 {
-    log("rollback");
-    file->rollback();
-    if (!ok("rollback"))
-        return false;
-    committed(base);
-    return compare("after a rollback");
+    return levelOp("rollback", [this] { file->rollback(); },
+                   [this] {
+                       committed(base);
+                       return true;
+                   });
 }
 
 // Closing drops what was not committed; the disk holds the committed state.
@@ -465,9 +474,8 @@ bool V787ModelTest::opReopen()
 // Pages nobody holds go out to the levels' scratch files and come back.
 bool V787ModelTest::opCleanup()
 {
-    log("cleanup");
-    file->cleanup(rnd(2) == 0 ? 0 : INT32_MAX);
-    return ok("cleanup") && compare("after a cleanup");
+    const int32_t age = rnd(2) == 0 ? 0 : INT32_MAX;
+    return levelOp("cleanup", [this, age] { file->cleanup(age); }, [] { return true; });
 }
 
 bool V787ModelTest::compare(const std::string &what)
