@@ -1162,8 +1162,15 @@ void V787_FILE::commit()
         cache->noteCommitted(0);
         if (errorPending())
             return;
-    } else if (writes) {
-        writeApplHeaderOnly(current);
+    } else {
+        if (writes) {
+            writeApplHeaderOnly(current);
+            if (errorPending())
+                return;
+        }
+        // No page to write, but a step (an empty one) may be open: the
+        // commit closes it like any other.
+        cache->noteCommitted(0);
         if (errorPending())
             return;
     }
