@@ -3,6 +3,7 @@
 #include "masks/pix_map.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -240,13 +241,19 @@ void PIX_MAP::viewBBox(FLOAT_BBOX &box)
     CALL_GUARD guard;
     _updateBBox();
     const BBOX b = viewRawBBox();
-    // Just below one more than the last column, so that truncating the box
-    // gives the integer one beyond.
-    const float almost = 0.99999988f;
+    // Right and bottom lie just below two more than the last column and
+    // row, so that truncating the box gives the integer box (one beyond).
+    // Adding a constant just below 2 loses its fraction in single precision
+    // from 8 on; the float just below the next integer does not.
+    const auto justBelowNext = [](int32_t last) {
+        const float beyond = float(int64_t(last) + 1);
+        const float below = std::nextafter(float(int64_t(last) + 2), -INFINITY);
+        return below >= beyond ? below : beyond;
+    };
     box.top = float(b.top);
     box.left = float(b.left);
-    box.right = float(float(b.right) + almost) + 1.0f;
-    box.bottom = float(float(b.bottom) + almost) + 1.0f;
+    box.right = justBelowNext(b.right);
+    box.bottom = justBelowNext(b.bottom);
 }
 
 void PIX_MAP::setBBox(const BBOX &box)
