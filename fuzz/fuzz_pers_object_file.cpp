@@ -26,6 +26,7 @@
 #include "geometry/float_point_array.h"
 #include "geometry/point_array.h"
 #include "geometry/transform_object.h"
+#include "masks/pix_map.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ const std::string &filePath()
 }
 
 // A valid file: root list of three arrays, two point arrays, a reference
-// array and a list of transform objects, with a layout table in the root's
+// array, a list of transform objects and a bit-mask map, with a layout table in the root's
 // place of a picture.
 std::vector<uint8_t> buildTemplate()
 {
@@ -68,6 +69,11 @@ std::vector<uint8_t> buildTemplate()
         transforms->addAtEnd(new PERSPECTIVE_OBJECT(corners, FLOAT_BBOX(0, 0, 9, 9), FLOAT_BBOX(1, 1, 8, 8),
                                                     PERSPECTIVE_OBJECT::newArgs()));
         list->addAtEnd(transforms);
+        // A bit-mask map whose rows were given up: its boxes and counts
+        // stay in the record for the patches to damage.
+        PIX_MAP *mask = new PIX_MAP(nullptr);
+        mask->setBBox(BBOX(2, 3, 40, 9));
+        list->addAtEnd(mask);
         root->setAt(1, list);
         return root;
     });
