@@ -6,10 +6,10 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
-#include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "pixels/raster_record.h"
+#include "pixels/scratch_manager.h"
 
 namespace {
 
@@ -536,7 +536,7 @@ void TY_RASTER_FILE::setSrcRasterFile(PIX_STORE *store)
     picture = nullptr;
 }
 
-void TY_RASTER_FILE::setPicture(PICTURE *picture_in)
+void TY_RASTER_FILE::setPicture(STORE_PICTURE *picture_in)
 {
     picture = picture_in;
     srcStore = nullptr;

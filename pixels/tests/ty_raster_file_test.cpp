@@ -7,7 +7,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
-#include "foundation/tests/container_test_support.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "kernels/otype.h"
 #include "pixels/bit_array.h"
 #include "pixels/curr_pix_store.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-class NativeRasterFile : public ContainerTest {
+class NativeRasterFile : public PixelContainerTest {
 protected:
     // A 300 x 200 RGBA store with 128 x 128 tiles in a file of its own,
     // committed and closed.
@@ -90,7 +90,7 @@ TEST_F(NativeRasterFile, PixelsCommittedReopenedAndReadBackEqual)
     {
         auto store = makeStore("b.ras");
         for (int32_t n = 0; n < 6; ++n)
-            paintPage(store.get(), n);
+            ASSERT_NO_FATAL_FAILURE(paintPage(store.get(), n));
         store->commit();
         store->close(FALSE);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];

@@ -1,0 +1,177 @@
+// One closed outline: a ring of shape elements (lines and cubic Bezier
+// curves) kept in a SHAPE_ELMT_LIST, with values derived from them and
+// cached (vertex polygon, box, signed area, straight-or-curved type, count
+// of intersection points) and the facts the set algebra establishes about
+// it among the loops of a set (nesting depth and parent, self-crossing,
+// pairing with an identical loop of the other operand, whether it goes into
+// a result).
+//
+// The caches are not invalidated when elements change: an operation that
+// changes elements recomputes what it needs.  A positive area means the
+// loop runs clockwise on the screen (y growing downwards).
+//
+// Two vertex layouts describe the same polygon: a loop built from points
+// keeps them (vertex i is the end of element i, element 0 closing the ring
+// from the last point); getVertices lists each line's start and each
+// curve's flattened points but the last (vertex 0 is the start of element
+// 0).
+//
+// A plain object owned by whoever made it (usually a LOOP_LIST); the
+// parent, pair and set references are not owned.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/float_bbox.h"
+#include "foundation/types.h"
+#include "shapesets/shape_elmt_list.h"
+
+class FLOAT_POINT_ARRAY;
+class SHAPE_SET_CAL;
+class X_POINT_LIST;
+
+constexpr int16_t LOOP_STRAIGHT = 900;
+constexpr int16_t LOOP_CURVED = 901;
+
+class LOOP {
+public:
+    Boolean is_paired = FALSE;
+    Boolean is_self_crossing = FALSE;
+    // -1 undecided; 0 kept, 1 left out of a set operation's result.
+    int16_t overlap_state = -1;
+    SHAPE_ELMT_LIST *elmt_list_ptr = nullptr;
+    FLOAT_BBOX bbox;
+    SHAPE_SET_CAL *shape_set_ptr = nullptr;
+    int16_t loop_type = 0;
+    float area = 0.0f;
+    int16_t x_pt_count = -1;
+    int16_t curve_count = 0;
+    int16_t depth = -1;
+    LOOP *parent_loop_ptr = nullptr;
+    int32_t vertex_count = 0;
+    FLOAT_POINT *vertex_ptr = nullptr;
+    LOOP *pair_loop_ptr = nullptr;
+
+    LOOP() = default;
+    // Polygon through `count` points of the array from index `first`; a
+    // polygon of |area| below 0.1 leaves the loop empty.
+    LOOP(int32_t first, int32_t count, FLOAT_POINT_ARRAY *points);
+    // Closed smooth (Catmull-Rom) Bezier loop through the points.
+    LOOP(const FLOAT_POINT *points, int32_t count);
+    // One Bezier element per segment from 3 num_segs + 1 control points.
+    LOOP(const int32_t num_segs, const FLOAT_POINT *bez_pt_ptr);
+    // Copies of the other loop's elements; nothing else.
+    LOOP(const LOOP &other_loop);
+    ~LOOP();
+    // Deep copy; depth, pairing and overlap state reset, loop_type kept.
+    LOOP &operator=(const LOOP &other_loop);
+
+    // Elements.
+    void addAShapeElmt(FLOAT_POINT start_term, FLOAT_POINT end_term);
+    void addAShapeElmt(uint16_t elmt_type, PARAMETER start_para, PARAMETER end_para,
+                       const CONTROL_PT *bezcur_cntrl_pt_ptr, short segment_flag);
+    void addAShapeElmt(const SHAPE_ELMT &shape_elmt);
+    void addAShapeElmt(SHAPE_ELMT **shape_elmt_ptr_ptr);
+    int32_t elementCount() const;
+    void attachElmts();
+    void removeShortElmts();
+    void mergeCollinearLines();
+    void reverse();
+
+    // Derived values.
+    void getVertices();
+    void countVertices();
+    void reverseVertices();
+    void computeBBox();
+    void calcArea(float *area_ptr);
+    void countXPoints();
+    int16_t depthParity() const { return depth < 0 ? -1 : int16_t(depth % 2); }
+    void setShapeSet(SHAPE_SET_CAL *set) { shape_set_ptr = set; }
+    void setParentLoop(LOOP *parent) { parent_loop_ptr = parent; }
+
+    // Containment and nesting (this loop is A, the argument B).
+    void containsLoop(LOOP *other, Boolean *inside);
+    void excludesLoop(LOOP *other, Boolean *outside);
+    void classifyLoop(LOOP *other, int16_t *code);
+    void updateNesting(LOOP *other);
+    void pairIfSame(LOOP *other);
+
+    // Views (compute a missing value first).
+    FLOAT_BBOX viewBBox();
+    int16_t viewLoopType();
+    float viewArea();
+    int16_t viewXPtCount();
+    int32_t viewVertexCount();
+    FLOAT_POINT *viewVertices();
+    int16_t viewDepth() const { return depth; }
+    void updateMeasures(Boolean recompute_area);
+    void viewStartPoint(FLOAT_POINT *out) const;
+    void viewEndPoint(FLOAT_POINT *out) const;
+
+    // Whole-loop operations.
+    void clearXPoints();
+    void scaleBy(float k);
+    void mergeShortElmts(float length);
+    void releaseCaches();
+    void convertToBezier();
+    void viewNextKnot(KNOT *knot, Boolean *is_last);
+
+    // Element editing (cached measures are not updated).
+    void addShapeElmtsOf(LOOP *other);
+    void addAShapeElmtAtStart(SHAPE_ELMT shape_elmt);
+    void deleteAfter(SHAPE_ELMT *elmt);
+    void deleteBefore(SHAPE_ELMT *elmt);
+    void deleteBetween(SHAPE_ELMT *after_this_shp_elmt_ptr, SHAPE_ELMT *before_this_shp_elmt_ptr);
+
+    // Crossings and outline recovery.
+    void findXPointsWith(int16_t mode, LOOP *other);
+    void findSelfCrossings(Boolean *found);
+    void sortElmtXPoints();
+    void removeElmtDoubleXPoints();
+    void deleteXPoints();
+    void recreateLoop(LOOP **new_loop_ptr);
+
+    // Knot edits: an edited copy in *new_loop_ptr; this loop unchanged.
+    void reappearOriginalLoop(int32_t mode, int32_t index, FLOAT_POINT point, LOOP **new_loop_ptr);
+    void reappearOriginalLoop(int32_t index, FLOAT_POINT point, int32_t handle, LOOP **new_loop_ptr);
+    void reappearOriginalLoop(int32_t mode, int32_t index, FLOAT_POINT knot, FLOAT_POINT in_handle,
+                              FLOAT_POINT out_handle, LOOP **new_loop_ptr);
+
+    // Exclusive-or with a loop sharing elements; the pair loop loses all
+    // its elements.  *new_loop_ptr is left untouched when there is no
+    // outline.
+    void XOR(LOOP *pair_loop_ptr, LOOP **new_loop_ptr);
+    // The distinct points where the segment crosses the loop.
+    void intersectionWithALine(FLOAT_POINT start, FLOAT_POINT end, X_POINT_LIST **x_pt_list_ptr_ptr);
+
+    // Steps of recreateLoop.
+    void _findScanCrossings(FLOAT_POINT from, FLOAT_POINT to, Boolean *found, X_POINT *left, X_POINT *right);
+    void _findStartXPoints(const X_POINT &crossing, X_POINT **before, X_POINT **after, Boolean *has_before,
+                           Boolean *has_after);
+    void _traceOutline(X_POINT *start, Boolean turn_rule, Boolean backward, LOOP *result);
+    void _followToNextXPoint(Boolean backward, X_POINT *current, X_POINT **next, LOOP *result);
+    void _followWholeElmts(Boolean backward, SHAPE_ELMT_LIST *list, SHAPE_ELMT *elmt, LOOP *result, X_POINT **next);
+
+private:
+    // Frees the vertex array and deletes the element list, resetting the
+    // derived values.
+    void empty();
+    // The first vertex of B not on A's boundary: its pointInPolygon answer,
+    // 0 when every vertex lies on the boundary.
+    int16_t firstOffBoundary(LOOP *other);
+    bool ensureElmtList(const char *where);
+    bool sameByElements(LOOP *other);
+    bool sameByVertices(LOOP *other);
+    // The edit frame shared by the knot edits: N = a copy of this loop, or
+    // null (an index outside the ring refused) with *new_loop_ptr null.
+    LOOP *startEdit(bool index_valid, LOOP **new_loop_ptr);
+    void finishEdit(LOOP *edited, bool rebuild_vertices, LOOP **new_loop_ptr);
+    // The vertex array of a straight-sided loop in the point layout: the
+    // end of each element.
+    void takeElementEnds();
+    // Appends the piece of e between two parameters in the direction of
+    // travel.
+    void appendPiece(LOOP *result, SHAPE_ELMT *e, PARAMETER from, PARAMETER to, const FLOAT_POINT *from_pt,
+                     const FLOAT_POINT *to_pt);
+    void appendWhole(LOOP *result, SHAPE_ELMT *e, Boolean backward);
+};
