@@ -8,7 +8,7 @@
 #include "foundation/persd_array.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "masks/tests/pix_map_fixtures.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 
 namespace {
 
