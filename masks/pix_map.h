@@ -43,6 +43,7 @@ constexpr int32_t ERR_PIX_MAP_PATH_INIT = -8605;
 constexpr int32_t ERR_PIX_MAP_NEGATIVE = -8612;
 constexpr int32_t ERR_PIX_MAP_TOO_LARGE = -8613;
 constexpr int32_t ERR_PIX_MAP_NOT_CLOSED = 8600;
+constexpr int32_t ERR_PIX_MAP_NOT_PERSPECTIVE = -8650;
 // The largest count of pixels a map grows or shrinks by.
 constexpr int32_t PIX_MAP_MAX_COUNT = 5000;
 
@@ -157,6 +158,23 @@ public:
     void __flipMinus45();
     void __flipPlus45();
 
+    // ---- Set algebra between maps and projective mapping
+    // (pix_map_algebra.cpp).  The result of plus, minus and intersect is a
+    // new map the caller owns; the other shape must be a bit-mask map (an
+    // outline shape reports -3).
+    void plus(const GEOM_COMP &other_shape, GEOM_COMP **result);
+    void minus(const GEOM_COMP &other_shape, GEOM_COMP **result);
+    void intersect(const GEOM_COMP &other_shape, GEOM_COMP **result);
+    // This map becomes the other shape's pixels.
+    void assign(const GEOM_COMP &other_shape);
+    void plusAssign(const GEOM_COMP &other_shape);
+    void minusAssign(const GEOM_COMP &other_shape);
+    void intersectAssign(const GEOM_COMP &other_shape);
+    void perspective(const float m[9], const FLOAT_POINT *corners = nullptr,
+                     const FLOAT_BBOX *ref_box = nullptr) override;
+    void transform() override;
+    void _calPerspectiveBBox(const float m[9], FLOAT_BBOX &box) override;
+
     // ---- Growing by colour (pix_map_grow.cpp).
     void growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_shape, Boolean *is_valid_grow);
 
@@ -168,6 +186,13 @@ private:
         int32_t bit = 0;
         BIT_ROW *scratch = nullptr;
     };
+
+    enum COMBINE { COMBINE_OR, COMBINE_AND_NOT, COMBINE_AND };
+    void combineWith(PIX_MAP &other, COMBINE how, const char *where);
+    PIX_MAP *fullCopy(const char *where);
+    void setOperation(const GEOM_COMP &other_shape, GEOM_COMP **result, COMBINE how, const char *where);
+    void compoundAssign(const GEOM_COMP &other_shape, COMBINE how, const char *where);
+    void mapRowsThrough(const float m[9], const BBOX &mapped);
 
     void setUp(OP_RASTER_MGR *mgr);
     void checkStored();

@@ -20,5 +20,5 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON >/dev/null
 cmake --build "$build" -j4 --target compare_masks_vips >/dev/null
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$build/compare_masks_vips" "$rounds"
+"$build/bench/compare_masks_vips" "$rounds"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
