@@ -215,6 +215,8 @@ private:
     template <class MAP>
     void turnBits(int32_t new_width, int32_t new_rows, MAP source, int32_t install_width, const char *where);
     void installTurned(BIT_ROW_ARRAY *rows, int32_t width, int32_t count);
+    bool beginLoad(LOAD_STATE &state, int32_t window, int32_t reduce, int32_t code, const char *message,
+                   const char *where);
     void pointPathRows(POINT_ARRAY *points, Boolean *is_complete_ptr, LOAD_STATE &state, const char *where);
 
     OP_RASTER_MGR *opRasterMgr = nullptr;

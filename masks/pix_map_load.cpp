@@ -39,6 +39,35 @@ BBOX reducedBox(const BBOX &box, int32_t factor)
 
 } // namespace
 
+// The start flag of an incremental load is its window's flag: clear, the
+// load starts over the window (divided by `reduce`) within the set bits;
+// set, it goes on, unless it has finished.  FALSE when there is nothing
+// (more) to load.
+bool PIX_MAP::beginLoad(LOAD_STATE &state, int32_t window, int32_t reduce, int32_t code, const char *message,
+                        const char *where)
+{
+    if (windowIdle[window]) {
+        if (state.finished) {
+            reportError(code, message, where);
+            return false;
+        }
+        return true;
+    }
+    windowIdle[window] = TRUE;
+    state.finished = FALSE;
+    _updateBBox();
+    if (errorPending()) return false;
+    const BBOX box = intersectBox(reducedBox(intersectBox(windows[window], viewRawBBox()), reduce), viewRowBBox());
+    if (box.isEmpty()) {
+        state.finished = TRUE;
+        return false;
+    }
+    state.box = box;
+    state.row = box.top;
+    state.bit = box.left;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Interior as pixel runs
 
@@ -48,26 +77,9 @@ void PIX_MAP::loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr)
     LOAD_STATE &state = interiorLoad;
     const int32_t c = list->viewXStep() > 0 ? list->viewXStep() : 1;
     *is_complete_ptr = TRUE;
-    if (windowIdle[INTERIOR_WINDOW]) {
-        if (state.finished) {
-            reportError(ERR_PIX_MAP_INTERIOR_INIT, "loadInterior(...) has not been initialized", W_INTERIOR);
-            return;
-        }
-    } else {
-        windowIdle[INTERIOR_WINDOW] = TRUE;
-        state.finished = FALSE;
-        _updateBBox();
-        if (errorPending()) return;
-        BBOX box = intersectBox(windows[INTERIOR_WINDOW], viewRawBBox());
-        box = intersectBox(reducedBox(box, c), viewRowBBox());
-        if (box.isEmpty()) {
-            state.finished = TRUE;
-            return;
-        }
-        state.box = box;
-        state.row = box.top;
-        state.bit = box.left;
-    }
+    if (!beginLoad(state, INTERIOR_WINDOW, c, ERR_PIX_MAP_INTERIOR_INIT, "loadInterior(...) has not been initialized",
+                   W_INTERIOR))
+        return;
     BIT_ROW_ARRAY *rows = viewBitRows();
     const BBOX rb = viewRowBBox();
     const BBOX &box = state.box;
@@ -255,25 +267,8 @@ void PIX_MAP::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
     points->empty();
     *is_complete_ptr = TRUE;
     LOAD_STATE &state = pathLoad;
-    if (windowIdle[DISPLAY_WINDOW]) {
-        if (state.finished) {
-            reportError(ERR_PIX_MAP_PATH_INIT, "loadPointPath(...) has not been initialized", W_PATH);
-            return;
-        }
-    } else {
-        windowIdle[DISPLAY_WINDOW] = TRUE;
-        state.finished = FALSE;
-        _updateBBox();
-        if (errorPending()) return;
-        const BBOX box = intersectBox(windows[DISPLAY_WINDOW], viewRawBBox());
-        if (box.isEmpty()) {
-            state.finished = TRUE;
-            return;
-        }
-        state.box = box;
-        state.row = box.top;
-        state.bit = box.left;
-    }
+    if (!beginLoad(state, DISPLAY_WINDOW, 1, ERR_PIX_MAP_PATH_INIT, "loadPointPath(...) has not been initialized", W_PATH))
+        return;
     pointPathRows(points, is_complete_ptr, state, W_PATH);
 }
 

@@ -90,7 +90,11 @@ TEST_P(MaskGrow, EqualsABreadthFirstFill)
         MEMORY_TEST_STORE *store =
             memoryStore(uint32_t(w * c.scale), uint32_t(h * c.scale), OTYPE_MASK, c.tileWidth, 64, c.scale);
         ASSERT_NO_MAP_ERROR();
-        paint(store, [&](int32_t x, int32_t y) { return std::vector<uint8_t>{v[size_t((y / c.scale) * w + x / c.scale)]}; });
+        // Tiles run past the store's last column and row: those pixels are walls.
+        paint(store, [&](int32_t x, int32_t y) {
+            const int32_t sx = x / c.scale, sy = y / c.scale;
+            return std::vector<uint8_t>{sx < w && sy < h ? v[size_t(sy * w + sx)] : uint8_t(200)};
+        });
         // Seeds far right and low, so that growth runs up and left into
         // tiles already scanned.
         PIXELS seeds;
