@@ -166,18 +166,25 @@ void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_
                     tile_box = scaledDown(tile_box, s);
                     const BBOX u = intersectBox(tile_box, region);
                     if (u.isEmpty()) continue;
-                    visited->clearAll();
+                    // Only the tile's rows in the region are used: clear those
+                    // words (cheaper than a new block store per tile).
+                    for (int32_t y = u.top; y <= u.bottom; ++y)
+                        (*visited->viewRow(y - tile_box.top))->clearWords(0, cand_words);
                     TILE *tile = nullptr;
                     const int32_t w0 = (u.left - rb.left) / 32, w1 = (u.right - rb.left) / 32;
                     const int32_t nw = w1 - w0 + 1;
                     const int32_t x0 = rb.left + 32 * w0;
                     const int32_t first_off = u.left - x0, last_off = u.right - (rb.left + 32 * w1);
                     const int32_t limit_word = limit != nullptr ? (x0 - origin) / 32 : 0;
+                    // Scans go down and up in turn: growth follows each scan
+                    // to its end, so a fill that climbs through the tile
+                    // needs a few scans, not one per row.
                     bool changed = true;
-                    while (changed && !errorPending()) {
+                    for (int32_t scan = 0; changed && !errorPending(); ++scan) {
                         changed = false;
                         const int32_t y_from = std::max(u.top, box.top - 1), y_to = std::min(u.bottom, box.bottom + 1);
-                        for (int32_t y = y_from; y <= y_to && !errorPending(); ++y) {
+                        const int32_t step = scan % 2 == 0 ? 1 : -1;
+                        for (int32_t y = step > 0 ? y_from : y_to; y >= y_from && y <= y_to && !errorPending(); y += step) {
                             const int32_t r = y - rb.top;
                             BIT_ROW *m = *rows->viewRow(r);
                             BIT_ROW *a = r > 0 ? *rows->viewRow(r - 1) : nullptr;

@@ -20,7 +20,7 @@
 // result image is computed into memory (`vips_image_write` to a memory
 // image) so that its lazy pipeline does all the work inside the timing.
 //
-// Usage: compare_masks_vips [rounds]
+// Usage: compare_masks_vips [rounds [morph|flood]]
 #include <vips/vips.h>
 
 #include <algorithm>
@@ -30,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "editor/session.h"
@@ -177,6 +178,7 @@ int main(int argc, char **argv)
     vips_concurrency_set(1);
     vips_cache_set_max(0);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
+    const std::string only = argc > 2 ? argv[2] : "";
     SESSION *session = new SESSION();
 
     const std::vector<uint8_t> mask_pixels = maskImage();
@@ -192,6 +194,7 @@ int main(int argc, char **argv)
     std::printf("| operation | ours s (median) | libvips s (median) | median of ours / libvips |\n|---|---:|---:|---:|\n");
     for (bool dilate : {true, false}) {
         for (int n : {1, 10, 100}) {
+            if (only == "flood") break;
             std::vector<double> ours, theirs, ratios;
             for (int r = 0; r < rounds; ++r) {
                 GEOM_COMP *copy = nullptr;
@@ -227,6 +230,7 @@ int main(int argc, char **argv)
     }
 
     // Flood fill over a whole image.
+    if (only == "morph") return 0;
     const std::vector<uint8_t> flood_pixels = floodImage();
     MEMORY_TEST_STORE store;
     store.createWithBackground(SIDE, SIDE, OTYPE_MASK, 72.0f, nullptr, 128, 128, 1, 0);
