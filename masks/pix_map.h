@@ -150,6 +150,23 @@ public:
     void moveBy(int32_t dx, int32_t dy) override;
     void moveTo(const LONG_POINT &point) override;
     void moveTo(int32_t x, int32_t y) override;
+    // Shears, rotations and mirrors about a centre (the box's middle when
+    // none is given) (pix_map_rotate.cpp).
+    void shear(float shx, float shy, const FLOAT_POINT &centre) override;
+    void shear(float shx, float shy, const LONG_POINT &centre) override;
+    void shear(float shx, float shy) override;
+    void rotate(float angle, const FLOAT_POINT &centre) override;
+    void rotate(float angle, const LONG_POINT &centre) override;
+    void rotate(float angle) override;
+    void flip(float angle, const FLOAT_POINT &centre) override;
+    void flip(float angle, const LONG_POINT &centre) override;
+    void flip(float angle) override;
+    void ___shearInX(float x_shear_factor, Boolean offset);
+    void ___shearInY(float y_shear_factor);
+    void _rotateBy(float angle);
+    void _rotateByShears(float angle);
+    void _flipAbout(float angle);
+    BBOX __computeNewBBox(int16_t kind, float a, float b, const FLOAT_POINT &centre);
     void __rotateBy90();
     void __rotateBy180();
     void __rotateBy270();
@@ -193,6 +210,14 @@ private:
     void setOperation(const GEOM_COMP &other_shape, GEOM_COMP **result, COMBINE how, const char *where);
     void compoundAssign(const GEOM_COMP &other_shape, COMBINE how, const char *where);
     void mapRowsThrough(const float m[9], const BBOX &mapped);
+
+    void _installTransformedRows(int16_t kind, float a, float b, int32_t width, int32_t rows);
+    template <class FILL>
+    void resampleInto(int32_t width, int32_t rows, int16_t kind, float a, float b, const char *where, FILL fill);
+    template <class RESAMPLE>
+    void resampleAbout(int16_t kind, float a, float b, const FLOAT_POINT &centre, RESAMPLE resample);
+    void combineAbout(double a, double b, double c, double d, const FLOAT_POINT &centre);
+    FLOAT_POINT boxCentre();
 
     void setUp(OP_RASTER_MGR *mgr);
     void checkStored();
