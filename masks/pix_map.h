@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/bbox.h"
 #include "geometry/geom_comp.h"
@@ -150,8 +151,12 @@ public:
     void moveBy(int32_t dx, int32_t dy) override;
     void moveTo(const LONG_POINT &point) override;
     void moveTo(int32_t x, int32_t y) override;
-    // Shears, rotations and mirrors about a centre (the box's middle when
+    // Scaling (pix_map_scale.cpp), shears, rotations and mirrors about a centre (the box's middle when
     // none is given) (pix_map_rotate.cpp).
+    void scale(float sx, float sy, const FLOAT_POINT &centre) override;
+    void scale(float sx, float sy, const LONG_POINT &centre) override;
+    void scale(float sx, float sy) override;
+    void ___scale(float x_scale, float y_scale);
     void shear(float shx, float shy, const FLOAT_POINT &centre) override;
     void shear(float shx, float shy, const LONG_POINT &centre) override;
     void shear(float shx, float shy) override;
@@ -214,8 +219,7 @@ private:
     void _installTransformedRows(int16_t kind, float a, float b, int32_t width, int32_t rows);
     template <class FILL>
     void resampleInto(int32_t width, int32_t rows, int16_t kind, float a, float b, const char *where, FILL fill);
-    template <class RESAMPLE>
-    void resampleAbout(int16_t kind, float a, float b, const FLOAT_POINT &centre, RESAMPLE resample);
+    void resampleAbout(int16_t kind, float a, float b, const FLOAT_POINT &centre, const std::function<void()> &resample);
     void combineAbout(double a, double b, double c, double d, const FLOAT_POINT &centre);
     FLOAT_POINT boxCentre();
 

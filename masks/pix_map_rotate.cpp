@@ -260,8 +260,8 @@ void PIX_MAP::combineAbout(double a, double b, double c, double d, const FLOAT_P
 
 // The resample of a public operation: the bits change, then the content
 // moves to where the transform about `centre` puts the box's middle.
-template <class RESAMPLE>
-void PIX_MAP::resampleAbout(int16_t kind, float a, float b, const FLOAT_POINT &centre, RESAMPLE resample)
+void PIX_MAP::resampleAbout(int16_t kind, float a, float b, const FLOAT_POINT &centre,
+                            const std::function<void()> &resample)
 {
     _updateBBox();
     const BBOX old = viewRawBBox();

@@ -143,4 +143,42 @@ TEST_F(MaskRotate, KeptPixelsAndKeptTransforms)
     ASSERT_NO_MAP_ERROR();
 }
 
+TEST_F(MaskRotate, ScalingByAreaCoverage)
+{
+    const struct {
+        const char *name;
+        PIXELS in;
+        float sx, sy;
+        PIXELS want;  // relative to the new box
+    } cases[] = {
+        {"a 2 x 2 block halved", {{4, 4}, {5, 4}, {4, 5}, {5, 5}}, 0.5f, 0.5f, {{0, 0}}},
+        {"one pixel halved", {{4, 4}}, 0.5f, 0.5f, {{0, 0}}},
+        {"one pixel by 2.5", {{4, 4}}, 2.5f, 2.5f, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}},
+        {"a pair doubled across", {{0, 0}, {2, 0}}, 2.0f, 1.0f, {{0, 0}, {1, 0}, {4, 0}, {5, 0}}},
+    };
+    for (const auto &c : cases) {
+        auto map = mapOf(c.in);
+        map->scale(c.sx, c.sy);
+        ASSERT_NO_MAP_ERROR();
+        EXPECT_EQ(relative(*map), c.want) << c.name;
+    }
+    // Whole factors copy every pixel into a block.
+    std::mt19937 rng(99);
+    const PIXELS p = randomMask(rng, 0, 0, 30, 20);
+    auto map = mapOf(p);
+    map->scale(3.0f, 2.0f);
+    ASSERT_NO_MAP_ERROR();
+    const BBOX pb = boxOf(p);
+    PIXELS want;
+    for (const auto &[x, y] : p)
+        for (int32_t dy = 0; dy < 2; ++dy)
+            for (int32_t dx = 0; dx < 3; ++dx) want.insert({3 * (x - pb.left) + dx, 2 * (y - pb.top) + dy});
+    EXPECT_EQ(relative(*map), want);
+    // Factors within a thousandth of 1 change nothing.
+    auto same = mapOf(p);
+    same->scale(1.0004f, 1.0009f);
+    EXPECT_EQ(pixelsOf(*same), p);
+    EXPECT_FLOAT_EQ(storedTransform(*same)[0], 1.0004f);
+}
+
 } // namespace
