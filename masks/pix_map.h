@@ -125,6 +125,11 @@ public:
     // TRUE when it failed; *out then null.
     Boolean _viewBorderShape(GEOM_COMP **out, const float inner_width, const float outer_width);
     void viewBoundingShape(PIX_MAP *bounding_shape, const int32_t bounding_idx);
+    // Edge rows for a series of line queries (the anchor is not used).
+    void initForIntersection(const LONG_POINT &anchor_pt) override;
+    void endIntersection();
+    void viewIntersection(const LONG_POINT &start, const LONG_POINT &end, FLOAT_POINT &intersection_pt,
+                          Boolean &is_intersecting) override;
     static void _growBBox(const BBOX &src, int32_t n, BBOX &dst);
     BBOX _copyRowsInto(BIT_ROW_ARRAY *target, const BBOX &target_box, const BBOX &clip);
     static void _expandBy(const int32_t count, BIT_ROW_ARRAY *rows, const BBOX &row_box, const BBOX &grown,

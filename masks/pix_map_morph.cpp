@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "foundation/error_slots.h"
+#include "geometry/float_point.h"
 #include "masks/pix_map.h"
 #include "masks/pix_map_rows.h"
 #include "pixels/pix_store.h"
@@ -372,5 +373,91 @@ void PIX_MAP::_writeLevelWhereSet(unsigned char level, PIX_STORE *store, const B
                 store->releaseTile(tile);
             }
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Intersection queries: the edge bits of the rows of the box, computed once
+// for a series of queries.
+
+void PIX_MAP::initForIntersection(const LONG_POINT &)
+{
+    CALL_GUARD guard;
+    _updateBBox();
+    endIntersection();
+    BIT_ROW_ARRAY *rows = viewBitRows();
+    const BBOX b = viewRawBBox(), rb = viewRowBBox();
+    if (errorPending() || rows == nullptr) return;
+    const char *where = "PIX_MAP::initForIntersection( const LONG_POINT& anchor_pt )";
+    std::unique_ptr<BIT_ROW_ARRAY> edges(newRowArray(viewWordsPerRow(), viewRowCount(), nullptr, where));
+    if (edges == nullptr || b.isEmpty()) {
+        edgeRows = edges.release();
+        return;
+    }
+    const int32_t w0 = (b.left - rb.left) / 32, w1 = (b.right - rb.left) / 32;
+    std::unique_ptr<BIT_ROW> line(checkedNew<BIT_ROW>(where, w1 - w0 + 1, BIT_ROW::newArgs()));
+    if (line == nullptr) return;
+    for (int32_t y = b.top; y <= b.bottom && !errorPending(); ++y) {
+        const int32_t r = y - rb.top;
+        BIT_ROW *m = *rows->viewRow(r);
+        BIT_ROW *a = y > b.top ? *rows->viewRow(r - 1) : nullptr;
+        BIT_ROW *below = y < b.bottom ? *rows->viewRow(r + 1) : nullptr;
+        line->loadInnerBoundary(m, a, below, w0, w1);
+        (*edges->viewRow(r))->copyWords(line.get(), 0, w0, w1 - w0 + 1);
+    }
+    if (errorPending()) return;
+    edgeRows = edges.release();
+}
+
+void PIX_MAP::endIntersection()
+{
+    delete edgeRows;
+    edgeRows = nullptr;
+}
+
+// The outermost edge pixel on the line from start towards end: the search
+// runs from the side of the box the line points to back towards start.
+void PIX_MAP::viewIntersection(const LONG_POINT &start, const LONG_POINT &end, FLOAT_POINT &hit, Boolean &found)
+{
+    CALL_GUARD guard;
+    found = FALSE;
+    if (edgeRows == nullptr) return;
+    const BBOX b = viewRawBBox(), rb = viewRowBBox();
+    if (b.isEmpty()) return;
+    const auto edgeAt = [&](int32_t x, int32_t y) {
+        if (x < b.left || x > b.right || y < b.top || y > b.bottom) return false;
+        return (*edgeRows->viewRow(y - rb.top))->testBit(x - rb.left) != 0;
+    };
+    const auto report = [&](int32_t x, int32_t y) {
+        hit = FLOAT_POINT(float(x), float(y));
+        found = TRUE;
+    };
+    const double dx = double(end.x) - start.x, dy = double(end.y) - start.y;
+    if (start.y == end.y) {
+        const int32_t step = end.x > start.x ? -1 : 1;
+        for (int32_t x = step < 0 ? b.right : b.left; step < 0 ? x >= start.x : x <= start.x; x += step)
+            if (edgeAt(x, start.y)) return report(x, start.y);
+        return;
+    }
+    const double slope = std::fabs(dy) < 0.01 ? 0 : std::fabs(dx) < 0.01 ? 1e30 : dy / dx;
+    if (std::fabs(slope) > 0.99999) {
+        const int32_t step = end.y < start.y ? 1 : -1;
+        const int32_t lo = std::min(start.y, end.y), hi = std::max(start.y, end.y);
+        for (int32_t y = step > 0 ? b.top : b.bottom; step > 0 ? y <= start.y : y >= start.y; y += step) {
+            if (y < lo || y > hi) continue;  // the line does not reach this row
+            const double t = (double(y) - start.y) / dy;
+            const double xd = start.x + dx * t;
+            if (!std::isfinite(xd) || std::fabs(xd) > 2147483520.0) continue;
+            const int32_t x = int32_t(xd);
+            if (edgeAt(x, y)) return report(x, y);
+        }
+        return;
+    }
+    const int32_t step = end.x < start.x ? 1 : -1;
+    for (int32_t x = step > 0 ? b.left : b.right; step > 0 ? x <= start.x : x >= start.x; x += step) {
+        const double yd = start.y + dy * (double(x) - start.x) / dx + 0.5;
+        if (!std::isfinite(yd) || std::fabs(yd) > 2147483520.0) continue;
+        const int32_t y = int32_t(yd);
+        if (edgeAt(x, y)) return report(x, y);
     }
 }

@@ -151,6 +151,49 @@ TEST_F(MaskLoad, PointPathsAreTheEdgePixelsRowByRow)
     EXPECT_EQ(one.viewUsedCount(), 1);
 }
 
+
+TEST_F(MaskLoad, LineQueriesFindTheOutermostEdgePixel)
+{
+    PIXELS disc;
+    for (int32_t y = 40; y <= 60; ++y)
+        for (int32_t x = 40; x <= 60; ++x)
+            if ((x - 50) * (x - 50) + (y - 50) * (y - 50) <= 100) disc.insert({x, y});
+    auto map = mapOf(disc);
+    map->initForIntersection(LONG_POINT(0, 0));
+    ASSERT_NO_MAP_ERROR();
+    const struct {
+        const char *name;
+        LONG_POINT start, end;
+        bool hit;
+        int32_t x, y;
+    } cases[] = {
+        {"right along a row", {50, 50}, {90, 50}, true, 60, 50},
+        {"left along a row", {50, 50}, {0, 50}, true, 40, 50},
+        {"up a column", {50, 50}, {50, 0}, true, 50, 40},
+        {"down a column", {50, 50}, {50, 90}, true, 50, 60},
+        {"shallow down right", {50, 50}, {90, 60}, true, 59, 52},
+        {"steep up left", {50, 50}, {45, 10}, true, 48, 41},
+        {"a row outside the box", {50, 70}, {90, 70}, false, 0, 0},
+    };
+    for (const auto &c : cases) {
+        FLOAT_POINT at;
+        Boolean found = FALSE;
+        map->viewIntersection(c.start, c.end, at, found);
+        ASSERT_NO_MAP_ERROR();
+        EXPECT_EQ(bool(found), c.hit) << c.name;
+        if (!c.hit || !found) continue;
+        EXPECT_EQ(int32_t(at.x), c.x) << c.name;
+        EXPECT_EQ(int32_t(at.y), c.y) << c.name;
+        EXPECT_TRUE(naiveEdge(disc).count({int32_t(at.x), int32_t(at.y)})) << c.name;
+    }
+    map->endIntersection();
+    map->endIntersection();
+    FLOAT_POINT at;
+    Boolean found = TRUE;
+    map->viewIntersection(LONG_POINT(50, 50), LONG_POINT(90, 50), at, found);
+    EXPECT_FALSE(found) << "no edge rows, no answer";
+}
+
 // ---------------------------------------------------------------------------
 // Quarter turns and mirrors
 
