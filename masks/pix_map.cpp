@@ -123,6 +123,7 @@ PIX_MAP::~PIX_MAP()
     edgeRows = nullptr;
     delete interiorLoad.scratch;
     delete pathLoad.scratch;
+    delete bandLoad.scratch;
     if (isUnloading() || refCount < PIX_MAP_REF_SLOTS) return;
     _freeRows();
 }

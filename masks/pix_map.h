@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "foundation/bbox.h"
 #include "geometry/geom_comp.h"
@@ -41,6 +42,7 @@ constexpr int32_t PIX_MAP_REF_SLOTS = 2;
 constexpr int32_t ERR_PIX_MAP_BAD_VEC = -8603;
 constexpr int32_t ERR_PIX_MAP_INTERIOR_INIT = -8604;
 constexpr int32_t ERR_PIX_MAP_PATH_INIT = -8605;
+constexpr int32_t ERR_PIX_MAP_BAND_INIT = -8606;
 constexpr int32_t ERR_PIX_MAP_NEGATIVE = -8612;
 constexpr int32_t ERR_PIX_MAP_TOO_LARGE = -8613;
 constexpr int32_t ERR_PIX_MAP_NOT_CLOSED = 8600;
@@ -147,6 +149,8 @@ public:
     void loadInteriorWithSoftEdge(Otype type, char *buffer, const BBOX &box, const int32_t width,
                                   const Boolean one_sided, const int factor) override;
     void loadContours(PIX_STORE *store, const BBOX &box, const int32_t count, int32_t *levels);
+    using GEOM_COMP::loadRubberBand;
+    void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr) override;
     using GEOM_COMP::loadPointPath;
     void loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr) override;
 
@@ -251,6 +255,7 @@ private:
     void installTurned(BIT_ROW_ARRAY *rows, int32_t width, int32_t count);
     bool beginLoad(LOAD_STATE &state, int32_t window, int32_t reduce, int32_t code, const char *message,
                    const char *where);
+    void bandRowPoints(int32_t y, std::vector<LONG_POINT> &out);
     void pointPathRows(POINT_ARRAY *points, Boolean *is_complete_ptr, LOAD_STATE &state, const char *where);
 
     OP_RASTER_MGR *opRasterMgr = nullptr;
@@ -258,4 +263,8 @@ private:
     // Continuation of the incremental loaders, one per map.
     LOAD_STATE interiorLoad;
     LOAD_STATE pathLoad;
+    LOAD_STATE bandLoad;
+    enum BAND_MODE { BAND_ONE_TO_ONE, BAND_ENLARGED, BAND_REDUCED };
+    BAND_MODE bandMode = BAND_ONE_TO_ONE;
+    int32_t bandFactor = 1;
 };

@@ -6,6 +6,7 @@
 // is the shape's window flag: the opener clears it, the first call sets it
 // and starts, later calls continue, and a call after the last one is an
 // error until the opener runs again.
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -312,6 +313,150 @@ void PIX_MAP::pointPathRows(POINT_ARRAY *points, Boolean *is_complete_ptr, LOAD_
         if (full) {
             *is_complete_ptr = FALSE;
             return;
+        }
+    }
+    state.finished = TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Rubber band: the outline at the band's zoom, as separate dots
+
+namespace {
+
+const char W_BAND[] = "PIX_MAP::loadRubberBand( POINT_ARRAY *, Boolean *, Boolean * )";
+
+} // namespace
+
+// The dots of one display row band: rows of the map (one, or e combined
+// when reduced) turned into display points, left to right.
+void PIX_MAP::bandRowPoints(int32_t y, std::vector<LONG_POINT> &out)
+{
+    out.clear();
+    BIT_ROW_ARRAY *rows = viewBitRows();
+    const BBOX rb = viewRowBBox();
+    const BBOX &box = bandLoad.box;
+    const int32_t e = bandFactor, words = viewWordsPerRow(), last_row = viewRowCount() - 1;
+    const auto isSetAt = [&](int32_t x, int32_t yy) {
+        return yy >= rb.top && yy <= rb.bottom && x >= rb.left && x <= rb.right &&
+               (*rows->viewRow(yy - rb.top))->testBit(x - rb.left) != 0;
+    };
+    if (bandMode == BAND_REDUCED) {
+        // e map rows from y ORed into one, with the combined rows above and
+        // below as its neighbours.
+        std::vector<std::unique_ptr<BIT_ROW>> combined;
+        for (int k = 0; k < 4; ++k) combined.emplace_back(checkedNew<BIT_ROW>(W_BAND, words, BIT_ROW::newArgs()));
+        if (errorPending()) return;
+        for (int k = 0; k < 3; ++k) {
+            const int32_t from = y + (k - 1) * e;
+            for (int32_t yy = std::max(from, rb.top); yy < from + e && yy <= rb.bottom; ++yy)
+                combined[size_t(k)]->orWords(*rows->viewRow(yy - rb.top), 0, 0, words);
+        }
+        BIT_ROW *edge = combined[3].get();
+        edge->loadInnerBoundary(combined[1].get(), combined[0].get(), combined[2].get(), 0, words - 1);
+        for (int32_t g = box.left - box.left % e; g <= box.right; g += e) {
+            const int32_t from = std::max(g, box.left) - rb.left, to = std::min(g + e - 1, box.right) - rb.left;
+            if (from > to || from < 0) continue;
+            if (edge->anyBitSet(from, to - from + 1)) out.push_back(LONG_POINT(g / e, y / e));
+        }
+        return;
+    }
+    const int32_t r = y - rb.top;
+    BIT_ROW *m = *rows->viewRow(r);
+    BIT_ROW *a = r > 0 ? *rows->viewRow(r - 1) : nullptr;
+    BIT_ROW *b = r < last_row ? *rows->viewRow(r + 1) : nullptr;
+    std::unique_ptr<BIT_ROW> edge(checkedNew<BIT_ROW>(W_BAND, words, BIT_ROW::newArgs()));
+    if (edge == nullptr) return;
+    edge->loadInnerBoundary(m, a, b, 0, words - 1);
+    const BBOX &clip = windows[RBAND_WINDOW];
+    forEachRun(edge.get(), box.left - rb.left, box.right - rb.left, [&](int32_t s, int32_t n) {
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t x = rb.left + s + k;
+            if (bandMode == BAND_ONE_TO_ONE) {
+                out.push_back(LONG_POINT(x, y));
+                continue;
+            }
+            // An e x e block per pixel; each open side, cut to the window.
+            const int32_t bx = e * x, by = e * y;
+            const auto put = [&](int32_t px, int32_t py) {
+                if (px >= clip.left && px <= clip.right && py >= clip.top && py <= clip.bottom)
+                    out.push_back(LONG_POINT(px, py));
+            };
+            if (!isSetAt(x, y - 1))
+                for (int32_t i = 0; i < e; ++i) put(bx + i, by);
+            if (!isSetAt(x, y + 1))
+                for (int32_t i = 0; i < e; ++i) put(bx + i, by + e - 1);
+            if (!isSetAt(x - 1, y))
+                for (int32_t i = 0; i < e; ++i) put(bx, by + i);
+            if (!isSetAt(x + 1, y))
+                for (int32_t i = 0; i < e; ++i) put(bx + e - 1, by + i);
+        }
+    });
+}
+
+void PIX_MAP::loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr)
+{
+    CALL_GUARD guard;
+    points->empty();
+    *is_interconnected_ptr = FALSE;
+    *is_complete_ptr = TRUE;
+    const BBOX window = windows[RBAND_WINDOW];
+    if (window.isEmpty()) return;
+    LOAD_STATE &state = bandLoad;
+    if (windowIdle[RBAND_WINDOW]) {
+        if (state.finished) {
+            reportError(ERR_PIX_MAP_BAND_INIT, "loadRubberBand...) has not been initialized", W_BAND);
+            return;
+        }
+    } else {
+        // The zoom picks the mode and turns the window into map pixels.
+        const float z = std::isfinite(rbandScale) && rbandScale > 0 ? rbandScale : 1.0f;
+        BBOX box = window;
+        bandMode = BAND_ONE_TO_ONE;
+        bandFactor = 1;
+        if (z >= 2.0f) {
+            bandFactor = z < 65536.0f ? int32_t(z) : 65536;
+            bandMode = BAND_ENLARGED;
+            box = BBOX(box.top / bandFactor, box.left / bandFactor, box.right / bandFactor, box.bottom / bandFactor);
+        } else if (z < 1.0f) {
+            const float inverse = 1.0f / z + 0.25f;
+            bandFactor = inverse < 65536.0f ? int32_t(inverse) : 65536;
+            if (bandFactor > 1) {
+                bandMode = BAND_REDUCED;
+                const int64_t e = bandFactor;
+                const auto clamp32 = [](int64_t v) { return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v))); };
+                box = BBOX(clamp32(e * box.top), clamp32(e * box.left), clamp32(e * (int64_t(box.right) + 1) - 1),
+                           clamp32(e * (int64_t(box.bottom) + 1) - 1));
+            }
+        }
+        windowIdle[RBAND_WINDOW] = TRUE;
+        state.finished = FALSE;
+        _updateBBox();
+        if (errorPending()) return;
+        box = intersectBox(intersectBox(box, viewRawBBox()), viewRowBBox());
+        if (box.isEmpty()) {
+            state.finished = TRUE;
+            return;
+        }
+        state.box = box;
+        state.row = bandMode == BAND_REDUCED ? box.top - box.top % bandFactor : box.top;
+        state.bit = 0;  // the index of the next dot of the row
+    }
+    if (viewBitRows() == nullptr) {
+        state.finished = TRUE;
+        return;
+    }
+    const int32_t step = bandMode == BAND_REDUCED ? bandFactor : 1;
+    std::vector<LONG_POINT> dots;
+    for (; state.row <= state.box.bottom; state.row += step, state.bit = 0) {
+        bandRowPoints(state.row, dots);
+        if (errorPending()) return;
+        for (; state.bit < int32_t(dots.size()); ++state.bit) {
+            Boolean ok = FALSE;
+            points->append(dots[size_t(state.bit)], ok);
+            if (!ok) {
+                *is_complete_ptr = FALSE;
+                return;
+            }
         }
     }
     state.finished = TRUE;

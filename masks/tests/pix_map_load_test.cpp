@@ -194,6 +194,56 @@ TEST_F(MaskLoad, LineQueriesFindTheOutermostEdgePixel)
     EXPECT_FALSE(found) << "no edge rows, no answer";
 }
 
+
+std::vector<std::pair<int32_t, int32_t>> loadBand(PIX_MAP &map, float zoom, const BBOX &window, int32_t capacity)
+{
+    map.setRbandBBox(window);
+    map.initForRubberBand(zoom);
+    POINT_ARRAY points(capacity, POINT_ARRAY::newArgs());
+    std::vector<std::pair<int32_t, int32_t>> got;
+    Boolean complete = FALSE, connected = TRUE;
+    for (int calls = 0; !complete && calls < 10000 && !errorPending(); ++calls) {
+        map.loadRubberBand(&points, &connected, &complete);
+        EXPECT_FALSE(connected);
+        for (int32_t i = 0; i < points.viewUsedCount(); ++i) got.emplace_back(points.viewPoint(i).x, points.viewPoint(i).y);
+    }
+    return got;
+}
+
+TEST_F(MaskLoad, RubberBandsAtEachZoom)
+{
+    auto dot = mapOf({{4, 4}});
+    EXPECT_EQ(loadBand(*dot, 1.0f, BBOX(0, 0, 100, 100), 8), (std::vector<std::pair<int32_t, int32_t>>{{4, 4}}));
+    // Enlarged by 3: the four sides of the 3 x 3 block, corners twice.
+    const auto big = loadBand(*dot, 3.0f, BBOX(0, 0, 100, 100), 5);
+    ASSERT_NO_MAP_ERROR();
+    EXPECT_EQ(big.size(), 12u);
+    for (const auto &[x, y] : big) {
+        EXPECT_GE(x, 12);
+        EXPECT_LE(x, 14);
+        EXPECT_GE(y, 12);
+        EXPECT_LE(y, 14);
+    }
+    // Reduced by 2: a 6 x 6 square shows as the ring of its 2 x 2 groups.
+    PIXELS square;
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 6; ++x) square.insert({x, y});
+    auto map = mapOf(square);
+    const auto small = loadBand(*map, 0.5f, BBOX(0, 0, 50, 50), 3);
+    ASSERT_NO_MAP_ERROR();
+    const std::set<std::pair<int32_t, int32_t>> dots(small.begin(), small.end());
+    EXPECT_EQ(dots, (std::set<std::pair<int32_t, int32_t>>{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}));
+    // One to one equals the point path; after the end, an error.
+    auto again = mapOf(square);
+    const auto same = loadBand(*again, 1.0f, BBOX(0, 0, 50, 50), 7);
+    EXPECT_EQ(same.size(), naiveEdge(square).size());
+    POINT_ARRAY points(4, POINT_ARRAY::newArgs());
+    Boolean complete = FALSE, connected = FALSE;
+    again->loadRubberBand(&points, &connected, &complete);
+    EXPECT_EQ(errorCode[errorLevel], ERR_PIX_MAP_BAND_INIT);
+    resetErrorState();
+}
+
 // ---------------------------------------------------------------------------
 // Quarter turns and mirrors
 
