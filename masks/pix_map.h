@@ -251,7 +251,7 @@ private:
     // The shared skeleton of the quarter turns and mirrors: `source` maps a
     // new (row, column from 0) to the old pixel.
     template <class MAP>
-    void turnBits(int32_t new_width, int32_t new_rows, MAP source, int32_t install_width, const char *where);
+    void turnBits(bool swaps_sides, MAP source, const char *where);
     void installTurned(BIT_ROW_ARRAY *rows, int32_t width, int32_t count);
     bool beginLoad(LOAD_STATE &state, int32_t window, int32_t reduce, int32_t code, const char *message,
                    const char *where);

@@ -101,16 +101,18 @@ void PIX_MAP::moveTo(int32_t x, int32_t y)
 // Quarter turns and mirrors
 
 // The new rows: `source` (r, c) gives the old pixel (x, y), relative to the
-// box's top-left, that new row r, column c (from 0) copies; `place` gives
-// the new box's top-left from the old box.
+// box's top-left, that new row r, column c (from 0) copies; a turn that
+// swaps the sides makes rows of the old height.
 template <class MAP>
-void PIX_MAP::turnBits(int32_t new_width, int32_t new_rows, MAP source, int32_t, const char *where)
+void PIX_MAP::turnBits(bool swaps_sides, MAP source, const char *where)
 {
     CALL_GUARD guard;
     _updateBBox();
     const BBOX box = viewRawBBox();
     BIT_ROW_ARRAY *old = viewBitRows();
     if (errorPending() || box.isEmpty() || old == nullptr) return;
+    const int32_t w = box.right - box.left + 1, h = box.bottom - box.top + 1;
+    const int32_t new_width = swaps_sides ? h : w, new_rows = swaps_sides ? w : h;
     DENSE_BITS dense;
     if (!readDense(old, viewRowBBox(), box, dense, where)) return;
     const int32_t words = int32_t((int64_t(new_width) + 33) / 32);
@@ -163,69 +165,48 @@ const char W_FLIPY[] = "PIX_MAP::__flipY( )";
 const char W_FLIPM45[] = "PIX_MAP::__flipMinus45( )";
 const char W_FLIPP45[] = "PIX_MAP::__flipPlus45( )";
 
-int32_t boxWidth(const BBOX &b) { return b.right - b.left + 1; }
-int32_t boxHeight(const BBOX &b) { return b.bottom - b.top + 1; }
 } // namespace
 
+// Each new pixel (row r, column c from 0) copies the old pixel (x, y)
+// relative to the box's top-left; w and h are the old box's sizes.
 // The top edge becomes the right edge.
 void PIX_MAP::__rotateBy90()
 {
-    _updateBBox();
-    const BBOX b = viewRawBBox();
-    turnBits(boxHeight(b), boxWidth(b),
-             [](int32_t r, int32_t c, int32_t, int32_t h, int32_t &x, int32_t &y) { x = r, y = h - 1 - c; }, 0, W_ROT90);
+    turnBits(true, [](int32_t r, int32_t c, int32_t, int32_t h, int32_t &x, int32_t &y) { x = r, y = h - 1 - c; }, W_ROT90);
 }
 
 void PIX_MAP::__rotateBy180()
 {
-    _updateBBox();
-    const BBOX b = viewRawBBox();
-    turnBits(boxWidth(b), boxHeight(b),
-             [](int32_t r, int32_t c, int32_t w, int32_t h, int32_t &x, int32_t &y) { x = w - 1 - c, y = h - 1 - r; },
-             0, W_ROT180);
+    turnBits(false, [](int32_t r, int32_t c, int32_t w, int32_t h, int32_t &x, int32_t &y) { x = w - 1 - c, y = h - 1 - r; },
+             W_ROT180);
 }
 
 void PIX_MAP::__rotateBy270()
 {
-    _updateBBox();
-    const BBOX b = viewRawBBox();
-    turnBits(boxHeight(b), boxWidth(b),
-             [](int32_t r, int32_t c, int32_t w, int32_t, int32_t &x, int32_t &y) { x = w - 1 - r, y = c; }, 0, W_ROT270);
+    turnBits(true, [](int32_t r, int32_t c, int32_t w, int32_t, int32_t &x, int32_t &y) { x = w - 1 - r, y = c; }, W_ROT270);
 }
 
 // Rows top to bottom.
 void PIX_MAP::__flipX()
 {
-    _updateBBox();
-    const BBOX b = viewRawBBox();
-    turnBits(boxWidth(b), boxHeight(b),
-             [](int32_t r, int32_t c, int32_t, int32_t h, int32_t &x, int32_t &y) { x = c, y = h - 1 - r; }, 0, W_FLIPX);
+    turnBits(false, [](int32_t r, int32_t c, int32_t, int32_t h, int32_t &x, int32_t &y) { x = c, y = h - 1 - r; }, W_FLIPX);
 }
 
 // Columns left to right.
 void PIX_MAP::__flipY()
 {
-    _updateBBox();
-    const BBOX b = viewRawBBox();
-    turnBits(boxWidth(b), boxHeight(b),
-             [](int32_t r, int32_t c, int32_t w, int32_t, int32_t &x, int32_t &y) { x = w - 1 - c, y = r; }, 0, W_FLIPY);
+    turnBits(false, [](int32_t r, int32_t c, int32_t w, int32_t, int32_t &x, int32_t &y) { x = w - 1 - c, y = r; }, W_FLIPY);
 }
 
 // The transpose.
 void PIX_MAP::__flipMinus45()
 {
-    _updateBBox();
-    const BBOX b = viewRawBBox();
-    turnBits(boxHeight(b), boxWidth(b),
-             [](int32_t r, int32_t c, int32_t, int32_t, int32_t &x, int32_t &y) { x = r, y = c; }, 0, W_FLIPM45);
+    turnBits(true, [](int32_t r, int32_t c, int32_t, int32_t, int32_t &x, int32_t &y) { x = r, y = c; }, W_FLIPM45);
 }
 
 // The other diagonal.
 void PIX_MAP::__flipPlus45()
 {
-    _updateBBox();
-    const BBOX b = viewRawBBox();
-    turnBits(boxHeight(b), boxWidth(b),
-             [](int32_t r, int32_t c, int32_t w, int32_t h, int32_t &x, int32_t &y) { x = w - 1 - r, y = h - 1 - c; },
-             0, W_FLIPP45);
+    turnBits(true, [](int32_t r, int32_t c, int32_t w, int32_t h, int32_t &x, int32_t &y) { x = w - 1 - r, y = h - 1 - c; },
+             W_FLIPP45);
 }
