@@ -120,7 +120,7 @@ void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_
     // No seeds, or nowhere to grow: nothing to test.
     if (work.isEmpty() || box.isEmpty()) return;
     // The rows must already be laid out for the limit's word alignment.
-    _expandToInclude(intersectBox(box, box));
+    _expandToInclude(box);
     if (errorPending()) return;
     if (limit_shape != nullptr) {
         const int64_t rb_left = viewRowBBox().left;
