@@ -204,6 +204,9 @@ public:
     void perspective(const float m[9], const FLOAT_POINT *corners = nullptr,
                      const FLOAT_BBOX *ref_box = nullptr) override;
     void transform() override;
+    // The in-between, at t, of this map's states stored in two files; TRUE
+    // when built.  The map is unchanged when it answers FALSE.
+    Boolean viewRecordedTransform(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t) override;
     void _calPerspectiveBBox(const float m[9], FLOAT_BBOX &box) override;
 
     // ---- Growing by colour (pix_map_grow.cpp).

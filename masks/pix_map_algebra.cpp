@@ -14,6 +14,7 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/pers_object_file.h"
 #include "geometry/float_point.h"
 #include "geometry/projective_matrix.h"
 #include "masks/pix_map.h"
@@ -278,4 +279,51 @@ void PIX_MAP::_calPerspectiveBBox(const float m[9], FLOAT_BBOX &box)
     map->perspective(m, nullptr, nullptr);
     if (errorPending()) return;
     map->viewBBox(box);
+}
+
+// ---------------------------------------------------------------------------
+// The in-between of two stored states
+
+// Rebuilds this map as the state a fraction t of the way from its state in
+// the first file to its state in the second: the first state's bits mapped
+// by the transform that takes the first state's record to the second's, at
+// t, and centred on the centres' in-between.  The work is done on a copy,
+// so that a failure leaves the map as it was.
+Boolean PIX_MAP::viewRecordedTransform(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t)
+{
+    CALL_GUARD guard;
+    const int32_t id = objectId;
+    if (id < 0 || viewBitRows() == nullptr || first == nullptr || second == nullptr || !std::isfinite(t)) return FALSE;
+    if (!first->isObjectPresent(id) || !second->isObjectPresent(id) || errorPending()) return FALSE;
+    PERS_OBJECT *object_a = nullptr, *object_b = nullptr;
+    first->viewObject(id, &object_a);
+    if (!errorPending()) second->viewObject(id, &object_b);
+    PIX_MAP *a = dynamic_cast<PIX_MAP *>(object_a);
+    PIX_MAP *b = dynamic_cast<PIX_MAP *>(object_b);
+    if (errorPending() || a == nullptr || b == nullptr) return FALSE;
+    LONG_POINT ca, cb;
+    a->viewCentroid(ca);
+    b->viewCentroid(cb);
+    const double tx = double(ca.x) + std::trunc((double(cb.x) - ca.x) * t);
+    const double ty = double(ca.y) + std::trunc((double(cb.y) - ca.y) * t);
+    if (!finiteInt(tx) || !finiteInt(ty) || file == nullptr || !file->isObjectPresent(id)) return FALSE;
+
+    std::unique_ptr<PIX_MAP> work(checkedNew<PIX_MAP>("PIX_MAP::interpolate( )", opRasterMgr));
+    if (work == nullptr) return FALSE;
+    a->_copyStateTo(work.get());
+    float m[9];
+    if (!errorPending()) _composeTransformChange(&t, a->viewTransformObjectList(), b->viewTransformObjectList(), m);
+    if (!errorPending()) {
+        work->setKeepTransform(FALSE);
+        work->resetTransform();
+        work->perspective(m, nullptr, nullptr);
+    }
+    LONG_POINT now;
+    if (!errorPending()) work->viewCentroid(now);
+    if (!errorPending()) work->moveBy(int32_t(tx) - now.x, int32_t(ty) - now.y);
+    if (!errorPending()) work->_condense();
+    if (errorPending()) return FALSE;
+    _freeRows();
+    work->_copyStateTo(this);
+    return errorPending() ? FALSE : TRUE;
 }

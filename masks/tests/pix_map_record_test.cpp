@@ -7,6 +7,10 @@
 #include "foundation/pers_object_table.h"
 #include "foundation/persd_array.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "foundation/tests/numbered_pers_file.h"
+#include "foundation/ty_path.h"
+#include "platform/file_system.h"
+#include "platform/temp_folder.h"
 #include "masks/tests/pix_map_fixtures.h"
 #include "foundation/op_raster_mgr.h"
 
@@ -282,6 +286,58 @@ TEST_F(StoredMask, DamagedRecordsAreRefused)
     EXPECT_NE(std::string(errorMessage[errorLevel]).find("rows of another kind"), std::string::npos)
         << errorMessage[errorLevel];
     resetErrorState();
+}
+
+// Two files holding one map at two places: the in-between sits between
+// their centres.
+TEST_F(MaskRecord, InBetweensOfTwoStoredStatesAndFailuresKeepTheMap)
+{
+    std::string names[2];
+    TY_PATH paths[2];
+    const PIXELS p = {{10, 10}, {11, 10}, {10, 11}};
+    int32_t ids[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) {
+        names[i] = systemTempFolder() + "mask-versions-" + std::to_string(currentProcessId()) + "-" + std::to_string(i) + ".pof";
+        deleteFile(names[i].c_str());
+        paths[i].setPathName(names[i].c_str());
+        NUMBERED_PERS_FILE made(&paths[i]);
+        made.create(0);
+        OP_RASTER_MGR mgr(&made);
+        PIX_MAP *map = new PIX_MAP(&mgr);
+        PIXELS placed;
+        for (const auto &[x, y] : p) placed.insert({x + 20 * i, y + 8 * i});
+        addPixels(*map, placed);
+        map->condense();
+        made.storeObject(map);
+        made.setRoot(map);
+        made.commit();
+        ASSERT_NO_MAP_ERROR();
+        ids[i] = map->viewObjectId();
+        made.release(FALSE);
+        ASSERT_NO_MAP_ERROR();
+    }
+    ASSERT_EQ(ids[0], ids[1]) << "the same object in both versions";
+    NUMBERED_PERS_FILE first(&paths[0]), second(&paths[1]);
+    first.acquire(FALSE);
+    second.acquire(FALSE);
+    ASSERT_NO_MAP_ERROR();
+    PERS_OBJECT *object = nullptr;
+    first.viewObject(ids[0], &object);
+    PIX_MAP *map = dynamic_cast<PIX_MAP *>(object);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->viewRecordedTransform(&first, &second, 0.5f));
+    ASSERT_NO_MAP_ERROR();
+    PIXELS half;
+    for (const auto &[x, y] : p) half.insert({x + 10, y + 4});
+    EXPECT_EQ(pixelsOf(*map), half);
+    // Not a number, or a version without the rows' file: nothing changes.
+    EXPECT_FALSE(map->viewRecordedTransform(&first, &second, NAN));
+    EXPECT_EQ(pixelsOf(*map), half);
+    ASSERT_NO_MAP_ERROR();
+    first.release(FALSE);
+    second.release(FALSE);
+    resetErrorState();
+    for (const std::string &n : names) deleteFile(n.c_str());
 }
 
 } // namespace
