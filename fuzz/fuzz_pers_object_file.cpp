@@ -83,6 +83,15 @@ std::vector<uint8_t> buildTemplate()
         const float rgb[3] = {1, 0.5f, 0};
         lines->addAtEnd(new GRAPH_LINE(BBOX(0, 0, 63, 63), rgb, 4, 1, GRAPH_LINE::newArgs()));
         list->addAtEnd(lines);
+        // A curve with segment flags in explicit Bezier mode.
+        const FLOAT_POINT bent[4] = {{0, 0}, {6, 1}, {7, 6}, {1, 5}};
+        FLOAT_POINT_ARRAY bentKnots(bent, 4, FLOAT_POINT_ARRAY::newArgs());
+        CONSTRAINED_CUR *bezier = new CONSTRAINED_CUR(TRUE, &bentKnots, CONSTRAINED_CUR::newArgs());
+        bezier->_setStrlineFlag(1);
+        bezier->_setInvisibleFlag(40);
+        bezier->_setBezlineFlag(2);
+        bezier->changeToBezierCurve();
+        list->addAtEnd(bezier);
         // Shapes (their knot arrays go with them).
         RECTANGLE *rectangle = new RECTANGLE(LONG_POINT(1, 2), LONG_POINT(5, 7), RECTANGLE::newArgs());
         list->addAtEnd(rectangle);

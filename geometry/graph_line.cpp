@@ -14,6 +14,7 @@
 #include "geometry/polycur.h"
 #include "geometry/polystr.h"
 #include "geometry/strline.h"
+#include "geometry/unstored_polystr.h"
 #include "kernels/float_guard.h"
 
 namespace {
@@ -27,12 +28,6 @@ const char W_LIST_DUPLICATE[] = "GRAPH_LINE_LIST::duplicate( GRAPH_LINE_LIST ** 
 
 PERS_TYPE_REGISTRAR lineRegistrar(GRAPH_LINE_TYPE, buildPersObject<GRAPH_LINE>);
 PERS_TYPE_REGISTRAR listRegistrar(GRAPH_LINE_LIST_TYPE, buildPersObject<GRAPH_LINE_LIST>);
-
-// The straight form's shape: a polygon string that is never stored.
-class GRAPH_POLYSTR : public POLYSTR {
-public:
-    GRAPH_POLYSTR() : POLYSTR(newPersArgs(0, 72, 16)) {}
-};
 
 uint32_t channel(float c)
 {
@@ -129,7 +124,7 @@ GRAPH_LINE::~GRAPH_LINE()
 void GRAPH_LINE::_initializeGeom()
 {
     CALL_GUARD guard;
-    GRAPH_POLYSTR *p = checkedNew<GRAPH_POLYSTR>(W_GEOM);
+    UNSTORED_POLYSTR *p = checkedNew<UNSTORED_POLYSTR>(W_GEOM);
     POLYCUR *c = p == nullptr ? nullptr : checkedNew<POLYCUR>(W_GEOM, newPersArgs(0, 80, 36));
     if (c == nullptr) {
         delete p;

@@ -36,6 +36,7 @@
 #include "geometry/float_point.h"
 #include "geometry/strline.h"
 
+class BEZIER_CNTRL_LINE;
 class FLOAT_POINT_ARRAY;
 class PERSD_ARRAY;
 
@@ -127,6 +128,26 @@ public:
     int32_t viewWindowStraightMask() const { return windowStraightMask; }
     int32_t viewKnotMoved() const { return knotMoved; }
 
+    // The knot loops: first knot, knot count and index in the loop sizes,
+    // clipped to the knots, empty loops left out (one loop of all knots
+    // without loop sizes).
+    struct KNOT_LOOP {
+        int32_t first, count, index;
+    };
+    std::vector<KNOT_LOOP> knotLoops();
+    // The loop that holds knot i: its first and last knot and its index;
+    // false when no loop holds it.
+    bool knotLoop(int32_t i, int32_t &first, int32_t &last, int32_t *index = nullptr);
+    // Explicit Bezier mode with one in- and one out-control per knot.
+    bool hasControlsForKnots();
+    // The segments of an explicit Bezier curve, loop by loop, each loop
+    // closed by its last-to-first segment: knot i to knot next.
+    struct BEZIER_SEGMENT {
+        int32_t i, next;
+        bool startsLoop;
+    };
+    std::vector<BEZIER_SEGMENT> bezierSegments();
+
     // The kind of segment b by the three flags (and, unless flags_only, the
     // all-straight and all-Bezier-line settings).
     SEG_KIND segmentKind(int32_t b, bool flags_only) const;
@@ -173,17 +194,35 @@ public:
     // The area to repaint after an edit: the box when the edit began, the
     // box now, grown by three screen pixels.
     void compBezierKnotMoveDamage(const FLOAT_POINT &unused, BBOX &damage);
+    // Shows the handle shape of the current knot in the curve's layer.
+    void getBesierCntrlPts(GEOM_COMP **out, Boolean *has_controls);
+    void _removeHandleShape();
+    BEZIER_CNTRL_LINE *viewHandleShape() const { return handleShape; }
+    // Copies the handle shape's changed points into knot knot_index.
+    void moveBezierKnotTo(const FLOAT_POINT &point, BBOX &damage, int32_t knot_index);
     const BBOX &viewEditStartBox() const { return editStartBox; }
     FLOAT_POINT_ARRAY *viewSubCurveKnots() const { return subCurveKnots; }
 
     // --- Virtual operations
     Boolean isCircle() override;
     Boolean isEllipse() override;
+    // The interior comes from a polygon copy of the curve, made once per
+    // pass, to which the interior operations are forwarded.
+    void setInteriorBBox(const BBOX &box) override;
+    void initForLoadInterior(int32_t reduce_fact) override;
+    void endLoadInterior() override;
+    void loadInterior(Otype type, char *buffer, const BBOX &box, const int &reduce_fact) override;
+    void loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr) override;
+    // The outline flattened to points about one unit apart, loop by loop.
+    void flattenedOutline(std::vector<FLOAT_POINT> &points, std::vector<uint32_t> &loop_sizes);
     void initForIntersection(const LONG_POINT &anchor_pt) override;
     POINT_PATH_READER *newDisplayCursor() override;
     void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr) override;
     using ANALYTIC_SHAPE::loadRubberBand;
     Boolean isCurved() override { return TRUE; }
+    // A new constrained curve through the same knots, with this curve's
+    // proportional and centred flags.
+    void getConstrainedCopy(GEOM_COMP **copy_ptr, Boolean show_knots) override;
     Boolean _hitTestKnots(const FLOAT_POINT &pt, FLOAT_POINT &seg_start, FLOAT_POINT &seg_end,
                           FLOAT_POINT &nearest) override;
     void moveKnotTo(const FLOAT_POINT &new_pt, BBOX &damage) override;
@@ -226,10 +265,11 @@ public:
     void loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr) override;
     using GEOM_COMP::loadPointPath;
     void compBBox() override;
-    void transformKnots(const float m[9]) override;
     void copyKnotsFrom(ANALYTIC_SHAPE *other) override;
 
 protected:
+    // The knots' map carries the explicit controls along.
+    void transformOtherPoints(const float m[9]) override;
     // Installs new control arrays (the old ones are deleted).
     void setControlArrays(FLOAT_POINT_ARRAY *in_controls, FLOAT_POINT_ARRAY *out_controls);
 
@@ -269,6 +309,13 @@ private:
     // Bezier mode transforms of the control points.
     void mapControls(const float m[9]);
     void bilinearPoint(Boolean mode, const float k[6], FLOAT_POINT &p);
+    // One flag of the array in a slot (4 straight, 5 invisible, 6
+    // Bezier-line), read or written.
+    Boolean readSlotFlag(int32_t slot, int32_t b) const;
+    void writeSlotFlag(int32_t slot, int32_t b, Boolean on);
+    // Three new point arrays of the same count; false (none made) on failure.
+    static bool makeArrays(const std::vector<FLOAT_POINT> *sources[3], FLOAT_POINT_ARRAY *made[3], const char *where);
+    static void uniteBox(BBOX &damage, const BBOX &box);
     // Editing window swaps.
     struct SWAP {
         FLOAT_POINT_ARRAY *knots = nullptr;
@@ -283,6 +330,11 @@ private:
     uint32_t straightWord0() const;
     void setStraightWord0(uint32_t word);
     BBOX truncatedBox();
+    // Three screen pixels in the shape's units: the margin of edit damage.
+    int32_t dragMargin() const;
+    // Swaps the window in and gives its box (without straight flags).
+    BBOX windowInBoxed(SWAP &saved);
+    void moveWindowCopies(const FLOAT_POINT &from, const FLOAT_POINT &to);
     // Segment i - 1 takes the flags of i for i from `from` to count, and
     // count is cleared (a deletion); or the flags from `from` on move up by
     // one within count segments (an insertion).
@@ -321,6 +373,7 @@ private:
 
     // Bezier editing.
     Boolean recordBox = TRUE;
+    BEZIER_CNTRL_LINE *handleShape = nullptr;
     BBOX editStartBox;
     FLOAT_POINT_ARRAY *subCurveKnots = nullptr;
     Boolean bothSides = FALSE;

@@ -31,6 +31,15 @@ public:
     virtual void updateShape(GEOM_COMP *shape, Boolean redraw) = 0;
     // Draws the shape's knot markers in every canvas (inverting).
     virtual void drawKnots(GEOM_COMP *shape) = 0;
+    // Shows another shape with this one at an ordinal of the layer (a
+    // curve's handle line), and takes it away again.  A layer that shows
+    // single shapes only ignores them.
+    virtual void addShape(GEOM_COMP *shape, int32_t ordinal)
+    {
+        (void)shape;
+        (void)ordinal;
+    }
+    virtual void removeShape(int32_t ordinal) { (void)ordinal; }
 };
 
 class SHAPE_HOST {

@@ -13,10 +13,14 @@
 #include "foundation/pers_object_table.h"
 #include "foundation/persd_array.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "geometry/bezier_cntrl_line.h"
 #include "geometry/float_point_array.h"
 #include "geometry/point_path_reader.h"
 #include "geometry/tests/polycur_fixtures.h"
 #include "geometry/tests/shape_fixtures.h"
+#include "geometry/tests/stored_fixtures.h"
+#include "kernels/otype.h"
+#include "pixels/pix_vec_list.h"
 
 namespace {
 
@@ -233,31 +237,10 @@ protected:
     }
     void installLayout(const std::vector<std::tuple<int32_t, int32_t, int32_t>> &levels)
     {
-        PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
-        for (const auto &[type, bytes, refs] : levels) {
-            putU16(table->viewBody(), 6 + 2 * size_t(type - 1), uint16_t(bytes));
-            table->viewBody()[658 + type - 1] = uint8_t(refs);
-        }
-        file.storeObject(table);
-        const int32_t id = table->viewObjectId();
-        file.unloadObjects();
-        PERS_OBJECT *object = nullptr;
-        file.viewObject(id, &object);
-        ASSERT_NE(file.viewLayoutTable(), nullptr);
+        ASSERT_TRUE(installLayoutTable(file, levels));
     }
-    int32_t storePoints(const std::vector<FLOAT_POINT> &points)
-    {
-        FLOAT_POINT_ARRAY *array = new FLOAT_POINT_ARRAY(points.data(), int32_t(points.size()), FLOAT_POINT_ARRAY::newArgs());
-        file.storeObject(array);
-        return array->viewObjectId();
-    }
-    int32_t storeWords(const std::vector<uint32_t> &words)
-    {
-        PERSD_ARRAY *array = new PERSD_ARRAY(4, int32_t(words.size()), PERSD_ARRAY::newArgs());
-        for (size_t i = 0; i < words.size(); ++i) putU32(array->viewData(), 4 * i, words[i]);
-        file.storeObject(array);
-        return array->viewObjectId();
-    }
+    int32_t storePoints(const std::vector<FLOAT_POINT> &points) { return storePointArray(file, points); }
+    int32_t storeWords(const std::vector<uint32_t> &words) { return storeWordArray(file, words); }
     TEST_POLYCUR *load(int32_t id) { return new TEST_POLYCUR(TEST_POLYCUR::loadArgs(&file, id)); }
     void discard(TEST_POLYCUR *curve)
     {
@@ -662,6 +645,16 @@ TEST_F(PolyCur, BezierMoveShiftsKnotsControlsAndBox)
     curve.viewTransform(&m);
     EXPECT_EQ(m[2], 3.0f);
     EXPECT_EQ(m[5], -2.0f);
+
+    // The shape family's own move and scale carry the controls along.
+    TEST_POLYCUR moved(TRUE, kSquare);
+    moved.changeToBezierCurve();
+    const FLOAT_POINT out2 = moved.outControls()->viewPoint(2);
+    moved.moveBy(FLOAT_POINT(3, -2));
+    moved.scale(2, 2, FLOAT_POINT(0, 0));
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(moved.outControls()->viewPoint(2).x, (out2.x + 3) * 2);
+    EXPECT_EQ(moved.outControls()->viewPoint(2).y, (out2.y - 2) * 2);
 
     // Keep-knots: only the stored transform changes.
     TEST_POLYCUR kept(TRUE, kSquare);
@@ -1184,6 +1177,312 @@ TEST_F(PolyCur, SplineLoopPiecesAreTheCurvesSegments)
     POLYCUR::_calBezierCntrlPts(curve.viewKnot(0), curve.viewKnot(1), curve.viewKnot(2), curve.viewKnot(3), s, c1, c2, e);
     EXPECT_EQ(p.c1.x, c1.x);
     EXPECT_EQ(p.c2.y, c2.y);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PolyCur, ConstrainedCopyGoesThroughTheSameKnots)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {30, 5}, {25, 40}}));
+    curve.setProportionalFlag(TRUE);
+    GEOM_COMP *copy = nullptr;
+    curve.getConstrainedCopy(&copy, TRUE);
+    ASSERT_NO_SHAPE_ERROR();
+    ASSERT_NE(copy, nullptr);
+    std::unique_ptr<GEOM_COMP> owned(copy);
+    ANALYTIC_SHAPE *shape = dynamic_cast<ANALYTIC_SHAPE *>(copy);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(copy->viewPersType(), 16);
+    EXPECT_TRUE(copy->isClosed());
+    EXPECT_TRUE(copy->viewShowKnotsSetting());
+    EXPECT_TRUE(shape->viewProportionalFlag());
+    EXPECT_FALSE(shape->viewCentredFlag());
+    ASSERT_EQ(shape->viewKnotCount(), 3);
+    EXPECT_EQ(shape->viewKnot(2).y, 40.0f);
+}
+
+} // namespace
+
+namespace {
+
+// --- Handle lines and handle drags
+
+class HANDLE_LAYER : public RECORDING_LAYER {
+public:
+    std::vector<std::pair<GEOM_COMP *, int32_t>> added;
+    int32_t removed = 0;
+    void addShape(GEOM_COMP *shape, int32_t ordinal) override { added.emplace_back(shape, ordinal); }
+    void removeShape(int32_t) override { ++removed; }
+};
+
+TEST_F(PolyCur, HandleLinePointsAndMarkers)
+{
+    BEZIER_CNTRL_LINE handle(FLOAT_POINT(0, 0), FLOAT_POINT(1, 1), FLOAT_POINT(2, 2));
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_TRUE(handle.viewShowKnotsSetting());
+    int32_t code = 0;
+    Boolean both = FALSE;
+    handle.viewChange(code, both);
+    EXPECT_EQ(code, -1);
+    EXPECT_TRUE(both);
+    // Without a layer nothing moves.
+    handle.setCntrlPoint(FLOAT_POINT(3, 4), 4);
+    FLOAT_POINT p;
+    handle.viewCntrlPoint(p, 0);
+    EXPECT_EQ(p.x, 0.0f);
+
+    RECORDING_LAYER layer;
+    handle.setRbandLayer(&layer);
+    const struct {
+        int32_t mode;
+        FLOAT_POINT point;
+        std::pair<float, float> in, out;
+        int32_t code;
+        Boolean both;
+    } modes[] = {
+        {4, FLOAT_POINT(3, 4), {3, 4}, {-1, -2}, 3, TRUE},
+        {5, FLOAT_POINT(3, 4), {-1, -2}, {3, 4}, 1, TRUE},
+        {2, FLOAT_POINT(7, 7), {-1, -2}, {7, 7}, 2, FALSE},
+        {0, FLOAT_POINT(5, 0), {5, 0}, {7, 7}, 1, FALSE},
+    };
+    for (const auto &m : modes) {
+        handle.setCntrlPoint(m.point, m.mode);
+        FLOAT_POINT in, out;
+        handle.viewCntrlPoint(in, 0);
+        handle.viewCntrlPoint(out, 2);
+        EXPECT_EQ(std::make_pair(in.x, in.y), m.in) << m.mode;
+        EXPECT_EQ(std::make_pair(out.x, out.y), m.out) << m.mode;
+        both = !m.both;
+        handle.viewChange(code, both);
+        EXPECT_EQ(code, m.code) << m.mode;
+        // The in-control alone leaves the flag as it was.
+        if (m.mode != 0) EXPECT_EQ(both, m.both) << m.mode;
+    }
+    // Moving the knot carries both handles.
+    handle.moveCntrlPoint(FLOAT_POINT(11, 21), 1);
+    handle.viewCntrlPoint(p, 2);
+    EXPECT_EQ(p.x, 17.0f);
+    EXPECT_EQ(p.y, 27.0f);
+    handle.setRbandLayer(nullptr);
+
+    // Markers: a handle end in the knot's pixel is not one.
+    BEZIER_CNTRL_LINE near(FLOAT_POINT(1.2f, 1.7f), FLOAT_POINT(1.9f, 1.1f), FLOAT_POINT(6, 3));
+    near.showKnots();
+    near.initForKnots(1.0f);
+    near.setKnotBBox(BBOX(0, 0, 100, 100));
+    POINT_ARRAY markers(4, POINT_ARRAY::newArgs());
+    Boolean complete = FALSE;
+    near.loadKnotPoints(&markers, &complete);
+    EXPECT_TRUE(complete);
+    ASSERT_EQ(markers.viewUsedCount(), 1);
+    EXPECT_EQ(markers.viewPoint(0).x, 6);
+}
+
+TEST_F(PolyCur, DraggingAHandleChangesOnlyIt)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {40, 0}, {40, 40}, {0, 40}}));
+    curve.changeToBezierCurve();
+    HANDLE_LAYER layer;
+    curve.setRbandLayer(&layer);
+    curve.setCurrentKnot(1);
+    GEOM_COMP *shown = nullptr;
+    Boolean has = FALSE;
+    curve.getBesierCntrlPts(&shown, &has);
+    ASSERT_NO_SHAPE_ERROR();
+    ASSERT_TRUE(has);
+    ASSERT_EQ(shown, curve.viewHandleShape());
+    ASSERT_EQ(layer.added.size(), 1u);
+    EXPECT_EQ(layer.added[0].second, 1);
+    BEZIER_CNTRL_LINE *handle = curve.viewHandleShape();
+
+    const FLOAT_POINT in1 = curve.inControls()->viewPoint(1), knot1 = curve.viewKnot(1);
+    BBOX unused;
+    handle->moveCntrlPoint(FLOAT_POINT(60, -10), 2);
+    curve.moveBezierKnotTo(FLOAT_POINT(60, -10), unused, 1);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(curve.outControls()->viewPoint(1).x, 60.0f);
+    EXPECT_EQ(curve.inControls()->viewPoint(1).x, in1.x);
+    EXPECT_EQ(curve.viewKnot(1).x, knot1.x);
+    // The partial redraw put everything back.
+    EXPECT_EQ(curve.viewKnotCount(), 4);
+    EXPECT_EQ(curve.viewSegWindowMode(), SEG_MODE_WHOLE);
+
+    // Dragging the knot moves it and both controls by the same amount.
+    const FLOAT_POINT out1 = curve.outControls()->viewPoint(1);
+    handle->moveCntrlPoint(FLOAT_POINT(45, 5), 1);
+    curve.moveBezierKnotTo(FLOAT_POINT(45, 5), unused, 1);
+    EXPECT_EQ(curve.viewKnot(1).x, 45.0f);
+    EXPECT_EQ(curve.outControls()->viewPoint(1).x, out1.x + 5);
+    EXPECT_EQ(curve.inControls()->viewPoint(1).y, in1.y + 5);
+
+    curve.initForRubberBand(2.0f);
+    BBOX damage;
+    curve.compBezierKnotMoveDamage(FLOAT_POINT(), damage);
+    BBOX handle_box;
+    handle->viewBBox(handle_box);
+    EXPECT_LE(damage.right, std::max(int32_t(70), handle_box.right + 3));
+    EXPECT_GE(damage.right, handle_box.right + 1 + 2);
+    EXPECT_LE(damage.top, -2);
+
+    curve._removeHandleShape();
+    EXPECT_EQ(curve.viewHandleShape(), nullptr);
+    EXPECT_EQ(layer.removed, 1);
+    curve.setRbandLayer(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// --- Interiors
+
+// The covered area of a shape's interior inside a box, from the raster road.
+double coveredArea(GEOM_COMP &shape, const BBOX &box)
+{
+    shape.setInteriorBBox(box);
+    shape.initForLoadInterior(1);
+    const int32_t w = box.right - box.left + 1, h = box.bottom - box.top + 1;
+    std::vector<char> raster(size_t(w) * size_t(h), 0);
+    shape.loadInterior(OTYPE_MASK, raster.data(), box, 1);
+    shape.endLoadInterior();
+    double sum = 0;
+    for (char c : raster) sum += double(static_cast<unsigned char>(c)) / 255.0;
+    return sum;
+}
+
+TEST_F(PolyCur, InteriorIsTheFilledOutline)
+{
+    // All straight: exactly the square.
+    TEST_POLYCUR square(TRUE, floatPoints({{10, 10}, {50, 10}, {50, 50}, {10, 50}}));
+    for (int32_t b = 0; b < 4; ++b) square._setStrlineFlag(b);
+    EXPECT_NEAR(coveredArea(square, BBOX(0, 0, 63, 63)), 1600.0, 2.0);
+    ASSERT_NO_SHAPE_ERROR();
+
+    // A smooth curve through a 12-knot circle of radius 40 (in Bezier mode
+    // with the circle's own handles too) covers about pi r^2.
+    std::vector<FLOAT_POINT> ring;
+    for (int k = 0; k < 12; ++k) ring.emplace_back(64 + 40 * std::cos(0.5235988f * k), 64 + 40 * std::sin(0.5235988f * k));
+    TEST_POLYCUR smooth(TRUE, ring);
+    const double disc = 3.14159265 * 40 * 40;
+    EXPECT_NEAR(coveredArea(smooth, BBOX(0, 0, 127, 127)), disc, disc * 0.01);
+    smooth.changeToBezierCurve();
+    EXPECT_NEAR(coveredArea(smooth, BBOX(0, 0, 127, 127)), disc, disc * 0.01);
+
+    // Two loops in Bezier mode: two filled squares.
+    TEST_POLYCUR two(TRUE, floatPoints({{0, 0}, {20, 0}, {20, 20}, {0, 20}, {40, 40}, {60, 40}, {60, 60}, {40, 60}}));
+    const uint32_t sizes[2] = {4, 4};
+    two.setNumPtsOfLoops(2, sizes);
+    two.changeToBezierCurve();
+    for (int32_t i = 0; i < 8; ++i) {
+        two.inControls()->setPoint(i, two.viewKnot(i));
+        two.outControls()->setPoint(i, two.viewKnot(i));
+    }
+    EXPECT_NEAR(coveredArea(two, BBOX(0, 0, 63, 63)), 800.0, 2.0);
+
+    // Without a pass the loads report an empty, complete interior.
+    PIX_VEC_LIST list(64, OTYPE_MASK);
+    Boolean complete = FALSE;
+    square.loadInterior(&list, &complete);
+    EXPECT_TRUE(complete);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PolyCur, CopiesAndLoopExtraction)
+{
+    TEST_POLYCUR source(TRUE, floatPoints({{0, 0}, {10, 0}, {10, 10}, {50, 50}, {60, 50}, {60, 60}, {50, 60}}));
+    const uint32_t sizes[2] = {3, 4};
+    source.setNumPtsOfLoops(2, sizes);
+    source._setStrlineFlag(70);
+    source._setInvisibleFlag(2);
+    source.changeToBezierCurve();
+    TEST_POLYCUR target(FALSE, floatPoints({{1, 1}, {2, 2}}));
+    source.copyTo(&target);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_TRUE(target.viewCurveFlag());
+    EXPECT_TRUE(target._isStrline(70));
+    EXPECT_TRUE(target._isInvisible(2));
+    EXPECT_EQ(target.viewKnotCount(), 7);
+    ASSERT_NE(target.inControls(), source.inControls());
+    EXPECT_EQ(target.inControls()->viewPoint(4).x, source.inControls()->viewPoint(4).x);
+    // The copy is its own: changing it leaves the source as it was.
+    target._setBezlineFlag(1);
+    EXPECT_FALSE(source._isBezline(1));
+
+    FLOAT_POINT_ARRAY *knots = nullptr, *in = nullptr, *out = nullptr;
+    source.takeOutALoopFromShape(1, &knots, &in, &out);
+    ASSERT_NO_SHAPE_ERROR();
+    ASSERT_NE(knots, nullptr);
+    std::unique_ptr<FLOAT_POINT_ARRAY> k(knots), a(in), b(out);
+    ASSERT_EQ(knots->viewMemberCount(), 4);
+    EXPECT_EQ(knots->viewPoint(0).x, 50.0f);
+    EXPECT_EQ(out->viewPoint(3).x, source.outControls()->viewPoint(6).x);
+    // A loop that is not there, and a curve without controls: nothing.
+    source.takeOutALoopFromShape(5, &knots, &in, &out);
+    EXPECT_EQ(knots, nullptr);
+    TEST_POLYCUR bare(TEST_POLYCUR::newArgs());
+    bare.takeOutALoopFromShape(0, &knots, &in, &out);
+    EXPECT_EQ(knots, nullptr);
+    EXPECT_EQ(in, nullptr);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_NO_SHAPE_ERROR();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PolyCur, SmoothPathsFollowTheirSegments)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {60, 10}, {70, 70}, {5, 50}}));
+    curve._setBezlineFlag(2);
+    curve.setFrequency(3);
+    curve.setDisplayBBox(BBOX(-200, -200, 200, 200));
+    const std::vector<LONG_POINT> path = wholePath(curve);
+    ASSERT_NO_SHAPE_ERROR();
+    // The exact segments, densely sampled.
+    std::vector<SEG_WINDOW> segments;
+    curve.walkSegments(1.0f, segments);
+    ASSERT_EQ(segments.size(), 4u);
+    std::vector<FLOAT_POINT> exact;
+    for (const SEG_WINDOW &w : segments) {
+        CURLINE smooth;
+        BEZIER_LINE bez;
+        CURLINE &line = w.seg == 2 ? static_cast<CURLINE &>(bez) : smooth;
+        line.set(w.p0, w.p1, w.p2, w.p3);
+        for (int k = 0; k <= 2000; ++k) {
+            double x, y;
+            line.viewPointAt(k / 2000.0, &x, &y);
+            exact.emplace_back(float(x), float(y));
+        }
+    }
+    ASSERT_GT(path.size(), 40u);
+    for (const LONG_POINT &p : path) {
+        float best = 1e30f;
+        for (const FLOAT_POINT &q : exact) best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
+        EXPECT_LT(best, 1.5f) << p.x << "," << p.y;
+    }
+    // The path comes back to where it started.
+    EXPECT_LE(std::abs(path.back().x) + std::abs(path.back().y), 2);
+}
+
+TEST_F(PolyCur, OutAndBackBandIsOneLine)
+{
+    // Four knots going out and back between two points.
+    TEST_POLYCUR curve(TRUE, floatPoints({{10, 10}, {40, 30}, {10, 10}, {40, 30}}));
+    curve.setRbandBBox(BBOX(-1000, -1000, 1000, 1000));
+    Boolean joined = FALSE;
+    const std::vector<LONG_POINT> band = wholeBand(curve, 1.0f, 64, &joined);
+    EXPECT_EQ(xyOf(band), (std::vector<std::pair<int32_t, int32_t>>{{10, 10}, {40, 30}}));
+    EXPECT_TRUE(joined);
+    // A true quadrilateral is drawn along its segments.
+    TEST_POLYCUR quad(TRUE, kSquare);
+    quad.setRbandBBox(BBOX(-1000, -1000, 1000, 1000));
+    EXPECT_GT(wholeBand(quad, 1.0f, 64, &joined).size(), 20u);
 }
 
 } // namespace
