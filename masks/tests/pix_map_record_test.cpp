@@ -334,6 +334,10 @@ TEST_F(MaskRecord, InBetweensOfTwoStoredStatesAndFailuresKeepTheMap)
     EXPECT_FALSE(map->viewRecordedTransform(&first, &second, NAN));
     EXPECT_EQ(pixelsOf(*map), half);
     ASSERT_NO_MAP_ERROR();
+    // The rebuilt rows are the map's own, not yet stored: the map leaves
+    // the file's loaded objects and takes them with it.
+    first.removeLoaded(map);
+    delete map;
     first.release(FALSE);
     second.release(FALSE);
     resetErrorState();
