@@ -50,6 +50,13 @@ public:
     void scaleBy(float k);
     void releaseCaches();
     void mergeShortElmts(float length);
+    // Every loop split into its simple pieces, into one new list (appended
+    // to when *loop_list_ptr_ptr is set); split loops are left without
+    // elements.  An empty list gives nothing.
+    void findSubLoopList(LOOP_LIST **loop_list_ptr_ptr) const;
+    // Pruning passes of the offset.
+    void removeSpuriousLoops(const float *reference_area);
+    void removeGappedLoops();
 
 private:
     void appendMade(LOOP *made);

@@ -1,0 +1,92 @@
+// SHAPE_SET_CAL: an outline set (the closed loops of one or more shapes,
+// outer boundaries and holes) and the set algebra on two such sets: union
+// (plus), difference (minus) and intersection (operator*).
+//
+// An operation records where the loops of the two operands cross, decides
+// for each loop without crossings whether it belongs to the result (by its
+// nesting in the other set), and traces the result's new loops from
+// crossing to crossing, turning at each crossing by the sign of the
+// tangents' cross product.  Every operation hands out a new set owned by
+// the caller, or null for an empty result (no error).  The operands are
+// spent: their loops are reoriented, re-nested, paired and split.
+//
+// A result holds copies of operand loops and newly traced loops only; none
+// of its loops refers to an operand's loops.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/float_bbox.h"
+#include "foundation/types.h"
+
+class GEOM_COMP;
+class LOOP;
+class LOOP_LIST;
+class SHAPE_ELMT;
+class X_POINT;
+
+class SHAPE_SET_CAL {
+public:
+    FLOAT_BBOX bbox;
+    LOOP_LIST *loop_list_ptr = nullptr;
+    int32_t total_elmt_count = 0;
+    // 0 undetermined, 900 all straight, 901 some curve (904 accepted).
+    int16_t shape_type = 0;
+
+    SHAPE_SET_CAL() = default;
+    // The outline loops of a shape.
+    explicit SHAPE_SET_CAL(GEOM_COMP *polygon_ptr);
+    // Takes the list over and clears the caller's pointer; a list without
+    // elements is refused (silent code 10000) and the set stays empty.
+    explicit SHAPE_SET_CAL(LOOP_LIST **loop_list_ptr_ptr);
+    SHAPE_SET_CAL(const SHAPE_SET_CAL &other_shape);
+    virtual ~SHAPE_SET_CAL();
+    SHAPE_SET_CAL &operator=(const SHAPE_SET_CAL &other_shape);
+
+    void attachLoops();
+    FLOAT_BBOX viewBBox();
+    int16_t viewShapeType();
+    void _updateCounts();
+    int32_t loopCount() const;
+
+    SHAPE_SET_CAL *plus(SHAPE_SET_CAL *pair_shape_ptr);
+    SHAPE_SET_CAL *minus(SHAPE_SET_CAL *pair_shape_ptr);
+    SHAPE_SET_CAL *operator*(SHAPE_SET_CAL &pair_shape);
+
+private:
+    SHAPE_SET_CAL *_plus(SHAPE_SET_CAL *pair_shape_ptr);
+    SHAPE_SET_CAL *_minus(SHAPE_SET_CAL *pair_shape_ptr);
+    SHAPE_SET_CAL *_overlap(SHAPE_SET_CAL *pair_shape_ptr);
+    void __makeNewLoops(int16_t mode, LOOP_LIST *out, Boolean first_pass, Boolean *again);
+
+    // Preparation.
+    void _orientLoops(int16_t parity);
+    void _findXPointsWith(int16_t mode, SHAPE_SET_CAL *other);
+    void _markPairedLoops(int16_t mode, SHAPE_SET_CAL *other, Boolean *found);
+    void _removeShortElmts();
+    void _sortXPoints();
+    void _removeDoubleXPoints();
+    void _deepenLoops(int16_t by);
+    void _reverseAllLoops();
+    void _resolveSelfCrossings();
+
+    // Classification of loops without crossings.
+    bool hasLoops() const;
+    LOOP *_findEnclosingLoop(LOOP *loop);
+    Boolean _enclosesNoOuterLoop(LOOP *loop);
+    void _setStateOfNest(LOOP *loop, int16_t value);
+    void _setUntouchedStates(int16_t value, Boolean all);
+    void _classifyOtherLoops(SHAPE_SET_CAL *other);
+    void _classifySubtrahendLoops(SHAPE_SET_CAL *subtrahend);
+    void _classifyForUnion(SHAPE_SET_CAL *other);
+    void _classifyForDifference(SHAPE_SET_CAL *subtrahend);
+
+    // Tracing.
+    void traceFromPointsOf(LOOP *loop, int16_t mode, LOOP_LIST *out, Boolean first_pass, Boolean *again);
+    void _traceNewLoop(int16_t mode, X_POINT *start, LOOP *new_loop, Boolean *ok);
+    void _traceToNextXPoint(X_POINT *from, X_POINT **next, LOOP *new_loop, Boolean *ok);
+    void _traceWholeElmts(SHAPE_ELMT *elmt, LOOP *new_loop, X_POINT **next, Boolean *ok);
+
+    // Leaves the set without loops and with an empty box.
+    void clear();
+};

@@ -1,0 +1,553 @@
+// The set operations and the tracing of new loops.
+//
+// Tracing starts at an unvisited intersection point and walks along its
+// loop to the next point; at each point it either stays on its loop or
+// crosses to the partner's, by the sign of the cross product of the two
+// tangents (a union keeps the outside, a difference the side away from the
+// subtrahend, whose loops run the other way).  A walk that meets a visited
+// point or turns straight back is dropped, and so is a loop of 2 elements
+// or less or of |area| below 0.1.
+#include <cmath>
+#include <vector>
+
+#include "foundation/checked_new.h"
+#include "foundation/error_slots.h"
+#include "shapesets/loop_list.h"
+#include "shapesets/planar.h"
+#include "shapesets/shape_line.h"
+#include "shapesets/shape_set_cal.h"
+#include "shapesets/x_point.h"
+
+namespace {
+
+const char WHERE_PLUS[] = "SHAPE_SET_CAL::_plus(SHAPE_SET_CAL * pair_shape_ptr)";
+const char WHERE_MINUS[] = "SHAPE_SET_CAL::_minus(SHAPE_SET_CAL* pair_shape_ptr)";
+const char WHERE_OVERLAP[] = "SHAPE_SET_CAL::_overlap(SHAPE_SET_CAL* pair_shape_ptr)";
+const char WHERE_MAKE[] = "SHAPE_SET_CAL::__makeNewLoops ( )";
+const char WHERE_TIMES[] = "SHAPE_SET_CAL::operator * ( SHAPE_SET_CAL& pair_shape)";
+
+constexpr float SAME_END = 0.1f;
+constexpr float JOINT_END = 0.06f;
+constexpr double STRAIGHT_BACK = 0.001;
+constexpr float MIN_LOOP_AREA = 0.1f;
+
+bool near(const FLOAT_POINT &a, const FLOAT_POINT &b, float tolerance)
+{
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
+}
+
+FLOAT_POINT lineAt(const SHAPE_LINE &line, PARAMETER t)
+{
+    return FLOAT_POINT(line.start_term.x + (line.end_term.x - line.start_term.x) * t,
+                       line.start_term.y + (line.end_term.y - line.start_term.y) * t);
+}
+
+// Appends the part of e between two of its parameters.
+void appendPiece(LOOP *loop, const SHAPE_ELMT &e, PARAMETER from, PARAMETER to)
+{
+    if (e.isLine()) {
+        loop->addAShapeElmt(lineAt(*e.line(), from), lineAt(*e.line(), to));
+        return;
+    }
+    SHAPE_ELMT *made = checkedNew<SHAPE_ELMT>(WHERE_MAKE, e);
+    if (made == nullptr)
+        return;
+    made->TrimBasedOnSegment(from, to);
+    loop->addAShapeElmt(&made);
+    delete made;
+}
+
+// The two sets' boxes united (an empty box takes the other whole).
+FLOAT_BBOX unite(const FLOAT_BBOX &a, const FLOAT_BBOX &b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    return FLOAT_BBOX(std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.right, b.right),
+                      std::max(a.bottom, b.bottom));
+}
+
+// Hands the result out, or null when it has no loops.
+SHAPE_SET_CAL *finish(SHAPE_SET_CAL *result)
+{
+    if (result->loopCount() == 0) {
+        delete result;
+        return nullptr;
+    }
+    result->attachLoops();
+    result->_updateCounts();
+    return result;
+}
+
+// A paired loop and its pair bound the same region from sides that agree
+// when their parities (this set's, and the other set's as it stands in the
+// operation) are equal: then one copy of the boundary stays.  When they
+// differ the two cancel (a hole filled exactly, or a region taken away
+// exactly) and neither goes into the result.
+bool pairCancels(const LOOP *loop)
+{
+    return loop->is_paired && loop->pair_loop_ptr && loop->depthParity() != loop->pair_loop_ptr->depthParity();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Tracing
+
+void SHAPE_SET_CAL::_traceNewLoop(int16_t mode, X_POINT *start, LOOP *new_loop, Boolean *ok)
+{
+    CALL_GUARD guard;
+    *ok = FALSE;
+    if (!start->is_visited) {
+        X_POINT *Q = start, *T = start->partner_xpt_ptr;
+        for (;;) {
+            if (T == nullptr || T->is_visited) {
+                *ok = FALSE;
+                break;
+            }
+            Q->is_visited = T->is_visited = TRUE;
+            double c = double(Q->tangent.x) * T->tangent.y - double(Q->tangent.y) * T->tangent.x;
+            if ((mode == 0 && c < 0.0) || (mode == 1 && c >= 0.0))
+                Q = T;
+            X_POINT *X = nullptr;
+            _traceToNextXPoint(Q, &X, new_loop, ok);
+            if (errorPending() || !*ok || X == nullptr) {
+                *ok = FALSE;
+                break;
+            }
+            Q = X;
+            if (Q == start || Q->partner_xpt_ptr == start)
+                break;
+            if (Q->is_visited) {
+                *ok = FALSE;
+                break;
+            }
+            T = Q->partner_xpt_ptr;
+        }
+    }
+    if (errorPending())
+        return;
+    if (new_loop->elementCount() == 0)
+        *ok = FALSE;
+    if (!*ok)
+        return;
+    new_loop->removeShortElmts();
+    new_loop->mergeCollinearLines();
+    new_loop->getVertices();
+    float area = 0.0f;
+    new_loop->calcArea(&area);
+    if (errorPending() || std::fabs(area) < MIN_LOOP_AREA)
+        *ok = FALSE;
+}
+
+void SHAPE_SET_CAL::_traceToNextXPoint(X_POINT *from, X_POINT **next, LOOP *new_loop, Boolean *ok)
+{
+    CALL_GUARD guard;
+    *ok = TRUE;
+    *next = nullptr;
+    SHAPE_ELMT *E = from->owner_elmt_ptr;
+    LOOP *owner = E ? E->owner_loop_ptr : nullptr;
+    if (E == nullptr || owner == nullptr || owner->elmt_list_ptr == nullptr || E->xpt_list_ptr == nullptr) {
+        *ok = FALSE;
+        return;
+    }
+    SHAPE_ELMT_LIST *elmts = owner->elmt_list_ptr;
+    if (X_POINT *after = E->xpt_list_ptr->after(from)) {
+        *next = after;
+        appendPiece(new_loop, *E, from->para_value, after->para_value);
+        return;
+    }
+    FLOAT_POINT end = E->viewEndPoint();
+    if (!near(from->coordinate, end, SAME_END)) {
+        appendPiece(new_loop, *E, from->para_value, 1.0f);
+        if (errorPending())
+            return;
+        if (owner->elementCount() == 1) {
+            X_POINT *first = E->xpt_list_ptr->first();
+            appendPiece(new_loop, *E, 0.0f, first->para_value);
+            *next = first;
+            return;
+        }
+    }
+    SHAPE_ELMT *F = elmts->ringAfter(E);
+    SHAPE_ELMT *last = new_loop->elmt_list_ptr ? new_loop->elmt_list_ptr->last() : nullptr;
+    if (near(from->coordinate, end, JOINT_END) && last && F->elmt_type == last->elmt_type) {
+        D2_VECTOR u = F->viewTangentAt(0.0f).viewUnit(), v = last->viewTangentAt(1.0f).viewUnit();
+        double crossed = double(u.x) * v.y - double(u.y) * v.x, dot = double(u.x) * v.x + double(u.y) * v.y;
+        if (std::fabs(crossed) < STRAIGHT_BACK && dot < 0.0) {
+            *ok = FALSE;
+            return;
+        }
+    }
+    _traceWholeElmts(F, new_loop, next, ok);
+}
+
+void SHAPE_SET_CAL::_traceWholeElmts(SHAPE_ELMT *elmt, LOOP *new_loop, X_POINT **next, Boolean *ok)
+{
+    CALL_GUARD guard;
+    SHAPE_ELMT_LIST *elmts = elmt->owner_loop_ptr->elmt_list_ptr;
+    SHAPE_ELMT *F = elmt;
+    // One round of the ring at most: the loop has a point somewhere (the
+    // one the walk came from).
+    for (int32_t left = elmts->viewCount(); F->xPointCount() == 0; --left) {
+        if (left <= 0) {
+            *ok = FALSE;
+            return;
+        }
+        new_loop->addAShapeElmt(*F);
+        if (errorPending())
+            return;
+        F = elmts->ringAfter(F);
+    }
+    X_POINT *X = F->xpt_list_ptr->first();
+    *next = X;
+    if (!near(X->coordinate, F->viewStartPoint(), SAME_END))
+        appendPiece(new_loop, *F, 0.0f, X->para_value);
+}
+
+void SHAPE_SET_CAL::traceFromPointsOf(LOOP *loop, int16_t mode, LOOP_LIST *out, Boolean first_pass, Boolean *again)
+{
+    CALL_GUARD guard;
+    for (SHAPE_ELMT *e : loop->elmt_list_ptr->members()) {
+        if (e->xpt_list_ptr == nullptr)
+            continue;
+        for (X_POINT *P : e->xpt_list_ptr->members()) {
+            // A walk from a point at a line's start could set off along the
+            // neighbour's crossing first; such points wait for a second pass.
+            if (first_pass && mode == 1 && e->isLine() &&
+                std::fabs(P->coordinate.x - e->line()->start_term.x) < SAME_END &&
+                std::fabs(P->coordinate.y - e->line()->start_term.y) < SAME_END) {
+                *again = TRUE;
+                continue;
+            }
+            if (P->is_visited)
+                continue;
+            LOOP *traced = checkedNew<LOOP>(WHERE_MAKE);
+            if (traced == nullptr)
+                return;
+            Boolean ok = FALSE;
+            _traceNewLoop(mode, P, traced, &ok);
+            if (!errorPending() && ok)
+                out->_addLoopIfValid(&traced);
+            delete traced;
+            if (errorPending())
+                return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Union
+
+SHAPE_SET_CAL *SHAPE_SET_CAL::plus(SHAPE_SET_CAL *pair_shape_ptr)
+{
+    CALL_GUARD guard;
+    if (pair_shape_ptr == this)
+        return finish(checkedNew<SHAPE_SET_CAL>(WHERE_PLUS, *this));
+    _resolveSelfCrossings();
+    if (!errorPending())
+        pair_shape_ptr->_resolveSelfCrossings();
+    if (errorPending())
+        return nullptr;
+    attachLoops();
+    pair_shape_ptr->attachLoops();
+    SHAPE_SET_CAL *R = _plus(pair_shape_ptr);
+    auto clearAll = [&]() {
+        for (SHAPE_SET_CAL *s : {this, pair_shape_ptr, R})
+            if (s && s->loop_list_ptr)
+                s->loop_list_ptr->clearXPoints();
+    };
+    clearAll();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete R;
+        return nullptr;
+    }
+    return R;
+}
+
+SHAPE_SET_CAL *SHAPE_SET_CAL::_plus(SHAPE_SET_CAL *B)
+{
+    CALL_GUARD guard;
+    attachLoops();
+    B->attachLoops();
+    SHAPE_SET_CAL *R = checkedNew<SHAPE_SET_CAL>(WHERE_PLUS);
+    if (R == nullptr)
+        return nullptr;
+    auto fail = [&]() -> SHAPE_SET_CAL * {
+        NESTED_LEVEL cleanup;
+        delete R;
+        return nullptr;
+    };
+    FLOAT_BBOX box_a = viewBBox(), box_b = B->viewBBox();
+    _removeShortElmts();
+    B->_removeShortElmts();
+    if (!bboxesOverlap(box_a, box_b) || box_a.isEmpty() || box_b.isEmpty()) {
+        *R = *this;
+        if (errorPending())
+            return fail();
+        if (R->loop_list_ptr == nullptr && (R->loop_list_ptr = checkedNew<LOOP_LIST>(WHERE_PLUS)) == nullptr)
+            return fail();
+        if (B->loop_list_ptr)
+            for (LOOP *loop : B->loop_list_ptr->members()) {
+                R->loop_list_ptr->_addAtEnd(*loop);
+                if (errorPending())
+                    return fail();
+            }
+        R->bbox = unite(R->bbox, box_b);
+        return finish(R);
+    }
+    Boolean found = FALSE;
+    _orientLoops(1);
+    if (!errorPending())
+        B->_orientLoops(1);
+    if (!errorPending())
+        _markPairedLoops(0, B, &found);
+    if (!errorPending())
+        _findXPointsWith(0, B);
+    if (!errorPending())
+        _sortXPoints(), _removeDoubleXPoints();
+    if (!errorPending())
+        B->_sortXPoints(), B->_removeDoubleXPoints();
+    if (!errorPending())
+        _classifyForUnion(B);
+    if (errorPending() || (R->loop_list_ptr = checkedNew<LOOP_LIST>(WHERE_PLUS)) == nullptr)
+        return fail();
+    for (LOOP *L : loop_list_ptr->members()) {
+        if (L->x_pt_count > 0) {
+            Boolean again = FALSE;
+            traceFromPointsOf(L, 0, R->loop_list_ptr, FALSE, &again);
+        } else if (L->overlap_state != 1 && !pairCancels(L)) {
+            R->loop_list_ptr->_addAtEnd(*L);
+        }
+        if (errorPending())
+            return fail();
+    }
+    for (LOOP *L : B->loop_list_ptr->members()) {
+        if (L->x_pt_count <= 0 && !L->is_paired && L->overlap_state != 1)
+            R->loop_list_ptr->_addAtEnd(*L);
+        if (errorPending())
+            return fail();
+    }
+    R->bbox = unite(box_a, box_b);
+    return finish(R);
+}
+
+// ---------------------------------------------------------------------------
+// Difference
+
+SHAPE_SET_CAL *SHAPE_SET_CAL::minus(SHAPE_SET_CAL *pair_shape_ptr)
+{
+    CALL_GUARD guard;
+    // A set minus itself leaves nothing.
+    if (pair_shape_ptr == this)
+        return nullptr;
+    _resolveSelfCrossings();
+    if (!errorPending())
+        pair_shape_ptr->_resolveSelfCrossings();
+    if (errorPending())
+        return nullptr;
+    attachLoops();
+    pair_shape_ptr->attachLoops();
+    if (loop_list_ptr && pair_shape_ptr->loop_list_ptr) {
+        LOOP_LIST *split_a = nullptr, *split_b = nullptr;
+        loop_list_ptr->findSubLoopList(&split_a);
+        if (!errorPending())
+            pair_shape_ptr->loop_list_ptr->findSubLoopList(&split_b);
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete split_a;
+            delete split_b;
+            return nullptr;
+        }
+        if (split_a && split_b) {
+            delete loop_list_ptr;
+            loop_list_ptr = split_a;
+            delete pair_shape_ptr->loop_list_ptr;
+            pair_shape_ptr->loop_list_ptr = split_b;
+            bbox = FLOAT_BBOX();
+            pair_shape_ptr->bbox = FLOAT_BBOX();
+        } else {
+            delete split_a;
+            delete split_b;
+        }
+    }
+    SHAPE_SET_CAL *R = _minus(pair_shape_ptr);
+    for (SHAPE_SET_CAL *s : {this, pair_shape_ptr, R})
+        if (s && s->loop_list_ptr)
+            s->loop_list_ptr->clearXPoints();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete R;
+        return nullptr;
+    }
+    return R;
+}
+
+SHAPE_SET_CAL *SHAPE_SET_CAL::_minus(SHAPE_SET_CAL *B)
+{
+    CALL_GUARD guard;
+    attachLoops();
+    B->attachLoops();
+    SHAPE_SET_CAL *R = checkedNew<SHAPE_SET_CAL>(WHERE_MINUS);
+    if (R == nullptr)
+        return nullptr;
+    auto fail = [&]() -> SHAPE_SET_CAL * {
+        NESTED_LEVEL cleanup;
+        delete R;
+        return nullptr;
+    };
+    FLOAT_BBOX box_a = viewBBox(), box_b = B->viewBBox();
+    _removeShortElmts();
+    B->_removeShortElmts();
+    if (!bboxesOverlap(box_a, box_b) || box_a.isEmpty() || box_b.isEmpty()) {
+        *R = *this;
+        if (errorPending())
+            return fail();
+        return finish(R);
+    }
+    Boolean found = FALSE;
+    _orientLoops(1);
+    if (!errorPending())
+        B->_orientLoops(0);
+    B->_deepenLoops(1);
+    if (!errorPending())
+        _markPairedLoops(1, B, &found);
+    if (!errorPending())
+        _findXPointsWith(1, B);
+    if (!errorPending())
+        _sortXPoints(), _removeDoubleXPoints();
+    if (!errorPending())
+        B->_sortXPoints(), B->_removeDoubleXPoints();
+    if (!errorPending())
+        B->_reverseAllLoops(), B->_deepenLoops(-1);
+    if (!errorPending())
+        _classifyForDifference(B);
+    if (!errorPending())
+        B->_reverseAllLoops(), B->_deepenLoops(1);
+    if (errorPending() || (R->loop_list_ptr = checkedNew<LOOP_LIST>(WHERE_MINUS)) == nullptr)
+        return fail();
+    Boolean again = FALSE;
+    __makeNewLoops(1, R->loop_list_ptr, TRUE, &again);
+    if (!errorPending() && again)
+        __makeNewLoops(1, R->loop_list_ptr, FALSE, &again);
+    if (errorPending())
+        return fail();
+    for (LOOP *L : B->loop_list_ptr->members()) {
+        if (L->x_pt_count <= 0 && !L->is_paired && L->overlap_state != 1)
+            R->loop_list_ptr->_addAtEnd(*L);
+        if (errorPending())
+            return fail();
+    }
+    return finish(R);
+}
+
+void SHAPE_SET_CAL::__makeNewLoops(int16_t mode, LOOP_LIST *out, Boolean first_pass, Boolean *again)
+{
+    CALL_GUARD guard;
+    *again = FALSE;
+    for (LOOP *L : loop_list_ptr->members()) {
+        if (L->x_pt_count <= 0) {
+            if (first_pass && L->overlap_state != 1 && !pairCancels(L))
+                out->_addAtEnd(*L);
+        } else {
+            traceFromPointsOf(L, mode, out, first_pass, again);
+        }
+        if (errorPending())
+            return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Intersection: A minus ((A united with B) minus B)
+
+SHAPE_SET_CAL *SHAPE_SET_CAL::operator*(SHAPE_SET_CAL &pair_shape)
+{
+    CALL_GUARD guard;
+    SHAPE_SET_CAL *B = &pair_shape;
+    if (B == this)
+        return finish(checkedNew<SHAPE_SET_CAL>(WHERE_TIMES, *this));
+    FLOAT_BBOX box_a = viewBBox(), box_b = B->viewBBox();
+    if (box_a.isEmpty() || box_b.isEmpty() || !bboxesOverlap(box_a, box_b))
+        return nullptr;
+    SHAPE_SET_CAL *U = plus(B);
+    if (U == nullptr)
+        return nullptr;
+    SHAPE_SET_CAL *D = U->minus(B);
+    if (D == nullptr && !errorPending())
+        D = U->_overlap(B);
+    delete U;
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete D;
+        return nullptr;
+    }
+    SHAPE_SET_CAL *R = nullptr;
+    if (D && D->hasLoops()) {
+        R = minus(D);
+        if (R == nullptr && !errorPending())
+            R = _overlap(D);
+        delete D;
+    } else {
+        delete D;
+        R = checkedNew<SHAPE_SET_CAL>(WHERE_TIMES, *this);
+    }
+    if (loop_list_ptr)
+        loop_list_ptr->clearXPoints();
+    if (B->loop_list_ptr)
+        B->loop_list_ptr->clearXPoints();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete R;
+        return nullptr;
+    }
+    if (R == nullptr || !R->hasLoops()) {
+        delete R;
+        return nullptr;
+    }
+    R->loop_list_ptr->clearXPoints();
+    R->attachLoops();
+    return R;
+}
+
+SHAPE_SET_CAL *SHAPE_SET_CAL::_overlap(SHAPE_SET_CAL *B)
+{
+    CALL_GUARD guard;
+    attachLoops();
+    B->attachLoops();
+    SHAPE_SET_CAL *R = checkedNew<SHAPE_SET_CAL>(WHERE_OVERLAP);
+    if (R == nullptr)
+        return nullptr;
+    auto fail = [&]() -> SHAPE_SET_CAL * {
+        NESTED_LEVEL cleanup;
+        delete R;
+        return nullptr;
+    };
+    if ((R->loop_list_ptr = checkedNew<LOOP_LIST>(WHERE_OVERLAP)) == nullptr)
+        return fail();
+    if (loop_list_ptr == nullptr || B->loop_list_ptr == nullptr)
+        return finish(R);
+    for (LOOP *a : loop_list_ptr->members()) {
+        for (LOOP *b : B->loop_list_ptr->members()) {
+            LOOP *joined = nullptr;
+            a->XOR(b, &joined);
+            if (errorPending()) {
+                NESTED_LEVEL cleanup;
+                delete joined;
+                return fail();
+            }
+            if (joined == nullptr)
+                continue;
+            LOOP_LIST *pieces = nullptr;
+            joined->findSubLoopList(&pieces, FALSE);
+            delete joined;
+            if (errorPending())
+                return fail();
+            R->loop_list_ptr->moveLoopsFrom(&pieces);
+            if (errorPending())
+                return fail();
+        }
+    }
+    return finish(R);
+}
