@@ -161,6 +161,9 @@ private:
     // Drops a recorded crossing by the rules of the mode; *count is the
     // number of crossings still kept.
     bool dropsCrossing(SHAPE_ELMT &other, int16_t mode, PARAMETER s, PARAMETER o, uint16_t count) const;
+    // Whether the element after `elmt` in its loop meets `against` at its
+    // own start (true when there is no other element to ask).
+    static bool nextReports(const SHAPE_ELMT &elmt, const SHAPE_ELMT &against);
     bool ensureXPointList(const char *where);
     D2_VECTOR tangentForXPoint(PARAMETER t) const;
 };

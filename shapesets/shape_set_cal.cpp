@@ -449,6 +449,21 @@ void SHAPE_SET_CAL::_classifySubtrahendLoops(SHAPE_SET_CAL *subtrahend)
     }
 }
 
+void SHAPE_SET_CAL::_classifyCovered(SHAPE_SET_CAL *other)
+{
+    CALL_GUARD guard;
+    if (other->loop_list_ptr == nullptr)
+        return;
+    for (LOOP *L : other->loop_list_ptr->members()) {
+        if (!untouched(L))
+            continue;
+        LOOP *E = _findEnclosingLoop(L);
+        if (errorPending())
+            return;
+        setState(L, E && E->depthParity() == 0 ? 0 : 1);
+    }
+}
+
 void SHAPE_SET_CAL::_classifyForUnion(SHAPE_SET_CAL *other)
 {
     CALL_GUARD guard;

@@ -56,7 +56,7 @@ public:
 private:
     SHAPE_SET_CAL *_plus(SHAPE_SET_CAL *pair_shape_ptr);
     SHAPE_SET_CAL *_minus(SHAPE_SET_CAL *pair_shape_ptr);
-    SHAPE_SET_CAL *_overlap(SHAPE_SET_CAL *pair_shape_ptr);
+    SHAPE_SET_CAL *_intersect(SHAPE_SET_CAL *pair_shape_ptr);
     void __makeNewLoops(int16_t mode, LOOP_LIST *out, Boolean first_pass, Boolean *again);
 
     // Preparation.
@@ -80,6 +80,9 @@ private:
     void _classifySubtrahendLoops(SHAPE_SET_CAL *subtrahend);
     void _classifyForUnion(SHAPE_SET_CAL *other);
     void _classifyForDifference(SHAPE_SET_CAL *subtrahend);
+    // Untouched loops of the other set get 0 when they lie within this
+    // set's area (innermost enclosing loop an outer boundary), else 1.
+    void _classifyCovered(SHAPE_SET_CAL *other);
 
     // Tracing.
     void traceFromPointsOf(LOOP *loop, int16_t mode, LOOP_LIST *out, Boolean first_pass, Boolean *again);

@@ -22,7 +22,6 @@ namespace {
 
 const char WHERE_PLUS[] = "SHAPE_SET_CAL::_plus(SHAPE_SET_CAL * pair_shape_ptr)";
 const char WHERE_MINUS[] = "SHAPE_SET_CAL::_minus(SHAPE_SET_CAL* pair_shape_ptr)";
-const char WHERE_OVERLAP[] = "SHAPE_SET_CAL::_overlap(SHAPE_SET_CAL* pair_shape_ptr)";
 const char WHERE_MAKE[] = "SHAPE_SET_CAL::__makeNewLoops ( )";
 const char WHERE_TIMES[] = "SHAPE_SET_CAL::operator * ( SHAPE_SET_CAL& pair_shape)";
 
@@ -460,7 +459,15 @@ void SHAPE_SET_CAL::__makeNewLoops(int16_t mode, LOOP_LIST *out, Boolean first_p
 }
 
 // ---------------------------------------------------------------------------
-// Intersection: A minus ((A united with B) minus B)
+// Intersection
+//
+// Traced directly, like the union with the other turn at each crossing:
+// with both sets' outer boundaries clockwise, the walk keeps to the inside
+// of both.  (Reaching it as A minus ((A united with B) minus B) runs the
+// second difference over a union whose boundary shares every crossing
+// stretch with B; those shared edges meet at element ends, where the
+// crossings are unreliable, and the result came out wrong for most pairs of
+// crossing polygons.)
 
 SHAPE_SET_CAL *SHAPE_SET_CAL::operator*(SHAPE_SET_CAL &pair_shape)
 {
@@ -471,52 +478,29 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::operator*(SHAPE_SET_CAL &pair_shape)
     FLOAT_BBOX box_a = viewBBox(), box_b = B->viewBBox();
     if (box_a.isEmpty() || box_b.isEmpty() || !bboxesOverlap(box_a, box_b))
         return nullptr;
-    SHAPE_SET_CAL *U = plus(B);
-    if (U == nullptr)
+    _resolveSelfCrossings();
+    if (!errorPending())
+        B->_resolveSelfCrossings();
+    if (errorPending())
         return nullptr;
-    SHAPE_SET_CAL *D = U->minus(B);
-    if (D == nullptr && !errorPending())
-        D = U->_overlap(B);
-    delete U;
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete D;
-        return nullptr;
-    }
-    SHAPE_SET_CAL *R = nullptr;
-    if (D && D->hasLoops()) {
-        R = minus(D);
-        if (R == nullptr && !errorPending())
-            R = _overlap(D);
-        delete D;
-    } else {
-        delete D;
-        R = checkedNew<SHAPE_SET_CAL>(WHERE_TIMES, *this);
-    }
-    if (loop_list_ptr)
-        loop_list_ptr->clearXPoints();
-    if (B->loop_list_ptr)
-        B->loop_list_ptr->clearXPoints();
+    SHAPE_SET_CAL *R = _intersect(B);
+    for (SHAPE_SET_CAL *s : {this, B, R})
+        if (s && s->loop_list_ptr)
+            s->loop_list_ptr->clearXPoints();
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete R;
         return nullptr;
     }
-    if (R == nullptr || !R->hasLoops()) {
-        delete R;
-        return nullptr;
-    }
-    R->loop_list_ptr->clearXPoints();
-    R->attachLoops();
     return R;
 }
 
-SHAPE_SET_CAL *SHAPE_SET_CAL::_overlap(SHAPE_SET_CAL *B)
+SHAPE_SET_CAL *SHAPE_SET_CAL::_intersect(SHAPE_SET_CAL *B)
 {
     CALL_GUARD guard;
     attachLoops();
     B->attachLoops();
-    SHAPE_SET_CAL *R = checkedNew<SHAPE_SET_CAL>(WHERE_OVERLAP);
+    SHAPE_SET_CAL *R = checkedNew<SHAPE_SET_CAL>(WHERE_TIMES);
     if (R == nullptr)
         return nullptr;
     auto fail = [&]() -> SHAPE_SET_CAL * {
@@ -524,30 +508,39 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::_overlap(SHAPE_SET_CAL *B)
         delete R;
         return nullptr;
     };
-    if ((R->loop_list_ptr = checkedNew<LOOP_LIST>(WHERE_OVERLAP)) == nullptr)
+    _removeShortElmts();
+    B->_removeShortElmts();
+    Boolean found = FALSE;
+    _orientLoops(1);
+    if (!errorPending())
+        B->_orientLoops(1);
+    if (!errorPending())
+        _markPairedLoops(0, B, &found);
+    if (!errorPending())
+        _findXPointsWith(0, B);
+    if (!errorPending())
+        _sortXPoints(), _removeDoubleXPoints();
+    if (!errorPending())
+        B->_sortXPoints(), B->_removeDoubleXPoints();
+    if (!errorPending())
+        _classifyCovered(B), B->_classifyCovered(this);
+    if (errorPending() || (R->loop_list_ptr = checkedNew<LOOP_LIST>(WHERE_TIMES)) == nullptr)
         return fail();
-    if (loop_list_ptr == nullptr || B->loop_list_ptr == nullptr)
-        return finish(R);
-    for (LOOP *a : loop_list_ptr->members()) {
-        for (LOOP *b : B->loop_list_ptr->members()) {
-            LOOP *joined = nullptr;
-            a->XOR(b, &joined);
-            if (errorPending()) {
-                NESTED_LEVEL cleanup;
-                delete joined;
-                return fail();
-            }
-            if (joined == nullptr)
-                continue;
-            LOOP_LIST *pieces = nullptr;
-            joined->findSubLoopList(&pieces, FALSE);
-            delete joined;
-            if (errorPending())
-                return fail();
-            R->loop_list_ptr->moveLoopsFrom(&pieces);
-            if (errorPending())
-                return fail();
+    for (LOOP *L : loop_list_ptr->members()) {
+        if (L->x_pt_count > 0) {
+            Boolean again = FALSE;
+            traceFromPointsOf(L, 1, R->loop_list_ptr, FALSE, &again);
+        } else if (L->overlap_state == 0 || (L->is_paired && L->overlap_state != 1 && !pairCancels(L))) {
+            R->loop_list_ptr->_addAtEnd(*L);
         }
+        if (errorPending())
+            return fail();
+    }
+    for (LOOP *L : B->loop_list_ptr->members()) {
+        if (L->x_pt_count <= 0 && !L->is_paired && L->overlap_state == 0)
+            R->loop_list_ptr->_addAtEnd(*L);
+        if (errorPending())
+            return fail();
     }
     return finish(R);
 }
