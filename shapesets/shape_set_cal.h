@@ -19,6 +19,7 @@
 #include "foundation/float_bbox.h"
 #include "foundation/types.h"
 
+struct BBOX;
 class GEOM_COMP;
 class LOOP;
 class LOOP_LIST;
@@ -40,6 +41,8 @@ public:
     // elements is refused (silent code 10000) and the set stays empty.
     explicit SHAPE_SET_CAL(LOOP_LIST **loop_list_ptr_ptr);
     SHAPE_SET_CAL(const SHAPE_SET_CAL &other_shape);
+    // One loop, the box's pixels (right and bottom column included).
+    explicit SHAPE_SET_CAL(BBOX &bbox);
     virtual ~SHAPE_SET_CAL();
     SHAPE_SET_CAL &operator=(const SHAPE_SET_CAL &other_shape);
 
@@ -52,6 +55,18 @@ public:
     SHAPE_SET_CAL *plus(SHAPE_SET_CAL *pair_shape_ptr);
     SHAPE_SET_CAL *minus(SHAPE_SET_CAL *pair_shape_ptr);
     SHAPE_SET_CAL *operator*(SHAPE_SET_CAL &pair_shape);
+
+    // Border bands.
+    void scaleLoops(float factor);
+    void mergeShortElmts(float length);
+    // The union of the loops' offsets; TRUE when some offset vanished or
+    // there are no loops.  *out must be null on entry.
+    Boolean _viewBorder(const float offset, SHAPE_SET_CAL **boder_shape_set_cal_ptr_ptr) const;
+    // The band between the two offsets of every boundary (nesting
+    // included) as a new set, or null.  Takes this set's loops.  TRUE when
+    // iner_width > outer_width or some offset vanished.
+    Boolean viewBorderShapeSetCal(SHAPE_SET_CAL **border_shape_set_cal_ptr, const float iner_width,
+                                  const float outer_width);
 
 private:
     SHAPE_SET_CAL *_plus(SHAPE_SET_CAL *pair_shape_ptr);

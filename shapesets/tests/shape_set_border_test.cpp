@@ -1,0 +1,120 @@
+// Border bands of outline sets and the set of a box.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "foundation/bbox.h"
+#include "shapesets/shape_set_cal.h"
+#include "shapesets/tests/loop_test_support.h"
+
+namespace {
+
+std::unique_ptr<SHAPE_SET_CAL> setOf(const std::vector<Pts> &rings)
+{
+    auto *list = new LOOP_LIST;
+    for (const Pts &r : rings) {
+        FLOAT_POINT_ARRAY array(r.data(), int32_t(r.size()), FLOAT_POINT_ARRAY::newArgs());
+        list->_addAtEnd(0, int32_t(r.size()), &array);
+    }
+    return std::make_unique<SHAPE_SET_CAL>(&list);
+}
+
+std::vector<float> areasOf(SHAPE_SET_CAL *set)
+{
+    std::vector<float> out;
+    for (LOOP *loop : set->loop_list_ptr->members())
+        out.push_back(loop->viewArea());
+    return out;
+}
+
+class ShapeSetBorder : public LibraryTest {};
+
+TEST_F(ShapeSetBorder, BandAroundOneHoleGivesFourNestedLoops)
+{
+    // A 40 square with a 20 square hole in its middle; band from 1 to 3.
+    auto set = setOf({square(0, 0, 40), square(10, 10, 20)});
+    SHAPE_SET_CAL *band = nullptr;
+    Boolean vanished = set->viewBorderShapeSetCal(&band, 1.0f, 3.0f);
+    ASSERT_FALSE(errorPending());
+    EXPECT_FALSE(vanished);
+    EXPECT_EQ(set->loop_list_ptr, nullptr);
+    ASSERT_NE(band, nullptr);
+    ASSERT_EQ(band->loopCount(), 4);
+    // Outer boundary offset by 3 and by 1, the hole by 1 and by 3; each
+    // inside the one before, signs alternating.
+    const float sides[] = {46, 42, 18, 14};
+    for (int i = 0; i < 4; ++i) {
+        LOOP *loop = band->loop_list_ptr->at(i);
+        EXPECT_EQ(loop->depth, i);
+        EXPECT_NEAR(loop->viewArea(), (i % 2 ? -1 : 1) * sides[i] * sides[i], 1e-2) << i;
+        if (i > 0)
+            EXPECT_EQ(loop->parent_loop_ptr, band->loop_list_ptr->at(i - 1));
+    }
+    delete band;
+}
+
+TEST_F(ShapeSetBorder, BandsOfOneLoop)
+{
+    struct CASE {
+        float inner, outer;
+        Boolean flag;
+        std::vector<float> areas;
+    } cases[] = {
+        {1, 2, FALSE, {24 * 24, -22 * 22}},
+        {-2, 1, FALSE, {22 * 22, -16 * 16}},
+        {2, 2, FALSE, {24 * 24}},
+        {0, 0, FALSE, {400}},
+        // The inner offset vanishes: only the outer boundary stays.
+        {-15, 1, TRUE, {22 * 22}},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inner << " to " << c.outer);
+        auto set = setOf({square(0, 0, 20)});
+        SHAPE_SET_CAL *band = nullptr;
+        EXPECT_EQ(set->viewBorderShapeSetCal(&band, c.inner, c.outer), c.flag);
+        ASSERT_NE(band, nullptr);
+        std::vector<float> got = areasOf(band);
+        ASSERT_EQ(got.size(), c.areas.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.areas[i], 1e-2);
+        delete band;
+    }
+}
+
+TEST_F(ShapeSetBorder, InnerAboveOuterGivesNothingAndKeepsTheLoops)
+{
+    auto set = setOf({square(0, 0, 20)});
+    SHAPE_SET_CAL *band = nullptr;
+    EXPECT_TRUE(set->viewBorderShapeSetCal(&band, 3.0f, 1.0f));
+    EXPECT_EQ(band, nullptr);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(set->loopCount(), 1);
+
+    SHAPE_SET_CAL empty;
+    SHAPE_SET_CAL *none = nullptr;
+    EXPECT_TRUE(empty._viewBorder(1.0f, &none));
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(ShapeSetBorder, BoxLoopTakesTheLastPixelIn)
+{
+    struct CASE {
+        BBOX box;
+        FLOAT_BBOX want;
+    } cases[] = {
+        {BBOX(2, 3, 10, 8), FLOAT_BBOX(2, 3, 10.9375f, 8.9375f)},
+        {BBOX(5, 5, 5, 5), FLOAT_BBOX(5, 5, 5.9375f, 5.9375f)},
+    };
+    for (CASE &c : cases) {
+        SHAPE_SET_CAL set(c.box);
+        ASSERT_EQ(set.loopCount(), 1);
+        LOOP *loop = set.loop_list_ptr->first();
+        EXPECT_EQ(loop->elementCount(), 4);
+        EXPECT_EQ(loop->shape_set_ptr, &set);
+        EXPECT_EQ(set.viewBBox(), c.want);
+        EXPECT_NEAR(loop->viewArea(), (c.want.right - c.want.left) * (c.want.bottom - c.want.top), 1e-4);
+    }
+}
+
+} // namespace
