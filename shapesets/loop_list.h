@@ -35,6 +35,10 @@ public:
     // Takes every loop of the other list, which is then deleted.
     void moveLoopsFrom(LOOP_LIST **other_ptr_ptr);
 
+    // Unlinks the loop, clears the other loops' references to it and
+    // deletes it.
+    void deleteLoop(LOOP *loop);
+
     int32_t count() const { return int32_t(viewCount()); }
     int32_t totalElmtCount() const;
     // Copies of the loops of that depth; null when there are none.

@@ -274,9 +274,7 @@ void LOOP_LIST::removeSpuriousLoops(const float *reference_area)
         if (errorPending())
             return;
         if (a * reference > 0.0f) {
-            removeMember(loop);
-            forgetLoop(loop, nullptr);
-            delete loop;
+            deleteLoop(loop);
         }
     }
 }
@@ -288,9 +286,7 @@ void LOOP_LIST::removeGappedLoops()
         Boolean gap;
         loop->hasGap(&gap);
         if (gap) {
-            removeMember(loop);
-            forgetLoop(loop, nullptr);
-            delete loop;
+            deleteLoop(loop);
         }
     }
 }

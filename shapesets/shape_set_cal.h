@@ -20,7 +20,9 @@
 #include "foundation/types.h"
 
 struct BBOX;
+class ANALYTIC_SHAPE;
 class GEOM_COMP;
+struct FLOAT_POINT;
 class LOOP;
 class LOOP_LIST;
 class SHAPE_ELMT;
@@ -55,6 +57,21 @@ public:
     SHAPE_SET_CAL *plus(SHAPE_SET_CAL *pair_shape_ptr);
     SHAPE_SET_CAL *minus(SHAPE_SET_CAL *pair_shape_ptr);
     SHAPE_SET_CAL *operator*(SHAPE_SET_CAL &pair_shape);
+
+    // Conversions.  The straight-sided form of a set becomes a closed
+    // straight-segment shape whose loops are the set's loops; the caller
+    // owns it.  Null (no error) for a set without elements.
+    void makeIntoAShape(GEOM_COMP **shape_ptr);
+    void setNumPtsOfLoops(ANALYTIC_SHAPE *analytic_shape_ptr);
+    // Point i is the start of element i, loop after loop.
+    void _fillPolygonPoints(FLOAT_POINT *points);
+    // The knots and the Bezier handles before and after each knot; a line
+    // has its handles on its ends.  A knot after a nearly vertical
+    // (horizontal) line takes that line's end x (y).
+    void _fillCurvePoints(FLOAT_POINT *knots, FLOAT_POINT *in_handles, FLOAT_POINT *out_handles);
+    // The inverse within the box: the box loop taken away when the set has
+    // it, added otherwise, as a new shape.  Changes this set's loops.
+    virtual void invertDuplicateIntoGeomCompByBBox(GEOM_COMP **out_a_shape_ptr, BBOX &picture_bbox);
 
     // Border bands.
     void scaleLoops(float factor);
