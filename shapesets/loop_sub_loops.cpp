@@ -109,51 +109,49 @@ void LOOP::findSubLoops(LOOP **first_new_loop_ptr_ptr, LOOP **second_new_loop_pt
     if (n <= 2)
         return;
     std::vector<SHAPE_ELMT *> e = elmt_list_ptr->members();
-    std::vector<FLOAT_BBOX> box(e.size());
-    for (size_t i = 0; i < e.size(); ++i)
-        e[i]->viewBBox(&box[i]);
+    std::vector<FLOAT_BBOX> box = elmt_list_ptr->elementBoxes();
 
     int32_t split_i = -1, split_j = -1;
     PARAMETER m = 0.0f, o = 0.0f;
     bool trimmed = false;
-    for (int32_t i = 0; i + 1 < n && split_i < 0; ++i) {
-        for (int32_t j = i + 1; j < n; ++j) {
-            CROSSING_TEST c = testElements(*e[i], *e[j], box[i], box[j]);
+    // Boxes only shrink as elements are trimmed, so the pairs whose boxes
+    // overlap now include every pair that can still cross.
+    for (auto [i, j] : overlappingBoxPairs(box, {}, true)) {
+        CROSSING_TEST c = testElements(*e[i], *e[j], box[i], box[j]);
+        if (errorPending())
+            return;
+        if (c.count == 0 || !inUnit(c.t1[0]) || !inUnit(c.t2[0]))
+            continue;
+        const bool next = j == i + 1, ring = i == 0 && j == n - 1;
+        if (c.count == 1) {
+            PARAMETER cm = c.t1[0], co = c.t2[0];
+            if (next) {
+                if (cm < NEAR_END)
+                    e[i]->TrimBasedOnSegment(0.0f, cm), trimmed = true;
+                if (co > NEAR_START)
+                    e[j]->TrimBasedOnSegment(co, 1.0f), trimmed = true;
+            } else if (ring) {
+                if (cm > NEAR_START)
+                    e[i]->TrimBasedOnSegment(cm, 1.0f), trimmed = true;
+                if (co < NEAR_END)
+                    e[j]->TrimBasedOnSegment(0.0f, co), trimmed = true;
+            } else if (!treat_only) {
+                split_i = i, split_j = j, m = cm, o = co;
+                break;
+            }
             if (errorPending())
                 return;
-            if (c.count == 0 || !inUnit(c.t1[0]) || !inUnit(c.t2[0]))
-                continue;
-            const bool next = j == i + 1, ring = i == 0 && j == n - 1;
-            if (c.count == 1) {
-                PARAMETER cm = c.t1[0], co = c.t2[0];
-                if (next) {
-                    if (cm < NEAR_END)
-                        e[i]->TrimBasedOnSegment(0.0f, cm), trimmed = true;
-                    if (co > NEAR_START)
-                        e[j]->TrimBasedOnSegment(co, 1.0f), trimmed = true;
-                } else if (ring) {
-                    if (cm > NEAR_START)
-                        e[i]->TrimBasedOnSegment(cm, 1.0f), trimmed = true;
-                    if (co < NEAR_END)
-                        e[j]->TrimBasedOnSegment(0.0f, co), trimmed = true;
-                } else if (!treat_only) {
-                    split_i = i, split_j = j, m = cm, o = co;
-                    break;
-                }
-                if (errorPending())
-                    return;
-                e[i]->viewBBox(&box[i]);
-                e[j]->viewBBox(&box[j]);
-            } else if (c.count == 2 && (!e[i]->isLine() || !e[j]->isLine())) {
-                int first = c.t1[1] < c.t1[0] ? 1 : 0;
-                PARAMETER cm = c.t1[first], co = c.t2[first];
-                bool joint = (cm >= NEAR_END && co <= NEAR_START) || (co >= NEAR_END && cm <= NEAR_START);
-                if (next && joint)
-                    cm = c.t1[1 - first], co = c.t2[1 - first];
-                if (inUnit(cm) && inUnit(co) && !treat_only) {
-                    split_i = i, split_j = j, m = cm, o = co;
-                    break;
-                }
+            e[i]->viewBBox(&box[i]);
+            e[j]->viewBBox(&box[j]);
+        } else if (c.count == 2 && (!e[i]->isLine() || !e[j]->isLine())) {
+            int first = c.t1[1] < c.t1[0] ? 1 : 0;
+            PARAMETER cm = c.t1[first], co = c.t2[first];
+            bool joint = (cm >= NEAR_END && co <= NEAR_START) || (co >= NEAR_END && cm <= NEAR_START);
+            if (next && joint)
+                cm = c.t1[1 - first], co = c.t2[1 - first];
+            if (inUnit(cm) && inUnit(co) && !treat_only) {
+                split_i = i, split_j = j, m = cm, o = co;
+                break;
             }
         }
     }

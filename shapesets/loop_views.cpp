@@ -33,7 +33,7 @@ int16_t LOOP::viewLoopType()
     }
     if (loop_type == 0) {
         loop_type = LOOP_STRAIGHT;
-        for (SHAPE_ELMT *e = elmt_list_ptr->first(); e; e = elmt_list_ptr->after(e)) {
+        for (SHAPE_ELMT *e : elmt_list_ptr->members()) {
             if (e->elmt_type == ELMT_BEZIER) {
                 loop_type = LOOP_CURVED;
                 break;

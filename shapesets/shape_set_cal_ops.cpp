@@ -7,6 +7,7 @@
 // subtrahend, whose loops run the other way).  A walk that meets a visited
 // point or turns straight back is dropped, and so is a loop of 2 elements
 // or less or of |area| below 0.1.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -185,19 +186,25 @@ void SHAPE_SET_CAL::_traceToNextXPoint(X_POINT *from, X_POINT **next, LOOP *new_
 void SHAPE_SET_CAL::_traceWholeElmts(SHAPE_ELMT *elmt, LOOP *new_loop, X_POINT **next, Boolean *ok)
 {
     CALL_GUARD guard;
-    SHAPE_ELMT_LIST *elmts = elmt->owner_loop_ptr->elmt_list_ptr;
+    std::vector<SHAPE_ELMT *> ring = elmt->owner_loop_ptr->elmt_list_ptr->members();
+    size_t at = size_t(std::find(ring.begin(), ring.end(), elmt) - ring.begin());
+    if (at == ring.size()) {
+        *ok = FALSE;
+        return;
+    }
     SHAPE_ELMT *F = elmt;
     // One round of the ring at most: the loop has a point somewhere (the
     // one the walk came from).
-    for (int32_t left = elmts->viewCount(); F->xPointCount() == 0; --left) {
-        if (left <= 0) {
+    for (size_t left = ring.size(); F->xPointCount() == 0; --left) {
+        if (left == 0) {
             *ok = FALSE;
             return;
         }
         new_loop->addAShapeElmt(*F);
         if (errorPending())
             return;
-        F = elmts->ringAfter(F);
+        at = (at + 1) % ring.size();
+        F = ring[at];
     }
     X_POINT *X = F->xpt_list_ptr->first();
     *next = X;

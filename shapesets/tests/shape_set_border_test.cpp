@@ -48,8 +48,9 @@ TEST_F(ShapeSetBorder, BandAroundOneHoleGivesFourNestedLoops)
         LOOP *loop = band->loop_list_ptr->at(i);
         EXPECT_EQ(loop->depth, i);
         EXPECT_NEAR(loop->viewArea(), (i % 2 ? -1 : 1) * sides[i] * sides[i], 1e-2) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(loop->parent_loop_ptr, band->loop_list_ptr->at(i - 1));
+        }
     }
     delete band;
 }
