@@ -24,7 +24,14 @@
 #include "foundation/tests/numbered_pers_file.h"
 #include "fuzz/fuzz_files.h"
 #include "geometry/float_point_array.h"
+#include "geometry/border_interp.h"
+#include "geometry/constrained_cur.h"
+#include "geometry/controlled_cur.h"
+#include "geometry/controlled_str.h"
+#include "geometry/graph_line.h"
+#include "geometry/pix_array_gc.h"
 #include "geometry/point_array.h"
+#include "geometry/rectangle.h"
 #include "geometry/transform_object.h"
 
 namespace {
@@ -36,8 +43,8 @@ const std::string &filePath()
 }
 
 // A valid file: root list of three arrays, two point arrays, a reference
-// array and a list of transform objects, with a layout table in the root's
-// place of a picture.
+// array, a list of transform objects, a list of graph lines and shapes of
+// each stored kind, with a layout table in the root's place of a picture.
 std::vector<uint8_t> buildTemplate()
 {
     return savedObjectFileBytes(filePath(), [] {
@@ -68,6 +75,35 @@ std::vector<uint8_t> buildTemplate()
         transforms->addAtEnd(new PERSPECTIVE_OBJECT(corners, FLOAT_BBOX(0, 0, 9, 9), FLOAT_BBOX(1, 1, 8, 8),
                                                     PERSPECTIVE_OBJECT::newArgs()));
         list->addAtEnd(transforms);
+        // A colour-correction effect's list of graph lines.
+        GRAPH_LINE_LIST *lines = new GRAPH_LINE_LIST(GRAPH_LINE_LIST::newArgs());
+        const float rgb[3] = {1, 0.5f, 0};
+        lines->addAtEnd(new GRAPH_LINE(BBOX(0, 0, 63, 63), rgb, 4, 1, GRAPH_LINE::newArgs()));
+        list->addAtEnd(lines);
+        // A curve with segment flags in explicit Bezier mode.
+        const FLOAT_POINT bent[4] = {{0, 0}, {6, 1}, {7, 6}, {1, 5}};
+        FLOAT_POINT_ARRAY bentKnots(bent, 4, FLOAT_POINT_ARRAY::newArgs());
+        CONSTRAINED_CUR *bezier = new CONSTRAINED_CUR(TRUE, &bentKnots, CONSTRAINED_CUR::newArgs());
+        bezier->_setStrlineFlag(1);
+        bezier->_setInvisibleFlag(40);
+        bezier->_setBezlineFlag(2);
+        bezier->changeToBezierCurve();
+        list->addAtEnd(bezier);
+        // Shapes (their knot arrays go with them).
+        RECTANGLE *rectangle = new RECTANGLE(LONG_POINT(1, 2), LONG_POINT(5, 7), RECTANGLE::newArgs());
+        list->addAtEnd(rectangle);
+        const FLOAT_POINT corners3[3] = {{0, 0}, {4, 1}, {2, 5}};
+        CONSTRAINED_STR *constrained = new CONSTRAINED_STR(TRUE, corners3, 3, FALSE, CONSTRAINED_STR::newArgs());
+        list->addAtEnd(constrained);
+        list->addAtEnd(new CONTROLLED_STR(TRUE, corners3, 3, CONTROLLED_STR::newArgs()));
+        PIX_ARRAY_GC *plops = new PIX_ARRAY_GC(PIX_ARRAY_GC::newArgs());
+        plops->_expandToInclude(BBOX(0, 0, 2, 1));
+        plops->_fillArray(9);
+        list->addAtEnd(plops);
+        list->addAtEnd(new BORDER_INTERP(BORDER_INTERP::newArgs()));
+        FLOAT_POINT_ARRAY curveKnots(corners3, 3, FLOAT_POINT_ARRAY::newArgs());
+        list->addAtEnd(new CONSTRAINED_CUR(TRUE, &curveKnots, CONSTRAINED_CUR::newArgs()));
+        list->addAtEnd(new CONTROLLED_CUR(TRUE));
         root->setAt(1, list);
         return root;
     });

@@ -55,6 +55,12 @@ constexpr uint16_t BEZIER_FROM_QUADRATIC = 3;
 
 // The tolerance of the discrete points that every internal user asks for.
 constexpr float BEZIER_DISCRETE_TOLERANCE = 0.06f;
+// Intersection kinds and the room the result arrays give.
+constexpr int16_t BEZIER_NO_INTERSECTION = 0;
+constexpr int16_t BEZIER_INTERSECTING = 1;
+constexpr int16_t BEZIER_COINCIDENT = 11;
+constexpr uint16_t BEZIER_LINE_CROSSINGS = 3;
+constexpr uint16_t BEZIER_CURVE_CROSSINGS = 9;
 
 class BEZIER_CURVE {
 public:
@@ -118,6 +124,33 @@ public:
     void getDiscretePts(float tolerance);
     POINT_LIST *viewDiscretePts();
     int16_t viewNumDiscretePts();
+
+    // Intersections (bezier_curve_intersect.cpp).  The curve is replaced by
+    // its discrete points (tolerance 0.06), chords are intersected exactly
+    // and results mapped back to curve parameters along the chord.
+    // Where the curve meets the segment from line_start to line_end: kind 1
+    // and the points with their curve and line parameters, at most
+    // `capacity` of them (the callers give room for three); kind 0 and
+    // count 0 when they do not meet.
+    void intersectWithLine(const FLOAT_POINT &line_start, const FLOAT_POINT &line_end, int16_t *kind,
+                           uint16_t *count, FLOAT_POINT *pts, PARAMETER *curve_params, PARAMETER *line_params,
+                           uint16_t capacity = BEZIER_LINE_CROSSINGS);
+    // Where this curve meets the other, at most BEZIER_CURVE_CROSSINGS
+    // points; kind 11 and count 0 when the two coincide.  A search that
+    // finds more distinct points than fit ends with the arrays full.
+    void intersectWithCurve(BEZIER_CURVE &other, int16_t *kind, uint16_t *count, FLOAT_POINT *pts,
+                            PARAMETER *params, PARAMETER *other_params);
+    // The other curve has the same control points (within 0.01), in the
+    // same or the reverse order.
+    void isSameAs(const BEZIER_CURVE &other, Boolean *is_same, Boolean *is_reversed) const;
+    // The crossings with the segment of length 2 half_length centred on
+    // base along direction, the nearest to base first.
+    void _intersectAlongLine(const FLOAT_POINT &base, const FLOAT_POINT &direction, float half_length,
+                             uint16_t *count, FLOAT_POINT *pts, PARAMETER *curve_params);
+    // Whether the two curves run along each other.
+    Boolean isOverlapping(BEZIER_CURVE &other);
+    // The length of the chain of discrete points; 0 when there is none.
+    float viewLength();
 
     // Flattening: the straight pieces approximating the curve at a scale,
     // handed to the sink in curve order.  A curve or factor that is not

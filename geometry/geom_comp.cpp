@@ -9,6 +9,7 @@
 #include "foundation/pers_object_file.h"
 #include "geometry/float_point.h"
 #include "geometry/point_array.h"
+#include "geometry/point_path_reader.h"
 #include "geometry/shape_services.h"
 #include "geometry/transform_object.h"
 
@@ -530,18 +531,4 @@ void GEOM_COMP::_whichOperand(int32_t bit, int32_t first_idx, const uint32_t *fi
         operand = 2;
 }
 
-DISPLAY_CURSOR *GEOM_COMP::newDisplayCursor() { return new (std::nothrow) DISPLAY_CURSOR(this); }
-
-void DISPLAY_CURSOR::begin()
-{
-    if (shape == nullptr || began) return;
-    shape->initForDisplay();
-    began = TRUE;
-}
-
-DISPLAY_CURSOR::~DISPLAY_CURSOR()
-{
-    if (began && !ended && shape != nullptr) shape->endDisplay();
-    shape = nullptr;
-    ended = TRUE;
-}
+POINT_PATH_READER *GEOM_COMP::newDisplayCursor() { return new (std::nothrow) POINT_PATH_READER(this); }

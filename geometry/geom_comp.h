@@ -50,6 +50,7 @@ class TY_KEY_EVENT;
 // The cursor-update event (kind 5) and the view's unnamed kind 9.
 class CURSOR_EVENT;
 class KIND9_EVENT;
+class POINT_PATH_READER;
 
 // Persistent level type of the base part, with its body and reference slots.
 constexpr int32_t GEOM_COMP_LEVEL_TYPE = 294;
@@ -79,21 +80,6 @@ constexpr size_t TRANSFORM = 28;      // nine floats, row-major
 enum SHAPE_WINDOW { DISPLAY_WINDOW = 0, INTERIOR_WINDOW = 1, RBAND_WINDOW = 2, KNOT_WINDOW = 3 };
 
 class GEOM_COMP;
-
-// The cursor of a display pass: ends the pass it began when deleted.
-class DISPLAY_CURSOR {
-public:
-    explicit DISPLAY_CURSOR(GEOM_COMP *shape) : shape(shape) {}
-    virtual ~DISPLAY_CURSOR();
-    void begin();
-    Boolean hasBegun() const { return began; }
-    Boolean hasEnded() const { return ended; }
-
-protected:
-    GEOM_COMP *shape;
-    Boolean began = FALSE;
-    Boolean ended = FALSE;
-};
 
 class GEOM_COMP : public PERS_OBJECT {
 public:
@@ -215,7 +201,7 @@ public:
     virtual void loadInteriorWithSoftEdge(Otype type, char *buffer, const BBOX &box, const int32_t soft,
                                           const Boolean invert, const int reduce_fact);
     virtual Boolean isInBBox(const LONG_POINT &point);
-    virtual DISPLAY_CURSOR *newDisplayCursor();
+    virtual POINT_PATH_READER *newDisplayCursor();
     virtual void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr,
                                 uint32_t &num_loops, uint32_t **num_pts_in_loop_ptr);
     virtual void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr);

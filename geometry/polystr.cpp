@@ -90,6 +90,7 @@ POLYSTR::~POLYSTR()
 {
     delete editingWindow;
     editingWindow = nullptr;
+    freeInteriorPass();
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,16 @@ constexpr int32_t POLYSTR_LEVEL_TYPE = 306;
 constexpr int32_t ERR_POLYSTR_NO_STRLINE = -7102;  // "Intersecting strline not found"
 constexpr int32_t ERR_POLYSTR_PATH_INIT = -7103;   // "loadPointPath(...) has not been initialized"
 constexpr int32_t ERR_POLYSTR_BAND_INIT = -7104;   // "loadRubberBand(...) has not been initialized"
+constexpr int32_t ERR_POLYSTR_INTERIOR_INIT = -7113; // "loadInterior(...) has not been initialized"
+constexpr int32_t ERR_POLYSTR_BUCKET_KIND = -7114;   // "Unknown Bucket type"
+
+// Where an interior pass puts its coverage.
+constexpr int16_t POLYSTR_BUCKET_PIX_VEC = 10001;
+constexpr int16_t POLYSTR_BUCKET_RASTER = 10002;
+
+class STRLINE;
+class STRLINE_ARRAY;
+class PERS_LINKED_LIST;
 
 class POLYSTR : public ANALYTIC_SHAPE {
 public:
@@ -46,6 +56,7 @@ public:
                         BBOX &damage) override;
     void viewIntersection(const LONG_POINT &start, const LONG_POINT &end, FLOAT_POINT &intersection_pt,
                           Boolean &is_intersecting) override;
+    void getConstrainedCopy(GEOM_COMP **copy_ptr, Boolean show_knots) override;
     void loadPSPathStart(char *buffer, int32_t *more) override;
     void loadPSPathNext(char *buffer, int32_t *more) override;
     void loadLoopList(SHAPE_LOOPS *list) override;
@@ -53,6 +64,31 @@ public:
     using GEOM_COMP::loadPointPath;
     Boolean _hitTestKnots(const FLOAT_POINT &pt, FLOAT_POINT &seg_start, FLOAT_POINT &seg_end,
                           FLOAT_POINT &nearest) override;
+
+    // Interior scan conversion (polystr_interior.cpp): even-odd rule over
+    // every loop closed back to its first knot, coverage computed exactly
+    // across each sample row and averaged over the sub-sample rows.
+    void initForLoadInterior(int32_t reduce_fact) override;
+    // A new window within an opened pass starts the sweep again over it
+    // (an interpreter's next region of interest).
+    void setInteriorBBox(const BBOX &box) override;
+    void loadInterior(PIX_VEC_LIST *bucket, Boolean *is_complete_ptr) override;
+    void loadInterior(Otype type, char *raster, const BBOX &raster_box, const int &reduce_fact) override;
+    void endLoadInterior() override;
+    // A line brush keeps adding to its own list.
+    void setKeepBucket(Boolean keep) { keepBucket = keep; }
+
+    // The direction a bevel facet faces; null for a plain shape.  A facet's
+    // interior joins spans that touch, so neighbouring facets leave no gap.
+    void setFacetNormal(const FLOAT_POINT *normal);
+    void flipFacetNormal();
+    const FLOAT_POINT *viewFacetNormal() const { return hasFacetNormal ? &facetNormal : nullptr; }
+    // The facets of a bevel (no direction) or an extrusion along a
+    // direction, appended to a list of shapes (polystr_facets.cpp).
+    void loadBevelFacets(PERS_LINKED_LIST *list, float width, const FLOAT_POINT *direction);
+    // Where the line through a and b meets the line through c and d.
+    static void _intersectSegments(Boolean *found, FLOAT_POINT *point, float *s, const FLOAT_POINT &a,
+                                   const FLOAT_POINT &b, float *t, const FLOAT_POINT &c, const FLOAT_POINT &d);
 
 protected:
     explicit POLYSTR(const ImplConstr &args);
@@ -94,4 +130,38 @@ private:
     void segmentEnds(int32_t i, const std::vector<uint32_t> &sizes, int32_t &end, int32_t &next_start);
 
     FLOAT_POINT previousPoint;
+
+    // --- The interior pass
+    enum class InteriorPass : uint8_t { IDLE, PREPARED, RUNNING, DONE };
+    void _loadInterior(void *bucket, int32_t reduce_fact, Boolean *is_complete_ptr);
+    // The rows from the current y up to till_row - 1 (and the window).
+    void __loadSubSampleTill(void *bucket, int32_t till_row, int32_t reduce_fact, Boolean &is_bucket_full);
+    // The sorted crossings of the sample row at the current y.
+    void _computeCrossings(int32_t &count, float step);
+    void addSpan(float xl, float xr, float weight);
+    // Emits the pending part of the current row; false when the bucket
+    // filled up.
+    bool emitRow(PIX_VEC_LIST *bucket, int32_t reduce_fact);
+    void freeInteriorPass();
+    // Window 2 divided by the reduction factor, once per pass.
+    void reduceInteriorWindow(int32_t reduce_fact);
+
+    Boolean hasFacetNormal = FALSE;
+    FLOAT_POINT facetNormal;
+    int16_t bucketKind = 0;
+    BBOX rasterBox;
+    unsigned char *raster = nullptr;
+    InteriorPass interiorPass = InteriorPass::IDLE;
+    Boolean windowReduced = FALSE;
+    BBOX passWindow;
+    float sweepY = 0.0f;
+    float sweepMaxY = 0.0f;
+    int32_t nextEdge = 0;
+    STRLINE_ARRAY *edges = nullptr;
+    std::vector<STRLINE *> activeEdges;
+    int32_t rowCursor = 0;
+    int32_t rowEnd = -1;
+    Boolean rowHasCoverage = FALSE;
+    std::vector<unsigned char> rowBuffer;
+    unsigned char *rowPtr = nullptr;
 };

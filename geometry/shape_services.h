@@ -20,6 +20,7 @@
 
 #include "foundation/bbox.h"
 #include "foundation/types.h"
+#include "geometry/float_point.h"
 
 class GEOM_COMP;
 class POINT_ARRAY;
@@ -34,6 +35,15 @@ public:
     virtual void updateShape(GEOM_COMP *shape, Boolean redraw) = 0;
     // Draws the shape's knot markers in every canvas (inverting).
     virtual void drawKnots(GEOM_COMP *shape) = 0;
+    // Shows another shape with this one at an ordinal of the layer (a
+    // curve's handle line), and takes it away again.  A layer that shows
+    // single shapes only ignores them.
+    virtual void addShape(GEOM_COMP *shape, int32_t ordinal)
+    {
+        (void)shape;
+        (void)ordinal;
+    }
+    virtual void removeShape(int32_t ordinal) { (void)ordinal; }
 };
 
 class SHAPE_HOST {
@@ -42,6 +52,14 @@ public:
     virtual void updateBeachBall() = 0;
     // The message dialog of string text_id (no caption: -1).
     virtual void showMessage(int32_t text_id, int32_t caption_id, int32_t style) = 0;
+    // The size of the current picture, for shapes that must end inside
+    // it; FALSE when there is none.
+    virtual Boolean viewPictureSize(int32_t &width, int32_t &height)
+    {
+        (void)width;
+        (void)height;
+        return FALSE;
+    }
 };
 
 void installShapeHost(SHAPE_HOST *host);
@@ -49,12 +67,22 @@ SHAPE_HOST *currentShapeHost();
 // Turns the busy indicator when a host is installed.
 void shapeBeachBall();
 
+// One piece of a closed loop: a straight piece from start to end, or a
+// cubic Bezier piece with the two controls between.
+struct SHAPE_LOOP_PIECE {
+    Boolean curved = FALSE;
+    FLOAT_POINT start, c1, c2, end;
+};
+
 class SHAPE_LOOPS {
 public:
     virtual ~SHAPE_LOOPS() = default;
     // Appends a loop of count points of the array from start on; loops of 2
     // points or fewer are dropped.
     virtual void addLoop(int32_t start, int32_t count, FLOAT_POINT_ARRAY *points) = 0;
+    // Appends a closed loop of pieces, each starting where the one before
+    // ends; loops of 2 pieces or fewer are dropped.
+    virtual void addPieceLoop(const SHAPE_LOOP_PIECE *pieces, int32_t count) = 0;
     virtual int32_t viewLoopCount() = 0;
     // Forgets what each loop handed out, so that the next band starts over.
     virtual void resetLoops() = 0;

@@ -325,7 +325,8 @@ void PIX_STORE::effectRuns(const BBOX &box, EFFECT *applied)
     if (list == nullptr || interpreter == nullptr || rectangle == nullptr) reportOutOfMemory(where);
     Boolean started = FALSE;
     if (!errorPending()) {
-        rectangle->setCorners(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom));
+        // The rectangle's far edges bound its pixels: one past the box.
+        rectangle->setCorners(LONG_POINT(box.left, box.top), LONG_POINT(box.right + 1, box.bottom + 1));
         interpreter->setShape(rectangle);
         applied->initEffect(this, pixelType);
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/error_slots.h"
+#include "geometry/point_path_reader.h"
 #include "geometry/tests/shape_fixtures.h"
 #include "geometry/transform_object.h"
 
@@ -335,11 +336,12 @@ TEST_F(GeomComp, WhichOperandPrefersTheThirdThenFirstThenSecond)
 TEST_F(GeomComp, DisplayCursorEndsThePassItBegan)
 {
     TEST_SHAPE shape;
-    DISPLAY_CURSOR *idle = shape.newDisplayCursor();
+    POINT_PATH_READER *idle = shape.newDisplayCursor();
     delete idle;
     EXPECT_TRUE(shape.isWindowIdle(DISPLAY_WINDOW));
-    DISPLAY_CURSOR *cursor = shape.newDisplayCursor();
-    cursor->begin();
+    POINT_PATH_READER *cursor = shape.newDisplayCursor();
+    POINT_ARRAY points(4, POINT_ARRAY::newArgs());
+    EXPECT_EQ(cursor->loadNext(&points), 0);
     EXPECT_FALSE(shape.isWindowIdle(DISPLAY_WINDOW));
     delete cursor;
     EXPECT_TRUE(shape.isWindowIdle(DISPLAY_WINDOW));

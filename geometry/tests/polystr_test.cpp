@@ -196,6 +196,10 @@ public:
     {
         if (count > 2) added.emplace_back(start, count);
     }
+    void addPieceLoop(const SHAPE_LOOP_PIECE *, int32_t count) override
+    {
+        if (count > 2) added.emplace_back(-1, count);
+    }
     int32_t viewLoopCount() override { return int32_t(added.size()); }
     void resetLoops() override {}
     void loadRubberBand(POINT_ARRAY *, float, const BBOX &, uint32_t *counts, uint32_t &num_loops,

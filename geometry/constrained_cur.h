@@ -1,0 +1,64 @@
+// CONSTRAINED_CUR: a curve template that the user places and sizes with
+// one drag, as CONSTRAINED_STR does for a polyline: the press sets the
+// anchor, movement stretches the template over the box between the anchor
+// and the corner, the release completes it.  Ellipses and circles derive
+// from it; a circle replaces the corner rule (constrainCorner).
+//
+// Positions are whole pixels (trunc(v + 1)); the corner is rounded, or
+// squared about the anchor when the keep-aspect flag or Shift asks.  Stored
+// as its base (type 16, 80 bytes, eight references).
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/polycur.h"
+
+constexpr int32_t CONSTRAINED_CUR_TYPE = 16;
+constexpr int32_t CONSTRAINED_CUR_BODY_BYTES = 80;
+constexpr int32_t CONSTRAINED_CUR_REF_BYTES = 36;
+
+class V787_EVENT;
+
+class CONSTRAINED_CUR : public POLYCUR {
+public:
+    static ImplConstr newArgs() { return newPersArgs(CONSTRAINED_CUR_TYPE, CONSTRAINED_CUR_BODY_BYTES, CONSTRAINED_CUR_REF_BYTES); }
+
+    // The loading form (and a new, empty curve).
+    explicit CONSTRAINED_CUR(const ImplConstr &args);
+    // A new curve through copies of the template's knots, which it keeps
+    // for its drag.
+    CONSTRAINED_CUR(Boolean closed, FLOAT_POINT_ARRAY *template_points, const ImplConstr &args);
+    ~CONSTRAINED_CUR() override;
+
+    Boolean _freehandFlag107() override { return FALSE; }
+    void handleEvent(CURSOR_EVENT &event) override;
+    void handleEvent(DRAG_EVENT &event) override;
+    void handleEvent(TY_KEY_EVENT &event, Boolean *is_geom_completed_ptr) override;
+    void handleEvent(MULTI_CLICK_EVENT &event, Boolean *is_geom_completed_ptr) override;
+    void handleEvent(EXIT_EVENT &event, Boolean *is_geom_completed_ptr) override;
+    void handleEvent(UP_EVENT &event, Boolean *is_geom_completed_ptr) override;
+    void handleEvent(DOWN_EVENT &event, Boolean *is_geom_completed_ptr) override;
+    using POLYCUR::handleEvent;
+    void duplicate(GEOM_COMP **copy_ptr) override;
+    // The corner of the drag box for a pointer position.
+    virtual void constrainCorner(const FLOAT_POINT &pointer, FLOAT_POINT &corner);
+
+    void _position(const FLOAT_POINT &target);
+    const FLOAT_POINT_ARRAY *viewTemplate() const { return dragTemplate; }
+
+protected:
+    const FLOAT_POINT &viewAnchor() const { return anchor; }
+    const V787_EVENT *viewCurrentEvent() const { return currentEvent; }
+
+private:
+    void positionFor(const V787_EVENT &event, const FLOAT_POINT &target);
+    void moveTo(const V787_EVENT &event, const FLOAT_POINT &target);
+    void dropTemplate();
+
+    FLOAT_POINT_ARRAY *dragTemplate = nullptr;
+    FLOAT_BBOX templateBox;
+    FLOAT_POINT anchor;
+    FLOAT_POINT lastPosition;
+    const V787_EVENT *currentEvent = nullptr;
+    Boolean buttonHeld = FALSE;
+};

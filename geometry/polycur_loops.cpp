@@ -1,0 +1,114 @@
+// The loops of a curve for the shape algebra: closed loops of straight and
+// cubic Bezier pieces, one per loop of knots.  Neighbouring knots are taken
+// within the loop (cyclically for a closed curve, the end knot repeated for
+// an open one), so no loop reads outside its knots.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "foundation/error_slots.h"
+#include "geometry/float_point_array.h"
+#include "geometry/polycur.h"
+#include "geometry/shape_services.h"
+
+namespace {
+
+bool differ(const FLOAT_POINT &a, const FLOAT_POINT &b)
+{
+    return std::fabs(a.x - b.x) >= 0.001f || std::fabs(a.y - b.y) >= 0.001f;
+}
+
+// The loops as (first knot, size), sizes clipped to the knots.
+std::vector<std::pair<int32_t, int32_t>> loopRanges(const std::vector<uint32_t> &sizes, int32_t n)
+{
+    std::vector<std::pair<int32_t, int32_t>> out;
+    int64_t first = 0;
+    for (uint32_t size : sizes) {
+        if (first >= n) break;
+        const int64_t count = std::min<int64_t>(size, n - first);
+        out.emplace_back(int32_t(first), int32_t(count));
+        first += count;
+    }
+    return out;
+}
+
+} // namespace
+
+void POLYCUR::loadLoopList(SHAPE_LOOPS *list)
+{
+    CALL_GUARD guard;
+    if (list == nullptr || refCount < POLYCUR_REF_SLOTS) return;
+    const int32_t n = viewKnotCount();
+    FLOAT_POINT_ARRAY *in = inControls(), *out = outControls();
+    if (viewCurveFlag() && in != nullptr && out != nullptr && in->viewMemberCount() >= n && out->viewMemberCount() >= n)
+        _wiewPolyCurLoopListPtr(list);
+    else
+        _wiewCubicSplineLoopListPtr(list);
+}
+
+void POLYCUR::_wiewPolyCurLoopListPtr(SHAPE_LOOPS *list)
+{
+    CALL_GUARD guard;
+    FLOAT_POINT_ARRAY *in = inControls(), *out = outControls();
+    const int32_t n = viewKnotCount();
+    if (in == nullptr || out == nullptr || n <= 2) return;
+    std::vector<SHAPE_LOOP_PIECE> pieces;
+    for (const auto &[first, count] : loopRanges(loopSizes(), n)) {
+        pieces.clear();
+        for (int32_t j = first; j < first + count; ++j) {
+            const int32_t next = j == first + count - 1 ? first : j + 1;
+            SHAPE_LOOP_PIECE piece;
+            piece.start = viewKnot(j);
+            piece.c1 = out->viewPoint(j);
+            piece.c2 = in->viewPoint(next);
+            piece.end = viewKnot(next);
+            piece.curved = differ(piece.start, piece.c1) || differ(piece.c2, piece.end) ? TRUE : FALSE;
+            pieces.push_back(piece);
+        }
+        list->addPieceLoop(pieces.data(), int32_t(pieces.size()));
+        if (errorPending()) return;
+    }
+}
+
+void POLYCUR::_wiewCubicSplineLoopListPtr(SHAPE_LOOPS *list)
+{
+    CALL_GUARD guard;
+    const int32_t n = viewKnotCount();
+    if (viewKnotArray() == nullptr || n <= 2) return;
+    const bool closed = isClosed() != 0;
+    std::vector<SHAPE_LOOP_PIECE> pieces;
+    for (const auto &range : loopRanges(loopSizes(), n)) {
+        const int32_t first = range.first, count = range.second;
+        pieces.clear();
+        auto knot = [&](int32_t j) {
+            // Within the loop: cyclic when closed, the end repeated when open.
+            if (closed) return viewKnot(first + ((j % count) + count) % count);
+            return viewKnot(first + std::clamp(j, 0, count - 1));
+        };
+        for (int32_t j = 0; j < count; ++j) {
+            const int32_t b = first + j;
+            SHAPE_LOOP_PIECE piece;
+            const FLOAT_POINT p0 = knot(j - 1), p1 = knot(j), p2 = closed ? knot(j + 1) : viewKnot(first + (j + 1) % count),
+                              p3 = knot(j + 2);
+            const bool chord = !closed && j == count - 1;
+            const SEG_KIND kind = chord ? SEG_STRAIGHT : segmentKind(b, true);
+            piece.start = p1;
+            piece.end = p2;
+            if (kind == SEG_STRAIGHT || kind == SEG_INVISIBLE) {
+                piece.curved = FALSE;
+                piece.c1 = p1;
+                piece.c2 = p2;
+            } else {
+                FLOAT_POINT s, e;
+                if (kind == SEG_BEZLINE)
+                    _viewBezlineCntrlPts(p0, p1, p2, p3, s, piece.c1, piece.c2, e);
+                else
+                    _calBezierCntrlPts(p0, p1, p2, p3, s, piece.c1, piece.c2, e);
+                piece.curved = TRUE;
+            }
+            pieces.push_back(piece);
+        }
+        list->addPieceLoop(pieces.data(), int32_t(pieces.size()));
+        if (errorPending()) return;
+    }
+}

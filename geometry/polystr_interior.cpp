@@ -1,0 +1,489 @@
+// Interior of a polygon string: the scan converter that fills every outline
+// of the system (curved shapes fill through a polygon copy of themselves).
+//
+// The rule is even-odd over straight edges between the knots, each loop
+// closed back to its first knot whatever the closed flag says.  Edges are
+// scaled down by the reduction factor, sorted by their top row and swept
+// downwards: an edge joins the active set at its top row and leaves after
+// its bottom, so a row costs only the edges that cross it.  Each pixel row
+// is sampled on t rows (4 with edge smoothing, 1 without); on each sample
+// row the spans between pairs of sorted crossings are added exactly across
+// the pixels they cover (partial pixels at both ends), so coverage is
+// analytic horizontally and averaged over the sample rows vertically.
+//
+// Two outputs: runs of non-zero coverage appended to a pixel-vector list,
+// in slices as big as its bucket (a call that fills the bucket keeps its
+// place inside the row and continues there), or one byte per pixel into a
+// caller's raster in one call.
+//
+// Refused: a pass not opened by initForLoadInterior after the last one
+// finished (-7113).  Non-number knots give no crossings; the sweep never
+// runs past the bottom of window 2, so edges far outside it cost nothing.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "foundation/error_slots.h"
+#include "geometry/float_point_array.h"
+#include "geometry/polystr.h"
+#include "geometry/strline.h"
+#include "kernels/float_guard.h"
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
+
+namespace {
+
+const char W_INIT[] = "POLYSTR::initForLoadInterior( int reduce_fact )";
+const char W_LOAD[] = "POLYSTR::_loadInterior( void *bucket_ptr, Boolean *is_complete_ptr )";
+const char W_ROWS[] = "POLYSTR::__loadSubSampleTill( void *bucket_ptr, const long till_row, "
+                      "const int scale_factor, Boolean& is_bucket_full )";
+
+// A crossing that lands within this of a pixel boundary counts as on it.
+constexpr float CROSSING_GUARD = 2.384185791015625e-07f;
+// Crossings closer than this raise the near flag; a facet's spans whose
+// ends lie closer than the merge distance are joined.
+constexpr float NEAR_DISTANCE = 1.0f;
+constexpr float MERGE_DISTANCE = 0.1f;
+
+// Work storage of the passes: one sample row's crossings and one row's
+// coverage.  Nothing in them survives from one call to the next, so passes
+// of several shapes may interleave.
+std::vector<float> &crossingBuffer()
+{
+    static std::vector<float> buffer;
+    return buffer;
+}
+std::vector<float> &coverageRow()
+{
+    static std::vector<float> row;
+    return row;
+}
+
+// A window side divided by the reduction factor.
+int32_t reduceSide(int32_t side, float scale) { return truncToInt32(double(float(side) * scale)); }
+
+BBOX reduceBox(const BBOX &box, int32_t reduce_fact)
+{
+    if (box.isEmpty()) return BBOX(0, 0, -1, -1);
+    const float s = float(1.0 / double(reduce_fact));
+    return BBOX(reduceSide(box.top, s), reduceSide(box.left, s), reduceSide(box.right, s),
+                reduceSide(box.bottom, s));
+}
+
+int32_t boxWidth(const BBOX &box) { return box.isEmpty() ? 0 : box.right - box.left + 1; }
+
+// The pixel column holding x (floor, in 64 bits so that far crossings
+// cannot wrap).
+int64_t pixelOf(float x) { return int64_t(std::floor(double(x) + double(CROSSING_GUARD))); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The pass
+
+void POLYSTR::freeInteriorPass()
+{
+    delete edges;
+    edges = nullptr;
+    activeEdges.clear();
+    activeEdges.shrink_to_fit();
+    std::vector<unsigned char>().swap(rowBuffer);
+    rowPtr = nullptr;
+    raster = nullptr;
+}
+
+void POLYSTR::initForLoadInterior(int32_t reduce_fact)
+{
+    CALL_GUARD guard;
+    GEOM_COMP::initForLoadInterior(reduce_fact);
+    freeInteriorPass();
+    interiorPass = InteriorPass::PREPARED;
+    windowReduced = FALSE;
+    const int32_t r = reduce_fact < 1 ? 1 : reduce_fact;
+    const float s = float(1.0 / double(r));
+
+    const int32_t n = viewKnotCount();
+    if (viewKnotArray() == nullptr || n < 1) return;
+    edges = new (std::nothrow) STRLINE_ARRAY(n);
+    if (edges == nullptr || edges->viewCount() != n) {
+        delete edges;
+        edges = nullptr;
+        if (!errorPending()) reportOutOfMemory(W_INIT);
+        return;
+    }
+    // Every loop is closed: the edge after a loop's last knot goes back to
+    // the loop's first.
+    const std::vector<uint32_t> sizes = loopSizes();
+    auto scaled = [&](int32_t i) {
+        FLOAT_POINT p = viewKnot(i);
+        p.x *= s;
+        p.y *= s;
+        return p;
+    };
+    int32_t loopStart = 0;
+    size_t loop = 0;
+    int32_t loopEnd = sizes.empty() ? n - 1 : int32_t(sizes[0]) - 1;
+    for (int32_t i = 0; i < n; ++i) {
+        while (i > loopEnd && loop + 1 < sizes.size()) {
+            ++loop;
+            loopStart = loopEnd + 1;
+            loopEnd = loopStart + int32_t(sizes[loop]) - 1;
+        }
+        const int32_t endKnot = (i >= loopEnd) ? loopStart : i + 1;
+        STRLINE *edge = nullptr;
+        edges->viewStrline(i, &edge);
+        edge->set(scaled(i), scaled(endKnot >= n ? 0 : endKnot));
+    }
+    std::vector<STRLINE *> order(size_t(n), nullptr);
+    for (int32_t i = 0; i < n; ++i) edges->viewStrline(i, &order[size_t(i)]);
+    std::sort(order.begin(), order.end(), [](STRLINE *a, STRLINE *b) {
+        if (a->viewMinY() != b->viewMinY()) return a->viewMinY() < b->viewMinY();
+        return a->viewMaxY() < b->viewMaxY();
+    });
+    // The array holds the lines themselves; put them in sweep order.
+    std::vector<STRLINE> sorted;
+    sorted.reserve(size_t(n));
+    for (STRLINE *e : order) sorted.push_back(*e);
+    sweepMaxY = -HUGE_VALF;
+    for (int32_t i = 0; i < n; ++i) {
+        STRLINE *edge = nullptr;
+        edges->viewStrline(i, &edge);
+        *edge = sorted[size_t(i)];
+        edge->set(sorted[size_t(i)].viewStart(), sorted[size_t(i)].viewEnd());
+        const float maxY = edge->viewFloatMaxY();
+        if (maxY > sweepMaxY) sweepMaxY = maxY;
+    }
+}
+
+void POLYSTR::setInteriorBBox(const BBOX &box)
+{
+    GEOM_COMP::setInteriorBBox(box);
+    if (interiorPass == InteriorPass::IDLE) return;
+    interiorPass = InteriorPass::PREPARED;
+    windowReduced = FALSE;
+    rowCursor = 0;
+    rowEnd = -1;
+}
+
+void POLYSTR::endLoadInterior()
+{
+    GEOM_COMP::endLoadInterior();
+    freeInteriorPass();
+    interiorPass = InteriorPass::IDLE;
+}
+
+void POLYSTR::reduceInteriorWindow(int32_t reduce_fact)
+{
+    // Once per pass: a call that resumes after a full bucket must not
+    // divide the window again.
+    if (windowReduced) return;
+    passWindow = reduceBox(windows[INTERIOR_WINDOW], reduce_fact);
+    windowReduced = TRUE;
+}
+
+void POLYSTR::loadInterior(PIX_VEC_LIST *bucket, Boolean *is_complete_ptr)
+{
+    CALL_GUARD guard;
+    if (!keepBucket) bucket->empty();
+    *is_complete_ptr = TRUE;
+    int32_t f = bucket->viewXStep();
+    if (f < 1) f = 1;
+    bucketKind = POLYSTR_BUCKET_PIX_VEC;
+    reduceInteriorWindow(f);
+    _loadInterior(bucket, f, is_complete_ptr);
+    if (errorPending()) bucket->empty();
+}
+
+void POLYSTR::loadInterior(Otype, char *out, const BBOX &raster_box, const int &reduce_fact)
+{
+    CALL_GUARD guard;
+    const int32_t r = reduce_fact < 1 ? 1 : reduce_fact;
+    if (!windowReduced) {
+        const BBOX &w = windows[INTERIOR_WINDOW];
+        const BBOX clipped(std::max(w.top, raster_box.top), std::max(w.left, raster_box.left),
+                           std::min(w.right, raster_box.right), std::min(w.bottom, raster_box.bottom));
+        passWindow = reduceBox(clipped, r);
+        windowReduced = TRUE;
+    }
+    bucketKind = POLYSTR_BUCKET_RASTER;
+    rasterBox = reduceBox(raster_box, r);
+    // The window may reach a pixel past the raster where the two boxes
+    // were divided with different truncations.
+    passWindow = BBOX(std::max(passWindow.top, rasterBox.top), std::max(passWindow.left, rasterBox.left),
+                      std::min(passWindow.right, rasterBox.right), std::min(passWindow.bottom, rasterBox.bottom));
+    raster = reinterpret_cast<unsigned char *>(out);
+    // Rows and columns the sweep never reaches are outside the shape: the
+    // whole raster is written, not only the covered rows.
+    if (!rasterBox.isEmpty())
+        std::memset(raster, 0, size_t(boxWidth(rasterBox)) * size_t(rasterBox.bottom - rasterBox.top + 1));
+    Boolean complete = TRUE;
+    _loadInterior(out, r, &complete);
+    raster = nullptr;
+}
+
+void POLYSTR::_loadInterior(void *bucket, int32_t reduce_fact, Boolean *is_complete_ptr)
+{
+    CALL_GUARD guard;
+    *is_complete_ptr = TRUE;
+    const int32_t n = viewKnotCount();
+    if (interiorPass == InteriorPass::DONE || interiorPass == InteriorPass::IDLE) {
+        reportError(ERR_POLYSTR_INTERIOR_INIT, "loadInterior(...) has not been initialized", W_LOAD);
+        return;
+    }
+    if (edges == nullptr || passWindow.isEmpty() || n < 1) return;  // stays prepared
+
+    if (interiorPass == InteriorPass::PREPARED) {
+        interiorPass = InteriorPass::RUNNING;
+        rowCursor = 0;
+        rowEnd = -1;
+        nextEdge = 0;
+        activeEdges.clear();
+        STRLINE *first = nullptr;
+        edges->viewStrline(0, &first);
+        sweepY = float(first->viewMinY());
+    }
+    if (bucketKind == POLYSTR_BUCKET_PIX_VEC && rowBuffer.size() < size_t(boxWidth(passWindow)))
+        rowBuffer.assign(size_t(boxWidth(passWindow)), 0);
+
+    // A row left part way by a full bucket goes out first, at its own y.
+    if (rowCursor <= rowEnd && bucketKind == POLYSTR_BUCKET_PIX_VEC) {
+        if (!emitRow(static_cast<PIX_VEC_LIST *>(bucket), reduce_fact)) {
+            *is_complete_ptr = FALSE;
+            return;
+        }
+        if (errorPending()) {
+            endLoadInterior();
+            return;
+        }
+    }
+
+    // The sweep ends at the last edge or the window's bottom, whichever
+    // comes first.
+    while (sweepY <= sweepMaxY && sweepY <= float(passWindow.bottom)) {
+        STRLINE *edge = nullptr;
+        while (nextEdge < n) {
+            edges->viewStrline(nextEdge, &edge);
+            if (float(edge->viewMinY()) != sweepY) break;
+            activeEdges.push_back(edge);
+            ++nextEdge;
+        }
+        double till = double(sweepMaxY) + 1.0;
+        if (nextEdge < n) {
+            edges->viewStrline(nextEdge, &edge);
+            till = double(edge->viewMinY());
+        }
+        Boolean full = FALSE;
+        __loadSubSampleTill(bucket, truncToInt32(till), reduce_fact, full);
+        if (errorPending()) {
+            endLoadInterior();
+            return;
+        }
+        if (full) {
+            *is_complete_ptr = FALSE;
+            return;
+        }
+    }
+    interiorPass = InteriorPass::DONE;
+    activeEdges.clear();
+    std::vector<unsigned char>().swap(rowBuffer);
+    rowPtr = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+void POLYSTR::__loadSubSampleTill(void *bucket, int32_t till_row, int32_t reduce_fact, Boolean &full)
+{
+    full = FALSE;
+    const int32_t L = passWindow.left;
+    const int32_t R = passWindow.right;
+    const int32_t len = boxWidth(passWindow);
+    int32_t t = viewSubSampling();
+    if (t < 1) t = 1;
+    const float d = 1.0f / float(t);
+    const float w = d * 255.0f;
+    std::vector<float> &coverage = coverageRow();
+    if (coverage.size() < size_t(len)) coverage.resize(size_t(len));
+    std::vector<float> &crossings = crossingBuffer();
+    if (crossings.size() < size_t(3 * int64_t(viewKnotCount()))) crossings.resize(size_t(3 * int64_t(viewKnotCount())));
+
+    if (float(passWindow.top) > sweepY) sweepY = float(passWindow.top);
+    const int32_t last = std::min(passWindow.bottom, till_row - 1);
+    while (sweepY <= float(last)) {
+        rowCursor = L;
+        rowEnd = R;
+        rowHasCoverage = FALSE;
+        if (bucketKind == POLYSTR_BUCKET_RASTER) {
+            rowCursor = std::max(L, rasterBox.left);
+            const int64_t stride = boxWidth(rasterBox);
+            rowPtr = raster + (int64_t(sweepY) - rasterBox.top) * stride + (rowCursor - rasterBox.left);
+        } else if (bucketKind == POLYSTR_BUCKET_PIX_VEC) {
+            rowPtr = rowBuffer.data();
+        } else {
+            reportError(ERR_POLYSTR_BUCKET_KIND, "Unknown Bucket type", W_ROWS);
+            return;
+        }
+        std::memset(rowPtr, 0, size_t(len));
+        std::fill(coverage.begin(), coverage.begin() + len, 0.0f);
+
+        sweepY += d / 2.0f;
+        for (int32_t s = 0; s < t; ++s) {
+            int32_t count = 0;
+            _computeCrossings(count, d);
+            for (int32_t i = 0; i + 1 < count; i += 2) addSpan(crossings[size_t(i)], crossings[size_t(i) + 1], w);
+            sweepY += d;
+        }
+        sweepY -= d / 2.0f;
+
+        if (!rowHasCoverage) {
+            rowCursor = rowEnd + 1;
+            continue;
+        }
+        const bool smooth = t != 1 && isAntiAliased();
+        for (int32_t j = 0; j < len; ++j) {
+            const float c = coverage[size_t(j)];
+            if (smooth)
+                rowPtr[j] = c >= 255.0f ? 255 : (c > 0.0f ? static_cast<unsigned char>(c) : 0);
+            else
+                rowPtr[j] = c >= 127.5f ? 255 : 0;
+        }
+        if (bucketKind == POLYSTR_BUCKET_RASTER) {
+            rowCursor = rowEnd + 1;
+        } else if (!emitRow(static_cast<PIX_VEC_LIST *>(bucket), reduce_fact)) {
+            full = TRUE;
+            return;
+        }
+        if (errorPending()) return;
+    }
+    sweepY = float(till_row);
+}
+
+void POLYSTR::addSpan(float xl, float xr, float w)
+{
+    const int32_t L = passWindow.left;
+    const int32_t R = passWindow.right;
+    const int64_t len = boxWidth(passWindow);
+    std::vector<float> &coverage = coverageRow();
+    const int64_t pl = pixelOf(xl);
+    const int64_t pr = pixelOf(xr);
+    if (!rowHasCoverage && pr >= L && R >= pl) rowHasCoverage = TRUE;
+    int64_t kl = pl - L;
+    int64_t kr = pr - L;
+    if (kl == kr) {
+        if (kl >= 0 && kl < len) coverage[size_t(kl)] += (xr - xl) * w;
+        return;
+    }
+    if (kl >= 0 && kl < len) coverage[size_t(kl)] += (1.0f - (xl - float(pl))) * w;
+    ++kl;
+    if (kr >= 0 && kr < len) coverage[size_t(kr)] += (xr - float(pr)) * w;
+    --kr;
+    const int64_t from = std::max<int64_t>(kl, 0);
+    const int64_t to = std::min<int64_t>(kr, len - 1);
+    for (int64_t j = from; j <= to; ++j) coverage[size_t(j)] += w;
+}
+
+void POLYSTR::_computeCrossings(int32_t &count, float step)
+{
+    const float y = sweepY;
+    const float c = (y == sweepMaxY) ? step / 2.0f : 0.0f;
+    // Retirement: an edge takes part while its top <= y < its bottom (and
+    // at the sweep's very last y in the row at its end); flat edges never.
+    size_t kept = 0;
+    for (STRLINE *edge : activeEdges) {
+        if (edge->viewFloatMaxY() + c <= y || edge->viewFloatDeltaY() == 0.0f) continue;
+        activeEdges[kept++] = edge;
+    }
+    activeEdges.resize(kept);
+
+    std::vector<float> &x = crossingBuffer();
+    if (x.size() < activeEdges.size()) x.resize(activeEdges.size());
+    count = 0;
+    for (STRLINE *edge : activeEdges) {
+        X_INTERSECT hit[3];
+        int32_t k = 0;
+        edge->calXIntersect(y, hit, &k, FALSE);
+        for (int32_t i = 0; i < k && i < 1; ++i)
+            if (std::isfinite(hit[i].x)) x[size_t(count++)] = hit[i].x;
+    }
+    std::sort(x.begin(), x.begin() + count);
+    if (!hasFacetNormal) return;
+
+    // A facet's spans whose end and next start lie closer than the merge
+    // distance are joined.
+    auto anyNear = [&] {
+        for (int32_t i = 0; i + 1 < count; ++i)
+            if (x[size_t(i) + 1] - x[size_t(i)] < NEAR_DISTANCE) return true;
+        return false;
+    };
+    bool near = anyNear();
+    while (near) {
+        near = false;
+        bool removed = false;
+        for (int32_t i = 1; i < count - 2; i += 2) {
+            if (std::fabs(x[size_t(i)] - x[size_t(i) + 1]) < MERGE_DISTANCE) {
+                x[size_t(i)] = x[size_t(count) - 1];
+                x[size_t(i) + 1] = x[size_t(count) - 2];
+                count -= 2;
+                removed = true;
+            }
+        }
+        if (removed) {
+            std::sort(x.begin(), x.begin() + count);
+            near = anyNear();
+        }
+    }
+}
+
+bool POLYSTR::emitRow(PIX_VEC_LIST *bucket, int32_t reduce_fact)
+{
+    CALL_GUARD guard;
+    const int32_t L = passWindow.left;
+    const int32_t len = boxWidth(passWindow);
+    const int32_t bytesPerPixel = bucket->viewBytesPerPixel();
+    const int32_t y = truncToInt32((double(sweepY) - 1.0) * reduce_fact);
+    while (rowCursor <= rowEnd) {
+        int32_t j = rowCursor - L;
+        while (j < len && rowBuffer[size_t(j)] == 0) ++j;
+        int32_t k = j;
+        while (k < len && rowBuffer[size_t(k)] != 0) ++k;
+        rowCursor = L + j;
+        if (j == k) {
+            rowCursor = rowEnd + 1;
+            break;
+        }
+        PIX_ROW *row = nullptr;
+        Boolean overflowed = FALSE;
+        bucket->addPixRow(int32_t(int64_t(reduce_fact) * (L + j)), y, k - j, &row, overflowed);
+        if (errorPending()) return true;
+        if (row != nullptr) {
+            const int32_t granted = row->viewCount();
+            unsigned char *data = row->viewData();
+            if (bytesPerPixel == 1) {
+                std::memcpy(data, &rowBuffer[size_t(j)], size_t(granted));
+            } else {
+                std::memset(data, 0, size_t(granted) * size_t(bytesPerPixel));
+                for (int32_t i = 0; i < granted; ++i) data[size_t(i) * size_t(bytesPerPixel)] = rowBuffer[size_t(j + i)];
+            }
+            rowCursor += granted;
+        }
+        if (overflowed) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Facet normal
+
+void POLYSTR::setFacetNormal(const FLOAT_POINT *normal)
+{
+    hasFacetNormal = normal != nullptr ? TRUE : FALSE;
+    facetNormal = normal != nullptr ? FLOAT_POINT(normal->x, normal->y) : FLOAT_POINT();
+}
+
+void POLYSTR::flipFacetNormal()
+{
+    if (!hasFacetNormal) return;
+    facetNormal.x = -facetNormal.x;
+    facetNormal.y = -facetNormal.y;
+}
