@@ -12,11 +12,6 @@
 
 namespace {
 
-// The curve intersections (curve against line, curve against curve, the
-// coincidence test) belong to the Bezier curve and are not built yet: an
-// element pair that needs them is refused rather than reported as apart.
-const char WHERE_CURVE_CROSSING[] = "SHAPE_ELMT::intersectWith: Bezier curve intersection";
-
 CONTROL_PT controlOf(const FLOAT_POINT &p) { return CONTROL_PT{p.x, p.y}; }
 
 // A curve the constructor refused (without an error) has no control
@@ -107,19 +102,30 @@ void SHAPE_ELMT::curveCompareWith(const SHAPE_ELMT &other, Boolean *same, Boolea
     *reversed = (!forward && backward) ? TRUE : FALSE;
 }
 
-void SHAPE_ELMT::curveIntersectWithLine(const SHAPE_LINE &, uint16_t *count, FLOAT_POINT *, PARAMETER *,
-                                        PARAMETER *) const
+void SHAPE_ELMT::curveIntersectWithLine(const SHAPE_LINE &line, uint16_t *count, FLOAT_POINT *points,
+                                        PARAMETER *curve_params, PARAMETER *line_params) const
 {
-    *count = 0;
-    reportInvalidInvocation(WHERE_CURVE_CROSSING);
+    int16_t kind = BEZIER_NO_INTERSECTION;
+    curve()->intersectWithLine(line.start_term, line.end_term, &kind, count, points, curve_params, line_params,
+                               BEZIER_LINE_CROSSINGS);
 }
 
-void SHAPE_ELMT::curveIntersectWithCurve(const SHAPE_ELMT &, uint16_t *count, int16_t *kind, FLOAT_POINT *,
-                                         PARAMETER *, PARAMETER *) const
+void SHAPE_ELMT::curveIntersectWithCurve(const SHAPE_ELMT &other, uint16_t *count, int16_t *kind, FLOAT_POINT *points,
+                                         PARAMETER *params_this, PARAMETER *params_other) const
 {
-    *count = 0;
-    *kind = ELMTS_APART;
-    reportInvalidInvocation(WHERE_CURVE_CROSSING);
+    int16_t curve_kind = BEZIER_NO_INTERSECTION;
+    curve()->intersectWithCurve(*other.curve(), &curve_kind, count, points, params_this, params_other);
+    if (curve_kind == BEZIER_COINCIDENT) {
+        *count = 0;
+        *kind = ELMTS_IDENTICAL;
+        return;
+    }
+    *kind = *count ? ELMTS_CROSS : ELMTS_APART;
+    // Many meetings may be two curves running along each other.
+    if (*count > 3 && curve()->isOverlapping(*other.curve())) {
+        *count = 0;
+        *kind = ELMTS_OVERLAP;
+    }
 }
 
 void SHAPE_ELMT::viewBBox(FLOAT_BBOX *out) const

@@ -6,6 +6,7 @@
 
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "geometry/bezier_curve.h"
 #include "geometry/geom_comp.h"
 #include "geometry/shape_services.h"
 #include "shapesets/loop_list.h"
@@ -27,6 +28,27 @@ public:
     void addLoop(int32_t start, int32_t count, FLOAT_POINT_ARRAY *points) override
     {
         list->_addAtEnd(start, count, points);
+    }
+    void addPieceLoop(const SHAPE_LOOP_PIECE *pieces, int32_t count) override
+    {
+        CALL_GUARD guard;
+        LOOP *loop = checkedNew<LOOP>(WHERE_FROM_SHAPE);
+        if (loop == nullptr)
+            return;
+        for (int32_t i = 0; i < count && !errorPending(); ++i) {
+            const SHAPE_LOOP_PIECE &p = pieces[i];
+            if (!p.curved) {
+                loop->addAShapeElmt(p.start, p.end);
+                continue;
+            }
+            const FLOAT_POINT controls[4] = {p.start, p.c1, p.c2, p.end};
+            SHAPE_ELMT *curve = checkedNew<SHAPE_ELMT>(WHERE_FROM_SHAPE, controls, BEZIER_FROM_CUBIC);
+            loop->addAShapeElmt(&curve);
+            delete curve;
+        }
+        if (!errorPending())
+            list->_addLoopIfValid(&loop);
+        delete loop;
     }
     int32_t viewLoopCount() override { return list->count(); }
     void resetLoops() override {}

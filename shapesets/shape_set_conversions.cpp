@@ -3,9 +3,9 @@
 // A set of straight-sided loops becomes one closed CONTROLLED_STR whose
 // per-loop point counts are the loops' element counts.  The curve form (one
 // Bezier handle before and after every knot) is filled by _fillCurvePoints;
-// the curve shape kind that takes it is not part of the library yet, so a
-// set with curve elements is refused with an error instead of being handed
-// out in a form that loses its curves.
+// handing those arrays to a new curve shape is not wired up yet, so a set
+// with curve elements is refused with an error instead of being handed out
+// in a form that loses its curves.
 #include <cmath>
 #include <memory>
 #include <new>
@@ -110,7 +110,7 @@ void SHAPE_SET_CAL::makeIntoAShape(GEOM_COMP **shape_ptr)
     if (!points)
         return;
     _fillPolygonPoints(points.get());
-    CONTROLLED_STR *shape = checkedNew<CONTROLLED_STR>(WHERE_SHAPE, TRUE, points.get(), n);
+    CONTROLLED_STR *shape = checkedNew<CONTROLLED_STR>(WHERE_SHAPE, TRUE, points.get(), n, CONTROLLED_STR::newArgs());
     if (shape == nullptr)
         return;
     setNumPtsOfLoops(shape);

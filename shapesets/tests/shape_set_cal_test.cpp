@@ -152,6 +152,61 @@ TEST_F(ShapeSetCal, RandomPolygonPairsAgreeWithBoostGeometry)
     EXPECT_GT(compared, trials * samples * 2);
 }
 
+// A smooth (Bezier) loop through points around a circle.
+std::unique_ptr<SHAPE_SET_CAL> smoothSetOf(float cx, float cy, float r, int n)
+{
+    Pts points;
+    for (int i = 0; i < n; ++i)
+        points.push_back(fp(cx + r * float(std::cos(2 * M_PI * i / n)), cy + r * float(std::sin(2 * M_PI * i / n))));
+    auto *list = new LOOP_LIST;
+    LOOP *loop = new LOOP(points.data(), int32_t(points.size()));
+    list->_addLoopIfValid(&loop);
+    return std::make_unique<SHAPE_SET_CAL>(&list);
+}
+
+// The flattened outline of a set's only loop.
+BPolygon flattened(SHAPE_SET_CAL &set)
+{
+    LOOP *loop = set.loop_list_ptr->first();
+    Pts ring(loop->viewVertices(), loop->viewVertices() + loop->viewVertexCount());
+    return boostPolygon(ring);
+}
+
+TEST_F(ShapeSetCal, CurvedLoopsCrossing)
+{
+    for (OP op : {UNION, DIFFERENCE, INTERSECTION}) {
+        SCOPED_TRACE(opName(op));
+        auto a = smoothSetOf(50, 50, 20, 8), b = smoothSetOf(65, 55, 20, 8);
+        ASSERT_EQ(a->viewShapeType(), LOOP_CURVED);
+        BPolygon pa = flattened(*a), pb = flattened(*b);
+        BMulti want;
+        if (op == UNION)
+            bg::union_(pa, pb, want);
+        else if (op == DIFFERENCE)
+            bg::difference(pa, pb, want);
+        else
+            bg::intersection(pa, pb, want);
+        auto r = apply(op, *a, *b);
+        ASSERT_FALSE(errorPending());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->loopCount(), 1);
+        EXPECT_EQ(r->viewShapeType(), LOOP_CURVED);
+        // Both sides see the curves through flattenings of 0.06 tolerance.
+        EXPECT_NEAR(evenOddArea(r.get()), bg::area(want), 0.01 * bg::area(want));
+        // A crossing's parameter on a curve comes from its flattening, so
+        // the pieces meet there to within that tolerance.
+        for (LOOP *loop : r->loop_list_ptr->members())
+            EXPECT_TRUE(ringClosed(*loop, 0.12f));
+        for (float x = 26; x < 90; x += 4)
+            for (float y = 26; y < 80; y += 4) {
+                BPoint q(x, y);
+                if (boundaryDistance(pa, q) < 0.5 || boundaryDistance(pb, q) < 0.5)
+                    continue;
+                EXPECT_EQ(inside(r.get(), fp(x, y)), bg::within(q, want)) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(ShapeSetCal, OverlappingSquares)
 {
     struct CASE {

@@ -16,7 +16,7 @@ namespace {
 
 std::unique_ptr<CONTROLLED_STR> shapeOf(const Pts &points)
 {
-    return std::make_unique<CONTROLLED_STR>(TRUE, points.data(), int32_t(points.size()));
+    return std::make_unique<CONTROLLED_STR>(TRUE, points.data(), int32_t(points.size()), CONTROLLED_STR::newArgs());
 }
 
 // The even-odd area of a shape's loops.
