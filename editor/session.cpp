@@ -8,16 +8,18 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/loaded_page_list.h"
-#include "foundation/scratch_manager.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/ty_path.h"
-#include "paint/color.h"
-#include "platform/message_host.h"
-#include "resources/string_table.h"
-#include "platform/temp_folder.h"
 #include "kernels/otype.h"
+#include "picture/picture.h"
+#include "pixels/color.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
+#include "pixels/scratch_manager.h"
+#include "platform/message_host.h"
+#include "platform/temp_folder.h"
+#include "resources/string_table.h"
 
 SESSION *SESSION::theSession = nullptr;
 int32_t SESSION::undoLevelCount = 1;
@@ -64,6 +66,7 @@ SESSION::SESSION()
 {
     CALL_GUARD guard;
     theSession = this;
+    SESSION_SERVICES::install(this);
     cacheManager = new (std::nothrow) CACHE_MANAGER();
     if (cacheManager == nullptr)
         reportOutOfMemory("SESSION::SESSION()");
@@ -113,29 +116,23 @@ SESSION::~SESSION()
     cacheManager = nullptr;
     if (theSession == this)
         theSession = nullptr;
+    if (SESSION_SERVICES::current() == this)
+        SESSION_SERVICES::install(nullptr);
+}
+
+OP_RASTER_MGR *SESSION::viewScratchNames() const
+{
+    return scratchManager != nullptr ? scratchManager->viewRasterManager() : nullptr;
+}
+
+void SESSION::viewCurrentPicture(STORE_PICTURE **picture_ptr_ptr) const
+{
+    *picture_ptr_ptr = currentPicture;
 }
 
 void SESSION::releaseTmpStore(PIX_STORE **store)
 {
-    CALL_GUARD guard;
-    if (store == nullptr || *store == nullptr)
-        return;
-    PIX_STORE *given = *store;
-    if (given->isAcquired()) {
-        given->close(FALSE);
-        if (errorPending())
-            return;
-    }
-    if (scratchManager != nullptr && scratchManager->isListed(given)) {
-        // Its scratch file would otherwise stay until the session ends.
-        given->freeStorage();
-        if (errorPending())
-            return;
-        scratchManager->removeTmpStore(given);
-        scratchManager->removeSimpleStore(given);
-    }
-    delete given;
-    *store = nullptr;
+    SCRATCH_MANAGER::releaseTmpStore(scratchManager, store);
 }
 
 void SESSION::viewBackgroundColor(COLOR **color_ptr_ptr)

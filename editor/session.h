@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/session_services.h"
 #include "foundation/types.h"
 
 class CACHE_MANAGER;
@@ -27,10 +28,10 @@ class PIX_VEC_LIST;
 class SESSION_PIX_VEC;
 class PIX_STORE;
 
-class SESSION {
+class SESSION : public SESSION_SERVICES {
 public:
     SESSION();
-    ~SESSION();
+    ~SESSION() override;
     SESSION(const SESSION &) = delete;
     SESSION &operator=(const SESSION &) = delete;
 
@@ -50,9 +51,9 @@ public:
     static const char *viewScratchFolder();
 
     // The page-cache manager, which owns the page pool; no failure.
-    void viewCacheManager(CACHE_MANAGER **out) const { *out = cacheManager; }
-    SCRATCH_MANAGER *viewScratchManager() const { return scratchManager; }
-    void viewLoadedPageList(LOADED_PAGE_LIST **out) const { *out = loadedPageList; }
+    void viewCacheManager(CACHE_MANAGER **out) const override { *out = cacheManager; }
+    SCRATCH_MANAGER *viewScratchManager() const override { return scratchManager; }
+    void viewLoadedPageList(LOADED_PAGE_LIST **out) const override { *out = loadedPageList; }
 
     // Gives back a scratch store: closed, taken off the scratch manager's
     // lists and deleted, and the caller's pointer cleared.  A store of the
@@ -63,24 +64,29 @@ public:
     // The current background colour (the second colour of the colours
     // panel): a colour the session owns, white until it is set.  Code 1
     // when it cannot be made.
-    void viewBackgroundColor(COLOR **color_ptr_ptr);
+    void viewBackgroundColor(COLOR **color_ptr_ptr) override;
     // Takes another colour's value as the background colour.
     void setBackgroundColor(COLOR *color);
 
     // The picture being edited, or null.  The session does not own it.
     void viewCurrentPicture(PICTURE **picture_ptr_ptr) const { *picture_ptr_ptr = currentPicture; }
     void setCurrentPicture(PICTURE *picture) { currentPicture = picture; }
+    // The same picture as the pixel stores see it.
+    void viewCurrentPicture(STORE_PICTURE **picture_ptr_ptr) const override;
+
+    OP_RASTER_MGR *viewScratchNames() const override;
+    int32_t viewUndoLevelCount() const override { return undoLevelCount; }
 
     // The library caches and folders, made on first use and owned by the
     // session; code 1 when one cannot be made.  The folders lie under the
     // library folder (the application's folder unless set otherwise, a
     // folder path ending in '/').
-    void viewBrushLibCache(BRUSH_LIB_CACHE **out);
-    void viewPatternLibCache(PATTERN_LIB_CACHE **out);
-    void viewTextureLibCache(TEXTURE_LIB_CACHE **out);
+    void viewBrushLibCache(BRUSH_LIB_CACHE **out) override;
+    void viewPatternLibCache(PATTERN_LIB_CACHE **out) override;
+    void viewTextureLibCache(TEXTURE_LIB_CACHE **out) override;
     // The cache of the session's pictures by path, made on first use and
     // owned by the session; code 1 when it cannot be made.
-    void viewPictureCache(PICTURE_CACHE **out);
+    void viewPictureCache(PICTURE_CACHE **out) override;
     void viewCurrentBrushLibDir(BRUSH_LIB_DIRECTORY **out);
     void viewCurrentPatternLibDir(PATTERN_LIB_DIRECTORY **out);
     void viewCurrentTextureLibDir(TEXTURE_LIB_DIRECTORY **out);
@@ -89,18 +95,18 @@ public:
 
     // Progress display.  Each call does nothing unless progress display is
     // enabled; an abort by the user reports code 10000.
-    void beginProgressStep();
-    void reportProgressCount(int32_t done, int32_t total);
-    void reportProgress(float fraction);
-    void endProgressStep();
-    void updateBeachBall();
+    void beginProgressStep() override;
+    void reportProgressCount(int32_t done, int32_t total) override;
+    void reportProgress(float fraction) override;
+    void endProgressStep() override;
+    void updateBeachBall() override;
 
     // Messages to the user, through the installed message host.  Without a
     // positive caption id: the message dialog of string textId (title, text
     // and buttons in one string), shown only while a host (the main window)
     // exists.  With a positive caption id and a style: a message box of the
     // two strings.  Reports no error.
-    void showMessage(int32_t textId, int32_t captionId, int32_t style);
+    void showMessage(int32_t textId, int32_t captionId, int32_t style) override;
     // Copies string id into the caller's buffer of `size` bytes, cut to fit.
     void loadString(char *buffer, size_t size, int32_t id);
 

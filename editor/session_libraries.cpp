@@ -5,9 +5,9 @@
 #include "editor/session.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
-#include "foundation/library_caches.h"
-#include "foundation/library_directories.h"
 #include "foundation/ty_path.h"
+#include "picture/library_caches.h"
+#include "picture/library_directories.h"
 #include "picture/picture_cache.h"
 #include "resources/string_table.h"
 

@@ -1,7 +1,12 @@
 #include "effects/effect.h"
 
+#include <new>
+
 #include "foundation/error_slots.h"
+#include "foundation/long_point.h"
+#include "geometry/rectangle.h"
 #include "kernels/otype.h"
+#include "paint/fill_interp.h"
 #include "pixels/pix_store.h"
 
 namespace {
@@ -18,7 +23,11 @@ EFFECT::EFFECT(const ImplConstr &args) : PERS_OBJECT(args)
     upgradeLevel(EFFECT_LEVEL_TYPE, 4, 0);
 }
 
-EFFECT::~EFFECT() = default;
+EFFECT::~EFFECT()
+{
+    delete runInterpreter;
+    delete runShape;
+}
 
 void EFFECT::initEffect(PIX_STORE *bound, Otype type)
 {
@@ -76,4 +85,52 @@ void EFFECT::applyToStore(PIX_STORE *bound)
     target = bound;
     targetKind = TARGET_STORE;
     _perform();
+}
+
+void EFFECT::beginRuns(const BBOX &box)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PIX_STORE::effect( const BBOX&, EFFECT *, long )";
+    endRuns();
+    if (errorPending()) return;
+    FILL_INTERP *interpreter = new (std::nothrow) FILL_INTERP(newPersArgs(FILL_INTERP_TYPE, 4, 4));
+    RECTANGLE *rectangle = new (std::nothrow) RECTANGLE(newPersArgs(RECTANGLE_TYPE, RECTANGLE_BODY_BYTES,
+                                                                    RECTANGLE_REF_BYTES));
+    runInterpreter = interpreter;
+    runShape = rectangle;
+    if (interpreter == nullptr || rectangle == nullptr) reportOutOfMemory(where);
+    if (errorPending()) return;
+    rectangle->setCorners(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom));
+    interpreter->setShape(rectangle);
+    if (!errorPending()) setInterpreter(interpreter);
+    if (errorPending()) return;
+    interpreter->initForInterpreting(1);
+    runsStarted = errorPending() ? FALSE : TRUE;
+}
+
+void EFFECT::setRunRegion(const BBOX &region)
+{
+    if (runInterpreter != nullptr) runInterpreter->setROI(region);
+}
+
+void EFFECT::interpretRuns(PIX_VEC_LIST *list, Boolean *complete)
+{
+    CALL_GUARD guard;
+    if (runInterpreter == nullptr) {
+        *complete = TRUE;
+        return;
+    }
+    runInterpreter->interpretGeom(list, complete, FALSE);
+}
+
+void EFFECT::endRuns()
+{
+    CALL_GUARD guard;
+    NESTED_LEVEL cleanup;
+    if (runsStarted) runInterpreter->endInterpreting();
+    runsStarted = FALSE;
+    delete runInterpreter;
+    delete runShape;
+    runInterpreter = nullptr;
+    runShape = nullptr;
 }

@@ -11,12 +11,13 @@
 
 #include <cstdint>
 
+#include "foundation/bbox.h"
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
-#include "foundation/bbox.h"
+#include "pixels/tile_effect.h"
 
+class FILL_INTERP;
 class GEOM_INTERP;
-class PICTURE;
 class PIX_STORE;
 class PIX_VEC_LIST;
 class TILE;
@@ -24,31 +25,38 @@ class TILE;
 // Persistent level type of the base, with its body and reference bytes.
 constexpr int32_t EFFECT_LEVEL_TYPE = 291;
 
-class EFFECT : public PERS_OBJECT {
+class EFFECT : public PERS_OBJECT, public TILE_EFFECT {
 public:
     explicit EFFECT(const ImplConstr &args);
     ~EFFECT() override;
 
     // Binds the effect to a store and the pixel type it computes in.
-    virtual void initEffect(PIX_STORE *store, Otype type);
+    void initEffect(PIX_STORE *store, Otype type) override;
     // Frees the work storage that initEffect made; nothing in the base.
-    virtual void endEffect();
+    void endEffect() override;
     virtual void setInterpreter(GEOM_INTERP *interpreter);
     // The unchanged tile the vector road reads from.
-    virtual void setSourceTile(TILE *tile);
+    void setSourceTile(TILE *tile) override;
     // Fills the pixel runs of the list with the effect's result.
-    virtual void loadPixelData(PIX_VEC_LIST *list);
+    void loadPixelData(PIX_VEC_LIST *list) override;
     // Whether the effect computes whole rectangles itself (the block road).
-    virtual Boolean canPerformOnBlock();
+    Boolean canPerformOnBlock() override;
     // The rectangle to process, a second rectangle and the alpha options.
-    virtual void setAttributes(const BBOX &region, const BBOX &second, Boolean useAlpha, Boolean invertAlpha);
+    void setAttributes(const BBOX &region, const BBOX &second, Boolean useAlpha, Boolean invertAlpha) override;
     virtual void _perform();
     // Hands a finished buffer of `effectType` pixels over the region to the
     // target.
     virtual void _writePixels(char *buffer, const BBOX &region, int32_t level);
 
     // Runs the block road into a pixel store.
-    void applyToStore(PIX_STORE *store);
+    void applyToStore(PIX_STORE *store) override;
+
+    // The vector road: a fill interpreter over a rectangle of the box,
+    // which becomes the effect's interpreter.
+    void beginRuns(const BBOX &box) override;
+    void setRunRegion(const BBOX &region) override;
+    void interpretRuns(PIX_VEC_LIST *list, Boolean *complete) override;
+    void endRuns() override;
 
 protected:
     int32_t tileWidth = 0;
@@ -65,4 +73,9 @@ protected:
     unsigned char blackPixel[8] = {};
     void *target = nullptr;
     int32_t targetKind = 0;
+
+private:
+    FILL_INTERP *runInterpreter = nullptr;
+    PERS_OBJECT *runShape = nullptr;
+    Boolean runsStarted = FALSE;
 };

@@ -8,11 +8,12 @@
 #include <cstdint>
 
 #include "foundation/types.h"
+#include "pixels/foreign_tile_source.h"
 
 constexpr int32_t ERR_FOREIGN_INVALID_TILE = -3703;  // "Attempt to view invalid tile"
 constexpr int32_t ERR_FOREIGN_END_OF_FILE = -3704;   // "End of raster file reached"
 
-class FOREIGN_RASTER_FILE {
+class FOREIGN_RASTER_FILE : public FOREIGN_TILE_SOURCE {
 public:
     FOREIGN_RASTER_FILE();
     virtual ~FOREIGN_RASTER_FILE();
@@ -21,19 +22,19 @@ public:
 
     // Tile 1 into a buffer of the tile size; last tells whether it was the
     // final tile.
-    virtual void viewFirst(char *tile, Boolean *last);
+    void viewFirst(char *tile, Boolean *last) override;
     // The next tile in row-major order.
-    virtual void viewNext(char *tile, Boolean *last);
+    void viewNext(char *tile, Boolean *last) override;
     // Reads tile `currentTile` into the buffer.
     virtual void viewTile(char *tile);
 
-    void viewSize(uint32_t *w, uint32_t *h) const { *w = width; *h = height; }
+    void viewSize(uint32_t *w, uint32_t *h) const override { *w = width; *h = height; }
     // Sets the tile size and answers ceil(width / tile width) columns and
     // ceil(height / tile height) rows.
-    void setTileSize(uint32_t tileW, uint32_t tileH, int32_t *columns, int32_t *rows);
-    void setPixelType(Otype type);
-    int32_t viewTileCount() const { return tileCount; }
-    void viewResolution(float *resolution) const { *resolution = xResolution; }
+    void setTileSize(uint32_t tileW, uint32_t tileH, int32_t *columns, int32_t *rows) override;
+    void setPixelType(Otype type) override;
+    int32_t viewTileCount() const override { return tileCount; }
+    void viewResolution(float *resolution) const override { *resolution = xResolution; }
 
 protected:
     uint32_t width = 0;

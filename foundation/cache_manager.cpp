@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "editor/session.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/page_cache.h"
 #include "foundation/page_cache_key.h"
 #include "foundation/page_pool.h"
+#include "foundation/session_services.h"
 #include "foundation/v787_file.h"
 
 namespace {
@@ -88,7 +88,7 @@ void PAGE_CACHE_LIST::redoAllEach() { forEach(&PAGE_CACHE::redoAll); }
 void PAGE_CACHE_LIST::releaseAll()
 {
     CALL_GUARD guard;
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     CACHE_MANAGER *manager = nullptr;
     if (session != nullptr)
         session->viewCacheManager(&manager);
@@ -109,13 +109,13 @@ CACHE_MANAGER::CACHE_MANAGER()
     CALL_GUARD guard;
     if (errorPending())
         return;
-    if (SESSION::current() == nullptr) {
+    if (SESSION_SERVICES::current() == nullptr) {
         reportError(-19800, "session is not initialized", WHERE_CONSTRUCTOR);
         return;
     }
     // The session keeps 1 to 25 undo steps; a count outside that would
     // give caches too few level lists to open a step.
-    defaultLevels = SESSION::undoLevelCount;
+    defaultLevels = SESSION_SERVICES::current()->viewUndoLevelCount();
     if (defaultLevels < MIN_UNDO_LEVELS)
         defaultLevels = MIN_UNDO_LEVELS;
     if (defaultLevels > MAX_UNDO_LEVELS)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/session_services.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/random_generator.h"
@@ -51,7 +51,7 @@ constexpr int32_t UNIQUE_NAME_TRIES = 4096;
 
 void tellUser(int32_t textId)
 {
-    if (SESSION *session = SESSION::current())
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
         session->showMessage(textId, -1, 0);
 }
 
@@ -148,19 +148,19 @@ bool folderWithin(const std::string &inner, const std::string &outer)
 
 void beginProgress()
 {
-    if (SESSION *session = SESSION::current())
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
         session->beginProgressStep();
 }
 
 void reportProgressCount(int32_t done, int32_t total)
 {
-    if (SESSION *session = SESSION::current())
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
         session->reportProgressCount(done, total);
 }
 
 void endProgress()
 {
-    if (SESSION *session = SESSION::current())
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
         session->endProgressStep();
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "editor/session.h"
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
 #include "foundation/checked_new.h"

@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <new>
 
-#include "editor/session.h"
+#include "foundation/bbox.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/page.h"
 #include "foundation/page_cache_key.h"
 #include "foundation/page_list_mgr.h"
 #include "foundation/page_pool.h"
-#include "foundation/scratch_manager.h"
-#include "foundation/v787_file.h"
+#include "foundation/session_services.h"
 #include "foundation/ty_path.h"
-#include "foundation/bbox.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/v787_file.h"
 
 namespace {
 const char WHERE_INIT[] = "PAGE_CACHE::_init()";
@@ -83,9 +82,8 @@ PAGE_LIST_MGR *PAGE_CACHE::_newLevelList(const char *where)
 {
     CALL_GUARD guard;
     TY_PATH *path = nullptr;
-    SESSION *session = SESSION::current();
-    SCRATCH_MANAGER *scratch = session ? session->viewScratchManager() : nullptr;
-    OP_RASTER_MGR *rasters = scratch ? scratch->viewRasterManager() : nullptr;
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    OP_RASTER_MGR *rasters = session ? session->viewScratchNames() : nullptr;
     if (rasters != nullptr) {
         rasters->genScratchPathName(&path);
         if (errorPending())

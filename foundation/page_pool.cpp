@@ -4,11 +4,11 @@
 #include <limits>
 #include <new>
 
-#include "editor/session.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
-#include "foundation/page_buffer_heap.h"
 #include "foundation/page.h"
+#include "foundation/page_buffer_heap.h"
+#include "foundation/session_services.h"
 
 PAGE_POOL::PAGE_POOL(CACHE_MANAGER *owner, int32_t budget) : owner(owner), budget(budget) {}
 
@@ -43,7 +43,7 @@ void PAGE_POOL::freeBuffer(unsigned char *buffer)
 
 PAGE_POOL *PAGE_POOL::viewSessionPool()
 {
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     if (session == nullptr)
         return nullptr;
     CACHE_MANAGER *manager = nullptr;

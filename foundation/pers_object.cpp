@@ -5,13 +5,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "editor/session.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "foundation/page_pool.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_object_table.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
+#include "foundation/page_cache.h"
+#include "foundation/page_cache_holder.h"
 #include "foundation/pers_object.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/sm_file.h"
-#include "foundation/page_cache.h"
+#include "foundation/snapshot_root.h"
 #include "foundation/ty_path.h"
-#include "picture/picture_root.h"
-#include "pixels/pix_store.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ constexpr int32_t RASTER_TYPE = 212;
 const char WHERE_OTHER_FILE[] = "PERS_OBJECT_FILE::PERS_OBJECT_FILE()";
 
 // The raster behind an object of the raster type, null for anything else.
-PIX_STORE *asRaster(PERS_OBJECT *object)
+PAGE_CACHE_HOLDER *asRaster(PERS_OBJECT *object)
 {
-    return object->viewType() == RASTER_TYPE ? dynamic_cast<PIX_STORE *>(object) : nullptr;
+    return object->viewType() == RASTER_TYPE ? dynamic_cast<PAGE_CACHE_HOLDER *>(object) : nullptr;
 }
 
 } // namespace
@@ -327,7 +327,7 @@ void PERS_OBJECT_FILE::softCommit()
         return;
     LOADED_LIST::iterator saved = current;
     for (PERS_OBJECT *object : loaded) {
-        PIX_STORE *raster = asRaster(object);
+        PAGE_CACHE_HOLDER *raster = asRaster(object);
         if (raster == nullptr)
             continue;
         raster->softCommit();
@@ -495,7 +495,7 @@ void PERS_OBJECT_FILE::unloadKeepingCaches()
     CALL_GUARD guard;
     while (!loaded.empty()) {
         PERS_OBJECT *object = loaded.front();
-        PIX_STORE *raster = asRaster(object);
+        PAGE_CACHE_HOLDER *raster = asRaster(object);
         if (raster != nullptr && pageCaches != nullptr) {
             PAGE_CACHE *cache = nullptr;
             raster->detachPageCache(&cache);
@@ -629,7 +629,7 @@ void PERS_OBJECT_FILE::viewSnapshotList(PERS_LINKED_LIST **list_ptr)
     viewRoot(&root);
     if (errorPending())
         return;
-    PICTURE_ROOT *picture_root = dynamic_cast<PICTURE_ROOT *>(root);
+    const SNAPSHOT_ROOT *picture_root = dynamic_cast<const SNAPSHOT_ROOT *>(root);
     if (picture_root != nullptr)
         picture_root->viewSnapshotList(list_ptr);
 }

@@ -5,9 +5,9 @@
 
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
-#include "picture/op_raster_mgr.h"
 
 namespace {
 

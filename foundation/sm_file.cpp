@@ -103,6 +103,10 @@ void SM_FILE::pullHeader()
     CALL_GUARD guard;
     unsigned char saved[HEADER_SIZE];
     std::memcpy(saved, header, HEADER_SIZE);
+    // The level may hold other checkpoint records and another free list.
+    forgetIndexes();
+    delete ckptList;
+    ckptList = nullptr;
     container->readApplHeader(0, HEADER_SIZE, (char *)header);
     if (!errorPending())
         _validate();
@@ -179,6 +183,7 @@ void SM_FILE::create(int32_t userLength)
     container->create(userLength + HEADER_SIZE, PAGE_SIZE, 0, 0, nullptr);
     if (errorPending())
         return;
+    forgetIndexes();
     delete[] header;
     header = new (std::nothrow) unsigned char[HEADER_SIZE]();
     if (header == nullptr) {
@@ -294,6 +299,7 @@ void SM_FILE::closeState()
     ckptList = nullptr;
     delete[] header;
     header = nullptr;
+    forgetIndexes();
     commitStamp = -1;
     openCount = 0;
     editCount = 0;
@@ -424,6 +430,7 @@ void SM_FILE::readHeader()
         std::snprintf(text, sizeof text, "The file %s is not a valid sm file", path);
         reportError(sm::ERR_NOT_SM_FILE, text, W_READ_HEADER);
     }
+    forgetIndexes();
     if (!errorPending())
         container->readApplHeader(0, HEADER_SIZE, (char *)header);
     if (!errorPending())
@@ -530,6 +537,7 @@ void SM_FILE::commit()
         container->commit();
     if (errorPending()) {
         std::memcpy(header, kept, HEADER_SIZE);
+        forgetIndexes();
         return;
     }
     commitStamp = container->viewCommitStamp();
@@ -550,9 +558,15 @@ void SM_FILE::softRollback()
     CALL_GUARD guard;
     if (!requireOpen("SM_FILE::softRollback( )"))
         return;
-    container->softRollback();
+    // The header copy goes down first, as for every level move: a move
+    // that finds nothing to do re-reads the level it is on.
+    pushHeader();
+    if (!errorPending())
+        container->softRollback();
     if (!errorPending())
         pullHeader();
+    if (!errorPending())
+        settleCurrentVersion();
 }
 
 void SM_FILE::rollback()
@@ -585,6 +599,8 @@ void SM_FILE::undo(Boolean *moved)
         container->undo(moved);
     if (!errorPending())
         pullHeader();
+    if (!errorPending())
+        settleCurrentVersion();
 }
 
 void SM_FILE::redo(Boolean *moved)
@@ -594,9 +610,13 @@ void SM_FILE::redo(Boolean *moved)
         *moved = FALSE;
     if (!requireOpen("SM_FILE::redo( Boolean * )"))
         return;
-    container->redo(moved);
+    pushHeader();
+    if (!errorPending())
+        container->redo(moved);
     if (!errorPending())
         pullHeader();
+    if (!errorPending())
+        settleCurrentVersion();
 }
 
 void SM_FILE::undoAll()
@@ -609,6 +629,8 @@ void SM_FILE::undoAll()
         container->undoAll();
     if (!errorPending())
         pullHeader();
+    if (!errorPending())
+        settleCurrentVersion();
 }
 
 void SM_FILE::redoAll()
@@ -616,9 +638,13 @@ void SM_FILE::redoAll()
     CALL_GUARD guard;
     if (!requireOpen("SM_FILE::redoAll( )"))
         return;
-    container->redoAll();
+    pushHeader();
+    if (!errorPending())
+        container->redoAll();
     if (!errorPending())
         pullHeader();
+    if (!errorPending())
+        settleCurrentVersion();
 }
 
 void SM_FILE::merge()

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/types.h"
 
@@ -203,6 +204,13 @@ private:
     void writeEntryHeader(int32_t entity, uint32_t header);
     void createEntityHdr(int32_t type, int32_t *entity);
     void freeEntityNumber(int32_t entity);
+    void isFreeNumber(int32_t entity, Boolean *isFree);
+    void learnFreeNumbers();
+    void noteFreeNumber(int32_t entity, Boolean isFree);
+    void forgetFreeNumbers();
+    // Drops what the store learnt from its pages (the free numbers and the
+    // non-empty buckets) when the pages may have moved under it.
+    void forgetIndexes();
 
     // Headers.
     Boolean validSlotAddr(uint32_t addr) const;
@@ -232,6 +240,9 @@ private:
     void freeWholePages(int32_t first, int32_t count);
     void bucketHead(int32_t bucket, uint32_t *addr);
     void setBucketHead(int32_t bucket, uint32_t addr);
+    void learnBuckets();
+    int32_t firstBucketFrom(int32_t bucket) const;
+    int32_t lastBucket() const;
     void popBucket(int32_t bucket, uint32_t *addr);
     void copyRunTo(const HDR &from, HDR *to);
 
@@ -253,6 +264,7 @@ private:
     void commitWithHeader();
     Boolean validName(const char *name, const char *where) const;
     void deleteVersion(int32_t version);
+    void settleCurrentVersion();
 
     V787_FILE *container = nullptr;
     int32_t commitStamp = -1;
@@ -262,4 +274,16 @@ private:
     char currentName[37] = {};
     STRING_LIST *ckptList = nullptr;
     unsigned char *header = nullptr;
+    // The numbers on the free-entity list, one bit each, read from the list
+    // when first needed after the header copy was (re)read: a free number's
+    // entry holds the next free number where a live one holds its header
+    // address, and only the list itself tells the two apart.
+    std::vector<uint64_t> freeNumbers;
+    Boolean freeNumbersKnown = FALSE;
+    // One bit per free-run bucket that holds a run, read from page 1 when
+    // first needed after the header copy was (re)read, so that neither the
+    // search for a run nor the header's bucket summary scans the page.
+    uint64_t bucketBits[64] = {};
+    int32_t bucketCount = 0;
+    Boolean bucketsKnown = FALSE;
 };

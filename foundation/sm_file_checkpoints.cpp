@@ -142,6 +142,7 @@ void SM_FILE::saveCheckpoint(const char *name, char *savedName, Boolean *done)
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         std::memcpy(header, kept, HEADER_SIZE);
+        forgetIndexes();
         currentVersion = keptVersion;
         std::memcpy(currentName, keptName, sizeof currentName);
         if (listed)
@@ -179,6 +180,25 @@ void SM_FILE::_shiftToCkpt(const char *name)
         currentVersion = record.version;
     }
     std::snprintf(currentName, sizeof currentName, "%s", name);
+}
+
+// A level move or a deletion can take away the checkpoint being viewed;
+// the working version is then current again, so that no read or edit goes
+// to a version without a record.
+void SM_FILE::settleCurrentVersion()
+{
+    CALL_GUARD guard;
+    int32_t working = viewWorkingVersion();
+    if (header == nullptr || currentVersion == working)
+        return;
+    HDR record;
+    Boolean found = FALSE;
+    if (currentVersion < working)
+        recordHdr(currentVersion, &record, &found);
+    if (errorPending() || found)
+        return;
+    currentVersion = working;
+    std::snprintf(currentName, sizeof currentName, "%s", OPEN_VERSION);
 }
 
 void SM_FILE::shiftToCkpt(const char *name)
@@ -320,6 +340,10 @@ void SM_FILE::_deleteCkpt(const char *name)
         return;
     }
     deleteVersion(record.version);
+    if (!errorPending() && ckptList != nullptr)
+        ckptList->removeString(name);
+    if (!errorPending())
+        settleCurrentVersion();
 }
 
 // The names of the list, in list order, as owned copies.

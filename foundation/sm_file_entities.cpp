@@ -32,8 +32,11 @@ int64_t slotCapacity(int32_t pages)
 // ---------------------------------------------------------------------------
 // Chains
 
-// The entity's newest header.  A number whose entry does not lead to a
-// header naming that entity (a free number) has none.
+// The entity's newest header.  A free number has none, and neither has a
+// number whose entry is still empty while the entity is being made.  The
+// entry of a free number holds the next free number, which may read as the
+// address of any slot or of a data page, so it is never followed; the entry
+// of a live number must lead to a header that names the entity.
 void SM_FILE::newestHdr(int32_t entity, HDR *h, Boolean *found)
 {
     CALL_GUARD guard;
@@ -41,13 +44,19 @@ void SM_FILE::newestHdr(int32_t entity, HDR *h, Boolean *found)
     uint32_t addr = 0;
     int32_t type = 0;
     readEntry(entity, &addr, &type);
-    if (errorPending() || addr == 0 || !validSlotAddr(addr))
+    if (errorPending() || addr == 0)
+        return;
+    Boolean isFree = FALSE;
+    isFreeNumber(entity, &isFree);
+    if (errorPending() || isFree)
         return;
     readHdr(addr, h);
     if (errorPending())
         return;
-    if ((h->flags & FLAG_NEWEST) == 0 || int32_t(h->newer) != entity)
+    if ((h->flags & FLAG_NEWEST) == 0 || int32_t(h->newer) != entity) {
+        damaged("an entity entry does not lead to the entity's header", W_CHAIN);
         return;
+    }
     *found = TRUE;
 }
 

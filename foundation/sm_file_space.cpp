@@ -223,6 +223,7 @@ void SM_FILE::createEntityHdr(int32_t type, int32_t *entity)
             return;
         }
         hPut32(H_FREE_ENTITY, following);
+        noteFreeNumber(freeHead, FALSE);
         number = freeHead;
     } else {
         if (next < 0) {
@@ -258,8 +259,96 @@ void SM_FILE::freeEntityNumber(int32_t entity)
 {
     CALL_GUARD guard;
     writeEntryHeader(entity, uint32_t(hInt32(H_FREE_ENTITY)));
-    if (!errorPending())
-        hPut32(H_FREE_ENTITY, entity);
+    if (errorPending())
+        return;
+    hPut32(H_FREE_ENTITY, entity);
+    noteFreeNumber(entity, TRUE);
+}
+
+void SM_FILE::forgetFreeNumbers()
+{
+    freeNumbers.clear();
+    freeNumbersKnown = FALSE;
+}
+
+void SM_FILE::forgetIndexes()
+{
+    forgetFreeNumbers();
+    bucketsKnown = FALSE;
+}
+
+void SM_FILE::noteFreeNumber(int32_t entity, Boolean isFree)
+{
+    if (!freeNumbersKnown)
+        return;
+    size_t word = size_t(entity) / 64;
+    uint64_t bit = uint64_t(1) << (entity % 64);
+    if (word >= freeNumbers.size()) {
+        if (!isFree)
+            return;
+        try {
+            freeNumbers.resize(word + 1, 0);
+        } catch (const std::bad_alloc &) {
+            // Unknown again: the next lookup reads the list afresh.
+            forgetFreeNumbers();
+            return;
+        }
+    }
+    if (isFree)
+        freeNumbers[word] |= bit;
+    else
+        freeNumbers[word] &= ~bit;
+}
+
+// Walks the free-entity list once.  Every number on it must be a used one
+// (below the next never-used number, not 0) and appear once, so that a
+// damaged list can neither loop nor run outside the entity table.
+void SM_FILE::learnFreeNumbers()
+{
+    CALL_GUARD guard;
+    forgetFreeNumbers();
+    int32_t next = hInt32(H_NEXT_ENTITY);
+    if (next < 0 || next > ENTITY_LIMIT) {
+        damaged("its entity count is invalid", W_ENTITY_HDR);
+        return;
+    }
+    std::vector<uint64_t> bits;
+    try {
+        bits.assign((size_t(next) + 63) / 64, 0);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_ENTITY_HDR);
+        return;
+    }
+    int32_t number = hInt32(H_FREE_ENTITY);
+    while (number != 0) {
+        uint64_t bit = number > 0 ? uint64_t(1) << (number % 64) : 0;
+        if (number < 0 || number >= next || (bits[size_t(number) / 64] & bit) != 0) {
+            damaged("its free-entity list is broken", W_ENTITY_HDR);
+            return;
+        }
+        bits[size_t(number) / 64] |= bit;
+        int32_t page = 0, offset = 0;
+        entryPlace(number, FALSE, &page, &offset);
+        if (!errorPending())
+            number = readInt32At(page, offset + int32_t(E_HEADER));
+        if (errorPending())
+            return;
+    }
+    freeNumbers.swap(bits);
+    freeNumbersKnown = TRUE;
+}
+
+void SM_FILE::isFreeNumber(int32_t entity, Boolean *isFree)
+{
+    CALL_GUARD guard;
+    *isFree = FALSE;
+    if (!freeNumbersKnown)
+        learnFreeNumbers();
+    if (errorPending())
+        return;
+    size_t word = size_t(entity) / 64;
+    if (entity > 0 && word < freeNumbers.size())
+        *isFree = (freeNumbers[word] >> (entity % 64)) & 1 ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -590,11 +679,58 @@ void SM_FILE::bucketHead(int32_t bucket, uint32_t *addr)
     *addr = uint32_t(readInt32At(FREE_RUN_PAGE, 4 * bucket));
 }
 
+// Reads which buckets hold a run, once.
+void SM_FILE::learnBuckets()
+{
+    CALL_GUARD guard;
+    unsigned char *bytes = nullptr;
+    void *handle = nullptr;
+    viewPg(FREE_RUN_PAGE, &bytes, &handle);
+    if (errorPending())
+        return;
+    std::memset(bucketBits, 0, sizeof bucketBits);
+    bucketCount = 0;
+    for (int32_t i = 0; i < BUCKETS; ++i)
+        if (getU32(bytes, size_t(4 * i)) != 0) {
+            bucketBits[i / 64] |= uint64_t(1) << (i % 64);
+            ++bucketCount;
+        }
+    freePg(handle);
+    bucketsKnown = TRUE;
+}
+
+// The lowest bucket at or above the given one that holds a run; -1 if none.
+int32_t SM_FILE::firstBucketFrom(int32_t bucket) const
+{
+    if (bucket < 0)
+        bucket = 0;
+    for (int32_t w = bucket / 64; w < BUCKETS / 64; ++w) {
+        uint64_t bits = bucketBits[w];
+        if (w == bucket / 64)
+            bits &= ~uint64_t(0) << (bucket % 64);
+        if (bits != 0)
+            return w * 64 + __builtin_ctzll(bits);
+    }
+    return -1;
+}
+
+int32_t SM_FILE::lastBucket() const
+{
+    for (int32_t w = BUCKETS / 64 - 1; w >= 0; --w)
+        if (bucketBits[w] != 0)
+            return w * 64 + 63 - __builtin_clzll(bucketBits[w]);
+    return -1;
+}
+
 // Sets a bucket's head and keeps the lowest and highest non-empty bucket
 // and the count of non-empty buckets in the header up to date.
 void SM_FILE::setBucketHead(int32_t bucket, uint32_t addr)
 {
     CALL_GUARD guard;
+    if (!bucketsKnown)
+        learnBuckets();
+    if (errorPending())
+        return;
     unsigned char *bytes = nullptr;
     void *handle = nullptr;
     editPg(FREE_RUN_PAGE, &bytes, &handle);
@@ -602,22 +738,23 @@ void SM_FILE::setBucketHead(int32_t bucket, uint32_t addr)
         return;
     Boolean wasEmpty = getU32(bytes, size_t(4 * bucket)) == 0 ? TRUE : FALSE;
     putU32(bytes, size_t(4 * bucket), addr);
+    freePg(handle);
     Boolean isEmpty = addr == 0 ? TRUE : FALSE;
     if (wasEmpty != isEmpty) {
-        int32_t count = 0, low = 0, high = 0;
-        for (int32_t i = 0; i < BUCKETS; ++i) {
-            if (getU32(bytes, size_t(4 * i)) != 0) {
-                if (count == 0)
-                    low = i;
-                high = i;
-                ++count;
-            }
+        uint64_t bit = uint64_t(1) << (bucket % 64);
+        if (isEmpty) {
+            bucketBits[bucket / 64] &= ~bit;
+            --bucketCount;
+        } else {
+            bucketBits[bucket / 64] |= bit;
+            ++bucketCount;
         }
+        int32_t low = bucketCount > 0 ? firstBucketFrom(0) : 0;
+        int32_t high = bucketCount > 0 ? lastBucket() : 0;
         hPut16(H_LOW_BUCKET, low);
         hPut16(H_HIGH_BUCKET, high);
-        hPut16(H_BUCKET_COUNT, count);
+        hPut16(H_BUCKET_COUNT, bucketCount);
     }
-    freePg(handle);
 }
 
 // Takes the first run of a bucket.  A whole free page may stand for itself
@@ -673,20 +810,11 @@ void SM_FILE::allocWords(int32_t n, uint32_t *addr)
     if (errorPending() || *addr != 0)
         return;
     // The lowest non-empty bucket at or above the one asked for.
-    int32_t found = -1;
-    if (hInt16(H_BUCKET_COUNT) > 0 && hU16(H_HIGH_BUCKET) >= n - 1) {
-        unsigned char *bytes = nullptr;
-        void *handle = nullptr;
-        viewPg(FREE_RUN_PAGE, &bytes, &handle);
-        if (errorPending())
-            return;
-        for (int32_t b = n - 1; b < BUCKETS; ++b)
-            if (getU32(bytes, size_t(4 * b)) != 0) {
-                found = b;
-                break;
-            }
-        freePg(handle);
-    }
+    if (!bucketsKnown)
+        learnBuckets();
+    if (errorPending())
+        return;
+    int32_t found = firstBucketFrom(n - 1);
     if (found >= 0) {
         uint32_t run = 0;
         popBucket(found, &run);

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "editor/session.h"
+#include "foundation/session_services.h"
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
@@ -94,7 +94,7 @@ V787_FILE::V787_FILE(V787_FILE *other, int32_t id)
 
 void V787_FILE::_init()
 {
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     cacheManager = nullptr;
     if (session != nullptr)
         session->viewCacheManager(&cacheManager);
@@ -651,7 +651,7 @@ void V787_FILE::writeCreationHeader(int32_t length, int32_t size, int32_t count)
 void V787_FILE::fillPages(int32_t patternLength, const char *pattern)
 {
     CALL_GUARD guard;
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     int64_t dataStart = int64_t(fileOffset) + HEADER_BLOCK;
     if (pattern == nullptr || patternLength <= 0 || pageCount == 0) {
         extendDiskTo(dataStart + (viewLength() - HEADER_BLOCK));
@@ -1103,7 +1103,7 @@ void V787_FILE::commit()
 void V787_FILE::writeCommittedPages(PAGES *list, int32_t current)
 {
     CALL_GUARD guard;
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     extendDiskTo(int64_t(fileOffset) + viewLength());
     if (errorPending())
         return;

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <new>
 
-#include "editor/session.h"
+#include "foundation/session_services.h"
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
@@ -232,7 +232,7 @@ void V787_FILE::unlink()
 void V787_FILE::writeBackPages(PAGES *pages)
 {
     CALL_GUARD guard;
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     if (pages == nullptr || disk == nullptr)
         return;
     PAGE *page = nullptr;

@@ -28,7 +28,7 @@
 #include "kernels/kernel_arith.h"
 #include "kernels/otype.h"
 #include "kernels/routine_matrices.h"
-#include "pixels/row_converters.h"
+#include "kernels/row_converters.h"
 
 namespace block_conversion {
 
@@ -205,7 +205,7 @@ constexpr void fillBlockConversionCells(ROUTINE_MATRICES &m)
 
 // ---- run tables ---------------------------------------------------------
 
-// The run routines are the row converters of pixels/row_converters.h:
+// The run routines are the row converters of row_converters.h:
 // (source, destination, count) over packed pixels, count a signed 16-bit
 // value, nothing for 0 or less; and the alpha scaling of a run.
 

@@ -1,9 +1,9 @@
 #include "kernels/color_models.h"
 
-#include "editor/session.h"
+#include "foundation/session_services.h"
+#include "kernels/cmyk_to_rgb.h"
 #include "kernels/float_guard.h"
 #include "kernels/hsb.h"
-#include "pixels/cmyk_to_rgb.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void rgbToCmyk(const uint8_t *rgba, uint8_t *cmyka)
 
 void cmykToArgb(const uint8_t *cmyka, uint8_t *rgba)
 {
-    if (!SESSION::current()) return;
+    if (!SESSION_SERVICES::current()) return;
     cmykPixelToArgb(cmyka, rgba);
 }
 

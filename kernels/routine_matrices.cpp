@@ -1,12 +1,12 @@
 #include "kernels/routine_matrices.h"
 
 #include "kernels/block_conversions.h"
+#include "kernels/block_operations.h"
 #include "kernels/document_kernels.h"
 #include "kernels/mask_kernels.h"
 #include "kernels/model_kernels.h"
 #include "kernels/single_channel_kernels.h"
 #include "kernels/two_byte_kernels.h"
-#include "pixels/block_operations.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "foundation/pers_object_file.h"
+#include "pixels/store_picture.h"
 
 class PIX_STORE;
 class TILE;
@@ -20,7 +21,7 @@ constexpr int32_t ERR_CANVAS_LAYERS_NOT_SET = -500;
 // The container sub-file of a picture file that holds its object store.
 constexpr int32_t PICTURE_STORE_SUBFILE = 3;
 
-class PICTURE : public PERS_OBJECT_FILE {
+class PICTURE : public PERS_OBJECT_FILE, public STORE_PICTURE {
 public:
     // An unopened picture for the file at the path; the file is neither
     // created nor opened.
@@ -29,7 +30,7 @@ public:
 
     // Has every canvas layer of the picture update its display from the
     // tile's pixels.  A picture without canvas layers reports -500.
-    virtual void updateDisplay(TILE *tile);
+    void updateDisplay(TILE *tile) override;
 
     // The path of the picture's file; null for a picture without a file.
     const TY_PATH *viewFilePath() const;
@@ -39,7 +40,7 @@ public:
     // first that exists of the fast source store, the version store and
     // the source store; otherwise the current pixel store (the fast raster
     // store in fast mode, else the picture's own raster file).
-    void viewCopySourceStore(PIX_STORE **store_ptr);
+    void viewCopySourceStore(PIX_STORE **store_ptr) override;
     void viewCurrPixStore(PIX_STORE **store_ptr);
 
     // The picture's stores and their view mode.  The picture does not own

@@ -5,7 +5,7 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
-#include "foundation/typed_lists.h"
+#include "picture/typed_lists.h"
 #include "picture/picture.h"
 
 PICTURE_CACHE::PICTURE_CACHE()

@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "foundation/element_lists.h"
+#include "picture/element_lists.h"
 #include "foundation/error_slots.h"
-#include "foundation/library_roots.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/pers_types.h"
+#include "picture/library_roots.h"
 
 namespace {
 

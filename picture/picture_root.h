@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "foundation/pers_object.h"
+#include "foundation/snapshot_root.h"
 
 class PERS_LINKED_LIST;
 
@@ -18,7 +19,7 @@ constexpr int32_t PICTURE_ROOT_TYPE = 2;
 constexpr int32_t PICTURE_ROOT_BODY = 116;
 constexpr int32_t PICTURE_ROOT_SLOTS = 19;
 
-class PICTURE_ROOT : public PERS_OBJECT {
+class PICTURE_ROOT : public PERS_OBJECT, public SNAPSHOT_ROOT {
 public:
     static ImplConstr newArgs() { return newPersArgs(PICTURE_ROOT_TYPE, PICTURE_ROOT_BODY, 4 * (PICTURE_ROOT_SLOTS + 1)); }
 
@@ -26,7 +27,7 @@ public:
     ~PICTURE_ROOT() override;
 
     // The list of snapshots (slot 17), null when there is none.
-    void viewSnapshotList(PERS_LINKED_LIST **list_ptr) const;
+    void viewSnapshotList(PERS_LINKED_LIST **list_ptr) const override;
     // The objects of slots 1 (layout table), 7 (lens reference library)
     // and 13 (colour list), null when absent.
     PERS_OBJECT *viewLayoutTableRef() const { return viewSlot(1); }

@@ -2,18 +2,18 @@
 
 #include <new>
 
-#include "editor/session.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/page.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
-#include "foundation/scratch_manager.h"
+#include "foundation/session_services.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
-#include "picture/op_raster_mgr.h"
 #include "pixels/bit_row.h"
 #include "pixels/raster_file.h"
+#include "pixels/scratch_manager.h"
 #include "pixels/simple_raster.h"
 
 namespace {
@@ -133,7 +133,7 @@ void BIT_ROW_ARRAY::_createStore(int32_t width, int32_t height, const char *wher
     } else {
         // A scratch store of the session: pages in memory, written out to a
         // scratch file of its own when memory runs short.
-        SESSION *session = SESSION::current();
+        SESSION_SERVICES *session = SESSION_SERVICES::current();
         SCRATCH_MANAGER *scratch = session != nullptr ? session->viewScratchManager() : nullptr;
         OP_RASTER_MGR *names = scratch != nullptr ? scratch->viewRasterManager() : nullptr;
         vfsPath *path = nullptr;

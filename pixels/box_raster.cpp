@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "foundation/error_slots.h"
 #include "foundation/bbox.h"
+#include "foundation/error_slots.h"
 #include "foundation/long_point.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 #include "pixels/raster_file.h"
 
 void makeBoxRaster(PIX_STORE *source, const BBOX &box, OP_RASTER_MGR *mgr, Otype type, const char *where,

@@ -3,18 +3,19 @@
 #include <cstring>
 #include <new>
 
-#include "editor/session.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/page.h"
 #include "foundation/page_cache.h"
 #include "foundation/page_cache_key.h"
 #include "foundation/page_pool.h"
-#include "foundation/scratch_manager.h"
+#include "foundation/session_services.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
+#include "pixels/page_cache_forwards.h"
 #include "pixels/pix_store_helpers.h"
-#include "picture/op_raster_mgr.h"
+#include "pixels/scratch_manager.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ const char W_CREATE[] = "FAST_RASTER::__create( u_int, u_int, Otype, u_int, u_in
 CACHE_MANAGER *cacheManager()
 {
     CACHE_MANAGER *manager = nullptr;
-    if (SESSION *session = SESSION::current())
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
         session->viewCacheManager(&manager);
     return manager;
 }
@@ -74,7 +75,7 @@ void FAST_RASTER::__create(uint32_t widthBytes, uint32_t height, Otype type, uin
         std::memcpy(fillPixel, fill, bytesPerPixel);
     }
     releaseCache();
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     CACHE_MANAGER *manager = cacheManager();
     SCRATCH_MANAGER *scratch = session != nullptr ? session->viewScratchManager() : nullptr;
     OP_RASTER_MGR *names = scratch != nullptr ? scratch->viewRasterManager() : nullptr;
@@ -228,25 +229,20 @@ void FAST_RASTER::checkoutLayerPage(int32_t n, PAGE **page)
     viewLayerPageOf(n, page, TRUE, "FAST_RASTER::checkoutLayerPage( long, PAGE** )");
 }
 
-void FAST_RASTER::adjustLayerLevels(int32_t levelCount) { if (pageCache != nullptr) pageCache->adjustLayerLevels(levelCount); }
-void FAST_RASTER::checkinLayerPage(PAGE *page) { if (pageCache != nullptr) pageCache->checkinLayerPage(page); }
-void FAST_RASTER::setCurrLayerLevel(int32_t level) { if (pageCache != nullptr) pageCache->setCurrLayerLevel(level); }
-int32_t FAST_RASTER::viewCurrLayerLevel() { return pageCache != nullptr ? pageCache->viewCurrLayerLevel() : -1; }
-int32_t FAST_RASTER::viewLayerLevelCount() { return pageCache != nullptr ? pageCache->viewLayerCount() : -1; }
+void FAST_RASTER::adjustLayerLevels(int32_t levelCount) { PAGE_CACHE_FORWARDS::adjustLayerLevels(pageCache, levelCount); }
+void FAST_RASTER::checkinLayerPage(PAGE *page) { PAGE_CACHE_FORWARDS::checkinLayerPage(pageCache, page); }
+void FAST_RASTER::setCurrLayerLevel(int32_t level) { PAGE_CACHE_FORWARDS::setCurrLayerLevel(pageCache, level); }
+int32_t FAST_RASTER::viewCurrLayerLevel() { return PAGE_CACHE_FORWARDS::viewCurrLayerLevel(pageCache); }
+int32_t FAST_RASTER::viewLayerLevelCount() { return PAGE_CACHE_FORWARDS::viewLayerLevelCount(pageCache); }
 
-void FAST_RASTER::updateCurrentLayer()
-{
-    if (pageCache != nullptr)
-        pageCache->updateCurrentLayer(pageCache->viewCurrLayerLevel());
-}
+void FAST_RASTER::updateCurrentLayer() { PAGE_CACHE_FORWARDS::updateCurrentLayer(pageCache); }
 
 void FAST_RASTER::switchToLayer(int32_t layerLevel, Boolean *layerUpdated)
 {
-    if (pageCache != nullptr)
-        pageCache->switchToLayer(layerLevel, layerUpdated);
+    PAGE_CACHE_FORWARDS::switchToLayer(pageCache, layerLevel, layerUpdated);
 }
 
-void FAST_RASTER::flushCurrLayer(Boolean allAbove) { if (pageCache != nullptr) pageCache->flushCurrLayer(allAbove); }
+void FAST_RASTER::flushCurrLayer(Boolean allAbove) { PAGE_CACHE_FORWARDS::flushCurrLayer(pageCache, allAbove); }
 
 void FAST_RASTER::viewCachedPageMinMax(uint32_t tileRowCount, uint32_t tileColCount, BBOX &tileMinMax)
 {
@@ -261,6 +257,7 @@ void FAST_RASTER::undo(PAGES **pages, Boolean *stepTaken)
 {
     CALL_GUARD guard;
     *stepTaken = FALSE;
+    *pages = nullptr;
     if (pageCache == nullptr)
         return;
     Boolean ok = FALSE;
@@ -274,6 +271,7 @@ void FAST_RASTER::redo(PAGES **pages, Boolean *stepTaken)
 {
     CALL_GUARD guard;
     *stepTaken = FALSE;
+    *pages = nullptr;
     if (pageCache == nullptr)
         return;
     pageCache->redo(stepTaken);
@@ -283,31 +281,13 @@ void FAST_RASTER::redo(PAGES **pages, Boolean *stepTaken)
     pageCache->viewLatestModifiedPages(pages, &ok);
 }
 
-void FAST_RASTER::undoAll()
-{
-    Boolean ok = FALSE;
-    if (pageCache != nullptr)
-        pageCache->undoAll(&ok);
-}
+void FAST_RASTER::undoAll() { PAGE_CACHE_FORWARDS::undoAll(pageCache); }
 
-void FAST_RASTER::redoAll()
-{
-    Boolean ok = FALSE;
-    if (pageCache != nullptr)
-        pageCache->redoAll(&ok);
-}
+void FAST_RASTER::redoAll() { PAGE_CACHE_FORWARDS::redoAll(pageCache); }
 
-void FAST_RASTER::softRollback()
-{
-    if (pageCache != nullptr)
-        pageCache->undoAndDiscard();
-}
+void FAST_RASTER::softRollback() { PAGE_CACHE_FORWARDS::softRollback(pageCache); }
 
-void FAST_RASTER::softCommit()
-{
-    if (pageCache != nullptr)
-        pageCache->softCommitForStore();
-}
+void FAST_RASTER::softCommit() { PAGE_CACHE_FORWARDS::softCommit(pageCache); }
 
 void FAST_RASTER::rollback()
 {
@@ -335,12 +315,12 @@ void FAST_RASTER::commit()
 }
 
 void FAST_RASTER::merge() { commit(); }
-void FAST_RASTER::mark() { if (pageCache != nullptr) pageCache->mark(); }
-void FAST_RASTER::unBuild() { if (pageCache != nullptr) pageCache->unBuild(); }
-void FAST_RASTER::freeze() { if (pageCache != nullptr) pageCache->freeze(); }
-void FAST_RASTER::defrozen() { if (pageCache != nullptr) pageCache->defrozen(); }
-void FAST_RASTER::refreshCache() { if (pageCache != nullptr) pageCache->refreshCache(); }
-void FAST_RASTER::cleanup(int32_t priority) { if (pageCache != nullptr) pageCache->cleanup(priority); }
+void FAST_RASTER::mark() { PAGE_CACHE_FORWARDS::mark(pageCache); }
+void FAST_RASTER::unBuild() { PAGE_CACHE_FORWARDS::unBuild(pageCache); }
+void FAST_RASTER::freeze() { PAGE_CACHE_FORWARDS::freeze(pageCache); }
+void FAST_RASTER::defrozen() { PAGE_CACHE_FORWARDS::defrozen(pageCache); }
+void FAST_RASTER::refreshCache() { PAGE_CACHE_FORWARDS::refreshCache(pageCache); }
+void FAST_RASTER::cleanup(int32_t priority) { PAGE_CACHE_FORWARDS::cleanup(pageCache, priority); }
 
 void FAST_RASTER::build()
 {
@@ -352,23 +332,14 @@ void FAST_RASTER::build()
         shallowRollback();
 }
 
-void FAST_RASTER::viewModifiedPages(PAGES **pages)
-{
-    if (pageCache != nullptr)
-        pageCache->collectModifiedPages(pages);
-}
+void FAST_RASTER::viewModifiedPages(PAGES **pages) { PAGE_CACHE_FORWARDS::viewModifiedPages(pageCache, pages); }
 
 void FAST_RASTER::viewAllPages(PAGES **pages) { viewModifiedPages(pages); }
 
-void FAST_RASTER::viewLatestModifiedPages(PAGES **pages)
-{
-    Boolean ok = FALSE;
-    if (pageCache != nullptr)
-        pageCache->viewLatestModifiedPages(pages, &ok);
-}
+void FAST_RASTER::viewLatestModifiedPages(PAGES **pages) { PAGE_CACHE_FORWARDS::viewLatestModifiedPages(pageCache, pages); }
 
-Boolean FAST_RASTER::canUndo() { return pageCache != nullptr ? pageCache->canUndo() : FALSE; }
-Boolean FAST_RASTER::canRedo() { return pageCache != nullptr ? pageCache->canRedo() : FALSE; }
+Boolean FAST_RASTER::canUndo() { return PAGE_CACHE_FORWARDS::canUndo(pageCache); }
+Boolean FAST_RASTER::canRedo() { return PAGE_CACHE_FORWARDS::canRedo(pageCache); }
 
 // ---------------------------------------------------------------------------
 // Opening and storage

@@ -78,7 +78,7 @@ public:
 
     void viewResolution(float *resolution) override { *resolution = xResolution; }
     void setResolution(float newResolution) override { xResolution = yResolution = newResolution; }
-    void setPicture(PICTURE *picture_in) override { picture = picture_in; }
+    void setPicture(STORE_PICTURE *picture_in) override { picture = picture_in; }
     Boolean viewStoreFlag() override { return storeFlag; }
     void setStoreFlag() override { storeFlag = TRUE; }
     void clearStoreFlag() override { storeFlag = FALSE; }

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <new>
 
-#include "editor/session.h"
+#include "foundation/session_services.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
-#include "paint/color.h"
-#include "picture/op_raster_mgr.h"
+#include "pixels/color.h"
+#include "foundation/op_raster_mgr.h"
 #include "pixels/raster.h"
 #include "pixels/raster_file.h"
 
@@ -47,7 +47,7 @@ PIX_STORE::PIX_STORE(const ImplConstr &args) : PERS_OBJECT(args)
     if (backgroundColor == nullptr)
         return;
     backgroundPixel = nullptr;
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     if (session != nullptr) {
         COLOR *sessionColor = nullptr;
         session->viewBackgroundColor(&sessionColor);
@@ -93,7 +93,7 @@ void PIX_STORE::setSrcRasterFile(PIX_STORE *)
     reportInvalidInvocation("PIX_STORE::setSrcRasterFile( PIX_STORE * )");
 }
 
-void PIX_STORE::setPicture(PICTURE *) { reportInvalidInvocation("PIX_STORE::setPicture( PICTURE  * )"); }
+void PIX_STORE::setPicture(STORE_PICTURE *) { reportInvalidInvocation("PIX_STORE::setPicture( PICTURE  * )"); }
 
 Boolean PIX_STORE::isNativeFile() { return FALSE; }
 Boolean PIX_STORE::isSimpleStore() { return FALSE; }

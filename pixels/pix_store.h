@@ -26,15 +26,15 @@
 
 class COLOR;
 enum class PLANE_TURN : int32_t;
-class EFFECT;
-class FOREIGN_RASTER_FILE;
+class TILE_EFFECT;
+class FOREIGN_TILE_SOURCE;
 class OP_RASTER_MGR;
 class OS_FILE;
 class PAGE;
 class PAGES;
 class PAGE_CACHE;
 class PERS_OBJECT_FILE;
-class PICTURE;
+class STORE_PICTURE;
 class PIX_VEC;
 class TILE;
 class TY_PATH;
@@ -75,7 +75,7 @@ public:
     virtual void undoAll();
     virtual void redoAll();
     virtual void setSrcRasterFile(PIX_STORE *store);
-    virtual void setPicture(PICTURE *picture);
+    virtual void setPicture(STORE_PICTURE *picture);
     virtual Boolean isNativeFile();
     virtual Boolean isSimpleStore();
     virtual Boolean isSoftAcquired();
@@ -197,8 +197,8 @@ public:
                        uint32_t tileHeight);
     // Creates the store at the size of a foreign image file and reads all its
     // tiles; the display picture and the thumbnail store may be null.
-    void create(FOREIGN_RASTER_FILE *file, Otype type, int32_t backgroundAlpha,
-                PICTURE *display, PIX_STORE *thumbnail);
+    void create(FOREIGN_TILE_SOURCE *file, Otype type, int32_t backgroundAlpha,
+                STORE_PICTURE *display, PIX_STORE *thumbnail);
     // Creates the store on the tile grid of another store in a given pixel
     // type and converts every tile; the thumbnail may be null.
     void createFromStore(PIX_STORE *source, Otype type, int32_t backgroundAlpha,
@@ -237,8 +237,8 @@ public:
     void releaseTile(TILE *tile);
     // One step of undo or redo, then the picture's display is refreshed for
     // every page the step changed.
-    void undo(PICTURE *picture);
-    void redo(PICTURE *picture);
+    void undo(STORE_PICTURE *picture);
+    void redo(STORE_PICTURE *picture);
 
     // ---- Two-store operations (pix_store_copy.cpp).  A source pixel at
     // (c, r) lands at (c - offset.x, r - offset.y) in this store.
@@ -270,7 +270,7 @@ public:
     void setValidBBox(const BBOX &box);
     void createCopyOf(PIX_STORE *source, Otype type);
     void createConvertedFrom(PIX_STORE *source);
-    void effect(const BBOX &box, EFFECT *effect, int32_t opacity);
+    void effect(const BBOX &box, TILE_EFFECT *effect, int32_t opacity);
     void fillWithColor(const BBOX &box, COLOR *color, float opacity);
     void setAlphaTo(float opacity);
     void tilePatternFrom(PIX_STORE *pattern);
@@ -367,8 +367,8 @@ protected:
     // store's by duplicate( OP_RASTER_MGR *, PIX_STORE * ); null after a
     // failure.
     PIX_STORE *duplicateIntoRasterFile(OP_RASTER_MGR *mgr, const char *where);
-    void _undo(PICTURE *picture);
-    void _redo(PICTURE *picture);
+    void _undo(STORE_PICTURE *picture);
+    void _redo(STORE_PICTURE *picture);
     void _fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent,
                           Boolean alphaLast);
     void _fillColorBuffer(Otype type, const BBOX &box, char *color, char *alpha, Boolean useCurrent);
@@ -402,7 +402,7 @@ protected:
     uint32_t firstTileCol = 0;
     uint32_t lastTileRow = 0;
     uint32_t lastTileCol = 0;
-    PICTURE *picture = nullptr;
+    STORE_PICTURE *picture = nullptr;
 
 private:
     // Pairs each tile of the source over the range with this store's tiles
@@ -422,6 +422,6 @@ private:
     void handOutTile(TileSource source, int32_t row, int32_t col, TILE **tile, const char *where);
     void resetGeometry();
     // The vector road of effect: the box as pixel runs, tile by tile.
-    void effectRuns(const BBOX &box, EFFECT *applied);
-    void refreshDisplayFrom(PICTURE *picture, PAGES *pages, Boolean redoing, const char *where);
+    void effectRuns(const BBOX &box, TILE_EFFECT *applied);
+    void refreshDisplayFrom(STORE_PICTURE *picture, PAGES *pages, Boolean redoing, const char *where);
 };

@@ -5,8 +5,8 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
-#include "formats/foreign_raster_file.h"
-#include "picture/picture.h"
+#include "pixels/foreign_tile_source.h"
+#include "pixels/store_picture.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/tile.h"
@@ -38,7 +38,7 @@ void openThumbnail(PIX_STORE *thumbnail, uint32_t w, uint32_t h, TILE **tile, in
 
 }  // namespace
 
-void PIX_STORE::create(FOREIGN_RASTER_FILE *file, Otype type, int32_t backgroundAlpha, PICTURE *display,
+void PIX_STORE::create(FOREIGN_TILE_SOURCE *file, Otype type, int32_t backgroundAlpha, STORE_PICTURE *display,
                        PIX_STORE *thumbnail)
 {
     CALL_GUARD guard;

@@ -6,18 +6,16 @@
 #include <cstring>
 #include <new>
 
-#include "editor/session.h"
-#include "effects/effect.h"
+#include "foundation/session_services.h"
 #include "foundation/error_slots.h"
-#include "geometry/rectangle.h"
 #include "kernels/color_models.h"
 #include "kernels/otype.h"
-#include "paint/color.h"
-#include "paint/fill_interp.h"
+#include "pixels/color.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/pix_vec_list.h"
 #include "pixels/tile.h"
+#include "pixels/tile_effect.h"
 
 namespace {
 
@@ -76,7 +74,7 @@ void PIX_STORE::createCopyOf(PIX_STORE *source, Otype type)
     uint32_t width = 0, height = 0;
     source->viewSize(&width, &height);
     if (errorPending()) return;
-    if (SESSION *session = SESSION::current()) session->viewCurrentPicture(&picture);
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current()) session->viewCurrentPicture(&picture);
     progressBegin();
     if (errorPending()) return;
 
@@ -190,7 +188,7 @@ void PIX_STORE::createConvertedFrom(PIX_STORE *source)
     if (!errorPending()) setValidBBox(source->effectiveBBox);
 }
 
-void PIX_STORE::effect(const BBOX &box, EFFECT *applied, int32_t opacity)
+void PIX_STORE::effect(const BBOX &box, TILE_EFFECT *applied, int32_t opacity)
 {
     CALL_GUARD guard;
     effectOpacity = 255;
@@ -314,27 +312,14 @@ void PIX_STORE::tilePatternFrom(PIX_STORE *pattern)
 // box into pixel runs tile by tile; the effect computes each run's pixels
 // from the tile as it was before the step, and the runs are composited onto
 // the tile.  The runs of one tile come in slices of one 4096-pixel bucket.
-void PIX_STORE::effectRuns(const BBOX &box, EFFECT *applied)
+void PIX_STORE::effectRuns(const BBOX &box, TILE_EFFECT *applied)
 {
     CALL_GUARD guard;
     static const char where[] = "PIX_STORE::effect( const BBOX&, EFFECT *, long )";
     PIX_VEC_LIST *list = new (std::nothrow) PIX_VEC_LIST(4096, pixelType);
-    FILL_INTERP *interpreter = new (std::nothrow) FILL_INTERP(newPersArgs(FILL_INTERP_TYPE, 4, 4));
-    RECTANGLE *rectangle = new (std::nothrow) RECTANGLE(newPersArgs(RECTANGLE_TYPE, RECTANGLE_BODY_BYTES,
-                                                                    RECTANGLE_REF_BYTES));
-    if (list == nullptr || interpreter == nullptr || rectangle == nullptr) reportOutOfMemory(where);
-    Boolean started = FALSE;
-    if (!errorPending()) {
-        // The rectangle's far edges bound its pixels: one past the box.
-        rectangle->setCorners(LONG_POINT(box.left, box.top), LONG_POINT(box.right + 1, box.bottom + 1));
-        interpreter->setShape(rectangle);
-        applied->initEffect(this, pixelType);
-    }
-    if (!errorPending()) applied->setInterpreter(interpreter);
-    if (!errorPending()) {
-        interpreter->initForInterpreting(1);
-        started = !errorPending();
-    }
+    if (list == nullptr) reportOutOfMemory(where);
+    if (!errorPending()) applied->initEffect(this, pixelType);
+    if (!errorPending()) applied->beginRuns(box);
 
     int32_t firstRow, firstCol, lastRow, lastCol;
     viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
@@ -342,11 +327,11 @@ void PIX_STORE::effectRuns(const BBOX &box, EFFECT *applied)
         for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
             BBOX tileBox;
             viewTileBBox(r, c, tileBox);
-            interpreter->setROI(intersectBoxes(tileBox, box));
+            applied->setRunRegion(intersectBoxes(tileBox, box));
             Boolean complete = FALSE;
             list->empty();
             while (!errorPending() && list->viewCount() == 0 && !complete) {
-                interpreter->interpretGeom(list, &complete, FALSE);
+                applied->interpretRuns(list, &complete);
             }
             if (errorPending() || list->viewCount() == 0) continue;
 
@@ -361,7 +346,7 @@ void PIX_STORE::effectRuns(const BBOX &box, EFFECT *applied)
                 tile->compositePixels(list, 0, 0, FALSE, FALSE, TRUE, 0, 0, 0, 0, nullptr, FALSE, FALSE);
                 if (errorPending()) break;
                 list->empty();
-                if (!complete) interpreter->interpretGeom(list, &complete, FALSE);
+                if (!complete) applied->interpretRuns(list, &complete);
             }
             pixStoreCleanUp([&] {
                 if (before != nullptr) releaseTile(before);
@@ -370,11 +355,9 @@ void PIX_STORE::effectRuns(const BBOX &box, EFFECT *applied)
         }
     }
     pixStoreCleanUp([&] {
-        if (started) interpreter->endInterpreting();
+        applied->endRuns();
         applied->endEffect();
-        delete interpreter;
         delete list;
-        delete rectangle;
     });
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "editor/session.h"
+#include "foundation/session_services.h"
 #include "foundation/error_slots.h"
 #include "foundation/bbox.h"
 
@@ -27,19 +27,19 @@ void pixStoreCleanUp(Step step)
 // The session's progress display; nothing while no session exists.
 inline void progressBegin()
 {
-    if (SESSION *session = SESSION::current()) session->beginProgressStep();
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current()) session->beginProgressStep();
 }
 inline void progressCount(int32_t done, int32_t total)
 {
-    if (SESSION *session = SESSION::current()) session->reportProgressCount(done, total);
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current()) session->reportProgressCount(done, total);
 }
 inline void progressEnd()
 {
-    if (SESSION *session = SESSION::current()) session->endProgressStep();
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current()) session->endProgressStep();
 }
 inline void busyIndicator()
 {
-    if (SESSION *session = SESSION::current()) session->updateBeachBall();
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current()) session->updateBeachBall();
 }
 
 // Width and height of a box, 0 when it is empty.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/session.h"
+#include "foundation/session_services.h"
 #include "foundation/error_slots.h"
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store_helpers.h"
 

@@ -44,7 +44,7 @@ void PIX_STORE::_turn(PLANE_TURN turn, PIX_STORE *source, PIX_STORE *destination
                       const char *where)
 {
     CALL_GUARD guard;
-    if (SESSION *session = SESSION::current()) session->viewCurrentPicture(&picture);
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current()) session->viewCurrentPicture(&picture);
     RESAMPLE_PASS pass;
     pass.resolution = resampleResolution(source, 0.0f);
     if (errorPending()) return;
@@ -269,7 +269,7 @@ void PIX_STORE::_flip(float axisAngle, PIX_STORE *destination, LONG_POINT *point
         reportError(ERR_PIX_STORE_GEOMETRY, point == nullptr ? "reference point missing" : "flip axis not valid", where);
         return;
     }
-    if (SESSION *session = SESSION::current()) session->viewCurrentPicture(&picture);
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current()) session->viewCurrentPicture(&picture);
     // The axis in raster terms (y down), in [0, pi): an axis and its
     // opposite are one axis.
     double axis = std::fmod(-double(axisAngle), PI_D);

@@ -164,7 +164,7 @@ void PIX_STORE::____shearInX(int32_t numerator, int32_t den, PIX_STORE *source, 
                              LONG_POINT *hotspot, int32_t margin)
 {
     CALL_GUARD guard;
-    if (SESSION *session = SESSION::current()) session->viewCurrentPicture(&picture);
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current()) session->viewCurrentPicture(&picture);
     shearPass(true, numerator, den, source, destination, hotspot, margin,
               numerator >= 1 ? "PIX_STORE::_____shearInXPos( int , int , int, PIX_STORE *, PIX_STORE *, BBOX& )"
                              : "PIX_STORE::_____shearInXNeg( int, int, int, PIX_STORE *, PIX_STORE *, BBOX& )");
@@ -174,7 +174,7 @@ void PIX_STORE::____shearInY(int32_t numerator, int32_t den, PIX_STORE *source, 
                              LONG_POINT *point, int32_t margin)
 {
     CALL_GUARD guard;
-    if (SESSION *session = SESSION::current()) session->viewCurrentPicture(&picture);
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current()) session->viewCurrentPicture(&picture);
     shearPass(false, numerator, den, source, destination, point, margin,
               numerator >= 1 ? "PIX_STORE::_____shearInYPos( int, int, int, PIX_STORE *, PIX_STORE *, BBOX& )"
                              : "PIX_STORE::_____shearInYNeg( int , int , int , PIX_STORE *, PIX_STORE *, BBOX& )");

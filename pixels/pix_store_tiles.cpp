@@ -7,7 +7,7 @@
 #include "foundation/page.h"
 #include "foundation/page_list_mgr.h"
 #include "foundation/pages.h"
-#include "picture/picture.h"
+#include "pixels/store_picture.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/tile.h"
@@ -151,19 +151,19 @@ void PIX_STORE::releaseTile(TILE *tile)
     _releaseTile(tile);
 }
 
-void PIX_STORE::undo(PICTURE *display)
+void PIX_STORE::undo(STORE_PICTURE *display)
 {
     CALL_GUARD guard;
     _undo(display);
 }
 
-void PIX_STORE::redo(PICTURE *display)
+void PIX_STORE::redo(STORE_PICTURE *display)
 {
     CALL_GUARD guard;
     _redo(display);
 }
 
-void PIX_STORE::_undo(PICTURE *display)
+void PIX_STORE::_undo(STORE_PICTURE *display)
 {
     CALL_GUARD guard;
     PAGES *pages = nullptr;
@@ -173,7 +173,7 @@ void PIX_STORE::_undo(PICTURE *display)
     refreshDisplayFrom(display, pages, FALSE, "PIX_STORE::_undo( PICTURE * )");
 }
 
-void PIX_STORE::_redo(PICTURE *display)
+void PIX_STORE::_redo(STORE_PICTURE *display)
 {
     CALL_GUARD guard;
     PAGES *pages = nullptr;
@@ -186,7 +186,7 @@ void PIX_STORE::_redo(PICTURE *display)
 // Walks the pages a step changed and has the picture update its display
 // from a tile over each.  Undo refreshes from the current page of every
 // page changed in the step; redo from every listed page itself.
-void PIX_STORE::refreshDisplayFrom(PICTURE *display, PAGES *pages, Boolean redoing, const char *where)
+void PIX_STORE::refreshDisplayFrom(STORE_PICTURE *display, PAGES *pages, Boolean redoing, const char *where)
 {
     if (display == nullptr || pages == nullptr || tilesAcross == 0) return;
     PAGE *listed = nullptr;

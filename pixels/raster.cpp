@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "editor/session.h"
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/os_file.h"
 #include "foundation/page.h"
 #include "foundation/page_cache.h"
@@ -18,13 +18,14 @@
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "foundation/raster_data_record.h"
-#include "foundation/scratch_manager.h"
+#include "foundation/session_services.h"
 #include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
 #include "kernels/otype.h"
-#include "picture/op_raster_mgr.h"
+#include "pixels/page_cache_forwards.h"
 #include "pixels/raster_record.h"
+#include "pixels/scratch_manager.h"
 
 namespace {
 
@@ -59,14 +60,14 @@ const char MSG_DAMAGED[] = "The stored object is damaged";
 CACHE_MANAGER *cacheManager()
 {
     CACHE_MANAGER *manager = nullptr;
-    if (SESSION *session = SESSION::current())
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
         session->viewCacheManager(&manager);
     return manager;
 }
 
 SCRATCH_MANAGER *scratchManager()
 {
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     return session != nullptr ? session->viewScratchManager() : nullptr;
 }
 
@@ -427,11 +428,7 @@ void RASTER::freePage(PAGE *page)
 // ---------------------------------------------------------------------------
 // Layers
 
-void RASTER::adjustLayerLevels(int32_t levelCount)
-{
-    if (pageCache != nullptr)
-        pageCache->adjustLayerLevels(levelCount);
-}
+void RASTER::adjustLayerLevels(int32_t levelCount) { PAGE_CACHE_FORWARDS::adjustLayerLevels(pageCache, levelCount); }
 
 void RASTER::viewLayerPage(int32_t n, PAGE **page)
 {
@@ -461,61 +458,30 @@ void RASTER::checkoutLayerPage(int32_t n, PAGE **page)
         readIfNeeded(page);
 }
 
-void RASTER::checkinLayerPage(PAGE *page)
-{
-    if (pageCache != nullptr)
-        pageCache->checkinLayerPage(page);
-}
+void RASTER::checkinLayerPage(PAGE *page) { PAGE_CACHE_FORWARDS::checkinLayerPage(pageCache, page); }
 
-void RASTER::setCurrLayerLevel(int32_t level)
-{
-    if (pageCache != nullptr)
-        pageCache->setCurrLayerLevel(level);
-}
+void RASTER::setCurrLayerLevel(int32_t level) { PAGE_CACHE_FORWARDS::setCurrLayerLevel(pageCache, level); }
 
-int32_t RASTER::viewCurrLayerLevel() { return pageCache != nullptr ? pageCache->viewCurrLayerLevel() : -1; }
-int32_t RASTER::viewLayerLevelCount() { return pageCache != nullptr ? pageCache->viewLayerCount() : 0; }
+int32_t RASTER::viewCurrLayerLevel() { return PAGE_CACHE_FORWARDS::viewCurrLayerLevel(pageCache); }
+int32_t RASTER::viewLayerLevelCount() { return PAGE_CACHE_FORWARDS::viewLayerLevelCount(pageCache); }
 
-void RASTER::updateCurrentLayer()
-{
-    if (pageCache != nullptr)
-        pageCache->updateCurrentLayer(pageCache->viewCurrLayerLevel());
-}
+void RASTER::updateCurrentLayer() { PAGE_CACHE_FORWARDS::updateCurrentLayer(pageCache); }
 
 void RASTER::switchToLayer(int32_t layerLevel, Boolean *layerUpdated)
 {
-    if (pageCache != nullptr)
-        pageCache->switchToLayer(layerLevel, layerUpdated);
+    PAGE_CACHE_FORWARDS::switchToLayer(pageCache, layerLevel, layerUpdated);
 }
 
-void RASTER::flushCurrLayer(Boolean allAbove)
-{
-    if (pageCache != nullptr)
-        pageCache->flushCurrLayer(allAbove);
-}
+void RASTER::flushCurrLayer(Boolean allAbove) { PAGE_CACHE_FORWARDS::flushCurrLayer(pageCache, allAbove); }
 
 // ---------------------------------------------------------------------------
 // Levels
 
-void RASTER::softRollback()
-{
-    if (pageCache != nullptr)
-        pageCache->undoAndDiscard();
-}
+void RASTER::softRollback() { PAGE_CACHE_FORWARDS::softRollback(pageCache); }
 
-void RASTER::undoAll()
-{
-    Boolean moved = FALSE;
-    if (pageCache != nullptr)
-        pageCache->undoAll(&moved);
-}
+void RASTER::undoAll() { PAGE_CACHE_FORWARDS::undoAll(pageCache); }
 
-void RASTER::redoAll()
-{
-    Boolean moved = FALSE;
-    if (pageCache != nullptr)
-        pageCache->redoAll(&moved);
-}
+void RASTER::redoAll() { PAGE_CACHE_FORWARDS::redoAll(pageCache); }
 
 void RASTER::undoLatest()
 {
@@ -545,11 +511,7 @@ void RASTER::redoLatest()
     pageCache->viewLatestModifiedPages(&pages, &found);
 }
 
-void RASTER::softCommit()
-{
-    if (pageCache != nullptr)
-        pageCache->softCommitForStore();
-}
+void RASTER::softCommit() { PAGE_CACHE_FORWARDS::softCommit(pageCache); }
 
 void RASTER::merge()
 {
@@ -558,11 +520,7 @@ void RASTER::merge()
         pageCache->collectModifiedPages(&pages);
 }
 
-void RASTER::mark()
-{
-    if (pageCache != nullptr)
-        pageCache->mark();
-}
+void RASTER::mark() { PAGE_CACHE_FORWARDS::mark(pageCache); }
 
 void RASTER::build()
 {
@@ -574,23 +532,11 @@ void RASTER::build()
         shallowRollback();
 }
 
-void RASTER::unBuild()
-{
-    if (pageCache != nullptr)
-        pageCache->unBuild();
-}
+void RASTER::unBuild() { PAGE_CACHE_FORWARDS::unBuild(pageCache); }
 
-void RASTER::freeze()
-{
-    if (pageCache != nullptr)
-        pageCache->freeze();
-}
+void RASTER::freeze() { PAGE_CACHE_FORWARDS::freeze(pageCache); }
 
-void RASTER::defrozen()
-{
-    if (pageCache != nullptr)
-        pageCache->defrozen();
-}
+void RASTER::defrozen() { PAGE_CACHE_FORWARDS::defrozen(pageCache); }
 
 void RASTER::rollback()
 {
@@ -606,37 +552,18 @@ void RASTER::shallowRollback()
         rollback();
 }
 
-void RASTER::cleanup(int32_t priority)
-{
-    if (pageCache != nullptr)
-        pageCache->cleanup(priority);
-}
+void RASTER::cleanup(int32_t priority) { PAGE_CACHE_FORWARDS::cleanup(pageCache, priority); }
 
-void RASTER::refreshCache()
-{
-    if (pageCache != nullptr)
-        pageCache->refreshCache();
-}
+void RASTER::refreshCache() { PAGE_CACHE_FORWARDS::refreshCache(pageCache); }
 
-void RASTER::viewModifiedPages(PAGES **pages)
-{
-    *pages = nullptr;
-    if (pageCache != nullptr)
-        pageCache->collectModifiedPages(pages);
-}
+void RASTER::viewModifiedPages(PAGES **pages) { PAGE_CACHE_FORWARDS::viewModifiedPages(pageCache, pages); }
 
 void RASTER::viewAllPages(PAGES **pages) { viewModifiedPages(pages); }
 
-void RASTER::viewLatestModifiedPages(PAGES **pages)
-{
-    *pages = nullptr;
-    Boolean found = FALSE;
-    if (pageCache != nullptr)
-        pageCache->viewLatestModifiedPages(pages, &found);
-}
+void RASTER::viewLatestModifiedPages(PAGES **pages) { PAGE_CACHE_FORWARDS::viewLatestModifiedPages(pageCache, pages); }
 
-Boolean RASTER::canUndo() { return pageCache != nullptr ? pageCache->canUndo() : FALSE; }
-Boolean RASTER::canRedo() { return pageCache != nullptr ? pageCache->canRedo() : FALSE; }
+Boolean RASTER::canUndo() { return PAGE_CACHE_FORWARDS::canUndo(pageCache); }
+Boolean RASTER::canRedo() { return PAGE_CACHE_FORWARDS::canRedo(pageCache); }
 
 void RASTER::clear()
 {
@@ -666,7 +593,7 @@ void RASTER::writeChangedPages(PAGES *pages)
         if (errorPending())
             return;
     }
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     const int32_t size = pageSize();
     pages->pushPosition();
     PAGE *page = nullptr;

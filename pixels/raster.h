@@ -28,6 +28,7 @@
 
 #include <cstdint>
 
+#include "foundation/page_cache_holder.h"
 #include "pixels/pix_store.h"
 
 class OS_FILE;
@@ -36,7 +37,7 @@ class RASTER_DATA_RECORD;
 
 constexpr int32_t RASTER_TYPE = 212;
 
-class RASTER : public PIX_STORE {
+class RASTER : public PIX_STORE, public PAGE_CACHE_HOLDER {
 public:
     // Rebuilds a stored raster (the object factory) or, with the arguments
     // of newArgs, makes a new one to be created through the base's creation

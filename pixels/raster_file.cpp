@@ -3,22 +3,22 @@
 #include <cstring>
 #include <new>
 
-#include "editor/session.h"
 #include "foundation/byte_fields.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/loaded_page_list.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/page.h"
 #include "foundation/pages.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
-#include "foundation/scratch_manager.h"
+#include "foundation/session_services.h"
 #include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
-#include "picture/op_raster_mgr.h"
-#include "picture/picture.h"
 #include "pixels/raster_record.h"
+#include "pixels/scratch_manager.h"
+#include "pixels/store_picture.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void invalid(const char *where) { reportInvalidInvocation(where); }
 
 void forgetLoaded(PAGE *page)
 {
-    SESSION *session = SESSION::current();
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
     LOADED_PAGE_LIST *list = nullptr;
     if (session != nullptr)
         session->viewLoadedPageList(&list);
@@ -526,7 +526,7 @@ void RASTER_FILE::__create(uint32_t widthBytes, uint32_t height, Otype type, uin
         const int32_t size = record.pageSize();
         const int32_t count = record.pageCount();
         for (int32_t n = 0; n < count && !errorPending(); ++n) {
-            if (SESSION *session = SESSION::current())
+            if (SESSION_SERVICES *session = SESSION_SERVICES::current())
                 session->updateBeachBall();
             PAGE *page = nullptr;
             makePage(n, list, where, &page);
@@ -664,7 +664,7 @@ void RASTER_FILE::setSrcRasterFile(PIX_STORE *store)
     picture = nullptr;
 }
 
-void RASTER_FILE::setPicture(PICTURE *picture_in)
+void RASTER_FILE::setPicture(STORE_PICTURE *picture_in)
 {
     picture = picture_in;
     srcStore = nullptr;

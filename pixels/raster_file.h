@@ -43,7 +43,7 @@ public:
     void undoAll() override;
     void redoAll() override;
     void setSrcRasterFile(PIX_STORE *store) override;
-    void setPicture(PICTURE *picture) override;
+    void setPicture(STORE_PICTURE *picture) override;
     Boolean isSoftAcquired() override { return softAcquired; }
     Boolean isAcquired() override { return openCount > 0 ? TRUE : FALSE; }
     void freeStorage() override;

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <new>
 
-#include "editor/session.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/page_list_mgr.h"
 #include "foundation/page_pool.h"
-#include "foundation/scratch_manager.h"
+#include "foundation/session_services.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store_helpers.h"
+#include "pixels/scratch_manager.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ SIMPLE_RASTER::SIMPLE_RASTER(SIMPLE_RASTER_PATH *path) : PIX_STORE(newPersArgs(0
     if (errorPending())
         return;
     CACHE_MANAGER *manager = nullptr;
-    if (SESSION *session = SESSION::current())
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
         session->viewCacheManager(&manager);
     pagePool = manager != nullptr ? manager->viewPool() : nullptr;
     pageListMgr = new (std::nothrow) PAGE_LIST_MGR(path, pagePool, TRUE);

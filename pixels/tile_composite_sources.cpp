@@ -10,7 +10,7 @@
 #include "foundation/error_slots.h"
 #include "kernels/image_calc.h"
 #include "kernels/otype.h"
-#include "paint/color.h"
+#include "pixels/color.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_vec.h"
 #include "pixels/routine_run.h"

@@ -6,10 +6,10 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
-#include "foundation/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "pixels/raster_record.h"
+#include "pixels/scratch_manager.h"
 
 namespace {
 
@@ -25,6 +25,28 @@ RASTER_RECORD recordOf(const unsigned char *header)
     RASTER_RECORD record;
     record.read(header, NATIVE_RASTER_RECORD_BASE);
     return record;
+}
+
+const char MSG_BOX_OUTSIDE[] = "The raster file's effective box lies outside its image";
+
+// The valid pixels lie in the image (0, 0, width - 1, height - 1): a box
+// that holds pixels lies inside it, an empty one keeps its edges within one
+// pixel of it, so that no width or offset taken from the box can run past
+// the pages or wrap.  Worked in 64 bits: edges near the int32 limits must
+// not wrap in the check itself.
+bool boxFitsImage(const BBOX &box, int64_t width, int64_t height)
+{
+    int64_t top = box.top, left = box.left, right = box.right, bottom = box.bottom;
+    if (!box.isEmpty())
+        return left >= 0 && top >= 0 && right < width && bottom < height;
+    return left >= -1 && top >= -1 && right >= -1 && bottom >= -1 && left <= width && right <= width &&
+           top <= height && bottom <= height;
+}
+
+bool boxFitsRecord(const BBOX &box, const RASTER_RECORD &record)
+{
+    int32_t bpp = record.bytesPerPixel();
+    return bpp > 0 && boxFitsImage(box, int64_t(record.rowBytes) / bpp, record.height);
 }
 
 } // namespace
@@ -117,6 +139,10 @@ void TY_RASTER_FILE::_validate(const unsigned char *candidate)
     if (code != 0 || container->viewPageCount() != record.pageCount() ||
         container->viewPageSize() != record.pageSize()) {
         reportError(ERR_RASTER_DAMAGED, "The raster file's geometry does not match its pages", where);
+        return;
+    }
+    if (!boxFitsRecord(record.effectiveBBox, record)) {
+        reportError(ERR_RASTER_DAMAGED, MSG_BOX_OUTSIDE, where);
         return;
     }
     int32_t length = container->viewLength();
@@ -232,8 +258,14 @@ void TY_RASTER_FILE::clearStoreFlag()
 void TY_RASTER_FILE::__updateEffectiveBBox(const BBOX &box)
 {
     CALL_GUARD guard;
-    if (!requireOpen("TY_RASTER_FILE::__updateEffectiveBBox( const BBOX& )"))
+    static const char where[] = "TY_RASTER_FILE::__updateEffectiveBBox( const BBOX& )";
+    if (!requireOpen(where))
         return;
+    // A box the file would refuse on opening never reaches it.
+    if (!boxFitsRecord(box, recordOf(header))) {
+        reportError(ERR_RASTER_DAMAGED, MSG_BOX_OUTSIDE, where);
+        return;
+    }
     putInt32(header, NATIVE_RASTER_RECORD_BASE + 36, box.top);
     putInt32(header, NATIVE_RASTER_RECORD_BASE + 40, box.left);
     putInt32(header, NATIVE_RASTER_RECORD_BASE + 44, box.right);
@@ -252,6 +284,10 @@ void TY_RASTER_FILE::__create(uint32_t widthBytes, uint32_t height, Otype type, 
     static const char where[] = "TY_RASTER_FILE::__create( u_int, u_int, Otype, u_int, u_int, u_int, BBOX, float, "
                                 "char*, int, Boolean )";
     freeHeader();
+    if (bytesPerPixel == 0 || !boxFitsImage(box, int64_t(widthBytes / bytesPerPixel), int64_t(height))) {
+        reportError(ERR_RASTER_DAMAGED, MSG_BOX_OUTSIDE, where);
+        return;
+    }
     header = new (std::nothrow) unsigned char[NATIVE_RASTER_HEADER_BYTES];
     if (header == nullptr) {
         reportOutOfMemory(where);
@@ -536,7 +572,7 @@ void TY_RASTER_FILE::setSrcRasterFile(PIX_STORE *store)
     picture = nullptr;
 }
 
-void TY_RASTER_FILE::setPicture(PICTURE *picture_in)
+void TY_RASTER_FILE::setPicture(STORE_PICTURE *picture_in)
 {
     picture = picture_in;
     srcStore = nullptr;

@@ -42,7 +42,7 @@ public:
     Boolean isSoftAcquired() override { return softAcquired; }
     Boolean isNativeFile() override { return TRUE; }
     void setSrcRasterFile(PIX_STORE *store) override;
-    void setPicture(PICTURE *picture) override;
+    void setPicture(STORE_PICTURE *picture) override;
 
     // ---- Header values.
     void viewResolution(float *resolution) override;

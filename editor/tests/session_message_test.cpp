@@ -1,8 +1,11 @@
 #include <cstring>
 
 #include "editor/session.h"
+#include "foundation/os_file.h"
+#include "foundation/ty_path.h"
 #include "foundation/tests/library_test.h"
 #include "platform/message_host.h"
+#include "platform/tests/temp_dir.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -31,6 +34,21 @@ TEST_F(SessionMessages, DialogFormOnlyWhileAHostExists)
     EXPECT_EQ(host.shown[0].caption, "");
     EXPECT_EQ(host.shown[1].text, loadString(4070));
     EXPECT_FALSE(errorPending());
+}
+
+// A file failure reaches the user through the session, so without a host
+// it shows nothing, and nothing is left over for a host installed later.
+TEST_F(SessionMessages, FileFailuresShowNothingWithoutAHost)
+{
+    TEMP_DIR dir;
+    TY_PATH path(dir.path("missing").c_str());
+    OS_FILE file(&path);
+    file.openRead();
+    EXPECT_EQ(errorCode[errorLevel], ERR_SILENT_ABORT);
+    EXPECT_STREQ(errorWhere[errorLevel], "OS_FILE::accessDiskFile( )");
+    resetErrorState();
+    installMessageHost(&host);
+    EXPECT_TRUE(host.shown.empty());
 }
 
 TEST_F(SessionMessages, BoxFormWithCaptionAndStyle)

@@ -15,11 +15,12 @@
 #include "foundation/ty_path.h"
 #include "platform/binary_stream.h"
 
-class ContainerTest : public PageSessionTest {
+template <class SESSION_TYPE>
+class ContainerTestOf : public PageSessionTestOf<SESSION_TYPE> {
 protected:
     void SetUp() override
     {
-        PageSessionTest::SetUp();
+        PageSessionTestOf<SESSION_TYPE>::SetUp();
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char &ch : name)
             ch = std::isalnum((unsigned char)ch) ? ch : '_';
@@ -34,7 +35,7 @@ protected:
         for (const FOLDER_ENTRY &e : entries)
             deleteFile((dataFolder + e.name).c_str());
         removeFolderIfEmpty(dataFolder.c_str());
-        PageSessionTest::TearDown();
+        PageSessionTestOf<SESSION_TYPE>::TearDown();
     }
 
     TY_PATH pathOf(const char *name) const { return TY_PATH((dataFolder + name).c_str()); }
@@ -73,3 +74,5 @@ protected:
 
     std::string dataFolder;
 };
+
+using ContainerTest = ContainerTestOf<TEST_SESSION>;

@@ -4,7 +4,6 @@
 #include "foundation/object_cache.h"
 #include "foundation/stack.h"
 #include "foundation/tests/library_test.h"
-#include "foundation/typed_lists.h"
 
 namespace {
 
@@ -307,24 +306,6 @@ TEST_F(LinkedList, LinksSpanSeveralCachePages)
         inOrder = inOrder && v(member) == expect++;
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(expect, intptr_t(n));
-}
-
-TEST_F(LinkedList, TypedListsEmptyThemselvesWithoutTouchingMembers)
-{
-    int a = 1, b = 2;
-    {
-        ELEMENT_LIST elements;
-        BRUSH_LIB_LIST brushes;
-        TEXTURE_LIB_LIST textures;
-        for (LINKED_LIST *list : {static_cast<LINKED_LIST *>(&elements),
-                                  static_cast<LINKED_LIST *>(&brushes),
-                                  static_cast<LINKED_LIST *>(&textures)}) {
-            list->addAtEnd(&a);
-            list->addAtEnd(&b);
-        }
-    }
-    EXPECT_EQ(a + b, 3);
-    EXPECT_FALSE(errorPending());
 }
 
 TEST(Stack, PushPopAndLimits)

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/cache_manager.h"
 #include "foundation/loaded_page_list.h"
 #include "foundation/page.h"
@@ -15,7 +15,7 @@ class LoadedPages : public LibraryTest {};
 
 TEST_F(LoadedPages, EvictionFreesOldUnheldPagesAndKeepsTheOrder)
 {
-    SESSION session;
+    TEST_SESSION session;
     CACHE_MANAGER *manager = nullptr;
     session.viewCacheManager(&manager);
     PAGE_POOL *pool = manager->viewPool();

@@ -4,16 +4,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/byte_fields.h"
 #include "foundation/os_file.h"
 #include "foundation/tests/library_test.h"
 #include "foundation/ty_path.h"
 #include "platform/binary_stream.h"
 #include "platform/file_system.h"
-#include "platform/message_host.h"
 #include "platform/tests/temp_dir.h"
-#include "resources/string_table.h"
 
 namespace {
 
@@ -22,11 +20,9 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        installMessageHost(&host);
     }
     void TearDown() override
     {
-        installMessageHost(nullptr);
         setWriteFailureAfter(-1);
         LibraryTest::TearDown();
     }
@@ -35,12 +31,9 @@ protected:
     std::vector<int32_t> shownIds()
     {
         std::vector<int32_t> ids;
-        for (const auto &s : host.shown)
-            for (int32_t id : {4014, 4068, 4069, 4070, 4071})
-                if (s.text == loadString(id))
-                    ids.push_back(id);
-        EXPECT_EQ(ids.size(), host.shown.size()) << "unexpected message";
-        host.shown.clear();
+        for (const TEST_SESSION::SHOWN_MESSAGE &m : session.shown)
+            ids.push_back(m.textId);
+        session.shown.clear();
         return ids;
     }
     // Expects a silent abort with that where text and clears it.
@@ -52,8 +45,7 @@ protected:
         resetErrorState();
     }
 
-    SESSION session;
-    SCRIPTED_MESSAGE_HOST host;
+    TEST_SESSION session;
     TEMP_DIR dir;
     using Ids = std::vector<int32_t>;
 };
@@ -432,7 +424,7 @@ std::set<std::string> treeFiles(const std::string &root)
 
 TEST_F(OsFile, RemoveDirContentKeepsSubfolders)
 {
-    makeTree(dir, "t/");
+    ASSERT_NO_FATAL_FAILURE(makeTree(dir, "t/"));
     TY_PATH folder = at("t/");
     OS_FILE::removeDirContent(&folder);
     EXPECT_FALSE(errorPending());
@@ -449,8 +441,8 @@ TEST_F(OsFile, RemoveDirContentKeepsSubfolders)
 
 TEST_F(OsFile, RemoveDirectoryDeletesFilesOfTheTreeAndNotThroughLinks)
 {
-    makeTree(dir, "t/");
-    makeTree(dir, "keep/");
+    ASSERT_NO_FATAL_FAILURE(makeTree(dir, "t/"));
+    ASSERT_NO_FATAL_FAILURE(makeTree(dir, "keep/"));
     ASSERT_EQ(::symlink(dir.path("keep").c_str(), dir.path("t/sub/outside").c_str()), 0);
     TY_PATH folder = at("t");  // a folder path without its trailing separator
     OS_FILE::removeDirectory(&folder);
@@ -468,7 +460,7 @@ TEST_F(OsFile, RemoveDirectoryDeletesFilesOfTheTreeAndNotThroughLinks)
 
 TEST_F(OsFile, CopyDirectoryCopiesTheTreeAndNeverReplaces)
 {
-    makeTree(dir, "t/");
+    ASSERT_NO_FATAL_FAILURE(makeTree(dir, "t/"));
     TY_PATH from = at("t/"), to = at("copy/");
     OS_FILE::copyDirectory(&from, &to);
     ASSERT_FALSE(errorPending());
@@ -630,7 +622,7 @@ TEST_F(OsFile, CopyBlockGoesInChunks)
     setWriteFailureAfter(-1);
     EXPECT_EQ(TEMP_DIR::read(dir.path("to2")), source.substr(0, 2 * OS_FILE::COPY_CHUNK));
     EXPECT_FALSE(a.isOpen());
-    host.shown.clear();
+    session.shown.clear();
 
     OS_FILE::copyBlock(&a, &b, 0, 0, 0);
     EXPECT_FALSE(errorPending());
@@ -668,7 +660,7 @@ TEST_F(OsFile, CopyFileBlockDeletesAHalfWrittenDestination)
     EXPECT_EQ(takeError(), ERR_SILENT_ABORT);
     setWriteFailureAfter(-1);
     EXPECT_FALSE(OS_FILE::exists(&to2));
-    host.shown.clear();
+    session.shown.clear();
 
     // A destination that cannot be created is not ours to delete.
     TY_PATH missing = at("missing"), to3 = at("to3");
@@ -681,17 +673,6 @@ TEST_F(OsFile, CopyFileBlockDeletesAHalfWrittenDestination)
     OS_FILE::readFileBlock(3, 5, buffer, &from);
     EXPECT_EQ(std::string(buffer, 5), source.substr(3, 5));
     EXPECT_FALSE(errorPending());
-}
-
-TEST_F(OsFile, NothingIsShownWithoutAHost)
-{
-    installMessageHost(nullptr);
-    TY_PATH path = at("missing");
-    OS_FILE file(&path);
-    file.openRead();
-    expectSilentAbort(WHERE_ACCESS);
-    installMessageHost(&host);
-    EXPECT_EQ(shownIds(), Ids{});
 }
 
 } // namespace

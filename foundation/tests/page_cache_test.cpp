@@ -158,7 +158,7 @@ TEST_P(LevelTransitions, EndStateAndPages)
     const LevelCase &c = GetParam();
     PAGE_CACHE *cache = fetch(c.undoLevels);
     ASSERT_NE(cache, nullptr);
-    run(cache, c.script);
+    ASSERT_NO_FATAL_FAILURE(run(cache, c.script));
     EXPECT_EQ(cache->viewCurrentLevel(), c.current);
     EXPECT_EQ(cache->viewTopLevel(), c.top);
     for (const auto &[n, value] : c.shows)
@@ -229,7 +229,7 @@ TEST_F(PageCacheTest, SoftAcquiredCacheKeepsLevelZeroThroughCleanup)
 {
     PAGE_CACHE *cache = fetch(1);
     cache->setSoftAcquired(TRUE);
-    run(cache, "e1:1 e2:2 k w");
+    ASSERT_NO_FATAL_FAILURE(run(cache, "e1:1 e2:2 k w"));
     EXPECT_EQ(view(cache, 1), 1);
     EXPECT_EQ(view(cache, 2), 2);
     manager->release(cache);
@@ -260,7 +260,7 @@ TEST_F(PageCacheTest, EditPageIfCachedOnlyTouchesCachedPages)
 TEST_F(PageCacheTest, CollectModifiedPagesUnitesMarkedAndWorkingLevels)
 {
     PAGE_CACHE *cache = fetch(1);
-    run(cache, "e1:1 e2:1 m e2:2 e3:2");
+    ASSERT_NO_FATAL_FAILURE(run(cache, "e1:1 e2:1 m e2:2 e3:2"));
     PAGES *pages = nullptr;
     cache->collectModifiedPages(&pages);
     std::vector<std::pair<int, int>> got;
@@ -286,7 +286,7 @@ TEST_F(PageCacheTest, PageBoxAndEmptyBox)
     BBOX box(1, 2, 3, 4);
     cache->viewCachedPageMinMax(10, 4, &box);
     EXPECT_EQ(box, BBOX(0, 0, -1, -1));
-    run(cache, "e5:1 e14:1");
+    ASSERT_NO_FATAL_FAILURE(run(cache, "e5:1 e14:1"));
     cache->viewCachedPageMinMax(10, 4, &box);
     EXPECT_EQ(box, BBOX(1, 1, 2, 3));
     manager->remove(cache);
@@ -354,7 +354,7 @@ TEST_F(PageCacheTest, LayerCheckoutAndCheckin)
 
     // The layers lie between levels 2 and 1 for views of an open level.
     EXPECT_EQ(view(cache, 7), 5);
-    run(cache, "e9:1");
+    ASSERT_NO_FATAL_FAILURE(run(cache, "e9:1"));
     EXPECT_EQ(view(cache, 7), 9);
 
     cache->setCurrLayerLevel(2);
@@ -373,7 +373,7 @@ TEST_F(PageCacheTest, SwitchToLayerMovesTheWorkingList)
 {
     PAGE_CACHE *cache = fetch(1);
     cache->adjustLayerLevels(3);
-    run(cache, "e1:1");
+    ASSERT_NO_FATAL_FAILURE(run(cache, "e1:1"));
     Boolean dropped = FALSE;
     cache->switchToLayer(0, &dropped);
     ASSERT_FALSE(errorPending());
@@ -392,14 +392,14 @@ TEST_F(PageCacheTest, SwitchToLayerMovesTheWorkingList)
 TEST_F(PageCacheTest, CommitFrozenLevelAndBorrowedLevel)
 {
     PAGE_CACHE *cache = fetch(1);
-    run(cache, "e1:1 e2:1 k e2:2 e3:2 f");
+    ASSERT_NO_FATAL_FAILURE(run(cache, "e1:1 e2:1 k e2:2 e3:2 f"));
     cache->commitFrozenLevel();
     EXPECT_EQ(count(cache, 0), 0);
     EXPECT_EQ(count(cache, 1), 3);
     EXPECT_TRUE(cache->hasFrozenPages());
 
     PAGE_CACHE *other = fetch(1, "other");
-    run(other, "e4:4 k");
+    ASSERT_NO_FATAL_FAILURE(run(other, "e4:4 k"));
     cache->borrowUnmodLevel(other);
     PAGE *page = nullptr;
     cache->viewUnmodPage(4, &page);
@@ -434,7 +434,7 @@ TEST_F(PageCacheTest, ManagerSharesCachesByKey)
     EXPECT_NE(d, a);
     EXPECT_NE(c, d);
 
-    run(a, "e1:1");
+    ASSERT_NO_FATAL_FAILURE(run(a, "e1:1"));
     manager->release(a);
     manager->release(a);
     EXPECT_EQ(a->viewHolders(), 0);
@@ -483,7 +483,7 @@ TEST_F(PageCacheTest, SessionClearsOnlyItsOwnScratchFiles)
     EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "store_00001.bak", "store_12"}));
     for (const std::string &n : names)
         deleteFile((folder + n).c_str());
-    session = new SESSION();
+    session = new TEST_SESSION(1, folder.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "foundation/page_pool.h"
@@ -46,7 +46,7 @@ TEST_F(PagePoolBlocks, NegativeSizeIsRefusedWithoutCharge)
 
 TEST_F(PagePoolBlocks, CacheManagerNeedsASession)
 {
-    ASSERT_EQ(SESSION::current(), nullptr);
+    ASSERT_EQ(SESSION_SERVICES::current(), nullptr);
     CACHE_MANAGER manager;
     EXPECT_EQ(errorCode[0], -19800);
     EXPECT_STREQ(errorMessage[0], "session is not initialized");
@@ -61,10 +61,8 @@ TEST_F(PagePoolBlocks, SessionOwnsManagerAndPool)
         int32_t expected;
     };
     const Case cases[] = {{1, 1}, {7, 7}, {25, 25}, {0, 1}, {-3, 1}, {40, 25}};
-    const int32_t saved = SESSION::undoLevelCount;
     for (const Case &c : cases) {
-        SESSION::undoLevelCount = c.undoLevels;
-        SESSION session;
+        TEST_SESSION session(c.undoLevels);
         CACHE_MANAGER *manager = nullptr;
         session.viewCacheManager(&manager);
         ASSERT_NE(manager, nullptr);
@@ -74,7 +72,6 @@ TEST_F(PagePoolBlocks, SessionOwnsManagerAndPool)
         EXPECT_EQ(manager->viewDefaultLevels(), c.expected) << c.undoLevels;
         EXPECT_FALSE(errorPending());
     }
-    SESSION::undoLevelCount = saved;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
@@ -17,7 +17,10 @@
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
 
-class PageSessionTest : public ::testing::Test {
+// Over the session services of a layer's tests (TEST_SESSION, or one of a
+// higher layer that adds what that layer's stores need).
+template <class SESSION_TYPE>
+class PageSessionTestOf : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -26,8 +29,7 @@ protected:
         for (char &ch : name)
             ch = std::isalnum((unsigned char)ch) ? ch : '_';
         folder = systemTempFolder() + "lw-page-test-" + std::to_string(currentProcessId()) + "-" + name + "/";
-        SESSION::setScratchFolder(folder.c_str());
-        session = new SESSION();
+        session = new SESSION_TYPE(undoLevels, folder.c_str());
         ASSERT_FALSE(errorPending());
         CACHE_MANAGER *manager = nullptr;
         session->viewCacheManager(&manager);
@@ -39,7 +41,6 @@ protected:
         setConsoleCapture(nullptr);
         delete session;
         removeFolderIfEmpty(folder.c_str());
-        SESSION::setScratchFolder(nullptr);
         resetErrorState();
     }
 
@@ -68,6 +69,10 @@ protected:
 
     std::string folder;
     std::string console;
-    SESSION *session = nullptr;
+    // The undo steps of the session's caches; set before SetUp.
+    int32_t undoLevels = 1;
+    SESSION_TYPE *session = nullptr;
     PAGE_POOL *pool = nullptr;
 };
+
+using PageSessionTest = PageSessionTestOf<TEST_SESSION>;

@@ -152,7 +152,7 @@ protected:
                 continue;
             }
             ASSERT_FALSE(errorPending()) << name;
-            expectLookups(pages, model, name);
+            ASSERT_NO_FATAL_FAILURE(expectLookups(pages, model, name));
             const bool sorted = std::is_sorted(model.begin(), model.end(),
                                     [](PAGE *a, PAGE *b) { return a->viewPageNo() < b->viewPageNo(); });
             // A sorted managed list answers from its index.
@@ -170,14 +170,14 @@ protected:
 TEST_F(PagesIndex, ManagedListAnswersAsAWalkThroughEveryChange)
 {
     PAGE_LIST_MGR list(nullptr, pool, TRUE);
-    randomChanges(list.viewPages(), TRUE);
+    ASSERT_NO_FATAL_FAILURE(randomChanges(list.viewPages(), TRUE));
     EXPECT_FALSE(errorPending());
 }
 
 TEST_F(PagesIndex, StoredListWalks)
 {
     PAGES pages(PAGES::newArgs());
-    randomChanges(&pages, FALSE);
+    ASSERT_NO_FATAL_FAILURE(randomChanges(&pages, FALSE));
     EXPECT_FALSE(pages.isIndexed());
     EXPECT_FALSE(errorPending());
 }
@@ -234,7 +234,7 @@ TEST_F(PagesIndex, LookupsAfterMerges)
         for (PAGE *m : model)
             numbers.push_back(m->viewPageNo());
         ASSERT_EQ(numbers, expected) << "round " << round;
-        expectLookups(mine.viewPages(), model, "merge");
+        ASSERT_NO_FATAL_FAILURE(expectLookups(mine.viewPages(), model, "merge"));
         EXPECT_TRUE(mine.viewPages()->isIndexed());
         if (op == 0)
             EXPECT_TRUE(theirs.isEmpty());

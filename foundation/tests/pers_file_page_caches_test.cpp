@@ -4,17 +4,17 @@
 
 #include <string>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/cache_manager.h"
 #include "foundation/page.h"
 #include "foundation/page_cache.h"
+#include "foundation/page_cache_holder.h"
 #include "foundation/page_cache_key.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/persd_array.h"
 #include "foundation/tests/library_test.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
-#include "pixels/pix_store.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
 
@@ -26,18 +26,17 @@ typedef NUMBERED_PERS_FILE TEST_FILE;
 
 // A raster (type 212) whose pages live only in its page cache, as the paged
 // in-memory raster keeps them.
-class TEST_RASTER : public PIX_STORE {
+class TEST_RASTER : public PERS_OBJECT, public PAGE_CACHE_HOLDER {
 public:
-    explicit TEST_RASTER(PAGE_CACHE *cache) : PIX_STORE(newPersArgs(212, 80, 8)), cache(cache) {}
+    explicit TEST_RASTER(PAGE_CACHE *cache) : PERS_OBJECT(newPersArgs(212, 80, 8)), cache(cache) {}
     ~TEST_RASTER() override
     {
         if (cache == nullptr)
             return;
         CACHE_MANAGER *manager = nullptr;
-        SESSION::current()->viewCacheManager(&manager);
+        SESSION_SERVICES::current()->viewCacheManager(&manager);
         manager->release(cache);
     }
-    Boolean viewStoreFlag() override { return FALSE; }
     void detachPageCache(PAGE_CACHE **cache_ptr) override
     {
         *cache_ptr = cache;
@@ -63,9 +62,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        savedLevels = SESSION::undoLevelCount;
-        SESSION::undoLevelCount = 3;
-        session = new SESSION();
+        session = new TEST_SESSION(3);
         session->viewCacheManager(&manager);
         base = systemTempFolder() + "pers-caches-" + std::to_string(currentProcessId());
         fileName = base + ".pof";
@@ -75,7 +72,6 @@ protected:
     void TearDown() override
     {
         delete session;
-        SESSION::undoLevelCount = savedLevels;
         deleteFile(fileName.c_str());
         LibraryTest::TearDown();
     }
@@ -108,8 +104,7 @@ protected:
         return value;
     }
 
-    int32_t savedLevels = 1;
-    SESSION *session = nullptr;
+    TEST_SESSION *session = nullptr;
     CACHE_MANAGER *manager = nullptr;
     std::string base;
     std::string fileName;
@@ -129,7 +124,7 @@ TEST_F(PersFilePageCaches, UnloadParksRasterCachesUntilTheRasterTakesThemBack)
         file.addObject(object);
     ASSERT_FALSE(errorPending());
     const int32_t id = raster->viewObjectId();
-    edit(cache, 7);
+    ASSERT_NO_FATAL_FAILURE(edit(cache, 7));
 
     file.unloadKeepingCaches();
     ASSERT_FALSE(errorPending());
@@ -180,7 +175,7 @@ TEST_F(PersFilePageCaches, ParkedCachesFollowTheFilesStepsAndOutliveASoftCommit)
     edit(cache, 1);
     file.softCommit();
     EXPECT_EQ(raster->softCommits, 1);
-    edit(cache, 2);
+    ASSERT_NO_FATAL_FAILURE(edit(cache, 2));
     file.softCommit();
     EXPECT_EQ(raster->softCommits, 2);
     ASSERT_FALSE(errorPending());
@@ -191,7 +186,7 @@ TEST_F(PersFilePageCaches, ParkedCachesFollowTheFilesStepsAndOutliveASoftCommit)
     file.softRollback();
     ASSERT_FALSE(errorPending());
     ASSERT_EQ(file.viewParkedCacheCount(), 1);
-    edit(cache, 3);
+    ASSERT_NO_FATAL_FAILURE(edit(cache, 3));
     file.softCommit();
     ASSERT_FALSE(errorPending());
     ASSERT_EQ(file.viewParkedCacheCount(), 1);
@@ -232,7 +227,7 @@ TEST_F(PersFilePageCaches, AFileGivesItsParkedCachesBackWhenItGoes)
         file.create(0);
         TEST_RASTER *raster = new TEST_RASTER(cache);
         file.addObject(raster);
-        edit(cache, 5);
+        ASSERT_NO_FATAL_FAILURE(edit(cache, 5));
         file.flushAndUnload();
         ASSERT_FALSE(errorPending());
         ASSERT_EQ(file.viewParkedCacheCount(), 1);
@@ -251,7 +246,7 @@ TEST_F(PersFilePageCaches, UnloadingWithoutKeepingCachesLetsRastersReleaseThem)
     file.create(0);
     PAGE_CACHE *cache = fetchCache("d");
     file.addObject(new TEST_RASTER(cache));
-    edit(cache, 9);
+    ASSERT_NO_FATAL_FAILURE(edit(cache, 9));
     file.unloadObjects();
     EXPECT_FALSE(errorPending());
     EXPECT_EQ(file.viewParkedCacheCount(), 0);

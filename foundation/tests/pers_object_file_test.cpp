@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/byte_fields.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_object_file.h"
@@ -30,7 +30,7 @@ protected:
         name = systemTempFolder() + "pers-file-" + std::to_string(currentProcessId()) + ".pof";
         deleteFile(name.c_str());
         path.setPathName(name.c_str());
-        session = new SESSION();
+        session = new TEST_SESSION();
     }
     void TearDown() override
     {
@@ -99,12 +99,12 @@ protected:
 
     std::string name;
     TY_PATH path;
-    SESSION *session = nullptr;
+    TEST_SESSION *session = nullptr;
 };
 
 TEST_F(PersFiles, HeaderIsWrittenAndValidated)
 {
-    makeFile();
+    ASSERT_NO_FATAL_FAILURE(makeFile());
     std::vector<unsigned char> header = readBytes(142, 20);
     ASSERT_EQ(header.size(), 20u);
     EXPECT_EQ(std::string(header.begin(), header.begin() + 14), "PERSOBJECTFILE");
@@ -121,7 +121,7 @@ TEST_F(PersFiles, HeaderIsWrittenAndValidated)
     const Case cases[] = {{142 + 14, {7, 9}, 0}, {142 + 16, {2, 0, 0, 0}, ERR_PERS_FILE_VERSION},
                           {142, {'X'}, ERR_NOT_PERS_OBJECT_FILE}};
     for (const Case &c : cases) {
-        makeFile();
+        ASSERT_NO_FATAL_FAILURE(makeFile());
         patchBytes(c.offset, c.bytes);
         TEST_FILE file(&path);
         file.acquire(TRUE);
@@ -142,7 +142,7 @@ TEST_F(PersFiles, HeaderIsWrittenAndValidated)
 
 TEST_F(PersFiles, ObjectsAreUnloadedAtTheLastRelease)
 {
-    makeFile();
+    ASSERT_NO_FATAL_FAILURE(makeFile());
     TEST_FILE file(&path);
     file.acquire(TRUE);
     file.acquire(TRUE);
@@ -186,12 +186,10 @@ TEST_F(PersFiles, ARootSetBeforeItIsAddedKeepsOneEntity)
 
 TEST_F(PersFiles, CommitRollbackUndoAndRedo)
 {
-    const int32_t saved_levels = SESSION::undoLevelCount;
-    SESSION::undoLevelCount = 3;
     delete session;
-    session = new SESSION();
+    session = new TEST_SESSION(3);
     {
-        makeFile();
+        ASSERT_NO_FATAL_FAILURE(makeFile());
         TEST_FILE file(&path);
         file.acquire(FALSE);
         ASSERT_FALSE(errorPending());
@@ -252,12 +250,11 @@ TEST_F(PersFiles, CommitRollbackUndoAndRedo)
         again.release(FALSE);
         ASSERT_FALSE(errorPending());
     }
-    SESSION::undoLevelCount = saved_levels;
 }
 
 TEST_F(PersFiles, RollbackOfAFileOpenForBrowsingWarns)
 {
-    makeFile();
+    ASSERT_NO_FATAL_FAILURE(makeFile());
     TEST_FILE file(&path);
     file.acquire(TRUE);
     values(file);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/byte_fields.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
@@ -77,7 +77,7 @@ TEST_F(PersObjects, NewObjectDetectsBodyAndReferenceChanges)
 
 TEST_F(PersObjects, BlocksComeFromTheSessionPool)
 {
-    SESSION session;
+    TEST_SESSION session;
     CACHE_MANAGER *manager = nullptr;
     session.viewCacheManager(&manager);
     PAGE_POOL *pool = manager->viewPool();

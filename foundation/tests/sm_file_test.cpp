@@ -229,7 +229,7 @@ TEST_F(SmFileTest, EntityNumbersAndBlockPages)
     EXPECT_NE(getInt16(root, 0), getInt16(root, 2));
     // The last number of the table cannot be passed.
     putInt32(b.data(), 66 + 52, smfmt::ENTITY_LIMIT);
-    writeFileBytes("blocks.sm", b);
+    ASSERT_NO_FATAL_FAILURE(writeFileBytes("blocks.sm", b));
     auto full = opened("blocks.sm");
     full->createEntity(1, 0, 0, -1, 0, &e);
     std::string message;
@@ -283,7 +283,7 @@ TEST_F(SmFileTest, HeaderValidation)
             putInt16(bad.data(), c.offset, int16_t(c.value));
         else
             putInt32(bad.data(), c.offset, c.value);
-        writeFileBytes("v.sm", bad);
+        ASSERT_NO_FATAL_FAILURE(writeFileBytes("v.sm", bad));
         TY_PATH path = pathOf("v.sm");
         SM_FILE probe(&path);
         probe.open(TRUE);
@@ -530,7 +530,7 @@ TEST_F(SmFileTest, DamagedStructuresAreReported)
     for (const Case &c : cases) {
         Bytes bad = good;
         putU32(bad.data(), c.offset, c.value);
-        writeFileBytes("bad.sm", bad);
+        ASSERT_NO_FATAL_FAILURE(writeFileBytes("bad.sm", bad));
         TY_PATH path = pathOf("bad.sm");
         SM_FILE probe(&path);
         probe.open(FALSE);

@@ -87,7 +87,7 @@ TEST_F(V787Test, PatternFillsEveryPage)
 TEST_F(V787Test, CommitWritesPagesAndReopenSeesThem)
 {
     auto file = created("c.v", 8, 256, 2);
-    fillPage(file.get(), 1, 0x5A);
+    ASSERT_NO_FATAL_FAILURE(fillPage(file.get(), 1, 0x5A));
     PAGE *added = nullptr;
     file->appendPage(&added);
     ASSERT_NE(added, nullptr);
@@ -135,9 +135,9 @@ TEST_F(V787Test, CommitWithoutPagesRewritesOnlyTheApplicationHeader)
 TEST_F(V787Test, RollbackRestoresCountAndContent)
 {
     auto file = created("r.v", 8, 256, 2);
-    fillPage(file.get(), 0, 1);
+    ASSERT_NO_FATAL_FAILURE(fillPage(file.get(), 0, 1));
     file->commit();
-    fillPage(file.get(), 0, 2);
+    ASSERT_NO_FATAL_FAILURE(fillPage(file.get(), 0, 2));
     PAGE *page = nullptr;
     for (int i = 0; i < 3; ++i) {
         file->appendPage(&page);
@@ -257,7 +257,7 @@ TEST_F(V787Test, ChainWalkFindsSubFiles)
     putSubFile(&image, 0, 1, 0, 256, 2, 0);
     putSubFile(&image, 1536, 2, 0, 256, 1, 2000);
     putSubFile(&image, 3536, 3, 1, 256, 1, 0);
-    writeFileBytes("chain.v", image);
+    ASSERT_NO_FATAL_FAILURE(writeFileBytes("chain.v", image));
     struct Case {
         int32_t id;
         bool found;
@@ -279,14 +279,14 @@ TEST_F(V787Test, ChainWalkFindsSubFiles)
     }
     // A last-sub-file flag ends the walk; a header without the magic too.
     putInt16(image.data(), 56, 1);
-    writeFileBytes("chain.v", image);
+    ASSERT_NO_FATAL_FAILURE(writeFileBytes("chain.v", image));
     TY_PATH path = pathOf("chain.v");
     V787_FILE second(&path, 2);
     Boolean found = TRUE;
     second.verifyFile(&found);
     EXPECT_FALSE(found);
     image[0] = 'X';
-    writeFileBytes("chain.v", image);
+    ASSERT_NO_FATAL_FAILURE(writeFileBytes("chain.v", image));
     V787_FILE first(&path, 1);
     first.verifyFile(&found);
     EXPECT_FALSE(found);
@@ -356,7 +356,7 @@ TEST_F(V787Test, DamagedHeadersAreRefused)
             bad[c.offset] = (unsigned char)c.value;
         else
             putInt32(bad.data(), c.offset, c.value);
-        writeFileBytes("d.v", bad);
+        ASSERT_NO_FATAL_FAILURE(writeFileBytes("d.v", bad));
         V787_FILE probe(&path, 0);
         probe.openForBrowsing();
         std::string message;
@@ -372,7 +372,7 @@ TEST_F(V787Test, DamagedHeadersAreRefused)
     putInt32(loop.data(), 40, 0);
     putInt32(loop.data(), 20, 1);
     putInt32(loop.data(), 62, -1024);
-    writeFileBytes("d.v", loop);
+    ASSERT_NO_FATAL_FAILURE(writeFileBytes("d.v", loop));
     V787_FILE other(&path, 5);
     other.openForBrowsing();
     EXPECT_NE(takeError(), 0);
@@ -424,13 +424,13 @@ TEST_F(V787Test, LinkedFileTakesOverDataAtCommit)
 {
     auto base = created("base.v", 0, 128, 3);
     for (int n = 0; n < 3; ++n)
-        fillPage(base.get(), n, (unsigned char)(10 + n));
+        ASSERT_NO_FATAL_FAILURE(fillPage(base.get(), n, (unsigned char)(10 + n)));
     base->commit();
     auto linked = created("linked.v", 0, 128, 3);
     linked->linkTo(base.get());
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(pageByte(linked.get(), 2), 12);
-    fillPage(linked.get(), 1, 99);
+    ASSERT_NO_FATAL_FAILURE(fillPage(linked.get(), 1, 99));
     linked->commit();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(linked->viewLinkedFile(), nullptr);
@@ -495,11 +495,11 @@ TEST_F(V787Test, InterruptedCommitNeverOpensAsMixedContent)
         std::string name = "f" + std::to_string(n) + ".v";
         auto file = created(name.c_str(), 4, 256, 4);
         for (int p = 0; p < 4; ++p)
-            fillPage(file.get(), p, 1);
+            ASSERT_NO_FATAL_FAILURE(fillPage(file.get(), p, 1));
         file->writeApplHeader(0, 4, "old.", FALSE);
         file->commit();
         for (int p = 0; p < 4; ++p)
-            fillPage(file.get(), p, 2);
+            ASSERT_NO_FATAL_FAILURE(fillPage(file.get(), p, 2));
         PAGE *page = nullptr;
         file->appendPage(&page);
         std::memset(page->data, 2, 256);

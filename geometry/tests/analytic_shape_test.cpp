@@ -126,7 +126,7 @@ TEST_F(AnalyticShape, SetVerticesReusesOrReplacesTheArray)
     ASSERT_NO_SHAPE_ERROR();
     EXPECT_EQ(shape.viewKnotArray(), first);
     EXPECT_TRUE(shape.isClosed());
-    expectKnots(shape, same, "same count");
+    ASSERT_NO_FATAL_FAILURE(expectKnots(shape, same, "same count"));
     EXPECT_EQ(boxOf(shape), FLOAT_BBOX(5, 5, 7, 6));
     ASSERT_NE(shape.viewTemplateCopy(), nullptr);
     EXPECT_EQ(shape.viewTemplateCopy()->viewPoint(2).x, 7.0f);
@@ -136,7 +136,7 @@ TEST_F(AnalyticShape, SetVerticesReusesOrReplacesTheArray)
     shape.setVertices(FALSE, &bigger);
     ASSERT_NO_SHAPE_ERROR();
     EXPECT_NE(shape.viewKnotArray(), &bigger);
-    expectKnots(shape, more, "other count");
+    ASSERT_NO_FATAL_FAILURE(expectKnots(shape, more, "other count"));
 }
 
 TEST_F(AnalyticShape, LoopSizes)
@@ -223,7 +223,7 @@ TEST_F(AnalyticShape, CopyKeepsLoopSizesConsistentWithTheKnots)
     EXPECT_NE(dest.viewKnotArray(), source.viewKnotArray());
     EXPECT_TRUE(dest.isClosed());
     EXPECT_TRUE(dest.viewCentredFlag());
-    expectKnots(dest, source.knots(), "copied knots");
+    ASSERT_NO_FATAL_FAILURE(expectKnots(dest, source.knots(), "copied knots"));
 }
 
 // --- Knot editing
@@ -269,7 +269,7 @@ TEST_F(AnalyticShape, DeleteKnotKeepsLoopSizes)
     EXPECT_EQ(shape.viewCurrentLoop(), 1);
     EXPECT_EQ(getU32(shape.viewLoopSizes()->viewData(), 0), 3u);
     EXPECT_EQ(getU32(shape.viewLoopSizes()->viewData(), 4), 3u);
-    expectKnots(shape, floatPoints({{0, 0}, {1, 0}, {1, 1}, {5, 5}, {6, 6}, {5, 6}}), "after delete");
+    ASSERT_NO_FATAL_FAILURE(expectKnots(shape, floatPoints({{0, 0}, {1, 0}, {1, 1}, {5, 5}, {6, 6}, {5, 6}}), "after delete"));
 
     // Nothing within the window: nothing changes.
     shape._deleteKnot(FLOAT_POINT(100, 100));
@@ -413,13 +413,13 @@ TEST_F(AnalyticShape, TransformsMapKnotsMultiplyTheTransformAndRecord)
         c.apply(shape);
         PERS_OBJECT::endEntityTable();
         ASSERT_NO_SHAPE_ERROR();
-        expectKnots(shape, c.knots, c.name);
+        ASSERT_NO_FATAL_FAILURE(expectKnots(shape, c.knots, c.name));
         // The stored transform took the same map: replaying it on the
         // original square gives the same knots.
         TEST_POLYSTR replay(TRUE, square);
         std::copy(shape.transformValues(), shape.transformValues() + 9, replay.transformValues());
         replay.transform();
-        expectKnots(replay, c.knots, c.name);
+        ASSERT_NO_FATAL_FAILURE(expectKnots(replay, c.knots, c.name));
         TRANSFORM_OBJECT_LIST *list = shape.viewTransformObjectList();
         EXPECT_EQ(list->viewCount(), c.recorded ? 1 : 0) << c.name;
         if (c.recorded) {
@@ -438,7 +438,7 @@ TEST_F(AnalyticShape, ScaleRefusesFactorsNotAboveZero)
         TEST_POLYSTR shape(TRUE, floatPoints({{0, 0}, {4, 0}, {4, 4}}));
         shape.scale(c.x, c.y);
         EXPECT_EQ(takeCode(), c.code);
-        expectKnots(shape, floatPoints({{0, 0}, {4, 0}, {4, 4}}), "unchanged");
+        ASSERT_NO_FATAL_FAILURE(expectKnots(shape, floatPoints({{0, 0}, {4, 0}, {4, 4}}), "unchanged"));
         EXPECT_EQ(shape.transformValues()[0], 1.0f);
     }
 }
@@ -449,13 +449,13 @@ TEST_F(AnalyticShape, KeepFlagsSplitTheTransformFromTheKnots)
     TEST_POLYSTR keep_knots(TRUE, square);
     keep_knots.setKeepKnots(TRUE);
     keep_knots.rotate(1.0f, FLOAT_POINT(0, 0));
-    expectKnots(keep_knots, square, "keep knots");
+    ASSERT_NO_FATAL_FAILURE(expectKnots(keep_knots, square, "keep knots"));
     EXPECT_NEAR(keep_knots.transformValues()[0], std::cos(1.0f), 1e-6f);
 
     TEST_POLYSTR keep_transform(TRUE, square);
     keep_transform.setKeepTransform(TRUE);
     keep_transform.rotate(float(M_PI), FLOAT_POINT(0, 0));
-    expectKnots(keep_transform, floatPoints({{0, 0}, {-4, 0}, {-4, -4}, {0, -4}}), "keep transform");
+    ASSERT_NO_FATAL_FAILURE(expectKnots(keep_transform, floatPoints({{0, 0}, {-4, 0}, {-4, -4}, {0, -4}}), "keep transform"));
     EXPECT_EQ(keep_transform.transformValues()[0], 1.0f);
 }
 
@@ -468,7 +468,7 @@ TEST_F(AnalyticShape, PerspectiveRefusesAKnotAtInfinity)
     shape.setKeepTransform(TRUE);
     shape.perspective(m);
     EXPECT_EQ(takeCode(), ERR_KNOT_AT_INFINITY);
-    expectKnots(shape, square, "unchanged");
+    ASSERT_NO_FATAL_FAILURE(expectKnots(shape, square, "unchanged"));
 
     const float fine[9] = {2, 0, 0, 0, 2, 0, 0, 0, 1};
     FLOAT_BBOX mapped;
@@ -598,7 +598,7 @@ TEST_F(StoredShape, StoreReloadKeepsTheBodyKnotsLoopsAndRecords)
 // slot further on.
 TEST_F(StoredShape, OlderLayoutIsUpgradedLevelByLevel)
 {
-    installLayout({{294, 44, 0}, {283, 52, 2}, {306, 52, 2}, {TEST_POLYSTR::TYPE, 52, 2}});
+    ASSERT_NO_FATAL_FAILURE(installLayout({{294, 44, 0}, {283, 52, 2}, {306, 52, 2}, {TEST_POLYSTR::TYPE, 52, 2}}));
     const int32_t knots = storeKnots(floatPoints({{1, 2}, {3, 4}, {5, 0}}));
     std::vector<unsigned char> data(48, 0xEE);
     putFloat(data.data(), 0, 2.0f);  // top at body offset 4

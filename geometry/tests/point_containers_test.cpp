@@ -13,7 +13,7 @@
 #include "geometry/float_point_array.h"
 #include "geometry/point_array.h"
 #include "geometry/point_list.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 
 namespace {
 
@@ -258,7 +258,7 @@ TEST_F(PointContainers, OlderLayoutMovesUpAndZeroesTheGap)
     for (int32_t type : {POINT_ARRAY_TYPE, FLOAT_POINT_ARRAY_TYPE}) {
         resetErrorState();
         MEM_PERS_FILE file;
-        useLayout(file, type, 12);
+        ASSERT_NO_FATAL_FAILURE(useLayout(file, type, 12));
         // The older body: a 12-byte fixed part (used count 1, member count
         // 2), then the two slots.
         std::vector<unsigned char> stored = Bytes().i32(1).i32(2).i16(3).zeros(2).i32(10).i32(11)
@@ -427,7 +427,7 @@ TEST_F(PointContainers, RandomOperationsAgreeWithAModel)
         auto pick = [&](int32_t n) { return int32_t(random() % uint32_t(n)); };
         const int32_t capacity = 1 + pick(12);
         MEM_PERS_FILE file;
-        useLayout(file, POINT_ARRAY_TYPE, POINT_SLOTS_FIXED_BODY);
+        ASSERT_NO_FATAL_FAILURE(useLayout(file, POINT_ARRAY_TYPE, POINT_SLOTS_FIXED_BODY));
         POINT_ARRAY *points = new POINT_ARRAY(capacity, POINT_ARRAY::newArgs());
         FLOAT_POINT_ARRAY *floats = new FLOAT_POINT_ARRAY(capacity, FLOAT_POINT_ARRAY::newArgs());
         std::vector<LONG_POINT> used;                    // the appended points

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/session.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         resetErrorState();
-        session = new SESSION();
+        session = new PIXEL_TEST_SESSION();
         for (int i = 0; i < 3; ++i) {
             names[i] = systemTempFolder() + "shape-versions-" + std::to_string(currentProcessId()) + "-" +
                        std::to_string(i) + ".pof";
@@ -55,7 +55,7 @@ protected:
         return new TEST_POLYSTR(TEST_POLYSTR::loadArgs(&file, id));
     }
 
-    SESSION *session = nullptr;
+    PIXEL_TEST_SESSION *session = nullptr;
     std::string names[3];
     TY_PATH paths[3];
 };

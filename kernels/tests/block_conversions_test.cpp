@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/block_conversions.h"
@@ -27,27 +27,27 @@ protected:
         const int32_t sb = pixBytesPerPixel[s], db = pixBytesPerPixel[d];
         r(src, dst, o, src, 1, n, db * n, db, sb * n, sb, sb, 0);
     }
-    SESSION session;
+    TEST_SESSION session;
 };
 
 TEST_F(BlockConversions, OntoSingleChannelTypes)
 {
     const Px4 rgb = {255, 100, 100, 100};
     Px2 d = {0, 0};
-    runRow(OTYPE_RGBA, OTYPE_CYAN, OP_REPLACE, rgb.data(), d.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_RGBA, OTYPE_CYAN, OP_REPLACE, rgb.data(), d.data(), 1));
     EXPECT_EQ(d, (Px2{255, 34}));  // cyan 155 less black 121
 
     const Px2 grey = {255, 128};
     d = {77, 99};
-    runRow(OTYPE_GRAYA, OTYPE_HUE, OP_REPLACE_COLOR, grey.data(), d.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_GRAYA, OTYPE_HUE, OP_REPLACE_COLOR, grey.data(), d.data(), 1));
     EXPECT_EQ(d, (Px2{77, 0}));
 
     const Px4 red = {255, 200, 10, 10};
     d = {0, 99};
-    runRow(OTYPE_RGBA, OTYPE_RED, OP_REPLACE_INSIDE, red.data(), d.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_RGBA, OTYPE_RED, OP_REPLACE_INSIDE, red.data(), d.data(), 1));
     EXPECT_EQ(d, (Px2{0, 0}));
     d = {255, 99};
-    runRow(OTYPE_RGBA, OTYPE_RED, OP_REPLACE_INSIDE, red.data(), d.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_RGBA, OTYPE_RED, OP_REPLACE_INSIDE, red.data(), d.data(), 1));
     EXPECT_EQ(d, (Px2{255, 200}));
 
     // CMYK onto red reads the ink cube, black included.
@@ -55,7 +55,7 @@ TEST_F(BlockConversions, OntoSingleChannelTypes)
     Px4 cube{};
     cmykToArgb(black.data(), cube.data());
     d = {0, 0};
-    runRow(OTYPE_CMYKA, OTYPE_RED, OP_REPLACE, black.data(), d.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_CMYKA, OTYPE_RED, OP_REPLACE, black.data(), d.data(), 1));
     EXPECT_EQ(d, (Px2{255, cube[1]}));
 
     // One routine serves every cell that reads byte 1 of its source.
@@ -91,30 +91,30 @@ TEST_F(BlockConversions, ConvertsBetweenDocumentTypes)
     rgbToCmyk(rgb.data(), cmyk.data());
 
     Px5 d = {255, 1, 1, 1, 1};
-    runRow(OTYPE_RGBA, OTYPE_CMYKA, OP_CONVERT, rgb.data(), d.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_RGBA, OTYPE_CMYKA, OP_CONVERT, rgb.data(), d.data(), 1));
     EXPECT_EQ(d, (Px5{200, cmyk[1], cmyk[2], cmyk[3], cmyk[4]}));
     d = {0, 1, 1, 1, 1};
-    runRow(OTYPE_RGBA, OTYPE_CMYKA, OP_CONVERT, rgb.data(), d.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_RGBA, OTYPE_CMYKA, OP_CONVERT, rgb.data(), d.data(), 1));
     EXPECT_EQ(d, (Px5{0, 0, 0, 0, 0}));
 
     // Full coverage and opacity keep the alpha whole.
     const Px4 opaque = {255, 255, 255, 255};
     Px2 g = {255, 0};
-    runRow(OTYPE_RGBA, OTYPE_GRAYA, OP_CONVERT_WITH_OPACITY, opaque.data(), g.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_RGBA, OTYPE_GRAYA, OP_CONVERT_WITH_OPACITY, opaque.data(), g.data(), 1));
     EXPECT_EQ(g, (Px2{255, 255}));
 
     // The outside variants fill the uncovered part only.
     g = {255, 7};
-    runRow(OTYPE_RGBA, OTYPE_GRAYA, OP_CONVERT_OUTSIDE, opaque.data(), g.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_RGBA, OTYPE_GRAYA, OP_CONVERT_OUTSIDE, opaque.data(), g.data(), 1));
     EXPECT_EQ(g, (Px2{255, 0}));
     g = {0, 7};
-    runRow(OTYPE_RGBA, OTYPE_GRAYA, OP_CONVERT_WITH_OPACITY_OUTSIDE, opaque.data(), g.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_RGBA, OTYPE_GRAYA, OP_CONVERT_WITH_OPACITY_OUTSIDE, opaque.data(), g.data(), 1));
     EXPECT_EQ(g, (Px2{0, 255}));
 
     // CMYK onto grey ignores black.
     const Px5 black = {255, 0, 0, 0, 255};
     g = {255, 0};
-    runRow(OTYPE_CMYKA, OTYPE_GRAYA, OP_CONVERT_INSIDE, black.data(), g.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_CMYKA, OTYPE_GRAYA, OP_CONVERT_INSIDE, black.data(), g.data(), 1));
     EXPECT_EQ(g, (Px2{255, 255}));
 
     // Grey onto CMYK offers convert only.
@@ -144,21 +144,21 @@ TEST_F(BlockConversions, CompositesAcrossModels)
     Px4 cube{};
     cmykToArgb(cyan.data(), cube.data());
     Px4 d = {255, 100, 100, 100};
-    runRow(OTYPE_CMYKA, OTYPE_RGBA, OP_COMPOSITE, cyan.data(), d.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_CMYKA, OTYPE_RGBA, OP_COMPOSITE, cyan.data(), d.data(), 1));
     EXPECT_EQ(d, cube);
 
     d = {255, 100, 100, 100};
-    runRow(OTYPE_CMYKA, OTYPE_RGBA, OP_REPLACE_WITH_OPACITY, cyan.data(), d.data(), 1, 0);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_CMYKA, OTYPE_RGBA, OP_REPLACE_WITH_OPACITY, cyan.data(), d.data(), 1, 0));
     EXPECT_EQ(d, (Px4{0, 0, 0, 0}));
 
     const Px4 rgb = {255, 0, 255, 255};
     Px5 c = {10, 10, 10, 10, 10};
-    runRow(OTYPE_RGBA, OTYPE_CMYKA, OP_COMPOSITE, rgb.data(), c.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_RGBA, OTYPE_CMYKA, OP_COMPOSITE, rgb.data(), c.data(), 1));
     EXPECT_EQ(c, (Px5{255, 255, 0, 0, 0}));
 
     // A converted colour above its alpha limits the sum instead of wrapping.
     const Px4 clear = {0, 0, 0, 0};
-    runRow(OTYPE_RGBA, OTYPE_CMYKA, OP_COMPOSITE, clear.data(), c.data(), 1);
+    ASSERT_NO_FATAL_FAILURE(runRow(OTYPE_RGBA, OTYPE_CMYKA, OP_COMPOSITE, clear.data(), c.data(), 1));
     Px5 inks{};
     rgbToCmyk(clear.data(), inks.data());
     EXPECT_EQ(c, (Px5{255, 255, inks[2], inks[3], inks[4]}));

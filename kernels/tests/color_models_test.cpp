@@ -4,11 +4,11 @@
 #include <array>
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "kernels/color_models.h"
 #include "kernels/document_kernels.h"
 #include "kernels/hsb.h"
-#include "pixels/cmyk_to_rgb.h"
+#include "kernels/cmyk_to_rgb.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST(HsbModel, PercentPairWorkedExamples)
 
 class ColorModels : public ::testing::Test {
 protected:
-    SESSION session;
+    TEST_SESSION session;
 };
 
 TEST_F(ColorModels, LuminanceWorkedExamples)
@@ -165,7 +165,7 @@ TEST_F(ColorModels, InkCubeWorkedExamples)
 
 TEST(ColorModelsWithoutSession, CmykToArgbWritesNothing)
 {
-    ASSERT_EQ(SESSION::current(), nullptr);
+    ASSERT_EQ(SESSION_SERVICES::current(), nullptr);
     const uint8_t px[5] = {255, 1, 2, 3, 4};
     uint8_t out[4] = {5, 6, 7, 8};
     cmykToArgb(px, out);

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/conversion_tables.h"
@@ -13,7 +13,7 @@ namespace {
 
 class ConversionTables : public LibraryTest {
 protected:
-    SESSION session;
+    TEST_SESSION session;
 };
 
 using V = std::array<int32_t, 5>;

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/color_models.h"
@@ -25,7 +25,7 @@ protected:
         else displayPixelTable[OTYPE_RGBA][mode](p.data());
         return p;
     }
-    SESSION session;
+    TEST_SESSION session;
 };
 
 TEST_F(DisplayViews, PerPixelViewOfEachMode)

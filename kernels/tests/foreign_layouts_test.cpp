@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/color_models.h"
@@ -19,7 +19,7 @@ using Px2 = std::array<uint8_t, 2>;
 
 class ForeignLayouts : public LibraryTest {
 protected:
-    SESSION session;
+    TEST_SESSION session;
 };
 
 TEST_F(ForeignLayouts, SizesAndFilledCells)

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/image_calc.h"
@@ -17,7 +17,7 @@ using Px5 = std::array<uint8_t, 5>;
 
 class ImageCalc : public LibraryTest {
 protected:
-    SESSION session;
+    TEST_SESSION session;
 };
 
 // One grey calculation on first f and second s.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/otype.h"
@@ -85,7 +85,7 @@ TEST_F(OtypeTables, MultiplyAlphaAndNull)
 
 TEST_F(OtypeTables, PixelFromFractions)
 {
-    SESSION session;
+    TEST_SESSION session;
     const struct {
         Otype type;
         float r, g, b;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/color_models.h"
@@ -19,7 +19,7 @@ using Px = std::array<int, 5>;
 
 class Kernels : public LibraryTest {
 protected:
-    SESSION session;
+    TEST_SESSION session;
 };
 
 Px toPx(const uint8_t *p, int n)

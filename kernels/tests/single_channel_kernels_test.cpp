@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/session.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/color_models.h"
@@ -28,7 +28,7 @@ protected:
         if (r) r(s.data(), d.data(), o, c.data());
         return d;
     }
-    SESSION session;  // the ink-cube conversion runs only inside a session
+    TEST_SESSION session;  // the ink-cube conversion runs only inside a session
 };
 
 // ---- onto RGB ------------------------------------------------------------

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "editor/session.h"
-#include "foundation/element.h"
-#include "foundation/os_directory.h"
+#include "picture/tests/picture_test_session.h"
+#include "picture/element.h"
+#include "picture/os_directory.h"
 #include "foundation/sm_file.h"
 #include "foundation/tests/library_test.h"
-#include "foundation/typed_lists.h"
+#include "picture/typed_lists.h"
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
 #include "picture/picture.h"
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        session = new SESSION();
+        session = new PICTURE_TEST_SESSION();
         folder = systemTempFolder() + "picture-cache-" + std::to_string(currentProcessId()) + "/";
     }
     void TearDown() override
@@ -32,7 +32,7 @@ protected:
     }
     TY_PATH pathOf(const char *name) { return TY_PATH((folder + name).c_str()); }
 
-    SESSION *session = nullptr;
+    PICTURE_TEST_SESSION *session = nullptr;
     std::string folder;
 };
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "editor/session.h"
+#include "picture/tests/picture_test_session.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_object_table.h"
@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        session = new SESSION();
+        session = new PICTURE_TEST_SESSION();
         name = systemTempFolder() + "picture-root-" + std::to_string(currentProcessId()) + ".opl";
         deleteFile(name.c_str());
         path.setPathName(name.c_str());
@@ -36,7 +36,7 @@ protected:
         LibraryTest::TearDown();
     }
 
-    SESSION *session = nullptr;
+    PICTURE_TEST_SESSION *session = nullptr;
     std::string name;
     TY_PATH path;
 };

@@ -156,7 +156,7 @@ class AreaScaleTest : public PixStoreTest {};
 TEST_F(AreaScaleTest, FailuresGiveEveryTileBackAndClearTheDestination)
 {
     MEMORY_TEST_STORE *src = memoryStore(12, 9, OTYPE_RGBA, 4, 3);
-    paint(src, [](int32_t x, int32_t y) { return ramp(x, y); });
+    ASSERT_NO_FATAL_FAILURE(paint(src, [](int32_t x, int32_t y) { return ramp(x, y); }));
     src->commit();
     OPERATING_STORE operating;
     for (bool alongX : {true, false}) {

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "foundation/error_slots.h"
-#include "foundation/tests/page_test_support.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "pixels/bit_row.h"
 #include "pixels/bit_row_array.h"
 #include "pixels/pix_store.h"
 
 namespace {
 
-class BitRowArray : public PageSessionTest {};
+class BitRowArray : public PixelPageSessionTest {};
 
 TEST_F(BitRowArray, RowsLiveInBlocksOfTheStore)
 {

@@ -7,15 +7,15 @@
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/persd_array.h"
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 #include "foundation/tests/mem_pers_file.h"
-#include "foundation/tests/page_test_support.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "kernels/otype.h"
 #include "pixels/compressed_raster.h"
 
 namespace {
 
-class CompressedRaster : public PageSessionTest {
+class CompressedRaster : public PixelPageSessionTest {
 protected:
     // A thumbnail of w x h pixels, one tile, painted with a smooth picture
     // and committed.

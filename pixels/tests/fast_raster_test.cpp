@@ -5,16 +5,16 @@
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
 #include "foundation/tests/mem_pers_file.h"
-#include "foundation/tests/page_test_support.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "kernels/otype.h"
-#include "paint/color.h"
-#include "picture/op_raster_mgr.h"
+#include "pixels/color.h"
+#include "foundation/op_raster_mgr.h"
 #include "pixels/fast_raster.h"
 #include "pixels/raster_file.h"
 
 namespace {
 
-class FastRaster : public PageSessionTest {};
+class FastRaster : public PixelPageSessionTest {};
 
 TEST_F(FastRaster, PagesStartZeroAndStepBackWithUndo)
 {

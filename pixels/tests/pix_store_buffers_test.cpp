@@ -11,7 +11,7 @@ protected:
     {
         PixStoreKindTest::SetUp();
         store = kindStore(30, 30, OTYPE_RGBA, 10, 10);
-        paint(store, rgbaAt);
+        ASSERT_NO_FATAL_FAILURE(paint(store, rgbaAt));
     }
     // Pixel (x, y) of a buffer over the box with `bpp` bytes a pixel.
     static PIXELS bufferPixel(const char *buffer, const BBOX &box, int32_t x, int32_t y, int32_t bpp)
@@ -93,7 +93,7 @@ TEST_P(Buffers, PreviousLevelReadsThePixelsBeforeTheEdit)
     if (kindLacksPreviousLevel()) GTEST_SKIP() << "no previous level after a commit";
     store->commit();
     ASSERT_FALSE(errorPending());
-    paint(store, [](int32_t, int32_t) { return PIXELS{255, 1, 2, 3}; });
+    ASSERT_NO_FATAL_FAILURE(paint(store, [](int32_t, int32_t) { return PIXELS{255, 1, 2, 3}; }));
     const BBOX box(8, 8, 12, 12);
     char *before = nullptr;
     char *now = nullptr;

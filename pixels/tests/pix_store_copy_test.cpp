@@ -14,8 +14,8 @@ protected:
         // outside): tiles are paired by boxes, not by grid position.
         source = kindStore(30, 30, OTYPE_RGBA, 10, 10);
         dest = kindStore(30, 30, OTYPE_RGBA, 12, 12);
-        paint(source, rgbaAt);
-        paint(dest, [](int32_t, int32_t) { return PIXELS{0, 0, 0, 0}; });
+        ASSERT_NO_FATAL_FAILURE(paint(source, rgbaAt));
+        ASSERT_NO_FATAL_FAILURE(paint(dest, [](int32_t, int32_t) { return PIXELS{0, 0, 0, 0}; }));
     }
     void expectEveryPixel(const std::function<PIXELS(int32_t, int32_t)> &want)
     {
@@ -32,19 +32,19 @@ TEST_P(TwoStores, CopyAtAnOffset)
     source->viewBBox(all);
     LONG_POINT offset(5, 7);
     dest->copyFrom(source, all, offset, -1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
-    expectEveryPixel([](int32_t x, int32_t y) {
+    ASSERT_NO_FATAL_FAILURE(expectEveryPixel([](int32_t x, int32_t y) {
         return x + 5 < 30 && y + 7 < 30 ? rgbaAt(x + 5, y + 7) : PIXELS{0, 0, 0, 0};
-    });
+    }));
 }
 
 TEST_P(TwoStores, CopyOfABoxStaysInsideIt)
 {
     LONG_POINT offset(-3, 0);
     dest->copyFrom(source, BBOX(10, 10, 19, 19), offset, -1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
-    expectEveryPixel([](int32_t x, int32_t y) {
+    ASSERT_NO_FATAL_FAILURE(expectEveryPixel([](int32_t x, int32_t y) {
         const bool copied = x >= 13 && x <= 22 && y >= 10 && y <= 19;
         return copied ? rgbaAt(x - 3, y) : PIXELS{0, 0, 0, 0};
-    });
+    }));
 }
 
 TEST_P(TwoStores, NothingToCopyTouchesNothing)
@@ -53,7 +53,7 @@ TEST_P(TwoStores, NothingToCopyTouchesNothing)
     dest->copyFrom(source, BBOX(40, 40, 50, 50), none, 0.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
     LONG_POINT away(100, 0);
     dest->copyFrom(source, BBOX(0, 0, 29, 29), away, 0.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
-    expectEveryPixel([](int32_t, int32_t) { return PIXELS{0, 0, 0, 0}; });
+    ASSERT_NO_FATAL_FAILURE(expectEveryPixel([](int32_t, int32_t) { return PIXELS{0, 0, 0, 0}; }));
 }
 
 struct OPACITY_CASE {
@@ -67,7 +67,7 @@ TEST_P(CopyOpacity, SetsTheAlphaOfTheCopiedArea)
 {
     const OPACITY_CASE cases[] = {{-1.0f, -1}, {2.0f, -1}, {0.0f, 0}, {0.5f, 127}, {1.0f, 255}};
     for (const OPACITY_CASE &c : cases) {
-        paint(dest, [](int32_t, int32_t) { return PIXELS{0, 0, 0, 0}; });
+        ASSERT_NO_FATAL_FAILURE(paint(dest, [](int32_t, int32_t) { return PIXELS{0, 0, 0, 0}; }));
         LONG_POINT offset(0, 0);
         dest->copyFrom(source, BBOX(5, 5, 14, 14), offset, c.opacity, -1, -1, PIX_STORE_CURRENT_LEVEL);
         PIXELS inside = rgbaAt(9, 12);
@@ -82,7 +82,7 @@ TEST_P(TwoStores, CopyIntoAMaskNeverSetsAlpha)
 {
     PIX_STORE *maskSource = kindStore(30, 30, OTYPE_MASK, 10, 10);
     PIX_STORE *mask = kindStore(30, 30, OTYPE_MASK, 16, 16);
-    paint(maskSource, [](int32_t x, int32_t y) { return PIXELS{uint8_t(x + y)}; });
+    ASSERT_NO_FATAL_FAILURE(paint(maskSource, [](int32_t x, int32_t y) { return PIXELS{uint8_t(x + y)}; }));
     LONG_POINT offset(0, 0);
     mask->copyFrom(maskSource, BBOX(0, 0, 29, 29), offset, 0.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
     EXPECT_EQ(pixelAt(mask, 20, 3), PIXELS{23});
@@ -91,13 +91,13 @@ TEST_P(TwoStores, CopyIntoAMaskNeverSetsAlpha)
 
 TEST_P(TwoStores, OneChannelOrWholePixels)
 {
-    paint(dest, [](int32_t, int32_t) { return PIXELS{9, 9, 9, 9}; });
+    ASSERT_NO_FATAL_FAILURE(paint(dest, [](int32_t, int32_t) { return PIXELS{9, 9, 9, 9}; }));
     LONG_POINT offset(0, 0);
     dest->copyFrom(source, BBOX(0, 0, 29, 29), offset, -1.0f, 1, 3, PIX_STORE_CURRENT_LEVEL);
-    expectEveryPixel([](int32_t x, int32_t y) { return PIXELS{9, 9, 9, rgbaAt(x, y)[1]}; });
+    ASSERT_NO_FATAL_FAILURE(expectEveryPixel([](int32_t x, int32_t y) { return PIXELS{9, 9, 9, rgbaAt(x, y)[1]}; }));
     // With one index negative, whole pixels are copied.
     dest->copyFrom(source, BBOX(0, 0, 29, 29), offset, -1.0f, -1, 3, PIX_STORE_CURRENT_LEVEL);
-    expectEveryPixel(rgbaAt);
+    ASSERT_NO_FATAL_FAILURE(expectEveryPixel(rgbaAt));
 }
 
 TEST_P(TwoStores, SourceLevels)
@@ -105,12 +105,12 @@ TEST_P(TwoStores, SourceLevels)
     if (kindLacksPreviousLevel()) GTEST_SKIP() << "no unmodified level after a commit";
     source->commit();
     ASSERT_FALSE(errorPending());
-    paint(source, [](int32_t, int32_t) { return PIXELS{255, 1, 1, 1}; });
+    ASSERT_NO_FATAL_FAILURE(paint(source, [](int32_t, int32_t) { return PIXELS{255, 1, 1, 1}; }));
     LONG_POINT offset(0, 0);
     dest->copyFrom(source, BBOX(0, 0, 29, 29), offset, -1.0f, -1, -1, PIX_STORE_UNMOD_LEVEL);
-    expectEveryPixel(rgbaAt);
+    ASSERT_NO_FATAL_FAILURE(expectEveryPixel(rgbaAt));
     dest->copyFrom(source, BBOX(0, 0, 29, 29), offset, -1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
-    expectEveryPixel([](int32_t, int32_t) { return PIXELS{255, 1, 1, 1}; });
+    ASSERT_NO_FATAL_FAILURE(expectEveryPixel([](int32_t, int32_t) { return PIXELS{255, 1, 1, 1}; }));
     dest->copyFrom(source, BBOX(0, 0, 29, 29), offset, -1.0f, -1, -1, 7);
     EXPECT_EQ(errorCode[errorLevel], ERR_PIX_STORE_TILE_LEVEL);
     EXPECT_STREQ(errorMessage[errorLevel], "unknow tile type");
@@ -122,26 +122,26 @@ TEST_P(TwoStores, SourceLevels)
 TEST_P(TwoStores, MaskOfFullAndNoCoverage)
 {
     PIX_STORE *mask = kindStore(30, 30, OTYPE_MASK, 10, 10);
-    paint(mask, [](int32_t x, int32_t) { return PIXELS{uint8_t(x < 15 ? 255 : 0)}; });
-    paint(dest, rgbaAt);
+    ASSERT_NO_FATAL_FAILURE(paint(mask, [](int32_t x, int32_t) { return PIXELS{uint8_t(x < 15 ? 255 : 0)}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(dest, rgbaAt));
     // The mask's left half, moved 5 to the left, keeps the pixels; the
     // right half clears them.
     dest->applyMaskFrom(mask, BBOX(0, 0, 29, 29), LONG_POINT(5, 0));
-    expectEveryPixel([](int32_t x, int32_t y) { return x + 5 < 15 ? rgbaAt(x, y) : (x + 5 < 30 ? PIXELS{0, 0, 0, 0} : rgbaAt(x, y)); });
+    ASSERT_NO_FATAL_FAILURE(expectEveryPixel([](int32_t x, int32_t y) { return x + 5 < 15 ? rgbaAt(x, y) : (x + 5 < 30 ? PIXELS{0, 0, 0, 0} : rgbaAt(x, y)); }));
 }
 
 TEST_P(TwoStores, CompositeOpaqueAndTransparentSources)
 {
-    paint(dest, [](int32_t, int32_t) { return PIXELS{255, 50, 60, 70}; });
-    paint(source, [](int32_t x, int32_t y) { return x < 15 ? rgbaAt(x, y) : PIXELS{0, 0, 0, 0}; });
+    ASSERT_NO_FATAL_FAILURE(paint(dest, [](int32_t, int32_t) { return PIXELS{255, 50, 60, 70}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(source, [](int32_t x, int32_t y) { return x < 15 ? rgbaAt(x, y) : PIXELS{0, 0, 0, 0}; }));
     dest->compositeFrom(source, BBOX(0, 0, 29, 29), LONG_POINT(0, 0), 1.0f, TRUE);
-    expectEveryPixel([](int32_t x, int32_t y) { return x < 15 ? rgbaAt(x, y) : PIXELS{255, 50, 60, 70}; });
+    ASSERT_NO_FATAL_FAILURE(expectEveryPixel([](int32_t x, int32_t y) { return x < 15 ? rgbaAt(x, y) : PIXELS{255, 50, 60, 70}; }));
 }
 
 TEST_P(TwoStores, HalfOpacityCompositeStaysInRange)
 {
-    paint(dest, [](int32_t, int32_t) { return PIXELS{255, 255, 255, 255}; });
-    paint(source, [](int32_t, int32_t) { return PIXELS{255, 255, 255, 255}; });
+    ASSERT_NO_FATAL_FAILURE(paint(dest, [](int32_t, int32_t) { return PIXELS{255, 255, 255, 255}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(source, [](int32_t, int32_t) { return PIXELS{255, 255, 255, 255}; }));
     dest->compositeFrom(source, BBOX(0, 0, 29, 29), LONG_POINT(0, 0), 0.5f, TRUE);
     for (uint8_t b : pixelAt(dest, 17, 3)) EXPECT_LE(b, 255);
     EXPECT_EQ(pixelAt(dest, 17, 3)[0], 255);
@@ -161,7 +161,7 @@ TEST_P(BandReads, RowsOfOneTileRow)
 {
     const BAND_CASE &c = GetParam();
     MEMORY_TEST_STORE *store = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
-    paint(store, rgbaAt);
+    ASSERT_NO_FATAL_FAILURE(paint(store, rgbaAt));
     char *buffer = nullptr;
     int32_t lastRow = -5;
     store->getOneBandPixels(&buffer, OTYPE_RGBA, c.left, c.right, c.row, lastRow);

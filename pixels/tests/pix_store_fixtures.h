@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/session.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
 #include "foundation/ty_path.h"
@@ -67,8 +67,7 @@ protected:
     void SetUp() override
     {
         resetErrorState();
-        SESSION::setScratchFolder(temp.path().c_str());
-        session = std::make_unique<SESSION>();
+        session = std::make_unique<PIXEL_TEST_SESSION>(1, temp.path().c_str());
     }
     void TearDown() override
     {
@@ -84,7 +83,6 @@ protected:
         resetErrorState();
         stores.clear();
         session.reset();
-        SESSION::setScratchFolder(nullptr);
         resetErrorState();
     }
 
@@ -163,7 +161,7 @@ protected:
     // Scratch files and the files of file-kept stores; removed after the
     // stores and the session are gone.
     TEMP_DIR temp;
-    std::unique_ptr<SESSION> session;
+    std::unique_ptr<PIXEL_TEST_SESSION> session;
     std::vector<std::unique_ptr<PIX_STORE>> stores;
 };
 
@@ -182,4 +180,25 @@ protected:
     {
         return adopt(GetParam().make(temp.path("store" + std::to_string(stores.size()) + ".ras")));
     }
+};
+
+// A 30 x 30 RGBA store of each kind painted with rgbaAt, for operations
+// on a box of it.
+class Effects : public PixStoreKindTest {
+protected:
+    void SetUp() override
+    {
+        PixStoreKindTest::SetUp();
+        store = kindStore(30, 30, OTYPE_RGBA, 10, 10);
+        ASSERT_NO_FATAL_FAILURE(paint(store, rgbaAt));
+    }
+    void expectInsideOutside(const BBOX &box, const std::vector<uint8_t> &inside)
+    {
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 30; ++x) {
+                const bool in = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+                ASSERT_EQ(pixelAt(store, x, y), in ? inside : rgbaAt(x, y)) << x << "," << y;
+            }
+    }
+    PIX_STORE *store = nullptr;
 };

@@ -112,7 +112,7 @@ TEST_P(ResampleKinds, QuarterTurnsAndFlipsMoveWholePixels)
         LONG_POINT point(3, 7);
         c.run(src, dst, &point);
         ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
-        reopen(dst);
+        ASSERT_NO_FATAL_FAILURE(reopen(dst));
         expectSize(dst, c.swaps ? H : W, c.swaps ? W : H);
         EXPECT_EQ(point, c.to(3, 7));
         for (int32_t y = 0; y < H; ++y)
@@ -134,7 +134,7 @@ TEST_P(ResampleKinds, ValidBoxAwayFromTheOriginIsWhatMoves)
     LONG_POINT point(3, 2);
     src->flip(float(M_PI / 2), dst, &point);
     ASSERT_FALSE(errorPending());
-    reopen(dst);
+    ASSERT_NO_FATAL_FAILURE(reopen(dst));
     expectSize(dst, 7, 5);
     EXPECT_EQ(point, LONG_POINT(6, 0));
     for (int32_t y = 0; y < 5; ++y)
@@ -156,7 +156,7 @@ TEST_P(ResampleKinds, DoubleAndHalfSizeExact)
     LONG_POINT hot(5, 3);
     src->scaleBy(2.0f, 2.0f, big, 0, &hot);
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
-    reopen(big);
+    ASSERT_NO_FATAL_FAILURE(reopen(big));
     expectSize(big, 40, 24);
     EXPECT_EQ(hot, LONG_POINT(10, 6));
     for (int32_t c = 0; c < 4; ++c)
@@ -171,7 +171,7 @@ TEST_P(ResampleKinds, DoubleAndHalfSizeExact)
     PIX_STORE *small = unsetStore();
     src->scaleBy(0.5f, 0.5f, small, 0, nullptr);
     ASSERT_FALSE(errorPending());
-    reopen(small);
+    ASSERT_NO_FATAL_FAILURE(reopen(small));
     expectSize(small, 10, 6);
     for (int32_t c = 0; c < 4; ++c)
         for (int32_t ty = 0; ty < 6; ++ty)
@@ -186,7 +186,7 @@ TEST_P(ResampleKinds, DoubleAndHalfSizeExact)
     PIX_STORE *same = unsetStore();
     src->scaleBy(1.004f, 0.996f, same, 0, nullptr);
     ASSERT_FALSE(errorPending());
-    reopen(same);
+    ASSERT_NO_FATAL_FAILURE(reopen(same));
     for (int32_t y = 0; y < H; ++y)
         for (int32_t x = 0; x < W; ++x) ASSERT_EQ(pixelAt(same, x, y), rgbaAt(x, y));
 
@@ -212,7 +212,7 @@ TEST_P(ResampleKinds, ShearsInXAndY)
     LONG_POINT hot(0, 3);
     src->shear(0.5f, 0.0f, dx, &hot);
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
-    reopen(dx);
+    ASSERT_NO_FATAL_FAILURE(reopen(dx));
     expectSize(dx, 12, 4);
     EXPECT_EQ(hot, LONG_POINT(2, 3));
     for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(pixelAt(dx, x + 2, 3), rgbaAt(x, 3));
@@ -222,7 +222,7 @@ TEST_P(ResampleKinds, ShearsInXAndY)
     PIX_STORE *dy = unsetStore();
     src->shear(0.001f, 0.5f, dy, nullptr);
     ASSERT_FALSE(errorPending());
-    reopen(dy);
+    ASSERT_NO_FATAL_FAILURE(reopen(dy));
     expectSize(dy, 10, 9);
     for (int32_t y = 0; y < 4; ++y) ASSERT_EQ(pixelAt(dy, 9, y + 5), rgbaAt(9, y));
 
@@ -236,7 +236,7 @@ TEST_P(ResampleKinds, ShearsInXAndY)
     PIX_STORE *none = unsetStore();
     src->shear(0.0f, 0.0f, none, nullptr);
     ASSERT_FALSE(errorPending());
-    reopen(none);
+    ASSERT_NO_FATAL_FAILURE(reopen(none));
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(pixelAt(none, x, y), rgbaAt(x, y));
 }
@@ -258,7 +258,7 @@ TEST_P(ResampleKinds, RotationThereAndBackWithinTolerance)
     LONG_POINT centre(W / 2, H / 2);
     src->rotate(0.5f, turned, &centre, TRUE);
     ASSERT_FALSE(errorPending());
-    reopen(turned);
+    ASSERT_NO_FATAL_FAILURE(reopen(turned));
     uint32_t tw = 0, th = 0;
     turned->viewSize(&tw, &th);
     const double bw = W * std::cos(0.5) + H * std::sin(0.5), bh = W * std::sin(0.5) + H * std::cos(0.5);
@@ -271,7 +271,7 @@ TEST_P(ResampleKinds, RotationThereAndBackWithinTolerance)
     LONG_POINT again = centre;
     turned->rotate(-0.5f, back, &again, TRUE);
     ASSERT_FALSE(errorPending());
-    reopen(back);
+    ASSERT_NO_FATAL_FAILURE(reopen(back));
     // The source's pixels come back near where they were, within the
     // blur of six linear passes.
     double error = 0, count = 0, worst = 0;
@@ -303,7 +303,7 @@ TEST_P(ResampleKinds, PerspectiveIdentityAndBadMatrices)
     LONG_POINT mapped;
     src->perspective(identity, dst, LONG_POINT(0, 0), &mapped, FLOAT_BBOX(0, 0, 19, 11), TRUE);
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
-    reopen(dst);
+    ASSERT_NO_FATAL_FAILURE(reopen(dst));
     expectSize(dst, 20, 12);
     EXPECT_EQ(mapped, LONG_POINT(0, 0));
     for (int32_t y = 0; y < 12; ++y)
@@ -315,7 +315,7 @@ TEST_P(ResampleKinds, PerspectiveIdentityAndBadMatrices)
     PIX_STORE *moved = unsetStore();
     src->perspective(move, moved, LONG_POINT(1, 1), &mapped, FLOAT_BBOX(0, 0, 29, 19), FALSE);
     ASSERT_FALSE(errorPending());
-    reopen(moved);
+    ASSERT_NO_FATAL_FAILURE(reopen(moved));
     EXPECT_EQ(mapped, LONG_POINT(4, 3));
     EXPECT_EQ(pixelAt(moved, 10, 10), rgbaAt(6, 7));
 
@@ -344,7 +344,7 @@ TEST_F(PixStoreResampleTest, ReducedCopies)
 
     // A 1000 x 500 box within limits 0 and 0 (128 each): a step of 8.
     MEMORY_TEST_STORE *mask = memoryStore(1000, 500, OTYPE_MASK, 128, 128);
-    paint(mask, [](int32_t x, int32_t y) { return Pixel{uint8_t(x / 8 + y / 8)}; });
+    ASSERT_NO_FATAL_FAILURE(paint(mask, [](int32_t x, int32_t y) { return Pixel{uint8_t(x / 8 + y / 8)}; }));
     mask->commit();
     MEMORY_TEST_STORE *thumb = unsetStore();
     thumb->createFromBBox(mask, 0, 0, 999, 499, 0, 0, FALSE);
@@ -364,7 +364,7 @@ TEST_F(PixStoreResampleTest, ReducedCopies)
 TEST_F(PixStoreResampleTest, FailuresLeaveNoScratchAndClearTheDestination)
 {
     MEMORY_TEST_STORE *src = memoryStore(20, 12, OTYPE_RGBA, 8, 8);
-    paint(src, rgbaAt);
+    ASSERT_NO_FATAL_FAILURE(paint(src, rgbaAt));
     src->commit();
     for (const RESAMPLE_OPERATION &c : resampleOperations(true)) {
         SCOPED_TRACE(c.name);

@@ -4,8 +4,8 @@
 
 #include "foundation/pages.h"
 #include "foundation/ty_path.h"
-#include "paint/color.h"
-#include "picture/picture.h"
+#include "pixels/color.h"
+#include "pixels/store_picture.h"
 #include "pixels/pix_vec.h"
 #include "platform/console.h"
 
@@ -19,8 +19,9 @@ public:
 };
 
 // A picture that records the tiles it was asked to show.
-class RECORDING_PICTURE : public PICTURE {
+class RECORDING_PICTURE : public STORE_PICTURE {
 public:
+    void viewCopySourceStore(PIX_STORE **store) override { *store = nullptr; }
     struct SHOWN {
         BBOX box;
         uint8_t firstByte;
@@ -313,7 +314,7 @@ TEST_F(PixStoreTest, ColourByteCountUsesSixtyFourBits)
 TEST_F(PixStoreTest, TilesByLevelAndTheirRelease)
 {
     MEMORY_TEST_STORE *store = memoryStore(30, 30, OTYPE_RGBA, 10, 10);
-    paint(store, rgbaAt);
+    ASSERT_NO_FATAL_FAILURE(paint(store, rgbaAt));
     store->commit();
     TILE *edited = nullptr;
     store->editTile(1, 2, &edited);
@@ -403,7 +404,7 @@ protected:
     {
         PixStoreTest::SetUp();
         store = memoryStore(30, 30, OTYPE_MASK, 10, 10);
-        paint(store, [](int32_t x, int32_t y) { return std::vector<uint8_t>{uint8_t(10 * (y / 10) + x / 10)}; });
+        ASSERT_NO_FATAL_FAILURE(paint(store, [](int32_t x, int32_t y) { return std::vector<uint8_t>{uint8_t(10 * (y / 10) + x / 10)}; }));
         store->commit();
         pages = new PAGES(newPersArgs(PAGES_TYPE, 8, 12));
         // Pages 4 and 7 changed in the step; page 5 did not.
@@ -464,8 +465,9 @@ TEST_F(UndoRefresh, FirstErrorEndsTheWalk)
 {
     // The second refresh fails: the first error is kept and every page is
     // given back.
-    struct FAILING_PICTURE : public PICTURE {
+    struct FAILING_PICTURE : public STORE_PICTURE {
         int calls = 0;
+        void viewCopySourceStore(PIX_STORE **store) override { *store = nullptr; }
         void updateDisplay(TILE *) override
         {
             if (++calls == 2) reportError(-55, "display failed", "FAILING_PICTURE::updateDisplay");

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "editor/session.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/otype.h"
 #include "pixels/pix_vec.h"
@@ -201,22 +200,6 @@ TEST_F(PixVecList, InitAlphaReachesEveryVector)
     const unsigned char *b = list.viewBucket();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(b[2 * i], 0xFF) << i;
-}
-
-TEST_F(PixVecList, SessionKeepsOneScratchListAndAColourVector)
-{
-    SESSION session;
-    resetErrorState();
-    PIX_VEC_LIST *a = nullptr, *b = nullptr;
-    session.viewScratchPixVecList(&a);
-    session.viewScratchPixVecList(&b);
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(a->viewPixelType(), OTYPE_RGBA);
-    EXPECT_EQ(a->viewPixelsLeft(), 16384);
-    ASSERT_NE(session.viewSessionPixVec(), nullptr);
-    EXPECT_EQ(session.viewSessionPixVec()->viewPixelType(), OTYPE_RGBA);
-    EXPECT_EQ(session.viewSessionPixVec()->viewCount(), 1);
 }
 
 } // namespace

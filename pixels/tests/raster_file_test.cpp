@@ -14,14 +14,14 @@
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
-#include "foundation/tests/page_test_support.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "kernels/otype.h"
-#include "picture/picture.h"
+#include "pixels/store_picture.h"
 #include "pixels/raster_file.h"
 
 namespace {
 
-class RasterFile : public PageSessionTest {
+class RasterFile : public PixelPageSessionTest {
 protected:
     // A 300 x 200 RGBA raster file whose pages live in the memory file.
     RASTER_FILE *makeRaster()
@@ -104,10 +104,10 @@ TEST_F(RasterFile, PixelsSavedUnloadedAndReadBackEqual)
 {
     RASTER_FILE *raster = makeRaster();
     for (int32_t n = 0; n < 6; ++n)
-        paint(raster, n, static_cast<unsigned char>(n * 17));
+        ASSERT_NO_FATAL_FAILURE(paint(raster, n, static_cast<unsigned char>(n * 17)));
     // Edits survive their page leaving memory.
     for (int32_t n = 0; n < 6; ++n)
-        expectPainted(raster, n, static_cast<unsigned char>(n * 17));
+        ASSERT_NO_FATAL_FAILURE(expectPainted(raster, n, static_cast<unsigned char>(n * 17)));
     raster->setResolution(96.5f);
     raster->commit();
     raster->storeTree(&file);
@@ -129,7 +129,7 @@ TEST_F(RasterFile, PixelsSavedUnloadedAndReadBackEqual)
     again->viewResolution(&resolution);
     EXPECT_EQ(resolution, 96.5f);
     for (int32_t n = 0; n < 6; ++n)
-        expectPainted(again, n, static_cast<unsigned char>(n * 17));
+        ASSERT_NO_FATAL_FAILURE(expectPainted(again, n, static_cast<unsigned char>(n * 17)));
     again->close(TRUE);
     file.unloadObjects();
 }
@@ -138,17 +138,17 @@ TEST_F(RasterFile, ACopyMadeFromASourceHoldsItsPages)
 {
     RASTER_FILE *source = makeRaster();
     for (int32_t n = 0; n < 6; ++n)
-        paint(source, n, static_cast<unsigned char>(n + 5));
+        ASSERT_NO_FATAL_FAILURE(paint(source, n, static_cast<unsigned char>(n + 5)));
     auto *copy = new RASTER_FILE(source, &file, RASTER_FILE::newArgs());
     source->duplicate(nullptr, static_cast<PIX_STORE *>(copy));
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     for (int32_t n = 0; n < 6; ++n)
-        expectPainted(copy, n, static_cast<unsigned char>(n + 5));
+        ASSERT_NO_FATAL_FAILURE(expectPainted(copy, n, static_cast<unsigned char>(n + 5)));
     // The previous page is the copy taken at its first view.
     PAGE *previous = nullptr, *again = nullptr;
     copy->viewPreviousPage(1, &previous);
     ASSERT_FALSE(errorPending());
-    paint(copy, 1, 99);
+    ASSERT_NO_FATAL_FAILURE(paint(copy, 1, 99));
     copy->viewPreviousPage(1, &again);
     EXPECT_EQ(previous, again);
     EXPECT_EQ(previous->data[7], static_cast<unsigned char>(7 * 3 + 6));
@@ -213,35 +213,35 @@ TEST_F(RasterFile, OperationsOfOtherStoresAreRefused)
 
 
 // Bound to a picture, a raster file takes its missing pages from the store
-// the picture names for copying.
+// the picture names for copying; without one they stay zero.
 TEST_F(RasterFile, MissingPagesComeFromTheBoundPicturesStore)
 {
     std::unique_ptr<RASTER_FILE> a(makeRaster()), b(makeRaster()), c(makeRaster());
     for (int32_t n = 0; n < 6; ++n) {
-        paint(a.get(), n, 40);
-        paint(b.get(), n, 50);
-        paint(c.get(), n, 60);
+        ASSERT_NO_FATAL_FAILURE(paint(a.get(), n, 40));
+        ASSERT_NO_FATAL_FAILURE(paint(b.get(), n, 50));
+        ASSERT_NO_FATAL_FAILURE(paint(c.get(), n, 60));
     }
+    // A picture that names one store for copying.
+    struct SOURCE_PICTURE : public STORE_PICTURE {
+        PIX_STORE *source = nullptr;
+        void updateDisplay(TILE *) override {}
+        void viewCopySourceStore(PIX_STORE **store) override { *store = source; }
+    };
     struct CASE {
         const char *name;
-        uint8_t mode;
-        PIX_STORE *fastSrc, *version, *src, *fastRaster;
+        PIX_STORE *source;
         int seed; // -1: no source, the pages stay zero
     };
     const CASE cases[] = {
-        {"current store in fast mode", 0, b.get(), b.get(), c.get(), a.get(), 40},
-        {"no current store", 0, a.get(), b.get(), c.get(), nullptr, -1},
-        {"view mode 1: version before source", 1, nullptr, b.get(), c.get(), a.get(), 50},
-        {"view mode 1: fast source first", 1, a.get(), b.get(), c.get(), nullptr, 40},
-        {"view mode 1: the source store", 1, nullptr, nullptr, c.get(), a.get(), 60},
+        {"first store", a.get(), 40},
+        {"second store", b.get(), 50},
+        {"third store", c.get(), 60},
+        {"no store", nullptr, -1},
     };
-    TY_PATH where((folder + "bound.pic").c_str());
     for (const CASE &k : cases) {
-        PICTURE picture(&where);
-        picture.setStoreViewMode(k.mode);
-        picture.setFastStores(k.fastSrc, k.fastRaster);
-        picture.setVersionPixStore(k.version);
-        picture.setSrcPixStore(k.src);
+        SOURCE_PICTURE picture;
+        picture.source = k.source;
         auto *bound = new RASTER_FILE(Boolean(FALSE), &file, RASTER_FILE::newArgs());
         bound->setPicture(&picture);
         bound->createDefault(300, 200, OTYPE_RGBA, 128, 128);
@@ -302,7 +302,7 @@ TEST_F(StoredRasterFile, PreviousPageIsThePageAsStoredBeforeTheCurrentChanges)
 
     // Changed twice before the first view of the previous page.
     paint(raster, 1, 20);
-    paint(raster, 1, 30);
+    ASSERT_NO_FATAL_FAILURE(paint(raster, 1, 30));
     PAGE *previous = nullptr;
     raster->viewPreviousPage(1, &previous);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
@@ -311,7 +311,7 @@ TEST_F(StoredRasterFile, PreviousPageIsThePageAsStoredBeforeTheCurrentChanges)
         ASSERT_EQ(previous->data[i], static_cast<unsigned char>(i * 3 + 10)) << i;
     EXPECT_EQ(previous->viewPageNo(), 1);
     raster->freePage(previous);
-    expectPainted(raster, 1, 30);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(raster, 1, 30));
     // A page the file has not changed reads the same before and now.
     raster->viewPreviousPage(2, &previous);
     ASSERT_NE(previous, nullptr);
@@ -322,7 +322,7 @@ TEST_F(StoredRasterFile, PreviousPageIsThePageAsStoredBeforeTheCurrentChanges)
     raster->removePreviousPages();
     stored->commit();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    expectPainted(raster, 1, 30);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(raster, 1, 30));
     raster->viewPreviousPage(1, &previous);
     ASSERT_NE(previous, nullptr);
     EXPECT_EQ(previous->data[7], static_cast<unsigned char>(7 * 3 + 30));
@@ -336,9 +336,9 @@ TEST_F(StoredRasterFile, MarkMarksTheFileThatHoldsIt)
     RASTER_FILE *raster = savedRaster();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
 
-    paint(raster, 1, 20);
+    ASSERT_NO_FATAL_FAILURE(paint(raster, 1, 20));
     stored->softCommit();
-    paint(raster, 1, 25);
+    ASSERT_NO_FATAL_FAILURE(paint(raster, 1, 25));
     PAGE_CACHE *cache = stored->viewStore()->viewContainer()->viewPageCache();
     ASSERT_NE(cache, nullptr);
     ASSERT_TRUE(cache->canUndo());
@@ -348,7 +348,7 @@ TEST_F(StoredRasterFile, MarkMarksTheFileThatHoldsIt)
     // level: nothing is left to undo.
     EXPECT_FALSE(cache->canUndo());
     EXPECT_EQ(cache->viewTopLevel(), 3);
-    paint(raster, 1, 30);
+    ASSERT_NO_FATAL_FAILURE(paint(raster, 1, 30));
     PAGE *marked = nullptr;
     raster->viewMarkedPage(1, &marked);
     ASSERT_NE(marked, nullptr);

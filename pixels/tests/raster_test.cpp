@@ -15,14 +15,14 @@
 #include "foundation/pages.h"
 #include "foundation/persd_array.h"
 #include "foundation/raster_data_record.h"
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 #include "foundation/sm_file.h"
 #include "foundation/tests/numbered_pers_file.h"
-#include "foundation/tests/page_test_support.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
 #include "kernels/otype.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 #include "pixels/raster.h"
 #include "pixels/simple_raster.h"
 
@@ -37,13 +37,12 @@ unsigned char patternByte(int32_t page, int32_t i, unsigned char seed)
     return static_cast<unsigned char>(i * 7 + page * 31 + seed);
 }
 
-class Raster : public PageSessionTest {
+class Raster : public PixelPageSessionTest {
 protected:
     void SetUp() override
     {
-        savedLevels = SESSION::undoLevelCount;
-        SESSION::undoLevelCount = 3;
-        PageSessionTest::SetUp();
+        undoLevels = 3;
+        PixelPageSessionTest::SetUp();
         fileName = folder + "raster-objects.pof";
         path.setPathName(fileName.c_str());
     }
@@ -52,8 +51,7 @@ protected:
         file.reset();
         resetErrorState();
         deleteFile(fileName.c_str());
-        PageSessionTest::TearDown();
-        SESSION::undoLevelCount = savedLevels;
+        PixelPageSessionTest::TearDown();
     }
 
     void expectNoError() { ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel]; }
@@ -69,7 +67,7 @@ protected:
     {
         file = std::make_unique<NUMBERED_PERS_FILE>(&path);
         file->create(0);
-        expectNoError();
+        ASSERT_NO_FATAL_FAILURE(expectNoError());
     }
     // The whole object file closed and opened again.
     void reopenFile()
@@ -78,7 +76,7 @@ protected:
         file.reset();
         file = std::make_unique<NUMBERED_PERS_FILE>(&path);
         file->acquire(FALSE);
-        expectNoError();
+        ASSERT_NO_FATAL_FAILURE(expectNoError());
     }
     // The raster added to the file and saved: its object id.
     int32_t addCommitted(RASTER *raster)
@@ -114,7 +112,7 @@ protected:
     static void paintAll(PIX_STORE *store, unsigned char seed)
     {
         for (int32_t n = 0; n < PAGES_IN_RASTER; ++n)
-            paint(store, n, seed);
+            ASSERT_NO_FATAL_FAILURE(paint(store, n, seed));
     }
     // The page's bytes at the current level, or the zero page.
     static void expectPage(PIX_STORE *store, int32_t n, std::function<unsigned char(int32_t)> byte)
@@ -130,16 +128,16 @@ protected:
     // Page n as paint( store, n, seed ) left it.
     static void expectPainted(PIX_STORE *store, int32_t n, unsigned char seed)
     {
-        expectPage(store, n, [&](int32_t i) { return patternByte(n, i, seed); });
+        ASSERT_NO_FATAL_FAILURE(expectPage(store, n, [&](int32_t i) { return patternByte(n, i, seed); }));
     }
     static void expectPainted(PIX_STORE *store, unsigned char seed)
     {
         for (int32_t n = 0; n < PAGES_IN_RASTER; ++n)
-            expectPainted(store, n, seed);
+            ASSERT_NO_FATAL_FAILURE(expectPainted(store, n, seed));
     }
     static void expectZero(PIX_STORE *store, int32_t n)
     {
-        expectPage(store, n, [](int32_t) { return static_cast<unsigned char>(0); });
+        ASSERT_NO_FATAL_FAILURE(expectPage(store, n, [](int32_t) { return static_cast<unsigned char>(0); }));
     }
 
     // The bytes of page n of the raster's block as they lie on disk.
@@ -171,7 +169,6 @@ protected:
         }
     }
 
-    int32_t savedLevels = 0;
     std::string fileName;
     TY_PATH path;
     std::unique_ptr<NUMBERED_PERS_FILE> file;
@@ -180,7 +177,7 @@ protected:
 TEST_F(Raster, NewRasterStartsAtItsDefaults)
 {
     std::unique_ptr<RASTER> raster(new RASTER(RASTER::newArgs()));
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     float resolution = 0;
     raster->viewResolution(&resolution);
     EXPECT_EQ(resolution, 72.0f);
@@ -203,11 +200,11 @@ TEST_F(Raster, NewRasterStartsAtItsDefaults)
 TEST_F(Raster, PagesWithoutABlockReadAsZeroAndStayInTheCache)
 {
     std::unique_ptr<RASTER> raster(newRaster());
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     EXPECT_EQ(getInt32(raster->viewBody(), 16), 1200);
     EXPECT_EQ(getInt32(raster->viewBody(), 32), 4);
     EXPECT_EQ(raster->viewPageCache()->viewPageSize(), PAGE_BYTES);
-    expectZero(raster.get(), 4);
+    ASSERT_NO_FATAL_FAILURE(expectZero(raster.get(), 4));
     PAGE *first = nullptr;
     raster->viewPage(4, &first);
     raster->freePage(first);
@@ -218,9 +215,9 @@ TEST_F(Raster, PagesWithoutABlockReadAsZeroAndStayInTheCache)
     raster->viewPage(4, &again);
     EXPECT_EQ(again, first);
     raster->freePage(again);
-    paint(raster.get(), 2, 9);
-    expectPainted(raster.get(), 2, 9);
-    expectNoHolds(raster.get());
+    ASSERT_NO_FATAL_FAILURE(paint(raster.get(), 2, 9));
+    ASSERT_NO_FATAL_FAILURE(expectPainted(raster.get(), 2, 9));
+    ASSERT_NO_FATAL_FAILURE(expectNoHolds(raster.get()));
 }
 
 // Each of these collapses the undo levels: afterwards there is nothing to
@@ -239,17 +236,17 @@ TEST_F(Raster, MergingOperationsCollapseTheUndoLevels)
     };
     for (const CASE &c : cases) {
         std::unique_ptr<RASTER> raster(newRaster());
-        paint(raster.get(), 0, 1);
+        ASSERT_NO_FATAL_FAILURE(paint(raster.get(), 0, 1));
         raster->softCommit();
-        paint(raster.get(), 0, 2);
+        ASSERT_NO_FATAL_FAILURE(paint(raster.get(), 0, 2));
         ASSERT_TRUE(raster->canUndo()) << c.name;
         c.run(raster.get());
-        expectNoError();
+        ASSERT_NO_FATAL_FAILURE(expectNoError());
         EXPECT_FALSE(raster->canUndo()) << c.name;
-        expectPainted(raster.get(), 0, 2);
+        ASSERT_NO_FATAL_FAILURE(expectPainted(raster.get(), 0, 2));
     }
     std::unique_ptr<RASTER> raster(newRaster());
-    paint(raster.get(), 1, 1);
+    ASSERT_NO_FATAL_FAILURE(paint(raster.get(), 1, 1));
     PAGES *modified = nullptr, *all = nullptr;
     raster->viewModifiedPages(&modified);
     raster->viewAllPages(&all);
@@ -261,33 +258,33 @@ TEST_F(Raster, MergingOperationsCollapseTheUndoLevels)
 TEST_F(Raster, StepsAreUndoneAndRedoneByItsOwnOperations)
 {
     std::unique_ptr<RASTER> raster(newRaster());
-    paint(raster.get(), 3, 1);
+    ASSERT_NO_FATAL_FAILURE(paint(raster.get(), 3, 1));
     raster->softCommit();
-    paint(raster.get(), 3, 2);
+    ASSERT_NO_FATAL_FAILURE(paint(raster.get(), 3, 2));
     raster->undoLatest();
-    expectNoError();
-    expectPainted(raster.get(), 3, 1);
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
+    ASSERT_NO_FATAL_FAILURE(expectPainted(raster.get(), 3, 1));
     EXPECT_TRUE(raster->canRedo());
     raster->redoLatest();
-    expectPainted(raster.get(), 3, 2);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(raster.get(), 3, 2));
     raster->undoAll();
-    expectZero(raster.get(), 3);
+    ASSERT_NO_FATAL_FAILURE(expectZero(raster.get(), 3));
     raster->redoAll();
-    expectPainted(raster.get(), 3, 2);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(raster.get(), 3, 2));
     // The base's undo is not a raster's.
     PAGES *pages = nullptr;
     Boolean stepped = FALSE;
     raster->undo(&pages, &stepped);
     EXPECT_EQ(errorCode[errorLevel], -3);
     resetErrorState();
-    expectNoHolds(raster.get());
+    ASSERT_NO_FATAL_FAILURE(expectNoHolds(raster.get()));
 }
 
 TEST_F(Raster, FirstSaveWritesThePixelsIntoTheFile)
 {
-    createFile();
+    ASSERT_NO_FATAL_FAILURE(createFile());
     RASTER *raster = newRaster();
-    paintAll(raster, 5);
+    ASSERT_NO_FATAL_FAILURE(paintAll(raster, 5));
     raster->setResolution(150.0f);
     const int32_t id = addCommitted(raster);
     ASSERT_NE(raster->viewPixelBlock(), nullptr);
@@ -302,14 +299,14 @@ TEST_F(Raster, FirstSaveWritesThePixelsIntoTheFile)
     }
     // A second save writes only what changed since; the block stays.
     RASTER_DATA_RECORD *block = raster->viewPixelBlock();
-    paint(raster, 4, 6);
+    ASSERT_NO_FATAL_FAILURE(paint(raster, 4, 6));
     file->commit();
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     EXPECT_EQ(raster->viewPixelBlock(), block);
 
-    reopenFile();
+    ASSERT_NO_FATAL_FAILURE(reopenFile());
     RASTER *again = load(id);
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     ASSERT_NE(again, nullptr);
     BBOX box;
     again->viewBBox(box);
@@ -318,52 +315,52 @@ TEST_F(Raster, FirstSaveWritesThePixelsIntoTheFile)
     again->viewResolution(&resolution);
     EXPECT_EQ(resolution, 150.0f);
     for (int32_t n = 0; n < PAGES_IN_RASTER; ++n)
-        expectPainted(again, n, n == 4 ? 6 : 5);
-    expectNoHolds(again);
+        ASSERT_NO_FATAL_FAILURE(expectPainted(again, n, n == 4 ? 6 : 5));
+    ASSERT_NO_FATAL_FAILURE(expectNoHolds(again));
 }
 
 TEST_F(Raster, UnsavedWorkSurvivesUnloadingThroughTheParkedCache)
 {
-    createFile();
+    ASSERT_NO_FATAL_FAILURE(createFile());
     RASTER *raster = newRaster();
-    paintAll(raster, 1);
+    ASSERT_NO_FATAL_FAILURE(paintAll(raster, 1));
     const int32_t id = addCommitted(raster);
-    paint(raster, 0, 2);
+    ASSERT_NO_FATAL_FAILURE(paint(raster, 0, 2));
     raster->softCommit();
-    paint(raster, 1, 3);
+    ASSERT_NO_FATAL_FAILURE(paint(raster, 1, 3));
     file->flushAndUnload();
     EXPECT_EQ(file->viewParkedCacheCount(), 1);
 
     RASTER *again = load(id);
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(file->viewParkedCacheCount(), 0);
-    expectPainted(again, 0, 2);
-    expectPainted(again, 1, 3);
-    expectPainted(again, 2, 1);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(again, 0, 2));
+    ASSERT_NO_FATAL_FAILURE(expectPainted(again, 1, 3));
+    ASSERT_NO_FATAL_FAILURE(expectPainted(again, 2, 1));
     // The levels came back too.
     EXPECT_TRUE(again->canUndo());
     again->undoLatest();
-    expectPainted(again, 1, 1);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(again, 1, 1));
 
     // Rolled back, the unsaved work is gone.
     file->rollback();
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     RASTER *rolledBack = load(id);
     ASSERT_NE(rolledBack, nullptr);
-    expectPainted(rolledBack, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(rolledBack, 0, 1));
     EXPECT_FALSE(rolledBack->canUndo());
 
     // Saved, the work reaches the file and a new session of it.
     paint(rolledBack, 0, 2);
-    paint(rolledBack, 1, 3);
+    ASSERT_NO_FATAL_FAILURE(paint(rolledBack, 1, 3));
     file->commit();
-    expectNoError();
-    reopenFile();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
+    ASSERT_NO_FATAL_FAILURE(reopenFile());
     RASTER *reopened = load(id);
     ASSERT_NE(reopened, nullptr);
-    expectPainted(reopened, 0, 2);
-    expectPainted(reopened, 1, 3);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(reopened, 0, 2));
+    ASSERT_NO_FATAL_FAILURE(expectPainted(reopened, 1, 3));
 }
 
 // The file's own undo and redo step the pixels of a raster it holds: the
@@ -371,53 +368,53 @@ TEST_F(Raster, UnsavedWorkSurvivesUnloadingThroughTheParkedCache)
 // raster loaded again shows the step.
 TEST_F(Raster, TheFilesUndoAndRedoStepTheRastersPixels)
 {
-    createFile();
+    ASSERT_NO_FATAL_FAILURE(createFile());
     RASTER *raster = newRaster();
-    paintAll(raster, 1);
+    ASSERT_NO_FATAL_FAILURE(paintAll(raster, 1));
     const int32_t id = addCommitted(raster);
     file->softCommit();
-    paint(raster, 2, 7);
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(paint(raster, 2, 7));
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
 
     file->undo();
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     RASTER *undone = load(id);
     ASSERT_NE(undone, nullptr);
-    expectPainted(undone, 2, 1);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(undone, 2, 1));
     file->redo();
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     RASTER *redone = load(id);
     ASSERT_NE(redone, nullptr);
-    expectPainted(redone, 2, 7);
-    expectNoHolds(redone);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(redone, 2, 7));
+    ASSERT_NO_FATAL_FAILURE(expectNoHolds(redone));
 }
 
 TEST_F(Raster, WithoutAPlaceInTheFileCommitOnlyRecordsTheSize)
 {
     std::unique_ptr<RASTER> raster(newRaster());
-    paint(raster.get(), 0, 1);
+    ASSERT_NO_FATAL_FAILURE(paint(raster.get(), 0, 1));
     raster->clear();
     EXPECT_EQ(raster->viewPageCache(), nullptr);
     raster->commit();
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     EXPECT_EQ(getInt32(raster->viewBody(), 16), 0);
     EXPECT_EQ(getInt32(raster->viewBody(), 20), 0);
 
     std::unique_ptr<RASTER> other(newRaster());
-    paint(other.get(), 0, 1);
+    ASSERT_NO_FATAL_FAILURE(paint(other.get(), 0, 1));
     other->noteSaved(nullptr);
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     ASSERT_NE(other->viewPixelBlock(), nullptr);
     EXPECT_EQ(other->viewBlockOffset(), 0);
     EXPECT_EQ(getInt32(other->viewBody(), 16), 1200);
-    expectPainted(other.get(), 0, 1);
-    expectZero(other.get(), 5);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(other.get(), 0, 1));
+    ASSERT_NO_FATAL_FAILURE(expectZero(other.get(), 5));
 }
 
 TEST_F(Raster, APageStillHeldIsNeverFreed)
 {
     std::unique_ptr<RASTER> raster(newRaster());
-    paint(raster.get(), 2, 4);
+    ASSERT_NO_FATAL_FAILURE(paint(raster.get(), 2, 4));
     PAGE *held = nullptr;
     raster->viewPage(2, &held);
     ASSERT_NE(held, nullptr);
@@ -427,7 +424,7 @@ TEST_F(Raster, APageStillHeldIsNeverFreed)
     // The cache goes with the raster's storage; the held page waits for
     // its holder.
     raster->clear();
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     ASSERT_NE(held->data, nullptr);
     EXPECT_EQ(held->data[100], patternByte(2, 100, 4));
     EXPECT_EQ(pool->viewParkedCount(), 1);
@@ -437,14 +434,14 @@ TEST_F(Raster, APageStillHeldIsNeverFreed)
 
 TEST_F(Raster, CommittedPagesSpilledToScratchAreStillWritten)
 {
-    createFile();
+    ASSERT_NO_FATAL_FAILURE(createFile());
     RASTER *raster = newRaster();
     file->addObject(raster);
     file->commit();
-    paintAll(raster, 8);
+    ASSERT_NO_FATAL_FAILURE(paintAll(raster, 8));
     raster->cleanup(1000);
     file->commit();
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     for (int32_t n = 0; n < PAGES_IN_RASTER; ++n) {
         std::vector<unsigned char> bytes = diskPage(raster, n);
         ASSERT_EQ(bytes.size(), size_t(PAGE_BYTES));
@@ -473,7 +470,7 @@ TEST_F(Raster, DamagedStoredRecordsAreRefused)
              putInt32(r->viewBody(), 20, 0x7ffffff0);
          }},
     };
-    createFile();
+    ASSERT_NO_FATAL_FAILURE(createFile());
     for (const CASE &c : cases) {
         RASTER *raster = newRaster();
         const int32_t id = addCommitted(raster);
@@ -498,7 +495,7 @@ TEST_F(Raster, DamagedPixelBlocksAreRefused)
         {"a block too small for the pages",
          [] { return new RASTER_DATA_RECORD(PAGE_BYTES, RASTER_DATA_RECORD::newArgs()); }},
     };
-    createFile();
+    ASSERT_NO_FATAL_FAILURE(createFile());
     for (const CASE &c : cases) {
         RASTER *raster = newRaster();
         raster->setRef(1, c.block());
@@ -506,41 +503,41 @@ TEST_F(Raster, DamagedPixelBlocksAreRefused)
         file->flush();
         const int32_t id = raster->viewObjectId();
         file->unloadObjects();
-        expectNoError();
+        ASSERT_NO_FATAL_FAILURE(expectNoError());
         expectRefused(id, c.name);
     }
 }
 
 TEST_F(Raster, CopiesHoldTheSamePixels)
 {
-    createFile();
+    ASSERT_NO_FATAL_FAILURE(createFile());
     OP_RASTER_MGR manager(file.get());
     RASTER *raster = newRaster();
-    paintAll(raster, 3);
+    ASSERT_NO_FATAL_FAILURE(paintAll(raster, 3));
     file->addObject(raster);
 
     PIX_STORE *scratch = nullptr;
     raster->duplicate(&scratch);
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     ASSERT_NE(dynamic_cast<SIMPLE_RASTER *>(scratch), nullptr);
-    expectPainted(scratch, 3);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(scratch, 3));
 
     PIX_STORE *copy = nullptr;
     raster->duplicate(&manager, &copy);
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     std::unique_ptr<PIX_STORE> owned(copy);
     ASSERT_NE(dynamic_cast<RASTER *>(copy), nullptr);
-    expectPainted(copy, 3);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(copy, 3));
 
     // Only the geometry: a store created like this one, without pixels.
     std::unique_ptr<RASTER> shaped(new RASTER(RASTER::newArgs()));
     raster->duplicate(&manager, static_cast<PIX_STORE *>(shaped.get()));
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     BBOX box;
     shaped->viewBBox(box);
     EXPECT_EQ(box, BBOX(0, 0, 299, 199));
-    expectZero(shaped.get(), 0);
-    SESSION::current()->viewScratchManager()->removeSimpleStore(scratch);
+    ASSERT_NO_FATAL_FAILURE(expectZero(shaped.get(), 0));
+    SESSION_SERVICES::current()->viewScratchManager()->removeSimpleStore(scratch);
     delete scratch;
 }
 
@@ -548,24 +545,24 @@ TEST_F(Raster, CopiesHoldTheSamePixels)
 // copy, whose pixels are copied once.
 TEST_F(Raster, AGroupDuplicationCopiesASharedRasterOnce)
 {
-    createFile();
+    ASSERT_NO_FATAL_FAILURE(createFile());
     OP_RASTER_MGR manager(file.get());
     RASTER *raster = newRaster();
-    paintAll(raster, 3);
+    ASSERT_NO_FATAL_FAILURE(paintAll(raster, 3));
     file->addObject(raster);
     PERS_OBJECT::beginEntityTable(8);
     PIX_STORE *first = nullptr, *second = nullptr;
     raster->duplicate(&manager, &first);
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     // Work on the copy between the two is kept: the second object gets
     // the same copy, not pixels copied again.
     paint(first, 0, 9);
     raster->duplicate(&manager, &second);
-    expectNoError();
+    ASSERT_NO_FATAL_FAILURE(expectNoError());
     PERS_OBJECT::endEntityTable();
     EXPECT_EQ(first, second);
-    expectPainted(second, 0, 9);
-    expectPainted(second, 1, 3);
+    ASSERT_NO_FATAL_FAILURE(expectPainted(second, 0, 9));
+    ASSERT_NO_FATAL_FAILURE(expectPainted(second, 1, 3));
     delete first;
 }
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "kernels/run_routines.h"
-#include "pixels/row_converters.h"
+#include "kernels/row_converters.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
-#include "foundation/scratch_manager.h"
-#include "foundation/tests/page_test_support.h"
+#include "pixels/scratch_manager.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "kernels/otype.h"
 #include "pixels/simple_raster.h"
 #include "pixels/tests/memory_test_store.h"
 
 namespace {
 
-class ScratchSimpleStores : public PageSessionTest {};
+class ScratchSimpleStores : public PixelPageSessionTest {};
 
 TEST_F(ScratchSimpleStores, MadeListedAndGivenBack)
 {

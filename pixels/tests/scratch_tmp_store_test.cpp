@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 #include "foundation/ty_path.h"
 #include "pixels/curr_pix_store.h"
 #include "pixels/raster_file.h"
@@ -197,7 +197,7 @@ TEST_F(TmpStores, NativeFileDuplicateIsATemporaryCopyGivenBackThroughTheSession)
     EXPECT_TRUE(copy->isAcquired());
     EXPECT_TRUE(manager()->isListed(copy));
     EXPECT_EQ(manager()->viewTmpStoreCount(), 1u);
-    expectSamePixels(copy);
+    ASSERT_NO_FATAL_FAILURE(expectSamePixels(copy));
     EXPECT_EQ(scratchFiles(), 1);
 
     session->releaseTmpStore(&copy);
@@ -209,7 +209,7 @@ TEST_F(TmpStores, NativeFileDuplicateIsATemporaryCopyGivenBackThroughTheSession)
     session->releaseTmpStore(&copy);
     session->releaseTmpStore(nullptr);
     EXPECT_FALSE(errorPending());
-    expectSamePixels(source);
+    ASSERT_NO_FATAL_FAILURE(expectSamePixels(source));
 }
 
 TEST_F(TmpStores, RasterFileDuplicateIsASimpleCopy)
@@ -231,7 +231,7 @@ TEST_F(TmpStores, RasterFileDuplicateIsASimpleCopy)
         EXPECT_TRUE(copy->isSimpleStore());
         EXPECT_TRUE(manager()->isListed(copy));
         EXPECT_EQ(manager()->viewSimpleStoreCount(), 1u);
-        expectSamePixels(copy);
+        ASSERT_NO_FATAL_FAILURE(expectSamePixels(copy));
         session->releaseTmpStore(&copy);
         EXPECT_FALSE(errorPending());
         EXPECT_EQ(manager()->viewSimpleStoreCount(), 0u);
@@ -283,7 +283,7 @@ TEST_F(TmpStores, FailuresLeaveNoTemporaryStoreListed)
 {
     auto *src = static_cast<TMP_SCRATCH_STORE *>(adopt(new TMP_SCRATCH_STORE()));
     src->createWithBackground(20, 12, OTYPE_RGBA, 72.0f, nullptr, 8, 8, 1, 0);
-    paint(src, rgbaAt);
+    ASSERT_NO_FATAL_FAILURE(paint(src, rgbaAt));
     src->commit();
     // The perspective mapping works without a scratch store.
     for (const RESAMPLE_OPERATION &c : resampleOperations(false)) {

@@ -5,14 +5,14 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
-#include "foundation/tests/page_test_support.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/simple_raster.h"
 
 namespace {
 
-class SimpleRaster : public PageSessionTest {};
+class SimpleRaster : public PixelPageSessionTest {};
 
 // An 8 x 8 pattern whose pixel (x, y) is (255, x, y, 9).
 char *newPattern()

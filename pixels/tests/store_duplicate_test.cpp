@@ -5,9 +5,9 @@
 #include <string>
 
 #include "foundation/os_file.h"
-#include "foundation/scratch_manager.h"
+#include "pixels/scratch_manager.h"
 #include "foundation/ty_path.h"
-#include "picture/op_raster_mgr.h"
+#include "foundation/op_raster_mgr.h"
 #include "pixels/raster_file.h"
 #include "pixels/tests/pix_store_fixtures.h"
 
@@ -124,7 +124,7 @@ protected:
     {
         store->createWithBackground(W, H, OTYPE_RGBA, 72.0f, nullptr, 8, 8, 1, 0);
         ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
-        expectPixels(store, patternAt);
+        ASSERT_NO_FATAL_FAILURE(expectPixels(store, patternAt));
     }
 };
 
@@ -150,13 +150,13 @@ TEST_F(StoreDuplicate, SimpleCopiesKeepThePattern)
         EXPECT_NE(copy, source);
         EXPECT_TRUE(manager()->isListed(copy));
         EXPECT_TRUE(copy->isAcquired());
-        expectPixels(copy, sourceAt);
-        expectPatternOnNewPages(copy);
+        ASSERT_NO_FATAL_FAILURE(expectPixels(copy, sourceAt));
+        ASSERT_NO_FATAL_FAILURE(expectPatternOnNewPages(copy));
         session->releaseTmpStore(&copy);
         EXPECT_FALSE(errorPending());
         EXPECT_EQ(manager()->viewSimpleStoreCount(), 0u);
     }
-    expectPixels(source, sourceAt);
+    ASSERT_NO_FATAL_FAILURE(expectPixels(source, sourceAt));
 }
 
 // With a raster manager the copy is an in-memory raster: the pixels as they
@@ -190,10 +190,10 @@ TEST_F(StoreDuplicate, CopiesForAManagerAreRasters)
         source->viewResolution(&sourceResolution);
         copy->viewResolution(&copyResolution);
         EXPECT_EQ(copyResolution, sourceResolution);
-        expectPixels(copy, c.want);
+        ASSERT_NO_FATAL_FAILURE(expectPixels(copy, c.want));
         // The copy is the copy's own: painting it leaves the source alone.
         paint(copy, [](int32_t, int32_t) { return std::vector<uint8_t>{255, 1, 2, 3}; });
-        expectPixels(source, c.want);
+        ASSERT_NO_FATAL_FAILURE(expectPixels(source, c.want));
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(StoreDuplicate, FailuresLeaveNothingBehind)
     OP_RASTER_MGR rasterMgr(static_cast<PERS_OBJECT_FILE *>(nullptr));
     auto *simple = new FAILING<SIMPLE_RASTER>(nullptr);
     adopt(simple);
-    makePatterned(simple);
+    ASSERT_NO_FATAL_FAILURE(makePatterned(simple));
     TY_PATH path(temp.path("failing.ras").c_str());
     auto *native = new FAILING<TY_RASTER_FILE>(&path);
     adopt(native);

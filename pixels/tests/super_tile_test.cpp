@@ -5,7 +5,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
-#include "foundation/tests/container_test_support.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "kernels/conversion_tables.h"
 #include "kernels/otype.h"
 #include "pixels/pix_vec.h"
@@ -17,13 +17,13 @@ namespace {
 
 // A 50 x 30 RGBA store of 16 x 12 tiles (4 across, 3 down) filled with
 // random pixels and committed, so that its previous level holds them.
-class SuperTile : public ContainerTest {
+class SuperTile : public PixelContainerTest {
 protected:
     static constexpr int32_t TW = 16, TH = 12, ACROSS = 4, DOWN = 3;
 
     void SetUp() override
     {
-        ContainerTest::SetUp();
+        PixelContainerTest::SetUp();
         path = std::make_unique<TY_PATH>(pathOf("super.ras"));
         store = std::make_unique<TY_RASTER_FILE>(path.get());
         store->createDefault(50, 30, OTYPE_RGBA, TW, TH);
@@ -46,7 +46,7 @@ protected:
     {
         store->close(FALSE);
         store.reset();
-        ContainerTest::TearDown();
+        PixelContainerTest::TearDown();
     }
 
     // The naive window value: the stored pixel, or zero beyond the grid.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "paint/color.h"
+#include "pixels/color.h"
 #include "pixels/tests/tile_fixture.h"
 
 namespace {

@@ -50,7 +50,7 @@ protected:
         store->viewTileCounts(&down, &across);
         for (uint32_t r = 0; r < down && !errorPending(); ++r)
             for (uint32_t c = 0; c < across && !errorPending(); ++c)
-                onEditTile(store, int32_t(r), int32_t(c), work);
+                ASSERT_NO_FATAL_FAILURE(onEditTile(store, int32_t(r), int32_t(c), work));
     }
     static std::string errorText() { return std::string(errorWhere[errorLevel]) + ": " + errorMessage[errorLevel]; }
 };
@@ -142,21 +142,21 @@ TEST_P(TileBlendIfOnStore, ComparesWithThePreviousLevel)
     // the current pixel, so that a step reading the wrong tile or the wrong
     // level gives the result of the current pixel.
     MEMORY_TEST_STORE *store = memoryStore(8, 4, c.type, 4, 4);
-    paint(store, [&](int32_t x, int32_t) { return x >= 4 ? c.previous : c.current; });
+    ASSERT_NO_FATAL_FAILURE(paint(store, [&](int32_t x, int32_t) { return x >= 4 ? c.previous : c.current; }));
     store->commit();
-    paint(store, [&](int32_t, int32_t) { return c.current; });
+    ASSERT_NO_FATAL_FAILURE(paint(store, [&](int32_t, int32_t) { return c.current; }));
 
     PIX_VEC_LIST list(4, c.type);
     addPixel(list, 5, 2, c.paint);
     BYTES colour = c.colour;
-    onEditTile(store, 0, 1, [&](TILE *tile) {
+    ASSERT_NO_FATAL_FAILURE(onEditTile(store, 0, 1, [&](TILE *tile) {
         if (colour.empty())
             tile->compositePixels(&list, 0, 0, FALSE, FALSE, FALSE, c.ifMode, c.blendMode, c.flags, c.range,
                                   nullptr, FALSE, FALSE);
         else
             tile->compositePixels(&list, 0, 0, reinterpret_cast<char *>(colour.data()), FALSE, FALSE, FALSE,
                                   c.ifMode, c.blendMode, c.flags, c.range, nullptr, FALSE);
-    });
+    }));
     ASSERT_FALSE(errorPending()) << errorText();
     EXPECT_EQ(pixelAt(store, 5, 2), c.want);
     EXPECT_EQ(pixelAt(store, 6, 2), c.current);
@@ -189,9 +189,9 @@ TEST_F(TileBlendIfAdd, RangeFormStepsOnlyItsVectors)
     PIX_VEC_LIST list(4, OTYPE_RGBA);
     for (int32_t x = 4; x <= 6; ++x)
         addPixel(list, x, 0, plain);
-    onEditTile(store, 0, 1, [&](TILE *tile) {
+    ASSERT_NO_FATAL_FAILURE(onEditTile(store, 0, 1, [&](TILE *tile) {
         tile->compositePixels(&list, 0, 0, 1, 1, FALSE, FALSE, FALSE, 0, BLEND_ADD, 0, 0u, nullptr);
-    });
+    }));
     ASSERT_FALSE(errorPending()) << errorText();
     EXPECT_EQ(pixelAt(store, 4, 0), current);
     EXPECT_EQ(pixelAt(store, 5, 0), added);
@@ -294,16 +294,16 @@ TEST_P(TileCombineOnStore, EveryStoredPixelOfTheStoreTakesTheCalculation)
     MEMORY_TEST_STORE *first = memoryStore(6, 5, OTYPE_GRAYA, 4, 4);
     MEMORY_TEST_STORE *second = memoryStore(6, 5, OTYPE_GRAYA, 4, 4);
     MEMORY_TEST_STORE *third = memoryStore(6, 5, OTYPE_GRAYA, 4, 4);
-    paint(dest, [](int32_t, int32_t) { return BYTES{90, 7}; });
-    paint(first, [](int32_t, int32_t) { return BYTES{255, 200}; });
-    paint(second, [](int32_t, int32_t) { return BYTES{255, 100}; });
-    paint(third, [](int32_t, int32_t) { return BYTES{255, 128}; });
+    ASSERT_NO_FATAL_FAILURE(paint(dest, [](int32_t, int32_t) { return BYTES{90, 7}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(first, [](int32_t, int32_t) { return BYTES{255, 200}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(second, [](int32_t, int32_t) { return BYTES{255, 100}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(third, [](int32_t, int32_t) { return BYTES{255, 128}; }));
     char other[2] = {char(255), 40};
     IMAGE_CALC_PARAMS params = c.params;
-    onEveryTile(dest, [&](TILE *tile) {
+    ASSERT_NO_FATAL_FAILURE(onEveryTile(dest, [&](TILE *tile) {
         tile->combinePixels(c.calc, &params, other, first, c.stores > 1 ? second : nullptr,
                             c.stores > 2 ? third : nullptr);
-    });
+    }));
     ASSERT_FALSE(errorPending()) << errorText();
     // The alpha is never written.
     for (int32_t y = 0; y < 5; ++y)
@@ -344,9 +344,9 @@ TEST_F(TileStorePaths, CombineLighterAndDarkerByTheTypesLightness)
         MEMORY_TEST_STORE *dest = memoryStore(3, 2, c.type, 0, 0);
         MEMORY_TEST_STORE *first = memoryStore(3, 2, c.type, 0, 0);
         MEMORY_TEST_STORE *second = memoryStore(3, 2, c.type, 0, 0);
-        paint(first, [&](int32_t, int32_t) { return c.first; });
-        paint(second, [&](int32_t, int32_t) { return c.second; });
-        onEveryTile(dest, [&](TILE *tile) { tile->combinePixels(c.calc, nullptr, nullptr, first, second, nullptr); });
+        ASSERT_NO_FATAL_FAILURE(paint(first, [&](int32_t, int32_t) { return c.first; }));
+        ASSERT_NO_FATAL_FAILURE(paint(second, [&](int32_t, int32_t) { return c.second; }));
+        ASSERT_NO_FATAL_FAILURE(onEveryTile(dest, [&](TILE *tile) { tile->combinePixels(c.calc, nullptr, nullptr, first, second, nullptr); }));
         ASSERT_FALSE(errorPending()) << errorText();
         BYTES want = c.want;
         want[0] = 0;  // the destination's own alpha
@@ -365,18 +365,18 @@ TEST_F(TileStorePaths, CombinePairsPixelsByPointAcrossTileGrids)
     auto f = [](int32_t x, int32_t y) { return x * 20 + y; };
     auto s = [](int32_t x, int32_t y) { return y * 30 + x; };
     auto a = [](int32_t x, int32_t) { return x * 25; };
-    paint(dest, [](int32_t, int32_t) { return BYTES{255, 3}; });
-    paint(first, [&](int32_t x, int32_t y) { return BYTES{255, uint8_t(f(x, y))}; });
-    paint(second, [&](int32_t x, int32_t y) { return BYTES{255, uint8_t(s(x, y))}; });
-    paint(third, [&](int32_t x, int32_t y) { return BYTES{255, uint8_t(a(x, y))}; });
+    ASSERT_NO_FATAL_FAILURE(paint(dest, [](int32_t, int32_t) { return BYTES{255, 3}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(first, [&](int32_t x, int32_t y) { return BYTES{255, uint8_t(f(x, y))}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(second, [&](int32_t x, int32_t y) { return BYTES{255, uint8_t(s(x, y))}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(third, [&](int32_t x, int32_t y) { return BYTES{255, uint8_t(a(x, y))}; }));
 
-    onEveryTile(dest, [&](TILE *tile) { tile->combinePixels(CALC_DIFFERENCE, nullptr, nullptr, first, second, nullptr); });
+    ASSERT_NO_FATAL_FAILURE(onEveryTile(dest, [&](TILE *tile) { tile->combinePixels(CALC_DIFFERENCE, nullptr, nullptr, first, second, nullptr); }));
     ASSERT_FALSE(errorPending()) << errorText();
     for (int32_t y = 0; y < 7; ++y)
         for (int32_t x = 0; x < 10; ++x)
             ASSERT_EQ(pixelAt(dest, x, y), (BYTES{255, uint8_t(std::abs(f(x, y) - s(x, y)))})) << x << ", " << y;
 
-    onEveryTile(dest, [&](TILE *tile) { tile->combinePixels(CALC_COMPOSITE, nullptr, nullptr, first, second, third); });
+    ASSERT_NO_FATAL_FAILURE(onEveryTile(dest, [&](TILE *tile) { tile->combinePixels(CALC_COMPOSITE, nullptr, nullptr, first, second, third); }));
     ASSERT_FALSE(errorPending()) << errorText();
     for (int32_t y = 0; y < 7; ++y) {
         for (int32_t x = 0; x < 10; ++x) {
@@ -395,9 +395,9 @@ TEST_F(TileStorePaths, CombineRefusesWhatItCannotCompute)
     MEMORY_TEST_STORE *grey = memoryStore(4, 4, OTYPE_GRAYA, 4, 4);
     MEMORY_TEST_STORE *mask = memoryStore(4, 4, OTYPE_MASK, 4, 4);
     MEMORY_TEST_STORE *maskDest = memoryStore(4, 4, OTYPE_MASK, 4, 4);
-    paint(dest, [](int32_t, int32_t) { return BYTES{255, 1, 2, 3}; });
-    paint(first, [](int32_t, int32_t) { return BYTES{255, 50, 50, 50}; });
-    paint(second, [](int32_t, int32_t) { return BYTES{255, 60, 60, 60}; });
+    ASSERT_NO_FATAL_FAILURE(paint(dest, [](int32_t, int32_t) { return BYTES{255, 1, 2, 3}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(first, [](int32_t, int32_t) { return BYTES{255, 50, 50, 50}; }));
+    ASSERT_NO_FATAL_FAILURE(paint(second, [](int32_t, int32_t) { return BYTES{255, 60, 60, 60}; }));
     IMAGE_CALC_PARAMS params{1.0f, 0};
     struct Case {
         const char *what;
@@ -427,9 +427,9 @@ TEST_F(TileStorePaths, CombineRefusesWhatItCannotCompute)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        onEditTile(c.target, 0, 0, [&](TILE *tile) {
+        ASSERT_NO_FATAL_FAILURE(onEditTile(c.target, 0, 0, [&](TILE *tile) {
             tile->combinePixels(c.calc, c.params, c.other, c.first, c.second, c.third);
-        });
+        }));
         EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
         resetErrorState();
         if (c.target == dest) {
@@ -448,9 +448,9 @@ TEST_F(TileStorePaths, CombineRefusesWhatItCannotCompute)
     // The mask is read at byte 1 whatever its type: a grey mask of 255
     // composites all of first.
     paint(grey, [](int32_t, int32_t) { return BYTES{255, 255}; });
-    onEditTile(dest, 0, 0, [&](TILE *tile) {
+    ASSERT_NO_FATAL_FAILURE(onEditTile(dest, 0, 0, [&](TILE *tile) {
         tile->combinePixels(CALC_COMPOSITE, nullptr, nullptr, first, second, grey);
-    });
+    }));
     ASSERT_FALSE(errorPending()) << errorText();
     EXPECT_EQ(pixelAt(dest, 3, 3), (BYTES{255, 50, 50, 50}));
     EXPECT_EQ(dest->heldPages() + first->heldPages() + second->heldPages() + grey->heldPages() + mask->heldPages() +
@@ -467,7 +467,7 @@ TEST_F(TileStorePaths, CombineGivesEveryTileBackWhenAStoreFails)
         MEMORY_TEST_STORE *dest = memoryStore(10, 7, OTYPE_GRAYA, 4, 4);
         MEMORY_TEST_STORE *stores[3] = {memoryStore(10, 7, OTYPE_GRAYA, 3, 5), memoryStore(10, 7, OTYPE_GRAYA, 2, 2),
                                         memoryStore(10, 7, OTYPE_GRAYA, 3, 3)};
-        paint(dest, [](int32_t, int32_t) { return BYTES{255, 3}; });
+        ASSERT_NO_FATAL_FAILURE(paint(dest, [](int32_t, int32_t) { return BYTES{255, 3}; }));
         // The failing store gives one tile, then refuses.
         stores[failing]->failPageOpAfter = 1;
         TILE *tile = nullptr;
@@ -547,7 +547,7 @@ TEST_F(TileStorePaths, MaskListLimitedToTheStoreBox)
     // columns 8..15 and rows 4..7, of which the store has 8..9 and 4..5.
     MEMORY_TEST_STORE *maskStore = memoryStore(10, 6, OTYPE_GRAYA, 8, 4);
     auto m = [](int32_t x, int32_t y) { return 250 - x * 12 - y * 5; };
-    paint(maskStore, [&](int32_t x, int32_t y) { return BYTES{uint8_t(m(x, y)), 0}; });
+    ASSERT_NO_FATAL_FAILURE(paint(maskStore, [&](int32_t x, int32_t y) { return BYTES{uint8_t(m(x, y)), 0}; }));
     const BBOX storeBox(0, 0, 9, 5);
     const std::vector<VECTOR_SPEC> vectors = {
         {6, 5, 8, false},  // across the tile's left edge and the store's right edge
@@ -618,7 +618,7 @@ TEST_F(TileStorePaths, MaskListLimitedOnAReducedStore)
     // tile (1, 1) covers points 16..31 x 8..15 and the store 16..19 x 8..11.
     MEMORY_TEST_STORE *maskStore = memoryStore(20, 12, OTYPE_GRAYA, 8, 4, 2);
     auto m = [](int32_t x, int32_t y) { return 250 - x * 6 - y * 3; };
-    paint(maskStore, [&](int32_t x, int32_t y) { return BYTES{uint8_t(m(x, y)), 0}; });
+    ASSERT_NO_FATAL_FAILURE(paint(maskStore, [&](int32_t x, int32_t y) { return BYTES{uint8_t(m(x, y)), 0}; }));
     // Each row pixel stands for two columns: points 14, 16, ..., 24.
     const std::vector<VECTOR_SPEC> vectors = {{14, 10, 6, false}, {16, 12, 3, false}};
     for (Boolean limit : {FALSE, TRUE}) {

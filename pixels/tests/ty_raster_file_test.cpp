@@ -7,7 +7,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
-#include "foundation/tests/container_test_support.h"
+#include "pixels/tests/pixel_test_session.h"
 #include "kernels/otype.h"
 #include "pixels/bit_array.h"
 #include "pixels/curr_pix_store.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-class NativeRasterFile : public ContainerTest {
+class NativeRasterFile : public PixelContainerTest {
 protected:
     // A 300 x 200 RGBA store with 128 x 128 tiles in a file of its own,
     // committed and closed.
@@ -90,7 +90,7 @@ TEST_F(NativeRasterFile, PixelsCommittedReopenedAndReadBackEqual)
     {
         auto store = makeStore("b.ras");
         for (int32_t n = 0; n < 6; ++n)
-            paintPage(store.get(), n);
+            ASSERT_NO_FATAL_FAILURE(paintPage(store.get(), n));
         store->commit();
         store->close(FALSE);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
@@ -170,6 +170,61 @@ TEST_F(NativeRasterFile, DamagedHeadersAreRefusedAndTheFileClosedAgain)
     auto store = reopen("d.ras", TRUE);
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     store->close(TRUE);
+}
+
+// The effective box names the valid pixels of the 300 x 200 image: one
+// that reaches outside it is refused on opening, whatever int32 edges it
+// holds, and a box the file would refuse is never written into it.
+TEST_F(NativeRasterFile, EffectiveBoxesOutsideTheImageAreRefused)
+{
+    {
+        auto store = makeStore("box.ras");
+        store->close(FALSE);
+    }
+    const std::vector<unsigned char> good = fileBytes("box.ras");
+    const int32_t MAX = 2147483647, MIN = -2147483647 - 1;
+    const struct {
+        BBOX box;  // top, left, right, bottom
+        bool opens;
+    } cases[] = {
+        {BBOX(0, 0, 299, 199), true},      {BBOX(10, 20, 30, 40), true},
+        {BBOX(0, 0, -1, -1), true},        {BBOX(199, 299, 299, 199), true},
+        {BBOX(0, 0, 300, 199), false},     {BBOX(0, 0, 299, 200), false},
+        {BBOX(-1, 0, 299, 199), false},    {BBOX(0, -1, 299, 199), false},
+        {BBOX(0, 0, MAX, -1), false},      {BBOX(0, -1, MAX, 199), false},
+        {BBOX(MIN, MIN, MAX, MAX), false}, {BBOX(0, MIN, MIN + 5, 10), false},
+        {BBOX(MAX, MAX, 0, 0), false},
+    };
+    for (const auto &c : cases) {
+        std::vector<unsigned char> bytes = good;
+        putInt32(bytes.data(), 66 + 56, c.box.top);
+        putInt32(bytes.data(), 66 + 60, c.box.left);
+        putInt32(bytes.data(), 66 + 64, c.box.right);
+        putInt32(bytes.data(), 66 + 68, c.box.bottom);
+        writeFileBytes("box.ras", bytes);
+        auto store = reopen("box.ras", TRUE);
+        std::string what = std::to_string(c.box.top) + " " + std::to_string(c.box.left) + " " +
+                           std::to_string(c.box.right) + " " + std::to_string(c.box.bottom);
+        if (c.opens) {
+            EXPECT_FALSE(errorPending()) << what << ": " << errorMessage[errorLevel];
+            store->close(TRUE);
+        } else {
+            EXPECT_EQ(takeError(), ERR_RASTER_DAMAGED) << what;
+            EXPECT_EQ(store->viewOpenCount(), 0) << what;
+            EXPECT_EQ(store->viewHeader(), nullptr) << what;
+        }
+        resetErrorState();
+    }
+
+    writeFileBytes("box.ras", good);
+    auto store = reopen("box.ras", FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    store->__updateEffectiveBBox(BBOX(0, 0, MAX, -1));
+    EXPECT_EQ(takeError(), ERR_RASTER_DAMAGED);
+    store->__updateEffectiveBBox(BBOX(5, 6, 7, 8));
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(getInt32(store->viewHeader(), 64), 7);
+    store->close(FALSE);
 }
 
 TEST_F(NativeRasterFile, AFileShorterThanItsPagesIsRefused)

@@ -43,7 +43,7 @@ TEST_F(LoopCrossings, BetweenTwoLoops)
         a->findXPointsWith(XPT_MODE_UNION, b.get());
         EXPECT_EQ(a->x_pt_count, c.x_pt_count) << c.name;
         EXPECT_EQ(b->x_pt_count, c.x_pt_count) << c.name;
-        expectLinked(*a);
+        ASSERT_NO_FATAL_FAILURE(expectLinked(*a));
         a->countXPoints();
         EXPECT_EQ(a->x_pt_count, std::max<int16_t>(c.x_pt_count, 0)) << c.name;
     }
@@ -68,7 +68,7 @@ TEST_F(LoopCrossings, SelfCrossings)
     EXPECT_EQ(e[1]->xPointCount(), 1);
     EXPECT_EQ(e[3]->xPointCount(), 1);
     EXPECT_EQ(e[1]->xpt_list_ptr->first()->partner_xpt_ptr, e[3]->xpt_list_ptr->first());
-    expectLinked(*bow);
+    ASSERT_NO_FATAL_FAILURE(expectLinked(*bow));
 }
 
 TEST_F(LoopCrossings, RemoveDoublePointsKeepsCounts)

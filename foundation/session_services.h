@@ -1,0 +1,75 @@
+// SESSION_SERVICES: what the storage and pixel layers ask of the editing
+// session.  The session lives far above them (in editor/), so these layers
+// reach it only through this interface: the session implements it and
+// installs itself for its lifetime, and a test of a lower layer installs a
+// small implementation of its own.
+//
+// `current()` is null while nothing is installed; every caller copes with
+// that (no progress, no messages, pages kept in memory) or reports -19800.
+// The classes named here are only declared: a layer uses the members whose
+// types it can see.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+
+class CACHE_MANAGER;
+class LOADED_PAGE_LIST;
+class OP_RASTER_MGR;
+class SCRATCH_MANAGER;
+class COLOR;
+class STORE_PICTURE;
+class BRUSH_LIB_CACHE;
+class PATTERN_LIB_CACHE;
+class TEXTURE_LIB_CACHE;
+class PICTURE_CACHE;
+
+class SESSION_SERVICES {
+public:
+    // The installed services, or null.
+    static SESSION_SERVICES *current() { return installed; }
+    // Installs the services (null: none).  The installer takes them out
+    // again before they go.
+    static void install(SESSION_SERVICES *services) { installed = services; }
+
+    // The page-cache manager, which owns the page pool.
+    virtual void viewCacheManager(CACHE_MANAGER **out) const = 0;
+    // The session's pages whose bytes are in memory.
+    virtual void viewLoadedPageList(LOADED_PAGE_LIST **out) const = 0;
+    // The scratch folder's manager (pixel stores handed out for scratch
+    // work), null when there is none.
+    virtual SCRATCH_MANAGER *viewScratchManager() const = 0;
+    // The names of scratch files in the scratch folder, null when there is
+    // no scratch folder.
+    virtual OP_RASTER_MGR *viewScratchNames() const = 0;
+    // The number of undo steps new page caches keep.
+    virtual int32_t viewUndoLevelCount() const = 0;
+
+    // Progress display; an abort by the user reports code 10000.
+    virtual void beginProgressStep() = 0;
+    virtual void reportProgressCount(int32_t done, int32_t total) = 0;
+    virtual void reportProgress(float fraction) = 0;
+    virtual void endProgressStep() = 0;
+    virtual void updateBeachBall() = 0;
+    // A message of the string table to the user (see SESSION).
+    virtual void showMessage(int32_t textId, int32_t captionId, int32_t style) = 0;
+
+    // The current background colour, owned by the session.
+    virtual void viewBackgroundColor(COLOR **color_ptr_ptr) = 0;
+    // The picture being edited, or null.
+    virtual void viewCurrentPicture(STORE_PICTURE **picture_ptr_ptr) const = 0;
+
+    // The library caches and the picture cache, owned by the session.
+    virtual void viewBrushLibCache(BRUSH_LIB_CACHE **out) = 0;
+    virtual void viewPatternLibCache(PATTERN_LIB_CACHE **out) = 0;
+    virtual void viewTextureLibCache(TEXTURE_LIB_CACHE **out) = 0;
+    virtual void viewPictureCache(PICTURE_CACHE **out) = 0;
+
+protected:
+    SESSION_SERVICES() = default;
+    virtual ~SESSION_SERVICES() = default;
+
+private:
+    static inline SESSION_SERVICES *installed = nullptr;
+};

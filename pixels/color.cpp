@@ -1,0 +1,106 @@
+#include "pixels/color.h"
+
+#include <cstring>
+
+#include "foundation/byte_fields.h"
+#include "foundation/error_slots.h"
+#include "kernels/otype.h"
+#include "kernels/routine_matrices.h"
+
+namespace {
+
+// A fraction as a channel byte: the integer part of value x 255 + 0.5,
+// taken modulo 256 the way the byte conversion does; NaN gives 0.
+uint8_t fractionToByte(float value)
+{
+    const double scaled = double(value) * 255.0 + 0.5;
+    if (!(scaled > -2147483648.0 && scaled < 2147483648.0)) return 0;
+    return uint8_t(int32_t(scaled) & 0xff);
+}
+
+}  // namespace
+
+COLOR::COLOR(const ImplConstr &args) : PERS_OBJECT(args)
+{
+    CALL_GUARD guard;
+    putInt32(cachedPixel, 0, -1);
+    cachedPixel[4] = 255;
+    if (errorPending()) return;
+    upgradeLevel(28, 4, 0);
+}
+
+COLOR::~COLOR() = default;
+
+void COLOR::viewValue(Otype type, char **pixel)
+{
+    CALL_GUARD guard;
+    if (type != cachedType) {
+        cachedType = type;
+        refreshCachedPixel();
+    }
+    *pixel = reinterpret_cast<char *>(cachedPixel);
+}
+
+void COLOR::setColor(COLOR *) { reportInvalidInvocation("COLOR::setColor( COLOR *color_ptr )"); }
+
+void COLOR::setRGB(float red, float green, float blue)
+{
+    CALL_GUARD guard;
+    if (model != OTYPE_RGBA) return;
+    putFloat(body, size_t(valuesOffset), red);
+    putFloat(body, size_t(valuesOffset) + 4, green);
+    putFloat(body, size_t(valuesOffset) + 8, blue);
+    refreshCachedPixel();
+}
+
+void COLOR::viewRGB(float *red, float *green, float *blue)
+{
+    if (model != OTYPE_RGBA) return;
+    *red = getFloat(body, size_t(valuesOffset));
+    *green = getFloat(body, size_t(valuesOffset) + 4);
+    *blue = getFloat(body, size_t(valuesOffset) + 8);
+}
+
+void COLOR::refreshCachedPixel()
+{
+    cachedPixel[0] = 255;
+    if (model != OTYPE_RGBA || body == nullptr) return;
+    // The model's own pixel, opaque.
+    uint8_t modelPixel[MAX_PIXEL_BYTES] = {255, 0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) modelPixel[1 + i] = fractionToByte(getFloat(body, size_t(valuesOffset) + 4 * size_t(i)));
+    if (cachedType == OTYPE_RGBA) {
+        std::memcpy(cachedPixel, modelPixel, 4);
+        return;
+    }
+    if (cachedType <= OTYPE_NONE || cachedType >= OTYPE_COUNT) return;
+    // Into the cached type through the kernels' conversion of the pair: the
+    // mask takes the replace cell (its brightness), the others convert.
+    const int operation = cachedType == OTYPE_MASK ? OP_REPLACE : OP_CONVERT;
+    PixelRoutine convert = pixelRoutines[OTYPE_RGBA][cachedType][operation];
+    if (convert == nullptr) return;
+    uint8_t converted[8] = {255, 0, 0, 0, 0, 0, 0, 0};
+    convert(modelPixel, converted, 255, modelPixel);
+    std::memcpy(cachedPixel, converted, size_t(pixBytesPerPixel[cachedType]));
+}
+
+RGB_COLOR::RGB_COLOR(const ImplConstr &args) : COLOR(args)
+{
+    CALL_GUARD guard;
+    if (errorPending()) return;
+    model = OTYPE_RGBA;
+    upgradeLevel(158, RGB_COLOR_BODY_BYTES, 0);
+    if (errorPending()) return;
+    refreshCachedPixel();
+}
+
+RGB_COLOR::~RGB_COLOR() = default;
+
+void RGB_COLOR::setColor(COLOR *other)
+{
+    CALL_GUARD guard;
+    if (other == nullptr) return;
+    float red = 0, green = 0, blue = 0;
+    other->viewRGB(&red, &green, &blue);
+    if (errorPending()) return;
+    setRGB(red, green, blue);
+}

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "foundation/error_slots.h"
+#include "kernels/otype.h"
+#include "pixels/color.h"
+
+namespace {
+
+class Colors : public ::testing::Test {
+protected:
+    void SetUp() override { resetErrorState(); }
+    void TearDown() override { resetErrorState(); }
+    static RGB_COLOR *newRgb() { return new RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES)); }
+};
+
+TEST_F(Colors, NewRgbColourIsOpaqueBlack)
+{
+    RGB_COLOR *color = newRgb();
+    float r = -1, g = -1, b = -1;
+    color->viewRGB(&r, &g, &b);
+    EXPECT_EQ(r, 0.0f);
+    EXPECT_EQ(g, 0.0f);
+    EXPECT_EQ(b, 0.0f);
+    char *pixel = nullptr;
+    color->viewValue(OTYPE_RGBA, &pixel);
+    EXPECT_EQ(uint8_t(pixel[0]), 255);
+    EXPECT_EQ(uint8_t(pixel[1]), 0);
+    delete color;
+}
+
+TEST_F(Colors, RgbValueRoundsEachChannel)
+{
+    RGB_COLOR *color = newRgb();
+    color->setRGB(1.0f, 0.5f, 0.2f);
+    char *pixel = nullptr;
+    color->viewValue(OTYPE_RGBA, &pixel);
+    // value x 255 + 0.5, truncated.
+    EXPECT_EQ(uint8_t(pixel[0]), 255);
+    EXPECT_EQ(uint8_t(pixel[1]), 255);
+    EXPECT_EQ(uint8_t(pixel[2]), 128);
+    EXPECT_EQ(uint8_t(pixel[3]), 51);
+    // The same type twice hands out the same bytes.
+    char *again = nullptr;
+    color->viewValue(OTYPE_RGBA, &again);
+    EXPECT_EQ(pixel, again);
+    delete color;
+}
+
+TEST_F(Colors, SetColorCopiesAnotherColoursValues)
+{
+    RGB_COLOR *from = newRgb();
+    RGB_COLOR *to = newRgb();
+    from->setRGB(0.25f, 0.75f, 1.0f);
+    to->setColor(from);
+    float r, g, b;
+    to->viewRGB(&r, &g, &b);
+    EXPECT_EQ(r, 0.25f);
+    EXPECT_EQ(g, 0.75f);
+    EXPECT_EQ(b, 1.0f);
+    delete from;
+    delete to;
+}
+
+}  // namespace
