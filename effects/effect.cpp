@@ -100,7 +100,8 @@ void EFFECT::beginRuns(const BBOX &box)
     runShape = rectangle;
     if (interpreter == nullptr || rectangle == nullptr) reportOutOfMemory(where);
     if (errorPending()) return;
-    rectangle->setCorners(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom));
+    // The rectangle's far edges bound its pixels: one past the box.
+    rectangle->setCorners(LONG_POINT(box.left, box.top), LONG_POINT(box.right + 1, box.bottom + 1));
     interpreter->setShape(rectangle);
     if (!errorPending()) setInterpreter(interpreter);
     if (errorPending()) return;
