@@ -18,9 +18,16 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cmake --build "$build" --target imaging >/dev/null
+# The library folders up to the set algebra, whole (classes register
+# themselves from their own files).
+folders=(platform resources foundation kernels pixels geometry shapesets)
+libs=()
+for f in "${folders[@]}"; do
+  cmake --build "$build" --target "lw_$f" >/dev/null
+  libs+=("$build/liblw_$f.a")
+done
 c++ -std=c++20 -O2 -ffp-contract=off -I. -o "$work/setcal_boost" bench/compare/setcal_boost.cpp \
-  -Wl,--whole-archive "$build/libimaging.a" -Wl,--no-whole-archive -ljpeg -lpng -lz -lpthread
+  -Wl,--whole-archive "${libs[@]}" -Wl,--no-whole-archive -ljpeg -lpng -lz -lpthread
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$work/setcal_boost" "$rounds"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
