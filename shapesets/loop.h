@@ -97,6 +97,10 @@ public:
     void classifyLoop(LOOP *other, int16_t *code);
     void updateNesting(LOOP *other);
     void pairIfSame(LOOP *other);
+    // Whether this loop is the parent of B, or of a loop listed before B
+    // (the first loop of the list excepted), in the loop list of the set
+    // both belong to; FALSE for a B of depth 0 or loops of other sets.
+    void isListedParentOf(LOOP *B, Boolean *result) const;
 
     // Views (compute a missing value first).
     FLOAT_BBOX viewBBox();

@@ -343,6 +343,36 @@ TEST_F(ShapeSetCal, ResultsOutliveTheirOperands)
     }
 }
 
+TEST_F(ShapeSetCal, ListedParents)
+{
+    // Nested squares sorted by depth: 0 outer, 1 hole, 2 island; and a loop
+    // of another set.
+    auto set = setOf({square(0, 0, 40), square(10, 10, 20), square(15, 15, 5)});
+    set->loop_list_ptr->computeDepths();
+    set->loop_list_ptr->sortByDepth();
+    set->attachLoops();
+    LOOP *outer = set->loop_list_ptr->at(0), *hole = set->loop_list_ptr->at(1), *island = set->loop_list_ptr->at(2);
+    ASSERT_EQ(island->parent_loop_ptr, hole);
+    auto other = setOf({square(10, 10, 20)});
+    other->attachLoops();
+    struct CASE {
+        LOOP *a, *b;
+        Boolean want;
+    } cases[] = {
+        {outer, hole, TRUE},    // the parent of B
+        {hole, island, TRUE},   // the parent of B
+        {outer, island, TRUE},  // the parent of the loop before B
+        {island, hole, FALSE},
+        {hole, outer, FALSE},   // B of depth 0
+        {other->loop_list_ptr->first(), island, FALSE},
+    };
+    for (const CASE &c : cases) {
+        Boolean got = 2;
+        c.a->isListedParentOf(c.b, &got);
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 TEST_F(ShapeSetCal, ListWithoutElementsIsRefusedSilently)
 {
     auto *list = new LOOP_LIST;
