@@ -37,15 +37,18 @@ std::unique_ptr<SHAPE_SET_CAL> setOf(const Rings &rings)
     return std::make_unique<SHAPE_SET_CAL>(&list);
 }
 
-// Even-odd membership over every loop of a set.
+BPolygon boostPolygon(const Pts &ring);
+
+// Even-odd membership over every loop of a set, each loop's flattened
+// outline tested by the reference.
 bool inside(SHAPE_SET_CAL *set, FLOAT_POINT p)
 {
     if (set == nullptr || set->loop_list_ptr == nullptr)
         return false;
     bool in = false;
     for (LOOP *loop : set->loop_list_ptr->members()) {
-        FLOAT_BBOX box = loop->viewBBox();
-        if (pointInPolygon(p, loop->viewVertexCount(), loop->viewVertices(), &box) == -1)
+        Pts ring(loop->viewVertices(), loop->viewVertices() + loop->viewVertexCount());
+        if (bg::within(BPoint(p.x, p.y), boostPolygon(ring)))
             in = !in;
     }
     return in;
