@@ -85,15 +85,6 @@ bool isWithin(const LOOP *loop, const LOOP *outer)
     return loop == outer;
 }
 
-FLOAT_BBOX unite(const FLOAT_BBOX &a, const FLOAT_BBOX &b)
-{
-    if (a.isEmpty())
-        return b;
-    if (b.isEmpty())
-        return a;
-    return FLOAT_BBOX(std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.right, b.right),
-                      std::max(a.bottom, b.bottom));
-}
 
 } // namespace
 
@@ -192,7 +183,7 @@ FLOAT_BBOX SHAPE_SET_CAL::viewBBox()
     if (!bbox.isEmpty() || loop_list_ptr == nullptr)
         return bbox;
     for (LOOP *loop : loop_list_ptr->members())
-        bbox = unite(bbox, loop->viewBBox());
+        bbox = uniteBoxes(bbox, loop->viewBBox());
     return bbox;
 }
 
@@ -399,11 +390,14 @@ void SHAPE_SET_CAL::_setUntouchedStates(int16_t value, Boolean all)
     });
 }
 
-// Each untouched loop L of the other set, judged by the loop E of this set
-// that encloses it: inside a hole L stays (a hole of a hole with it), inside
-// an outer boundary it is covered and goes; outside everything an outer
-// boundary stays with its nest.
-void SHAPE_SET_CAL::_classifyOtherLoops(SHAPE_SET_CAL *other)
+// Each untouched loop L of the other set, judged by the innermost loop E of
+// this set that encloses it.  `kept` is the state of a loop that belongs to
+// the result: 0 when the other set is added (union), 1 when it is taken
+// away (its loops count the other way round in a difference).  Inside an
+// outer boundary of this set L is covered and goes (1 - kept); inside a
+// hole, or outside everything, L stays (with its nest when it is an outer
+// boundary that encloses no outer boundary of this set).
+void SHAPE_SET_CAL::_classifyAgainst(SHAPE_SET_CAL *other, int16_t kept)
 {
     CALL_GUARD guard;
     for (LOOP *L : other->loop_list_ptr->members()) {
@@ -413,62 +407,31 @@ void SHAPE_SET_CAL::_classifyOtherLoops(SHAPE_SET_CAL *other)
         if (errorPending())
             return;
         bool hole = L->depthParity() == 1;
-        if (E) {
-            if (E->depthParity() != 1)
-                setState(L, 1);
-            else if (hole)
-                setState(L, 0);
-            else
-                other->_setStateOfNest(L, 0);
+        if (E && E->depthParity() != 1) {
+            setState(L, int16_t(1 - kept));
         } else if (hole) {
-            setState(L, 0);
+            setState(L, kept);
         } else {
-            Boolean no_outer = _enclosesNoOuterLoop(L);
+            Boolean whole_nest = E ? TRUE : _enclosesNoOuterLoop(L);
             if (errorPending())
                 return;
-            if (no_outer)
-                other->_setStateOfNest(L, 0);
+            if (whole_nest)
+                other->_setStateOfNest(L, kept);
             else
-                setState(L, 0);
+                setState(L, kept);
         }
     }
 }
 
-// The subtrahend's untouched loops: one inside the minuend's area cuts a
-// hole (kept); one inside a hole of it or outside it goes.
+void SHAPE_SET_CAL::_classifyOtherLoops(SHAPE_SET_CAL *other) { _classifyAgainst(other, 0); }
+
 void SHAPE_SET_CAL::_classifySubtrahendLoops(SHAPE_SET_CAL *subtrahend)
 {
-    CALL_GUARD guard;
     if (!subtrahend->hasLoops()) {
         _setUntouchedStates(0, FALSE);
         return;
     }
-    for (LOOP *L : subtrahend->loop_list_ptr->members()) {
-        if (!untouched(L))
-            continue;
-        LOOP *E = _findEnclosingLoop(L);
-        if (errorPending())
-            return;
-        bool hole = L->depthParity() == 1;
-        if (E) {
-            if (E->depthParity() != 1)
-                setState(L, 0);
-            else if (hole)
-                setState(L, 1);
-            else
-                subtrahend->_setStateOfNest(L, 1);
-        } else if (hole) {
-            setState(L, 1);
-        } else {
-            Boolean no_outer = _enclosesNoOuterLoop(L);
-            if (errorPending())
-                return;
-            if (no_outer)
-                subtrahend->_setStateOfNest(L, 1);
-            else
-                setState(L, 1);
-        }
-    }
+    _classifyAgainst(subtrahend, 1);
 }
 
 void SHAPE_SET_CAL::_classifyCovered(SHAPE_SET_CAL *other)

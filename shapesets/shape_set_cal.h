@@ -91,6 +91,19 @@ private:
     SHAPE_SET_CAL *_intersect(SHAPE_SET_CAL *pair_shape_ptr);
     void __makeNewLoops(int16_t mode, LOOP_LIST *out, Boolean first_pass, Boolean *again);
 
+    // Steps the operations share: self-crossings resolved and loops
+    // attached; the result set started (with whether the boxes are apart);
+    // crossings recorded on both operands and thinned; loops collected
+    // into the result (the other set's loops without crossings, by their
+    // state; this set's traced from its crossings or copied); crossings
+    // cleared and the result handed out (deleted on an error).
+    Boolean _prepareOperands(SHAPE_SET_CAL *other);
+    SHAPE_SET_CAL *_startResult(SHAPE_SET_CAL *other, const char *where, Boolean *apart);
+    void _recordCrossings(int16_t mode, SHAPE_SET_CAL *other);
+    void _collectLoops(int16_t mode, LOOP_LIST *out, Boolean copy_undecided);
+    void _copyOtherLoops(SHAPE_SET_CAL *other, LOOP_LIST *out, int16_t kept_state);
+    SHAPE_SET_CAL *_handOut(SHAPE_SET_CAL *other, SHAPE_SET_CAL *result);
+
     // Preparation.
     void _orientLoops(int16_t parity);
     void _findXPointsWith(int16_t mode, SHAPE_SET_CAL *other);
@@ -108,6 +121,7 @@ private:
     Boolean _enclosesNoOuterLoop(LOOP *loop);
     void _setStateOfNest(LOOP *loop, int16_t value);
     void _setUntouchedStates(int16_t value, Boolean all);
+    void _classifyAgainst(SHAPE_SET_CAL *other, int16_t kept);
     void _classifyOtherLoops(SHAPE_SET_CAL *other);
     void _classifySubtrahendLoops(SHAPE_SET_CAL *subtrahend);
     void _classifyForUnion(SHAPE_SET_CAL *other);

@@ -57,16 +57,6 @@ void appendPiece(LOOP *loop, const SHAPE_ELMT &e, PARAMETER from, PARAMETER to)
     delete made;
 }
 
-// The two sets' boxes united (an empty box takes the other whole).
-FLOAT_BBOX unite(const FLOAT_BBOX &a, const FLOAT_BBOX &b)
-{
-    if (a.isEmpty())
-        return b;
-    if (b.isEmpty())
-        return a;
-    return FLOAT_BBOX(std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.right, b.right),
-                      std::max(a.bottom, b.bottom));
-}
 
 // Hands the result out, or null when it has no loops.
 SHAPE_SET_CAL *finish(SHAPE_SET_CAL *result)
@@ -244,27 +234,24 @@ void SHAPE_SET_CAL::traceFromPointsOf(LOOP *loop, int16_t mode, LOOP_LIST *out, 
 }
 
 // ---------------------------------------------------------------------------
-// Union
+// Steps the operations share
 
-SHAPE_SET_CAL *SHAPE_SET_CAL::plus(SHAPE_SET_CAL *pair_shape_ptr)
+Boolean SHAPE_SET_CAL::_prepareOperands(SHAPE_SET_CAL *B)
 {
     CALL_GUARD guard;
-    if (pair_shape_ptr == this)
-        return finish(checkedNew<SHAPE_SET_CAL>(WHERE_PLUS, *this));
     _resolveSelfCrossings();
     if (!errorPending())
-        pair_shape_ptr->_resolveSelfCrossings();
-    if (errorPending())
-        return nullptr;
+        B->_resolveSelfCrossings();
     attachLoops();
-    pair_shape_ptr->attachLoops();
-    SHAPE_SET_CAL *R = _plus(pair_shape_ptr);
-    auto clearAll = [&]() {
-        for (SHAPE_SET_CAL *s : {this, pair_shape_ptr, R})
-            if (s && s->loop_list_ptr)
-                s->loop_list_ptr->clearXPoints();
-    };
-    clearAll();
+    B->attachLoops();
+    return errorPending() ? FALSE : TRUE;
+}
+
+SHAPE_SET_CAL *SHAPE_SET_CAL::_handOut(SHAPE_SET_CAL *B, SHAPE_SET_CAL *R)
+{
+    for (SHAPE_SET_CAL *s : {this, B, R})
+        if (s && s->loop_list_ptr)
+            s->loop_list_ptr->clearXPoints();
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete R;
@@ -273,12 +260,65 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::plus(SHAPE_SET_CAL *pair_shape_ptr)
     return R;
 }
 
-SHAPE_SET_CAL *SHAPE_SET_CAL::_plus(SHAPE_SET_CAL *B)
+SHAPE_SET_CAL *SHAPE_SET_CAL::_startResult(SHAPE_SET_CAL *B, const char *where, Boolean *apart)
 {
     CALL_GUARD guard;
     attachLoops();
     B->attachLoops();
-    SHAPE_SET_CAL *R = checkedNew<SHAPE_SET_CAL>(WHERE_PLUS);
+    SHAPE_SET_CAL *R = checkedNew<SHAPE_SET_CAL>(where);
+    if (R == nullptr)
+        return nullptr;
+    FLOAT_BBOX box_a = viewBBox(), box_b = B->viewBBox();
+    _removeShortElmts();
+    B->_removeShortElmts();
+    *apart = (box_a.isEmpty() || box_b.isEmpty() || !bboxesOverlap(box_a, box_b)) ? TRUE : FALSE;
+    return R;
+}
+
+void SHAPE_SET_CAL::_recordCrossings(int16_t mode, SHAPE_SET_CAL *B)
+{
+    CALL_GUARD guard;
+    Boolean found = FALSE;
+    _markPairedLoops(mode, B, &found);
+    if (!errorPending())
+        _findXPointsWith(mode, B);
+    if (!errorPending())
+        _sortXPoints(), _removeDoubleXPoints();
+    if (!errorPending())
+        B->_sortXPoints(), B->_removeDoubleXPoints();
+}
+
+void SHAPE_SET_CAL::_copyOtherLoops(SHAPE_SET_CAL *B, LOOP_LIST *out, int16_t kept_state)
+{
+    CALL_GUARD guard;
+    for (LOOP *L : B->loop_list_ptr->members()) {
+        if (L->x_pt_count > 0 || L->is_paired)
+            continue;
+        if (kept_state < 0 ? L->overlap_state != 1 : L->overlap_state == kept_state)
+            out->_addAtEnd(*L);
+        if (errorPending())
+            return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Union
+
+SHAPE_SET_CAL *SHAPE_SET_CAL::plus(SHAPE_SET_CAL *pair_shape_ptr)
+{
+    CALL_GUARD guard;
+    if (pair_shape_ptr == this)
+        return finish(checkedNew<SHAPE_SET_CAL>(WHERE_PLUS, *this));
+    if (!_prepareOperands(pair_shape_ptr))
+        return nullptr;
+    return _handOut(pair_shape_ptr, _plus(pair_shape_ptr));
+}
+
+SHAPE_SET_CAL *SHAPE_SET_CAL::_plus(SHAPE_SET_CAL *B)
+{
+    CALL_GUARD guard;
+    Boolean apart = FALSE;
+    SHAPE_SET_CAL *R = _startResult(B, WHERE_PLUS, &apart);
     if (R == nullptr)
         return nullptr;
     auto fail = [&]() -> SHAPE_SET_CAL * {
@@ -286,10 +326,7 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::_plus(SHAPE_SET_CAL *B)
         delete R;
         return nullptr;
     };
-    FLOAT_BBOX box_a = viewBBox(), box_b = B->viewBBox();
-    _removeShortElmts();
-    B->_removeShortElmts();
-    if (!bboxesOverlap(box_a, box_b) || box_a.isEmpty() || box_b.isEmpty()) {
+    if (apart) {
         *R = *this;
         if (errorPending())
             return fail();
@@ -301,42 +338,24 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::_plus(SHAPE_SET_CAL *B)
                 if (errorPending())
                     return fail();
             }
-        R->bbox = unite(R->bbox, box_b);
+        R->bbox = uniteBoxes(R->bbox, B->bbox);
         return finish(R);
     }
-    Boolean found = FALSE;
     _orientLoops(1);
     if (!errorPending())
         B->_orientLoops(1);
     if (!errorPending())
-        _markPairedLoops(0, B, &found);
-    if (!errorPending())
-        _findXPointsWith(0, B);
-    if (!errorPending())
-        _sortXPoints(), _removeDoubleXPoints();
-    if (!errorPending())
-        B->_sortXPoints(), B->_removeDoubleXPoints();
+        _recordCrossings(0, B);
     if (!errorPending())
         _classifyForUnion(B);
     if (errorPending() || (R->loop_list_ptr = checkedNew<LOOP_LIST>(WHERE_PLUS)) == nullptr)
         return fail();
-    for (LOOP *L : loop_list_ptr->members()) {
-        if (L->x_pt_count > 0) {
-            Boolean again = FALSE;
-            traceFromPointsOf(L, 0, R->loop_list_ptr, FALSE, &again);
-        } else if (L->overlap_state != 1 && !pairCancels(L)) {
-            R->loop_list_ptr->_addAtEnd(*L);
-        }
-        if (errorPending())
-            return fail();
-    }
-    for (LOOP *L : B->loop_list_ptr->members()) {
-        if (L->x_pt_count <= 0 && !L->is_paired && L->overlap_state != 1)
-            R->loop_list_ptr->_addAtEnd(*L);
-        if (errorPending())
-            return fail();
-    }
-    R->bbox = unite(box_a, box_b);
+    _collectLoops(0, R->loop_list_ptr, TRUE);
+    if (!errorPending())
+        _copyOtherLoops(B, R->loop_list_ptr, -1);
+    if (errorPending())
+        return fail();
+    R->bbox = uniteBoxes(bbox, B->bbox);
     return finish(R);
 }
 
@@ -349,13 +368,8 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::minus(SHAPE_SET_CAL *pair_shape_ptr)
     // A set minus itself leaves nothing.
     if (pair_shape_ptr == this)
         return nullptr;
-    _resolveSelfCrossings();
-    if (!errorPending())
-        pair_shape_ptr->_resolveSelfCrossings();
-    if (errorPending())
+    if (!_prepareOperands(pair_shape_ptr))
         return nullptr;
-    attachLoops();
-    pair_shape_ptr->attachLoops();
     if (loop_list_ptr && pair_shape_ptr->loop_list_ptr) {
         LOOP_LIST *split_a = nullptr, *split_b = nullptr;
         loop_list_ptr->findSubLoopList(&split_a);
@@ -379,24 +393,14 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::minus(SHAPE_SET_CAL *pair_shape_ptr)
             delete split_b;
         }
     }
-    SHAPE_SET_CAL *R = _minus(pair_shape_ptr);
-    for (SHAPE_SET_CAL *s : {this, pair_shape_ptr, R})
-        if (s && s->loop_list_ptr)
-            s->loop_list_ptr->clearXPoints();
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete R;
-        return nullptr;
-    }
-    return R;
+    return _handOut(pair_shape_ptr, _minus(pair_shape_ptr));
 }
 
 SHAPE_SET_CAL *SHAPE_SET_CAL::_minus(SHAPE_SET_CAL *B)
 {
     CALL_GUARD guard;
-    attachLoops();
-    B->attachLoops();
-    SHAPE_SET_CAL *R = checkedNew<SHAPE_SET_CAL>(WHERE_MINUS);
+    Boolean apart = FALSE;
+    SHAPE_SET_CAL *R = _startResult(B, WHERE_MINUS, &apart);
     if (R == nullptr)
         return nullptr;
     auto fail = [&]() -> SHAPE_SET_CAL * {
@@ -404,28 +408,18 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::_minus(SHAPE_SET_CAL *B)
         delete R;
         return nullptr;
     };
-    FLOAT_BBOX box_a = viewBBox(), box_b = B->viewBBox();
-    _removeShortElmts();
-    B->_removeShortElmts();
-    if (!bboxesOverlap(box_a, box_b) || box_a.isEmpty() || box_b.isEmpty()) {
+    if (apart) {
         *R = *this;
         if (errorPending())
             return fail();
         return finish(R);
     }
-    Boolean found = FALSE;
     _orientLoops(1);
     if (!errorPending())
         B->_orientLoops(0);
     B->_deepenLoops(1);
     if (!errorPending())
-        _markPairedLoops(1, B, &found);
-    if (!errorPending())
-        _findXPointsWith(1, B);
-    if (!errorPending())
-        _sortXPoints(), _removeDoubleXPoints();
-    if (!errorPending())
-        B->_sortXPoints(), B->_removeDoubleXPoints();
+        _recordCrossings(1, B);
     if (!errorPending())
         B->_reverseAllLoops(), B->_deepenLoops(-1);
     if (!errorPending())
@@ -438,14 +432,10 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::_minus(SHAPE_SET_CAL *B)
     __makeNewLoops(1, R->loop_list_ptr, TRUE, &again);
     if (!errorPending() && again)
         __makeNewLoops(1, R->loop_list_ptr, FALSE, &again);
+    if (!errorPending())
+        _copyOtherLoops(B, R->loop_list_ptr, -1);
     if (errorPending())
         return fail();
-    for (LOOP *L : B->loop_list_ptr->members()) {
-        if (L->x_pt_count <= 0 && !L->is_paired && L->overlap_state != 1)
-            R->loop_list_ptr->_addAtEnd(*L);
-        if (errorPending())
-            return fail();
-    }
     return finish(R);
 }
 
@@ -459,6 +449,22 @@ void SHAPE_SET_CAL::__makeNewLoops(int16_t mode, LOOP_LIST *out, Boolean first_p
                 out->_addAtEnd(*L);
         } else {
             traceFromPointsOf(L, mode, out, first_pass, again);
+        }
+        if (errorPending())
+            return;
+    }
+}
+
+void SHAPE_SET_CAL::_collectLoops(int16_t mode, LOOP_LIST *out, Boolean copy_undecided)
+{
+    CALL_GUARD guard;
+    for (LOOP *L : loop_list_ptr->members()) {
+        if (L->x_pt_count > 0) {
+            Boolean again = FALSE;
+            traceFromPointsOf(L, mode, out, FALSE, &again);
+        } else if (L->overlap_state != 1 && !pairCancels(L) &&
+                   (copy_undecided || L->overlap_state == 0 || L->is_paired)) {
+            out->_addAtEnd(*L);
         }
         if (errorPending())
             return;
@@ -485,29 +491,16 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::operator*(SHAPE_SET_CAL &pair_shape)
     FLOAT_BBOX box_a = viewBBox(), box_b = B->viewBBox();
     if (box_a.isEmpty() || box_b.isEmpty() || !bboxesOverlap(box_a, box_b))
         return nullptr;
-    _resolveSelfCrossings();
-    if (!errorPending())
-        B->_resolveSelfCrossings();
-    if (errorPending())
+    if (!_prepareOperands(B))
         return nullptr;
-    SHAPE_SET_CAL *R = _intersect(B);
-    for (SHAPE_SET_CAL *s : {this, B, R})
-        if (s && s->loop_list_ptr)
-            s->loop_list_ptr->clearXPoints();
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete R;
-        return nullptr;
-    }
-    return R;
+    return _handOut(B, _intersect(B));
 }
 
 SHAPE_SET_CAL *SHAPE_SET_CAL::_intersect(SHAPE_SET_CAL *B)
 {
     CALL_GUARD guard;
-    attachLoops();
-    B->attachLoops();
-    SHAPE_SET_CAL *R = checkedNew<SHAPE_SET_CAL>(WHERE_TIMES);
+    Boolean apart = FALSE;
+    SHAPE_SET_CAL *R = _startResult(B, WHERE_TIMES, &apart);
     if (R == nullptr)
         return nullptr;
     auto fail = [&]() -> SHAPE_SET_CAL * {
@@ -515,39 +508,23 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::_intersect(SHAPE_SET_CAL *B)
         delete R;
         return nullptr;
     };
-    _removeShortElmts();
-    B->_removeShortElmts();
-    Boolean found = FALSE;
+    if (apart) {
+        delete R;
+        return nullptr;
+    }
     _orientLoops(1);
     if (!errorPending())
         B->_orientLoops(1);
     if (!errorPending())
-        _markPairedLoops(0, B, &found);
-    if (!errorPending())
-        _findXPointsWith(0, B);
-    if (!errorPending())
-        _sortXPoints(), _removeDoubleXPoints();
-    if (!errorPending())
-        B->_sortXPoints(), B->_removeDoubleXPoints();
+        _recordCrossings(0, B);
     if (!errorPending())
         _classifyCovered(B), B->_classifyCovered(this);
     if (errorPending() || (R->loop_list_ptr = checkedNew<LOOP_LIST>(WHERE_TIMES)) == nullptr)
         return fail();
-    for (LOOP *L : loop_list_ptr->members()) {
-        if (L->x_pt_count > 0) {
-            Boolean again = FALSE;
-            traceFromPointsOf(L, 1, R->loop_list_ptr, FALSE, &again);
-        } else if (L->overlap_state == 0 || (L->is_paired && L->overlap_state != 1 && !pairCancels(L))) {
-            R->loop_list_ptr->_addAtEnd(*L);
-        }
-        if (errorPending())
-            return fail();
-    }
-    for (LOOP *L : B->loop_list_ptr->members()) {
-        if (L->x_pt_count <= 0 && !L->is_paired && L->overlap_state == 0)
-            R->loop_list_ptr->_addAtEnd(*L);
-        if (errorPending())
-            return fail();
-    }
+    _collectLoops(1, R->loop_list_ptr, FALSE);
+    if (!errorPending())
+        _copyOtherLoops(B, R->loop_list_ptr, 0);
+    if (errorPending())
+        return fail();
     return finish(R);
 }

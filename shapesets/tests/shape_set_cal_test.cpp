@@ -112,6 +112,18 @@ std::unique_ptr<SHAPE_SET_CAL> apply(OP op, SHAPE_SET_CAL &a, SHAPE_SET_CAL &b)
     }
 }
 
+BMulti reference(OP op, const BPolygon &pa, const BPolygon &pb)
+{
+    BMulti want;
+    if (op == UNION)
+        bg::union_(pa, pb, want);
+    else if (op == DIFFERENCE)
+        bg::difference(pa, pb, want);
+    else
+        bg::intersection(pa, pb, want);
+    return want;
+}
+
 TEST_F(ShapeSetCal, RandomPolygonPairsAgreeWithBoostGeometry)
 {
     const uint32_t seed = 20261213;
@@ -129,13 +141,7 @@ TEST_F(ShapeSetCal, RandomPolygonPairsAgreeWithBoostGeometry)
             auto a = setOf({ra}), b = setOf({rb});
             auto result = apply(op, *a, *b);
             ASSERT_FALSE(errorPending());
-            BMulti want;
-            if (op == UNION)
-                bg::union_(pa, pb, want);
-            else if (op == DIFFERENCE)
-                bg::difference(pa, pb, want);
-            else
-                bg::intersection(pa, pb, want);
+            BMulti want = reference(op, pa, pb);
             // Crossings closer than 0.1 count as one, so a sliver narrower
             // than that may go: about a square unit in all.
             double want_area = bg::area(want), got_area = evenOddArea(result.get());
@@ -182,13 +188,7 @@ TEST_F(ShapeSetCal, CurvedLoopsCrossing)
         auto a = smoothSetOf(50, 50, 20, 8), b = smoothSetOf(65, 55, 20, 8);
         ASSERT_EQ(a->viewShapeType(), LOOP_CURVED);
         BPolygon pa = flattened(*a), pb = flattened(*b);
-        BMulti want;
-        if (op == UNION)
-            bg::union_(pa, pb, want);
-        else if (op == DIFFERENCE)
-            bg::difference(pa, pb, want);
-        else
-            bg::intersection(pa, pb, want);
+        BMulti want = reference(op, pa, pb);
         auto r = apply(op, *a, *b);
         ASSERT_FALSE(errorPending());
         ASSERT_NE(r, nullptr);
