@@ -58,10 +58,12 @@ public:
     SHAPE_SET_CAL *minus(SHAPE_SET_CAL *pair_shape_ptr);
     SHAPE_SET_CAL *operator*(SHAPE_SET_CAL &pair_shape);
 
-    // Conversions.  The straight-sided form of a set becomes a closed
-    // straight-segment shape whose loops are the set's loops; the caller
-    // owns it.  Null (no error) for a set without elements.
+    // Conversions.  A straight-sided set becomes a closed straight-segment
+    // shape, any other a closed Bezier curve shape, whose loops are the
+    // set's loops; the caller owns it.  Null (no error) for a set without
+    // elements.
     void makeIntoAShape(GEOM_COMP **shape_ptr);
+    void makeCurveShape(GEOM_COMP **shape_ptr);
     void setNumPtsOfLoops(ANALYTIC_SHAPE *analytic_shape_ptr);
     // Point i is the start of element i, loop after loop.
     void _fillPolygonPoints(FLOAT_POINT *points);

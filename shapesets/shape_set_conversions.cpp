@@ -1,11 +1,10 @@
 // Outline sets turned back into shapes, and the inverse of a set in a box.
 //
 // A set of straight-sided loops becomes one closed CONTROLLED_STR whose
-// per-loop point counts are the loops' element counts.  The curve form (one
-// Bezier handle before and after every knot) is filled by _fillCurvePoints;
-// handing those arrays to a new curve shape is not wired up yet, so a set
-// with curve elements is refused with an error instead of being handed out
-// in a form that loses its curves.
+// per-loop point counts are the loops' element counts; any other set
+// becomes one closed CONTROLLED_CUR in explicit Bezier mode, with one handle
+// before and one after every knot (a line's handles on its own ends, so it
+// stays straight).
 #include <cmath>
 #include <memory>
 #include <new>
@@ -14,7 +13,9 @@
 #include "foundation/bbox.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "geometry/controlled_cur.h"
 #include "geometry/controlled_str.h"
+#include "geometry/float_point_array.h"
 #include "shapesets/loop_list.h"
 #include "shapesets/shape_line.h"
 #include "shapesets/shape_set_cal.h"
@@ -103,7 +104,7 @@ void SHAPE_SET_CAL::makeIntoAShape(GEOM_COMP **shape_ptr)
     if (n <= 0)
         return;
     if (shape_type != LOOP_STRAIGHT) {
-        reportInvalidInvocation(WHERE_SHAPE);
+        makeCurveShape(shape_ptr);
         return;
     }
     auto points = newArray<FLOAT_POINT>(size_t(n), WHERE_SHAPE);
@@ -121,6 +122,46 @@ void SHAPE_SET_CAL::makeIntoAShape(GEOM_COMP **shape_ptr)
     }
     shape->resetTransform();
     *shape_ptr = shape;
+}
+
+void SHAPE_SET_CAL::makeCurveShape(GEOM_COMP **shape_ptr)
+{
+    CALL_GUARD guard;
+    const int32_t n = total_elmt_count;
+    auto knots = newArray<FLOAT_POINT>(size_t(n), WHERE_SHAPE);
+    auto in = knots ? newArray<FLOAT_POINT>(size_t(n), WHERE_SHAPE) : nullptr;
+    auto out = in ? newArray<FLOAT_POINT>(size_t(n), WHERE_SHAPE) : nullptr;
+    if (!out)
+        return;
+    _fillCurvePoints(knots.get(), in.get(), out.get());
+    CONTROLLED_CUR *curve = checkedNew<CONTROLLED_CUR>(WHERE_SHAPE, TRUE);
+    if (curve == nullptr)
+        return;
+    FLOAT_POINT_ARRAY knot_array(knots.get(), n, FLOAT_POINT_ARRAY::newArgs());
+    if (!errorPending())
+        curve->setVertices(TRUE, &knot_array);
+    if (!errorPending())
+        setNumPtsOfLoops(curve);
+    // Explicit Bezier mode makes the two handle arrays, which then take the
+    // set's handles.
+    if (!errorPending())
+        curve->changeToBezierCurve();
+    if (!errorPending() && (curve->inControls() == nullptr || curve->outControls() == nullptr))
+        reportInvalidInvocation(WHERE_SHAPE);
+    if (!errorPending())
+        curve->inControls()->setPoints(in.get(), n);
+    if (!errorPending())
+        curve->outControls()->setPoints(out.get(), n);
+    if (!errorPending())
+        curve->compBBox();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete curve;
+        return;
+    }
+    curve->setChanged(FALSE);
+    curve->resetTransform();
+    *shape_ptr = curve;
 }
 
 void SHAPE_SET_CAL::invertDuplicateIntoGeomCompByBBox(GEOM_COMP **out_a_shape_ptr, BBOX &picture_bbox)

@@ -6,6 +6,7 @@
 
 #include "foundation/bbox.h"
 #include "foundation/persd_array.h"
+#include "geometry/controlled_cur.h"
 #include "geometry/controlled_str.h"
 #include "geometry/shape_services.h"
 #include "shapesets/shape_set_algebra.h"
@@ -88,25 +89,41 @@ TEST_F(ShapeSetShapes, StraightSetBecomesOneClosedShapeOfItsLoops)
     EXPECT_NEAR(areaOf(shape), 100 + 40, 1e-3);
 }
 
-TEST_F(ShapeSetShapes, EmptyAndCurvedSets)
+TEST_F(ShapeSetShapes, EmptySetGivesNoShape)
 {
     SHAPE_SET_CAL empty;
     GEOM_COMP *shape = reinterpret_cast<GEOM_COMP *>(&empty);
     empty.makeIntoAShape(&shape);
     EXPECT_EQ(shape, nullptr);
     EXPECT_FALSE(errorPending());
+}
 
-    // The curve shape kind is not there to take a curved set: refused, not
-    // flattened behind the caller's back.
+TEST_F(ShapeSetShapes, CurvedSetBecomesABezierCurveShape)
+{
+    // A smooth loop and a straight triangle: one curve shape of both, the
+    // triangle's segments straight through handles on their ends.
     const FLOAT_POINT ring[] = {fp(0, 0), fp(10, 0), fp(10, 10), fp(0, 10)};
     auto *list = new LOOP_LIST;
-    list->LINKED_LIST::addAtEnd(new LOOP(ring, 4));
+    LOOP *smooth = new LOOP(ring, 4);
+    list->_addLoopIfValid(&smooth);
+    const Pts triangle = {fp(20, 0), fp(30, 0), fp(25, 8)};
+    FLOAT_POINT_ARRAY array(triangle.data(), 3, FLOAT_POINT_ARRAY::newArgs());
+    list->_addAtEnd(0, 3, &array);
     SHAPE_SET_CAL curved(&list);
     ASSERT_EQ(curved.viewShapeType(), LOOP_CURVED);
+    const double set_area = std::fabs(curved.loop_list_ptr->at(0)->viewArea()) + 40;
+    const int32_t elements = curved.loop_list_ptr->totalElmtCount();
+    GEOM_COMP *shape = nullptr;
     curved.makeIntoAShape(&shape);
-    EXPECT_EQ(shape, nullptr);
-    EXPECT_TRUE(errorPending());
-    clearError();
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(shape, nullptr);
+    std::unique_ptr<GEOM_COMP> owned(shape);
+    auto *curve = dynamic_cast<CONTROLLED_CUR *>(shape);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_TRUE(curve->viewCurveFlag());
+    EXPECT_EQ(curve->viewKnotCount(), elements);
+    EXPECT_EQ(loopSizes(shape), (std::vector<uint32_t>{uint32_t(elements - 3), 3}));
+    EXPECT_NEAR(areaOf(shape), set_area, 0.5);
 }
 
 TEST_F(ShapeSetShapes, CurveArraysPutLineHandlesOnTheEndsAndSnapKnots)
