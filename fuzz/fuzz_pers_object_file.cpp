@@ -23,14 +23,15 @@
 #include "foundation/ty_path.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "fuzz/fuzz_files.h"
-#include "geometry/float_point_array.h"
 #include "geometry/border_interp.h"
 #include "geometry/constrained_cur.h"
 #include "geometry/controlled_cur.h"
 #include "geometry/controlled_str.h"
+#include "geometry/float_point_array.h"
 #include "geometry/graph_line.h"
 #include "geometry/pix_array_gc.h"
 #include "geometry/point_array.h"
+#include "geometry/polypoint.h"
 #include "geometry/rectangle.h"
 #include "geometry/transform_object.h"
 
@@ -104,6 +105,8 @@ std::vector<uint8_t> buildTemplate()
         FLOAT_POINT_ARRAY curveKnots(corners3, 3, FLOAT_POINT_ARRAY::newArgs());
         list->addAtEnd(new CONSTRAINED_CUR(TRUE, &curveKnots, CONSTRAINED_CUR::newArgs()));
         list->addAtEnd(new CONTROLLED_CUR(TRUE));
+        const LONG_POINT dots[2] = {LONG_POINT(1, 1), LONG_POINT(4, 2)};
+        list->addAtEnd(new POLYPOINT(dots, 2));
         root->setAt(1, list);
         return root;
     });

@@ -160,6 +160,9 @@ public:
     virtual void copyKnotsFrom(ANALYTIC_SHAPE *other);
 
 protected:
+    // Points a kind keeps beside the knots, mapped with them by
+    // transformKnots before the box is recomputed; the outline has none.
+    virtual void transformOtherPoints(const float m[9]) { (void)m; }
     // The loading form (no arrays made).
     explicit ANALYTIC_SHAPE(const ImplConstr &args);
     ANALYTIC_SHAPE(Boolean is_closed, const LONG_POINT *points, int32_t count, const ImplConstr &args);

@@ -65,13 +65,11 @@ void ANALYTIC_SHAPE::settleOnLayer()
 void ANALYTIC_SHAPE::_moveBy(const FLOAT_POINT &delta)
 {
     CALL_GUARD guard;
-    if (!keepTransform) {
-        float m[9];
-        matrixSetIdentity(m);
-        m[2] = delta.x;
-        m[5] = delta.y;
-        multiplyTransform(m);
-    }
+    float m[9];
+    matrixSetIdentity(m);
+    m[2] = delta.x;
+    m[5] = delta.y;
+    if (!keepTransform) multiplyTransform(m);
     FLOAT_POINT_ARRAY *knots = viewKnotArray();
     if (keepKnots || knots == nullptr) return;
     const int32_t n = knots->viewMemberCount();
@@ -79,6 +77,7 @@ void ANALYTIC_SHAPE::_moveBy(const FLOAT_POINT &delta)
         const FLOAT_POINT k = knots->viewPoint(i);
         knots->setPoint(i, FLOAT_POINT(k.x + delta.x, k.y + delta.y));
     }
+    transformOtherPoints(m);
     FLOAT_BBOX box;
     viewBBox(box);
     storeBBox(FLOAT_BBOX(box.top + delta.y, box.left + delta.x, box.right + delta.x, box.bottom + delta.y));
@@ -296,6 +295,7 @@ void ANALYTIC_SHAPE::transformKnots(const float m[9])
     settleOnLayer();
     if (errorPending()) return;
     for (int32_t i = 0; i < n; ++i) knots->setPoint(i, mapped[size_t(i)]);
+    transformOtherPoints(m);
     compBBox();
     settleOnLayer();
 }

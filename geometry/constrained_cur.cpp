@@ -8,7 +8,6 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
-#include "geometry/constrained_drag.h"
 #include "geometry/float_point_array.h"
 #include "geometry/shape_duplicate.h"
 #include "geometry/shape_events.h"
@@ -36,7 +35,7 @@ PERS_TYPE_REGISTRAR constrainedCurRegistrar(CONSTRAINED_CUR_TYPE, buildPersObjec
 
 } // namespace
 
-CONSTRAINED_CUR::CONSTRAINED_CUR(const ImplConstr &args) : POLYCUR(args)
+CONSTRAINED_CUR::CONSTRAINED_CUR(const ImplConstr &args) : CONSTRAINED_DRAG<POLYCUR>(args)
 {
     CALL_GUARD guard;
     if (errorPending()) return;
@@ -45,38 +44,11 @@ CONSTRAINED_CUR::CONSTRAINED_CUR(const ImplConstr &args) : POLYCUR(args)
 }
 
 CONSTRAINED_CUR::CONSTRAINED_CUR(Boolean closed, FLOAT_POINT_ARRAY *template_points, const ImplConstr &args)
-    : POLYCUR(args)
+    : CONSTRAINED_DRAG<POLYCUR>(args)
 {
-    CALL_GUARD guard;
     if (errorPending()) return;
-    body[analytic_body::CLOSED] = closed ? 1 : 0;
     setShowKnotsSetting(TRUE);
-    if (template_points == nullptr) return;
-    FLOAT_POINT_ARRAY *shown = nullptr;
-    if (file == nullptr) {
-        shown = checkedNew<FLOAT_POINT_ARRAY>(W_TEMPLATE, static_cast<const FLOAT_POINT_ARRAY *>(template_points),
-                                              FLOAT_POINT_ARRAY::newArgs());
-        if (shown == nullptr) return;
-    }
-    dragTemplate = checkedNew<FLOAT_POINT_ARRAY>(W_TEMPLATE, static_cast<const FLOAT_POINT_ARRAY *>(template_points),
-                                                 FLOAT_POINT_ARRAY::newArgs());
-    if (dragTemplate == nullptr) {
-        delete shown;
-        return;
-    }
-    if (shown != nullptr) {
-        setKnotArray(shown);
-        compBBox();
-    }
-}
-
-CONSTRAINED_CUR::~CONSTRAINED_CUR() { dropTemplate(); }
-
-void CONSTRAINED_CUR::dropTemplate()
-{
-    delete dragTemplate;
-    dragTemplate = nullptr;
-    templateBox = FLOAT_BBOX();
+    takeTemplate(closed, template_points, W_TEMPLATE);
 }
 
 void CONSTRAINED_CUR::constrainCorner(const FLOAT_POINT &p, FLOAT_POINT &q)
@@ -98,26 +70,12 @@ void CONSTRAINED_CUR::constrainCorner(const FLOAT_POINT &p, FLOAT_POINT &q)
 void CONSTRAINED_CUR::_position(const FLOAT_POINT &target)
 {
     CALL_GUARD guard;
-    // A curve whose drag has ended has no template: nothing to stretch.
-    if (dragTemplate == nullptr) return;
-    if (rbandLayer != nullptr) {
-        setChanged(FALSE);
-        rbandLayer->updateShape(this, TRUE);
-        if (errorPending()) return;
-    }
-    if (viewKnotArray() == nullptr) {
-        FLOAT_POINT_ARRAY *copy = checkedNew<FLOAT_POINT_ARRAY>(
-            W_POSITION, static_cast<const FLOAT_POINT_ARRAY *>(dragTemplate), FLOAT_POINT_ARRAY::newArgs());
-        if (copy == nullptr) return;
-        setKnotArray(copy);
-        compBBox();
-        viewBBox(templateBox);
-    }
     FLOAT_POINT q;
     constrainCorner(target, q);
     if (q.x <= anchor.x) q.x -= 1.0f;
     if (q.y <= anchor.y) q.y -= 1.0f;
-    DRAG_FRAME f = dragFrame(templateBox, viewCentredFlag(), anchor, q);
+    DRAG_FRAME f;
+    if (!beginStretch(q, f, W_POSITION)) return;
     // The box includes the pixel at its far end.
     if (f.dx > 0.0f) {
         f.dx += 1.0f;
@@ -127,23 +85,15 @@ void CONSTRAINED_CUR::_position(const FLOAT_POINT &target)
         f.dy += 1.0f;
         f.y0 = anchor.y - 1.0f;
     }
-    stretchTemplate(*dragTemplate, *viewKnotArray(), f);
-    compBBox();
-    if (rbandLayer != nullptr) {
-        setChanged(FALSE);
-        rbandLayer->updateShape(this, TRUE);
-    }
+    finishStretch(f);
 }
 
 void CONSTRAINED_CUR::positionFor(const V787_EVENT &event, const FLOAT_POINT &target)
 {
-    currentEvent = &event;
-    _position(target);
-    currentEvent = nullptr;
+    withEvent(event, [&] { _position(target); });
 }
 
-// Positions at a new target only.
-void CONSTRAINED_CUR::moveTo(const V787_EVENT &event, const FLOAT_POINT &target)
+void CONSTRAINED_CUR::followTo(const V787_EVENT &event, const FLOAT_POINT &target)
 {
     if (same(target, lastPosition)) return;
     lastPosition = target;
@@ -154,13 +104,8 @@ void CONSTRAINED_CUR::handleEvent(DOWN_EVENT &event, Boolean *completed)
 {
     CALL_GUARD guard;
     *completed = FALSE;
-    constructionFlag = TRUE;
-    FLOAT_POINT_ARRAY *knots = viewKnotArray();
-    setKnotArray(nullptr);
-    delete knots;
     const FLOAT_POINT p = integral(event.viewPosition());
-    anchor = lastPosition = p;
-    buttonHeld = TRUE;
+    startDrag(p);
     positionFor(event, p);
     if (errorPending()) {
         buttonHeld = FALSE;
@@ -172,14 +117,14 @@ void CONSTRAINED_CUR::handleEvent(DRAG_EVENT &event)
 {
     CALL_GUARD guard;
     if (!constructionFlag) return;
-    moveTo(event, integral(event.viewPosition()));
+    followTo(event, integral(event.viewPosition()));
 }
 
 void CONSTRAINED_CUR::handleEvent(CURSOR_EVENT &event)
 {
     CALL_GUARD guard;
     if (!constructionFlag || !buttonHeld) return;
-    moveTo(event, event.viewPosition());
+    followTo(event, event.viewPosition());
 }
 
 void CONSTRAINED_CUR::handleEvent(EXIT_EVENT &event, Boolean *completed)
@@ -187,7 +132,7 @@ void CONSTRAINED_CUR::handleEvent(EXIT_EVENT &event, Boolean *completed)
     CALL_GUARD guard;
     *completed = FALSE;
     if (!constructionFlag || !buttonHeld) return;
-    moveTo(event, event.viewPosition());
+    followTo(event, event.viewPosition());
 }
 
 void CONSTRAINED_CUR::handleEvent(UP_EVENT &, Boolean *completed)
@@ -195,10 +140,7 @@ void CONSTRAINED_CUR::handleEvent(UP_EVENT &, Boolean *completed)
     CALL_GUARD guard;
     *completed = FALSE;
     if (!constructionFlag) return;
-    constructionFlag = FALSE;
-    compBBox();
-    dropTemplate();
-    buttonHeld = FALSE;
+    endDrag();
     *completed = TRUE;
 }
 

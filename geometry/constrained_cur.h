@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "geometry/constrained_drag.h"
 #include "geometry/polycur.h"
 
 constexpr int32_t CONSTRAINED_CUR_TYPE = 16;
@@ -19,7 +20,7 @@ constexpr int32_t CONSTRAINED_CUR_REF_BYTES = 36;
 
 class V787_EVENT;
 
-class CONSTRAINED_CUR : public POLYCUR {
+class CONSTRAINED_CUR : public CONSTRAINED_DRAG<POLYCUR> {
 public:
     static ImplConstr newArgs() { return newPersArgs(CONSTRAINED_CUR_TYPE, CONSTRAINED_CUR_BODY_BYTES, CONSTRAINED_CUR_REF_BYTES); }
 
@@ -28,9 +29,9 @@ public:
     // A new curve through copies of the template's knots, which it keeps
     // for its drag.
     CONSTRAINED_CUR(Boolean closed, FLOAT_POINT_ARRAY *template_points, const ImplConstr &args);
-    ~CONSTRAINED_CUR() override;
 
-    Boolean _freehandFlag107() override { return FALSE; }
+    // Never painted while it is built.
+    Boolean isOpenOutline() override { return FALSE; }
     void handleEvent(CURSOR_EVENT &event) override;
     void handleEvent(DRAG_EVENT &event) override;
     void handleEvent(TY_KEY_EVENT &event, Boolean *is_geom_completed_ptr) override;
@@ -44,21 +45,9 @@ public:
     virtual void constrainCorner(const FLOAT_POINT &pointer, FLOAT_POINT &corner);
 
     void _position(const FLOAT_POINT &target);
-    const FLOAT_POINT_ARRAY *viewTemplate() const { return dragTemplate; }
-
-protected:
-    const FLOAT_POINT &viewAnchor() const { return anchor; }
-    const V787_EVENT *viewCurrentEvent() const { return currentEvent; }
 
 private:
     void positionFor(const V787_EVENT &event, const FLOAT_POINT &target);
-    void moveTo(const V787_EVENT &event, const FLOAT_POINT &target);
-    void dropTemplate();
-
-    FLOAT_POINT_ARRAY *dragTemplate = nullptr;
-    FLOAT_BBOX templateBox;
-    FLOAT_POINT anchor;
-    FLOAT_POINT lastPosition;
-    const V787_EVENT *currentEvent = nullptr;
-    Boolean buttonHeld = FALSE;
+    // Positions at a new target only.
+    void followTo(const V787_EVENT &event, const FLOAT_POINT &target);
 };

@@ -7,7 +7,6 @@
 #include "foundation/checked_new.h"
 #include "foundation/pers_types.h"
 #include "foundation/error_slots.h"
-#include "geometry/constrained_drag.h"
 #include "geometry/float_point_array.h"
 #include "geometry/shape_duplicate.h"
 #include "geometry/shape_events.h"
@@ -39,7 +38,7 @@ PERS_TYPE_REGISTRAR constrainedRegistrar(CONSTRAINED_STR_TYPE, buildPersObject<C
 
 } // namespace
 
-CONSTRAINED_STR::CONSTRAINED_STR(const ImplConstr &args) : POLYSTR(args)
+CONSTRAINED_STR::CONSTRAINED_STR(const ImplConstr &args) : CONSTRAINED_DRAG<POLYSTR>(args)
 {
     CALL_GUARD guard;
     if (errorPending()) return;
@@ -48,46 +47,18 @@ CONSTRAINED_STR::CONSTRAINED_STR(const ImplConstr &args) : POLYSTR(args)
 }
 
 CONSTRAINED_STR::CONSTRAINED_STR(Boolean closed, FLOAT_POINT_ARRAY *template_points, const ImplConstr &args)
-    : POLYSTR(args)
+    : CONSTRAINED_DRAG<POLYSTR>(args)
 {
-    CALL_GUARD guard;
-    if (errorPending()) return;
-    body[analytic_body::CLOSED] = closed ? 1 : 0;
-    if (template_points == nullptr) return;
-    FLOAT_POINT_ARRAY *shown = nullptr;
-    if (file == nullptr) {
-        shown = checkedNew<FLOAT_POINT_ARRAY>(W_TEMPLATE, static_cast<const FLOAT_POINT_ARRAY *>(template_points),
-                                              FLOAT_POINT_ARRAY::newArgs());
-        if (shown == nullptr) return;
-    }
-    dragTemplate = checkedNew<FLOAT_POINT_ARRAY>(W_TEMPLATE, static_cast<const FLOAT_POINT_ARRAY *>(template_points),
-                                                 FLOAT_POINT_ARRAY::newArgs());
-    if (dragTemplate == nullptr) {
-        delete shown;
-        return;
-    }
-    if (shown != nullptr) {
-        setKnotArray(shown);
-        compBBox();
-    }
+    takeTemplate(closed, template_points, W_TEMPLATE);
 }
 
 CONSTRAINED_STR::CONSTRAINED_STR(Boolean closed, const FLOAT_POINT *points, int32_t count, Boolean keep_aspect,
                                  const ImplConstr &args)
-    : POLYSTR(closed, points, count, args)
+    : CONSTRAINED_DRAG<POLYSTR>(closed, points, count, args)
 {
     if (errorPending()) return;
     setProportionalFlag(keep_aspect);
     setShowKnotsSetting(TRUE);
-}
-
-CONSTRAINED_STR::~CONSTRAINED_STR() { dropTemplate(); }
-
-void CONSTRAINED_STR::dropTemplate()
-{
-    delete dragTemplate;
-    dragTemplate = nullptr;
-    templateBox = FLOAT_BBOX();
 }
 
 void CONSTRAINED_STR::setKnotsTo(Boolean closed, const FLOAT_POINT *points, int32_t count, const char *where)
@@ -122,29 +93,14 @@ FLOAT_POINT CONSTRAINED_STR::constrainedCorner(const FLOAT_POINT &p) const
 void CONSTRAINED_STR::_position(const FLOAT_POINT &target)
 {
     CALL_GUARD guard;
-    // A shape whose drag has ended has no template: nothing to stretch.
-    if (dragTemplate == nullptr) return;
-    if (rbandLayer != nullptr) {
-        setChanged(FALSE);
-        rbandLayer->updateShape(this, TRUE);
-        if (errorPending()) return;
-    }
-    if (viewKnotArray() == nullptr) {
-        FLOAT_POINT_ARRAY *copy = checkedNew<FLOAT_POINT_ARRAY>(
-            W_POSITION, static_cast<const FLOAT_POINT_ARRAY *>(dragTemplate), FLOAT_POINT_ARRAY::newArgs());
-        if (copy == nullptr) return;
-        setKnotArray(copy);
-        compBBox();
-        viewBBox(templateBox);
-    }
-    const int32_t n = dragTemplate->viewMemberCount();
-    const bool line = n == 2;
+    const bool line = dragTemplate != nullptr && dragTemplate->viewMemberCount() == 2;
     FLOAT_POINT q = constrainedCorner(target);
     if (!line) {
         if (q.x <= anchor.x) q.x -= 1.0f;
         if (q.y <= anchor.y) q.y -= 1.0f;
     }
-    DRAG_FRAME f = dragFrame(templateBox, viewCentredFlag(), anchor, q);
+    DRAG_FRAME f;
+    if (!beginStretch(q, f, W_POSITION)) return;
     if (!line) {
         // The box includes the pixels at both ends.
         const float e = edgeEpsilon;
@@ -163,33 +119,21 @@ void CONSTRAINED_STR::_position(const FLOAT_POINT &target)
             f.y0 = anchor.y - e;
         }
     }
-    stretchTemplate(*dragTemplate, *viewKnotArray(), f);
-    compBBox();
-    if (rbandLayer != nullptr) {
-        setChanged(FALSE);
-        rbandLayer->updateShape(this, TRUE);
-    }
+    finishStretch(f);
 }
 
 void CONSTRAINED_STR::positionFor(const V787_EVENT &event, const FLOAT_POINT &target)
 {
-    currentEvent = &event;
-    _position(target);
-    currentEvent = nullptr;
+    withEvent(event, [&] { _position(target); });
 }
 
 void CONSTRAINED_STR::handleEvent(DOWN_EVENT &event, Boolean *completed)
 {
     CALL_GUARD guard;
     *completed = FALSE;
-    constructionFlag = TRUE;
     const FLOAT_POINT p = integral(event.viewPosition());
-    anchor = lastPosition = p;
-    buttonHeld = TRUE;
+    startDrag(p);
     edgeEpsilon = 0.0001f;
-    FLOAT_POINT_ARRAY *knots = viewKnotArray();
-    setKnotArray(nullptr);
-    delete knots;
     positionFor(event, p);
     if (errorPending()) {
         buttonHeld = FALSE;
@@ -236,10 +180,7 @@ void CONSTRAINED_STR::handleEvent(UP_EVENT &event, Boolean *completed)
     }
     positionFor(event, p);
     if (errorPending()) return;
-    constructionFlag = FALSE;
-    compBBox();
-    dropTemplate();
-    buttonHeld = FALSE;
+    endDrag();
     *completed = TRUE;
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "geometry/constrained_drag.h"
 #include "geometry/polystr.h"
 
 constexpr int32_t CONSTRAINED_STR_TYPE = 13;
@@ -23,7 +24,7 @@ constexpr int32_t CONSTRAINED_STR_REF_BYTES = 16;
 
 class V787_EVENT;
 
-class CONSTRAINED_STR : public POLYSTR {
+class CONSTRAINED_STR : public CONSTRAINED_DRAG<POLYSTR> {
 public:
     static ImplConstr newArgs() { return newPersArgs(CONSTRAINED_STR_TYPE, CONSTRAINED_STR_BODY_BYTES, CONSTRAINED_STR_REF_BYTES); }
 
@@ -35,10 +36,9 @@ public:
     // A finished polyline through the points; no template.
     CONSTRAINED_STR(Boolean closed, const FLOAT_POINT *points, int32_t count, Boolean keep_aspect,
                     const ImplConstr &args);
-    ~CONSTRAINED_STR() override;
 
     // A constrained shape is never painted while it is built.
-    Boolean _freehandFlag107() override { return FALSE; }
+    Boolean isOpenOutline() override { return FALSE; }
     void handleEvent(CURSOR_EVENT &event) override;
     void handleEvent(DRAG_EVENT &event) override;
     void handleEvent(TY_KEY_EVENT &event, Boolean *is_geom_completed_ptr) override;
@@ -53,9 +53,6 @@ public:
     // constrained corner of `target`.
     void _position(const FLOAT_POINT &target);
 
-    const FLOAT_POINT_ARRAY *viewTemplate() const { return dragTemplate; }
-    Boolean isButtonHeld() const { return buttonHeld; }
-
 protected:
     // The corner of the drag box for a pointer position.
     FLOAT_POINT constrainedCorner(const FLOAT_POINT &target) const;
@@ -65,13 +62,6 @@ protected:
 
 private:
     void positionFor(const V787_EVENT &event, const FLOAT_POINT &target);
-    void dropTemplate();
 
-    FLOAT_POINT_ARRAY *dragTemplate = nullptr;
-    FLOAT_BBOX templateBox;
-    FLOAT_POINT anchor;
-    FLOAT_POINT lastPosition;
-    const V787_EVENT *currentEvent = nullptr;
     float edgeEpsilon = 0.0f;
-    Boolean buttonHeld = FALSE;
 };

@@ -31,7 +31,6 @@ public:
     ~CONTROLLED_CUR() override;
 
     void endConstruction() override;
-    Boolean _freehandFlag107() override { return isClosed() ? FALSE : TRUE; }
     void handleEvent(MOTION_EVENT &event) override;
     void handleEvent(CURSOR_EVENT &event) override;
     void handleEvent(DRAG_EVENT &event) override;

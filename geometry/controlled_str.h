@@ -42,8 +42,6 @@ public:
     ~CONTROLLED_STR() override;
 
     void endConstruction() override;
-    // An open polyline is painted while it is built.
-    Boolean _freehandFlag107() override { return isClosed() ? FALSE : TRUE; }
     void handleEvent(MOTION_EVENT &event) override;
     void handleEvent(CURSOR_EVENT &event) override;
     void handleEvent(DRAG_EVENT &event) override;

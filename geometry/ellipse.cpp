@@ -37,6 +37,13 @@ void placeFrom(SHAPE &shape, const FLOAT_POINT_ARRAY *source, MAP map, const cha
     if (!errorPending()) shape.compBBox();
 }
 
+// A new shape shows its template as a closed outline.
+void showTemplate(CONSTRAINED_CUR &shape, FLOAT_POINT_ARRAY *shape_template)
+{
+    if (shape_template != nullptr && !errorPending()) shape.setVertices(TRUE, shape_template);
+    if (!errorPending()) shape.compBBox();
+}
+
 } // namespace
 
 ELLIPSE::ELLIPSE() : CONSTRAINED_CUR(CONSTRAINED_CUR::newArgs())
@@ -45,8 +52,7 @@ ELLIPSE::ELLIPSE() : CONSTRAINED_CUR(CONSTRAINED_CUR::newArgs())
     if (errorPending()) return;
     setCentredFlag(TRUE);
     _createTemplate();
-    if (shapeTemplate != nullptr && !errorPending()) setVertices(TRUE, shapeTemplate);
-    if (!errorPending()) compBBox();
+    showTemplate(*this, shapeTemplate);
 }
 
 ELLIPSE::~ELLIPSE()
@@ -79,8 +85,7 @@ CIRCLE::CIRCLE() : CONSTRAINED_CUR(CONSTRAINED_CUR::newArgs())
     setProportionalFlag(TRUE);
     setCentredFlag(TRUE);
     _createTemplate();
-    if (shapeTemplate != nullptr && !errorPending()) setVertices(TRUE, shapeTemplate);
-    if (!errorPending()) compBBox();
+    showTemplate(*this, shapeTemplate);
 }
 
 CIRCLE::~CIRCLE()
@@ -108,7 +113,7 @@ void CIRCLE::setCenterAndRadius(const LONG_POINT &center, int32_t radius)
 
 void CIRCLE::constrainCorner(const FLOAT_POINT &dragged, FLOAT_POINT &constrained)
 {
-    const FLOAT_POINT &a = viewAnchor();
+    const FLOAT_POINT &a = anchor;
     constraintOffset = FLOAT_POINT(a.x - dragged.x, a.y - dragged.y);
     int32_t r = truncToInt32(std::hypot(double(constraintOffset.x), double(constraintOffset.y)));
     if (r != 0 && r < INT32_MAX) r += 1;

@@ -20,7 +20,7 @@ namespace {
 constexpr size_t ARRAY_BOX = 64;
 constexpr size_t PLOP_BOX = 80;
 // Pixels in one array: a box beyond this is refused as damaged.
-constexpr int64_t MAX_ARRAY_BYTES = int64_t(1) << 31;
+constexpr int64_t MAX_ARRAY_BYTES = INT32_MAX;
 
 const char W_CONSTRUCT[] = "PIX_ARRAY_GC::PIX_ARRAY_GC( ImplConstr )";
 const char W_EXPAND[] = "PIX_ARRAY_GC::_expandToInclude( const BBOX& exp_bbox )";
@@ -47,6 +47,14 @@ void putBox(unsigned char *body, size_t at, const BBOX &box)
 
 int64_t widthOf(const BBOX &b) { return b.isEmpty() ? 0 : int64_t(b.right) - b.left + 1; }
 int64_t heightOf(const BBOX &b) { return b.isEmpty() ? 0 : int64_t(b.bottom) - b.top + 1; }
+// Pixels of a box; a box of more than MAX_ARRAY_BYTES pixels counts as one
+// more (sides of up to 2^32 each would overflow the product).
+int64_t areaOf(const BBOX &b)
+{
+    const int64_t w = widthOf(b), h = heightOf(b);
+    if (w == 0 || h == 0) return 0;
+    return w > MAX_ARRAY_BYTES / h ? MAX_ARRAY_BYTES + 1 : w * h;
+}
 
 BBOX unite(const BBOX &a, const BBOX &b)
 {
@@ -96,7 +104,7 @@ void PIX_ARRAY_GC::checkStored()
     if (errorPending()) return;
     PERS_OBJECT *object = viewRef(2);
     const BBOX box = viewArrayBBox();
-    const int64_t area = widthOf(box) * heightOf(box);
+    const int64_t area = areaOf(box);
     if (area > MAX_ARRAY_BYTES) {
         reportError(ERR_DAMAGED_OBJECT, "A pixel array shape's box is too large", W_CONSTRUCT);
         return;
@@ -146,7 +154,7 @@ void PIX_ARRAY_GC::_expandToInclude(const BBOX &exp)
     delete old;
     const BBOX grown = unite(box, exp);
     setArrayBBox(grown);
-    const int64_t area = widthOf(grown) * heightOf(grown);
+    const int64_t area = areaOf(grown);
     if (area > MAX_ARRAY_BYTES) {
         setArrayBBox(BBOX(0, 0, -1, -1));
         reportOutOfMemory(W_EXPAND);
@@ -381,7 +389,7 @@ void PIX_ARRAY_GC::loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr)
 void PIX_ARRAY_GC::loadPlopInto(Otype, char *buffer, const BBOX &box)
 {
     const int64_t bw = widthOf(box), bh = heightOf(box);
-    if (bw == 0 || bh == 0) return;
+    if (bw == 0 || bh == 0 || areaOf(box) > MAX_ARRAY_BYTES) return;
     std::memset(buffer, 0, size_t(bw * bh));
     PERSD_ARRAY *array = viewArray();
     if (array == nullptr) return;

@@ -32,24 +32,6 @@ const char MSG_NO_INIT[] = "No initialization method for the given seg. index.";
 
 constexpr int32_t FLAG_SLOTS[3] = {4, 5, 6};
 
-// The first and last knot of the loop that holds knot i, from the loop
-// sizes; knots beyond the sizes form one loop up to the last knot.
-void loopBounds(const std::vector<uint32_t> &sizes, int32_t n, int32_t i, int32_t &first, int32_t &last)
-{
-    int64_t start = 0;
-    for (uint32_t size : sizes) {
-        const int64_t end = start + int64_t(size);
-        if (int64_t(i) < end && size > 0) {
-            first = int32_t(start);
-            last = int32_t(std::min<int64_t>(end, n) - 1);
-            return;
-        }
-        start = end;
-    }
-    first = int32_t(std::min<int64_t>(start, n - 1));
-    last = n - 1;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -202,6 +184,77 @@ void POLYCUR::setControlArrays(FLOAT_POINT_ARRAY *in, FLOAT_POINT_ARRAY *out)
     if (old_out != out) delete old_out;
 }
 
+std::vector<POLYCUR::KNOT_LOOP> POLYCUR::knotLoops()
+{
+    std::vector<KNOT_LOOP> out;
+    const int32_t n = viewKnotCount();
+    int64_t first = 0;
+    int32_t index = 0;
+    for (uint32_t size : loopSizes()) {
+        if (first >= n) break;
+        const int64_t count = std::min<int64_t>(size, n - first);
+        if (count > 0) out.push_back({int32_t(first), int32_t(count), index});
+        first += count;
+        ++index;
+    }
+    return out;
+}
+
+bool POLYCUR::knotLoop(int32_t i, int32_t &first, int32_t &last, int32_t *index)
+{
+    for (const KNOT_LOOP &loop : knotLoops())
+        if (i >= loop.first && i < loop.first + loop.count) {
+            first = loop.first;
+            last = loop.first + loop.count - 1;
+            if (index != nullptr) *index = loop.index;
+            return true;
+        }
+    return false;
+}
+
+bool POLYCUR::hasControlsForKnots()
+{
+    FLOAT_POINT_ARRAY *in = inControls(), *out = outControls();
+    const int32_t n = viewKnotCount();
+    return viewCurveFlag() && viewKnotArray() != nullptr && in != nullptr && out != nullptr &&
+           in->viewMemberCount() >= n && out->viewMemberCount() >= n;
+}
+
+std::vector<POLYCUR::BEZIER_SEGMENT> POLYCUR::bezierSegments()
+{
+    std::vector<BEZIER_SEGMENT> out;
+    for (const KNOT_LOOP &loop : knotLoops()) {
+        const int32_t last = loop.first + loop.count - 1;
+        for (int32_t i = loop.first; i <= last; ++i) out.push_back({i, i == last ? loop.first : i + 1, i == loop.first});
+    }
+    return out;
+}
+
+bool POLYCUR::makeArrays(const std::vector<FLOAT_POINT> *sources[3], FLOAT_POINT_ARRAY *made[3], const char *where)
+{
+    for (int k = 0; k < 3; ++k) made[k] = nullptr;
+    for (int k = 0; k < 3; ++k) {
+        made[k] = checkedNew<FLOAT_POINT_ARRAY>(where, sources[k]->data(), int32_t(sources[k]->size()),
+                                                FLOAT_POINT_ARRAY::newArgs());
+        if (made[k] == nullptr) {
+            for (int j = 0; j < k; ++j) delete made[j];
+            return false;
+        }
+    }
+    return true;
+}
+
+void POLYCUR::uniteBox(BBOX &damage, const BBOX &box)
+{
+    if (box.isEmpty()) return;
+    if (damage.isEmpty()) {
+        damage = box;
+        return;
+    }
+    damage = BBOX(std::min(damage.top, box.top), std::min(damage.left, box.left), std::max(damage.right, box.right),
+                  std::max(damage.bottom, box.bottom));
+}
+
 Boolean POLYCUR::viewCurveFlag() { return refCount >= POLYCUR_REF_SLOTS && body[polycur_body::BEZIER_FLAG] != 0; }
 
 // ---------------------------------------------------------------------------
@@ -262,13 +315,7 @@ void POLYCUR::_setStrlineFlag(const int32_t pt_index) { setFlag(4, polycur_body:
 void POLYCUR::_setInvisibleFlag(const int32_t pt_index) { setFlag(5, polycur_body::INVISIBLE_WORDS, pt_index, W_SET_INVISIBLE); }
 void POLYCUR::_setBezlineFlag(const int32_t pt_index) { setFlag(6, polycur_body::BEZLINE_WORDS, pt_index, W_SET_BEZLINE); }
 
-void POLYCUR::_clearStrlineFlag(const int32_t pt_index)
-{
-    if (!_isStrline(pt_index)) return;
-    unsigned char *data = flagArray(4)->viewData();
-    const size_t at = size_t(pt_index / 32) * 4;
-    putU32(data, at, getU32(data, at) & ~(1u << (pt_index % 32)));
-}
+void POLYCUR::_clearStrlineFlag(const int32_t pt_index) { writeSlotFlag(4, pt_index, FALSE); }
 
 void POLYCUR::_clearAllStrlineFlags()
 {
@@ -276,6 +323,27 @@ void POLYCUR::_clearAllStrlineFlags()
     if (array == nullptr) return;
     const int32_t words = std::min<int32_t>(viewStraightWordCount(), array->viewElementCount());
     if (words > 0) std::memset(array->viewData(), 0, size_t(words) * 4);
+}
+
+Boolean POLYCUR::readSlotFlag(int32_t slot, int32_t b) const
+{
+    const size_t counts[3] = {polycur_body::STRAIGHT_WORDS, polycur_body::INVISIBLE_WORDS, polycur_body::BEZLINE_WORDS};
+    return readFlag(slot, counts[slot - 4], b);
+}
+
+void POLYCUR::writeSlotFlag(int32_t slot, int32_t b, Boolean on)
+{
+    if (on) {
+        const char *where[3] = {W_SET_STRAIGHT, W_SET_INVISIBLE, W_SET_BEZLINE};
+        const size_t counts[3] = {polycur_body::STRAIGHT_WORDS, polycur_body::INVISIBLE_WORDS,
+                                  polycur_body::BEZLINE_WORDS};
+        setFlag(slot, counts[slot - 4], b, where[slot - 4]);
+        return;
+    }
+    if (!readSlotFlag(slot, b)) return;
+    unsigned char *data = flagArray(slot)->viewData();
+    const size_t at = size_t(b / 32) * 4;
+    putU32(data, at, getU32(data, at) & ~(1u << (b % 32)));
 }
 
 Boolean POLYCUR::_isStrline(int32_t b) const { return readFlag(4, polycur_body::STRAIGHT_WORDS, b); }
@@ -463,7 +531,7 @@ bool POLYCUR::nextBezierSegment(WALK &walk, float factor, bool one_loop, int32_t
     const int32_t i = walk.bezierKnot;
     if (i >= stop_before || i >= n) return false;
     int32_t first = 0, last = n - 1;
-    if (!one_loop) loopBounds(loopSizes(), n, i, first, last);
+    if (!one_loop) knotLoop(i, first, last);
     const int32_t next = i == last ? first : i + 1;
     SEG_WINDOW &w = walk.window;
     w.p1 = scaledKnot(i, factor);
@@ -781,21 +849,12 @@ void POLYCUR::takeOutALoopFromShape(int32_t loop_index, FLOAT_POINT_ARRAY **knot
         a[size_t(i)] = in->viewPoint(int32_t(first + i));
         b[size_t(i)] = out->viewPoint(int32_t(first + i));
     }
-    FLOAT_POINT_ARRAY *nk = checkedNew<FLOAT_POINT_ARRAY>(W_LOOP, k.data(), int32_t(size), FLOAT_POINT_ARRAY::newArgs());
-    FLOAT_POINT_ARRAY *na = nk == nullptr ? nullptr
-                                          : checkedNew<FLOAT_POINT_ARRAY>(W_LOOP, a.data(), int32_t(size),
-                                                                          FLOAT_POINT_ARRAY::newArgs());
-    FLOAT_POINT_ARRAY *nb = na == nullptr ? nullptr
-                                          : checkedNew<FLOAT_POINT_ARRAY>(W_LOOP, b.data(), int32_t(size),
-                                                                          FLOAT_POINT_ARRAY::newArgs());
-    if (nb == nullptr) {
-        delete nk;
-        delete na;
-        return;
-    }
-    *knots_out = nk;
-    *in_out = na;
-    *out_out = nb;
+    const std::vector<FLOAT_POINT> *sources[3] = {&k, &a, &b};
+    FLOAT_POINT_ARRAY *made[3];
+    if (!makeArrays(sources, made, W_LOOP)) return;
+    *knots_out = made[0];
+    *in_out = made[1];
+    *out_out = made[2];
 }
 
 POINT_PATH_READER *POLYCUR::newDisplayCursor() { return new (std::nothrow) POLYCUR_PATH_READER(this); }

@@ -128,6 +128,26 @@ public:
     int32_t viewWindowStraightMask() const { return windowStraightMask; }
     int32_t viewKnotMoved() const { return knotMoved; }
 
+    // The knot loops: first knot, knot count and index in the loop sizes,
+    // clipped to the knots, empty loops left out (one loop of all knots
+    // without loop sizes).
+    struct KNOT_LOOP {
+        int32_t first, count, index;
+    };
+    std::vector<KNOT_LOOP> knotLoops();
+    // The loop that holds knot i: its first and last knot and its index;
+    // false when no loop holds it.
+    bool knotLoop(int32_t i, int32_t &first, int32_t &last, int32_t *index = nullptr);
+    // Explicit Bezier mode with one in- and one out-control per knot.
+    bool hasControlsForKnots();
+    // The segments of an explicit Bezier curve, loop by loop, each loop
+    // closed by its last-to-first segment: knot i to knot next.
+    struct BEZIER_SEGMENT {
+        int32_t i, next;
+        bool startsLoop;
+    };
+    std::vector<BEZIER_SEGMENT> bezierSegments();
+
     // The kind of segment b by the three flags (and, unless flags_only, the
     // all-straight and all-Bezier-line settings).
     SEG_KIND segmentKind(int32_t b, bool flags_only) const;
@@ -245,10 +265,11 @@ public:
     void loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr) override;
     using GEOM_COMP::loadPointPath;
     void compBBox() override;
-    void transformKnots(const float m[9]) override;
     void copyKnotsFrom(ANALYTIC_SHAPE *other) override;
 
 protected:
+    // The knots' map carries the explicit controls along.
+    void transformOtherPoints(const float m[9]) override;
     // Installs new control arrays (the old ones are deleted).
     void setControlArrays(FLOAT_POINT_ARRAY *in_controls, FLOAT_POINT_ARRAY *out_controls);
 
@@ -288,6 +309,13 @@ private:
     // Bezier mode transforms of the control points.
     void mapControls(const float m[9]);
     void bilinearPoint(Boolean mode, const float k[6], FLOAT_POINT &p);
+    // One flag of the array in a slot (4 straight, 5 invisible, 6
+    // Bezier-line), read or written.
+    Boolean readSlotFlag(int32_t slot, int32_t b) const;
+    void writeSlotFlag(int32_t slot, int32_t b, Boolean on);
+    // Three new point arrays of the same count; false (none made) on failure.
+    static bool makeArrays(const std::vector<FLOAT_POINT> *sources[3], FLOAT_POINT_ARRAY *made[3], const char *where);
+    static void uniteBox(BBOX &damage, const BBOX &box);
     // Editing window swaps.
     struct SWAP {
         FLOAT_POINT_ARRAY *knots = nullptr;
@@ -302,6 +330,11 @@ private:
     uint32_t straightWord0() const;
     void setStraightWord0(uint32_t word);
     BBOX truncatedBox();
+    // Three screen pixels in the shape's units: the margin of edit damage.
+    int32_t dragMargin() const;
+    // Swaps the window in and gives its box (without straight flags).
+    BBOX windowInBoxed(SWAP &saved);
+    void moveWindowCopies(const FLOAT_POINT &from, const FLOAT_POINT &to);
     // Segment i - 1 takes the flags of i for i from `from` to count, and
     // count is cleared (a deletion); or the flags from `from` on move up by
     // one within count segments (an insertion).

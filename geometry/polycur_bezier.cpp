@@ -99,17 +99,28 @@ void POLYCUR::moveBezierCurveBy(int32_t x_delta, int32_t y_delta)
     updateOnLayer();
 }
 
+namespace {
+
+// Factors below 2^-23 would flatten the curve: refused, nothing changes.
+bool scalesAccepted(float x_scale, float y_scale, const char *where)
+{
+    if (!(x_scale >= SCALE_FLOOR)) {
+        reportError(ERR_X_SCALE, "x_scale <= 0", where);
+        return false;
+    }
+    if (!(y_scale >= SCALE_FLOOR)) {
+        reportError(ERR_Y_SCALE, "y_scale <= 0", where);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void POLYCUR::scaleBezierCurve(float x_scale, float y_scale)
 {
     CALL_GUARD guard;
-    if (x_scale < SCALE_FLOOR) {
-        reportError(ERR_X_SCALE, "x_scale <= 0", W_SCALE);
-        return;
-    }
-    if (y_scale < SCALE_FLOOR) {
-        reportError(ERR_Y_SCALE, "y_scale <= 0", W_SCALE);
-        return;
-    }
+    if (!scalesAccepted(x_scale, y_scale, W_SCALE)) return;
     FLOAT_POINT c;
     if (!centroidAnchor(c, W_SCALE)) return;
     _scale(x_scale, y_scale, c);
@@ -118,14 +129,7 @@ void POLYCUR::scaleBezierCurve(float x_scale, float y_scale)
 void POLYCUR::scaleBezierCurve(float x_scale, float y_scale, const LONG_POINT &origin)
 {
     CALL_GUARD guard;
-    if (x_scale < SCALE_FLOOR) {
-        reportError(ERR_X_SCALE, "x_scale <= 0", W_SCALE_ORIGIN);
-        return;
-    }
-    if (y_scale < SCALE_FLOOR) {
-        reportError(ERR_Y_SCALE, "y_scale <= 0", W_SCALE_ORIGIN);
-        return;
-    }
+    if (!scalesAccepted(x_scale, y_scale, W_SCALE_ORIGIN)) return;
     _scale(x_scale, y_scale, floatOf(origin));
 }
 
@@ -155,41 +159,18 @@ void POLYCUR::mapControls(const float m[9])
     }
 }
 
-void POLYCUR::transformKnots(const float m[9])
+void POLYCUR::transformOtherPoints(const float m[9])
 {
-    CALL_GUARD guard;
-    if (!viewCurveFlag()) {
-        ANALYTIC_SHAPE::transformKnots(m);
-        return;
-    }
-    FLOAT_POINT_ARRAY *knots = viewKnotArray();
-    if (knots == nullptr) return;
-    const int32_t n = knots->viewMemberCount();
-    std::vector<FLOAT_POINT> mapped(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        matrixMapPoint(mapped[size_t(i)], m, knots->viewPoint(i));
-        mapped[size_t(i)].tag = 0;
-        if (!std::isfinite(mapped[size_t(i)].x) || !std::isfinite(mapped[size_t(i)].y)) {
-            reportError(ERR_KNOT_AT_INFINITY, "The transform sends a knot to infinity",
-                        "POLYCUR::transformKnots( const float[3][3] )");
-            return;
+    // Outside explicit Bezier mode the controls are not the curve's.
+    if (!viewCurveFlag() || inControls() == nullptr || outControls() == nullptr) return;
+    const int32_t n = viewKnotCount();
+    for (FLOAT_POINT_ARRAY *array : {inControls(), outControls()})
+        for (int32_t i = 0; i < n && i < array->viewMemberCount(); ++i) {
+            FLOAT_POINT p;
+            matrixMapPoint(p, m, array->viewPoint(i));
+            p.tag = 0;
+            array->setPoint(i, p);
         }
-    }
-    settleOnLayer();
-    if (errorPending()) return;
-    for (int32_t i = 0; i < n; ++i) knots->setPoint(i, mapped[size_t(i)]);
-    FLOAT_POINT_ARRAY *in = inControls(), *out = outControls();
-    if (in != nullptr && out != nullptr) {
-        for (FLOAT_POINT_ARRAY *array : {in, out})
-            for (int32_t i = 0; i < n && i < array->viewMemberCount(); ++i) {
-                FLOAT_POINT p;
-                matrixMapPoint(p, m, array->viewPoint(i));
-                p.tag = 0;
-                array->setPoint(i, p);
-            }
-    }
-    compBBox();
-    settleOnLayer();
 }
 
 void POLYCUR::transform()

@@ -23,23 +23,6 @@ const char W_NOTE[] = "POLYCUR::_noteBezierCurveChange(FLOAT_POINT)";
 
 bool samePoint(const FLOAT_POINT &a, const FLOAT_POINT &b) { return a.x == b.x && a.y == b.y; }
 
-BBOX truncated(const FLOAT_BBOX &f)
-{
-    if (f.isEmpty()) return BBOX();
-    return BBOX(truncToInt32(f.top), truncToInt32(f.left), truncToInt32(f.right), truncToInt32(f.bottom));
-}
-
-void unite(BBOX &damage, const BBOX &box)
-{
-    if (box.isEmpty()) return;
-    if (damage.isEmpty()) {
-        damage = box;
-        return;
-    }
-    damage = BBOX(std::min(damage.top, box.top), std::min(damage.left, box.left), std::max(damage.right, box.right),
-                  std::max(damage.bottom, box.bottom));
-}
-
 // The foot of the perpendicular from p on the line through a and b (not
 // clamped to the chord); a itself when a and b coincide.
 FLOAT_POINT footOn(const FLOAT_POINT &a, const FLOAT_POINT &b, const FLOAT_POINT &p)
@@ -56,21 +39,13 @@ FLOAT_POINT footOn(const FLOAT_POINT &a, const FLOAT_POINT &b, const FLOAT_POINT
 bool POLYCUR::installBezierArrays(const std::vector<FLOAT_POINT> &knots, const std::vector<FLOAT_POINT> &in,
                                   const std::vector<FLOAT_POINT> &out, const char *where)
 {
-    const int32_t n = int32_t(knots.size());
-    FLOAT_POINT_ARRAY *k = checkedNew<FLOAT_POINT_ARRAY>(where, knots.data(), n, FLOAT_POINT_ARRAY::newArgs());
-    FLOAT_POINT_ARRAY *a = k == nullptr ? nullptr
-                                        : checkedNew<FLOAT_POINT_ARRAY>(where, in.data(), n, FLOAT_POINT_ARRAY::newArgs());
-    FLOAT_POINT_ARRAY *b = a == nullptr ? nullptr
-                                        : checkedNew<FLOAT_POINT_ARRAY>(where, out.data(), n, FLOAT_POINT_ARRAY::newArgs());
-    if (b == nullptr) {
-        delete k;
-        delete a;
-        return false;
-    }
+    const std::vector<FLOAT_POINT> *sources[3] = {&knots, &in, &out};
+    FLOAT_POINT_ARRAY *made[3];
+    if (!makeArrays(sources, made, where)) return false;
     FLOAT_POINT_ARRAY *old = viewKnotArray();
-    setKnotArray(k);
+    setKnotArray(made[0]);
     delete old;
-    setControlArrays(a, b);
+    setControlArrays(made[1], made[2]);
     compBBox();
     return true;
 }
@@ -86,24 +61,15 @@ bool POLYCUR::_addBezierKnotBetween(const FLOAT_POINT &start, const FLOAT_POINT 
         currentKnot = -1;
         return false;
     }
-    const std::vector<uint32_t> sizes = loopSizes();
-    int32_t at = -1;
-    for (int32_t i = 0; i < n && at < 0; ++i) {
-        int32_t first = 0, last = n - 1;
-        if (sizes.size() > 1) {
-            int64_t s = 0;
-            for (uint32_t size : sizes) {
-                if (int64_t(i) < s + int64_t(size)) {
-                    first = int32_t(s);
-                    last = int32_t(std::min<int64_t>(s + size, n) - 1);
-                    break;
-                }
-                s += size;
+    int32_t at = -1, at_loop = -1;
+    for (const KNOT_LOOP &loop : knotLoops())
+        for (int32_t i = loop.first; i < loop.first + loop.count && at < 0; ++i) {
+            const int32_t next = i == loop.first + loop.count - 1 ? loop.first : i + 1;
+            if (samePoint(viewKnot(i), start) && samePoint(viewKnot(next), end)) {
+                at = i;
+                at_loop = loop.index;
             }
         }
-        const int32_t next = i == last ? first : i + 1;
-        if (samePoint(viewKnot(i), start) && samePoint(viewKnot(next), end)) at = i;
-    }
     if (at < 0) {
         currentKnot = -1;
         return false;
@@ -121,15 +87,9 @@ bool POLYCUR::_addBezierKnotBetween(const FLOAT_POINT &start, const FLOAT_POINT 
     }
     if (!installBezierArrays(k, a, b, W_ADD)) return false;
     currentKnot = at + 1;
-    if (sizes.size() > 1) {
-        int64_t s = 0;
-        for (size_t l = 0; l < sizes.size(); ++l) {
-            if (int64_t(at) < s + int64_t(sizes[l])) {
-                _setNumPtsOfLoop(int32_t(l), sizes[l] + 1);
-                break;
-            }
-            s += sizes[l];
-        }
+    if (viewStoredLoopCount() > 1 && at_loop >= 0) {
+        const std::vector<uint32_t> sizes = loopSizes();
+        _setNumPtsOfLoop(at_loop, sizes[size_t(at_loop)] + 1);
     }
     return true;
 }
@@ -143,20 +103,10 @@ void POLYCUR::addBezierKnotBetween(const FLOAT_POINT &start, const FLOAT_POINT &
     updateOnLayer();
     // The segment that runs from start to end (the current knot is its
     // start when the hit test found it).
-    const std::vector<uint32_t> sizes = loopSizes();
     int32_t s = -1, next = -1;
     auto nextOf = [&](int32_t i) {
-        int32_t first = 0, last = n - 1;
-        int64_t at = 0;
-        if (sizes.size() > 1)
-            for (uint32_t size : sizes) {
-                if (int64_t(i) < at + int64_t(size)) {
-                    first = int32_t(at);
-                    last = int32_t(std::min<int64_t>(at + size, n) - 1);
-                    break;
-                }
-                at += size;
-            }
+        int32_t first = i, last = i;
+        knotLoop(i, first, last);
         return i == last ? first : i + 1;
     };
     if (currentKnot >= 0 && currentKnot < n && samePoint(viewKnot(currentKnot), start) &&
@@ -203,9 +153,7 @@ void POLYCUR::deleteBezierCurveKnot(const FLOAT_POINT &, BBOX &damage, const Boo
     if (viewKnotArray() == nullptr) return;
     const int32_t n = viewKnotCount();
     compBBox();
-    FLOAT_BBOX box;
-    viewBBox(box);
-    editStartBox = truncated(box);
+    editStartBox = truncatedBox();
     damage = editStartBox;
     if (in == nullptr || out == nullptr || currentKnot < 0 || currentKnot >= n || in->viewMemberCount() < n ||
         out->viewMemberCount() < n)
@@ -213,6 +161,8 @@ void POLYCUR::deleteBezierCurveKnot(const FLOAT_POINT &, BBOX &damage, const Boo
     updateOnLayer();
     currentLoop = 0;
     const std::vector<uint32_t> sizes = loopSizes();
+    int32_t first = 0, last = 0, loop = -1;
+    knotLoop(currentKnot, first, last, &loop);
     std::vector<FLOAT_POINT> k, a, b;
     for (int32_t i = 0; i < n; ++i) {
         if (i == currentKnot) continue;
@@ -221,16 +171,9 @@ void POLYCUR::deleteBezierCurveKnot(const FLOAT_POINT &, BBOX &damage, const Boo
         b.push_back(out->viewPoint(i));
     }
     if (!installBezierArrays(k, a, b, W_DELETE)) return;
-    if (sizes.size() > 1) {
-        int64_t s = 0;
-        for (size_t l = 0; l < sizes.size(); ++l) {
-            if (int64_t(currentKnot) < s + int64_t(sizes[l])) {
-                _setNumPtsOfLoop(int32_t(l), sizes[l] - 1);
-                currentLoop = int32_t(l);
-                break;
-            }
-            s += sizes[l];
-        }
+    if (sizes.size() > 1 && loop >= 0) {
+        _setNumPtsOfLoop(loop, sizes[size_t(loop)] - 1);
+        currentLoop = loop;
     }
     updateOnLayer();
 }
@@ -248,19 +191,8 @@ void POLYCUR::_noteBezierCurveChange(FLOAT_POINT curr_point)
     for (int32_t j = 0; j < n && i < 0; ++j)
         if (samePoint(viewKnot(j), curr_point)) i = j;
     if (i < 0) return;
-    const std::vector<uint32_t> sizes = loopSizes();
-    int32_t w = 0, o = n - 1;
-    if (sizes.size() > 1) {
-        int64_t s = 0;
-        for (uint32_t size : sizes) {
-            if (int64_t(i) < s + int64_t(size)) {
-                w = int32_t(s);
-                o = int32_t(std::min<int64_t>(s + size, n) - 1);
-                break;
-            }
-            s += size;
-        }
-    }
+    int32_t w = i, o = i;
+    knotLoop(i, w, o);
     const int32_t prev = i == w ? o : i - 1, next = i == o ? w : i + 1;
     std::vector<int32_t> picked;
     if (bothSides)
@@ -277,15 +209,10 @@ void POLYCUR::_noteBezierCurveChange(FLOAT_POINT curr_point)
         a.push_back(in->viewPoint(j));
         b.push_back(out->viewPoint(j));
     }
-    const int32_t m = int32_t(picked.size());
-    FLOAT_POINT_ARRAY *sk = checkedNew<FLOAT_POINT_ARRAY>(W_NOTE, k.data(), m, FLOAT_POINT_ARRAY::newArgs());
-    FLOAT_POINT_ARRAY *sa = sk == nullptr ? nullptr : checkedNew<FLOAT_POINT_ARRAY>(W_NOTE, a.data(), m, FLOAT_POINT_ARRAY::newArgs());
-    FLOAT_POINT_ARRAY *sb = sa == nullptr ? nullptr : checkedNew<FLOAT_POINT_ARRAY>(W_NOTE, b.data(), m, FLOAT_POINT_ARRAY::newArgs());
-    if (sb == nullptr) {
-        delete sk;
-        delete sa;
-        return;
-    }
+    const std::vector<FLOAT_POINT> *sources[3] = {&k, &a, &b};
+    FLOAT_POINT_ARRAY *made[3];
+    if (!makeArrays(sources, made, W_NOTE)) return;
+    FLOAT_POINT_ARRAY *sk = made[0], *sa = made[1], *sb = made[2];
     subCurveKnots = sk;
     const uint32_t loops = viewStoredLoopCount();
     PERSD_ARRAY *loop_sizes = viewLoopSizes();
@@ -311,18 +238,15 @@ void POLYCUR::_noteBezierCurveChange(FLOAT_POINT curr_point)
 void POLYCUR::compBezierKnotMoveDamage(const FLOAT_POINT &, BBOX &damage)
 {
     CALL_GUARD guard;
-    const float scale = rbandScale;
-    const int32_t t = !(scale > 0.0f) || !std::isfinite(scale) ? 3 : truncToInt32(std::min(std::ceil(3.0f / scale), 65536.0f));
+    const int32_t t = dragMargin();
     recordBox = TRUE;
     damage = editStartBox;
     compBBox();
-    FLOAT_BBOX box;
-    viewBBox(box);
-    unite(damage, truncated(box));
+    uniteBox(damage, truncatedBox());
     if (handleShape != nullptr) {
         BBOX handle;
         handleShape->viewBBox(handle);
-        if (!handle.isEmpty()) unite(damage, BBOX(handle.top - 1, handle.left - 1, handle.right + 1, handle.bottom + 1));
+        if (!handle.isEmpty()) uniteBox(damage, BBOX(handle.top - 1, handle.left - 1, handle.right + 1, handle.bottom + 1));
     }
     if (!damage.isEmpty()) damage = BBOX(damage.top - t, damage.left - t, damage.right + t, damage.bottom + t);
 }
@@ -383,22 +307,14 @@ Boolean POLYCUR::_hitTestKnots(const FLOAT_POINT &pt, FLOAT_POINT &seg_start, FL
     FLOAT_POINT_ARRAY *in = inControls(), *out = outControls();
     if (viewCurveFlag() && in != nullptr && out != nullptr && in->viewMemberCount() >= n &&
         out->viewMemberCount() >= n) {
-        const std::vector<uint32_t> sizes = loopSizes();
-        int64_t first = 0;
-        for (uint32_t size : sizes) {
-            const int64_t last = std::min<int64_t>(first + size, n) - 1;
-            for (int64_t i = first; i <= last; ++i) {
-                const int32_t e = int32_t(i == last ? first : i + 1);
-                const FLOAT_POINT c1 = out->viewPoint(int32_t(i)), c2 = in->viewPoint(e);
-                const FLOAT_POINT a = viewKnot(int32_t(i)), b = viewKnot(e);
-                BEZIER_LINE line;
-                line.set(c1, a, b, c2);
-                const bool flat = std::fabs(c1.x - a.x) < 0.001f && std::fabs(c1.y - a.y) < 0.001f &&
-                                  std::fabs(c2.x - b.x) < 0.001f && std::fabs(c2.y - b.y) < 0.001f;
-                consider(line, int32_t(i), e, flat);
-            }
-            first = last + 1;
-            if (first >= n) break;
+        for (const BEZIER_SEGMENT &seg : bezierSegments()) {
+            const FLOAT_POINT c1 = out->viewPoint(seg.i), c2 = in->viewPoint(seg.next);
+            const FLOAT_POINT a = viewKnot(seg.i), b = viewKnot(seg.next);
+            BEZIER_LINE line;
+            line.set(c1, a, b, c2);
+            const bool flat = std::fabs(c1.x - a.x) < 0.001f && std::fabs(c1.y - a.y) < 0.001f &&
+                              std::fabs(c2.x - b.x) < 0.001f && std::fabs(c2.y - b.y) < 0.001f;
+            consider(line, seg.i, seg.next, flat);
         }
     } else {
         std::vector<SEG_WINDOW> segments;
@@ -502,11 +418,9 @@ void POLYCUR::moveBezierKnotTo(const FLOAT_POINT &point, BBOX &, int32_t a)
     if (knots == nullptr || in == nullptr || out == nullptr || a < 0 || a >= n || in->viewMemberCount() < n ||
         out->viewMemberCount() < n || handleShape == nullptr)
         return;
-    FLOAT_BBOX box;
     if (recordBox) {
         compBBox();
-        viewBBox(box);
-        editStartBox = truncated(box);
+        editStartBox = truncatedBox();
         recordBox = FALSE;
     }
     const FLOAT_POINT k = knots->viewPoint(a);

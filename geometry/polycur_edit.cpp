@@ -27,27 +27,16 @@ bool samePoint(const FLOAT_POINT &a, const FLOAT_POINT &b) { return a.x == b.x &
 
 float distanceOf(const FLOAT_POINT &a, const FLOAT_POINT &b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-void unite(BBOX &damage, const BBOX &box)
-{
-    if (box.isEmpty()) return;
-    if (damage.isEmpty()) {
-        damage = box;
-        return;
-    }
-    damage = BBOX(std::min(damage.top, box.top), std::min(damage.left, box.left), std::max(damage.right, box.right),
-                  std::max(damage.bottom, box.bottom));
-}
 
-// The margin of a knot drag's damage: three screen pixels in the shape's
-// units.
-int32_t dragMargin(float scale)
+} // namespace
+
+int32_t POLYCUR::dragMargin() const
 {
+    const float scale = rbandScale;
     if (!(scale > 0.0f) || !std::isfinite(scale)) return 3;
     const float m = std::ceil(3.0f / scale);
     return m > 65536.0f ? 65536 : truncToInt32(m);
 }
-
-} // namespace
 
 BBOX POLYCUR::truncatedBox()
 {
@@ -64,22 +53,9 @@ BBOX POLYCUR::truncatedBox()
 void POLYCUR::shiftFlagsDown(int32_t from, int32_t count, bool straight_only)
 {
     for (int32_t slot = 4; slot <= (straight_only ? 4 : 6); ++slot) {
-        auto get = [&](int32_t b) { return slot == 4 ? _isStrline(b) : slot == 5 ? _isInvisible(b) : _isBezline(b); };
-        auto put = [&](int32_t b, Boolean on) {
-            if (slot == 4) {
-                if (on) _setStrlineFlag(b); else _clearStrlineFlag(b);
-            } else if (on) {
-                slot == 5 ? _setInvisibleFlag(b) : _setBezlineFlag(b);
-            } else if (get(b)) {
-                PERSD_ARRAY *array = flagArray(slot);
-                unsigned char *data = array->viewData();
-                const size_t at = size_t(b / 32) * 4;
-                putU32(data, at, getU32(data, at) & ~(1u << (b % 32)));
-            }
-        };
         if (flagArray(slot) == nullptr) continue;
-        for (int32_t i = from; i <= count; ++i) put(i - 1, get(i));
-        put(count, FALSE);
+        for (int32_t i = from; i <= count; ++i) writeSlotFlag(slot, i - 1, readSlotFlag(slot, i));
+        writeSlotFlag(slot, count, FALSE);
     }
 }
 
@@ -87,20 +63,9 @@ void POLYCUR::shiftFlagsUp(int32_t from, int32_t count, bool straight_only)
 {
     for (int32_t slot = 4; slot <= (straight_only ? 4 : 6); ++slot) {
         if (flagArray(slot) == nullptr) continue;
-        auto get = [&](int32_t b) { return slot == 4 ? _isStrline(b) : slot == 5 ? _isInvisible(b) : _isBezline(b); };
-        auto put = [&](int32_t b, Boolean on) {
-            if (on) {
-                slot == 4 ? _setStrlineFlag(b) : slot == 5 ? _setInvisibleFlag(b) : _setBezlineFlag(b);
-            } else if (get(b)) {
-                PERSD_ARRAY *array = flagArray(slot);
-                unsigned char *data = array->viewData();
-                const size_t at = size_t(b / 32) * 4;
-                putU32(data, at, getU32(data, at) & ~(1u << (b % 32)));
-            }
-        };
-        for (int32_t b = count - 2; b >= from; --b) put(b + 1, get(b));
+        for (int32_t b = count - 2; b >= from; --b) writeSlotFlag(slot, b + 1, readSlotFlag(slot, b));
         // Both halves of a split segment keep its kind.
-        if (from > 0) put(from, get(from - 1));
+        if (from > 0) writeSlotFlag(slot, from, readSlotFlag(slot, from - 1));
     }
 }
 
@@ -183,6 +148,28 @@ void POLYCUR::swapWindowOut(const SWAP &saved)
     setStraightWord0(saved.word0);
 }
 
+BBOX POLYCUR::windowInBoxed(SWAP &saved)
+{
+    // The box without straight flags holds the window however its
+    // segments turn out; the mask goes in afterwards.
+    swapWindowIn(saved, 0);
+    compBBox();
+    const BBOX box = truncatedBox();
+    setStraightWord0(uint32_t(windowStraightMask));
+    return box;
+}
+
+void POLYCUR::moveWindowCopies(const FLOAT_POINT &from, const FLOAT_POINT &to)
+{
+    // A knot stands at most three times in a window (an end knot repeated).
+    int32_t moved = 0;
+    for (int32_t j = 0; j < editingWindow->viewMemberCount() && moved < 3; ++j)
+        if (samePoint(editingWindow->viewPoint(j), from)) {
+            editingWindow->setPoint(j, to);
+            ++moved;
+        }
+}
+
 void POLYCUR::moveKnotTo(const FLOAT_POINT &new_pt, BBOX &damage)
 {
     CALL_GUARD guard;
@@ -197,18 +184,10 @@ void POLYCUR::moveKnotTo(const FLOAT_POINT &new_pt, BBOX &damage)
             if (errorPending() || editingWindow == nullptr) return;
         }
         SWAP saved;
-        swapWindowIn(saved, 0);
-        compBBox();
-        damage = truncatedBox();
-        setStraightWord0(uint32_t(windowStraightMask));
+        damage = windowInBoxed(saved);
         updateOnLayer();
         if (!errorPending()) {
-            int32_t moved = 0;
-            for (int32_t j = 0; j < editingWindow->viewMemberCount() && moved < 3; ++j)
-                if (samePoint(editingWindow->viewPoint(j), old_pt)) {
-                    editingWindow->setPoint(j, new_pt);
-                    ++moved;
-                }
+            moveWindowCopies(old_pt, new_pt);
             compBBox();
             updateOnLayer();
         }
@@ -225,7 +204,7 @@ void POLYCUR::moveKnotTo(const FLOAT_POINT &new_pt, BBOX &damage)
 void POLYCUR::compKnotMoveDamage(const FLOAT_POINT &new_pt, BBOX &damage)
 {
     CALL_GUARD guard;
-    const int32_t margin = dragMargin(rbandScale);
+    const int32_t margin = dragMargin();
     moveStart = TRUE;
     damage = BBOX();
     const int32_t n = viewKnotCount();
@@ -234,18 +213,10 @@ void POLYCUR::compKnotMoveDamage(const FLOAT_POINT &new_pt, BBOX &damage)
     _initForEditing();
     if (errorPending() || editingWindow == nullptr) return;
     SWAP saved;
-    swapWindowIn(saved, 0);
+    damage = windowInBoxed(saved);
+    moveWindowCopies(knot, new_pt);
     compBBox();
-    damage = truncatedBox();
-    setStraightWord0(uint32_t(windowStraightMask));
-    int32_t moved = 0;
-    for (int32_t j = 0; j < editingWindow->viewMemberCount() && moved < 3; ++j)
-        if (samePoint(editingWindow->viewPoint(j), knot)) {
-            editingWindow->setPoint(j, new_pt);
-            ++moved;
-        }
-    compBBox();
-    unite(damage, truncatedBox());
+    uniteBox(damage, truncatedBox());
     if (!damage.isEmpty()) damage = BBOX(damage.top - margin, damage.left - margin, damage.right + margin,
                                          damage.bottom + margin);
     swapWindowOut(saved);
@@ -277,10 +248,7 @@ void POLYCUR::deleteKnot(const FLOAT_POINT &del_pt, BBOX &damage, const Boolean 
         _initForEditing();
         if (errorPending() || editingWindow == nullptr) return;
         SWAP saved;
-        swapWindowIn(saved, 0);
-        compBBox();
-        damage = truncatedBox();
-        setStraightWord0(uint32_t(windowStraightMask));
+        damage = windowInBoxed(saved);
         const int32_t m = editingWindow->viewMemberCount();
         const bool whole = editMode == SEG_MODE_WHOLE;
         const bool open_end = !closed && (e == 0 || e == n - 1);
@@ -355,7 +323,7 @@ void POLYCUR::deleteKnot(const FLOAT_POINT &del_pt, BBOX &damage, const Boolean 
         }
     }
     compBBox();
-    unite(damage, truncatedBox());
+    uniteBox(damage, truncatedBox());
     updateOnLayer();
 }
 

@@ -55,20 +55,17 @@ void POLYCUR::flattenedOutline(std::vector<FLOAT_POINT> &points, std::vector<uin
         if (points.size() > loop_start) loop_sizes.push_back(uint32_t(points.size() - loop_start));
     };
     if (viewCurveFlag() && in != nullptr && out != nullptr && in->viewMemberCount() >= n && out->viewMemberCount() >= n) {
-        int64_t first = 0;
-        for (uint32_t size : loopSizes()) {
-            const int64_t last = std::min<int64_t>(first + size, n) - 1;
-            if (last < first) continue;
-            const size_t loop_start = points.size();
-            points.push_back(viewKnot(int32_t(first)));
-            for (int64_t i = first; i <= last; ++i) {
-                const int32_t next = int32_t(i == last ? first : i + 1);
-                bezline.set(out->viewPoint(int32_t(i)), viewKnot(int32_t(i)), viewKnot(next), in->viewPoint(next));
-                sampleInto(&bezline, viewKnot(int32_t(i)), viewKnot(next), points);
+        size_t loop_start = 0;
+        for (const BEZIER_SEGMENT &seg : bezierSegments()) {
+            if (seg.startsLoop) {
+                if (!points.empty()) closeLoop(loop_start);
+                loop_start = points.size();
+                points.push_back(viewKnot(seg.i));
             }
-            closeLoop(loop_start);
-            first = last + 1;
+            bezline.set(out->viewPoint(seg.i), viewKnot(seg.i), viewKnot(seg.next), in->viewPoint(seg.next));
+            sampleInto(&bezline, viewKnot(seg.i), viewKnot(seg.next), points);
         }
+        if (!points.empty()) closeLoop(loop_start);
         return;
     }
     std::vector<SEG_WINDOW> segments;

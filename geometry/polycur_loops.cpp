@@ -18,20 +18,6 @@ bool differ(const FLOAT_POINT &a, const FLOAT_POINT &b)
     return std::fabs(a.x - b.x) >= 0.001f || std::fabs(a.y - b.y) >= 0.001f;
 }
 
-// The loops as (first knot, size), sizes clipped to the knots.
-std::vector<std::pair<int32_t, int32_t>> loopRanges(const std::vector<uint32_t> &sizes, int32_t n)
-{
-    std::vector<std::pair<int32_t, int32_t>> out;
-    int64_t first = 0;
-    for (uint32_t size : sizes) {
-        if (first >= n) break;
-        const int64_t count = std::min<int64_t>(size, n - first);
-        out.emplace_back(int32_t(first), int32_t(count));
-        first += count;
-    }
-    return out;
-}
-
 } // namespace
 
 void POLYCUR::loadLoopList(SHAPE_LOOPS *list)
@@ -53,20 +39,21 @@ void POLYCUR::_wiewPolyCurLoopListPtr(SHAPE_LOOPS *list)
     const int32_t n = viewKnotCount();
     if (in == nullptr || out == nullptr || n <= 2) return;
     std::vector<SHAPE_LOOP_PIECE> pieces;
-    for (const auto &[first, count] : loopRanges(loopSizes(), n)) {
-        pieces.clear();
-        for (int32_t j = first; j < first + count; ++j) {
-            const int32_t next = j == first + count - 1 ? first : j + 1;
-            SHAPE_LOOP_PIECE piece;
-            piece.start = viewKnot(j);
-            piece.c1 = out->viewPoint(j);
-            piece.c2 = in->viewPoint(next);
-            piece.end = viewKnot(next);
-            piece.curved = differ(piece.start, piece.c1) || differ(piece.c2, piece.end) ? TRUE : FALSE;
-            pieces.push_back(piece);
+    const std::vector<BEZIER_SEGMENT> segments = bezierSegments();
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const BEZIER_SEGMENT &seg = segments[k];
+        SHAPE_LOOP_PIECE piece;
+        piece.start = viewKnot(seg.i);
+        piece.c1 = out->viewPoint(seg.i);
+        piece.c2 = in->viewPoint(seg.next);
+        piece.end = viewKnot(seg.next);
+        piece.curved = differ(piece.start, piece.c1) || differ(piece.c2, piece.end) ? TRUE : FALSE;
+        pieces.push_back(piece);
+        if (k + 1 == segments.size() || segments[k + 1].startsLoop) {
+            list->addPieceLoop(pieces.data(), int32_t(pieces.size()));
+            if (errorPending()) return;
+            pieces.clear();
         }
-        list->addPieceLoop(pieces.data(), int32_t(pieces.size()));
-        if (errorPending()) return;
     }
 }
 
@@ -77,8 +64,8 @@ void POLYCUR::_wiewCubicSplineLoopListPtr(SHAPE_LOOPS *list)
     if (viewKnotArray() == nullptr || n <= 2) return;
     const bool closed = isClosed() != 0;
     std::vector<SHAPE_LOOP_PIECE> pieces;
-    for (const auto &range : loopRanges(loopSizes(), n)) {
-        const int32_t first = range.first, count = range.second;
+    for (const KNOT_LOOP &loop : knotLoops()) {
+        const int32_t first = loop.first, count = loop.count;
         pieces.clear();
         auto knot = [&](int32_t j) {
             // Within the loop: cyclic when closed, the end repeated when open.

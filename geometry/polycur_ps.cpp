@@ -71,19 +71,10 @@ void POLYCUR::collectPSSegments()
     FLOAT_POINT_ARRAY *in = inControls(), *out = outControls();
     if (viewCurveFlag() && in != nullptr && out != nullptr && in->viewMemberCount() >= n &&
         out->viewMemberCount() >= n) {
-        // Loop by loop, each closed by its last-to-first segment.
-        const std::vector<uint32_t> sizes = loopSizes();
-        int64_t first = 0;
-        for (uint32_t size : sizes) {
-            const int64_t last = first + int64_t(size) - 1;
-            if (last >= n) break;
-            for (int64_t i = first; i <= last && size > 1; ++i) {
-                const int32_t next = int32_t(i == last ? first : i + 1);
-                psSegments.push_back({SEG_BEZLINE, viewKnot(int32_t(i)), out->viewPoint(int32_t(i)),
-                                      in->viewPoint(next), viewKnot(next)});
-            }
-            first = last + 1;
-        }
+        for (const BEZIER_SEGMENT &seg : bezierSegments())
+            if (seg.next != seg.i)
+                psSegments.push_back({SEG_BEZLINE, viewKnot(seg.i), out->viewPoint(seg.i), in->viewPoint(seg.next),
+                                      viewKnot(seg.next)});
         return;
     }
     const bool closed = isClosed();

@@ -159,6 +159,8 @@ private:
     int32_t nextEdge = 0;
     STRLINE_ARRAY *edges = nullptr;
     std::vector<STRLINE *> activeEdges;
+    // The top row of each edge, in sweep order.
+    std::vector<int32_t> edgeTops;
     int32_t rowCursor = 0;
     int32_t rowEnd = -1;
     Boolean rowHasCoverage = FALSE;

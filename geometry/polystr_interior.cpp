@@ -46,17 +46,35 @@ constexpr float CROSSING_GUARD = 2.384185791015625e-07f;
 constexpr float NEAR_DISTANCE = 1.0f;
 constexpr float MERGE_DISTANCE = 0.1f;
 
-// Work storage of the passes: one sample row's crossings and one row's
-// coverage.  Nothing in them survives from one call to the next, so passes
-// of several shapes may interleave.
+// Work storage of the passes: one sample row's crossings, and one row's
+// coverage as partial pixels plus a difference array of whole-pixel runs
+// (a run adds its weight at its first pixel and takes it off after its
+// last), with the range of columns touched.  Nothing in them survives from
+// one call to the next, so passes of several shapes may interleave; the
+// conversion of a row leaves them cleared.
 std::vector<float> &crossingBuffer()
 {
     static std::vector<float> buffer;
     return buffer;
 }
-std::vector<float> &coverageRow()
+struct ROW_COVERAGE {
+    std::vector<float> partial;
+    std::vector<float> runs;  // one longer than the row
+    int64_t lo = 0, hi = -1;
+    void fit(int32_t len)
+    {
+        if (partial.size() < size_t(len)) partial.resize(size_t(len), 0.0f);
+        if (runs.size() < size_t(len) + 1) runs.resize(size_t(len) + 1, 0.0f);
+    }
+    void touch(int64_t from, int64_t to)
+    {
+        lo = std::min(lo, from);
+        hi = std::max(hi, to);
+    }
+};
+ROW_COVERAGE &coverageRow()
 {
-    static std::vector<float> row;
+    static ROW_COVERAGE row;
     return row;
 }
 
@@ -71,11 +89,26 @@ BBOX reduceBox(const BBOX &box, int32_t reduce_fact)
                 reduceSide(box.bottom, s));
 }
 
-int32_t boxWidth(const BBOX &box) { return box.isEmpty() ? 0 : box.right - box.left + 1; }
+// The sweep steps its y as a float: beyond 2^24 a step of one row no longer
+// changes it, so a pass never reaches past that many rows from the origin.
+constexpr int32_t FLOAT_ROW_LIMIT = 1 << 24;
+
+BBOX withinFloatRows(const BBOX &box)
+{
+    if (box.isEmpty()) return box;
+    return BBOX(std::max(box.top, -FLOAT_ROW_LIMIT), box.left, box.right, std::min(box.bottom, FLOAT_ROW_LIMIT));
+}
+
+int32_t boxWidth(const BBOX &box) { return box.isEmpty() ? 0 : int32_t(std::min<int64_t>(int64_t(box.right) - box.left + 1, INT32_MAX)); }
 
 // The pixel column holding x (floor, in 64 bits so that far crossings
 // cannot wrap).
-int64_t pixelOf(float x) { return int64_t(std::floor(double(x) + double(CROSSING_GUARD))); }
+int64_t pixelOf(float x)
+{
+    const double v = std::floor(double(x) + double(CROSSING_GUARD));
+    constexpr double FAR = 4.0e18;
+    return v > FAR ? int64_t(FAR) : v < -FAR ? -int64_t(FAR) : int64_t(v);
+}
 
 } // namespace
 
@@ -88,6 +121,7 @@ void POLYSTR::freeInteriorPass()
     edges = nullptr;
     activeEdges.clear();
     activeEdges.shrink_to_fit();
+    std::vector<int32_t>().swap(edgeTops);
     std::vector<unsigned char>().swap(rowBuffer);
     rowPtr = nullptr;
     raster = nullptr;
@@ -121,6 +155,11 @@ void POLYSTR::initForLoadInterior(int32_t reduce_fact)
         p.y *= s;
         return p;
     };
+    struct EDGE_KEY {
+        int32_t minY, maxY;
+        FLOAT_POINT a, b;
+    };
+    std::vector<EDGE_KEY> keys(static_cast<size_t>(n));
     int32_t loopStart = 0;
     size_t loop = 0;
     int32_t loopEnd = sizes.empty() ? n - 1 : int32_t(sizes[0]) - 1;
@@ -131,27 +170,27 @@ void POLYSTR::initForLoadInterior(int32_t reduce_fact)
             loopEnd = loopStart + int32_t(sizes[loop]) - 1;
         }
         const int32_t endKnot = (i >= loopEnd) ? loopStart : i + 1;
-        STRLINE *edge = nullptr;
-        edges->viewStrline(i, &edge);
-        edge->set(scaled(i), scaled(endKnot >= n ? 0 : endKnot));
+        EDGE_KEY &k = keys[size_t(i)];
+        k.a = scaled(i);
+        k.b = scaled(endKnot >= n ? 0 : endKnot);
+        k.minY = lineTrunc(std::fmin(k.a.y, k.b.y));
+        k.maxY = lineTrunc(std::fmax(k.a.y, k.b.y));
     }
-    std::vector<STRLINE *> order(size_t(n), nullptr);
-    for (int32_t i = 0; i < n; ++i) edges->viewStrline(i, &order[size_t(i)]);
-    std::sort(order.begin(), order.end(), [](STRLINE *a, STRLINE *b) {
-        if (a->viewMinY() != b->viewMinY()) return a->viewMinY() < b->viewMinY();
-        return a->viewMaxY() < b->viewMaxY();
+    // Sorted by top row, then bottom row, on keys taken once, the lines
+    // set in that order.
+    std::sort(keys.begin(), keys.end(), [](const EDGE_KEY &p, const EDGE_KEY &q) {
+        if (p.minY != q.minY) return p.minY < q.minY;
+        return p.maxY < q.maxY;
     });
-    // The array holds the lines themselves; put them in sweep order.
-    std::vector<STRLINE> sorted;
-    sorted.reserve(size_t(n));
-    for (STRLINE *e : order) sorted.push_back(*e);
+    edgeTops.resize(size_t(n));
     sweepMaxY = -HUGE_VALF;
     for (int32_t i = 0; i < n; ++i) {
         STRLINE *edge = nullptr;
         edges->viewStrline(i, &edge);
-        *edge = sorted[size_t(i)];
-        edge->set(sorted[size_t(i)].viewStart(), sorted[size_t(i)].viewEnd());
-        const float maxY = edge->viewFloatMaxY();
+        const EDGE_KEY &k = keys[size_t(i)];
+        edge->set(k.a, k.b);
+        edgeTops[size_t(i)] = k.minY;
+        const float maxY = std::fmax(k.a.y, k.b.y);
         if (maxY > sweepMaxY) sweepMaxY = maxY;
     }
 }
@@ -178,7 +217,7 @@ void POLYSTR::reduceInteriorWindow(int32_t reduce_fact)
     // Once per pass: a call that resumes after a full bucket must not
     // divide the window again.
     if (windowReduced) return;
-    passWindow = reduceBox(windows[INTERIOR_WINDOW], reduce_fact);
+    passWindow = withinFloatRows(reduceBox(windows[INTERIOR_WINDOW], reduce_fact));
     windowReduced = TRUE;
 }
 
@@ -210,8 +249,9 @@ void POLYSTR::loadInterior(Otype, char *out, const BBOX &raster_box, const int &
     rasterBox = reduceBox(raster_box, r);
     // The window may reach a pixel past the raster where the two boxes
     // were divided with different truncations.
-    passWindow = BBOX(std::max(passWindow.top, rasterBox.top), std::max(passWindow.left, rasterBox.left),
-                      std::min(passWindow.right, rasterBox.right), std::min(passWindow.bottom, rasterBox.bottom));
+    passWindow = withinFloatRows(BBOX(std::max(passWindow.top, rasterBox.top), std::max(passWindow.left, rasterBox.left),
+                                      std::min(passWindow.right, rasterBox.right),
+                                      std::min(passWindow.bottom, rasterBox.bottom)));
     raster = reinterpret_cast<unsigned char *>(out);
     // Rows and columns the sweep never reaches are outside the shape: the
     // whole raster is written, not only the covered rows.
@@ -239,9 +279,7 @@ void POLYSTR::_loadInterior(void *bucket, int32_t reduce_fact, Boolean *is_compl
         rowEnd = -1;
         nextEdge = 0;
         activeEdges.clear();
-        STRLINE *first = nullptr;
-        edges->viewStrline(0, &first);
-        sweepY = float(first->viewMinY());
+        sweepY = float(edgeTops[0]);
     }
     if (bucketKind == POLYSTR_BUCKET_PIX_VEC && rowBuffer.size() < size_t(boxWidth(passWindow)))
         rowBuffer.assign(size_t(boxWidth(passWindow)), 0);
@@ -261,18 +299,14 @@ void POLYSTR::_loadInterior(void *bucket, int32_t reduce_fact, Boolean *is_compl
     // The sweep ends at the last edge or the window's bottom, whichever
     // comes first.
     while (sweepY <= sweepMaxY && sweepY <= float(passWindow.bottom)) {
-        STRLINE *edge = nullptr;
-        while (nextEdge < n) {
+        while (nextEdge < n && float(edgeTops[size_t(nextEdge)]) == sweepY) {
+            STRLINE *edge = nullptr;
             edges->viewStrline(nextEdge, &edge);
-            if (float(edge->viewMinY()) != sweepY) break;
             activeEdges.push_back(edge);
             ++nextEdge;
         }
         double till = double(sweepMaxY) + 1.0;
-        if (nextEdge < n) {
-            edges->viewStrline(nextEdge, &edge);
-            till = double(edge->viewMinY());
-        }
+        if (nextEdge < n) till = double(edgeTops[size_t(nextEdge)]);
         Boolean full = FALSE;
         __loadSubSampleTill(bucket, truncToInt32(till), reduce_fact, full);
         if (errorPending()) {
@@ -303,29 +337,32 @@ void POLYSTR::__loadSubSampleTill(void *bucket, int32_t till_row, int32_t reduce
     if (t < 1) t = 1;
     const float d = 1.0f / float(t);
     const float w = d * 255.0f;
-    std::vector<float> &coverage = coverageRow();
-    if (coverage.size() < size_t(len)) coverage.resize(size_t(len));
+    ROW_COVERAGE &coverage = coverageRow();
+    coverage.fit(len);
     std::vector<float> &crossings = crossingBuffer();
     if (crossings.size() < size_t(3 * int64_t(viewKnotCount()))) crossings.resize(size_t(3 * int64_t(viewKnotCount())));
 
     if (float(passWindow.top) > sweepY) sweepY = float(passWindow.top);
     const int32_t last = std::min(passWindow.bottom, till_row - 1);
+    const bool smooth = t != 1 && isAntiAliased();
     while (sweepY <= float(last)) {
         rowCursor = L;
         rowEnd = R;
         rowHasCoverage = FALSE;
         if (bucketKind == POLYSTR_BUCKET_RASTER) {
+            // The raster was cleared when the pass began; rowPtr[j] is
+            // column L + j.
             rowCursor = std::max(L, rasterBox.left);
             const int64_t stride = boxWidth(rasterBox);
-            rowPtr = raster + (int64_t(sweepY) - rasterBox.top) * stride + (rowCursor - rasterBox.left);
+            rowPtr = raster + (int64_t(sweepY) - rasterBox.top) * stride + (int64_t(L) - rasterBox.left);
         } else if (bucketKind == POLYSTR_BUCKET_PIX_VEC) {
             rowPtr = rowBuffer.data();
         } else {
             reportError(ERR_POLYSTR_BUCKET_KIND, "Unknown Bucket type", W_ROWS);
             return;
         }
-        std::memset(rowPtr, 0, size_t(len));
-        std::fill(coverage.begin(), coverage.begin() + len, 0.0f);
+        coverage.lo = len;
+        coverage.hi = -1;
 
         sweepY += d / 2.0f;
         for (int32_t s = 0; s < t; ++s) {
@@ -336,21 +373,32 @@ void POLYSTR::__loadSubSampleTill(void *bucket, int32_t till_row, int32_t reduce
         }
         sweepY -= d / 2.0f;
 
-        if (!rowHasCoverage) {
+        if (!rowHasCoverage || coverage.lo > coverage.hi) {
             rowCursor = rowEnd + 1;
             continue;
         }
-        const bool smooth = t != 1 && isAntiAliased();
-        for (int32_t j = 0; j < len; ++j) {
-            const float c = coverage[size_t(j)];
+        // Coverage to bytes over the touched columns, clearing as it goes.
+        float running = 0.0f;
+        float *partial = coverage.partial.data();
+        float *runs = coverage.runs.data();
+        for (int64_t j = coverage.lo; j <= coverage.hi; ++j) {
+            running += runs[j];
+            const float c = partial[j] + running;
+            partial[j] = 0.0f;
+            runs[j] = 0.0f;
             if (smooth)
                 rowPtr[j] = c >= 255.0f ? 255 : (c > 0.0f ? static_cast<unsigned char>(c) : 0);
             else
                 rowPtr[j] = c >= 127.5f ? 255 : 0;
         }
+        runs[coverage.hi + 1] = 0.0f;
         if (bucketKind == POLYSTR_BUCKET_RASTER) {
             rowCursor = rowEnd + 1;
-        } else if (!emitRow(static_cast<PIX_VEC_LIST *>(bucket), reduce_fact)) {
+            continue;
+        }
+        rowCursor = L + int32_t(coverage.lo);
+        rowEnd = L + int32_t(coverage.hi);
+        if (!emitRow(static_cast<PIX_VEC_LIST *>(bucket), reduce_fact)) {
             full = TRUE;
             return;
         }
@@ -364,23 +412,36 @@ void POLYSTR::addSpan(float xl, float xr, float w)
     const int32_t L = passWindow.left;
     const int32_t R = passWindow.right;
     const int64_t len = boxWidth(passWindow);
-    std::vector<float> &coverage = coverageRow();
+    ROW_COVERAGE &coverage = coverageRow();
+    float *partial = coverage.partial.data();
     const int64_t pl = pixelOf(xl);
     const int64_t pr = pixelOf(xr);
     if (!rowHasCoverage && pr >= L && R >= pl) rowHasCoverage = TRUE;
     int64_t kl = pl - L;
     int64_t kr = pr - L;
     if (kl == kr) {
-        if (kl >= 0 && kl < len) coverage[size_t(kl)] += (xr - xl) * w;
+        if (kl >= 0 && kl < len) {
+            partial[kl] += (xr - xl) * w;
+            coverage.touch(kl, kl);
+        }
         return;
     }
-    if (kl >= 0 && kl < len) coverage[size_t(kl)] += (1.0f - (xl - float(pl))) * w;
+    if (kl >= 0 && kl < len) {
+        partial[kl] += (1.0f - (xl - float(pl))) * w;
+        coverage.touch(kl, kl);
+    }
     ++kl;
-    if (kr >= 0 && kr < len) coverage[size_t(kr)] += (xr - float(pr)) * w;
+    if (kr >= 0 && kr < len) {
+        partial[kr] += (xr - float(pr)) * w;
+        coverage.touch(kr, kr);
+    }
     --kr;
     const int64_t from = std::max<int64_t>(kl, 0);
     const int64_t to = std::min<int64_t>(kr, len - 1);
-    for (int64_t j = from; j <= to; ++j) coverage[size_t(j)] += w;
+    if (from > to) return;
+    coverage.runs[size_t(from)] += w;
+    coverage.runs[size_t(to) + 1] -= w;
+    coverage.touch(from, to);
 }
 
 void POLYSTR::_computeCrossings(int32_t &count, float step)
@@ -396,17 +457,34 @@ void POLYSTR::_computeCrossings(int32_t &count, float step)
     }
     activeEdges.resize(kept);
 
-    std::vector<float> &x = crossingBuffer();
-    if (x.size() < activeEdges.size()) x.resize(activeEdges.size());
-    count = 0;
+    // The active edges stay in the order of their last crossings, so that
+    // from one sample row to the next the crossings come nearly sorted and
+    // an insertion sort puts them in order in about one pass.
+    static std::vector<std::pair<float, STRLINE *>> hits;
+    hits.clear();
+    size_t missing = 0;
     for (STRLINE *edge : activeEdges) {
         X_INTERSECT hit[3];
         int32_t k = 0;
         edge->calXIntersect(y, hit, &k, FALSE);
-        for (int32_t i = 0; i < k && i < 1; ++i)
-            if (std::isfinite(hit[i].x)) x[size_t(count++)] = hit[i].x;
+        if (k > 0 && std::isfinite(hit[0].x))
+            hits.emplace_back(hit[0].x, edge);
+        else
+            activeEdges[missing++] = edge;
     }
-    std::sort(x.begin(), x.begin() + count);
+    for (size_t i = 1; i < hits.size(); ++i) {
+        const std::pair<float, STRLINE *> h = hits[i];
+        size_t j = i;
+        for (; j > 0 && hits[j - 1].first > h.first; --j) hits[j] = hits[j - 1];
+        hits[j] = h;
+    }
+    std::vector<float> &x = crossingBuffer();
+    if (x.size() < hits.size()) x.resize(hits.size());
+    count = int32_t(hits.size());
+    for (size_t i = 0; i < hits.size(); ++i) {
+        x[i] = hits[i].first;
+        activeEdges[missing + i] = hits[i].second;
+    }
     if (!hasFacetNormal) return;
 
     // A facet's spans whose end and next start lie closer than the merge
@@ -443,10 +521,11 @@ bool POLYSTR::emitRow(PIX_VEC_LIST *bucket, int32_t reduce_fact)
     const int32_t bytesPerPixel = bucket->viewBytesPerPixel();
     const int32_t y = truncToInt32((double(sweepY) - 1.0) * reduce_fact);
     while (rowCursor <= rowEnd) {
+        const int32_t end = std::min(rowEnd - L + 1, len);
         int32_t j = rowCursor - L;
-        while (j < len && rowBuffer[size_t(j)] == 0) ++j;
+        while (j < end && rowBuffer[size_t(j)] == 0) ++j;
         int32_t k = j;
-        while (k < len && rowBuffer[size_t(k)] != 0) ++k;
+        while (k < end && rowBuffer[size_t(k)] != 0) ++k;
         rowCursor = L + j;
         if (j == k) {
             rowCursor = rowEnd + 1;

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "kernels/color_models.h"
+#include "kernels/document_kernels_simd.h"
+#include "kernels/vector_paths.h"
 #include "kernels/kernel_arith.h"
 
 using namespace kernel_arith;
@@ -75,113 +73,46 @@ inline void convertColour(const uint8_t *s, uint8_t *d, double f)
     for (int i = 1; i < N; ++i) d[i] = T(f * s[i]);
 }
 
-// Packed runs of RGBA pixels (source and destination pixel steps of 4)
-// through SSE2, eight bytes of two pixels in 16-bit lanes at a time.  Each
-// gives exactly what the scalar form gives: x / 255 for x below 65535 is
-// (x + 1 + (x >> 8)) >> 8, and results keep their low 8 bits.
-#if defined(__SSE2__)
-// The alpha of each of the two pixels spread over its four lanes.
-inline __m128i spreadAlpha(__m128i px16)
+// Whether two packed blocks of rows x columns pixels of n bytes, at s and
+// at d, are non-empty and share no byte (counts and steps their low 16
+// bits), so that their rows can be copied whole in any order.
+inline bool packedBlocksApart(const uint8_t *s, const uint8_t *d, int32_t rows, int32_t columns, int32_t n,
+                          int32_t sRowStep, int32_t dRowStep)
 {
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0), 0);
-}
-inline __m128i divide255(__m128i x)
-{
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-}
-inline __m128i lowBytes(__m128i x) { return _mm_and_si128(x, _mm_set1_epi16(0xFF)); }
-
-// OP_COMPOSITE over `pairs` pairs of pixels: where the source alpha is above
-// 1, d = s + (d * (255 - s0) + 127) / 255.
-void compositePackedPairs(const uint8_t *s, uint8_t *d, int32_t pairs)
-{
-    const __m128i zero = _mm_setzero_si128(), all255 = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
-    for (int32_t k = 0; k < pairs; ++k, s += 8, d += 8) {
-        const __m128i sp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(s)), zero);
-        const __m128i dp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)), zero);
-        const __m128i alpha = spreadAlpha(sp);
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(dp, _mm_sub_epi16(all255, alpha)), _mm_set1_epi16(127));
-        const __m128i over = lowBytes(_mm_add_epi16(sp, divide255(t)));
-        const __m128i apply = _mm_cmpgt_epi16(alpha, one);
-        const __m128i out = _mm_or_si128(_mm_and_si128(apply, over), _mm_andnot_si128(apply, dp));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(out, zero));
-    }
+    const intptr_t nRows = int16_t(rows), rowBytes = intptr_t(int16_t(columns)) * n;
+    if (nRows <= 0 || rowBytes <= 0) return false;
+    auto span = [&](const uint8_t *p, int32_t rowStep, uintptr_t *low, uintptr_t *high) {
+        const intptr_t step = int16_t(rowStep);
+        const uintptr_t first = reinterpret_cast<uintptr_t>(p), last = first + uintptr_t((nRows - 1) * step);
+        *low = std::min(first, last);
+        *high = std::max(first, last) + uintptr_t(rowBytes);
+    };
+    uintptr_t sLow = 0, sHigh = 0, dLow = 0, dHigh = 0;
+    span(s, sRowStep, &sLow, &sHigh);
+    span(d, dRowStep, &dLow, &dHigh);
+    return sHigh <= dLow || dHigh <= sLow;
 }
 
-// OP_MASK_IN: where the source alpha is not 255, d = s0 * d / 255.
-void maskInPackedPairs(const uint8_t *s, uint8_t *d, int32_t pairs)
-{
-    const __m128i zero = _mm_setzero_si128(), all255 = _mm_set1_epi16(255);
-    for (int32_t k = 0; k < pairs; ++k, s += 8, d += 8) {
-        const __m128i sp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(s)), zero);
-        const __m128i dp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)), zero);
-        const __m128i alpha = spreadAlpha(sp);
-        const __m128i masked = divide255(_mm_mullo_epi16(dp, alpha));
-        const __m128i keep = _mm_cmpeq_epi16(alpha, all255);
-        const __m128i out = _mm_or_si128(_mm_and_si128(keep, dp), _mm_andnot_si128(keep, masked));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(out, zero));
-    }
-}
-
-// OP_COMPOSITE_WITH_OPACITY for an opacity o of 0..255 over `pairs` pairs of
-// pixels: where the source alpha is above 1,
-// d = (s * o * 255 + 32512 + d * (65025 - s0 * o)) / 65025, kept to its low
-// 8 bits.  The sums need 26 bits, so they are formed in 32-bit lanes from
-// the full 16 x 16-bit products and divided by 65025 as a multiplication by
-// ceil(2^47 / 65025) and a shift by 47, which is exact for every dividend
-// below 2^31.
-struct OpacityPairs {
-    int32_t o;
-    void operator()(const uint8_t *s, uint8_t *d, int32_t pairs) const
-    {
-        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
-        const __m128i opacity = _mm_set1_epi16(int16_t(o)), sourceWeight = _mm_set1_epi16(int16_t(o * 255));
-        const __m128i full = _mm_set1_epi16(int16_t(65025)), half = _mm_set1_epi32(32512);
-        const __m128i magic = _mm_set1_epi32(int32_t(2164359683u));
-        // Exact (x / 65025) in each 32-bit lane.
-        auto divide65025 = [&](__m128i x) {
-            const __m128i even = _mm_srli_epi64(_mm_mul_epu32(x, magic), 47);
-            const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(x, 32), magic), 47);
-            return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
-        };
-        for (int32_t k = 0; k < pairs; ++k, s += 8, d += 8) {
-            const __m128i sp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(s)), zero);
-            const __m128i dp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)), zero);
-            const __m128i alpha = spreadAlpha(sp);
-            // s0 * o is at most 65025, so the low 16 bits hold it whole.
-            const __m128i keep = _mm_sub_epi16(full, _mm_mullo_epi16(alpha, opacity));
-            const __m128i sLow = _mm_mullo_epi16(sp, sourceWeight), sHigh = _mm_mulhi_epu16(sp, sourceWeight);
-            const __m128i dLow = _mm_mullo_epi16(dp, keep), dHigh = _mm_mulhi_epu16(dp, keep);
-            const __m128i first = _mm_add_epi32(
-                _mm_add_epi32(_mm_unpacklo_epi16(sLow, sHigh), _mm_unpacklo_epi16(dLow, dHigh)), half);
-            const __m128i second = _mm_add_epi32(
-                _mm_add_epi32(_mm_unpackhi_epi16(sLow, sHigh), _mm_unpackhi_epi16(dLow, dHigh)), half);
-            const __m128i lowFirst = _mm_and_si128(divide65025(first), _mm_set1_epi32(0xFF));
-            const __m128i lowSecond = _mm_and_si128(divide65025(second), _mm_set1_epi32(0xFF));
-            const __m128i over = _mm_packs_epi32(lowFirst, lowSecond);
-            const __m128i apply = _mm_cmpgt_epi16(alpha, one);
-            const __m128i out = _mm_or_si128(_mm_and_si128(apply, over), _mm_andnot_si128(apply, dp));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(out, zero));
-        }
-    }
-};
-
-// Runs the packed pairs of each row and leaves the odd last pixel of a row
-// to the scalar walk; true when the block was packed and is done.
-template <class PAIRS, class F>
-bool packedRows(BLOCK_PARAMS, PAIRS pairsOf, F &&scalar)
+// Packed RGBA rows (pixel steps of 4) through a vector run (four or eight
+// pixels a step, document_kernels_simd.h), the rest of each row through
+// the scalar walk; true when the block was packed and is done.  A source
+// that overlaps the destination other than exactly is left to the walk,
+// whose pixel order the vector steps would not keep.
+template <class RUN, class F>
+bool packedRows(BLOCK_PARAMS, RUN &&run, F &&scalar)
 {
     const int32_t nRows = int16_t(rows), nCols = int16_t(columns);
-    if (int16_t(sPixStep) != 4 || int16_t(dPixStep) != 4 || nCols < 2) return false;
+    if (int16_t(sPixStep) != 4 || int16_t(dPixStep) != 4 || nCols < 4 || !useVectorPaths()) return false;
+    if (!(s == d && int16_t(sRowStep) == int16_t(dRowStep)) &&
+        !packedBlocksApart(s, d, rows, columns, 4, sRowStep, dRowStep))
+        return false;
     for (int32_t r = 0; r < nRows; ++r) {
         const uint8_t *sp = s + intptr_t(r) * int16_t(sRowStep);
         uint8_t *dp = d + intptr_t(r) * int16_t(dRowStep);
-        pairsOf(sp, dp, nCols / 2);
-        if (nCols & 1) scalar(sp + 4 * (nCols - 1), dp + 4 * (nCols - 1), c);
+        for (int32_t i = run(sp, dp, nCols); i < nCols; ++i) scalar(sp + 4 * i, dp + 4 * i, c);
     }
     return true;
 }
-#endif
 
 }  // namespace
 
@@ -280,26 +211,6 @@ void documentPixel(const uint8_t *s, uint8_t *d, int32_t o, const uint8_t *c)
     }
 }
 
-// Whether two packed blocks of rows x columns pixels of n bytes, at s and
-// at d, are non-empty and share no byte (counts and steps their low 16
-// bits), so that their rows can be copied whole in any order.
-inline bool packedBlocksApart(const uint8_t *s, const uint8_t *d, int32_t rows, int32_t columns, int32_t n,
-                          int32_t sRowStep, int32_t dRowStep)
-{
-    const intptr_t nRows = int16_t(rows), rowBytes = intptr_t(int16_t(columns)) * n;
-    if (nRows <= 0 || rowBytes <= 0) return false;
-    auto span = [&](const uint8_t *p, int32_t rowStep, uintptr_t *low, uintptr_t *high) {
-        const intptr_t step = int16_t(rowStep);
-        const uintptr_t first = reinterpret_cast<uintptr_t>(p), last = first + uintptr_t((nRows - 1) * step);
-        *low = std::min(first, last);
-        *high = std::max(first, last) + uintptr_t(rowBytes);
-    };
-    uintptr_t sLow = 0, sHigh = 0, dLow = 0, dHigh = 0;
-    span(s, sRowStep, &sLow, &sHigh);
-    span(d, dRowStep, &dLow, &dHigh);
-    return sHigh <= dLow || dHigh <= sLow;
-}
-
 template <int N, int OP>
 void documentBlock(BLOCK_PARAMS)
 {
@@ -365,11 +276,9 @@ void documentBlock(BLOCK_PARAMS)
             const uint32_t keep = 255u - s0;
             for (int i = 0; i < N; ++i) dp[i] = uint8_t(sp[i] + (dp[i] * keep + 127u) / 255u);
         };
-#if defined(__SSE2__)
         if (N == 4 && packedRows(s, d, o, c, rows, columns, dRowStep, dPixStep, sRowStep, sPixStep, cPixStep, 0,
-                                 compositePackedPairs, over))
+                                 overRun, over))
             return;
-#endif
         BLOCK_WALK(over);
     } else if constexpr (OP == OP_COMPOSITE_INSIDE || OP == OP_COMPOSITE_OUTSIDE) {
         BLOCK_WALK([](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
@@ -394,14 +303,13 @@ void documentBlock(BLOCK_PARAMS)
             const uint32_t keep = D2 - s0 * ou;
             for (int i = 0; i < N; ++i) dp[i] = uint8_t((sp[i] * ou * 255u + 32512u + dp[i] * keep) / D2);
         };
-#if defined(__SSE2__)
-        // Opacities outside 0..255 do not fit the 16-bit lanes; the walk
-        // takes them.
+        // Opacities outside 0..255 do not fit the vector arithmetic; the
+        // walk takes them.
         if (N == 4 && o >= 0 && o <= 255 &&
             packedRows(s, d, o, c, rows, columns, dRowStep, dPixStep, sRowStep, sPixStep, cPixStep, 0,
-                       OpacityPairs{o}, overWithOpacity))
+                       [o](const uint8_t *sp, uint8_t *dp, int32_t n) { return overWithOpacityRun(sp, dp, n, o); },
+                       overWithOpacity))
             return;
-#endif
         BLOCK_WALK(overWithOpacity);
     } else if constexpr (OP == OP_COMPOSITE_WITH_OPACITY_INSIDE || OP == OP_COMPOSITE_WITH_OPACITY_OUTSIDE) {
         BLOCK_WALK([=](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
@@ -445,11 +353,9 @@ void documentBlock(BLOCK_PARAMS)
             if (s0 == 255) return;
             for (int i = 0; i < N; ++i) dp[i] = uint8_t(s0 * dp[i] / 255u);
         };
-#if defined(__SSE2__)
         if (N == 4 && packedRows(s, d, o, c, rows, columns, dRowStep, dPixStep, sRowStep, sPixStep, cPixStep, 0,
-                                 maskInPackedPairs, maskIn))
+                                 maskInRun, maskIn))
             return;
-#endif
         BLOCK_WALK(maskIn);
     } else if constexpr (OP == OP_MASK_OUT) {
         BLOCK_WALK([](const uint8_t *sp, uint8_t *dp, const uint8_t *) {

@@ -414,6 +414,14 @@ private:
     typedef std::function<void(int32_t, int32_t)> ROW_START;
     void pairTiles(PIX_STORE *source, const BBOX &range, const LONG_POINT &offset, const TILE_VIEW &view,
                    const TILE_PAIR_WORK &work, const ROW_START &rowStarts);
+    // Source tile (row, col) viewed through `view` when it reaches this
+    // store's box at the offset, its part of the box in *target; null when
+    // it reaches nothing or after a failure (busy indicator first).
+    TILE *viewPairedSource(PIX_STORE *source, int32_t row, int32_t col, const LONG_POINT &offset,
+                           const TILE_VIEW &view, BBOX *target);
+    // compositeFrom on the worker pool, a row of source tiles at a time.
+    void compositeTilesOnPool(PIX_STORE *source, const BBOX &box, const LONG_POINT &offset, float opacity,
+                              Boolean premultiplied);
     // Hands every tile over the box, at the current level or the one before
     // the uncommitted changes, to `read` and gives it back.
     void readTiles(const BBOX &box, Boolean useCurrent, const std::function<void(TILE *)> &read);

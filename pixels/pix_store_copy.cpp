@@ -7,9 +7,11 @@
 // destination tile are held at a time.
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/error_slots.h"
+#include "foundation/worker_pool.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
@@ -23,6 +25,21 @@ const char MSG_BAND_OUTSIDE[] = "band outside the store";
 
 }  // namespace
 
+TILE *PIX_STORE::viewPairedSource(PIX_STORE *source, int32_t row, int32_t col, const LONG_POINT &offset,
+                                  const TILE_VIEW &view, BBOX *target)
+{
+    CALL_GUARD guard;
+    busyIndicator();
+    if (errorPending()) return nullptr;
+    BBOX tileBox;
+    source->viewTileBBox(row, col, tileBox);
+    *target = intersectBoxes(offsetBox(tileBox, offset.x, offset.y), bbox);
+    if (target->isEmpty()) return nullptr;
+    TILE *tile = nullptr;
+    view(row, col, &tile);
+    return errorPending() ? nullptr : tile;
+}
+
 void PIX_STORE::pairTiles(PIX_STORE *source, const BBOX &range, const LONG_POINT &offset, const TILE_VIEW &view,
                           const TILE_PAIR_WORK &work, const ROW_START &rowStarts)
 {
@@ -32,15 +49,10 @@ void PIX_STORE::pairTiles(PIX_STORE *source, const BBOX &range, const LONG_POINT
     for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
         if (rowStarts) rowStarts(r - firstRow + 1, lastRow - firstRow + 1);
         for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
-            busyIndicator();
+            BBOX target;
+            TILE *sourceTile = viewPairedSource(source, r, c, offset, view, &target);
             if (errorPending()) break;
-            BBOX tileBox;
-            source->viewTileBBox(r, c, tileBox);
-            const BBOX target = intersectBoxes(offsetBox(tileBox, offset.x, offset.y), bbox);
-            if (target.isEmpty()) continue;
-            TILE *sourceTile = nullptr;
-            view(r, c, &sourceTile);
-            if (errorPending()) break;
+            if (sourceTile == nullptr) continue;
             int32_t dFirstRow, dFirstCol, dLastRow, dLastCol;
             viewTileRange(target, &dFirstRow, &dFirstCol, &dLastRow, &dLastCol);
             for (int32_t dr = dFirstRow; dr <= dLastRow && !errorPending(); ++dr) {
@@ -115,15 +127,72 @@ void PIX_STORE::compositeFrom(PIX_STORE *source, const BBOX &box, const LONG_POI
     if (source == nullptr || bbox.isEmpty()) return;
     progressBegin();
     if (errorPending()) return;
-    pairTiles(
-        source, box, offset, [&](int32_t r, int32_t c, TILE **tile) { source->viewTile(r, c, tile); },
-        [&](TILE *sourceTile, TILE *destTile) {
-            destTile->compositeTile(sourceTile, box, offset, opacity, premultiplied);
-        },
-        [](int32_t done, int32_t total) { progressCount(done, total); });
+    if (workerCount() > 1) {
+        compositeTilesOnPool(source, box, offset, opacity, premultiplied);
+    } else {
+        pairTiles(
+            source, box, offset, [&](int32_t r, int32_t c, TILE **tile) { source->viewTile(r, c, tile); },
+            [&](TILE *sourceTile, TILE *destTile) {
+                destTile->compositeTile(sourceTile, box, offset, opacity, premultiplied);
+            },
+            [](int32_t done, int32_t total) { progressCount(done, total); });
+    }
     // The step is closed also after a failure, so that the progress display
     // keeps its nesting.
     pixStoreCleanUp([&] { progressEnd(); });
+}
+
+// The calling thread holds a row of source tiles and every destination
+// tile they reach (each once), checking each pair as compositeTile does;
+// the pool then composites each destination tile from its sources in the
+// single thread's order, and the caller gives the tiles back.  Pairs of
+// different destination tiles share no byte.
+void PIX_STORE::compositeTilesOnPool(PIX_STORE *source, const BBOX &box, const LONG_POINT &offset, float opacity,
+                                     Boolean premultiplied)
+{
+    CALL_GUARD guard;
+    const TILE_VIEW view = [&](int32_t r, int32_t c, TILE **tile) { source->viewTile(r, c, tile); };
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    source->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
+        progressCount(r - firstRow + 1, lastRow - firstRow + 1);
+        std::vector<TILE *> sources, dests;
+        std::vector<std::pair<int32_t, int32_t>> destPlaces;
+        std::vector<std::vector<const TILE *>> work;
+        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
+            BBOX target;
+            TILE *sourceTile = viewPairedSource(source, r, c, offset, view, &target);
+            if (errorPending()) break;
+            if (sourceTile == nullptr) continue;
+            sources.push_back(sourceTile);
+            int32_t dFirstRow, dFirstCol, dLastRow, dLastCol;
+            viewTileRange(target, &dFirstRow, &dFirstCol, &dLastRow, &dLastCol);
+            for (int32_t dr = dFirstRow; dr <= dLastRow && !errorPending(); ++dr) {
+                for (int32_t dc = dFirstCol; dc <= dLastCol && !errorPending(); ++dc) {
+                    size_t at = 0;
+                    while (at < destPlaces.size() && destPlaces[at] != std::make_pair(dr, dc)) ++at;
+                    if (at == destPlaces.size()) {
+                        TILE *destTile = nullptr;
+                        _editTile(dr, dc, &destTile);
+                        if (errorPending()) break;
+                        dests.push_back(destTile);
+                        destPlaces.emplace_back(dr, dc);
+                        work.emplace_back();
+                    }
+                    if (!dests[at]->canCompositeTile(sourceTile)) break;
+                    work[at].push_back(sourceTile);
+                }
+            }
+        }
+        if (!errorPending()) {
+            parallelFor(int32_t(dests.size()), [&](int32_t i) {
+                for (const TILE *from : work[size_t(i)])
+                    dests[size_t(i)]->compositeTilePixels(from, box, offset, opacity, premultiplied);
+            });
+        }
+        for (TILE *tile : dests) pixStoreCleanUp([&] { _releaseTile(tile); });
+        for (TILE *tile : sources) pixStoreCleanUp([&] { source->releaseTile(tile); });
+    }
 }
 
 void PIX_STORE::getOneBandPixels(char **buffer, Otype type, int32_t left, int32_t right, int32_t row,

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
@@ -111,50 +113,70 @@ void PIX_STORE::perspective(const float matrix[3][3], PIX_STORE *destination, co
         destination->viewTileSize(&tileW, &tileH);
         tileW = std::max(tileW, uint32_t(16));
         tileH = std::max(tileH, uint32_t(16));
-        auto out = resampleBuffer<uint8_t>(size_t(tileW) * tileH * size_t(bpp), where);
-        if (errorPending()) break;
-        std::unique_ptr<uint8_t[]> in;
-        size_t inCapacity = 0;
         // The destination's tiles over its stored pixels, which the inverse
         // map takes to stored pixels of this store.
         const int32_t storedW = storedCount(int32_t(width), f), storedH = storedCount(int32_t(height), f);
         const int32_t tilesX = int32_t((int64_t(storedW) + tileW - 1) / tileW);
         const int32_t tilesY = int32_t((int64_t(storedH) + tileH - 1) / tileH);
-        for (int32_t ty = 0; ty < tilesY && !errorPending(); ++ty) {
-            for (int32_t tx = 0; tx < tilesX && !errorPending(); ++tx) {
-                progressCount(ty * tilesX + tx + 1, 2 * tilesX * tilesY);
-                busyIndicator();
-                const int32_t x0 = tx * int32_t(tileW), y0 = ty * int32_t(tileH);
-                const int32_t w = std::min(int32_t(tileW), storedW - x0);
-                const int32_t h = std::min(int32_t(tileH), storedH - y0);
-                const PIXEL_PLANE plane = packedPlane(out.get(), w, h, bpp);
-                for (int32_t i = 0; i < w * h; ++i) std::memcpy(out.get() + size_t(i) * bpp, background, size_t(bpp));
-                // The source box the tile samples, or the whole valid area
-                // when the horizon crosses the tile.
-                BBOX from;
-                if (!perspectiveSourceBox(inv, x0, y0, x0 + w - 1, y0 + h - 1, source.limitLeft, source.limitTop,
-                                          source.limitRight, source.limitBottom, &from.left, &from.top, &from.right,
-                                          &from.bottom)) {
-                    from = BBOX(source.limitTop, source.limitLeft, source.limitRight, source.limitBottom);
-                }
-                if (!from.isEmpty()) {
-                    const size_t need = size_t(regionWidth(from)) * size_t(regionHeight(from)) * size_t(bpp);
-                    if (need > inCapacity) {
-                        in = resampleBuffer<uint8_t>(need, where);
-                        if (errorPending()) break;
-                        inCapacity = need;
-                    }
-                    fillPixelBuffer(type, storeBoxOf(from, f), reinterpret_cast<char *>(in.get()), TRUE);
-                    if (errorPending()) break;
-                    source.plane = packedPlane(in.get(), regionWidth(from), regionHeight(from), bpp);
-                    source.originX = from.left;
-                    source.originY = from.top;
-                    perspectivePlane(source, inv, plane, x0, y0, fadeEdges != FALSE);
-                }
-                destination->storePixelBuffer(type, storeBoxOf(BBOX(y0, x0, x0 + w - 1, y0 + h - 1), f),
-                                              reinterpret_cast<char *>(out.get()), FALSE);
+        const int32_t tiles = tilesX * tilesY;
+        // One destination tile a band; the source pixels a tile samples
+        // vary in size, so each slot keeps buffers of its own.
+        struct SLOT {
+            std::unique_ptr<uint8_t[]> in, out;
+            size_t inCapacity = 0;
+            BBOX from;
+        };
+        const size_t outBytes = size_t(tileW) * tileH * size_t(bpp);
+        const int32_t group = bandsInFlight(tiles, 4 * outBytes);
+        std::vector<SLOT> slots(size_t(2 * std::max(group, int32_t(1))));
+        auto tileBox = [&](int32_t t) {
+            const int32_t x0 = (t % tilesX) * int32_t(tileW), y0 = (t / tilesX) * int32_t(tileH);
+            return BBOX(y0, x0, std::min(x0 + int32_t(tileW), storedW) - 1, std::min(y0 + int32_t(tileH), storedH) - 1);
+        };
+        BAND_STEPS steps;
+        steps.read = [&](int32_t t, int32_t k) {
+            SLOT &slot = slots[size_t(k)];
+            progressCount(t + 1, 2 * tiles);
+            busyIndicator();
+            if (errorPending()) return;
+            if (!slot.out) {
+                slot.out = resampleBuffer<uint8_t>(outBytes, where);
+                if (errorPending()) return;
             }
-        }
+            // The source box the tile samples, or the whole valid area
+            // when the horizon crosses the tile.
+            const BBOX to = tileBox(t);
+            if (!perspectiveSourceBox(inv, to.left, to.top, to.right, to.bottom, source.limitLeft, source.limitTop,
+                                      source.limitRight, source.limitBottom, &slot.from.left, &slot.from.top,
+                                      &slot.from.right, &slot.from.bottom)) {
+                slot.from = BBOX(source.limitTop, source.limitLeft, source.limitRight, source.limitBottom);
+            }
+            if (slot.from.isEmpty()) return;
+            const size_t need = size_t(regionWidth(slot.from)) * size_t(regionHeight(slot.from)) * size_t(bpp);
+            if (need > slot.inCapacity) {
+                slot.in = resampleBuffer<uint8_t>(need, where);
+                if (errorPending()) return;
+                slot.inCapacity = need;
+            }
+            fillPixelBuffer(type, storeBoxOf(slot.from, f), reinterpret_cast<char *>(slot.in.get()), TRUE);
+        };
+        steps.compute = [&](int32_t t, int32_t k) {
+            SLOT &slot = slots[size_t(k)];
+            const BBOX to = tileBox(t);
+            const int32_t w = regionWidth(to), h = regionHeight(to);
+            for (int32_t i = 0; i < w * h; ++i) std::memcpy(slot.out.get() + size_t(i) * bpp, background, size_t(bpp));
+            if (slot.from.isEmpty()) return;
+            PERSPECTIVE_SOURCE band = source;
+            band.plane = packedPlane(slot.in.get(), regionWidth(slot.from), regionHeight(slot.from), bpp);
+            band.originX = slot.from.left;
+            band.originY = slot.from.top;
+            perspectivePlane(band, inv, packedPlane(slot.out.get(), w, h, bpp), to.left, to.top, fadeEdges != FALSE);
+        };
+        steps.write = [&](int32_t t, int32_t k) {
+            destination->storePixelBuffer(type, storeBoxOf(tileBox(t), f),
+                                          reinterpret_cast<char *>(slots[size_t(k)].out.get()), FALSE);
+        };
+        runBandPipeline(tiles, group, steps);
         if (errorPending()) break;
         finishResampleDestination(destination);
         if (errorPending()) break;
@@ -198,21 +220,42 @@ void PIX_STORE::reduceInto(int32_t n, PIX_STORE *destination)
         auto cols = resampleBuffer<int32_t>(size_t(width), where);
         if (errorPending()) break;
         for (int32_t x = 0; x < width; ++x) cols[x] = int32_t(int64_t(x) * n / f);
-        auto row = resampleBuffer<uint8_t>(size_t(regionWidth(bbox)) * size_t(bpp), where);
+        // Bands of destination rows, each read row by row (every n-th
+        // row of the level before the uncommitted changes), sampled on the
+        // worker pool and written at once.
+        const int32_t rowIn = regionWidth(bbox);
+        const int32_t step = int32_t(std::clamp<int64_t>((int64_t(1) << 20) / (int64_t(rowIn) * bpp), 1, 16));
+        const int32_t bands = (height + step - 1) / step;
+        const size_t inBytes = size_t(step) * size_t(rowIn) * size_t(bpp);
+        const size_t outBytes = size_t(step) * size_t(width) * size_t(bpp);
+        const int32_t group = bandsInFlight(bands, inBytes + outBytes);
+        auto in = resampleBuffer<uint8_t>(inBytes * 2 * size_t(group), where);
         if (errorPending()) break;
-        auto out = resampleBuffer<uint8_t>(size_t(width) * size_t(bpp), where);
+        auto out = resampleBuffer<uint8_t>(outBytes * 2 * size_t(group), where);
         if (errorPending()) break;
-        // Every n-th pixel of every n-th row of the level before the
-        // uncommitted changes.
+        auto rowsOf = [&](int32_t band) { return std::min(step, height - band * step); };
         const int32_t zero = 0;
-        for (int32_t y = 0; y < height && !errorPending(); ++y) {
-            fillPixelBuffer(type, BBOX(bbox.top + y * n, bbox.left, bbox.right, bbox.top + y * n),
-                            reinterpret_cast<char *>(row.get()), FALSE);
-            if (errorPending()) break;
-            samplePlane(packedPlane(row.get(), regionWidth(bbox), 1, bpp), packedPlane(out.get(), width, 1, bpp),
-                        cols.get(), &zero);
-            destination->storePixelBuffer(type, BBOX(y, 0, width - 1, y), reinterpret_cast<char *>(out.get()), FALSE);
-        }
+        BAND_STEPS steps;
+        steps.read = [&](int32_t band, int32_t slot) {
+            for (int32_t i = 0; i < rowsOf(band) && !errorPending(); ++i) {
+                const int32_t y = bbox.top + (band * step + i) * n;
+                fillPixelBuffer(type, BBOX(y, bbox.left, bbox.right, y),
+                                reinterpret_cast<char *>(in.get() + inBytes * size_t(slot) + size_t(i) * rowIn * bpp),
+                                FALSE);
+            }
+        };
+        steps.compute = [&](int32_t band, int32_t slot) {
+            for (int32_t i = 0; i < rowsOf(band); ++i)
+                samplePlane(packedPlane(in.get() + inBytes * size_t(slot) + size_t(i) * rowIn * bpp, rowIn, 1, bpp),
+                            packedPlane(out.get() + outBytes * size_t(slot) + size_t(i) * width * bpp, width, 1, bpp),
+                            cols.get(), &zero);
+        };
+        steps.write = [&](int32_t band, int32_t slot) {
+            const int32_t y0 = band * step;
+            destination->storePixelBuffer(type, BBOX(y0, 0, width - 1, y0 + rowsOf(band) - 1),
+                                          reinterpret_cast<char *>(out.get() + outBytes * size_t(slot)), FALSE);
+        };
+        runBandPipeline(bands, group, steps);
         if (errorPending()) break;
         close(TRUE);
         sourceOpen = false;

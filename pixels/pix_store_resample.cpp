@@ -5,6 +5,7 @@
 
 #include "foundation/session_services.h"
 #include "foundation/error_slots.h"
+#include "foundation/worker_pool.h"
 #include "pixels/scratch_manager.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store_helpers.h"
@@ -23,6 +24,17 @@ float resampleResolution(PIX_STORE *source, float given)
     float resolution = 0.0f;
     source->viewResolution(&resolution);
     return resolution;
+}
+
+bool viewResampleSource(PIX_STORE *source, float givenResolution, RESAMPLE_SOURCE *out)
+{
+    CALL_GUARD guard;
+    out->resolution = resampleResolution(source, givenResolution);
+    if (errorPending()) return false;
+    resampleType(source, &out->bytesPerPixel);
+    if (errorPending()) return false;
+    out->region = resampleRegion(source);
+    return !errorPending();
 }
 
 void createResampleDestination(PIX_STORE *source, PIX_STORE *destination, int32_t width, int32_t height,
@@ -72,11 +84,164 @@ void PIX_STORE::releaseScratchStore(PIX_STORE *store)
     delete store;
 }
 
+int32_t bandsInFlight(int32_t bands, size_t bytesPerBand)
+{
+    // Two groups are in memory at once (one computed, one read or written).
+    const size_t budget = size_t(16) << 20;
+    const size_t fit = std::max<size_t>(budget / 2 / std::max<size_t>(bytesPerBand, 1), 1);
+    return std::clamp(int32_t(std::min<size_t>(size_t(workerCount()), fit)), int32_t(1), std::max(bands, int32_t(1)));
+}
+
+void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
+{
+    if (count <= 0) return;
+    group = std::clamp(group, int32_t(1), count);
+    const int32_t groups = (count + group - 1) / group;
+    auto size = [&](int32_t g) { return std::min(group, count - g * group); };
+    auto slot = [&](int32_t g, int32_t i) { return (g % 2) * group + i; };
+    // The band each slot holds between its read and its write, or -1.
+    std::vector<int32_t> held(size_t(2 * group), -1);
+    auto read = [&](int32_t band, int32_t k) {
+        steps.read(band, k);
+        if (!errorPending()) held[size_t(k)] = band;
+    };
+    auto write = [&](int32_t band, int32_t k) {
+        held[size_t(k)] = -1;
+        steps.write(band, k);
+    };
+    auto each = [&](int32_t g, const std::function<void(int32_t, int32_t)> &step) {
+        for (int32_t i = 0; i < size(g) && !errorPending(); ++i) step(g * group + i, slot(g, i));
+    };
+    if (workerCount() <= 1) {
+        for (int32_t band = 0; band < count && !errorPending(); ++band) {
+            const int32_t k = slot(band / group, band % group);
+            read(band, k);
+            if (errorPending()) break;
+            steps.compute(band, k);
+            write(band, k);
+        }
+    } else {
+        each(0, read);
+        for (int32_t g = 0; g < groups && !errorPending(); ++g) {
+            parallelForBeside(
+                size(g), [&](int32_t i) { steps.compute(g * group + i, slot(g, i)); },
+                [&] {
+                    if (g > 0) each(g - 1, write);
+                    if (g + 1 < groups && !errorPending()) each(g + 1, read);
+                });
+        }
+        if (!errorPending()) each(groups - 1, write);
+    }
+    if (!errorPending() || !steps.discard) return;
+    pixStoreCleanUp([&] {
+        for (size_t k = 0; k < held.size(); ++k)
+            if (held[k] >= 0) steps.discard(held[k], int32_t(k));
+    });
+}
+
+void holdTiles(PIX_STORE *store, const BBOX &box, bool edit, HELD_TILES *held)
+{
+    CALL_GUARD guard;
+    held->tiles.clear();
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    store->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
+        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
+            TILE *tile = nullptr;
+            if (edit) {
+                store->editTile(r, c, &tile);
+            } else {
+                store->viewTile(r, c, &tile);
+            }
+            if (!errorPending() && tile != nullptr) held->tiles.push_back(tile);
+        }
+    }
+    if (errorPending()) releaseTiles(store, held);
+}
+
+void releaseTiles(PIX_STORE *store, HELD_TILES *held)
+{
+    CALL_GUARD guard;
+    for (TILE *tile : held->tiles) pixStoreCleanUp([&] { store->releaseTile(tile); });
+    held->tiles.clear();
+}
+
+void copyHeldTiles(const HELD_TILES &held, const BBOX &box, uint8_t *buffer, bool intoTiles)
+{
+    for (TILE *tile : held.tiles) tile->copyOwnPixels(box, buffer, intoTiles ? FALSE : TRUE);
+}
+
+namespace {
+
+// Reads, turns and writes the bands of a created destination.
+void runBands(const RESAMPLE_PASS &pass, int32_t bpp, const uint8_t *background)
+{
+    const int32_t s = resampleScale(pass.source);
+    const BBOX region = storedRegion(pass.region, s);
+    const int32_t across = pass.byRows ? regionHeight(region) : regionWidth(region);
+    const int32_t lineIn = pass.byRows ? regionWidth(region) : regionHeight(region);
+    const int32_t bands = (across + pass.step - 1) / pass.step;
+    const size_t inBytes = size_t(pass.step) * size_t(lineIn) * size_t(bpp);
+    const size_t outBytes = size_t(pass.step) * size_t(pass.outLine) * size_t(bpp);
+    // Each band's scratch on a 16-byte boundary.
+    const size_t scratchBytes = (pass.scratchBytes + 15) / 16 * 16;
+    const int32_t group = bandsInFlight(bands, inBytes + outBytes + scratchBytes);
+    const size_t slots = 2 * size_t(group);
+    auto in = resampleBuffer<uint8_t>(inBytes * slots, pass.where);
+    if (errorPending()) return;
+    auto out = resampleBuffer<uint8_t>(outBytes * slots, pass.where);
+    if (errorPending()) return;
+    auto scratch = resampleBuffer<uint64_t>((scratchBytes * slots + 16) / 8, pass.where);
+    if (errorPending()) return;
+    uint8_t *scratchBase = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(scratch.get()) + 15) & ~uintptr_t(15));
+    auto fromBox = [&](int32_t band) {
+        const int32_t first = band * pass.step;
+        const int32_t count = std::min(pass.step, across - first);
+        return pass.byRows ? BBOX(region.top + first, region.left, region.right, region.top + first + count - 1)
+                           : BBOX(region.top, region.left + first, region.left + first + count - 1, region.bottom);
+    };
+    auto toBox = [&](int32_t band) {
+        const int32_t first = band * pass.step;
+        return pass.outBox(first, std::min(pass.step, across - first));
+    };
+    // Each slot holds the source tiles its band reads and the destination
+    // tiles it writes from its read to its write; the workers copy the
+    // pixels out and in.
+    std::vector<HELD_TILES> from(slots), to(slots);
+    BAND_STEPS steps;
+    steps.read = [&](int32_t band, int32_t slot) {
+        holdTiles(pass.source, storeBoxOf(fromBox(band), s), false, &from[size_t(slot)]);
+        if (errorPending()) return;
+        holdTiles(pass.destination, storeBoxOf(toBox(band), s), true, &to[size_t(slot)]);
+        if (errorPending()) releaseTiles(pass.source, &from[size_t(slot)]);
+    };
+    steps.compute = [&](int32_t band, int32_t slot) {
+        const BBOX inBox = fromBox(band), outBox = toBox(band);
+        uint8_t *inBand = in.get() + inBytes * size_t(slot), *outBand = out.get() + outBytes * size_t(slot);
+        copyHeldTiles(from[size_t(slot)], storeBoxOf(inBox, s), inBand, false);
+        pass.kernel(packedPlane(inBand, regionWidth(inBox), regionHeight(inBox), bpp),
+                    packedPlane(outBand, regionWidth(outBox), regionHeight(outBox), bpp), band * pass.step,
+                    background, scratchBase + scratchBytes * size_t(slot));
+        copyHeldTiles(to[size_t(slot)], storeBoxOf(outBox, s), outBand, true);
+    };
+    steps.discard = [&](int32_t, int32_t slot) {
+        releaseTiles(pass.source, &from[size_t(slot)]);
+        releaseTiles(pass.destination, &to[size_t(slot)]);
+    };
+    steps.write = [&](int32_t band, int32_t slot) {
+        steps.discard(band, slot);
+        if (!errorPending()) progressCount(band + 1, bands);
+    };
+    runBandPipeline(bands, group, steps);
+}
+
+}  // namespace
+
 void runResamplePass(const RESAMPLE_PASS &pass)
 {
     CALL_GUARD guard;
     int32_t bpp = 0;
-    const Otype type = resampleType(pass.source, &bpp);
+    resampleType(pass.source, &bpp);
     if (errorPending()) return;
     progressBegin();
     if (errorPending()) return;
@@ -87,29 +252,7 @@ void runResamplePass(const RESAMPLE_PASS &pass)
                                   pass.tileWidth, pass.tileHeight, background, pass.where);
         if (errorPending()) break;
         created = true;
-        const int32_t s = resampleScale(pass.source);
-        const BBOX region = storedRegion(pass.region, s);
-        const int32_t across = pass.byRows ? regionHeight(region) : regionWidth(region);
-        const int32_t lineIn = pass.byRows ? regionWidth(region) : regionHeight(region);
-        auto in = resampleBuffer<uint8_t>(size_t(pass.step) * size_t(lineIn) * size_t(bpp), pass.where);
-        if (errorPending()) break;
-        auto out = resampleBuffer<uint8_t>(size_t(pass.step) * size_t(pass.outLine) * size_t(bpp), pass.where);
-        if (errorPending()) break;
-        const int32_t bands = (across + pass.step - 1) / pass.step;
-        for (int32_t band = 0; band < bands && !errorPending(); ++band) {
-            progressCount(band + 1, bands);
-            const int32_t first = band * pass.step;
-            const int32_t count = std::min(pass.step, across - first);
-            const BBOX from = pass.byRows
-                                  ? BBOX(region.top + first, region.left, region.right, region.top + first + count - 1)
-                                  : BBOX(region.top, region.left + first, region.left + first + count - 1, region.bottom);
-            pass.source->fillPixelBuffer(type, storeBoxOf(from, s), reinterpret_cast<char *>(in.get()), TRUE);
-            if (errorPending()) break;
-            const BBOX to = pass.outBox(first, count);
-            pass.kernel(packedPlane(in.get(), regionWidth(from), regionHeight(from), bpp),
-                        packedPlane(out.get(), regionWidth(to), regionHeight(to), bpp), first, background);
-            pass.destination->storePixelBuffer(type, storeBoxOf(to, s), reinterpret_cast<char *>(out.get()), FALSE);
-        }
+        runBands(pass, bpp, background);
         if (errorPending()) break;
         busyIndicator();
         if (errorPending()) break;

@@ -9,11 +9,13 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "foundation/error_slots.h"
 
 #include "foundation/bbox.h"
 #include "pixels/pix_store.h"
+#include "pixels/tile.h"
 #include "pixels/resample_kernels.h"
 
 // The source's valid box, or its whole box when the valid box is
@@ -74,6 +76,15 @@ inline PIXEL_PLANE packedPlane(void *bytes, int32_t width, int32_t height, int32
 Otype resampleType(PIX_STORE *store, int32_t *bytesPerPixel);
 // The resolution to give a destination: the given one, or the source's.
 float resampleResolution(PIX_STORE *source, float given);
+// What a pass reads of its source first: the destination's resolution
+// (resampleResolution), the bytes per pixel and the region it resamples.
+struct RESAMPLE_SOURCE {
+    float resolution = 0.0f;
+    int32_t bytesPerPixel = 0;
+    BBOX region;
+};
+// False after a failure was reported.
+bool viewResampleSource(PIX_STORE *source, float givenResolution, RESAMPLE_SOURCE *out);
 // Creates the destination at width x height over the source's type,
 // background (alpha 0) and scale, on the default tile grid (or the given
 // one), and hands back one pixel of its background (zeros without one).
@@ -93,6 +104,12 @@ void finishResampleDestination(PIX_STORE *destination);
 // longest output line, across a row band or down a column band) are in
 // stored pixels: the pass moves stored pixels, so a store at scale s is
 // resampled as the picture of its stored pixels.
+//
+// The bands are read and written on the calling thread, a group at a
+// time, and the group's kernels run on the worker pool between, one band
+// each: a kernel must depend only on its band, its arguments and its own
+// scratch (scratchBytes, 16-byte aligned, one area per band in flight), so
+// that the bytes are those of one thread whatever the thread count.
 struct RESAMPLE_PASS {
     PIX_STORE *source = nullptr;
     PIX_STORE *destination = nullptr;
@@ -105,10 +122,45 @@ struct RESAMPLE_PASS {
     bool byRows = true;
     int32_t step = 16;
     int32_t outLine = 0;
+    size_t scratchBytes = 0;
     // The destination box of the band first .. first + count - 1.
     std::function<BBOX(int32_t first, int32_t count)> outBox;
-    std::function<void(const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background)>
+    std::function<void(const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background,
+                       uint8_t *scratch)>
         kernel;
     const char *where = "";
 };
 void runResamplePass(const RESAMPLE_PASS &pass);
+
+// The group of bands of a pass: how many bands are in flight at once for
+// bands of the given bytes of work buffers (one a thread, within 16 MB).
+int32_t bandsInFlight(int32_t bands, size_t bytesPerBand);
+// Runs `count` bands through read (calling thread), compute (worker pool)
+// and write (calling thread), `group` bands at a time, each band in a slot
+// 0 .. 2 x group - 1 of the caller's buffers.  With more than one thread
+// the caller writes the group before and reads the group after while the
+// pool computes one; on one thread each band is read, computed and
+// written in turn.  Stops at the first error the caller's steps report.
+// A band that was read is either written or, after a failure, discarded
+// (discard may be empty); discard runs in a clean-up level.
+struct BAND_STEPS {
+    std::function<void(int32_t band, int32_t slot)> read;
+    std::function<void(int32_t band, int32_t slot)> compute;
+    std::function<void(int32_t band, int32_t slot)> write;
+    std::function<void(int32_t band, int32_t slot)> discard;
+};
+
+// The tiles of a store under a band's box, held by the calling thread so
+// that a worker can copy the band's pixels out of them or into them
+// (TILE::copyOwnPixels).  holdTiles views them (or edits them, for a
+// destination) and on a failure gives back those it took; releaseTiles
+// gives them all back, also while an error is pending.
+struct HELD_TILES {
+    std::vector<TILE *> tiles;
+};
+void holdTiles(PIX_STORE *store, const BBOX &box, bool edit, HELD_TILES *held);
+void releaseTiles(PIX_STORE *store, HELD_TILES *held);
+// Worker-safe: whole pixels between the held tiles and a packed buffer
+// over box (store coordinates).
+void copyHeldTiles(const HELD_TILES &held, const BBOX &box, uint8_t *buffer, bool intoTiles);
+void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps);

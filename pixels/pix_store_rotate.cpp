@@ -68,7 +68,7 @@ void PIX_STORE::_turn(PLANE_TURN turn, PIX_STORE *source, PIX_STORE *destination
         turnBandBox(turn, storedWidth, storedHeight, first, count, &to.top, &to.left, &to.right, &to.bottom);
         return to;
     };
-    pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *) {
+    pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *, uint8_t *) {
         turnPlane(turn, in, out);
     };
     runResamplePass(pass);

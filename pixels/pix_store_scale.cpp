@@ -1,15 +1,20 @@
 // PIX_STORE: resizing by independent horizontal and vertical factors.  A
 // horizontal pass changes the width, a vertical pass the height; each reads
 // its source in bands a tile high (or wide) and writes each band at once,
-// so only a band of each store is in memory.  Both passes of a two-factor
-// resize go through one scratch store, released before the resize returns.
+// so only a band of each store is in memory.  A two-factor resize runs both
+// directions band by band in one pass: each band of destination rows reads
+// the source rows it needs, scales them across and then down, so no store
+// holds the image in between.  Bands run on the worker pool, reads and
+// writes on the calling thread.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "foundation/error_slots.h"
+#include "foundation/worker_pool.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/pix_store_resample.h"
@@ -18,13 +23,13 @@
 namespace {
 
 // The kernel of one band of a scaling pass, from a band of the source to
-// the band of the destination.
-using BAND_KERNEL = std::function<void(const PIXEL_PLANE &in, const PIXEL_PLANE &out)>;
+// the band of the destination, with the band's own scratch.
+using BAND_KERNEL = std::function<void(const PIXEL_PLANE &in, const PIXEL_PLANE &out, uint8_t *scratch)>;
 // Builds the taps of a pass for its lengths in stored pixels and answers
 // the band kernel, or an empty one after reporting a failure; step is the
-// number of lines in a band.
-using KERNEL_MAKER =
-    std::function<BAND_KERNEL(int32_t storedLength, int32_t storedNew, int32_t step, int32_t bytesPerPixel)>;
+// number of lines in a band, and *scratchBytes the scratch a band needs.
+using KERNEL_MAKER = std::function<BAND_KERNEL(int32_t storedLength, int32_t storedNew, int32_t step,
+                                               int32_t bytesPerPixel, size_t *scratchBytes)>;
 
 // One pass of source into destination along one axis: the length along
 // the axis in store pixels comes from newLengthOf (0 when it cannot be
@@ -36,13 +41,12 @@ void axisPass(bool horizontal, int32_t resolutionBits, PIX_STORE *source, PIX_ST
     CALL_GUARD guard;
     float given = 0.0f;
     std::memcpy(&given, &resolutionBits, sizeof given);
+    RESAMPLE_SOURCE read;
+    if (!viewResampleSource(source, given, &read)) return;
     RESAMPLE_PASS pass;
-    pass.resolution = resampleResolution(source, given);
-    if (errorPending()) return;
-    int32_t bpp = 0;
-    resampleType(source, &bpp);
-    if (errorPending()) return;
-    pass.region = resampleRegion(source);
+    pass.resolution = read.resolution;
+    const int32_t bpp = read.bytesPerPixel;
+    pass.region = read.region;
     const int32_t width = regionWidth(pass.region), height = regionHeight(pass.region);
     const int32_t length = horizontal ? width : height;
     const int32_t newLength = newLengthOf(length);
@@ -57,7 +61,7 @@ void axisPass(bool horizontal, int32_t resolutionBits, PIX_STORE *source, PIX_ST
     source->viewTileSize(&pass.tileWidth, &pass.tileHeight);
     const int32_t tile = int32_t(horizontal ? pass.tileHeight : pass.tileWidth);
     pass.step = tile > 0 ? tile : 64;
-    const BAND_KERNEL kernel = makeKernel(storedCount(length, s), storedNew, pass.step, bpp);
+    const BAND_KERNEL kernel = makeKernel(storedCount(length, s), storedNew, pass.step, bpp, &pass.scratchBytes);
     if (errorPending() || !kernel) return;
     pass.source = source;
     pass.destination = destination;
@@ -71,7 +75,9 @@ void axisPass(bool horizontal, int32_t resolutionBits, PIX_STORE *source, PIX_ST
     } else {
         pass.outBox = [&](int32_t first, int32_t count) { return BBOX(0, first, first + count - 1, storedNew - 1); };
     }
-    pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *) { kernel(in, out); };
+    pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t, const uint8_t *, uint8_t *scratch) {
+        kernel(in, out, scratch);
+    };
     runResamplePass(pass);
 }
 
@@ -90,15 +96,18 @@ void scalePass(bool horizontal, float factor, int32_t resolutionBits, PIX_STORE 
     axisPass(
         horizontal, resolutionBits, source, destination, where,
         [factor](int32_t length) { return scaledLength(length, factor); },
-        [&](int32_t storedLength, int32_t storedNew, int32_t step, int32_t bpp) -> BAND_KERNEL {
+        [&](int32_t storedLength, int32_t storedNew, int32_t step, int32_t bpp, size_t *scratchBytes) -> BAND_KERNEL {
             auto taps = sharedBuffer<SCALE_TAP>(size_t(storedNew), where);
             if (errorPending()) return {};
             (factor > 1.0f ? buildEnlargeTaps : buildReduceTaps)(storedLength, factor, storedNew, taps.get());
-            if (horizontal) return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out) { scalePlaneX(in, out, taps.get()); };
-            auto acc = sharedBuffer<float>(size_t(step) * size_t(bpp), where);
-            if (errorPending()) return {};
-            return [taps, acc](const PIXEL_PLANE &in, const PIXEL_PLANE &out) {
-                scalePlaneY(in, out, taps.get(), acc.get());
+            if (horizontal) {
+                return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out, uint8_t *) {
+                    scalePlaneX(in, out, taps.get());
+                };
+            }
+            *scratchBytes = size_t(step) * size_t(bpp) * sizeof(float);
+            return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out, uint8_t *scratch) {
+                scalePlaneY(in, out, taps.get(), reinterpret_cast<float *>(scratch));
             };
         });
 }
@@ -118,17 +127,200 @@ void areaPass(bool horizontal, int32_t numerator, int32_t denominator, int32_t r
     axisPass(
         horizontal, resolutionBits, source, destination, where,
         [p, q](int32_t length) { return areaScaledLength(length, p, q); },
-        [&](int32_t storedLength, int32_t storedNew, int32_t step, int32_t bpp) -> BAND_KERNEL {
+        [&](int32_t storedLength, int32_t storedNew, int32_t step, int32_t bpp, size_t *scratchBytes) -> BAND_KERNEL {
             auto taps = sharedBuffer<AREA_TAP>(size_t(storedNew), where);
             if (errorPending()) return {};
             buildAreaTaps(storedLength, p, q, storedNew, taps.get());
-            if (horizontal) return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out) { areaPlaneX(in, out, taps.get()); };
-            auto acc = sharedBuffer<uint64_t>(size_t(step) * size_t(bpp), where);
-            if (errorPending()) return {};
-            return [taps, acc](const PIXEL_PLANE &in, const PIXEL_PLANE &out) {
-                areaPlaneY(in, out, taps.get(), acc.get());
+            if (horizontal) {
+                return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out, uint8_t *) {
+                    areaPlaneX(in, out, taps.get());
+                };
+            }
+            *scratchBytes = size_t(step) * size_t(bpp) * sizeof(uint64_t);
+            return [taps](const PIXEL_PLANE &in, const PIXEL_PLANE &out, uint8_t *scratch) {
+                areaPlaneY(in, out, taps.get(), reinterpret_cast<uint64_t *>(scratch));
             };
         });
+}
+
+// The bands of destination rows of a two-factor resize: each reads the
+// source rows its vertical taps reach, scales them across into a band of
+// the new width and then down into the destination rows.  No store holds
+// the image between the two directions; a band's source rows overlap the
+// next band's by the one or two rows both reach.
+struct FUSED_BANDS {
+    int32_t inWidth = 0;    // stored pixels across the source region
+    int32_t outWidth = 0;   // and across the destination
+    int32_t outHeight = 0;  // stored rows of the destination
+    int32_t step = 0;       // destination rows a band
+    int32_t maxRows = 0;    // the most source rows a band reads
+    std::vector<SCALE_TAP> across, down;
+
+    int32_t bandCount() const { return (outHeight + step - 1) / step; }
+    int32_t firstRow(int32_t band) const { return band * step; }
+    int32_t rowCount(int32_t band) const { return std::min(step, outHeight - band * step); }
+    // The source rows (of the stored region) band reads.
+    void sourceRows(int32_t band, int32_t *first, int32_t *last) const
+    {
+        const int32_t y0 = firstRow(band), n = rowCount(band);
+        *first = down[size_t(y0)].first;
+        *last = down[size_t(y0)].last;
+        for (int32_t t = y0; t < y0 + n; ++t) {
+            *first = std::min(*first, down[size_t(t)].first);
+            *last = std::max(*last, down[size_t(t)].last);
+        }
+    }
+};
+
+// Scratch of one band: the source rows, the rows scaled across, the
+// destination rows, the band's vertical taps from its first source row,
+// and the accumulators of the vertical kernel.
+struct FUSED_SCRATCH {
+    size_t inBytes = 0, midBytes = 0, outBytes = 0, tapBytes = 0, accBytes = 0;
+    size_t total() const { return inBytes + midBytes + outBytes + tapBytes + accBytes; }
+};
+
+FUSED_SCRATCH fusedScratch(const FUSED_BANDS &bands, int32_t bpp)
+{
+    auto aligned = [](size_t n) { return (n + 63) / 64 * 64; };
+    FUSED_SCRATCH s;
+    s.inBytes = aligned(size_t(bands.maxRows) * size_t(bands.inWidth) * size_t(bpp));
+    s.midBytes = aligned(size_t(bands.maxRows) * size_t(bands.outWidth) * size_t(bpp));
+    s.outBytes = aligned(size_t(bands.step) * size_t(bands.outWidth) * size_t(bpp));
+    s.tapBytes = aligned(size_t(bands.step) * sizeof(SCALE_TAP));
+    s.accBytes = aligned(size_t(bands.outWidth) * size_t(bpp) * sizeof(float));
+    return s;
+}
+
+// Reads, scales and writes the bands of a created destination through the
+// band pipeline: reads and writes on the calling thread, the arithmetic of
+// each band on the worker pool.
+void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *destination, const BBOX &region,
+                   int32_t bpp, const char *where)
+{
+    const int32_t s = resampleScale(source);
+    const int32_t count = bands.bandCount();
+    const FUSED_SCRATCH layout = fusedScratch(bands, bpp);
+    const int32_t group = bandsInFlight(count, layout.total());
+    auto buffer = resampleBuffer<uint8_t>(layout.total() * 2 * size_t(group) + 64, where);
+    if (errorPending()) return;
+    uint8_t *base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(buffer.get()) + 63) & ~uintptr_t(63));
+    auto in = [&](int32_t slot) { return base + layout.total() * size_t(slot); };
+    auto out = [&](int32_t slot) { return in(slot) + layout.inBytes + layout.midBytes; };
+    auto fromBox = [&](int32_t band) {
+        int32_t first = 0, last = 0;
+        bands.sourceRows(band, &first, &last);
+        return storeBoxOf(BBOX(region.top + first, region.left, region.right, region.top + last), s);
+    };
+    auto toBox = [&](int32_t band) {
+        const int32_t y0 = bands.firstRow(band);
+        return storeBoxOf(BBOX(y0, 0, bands.outWidth - 1, y0 + bands.rowCount(band) - 1), s);
+    };
+    // Each slot holds the source tiles its band reads and the destination
+    // tiles it writes from its read to its write; the workers copy the
+    // pixels out and in.
+    std::vector<HELD_TILES> from(size_t(2 * group)), to(size_t(2 * group));
+    BAND_STEPS steps;
+    steps.read = [&](int32_t band, int32_t slot) {
+        holdTiles(source, fromBox(band), false, &from[size_t(slot)]);
+        if (errorPending()) return;
+        holdTiles(destination, toBox(band), true, &to[size_t(slot)]);
+        if (errorPending()) releaseTiles(source, &from[size_t(slot)]);
+    };
+    steps.compute = [&](int32_t band, int32_t slot) {
+        int32_t first = 0, last = 0;
+        bands.sourceRows(band, &first, &last);
+        const int32_t rows = last - first + 1, y0 = bands.firstRow(band), outRows = bands.rowCount(band);
+        uint8_t *mid = in(slot) + layout.inBytes;
+        auto *taps = reinterpret_cast<SCALE_TAP *>(out(slot) + layout.outBytes);
+        auto *acc = reinterpret_cast<float *>(out(slot) + layout.outBytes + layout.tapBytes);
+        copyHeldTiles(from[size_t(slot)], fromBox(band), in(slot), false);
+        scalePlaneX(packedPlane(in(slot), bands.inWidth, rows, bpp), packedPlane(mid, bands.outWidth, rows, bpp),
+                    bands.across.data());
+        for (int32_t t = 0; t < outRows; ++t) {
+            taps[t] = bands.down[size_t(y0 + t)];
+            taps[t].first -= first;
+            taps[t].last -= first;
+        }
+        scalePlaneY(packedPlane(mid, bands.outWidth, rows, bpp), packedPlane(out(slot), bands.outWidth, outRows, bpp),
+                    taps, acc);
+        copyHeldTiles(to[size_t(slot)], toBox(band), out(slot), true);
+    };
+    steps.discard = [&](int32_t, int32_t slot) {
+        releaseTiles(source, &from[size_t(slot)]);
+        releaseTiles(destination, &to[size_t(slot)]);
+    };
+    steps.write = [&](int32_t band, int32_t slot) {
+        steps.discard(band, slot);
+        if (!errorPending()) progressCount(band + 1, count);
+    };
+    runBandPipeline(count, group, steps);
+}
+
+// Scaling by two factors (neither 1) in one pass, with the taps of a
+// horizontal then a vertical pass: the same bytes as the two passes
+// through a store between them.
+void fusedScale(float sx, float sy, int32_t resolutionBits, PIX_STORE *source, PIX_STORE *destination,
+                const char *where)
+{
+    CALL_GUARD guard;
+    float given = 0.0f;
+    std::memcpy(&given, &resolutionBits, sizeof given);
+    RESAMPLE_SOURCE read;
+    if (!viewResampleSource(source, given, &read)) return;
+    const float resolution = read.resolution;
+    const int32_t bpp = read.bytesPerPixel;
+    const BBOX region = read.region;
+    const int32_t width = regionWidth(region), height = regionHeight(region);
+    const int32_t newWidth = scaledLength(width, sx), newHeight = scaledLength(height, sy);
+    if (newWidth <= 0 || newHeight <= 0 || bpp == 0) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
+        return;
+    }
+    const int32_t s = resampleScale(source);
+    FUSED_BANDS bands;
+    bands.inWidth = storedCount(width, s);
+    bands.outWidth = storedCount(newWidth, s);
+    bands.outHeight = storedCount(newHeight, s);
+    const int32_t inHeight = storedCount(height, s);
+    uint32_t tileWidth = 0, tileHeight = 0;
+    source->viewTileSize(&tileWidth, &tileHeight);
+    bands.across.resize(size_t(bands.outWidth));
+    bands.down.resize(size_t(bands.outHeight));
+    (sx > 1.0f ? buildEnlargeTaps : buildReduceTaps)(bands.inWidth, sx, bands.outWidth, bands.across.data());
+    (sy > 1.0f ? buildEnlargeTaps : buildReduceTaps)(inHeight, sy, bands.outHeight, bands.down.data());
+    // Bands a tile high, or lower until a band's buffers fit in 2 MB, so
+    // that the bands in flight stay small beside the stores.
+    constexpr size_t bandBudget = size_t(2) << 20;
+    for (bands.step = tileHeight > 0 ? int32_t(std::min<uint32_t>(tileHeight, 1024)) : 64;; bands.step /= 2) {
+        bands.maxRows = 0;
+        for (int32_t b = 0; b < bands.bandCount(); ++b) {
+            int32_t first = 0, last = 0;
+            bands.sourceRows(b, &first, &last);
+            bands.maxRows = std::max(bands.maxRows, last - first + 1);
+        }
+        if (bands.step <= 8 || fusedScratch(bands, bpp).total() <= bandBudget) break;
+    }
+    progressBegin();
+    if (errorPending()) return;
+    bool created = false;
+    do {
+        uint8_t background[8];
+        createResampleDestination(source, destination, newWidth, newHeight, resolution, tileWidth, tileHeight,
+                                  background, where);
+        if (errorPending()) break;
+        created = true;
+        runFusedBands(bands, source, destination, storedRegion(region, s), bpp, where);
+        if (errorPending()) break;
+        busyIndicator();
+        if (errorPending()) break;
+        finishResampleDestination(destination);
+    } while (false);
+    const bool failed = errorPending();
+    pixStoreCleanUp([&] {
+        if (failed && created) destination->clear();
+        progressEnd();
+    });
 }
 
 }  // namespace
@@ -155,8 +347,7 @@ void PIX_STORE::_scale(float sx, float sy, PIX_STORE *destination, int32_t resol
     }
     progressBegin();
     if (errorPending()) return;
-    PIX_STORE *intermediate = nullptr;
-    bool sourceOpen = false, intermediateOpen = false;
+    bool sourceOpen = false;
     do {
         open(TRUE);
         if (errorPending()) break;
@@ -170,46 +361,24 @@ void PIX_STORE::_scale(float sx, float sy, PIX_STORE *destination, int32_t resol
         if (sx == 1.0f && sy == 1.0f) {
             progressCount(1, 1);
             destination->createCopyOf(this, pixelType);
-            break;
-        }
-        PIX_STORE *passSource = this;
-        if (sx != 1.0f) {
-            PIX_STORE *target = destination;
-            if (sy != 1.0f) {
-                viewScratchStore(&intermediate);
-                if (errorPending()) break;
-                target = intermediate;
-            }
-            progressCount(sy != 1.0f ? 4 : 10, 10);
+        } else if (sy == 1.0f) {
             if (sx > 1.0f) {
-                ____scaleInCol(sx, resolution, this, target);
+                ____scaleInCol(sx, resolution, this, destination);
             } else {
-                ____scaleOutCol(sx, resolution, this, target);
+                ____scaleOutCol(sx, resolution, this, destination);
             }
-            if (errorPending()) break;
-            close(TRUE);
-            sourceOpen = false;
-            if (errorPending()) break;
-            passSource = intermediate;
-        }
-        if (sy != 1.0f) {
-            progressCount(10, 10);
-            if (intermediate != nullptr) {
-                intermediate->open(TRUE);
-                if (errorPending()) break;
-                intermediateOpen = true;
-            }
+        } else if (sx == 1.0f) {
             if (sy > 1.0f) {
-                ____scaleInRow(sy, resolution, passSource, destination);
+                ____scaleInRow(sy, resolution, this, destination);
             } else {
-                ____scaleOutRow(sy, resolution, passSource, destination);
+                ____scaleOutRow(sy, resolution, this, destination);
             }
+        } else {
+            fusedScale(sx, sy, resolution, this, destination, where);
         }
     } while (false);
     pixStoreCleanUp([&] {
         if (sourceOpen) close(TRUE);
-        if (intermediateOpen) intermediate->close(TRUE);
-        releaseScratchStore(intermediate);
         progressEnd();
     });
 }

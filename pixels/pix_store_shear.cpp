@@ -50,13 +50,12 @@ void shearPass(bool horizontal, int32_t numerator, int32_t den, PIX_STORE *sourc
     CALL_GUARD guard;
     const int32_t k = numerator < 0 ? -numerator : numerator;
     const bool positive = numerator >= 1;
+    RESAMPLE_SOURCE read;
+    if (!viewResampleSource(source, 0.0f, &read)) return;
     RESAMPLE_PASS pass;
-    pass.resolution = resampleResolution(source, 0.0f);
-    if (errorPending()) return;
-    int32_t bpp = 0;
-    resampleType(source, &bpp);
-    if (errorPending()) return;
-    const BBOX region = resampleRegion(source);
+    pass.resolution = read.resolution;
+    const int32_t bpp = read.bytesPerPixel;
+    const BBOX region = read.region;
     const int32_t width = regionWidth(region), height = regionHeight(region);
     const int64_t extent = horizontal ? shearedExtent(width, height, k, den, margin)
                                       : shearedExtent(height, width, k, den, margin);
@@ -71,8 +70,6 @@ void shearPass(bool horizontal, int32_t numerator, int32_t den, PIX_STORE *sourc
     const int32_t lineOut = storedCount(int32_t(extent), s), storedMargin = margin / s;
     const size_t workPixels = size_t(lineOut) + 2 * size_t(storedMargin) +
                               size_t(std::max(storedWidth, storedHeight)) + 2;
-    auto work = resampleBuffer<uint8_t>(workPixels * size_t(bpp), where);
-    if (errorPending()) return;
     if (point != nullptr) {
         const double e = double(float(k) / float(den));
         if (horizontal) {
@@ -93,16 +90,19 @@ void shearPass(bool horizontal, int32_t numerator, int32_t den, PIX_STORE *sourc
     pass.byRows = horizontal;
     pass.step = std::max(int32_t(horizontal ? tileHeight : tileWidth), int32_t(16));
     pass.outLine = lineOut;
+    pass.scratchBytes = workPixels * size_t(bpp);
     pass.where = where;
     if (horizontal) {
         pass.outBox = [&](int32_t first, int32_t count) { return BBOX(first, 0, lineOut - 1, first + count - 1); };
-        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background) {
-            shearPlaneX(in, out, k, den, positive, first, storedHeight, storedMargin, background, work.get());
+        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background,
+                          uint8_t *work) {
+            shearPlaneX(in, out, k, den, positive, first, storedHeight, storedMargin, background, work);
         };
     } else {
         pass.outBox = [&](int32_t first, int32_t count) { return BBOX(0, first, first + count - 1, lineOut - 1); };
-        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background) {
-            shearPlaneY(in, out, k, den, positive, first, storedWidth, storedMargin, background, work.get());
+        pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background,
+                          uint8_t *work) {
+            shearPlaneY(in, out, k, den, positive, first, storedWidth, storedMargin, background, work);
         };
     }
     runResamplePass(pass);

@@ -11,6 +11,8 @@
 #define LW_TWO_ROWS_AVX2 1
 #endif
 
+#include "kernels/vector_paths.h"
+
 namespace {
 
 // Near-integer positions of the reducing intervals end on the pixel edge.
@@ -72,11 +74,9 @@ __attribute__((target("avx2"))) int32_t twoRowsAvx2(const uint8_t *a, const uint
     return i;
 }
 
-bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
+// AVX2 when the processor has it and the vector paths are not limited
+// (kernels/vector_paths.h), so that tests can hold it to the plain loop.
+bool hasAvx2() { return useAvx2(); }
 #endif
 
 inline int32_t clampIndex(int32_t i, int32_t length) { return std::clamp(i, int32_t(0), length - 1); }

@@ -119,6 +119,11 @@ public:
     // ---- Caller buffers (tile_copy.cpp).  A buffer covers its box in rows
     // of (right - left + scale) / scale pixels, top row first.
     void readPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean xor_mode);
+    // Whole pixels of the tile's own type between the tile and a packed
+    // buffer over `box` (the part within the tile).  It touches nothing but
+    // those bytes and reports nothing, so a worker thread may run it on a
+    // tile the calling thread holds (edited, for a copy into the tile).
+    void copyOwnPixels(const BBOX &box, unsigned char *buffer, Boolean tile_to_buffer);
     void writePixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean xor_mode);
     void readColorBuffer(Otype type, const BBOX &box, char *buffer);
     void writeColorBuffer(Otype type, const BBOX &box, char *buffer);
@@ -202,6 +207,13 @@ public:
                          uint8_t blend_mode, uint8_t channel_flags, uint32_t blend_if_range, char *second_colour,
                          Boolean keep_inside);
     void compositeTile(TILE *source, const BBOX &roi, const LONG_POINT offset, float opacity, Boolean premultiplied);
+    // compositeTile in two halves: the checks, which report, and the
+    // pixels, which touch only this tile's bytes within the pair and report
+    // nothing, so that a worker thread may run them on tiles the calling
+    // thread holds.
+    Boolean canCompositeTile(const TILE *source) const;
+    void compositeTilePixels(const TILE *source, const BBOX &roi, const LONG_POINT offset, float opacity,
+                             Boolean premultiplied);
     void compositeTileWithSpotColor(TILE *source, const BBOX &roi, COLOR *colour);
     void copyBuffer(char *buffer, Otype buffer_type, TILE *mask_tile, const BBOX &box, int32_t opacity,
                     Boolean invert_mask, Boolean colour_only, int channel);
@@ -280,6 +292,8 @@ private:
     // Buffer transfers (tile_copy.cpp).
     void transferBuffer(Otype buffer_type, const BBOX &box, unsigned char *buffer, Boolean tile_to_buffer,
                         int operation, int32_t buffer_pixel_bytes, int32_t buffer_offset);
+    void copyWholePixels(unsigned char *tile, unsigned char *buffer, Boolean tile_to_buffer, const BUFFER_SPAN &lay,
+                         int32_t pixel_bytes);
     void readChannelRegion(char *buffer, const BBOX &buffer_bbox, const BBOX &region, int32_t tile_byte,
                            int32_t buffer_byte, int32_t buffer_step);
     void runListIntoVectors(PIX_VEC_LIST *list, int32_t x, int32_t y, int operation, int32_t step);

@@ -250,15 +250,27 @@ void TILE::compositeTile(TILE *source, const BBOX &roi, const LONG_POINT offset,
                          Boolean premultiplied)
 {
     CALL_GUARD guard;
+    if (canCompositeTile(source)) compositeTilePixels(source, roi, offset, opacity, premultiplied);
+}
+
+Boolean TILE::canCompositeTile(const TILE *source) const
+{
+    CALL_GUARD guard;
     const char *where = "TILE::compositeTile( TILE *, const BBOX&, const LONG_POINT, float opacity, Boolean "
                         "premultiplied )";
     if (!checkEditable(where))
-        return;
+        return FALSE;
     // Both tiles are read with this tile's pixel layout.
     if (source->bytes_per_pixel != bytes_per_pixel) {
         reportInvalidInvocation(where);
-        return;
+        return FALSE;
     }
+    return TRUE;
+}
+
+void TILE::compositeTilePixels(const TILE *source, const BBOX &roi, const LONG_POINT offset, float opacity,
+                               Boolean premultiplied)
+{
     TILE_PAIR_SPAN pair;
     if (!pairWithSource(*source, offset, &roi, &pair))
         return;

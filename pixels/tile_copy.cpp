@@ -162,6 +162,22 @@ Boolean TILE::layBuffer(const BBOX &buffer_bbox, const BBOX &region, int32_t buf
     return TRUE;
 }
 
+void TILE::copyWholePixels(unsigned char *tile, unsigned char *buffer, Boolean tile_to_buffer, const BUFFER_SPAN &lay,
+                           int32_t pixel_bytes)
+{
+    const size_t row_bytes = size_t(lay.span.columns) * size_t(pixel_bytes);
+    for (int32_t r = 0; r < lay.span.rows; ++r) {
+        unsigned char *t = tile + ptrdiff_t(r) * row_step;
+        unsigned char *b = buffer + ptrdiff_t(r) * lay.row_step;
+        if (pixel_step == pixel_bytes) {
+            std::memcpy(tile_to_buffer ? b : t, tile_to_buffer ? t : b, row_bytes);
+            continue;
+        }
+        for (int32_t k = 0; k < lay.span.columns; ++k, t += pixel_step, b += pixel_bytes)
+            std::memcpy(tile_to_buffer ? b : t, tile_to_buffer ? t : b, size_t(pixel_bytes));
+    }
+}
+
 void TILE::transferBuffer(Otype buffer_type, const BBOX &box, unsigned char *buffer, Boolean tile_to_buffer,
                           int operation, int32_t buffer_pixel_bytes, int32_t buffer_offset)
 {
@@ -170,6 +186,14 @@ void TILE::transferBuffer(Otype buffer_type, const BBOX &box, unsigned char *buf
         return;
     unsigned char *buf = buffer + lay.offset + buffer_offset;
     unsigned char *tile = pixelAt(lay.span.first_row, lay.span.first_column);
+    // Whole pixels of the tile's own type move as they are: the matrices
+    // hold no replace of a single-channel type onto itself, and a plain
+    // copy is what every cell that has one does.
+    if (operation == OP_REPLACE && buffer_type == pixel_type && buffer_offset == 0 &&
+        buffer_pixel_bytes == pixBytesPerPixel[pixel_type]) {
+        copyWholePixels(tile, buf, tile_to_buffer, lay, buffer_pixel_bytes);
+        return;
+    }
     if (tile_to_buffer) {
         loadRoutines(pixel_type, buffer_type, operation);
         runRoutines(ROUTINE_PAIR{pixel_routine, block_routine}, tile, buf, 0, tile, lay.span.rows,
@@ -179,6 +203,16 @@ void TILE::transferBuffer(Otype buffer_type, const BBOX &box, unsigned char *buf
         runRoutines(ROUTINE_PAIR{pixel_routine, block_routine}, buf, tile, 0, buf, lay.span.rows,
                     lay.span.columns, row_step, pixel_step, lay.row_step, buffer_pixel_bytes, buffer_pixel_bytes);
     }
+}
+
+void TILE::copyOwnPixels(const BBOX &box, unsigned char *buffer, Boolean tile_to_buffer)
+{
+    const int32_t bytes = pixBytesPerPixel[storedTypeOf(pixel_type)];
+    BUFFER_SPAN lay;
+    if (bytes <= 0 || !layBuffer(box, box, bytes, &lay))
+        return;
+    copyWholePixels(pixelAt(lay.span.first_row, lay.span.first_column), buffer + lay.offset, tile_to_buffer, lay,
+                    bytes);
 }
 
 void TILE::readPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean xor_mode)

@@ -15,6 +15,7 @@
 #include "geometry/point_list.h"
 #include "geometry/projective_matrix.h"
 #include "geometry/tests/shape_fixtures.h"
+#include "geometry/tests/stored_fixtures.h"
 #include "geometry/transform_object.h"
 
 namespace {
@@ -527,31 +528,10 @@ protected:
     // A layout table that knew the levels at the given sizes.
     void installLayout(const std::vector<std::tuple<int32_t, int32_t, int32_t>> &levels)
     {
-        PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
-        for (const auto &[type, bytes, refs] : levels) {
-            putU16(table->viewBody(), 6 + 2 * size_t(type - 1), uint16_t(bytes));
-            table->viewBody()[658 + type - 1] = uint8_t(refs);
-        }
-        file.storeObject(table);
-        const int32_t id = table->viewObjectId();
-        file.unloadObjects();
-        PERS_OBJECT *object = nullptr;
-        file.viewObject(id, &object);
-        ASSERT_NE(file.viewLayoutTable(), nullptr);
+        ASSERT_TRUE(installLayoutTable(file, levels));
     }
-    int32_t storeKnots(const std::vector<FLOAT_POINT> &knots)
-    {
-        FLOAT_POINT_ARRAY *array = new FLOAT_POINT_ARRAY(knots.data(), int32_t(knots.size()), FLOAT_POINT_ARRAY::newArgs());
-        file.storeObject(array);
-        return array->viewObjectId();
-    }
-    int32_t storeSizes(const std::vector<uint32_t> &sizes)
-    {
-        PERSD_ARRAY *array = new PERSD_ARRAY(4, int32_t(sizes.size()), PERSD_ARRAY::newArgs());
-        for (size_t i = 0; i < sizes.size(); ++i) putU32(array->viewData(), 4 * i, sizes[i]);
-        file.storeObject(array);
-        return array->viewObjectId();
-    }
+    int32_t storeKnots(const std::vector<FLOAT_POINT> &knots) { return storePointArray(file, knots); }
+    int32_t storeSizes(const std::vector<uint32_t> &sizes) { return storeWordArray(file, sizes); }
     TEST_POLYSTR *load(int32_t id) { return new TEST_POLYSTR(TEST_POLYSTR::loadArgs(&file, id)); }
 };
 

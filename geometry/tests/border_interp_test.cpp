@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "geometry/border_interp.h"
 #include "kernels/otype.h"
@@ -257,6 +259,34 @@ TEST_F(BorderInterp, StoredWidthsAndDamagedRecords)
         file.unloadObjects();
         resetErrorState();
     }
+}
+
+// An interpreter written when the border interpreter stored only the base
+// part comes back with both widths 0.
+TEST_F(BorderInterp, OlderShorterRecordReadsWidthsAsZero)
+{
+    MEM_PERS_FILE file;
+    PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
+    for (int32_t type : {GEOM_INTERP_LEVEL_TYPE, BORDER_INTERP_TYPE}) {
+        putU16(table->viewBody(), 6 + 2 * size_t(type - 1), 4);
+        table->viewBody()[658 + type - 1] = 0;
+    }
+    file.storeObject(table);
+    const int32_t table_id = table->viewObjectId();
+    file.unloadObjects();
+    PERS_OBJECT *object = nullptr;
+    file.viewObject(table_id, &object);
+    ASSERT_NE(file.viewLayoutTable(), nullptr);
+    const int32_t id = file.putEntity(BORDER_INTERP_TYPE, {}, {});
+    PERS_OBJECT *loaded = nullptr;
+    file.viewObject(id, &loaded);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    BORDER_INTERP *border = dynamic_cast<BORDER_INTERP *>(loaded);
+    ASSERT_NE(border, nullptr);
+    EXPECT_TRUE(border->isUpgraded());
+    EXPECT_EQ(border->viewInsideWidth(), 0);
+    EXPECT_EQ(border->viewOutsideWidth(), 0);
+    file.unloadObjects();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "geometry/regular_polygon.h"
 #include "geometry/shape_events.h"
 #include "geometry/shape_services.h"
+#include "geometry/tests/outline_layer.h"
 #include "geometry/tests/shape_fixtures.h"
 
 namespace {
@@ -33,13 +34,6 @@ protected:
         resetErrorState();
     }
 };
-
-std::vector<FLOAT_POINT> knotsOf(ANALYTIC_SHAPE &shape)
-{
-    std::vector<FLOAT_POINT> out;
-    for (int32_t i = 0; i < shape.viewKnotCount(); ++i) out.push_back(shape.viewKnot(i));
-    return out;
-}
 
 void expectKnots(ANALYTIC_SHAPE &shape, const std::vector<FLOAT_POINT> &want, float tolerance = 0.0f)
 {
@@ -95,6 +89,8 @@ TEST_F(ConstrainedShapes, DragStretchesTheTemplateOverTheBox)
     EXPECT_EQ(shape->viewTemplate(), nullptr);
     EXPECT_FALSE(ANALYTIC_SHAPE::constructionFlag);
     ASSERT_NO_SHAPE_ERROR();
+    // Painting operations never paint a constrained shape as it grows.
+    EXPECT_FALSE(shape->isOpenOutline());
     // After the drag the template is gone: a stray press never positions.
     press(*shape);
     EXPECT_EQ(shape->viewKnotCount(), 0);

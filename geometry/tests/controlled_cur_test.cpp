@@ -10,29 +10,10 @@
 #include "geometry/controlled_cur.h"
 #include "geometry/float_point_array.h"
 #include "geometry/shape_events.h"
+#include "geometry/tests/outline_layer.h"
 #include "geometry/shape_services.h"
 
 namespace {
-
-class LOOP_LAYER : public SHAPE_BAND_LAYER {
-public:
-    std::vector<std::vector<FLOAT_POINT>> drawn;
-    void updateShape(GEOM_COMP *shape, Boolean) override
-    {
-        std::vector<FLOAT_POINT> pts;
-        ANALYTIC_SHAPE *a = dynamic_cast<ANALYTIC_SHAPE *>(shape);
-        for (int32_t i = 0; a != nullptr && i < a->viewKnotCount(); ++i) pts.push_back(a->viewKnot(i));
-        drawn.push_back(pts);
-    }
-    void drawKnots(GEOM_COMP *) override {}
-};
-
-std::vector<FLOAT_POINT> knotsOf(ANALYTIC_SHAPE &shape)
-{
-    std::vector<FLOAT_POINT> out;
-    for (int32_t i = 0; i < shape.viewKnotCount(); ++i) out.push_back(shape.viewKnot(i));
-    return out;
-}
 
 std::vector<FLOAT_POINT> pts(std::initializer_list<std::pair<float, float>> xy)
 {
@@ -94,7 +75,7 @@ TEST_F(ControlledCur, KnotsAndTheTwoEndings)
     for (bool with_layer : {false, true}) {
         for (const auto &c : cases) {
             SCOPED_TRACE(::testing::Message() << c.name << (with_layer ? " with a layer" : ""));
-            LOOP_LAYER layer;
+            OUTLINE_LAYER layer;
             CONTROLLED_CUR curve(FALSE);
             if (with_layer) curve.setRbandLayer(&layer);
             click(curve, 0, 0);
@@ -120,7 +101,7 @@ TEST_F(ControlledCur, KnotsAndTheTwoEndings)
 
 TEST_F(ControlledCur, OpenWindowHoldsTheNewestKnotsAndThePointer)
 {
-    LOOP_LAYER layer;
+    OUTLINE_LAYER layer;
     CONTROLLED_CUR curve(FALSE);
     curve.setRbandLayer(&layer);
     click(curve, 0, 0);
@@ -144,7 +125,7 @@ TEST_F(ControlledCur, OpenWindowHoldsTheNewestKnotsAndThePointer)
 
 TEST_F(ControlledCur, ClosedLoopBands)
 {
-    LOOP_LAYER layer;
+    OUTLINE_LAYER layer;
     CONTROLLED_CUR curve(TRUE);
     curve.setRbandLayer(&layer);
     click(curve, 0, 0);
@@ -219,7 +200,7 @@ TEST_F(ControlledCur, PaintedWhileBuiltHandsOverTheNewestSegments)
 TEST_F(ControlledCur, DestroyedWhileBuiltAndStored)
 {
     {
-        LOOP_LAYER layer;
+        OUTLINE_LAYER layer;
         CONTROLLED_CUR curve(TRUE);
         curve.setRbandLayer(&layer);
         click(curve, 0, 0);

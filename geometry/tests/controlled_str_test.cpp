@@ -11,23 +11,12 @@
 #include "geometry/controlled_str.h"
 #include "geometry/float_point_array.h"
 #include "geometry/shape_events.h"
+#include "geometry/tests/outline_layer.h"
 #include "geometry/tests/shape_fixtures.h"
 
 namespace {
 
 // Records what each redraw would show.
-class OUTLINE_LAYER : public SHAPE_BAND_LAYER {
-public:
-    std::vector<std::vector<FLOAT_POINT>> drawn;
-    void updateShape(GEOM_COMP *shape, Boolean) override
-    {
-        std::vector<FLOAT_POINT> pts;
-        ANALYTIC_SHAPE *a = dynamic_cast<ANALYTIC_SHAPE *>(shape);
-        for (int32_t i = 0; a != nullptr && i < a->viewKnotCount(); ++i) pts.push_back(a->viewKnot(i));
-        drawn.push_back(pts);
-    }
-    void drawKnots(GEOM_COMP *) override {}
-};
 
 class ControlledStr : public ::testing::Test {
 protected:
@@ -54,13 +43,6 @@ protected:
     }
 };
 
-std::vector<FLOAT_POINT> knotsOf(ANALYTIC_SHAPE &shape)
-{
-    std::vector<FLOAT_POINT> out;
-    for (int32_t i = 0; i < shape.viewKnotCount(); ++i) out.push_back(shape.viewKnot(i));
-    return out;
-}
-
 TEST_F(ControlledStr, ClicksAddVerticesAndADoubleClickEnds)
 {
     for (bool with_layer : {false, true}) {
@@ -84,6 +66,7 @@ TEST_F(ControlledStr, ClicksAddVerticesAndADoubleClickEnds)
         ASSERT_NO_SHAPE_ERROR();
         EXPECT_EQ(knotsOf(shape), (std::vector<FLOAT_POINT>{FLOAT_POINT(0, 0), FLOAT_POINT(10, 0), FLOAT_POINT(10, 8)}));
         EXPECT_FALSE(shape.isClosed());
+        EXPECT_TRUE(shape.isOpenOutline());  // painted as it grows
         EXPECT_FALSE(ANALYTIC_SHAPE::constructionFlag);
         if (with_layer) {
             // The band follows the pointer: its last showing ran from the

@@ -18,6 +18,7 @@
 #include "geometry/point_path_reader.h"
 #include "geometry/tests/polycur_fixtures.h"
 #include "geometry/tests/shape_fixtures.h"
+#include "geometry/tests/stored_fixtures.h"
 #include "kernels/otype.h"
 #include "pixels/pix_vec_list.h"
 
@@ -236,31 +237,10 @@ protected:
     }
     void installLayout(const std::vector<std::tuple<int32_t, int32_t, int32_t>> &levels)
     {
-        PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
-        for (const auto &[type, bytes, refs] : levels) {
-            putU16(table->viewBody(), 6 + 2 * size_t(type - 1), uint16_t(bytes));
-            table->viewBody()[658 + type - 1] = uint8_t(refs);
-        }
-        file.storeObject(table);
-        const int32_t id = table->viewObjectId();
-        file.unloadObjects();
-        PERS_OBJECT *object = nullptr;
-        file.viewObject(id, &object);
-        ASSERT_NE(file.viewLayoutTable(), nullptr);
+        ASSERT_TRUE(installLayoutTable(file, levels));
     }
-    int32_t storePoints(const std::vector<FLOAT_POINT> &points)
-    {
-        FLOAT_POINT_ARRAY *array = new FLOAT_POINT_ARRAY(points.data(), int32_t(points.size()), FLOAT_POINT_ARRAY::newArgs());
-        file.storeObject(array);
-        return array->viewObjectId();
-    }
-    int32_t storeWords(const std::vector<uint32_t> &words)
-    {
-        PERSD_ARRAY *array = new PERSD_ARRAY(4, int32_t(words.size()), PERSD_ARRAY::newArgs());
-        for (size_t i = 0; i < words.size(); ++i) putU32(array->viewData(), 4 * i, words[i]);
-        file.storeObject(array);
-        return array->viewObjectId();
-    }
+    int32_t storePoints(const std::vector<FLOAT_POINT> &points) { return storePointArray(file, points); }
+    int32_t storeWords(const std::vector<uint32_t> &words) { return storeWordArray(file, words); }
     TEST_POLYCUR *load(int32_t id) { return new TEST_POLYCUR(TEST_POLYCUR::loadArgs(&file, id)); }
     void discard(TEST_POLYCUR *curve)
     {
@@ -665,6 +645,16 @@ TEST_F(PolyCur, BezierMoveShiftsKnotsControlsAndBox)
     curve.viewTransform(&m);
     EXPECT_EQ(m[2], 3.0f);
     EXPECT_EQ(m[5], -2.0f);
+
+    // The shape family's own move and scale carry the controls along.
+    TEST_POLYCUR moved(TRUE, kSquare);
+    moved.changeToBezierCurve();
+    const FLOAT_POINT out2 = moved.outControls()->viewPoint(2);
+    moved.moveBy(FLOAT_POINT(3, -2));
+    moved.scale(2, 2, FLOAT_POINT(0, 0));
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_EQ(moved.outControls()->viewPoint(2).x, (out2.x + 3) * 2);
+    EXPECT_EQ(moved.outControls()->viewPoint(2).y, (out2.y - 2) * 2);
 
     // Keep-knots: only the stored transform changes.
     TEST_POLYCUR kept(TRUE, kSquare);
@@ -1396,6 +1386,103 @@ TEST_F(PolyCur, InteriorIsTheFilledOutline)
     Boolean complete = FALSE;
     square.loadInterior(&list, &complete);
     EXPECT_TRUE(complete);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PolyCur, CopiesAndLoopExtraction)
+{
+    TEST_POLYCUR source(TRUE, floatPoints({{0, 0}, {10, 0}, {10, 10}, {50, 50}, {60, 50}, {60, 60}, {50, 60}}));
+    const uint32_t sizes[2] = {3, 4};
+    source.setNumPtsOfLoops(2, sizes);
+    source._setStrlineFlag(70);
+    source._setInvisibleFlag(2);
+    source.changeToBezierCurve();
+    TEST_POLYCUR target(FALSE, floatPoints({{1, 1}, {2, 2}}));
+    source.copyTo(&target);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_TRUE(target.viewCurveFlag());
+    EXPECT_TRUE(target._isStrline(70));
+    EXPECT_TRUE(target._isInvisible(2));
+    EXPECT_EQ(target.viewKnotCount(), 7);
+    ASSERT_NE(target.inControls(), source.inControls());
+    EXPECT_EQ(target.inControls()->viewPoint(4).x, source.inControls()->viewPoint(4).x);
+    // The copy is its own: changing it leaves the source as it was.
+    target._setBezlineFlag(1);
+    EXPECT_FALSE(source._isBezline(1));
+
+    FLOAT_POINT_ARRAY *knots = nullptr, *in = nullptr, *out = nullptr;
+    source.takeOutALoopFromShape(1, &knots, &in, &out);
+    ASSERT_NO_SHAPE_ERROR();
+    ASSERT_NE(knots, nullptr);
+    std::unique_ptr<FLOAT_POINT_ARRAY> k(knots), a(in), b(out);
+    ASSERT_EQ(knots->viewMemberCount(), 4);
+    EXPECT_EQ(knots->viewPoint(0).x, 50.0f);
+    EXPECT_EQ(out->viewPoint(3).x, source.outControls()->viewPoint(6).x);
+    // A loop that is not there, and a curve without controls: nothing.
+    source.takeOutALoopFromShape(5, &knots, &in, &out);
+    EXPECT_EQ(knots, nullptr);
+    TEST_POLYCUR bare(TEST_POLYCUR::newArgs());
+    bare.takeOutALoopFromShape(0, &knots, &in, &out);
+    EXPECT_EQ(knots, nullptr);
+    EXPECT_EQ(in, nullptr);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_NO_SHAPE_ERROR();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PolyCur, SmoothPathsFollowTheirSegments)
+{
+    TEST_POLYCUR curve(TRUE, floatPoints({{0, 0}, {60, 10}, {70, 70}, {5, 50}}));
+    curve._setBezlineFlag(2);
+    curve.setFrequency(3);
+    curve.setDisplayBBox(BBOX(-200, -200, 200, 200));
+    const std::vector<LONG_POINT> path = wholePath(curve);
+    ASSERT_NO_SHAPE_ERROR();
+    // The exact segments, densely sampled.
+    std::vector<SEG_WINDOW> segments;
+    curve.walkSegments(1.0f, segments);
+    ASSERT_EQ(segments.size(), 4u);
+    std::vector<FLOAT_POINT> exact;
+    for (const SEG_WINDOW &w : segments) {
+        CURLINE smooth;
+        BEZIER_LINE bez;
+        CURLINE &line = w.seg == 2 ? static_cast<CURLINE &>(bez) : smooth;
+        line.set(w.p0, w.p1, w.p2, w.p3);
+        for (int k = 0; k <= 2000; ++k) {
+            double x, y;
+            line.viewPointAt(k / 2000.0, &x, &y);
+            exact.emplace_back(float(x), float(y));
+        }
+    }
+    ASSERT_GT(path.size(), 40u);
+    for (const LONG_POINT &p : path) {
+        float best = 1e30f;
+        for (const FLOAT_POINT &q : exact) best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
+        EXPECT_LT(best, 1.5f) << p.x << "," << p.y;
+    }
+    // The path comes back to where it started.
+    EXPECT_LE(std::abs(path.back().x) + std::abs(path.back().y), 2);
+}
+
+TEST_F(PolyCur, OutAndBackBandIsOneLine)
+{
+    // Four knots going out and back between two points.
+    TEST_POLYCUR curve(TRUE, floatPoints({{10, 10}, {40, 30}, {10, 10}, {40, 30}}));
+    curve.setRbandBBox(BBOX(-1000, -1000, 1000, 1000));
+    Boolean joined = FALSE;
+    const std::vector<LONG_POINT> band = wholeBand(curve, 1.0f, 64, &joined);
+    EXPECT_EQ(xyOf(band), (std::vector<std::pair<int32_t, int32_t>>{{10, 10}, {40, 30}}));
+    EXPECT_TRUE(joined);
+    // A true quadrilateral is drawn along its segments.
+    TEST_POLYCUR quad(TRUE, kSquare);
+    quad.setRbandBBox(BBOX(-1000, -1000, 1000, 1000));
+    EXPECT_GT(wholeBand(quad, 1.0f, 64, &joined).size(), 20u);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,6 +295,99 @@ TEST_F(PolystrInterior, PassProtocol)
     EXPECT_TRUE(complete);
     EXPECT_EQ(list.viewCount(), 0u);
     shape->endLoadInterior();
+}
+
+// The reference coverage of one pixel row, computed plainly: for each
+// sample row every edge's crossing, sorted and paired, each span's overlap
+// with each pixel added in.  An edge counts from its top y up to, not
+// including, its bottom y, except on a sample row at the lowest y of the
+// whole shape, where edges ending there count too (so that a shape whose
+// bottom lies on a sample row keeps that row).
+std::vector<double> referenceRow(const std::vector<std::vector<FLOAT_POINT>> &loops, int y, int width, bool smooth)
+{
+    const int t = smooth ? 4 : 1;
+    float bottom = -HUGE_VALF;
+    for (const auto &loop : loops)
+        for (const FLOAT_POINT &p : loop) bottom = std::max(bottom, p.y);
+    std::vector<double> cover(size_t(width), 0.0);
+    for (int s = 0; s < t; ++s) {
+        const double sy = y + (s + 0.5) / t;
+        std::vector<double> xs;
+        for (const auto &loop : loops) {
+            for (size_t i = 0; i < loop.size(); ++i) {
+                const FLOAT_POINT a = loop[i], b = loop[(i + 1) % loop.size()];
+                const double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+                const bool last = sy == double(bottom);
+                if (lo == hi || !(sy >= lo && (sy < hi || (last && sy <= hi)))) continue;
+                xs.push_back(a.x + (sy - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y));
+            }
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t i = 0; i + 1 < xs.size(); i += 2)
+            for (int x = 0; x < width; ++x)
+                cover[size_t(x)] += std::max(0.0, std::min(xs[i + 1], x + 1.0) - std::max(xs[i], double(x))) * 255.0 / t;
+    }
+    return cover;
+}
+
+// Random polygons of one to three loops against the plain reference: the
+// sweep's activation, retirement and span arithmetic must agree with it
+// to within one level of rounding, and no pixel outside may be touched.
+TEST_F(PolystrInterior, RandomPolygonsMatchThePlainReference)
+{
+    // A fixed seed, or the one LW_SEED gives to replay a failure.
+    const char *given = std::getenv("LW_SEED");
+    const uint32_t seed = given != nullptr ? uint32_t(std::strtoul(given, nullptr, 10)) : 20261213u;
+    uint32_t state = seed;
+    auto next = [&](int n) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % uint32_t(n));
+    };
+    int mismatches = 0;
+    for (int trial = 0; trial < 400 && mismatches == 0; ++trial) {
+        std::vector<std::vector<FLOAT_POINT>> loops(size_t(1 + next(3)));
+        for (auto &loop : loops) {
+            const int n = 3 + next(7);
+            for (int i = 0; i < n; ++i)
+                loop.emplace_back(float(next(96)) / 4.0f - 2.0f, float(next(96)) / 4.0f - 2.0f);
+        }
+        const bool smooth = next(2) == 1;
+        auto shape = makeShape(loops, smooth);
+        const Mask mask = rasterMask(*shape, BBOX(0, 0, 19, 19));
+        for (int y = 0; y < 20; ++y) {
+            const std::vector<double> cover = referenceRow(loops, y, 20, smooth);
+            for (int x = 0; x < 20; ++x) {
+                const int got = int(std::stoul(mask[size_t(y)].substr(size_t(x) * 3, 2), nullptr, 16));
+                const double c = cover[size_t(x)];
+                // Smoothed levels may differ by one in the last rounding;
+                // on/off pixels must agree unless within rounding of half.
+                const int want = smooth ? std::min(255, int(c)) : (c >= 127.5 ? 255 : 0);
+                const bool agree = smooth ? std::abs(got - want) <= 1 : (got == want || std::fabs(c - 127.5) < 0.01);
+                if (!agree) {
+                    ++mismatches;
+                    ADD_FAILURE() << "seed " << seed << " trial " << trial << " pixel " << x << ", " << y << ": "
+                                  << got << " against " << want;
+                }
+            }
+        }
+        // Every tenth shape also through small buckets, at full and half
+        // size: the runs put together give the raster road's mask.
+        if (trial % 10 == 0) {
+            const int reduce = 1 + next(2);
+            const uint32_t bucket = uint32_t(1 + next(7));
+            const Mask oneShot = rasterMask(*shape, BBOX(0, 0, 19, 19), reduce);
+            int calls = 0;
+            const std::vector<unsigned char> runs = runsRaster(*shape, BBOX(0, 0, 19, 19), reduce, bucket, &calls);
+            const size_t w = oneShot[0].size() / 3 + 1;
+            for (size_t i = 0; i < runs.size(); ++i)
+                if (unsigned(runs[i]) != std::stoul(oneShot[i / w].substr((i % w) * 3, 2), nullptr, 16)) {
+                    ++mismatches;
+                    ADD_FAILURE() << "seed " << seed << " trial " << trial << " runs differ at " << i % w << ", "
+                                  << i / w << " (reduction " << reduce << ", bucket " << bucket << ")";
+                }
+        }
+        ASSERT_NO_SHAPE_ERROR();
+    }
 }
 
 // Knots that are not numbers or lie far outside the window cost nothing

@@ -285,7 +285,8 @@ TEST_F(TmpStores, FailuresLeaveNoTemporaryStoreListed)
     src->createWithBackground(20, 12, OTYPE_RGBA, 72.0f, nullptr, 8, 8, 1, 0);
     ASSERT_NO_FATAL_FAILURE(paint(src, rgbaAt));
     src->commit();
-    // The perspective mapping works without a scratch store.
+    // The perspective mapping works without a scratch store, and so does a
+    // two-factor resize, which runs both directions band by band.
     for (const RESAMPLE_OPERATION &c : resampleOperations(false)) {
         SCOPED_TRACE(c.name);
         src->scratchStoresTaken = 0;
@@ -294,7 +295,11 @@ TEST_F(TmpStores, FailuresLeaveNoTemporaryStoreListed)
             EXPECT_EQ(manager()->viewTmpStoreCount(), 0u);
             EXPECT_EQ(scratchFiles(), 0);
         });
-        EXPECT_GT(src->scratchStoresTaken, 0);
+        if (std::string(c.name) == "scale") {
+            EXPECT_EQ(src->scratchStoresTaken, 0);
+        } else {
+            EXPECT_GT(src->scratchStoresTaken, 0);
+        }
     }
 }
 

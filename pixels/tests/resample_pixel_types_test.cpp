@@ -1,0 +1,295 @@
+// The store's resampling and geometry over every stored pixel type, checked
+// by invariants that need no expected image, and held to the same bytes at
+// every thread count of the worker pool.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/worker_pool.h"
+#include "kernels/vector_paths.h"
+#include "pixels/tests/pix_store_fixtures.h"
+#include "pixels/tests/resample_operations.h"
+
+namespace {
+
+using Pixel = std::vector<uint8_t>;
+
+struct PIXEL_TYPE_CASE {
+    const char *name;
+    Otype type;
+};
+// One of each layout: four and five bytes, the one-byte mask, and the
+// two-byte (alpha and value) types.
+const PIXEL_TYPE_CASE pixelTypes[] = {
+    {"rgba", OTYPE_RGBA}, {"cmyka", OTYPE_CMYKA}, {"mask", OTYPE_MASK},
+    {"graya", OTYPE_GRAYA}, {"red", OTYPE_RED},   {"hue", OTYPE_HUE},
+};
+
+// Fixes the pool's thread count for one scope.
+struct WORKERS {
+    explicit WORKERS(int32_t n) { setWorkerCount(n); }
+    ~WORKERS() { setWorkerCount(0); }
+};
+
+class ResamplePixelTypes : public PixStoreTest, public ::testing::WithParamInterface<PIXEL_TYPE_CASE> {
+protected:
+    int32_t bpp() const { return pixBytesPerPixel[GetParam().type]; }
+
+    // A w x h store of the case's type on tiles of 8 x 8, every pixel
+    // painted with what value gives for its point and channel.
+    PIX_STORE *source(int32_t w, int32_t h, const std::function<uint8_t(int32_t, int32_t, int32_t)> &value)
+    {
+        MEMORY_TEST_STORE *store = memoryStore(uint32_t(w), uint32_t(h), GetParam().type, 8, 8);
+        const int32_t n = bpp();
+        paint(store, [&](int32_t x, int32_t y) {
+            Pixel p(static_cast<size_t>(n), 0);
+            for (int32_t c = 0; c < n; ++c) p[size_t(c)] = value(x, y, c);
+            return p;
+        });
+        store->commit();
+        return store;
+    }
+    // Runs op from src into a new store and answers it.
+    PIX_STORE *apply(PIX_STORE *src, const std::function<void(PIX_STORE *, PIX_STORE *)> &op)
+    {
+        PIX_STORE *dst = unsetStore();
+        op(src, dst);
+        EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        return dst;
+    }
+    // Width, height and every byte, row by row.
+    static std::vector<uint8_t> contents(PIX_STORE *store)
+    {
+        uint32_t w = 0, h = 0;
+        store->viewSize(&w, &h);
+        std::vector<uint8_t> bytes = {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8)};
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const Pixel p = pixelAt(store, int32_t(x), int32_t(y));
+                bytes.insert(bytes.end(), p.begin(), p.end());
+            }
+        return bytes;
+    }
+    // Width, height and every byte read at once through a pixel buffer of
+    // the store's own type: quicker than contents, for comparing two
+    // results made the same way.
+    std::vector<uint8_t> bufferContents(PIX_STORE *store)
+    {
+        uint32_t w = 0, h = 0;
+        store->viewSize(&w, &h);
+        std::vector<uint8_t> bytes(4 + size_t(w) * h * size_t(bpp()));
+        bytes[0] = uint8_t(w), bytes[1] = uint8_t(w >> 8), bytes[2] = uint8_t(h), bytes[3] = uint8_t(h >> 8);
+        store->open(TRUE);
+        store->fillPixelBuffer(GetParam().type, BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1),
+                               reinterpret_cast<char *>(bytes.data() + 4), TRUE);
+        store->close(TRUE);
+        EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        return bytes;
+    }
+    // The mean of each channel over the whole store.
+    std::vector<double> means(PIX_STORE *store)
+    {
+        uint32_t w = 0, h = 0;
+        store->viewSize(&w, &h);
+        std::vector<double> sum(size_t(bpp()), 0.0);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const Pixel p = pixelAt(store, int32_t(x), int32_t(y));
+                for (size_t c = 0; c < p.size(); ++c) sum[c] += p[c];
+            }
+        for (double &s : sum) s /= double(w) * double(h);
+        return sum;
+    }
+};
+
+// Different in every channel and at every point, without a pattern that
+// any of the operations maps onto itself.
+uint8_t noiseAt(int32_t x, int32_t y, int32_t c)
+{
+    return uint8_t((x * 37 + y * 101 + c * 59 + ((x ^ y) * 13)) & 0xff);
+}
+// Smooth, so that the means of a resampled image stay those of the
+// original.
+uint8_t smoothAt(int32_t x, int32_t y, int32_t c)
+{
+    return uint8_t(128 + 90 * std::sin(x / 7.0 + c) * std::cos(y / 9.0 - c));
+}
+
+TEST_P(ResamplePixelTypes, TurnsAndFlipsComeBackToTheOriginal)
+{
+    PIX_STORE *src = source(21, 13, noiseAt);
+    const std::vector<uint8_t> original = contents(src);
+    struct Case {
+        const char *name;
+        int32_t times;
+        std::function<void(PIX_STORE *, PIX_STORE *)> op;
+    };
+    const Case cases[] = {
+        {"four quarter turns", 4, [](PIX_STORE *s, PIX_STORE *d) { s->rotate(float(M_PI / 2), d, nullptr, FALSE); }},
+        {"four quarter turns back", 4,
+         [](PIX_STORE *s, PIX_STORE *d) { s->rotate(-float(M_PI / 2), d, nullptr, FALSE); }},
+        {"two half turns", 2, [](PIX_STORE *s, PIX_STORE *d) { s->rotate(float(M_PI), d, nullptr, FALSE); }},
+        {"two flips about x", 2, [](PIX_STORE *s, PIX_STORE *d) { LONG_POINT p; s->flip(0.0f, d, &p); }},
+        {"two flips about y", 2, [](PIX_STORE *s, PIX_STORE *d) { LONG_POINT p; s->flip(float(M_PI / 2), d, &p); }},
+        {"two flips about a diagonal", 2,
+         [](PIX_STORE *s, PIX_STORE *d) { LONG_POINT p; s->flip(float(M_PI / 4), d, &p); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PIX_STORE *at = src;
+        for (int32_t i = 0; i < c.times; ++i) {
+            at = apply(at, c.op);
+            if (i + 1 < c.times) {
+                EXPECT_NE(contents(at), original);
+            }
+        }
+        EXPECT_EQ(contents(at), original);
+    }
+}
+
+TEST_P(ResamplePixelTypes, ConstantStoreStaysConstant)
+{
+    const uint8_t level[] = {200, 17, 99, 240, 3};
+    PIX_STORE *src = source(19, 14, [&](int32_t, int32_t, int32_t c) { return level[c]; });
+    struct Case {
+        const char *name;
+        std::function<void(PIX_STORE *, PIX_STORE *)> op;
+    };
+    const Case cases[] = {
+        {"scale 2 x 0.5", [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(2.0f, 0.5f, d, 0, nullptr); }},
+        {"scale 1.5 x 0.9", [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(1.5f, 0.9f, d, 0, nullptr); }},
+        {"scale 0.33 x 3.1", [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(0.33f, 3.1f, d, 0, nullptr); }},
+        {"quarter turn", [](PIX_STORE *s, PIX_STORE *d) { s->rotate(float(M_PI / 2), d, nullptr, FALSE); }},
+        {"reduced copy", [](PIX_STORE *s, PIX_STORE *d) { s->reduceInto(3, d); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PIX_STORE *dst = apply(src, c.op);
+        uint32_t w = 0, h = 0;
+        dst->viewSize(&w, &h);
+        ASSERT_GT(w * h, 0u);
+        const Pixel want(level, level + bpp());
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) ASSERT_EQ(pixelAt(dst, int32_t(x), int32_t(y)), want) << x << "," << y;
+    }
+}
+
+TEST_P(ResamplePixelTypes, MeanHoldsWithinOneLevel)
+{
+    PIX_STORE *src = source(48, 40, smoothAt);
+    const std::vector<double> before = means(src);
+    const float factors[] = {2.0f, 0.5f};
+    for (float f : factors) {
+        SCOPED_TRACE(f);
+        PIX_STORE *dst = apply(src, [f](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(f, f, d, 0, nullptr); });
+        uint32_t w = 0, h = 0;
+        dst->viewSize(&w, &h);
+        EXPECT_EQ(w, uint32_t(48 * f));
+        EXPECT_EQ(h, uint32_t(40 * f));
+        const std::vector<double> after = means(dst);
+        for (size_t c = 0; c < after.size(); ++c) EXPECT_NEAR(after[c], before[c], 1.0) << "channel " << c;
+    }
+}
+
+// Every operation cut into bands gives the same bytes on one thread and on
+// four, and with the kernels' vector paths off, over a store of many bands
+// on small tiles.
+TEST_P(ResamplePixelTypes, SameBytesAtEveryThreadCount)
+{
+    PIX_STORE *src = source(90, 60, noiseAt);
+    std::vector<RESAMPLE_OPERATION> operations = resampleOperations(true);
+    operations.push_back({"enlarge 1.5", [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(1.5f, 1.5f, d, 0, nullptr); }});
+    operations.push_back({"reduce 0.9", [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(0.9f, 0.9f, d, 0, nullptr); }});
+    operations.push_back({"rotate 0.4", [](PIX_STORE *s, PIX_STORE *d) { s->rotate(0.4f, d, nullptr, FALSE); }});
+    operations.push_back({"reduced copy", [](PIX_STORE *s, PIX_STORE *d) { s->reduceInto(2, d); }});
+    operations.push_back({"perspective of the whole", [](PIX_STORE *s, PIX_STORE *d) {
+                              const float m[3][3] = {{1.2f, 0.1f, 3}, {-0.05f, 0.9f, 2}, {0.0004f, 0.0002f, 1}};
+                              LONG_POINT mapped;
+                              s->perspective(m, d, LONG_POINT(0, 0), &mapped, FLOAT_BBOX(0, 0, 89, 59), FALSE);
+                          }});
+    // Enlarged over several destination tiles.
+    operations.push_back({"perspective over tiles", [](PIX_STORE *s, PIX_STORE *d) {
+                              const float m[3][3] = {{2.5f, 0.2f, 0}, {0.1f, 2.5f, 0}, {0.002f, 0.001f, 1}};
+                              LONG_POINT mapped;
+                              s->perspective(m, d, LONG_POINT(0, 0), &mapped, FLOAT_BBOX(0, 0, 89, 59), FALSE);
+                          }});
+    for (const RESAMPLE_OPERATION &op : operations) {
+        SCOPED_TRACE(op.name);
+        std::vector<uint8_t> one, four;
+        {
+            WORKERS workers(1);
+            one = bufferContents(apply(src, op.run));
+        }
+        {
+            WORKERS workers(4);
+            four = bufferContents(apply(src, op.run));
+        }
+        ASSERT_GT(one.size(), 4u);
+        EXPECT_EQ(one, four);
+        // And with the vector paths of the kernels switched off.
+        {
+            WORKERS workers(4);
+            setVectorLimit(VECTOR_LIMIT::None);
+            four = bufferContents(apply(src, op.run));
+            setVectorLimit(VECTOR_LIMIT::Any);
+        }
+        EXPECT_EQ(one, four) << "plain walk";
+    }
+}
+
+// A resize by two factors runs both directions in one pass; its bytes are
+// those of the two one-factor resizes in turn.
+TEST_P(ResamplePixelTypes, TwoFactorsEqualTheTwoPassesInTurn)
+{
+    PIX_STORE *src = source(61, 47, noiseAt);
+    const std::pair<float, float> factors[] = {{2.0f, 0.5f}, {0.5f, 2.0f}, {1.5f, 1.5f}, {0.9f, 0.9f},
+                                               {0.3f, 0.7f}, {3.3f, 2.2f}};
+    for (const auto &pair : factors) {
+        const float sx = pair.first, sy = pair.second;
+        SCOPED_TRACE(testing::Message() << sx << " x " << sy);
+        for (int32_t threads : {1, 4}) {
+            WORKERS workers(threads);
+            PIX_STORE *across = apply(src, [sx](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(sx, 1.0f, d, 0, nullptr); });
+            PIX_STORE *both = apply(across, [sy](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(1.0f, sy, d, 0, nullptr); });
+            PIX_STORE *fused = apply(src, [&](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(sx, sy, d, 0, nullptr); });
+            EXPECT_EQ(bufferContents(fused), bufferContents(both)) << threads << " threads";
+        }
+    }
+}
+
+// Compositing one store over another tile by tile gives the same bytes on
+// one thread and on four, across tile grids that do not line up.
+TEST_P(ResamplePixelTypes, TileCompositeSameBytesAtEveryThreadCount)
+{
+    PIX_STORE *over = memoryStore(60, 40, GetParam().type, 16, 16);
+    paint(over, [&](int32_t x, int32_t y) {
+        Pixel p(static_cast<size_t>(bpp()), 0);
+        for (int32_t c = 0; c < bpp(); ++c) p[size_t(c)] = noiseAt(x + 3, y * 2, c);
+        return p;
+    });
+    over->commit();
+    const LONG_POINT offsets[] = {LONG_POINT(5, 3), LONG_POINT(-7, 4), LONG_POINT(0, 0)};
+    const float opacities[] = {1.0f, 0.5f, 0.0f};
+    for (const LONG_POINT &offset : offsets)
+        for (float opacity : opacities)
+            for (Boolean premultiplied : {TRUE, FALSE}) {
+                SCOPED_TRACE(testing::Message() << offset.x << "," << offset.y << " opacity " << opacity
+                                                << (premultiplied ? " premultiplied" : ""));
+                std::vector<uint8_t> results[2];
+                const int32_t threads[] = {1, 4};
+                for (int i = 0; i < 2; ++i) {
+                    WORKERS workers(threads[i]);
+                    PIX_STORE *under = source(70, 50, noiseAt);
+                    under->compositeFrom(over, BBOX(0, 0, 59, 39), offset, opacity, premultiplied);
+                    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+                    results[i] = bufferContents(under);
+                }
+                EXPECT_EQ(results[0], results[1]);
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ResamplePixelTypes, ::testing::ValuesIn(pixelTypes),
+                         [](const ::testing::TestParamInfo<PIXEL_TYPE_CASE> &info) { return std::string(info.param.name); });
+
+}  // namespace
