@@ -149,6 +149,11 @@ public:
     // other loop, appended to the list.
     void findHalfLoopList(LOOP *other_loop_ptr, LOOP_CROSSING_LIST *crossings) const;
 
+    // The loop with every curve replaced by its flattening at the scale (a
+    // copy for a straight-sided loop), in *loop_ptr_ptr; null after a
+    // failure.
+    void generatePolyStr(LOOP **loop_ptr_ptr, const float &rband_scale_factor);
+
     // Offsetting: the loop pushed sideways by width (outward when width has
     // the sign of the area), as a new list in *loop_list_ptr_ptr (null on
     // entry; left null when the offset outline vanishes).

@@ -58,6 +58,9 @@ public:
     // to when *loop_list_ptr_ptr is set); split loops are left without
     // elements.  An empty list gives nothing.
     void findSubLoopList(LOOP_LIST **loop_list_ptr_ptr) const;
+    // Every loop's polygon form in a new list; null when no loop of more
+    // than 2 elements results.
+    void generatePolyStr(LOOP_LIST **loop_list_ptr_ptr, const float &rband_scale_factor);
     // Pruning passes of the offset.
     void removeSpuriousLoops(const float *reference_area);
     void removeGappedLoops();

@@ -92,6 +92,10 @@ public:
     void loadPointPath(POINT_ARRAY *pt_array_ptr, Boolean *is_complete_ptr, const float &rband_scale_factor,
                        const BBOX &rband_bbox);
     void releaseCache();
+    // Appends the element's polygon form to the loop: a line as one straight
+    // element, a curve as the straight pieces of its flattening at the
+    // scale, each marked as a curve piece.
+    void generatePolyStr(LOOP *loop, const float &rband_scale_factor) const;
     Boolean isSame(const SHAPE_ELMT &other) const;
     void compareWith(const SHAPE_ELMT &other, Boolean *same, Boolean *reversed) const;
 

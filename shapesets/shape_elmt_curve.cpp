@@ -7,6 +7,7 @@
 #include "foundation/error_slots.h"
 #include "geometry/bezier_curve.h"
 #include "geometry/point_list.h"
+#include "shapesets/loop.h"
 #include "shapesets/shape_elmt.h"
 #include "shapesets/shape_line.h"
 
@@ -30,7 +31,42 @@ bool agree(const FLOAT_POINT &a, const FLOAT_POINT &b, double tolerance)
     return std::fabs(double(a.x) - b.x) < tolerance && std::fabs(double(a.y) - b.y) < tolerance;
 }
 
+// Hands each straight piece of a flattening to a loop as a line element.
+class LOOP_PIECE_SINK : public STRAIGHT_PIECE_SINK {
+public:
+    explicit LOOP_PIECE_SINK(LOOP *loop) : loop(loop) {}
+    // Every piece of a curve is marked as such, flat or not, so that the
+    // run can be joined back into curves.
+    void addStraightPiece(const FLOAT_POINT &start, const FLOAT_POINT &end, uint8_t) override
+    {
+        if (errorPending())
+            return;
+        SHAPE_ELMT *piece = checkedNew<SHAPE_ELMT>("SHAPE_ELMT::generatePolyStr( )", start, end);
+        if (piece == nullptr)
+            return;
+        piece->curve_piece = TRUE;
+        loop->addAShapeElmt(&piece);
+        delete piece;
+    }
+
+private:
+    LOOP *loop;
+};
+
 } // namespace
+
+void SHAPE_ELMT::generatePolyStr(LOOP *loop, const float &rband_scale_factor) const
+{
+    CALL_GUARD guard;
+    if (elmt_ptr == nullptr)
+        return;
+    if (isLine()) {
+        loop->addAShapeElmt(line()->start_term, line()->end_term);
+        return;
+    }
+    LOOP_PIECE_SINK sink(loop);
+    curve()->generatePolyStr(sink, rband_scale_factor);
+}
 
 BEZIER_CURVE *SHAPE_ELMT::makeCurve(PARAMETER start_para, PARAMETER end_para, const CONTROL_PT *cps, short flag,
                                     const char *where)

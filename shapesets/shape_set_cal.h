@@ -64,6 +64,11 @@ public:
     // elements.
     void makeIntoAShape(GEOM_COMP **shape_ptr);
     void makeCurveShape(GEOM_COMP **shape_ptr);
+    // The polygon form of the set (curves flattened at the scale) as a new
+    // loop list, or as a new straight-segment shape; null when nothing
+    // results.
+    virtual void generatePolyStr(LOOP_LIST **loop_list_ptr_ptr, float rband_scale_factor);
+    virtual void generatePolyStr(GEOM_COMP **out_a_shape_ptr, float rband_scale_factor);
     void setNumPtsOfLoops(ANALYTIC_SHAPE *analytic_shape_ptr);
     // Point i is the start of element i, loop after loop.
     void _fillPolygonPoints(FLOAT_POINT *points);

@@ -126,6 +126,47 @@ TEST_F(ShapeSetShapes, CurvedSetBecomesABezierCurveShape)
     EXPECT_NEAR(areaOf(shape), set_area, 0.5);
 }
 
+TEST_F(ShapeSetShapes, PolygonStringsFlattenCurvesOnly)
+{
+    const FLOAT_POINT ring[] = {fp(0, 0), fp(40, 0), fp(40, 40), fp(0, 40)};
+    auto *list = new LOOP_LIST;
+    LOOP *smooth = new LOOP(ring, 4);
+    list->_addLoopIfValid(&smooth);
+    list->_addAtEnd(*polygon({fp(60, 0), fp(70, 0), fp(65, 8)}));
+    SHAPE_SET_CAL set(&list);
+    const float smooth_area = set.loop_list_ptr->at(0)->viewArea();
+
+    // The flattening is the rubber band's: coarse, its corners on the
+    // control polygon, so the area is only near the curve's.
+    LOOP_LIST *polygons = nullptr;
+    set.generatePolyStr(&polygons, 8.0f);
+    ASSERT_NE(polygons, nullptr);
+    ASSERT_EQ(polygons->count(), 2);
+    LOOP *flat = polygons->at(0), *copy = polygons->at(1);
+    EXPECT_GT(flat->elementCount(), 4);
+    for (SHAPE_ELMT *e : flat->elmt_list_ptr->members()) {
+        EXPECT_TRUE(e->isLine());
+        EXPECT_TRUE(e->curve_piece);
+    }
+    EXPECT_TRUE(ringClosed(*flat, 1e-3f));
+    EXPECT_NEAR(flat->viewArea(), smooth_area, 0.1 * std::fabs(smooth_area));
+    EXPECT_EQ(ends(*copy), ends(*set.loop_list_ptr->at(1)));
+    const float flat_area = flat->viewArea();
+    delete polygons;
+
+    GEOM_COMP *shape = nullptr;
+    set.generatePolyStr(&shape, 8.0f);
+    ASSERT_NE(shape, nullptr);
+    std::unique_ptr<GEOM_COMP> owned(shape);
+    EXPECT_NE(dynamic_cast<CONTROLLED_STR *>(shape), nullptr);
+    EXPECT_NEAR(areaOf(shape), flat_area + 40, 1e-2);
+
+    SHAPE_SET_CAL empty;
+    empty.generatePolyStr(&polygons, 1.0f);
+    EXPECT_EQ(polygons, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
 TEST_F(ShapeSetShapes, CurveArraysPutLineHandlesOnTheEndsAndSnapKnots)
 {
     // A loop of lines whose second edge drifts by less than 0.001 in x and
