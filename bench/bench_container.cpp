@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_user_folders.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
@@ -31,6 +32,7 @@ void BM_ContainerCommit(benchmark::State &state)
 {
     resetErrorState();
     SESSION::setScratchFolder((benchFile("scratch") + "/").c_str());
+    useBenchUserFolders();
     SESSION session;
     std::string name = benchFile("commit.v");
     TY_PATH path(name.c_str());

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bench/bench_user_folders.h"
 #include "editor/session.h"
 #include "foundation/cache_manager.h"
 #include "foundation/error_slots.h"
@@ -24,6 +25,7 @@ struct Fixture {
         resetErrorState();
         folder = systemTempFolder() + "lw-bench-page-cache-" + std::to_string(currentProcessId()) + "/";
         SESSION::setScratchFolder(folder.c_str());
+        useBenchUserFolders();
         session = new SESSION();
         session->viewCacheManager(&manager);
         TY_PATH path((folder + "bench").c_str());

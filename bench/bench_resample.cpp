@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_user_folders.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "foundation/long_point.h"
@@ -226,6 +227,7 @@ bool readBack(PIX_STORE *store, std::vector<uint8_t> &band, std::FILE *output)
 void storeOperation(benchmark::State &state, const StoreMaker &make, const StoreOperation &operation)
 {
     resetErrorState();
+    useBenchUserFolders();
     auto session = std::make_unique<SESSION>();
     std::unique_ptr<PIX_STORE> source(make());
     if (!errorPending() && !loadStore(source.get())) {

@@ -1,14 +1,21 @@
 #include "editor/session.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "editor/bred.h"
+#include "editor/bred_list.h"
+#include "editor/progress_bar.h"
 #include "foundation/cache_manager.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/loaded_page_list.h"
 #include "foundation/op_raster_mgr.h"
+#include "foundation/os_file.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
 #include "picture/picture.h"
@@ -17,7 +24,11 @@
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
 #include "pixels/scratch_manager.h"
+#include "picture/library_files.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/message_host.h"
+#include "platform/user_folders.h"
 #include "platform/temp_folder.h"
 #include "resources/string_table.h"
 
@@ -25,59 +36,137 @@ SESSION *SESSION::theSession = nullptr;
 int32_t SESSION::undoLevelCount = 1;
 
 namespace {
-// The scratch folder setting; empty until set, then the default applies.
+// The scratch folder setting; empty for none.
 std::string &scratchFolderSetting()
 {
     static std::string folder;
     return folder;
 }
 
-// Whether the folder is this process's own default one, which the session
-// may remove once it is empty.
-bool &scratchFolderIsDefault()
-{
-    static bool isDefault = false;
-    return isDefault;
-}
+constexpr int32_t MAX_UNDO_LEVELS = 25;
 }
 
 void SESSION::setScratchFolder(const char *folderPath)
 {
     std::string &folder = scratchFolderSetting();
     folder = folderPath != nullptr ? folderPath : "";
-    scratchFolderIsDefault() = false;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
 }
 
-// Each process gets a folder of its own by default, so that two sessions
-// running at once never clear each other's scratch files.
-const char *SESSION::viewScratchFolder()
+const char *SESSION::viewScratchFolder() { return scratchFolderSetting().c_str(); }
+
+int32_t SESSION::parseUndoLevels(int argc, char **argv)
 {
-    std::string &folder = scratchFolderSetting();
-    if (folder.empty()) {
-        folder = systemTempFolder() + "lensworks-scratch-" + std::to_string(currentProcessId()) + "/";
-        scratchFolderIsDefault() = true;
+    if (argc < 2 || argv == nullptr || argv[1] == nullptr || std::strcmp(argv[1], "-u") != 0)
+        return 1;
+    int32_t count = 1;
+    int value = 0;
+    if (argc >= 3 && argv[2] != nullptr && std::sscanf(argv[2], "%d", &value) == 1) {
+        if (value >= 1 && value <= MAX_UNDO_LEVELS) {
+            count = value;
+        } else if (value > MAX_UNDO_LEVELS) {
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "error: undo levels: %d provided exceeds the undo level limit: %d\nUsing default.", value,
+                          MAX_UNDO_LEVELS);
+            consoleWrite(line);
+        }
     }
-    return folder.c_str();
+    consoleWrite(("\nUndo level set at: " + std::to_string(count)).c_str());
+    consoleFlush();
+    return count;
 }
 
-SESSION::SESSION()
+SESSION::SESSION(int argc, char **argv)
 {
     CALL_GUARD guard;
     theSession = this;
     SESSION_SERVICES::install(this);
+    undoLevelCount = parseUndoLevels(argc, argv);
+    makeSessionFolders();
+    loadPreferences();
     cacheManager = new (std::nothrow) CACHE_MANAGER();
     if (cacheManager == nullptr)
         reportOutOfMemory("SESSION::SESSION()");
     makeScratchManager();
-    loadedPageList = new (std::nothrow) LOADED_PAGE_LIST(1500000);
-    if (loadedPageList == nullptr)
-        reportOutOfMemory("SESSION::SESSION()");
-    sessionPixVec = new (std::nothrow) SESSION_PIX_VEC(OTYPE_RGBA);
-    if (!sessionPixVec)
-        reportOutOfMemory("SESSION::SESSION()");
+    if (!errorPending()) {
+        loadedPageList = new (std::nothrow) LOADED_PAGE_LIST(1500000);
+        if (loadedPageList == nullptr)
+            reportOutOfMemory("SESSION::SESSION()");
+    }
+    if (!errorPending()) {
+        sessionPixVec = new (std::nothrow) SESSION_PIX_VEC(OTYPE_RGBA);
+        if (!sessionPixVec)
+            reportOutOfMemory("SESSION::SESSION()");
+    }
+    if (!errorPending())
+        progressBar = checkedNew<PROGRESS_BAR>("SESSION::SESSION()", 50);
+    if (!errorPending())
+        bredList = checkedNew<BRED_LIST>("SESSION::initialize()");
+    if (!errorPending())
+        openMediaLibrary();
+    fillOwnSlots();
 }
+
+// Each of the five session folders is made under the application folder;
+// the preferences may name others later.  The plug-ins folder has its own
+// default, so that plug-in modules are never looked for among scratch
+// files.
+void SESSION::makeSessionFolders()
+{
+    CALL_GUARD guard;
+    static const int32_t names[FOLDER_COUNT] = {5005, 5006, 5011, 5012, 1162};
+    const std::string app = viewLibraryFolder();
+    for (int32_t i = 0; i < FOLDER_COUNT; ++i) {
+        TY_PATH path(app.c_str());
+        path.setDirName(folderName(names[i]).c_str());
+        createFolder(path.viewString());
+        folders[i] = path.viewString();
+    }
+    folders[PLUG_IN_DIR] = app + "Plug-Ins/";
+}
+
+namespace {
+const char SESSION_FOLDER_PREFIX[] = "session-";
+
+// The process id a scratch sub-folder is named after, or -1 for a folder
+// that is not one of ours.
+int32_t sessionFolderOwner(const std::string &name)
+{
+    const size_t prefix = sizeof SESSION_FOLDER_PREFIX - 1;
+    if (name.compare(0, prefix, SESSION_FOLDER_PREFIX) != 0 || name.size() == prefix || name.size() > prefix + 9)
+        return -1;
+    int32_t pid = 0;
+    for (size_t i = prefix; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return -1;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+// Sessions that share a scratch folder each work in a sub-folder named after
+// their process, so that one starting never clears the pages of one still
+// running.  A sub-folder whose process has gone was left by a run that never
+// reached its end, and nobody else will clear it.
+void removeAbandonedSessionFolders(const std::string &base)
+{
+    std::vector<FOLDER_ENTRY> entries;
+    if (!listFolder(base.c_str(), &entries))
+        return;
+    for (const FOLDER_ENTRY &entry : entries) {
+        const int32_t owner = entry.kind == PATH_FOLDER ? sessionFolderOwner(entry.name) : -1;
+        if (owner < 0 || owner == currentProcessId() || processIsAlive(owner))
+            continue;
+        TY_PATH abandoned((base + entry.name + "/").c_str());
+        OS_FILE::removeDirectory(&abandoned);
+        if (errorPending())
+            return;
+        removeFolderIfEmpty(abandoned.viewString());
+    }
+}
+} // namespace
 
 // Scratch files an earlier run left behind go before anything is made.
 void SESSION::makeScratchManager()
@@ -85,7 +174,13 @@ void SESSION::makeScratchManager()
     CALL_GUARD guard;
     if (errorPending())
         return;
-    TY_PATH folder(viewScratchFolder());
+    scratchDir = viewScratchFolder()[0] != '\0' ? viewScratchFolder() : folders[SCRATCH_DIR];
+    createFolder(scratchDir.c_str());
+    removeAbandonedSessionFolders(scratchDir);
+    if (errorPending())
+        return;
+    ownScratchDir = scratchDir + SESSION_FOLDER_PREFIX + std::to_string(currentProcessId()) + "/";
+    TY_PATH folder(ownScratchDir.c_str());
     scratchManager = new (std::nothrow) SCRATCH_MANAGER(&folder);
     if (scratchManager == nullptr) {
         reportOutOfMemory("SESSION::SESSION()");
@@ -99,6 +194,19 @@ void SESSION::makeScratchManager()
 SESSION::~SESSION()
 {
     CALL_GUARD guard;
+    savePreferences();
+    currentBred = nullptr;
+    delete bredList;
+    bredList = nullptr;
+    if (mediaLibrary != nullptr) {
+        NESTED_LEVEL cleanup;
+        if (mediaLibrary->isAcquired())
+            mediaLibrary->release(FALSE);
+        delete mediaLibrary;
+        mediaLibrary = nullptr;
+    }
+    delete progressBar;
+    progressBar = nullptr;
     deleteLibraryObjects();
     delete sessionPixVec;
     delete scratchPixVecList;
@@ -108,8 +216,8 @@ SESSION::~SESSION()
     // their blocks back to it.
     delete scratchManager;
     scratchManager = nullptr;
-    if (scratchFolderIsDefault())
-        removeFolderIfEmpty(viewScratchFolder());
+    if (!ownScratchDir.empty())
+        removeFolderIfEmpty(ownScratchDir.c_str());
     delete backgroundColor;
     backgroundColor = nullptr;
     delete cacheManager;
@@ -163,12 +271,72 @@ void SESSION::setBackgroundColor(COLOR *color)
     own->setColor(color);
 }
 
-// Progress display is not wired to a host yet: the calls are quiet no-ops.
-void SESSION::beginProgressStep() {}
-void SESSION::reportProgressCount(int32_t, int32_t) {}
-void SESSION::reportProgress(float) {}
-void SESSION::endProgressStep() {}
-void SESSION::updateBeachBall() {}
+void SESSION::beginProgress(int32_t titleId, const char *text)
+{
+    if (progressBar != nullptr)
+        progressBar->begin(titleId, text);
+}
+
+void SESSION::closeProgress()
+{
+    if (progressBar != nullptr)
+        progressBar->close();
+}
+
+void SESSION::closeAllProgress()
+{
+    if (progressBar != nullptr)
+        progressBar->closeAll();
+}
+
+// A step runs from 1 % to 99 % of the share its caller gave it.
+void SESSION::beginProgressStep()
+{
+    if (!progressDisplay || progressBar == nullptr)
+        return;
+    progressBar->beginStep();
+    progressBar->_progressReport(0.01f, TRUE);
+}
+
+void SESSION::endProgressStep()
+{
+    if (!progressDisplay || progressBar == nullptr)
+        return;
+    progressBar->_progressReport(0.99f, TRUE);
+    if (errorPending())
+        return;
+    progressBar->progressEnd();
+}
+
+void SESSION::reportProgress(float fraction)
+{
+    if (progressDisplay && progressBar != nullptr)
+        progressBar->_progressReport(fraction, TRUE);
+}
+
+void SESSION::reportProgressCount(int32_t done, int32_t total)
+{
+    if (progressDisplay && progressBar != nullptr)
+        progressBar->reportCount(done, total);
+}
+
+void SESSION::showProgressCount(int32_t done, int32_t total)
+{
+    if (progressDisplay && progressBar != nullptr)
+        progressBar->showCount(done, total);
+}
+
+void SESSION::setProgressText(const char *text)
+{
+    if (progressDisplay && progressBar != nullptr)
+        progressBar->setText(text);
+}
+
+void SESSION::updateBeachBall()
+{
+    if (progressBar != nullptr)
+        progressBar->updateBeachBall();
+}
 
 void SESSION::showMessage(int32_t textId, int32_t captionId, int32_t style)
 {

@@ -9,6 +9,7 @@
 #include "picture/library_caches.h"
 #include "picture/library_directories.h"
 #include "picture/picture_cache.h"
+#include "platform/user_folders.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -39,15 +40,16 @@ TY_PATH libraryFolder(const char *name)
     return path;
 }
 
-std::string withoutSlash(const char *text)
+} // namespace
+
+// String-table folder names end in '/'; paths add their own.
+std::string SESSION::folderName(int32_t id)
 {
-    std::string name = text;
+    std::string name = ::loadString(id);
     if (!name.empty() && name.back() == '/')
         name.pop_back();
     return name;
 }
-
-} // namespace
 
 void SESSION::setLibraryFolder(const char *folderPath)
 {
@@ -57,8 +59,11 @@ void SESSION::setLibraryFolder(const char *folderPath)
 const char *SESSION::viewLibraryFolder()
 {
     std::string &folder = libraryFolderSetting();
-    if (folder.empty())
-        folder = TY_PATH(1).viewString();
+    if (folder.empty()) {
+        std::string data = userDataFolder();
+        folder = data.empty() ? std::string(TY_PATH(1).viewString()) : data + "lensworks/";
+        createFolderPath(folder);
+    }
     return folder.c_str();
 }
 
@@ -88,7 +93,7 @@ void SESSION::viewPictureCache(PICTURE_CACHE **out)
 
 void SESSION::viewCurrentBrushLibDir(BRUSH_LIB_DIRECTORY **out)
 {
-    TY_PATH folder = libraryFolder(withoutSlash(::loadString(5010)).c_str());
+    TY_PATH folder = libraryFolder(folderName(5010).c_str());
     makeOnFirstUse(&brushLibDir, "SESSION::viewCurrentBrushLibDir( )", static_cast<const TY_PATH *>(&folder));
     *out = brushLibDir;
 }
@@ -102,7 +107,7 @@ void SESSION::viewCurrentPatternLibDir(PATTERN_LIB_DIRECTORY **out)
 
 void SESSION::viewCurrentTextureLibDir(TEXTURE_LIB_DIRECTORY **out)
 {
-    TY_PATH folder = libraryFolder(withoutSlash(::loadString(5009)).c_str());
+    TY_PATH folder = libraryFolder(folderName(5009).c_str());
     makeOnFirstUse(&textureLibDir, "SESSION::viewCurrentTextureLibDir( )", static_cast<const TY_PATH *>(&folder));
     *out = textureLibDir;
 }

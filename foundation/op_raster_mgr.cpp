@@ -10,6 +10,7 @@
 #include "foundation/os_file.h"
 #include "foundation/ty_path.h"
 #include "platform/file_system.h"
+#include "platform/temp_folder.h"
 
 namespace {
 const char SCRATCH_PREFIX[] = "store_";
@@ -32,6 +33,19 @@ bool hasGeneratedForm(const char *name, const char *prefix)
     while (digits[count] >= '0' && digits[count] <= '9')
         ++count;
     return count >= size_t(MIN_NAME_DIGITS) && digits[count] == '\0';
+}
+
+// Removes the folder and the folders below it that hold nothing else.
+// Links are never followed (a listing shows them as other entries).
+void removeEmptyFolders(const std::string &path)
+{
+    std::vector<FOLDER_ENTRY> entries;
+    if (!listFolder(path.c_str(), &entries))
+        return;
+    for (const FOLDER_ENTRY &entry : entries)
+        if (entry.kind == PATH_FOLDER)
+            removeEmptyFolders(path + (path.back() == '/' ? "" : "/") + entry.name);
+    removeFolderIfEmpty(path.c_str());
 }
 }
 
@@ -81,26 +95,41 @@ Boolean OP_RASTER_MGR::ensureFolder(const char *where)
     return errorPending() ? FALSE : TRUE;
 }
 
+// A picture name is taken by creating its file exclusively, in one step of
+// the file system, so that no one else, in this program or another working
+// in the same folder, gets it before the caller writes the picture over the
+// empty file.  A scratch name is only tested: the page caches and scratch
+// stores use it as the name of a file they may never write, and delete only
+// files they made themselves, so a reserved empty file would stay behind.
 void OP_RASTER_MGR::_genRasterFileName(const char *prefix)
 {
     CALL_GUARD guard;
+    const char where[] = "OP_RASTER_MGR::_genRasterFileName( char * )";
+    const bool reserve = std::strcmp(prefix, PICTURE_PREFIX) == 0;
     for (;;) {
-        TY_PATH *trial = new (std::nothrow) TY_PATH(*folder);
-        if (trial == nullptr) {
-            reportOutOfMemory("OP_RASTER_MGR::_genRasterFileName( char * )");
+        if (nameCounter() == INT32_MAX) {
+            reportError(-1521, "No unique file name could be made", where);
             return;
         }
-        const int32_t n = nameCounter();
-        if (nameCounter() < INT32_MAX)
-            ++nameCounter();
+        TY_PATH *trial = new (std::nothrow) TY_PATH(*folder);
+        if (trial == nullptr) {
+            reportOutOfMemory(where);
+            return;
+        }
+        const int32_t n = nameCounter()++;
         std::snprintf(nameBuffer, sizeof nameBuffer, "%s%05d", prefix, int(n));
         trial->setFileName(nameBuffer);
-        const Boolean taken = OS_FILE::exists(trial);
+        const bool created = reserve && createFileExclusive(trial->viewString());
+        // Anything already at the path (a file, a folder) uses the number up.
+        const bool taken = !created && pathKind(trial->viewString()) != PATH_NONE;
         delete trial;
-        if (errorPending())
+        if (created || (!reserve && !taken))
             return;
-        if (!taken)
+        if (!taken) {
+            nameBuffer[0] = '\0';
+            reportError(-1520, "File create error", where);
             return;
+        }
     }
 }
 
@@ -152,4 +181,25 @@ void OP_RASTER_MGR::emptyFolder()
             return;
         }
     }
+}
+
+void OP_RASTER_MGR::removeFolder()
+{
+    CALL_GUARD guard;
+    if (folder == nullptr || pathKind(folder->viewString()) != PATH_FOLDER)
+        return;
+    // The files go first; the folders they leave empty follow, innermost
+    // first.
+    OS_FILE::removeDirectory(folder);
+    if (errorPending())
+        return;
+    removeEmptyFolders(folder->viewString());
+}
+
+void removeRasterFile(vfsPath *path)
+{
+    CALL_GUARD guard;
+    if (path == nullptr || !OS_FILE::exists(path))
+        return;
+    path->removeFile();
 }

@@ -5,7 +5,10 @@
 //
 // Names are a prefix ("store_" or "pic_") followed by a number of at least
 // five digits, drawn from one counter for the whole program that starts at
-// 0 and only grows; a number whose file already exists is skipped.
+// 0 and only grows; a number whose file already exists is skipped.  A
+// picture name is handed out only after its (empty) file was created
+// exclusively, so no two callers, in this process or another, get the same
+// one; a scratch name is a name only (see _genRasterFileName).
 #pragma once
 
 #include <cstdint>
@@ -35,6 +38,9 @@ public:
     // Deletes the scratch files this engine made in the folder (the names
     // the manager generates), leaving every other file and the subfolders.
     void emptyFolder();
+    // Deletes the folder with everything in it; nothing when there is no
+    // folder or it does not exist.
+    void removeFolder();
 
     PERS_OBJECT_FILE *viewFile() const { return file; }
     // The folder, null when there is none.
@@ -54,3 +60,6 @@ private:
     char nameBuffer[64] = {};
     PERS_OBJECT_FILE *file = nullptr;
 };
+
+// Deletes the file at the path when there is one; a null path does nothing.
+void removeRasterFile(vfsPath *path);

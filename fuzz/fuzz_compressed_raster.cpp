@@ -15,6 +15,7 @@
 #include "foundation/page.h"
 #include "foundation/persd_array.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "fuzz/fuzz_files.h"
 #include "pixels/compressed_raster.h"
 
 namespace {
@@ -24,6 +25,7 @@ SESSION *fuzzSession()
     static SESSION *session = [] {
         static std::string folder = "/tmp/fuzz_compressed_raster_" + std::to_string(::getpid()) + "/";
         SESSION::setScratchFolder(folder.c_str());
+        useProcessUserFolders("fuzz_compressed_raster");
         return new SESSION();
     }();
     return session;

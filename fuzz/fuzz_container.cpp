@@ -71,6 +71,7 @@ FUZZ_STATE &state()
         std::string mkdir = st->folder;
         ::mkdir(mkdir.c_str(), 0700);
         SESSION::setScratchFolder((st->folder + "scratch/").c_str());
+        useProcessUserFolders("fuzz_container");
         st->session = new SESSION();
         st->file = st->folder + "input.sm";
         makeImage(st);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -20,6 +21,15 @@
 inline std::string processFilePath(const char *name)
 {
     return "/tmp/" + std::string(name) + "_" + std::to_string(getpid());
+}
+
+// Keeps a session's folders, media library and settings out of the user's
+// home: the data and config folders become folders of this process.
+inline void useProcessUserFolders(const char *name)
+{
+    const std::string base = processFilePath(name) + "_user/";
+    ::setenv("XDG_DATA_HOME", (base + "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (base + "config").c_str(), 1);
 }
 
 // The file's bytes; none when it cannot be opened.

@@ -34,6 +34,11 @@
 #include "geometry/polypoint.h"
 #include "geometry/rectangle.h"
 #include "geometry/transform_object.h"
+#include "picture/group.h"
+#include "picture/lens.h"
+#include "picture/picture_lists.h"
+#include "picture/region.h"
+#include "picture/tests/picture_object_doubles.h"
 
 namespace {
 
@@ -41,6 +46,65 @@ const std::string &filePath()
 {
     static const std::string path = processFilePath("fuzz_pers_object_file");
     return path;
+}
+
+// The picture's objects: a lens on a region with an operation, a group of
+// it, and every typed list, with a record only old files hold.
+PERS_OBJECT *pictureObjects()
+{
+    registerPictureTestTypes();
+    REGION *region = new REGION(new RECTANGLE(LONG_POINT(2, 1), LONG_POINT(40, 30), RECTANGLE::newArgs()),
+                                REGION::newArgs());
+    LENS *lens = new LENS(region, LENS::newArgs());
+    TEST_OP op(TEST_OP::newArgs());
+    op.setRenderedBox(BBOX(3, 4, 5, 6), 2, 0);
+    BRED_OP *copy = nullptr;
+    lens->recordOp(&op, nullptr, &copy);
+    lens->setObjectName("lens");
+    GROUP *group = new GROUP(GROUP::newArgs());
+    lens->setGroup(group);
+    group->viewMemberList()->addAtEnd(lens);
+    LENS_LIST *lenses = new LENS_LIST(LENS_LIST::newArgs());
+    lenses->addAtEnd(lens);
+    GROUP_LIST *groups = new GROUP_LIST(GROUP_LIST::newArgs());
+    groups->addAtEnd(group);
+    OP_LAYER_LIST *layers = new OP_LAYER_LIST(OP_LAYER_LIST::newArgs());
+    LIST_OF_OP_LAYER_LIST *versions = new LIST_OF_OP_LAYER_LIST(LIST_OF_OP_LAYER_LIST::newArgs());
+    versions->addAtEnd(layers);
+    LEGACY_LIST *legacy = new LEGACY_LIST(LEGACY_LIST::newArgs());
+    legacy->addAtEnd(new LEGACY_RECORD(newPersArgs(LEGACY_RECORD_TYPE, 20, 12)));
+    PERS_OBJECT_LIST *all = new PERS_OBJECT_LIST(PERS_OBJECT_LIST::newArgs());
+    all->addAtEnd(lenses);
+    all->addAtEnd(groups);
+    all->addAtEnd(versions);
+    all->addAtEnd(legacy);
+    return all;
+}
+
+// Uses a picture object the way the picture does: its owner chain, its
+// boxes and its members.
+void usePictureObject(PERS_OBJECT *object)
+{
+    INT_OBJECT *item = dynamic_cast<INT_OBJECT *>(object);
+    if (item == nullptr)
+        return;
+    item->isOwnerReplayed();
+    resetErrorState();
+    if (GRAPHIC *graphic = dynamic_cast<GRAPHIC *>(item)) {
+        BBOX box;
+        Boolean whole = FALSE;
+        graphic->viewOpBBox(nullptr, box);
+        resetErrorState();
+        graphic->viewTotalBBox(box, &whole);
+        resetErrorState();
+        graphic->needsWholePicture();
+        resetErrorState();
+    }
+    if (GROUP *group = dynamic_cast<GROUP *>(item)) {
+        FLOAT_BBOX box;
+        group->viewMembersBBox(box);
+        resetErrorState();
+    }
 }
 
 // A valid file: root list of three arrays, two point arrays, a reference
@@ -107,6 +171,7 @@ std::vector<uint8_t> buildTemplate()
         list->addAtEnd(new CONTROLLED_CUR(TRUE));
         const LONG_POINT dots[2] = {LONG_POINT(1, 1), LONG_POINT(4, 2)};
         list->addAtEnd(new POLYPOINT(dots, 2));
+        list->addAtEnd(pictureObjects());
         root->setAt(1, list);
         return root;
     });
@@ -130,7 +195,10 @@ void walkList(PERS_OBJECT *object)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static SESSION *session = new SESSION();
+    static SESSION *session = [] {
+        useProcessUserFolders("fuzz_pers_object_file");
+        return new SESSION();
+    }();
     static const std::vector<uint8_t> base = buildTemplate();
     (void)session;
     resetErrorState();
@@ -153,11 +221,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             file.viewRoot(&root);
             resetErrorState();
             walkList(root);
-            for (int32_t id = 1; id <= 32; ++id) {
+            for (int32_t id = 1; id <= 64; ++id) {
                 PERS_OBJECT *object = nullptr;
                 file.viewObject(id, &object);
                 resetErrorState();
                 walkList(object);
+                usePictureObject(object);
             }
             file.release(TRUE);
         }

@@ -66,7 +66,10 @@ void readPages(RASTER *raster)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static SESSION *session = new SESSION();
+    static SESSION *session = [] {
+        useProcessUserFolders("fuzz_raster");
+        return new SESSION();
+    }();
     static const std::vector<uint8_t> base = buildTemplate();
     (void)session;
     resetErrorState();

@@ -39,6 +39,7 @@ void startSession()
     static SESSION *session = [] {
         static std::string scratch = folder() + "scratch/";
         SESSION::setScratchFolder(scratch.c_str());
+        useProcessUserFolders("fuzz_ty_raster_file");
         return new SESSION();
     }();
     (void)session;

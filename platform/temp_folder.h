@@ -11,5 +11,9 @@ std::string systemTempFolder();
 // The operating system's id of this process.
 int32_t currentProcessId();
 
+// Whether a process with this id is running (or exists, as a zombie).  An
+// id that is not a process, or not a plausible one, is not alive.
+bool processIsAlive(int32_t pid);
+
 // Removes a folder when it is empty; a folder with anything in it stays.
 void removeFolderIfEmpty(const char *folder);

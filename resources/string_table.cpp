@@ -9,17 +9,43 @@ namespace {
 // lines and button labels separated by newlines, the last label followed by
 // a tab.  Folder names end in '/'.
 const STRING_ENTRY stringTable[] = {
+    {1019, "Current"},
     {1159, "Pattern Library"},
+    {1162, "Export Image"},
+    {3004, "Snapshot\nCan't save while the picture is displaying an older snapshot.\n"
+           "It will be switched to the latest snapshot if you continue.\nLatest\tCancel\t"},
+    {3005, "Save\nThe picture is currently suspended.Update must be resumed prior saving.\n"
+           "Note: \"Cancel\" will stop the current operation and not save the document.\nUpdate\tCancel\t"},
     {4014, "Error\nThis file is already open.\nWrite permission has not been granted. "
            "Quillfen or another application is currently working on this file.\nOK\t"},
+    {4025, "Save\nThere is not enough room on \"%2\" to copy this document.\n"
+           "An additional %1 MB must be thrown away first.\nOK\t"},
     {4068, "Operating System Error\nThe volume is full.\nOK\t"},
     {4069, "Operating System Error\nThe file could not be closed.\nIt appears that the former "
            "operations have been performed properly, but the file could not be closed.\nOK\t"},
     {4070, "Operating System Error\nThe file could not be read.\nOK\t"},
     {4071, "Operating System Error\nThe file has not been created.\nOK\t"},
     {5003, "Default"},
+    {5005, "Temporary Items/"},
+    {5006, "LWX Cache Folder/"},
+    {5007, "Media Library/"},
     {5009, "Texture Library/"},
     {5010, "Brush Library/"},
+    {5011, "Still FX Library/"},
+    {5012, "Animation FX Library/"},
+    {5013, "Default"},
+    {5062, "Single Pixel"},
+    {5065, "Pencil"},
+    {5066, "Fine"},
+    {5067, "Bold"},
+    {5068, "Chalk"},
+    {5070, "Pen"},
+    {5072, "Paint"},
+    {5074, "Crayon"},
+    {5076, "Felt Marker"},
+    {5078, "Air Brush"},
+    {5080, "Empty Container"},
+    {10006, "Suspend/Update"},
 };
 
 } // namespace

@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_user_folders.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "foundation/worker_pool.h"
@@ -371,6 +372,7 @@ int main(int argc, char **argv)
         std::printf("\n| operation | size | ours s | vips s | ours/vips | ours 1t s | vips 1t s | ours/vips 1t | "
                     "ours/IM | in+out MiB | ours peak MiB | vips peak MiB | ours peak/(in+out) |\n"
                     "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+        useBenchUserFolders();
         auto session = std::make_unique<SESSION>();
         RESIZE_SIDES sides;
         for (int32_t size : {4000, 8000}) {
@@ -382,6 +384,7 @@ int main(int argc, char **argv)
     }
     if (what == "ours") {
         // Ours alone, for a profiler: compare_peers ours ROUNDS SIZE FACTOR.
+        useBenchUserFolders();
         auto session = std::make_unique<SESSION>();
         RESIZE_SIDES sides;
         loadSides(sides, argc > 3 ? std::atoi(argv[3]) : 4000);

@@ -1,0 +1,228 @@
+// The session's current editor, its slot table, change broadcast, error
+// handling and the message forms that take answers or inserts.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "editor/bred.h"
+#include "editor/bred_list.h"
+#include "editor/progress_bar.h"
+#include "editor/session.h"
+#include "editor/session_picture_ops.h"
+#include "foundation/error_slots.h"
+#include "platform/message_host.h"
+#include "resources/string_table.h"
+
+namespace {
+
+// The slots whose objects the session makes and deletes itself.
+constexpr int32_t OWN_SLOTS[] = {5, 6, 28, 29, 30, 24, 18, 21, 22, 31};
+
+} // namespace
+
+bool SESSION::isOwnSlot(int32_t slot) const
+{
+    for (int32_t own : OWN_SLOTS)
+        if (own == slot)
+            return true;
+    return false;
+}
+
+// The session's own objects are visible in their slots as they are now.
+void SESSION::fillOwnSlots()
+{
+    slots[5] = scratchManager;
+    slots[6] = mediaLibrary;
+    slots[18] = brushLibDir;
+    slots[21] = patternLibDir;
+    slots[22] = textureLibDir;
+    slots[24] = pictureCache;
+    slots[28] = brushLibCache;
+    slots[29] = textureLibCache;
+    slots[30] = patternLibCache;
+    slots[31] = loadedPageList;
+}
+
+void *SESSION::viewSlot(int32_t slot) const
+{
+    if (slot < 0 || slot >= SLOT_COUNT)
+        return nullptr;
+    const_cast<SESSION *>(this)->fillOwnSlots();
+    return slots[slot];
+}
+
+void SESSION::setSlot(int32_t slot, void *object)
+{
+    CALL_GUARD guard;
+    if (slot < 0 || slot >= SLOT_COUNT || isOwnSlot(slot)) {
+        reportInvalidInvocation("SESSION::setSlot( int, void * )");
+        return;
+    }
+    slots[slot] = object;
+}
+
+void SESSION::setCurrentBred(BRED *bred)
+{
+    CALL_GUARD guard;
+    if (bred == currentBred)
+        return;
+    currentBred = bred;
+    if (bred != nullptr)
+        setCurrentPicture(bred->viewPicture());
+    else
+        setCurrentPicture(nullptr);
+}
+
+void SESSION::closeBred(BRED *bred)
+{
+    CALL_GUARD guard;
+    const bool wasCurrent = bred != nullptr && bred == currentBred;
+    if (bred != nullptr && bredList != nullptr) {
+        PICTURE *picture = bred->viewPicture();
+        bredList->remove(bred);
+        if (wasCurrent && currentPicture == picture)
+            currentPicture = nullptr;
+        if (errorPending())
+            return;
+    }
+    if (wasCurrent)
+        currentBred = nullptr;
+    broadcastChange(CHANGE_PICTURE);
+}
+
+void SESSION::forgetPicture(PICTURE *picture)
+{
+    if (picture == nullptr)
+        return;
+    if (revealTargetPicture == picture)
+        revealTargetPicture = nullptr;
+    else if (cloneSourcePicture == picture)
+        cloneSourcePicture = nullptr;
+}
+
+void SESSION::setChangeReceiver(RECEIVER which, SESSION_CHANGE_RECEIVER *receiver)
+{
+    if (which >= 0 && which < RECEIVER_COUNT)
+        receivers[which] = receiver;
+}
+
+void SESSION::broadcastChange(int32_t code)
+{
+    CALL_GUARD guard;
+    for (int32_t i = 0; i < RECEIVER_COUNT; ++i) {
+        SESSION_CHANGE_RECEIVER *receiver = receivers[i];
+        if (receiver == nullptr || !receiver->isPresent())
+            continue;
+        // The locator follows the active view only.
+        if (i == LOCATOR && code != CHANGE_PICTURE)
+            continue;
+        receiver->noteChange(code);
+        if (errorPending())
+            return;
+    }
+}
+
+void SESSION::noteReceiver(RECEIVER which, int32_t code)
+{
+    CALL_GUARD guard;
+    SESSION_CHANGE_RECEIVER *receiver = receivers[which];
+    if (receiver != nullptr && receiver->isPresent())
+        receiver->noteChange(code);
+}
+
+void SESSION::noteOpLayersChanged() { noteReceiver(LENS_EDITOR, CHANGE_OPERATIONS); }
+
+void SESSION::notePictureOpsChanged(PICTURE *) { noteReceiver(LENS_EDITOR, CHANGE_OPERATIONS); }
+
+void SESSION::noteImageChanged() { noteReceiver(LENS_EDITOR, CHANGE_IMAGE); }
+
+// The operation slot: an operation being performed changes the selection
+// as it goes, and the Options palette hears of it when it is done.
+void SESSION::noteSelectionChanged(Boolean notify)
+{
+    CALL_GUARD guard;
+    if (currentPicture == nullptr || !notify)
+        return;
+    noteReceiver(LENS_EDITOR, CHANGE_SELECTION);
+    if (!errorPending() && slots[12] == nullptr)
+        noteReceiver(OPTIONS, CHANGE_SELECTION);
+}
+
+Boolean SESSION::isProcessQuiet() const
+{
+    if (quiet || progressBar == nullptr)
+        return TRUE;
+    return progressBar->isInterrupted();
+}
+
+void SESSION::handleError()
+{
+    const int32_t code = errorCode[errorLevel];
+    const bool shown = code != 0 && !isProcessQuiet() && code != ERR_SILENT_ABORT;
+    if (shown && code != ERR_OUT_OF_MEMORY && code != 20000) {
+        char codeLine[32];
+        std::snprintf(codeLine, sizeof codeLine, "Error (%i)", int(code));
+        const char *texts[4];
+        int32_t count = 0;
+        texts[count++] = codeLine;
+        if (errorBoxText[0] != '\0')
+            texts[count++] = errorBoxText;
+        texts[count++] = errorWhere[errorLevel];
+        texts[count++] = errorMessage[errorLevel];
+        alert(count, texts);
+    }
+    closeAllProgress();
+    errorBoxText[0] = '\0';
+    clearError();
+    if (shown && currentPicture != nullptr) {
+        CALL_GUARD guard;
+        SESSION_PICTURE_OPS::current()->clearSelection(currentPicture);
+        if (!errorPending())
+            broadcastChange(CHANGE_OPERATIONS);
+        clearError();
+    }
+}
+
+// The lines go into one message dialog: the first as its title, the others
+// as its text, and an OK button.
+int32_t SESSION::alert(int32_t count, const char *const *texts)
+{
+    MESSAGE_HOST *host = currentMessageHost();
+    if (host == nullptr || count <= 0)
+        return -1;
+    std::string dialog = texts[0] != nullptr ? texts[0] : "";
+    for (int32_t i = 1; i < count; ++i) {
+        dialog += '\n';
+        dialog += texts[i] != nullptr ? texts[i] : "";
+    }
+    dialog += "\nOK\t";
+    return host->showMessageDialog(dialog.c_str());
+}
+
+int32_t SESSION::showFormattedMessage(int32_t textId, const char *insert1, const char *insert2)
+{
+    MESSAGE_HOST *host = currentMessageHost();
+    if (host == nullptr)
+        return 0;
+    // One pass over the text: inserted text is never searched again.
+    const char *inserts[2] = {insert1, insert2};
+    std::string text;
+    for (const char *at = ::loadString(textId); *at != '\0'; ++at) {
+        if (at[0] == '%' && (at[1] == '1' || at[1] == '2')) {
+            const char *insert = inserts[at[1] - '1'];
+            text += insert != nullptr ? insert : "";
+            ++at;
+        } else {
+            text += *at;
+        }
+    }
+    return host->showMessageDialog(text.c_str());
+}
+
+Boolean SESSION::askMessage(int32_t textId)
+{
+    MESSAGE_HOST *host = currentMessageHost();
+    if (host == nullptr)
+        return FALSE;
+    return Boolean(host->showMessageDialog(::loadString(textId)) == 0);
+}

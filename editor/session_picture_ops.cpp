@@ -1,0 +1,49 @@
+#include "editor/session_picture_ops.h"
+
+#include "foundation/error_slots.h"
+#include "picture/picture.h"
+
+namespace {
+SESSION_PICTURE_OPS neutralOps;
+SESSION_PICTURE_OPS *installedOps = nullptr;
+}
+
+SESSION_PICTURE_OPS *SESSION_PICTURE_OPS::current() { return installedOps != nullptr ? installedOps : &neutralOps; }
+
+void SESSION_PICTURE_OPS::install(SESSION_PICTURE_OPS *ops) { installedOps = ops; }
+
+int32_t SESSION_PICTURE_OPS::viewSaveBytes(PICTURE *) { return 0; }
+
+bool SESSION_PICTURE_OPS::viewOpenVersionName(PICTURE *, std::string *) { return false; }
+
+void SESSION_PICTURE_OPS::switchToVersion(PICTURE *, int32_t) {}
+
+bool SESSION_PICTURE_OPS::isUpdateSuspended(PICTURE *) { return false; }
+
+void SESSION_PICTURE_OPS::resumeUpdate(PICTURE *, const char *) {}
+
+void SESSION_PICTURE_OPS::storeVersion(PICTURE *picture, int32_t) { picture->commit(); }
+
+void SESSION_PICTURE_OPS::clearSelection(PICTURE *) {}
+
+bool SESSION_PICTURE_OPS::isOpen(PICTURE *picture) { return picture->isAcquired() != FALSE; }
+
+bool SESSION_PICTURE_OPS::isMaskScene(PICTURE *) { return false; }
+
+bool SESSION_PICTURE_OPS::closesOnLastView(PICTURE *) { return false; }
+
+bool SESSION_PICTURE_OPS::keepsPicturesOpen() { return false; }
+
+void SESSION_PICTURE_OPS::close(PICTURE *picture, Boolean)
+{
+    if (picture->isAcquired())
+        picture->release(FALSE);
+}
+
+void SESSION_PICTURE_OPS::forceClose(PICTURE *picture)
+{
+    while (picture->isAcquired() && !errorPending())
+        picture->release(FALSE);
+}
+
+PICTURE *SESSION_PICTURE_OPS::takeMaskSceneBase(PICTURE *) { return nullptr; }

@@ -1,0 +1,47 @@
+// What the session and its editor list ask of a picture beyond its file:
+// versions, suspension, the bytes a save needs, and how it is closed.  The
+// picture model answers these in full later; until then this base class is
+// the neutral answer (no versions, never suspended, open while its file is
+// acquired, closed by releasing it), and tests install their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/types.h"
+
+class PICTURE;
+
+class SESSION_PICTURE_OPS {
+public:
+    virtual ~SESSION_PICTURE_OPS() = default;
+
+    // The ops in force; never null (the neutral ones unless others are
+    // installed).  Install null to go back to the neutral ones.
+    static SESSION_PICTURE_OPS *current();
+    static void install(SESSION_PICTURE_OPS *ops);
+
+    // Saving.
+    virtual int32_t viewSaveBytes(PICTURE *picture);
+    // The name of the version record the picture shows; false when it shows
+    // none.
+    virtual bool viewOpenVersionName(PICTURE *picture, std::string *name);
+    virtual void switchToVersion(PICTURE *picture, int32_t version);
+    virtual bool isUpdateSuspended(PICTURE *picture);
+    virtual void resumeUpdate(PICTURE *picture, const char *label);
+    virtual void storeVersion(PICTURE *picture, int32_t version);
+
+    // A shown error leaves the picture without a selection.
+    virtual void clearSelection(PICTURE *picture);
+
+    // Opening and closing.
+    virtual bool isOpen(PICTURE *picture);
+    virtual bool isMaskScene(PICTURE *picture);
+    virtual bool closesOnLastView(PICTURE *picture);
+    // Whether the application keeps pictures open after their last view.
+    virtual bool keepsPicturesOpen();
+    virtual void close(PICTURE *picture, Boolean lastReference);
+    virtual void forceClose(PICTURE *picture);
+    // A mask scene hands out the picture it was made over.
+    virtual PICTURE *takeMaskSceneBase(PICTURE *picture);
+};

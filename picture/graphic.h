@@ -1,0 +1,146 @@
+// One object of a picture's operation list: a REGION together with the
+// ordered list of editing operations recorded on it.  The picture's pixels
+// are rebuilt by replaying each graphic's operations.  The common base of
+// LENS and GROUP (and of the picture's other graphics); never stored as a
+// GRAPHIC of its own.
+//
+// Stored body part (buffer offsets; INT_OBJECT's part ends at 40; a BBOX
+// is four int32 top, left, right, bottom, empty as (0, 0, -1, -1)):
+//   40  BBOX   cache box
+//   56  BBOX   damage box: the operation box with each op's extra margin
+//   72  BBOX   operation box: union of the rendered boxes of the ops
+//   88  byte   marked-store flag
+//   89  byte   boxes-valid flag
+//   90  2 bytes reserved, zero
+// The part ends at byte 92.  References: 1 owner (the op layer), 2 the
+// REGION, 3 the operation list (the editor's BRED_OP_LIST, type 10),
+// 4 a stored hard copy of older files, 5 the GROUP holding the graphic.
+//
+// The operation list's class belongs to the editor; a graphic makes a new
+// one through the type registry (the class registered for type 10) and
+// sees it as a persistent linked list of BRED_OPs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "foundation/bbox.h"
+#include "foundation/float_bbox.h"
+#include "geometry/float_point.h"
+#include "picture/int_object.h"
+
+class BRED_OP;
+class GEOM_COMP;
+class GRAPHIC_CACHE;
+class GROUP;
+class OP_RASTER_MGR;
+class PERS_LINKED_LIST;
+class PICTURE;
+class REGION;
+
+constexpr int32_t GRAPHIC_LEVEL_TYPE = 296;   // layout key 295
+constexpr int32_t GRAPHIC_BODY_END = 92;
+constexpr int32_t GRAPHIC_REF_END = 5;
+constexpr int32_t BRED_OP_LIST_TYPE = 10;
+
+// What a transform of a graphic asks for, in order: offsets, scale
+// factors, a rotation in whole degrees, flips about the horizontal and the
+// vertical axis, and two values only a lens-transform effect op uses.
+struct GRAPHIC_TRANSFORM {
+    int32_t xOffset = 0;
+    int32_t yOffset = 0;
+    float xScale = 1.0f;
+    float yScale = 1.0f;
+    int32_t degrees = 0;
+    uint8_t flipHorizontal = 0;
+    uint8_t flipVertical = 0;
+    int32_t effectFirst = 0;
+    int32_t effectSecond = 0;
+};
+
+class GRAPHIC : public INT_OBJECT {
+public:
+    // A new graphic on a region, which it keeps.
+    GRAPHIC(REGION *start_region_ptr, const ImplConstr &args);
+    // The loader's form, and a graphic without a region.
+    explicit GRAPHIC(const ImplConstr &args);
+    ~GRAPHIC() override;
+
+    Boolean isGraphic() const override { return TRUE; }
+
+    virtual void clearTransformStart() {}
+    // Scales, flips, turns and moves the region and every op; the region
+    // turns by minus the angle its ops turn by.
+    virtual void transform(PICTURE *picture, const GRAPHIC_TRANSFORM &record, const FLOAT_POINT &anchor);
+    virtual void viewShape(GEOM_COMP **shape_ptr);
+    virtual void duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr = nullptr);
+    virtual int32_t viewOpCount();
+    virtual void viewOpBBox(PICTURE *picture, BBOX &box);
+    virtual Boolean needsWholePicture();
+    Boolean hasNoOps() { return viewOpCount() == 0 ? TRUE : FALSE; }
+    virtual void moveBy(const FLOAT_POINT &delta) {}
+
+    REGION *viewRegion() const;
+    // The operation list, null when a damaged file left none.
+    PERS_LINKED_LIST *viewOpList() const;
+    GROUP *viewGroup() const;
+    void setGroup(GROUP *group);
+
+    // Appends a duplicate of the op; the copy comes back through copy_ptr
+    // (null after a failure).
+    void recordOp(BRED_OP *op, OP_RASTER_MGR *mgr, BRED_OP **copy_ptr);
+    // Inserts a duplicate before or after the anchor (at the end without
+    // one).  A copy that a duplication pass made earlier comes back as it
+    // is, not inserted.
+    void insertOp(BRED_OP *op, OP_RASTER_MGR *mgr, BRED_OP *anchor, Boolean after, BRED_OP **copy_ptr);
+    // Takes the op out of the list and deletes it.
+    void removeOp(BRED_OP *op);
+    // Replaces the other graphic's ops by duplicates of these and copies the
+    // flags, boxes, name and state word.
+    void copyOpsTo(OP_RASTER_MGR *mgr, GRAPHIC *other);
+
+    void viewDamageBBox(PICTURE *picture, BBOX &box);
+    void computeBoxes(PICTURE *picture);
+    // One op's rendered box without its margin; the whole picture's box
+    // when the op covers the whole picture.
+    void viewOpRenderedBBox(PICTURE *picture, BRED_OP *op, BBOX &box);
+    void viewTotalBBox(BBOX &box, Boolean *is_whole_ptr);
+    // The region's box with every corner truncated; empty without a region.
+    void viewRegionBBox(BBOX &box) const;
+    void moveOpsBy(const FLOAT_POINT &delta);
+    // Scales every op about the anchor, with a progress step.
+    void scaleOps(float x_factor, float y_factor, const FLOAT_POINT &anchor);
+
+    void viewCacheBBox(BBOX &box) const;
+    Boolean isMarkedStore() const;
+    Boolean areBoxesValid() const;
+    void invalidateBoxes();
+    Boolean isCacheable() const { return cacheable; }
+    Boolean isCacheValid() const { return cacheValid; }
+    GRAPHIC_CACHE *viewCache() const { return cache; }
+    void dropCache();
+    Boolean isFrozen() const { return frozen; }
+    void setFrozen(Boolean is_frozen) { frozen = is_frozen; }
+
+protected:
+    // Calls fn for every op in list order (the list position is saved and
+    // restored); stops when fn answers false or an error is pending.
+    void forEachOp(const std::function<bool(BRED_OP *)> &fn);
+
+private:
+    bool takeGraphicPart(const char *where);
+    void makeOpList(const char *where);
+    void renderedBoxOf(BRED_OP *op, const BBOX &region_box, Boolean has_region, BBOX &box, int16_t *margin,
+                       Boolean *is_whole);
+    void putBox(int32_t offset, const BBOX &box);
+    void getBox(int32_t offset, BBOX &box) const;
+    void noteRecorded(BRED_OP *copy);
+
+    Boolean cacheable = FALSE;
+    Boolean hardCopyRequest = FALSE;
+    Boolean cacheValid = FALSE;
+    GRAPHIC_CACHE *cache = nullptr;
+    int32_t replayValue = 0;
+    Boolean affected = FALSE;
+    Boolean frozen = FALSE;
+};
