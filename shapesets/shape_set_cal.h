@@ -43,6 +43,10 @@ public:
     // elements is refused (silent code 10000) and the set stays empty.
     explicit SHAPE_SET_CAL(LOOP_LIST **loop_list_ptr_ptr);
     SHAPE_SET_CAL(const SHAPE_SET_CAL &other_shape);
+    // One loop of quadratic Bezier pieces fitted to the sampled points of a
+    // closed freehand stroke within the tolerance (lowered and tried again
+    // while the loop has 3 elements or fewer); no loop when nothing fits.
+    SHAPE_SET_CAL(const FLOAT_POINT *point_ptr, const int32_t point_count, const float epsilon);
     // One loop, the box's pixels (right and bottom column included).
     explicit SHAPE_SET_CAL(BBOX &bbox);
     virtual ~SHAPE_SET_CAL();

@@ -118,4 +118,69 @@ TEST_F(ShapeSetBorder, BoxLoopTakesTheLastPixelIn)
     }
 }
 
+// Freehand strokes fitted into one loop of quadratic pieces.
+class ShapeSetFreehand : public LibraryTest {};
+
+Pts circleStroke(int n, float r)
+{
+    Pts out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(fp(50 + r * float(std::cos(2 * M_PI * i / n)), 50 + r * float(std::sin(2 * M_PI * i / n))));
+    return out;
+}
+
+TEST_F(ShapeSetFreehand, CircleStrokeBecomesOneCurvedLoop)
+{
+    Pts stroke = circleStroke(72, 30);
+    // The stroke comes back to its start: the closing samples are trimmed.
+    stroke.push_back(fp(80.2f, 50.1f));
+    SHAPE_SET_CAL set(stroke.data(), int32_t(stroke.size()), 1.0f);
+    ASSERT_FALSE(errorPending());
+    ASSERT_EQ(set.loopCount(), 1);
+    LOOP *loop = set.loop_list_ptr->first();
+    EXPECT_GT(loop->elementCount(), 3);
+    EXPECT_LT(loop->elementCount(), 72);
+    EXPECT_EQ(set.viewShapeType(), LOOP_CURVED);
+    EXPECT_NEAR(std::fabs(loop->viewArea()), M_PI * 900, 0.05 * M_PI * 900);
+    EXPECT_FALSE(set.viewBBox().isEmpty());
+}
+
+TEST_F(ShapeSetFreehand, StraightRunsBecomeFewPieces)
+{
+    // A square traced with a sample every unit: each side's collinear run
+    // is gathered into pieces of more than 3 e, not one piece per sample.
+    Pts stroke;
+    for (int i = 0; i < 40; ++i) stroke.push_back(fp(float(i), 0));
+    for (int i = 0; i < 40; ++i) stroke.push_back(fp(40, float(i)));
+    for (int i = 0; i < 40; ++i) stroke.push_back(fp(float(40 - i), 40));
+    for (int i = 0; i < 40; ++i) stroke.push_back(fp(0, float(40 - i)));
+    SHAPE_SET_CAL set(stroke.data(), int32_t(stroke.size()), 1.5f);
+    ASSERT_EQ(set.loopCount(), 1);
+    LOOP *loop = set.loop_list_ptr->first();
+    EXPECT_GT(loop->elementCount(), 3);
+    EXPECT_LT(loop->elementCount(), 40);
+    EXPECT_NEAR(std::fabs(loop->viewArea()), 1600, 160);
+}
+
+TEST_F(ShapeSetFreehand, StrokesThatGiveNoLoop)
+{
+    const Pts three = {fp(0, 0), fp(10, 0), fp(5, 8)};
+    const Pts circle = circleStroke(40, 20);
+    struct CASE {
+        const char *name;
+        const Pts &points;
+        float epsilon;
+    } cases[] = {
+        {"fewer than four points", three, 1.0f},
+        {"tolerance beyond the stroke", circle, 1e30f},
+        {"tolerance not a number", circle, std::nanf("")},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        SHAPE_SET_CAL set(c.points.data(), int32_t(c.points.size()), c.epsilon);
+        EXPECT_FALSE(errorPending());
+        EXPECT_EQ(set.loopCount(), 0);
+    }
+}
+
 } // namespace
