@@ -84,6 +84,18 @@ public:
     // it, added otherwise, as a new shape.  Changes this set's loops.
     virtual void invertDuplicateIntoGeomCompByBBox(GEOM_COMP **out_a_shape_ptr, BBOX &picture_bbox);
 
+    // Knot edits.  editKnot replaces the loop holding the knot by its
+    // edited form (kept in place, so that the loops nesting in it stay
+    // nested), resolves self-crossings and records where the loops now
+    // cross.  The edited loop is handed back, or null when the resolution
+    // replaced it; its depth is kept for changeShapeByKnotEdit either way.
+    void editKnot(int32_t mode, int32_t loop_ordinal, int32_t knot_index, FLOAT_POINT knot_point, int32_t knot_kind,
+                  FLOAT_POINT first_handle, FLOAT_POINT second_handle, LOOP **edited_loop_ptr, Boolean *crossed);
+    Boolean _findLoopCrossings();
+    // The set after the edit: loops traced from the crossings, the others
+    // copied, and copies whose nesting changed dropped.
+    void changeShapeByKnotEdit(LOOP *edited_loop, SHAPE_SET_CAL **new_set_ptr);
+
     // Border bands.
     void scaleLoops(float factor);
     void mergeShortElmts(float length);
@@ -146,6 +158,10 @@ private:
     void _traceNewLoop(int16_t mode, X_POINT *start, LOOP *new_loop, Boolean *ok);
     void _traceToNextXPoint(X_POINT *from, X_POINT **next, LOOP *new_loop, Boolean *ok);
     void _traceWholeElmts(SHAPE_ELMT *elmt, LOOP *new_loop, X_POINT **next, Boolean *ok);
+
+    void _traceKnotEditLoop(X_POINT *start, LOOP *new_loop, Boolean *ok);
+    // The depth of the loop editKnot edited (-1 before any edit).
+    int16_t edited_depth = -1;
 
     // Leaves the set without loops and with an empty box.
     void clear();

@@ -118,6 +118,84 @@ TEST_F(ShapeSetBorder, BoxLoopTakesTheLastPixelIn)
     }
 }
 
+// Knot edits on a set.  The set holds the outline as edited; editKnot
+// rebuilds the loop's earlier form from the knot's former place, decides the
+// nesting with it, gives the edited loop that nesting, and records where the
+// loops now cross.
+class ShapeSetKnotEdits : public LibraryTest {};
+
+double evenOdd(SHAPE_SET_CAL *set)
+{
+    set->loop_list_ptr->computeDepths();
+    double sum = 0;
+    for (LOOP *loop : set->loop_list_ptr->members())
+        sum += (loop->depth % 2 == 0 ? 1 : -1) * std::fabs(double(loop->viewArea()));
+    return sum;
+}
+
+TEST_F(ShapeSetKnotEdits, KnotMovedWithoutCrossing)
+{
+    // Knot 2 of the first square went from (10, 10) to (10, 20).
+    auto set = setOf({{fp(0, 0), fp(10, 0), fp(10, 20), fp(0, 10)}, square(40, 0, 10)});
+    LOOP *edited = nullptr;
+    Boolean crossed = TRUE;
+    set->editKnot(0, 0, 2, fp(10, 10), 1, fp(0, 0), fp(0, 0), &edited, &crossed);
+    ASSERT_FALSE(errorPending());
+    EXPECT_FALSE(crossed);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_TRUE(set->loop_list_ptr->contains(edited));
+    EXPECT_NEAR(std::fabs(edited->viewArea()), 150, 1e-3);
+    SHAPE_SET_CAL *after = nullptr;
+    set->changeShapeByKnotEdit(edited, &after);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->loopCount(), 2);
+    EXPECT_NEAR(evenOdd(after), 250, 1e-3);
+    delete after;
+}
+
+TEST_F(ShapeSetKnotEdits, KnotDraggedAcrossAnotherLoop)
+{
+    // Knot 2 of the first square dragged from (10, 10) into the second.
+    auto set = setOf({{fp(0, 0), fp(10, 0), fp(25, 5), fp(0, 10)}, square(20, 0, 10)});
+    LOOP *edited = nullptr;
+    Boolean crossed = FALSE;
+    set->editKnot(1, 0, 2, fp(10, 10), 1, fp(0, 0), fp(0, 0), &edited, &crossed);
+    ASSERT_FALSE(errorPending());
+    EXPECT_TRUE(crossed);
+    SHAPE_SET_CAL *after = nullptr;
+    set->changeShapeByKnotEdit(edited, &after);
+    ASSERT_NE(after, nullptr);
+    // One outline: the quadrilateral (150) and the square (100) less the
+    // triangle they share (20 / 3).
+    EXPECT_EQ(after->loopCount(), 1);
+    EXPECT_NEAR(evenOdd(after), 250 - 20.0 / 3, 1e-2);
+    delete after;
+}
+
+TEST_F(ShapeSetKnotEdits, EditedLoopReplacedBySelfCrossingResolution)
+{
+    // Knot 2 dragged from (10, 10) across the square's far side: the loop
+    // crosses itself and the resolution replaces it; the loop handed back
+    // is then null rather than a deleted one.
+    auto set = setOf({{fp(0, 0), fp(10, 0), fp(-5, 8), fp(0, 10)}});
+    LOOP *edited = reinterpret_cast<LOOP *>(set.get());
+    Boolean crossed = TRUE;
+    set->editKnot(0, 0, 2, fp(10, 10), 1, fp(0, 0), fp(0, 0), &edited, &crossed);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(edited, nullptr);
+    ASSERT_EQ(set->loopCount(), 1);
+    SHAPE_SET_CAL *after = nullptr;
+    set->changeShapeByKnotEdit(edited, &after);
+    ASSERT_FALSE(errorPending());
+    delete after;
+
+    // A loop ordinal beyond the set: nothing.
+    LOOP *none = nullptr;
+    set->editKnot(0, 5, 0, fp(0, 0), 1, fp(0, 0), fp(0, 0), &none, &crossed);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_FALSE(crossed);
+}
+
 // Freehand strokes fitted into one loop of quadratic pieces.
 class ShapeSetFreehand : public LibraryTest {};
 
