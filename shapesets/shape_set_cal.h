@@ -156,6 +156,14 @@ private:
     // Tracing.
     void traceFromPointsOf(LOOP *loop, int16_t mode, LOOP_LIST *out, Boolean first_pass, Boolean *again);
     void _traceNewLoop(int16_t mode, X_POINT *start, LOOP *new_loop, Boolean *ok);
+    // From crossing to crossing until the walk closes, changing over to the
+    // partner's loop where the tangents' cross product has the turn's sign;
+    // a visited point ends it without a loop.
+    enum { TURN_NEGATIVE, TURN_NOT_NEGATIVE, TURN_NOT_POSITIVE };
+    void _walkCrossings(int16_t turn, X_POINT *start, LOOP *new_loop, Boolean *ok);
+    // Short elements dropped, collinear lines merged, measures computed; a
+    // loop under 3 elements or under the area is no loop.
+    void _finishTracedLoop(LOOP *new_loop, float min_area, Boolean *ok);
     void _traceToNextXPoint(X_POINT *from, X_POINT **next, LOOP *new_loop, Boolean *ok);
     void _traceWholeElmts(SHAPE_ELMT *elmt, LOOP *new_loop, X_POINT **next, Boolean *ok);
 

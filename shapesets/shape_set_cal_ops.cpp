@@ -85,50 +85,59 @@ bool pairCancels(const LOOP *loop)
 // ---------------------------------------------------------------------------
 // Tracing
 
-void SHAPE_SET_CAL::_traceNewLoop(int16_t mode, X_POINT *start, LOOP *new_loop, Boolean *ok)
+void SHAPE_SET_CAL::_walkCrossings(int16_t turn, X_POINT *start, LOOP *new_loop, Boolean *ok)
 {
     CALL_GUARD guard;
     *ok = FALSE;
-    if (!start->is_visited) {
-        X_POINT *Q = start, *T = start->partner_xpt_ptr;
-        for (;;) {
-            if (T == nullptr || T->is_visited) {
-                *ok = FALSE;
-                break;
-            }
-            Q->is_visited = T->is_visited = TRUE;
-            double c = double(Q->tangent.x) * T->tangent.y - double(Q->tangent.y) * T->tangent.x;
-            if ((mode == 0 && c < 0.0) || (mode == 1 && c >= 0.0))
-                Q = T;
-            X_POINT *X = nullptr;
-            _traceToNextXPoint(Q, &X, new_loop, ok);
-            if (errorPending() || !*ok || X == nullptr) {
-                *ok = FALSE;
-                break;
-            }
-            Q = X;
-            if (Q == start || Q->partner_xpt_ptr == start)
-                break;
-            if (Q->is_visited) {
-                *ok = FALSE;
-                break;
-            }
-            T = Q->partner_xpt_ptr;
+    X_POINT *Q = start, *T = start->partner_xpt_ptr;
+    for (;;) {
+        if (Q->is_visited || T == nullptr || T->is_visited) {
+            *ok = FALSE;
+            return;
         }
+        Q->is_visited = T->is_visited = TRUE;
+        double c = double(Q->tangent.x) * T->tangent.y - double(Q->tangent.y) * T->tangent.x;
+        if ((turn == TURN_NEGATIVE && c < 0.0) || (turn == TURN_NOT_NEGATIVE && c >= 0.0) ||
+            (turn == TURN_NOT_POSITIVE && c <= 0.0))
+            Q = T;
+        X_POINT *X = nullptr;
+        _traceToNextXPoint(Q, &X, new_loop, ok);
+        if (errorPending() || !*ok || X == nullptr) {
+            *ok = FALSE;
+            return;
+        }
+        Q = X;
+        if (Q == start || Q->partner_xpt_ptr == start)
+            return;
+        T = Q->partner_xpt_ptr;
     }
-    if (errorPending())
-        return;
-    if (new_loop->elementCount() == 0)
+}
+
+void SHAPE_SET_CAL::_finishTracedLoop(LOOP *new_loop, float min_area, Boolean *ok)
+{
+    CALL_GUARD guard;
+    if (new_loop->elementCount() == 0) {
         *ok = FALSE;
-    if (!*ok)
         return;
+    }
     new_loop->removeShortElmts();
     new_loop->mergeCollinearLines();
     new_loop->getVertices();
     float area = 0.0f;
     new_loop->calcArea(&area);
-    if (errorPending() || std::fabs(area) < MIN_LOOP_AREA)
+    if (errorPending() || std::fabs(area) < min_area || new_loop->elementCount() < 3)
         *ok = FALSE;
+}
+
+void SHAPE_SET_CAL::_traceNewLoop(int16_t mode, X_POINT *start, LOOP *new_loop, Boolean *ok)
+{
+    CALL_GUARD guard;
+    *ok = FALSE;
+    if (start->is_visited)
+        return;
+    _walkCrossings(mode == 0 ? TURN_NEGATIVE : TURN_NOT_NEGATIVE, start, new_loop, ok);
+    if (!errorPending() && *ok)
+        _finishTracedLoop(new_loop, MIN_LOOP_AREA, ok);
 }
 
 void SHAPE_SET_CAL::_traceToNextXPoint(X_POINT *from, X_POINT **next, LOOP *new_loop, Boolean *ok)

@@ -133,36 +133,10 @@ void SHAPE_SET_CAL::_traceKnotEditLoop(X_POINT *start, LOOP *new_loop, Boolean *
             F = parent ? (a1 <= 0 ? TRUE : FALSE) : TRUE;
         }
     }
-    X_POINT *Q = start;
-    for (;;) {
-        if (Q->is_visited || T == nullptr || T->is_visited) {
-            *ok = FALSE;
-            break;
-        }
-        Q->is_visited = T->is_visited = TRUE;
-        double c = double(Q->tangent.x) * T->tangent.y - double(Q->tangent.y) * T->tangent.x;
-        if ((F && c >= 0.0) || (!F && c <= 0.0))
-            Q = T;
-        X_POINT *X = nullptr;
-        _traceToNextXPoint(Q, &X, new_loop, ok);
-        if (errorPending() || !*ok || X == nullptr) {
-            *ok = FALSE;
-            break;
-        }
-        Q = X;
-        if (Q == start || Q->partner_xpt_ptr == start)
-            break;
-        T = Q->partner_xpt_ptr;
-    }
-    if (errorPending() || new_loop->elmt_list_ptr == nullptr)
-        return;
-    new_loop->removeShortElmts();
-    new_loop->mergeCollinearLines();
-    new_loop->getVertices();
-    float area = 0.0f;
-    new_loop->calcArea(&area);
-    if (new_loop->elementCount() < 3)
-        *ok = FALSE;
+    _walkCrossings(F ? TURN_NOT_NEGATIVE : TURN_NOT_POSITIVE, start, new_loop, ok);
+    // No area threshold here: a thin loop the edit made stays.
+    if (!errorPending() && *ok)
+        _finishTracedLoop(new_loop, 0.0f, ok);
 }
 
 void SHAPE_SET_CAL::changeShapeByKnotEdit(LOOP *edited_loop, SHAPE_SET_CAL **new_set_ptr)
