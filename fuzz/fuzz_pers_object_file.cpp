@@ -38,6 +38,8 @@
 #include "picture/lens.h"
 #include "picture/picture_lists.h"
 #include "picture/region.h"
+#include "picture/snapshot.h"
+#include "pixels/compressed_raster.h"
 #include "picture/tests/picture_object_doubles.h"
 
 namespace {
@@ -78,6 +80,11 @@ PERS_OBJECT *pictureObjects()
     all->addAtEnd(groups);
     all->addAtEnd(versions);
     all->addAtEnd(legacy);
+    SNAPSHOT_LIST *snapshots = new SNAPSHOT_LIST(SNAPSHOT_LIST::newArgs());
+    SNAPSHOT_REC *snapshot = new SNAPSHOT_REC(new COMPRESSED_RASTER(COMPRESSED_RASTER::newArgs()), "first");
+    snapshot->takeThumbnail();
+    snapshots->addAtEnd(snapshot);
+    all->addAtEnd(snapshots);
     return all;
 }
 
@@ -85,6 +92,16 @@ PERS_OBJECT *pictureObjects()
 // boxes and its members.
 void usePictureObject(PERS_OBJECT *object)
 {
+    if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {
+        PIX_STORE *thumbnail = nullptr;
+        snapshot->viewThumbnail(&thumbnail);
+        resetErrorState();
+    }
+    if (SNAPSHOT_LIST *snapshots = dynamic_cast<SNAPSHOT_LIST *>(object)) {
+        SNAPSHOT_REC *found = nullptr;
+        snapshots->findByName("first", &found);
+        resetErrorState();
+    }
     INT_OBJECT *item = dynamic_cast<INT_OBJECT *>(object);
     if (item == nullptr)
         return;
