@@ -37,6 +37,7 @@
 #include "picture/group.h"
 #include "picture/lens.h"
 #include "picture/picture_lists.h"
+#include "picture/picture_root.h"
 #include "picture/region.h"
 #include "picture/snapshot.h"
 #include "pixels/compressed_raster.h"
@@ -85,6 +86,15 @@ PERS_OBJECT *pictureObjects()
     snapshot->takeThumbnail();
     snapshots->addAtEnd(snapshot);
     all->addAtEnd(snapshots);
+    // A picture root with what a new one holds, a stencil region and a
+    // thumbnail; the file's layout table is the template's own.
+    PICTURE_ROOT *picture = new PICTURE_ROOT(PICTURE_ROOT::newArgs());
+    delete picture->viewRef(1);
+    picture->setRef(1, nullptr);
+    picture->setDimensions(64, 48);
+    picture->setStencilRegion(region);
+    picture->setThumbnail(new COMPRESSED_RASTER(COMPRESSED_RASTER::newArgs()));
+    all->addAtEnd(picture);
     return all;
 }
 
@@ -95,6 +105,20 @@ void usePictureObject(PERS_OBJECT *object)
     if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {
         PIX_STORE *thumbnail = nullptr;
         snapshot->viewThumbnail(&thumbnail);
+        resetErrorState();
+    }
+    if (PICTURE_ROOT *picture = dynamic_cast<PICTURE_ROOT *>(object)) {
+        OP_LAYER_LIST *layers = nullptr;
+        picture->viewCurrOpLayerList(&layers);
+        resetErrorState();
+        SNAPSHOT_LIST *snapshots = nullptr;
+        picture->viewTypedSnapshotList(&snapshots);
+        resetErrorState();
+        REGION *stencil = nullptr;
+        picture->viewStencilRegion(&stencil);
+        resetErrorState();
+        COMPRESSED_RASTER *thumbnail = nullptr;
+        picture->viewThumbnail(&thumbnail);
         resetErrorState();
     }
     if (SNAPSHOT_LIST *snapshots = dynamic_cast<SNAPSHOT_LIST *>(object)) {
