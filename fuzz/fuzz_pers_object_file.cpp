@@ -262,7 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             file.viewRoot(&root);
             resetErrorState();
             walkList(root);
-            for (int32_t id = 1; id <= 64; ++id) {
+            for (int32_t id = 1; id <= 128; ++id) {
                 PERS_OBJECT *object = nullptr;
                 file.viewObject(id, &object);
                 resetErrorState();
