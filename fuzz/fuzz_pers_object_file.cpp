@@ -95,6 +95,11 @@ PERS_OBJECT *pictureObjects()
     picture->setStencilRegion(region);
     picture->setThumbnail(new COMPRESSED_RASTER(COMPRESSED_RASTER::newArgs()));
     all->addAtEnd(picture);
+    REGION_LIST *regions = new REGION_LIST(REGION_LIST::newArgs());
+    REGION *soft = new REGION(new RECTANGLE(LONG_POINT(0, 0), LONG_POINT(9, 9), RECTANGLE::newArgs()), REGION::newArgs());
+    soft->setStoredSoftness(6);
+    regions->addAtEnd(soft);
+    all->addAtEnd(regions);
     return all;
 }
 
@@ -105,6 +110,12 @@ void usePictureObject(PERS_OBJECT *object)
     if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {
         PIX_STORE *thumbnail = nullptr;
         snapshot->viewThumbnail(&thumbnail);
+        resetErrorState();
+    }
+    if (REGION *region = dynamic_cast<REGION *>(object)) {
+        BBOX box;
+        region->viewAffectedBBox(BBOX(0, 0, 9, 9), box);
+        region->rescaleSoftness();
         resetErrorState();
     }
     if (PICTURE_ROOT *picture = dynamic_cast<PICTURE_ROOT *>(object)) {

@@ -7,7 +7,9 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "picture/picture_lists.h"
 #include "picture/region.h"
+#include "picture/region_damage.h"
 #include "picture/tests/picture_object_doubles.h"
 
 namespace {
@@ -165,4 +167,75 @@ TEST(RegionAlpha, TwoAlphasUnite)
     } cases[] = {{128, 128, 191}, {0, 77, 77}, {77, 0, 77}, {255, 10, 255}, {10, 255, 255}, {0, 0, 0}, {255, 255, 255}, {1, 254, 254}};
     for (const auto &c : cases)
         EXPECT_EQ(REGION::uniteAlphas(c.source, c.target), c.united) << int(c.source) << " over " << int(c.target);
+}
+
+// Areas apart are recomputed apart; touching or overlapping ones, or one
+// alone, as their union.
+TEST(RegionDamage, SplitsIntoAtMostTwoBoxes)
+{
+    const BBOX none(0, 0, -1, -1);
+    const struct {
+        const char *what;
+        BBOX removed, added, first, second;
+    } cases[] = {
+        {"nothing", none, none, none, none},
+        {"removed only", BBOX(1, 2, 3, 4), none, BBOX(1, 2, 3, 4), none},
+        {"added only", none, BBOX(1, 2, 3, 4), BBOX(1, 2, 3, 4), none},
+        {"apart side by side", BBOX(0, 0, 10, 10), BBOX(0, 20, 30, 10), BBOX(0, 0, 10, 10), BBOX(0, 20, 30, 10)},
+        {"apart one above the other", BBOX(50, 0, 10, 60), BBOX(0, 0, 10, 10), BBOX(50, 0, 10, 60), BBOX(0, 0, 10, 10)},
+        {"sharing an edge", BBOX(0, 0, 10, 10), BBOX(0, 10, 20, 10), BBOX(0, 0, 20, 10), none},
+        {"overlapping", BBOX(0, 0, 10, 10), BBOX(5, 5, 15, 15), BBOX(0, 0, 15, 15), none},
+        {"one inside the other", BBOX(0, 0, 100, 100), BBOX(5, 5, 15, 15), BBOX(0, 0, 100, 100), none},
+    };
+    for (const auto &c : cases) {
+        REGION_DAMAGE damage;
+        damage.growRemoved(c.removed);
+        damage.growAdded(c.added);
+        BBOX first, second;
+        damage.split(first, second);
+        EXPECT_EQ(first.isEmpty(), c.first.isEmpty()) << c.what;
+        if (!c.first.isEmpty())
+            EXPECT_EQ(first, c.first) << c.what;
+        EXPECT_TRUE(second.isEmpty() == c.second.isEmpty()) << c.what;
+        if (!c.second.isEmpty())
+            EXPECT_EQ(second, c.second) << c.what;
+    }
+    // Areas grow by union; an empty box adds nothing.
+    REGION_DAMAGE damage;
+    damage.growAdded(BBOX(0, 0, 1, 1));
+    damage.growAdded(none);
+    damage.growAdded(BBOX(5, 5, 6, 6));
+    EXPECT_EQ(damage.added, BBOX(0, 0, 6, 6));
+}
+
+// Region lists keep regions and refuse anything else a file puts in them.
+TEST(RegionList, HoldsRegionsOnly)
+{
+    resetErrorState();
+    MEM_PERS_FILE file;
+    REGION_LIST *list = new REGION_LIST(REGION_LIST::newArgs());
+    REGION *region = new REGION(new BOX_SHAPE(FLOAT_BBOX(0, 0, 5, 5)), REGION::newArgs());
+    list->addAtEnd(region);
+    list->storeTree(&file);
+    const int32_t id = list->viewObjectId();
+    const int32_t link = file.putEntity(PERS_LIST_LINK_TYPE, {}, {0, id});
+    const int32_t odd = file.putEntity(REGION_LIST_TYPE, {1, 0, 0, 0}, {link, link});
+    file.unloadObjects();
+    PERS_OBJECT *object = nullptr;
+    file.viewObject(id, &object);
+    ASSERT_NE(dynamic_cast<REGION_LIST *>(object), nullptr);
+    REGION *member = nullptr;
+    Boolean found = FALSE;
+    static_cast<REGION_LIST *>(object)->viewFirst(&member, &found);
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(member, nullptr);
+    FLOAT_BBOX box;
+    member->viewBBox(box);
+    EXPECT_EQ(box, FLOAT_BBOX(0, 0, 5, 5));
+    file.viewObject(odd, &object);
+    static_cast<REGION_LIST *>(object)->viewFirst(&member, &found);
+    EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
+    EXPECT_EQ(member, nullptr);
+    resetErrorState();
+    file.unloadObjects();
 }
