@@ -39,6 +39,7 @@
 #include "picture/picture_lists.h"
 #include "picture/picture_root.h"
 #include "picture/region.h"
+#include "picture/rtop.h"
 #include "picture/snapshot.h"
 #include "pixels/compressed_raster.h"
 #include "picture/tests/picture_object_doubles.h"
@@ -100,6 +101,9 @@ PERS_OBJECT *pictureObjects()
     soft->setStoredSoftness(6);
     regions->addAtEnd(soft);
     all->addAtEnd(regions);
+    RTOP *rtop = new RTOP(RTOP::newArgs());
+    rtop->recordOp(&op, nullptr, &copy);
+    all->addAtEnd(rtop);
     return all;
 }
 
@@ -110,6 +114,11 @@ void usePictureObject(PERS_OBJECT *object)
     if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {
         PIX_STORE *thumbnail = nullptr;
         snapshot->viewThumbnail(&thumbnail);
+        resetErrorState();
+    }
+    if (RTOP *rtop = dynamic_cast<RTOP *>(object)) {
+        BBOX box;
+        rtop->viewBBox(box);
         resetErrorState();
     }
     if (REGION *region = dynamic_cast<REGION *>(object)) {

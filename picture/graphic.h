@@ -119,6 +119,8 @@ public:
     Boolean isCacheValid() const { return cacheValid; }
     GRAPHIC_CACHE *viewCache() const { return cache; }
     void dropCache();
+    // The pixel cache no longer shows the graphic; it is kept to be redrawn.
+    void markCacheStale() { cacheValid = FALSE; }
     Boolean isFrozen() const { return frozen; }
     void setFrozen(Boolean is_frozen) { frozen = is_frozen; }
 
