@@ -154,3 +154,49 @@ TEST_F(PictureCacheTest, TheSessionKeepsOneCacheAndElementsFindTheirPictures)
 }
 
 } // namespace
+
+namespace {
+
+// The file name an offline copy's source has: cut at the first ".offline".
+TEST_F(PictureCacheTest, OfflineCopiesFindTheirSourcePicture)
+{
+    const struct {
+        const char *name;
+        const char *source;
+    } cases[] = {{"pic.offline.x", "pic"}, {"pic.x.offline", "pic.x"}, {"pic.x", "pic.x"},
+                 {"a.offline.offline", "a"}, {"offline", "offline"}};
+    for (const auto &c : cases) {
+        TY_PATH path = pathOf(c.name);
+        TY_PATH source;
+        PICTURE_CACHE::sourcePathOf(&path, &source);
+        TY_PATH expected = pathOf(c.source);
+        EXPECT_TRUE(source.equals(&expected)) << c.name << " gave " << source.viewString();
+    }
+
+    PICTURE_CACHE cache;
+    TY_PATH offline_path = pathOf("sky.offline.tsy");
+    TY_PATH source_path = pathOf("sky");
+    PICTURE *offline = nullptr;
+    Boolean is_new = FALSE;
+    cache.getByPath(&offline_path, &offline, &is_new);
+    PICTURE *source = nullptr;
+    is_new = FALSE;
+    cache.get(offline, &source, &is_new);
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(is_new);
+    EXPECT_TRUE(source->viewFilePath()->equals(&source_path));
+    PICTURE *again = nullptr;
+    is_new = FALSE;
+    cache.get(offline, &again, &is_new);
+    EXPECT_EQ(again, source);
+    EXPECT_FALSE(is_new);
+    // A picture that is not an offline copy is its own source.
+    cache.get(source, &again, &is_new);
+    EXPECT_EQ(again, source);
+    PICTURE_CACHE_LIST *list = nullptr;
+    cache.viewList(&list);
+    EXPECT_EQ(list->viewCount(), 2u);
+}
+
+} // namespace
