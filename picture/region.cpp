@@ -19,21 +19,10 @@ constexpr size_t CENTRE_X = 16;
 constexpr size_t CENTRE_Y = 20;
 constexpr size_t REFERENCE_BOX = 24;
 
-// Float to int32 by truncation; NaN gives 0 and the ends saturate.
-int32_t truncToInt32(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483520.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(value);
-}
-
 BBOX truncBox(const FLOAT_BBOX &box)
 {
-    return BBOX(truncToInt32(box.top), truncToInt32(box.left), truncToInt32(box.right), truncToInt32(box.bottom));
+    return BBOX(truncatedCoordinate(box.top), truncatedCoordinate(box.left), truncatedCoordinate(box.right),
+                truncatedCoordinate(box.bottom));
 }
 
 BBOX getBox(const unsigned char *body, size_t offset)

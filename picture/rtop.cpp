@@ -14,17 +14,6 @@ PERS_TYPE_REGISTRAR registrar(RTOP_TYPE, buildPersObject<RTOP>);
 
 const char WHERE_DUPLICATE[] = "RTOP::duplicate( OP_RASTER_MGR *, GRAPHIC ** )";
 
-int32_t truncated(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483520.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(value);
-}
-
 } // namespace
 
 RTOP::RTOP(const ImplConstr &args) : GRAPHIC(args)
@@ -71,9 +60,11 @@ void RTOP::viewFloatBBox(FLOAT_BBOX &box)
 
 void RTOP::viewBBox(BBOX &box)
 {
-    FLOAT_BBOX exact;
-    viewFloatBBox(exact);
-    box = BBOX(truncated(exact.top), truncated(exact.left), truncated(exact.right), truncated(exact.bottom));
+    box.makeEmpty();
+    GEOM_COMP *shape = nullptr;
+    viewShape(&shape);
+    if (shape != nullptr)
+        shape->viewBBox(box);
 }
 
 void RTOP::moveBy(const FLOAT_POINT &delta)

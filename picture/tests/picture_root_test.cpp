@@ -10,6 +10,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "picture/tests/layout_table.h"
 #include "picture/region.h"
 #include "pixels/compressed_raster.h"
 #include "foundation/pers_object_file.h"
@@ -152,19 +153,6 @@ protected:
         registerPictureTestTypes();
     }
     void TearDown() override { resetErrorState(); }
-
-    void layoutTable(MEM_PERS_FILE &file, int32_t body, int32_t slots)
-    {
-        PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
-        putU16(table->viewBody(), size_t(6 + 2 * (PICTURE_ROOT_TYPE - 1)), uint16_t(body));
-        table->viewBody()[658 + PICTURE_ROOT_TYPE - 1] = uint8_t(slots);
-        file.storeObject(table);
-        const int32_t id = table->viewObjectId();
-        file.unloadObjects();
-        PERS_OBJECT *object = nullptr;
-        file.viewObject(id, &object);
-        ASSERT_NE(file.viewLayoutTable(), nullptr);
-    }
 };
 
 PICTURE_ROOT *loadRoot(MEM_PERS_FILE &file, int32_t id)
@@ -245,7 +233,7 @@ TEST_F(PictureRootRecord, ShorterLayoutsAreUpgraded)
     } cases[] = {{100, 19, true}, {116, 12, true}, {100, 12, true}, {116, 19, false}};
     for (const auto &c : cases) {
         MEM_PERS_FILE file;
-        layoutTable(file, c.body, c.slots);
+        giveOlderLayout(file, PICTURE_ROOT_TYPE, c.body, c.slots);
         std::vector<unsigned char> data(size_t(c.body - 4), 0xA5);
         putU16(data.data(), 88, 12);
         std::vector<int32_t> refs(size_t(c.slots), 0);

@@ -7,6 +7,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "picture/tests/layout_table.h"
 #include "picture/rtop.h"
 #include "picture/tests/picture_object_doubles.h"
 
@@ -141,12 +142,7 @@ TEST_F(Rtop, StoredRecordsRoundTripAndUpgrade)
     EXPECT_EQ(file.entities.at(id).data, stored.data);
     file.unloadObjects();
 
-    PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
-    table->viewBody()[658 + RTOP_TYPE - 1] = 3;
-    file.storeObject(table);
-    const int32_t table_id = table->viewObjectId();
-    file.unloadObjects();
-    file.viewObject(table_id, &object);
+    giveOlderLayout(file, RTOP_TYPE, RTOP_BODY, 3);
     std::vector<unsigned char> data = stored.data;
     const int32_t short_id = file.putEntity(RTOP_TYPE, data, {0, 0, 0});
     file.viewObject(short_id, &object);

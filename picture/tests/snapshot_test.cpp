@@ -10,6 +10,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "picture/tests/layout_table.h"
 #include "picture/snapshot.h"
 #include "picture/tests/picture_test_session.h"
 #include "pixels/compressed_raster.h"
@@ -22,19 +23,6 @@ class Snapshots : public ::testing::Test {
 protected:
     void SetUp() override { resetErrorState(); }
     void TearDown() override { resetErrorState(); }
-
-    void layoutTable(MEM_PERS_FILE &file, int32_t type, int32_t body, int32_t slots)
-    {
-        PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
-        putU16(table->viewBody(), size_t(6 + 2 * (type - 1)), uint16_t(body));
-        table->viewBody()[658 + type - 1] = uint8_t(slots);
-        file.storeObject(table);
-        const int32_t id = table->viewObjectId();
-        file.unloadObjects();
-        PERS_OBJECT *object = nullptr;
-        file.viewObject(id, &object);
-        ASSERT_NE(file.viewLayoutTable(), nullptr);
-    }
 };
 
 SNAPSHOT_REC *load(MEM_PERS_FILE &file, int32_t id)
@@ -130,7 +118,7 @@ TEST_F(Snapshots, ShorterLayoutsAreUpgraded)
 {
     {
         MEM_PERS_FILE file;
-        layoutTable(file, SNAPSHOT_REC_TYPE, 36, 1);
+        giveOlderLayout(file, SNAPSHOT_REC_TYPE, 36, 1);
         std::vector<unsigned char> data(32, 0);
         std::memcpy(data.data(), "short", 5);
         SNAPSHOT_REC *record = load(file, file.putEntity(SNAPSHOT_REC_TYPE, data, {0}));
@@ -145,7 +133,7 @@ TEST_F(Snapshots, ShorterLayoutsAreUpgraded)
     }
     {
         MEM_PERS_FILE file;
-        layoutTable(file, SNAPSHOT_REC_TYPE, SNAPSHOT_REC_BODY, 0);
+        giveOlderLayout(file, SNAPSHOT_REC_TYPE, SNAPSHOT_REC_BODY, 0);
         SNAPSHOT_REC *record = load(file, file.putEntity(SNAPSHOT_REC_TYPE, std::vector<unsigned char>(64, 0), {}));
         ASSERT_NO_PICTURE_ERROR();
         ASSERT_NE(record, nullptr);
