@@ -1,6 +1,7 @@
 // The session's picture cache, and pictures reached through their elements.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "picture/tests/picture_test_session.h"
@@ -13,6 +14,8 @@
 #include "foundation/v787_file.h"
 #include "picture/picture.h"
 #include "picture/picture_cache.h"
+#include "picture/picture_directory.h"
+#include "platform/file_system.h"
 #include "platform/temp_folder.h"
 
 namespace {
@@ -197,6 +200,65 @@ TEST_F(PictureCacheTest, OfflineCopiesFindTheirSourcePicture)
     PICTURE_CACHE_LIST *list = nullptr;
     cache.viewList(&list);
     EXPECT_EQ(list->viewCount(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Removing a picture element lets its picture go, unless it is open; other
+// kinds are the folder's business or refused.
+TEST_F(PictureCacheTest, RemovingAPictureElementReleasesItsPicture)
+{
+    PICTURE_CACHE *cache = nullptr;
+    session->viewPictureCache(&cache);
+    TY_PATH path(folder.c_str());
+    PICTURE_DIRECTORY directory(&path);
+    int32_t type = 0;
+    EXPECT_FALSE(directory._validate(nullptr, &type));
+    EXPECT_EQ(type, ELEMENT_PICTURE);
+
+    ELEMENT element("closed.tsy", ELEMENT_PICTURE, &directory);
+    PICTURE *picture = nullptr;
+    element.viewPicture(&picture);
+    ASSERT_NE(picture, nullptr);
+    directory._remove(&element);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    TY_PATH closed = pathOf("closed.tsy");
+    PICTURE *none = nullptr;
+    Boolean found = TRUE;
+    cache->remove(&closed, &none, &found);
+    EXPECT_FALSE(found);
+
+    // An open picture stays; the failure has a negative code like any other.
+    createFolder(folder.c_str());
+    ELEMENT open("open.tsy", ELEMENT_PICTURE, &directory);
+    open.viewPicture(&picture);
+    ASSERT_NE(picture, nullptr);
+    picture->create(0);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_TRUE(picture->isAcquired());
+    directory._remove(&open);
+    EXPECT_EQ(errorCode[errorLevel], ERR_PICTURE_IN_USE);
+    EXPECT_LT(errorCode[errorLevel], 0);
+    EXPECT_STREQ(errorMessage[errorLevel], "Cannot remove picture");
+    resetErrorState();
+    PICTURE *still = nullptr;
+    Boolean is_new = TRUE;
+    TY_PATH open_path = pathOf("open.tsy");
+    cache->getByPath(&open_path, &still, &is_new);
+    EXPECT_EQ(still, picture);
+    picture->release(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    deleteFile(open_path.viewString());
+    std::error_code ignored;
+    std::filesystem::remove(folder, ignored);
+
+    ELEMENT stranger("lens.tsy", ELEMENT_BRUSH_LIBRARY, &directory);
+    directory._remove(&stranger);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_ELEMENT_TYPE);
+    EXPECT_STREQ(errorMessage[errorLevel], "Invalid element type");
+    resetErrorState();
 }
 
 } // namespace
