@@ -119,7 +119,7 @@ void usePictureObject(PERS_OBJECT *object)
     }
     if (RTOP *rtop = dynamic_cast<RTOP *>(object)) {
         BBOX box;
-        rtop->viewBBox(box);
+        rtop->viewShapeBBox(box);
         resetErrorState();
     }
     if (REGION *region = dynamic_cast<REGION *>(object)) {

@@ -73,6 +73,10 @@ public:
     // turns by minus the angle its ops turn by.
     virtual void transform(PICTURE *picture, const GRAPHIC_TRANSFORM &record, const FLOAT_POINT &anchor);
     virtual void viewShape(GEOM_COMP **shape_ptr);
+    // The box of viewShape's shape, (0, 0, -1, -1) without one; the integer
+    // form truncates each value.
+    void viewShapeFloatBBox(FLOAT_BBOX &box);
+    void viewShapeBBox(BBOX &box);
     virtual void duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr = nullptr);
     virtual int32_t viewOpCount();
     virtual void viewOpBBox(PICTURE *picture, BBOX &box);

@@ -49,24 +49,6 @@ void RTOP::viewShape(GEOM_COMP **shape_ptr)
         first->viewShape(shape_ptr);
 }
 
-void RTOP::viewFloatBBox(FLOAT_BBOX &box)
-{
-    box = FLOAT_BBOX();
-    GEOM_COMP *shape = nullptr;
-    viewShape(&shape);
-    if (shape != nullptr)
-        shape->viewBBox(box);
-}
-
-void RTOP::viewBBox(BBOX &box)
-{
-    box.makeEmpty();
-    GEOM_COMP *shape = nullptr;
-    viewShape(&shape);
-    if (shape != nullptr)
-        shape->viewBBox(box);
-}
-
 void RTOP::moveBy(const FLOAT_POINT &delta)
 {
     CALL_GUARD guard;

@@ -28,8 +28,6 @@ public:
 
     // The first recorded operation, or null.
     void viewFirstOp(BRED_OP **op_ptr);
-    // The first operation's shape's box, (0, 0, -1, -1) without one; the
-    // integer form truncates each value.
-    void viewFloatBBox(FLOAT_BBOX &box);
-    void viewBBox(BBOX &box);
+    // Its box is viewShapeFloatBBox / viewShapeBBox: the first operation's
+    // shape's.
 };

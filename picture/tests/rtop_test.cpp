@@ -57,7 +57,7 @@ TEST_F(Rtop, ShapeAndBoxComeFromTheFirstOperation)
     rtop.viewShape(&shape);
     EXPECT_EQ(shape, nullptr);
     BBOX box;
-    rtop.viewBBox(box);
+    rtop.viewShapeBBox(box);
     EXPECT_EQ(box, BBOX(0, 0, -1, -1));
 
     SHAPED_OP first(FLOAT_BBOX(1.75f, -2.5f, 10.5f, 20.25f));
@@ -67,9 +67,9 @@ TEST_F(Rtop, ShapeAndBoxComeFromTheFirstOperation)
     rtop.recordOp(&second, nullptr, &copy);
     ASSERT_NO_PICTURE_ERROR();
     FLOAT_BBOX exact;
-    rtop.viewFloatBBox(exact);
+    rtop.viewShapeFloatBBox(exact);
     EXPECT_EQ(exact, FLOAT_BBOX(1.75f, -2.5f, 10.5f, 20.25f));
-    rtop.viewBBox(box);
+    rtop.viewShapeBBox(box);
     EXPECT_EQ(box, BBOX(1, -2, 10, 20));
     BRED_OP *op = nullptr;
     rtop.viewFirstOp(&op);
