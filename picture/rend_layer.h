@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "foundation/bbox.h"
+#include "foundation/long_point.h"
 #include "foundation/pers_object_file.h"
+#include "kernels/routine_matrices.h"
 
 class PIX_STORE;
 class PIX_VEC_LIST;
@@ -41,6 +43,13 @@ public:
     virtual void setDeferredRedraw(Boolean deferred) = 0;
     // The render layer is being deleted: forget it.
     virtual void noteRendLayerGone(REND_LAYER *layer) = 0;
+    // What supplyPixels answers with: draw the tile, its origin moved by
+    // the offset, through the routines with the opacity (0..255) and the
+    // colour pixel (may be null).
+    virtual void updatePixels(TILE *tile, const LONG_POINT &offset, PixelRoutine pixel_routine,
+                              BlockRoutine block_routine, int32_t opacity, const uint8_t *color) = 0;
+    // Clear this client's part of the box it asked for to the empty grey.
+    virtual void clearToEmpty() = 0;
 
 protected:
     REND_LAYER_CLIENT() = default;

@@ -36,6 +36,8 @@ public:
 
     // The drawer and the picture box (picture coordinates) of the canvas.
     void attach(POLYLINE_DRAWER *drawer, const BBOX &picture_box);
+    // Forgets the drawer without drawing: its canvas is going away.
+    void detach() { drawer_ = nullptr; }
     void setPictureBox(const BBOX &picture_box);
     void setZoom(int32_t level);
     void setGrid(float width, float height, int32_t units);

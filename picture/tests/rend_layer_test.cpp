@@ -35,6 +35,8 @@ public:
     }
     void setDeferredRedraw(Boolean deferred) override { log.push_back(name + (deferred ? " defer" : " flush")), act(); }
     void noteRendLayerGone(REND_LAYER *) override { log.push_back(name + " gone"); }
+    void updatePixels(TILE *, const LONG_POINT &, PixelRoutine, BlockRoutine, int32_t, const uint8_t *) override {}
+    void clearToEmpty() override {}
 
     void act()
     {
