@@ -13,6 +13,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/random_generator.h"
 #include "foundation/ty_path.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -25,6 +26,7 @@ const char WHERE_RELEASE[] = "OS_FILE::release( )";
 const char WHERE_REMOVE[] = "OS_FILE::removeDiskFile( )";
 const char WHERE_READ[] = "OS_FILE::readWithOrWithoutFeedBack( int , int , char *, Boolean)";
 const char WHERE_WRITE[] = "OS_FILE::write( int, int, char * )";
+const char WHERE_SYNC[] = "OS_FILE::syncToDisk( )";
 const char WHERE_SET_LENGTH[] = "OS_FILE::SetLength(long aLength )";
 const char WHERE_FILE_OFFSET[] = "OS_FILE::fileOffsetWithOrWithoutFeedBack( int file_id, Boolean feedBack)";
 const char WHERE_VIEW_SIZE[] = "OS_FILE::viewSize( )";
@@ -186,6 +188,9 @@ OS_FILE::~OS_FILE()
     stream.closeQuietly();
     writable = FALSE;
     openCount = accessCount = 0;
+    delete writeLock;
+    writeLock = nullptr;
+    writeLockCount = 0;
     delete path;
     path = nullptr;
 }
@@ -396,6 +401,39 @@ void OS_FILE::SetLength(int32_t aLength)
         tellAndAbort(MSG_VOLUME_FULL, WHERE_SET_LENGTH);
 }
 
+void OS_FILE::syncToDisk()
+{
+    CALL_GUARD guard;
+    if (!durable)
+        return;
+    if (!stream.isOpen() || !stream.sync())
+        reportError(-1523, "The file could not be flushed to the disk", WHERE_SYNC);
+}
+
+Boolean OS_FILE::takeWriteLock()
+{
+    CALL_GUARD guard;
+    if (writeLockCount > 0) {
+        ++writeLockCount;
+        return TRUE;
+    }
+    if (writeLock == nullptr)
+        writeLock = new (std::nothrow) FILE_WRITE_LOCK;
+    if (writeLock == nullptr || !writeLock->acquire(pathText()))
+        return FALSE;
+    writeLockCount = 1;
+    return TRUE;
+}
+
+void OS_FILE::dropWriteLock()
+{
+    CALL_GUARD guard;
+    if (writeLockCount <= 0)
+        return;
+    if (--writeLockCount == 0 && writeLock != nullptr)
+        writeLock->release();
+}
+
 int32_t OS_FILE::viewLength()
 {
     CALL_GUARD guard;
@@ -571,6 +609,13 @@ Boolean OS_FILE::renameTo(const TY_PATH *new_path)
     if (!path || !new_path || !moveFile(path->viewString(), new_path->viewString()))
         return FALSE;
     path->setPathName(new_path);
+    // A move across file systems makes a new file: the writer's lock goes
+    // with the name.
+    if (writeLockCount > 0 && writeLock != nullptr) {
+        writeLock->release();
+        if (!writeLock->acquire(pathText()))
+            printWarning("OS_FILE::renameTo( TY_PATH * )", "The moved file could not be locked for writing");
+    }
     return TRUE;
 }
 
@@ -594,16 +639,29 @@ void OS_FILE::changePath(const TY_PATH *new_path, Boolean delete_old)
         reportOutOfMemory(WHERE_CHANGE_PATH);
         return;
     }
+    // A writer keeps the one-writer lock on the file it writes now.
+    FILE_WRITE_LOCK *freshLock = nullptr;
+    if (writeLockCount > 0) {
+        freshLock = new (std::nothrow) FILE_WRITE_LOCK;
+        if (freshLock == nullptr || !freshLock->acquire(fresh->viewString())) {
+            delete freshLock;
+            delete fresh;
+            reportError(-1524, "The file is open for writing elsewhere", WHERE_CHANGE_PATH);
+            return;
+        }
+    }
     if (openCount > 0) {
         // Open the new file before giving up the old one, so that a path
         // that cannot be opened leaves the object as it was.
         BINARY_STREAM reopened;
         if (!reopened.open(fresh->viewString(), writable ? STREAM_UPDATE : STREAM_READ)) {
+            delete freshLock;
             delete fresh;
             tellAndAbort(MSG_FILE_ALREADY_OPEN, WHERE_CHANGE_PATH);
             return;
         }
         if (!stream.close()) {
+            delete freshLock;
             delete fresh;
             writable = FALSE;
             openCount = accessCount = 0;
@@ -615,6 +673,10 @@ void OS_FILE::changePath(const TY_PATH *new_path, Boolean delete_old)
         // A stream a read left open belongs to the old path.
         stream.closeQuietly();
         writable = FALSE;
+    }
+    if (freshLock != nullptr) {
+        delete writeLock;
+        writeLock = freshLock;
     }
     if (delete_old && exists(path))
         deleteFile(pathText());

@@ -22,6 +22,7 @@
 #include "foundation/types.h"
 #include "platform/binary_stream.h"
 
+class FILE_WRITE_LOCK;
 class TY_PATH;
 
 // String-table messages shown by the file operations.
@@ -84,6 +85,21 @@ public:
     // The length of the open file; 0 when not open, -1 when the stream has
     // failed.
     int32_t viewLength();
+    // Makes the bytes written so far durable, unless the file is not
+    // durable; a failure is reported (-1523) like other write failures.
+    void syncToDisk();
+    // Durable files flush at syncToDisk (the default); scratch files may
+    // do without.
+    void setDurable(Boolean on) { durable = on; }
+    Boolean isDurable() const { return durable; }
+
+    // One writer per file: a counted advisory write lock on the disk file,
+    // shared by every user of this object.  FALSE (reporting nothing) when
+    // another holder, in this process or another, has the file.
+    Boolean takeWriteLock();
+    void dropWriteLock();
+    Boolean holdsWriteLock() const { return writeLockCount > 0; }
+
     // Reads length bytes without showing or reporting anything.  On success
     // hands out the buffer and sets the flag; on failure the flag stays
     // false.  A stream this call opened is closed again.
@@ -122,7 +138,9 @@ public:
     static Boolean renameFile(const TY_PATH *path, const char *new_name);
     // Makes the object use another path, reopening an open file there in
     // the same mode; the old file is deleted when asked, once the new one is
-    // open.  When the new path cannot be opened the old path stays.
+    // open.  When the new path cannot be opened the old path stays.  A
+    // holder of the write lock takes it on the new file first (-1524 when
+    // another writer has it).
     void changePath(const TY_PATH *new_path, Boolean delete_old);
     // Puts into `name` (a buffer of name_size bytes holding a suffix) a
     // file name of digits, the suffix and the extension that no file in the
@@ -162,4 +180,7 @@ private:
     int32_t openCount = 0;
     int32_t accessCount = 0;
     int32_t bytesWritten = 0;
+    Boolean durable = TRUE;
+    FILE_WRITE_LOCK *writeLock = nullptr;
+    int32_t writeLockCount = 0;
 };

@@ -28,6 +28,7 @@ void PAGE::initFields()
 {
     readStamp = holdCount = ageStamp = 0;
     scratchOffset = -1;
+    enteredStep = 0;
     data = nullptr;
     changedInStep = notLoaded = modified = dirty = inLoadedList = ownsDataArray = parked = FALSE;
     ownerFile = nullptr;

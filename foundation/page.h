@@ -77,6 +77,11 @@ public:
     int32_t scratchOffset = -1;  // offset of its copy in its level list's scratch file
     unsigned char *data = nullptr;
     Boolean changedInStep = FALSE;  // changed, or copied up, in the cache's open step
+    // The undo step (its serial) in which the page came into the working
+    // level with no earlier version kept in that step's list; 0 when one
+    // was kept or no step was open.  A view or a collapse before that step
+    // must not see it.
+    int64_t enteredStep = 0;
     Boolean notLoaded = FALSE;      // the bytes do not yet hold the page's content
     Boolean modified = FALSE;
     Boolean dirty = FALSE;          // the bytes are not (yet) in the scratch file

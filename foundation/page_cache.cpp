@@ -211,8 +211,12 @@ void PAGE_CACHE::_viewFrom(int32_t n, int32_t level, Boolean skipNewestStep, PAG
     if (errorPending())
         return;
     // In an undo state the working level's pages changed in the newest step
-    // are passed over: their earlier versions lie below.
-    if (skipNewestStep && found && L == 3 && page->changedInStep) {
+    // are passed over: their earlier versions lie below.  So is a page that
+    // came into the working level in a step this view has undone, wherever
+    // a newer step keeps it now.
+    const int64_t undoneFrom = _undoneFrom(level);
+    if (found && L >= 3 &&
+        ((skipNewestStep && L == 3 && page->changedInStep) || (undoneFrom > 0 && page->enteredStep >= undoneFrom))) {
         L = 2;
         _findPage(n, &page, &found, &L);
         if (errorPending())
@@ -294,7 +298,20 @@ Boolean PAGE_CACHE::_openWorkingLevel()
     }
     currentLevel = 3;
     topLevel = 4;
+    _startStep();
     return TRUE;
+}
+
+void PAGE_CACHE::_startStep()
+{
+    levels[4]->setStepSerial(++lastStepSerial);
+}
+
+int64_t PAGE_CACHE::_undoneFrom(int32_t level) const
+{
+    if (level <= 3 || level > topLevel || level >= levelCount)
+        return 0;
+    return levels[level]->viewStepSerial();
 }
 
 void PAGE_CACHE::editPage(int32_t n, PAGE **out)
@@ -383,6 +400,7 @@ void PAGE_CACHE::_copyOnWrite(PAGE *page, PAGE **result)
     copy->copyData(page);
     copy->readStamp = page->readStamp;
     copy->changedInStep = TRUE;
+    copy->enteredStep = page->enteredStep;
     levels[currentLevel]->replacePage(page, copy);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
@@ -443,6 +461,8 @@ void PAGE_CACHE::_copyUp(int32_t n, PAGE *below, PAGE **result)
         }
     }
     copy->changedInStep = currentLevel == 3 ? TRUE : FALSE;
+    if (earlier == nullptr && currentLevel == 3 && topLevel >= 4)
+        copy->enteredStep = levels[4]->viewStepSerial();
     *result = copy;
 }
 
@@ -589,6 +609,7 @@ void PAGE_CACHE::_openNewStep()
     for (int32_t i = topLevel; i > 4; --i)
         levels[i] = levels[i - 1];
     levels[4] = spare;
+    _startStep();
     levels[3]->clearChangedInStep();
 }
 
@@ -654,6 +675,7 @@ void PAGE_CACHE::_collapseLevels()
     // Lay each undone step's earlier versions over the level below it, down
     // to the working level: the earlier version wins.
     const int32_t k = currentLevel;
+    const int64_t undoneFrom = _undoneFrom(k);
     for (int32_t i = k; i >= 4; --i) {
         _overlay(levels[i - 1], levels[i]);
         if (errorPending())
@@ -668,13 +690,17 @@ void PAGE_CACHE::_collapseLevels()
         if (errorPending())
             return;
     }
-    // What the working level still marks as changed in the newest step was
-    // changed after the state being viewed.
-    levels[3]->deleteChangedInStep();
+    // What the working level still marks as changed in the newest step, or
+    // as come in at an undone step, is newer than the state being viewed.
+    levels[3]->deleteChangedInStep(undoneFrom);
     if (errorPending())
         return;
     currentLevel = 3;
     topLevel = 3 + older;
+    // The newest step kept is the open one again: a page it already
+    // changed is changed in place, not copied over its earlier version.
+    if (older > 0)
+        levels[3]->markChangedInStep(levels[4]);
 }
 
 void PAGE_CACHE::undo(Boolean *ok)

@@ -10,6 +10,12 @@
 //   4..top     one list per open undo step holding the earlier versions of
 //              the pages that step changed; 4 is the newest step
 //
+// A page that enters the working level in a step without an earlier
+// version kept in that step's list (appended, made, or read in fresh)
+// carries the step's serial: views of an earlier state pass it over, and
+// collapsing to an earlier state drops it, so that undone steps leave
+// nothing behind.
+//
 // plus the built state (build) and the layer lists.  Views look a page up
 // from a level downwards; edits copy a page into the working level before
 // its first change in a step and keep the earlier version for undo.  The
@@ -164,6 +170,12 @@ private:
     Boolean _openWorkingLevel();
     // Closes the open step and opens a new one (the top below the last list).
     void _openNewStep();
+    // Makes level 4 the list of a new undo step with the next serial.
+    void _startStep();
+    // The serial of the oldest step undone when viewing from `level`: a
+    // page of the working level or of a newer step that came in at that
+    // step or later is not part of the view.  0 when no step is undone.
+    int64_t _undoneFrom(int32_t level) const;
     // The edit behind editPage, editPageIfCached and createPage.
     enum class EditSource { ANY_LEVEL, CACHED_ONLY, WORKING_LEVEL };
     void _edit(int32_t n, PAGE **out, Boolean *found, EditSource source);
@@ -201,4 +213,5 @@ private:
     Boolean stepChanged = FALSE;
     Boolean allUndone = FALSE;
     int32_t ownerId = 0;
+    int64_t lastStepSerial = 0;
 };

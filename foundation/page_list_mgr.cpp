@@ -374,11 +374,37 @@ void PAGE_LIST_MGR::clearChangedInStep()
     finishWalk([this] { pages->popPosition(); });
 }
 
-void PAGE_LIST_MGR::deleteChangedInStep()
+void PAGE_LIST_MGR::markChangedInStep(PAGE_LIST_MGR *step)
 {
     CALL_GUARD guard;
-    discardPagesWhere([](const PAGE *page) { return page->changedInStep != FALSE; },
-                      "PAGE_LIST_MGR::deleteChangedInStep( )");
+    const int64_t serial = step->stepSerial;
+    pages->pushPosition();
+    PAGE *page = nullptr;
+    Boolean found = FALSE;
+    for (pages->viewFirst(&page, &found); found && !errorPending(); pages->viewNext(&page, &found))
+        page->changedInStep = serial > 0 && page->enteredStep == serial ? TRUE : FALSE;
+    finishWalk([this] { pages->popPosition(); });
+    if (errorPending())
+        return;
+    step->pages->pushPosition();
+    PAGE *earlier = nullptr;
+    for (step->pages->viewFirst(&earlier, &found); found && !errorPending(); step->pages->viewNext(&earlier, &found)) {
+        Boolean here = FALSE;
+        pages->findPage(earlier->viewPageNo(), &page, &here);
+        if (!errorPending() && here)
+            page->changedInStep = TRUE;
+    }
+    finishWalk([step] { step->pages->popPosition(); });
+}
+
+void PAGE_LIST_MGR::deleteChangedInStep(int64_t step)
+{
+    CALL_GUARD guard;
+    discardPagesWhere(
+        [step](const PAGE *page) {
+            return page->changedInStep != FALSE || (step > 0 && page->enteredStep >= step);
+        },
+        "PAGE_LIST_MGR::deleteChangedInStep( )");
     if (!errorPending())
         resetWhenEmpty();
 }

@@ -53,7 +53,14 @@ public:
     // Removes and deletes every page; unless forced, held pages stay.
     void deleteAll(Boolean force);
     void clearChangedInStep();
-    void deleteChangedInStep();
+    // Marks as changed in the open step exactly the pages that `step` (the
+    // open step's list of earlier versions) has a page for, or that came
+    // in at that step.
+    void markChangedInStep(PAGE_LIST_MGR *step);
+    // Removes and deletes every page changed in the open step or brought
+    // into the list in the undo step `step` or a later one (none when
+    // `step` is 0).
+    void deleteChangedInStep(int64_t step);
     // Merges a copy of every page of the other list in, the copies winning.
     void copyAllFrom(PAGE_LIST_MGR *other);
     void replacePage(PAGE *oldPage, PAGE *newPage);
@@ -65,6 +72,10 @@ public:
     Boolean isEmpty() const;
     int32_t viewNextOffset() const { return nextOffset; }
     Boolean isFileMade() const { return fileMade; }
+    // The serial of the undo step whose earlier versions the list keeps
+    // (0 when it keeps none); serials only grow within a cache.
+    int64_t viewStepSerial() const { return stepSerial; }
+    void setStepSerial(int64_t serial) { stepSerial = serial; }
 
 private:
     // Gives up a page taken out of the list: deleted, or parked while held.
@@ -78,6 +89,7 @@ private:
     PAGE_POOL *pool = nullptr;
     PAGES *pages = nullptr;
     int32_t nextOffset = 0;
+    int64_t stepSerial = 0;
     Boolean removeFileAtEnd = FALSE;
     Boolean fileOpen = FALSE;
     Boolean fileMade = FALSE;

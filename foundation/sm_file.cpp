@@ -526,8 +526,15 @@ void SM_FILE::commit()
     Boolean modified = FALSE;
     if (!errorPending())
         container->isModified(&modified);
-    if (errorPending() || !modified)
+    if (errorPending())
         return;
+    if (!modified) {
+        // The state shown is the committed one, but steps undone to reach
+        // it could still be redone: a commit ends them, as it ends every
+        // step, and the container's rollback drops exactly those.
+        container->rollback();
+        return;
+    }
     header[H_UNCHANGED] = 0;
     setHeaderName(OPEN_VERSION);
     if (currentVersion == viewWorkingVersion())

@@ -20,6 +20,9 @@
 #include "foundation/pages.h"
 #include "foundation/ty_path.h"
 #include "foundation/bbox.h"
+#include "foundation/v787_file_journal.h"
+#include "platform/file_lock.h"
+#include "platform/file_system.h"
 
 using namespace v787;
 
@@ -142,6 +145,9 @@ V787_FILE::~V787_FILE()
             disk->file->close();
         openCount = 0;
     }
+    dropWriteLock();
+    delete journal;
+    journal = nullptr;
     _freeApplHeaderArr();
     delete[] levelPageCounts;
     levelPageCounts = nullptr;
@@ -561,13 +567,36 @@ void V787_FILE::beginCreation(Boolean *madeFresh)
     CALL_GUARD guard;
     *madeFresh = FALSE;
     OS_FILE *file = disk->file;
-    if (fileOffset > 0 && file->viewOpenCount() == 0 && OS_FILE::exists(viewPath())) {
-        file->openWrite();
+    // A file that exists is locked before anything of it is emptied or
+    // overwritten; a new one as soon as it is there.
+    const Boolean existed = OS_FILE::exists(viewPath());
+    if (existed) {
+        takeWriteLock(W_CREATE);
         if (errorPending())
             return;
+    }
+    if (fileOffset > 0 && file->viewOpenCount() == 0 && existed) {
+        file->openWrite();
+        if (!errorPending())
+            recoverJournal(W_CREATE);
+        if (errorPending()) {
+            dropWriteLock();
+            return;
+        }
     } else {
         *madeFresh = file->viewOpenCount() == 0 ? TRUE : FALSE;
         file->create();
+        if (errorPending()) {
+            dropWriteLock();
+            return;
+        }
+        // The journal of an earlier file of this name belongs to bytes that
+        // are gone.
+        if (*madeFresh && viewPath() != nullptr)
+            deleteFile(V787_JOURNAL::pathFor(viewPath()->viewString()).c_str());
+    }
+    if (!existed) {
+        takeWriteLock(W_CREATE);
         if (errorPending())
             return;
     }
@@ -585,6 +614,7 @@ void V787_FILE::abandonCreation(Boolean madeFresh)
 {
     NESTED_LEVEL cleanup;
     OS_FILE *file = disk->file;
+    dropWriteLock();
     if (file->isOpen())
         file->close();
     if (madeFresh && file->viewOpenCount() == 0)
@@ -709,7 +739,11 @@ void V787_FILE::fillPages(int32_t patternLength, const char *pattern)
 void V787_FILE::finishCreation(int32_t length, int32_t count)
 {
     CALL_GUARD guard;
-    setWritingMark(0);
+    // A new sub-file is on disk, with its name in its folder, before the
+    // creation returns.
+    clearWritingMarkDurably();
+    if (!errorPending() && disk->file->isDurable() && !syncFolderOf(viewPath()->viewString()))
+        reportFileError(ERR_DAMAGED, "could not be flushed to the disk", W_CREATE);
     if (errorPending())
         return;
     obtainCache(-1);
@@ -792,7 +826,12 @@ void V787_FILE::readAndCheckHeader()
         return;
     }
     if (header[SF_WRITING_MARK] != 0) {
-        reportFileError(ERR_DAMAGED, "is damaged: a commit to it did not finish", W_OPEN);
+        // A writer in another process may be in the middle of a commit.
+        const TY_PATH *path = viewPath();
+        if (!disk->file->holdsWriteLock() && path != nullptr && FILE_WRITE_LOCK::isHeldByWriter(path->viewString()))
+            reportFileError(ERR_IN_USE, "is being written elsewhere: a commit to it is under way", W_OPEN);
+        else
+            reportFileError(ERR_DAMAGED, "is damaged: a commit to it did not finish", W_OPEN);
         return;
     }
     int32_t size = getInt32(header, SF_PAGE_SIZE);
@@ -850,7 +889,12 @@ void V787_FILE::openExisting(int32_t access, int32_t levels)
     if (errorPending())
         return;
     openedHere = TRUE;
-    createHeader();
+    if (access == 3)
+        takeWriteLock(W_OPEN);
+    if (!errorPending())
+        recoverJournal(W_OPEN);
+    if (!errorPending())
+        createHeader();
     if (!errorPending())
         findOwnSubFile(W_OPEN);
     if (!errorPending())
@@ -870,6 +914,7 @@ void V787_FILE::openExisting(int32_t access, int32_t levels)
         NESTED_LEVEL cleanup;
         releaseCache();
         freeHeaderRecords();
+        dropWriteLock();
         if (openedHere)
             file->close();
         pageSize = -1;
@@ -908,9 +953,14 @@ void V787_FILE::acquire()
     CALL_GUARD guard;
     if (openCount > 0 && headerRecord != nullptr) {
         if (!openedForWriting) {
-            disk->file->openWrite();
+            takeWriteLock("V787_FILE::acquire( )");
             if (errorPending())
                 return;
+            disk->file->openWrite();
+            if (errorPending()) {
+                dropWriteLock();
+                return;
+            }
             // The reopen counted one more open of the disk file; the
             // container keeps one.
             disk->file->close();
@@ -952,6 +1002,7 @@ void V787_FILE::release()
         changedSinceCommit = FALSE;
         openedForWriting = FALSE;
     }
+    dropWriteLock();
     softAcquired = FALSE;
 }
 
@@ -977,6 +1028,7 @@ void V787_FILE::close()
         return;
     }
     openedForWriting = FALSE;
+    dropWriteLock();
     if (lockRecord != nullptr) {
         putInt32(lockRecord, 0, int32_t(getU32(lockRecord, 0) - 1u));
         putInt32(lockRecord, 4, 0);
@@ -1025,8 +1077,14 @@ void V787_FILE::removeDisk(const char *where, Boolean warnWhenOpen)
         if (errorPending())
             break;
     }
-    if (!errorPending() && file->viewOpenCount() == 0)
+    dropWriteLock();
+    if (!errorPending() && file->viewOpenCount() == 0) {
         file->removeDiskFile();
+        // A journal left of the removed file must never be applied to a
+        // new file of the same name.
+        if (const TY_PATH *path = viewPath())
+            deleteFile(V787_JOURNAL::pathFor(path->viewString()).c_str());
+    }
     if (cache != nullptr && cacheManager != nullptr)
         cacheManager->remove(cache);
     cache = nullptr;
@@ -1062,85 +1120,110 @@ void V787_FILE::commit()
         reportFileError(ERR_BAD_ARGUMENT, "is not open", W_COMMIT);
         return;
     }
-    if (linkedFile != nullptr) {
-        takeOverLinkedData(FALSE);
+    const Boolean writes = softAcquired ? FALSE : TRUE;
+    if (writes) {
+        // A journal of an earlier commit of ours that failed puts the disk
+        // back first, so that this commit starts from the last one.
+        recoverJournal(W_COMMIT);
         if (errorPending())
             return;
+    }
+    if (linkedFile != nullptr) {
+        // Taking over the linked file's data overwrites every page.
+        if (writes) {
+            openJournal(nullptr, TRUE);
+            if (errorPending())
+                return;
+        }
+        takeOverLinkedData(FALSE);
+        if (errorPending()) {
+            if (isJournalOpen())
+                failJournal();
+            return;
+        }
     }
     int32_t current = cacheIndex();
     PAGES *list = nullptr;
     cache->collectModifiedPages(&list);
-    if (errorPending())
+    if (errorPending()) {
+        if (isJournalOpen())
+            failJournal();
         return;
+    }
     Boolean empty = list == nullptr || list->viewCount() == 0 ? TRUE : FALSE;
-    if (!empty && !softAcquired) {
+    if (!empty && writes) {
         writeCommittedPages(list, current);
         if (errorPending())
             return;
         cache->noteCommitted(commitStamp);
         if (errorPending())
             return;
-        copyApplHeaderToAll(current);
     } else if (!empty) {
         cache->noteCommitted(0);
         if (errorPending())
             return;
-        copyApplHeaderToAll(current);
     } else {
-        if (!softAcquired) {
-            writeBytes(int64_t(fileOffset) + SUBFILE_HEADER, applLength, levelApplHeaders[current]);
+        if (writes) {
+            writeApplHeaderOnly(current);
             if (errorPending())
                 return;
         }
-        copyApplHeaderToAll(current);
+        // No page to write, but a step (an empty one) may be open: the
+        // commit closes it like any other.
+        cache->noteCommitted(0);
+        if (errorPending())
+            return;
     }
+    copyApplHeaderToAll(current);
     changedSinceCommit = FALSE;
 }
 
-// The commit's disk writes, in the order that lets an interrupted commit
-// be recognised: the writing mark goes on before the first page and off
-// after the page record and the application header.
+// The commit's disk writes, under the commit's journal (see
+// v787_file_durability.cpp).  A page counts as written only once the whole
+// commit is on disk: after a failure the disk is rolled back and every
+// page is still to be written.
 void V787_FILE::writeCommittedPages(PAGES *list, int32_t current)
 {
     CALL_GUARD guard;
     SESSION_SERVICES *session = SESSION_SERVICES::current();
+    if (!isJournalOpen()) {
+        openJournal(list, FALSE);
+        if (errorPending())
+            return;
+    }
     extendDiskTo(int64_t(fileOffset) + viewLength());
-    if (errorPending())
-        return;
-    setWritingMark(WRITING_MARK);
-    if (errorPending())
-        return;
     PAGE *page = nullptr;
     Boolean found = FALSE;
     list->viewFirst(&page, &found);
     while (found && !errorPending()) {
         if (page->modified) {
             writePageToDisk(list, page);
-            if (errorPending())
-                return;
-            page->modified = FALSE;
-            if (session != nullptr)
+            if (!errorPending() && session != nullptr)
                 session->updateBeachBall();
         }
-        if (errorPending())
-            return;
-        list->viewNext(&page, &found);
+        if (!errorPending())
+            list->viewNext(&page, &found);
     }
-    if (errorPending())
-        return;
     int32_t stamp = commitStamp + 1;
     unsigned char record[8];
     putInt32(record, 0, pageCount);
     putInt32(record, 4, stamp);
-    writeBytes(int64_t(fileOffset) + int64_t(SF_PAGE_COUNT), 8, record);
+    if (!errorPending())
+        writeBytes(int64_t(fileOffset) + int64_t(SF_PAGE_COUNT), 8, record);
+    if (!errorPending())
+        writeBytes(int64_t(fileOffset) + SUBFILE_HEADER, applLength, levelApplHeaders[current]);
+    if (errorPending()) {
+        failJournal();
+        return;
+    }
+    closeJournal();
     if (errorPending())
         return;
-    writeBytes(int64_t(fileOffset) + SUBFILE_HEADER, applLength, levelApplHeaders[current]);
-    if (errorPending())
-        return;
-    setWritingMark(0);
-    if (errorPending())
-        return;
+    list->viewFirst(&page, &found);
+    while (found) {
+        page->modified = FALSE;
+        list->viewNext(&page, &found);
+    }
     commitStamp = stamp;
     diskPageCount = pageCount;
     for (int32_t i = 0; i <= current && i < levelCount; ++i)

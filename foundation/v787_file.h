@@ -19,6 +19,16 @@
 // A sub-file whose writing mark is still set was left by a commit that did
 // not finish: its pages may be a mix of two states, so it is reported as
 // damaged instead of being opened.
+//
+// Commits are crash-safe and durable: the bytes a commit overwrites are
+// first saved in a rollback journal beside the disk file (see
+// v787_file_journal.h) and flushed; then the writing mark goes on, the
+// pages and header are written and flushed, the mark goes off and is
+// flushed, and the journal's removal is the commit point.  Opening a disk
+// file whose journal no live writer holds rolls it back to its last commit
+// first.  One writer at a time: opening for writing takes a write lock on
+// the disk file; a second writer is refused with ERR_IN_USE, readers are
+// not.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +44,7 @@ class PAGES;
 class PAGE_CACHE;
 class PAGE_CACHE_KEY;
 class TY_PATH;
+class V787_JOURNAL;
 
 // The raster store a sub-file is bound to for the raw form: it answers
 // where each page's packed tile lies in the data area.
@@ -131,6 +142,12 @@ public:
     Boolean isFixed() const { return fixedFile; }
     void setRawOwner(V787_RAW_OWNER *owner) { rawOwner = owner; }
     void updateLinkInfo();
+    // Durable commits flush at every barrier (the default).  Scratch files
+    // of the session, which never outlive it, may do without; the journal
+    // is kept either way.
+    void setDurable(Boolean durable);
+    Boolean isDurable() const;
+    Boolean holdsWriteLock() const { return writeLocked; }
 
     // Level type of viewPage: 1 or 2 current, 3 edit, 4 last committed,
     // 5 before the last step, 6 marked.
@@ -252,6 +269,20 @@ private:
     void fillPages(int32_t patternLength, const char *pattern);
     void finishCreation(int32_t length, int32_t count);
 
+    void takeWriteLock(const char *where);
+    void dropWriteLock();
+    void recoverJournal(const char *where);
+    void openJournal(PAGES *list, Boolean whole);
+    void closeJournal();
+    void failJournal();
+    Boolean isJournalOpen() const;
+    void syncDisk();
+    void clearWritingMarkDurably();
+    void saveRangeOfPage(PAGE *page);
+    Boolean applHeaderOnDiskIs(const unsigned char *header);
+    void writeApplHeaderOnly(int32_t current);
+    void writeHeaderBytes(int32_t offset, int32_t length, const void *data);
+
     void writeCommittedPages(PAGES *list, int32_t current);
     void writePageToDisk(PAGES *list, PAGE *page);
     int64_t rawByteCount();
@@ -300,4 +331,6 @@ private:
     Boolean fixedFile = FALSE;
     V787_FILE *linkedFile = nullptr;
     V787_RAW_OWNER *rawOwner = nullptr;
+    Boolean writeLocked = FALSE;
+    V787_JOURNAL *journal = nullptr;         // of the commit under way
 };

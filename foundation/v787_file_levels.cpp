@@ -132,8 +132,17 @@ void V787_FILE::prepareEdit(int32_t *indexBefore)
         _setApplHeaderAll(applLength, levelApplHeaders[0]);
         if (errorPending())
             return;
+        // So do the page counts: entry 0 keeps the committed count, which
+        // N may already have left behind by reserving pages, and no entry
+        // keeps a count of the discarded levels.
+        for (int32_t i = 1; i < levelCount; ++i)
+            levelPageCounts[i] = levelPageCounts[0];
+    } else if (!cache->isInUndoState()) {
+        levelPageCounts[cacheIndex()] = pageCount;
     }
-    levelPageCounts[cacheIndex()] = pageCount;
+    // In an undo state the entry keeps the count of the state shown: the
+    // edit opens a step of its own over it, and N, with any pages reserved
+    // since, goes to that step's entry.
     *indexBefore = cacheIndex();
 }
 
@@ -238,6 +247,9 @@ void V787_FILE::createPage(int32_t n, PAGE **out)
     page->notLoaded = FALSE;
     page->modified = TRUE;
     page->dirty = TRUE;
+    // Its bytes are the caller's from now on: a view after a later commit
+    // must not read the disk over them.
+    page->readStamp = commitStamp;
     *out = page;
 }
 
@@ -334,7 +346,7 @@ void V787_FILE::writeApplHeader(int32_t offset, int32_t length, const char *buff
         return;
     }
     if (flush) {
-        writeBytes(int64_t(fileOffset) + SUBFILE_HEADER + offset, length, buffer);
+        writeHeaderBytes(SUBFILE_HEADER + offset, length, buffer);
         if (errorPending())
             return;
     }
@@ -504,13 +516,16 @@ void V787_FILE::softCommit()
             return;
     }
     int32_t c = cacheIndex();
-    levelPageCounts[c] = pageCount;
     if (c == 0) {
+        // Entry 0 keeps the committed count; pages reserved since belong to
+        // the step this opens, whose entry takes N below.
         _setApplHeaderAll(applLength, levelApplHeaders[0]);
         if (errorPending())
             return;
         for (int32_t i = 1; i <= 3 && i < levelCount; ++i)
             copyEntry(0, i);
+    } else {
+        levelPageCounts[c] = pageCount;
     }
     Boolean full = FALSE;
     cache->softCommit(&full);

@@ -432,6 +432,8 @@ void V787_FILE::changeTo(OS_FILE *file)
     share->file = file;
     share->users = 1;
     Boolean wasOpen = openCount > 0 ? TRUE : FALSE;
+    Boolean wasLocked = writeLocked;
+    dropWriteLock();
     if (wasOpen && disk->file->isOpen())
         disk->file->close();
     if (--disk->users <= 0) {
@@ -439,6 +441,11 @@ void V787_FILE::changeTo(OS_FILE *file)
         delete disk;
     }
     disk = share;
+    if (wasLocked) {
+        takeWriteLock("V787_FILE::changeTo( OS_FILE * )");
+        if (errorPending())
+            return;
+    }
     if (wasOpen) {
         file->openWrite();
         if (errorPending())

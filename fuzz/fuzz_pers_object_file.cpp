@@ -34,6 +34,7 @@
 #include "geometry/polypoint.h"
 #include "geometry/rectangle.h"
 #include "geometry/transform_object.h"
+#include "masks/pix_map.h"
 #include "picture/group.h"
 #include "picture/lens.h"
 #include "picture/picture_lists.h"
@@ -108,8 +109,9 @@ void usePictureObject(PERS_OBJECT *object)
 }
 
 // A valid file: root list of three arrays, two point arrays, a reference
-// array, a list of transform objects, a list of graph lines and shapes of
-// each stored kind, with a layout table in the root's place of a picture.
+// array, a list of transform objects, a list of graph lines, shapes of
+// each stored kind and a bit-mask map, with a layout table in the root's
+// place of a picture.
 std::vector<uint8_t> buildTemplate()
 {
     return savedObjectFileBytes(filePath(), [] {
@@ -172,6 +174,11 @@ std::vector<uint8_t> buildTemplate()
         const LONG_POINT dots[2] = {LONG_POINT(1, 1), LONG_POINT(4, 2)};
         list->addAtEnd(new POLYPOINT(dots, 2));
         list->addAtEnd(pictureObjects());
+        // A bit-mask map whose rows were given up: its boxes and counts
+        // stay in the record for the patches to damage.
+        PIX_MAP *mask = new PIX_MAP(nullptr);
+        mask->setBBox(BBOX(2, 3, 40, 9));
+        list->addAtEnd(mask);
         root->setAt(1, list);
         return root;
     });

@@ -12,9 +12,9 @@
 
 namespace {
 
-// The routines' results, valid until the next call.
-uint8_t sourceScratch[MAX_PIXEL_BYTES];
-uint8_t colourScratch[MAX_PIXEL_BYTES];
+// The routines' results, valid until the next call on the same thread.
+thread_local uint8_t sourceScratch[MAX_PIXEL_BYTES];
+thread_local uint8_t colourScratch[MAX_PIXEL_BYTES];
 
 template <Otype T>
 constexpr int pixelBytes()

@@ -4,6 +4,10 @@
 
 #include "kernels/run_routines.h"
 
+#include <algorithm>
+
+#include "foundation/worker_pool.h"
+
 
 // ---- block entries with a composite or fade -------------------------------
 
@@ -247,4 +251,78 @@ void blockrgba8ToYellowOnly(uint8_t *pixels, int32_t rows, int32_t pixelsPerRow,
                             int32_t unused)
 {
     separate<3>(pixels, rows, pixelsPerRow, rowStep);
+}
+
+// ---- on the worker pool -----------------------------------------------------
+
+namespace {
+
+// Rows a band: enough bands for every thread to take several, none so
+// small that handing it out costs more than converting it.
+constexpr int64_t BAND_PIXELS = 16384;
+
+int32_t bandRows(int32_t rows, int32_t columns)
+{
+    const int64_t least = (BAND_PIXELS + columns - 1) / std::max<int32_t>(columns, 1);
+    const int64_t spread = (int64_t(rows) + int64_t(workerCount()) * 4 - 1) / (int64_t(workerCount()) * 4);
+    return int32_t(std::clamp<int64_t>(std::max(least, spread), 1, rows));
+}
+
+// Runs band(first row, row count) over rows, on the pool when there is
+// more than one band.
+template <typename Band>
+void overBands(int32_t rows, int32_t columns, bool split, Band band)
+{
+    if (rows <= 0) return;
+    const int32_t step = split && workerCount() > 1 ? bandRows(rows, columns) : rows;
+    const int32_t count = (rows + step - 1) / step;
+    if (count <= 1) {
+        band(0, rows);
+        return;
+    }
+    parallelFor(count, [&](int32_t i) { band(i * step, std::min(step, rows - i * step)); });
+}
+
+// The bytes from the first to one past the last pixel of a block.
+struct SPAN {
+    const uint8_t *low;
+    const uint8_t *high;
+};
+SPAN spanOf(const uint8_t *p, int32_t rows, int32_t columns, int32_t rowStep, int32_t pixStep, int32_t bytes)
+{
+    const std::ptrdiff_t a = std::ptrdiff_t(rows - 1) * rowStep, b = std::ptrdiff_t(columns - 1) * pixStep;
+    return {p + std::min<std::ptrdiff_t>(0, a) + std::min<std::ptrdiff_t>(0, b),
+            p + std::max<std::ptrdiff_t>(0, a) + std::max<std::ptrdiff_t>(0, b) + bytes};
+}
+
+}  // namespace
+
+void runBlockOnPool(BlockRoutine routine, const uint8_t *s, uint8_t *d, int32_t o, const uint8_t *c,
+                    int32_t rows, int32_t columns, int32_t dRowStep, int32_t dPixStep, int32_t sRowStep,
+                    int32_t sPixStep, int32_t cPixStep, int32_t cRowStep)
+{
+    // Counts and steps are the routines' 16-bit values.
+    rows = int16_t(rows);
+    columns = int16_t(columns);
+    const int32_t sRow = int16_t(sRowStep), dRow = int16_t(dRowStep);
+    if (routine == nullptr || rows <= 0 || columns <= 0) return;
+    // The same rows of one buffer, or buffers apart: rows are independent.
+    const SPAN in = spanOf(s, rows, columns, sRow, int16_t(sPixStep), MAX_PIXEL_BYTES);
+    const SPAN out = spanOf(d, rows, columns, dRow, int16_t(dPixStep), MAX_PIXEL_BYTES);
+    const bool apart = in.high <= out.low || out.high <= in.low;
+    const bool same = s == d && sRow == dRow && int16_t(sPixStep) == int16_t(dPixStep);
+    // The colour restarts at c on every row, so each band is handed c.
+    overBands(rows, columns, apart || same, [&](int32_t first, int32_t count) {
+        routine(s + std::ptrdiff_t(first) * sRow, d + std::ptrdiff_t(first) * dRow, o, c, count, columns, dRowStep,
+                dPixStep, sRowStep, sPixStep, cPixStep, cRowStep);
+    });
+}
+
+void runDisplayBlockOnPool(DisplayBlockRoutine routine, uint8_t *pixels, int32_t rows, int32_t pixelsPerRow,
+                           int32_t rowStep)
+{
+    if (routine == nullptr || rows <= 0 || pixelsPerRow <= 0) return;
+    overBands(rows, pixelsPerRow, true, [&](int32_t first, int32_t count) {
+        routine(pixels + std::ptrdiff_t(first) * rowStep, count, pixelsPerRow, rowStep, 0);
+    });
 }

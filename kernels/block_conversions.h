@@ -242,3 +242,17 @@ void blockrgba8ToMagentaOnly(uint8_t *pixels, int32_t rows, int32_t pixelsPerRow
                              int32_t unused);
 void blockrgba8ToYellowOnly(uint8_t *pixels, int32_t rows, int32_t pixelsPerRow, int32_t rowStep,
                             int32_t unused);
+
+// ---- on the worker pool -------------------------------------------------
+
+// A block routine, or a display block routine, over bands of its rows on
+// the worker pool.  Each row depends only on its own pixels and every
+// conversion keeps its scratch pixels per thread, so the bytes are those
+// of one call at any thread count.  Blocks whose source rows overlap other
+// destination rows (a shifted copy within one buffer) and small blocks run
+// in one call on the calling thread.  Nothing here reports an error.
+void runBlockOnPool(BlockRoutine routine, const uint8_t *s, uint8_t *d, int32_t o, const uint8_t *c,
+                    int32_t rows, int32_t columns, int32_t dRowStep, int32_t dPixStep, int32_t sRowStep,
+                    int32_t sPixStep, int32_t cPixStep, int32_t cRowStep);
+void runDisplayBlockOnPool(DisplayBlockRoutine routine, uint8_t *pixels, int32_t rows, int32_t pixelsPerRow,
+                           int32_t rowStep);

@@ -7,12 +7,13 @@
 
 namespace {
 
-// Scratch pixels of the composed conversions.  The HSB group shares one,
-// whose alpha carries the destination's alpha from the forward conversion
-// to the backward one.
-uint8_t hsbScratch[4];
-uint8_t grayScratch[4];
-uint8_t valueScratch[5];
+// Scratch pixels of the composed conversions, one set a thread so that
+// rows converted on the worker pool never share them.  The HSB group
+// shares one, whose alpha carries the destination's alpha from the forward
+// conversion to the backward one on the same thread.
+thread_local uint8_t hsbScratch[4];
+thread_local uint8_t grayScratch[4];
+thread_local uint8_t valueScratch[5];
 
 int32_t luminance(int32_t r, int32_t g, int32_t b)
 {

@@ -121,6 +121,10 @@ public:
     virtual void viewPage(int32_t pageNumber, PAGE **page);
     virtual void editPage(int32_t pageNumber, PAGE **page);
     virtual void createPage(int32_t pageNumber, PAGE **page);
+    // While set, the pages the store makes are about to be written whole
+    // by their caller: a store that fills new pages (background, pattern)
+    // may leave them unfilled.  Stores that fill nothing ignore it.
+    virtual void setWholePageWrites(Boolean) {}
     virtual void editPageIfCached(int32_t pageNumber, PAGE **page, Boolean *cached);
     virtual void editPageWithLayerStamp(int32_t pageNumber, PAGE **page);
     virtual void freePage(PAGE *page);

@@ -139,7 +139,7 @@ void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
     });
 }
 
-void holdTiles(PIX_STORE *store, const BBOX &box, bool edit, HELD_TILES *held)
+void holdTiles(PIX_STORE *store, const BBOX &box, TILE_HOLD how, HELD_TILES *held)
 {
     CALL_GUARD guard;
     held->tiles.clear();
@@ -148,10 +148,18 @@ void holdTiles(PIX_STORE *store, const BBOX &box, bool edit, HELD_TILES *held)
     for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
         for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
             TILE *tile = nullptr;
-            if (edit) {
-                store->editTile(r, c, &tile);
-            } else {
+            if (how == TILE_HOLD::VIEW) {
                 store->viewTile(r, c, &tile);
+            } else {
+                // The whole tile, beyond the store's edge too: a page only
+                // partly written keeps its background under the rest.
+                BBOX whole;
+                store->viewTileBBox(r, c, whole);
+                const bool inside = how == TILE_HOLD::OVERWRITE && whole.top >= box.top &&
+                                    whole.left >= box.left && whole.right <= box.right && whole.bottom <= box.bottom;
+                if (inside) store->setWholePageWrites(TRUE);
+                store->editTile(r, c, &tile);
+                if (inside) store->setWholePageWrites(FALSE);
             }
             if (!errorPending() && tile != nullptr) held->tiles.push_back(tile);
         }
@@ -210,9 +218,9 @@ void runBands(const RESAMPLE_PASS &pass, int32_t bpp, const uint8_t *background)
     std::vector<HELD_TILES> from(slots), to(slots);
     BAND_STEPS steps;
     steps.read = [&](int32_t band, int32_t slot) {
-        holdTiles(pass.source, storeBoxOf(fromBox(band), s), false, &from[size_t(slot)]);
+        holdTiles(pass.source, storeBoxOf(fromBox(band), s), TILE_HOLD::VIEW, &from[size_t(slot)]);
         if (errorPending()) return;
-        holdTiles(pass.destination, storeBoxOf(toBox(band), s), true, &to[size_t(slot)]);
+        holdTiles(pass.destination, storeBoxOf(toBox(band), s), TILE_HOLD::OVERWRITE, &to[size_t(slot)]);
         if (errorPending()) releaseTiles(pass.source, &from[size_t(slot)]);
     };
     steps.compute = [&](int32_t band, int32_t slot) {

@@ -152,13 +152,16 @@ struct BAND_STEPS {
 
 // The tiles of a store under a band's box, held by the calling thread so
 // that a worker can copy the band's pixels out of them or into them
-// (TILE::copyOwnPixels).  holdTiles views them (or edits them, for a
-// destination) and on a failure gives back those it took; releaseTiles
-// gives them all back, also while an error is pending.
+// (TILE::copyOwnPixels).  holdTiles views them, edits them, or edits them
+// for overwriting (the caller writes every pixel of the box: a page that
+// lies wholly inside the box is made without its background fill, one
+// only partly inside keeps it), and on a failure gives back those it
+// took; releaseTiles gives them all back, also while an error is pending.
 struct HELD_TILES {
     std::vector<TILE *> tiles;
 };
-void holdTiles(PIX_STORE *store, const BBOX &box, bool edit, HELD_TILES *held);
+enum class TILE_HOLD { VIEW, EDIT, OVERWRITE };
+void holdTiles(PIX_STORE *store, const BBOX &box, TILE_HOLD how, HELD_TILES *held);
 void releaseTiles(PIX_STORE *store, HELD_TILES *held);
 // Worker-safe: whole pixels between the held tiles and a packed buffer
 // over box (store coordinates).

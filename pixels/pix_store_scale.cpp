@@ -222,9 +222,9 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
     std::vector<HELD_TILES> from(size_t(2 * group)), to(size_t(2 * group));
     BAND_STEPS steps;
     steps.read = [&](int32_t band, int32_t slot) {
-        holdTiles(source, fromBox(band), false, &from[size_t(slot)]);
+        holdTiles(source, fromBox(band), TILE_HOLD::VIEW, &from[size_t(slot)]);
         if (errorPending()) return;
-        holdTiles(destination, toBox(band), true, &to[size_t(slot)]);
+        holdTiles(destination, toBox(band), TILE_HOLD::OVERWRITE, &to[size_t(slot)]);
         if (errorPending()) releaseTiles(source, &from[size_t(slot)]);
     };
     steps.compute = [&](int32_t band, int32_t slot) {

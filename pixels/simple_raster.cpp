@@ -149,10 +149,14 @@ void SIMPLE_RASTER::createPage(int32_t n, PAGE **out)
     }
     ++page->holdCount;
     page->setPageNo(n);
-    if (pattern != nullptr)
-        fillFromPattern(page, n);
     int32_t bpp = bytesOf(pixelType);
-    if (background != nullptr && bpp > 0 && pageSize > 0)
+    // A page its caller overwrites whole skips the fills; one with bytes
+    // beyond its tile's pixels keeps them, as the caller never writes those.
+    const bool overwritten =
+        wholePageWrites && bpp > 0 && int64_t(tileWidth) * int64_t(tileHeight) * bpp == int64_t(pageSize);
+    if (pattern != nullptr && !overwritten)
+        fillFromPattern(page, n);
+    if (background != nullptr && bpp > 0 && pageSize > 0 && !overwritten)
         fillWithPixel(page->data, size_t(pageSize), background, bpp);
     page->notLoaded = FALSE;
     pageListMgr->addPage(page);

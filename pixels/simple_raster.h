@@ -42,6 +42,7 @@ public:
     void viewPage(int32_t pageNumber, PAGE **page) override;
     void editPage(int32_t pageNumber, PAGE **page) override;
     void createPage(int32_t pageNumber, PAGE **page) override;
+    void setWholePageWrites(Boolean on) override { wholePageWrites = on; }
     void freePage(PAGE *page) override;
     void cleanup(int32_t priority) override;
     Boolean viewStoreFlag() override { return storeFlag; }
@@ -81,4 +82,5 @@ private:
     PAGE_LIST_MGR *pageListMgr = nullptr;
     PAGE_POOL *pagePool = nullptr;
     unsigned char *background = nullptr;
+    Boolean wholePageWrites = FALSE;
 };

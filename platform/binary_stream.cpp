@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/crash_simulator.h"
+
 namespace {
+
+bool durableSyncs = true;
 
 int32_t writesAllowed = -1;
 int32_t writesSinceHook = 0;
@@ -27,6 +31,10 @@ void setWriteFailureAfter(int32_t writes)
 
 int32_t viewWritesSinceHook() { return writesSinceHook; }
 
+void setDurableSyncs(bool on) { durableSyncs = on; }
+
+bool viewDurableSyncs() { return durableSyncs; }
+
 BINARY_STREAM::~BINARY_STREAM() { closeQuietly(); }
 
 bool BINARY_STREAM::fail()
@@ -41,7 +49,12 @@ bool BINARY_STREAM::open(const char *path, STREAM_MODE openMode)
         return fail();
     int flags = O_CLOEXEC;
     switch (openMode) {
-    case STREAM_CREATE: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case STREAM_CREATE:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        if (CRASH_SIMULATOR *simulator = CRASH_SIMULATOR::installed())
+            if (!simulator->noteCreate(path))
+                return fail();
+        break;
     case STREAM_READ: flags |= O_RDONLY; break;
     case STREAM_UPDATE: flags |= O_RDWR; break;
     }
@@ -54,6 +67,7 @@ bool BINARY_STREAM::open(const char *path, STREAM_MODE openMode)
         return fail();
     }
     fd = opened;
+    this->path = path;
     mode = openMode;
     position = 0;
     return true;
@@ -82,6 +96,7 @@ bool BINARY_STREAM::takeFileOf(BINARY_STREAM &other)
     if (fd >= 0 || other.fd < 0)
         return false;
     fd = other.fd;
+    path = other.path;
     mode = other.mode;
     position = other.position;
     other.fd = -1;
@@ -123,6 +138,9 @@ bool BINARY_STREAM::write(const void *data, size_t length)
         return fail();
     if (!hookAllowsWrite())
         return fail();
+    if (CRASH_SIMULATOR *simulator = CRASH_SIMULATOR::installed())
+        if (!simulator->noteWrite(path, position, data, length))
+            return fail();
     const char *in = static_cast<const char *>(data);
     while (length > 0) {
         ssize_t n = ::pwrite(fd, in, length, off_t(position));
@@ -145,4 +163,34 @@ int64_t BINARY_STREAM::length()
     if (::fstat(fd, &st) != 0)
         return -1;
     return int64_t(st.st_size);
+}
+
+bool BINARY_STREAM::truncate(int64_t newLength)
+{
+    if (failed || fd < 0 || mode == STREAM_READ || newLength < 0)
+        return fail();
+    if (CRASH_SIMULATOR *simulator = CRASH_SIMULATOR::installed())
+        if (!simulator->noteTruncate(path, newLength))
+            return fail();
+    int result;
+    do
+        result = ::ftruncate(fd, off_t(newLength));
+    while (result != 0 && errno == EINTR);
+    return result == 0 || fail();
+}
+
+bool BINARY_STREAM::sync()
+{
+    if (failed || fd < 0)
+        return fail();
+    if (CRASH_SIMULATOR *simulator = CRASH_SIMULATOR::installed())
+        if (!simulator->noteFileFlush(path))
+            return fail();
+    if (!durableSyncs)
+        return true;
+    int result;
+    do
+        result = ::fdatasync(fd);
+    while (result != 0 && errno == EINTR);
+    return result == 0 || fail();
 }

@@ -6,10 +6,16 @@
 //
 // Every write of every stream goes through one counter, by which a test can
 // make writes fail after the n-th one (a full volume, a pulled disk).
+//
+// sync is the barrier of a durable commit: the bytes written so far reach
+// the disk before it returns.  Every change and flush is told to an
+// installed CRASH_SIMULATOR first, so that tests can cut the power at any
+// of them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum STREAM_MODE {
     STREAM_CREATE,  // read and write; created, or emptied when it exists
@@ -51,10 +57,16 @@ public:
     // The length of the open file, or -1 when the stream has failed or no
     // file is open.
     int64_t length();
+    // Cuts the file to a length (or grows it with zeros).
+    bool truncate(int64_t length);
+    // Makes the bytes written so far durable (fdatasync), unless durable
+    // syncs are switched off for the process.
+    bool sync();
 
 private:
     bool fail();
 
+    std::string path;
     int fd = -1;
     STREAM_MODE mode = STREAM_READ;
     bool failed = false;
@@ -66,3 +78,9 @@ private:
 void setWriteFailureAfter(int32_t writes);
 // Writes made by all streams since the hook was last set.
 int32_t viewWritesSinceHook();
+
+// Durable syncs (file and folder flushes) are on by default.  Tests that do
+// not test durability switch them off to stay fast; a crash simulator still
+// sees every flush as the barrier it stands for.
+void setDurableSyncs(bool on);
+bool viewDurableSyncs();

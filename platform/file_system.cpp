@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/binary_stream.h"
+#include "platform/crash_simulator.h"
 
 namespace {
 
@@ -92,7 +96,38 @@ bool listFolder(const char *folder, std::vector<FOLDER_ENTRY> *entries)
     return true;
 }
 
-bool deleteFile(const char *path) { return path && ::unlink(path) == 0; }
+bool deleteFile(const char *path)
+{
+    if (!path)
+        return false;
+    if (CRASH_SIMULATOR *simulator = CRASH_SIMULATOR::installed())
+        if (!simulator->noteDelete(path))
+            return false;
+    return ::unlink(path) == 0;
+}
+
+bool syncFolderOf(const char *path)
+{
+    if (!path)
+        return false;
+    std::string folder(path);
+    size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string("./") : folder.substr(0, slash + 1);
+    if (CRASH_SIMULATOR *simulator = CRASH_SIMULATOR::installed())
+        if (!simulator->noteFolderFlush(folder))
+            return false;
+    if (!viewDurableSyncs())
+        return true;
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int result;
+    do
+        result = ::fsync(fd);
+    while (result != 0 && errno == EINTR);
+    ::close(fd);
+    return result == 0;
+}
 
 bool copyFileExclusive(const char *from, const char *to)
 {

@@ -32,6 +32,11 @@ bool listFolder(const char *folder, std::vector<FOLDER_ENTRY> *entries);
 // Deletes a file (not a folder).
 bool deleteFile(const char *path);
 
+// Makes the entries of the folder holding the path durable: a file created
+// or deleted there stays so after a power cut.  Nothing is synced while
+// durable syncs are off (see binary_stream.h).
+bool syncFolderOf(const char *path);
+
 // Copies a file's bytes to a new file; fails, touching nothing, when the
 // target exists.  A failed copy leaves no target behind.
 bool copyFileExclusive(const char *from, const char *to);

@@ -15,6 +15,7 @@
 #include "foundation/page_cache.h"
 #include "foundation/string_list.h"
 #include "foundation/tests/container_test_support.h"
+#include "foundation/tests/model_test_support.h"
 #include "foundation/v787_file.h"
 
 namespace {
@@ -375,26 +376,6 @@ struct ModelState {
     }
 };
 
-// Sanitized builds run some thirty times slower: the suite's short run is
-// cut to keep the same few seconds there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int64_t RUN_SHARE = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int64_t RUN_SHARE = 4;
-#else
-constexpr int64_t RUN_SHARE = 1;
-#endif
-#else
-constexpr int64_t RUN_SHARE = 1;
-#endif
-
-int64_t envNumber(const char *name, int64_t fallback)
-{
-    const char *text = std::getenv(name);
-    return text != nullptr && *text != '\0' ? std::strtoll(text, nullptr, 10) : fallback;
-}
-
 // The undo model follows the session's default of one undo level: the
 // container keeps the open step (from the last soft commit, or from the
 // commit) and can show its start, then everything undone (the committed
@@ -452,7 +433,8 @@ private:
     bool landedOnSeen(const std::string &what);
     bool moveLevel(bool back);
     bool changesPages(bool (SmFileModelTest::*op)()) const;
-    bool leaveDeepUndo();
+    bool inUndoneView() const;
+    bool nothingToRedo(const std::string &what);
     bool compareFreeRunIndex(const std::string &what);
     bool compareCheckpointList(const std::string &what);
     void editing();
@@ -694,20 +676,18 @@ bool SmFileModelTest::opDelete()
 
 bool SmFileModelTest::opCommit()
 {
-    // With every step undone the store shows its committed state: the
-    // commit has nothing to write and the steps stay there to be redone.
-    bool allUndone = store->isAtBaseLevel() != FALSE;
+    // A commit writes the state shown, also one reached by undoing, and
+    // ends every step: nothing is left to redo, even when every step was
+    // undone and there was nothing to write.
     log("commit");
     store->commit();
     if (!storeOk("commit"))
         return false;
-    if (!allUndone)
-        committed();
-    else if (position == 1)
-        position = 2;
+    committed();
     if (unchangedSince && !(*unchangedSince == state.working))
         unchangedSince.reset();
-    return compareAll("after a commit") && compareFreeRunIndex("after a commit");
+    return compareAll("after a commit") && compareFreeRunIndex("after a commit") &&
+           nothingToRedo("after a commit");
 }
 
 bool SmFileModelTest::opRollback()
@@ -777,6 +757,12 @@ bool SmFileModelTest::landedOnSeen(const std::string &what)
     return false;
 }
 
+bool SmFileModelTest::inUndoneView() const
+{
+    PAGE_CACHE *cache = store->viewContainer() ? store->viewContainer()->viewPageCache() : nullptr;
+    return cache != nullptr && (cache->isInUndoState() || cache->canRedoAll());
+}
+
 bool SmFileModelTest::changesPages(bool (SmFileModelTest::*op)()) const
 {
     bool (SmFileModelTest::*const keep[])() = {
@@ -791,22 +777,24 @@ bool SmFileModelTest::changesPages(bool (SmFileModelTest::*op)()) const
     return true;
 }
 
-// An edit or commit more than one step back makes the container write pages
-// that an undone step appended beyond the page count it shows ("has no
-// page N to write"); that belongs to the page cache, so with several levels
-// the model redoes everything before changing pages there.
-bool SmFileModelTest::leaveDeepUndo()
+// After an operation that left an undone view (it changed pages there, or
+// committed), the steps undone are gone: a redo moves nothing and the
+// store keeps showing the state the operation made.
+bool SmFileModelTest::nothingToRedo(const std::string &what)
 {
-    PAGE_CACHE *cache = store->viewContainer()->viewPageCache();
-    if (cache == nullptr)
-        return true;
-    int32_t current = cache->viewCurrentLevel();
-    if (current <= 4)
-        return true;
-    log("redo all");
-    seen.push_back(state);
-    store->redoAll();
-    return storeOk("redoAll") && landedOnSeen("after redoing all");
+    PAGE_CACHE *cache = store->viewContainer() ? store->viewContainer()->viewPageCache() : nullptr;
+    if (cache == nullptr || cache->isInUndoState() || cache->canRedoAll())
+        return true;  // the operation changed nothing, so it left the view as it was
+    Boolean moved = FALSE;
+    log("redo, with nothing to redo");
+    store->redo(&moved);
+    if (!storeOk("redo"))
+        return false;
+    if (moved) {
+        failure = what + ": a redo moved to a step that should be gone";
+        return false;
+    }
+    return compareAll(what + ", after a redo with nothing to redo");
 }
 
 // One undo or redo step; where it may land follows the undo model above.
@@ -1140,19 +1128,13 @@ bool SmFileModelTest::run(uint64_t seed, int32_t count)
         {1, &SmFileModelTest::opConvert},          {2, &SmFileModelTest::opReopen},
         {2, &SmFileModelTest::opEnterCheckpoint},  {3, &SmFileModelTest::opLeaveCheckpoint},
     };
-    int total = 0;
-    for (const Op &op : ops)
-        total += op.weight;
+    const int total = modelTotalWeight(ops);
     for (int32_t step = 0; step < count; ++step) {
-        int pick = rnd(total);
-        const Op *op = ops;
-        while (pick >= op->weight)
-            pick -= (op++)->weight;
-        if (manyLevels && changesPages(op->run) && !leaveDeepUndo()) {
-            failure = "step " + std::to_string(step) + ": " + failure;
-            return false;
-        }
-        if (!(this->*(op->run))()) {
+        const Op *op = modelPick(ops, rnd(total));
+        // An edit in a view some steps back (or with everything undone)
+        // makes that view plus the edit the newest state, with no redo.
+        const bool undone = changesPages(op->run) && inUndoneView();
+        if (!(this->*(op->run))() || (undone && !nothingToRedo("after changing an undone view"))) {
             failure = "step " + std::to_string(step) + ": " + failure;
             return false;
         }
@@ -1164,21 +1146,9 @@ bool SmFileModelTest::run(uint64_t seed, int32_t count)
 
 void SmFileModelTest::runAll(int64_t defaultRuns)
 {
-    int64_t fixed = envNumber("LW_MODEL_SEED", -1);
-    uint64_t base = fixed >= 0 ? uint64_t(fixed) : uint64_t(std::random_device{}()) << 20;
-    int64_t runs = fixed >= 0 ? 1 : envNumber("LW_MODEL_RUNS", (defaultRuns + RUN_SHARE - 1) / RUN_SHARE);
-    int32_t steps = int32_t(envNumber("LW_MODEL_STEPS", 250));
-    for (int64_t r = 0; r < runs; ++r) {
-        uint64_t seed = base + uint64_t(r);
-        if (!run(seed, steps)) {
-            std::string trail;
-            for (const std::string &op : recent)
-                trail += "\n  " + op;
-            FAIL() << "LW_MODEL_SEED=" << seed << " LW_MODEL_STEPS=" << steps << ": " << failure
-                   << "\nlast operations:" << trail;
-        }
-        finish();
-    }
+    runModelSeeds(
+        "LW_MODEL", defaultRuns, 250, [this](uint64_t seed, int32_t steps) { return run(seed, steps); }, failure,
+        recent, [this] { finish(); });
 }
 
 TEST_F(SmFileModelTest, RandomTransactionsMatchTheModel)
@@ -1187,7 +1157,10 @@ TEST_F(SmFileModelTest, RandomTransactionsMatchTheModel)
 }
 
 // The same with four undo levels: steps pile up, the oldest fall away, and
-// an edit in an undone view joins a kept step.
+// an edit any number of steps back opens a step of its own over the state
+// shown, with nothing left to redo.  A level move must land on a state seen
+// since the commit; the container's own model test holds the levels to
+// exactly the right one.
 class SmFileDeepUndoTest : public SmFileModelTest {
 protected:
     void SetUp() override
@@ -1207,29 +1180,48 @@ TEST_F(SmFileDeepUndoTest, RandomTransactionsMatchTheModel)
 
 namespace {
 
-// Editing two steps back and committing: the page cache keeps in its
-// working level the pages an undone step appended, beyond the page count of
-// the state shown, and the commit fails with "has no page N to write".
-// Disabled until the page cache drops such pages when it collapses levels.
-TEST_F(SmFileDeepUndoTest, DISABLED_CommitAfterEditingTwoStepsBack)
+// Editing two steps back, after an undone step appended pages, and
+// committing: the pages of the undone step go with it, and the commit
+// writes the state shown plus the edit.
+TEST_F(SmFileDeepUndoTest, CommitAfterEditingTwoStepsBack)
 {
     TY_PATH path = pathOf("deep.sm");
-    SM_FILE s(&path);
-    s.create(20);
-    s.commit();
+    auto s = std::make_unique<SM_FILE>(&path);
+    s->create(20);
+    s->commit();
     int32_t a = -1, b = -1;
-    s.createEntity(1, 8, 0, -1, 1, &a);
-    s.writeEntity(a, "aaaaaaaa");
-    s.softCommit();
-    s.createEntity(1, 4, 0, 40000, 1, &b);  // a run on pages of its own, appended
-    s.softCommit();
-    s.writeEntity(a, "bbbbbbbb");
-    s.undo(nullptr);
-    s.undo(nullptr);
-    s.writeEntity(a, "cccccccc");
-    s.commit();
+    s->createEntity(1, 8, 0, -1, 1, &a);
+    s->writeEntity(a, "aaaaaaaa");
+    s->softCommit();
+    const int32_t pagesShown = s->viewContainer()->viewPageCount();
+    s->createEntity(1, 4, 0, 40000, 1, &b);  // a run on pages of its own, appended
+    s->softCommit();
+    s->writeEntity(a, "bbbbbbbb");
+    s->undo();
+    s->undo();
+    s->writeEntity(a, "cccccccc");
+    s->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(s->viewContainer()->viewPageCount(), pagesShown);
+    Boolean moved = TRUE;
+    s->redo(&moved);
+    EXPECT_FALSE(moved);
+    s->close(FALSE);
+
+    s = std::make_unique<SM_FILE>(&path);
+    s->open(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(s->viewContainer()->viewPageCount(), pagesShown);
+    const int32_t version = s->viewWorkingVersion();
+    Boolean present = FALSE;
+    int32_t found = 0;
+    s->isEntityPresent(b, version, &present, &found);
+    EXPECT_FALSE(present);
+    char bytes[9] = {};
+    s->readEntity(a, version, bytes);
+    EXPECT_STREQ(bytes, "cccccccc");
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
-    s.close(FALSE);
+    s->close(FALSE);
 }
 
 } // namespace

@@ -456,7 +456,7 @@ TEST_F(SmFileTest, UndoRedoAndRollback)
 
 TEST_F(SmFileTest, InterruptedCommitNeverOpensAsMixedContent)
 {
-    int32_t damagedCount = 0;
+    int32_t damagedCount = 0, oldCount = 0;
     for (int32_t n = 0;; ++n) {
         std::string name = "f" + std::to_string(n) + ".sm";
         auto store = created(name.c_str());
@@ -480,6 +480,7 @@ TEST_F(SmFileTest, InterruptedCommitNeverOpensAsMixedContent)
         } else {
             std::string text = read(&again, a);
             EXPECT_TRUE(text == "old-a" || text == "new-a") << "write " << n;
+            oldCount += text == "old-a" ? 1 : 0;
             Boolean present = FALSE;
             int32_t version = 0;
             again.isEntityPresent(b, -1, &present, &version);
@@ -492,7 +493,9 @@ TEST_F(SmFileTest, InterruptedCommitNeverOpensAsMixedContent)
         if (!failed)
             break;
     }
-    EXPECT_GE(damagedCount, 3);
+    // Every interrupted commit is rolled back from its journal.
+    EXPECT_EQ(damagedCount, 0);
+    EXPECT_GE(oldCount, 3);
 }
 
 // Damaged structures inside the store: each read or write that meets one

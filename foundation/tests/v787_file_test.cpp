@@ -533,10 +533,12 @@ TEST_F(V787Test, InterruptedCommitNeverOpensAsMixedContent)
         if (!failed)
             break;
     }
-    // The commit's writes: the mark, five pages, the record, the header and
-    // the mark again (and the extension of the file first).
-    EXPECT_GE(damagedCount, 7);
-    EXPECT_GE(oldCount, 1);
+    // The commit's writes (the journal, the extension of the file, the mark,
+    // five pages, the record, the header and the mark again) fail one by
+    // one; the journal brings every interrupted commit back to the old
+    // state, and none is refused.
+    EXPECT_EQ(damagedCount, 0);
+    EXPECT_GE(oldCount, 10);
 }
 
 TEST_F(V787Test, TransferOfModifiedPagesIsNotSupported)

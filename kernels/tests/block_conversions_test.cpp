@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "foundation/tests/test_session.h"
+#include "foundation/worker_pool.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/block_conversions.h"
@@ -240,6 +242,53 @@ TEST_F(BlockConversions, DisplayBlocksOfAnyRowLength)
     blockrgba8ToCmyk(p.data(), 0, 1, 4, 0);
     blockrgba8ToGray(p.data(), 1, -1, 4, 0);
     EXPECT_EQ(p, (Px4{1, 2, 3, 4}));
+}
+
+// On the pool the rows are converted in bands on several threads at once:
+// the conversions that go through scratch pixels (HSB, grey to CMYK, the
+// ink cube) and the composites must give the bytes of one call whatever
+// the thread count.
+TEST_F(BlockConversions, SameBytesOnThePoolAtAnyThreadCount)
+{
+    const struct {
+        Otype s, d;
+        int op;
+    } cases[] = {
+        {OTYPE_CMYKA, OTYPE_HUE, OP_REPLACE},           {OTYPE_GRAYA, OTYPE_SATURATION, OP_REPLACE_INSIDE},
+        {OTYPE_GRAYA, OTYPE_CYAN, OP_REPLACE},          {OTYPE_RGBA, OTYPE_BRIGHTNESS, OP_REPLACE_COLOR},
+        {OTYPE_CMYKA, OTYPE_RGBA, OP_CONVERT_WITH_OPACITY}, {OTYPE_RGBA, OTYPE_CMYKA, OP_COMPOSITE},
+        {OTYPE_CMYKA, OTYPE_RGBA, OP_REPLACE_WITH_OPACITY}, {OTYPE_GRAYA, OTYPE_CMYKA, OP_CONVERT},
+    };
+    const int32_t rows = 4000, columns = 32;
+    std::mt19937 random(20261213);
+    std::vector<uint8_t> source(size_t(rows) * columns * 5), start(source.size());
+    for (auto &b : source) b = uint8_t(random());
+    for (auto &b : start) b = uint8_t(random());
+    struct WORKERS {
+        explicit WORKERS(int32_t n) { setWorkerCount(n); }
+        ~WORKERS() { setWorkerCount(0); }
+    };
+    for (const auto &c : cases) {
+        const int32_t sb = pixBytesPerPixel[c.s], db = pixBytesPerPixel[c.d];
+        std::vector<uint8_t> results[2];
+        for (int k = 0; k < 2; ++k) {
+            WORKERS workers(k == 0 ? 1 : 4);
+            results[k].assign(start.begin(), start.begin() + ptrdiff_t(rows) * columns * db);
+            runBlockOnPool(blockRoutines[c.s][c.d][c.op], source.data(), results[k].data(), 200, source.data(), rows,
+                           columns, db * columns, db, sb * columns, sb, sb, 0);
+        }
+        EXPECT_EQ(results[0], results[1]) << "[" << c.s << "][" << c.d << "] op " << c.op;
+    }
+    // Display blocks change their pixels in place.
+    for (DisplayBlockRoutine routine : {blockrgba8ToGray, blockrgba8ToCmyk, blockrgba8ToMagentaOnly}) {
+        std::vector<uint8_t> results[2];
+        for (int k = 0; k < 2; ++k) {
+            WORKERS workers(k == 0 ? 1 : 4);
+            results[k].assign(source.begin(), source.begin() + ptrdiff_t(rows) * columns * 4);
+            runDisplayBlockOnPool(routine, results[k].data(), rows, columns, columns * 4);
+        }
+        EXPECT_EQ(results[0], results[1]);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "kernels/otype.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/simple_raster.h"
+#include "pixels/color.h"
+#include "pixels/pix_store_resample.h"
 
 namespace {
 
@@ -111,6 +113,88 @@ TEST_F(SimpleRaster, RemoveClosesOnceAsTheOpensSay)
     closed.close(FALSE);
     EXPECT_EQ(closed.viewOpenCount(), 0);
     EXPECT_EQ(closed.viewEditCount(), 0);
+}
+
+// A store of 20 x 12 on 8 x 8 tiles (3 x 2 pages) whose background is
+// (0, 255, 128, 0): orange at alpha 0.
+class BackgroundFill : public SimpleRaster {
+protected:
+    void SetUp() override
+    {
+        SimpleRaster::SetUp();
+        color.setRGB(1.0f, 0.5f, 0.0f);
+    }
+    void create(SIMPLE_RASTER *store)
+    {
+        store->createWithBackground(20, 12, OTYPE_RGBA, 72.0f, &color, 8, 8, 1, 0);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    // Whether every pixel of the page holds the background (else zeros).
+    static bool filled(SIMPLE_RASTER *store, int32_t n)
+    {
+        PAGE *page = nullptr;
+        store->viewPage(n, &page);
+        EXPECT_FALSE(errorPending());
+        if (page == nullptr) return false;
+        const uint8_t background[4] = {0, 255, 128, 0}, zero[4] = {0, 0, 0, 0};
+        bool all = true, none = true;
+        for (int32_t at = 0; at < 8 * 8 * 4; at += 4) {
+            all = all && std::memcmp(page->data + at, background, 4) == 0;
+            none = none && std::memcmp(page->data + at, zero, 4) == 0;
+        }
+        store->freePage(page);
+        EXPECT_TRUE(all || none) << "page " << n << " mixed";
+        return all;
+    }
+    RGB_COLOR color{newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES)};
+};
+
+// Held for overwriting, a page wholly inside the box is made without its
+// background; one the box covers only partly, also across the store's
+// edge, keeps it under the pixels the caller does not write.  Held for
+// editing, every new page is filled.
+TEST_F(BackgroundFill, OnlyPagesWrittenWholeSkipTheFill)
+{
+    const struct {
+        TILE_HOLD how;
+        BBOX box;
+        bool pageFilled[6];
+    } cases[] = {
+        {TILE_HOLD::OVERWRITE, BBOX(0, 0, 15, 7), {false, false, true, true, true, true}},
+        // Page 2 reaches past the store's right edge (columns 20..23).
+        {TILE_HOLD::OVERWRITE, BBOX(0, 0, 19, 7), {false, false, true, true, true, true}},
+        {TILE_HOLD::OVERWRITE, BBOX(0, 1, 15, 7), {true, false, true, true, true, true}},
+        {TILE_HOLD::OVERWRITE, BBOX(8, 0, 7, 11), {true, true, true, true, true, true}},
+        {TILE_HOLD::EDIT, BBOX(0, 0, 15, 7), {true, true, true, true, true, true}},
+    };
+    for (const auto &c : cases) {
+        SIMPLE_RASTER store(nullptr);
+        create(&store);
+        HELD_TILES held;
+        holdTiles(&store, c.box, c.how, &held);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        releaseTiles(&store, &held);
+        // Pages not held are made by viewPage here, after the hint ended.
+        for (int32_t n = 0; n < 6; ++n)
+            EXPECT_EQ(filled(&store, n), c.pageFilled[n]) << "box " << c.box.left << "," << c.box.top << " page " << n;
+    }
+}
+
+// A pass whose destination's last tile row reaches past its edge writes
+// the rows inside; the page's rows beyond keep the background.
+TEST_F(BackgroundFill, PassLeavesBackgroundBeyondTheEdge)
+{
+    SIMPLE_RASTER source(nullptr), destination(nullptr);
+    create(&source);
+    source.scaleBy(2.0f, 1.0f, &destination, 0, nullptr);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    uint32_t w = 0, h = 0, tw = 0, th = 0;
+    destination.viewSize(&w, &h);
+    destination.viewTileSize(&tw, &th);
+    ASSERT_EQ(w, 40u);
+    ASSERT_EQ(h, 12u);
+    ASSERT_EQ(th, 8u);
+    for (int32_t n = 0; n < int32_t(w / tw) * 2; ++n) EXPECT_TRUE(filled(&destination, n)) << n;
 }
 
 } // namespace

@@ -1,0 +1,78 @@
+// Shared by the model-based random tests: their seeds and sizes from the
+// environment, the pick of a weighted operation, and the report of a
+// failing run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <random>
+#include <string>
+
+// Sanitized builds run some thirty times slower: the suite's short runs are
+// cut to keep the same few seconds there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t MODEL_RUN_SHARE = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int64_t MODEL_RUN_SHARE = 4;
+#else
+constexpr int64_t MODEL_RUN_SHARE = 1;
+#endif
+#else
+constexpr int64_t MODEL_RUN_SHARE = 1;
+#endif
+
+// A number from the environment, or the fallback when it is not set.
+inline int64_t modelEnvNumber(const std::string &name, int64_t fallback)
+{
+    const char *text = std::getenv(name.c_str());
+    return text != nullptr && *text != '\0' ? std::strtoll(text, nullptr, 10) : fallback;
+}
+
+// The entry of a table of operations with weights that a draw in
+// [0, total weight) falls on.
+template <class OP, size_t N> int modelTotalWeight(const OP (&ops)[N])
+{
+    int total = 0;
+    for (const OP &op : ops)
+        total += op.weight;
+    return total;
+}
+
+template <class OP, size_t N> const OP *modelPick(const OP (&ops)[N], int draw)
+{
+    const OP *op = ops;
+    while (draw >= op->weight)
+        draw -= (op++)->weight;
+    return op;
+}
+
+// Runs a test's random runs: one seed given by <PREFIX>_SEED, or
+// <PREFIX>_RUNS fresh ones, each <PREFIX>_STEPS operations long.  `run`
+// returns false with `failure` set; the test then fails with the seed to
+// replay and the last operations.  `finish` ends each run that passed.
+inline void runModelSeeds(const std::string &prefix, int64_t defaultRuns, int32_t defaultSteps,
+                          const std::function<bool(uint64_t, int32_t)> &run, const std::string &failure,
+                          const std::deque<std::string> &recent, const std::function<void()> &finish)
+{
+    int64_t fixed = modelEnvNumber(prefix + "_SEED", -1);
+    uint64_t first = fixed >= 0 ? uint64_t(fixed) : uint64_t(std::random_device{}()) << 20;
+    int64_t runs = fixed >= 0 ? 1 : modelEnvNumber(prefix + "_RUNS", (defaultRuns + MODEL_RUN_SHARE - 1) / MODEL_RUN_SHARE);
+    int32_t steps = int32_t(modelEnvNumber(prefix + "_STEPS", defaultSteps));
+    for (int64_t r = 0; r < runs; ++r) {
+        uint64_t seed = first + uint64_t(r);
+        if (!run(seed, steps)) {
+            std::string trail;
+            for (const std::string &op : recent)
+                trail += "\n  " + op;
+            FAIL() << prefix << "_SEED=" << seed << " " << prefix << "_STEPS=" << steps << ": " << failure
+                   << "\nlast operations:" << trail;
+        }
+        finish();
+    }
+}

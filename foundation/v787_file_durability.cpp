@@ -1,0 +1,276 @@
+// The paged container file: the writer's lock, the rollback journal of a
+// commit and the flushes that make a commit durable.
+//
+// A commit that overwrites the disk file goes through these steps, each
+// waiting for the one before it to be on the disk:
+//   1. the journal: the old bytes of the sub-file's header block and of
+//      every page about to be overwritten, the end record, a flush of the
+//      journal and of its folder;
+//   2. the writing mark on, the pages, page record and application header,
+//      a flush;
+//   3. the writing mark off, a flush;
+//   4. the journal deleted and its folder flushed: the commit point.
+// A failure on the way rolls the disk file back from the journal at once
+// when it can, and otherwise leaves the journal for the next open.
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "foundation/error_slots.h"
+#include "foundation/os_file.h"
+#include "foundation/page.h"
+#include "foundation/pages.h"
+#include "foundation/ty_path.h"
+#include "foundation/bbox.h"
+#include "foundation/v787_file.h"
+#include "foundation/v787_file_journal.h"
+#include "platform/console.h"
+#include "platform/file_lock.h"
+
+using namespace v787;
+
+namespace {
+const char W_COMMIT[] = "V787_FILE::commit( )";
+const char W_JOURNAL[] = "V787_FILE::openJournal( )";
+} // namespace
+
+void V787_FILE::setDurable(Boolean durable)
+{
+    if (disk != nullptr)
+        disk->file->setDurable(durable);
+}
+
+Boolean V787_FILE::isDurable() const
+{
+    return disk != nullptr && disk->file->isDurable() ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// One writer
+
+void V787_FILE::takeWriteLock(const char *where)
+{
+    CALL_GUARD guard;
+    if (writeLocked)
+        return;
+    if (!disk->file->takeWriteLock()) {
+        reportFileError(ERR_IN_USE, "is open for writing elsewhere: only one writer at a time", where);
+        return;
+    }
+    writeLocked = TRUE;
+}
+
+void V787_FILE::dropWriteLock()
+{
+    if (!writeLocked)
+        return;
+    writeLocked = FALSE;
+    if (disk != nullptr)
+        disk->file->dropWriteLock();
+}
+
+// Deals with a journal a commit left beside the disk file.  A journal is
+// only ever touched by the holder of the write lock: a live writer's
+// journal belongs to a commit that may be under way.
+void V787_FILE::recoverJournal(const char *where)
+{
+    CALL_GUARD guard;
+    const TY_PATH *path = viewPath();
+    if (path == nullptr)
+        return;
+    const std::string diskPath = path->viewString();
+    if (!V787_JOURNAL::existsFor(diskPath))
+        return;
+    FILE_WRITE_LOCK own;
+    if (!disk->file->holdsWriteLock() && !own.acquire(diskPath.c_str())) {
+        if (FILE_WRITE_LOCK::isHeldByWriter(diskPath.c_str()))
+            reportFileError(ERR_IN_USE, "is being written elsewhere: a commit to it is under way", where);
+        else
+            reportFileError(ERR_DAMAGED, "cannot be opened: a commit to it did not finish and it cannot be "
+                                         "opened for writing to roll it back", where);
+        return;
+    }
+    std::string why;
+    switch (V787_JOURNAL::recover(diskPath, disk->file->isDurable() != FALSE, &why)) {
+    case V787_JOURNAL::ROLLED_BACK:
+        consoleWrite(("The file " + diskPath +
+                      " was rolled back to its last commit: a commit to it did not finish\n").c_str());
+        break;
+    case V787_JOURNAL::DISCARDED:
+        consoleWrite(("The file " + diskPath +
+                      " keeps its last commit: the journal of a commit that never changed it was deleted\n")
+                         .c_str());
+        break;
+    case V787_JOURNAL::FAILED:
+        reportFileError(ERR_DAMAGED, ("cannot be opened: " + why).c_str(), where);
+        break;
+    case V787_JOURNAL::NO_JOURNAL:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The journal of one commit
+
+Boolean V787_FILE::isJournalOpen() const { return journal != nullptr && journal->isActive() ? TRUE : FALSE; }
+
+void V787_FILE::syncDisk()
+{
+    CALL_GUARD guard;
+    disk->file->syncToDisk();
+}
+
+// Saves the bytes on disk that writing the page will overwrite.
+void V787_FILE::saveRangeOfPage(PAGE *page)
+{
+    CALL_GUARD guard;
+    const int32_t n = page->viewPageNo();
+    if (n < 0 || n >= pageCount)
+        return;  // refused by the write that follows
+    int64_t offset = int64_t(n) * pageSize;
+    int64_t bytes = pageSize;
+    if (rawOwner != nullptr) {
+        BBOX box;
+        rawLayout(n, &offset, &bytes, &box);
+        if (errorPending())
+            return;
+    }
+    if (!journal->save(int64_t(fileOffset) + HEADER_BLOCK + offset, bytes))
+        reportFileError(ERR_DAMAGED, "cannot be committed: its rollback journal cannot be written", W_JOURNAL);
+}
+
+// Step 1 and the writing mark of step 2.  With a list, the modified pages
+// of the list are saved; with whole, every page of the sub-file.
+void V787_FILE::openJournal(PAGES *list, Boolean whole)
+{
+    CALL_GUARD guard;
+    const TY_PATH *path = viewPath();
+    if (path == nullptr) {
+        reportInvalidInvocation(W_JOURNAL);
+        return;
+    }
+    if (journal == nullptr) {
+        journal = new (std::nothrow) V787_JOURNAL(path->viewString());
+        if (journal == nullptr) {
+            reportOutOfMemory(W_JOURNAL);
+            return;
+        }
+    }
+    // The length of a file that is not open reads as 0, which would cut
+    // the whole file at a rollback.
+    const int32_t length = disk->file->isOpen() ? disk->file->viewLength() : -1;
+    bool ok = length >= 0 && journal->begin(length, disk->file->isDurable() != FALSE) &&
+              journal->save(fileOffset, HEADER_BLOCK);
+    if (ok && whole)
+        ok = journal->save(int64_t(fileOffset) + HEADER_BLOCK, int64_t(viewLength()) - HEADER_BLOCK);
+    if (ok && list != nullptr) {
+        PAGE *page = nullptr;
+        Boolean found = FALSE;
+        list->viewFirst(&page, &found);
+        while (found && !errorPending()) {
+            if (page->modified)
+                saveRangeOfPage(page);
+            list->viewNext(&page, &found);
+        }
+    }
+    if (!errorPending() && !(ok && journal->seal()))
+        reportFileError(ERR_DAMAGED, "cannot be committed: its rollback journal cannot be written", W_JOURNAL);
+    if (!errorPending())
+        setWritingMark(WRITING_MARK);
+    if (errorPending())
+        failJournal();
+}
+
+// What was written under the writing mark reaches the disk before the mark
+// goes off, and the cleared mark reaches it too.
+void V787_FILE::clearWritingMarkDurably()
+{
+    CALL_GUARD guard;
+    syncDisk();
+    if (!errorPending())
+        setWritingMark(0);
+    if (!errorPending())
+        syncDisk();
+}
+
+// Steps 2 (its flush), 3 and 4.
+void V787_FILE::closeJournal()
+{
+    CALL_GUARD guard;
+    clearWritingMarkDurably();
+    if (errorPending()) {
+        failJournal();
+        return;
+    }
+    if (!journal->remove()) {
+        // The journal would undo this commit at the next open, and the next
+        // commit rolls it back first: the commit has not happened.
+        reportFileError(ERR_DAMAGED, "was not committed: its rollback journal cannot be deleted", W_COMMIT);
+    }
+}
+
+// Puts the disk file back as the last commit left it, when the journal
+// allows; otherwise the journal stays for the next open or commit.
+void V787_FILE::failJournal()
+{
+    NESTED_LEVEL cleanup;
+    if (journal == nullptr)
+        return;
+    journal->abandon();
+    const TY_PATH *path = viewPath();
+    if (path == nullptr)
+        return;
+    std::string why;
+    V787_JOURNAL::recover(path->viewString(), disk->file->isDurable() != FALSE, &why);
+}
+
+Boolean V787_FILE::applHeaderOnDiskIs(const unsigned char *header)
+{
+    CALL_GUARD guard;
+    unsigned char stored[MAX_APPL_HEADER + 1];
+    NESTED_LEVEL quiet;
+    readBytes(int64_t(fileOffset) + SUBFILE_HEADER, applLength, stored);
+    if (errorPending()) {
+        clearError();
+        return FALSE;
+    }
+    return std::memcmp(stored, header, size_t(applLength)) == 0 ? TRUE : FALSE;
+}
+
+// A commit without modified pages only stores the application header;
+// when the disk holds it already nothing is written.
+void V787_FILE::writeApplHeaderOnly(int32_t current)
+{
+    CALL_GUARD guard;
+    if (!isJournalOpen()) {
+        if (applLength <= 0 || applHeaderOnDiskIs(levelApplHeaders[current]))
+            return;
+        openJournal(nullptr, FALSE);
+        if (errorPending())
+            return;
+    }
+    writeBytes(int64_t(fileOffset) + SUBFILE_HEADER, applLength, levelApplHeaders[current]);
+    if (errorPending()) {
+        failJournal();
+        return;
+    }
+    closeJournal();
+}
+
+// Writes bytes of the header block outside a commit, under a journal of
+// their own so that a torn write cannot damage the header.
+void V787_FILE::writeHeaderBytes(int32_t offset, int32_t length, const void *data)
+{
+    CALL_GUARD guard;
+    if (length <= 0)
+        return;
+    openJournal(nullptr, FALSE);
+    if (errorPending())
+        return;
+    writeBytes(int64_t(fileOffset) + offset, length, data);
+    if (errorPending()) {
+        failJournal();
+        return;
+    }
+    closeJournal();
+}

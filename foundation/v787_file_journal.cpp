@@ -1,0 +1,324 @@
+// The rollback journal: writing one while a commit prepares, and rolling
+// a disk file back from one that a commit left behind.
+#include "foundation/v787_file_journal.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "foundation/byte_fields.h"
+#include "platform/file_system.h"
+
+namespace {
+
+const unsigned char MAGIC[8] = {'V', '7', '8', '7', 'J', 'R', 'N', 'L'};
+const unsigned char PAGE_TAG[4] = {'P', 'A', 'G', 'E'};
+const unsigned char DONE_TAG[4] = {'D', 'O', 'N', 'E'};
+constexpr int32_t VERSION = 1;
+// Journal bytes gathered before they are written out.
+constexpr size_t WRITE_CHUNK = size_t(1) << 20;
+
+// CRC-32C (Castagnoli), by the processor's instruction where it has one:
+// a journal can hold as many bytes as a commit overwrites, and a table walk
+// would cost more than writing them.
+uint32_t crcBytewise(uint32_t crc, const unsigned char *bytes, size_t length)
+{
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? (c >> 1) ^ 0x82F63B78u : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    while (length-- > 0)
+        crc = table[(crc ^ *bytes++) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) uint32_t crcByInstruction(uint32_t crc, const unsigned char *bytes,
+                                                           size_t length)
+{
+    uint64_t c = crc;
+    for (; length >= 8; length -= 8, bytes += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        c = __builtin_ia32_crc32di(c, word);
+    }
+    uint32_t rest = uint32_t(c);
+    for (; length > 0; --length)
+        rest = __builtin_ia32_crc32qi(rest, *bytes++);
+    return rest;
+}
+#endif
+
+uint32_t crcOf(uint32_t crc, const unsigned char *bytes, size_t length)
+{
+    crc = ~crc;
+#if defined(__x86_64__)
+    static const bool hasInstruction = __builtin_cpu_supports("sse4.2");
+    if (hasInstruction)
+        return ~crcByInstruction(crc, bytes, length);
+#endif
+    return ~crcBytewise(crc, bytes, length);
+}
+
+struct RECORD {
+    int64_t offset;
+    int64_t length;
+    size_t at;  // of the bytes in the journal
+};
+
+// Checks a whole journal; on success the records and the original length.
+bool parseJournal(const std::vector<unsigned char> &j, std::vector<RECORD> *records, int64_t *originalLength)
+{
+    const size_t size = j.size();
+    const int32_t headerSize = V787_JOURNAL::HEADER_SIZE;
+    if (size < size_t(headerSize) + V787_JOURNAL::END_SIZE)
+        return false;
+    if (std::memcmp(j.data(), MAGIC, 8) != 0 || getInt32(j.data(), 8) != VERSION ||
+        getU32(j.data(), 20) != crcOf(0, j.data(), 20))
+        return false;
+    const int64_t original = getInt32(j.data(), 12);
+    if (original < 0)
+        return false;
+    size_t at = size_t(headerSize);
+    int64_t total = 0;
+    uint32_t structureCrc = crcOf(0, j.data(), size_t(headerSize));
+    for (;;) {
+        if (at + V787_JOURNAL::RECORD_HEAD > size)
+            return false;
+        const unsigned char *head = j.data() + at;
+        if (std::memcmp(head, DONE_TAG, 4) == 0)
+            break;
+        if (std::memcmp(head, PAGE_TAG, 4) != 0)
+            return false;
+        const int64_t offset = getInt32(head, 4);
+        const int64_t length = getInt32(head, 8);
+        if (offset < 0 || length <= 0 || offset + length > original ||
+            uint64_t(length) > size - at - V787_JOURNAL::RECORD_HEAD)
+            return false;
+        const size_t bytesAt = at + V787_JOURNAL::RECORD_HEAD;
+        if (getU32(head, 12) != crcOf(0, j.data() + bytesAt, size_t(length)))
+            return false;
+        structureCrc = crcOf(structureCrc, head, V787_JOURNAL::RECORD_HEAD);
+        records->push_back(RECORD{offset, length, bytesAt});
+        total += length;
+        at = bytesAt + size_t(length);
+    }
+    const unsigned char *end = j.data() + at;
+    return at + V787_JOURNAL::END_SIZE == size && getInt32(end, 4) == int32_t(records->size()) &&
+           int64_t(getInt32(end, 8)) == total && getU32(end, 12) == structureCrc &&
+           (*originalLength = original, true);
+}
+
+bool readJournal(const std::string &path, std::vector<unsigned char> *bytes)
+{
+    BINARY_STREAM in;
+    if (!in.open(path.c_str(), STREAM_READ))
+        return false;
+    const int64_t length = in.length();
+    if (length < 0 || length > INT32_MAX)
+        return false;
+    try {
+        bytes->resize(size_t(length));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return length == 0 || in.read(bytes->data(), size_t(length));
+}
+
+bool deleteAndSyncFolder(const std::string &path, bool durable)
+{
+    if (!deleteFile(path.c_str()) && pathKind(path.c_str()) != PATH_NONE)
+        return false;
+    return !durable || syncFolderOf(path.c_str());
+}
+
+// Writes the saved bytes back and gives the disk file its old length.
+bool restore(const std::string &diskPath, const std::vector<unsigned char> &j,
+             const std::vector<RECORD> &records, int64_t originalLength, bool durable)
+{
+    BINARY_STREAM disk;
+    if (!disk.open(diskPath.c_str(), STREAM_UPDATE))
+        return false;
+    for (const RECORD &record : records) {
+        disk.seek(record.offset);
+        if (!disk.write(j.data() + record.at, size_t(record.length)))
+            return false;
+    }
+    if (durable && !disk.sync())
+        return false;
+    if (disk.length() != originalLength) {
+        if (!disk.truncate(originalLength) || (durable && !disk.sync()))
+            return false;
+    }
+    return disk.close();
+}
+
+} // namespace
+
+uint32_t V787_JOURNAL::checksum(uint32_t crc, const unsigned char *bytes, size_t length)
+{
+    return crcOf(crc, bytes, length);
+}
+
+V787_JOURNAL::V787_JOURNAL(const std::string &path) : diskPath(path), journalPath(pathFor(path)) {}
+
+V787_JOURNAL::~V787_JOURNAL() { abandon(); }
+
+bool V787_JOURNAL::existsFor(const std::string &diskPath)
+{
+    return pathKind(pathFor(diskPath).c_str()) != PATH_NONE;
+}
+
+bool V787_JOURNAL::begin(int64_t length, bool durableWrites)
+{
+    abandon();
+    if (length < 0 || length > INT32_MAX)
+        return false;
+    originalLength = length;
+    durable = durableWrites;
+    written = 0;
+    records = 0;
+    recordBytes = 0;
+    runningCrc = 0;
+    buffer.clear();
+    if (!journal.open(journalPath.c_str(), STREAM_CREATE))
+        return false;
+    active = true;
+    if (length > 0 && !source.open(diskPath.c_str(), STREAM_READ))
+        return false;
+    unsigned char header[HEADER_SIZE] = {};
+    std::memcpy(header, MAGIC, 8);
+    putInt32(header, 8, VERSION);
+    putInt32(header, 12, int32_t(length));
+    putU32(header, 20, crcOf(0, header, 20));
+    return append(header, sizeof header);
+}
+
+bool V787_JOURNAL::save(int64_t offset, int64_t length)
+{
+    if (!active || offset < 0 || length < 0)
+        return false;
+    const int64_t end = std::min(offset + length, originalLength);
+    if (end <= offset)
+        return true;
+    const int64_t count = end - offset;
+    if (recordBytes + count > INT32_MAX)
+        return false;
+    const size_t at = buffer.size();
+    try {
+        buffer.resize(at + RECORD_HEAD + size_t(count));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    unsigned char *head = buffer.data() + at;
+    source.seek(offset);
+    if (!source.read(head + RECORD_HEAD, size_t(count)))
+        return false;
+    std::memcpy(head, PAGE_TAG, 4);
+    putInt32(head, 4, int32_t(offset));
+    putInt32(head, 8, int32_t(count));
+    putU32(head, 12, crcOf(0, head + RECORD_HEAD, size_t(count)));
+    runningCrc = crcOf(runningCrc, head, RECORD_HEAD);
+    ++records;
+    recordBytes += count;
+    return buffer.size() < WRITE_CHUNK || writeOut();
+}
+
+bool V787_JOURNAL::append(const unsigned char *bytes, size_t length)
+{
+    buffer.insert(buffer.end(), bytes, bytes + length);
+    runningCrc = crcOf(runningCrc, bytes, length);
+    return true;
+}
+
+bool V787_JOURNAL::writeOut()
+{
+    if (buffer.empty())
+        return true;
+    journal.seek(written);
+    if (!journal.write(buffer.data(), buffer.size()))
+        return false;
+    written += int64_t(buffer.size());
+    buffer.clear();
+    return true;
+}
+
+bool V787_JOURNAL::seal()
+{
+    if (!active)
+        return false;
+    unsigned char end[END_SIZE];
+    std::memcpy(end, DONE_TAG, 4);
+    putInt32(end, 4, records);
+    putInt32(end, 8, int32_t(recordBytes));
+    putU32(end, 12, runningCrc);
+    buffer.insert(buffer.end(), end, end + END_SIZE);
+    source.closeQuietly();
+    if (!writeOut())
+        return false;
+    if (durable && !journal.sync())
+        return false;
+    if (!journal.close())
+        return false;
+    return !durable || syncFolderOf(journalPath.c_str());
+}
+
+bool V787_JOURNAL::remove()
+{
+    abandon();
+    return deleteAndSyncFolder(journalPath, durable);
+}
+
+void V787_JOURNAL::abandon()
+{
+    journal.closeQuietly();
+    source.closeQuietly();
+    buffer.clear();
+    active = false;
+}
+
+V787_JOURNAL::OUTCOME V787_JOURNAL::recover(const std::string &diskPath, bool durable, std::string *why)
+{
+    const std::string path = pathFor(diskPath);
+    if (pathKind(path.c_str()) == PATH_NONE)
+        return NO_JOURNAL;
+    std::vector<unsigned char> bytes;
+    if (!readJournal(path, &bytes)) {
+        *why = "its journal cannot be read";
+        return FAILED;
+    }
+    std::vector<RECORD> records;
+    int64_t originalLength = 0;
+    if (!parseJournal(bytes, &records, &originalLength) || pathKind(diskPath.c_str()) != PATH_PLAIN_FILE) {
+        // The commit never got to overwrite the disk file.
+        if (!deleteAndSyncFolder(path, durable)) {
+            *why = "its incomplete journal cannot be deleted";
+            return FAILED;
+        }
+        return DISCARDED;
+    }
+    uint64_t diskLength = 0;
+    if (!pathSize(diskPath.c_str(), &diskLength) || diskLength < uint64_t(originalLength)) {
+        // A commit only ever grows its file: this journal was made for
+        // another file, and applying it could only do harm.
+        *why = "its journal belongs to a longer file";
+        return FAILED;
+    }
+    if (!restore(diskPath, bytes, records, originalLength, durable)) {
+        *why = "it cannot be rolled back from its journal";
+        return FAILED;
+    }
+    if (!deleteAndSyncFolder(path, durable)) {
+        *why = "its journal cannot be deleted after the rollback";
+        return FAILED;
+    }
+    return ROLLED_BACK;
+}

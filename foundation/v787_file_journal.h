@@ -1,0 +1,87 @@
+// The rollback journal of a container's disk file: before a commit
+// overwrites any byte that an earlier commit made, the old bytes go to a
+// journal file beside the disk file ("<path>-journal"), which is flushed
+// before the first of them is touched.  Removing the journal is the
+// commit's commit point; a journal found later, that no live writer holds,
+// means the commit did not finish, and writing its bytes back (and cutting
+// the disk file to its old length) returns the file to its last commit.
+//
+// Journal layout, little-endian, self-checking:
+//   header (24 bytes): "V787JRNL", version (1), the disk file's length
+//     before the commit, 0, CRC-32C of the first 20 bytes;
+//   page records: "PAGE", offset, length, CRC-32C of the bytes, the bytes;
+//   end record: "DONE", record count, total record bytes, CRC-32C of the
+//     header and of every record's first 16 bytes (each record's bytes are
+//     covered by the record's own CRC).
+// A journal without a valid end record at its very end is incomplete: the
+// commit never started to overwrite the disk file, and the journal is
+// thrown away.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/binary_stream.h"
+
+class V787_JOURNAL {
+public:
+    enum OUTCOME {
+        NO_JOURNAL,   // nothing to do
+        DISCARDED,    // an incomplete journal was deleted
+        ROLLED_BACK,  // the disk file is back at its last commit
+        FAILED,       // a journal is there and could not be dealt with
+    };
+
+    static constexpr int32_t HEADER_SIZE = 24;
+    static constexpr int32_t RECORD_HEAD = 16;
+    static constexpr int32_t END_SIZE = 16;
+
+    explicit V787_JOURNAL(const std::string &diskPath);
+    ~V787_JOURNAL();
+    V787_JOURNAL(const V787_JOURNAL &) = delete;
+    V787_JOURNAL &operator=(const V787_JOURNAL &) = delete;
+
+    static std::string pathFor(const std::string &diskPath) { return diskPath + "-journal"; }
+    // The journal's CRC-32C, continued from crc (0 to start).
+    static uint32_t checksum(uint32_t crc, const unsigned char *bytes, size_t length);
+    static bool existsFor(const std::string &diskPath);
+
+    // Starts the journal of one commit; originalLength is the disk file's
+    // length now.  With durable false nothing is flushed.
+    bool begin(int64_t originalLength, bool durable);
+    // Saves the present bytes of a range of the disk file, as far as they
+    // lie inside its original length.
+    bool save(int64_t offset, int64_t length);
+    // Writes the end record and flushes the journal and its folder; only
+    // then may the disk file be overwritten.
+    bool seal();
+    // Deletes the journal and flushes its folder: the commit point.
+    bool remove();
+    // Closes the journal without deleting it.
+    void abandon();
+    bool isActive() const { return active; }
+
+    // Deals with a journal left beside the disk file: rolls the disk file
+    // back when it is complete, deletes it when not.  The caller makes sure
+    // that no live writer holds the file.  `why` tells what failed.
+    static OUTCOME recover(const std::string &diskPath, bool durable, std::string *why);
+
+private:
+    bool append(const unsigned char *bytes, size_t length);
+    bool writeOut();
+
+    std::string diskPath;
+    std::string journalPath;
+    BINARY_STREAM journal;
+    BINARY_STREAM source;
+    std::vector<unsigned char> buffer;
+    int64_t originalLength = 0;
+    int64_t written = 0;
+    int32_t records = 0;
+    int64_t recordBytes = 0;
+    uint32_t runningCrc = 0;
+    bool durable = true;
+    bool active = false;
+};

@@ -1,0 +1,192 @@
+// Growing a bit-mask map by colour over multi-tile stores, against a
+// breadth-first fill of the stored pixels.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "masks/filter.h"
+#include "masks/tests/pix_map_fixtures.h"
+#include "pixels/tile.h"
+
+namespace {
+
+// Accepts pixels whose byte is below a threshold; counts the pixels tested.
+class BELOW_FILTER : public FILTER {
+public:
+    explicit BELOW_FILTER(uint8_t t) : threshold(t) {}
+    int64_t tested = 0;
+
+protected:
+    Boolean _accepts(const unsigned char *pixel, int32_t) override
+    {
+        ++tested;
+        return pixel[0] < threshold ? TRUE : FALSE;
+    }
+
+private:
+    uint8_t threshold;
+};
+
+struct GROW_CASE {
+    uint32_t tileWidth;
+    int32_t scale;
+    bool limited;
+};
+
+class MaskGrow : public MaskTest, public ::testing::WithParamInterface<GROW_CASE> {
+protected:
+    // Stored pixels: mostly open (value 10) with walls (200) in random
+    // rectangles and lines, so that the accepted region snakes across tiles.
+    static std::vector<uint8_t> image(std::mt19937 &rng, int32_t w, int32_t h)
+    {
+        std::vector<uint8_t> v(size_t(w * h), 10);
+        const int32_t walls = 25 + int32_t(rng() % 25);
+        for (int32_t k = 0; k < walls; ++k) {
+            const int32_t x = int32_t(rng() % uint32_t(w)), y = int32_t(rng() % uint32_t(h));
+            const bool across = rng() % 2 == 0;
+            const int32_t len = 20 + int32_t(rng() % 150), thick = 1 + int32_t(rng() % 3);
+            for (int32_t i = 0; i < len; ++i)
+                for (int32_t t = 0; t < thick; ++t) {
+                    const int32_t xx = across ? x + i : x + t, yy = across ? y + t : y + i;
+                    if (xx < w && yy < h) v[size_t(yy * w + xx)] = 200;
+                }
+        }
+        for (int32_t k = 0; k < w * h / 40; ++k) v[size_t(rng() % uint32_t(w * h))] = 200;
+        return v;
+    }
+
+    // Breadth-first 4-connected fill from the seeds over accepted pixels
+    // inside the store (and the limit when there is one).
+    static PIXELS reference(const std::vector<uint8_t> &v, int32_t w, int32_t h, const PIXELS &seeds,
+                            const PIXELS *limit)
+    {
+        PIXELS out = seeds;
+        std::deque<std::pair<int32_t, int32_t>> queue(seeds.begin(), seeds.end());
+        while (!queue.empty()) {
+            const auto [x, y] = queue.front();
+            queue.pop_front();
+            const int32_t next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto &n : next) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
+                if (v[size_t(n[1] * w + n[0])] >= 100 || out.count({n[0], n[1]})) continue;
+                if (limit != nullptr && !limit->count({n[0], n[1]})) continue;
+                out.insert({n[0], n[1]});
+                queue.push_back({n[0], n[1]});
+            }
+        }
+        return out;
+    }
+};
+
+TEST_P(MaskGrow, EqualsABreadthFirstFill)
+{
+    const GROW_CASE c = GetParam();
+    const uint32_t seed = 1000 + c.tileWidth + uint32_t(c.scale) * 7 + (c.limited ? 3 : 0);
+    std::mt19937 rng(seed);
+    for (int trial = 0; trial < 4; ++trial) {
+        // Stored sizes that leave partial tiles at the right and bottom.
+        const int32_t w = 300 + int32_t(rng() % 90), h = 170 + int32_t(rng() % 60);
+        const std::vector<uint8_t> v = image(rng, w, h);
+        MEMORY_TEST_STORE *store =
+            memoryStore(uint32_t(w * c.scale), uint32_t(h * c.scale), OTYPE_MASK, c.tileWidth, 64, c.scale);
+        ASSERT_NO_MAP_ERROR();
+        // Tiles run past the store's last column and row: those pixels are walls.
+        paint(store, [&](int32_t x, int32_t y) {
+            const int32_t sx = x / c.scale, sy = y / c.scale;
+            return std::vector<uint8_t>{sx < w && sy < h ? v[size_t(sy * w + sx)] : uint8_t(200)};
+        });
+        // Seeds far right and low, so that growth runs up and left into
+        // tiles already scanned.
+        PIXELS seeds;
+        for (int k = 0; k < 3; ++k)
+            seeds.insert({w - 1 - int32_t(rng() % 60), h - 1 - int32_t(rng() % 40)});
+        seeds.insert({int32_t(rng() % uint32_t(w)), int32_t(rng() % uint32_t(h))});
+        auto map = mapOf(seeds);
+        std::unique_ptr<PIX_MAP> limit_map;
+        PIXELS limit;
+        if (c.limited) {
+            // A limit with a hole, held as a grown map holds its pixels: rows
+            // in stored pixels, box in picture coordinates.
+            for (int32_t y = 10; y < h - 10; ++y)
+                for (int32_t x = 20; x < w - 5; ++x)
+                    if (!(x > 120 && x < 180 && y > 40 && y < 120)) limit.insert({x, y});
+            limit_map = mapOf(limit);
+            const BBOX lb = boxOf(limit);
+            limit_map->setBBox(BBOX(lb.top * c.scale, lb.left * c.scale, lb.right * c.scale + 1, lb.bottom * c.scale + 1));
+        }
+        BELOW_FILTER filter(100);
+        Boolean valid = FALSE;
+        map->growContig(store, &filter, limit_map.get(), &valid);
+        ASSERT_NO_MAP_ERROR();
+        const PIXELS want = reference(v, w, h, seeds, c.limited ? &limit : nullptr);
+        const PIXELS got = pixelsOf(*map);
+        ASSERT_EQ(got.size(), want.size()) << "seed " << seed << " trial " << trial;
+        ASSERT_EQ(got, want) << "seed " << seed << " trial " << trial;
+        EXPECT_TRUE(valid);
+        const BBOX wb = boxOf(want);
+        EXPECT_EQ(map->viewRawBBox(), BBOX(wb.top * c.scale, wb.left * c.scale, wb.right * c.scale, wb.bottom * c.scale))
+            << "the box is in picture coordinates";
+        EXPECT_EQ(store->heldPages(), 0) << "every tile given back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TilesAndScales, MaskGrow,
+                         ::testing::Values(GROW_CASE{128, 1, false}, GROW_CASE{100, 1, false}, GROW_CASE{128, 2, false},
+                                           GROW_CASE{100, 2, false}, GROW_CASE{128, 1, true}, GROW_CASE{100, 2, true}),
+                         [](const ::testing::TestParamInfo<GROW_CASE> &info) {
+                             return "tile" + std::to_string(info.param.tileWidth) + "_scale" +
+                                    std::to_string(info.param.scale) + (info.param.limited ? "_limited" : "");
+                         });
+
+class MaskGrowCases : public MaskTest {};
+
+TEST_F(MaskGrowCases, RefusedNeighboursOpenLimitsAndLimitsOutsideTheStore)
+{
+    MEMORY_TEST_STORE *store = memoryStore(40, 30, OTYPE_MASK, 16, 16);
+    paint(store, [](int32_t x, int32_t y) { return std::vector<uint8_t>{uint8_t((x + y) % 2 == 0 ? 10 : 200)}; });
+    // A checkerboard: every neighbour of a seed is refused, and the diagonal
+    // open pixels are not reached.
+    auto map = mapOf({{5, 5}});
+    BELOW_FILTER filter(100);
+    Boolean valid = FALSE;
+    map->growContig(store, &filter, nullptr, &valid);
+    ASSERT_NO_MAP_ERROR();
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(pixelsOf(*map), PIXELS({{5, 5}}));
+    EXPECT_EQ(filter.tested, 4);
+
+    TEST_SHAPE open;
+    open.setBox(FLOAT_BBOX(0, 0, 10, 10));
+    map->growContig(store, &filter, &open, &valid);
+    EXPECT_EQ(errorCode[errorLevel], ERR_PIX_MAP_NOT_CLOSED);
+    resetErrorState();
+
+    auto outside = mapOf({{100, 100}, {101, 100}});
+    map->growContig(store, &filter, outside.get(), &valid);
+    ASSERT_NO_MAP_ERROR();
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(pixelsOf(*map), PIXELS({{5, 5}}));
+
+    auto empty = newMap();
+    empty->growContig(store, &filter, nullptr, &valid);
+    ASSERT_NO_MAP_ERROR();
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(empty->viewBitRows(), nullptr);
+}
+
+// A seed on the store's first row and column: the region start lies left of
+// and above zero, which must round down to the tile before, not wrap.
+TEST_F(MaskGrowCases, SeedsAtTheOriginGrowOverTheWholeStore)
+{
+    MEMORY_TEST_STORE *store = memoryStore(70, 50, OTYPE_MASK, 32, 16);
+    paint(store, [](int32_t, int32_t) { return std::vector<uint8_t>{0}; });
+    auto map = mapOf({{0, 0}});
+    BELOW_FILTER filter(100);
+    Boolean valid = FALSE;
+    map->growContig(store, &filter, nullptr, &valid);
+    ASSERT_NO_MAP_ERROR();
+    EXPECT_EQ(pixelsOf(*map).size(), size_t(70 * 50));
+    EXPECT_EQ(map->viewRawBBox(), BBOX(0, 0, 69, 49));
+}
+
+} // namespace
