@@ -9,14 +9,7 @@
 
 #include "foundation/bbox.h"
 #include "foundation/long_point.h"
-
-// Where inverted polylines go: the canvas, which hands them to its view.
-// Points are display coordinates.
-class POLYLINE_DRAWER {
-public:
-    virtual ~POLYLINE_DRAWER() = default;
-    virtual void drawPolyline(const LONG_POINT *points, int32_t count, int32_t colour, int16_t pen_style) = 0;
-};
+#include "picture/polyline_drawer.h"
 
 // Units of the grid's width and height.
 enum GRID_UNITS : int32_t { GRID_PIXELS = 0, GRID_INCHES = 1, GRID_MILLIMETRES = 2, GRID_CENTIMETRES = 3 };
