@@ -72,6 +72,8 @@ public:
     // Fetches a display box again from the layers and shows it.
     void redrawArea(const BBOX &display_box);
     void repaintWindow();
+    // Has the window show a display box again, as it is in the buffer.
+    void repaint(const BBOX &display_box) { invalidate(display_box); }
 
     void toDisplay(const BBOX &source, BBOX &target) const { zoomBoxToDisplay(zoomLevel, source, target); }
     void toPicture(const BBOX &source, BBOX &target) const { zoomBoxToPicture(zoomLevel, source, target); }
