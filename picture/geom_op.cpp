@@ -13,12 +13,6 @@ void setEventInProgress(Boolean in_progress)
         host->setEventInProgress(in_progress);
 }
 
-void resetAllCursors()
-{
-    if (GEOM_OP_HOST *host = GEOM_OP_HOST::current())
-        host->resetAllCursors();
-}
-
 // A coordinate truncated toward zero, kept inside the 32-bit range (NaN
 // gives 0).
 int32_t truncated(float v)
@@ -32,14 +26,20 @@ int32_t truncated(float v)
     return int32_t(v);
 }
 
-LONG_POINT positionOf(const V787_EVENT &event)
+} // namespace
+
+LONG_POINT GEOM_OP::eventPoint(const V787_EVENT &event)
 {
     LONG_POINT p(truncated(event.viewPosition().x), truncated(event.viewPosition().y));
     p.tag = event.viewPosition().tag;
     return p;
 }
 
-} // namespace
+void GEOM_OP::resetCursors()
+{
+    if (GEOM_OP_HOST *host = GEOM_OP_HOST::current())
+        host->resetAllCursors();
+}
 
 GEOM_OP::GEOM_OP(const ImplConstr &args) : BRED_OP(args) {}
 
@@ -69,7 +69,7 @@ void GEOM_OP::handleEvent(DOWN_EVENT &down_event, BRED *curr_bred_ptr, Boolean *
         altHeldAtBegin = down_event.viewFirstKey() == -1 ? TRUE : FALSE;
         editor = curr_bred_ptr;
         picture = host && curr_bred_ptr ? host->viewEditorPicture(curr_bred_ptr) : nullptr;
-        noteConstructionBegin(positionOf(down_event), &shape);
+        noteConstructionBegin(eventPoint(down_event), &shape);
         if (errorPending() || !shape) {
             forget();
             setEventInProgress(TRUE);
@@ -133,12 +133,12 @@ void GEOM_OP::_handleEvent(int32_t kind, V787_EVENT &event, Boolean *is_op_compl
             return;
         }
         if (!errorPending()) {
-            lastPosition = positionOf(event);
+            lastPosition = eventPoint(event);
             if (geometry_completed) {
                 end_called = TRUE;
                 noteConstructionEnd();
                 if (!errorPending()) {
-                    resetAllCursors();
+                    resetCursors();
                     forget();
                 }
             } else if (notifyOnChange) {
@@ -151,7 +151,7 @@ void GEOM_OP::_handleEvent(int32_t kind, V787_EVENT &event, Boolean *is_op_compl
         setEventInProgress(TRUE);
         noteConstructionAbort();
         if (end_called)
-            resetAllCursors();
+            resetCursors();
         forget();
         return;
     }

@@ -79,6 +79,12 @@ public:
     // than through a press are ignored.
     void _handleEvent(int32_t kind, V787_EVENT &event, Boolean *is_op_completed_ptr);
 
+    // An event's position in whole picture pixels (tag kept; x and y
+    // truncated toward zero and kept in the 32-bit range, NaN as 0).
+    static LONG_POINT eventPoint(const V787_EVENT &event);
+    // Has the host reset the cursors of every editor.
+    static void resetCursors();
+
     GEOM_COMP *viewShape() const { return shape; }
     BRED *viewEditor() const { return editor; }
     PICTURE *viewPicture() const { return picture; }

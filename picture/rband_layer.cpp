@@ -358,23 +358,29 @@ void RBAND_REND_LAYER::drawKnots(GEOM_COMP *shape)
     }
 }
 
+template <typename Draw> void RBAND_REND_LAYER::forEachShownShape(RBAND_ITEM *item, Draw draw)
+{
+    // Each shape once: not where a lower ordinal shows it, and in ordinal
+    // 1 not a twin of the shape before it.
+    for (int32_t k = 1; k <= int32_t(lists.size()); ++k) {
+        int16_t previous_group = 0;
+        for (GEOM_COMP *shape : lists[std::size_t(k - 1)]) {
+            const int16_t group = k == 1 ? viewGroup(shape) : 0;
+            const bool twin = group != 0 && group == previous_group;
+            previous_group = group;
+            if (twin || lowestOrdinal(shape) < k)
+                continue;
+            item->setColorForOrdinal(k);
+            draw(shape);
+        }
+    }
+}
+
 void RBAND_REND_LAYER::redrawAll()
 {
     redrawingAll = TRUE;
-    for (RBAND_ITEM *item : items) {
-        for (int32_t k = 1; k <= int32_t(lists.size()); ++k) {
-            int16_t previous_group = 0;
-            for (GEOM_COMP *shape : lists[std::size_t(k - 1)]) {
-                const int16_t group = k == 1 ? viewGroup(shape) : 0;
-                const bool twin = group != 0 && group == previous_group;
-                previous_group = group;
-                if (twin || lowestOrdinal(shape) < k)
-                    continue;
-                item->setColorForOrdinal(k);
-                item->drawShape(shape);
-            }
-        }
-    }
+    for (RBAND_ITEM *item : items)
+        forEachShownShape(item, [&](GEOM_COMP *shape) { item->drawShape(shape); });
     redrawingAll = FALSE;
 }
 
@@ -396,16 +402,5 @@ void RBAND_REND_LAYER::hideShapes()
 
 void RBAND_REND_LAYER::redrawItemArea(RBAND_ITEM *item, const BBOX &display_box)
 {
-    for (int32_t k = 1; k <= int32_t(lists.size()); ++k) {
-        int16_t previous_group = 0;
-        for (GEOM_COMP *shape : lists[std::size_t(k - 1)]) {
-            const int16_t group = k == 1 ? viewGroup(shape) : 0;
-            const bool twin = group != 0 && group == previous_group;
-            previous_group = group;
-            if (twin || lowestOrdinal(shape) < k)
-                continue;
-            item->setColorForOrdinal(k);
-            item->drawShapeInArea(shape, display_box, false);
-        }
-    }
+    forEachShownShape(item, [&](GEOM_COMP *shape) { item->drawShapeInArea(shape, display_box, false); });
 }

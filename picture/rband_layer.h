@@ -120,6 +120,7 @@ private:
     int32_t higherOrdinal(GEOM_COMP *shape, int32_t ordinal) const;
     void drawEverywhere(GEOM_COMP *shape, int32_t ordinal);
     void redrawAll();
+    template <typename Draw> void forEachShownShape(RBAND_ITEM *item, Draw draw);
     std::vector<GEOM_COMP *> *listOf(int32_t ordinal);
 
     std::vector<RBAND_ITEM *> items;

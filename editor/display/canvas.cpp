@@ -305,9 +305,14 @@ void V787_CANVAS::scrollBy(int32_t dx, int32_t dy)
                  pixels + (int64_t(overlap.top) - old.top) * row_bytes + (int64_t(overlap.left) - old.left) * 4,
                  row_bytes, boxH(overlap), std::size_t(boxW(overlap)) * 4);
     }
+    redrawUncovered(overlap);
+}
+
+void V787_CANVAS::redrawUncovered(const BBOX &kept)
+{
     baseLayer->takeCanvasBoxes();
     BBOX uncovered[4];
-    windowBox.viewDifference(overlap, uncovered[0], uncovered[1], uncovered[2], uncovered[3]);
+    windowBox.viewDifference(kept, uncovered[0], uncovered[1], uncovered[2], uncovered[3]);
     moving = TRUE;
     for (const BBOX &part : uncovered)
         if (!part.isEmpty() && !errorPending())
@@ -354,16 +359,7 @@ void V787_CANVAS::resizeTo(int32_t width, int32_t height)
     }
     surface->commitResize();
     baseLayer->setBuffer(viewDisplayBuffer());
-    baseLayer->takeCanvasBoxes();
-    BBOX uncovered[4];
-    windowBox.viewDifference(overlap, uncovered[0], uncovered[1], uncovered[2], uncovered[3]);
-    moving = TRUE;
-    for (const BBOX &part : uncovered)
-        if (!part.isEmpty() && !errorPending())
-            redrawArea(part);
-    moving = FALSE;
-    surface->scrollTo(windowBox.left, windowBox.top);
-    invalidate(windowBox);
+    redrawUncovered(overlap);
 }
 
 void V787_CANVAS::noteSizeChanged()

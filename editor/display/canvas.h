@@ -106,6 +106,9 @@ private:
     // The part of a display box inside the buffer, as buffer coordinates.
     bool toBuffer(const BBOX &display_box, BBOX &buffer_box) const;
     void invalidate(const BBOX &display_box);
+    // After a scroll or resize: redraws the window outside the box whose
+    // pixels were kept, then moves the view there.
+    void redrawUncovered(const BBOX &kept);
 
     DISPLAY_SURFACE *surface;
     GRID_LAYER *grid;

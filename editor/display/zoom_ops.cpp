@@ -5,27 +5,6 @@
 #include "foundation/error_slots.h"
 #include "pixels/pix_store_helpers.h"
 
-namespace {
-
-void resetCursors()
-{
-    if (GEOM_OP_HOST *host = GEOM_OP_HOST::current())
-        host->resetAllCursors();
-}
-
-int32_t truncated(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(v);
-}
-
-} // namespace
-
 ZOOM_OP::ZOOM_OP(int32_t zoom_in) : GEOM_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), zoomIn(zoom_in) {}
 
 void ZOOM_OP::setMode(int32_t new_step, Boolean is_relative, Boolean is_multiplicative)
@@ -78,7 +57,7 @@ void ZOOM_OP::handleEvent(DOWN_EVENT &down_event, BRED *curr_bred_ptr, Boolean *
 {
     if (ZOOM_OP_HOST *host = ZOOM_OP_HOST::current())
         window = host->viewCanvasWindow(curr_bred_ptr);
-    zoomAt(LONG_POINT(truncated(down_event.viewPosition().x), truncated(down_event.viewPosition().y)));
+    zoomAt(eventPoint(down_event));
     if (errorPending())
         return;
     if (is_op_completed_ptr)

@@ -6,6 +6,7 @@
 
 #include "editor/display/grid_layer.h"
 #include "foundation/tests/library_test.h"
+#include "picture/tests/surface_drawer.h"
 #include "platform/display_surface.h"
 
 namespace {
@@ -35,19 +36,6 @@ public:
     std::vector<Line> lines;
 };
 
-// Inverts the lines on an offscreen surface whose top-left is display (0, 0).
-class SurfaceDrawer : public POLYLINE_DRAWER {
-public:
-    explicit SurfaceDrawer(OFFSCREEN_SURFACE &s) : surface(s) {}
-    void drawPolyline(const LONG_POINT *points, int32_t count, int32_t, int16_t) override
-    {
-        std::vector<DISPLAY_POINT> ps;
-        for (int32_t i = 0; i < count; ++i)
-            ps.push_back({points[i].x, points[i].y});
-        surface.invertPolyline(ps.data(), ps.size());
-    }
-    OFFSCREEN_SURFACE &surface;
-};
 
 std::vector<uint8_t> pixelsOf(OFFSCREEN_SURFACE &s)
 {
@@ -140,7 +128,7 @@ TEST_F(GridLayerTest, ChangesEraseTheOldLinesBeforeDrawingNewOnes)
     for (int i = 0; i < 80 * 60 * 4; ++i)
         surface.pixels()[i] = uint8_t(i * 13);
     const auto clean = pixelsOf(surface);
-    SurfaceDrawer drawer(surface);
+    SURFACE_DRAWER drawer(surface);
     GRID_LAYER grid(10.0f, 10.0f);
     grid.attach(&drawer, BBOX(0, 0, 39, 29));
     grid.setShown(true);

@@ -9,6 +9,7 @@
 #include "geometry/geom_comp.h"
 #include "geometry/point_array.h"
 #include "picture/rband_layer.h"
+#include "picture/tests/surface_drawer.h"
 #include "platform/display_surface.h"
 
 namespace {
@@ -49,20 +50,6 @@ private:
     uint32_t count_ = 0;
 };
 
-class SurfaceDrawer : public POLYLINE_DRAWER {
-public:
-    explicit SurfaceDrawer(OFFSCREEN_SURFACE &s) : surface(s) {}
-    void drawPolyline(const LONG_POINT *points, int32_t count, int32_t, int16_t) override
-    {
-        std::vector<DISPLAY_POINT> ps;
-        for (int32_t i = 0; i < count; ++i)
-            ps.push_back({points[i].x, points[i].y});
-        surface.invertPolyline(ps.data(), ps.size());
-        ++calls;
-    }
-    OFFSCREEN_SURFACE &surface;
-    int calls = 0;
-};
 
 class RbandTest : public ::testing::Test {
 protected:
@@ -77,7 +64,7 @@ protected:
     std::vector<uint8_t> screen() { return {surface.pixels(), surface.pixels() + 40 * 30 * 4}; }
 
     OFFSCREEN_SURFACE surface{40, 30};
-    SurfaceDrawer drawer{surface};
+    SURFACE_DRAWER drawer{surface};
     RBAND_REND_LAYER layer;
     RBAND_ITEM item{&drawer, &layer};
 };
@@ -205,7 +192,7 @@ TEST_F(RbandTest, GoingAwayInEitherOrderDetaches)
     SQUARE a(2, 3, 4);
     {
         OFFSCREEN_SURFACE s(10, 10);
-        SurfaceDrawer d(s);
+        SURFACE_DRAWER d(s);
         auto owned = std::make_unique<RBAND_REND_LAYER>();
         RBAND_ITEM it(&d, owned.get());
         owned->addShape(&a, 1, FALSE);
