@@ -27,6 +27,8 @@ public:
     const FLOAT_POINT &viewPosition() const { return position; }
     Boolean isShift() const { return key1 == EVENT_KEY_SHIFT || key2 == EVENT_KEY_SHIFT; }
     Boolean isShiftAlt() const { return key1 == -1 && key2 == EVENT_KEY_SHIFT; }
+    int16_t viewFirstKey() const { return key1; }
+    int16_t viewSecondKey() const { return key2; }
 
 private:
     int16_t kind;

@@ -1,0 +1,423 @@
+#include "editor/display/canvas.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "foundation/error_slots.h"
+#include "picture/rend_layer.h"
+#include "pixels/pix_store_helpers.h"
+#include "platform/display_surface.h"
+
+namespace {
+
+int64_t boxW(const BBOX &b) { return int64_t(b.right) - b.left + 1; }
+int64_t boxH(const BBOX &b) { return int64_t(b.bottom) - b.top + 1; }
+
+BBOX boxAt(int64_t top, int64_t left, int64_t width, int64_t height)
+{
+    return BBOX(clampToInt32(top), clampToInt32(left), clampToInt32(left + width - 1), clampToInt32(top + height - 1));
+}
+
+// Copies rows of len bytes between buffers with their own strides; the
+// order makes overlapping moves inside one buffer safe.
+void copyRows(uint8_t *target, int64_t target_stride, const uint8_t *source, int64_t source_stride, int64_t rows,
+              std::size_t len)
+{
+    if (target >= source) {
+        for (int64_t r = rows - 1; r >= 0; --r)
+            std::memmove(target + r * target_stride, source + r * source_stride, len);
+    } else {
+        for (int64_t r = 0; r < rows; ++r)
+            std::memmove(target + r * target_stride, source + r * source_stride, len);
+    }
+}
+
+// Keeps one side of the window on the picture: centred when the window is
+// larger, else not past the picture's far edge nor before its near one.
+void keepSideOn(int64_t &low, int64_t size, int64_t picture_low, int64_t picture_size)
+{
+    const int64_t g = (size - picture_size) / 2;
+    if (g >= 0) {
+        low = picture_low - g;
+    } else if (low + size - 1 >= picture_low + picture_size - 1) {
+        low = picture_low + picture_size - size;
+    } else if (low < picture_low) {
+        low = picture_low;
+    }
+}
+
+} // namespace
+
+V787_CANVAS::V787_CANVAS(DISPLAY_SURFACE *display, REND_LAYER *base_layer, GRID_LAYER *grid_layer, Boolean centre)
+    : surface(display), grid(grid_layer)
+{
+    static const char WHERE[] = "V787_CANVAS::V787_CANVAS(CANVAS_WINDOW*, REND_LAYER*,                 GRID_LAYER*, "
+                                "RBAND_REND_LAYER*, long, long, Boolean)";
+    if (!surface || !base_layer || surface->width() <= 0 || surface->height() <= 0) {
+        reportInvalidInvocation(WHERE);
+        return;
+    }
+    int32_t width = 0, height = 0;
+    base_layer->viewRefSize(&width, &height);
+    if (errorPending())
+        return;
+    if (width <= 0 || height <= 0) {
+        reportInvalidInvocation(WHERE);
+        return;
+    }
+    pictureBox = BBOX(0, 0, width - 1, height - 1);
+    pictureDisplayBox = pictureBox;
+    const int64_t ww = surface->width(), wh = surface->height();
+    windowBox = centre ? boxAt((int64_t(height) - wh) / 2, (int64_t(width) - ww) / 2, ww, wh) : boxAt(0, 0, ww, wh);
+    recomputeBoxes();
+    modePixelRoutine = displayPixelTable[OTYPE_RGBA][DISPLAY_NORMAL];
+    baseLayer = new (std::nothrow) CANVAS_LAYER(this, base_layer, TRUE, TRUE);
+    if (!baseLayer) {
+        reportOutOfMemory(WHERE);
+        return;
+    }
+    if (errorPending()) {
+        delete baseLayer;
+        baseLayer = nullptr;
+        return;
+    }
+    if (grid)
+        grid->attach(this, pictureBox);
+}
+
+V787_CANVAS::~V787_CANVAS()
+{
+    if (grid)
+        grid->detach();
+    delete baseLayer;
+}
+
+uint8_t *V787_CANVAS::viewDisplayBuffer() const { return surface ? surface->pixels() : nullptr; }
+int32_t V787_CANVAS::viewRowBytes() const { return surface ? surface->rowBytes() : 0; }
+
+void V787_CANVAS::recomputeBoxes()
+{
+    shownDisplayBox = intersectBoxes(windowBox, pictureDisplayBox);
+    toPicture(windowBox, visiblePictureBox);
+    shownPictureBox = intersectBoxes(pictureBox, visiblePictureBox);
+}
+
+void V787_CANVAS::keepWindowOnPicture()
+{
+    int64_t left = windowBox.left, top = windowBox.top;
+    const int64_t w = boxW(windowBox), h = boxH(windowBox);
+    keepSideOn(left, w, pictureDisplayBox.left, boxW(pictureDisplayBox));
+    keepSideOn(top, h, pictureDisplayBox.top, boxH(pictureDisplayBox));
+    windowBox = boxAt(top, left, w, h);
+}
+
+void V787_CANVAS::afterViewChange()
+{
+    if (baseLayer)
+        baseLayer->takeCanvasBoxes();
+    if (grid) {
+        grid->setPictureBox(pictureBox);
+        grid->setZoom(zoomLevel);
+    }
+}
+
+void V787_CANVAS::fitPicture()
+{
+    if (!baseLayer)
+        return;
+    const int32_t level =
+        zoomLevelToFit(int32_t(boxW(pictureBox)), int32_t(boxH(pictureBox)), surface->width(), surface->height());
+    if (errorPending())
+        return;
+    if (level != zoomLevel) {
+        zoomLevel = level;
+        toDisplay(pictureBox, pictureDisplayBox);
+        const int64_t w = boxW(windowBox), h = boxH(windowBox);
+        windowBox = boxAt(pictureDisplayBox.top + (boxH(pictureDisplayBox) - h) / 2,
+                          pictureDisplayBox.left + (boxW(pictureDisplayBox) - w) / 2, w, h);
+        keepWindowOnPicture();
+        recomputeBoxes();
+        afterViewChange();
+        baseLayer->noteZoomChanged(zoomLevel, shownPictureBox);
+    }
+    surface->setScrollableSize(int32_t(std::min<int64_t>(boxW(pictureDisplayBox), INT32_MAX)),
+                               int32_t(std::min<int64_t>(boxH(pictureDisplayBox), INT32_MAX)));
+    surface->scrollTo(windowBox.left, windowBox.top);
+    redrawArea(windowBox);
+}
+
+void V787_CANVAS::setDisplayMode(int32_t mode)
+{
+    if (mode == displayMode)
+        return;
+    if (mode < DISPLAY_NORMAL || mode > DISPLAY_CMYK) {
+        reportError(ERR_INVALID_DISPLAY_MODE, "invalid display mode", "void V787_CANVAS::setDisplayMode( int )");
+        return;
+    }
+    displayMode = mode;
+    modePixelRoutine = displayPixelTable[OTYPE_RGBA][mode];
+    // The buffer holds pixels converted for the old mode: fetch them again.
+    if (baseLayer)
+        baseLayer->refreshArea(shownDisplayBox);
+    if (errorPending())
+        return;
+    compose(shownDisplayBox);
+    invalidate(windowBox);
+}
+
+void V787_CANVAS::zoomToAt(int32_t level, const LONG_POINT &point)
+{
+    const int32_t n = clampZoomLevel(level);
+    if (n == zoomLevel || !baseLayer)
+        return;
+    zoomLevel = n;
+    toDisplay(pictureBox, pictureDisplayBox);
+    const LONG_POINT at = zoomPointToDisplay(n, point);
+    const int64_t w = boxW(windowBox), h = boxH(windowBox);
+    windowBox = boxAt(int64_t(at.y) - (h - 1) / 2, int64_t(at.x) - (w - 1) / 2, w, h);
+    keepWindowOnPicture();
+    recomputeBoxes();
+    afterViewChange();
+    baseLayer->noteZoomChanged(zoomLevel, shownPictureBox);
+    if (errorPending())
+        return;
+    redrawArea(windowBox);
+    surface->setScrollableSize(int32_t(std::min<int64_t>(boxW(pictureDisplayBox), INT32_MAX)),
+                               int32_t(std::min<int64_t>(boxH(pictureDisplayBox), INT32_MAX)));
+    surface->scrollTo(windowBox.left, windowBox.top);
+}
+
+void V787_CANVAS::zoomTo(int32_t level)
+{
+    zoomToAt(level, LONG_POINT(int32_t((int64_t(shownPictureBox.left) + shownPictureBox.right) / 2),
+                               int32_t((int64_t(shownPictureBox.top) + shownPictureBox.bottom) / 2)));
+}
+
+void V787_CANVAS::zoomBy(int32_t levels) { zoomTo(clampToInt32(int64_t(zoomLevel) + levels)); }
+
+void V787_CANVAS::zoomByAt(int32_t levels, const LONG_POINT &point)
+{
+    zoomToAt(clampToInt32(int64_t(zoomLevel) + levels), point);
+}
+
+void V787_CANVAS::zoomByFactor(float factor)
+{
+    const int32_t level = zoomLevelByFactor(zoomLevel, factor);
+    if (!errorPending())
+        zoomTo(level);
+}
+
+void V787_CANVAS::zoomByFactorAt(float factor, const LONG_POINT &point)
+{
+    const int32_t level = zoomLevelByFactor(zoomLevel, factor);
+    if (!errorPending())
+        zoomToAt(level, point);
+}
+
+bool V787_CANVAS::toBuffer(const BBOX &display_box, BBOX &buffer_box) const
+{
+    const BBOX inside = intersectBoxes(display_box, windowBox);
+    if (inside.isEmpty() || !viewDisplayBuffer())
+        return false;
+    buffer_box = BBOX(inside.top - windowBox.top, inside.left - windowBox.left, inside.right - windowBox.left,
+                      inside.bottom - windowBox.top);
+    return true;
+}
+
+void V787_CANVAS::invalidate(const BBOX &display_box)
+{
+    BBOX b;
+    if (toBuffer(display_box, b))
+        surface->invalidate(DISPLAY_RECT{b.top, b.left, b.right, b.bottom});
+}
+
+void V787_CANVAS::fillOutside(const BBOX &box)
+{
+    BBOX b;
+    if (!toBuffer(box, b))
+        return;
+    const int32_t row_bytes = viewRowBytes();
+    for (int64_t y = b.top; y <= b.bottom; ++y)
+        std::memset(viewDisplayBuffer() + y * row_bytes + int64_t(b.left) * 4, CANVAS_OUTSIDE_BYTE,
+                    std::size_t(boxW(b)) * 4);
+}
+
+void V787_CANVAS::compose(const BBOX &display_box)
+{
+    if (displayMode == DISPLAY_NORMAL)
+        return;
+    BBOX b;
+    if (!toBuffer(display_box, b))
+        return;
+    const int32_t row_bytes = viewRowBytes();
+    uint8_t *first = viewDisplayBuffer() + int64_t(b.top) * row_bytes + int64_t(b.left) * 4;
+    // The per-pixel routine defines the mode; the kernels' block routines
+    // of some modes show a different view (a plate preview for cyan), so
+    // they are not used here.
+    if (modePixelRoutine) {
+        for (int64_t y = 0; y < boxH(b); ++y)
+            for (int64_t x = 0; x < boxW(b); ++x)
+                modePixelRoutine(first + y * row_bytes + x * 4);
+    }
+}
+
+void V787_CANVAS::refresh(const BBOX &display_box)
+{
+    compose(display_box);
+    invalidate(display_box);
+}
+
+void V787_CANVAS::redrawArea(const BBOX &display_box)
+{
+    const BBOX box = intersectBoxes(display_box, windowBox);
+    if (box.isEmpty())
+        return;
+    BBOX outside[4];
+    box.viewDifference(pictureDisplayBox, outside[0], outside[1], outside[2], outside[3]);
+    for (const BBOX &part : outside)
+        fillOutside(part);
+    const BBOX inside = intersectBoxes(box, pictureDisplayBox);
+    if (!inside.isEmpty() && baseLayer) {
+        baseLayer->refreshArea(inside);
+        compose(inside);
+    }
+    invalidate(box);
+}
+
+void V787_CANVAS::repaintWindow() { invalidate(windowBox); }
+
+void V787_CANVAS::scrollBy(int32_t dx, int32_t dy)
+{
+    if ((dx == 0 && dy == 0) || !baseLayer)
+        return;
+    const BBOX old = windowBox;
+    windowBox = boxAt(int64_t(old.top) + dy, int64_t(old.left) + dx, boxW(old), boxH(old));
+    recomputeBoxes();
+    const BBOX overlap = intersectBoxes(old, windowBox);
+    if (!overlap.isEmpty()) {
+        const int32_t row_bytes = viewRowBytes();
+        uint8_t *pixels = viewDisplayBuffer();
+        copyRows(pixels + (int64_t(overlap.top) - windowBox.top) * row_bytes +
+                     (int64_t(overlap.left) - windowBox.left) * 4,
+                 row_bytes,
+                 pixels + (int64_t(overlap.top) - old.top) * row_bytes + (int64_t(overlap.left) - old.left) * 4,
+                 row_bytes, boxH(overlap), std::size_t(boxW(overlap)) * 4);
+    }
+    redrawUncovered(overlap);
+}
+
+void V787_CANVAS::redrawUncovered(const BBOX &kept)
+{
+    baseLayer->takeCanvasBoxes();
+    BBOX uncovered[4];
+    windowBox.viewDifference(kept, uncovered[0], uncovered[1], uncovered[2], uncovered[3]);
+    moving = TRUE;
+    for (const BBOX &part : uncovered)
+        if (!part.isEmpty() && !errorPending())
+            redrawArea(part);
+    moving = FALSE;
+    surface->scrollTo(windowBox.left, windowBox.top);
+    invalidate(windowBox);
+}
+
+void V787_CANVAS::scrollTo(int32_t x, int32_t y)
+{
+    scrollBy(clampToInt32(int64_t(x) - windowBox.left), clampToInt32(int64_t(y) - windowBox.top));
+}
+
+void V787_CANVAS::resizeTo(int32_t width, int32_t height)
+{
+    static const char WHERE[] = "V787_CANVAS::_resizeBy( long zoomed_width_delta, \t\t\t\t\t long zoomed_height_delta )";
+    if (width <= 0 || height <= 0 || !baseLayer) {
+        reportInvalidInvocation(WHERE);
+        return;
+    }
+    if (width == boxW(windowBox) && height == boxH(windowBox))
+        return;
+    const BBOX old = windowBox;
+    const int32_t old_row_bytes = viewRowBytes();
+    windowBox = boxAt(old.top, old.left, width, height);
+    keepWindowOnPicture();
+    uint8_t *fresh = surface->prepareResize(width, height);
+    if (!fresh) {
+        windowBox = old;
+        reportError(ERR_CANVAS_OUT_OF_MEMORY, "Out of virtual memory", WHERE);
+        return;
+    }
+    recomputeBoxes();
+    const BBOX overlap = intersectBoxes(old, windowBox);
+    if (!overlap.isEmpty()) {
+        const int64_t new_row_bytes = int64_t(width) * 4;
+        copyRows(fresh + (int64_t(overlap.top) - windowBox.top) * new_row_bytes +
+                     (int64_t(overlap.left) - windowBox.left) * 4,
+                 new_row_bytes,
+                 viewDisplayBuffer() + (int64_t(overlap.top) - old.top) * old_row_bytes +
+                     (int64_t(overlap.left) - old.left) * 4,
+                 old_row_bytes, boxH(overlap), std::size_t(boxW(overlap)) * 4);
+    }
+    surface->commitResize();
+    baseLayer->setBuffer(viewDisplayBuffer());
+    redrawUncovered(overlap);
+}
+
+void V787_CANVAS::noteSizeChanged()
+{
+    if (!baseLayer || !baseLayer->viewRendLayer())
+        return;
+    int32_t width = 0, height = 0;
+    baseLayer->viewRendLayer()->viewRefSize(&width, &height);
+    if (errorPending())
+        return;
+    const int64_t old_width = boxW(pictureBox), old_height = boxH(pictureBox);
+    if (width <= 0 || height <= 0 || old_width <= 0 || old_height <= 0) {
+        reportInvalidInvocation("void V787_CANVAS::noteSizeChanged( )");
+        return;
+    }
+    // The window keeps its size; its centre moves with the picture's scale.
+    const int64_t w = boxW(windowBox), h = boxH(windowBox);
+    const int64_t cx = (int64_t(windowBox.left) + windowBox.right) / 2 * width / old_width;
+    const int64_t cy = (int64_t(windowBox.top) + windowBox.bottom) / 2 * height / old_height;
+    pictureBox = BBOX(0, 0, width - 1, height - 1);
+    toDisplay(pictureBox, pictureDisplayBox);
+    windowBox = boxAt(cy - (h - 1) / 2, cx - (w - 1) / 2, w, h);
+    keepWindowOnPicture();
+    recomputeBoxes();
+    afterViewChange();
+    redrawArea(windowBox);
+    surface->setScrollableSize(int32_t(std::min<int64_t>(boxW(pictureDisplayBox), INT32_MAX)),
+                               int32_t(std::min<int64_t>(boxH(pictureDisplayBox), INT32_MAX)));
+    surface->scrollTo(windowBox.left, windowBox.top);
+}
+
+Boolean V787_CANVAS::pickColor(const LONG_POINT &point, uint8_t rgb[3]) const
+{
+    const LONG_POINT at = zoomPointToDisplay(zoomLevel, point);
+    BBOX b;
+    if (!toBuffer(BBOX(at.y, at.x, at.x, at.y), b))
+        return FALSE;
+    const uint8_t *pixel = viewDisplayBuffer() + int64_t(b.top) * viewRowBytes() + int64_t(b.left) * 4;
+    rgb[0] = pixel[1];
+    rgb[1] = pixel[2];
+    rgb[2] = pixel[3];
+    return TRUE;
+}
+
+void V787_CANVAS::drawPolyline(const LONG_POINT *points, int32_t count, int32_t colour, int16_t pen_style)
+{
+    (void)colour;
+    (void)pen_style;
+    if (!surface || !points || count <= 0)
+        return;
+    std::vector<DISPLAY_POINT> on_buffer(static_cast<std::size_t>(count));
+    BBOX bounds(points[0].y, points[0].x, points[0].x, points[0].y);
+    for (int32_t i = 0; i < count; ++i) {
+        on_buffer[i] = {clampToInt32(int64_t(points[i].x) - windowBox.left),
+                        clampToInt32(int64_t(points[i].y) - windowBox.top)};
+        bounds = BBOX(std::min(bounds.top, points[i].y), std::min(bounds.left, points[i].x),
+                      std::max(bounds.right, points[i].x), std::max(bounds.bottom, points[i].y));
+    }
+    surface->invertPolyline(on_buffer.data(), on_buffer.size());
+    invalidate(bounds);
+}

@@ -1,0 +1,92 @@
+// CANVAS_LAYER: one rendering layer of a canvas, the bridge between a
+// render layer and the canvas's display pixels.  It turns tiles of the
+// render layer's stores into display pixels, scaled by the canvas's zoom
+// (each picture pixel a block of display pixels when magnified, every
+// (1 - n)-th picture pixel of every (1 - n)-th row when reduced), converted
+// by pixel type and blended with an opacity and a colour, and asks the
+// canvas to show the result.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/bbox.h"
+#include "foundation/long_point.h"
+#include "kernels/routine_matrices.h"
+#include "picture/rend_layer.h"
+
+class V787_CANVAS;
+
+// Byte every channel of an emptied layer box gets.
+constexpr uint8_t CANVAS_EMPTY_BYTE = 127;
+// Reduced tiles are expanded in blocks of this many pixels a side.
+constexpr int32_t CANVAS_EXPAND_BLOCK = 128;
+
+class CANVAS_LAYER : public REND_LAYER_CLIENT {
+public:
+    // Attaches itself to the render layer; takes the canvas's boxes.
+    CANVAS_LAYER(V787_CANVAS *canvas, REND_LAYER *layer, Boolean is_base, Boolean is_shown);
+    virtual ~CANVAS_LAYER();
+    CANVAS_LAYER(const CANVAS_LAYER &) = delete;
+    CANVAS_LAYER &operator=(const CANVAS_LAYER &) = delete;
+
+    void takeCanvasBoxes();
+    void show();
+    void hide();
+    Boolean isShown() const { return shown; }
+    Boolean isBase() const { return base; }
+    REND_LAYER *viewRendLayer() const { return rendLayer; }
+
+    // Where the layer draws: the canvas's display buffer for the base layer
+    // while no layer has its own buffer.
+    uint8_t *viewBuffer() const { return buffer; }
+    void setBuffer(uint8_t *pixels) { buffer = pixels; }
+
+    // REND_LAYER_CLIENT
+    void updateDisplay(const BBOX &box, Boolean is_emptying) override;
+    void updateFromTile(TILE *tile, PIX_VEC_LIST *pixels) override;
+    void noteSizeChanged() override;
+    void updateColorArray(const unsigned char *color_array) override;
+    void setDeferredRedraw(Boolean deferred) override;
+    void noteRendLayerGone(REND_LAYER *layer) override;
+
+    // Fetches the pixels of a display box from the render layer.
+    void refreshArea(const BBOX &display_box);
+    // What render layers call from supplyPixels: draws the tile, its
+    // origin moved by the offset, through the routines with the opacity
+    // and colour.
+    void updatePixels(TILE *tile, const LONG_POINT &offset, PixelRoutine pixel_routine, BlockRoutine block_routine,
+                      int32_t opacity, const uint8_t *color) override;
+    void clearToEmpty() override;
+    void fillWithPixel(const uint8_t *pixel);
+    void noteZoomChanged(int32_t level, const BBOX &shown_picture_box);
+
+private:
+    // Source pixels of one draw: the first stored pixel of `box` (picture
+    // coordinates of the store) and the steps between them.
+    struct SOURCE {
+        const uint8_t *origin;
+        BBOX box;
+        int32_t row_bytes;
+        int32_t pixel_bytes;
+    };
+    void drawCore(const SOURCE &source, const BBOX &box, const LONG_POINT &offset, int32_t opacity,
+                  const uint8_t *color);
+    void drawScaledTile(const SOURCE &source, int32_t scale, const BBOX &valid, const LONG_POINT &offset,
+                        int32_t opacity, const uint8_t *color);
+    void fillDisplayBox(const uint8_t *pixel);
+    void supplyWithoutRepaint(const BBOX &request);
+
+    V787_CANVAS *canvas;
+    REND_LAYER *rendLayer;
+    int32_t layerPixelType = 0;
+    int32_t layerPixelBytes = 0;
+    uint8_t *buffer = nullptr;
+    Boolean base;
+    Boolean repaintAfterDrawing = TRUE;
+    BBOX requestBox;
+    BBOX displayBox;
+    const unsigned char *colorArray = nullptr;
+    PixelRoutine pixelRoutine = nullptr;
+    BlockRoutine blockRoutine = nullptr;
+    Boolean shown;
+};

@@ -1,0 +1,110 @@
+#include "editor/display/canvas_window.h"
+
+#include <new>
+
+#include "foundation/error_slots.h"
+#include "platform/display_surface.h"
+
+CANVAS_WINDOW::CANVAS_WINDOW(DISPLAY_SURFACE *display) : surface(display) {}
+
+CANVAS_WINDOW::~CANVAS_WINDOW() { dropCanvas(); }
+
+void CANVAS_WINDOW::dropCanvas()
+{
+    delete canvas;
+    canvas = nullptr;
+    delete grid;
+    grid = nullptr;
+}
+
+int32_t CANVAS_WINDOW::viewClientWidth() const { return surface ? surface->width() : 0; }
+int32_t CANVAS_WINDOW::viewClientHeight() const { return surface ? surface->height() : 0; }
+
+void CANVAS_WINDOW::setBaseRendLayer(REND_LAYER *layer, Boolean centre, float grid_width, float grid_height)
+{
+    static const char WHERE[] = "void CANVAS_WINDOW::setBaseRendLayer( PICTURE *, Boolean)";
+    dropCanvas();
+    baseLayer = layer;
+    grid = new (std::nothrow) GRID_LAYER(grid_width, grid_height);
+    if (grid)
+        canvas = new (std::nothrow) V787_CANVAS(surface, layer, grid, centre);
+    if (!grid || !canvas) {
+        dropCanvas();
+        reportOutOfMemory(WHERE);
+        return;
+    }
+    if (!errorPending())
+        canvas->fitPicture();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        dropCanvas();
+    }
+}
+
+void CANVAS_WINDOW::viewGridLayer(GRID_LAYER **grid_layer_ptr_ptr)
+{
+    *grid_layer_ptr_ptr = grid;
+    if (!grid)
+        reportError(ERR_GRID_LAYER_NOT_SET, "Grid Layer Not Set",
+                    "void CANVAS_WINDOW::viewGridLayer( GRID_LAYER **grid_layer_ptr_ptr )");
+}
+
+void CANVAS_WINDOW::showGrid()
+{
+    if (!grid) {
+        reportError(ERR_GRID_LAYER_NOT_SET, "Grid Layer Not Set", "void CANVAS_WINDOW::showGrid( )");
+        return;
+    }
+    grid->setShown(TRUE);
+}
+
+void CANVAS_WINDOW::hideGrid()
+{
+    if (!grid) {
+        reportError(ERR_GRID_LAYER_NOT_SET, "Grid Layer Not Set", "void CANVAS_WINDOW::hideGrid( )");
+        return;
+    }
+    grid->setShown(FALSE);
+}
+
+void CANVAS_WINDOW::zoomTo(int32_t level)
+{
+    if (canvas)
+        canvas->zoomTo(level);
+}
+
+void CANVAS_WINDOW::zoomBy(int32_t levels)
+{
+    if (canvas)
+        canvas->zoomBy(levels);
+}
+
+void CANVAS_WINDOW::zoomByFactor(float factor)
+{
+    if (canvas)
+        canvas->zoomByFactor(factor);
+}
+
+void CANVAS_WINDOW::zoomByAt(int32_t levels, const LONG_POINT &point)
+{
+    if (canvas)
+        canvas->zoomByAt(levels, point);
+}
+
+void CANVAS_WINDOW::zoomByFactorAt(float factor, const LONG_POINT &point)
+{
+    if (canvas)
+        canvas->zoomByFactorAt(factor, point);
+}
+
+void CANVAS_WINDOW::repaint(const BBOX &display_box)
+{
+    if (active && canvas)
+        canvas->repaint(display_box);
+}
+
+void CANVAS_WINDOW::repaintWindow()
+{
+    if (active && canvas)
+        canvas->repaintWindow();
+}

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/display/canvas.h"
+#include "editor/tests/display_test_picture.h"
+#include "foundation/tests/library_test.h"
+#include "kernels/otype.h"
+#include "picture/rend_layer.h"
+#include "pixels/tile.h"
+#include "platform/display_surface.h"
+
+namespace {
+
+struct Display {
+    Display(int32_t pw, int32_t ph, int32_t ww, int32_t wh, Boolean centre = TRUE)
+        : picture(pw, ph), surface(ww, wh), grid(16.0f, 16.0f)
+    {
+        canvas = std::make_unique<V787_CANVAS>(&surface, &picture, &grid, centre);
+    }
+    TestPicture picture;
+    OFFSCREEN_SURFACE surface;
+    GRID_LAYER grid;
+    std::unique_ptr<V787_CANVAS> canvas;
+
+    const uint8_t *bufferPixel(int32_t bx, int32_t by)
+    {
+        return surface.pixels() + (std::size_t(by) * surface.width() + bx) * 4;
+    }
+    // Every buffer pixel against the picture seen at the canvas's zoom;
+    // returns the first mismatch as text, empty when all match.
+    std::string mismatch()
+    {
+        const BBOX &win = canvas->viewWindowBox();
+        const BBOX &pdb = canvas->viewPictureDisplayBox();
+        const int32_t level = canvas->viewZoomLevel();
+        for (int32_t by = 0; by < surface.height(); ++by) {
+            for (int32_t bx = 0; bx < surface.width(); ++bx) {
+                const int64_t dx = int64_t(bx) + win.left, dy = int64_t(by) + win.top;
+                uint8_t want[4];
+                if (dx < pdb.left || dx > pdb.right || dy < pdb.top || dy > pdb.bottom) {
+                    std::memset(want, CANVAS_OUTSIDE_BYTE, 4);
+                } else if (level > 0) {
+                    picture.shownAt(dx / (level + 1), dy / (level + 1), want);
+                } else {
+                    picture.shownAt(dx * (1 - level), dy * (1 - level), want);
+                }
+                if (std::memcmp(want, bufferPixel(bx, by), 4) != 0)
+                    return "buffer (" + std::to_string(bx) + "," + std::to_string(by) + ") display (" +
+                           std::to_string(dx) + "," + std::to_string(dy) + ") level " + std::to_string(level);
+            }
+        }
+        return "";
+    }
+};
+
+class CanvasTest : public LibraryTest {};
+
+TEST_F(CanvasTest, FittingPicksTheLevelAndCentres)
+{
+    struct Case {
+        int32_t pw, ph, ww, wh;
+        int32_t level;
+        BBOX window;
+    };
+    const std::vector<Case> cases = {
+        {40, 30, 40, 30, 0, {0, 0, 39, 29}},       // exactly the window
+        {20, 10, 40, 30, 0, {-10, -10, 29, 19}},   // smaller: centred
+        {100, 60, 40, 30, -2, {-5, -3, 36, 24}},   // 2.5 times: 1:3
+        {1600, 20, 40, 30, -15, {-14, 30, 69, 15}}, // 40 times stops at -15
+    };
+    for (const Case &c : cases) {
+        Display d(c.pw, c.ph, c.ww, c.wh);
+        ASSERT_EQ(errorCode[errorLevel], 0);
+        d.canvas->fitPicture();
+        EXPECT_EQ(d.canvas->viewZoomLevel(), c.level) << c.pw;
+        EXPECT_EQ(d.canvas->viewWindowBox(), c.window) << c.pw;
+        EXPECT_EQ(d.mismatch(), "") << c.pw;
+        EXPECT_EQ(d.surface.scrollPosition(), (DISPLAY_POINT{c.window.left, c.window.top}));
+    }
+}
+
+TEST_F(CanvasTest, ZoomScrollAndResizeKeepTheBufferTrue)
+{
+    // Each step is followed by a check of every buffer pixel against the
+    // picture, so pixels kept by scrolling and resizing are checked as well
+    // as the strips redrawn.
+    struct Step {
+        char op; // z zoom to level at point, s scroll by, r resize to, f factor
+        int32_t a, b, c;
+    };
+    const std::vector<Step> steps = {
+        {'z', 1, 50, 40},  {'s', 1, 0, 0},   {'s', -3, 2, 0},  {'s', 7, 5, 0},  {'z', 3, 10, 10},
+        {'s', 1, 1, 0},    {'r', 37, 29, 0}, {'s', -2, -9, 0}, {'z', -1, 60, 60}, {'s', 3, 1, 0},
+        {'z', -2, 0, 0},   {'s', 5, 5, 0},   {'r', 90, 70, 0}, {'z', 0, 100, 80}, {'s', -4, 3, 0},
+        {'f', 2, 0, 0},    {'f', -2, 0, 0},  {'f', -2, 0, 0},  {'r', 20, 20, 0}, {'s', 500, 500, 0},
+        {'z', 15, 190, 150}, {'s', -1, -1, 0},
+    };
+    for (bool block : {true, false}) {
+        Display d(200, 160, 48, 36, FALSE);
+        d.picture.use_block = block;
+        d.canvas->fitPicture();
+        ASSERT_EQ(d.mismatch(), "");
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Step &s = steps[i];
+            switch (s.op) {
+            case 'z': d.canvas->zoomToAt(s.a, LONG_POINT(s.b, s.c)); break;
+            case 's': d.canvas->scrollBy(s.a, s.b); break;
+            case 'r': d.canvas->resizeTo(s.a, s.b); break;
+            case 'f': d.canvas->zoomByFactor(float(s.a)); break;
+            }
+            ASSERT_EQ(errorCode[errorLevel], 0) << i;
+            ASSERT_EQ(d.mismatch(), "") << "step " << i << " block " << block;
+            // The window never leaves the picture when it is smaller.
+            // (Scrolling is bounded by the view, not the canvas.)
+            const BBOX &w = d.canvas->viewWindowBox(), &p = d.canvas->viewPictureDisplayBox();
+            if (s.op != 's' && w.right - w.left <= p.right - p.left)
+                EXPECT_TRUE(w.left >= p.left && w.right <= p.right) << i << " " << w.left << " " << w.right << " " << p.right;
+        }
+    }
+}
+
+TEST_F(CanvasTest, MagnifiedEdgesAndReducedSampling)
+{
+    Display d(64, 64, 9, 7, FALSE);
+    d.canvas->zoomToAt(1, LONG_POINT(10, 10));
+    d.canvas->scrollTo(11, 10); // odd first display column
+    ASSERT_EQ(d.canvas->viewWindowBox().left, 11);
+    // Display column 11 is the second half of picture column 5: a block of
+    // one pixel, then picture column 6 over two.
+    uint8_t p5[4], p6[4];
+    TestPicture::pixelAt(5, 5, p5);
+    TestPicture::pixelAt(6, 5, p6);
+    EXPECT_EQ(std::memcmp(d.bufferPixel(0, 0), p5, 4), 0);
+    EXPECT_EQ(std::memcmp(d.bufferPixel(1, 0), p6, 4), 0);
+    EXPECT_EQ(std::memcmp(d.bufferPixel(2, 0), p6, 4), 0);
+    EXPECT_EQ(d.mismatch(), "");
+
+    d.canvas->zoomToAt(-1, LONG_POINT(0, 0));
+    uint8_t p22[4];
+    TestPicture::pixelAt(2, 2, p22); // display (1, 1) samples picture (2, 2)
+    EXPECT_EQ(std::memcmp(d.bufferPixel(1, 1), p22, 4), 0);
+    EXPECT_EQ(d.mismatch(), "");
+}
+
+TEST_F(CanvasTest, ReducedStoreTilesExpandInBlocks)
+{
+    Display d(256, 256, 300, 260, FALSE);
+    d.picture.stored_scale = 2;
+    d.canvas->redrawArea(d.canvas->viewWindowBox());
+    EXPECT_EQ(d.mismatch(), "");
+    d.canvas->zoomToAt(1, LONG_POINT(128, 128));
+    EXPECT_EQ(d.mismatch(), "");
+}
+
+TEST_F(CanvasTest, DisplayModesConvertEveryPixel)
+{
+    for (int32_t mode = DISPLAY_NORMAL; mode <= DISPLAY_CMYK; ++mode) {
+        Display d(12, 10, 12, 10);
+        d.canvas->redrawArea(d.canvas->viewWindowBox());
+        d.canvas->setDisplayMode(mode);
+        ASSERT_EQ(errorCode[errorLevel], 0) << mode;
+        for (int32_t y = 0; y < 10; ++y) {
+            for (int32_t x = 0; x < 12; ++x) {
+                uint8_t want[4];
+                TestPicture::pixelAt(x, y, want);
+                if (DisplayPixelRoutine r = displayPixelTable[OTYPE_RGBA][mode])
+                    r(want);
+                ASSERT_EQ(std::memcmp(d.bufferPixel(x, y), want, 4), 0) << "mode " << mode << " at " << x << "," << y;
+            }
+        }
+    }
+    // The channel views by their definition, on the pixel at (0, 0):
+    // alpha 255, red 1, green 2, blue 0.
+    struct ModeCase {
+        int32_t mode;
+        uint8_t shown[4];
+    };
+    const std::vector<ModeCase> views = {
+        {DISPLAY_RED, {255, 1, 0, 0}},       {DISPLAY_GREEN, {255, 0, 2, 0}},
+        {DISPLAY_BLUE, {255, 0, 0, 0}},      {DISPLAY_CYAN, {255, 0, 254, 254}},
+        {DISPLAY_MAGENTA, {255, 253, 0, 253}}, {DISPLAY_YELLOW, {255, 255, 255, 0}},
+        {DISPLAY_GRAY, {255, 1, 1, 1}}, // 0.30 + 1.18 + 0 truncated
+    };
+    for (const ModeCase &c : views) {
+        Display d(4, 4, 4, 4);
+        d.canvas->setDisplayMode(c.mode);
+        EXPECT_EQ(std::memcmp(d.bufferPixel(0, 0), c.shown, 4), 0) << c.mode;
+    }
+
+    Display d(12, 10, 12, 10);
+    d.canvas->setDisplayMode(DISPLAY_GRAY);
+    for (int32_t bad : {0, 13, -1}) {
+        d.surface.clearInvalidated();
+        d.canvas->setDisplayMode(bad);
+        EXPECT_EQ(takeError(), ERR_INVALID_DISPLAY_MODE) << bad;
+        EXPECT_EQ(d.canvas->viewDisplayMode(), DISPLAY_GRAY);
+        EXPECT_TRUE(d.surface.invalidated().empty());
+    }
+    const int supplies = d.picture.supplies;
+    d.canvas->setDisplayMode(DISPLAY_GRAY); // the current mode: nothing
+    EXPECT_EQ(d.picture.supplies, supplies);
+    EXPECT_TRUE(d.surface.invalidated().empty());
+}
+
+TEST_F(CanvasTest, NoOpsAndRefusals)
+{
+    Display d(100, 100, 30, 20);
+    d.canvas->fitPicture();
+    d.surface.clearInvalidated();
+    const int supplies = d.picture.supplies;
+    d.canvas->scrollBy(0, 0);
+    d.canvas->resizeTo(30, 20);
+    d.canvas->zoomTo(d.canvas->viewZoomLevel()); // the current level
+    EXPECT_EQ(d.picture.supplies, supplies);
+    EXPECT_TRUE(d.surface.invalidated().empty());
+
+    d.canvas->zoomTo(16);
+    EXPECT_EQ(d.canvas->viewZoomLevel(), 15);
+    for (auto size : std::vector<std::pair<int32_t, int32_t>>{{0, 20}, {30, -1}}) {
+        d.canvas->resizeTo(size.first, size.second);
+        EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
+    }
+    d.canvas->resizeTo(INT32_MAX, 2); // no buffer that large
+    EXPECT_EQ(takeError(), ERR_CANVAS_OUT_OF_MEMORY);
+    EXPECT_EQ(d.surface.width(), 30);
+    EXPECT_EQ(d.mismatch(), "");
+    d.canvas->zoomByFactor(0.0f);
+    EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
+    EXPECT_EQ(d.canvas->viewZoomLevel(), 15);
+
+    Display from_zero(100, 100, 30, 20);
+    from_zero.canvas->zoomByFactor(2.0f);
+    EXPECT_EQ(from_zero.canvas->viewZoomLevel(), 1);
+    Display from_zero2(100, 100, 30, 20);
+    from_zero2.canvas->zoomByFactor(-2.0f);
+    EXPECT_EQ(from_zero2.canvas->viewZoomLevel(), -1);
+}
+
+TEST_F(CanvasTest, ConstructionNeedsASizedPicture)
+{
+    TestPicture empty(0, 5);
+    OFFSCREEN_SURFACE surface(10, 10);
+    V787_CANVAS canvas(&surface, &empty, nullptr, TRUE);
+    EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
+    EXPECT_EQ(canvas.viewBaseLayer(), nullptr);
+    canvas.fitPicture(); // nothing to show, nothing done
+    canvas.scrollBy(3, 3);
+    EXPECT_EQ(errorCode[errorLevel], 0);
+
+    REND_LAYER_CLIENT *none = nullptr;
+    (void)none;
+    OFFSCREEN_SURFACE no_pixels(0, 0);
+    TestPicture picture(4, 4);
+    V787_CANVAS without_surface(&no_pixels, &picture, nullptr, TRUE);
+    EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
+}
+
+TEST_F(CanvasTest, PickColorReadsOnlyInsideTheBuffer)
+{
+    Display d(50, 50, 20, 20, FALSE);
+    d.canvas->zoomToAt(2, LONG_POINT(0, 0));
+    d.canvas->redrawArea(d.canvas->viewWindowBox());
+    uint8_t rgb[3] = {1, 2, 3};
+    ASSERT_TRUE(d.canvas->pickColor(LONG_POINT(4, 5), rgb));
+    uint8_t want[4];
+    TestPicture::pixelAt(4, 5, want);
+    EXPECT_EQ(std::memcmp(rgb, want + 1, 3), 0);
+    for (LONG_POINT outside : {LONG_POINT(40, 5), LONG_POINT(-1, 0), LONG_POINT(INT32_MAX, INT32_MIN)}) {
+        uint8_t keep[3] = {7, 8, 9};
+        EXPECT_FALSE(d.canvas->pickColor(outside, keep));
+        EXPECT_EQ(keep[0], 7);
+        EXPECT_EQ(keep[2], 9);
+    }
+}
+
+TEST_F(CanvasTest, PolylinesAndGridInvertTwiceToNothing)
+{
+    Display d(60, 40, 30, 20, FALSE);
+    d.canvas->redrawArea(d.canvas->viewWindowBox());
+    d.canvas->scrollBy(5, 3);
+    const std::vector<uint8_t> clean(d.surface.pixels(), d.surface.pixels() + 30 * 20 * 4);
+    const LONG_POINT band[] = {LONG_POINT(6, 4), LONG_POINT(20, 4), LONG_POINT(20, 15), LONG_POINT(6, 4)};
+    d.canvas->drawPolyline(band, 4, 0, 0);
+    EXPECT_NE(std::memcmp(clean.data(), d.surface.pixels(), clean.size()), 0);
+    d.canvas->drawPolyline(band, 4, 0, 0);
+    EXPECT_EQ(std::memcmp(clean.data(), d.surface.pixels(), clean.size()), 0);
+    d.grid.setShown(TRUE);
+    EXPECT_NE(std::memcmp(clean.data(), d.surface.pixels(), clean.size()), 0);
+    d.grid.setShown(FALSE);
+    EXPECT_EQ(std::memcmp(clean.data(), d.surface.pixels(), clean.size()), 0);
+}
+
+TEST_F(CanvasTest, SizeChangesAndVanishingLayers)
+{
+    Display d(100, 80, 30, 20);
+    d.canvas->redrawArea(d.canvas->viewWindowBox());
+    d.picture.resize(200, 160);
+    d.picture.noteSizeChanged();
+    ASSERT_EQ(errorCode[errorLevel], 0);
+    EXPECT_EQ(d.canvas->viewPictureBox(), BBOX(0, 0, 199, 159));
+    EXPECT_EQ(d.mismatch(), "");
+    // The window's centre followed the picture's scale.
+    const BBOX &w = d.canvas->viewWindowBox();
+    EXPECT_NEAR((w.left + w.right) / 2, 100, 2);
+    EXPECT_NEAR((w.top + w.bottom) / 2, 80, 2);
+
+    auto gone = std::make_unique<TestPicture>(40, 40);
+    OFFSCREEN_SURFACE surface(10, 10);
+    V787_CANVAS canvas(&surface, gone.get(), nullptr, FALSE);
+    gone.reset(); // the render layer goes first
+    EXPECT_EQ(canvas.viewBaseLayer()->viewRendLayer(), nullptr);
+    canvas.redrawArea(canvas.viewWindowBox());
+    canvas.scrollBy(2, 2);
+    canvas.noteSizeChanged();
+    EXPECT_EQ(errorCode[errorLevel], 0);
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "editor/display/canvas_window.h"
+#include "editor/display/zoom_ops.h"
+#include "editor/tests/display_test_picture.h"
+#include "foundation/tests/library_test.h"
+#include "platform/display_surface.h"
+
+namespace {
+
+class WindowHost : public ZOOM_OP_HOST, public GEOM_OP_HOST {
+public:
+    CANVAS_WINDOW *window = nullptr;
+    int cursorResets = 0;
+    CANVAS_WINDOW *viewCanvasWindow(BRED *) override { return window; }
+    CANVAS_WINDOW *viewCurrentWindow() override { return window; }
+    void setEventInProgress(Boolean) override {}
+    void resetBrushFade() override {}
+    void updateProgressText(BRED_OP *) override {}
+    void resetAllCursors() override { ++cursorResets; }
+    PICTURE *viewEditorPicture(BRED *) override { return nullptr; }
+};
+
+class ZoomOpsTest : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        window.setBaseRendLayer(&picture, TRUE, 16.0f, 16.0f);
+        host.window = &window;
+        ZOOM_OP_HOST::install(&host);
+        GEOM_OP_HOST::install(&host);
+    }
+    void TearDown() override
+    {
+        ZOOM_OP_HOST::install(nullptr);
+        GEOM_OP_HOST::install(nullptr);
+        LibraryTest::TearDown();
+    }
+    int32_t level() { return window.viewCanvas()->viewZoomLevel(); }
+
+    TestPicture picture{400, 300};
+    OFFSCREEN_SURFACE surface{400, 300};
+    CANVAS_WINDOW window{&surface};
+    WindowHost host;
+};
+
+TEST_F(ZoomOpsTest, StepsApplyByMode)
+{
+    struct Case {
+        bool zoom_in;
+        int32_t start, step;
+        bool relative, multiplicative;
+        int32_t level;
+    };
+    const std::vector<Case> cases = {
+        {true, 0, 4, false, false, 3},  // the view's zoom-in command with step 4: 4:1
+        {false, 0, 4, false, false, -3}, // 1:4
+        {true, 0, 2, true, true, 1},    {false, 0, 2, true, true, -1}, {true, 1, 2, true, true, 3},
+        {true, 0, 2, true, false, 2},   {false, -1, 2, true, false, -3}, {true, 14, 5, true, false, 15},
+    };
+    for (const Case &c : cases) {
+        window.zoomTo(c.start);
+        ZOOM_IN_OP in;
+        ZOOM_OUT_OP out;
+        ZOOM_OP &op = c.zoom_in ? static_cast<ZOOM_OP &>(in) : out;
+        op.setMode(c.step, c.relative, c.multiplicative);
+        const int resets = host.cursorResets;
+        op.performOn(nullptr);
+        EXPECT_EQ(level(), c.level) << c.zoom_in << " " << c.start << " " << c.step;
+        EXPECT_EQ(host.cursorResets, resets + 1);
+    }
+    EXPECT_EQ(ZOOM_IN_OP().viewKind(), 76);
+    EXPECT_EQ(ZOOM_OUT_OP().viewKind(), 77);
+
+    ZOOM_IN_OP zero;
+    zero.setMode(0, TRUE, TRUE); // a factor of 0 is refused, not divided by
+    zero.performOn(nullptr);
+    EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
+}
+
+TEST_F(ZoomOpsTest, ClicksZoomAboutThePointAndComplete)
+{
+    ZOOM_IN_OP in;
+    Boolean done = FALSE;
+    DOWN_EVENT click(FLOAT_POINT(150.7f, 100.2f));
+    in.handleEvent(click, nullptr, &done);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(level(), 1);
+    // The clicked point is at the window's centre (display 300, 200).
+    const BBOX &w = window.viewCanvas()->viewWindowBox();
+    EXPECT_EQ((w.left + w.right) / 2, 300);
+    EXPECT_EQ((w.top + w.bottom) / 2, 200);
+
+    ZOOM_OUT_OP out;
+    out.zoomToActual();
+    EXPECT_EQ(level(), 0);
+}
+
+TEST_F(ZoomOpsTest, RectanglesFitOrCountAsClicks)
+{
+    struct Case {
+        int32_t start;
+        BBOX box;
+        int32_t level;
+    };
+    const std::vector<Case> cases = {
+        {0, BBOX(100, 100, 103, 119), 1},   // 4 x 20 zooms one step
+        {0, BBOX(100, 100, 5, 5), 1},       // empty: one step about its centre
+        {0, BBOX(0, 0, 399, 299), 0},       // as large as the window: no zoom
+        {0, BBOX(10, 10, 109, 84), 3},      // a quarter: 4 times
+        {7, BBOX(10, 10, 14, 14), 15},      // at 8 times zooms by at most 2
+        {0, BBOX(10, 10, 14, 14), 15},      // tiny: up to 16 times
+    };
+    for (const Case &c : cases) {
+        window.zoomTo(c.start);
+        ZOOM_IN_OP in;
+        in.setWindow(&window);
+        in.zoomToRectangle(c.box);
+        EXPECT_EQ(level(), c.level) << c.box.left << "," << c.box.top << " " << c.box.right;
+    }
+}
+
+TEST_F(ZoomOpsTest, WindowGridAndRefusals)
+{
+    GRID_LAYER *grid = nullptr;
+    window.viewGridLayer(&grid);
+    EXPECT_NE(grid, nullptr);
+    window.showGrid();
+    EXPECT_TRUE(window.isGridShown());
+    window.hideGrid();
+    EXPECT_FALSE(window.isGridShown());
+
+    OFFSCREEN_SURFACE other(10, 10);
+    CANVAS_WINDOW bare(&other);
+    bare.viewGridLayer(&grid);
+    EXPECT_EQ(grid, nullptr);
+    EXPECT_EQ(takeError(), ERR_GRID_LAYER_NOT_SET);
+    bare.showGrid();
+    EXPECT_EQ(takeError(), ERR_GRID_LAYER_NOT_SET);
+    TestPicture empty(0, 0);
+    bare.setBaseRendLayer(&empty, TRUE, 8.0f, 8.0f);
+    EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
+    EXPECT_EQ(bare.viewCanvas(), nullptr);
+
+    ZOOM_IN_OP in;
+    host.window = nullptr;
+    in.performOn(nullptr);
+    EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+// REND_LAYER: anything that feeds pixels to the display.
+//
+// A render layer keeps the canvas layers that show it (one per canvas) and
+// passes every display change on to all of them; it never draws itself.  A
+// canvas layer asks its render layer for the pixels of a box
+// (`supplyPixels`), and the render layer answers by handing tiles back to
+// the canvas layer.  Pictures and region layers are render layers, so the
+// class is a persistent object file.
+//
+// Canvas layers live in the editor, above this folder: the render layer
+// sees them through `REND_LAYER_CLIENT`.  A canvas layer attaches itself
+// when it is made and detaches when it is deleted; a render layer deleted
+// first tells each of its canvas layers that it is gone, so none keeps a
+// dangling pointer to it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/bbox.h"
+#include "foundation/long_point.h"
+#include "foundation/pers_object_file.h"
+#include "kernels/routine_matrices.h"
+
+class PIX_STORE;
+class PIX_VEC_LIST;
+class TILE;
+class REND_LAYER;
+
+// What a render layer asks of a canvas layer that shows it.
+class REND_LAYER_CLIENT {
+public:
+    // The box (render layer pixels) changed: fetch its pixels again, or with
+    // `is_emptying` clear it instead.
+    virtual void updateDisplay(const BBOX &box, Boolean is_emptying) = 0;
+    // Draw the tile, clipped to the pixel list's box when one is given.
+    virtual void updateFromTile(TILE *tile, PIX_VEC_LIST *pixels) = 0;
+    // The render layer's size changed.
+    virtual void noteSizeChanged() = 0;
+    // Take the colour array (when not null), re-read the pixel type, redraw.
+    virtual void updateColorArray(const unsigned char *color_array) = 0;
+    // Set the deferred-redraw mode of this client's canvas.
+    virtual void setDeferredRedraw(Boolean deferred) = 0;
+    // The render layer is being deleted: forget it.
+    virtual void noteRendLayerGone(REND_LAYER *layer) = 0;
+    // What supplyPixels answers with: draw the tile, its origin moved by
+    // the offset, through the routines with the opacity (0..255) and the
+    // colour pixel (may be null).
+    virtual void updatePixels(TILE *tile, const LONG_POINT &offset, PixelRoutine pixel_routine,
+                              BlockRoutine block_routine, int32_t opacity, const uint8_t *color) = 0;
+    // Clear this client's part of the box it asked for to the empty grey.
+    virtual void clearToEmpty() = 0;
+
+protected:
+    REND_LAYER_CLIENT() = default;
+    ~REND_LAYER_CLIENT() = default;
+};
+
+class REND_LAYER : public PERS_OBJECT_FILE {
+public:
+    explicit REND_LAYER(const TY_PATH *path);
+    ~REND_LAYER() override;
+
+    // Canvas layers call these from their constructor and destructor.
+    void addCanvasLayer(REND_LAYER_CLIENT *layer);
+    void removeCanvasLayer(REND_LAYER_CLIENT *layer);
+    const std::vector<REND_LAYER_CLIENT *> &viewCanvasLayerList() const { return canvasLayers; }
+
+    // Passed on to every canvas layer in turn, stopping at the first that
+    // reports an error.  A canvas layer may add or remove canvas layers, or
+    // start another walk, while a walk is under way: every walk goes over
+    // the layers present when it started that are still present.
+    void updateDisplay(const BBOX &box, Boolean is_emptying);
+    void updateDisplay(TILE *tile, PIX_VEC_LIST *pixels);
+    void noteSizeChanged();
+    void updateDisplayColorArray(const unsigned char *color_array);
+    void setDeferredRedraw(Boolean deferred);
+
+    // The pixel type of the pixels this layer supplies; 0 until set.
+    int32_t viewPixelType() const { return pixelType; }
+
+    virtual Boolean alwaysSupply() { return FALSE; }
+    virtual Boolean isBlank() { return FALSE; }
+    virtual int32_t viewOpacity() { return 0; }
+    // Leaves the out-argument unchanged unless the layer has a store.
+    virtual void viewDisplayStore(PIX_STORE **store_ptr) { (void)store_ptr; }
+    virtual Boolean isShown() { return FALSE; }
+    virtual void setShown(Boolean shown) { (void)shown; }
+    virtual void viewDisplayColorArray(const unsigned char **array_ptr) { *array_ptr = nullptr; }
+    // Only layers with pixels of their own answer: error -3 here.
+    virtual void viewRefSize(int32_t *width_ptr, int32_t *height_ptr);
+    virtual void supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box);
+    virtual Boolean isInFastMode() { return FALSE; }
+    virtual void noteZoomChanged(int32_t level, const BBOX &visible_box)
+    {
+        (void)level;
+        (void)visible_box;
+    }
+    virtual void noteCanvasLayerAdded(REND_LAYER_CLIENT *layer) { (void)layer; }
+
+protected:
+    // A render layer without a file.
+    REND_LAYER();
+
+    int32_t pixelType = 0;
+
+private:
+    template <typename Call> void forEachCanvasLayer(Call call);
+    bool holds(REND_LAYER_CLIENT *layer) const;
+
+    std::vector<REND_LAYER_CLIENT *> canvasLayers;
+};

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "foundation/error_slots.h"
+#include "foundation/pers_object.h"
+#include "geometry/geom_comp.h"
+#include "geometry/point_array.h"
+#include "picture/rband_layer.h"
+#include "picture/tests/surface_drawer.h"
+#include "platform/display_surface.h"
+
+namespace {
+
+// A square outline of a given corner and side; squares with equal corner
+// and side are the same outline.
+class SQUARE : public GEOM_COMP {
+public:
+    SQUARE(int32_t x, int32_t y, int32_t side) : GEOM_COMP(newPersArgs(64, 72, 16)), x_(x), y_(y), side_(side) {}
+    void viewBBox(BBOX &box) override { box = BBOX(y_, x_, x_ + side_, y_ + side_); }
+    void setRbandBBox(const BBOX &) override {}
+    void endRubberBand(Boolean) override {}
+    void loadRubberBand(POINT_ARRAY *points, Boolean *inter, Boolean *complete, uint32_t &loops,
+                        uint32_t **per_loop) override
+    {
+        const int32_t s = int32_t(float(side_) * viewRbandScale());
+        const int32_t x = int32_t(float(x_) * viewRbandScale()), y = int32_t(float(y_) * viewRbandScale());
+        Boolean ok = TRUE;
+        for (LONG_POINT p : {LONG_POINT(x, y), LONG_POINT(x + s, y), LONG_POINT(x + s, y + s), LONG_POINT(x, y + s),
+                             LONG_POINT(x, y)})
+            points->append(p, ok);
+        count_ = 5;
+        loops = 1;
+        *per_loop = &count_;
+        *inter = TRUE;
+        *complete = TRUE;
+    }
+
+protected:
+    void _isSame(GEOM_COMP *other, Boolean *same) override
+    {
+        auto *o = dynamic_cast<SQUARE *>(other);
+        *same = o && o->x_ == x_ && o->y_ == y_ && o->side_ == side_;
+    }
+
+private:
+    int32_t x_, y_, side_;
+    uint32_t count_ = 0;
+};
+
+
+class RbandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetErrorState();
+        for (int i = 0; i < 40 * 30 * 4; ++i)
+            surface.pixels()[i] = uint8_t(i * 11);
+        item.setBox(BBOX(0, 0, 39, 29));
+    }
+    void TearDown() override { resetErrorState(); }
+    std::vector<uint8_t> screen() { return {surface.pixels(), surface.pixels() + 40 * 30 * 4}; }
+
+    OFFSCREEN_SURFACE surface{40, 30};
+    SURFACE_DRAWER drawer{surface};
+    RBAND_REND_LAYER layer;
+    RBAND_ITEM item{&drawer, &layer};
+};
+
+TEST_F(RbandTest, BandsDrawnTwiceRestoreTheScreen)
+{
+    const auto clean = screen();
+    SQUARE a(2, 3, 10);
+    layer.addShape(&a, 1, FALSE);
+    const auto with_a = screen();
+    EXPECT_NE(with_a, clean);
+    EXPECT_EQ(a.viewRbandLayer(), &layer);
+    layer.updateShape(&a, TRUE); // erases
+    EXPECT_EQ(screen(), clean);
+    layer.updateShape(&a, TRUE); // draws
+    EXPECT_EQ(screen(), with_a);
+    layer.removeShape(&a, 1);
+    EXPECT_EQ(screen(), clean);
+    EXPECT_EQ(a.viewRbandLayer(), nullptr);
+    EXPECT_EQ(errorCode[errorLevel], 0);
+}
+
+TEST_F(RbandTest, TwinsAndShapesInSeveralOrdinalsShowOnce)
+{
+    const auto clean = screen();
+    SQUARE a(2, 3, 10), twin(2, 3, 10), other(5, 5, 4);
+    layer.addShape(&a, 1, TRUE);
+    const auto with_a = screen();
+    layer.addShape(&twin, 1, TRUE);
+    EXPECT_EQ(screen(), with_a); // twin not drawn
+    EXPECT_EQ(layer.viewGroup(&twin), layer.viewGroup(&a));
+    layer.addShape(&other, 1, TRUE);
+    EXPECT_NE(layer.viewGroup(&other), layer.viewGroup(&a));
+    layer.removeShape(&other, 1);
+    layer.removeShape(&a, 1);
+    EXPECT_EQ(screen(), with_a); // the twin still shows it
+    layer.removeShape(&twin, 1);
+    EXPECT_EQ(screen(), clean);
+
+    // In ordinals 1 and 3: drawn once; out of 1 it stays, out of 3 it goes.
+    layer.addShape(&a, 3, FALSE);
+    EXPECT_EQ(layer.viewOrdinalCount(), 3);
+    ASSERT_NE(layer.viewShapeList(2), nullptr);
+    EXPECT_TRUE(layer.viewShapeList(2)->empty());
+    layer.addShape(&a, 1, FALSE);
+    EXPECT_EQ(screen(), with_a);
+    layer.removeShape(&a, 1);
+    EXPECT_EQ(screen(), with_a);
+    EXPECT_EQ(a.viewRbandLayer(), &layer);
+    layer.removeShape(&a, 3);
+    EXPECT_EQ(screen(), clean);
+
+    layer.addShape(&a, 0, FALSE);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+}
+
+TEST_F(RbandTest, HidingShowingAndRedrawingAreas)
+{
+    const auto clean = screen();
+    SQUARE a(2, 3, 10), b(20, 5, 6);
+    layer.addShape(&a, 1, FALSE);
+    layer.addShape(&b, 2, FALSE);
+    const auto both = screen();
+    layer.hideShapes();
+    EXPECT_EQ(screen(), clean);
+    layer.hideShapes(); // already hidden: nothing
+    EXPECT_EQ(screen(), clean);
+    SQUARE c(1, 1, 2);
+    layer.addShape(&c, 1, FALSE); // hidden: not drawn
+    EXPECT_EQ(screen(), clean);
+    layer.removeShape(&c, 1);
+    layer.showShapes();
+    EXPECT_EQ(screen(), both);
+    layer.showShapes();
+    EXPECT_EQ(screen(), both);
+
+    // The view repainted the whole window (pixels back to clean): the
+    // damage note draws the bands again.
+    std::memcpy(surface.pixels(), clean.data(), clean.size());
+    item.noteDamage(BBOX(0, 0, 39, 29));
+    EXPECT_EQ(screen(), both);
+
+    // Replacing swaps the drawings.
+    SQUARE d(8, 8, 8);
+    layer.replaceShape(&a, &d, 1);
+    EXPECT_EQ(a.viewRbandLayer(), nullptr);
+    EXPECT_TRUE(layer.isInOrdinal(&d, 1));
+    layer.removeShape(&d, 1);
+    layer.removeAllShapes(2);
+    EXPECT_EQ(screen(), clean);
+}
+
+TEST_F(RbandTest, DashedEntriesAndScale)
+{
+    SQUARE a(2, 3, 4);
+    a.setDashedBand(FALSE);
+    layer.addShape(&a, 1, FALSE);
+    layer.updateShape(&a, TRUE);
+    layer.updateShape(&a, TRUE);
+    EXPECT_TRUE(layer.hasDashedEntry(&a));
+    a.setSolidBand(FALSE);
+    layer.updateShape(&a, TRUE);
+    EXPECT_FALSE(layer.hasDashedEntry(&a));
+    layer.updateShape(&a, TRUE);
+    layer.removeShape(&a, 1);
+    EXPECT_FALSE(layer.hasDashedEntry(&a));
+
+    // At scale 2 a shape drawn in a picture box is clipped to the doubled box.
+    const auto clean = screen();
+    item.setScale(2.0f);
+    SQUARE big(1, 1, 10);
+    item.setColorForOrdinal(1);
+    EXPECT_EQ(item.viewColour(), RBAND_COLOUR_ORDINAL_1);
+    const int before = drawer.calls;
+    item.drawShapeInArea(&big, BBOX(100, 100, 120, 120), true); // outside the item box
+    EXPECT_EQ(drawer.calls, before);
+    item.drawShapeInArea(&big, BBOX(0, 0, 5, 5), true);
+    item.drawShapeInArea(&big, BBOX(0, 0, 5, 5), true);
+    EXPECT_EQ(screen(), clean);
+    EXPECT_EQ(errorCode[errorLevel], 0);
+}
+
+TEST_F(RbandTest, GoingAwayInEitherOrderDetaches)
+{
+    SQUARE a(2, 3, 4);
+    {
+        OFFSCREEN_SURFACE s(10, 10);
+        SURFACE_DRAWER d(s);
+        auto owned = std::make_unique<RBAND_REND_LAYER>();
+        RBAND_ITEM it(&d, owned.get());
+        owned->addShape(&a, 1, FALSE);
+        owned.reset(); // layer first: item and shape are told
+        EXPECT_EQ(a.viewRbandLayer(), nullptr);
+    }
+    layer.addShape(&a, 2, FALSE);
+    layer.forgetShape(&a);
+    EXPECT_FALSE(layer.isInOrdinal(&a, 2));
+    EXPECT_EQ(a.viewRbandLayer(), nullptr);
+}
+
+} // namespace
