@@ -209,6 +209,24 @@ public:
     Boolean viewRecordedTransform(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t) override;
     void _calPerspectiveBBox(const float m[9], FLOAT_BBOX &box) override;
 
+    // ---- Mapping onto a quadrilateral whose opposite sides are parallel to
+    // an axis (pix_map_bilinear.cpp): p0 top left, p1 top right, p2 bottom
+    // left, p3 bottom right.  One pair of opposite sides may differ in
+    // length; rows (or columns) are then stretched to the span between the
+    // two slanted sides.
+    using GEOM_COMP::bilinear;
+    void bilinear(const LONG_POINT &p0, const LONG_POINT &p1, const LONG_POINT &p2, const LONG_POINT &p3) override;
+    void _gradientScaleInX(const LONG_POINT &p0, const LONG_POINT &p1, const LONG_POINT &p2, const LONG_POINT &p3);
+    void _gradientScaleInY(const LONG_POINT &p0, const LONG_POINT &p1, const LONG_POINT &p2, const LONG_POINT &p3);
+    // One-line coverage resampling by factor f of source bits first..last:
+    // a target cell is set when set source pixels cover at least 0.002 of
+    // it; a partly covered last cell is dropped.  The row form's first
+    // completed cell is bit d + 1 of the target row; the column form's is
+    // row d of the target array, at bit `column`.
+    static void _scaleRowInto(float f, const BIT_ROW *source, int32_t first, int32_t last, BIT_ROW *target, int32_t d);
+    static void _scaleColumnInto(float f, BIT_ROW_ARRAY *source, int32_t bit, int32_t first, int32_t last,
+                                 BIT_ROW_ARRAY *target, int32_t column, int32_t d);
+
     // ---- Growing by colour (pix_map_grow.cpp).
     void growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_shape, Boolean *is_valid_grow);
 
