@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "foundation/bbox.h"
@@ -191,8 +192,8 @@ public:
 
     // ---- Set algebra between maps and projective mapping
     // (pix_map_algebra.cpp).  The result of plus, minus and intersect is a
-    // new map the caller owns; the other shape must be a bit-mask map (an
-    // outline shape reports -3).
+    // new map the caller owns; an outline shape is filled through the
+    // installed SHAPE_FILLER (masks/shape_filler.h; -3 when none is).
     void plus(const GEOM_COMP &other_shape, GEOM_COMP **result);
     void minus(const GEOM_COMP &other_shape, GEOM_COMP **result);
     void intersect(const GEOM_COMP &other_shape, GEOM_COMP **result);
@@ -242,6 +243,7 @@ private:
     enum COMBINE { COMBINE_OR, COMBINE_AND_NOT, COMBINE_AND };
     void combineWith(PIX_MAP &other, COMBINE how, const char *where);
     PIX_MAP *fullCopy(const char *where);
+    PIX_MAP *asMask(const GEOM_COMP &other_shape, std::unique_ptr<PIX_MAP> &filled, const char *where);
     void setOperation(const GEOM_COMP &other_shape, GEOM_COMP **result, COMBINE how, const char *where);
     void compoundAssign(const GEOM_COMP &other_shape, COMBINE how, const char *where);
     void mapRowsThrough(const float m[9], const BBOX &mapped);
