@@ -38,7 +38,11 @@
 #include "picture/group.h"
 #include "picture/lens.h"
 #include "picture/picture_lists.h"
+#include "picture/picture_root.h"
 #include "picture/region.h"
+#include "picture/rtop.h"
+#include "picture/snapshot.h"
+#include "pixels/compressed_raster.h"
 #include "picture/tests/picture_object_doubles.h"
 
 namespace {
@@ -79,6 +83,28 @@ PERS_OBJECT *pictureObjects()
     all->addAtEnd(groups);
     all->addAtEnd(versions);
     all->addAtEnd(legacy);
+    SNAPSHOT_LIST *snapshots = new SNAPSHOT_LIST(SNAPSHOT_LIST::newArgs());
+    SNAPSHOT_REC *snapshot = new SNAPSHOT_REC(new COMPRESSED_RASTER(COMPRESSED_RASTER::newArgs()), "first");
+    snapshot->takeThumbnail();
+    snapshots->addAtEnd(snapshot);
+    all->addAtEnd(snapshots);
+    // A picture root with what a new one holds, a stencil region and a
+    // thumbnail; the file's layout table is the template's own.
+    PICTURE_ROOT *picture = new PICTURE_ROOT(PICTURE_ROOT::newArgs());
+    delete picture->viewRef(1);
+    picture->setRef(1, nullptr);
+    picture->setDimensions(64, 48);
+    picture->setStencilRegion(region);
+    picture->setThumbnail(new COMPRESSED_RASTER(COMPRESSED_RASTER::newArgs()));
+    all->addAtEnd(picture);
+    REGION_LIST *regions = new REGION_LIST(REGION_LIST::newArgs());
+    REGION *soft = new REGION(new RECTANGLE(LONG_POINT(0, 0), LONG_POINT(9, 9), RECTANGLE::newArgs()), REGION::newArgs());
+    soft->setStoredSoftness(6);
+    regions->addAtEnd(soft);
+    all->addAtEnd(regions);
+    RTOP *rtop = new RTOP(RTOP::newArgs());
+    rtop->recordOp(&op, nullptr, &copy);
+    all->addAtEnd(rtop);
     return all;
 }
 
@@ -86,6 +112,41 @@ PERS_OBJECT *pictureObjects()
 // boxes and its members.
 void usePictureObject(PERS_OBJECT *object)
 {
+    if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {
+        PIX_STORE *thumbnail = nullptr;
+        snapshot->viewThumbnail(&thumbnail);
+        resetErrorState();
+    }
+    if (RTOP *rtop = dynamic_cast<RTOP *>(object)) {
+        BBOX box;
+        rtop->viewShapeBBox(box);
+        resetErrorState();
+    }
+    if (REGION *region = dynamic_cast<REGION *>(object)) {
+        BBOX box;
+        region->viewAffectedBBox(BBOX(0, 0, 9, 9), box);
+        region->rescaleSoftness();
+        resetErrorState();
+    }
+    if (PICTURE_ROOT *picture = dynamic_cast<PICTURE_ROOT *>(object)) {
+        OP_LAYER_LIST *layers = nullptr;
+        picture->viewCurrOpLayerList(&layers);
+        resetErrorState();
+        SNAPSHOT_LIST *snapshots = nullptr;
+        picture->viewTypedSnapshotList(&snapshots);
+        resetErrorState();
+        REGION *stencil = nullptr;
+        picture->viewStencilRegion(&stencil);
+        resetErrorState();
+        COMPRESSED_RASTER *thumbnail = nullptr;
+        picture->viewThumbnail(&thumbnail);
+        resetErrorState();
+    }
+    if (SNAPSHOT_LIST *snapshots = dynamic_cast<SNAPSHOT_LIST *>(object)) {
+        SNAPSHOT_REC *found = nullptr;
+        snapshots->findByName("first", &found);
+        resetErrorState();
+    }
     INT_OBJECT *item = dynamic_cast<INT_OBJECT *>(object);
     if (item == nullptr)
         return;
@@ -228,7 +289,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             file.viewRoot(&root);
             resetErrorState();
             walkList(root);
-            for (int32_t id = 1; id <= 64; ++id) {
+            for (int32_t id = 1; id <= 128; ++id) {
                 PERS_OBJECT *object = nullptr;
                 file.viewObject(id, &object);
                 resetErrorState();

@@ -120,6 +120,17 @@ public:
     // The recorded transform objects (slot 1); null for a shape stored
     // before the list existed.
     TRANSFORM_OBJECT_LIST *viewTransformObjectList() const;
+    // Shape algebra on the outlines, through the installed SHAPE_ALGEBRA:
+    // the result is a new shape with this shape's attributes, null when it
+    // is empty.  A bit-mask operand is refused (invalid invocation).
+    void plus(const GEOM_COMP &other_shape, GEOM_COMP **result_shp_ptr_ptr) const;
+    void minus(const GEOM_COMP &other_shape, GEOM_COMP **result_shp_ptr_ptr) const;
+    void intersect(const GEOM_COMP &other_shape, GEOM_COMP **result_shp_ptr_ptr) const;
+    // The same, copied into this shape; unchanged when the result is empty
+    // or the other shape is this one.
+    GEOM_COMP &plusAssign(const GEOM_COMP &other);
+    GEOM_COMP &minusAssign(const GEOM_COMP &other);
+    GEOM_COMP &intersectAssign(const GEOM_COMP &other);
     // The loop cache (built by the kinds' rubber band).
     SHAPE_LOOPS *viewLoopCache() const { return loopCache; }
     int32_t viewLoopCacheCount() const { return loopCacheCount; }
@@ -291,6 +302,9 @@ protected:
     Boolean _shouldRecordTransform();
     // The matrix that takes the shape from the old list's version to the
     // new list's, a fraction t of the way; false on an error.
+    // The algebra's operation and the attributes copied onto its result.
+    void combine(int32_t operation, const GEOM_COMP &other_shape, GEOM_COMP **result, const char *where) const;
+    GEOM_COMP &combineAssign(int32_t operation, const GEOM_COMP &other);
     void _composeTransformChange(const float *t, TRANSFORM_OBJECT_LIST *old_list,
                                  TRANSFORM_OBJECT_LIST *new_list, float result[9]);
     // The layer's update of this shape, when a layer is attached.

@@ -20,11 +20,6 @@ void GEOM_COMP::loadBorderShapeInto(PERS_LINKED_LIST *, float, float, GEOM_COMP 
     ABSTRACT("GEOM_COMP::loadBorderShapeInto( PERS_LINKED_LIST *, float, float, GEOM_COMP * )");
 }
 
-void GEOM_COMP::invertDuplicateIntoGeomCompByBBox(GEOM_COMP **, BBOX &)
-{
-    ABSTRACT("GEOM_COMP::invertDuplicateIntoGeomCompByBBox( GEOM_COMP **, Bbox& )");
-}
-
 void GEOM_COMP::viewSrcPoint(LONG_POINT &) { ABSTRACT("GEOM_COMP::viewSrcPoint( LONG_POINT& )"); }
 Boolean GEOM_COMP::isAxisAlignedBox() { return FALSE; }
 Boolean GEOM_COMP::isCircle() { return FALSE; }

@@ -3,6 +3,7 @@
 namespace {
 SHAPE_HOST *shapeHost = nullptr;
 SHAPE_LOOPS_MAKER loopsMaker = nullptr;
+SHAPE_ALGEBRA *algebra = nullptr;
 } // namespace
 
 void installShapeHost(SHAPE_HOST *host) { shapeHost = host; }
@@ -14,3 +15,6 @@ void shapeBeachBall()
 
 void installShapeLoopsMaker(SHAPE_LOOPS_MAKER maker) { loopsMaker = maker; }
 SHAPE_LOOPS_MAKER currentShapeLoopsMaker() { return loopsMaker; }
+
+void installShapeAlgebra(SHAPE_ALGEBRA *installed) { algebra = installed; }
+SHAPE_ALGEBRA *currentShapeAlgebra() { return algebra; }

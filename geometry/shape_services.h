@@ -10,6 +10,10 @@
 // - SHAPE_LOOPS: a shape's cached list of closed loops, made and filled by
 //   the loop algebra, which installs the maker.  Without a maker the shapes
 //   draw their plain band.
+// - SHAPE_ALGEBRA: the union, difference, intersection and inverse of
+//   outline shapes, worked on their loops by the outline set algebra, which
+//   installs it.  Without one the shapes' algebra reports an invalid
+//   invocation.
 #pragma once
 
 #include <cstdint>
@@ -93,3 +97,21 @@ public:
 typedef SHAPE_LOOPS *(*SHAPE_LOOPS_MAKER)();
 void installShapeLoopsMaker(SHAPE_LOOPS_MAKER maker);
 SHAPE_LOOPS_MAKER currentShapeLoopsMaker();
+
+// Operations of SHAPE_ALGEBRA::combine.
+constexpr int32_t SHAPE_UNION = 0;
+constexpr int32_t SHAPE_DIFFERENCE = 1;
+constexpr int32_t SHAPE_INTERSECTION = 2;
+
+class SHAPE_ALGEBRA {
+public:
+    virtual ~SHAPE_ALGEBRA() = default;
+    // The operation on the outlines of two outline shapes (possibly the same
+    // object) as a new shape in *result, null when the result is empty.
+    virtual void combine(int32_t operation, GEOM_COMP &shape, GEOM_COMP &other, GEOM_COMP **result) = 0;
+    // The shape's outline inverted within the box, as a new shape.
+    virtual void invert(GEOM_COMP &shape, const BBOX &box, GEOM_COMP **result) = 0;
+};
+
+void installShapeAlgebra(SHAPE_ALGEBRA *algebra);
+SHAPE_ALGEBRA *currentShapeAlgebra();

@@ -8,6 +8,7 @@
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_types.h"
 #include "picture/box_union.h"
+#include "geometry/geom_comp.h"
 #include "picture/bred_op.h"
 #include "picture/graphic_cache.h"
 #include "picture/group.h"
@@ -590,4 +591,25 @@ void GRAPHIC::transform(PICTURE *, const GRAPHIC_TRANSFORM &record, const FLOAT_
         return !errorPending();
     });
     body[BOXES_VALID] = 0;
+}
+
+void GRAPHIC::viewShapeFloatBBox(FLOAT_BBOX &box)
+{
+    box = FLOAT_BBOX();
+    GEOM_COMP *shape = nullptr;
+    viewShape(&shape);
+    if (shape != nullptr)
+        shape->viewBBox(box);
+}
+
+void GRAPHIC::viewShapeBBox(BBOX &box)
+{
+    FLOAT_BBOX float_box;
+    viewShapeFloatBBox(float_box);
+    if (float_box.isEmpty()) {
+        box.makeEmpty();
+        return;
+    }
+    box = BBOX(truncatedCoordinate(float_box.top), truncatedCoordinate(float_box.left),
+               truncatedCoordinate(float_box.right), truncatedCoordinate(float_box.bottom));
 }

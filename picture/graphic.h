@@ -73,6 +73,10 @@ public:
     // turns by minus the angle its ops turn by.
     virtual void transform(PICTURE *picture, const GRAPHIC_TRANSFORM &record, const FLOAT_POINT &anchor);
     virtual void viewShape(GEOM_COMP **shape_ptr);
+    // The box of viewShape's shape, (0, 0, -1, -1) without one; the integer
+    // form truncates each value.
+    void viewShapeFloatBBox(FLOAT_BBOX &box);
+    void viewShapeBBox(BBOX &box);
     virtual void duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr = nullptr);
     virtual int32_t viewOpCount();
     virtual void viewOpBBox(PICTURE *picture, BBOX &box);
@@ -119,6 +123,8 @@ public:
     Boolean isCacheValid() const { return cacheValid; }
     GRAPHIC_CACHE *viewCache() const { return cache; }
     void dropCache();
+    // The pixel cache no longer shows the graphic; it is kept to be redrawn.
+    void markCacheStale() { cacheValid = FALSE; }
     Boolean isFrozen() const { return frozen; }
     void setFrozen(Boolean is_frozen) { frozen = is_frozen; }
 

@@ -86,27 +86,6 @@ void LENS::viewRegionFloatBBox(FLOAT_BBOX &box) const
         region->viewBBox(box);
 }
 
-void LENS::viewShapeFloatBBox(FLOAT_BBOX &box)
-{
-    box = FLOAT_BBOX();
-    GEOM_COMP *shape = nullptr;
-    viewShape(&shape);
-    if (shape != nullptr)
-        shape->viewBBox(box);
-}
-
-void LENS::viewShapeBBox(BBOX &box)
-{
-    FLOAT_BBOX float_box;
-    viewShapeFloatBBox(float_box);
-    if (float_box.isEmpty()) {
-        box.makeEmpty();
-        return;
-    }
-    box = BBOX(truncatedCoordinate(float_box.top), truncatedCoordinate(float_box.left),
-               truncatedCoordinate(float_box.right), truncatedCoordinate(float_box.bottom));
-}
-
 void LENS::invalidateCacheFor(REGION *region)
 {
     if (region != nullptr && region == viewRegion())

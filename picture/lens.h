@@ -43,8 +43,6 @@ public:
     void viewMaskShape(GEOM_COMP **shape_ptr);
     void viewShadowOp(BRED_OP **op_ptr);
     void viewRegionFloatBBox(FLOAT_BBOX &box) const;
-    void viewShapeFloatBBox(FLOAT_BBOX &box);
-    void viewShapeBBox(BBOX &box);
     // Clears the boxes-valid flag when the region is this lens's.
     void invalidateCacheFor(REGION *region);
     void invalidateOps();

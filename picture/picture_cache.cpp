@@ -1,6 +1,8 @@
 #include "picture/picture_cache.h"
 
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
@@ -83,4 +85,45 @@ void PICTURE_CACHE::remove(const TY_PATH *path, PICTURE **picture_ptr, Boolean *
     find(path, picture_ptr, found_ptr);
     if (*found_ptr)
         list->remove();
+}
+
+void PICTURE_CACHE::sourcePathOf(const TY_PATH *path, TY_PATH *source_path)
+{
+    source_path->setPathName(path);
+    const char *name = path->viewFileName();
+    if (name == nullptr)
+        return;
+    const char *offline = std::strstr(name, ".offline");
+    if (offline == nullptr)
+        return;
+    source_path->setFileName(std::string(name, size_t(offline - name)).c_str());
+}
+
+void PICTURE_CACHE::get(const PICTURE *picture, PICTURE **picture_ptr, Boolean *is_new_ptr)
+{
+    CALL_GUARD guard;
+    const char where[] = "PICTURE_CACHE::get( PICTURE *, PICTURE **, Boolean * )";
+    *picture_ptr = nullptr;
+    const TY_PATH *path = picture != nullptr ? picture->viewFilePath() : nullptr;
+    if (list == nullptr || path == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    TY_PATH source_path;
+    sourcePathOf(path, &source_path);
+    Boolean found = FALSE;
+    find(&source_path, picture_ptr, &found);
+    if (found)
+        return;
+    PICTURE *made = checkedNew<PICTURE>(where, &source_path);
+    if (made == nullptr)
+        return;
+    list->addAtEnd(made);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return;
+    }
+    *picture_ptr = made;
+    *is_new_ptr = TRUE;
 }

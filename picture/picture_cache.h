@@ -21,6 +21,13 @@ public:
     // is_new set.  When the new picture cannot be made nothing is handed out
     // and the error stands.
     void getByPath(const TY_PATH *path, PICTURE **picture_ptr, Boolean *is_new_ptr);
+    // The picture of the full-resolution file behind an offline copy: the
+    // given picture's path with its file name cut at its first ".offline"
+    // (a name without it stays whole); is_new is set only when the picture
+    // is made here.
+    void get(const PICTURE *picture, PICTURE **picture_ptr, Boolean *is_new_ptr);
+    // The path `get` looks up for a picture file's path.
+    static void sourcePathOf(const TY_PATH *path, TY_PATH *source_path);
     // Takes the picture of the path out of the cache without destroying it.
     void remove(const TY_PATH *path, PICTURE **picture_ptr, Boolean *found_ptr);
     void viewList(PICTURE_CACHE_LIST **list_ptr) const { *list_ptr = list; }

@@ -6,6 +6,7 @@
 namespace {
 
 PERS_TYPE_REGISTRAR graphicListRegistrar(GRAPHIC_LIST_TYPE, buildPersObject<GRAPHIC_LIST>);
+PERS_TYPE_REGISTRAR regionListRegistrar(REGION_LIST_TYPE, buildPersObject<REGION_LIST>);
 PERS_TYPE_REGISTRAR lensListRegistrar(LENS_LIST_TYPE, buildPersObject<LENS_LIST>);
 PERS_TYPE_REGISTRAR groupListRegistrar(GROUP_LIST_TYPE, buildPersObject<GROUP_LIST>);
 PERS_TYPE_REGISTRAR opLayerListRegistrar(OP_LAYER_LIST_TYPE, buildPersObject<OP_LAYER_LIST>);

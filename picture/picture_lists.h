@@ -5,6 +5,7 @@
 // them.  Each list: body 8 bytes, references 12 bytes.
 //
 //   GRAPHIC_LIST           8    graphics in replay order (a group's members)
+//   REGION_LIST            9    regions (a region layer's, in the order added)
 //   LENS_LIST              60   lenses
 //   GROUP_LIST             61   groups
 //   OP_LAYER_LIST          234  a picture's op layers, base layer first
@@ -21,8 +22,10 @@
 #include "picture/graphic.h"
 #include "picture/group.h"
 #include "picture/lens.h"
+#include "picture/region.h"
 
 constexpr int32_t GRAPHIC_LIST_TYPE = 8;
+constexpr int32_t REGION_LIST_TYPE = 9;
 constexpr int32_t LENS_LIST_TYPE = 60;
 constexpr int32_t GROUP_LIST_TYPE = 61;
 constexpr int32_t LEGACY_RECORD_TYPE = 68;
@@ -33,6 +36,11 @@ constexpr int32_t LIST_OF_OP_LAYER_LIST_TYPE = 237;
 class GRAPHIC_LIST : public TYPED_PERS_LIST<GRAPHIC, GRAPHIC_LIST_TYPE> {
 public:
     explicit GRAPHIC_LIST(const ImplConstr &args) : TYPED_PERS_LIST(args) {}
+};
+
+class REGION_LIST : public TYPED_PERS_LIST<REGION, REGION_LIST_TYPE> {
+public:
+    explicit REGION_LIST(const ImplConstr &args) : TYPED_PERS_LIST(args) {}
 };
 
 class LENS_LIST : public TYPED_PERS_LIST<LENS, LENS_LIST_TYPE> {

@@ -2,12 +2,19 @@
 
 #include <new>
 
-#include "picture/element_lists.h"
+#include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/pers_types.h"
+#include "geometry/graph_line.h"
+#include "picture/element_lists.h"
 #include "picture/library_roots.h"
+#include "picture/picture_lists.h"
+#include "picture/region.h"
+#include "picture/snapshot.h"
+#include "pixels/compressed_raster.h"
 
 namespace {
 
@@ -18,6 +25,20 @@ PERS_TYPE_REGISTRAR registrar(PICTURE_ROOT_TYPE, buildPersObject<PICTURE_ROOT>);
 // The objects a root owns go in this order; slot 4 belongs to the list of
 // slot 2 and slot 5 is not the root's.
 constexpr int32_t DESTRUCTION_ORDER[] = {18, 17, 16, 15, 14, 12, 13, 10, 9, 8, 7, 6, 11, 3, 2, 19, 1};
+
+template <class T> PERS_OBJECT *makeNew() { return new (std::nothrow) T(T::newArgs()); }
+
+// The recorded operation list is the editor's class, built through the
+// type registry.
+PERS_OBJECT *makeOpList()
+{
+    PERS_BUILDER builder = viewPersBuilder(10);
+    if (builder == nullptr) {
+        reportError(-5200, "Object type not known", WHERE_CONSTRUCTOR);
+        return nullptr;
+    }
+    return builder(newPersArgs(10, 8, 12));
+}
 
 } // namespace
 
@@ -30,25 +51,52 @@ PICTURE_ROOT::PICTURE_ROOT(const ImplConstr &args) : PERS_OBJECT(args)
         upgradeLevel(type, PICTURE_ROOT_BODY, PICTURE_ROOT_SLOTS);
         return;
     }
+    makeOwnedObjects();
+}
+
+void PICTURE_ROOT::makeOwnedObjects()
+{
     struct NEW_PART {
         int32_t slot;
         PERS_OBJECT *(*make)();
     };
+    // In the order they are made; the op list goes last.
     const NEW_PART parts[] = {
-        {1, [] { return static_cast<PERS_OBJECT *>(new (std::nothrow) PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs())); }},
-        {7, [] { return static_cast<PERS_OBJECT *>(new (std::nothrow) LENS_REF_LIB(LENS_REF_LIB::newArgs())); }},
-        {13, [] { return static_cast<PERS_OBJECT *>(new (std::nothrow) COLOR_ELEMENT_LIST(COLOR_ELEMENT_LIST::newArgs())); }},
+        {1, makeNew<PERS_OBJECT_TABLE>},
+        {2, makeNew<LIST_OF_OP_LAYER_LIST>},
+        {7, makeNew<LENS_REF_LIB>},
+        {8, makeNew<GROUP_LIST>},
+        {10, makeNew<LENS_LIST>},
+        {12, makeNew<GRAPH_LINE_LIST>},
+        {13, makeNew<COLOR_ELEMENT_LIST>},
+        {16, makeNew<PERS_OBJECT_LIST>},
+        {17, makeNew<SNAPSHOT_LIST>},
+        {3, makeOpList},
     };
+    OP_LAYER_LIST *layers = nullptr;
     for (const NEW_PART &part : parts) {
-        PERS_OBJECT *made = part.make();
-        if (made == nullptr)
+        PERS_OBJECT *made = errorPending() ? nullptr : part.make();
+        if (made == nullptr && !errorPending())
             reportOutOfMemory(WHERE_CONSTRUCTOR);
+        if (!errorPending() && part.slot == 2) {
+            layers = new (std::nothrow) OP_LAYER_LIST(OP_LAYER_LIST::newArgs());
+            if (layers == nullptr)
+                reportOutOfMemory(WHERE_CONSTRUCTOR);
+            else if (!errorPending())
+                static_cast<LIST_OF_OP_LAYER_LIST *>(made)->addAtEnd(layers);
+        }
         if (errorPending()) {
             // A root that cannot be made whole holds nothing.
             NESTED_LEVEL cleanup;
+            if (made != nullptr && part.slot == 2)
+                static_cast<LIST_OF_OP_LAYER_LIST *>(made)->removeAll();
             delete made;
+            if (PERS_OBJECT *versions = viewSlot(2))
+                static_cast<LIST_OF_OP_LAYER_LIST *>(versions)->removeAll();
+            delete layers;
+            layers = nullptr;
             for (const NEW_PART &done : parts) {
-                delete viewRef(done.slot);
+                delete viewSlot(done.slot);
                 setRef(done.slot, nullptr);
             }
             return;
@@ -66,8 +114,16 @@ PICTURE_ROOT::~PICTURE_ROOT()
             continue;
         PERS_OBJECT *object = viewRef(slot);
         setRef(slot, nullptr);
-        if (isPersObjectRef(object))
-            delete object;
+        if (!isPersObjectRef(object))
+            continue;
+        // The op-layer lists go with their list.
+        if (slot == 2) {
+            if (PERS_LINKED_LIST *versions = dynamic_cast<PERS_LINKED_LIST *>(object)) {
+                deleteOwnedList(versions, this);
+                continue;
+            }
+        }
+        delete object;
     }
 }
 
@@ -77,7 +133,118 @@ PERS_OBJECT *PICTURE_ROOT::viewSlot(int32_t slot) const
     return isPersObjectRef(object) ? object : nullptr;
 }
 
+template <class T> void PICTURE_ROOT::viewTyped(int32_t slot, T **typed_ptr, const char *where) const
+{
+    *typed_ptr = nullptr;
+    PERS_OBJECT *object = viewSlot(slot);
+    if (object == nullptr)
+        return;
+    *typed_ptr = dynamic_cast<T *>(object);
+    if (*typed_ptr == nullptr)
+        reportError(ERR_DAMAGED_OBJECT, "A picture root holds an object of another kind", where);
+}
+
 void PICTURE_ROOT::viewSnapshotList(PERS_LINKED_LIST **list_ptr) const
 {
     *list_ptr = dynamic_cast<PERS_LINKED_LIST *>(viewSlot(17));
+}
+
+void PICTURE_ROOT::viewTypedSnapshotList(SNAPSHOT_LIST **list_ptr) const
+{
+    viewTyped(17, list_ptr, "PICTURE_ROOT::viewSnapshotList( )");
+}
+
+void PICTURE_ROOT::viewCurrOpLayerList(OP_LAYER_LIST **list_ptr) const
+{
+    CALL_GUARD guard;
+    *list_ptr = nullptr;
+    LIST_OF_OP_LAYER_LIST *versions = nullptr;
+    viewTyped(2, &versions, "PICTURE_ROOT::viewCurrOpLayerList( )");
+    if (versions == nullptr)
+        return;
+    OP_LAYER_LIST *last = nullptr;
+    Boolean found = FALSE;
+    versions->viewLast(&last, &found);
+    if (found && !errorPending())
+        *list_ptr = last;
+}
+
+void PICTURE_ROOT::viewOpList(PERS_LINKED_LIST **list_ptr) const
+{
+    viewTyped(3, list_ptr, "PICTURE_ROOT::viewOpList( )");
+}
+
+void PICTURE_ROOT::viewGroupList(GROUP_LIST **list_ptr) const
+{
+    viewTyped(8, list_ptr, "PICTURE_ROOT::viewGroupList( )");
+}
+
+void PICTURE_ROOT::viewSelectedLensList(LENS_LIST **list_ptr) const
+{
+    viewTyped(10, list_ptr, "PICTURE_ROOT::viewSelectedLensList( )");
+}
+
+void PICTURE_ROOT::viewThumbnail(COMPRESSED_RASTER **raster_ptr) const
+{
+    viewTyped(18, raster_ptr, "PICTURE_ROOT::viewThumbnail( )");
+}
+
+void PICTURE_ROOT::setThumbnail(COMPRESSED_RASTER *raster) { setRef(18, raster); }
+
+void PICTURE_ROOT::viewStencilRegion(REGION **region_ptr) const
+{
+    viewTyped(19, region_ptr, "PICTURE_ROOT::viewStencilRegion( )");
+}
+
+void PICTURE_ROOT::viewDimensions(int16_t *width_ptr, int16_t *height_ptr) const
+{
+    *width_ptr = int16_t(getU16(body, PICTURE_ROOT_WIDTH));
+    *height_ptr = int16_t(getU16(body, PICTURE_ROOT_HEIGHT));
+}
+
+void PICTURE_ROOT::setDimensions(int32_t width, int32_t height)
+{
+    putU16(body, PICTURE_ROOT_WIDTH, uint16_t(int16_t(width)));
+    putU16(body, PICTURE_ROOT_HEIGHT, uint16_t(int16_t(height)));
+}
+
+void PICTURE_ROOT::viewBox(int32_t offset, BBOX &box) const
+{
+    box = BBOX(getInt32(body, size_t(offset)), getInt32(body, size_t(offset) + 4), getInt32(body, size_t(offset) + 8),
+               getInt32(body, size_t(offset) + 12));
+}
+
+void PICTURE_ROOT::setBox(int32_t offset, const BBOX &box)
+{
+    putInt32(body, size_t(offset), box.top);
+    putInt32(body, size_t(offset) + 4, box.left);
+    putInt32(body, size_t(offset) + 8, box.right);
+    putInt32(body, size_t(offset) + 12, box.bottom);
+}
+
+void PICTURE_ROOT::setStencilRegion(REGION *region)
+{
+    CALL_GUARD guard;
+    PERS_OBJECT *old = viewSlot(19);
+    setRef(19, nullptr);
+    {
+        NESTED_LEVEL cleanup;
+        delete old;
+    }
+    if (region == nullptr)
+        return;
+    OP_RASTER_MGR *mgr = new (std::nothrow) OP_RASTER_MGR(file);
+    if (mgr == nullptr) {
+        reportOutOfMemory("PICTURE_ROOT::setStencilRegion( REGION * )");
+        return;
+    }
+    REGION *copy = nullptr;
+    region->duplicate(mgr, &copy);
+    delete mgr;
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete copy;
+        return;
+    }
+    setRef(19, copy);
 }

@@ -1,23 +1,43 @@
 // The root object of picture files and operation-list files.
 //
-// A root made new holds the file's layout table in slot 1, so that the
-// table is the first object loaded with the root, and the picture's lens
-// reference library (slot 7) and colour list (slot 13).  Its body keeps
-// the overlay flag in bit 0 of the word at body offset 100; slot 17 is the
-// picture's snapshot list.  A root read back opens room for the fields and
-// slots its file's layout is missing.
+// A root made new makes the objects it owns: the file's layout table in
+// slot 1 (so that the table is the first object loaded with the root), the
+// list of op-layer lists (2) holding one op-layer list, the recorded
+// operation list (3), the lens reference library (7), the groups (8), the
+// selected lenses (10), the graph lines (12), the colour list (13), a
+// plain list (16) and the snapshot list (17).  Its body keeps the picture's
+// size, the changed and region-layer areas and the overlay flag (bit 0 of
+// the word at body offset 100).  A root read back opens room for the fields
+// and slots its file's layout is missing.
 #pragma once
 
 #include <cstdint>
 
+#include "foundation/bbox.h"
 #include "foundation/pers_object.h"
 #include "foundation/snapshot_root.h"
 
 class PERS_LINKED_LIST;
+class OP_LAYER_LIST;
+class GROUP_LIST;
+class LENS_LIST;
+class REGION;
+class SNAPSHOT_LIST;
+class COMPRESSED_RASTER;
 
 constexpr int32_t PICTURE_ROOT_TYPE = 2;
 constexpr int32_t PICTURE_ROOT_BODY = 116;
 constexpr int32_t PICTURE_ROOT_SLOTS = 19;
+
+// Body offsets of the root's fields.
+constexpr int32_t PICTURE_ROOT_SHAPE_BOX = 4;
+constexpr int32_t PICTURE_ROOT_CHANGED_AREA = 20;
+constexpr int32_t PICTURE_ROOT_FLOATING_POSITION = 36;
+constexpr int32_t PICTURE_ROOT_REMOVED_REGION_AREA = 40;
+constexpr int32_t PICTURE_ROOT_ADDED_REGION_AREA = 56;
+constexpr int32_t PICTURE_ROOT_WIDTH = 92;
+constexpr int32_t PICTURE_ROOT_HEIGHT = 94;
+constexpr int32_t PICTURE_ROOT_FLAGS = 100;
 
 class PICTURE_ROOT : public PERS_OBJECT, public SNAPSHOT_ROOT {
 public:
@@ -34,6 +54,45 @@ public:
     PERS_OBJECT *viewLensRefLib() const { return viewSlot(7); }
     PERS_OBJECT *viewColorList() const { return viewSlot(13); }
 
+    // The last op-layer list of slot 2, null when there is none.  A slot or
+    // member of another kind (a damaged file) is reported and gives null;
+    // so do the other typed views.
+    void viewCurrOpLayerList(OP_LAYER_LIST **list_ptr) const;
+    // The current op layer (slot 4).
+    PERS_OBJECT *viewCurrOpLayer() const { return viewSlot(4); }
+    // The recorded operation list (slot 3).
+    void viewOpList(PERS_LINKED_LIST **list_ptr) const;
+    void viewGroupList(GROUP_LIST **list_ptr) const;
+    void viewSelectedLensList(LENS_LIST **list_ptr) const;
+    void viewTypedSnapshotList(SNAPSHOT_LIST **list_ptr) const;
+    // The thumbnail (slot 18); the setter keeps the pointer it is given and
+    // destroys nothing.
+    void viewThumbnail(COMPRESSED_RASTER **raster_ptr) const;
+    void setThumbnail(COMPRESSED_RASTER *raster);
+    // No operation sets a display colour object, so there is no array.
+    const void *viewDisplayColorArray() const { return nullptr; }
+
+    void viewDimensions(int16_t *width_ptr, int16_t *height_ptr) const;
+    // Width and height are kept as 16-bit values; the current op layer's
+    // box, once there is one, follows them.
+    void setDimensions(int32_t width, int32_t height);
+    void viewBox(int32_t offset, BBOX &box) const;
+    void setBox(int32_t offset, const BBOX &box);
+
+    // The registered stencil region (slot 19), null until one is set.
+    void viewStencilRegion(REGION **region_ptr) const;
+    // Keeps a copy of the region in place of the one held before; when the
+    // copy fails the error stands and the root holds no stencil region.
+    void setStencilRegion(REGION *region);
+
+    // Run-time only: whether the region layer's alpha is out of date.
+    Boolean isRegionLayerStale() const { return regionLayerStale; }
+    void setRegionLayerStale(Boolean stale) { regionLayerStale = stale; }
+
 private:
     PERS_OBJECT *viewSlot(int32_t slot) const;
+    template <class T> void viewTyped(int32_t slot, T **typed_ptr, const char *where) const;
+    void makeOwnedObjects();
+
+    Boolean regionLayerStale = TRUE;
 };

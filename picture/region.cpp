@@ -19,6 +19,18 @@ constexpr size_t CENTRE_X = 16;
 constexpr size_t CENTRE_Y = 20;
 constexpr size_t REFERENCE_BOX = 24;
 
+BBOX truncBox(const FLOAT_BBOX &box)
+{
+    return BBOX(truncatedCoordinate(box.top), truncatedCoordinate(box.left), truncatedCoordinate(box.right),
+                truncatedCoordinate(box.bottom));
+}
+
+BBOX getBox(const unsigned char *body, size_t offset)
+{
+    return BBOX(getInt32(body, offset), getInt32(body, offset + 4), getInt32(body, offset + 8),
+                getInt32(body, offset + 12));
+}
+
 void putBox(unsigned char *body, size_t offset, const BBOX &box)
 {
     putInt32(body, offset, box.top);
@@ -45,6 +57,8 @@ REGION::REGION(GEOM_COMP *outline, const ImplConstr &args) : PERS_OBJECT(args)
         putFloat(body, CENTRE_X, (box.left + box.right) / 2.0f);
         putFloat(body, CENTRE_Y, (box.top + box.bottom) / 2.0f);
     }
+    previousAffected.makeEmpty();
+    updateAffectedBBox();
 }
 
 REGION::REGION(const ImplConstr &args) : PERS_OBJECT(args)
@@ -52,8 +66,25 @@ REGION::REGION(const ImplConstr &args) : PERS_OBJECT(args)
     CALL_GUARD guard;
     if (errorPending() || body == nullptr)
         return;
+    previousAffected.makeEmpty();
     if (file != nullptr)
         upgradeLevel(REGION_TYPE, REGION_BODY, REGION_SLOTS);
+    if (errorPending() || viewBodyBytes() < REGION_BODY)
+        return;
+    if (viewStoredSoftness() < 0) {
+        reportError(ERR_DAMAGED_OBJECT, "A region's softness is negative", "REGION::REGION( )");
+        return;
+    }
+    // An older region kept no reference box: its softness belongs to the
+    // outline as it is.
+    if (viewStoredSoftness() > 0 && getBox(body, REFERENCE_BOX).isEmpty()) {
+        FLOAT_BBOX outline;
+        viewBBox(outline);
+        putBox(body, REFERENCE_BOX, truncBox(outline));
+    }
+    if (viewStoredSoftness() != 0)
+        rescaleSoftness();
+    updateAffectedBBox();
 }
 
 REGION::~REGION()
@@ -89,6 +120,77 @@ BRED_OP *REGION::viewShadowOp() const { return dynamic_cast<BRED_OP *>(viewSlot(
 
 int32_t REGION::viewStoredSoftness() const { return getInt32(body, SOFTNESS); }
 
+void REGION::setSoftness(int32_t value)
+{
+    softness = value < 0 ? 0 : value;
+    updateAffectedBBox();
+}
+
+void REGION::setStoredSoftness(int32_t value)
+{
+    const int32_t stored = value >= 1 ? value : 0;
+    putInt32(body, SOFTNESS, stored);
+    FLOAT_BBOX outline;
+    viewBBox(outline);
+    putBox(body, REFERENCE_BOX, truncBox(outline));
+    softness = stored;
+    updateAffectedBBox();
+}
+
+void REGION::viewReferenceBBox(BBOX &box) const { box = getBox(body, REFERENCE_BOX); }
+
+void REGION::rescaleSoftness()
+{
+    FLOAT_BBOX outline;
+    viewBBox(outline);
+    const BBOX now = truncBox(outline);
+    const BBOX reference = getBox(body, REFERENCE_BOX);
+    // In 64 bits: boxes near the ends of the 32-bit range would overflow.
+    const int64_t reference_width = int64_t(reference.right) - reference.left + 1;
+    const int64_t reference_height = int64_t(reference.bottom) - reference.top + 1;
+    if (reference_width <= 0 || reference_height <= 0) {
+        softness = 0;
+        return;
+    }
+    const double width_ratio = double(int64_t(now.right) - now.left + 1) / double(reference_width);
+    const double height_ratio = double(int64_t(now.bottom) - now.top + 1) / double(reference_height);
+    const double scaled = double(viewStoredSoftness()) * (width_ratio < height_ratio ? width_ratio : height_ratio);
+    if (!(scaled > 0))
+        softness = 0;
+    else if (scaled >= 255)
+        softness = 255;
+    else
+        softness = int32_t(scaled);
+}
+
+void REGION::updateAffectedBBox()
+{
+    FLOAT_BBOX box;
+    viewBBox(box);
+    if (softness > 1) {
+        const float half = float(softness / 2);
+        box = FLOAT_BBOX(box.top - half, box.left - half, box.right + half, box.bottom + half);
+    }
+    if (!(box == affected)) {
+        previousAffected = truncBox(affected);
+        affected = box;
+    }
+    if (previousAffected.isEmpty())
+        previousAffected = truncBox(affected);
+}
+
+void REGION::viewAffectedBBox(const BBOX &in, BBOX &out)
+{
+    updateAffectedBBox();
+    out = in;
+    if (softness > 1) {
+        const int64_t half = softness / 2;
+        auto saturate = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+        out = BBOX(saturate(out.top - half), saturate(out.left - half), saturate(out.right + half),
+                   saturate(out.bottom + half));
+    }
+}
+
 void REGION::duplicate(OP_RASTER_MGR *, REGION **copy_ptr)
 {
     CALL_GUARD guard;
@@ -114,6 +216,9 @@ void REGION::duplicate(OP_RASTER_MGR *, REGION **copy_ptr)
         return;
     }
     std::memcpy(copy->body + 4, body + 4, size_t(REGION_BODY - 4));
+    if (copy->viewStoredSoftness() != 0)
+        copy->rescaleSoftness();
+    copy->updateAffectedBBox();
     *copy_ptr = copy;
 }
 
@@ -121,22 +226,28 @@ void REGION::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)
 {
     if (GEOM_COMP *shape = viewShape())
         shape->scale(x_factor, y_factor, anchor);
+    if (viewStoredSoftness() != 0)
+        rescaleSoftness();
+    updateAffectedBBox();
 }
 
 void REGION::rotate(float angle, const FLOAT_POINT &anchor)
 {
     if (GEOM_COMP *shape = viewShape())
         shape->rotate(angle, anchor);
+    updateAffectedBBox();
 }
 
 void REGION::flip(float angle, const FLOAT_POINT &anchor)
 {
     if (GEOM_COMP *shape = viewShape())
         shape->flip(angle, anchor);
+    updateAffectedBBox();
 }
 
 void REGION::moveBy(const FLOAT_POINT &delta)
 {
     if (GEOM_COMP *shape = viewShape())
         shape->moveBy(delta);
+    updateAffectedBBox();
 }

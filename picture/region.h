@@ -46,6 +46,38 @@ public:
     GEOM_COMP *viewLensMaskShape() const { return nullptr; }
     int32_t viewStoredSoftness() const;
 
+    // Softness.  The working softness is what the boxes and alphas use; it
+    // is not stored.  The stored softness belongs to the outline's size when
+    // it was set (the reference box), and the working softness follows the
+    // outline's size from it.
+    int32_t viewSoftness() const { return softness; }
+    // Negative becomes 0; nothing is stored.
+    void setSoftness(int32_t value);
+    // Stores the value (below 1: 0) with the outline's box as reference box,
+    // and works with it.
+    void setStoredSoftness(int32_t value);
+    void viewReferenceBBox(BBOX &box) const;
+    // The working softness from the stored one, scaled by how much smaller
+    // (the lesser of the width and height ratios) or larger the outline's
+    // box is than the reference box; at most 255, 0 without a reference
+    // area.
+    void rescaleSoftness();
+
+    // The outline's box grown by half the working softness (when above 1).
+    const FLOAT_BBOX &viewAffectedBBox() const { return affected; }
+    // The integer affected box before its last change.
+    const BBOX &viewPreviousAffectedBBox() const { return previousAffected; }
+    // The area a box of the region's alpha reaches: the box grown by half
+    // the working softness when that is above 1.
+    void viewAffectedBBox(const BBOX &in, BBOX &out);
+    void updateAffectedBBox();
+
+    // Two one-byte alphas united: t + s, less their overlap, in integers.
+    static uint8_t uniteAlphas(uint8_t source, uint8_t target)
+    {
+        return uint8_t(source + (255 - source) * target / 255);
+    }
+
     // Geometry of the outline (the lens mask follows it once there is one).
     void scale(float x_factor, float y_factor, const FLOAT_POINT &anchor);
     void rotate(float angle, const FLOAT_POINT &anchor);
@@ -57,4 +89,8 @@ public:
 
 private:
     PERS_OBJECT *viewSlot(int32_t slot) const;
+
+    int32_t softness = 0;
+    FLOAT_BBOX affected;
+    BBOX previousAffected;
 };

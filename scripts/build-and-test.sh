@@ -7,7 +7,8 @@ build=${1:-build}
 
 packages=(g++ clang cmake ninja-build ccache pkg-config
           libjpeg-dev libpng-dev zlib1g-dev
-          libgtest-dev libgmock-dev googletest libbenchmark-dev)
+          libgtest-dev libgmock-dev googletest libbenchmark-dev
+          libboost-dev)  # Boost.Geometry: a reference in tests and benchmarks only
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

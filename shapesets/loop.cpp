@@ -362,16 +362,39 @@ void LOOP::mergeCollinearLines()
 {
     if (elementCount() <= 2)
         return;
-    SHAPE_ELMT *prev = elmt_list_ptr->last();
-    for (SHAPE_ELMT *cur = elmt_list_ptr->first(); cur; cur = elmt_list_ptr->after(cur)) {
-        if (prev != cur && prev->isLine() && cur->isLine() && elementCount() > 2) {
-            D2_VECTOR u = prev->viewDirection().viewUnit(), v = cur->viewDirection().viewUnit();
+    // One pass in ring order over a copy of the order; merged elements are
+    // marked and the list is relinked once at the end, so that the pass
+    // costs the same per element whatever the loop's size.  A merged element
+    // (the last one, merged into the first) is not visited again.
+    std::vector<SHAPE_ELMT *> order = elmt_list_ptr->members();
+    std::vector<bool> merged(order.size(), false);
+    int32_t count = int32_t(order.size());
+    size_t prev = order.size() - 1;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (merged[k])
+            break;
+        SHAPE_ELMT *p = order[prev], *cur = order[k];
+        if (p != cur && p->isLine() && cur->isLine() && count > 2) {
+            D2_VECTOR u = p->viewDirection().viewUnit(), v = cur->viewDirection().viewUnit();
             if (std::fabs(u.cross(v)) < 0.001) {
-                cur->line()->start_term = prev->line()->start_term;
-                elmt_list_ptr->deleteElmt(prev);
+                cur->line()->start_term = p->line()->start_term;
+                merged[prev] = true;
+                --count;
             }
         }
-        prev = cur;
+        prev = k;
+    }
+    if (count == int32_t(order.size()))
+        return;
+    elmt_list_ptr->LINKED_LIST::removeAll();
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (merged[k]) {
+            delete order[k];
+            continue;
+        }
+        elmt_list_ptr->LINKED_LIST::addAtEnd(order[k]);
+        if (errorPending())
+            delete order[k];
     }
 }
 

@@ -27,6 +27,8 @@
 #include "shapesets/shape_elmt_list.h"
 
 class FLOAT_POINT_ARRAY;
+class LOOP_CROSSING_LIST;
+class LOOP_LIST;
 class SHAPE_SET_CAL;
 class X_POINT_LIST;
 
@@ -95,6 +97,10 @@ public:
     void classifyLoop(LOOP *other, int16_t *code);
     void updateNesting(LOOP *other);
     void pairIfSame(LOOP *other);
+    // Whether this loop is the parent of B, or of a loop listed before B
+    // (the first loop of the list excepted), in the loop list of the set
+    // both belong to; FALSE for a B of depth 0 or loops of other sets.
+    void isListedParentOf(LOOP *B, Boolean *result) const;
 
     // Views (compute a missing value first).
     FLOAT_BBOX viewBBox();
@@ -130,6 +136,35 @@ public:
     void removeElmtDoubleXPoints();
     void deleteXPoints();
     void recreateLoop(LOOP **new_loop_ptr);
+
+    // Sub-loops: trims neighbours that cross back to their crossing and
+    // (unless treat_only) splits the loop at its first crossing of two
+    // elements that are not neighbours; after a split this loop is left
+    // without elements.
+    void findSubLoops(LOOP **first_new_loop_ptr_ptr, LOOP **second_new_loop_ptr_ptr, Boolean treat_only) const;
+    // Every simple piece of this loop into *loop_list_ptr_ptr (made when
+    // null); on a failure the list is deleted and the pointer cleared.
+    void findSubLoopList(LOOP_LIST **loop_list_ptr_ptr, Boolean treat_only) const;
+    // One record per crossing of an element of this loop with one of the
+    // other loop, appended to the list.
+    void findHalfLoopList(LOOP *other_loop_ptr, LOOP_CROSSING_LIST *crossings) const;
+
+    // The loop with every curve replaced by its flattening at the scale (a
+    // copy for a straight-sided loop), in *loop_ptr_ptr; null after a
+    // failure.
+    void generatePolyStr(LOOP **loop_ptr_ptr, const float &rband_scale_factor);
+
+    // Offsetting: the loop pushed sideways by width (outward when width has
+    // the sign of the area), as a new list in *loop_list_ptr_ptr (null on
+    // entry; left null when the offset outline vanishes).
+    void expandDuplicateIntoALoopList(const float width, LOOP_LIST **loop_list_ptr_ptr);
+    // Two offsets bounding a band; the loops of the first come back
+    // reversed.  Nothing when second_width <= first_width.
+    void expandIntoTwoLoopLists(const float first_width, const float second_width, LOOP_LIST **first_list_ptr_ptr,
+                                LOOP_LIST **second_list_ptr_ptr);
+    // TRUE when the loop has fewer than 3 elements or two consecutive
+    // elements leave a gap of 20 or more in x or y.
+    void hasGap(Boolean *has_gap);
 
     // Knot edits: an edited copy in *new_loop_ptr; this loop unchanged.
     void reappearOriginalLoop(int32_t mode, int32_t index, FLOAT_POINT point, LOOP **new_loop_ptr);

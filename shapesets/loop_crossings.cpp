@@ -57,16 +57,15 @@ void LOOP::findXPointsWith(int16_t mode, LOOP *other)
         return;
     x_pt_count = std::max<int16_t>(x_pt_count, 0);
     other->x_pt_count = std::max<int16_t>(other->x_pt_count, 0);
-    for (SHAPE_ELMT *a : elmt_list_ptr->members()) {
-        for (SHAPE_ELMT *b : other->elmt_list_ptr->members()) {
-            uint16_t k = 0;
-            a->addXPointsWith(mode, TRUE, *b, &k);
-            if (errorPending())
-                return;
-            x_pt_count = addCount(x_pt_count, k);
-            if (other != this)
-                other->x_pt_count = addCount(other->x_pt_count, k);
-        }
+    std::vector<SHAPE_ELMT *> mine = elmt_list_ptr->members(), theirs = other->elmt_list_ptr->members();
+    for (auto [i, j] : overlappingBoxPairs(elmt_list_ptr->elementBoxes(), other->elmt_list_ptr->elementBoxes(), false)) {
+        uint16_t k = 0;
+        mine[size_t(i)]->addXPointsWith(mode, TRUE, *theirs[size_t(j)], &k);
+        if (errorPending())
+            return;
+        x_pt_count = addCount(x_pt_count, k);
+        if (other != this)
+            other->x_pt_count = addCount(other->x_pt_count, k);
     }
 }
 
@@ -79,21 +78,19 @@ void LOOP::findSelfCrossings(Boolean *found)
         return;
     std::vector<SHAPE_ELMT *> e = elmt_list_ptr->members();
     int32_t n = int32_t(e.size()) - 1;
-    for (int32_t i = 0; i < n; ++i) {
-        for (int32_t j = i + 1; j <= n; ++j) {
-            // Adjacent lines meet only at their shared point.
-            bool both_lines = e[i]->isLine() && e[j]->isLine();
-            if (both_lines && (j == i + 1 || (i == 0 && j == n)))
-                continue;
-            uint16_t k = 0;
-            e[i]->addXPointsWith(XPT_MODE_SELF, TRUE, *e[j], &k);
-            if (errorPending())
-                return;
-            if (k > 0) {
-                x_pt_count = addCount(x_pt_count, k);
-                *found = TRUE;
-                is_self_crossing = TRUE;
-            }
+    for (auto [i, j] : overlappingBoxPairs(elmt_list_ptr->elementBoxes(), {}, true)) {
+        // Adjacent lines meet only at their shared point.
+        bool both_lines = e[i]->isLine() && e[j]->isLine();
+        if (both_lines && (j == i + 1 || (i == 0 && j == n)))
+            continue;
+        uint16_t k = 0;
+        e[i]->addXPointsWith(XPT_MODE_SELF, TRUE, *e[j], &k);
+        if (errorPending())
+            return;
+        if (k > 0) {
+            x_pt_count = addCount(x_pt_count, k);
+            *found = TRUE;
+            is_self_crossing = TRUE;
         }
     }
 }

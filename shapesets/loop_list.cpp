@@ -199,6 +199,13 @@ void LOOP_LIST::reverseAll()
     reverseWhere([](LOOP *, float) { return true; });
 }
 
+void LOOP_LIST::deleteLoop(LOOP *loop)
+{
+    removeMember(loop);
+    forgetLoop(loop, nullptr);
+    delete loop;
+}
+
 void LOOP_LIST::forgetLoop(const LOOP *gone, LOOP *replacement)
 {
     forEach([gone, replacement](LOOP *loop) {

@@ -35,6 +35,10 @@ public:
     // Takes every loop of the other list, which is then deleted.
     void moveLoopsFrom(LOOP_LIST **other_ptr_ptr);
 
+    // Unlinks the loop, clears the other loops' references to it and
+    // deletes it.
+    void deleteLoop(LOOP *loop);
+
     int32_t count() const { return int32_t(viewCount()); }
     int32_t totalElmtCount() const;
     // Copies of the loops of that depth; null when there are none.
@@ -50,6 +54,16 @@ public:
     void scaleBy(float k);
     void releaseCaches();
     void mergeShortElmts(float length);
+    // Every loop split into its simple pieces, into one new list (appended
+    // to when *loop_list_ptr_ptr is set); split loops are left without
+    // elements.  An empty list gives nothing.
+    void findSubLoopList(LOOP_LIST **loop_list_ptr_ptr) const;
+    // Every loop's polygon form in a new list; null when no loop of more
+    // than 2 elements results.
+    void generatePolyStr(LOOP_LIST **loop_list_ptr_ptr, const float &rband_scale_factor);
+    // Pruning passes of the offset.
+    void removeSpuriousLoops(const float *reference_area);
+    void removeGappedLoops();
 
 private:
     void appendMade(LOOP *made);

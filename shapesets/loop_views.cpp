@@ -6,6 +6,8 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "shapesets/loop.h"
+#include "shapesets/loop_list.h"
+#include "shapesets/shape_set_cal.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ int16_t LOOP::viewLoopType()
     }
     if (loop_type == 0) {
         loop_type = LOOP_STRAIGHT;
-        for (SHAPE_ELMT *e = elmt_list_ptr->first(); e; e = elmt_list_ptr->after(e)) {
+        for (SHAPE_ELMT *e : elmt_list_ptr->members()) {
             if (e->elmt_type == ELMT_BEZIER) {
                 loop_type = LOOP_CURVED;
                 break;
@@ -242,4 +244,21 @@ void LOOP::deleteBetween(SHAPE_ELMT *after_this_shp_elmt_ptr, SHAPE_ELMT *before
     for (int32_t p = k + 1; p < l; ++p)
         elmt_list_ptr->deleteElmt(elmts[p]);
     attachElmts();
+}
+
+void LOOP::isListedParentOf(LOOP *B, Boolean *result) const
+{
+    *result = FALSE;
+    if (B == nullptr || B->depth == 0 || shape_set_ptr == nullptr || shape_set_ptr != B->shape_set_ptr ||
+        shape_set_ptr->loop_list_ptr == nullptr)
+        return;
+    const LOOP_LIST &list = *shape_set_ptr->loop_list_ptr;
+    const LOOP *candidate = B->parent_loop_ptr;
+    for (LOOP *L = list.before(B); L; L = list.before(L)) {
+        if (candidate == this) {
+            *result = TRUE;
+            return;
+        }
+        candidate = L->parent_loop_ptr;
+    }
 }

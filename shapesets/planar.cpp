@@ -121,11 +121,68 @@ FLOAT_BBOX floatPointsBBox(int32_t count, const FLOAT_POINT *points)
     return box;
 }
 
+FLOAT_BBOX uniteBoxes(const FLOAT_BBOX &a, const FLOAT_BBOX &b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    return FLOAT_BBOX(std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.right, b.right),
+                      std::max(a.bottom, b.bottom));
+}
+
 Boolean bboxesOverlap(const FLOAT_BBOX &a, const FLOAT_BBOX &b)
 {
     if (b.bottom < a.top || b.right < a.left || b.top > a.bottom || b.left > a.right)
         return FALSE;
     return TRUE;
+}
+
+std::vector<std::pair<int32_t, int32_t>> overlappingBoxPairs(const std::vector<FLOAT_BBOX> &a,
+                                                              const std::vector<FLOAT_BBOX> &b, bool within)
+{
+    // Events sorted by left edge; each box is checked against the open
+    // boxes of the other side whose right edge has not been passed.
+    struct ENTRY {
+        float left;
+        int32_t index;
+        bool from_a;
+    };
+    std::vector<ENTRY> entries;
+    auto add = [&entries](const std::vector<FLOAT_BBOX> &boxes, bool from_a) {
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (!boxes[i].isEmpty() && std::isfinite(boxes[i].left) && std::isfinite(boxes[i].right))
+                entries.push_back({boxes[i].left, int32_t(i), from_a});
+    };
+    add(a, true);
+    if (!within)
+        add(b, false);
+    std::sort(entries.begin(), entries.end(), [](const ENTRY &x, const ENTRY &y) { return x.left < y.left; });
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    std::vector<int32_t> open_a, open_b;
+    auto sweep = [](std::vector<int32_t> &open, const std::vector<FLOAT_BBOX> &boxes, float left) {
+        open.erase(std::remove_if(open.begin(), open.end(), [&](int32_t k) { return boxes[size_t(k)].right < left; }),
+                   open.end());
+    };
+    for (const ENTRY &e : entries) {
+        const FLOAT_BBOX &box = (e.from_a ? a : b)[size_t(e.index)];
+        if (within) {
+            sweep(open_a, a, e.left);
+            for (int32_t k : open_a)
+                if (bboxesOverlap(a[size_t(k)], box))
+                    pairs.emplace_back(std::min(k, e.index), std::max(k, e.index));
+            open_a.push_back(e.index);
+            continue;
+        }
+        std::vector<int32_t> &others = e.from_a ? open_b : open_a;
+        sweep(others, e.from_a ? b : a, e.left);
+        for (int32_t k : others)
+            if (bboxesOverlap((e.from_a ? b : a)[size_t(k)], box))
+                pairs.emplace_back(e.from_a ? e.index : k, e.from_a ? k : e.index);
+        (e.from_a ? open_a : open_b).push_back(e.index);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
 }
 
 int16_t orientation(const FLOAT_POINT &p, const FLOAT_POINT &q, const FLOAT_POINT &r)

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "foundation/float_bbox.h"
 #include "foundation/types.h"
@@ -30,8 +32,19 @@ constexpr int16_t SEGMENTS_OVERLAP = 11;
 // which is empty.  Points beyond a million units get their true box.
 FLOAT_BBOX floatPointsBBox(int32_t count, const FLOAT_POINT *points);
 
+// The box of both: an empty box takes the other whole.
+FLOAT_BBOX uniteBoxes(const FLOAT_BBOX &a, const FLOAT_BBOX &b);
+
 // 1 when the boxes overlap or only touch.
 Boolean bboxesOverlap(const FLOAT_BBOX &a, const FLOAT_BBOX &b);
+
+// The pairs (i, j) of boxes that overlap (bboxesOverlap), i indexing a and
+// j indexing b, in ascending order of i then j.  With `within` (b is a) only
+// pairs with i < j.  A sweep over the boxes sorted by left edge: the cost
+// grows with the number of boxes and of overlapping pairs, not with their
+// product.
+std::vector<std::pair<int32_t, int32_t>> overlappingBoxPairs(const std::vector<FLOAT_BBOX> &a,
+                                                              const std::vector<FLOAT_BBOX> &b, bool within);
 
 // Sign of cross(p - q, r - q) with a dead band of 0.000002 (both bounds
 // belong to 0).

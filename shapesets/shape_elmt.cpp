@@ -322,6 +322,25 @@ void SHAPE_ELMT::addXPointsWith(int16_t mode, Boolean record, SHAPE_ELMT &other,
         _setDataOfXPoints(other, mode, count, points, params_this, params_other);
 }
 
+bool SHAPE_ELMT::nextReports(const SHAPE_ELMT &elmt, const SHAPE_ELMT &against)
+{
+    LOOP *loop = elmt.owner_loop_ptr;
+    if (loop == nullptr || loop->elmt_list_ptr == nullptr)
+        return true;
+    const SHAPE_ELMT *next = loop->elmt_list_ptr->ringAfter(&elmt);
+    if (next == nullptr || next == &elmt)
+        return true;
+    uint16_t count = 0;
+    int16_t kind;
+    FLOAT_POINT points[ELMT_XPT_BUFFER];
+    PARAMETER on_next[ELMT_XPT_BUFFER], on_against[ELMT_XPT_BUFFER];
+    next->intersectWith(against, &count, &kind, points, on_next, on_against);
+    for (uint16_t i = 0; i < std::min<uint16_t>(count, ELMT_XPT_BUFFER); ++i)
+        if (nearZero(std::clamp(on_next[i], 0.0f, 1.0f)))
+            return true;
+    return false;
+}
+
 bool SHAPE_ELMT::dropsCrossing(SHAPE_ELMT &other, int16_t mode, PARAMETER s, PARAMETER o, uint16_t count) const
 {
     if (mode == XPT_MODE_SELF) {
@@ -333,8 +352,17 @@ bool SHAPE_ELMT::dropsCrossing(SHAPE_ELMT &other, int16_t mode, PARAMETER s, PAR
         return adjacent;
     }
     bool mode_zero_rule = nearOne(s) || nearOne(o) || (nearZero(s) && nearZero(o));
-    if (isLine() && other.isLine())
-        return mode == XPT_MODE_UNION ? mode_zero_rule : (nearZero(s) && nearZero(o)) || (nearOne(s) && nearOne(o));
+    if (isLine() && other.isLine()) {
+        if (mode != XPT_MODE_UNION)
+            return (nearZero(s) && nearZero(o)) || (nearOne(s) && nearOne(o));
+        // A crossing at the end of a line is the one the next line reports
+        // at its start, and is recorded there, but only when the next line
+        // does report it: a crossing a hair before a corner, whose next
+        // line turns away without crossing, is recorded here or nowhere.
+        if (nearZero(s) && nearZero(o))
+            return true;
+        return (nearOne(s) && nextReports(*this, other)) || (nearOne(o) && nextReports(other, *this));
+    }
     if (!isLine() && !other.isLine()) {
         if (mode == XPT_MODE_UNION)
             return mode_zero_rule;

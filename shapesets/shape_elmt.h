@@ -92,6 +92,10 @@ public:
     void loadPointPath(POINT_ARRAY *pt_array_ptr, Boolean *is_complete_ptr, const float &rband_scale_factor,
                        const BBOX &rband_bbox);
     void releaseCache();
+    // Appends the element's polygon form to the loop: a line as one straight
+    // element, a curve as the straight pieces of its flattening at the
+    // scale, each marked as a curve piece.
+    void generatePolyStr(LOOP *loop, const float &rband_scale_factor) const;
     Boolean isSame(const SHAPE_ELMT &other) const;
     void compareWith(const SHAPE_ELMT &other, Boolean *same, Boolean *reversed) const;
 
@@ -161,6 +165,9 @@ private:
     // Drops a recorded crossing by the rules of the mode; *count is the
     // number of crossings still kept.
     bool dropsCrossing(SHAPE_ELMT &other, int16_t mode, PARAMETER s, PARAMETER o, uint16_t count) const;
+    // Whether the element after `elmt` in its loop meets `against` at its
+    // own start (true when there is no other element to ask).
+    static bool nextReports(const SHAPE_ELMT &elmt, const SHAPE_ELMT &against);
     bool ensureXPointList(const char *where);
     D2_VECTOR tangentForXPoint(PARAMETER t) const;
 };

@@ -7,15 +7,11 @@
 #include "foundation/error_slots.h"
 #include "geometry/bezier_curve.h"
 #include "geometry/point_list.h"
+#include "shapesets/loop.h"
 #include "shapesets/shape_elmt.h"
 #include "shapesets/shape_line.h"
 
 namespace {
-
-// The curve intersections (curve against line, curve against curve, the
-// coincidence test) belong to the Bezier curve and are not built yet: an
-// element pair that needs them is refused rather than reported as apart.
-const char WHERE_CURVE_CROSSING[] = "SHAPE_ELMT::intersectWith: Bezier curve intersection";
 
 CONTROL_PT controlOf(const FLOAT_POINT &p) { return CONTROL_PT{p.x, p.y}; }
 
@@ -35,7 +31,42 @@ bool agree(const FLOAT_POINT &a, const FLOAT_POINT &b, double tolerance)
     return std::fabs(double(a.x) - b.x) < tolerance && std::fabs(double(a.y) - b.y) < tolerance;
 }
 
+// Hands each straight piece of a flattening to a loop as a line element.
+class LOOP_PIECE_SINK : public STRAIGHT_PIECE_SINK {
+public:
+    explicit LOOP_PIECE_SINK(LOOP *loop) : loop(loop) {}
+    // Every piece of a curve is marked as such, flat or not, so that the
+    // run can be joined back into curves.
+    void addStraightPiece(const FLOAT_POINT &start, const FLOAT_POINT &end, uint8_t) override
+    {
+        if (errorPending())
+            return;
+        SHAPE_ELMT *piece = checkedNew<SHAPE_ELMT>("SHAPE_ELMT::generatePolyStr( )", start, end);
+        if (piece == nullptr)
+            return;
+        piece->curve_piece = TRUE;
+        loop->addAShapeElmt(&piece);
+        delete piece;
+    }
+
+private:
+    LOOP *loop;
+};
+
 } // namespace
+
+void SHAPE_ELMT::generatePolyStr(LOOP *loop, const float &rband_scale_factor) const
+{
+    CALL_GUARD guard;
+    if (elmt_ptr == nullptr)
+        return;
+    if (isLine()) {
+        loop->addAShapeElmt(line()->start_term, line()->end_term);
+        return;
+    }
+    LOOP_PIECE_SINK sink(loop);
+    curve()->generatePolyStr(sink, rband_scale_factor);
+}
 
 BEZIER_CURVE *SHAPE_ELMT::makeCurve(PARAMETER start_para, PARAMETER end_para, const CONTROL_PT *cps, short flag,
                                     const char *where)
@@ -107,19 +138,30 @@ void SHAPE_ELMT::curveCompareWith(const SHAPE_ELMT &other, Boolean *same, Boolea
     *reversed = (!forward && backward) ? TRUE : FALSE;
 }
 
-void SHAPE_ELMT::curveIntersectWithLine(const SHAPE_LINE &, uint16_t *count, FLOAT_POINT *, PARAMETER *,
-                                        PARAMETER *) const
+void SHAPE_ELMT::curveIntersectWithLine(const SHAPE_LINE &line, uint16_t *count, FLOAT_POINT *points,
+                                        PARAMETER *curve_params, PARAMETER *line_params) const
 {
-    *count = 0;
-    reportInvalidInvocation(WHERE_CURVE_CROSSING);
+    int16_t kind = BEZIER_NO_INTERSECTION;
+    curve()->intersectWithLine(line.start_term, line.end_term, &kind, count, points, curve_params, line_params,
+                               BEZIER_LINE_CROSSINGS);
 }
 
-void SHAPE_ELMT::curveIntersectWithCurve(const SHAPE_ELMT &, uint16_t *count, int16_t *kind, FLOAT_POINT *,
-                                         PARAMETER *, PARAMETER *) const
+void SHAPE_ELMT::curveIntersectWithCurve(const SHAPE_ELMT &other, uint16_t *count, int16_t *kind, FLOAT_POINT *points,
+                                         PARAMETER *params_this, PARAMETER *params_other) const
 {
-    *count = 0;
-    *kind = ELMTS_APART;
-    reportInvalidInvocation(WHERE_CURVE_CROSSING);
+    int16_t curve_kind = BEZIER_NO_INTERSECTION;
+    curve()->intersectWithCurve(*other.curve(), &curve_kind, count, points, params_this, params_other);
+    if (curve_kind == BEZIER_COINCIDENT) {
+        *count = 0;
+        *kind = ELMTS_IDENTICAL;
+        return;
+    }
+    *kind = *count ? ELMTS_CROSS : ELMTS_APART;
+    // Many meetings may be two curves running along each other.
+    if (*count > 3 && curve()->isOverlapping(*other.curve())) {
+        *count = 0;
+        *kind = ELMTS_OVERLAP;
+    }
 }
 
 void SHAPE_ELMT::viewBBox(FLOAT_BBOX *out) const

@@ -325,3 +325,14 @@ void SHAPE_ELMT_LIST::XOR(SHAPE_ELMT_LIST *elmt_list_ptr, SHAPE_ELMT_LIST **new_
         *new_elmt_list_ptr = nullptr;
     }
 }
+
+std::vector<FLOAT_BBOX> SHAPE_ELMT_LIST::elementBoxes() const
+{
+    std::vector<FLOAT_BBOX> boxes;
+    boxes.reserve(viewCount());
+    forEach([&boxes](SHAPE_ELMT *e) {
+        boxes.emplace_back();
+        e->viewBBox(&boxes.back());
+    });
+    return boxes;
+}

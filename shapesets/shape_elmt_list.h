@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "shapesets/member_list.h"
 #include "shapesets/shape_elmt.h"
@@ -44,6 +45,9 @@ public:
     // last.
     void areAdjacent(const SHAPE_ELMT *a, const SHAPE_ELMT *b, Boolean *adjacent) const;
     void clearXPoints();
+    // Each element's box, in order: two elements whose boxes are apart
+    // cannot meet, which spares the intersection test.
+    std::vector<FLOAT_BBOX> elementBoxes() const;
     void releaseCaches();
     void viewStartPoint(FLOAT_POINT *out) const;
     // Multiplies the outline by k; every end is set to the next element's

@@ -1,6 +1,7 @@
 // The session's picture cache, and pictures reached through their elements.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "picture/tests/picture_test_session.h"
@@ -13,6 +14,8 @@
 #include "foundation/v787_file.h"
 #include "picture/picture.h"
 #include "picture/picture_cache.h"
+#include "picture/picture_directory.h"
+#include "platform/file_system.h"
 #include "platform/temp_folder.h"
 
 namespace {
@@ -150,6 +153,111 @@ TEST_F(PictureCacheTest, TheSessionKeepsOneCacheAndElementsFindTheirPictures)
     EXPECT_STREQ(errorMessage[0], "Not a Picture Element");
     EXPECT_STREQ(errorWhere[0], "ELEMENT::viewPicture( PICTURE **picture_ptr_ptr )");
     EXPECT_EQ(none, nullptr);
+    resetErrorState();
+}
+
+} // namespace
+
+namespace {
+
+// The file name an offline copy's source has: cut at the first ".offline".
+TEST_F(PictureCacheTest, OfflineCopiesFindTheirSourcePicture)
+{
+    const struct {
+        const char *name;
+        const char *source;
+    } cases[] = {{"pic.offline.x", "pic"}, {"pic.x.offline", "pic.x"}, {"pic.x", "pic.x"},
+                 {"a.offline.offline", "a"}, {"offline", "offline"}};
+    for (const auto &c : cases) {
+        TY_PATH path = pathOf(c.name);
+        TY_PATH source;
+        PICTURE_CACHE::sourcePathOf(&path, &source);
+        TY_PATH expected = pathOf(c.source);
+        EXPECT_TRUE(source.equals(&expected)) << c.name << " gave " << source.viewString();
+    }
+
+    PICTURE_CACHE cache;
+    TY_PATH offline_path = pathOf("sky.offline.tsy");
+    TY_PATH source_path = pathOf("sky");
+    PICTURE *offline = nullptr;
+    Boolean is_new = FALSE;
+    cache.getByPath(&offline_path, &offline, &is_new);
+    PICTURE *source = nullptr;
+    is_new = FALSE;
+    cache.get(offline, &source, &is_new);
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(is_new);
+    EXPECT_TRUE(source->viewFilePath()->equals(&source_path));
+    PICTURE *again = nullptr;
+    is_new = FALSE;
+    cache.get(offline, &again, &is_new);
+    EXPECT_EQ(again, source);
+    EXPECT_FALSE(is_new);
+    // A picture that is not an offline copy is its own source.
+    cache.get(source, &again, &is_new);
+    EXPECT_EQ(again, source);
+    PICTURE_CACHE_LIST *list = nullptr;
+    cache.viewList(&list);
+    EXPECT_EQ(list->viewCount(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Removing a picture element lets its picture go, unless it is open; other
+// kinds are the folder's business or refused.
+TEST_F(PictureCacheTest, RemovingAPictureElementReleasesItsPicture)
+{
+    PICTURE_CACHE *cache = nullptr;
+    session->viewPictureCache(&cache);
+    TY_PATH path(folder.c_str());
+    PICTURE_DIRECTORY directory(&path);
+    int32_t type = 0;
+    EXPECT_FALSE(directory._validate(nullptr, &type));
+    EXPECT_EQ(type, ELEMENT_PICTURE);
+
+    ELEMENT element("closed.tsy", ELEMENT_PICTURE, &directory);
+    PICTURE *picture = nullptr;
+    element.viewPicture(&picture);
+    ASSERT_NE(picture, nullptr);
+    directory._remove(&element);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    TY_PATH closed = pathOf("closed.tsy");
+    PICTURE *none = nullptr;
+    Boolean found = TRUE;
+    cache->remove(&closed, &none, &found);
+    EXPECT_FALSE(found);
+
+    // An open picture stays; the failure has a negative code like any other.
+    createFolder(folder.c_str());
+    ELEMENT open("open.tsy", ELEMENT_PICTURE, &directory);
+    open.viewPicture(&picture);
+    ASSERT_NE(picture, nullptr);
+    picture->create(0);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_TRUE(picture->isAcquired());
+    directory._remove(&open);
+    EXPECT_EQ(errorCode[errorLevel], ERR_PICTURE_IN_USE);
+    EXPECT_LT(errorCode[errorLevel], 0);
+    EXPECT_STREQ(errorMessage[errorLevel], "Cannot remove picture");
+    resetErrorState();
+    PICTURE *still = nullptr;
+    Boolean is_new = TRUE;
+    TY_PATH open_path = pathOf("open.tsy");
+    cache->getByPath(&open_path, &still, &is_new);
+    EXPECT_EQ(still, picture);
+    picture->release(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    deleteFile(open_path.viewString());
+    std::error_code ignored;
+    std::filesystem::remove(folder, ignored);
+
+    ELEMENT stranger("lens.tsy", ELEMENT_BRUSH_LIBRARY, &directory);
+    directory._remove(&stranger);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_ELEMENT_TYPE);
+    EXPECT_STREQ(errorMessage[errorLevel], "Invalid element type");
     resetErrorState();
 }
 

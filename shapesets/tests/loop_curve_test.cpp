@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shapesets/tests/loop_test_support.h"
+#include "shapesets/x_point.h"
 
 namespace {
 
@@ -211,15 +212,33 @@ TEST_F(LoopCurves, PairingCurvedLoopsFromAnotherElementAndReversed)
     EXPECT_EQ(c.is_paired, FALSE);
 }
 
-TEST_F(LoopCurves, CurveCrossingsAreRefusedUntilTheCurveCanIntersect)
+TEST_F(LoopCurves, CurveCrossingsAreRecordedOnBothElements)
 {
     SHAPE_ELMT line(fp(0, 5), fp(20, 5));
     std::unique_ptr<SHAPE_ELMT> c(curve({fp(10, 0), fp(15, 5), fp(15, 10), fp(10, 15)}));
     uint16_t count = 7;
     line.addXPointsWith(XPT_MODE_UNION, TRUE, *c, &count);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
-    EXPECT_EQ(line.xpt_list_ptr, nullptr);
+    ASSERT_FALSE(errorPending());
+    ASSERT_EQ(count, 1);
+    ASSERT_NE(line.xpt_list_ptr, nullptr);
+    ASSERT_NE(c->xpt_list_ptr, nullptr);
+    X_POINT *on_line = line.xpt_list_ptr->first(), *on_curve = c->xpt_list_ptr->first();
+    EXPECT_EQ(on_line->partner_xpt_ptr, on_curve);
+    FLOAT_POINT p;
+    c->viewPointOnCur(on_curve->para_value, &p);
+    EXPECT_NEAR(p.y, 5.0f, 0.1);
+    EXPECT_NEAR(on_line->coordinate.y, 5.0f, 1e-3);
+    EXPECT_NEAR(on_line->para_value, on_line->coordinate.x / 20.0f, 1e-3);
+    line.deleteXPoints();
+    c->deleteXPoints();
+
+    // Two curves crossing twice.
+    std::unique_ptr<SHAPE_ELMT> d(curve({fp(0, 10), fp(10, 0), fp(20, 0), fp(30, 10)}));
+    std::unique_ptr<SHAPE_ELMT> e(curve({fp(0, 2), fp(10, 12), fp(20, 12), fp(30, 2)}));
+    d->addXPointsWith(XPT_MODE_UNION, TRUE, *e, &count);
+    EXPECT_EQ(count, 2);
+    d->deleteXPoints();
+    e->deleteXPoints();
 }
 
 } // namespace

@@ -1,0 +1,105 @@
+// The shape base's algebra: union, difference and intersection of outline
+// shapes, the assigning forms and the inverse in a box.  The work is done
+// on the shapes' loops by the outline set algebra, a layer above, through
+// the SHAPE_ALGEBRA it installs.
+#include <algorithm>
+
+#include "foundation/error_slots.h"
+#include "geometry/geom_comp.h"
+#include "geometry/shape_services.h"
+
+namespace {
+
+const char WHERE_PLUS[] = "Status_Code GEOM_COMP::plus(const GEOM_COMP& other_shape, GEOM_COMP** result_shp_ptr_ptr)const";
+const char WHERE_MINUS[] =
+    "Status_Code GEOM_COMP::minus(const GEOM_COMP& other_shape, GEOM_COMP** result_shp_ptr_ptr)const";
+const char WHERE_INTERSECT[] =
+    "Status_Code GEOM_COMP::intersect(const GEOM_COMP& other_shape, GEOM_COMP** result_shp_ptr_ptr)const";
+const char WHERE_INVERT[] =
+    "GEOM_COMP::invertDuplicateIntoGeomCompByBBox **out_a_shape_ptr, const Bbox & picture_bbox)";
+
+} // namespace
+
+void GEOM_COMP::combine(int32_t operation, const GEOM_COMP &other_shape, GEOM_COMP **result, const char *where) const
+{
+    CALL_GUARD guard;
+    *result = nullptr;
+    GEOM_COMP &self = const_cast<GEOM_COMP &>(*this), &other = const_cast<GEOM_COMP &>(other_shape);
+    SHAPE_ALGEBRA *algebra = currentShapeAlgebra();
+    // Bit-mask operands are worked on as masks, which this layer cannot do.
+    if (algebra == nullptr || !self.isAnalytic() || !other.isAnalytic()) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    algebra->combine(operation, self, other, result);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete *result;
+        *result = nullptr;
+        return;
+    }
+    if (*result)
+        (*result)->copyAttributes(&self);
+}
+
+void GEOM_COMP::plus(const GEOM_COMP &other_shape, GEOM_COMP **result_shp_ptr_ptr) const
+{
+    combine(SHAPE_UNION, other_shape, result_shp_ptr_ptr, WHERE_PLUS);
+}
+
+void GEOM_COMP::minus(const GEOM_COMP &other_shape, GEOM_COMP **result_shp_ptr_ptr) const
+{
+    combine(SHAPE_DIFFERENCE, other_shape, result_shp_ptr_ptr, WHERE_MINUS);
+}
+
+void GEOM_COMP::intersect(const GEOM_COMP &other_shape, GEOM_COMP **result_shp_ptr_ptr) const
+{
+    combine(SHAPE_INTERSECTION, other_shape, result_shp_ptr_ptr, WHERE_INTERSECT);
+}
+
+GEOM_COMP &GEOM_COMP::combineAssign(int32_t operation, const GEOM_COMP &other)
+{
+    CALL_GUARD guard;
+    if (&other == this)
+        return *this;
+    static const char *const where[] = {WHERE_PLUS, WHERE_MINUS, WHERE_INTERSECT};
+    GEOM_COMP *result = nullptr;
+    combine(operation, other, &result, where[operation]);
+    if (result) {
+        result->copyTo(this);
+        delete result;
+    }
+    return *this;
+}
+
+GEOM_COMP &GEOM_COMP::plusAssign(const GEOM_COMP &other) { return combineAssign(SHAPE_UNION, other); }
+GEOM_COMP &GEOM_COMP::minusAssign(const GEOM_COMP &other) { return combineAssign(SHAPE_DIFFERENCE, other); }
+GEOM_COMP &GEOM_COMP::intersectAssign(const GEOM_COMP &other) { return combineAssign(SHAPE_INTERSECTION, other); }
+
+void GEOM_COMP::invertDuplicateIntoGeomCompByBBox(GEOM_COMP **out, BBOX &picture_box)
+{
+    CALL_GUARD guard;
+    *out = nullptr;
+    BBOX own;
+    viewBBox(own);
+    if (picture_box.isEmpty()) {
+        picture_box = own;
+    } else if (!own.isEmpty()) {
+        picture_box = BBOX(std::min(picture_box.top, own.top), std::min(picture_box.left, own.left),
+                           std::max(picture_box.right, own.right), std::max(picture_box.bottom, own.bottom));
+    }
+    SHAPE_ALGEBRA *algebra = currentShapeAlgebra();
+    if (algebra == nullptr) {
+        reportInvalidInvocation(WHERE_INVERT);
+        return;
+    }
+    algebra->invert(*this, picture_box, out);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete *out;
+        *out = nullptr;
+        return;
+    }
+    if (*out)
+        (*out)->copyAttributes(this);
+}

@@ -1,0 +1,345 @@
+// Cutting a self-crossing loop into simple loops.
+//
+// findSubLoops tests every pair of elements in ring order.  Neighbours that
+// cross (the chords of an inward offset near a corner) are trimmed back to
+// the crossing; the first crossing of two elements that are not neighbours
+// splits the loop in two: F runs from the start to the crossing and on
+// after the second element, S is the stretch between the two crossings.
+//
+// findSubLoopList searches every piece again until no split is left.  The
+// pieces wait on an explicit stack rather than in a recursion, and the
+// number of splits is bounded by the loop's size, so a degenerate loop
+// (crossings at element ends that cut nothing off) cannot run away: pieces
+// left when the budget is spent go into the list as they are.
+#include <algorithm>
+#include <vector>
+
+#include "foundation/checked_new.h"
+#include "foundation/error_slots.h"
+#include "geometry/shape_services.h"
+#include "shapesets/loop.h"
+#include "shapesets/loop_crossing.h"
+#include "shapesets/loop_list.h"
+#include "shapesets/planar.h"
+
+namespace {
+
+const char WHERE_SUB_LOOPS[] =
+    "LOOP::findSubLoops(LOOP ** first_new_loop_ptr_ptr, LOOP ** second_new_loop_ptr_ptr,Boolean treat_only)const";
+const char WHERE_SUB_LIST[] = "LOOP::findSubLoopList( LOOP_LIST ** loop_list_ptr_ptr,Boolean treat_only)";
+const char WHERE_LIST_SUB_LIST[] = "LOOP_LIST::findSubLoopList( LOOP_LIST ** loop_list_ptr_ptr)const";
+const char WHERE_HALF[] = "LOOP::findHalfLoopList(LOOP * other_loop_ptr )const";
+
+constexpr PARAMETER NEAR_START = 0.001f;
+constexpr PARAMETER NEAR_END = 0.999f;
+
+bool inUnit(PARAMETER t) { return t >= 0.0f && t <= 1.0f; }
+
+// Where two elements cross, as the split and trim rules see it.
+struct CROSSING_TEST {
+    uint16_t count = 0;
+    PARAMETER t1[ELMT_XPT_BUFFER];
+    PARAMETER t2[ELMT_XPT_BUFFER];
+};
+
+bool boxesApart(const FLOAT_BBOX &a, const FLOAT_BBOX &b)
+{
+    return a.isEmpty() || b.isEmpty() || !bboxesOverlap(a, b);
+}
+
+// The crossing test of two elements; boxes that are apart skip the
+// intersection (the answer would be none).
+CROSSING_TEST testElements(const SHAPE_ELMT &a, const SHAPE_ELMT &b, const FLOAT_BBOX &box_a,
+                           const FLOAT_BBOX &box_b)
+{
+    CROSSING_TEST test;
+    if (boxesApart(box_a, box_b))
+        return test;
+    FLOAT_POINT points[ELMT_XPT_BUFFER];
+    int16_t kind;
+    a.intersectWith(b, &test.count, &kind, points, test.t1, test.t2);
+    return test;
+}
+
+// The copy of e trimmed to [from, to]; null when out of memory.
+SHAPE_ELMT *piece(const SHAPE_ELMT &e, PARAMETER from, PARAMETER to)
+{
+    SHAPE_ELMT *made = checkedNew<SHAPE_ELMT>(WHERE_SUB_LOOPS, e);
+    if (made)
+        made->TrimBasedOnSegment(from, to);
+    return made;
+}
+
+// Head [0, t] and tail [t, 1] of e; near an end the whole element is one of
+// them and the other is null.
+bool cutAt(const SHAPE_ELMT &e, PARAMETER t, SHAPE_ELMT **head, SHAPE_ELMT **tail)
+{
+    *head = *tail = nullptr;
+    if (t < NEAR_START)
+        *tail = piece(e, 0.0f, 1.0f);
+    else if (t > NEAR_END)
+        *head = piece(e, 0.0f, 1.0f);
+    else {
+        *head = piece(e, 0.0f, t);
+        if (*head)
+            *tail = piece(e, t, 1.0f);
+    }
+    return !errorPending();
+}
+
+// The cached measures no longer describe the elements.
+void forgetMeasures(LOOP *loop)
+{
+    delete[] loop->vertex_ptr;
+    loop->vertex_ptr = nullptr;
+    loop->vertex_count = 0;
+    loop->bbox = FLOAT_BBOX();
+    loop->area = 0.0f;
+    loop->loop_type = 0;
+}
+
+} // namespace
+
+void LOOP::findSubLoops(LOOP **first_new_loop_ptr_ptr, LOOP **second_new_loop_ptr_ptr, Boolean treat_only) const
+{
+    CALL_GUARD guard;
+    *first_new_loop_ptr_ptr = nullptr;
+    *second_new_loop_ptr_ptr = nullptr;
+    const int32_t n = elementCount();
+    if (n <= 2)
+        return;
+    std::vector<SHAPE_ELMT *> e = elmt_list_ptr->members();
+    std::vector<FLOAT_BBOX> box = elmt_list_ptr->elementBoxes();
+
+    int32_t split_i = -1, split_j = -1;
+    PARAMETER m = 0.0f, o = 0.0f;
+    bool trimmed = false;
+    // Boxes only shrink as elements are trimmed, so the pairs whose boxes
+    // overlap now include every pair that can still cross.
+    for (auto [i, j] : overlappingBoxPairs(box, {}, true)) {
+        CROSSING_TEST c = testElements(*e[i], *e[j], box[i], box[j]);
+        if (errorPending())
+            return;
+        if (c.count == 0 || !inUnit(c.t1[0]) || !inUnit(c.t2[0]))
+            continue;
+        const bool next = j == i + 1, ring = i == 0 && j == n - 1;
+        if (c.count == 1) {
+            PARAMETER cm = c.t1[0], co = c.t2[0];
+            if (next) {
+                if (cm < NEAR_END)
+                    e[i]->TrimBasedOnSegment(0.0f, cm), trimmed = true;
+                if (co > NEAR_START)
+                    e[j]->TrimBasedOnSegment(co, 1.0f), trimmed = true;
+            } else if (ring) {
+                if (cm > NEAR_START)
+                    e[i]->TrimBasedOnSegment(cm, 1.0f), trimmed = true;
+                if (co < NEAR_END)
+                    e[j]->TrimBasedOnSegment(0.0f, co), trimmed = true;
+            } else if (!treat_only) {
+                split_i = i, split_j = j, m = cm, o = co;
+                break;
+            }
+            if (errorPending())
+                return;
+            e[i]->viewBBox(&box[i]);
+            e[j]->viewBBox(&box[j]);
+        } else if (c.count == 2 && (!e[i]->isLine() || !e[j]->isLine())) {
+            int first = c.t1[1] < c.t1[0] ? 1 : 0;
+            PARAMETER cm = c.t1[first], co = c.t2[first];
+            bool joint = (cm >= NEAR_END && co <= NEAR_START) || (co >= NEAR_END && cm <= NEAR_START);
+            if (next && joint)
+                cm = c.t1[1 - first], co = c.t2[1 - first];
+            if (inUnit(cm) && inUnit(co) && !treat_only) {
+                split_i = i, split_j = j, m = cm, o = co;
+                break;
+            }
+        }
+    }
+    LOOP *self = const_cast<LOOP *>(this);
+    if (trimmed)
+        forgetMeasures(self);
+    if (split_i < 0)
+        return;
+
+    SHAPE_ELMT *h = e[split_i], *l = e[split_j];
+    SHAPE_ELMT *h_head, *h_tail, *l_head, *l_tail;
+    LOOP *F = nullptr, *S = nullptr;
+    auto cleanUp = [&]() {
+        NESTED_LEVEL cleanup;
+        delete h_head;
+        delete h_tail;
+        delete l_head;
+        delete l_tail;
+        delete F;
+        delete S;
+    };
+    h_head = h_tail = l_head = l_tail = nullptr;
+    if (!cutAt(*h, m, &h_head, &h_tail) || !cutAt(*l, o, &l_head, &l_tail) ||
+        (F = checkedNew<LOOP>(WHERE_SUB_LOOPS)) == nullptr || (S = checkedNew<LOOP>(WHERE_SUB_LOOPS)) == nullptr) {
+        cleanUp();
+        return;
+    }
+
+    // The elements leave this loop one by one; h and l are replaced by their
+    // pieces and destroyed.
+    elmt_list_ptr->LINKED_LIST::removeAll();
+    forgetMeasures(self);
+    bool into_first = true;
+    for (SHAPE_ELMT *elmt : e) {
+        LOOP *here = into_first ? F : S, *there = into_first ? S : F;
+        if (elmt == h || elmt == l) {
+            here->addAShapeElmt(elmt == h ? &h_head : &l_head);
+            there->addAShapeElmt(elmt == h ? &h_tail : &l_tail);
+            delete elmt;
+            into_first = !into_first;
+        } else {
+            SHAPE_ELMT *moved = elmt;
+            here->addAShapeElmt(&moved);
+            if (moved)
+                delete moved;
+        }
+    }
+    if (errorPending()) {
+        cleanUp();
+        return;
+    }
+    auto keep = [](LOOP *loop, LOOP **out) {
+        if (loop->elementCount() >= 3) {
+            loop->attachElmts();
+            *out = loop;
+        } else {
+            delete loop;
+        }
+    };
+    keep(F, first_new_loop_ptr_ptr);
+    keep(S, second_new_loop_ptr_ptr);
+}
+
+void LOOP::findSubLoopList(LOOP_LIST **loop_list_ptr_ptr, Boolean treat_only) const
+{
+    CALL_GUARD guard;
+    if (*loop_list_ptr_ptr == nullptr) {
+        *loop_list_ptr_ptr = checkedNew<LOOP_LIST>(WHERE_SUB_LIST);
+        if (*loop_list_ptr_ptr == nullptr)
+            return;
+    }
+    LOOP_LIST *list = *loop_list_ptr_ptr;
+    std::vector<LOOP *> pending;
+    auto fail = [&]() {
+        NESTED_LEVEL cleanup;
+        for (LOOP *p : pending)
+            delete p;
+        delete list;
+        *loop_list_ptr_ptr = nullptr;
+    };
+    // Each split adds at most two elements and leaves pieces of at least 3,
+    // so a loop of n elements needs fewer than n splits; the margin covers
+    // cuts at element ends.
+    int64_t splits_left = 2 * int64_t(elementCount()) + 16;
+
+    // Splits `loop` once; the pieces wait on the stack.  True when it was
+    // split.
+    auto splitOnce = [&](const LOOP *loop) -> bool {
+        shapeBeachBall();
+        LOOP *first = nullptr, *second = nullptr;
+        loop->findSubLoops(&first, &second, treat_only);
+        if (errorPending())
+            return false;
+        if (second)
+            pending.push_back(second);
+        if (first)
+            pending.push_back(first);
+        if (first || second) {
+            --splits_left;
+            return true;
+        }
+        return loop->elementCount() == 0;
+    };
+
+    if (!splitOnce(this)) {
+        if (errorPending())
+            return fail();
+        list->_addAtEnd(*const_cast<LOOP *>(this));
+        if (errorPending())
+            return fail();
+    }
+    while (!pending.empty()) {
+        LOOP *loop = pending.back();
+        pending.pop_back();
+        bool split = splits_left > 0 && !treat_only && splitOnce(loop);
+        if (errorPending()) {
+            delete loop;
+            return fail();
+        }
+        if (split) {
+            delete loop;
+            continue;
+        }
+        list->_addLoopIfValid(&loop);
+        if (errorPending()) {
+            delete loop;
+            return fail();
+        }
+    }
+}
+
+void LOOP_LIST::findSubLoopList(LOOP_LIST **loop_list_ptr_ptr) const
+{
+    CALL_GUARD guard;
+    if (count() == 0)
+        return;
+    if (*loop_list_ptr_ptr == nullptr) {
+        *loop_list_ptr_ptr = checkedNew<LOOP_LIST>(WHERE_LIST_SUB_LIST);
+        if (*loop_list_ptr_ptr == nullptr)
+            return;
+    }
+    for (LOOP *loop : members()) {
+        loop->findSubLoopList(loop_list_ptr_ptr, FALSE);
+        if (errorPending()) {
+            if (*loop_list_ptr_ptr) {
+                NESTED_LEVEL cleanup;
+                delete *loop_list_ptr_ptr;
+                *loop_list_ptr_ptr = nullptr;
+            }
+            return;
+        }
+    }
+}
+
+void LOOP::findHalfLoopList(LOOP *other_loop_ptr, LOOP_CROSSING_LIST *crossings) const
+{
+    CALL_GUARD guard;
+    if (elementCount() == 0 || other_loop_ptr == nullptr || other_loop_ptr->elementCount() == 0)
+        return;
+    auto record = [&](SHAPE_ELMT *a, PARAMETER ta, SHAPE_ELMT *b, PARAMETER tb) {
+        LOOP_CROSSING *made = checkedNew<LOOP_CROSSING>(WHERE_HALF, &a, &ta, &b, &tb);
+        if (made == nullptr)
+            return false;
+        crossings->_addAtEnd(&made);
+        if (made) {
+            NESTED_LEVEL cleanup;
+            delete made;
+            return false;
+        }
+        return true;
+    };
+    for (SHAPE_ELMT *a : elmt_list_ptr->members()) {
+        FLOAT_BBOX box_a;
+        a->viewBBox(&box_a);
+        for (SHAPE_ELMT *b : other_loop_ptr->elmt_list_ptr->members()) {
+            FLOAT_BBOX box_b;
+            b->viewBBox(&box_b);
+            CROSSING_TEST c = testElements(*a, *b, box_a, box_b);
+            if (errorPending())
+                return;
+            if (c.count == 1 && inUnit(c.t1[0]) && inUnit(c.t2[0])) {
+                if (!record(a, c.t1[0], b, c.t2[0]))
+                    return;
+            } else if (c.count == 2 && inUnit(c.t1[0]) && inUnit(c.t2[0])) {
+                int first = c.t1[1] < c.t1[0] ? 1 : 0;
+                if (!record(a, c.t1[first], b, c.t2[first]) || !record(a, c.t1[1 - first], b, c.t2[1 - first]))
+                    return;
+            }
+        }
+    }
+}

@@ -1,0 +1,300 @@
+// Sub-loops of self-crossing loops and offsets of loops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "shapesets/loop_crossing.h"
+#include "shapesets/tests/loop_test_support.h"
+
+namespace {
+
+using Segs = std::vector<std::pair<FLOAT_POINT, FLOAT_POINT>>;
+
+// A loop of straight elements through the points in order, element i from
+// point i to point i + 1 (the last back to the first).
+std::unique_ptr<LOOP> ring(const Pts &points)
+{
+    auto loop = std::make_unique<LOOP>();
+    for (size_t i = 0; i < points.size(); ++i)
+        loop->addAShapeElmt(points[i], points[(i + 1) % points.size()]);
+    loop->attachElmts();
+    return loop;
+}
+
+Segs segs(const Pts &points)
+{
+    Segs out;
+    for (size_t i = 0; i < points.size(); ++i)
+        out.emplace_back(points[i], points[(i + 1) % points.size()]);
+    return out;
+}
+
+void expectSegs(const LOOP &loop, const Segs &want)
+{
+    Segs got = ends(loop);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(got[i].first.x, want[i].first.x, 1e-4) << "element " << i;
+        EXPECT_NEAR(got[i].first.y, want[i].first.y, 1e-4) << "element " << i;
+        EXPECT_NEAR(got[i].second.x, want[i].second.x, 1e-4) << "element " << i;
+        EXPECT_NEAR(got[i].second.y, want[i].second.y, 1e-4) << "element " << i;
+    }
+}
+
+float listArea(LOOP_LIST &list)
+{
+    float sum = 0;
+    for (LOOP *loop : list.members())
+        sum += loop->viewArea();
+    return sum;
+}
+
+class SubLoops : public LibraryTest {};
+
+TEST_F(SubLoops, FigureEightSplitsIntoItsTwoLobes)
+{
+    auto eight = ring({fp(0, 0), fp(10, 10), fp(10, 0), fp(0, 10)});
+    LOOP_LIST *list = nullptr;
+    eight->findSubLoopList(&list, FALSE);
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    expectSegs(*list->at(0), {{fp(0, 0), fp(5, 5)}, {fp(5, 5), fp(0, 10)}, {fp(0, 10), fp(0, 0)}});
+    expectSegs(*list->at(1), {{fp(5, 5), fp(10, 10)}, {fp(10, 10), fp(10, 0)}, {fp(10, 0), fp(5, 5)}});
+    EXPECT_EQ(eight->elementCount(), 0);
+    delete list;
+}
+
+TEST_F(SubLoops, TreatOnlyTrimsButNeverSplits)
+{
+    auto eight = ring({fp(0, 0), fp(10, 10), fp(10, 0), fp(0, 10)});
+    LOOP_LIST *list = nullptr;
+    eight->findSubLoopList(&list, TRUE);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->at(0)->elementCount(), 4);
+    delete list;
+}
+
+TEST_F(SubLoops, CrossingNeighboursAreTrimmedIntoOneRing)
+{
+    // The chords of a square pushed 2 inwards: each overshoots its
+    // neighbours by 2.
+    auto chords = std::make_unique<LOOP>();
+    chords->addAShapeElmt(fp(0, 2), fp(10, 2));
+    chords->addAShapeElmt(fp(8, 0), fp(8, 10));
+    chords->addAShapeElmt(fp(10, 8), fp(0, 8));
+    chords->addAShapeElmt(fp(2, 10), fp(2, 0));
+    LOOP_LIST *list = nullptr;
+    chords->findSubLoopList(&list, FALSE);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    expectSegs(*list->at(0), segs({fp(2, 2), fp(8, 2), fp(8, 8), fp(2, 8)}));
+    EXPECT_TRUE(ringClosed(*list->at(0)));
+    delete list;
+}
+
+TEST_F(SubLoops, EveryPieceIsSearchedAgain)
+{
+    // A zigzag band crossing itself at (5,5), (15,5) and (25,5): the first
+    // split leaves a piece of 8 elements that still crosses itself twice.
+    // Every piece is searched again, so four simple loops come out: two end
+    // triangles and two diamonds.
+    auto zigzag = ring({fp(0, 0), fp(10, 10), fp(20, 0), fp(30, 10), fp(30, 0), fp(20, 10), fp(10, 0), fp(0, 10)});
+    LOOP_LIST *list = nullptr;
+    zigzag->findSubLoopList(&list, FALSE);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 4);
+    std::vector<float> areas;
+    for (LOOP *loop : list->members()) {
+        Boolean crossing = FALSE;
+        loop->findSelfCrossings(&crossing);
+        EXPECT_FALSE(crossing);
+        EXPECT_TRUE(ringClosed(*loop));
+        areas.push_back(std::fabs(loop->viewArea()));
+        loop->clearXPoints();
+    }
+    std::sort(areas.begin(), areas.end());
+    EXPECT_NEAR(areas[0], 25.0f, 1e-3);
+    EXPECT_NEAR(areas[1], 25.0f, 1e-3);
+    EXPECT_NEAR(areas[2], 50.0f, 1e-3);
+    EXPECT_NEAR(areas[3], 50.0f, 1e-3);
+    delete list;
+}
+
+TEST_F(SubLoops, SmallAndEmptyInputsGiveNothing)
+{
+    LOOP two;
+    two.addAShapeElmt(fp(0, 0), fp(5, 0));
+    two.addAShapeElmt(fp(5, 0), fp(0, 0));
+    LOOP_LIST *list = nullptr;
+    two.findSubLoopList(&list, FALSE);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 0);
+    delete list;
+
+    LOOP_LIST empty;
+    LOOP_LIST *out = nullptr;
+    empty.findSubLoopList(&out);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(SubLoops, HalfLoopListRecordsEveryCrossing)
+{
+    auto a = ring(square(0, 0, 10));
+    auto b = ring(square(5, 5, 10));
+    LOOP_CROSSING_LIST crossings;
+    a->findHalfLoopList(b.get(), &crossings);
+    ASSERT_EQ(crossings.viewCount(), 2u);
+    for (LOOP_CROSSING *c : crossings.members()) {
+        FLOAT_POINT p, q;
+        c->elmt_ptr->viewPointOnCur(c->para_value, &p);
+        c->other_elmt_ptr->viewPointOnCur(c->other_para_value, &q);
+        EXPECT_NEAR(p.x, q.x, 1e-4);
+        EXPECT_NEAR(p.y, q.y, 1e-4);
+    }
+}
+
+class Offset : public LibraryTest {
+protected:
+    std::unique_ptr<LOOP> box = ring(square(0, 0, 10));
+};
+
+TEST_F(Offset, SquareGrowsAndShrinksByTheWidth)
+{
+    struct CASE {
+        float width;
+        Pts corners;
+    } cases[] = {
+        {1.0f, {fp(-1, -1), fp(11, -1), fp(11, 11), fp(-1, 11)}},
+        {-1.0f, {fp(1, 1), fp(9, 1), fp(9, 9), fp(1, 9)}},
+        {-2.0f, {fp(2, 2), fp(8, 2), fp(8, 8), fp(2, 8)}},
+    };
+    ASSERT_GT(box->viewArea(), 0.0f);
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.width);
+        LOOP_LIST *list = nullptr;
+        box->expandDuplicateIntoALoopList(c.width, &list);
+        ASSERT_FALSE(errorPending());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+        LOOP *loop = list->first();
+        EXPECT_TRUE(ringClosed(*loop));
+        float side = 10 + 2 * c.width;
+        EXPECT_NEAR(loop->viewArea(), side * side, 1e-3);
+        // The same corners, whichever element comes first.
+        auto e = ends(*loop);
+        ASSERT_EQ(e.size(), 4u);
+        for (const FLOAT_POINT &corner : c.corners) {
+            bool found = false;
+            for (auto &s : e)
+                found |= std::fabs(s.first.x - corner.x) < 1e-4 && std::fabs(s.first.y - corner.y) < 1e-4;
+            EXPECT_TRUE(found) << corner.x << "," << corner.y;
+        }
+        delete list;
+    }
+    EXPECT_EQ(box->elementCount(), 4);
+}
+
+TEST_F(Offset, ShrinkingPastHalfTheSizeVanishes)
+{
+    for (float width : {-5.0f, -6.0f, -50.0f}) {
+        LOOP_LIST *list = nullptr;
+        box->expandDuplicateIntoALoopList(width, &list);
+        EXPECT_EQ(list, nullptr) << width;
+        EXPECT_FALSE(errorPending());
+    }
+}
+
+TEST_F(Offset, TinyWidthsCopyTheLoop)
+{
+    for (float width : {0.1f, -0.1f, 0.0f}) {
+        LOOP_LIST *list = nullptr;
+        box->expandDuplicateIntoALoopList(width, &list);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_NEAR(list->first()->viewArea(), 100.0f, 1e-4);
+        delete list;
+    }
+    LOOP two;
+    two.addAShapeElmt(fp(0, 0), fp(5, 0));
+    two.addAShapeElmt(fp(5, 0), fp(0, 0));
+    LOOP_LIST *list = nullptr;
+    two.expandDuplicateIntoALoopList(0.05f, &list);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 0);
+    delete list;
+}
+
+TEST_F(Offset, ConcaveCornerIsTrimmedAndCollinearEdgesMerge)
+{
+    // An L of six corners with one edge split in two collinear pieces.
+    auto ell = ring({fp(0, 0), fp(10, 0), fp(20, 0), fp(20, 10), fp(10, 10), fp(10, 20), fp(0, 20)});
+    ASSERT_GT(ell->viewArea(), 0.0f);
+    for (float width : {1.0f, -1.0f}) {
+        SCOPED_TRACE(width);
+        LOOP_LIST *list = nullptr;
+        ell->expandDuplicateIntoALoopList(width, &list);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+        LOOP *loop = list->first();
+        EXPECT_EQ(loop->elementCount(), 6);
+        EXPECT_TRUE(ringClosed(*loop));
+        // Area 300 and perimeter 80; five convex corners and one concave
+        // one add 4 w^2 in all to the mitred offset.
+        float w = width;
+        EXPECT_NEAR(loop->viewArea(), 300 + 80 * w + 4 * w * w, 1e-2);
+        delete list;
+    }
+}
+
+TEST_F(Offset, TwoWidthsBoundABand)
+{
+    LOOP_LIST *inner = nullptr, *outer = nullptr;
+    box->expandIntoTwoLoopLists(-1.0f, 1.0f, &inner, &outer);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_NEAR(listArea(*inner), -64.0f, 1e-3);
+    EXPECT_NEAR(listArea(*outer), 144.0f, 1e-3);
+    delete inner;
+    delete outer;
+
+    LOOP_LIST *a = nullptr, *b = nullptr;
+    box->expandIntoTwoLoopLists(1.0f, 1.0f, &a, &b);
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+}
+
+TEST_F(Offset, GappedAndSpuriousLoopsArePruned)
+{
+    Boolean gap = FALSE;
+    ring(square(0, 0, 10))->hasGap(&gap);
+    EXPECT_FALSE(gap);
+    auto open = std::make_unique<LOOP>();
+    open->addAShapeElmt(fp(0, 0), fp(50, 0));
+    open->addAShapeElmt(fp(50, 0), fp(50, 50));
+    open->addAShapeElmt(fp(50, 25), fp(0, 0));
+    open->hasGap(&gap);
+    EXPECT_TRUE(gap);
+
+    // Reference 0: the largest loop stays, a smaller one of the same turn
+    // overlapping its box goes, one far away stays, one of the other turn
+    // stays.
+    LOOP_LIST list;
+    list._addAtEnd(*ring(square(0, 0, 10)));
+    list._addAtEnd(*ring(square(2, 2, 3)));
+    list._addAtEnd(*ring(square(100, 100, 3)));
+    auto reversed = ring(square(4, 4, 2));
+    reversed->reverse();
+    list._addAtEnd(*reversed);
+    float reference = 0.0f;
+    list.removeSpuriousLoops(&reference);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_NEAR(list.at(0)->viewArea(), 100.0f, 1e-4);
+    EXPECT_NEAR(list.at(1)->viewArea(), 9.0f, 1e-4);
+    EXPECT_NEAR(list.at(2)->viewArea(), -4.0f, 1e-4);
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+// Outline sets made into shapes, and the shapes' algebra through them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "foundation/bbox.h"
+#include "foundation/persd_array.h"
+#include "geometry/controlled_cur.h"
+#include "geometry/controlled_str.h"
+#include "geometry/shape_services.h"
+#include "shapesets/shape_set_algebra.h"
+#include "shapesets/shape_set_cal.h"
+#include "shapesets/tests/loop_test_support.h"
+
+namespace {
+
+std::unique_ptr<CONTROLLED_STR> shapeOf(const Pts &points)
+{
+    return std::make_unique<CONTROLLED_STR>(TRUE, points.data(), int32_t(points.size()), CONTROLLED_STR::newArgs());
+}
+
+// The even-odd area of a shape's loops.
+double areaOf(GEOM_COMP *shape)
+{
+    SHAPE_SET_CAL set(shape);
+    if (set.loop_list_ptr == nullptr)
+        return 0.0;
+    set.loop_list_ptr->computeDepths();
+    double sum = 0;
+    for (LOOP *loop : set.loop_list_ptr->members())
+        sum += (loop->depth % 2 == 0 ? 1 : -1) * std::fabs(double(loop->viewArea()));
+    return sum;
+}
+
+std::vector<uint32_t> loopSizes(GEOM_COMP *shape)
+{
+    uint32_t n = 0;
+    PERSD_ARRAY *sizes = nullptr;
+    static_cast<ANALYTIC_SHAPE *>(shape)->viewNumPtsOfLoops(n, &sizes);
+    SHAPE_SET_CAL set(shape);
+    std::vector<uint32_t> out;
+    for (LOOP *loop : set.loop_list_ptr->members())
+        out.push_back(uint32_t(loop->elementCount()));
+    EXPECT_EQ(out.size(), std::max<uint32_t>(n, 1));
+    return out;
+}
+
+class ShapeSetShapes : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        installShapeSetAlgebra();
+    }
+    void TearDown() override
+    {
+        installShapeAlgebra(nullptr);
+        LibraryTest::TearDown();
+    }
+};
+
+TEST_F(ShapeSetShapes, StraightSetBecomesOneClosedShapeOfItsLoops)
+{
+    auto *list = new LOOP_LIST;
+    for (const Pts &r : {square(0, 0, 10), Pts{fp(20, 0), fp(30, 0), fp(25, 8)}}) {
+        FLOAT_POINT_ARRAY array(r.data(), int32_t(r.size()), FLOAT_POINT_ARRAY::newArgs());
+        list->_addAtEnd(0, int32_t(r.size()), &array);
+    }
+    SHAPE_SET_CAL set(&list);
+    GEOM_COMP *shape = nullptr;
+    set.makeIntoAShape(&shape);
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(shape, nullptr);
+    std::unique_ptr<GEOM_COMP> owned(shape);
+    auto *str = dynamic_cast<CONTROLLED_STR *>(shape);
+    ASSERT_NE(str, nullptr);
+    EXPECT_EQ(str->viewPersType(), CONTROLLED_STR_TYPE);
+    EXPECT_EQ(str->viewKnotCount(), 7);
+    EXPECT_EQ(loopSizes(shape), (std::vector<uint32_t>{4, 3}));
+    // Knot i is the start of element i.
+    int32_t i = 0;
+    for (LOOP *loop : set.loop_list_ptr->members())
+        for (SHAPE_ELMT *e : loop->elmt_list_ptr->members()) {
+            EXPECT_EQ(str->viewKnot(i).x, e->viewStartPoint().x);
+            EXPECT_EQ(str->viewKnot(i).y, e->viewStartPoint().y);
+            ++i;
+        }
+    EXPECT_NEAR(areaOf(shape), 100 + 40, 1e-3);
+}
+
+TEST_F(ShapeSetShapes, EmptySetGivesNoShape)
+{
+    SHAPE_SET_CAL empty;
+    GEOM_COMP *shape = reinterpret_cast<GEOM_COMP *>(&empty);
+    empty.makeIntoAShape(&shape);
+    EXPECT_EQ(shape, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(ShapeSetShapes, CurvedSetBecomesABezierCurveShape)
+{
+    // A smooth loop and a straight triangle: one curve shape of both, the
+    // triangle's segments straight through handles on their ends.
+    const FLOAT_POINT ring[] = {fp(0, 0), fp(10, 0), fp(10, 10), fp(0, 10)};
+    auto *list = new LOOP_LIST;
+    LOOP *smooth = new LOOP(ring, 4);
+    list->_addLoopIfValid(&smooth);
+    const Pts triangle = {fp(20, 0), fp(30, 0), fp(25, 8)};
+    FLOAT_POINT_ARRAY array(triangle.data(), 3, FLOAT_POINT_ARRAY::newArgs());
+    list->_addAtEnd(0, 3, &array);
+    SHAPE_SET_CAL curved(&list);
+    ASSERT_EQ(curved.viewShapeType(), LOOP_CURVED);
+    const double set_area = std::fabs(curved.loop_list_ptr->at(0)->viewArea()) + 40;
+    const int32_t elements = curved.loop_list_ptr->totalElmtCount();
+    GEOM_COMP *shape = nullptr;
+    curved.makeIntoAShape(&shape);
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(shape, nullptr);
+    std::unique_ptr<GEOM_COMP> owned(shape);
+    auto *curve = dynamic_cast<CONTROLLED_CUR *>(shape);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_TRUE(curve->viewCurveFlag());
+    EXPECT_EQ(curve->viewKnotCount(), elements);
+    EXPECT_EQ(loopSizes(shape), (std::vector<uint32_t>{uint32_t(elements - 3), 3}));
+    EXPECT_NEAR(areaOf(shape), set_area, 0.5);
+}
+
+TEST_F(ShapeSetShapes, PolygonStringsFlattenCurvesOnly)
+{
+    const FLOAT_POINT ring[] = {fp(0, 0), fp(40, 0), fp(40, 40), fp(0, 40)};
+    auto *list = new LOOP_LIST;
+    LOOP *smooth = new LOOP(ring, 4);
+    list->_addLoopIfValid(&smooth);
+    list->_addAtEnd(*polygon({fp(60, 0), fp(70, 0), fp(65, 8)}));
+    SHAPE_SET_CAL set(&list);
+    const float smooth_area = set.loop_list_ptr->at(0)->viewArea();
+
+    // The flattening is the rubber band's: coarse, its corners on the
+    // control polygon, so the area is only near the curve's.
+    LOOP_LIST *polygons = nullptr;
+    set.generatePolyStr(&polygons, 8.0f);
+    ASSERT_NE(polygons, nullptr);
+    ASSERT_EQ(polygons->count(), 2);
+    LOOP *flat = polygons->at(0), *copy = polygons->at(1);
+    EXPECT_GT(flat->elementCount(), 4);
+    for (SHAPE_ELMT *e : flat->elmt_list_ptr->members()) {
+        EXPECT_TRUE(e->isLine());
+        EXPECT_TRUE(e->curve_piece);
+    }
+    EXPECT_TRUE(ringClosed(*flat, 1e-3f));
+    EXPECT_NEAR(flat->viewArea(), smooth_area, 0.1 * std::fabs(smooth_area));
+    EXPECT_EQ(ends(*copy), ends(*set.loop_list_ptr->at(1)));
+    const float flat_area = flat->viewArea();
+    delete polygons;
+
+    GEOM_COMP *shape = nullptr;
+    set.generatePolyStr(&shape, 8.0f);
+    ASSERT_NE(shape, nullptr);
+    std::unique_ptr<GEOM_COMP> owned(shape);
+    EXPECT_NE(dynamic_cast<CONTROLLED_STR *>(shape), nullptr);
+    EXPECT_NEAR(areaOf(shape), flat_area + 40, 1e-2);
+
+    SHAPE_SET_CAL empty;
+    empty.generatePolyStr(&polygons, 1.0f);
+    EXPECT_EQ(polygons, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(ShapeSetShapes, CurveArraysPutLineHandlesOnTheEndsAndSnapKnots)
+{
+    // A loop of lines whose second edge drifts by less than 0.001 in x and
+    // whose third starts a little off that edge's end.
+    auto *list = new LOOP_LIST;
+    LOOP *loop = new LOOP;
+    loop->addAShapeElmt(fp(0, 0), fp(10, 0));
+    loop->addAShapeElmt(fp(10, 0), fp(10.0005f, 10));
+    loop->addAShapeElmt(fp(10.0002f, 10), fp(0, 10.0004f));
+    loop->addAShapeElmt(fp(0, 10.0004f), fp(0, 0));
+    list->LINKED_LIST::addAtEnd(loop);
+    SHAPE_SET_CAL set(&list);
+    FLOAT_POINT knots[4], in[4], out[4];
+    set._fillCurvePoints(knots, in, out);
+    // Knot 2 takes the nearly vertical line's end x.
+    const FLOAT_POINT want_knots[] = {fp(0, 0), fp(10, 0), fp(10.0005f, 10), fp(0, 10.0004f)};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(knots[i].x, want_knots[i].x);
+        EXPECT_EQ(knots[i].y, want_knots[i].y);
+        EXPECT_EQ(out[i].x, knots[i].x);
+        EXPECT_EQ(out[i].y, knots[i].y);
+    }
+    // The handle before each knot is the previous line's end.
+    EXPECT_EQ(in[0].x, 0.0f);
+    EXPECT_EQ(in[2].x, 10.0005f);
+    EXPECT_EQ(in[2].y, 10.0f);
+}
+
+TEST_F(ShapeSetShapes, ShapeAlgebraOfTwoSquares)
+{
+    auto a = shapeOf(square(0, 0, 10)), b = shapeOf(square(5, 5, 10));
+    struct CASE {
+        const char *name;
+        void (GEOM_COMP::*op)(const GEOM_COMP &, GEOM_COMP **) const;
+        double area;
+    } cases[] = {
+        {"plus", &GEOM_COMP::plus, 175},
+        {"minus", &GEOM_COMP::minus, 75},
+        {"intersect", &GEOM_COMP::intersect, 25},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        GEOM_COMP *result = nullptr;
+        (a.get()->*c.op)(*b, &result);
+        ASSERT_FALSE(errorPending());
+        ASSERT_NE(result, nullptr);
+        EXPECT_NEAR(areaOf(result), c.area, 1e-3);
+        delete result;
+    }
+    // The operands are untouched.
+    EXPECT_NEAR(areaOf(a.get()), 100, 1e-4);
+    EXPECT_NEAR(areaOf(b.get()), 100, 1e-4);
+}
+
+TEST_F(ShapeSetShapes, ShapeWithItself)
+{
+    auto a = shapeOf(square(0, 0, 10));
+    GEOM_COMP *result = nullptr;
+    a->minus(*a, &result);
+    EXPECT_EQ(result, nullptr);
+    EXPECT_FALSE(errorPending());
+    for (auto op : {&GEOM_COMP::plus, &GEOM_COMP::intersect}) {
+        (a.get()->*op)(*a, &result);
+        ASSERT_NE(result, nullptr);
+        EXPECT_NEAR(areaOf(result), 100, 1e-4);
+        delete result;
+    }
+    // A copy of the same outline minus the shape is empty as well.
+    auto copy = shapeOf(square(0, 0, 10));
+    a->minus(*copy, &result);
+    EXPECT_EQ(result, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(ShapeSetShapes, AssigningFormsReplaceTheShape)
+{
+    auto a = shapeOf(square(0, 0, 10)), b = shapeOf(square(5, 5, 10));
+    a->plusAssign(*b);
+    EXPECT_NEAR(areaOf(a.get()), 175, 1e-3);
+    a->minusAssign(*b);
+    EXPECT_NEAR(areaOf(a.get()), 75, 1e-3);
+    // An empty result leaves the shape alone.
+    auto far = shapeOf(square(100, 100, 5));
+    a->intersectAssign(*far);
+    EXPECT_NEAR(areaOf(a.get()), 75, 1e-3);
+    a->minusAssign(*a);
+    EXPECT_NEAR(areaOf(a.get()), 75, 1e-3);
+}
+
+TEST_F(ShapeSetShapes, WithoutTheAlgebraTheShapesRefuse)
+{
+    installShapeAlgebra(nullptr);
+    auto a = shapeOf(square(0, 0, 10)), b = shapeOf(square(5, 5, 10));
+    GEOM_COMP *result = nullptr;
+    a->plus(*b, &result);
+    EXPECT_EQ(result, nullptr);
+    EXPECT_TRUE(errorPending());
+    clearError();
+}
+
+TEST_F(ShapeSetShapes, InversionInABox)
+{
+    auto a = shapeOf(square(10, 10, 10));
+    BBOX box(0, 0, 49, 49);
+    GEOM_COMP *inverse = nullptr;
+    a->invertDuplicateIntoGeomCompByBBox(&inverse, box);
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(inverse, nullptr);
+    EXPECT_NEAR(areaOf(inverse), 49.9375 * 49.9375 - 100, 1e-2);
+    // Inverting again within the same box takes the box loop away.
+    GEOM_COMP *back = nullptr;
+    inverse->invertDuplicateIntoGeomCompByBBox(&back, box);
+    ASSERT_NE(back, nullptr);
+    EXPECT_NEAR(areaOf(back), 100, 1e-3);
+    delete inverse;
+    delete back;
+
+    // An empty box takes the shape's own.
+    BBOX empty;
+    a->invertDuplicateIntoGeomCompByBBox(&inverse, empty);
+    EXPECT_FALSE(empty.isEmpty());
+    delete inverse;
+}
+
+} // namespace
