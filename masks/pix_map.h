@@ -268,6 +268,8 @@ private:
     void installRows(BIT_ROW_ARRAY *rows, const BBOX &row_box, int32_t words, int32_t count);
     void refreshBand();
     void coreMove(int32_t dx, int32_t dy);
+    // Moves both boxes, leaving the bits and the stored transform.
+    void shiftBoxes(int32_t dx, int32_t dy);
     // Interpreting a shape into the rows: set or clear.
     void interpretInto(GEOM_INTERP *interp, GEOM_COMP *shape, const BBOX &box, bool set, const char *where,
                        const char *bad_kind);

@@ -136,12 +136,7 @@ void PIX_MAP::_gradientScaleInX(const LONG_POINT &p0, const LONG_POINT &p1, cons
     // narrower edge lying further out than the wider one still fits.
     const int32_t m = std::min(p0.x, p2.x);
     const int64_t width = int64_t(std::max(p1.x, p3.x)) - m + 1;
-    {
-        const BBOX b = viewRawBBox(), rb = viewRowBBox();
-        const int32_t dx = int32_t(int64_t(m) - b.left), dy = int32_t(int64_t(p0.y) - b.top);
-        writeBox(pix_map_body::BBOX_AT, BBOX(b.top + dy, b.left + dx, b.right + dx, b.bottom + dy));
-        writeBox(pix_map_body::ROW_BBOX, BBOX(rb.top + dy, rb.left + dx, rb.right + dx, rb.bottom + dy));
-    }
+    shiftBoxes(int32_t(int64_t(m) - viewRawBBox().left), int32_t(int64_t(p0.y) - viewRawBBox().top));
     const BBOX box = viewRawBBox(), rb = viewRowBBox();
     const int32_t words = int32_t((width + 32) / 32), rows = box.bottom - box.top + 1;
     std::unique_ptr<BIT_ROW_ARRAY> made(newRowArray(words, rows, nullptr, W_GRADIENT_X));
@@ -169,12 +164,7 @@ void PIX_MAP::_gradientScaleInY(const LONG_POINT &p0, const LONG_POINT &p1, cons
     // Rows from the highest corner to the lowest.
     const int32_t mt = std::min(p0.y, p1.y);
     const int64_t rows64 = int64_t(std::max(p2.y, p3.y)) - mt + 1;
-    {
-        const BBOX b = viewRawBBox(), rb = viewRowBBox();
-        const int32_t dx = int32_t(int64_t(p0.x) - b.left), dy = int32_t(int64_t(mt) - b.top);
-        writeBox(pix_map_body::BBOX_AT, BBOX(b.top + dy, b.left + dx, b.right + dx, b.bottom + dy));
-        writeBox(pix_map_body::ROW_BBOX, BBOX(rb.top + dy, rb.left + dx, rb.right + dx, rb.bottom + dy));
-    }
+    shiftBoxes(int32_t(int64_t(p0.x) - viewRawBBox().left), int32_t(int64_t(mt) - viewRawBBox().top));
     const BBOX box = viewRawBBox(), rb = viewRowBBox();
     const int32_t words = int32_t((int64_t(box.right) - box.left + 1 + 33) / 32), rows = int32_t(rows64);
     std::unique_ptr<BIT_ROW_ARRAY> made(newRowArray(words, rows, nullptr, W_GRADIENT_Y));
