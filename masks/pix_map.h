@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "foundation/bbox.h"
@@ -191,8 +192,8 @@ public:
 
     // ---- Set algebra between maps and projective mapping
     // (pix_map_algebra.cpp).  The result of plus, minus and intersect is a
-    // new map the caller owns; the other shape must be a bit-mask map (an
-    // outline shape reports -3).
+    // new map the caller owns; an outline shape is filled through the
+    // installed SHAPE_FILLER (masks/shape_filler.h; -3 when none is).
     void plus(const GEOM_COMP &other_shape, GEOM_COMP **result);
     void minus(const GEOM_COMP &other_shape, GEOM_COMP **result);
     void intersect(const GEOM_COMP &other_shape, GEOM_COMP **result);
@@ -209,6 +210,24 @@ public:
     Boolean viewRecordedTransform(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t) override;
     void _calPerspectiveBBox(const float m[9], FLOAT_BBOX &box) override;
 
+    // ---- Mapping onto a quadrilateral whose opposite sides are parallel to
+    // an axis (pix_map_bilinear.cpp): p0 top left, p1 top right, p2 bottom
+    // left, p3 bottom right.  One pair of opposite sides may differ in
+    // length; rows (or columns) are then stretched to the span between the
+    // two slanted sides.
+    using GEOM_COMP::bilinear;
+    void bilinear(const LONG_POINT &p0, const LONG_POINT &p1, const LONG_POINT &p2, const LONG_POINT &p3) override;
+    void _gradientScaleInX(const LONG_POINT &p0, const LONG_POINT &p1, const LONG_POINT &p2, const LONG_POINT &p3);
+    void _gradientScaleInY(const LONG_POINT &p0, const LONG_POINT &p1, const LONG_POINT &p2, const LONG_POINT &p3);
+    // One-line coverage resampling by factor f of source bits first..last:
+    // a target cell is set when set source pixels cover at least 0.002 of
+    // it; a partly covered last cell is dropped.  The row form's first
+    // completed cell is bit d + 1 of the target row; the column form's is
+    // row d of the target array, at bit `column`.
+    static void _scaleRowInto(float f, const BIT_ROW *source, int32_t first, int32_t last, BIT_ROW *target, int32_t d);
+    static void _scaleColumnInto(float f, BIT_ROW_ARRAY *source, int32_t bit, int32_t first, int32_t last,
+                                 BIT_ROW_ARRAY *target, int32_t column, int32_t d);
+
     // ---- Growing by colour (pix_map_grow.cpp).
     void growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_shape, Boolean *is_valid_grow);
 
@@ -224,6 +243,7 @@ private:
     enum COMBINE { COMBINE_OR, COMBINE_AND_NOT, COMBINE_AND };
     void combineWith(PIX_MAP &other, COMBINE how, const char *where);
     PIX_MAP *fullCopy(const char *where);
+    PIX_MAP *asMask(const GEOM_COMP &other_shape, std::unique_ptr<PIX_MAP> &filled, const char *where);
     void setOperation(const GEOM_COMP &other_shape, GEOM_COMP **result, COMBINE how, const char *where);
     void compoundAssign(const GEOM_COMP &other_shape, COMBINE how, const char *where);
     void mapRowsThrough(const float m[9], const BBOX &mapped);
@@ -248,6 +268,8 @@ private:
     void installRows(BIT_ROW_ARRAY *rows, const BBOX &row_box, int32_t words, int32_t count);
     void refreshBand();
     void coreMove(int32_t dx, int32_t dy);
+    // Moves both boxes, leaving the bits and the stored transform.
+    void shiftBoxes(int32_t dx, int32_t dy);
     // Interpreting a shape into the rows: set or clear.
     void interpretInto(GEOM_INTERP *interp, GEOM_COMP *shape, const BBOX &box, bool set, const char *where,
                        const char *bad_kind);

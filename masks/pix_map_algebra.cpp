@@ -16,9 +16,11 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_file.h"
 #include "geometry/float_point.h"
+#include "geometry/geom_interp.h"
 #include "geometry/projective_matrix.h"
 #include "masks/pix_map.h"
 #include "masks/pix_map_rows.h"
+#include "masks/shape_filler.h"
 
 namespace {
 
@@ -34,10 +36,46 @@ constexpr int64_t MAX_MAPPED_PIXELS = int64_t(1) << 30;
 
 bool finiteInt(double v) { return std::isfinite(v) && v > -2147483520.0 && v < 2147483520.0; }
 
+SHAPE_FILLER *installedFiller = nullptr;
+
 } // namespace
+
+SHAPE_FILLER *viewShapeFiller() { return installedFiller; }
+
+SHAPE_FILLER *installShapeFiller(SHAPE_FILLER *filler)
+{
+    SHAPE_FILLER *old = installedFiller;
+    installedFiller = filler;
+    return old;
+}
 
 // ---------------------------------------------------------------------------
 // Set algebra
+
+// The other shape as a bit-mask map: itself when it is one, otherwise a new
+// map (put in `filled`) of the pixels the installed fill interpreter gives
+// for it.  Null with the error reported when it cannot be had.
+PIX_MAP *PIX_MAP::asMask(const GEOM_COMP &other_shape, std::unique_ptr<PIX_MAP> &filled, const char *where)
+{
+    PIX_MAP *other = dynamic_cast<PIX_MAP *>(const_cast<GEOM_COMP *>(&other_shape));
+    if (other != nullptr) return other;
+    SHAPE_FILLER *filler = viewShapeFiller();
+    if (filler == nullptr) {
+        reportInvalidInvocation(where);
+        return nullptr;
+    }
+    std::unique_ptr<GEOM_INTERP> interp(filler->newInteriorInterpreter());
+    if (errorPending()) return nullptr;
+    if (interp == nullptr) {
+        reportOutOfMemory(where);
+        return nullptr;
+    }
+    filled.reset(checkedNew<PIX_MAP>(where, static_cast<OP_RASTER_MGR *>(nullptr)));
+    if (filled == nullptr) return nullptr;
+    filled->add(interp.get(), const_cast<GEOM_COMP *>(&other_shape));
+    if (errorPending()) return nullptr;
+    return filled.get();
+}
 
 void PIX_MAP::combineWith(PIX_MAP &other, COMBINE how, const char *where)
 {
@@ -92,13 +130,9 @@ PIX_MAP *PIX_MAP::fullCopy(const char *where)
 void PIX_MAP::setOperation(const GEOM_COMP &other_shape, GEOM_COMP **result, COMBINE how, const char *where)
 {
     CALL_GUARD guard;
-    PIX_MAP *other = dynamic_cast<PIX_MAP *>(const_cast<GEOM_COMP *>(&other_shape));
-    if (other == nullptr) {
-        // Outline shapes come in through the fill interpreter of the
-        // painting layer, which this layer does not reach.
-        reportInvalidInvocation(where);
-        return;
-    }
+    std::unique_ptr<PIX_MAP> filled;
+    PIX_MAP *other = asMask(other_shape, filled, where);
+    if (other == nullptr) return;
     std::unique_ptr<PIX_MAP> made(fullCopy(where));
     if (made == nullptr) return;
     if (other == this) {
@@ -131,11 +165,9 @@ void PIX_MAP::assign(const GEOM_COMP &other_shape)
 {
     CALL_GUARD guard;
     if (&other_shape == this) return;
-    PIX_MAP *other = dynamic_cast<PIX_MAP *>(const_cast<GEOM_COMP *>(&other_shape));
-    if (other == nullptr) {
-        reportInvalidInvocation(W_ASSIGN);
-        return;
-    }
+    std::unique_ptr<PIX_MAP> filled;
+    PIX_MAP *other = asMask(other_shape, filled, W_ASSIGN);
+    if (other == nullptr) return;
     BIT_ROW_ARRAY *rows = viewBitRows();
     if (rows != nullptr) {
         rows->clearAll();

@@ -65,11 +65,16 @@ void PIX_MAP::coreMove(int32_t dx, int32_t dy)
     }
     if (viewKeepKnots()) return;
     refreshBand();
+    shiftBoxes(dx, dy);
+    refreshBand();
+}
+
+void PIX_MAP::shiftBoxes(int32_t dx, int32_t dy)
+{
     const BBOX b = viewRawBBox(), rb = viewRowBBox();
     if (!b.isEmpty()) writeBox(pix_map_body::BBOX_AT, BBOX(b.top + dy, b.left + dx, b.right + dx, b.bottom + dy));
     if (!rb.isEmpty())
         writeBox(pix_map_body::ROW_BBOX, BBOX(rb.top + dy, rb.left + dx, rb.right + dx, rb.bottom + dy));
-    refreshBand();
 }
 
 void PIX_MAP::moveBy(const FLOAT_POINT &delta)
