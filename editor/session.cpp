@@ -31,6 +31,7 @@
 #include "platform/user_folders.h"
 #include "platform/temp_folder.h"
 #include "resources/string_table.h"
+#include "shapesets/shape_set_algebra.h"
 
 SESSION *SESSION::theSession = nullptr;
 int32_t SESSION::undoLevelCount = 1;
@@ -83,6 +84,8 @@ SESSION::SESSION(int argc, char **argv)
     CALL_GUARD guard;
     theSession = this;
     SESSION_SERVICES::install(this);
+    // Shapes below the shape-set layer reach its calculator through this.
+    installShapeSetAlgebra();
     undoLevelCount = parseUndoLevels(argc, argv);
     makeSessionFolders();
     loadPreferences();

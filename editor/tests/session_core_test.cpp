@@ -12,6 +12,7 @@
 #include "editor/tests/session_folders_fixture.h"
 #include "editor/tests/session_test_doubles.h"
 #include "foundation/loaded_page_list.h"
+#include "geometry/shape_services.h"
 #include "foundation/byte_fields.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/pers_types.h"
@@ -429,6 +430,21 @@ TEST_F(SessionCore, ScratchFilesOfOtherSessionsAreKeptWhileTheyRun)
     // The session's end clears its own sub-folder and takes it away.
     EXPECT_EQ(pathKind(own.c_str()), PATH_NONE);
     EXPECT_EQ(pathKind((running + "store_00001").c_str()), PATH_PLAIN_FILE);
+}
+
+} // namespace
+
+namespace {
+
+// Shapes reach the shape-set calculator, which sits above them, only
+// through what a session installs: without it every union of two shapes
+// would be refused.
+TEST_F(SessionCore, TheSessionGivesShapesTheirSetAlgebra)
+{
+    installShapeAlgebra(nullptr);
+    SESSION session;
+    ASSERT_FALSE(errorPending());
+    EXPECT_NE(currentShapeAlgebra(), nullptr);
 }
 
 } // namespace
