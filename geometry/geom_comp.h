@@ -312,6 +312,10 @@ public:
     // curves.  TRUE when no sound band results (see SHAPE_ALGEBRA::border),
     // also after an error, which stays pending.  This shape is unchanged.
     Boolean _viewBorderShape(GEOM_COMP **out_a_shape_ptr, float iner_width, float outer_width, float s);
+    // The outline with its curves flattened at the zoom factor as a new
+    // straight-segment shape with this shape's attributes; null when it
+    // would have 2 points or fewer.
+    void generatePolyStr(GEOM_COMP **out_a_shape_ptr, const float &zoom_factor);
 
 protected:
     void _composeTransformChange(const float *t, TRANSFORM_OBJECT_LIST *old_list,

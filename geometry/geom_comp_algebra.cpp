@@ -23,6 +23,8 @@ const char WHERE_INVERT[] =
 
 const char WHERE_BORDER[] = "GEOM_COMP::_viewBorderShape(GEOM_COMP **out_a_shape_ptr,const float iner_width, const float outer_width)";
 const char WHERE_LOAD_BORDER[] = "GEOM_COMP::loadBorderShapeInto( PERS_LINKED_LIST *, float, float, GEOM_COMP * )";
+const char WHERE_POLY_STR[] =
+    "GEOM_COMP::generatePolyStr(GEOM_COMP **out_a_shape_ptr, const float& zoom_factor)";
 
 } // namespace
 
@@ -159,4 +161,24 @@ void GEOM_COMP::loadBorderShapeInto(PERS_LINKED_LIST *list, float inner_width, f
         band = new POLYPOINT(&centre, 1);
     }
     list->addAtEnd(band);
+}
+
+void GEOM_COMP::generatePolyStr(GEOM_COMP **out_a_shape_ptr, const float &zoom_factor)
+{
+    CALL_GUARD guard;
+    *out_a_shape_ptr = nullptr;
+    SHAPE_ALGEBRA *algebra = currentShapeAlgebra();
+    if (algebra == nullptr || !isAnalytic()) {
+        reportInvalidInvocation(WHERE_POLY_STR);
+        return;
+    }
+    algebra->polygonString(*this, zoom_factor, out_a_shape_ptr);
+    if (errorPending() || (*out_a_shape_ptr && (*out_a_shape_ptr)->viewNumPoints() <= 2)) {
+        NESTED_LEVEL cleanup;
+        delete *out_a_shape_ptr;
+        *out_a_shape_ptr = nullptr;
+        return;
+    }
+    if (*out_a_shape_ptr)
+        (*out_a_shape_ptr)->copyAttributes(this);
 }

@@ -116,6 +116,9 @@ public:
     // an offset vanished, no band at all, or an error (left pending).  The
     // shape itself is not changed.
     virtual Boolean border(GEOM_COMP &shape, float inner_width, float outer_width, float s, GEOM_COMP **result) = 0;
+    // The shape's outline with its curves flattened at the zoom factor, as
+    // a new straight-segment shape in *result (null when nothing results).
+    virtual void polygonString(GEOM_COMP &shape, float zoom_factor, GEOM_COMP **result) = 0;
 };
 
 void installShapeAlgebra(SHAPE_ALGEBRA *algebra);

@@ -77,6 +77,15 @@ public:
             box_set.makeIntoAShape(result);
     }
 
+    void polygonString(GEOM_COMP &shape, float zoom_factor, GEOM_COMP **result) override
+    {
+        CALL_GUARD guard;
+        *result = nullptr;
+        SHAPE_SET_CAL set(&shape);
+        if (!errorPending())
+            set.generatePolyStr(result, zoom_factor);
+    }
+
     // Worked on a copy of the shape's loops, scaled about the origin: the
     // band of a scaled outline at scaled widths is the scaled band, so the
     // shape is never moved (moving it and back would leave round-off in its

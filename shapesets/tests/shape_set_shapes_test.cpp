@@ -169,6 +169,35 @@ TEST_F(ShapeSetShapes, PolygonStringsFlattenCurvesOnly)
     EXPECT_FALSE(errorPending());
 }
 
+TEST_F(ShapeSetShapes, PolygonStringOfAShape)
+{
+    // A curved shape flattens into a straight-segment shape near its area.
+    const FLOAT_POINT ring[] = {fp(0, 0), fp(40, 0), fp(40, 40), fp(0, 40)};
+    auto *list = new LOOP_LIST;
+    LOOP *smooth = new LOOP(ring, 4);
+    list->_addLoopIfValid(&smooth);
+    SHAPE_SET_CAL set(&list);
+    GEOM_COMP *curved = nullptr;
+    set.makeCurveShape(&curved);
+    ASSERT_NE(curved, nullptr);
+    std::unique_ptr<GEOM_COMP> owned(curved);
+    const double smooth_area = std::fabs(areaOf(curved));
+    GEOM_COMP *flat = nullptr;
+    curved->generatePolyStr(&flat, 8.0f);
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(flat, nullptr);
+    std::unique_ptr<GEOM_COMP> flat_owned(flat);
+    EXPECT_NE(dynamic_cast<CONTROLLED_STR *>(flat), nullptr);
+    EXPECT_GT(flat->viewNumPoints(), 4);
+    EXPECT_NEAR(std::fabs(areaOf(flat)), smooth_area, 0.1 * smooth_area);
+
+    // A degenerate shape of two points gives nothing, without an error.
+    auto line = shapeOf({fp(0, 0), fp(10, 0)});
+    line->generatePolyStr(&flat, 1.0f);
+    EXPECT_EQ(flat, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
 TEST_F(ShapeSetShapes, CurveArraysPutLineHandlesOnTheEndsAndSnapKnots)
 {
     // A loop of lines whose second edge drifts by less than 0.001 in x and
