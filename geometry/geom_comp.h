@@ -305,6 +305,19 @@ protected:
     // The algebra's operation and the attributes copied onto its result.
     void combine(int32_t operation, const GEOM_COMP &other_shape, GEOM_COMP **result, const char *where) const;
     GEOM_COMP &combineAssign(int32_t operation, const GEOM_COMP &other);
+
+public:
+    // The border band between the two widths as a new shape with this
+    // shape's attributes (null when none); s coarsens the flattening of
+    // curves.  TRUE when no sound band results (see SHAPE_ALGEBRA::border),
+    // also after an error, which stays pending.  This shape is unchanged.
+    Boolean _viewBorderShape(GEOM_COMP **out_a_shape_ptr, float iner_width, float outer_width, float s);
+    // The outline with its curves flattened at the zoom factor as a new
+    // straight-segment shape with this shape's attributes; null when it
+    // would have 2 points or fewer.
+    void generatePolyStr(GEOM_COMP **out_a_shape_ptr, const float &zoom_factor);
+
+protected:
     void _composeTransformChange(const float *t, TRANSFORM_OBJECT_LIST *old_list,
                                  TRANSFORM_OBJECT_LIST *new_list, float result[9]);
     // The layer's update of this shape, when a layer is attached.

@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "foundation/error_slots.h"
+#include "foundation/long_point.h"
+#include "foundation/pers_linked_list.h"
 #include "geometry/geom_comp.h"
+#include "geometry/polypoint.h"
 #include "geometry/shape_services.h"
 
 namespace {
@@ -17,6 +20,11 @@ const char WHERE_INTERSECT[] =
     "Status_Code GEOM_COMP::intersect(const GEOM_COMP& other_shape, GEOM_COMP** result_shp_ptr_ptr)const";
 const char WHERE_INVERT[] =
     "GEOM_COMP::invertDuplicateIntoGeomCompByBBox **out_a_shape_ptr, const Bbox & picture_bbox)";
+
+const char WHERE_BORDER[] = "GEOM_COMP::_viewBorderShape(GEOM_COMP **out_a_shape_ptr,const float iner_width, const float outer_width)";
+const char WHERE_LOAD_BORDER[] = "GEOM_COMP::loadBorderShapeInto( PERS_LINKED_LIST *, float, float, GEOM_COMP * )";
+const char WHERE_POLY_STR[] =
+    "GEOM_COMP::generatePolyStr(GEOM_COMP **out_a_shape_ptr, const float& zoom_factor)";
 
 } // namespace
 
@@ -102,4 +110,75 @@ void GEOM_COMP::invertDuplicateIntoGeomCompByBBox(GEOM_COMP **out, BBOX &picture
     }
     if (*out)
         (*out)->copyAttributes(this);
+}
+
+Boolean GEOM_COMP::_viewBorderShape(GEOM_COMP **out_a_shape_ptr, float iner_width, float outer_width, float s)
+{
+    CALL_GUARD guard;
+    *out_a_shape_ptr = nullptr;
+    SHAPE_ALGEBRA *algebra = currentShapeAlgebra();
+    if (algebra == nullptr || !isAnalytic()) {
+        reportInvalidInvocation(WHERE_BORDER);
+        return TRUE;
+    }
+    Boolean failed = algebra->border(*this, iner_width, outer_width, s, out_a_shape_ptr);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete *out_a_shape_ptr;
+        *out_a_shape_ptr = nullptr;
+        return TRUE;
+    }
+    if (*out_a_shape_ptr == nullptr)
+        return TRUE;
+    (*out_a_shape_ptr)->copyAttributes(this);
+    if (!failed && iner_width == outer_width) {
+        // A band of no width should have the outline's own point count
+        // (or one more, for the closing point).
+        int32_t n = viewNumPoints(), r = (*out_a_shape_ptr)->viewNumPoints();
+        if (r < n || int64_t(r) >= int64_t(n) + 2)
+            failed = TRUE;
+    }
+    return failed;
+}
+
+void GEOM_COMP::loadBorderShapeInto(PERS_LINKED_LIST *list, float inner_width, float outer_width,
+                                    GEOM_COMP *reference)
+{
+    CALL_GUARD guard;
+    // Bands in a reference shape's frame are not made: mapping this shape
+    // into that frame and back would change its stored transform.
+    if (list == nullptr || reference != nullptr) {
+        reportInvalidInvocation(WHERE_LOAD_BORDER);
+        return;
+    }
+    GEOM_COMP *band = nullptr;
+    _viewBorderShape(&band, inner_width, outer_width, 0.0f);
+    if (errorPending())
+        return;
+    if (band == nullptr) {
+        LONG_POINT centre;
+        viewCentroid(centre);
+        band = new POLYPOINT(&centre, 1);
+    }
+    list->addAtEnd(band);
+}
+
+void GEOM_COMP::generatePolyStr(GEOM_COMP **out_a_shape_ptr, const float &zoom_factor)
+{
+    CALL_GUARD guard;
+    *out_a_shape_ptr = nullptr;
+    SHAPE_ALGEBRA *algebra = currentShapeAlgebra();
+    if (algebra == nullptr || !isAnalytic()) {
+        reportInvalidInvocation(WHERE_POLY_STR);
+        return;
+    }
+    algebra->polygonString(*this, zoom_factor, out_a_shape_ptr);
+    if (errorPending() || (*out_a_shape_ptr && (*out_a_shape_ptr)->viewNumPoints() <= 2)) {
+        NESTED_LEVEL cleanup;
+        delete *out_a_shape_ptr;
+        *out_a_shape_ptr = nullptr;
+        return;
+    }
+    if (*out_a_shape_ptr)
+        (*out_a_shape_ptr)->copyAttributes(this);
 }

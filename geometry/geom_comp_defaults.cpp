@@ -15,11 +15,6 @@
         reportInvalidInvocation(where);                                                                              \
     } while (0)
 
-void GEOM_COMP::loadBorderShapeInto(PERS_LINKED_LIST *, float, float, GEOM_COMP *)
-{
-    ABSTRACT("GEOM_COMP::loadBorderShapeInto( PERS_LINKED_LIST *, float, float, GEOM_COMP * )");
-}
-
 void GEOM_COMP::viewSrcPoint(LONG_POINT &) { ABSTRACT("GEOM_COMP::viewSrcPoint( LONG_POINT& )"); }
 Boolean GEOM_COMP::isAxisAlignedBox() { return FALSE; }
 Boolean GEOM_COMP::isCircle() { return FALSE; }

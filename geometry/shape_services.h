@@ -111,6 +111,14 @@ public:
     virtual void combine(int32_t operation, GEOM_COMP &shape, GEOM_COMP &other, GEOM_COMP **result) = 0;
     // The shape's outline inverted within the box, as a new shape.
     virtual void invert(GEOM_COMP &shape, const BBOX &box, GEOM_COMP **result) = 0;
+    // The band between the two widths around the shape's outline as a new
+    // shape in *result (null when none).  TRUE when no sound band results:
+    // an offset vanished, no band at all, or an error (left pending).  The
+    // shape itself is not changed.
+    virtual Boolean border(GEOM_COMP &shape, float inner_width, float outer_width, float s, GEOM_COMP **result) = 0;
+    // The shape's outline with its curves flattened at the zoom factor, as
+    // a new straight-segment shape in *result (null when nothing results).
+    virtual void polygonString(GEOM_COMP &shape, float zoom_factor, GEOM_COMP **result) = 0;
 };
 
 void installShapeAlgebra(SHAPE_ALGEBRA *algebra);

@@ -27,6 +27,8 @@
 #include "shapesets/shape_elmt_list.h"
 
 class FLOAT_POINT_ARRAY;
+class POINT_ARRAY;
+struct BBOX;
 class LOOP_CROSSING_LIST;
 class LOOP_LIST;
 class SHAPE_SET_CAL;
@@ -113,6 +115,16 @@ public:
     void updateMeasures(Boolean recompute_area);
     void viewStartPoint(FLOAT_POINT *out) const;
     void viewEndPoint(FLOAT_POINT *out) const;
+
+    // Rubber bands.  The box scaled by k and rounded outward to integers.
+    BBOX viewScaledBBox(float k);
+    // Appends the loop's points at the scale to the array, skipping a loop
+    // outside the box (unless the scale is above 16).  A full array clears
+    // *is_complete_ptr; the next call resumes where this one stopped,
+    // starting with the last point loaded, so the chunks join up.  The
+    // resume state is shared by all loops and lists: one loading at a time.
+    void loadRubberBand(POINT_ARRAY *pt_array_ptr, Boolean *is_set_ptr, Boolean *is_complete_ptr,
+                        const float &rband_scale_factor, const BBOX &rband_bbox);
 
     // Whole-loop operations.
     void clearXPoints();

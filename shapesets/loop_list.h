@@ -61,6 +61,11 @@ public:
     // Every loop's polygon form in a new list; null when no loop of more
     // than 2 elements results.
     void generatePolyStr(LOOP_LIST **loop_list_ptr_ptr, const float &rband_scale_factor);
+    // Empties the array and loads the loops' rubber bands from the first
+    // loop, or from the loop where the last call stopped; one point count
+    // per loaded loop into counts (room for count() entries).
+    void loadRubberBand(POINT_ARRAY *pt_array_ptr, Boolean *is_complete_ptr, const float &rband_scale_factor,
+                        const BBOX &rband_bbox, int32_t *counts, int32_t *num_loops_ptr);
     // Pruning passes of the offset.
     void removeSpuriousLoops(const float *reference_area);
     void removeGappedLoops();

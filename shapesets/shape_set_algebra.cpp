@@ -2,11 +2,13 @@
 #include "shapesets/shape_set_algebra.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include "foundation/bbox.h"
 #include "foundation/error_slots.h"
+#include "foundation/float_bbox.h"
 #include "geometry/geom_comp.h"
 #include "geometry/shape_services.h"
 #include "shapesets/loop_list.h"
@@ -73,6 +75,63 @@ public:
         SHAPE_SET_CAL box_set(grown);
         if (!errorPending())
             box_set.makeIntoAShape(result);
+    }
+
+    void polygonString(GEOM_COMP &shape, float zoom_factor, GEOM_COMP **result) override
+    {
+        CALL_GUARD guard;
+        *result = nullptr;
+        SHAPE_SET_CAL set(&shape);
+        if (!errorPending())
+            set.generatePolyStr(result, zoom_factor);
+    }
+
+    // Worked on a copy of the shape's loops, scaled about the origin: the
+    // band of a scaled outline at scaled widths is the scaled band, so the
+    // shape is never moved (moving it and back would leave round-off in its
+    // stored transform and knots).
+    Boolean border(GEOM_COMP &shape, float inner_width, float outer_width, float s, GEOM_COMP **result) override
+    {
+        CALL_GUARD guard;
+        *result = nullptr;
+        SHAPE_SET_CAL set(&shape);
+        if (errorPending())
+            return TRUE;
+        FLOAT_BBOX box;
+        shape.viewBBox(box);
+        float w = box.right - box.left, h = box.bottom - box.top;
+        float k = 1.2f, f = 0.7f;
+        if (box.isEmpty() || !(w >= 50.0f) || !(h >= 50.0f)) {
+            k = 2.0f;
+            f = 1.7f;
+        } else if (w < 100.0f || h < 100.0f) {
+            k = 1.5f;
+            f = 1.45f;
+        } else if (w > 800.0f || h > 800.0f) {
+            k = 1.0f;
+            f = 0.16f;
+        }
+        float factor = std::isfinite(s) ? f / (std::fabs(s) + 1.0f) : f;
+        set.scaleLoops(k);
+        LOOP_LIST *polylines = nullptr;
+        set.generatePolyStr(&polylines, factor);
+        if (errorPending() || polylines == nullptr || polylines->totalElmtCount() < 3) {
+            delete polylines;
+            return TRUE;
+        }
+        SHAPE_SET_CAL lines(&polylines);
+        if (errorPending())
+            return TRUE;
+        SHAPE_SET_CAL *band = nullptr;
+        Boolean failed = lines.viewBorderShapeSetCal(&band, k * inner_width, k * outer_width);
+        std::unique_ptr<SHAPE_SET_CAL> owned(band);
+        if (errorPending())
+            return TRUE;
+        if (band) {
+            band->scaleLoops(1.0f / k);
+            band->makeIntoAShape(result);
+        }
+        return failed || errorPending() || *result == nullptr;
     }
 };
 

@@ -8,6 +8,8 @@
 #include "foundation/persd_array.h"
 #include "geometry/controlled_cur.h"
 #include "geometry/controlled_str.h"
+#include "geometry/polypoint.h"
+#include "shapesets/shape_list.h"
 #include "geometry/shape_services.h"
 #include "shapesets/shape_set_algebra.h"
 #include "shapesets/shape_set_cal.h"
@@ -167,6 +169,35 @@ TEST_F(ShapeSetShapes, PolygonStringsFlattenCurvesOnly)
     EXPECT_FALSE(errorPending());
 }
 
+TEST_F(ShapeSetShapes, PolygonStringOfAShape)
+{
+    // A curved shape flattens into a straight-segment shape near its area.
+    const FLOAT_POINT ring[] = {fp(0, 0), fp(40, 0), fp(40, 40), fp(0, 40)};
+    auto *list = new LOOP_LIST;
+    LOOP *smooth = new LOOP(ring, 4);
+    list->_addLoopIfValid(&smooth);
+    SHAPE_SET_CAL set(&list);
+    GEOM_COMP *curved = nullptr;
+    set.makeCurveShape(&curved);
+    ASSERT_NE(curved, nullptr);
+    std::unique_ptr<GEOM_COMP> owned(curved);
+    const double smooth_area = std::fabs(areaOf(curved));
+    GEOM_COMP *flat = nullptr;
+    curved->generatePolyStr(&flat, 8.0f);
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(flat, nullptr);
+    std::unique_ptr<GEOM_COMP> flat_owned(flat);
+    EXPECT_NE(dynamic_cast<CONTROLLED_STR *>(flat), nullptr);
+    EXPECT_GT(flat->viewNumPoints(), 4);
+    EXPECT_NEAR(std::fabs(areaOf(flat)), smooth_area, 0.1 * smooth_area);
+
+    // A degenerate shape of two points gives nothing, without an error.
+    auto line = shapeOf({fp(0, 0), fp(10, 0)});
+    line->generatePolyStr(&flat, 1.0f);
+    EXPECT_EQ(flat, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
 TEST_F(ShapeSetShapes, CurveArraysPutLineHandlesOnTheEndsAndSnapKnots)
 {
     // A loop of lines whose second edge drifts by less than 0.001 in x and
@@ -290,6 +321,105 @@ TEST_F(ShapeSetShapes, InversionInABox)
     a->invertDuplicateIntoGeomCompByBBox(&inverse, empty);
     EXPECT_FALSE(empty.isEmpty());
     delete inverse;
+}
+
+// The stored transform and the loop points of a shape, to see that a query
+// left them exactly as they were.
+std::vector<float> storedState(GEOM_COMP *shape)
+{
+    float *m = nullptr;
+    shape->viewTransform(&m);
+    std::vector<float> out(m, m + 9);
+    SHAPE_SET_CAL set(shape);
+    std::vector<FLOAT_POINT> points(size_t(std::max<int32_t>(set.total_elmt_count, 1)));
+    set._fillPolygonPoints(points.data());
+    for (const FLOAT_POINT &p : points) {
+        out.push_back(p.x);
+        out.push_back(p.y);
+    }
+    return out;
+}
+
+TEST_F(ShapeSetShapes, BorderBandsOfAShape)
+{
+    // Off the integer grid and far from the origin, where moving the shape
+    // there and back would leave round-off in it.
+    const float x = 1234.37f, y = 987.61f;
+    struct CASE {
+        float side, inner, outer, s;
+        Boolean failed;
+        double area; // of the band, 0 for none
+    } cases[] = {
+        {30, 1, 3, 0, FALSE, 36.0 * 36 - 32 * 32},     // small shape: scale 2
+        {30, 1, 3, 4, FALSE, 36.0 * 36 - 32 * 32},     // coarser flattening, same straight band
+        {70, -2, 1, 0, FALSE, 72.0 * 72 - 66 * 66},    // scale 1.5, band across the outline
+        {200, 2, 4, 0, FALSE, 208.0 * 208 - 204 * 204}, // scale 1.2
+        {900, 1, 2, 0, FALSE, 904.0 * 904 - 902 * 902}, // scale 1
+        {30, -20, 1, 0, TRUE, 32.0 * 32},              // the inner offset vanishes
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << ": " << c.inner << " to " << c.outer << " s " << c.s);
+        auto a = shapeOf(square(x, y, c.side));
+        std::vector<float> before = storedState(a.get());
+        GEOM_COMP *band = nullptr;
+        EXPECT_EQ(a->_viewBorderShape(&band, c.inner, c.outer, c.s), c.failed);
+        ASSERT_FALSE(errorPending());
+        ASSERT_NE(band, nullptr);
+        EXPECT_NEAR(std::fabs(areaOf(band)), c.area, 1e-3 * c.area + 0.5);
+        // The band lies where the shape is.
+        FLOAT_BBOX box;
+        band->viewBBox(box);
+        EXPECT_NEAR(box.left, x - c.outer, 0.05);
+        EXPECT_NEAR(box.top, y - c.outer, 0.05);
+        delete band;
+        EXPECT_EQ(storedState(a.get()), before);
+    }
+}
+
+TEST_F(ShapeSetShapes, BorderFailuresAreReportedAsFailures)
+{
+    auto a = shapeOf(square(10, 10, 20));
+    GEOM_COMP *band = nullptr;
+    // Without the algebra: an error, no band, and failure.
+    installShapeAlgebra(nullptr);
+    EXPECT_TRUE(a->_viewBorderShape(&band, 1, 2, 0));
+    EXPECT_EQ(band, nullptr);
+    EXPECT_TRUE(errorPending());
+    clearError();
+    installShapeSetAlgebra();
+    // Both offsets vanish: no band, failure, no error.
+    EXPECT_TRUE(a->_viewBorderShape(&band, -30, -20, 0));
+    EXPECT_EQ(band, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(ShapeSetShapes, BorderIntoAList)
+{
+    auto a = shapeOf(square(10, 10, 20));
+    SHAPE_LIST list(SHAPE_LIST::newArgs());
+    a->loadBorderShapeInto(&list, 1, 2, nullptr);
+    ASSERT_FALSE(errorPending());
+    // No band at all: the centroid as a single point stands in.
+    a->loadBorderShapeInto(&list, -30, -20, nullptr);
+    ASSERT_FALSE(errorPending());
+    ASSERT_EQ(list.viewCount(), 2);
+    PERS_OBJECT *first = nullptr, *second = nullptr;
+    list.viewAt(0, &first);
+    list.viewAt(1, &second);
+    auto *band = dynamic_cast<GEOM_COMP *>(first);
+    ASSERT_NE(band, nullptr);
+    EXPECT_NEAR(std::fabs(areaOf(band)), 24.0 * 24 - 22 * 22, 0.5);
+    auto *point = dynamic_cast<POLYPOINT *>(second);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->viewNumPoints(), 1);
+    // A reference frame is refused rather than worked by moving the shape.
+    a->loadBorderShapeInto(&list, 1, 2, a.get());
+    EXPECT_TRUE(errorPending());
+    clearError();
+    EXPECT_EQ(list.viewCount(), 2);
+    list.removeAll();
+    delete first;
+    delete second;
 }
 
 } // namespace
