@@ -1,9 +1,204 @@
 #include "shapesets/shape_list.h"
 
+#include <cmath>
+#include <vector>
+
+#include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 
 namespace {
 
 PERS_TYPE_REGISTRAR registrar(SHAPE_LIST_TYPE, buildPersObject<SHAPE_LIST>);
 
+// A member box is empty when bottom < top or right < left; the union
+// ignores empty boxes.
+template <class BOX>
+void widen(BOX &box, const BOX &b)
+{
+    auto empty = [](const BOX &x) { return x.bottom < x.top || x.right < x.left; };
+    if (empty(box)) {
+        box = b;
+    } else if (!empty(b)) {
+        if (b.top < box.top)
+            box.top = b.top;
+        if (b.left < box.left)
+            box.left = b.left;
+        if (b.bottom > box.bottom)
+            box.bottom = b.bottom;
+        if (b.right > box.right)
+            box.right = b.right;
+    }
+}
+
 } // namespace
+
+SHAPE_LIST::~SHAPE_LIST()
+{
+    // The members belong to the caller: only the links go.  An object
+    // leaving memory on unload (or refused while loading) keeps its stored
+    // links untouched.
+    if (isUnloading() || viewAllRefCount() < 2)
+        return;
+    removeAll();
+}
+
+void SHAPE_LIST::forEachInRange(int32_t start_gc_idx, int32_t end_gc_idx,
+                                const std::function<void(GEOM_COMP *)> &op)
+{
+    if (errorPending())
+        return;
+    if (end_gc_idx == -1) {
+        if (start_gc_idx != 0)
+            return;
+        end_gc_idx = viewCount() - 1;
+    }
+    if (start_gc_idx < 0 || end_gc_idx < start_gc_idx)
+        return;
+    pushPosition();
+    if (errorPending())
+        return;
+    GEOM_COMP *member = nullptr;
+    Boolean found = FALSE;
+    int32_t index = 0;
+    for (viewFirst(&member, &found); found && !errorPending() && index <= end_gc_idx;
+         viewNext(&member, &found), ++index) {
+        if (member == nullptr)
+            break;
+        if (index >= start_gc_idx)
+            op(member);
+    }
+    popPosition();
+}
+
+void SHAPE_LIST::moveBy(float dx, float dy, int32_t start_gc_idx, int32_t end_gc_idx)
+{
+    if (std::fabs(dx) < 0.001f && std::fabs(dy) < 0.001f)
+        return;
+    const FLOAT_POINT delta(dx, dy);
+    forEachInRange(start_gc_idx, end_gc_idx, [&](GEOM_COMP *m) { m->moveBy(delta); });
+}
+
+void SHAPE_LIST::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor, int32_t s, int32_t e)
+{
+    forEachInRange(s, e, [&](GEOM_COMP *m) { m->scale(x_factor, y_factor, anchor); });
+}
+
+void SHAPE_LIST::scale(float x_factor, float y_factor, const LONG_POINT &anchor_point, int32_t s, int32_t e)
+{
+    forEachInRange(s, e, [&](GEOM_COMP *m) { m->scale(x_factor, y_factor, anchor_point); });
+}
+
+void SHAPE_LIST::shear(float x_factor, float y_factor, const FLOAT_POINT &anchor, int32_t s, int32_t e)
+{
+    forEachInRange(s, e, [&](GEOM_COMP *m) { m->shear(x_factor, y_factor, anchor); });
+}
+
+void SHAPE_LIST::shear(float x_factor, float y_factor, const LONG_POINT &anchor_point, int32_t s, int32_t e)
+{
+    forEachInRange(s, e, [&](GEOM_COMP *m) { m->shear(x_factor, y_factor, anchor_point); });
+}
+
+void SHAPE_LIST::rotate(float angle_in_radians, const FLOAT_POINT &anchor, int32_t s, int32_t e)
+{
+    forEachInRange(s, e, [&](GEOM_COMP *m) { m->rotate(angle_in_radians, anchor); });
+}
+
+void SHAPE_LIST::rotate(float angle_in_radians, const LONG_POINT &anchor, int32_t s, int32_t e)
+{
+    rotate(angle_in_radians, FLOAT_POINT(float(anchor.x), float(anchor.y)), s, e);
+}
+
+void SHAPE_LIST::flip(float flip_angle_in_radians, const FLOAT_POINT &anchor, int32_t s, int32_t e)
+{
+    forEachInRange(s, e, [&](GEOM_COMP *m) { m->flip(flip_angle_in_radians, anchor); });
+}
+
+void SHAPE_LIST::flip(float flip_angle_in_radians, const LONG_POINT &anchor_point, int32_t s, int32_t e)
+{
+    forEachInRange(s, e, [&](GEOM_COMP *m) { m->flip(flip_angle_in_radians, anchor_point); });
+}
+
+void SHAPE_LIST::bilinear(Boolean flag, float coefficients[6], int32_t s, int32_t e)
+{
+    forEachInRange(s, e, [&](GEOM_COMP *m) { m->bilinear(flag, coefficients); });
+}
+
+void SHAPE_LIST::bilinear(const LONG_POINT &p1, const LONG_POINT &p2, const LONG_POINT &p3, const LONG_POINT &p4,
+                          int32_t s, int32_t e)
+{
+    forEachInRange(s, e, [&](GEOM_COMP *m) { m->bilinear(p1, p2, p3, p4); });
+}
+
+void SHAPE_LIST::perspective(const float m[9], int32_t s, int32_t e)
+{
+    forEachInRange(s, e, [&](GEOM_COMP *g) { g->perspective(m); });
+}
+
+void SHAPE_LIST::transform(int32_t s, int32_t e)
+{
+    forEachInRange(s, e, [](GEOM_COMP *m) { m->transform(); });
+}
+
+void SHAPE_LIST::copyAttributes(GEOM_COMP *from)
+{
+    forEachInRange(0, -1, [&](GEOM_COMP *m) { m->copyAttributes(from); });
+}
+
+void SHAPE_LIST::deleteAll()
+{
+    std::vector<GEOM_COMP *> members;
+    forEachInRange(0, -1, [&](GEOM_COMP *m) { members.push_back(m); });
+    removeAll();
+    for (GEOM_COMP *m : members)
+        delete m;
+}
+
+uint16_t SHAPE_LIST::viewFirstType()
+{
+    GEOM_COMP *first = nullptr;
+    Boolean found = FALSE;
+    pushPosition();
+    viewFirst(&first, &found);
+    popPosition();
+    return (found && first != nullptr) ? uint16_t(first->viewType()) : 0;
+}
+
+void SHAPE_LIST::viewBoundingBox(FLOAT_BBOX *box, int32_t s, int32_t e)
+{
+    *box = FLOAT_BBOX(0, 0, -1, -1);
+    forEachInRange(s, e, [&](GEOM_COMP *m) {
+        FLOAT_BBOX b;
+        m->viewBBox(b);
+        widen(*box, b);
+    });
+}
+
+void SHAPE_LIST::viewBoundingBox(BBOX *box, int32_t s, int32_t e)
+{
+    *box = BBOX(0, 0, -1, -1);
+    forEachInRange(s, e, [&](GEOM_COMP *m) {
+        BBOX b;
+        m->viewBBox(b);
+        widen(*box, b);
+    });
+}
+
+void SHAPE_LIST::setAntiAlias(Boolean anti_alias)
+{
+    forEachInRange(0, -1, [&](GEOM_COMP *m) { m->setAntiAlias(anti_alias); });
+}
+
+void SHAPE_LIST::setFrequency(float pt_interval, int32_t s, int32_t e)
+{
+    forEachInRange(s, e, [&](GEOM_COMP *m) { m->setFrequency(pt_interval); });
+}
+
+void SHAPE_LIST::setSubSampling(int16_t factor, int32_t s, int32_t e)
+{
+    forEachInRange(s, e, [&](GEOM_COMP *m) { m->setSubSampling(factor); });
+}
+
+void SHAPE_LIST::resetTransform()
+{
+    forEachInRange(0, -1, [](GEOM_COMP *m) { m->resetTransform(); });
+}

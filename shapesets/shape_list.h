@@ -1,12 +1,70 @@
-// The persistent list of shapes (a template library's contents, among
-// others).
+// The persistent list of shapes (a template library's contents, glyph
+// outlines, the rubber-band layer's shapes per ordinal): one shape
+// operation applied to every member, or to a range of members, in one call.
+//
+// The list does not own its members: deleting it leaves them alive unless
+// deleteAll ran first.  Ranges are 0-based and inclusive; an end of -1
+// means the last member when the start is 0 and selects nothing with any
+// other start.  Every walk keeps the list's current position and stops at
+// the first member that leaves an error pending.
 #pragma once
 
+#include <functional>
+
+#include "foundation/bbox.h"
+#include "foundation/float_bbox.h"
 #include "foundation/pers_linked_list.h"
+#include "geometry/float_point.h"
+#include "geometry/geom_comp.h"
 
 constexpr int32_t SHAPE_LIST_TYPE = 77;
 
-class SHAPE_LIST : public TYPED_PERS_LIST<PERS_OBJECT, SHAPE_LIST_TYPE> {
+class SHAPE_LIST : public TYPED_PERS_LIST<GEOM_COMP, SHAPE_LIST_TYPE> {
 public:
     explicit SHAPE_LIST(const ImplConstr &args) : TYPED_PERS_LIST(args) {}
+    ~SHAPE_LIST() override;
+
+    // Both the typed and the untyped look-up by ordinal.
+    using TYPED_PERS_LIST::viewAt;
+    using PERS_LINKED_LIST::viewAt;
+
+    virtual void moveBy(float dx, float dy, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    virtual void scale(float x_factor, float y_factor, const FLOAT_POINT &anchor, int32_t start_gc_idx = 0,
+                       int32_t end_gc_idx = -1);
+    virtual void scale(float x_factor, float y_factor, const LONG_POINT &anchor_point, int32_t start_gc_idx = 0,
+                       int32_t end_gc_idx = -1);
+    virtual void shear(float x_factor, float y_factor, const FLOAT_POINT &anchor, int32_t start_gc_idx = 0,
+                       int32_t end_gc_idx = -1);
+    virtual void shear(float x_factor, float y_factor, const LONG_POINT &anchor_point, int32_t start_gc_idx = 0,
+                       int32_t end_gc_idx = -1);
+    virtual void rotate(float angle_in_radians, const FLOAT_POINT &anchor, int32_t start_gc_idx = 0,
+                        int32_t end_gc_idx = -1);
+    virtual void rotate(float angle_in_radians, const LONG_POINT &anchor, int32_t start_gc_idx = 0,
+                        int32_t end_gc_idx = -1);
+    virtual void flip(float flip_angle_in_radians, const FLOAT_POINT &anchor, int32_t start_gc_idx = 0,
+                      int32_t end_gc_idx = -1);
+    virtual void flip(float flip_angle_in_radians, const LONG_POINT &anchor_point, int32_t start_gc_idx = 0,
+                      int32_t end_gc_idx = -1);
+    virtual void bilinear(Boolean flag, float coefficients[6], int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    virtual void bilinear(const LONG_POINT &p1, const LONG_POINT &p2, const LONG_POINT &p3, const LONG_POINT &p4,
+                          int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    virtual void perspective(const float m[9], int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    virtual void transform(int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    virtual void copyAttributes(GEOM_COMP *from);
+
+    // Unlinks and deletes every member.
+    void deleteAll();
+    // The type code of the first member; 0 for an empty list.
+    uint16_t viewFirstType();
+    // The union of the members' boxes; (0, 0, -1, -1) when none is
+    // non-empty.
+    void viewBoundingBox(FLOAT_BBOX *box, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    void viewBoundingBox(BBOX *box, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    void setAntiAlias(Boolean anti_alias);
+    void setFrequency(float pt_interval, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    void setSubSampling(int16_t factor, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    void resetTransform();
+
+    // Runs op on each member in the range, in order.
+    void forEachInRange(int32_t start_gc_idx, int32_t end_gc_idx, const std::function<void(GEOM_COMP *)> &op);
 };

@@ -1,0 +1,245 @@
+// Shape lists: ranged operations over members, the box union, the stored
+// form and its damage checks, and a random walk against a plain model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "foundation/error_slots.h"
+#include "foundation/tests/library_test.h"
+#include "foundation/tests/mem_pers_file.h"
+#include "geometry/rectangle.h"
+#include "shapesets/shape_list.h"
+
+namespace {
+
+class ShapeLists : public LibraryTest {};
+
+RECTANGLE *rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    return new RECTANGLE(LONG_POINT(x0, y0), LONG_POINT(x1, y1), RECTANGLE::newArgs());
+}
+
+FLOAT_BBOX boxOf(GEOM_COMP *g)
+{
+    FLOAT_BBOX b;
+    g->viewBBox(b);
+    return b;
+}
+
+// Three unit-apart rectangles; moveBy over a range moves exactly the
+// selected members.
+TEST_F(ShapeLists, RangesSelectTheDocumentedMembers)
+{
+    struct CASE {
+        int32_t start, end;
+        std::vector<bool> moved;
+    };
+    const CASE cases[] = {
+        {0, -1, {true, true, true}},  {1, -1, {false, false, false}}, {1, 2, {false, true, true}},
+        {0, 0, {true, false, false}}, {2, 1, {false, false, false}},  {-1, 1, {false, false, false}},
+        {1, 9, {false, true, true}},
+    };
+    for (const CASE &c : cases) {
+        SHAPE_LIST list(SHAPE_LIST::newArgs());
+        std::vector<GEOM_COMP *> shapes;
+        for (int i = 0; i < 3; ++i) {
+            shapes.push_back(rect(10 * i, 0, 10 * i + 5, 5));
+            list.addAtEnd(shapes.back());
+        }
+        std::vector<FLOAT_BBOX> before;
+        for (GEOM_COMP *g : shapes)
+            before.push_back(boxOf(g));
+        list.moveBy(3, 4, c.start, c.end);
+        ASSERT_FALSE(errorPending());
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            FLOAT_BBOX after = boxOf(shapes[i]);
+            EXPECT_EQ(after.left != before[i].left, c.moved[i]) << c.start << ".." << c.end << " member " << i;
+            if (c.moved[i]) {
+                EXPECT_NEAR(after.left - before[i].left, 3, 1e-4);
+                EXPECT_NEAR(after.top - before[i].top, 4, 1e-4);
+            }
+        }
+        list.deleteAll();
+        EXPECT_EQ(list.viewCount(), 0);
+    }
+}
+
+TEST_F(ShapeLists, TinyMovesAreIgnoredAndTheCurrentPositionIsKept)
+{
+    SHAPE_LIST list(SHAPE_LIST::newArgs());
+    RECTANGLE *a = rect(0, 0, 5, 5), *b = rect(10, 10, 20, 20);
+    list.addAtEnd(a);
+    list.addAtEnd(b);
+    GEOM_COMP *m = nullptr;
+    Boolean found = FALSE;
+    list.viewFirst(&m, &found);
+    list.moveBy(0.0005f, -0.0005f);
+    EXPECT_EQ(boxOf(a).left, 0);
+    list.rotate(float(M_PI), LONG_POINT(10, 10));
+    // The walk inside rotate left the position on the first member.
+    list.viewNext(&m, &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(m, b);
+    EXPECT_NEAR(boxOf(a).left, 15, 1e-3);
+    list.deleteAll();
+}
+
+TEST_F(ShapeLists, BoxUnionSkipsEmptyBoxesAndEmptyListsGiveTheEmptyBox)
+{
+    SHAPE_LIST list(SHAPE_LIST::newArgs());
+    FLOAT_BBOX fb;
+    BBOX ib;
+    list.viewBoundingBox(&fb);
+    list.viewBoundingBox(&ib);
+    EXPECT_TRUE(fb.right < fb.left);
+    EXPECT_EQ(ib.right, -1);
+    EXPECT_EQ(list.viewFirstType(), 0);
+    list.addAtEnd(rect(2, 3, 5, 7));
+    list.addAtEnd(rect(-4, 10, 1, 12));
+    list.viewBoundingBox(&ib);
+    EXPECT_EQ(ib.left, -4);
+    EXPECT_EQ(ib.top, 3);
+    EXPECT_EQ(ib.right, 5);
+    EXPECT_EQ(ib.bottom, 12);
+    list.viewBoundingBox(&ib, 1, 1);
+    EXPECT_EQ(ib.left, -4);
+    EXPECT_EQ(ib.top, 10);
+    EXPECT_NE(list.viewFirstType(), 0);
+    list.deleteAll();
+}
+
+// Destroying the list leaves the members alive.
+TEST_F(ShapeLists, TheListDoesNotOwnItsMembers)
+{
+    RECTANGLE *a = rect(0, 0, 5, 5);
+    {
+        SHAPE_LIST list(SHAPE_LIST::newArgs());
+        list.addAtEnd(a);
+    }
+    EXPECT_EQ(boxOf(a).right, 5);
+    delete a;
+}
+
+// The 8-byte body is the object's own header word followed by the member
+// count; the record holds the count, and the head and tail links.
+TEST_F(ShapeLists, StoredBodyIsByteExact)
+{
+    MEM_PERS_FILE file;
+    SHAPE_LIST *list = new SHAPE_LIST(SHAPE_LIST::newArgs());
+    list->addAtEnd(rect(0, 0, 5, 5));
+    list->addAtEnd(rect(1, 1, 2, 2));
+    list->storeTree(&file);
+    ASSERT_FALSE(errorPending());
+    const auto &e = file.entities.at(list->viewObjectId());
+    EXPECT_EQ(e.classNumber, SHAPE_LIST_TYPE);
+    const std::vector<unsigned char> body = {0x02, 0x00, 0x00, 0x00};
+    EXPECT_EQ(std::vector<unsigned char>(e.data.begin(), e.data.begin() + e.size), body);
+    ASSERT_EQ(e.refs.size(), 2u);
+    EXPECT_NE(e.refs[0], 0);
+    EXPECT_NE(e.refs[1], 0);
+    list->deleteAll();
+    delete list;
+}
+
+TEST_F(ShapeLists, DamagedRecordsAreRefused)
+{
+    struct CASE {
+        const char *name;
+        std::vector<unsigned char> body;
+        bool link_to_shape;
+    };
+    const CASE cases[] = {
+        {"a reference to a shape where a link belongs", {0, 0, 0, 0, 1, 0, 0, 0}, true},
+    };
+    for (const CASE &c : cases) {
+        MEM_PERS_FILE file;
+        RECTANGLE *r = rect(0, 0, 5, 5);
+        r->storeTree(&file);
+        int32_t rid = r->viewObjectId();
+        file.unloadObjects();
+        const int32_t id = file.putEntity(SHAPE_LIST_TYPE, c.body, {rid, rid});
+        PERS_OBJECT *object = nullptr;
+        file.viewObject(id, &object);
+        if (!errorPending()) {
+            auto *list = dynamic_cast<SHAPE_LIST *>(object);
+            ASSERT_NE(list, nullptr);
+            GEOM_COMP *m = nullptr;
+            Boolean found = FALSE;
+            list->viewFirst(&m, &found);
+        }
+        EXPECT_TRUE(errorPending()) << c.name;
+        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << c.name;
+        clearError();
+    }
+}
+
+// Random adds, removals and moves against a vector of expected boxes; the
+// list is stored and reloaded through a memory object file along the way.
+TEST_F(ShapeLists, RandomOperationsMatchAPlainModel)
+{
+    const uint32_t seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::printf("shape list model seed %u\n", seed);
+    std::mt19937 rng(seed);
+    struct MODEL_SHAPE {
+        float left, top;
+    };
+    for (int round = 0; round < 20; ++round) {
+        MEM_PERS_FILE file;
+        SHAPE_LIST *list = new SHAPE_LIST(SHAPE_LIST::newArgs());
+        std::vector<MODEL_SHAPE> model;
+        for (int step = 0; step < 60; ++step) {
+            const int op = int(rng() % 4);
+            const int32_t n = int32_t(model.size());
+            if (op == 0 || n == 0) {
+                int32_t x = int32_t(rng() % 100), y = int32_t(rng() % 100);
+                list->addAtEnd(rect(x, y, x + 3, y + 3));
+                model.push_back({float(x), float(y)});
+            } else if (op == 1) {
+                int32_t i = int32_t(rng() % uint32_t(n));
+                GEOM_COMP *m = nullptr;
+                list->viewAt(i, &m);
+                list->removeMember(m);
+                delete m;
+                model.erase(model.begin() + i);
+            } else if (op == 2) {
+                int32_t s = int32_t(rng() % uint32_t(n)), e = s + int32_t(rng() % 3);
+                float dx = float(int(rng() % 9) - 4), dy = float(int(rng() % 9) - 4);
+                list->moveBy(dx, dy, s, e);
+                for (int32_t i = s; i <= e && i < n; ++i) {
+                    model[size_t(i)].left += dx;
+                    model[size_t(i)].top += dy;
+                }
+            } else {
+                list->storeTree(&file);
+                int32_t id = list->viewObjectId();
+                file.unloadObjects();
+                PERS_OBJECT *object = nullptr;
+                file.viewObject(id, &object);
+                list = dynamic_cast<SHAPE_LIST *>(object);
+                ASSERT_NE(list, nullptr) << "seed " << seed;
+            }
+            ASSERT_FALSE(errorPending()) << "seed " << seed << " step " << step;
+            ASSERT_EQ(list->viewCount(), int32_t(model.size())) << "seed " << seed;
+            for (int32_t i = 0; i < int32_t(model.size()); ++i) {
+                GEOM_COMP *m = nullptr;
+                list->viewAt(i, &m);
+                ASSERT_NE(m, nullptr);
+                FLOAT_BBOX b = boxOf(m);
+                ASSERT_NEAR(b.left, model[size_t(i)].left, 1e-3) << "seed " << seed << " step " << step;
+                ASSERT_NEAR(b.top, model[size_t(i)].top, 1e-3) << "seed " << seed << " step " << step;
+            }
+        }
+        if (list->viewObjectId() <= 0) {
+            list->deleteAll();
+            delete list;
+        } else {
+            file.unloadObjects();
+        }
+    }
+}
+
+} // namespace
