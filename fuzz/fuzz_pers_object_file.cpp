@@ -43,6 +43,7 @@
 #include "picture/rtop.h"
 #include "picture/snapshot.h"
 #include "pixels/compressed_raster.h"
+#include "shapesets/shape_list.h"
 #include "picture/tests/picture_object_doubles.h"
 
 namespace {
@@ -112,6 +113,12 @@ PERS_OBJECT *pictureObjects()
 // boxes and its members.
 void usePictureObject(PERS_OBJECT *object)
 {
+    if (SHAPE_LIST *shapes = dynamic_cast<SHAPE_LIST *>(object)) {
+        // The typed walk refuses a member that is not a shape.
+        FLOAT_BBOX box;
+        shapes->viewBoundingBox(&box);
+        resetErrorState();
+    }
     if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {
         PIX_STORE *thumbnail = nullptr;
         snapshot->viewThumbnail(&thumbnail);
@@ -234,6 +241,11 @@ std::vector<uint8_t> buildTemplate()
         list->addAtEnd(new CONTROLLED_CUR(TRUE));
         const LONG_POINT dots[2] = {LONG_POINT(1, 1), LONG_POINT(4, 2)};
         list->addAtEnd(new POLYPOINT(dots, 2));
+        // A shape list with two members of its own.
+        SHAPE_LIST *shapes = new SHAPE_LIST(SHAPE_LIST::newArgs());
+        shapes->addAtEnd(new RECTANGLE(LONG_POINT(0, 0), LONG_POINT(3, 3), RECTANGLE::newArgs()));
+        shapes->addAtEnd(new CONTROLLED_STR(TRUE, corners3, 3, CONTROLLED_STR::newArgs()));
+        list->addAtEnd(shapes);
         list->addAtEnd(pictureObjects());
         // A bit-mask map whose rows were given up: its boxes and counts
         // stay in the record for the patches to damage.

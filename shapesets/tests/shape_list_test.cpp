@@ -9,6 +9,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/tests/library_test.h"
+#include "foundation/persd_array.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "geometry/rectangle.h"
 #include "shapesets/shape_list.h"
@@ -146,29 +147,41 @@ TEST_F(ShapeLists, StoredBodyIsByteExact)
 
 TEST_F(ShapeLists, DamagedRecordsAreRefused)
 {
+    // Each case writes a damaged list into the file and returns its id.
     struct CASE {
         const char *name;
-        std::vector<unsigned char> body;
-        bool link_to_shape;
+        int32_t (*make)(MEM_PERS_FILE &file);
     };
     const CASE cases[] = {
-        {"a reference to a shape where a link belongs", {0, 0, 0, 0, 1, 0, 0, 0}, true},
+        {"a shape where a link belongs",
+         [](MEM_PERS_FILE &file) {
+             RECTANGLE *r = rect(0, 0, 5, 5);
+             r->storeTree(&file);
+             const int32_t rid = r->viewObjectId();
+             file.unloadObjects();
+             return file.putEntity(SHAPE_LIST_TYPE, {1, 0, 0, 0}, {rid, rid});
+         }},
+        {"a member that is not a shape",
+         [](MEM_PERS_FILE &file) {
+             SHAPE_LIST *list = new SHAPE_LIST(SHAPE_LIST::newArgs());
+             static_cast<PERS_LINKED_LIST *>(list)->addAtEnd(new PERSD_ARRAY(4, 1, PERSD_ARRAY::newArgs()));
+             list->storeTree(&file);
+             const int32_t id = list->viewObjectId();
+             file.unloadObjects();
+             return id;
+         }},
     };
     for (const CASE &c : cases) {
         MEM_PERS_FILE file;
-        RECTANGLE *r = rect(0, 0, 5, 5);
-        r->storeTree(&file);
-        int32_t rid = r->viewObjectId();
-        file.unloadObjects();
-        const int32_t id = file.putEntity(SHAPE_LIST_TYPE, c.body, {rid, rid});
+        const int32_t id = c.make(file);
+        ASSERT_FALSE(errorPending()) << c.name;
         PERS_OBJECT *object = nullptr;
         file.viewObject(id, &object);
         if (!errorPending()) {
             auto *list = dynamic_cast<SHAPE_LIST *>(object);
             ASSERT_NE(list, nullptr);
-            GEOM_COMP *m = nullptr;
-            Boolean found = FALSE;
-            list->viewFirst(&m, &found);
+            FLOAT_BBOX box;
+            list->viewBoundingBox(&box);
         }
         EXPECT_TRUE(errorPending()) << c.name;
         EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << c.name;
