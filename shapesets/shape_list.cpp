@@ -1,5 +1,7 @@
 #include "shapesets/shape_list.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -201,4 +203,44 @@ void SHAPE_LIST::setSubSampling(int16_t factor, int32_t s, int32_t e)
 void SHAPE_LIST::resetTransform()
 {
     forEachInRange(0, -1, [](GEOM_COMP *m) { m->resetTransform(); });
+}
+
+void SHAPE_LIST::copyTransforms(SHAPE_LIST *other, int32_t s, int32_t e) { pairTransforms(other, s, e, false); }
+
+void SHAPE_LIST::multiplyTransforms(SHAPE_LIST *other, int32_t s, int32_t e) { pairTransforms(other, s, e, true); }
+
+void SHAPE_LIST::pairTransforms(SHAPE_LIST *other, int32_t s, int32_t e, bool multiply)
+{
+    if (other == nullptr)
+        return;
+    // The partners are gathered first: other may be this very list, whose
+    // position the walk below owns.
+    std::vector<GEOM_COMP *> partners;
+    other->forEachInRange(0, -1, [&](GEOM_COMP *m) { partners.push_back(m); });
+    if (errorPending() || partners.empty())
+        return;
+    if (e == -1 && s == 0)
+        e = viewCount() - 1;
+    // Copies of the partners' matrices, so that a member paired with itself
+    // or with an earlier member reads the transform as it was.
+    std::vector<std::array<float, 9>> matrices(partners.size());
+    for (size_t i = 0; i < partners.size(); ++i) {
+        float *m = nullptr;
+        partners[i]->viewTransform(&m);
+        std::copy(m, m + 9, matrices[i].begin());
+    }
+    int32_t index = s;
+    forEachInRange(s, e, [&](GEOM_COMP *member) {
+        const std::array<float, 9> &pair = matrices[std::min(size_t(index), matrices.size() - 1)];
+        ++index;
+        if (multiply) {
+            member->multiplyTransform(pair.data());
+        } else {
+            float *m = nullptr;
+            member->viewTransform(&m);
+            std::copy(pair.begin(), pair.end(), m);
+        }
+        if (!errorPending())
+            member->transform();
+    });
 }

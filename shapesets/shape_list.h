@@ -50,6 +50,10 @@ public:
                           int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
     virtual void perspective(const float m[9], int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
     virtual void transform(int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    // Pairs the members in the range by index with other's (members beyond
+    // other's end pair with its last), takes over the pair's 3 x 3
+    // transform and applies it.
+    virtual void copyTransforms(SHAPE_LIST *other, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
     virtual void copyAttributes(GEOM_COMP *from);
 
     // Unlinks and deletes every member.
@@ -64,7 +68,14 @@ public:
     void setFrequency(float pt_interval, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
     void setSubSampling(int16_t factor, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
     void resetTransform();
+    // Like copyTransforms, but multiplies each member's transform by its
+    // pair's.
+    void multiplyTransforms(SHAPE_LIST *other, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
 
+private:
+    void pairTransforms(SHAPE_LIST *other, int32_t start_gc_idx, int32_t end_gc_idx, bool multiply);
+
+public:
     // Runs op on each member in the range, in order.
     void forEachInRange(int32_t start_gc_idx, int32_t end_gc_idx, const std::function<void(GEOM_COMP *)> &op);
 };

@@ -189,6 +189,49 @@ TEST_F(ShapeLists, DamagedRecordsAreRefused)
     }
 }
 
+// Members pair by index; those beyond the other list's end pair with its
+// last member.  Transforms scale about the origin.
+TEST_F(ShapeLists, TransformsPairByIndexAndTheLastPartnerRepeats)
+{
+    const float twice[9] = {2, 0, 0, 0, 2, 0, 0, 0, 1};
+    const float thrice[9] = {3, 0, 0, 0, 3, 0, 0, 0, 1};
+    struct CASE {
+        bool multiply;
+        int32_t start, end;
+        std::vector<float> rights; // members' right edges afterwards
+    };
+    const CASE cases[] = {
+        {false, 0, -1, {4, 6, 6}},
+        {false, 1, 2, {2, 6, 6}},
+        {true, 0, -1, {4, 6, 6}},
+        {false, 2, 1, {2, 2, 2}},
+    };
+    for (const CASE &c : cases) {
+        SHAPE_LIST list(SHAPE_LIST::newArgs()), other(SHAPE_LIST::newArgs());
+        for (int i = 0; i < 3; ++i)
+            list.addAtEnd(rect(0, 0, 2, 2));
+        other.addAtEnd(rect(0, 0, 1, 1));
+        other.addAtEnd(rect(0, 0, 1, 1));
+        GEOM_COMP *m = nullptr;
+        other.viewAt(0, &m);
+        m->multiplyTransform(twice);
+        other.viewAt(1, &m);
+        m->multiplyTransform(thrice);
+        if (c.multiply)
+            list.multiplyTransforms(&other, c.start, c.end);
+        else
+            list.copyTransforms(&other, c.start, c.end);
+        ASSERT_FALSE(errorPending());
+        for (int32_t i = 0; i < 3; ++i) {
+            list.viewAt(i, &m);
+            EXPECT_NEAR(boxOf(m).right, c.rights[size_t(i)], 1e-4) << c.multiply << " " << c.start << ".." << c.end
+                                                                   << " member " << i;
+        }
+        list.deleteAll();
+        other.deleteAll();
+    }
+}
+
 // Random adds, removals and moves against a vector of expected boxes; the
 // list is stored and reloaded through a memory object file along the way.
 TEST_F(ShapeLists, RandomOperationsMatchAPlainModel)
