@@ -289,12 +289,9 @@ TEST_F(ShapeLists, RandomOperationsMatchAPlainModel)
                 ASSERT_NEAR(b.top, model[size_t(i)].top, 1e-3) << "seed " << seed << " step " << step;
             }
         }
-        if (list->viewObjectId() <= 0) {
-            list->deleteAll();
-            delete list;
-        } else {
-            file.unloadObjects();
-        }
+        // Members added since the last store live only in memory.
+        list->deleteAll();
+        delete list;
     }
 }
 
