@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <vector>
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "geometry/analytic_shape.h"
 
 namespace {
 
@@ -242,5 +245,80 @@ void SHAPE_LIST::pairTransforms(SHAPE_LIST *other, int32_t s, int32_t e, bool mu
         }
         if (!errorPending())
             member->transform();
+    });
+}
+
+void SHAPE_LIST::viewCentroid(FLOAT_POINT *out, int32_t start_gc_idx, int32_t end_gc_idx)
+{
+    // Sums in double: a float sum of many far-off vertices loses the mean.
+    double sum_x = 0.0;
+    double sum_y = 0.0;
+    int64_t count = 0;
+    forEachInRange(start_gc_idx, end_gc_idx, [&](GEOM_COMP *m) {
+        auto *shape = dynamic_cast<ANALYTIC_SHAPE *>(m);
+        if (shape == nullptr)
+            return;
+        const int32_t n = shape->viewNumPoints();
+        for (int32_t i = 0; i < n && !errorPending(); ++i) {
+            const FLOAT_POINT p = shape->viewKnot(i);
+            sum_x += p.x;
+            sum_y += p.y;
+            ++count;
+        }
+    });
+    if (errorPending() || out == nullptr)
+        return;
+    if (count == 0) {
+        *out = FLOAT_POINT(0.0f, 0.0f);
+        return;
+    }
+    *out = FLOAT_POINT(static_cast<float>(sum_x / static_cast<double>(count)),
+                       static_cast<float>(sum_y / static_cast<double>(count)));
+}
+
+int64_t SHAPE_LIST::interiorMaskSize(const BBOX &box, int step)
+{
+    if (step < 1)
+        return -1;
+    if (box.bottom < box.top || box.right < box.left)
+        return 0;
+    // 64-bit: a 32-bit width or height (and their product) overflows for
+    // boxes spanning the coordinate range.
+    const int64_t width = static_cast<int64_t>(box.right) - box.left + 1;
+    const int64_t height = static_cast<int64_t>(box.bottom) - box.top + 1;
+    return height * (width / step) / step;
+}
+
+void SHAPE_LIST::loadInterior(Otype type, char *buf, const BBOX &box, const int &step)
+{
+    static const char where[] = "SHAPE_LIST::loadInterior( Otype, char *, const BBOX&,const int&  )";
+    if (errorPending())
+        return;
+    const int64_t n = interiorMaskSize(box, step);
+    if (n < 0 || buf == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    if (static_cast<uint64_t>(n) > SIZE_MAX) {
+        reportOutOfMemory(where);
+        return;
+    }
+    const size_t size = static_cast<size_t>(n);
+    std::fill(buf, buf + size, 0);
+    if (size == 0)
+        return;
+    std::vector<char> scratch;
+    try {
+        scratch.assign(size, 0);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(where);
+        return;
+    }
+    forEachInRange(0, -1, [&](GEOM_COMP *m) {
+        m->loadInterior(type, scratch.data(), box, step);
+        if (errorPending())
+            return;
+        for (size_t i = 0; i < size; ++i)
+            buf[i] = static_cast<char>(buf[i] | scratch[i]);
     });
 }

@@ -72,6 +72,17 @@ public:
     // pair's.
     void multiplyTransforms(SHAPE_LIST *other, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
 
+    // The mean of every vertex of the members in the range (each vertex
+    // counts once); (0, 0) when the range holds no vertex.
+    void viewCentroid(FLOAT_POINT *out, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    // The union (OR) of the members' interior masks over box, sampled every
+    // step pixels: height * (width / step) / step bytes.  A step below 1 is
+    // refused.
+    void loadInterior(Otype type, char *buf, const BBOX &box, const int &step);
+    // The mask size loadInterior writes for box and step; -1 for a step
+    // below 1.
+    static int64_t interiorMaskSize(const BBOX &box, int step);
+
 private:
     void pairTransforms(SHAPE_LIST *other, int32_t start_gc_idx, int32_t end_gc_idx, bool multiply);
 

@@ -12,6 +12,7 @@
 #include "foundation/persd_array.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "geometry/rectangle.h"
+#include "kernels/otype.h"
 #include "shapesets/shape_list.h"
 
 namespace {
@@ -293,6 +294,93 @@ TEST_F(ShapeLists, RandomOperationsMatchAPlainModel)
         list->deleteAll();
         delete list;
     }
+}
+
+// A rectangle whose interior is a fixed byte pattern: the members' own
+// rasterisers are tested with them; here only the union matters.  It
+// leaves bytes it does not set untouched, like a rasteriser drawing into
+// a shared mask.
+class PATTERN_SHAPE : public RECTANGLE {
+public:
+    explicit PATTERN_SHAPE(std::vector<char> bits)
+        : RECTANGLE(LONG_POINT(0, 0), LONG_POINT(1, 1), RECTANGLE::newArgs()), pattern(std::move(bits))
+    {
+    }
+    void loadInterior(Otype, char *buffer, const BBOX &, const int &) override
+    {
+        for (size_t i = 0; i < pattern.size(); ++i)
+            if (pattern[i] != 0)
+                buffer[i] = pattern[i];
+    }
+    std::vector<char> pattern;
+};
+
+TEST(ShapeListMaskSize, SizeFollowsBoxAndStep)
+{
+    struct CASE {
+        BBOX box;
+        int step;
+        int64_t size;
+    };
+    const CASE cases[] = {
+        {BBOX(0, 0, 9, 9), 1, 100},
+        {BBOX(0, 0, 9, 9), 3, 10}, // 10 * (10 / 3) / 3
+        {BBOX(0, 0, -1, -1), 1, 0},
+        {BBOX(5, 5, 4, 9), 1, 0},
+        {BBOX(0, 0, 9, 9), 0, -1},
+        {BBOX(0, 0, 9, 9), -2, -1},
+        // Spanning the 32-bit range: width and height overflow 32 bits.
+        {BBOX(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), 65536, int64_t(1) << 32},
+    };
+    for (const CASE &c : cases)
+        EXPECT_EQ(SHAPE_LIST::interiorMaskSize(c.box, c.step), c.size)
+            << c.box.top << "," << c.box.left << "," << c.box.bottom << "," << c.box.right << " step " << c.step;
+}
+
+TEST_F(ShapeLists, InteriorIsTheUnionOfTheMembersMasks)
+{
+    SHAPE_LIST list(SHAPE_LIST::newArgs());
+    auto *a = new PATTERN_SHAPE({1, 0, 0, 4});
+    auto *b = new PATTERN_SHAPE({0, 2, 0, 8});
+    list.addAtEnd(a);
+    list.addAtEnd(b);
+    // One guard byte past the 2 x 2 mask: nothing may be written there.
+    std::vector<char> buf(5, 0x55);
+    list.loadInterior(OTYPE_MASK, buf.data(), BBOX(0, 0, 1, 1), 1);
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(buf, (std::vector<char>{1, 2, 0, 12, 0x55}));
+
+    // A step below 1 is refused and leaves the buffer alone.
+    std::vector<char> untouched(4, 0x33);
+    list.loadInterior(OTYPE_MASK, untouched.data(), BBOX(0, 0, 1, 1), 0);
+    EXPECT_TRUE(errorPending());
+    clearError();
+    EXPECT_EQ(untouched, std::vector<char>(4, 0x33));
+    list.deleteAll();
+}
+
+TEST_F(ShapeLists, CentroidIsTheMeanOfAllVertices)
+{
+    SHAPE_LIST list(SHAPE_LIST::newArgs());
+    FLOAT_POINT c(7, 7);
+    list.viewCentroid(&c);
+    EXPECT_EQ(c.x, 0.0f); // no vertex at all
+    EXPECT_EQ(c.y, 0.0f);
+
+    list.addAtEnd(rect(0, 0, 10, 10));
+    list.addAtEnd(rect(100, 0, 110, 10));
+    struct CASE {
+        int32_t start, end;
+        float x, y;
+    };
+    const CASE cases[] = {{0, -1, 55, 5}, {0, 0, 5, 5}, {1, 1, 105, 5}};
+    for (const CASE &k : cases) {
+        list.viewCentroid(&c, k.start, k.end);
+        ASSERT_FALSE(errorPending());
+        EXPECT_NEAR(c.x, k.x, 1e-3) << k.start << ".." << k.end;
+        EXPECT_NEAR(c.y, k.y, 1e-3) << k.start << ".." << k.end;
+    }
+    list.deleteAll();
 }
 
 } // namespace
