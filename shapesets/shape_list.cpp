@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/error_slots.h"
+#include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "geometry/analytic_shape.h"
 
@@ -321,4 +322,162 @@ void SHAPE_LIST::loadInterior(Otype type, char *buf, const BBOX &box, const int 
         for (size_t i = 0; i < size; ++i)
             buf[i] = static_cast<char>(buf[i] | scratch[i]);
     });
+}
+
+namespace {
+
+const char W_DUPLICATE[] = "Status_Code duplicate(SHAPE_LIST ** duplicated_ptr_ptr)";
+
+// The members of a list, in order (a member listed twice appears twice).
+std::vector<GEOM_COMP *> membersOf(SHAPE_LIST &list)
+{
+    std::vector<GEOM_COMP *> out;
+    list.pushPosition();
+    GEOM_COMP *m = nullptr;
+    Boolean found = FALSE;
+    for (list.viewFirst(&m, &found); found && !errorPending(); list.viewNext(&m, &found))
+        if (m != nullptr)
+            out.push_back(m);
+    list.popPosition();
+    return out;
+}
+
+// Copies of the members, in order; a member reached twice is copied once
+// (here, and through the entity table across lists while a pass is under
+// way).  On an error the copies made here outside a pass are deleted and
+// the result is empty.
+std::vector<GEOM_COMP *> duplicateMembers(const std::vector<GEOM_COMP *> &members)
+{
+    std::vector<GEOM_COMP *> copies;
+    std::vector<GEOM_COMP *> made;
+    for (GEOM_COMP *m : members) {
+        GEOM_COMP *copy = nullptr;
+        for (size_t i = 0; i < copies.size() && copy == nullptr; ++i)
+            if (members[i] == m)
+                copy = copies[i];
+        if (copy == nullptr) {
+            m->duplicate(&copy);
+            if (errorPending() || copy == nullptr)
+                break;
+            if (!PERS_OBJECT::entityTableExists())
+                made.push_back(copy);
+        }
+        copies.push_back(copy);
+    }
+    if (errorPending() || copies.size() != members.size()) {
+        NESTED_LEVEL cleanup;
+        for (GEOM_COMP *c : made)
+            delete c;
+        return {};
+    }
+    return copies;
+}
+
+} // namespace
+
+void SHAPE_LIST::duplicate(SHAPE_LIST **duplicated_ptr_ptr, PERS_OBJECT *owner, Boolean *is_new)
+{
+    CALL_GUARD guard;
+    if (duplicated_ptr_ptr == nullptr) {
+        reportInvalidInvocation(W_DUPLICATE);
+        return;
+    }
+    SHAPE_LIST *copy = nullptr;
+    PERS_OBJECT *found = nullptr;
+    int32_t found_id = -1;
+    if (PERS_OBJECT::entityTableExists() && PERS_OBJECT::viewEntityCopy(viewObjectId(), &found, &found_id)) {
+        if (found == nullptr) {
+            PERS_OBJECT_FILE *file = owner != nullptr ? owner->viewFile() : nullptr;
+            if (file == nullptr) {
+                reportError(ERR_NO_OBJECT_RECORD, "No record of the object exists", W_DUPLICATE);
+                return;
+            }
+            file->viewObject(found_id, &found);
+            if (errorPending())
+                return;
+        }
+        copy = dynamic_cast<SHAPE_LIST *>(found);
+        if (copy == nullptr) {
+            reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", W_DUPLICATE);
+            return;
+        }
+        // The earlier copy already holds the members' copies.
+        *duplicated_ptr_ptr = copy;
+        if (is_new != nullptr)
+            *is_new = FALSE;
+        return;
+    }
+    if (errorPending())
+        return;
+    const std::vector<GEOM_COMP *> members = membersOf(*this);
+    if (errorPending())
+        return;
+    copy = new (std::nothrow) SHAPE_LIST(newArgs());
+    if (copy == nullptr) {
+        reportOutOfMemory(W_DUPLICATE);
+        return;
+    }
+    if (PERS_OBJECT::entityTableExists())
+        PERS_OBJECT::addToEntityTable(viewObjectId(), copy);
+    std::vector<GEOM_COMP *> copies;
+    if (!errorPending())
+        copies = duplicateMembers(members);
+    for (GEOM_COMP *c : copies) {
+        if (errorPending())
+            break;
+        copy->addAtEnd(c);
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        if (!PERS_OBJECT::entityTableExists()) {
+            std::vector<GEOM_COMP *> unique;
+            for (GEOM_COMP *c : copies)
+                if (std::find(unique.begin(), unique.end(), c) == unique.end())
+                    unique.push_back(c);
+            copy->removeAll();
+            for (GEOM_COMP *c : unique)
+                delete c;
+            delete copy;
+        }
+        return;
+    }
+    *duplicated_ptr_ptr = copy;
+    if (is_new != nullptr)
+        *is_new = TRUE;
+}
+
+void SHAPE_LIST::copyInto(SHAPE_LIST *target, PERS_OBJECT *)
+{
+    CALL_GUARD guard;
+    if (target == nullptr || target == this) {
+        reportInvalidInvocation("SHAPE_LIST::copyInto( SHAPE_LIST *, owner )");
+        return;
+    }
+    const std::vector<GEOM_COMP *> members = membersOf(*this);
+    if (errorPending())
+        return;
+    const std::vector<GEOM_COMP *> old = membersOf(*target);
+    if (errorPending())
+        return;
+    const std::vector<GEOM_COMP *> copies = duplicateMembers(members);
+    if (errorPending())
+        return;
+    target->removeAll();
+    for (GEOM_COMP *c : copies) {
+        if (errorPending())
+            break;
+        target->addAtEnd(c);
+    }
+    if (errorPending())
+        return;
+    // Delete each old member once, keeping any that is also a copy now
+    // held (a pass can hand the same object back).
+    std::vector<GEOM_COMP *> gone;
+    for (GEOM_COMP *m : old) {
+        if (std::find(copies.begin(), copies.end(), m) != copies.end() ||
+            std::find(gone.begin(), gone.end(), m) != gone.end())
+            continue;
+        gone.push_back(m);
+        delete m;
+    }
 }

@@ -55,6 +55,12 @@ public:
     // transform and applies it.
     virtual void copyTransforms(SHAPE_LIST *other, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
     virtual void copyAttributes(GEOM_COMP *from);
+    // A copy of the list holding copies of its members.  While a
+    // duplication pass is under way a list (and a member) reached twice is
+    // copied once: the earlier copy is handed out again with *is_new 0
+    // (read back from owner's file once it has been stored).  On an error
+    // nothing is handed out.
+    virtual void duplicate(SHAPE_LIST **duplicated_ptr_ptr, PERS_OBJECT *owner, Boolean *is_new);
 
     // Unlinks and deletes every member.
     void deleteAll();
@@ -79,6 +85,10 @@ public:
     // step pixels: height * (width / step) / step bytes.  A step below 1 is
     // refused.
     void loadInterior(Otype type, char *buf, const BBOX &box, const int &step);
+    // Makes target hold copies of this list's members, in order; target's
+    // old members are deleted (one that is its own copy stays).  On an
+    // error target is left as it was.
+    void copyInto(SHAPE_LIST *target, PERS_OBJECT *owner);
     // The mask size loadInterior writes for box and step; -1 for a step
     // below 1.
     static int64_t interiorMaskSize(const BBOX &box, int step);

@@ -2,6 +2,7 @@
 // form and its damage checks, and a random walk against a plain model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -381,6 +382,111 @@ TEST_F(ShapeLists, CentroidIsTheMeanOfAllVertices)
         EXPECT_NEAR(c.y, k.y, 1e-3) << k.start << ".." << k.end;
     }
     list.deleteAll();
+}
+
+std::vector<FLOAT_BBOX> boxesOf(SHAPE_LIST &list)
+{
+    std::vector<FLOAT_BBOX> out;
+    for (int32_t i = 0; i < list.viewCount(); ++i) {
+        GEOM_COMP *g = nullptr;
+        list.viewAt(i, &g);
+        out.push_back(boxOf(g));
+    }
+    return out;
+}
+
+std::vector<GEOM_COMP *> pointersOf(SHAPE_LIST &list)
+{
+    std::vector<GEOM_COMP *> out;
+    for (int32_t i = 0; i < list.viewCount(); ++i) {
+        GEOM_COMP *g = nullptr;
+        list.viewAt(i, &g);
+        out.push_back(g);
+    }
+    return out;
+}
+
+// Copies are new objects with the same shapes; a shape listed twice is
+// copied once, so the copy shares it the same way; within a duplication
+// pass the same list is copied once.
+TEST_F(ShapeLists, DuplicateCopiesEachMemberOnce)
+{
+    SHAPE_LIST list(SHAPE_LIST::newArgs());
+    GEOM_COMP *a = rect(0, 0, 5, 5);
+    GEOM_COMP *b = rect(20, 0, 30, 8);
+    list.addAtEnd(a);
+    list.addAtEnd(b);
+    list.addAtEnd(a);
+
+    SHAPE_LIST *copy = nullptr;
+    Boolean is_new = FALSE;
+    list.duplicate(&copy, nullptr, &is_new);
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(is_new);
+    EXPECT_EQ(boxesOf(*copy), boxesOf(list));
+    std::vector<GEOM_COMP *> got = pointersOf(*copy);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_NE(got[0], a);
+    EXPECT_NE(got[1], b);
+    EXPECT_EQ(got[0], got[2]);
+    // Moving the copy leaves the source alone.
+    copy->moveBy(1, 1);
+    EXPECT_NE(boxesOf(*copy), boxesOf(list));
+    copy->removeMember(got[2]);
+    copy->deleteAll();
+    delete copy;
+
+    list.removeMember(a);
+    list.deleteAll();
+
+    // The entity table knows stored objects by their ids.
+    MEM_PERS_FILE file;
+    SHAPE_LIST *stored = new SHAPE_LIST(SHAPE_LIST::newArgs());
+    stored->addAtEnd(rect(0, 0, 5, 5));
+    stored->addAtEnd(rect(20, 0, 30, 8));
+    stored->storeTree(&file);
+    ASSERT_FALSE(errorPending());
+    PERS_OBJECT::beginEntityTable(8);
+    SHAPE_LIST *first = nullptr;
+    SHAPE_LIST *second = nullptr;
+    Boolean first_new = FALSE;
+    Boolean second_new = TRUE;
+    stored->duplicate(&first, nullptr, &first_new);
+    stored->duplicate(&second, nullptr, &second_new);
+    PERS_OBJECT::endEntityTable();
+    ASSERT_FALSE(errorPending());
+    EXPECT_TRUE(first_new);
+    EXPECT_FALSE(second_new);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->viewCount(), 2);
+    EXPECT_EQ(boxesOf(*first), boxesOf(*stored));
+    first->deleteAll();
+    delete first;
+    stored->deleteAll();
+    delete stored;
+}
+
+// copyInto, with target of the same length and of another length: target
+// ends holding copies, its old members are gone, the source is untouched.
+TEST_F(ShapeLists, CopyIntoReplacesTheTargetsMembers)
+{
+    for (int target_count : {0, 2, 3}) {
+        SHAPE_LIST source(SHAPE_LIST::newArgs());
+        for (int i = 0; i < 2; ++i)
+            source.addAtEnd(rect(10 * i, 0, 10 * i + 5, 5));
+        SHAPE_LIST target(SHAPE_LIST::newArgs());
+        for (int i = 0; i < target_count; ++i)
+            target.addAtEnd(rect(100, 100 + i, 120, 130));
+        source.copyInto(&target, nullptr);
+        ASSERT_FALSE(errorPending()) << target_count;
+        EXPECT_EQ(boxesOf(target), boxesOf(source)) << target_count;
+        const std::vector<GEOM_COMP *> in_source = pointersOf(source);
+        for (GEOM_COMP *g : pointersOf(target))
+            EXPECT_EQ(std::count(in_source.begin(), in_source.end(), g), 0) << target_count;
+        target.deleteAll();
+        source.deleteAll();
+    }
 }
 
 } // namespace
