@@ -155,8 +155,15 @@ void SHAPE_LIST::deleteAll()
     std::vector<GEOM_COMP *> members;
     forEachInRange(0, -1, [&](GEOM_COMP *m) { members.push_back(m); });
     removeAll();
-    for (GEOM_COMP *m : members)
+    // A shape listed twice is deleted once.
+    std::vector<GEOM_COMP *> gone;
+    for (GEOM_COMP *m : members) {
+        if (std::find(gone.begin(), gone.end(), m) != gone.end())
+            continue;
+        gone.push_back(m);
+        forgetIncremental(m);
         delete m;
+    }
 }
 
 uint16_t SHAPE_LIST::viewFirstType()
@@ -480,4 +487,86 @@ void SHAPE_LIST::copyInto(SHAPE_LIST *target, PERS_OBJECT *)
         gone.push_back(m);
         delete m;
     }
+}
+
+// The member the incremental loaders stopped at, shared by all lists
+// (one incremental load runs to its end before another starts).  Only
+// compared, never used, unless it is found in the list walked.
+static GEOM_COMP *incrementalMember = nullptr;
+
+void SHAPE_LIST::forgetIncremental(GEOM_COMP *member)
+{
+    if (member == nullptr || incrementalMember == member)
+        incrementalMember = nullptr;
+}
+
+void SHAPE_LIST::loadIncrementally(Boolean *is_complete_ptr, const std::function<void(GEOM_COMP *)> &load)
+{
+    if (is_complete_ptr == nullptr) {
+        reportInvalidInvocation("SHAPE_LIST::loadInterior( PIX_VEC_LIST *, Boolean * )");
+        return;
+    }
+    *is_complete_ptr = TRUE;
+    if (errorPending())
+        return;
+    const std::vector<GEOM_COMP *> members = membersOf(*this);
+    if (errorPending()) {
+        incrementalMember = nullptr;
+        return;
+    }
+    size_t at = 0;
+    if (incrementalMember != nullptr) {
+        at = static_cast<size_t>(std::find(members.begin(), members.end(), incrementalMember) - members.begin());
+        if (at == members.size())
+            return;
+    } else if (members.empty()) {
+        return;
+    }
+    GEOM_COMP *member = members[at];
+    incrementalMember = member;
+    load(member);
+    if (errorPending()) {
+        incrementalMember = nullptr;
+        return;
+    }
+    if (!*is_complete_ptr)
+        return;
+    if (at + 1 < members.size()) {
+        incrementalMember = members[at + 1];
+        *is_complete_ptr = FALSE;
+    } else {
+        incrementalMember = nullptr;
+    }
+}
+
+void SHAPE_LIST::loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr)
+{
+    loadIncrementally(is_complete_ptr, [&](GEOM_COMP *m) { m->loadInterior(list, is_complete_ptr); });
+}
+
+void SHAPE_LIST::loadPointPath(POINT_ARRAY *array, Boolean *is_complete_ptr)
+{
+    loadIncrementally(is_complete_ptr, [&](GEOM_COMP *m) { m->loadPointPath(array, is_complete_ptr); });
+}
+
+void SHAPE_LIST::loadInteriorWithSoftEdge(Otype type, char *buf, const BBOX &box, const int32_t soft,
+                                          const Boolean invert, const int step, int32_t start_gc_idx,
+                                          int32_t end_gc_idx)
+{
+    forEachInRange(start_gc_idx, end_gc_idx,
+                   [&](GEOM_COMP *m) { m->loadInteriorWithSoftEdge(type, buf, box, soft, invert, step); });
+}
+
+void SHAPE_LIST::_calPerspectiveBBox(const float m[9], FLOAT_BBOX *box, int32_t start_gc_idx, int32_t end_gc_idx)
+{
+    if (box == nullptr)
+        return;
+    FLOAT_BBOX all(0, 0, -1, -1);
+    forEachInRange(start_gc_idx, end_gc_idx, [&](GEOM_COMP *g) {
+        FLOAT_BBOX b;
+        g->_calPerspectiveBBox(m, b);
+        if (!errorPending())
+            widen(all, b);
+    });
+    *box = all;
 }

@@ -93,7 +93,21 @@ public:
     // below 1.
     static int64_t interiorMaskSize(const BBOX &box, int step);
 
+    // The members' masks with a soft edge, each drawn into buf in turn.
+    void loadInteriorWithSoftEdge(Otype type, char *buf, const BBOX &box, const int32_t soft, const Boolean invert,
+                                  const int step, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    // The union of the members' boxes under the perspective matrix m.
+    void _calPerspectiveBBox(const float m[9], FLOAT_BBOX *box, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    // Incremental loads: each call lets one member load (starting with the
+    // first, or where the previous call stopped) and answers
+    // *is_complete_ptr 0 while members remain.  The member stopped at is
+    // shared by all lists; a list that does not hold it loads nothing.
+    void loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr);
+    void loadPointPath(POINT_ARRAY *array, Boolean *is_complete_ptr);
+
 private:
+    static void forgetIncremental(GEOM_COMP *member);
+    void loadIncrementally(Boolean *is_complete_ptr, const std::function<void(GEOM_COMP *)> &load);
     void pairTransforms(SHAPE_LIST *other, int32_t start_gc_idx, int32_t end_gc_idx, bool multiply);
 
 public:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/error_slots.h"
@@ -487,6 +488,100 @@ TEST_F(ShapeLists, CopyIntoReplacesTheTargetsMembers)
         target.deleteAll();
         source.deleteAll();
     }
+}
+
+// A rectangle whose point path takes a set number of calls to finish; it
+// logs each call under its name.
+class STEPPED_SHAPE : public RECTANGLE {
+public:
+    STEPPED_SHAPE(char name, int calls, std::string *log)
+        : RECTANGLE(LONG_POINT(0, 0), LONG_POINT(1, 1), RECTANGLE::newArgs()), name(name), left(calls), log(log)
+    {
+    }
+    using RECTANGLE::loadPointPath;
+    void loadPointPath(POINT_ARRAY *, Boolean *is_complete_ptr) override
+    {
+        *log += name;
+        *is_complete_ptr = --left <= 0 ? TRUE : FALSE;
+    }
+    char name;
+    int left;
+    std::string *log;
+};
+
+// Calls until complete, on each list given in turn; the log shows which
+// member loaded on each call and the completion flags returned.
+TEST_F(ShapeLists, IncrementalLoadsWalkTheMembersAcrossCalls)
+{
+    std::string log;
+    SHAPE_LIST list(SHAPE_LIST::newArgs());
+    list.addAtEnd(new STEPPED_SHAPE('a', 2, &log));
+    list.addAtEnd(new STEPPED_SHAPE('b', 1, &log));
+    list.addAtEnd(new STEPPED_SHAPE('c', 1, &log));
+    std::string flags;
+    Boolean complete = FALSE;
+    for (int i = 0; i < 10 && !complete; ++i) {
+        list.loadPointPath(nullptr, &complete);
+        ASSERT_FALSE(errorPending());
+        flags += complete ? '1' : '0';
+    }
+    EXPECT_EQ(log, "aabc");
+    EXPECT_EQ(flags, "0001");
+
+    // A list that does not hold the member stopped at loads nothing; the
+    // load goes on in the list that does.
+    SHAPE_LIST other(SHAPE_LIST::newArgs());
+    other.addAtEnd(new STEPPED_SHAPE('x', 1, &log));
+    log.clear();
+    list.loadPointPath(nullptr, &complete); // a finishes; b is next
+    EXPECT_FALSE(complete);
+    other.loadPointPath(nullptr, &complete);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(log, "a");
+    list.loadPointPath(nullptr, &complete);
+    list.loadPointPath(nullptr, &complete);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(log, "abc");
+
+    // An empty list is complete at once.
+    SHAPE_LIST empty(SHAPE_LIST::newArgs());
+    complete = FALSE;
+    empty.loadPointPath(nullptr, &complete);
+    EXPECT_TRUE(complete);
+    other.deleteAll();
+    list.deleteAll();
+}
+
+// A shape listed twice is deleted once by deleteAll.
+TEST_F(ShapeLists, DeleteAllDeletesASharedMemberOnce)
+{
+    SHAPE_LIST list(SHAPE_LIST::newArgs());
+    GEOM_COMP *a = rect(0, 0, 5, 5);
+    list.addAtEnd(a);
+    list.addAtEnd(rect(9, 9, 12, 12));
+    list.addAtEnd(a);
+    list.deleteAll();
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(list.viewCount(), 0);
+}
+
+// Under the identity the perspective box is the box union; an empty range
+// gives the empty box.
+TEST_F(ShapeLists, PerspectiveBoxIsTheUnionOfTheMembersBoxes)
+{
+    SHAPE_LIST list(SHAPE_LIST::newArgs());
+    list.addAtEnd(rect(0, 0, 5, 5));
+    list.addAtEnd(rect(20, 10, 30, 40));
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    FLOAT_BBOX box;
+    list._calPerspectiveBBox(identity, &box);
+    ASSERT_FALSE(errorPending());
+    FLOAT_BBOX plain;
+    list.viewBoundingBox(&plain);
+    EXPECT_EQ(box, plain);
+    list._calPerspectiveBBox(identity, &box, 1, -1);
+    EXPECT_EQ(box, FLOAT_BBOX(0, 0, -1, -1));
+    list.deleteAll();
 }
 
 } // namespace
