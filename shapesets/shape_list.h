@@ -13,6 +13,8 @@
 
 #include "foundation/bbox.h"
 #include "foundation/float_bbox.h"
+#include "foundation/error_slots.h"
+#include "foundation/linked_list.h"
 #include "foundation/pers_linked_list.h"
 #include "geometry/float_point.h"
 #include "geometry/geom_comp.h"
@@ -113,4 +115,20 @@ private:
 public:
     // Runs op on each member in the range, in order.
     void forEachInRange(int32_t start_gc_idx, int32_t end_gc_idx, const std::function<void(GEOM_COMP *)> &op);
+};
+
+// The rubber-band layer's shape lists, one per ordinal.  It does not own
+// them: deleting it leaves every shape list alive.
+class SHAPE_LIST_LIST : public LINKED_LIST {
+public:
+    SHAPE_LIST_LIST() = default;
+
+    void addAtEnd(SHAPE_LIST *list) { LINKED_LIST::addAtEnd(list); }
+    // The shape list at an ordinal; null (and -2202 pending) past the end.
+    SHAPE_LIST *viewListAt(Ordinal ordinal)
+    {
+        LL_Member member = nullptr;
+        viewAt(ordinal, &member);
+        return errorPending() ? nullptr : static_cast<SHAPE_LIST *>(member);
+    }
 };

@@ -584,4 +584,25 @@ TEST_F(ShapeLists, PerspectiveBoxIsTheUnionOfTheMembersBoxes)
     list.deleteAll();
 }
 
+// The list of shape lists hands them out by ordinal and leaves them alive
+// when it goes.
+TEST_F(ShapeLists, ListOfShapeListsDoesNotOwnThem)
+{
+    SHAPE_LIST first(SHAPE_LIST::newArgs());
+    SHAPE_LIST second(SHAPE_LIST::newArgs());
+    second.addAtEnd(rect(0, 0, 4, 4));
+    {
+        SHAPE_LIST_LIST lists;
+        lists.addAtEnd(&first);
+        lists.addAtEnd(&second);
+        EXPECT_EQ(lists.viewListAt(0), &first);
+        EXPECT_EQ(lists.viewListAt(1), &second);
+        EXPECT_EQ(lists.viewListAt(2), nullptr);
+        EXPECT_TRUE(errorPending());
+        clearError();
+    }
+    EXPECT_EQ(second.viewCount(), 1);
+    second.deleteAll();
+}
+
 } // namespace
