@@ -156,9 +156,15 @@ void SHAPE_LIST::deleteAll()
     forEachInRange(0, -1, [&](GEOM_COMP *m) { members.push_back(m); });
     removeAll();
     // A shape listed twice is deleted once.
+    deleteShapesOnce(members, {});
+}
+
+void SHAPE_LIST::deleteShapesOnce(const std::vector<GEOM_COMP *> &shapes, const std::vector<GEOM_COMP *> &keep)
+{
     std::vector<GEOM_COMP *> gone;
-    for (GEOM_COMP *m : members) {
-        if (std::find(gone.begin(), gone.end(), m) != gone.end())
+    for (GEOM_COMP *m : shapes) {
+        if (std::find(keep.begin(), keep.end(), m) != keep.end() ||
+            std::find(gone.begin(), gone.end(), m) != gone.end())
             continue;
         gone.push_back(m);
         forgetIncremental(m);
@@ -437,13 +443,8 @@ void SHAPE_LIST::duplicate(SHAPE_LIST **duplicated_ptr_ptr, PERS_OBJECT *owner, 
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         if (!PERS_OBJECT::entityTableExists()) {
-            std::vector<GEOM_COMP *> unique;
-            for (GEOM_COMP *c : copies)
-                if (std::find(unique.begin(), unique.end(), c) == unique.end())
-                    unique.push_back(c);
             copy->removeAll();
-            for (GEOM_COMP *c : unique)
-                delete c;
+            deleteShapesOnce(copies, {});
             delete copy;
         }
         return;
@@ -479,14 +480,7 @@ void SHAPE_LIST::copyInto(SHAPE_LIST *target, PERS_OBJECT *)
         return;
     // Delete each old member once, keeping any that is also a copy now
     // held (a pass can hand the same object back).
-    std::vector<GEOM_COMP *> gone;
-    for (GEOM_COMP *m : old) {
-        if (std::find(copies.begin(), copies.end(), m) != copies.end() ||
-            std::find(gone.begin(), gone.end(), m) != gone.end())
-            continue;
-        gone.push_back(m);
-        delete m;
-    }
+    deleteShapesOnce(old, copies);
 }
 
 // The member the incremental loaders stopped at, shared by all lists

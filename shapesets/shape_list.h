@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "foundation/bbox.h"
 #include "foundation/float_bbox.h"
@@ -109,6 +110,8 @@ public:
 
 private:
     static void forgetIncremental(GEOM_COMP *member);
+    // Deletes each shape once, except those in keep.
+    static void deleteShapesOnce(const std::vector<GEOM_COMP *> &shapes, const std::vector<GEOM_COMP *> &keep);
     void loadIncrementally(Boolean *is_complete_ptr, const std::function<void(GEOM_COMP *)> &load);
     void pairTransforms(SHAPE_LIST *other, int32_t start_gc_idx, int32_t end_gc_idx, bool multiply);
 
