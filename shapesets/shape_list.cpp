@@ -564,3 +564,13 @@ void SHAPE_LIST::_calPerspectiveBBox(const float m[9], FLOAT_BBOX *box, int32_t 
     });
     *box = all;
 }
+
+Boolean SHAPE_LIST::addBorderShapes(SHAPE_LIST *out, float inner_width, float outer_width, GEOM_COMP *reference,
+                                    int32_t start_gc_idx, int32_t end_gc_idx)
+{
+    if (errorPending())
+        return TRUE;
+    forEachInRange(start_gc_idx, end_gc_idx,
+                   [&](GEOM_COMP *m) { m->loadBorderShapeInto(out, inner_width, outer_width, reference); });
+    return errorPending() ? TRUE : FALSE;
+}

@@ -92,6 +92,12 @@ public:
     // old members are deleted (one that is its own copy stays).  On an
     // error target is left as it was.
     void copyInto(SHAPE_LIST *target, PERS_OBJECT *owner);
+    // Appends each member's border band (inner_width inside, outer_width
+    // outside its outline) to out.  The answer is 1 when it failed: an
+    // error was pending on entry or was left by a member (the walk stops
+    // there).
+    Boolean addBorderShapes(SHAPE_LIST *out, float inner_width, float outer_width, GEOM_COMP *reference,
+                            int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
     // The mask size loadInterior writes for box and step; -1 for a step
     // below 1.
     static int64_t interiorMaskSize(const BBOX &box, int step);

@@ -16,6 +16,7 @@
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "shapesets/shape_list.h"
+#include "shapesets/shape_set_algebra.h"
 
 namespace {
 
@@ -603,6 +604,37 @@ TEST_F(ShapeLists, ListOfShapeListsDoesNotOwnThem)
     }
     EXPECT_EQ(second.viewCount(), 1);
     second.deleteAll();
+}
+
+// Each member in the range adds its band; a refusal by a member is a
+// failure that stops the walk.
+TEST_F(ShapeLists, BorderShapesOfTheMembersInTheRange)
+{
+    installShapeSetAlgebra();
+    struct CASE {
+        int32_t start, end;
+        bool with_reference;
+        Boolean failed;
+        int32_t added;
+    };
+    const CASE cases[] = {
+        {0, -1, false, FALSE, 3}, {1, 2, false, FALSE, 2}, {1, -1, false, FALSE, 0}, {0, -1, true, TRUE, 0},
+    };
+    for (const CASE &c : cases) {
+        SHAPE_LIST list(SHAPE_LIST::newArgs());
+        for (int i = 0; i < 3; ++i)
+            list.addAtEnd(rect(30 * i, 0, 30 * i + 20, 20));
+        SHAPE_LIST out(SHAPE_LIST::newArgs());
+        GEOM_COMP *reference = nullptr;
+        if (c.with_reference)
+            list.viewAt(0, &reference);
+        EXPECT_EQ(list.addBorderShapes(&out, 1, 2, reference, c.start, c.end), c.failed) << c.start << ".." << c.end;
+        EXPECT_EQ(errorPending(), c.failed != FALSE);
+        clearError();
+        EXPECT_EQ(out.viewCount(), c.added) << c.start << ".." << c.end;
+        out.deleteAll();
+        list.deleteAll();
+    }
 }
 
 } // namespace
