@@ -7,7 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/persd_array.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "geometry/analytic_shape.h"
@@ -573,4 +575,77 @@ Boolean SHAPE_LIST::addBorderShapes(SHAPE_LIST *out, float inner_width, float ou
     forEachInRange(start_gc_idx, end_gc_idx,
                    [&](GEOM_COMP *m) { m->loadBorderShapeInto(out, inner_width, outer_width, reference); });
     return errorPending() ? TRUE : FALSE;
+}
+
+void SHAPE_LIST::mergeIntoOneShape(CONTROLLED_STR **out)
+{
+    static const char where[] = "SHAPE_LIST::mergeIntoOneShape( CONTROLLED_STR ** )";
+    CALL_GUARD guard;
+    if (out == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    *out = nullptr;
+    const std::vector<GEOM_COMP *> members = membersOf(*this);
+    if (errorPending())
+        return;
+    if (members.empty()) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    std::vector<FLOAT_POINT> points;
+    std::vector<uint32_t> loops;
+    for (GEOM_COMP *m : members) {
+        auto *shape = dynamic_cast<ANALYTIC_SHAPE *>(m);
+        if (shape == nullptr) {
+            reportInvalidInvocation(where);
+            return;
+        }
+        uint32_t count = 0;
+        PERSD_ARRAY *sizes = nullptr;
+        shape->viewNumPtsOfLoops(count, &sizes);
+        const int32_t knots = shape->viewNumPoints();
+        if (errorPending())
+            return;
+        // Loop sizes read from a stored shape are checked against its
+        // knots before any knot is read by them.
+        uint64_t total = 0;
+        std::vector<uint32_t> own;
+        if (sizes == nullptr || sizes->viewElementSize() != 4 ||
+            static_cast<int64_t>(count) > static_cast<int64_t>(sizes->viewElementCount())) {
+            reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", where);
+            return;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            own.push_back(getU32(sizes->viewData(), 4 * static_cast<size_t>(i)));
+            total += own.back();
+        }
+        if (knots < 0 || total != static_cast<uint64_t>(knots)) {
+            reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", where);
+            return;
+        }
+        for (int32_t i = 0; i < knots; ++i)
+            points.push_back(shape->viewKnot(i));
+        loops.insert(loops.end(), own.begin(), own.end());
+    }
+    if (points.size() > static_cast<size_t>(INT32_MAX) || loops.size() > static_cast<size_t>(INT32_MAX)) {
+        reportOutOfMemory(where);
+        return;
+    }
+    auto *merged = new (std::nothrow)
+        CONTROLLED_STR(TRUE, points.data(), static_cast<int32_t>(points.size()), CONTROLLED_STR::newArgs());
+    if (merged == nullptr) {
+        reportOutOfMemory(where);
+        return;
+    }
+    if (!errorPending())
+        merged->setNumPtsOfLoops(static_cast<uint32_t>(loops.size()), loops.data());
+    if (!errorPending())
+        merged->copyAttributes(members.front());
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete merged;
+        return;
+    }
+    *out = merged;
 }

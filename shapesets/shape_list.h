@@ -17,6 +17,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/linked_list.h"
 #include "foundation/pers_linked_list.h"
+#include "geometry/controlled_str.h"
 #include "geometry/float_point.h"
 #include "geometry/geom_comp.h"
 
@@ -98,6 +99,11 @@ public:
     // there).
     Boolean addBorderShapes(SHAPE_LIST *out, float inner_width, float outer_width, GEOM_COMP *reference,
                             int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+    // One straight-segment shape holding every loop of every member, in
+    // order, with the first member's attributes.  Refused for an empty list
+    // or a member without knots and loops; a member whose loop sizes do not
+    // add up to its knots is refused as damaged.
+    void mergeIntoOneShape(CONTROLLED_STR **out);
     // The mask size loadInterior writes for box and step; -1 for a step
     // below 1.
     static int64_t interiorMaskSize(const BBOX &box, int step);

@@ -637,4 +637,38 @@ TEST_F(ShapeLists, BorderShapesOfTheMembersInTheRange)
     }
 }
 
+// The merged shape holds every member's loop, in order, and covers the
+// members' boxes; an empty list is refused.
+TEST_F(ShapeLists, MergeKeepsEveryLoopInOrder)
+{
+    SHAPE_LIST list(SHAPE_LIST::newArgs());
+    CONTROLLED_STR *merged = nullptr;
+    list.mergeIntoOneShape(&merged);
+    EXPECT_TRUE(errorPending());
+    clearError();
+    EXPECT_EQ(merged, nullptr);
+
+    list.addAtEnd(rect(0, 0, 10, 10));
+    list.addAtEnd(rect(20, 0, 30, 10));
+    list.mergeIntoOneShape(&merged);
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(merged, nullptr);
+    uint32_t loops = 0;
+    PERSD_ARRAY *sizes = nullptr;
+    merged->viewNumPtsOfLoops(loops, &sizes);
+    ASSERT_EQ(loops, 2u);
+    GEOM_COMP *first = nullptr;
+    list.viewAt(0, &first);
+    const uint32_t each = uint32_t(first->viewNumPoints());
+    EXPECT_EQ(merged->viewNumPoints(), int32_t(2 * each));
+    EXPECT_EQ(merged->viewKnot(int32_t(each)).x, 20.0f);
+    FLOAT_BBOX box;
+    merged->viewBBox(box);
+    FLOAT_BBOX all;
+    list.viewBoundingBox(&all);
+    EXPECT_EQ(box, all);
+    delete merged;
+    list.deleteAll();
+}
+
 } // namespace
