@@ -6,7 +6,7 @@
 
 namespace {
 
-// The base specification ignores a relative value, as if it were unset.
+// A relative value counts as unset, as the XDG base-directory rules say.
 std::string baseFolder(const char *variable, const char *homeRelative)
 {
     const char *value = std::getenv(variable);
