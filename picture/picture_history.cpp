@@ -1,0 +1,367 @@
+// Undo, redo, soft commit and rollback of a whole picture.
+//
+// A picture's state lies in several transactional containers, each with
+// undo levels of its own: the object file (its entity store and the page
+// caches of its rasters), the work store, the region-mask store, the
+// picture's own raster and the graphics' pixel caches.  One user-level step
+// moves all of them, in a fixed order, so that they always show the same
+// moment of the editing history.
+//
+// A container can fail after the ones before it have already moved.  Left
+// alone, the picture would show pixels of one step and objects of another,
+// and every later undo would widen the gap.  So each step is run through
+// runInStep: when a container fails, the containers already moved are
+// moved back, newest first, and the first error stays pending.  A step that
+// has no way back (a soft rollback drops what it rolls back), or a way back
+// that fails too, leaves the picture out of step: it then reports
+// ERR_OUT_OF_STEP, so that the caller closes it without saving.
+#include <cstring>
+#include <functional>
+
+#include "foundation/error_slots.h"
+#include "foundation/sm_file.h"
+#include "picture/graphic_cache.h"
+#include "picture/picture.h"
+#include "pixels/curr_pix_store.h"
+#include "pixels/pix_store.h"
+
+struct PICTURE::HISTORY_STEP {
+    // Moves one container and tells whether it moved.
+    std::function<void(Boolean *)> forward;
+    // Moves it back; empty for a step that cannot be taken back.
+    std::function<void()> back;
+    Boolean moved = FALSE;
+};
+
+namespace {
+
+const char WHERE_UNDO[] = "PICTURE::undo( Boolean * )";
+const char WHERE_REDO[] = "PICTURE::redo( Boolean * )";
+const char WHERE_UNDO_REDO_ALL[] = "PICTURE::undoRedoAll( Boolean )";
+const char WHERE_SOFT_COMMIT[] = "PICTURE::softCommit( )";
+const char WHERE_SOFT_ROLLBACK[] = "PICTURE::softRollback( )";
+
+// One undo or redo step of a pixel store, refreshing the picture's display
+// over the pages it changed; `moved` tells whether the store had a step.
+void stepStore(PIX_STORE *store, STORE_PICTURE *display, Boolean undoing, Boolean *moved)
+{
+    *moved = FALSE;
+    if (store == nullptr)
+        return;
+    if (undoing ? !store->canUndo() : !store->canRedo())
+        return;
+    *moved = TRUE;
+    if (undoing)
+        store->undo(display);
+    else
+        store->redo(display);
+}
+
+} // namespace
+
+void PICTURE::workStoreOfHistory(PIX_STORE **store_ptr) const
+{
+    if (fast_src_store != nullptr)
+        *store_ptr = fast_src_store;
+    else if (version_pix_store != nullptr)
+        *store_ptr = version_pix_store;
+    else
+        *store_ptr = src_pix_store;
+}
+
+GRAPHIC_CACHE_LIST *PICTURE::viewCacheList()
+{
+    if (history_cache_list == nullptr)
+        history_cache_list.reset(new (std::nothrow) GRAPHIC_CACHE_LIST());
+    return history_cache_list.get();
+}
+
+void PICTURE::runInStep(HISTORY_STEP *steps, int32_t count, const char *where)
+{
+    CALL_GUARD guard;
+    int32_t failed = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        steps[i].moved = FALSE;
+        steps[i].forward(&steps[i].moved);
+        if (errorPending()) {
+            failed = i;
+            break;
+        }
+    }
+    if (failed < 0)
+        return;
+    // A container that reports a failure keeps its own state whole: only
+    // the ones before it have moved.
+    Boolean in_step = TRUE;
+    {
+        NESTED_LEVEL cleanup;
+        for (int32_t i = failed - 1; i >= 0 && in_step; --i) {
+            if (!steps[i].moved)
+                continue;
+            if (!steps[i].back) {
+                in_step = FALSE;
+                break;
+            }
+            steps[i].back();
+            if (errorPending())
+                in_step = FALSE;
+        }
+    }
+    if (in_step)
+        return;
+    // The first error tells what went wrong; the picture being out of step
+    // is what the caller must act on, so it replaces it.
+    char first[ERROR_MESSAGE_SIZE];
+    std::snprintf(first, sizeof first, "%s", errorMessage[errorLevel]);
+    clearError();
+    char message[ERROR_MESSAGE_SIZE + 96];
+    std::snprintf(message, sizeof message, "%s (%s)", MSG_OUT_OF_STEP, first);
+    reportError(ERR_OUT_OF_STEP, message, where);
+}
+
+void PICTURE::undo(Boolean *moved_ptr)
+{
+    CALL_GUARD guard;
+    if (moved_ptr != nullptr)
+        *moved_ptr = FALSE;
+    _beginStateChange(TRUE);
+    if (errorPending())
+        return;
+    // The step being left must hold the objects' last edits: the object
+    // file drops what is loaded without writing it.
+    flush();
+    if (errorPending())
+        return;
+    PIX_STORE *work = nullptr;
+    workStoreOfHistory(&work);
+    Boolean file_moved = FALSE;
+    HISTORY_STEP steps[3];
+    steps[0].forward = [&](Boolean *moved) { stepStore(work, this, TRUE, moved); };
+    steps[0].back = [&] { work->redo(this); };
+    steps[1].forward = [&](Boolean *moved) {
+        *moved = TRUE;
+        PERS_OBJECT_FILE::undo(&file_moved);
+    };
+    steps[1].back = [&] { PERS_OBJECT_FILE::redo(nullptr); };
+    steps[2].forward = [&](Boolean *moved) { stepStore(reg_mask_pix_store, nullptr, TRUE, moved); };
+    steps[2].back = [&] { reg_mask_pix_store->redo(static_cast<STORE_PICTURE *>(nullptr)); };
+    runInStep(steps, 3, WHERE_UNDO);
+    if (errorPending())
+        return;
+    if (history_cache_list != nullptr)
+        history_cache_list->swapAll();
+    _endStateChange();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        PERS_OBJECT_FILE::redo(nullptr);
+        return;
+    }
+    if (moved_ptr != nullptr)
+        *moved_ptr = file_moved;
+}
+
+void PICTURE::redo(Boolean *moved_ptr)
+{
+    CALL_GUARD guard;
+    if (moved_ptr != nullptr)
+        *moved_ptr = FALSE;
+    _beginStateChange(TRUE);
+    if (errorPending())
+        return;
+    // The step being left must hold the objects' last edits: the object
+    // file drops what is loaded without writing it.
+    flush();
+    if (errorPending())
+        return;
+    PIX_STORE *work = nullptr;
+    workStoreOfHistory(&work);
+    Boolean file_moved = FALSE;
+    HISTORY_STEP steps[3];
+    steps[0].forward = [&](Boolean *moved) { stepStore(work, this, FALSE, moved); };
+    steps[0].back = [&] { work->undo(this); };
+    steps[1].forward = [&](Boolean *moved) {
+        *moved = TRUE;
+        PERS_OBJECT_FILE::redo(&file_moved);
+    };
+    steps[1].back = [&] {
+        if (file_moved)
+            PERS_OBJECT_FILE::undo(nullptr);
+    };
+    steps[2].forward = [&](Boolean *moved) { stepStore(reg_mask_pix_store, nullptr, FALSE, moved); };
+    steps[2].back = [&] { reg_mask_pix_store->undo(static_cast<STORE_PICTURE *>(nullptr)); };
+    runInStep(steps, 3, WHERE_REDO);
+    if (errorPending())
+        return;
+    if (history_cache_list != nullptr)
+        history_cache_list->swapAll();
+    _endStateChange();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        if (file_moved)
+            PERS_OBJECT_FILE::undo(nullptr);
+        return;
+    }
+    if (moved_ptr != nullptr)
+        *moved_ptr = file_moved;
+}
+
+void PICTURE::undoRedoAll(Boolean to_first)
+{
+    CALL_GUARD guard;
+    _beginStateChange(TRUE);
+    if (errorPending())
+        return;
+    fast_zoom_factor = 0;
+    PIX_STORE *work = nullptr;
+    workStoreOfHistory(&work);
+    PIX_STORE *stores[] = {work, reg_mask_pix_store, history_raster_store};
+    // Jumping to an end has no single way back: a failure part-way leaves
+    // the picture out of step.
+    HISTORY_STEP steps[4];
+    steps[0].forward = [&](Boolean *moved) {
+        *moved = TRUE;
+        if (to_first)
+            PERS_OBJECT_FILE::undoAll();
+        else
+            PERS_OBJECT_FILE::redoAll();
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        PIX_STORE *store = stores[i];
+        steps[i + 1].forward = [store, to_first](Boolean *moved) {
+            if (store == nullptr)
+                return;
+            *moved = TRUE;
+            if (to_first)
+                store->undoAll();
+            else
+                store->redoAll();
+        };
+    }
+    runInStep(steps, 4, WHERE_UNDO_REDO_ALL);
+    if (errorPending())
+        return;
+    if (history_cache_list != nullptr)
+        history_cache_list->deleteAll();
+    first_dirty_layer = 0;
+    _endStateChange();
+}
+
+void PICTURE::rollback()
+{
+    CALL_GUARD guard;
+    _beginStateChange(TRUE);
+    if (errorPending())
+        return;
+    PERS_OBJECT_FILE::rollback();
+    if (errorPending())
+        return;
+    _endStateChange();
+}
+
+void PICTURE::softCommit()
+{
+    CALL_GUARD guard;
+    flush();
+    if (errorPending())
+        return;
+    PIX_STORE *work = nullptr;
+    workStoreOfHistory(&work);
+    // A soft commit opens a new level in each container; merging that
+    // level into the one below takes it back.
+    HISTORY_STEP steps[3];
+    steps[0].forward = [&](Boolean *moved) {
+        *moved = TRUE;
+        PERS_OBJECT_FILE::softCommit();
+    };
+    steps[0].back = [&] { merge(); };
+    steps[1].forward = [&](Boolean *moved) {
+        if (work == nullptr)
+            return;
+        *moved = TRUE;
+        work->softCommit();
+    };
+    steps[1].back = [&] { work->merge(); };
+    steps[2].forward = [&](Boolean *moved) {
+        if (reg_mask_pix_store == nullptr)
+            return;
+        *moved = TRUE;
+        reg_mask_pix_store->softCommit();
+    };
+    steps[2].back = [&] { reg_mask_pix_store->merge(); };
+    runInStep(steps, 3, WHERE_SOFT_COMMIT);
+    if (errorPending())
+        return;
+    if (history_cache_list != nullptr)
+        history_cache_list->deleteAll();
+    if (!keep_op_selection)
+        deselectAllOps(TRUE);
+    keep_op_selection = FALSE;
+}
+
+void PICTURE::softRollback()
+{
+    CALL_GUARD guard;
+    _beginStateChange(TRUE);
+    if (errorPending())
+        return;
+    PIX_STORE *work = nullptr;
+    workStoreOfHistory(&work);
+    // What a soft rollback drops cannot be brought back: a failure after
+    // the first container leaves the picture out of step.
+    HISTORY_STEP steps[3];
+    steps[0].forward = [&](Boolean *moved) {
+        if (work == nullptr)
+            return;
+        *moved = TRUE;
+        work->softRollback();
+    };
+    steps[1].forward = [&](Boolean *moved) {
+        *moved = TRUE;
+        PERS_OBJECT_FILE::softRollback();
+    };
+    steps[2].forward = [&](Boolean *moved) {
+        if (reg_mask_pix_store == nullptr)
+            return;
+        *moved = TRUE;
+        reg_mask_pix_store->softRollback();
+    };
+    runInStep(steps, 3, WHERE_SOFT_ROLLBACK);
+    if (errorPending())
+        return;
+    if (history_cache_list != nullptr)
+        history_cache_list->swapAndDiscardAll();
+    _endStateChange();
+}
+
+void PICTURE::trimWorkPixStore()
+{
+    CALL_GUARD guard;
+    PIX_STORE *work = nullptr;
+    workStoreOfHistory(&work);
+    if (work == nullptr)
+        return;
+    work->softCommit();
+    if (!errorPending())
+        work->removePreviousPages();
+}
+
+// ---------------------------------------------------------------------------
+// The edit-state bracket
+
+void PICTURE::_beginStateChange(Boolean notify)
+{
+    CALL_GUARD guard;
+    deselectAllOps(notify);
+}
+
+void PICTURE::_endStateChange()
+{
+    CALL_GUARD guard;
+    // The render slices of idle time take the edited tiles of the source
+    // store to bring the thumbnail and the display up to date: after a
+    // change of state every tile may differ.
+    CURR_PIX_STORE *current = dynamic_cast<CURR_PIX_STORE *>(src_pix_store);
+    if (current != nullptr)
+        current->markAllEdited();
+    remarkSelectedOps();
+}
