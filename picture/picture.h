@@ -173,6 +173,8 @@ private:
     void refuseIfModified(const char *where);
     void switchVersion(const char *name, Boolean to_open_version);
     void checkpointNewRecord(const char *name, const char *where);
+    void removeSnapshotRecordsBetween(const char *first_name, const char *end_name, const char *kept_name,
+                                      const char *where);
 
     Boolean is_suspended = FALSE;
     Boolean keep_op_selection = FALSE;

@@ -319,6 +319,29 @@ void PICTURE::removeVersionsBetween(const char *first_name, const char *end_name
     store->deleteCheckpointsBetween(first_name, end_name);
     if (errorPending())
         return;
+    // The records live in the open version's list: an older version shows
+    // the list as it was then.  So the list is edited there and the shown
+    // version comes back afterwards.
+    if (shown[0] != 0) {
+        returnToOpenVersion(FALSE);
+        if (errorPending())
+            return;
+    }
+    removeSnapshotRecordsBetween(first_name, end_name, shown, where);
+    if (shown[0] != 0) {
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            shiftToVersion(shown, FALSE);
+            return;
+        }
+        shiftToVersion(shown, FALSE);
+    }
+}
+
+void PICTURE::removeSnapshotRecordsBetween(const char *first_name, const char *end_name, const char *kept_name,
+                                           const char *where)
+{
+    CALL_GUARD guard;
     SNAPSHOT_LIST *list = nullptr;
     viewSnapshotRecords(&list, where);
     if (errorPending())
@@ -334,7 +357,7 @@ void PICTURE::removeVersionsBetween(const char *first_name, const char *end_name
             break;
         if (std::strcmp(name, first_name) == 0)
             inside = TRUE;
-        if (inside && std::strcmp(name, currentName()) != 0 && std::strcmp(name, shown) != 0)
+        if (inside && std::strcmp(name, currentName()) != 0 && std::strcmp(name, kept_name) != 0)
             doomed.push_back(record);
     }
     for (SNAPSHOT_REC *gone : doomed) {
