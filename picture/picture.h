@@ -166,6 +166,7 @@ private:
     struct HISTORY_STEP;
     void runInStep(HISTORY_STEP *steps, int32_t count, const char *where);
     void workStoreOfHistory(PIX_STORE **store_ptr) const;
+    Boolean fileCanStep(Boolean undoing) const;
     void viewPictureRoot(PICTURE_ROOT **root_ptr, const char *where);
     void viewSnapshotRecords(SNAPSHOT_LIST **list_ptr, const char *where);
     void duplicateThumbnail(PIX_STORE **copy_ptr, const char *where);

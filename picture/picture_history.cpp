@@ -19,7 +19,9 @@
 #include <functional>
 
 #include "foundation/error_slots.h"
+#include "foundation/page_cache.h"
 #include "foundation/sm_file.h"
+#include "foundation/v787_file.h"
 #include "picture/graphic_cache.h"
 #include "picture/picture.h"
 #include "pixels/curr_pix_store.h"
@@ -67,6 +69,18 @@ void PICTURE::workStoreOfHistory(PIX_STORE **store_ptr) const
         *store_ptr = version_pix_store;
     else
         *store_ptr = src_pix_store;
+}
+
+// Whether the object file has a step to undo or redo.  Its page cache
+// answers as the pixel stores' caches do: past the oldest step kept there
+// is none (the cache itself would fall back to the last commit).
+Boolean PICTURE::fileCanStep(Boolean undoing) const
+{
+    V787_FILE *container = store != nullptr ? store->viewContainer() : nullptr;
+    PAGE_CACHE *cache = container != nullptr ? container->viewPageCache() : nullptr;
+    if (cache == nullptr)
+        return FALSE;
+    return undoing ? cache->canUndo() : cache->canRedo();
 }
 
 GRAPHIC_CACHE_LIST *PICTURE::viewCacheList()
@@ -132,6 +146,10 @@ void PICTURE::undo(Boolean *moved_ptr)
     flush();
     if (errorPending())
         return;
+    // The object file's steps are the picture's: where it has none to
+    // take, no store moves on its own.
+    if (!fileCanStep(TRUE))
+        return;
     PIX_STORE *work = nullptr;
     workStoreOfHistory(&work);
     Boolean file_moved = FALSE;
@@ -139,6 +157,8 @@ void PICTURE::undo(Boolean *moved_ptr)
     steps[0].forward = [&](Boolean *moved) { stepStore(work, this, TRUE, moved); };
     steps[0].back = [&] { work->redo(this); };
     steps[1].forward = [&](Boolean *moved) {
+        if (!fileCanStep(TRUE))
+            return;
         *moved = TRUE;
         PERS_OBJECT_FILE::undo(&file_moved);
     };
@@ -173,6 +193,8 @@ void PICTURE::redo(Boolean *moved_ptr)
     flush();
     if (errorPending())
         return;
+    if (!fileCanStep(FALSE))
+        return;
     PIX_STORE *work = nullptr;
     workStoreOfHistory(&work);
     Boolean file_moved = FALSE;
@@ -180,6 +202,8 @@ void PICTURE::redo(Boolean *moved_ptr)
     steps[0].forward = [&](Boolean *moved) { stepStore(work, this, FALSE, moved); };
     steps[0].back = [&] { work->undo(this); };
     steps[1].forward = [&](Boolean *moved) {
+        if (!fileCanStep(FALSE))
+            return;
         *moved = TRUE;
         PERS_OBJECT_FILE::redo(&file_moved);
     };

@@ -427,6 +427,10 @@ void PICTURE::save(Boolean closing)
     commit();
     if (!errorPending() && src_pix_store != nullptr)
         src_pix_store->commit();
+    // The region mask has undo levels of its own: a save ends them with
+    // the file's, or the next undo would move the mask alone.
+    if (!errorPending() && reg_mask_pix_store != nullptr)
+        reg_mask_pix_store->commit();
     if (errorPending())
         return;
     first_dirty_layer = 0;

@@ -14,7 +14,9 @@
 #include "foundation/page.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/persd_array.h"
+#include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
+#include "foundation/v787_file.h"
 #include "kernels/otype.h"
 #include "picture/picture.h"
 #include "picture/picture_root.h"
@@ -70,9 +72,25 @@ protected:
         name = folder + "history.pic";
         createFolder(folder.c_str());
         path.setPathName(name.c_str());
+        makePicture();
+    }
+    void TearDown() override
+    {
+        dropPicture();
+        PicturePageSessionTest::TearDown();
+    }
+
+    // A new picture file with a root and the "Current" snapshot, and new
+    // work and mask stores.
+    void makePicture()
+    {
+        deleteFile(name.c_str());
         picture = new HISTORY_TEST_PICTURE(&path);
         picture->create(0);
         ASSERT_NO_PICTURE_ERROR();
+        // What is tested here is the order of the steps, not their trip to
+        // the disk: commits need not wait for it.
+        picture->viewStore()->viewContainer()->setDurable(FALSE);
         PICTURE_ROOT *root = new PICTURE_ROOT(PICTURE_ROOT::newArgs());
         picture->addObject(root);
         picture->setRoot(root);
@@ -87,18 +105,19 @@ protected:
         picture->setSrcPixStore(work);
         picture->setRegMaskPixStore(mask);
     }
-    void TearDown() override
+    void dropPicture()
     {
         if (picture != nullptr) {
             picture->setSrcPixStore(nullptr);
             picture->setRegMaskPixStore(nullptr);
             picture->release(FALSE);
             delete picture;
+            picture = nullptr;
         }
         delete work;
         delete mask;
+        work = mask = nullptr;
         deleteFile(name.c_str());
-        PicturePageSessionTest::TearDown();
     }
 
     PICTURE_ROOT *root()
