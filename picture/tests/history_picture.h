@@ -92,6 +92,7 @@ protected:
         // the disk: commits need not wait for it.
         picture->viewStore()->viewContainer()->setDurable(FALSE);
         PICTURE_ROOT *root = new PICTURE_ROOT(PICTURE_ROOT::newArgs());
+        root->setBox(PICTURE_ROOT_CHANGED_AREA, BBOX());
         picture->addObject(root);
         picture->setRoot(root);
         picture->commit();
