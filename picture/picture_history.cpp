@@ -276,7 +276,12 @@ void PICTURE::rollback()
     _beginStateChange(TRUE);
     if (errorPending())
         return;
-    PERS_OBJECT_FILE::rollback();
+    // Objects made since the last write hang only from loaded ones: they
+    // are written first, so that the rollback drops them with the rest
+    // instead of leaving them behind in memory.
+    flush();
+    if (!errorPending())
+        PERS_OBJECT_FILE::rollback();
     if (errorPending())
         return;
     _endStateChange();
@@ -326,6 +331,9 @@ void PICTURE::softRollback()
 {
     CALL_GUARD guard;
     _beginStateChange(TRUE);
+    if (errorPending())
+        return;
+    flush();
     if (errorPending())
         return;
     PIX_STORE *work = nullptr;

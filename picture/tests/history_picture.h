@@ -111,6 +111,8 @@ protected:
         if (picture != nullptr) {
             picture->setSrcPixStore(nullptr);
             picture->setRegMaskPixStore(nullptr);
+            // New objects not yet written hang only from loaded ones.
+            picture->flush();
             picture->release(FALSE);
             delete picture;
             picture = nullptr;
