@@ -173,6 +173,10 @@ void PICTURE::makeFrameAndRoot(int32_t width, int32_t height)
     BBOX frameBox;
     frame->viewBBox(frameBox);
     root->setBox(PICTURE_ROOT_SHAPE_BOX, frameBox);
+    // Nothing has changed in a new picture yet.
+    BBOX unchanged;
+    unchanged.makeEmpty();
+    root->setBox(PICTURE_ROOT_CHANGED_AREA, unchanged);
     root->setFrameShape(frame);
     root->setDimensions(width, height);
     // The frame joins the file with the root's next write.
