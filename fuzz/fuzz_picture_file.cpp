@@ -1,7 +1,7 @@
 // The native picture file over arbitrary bytes.  The input's first 272
-// bytes go to the picture header check on their own; from then on every
-// four input bytes patch one byte of a sound picture file (a 20 x 10 RGBA
-// picture with its working store in the file).  The damaged file is opened
+// bytes go to the picture header check on their own; and every four input
+// bytes patch one byte of a sound picture file (a 20 x 10 RGBA picture
+// with its working store in the file).  The damaged file is opened
 // for reading, its root, frame, thumbnail and every tile of both stores are
 // read, and it is closed; a file refused on open must be left released.
 #include <cstddef>
@@ -101,8 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<unsigned char> bytes = soundFile();
     if (bytes.empty())
         std::abort();
-    if (size > sizeof header)
-        applyBytePatches(bytes, data, size, sizeof header);
+    applyBytePatches(bytes, data, size, 0);
     std::string path = folder() + "input.tsy";
     writeFileBytes(path, bytes.data(), bytes.size());
     {
