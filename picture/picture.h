@@ -65,6 +65,9 @@ public:
     void create(PIX_STORE *src_store, Otype pix_type);
     // At the given size, in the store's pixel type, at 72 pixels an inch.
     void create(uint32_t width, uint32_t height, PIX_STORE *src_store);
+    // Whether the file at the picture's path is a picture file: an object
+    // store in sub-file 3 with a sound picture header.  Reports nothing.
+    Boolean validate();
     void open(Boolean for_writing, Boolean light);
     void _open(Boolean for_writing, Boolean light);
     void close(Boolean for_writing);

@@ -275,10 +275,17 @@ void PICTURE::fillRasterFile(uint32_t width, uint32_t height, Otype pix_type, fl
                              PIX_STORE *src_store, COMPRESSED_RASTER *thumbnail)
 {
     CALL_GUARD guard;
+    uint32_t srcW = 0, srcH = 0;
     if (src_store != nullptr)
+        src_store->viewSize(&srcW, &srcH);
+    if (src_store != nullptr && srcW == width && srcH == height) {
         raster_file->createFromStore(src_store, pix_type, 255, thumbnail);
-    else
+    } else {
         raster_file->createWithBackground(width, height, pix_type, resolution, bg_color, 0, 0, 1, 255);
+        // A source of another size is laid over the picture as a pattern.
+        if (!errorPending() && src_store != nullptr)
+            raster_file->tilePatternFrom(src_store);
+    }
     if (!errorPending() && src_store != nullptr && resolution != 0.0f)
         raster_file->setResolution(resolution);
 }
@@ -510,6 +517,26 @@ void PICTURE::commit()
 // Opening and closing
 
 void PICTURE::open(Boolean for_writing, Boolean light) { _open(for_writing, light); }
+
+Boolean PICTURE::validate()
+{
+    CALL_GUARD guard;
+    const TY_PATH *path = viewFilePath();
+    if (path == nullptr || !OS_FILE::exists(path))
+        return FALSE;
+    NESTED_LEVEL quiet;
+    acquire(TRUE);
+    if (errorPending()) {
+        clearError();
+        return FALSE;
+    }
+    checkHeader();
+    const Boolean valid = errorPending() ? FALSE : TRUE;
+    clearError();
+    release(TRUE);
+    clearError();
+    return valid;
+}
 
 void PICTURE::bindRasterFile(Boolean for_writing)
 {
