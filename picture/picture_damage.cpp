@@ -25,53 +25,12 @@ constexpr size_t ROOT_FLOATING_FLAG = 98;
 
 } // namespace
 
-void PICTURE::viewPictureRoot(PICTURE_ROOT **root_ptr, const char *where)
-{
-    CALL_GUARD guard;
-    *root_ptr = nullptr;
-    PERS_OBJECT *object = nullptr;
-    viewRoot(&object);
-    if (errorPending())
-        return;
-    PICTURE_ROOT *root = dynamic_cast<PICTURE_ROOT *>(object);
-    if (root == nullptr) {
-        reportError(ERR_NOT_PERS_OBJECT_FILE, "The picture file has no picture root", where);
-        return;
-    }
-    *root_ptr = root;
-}
-
 // ---------------------------------------------------------------------------
 // Damage notes
 
 void PICTURE::noteLayerDamage(const BBOX &box)
 {
     uniteBox(layer_damage_bbox, box);
-}
-
-void PICTURE::noteChangedArea(const BBOX &box)
-{
-    CALL_GUARD guard;
-    if (is_replaying || box.isEmpty())
-        return;
-    PICTURE_ROOT *root = nullptr;
-    viewPictureRoot(&root, "PICTURE::noteChangedArea( const BBOX& )");
-    if (errorPending())
-        return;
-    BBOX changed;
-    root->viewBox(PICTURE_ROOT_CHANGED_AREA, changed);
-    uniteBox(changed, box);
-    root->setBox(PICTURE_ROOT_CHANGED_AREA, changed);
-}
-
-void PICTURE::viewChangedArea(BBOX *box_ptr)
-{
-    CALL_GUARD guard;
-    *box_ptr = BBOX();
-    PICTURE_ROOT *root = nullptr;
-    viewPictureRoot(&root, "PICTURE::viewChangedArea( BBOX * )");
-    if (!errorPending())
-        root->viewBox(PICTURE_ROOT_CHANGED_AREA, *box_ptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -96,7 +55,7 @@ void PICTURE::isFloating(Boolean *result_ptr)
     CALL_GUARD guard;
     *result_ptr = FALSE;
     PICTURE_ROOT *root = nullptr;
-    viewPictureRoot(&root, "PICTURE::isFloating( Boolean * )");
+    viewPictureRoot(&root);
     if (!errorPending())
         *result_ptr = root->viewBody()[ROOT_FLOATING_FLAG] != 0 ? TRUE : FALSE;
 }
@@ -106,7 +65,7 @@ void PICTURE::isAfterFloatingPoint(int32_t ordinal, Boolean *result_ptr)
     CALL_GUARD guard;
     *result_ptr = FALSE;
     PICTURE_ROOT *root = nullptr;
-    viewPictureRoot(&root, "PICTURE::isAfterFloatingPoint( GRAPHIC *, Boolean * )");
+    viewPictureRoot(&root);
     if (!errorPending())
         *result_ptr = ordinal >= getInt32(root->viewBody(), PICTURE_ROOT_FLOATING_POSITION) ? TRUE : FALSE;
 }

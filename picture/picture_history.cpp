@@ -25,6 +25,7 @@
 #include "picture/graphic_cache.h"
 #include "picture/picture.h"
 #include "pixels/curr_pix_store.h"
+#include "pixels/ty_raster_file.h"
 #include "pixels/pix_store.h"
 
 struct PICTURE::HISTORY_STEP {
@@ -81,13 +82,6 @@ Boolean PICTURE::fileCanStep(Boolean undoing) const
     if (cache == nullptr)
         return FALSE;
     return undoing ? cache->canUndo() : cache->canRedo();
-}
-
-GRAPHIC_CACHE_LIST *PICTURE::viewCacheList()
-{
-    if (history_cache_list == nullptr)
-        history_cache_list.reset(new (std::nothrow) GRAPHIC_CACHE_LIST());
-    return history_cache_list.get();
 }
 
 void PICTURE::runInStep(HISTORY_STEP *steps, int32_t count, const char *where)
@@ -168,8 +162,8 @@ void PICTURE::undo(Boolean *moved_ptr)
     runInStep(steps, 3, WHERE_UNDO);
     if (errorPending())
         return;
-    if (history_cache_list != nullptr)
-        history_cache_list->swapAll();
+    if (cache_list != nullptr)
+        cache_list->swapAll();
     _endStateChange();
     if (errorPending()) {
         NESTED_LEVEL cleanup;
@@ -216,8 +210,8 @@ void PICTURE::redo(Boolean *moved_ptr)
     runInStep(steps, 3, WHERE_REDO);
     if (errorPending())
         return;
-    if (history_cache_list != nullptr)
-        history_cache_list->swapAll();
+    if (cache_list != nullptr)
+        cache_list->swapAll();
     _endStateChange();
     if (errorPending()) {
         NESTED_LEVEL cleanup;
@@ -238,7 +232,7 @@ void PICTURE::undoRedoAll(Boolean to_first)
     fast_zoom_factor = 0;
     PIX_STORE *work = nullptr;
     workStoreOfHistory(&work);
-    PIX_STORE *stores[] = {work, reg_mask_pix_store, history_raster_store};
+    PIX_STORE *stores[] = {work, reg_mask_pix_store, static_cast<PIX_STORE *>(raster_file)};
     // Jumping to an end has no single way back: a failure part-way leaves
     // the picture out of step.
     HISTORY_STEP steps[4];
@@ -264,8 +258,8 @@ void PICTURE::undoRedoAll(Boolean to_first)
     runInStep(steps, 4, WHERE_UNDO_REDO_ALL);
     if (errorPending())
         return;
-    if (history_cache_list != nullptr)
-        history_cache_list->deleteAll();
+    if (cache_list != nullptr)
+        cache_list->deleteAll();
     first_dirty_layer = 0;
     _endStateChange();
 }
@@ -320,8 +314,8 @@ void PICTURE::softCommit()
     runInStep(steps, 3, WHERE_SOFT_COMMIT);
     if (errorPending())
         return;
-    if (history_cache_list != nullptr)
-        history_cache_list->deleteAll();
+    if (cache_list != nullptr)
+        cache_list->deleteAll();
     if (!keep_op_selection)
         deselectAllOps(TRUE);
     keep_op_selection = FALSE;
@@ -360,8 +354,8 @@ void PICTURE::softRollback()
     runInStep(steps, 3, WHERE_SOFT_ROLLBACK);
     if (errorPending())
         return;
-    if (history_cache_list != nullptr)
-        history_cache_list->swapAndDiscardAll();
+    if (cache_list != nullptr)
+        cache_list->swapAndDiscardAll();
     _endStateChange();
 }
 

@@ -47,7 +47,7 @@ void PICTURE::viewSnapshotRecords(SNAPSHOT_LIST **list_ptr, const char *where)
     CALL_GUARD guard;
     *list_ptr = nullptr;
     PICTURE_ROOT *root = nullptr;
-    viewPictureRoot(&root, where);
+    viewPictureRoot(&root);
     if (errorPending())
         return;
     root->viewTypedSnapshotList(list_ptr);
@@ -71,7 +71,7 @@ void PICTURE::duplicateThumbnail(PIX_STORE **copy_ptr, const char *where)
     CALL_GUARD guard;
     *copy_ptr = nullptr;
     PICTURE_ROOT *root = nullptr;
-    viewPictureRoot(&root, where);
+    viewPictureRoot(&root);
     if (errorPending())
         return;
     COMPRESSED_RASTER *thumbnail = nullptr;
@@ -436,7 +436,7 @@ void PICTURE::save(Boolean closing)
     first_dirty_layer = 0;
     if (thumbnail_source != nullptr) {
         PICTURE_ROOT *root = nullptr;
-        viewPictureRoot(&root, "PICTURE::save( Boolean )");
+        viewPictureRoot(&root);
         COMPRESSED_RASTER *thumbnail = nullptr;
         if (!errorPending())
             root->viewThumbnail(&thumbnail);

@@ -86,16 +86,11 @@ protected:
     {
         deleteFile(name.c_str());
         picture = new HISTORY_TEST_PICTURE(&path);
-        picture->create(0);
+        picture->__create(64, 64, OTYPE_RGBA);
         ASSERT_NO_PICTURE_ERROR();
         // What is tested here is the order of the steps, not their trip to
         // the disk: commits need not wait for it.
         picture->viewStore()->viewContainer()->setDurable(FALSE);
-        PICTURE_ROOT *root = new PICTURE_ROOT(PICTURE_ROOT::newArgs());
-        root->setBox(PICTURE_ROOT_CHANGED_AREA, BBOX());
-        picture->addObject(root);
-        picture->setRoot(root);
-        picture->commit();
         picture->_snapshot("Current");
         ASSERT_NO_PICTURE_ERROR();
         work = new FAILING_RASTER();
