@@ -37,6 +37,7 @@
 #include "masks/pix_map.h"
 #include "picture/group.h"
 #include "picture/lens.h"
+#include "picture/op_layer.h"
 #include "picture/picture_lists.h"
 #include "picture/picture_root.h"
 #include "picture/region.h"

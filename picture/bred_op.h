@@ -180,6 +180,11 @@ public:
     // Whether a whole-picture operation reads the whole area being replayed
     // rather than only the damaged part (the area effects and fills).
     virtual Boolean readsReplayArea() { return FALSE; }
+    // Takes the picture's fast-mode zoom factor (operations that keep
+    // reduced copies of their data rebuild them).
+    virtual void setZoomFactor(int32_t zoom_factor) {}
+    // Brings the mask data the operation derives up to date.
+    virtual void updateMasks() {}
 
 protected:
     // For subclass data the base keeps: null at construction.

@@ -36,6 +36,7 @@ class GRAPHIC_CACHE_LIST;
 class GROUP;
 class OP_RASTER_MGR;
 class PERS_LINKED_LIST;
+class PERS_OBJECT_FILE;
 class PICTURE;
 class REGION;
 
@@ -84,7 +85,7 @@ public:
     virtual int32_t viewOpCount();
     virtual void viewOpBBox(PICTURE *picture, BBOX &box);
     virtual Boolean needsWholePicture();
-    Boolean hasNoOps() { return viewOpCount() == 0 ? TRUE : FALSE; }
+    virtual Boolean hasNoOps() { return viewOpCount() == 0 ? TRUE : FALSE; }
     virtual void moveBy(const FLOAT_POINT &delta) {}
 
     REGION *viewRegion() const;
@@ -171,6 +172,17 @@ public:
     void makeHardCopy(PICTURE *picture);
     void requestHardCopy() { hardCopyRequest = TRUE; }
     Boolean isHardCopyRequested() const { return hardCopyRequest; }
+    // Passes the picture's fast-mode zoom factor to every op and drops the
+    // pixel cache.
+    virtual void setZoomFactor(int32_t zoom_factor);
+    // Every op brings its derived mask data up to date.
+    virtual void updateMasks();
+    // Interpolates the ops between two versions of the picture's objects
+    // (both files holding this graphic); answers whether any changed.
+    virtual Boolean interpolateObjects(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction);
+    // Whether some op takes pixels from a source (clone, clip, reveal);
+    // never in fast mode or while the current picture is suspended.
+    Boolean hasSourceOps();
     Boolean isAffected() const { return affected; }
     void setAffected(Boolean is_affected) { affected = is_affected; }
 

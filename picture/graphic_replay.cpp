@@ -16,6 +16,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
+#include "foundation/pers_object_file.h"
 #include "foundation/session_services.h"
 #include "picture/box_union.h"
 #include "picture/bred_op.h"
@@ -28,6 +29,10 @@
 #include "pixels/raster_file.h"
 
 namespace {
+
+// The kinds of the ops that take pixels from a source: clone, clip,
+// low-resolution reveal and reveal.
+constexpr int32_t SOURCE_OP_KINDS[] = {4, 5, 8, 80};
 
 const char WHERE_REPLAY[] = "GRAPHIC::replayOn( PICTURE *picture_ptr)";
 const char WHERE_UPDATE_CACHE[] = "GRAPHIC::updateCache( PICTURE *picture_ptr, Boolean use_damage_bbox, const BBOX& )";
@@ -559,4 +564,60 @@ void GRAPHIC::makeHardCopy(PICTURE *picture)
         putBox(GRAPHIC_CACHE_BOX_OFFSET, area);
     }
     hardCopyRequest = FALSE;
+}
+
+// ---- Zoom, masks, interpolation and source ops.
+
+void GRAPHIC::setZoomFactor(int32_t zoom_factor)
+{
+    CALL_GUARD guard;
+    forEachOp([zoom_factor](BRED_OP *op) {
+        op->setZoomFactor(zoom_factor);
+        return !errorPending();
+    });
+    dropCache();
+}
+
+void GRAPHIC::updateMasks()
+{
+    CALL_GUARD guard;
+    forEachOp([](BRED_OP *op) {
+        op->updateMasks();
+        return !errorPending();
+    });
+}
+
+Boolean GRAPHIC::interpolateObjects(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction)
+{
+    CALL_GUARD guard;
+    if (isReplayed() || first == nullptr || second == nullptr)
+        return FALSE;
+    if (!first->isObjectPresent(objectId) || !second->isObjectPresent(objectId))
+        return FALSE;
+    Boolean changed = FALSE;
+    forEachOp([&](BRED_OP *op) {
+        if (!op->isReplayed() && op->interpolate(first, second, fraction))
+            changed = TRUE;
+        return !errorPending();
+    });
+    if (changed)
+        invalidateBoxes();
+    return changed;
+}
+
+Boolean GRAPHIC::hasSourceOps()
+{
+    CALL_GUARD guard;
+    REPLAY_PICTURE *current = currentReplayPicture();
+    if (current != nullptr && (current->isFastMode() || current->isSuspended()))
+        return FALSE;
+    Boolean found = FALSE;
+    forEachOp([&found](BRED_OP *op) {
+        const int32_t kind = op->viewKind();
+        for (int32_t source_kind : SOURCE_OP_KINDS)
+            if (kind == source_kind)
+                found = TRUE;
+        return !found;
+    });
+    return found;
 }
