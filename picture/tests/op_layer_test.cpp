@@ -556,4 +556,63 @@ TEST_F(OpLayer, PixelTypeAndFileViews)
     deleteFile((folder + "views.opl").c_str());
 }
 
+// Damaged layers are refused or read as far as they are sound: a record
+// longer than its kind, a graphic list of another kind, a graphic list
+// holding the layer itself.
+TEST_F(OpLayer, DamagedRecordsAreRefused)
+{
+    MEM_PERS_FILE file;
+    OP_LAYER *model = new OP_LAYER(OTYPE_RGBA, BBOX(0, 0, 9, 9), OP_LAYER::newArgs());
+    model->storeTree(&file);
+    ASSERT_NO_PICTURE_ERROR();
+    const MEM_PERS_FILE::ENTITY written = file.entities.at(model->viewObjectId());
+    COLOR *color = nullptr;
+    model->viewBackgroundColor(&color);
+    const int32_t color_id = color->viewObjectId();
+    const int32_t model_id = model->viewObjectId();
+    file.unloadObjects();
+
+    // Longer than an op layer.
+    std::vector<unsigned char> long_body(written.data);
+    long_body.resize(240, 0);
+    int32_t id = file.putEntity(OP_LAYER_TYPE, long_body, written.refs);
+    PERS_OBJECT *object = nullptr;
+    file.viewObject(id, &object);
+    EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
+    resetErrorState();
+    file.unloadObjects();
+
+    // The colour in the graphic list's slot: no list, walks do nothing.
+    std::vector<int32_t> refs = written.refs;
+    refs[5] = color_id;
+    id = file.putEntity(OP_LAYER_TYPE, written.data, refs);
+    file.viewObject(id, &object);
+    ASSERT_NO_PICTURE_ERROR();
+    OP_LAYER *layer = dynamic_cast<OP_LAYER *>(object);
+    ASSERT_NE(layer, nullptr);
+    GRAPHIC_LIST *list = reinterpret_cast<GRAPHIC_LIST *>(layer);
+    layer->viewGraphicList(&list);
+    EXPECT_EQ(list, nullptr);
+    BBOX damage(0, 0, 5, 5);
+    layer->spreadDamageForward(damage, nullptr, nullptr);
+    EXPECT_EQ(layer->countReplaySteps(), 0);
+    ASSERT_NO_PICTURE_ERROR();
+    file.unloadObjects();
+
+    // A graphic list holding the layer itself is reported, not walked
+    // forever.
+    file.viewObject(model_id, &object);
+    layer = dynamic_cast<OP_LAYER *>(object);
+    ASSERT_NE(layer, nullptr);
+    layer->viewGraphicList(&list);
+    ASSERT_NE(list, nullptr);
+    list->addAtEnd(layer);
+    layer->spreadDamageForward(damage, nullptr, nullptr);
+    EXPECT_EQ(layer->countReplaySteps(), 0);
+    EXPECT_TRUE(errorPending());
+    resetErrorState();
+    list->removeMember(layer);
+    file.unloadObjects();
+}
+
 } // namespace
