@@ -4,6 +4,7 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/pers_linked_list.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "kernels/otype.h"
@@ -161,8 +162,13 @@ OP_LAYER::~OP_LAYER()
     for (int32_t slot = SLOT_GRAPHICS; slot <= SLOT_COLOR; ++slot) {
         PERS_OBJECT *owned = viewRef(slot);
         setRef(slot, nullptr);
-        if (isPersObjectRef(owned))
-            delete owned;
+        if (!isPersObjectRef(owned))
+            continue;
+        // The lists hold the graphics only by reference: their links go,
+        // the graphics stay with the object file.
+        if (PERS_LINKED_LIST *list = dynamic_cast<PERS_LINKED_LIST *>(owned))
+            list->removeAll();
+        delete owned;
     }
 }
 

@@ -453,6 +453,7 @@ TEST_F(OpLayer, DuplicatedTwiceInOnePassIsOneCopy)
     EXPECT_EQ(third, nullptr);
     EXPECT_TRUE(INT_OBJECT::isLive(copy));
     PERS_OBJECT::endEntityTable();
+    list->removeMember(plain);
     delete copy;
     file.unloadObjects();
 }
@@ -552,6 +553,8 @@ TEST_F(OpLayer, PixelTypeAndFileViews)
     viewPictureBBox(&file, box);
     EXPECT_EQ(box, BBOX(0, 0, 63, 31));
     ASSERT_NO_PICTURE_ERROR();
+    // Committed, the objects are the file's and go with it.
+    file.commit();
     file.release(FALSE);
     deleteFile((folder + "views.opl").c_str());
 }
