@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t CACHE_BOX = 40;
 constexpr int32_t DAMAGE_BOX = 56;
 constexpr int32_t OP_BOX = 72;
 constexpr int32_t MARKED_STORE = 88;
@@ -32,16 +31,6 @@ constexpr int32_t SLOT_GROUP = 5;
 const char WHERE_REGION_CONSTRUCTOR[] = "GRAPHIC::GRAPHIC( REGION *start_region_ptr )";
 const char WHERE_LOAD_CONSTRUCTOR[] = "GRAPHIC::GRAPHIC( )";
 
-
-// Grows a box by a margin on every side, stopping at the 32-bit range.
-BBOX grown(const BBOX &box, int32_t margin)
-{
-    auto clamp = [](int64_t v) {
-        return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
-    };
-    return BBOX(clamp(int64_t(box.top) - margin), clamp(int64_t(box.left) - margin),
-                clamp(int64_t(box.right) + margin), clamp(int64_t(box.bottom) + margin));
-}
 
 // The box of the picture's current pixel store; empty without a picture.
 BBOX wholePictureBox(PICTURE *picture)
@@ -112,8 +101,8 @@ GRAPHIC::~GRAPHIC()
     setRef(SLOT_OP_LIST, nullptr);
     if (list != nullptr)
         deleteOwnedList(list, this);
-    PERS_OBJECT *hard_copy = viewRef(4);
-    setRef(4, nullptr);
+    PERS_OBJECT *hard_copy = viewRef(GRAPHIC_HARD_COPY_SLOT);
+    setRef(GRAPHIC_HARD_COPY_SLOT, nullptr);
     if (isPersObjectRef(hard_copy))
         delete hard_copy;
 }
@@ -394,7 +383,7 @@ void GRAPHIC::renderedBoxOf(BRED_OP *op, const BBOX &region_box, Boolean has_reg
     if (!box.isEmpty())
         return;
     if (brush_margin > 0)
-        box = grown(region_box, brush_margin);
+        box = grownBox(region_box, brush_margin);
     else if (!has_region || op->isWholePictureOp())
         *is_whole = TRUE;
     else
@@ -421,7 +410,7 @@ void GRAPHIC::computeBoxes(PICTURE *picture)
             if (whole)
                 return false;
             uniteBox(op_box, box);
-            uniteBox(damage_box, margin > 0 ? grown(box, margin) : box);
+            uniteBox(damage_box, margin > 0 ? grownBox(box, margin) : box);
             return true;
         };
         BRED_OP *shadow = has_region ? viewRegion()->viewShadowOp() : nullptr;
@@ -520,7 +509,7 @@ void GRAPHIC::moveOpsBy(const FLOAT_POINT &delta)
     body[BOXES_VALID] = 0;
 }
 
-void GRAPHIC::viewCacheBBox(BBOX &box) const { getBox(CACHE_BOX, box); }
+void GRAPHIC::viewCacheBBox(BBOX &box) const { getBox(GRAPHIC_CACHE_BOX_OFFSET, box); }
 
 Boolean GRAPHIC::isMarkedStore() const { return body[MARKED_STORE] != 0 ? TRUE : FALSE; }
 

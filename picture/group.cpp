@@ -365,3 +365,10 @@ void GROUP::duplicateOutsidePass(OP_RASTER_MGR *mgr, GROUP **copy_ptr)
     copy->setOwnOpRasterMgr(mgr);
     *copy_ptr = copy;
 }
+
+void GROUP::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr)
+{
+    GROUP *copy = nullptr;
+    duplicate(mgr, &copy, is_new_ptr);
+    *copy_ptr = copy;
+}

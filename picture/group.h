@@ -41,6 +41,8 @@ public:
     // yet is copied now) and a group copied before comes back (is_new
     // false); outside a pass every member is copied.
     void duplicate(OP_RASTER_MGR *mgr, GROUP **copy_ptr, Boolean *is_new_ptr = nullptr);
+    // The same for a group met among a layer's graphics.
+    void duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr = nullptr) override;
 
     // The union of the members' outline boxes, nested groups included.
     void viewMembersBBox(FLOAT_BBOX &box);

@@ -4,10 +4,13 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/pers_types.h"
 #include "kernels/otype.h"
 #include "kernels/routine_matrices.h"
 
 namespace {
+
+PERS_TYPE_REGISTRAR rgbRegistrar(RGB_COLOR_TYPE, buildPersObject<RGB_COLOR>);
 
 // A fraction as a channel byte: the integer part of value x 255 + 0.5,
 // taken modulo 256 the way the byte conversion does; NaN gives 0.

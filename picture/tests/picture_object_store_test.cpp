@@ -11,6 +11,7 @@
 #include "foundation/tests/mem_pers_file.h"
 #include "picture/group.h"
 #include "picture/lens.h"
+#include "picture/op_layer.h"
 #include "picture/picture_lists.h"
 #include "picture/region.h"
 #include "picture/tests/picture_object_doubles.h"
