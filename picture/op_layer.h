@@ -97,6 +97,15 @@ public:
     void viewReplayRoiBBox(BBOX &box) const { box = replayRoiBBox; }
     void viewReplayClipBBox(BBOX &box) const { box = replayClipBBox; }
     void clearReplayBoxes();
+    // The picture's damage notes: the replay boxes of a change made now,
+    // and the pending box grown while redraw is suspended or emptied.
+    void setReplayBoxes(const BBOX &roi, const BBOX &clip)
+    {
+        replayRoiBBox = roi;
+        replayClipBBox = clip;
+    }
+    void notePendingDamage(const BBOX &box) { uniteLayerBox(OP_LAYER_PENDING_DAMAGE, box); }
+    void clearPendingDamage() { putLayerBox(OP_LAYER_PENDING_DAMAGE, BBOX()); }
 
     // ---- Freeze marker.
     // Sets every graphic's frozen flag from the first up to the marker (all

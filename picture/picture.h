@@ -25,9 +25,13 @@
 
 #include "foundation/bbox.h"
 #include "picture/rend_layer.h"
+#include "picture/replay_picture.h"
 #include "pixels/store_picture.h"
 
 class BRED_OP;
+class GRAPHIC;
+class GRAPHIC_LIST;
+class OP_LAYER;
 class COLOR;
 class COMPRESSED_RASTER;
 class GEOM_COMP;
@@ -49,7 +53,7 @@ constexpr int32_t PICTURE_RASTER_SUBFILE = 1;
 constexpr int32_t PICTURE_WORK_SUBFILE = 2;
 constexpr int32_t PICTURE_STORE_SUBFILE = 3;
 
-class PICTURE : public REND_LAYER, public STORE_PICTURE {
+class PICTURE : public REND_LAYER, public STORE_PICTURE, public REPLAY_PICTURE {
 public:
     // An unopened picture for the file at the path; the file is neither
     // created nor opened.
@@ -119,7 +123,7 @@ public:
     void setReplayTargetSet(Boolean set) { is_replay_target_set = set; }
 
     // ---- Size and box queries.
-    void viewBBox(BBOX *box);
+    void viewBBox(BBOX *box) override;
     void viewStoreLayout(uint32_t *w, uint32_t *h, uint32_t *tile_w, uint32_t *tile_h);
     void viewDimensions(int16_t *w, int16_t *h);
     void viewResolution(float *resolution);
@@ -187,17 +191,37 @@ public:
     void trimWorkPixStore();
 
     // Damage notes, the floating point and the edit-state bracket.
+    void noteDamage(const BBOX &damage, const BBOX &replay);
     void noteLayerDamage(const BBOX &box);
-    void viewLayerDamage(BBOX *box_ptr) const { *box_ptr = layer_damage_bbox; }
+    void spreadDamageFrom(OP_LAYER *layer, GRAPHIC *graphic, BRED_OP *op, const BBOX &box, BBOX *result);
+    void spreadDamageDown(const BBOX &box, BBOX *result);
+    void clearLayerReplayBoxes();
     void clearFloatingFlag();
     void isFloating(Boolean *result_ptr);
     // Whether the graphic-list ordinal is at or after the floating point.
     void isAfterFloatingPoint(int32_t ordinal, Boolean *result_ptr);
     void _beginStateChange(Boolean notify);
     void _endStateChange();
-    Boolean isSuspended() const { return is_suspended; }
+    Boolean isSuspended() override { return is_suspended; }
     void suspendUpdate();
     void resumeUpdate(int32_t title_id, const char *text, Boolean keep_level);
+
+    // Replay (what graphics and op layers ask of the picture, and the
+    // passes that replay them).
+    void viewTopPixStore(PIX_STORE **store_ptr) override;
+    Boolean isFastMode() override { return fast_zoom_factor != 0 ? TRUE : FALSE; }
+    int32_t viewFastZoomFactor() override { return fast_zoom_factor; }
+    void viewReplayBBox(BBOX *box_ptr) override { *box_ptr = replay_bbox; }
+    void viewReplayRoiBBox(BBOX *box_ptr) override { *box_ptr = replay_roi_bbox; }
+    void viewReplayClipBBox(BBOX *box_ptr) override { *box_ptr = replay_clip_bbox; }
+    int32_t viewOpLayerOrdinal(OP_LAYER *layer) override;
+    void viewOpLayersBBox(BBOX &box) override;
+    void replayOpLayer(OP_LAYER *layer) override;
+    void _replay(const BBOX &roi, const BBOX &clip, GRAPHIC_LIST *list, PIX_STORE *work, PIX_STORE *dest,
+                 Boolean freeze);
+    void replayFromEdit(GRAPHIC *graphic, BRED_OP *op, const BBOX &box, BBOX *roi_ptr, BBOX *clip_ptr,
+                        Boolean keep_replay_box);
+    PIX_STORE *viewReplayStore() const { return replay_store; }
 
     // Operations selected in the picture (not owned), in selection order.
     void selectOp(BRED_OP *op);
@@ -327,7 +351,16 @@ private:
     void removeSnapshotRecordsBetween(const char *first_name, const char *end_name, const char *kept_name,
                                       const char *where);
 
-    BBOX layer_damage_bbox;
+    void replayPendingLayers(BBOX *resume_ptr);
+    void viewBaseGraphicList(GRAPHIC_LIST **list_ptr);
+    void replayGraphics(GRAPHIC_LIST *list, const BBOX &clip, PIX_STORE *dest, PIX_STORE *work);
+    void laySelectionBase(PIX_STORE *dest, PIX_STORE *work, const BBOX &clip);
+    void copyTile(PIX_STORE *from, PIX_STORE *to, int32_t row, int32_t col, const BBOX &box, Boolean from_marked,
+                  Boolean checkout);
+    void copyReplayed(PIX_STORE *work, PIX_STORE *dest, const BBOX &roi, Boolean dest_chosen);
+    // The store a graphic replayed while its marked-store flag is set finds
+    // the picture beneath it in (at the marked level); null otherwise.
+    PIX_STORE *replay_store = nullptr;
     PIX_STORE *thumbnail_source = nullptr;
     std::vector<BRED_OP *> selected_ops;
     // --- end of history, replay and versions (members) ---

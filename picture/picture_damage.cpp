@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/sm_file.h"
 #include "picture/box_union.h"
 #include "picture/bred_op.h"
+#include "picture/op_layer.h"
+#include "picture/rband_layer.h"
 #include "picture/picture.h"
 #include "picture/picture_root.h"
 
@@ -30,7 +33,11 @@ constexpr size_t ROOT_FLOATING_FLAG = 98;
 
 void PICTURE::noteLayerDamage(const BBOX &box)
 {
-    uniteBox(layer_damage_bbox, box);
+    CALL_GUARD guard;
+    OP_LAYER *layer = nullptr;
+    ::viewCurrOpLayer(this, &layer);
+    if (!errorPending() && layer != nullptr)
+        layer->notePendingDamage(box);
 }
 
 // ---------------------------------------------------------------------------
@@ -82,7 +89,20 @@ void PICTURE::suspendUpdate()
     softCommit();
     if (errorPending())
         return;
-    layer_damage_bbox = BBOX();
+    OP_LAYER_LIST *layers = nullptr;
+    ::viewCurrOpLayerList(this, &layers);
+    if (errorPending())
+        return;
+    if (layers != nullptr) {
+        layers->pushPosition();
+        OP_LAYER *layer = nullptr;
+        Boolean found = FALSE;
+        for (layers->viewFirst(&layer, &found); found; layers->viewNext(&layer, &found)) {
+            layer->clearPendingDamage();
+            layer->clearReplayBoxes();
+        }
+        layers->popPosition();
+    }
     is_suspended = TRUE;
 }
 
@@ -93,19 +113,67 @@ void PICTURE::resumeUpdate(int32_t, const char *, Boolean keep_level)
     deselectAllOps(TRUE);
     BBOX resume_box;
     Boolean modified = FALSE;
+    // The pending boxes are in the op layers' bodies: written first, they
+    // count as the changes they are.
+    if (!errorPending() && store != nullptr && store->isOpen())
+        flush();
     if (!errorPending() && store != nullptr && store->isOpen())
         store->isModified(&modified);
     if (!errorPending() && modified)
-        resume_box = layer_damage_bbox;
-    layer_damage_bbox = BBOX();
+        replayPendingLayers(&resume_box);
+    if (!errorPending())
+        updateDisplay(resume_box, FALSE);
+    if (!errorPending() && rband_layer != nullptr)
+        rband_layer->removeAllShapes(2);
     suspended_damage_bbox = BBOX();
-    damage_bbox = resume_box;
     if (!errorPending() && !keep_level)
         merge();
     if (errorPending() && keep_level) {
         NESTED_LEVEL cleanup;
         softRollback();
     }
+}
+
+// Replays the op layers from the first to the last whose pending box is
+// not empty, and hands back the union of their pending boxes.
+void PICTURE::replayPendingLayers(BBOX *resume_ptr)
+{
+    CALL_GUARD guard;
+    *resume_ptr = BBOX();
+    OP_LAYER_LIST *layers = nullptr;
+    ::viewCurrOpLayerList(this, &layers);
+    if (errorPending() || layers == nullptr)
+        return;
+    std::vector<OP_LAYER *> all;
+    int32_t first = -1, last = -1;
+    layers->pushPosition();
+    OP_LAYER *layer = nullptr;
+    Boolean found = FALSE;
+    for (layers->viewFirst(&layer, &found); found; layers->viewNext(&layer, &found)) {
+        BBOX pending;
+        layer->viewPendingDamageBBox(pending);
+        if (!pending.isEmpty()) {
+            if (first < 0)
+                first = int32_t(all.size());
+            last = int32_t(all.size());
+        }
+        all.push_back(layer);
+    }
+    layers->popPosition();
+    if (first < 0)
+        return;
+    if (first_dirty_layer > first)
+        first_dirty_layer = first;
+    for (int32_t i = first; i <= last && !errorPending(); ++i) {
+        if (first_dirty_layer < i)
+            all[size_t(i)]->resetReplayBoxes(this);
+        BBOX pending;
+        all[size_t(i)]->viewPendingDamageBBox(pending);
+        uniteBox(*resume_ptr, pending);
+    }
+    first_dirty_layer = first;
+    for (int32_t i = first; i <= last && !errorPending(); ++i)
+        all[size_t(i)]->replayOn(this);
 }
 
 // ---------------------------------------------------------------------------

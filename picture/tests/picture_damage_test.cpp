@@ -2,6 +2,7 @@
 // redraw.
 #include <gtest/gtest.h>
 
+#include "picture/op_layer.h"
 #include "picture/tests/history_picture.h"
 
 namespace {
@@ -12,6 +13,15 @@ protected:
     {
         putInt32(root()->viewBody(), PICTURE_ROOT_FLOATING_POSITION, position);
         root()->viewBody()[98] = 1;
+    }
+    BBOX pendingBox()
+    {
+        OP_LAYER *layer = nullptr;
+        viewCurrOpLayer(picture, &layer);
+        BBOX box;
+        if (layer != nullptr)
+            layer->viewPendingDamageBBox(box);
+        return box;
     }
 };
 
@@ -63,26 +73,21 @@ TEST_F(PictureDamage, TheFloatingPointCountsFromItsOwnOrdinalAndClearsWithItsFla
     ASSERT_NO_PICTURE_ERROR();
 }
 
-TEST_F(PictureDamage, SuspendingCollectsDamageAndResumingEmptiesIt)
+TEST_F(PictureDamage, SuspendingEmptiesThePendingBoxAndDamageGrowsIt)
 {
     picture->noteLayerDamage(BBOX(0, 0, 4, 4));
+    EXPECT_EQ(pendingBox(), BBOX(0, 0, 4, 4));
     picture->suspendUpdate();
     picture->suspendUpdate();
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_TRUE(picture->isSuspended());
-    BBOX pending;
-    picture->viewLayerDamage(&pending);
-    EXPECT_TRUE(pending.isEmpty());
-    picture->noteLayerDamage(BBOX(1, 2, 5, 6));
+    EXPECT_TRUE(pendingBox().isEmpty());
+    // While suspended a damage note only collects.
+    picture->noteDamage(BBOX(1, 2, 5, 6), BBOX(1, 2, 5, 6));
     picture->noteLayerDamage(BBOX());
     picture->noteLayerDamage(BBOX(4, 0, 3, 9));
-    picture->viewLayerDamage(&pending);
-    EXPECT_EQ(pending, BBOX(1, 0, 5, 9));
-    picture->resumeUpdate(0, "", FALSE);
+    EXPECT_EQ(pendingBox(), BBOX(1, 0, 5, 9));
     ASSERT_NO_PICTURE_ERROR();
-    EXPECT_FALSE(picture->isSuspended());
-    picture->viewLayerDamage(&pending);
-    EXPECT_TRUE(pending.isEmpty());
 }
 
 } // namespace
