@@ -191,7 +191,9 @@ TEST_F(ShapeSetConversions, BorderLensHoldsTheBand)
 // without an outline is refused and leaves the set empty.
 TEST_F(ShapeSetConversions, SetTakesTheLensOutline)
 {
-    LENS lens(new REGION(square(5, 6, 20).release(), REGION::newArgs()), LENS::newArgs());
+    // A lens leaves its region (and the region its outline) to the caller.
+    std::unique_ptr<REGION> region(new REGION(square(5, 6, 20).release(), REGION::newArgs()));
+    LENS lens(region.get(), LENS::newArgs());
     ASSERT_FALSE(errorPending());
     auto other = square(100, 100, 3);
     SHAPE_SET_CAL set(other.get());
@@ -212,7 +214,8 @@ TEST_F(ShapeSetConversions, SetTakesTheLensOutline)
     ASSERT_NE(made, nullptr);
     delete made;
 
-    LENS bare(new REGION(nullptr, REGION::newArgs()), LENS::newArgs());
+    std::unique_ptr<REGION> bare_region(new REGION(nullptr, REGION::newArgs()));
+    LENS bare(bare_region.get(), LENS::newArgs());
     setShapeByALens(set, &bare);
     EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
     clearError();
