@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <functional>
 #include <string>
 #include <vector>
@@ -261,6 +263,63 @@ TEST_F(ShapeListMembers, MergeByDirectionGroupsAgreeingMembers)
             FLOAT_BBOX box;
             shape->viewBBox(box);
             EXPECT_EQ(box.left, float(10 * first)) << "shape " << k << " starts with its group's first member";
+        }
+        list.deleteAll();
+    }
+}
+
+// Random lists of directed members, directions on a grid fine enough that
+// agreement is not transitive, against a plain grouping model: each group
+// is its first remaining member and every later one within 0.05 of it.
+TEST_F(ShapeListMembers, MergeByDirectionMatchesAGroupingModel)
+{
+    const uint32_t seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::printf("merge by direction seed %u\n", seed);
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 40; ++round) {
+        const int n = 1 + int(rng() % 8);
+        std::vector<FLOAT_POINT> directions;
+        SHAPE_LIST list(SHAPE_LIST::newArgs());
+        for (int i = 0; i < n; ++i) {
+            directions.emplace_back(0.03f * float(rng() % 5), 0.03f * float(rng() % 5));
+            list.addAtEnd(directed(10 * i, directions.back().x, directions.back().y));
+        }
+        // The model: groups of member indices, in the order made.
+        std::vector<std::vector<int>> groups;
+        std::vector<int> rest(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            rest[size_t(i)] = i;
+        while (!rest.empty()) {
+            const FLOAT_POINT d = directions[size_t(rest.front())];
+            std::vector<int> group, others;
+            for (int i : rest) {
+                const FLOAT_POINT e = directions[size_t(i)];
+                const bool agrees = std::fabs(e.x - d.x) <= 0.05f && std::fabs(e.y - d.y) <= 0.05f;
+                (agrees ? group : others).push_back(i);
+            }
+            groups.push_back(group);
+            rest = others;
+        }
+        list.mergeByDirection();
+        ASSERT_FALSE(errorPending()) << "seed " << seed << " round " << round;
+        const std::vector<GEOM_COMP *> merged = membersOf(list);
+        ASSERT_EQ(merged.size(), groups.size()) << "seed " << seed << " round " << round;
+        for (size_t k = 0; k < groups.size(); ++k) {
+            auto *shape = dynamic_cast<CONTROLLED_STR *>(merged[k]);
+            ASSERT_NE(shape, nullptr);
+            uint32_t loops = 0;
+            PERSD_ARRAY *sizes = nullptr;
+            shape->viewNumPtsOfLoops(loops, &sizes);
+            EXPECT_EQ(loops, groups[k].size()) << "seed " << seed << " round " << round << " shape " << k;
+            // The loops come in member order: the first knot of loop j lies
+            // in member groups[k][j]'s column.
+            int32_t knot = 0;
+            for (size_t j = 0; j < groups[k].size() && sizes != nullptr; ++j) {
+                EXPECT_GE(shape->viewKnot(knot).x, float(10 * groups[k][j])) << "seed " << seed;
+                EXPECT_LE(shape->viewKnot(knot).x, float(10 * groups[k][j] + 5)) << "seed " << seed;
+                knot += int32_t(reinterpret_cast<const uint32_t *>(sizes->viewData())[j]);
+            }
         }
         list.deleteAll();
     }
