@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -340,6 +341,7 @@ private:
     // each that moved, newest first, with the error kept pending.
     struct HISTORY_STEP;
     void runInStep(HISTORY_STEP *steps, int32_t count, const char *where);
+    void stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where);
     void workStoreOfHistory(PIX_STORE **store_ptr) const;
     Boolean fileCanStep(Boolean undoing) const;
     void viewSnapshotRecords(SNAPSHOT_LIST **list_ptr, const char *where);
@@ -348,10 +350,12 @@ private:
     void refuseIfModified(const char *where);
     void switchVersion(const char *name, Boolean to_open_version);
     void checkpointNewRecord(const char *name, const char *where);
+    void recordVersion(const char *name, Boolean with_thumbnail, const char *where);
     void removeSnapshotRecordsBetween(const char *first_name, const char *end_name, const char *kept_name,
                                       const char *where);
 
     void replayPendingLayers(BBOX *resume_ptr);
+    void forEachOpLayer(const std::function<bool(OP_LAYER *)> &fn, Boolean backward = FALSE);
     void viewBaseGraphicList(GRAPHIC_LIST **list_ptr);
     void replayGraphics(GRAPHIC_LIST *list, const BBOX &clip, PIX_STORE *dest, PIX_STORE *work);
     void laySelectionBase(PIX_STORE *dest, PIX_STORE *work, const BBOX &clip);

@@ -89,20 +89,13 @@ void PICTURE::suspendUpdate()
     softCommit();
     if (errorPending())
         return;
-    OP_LAYER_LIST *layers = nullptr;
-    ::viewCurrOpLayerList(this, &layers);
+    forEachOpLayer([](OP_LAYER *layer) {
+        layer->clearPendingDamage();
+        layer->clearReplayBoxes();
+        return true;
+    });
     if (errorPending())
         return;
-    if (layers != nullptr) {
-        layers->pushPosition();
-        OP_LAYER *layer = nullptr;
-        Boolean found = FALSE;
-        for (layers->viewFirst(&layer, &found); found; layers->viewNext(&layer, &found)) {
-            layer->clearPendingDamage();
-            layer->clearReplayBoxes();
-        }
-        layers->popPosition();
-    }
     is_suspended = TRUE;
 }
 
@@ -140,16 +133,9 @@ void PICTURE::replayPendingLayers(BBOX *resume_ptr)
 {
     CALL_GUARD guard;
     *resume_ptr = BBOX();
-    OP_LAYER_LIST *layers = nullptr;
-    ::viewCurrOpLayerList(this, &layers);
-    if (errorPending() || layers == nullptr)
-        return;
     std::vector<OP_LAYER *> all;
     int32_t first = -1, last = -1;
-    layers->pushPosition();
-    OP_LAYER *layer = nullptr;
-    Boolean found = FALSE;
-    for (layers->viewFirst(&layer, &found); found; layers->viewNext(&layer, &found)) {
+    forEachOpLayer([&](OP_LAYER *layer) {
         BBOX pending;
         layer->viewPendingDamageBBox(pending);
         if (!pending.isEmpty()) {
@@ -158,8 +144,10 @@ void PICTURE::replayPendingLayers(BBOX *resume_ptr)
             last = int32_t(all.size());
         }
         all.push_back(layer);
-    }
-    layers->popPosition();
+        return true;
+    });
+    if (errorPending())
+        return;
     if (first < 0)
         return;
     if (first_dirty_layer > first)

@@ -60,6 +60,17 @@ void stepStore(PIX_STORE *store, STORE_PICTURE *display, Boolean undoing, Boolea
         store->redo(display);
 }
 
+// A step that runs one operation of a store, when there is a store.
+std::function<void(Boolean *)> onStore(PIX_STORE *store, void (PIX_STORE::*operation)())
+{
+    return [store, operation](Boolean *moved) {
+        if (store == nullptr)
+            return;
+        *moved = TRUE;
+        (store->*operation)();
+    };
+}
+
 } // namespace
 
 void PICTURE::workStoreOfHistory(PIX_STORE **store_ptr) const
@@ -130,51 +141,18 @@ void PICTURE::runInStep(HISTORY_STEP *steps, int32_t count, const char *where)
 void PICTURE::undo(Boolean *moved_ptr)
 {
     CALL_GUARD guard;
-    if (moved_ptr != nullptr)
-        *moved_ptr = FALSE;
-    _beginStateChange(TRUE);
-    if (errorPending())
-        return;
-    // The step being left must hold the objects' last edits: the object
-    // file drops what is loaded without writing it.
-    flush();
-    if (errorPending())
-        return;
-    // The object file's steps are the picture's: where it has none to
-    // take, no store moves on its own.
-    if (!fileCanStep(TRUE))
-        return;
-    PIX_STORE *work = nullptr;
-    workStoreOfHistory(&work);
-    Boolean file_moved = FALSE;
-    HISTORY_STEP steps[3];
-    steps[0].forward = [&](Boolean *moved) { stepStore(work, this, TRUE, moved); };
-    steps[0].back = [&] { work->redo(this); };
-    steps[1].forward = [&](Boolean *moved) {
-        if (!fileCanStep(TRUE))
-            return;
-        *moved = TRUE;
-        PERS_OBJECT_FILE::undo(&file_moved);
-    };
-    steps[1].back = [&] { PERS_OBJECT_FILE::redo(nullptr); };
-    steps[2].forward = [&](Boolean *moved) { stepStore(reg_mask_pix_store, nullptr, TRUE, moved); };
-    steps[2].back = [&] { reg_mask_pix_store->redo(static_cast<STORE_PICTURE *>(nullptr)); };
-    runInStep(steps, 3, WHERE_UNDO);
-    if (errorPending())
-        return;
-    if (cache_list != nullptr)
-        cache_list->swapAll();
-    _endStateChange();
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        PERS_OBJECT_FILE::redo(nullptr);
-        return;
-    }
-    if (moved_ptr != nullptr)
-        *moved_ptr = file_moved;
+    stepHistory(TRUE, moved_ptr, WHERE_UNDO);
 }
 
 void PICTURE::redo(Boolean *moved_ptr)
+{
+    CALL_GUARD guard;
+    stepHistory(FALSE, moved_ptr, WHERE_REDO);
+}
+
+// One step back (undoing) or forward of every container: the work store,
+// the object file, the region-mask store and the graphics' caches.
+void PICTURE::stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where)
 {
     CALL_GUARD guard;
     if (moved_ptr != nullptr)
@@ -187,27 +165,39 @@ void PICTURE::redo(Boolean *moved_ptr)
     flush();
     if (errorPending())
         return;
-    if (!fileCanStep(FALSE))
+    // The object file's steps are the picture's: where it has none to
+    // take, no store moves on its own.
+    if (!fileCanStep(undoing))
         return;
     PIX_STORE *work = nullptr;
     workStoreOfHistory(&work);
     Boolean file_moved = FALSE;
+    auto stepFile = [this](Boolean back, Boolean *moved) {
+        if (back)
+            PERS_OBJECT_FILE::undo(moved);
+        else
+            PERS_OBJECT_FILE::redo(moved);
+    };
+    auto stepBack = [undoing](PIX_STORE *store, STORE_PICTURE *display) {
+        if (undoing)
+            store->redo(display);
+        else
+            store->undo(display);
+    };
     HISTORY_STEP steps[3];
-    steps[0].forward = [&](Boolean *moved) { stepStore(work, this, FALSE, moved); };
-    steps[0].back = [&] { work->undo(this); };
+    steps[0].forward = [&](Boolean *moved) { stepStore(work, this, undoing, moved); };
+    steps[0].back = [&] { stepBack(work, this); };
     steps[1].forward = [&](Boolean *moved) {
-        if (!fileCanStep(FALSE))
-            return;
         *moved = TRUE;
-        PERS_OBJECT_FILE::redo(&file_moved);
+        stepFile(undoing, &file_moved);
     };
     steps[1].back = [&] {
         if (file_moved)
-            PERS_OBJECT_FILE::undo(nullptr);
+            stepFile(!undoing, nullptr);
     };
-    steps[2].forward = [&](Boolean *moved) { stepStore(reg_mask_pix_store, nullptr, FALSE, moved); };
-    steps[2].back = [&] { reg_mask_pix_store->undo(static_cast<STORE_PICTURE *>(nullptr)); };
-    runInStep(steps, 3, WHERE_REDO);
+    steps[2].forward = [&](Boolean *moved) { stepStore(reg_mask_pix_store, nullptr, undoing, moved); };
+    steps[2].back = [&] { stepBack(reg_mask_pix_store, nullptr); };
+    runInStep(steps, 3, where);
     if (errorPending())
         return;
     if (cache_list != nullptr)
@@ -216,7 +206,7 @@ void PICTURE::redo(Boolean *moved_ptr)
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         if (file_moved)
-            PERS_OBJECT_FILE::undo(nullptr);
+            stepFile(!undoing, nullptr);
         return;
     }
     if (moved_ptr != nullptr)
@@ -243,18 +233,8 @@ void PICTURE::undoRedoAll(Boolean to_first)
         else
             PERS_OBJECT_FILE::redoAll();
     };
-    for (int32_t i = 0; i < 3; ++i) {
-        PIX_STORE *store = stores[i];
-        steps[i + 1].forward = [store, to_first](Boolean *moved) {
-            if (store == nullptr)
-                return;
-            *moved = TRUE;
-            if (to_first)
-                store->undoAll();
-            else
-                store->redoAll();
-        };
-    }
+    for (int32_t i = 0; i < 3; ++i)
+        steps[i + 1].forward = onStore(stores[i], to_first ? &PIX_STORE::undoAll : &PIX_STORE::redoAll);
     runInStep(steps, 4, WHERE_UNDO_REDO_ALL);
     if (errorPending())
         return;
@@ -297,19 +277,9 @@ void PICTURE::softCommit()
         PERS_OBJECT_FILE::softCommit();
     };
     steps[0].back = [&] { merge(); };
-    steps[1].forward = [&](Boolean *moved) {
-        if (work == nullptr)
-            return;
-        *moved = TRUE;
-        work->softCommit();
-    };
+    steps[1].forward = onStore(work, &PIX_STORE::softCommit);
     steps[1].back = [&] { work->merge(); };
-    steps[2].forward = [&](Boolean *moved) {
-        if (reg_mask_pix_store == nullptr)
-            return;
-        *moved = TRUE;
-        reg_mask_pix_store->softCommit();
-    };
+    steps[2].forward = onStore(reg_mask_pix_store, &PIX_STORE::softCommit);
     steps[2].back = [&] { reg_mask_pix_store->merge(); };
     runInStep(steps, 3, WHERE_SOFT_COMMIT);
     if (errorPending())
@@ -335,22 +305,12 @@ void PICTURE::softRollback()
     // What a soft rollback drops cannot be brought back: a failure after
     // the first container leaves the picture out of step.
     HISTORY_STEP steps[3];
-    steps[0].forward = [&](Boolean *moved) {
-        if (work == nullptr)
-            return;
-        *moved = TRUE;
-        work->softRollback();
-    };
+    steps[0].forward = onStore(work, &PIX_STORE::softRollback);
     steps[1].forward = [&](Boolean *moved) {
         *moved = TRUE;
         PERS_OBJECT_FILE::softRollback();
     };
-    steps[2].forward = [&](Boolean *moved) {
-        if (reg_mask_pix_store == nullptr)
-            return;
-        *moved = TRUE;
-        reg_mask_pix_store->softRollback();
-    };
+    steps[2].forward = onStore(reg_mask_pix_store, &PIX_STORE::softRollback);
     runInStep(steps, 3, WHERE_SOFT_ROLLBACK);
     if (errorPending())
         return;

@@ -13,6 +13,8 @@
 // Every pass saves what it disturbs (the replay target, the replay box,
 // the list position) and puts it back on every exit, with or without an
 // error.
+#include <functional>
+
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"
@@ -65,10 +67,12 @@ void PICTURE::viewTopPixStore(PIX_STORE **store_ptr)
     workStoreOfHistory(store_ptr);
 }
 
-void PICTURE::viewOpLayersBBox(BBOX &box)
+// Runs fn on every op layer of the current list, first to last (or last to
+// first), until it answers false or an error is pending; the list keeps
+// its position.
+void PICTURE::forEachOpLayer(const std::function<bool(OP_LAYER *)> &fn, Boolean backward)
 {
     CALL_GUARD guard;
-    box = BBOX();
     OP_LAYER_LIST *layers = nullptr;
     ::viewCurrOpLayerList(this, &layers);
     if (errorPending() || layers == nullptr)
@@ -76,12 +80,30 @@ void PICTURE::viewOpLayersBBox(BBOX &box)
     layers->pushPosition();
     OP_LAYER *layer = nullptr;
     Boolean found = FALSE;
-    for (layers->viewFirst(&layer, &found); found && !errorPending(); layers->viewNext(&layer, &found)) {
+    if (backward)
+        layers->viewLast(&layer, &found);
+    else
+        layers->viewFirst(&layer, &found);
+    while (found && !errorPending() && fn(layer)) {
+        if (backward)
+            layers->viewPrev(&layer, &found);
+        else
+            layers->viewNext(&layer, &found);
+    }
+    NESTED_LEVEL keep;
+    layers->popPosition();
+}
+
+void PICTURE::viewOpLayersBBox(BBOX &box)
+{
+    CALL_GUARD guard;
+    box = BBOX();
+    forEachOpLayer([&](OP_LAYER *layer) {
         BBOX layer_box;
         layer->viewOpBBox(this, layer_box);
         uniteBox(box, layer_box);
-    }
-    layers->popPosition();
+        return true;
+    });
 }
 
 int32_t PICTURE::viewOpLayerOrdinal(OP_LAYER *layer)
@@ -132,17 +154,10 @@ void PICTURE::viewBaseGraphicList(GRAPHIC_LIST **list_ptr)
 {
     CALL_GUARD guard;
     *list_ptr = nullptr;
-    OP_LAYER_LIST *layers = nullptr;
-    ::viewCurrOpLayerList(this, &layers);
-    if (errorPending() || layers == nullptr)
-        return;
-    OP_LAYER *base = nullptr;
-    Boolean found = FALSE;
-    layers->pushPosition();
-    layers->viewFirst(&base, &found);
-    layers->popPosition();
-    if (found)
+    forEachOpLayer([&](OP_LAYER *base) {
         base->viewGraphicList(list_ptr);
+        return false;
+    });
 }
 
 void PICTURE::_replay(const BBOX &roi, const BBOX &clip, GRAPHIC_LIST *list, PIX_STORE *work, PIX_STORE *dest,
@@ -341,48 +356,33 @@ void PICTURE::spreadDamageFrom(OP_LAYER *layer, GRAPHIC *graphic, BRED_OP *op, c
 {
     CALL_GUARD guard;
     *result = box;
-    OP_LAYER_LIST *layers = nullptr;
-    ::viewCurrOpLayerList(this, &layers);
-    if (errorPending() || layers == nullptr)
-        return;
-    layers->pushPosition();
     Boolean started = FALSE;
-    OP_LAYER *each = nullptr;
-    Boolean found = FALSE;
-    for (layers->viewFirst(&each, &found); found && !errorPending(); layers->viewNext(&each, &found)) {
+    forEachOpLayer([&](OP_LAYER *each) {
         if (!started && each != layer)
-            continue;
+            return true;
         if (!started)
             each->spreadDamageForward(*result, graphic, op);
         else
             each->spreadDamageForward(*result, nullptr, nullptr);
         started = TRUE;
-    }
-    NESTED_LEVEL keep;
-    layers->popPosition();
+        return true;
+    });
 }
 
 void PICTURE::spreadDamageDown(const BBOX &box, BBOX *result)
 {
     CALL_GUARD guard;
     *result = box;
-    OP_LAYER_LIST *layers = nullptr;
-    ::viewCurrOpLayerList(this, &layers);
     OP_LAYER *current = nullptr;
-    if (!errorPending())
-        ::viewCurrOpLayer(this, &current);
-    if (errorPending() || layers == nullptr)
+    ::viewCurrOpLayer(this, &current);
+    if (errorPending())
         return;
-    layers->pushPosition();
-    OP_LAYER *each = nullptr;
-    Boolean found = FALSE;
-    for (layers->viewLast(&each, &found); found && !errorPending(); layers->viewPrev(&each, &found)) {
-        each->spreadDamageBackward(*result);
-        if (each == current)
-            break;
-    }
-    NESTED_LEVEL keep;
-    layers->popPosition();
+    forEachOpLayer(
+        [&](OP_LAYER *each) {
+            each->spreadDamageBackward(*result);
+            return each != current;
+        },
+        TRUE);
 }
 
 void PICTURE::replayFromEdit(GRAPHIC *graphic, BRED_OP *op, const BBOX &box, BBOX *roi_ptr, BBOX *clip_ptr,
@@ -440,14 +440,8 @@ void PICTURE::noteDamage(const BBOX &damage, const BBOX &replay)
 void PICTURE::clearLayerReplayBoxes()
 {
     CALL_GUARD guard;
-    OP_LAYER_LIST *layers = nullptr;
-    ::viewCurrOpLayerList(this, &layers);
-    if (errorPending() || layers == nullptr)
-        return;
-    layers->pushPosition();
-    OP_LAYER *each = nullptr;
-    Boolean found = FALSE;
-    for (layers->viewFirst(&each, &found); found; layers->viewNext(&each, &found))
+    forEachOpLayer([](OP_LAYER *each) {
         each->clearReplayBoxes();
-    layers->popPosition();
+        return true;
+    });
 }

@@ -66,16 +66,12 @@ void PICTURE::refuseIfModified(const char *where)
         reportError(ERR_MODIFIED, MSG_MODIFIED, where);
 }
 
-void PICTURE::duplicateThumbnail(PIX_STORE **copy_ptr, const char *where)
+void PICTURE::duplicateThumbnail(PIX_STORE **copy_ptr, const char *)
 {
     CALL_GUARD guard;
     *copy_ptr = nullptr;
-    PICTURE_ROOT *root = nullptr;
-    viewPictureRoot(&root);
-    if (errorPending())
-        return;
-    COMPRESSED_RASTER *thumbnail = nullptr;
-    root->viewThumbnail(&thumbnail);
+    PIX_STORE *thumbnail = nullptr;
+    _viewThumbNail(&thumbnail);
     if (errorPending() || thumbnail == nullptr)
         return;
     OP_RASTER_MGR *mgr = nullptr;
@@ -130,17 +126,7 @@ void PICTURE::snapshot(const char *name)
     merge();
     if (errorPending())
         return;
-    PIX_STORE *thumbnail = nullptr;
-    duplicateThumbnail(&thumbnail, where);
-    if (errorPending())
-        return;
-    appendSnapshotRecord(thumbnail, name, where);
-    if (errorPending())
-        return;
-    commit();
-    if (errorPending())
-        return;
-    checkpointNewRecord(name, where);
+    recordVersion(name, TRUE, where);
     if (errorPending())
         return;
     clearFloatingFlag();
@@ -177,19 +163,23 @@ void PICTURE::checkpointNewRecord(const char *name, const char *where)
 void PICTURE::_snapshot(const char *name)
 {
     CALL_GUARD guard;
-    const char where[] = "PICTURE::_snapshot( char * )";
+    recordVersion(name, std::strcmp(name, currentName()) != 0 ? TRUE : FALSE, "PICTURE::_snapshot( char * )");
+}
+
+// Appends the version's record (with a copy of the root's thumbnail when
+// asked), commits, and makes the committed state the named checkpoint.
+void PICTURE::recordVersion(const char *name, Boolean with_thumbnail, const char *where)
+{
+    CALL_GUARD guard;
     PIX_STORE *thumbnail = nullptr;
-    if (std::strcmp(name, currentName()) != 0)
+    if (with_thumbnail)
         duplicateThumbnail(&thumbnail, where);
-    if (errorPending())
-        return;
-    appendSnapshotRecord(thumbnail, name, where);
-    if (errorPending())
-        return;
-    commit();
-    if (errorPending())
-        return;
-    checkpointNewRecord(name, where);
+    if (!errorPending())
+        appendSnapshotRecord(thumbnail, name, where);
+    if (!errorPending())
+        commit();
+    if (!errorPending())
+        checkpointNewRecord(name, where);
 }
 
 void PICTURE::switchVersion(const char *name, Boolean to_open_version)
