@@ -29,7 +29,9 @@
 #include "picture/replay_picture.h"
 #include "pixels/store_picture.h"
 
+class AREA_EFFECT;
 class BRED_OP;
+class GEOM_INTERP;
 class GRAPHIC;
 class GRAPHIC_LIST;
 class OP_LAYER;
@@ -224,6 +226,23 @@ public:
                         Boolean keep_replay_box);
     PIX_STORE *viewReplayStore() const { return replay_store; }
 
+    // Applying an effect to an area of the picture.
+    void applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint8_t whole_picture, Otype type,
+                           AREA_EFFECT *effect, float opacity, uint8_t handed_on, GEOM_COMP **area_ptr,
+                           void *attenuator);
+    void setRenderPixType(Otype type);
+    Otype viewRenderPixType() const { return render_pix_type; }
+    int32_t viewEffectOpacity() const { return effect_opacity; }
+    void viewRenderBBox(BBOX *box_ptr) const { *box_ptr = render_bbox; }
+    // A shape that replaces the selection as the area of the next effect.
+    void setEffectArea(GEOM_COMP *shape)
+    {
+        has_effect_area = shape != nullptr ? TRUE : FALSE;
+        effect_area_shape = shape;
+    }
+    // An opacity from 0 to 1 as a level from 0 to 255, truncated.
+    static int32_t opacityLevel(float opacity);
+
     // Operations selected in the picture (not owned), in selection order.
     void selectOp(BRED_OP *op);
     void deselectOp(BRED_OP *op);
@@ -362,6 +381,17 @@ private:
     void copyTile(PIX_STORE *from, PIX_STORE *to, int32_t row, int32_t col, const BBOX &box, Boolean from_marked,
                   Boolean checkout);
     void copyReplayed(PIX_STORE *work, PIX_STORE *dest, const BBOX &roi, Boolean dest_chosen);
+    void viewEffectArea(uint8_t whole_picture, GEOM_COMP **area_ptr);
+    void takeEffectBox(GEOM_INTERP *interpreter, GEOM_COMP *shape);
+    void applyEffectNow(AREA_EFFECT *effect);
+    // The render parameters of the last effect application.
+    GEOM_INTERP *effect_interp = nullptr;
+    void *effect_attenuator = nullptr;
+    Boolean effect_in_regions = FALSE;
+    uint8_t effect_flag = 0;
+    int32_t effect_opacity = 0;
+    Boolean has_effect_area = FALSE;
+    GEOM_COMP *effect_area_shape = nullptr;
     // The store a graphic replayed while its marked-store flag is set finds
     // the picture beneath it in (at the marked level); null otherwise.
     PIX_STORE *replay_store = nullptr;

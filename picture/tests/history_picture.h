@@ -100,6 +100,7 @@ protected:
         ASSERT_NO_PICTURE_ERROR();
         picture->setSrcPixStore(work);
         picture->setRegMaskPixStore(mask);
+        picture->resetReplayBBox();
     }
     void dropPicture()
     {
