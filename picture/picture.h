@@ -374,6 +374,9 @@ private:
                                       const char *where);
 
     void replayPendingLayers(BBOX *resume_ptr);
+    void parkGraphicCaches();
+    void takeBackGraphicCaches();
+    void _deselectOp(BRED_OP *op);
     void forEachOpLayer(const std::function<bool(OP_LAYER *)> &fn, Boolean backward = FALSE);
     void viewBaseGraphicList(GRAPHIC_LIST **list_ptr);
     void replayGraphics(GRAPHIC_LIST *list, const BBOX &clip, PIX_STORE *dest, PIX_STORE *work);

@@ -174,25 +174,43 @@ BRED_OP *PICTURE::viewSelectedOp(int32_t ordinal) const
 
 void PICTURE::selectOp(BRED_OP *op)
 {
+    CALL_GUARD guard;
     if (op == nullptr)
         return;
+    GEOM_COMP *shape = nullptr;
+    op->viewShape(&shape);
+    if (shape != nullptr && rband_layer != nullptr)
+        rband_layer->addShape(shape, 1, TRUE);
     selected_ops.push_back(op);
     op->setSelectionMark(1);
 }
 
+// Clears the operation's mark and takes its outline off the display.
+void PICTURE::_deselectOp(BRED_OP *op)
+{
+    CALL_GUARD guard;
+    op->setSelectionMark(0);
+    GEOM_COMP *shape = nullptr;
+    op->viewShape(&shape);
+    if (shape != nullptr && rband_layer != nullptr)
+        rband_layer->removeShape(shape, 1);
+}
+
 void PICTURE::deselectOp(BRED_OP *op)
 {
+    CALL_GUARD guard;
     auto at = std::find(selected_ops.begin(), selected_ops.end(), op);
     if (at == selected_ops.end())
         return;
     selected_ops.erase(at);
-    op->setSelectionMark(0);
+    _deselectOp(op);
 }
 
 void PICTURE::deselectAllOps(Boolean)
 {
+    CALL_GUARD guard;
     for (BRED_OP *op : selected_ops)
-        op->setSelectionMark(0);
+        _deselectOp(op);
     selected_ops.clear();
 }
 

@@ -23,7 +23,9 @@
 #include "foundation/sm_file.h"
 #include "foundation/v787_file.h"
 #include "picture/graphic_cache.h"
+#include "picture/op_layer.h"
 #include "picture/picture.h"
+#include "picture/rband_layer.h"
 #include "pixels/curr_pix_store.h"
 #include "pixels/ty_raster_file.h"
 #include "pixels/pix_store.h"
@@ -197,12 +199,21 @@ void PICTURE::stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where
     };
     steps[2].forward = [&](Boolean *moved) { stepStore(reg_mask_pix_store, nullptr, undoing, moved); };
     steps[2].back = [&] { stepBack(reg_mask_pix_store, nullptr); };
-    runInStep(steps, 3, where);
-    if (errorPending())
+    // The graphics' pixel caches wait in the list while the objects they
+    // belong to are read again at the new step.
+    parkGraphicCaches();
+    if (!errorPending())
+        runInStep(steps, 3, where);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        takeBackGraphicCaches();
         return;
+    }
     if (cache_list != nullptr)
         cache_list->swapAll();
-    _endStateChange();
+    takeBackGraphicCaches();
+    if (!errorPending())
+        _endStateChange();
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         if (file_moved)
@@ -284,6 +295,12 @@ void PICTURE::softCommit()
     runInStep(steps, 3, WHERE_SOFT_COMMIT);
     if (errorPending())
         return;
+    OP_LAYER *layer = nullptr;
+    ::viewCurrOpLayer(this, &layer);
+    if (!errorPending() && layer != nullptr)
+        layer->commitCache();
+    if (errorPending())
+        return;
     if (cache_list != nullptr)
         cache_list->deleteAll();
     if (!keep_op_selection)
@@ -311,12 +328,19 @@ void PICTURE::softRollback()
         PERS_OBJECT_FILE::softRollback();
     };
     steps[2].forward = onStore(reg_mask_pix_store, &PIX_STORE::softRollback);
-    runInStep(steps, 3, WHERE_SOFT_ROLLBACK);
-    if (errorPending())
+    parkGraphicCaches();
+    if (!errorPending())
+        runInStep(steps, 3, WHERE_SOFT_ROLLBACK);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        takeBackGraphicCaches();
         return;
+    }
     if (cache_list != nullptr)
         cache_list->swapAndDiscardAll();
-    _endStateChange();
+    takeBackGraphicCaches();
+    if (!errorPending())
+        _endStateChange();
 }
 
 void PICTURE::trimWorkPixStore()
@@ -331,12 +355,36 @@ void PICTURE::trimWorkPixStore()
         work->removePreviousPages();
 }
 
+void PICTURE::parkGraphicCaches()
+{
+    CALL_GUARD guard;
+    if (cache_list == nullptr)
+        return;
+    forEachOpLayer([this](OP_LAYER *layer) {
+        layer->stashCache(cache_list);
+        return true;
+    });
+}
+
+void PICTURE::takeBackGraphicCaches()
+{
+    CALL_GUARD guard;
+    if (cache_list == nullptr)
+        return;
+    forEachOpLayer([this](OP_LAYER *layer) {
+        layer->takeCacheFrom(cache_list);
+        return true;
+    });
+}
+
 // ---------------------------------------------------------------------------
 // The edit-state bracket
 
 void PICTURE::_beginStateChange(Boolean notify)
 {
     CALL_GUARD guard;
+    if (is_suspended && rband_layer != nullptr)
+        rband_layer->removeAllShapes(2);
     deselectAllOps(notify);
 }
 
