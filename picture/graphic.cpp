@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -177,13 +178,16 @@ void GRAPHIC::duplicate(OP_RASTER_MGR *, GRAPHIC **copy_ptr, Boolean *)
     reportInvalidInvocation("GRAPHIC::duplicate( OP_RASTER_MGR *, GRAPHIC ** )");
 }
 
-void GRAPHIC::forEachOp(const std::function<bool(BRED_OP *)> &fn)
+void GRAPHIC::forEachOp(const std::function<bool(BRED_OP *)> &fn, Boolean backward)
 {
     CALL_GUARD guard;
     PERS_LINKED_LIST *list = viewOpList();
     if (list == nullptr)
         return;
     list->pushPosition();
+    // A stored list links forward only: a backward walk takes the ops in
+    // order first rather than seeking each predecessor.
+    std::vector<BRED_OP *> ops;
     PERS_OBJECT *member = nullptr;
     Boolean found = FALSE;
     for (list->viewFirst(&member, &found); found && !errorPending(); list->viewNext(&member, &found)) {
@@ -193,9 +197,15 @@ void GRAPHIC::forEachOp(const std::function<bool(BRED_OP *)> &fn)
                         "GRAPHIC::forEachOp( )");
             break;
         }
-        if (!fn(op))
+        if (backward)
+            ops.push_back(op);
+        else if (!fn(op))
             break;
     }
+    if (backward)
+        for (auto op = ops.rbegin(); op != ops.rend() && !errorPending(); ++op)
+            if (!fn(*op))
+                break;
     if (errorPending()) {
         NESTED_LEVEL restore;
         list->popPosition();

@@ -187,11 +187,10 @@ public:
     void setAffected(Boolean is_affected) { affected = is_affected; }
 
 protected:
-    // Calls fn for every op in list order (the list position is saved and
-    // restored); stops when fn answers false or an error is pending.
-    void forEachOp(const std::function<bool(BRED_OP *)> &fn);
-    // The same from the last op to the first.
-    void forEachOpBackward(const std::function<bool(BRED_OP *)> &fn);
+    // Calls fn for every op in list order, or from the last to the first
+    // (the list position is saved and restored); stops when fn answers
+    // false or an error is pending.
+    void forEachOp(const std::function<bool(BRED_OP *)> &fn, Boolean backward = FALSE);
 
 private:
     bool takeGraphicPart(const char *where);

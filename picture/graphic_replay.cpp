@@ -81,30 +81,29 @@ private:
     SESSION_SERVICES *session;
 };
 
-} // namespace
-
-void GRAPHIC::forEachOpBackward(const std::function<bool(BRED_OP *)> &fn)
+// The part W of the damage D that an op meets, with D widened in place: a
+// whole-picture op meets the whole area given; another meets D inside its
+// box O and, when it has no margin and meets D, O joins D (with
+// unite_op); a margin grows W on every side and W joins D.
+BBOX damageMetBy(const BBOX &op_box, int16_t margin, Boolean whole, const BBOX &whole_area, Boolean unite_op,
+                 BBOX &damage)
 {
-    CALL_GUARD guard;
-    PERS_LINKED_LIST *list = viewOpList();
-    if (list == nullptr)
-        return;
-    list->pushPosition();
-    PERS_OBJECT *member = nullptr;
-    Boolean found = FALSE;
-    for (list->viewLast(&member, &found); found && !errorPending(); list->viewPrev(&member, &found)) {
-        BRED_OP *op = dynamic_cast<BRED_OP *>(member);
-        if (op == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "The operation list of a graphic holds something else",
-                        "GRAPHIC::forEachOpBackward( )");
-            break;
-        }
-        if (!fn(op))
-            break;
+    BBOX touched;
+    if (whole) {
+        touched = whole_area;
+    } else {
+        touched = sharedBox(damage, op_box);
+        if (unite_op && margin <= 0 && !touched.isEmpty() && !boxLiesInside(op_box, damage))
+            uniteBox(damage, op_box);
     }
-    NESTED_LEVEL restore;
-    list->popPosition();
+    if (margin > 0 && !touched.isEmpty()) {
+        touched = grownBox(touched, margin);
+        uniteBox(damage, touched);
+    }
+    return touched;
 }
+
+} // namespace
 
 void GRAPHIC::damageBoxOf(BRED_OP *op, BBOX &box, int16_t *margin, Boolean *is_whole)
 {
@@ -197,18 +196,8 @@ void GRAPHIC::spreadForwardOver(BRED_OP *op, Boolean is_shadow, const BBOX &repl
         return;
     if (fast)
         op_box = sharedBox(op_box, replay_box);
-    BBOX touched;
-    if (whole) {
-        touched = (!is_shadow && op->readsReplayArea()) ? replay_box : damage;
-    } else {
-        touched = sharedBox(damage, op_box);
-        if (!is_shadow && margin <= 0 && !touched.isEmpty() && !boxLiesInside(op_box, damage))
-            uniteBox(damage, op_box);
-    }
-    if (margin > 0 && !touched.isEmpty()) {
-        touched = grownBox(touched, margin);
-        uniteBox(damage, touched);
-    }
+    const BBOX whole_area = (!is_shadow && op->readsReplayArea()) ? replay_box : damage;
+    const BBOX touched = damageMetBy(op_box, margin, whole, whole_area, !is_shadow, damage);
     if (touched.isEmpty())
         return;
     if (force || op->isAreaDependent())
@@ -282,17 +271,7 @@ void GRAPHIC::spreadDamageBackward(BBOX &damage)
         damageBoxOf(op, op_box, &margin, &whole);
         if (errorPending())
             return;
-        if (whole) {
-            touched = damage;
-        } else {
-            touched = sharedBox(damage, op_box);
-            if (!is_shadow && margin <= 0 && !touched.isEmpty() && !boxLiesInside(op_box, damage))
-                uniteBox(damage, op_box);
-        }
-        if (margin > 0 && !touched.isEmpty()) {
-            touched = grownBox(touched, margin);
-            uniteBox(damage, touched);
-        }
+        touched = damageMetBy(op_box, margin, whole, damage, !is_shadow, damage);
         if (touched.isEmpty())
             return;
         if (!is_shadow && !cacheValid)
@@ -302,10 +281,12 @@ void GRAPHIC::spreadDamageBackward(BBOX &damage)
         if (!is_shadow && whole && op->isAreaDependent())
             damage = pictureBoxOf(current);
     };
-    forEachOpBackward([&](BRED_OP *op) {
-        spread(op, FALSE);
-        return !errorPending();
-    });
+    forEachOp(
+        [&](BRED_OP *op) {
+            spread(op, FALSE);
+            return !errorPending();
+        },
+        TRUE);
     if (errorPending())
         return;
     if (REGION *region = viewRegion()) {

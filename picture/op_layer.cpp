@@ -1,6 +1,8 @@
 #include "picture/op_layer.h"
 
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -273,25 +275,26 @@ void OP_LAYER::forEachGraphic(const std::function<bool(GRAPHIC *)> &fn, Boolean 
     if (list == nullptr)
         return;
     list->pushPosition();
+    // A stored list links forward only: a backward walk takes the graphics
+    // in order first rather than seeking each predecessor.
+    std::vector<GRAPHIC *> graphics;
     GRAPHIC *graphic = nullptr;
     Boolean found = FALSE;
-    if (backward)
-        list->viewLast(&graphic, &found);
-    else
-        list->viewFirst(&graphic, &found);
-    while (found && !errorPending()) {
+    for (list->viewFirst(&graphic, &found); found && !errorPending(); list->viewNext(&graphic, &found)) {
         if (graphic == nullptr || graphic == this) {
             reportError(ERR_DAMAGED_OBJECT, "The graphic list of an op layer holds something else",
                         "OP_LAYER::forEachGraphic( )");
             break;
         }
-        if (!fn(graphic))
-            break;
         if (backward)
-            list->viewPrev(&graphic, &found);
-        else
-            list->viewNext(&graphic, &found);
+            graphics.push_back(graphic);
+        else if (!fn(graphic))
+            break;
     }
+    if (backward)
+        for (auto member = graphics.rbegin(); member != graphics.rend() && !errorPending(); ++member)
+            if (!fn(*member))
+                break;
     NESTED_LEVEL restore;
     list->popPosition();
 }

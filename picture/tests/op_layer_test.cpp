@@ -20,6 +20,7 @@
 #include "picture/picture_root.h"
 #include "picture/region.h"
 #include "picture/tests/layout_table.h"
+#include "picture/tests/hex_bytes.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/replay_test_support.h"
 #include "platform/file_system.h"
@@ -75,17 +76,6 @@ protected:
     std::vector<GRAPHIC *> graphics;
 };
 
-std::vector<unsigned char> fromHex(const std::string &hex)
-{
-    std::vector<unsigned char> bytes;
-    std::string digits;
-    for (char c : hex)
-        if (c != ' ' && c != '\n')
-            digits += c;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes.push_back(uint8_t(std::stoi(digits.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
 
 // The record byte for byte: the graphic's part, the bounds, the pending and
 // fast-mode damage, the unused float, damage mode 1 and the two zero bytes;
