@@ -11,6 +11,9 @@
 #include "foundation/pers_linked_list.h"
 #include "foundation/tests/page_test_support.h"
 #include "picture/graphic_cache.h"
+#include "picture/group.h"
+#include "picture/picture_lists.h"
+#include "picture/rtop.h"
 #include "picture/lens.h"
 #include "picture/region.h"
 #include "picture/tests/picture_object_doubles.h"
@@ -432,6 +435,54 @@ TEST_F(GraphicReplay, LastOpCacheAndInsideBoxes)
     EXPECT_EQ(box, BBOX(0, 0, WIDTH - 1, HEIGHT - 1));
     lens->viewCacheBBox(box, &whole);
     EXPECT_TRUE(whole);
+}
+
+// A group passes the damage through its members: forward from the start
+// member on, backward from the last member down (the order shows in how
+// far the damage spreads).  Its members' box takes lenses and RTOPs, its op
+// box only lenses.
+TEST_F(GraphicReplay, GroupSpreadsDamageThroughItsMembersInOrder)
+{
+    LENS *left = lensOn(FLOAT_BBOX(0, 0, 5, 5));
+    LENS *right = lensOn(FLOAT_BBOX(4, 4, 9, 9));
+    PAINT_TEST_OP left_op(BBOX(0, 0, 5, 5), 1), right_op(BBOX(4, 4, 9, 9), 1);
+    record(left, left_op);
+    record(right, right_op);
+    GROUP group(GROUP::newArgs());
+    group.viewMemberList()->addAtEnd(left);
+    group.viewMemberList()->addAtEnd(right);
+
+    BBOX damage(8, 8, 8, 8);
+    group.spreadDamageBackward(damage);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(damage, BBOX(0, 0, 9, 9)) << "the last member first, then the one it reaches";
+
+    left->setAffected(FALSE);
+    right->setAffected(FALSE);
+    BBOX forward(0, 0, 1, 1);
+    group.spreadDamageForward(forward, right, nullptr);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_FALSE(left->isAffected()) << "members before the start are not asked";
+    EXPECT_EQ(forward, BBOX(0, 0, 1, 1));
+    group.spreadDamageForward(forward, nullptr, nullptr);
+    EXPECT_TRUE(left->isAffected());
+    EXPECT_EQ(forward, BBOX(0, 0, 9, 9));
+
+    PIC_TEST_SHAPE outline(FLOAT_BBOX(20, 30, 40, 50));
+    RTOP rtop(RTOP::newArgs());
+    PAINT_TEST_OP shaped(BBOX(20, 30, 40, 50), 1);
+    shaped.shape = &outline;
+    record(&rtop, shaped);
+    GROUP rtops(GROUP::newArgs());
+    rtops.viewMemberList()->addAtEnd(&rtop);
+    FLOAT_BBOX members;
+    rtops.viewMembersBBox(members);
+    EXPECT_EQ(members, FLOAT_BBOX(20, 30, 40, 50));
+    BBOX op_box;
+    rtops.viewOpBBox(&picture, op_box);
+    EXPECT_TRUE(op_box.isEmpty());
+    rtops.viewMemberList()->removeAll();
+    group.viewMemberList()->removeAll();
 }
 
 } // namespace

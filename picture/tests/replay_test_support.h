@@ -137,6 +137,7 @@ public:
         *spare_ptr = 0;
     }
     Boolean isWholePictureOp() override { return whole; }
+    void viewShape(GEOM_COMP **shape_ptr) override { *shape_ptr = shape; }
     Boolean isCacheable() override { return cacheable; }
     Boolean isAreaDependent() override { return areaDependent; }
     Boolean readsReplayArea() override { return readsArea; }
@@ -159,6 +160,7 @@ public:
         copy->readsArea = readsArea;
         copy->plugInPresent = plugInPresent;
         copy->skipAnswer = skipAnswer;
+        copy->shape = shape;
         copy->replays = replays;
         copy->questions = questions;
         _copyTo(copy);
@@ -177,6 +179,8 @@ public:
     Boolean readsArea = FALSE;
     Boolean plugInPresent = TRUE;
     Boolean skipAnswer = TRUE;
+    // The op's shape, not owned (an RTOP takes its outline from it).
+    GEOM_COMP *shape = nullptr;
     std::shared_ptr<int32_t> replays = std::make_shared<int32_t>(0);
     std::shared_ptr<int32_t> questions = std::make_shared<int32_t>(0);
 };
