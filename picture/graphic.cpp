@@ -15,6 +15,7 @@
 #include "picture/group.h"
 #include "picture/picture.h"
 #include "picture/region.h"
+#include "picture/replay_picture.h"
 #include "foundation/session_services.h"
 #include "pixels/pix_store.h"
 
@@ -390,6 +391,11 @@ void GRAPHIC::renderedBoxOf(BRED_OP *op, const BBOX &region_box, Boolean has_reg
     op->viewRenderedBBox(box, margin, &brush_margin, &spare);
     if (errorPending())
         return;
+    if (has_region && op->viewType() == LENS_TRANSFORM_OP_TYPE) {
+        REPLAY_PICTURE *current = currentReplayPicture();
+        if (current != nullptr && current->isSuspended())
+            uniteBox(box, region_box);
+    }
     if (!box.isEmpty())
         return;
     if (brush_margin > 0)

@@ -46,6 +46,9 @@ constexpr int32_t GRAPHIC_REF_END = 5;
 constexpr int32_t BRED_OP_LIST_TYPE = 10;
 constexpr int32_t GRAPHIC_CACHE_BOX_OFFSET = 40;
 constexpr int32_t GRAPHIC_HARD_COPY_SLOT = 4;
+// The persistent type of the lens-transform effect op, whose rendered box
+// also covers the region while the picture is suspended.
+constexpr int32_t LENS_TRANSFORM_OP_TYPE = 269;
 
 // What a transform of a graphic asks for, in order: offsets, scale
 // factors, a rotation in whole degrees, flips about the horizontal and the
@@ -183,6 +186,10 @@ public:
     // Whether some op takes pixels from a source (clone, clip, reveal);
     // never in fast mode or while the current picture is suspended.
     Boolean hasSourceOps();
+    // Widens the box by what the ops cover once the outline changed: each
+    // op adjusts it for the shape and adds its rendered box (the region's
+    // box too when that changed it), then the largest brush margin grows it.
+    void expandDamageBBox(BBOX &box);
     Boolean isAffected() const { return affected; }
     void setAffected(Boolean is_affected) { affected = is_affected; }
 

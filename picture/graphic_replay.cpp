@@ -12,6 +12,7 @@
 // redone by a change it does not touch.
 #include "picture/graphic.h"
 
+#include <algorithm>
 #include <new>
 
 #include "foundation/error_slots.h"
@@ -601,4 +602,44 @@ Boolean GRAPHIC::hasSourceOps()
         return !found;
     });
     return found;
+}
+
+void GRAPHIC::expandDamageBBox(BBOX &box)
+{
+    CALL_GUARD guard;
+    REGION *region = viewRegion();
+    BRED_OP *shadow = region != nullptr ? region->viewShadowOp() : nullptr;
+    GEOM_COMP *shape = region != nullptr ? region->viewShape() : nullptr;
+    BBOX region_box;
+    viewRegionBBox(region_box);
+    int32_t largest = 0;
+    if (shadow != nullptr) {
+        BBOX ignored;
+        int16_t extra = 0;
+        int32_t brush = 0, spare = 0;
+        shadow->viewRenderedBBox(ignored, &extra, &brush, &spare);
+        largest = std::max(largest, brush);
+    }
+    forEachOp([&](BRED_OP *op) {
+        BBOX adjusted = box;
+        op->adjustBBox(adjusted, shape);
+        BBOX rendered;
+        int16_t extra = 0;
+        int32_t brush = 0, spare = 0;
+        op->viewRenderedBBox(rendered, &extra, &brush, &spare);
+        if (errorPending())
+            return false;
+        uniteBox(box, rendered);
+        if (!(box == adjusted)) {
+            uniteBox(box, adjusted);
+            uniteBox(box, region_box);
+        }
+        largest = std::max(largest, brush);
+        return true;
+    });
+    if (errorPending())
+        return;
+    if (largest > 0 && !box.isEmpty())
+        box = grownBox(box, largest);
+    invalidateBoxes();
 }

@@ -485,4 +485,52 @@ TEST_F(GraphicReplay, GroupSpreadsDamageThroughItsMembersInOrder)
     group.viewMemberList()->removeAll();
 }
 
+// Widening a damage box when a lens outline changes: each op's rendered box
+// joins, and when that or the op's adjustment for the shape changed the
+// box the region's box joins too; the largest brush margin grows the
+// result.  A lens-transform op
+// covers the region while the picture is suspended.
+TEST_F(GraphicReplay, ExpandDamageAndLensTransformBoxes)
+{
+    struct CASE {
+        const char *name;
+        BBOX start, opBox, adjustment;
+        int32_t brush;
+        BBOX expected;
+    };
+    // The region's box is (5, 6, 12, 10) (top, left, right, bottom).
+    const CASE cases[] = {
+        {"a box already holding the op stays", BBOX(0, 0, 20, 20), BBOX(3, 3, 4, 4), BBOX(), 0, BBOX(0, 0, 20, 20)},
+        {"an op widening the box brings the region", BBOX(0, 0, 1, 1), BBOX(3, 3, 4, 4), BBOX(), 0,
+         BBOX(0, 0, 12, 10)},
+        {"brush margin grows the result", BBOX(0, 0, 1, 1), BBOX(3, 3, 4, 4), BBOX(), 2, BBOX(-2, -2, 14, 12)},
+        {"an adjusted box joins with the region", BBOX(0, 0, 20, 20), BBOX(3, 3, 4, 4), BBOX(0, 0, 30, 1), 0,
+         BBOX(0, 0, 30, 20)},
+    };
+    for (const CASE &k : cases) {
+        LENS *lens = lensOn(FLOAT_BBOX(5, 6, 12, 10));
+        PAINT_TEST_OP op(k.opBox, 1);
+        op.brushMargin = k.brush;
+        op.adjustment = k.adjustment;
+        record(lens, op);
+        BBOX box = k.start;
+        lens->viewOpBBox(&picture, box);
+        box = k.start;
+        lens->expandDamageBBox(box);
+        ASSERT_NO_PICTURE_ERROR() << k.name;
+        EXPECT_EQ(box, k.expected) << k.name;
+        EXPECT_FALSE(lens->areBoxesValid()) << k.name;
+    }
+
+    LENS *lens = lensOn(FLOAT_BBOX(5, 6, 12, 10));
+    PAINT_TEST_OP transform(BBOX(0, 0, 1, 1), 1, LENS_TRANSFORM_OP_TYPE);
+    BRED_OP *recorded = record(lens, transform);
+    BBOX box;
+    lens->viewOpRenderedBBox(&picture, recorded, box);
+    EXPECT_EQ(box, BBOX(0, 0, 1, 1));
+    picture.suspended = TRUE;
+    lens->viewOpRenderedBBox(&picture, recorded, box);
+    EXPECT_EQ(box, BBOX(0, 0, 12, 10));
+}
+
 } // namespace
