@@ -173,6 +173,10 @@ public:
     void releaseCacheUndo(int32_t value);
     // Stores the pixel cache as a hard copy in slot 4 when asked to.
     void makeHardCopy(PICTURE *picture);
+    // Turns a stored hard copy (slot 4, held by files of older programs)
+    // back into the pixel cache over the stored cache box, and lets the
+    // hard copy go.  Replay does this first.
+    void adoptHardCopy();
     void requestHardCopy() { hardCopyRequest = TRUE; }
     Boolean isHardCopyRequested() const { return hardCopyRequest; }
     // Passes the picture's fast-mode zoom factor to every op and drops the

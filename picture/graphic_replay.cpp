@@ -370,6 +370,9 @@ void GRAPHIC::replayOn(PICTURE *picture)
         if (met.isEmpty() || (int64_t(met.right) - met.left + 1 < 2 && int64_t(met.bottom) - met.top + 1 < 2))
             run_ops = FALSE;
     }
+    adoptHardCopy();
+    if (errorPending())
+        return;
     if (isReplayed()) {
         if (cacheValid && cache != nullptr)
             cache->release();
@@ -508,7 +511,7 @@ void GRAPHIC::releaseCacheUndo(int32_t value)
         store->cleanup(value);
 }
 
-void GRAPHIC::makeHardCopy(PICTURE *picture)
+void GRAPHIC::makeHardCopy(PICTURE *)
 {
     CALL_GUARD guard;
     const char where[] = "GRAPHIC::makeHardCopy( PICTURE *picture_ptr )";
@@ -526,7 +529,9 @@ void GRAPHIC::makeHardCopy(PICTURE *picture)
     }
     PIX_STORE *source = cache->viewStore();
     if (source != nullptr) {
-        RASTER_FILE *copy = new (std::nothrow) RASTER_FILE(TRUE, picture, RASTER_FILE::newArgs());
+        // The graphic's own object file is the picture's: the hard copy's
+        // pages go where the graphic is stored.
+        RASTER_FILE *copy = new (std::nothrow) RASTER_FILE(TRUE, file, RASTER_FILE::newArgs());
         if (copy == nullptr) {
             reportOutOfMemory(where);
             return;
@@ -642,4 +647,49 @@ void GRAPHIC::expandDamageBBox(BBOX &box)
     if (largest > 0 && !box.isEmpty())
         box = grownBox(box, largest);
     invalidateBoxes();
+}
+
+void GRAPHIC::adoptHardCopy()
+{
+    CALL_GUARD guard;
+    PERS_OBJECT *object = refCount >= GRAPHIC_HARD_COPY_SLOT ? viewRef(GRAPHIC_HARD_COPY_SLOT) : nullptr;
+    PIX_STORE *hard_copy = isPersObjectRef(object) ? dynamic_cast<PIX_STORE *>(object) : nullptr;
+    if (hard_copy == nullptr || hardCopyRequest)
+        return;
+    BBOX box;
+    viewCacheBBox(box);
+    BBOX stored;
+    hard_copy->viewBBox(stored);
+    // The cache covers the stored cache box; a hard copy of another size
+    // does not belong to it and is left alone.
+    if (box.isEmpty() || stored.isEmpty() || int64_t(box.right) - box.left != int64_t(stored.right) - stored.left ||
+        int64_t(box.bottom) - box.top != int64_t(stored.bottom) - stored.top)
+        return;
+    if (cache == nullptr) {
+        cache = new (std::nothrow) GRAPHIC_CACHE(objectId);
+        if (cache == nullptr) {
+            reportOutOfMemory("GRAPHIC::GRAPHIC( )");
+            return;
+        }
+    }
+    Otype type = 0;
+    hard_copy->viewPixelType(&type);
+    cache->create(box, type, 1);
+    if (!errorPending() && cache->viewStore() != nullptr) {
+        LONG_POINT same_place(0, 0);
+        cache->viewStore()->copyFrom(hard_copy, stored, same_place, -1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        dropCache();
+        return;
+    }
+    setRef(GRAPHIC_HARD_COPY_SLOT, nullptr);
+    {
+        NESTED_LEVEL cleanup;
+        if (hard_copy->isAcquired())
+            hard_copy->close(FALSE);
+        delete hard_copy;
+    }
+    cacheValid = TRUE;
 }

@@ -297,15 +297,39 @@ TEST_F(GraphicReplay, CacheStashTakeSwapAndCommit)
     EXPECT_EQ(parked.viewCount(), 0);
 }
 
-// Without a valid cache the hard-copy request is only cleared.
-TEST_F(GraphicReplay, HardCopyRequestWithoutAValidCacheIsOnlyCleared)
+// The hard copy: without a valid cache the request is only cleared; with
+// one the cache's pixels are kept in slot 4 and the cache box is the
+// cache's picture area.  A graphic holding a hard copy turns it back into
+// its cache when it is replayed.
+TEST_F(GraphicReplay, HardCopyKeepsTheCacheAndReplayTakesItBack)
 {
-    LENS *lens = lensOn(FLOAT_BBOX(0, 0, 4, 4));
+    LENS *lens = lensOn(FLOAT_BBOX(2, 3, 9, 7));
     lens->requestHardCopy();
     lens->makeHardCopy(&picture);
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_FALSE(lens->isHardCopyRequested());
     EXPECT_EQ(lens->viewRef(GRAPHIC_HARD_COPY_SLOT), nullptr);
+
+    PAINT_TEST_OP op(BBOX(2, 3, 9, 7), 60);
+    record(lens, op);
+    lens->requestHardCopy();
+    lens->replayOn(&picture);
+    ASSERT_NO_PICTURE_ERROR();
+    PIX_STORE *hard_copy = dynamic_cast<PIX_STORE *>(lens->viewRef(GRAPHIC_HARD_COPY_SLOT));
+    ASSERT_NE(hard_copy, nullptr);
+    EXPECT_EQ(redBytes(hard_copy), std::vector<uint8_t>(7 * 6, 60));
+    BBOX cache_box;
+    lens->viewCacheBBox(cache_box);
+    EXPECT_EQ(cache_box, BBOX(2, 3, 9, 7));
+
+    lens->dropCache();
+    paintWhite();
+    lens->replayOn(&picture);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(lens->viewRef(GRAPHIC_HARD_COPY_SLOT), nullptr);
+    EXPECT_TRUE(lens->isCacheValid());
+    EXPECT_EQ(*op.replays, 1) << "the adopted cache stands for the op";
+    EXPECT_EQ(redBytes(store.get()), painted({{BBOX(2, 3, 9, 7), 60}}));
 }
 
 struct DAMAGE_CASE {
