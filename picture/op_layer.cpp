@@ -142,15 +142,25 @@ void OP_LAYER::makeParts(Otype pix_type, const BBOX &bounds, const char *where)
 
 COLOR *OP_LAYER::makeBlackColor(Otype pix_type, const char *where)
 {
-    // The CMYK and grey colour models are not built yet: every layer's
-    // colour is RGB for now.
-    (void)pix_type;
-    RGB_COLOR *color = new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-    if (color == nullptr) {
-        reportOutOfMemory(where);
-        return nullptr;
+    COLOR *color = nullptr;
+    if (pix_type == OTYPE_CMYKA) {
+        CMYK_COLOR *cmyk = new (std::nothrow) CMYK_COLOR(newPersArgs(CMYK_COLOR_TYPE, CMYK_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        if (cmyk != nullptr)
+            cmyk->setCMYK(0.0f, 0.0f, 0.0f, 0.0f);
+        color = cmyk;
+    } else if (pix_type == OTYPE_GRAYA) {
+        GRAY_COLOR *gray = new (std::nothrow) GRAY_COLOR(newPersArgs(GRAY_COLOR_TYPE, GRAY_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        if (gray != nullptr)
+            gray->setGray(0.0f);
+        color = gray;
+    } else {
+        RGB_COLOR *rgb = new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        if (rgb != nullptr)
+            rgb->setRGB(0.0f, 0.0f, 0.0f);
+        color = rgb;
     }
-    color->setRGB(0.0f, 0.0f, 0.0f);
+    if (color == nullptr)
+        reportOutOfMemory(where);
     return color;
 }
 

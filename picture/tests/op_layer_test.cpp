@@ -516,6 +516,22 @@ TEST_F(OpLayer, PixelTypeAndFileViews)
     layer.viewBackgroundColor(&after);
     EXPECT_EQ(before, after);
     EXPECT_EQ(layer.viewPixelType(), OTYPE_RGBA);
+    // Another type gives a colour of that model with every value 0; the
+    // pixel-type constructor makes the same colours.
+    for (Otype type : {OTYPE_CMYKA, OTYPE_GRAYA, OTYPE_RGBA}) {
+        layer.convertPixelTypeTo(type);
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_EQ(layer.viewPixelType(), type);
+        COLOR *color = nullptr;
+        layer.viewBackgroundColor(&color);
+        char *pixel = nullptr;
+        color->viewValue(type, &pixel);
+        EXPECT_EQ(uint8_t(pixel[0]), 255) << int(type);
+        for (int32_t i = 1; i < pixBytesPerPixel[type]; ++i)
+            EXPECT_EQ(pixel[i], 0) << int(type) << " byte " << i;
+        OP_LAYER typed(type, BBOX(0, 0, 3, 3), OP_LAYER::newArgs());
+        EXPECT_EQ(typed.viewPixelType(), type);
+    }
 
     TY_PATH path((folder + "views.opl").c_str());
     NUMBERED_PERS_FILE file(&path);
