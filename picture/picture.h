@@ -77,6 +77,13 @@ public:
     // says why in that order).
     void commit() override;
 
+    // Writes the picture under a new path and goes on there; the file at
+    // the old path keeps its last save.  `keep` tells whether the working
+    // store stays in the file; only the file's present layout is written.
+    // A picture open at the new path, here or in another program, is
+    // never written over.
+    void saveAs(TY_PATH *path, Boolean keep);
+
     // The 260-byte offline-copy block of the header (from byte 12), read
     // and written as one unit.
     void readHeaderBlock(unsigned char block[260]);

@@ -23,6 +23,9 @@
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "picture/picture.h"
+#include "picture/picture_cache.h"
+#include "picture/typed_lists.h"
+#include "platform/file_lock.h"
 #include "picture/picture_header.h"
 #include "picture/picture_root.h"
 #include "picture/rband_layer.h"
@@ -511,6 +514,89 @@ void PICTURE::commit()
         src_pix_store->commit();
     if (!errorPending())
         PERS_OBJECT_FILE::commit();
+}
+
+namespace {
+
+// Takes a picture cached for the path out of the cache and deletes it; a
+// picture open there stays, and so does a file another program writes.
+Boolean clearTarget(const TY_PATH *path, const char *where)
+{
+    CALL_GUARD guard;
+    if (FILE_WRITE_LOCK::isHeldByWriter(path->viewString())) {
+        reportError(ERR_PICTURE_OPEN_ELSEWHERE, "The picture is open elsewhere: it is not written over", where);
+        return FALSE;
+    }
+    PICTURE_CACHE *cache = nullptr;
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+        session->viewPictureCache(&cache);
+    if (errorPending() || cache == nullptr)
+        return errorPending() ? FALSE : TRUE;
+    PICTURE *cached = nullptr;
+    Boolean found = FALSE;
+    cache->remove(path, &cached, &found);
+    if (!found)
+        return TRUE;
+    if (cached->isAcquired()) {
+        PICTURE_CACHE_LIST *list = nullptr;
+        cache->viewList(&list);
+        list->addAtEnd(cached);
+        reportError(ERR_PICTURE_OPEN_ELSEWHERE, "The picture is open elsewhere: it is not written over", where);
+        return FALSE;
+    }
+    delete cached;
+    return TRUE;
+}
+
+} // namespace
+
+void PICTURE::saveAs(TY_PATH *path, Boolean keep)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::saveAs( TY_PATH *, Boolean )";
+    const TY_PATH *own = viewFilePath();
+    if (path == nullptr || own == nullptr || !isAcquired() || raster_file == nullptr || src_pix_store == nullptr ||
+        own->equals(path) || (keep ? TRUE : FALSE) != (keeps_src_in_file ? TRUE : FALSE)) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    PROGRESS_STEP progress;
+    dropStore(&version_pix_store);
+    if (!clearTarget(path, where))
+        return;
+    progress.report(0.8f);
+    // The file as last saved goes to the new path beside it first and then
+    // takes the name, so that a failed copy leaves whatever was there.
+    const std::string target = path->viewString();
+    const std::string staging = target + ".saving";
+    deleteFile(staging.c_str());
+    if (!copyFileExclusive(own->viewString(), staging.c_str())) {
+        reportError(ERR_PICTURE_HEADER, "The picture could not be written to its new path", where);
+        return;
+    }
+    deleteFile(target.c_str());
+    deleteFile(V787_JOURNAL::pathFor(target).c_str());
+    if (!moveFile(staging.c_str(), target.c_str())) {
+        deleteFile(staging.c_str());
+        reportError(ERR_PICTURE_HEADER, "The picture could not be written to its new path", where);
+        return;
+    }
+    // The three sub-files share one disk file: the first move takes the
+    // disk file to the new path, the others follow it there.
+    store->changeTo(path, FALSE);
+    if (!errorPending())
+        raster_file->changeTo(path);
+    if (!errorPending() && !src_is_scratch)
+        src_pix_store->changeTo(path);
+    progress.report(0.9f);
+    first_dirty_layer = 0;
+    progress.report(0.95f);
+    if (!errorPending())
+        commit();
+    progress.report(1.0f);
+    if (errorPending())
+        return;
+    is_created = FALSE;
 }
 
 // ---------------------------------------------------------------------------

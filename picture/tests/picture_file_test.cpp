@@ -14,6 +14,7 @@
 #include "geometry/geom_comp.h"
 #include "kernels/otype.h"
 #include "picture/picture.h"
+#include "picture/picture_cache.h"
 #include "picture/picture_header.h"
 #include "picture/picture_root.h"
 #include "picture/tests/picture_object_doubles.h"
@@ -498,6 +499,95 @@ TEST_F(PictureFileTest, StoreStepsReachTheWindowsThroughThePicture)
     EXPECT_FALSE(notes.tiles.empty()) << "redo shows every page of the step";
     picture->removeCanvasLayer(&notes);
     picture->close(TRUE);
+}
+
+} // namespace
+
+namespace {
+
+// Save As writes the picture with its unsaved work to the new path and
+// goes on there; the old file keeps its last save.
+TEST_F(PictureFileTest, SaveAsMovesThePictureWithItsUnsavedWork)
+{
+    auto picture = blank("old.tsy", 50, 40);
+    PIX_STORE *src = nullptr;
+    picture->viewSrcPixStore(&src);
+    const Bytes white = pixelOf(src, 5, 5);
+    src->fillWithColor(BBOX(0, 0, 9, 9), colour(0, 1, 0), 1.0f);
+    picture->noteChangedArea(BBOX(0, 0, 9, 9));
+    const Bytes green = pixelOf(src, 5, 5);
+    ASSERT_NE(green, white);
+    TY_PATH target = pathOf("new.tsy");
+    picture->saveAs(&target, TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(picture->viewFilePath()->equals(&target));
+    EXPECT_FALSE(picture->isCreated());
+    picture->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    struct CASE {
+        const char *name;
+        Bytes pixel;
+        BBOX changed;
+    };
+    BBOX none;
+    const CASE cases[] = {{"old.tsy", white, none}, {"new.tsy", green, BBOX(0, 0, 9, 9)}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        TY_PATH path = pathOf(c.name);
+        PICTURE again(&path);
+        again.open(FALSE, FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        PIX_STORE *work = nullptr;
+        again.viewSrcPixStore(&work);
+        EXPECT_EQ(pixelOf(work, 5, 5), c.pixel);
+        BBOX changed;
+        again.viewChangedArea(&changed);
+        EXPECT_EQ(changed, c.changed);
+        again.close(FALSE);
+    }
+}
+
+// A picture open at the target path is never written over; a cached one
+// that is closed gives way.
+TEST_F(PictureFileTest, SaveAsOverAPictureOpenElsewhereIsRefused)
+{
+    PICTURE_CACHE *cache = nullptr;
+    session->viewPictureCache(&cache);
+    TY_PATH busyPath = pathOf("busy.tsy");
+    PICTURE *busy = nullptr;
+    Boolean is_new = FALSE;
+    cache->getByPath(&busyPath, &busy, &is_new);
+    busy->create(8, 8, OTYPE_RGBA, 72.0f, colour(1, 0, 0));
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const Bytes busyBytes = fileBytes("busy.tsy");
+
+    auto picture = blank("mine.tsy", 8, 8);
+    picture->saveAs(&busyPath, TRUE);
+    EXPECT_EQ(takeError(), ERR_PICTURE_OPEN_ELSEWHERE);
+    const TY_PATH minePath = pathOf("mine.tsy");
+    EXPECT_TRUE(picture->viewFilePath()->equals(&minePath));
+    EXPECT_EQ(fileBytes("busy.tsy"), busyBytes);
+    PICTURE *still = nullptr;
+    cache->getByPath(&busyPath, &still, &is_new);
+    EXPECT_EQ(still, busy);
+    EXPECT_FALSE(is_new);
+
+    // Open for reading only, it holds no write lock: the cache still knows.
+    busy->close(TRUE);
+    busy->open(FALSE, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    picture->saveAs(&busyPath, TRUE);
+    EXPECT_EQ(takeError(), ERR_PICTURE_OPEN_ELSEWHERE);
+    EXPECT_EQ(fileBytes("busy.tsy"), busyBytes);
+
+    busy->close(FALSE);
+    picture->saveAs(&busyPath, TRUE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    cache->getByPath(&busyPath, &still, &is_new);
+    EXPECT_TRUE(is_new) << "the closed picture left the cache";
+    picture->close(TRUE);
+    EXPECT_FALSE(errorPending());
 }
 
 } // namespace
