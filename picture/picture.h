@@ -68,6 +68,11 @@ public:
     // Whether the file at the picture's path is a picture file: an object
     // store in sub-file 3 with a sound picture header.  Reports nothing.
     Boolean validate();
+    // Makes this picture the offline copy of the full-size picture: its
+    // working store reduced by the factor (1 to 255).  Both headers name
+    // the link: the copy is marked as one, and the source names the copy's
+    // file.  A source with unsaved changes is refused (-5513).
+    void create(int32_t factor, PICTURE *src);
     void open(Boolean for_writing, Boolean light);
     void _open(Boolean for_writing, Boolean light);
     void close(Boolean for_writing);

@@ -82,6 +82,23 @@ void closeEveryOpen(PIX_STORE *store)
         store->close(FALSE);
 }
 
+// Closes a store the scratch manager handed out, gives it back and deletes
+// it with its file (and the journal a failed commit may have left).
+void discardScratchStore(SCRATCH_MANAGER *manager, PIX_STORE *store)
+{
+    if (store == nullptr)
+        return;
+    const TY_PATH path = store->viewPathName();
+    closeEveryOpen(store);
+    if (manager != nullptr)
+        manager->removeTmpStore(store);
+    delete store;
+    if (path.viewString()[0] != '\0') {
+        deleteFile(path.viewString());
+        deleteFile(V787_JOURNAL::pathFor(path.viewString()).c_str());
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -499,6 +516,75 @@ void PICTURE::create(uint32_t width, uint32_t height, PIX_STORE *src_store)
     _create(width, height, type, bits, nullptr, src_store);
 }
 
+// The source is opened for writing: its header is written at the end.
+void PICTURE::create(int32_t factor, PICTURE *src)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::create( int, PICTURE * )";
+    const TY_PATH *own = viewFilePath();
+    if (src == nullptr || src == this || own == nullptr || factor < 1 || factor > 255 || scratch_manager == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    // The source will name this file: a name that does not fit its header
+    // is refused before anything is made.
+    const char *copyName = own->viewFileName();
+    unsigned char sourceBlock[PICTURE_HEADER_BLOCK_BYTES] = {};
+    sourceBlock[PICTURE_BLOCK_HAS_COPY] = 1;
+    sourceBlock[PICTURE_BLOCK_FACTOR] = uint8_t(factor);
+    if (!putOfflineName(sourceBlock, copyName, where))
+        return;
+    src->open(TRUE, FALSE);
+    if (errorPending())
+        return;
+    Boolean modified = FALSE;
+    src->viewStore()->isModified(&modified);
+    if (!errorPending() && modified)
+        reportError(ERR_PICTURE_MODIFIED, "Picture is modified..please save or undo the changes", where);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        src->close(TRUE);
+        return;
+    }
+    PIX_STORE *reduced = nullptr;
+    scratch_manager->viewTmpStore(&reduced, FALSE);
+    PIX_STORE *srcStore = nullptr;
+    src->viewSrcPixStore(&srcStore);
+    if (!errorPending())
+        srcStore->commit();
+    if (!errorPending())
+        srcStore->reduceInto(factor, reduced);
+    // The reduction hands its store back closed.
+    if (!errorPending() && !reduced->isAcquired())
+        reduced->open(TRUE);
+    if (!errorPending())
+        create(reduced, 0);
+    if (!errorPending()) {
+        unsigned char block[PICTURE_HEADER_BLOCK_BYTES] = {};
+        block[PICTURE_BLOCK_FACTOR] = uint8_t(factor);
+        block[PICTURE_BLOCK_IS_COPY] = 1;
+        writeHeaderBlock(block);
+    }
+    if (!errorPending())
+        commit();
+    if (!errorPending())
+        src->writeHeaderBlock(sourceBlock);
+    if (!errorPending())
+        src->commit();
+    const Boolean made = errorPending() ? FALSE : TRUE;
+    {
+        NESTED_LEVEL cleanup;
+        if (!made)
+            forceClose();
+        discardScratchStore(scratch_manager, reduced);
+        src->close(TRUE);
+    }
+    if (!made)
+        return;
+    is_offline_copy = TRUE;
+    is_created = TRUE;
+}
+
 // ---------------------------------------------------------------------------
 // Saving
 
@@ -764,22 +850,13 @@ void PICTURE::closeStores()
     if (src_pix_store != nullptr) {
         PIX_STORE *work = src_pix_store;
         src_pix_store = nullptr;
-        closeEveryOpen(work);
-        keepFirst();
         if (src_is_scratch && scratch_manager != nullptr) {
-            // The scratch file goes with the store.
-            const TY_PATH scratchPath = work->viewPathName();
-            scratch_manager->removeTmpStore(work);
-            delete work;
-            if (scratchPath.viewString()[0] != '\0') {
-                // A commit that failed may have left its journal beside it.
-                OS_FILE disk(&scratchPath);
-                disk.removeDiskFile();
-                deleteFile(V787_JOURNAL::pathFor(scratchPath.viewString()).c_str());
-            }
+            discardScratchStore(scratch_manager, work);
         } else {
+            closeEveryOpen(work);
             delete work;
         }
+        keepFirst();
     }
     src_is_scratch = FALSE;
     if (raster_file != nullptr) {

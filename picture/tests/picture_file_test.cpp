@@ -591,3 +591,60 @@ TEST_F(PictureFileTest, SaveAsOverAPictureOpenElsewhereIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PictureFileTest, OfflineCopyIsReducedAndBothHeadersNameTheLink)
+{
+    auto full = blank("full.tsy", 100, 60, OTYPE_RGBA, TRUE, colour(0, 0, 1));
+    full->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    TY_PATH copyPath = pathOf("full.offline.tsy");
+    PICTURE copy(&copyPath);
+    copy.create(4, full.get());
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    EXPECT_TRUE(copy.isOfflineCopy());
+    int32_t w = 0, h = 0;
+    copy.viewRefSize(&w, &h);
+    EXPECT_EQ(w, 25);
+    EXPECT_EQ(h, 15);
+    unsigned char block[PICTURE_HEADER_BLOCK_BYTES];
+    copy.readHeaderBlock(block);
+    const unsigned char copyHead[4] = {0, 0, 4, 1};
+    EXPECT_EQ(std::memcmp(block, copyHead, 4), 0);
+    EXPECT_EQ(block[PICTURE_BLOCK_NAME], 0);
+    copy.close(TRUE);
+    EXPECT_FALSE(full->isAcquired()) << "the source is closed again";
+
+    full->open(FALSE, TRUE);
+    full->readHeaderBlock(block);
+    const unsigned char fullHead[4] = {1, 0, 4, 0};
+    EXPECT_EQ(std::memcmp(block, fullHead, 4), 0);
+    EXPECT_STREQ(reinterpret_cast<char *>(block + PICTURE_BLOCK_NAME), "full.offline.tsy");
+    full->close(FALSE);
+    EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), 0u);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+TEST_F(PictureFileTest, OfflineCopyOfAModifiedSourceIsRefused)
+{
+    auto full = blank("src.tsy", 40, 20);
+    full->noteChangedArea(BBOX(0, 0, 3, 3));
+    full->flush();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    TY_PATH copyPath = pathOf("src.copy.tsy");
+    PICTURE copy(&copyPath);
+    copy.create(2, full.get());
+    EXPECT_EQ(takeError(), ERR_PICTURE_MODIFIED);
+    EXPECT_FALSE(copy.isAcquired());
+    EXPECT_FALSE(OS_FILE::exists(&copyPath));
+    EXPECT_EQ(full->viewAcquisitions(), 1) << "the source's own open stays";
+    full->commit();
+    full->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    EXPECT_FALSE(full->isAcquired());
+}
+
+} // namespace
