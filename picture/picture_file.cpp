@@ -385,7 +385,10 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
         reportInvalidInvocation(W_CREATE);
         return;
     }
-    if (!isAcquired() && OS_FILE::exists(path)) {
+    // An empty file is a name reserved for this picture; anything else
+    // there is someone's data.
+    uint64_t existing = 0;
+    if (!isAcquired() && OS_FILE::exists(path) && (!pathSize(path->viewString(), &existing) || existing > 0)) {
         reportError(ERR_PICTURE_FILE_EXISTS, "A file is already there: a new picture never replaces it", W_CREATE);
         return;
     }
