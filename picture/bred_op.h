@@ -185,6 +185,9 @@ public:
     virtual void setZoomFactor(int32_t zoom_factor) {}
     // Brings the mask data the operation derives up to date.
     virtual void updateMasks() {}
+    // Adjusts a box for the shape before the operation's rendered box is
+    // taken (nothing for most operations).
+    virtual void adjustBBox(BBOX &box, GEOM_COMP *shape) {}
 
 protected:
     // For subclass data the base keeps: null at construction.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -14,6 +15,7 @@
 #include "picture/group.h"
 #include "picture/picture.h"
 #include "picture/region.h"
+#include "picture/replay_picture.h"
 #include "foundation/session_services.h"
 #include "pixels/pix_store.h"
 
@@ -177,13 +179,16 @@ void GRAPHIC::duplicate(OP_RASTER_MGR *, GRAPHIC **copy_ptr, Boolean *)
     reportInvalidInvocation("GRAPHIC::duplicate( OP_RASTER_MGR *, GRAPHIC ** )");
 }
 
-void GRAPHIC::forEachOp(const std::function<bool(BRED_OP *)> &fn)
+void GRAPHIC::forEachOp(const std::function<bool(BRED_OP *)> &fn, Boolean backward)
 {
     CALL_GUARD guard;
     PERS_LINKED_LIST *list = viewOpList();
     if (list == nullptr)
         return;
     list->pushPosition();
+    // A stored list links forward only: a backward walk takes the ops in
+    // order first rather than seeking each predecessor.
+    std::vector<BRED_OP *> ops;
     PERS_OBJECT *member = nullptr;
     Boolean found = FALSE;
     for (list->viewFirst(&member, &found); found && !errorPending(); list->viewNext(&member, &found)) {
@@ -193,9 +198,15 @@ void GRAPHIC::forEachOp(const std::function<bool(BRED_OP *)> &fn)
                         "GRAPHIC::forEachOp( )");
             break;
         }
-        if (!fn(op))
+        if (backward)
+            ops.push_back(op);
+        else if (!fn(op))
             break;
     }
+    if (backward)
+        for (auto op = ops.rbegin(); op != ops.rend() && !errorPending(); ++op)
+            if (!fn(*op))
+                break;
     if (errorPending()) {
         NESTED_LEVEL restore;
         list->popPosition();
@@ -380,6 +391,11 @@ void GRAPHIC::renderedBoxOf(BRED_OP *op, const BBOX &region_box, Boolean has_reg
     op->viewRenderedBBox(box, margin, &brush_margin, &spare);
     if (errorPending())
         return;
+    if (has_region && op->viewType() == LENS_TRANSFORM_OP_TYPE) {
+        REPLAY_PICTURE *current = currentReplayPicture();
+        if (current != nullptr && current->isSuspended())
+            uniteBox(box, region_box);
+    }
     if (!box.isEmpty())
         return;
     if (brush_margin > 0)

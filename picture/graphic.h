@@ -46,6 +46,9 @@ constexpr int32_t GRAPHIC_REF_END = 5;
 constexpr int32_t BRED_OP_LIST_TYPE = 10;
 constexpr int32_t GRAPHIC_CACHE_BOX_OFFSET = 40;
 constexpr int32_t GRAPHIC_HARD_COPY_SLOT = 4;
+// The persistent type of the lens-transform effect op, whose rendered box
+// also covers the region while the picture is suspended.
+constexpr int32_t LENS_TRANSFORM_OP_TYPE = 269;
 
 // What a transform of a graphic asks for, in order: offsets, scale
 // factors, a rotation in whole degrees, flips about the horizontal and the
@@ -170,6 +173,10 @@ public:
     void releaseCacheUndo(int32_t value);
     // Stores the pixel cache as a hard copy in slot 4 when asked to.
     void makeHardCopy(PICTURE *picture);
+    // Turns a stored hard copy (slot 4, held by files of older programs)
+    // back into the pixel cache over the stored cache box, and lets the
+    // hard copy go.  Replay does this first.
+    void adoptHardCopy();
     void requestHardCopy() { hardCopyRequest = TRUE; }
     Boolean isHardCopyRequested() const { return hardCopyRequest; }
     // Passes the picture's fast-mode zoom factor to every op and drops the
@@ -183,15 +190,18 @@ public:
     // Whether some op takes pixels from a source (clone, clip, reveal);
     // never in fast mode or while the current picture is suspended.
     Boolean hasSourceOps();
+    // Widens the box by what the ops cover once the outline changed: each
+    // op adjusts it for the shape and adds its rendered box (the region's
+    // box too when that changed it), then the largest brush margin grows it.
+    void expandDamageBBox(BBOX &box);
     Boolean isAffected() const { return affected; }
     void setAffected(Boolean is_affected) { affected = is_affected; }
 
 protected:
-    // Calls fn for every op in list order (the list position is saved and
-    // restored); stops when fn answers false or an error is pending.
-    void forEachOp(const std::function<bool(BRED_OP *)> &fn);
-    // The same from the last op to the first.
-    void forEachOpBackward(const std::function<bool(BRED_OP *)> &fn);
+    // Calls fn for every op in list order, or from the last to the first
+    // (the list position is saved and restored); stops when fn answers
+    // false or an error is pending.
+    void forEachOp(const std::function<bool(BRED_OP *)> &fn, Boolean backward = FALSE);
 
 private:
     bool takeGraphicPart(const char *where);

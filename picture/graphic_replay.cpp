@@ -12,6 +12,7 @@
 // redone by a change it does not touch.
 #include "picture/graphic.h"
 
+#include <algorithm>
 #include <new>
 
 #include "foundation/error_slots.h"
@@ -81,30 +82,29 @@ private:
     SESSION_SERVICES *session;
 };
 
-} // namespace
-
-void GRAPHIC::forEachOpBackward(const std::function<bool(BRED_OP *)> &fn)
+// The part W of the damage D that an op meets, with D widened in place: a
+// whole-picture op meets the whole area given; another meets D inside its
+// box O and, when it has no margin and meets D, O joins D (with
+// unite_op); a margin grows W on every side and W joins D.
+BBOX damageMetBy(const BBOX &op_box, int16_t margin, Boolean whole, const BBOX &whole_area, Boolean unite_op,
+                 BBOX &damage)
 {
-    CALL_GUARD guard;
-    PERS_LINKED_LIST *list = viewOpList();
-    if (list == nullptr)
-        return;
-    list->pushPosition();
-    PERS_OBJECT *member = nullptr;
-    Boolean found = FALSE;
-    for (list->viewLast(&member, &found); found && !errorPending(); list->viewPrev(&member, &found)) {
-        BRED_OP *op = dynamic_cast<BRED_OP *>(member);
-        if (op == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "The operation list of a graphic holds something else",
-                        "GRAPHIC::forEachOpBackward( )");
-            break;
-        }
-        if (!fn(op))
-            break;
+    BBOX touched;
+    if (whole) {
+        touched = whole_area;
+    } else {
+        touched = sharedBox(damage, op_box);
+        if (unite_op && margin <= 0 && !touched.isEmpty() && !boxLiesInside(op_box, damage))
+            uniteBox(damage, op_box);
     }
-    NESTED_LEVEL restore;
-    list->popPosition();
+    if (margin > 0 && !touched.isEmpty()) {
+        touched = grownBox(touched, margin);
+        uniteBox(damage, touched);
+    }
+    return touched;
 }
+
+} // namespace
 
 void GRAPHIC::damageBoxOf(BRED_OP *op, BBOX &box, int16_t *margin, Boolean *is_whole)
 {
@@ -197,18 +197,8 @@ void GRAPHIC::spreadForwardOver(BRED_OP *op, Boolean is_shadow, const BBOX &repl
         return;
     if (fast)
         op_box = sharedBox(op_box, replay_box);
-    BBOX touched;
-    if (whole) {
-        touched = (!is_shadow && op->readsReplayArea()) ? replay_box : damage;
-    } else {
-        touched = sharedBox(damage, op_box);
-        if (!is_shadow && margin <= 0 && !touched.isEmpty() && !boxLiesInside(op_box, damage))
-            uniteBox(damage, op_box);
-    }
-    if (margin > 0 && !touched.isEmpty()) {
-        touched = grownBox(touched, margin);
-        uniteBox(damage, touched);
-    }
+    const BBOX whole_area = (!is_shadow && op->readsReplayArea()) ? replay_box : damage;
+    const BBOX touched = damageMetBy(op_box, margin, whole, whole_area, !is_shadow, damage);
     if (touched.isEmpty())
         return;
     if (force || op->isAreaDependent())
@@ -282,17 +272,7 @@ void GRAPHIC::spreadDamageBackward(BBOX &damage)
         damageBoxOf(op, op_box, &margin, &whole);
         if (errorPending())
             return;
-        if (whole) {
-            touched = damage;
-        } else {
-            touched = sharedBox(damage, op_box);
-            if (!is_shadow && margin <= 0 && !touched.isEmpty() && !boxLiesInside(op_box, damage))
-                uniteBox(damage, op_box);
-        }
-        if (margin > 0 && !touched.isEmpty()) {
-            touched = grownBox(touched, margin);
-            uniteBox(damage, touched);
-        }
+        touched = damageMetBy(op_box, margin, whole, damage, !is_shadow, damage);
         if (touched.isEmpty())
             return;
         if (!is_shadow && !cacheValid)
@@ -302,10 +282,12 @@ void GRAPHIC::spreadDamageBackward(BBOX &damage)
         if (!is_shadow && whole && op->isAreaDependent())
             damage = pictureBoxOf(current);
     };
-    forEachOpBackward([&](BRED_OP *op) {
-        spread(op, FALSE);
-        return !errorPending();
-    });
+    forEachOp(
+        [&](BRED_OP *op) {
+            spread(op, FALSE);
+            return !errorPending();
+        },
+        TRUE);
     if (errorPending())
         return;
     if (REGION *region = viewRegion()) {
@@ -388,6 +370,9 @@ void GRAPHIC::replayOn(PICTURE *picture)
         if (met.isEmpty() || (int64_t(met.right) - met.left + 1 < 2 && int64_t(met.bottom) - met.top + 1 < 2))
             run_ops = FALSE;
     }
+    adoptHardCopy();
+    if (errorPending())
+        return;
     if (isReplayed()) {
         if (cacheValid && cache != nullptr)
             cache->release();
@@ -526,7 +511,7 @@ void GRAPHIC::releaseCacheUndo(int32_t value)
         store->cleanup(value);
 }
 
-void GRAPHIC::makeHardCopy(PICTURE *picture)
+void GRAPHIC::makeHardCopy(PICTURE *)
 {
     CALL_GUARD guard;
     const char where[] = "GRAPHIC::makeHardCopy( PICTURE *picture_ptr )";
@@ -544,7 +529,9 @@ void GRAPHIC::makeHardCopy(PICTURE *picture)
     }
     PIX_STORE *source = cache->viewStore();
     if (source != nullptr) {
-        RASTER_FILE *copy = new (std::nothrow) RASTER_FILE(TRUE, picture, RASTER_FILE::newArgs());
+        // The graphic's own object file is the picture's: the hard copy's
+        // pages go where the graphic is stored.
+        RASTER_FILE *copy = new (std::nothrow) RASTER_FILE(TRUE, file, RASTER_FILE::newArgs());
         if (copy == nullptr) {
             reportOutOfMemory(where);
             return;
@@ -620,4 +607,89 @@ Boolean GRAPHIC::hasSourceOps()
         return !found;
     });
     return found;
+}
+
+void GRAPHIC::expandDamageBBox(BBOX &box)
+{
+    CALL_GUARD guard;
+    REGION *region = viewRegion();
+    BRED_OP *shadow = region != nullptr ? region->viewShadowOp() : nullptr;
+    GEOM_COMP *shape = region != nullptr ? region->viewShape() : nullptr;
+    BBOX region_box;
+    viewRegionBBox(region_box);
+    int32_t largest = 0;
+    if (shadow != nullptr) {
+        BBOX ignored;
+        int16_t extra = 0;
+        int32_t brush = 0, spare = 0;
+        shadow->viewRenderedBBox(ignored, &extra, &brush, &spare);
+        largest = std::max(largest, brush);
+    }
+    forEachOp([&](BRED_OP *op) {
+        BBOX adjusted = box;
+        op->adjustBBox(adjusted, shape);
+        BBOX rendered;
+        int16_t extra = 0;
+        int32_t brush = 0, spare = 0;
+        op->viewRenderedBBox(rendered, &extra, &brush, &spare);
+        if (errorPending())
+            return false;
+        uniteBox(box, rendered);
+        if (!(box == adjusted)) {
+            uniteBox(box, adjusted);
+            uniteBox(box, region_box);
+        }
+        largest = std::max(largest, brush);
+        return true;
+    });
+    if (errorPending())
+        return;
+    if (largest > 0 && !box.isEmpty())
+        box = grownBox(box, largest);
+    invalidateBoxes();
+}
+
+void GRAPHIC::adoptHardCopy()
+{
+    CALL_GUARD guard;
+    PERS_OBJECT *object = refCount >= GRAPHIC_HARD_COPY_SLOT ? viewRef(GRAPHIC_HARD_COPY_SLOT) : nullptr;
+    PIX_STORE *hard_copy = isPersObjectRef(object) ? dynamic_cast<PIX_STORE *>(object) : nullptr;
+    if (hard_copy == nullptr || hardCopyRequest)
+        return;
+    BBOX box;
+    viewCacheBBox(box);
+    BBOX stored;
+    hard_copy->viewBBox(stored);
+    // The cache covers the stored cache box; a hard copy of another size
+    // does not belong to it and is left alone.
+    if (box.isEmpty() || stored.isEmpty() || int64_t(box.right) - box.left != int64_t(stored.right) - stored.left ||
+        int64_t(box.bottom) - box.top != int64_t(stored.bottom) - stored.top)
+        return;
+    if (cache == nullptr) {
+        cache = new (std::nothrow) GRAPHIC_CACHE(objectId);
+        if (cache == nullptr) {
+            reportOutOfMemory("GRAPHIC::GRAPHIC( )");
+            return;
+        }
+    }
+    Otype type = 0;
+    hard_copy->viewPixelType(&type);
+    cache->create(box, type, 1);
+    if (!errorPending() && cache->viewStore() != nullptr) {
+        LONG_POINT same_place(0, 0);
+        cache->viewStore()->copyFrom(hard_copy, stored, same_place, -1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        dropCache();
+        return;
+    }
+    setRef(GRAPHIC_HARD_COPY_SLOT, nullptr);
+    {
+        NESTED_LEVEL cleanup;
+        if (hard_copy->isAcquired())
+            hard_copy->close(FALSE);
+        delete hard_copy;
+    }
+    cacheValid = TRUE;
 }

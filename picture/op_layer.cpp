@@ -1,6 +1,8 @@
 #include "picture/op_layer.h"
 
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -140,15 +142,25 @@ void OP_LAYER::makeParts(Otype pix_type, const BBOX &bounds, const char *where)
 
 COLOR *OP_LAYER::makeBlackColor(Otype pix_type, const char *where)
 {
-    // The CMYK and grey colour models are not built yet: every layer's
-    // colour is RGB for now.
-    (void)pix_type;
-    RGB_COLOR *color = new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-    if (color == nullptr) {
-        reportOutOfMemory(where);
-        return nullptr;
+    COLOR *color = nullptr;
+    if (pix_type == OTYPE_CMYKA) {
+        CMYK_COLOR *cmyk = new (std::nothrow) CMYK_COLOR(newPersArgs(CMYK_COLOR_TYPE, CMYK_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        if (cmyk != nullptr)
+            cmyk->setCMYK(0.0f, 0.0f, 0.0f, 0.0f);
+        color = cmyk;
+    } else if (pix_type == OTYPE_GRAYA) {
+        GRAY_COLOR *gray = new (std::nothrow) GRAY_COLOR(newPersArgs(GRAY_COLOR_TYPE, GRAY_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        if (gray != nullptr)
+            gray->setGray(0.0f);
+        color = gray;
+    } else {
+        RGB_COLOR *rgb = new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        if (rgb != nullptr)
+            rgb->setRGB(0.0f, 0.0f, 0.0f);
+        color = rgb;
     }
-    color->setRGB(0.0f, 0.0f, 0.0f);
+    if (color == nullptr)
+        reportOutOfMemory(where);
     return color;
 }
 
@@ -273,25 +285,26 @@ void OP_LAYER::forEachGraphic(const std::function<bool(GRAPHIC *)> &fn, Boolean 
     if (list == nullptr)
         return;
     list->pushPosition();
+    // A stored list links forward only: a backward walk takes the graphics
+    // in order first rather than seeking each predecessor.
+    std::vector<GRAPHIC *> graphics;
     GRAPHIC *graphic = nullptr;
     Boolean found = FALSE;
-    if (backward)
-        list->viewLast(&graphic, &found);
-    else
-        list->viewFirst(&graphic, &found);
-    while (found && !errorPending()) {
+    for (list->viewFirst(&graphic, &found); found && !errorPending(); list->viewNext(&graphic, &found)) {
         if (graphic == nullptr || graphic == this) {
             reportError(ERR_DAMAGED_OBJECT, "The graphic list of an op layer holds something else",
                         "OP_LAYER::forEachGraphic( )");
             break;
         }
-        if (!fn(graphic))
-            break;
         if (backward)
-            list->viewPrev(&graphic, &found);
-        else
-            list->viewNext(&graphic, &found);
+            graphics.push_back(graphic);
+        else if (!fn(graphic))
+            break;
     }
+    if (backward)
+        for (auto member = graphics.rbegin(); member != graphics.rend() && !errorPending(); ++member)
+            if (!fn(*member))
+                break;
     NESTED_LEVEL restore;
     list->popPosition();
 }

@@ -80,6 +80,11 @@ public:
     // Whether the file at the picture's path is a picture file: an object
     // store in sub-file 3 with a sound picture header.  Reports nothing.
     Boolean validate();
+    // Makes this picture the offline copy of the full-size picture: its
+    // working store reduced by the factor (1 to 255).  Both headers name
+    // the link: the copy is marked as one, and the source names the copy's
+    // file.  A source with unsaved changes is refused (-5513).
+    void create(int32_t factor, PICTURE *src);
     void open(Boolean for_writing, Boolean light);
     void _open(Boolean for_writing, Boolean light);
     void close(Boolean for_writing);
@@ -88,6 +93,13 @@ public:
     // Commits the picture: its stores, then its objects (picture_file.cpp
     // says why in that order).
     void commit() override;
+
+    // Writes the picture under a new path and goes on there; the file at
+    // the old path keeps its last save.  `keep` tells whether the working
+    // store stays in the file; only the file's present layout is written.
+    // A picture open at the new path, here or in another program, is
+    // never written over.
+    void saveAs(TY_PATH *path, Boolean keep);
 
     // The 260-byte offline-copy block of the header (from byte 12), read
     // and written as one unit.

@@ -8,6 +8,8 @@
 #include "picture/element.h"
 #include "picture/picture.h"
 #include "picture/picture_cache.h"
+#include "foundation/op_raster_mgr.h"
+#include "pixels/scratch_manager.h"
 
 Boolean PICTURE_DIRECTORY::_validate(const char *file_name, int32_t *type_ptr)
 {
@@ -138,4 +140,37 @@ void PICTURE_DIRECTORY::createPatternPicture(const char *file_name, PIX_STORE *s
     makeListedPicture(file_name, picture_ptr,
                       "PICTURE_DIRECTORY::createPatternPicture( char *, PIX_STORE *, u_int, u_int, PICTURE ** )",
                       [&](PICTURE *picture) { picture->create(width, height, src_store); });
+}
+
+namespace {
+// The scratch picture directory as the scratch manager keeps it.
+struct SCRATCH_PICTURES : public SCRATCH_ATTACHMENT {
+    explicit SCRATCH_PICTURES(const TY_PATH *folder) : directory(folder) {}
+    PICTURE_DIRECTORY directory;
+};
+} // namespace
+
+PICTURE_DIRECTORY *PICTURE_DIRECTORY::ofScratchManager(SCRATCH_MANAGER *manager)
+{
+    CALL_GUARD guard;
+    static const char where[] = "SCRATCH_MANAGER::viewPictureDirectory( PICTURE_DIRECTORY ** )";
+    if (manager == nullptr || manager->viewRasterManager() == nullptr ||
+        manager->viewRasterManager()->viewFolder() == nullptr) {
+        reportInvalidInvocation(where);
+        return nullptr;
+    }
+    if (auto *kept = dynamic_cast<SCRATCH_PICTURES *>(manager->viewPictureDirectory()))
+        return &kept->directory;
+    SCRATCH_PICTURES *made = new (std::nothrow) SCRATCH_PICTURES(manager->viewRasterManager()->viewFolder());
+    if (made == nullptr) {
+        reportOutOfMemory(where);
+        return nullptr;
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return nullptr;
+    }
+    manager->setPictureDirectory(made);
+    return &made->directory;
 }

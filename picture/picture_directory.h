@@ -9,6 +9,7 @@
 #include "picture/os_directory.h"
 
 class COLOR;
+class SCRATCH_MANAGER;
 class PICTURE;
 class PIX_STORE;
 
@@ -40,6 +41,10 @@ public:
     // type, filled from the source store.
     void createPatternPicture(const char *file_name, PIX_STORE *src_store, uint32_t width, uint32_t height,
                               PICTURE **picture_ptr);
+
+    // The picture directory over the scratch manager's folder, made on
+    // first use and kept with the manager.
+    static PICTURE_DIRECTORY *ofScratchManager(SCRATCH_MANAGER *manager);
 
 private:
     template <class MAKE>

@@ -23,6 +23,9 @@
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "picture/picture.h"
+#include "picture/picture_cache.h"
+#include "picture/typed_lists.h"
+#include "platform/file_lock.h"
 #include "picture/picture_header.h"
 #include "picture/picture_root.h"
 #include "picture/rband_layer.h"
@@ -77,6 +80,23 @@ void closeEveryOpen(PIX_STORE *store)
     }
     for (int32_t guard = 0; guard < 1024 && store->isAcquired() && !errorPending(); ++guard)
         store->close(FALSE);
+}
+
+// Closes a store the scratch manager handed out, gives it back and deletes
+// it with its file (and the journal a failed commit may have left).
+void discardScratchStore(SCRATCH_MANAGER *manager, PIX_STORE *store)
+{
+    if (store == nullptr)
+        return;
+    const TY_PATH path = store->viewPathName();
+    closeEveryOpen(store);
+    if (manager != nullptr)
+        manager->removeTmpStore(store);
+    delete store;
+    if (path.viewString()[0] != '\0') {
+        deleteFile(path.viewString());
+        deleteFile(V787_JOURNAL::pathFor(path.viewString()).c_str());
+    }
 }
 
 } // namespace
@@ -365,7 +385,10 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
         reportInvalidInvocation(W_CREATE);
         return;
     }
-    if (!isAcquired() && OS_FILE::exists(path)) {
+    // An empty file is a name reserved for this picture; anything else
+    // there is someone's data.
+    uint64_t existing = 0;
+    if (!isAcquired() && OS_FILE::exists(path) && (!pathSize(path->viewString(), &existing) || existing > 0)) {
         reportError(ERR_PICTURE_FILE_EXISTS, "A file is already there: a new picture never replaces it", W_CREATE);
         return;
     }
@@ -496,6 +519,75 @@ void PICTURE::create(uint32_t width, uint32_t height, PIX_STORE *src_store)
     _create(width, height, type, bits, nullptr, src_store);
 }
 
+// The source is opened for writing: its header is written at the end.
+void PICTURE::create(int32_t factor, PICTURE *src)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::create( int, PICTURE * )";
+    const TY_PATH *own = viewFilePath();
+    if (src == nullptr || src == this || own == nullptr || factor < 1 || factor > 255 || scratch_manager == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    // The source will name this file: a name that does not fit its header
+    // is refused before anything is made.
+    const char *copyName = own->viewFileName();
+    unsigned char sourceBlock[PICTURE_HEADER_BLOCK_BYTES] = {};
+    sourceBlock[PICTURE_BLOCK_HAS_COPY] = 1;
+    sourceBlock[PICTURE_BLOCK_FACTOR] = uint8_t(factor);
+    if (!putOfflineName(sourceBlock, copyName, where))
+        return;
+    src->open(TRUE, FALSE);
+    if (errorPending())
+        return;
+    Boolean modified = FALSE;
+    src->viewStore()->isModified(&modified);
+    if (!errorPending() && modified)
+        reportError(ERR_PICTURE_MODIFIED, "Picture is modified..please save or undo the changes", where);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        src->close(TRUE);
+        return;
+    }
+    PIX_STORE *reduced = nullptr;
+    scratch_manager->viewTmpStore(&reduced, FALSE);
+    PIX_STORE *srcStore = nullptr;
+    src->viewSrcPixStore(&srcStore);
+    if (!errorPending())
+        srcStore->commit();
+    if (!errorPending())
+        srcStore->reduceInto(factor, reduced);
+    // The reduction hands its store back closed.
+    if (!errorPending() && !reduced->isAcquired())
+        reduced->open(TRUE);
+    if (!errorPending())
+        create(reduced, 0);
+    if (!errorPending()) {
+        unsigned char block[PICTURE_HEADER_BLOCK_BYTES] = {};
+        block[PICTURE_BLOCK_FACTOR] = uint8_t(factor);
+        block[PICTURE_BLOCK_IS_COPY] = 1;
+        writeHeaderBlock(block);
+    }
+    if (!errorPending())
+        commit();
+    if (!errorPending())
+        src->writeHeaderBlock(sourceBlock);
+    if (!errorPending())
+        src->commit();
+    const Boolean made = errorPending() ? FALSE : TRUE;
+    {
+        NESTED_LEVEL cleanup;
+        if (!made)
+            forceClose();
+        discardScratchStore(scratch_manager, reduced);
+        src->close(TRUE);
+    }
+    if (!made)
+        return;
+    is_offline_copy = TRUE;
+    is_created = TRUE;
+}
+
 // ---------------------------------------------------------------------------
 // Saving
 
@@ -511,6 +603,89 @@ void PICTURE::commit()
         src_pix_store->commit();
     if (!errorPending())
         PERS_OBJECT_FILE::commit();
+}
+
+namespace {
+
+// Takes a picture cached for the path out of the cache and deletes it; a
+// picture open there stays, and so does a file another program writes.
+Boolean clearTarget(const TY_PATH *path, const char *where)
+{
+    CALL_GUARD guard;
+    if (FILE_WRITE_LOCK::isHeldByWriter(path->viewString())) {
+        reportError(ERR_PICTURE_OPEN_ELSEWHERE, "The picture is open elsewhere: it is not written over", where);
+        return FALSE;
+    }
+    PICTURE_CACHE *cache = nullptr;
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+        session->viewPictureCache(&cache);
+    if (errorPending() || cache == nullptr)
+        return errorPending() ? FALSE : TRUE;
+    PICTURE *cached = nullptr;
+    Boolean found = FALSE;
+    cache->remove(path, &cached, &found);
+    if (!found)
+        return TRUE;
+    if (cached->isAcquired()) {
+        PICTURE_CACHE_LIST *list = nullptr;
+        cache->viewList(&list);
+        list->addAtEnd(cached);
+        reportError(ERR_PICTURE_OPEN_ELSEWHERE, "The picture is open elsewhere: it is not written over", where);
+        return FALSE;
+    }
+    delete cached;
+    return TRUE;
+}
+
+} // namespace
+
+void PICTURE::saveAs(TY_PATH *path, Boolean keep)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::saveAs( TY_PATH *, Boolean )";
+    const TY_PATH *own = viewFilePath();
+    if (path == nullptr || own == nullptr || !isAcquired() || raster_file == nullptr || src_pix_store == nullptr ||
+        own->equals(path) || (keep ? TRUE : FALSE) != (keeps_src_in_file ? TRUE : FALSE)) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    PROGRESS_STEP progress;
+    dropStore(&version_pix_store);
+    if (!clearTarget(path, where))
+        return;
+    progress.report(0.8f);
+    // The file as last saved goes to the new path beside it first and then
+    // takes the name, so that a failed copy leaves whatever was there.
+    const std::string target = path->viewString();
+    const std::string staging = target + ".saving";
+    deleteFile(staging.c_str());
+    if (!copyFileExclusive(own->viewString(), staging.c_str())) {
+        reportError(ERR_PICTURE_HEADER, "The picture could not be written to its new path", where);
+        return;
+    }
+    deleteFile(target.c_str());
+    deleteFile(V787_JOURNAL::pathFor(target).c_str());
+    if (!moveFile(staging.c_str(), target.c_str())) {
+        deleteFile(staging.c_str());
+        reportError(ERR_PICTURE_HEADER, "The picture could not be written to its new path", where);
+        return;
+    }
+    // The three sub-files share one disk file: the first move takes the
+    // disk file to the new path, the others follow it there.
+    store->changeTo(path, FALSE);
+    if (!errorPending())
+        raster_file->changeTo(path);
+    if (!errorPending() && !src_is_scratch)
+        src_pix_store->changeTo(path);
+    progress.report(0.9f);
+    first_dirty_layer = 0;
+    progress.report(0.95f);
+    if (!errorPending())
+        commit();
+    progress.report(1.0f);
+    if (errorPending())
+        return;
+    is_created = FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -678,22 +853,13 @@ void PICTURE::closeStores()
     if (src_pix_store != nullptr) {
         PIX_STORE *work = src_pix_store;
         src_pix_store = nullptr;
-        closeEveryOpen(work);
-        keepFirst();
         if (src_is_scratch && scratch_manager != nullptr) {
-            // The scratch file goes with the store.
-            const TY_PATH scratchPath = work->viewPathName();
-            scratch_manager->removeTmpStore(work);
-            delete work;
-            if (scratchPath.viewString()[0] != '\0') {
-                // A commit that failed may have left its journal beside it.
-                OS_FILE disk(&scratchPath);
-                disk.removeDiskFile();
-                deleteFile(V787_JOURNAL::pathFor(scratchPath.viewString()).c_str());
-            }
+            discardScratchStore(scratch_manager, work);
         } else {
+            closeEveryOpen(work);
             delete work;
         }
+        keepFirst();
     }
     src_is_scratch = FALSE;
     if (raster_file != nullptr) {

@@ -11,6 +11,9 @@
 #include "foundation/pers_linked_list.h"
 #include "foundation/tests/page_test_support.h"
 #include "picture/graphic_cache.h"
+#include "picture/group.h"
+#include "picture/picture_lists.h"
+#include "picture/rtop.h"
 #include "picture/lens.h"
 #include "picture/region.h"
 #include "picture/tests/picture_object_doubles.h"
@@ -294,15 +297,39 @@ TEST_F(GraphicReplay, CacheStashTakeSwapAndCommit)
     EXPECT_EQ(parked.viewCount(), 0);
 }
 
-// Without a valid cache the hard-copy request is only cleared.
-TEST_F(GraphicReplay, HardCopyRequestWithoutAValidCacheIsOnlyCleared)
+// The hard copy: without a valid cache the request is only cleared; with
+// one the cache's pixels are kept in slot 4 and the cache box is the
+// cache's picture area.  A graphic holding a hard copy turns it back into
+// its cache when it is replayed.
+TEST_F(GraphicReplay, HardCopyKeepsTheCacheAndReplayTakesItBack)
 {
-    LENS *lens = lensOn(FLOAT_BBOX(0, 0, 4, 4));
+    LENS *lens = lensOn(FLOAT_BBOX(2, 3, 9, 7));
     lens->requestHardCopy();
     lens->makeHardCopy(&picture);
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_FALSE(lens->isHardCopyRequested());
     EXPECT_EQ(lens->viewRef(GRAPHIC_HARD_COPY_SLOT), nullptr);
+
+    PAINT_TEST_OP op(BBOX(2, 3, 9, 7), 60);
+    record(lens, op);
+    lens->requestHardCopy();
+    lens->replayOn(&picture);
+    ASSERT_NO_PICTURE_ERROR();
+    PIX_STORE *hard_copy = dynamic_cast<PIX_STORE *>(lens->viewRef(GRAPHIC_HARD_COPY_SLOT));
+    ASSERT_NE(hard_copy, nullptr);
+    EXPECT_EQ(redBytes(hard_copy), std::vector<uint8_t>(7 * 6, 60));
+    BBOX cache_box;
+    lens->viewCacheBBox(cache_box);
+    EXPECT_EQ(cache_box, BBOX(2, 3, 9, 7));
+
+    lens->dropCache();
+    paintWhite();
+    lens->replayOn(&picture);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(lens->viewRef(GRAPHIC_HARD_COPY_SLOT), nullptr);
+    EXPECT_TRUE(lens->isCacheValid());
+    EXPECT_EQ(*op.replays, 1) << "the adopted cache stands for the op";
+    EXPECT_EQ(redBytes(store.get()), painted({{BBOX(2, 3, 9, 7), 60}}));
 }
 
 struct DAMAGE_CASE {
@@ -432,6 +459,102 @@ TEST_F(GraphicReplay, LastOpCacheAndInsideBoxes)
     EXPECT_EQ(box, BBOX(0, 0, WIDTH - 1, HEIGHT - 1));
     lens->viewCacheBBox(box, &whole);
     EXPECT_TRUE(whole);
+}
+
+// A group passes the damage through its members: forward from the start
+// member on, backward from the last member down (the order shows in how
+// far the damage spreads).  Its members' box takes lenses and RTOPs, its op
+// box only lenses.
+TEST_F(GraphicReplay, GroupSpreadsDamageThroughItsMembersInOrder)
+{
+    LENS *left = lensOn(FLOAT_BBOX(0, 0, 5, 5));
+    LENS *right = lensOn(FLOAT_BBOX(4, 4, 9, 9));
+    PAINT_TEST_OP left_op(BBOX(0, 0, 5, 5), 1), right_op(BBOX(4, 4, 9, 9), 1);
+    record(left, left_op);
+    record(right, right_op);
+    GROUP group(GROUP::newArgs());
+    group.viewMemberList()->addAtEnd(left);
+    group.viewMemberList()->addAtEnd(right);
+
+    BBOX damage(8, 8, 8, 8);
+    group.spreadDamageBackward(damage);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(damage, BBOX(0, 0, 9, 9)) << "the last member first, then the one it reaches";
+
+    left->setAffected(FALSE);
+    right->setAffected(FALSE);
+    BBOX forward(0, 0, 1, 1);
+    group.spreadDamageForward(forward, right, nullptr);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_FALSE(left->isAffected()) << "members before the start are not asked";
+    EXPECT_EQ(forward, BBOX(0, 0, 1, 1));
+    group.spreadDamageForward(forward, nullptr, nullptr);
+    EXPECT_TRUE(left->isAffected());
+    EXPECT_EQ(forward, BBOX(0, 0, 9, 9));
+
+    PIC_TEST_SHAPE outline(FLOAT_BBOX(20, 30, 40, 50));
+    RTOP rtop(RTOP::newArgs());
+    PAINT_TEST_OP shaped(BBOX(20, 30, 40, 50), 1);
+    shaped.shape = &outline;
+    record(&rtop, shaped);
+    GROUP rtops(GROUP::newArgs());
+    rtops.viewMemberList()->addAtEnd(&rtop);
+    FLOAT_BBOX members;
+    rtops.viewMembersBBox(members);
+    EXPECT_EQ(members, FLOAT_BBOX(20, 30, 40, 50));
+    BBOX op_box;
+    rtops.viewOpBBox(&picture, op_box);
+    EXPECT_TRUE(op_box.isEmpty());
+    rtops.viewMemberList()->removeAll();
+    group.viewMemberList()->removeAll();
+}
+
+// Widening a damage box when a lens outline changes: each op's rendered box
+// joins, and when that or the op's adjustment for the shape changed the
+// box the region's box joins too; the largest brush margin grows the
+// result.  A lens-transform op
+// covers the region while the picture is suspended.
+TEST_F(GraphicReplay, ExpandDamageAndLensTransformBoxes)
+{
+    struct CASE {
+        const char *name;
+        BBOX start, opBox, adjustment;
+        int32_t brush;
+        BBOX expected;
+    };
+    // The region's box is (5, 6, 12, 10) (top, left, right, bottom).
+    const CASE cases[] = {
+        {"a box already holding the op stays", BBOX(0, 0, 20, 20), BBOX(3, 3, 4, 4), BBOX(), 0, BBOX(0, 0, 20, 20)},
+        {"an op widening the box brings the region", BBOX(0, 0, 1, 1), BBOX(3, 3, 4, 4), BBOX(), 0,
+         BBOX(0, 0, 12, 10)},
+        {"brush margin grows the result", BBOX(0, 0, 1, 1), BBOX(3, 3, 4, 4), BBOX(), 2, BBOX(-2, -2, 14, 12)},
+        {"an adjusted box joins with the region", BBOX(0, 0, 20, 20), BBOX(3, 3, 4, 4), BBOX(0, 0, 30, 1), 0,
+         BBOX(0, 0, 30, 20)},
+    };
+    for (const CASE &k : cases) {
+        LENS *lens = lensOn(FLOAT_BBOX(5, 6, 12, 10));
+        PAINT_TEST_OP op(k.opBox, 1);
+        op.brushMargin = k.brush;
+        op.adjustment = k.adjustment;
+        record(lens, op);
+        BBOX box = k.start;
+        lens->viewOpBBox(&picture, box);
+        box = k.start;
+        lens->expandDamageBBox(box);
+        ASSERT_NO_PICTURE_ERROR() << k.name;
+        EXPECT_EQ(box, k.expected) << k.name;
+        EXPECT_FALSE(lens->areBoxesValid()) << k.name;
+    }
+
+    LENS *lens = lensOn(FLOAT_BBOX(5, 6, 12, 10));
+    PAINT_TEST_OP transform(BBOX(0, 0, 1, 1), 1, LENS_TRANSFORM_OP_TYPE);
+    BRED_OP *recorded = record(lens, transform);
+    BBOX box;
+    lens->viewOpRenderedBBox(&picture, recorded, box);
+    EXPECT_EQ(box, BBOX(0, 0, 1, 1));
+    picture.suspended = TRUE;
+    lens->viewOpRenderedBBox(&picture, recorded, box);
+    EXPECT_EQ(box, BBOX(0, 0, 12, 10));
 }
 
 } // namespace

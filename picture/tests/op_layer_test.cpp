@@ -3,6 +3,7 @@
 // pass, the layer's pixel store and the file views through the root.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "picture/picture_root.h"
 #include "picture/region.h"
 #include "picture/tests/layout_table.h"
+#include "picture/tests/hex_bytes.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/replay_test_support.h"
 #include "platform/file_system.h"
@@ -75,17 +77,6 @@ protected:
     std::vector<GRAPHIC *> graphics;
 };
 
-std::vector<unsigned char> fromHex(const std::string &hex)
-{
-    std::vector<unsigned char> bytes;
-    std::string digits;
-    for (char c : hex)
-        if (c != ' ' && c != '\n')
-            digits += c;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes.push_back(uint8_t(std::stoi(digits.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
 
 // The record byte for byte: the graphic's part, the bounds, the pending and
 // fast-mode damage, the unused float, damage mode 1 and the two zero bytes;
@@ -525,6 +516,22 @@ TEST_F(OpLayer, PixelTypeAndFileViews)
     layer.viewBackgroundColor(&after);
     EXPECT_EQ(before, after);
     EXPECT_EQ(layer.viewPixelType(), OTYPE_RGBA);
+    // Another type gives a colour of that model with every value 0; the
+    // pixel-type constructor makes the same colours.
+    for (Otype type : {OTYPE_CMYKA, OTYPE_GRAYA, OTYPE_RGBA}) {
+        layer.convertPixelTypeTo(type);
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_EQ(layer.viewPixelType(), type);
+        COLOR *color = nullptr;
+        layer.viewBackgroundColor(&color);
+        char *pixel = nullptr;
+        color->viewValue(type, &pixel);
+        EXPECT_EQ(uint8_t(pixel[0]), 255) << int(type);
+        for (int32_t i = 1; i < pixBytesPerPixel[type]; ++i)
+            EXPECT_EQ(pixel[i], 0) << int(type) << " byte " << i;
+        OP_LAYER typed(type, BBOX(0, 0, 3, 3), OP_LAYER::newArgs());
+        EXPECT_EQ(typed.viewPixelType(), type);
+    }
 
     TY_PATH path((folder + "views.opl").c_str());
     NUMBERED_PERS_FILE file(&path);
@@ -616,6 +623,145 @@ TEST_F(OpLayer, DamagedRecordsAreRefused)
     resetErrorState();
     list->removeMember(layer);
     file.unloadObjects();
+}
+
+// Random sequences of damage passes, suspension, fast mode, replays (some
+// failing), saves and reloads, checked against a plain model of the four
+// boxes a layer keeps: the replay roi and clip boxes in memory, the pending
+// and fast-mode damage stored.  The layer has no graphics, so its boxes
+// follow only the layer's own rules.
+TEST_F(OpLayer, DamageBookkeepingFollowsAModelThroughSavesAndReloads)
+{
+    struct MODEL {
+        BBOX roi, clip, pending, fast;
+        bool upToDate = false;
+    };
+    auto unite = [](BBOX &sum, const BBOX &box) {
+        if (box.isEmpty())
+            return;
+        if (sum.isEmpty()) {
+            sum = box;
+            return;
+        }
+        sum = BBOX(std::min(sum.top, box.top), std::min(sum.left, box.left), std::max(sum.right, box.right),
+                   std::max(sum.bottom, box.bottom));
+    };
+    auto clipTo = [](const BBOX &a, const BBOX &b) {
+        BBOX c(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom));
+        return c.isEmpty() ? BBOX() : c;
+    };
+    auto same = [](const BBOX &a, const BBOX &b) { return (a.isEmpty() && b.isEmpty()) || a == b; };
+    const BBOX bounds(10, 10, 89, 89);
+    for (uint32_t seed : {3u, 11u, 29u, 2026u, 77777u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        uint32_t state = seed;
+        auto next = [&state](uint32_t bound) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 16) % bound;
+        };
+        MEM_PERS_FILE file;
+        OP_LAYER *layer = new OP_LAYER(OTYPE_RGBA, bounds, OP_LAYER::newArgs());
+        layer->storeTree(&file);
+        ASSERT_NO_PICTURE_ERROR();
+        const int32_t id = layer->viewObjectId();
+        picture.layers = {layer};
+        picture.layersBox = BBOX(0, 40, 95, 60);
+        picture.suspended = FALSE;
+        picture.fastZoom = 0;
+        MODEL model;
+        for (int step = 0; step < 120; ++step) {
+            const uint32_t action = next(7);
+            if (action <= 1) {
+                const int32_t top = int32_t(next(120)) - 10, left = int32_t(next(120)) - 10;
+                BBOX damage(top, left, top + int32_t(next(30)), left + int32_t(next(30)));
+                layer->spreadDamageForward(damage, nullptr, nullptr);
+                const BBOX clipped = clipTo(BBOX(top, left, damage.right, damage.bottom), bounds);
+                EXPECT_TRUE(same(damage, clipped)) << "step " << step;
+                unite(model.roi, clipped);
+                if (picture.suspended && layer->isFullScale())
+                    unite(model.pending, clipped);
+                if (picture.fastZoom != 0 && layer->isFullScale())
+                    unite(model.fast, clipped);
+            } else if (action == 2) {
+                BBOX caller(0, 0, 5, 5);
+                layer->spreadDamageBackward(caller);
+                model.clip = clipTo(model.roi, bounds);
+                EXPECT_TRUE(same(caller, model.clip)) << "step " << step;
+            } else if (action == 3) {
+                picture.failReplay = next(3) == 0 ? TRUE : FALSE;
+                layer->replayOn(&picture);
+                MODEL after = model;
+                unite(after.roi, model.pending);
+                unite(after.clip, model.pending);
+                after.pending = BBOX();
+                // Without damage the boxes come from what the layers cover.
+                auto reset = [&] {
+                    if (picture.suspended) {
+                        after.pending = picture.layersBox;
+                    } else {
+                        after.roi = clipTo(picture.layersBox, bounds);
+                        after.clip = picture.layersBox;
+                    }
+                };
+                if (picture.fastZoom == 0) {
+                    if (after.roi.isEmpty() && after.clip.isEmpty())
+                        reset();
+                    unite(after.roi, model.fast);
+                    unite(after.clip, model.fast);
+                    after.fast = BBOX();
+                } else if (layer->isFullScale()) {
+                    unite(after.fast, after.roi);
+                    if (after.roi.isEmpty() && after.clip.isEmpty())
+                        reset();
+                }
+                if (picture.failReplay) {
+                    EXPECT_TRUE(errorPending());
+                    resetErrorState();
+                } else {
+                    ASSERT_NO_PICTURE_ERROR();
+                    after.roi = BBOX();
+                    after.clip = BBOX();
+                    after.upToDate = true;
+                }
+                model = after;
+            } else if (action == 4) {
+                picture.suspended = picture.suspended ? FALSE : TRUE;
+            } else if (action == 5) {
+                picture.fastZoom = picture.fastZoom != 0 ? 0 : 2;
+            } else {
+                // Save and reload: the stored boxes survive, the replay boxes
+                // and the replay state start afresh.
+                layer->storeTree(&file);
+                file.unloadObjects();
+                PERS_OBJECT *object = nullptr;
+                file.viewObject(id, &object);
+                ASSERT_NO_PICTURE_ERROR();
+                layer = dynamic_cast<OP_LAYER *>(object);
+                ASSERT_NE(layer, nullptr);
+                picture.layers = {layer};
+                model.roi = BBOX();
+                model.clip = BBOX();
+                model.upToDate = false;
+            }
+            BBOX box;
+            layer->viewReplayRoiBBox(box);
+            EXPECT_TRUE(same(box, model.roi)) << "roi, step " << step;
+            layer->viewReplayClipBBox(box);
+            EXPECT_TRUE(same(box, model.clip)) << "clip, step " << step;
+            layer->viewPendingDamageBBox(box);
+            EXPECT_TRUE(same(box, model.pending)) << "pending, step " << step;
+            layer->viewFastDamageBBox(box);
+            EXPECT_TRUE(same(box, model.fast)) << "fast, step " << step;
+            EXPECT_EQ(bool(layer->isUpToDate()), model.upToDate) << "step " << step;
+            if (HasFailure())
+                break;
+        }
+        picture.layers.clear();
+        file.unloadObjects();
+        if (HasFailure())
+            break;
+    }
 }
 
 } // namespace

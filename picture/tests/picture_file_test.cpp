@@ -14,6 +14,7 @@
 #include "geometry/geom_comp.h"
 #include "kernels/otype.h"
 #include "picture/picture.h"
+#include "picture/picture_cache.h"
 #include "picture/picture_header.h"
 #include "picture/picture_root.h"
 #include "picture/tests/picture_object_doubles.h"
@@ -498,6 +499,152 @@ TEST_F(PictureFileTest, StoreStepsReachTheWindowsThroughThePicture)
     EXPECT_FALSE(notes.tiles.empty()) << "redo shows every page of the step";
     picture->removeCanvasLayer(&notes);
     picture->close(TRUE);
+}
+
+} // namespace
+
+namespace {
+
+// Save As writes the picture with its unsaved work to the new path and
+// goes on there; the old file keeps its last save.
+TEST_F(PictureFileTest, SaveAsMovesThePictureWithItsUnsavedWork)
+{
+    auto picture = blank("old.tsy", 50, 40);
+    PIX_STORE *src = nullptr;
+    picture->viewSrcPixStore(&src);
+    const Bytes white = pixelOf(src, 5, 5);
+    src->fillWithColor(BBOX(0, 0, 9, 9), colour(0, 1, 0), 1.0f);
+    picture->noteChangedArea(BBOX(0, 0, 9, 9));
+    const Bytes green = pixelOf(src, 5, 5);
+    ASSERT_NE(green, white);
+    TY_PATH target = pathOf("new.tsy");
+    picture->saveAs(&target, TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(picture->viewFilePath()->equals(&target));
+    EXPECT_FALSE(picture->isCreated());
+    picture->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    struct CASE {
+        const char *name;
+        Bytes pixel;
+        BBOX changed;
+    };
+    BBOX none;
+    const CASE cases[] = {{"old.tsy", white, none}, {"new.tsy", green, BBOX(0, 0, 9, 9)}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        TY_PATH path = pathOf(c.name);
+        PICTURE again(&path);
+        again.open(FALSE, FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        PIX_STORE *work = nullptr;
+        again.viewSrcPixStore(&work);
+        EXPECT_EQ(pixelOf(work, 5, 5), c.pixel);
+        BBOX changed;
+        again.viewChangedArea(&changed);
+        EXPECT_EQ(changed, c.changed);
+        again.close(FALSE);
+    }
+}
+
+// A picture open at the target path is never written over; a cached one
+// that is closed gives way.
+TEST_F(PictureFileTest, SaveAsOverAPictureOpenElsewhereIsRefused)
+{
+    PICTURE_CACHE *cache = nullptr;
+    session->viewPictureCache(&cache);
+    TY_PATH busyPath = pathOf("busy.tsy");
+    PICTURE *busy = nullptr;
+    Boolean is_new = FALSE;
+    cache->getByPath(&busyPath, &busy, &is_new);
+    busy->create(8, 8, OTYPE_RGBA, 72.0f, colour(1, 0, 0));
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const Bytes busyBytes = fileBytes("busy.tsy");
+
+    auto picture = blank("mine.tsy", 8, 8);
+    picture->saveAs(&busyPath, TRUE);
+    EXPECT_EQ(takeError(), ERR_PICTURE_OPEN_ELSEWHERE);
+    const TY_PATH minePath = pathOf("mine.tsy");
+    EXPECT_TRUE(picture->viewFilePath()->equals(&minePath));
+    EXPECT_EQ(fileBytes("busy.tsy"), busyBytes);
+    PICTURE *still = nullptr;
+    cache->getByPath(&busyPath, &still, &is_new);
+    EXPECT_EQ(still, busy);
+    EXPECT_FALSE(is_new);
+
+    // Open for reading only, it holds no write lock: the cache still knows.
+    busy->close(TRUE);
+    busy->open(FALSE, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    picture->saveAs(&busyPath, TRUE);
+    EXPECT_EQ(takeError(), ERR_PICTURE_OPEN_ELSEWHERE);
+    EXPECT_EQ(fileBytes("busy.tsy"), busyBytes);
+
+    busy->close(FALSE);
+    picture->saveAs(&busyPath, TRUE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    cache->getByPath(&busyPath, &still, &is_new);
+    EXPECT_TRUE(is_new) << "the closed picture left the cache";
+    picture->close(TRUE);
+    EXPECT_FALSE(errorPending());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PictureFileTest, OfflineCopyIsReducedAndBothHeadersNameTheLink)
+{
+    auto full = blank("full.tsy", 100, 60, OTYPE_RGBA, TRUE, colour(0, 0, 1));
+    full->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    TY_PATH copyPath = pathOf("full.offline.tsy");
+    PICTURE copy(&copyPath);
+    copy.create(4, full.get());
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    EXPECT_TRUE(copy.isOfflineCopy());
+    int32_t w = 0, h = 0;
+    copy.viewRefSize(&w, &h);
+    EXPECT_EQ(w, 25);
+    EXPECT_EQ(h, 15);
+    unsigned char block[PICTURE_HEADER_BLOCK_BYTES];
+    copy.readHeaderBlock(block);
+    const unsigned char copyHead[4] = {0, 0, 4, 1};
+    EXPECT_EQ(std::memcmp(block, copyHead, 4), 0);
+    EXPECT_EQ(block[PICTURE_BLOCK_NAME], 0);
+    copy.close(TRUE);
+    EXPECT_FALSE(full->isAcquired()) << "the source is closed again";
+
+    full->open(FALSE, TRUE);
+    full->readHeaderBlock(block);
+    const unsigned char fullHead[4] = {1, 0, 4, 0};
+    EXPECT_EQ(std::memcmp(block, fullHead, 4), 0);
+    EXPECT_STREQ(reinterpret_cast<char *>(block + PICTURE_BLOCK_NAME), "full.offline.tsy");
+    full->close(FALSE);
+    EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), 0u);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+TEST_F(PictureFileTest, OfflineCopyOfAModifiedSourceIsRefused)
+{
+    auto full = blank("src.tsy", 40, 20);
+    full->noteChangedArea(BBOX(0, 0, 3, 3));
+    full->flush();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    TY_PATH copyPath = pathOf("src.copy.tsy");
+    PICTURE copy(&copyPath);
+    copy.create(2, full.get());
+    EXPECT_EQ(takeError(), ERR_PICTURE_MODIFIED);
+    EXPECT_FALSE(copy.isAcquired());
+    EXPECT_FALSE(OS_FILE::exists(&copyPath));
+    EXPECT_EQ(full->viewAcquisitions(), 1) << "the source's own open stays";
+    full->commit();
+    full->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    EXPECT_FALSE(full->isAcquired());
 }
 
 } // namespace

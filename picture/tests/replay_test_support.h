@@ -110,8 +110,8 @@ inline std::vector<uint8_t> redBytes(PIX_STORE *store)
 // queries as set; counts replays and plug-in questions.
 class PAINT_TEST_OP : public BRED_OP, public PLUG_IN_CHECK {
 public:
-    explicit PAINT_TEST_OP(const BBOX &paint_box = BBOX(), uint8_t grey = 0)
-        : BRED_OP(newPersArgs(11, 72, 8)), box(paint_box), level(grey)
+    explicit PAINT_TEST_OP(const BBOX &paint_box = BBOX(), uint8_t grey = 0, int32_t type = 11)
+        : BRED_OP(newPersArgs(type, 72, 8)), box(paint_box), level(grey)
     {
     }
 
@@ -133,10 +133,17 @@ public:
     {
         out = whole ? BBOX() : box;
         *extra_margin_ptr = margin;
-        *brush_margin_ptr = 0;
+        *brush_margin_ptr = brushMargin;
         *spare_ptr = 0;
     }
     Boolean isWholePictureOp() override { return whole; }
+    void viewShape(GEOM_COMP **shape_ptr) override { *shape_ptr = shape; }
+    // Widens the box to the adjustment set, when there is one.
+    void adjustBBox(BBOX &out, GEOM_COMP *) override
+    {
+        if (!adjustment.isEmpty())
+            out = adjustment;
+    }
     Boolean isCacheable() override { return cacheable; }
     Boolean isAreaDependent() override { return areaDependent; }
     Boolean readsReplayArea() override { return readsArea; }
@@ -150,15 +157,18 @@ public:
     // replays through the op it recorded.
     void duplicate(OP_RASTER_MGR *, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
     {
-        PAINT_TEST_OP *copy = new PAINT_TEST_OP(box, level);
+        PAINT_TEST_OP *copy = new PAINT_TEST_OP(box, level, viewType());
         copy->kind = kind;
         copy->margin = margin;
+        copy->brushMargin = brushMargin;
         copy->whole = whole;
         copy->cacheable = cacheable;
         copy->areaDependent = areaDependent;
         copy->readsArea = readsArea;
         copy->plugInPresent = plugInPresent;
         copy->skipAnswer = skipAnswer;
+        copy->shape = shape;
+        copy->adjustment = adjustment;
         copy->replays = replays;
         copy->questions = questions;
         _copyTo(copy);
@@ -171,12 +181,16 @@ public:
     uint8_t level;
     int32_t kind = 0;
     int16_t margin = 0;
+    int32_t brushMargin = 0;
     Boolean whole = FALSE;
     Boolean cacheable = TRUE;
     Boolean areaDependent = FALSE;
     Boolean readsArea = FALSE;
     Boolean plugInPresent = TRUE;
     Boolean skipAnswer = TRUE;
+    // The op's shape, not owned (an RTOP takes its outline from it).
+    GEOM_COMP *shape = nullptr;
+    BBOX adjustment;
     std::shared_ptr<int32_t> replays = std::make_shared<int32_t>(0);
     std::shared_ptr<int32_t> questions = std::make_shared<int32_t>(0);
 };
