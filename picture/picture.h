@@ -118,7 +118,8 @@ public:
     void viewRefSize(int32_t *width_ptr, int32_t *height_ptr) override;
     void viewDisplayColorArray(const unsigned char **array_ptr) override;
     Boolean isInFastMode() override { return fast_zoom_factor != 0 ? TRUE : FALSE; }
-    int32_t viewFastZoomFactor() const { return fast_zoom_factor; }
+    int32_t viewFastZoomFactor() const override { return fast_zoom_factor; }
+    int32_t viewFastModeFactor() override { return fast_zoom_factor; }
 
     // The path of the picture's file; null for a picture without a file.
     const TY_PATH *viewFilePath() const;
@@ -143,7 +144,7 @@ public:
     void viewDimensions(int16_t *w, int16_t *h);
     void viewResolution(float *resolution);
     void setResolution(float resolution);
-    void viewReplayBBox(BBOX *box) const { *box = replay_bbox; }
+    void viewReplayBBox(BBOX *box) const override { *box = replay_bbox; }
     void setReplayBBox(const BBOX &box) { replay_bbox = box; }
     void resetReplayBBox();
     void viewFrameShape(GEOM_COMP **shape_ptr);
@@ -224,9 +225,6 @@ public:
     // Replay (what graphics and op layers ask of the picture, and the
     // passes that replay them).
     void viewTopPixStore(PIX_STORE **store_ptr) override;
-    Boolean isFastMode() override { return fast_zoom_factor != 0 ? TRUE : FALSE; }
-    int32_t viewFastZoomFactor() override { return fast_zoom_factor; }
-    void viewReplayBBox(BBOX *box_ptr) override { *box_ptr = replay_bbox; }
     void viewReplayRoiBBox(BBOX *box_ptr) override { *box_ptr = replay_roi_bbox; }
     void viewReplayClipBBox(BBOX *box_ptr) override { *box_ptr = replay_clip_bbox; }
     int32_t viewOpLayerOrdinal(OP_LAYER *layer) override;
