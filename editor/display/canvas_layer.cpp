@@ -81,7 +81,21 @@ void CANVAS_LAYER::show()
     }
 }
 
-void CANVAS_LAYER::hide() { shown = FALSE; }
+void CANVAS_LAYER::hide()
+{
+    if (!shown)
+        return;
+    shown = FALSE;
+    if (buffer && !base)
+        canvas->noteInactiveLayer(this, displayBox);
+}
+
+bool CANVAS_LAYER::hasBufferToDraw()
+{
+    if (!buffer)
+        canvas->noteActiveLayer(this, &buffer);
+    return buffer != nullptr;
+}
 
 void CANVAS_LAYER::updateDisplay(const BBOX &box, Boolean is_emptying)
 {
@@ -182,7 +196,7 @@ void CANVAS_LAYER::fillDisplayBox(const uint8_t *pixel)
 
 void CANVAS_LAYER::clearToEmpty()
 {
-    if (!shown)
+    if (!shown || !hasBufferToDraw())
         return;
     const uint8_t empty[4] = {CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE};
     fillDisplayBox(empty);
@@ -190,7 +204,7 @@ void CANVAS_LAYER::clearToEmpty()
 
 void CANVAS_LAYER::fillWithPixel(const uint8_t *pixel)
 {
-    if (shown && pixel)
+    if (shown && pixel && hasBufferToDraw())
         fillDisplayBox(pixel);
 }
 
@@ -211,9 +225,15 @@ void CANVAS_LAYER::updatePixels(TILE *tile, const LONG_POINT &offset, PixelRouti
     pixelRoutine = pixel_routine;
     blockRoutine = block_routine;
     layerPixelBytes = layout.bytes_per_pixel;
-    const SOURCE source{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel};
+    const SOURCE source{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel, 1};
     const int32_t scale = tile->viewScale();
-    if (scale < 2)
+    // In fast mode the picture's stores hold one pixel per B x B picture
+    // pixels, B being the fast-mode factor: sampled directly.
+    const int32_t fast_factor = canvas->viewFastModeFactor();
+    if (fast_factor >= 2)
+        drawCore(SOURCE{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel, fast_factor}, valid,
+                 offset, opacity, color);
+    else if (scale < 2)
         drawCore(source, valid, offset, opacity, color);
     else
         drawScaledTile(source, scale, valid, offset, opacity, color);
@@ -251,7 +271,7 @@ void CANVAS_LAYER::drawScaledTile(const SOURCE &source, int32_t scale, const BBO
                 for (int64_t c = box.left; c <= box.right; ++c, to += bpp)
                     std::memcpy(to, from_row + ((c - source.box.left) / scale) * bpp, std::size_t(bpp));
             }
-            drawCore(SOURCE{block.data(), box, row_bytes, bpp}, box, offset, opacity, color);
+            drawCore(SOURCE{block.data(), box, row_bytes, bpp, 1}, box, offset, opacity, color);
             if (errorPending())
                 return;
         }
@@ -274,9 +294,10 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         return;
     const int32_t row_bytes = canvas->viewRowBytes();
     const int32_t bpp = source.pixel_bytes;
+    const int64_t scale = source.scale;
     auto sourceAt = [&](int64_t px, int64_t py) {
-        return source.origin + (py - offset.y - source.box.top) * source.row_bytes +
-               (px - offset.x - source.box.left) * bpp;
+        return source.origin + (py - offset.y - source.box.top) / scale * source.row_bytes +
+               (px - offset.x - source.box.left) / scale * bpp;
     };
     auto targetAt = [&](int64_t dx, int64_t dy) {
         return buffer + (dy - window.top) * row_bytes + (dx - window.left) * 4;
@@ -318,9 +339,18 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         if (dy1 < dy0 || dx1 < dx0)
             return;
         const int64_t rows = dy1 - dy0 + 1, columns = dx1 - dx0 + 1;
-        const int64_t source_row_step = int64_t(source.row_bytes) * q, source_pixel_step = int64_t(bpp) * q;
+        // A reduced source steps one stored pixel per sample when its
+        // factor is the sampling step and the first sample starts a cell.
+        int64_t step = q;
+        bool steps_even = true;
+        if (scale > 1) {
+            step = 1;
+            steps_even = scale == q && (dy0 * q - offset.y - source.box.top) % scale == 0 &&
+                         (dx0 * q - offset.x - source.box.left) % scale == 0;
+        }
+        const int64_t source_row_step = int64_t(source.row_bytes) * step, source_pixel_step = int64_t(bpp) * step;
         // Block routines take 16-bit counts and steps.
-        const bool block_fits = fitsInt16(rows) && fitsInt16(columns) && fitsInt16(row_bytes) &&
+        const bool block_fits = steps_even && fitsInt16(rows) && fitsInt16(columns) && fitsInt16(row_bytes) &&
                                 fitsInt16(source_row_step) && fitsInt16(source_pixel_step);
         if (blockRoutine && (level == 0 || (level & 1)) && block_fits) {
             blockRoutine(sourceAt(dx0 * q, dy0 * q), targetAt(dx0, dy0), opacity, color, int32_t(rows),
