@@ -228,11 +228,11 @@ void CANVAS_LAYER::updatePixels(TILE *tile, const LONG_POINT &offset, PixelRouti
     const SOURCE source{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel, 1};
     const int32_t scale = tile->viewScale();
     // In fast mode the picture's stores hold one pixel per B x B picture
-    // pixels, B being the fast-mode factor: sampled directly.
-    const int32_t fast_factor = canvas->viewFastModeFactor();
-    if (fast_factor >= 2)
-        drawCore(SOURCE{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel, fast_factor}, valid,
-                 offset, opacity, color);
+    // pixels (B the fast-mode factor, the tiles' scale), and the canvas is
+    // zoomed out by about as much: sampled directly rather than expanded.
+    if (scale >= 2 && canvas->viewFastModeFactor() >= 2)
+        drawCore(SOURCE{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel, scale}, valid, offset,
+                 opacity, color);
     else if (scale < 2)
         drawCore(source, valid, offset, opacity, color);
     else

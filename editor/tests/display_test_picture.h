@@ -34,10 +34,16 @@ public:
     // of its 2 x 2 cell.
     void shownAt(int64_t x, int64_t y, uint8_t out[4]) const
     {
-        if (stored_scale == 2)
-            pixelAt(x / 2 * 2, y / 2 * 2, out);
-        else
-            pixelAt(x, y, out);
+        const int64_t s = stored_scale;
+        pixelAt(x / s * s, y / s * s, out);
+    }
+    // In fast mode the tiles hold one stored pixel per factor x factor.
+    Boolean isInFastMode() override { return fast_factor != 0; }
+    int32_t viewFastModeFactor() override { return fast_factor; }
+    void setFastMode(int32_t factor)
+    {
+        fast_factor = factor;
+        stored_scale = factor >= 2 ? factor : 1;
     }
     void viewRefSize(int32_t *w, int32_t *h) override
     {
@@ -47,6 +53,12 @@ public:
     void supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box) override
     {
         ++supplies;
+        // A picture in fast mode leaves the strips a move uncovers to the
+        // deferred redraw while redraws are not allowed.
+        if (fast_factor && canvas_flags && canvas_flags->moving() && !canvas_flags->allowed()) {
+            ++skipped;
+            return;
+        }
         const int32_t side = 128 * stored_scale;
         const BBOX clipped(std::max(box.top, 0), std::max(box.left, 0), std::min(box.right, width - 1),
                            std::min(box.bottom, height - 1));
@@ -70,6 +82,14 @@ public:
             }
         }
     }
+    // What the picture reads of the current editor's canvas.
+    struct CANVAS_FLAGS {
+        virtual Boolean moving() = 0;
+        virtual Boolean allowed() = 0;
+    };
+    CANVAS_FLAGS *canvas_flags = nullptr;
+    int skipped = 0;
+    int32_t fast_factor = 0;
     int32_t width = 0, height = 0;
     int32_t stored_scale = 1;
     bool use_block = true;
