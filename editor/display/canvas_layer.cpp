@@ -142,8 +142,13 @@ void CANVAS_LAYER::updateFromTile(TILE *tile, PIX_VEC_LIST *pixels)
     const Otype type = tile->viewPixelType();
     if (type <= 0 || type >= OTYPE_COUNT)
         return;
-    PixelRoutine pixel = pixelRoutines[type][OTYPE_RGBA][OP_CONVERT];
-    BlockRoutine block = blockRoutines[type][OTYPE_RGBA][OP_CONVERT];
+    // Pixels of the display type are copied: the convert entry combines
+    // with the alpha already in the buffer, which would draw nothing on a
+    // fresh buffer and fade translucent pixels a little more at every
+    // redraw.
+    const Operation op = type == OTYPE_RGBA ? OP_REPLACE : OP_CONVERT;
+    PixelRoutine pixel = pixelRoutines[type][OTYPE_RGBA][op];
+    BlockRoutine block = blockRoutines[type][OTYPE_RGBA][op];
     if (!pixel) {
         pixel = pixelRoutines[type][OTYPE_RGBA][OP_REPLACE];
         block = blockRoutines[type][OTYPE_RGBA][OP_REPLACE];

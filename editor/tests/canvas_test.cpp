@@ -147,6 +147,19 @@ TEST_F(CanvasTest, MagnifiedEdgesAndReducedSampling)
     EXPECT_EQ(d.mismatch(), "");
 }
 
+TEST_F(CanvasTest, TilesHandedOverAsAPictureDoesShowOnAFreshBuffer)
+{
+    Display d(200, 160, 48, 36, FALSE);
+    d.picture.as_picture = true;
+    for (int32_t level : {0, 2, -1}) {
+        d.canvas->zoomToAt(level, LONG_POINT(100, 80));
+        for (int twice = 0; twice < 2; ++twice) {
+            d.canvas->redrawArea(d.canvas->viewWindowBox());
+            EXPECT_EQ(d.mismatch(), "") << twice;
+        }
+    }
+}
+
 TEST_F(CanvasTest, ReducedStoreTilesExpandInBlocks)
 {
     Display d(256, 256, 300, 260, FALSE);

@@ -76,6 +76,10 @@ public:
                         pixelAt(tile_box.left + c * stored_scale, tile_box.top + r * stored_scale,
                                 reinterpret_cast<uint8_t *>(&data[(std::size_t(r) * cols + c) * 4]));
                 TILE tile(data.data(), tile_box, OTYPE_RGBA, ty, tx, stored_scale);
+                if (as_picture) {
+                    layer->updateFromTile(&tile, nullptr);
+                    continue;
+                }
                 layer->updatePixels(&tile, LONG_POINT(0, 0), pixelRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_REPLACE],
                                     use_block ? blockRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_REPLACE] : nullptr, 255,
                                     nullptr);
@@ -93,5 +97,7 @@ public:
     int32_t width = 0, height = 0;
     int32_t stored_scale = 1;
     bool use_block = true;
+    // Hand the tiles over as a picture does, through updateFromTile.
+    bool as_picture = false;
     int supplies = 0;
 };
