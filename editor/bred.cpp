@@ -17,7 +17,7 @@ BRED_BUFFER::BRED_BUFFER(BRED *owner) : owner(owner)
 
 BRED_BUFFER::~BRED_BUFFER() { delete[] data; }
 
-BRED::BRED(PICTURE *picture) : picture(picture)
+BRED::BRED(PICTURE *picture, DISPLAY_SURFACE *surface) : CANVAS_WINDOW(surface), picture(picture)
 {
     CALL_GUARD guard;
     buffer = checkedNew<BRED_BUFFER>("BRED::BRED( )", this);
