@@ -59,6 +59,7 @@ public:
     // The view repainted a display box: draw again what lies there.
     void noteDamage(const BBOX &display_box);
     void noteLayerGone() { layer_ = nullptr; }
+    RBAND_REND_LAYER *viewLayer() const { return layer_; }
 
 private:
     void drawClipped(GEOM_COMP *shape, const BBOX &box);

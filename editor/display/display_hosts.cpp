@@ -5,6 +5,7 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "picture/bred_op.h"
+#include "picture/rband_layer.h"
 
 SESSION_DISPLAY_HOSTS::SESSION_DISPLAY_HOSTS(SESSION *owner) : session(owner)
 {
@@ -53,4 +54,11 @@ CANVAS_WINDOW *SESSION_DISPLAY_HOSTS::viewCurrentWindow()
     if (session)
         session->viewCurrentBred(&editor);
     return editor;
+}
+
+RBAND_REND_LAYER *SESSION_DISPLAY_HOSTS::viewRbandLayer(BRED *editor)
+{
+    V787_CANVAS *canvas = editor ? editor->viewCanvas() : nullptr;
+    RBAND_ITEM *item = canvas ? canvas->viewRbandItem() : nullptr;
+    return item ? item->viewLayer() : nullptr;
 }

@@ -38,6 +38,8 @@ public:
     // ZOOM_OP_HOST: every editor is a canvas window.
     CANVAS_WINDOW *viewCanvasWindow(BRED *editor) override;
     CANVAS_WINDOW *viewCurrentWindow() override;
+    // The layer whose bands the editor's canvas draws.
+    RBAND_REND_LAYER *viewRbandLayer(BRED *editor) override;
 
 private:
     SESSION *session;

@@ -38,6 +38,8 @@ TEST_F(DisplayHostsTest, TheSessionAnswersTheZoomAndShapeOperations)
         Boolean done = FALSE;
         DOWN_EVENT click(FLOAT_POINT(100.0f, 80.0f));
         in.handleEvent(click, &editor, &done);
+        UP_EVENT release(FLOAT_POINT(100.0f, 80.0f));
+        in.handleEvent(release, &done);
         EXPECT_TRUE(done);
         EXPECT_EQ(editor.viewCanvas()->viewZoomLevel(), 1);
         ZOOM_OUT_OP out;
