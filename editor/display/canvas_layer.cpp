@@ -312,18 +312,38 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         // Each picture pixel is a block of s x s display pixels; the blocks
         // at the edges of the display box are cut.
         const int64_t s = int64_t(level) + 1;
+        const int64_t px_first = floorDiv(display.left, s), px_last = floorDiv(display.right, s);
+        // After a cut first block, blocks start on multiples of s: their
+        // first pixels are converted by one block call per row when the
+        // source steps one stored pixel per block.
+        const int64_t px_whole = px_first * s < display.left ? px_first + 1 : px_first;
+        const int64_t whole = px_last - px_whole + 1;
+        const bool one_call = blockRoutine && scale == 1 && whole > 0 && fitsInt16(whole) && fitsInt16(s * 4) &&
+                              fitsInt16(bpp);
+        const std::size_t row_len = std::size_t(int64_t(display.right) - display.left + 1) * 4;
         for (int64_t py = floorDiv(display.top, s); py <= floorDiv(display.bottom, s); ++py) {
             const int64_t r0 = std::max<int64_t>(py * s, display.top);
             const int64_t r1 = std::min<int64_t>(py * s + s - 1, display.bottom);
-            for (int64_t px = floorDiv(display.left, s); px <= floorDiv(display.right, s); ++px) {
+            if (px_whole != px_first)
+                pixelRoutine(sourceAt(px_first, py), targetAt(display.left, r0), opacity, color);
+            if (one_call) {
+                blockRoutine(sourceAt(px_whole, py), targetAt(px_whole * s, r0), opacity, color, 1, int32_t(whole), 0,
+                             int32_t(s * 4), 0, bpp, 0, 0);
+            } else {
+                for (int64_t px = px_whole; px <= px_last; ++px)
+                    pixelRoutine(sourceAt(px, py), targetAt(px * s, r0), opacity, color);
+            }
+            // The rest of each block's first row repeats its first pixel.
+            for (int64_t px = px_first; px <= px_last; ++px) {
                 const int64_t c0 = std::max<int64_t>(px * s, display.left);
                 const int64_t c1 = std::min<int64_t>(px * s + s - 1, display.right);
-                uint8_t *first = targetAt(c0, r0);
-                pixelRoutine(sourceAt(px, py), first, opacity, color);
-                for (int64_t c = c0 + 1; c <= c1; ++c)
-                    std::memcpy(targetAt(c, r0), first, 4);
+                const uint8_t *first = targetAt(c0, r0);
+                uint32_t pixel;
+                std::memcpy(&pixel, first, 4);
+                uint8_t *to = targetAt(c0 + 1, r0);
+                for (int64_t c = c0 + 1; c <= c1; ++c, to += 4)
+                    std::memcpy(to, &pixel, 4);
             }
-            const std::size_t row_len = std::size_t(int64_t(display.right) - display.left + 1) * 4;
             for (int64_t r = r0 + 1; r <= r1; ++r)
                 std::memcpy(targetAt(display.left, r), targetAt(display.left, r0), row_len);
         }
