@@ -121,9 +121,9 @@ TEST_F(OverlayLayerTest, OpacityIsTruncatedOntoTheByteScale)
     }
     // The two overlays a picture makes, drawing with their values.
     const uint8_t tint[4] = {255, 255, 51, 0};
+    CountingPicture picture(store.get());
     REVEAL_OVERLAY_LAYER reveal(nullptr, &host, 0.2f, tint);
     OVERLAY_LAYER second(nullptr, &host, 0.25f, tint);
-    CountingPicture picture(store.get());
     for (OVERLAY_LAYER *overlay : {static_cast<OVERLAY_LAYER *>(&reveal), &second}) {
         RecordingClient client;
         overlay->addCanvasLayer(&client);
@@ -142,6 +142,7 @@ TEST_F(OverlayLayerTest, OpacityIsTruncatedOntoTheByteScale)
 
 TEST_F(OverlayLayerTest, SuppliesTheShownTilesMovedByTheOffsetAfterClearing)
 {
+    CountingPicture picture(store.get());
     OVERLAY_LAYER overlay(nullptr, &host, 0.5f, nullptr);
     RecordingClient client;
     // Without a picture the box is only cleared.
@@ -149,7 +150,6 @@ TEST_F(OverlayLayerTest, SuppliesTheShownTilesMovedByTheOffsetAfterClearing)
     EXPECT_EQ(client.clears, 1);
     EXPECT_TRUE(client.tiles.empty());
 
-    CountingPicture picture(store.get());
     overlay.setOverlayPicture(&picture, LONG_POINT(100, 50));
     ASSERT_FALSE(errorPending());
     EXPECT_EQ(overlay.viewPixelType(), OTYPE_RGBA);
@@ -172,10 +172,10 @@ TEST_F(OverlayLayerTest, SuppliesTheShownTilesMovedByTheOffsetAfterClearing)
 
 TEST_F(OverlayLayerTest, SettingAPictureRedrawsTheBoxesOldAndNew)
 {
+    CountingPicture picture(store.get()), blank(empty_store.get());
     OVERLAY_LAYER overlay(nullptr, &host, 0.2f, nullptr);
     RecordingClient client;
     overlay.addCanvasLayer(&client);
-    CountingPicture picture(store.get()), blank(empty_store.get());
     overlay.setOverlayPicture(&picture, LONG_POINT(0, 0));
     overlay.setOverlayPicture(&picture, LONG_POINT(5, 3));   // moved: the union
     overlay.setOverlayPicture(&blank, LONG_POINT(40, 40));   // empty store: the old box
@@ -229,10 +229,10 @@ TEST_F(OverlayLayerTest, AFailedSetClosesAndForgetsTheNewPicture)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.fail) + (c.fail_update ? "update" : ""));
+        CountingPicture old_picture(store.get()), picture(store.get());
         OVERLAY_LAYER overlay(nullptr, &host, 0.2f, nullptr);
         RecordingClient client;
         overlay.addCanvasLayer(&client);
-        CountingPicture old_picture(store.get()), picture(store.get());
         overlay.setOverlayPicture(&old_picture, LONG_POINT(0, 0));
         ASSERT_FALSE(errorPending());
         (c.on_old ? old_picture : picture).fail = c.fail;
@@ -247,8 +247,8 @@ TEST_F(OverlayLayerTest, AFailedSetClosesAndForgetsTheNewPicture)
         old_picture.fail.clear();
     }
     // A picture without a display store is refused.
-    OVERLAY_LAYER overlay(nullptr, &host, 0.2f, nullptr);
     CountingPicture storeless(nullptr);
+    OVERLAY_LAYER overlay(nullptr, &host, 0.2f, nullptr);
     overlay.setOverlayPicture(&storeless, LONG_POINT(0, 0));
     EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
     resetErrorState();
