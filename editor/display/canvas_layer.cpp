@@ -173,7 +173,7 @@ void CANVAS_LAYER::updateColorArray(const unsigned char *color_array)
     }
 }
 
-void CANVAS_LAYER::setDeferredRedraw(Boolean deferred) { (void)deferred; }
+void CANVAS_LAYER::setDeferredRedraw(Boolean deferred) { canvas->setDeferredRedraw(deferred); }
 
 void CANVAS_LAYER::noteSizeChanged() { canvas->noteSizeChanged(); }
 

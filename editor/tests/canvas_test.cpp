@@ -505,7 +505,9 @@ TEST_F(CanvasTest, DeferredRedrawCollectsWhatMovesUncoverAndFlushesIt)
     EXPECT_TRUE(d.canvas->viewDeferredBox().isEmpty());
     EXPECT_EQ(d.mismatch(), "");
 
-    d.canvas->setDeferredRedraw(TRUE);
+    // The picture puts every canvas showing it into the mode.
+    d.picture.setDeferredRedraw(TRUE);
+    EXPECT_TRUE(d.canvas->isDeferredRedraw());
     d.canvas->flushDeferredRedraw(FALSE); // redraws not allowed yet
     const BBOX before = d.canvas->viewWindowBox();
     d.canvas->scrollBy(6, 0);
@@ -526,7 +528,7 @@ TEST_F(CanvasTest, DeferredRedrawCollectsWhatMovesUncoverAndFlushesIt)
     d.canvas->scrollBy(-20, 9);
     EXPECT_NE(d.mismatch(), "");
     d.canvas->flushDeferredRedraw(TRUE);
-    d.canvas->setDeferredRedraw(FALSE);
+    d.picture.setDeferredRedraw(FALSE);
     EXPECT_FALSE(d.canvas->isDeferredRedraw());
     EXPECT_TRUE(d.canvas->viewDeferredBox().isEmpty());
     EXPECT_EQ(d.mismatch(), "");
