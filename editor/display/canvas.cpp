@@ -262,6 +262,12 @@ int32_t V787_CANVAS::viewFastModeFactor() const
     return std::max(layer->viewFastModeFactor(), int32_t(1));
 }
 
+Boolean V787_CANVAS::isColorMapped() const
+{
+    REND_LAYER *layer = baseLayer ? baseLayer->viewRendLayer() : nullptr;
+    return layer ? layer->isColorMapped() : FALSE;
+}
+
 void V787_CANVAS::redrawOverlays(const BBOX &display_box)
 {
     if (rbandItem)

@@ -82,6 +82,8 @@ public:
     // The base render layer's fast-mode factor while it is in fast mode,
     // else 1.
     int32_t viewFastModeFactor() const;
+    // Whether the base render layer's display pixels are colour-mapped.
+    Boolean isColorMapped() const;
 
     // The view painted a display box: the rubber bands and the grid draw
     // their lines there again.

@@ -308,6 +308,15 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         return buffer + (dy - window.top) * row_bytes + (dx - window.left) * 4;
     };
     const int32_t level = canvas->viewZoomLevel();
+    // A colour-mapped picture's display pixels are looked up in the colour
+    // array, channel by channel, after each conversion: pixel by pixel.
+    const unsigned char *lookup = colorArray && canvas->isColorMapped() ? colorArray : nullptr;
+    auto convert = [&](const uint8_t *from, uint8_t *to) {
+        pixelRoutine(from, to, opacity, color);
+        if (lookup)
+            for (int k = 1; k <= 3; ++k)
+                to[k] = lookup[std::size_t(to[k]) * 4 + std::size_t(k)];
+    };
     if (level > 0) {
         // Each picture pixel is a block of s x s display pixels; the blocks
         // at the edges of the display box are cut.
@@ -318,20 +327,20 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         // source steps one stored pixel per block.
         const int64_t px_whole = px_first * s < display.left ? px_first + 1 : px_first;
         const int64_t whole = px_last - px_whole + 1;
-        const bool one_call = blockRoutine && scale == 1 && whole > 0 && fitsInt16(whole) && fitsInt16(s * 4) &&
+        const bool one_call = blockRoutine && !lookup && scale == 1 && whole > 0 && fitsInt16(whole) && fitsInt16(s * 4) &&
                               fitsInt16(bpp);
         const std::size_t row_len = std::size_t(int64_t(display.right) - display.left + 1) * 4;
         for (int64_t py = floorDiv(display.top, s); py <= floorDiv(display.bottom, s); ++py) {
             const int64_t r0 = std::max<int64_t>(py * s, display.top);
             const int64_t r1 = std::min<int64_t>(py * s + s - 1, display.bottom);
             if (px_whole != px_first)
-                pixelRoutine(sourceAt(px_first, py), targetAt(display.left, r0), opacity, color);
+                convert(sourceAt(px_first, py), targetAt(display.left, r0));
             if (one_call) {
                 blockRoutine(sourceAt(px_whole, py), targetAt(px_whole * s, r0), opacity, color, 1, int32_t(whole), 0,
                              int32_t(s * 4), 0, bpp, 0, 0);
             } else {
                 for (int64_t px = px_whole; px <= px_last; ++px)
-                    pixelRoutine(sourceAt(px, py), targetAt(px * s, r0), opacity, color);
+                    convert(sourceAt(px, py), targetAt(px * s, r0));
             }
             // The rest of each block's first row repeats its first pixel.
             for (int64_t px = px_first; px <= px_last; ++px) {
@@ -375,7 +384,7 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         }
         const int64_t source_row_step = int64_t(source.row_bytes) * step, source_pixel_step = int64_t(bpp) * step;
         // Block routines take 16-bit counts and steps.
-        const bool block_fits = steps_even && fitsInt16(rows) && fitsInt16(columns) && fitsInt16(row_bytes) &&
+        const bool block_fits = steps_even && !lookup && fitsInt16(rows) && fitsInt16(columns) && fitsInt16(row_bytes) &&
                                 fitsInt16(source_row_step) && fitsInt16(source_pixel_step);
         if (blockRoutine && (level == 0 || (level & 1)) && block_fits) {
             blockRoutine(sourceAt(dx0 * q, dy0 * q), targetAt(dx0, dy0), opacity, color, int32_t(rows),
@@ -383,7 +392,7 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         } else {
             for (int64_t dy = dy0; dy <= dy1; ++dy)
                 for (int64_t dx = dx0; dx <= dx1; ++dx)
-                    pixelRoutine(sourceAt(dx * q, dy * q), targetAt(dx, dy), opacity, color);
+                    convert(sourceAt(dx * q, dy * q), targetAt(dx, dy));
         }
         display = BBOX(int32_t(dy0), int32_t(dx0), int32_t(dx1), int32_t(dy1));
     }

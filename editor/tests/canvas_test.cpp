@@ -160,6 +160,23 @@ TEST_F(CanvasTest, TilesHandedOverAsAPictureDoesShowOnAFreshBuffer)
     }
 }
 
+TEST_F(CanvasTest, ColourMappedPicturesShowTheirArraysColours)
+{
+    // Each channel value v shows as a value of its own per channel.
+    std::vector<unsigned char> colours(256 * 4);
+    for (int v = 0; v < 256; ++v)
+        for (int k = 0; k < 4; ++k)
+            colours[std::size_t(v) * 4 + k] = uint8_t(255 - v + 40 * k);
+    Display d(200, 160, 48, 36, FALSE);
+    d.picture.colours = colours.data();
+    d.picture.updateDisplayColorArray(colours.data());
+    for (int32_t level : {0, 2, -1, -2}) {
+        d.canvas->zoomToAt(level, LONG_POINT(100, 80));
+        d.canvas->redrawArea(d.canvas->viewWindowBox());
+        EXPECT_EQ(d.mismatch(), "");
+    }
+}
+
 TEST_F(CanvasTest, ReducedStoreTilesExpandInBlocks)
 {
     Display d(256, 256, 300, 260, FALSE);

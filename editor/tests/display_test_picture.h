@@ -36,7 +36,14 @@ public:
     {
         const int64_t s = stored_scale;
         pixelAt(x / s * s, y / s * s, out);
+        if (colours)
+            for (int k = 1; k <= 3; ++k)
+                out[k] = colours[out[k] * 4 + k];
     }
+    // With a colour array the displayed pixels are looked up in it.
+    const unsigned char *colours = nullptr;
+    Boolean isColorMapped() override { return colours != nullptr; }
+    void viewDisplayColorArray(const unsigned char **array_ptr) override { *array_ptr = colours; }
     // In fast mode the tiles hold one stored pixel per factor x factor.
     Boolean isInFastMode() override { return fast_factor != 0; }
     int32_t viewFastModeFactor() override { return fast_factor; }
