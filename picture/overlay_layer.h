@@ -10,7 +10,8 @@
 // and a second one (opacity 0.25).
 //
 // The overlay sees the picture it shows through `OVERLAID_PICTURE`, the
-// least it needs of a picture: being held open and its display store.
+// least it needs of a picture: being held open and its display store; a
+// `PICTURE` is shown through a small adapter the overlay keeps.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "foundation/long_point.h"
 #include "picture/rend_layer.h"
 
+class PICTURE;
 class PIX_STORE;
 
 // What an overlay asks of the picture it shows.
@@ -53,6 +55,7 @@ public:
     // (host coordinates) and redraws the boxes the old and the new picture
     // cover.  The picture replaced is closed.  On failure the new picture
     // is closed again and forgotten, and the error stays pending.
+    void setOverlayPicture(PICTURE *picture, const LONG_POINT &offset);
     void setOverlayPicture(OVERLAID_PICTURE *picture, const LONG_POINT &offset);
     // Closes the picture shown and forgets it.
     void releaseOverlayPicture();
@@ -76,9 +79,16 @@ private:
     // The display store's box moved to host coordinates by the offset.
     BBOX shownBox(const LONG_POINT &offset) const;
     void forgetPicture();
+    void showPicture(OVERLAID_PICTURE *picture, const LONG_POINT &offset);
+    // Deletes the picture adapters that no longer stand for the picture
+    // shown.
+    void settleAdapters();
 
     REND_LAYER *host;
     OVERLAID_PICTURE *overlaid = nullptr;
+    // The adapter of the PICTURE shown, and one being set.
+    OVERLAID_PICTURE *adapter = nullptr;
+    OVERLAID_PICTURE *pendingAdapter = nullptr;
     PIX_STORE *displayStore = nullptr;
     float opacity;
     int32_t opacityValue;

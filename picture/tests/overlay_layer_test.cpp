@@ -6,7 +6,11 @@
 
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
+#include "foundation/tests/container_test_support.h"
 #include "picture/overlay_layer.h"
+#include "picture/picture.h"
+#include "picture/tests/picture_object_doubles.h"
+#include "pixels/color.h"
 #include "picture/tests/grey_source.h"
 #include "picture/tests/picture_test_session.h"
 #include "pixels/tile.h"
@@ -256,4 +260,50 @@ TEST_F(OverlayLayerTest, AFailedSetClosesAndForgetsTheNewPicture)
     EXPECT_EQ(overlay.viewOverlayPicture(), nullptr);
 }
 
+
+class OverlayOfAPictureTest : public ContainerTestOf<PICTURE_TEST_SESSION> {
+protected:
+    void SetUp() override
+    {
+        undoLevels = 4;
+        ContainerTestOf<PICTURE_TEST_SESSION>::SetUp();
+        registerPictureTestTypes();
+    }
+};
+
+TEST_F(OverlayOfAPictureTest, ShowsAPicturesDisplayStoreAndHoldsItOpen)
+{
+    TY_PATH path = pathOf("shown.tsy");
+    PICTURE picture(&path);
+    RGB_COLOR red(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    red.setRGB(1, 0, 0);
+    picture.create(300, 140, OTYPE_RGBA, 72.0f, &red);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    picture.close(TRUE);
+    ASSERT_FALSE(picture.isAcquired());
+
+    FastHost host;
+    {
+        OVERLAY_LAYER overlay(nullptr, &host, 0.25f, nullptr);
+        RecordingClient client;
+        overlay.addCanvasLayer(&client);
+        overlay.setOverlayPicture(&picture, LONG_POINT(-100, 20));
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_TRUE(picture.isAcquired());
+        EXPECT_EQ(client.boxes, std::vector<BBOX>{BBOX(20, -100, 199, 159)});
+        overlay.supplyPixels(&client, BBOX(0, 0, 49, 49));
+        EXPECT_FALSE(client.tiles.empty());
+        for (const LONG_POINT &offset : client.offsets)
+            EXPECT_EQ(offset, LONG_POINT(-100, 20));
+        EXPECT_EQ(client.opacity, 63);
+        overlay.releaseOverlayPicture();
+        EXPECT_FALSE(picture.isAcquired());
+        // Shown again, it is closed with the overlay.
+        overlay.setOverlayPicture(&picture, LONG_POINT(0, 0));
+        EXPECT_TRUE(picture.isAcquired());
+        overlay.removeCanvasLayer(&client);
+    }
+    EXPECT_FALSE(picture.isAcquired());
+    EXPECT_FALSE(errorPending());
+}
 } // namespace
