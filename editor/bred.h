@@ -37,8 +37,9 @@ private:
 
 class BRED : public CANVAS_WINDOW {
 public:
-    // Code 1 when its buffer cannot be made.  Without a surface the editor
-    // shows nothing.
+    // Code 1 when its buffer cannot be made.  With a surface the window
+    // shows the picture (which must be open), fitted into it; without one
+    // the editor shows nothing.
     explicit BRED(PICTURE *picture, DISPLAY_SURFACE *surface = nullptr);
     ~BRED() override;
     BRED(const BRED &) = delete;
