@@ -125,6 +125,17 @@ public:
     void setReplayTargetStore(PIX_STORE *store) { replay_target_store = store; }
     void setReplayTargetSet(Boolean set) { is_replay_target_set = set; }
 
+    // The reduced copy of the working store when there is one, else the
+    // working store itself.
+    void viewReducedSrcStore(PIX_STORE **store_ptr)
+    {
+        *store_ptr = reduced_copy_store != nullptr ? reduced_copy_store : src_pix_store;
+    }
+    // Refills the reduced copy as the work store reduced by the factor
+    // (every call reduces again) and hands it out; a copy of another
+    // factor is given back first.
+    void makeReducedCopy(int32_t factor, PIX_STORE **store_ptr);
+
     // ---- Size and box queries.
     void viewBBox(BBOX *box);
     void viewStoreLayout(uint32_t *w, uint32_t *h, uint32_t *tile_w, uint32_t *tile_h);

@@ -822,9 +822,11 @@ void PICTURE::dropStore(PIX_STORE **store_ptr)
     *store_ptr = nullptr;
     if (dropped == nullptr)
         return;
+    if (scratch_manager != nullptr && scratch_manager->isListed(dropped)) {
+        discardScratchStore(scratch_manager, dropped);
+        return;
+    }
     closeEveryOpen(dropped);
-    if (scratch_manager != nullptr)
-        scratch_manager->removeTmpStore(dropped);
     delete dropped;
 }
 
@@ -851,14 +853,7 @@ void PICTURE::closeStores()
     if (src_pix_store == raster_file)
         src_pix_store = nullptr;
     if (src_pix_store != nullptr) {
-        PIX_STORE *work = src_pix_store;
-        src_pix_store = nullptr;
-        if (src_is_scratch && scratch_manager != nullptr) {
-            discardScratchStore(scratch_manager, work);
-        } else {
-            closeEveryOpen(work);
-            delete work;
-        }
+        dropStore(&src_pix_store);
         keepFirst();
     }
     src_is_scratch = FALSE;

@@ -9,6 +9,7 @@
 #include "foundation/session_services.h"
 #include "picture/picture.h"
 #include "pixels/pix_store.h"
+#include "pixels/scratch_manager.h"
 #include "pixels/tile.h"
 
 void PICTURE::updateDisplay(TILE *tile)
@@ -65,4 +66,31 @@ void PICTURE::supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box)
 void PICTURE::viewDisplayColorArray(const unsigned char **array_ptr)
 {
     *array_ptr = isAcquired() ? reinterpret_cast<const unsigned char *>(display_color_array) : nullptr;
+}
+
+void PICTURE::makeReducedCopy(int32_t factor, PIX_STORE **store_ptr)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::makeReducedCopy( long, PIX_STORE ** )";
+    *store_ptr = nullptr;
+    PIX_STORE *work = nullptr;
+    viewWorkPixStore(&work);
+    if (work == nullptr || factor < 1 || scratch_manager == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    if (reduced_copy_store != nullptr && reduced_copy_factor != factor)
+        dropStore(&reduced_copy_store);
+    if (errorPending())
+        return;
+    if (reduced_copy_store == nullptr) {
+        scratch_manager->viewTmpStore(&reduced_copy_store, FALSE);
+        if (errorPending())
+            return;
+    }
+    work->reduceInto(factor, reduced_copy_store);
+    if (errorPending())
+        return;
+    reduced_copy_factor = factor;
+    *store_ptr = reduced_copy_store;
 }

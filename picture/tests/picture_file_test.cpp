@@ -22,6 +22,7 @@
 #include "pixels/color.h"
 #include "pixels/compressed_raster.h"
 #include "pixels/pix_store.h"
+#include "pixels/scratch_manager.h"
 #include "pixels/tile.h"
 #include "platform/binary_stream.h"
 
@@ -645,6 +646,49 @@ TEST_F(PictureFileTest, OfflineCopyOfAModifiedSourceIsRefused)
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
 
     EXPECT_FALSE(full->isAcquired());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PictureFileTest, ReducedCopyIsRemadeForEachCallAndGoesWithTheStores)
+{
+    auto picture = blank("r.tsy", 50, 20);
+    PIX_STORE *view = nullptr;
+    picture->viewReducedSrcStore(&view);
+    PIX_STORE *src = nullptr;
+    picture->viewSrcPixStore(&src);
+    EXPECT_EQ(view, src) << "no reduced copy yet";
+    SCRATCH_MANAGER *manager = session->viewScratchManager();
+    struct CASE {
+        int32_t factor;
+        uint32_t w, h;
+        bool sameStore;
+    };
+    const CASE cases[] = {{2, 25, 10, false}, {2, 25, 10, true}, {5, 10, 4, false}};
+    PIX_STORE *last = nullptr;
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.factor);
+        PIX_STORE *reduced = nullptr;
+        picture->makeReducedCopy(c.factor, &reduced);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(reduced, nullptr);
+        uint32_t w = 0, h = 0;
+        reduced->viewSize(&w, &h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        if (c.sameStore)
+            EXPECT_EQ(reduced, last);
+        picture->viewReducedSrcStore(&view);
+        EXPECT_EQ(view, reduced);
+        EXPECT_EQ(manager->viewTmpStoreCount(), 1u);
+        last = reduced;
+    }
+    picture->close(TRUE);
+    EXPECT_EQ(manager->viewTmpStoreCount(), 0u);
+    EXPECT_EQ(scratchFiles(), 0);
+    EXPECT_FALSE(errorPending());
 }
 
 } // namespace
