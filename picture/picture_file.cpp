@@ -733,6 +733,10 @@ void PICTURE::bindRasterFile(Boolean for_writing)
     Otype type = 0;
     raster_file->viewPixelType(&type);
     pixelType = type;
+    // A grey picture shows through its display colours whenever it is
+    // open, not only after its creation.
+    if (type == OTYPE_GRAYA && display_color_array == nullptr)
+        buildDisplayColorArray();
 }
 
 void PICTURE::bindWorkStore(Boolean for_writing)

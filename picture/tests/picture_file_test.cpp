@@ -281,6 +281,13 @@ TEST_F(PictureFileTest, GreyPicturesShowEachLevelThroughTheirDisplayColours)
     picture->close(TRUE);
     picture->viewDisplayColorArray(&array);
     EXPECT_EQ(array, nullptr) << "a picture that is not open has no array to show";
+    TY_PATH path = pathOf("g.tsy");
+    PICTURE reopened(&path);
+    reopened.open(FALSE, FALSE);
+    reopened.viewDisplayColorArray(&array);
+    ASSERT_NE(array, nullptr) << "reopened, it shows through its colours again";
+    EXPECT_EQ(array[4 * 200 + 2], 200);
+    reopened.close(FALSE);
 
     auto rgb = blank("rgb.tsy", 10, 10);
     rgb->viewDisplayColorArray(&array);
