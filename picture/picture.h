@@ -122,6 +122,11 @@ public:
     // first that exists of the fast source store, the version store and
     // the source store; otherwise the current pixel store.
     void viewCopySourceStore(PIX_STORE **store_ptr) override;
+    // The region-mask store (one byte a pixel, the picture's size and the
+    // work store's tiles, at the fast-mode scale in fast mode), made on the
+    // first call.  Filling it from the regions belongs to the region layer;
+    // a picture without one leaves it clear.
+    void viewRegMaskPixStore(PIX_STORE **store_ptr, Boolean fill);
     void setReplayTargetStore(PIX_STORE *store) { replay_target_store = store; }
     void setReplayTargetSet(Boolean set) { is_replay_target_set = set; }
 

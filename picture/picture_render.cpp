@@ -8,6 +8,8 @@
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"
 #include "picture/picture.h"
+#include "kernels/otype.h"
+#include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"
 #include "pixels/scratch_manager.h"
 #include "pixels/tile.h"
@@ -93,4 +95,38 @@ void PICTURE::makeReducedCopy(int32_t factor, PIX_STORE **store_ptr)
         return;
     reduced_copy_factor = factor;
     *store_ptr = reduced_copy_store;
+}
+
+void PICTURE::viewRegMaskPixStore(PIX_STORE **store_ptr, Boolean fill)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::viewRegMaskPixStore( PIX_STORE **pixstore_ptr_ptr )";
+    (void)fill;  // no region layer yet: the mask stays clear
+    *store_ptr = reg_mask_pix_store;
+    if (reg_mask_pix_store != nullptr)
+        return;
+    uint32_t w = 0, h = 0, tileW = 0, tileH = 0;
+    viewStoreLayout(&w, &h, &tileW, &tileH);
+    if (errorPending())
+        return;
+    int32_t width = 0, height = 0;
+    viewRefSize(&width, &height);
+    if (errorPending())
+        return;
+    FAST_RASTER *mask = new (std::nothrow) FAST_RASTER();
+    if (mask == nullptr) {
+        reportOutOfMemory(where);
+        return;
+    }
+    if (!errorPending())
+        mask->createWithBackground(uint32_t(width), uint32_t(height), OTYPE_MASK, 0.0f, nullptr, tileW, tileH,
+                                   fast_zoom_factor != 0 ? fast_zoom_factor : 1, 0);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        PIX_STORE *made = mask;
+        dropStore(&made);
+        return;
+    }
+    reg_mask_pix_store = mask;
+    *store_ptr = mask;
 }

@@ -699,3 +699,34 @@ TEST_F(PictureFileTest, ReducedCopyIsRemadeForEachCallAndGoesWithTheStores)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PictureFileTest, RegionMaskStoreIsMadeOnceInTheWorkStoresTiles)
+{
+    auto picture = blank("m.tsy", 300, 140);
+    PIX_STORE *mask = nullptr;
+    picture->viewRegMaskPixStore(&mask, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(mask, nullptr);
+    Otype type = 0;
+    mask->viewPixelType(&type);
+    EXPECT_EQ(type, OTYPE_MASK);
+    uint32_t w = 0, h = 0, tw = 0, th = 0, swt = 0, sht = 0;
+    mask->viewSize(&w, &h);
+    mask->viewTileSize(&tw, &th);
+    PIX_STORE *src = nullptr;
+    picture->viewSrcPixStore(&src);
+    src->viewTileSize(&swt, &sht);
+    EXPECT_EQ(w, 300u);
+    EXPECT_EQ(h, 140u);
+    EXPECT_EQ(tw, swt);
+    EXPECT_EQ(th, sht);
+    PIX_STORE *again = nullptr;
+    picture->viewRegMaskPixStore(&again, TRUE);
+    EXPECT_EQ(again, mask);
+    picture->close(TRUE);
+    EXPECT_FALSE(errorPending());
+}
+
+} // namespace
