@@ -22,8 +22,10 @@
 #include "platform/file_system.h"
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
+#include "picture/op_layer.h"
 #include "picture/picture.h"
 #include "picture/picture_cache.h"
+#include "picture/picture_lists.h"
 #include "picture/typed_lists.h"
 #include "platform/file_lock.h"
 #include "picture/picture_header.h"
@@ -795,6 +797,8 @@ void PICTURE::_open(Boolean for_writing, Boolean light)
     viewPictureRoot(&root);
     const Boolean hadWorkStore = src_pix_store != nullptr ? TRUE : FALSE;
     if (!errorPending())
+        readBaseLayerState();
+    if (!errorPending())
         bindRasterFile(for_writing);
     if (!errorPending())
         bindWorkStore(for_writing);
@@ -818,6 +822,32 @@ void PICTURE::_open(Boolean for_writing, Boolean light)
         clearError();
         release(for_writing ? FALSE : TRUE);
     }
+}
+
+// Whether the picture has operations at all, and whether its base op layer
+// has graphics; a freeze marker left on the base layer is cleared.
+void PICTURE::readBaseLayerState()
+{
+    CALL_GUARD guard;
+    OP_LAYER_LIST *layers = nullptr;
+    viewCurrOpLayerList(this, &layers);
+    if (errorPending() || layers == nullptr)
+        return;
+    OP_LAYER *base = nullptr;
+    Boolean found = FALSE;
+    layers->viewFirst(&base, &found);
+    if (errorPending() || !found || base == nullptr)
+        return;
+    GRAPHIC_LIST *graphics = nullptr;
+    base->viewGraphicList(&graphics);
+    if (errorPending())
+        return;
+    base_layer_empty = graphics == nullptr || graphics->viewCount() == 0 ? TRUE : FALSE;
+    has_operations = base_layer_empty && layers->viewCount() <= 1 ? FALSE : TRUE;
+    GRAPHIC *marker = nullptr;
+    base->viewFreezeMarker(&marker);
+    if (!errorPending() && marker != nullptr)
+        base->clearFreezeMarker();
 }
 
 void PICTURE::dropStore(PIX_STORE **store_ptr)

@@ -13,9 +13,11 @@
 #include "foundation/v787_file.h"
 #include "geometry/geom_comp.h"
 #include "kernels/otype.h"
+#include "picture/op_layer.h"
 #include "picture/picture.h"
 #include "picture/picture_cache.h"
 #include "picture/picture_header.h"
+#include "picture/picture_lists.h"
 #include "picture/picture_root.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/picture_test_session.h"
@@ -727,6 +729,40 @@ TEST_F(PictureFileTest, RegionMaskStoreIsMadeOnceInTheWorkStoresTiles)
     EXPECT_EQ(again, mask);
     picture->close(TRUE);
     EXPECT_FALSE(errorPending());
+}
+
+} // namespace
+
+namespace {
+
+// The first full open reads whether the picture has operations: a second
+// op layer is enough.
+TEST_F(PictureFileTest, FirstOpenTellsWhetherThePictureHasOperations)
+{
+    auto made = blank("ops.tsy", 20, 10);
+    made->close(TRUE);
+    made.reset();
+    TY_PATH path = pathOf("ops.tsy");
+    {
+        PICTURE picture(&path);
+        picture.open(TRUE, FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_TRUE(picture.isBaseLayerEmpty());
+        EXPECT_FALSE(picture.hasOperations());
+        OP_LAYER_LIST *layers = nullptr;
+        viewCurrOpLayerList(&picture, &layers);
+        ASSERT_NE(layers, nullptr);
+        layers->addAtEnd(new OP_LAYER(OTYPE_RGBA, BBOX(0, 0, 19, 9), OP_LAYER::newArgs()));
+        picture.commit();
+        picture.close(TRUE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    PICTURE picture(&path);
+    picture.open(FALSE, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(picture.isBaseLayerEmpty());
+    EXPECT_TRUE(picture.hasOperations());
+    picture.close(FALSE);
 }
 
 } // namespace
