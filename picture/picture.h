@@ -28,7 +28,11 @@
 class COLOR;
 class COMPRESSED_RASTER;
 class GEOM_COMP;
+class GRAPHIC;
 class GRAPHIC_CACHE_LIST;
+class LENS;
+class REGION;
+class RTOP;
 class OP_RASTER_MGR;
 class PICTURE_ROOT;
 class PIX_STORE;
@@ -159,6 +163,15 @@ public:
     void _viewThumbNail(PIX_STORE **store_ptr);
     void viewThumbNail(PIX_STORE **store_ptr) override { _viewThumbNail(store_ptr); }
     void setThumbNail(COMPRESSED_RASTER *thumbnail);
+
+    // ---- Graphics of the current op layer (picture_graphics.cpp).  Each
+    // new graphic is owned by the current op layer and appended to its
+    // graphic list (a lens to its lens list as well); while redraw is
+    // suspended the layer is marked for a replay.  A graphic that cannot
+    // be recorded is deleted and the error stands.
+    void addLens(REGION *region, LENS **lens_ptr);
+    void addRtop(RTOP **rtop_ptr);
+    void addGraphic(GRAPHIC *graphic);
 
     Boolean isCreated() const { return is_created; }
     Boolean isOfflineCopy() const { return is_offline_copy; }

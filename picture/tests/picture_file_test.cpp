@@ -13,7 +13,10 @@
 #include "foundation/v787_file.h"
 #include "geometry/geom_comp.h"
 #include "kernels/otype.h"
+#include "picture/lens.h"
 #include "picture/op_layer.h"
+#include "picture/region.h"
+#include "picture/rtop.h"
 #include "picture/picture.h"
 #include "picture/picture_cache.h"
 #include "picture/picture_header.h"
@@ -763,6 +766,52 @@ TEST_F(PictureFileTest, FirstOpenTellsWhetherThePictureHasOperations)
     EXPECT_TRUE(picture.isBaseLayerEmpty());
     EXPECT_TRUE(picture.hasOperations());
     picture.close(FALSE);
+}
+
+} // namespace
+
+namespace {
+
+// New graphics join the current op layer, which owns them; they are there
+// after a save and reopen, and the picture then has operations.
+TEST_F(PictureFileTest, NewGraphicsJoinTheCurrentOpLayer)
+{
+    auto picture = blank("gr.tsy", 40, 30);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(picture.get(), &layer);
+    ASSERT_NE(layer, nullptr);
+    RTOP *rtop = nullptr;
+    picture->addRtop(&rtop);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(rtop, nullptr);
+    EXPECT_EQ(rtop->viewRef(1), layer);
+    LENS *lens = nullptr;
+    picture->addLens(new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(2, 2, 9, 9)), REGION::newArgs()), &lens);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->viewRef(1), layer);
+    GRAPHIC_LIST *graphics = nullptr;
+    LENS_LIST *lenses = nullptr;
+    layer->viewGraphicList(&graphics);
+    layer->viewLensList(&lenses);
+    EXPECT_EQ(graphics->viewCount(), 2);
+    EXPECT_EQ(lenses->viewCount(), 1);
+    picture->addGraphic(nullptr);
+    EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
+    EXPECT_EQ(graphics->viewCount(), 2);
+    picture->commit();
+    picture->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    picture->open(FALSE, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_FALSE(picture->isBaseLayerEmpty());
+    EXPECT_TRUE(picture->hasOperations());
+    viewCurrOpLayer(picture.get(), &layer);
+    layer->viewGraphicList(&graphics);
+    EXPECT_EQ(graphics->viewCount(), 2);
+    picture->close(FALSE);
 }
 
 } // namespace
