@@ -1,6 +1,7 @@
 // PICTURE: recording new graphics in the current op layer.
 #include <new>
 
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "picture/lens.h"
 #include "picture/op_layer.h"
@@ -58,16 +59,9 @@ void PICTURE::addRtop(RTOP **rtop_ptr)
     CALL_GUARD guard;
     static const char where[] = "PICTURE::addRtop( RTOP ** )";
     *rtop_ptr = nullptr;
-    RTOP *rtop = new (std::nothrow) RTOP(RTOP::newArgs());
-    if (rtop == nullptr) {
-        reportOutOfMemory(where);
+    RTOP *rtop = checkedNew<RTOP>(where, RTOP::newArgs());
+    if (rtop == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete rtop;
-        return;
-    }
     addGraphic(rtop);
     if (!errorPending())
         *rtop_ptr = rtop;
@@ -83,15 +77,11 @@ void PICTURE::addLens(REGION *region, LENS **lens_ptr)
     OP_LAYER *layer = currentLayer(this, &graphics, &lenses, where);
     if (layer == nullptr)
         return;
-    LENS *lens = new (std::nothrow) LENS(region, LENS::newArgs());
-    if (lens == nullptr) {
-        reportOutOfMemory(where);
+    LENS *lens = checkedNew<LENS>(where, region, LENS::newArgs());
+    if (lens == nullptr)
         return;
-    }
-    if (!errorPending()) {
-        lens->setRef1(layer);
-        graphics->addAtEnd(lens);
-    }
+    lens->setRef1(layer);
+    graphics->addAtEnd(lens);
     if (!errorPending())
         lenses->addAtEnd(lens);
     if (!errorPending() && is_suspended)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"
 #include "picture/picture.h"
@@ -113,13 +114,10 @@ void PICTURE::viewRegMaskPixStore(PIX_STORE **store_ptr, Boolean fill)
     viewRefSize(&width, &height);
     if (errorPending())
         return;
-    FAST_RASTER *mask = new (std::nothrow) FAST_RASTER();
-    if (mask == nullptr) {
-        reportOutOfMemory(where);
+    FAST_RASTER *mask = checkedNew<FAST_RASTER>(where);
+    if (mask == nullptr)
         return;
-    }
-    if (!errorPending())
-        mask->createWithBackground(uint32_t(width), uint32_t(height), OTYPE_MASK, 0.0f, nullptr, tileW, tileH,
+    mask->createWithBackground(uint32_t(width), uint32_t(height), OTYPE_MASK, 0.0f, nullptr, tileW, tileH,
                                    fast_zoom_factor != 0 ? fast_zoom_factor : 1, 0);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
