@@ -46,6 +46,12 @@ const char WHERE_UNDO_REDO_ALL[] = "PICTURE::undoRedoAll( Boolean )";
 const char WHERE_SOFT_COMMIT[] = "PICTURE::softCommit( )";
 const char WHERE_SOFT_ROLLBACK[] = "PICTURE::softRollback( )";
 
+// Whether a store (when there is one) has a step to undo or redo.
+bool storeCanStep(PIX_STORE *store, Boolean undoing)
+{
+    return store == nullptr || (undoing ? store->canUndo() : store->canRedo());
+}
+
 // One undo or redo step of a pixel store, refreshing the picture's display
 // over the pages it changed; `moved` tells whether the store had a step.
 void stepStore(PIX_STORE *store, STORE_PICTURE *display, Boolean undoing, Boolean *moved)
@@ -167,12 +173,12 @@ void PICTURE::stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where
     flush();
     if (errorPending())
         return;
-    // The object file's steps are the picture's: where it has none to
-    // take, no store moves on its own.
-    if (!fileCanStep(undoing))
-        return;
+    // A step is taken only where every container has one: a container
+    // left behind would show another moment than the rest from then on.
     PIX_STORE *work = nullptr;
     workStoreOfHistory(&work);
+    if (!fileCanStep(undoing) || !storeCanStep(work, undoing) || !storeCanStep(reg_mask_pix_store, undoing))
+        return;
     Boolean file_moved = FALSE;
     auto stepFile = [this](Boolean back, Boolean *moved) {
         if (back)
