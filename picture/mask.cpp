@@ -1,0 +1,934 @@
+#include "picture/mask.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "foundation/byte_fields.h"
+#include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
+#include "foundation/pers_object_file.h"
+#include "foundation/pers_types.h"
+#include "geometry/controlled_str.h"
+#include "geometry/geom_comp.h"
+#include "kernels/otype.h"
+#include "kernels/routine_matrices.h"
+#include "picture/rband_layer.h"
+#include "pixels/fast_raster.h"
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
+#include "pixels/raster.h"
+#include "pixels/raster_file.h"
+#include "pixels/scratch_manager.h"
+#include "pixels/tile.h"
+
+namespace {
+
+PERS_TYPE_REGISTRAR registrar(MASK_TYPE, buildPersObject<MASK>);
+
+const char W_CREATE[] = "MASK::create( PIX_STORE *, const BBOX&, const LONG_POINT&, OP_RASTER_MGR * )";
+const char W_DUPLICATE[] = "MASK::duplicate( OP_RASTER_MGR *, ATTENUATOR ** )";
+const char W_RESIZE[] = "MASK::resizeBy( float , float , OP_RASTER_MGR, Boolean  )";
+const char W_ROTATE[] = "MASK::rotate( float , const FLOAT_POINT , OP_RASTER_MGR, Boolean )";
+const char W_CLEANUP[] = "MASK::_cleanupPixStore( )";
+const char W_BEGIN_LOAD[] = "MASK::beginLoad( const BBOX&, long )";
+const char W_LOAD_PART[] = "MASK::loadPart( const BBOX&, unsigned char **, long )";
+const char W_LOAD_PIXELS[] = "MASK::loadPixelData( PIX_VEC_LIST * )";
+
+// The largest load buffer a mask hands out; a larger request is a box no
+// display asks for.
+constexpr int64_t MAX_LOAD_BUFFER = int64_t(1) << 31;
+
+int64_t boxWidth(const BBOX &b) { return int64_t(b.right) - b.left + 1; }
+int64_t boxHeight(const BBOX &b) { return int64_t(b.bottom) - b.top + 1; }
+
+BBOX intersect(const BBOX &a, const BBOX &b)
+{
+    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom));
+}
+
+BBOX movedBy(const BBOX &b, int32_t dx, int32_t dy)
+{
+    return BBOX(int32_t(int64_t(b.top) + dy), int32_t(int64_t(b.left) + dx), int32_t(int64_t(b.right) + dx),
+                int32_t(int64_t(b.bottom) + dy));
+}
+
+// Samples along one side of a box at a step: (extent + step) / step.
+int64_t samples(int64_t low, int64_t high, int32_t step) { return (high - low + step) / step; }
+
+// Closes and deletes a store the mask made or owned.
+void deleteStore(PIX_STORE *store)
+{
+    if (store == nullptr)
+        return;
+    NESTED_LEVEL cleanup;
+    store->freeStorage();
+    delete store;
+}
+
+void deleteShape(GEOM_COMP *shape)
+{
+    if (shape == nullptr)
+        return;
+    NESTED_LEVEL cleanup;
+    delete shape;
+}
+
+// The outline's integer box, top left first.
+BBOX outlineBox(GEOM_COMP *outline)
+{
+    BBOX box;
+    outline->viewBBox(box);
+    return box;
+}
+
+// A coordinate difference as a whole pixel offset; NaN and values past
+// the 32-bit range are clamped.
+int32_t truncatedPoint(float value)
+{
+    if (!(value == value))
+        return 0;
+    return int32_t(std::clamp(double(std::trunc(value)), double(INT32_MIN), double(INT32_MAX)));
+}
+
+// Block routines take 16-bit signed counts.
+constexpr int32_t MAX_BLOCK_RUN = 32767;
+
+} // namespace
+
+void convertMaskSamples(const unsigned char *samples, int64_t n, Otype target_type, char *target, Boolean convert,
+                        const char *where)
+{
+    if (target_type < 1 || target_type >= OTYPE_COUNT || target == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    const int op = convert ? OP_CONVERT : OP_REPLACE;
+    const int32_t source_bytes = pixBytesPerPixel[OTYPE_MASK];
+    const int32_t target_bytes = pixBytesPerPixel[target_type];
+    BlockRoutine block = blockRoutines[OTYPE_MASK][target_type][op];
+    PixelRoutine pixel = pixelRoutines[OTYPE_MASK][target_type][op];
+    const uint8_t colour[8] = {};
+    auto *out = reinterpret_cast<uint8_t *>(target);
+    if (block != nullptr) {
+        // One call for all samples, in runs the routine's 16-bit counts hold.
+        for (int64_t done = 0; done < n && !errorPending(); done += MAX_BLOCK_RUN) {
+            const int32_t run = int32_t(std::min<int64_t>(MAX_BLOCK_RUN, n - done));
+            block(samples + done * source_bytes, out + done * target_bytes, 255, colour, 1, run,
+                  int32_t(run * target_bytes), target_bytes, int32_t(run * source_bytes), source_bytes, 0, 0);
+        }
+    } else if (pixel != nullptr) {
+        for (int64_t k = 0; k < n && !errorPending(); ++k)
+            pixel(samples + k * source_bytes, out + k * target_bytes, 255, colour);
+    } else {
+        reportInvalidInvocation(where);
+    }
+}
+
+MASK::MASK(const ImplConstr &args) : ATTENUATOR(args, ATTENUATOR_KIND_MASK)
+{
+    CALL_GUARD guard;
+    if (errorPending() || body == nullptr)
+        return;
+    if (file != nullptr)
+        upgradeLevel(MASK_TYPE, MASK_BODY, MASK_REF_SLOTS);
+    if (storedBodyLength + 4 < MASK_BODY || refCount < MASK_REF_SLOTS) {
+        reportError(ERR_DAMAGED_OBJECT, "A mask is too small for its kind", "MASK::MASK( )");
+        return;
+    }
+}
+
+void MASK::loadReferences()
+{
+    CALL_GUARD guard;
+    ATTENUATOR::loadReferences();
+    if (!errorPending() && (!slotHoldsKind<GEOM_COMP>(this, 1) || !slotHoldsKind<PIX_STORE>(this, 2)))
+        reportError(ERR_DAMAGED_OBJECT, "A mask holds an object that is not its outline or store",
+                    "MASK::loadReferences( )");
+}
+
+MASK::~MASK()
+{
+    CALL_GUARD guard;
+    delete[] loadBuffer;
+    dropReducedOutline();
+    dropKeyFrame();
+    if (isUnloading() || refCount < MASK_REF_SLOTS)
+        return;
+    dropStore();
+    setOutline(nullptr);
+}
+
+GEOM_COMP *MASK::viewOutline() const
+{
+    PERS_OBJECT *slot = refCount >= 1 ? viewRef(1) : nullptr;
+    return isPersObjectRef(slot) ? dynamic_cast<GEOM_COMP *>(slot) : nullptr;
+}
+
+PIX_STORE *MASK::viewStore() const
+{
+    PERS_OBJECT *slot = refCount >= 2 ? viewRef(2) : nullptr;
+    return isPersObjectRef(slot) ? dynamic_cast<PIX_STORE *>(slot) : nullptr;
+}
+
+void MASK::setOutline(GEOM_COMP *outline)
+{
+    GEOM_COMP *old = viewOutline();
+    if (refCount >= 1)
+        setRef(1, outline);
+    if (old != outline)
+        deleteShape(old);
+}
+
+void MASK::dropStore()
+{
+    PIX_STORE *store = viewStore();
+    if (refCount >= 2)
+        setRef(2, nullptr);
+    deleteStore(store);
+}
+
+void MASK::dropReducedOutline()
+{
+    if (reducedOutline == nullptr)
+        return;
+    // Out of the layer the outline was put in, whichever picture is current
+    // now; a layer that went first has detached it already.
+    if (auto *layer = dynamic_cast<RBAND_REND_LAYER *>(reducedOutline->viewRbandLayer()))
+        layer->forgetShape(reducedOutline);
+    deleteShape(reducedOutline);
+    reducedOutline = nullptr;
+}
+
+void MASK::dropKeyFrame()
+{
+    deleteShape(keyOutline);
+    keyOutline = nullptr;
+    deleteStore(keyStore);
+    keyStore = nullptr;
+}
+
+GEOM_COMP *MASK::currentOutline()
+{
+    if (_syncZoomFactor() >= 2 && reducedOutline != nullptr)
+        return reducedOutline;
+    return viewOutline();
+}
+
+PIX_STORE *MASK::currentStore()
+{
+    if (_syncZoomFactor() >= 2 && reducedMask != nullptr)
+        return reducedMask;
+    return viewStore();
+}
+
+void MASK::viewMaskPixStore(PIX_STORE **store_ptr) { *store_ptr = currentStore(); }
+
+void MASK::viewShape(GEOM_COMP **shape_ptr) { *shape_ptr = currentOutline(); }
+
+void MASK::setOffset(const LONG_POINT &offset)
+{
+    putInt16(body, MASK_OFFSET_TAG, offset.tag);
+    putInt16(body, MASK_OFFSET_TAG + 2, 0);
+    putInt32(body, MASK_OFFSET_X, offset.x);
+    putInt32(body, MASK_OFFSET_Y, offset.y);
+}
+
+void MASK::viewOffset(LONG_POINT &offset)
+{
+    offset.tag = getInt16(body, MASK_OFFSET_TAG);
+    offset.x = getInt32(body, MASK_OFFSET_X);
+    offset.y = getInt32(body, MASK_OFFSET_Y);
+}
+
+// ---- Making the mask
+
+void MASK::create(PIX_STORE *source, const BBOX &box, const LONG_POINT &place, OP_RASTER_MGR *mgr)
+{
+    CALL_GUARD guard;
+    dropStore();
+    if (errorPending())
+        return;
+    PIX_STORE *store = nullptr;
+    if (mgr != nullptr) {
+        store = new (std::nothrow) RASTER_FILE(Boolean(TRUE), mgr->viewFile(), RASTER_FILE::newArgs());
+        if (store == nullptr)
+            reportOutOfMemory(W_CREATE);
+    } else if (SCRATCH_MANAGER *scratch = SCRATCH_MANAGER::ofSession(W_CREATE)) {
+        scratch->viewTmpStore(&store, FALSE);
+    }
+    if (store != nullptr)
+        setRef(2, store);
+
+    BBOX whole, valid;
+    if (!errorPending()) {
+        source->viewBBox(whole);
+        source->viewValidBBox(valid);
+        const uint32_t width = whole.isEmpty() ? 0 : uint32_t(boxWidth(whole));
+        const uint32_t height = whole.isEmpty() ? 0 : uint32_t(boxHeight(whole));
+        store->createDefault(width, height, OTYPE_MASK, 0, 0);
+    }
+    if (!errorPending() && !valid.isEmpty()) {
+        LONG_POINT at(0, 0);
+        store->copyFrom(source, valid, at, 1.0f, -1, -1, 0);
+    }
+    if (!errorPending())
+        store->setValidBBox(valid);
+
+    if (!errorPending()) {
+        // The outline has the valid box's size, placed at the box moved by
+        // the place.
+        const int32_t left = int32_t(int64_t(box.left) + place.x);
+        const int32_t top = int32_t(int64_t(box.top) + place.y);
+        const int32_t right = valid.isEmpty() ? left - 1 : int32_t(left + boxWidth(valid) - 1);
+        const int32_t bottom = valid.isEmpty() ? top - 1 : int32_t(top + boxHeight(valid) - 1);
+        const LONG_POINT corners[4] = {LONG_POINT(left, top), LONG_POINT(right, top), LONG_POINT(right, bottom),
+                                       LONG_POINT(left, bottom)};
+        auto *outline = new (std::nothrow) CONTROLLED_STR(Boolean(TRUE), corners, 4, CONTROLLED_STR::newArgs());
+        if (outline == nullptr) {
+            reportOutOfMemory(W_CREATE);
+        } else {
+            setOutline(outline);
+            if (!errorPending())
+                outline->setDashedBand(FALSE);
+        }
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        dropStore();
+        setOutline(nullptr);
+    }
+}
+
+void MASK::duplicate(OP_RASTER_MGR *mgr, ATTENUATOR **copy_ptr, Boolean *is_new_ptr)
+{
+    CALL_GUARD guard;
+    *copy_ptr = nullptr;
+    // A copy made earlier in this pass was filled when it was made; it is
+    // taken as it is.
+    PERS_OBJECT *earlier = nullptr;
+    if (viewEarlierCopy(objectId, mgr, &earlier, W_DUPLICATE)) {
+        MASK *found = dynamic_cast<MASK *>(earlier);
+        if (found == nullptr) {
+            reportError(ERR_DAMAGED_OBJECT, "The copy of a mask is not a mask", W_DUPLICATE);
+            return;
+        }
+        if (is_new_ptr != nullptr)
+            *is_new_ptr = FALSE;
+        *copy_ptr = found;
+        return;
+    }
+    if (errorPending())
+        return;
+
+    MASK *copy = new (std::nothrow) MASK(newArgs());
+    if (copy == nullptr) {
+        reportOutOfMemory(W_DUPLICATE);
+        return;
+    }
+    copy->setOwnOpRasterMgr(mgr);
+    PIX_STORE *store = viewStore();
+    if (!errorPending() && store != nullptr) {
+        store->open(FALSE);
+        if (!errorPending()) {
+            BBOX whole;
+            store->viewBBox(whole);
+            copy->create(store, whole, LONG_POINT(0, 0), mgr);
+            NESTED_LEVEL close_level;
+            store->close(FALSE);
+        }
+    }
+    GEOM_COMP *outline = viewOutline();
+    if (!errorPending()) {
+        GEOM_COMP *outline_copy = nullptr;
+        if (outline != nullptr)
+            outline->duplicate(&outline_copy);
+        copy->setOutline(outline_copy);
+    }
+    if (!errorPending()) {
+        LONG_POINT offset;
+        viewOffset(offset);
+        copy->setOffset(offset);
+    }
+    // The table learns of the copy only once it is whole, so that a failed
+    // copy is never found by a later duplicate of the pass.
+    if (!errorPending() && entityTableExists())
+        addToEntityTable(objectId, copy);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete copy;
+        return;
+    }
+    if (is_new_ptr != nullptr)
+        *is_new_ptr = TRUE;
+    *copy_ptr = copy;
+}
+
+// ---- Reading the mask values
+
+bool MASK::viewMaskArea(GEOM_COMP *outline, PIX_STORE *store, BBOX &area)
+{
+    if (outline == nullptr || store == nullptr)
+        return false;
+    BBOX valid;
+    store->viewValidBBox(valid);
+    if (valid.isEmpty())
+        return false;
+    const BBOX o = outlineBox(outline);
+    area = movedBy(valid, o.left, o.top);
+    return true;
+}
+
+bool MASK::readMaskValues(GEOM_COMP *outline, PIX_STORE *store, const BBOX &box, unsigned char *buffer)
+{
+    const int64_t width = boxWidth(box);
+    std::memset(buffer, 0, size_t(width * boxHeight(box)));
+    BBOX area;
+    if (!viewMaskArea(outline, store, area))
+        return true;
+    const BBOX part = intersect(area, box);
+    if (part.isEmpty())
+        return true; // nothing of the store is read
+    const BBOX o = outlineBox(outline);
+    const BBOX in_store = movedBy(part, -o.left, -o.top);
+    const int64_t part_width = boxWidth(part);
+    std::vector<char> values;
+    try {
+        values.resize(size_t(part_width * boxHeight(part)));
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_LOAD_PIXELS);
+        return false;
+    }
+    store->open(TRUE);
+    if (errorPending())
+        return false;
+    store->fillPixelBuffer(OTYPE_MASK, in_store, values.data(), TRUE);
+    {
+        NESTED_LEVEL close_level;
+        store->close(TRUE);
+    }
+    if (errorPending())
+        return false;
+    for (int64_t r = 0; r < boxHeight(part); ++r)
+        std::memcpy(buffer + (part.top - box.top + r) * width + (part.left - box.left),
+                    values.data() + r * part_width, size_t(part_width));
+    return true;
+}
+
+void MASK::loadPixelData(PIX_VEC_LIST *list)
+{
+    CALL_GUARD guard;
+    const BBOX box = list->viewBBox();
+    if (box.isEmpty())
+        return;
+    GEOM_COMP *outline = currentOutline();
+    PIX_STORE *store = currentStore();
+    BBOX area;
+    const bool has_area = viewMaskArea(outline, store, area);
+    const BBOX part = has_area ? intersect(area, box) : BBOX();
+    std::vector<unsigned char> values;
+    if (!part.isEmpty()) {
+        try {
+            values.resize(size_t(boxWidth(part) * boxHeight(part)));
+        } catch (const std::bad_alloc &) {
+            reportOutOfMemory(W_LOAD_PIXELS);
+            return;
+        }
+        if (!readMaskValues(outline, store, part, values.data()))
+            return;
+    }
+    const int64_t part_width = boxWidth(part);
+    auto valueAt = [&](int32_t x, int32_t y) -> unsigned char {
+        if (part.isEmpty() || x < part.left || x > part.right || y < part.top || y > part.bottom)
+            return 0;
+        return values[size_t((int64_t(y) - part.top) * part_width + (int64_t(x) - part.left))];
+    };
+    PIX_VEC *vec = nullptr;
+    Boolean found = FALSE;
+    list->viewFirstVec(&vec, &found);
+    while (found && vec != nullptr && !errorPending()) {
+        const Otype kind = Otype(vec->viewKind() & ~1);
+        for (int32_t i = 0; i < vec->viewCount(); ++i) {
+            int32_t x = vec->viewX(), y = vec->viewY();
+            if (kind == PIX_VEC::COLUMN)
+                y = int32_t(int64_t(y) + i);
+            else if (kind != PIX_VEC::SINGLE_PIXEL)
+                x = int32_t(int64_t(x) + i);
+            void *pixel = nullptr;
+            vec->viewPixelAt(&pixel, i);
+            *static_cast<unsigned char *>(pixel) = valueAt(x, y);
+        }
+        list->viewNextVec(&vec, &found);
+    }
+}
+
+void MASK::loadPixelData(TILE *tile, const BBOX &box)
+{
+    CALL_GUARD guard;
+    if (box.isEmpty())
+        return;
+    GEOM_COMP *outline = currentOutline();
+    PIX_STORE *store = currentStore();
+    BBOX area;
+    const BBOX part = viewMaskArea(outline, store, area) ? intersect(area, box) : BBOX();
+    // The parts of the box outside the mask's area are 0 without reading
+    // the store.
+    if (part.isEmpty()) {
+        tile->setAlphas(box, LONG_POINT(0, 0), 0);
+        return;
+    }
+    BBOX outside[4];
+    box.viewDifference(part, outside[0], outside[1], outside[2], outside[3]);
+    for (const BBOX &b : outside)
+        if (!b.isEmpty() && !errorPending())
+            tile->setAlphas(b, LONG_POINT(0, 0), 0);
+    std::vector<char> values;
+    try {
+        values.resize(size_t(boxWidth(part) * boxHeight(part)));
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory("MASK::loadPixelData( TILE*, const BBOX& )");
+        return;
+    }
+    if (!errorPending() && readMaskValues(outline, store, part, reinterpret_cast<unsigned char *>(values.data())))
+        tile->writeFirstChannel(OTYPE_MASK, part, values.data());
+}
+
+void MASK::beginLoad(const BBOX &box, int32_t step)
+{
+    CALL_GUARD guard;
+    if (step < 1 || box.isEmpty()) {
+        reportInvalidInvocation(W_BEGIN_LOAD);
+        return;
+    }
+    endLoad();
+    const int64_t size = samples(box.left, box.right, step) * samples(box.top, box.bottom, step) *
+                         pixBytesPerPixel[OTYPE_MASK];
+    if (size > MAX_LOAD_BUFFER) {
+        reportOutOfMemory(W_BEGIN_LOAD);
+        return;
+    }
+    loadBuffer = new (std::nothrow) unsigned char[size_t(size)];
+    if (loadBuffer == nullptr) {
+        reportOutOfMemory(W_BEGIN_LOAD);
+        return;
+    }
+    loadBufferSize = size;
+}
+
+void MASK::loadPart(const BBOX &box, unsigned char **buffer_ptr, int32_t step)
+{
+    CALL_GUARD guard;
+    if (buffer_ptr != nullptr)
+        *buffer_ptr = nullptr;
+    if (step < 1 || box.isEmpty() || loadBuffer == nullptr) {
+        reportInvalidInvocation(W_LOAD_PART);
+        return;
+    }
+    const int64_t across = samples(box.left, box.right, step);
+    const int64_t down = samples(box.top, box.bottom, step);
+    if (across * down > loadBufferSize) {
+        reportInvalidInvocation(W_LOAD_PART);
+        return;
+    }
+    std::memset(loadBuffer, 0, size_t(loadBufferSize));
+    // The rows and columns sampled are read whole, one band of rows at a
+    // time, and every step-th value kept.
+    std::vector<unsigned char> row;
+    try {
+        row.resize(size_t(boxWidth(box)));
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_LOAD_PART);
+        return;
+    }
+    GEOM_COMP *outline = currentOutline();
+    PIX_STORE *store = currentStore();
+    for (int64_t j = 0; j < down && !errorPending(); ++j) {
+        const int32_t y = int32_t(box.top + j * step);
+        if (!readMaskValues(outline, store, BBOX(y, box.left, box.right, y), row.data()))
+            return;
+        for (int64_t i = 0; i < across; ++i)
+            loadBuffer[j * across + i] = row[size_t(i * step)];
+    }
+    if (buffer_ptr != nullptr && !errorPending())
+        *buffer_ptr = loadBuffer;
+}
+
+void MASK::endLoad()
+{
+    delete[] loadBuffer;
+    loadBuffer = nullptr;
+    loadBufferSize = 0;
+}
+
+// ---- Outline and store together
+
+void MASK::moveOutlineBy(int32_t x, int32_t y, Boolean full_resolution)
+{
+    CALL_GUARD guard;
+    GEOM_COMP *slot_outline = viewOutline();
+    GEOM_COMP *outline = full_resolution ? slot_outline : currentOutline();
+    if (outline == nullptr)
+        return;
+    ATTENUATOR_HOST *host = ATTENUATOR_HOST::current();
+    const bool suspended_now = host != nullptr && host->hasCurrentPicture() && host->isDisplaySuspended();
+    if (suspended_now) {
+        // Only the outlines follow while the display waits; the pixels are
+        // resampled when the pending transform is applied.
+        suspended = TRUE;
+        outline->moveBy(x, y);
+        if (slot_outline != nullptr && slot_outline != outline && !errorPending())
+            slot_outline->moveBy(x, y);
+        return;
+    }
+    outline->moveBy(x, y);
+    if (!errorPending() && !applying && !full_resolution && outline != slot_outline && slot_outline != nullptr)
+        slot_outline->moveBy(x, y);
+    if (!errorPending()) {
+        if (SHAPE_BAND_LAYER *layer = outline->viewRbandLayer())
+            layer->updateShape(outline, TRUE);
+    }
+}
+
+void MASK::installResampled(PIX_STORE *resampled, PIX_STORE *old, OP_RASTER_MGR *mgr, Boolean full_resolution,
+                            const char *where)
+{
+    CALL_GUARD guard;
+    PIX_STORE *made = nullptr;
+    if (mgr != nullptr) {
+        made = new (std::nothrow) RASTER(RASTER::newArgs());
+        if (made == nullptr) {
+            reportOutOfMemory(where);
+            return;
+        }
+    } else if (SCRATCH_MANAGER *scratch = SCRATCH_MANAGER::ofSession(where)) {
+        scratch->viewSimpleStore(&made);
+        if (!errorPending())
+            scratch->removeSimpleStore(made);
+    }
+    if (errorPending() || made == nullptr) {
+        deleteStore(made);
+        return;
+    }
+    BBOX valid, whole;
+    resampled->viewValidBBox(valid);
+    resampled->viewBBox(whole);
+    Otype type = OTYPE_MASK;
+    resampled->viewPixelType(&type);
+    const int32_t scale = full_resolution ? 1 : std::max(1, _syncZoomFactor());
+    made->createWithBackground(uint32_t(boxWidth(valid)), uint32_t(boxHeight(valid)), type, 0.0f, made->viewBackgroundColor(), 0, 0,
+                               scale, 0);
+    if (!errorPending()) {
+        resampled->open(TRUE);
+        LONG_POINT at(valid.left - whole.left, valid.top - whole.top);
+        if (!errorPending())
+            made->copyFrom(resampled, valid, at, -1.0f, -1, -1, 0);
+        NESTED_LEVEL close_level;
+        resampled->close(TRUE);
+    }
+    if (!errorPending()) {
+        BBOX made_whole;
+        made->viewBBox(made_whole);
+        made->setValidBBox(made_whole);
+    }
+    if (errorPending()) {
+        deleteStore(made);
+        return;
+    }
+    if (old == viewStore()) {
+        setRef(2, made);
+        deleteStore(old);
+    } else {
+        dropReducedMask();
+        reducedMask = made;
+    }
+}
+
+void MASK::resample(OP_RASTER_MGR *mgr, Boolean full_resolution, const char *where, const SHAPE_STEP &shape_step,
+                    const PIXEL_STEP &pixel_step)
+{
+    CALL_GUARD guard;
+    if (_syncZoomFactor() >= 2 && reducedOutline == nullptr && !full_resolution)
+        setZoomFactor(_syncZoomFactor());
+    if (errorPending())
+        return;
+    GEOM_COMP *slot_outline = viewOutline();
+    GEOM_COMP *outline = full_resolution ? slot_outline : currentOutline();
+    PIX_STORE *store = full_resolution ? viewStore() : currentStore();
+    if (outline == nullptr || store == nullptr)
+        return;
+    BBOX valid;
+    store->viewValidBBox(valid);
+    // An empty store has nothing to resample and no size to scale from.
+    if (valid.isEmpty()) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    ATTENUATOR_HOST *host = ATTENUATOR_HOST::current();
+    if (host != nullptr && host->hasCurrentPicture() && host->isDisplaySuspended()) {
+        // Only the outlines follow while the display waits.
+        suspended = TRUE;
+        shape_step(outline);
+        if (slot_outline != nullptr && slot_outline != outline && !errorPending())
+            shape_step(slot_outline);
+        return;
+    }
+    SCRATCH_MANAGER *scratch = SCRATCH_MANAGER::ofSession(where);
+    if (scratch == nullptr)
+        return;
+    FLOAT_BBOX before, after;
+    outline->viewBBox(before);
+    shape_step(outline);
+    if (errorPending())
+        return;
+    outline->viewBBox(after);
+    PIX_STORE *resampled = nullptr;
+    scratch->viewSimpleStore(&resampled);
+    if (errorPending() || resampled == nullptr)
+        return;
+    scratch->removeSimpleStore(resampled);
+    store->open(TRUE);
+    if (!errorPending()) {
+        pixel_step(store, resampled, before, after, valid);
+        NESTED_LEVEL close_level;
+        store->close(TRUE);
+    }
+    if (!errorPending())
+        installResampled(resampled, store, mgr, full_resolution, where);
+    deleteStore(resampled);
+    // Working on reduced copies, the full-resolution outline follows.
+    if (!errorPending() && !applying && !full_resolution && slot_outline != nullptr && slot_outline != outline)
+        shape_step(slot_outline);
+    if (!errorPending()) {
+        if (SHAPE_BAND_LAYER *layer = outline->viewRbandLayer())
+            layer->updateShape(outline, TRUE);
+    }
+}
+
+void MASK::resizeBy(float x_factor, float y_factor, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr,
+                    Boolean full_resolution)
+{
+    CALL_GUARD guard;
+    if (!(std::isfinite(x_factor) && std::isfinite(y_factor) && x_factor > 0.0f && y_factor > 0.0f)) {
+        reportInvalidInvocation(W_RESIZE);
+        return;
+    }
+    resample(
+        mgr, full_resolution, W_RESIZE, [&](GEOM_COMP *shape) { shape->scale(x_factor, y_factor, anchor); },
+        [&](PIX_STORE *store, PIX_STORE *into, const FLOAT_BBOX &before, const FLOAT_BBOX &after, const BBOX &valid) {
+            // The pixel factors make the store span the outline's new box;
+            // a valid box one pixel wide (or high) takes the new extent
+            // itself.
+            const float width_after = after.right - after.left;
+            const float height_after = after.bottom - after.top;
+            const int64_t valid_w = boxWidth(valid) - 1;
+            const int64_t valid_h = boxHeight(valid) - 1;
+            const float fx = valid_w > 0 ? (width_after + 1.0f) / float(valid_w) : width_after;
+            const float fy = valid_h > 0 ? (height_after + 1.0f) / float(valid_h) : height_after;
+            if (!(std::isfinite(fx) && std::isfinite(fy) && fx > 0.0f && fy > 0.0f)) {
+                reportInvalidInvocation(W_RESIZE);
+                return;
+            }
+            LONG_POINT hotspot(truncatedPoint(anchor.x - before.left), truncatedPoint(anchor.y - before.top));
+            store->scaleBy(fx, fy, into, 0, &hotspot);
+        });
+}
+
+void MASK::rotate(float angle, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr, Boolean full_resolution)
+{
+    CALL_GUARD guard;
+    if (!std::isfinite(angle)) {
+        reportInvalidInvocation(W_ROTATE);
+        return;
+    }
+    // Pixels and outline turn by angles of opposite sign: the store's
+    // rotation counts counter-clockwise on the screen, the outline's
+    // clockwise.
+    resample(
+        mgr, full_resolution, W_ROTATE, [&](GEOM_COMP *shape) { shape->rotate(angle, anchor); },
+        [&](PIX_STORE *store, PIX_STORE *into, const FLOAT_BBOX &before, const FLOAT_BBOX &, const BBOX &) {
+            LONG_POINT point(truncatedPoint(anchor.x - before.left), truncatedPoint(anchor.y - before.top));
+            store->rotate(-angle, into, &point, FALSE);
+        });
+}
+
+void MASK::_cleanupPixStore()
+{
+    CALL_GUARD guard;
+    GEOM_COMP *outline = currentOutline();
+    PIX_STORE *store = currentStore();
+    if (outline == nullptr || store == nullptr)
+        return;
+    const BBOX o = outlineBox(outline);
+    if (o.isEmpty())
+        return;
+    const BBOX in_store = movedBy(o, -o.left, -o.top);
+    int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
+    store->viewTileRange(in_store, &first_row, &first_col, &last_row, &last_col);
+    uint32_t tile_w = 0, tile_h = 0;
+    store->viewTileSize(&tile_w, &tile_h);
+    std::vector<char> coverage;
+    try {
+        coverage.resize(size_t(tile_w) * size_t(tile_h));
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_CLEANUP);
+        return;
+    }
+    store->open(FALSE);
+    if (errorPending())
+        return;
+    outline->initForLoadInterior(1);
+    for (int32_t r = first_row; r <= last_row && !errorPending(); ++r)
+        for (int32_t c = first_col; c <= last_col && !errorPending(); ++c) {
+            TILE *tile = nullptr;
+            store->editTile(r, c, &tile);
+            if (errorPending() || tile == nullptr)
+                break;
+            BBOX tile_box;
+            tile->viewBBox(&tile_box);
+            const BBOX at_picture = movedBy(tile_box, o.left, o.top);
+            std::fill(coverage.begin(), coverage.end(), 0);
+            outline->setInteriorBBox(at_picture);
+            if (!errorPending())
+                outline->loadInterior(OTYPE_MASK, coverage.data(), at_picture, 1);
+            if (!errorPending()) {
+                // Outside the outline the mask lets everything through;
+                // inside it the outline's coverage weakens the value.
+                const int64_t width = boxWidth(tile_box);
+                std::vector<char> values(size_t(width * boxHeight(tile_box)));
+                tile->readPixelBuffer(OTYPE_MASK, tile_box, values.data(), FALSE);
+                for (size_t k = 0; k < values.size(); ++k) {
+                    const unsigned w = static_cast<unsigned char>(coverage[k]);
+                    const unsigned m = static_cast<unsigned char>(values[k]);
+                    values[k] = char(w == 0 ? 255 : m * w / 255);
+                }
+                tile->writeFirstChannel(OTYPE_MASK, tile_box, values.data());
+            }
+            NESTED_LEVEL release_level;
+            store->releaseTile(tile);
+        }
+    NESTED_LEVEL cleanup;
+    outline->endLoadInterior();
+    store->close(FALSE);
+}
+
+// ---- Fast mode
+
+void MASK::setZoomFactor(int32_t zoom_factor)
+{
+    CALL_GUARD guard;
+    dropReducedOutline();
+    dropReducedMask();
+    GEOM_COMP *outline = viewOutline();
+    PIX_STORE *store = viewStore();
+    if (zoom_factor < 2 || outline == nullptr || store == nullptr)
+        return;
+    auto *reduced = new (std::nothrow) FAST_RASTER(store);
+    if (reduced == nullptr) {
+        reportOutOfMemory("MASK::setZoomFactor( long )");
+        return;
+    }
+    reducedMask = reduced;
+    uint32_t width = 0, height = 0;
+    store->viewSize(&width, &height);
+    Otype type = OTYPE_MASK;
+    store->viewPixelType(&type);
+    float resolution = 0.0f;
+    store->viewResolution(&resolution);
+    reduced->createWithBackground(width, height, type, resolution, store->viewBackgroundColor(), 0, 0, zoom_factor,
+                                  0);
+    if (!errorPending())
+        outline->duplicate(&reducedOutline);
+    if (!errorPending() && reducedOutline != nullptr) {
+        ATTENUATOR_HOST *host = ATTENUATOR_HOST::current();
+        if (host != nullptr && host->hasCurrentPicture())
+            if (auto *layer = dynamic_cast<RBAND_REND_LAYER *>(host->viewRbandLayer()))
+                layer->addShape(reducedOutline, 1, FALSE);
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        dropReducedOutline();
+        dropReducedMask();
+    }
+}
+
+// ---- Key frames
+
+Boolean MASK::interpolate(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float fraction)
+{
+    CALL_GUARD guard;
+    if (file_a == nullptr || file_b == nullptr || objectId < 0 || !std::isfinite(fraction))
+        return FALSE;
+    if (!file_a->isObjectPresent(objectId) || !file_b->isObjectPresent(objectId))
+        return FALSE;
+    PERS_OBJECT *object = nullptr;
+    file_b->viewObject(objectId, &object);
+    if (errorPending())
+        return FALSE;
+    MASK *other = dynamic_cast<MASK *>(object);
+    if (other == nullptr || other == this)
+        return FALSE;
+    LONG_POINT here, there;
+    viewOffset(here);
+    other->viewOffset(there);
+    // In doubles: the difference of two 32-bit values does not fit 32 bits.
+    auto towards = [fraction](int32_t from, int32_t to) {
+        const double moved = double(from) + (double(to) - double(from)) * double(fraction);
+        const double clamped = std::clamp(std::trunc(moved), double(INT32_MIN), double(INT32_MAX));
+        return int32_t(clamped);
+    };
+    const LONG_POINT moved(towards(here.x, there.x), towards(here.y, there.y));
+    const Boolean changed = moved.x != here.x || moved.y != here.y;
+    setOffset(LONG_POINT(moved.x, moved.y));
+    return changed;
+}
+
+void MASK::setKeyFrame(PERS_OBJECT_FILE *file)
+{
+    CALL_GUARD guard;
+    if (file == nullptr || objectId < 0)
+        return;
+    PERS_OBJECT *object = nullptr;
+    file->viewObject(objectId, &object);
+    if (errorPending())
+        return;
+    MASK *other = dynamic_cast<MASK *>(object);
+    if (other == nullptr) {
+        reportError(ERR_DAMAGED_OBJECT, "The key frame of a mask is not a mask", "MASK::setKeyFrame( PERS_OBJECT_FILE * )");
+        return;
+    }
+    GEOM_COMP *other_outline = other->viewOutline();
+    // The key frame is copied: the other file may unload its objects
+    // while this mask still follows them.
+    if (keyOutline == nullptr && keyStore == nullptr) {
+        if (other_outline != nullptr)
+            other_outline->duplicate(&keyOutline);
+        PIX_STORE *other_store = other->viewStore();
+        if (!errorPending() && other_store != nullptr) {
+            other_store->open(TRUE);
+            if (!errorPending()) {
+                other_store->duplicate(&keyStore);
+                NESTED_LEVEL close_level;
+                other_store->close(TRUE);
+            }
+        }
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            dropKeyFrame();
+            return;
+        }
+    }
+    GEOM_COMP *outline = viewOutline();
+    if (outline == nullptr || other_outline == nullptr)
+        return;
+    float *theirs = nullptr;
+    other_outline->viewTransform(&theirs);
+    if (errorPending() || theirs == nullptr)
+        return;
+    float *mine = nullptr;
+    outline->viewTransform(&mine);
+    if (!errorPending() && mine != nullptr)
+        std::memcpy(mine, theirs, 9 * sizeof(float));
+}

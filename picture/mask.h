@@ -1,0 +1,166 @@
+// MASK: the attenuator made of pixels.  A grey mask (a store of one byte a
+// pixel, Otype 2) laid over the picture at the place a rectangular outline
+// gives; an operation or a lens mask that carries one weakens its effect at
+// every pixel by the mask value there (0 to 255).
+//
+// Stored: type 183, body 16 bytes (the attenuator's header word, then the
+// offset), references 12 bytes (slots 1 and 2).  Body (buffer offsets):
+//   4   int16   offset tag, written as 0
+//   6   2 bytes zero
+//   8   int32   offset x
+//   12  int32   offset y
+// Slot 1: the outline, a closed CONTROLLED_STR of four corners, the
+// rectangle of the picture the store covers (store pixel (x, y) lies at
+// (outline left + x, outline top + y)).  Slot 2: the mask store, a
+// RASTER_FILE in the object file of the raster manager it was made with, or
+// a temporary store of the session's scratch manager; after a resample a
+// RASTER in the manager's file or a scratch simple store.
+//
+// In fast mode (the picture's fast-display zoom 2 or more) the mask works
+// on a reduced copy of its store and outline; the reduced outline is shown
+// in the rubber-band layer of the picture and taken out of the layer it
+// was put in.  The key frame (setKeyFrame) is kept as the mask's own copies
+// of the other file's outline and store, so that unloading that file
+// leaves nothing dangling.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "foundation/bbox.h"
+#include "foundation/float_bbox.h"
+#include "foundation/long_point.h"
+#include "geometry/float_point.h"
+#include "picture/attenuator.h"
+
+class PERS_OBJECT_FILE;
+
+// Whether a reference slot is empty or holds an object of the kind.
+template <class T>
+bool slotHoldsKind(const PERS_OBJECT *object, int32_t slot)
+{
+    const PERS_OBJECT *held = object->viewRef(slot);
+    return !isPersObjectRef(held) || dynamic_cast<const T *>(held) != nullptr;
+}
+
+// Turns n one-byte mask samples into n target pixels through the pixel
+// kernels' routine for the pair (one byte a pixel, target type): the
+// conversion when `convert` is set, else the plain replacement.
+void convertMaskSamples(const unsigned char *samples, int64_t n, Otype target_type, char *target, Boolean convert,
+                        const char *where);
+
+constexpr int32_t MASK_TYPE = 183;
+constexpr int32_t MASK_BODY = 16;
+constexpr int32_t MASK_REF_SLOTS = 2;
+constexpr int32_t MASK_OFFSET_TAG = 4;
+constexpr int32_t MASK_OFFSET_X = 8;
+constexpr int32_t MASK_OFFSET_Y = 12;
+
+class MASK : public ATTENUATOR {
+public:
+    explicit MASK(const ImplConstr &args);
+    ~MASK() override;
+    static ImplConstr newArgs() { return newPersArgs(MASK_TYPE, MASK_BODY, 4 * (MASK_REF_SLOTS + 1)); }
+    // A slot of another kind than an outline and a store is damage.
+    void loadReferences() override;
+
+    // Replaces store and outline: a store of the source's size holding its
+    // pixels of its valid box, and an outline of the valid box's size whose
+    // top left is the box's plus the place.  With a manager the store is a
+    // raster file in the manager's file, else a temporary store of the
+    // session.
+    void create(PIX_STORE *source, const BBOX &box, const LONG_POINT &place, OP_RASTER_MGR *mgr) override;
+    // In a duplication pass a copy made earlier comes back as it is
+    // (is_new false); otherwise a new mask with a copy of the store, the
+    // outline and the offset.  A failure deletes only a copy made here.
+    void duplicate(OP_RASTER_MGR *mgr, ATTENUATOR **copy_ptr, Boolean *is_new_ptr = nullptr) override;
+
+    // The mask values over a tile's box (into byte 0 of its pixels) or over
+    // the pixels of a list (into byte 0 of each); 0 outside the mask's area.
+    void loadPixelData(TILE *tile, const BBOX &box) override;
+    void loadPixelData(PIX_VEC_LIST *list) override;
+
+    // Sampling for a reduced display: the buffer holds every step-th mask
+    // value of the box (picture coordinates, 0 outside the mask's area), in
+    // rows of (right - left + step) / step.  A step below 1 or an empty box
+    // is refused.
+    void beginLoad(const BBOX &box, int32_t step);
+    void loadPart(const BBOX &box, unsigned char **buffer_ptr, int32_t step);
+    void endLoad();
+    int64_t viewLoadBufferSize() const { return loadBufferSize; }
+
+    // The outline moves; the store stays.
+    void moveOutlineBy(int32_t x, int32_t y, Boolean full_resolution);
+    // Resamples the store by the factors about the anchor and scales the
+    // outline alike.  A mask whose store has an empty valid box is refused.
+    void resizeBy(float x_factor, float y_factor, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr,
+                  Boolean full_resolution);
+    // Resamples the store turned by minus the angle about the anchor and
+    // turns the outline by the angle.
+    void rotate(float angle, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr, Boolean full_resolution);
+    using ATTENUATOR::perspective;
+    using ATTENUATOR::resizeBy;
+    using ATTENUATOR::rotate;
+    // Cuts the store to the outline: 255 outside it, m * w / 255 where the
+    // outline covers w.
+    void _cleanupPixStore();
+
+    void viewMaskPixStore(PIX_STORE **store_ptr) override;
+    void viewShape(GEOM_COMP **shape_ptr) override;
+    void setOffset(const LONG_POINT &offset) override;
+    void viewOffset(LONG_POINT &offset) override;
+    void buildReducedMask(int32_t zoom_factor) override { setZoomFactor(zoom_factor); }
+
+    // Drops the reduced copies; from 2 up makes them for the factor.
+    void setZoomFactor(int32_t zoom_factor);
+    // Moves the offset towards its counterpart's in file B by the fraction
+    // when the mask is present in both files; answers whether it changed.
+    Boolean interpolate(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float fraction);
+    // Takes the key frame (copies of the counterpart's outline and store)
+    // from the file the first time, and its outline's transform every time.
+    void setKeyFrame(PERS_OBJECT_FILE *file);
+
+    // Takes the outline over (slot 1), deleting the one before.
+    void setOutline(GEOM_COMP *outline);
+    // Slots 1 and 2 (the full-resolution outline and store).
+    GEOM_COMP *viewOutline() const;
+    PIX_STORE *viewStore() const;
+    GEOM_COMP *viewReducedOutline() const { return reducedOutline; }
+    GEOM_COMP *viewKeyFrameOutline() const { return keyOutline; }
+    PIX_STORE *viewKeyFrameStore() const { return keyStore; }
+
+private:
+    // The outline and store operations work on: the reduced ones in fast
+    // mode, else those of slots 1 and 2.
+    GEOM_COMP *currentOutline();
+    PIX_STORE *currentStore();
+    // The store's valid area placed at the outline (picture coordinates).
+    bool viewMaskArea(GEOM_COMP *outline, PIX_STORE *store, BBOX &area);
+    // Reads the mask values of the box (picture coordinates) into a buffer
+    // of one byte a pixel over the box; 0 outside the mask's area.
+    bool readMaskValues(GEOM_COMP *outline, PIX_STORE *store, const BBOX &box, unsigned char *buffer);
+    void dropStore();
+    void dropReducedOutline();
+    void dropKeyFrame();
+    // The procedure resizeBy and rotate share: the shape step transforms
+    // an outline, the pixel step resamples the store into a scratch store
+    // given the outline's float boxes before and after and the store's
+    // valid box.  While display updates are suspended only the outlines
+    // change.
+    typedef std::function<void(GEOM_COMP *)> SHAPE_STEP;
+    typedef std::function<void(PIX_STORE *, PIX_STORE *, const FLOAT_BBOX &, const FLOAT_BBOX &, const BBOX &)>
+        PIXEL_STEP;
+    void resample(OP_RASTER_MGR *mgr, Boolean full_resolution, const char *where, const SHAPE_STEP &shape_step,
+                  const PIXEL_STEP &pixel_step);
+    // Installs the resampled store into a new store in place of `old`.
+    void installResampled(PIX_STORE *resampled, PIX_STORE *old, OP_RASTER_MGR *mgr, Boolean full_resolution,
+                          const char *where);
+
+    unsigned char *loadBuffer = nullptr;
+    int64_t loadBufferSize = 0;
+    GEOM_COMP *reducedOutline = nullptr;
+    Boolean applying = FALSE;
+    Boolean suspended = FALSE;
+    GEOM_COMP *keyOutline = nullptr;
+    PIX_STORE *keyStore = nullptr;
+};
