@@ -40,16 +40,13 @@ LENS_MASK::LENS_MASK(const ImplConstr &args) : INT_OBJECT(args)
     if (storedBodyLength + 4 < LENS_MASK_BODY || refCount < LENS_MASK_REF_SLOTS) {
         reportError(ERR_DAMAGED_OBJECT, "A lens mask is too small for its kind", "LENS_MASK::LENS_MASK( )");
         markBroken();
+        return;
     }
-}
-
-void LENS_MASK::loadReferences()
-{
-    CALL_GUARD guard;
-    INT_OBJECT::loadReferences();
-    if (!errorPending() && (!slotHoldsKind<PASTE_MASK>(this, 2) || !slotHoldsKind<ATTENUATOR>(this, 3)))
-        reportError(ERR_DAMAGED_OBJECT, "A lens mask holds an object that is not a mask",
-                    "LENS_MASK::loadReferences( )");
+    // The slots were loaded with the object: another kind there is damage.
+    if (!slotHoldsKind<PASTE_MASK>(this, 2) || !slotHoldsKind<ATTENUATOR>(this, 3)) {
+        reportError(ERR_DAMAGED_OBJECT, "A lens mask holds an object that is not a mask", "LENS_MASK::LENS_MASK( )");
+        markBroken();
+    }
 }
 
 LENS_MASK::~LENS_MASK()

@@ -37,9 +37,6 @@ public:
     // Deletes both masks.
     ~LENS_MASK() override;
     static ImplConstr newArgs() { return newPersArgs(LENS_MASK_TYPE, LENS_MASK_BODY, 4 * (LENS_MASK_REF_SLOTS + 1)); }
-    // Slots holding something else than a paste mask and a grey mask are
-    // damage.
-    void loadReferences() override;
 
     PASTE_MASK *viewPasteMask() const;
     ATTENUATOR *viewGrayMask() const;

@@ -139,15 +139,9 @@ MASK::MASK(const ImplConstr &args) : ATTENUATOR(args, ATTENUATOR_KIND_MASK)
         reportError(ERR_DAMAGED_OBJECT, "A mask is too small for its kind", "MASK::MASK( )");
         return;
     }
-}
-
-void MASK::loadReferences()
-{
-    CALL_GUARD guard;
-    ATTENUATOR::loadReferences();
-    if (!errorPending() && (!slotHoldsKind<GEOM_COMP>(this, 1) || !slotHoldsKind<PIX_STORE>(this, 2)))
-        reportError(ERR_DAMAGED_OBJECT, "A mask holds an object that is not its outline or store",
-                    "MASK::loadReferences( )");
+    // The slots were loaded with the object: another kind there is damage.
+    if (!slotHoldsKind<GEOM_COMP>(this, 1) || !slotHoldsKind<PIX_STORE>(this, 2))
+        reportError(ERR_DAMAGED_OBJECT, "A mask holds an object that is not its outline or store", "MASK::MASK( )");
 }
 
 MASK::~MASK()
@@ -277,6 +271,11 @@ void MASK::create(PIX_STORE *source, const BBOX &box, const LONG_POINT &place, O
     }
     if (!errorPending())
         store->setValidBBox(valid);
+    // Made and filled; readers open it for what they read.
+    if (!errorPending())
+        store->commit();
+    if (!errorPending())
+        store->close(FALSE);
 
     if (!errorPending()) {
         // The outline has the valid box's size, placed at the box moved by
@@ -633,6 +632,10 @@ void MASK::installResampled(PIX_STORE *resampled, PIX_STORE *old, OP_RASTER_MGR 
         made->viewBBox(made_whole);
         made->setValidBBox(made_whole);
     }
+    if (!errorPending())
+        made->commit();
+    if (!errorPending())
+        made->close(FALSE);
     if (errorPending()) {
         deleteStore(made);
         return;
@@ -809,6 +812,8 @@ void MASK::_cleanupPixStore()
             NESTED_LEVEL release_level;
             store->releaseTile(tile);
         }
+    if (!errorPending())
+        store->commit();
     NESTED_LEVEL cleanup;
     outline->endLoadInterior();
     store->close(FALSE);

@@ -61,8 +61,6 @@ public:
     explicit MASK(const ImplConstr &args);
     ~MASK() override;
     static ImplConstr newArgs() { return newPersArgs(MASK_TYPE, MASK_BODY, 4 * (MASK_REF_SLOTS + 1)); }
-    // A slot of another kind than an outline and a store is damage.
-    void loadReferences() override;
 
     // Replaces store and outline: a store of the source's size holding its
     // pixels of its valid box, and an outline of the valid box's size whose

@@ -59,15 +59,8 @@ PASTE_MASK::PASTE_MASK(const ImplConstr &args) : PERS_OBJECT(args)
         upgradeLevel(PASTE_MASK_TYPE, PASTE_MASK_BODY, PASTE_MASK_REF_SLOTS);
     if (storedBodyLength + 4 < PASTE_MASK_BODY || refCount < PASTE_MASK_REF_SLOTS)
         reportError(ERR_DAMAGED_OBJECT, "A paste mask is too small for its kind", "PASTE_MASK::PASTE_MASK( )");
-}
-
-void PASTE_MASK::loadReferences()
-{
-    CALL_GUARD guard;
-    PERS_OBJECT::loadReferences();
-    if (!errorPending() && !slotHoldsKind<REGION>(this, 1))
-        reportError(ERR_DAMAGED_OBJECT, "A paste mask holds an object that is not a region",
-                    "PASTE_MASK::loadReferences( )");
+    else if (!slotHoldsKind<REGION>(this, 1))
+        reportError(ERR_DAMAGED_OBJECT, "A paste mask holds an object that is not a region", "PASTE_MASK::PASTE_MASK( )");
 }
 
 PASTE_MASK::~PASTE_MASK()

@@ -37,8 +37,6 @@ public:
     // Deletes the region with its outline.
     ~PASTE_MASK() override;
     static ImplConstr newArgs() { return newPersArgs(PASTE_MASK_TYPE, PASTE_MASK_BODY, 4 * (PASTE_MASK_REF_SLOTS + 1)); }
-    // A slot 1 that holds no region is damage.
-    void loadReferences() override;
 
     REGION *viewRegion() const;
     uint8_t viewChoice() const { return body[PASTE_MASK_CHOICE]; }

@@ -1,0 +1,466 @@
+// The pixel mask: made from a store, read over tiles, runs and sampled
+// boxes, cut to its outline, moved between key frames, copied, stored.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/byte_fields.h"
+#include "foundation/error_slots.h"
+#include "foundation/pers_object_table.h"
+#include "foundation/tests/mem_pers_file.h"
+#include "foundation/tests/numbered_pers_file.h"
+#include "foundation/ty_path.h"
+#include "platform/file_system.h"
+#include "platform/temp_folder.h"
+#include "geometry/controlled_str.h"
+#include "kernels/otype.h"
+#include "picture/mask.h"
+#include "picture/rband_layer.h"
+#include "picture/tests/mask_test_host.h"
+#include "picture/tests/picture_test_session.h"
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
+#include "pixels/scratch_manager.h"
+#include "pixels/tile.h"
+
+#define ASSERT_NO_MASK_ERROR() ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel]
+
+namespace {
+
+unsigned char ramp(uint32_t x, uint32_t y) { return static_cast<unsigned char>(10 * y + x + 1); }
+
+class Mask : public PicturePageSessionTest {
+protected:
+    // A mask made from a w x h ramp store whose valid box is `valid`,
+    // placed with its box at `place`.
+    MASK *made(uint32_t w, uint32_t h, const BBOX &valid, const LONG_POINT &place)
+    {
+        RASTER_FILE *source = makeMaskSource(w, h, valid, ramp);
+        MASK *mask = new MASK(MASK::newArgs());
+        BBOX whole;
+        source->viewBBox(whole);
+        mask->create(source, whole, place, nullptr);
+        delete source;
+        return mask;
+    }
+    // The store's values over a box of the store.
+    static std::vector<unsigned char> valuesOf(PIX_STORE *store, const BBOX &box)
+    {
+        std::vector<unsigned char> v(size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1));
+        store->open(TRUE);
+        store->fillPixelBuffer(OTYPE_MASK, box, reinterpret_cast<char *>(v.data()), TRUE);
+        store->close(TRUE);
+        return v;
+    }
+};
+
+TEST_F(Mask, StoreHasTheSourceSizeAndOutlineTheValidBoxSize)
+{
+    SCRATCH_MANAGER *scratch = session->viewScratchManager();
+    {
+        std::unique_ptr<MASK> mask(made(8, 6, BBOX(1, 2, 5, 3), LONG_POINT(100, 50)));
+        ASSERT_NO_MASK_ERROR();
+        EXPECT_EQ(mask->viewAttenuatorKind(), ATTENUATOR_KIND_MASK);
+        PIX_STORE *store = mask->viewStore();
+        ASSERT_NE(store, nullptr);
+        EXPECT_TRUE(scratch->isListed(store)) << "made without a manager: a temporary store";
+        uint32_t w = 0, h = 0;
+        store->viewSize(&w, &h);
+        EXPECT_EQ(w, 8u);
+        EXPECT_EQ(h, 6u);
+        BBOX valid;
+        store->viewValidBBox(valid);
+        EXPECT_EQ(valid, BBOX(1, 2, 5, 3));
+        // Pixels only inside the valid box.
+        const std::vector<unsigned char> v = valuesOf(store, BBOX(0, 0, 7, 5));
+        for (uint32_t y = 0; y < 6; ++y)
+            for (uint32_t x = 0; x < 8; ++x) {
+                const bool inside = x >= 2 && x <= 5 && y >= 1 && y <= 3;
+                EXPECT_EQ(v[y * 8 + x], inside ? ramp(x, y) : 0) << x << "," << y;
+            }
+        // The outline: the box's top left moved by the place, the valid
+        // box's size.
+        GEOM_COMP *outline = nullptr;
+        mask->viewShape(&outline);
+        ASSERT_NE(outline, nullptr);
+        EXPECT_NE(dynamic_cast<CONTROLLED_STR *>(outline), nullptr);
+        BBOX box;
+        outline->viewBBox(box);
+        EXPECT_EQ(box, BBOX(50, 100, 103, 52));
+    }
+    EXPECT_EQ(scratch->viewTmpStoreCount(), 0u) << "the store goes with the mask";
+    EXPECT_FALSE(errorPending());
+}
+
+// Runs of a list read the mask at the outline's place; what lies outside
+// the valid area placed there is 0, runs cut at its edges.
+TEST_F(Mask, RunsReadTheMaskAndZeroOutsideItsArea)
+{
+    std::unique_ptr<MASK> mask(made(6, 4, BBOX(0, 0, 5, 3), LONG_POINT(10, 20)));
+    ASSERT_NO_MASK_ERROR();
+    // Mask area: x 10..15, y 20..23; value at (x, y) ramp(x - 10, y - 20).
+    auto expected = [](int32_t x, int32_t y) -> unsigned char {
+        return x >= 10 && x <= 15 && y >= 20 && y <= 23 ? ramp(uint32_t(x - 10), uint32_t(y - 20)) : 0;
+    };
+    struct Run {
+        int32_t x, y, width;
+    };
+    const std::vector<Run> runs = {{8, 21, 10}, {0, 0, 5}, {12, 23, 1}, {14, 22, 4}, {10, 24, 6}, {-3, 20, 14}};
+    PIX_VEC_LIST list(4096, OTYPE_MASK);
+    for (const Run &r : runs) {
+        Boolean overflow = FALSE;
+        PIX_ROW *row = nullptr;
+        list.addPixRow(r.x, r.y, r.width, &row, overflow);
+        ASSERT_FALSE(overflow);
+    }
+    list.initAlpha(99);
+    mask->loadPixelData(&list);
+    ASSERT_NO_MASK_ERROR();
+    PIX_VEC *vec = nullptr;
+    Boolean found = FALSE;
+    list.viewFirstVec(&vec, &found);
+    int checked = 0;
+    while (found) {
+        for (int32_t i = 0; i < vec->viewCount(); ++i) {
+            void *pixel = nullptr;
+            vec->viewPixelAt(&pixel, i);
+            EXPECT_EQ(*static_cast<unsigned char *>(pixel), expected(vec->viewX() + i, vec->viewY()))
+                << vec->viewX() + i << "," << vec->viewY();
+            ++checked;
+        }
+        list.viewNextVec(&vec, &found);
+    }
+    EXPECT_EQ(checked, 10 + 5 + 1 + 4 + 6 + 14);
+}
+
+// A tile's alphas over a box: the mask's values where it lies, 0 around.
+TEST_F(Mask, TileAlphasTakeTheMaskAndZeroAround)
+{
+    std::unique_ptr<MASK> mask(made(4, 3, BBOX(0, 1, 3, 2), LONG_POINT(2, 1)));
+    ASSERT_NO_MASK_ERROR();
+    // Area: valid x 1..3, y 0..2 of the store, placed at the outline's
+    // top left (2, 1): x 3..5, y 1..3.
+    std::vector<char> pixels(8 * 6 * 4, char(0x55));
+    TILE tile(pixels.data(), BBOX(0, 0, 7, 5), OTYPE_RGBA, 0, 0, 1);
+    mask->loadPixelData(&tile, BBOX(0, 0, 7, 5));
+    ASSERT_NO_MASK_ERROR();
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            const bool inside = x >= 3 && x <= 5 && y >= 1 && y <= 3;
+            const unsigned char want = inside ? ramp(uint32_t(x - 2), uint32_t(y - 1)) : 0;
+            EXPECT_EQ(static_cast<unsigned char>(pixels[size_t(y * 8 + x) * 4]), want) << x << "," << y;
+            EXPECT_EQ(pixels[size_t(y * 8 + x) * 4 + 1], char(0x55)) << "colour untouched";
+        }
+}
+
+// Sampling a box at a step: ((r - l + s) / s) x ((b - t + s) / s) values.
+TEST_F(Mask, SampledLoadsTakeEveryStepthValue)
+{
+    std::unique_ptr<MASK> mask(made(5, 5, BBOX(0, 0, 4, 4), LONG_POINT(0, 0)));
+    ASSERT_NO_MASK_ERROR();
+    struct Case {
+        BBOX box;
+        int32_t step;
+        int64_t size;
+    };
+    const std::vector<Case> cases = {
+        {BBOX(0, 0, 4, 4), 2, 9}, {BBOX(0, 0, 4, 4), 1, 25}, {BBOX(0, 0, 4, 4), 5, 1}, {BBOX(-2, -2, 6, 2), 3, 6}};
+    for (const Case &c : cases) {
+        mask->beginLoad(c.box, c.step);
+        ASSERT_NO_MASK_ERROR();
+        EXPECT_EQ(mask->viewLoadBufferSize(), c.size);
+        unsigned char *buffer = nullptr;
+        mask->loadPart(c.box, &buffer, c.step);
+        ASSERT_NO_MASK_ERROR();
+        ASSERT_NE(buffer, nullptr);
+        int64_t k = 0;
+        for (int32_t y = c.box.top; y <= c.box.bottom; y += c.step)
+            for (int32_t x = c.box.left; x <= c.box.right; x += c.step, ++k) {
+                const bool inside = x >= 0 && x <= 4 && y >= 0 && y <= 4;
+                EXPECT_EQ(buffer[k], inside ? ramp(uint32_t(x), uint32_t(y)) : 0) << x << "," << y;
+            }
+        EXPECT_EQ(k, c.size);
+        mask->endLoad();
+        EXPECT_EQ(mask->viewLoadBufferSize(), 0);
+    }
+    // A step below 1 or an empty box is refused, and nothing is allocated.
+    for (int32_t step : {0, -1, std::numeric_limits<int32_t>::min()}) {
+        resetErrorState();
+        mask->beginLoad(BBOX(0, 0, 4, 4), step);
+        EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION) << step;
+        EXPECT_EQ(mask->viewLoadBufferSize(), 0);
+    }
+    resetErrorState();
+    mask->beginLoad(BBOX(0, 5, 4, 4), 1);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    resetErrorState();
+}
+
+// Cut to the outline: 255 where the outline does not reach, m * w / 255
+// (rounded down) where it covers w.
+TEST_F(Mask, CleanupGivesFullOutsideAndWeakensTheEdge)
+{
+    std::unique_ptr<MASK> mask(made(6, 6, BBOX(0, 0, 5, 5), LONG_POINT(0, 0)));
+    ASSERT_NO_MASK_ERROR();
+    // Inside (2..3) full, a ring of 128 around it (1..4), nothing beyond.
+    auto cover = [](int32_t x, int32_t y) -> unsigned char {
+        if (x >= 2 && x <= 3 && y >= 2 && y <= 3)
+            return 255;
+        if (x >= 1 && x <= 4 && y >= 1 && y <= 4)
+            return 128;
+        return 0;
+    };
+    auto *outline = new COVERAGE_SHAPE(FLOAT_BBOX(0, 0, 5, 5), cover);
+    mask->setOutline(outline);
+    mask->_cleanupPixStore();
+    ASSERT_NO_MASK_ERROR();
+    EXPECT_EQ(outline->prepared, 0) << "the interior is dropped again";
+    const std::vector<unsigned char> v = valuesOf(mask->viewStore(), BBOX(0, 0, 5, 5));
+    for (uint32_t y = 0; y < 6; ++y)
+        for (uint32_t x = 0; x < 6; ++x) {
+            const unsigned w = cover(int32_t(x), int32_t(y));
+            const unsigned m = ramp(x, y);
+            const unsigned want = w == 0 ? 255 : m * w / 255;
+            EXPECT_EQ(v[y * 6 + x], want) << x << "," << y;
+        }
+    EXPECT_EQ(v[1 * 6 + 1], ramp(1, 1) * 128 / 255);
+}
+
+// The offset moves towards the other file's by the fraction, in whole
+// pixels; the answer says whether it moved.
+TEST_F(Mask, InterpolateMovesTheOffsetBetweenKeyFrames)
+{
+    struct Case {
+        int32_t from, to;
+        float fraction;
+        int32_t expected;
+        Boolean changed;
+    };
+    const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    const std::vector<Case> cases = {
+        {10, 20, 0.5f, 15, TRUE},   {10, 20, 0.0f, 10, FALSE}, {10, 20, 1.0f, 20, TRUE},
+        {-10, 20, 0.5f, 5, TRUE},   {20, 10, 0.25f, 17, TRUE}, {lo, hi, 0.5f, 0, TRUE},
+        {10, 20, std::nanf(""), 10, FALSE},
+    };
+    const std::string base = systemTempFolder() + "mask-frames-" + std::to_string(currentProcessId());
+    for (const Case &c : cases) {
+        const std::string name_a = base + "-a", name_b = base + "-b";
+        deleteFile(name_a.c_str());
+        deleteFile(name_b.c_str());
+        TY_PATH path_a, path_b;
+        path_a.setPathName(name_a.c_str());
+        path_b.setPathName(name_b.c_str());
+        {
+            NUMBERED_PERS_FILE a(&path_a), b(&path_b);
+            a.create(0);
+            b.create(0);
+            MASK *in_a = new MASK(MASK::newArgs());
+            in_a->setOffset(LONG_POINT(c.from, 3));
+            a.addObject(in_a);
+            MASK *in_b = new MASK(MASK::newArgs());
+            in_b->setOffset(LONG_POINT(c.to, 3));
+            b.addObject(in_b);
+            ASSERT_NO_MASK_ERROR();
+            ASSERT_EQ(in_a->viewObjectId(), in_b->viewObjectId());
+            EXPECT_EQ(in_a->interpolate(&a, &b, c.fraction), c.changed) << c.from << "->" << c.to;
+            LONG_POINT offset;
+            in_a->viewOffset(offset);
+            EXPECT_EQ(offset.x, c.expected) << c.from << "->" << c.to << " at " << c.fraction;
+            EXPECT_EQ(offset.y, 3);
+            ASSERT_NO_MASK_ERROR();
+            // A mask the other file does not hold stays where it is.
+            MASK *alone = new MASK(MASK::newArgs());
+            alone->setOffset(LONG_POINT(1, 1));
+            a.addObject(alone);
+            EXPECT_FALSE(alone->interpolate(&a, &b, 0.5f));
+            ASSERT_NO_MASK_ERROR();
+        }
+        deleteFile(name_a.c_str());
+        deleteFile(name_b.c_str());
+    }
+}
+
+// The key frame is the mask's own copy: the other file may unload.
+TEST_F(Mask, KeyFrameOutlivesTheOtherFile)
+{
+    MEM_PERS_FILE other;
+    MASK *there = new MASK(MASK::newArgs());
+    there->setOutline(new PIC_TEST_SHAPE(FLOAT_BBOX(1, 2, 30, 40)));
+    float *m = nullptr;
+    there->viewOutline()->viewTransform(&m);
+    m[2] = 7.0f;
+    other.storeObject(there);
+    const int32_t id = there->viewObjectId();
+    MEM_PERS_FILE here_file;
+    MASK *here = new MASK(MASK::newArgs());
+    here->setOutline(new PIC_TEST_SHAPE(FLOAT_BBOX(0, 0, 1, 1)));
+    here_file.storeObject(here);
+    ASSERT_EQ(here->viewObjectId(), id);
+
+    here->setKeyFrame(&other);
+    ASSERT_NO_MASK_ERROR();
+    other.unloadObjects();
+    ASSERT_NE(here->viewKeyFrameOutline(), nullptr);
+    FLOAT_BBOX box;
+    here->viewKeyFrameOutline()->viewBBox(box);
+    EXPECT_EQ(box, FLOAT_BBOX(1, 2, 30, 40));
+    float *mine = nullptr;
+    here->viewOutline()->viewTransform(&mine);
+    EXPECT_EQ(mine[2], 7.0f) << "the counterpart's transform is taken";
+    here_file.unloadObjects();
+    EXPECT_FALSE(errorPending());
+}
+
+// In a pass the copy made first comes back as it is; outside a pass every
+// copy is new.  A copy holds its own store, outline and offset.
+TEST_F(Mask, DuplicateCopiesStoreOutlineAndOffsetOncePerPass)
+{
+    // A stored mask, so that the pass can key its copy on an id.
+    MEM_PERS_FILE file;
+    MASK *stored = new MASK(MASK::newArgs());
+    stored->setOffset(LONG_POINT(-7, 9));
+    file.storeObject(stored);
+    const int32_t id = stored->viewObjectId();
+    file.unloadObjects();
+    PERS_OBJECT *object = nullptr;
+    file.viewObject(id, &object);
+    MASK *mask = dynamic_cast<MASK *>(object);
+    ASSERT_NE(mask, nullptr);
+    std::unique_ptr<RASTER_FILE> source(makeMaskSource(4, 4, BBOX(0, 0, 3, 3), ramp));
+    BBOX whole;
+    source->viewBBox(whole);
+    mask->create(source.get(), whole, LONG_POINT(5, 6), nullptr);
+    ASSERT_NO_MASK_ERROR();
+
+    PERS_OBJECT::beginEntityTable(8);
+    ATTENUATOR *first = nullptr, *again = nullptr;
+    Boolean first_new = FALSE, again_new = TRUE;
+    mask->duplicate(nullptr, &first, &first_new);
+    mask->duplicate(nullptr, &again, &again_new);
+    PERS_OBJECT::endEntityTable();
+    ASSERT_NO_MASK_ERROR();
+    EXPECT_TRUE(first_new);
+    EXPECT_FALSE(again_new);
+    EXPECT_EQ(again, first);
+    MASK *copy = dynamic_cast<MASK *>(first);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->viewStore(), nullptr);
+    EXPECT_NE(copy->viewStore(), mask->viewStore());
+    EXPECT_EQ(valuesOf(copy->viewStore(), BBOX(0, 0, 3, 3)), valuesOf(mask->viewStore(), BBOX(0, 0, 3, 3)));
+    ASSERT_NE(copy->viewOutline(), nullptr);
+    EXPECT_NE(copy->viewOutline(), mask->viewOutline());
+    BBOX a, b;
+    copy->viewOutline()->viewBBox(a);
+    mask->viewOutline()->viewBBox(b);
+    EXPECT_EQ(a, b);
+    LONG_POINT offset;
+    copy->viewOffset(offset);
+    EXPECT_EQ(offset.x, -7);
+    EXPECT_EQ(offset.y, 9);
+
+    ATTENUATOR *outside = nullptr;
+    Boolean outside_new = FALSE;
+    mask->duplicate(nullptr, &outside, &outside_new);
+    ASSERT_NO_MASK_ERROR();
+    EXPECT_TRUE(outside_new);
+    EXPECT_NE(outside, first);
+    delete first;
+    delete outside;
+    file.unloadObjects();
+}
+
+// The record: the offset's tag, two zero bytes, x and y; slots outline and
+// store.
+TEST_F(Mask, RecordBytesAndRoundTrip)
+{
+    MEM_PERS_FILE file;
+    MASK *mask = new MASK(MASK::newArgs());
+    EXPECT_EQ(mask->viewBodyBytes(), 16);
+    EXPECT_EQ(mask->viewAllRefCount(), 2);
+    mask->setOffset(LONG_POINT(-2, 0x01020304));
+    mask->setOutline(new PIC_TEST_SHAPE(FLOAT_BBOX(1, 2, 3, 4)));
+    mask->storeTree(&file);
+    ASSERT_NO_MASK_ERROR();
+    const int32_t id = mask->viewObjectId();
+    const MEM_PERS_FILE::ENTITY &stored = file.entities.at(id);
+    EXPECT_EQ(stored.classNumber, MASK_TYPE);
+    const std::vector<unsigned char> expected = {0, 0, 0, 0, 0xfe, 0xff, 0xff, 0xff, 0x04, 0x03, 0x02, 0x01};
+    EXPECT_EQ(stored.data, expected);
+    ASSERT_EQ(stored.refs.size(), 2u);
+    EXPECT_EQ(stored.refs[0], mask->viewOutline()->viewObjectId());
+    EXPECT_EQ(stored.refs[1], 0);
+
+    file.unloadObjects();
+    PERS_OBJECT *object = nullptr;
+    file.viewObject(id, &object);
+    ASSERT_NO_MASK_ERROR();
+    MASK *again = dynamic_cast<MASK *>(object);
+    ASSERT_NE(again, nullptr);
+    LONG_POINT offset;
+    again->viewOffset(offset);
+    EXPECT_EQ(offset.x, -2);
+    EXPECT_EQ(offset.y, 0x01020304);
+    ASSERT_NE(again->viewOutline(), nullptr);
+    EXPECT_EQ(again->viewStore(), nullptr);
+    file.unloadObjects();
+}
+
+// Records the layout table calls older are widened; records too short for
+// a mask or holding a stranger in a slot are refused.
+TEST_F(Mask, OlderRecordWidensAndDamagedRecordsAreRefused)
+{
+    {
+        MEM_PERS_FILE file;
+        PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
+        putU16(table->viewBody(), size_t(6 + 2 * (MASK_TYPE - 1)), 4);
+        table->viewBody()[658 + MASK_TYPE - 1] = 0;
+        file.storeObject(table);
+        const int32_t table_id = table->viewObjectId();
+        file.unloadObjects();
+        PERS_OBJECT *object = nullptr;
+        file.viewObject(table_id, &object);
+        ASSERT_NE(file.viewLayoutTable(), nullptr);
+        const int32_t id = file.putEntity(MASK_TYPE, {}, {});
+        file.viewObject(id, &object);
+        ASSERT_NO_MASK_ERROR();
+        MASK *mask = dynamic_cast<MASK *>(object);
+        ASSERT_NE(mask, nullptr);
+        LONG_POINT offset(5, 5);
+        mask->viewOffset(offset);
+        EXPECT_EQ(offset.x, 0);
+        EXPECT_EQ(offset.y, 0);
+        EXPECT_EQ(mask->viewOutline(), nullptr);
+        file.unloadObjects();
+    }
+    struct Damage {
+        const char *what;
+        std::vector<unsigned char> data;
+        bool strangerInSlot;
+    };
+    const std::vector<Damage> damages = {
+        {"a body longer than a mask's", std::vector<unsigned char>(40, 0), false},
+        {"a mask in the outline slot", std::vector<unsigned char>(12, 0), true},
+    };
+    for (const Damage &d : damages) {
+        resetErrorState();
+        MEM_PERS_FILE file;
+        int32_t stranger = 0;
+        if (d.strangerInSlot)
+            stranger = file.putEntity(MASK_TYPE, std::vector<unsigned char>(12, 0), {0, 0});
+        const int32_t id = file.putEntity(MASK_TYPE, d.data, {stranger, 0});
+        PERS_OBJECT *object = nullptr;
+        file.viewObject(id, &object);
+        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << d.what;
+        resetErrorState();
+        file.unloadObjects();
+    }
+    resetErrorState();
+}
+
+} // namespace

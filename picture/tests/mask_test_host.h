@@ -1,0 +1,89 @@
+// The picture being edited as the masks' tests stage it: a zoom factor, a
+// suspension flag, a rubber-band layer and a raster manager, installed for
+// the life of the host.  Also small stores and shapes the mask tests share.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "foundation/error_slots.h"
+#include "foundation/page.h"
+#include "kernels/otype.h"
+#include "picture/attenuator.h"
+#include "picture/tests/picture_object_doubles.h"
+#include "pixels/raster_file.h"
+
+class MASK_TEST_HOST : public ATTENUATOR_HOST {
+public:
+    MASK_TEST_HOST() { install(this); }
+    ~MASK_TEST_HOST() override { install(nullptr); }
+
+    Boolean hasCurrentPicture() override { return hasPicture; }
+    int32_t viewFastZoomFactor() override { return zoom; }
+    Boolean isDisplaySuspended() override { return suspended; }
+    SHAPE_BAND_LAYER *viewRbandLayer() override { return layer; }
+    OP_RASTER_MGR *viewOpRasterMgr() override { return mgr; }
+
+    Boolean hasPicture = TRUE;
+    int32_t zoom = 1;
+    Boolean suspended = FALSE;
+    SHAPE_BAND_LAYER *layer = nullptr;
+    OP_RASTER_MGR *mgr = nullptr;
+};
+
+// A width x height store of one byte a pixel in memory, within one tile,
+// each pixel value(x, y), with the valid box given.  The caller deletes it.
+inline RASTER_FILE *makeMaskSource(uint32_t width, uint32_t height, const BBOX &valid,
+                                   const std::function<unsigned char(uint32_t, uint32_t)> &value)
+{
+    auto *source = new RASTER_FILE(Boolean(FALSE), nullptr, RASTER_FILE::newArgs());
+    source->createDefault(width, height, OTYPE_MASK, 0, 0);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    PAGE *page = nullptr;
+    source->editPage(0, &page);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    if (page == nullptr)
+        return source;
+    uint32_t tw = 0, th = 0;
+    source->viewTileSize(&tw, &th);
+    EXPECT_TRUE(width <= tw && height <= th);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            page->data[y * tw + x] = value(x, y);
+    source->freePage(page);
+    source->setValidBBox(valid);
+    return source;
+}
+
+// An outline whose interior is given by a rule: coverage(x, y) for every
+// picture pixel, whatever the box.
+class COVERAGE_SHAPE : public PIC_TEST_SHAPE {
+public:
+    COVERAGE_SHAPE(const FLOAT_BBOX &box, std::function<unsigned char(int32_t, int32_t)> rule)
+        : PIC_TEST_SHAPE(box), coverage(std::move(rule))
+    {
+    }
+    void initForLoadInterior(int32_t) override { ++prepared; }
+    void setInteriorBBox(const BBOX &) override {}
+    void endLoadInterior() override { --prepared; }
+    void loadInterior(Otype, char *buffer, const BBOX &box, const int &reduce) override
+    {
+        const int32_t step = reduce < 1 ? 1 : reduce;
+        int32_t k = 0;
+        for (int32_t y = box.top; y <= box.bottom; y += step)
+            for (int32_t x = box.left; x <= box.right; x += step)
+                buffer[k++] = char(coverage(x, y));
+    }
+    using GEOM_COMP::loadInterior;
+    void duplicate(GEOM_COMP **copy_ptr) override
+    {
+        FLOAT_BBOX box;
+        viewBBox(box);
+        *copy_ptr = new COVERAGE_SHAPE(box, coverage);
+    }
+
+    std::function<unsigned char(int32_t, int32_t)> coverage;
+    int32_t prepared = 0;
+};
