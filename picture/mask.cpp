@@ -269,8 +269,9 @@ void MASK::create(PIX_STORE *source, const BBOX &box, const LONG_POINT &place, O
         LONG_POINT at(0, 0);
         store->copyFrom(source, valid, at, 1.0f, -1, -1, 0);
     }
+    // An empty valid box in the store's own form for nothing valid.
     if (!errorPending())
-        store->setValidBBox(valid);
+        store->setValidBBox(valid.isEmpty() ? BBOX() : valid);
     // Made and filled; readers open it for what they read.
     if (!errorPending())
         store->commit();
@@ -721,15 +722,13 @@ void MASK::resizeBy(float x_factor, float y_factor, const FLOAT_POINT &anchor, O
     resample(
         mgr, full_resolution, W_RESIZE, [&](GEOM_COMP *shape) { shape->scale(x_factor, y_factor, anchor); },
         [&](PIX_STORE *store, PIX_STORE *into, const FLOAT_BBOX &before, const FLOAT_BBOX &after, const BBOX &valid) {
-            // The pixel factors make the store span the outline's new box;
-            // a valid box one pixel wide (or high) takes the new extent
-            // itself.
+            // The pixel factors make the store's pixels span the outline's
+            // new box: its extent plus one pixels across, from the valid
+            // box's pixels.
             const float width_after = after.right - after.left;
             const float height_after = after.bottom - after.top;
-            const int64_t valid_w = boxWidth(valid) - 1;
-            const int64_t valid_h = boxHeight(valid) - 1;
-            const float fx = valid_w > 0 ? (width_after + 1.0f) / float(valid_w) : width_after;
-            const float fy = valid_h > 0 ? (height_after + 1.0f) / float(valid_h) : height_after;
+            const float fx = (width_after + 1.0f) / float(boxWidth(valid));
+            const float fy = (height_after + 1.0f) / float(boxHeight(valid));
             if (!(std::isfinite(fx) && std::isfinite(fy) && fx > 0.0f && fy > 0.0f)) {
                 reportInvalidInvocation(W_RESIZE);
                 return;

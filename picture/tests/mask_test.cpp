@@ -232,6 +232,75 @@ TEST_F(Mask, CleanupGivesFullOutsideAndWeakensTheEdge)
     EXPECT_EQ(v[1 * 6 + 1], ramp(1, 1) * 128 / 255);
 }
 
+// Resampling keeps store and outline together: the store spans the
+// outline's new box.  A mask with nothing valid, or a factor that is not a
+// positive number, is refused and nothing changes.
+TEST_F(Mask, ResizeAndTurnResampleStoreWithOutline)
+{
+    std::unique_ptr<MASK> mask(made(8, 4, BBOX(0, 0, 7, 3), LONG_POINT(0, 0)));
+    ASSERT_NO_MASK_ERROR();
+    mask->resizeBy(2.0f, 2.0f, FLOAT_POINT(0.0f, 0.0f), nullptr, TRUE);
+    ASSERT_NO_MASK_ERROR();
+    FLOAT_BBOX outline;
+    mask->viewOutline()->viewBBox(outline);
+    EXPECT_EQ(outline, FLOAT_BBOX(0, 0, 14, 6));
+    uint32_t w = 0, h = 0;
+    mask->viewStore()->viewSize(&w, &h);
+    EXPECT_NEAR(double(w), 15.0, 1.0);
+    EXPECT_NEAR(double(h), 7.0, 1.0);
+    const std::vector<unsigned char> v = valuesOf(mask->viewStore(), BBOX(0, 0, 0, 0));
+    EXPECT_NEAR(double(v[0]), double(ramp(0, 0)), 2.0);
+
+    // A quarter turn: the store's sides swap.
+    std::unique_ptr<MASK> turned(made(8, 4, BBOX(0, 0, 7, 3), LONG_POINT(0, 0)));
+    turned->rotate(float(M_PI / 2), FLOAT_POINT(0.0f, 0.0f), nullptr, TRUE);
+    ASSERT_NO_MASK_ERROR();
+    mask->rotate(float(M_PI / 2), FLOAT_POINT(0.0f, 0.0f), nullptr, TRUE);
+    ASSERT_NO_MASK_ERROR();
+    mask->viewStore()->viewSize(&w, &h);
+    EXPECT_NEAR(double(w), 7.0, 1.0);
+    EXPECT_NEAR(double(h), 15.0, 1.0);
+
+    for (float bad : {0.0f, -1.0f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        resetErrorState();
+        mask->resizeBy(bad, 1.0f, FLOAT_POINT(0.0f, 0.0f), nullptr, TRUE);
+        EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION) << bad;
+    }
+    resetErrorState();
+
+    std::unique_ptr<MASK> empty(made(4, 4, BBOX(0, 5, 3, 4), LONG_POINT(3, 3)));
+    ASSERT_NO_MASK_ERROR();
+    FLOAT_BBOX before, after;
+    empty->viewOutline()->viewBBox(before);
+    PIX_STORE *store = empty->viewStore();
+    empty->resizeBy(2.0f, 2.0f, FLOAT_POINT(0.0f, 0.0f), nullptr, TRUE);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    resetErrorState();
+    empty->viewOutline()->viewBBox(after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(empty->viewStore(), store);
+}
+
+// While the picture's display updates are suspended only the outline
+// moves; otherwise the outline moves and the store stays as it is.
+TEST_F(Mask, MovingTheOutlineLeavesTheStore)
+{
+    MASK_TEST_HOST host;
+    std::unique_ptr<MASK> mask(made(4, 4, BBOX(0, 0, 3, 3), LONG_POINT(0, 0)));
+    ASSERT_NO_MASK_ERROR();
+    PIX_STORE *store = mask->viewStore();
+    for (Boolean suspended : {TRUE, FALSE}) {
+        host.suspended = suspended;
+        BBOX before, after;
+        mask->viewOutline()->viewBBox(before);
+        mask->moveOutlineBy(3, -2, FALSE);
+        ASSERT_NO_MASK_ERROR();
+        mask->viewOutline()->viewBBox(after);
+        EXPECT_EQ(after, BBOX(before.top - 2, before.left + 3, before.right + 3, before.bottom - 2));
+        EXPECT_EQ(mask->viewStore(), store);
+    }
+}
+
 // The offset moves towards the other file's by the fraction, in whole
 // pixels; the answer says whether it moved.
 TEST_F(Mask, InterpolateMovesTheOffsetBetweenKeyFrames)
