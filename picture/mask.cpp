@@ -106,7 +106,7 @@ void convertMaskSamples(const unsigned char *samples, int64_t n, Otype target_ty
         reportInvalidInvocation(where);
         return;
     }
-    const int op = convert ? OP_CONVERT : OP_REPLACE;
+    const int op = convert ? OP_REPLACE : OP_REPLACE_WITH_OPACITY;
     const int32_t source_bytes = pixBytesPerPixel[OTYPE_MASK];
     const int32_t target_bytes = pixBytesPerPixel[target_type];
     BlockRoutine block = blockRoutines[OTYPE_MASK][target_type][op];

@@ -44,8 +44,9 @@ bool slotHoldsKind(const PERS_OBJECT *object, int32_t slot)
 }
 
 // Turns n one-byte mask samples into n target pixels through the pixel
-// kernels' routine for the pair (one byte a pixel, target type): the
-// conversion when `convert` is set, else the plain replacement.
+// kernels' routine for the pair (one byte a pixel, target type): the plain
+// replacement when `convert` is set, else the replacement with opacity
+// (the two the tables fill for every target a mask meets).
 void convertMaskSamples(const unsigned char *samples, int64_t n, Otype target_type, char *target, Boolean convert,
                         const char *where);
 

@@ -8,7 +8,7 @@
 // (buffer offsets):
 //   4   byte     conversion choice: which of the two kernel routines of a
 //                pair of pixel types turns coverage into target pixels
-//                (set: the conversion, 0: the plain replacement)
+//                (set: the replacement, 0: the replacement with opacity)
 //   5   3 bytes  zero
 // Slot 1: the REGION, owned.
 #pragma once

@@ -70,11 +70,14 @@ public:
     void endLoadInterior() override { --prepared; }
     void loadInterior(Otype, char *buffer, const BBOX &box, const int &reduce) override
     {
+        // Laid out as the outline kinds lay a reduced interior: the box
+        // divided by the step, each sample the pixel at its grid point.
         const int32_t step = reduce < 1 ? 1 : reduce;
+        auto grid = [step](int32_t v) { return v >= 0 ? v / step : -((-v + step - 1) / step); };
         int32_t k = 0;
-        for (int32_t y = box.top; y <= box.bottom; y += step)
-            for (int32_t x = box.left; x <= box.right; x += step)
-                buffer[k++] = char(coverage(x, y));
+        for (int32_t gy = grid(box.top); gy <= grid(box.bottom); ++gy)
+            for (int32_t gx = grid(box.left); gx <= grid(box.right); ++gx)
+                buffer[k++] = char(coverage(gx * step, gy * step));
     }
     using GEOM_COMP::loadInterior;
     void duplicate(GEOM_COMP **copy_ptr) override
