@@ -836,12 +836,18 @@ void MASK::setZoomFactor(int32_t zoom_factor)
     }
     reducedMask = reduced;
     uint32_t width = 0, height = 0;
-    store->viewSize(&width, &height);
     Otype type = OTYPE_MASK;
-    store->viewPixelType(&type);
     float resolution = 0.0f;
-    store->viewResolution(&resolution);
-    reduced->createWithBackground(width, height, type, resolution, store->viewBackgroundColor(), 0, 0, zoom_factor,
+    store->open(TRUE);
+    if (!errorPending()) {
+        store->viewSize(&width, &height);
+        store->viewPixelType(&type);
+        store->viewResolution(&resolution);
+        NESTED_LEVEL close_level;
+        store->close(TRUE);
+    }
+    if (!errorPending())
+        reduced->createWithBackground(width, height, type, resolution, store->viewBackgroundColor(), 0, 0, zoom_factor,
                                   0);
     if (!errorPending())
         outline->duplicate(&reducedOutline);
