@@ -578,14 +578,14 @@ void MASK::moveOutlineBy(int32_t x, int32_t y, Boolean full_resolution)
         // Only the outlines follow while the display waits; the pixels are
         // resampled when the pending transform is applied.
         suspended = TRUE;
-        outline->moveBy(x, y);
+        outline->moveBy(LONG_POINT(x, y));
         if (slot_outline != nullptr && slot_outline != outline && !errorPending())
-            slot_outline->moveBy(x, y);
+            slot_outline->moveBy(LONG_POINT(x, y));
         return;
     }
-    outline->moveBy(x, y);
+    outline->moveBy(LONG_POINT(x, y));
     if (!errorPending() && !applying && !full_resolution && outline != slot_outline && slot_outline != nullptr)
-        slot_outline->moveBy(x, y);
+        slot_outline->moveBy(LONG_POINT(x, y));
     if (!errorPending()) {
         if (SHAPE_BAND_LAYER *layer = outline->viewRbandLayer())
             layer->updateShape(outline, TRUE);

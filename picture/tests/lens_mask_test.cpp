@@ -13,6 +13,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "picture/lens.h"
 #include "picture/lens_mask.h"
@@ -426,6 +427,114 @@ TEST_F(LensMask, LensTurnsItsMaskAndOpsOppositeWays)
         }
         lens.setRef(2, nullptr);
         delete region;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Random sequences of installing, clearing, skipping, moving and copying,
+// with saves and reloads in between, checked against a plain model of
+// what the lens mask holds.
+TEST_F(LensMask, FollowsAModelThroughSavesAndReloads)
+{
+    struct MODEL {
+        int kind = 0; // 0 none, 1 paste, 2 grey
+        uint8_t choice = 0;
+        int32_t x = 0, y = 0; // the grey mask's offset
+        float left = 0;       // the mask shape's left edge
+        bool skipped = false;
+    };
+    const uint32_t seeds[] = {1, 7, 42, 1234, 2026};
+    for (uint32_t seed : seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        uint32_t state = seed;
+        auto next = [&state](uint32_t bound) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 16) % bound;
+        };
+        MEM_PERS_FILE file;
+        LENS_MASK *mask = new LENS_MASK(LENS_MASK::newArgs());
+        mask->storeTree(&file);
+        const int32_t id = mask->viewObjectId();
+        MODEL model;
+        for (int step = 0; step < 60; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            switch (next(6)) {
+            case 0: {
+                model.choice = uint8_t(next(2));
+                model.left = float(next(20));
+                std::unique_ptr<REGION> region(
+                    new REGION(new RECTANGLE(LONG_POINT(int32_t(model.left), 0), LONG_POINT(int32_t(model.left) + 5, 5),
+                                             RECTANGLE::newArgs()),
+                               REGION::newArgs()));
+                mask->setPasteMask(nullptr, region.get(), model.choice);
+                model.kind = 1;
+                break;
+            }
+            case 1: {
+                MASK *grey = new MASK(MASK::newArgs());
+                model.x = int32_t(next(200)) - 100;
+                model.y = int32_t(next(200)) - 100;
+                model.left = float(next(20));
+                grey->setOffset(LONG_POINT(model.x, model.y));
+                grey->setOutline(new RECTANGLE(LONG_POINT(int32_t(model.left), 0),
+                                               LONG_POINT(int32_t(model.left) + 3, 3), RECTANGLE::newArgs()));
+                ATTENUATOR *given = grey;
+                mask->setMask(&given);
+                model.kind = 2;
+                break;
+            }
+            case 2:
+                mask->clearMasks();
+                model.kind = 0;
+                break;
+            case 3:
+                model.skipped = !model.skipped;
+                mask->setSkipMark(Boolean(model.skipped));
+                break;
+            case 4: {
+                const int32_t dx = int32_t(next(9)) - 4;
+                mask->moveMaskTo(FLOAT_POINT(float(dx), 0.0f));
+                if (model.kind != 0)
+                    model.left += float(dx);
+                break;
+            }
+            default: {
+                mask->storeTree(&file);
+                ASSERT_NO_LENS_MASK_ERROR();
+                file.unloadObjects();
+                PERS_OBJECT *object = nullptr;
+                file.viewObject(id, &object);
+                ASSERT_NO_LENS_MASK_ERROR();
+                mask = dynamic_cast<LENS_MASK *>(object);
+                ASSERT_NE(mask, nullptr);
+                break;
+            }
+            }
+            ASSERT_NO_LENS_MASK_ERROR();
+            ASSERT_EQ(mask->viewPasteMask() != nullptr, model.kind == 1);
+            ASSERT_EQ(mask->viewGrayMask() != nullptr, model.kind == 2);
+            ASSERT_EQ((mask->viewStateWord() & INT_OBJECT_SKIP_MARK) != 0, model.skipped);
+            GEOM_COMP *shape = nullptr;
+            mask->viewShape(&shape);
+            ASSERT_EQ(shape != nullptr, model.kind != 0);
+            if (shape != nullptr) {
+                FLOAT_BBOX box;
+                shape->viewBBox(box);
+                ASSERT_EQ(box.left, model.left);
+            }
+            if (model.kind == 1)
+                ASSERT_EQ(mask->viewPasteMask()->viewChoice(), model.choice);
+            if (model.kind == 2) {
+                LONG_POINT offset;
+                mask->viewGrayMask()->viewOffset(offset);
+                ASSERT_EQ(offset.x, model.x);
+                ASSERT_EQ(offset.y, model.y);
+            }
+        }
+        file.unloadObjects();
     }
 }
 
