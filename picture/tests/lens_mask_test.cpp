@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -388,8 +389,6 @@ TEST_F(LensMask, LensMovesOnlySelectedPixelMasks)
         else
             EXPECT_TRUE(recorded[k]->moves.empty()) << k;
     }
-    region.release(); // the lens's region goes with the test's lens below
-    lens.setRef(2, nullptr);
 }
 
 // A lens turns its lens mask by the angle and its ops by minus it; a lens
@@ -534,6 +533,8 @@ TEST_F(LensMask, FollowsAModelThroughSavesAndReloads)
                 ASSERT_EQ(offset.y, model.y);
             }
         }
+        // The file frees only what it stored.
+        mask->storeTree(&file);
         file.unloadObjects();
     }
 }

@@ -364,12 +364,12 @@ TEST_F(Mask, KeyFrameOutlivesTheOtherFile)
     float *m = nullptr;
     there->viewOutline()->viewTransform(&m);
     m[2] = 7.0f;
-    other.storeObject(there);
+    there->storeTree(&other);
     const int32_t id = there->viewObjectId();
     MEM_PERS_FILE here_file;
     MASK *here = new MASK(MASK::newArgs());
     here->setOutline(new PIC_TEST_SHAPE(FLOAT_BBOX(0, 0, 1, 1)));
-    here_file.storeObject(here);
+    here->storeTree(&here_file);
     ASSERT_EQ(here->viewObjectId(), id);
 
     here->setKeyFrame(&other);
@@ -441,6 +441,9 @@ TEST_F(Mask, DuplicateCopiesStoreOutlineAndOffsetOncePerPass)
     EXPECT_NE(outside, first);
     delete first;
     delete outside;
+    // The file frees only what it stored: the new outline goes here, the
+    // temporary store with the session.
+    mask->setOutline(nullptr);
     file.unloadObjects();
 }
 
