@@ -11,6 +11,7 @@
 #include "foundation/op_raster_mgr.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
+#include "foundation/session_services.h"
 #include "geometry/controlled_str.h"
 #include "geometry/geom_comp.h"
 #include "kernels/otype.h"
@@ -32,6 +33,7 @@ const char W_CREATE[] = "MASK::create( PIX_STORE *, const BBOX&, const LONG_POIN
 const char W_DUPLICATE[] = "MASK::duplicate( OP_RASTER_MGR *, ATTENUATOR ** )";
 const char W_RESIZE[] = "MASK::resizeBy( float , float , OP_RASTER_MGR, Boolean  )";
 const char W_ROTATE[] = "MASK::rotate( float , const FLOAT_POINT , OP_RASTER_MGR, Boolean )";
+const char W_PERSPECTIVE[] = "MASK::perspective( const float[3][3], OP_RASTER_MGR *op_ras_mgr_ptr, Boolean )";
 const char W_CLEANUP[] = "MASK::_cleanupPixStore( )";
 const char W_BEGIN_LOAD[] = "MASK::beginLoad( const BBOX&, long )";
 const char W_LOAD_PART[] = "MASK::loadPart( const BBOX&, unsigned char **, long )";
@@ -754,6 +756,53 @@ void MASK::rotate(float angle, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr, Bo
             LONG_POINT point(truncatedPoint(anchor.x - before.left), truncatedPoint(anchor.y - before.top));
             store->rotate(-angle, into, &point, FALSE);
         });
+}
+
+void MASK::perspective(const float matrix[3][3], OP_RASTER_MGR *mgr, Boolean full_resolution)
+{
+    CALL_GUARD guard;
+    float m[9];
+    for (int i = 0; i < 9; ++i)
+        m[i] = matrix[i / 3][i % 3];
+    // Refused before anything moves: a matrix that is not finite or has no
+    // inverse maps the mask nowhere.
+    const double det = double(m[0]) * (double(m[4]) * m[8] - double(m[5]) * m[7]) -
+                       double(m[1]) * (double(m[3]) * m[8] - double(m[5]) * m[6]) +
+                       double(m[2]) * (double(m[3]) * m[7] - double(m[4]) * m[6]);
+    bool finite = std::isfinite(det) && det != 0.0;
+    for (float v : m)
+        finite = finite && std::isfinite(v);
+    if (!finite) {
+        reportInvalidInvocation(W_PERSPECTIVE);
+        return;
+    }
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    if (session != nullptr)
+        session->beginProgressStep();
+    resample(
+        mgr, full_resolution, W_PERSPECTIVE,
+        [&](GEOM_COMP *shape) {
+            shape->perspective(m);
+            if (session != nullptr && !errorPending())
+                session->reportProgress(0.5f);
+        },
+        [&](PIX_STORE *store, PIX_STORE *into, const FLOAT_BBOX &before, const FLOAT_BBOX &after, const BBOX &) {
+            // Store pixel (x, y) lies at the outline's top left plus (x, y);
+            // the result starts at the top left of the outline's new box.
+            LONG_POINT mapped;
+            store->perspective(matrix, into, LONG_POINT(truncatedPoint(before.left), truncatedPoint(before.top)),
+                               &mapped, after, FALSE);
+            if (session != nullptr && !errorPending())
+                session->reportProgress(0.9f);
+        });
+    if (!errorPending())
+        _cleanupPixStore();
+    if (session != nullptr) {
+        if (!errorPending())
+            session->reportProgress(1.0f);
+        NESTED_LEVEL progress_end;
+        session->endProgressStep();
+    }
 }
 
 void MASK::_cleanupPixStore()

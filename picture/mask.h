@@ -97,6 +97,10 @@ public:
     // Resamples the store turned by minus the angle about the anchor and
     // turns the outline by the angle.
     void rotate(float angle, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr, Boolean full_resolution);
+    // Maps the outline through the matrix and resamples the store into the
+    // outline's new box, then cuts the store to the outline.  A matrix that
+    // cannot be inverted is refused with nothing changed.
+    void perspective(const float matrix[3][3], OP_RASTER_MGR *mgr, Boolean full_resolution);
     using ATTENUATOR::perspective;
     using ATTENUATOR::resizeBy;
     using ATTENUATOR::rotate;

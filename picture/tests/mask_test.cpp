@@ -281,6 +281,84 @@ TEST_F(Mask, ResizeAndTurnResampleStoreWithOutline)
     EXPECT_EQ(empty->viewStore(), store);
 }
 
+// A perspective maps the outline and resamples the store into the
+// outline's new box; a matrix without an inverse is refused before
+// anything moves.
+TEST_F(Mask, PerspectiveMapsOutlineAndStoreTogether)
+{
+    std::unique_ptr<MASK> mask(made(4, 4, BBOX(0, 0, 3, 3), LONG_POINT(0, 0)));
+    ASSERT_NO_MASK_ERROR();
+    const float doubled[3][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}};
+    mask->perspective(doubled, nullptr, TRUE);
+    ASSERT_NO_MASK_ERROR();
+    FLOAT_BBOX outline;
+    mask->viewOutline()->viewBBox(outline);
+    EXPECT_EQ(outline, FLOAT_BBOX(0, 0, 6, 6));
+    uint32_t w = 0, h = 0;
+    mask->viewStore()->viewSize(&w, &h);
+    EXPECT_EQ(w, 7u);
+    EXPECT_EQ(h, 7u);
+
+    const float flat[3][3] = {{1, 2, 0}, {2, 4, 0}, {0, 0, 1}};
+    const float nan = std::nanf("");
+    const float broken[3][3] = {{1, 0, 0}, {0, nan, 0}, {0, 0, 1}};
+    PIX_STORE *store = mask->viewStore();
+    for (const auto *m : {&flat, &broken}) {
+        mask->perspective(*m, nullptr, TRUE);
+        EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+        resetErrorState();
+        mask->viewOutline()->viewBBox(outline);
+        EXPECT_EQ(outline, FLOAT_BBOX(0, 0, 6, 6));
+        EXPECT_EQ(mask->viewStore(), store);
+    }
+}
+
+// The reduced outline of fast mode is shown in the picture's rubber-band
+// layer and taken out of that layer again, even when another picture's
+// layer is current by then, or gone.
+TEST_F(Mask, ReducedOutlineLeavesTheLayerItWasPutIn)
+{
+    MASK_TEST_HOST host;
+    RBAND_REND_LAYER first, second;
+    host.layer = &first;
+    std::unique_ptr<MASK> mask(made(4, 4, BBOX(0, 0, 3, 3), LONG_POINT(0, 0)));
+    ASSERT_NO_MASK_ERROR();
+    host.zoom = 4;
+    mask->setZoomFactor(4);
+    ASSERT_NO_MASK_ERROR();
+    GEOM_COMP *reduced = mask->viewReducedOutline();
+    ASSERT_NE(reduced, nullptr);
+    EXPECT_NE(mask->viewReducedMask(), nullptr);
+    EXPECT_TRUE(first.isInOrdinal(reduced, 1));
+    GEOM_COMP *current = nullptr;
+    mask->viewShape(&current);
+    EXPECT_EQ(current, reduced) << "fast mode works on the reduced copy";
+
+    host.layer = &second;
+    host.zoom = 1;
+    mask->setZoomFactor(1);
+    ASSERT_NO_MASK_ERROR();
+    EXPECT_EQ(mask->viewReducedOutline(), nullptr);
+    EXPECT_EQ(mask->viewReducedMask(), nullptr);
+    EXPECT_FALSE(first.isInOrdinal(reduced, 1));
+    EXPECT_TRUE(second.viewShapeList(1) == nullptr || second.viewShapeList(1)->empty());
+
+    // A layer that goes first detaches the outline; the mask then has no
+    // layer to take it out of.
+    {
+        RBAND_REND_LAYER passing;
+        host.layer = &passing;
+        host.zoom = 2;
+        mask->setZoomFactor(2);
+        ASSERT_NE(mask->viewReducedOutline(), nullptr);
+        EXPECT_TRUE(passing.isInOrdinal(mask->viewReducedOutline(), 1));
+    }
+    host.layer = &second;
+    mask.reset();
+    EXPECT_TRUE(second.viewShapeList(1) == nullptr || second.viewShapeList(1)->empty());
+    EXPECT_FALSE(errorPending());
+}
+
 // While the picture's display updates are suspended only the outline
 // moves; otherwise the outline moves and the store stays as it is.
 TEST_F(Mask, MovingTheOutlineLeavesTheStore)
