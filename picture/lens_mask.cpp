@@ -324,6 +324,12 @@ Boolean LENS_MASK::interpolateObjects(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE
     return changed;
 }
 
+void LENS_MASK::updateMasks()
+{
+    if (MASK *mask = viewMask())
+        mask->applyPendingTransform();
+}
+
 void LENS_MASK::beginLoad(const BBOX &box, int32_t step)
 {
     CALL_GUARD guard;

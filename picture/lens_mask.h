@@ -75,6 +75,8 @@ public:
     // The paste mask's interpolation, then the grey mask's; whether either
     // changed.
     virtual Boolean interpolateObjects(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float fraction);
+    // The grey mask brings its pixels up to its outline's transform.
+    virtual void updateMasks();
 
     // Sampling for the region: to the paste mask when there is one, else to
     // the grey mask (its samples converted into the target as well);

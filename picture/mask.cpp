@@ -177,6 +177,22 @@ void MASK::setOutline(GEOM_COMP *outline)
         setRef(1, outline);
     if (old != outline)
         deleteShape(old);
+    if (outline != nullptr)
+        noteInStep(outline);
+    else
+        synced = false;
+}
+
+void MASK::noteInStep(GEOM_COMP *outline)
+{
+    float *m = nullptr;
+    outline->viewTransform(&m);
+    if (m == nullptr)
+        return;
+    std::memcpy(syncedTransform, m, sizeof syncedTransform);
+    const BBOX box = outlineBox(outline);
+    storeOrigin = LONG_POINT(box.left, box.top);
+    synced = true;
 }
 
 void MASK::dropStore()
@@ -588,6 +604,7 @@ void MASK::moveOutlineBy(int32_t x, int32_t y, Boolean full_resolution)
     outline->moveBy(LONG_POINT(x, y));
     if (!errorPending() && !applying && !full_resolution && outline != slot_outline && slot_outline != nullptr)
         slot_outline->moveBy(LONG_POINT(x, y));
+
     if (!errorPending()) {
         if (SHAPE_BAND_LAYER *layer = outline->viewRbandLayer())
             layer->updateShape(outline, TRUE);
@@ -673,7 +690,7 @@ void MASK::resample(OP_RASTER_MGR *mgr, Boolean full_resolution, const char *whe
         return;
     }
     ATTENUATOR_HOST *host = ATTENUATOR_HOST::current();
-    if (host != nullptr && host->hasCurrentPicture() && host->isDisplaySuspended()) {
+    if (!applying && host != nullptr && host->hasCurrentPicture() && host->isDisplaySuspended()) {
         // Only the outlines follow while the display waits.
         suspended = TRUE;
         shape_step(outline);
@@ -707,6 +724,8 @@ void MASK::resample(OP_RASTER_MGR *mgr, Boolean full_resolution, const char *whe
     // Working on reduced copies, the full-resolution outline follows.
     if (!errorPending() && !applying && !full_resolution && slot_outline != nullptr && slot_outline != outline)
         shape_step(slot_outline);
+    if (!errorPending() && outline == slot_outline)
+        noteInStep(outline);
     if (!errorPending()) {
         if (SHAPE_BAND_LAYER *layer = outline->viewRbandLayer())
             layer->updateShape(outline, TRUE);
@@ -876,7 +895,14 @@ void MASK::setZoomFactor(int32_t zoom_factor)
     dropReducedMask();
     GEOM_COMP *outline = viewOutline();
     PIX_STORE *store = viewStore();
-    if (zoom_factor < 2 || outline == nullptr || store == nullptr)
+    if (zoom_factor < 2) {
+        ATTENUATOR_HOST *host = ATTENUATOR_HOST::current();
+        const bool waiting = host != nullptr && host->hasCurrentPicture() && host->isDisplaySuspended();
+        if (!waiting)
+            applyPendingTransform();
+        return;
+    }
+    if (outline == nullptr || store == nullptr)
         return;
     auto *reduced = new (std::nothrow) FAST_RASTER(store);
     if (reduced == nullptr) {
@@ -911,6 +937,76 @@ void MASK::setZoomFactor(int32_t zoom_factor)
         dropReducedOutline();
         dropReducedMask();
     }
+}
+
+void MASK::applyPendingTransform()
+{
+    CALL_GUARD guard;
+    GEOM_COMP *outline = viewOutline();
+    PIX_STORE *store = viewStore();
+    if (outline == nullptr || store == nullptr || applying)
+        return;
+    if (!synced) {
+        noteInStep(outline);
+        return;
+    }
+    float *now = nullptr;
+    outline->viewTransform(&now);
+    if (now == nullptr)
+        return;
+    // Pending = now x synced^-1: transforms pre-multiply the outline's.
+    double inverse[9];
+    double s[9];
+    for (int i = 0; i < 9; ++i)
+        s[i] = syncedTransform[i];
+    const double det = s[0] * (s[4] * s[8] - s[5] * s[7]) - s[1] * (s[3] * s[8] - s[5] * s[6]) +
+                       s[2] * (s[3] * s[7] - s[4] * s[6]);
+    if (!std::isfinite(det) || det == 0.0) {
+        noteInStep(outline);
+        return;
+    }
+    inverse[0] = (s[4] * s[8] - s[5] * s[7]) / det;
+    inverse[1] = (s[2] * s[7] - s[1] * s[8]) / det;
+    inverse[2] = (s[1] * s[5] - s[2] * s[4]) / det;
+    inverse[3] = (s[5] * s[6] - s[3] * s[8]) / det;
+    inverse[4] = (s[0] * s[8] - s[2] * s[6]) / det;
+    inverse[5] = (s[2] * s[3] - s[0] * s[5]) / det;
+    inverse[6] = (s[3] * s[7] - s[4] * s[6]) / det;
+    inverse[7] = (s[1] * s[6] - s[0] * s[7]) / det;
+    inverse[8] = (s[0] * s[4] - s[1] * s[3]) / det;
+    float pending[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            double v = 0;
+            for (int k = 0; k < 3; ++k)
+                v += double(now[r * 3 + k]) * inverse[k * 3 + c];
+            pending[r][c] = float(v);
+        }
+    constexpr float EPS = 1.0e-5f;
+    const bool linear_identity = std::fabs(pending[0][0] - 1) < EPS && std::fabs(pending[0][1]) < EPS &&
+                                 std::fabs(pending[1][0]) < EPS && std::fabs(pending[1][1] - 1) < EPS &&
+                                 std::fabs(pending[2][0]) < EPS && std::fabs(pending[2][1]) < EPS &&
+                                 std::fabs(pending[2][2] - 1) < EPS;
+    // A translation (or nothing): the store follows the outline's top left.
+    if (linear_identity) {
+        noteInStep(outline);
+        return;
+    }
+    OP_RASTER_MGR *mgr = nullptr;
+    viewOpRasterMgr(&mgr);
+    applying = TRUE;
+    const LONG_POINT origin = storeOrigin;
+    resample(
+        mgr, TRUE, W_PERSPECTIVE, [](GEOM_COMP *) {},
+        [&](PIX_STORE *from, PIX_STORE *into, const FLOAT_BBOX &, const FLOAT_BBOX &after, const BBOX &) {
+            LONG_POINT mapped;
+            from->perspective(pending, into, origin, &mapped, after, FALSE);
+        });
+    applying = FALSE;
+    if (!errorPending())
+        _cleanupPixStore();
+    if (!errorPending())
+        noteInStep(outline);
 }
 
 // ---- Key frames

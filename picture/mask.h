@@ -114,8 +114,16 @@ public:
     void viewOffset(LONG_POINT &offset) override;
     void buildReducedMask(int32_t zoom_factor) override { setZoomFactor(zoom_factor); }
 
-    // Drops the reduced copies; from 2 up makes them for the factor.
+    // Drops the reduced copies; from 2 up makes them for the factor.  Below
+    // 2, with the display not suspended, the full-resolution mask takes up
+    // the outline's pending transform.
     void setZoomFactor(int32_t zoom_factor);
+    // Brings the store up to the transform the outline took since the
+    // store last matched it (while display updates were suspended only the
+    // outline moved): nothing for none or a pure translation (the store
+    // follows the outline's top left), else the store is resampled through
+    // the pending matrix and cut to the outline.
+    void applyPendingTransform();
     // Moves the offset towards its counterpart's in file B by the fraction
     // when the mask is present in both files; answers whether it changed.
     Boolean interpolate(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float fraction);
@@ -155,6 +163,9 @@ private:
         PIXEL_STEP;
     void resample(OP_RASTER_MGR *mgr, Boolean full_resolution, const char *where, const SHAPE_STEP &shape_step,
                   const PIXEL_STEP &pixel_step);
+    // Notes that the store matches the outline as it stands: its
+    // transform and top left.
+    void noteInStep(GEOM_COMP *outline);
     // Installs the resampled store into a new store in place of `old`.
     void installResampled(PIX_STORE *resampled, PIX_STORE *old, OP_RASTER_MGR *mgr, Boolean full_resolution,
                           const char *where);
@@ -164,6 +175,10 @@ private:
     GEOM_COMP *reducedOutline = nullptr;
     Boolean applying = FALSE;
     Boolean suspended = FALSE;
+    // The outline's transform and top left when the store last matched it.
+    float syncedTransform[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    LONG_POINT storeOrigin;
+    bool synced = false;
     GEOM_COMP *keyOutline = nullptr;
     PIX_STORE *keyStore = nullptr;
 };

@@ -379,6 +379,46 @@ TEST_F(Mask, MovingTheOutlineLeavesTheStore)
     }
 }
 
+// While display updates are suspended a resize moves only the outline;
+// the pending transform, applied later, resamples the store once.  A
+// pending pure translation resamples nothing.
+TEST_F(Mask, PendingTransformIsAppliedOnce)
+{
+    MASK_TEST_HOST host;
+    std::unique_ptr<MASK> mask(made(4, 4, BBOX(0, 0, 3, 3), LONG_POINT(0, 0)));
+    ASSERT_NO_MASK_ERROR();
+    PIX_STORE *store = mask->viewStore();
+
+    host.suspended = TRUE;
+    mask->moveOutlineBy(5, 1, TRUE);
+    ASSERT_NO_MASK_ERROR();
+    host.suspended = FALSE;
+    mask->applyPendingTransform();
+    ASSERT_NO_MASK_ERROR();
+    EXPECT_EQ(mask->viewStore(), store) << "a translation resamples nothing";
+
+    host.suspended = TRUE;
+    mask->resizeBy(2.0f, 2.0f, FLOAT_POINT(5.0f, 1.0f), nullptr, TRUE);
+    ASSERT_NO_MASK_ERROR();
+    EXPECT_EQ(mask->viewStore(), store) << "only the outline while suspended";
+    FLOAT_BBOX outline;
+    mask->viewOutline()->viewBBox(outline);
+    EXPECT_EQ(outline, FLOAT_BBOX(1, 5, 11, 7));
+    // Leaving fast mode with the display running applies it.
+    host.suspended = FALSE;
+    mask->setZoomFactor(1);
+    ASSERT_NO_MASK_ERROR();
+    EXPECT_NE(mask->viewStore(), store);
+    uint32_t w = 0, h = 0;
+    mask->viewStore()->viewSize(&w, &h);
+    EXPECT_EQ(w, 7u);
+    EXPECT_EQ(h, 7u);
+    PIX_STORE *applied = mask->viewStore();
+    mask->applyPendingTransform();
+    ASSERT_NO_MASK_ERROR();
+    EXPECT_EQ(mask->viewStore(), applied) << "applied once";
+}
+
 // The offset moves towards the other file's by the fraction, in whole
 // pixels; the answer says whether it moved.
 TEST_F(Mask, InterpolateMovesTheOffsetBetweenKeyFrames)
