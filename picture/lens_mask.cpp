@@ -190,19 +190,7 @@ void LENS_MASK::duplicate(OP_RASTER_MGR *mgr, LENS_MASK **copy_ptr, Boolean *is_
     *copy_ptr = nullptr;
     // A copy made earlier in this pass already holds its copy of the mask:
     // filling it again would replace (and lose) what it holds.
-    PERS_OBJECT *earlier = nullptr;
-    if (viewEarlierCopy(objectId, mgr, &earlier, W_DUPLICATE)) {
-        LENS_MASK *found = dynamic_cast<LENS_MASK *>(earlier);
-        if (found == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "The copy of a lens mask is not a lens mask", W_DUPLICATE);
-            return;
-        }
-        if (is_new_ptr != nullptr)
-            *is_new_ptr = FALSE;
-        *copy_ptr = found;
-        return;
-    }
-    if (errorPending())
+    if (earlierCopy<LENS_MASK>(objectId, mgr, copy_ptr, is_new_ptr, W_DUPLICATE) || errorPending())
         return;
     LENS_MASK *copy = new (std::nothrow) LENS_MASK(newArgs());
     if (copy == nullptr) {
@@ -228,18 +216,9 @@ void LENS_MASK::duplicate(OP_RASTER_MGR *mgr, LENS_MASK **copy_ptr, Boolean *is_
         }
         copy->maskBox = maskBox;
     }
-    if (!errorPending() && entityTableExists())
-        addToEntityTable(objectId, copy);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        if (shared_slot != 0)
-            copy->setRef(shared_slot, nullptr);
-        delete copy;
-        return;
-    }
-    if (is_new_ptr != nullptr)
-        *is_new_ptr = TRUE;
-    *copy_ptr = copy;
+    if (errorPending() && shared_slot != 0)
+        copy->setRef(shared_slot, nullptr);
+    handOverCopy(objectId, copy, copy_ptr, is_new_ptr);
 }
 
 void LENS_MASK::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr)

@@ -325,21 +325,7 @@ void MASK::duplicate(OP_RASTER_MGR *mgr, ATTENUATOR **copy_ptr, Boolean *is_new_
 {
     CALL_GUARD guard;
     *copy_ptr = nullptr;
-    // A copy made earlier in this pass was filled when it was made; it is
-    // taken as it is.
-    PERS_OBJECT *earlier = nullptr;
-    if (viewEarlierCopy(objectId, mgr, &earlier, W_DUPLICATE)) {
-        MASK *found = dynamic_cast<MASK *>(earlier);
-        if (found == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "The copy of a mask is not a mask", W_DUPLICATE);
-            return;
-        }
-        if (is_new_ptr != nullptr)
-            *is_new_ptr = FALSE;
-        *copy_ptr = found;
-        return;
-    }
-    if (errorPending())
+    if (earlierCopy<MASK>(objectId, mgr, copy_ptr, is_new_ptr, W_DUPLICATE) || errorPending())
         return;
 
     MASK *copy = new (std::nothrow) MASK(newArgs());
@@ -371,18 +357,7 @@ void MASK::duplicate(OP_RASTER_MGR *mgr, ATTENUATOR **copy_ptr, Boolean *is_new_
         viewOffset(offset);
         copy->setOffset(offset);
     }
-    // The table learns of the copy only once it is whole, so that a failed
-    // copy is never found by a later duplicate of the pass.
-    if (!errorPending() && entityTableExists())
-        addToEntityTable(objectId, copy);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete copy;
-        return;
-    }
-    if (is_new_ptr != nullptr)
-        *is_new_ptr = TRUE;
-    *copy_ptr = copy;
+    handOverCopy(objectId, copy, copy_ptr, is_new_ptr);
 }
 
 // ---- Reading the mask values

@@ -28,6 +28,7 @@
 #include <functional>
 
 #include "foundation/bbox.h"
+#include "foundation/error_slots.h"
 #include "foundation/float_bbox.h"
 #include "foundation/long_point.h"
 #include "geometry/float_point.h"
@@ -41,6 +42,48 @@ bool slotHoldsKind(const PERS_OBJECT *object, int32_t slot)
 {
     const PERS_OBJECT *held = object->viewRef(slot);
     return !isPersObjectRef(held) || dynamic_cast<const T *>(held) != nullptr;
+}
+
+// The two ends of a mask's duplicate in a duplication pass.
+//
+// earlierCopy: the copy made earlier in the pass, taken as it is (it was
+// filled when it was made; filling it again would replace what it holds):
+// true with the copy handed out and is-new false; a copy of another kind is
+// damage.  False when there is none (or after an error).
+template <class T, class OUT>
+bool earlierCopy(int32_t object_id, OP_RASTER_MGR *mgr, OUT **copy_ptr, Boolean *is_new_ptr, const char *where)
+{
+    PERS_OBJECT *earlier = nullptr;
+    if (!PERS_OBJECT::viewEarlierCopy(object_id, mgr, &earlier, where))
+        return false;
+    T *found = dynamic_cast<T *>(earlier);
+    if (found == nullptr) {
+        reportError(ERR_DAMAGED_OBJECT, "The copy made earlier in the pass is of another kind", where);
+        return false;
+    }
+    if (is_new_ptr != nullptr)
+        *is_new_ptr = FALSE;
+    *copy_ptr = found;
+    return true;
+}
+
+// handOverCopy: a whole copy joins the pass's table (only once it is
+// whole, so that a failed copy is never found by a later duplicate) and is
+// handed out with is-new true; after an error the copy made here is
+// deleted instead.
+template <class T, class OUT>
+void handOverCopy(int32_t object_id, T *copy, OUT **copy_ptr, Boolean *is_new_ptr)
+{
+    if (!errorPending() && PERS_OBJECT::entityTableExists())
+        PERS_OBJECT::addToEntityTable(object_id, copy);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete copy;
+        return;
+    }
+    if (is_new_ptr != nullptr)
+        *is_new_ptr = TRUE;
+    *copy_ptr = copy;
 }
 
 // Turns n one-byte mask samples into n target pixels through the pixel

@@ -195,19 +195,7 @@ void PASTE_MASK::duplicate(OP_RASTER_MGR *mgr, PASTE_MASK **copy_ptr, Boolean *i
 {
     CALL_GUARD guard;
     *copy_ptr = nullptr;
-    PERS_OBJECT *earlier = nullptr;
-    if (viewEarlierCopy(objectId, mgr, &earlier, W_DUPLICATE)) {
-        PASTE_MASK *found = dynamic_cast<PASTE_MASK *>(earlier);
-        if (found == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "The copy of a paste mask is not a paste mask", W_DUPLICATE);
-            return;
-        }
-        if (is_new_ptr != nullptr)
-            *is_new_ptr = FALSE;
-        *copy_ptr = found;
-        return;
-    }
-    if (errorPending())
+    if (earlierCopy<PASTE_MASK>(objectId, mgr, copy_ptr, is_new_ptr, W_DUPLICATE) || errorPending())
         return;
     PASTE_MASK *copy = new (std::nothrow) PASTE_MASK(mgr, viewRegion(), viewChoice(), newArgs());
     if (copy == nullptr) {
@@ -215,16 +203,7 @@ void PASTE_MASK::duplicate(OP_RASTER_MGR *mgr, PASTE_MASK **copy_ptr, Boolean *i
         return;
     }
     copy->setOwnOpRasterMgr(mgr);
-    if (!errorPending() && entityTableExists())
-        addToEntityTable(objectId, copy);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete copy;
-        return;
-    }
-    if (is_new_ptr != nullptr)
-        *is_new_ptr = TRUE;
-    *copy_ptr = copy;
+    handOverCopy(objectId, copy, copy_ptr, is_new_ptr);
 }
 
 Boolean PASTE_MASK::interpolate(PERS_OBJECT_FILE *, PERS_OBJECT_FILE *file_b, float)

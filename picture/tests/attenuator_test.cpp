@@ -30,8 +30,11 @@ TEST(Attenuator, StubsReportInvalidInvocationWithTheirOwnWhere)
     COUNTING_ATTENUATOR a;
     LONG_POINT p(1, 2);
     const float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    PIX_STORE *store = reinterpret_cast<PIX_STORE *>(&a);
-    GEOM_COMP *shape = reinterpret_cast<GEOM_COMP *>(&a);
+    // Outs that hold something before the call, to see them cleared.
+    RASTER_FILE some_store(Boolean(FALSE), nullptr, RASTER_FILE::newArgs());
+    PIC_TEST_SHAPE some_shape(FLOAT_BBOX(0, 0, 1, 1));
+    PIX_STORE *store = &some_store;
+    GEOM_COMP *shape = &some_shape;
     const std::vector<std::pair<std::string, std::function<void()>>> cases = {
         {"ATTENUATOR::create( PIX_STORE *, const BBOX&,                            const LONG_POINT&, OP_RASTER_MGR * )",
          [&] { a.create(nullptr, BBOX(), p, nullptr); }},

@@ -71,7 +71,8 @@ protected:
 TEST_F(LensMask, OneMaskAtATime)
 {
     LENS_MASK mask(LENS_MASK::newArgs());
-    GEOM_COMP *shape = reinterpret_cast<GEOM_COMP *>(&mask);
+    PIC_TEST_SHAPE some_shape(FLOAT_BBOX(0, 0, 1, 1));
+    GEOM_COMP *shape = &some_shape;
     mask.viewShape(&shape);
     EXPECT_EQ(shape, nullptr);
 
@@ -287,14 +288,8 @@ TEST_F(LensMask, RecordOlderLayoutAndDamage)
     }
     {
         MEM_PERS_FILE file;
-        PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
-        putU16(table->viewBody(), size_t(6 + 2 * (LENS_MASK_TYPE - 1)), 40);
-        table->viewBody()[658 + LENS_MASK_TYPE - 1] = 1;
-        file.storeObject(table);
-        const int32_t table_id = table->viewObjectId();
-        file.unloadObjects();
+        giveOlderLayout(file, LENS_MASK_TYPE, 40, 1);
         PERS_OBJECT *object = nullptr;
-        file.viewObject(table_id, &object);
         std::vector<unsigned char> data(36, 0);
         std::memcpy(data.data(), "old", 3);
         const int32_t id = file.putEntity(LENS_MASK_TYPE, data, {0});
@@ -309,27 +304,11 @@ TEST_F(LensMask, RecordOlderLayoutAndDamage)
         EXPECT_EQ(old->viewGrayMask(), nullptr);
         file.unloadObjects();
     }
-    struct Damage {
-        const char *what;
-        size_t bytes;
-        int32_t slot;
-    };
-    const std::vector<Damage> damages = {
-        {"a body longer than a lens mask's", 80, 0}, {"a lens mask as paste mask", 36, 2}, {"a lens mask as grey mask", 36, 3}};
-    for (const Damage &d : damages) {
-        resetErrorState();
-        MEM_PERS_FILE file;
-        const int32_t stranger = d.slot != 0 ? file.putEntity(LENS_MASK_TYPE, std::vector<unsigned char>(36, 0), {0, 0, 0}) : 0;
-        std::vector<int32_t> refs = {0, 0, 0};
-        if (d.slot != 0)
-            refs[size_t(d.slot - 1)] = stranger;
-        const int32_t id = file.putEntity(LENS_MASK_TYPE, std::vector<unsigned char>(d.bytes, 0), refs);
-        PERS_OBJECT *object = nullptr;
-        file.viewObject(id, &object);
-        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << d.what;
-        resetErrorState();
-        file.unloadObjects();
-    }
+    const std::vector<unsigned char> sound(36, 0);
+    expectRefusedAsDamage(LENS_MASK_TYPE, sound, 3,
+                          {{"a body longer than a lens mask's", std::vector<unsigned char>(80, 0), {0, 0, 0}},
+                           {"a lens mask as paste mask", sound, {0, -1, 0}},
+                           {"a lens mask as grey mask", sound, {0, 0, -1}}});
     resetErrorState();
 }
 

@@ -607,15 +607,8 @@ TEST_F(Mask, OlderRecordWidensAndDamagedRecordsAreRefused)
 {
     {
         MEM_PERS_FILE file;
-        PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
-        putU16(table->viewBody(), size_t(6 + 2 * (MASK_TYPE - 1)), 4);
-        table->viewBody()[658 + MASK_TYPE - 1] = 0;
-        file.storeObject(table);
-        const int32_t table_id = table->viewObjectId();
-        file.unloadObjects();
+        giveOlderLayout(file, MASK_TYPE, 4, 0);
         PERS_OBJECT *object = nullptr;
-        file.viewObject(table_id, &object);
-        ASSERT_NE(file.viewLayoutTable(), nullptr);
         const int32_t id = file.putEntity(MASK_TYPE, {}, {});
         file.viewObject(id, &object);
         ASSERT_NO_MASK_ERROR();
@@ -628,28 +621,10 @@ TEST_F(Mask, OlderRecordWidensAndDamagedRecordsAreRefused)
         EXPECT_EQ(mask->viewOutline(), nullptr);
         file.unloadObjects();
     }
-    struct Damage {
-        const char *what;
-        std::vector<unsigned char> data;
-        bool strangerInSlot;
-    };
-    const std::vector<Damage> damages = {
-        {"a body longer than a mask's", std::vector<unsigned char>(40, 0), false},
-        {"a mask in the outline slot", std::vector<unsigned char>(12, 0), true},
-    };
-    for (const Damage &d : damages) {
-        resetErrorState();
-        MEM_PERS_FILE file;
-        int32_t stranger = 0;
-        if (d.strangerInSlot)
-            stranger = file.putEntity(MASK_TYPE, std::vector<unsigned char>(12, 0), {0, 0});
-        const int32_t id = file.putEntity(MASK_TYPE, d.data, {stranger, 0});
-        PERS_OBJECT *object = nullptr;
-        file.viewObject(id, &object);
-        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << d.what;
-        resetErrorState();
-        file.unloadObjects();
-    }
+    expectRefusedAsDamage(MASK_TYPE, std::vector<unsigned char>(12, 0), 2,
+                          {{"a body longer than a mask's", std::vector<unsigned char>(40, 0), {0, 0}},
+                           {"a mask in the outline slot", std::vector<unsigned char>(12, 0), {-1, 0}},
+                           {"a mask in the store slot", std::vector<unsigned char>(12, 0), {0, -1}}});
     resetErrorState();
 }
 

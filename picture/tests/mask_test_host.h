@@ -7,9 +7,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
+#include "foundation/pers_object_table.h"
+#include "foundation/tests/mem_pers_file.h"
 #include "kernels/otype.h"
 #include "picture/attenuator.h"
 #include "picture/tests/picture_object_doubles.h"
@@ -90,3 +94,50 @@ public:
     std::function<unsigned char(int32_t, int32_t)> coverage;
     int32_t prepared = 0;
 };
+
+// Gives the file a layout table saying that records of the type were
+// written with `body` bytes (the reserved word included) and `slots`
+// references, and loads it.
+inline void giveOlderLayout(MEM_PERS_FILE &file, int32_t type, uint16_t body, uint8_t slots)
+{
+    PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
+    putU16(table->viewBody(), size_t(6 + 2 * (type - 1)), body);
+    table->viewBody()[658 + type - 1] = slots;
+    file.storeObject(table);
+    const int32_t table_id = table->viewObjectId();
+    file.unloadObjects();
+    PERS_OBJECT *object = nullptr;
+    file.viewObject(table_id, &object);
+    EXPECT_NE(file.viewLayoutTable(), nullptr);
+}
+
+// A damaged record of a type: its stored bytes and references; a
+// reference of -1 stands for a record of the same type made first (an
+// object of the wrong kind for any slot).
+struct DAMAGED_RECORD {
+    const char *what;
+    std::vector<unsigned char> data;
+    std::vector<int32_t> refs;
+};
+
+// Loads each record from a file of its own; each must be refused as
+// damage.  `sound` is the data of a sound record of the type, with
+// `slots` empty references.
+inline void expectRefusedAsDamage(int32_t type, const std::vector<unsigned char> &sound, size_t slots,
+                                  const std::vector<DAMAGED_RECORD> &records)
+{
+    for (const DAMAGED_RECORD &d : records) {
+        resetErrorState();
+        MEM_PERS_FILE file;
+        std::vector<int32_t> refs = d.refs;
+        for (int32_t &r : refs)
+            if (r == -1)
+                r = file.putEntity(type, sound, std::vector<int32_t>(slots, 0));
+        const int32_t id = file.putEntity(type, d.data, refs);
+        PERS_OBJECT *object = nullptr;
+        file.viewObject(id, &object);
+        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << d.what;
+        resetErrorState();
+        file.unloadObjects();
+    }
+}

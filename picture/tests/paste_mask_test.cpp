@@ -170,14 +170,8 @@ TEST_F(PasteMask, RecordOlderLayoutAndDamage)
     }
     {
         MEM_PERS_FILE file;
-        PERS_OBJECT_TABLE *table = new PERS_OBJECT_TABLE(PERS_OBJECT_TABLE::newArgs());
-        putU16(table->viewBody(), size_t(6 + 2 * (PASTE_MASK_TYPE - 1)), 4);
-        table->viewBody()[658 + PASTE_MASK_TYPE - 1] = 0;
-        file.storeObject(table);
-        const int32_t table_id = table->viewObjectId();
-        file.unloadObjects();
+        giveOlderLayout(file, PASTE_MASK_TYPE, 4, 0);
         PERS_OBJECT *object = nullptr;
-        file.viewObject(table_id, &object);
         const int32_t id = file.putEntity(PASTE_MASK_TYPE, {}, {});
         file.viewObject(id, &object);
         ASSERT_NO_PASTE_ERROR();
@@ -187,24 +181,9 @@ TEST_F(PasteMask, RecordOlderLayoutAndDamage)
         EXPECT_EQ(old->viewRegion(), nullptr);
         file.unloadObjects();
     }
-    struct Damage {
-        const char *what;
-        std::vector<unsigned char> data;
-        bool strangerInSlot;
-    };
-    const std::vector<Damage> damages = {{"a body longer than a paste mask's", std::vector<unsigned char>(30, 0), false},
-                                         {"a paste mask where the region goes", {0, 0, 0, 0}, true}};
-    for (const Damage &d : damages) {
-        resetErrorState();
-        MEM_PERS_FILE file;
-        const int32_t stranger = d.strangerInSlot ? file.putEntity(PASTE_MASK_TYPE, {0, 0, 0, 0}, {0}) : 0;
-        const int32_t id = file.putEntity(PASTE_MASK_TYPE, d.data, {stranger});
-        PERS_OBJECT *object = nullptr;
-        file.viewObject(id, &object);
-        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << d.what;
-        resetErrorState();
-        file.unloadObjects();
-    }
+    expectRefusedAsDamage(PASTE_MASK_TYPE, {0, 0, 0, 0}, 1,
+                          {{"a body longer than a paste mask's", std::vector<unsigned char>(30, 0), {0}},
+                           {"a paste mask where the region goes", {0, 0, 0, 0}, {-1}}});
     resetErrorState();
 }
 
