@@ -58,8 +58,6 @@ BBOX movedBy(const BBOX &b, int32_t dx, int32_t dy)
                 int32_t(int64_t(b.bottom) + dy));
 }
 
-// Samples along one side of a box at a step: (extent + step) / step.
-int64_t samples(int64_t low, int64_t high, int32_t step) { return (high - low + step) / step; }
 
 // Closes and deletes a store the mask made or owned.
 void deleteStore(PIX_STORE *store)
@@ -100,6 +98,46 @@ int32_t truncatedPoint(float value)
 constexpr int32_t MAX_BLOCK_RUN = 32767;
 
 } // namespace
+
+bool MASK_SAMPLES::allocate(const BBOX &box, int32_t sample_step, const char *where)
+{
+    release();
+    if (sample_step < 1 || box.isEmpty()) {
+        reportInvalidInvocation(where);
+        return false;
+    }
+    const int64_t bytes = across(box, sample_step) * down(box, sample_step);
+    if (bytes > MAX_LOAD_BUFFER) {
+        reportOutOfMemory(where);
+        return false;
+    }
+    data = new (std::nothrow) unsigned char[size_t(bytes)];
+    if (data == nullptr) {
+        reportOutOfMemory(where);
+        return false;
+    }
+    size = bytes;
+    step = sample_step;
+    return true;
+}
+
+bool MASK_SAMPLES::readyFor(const BBOX &box, int32_t sample_step, const char *where)
+{
+    if (data == nullptr || sample_step != step || box.isEmpty() || across(box, step) * down(box, step) > size) {
+        reportInvalidInvocation(where);
+        return false;
+    }
+    std::memset(data, 0, size_t(size));
+    return true;
+}
+
+void MASK_SAMPLES::release()
+{
+    delete[] data;
+    data = nullptr;
+    size = 0;
+    step = 0;
+}
 
 void convertMaskSamples(const unsigned char *samples, int64_t n, Otype target_type, char *target, Boolean convert,
                         const char *where)
@@ -149,7 +187,6 @@ MASK::MASK(const ImplConstr &args) : ATTENUATOR(args, ATTENUATOR_KIND_MASK)
 MASK::~MASK()
 {
     CALL_GUARD guard;
-    delete[] loadBuffer;
     dropReducedOutline();
     dropKeyFrame();
     if (isUnloading() || refCount < MASK_REF_SLOTS)
@@ -492,23 +529,7 @@ void MASK::loadPixelData(TILE *tile, const BBOX &box)
 void MASK::beginLoad(const BBOX &box, int32_t step)
 {
     CALL_GUARD guard;
-    if (step < 1 || box.isEmpty()) {
-        reportInvalidInvocation(W_BEGIN_LOAD);
-        return;
-    }
-    endLoad();
-    const int64_t size = samples(box.left, box.right, step) * samples(box.top, box.bottom, step) *
-                         pixBytesPerPixel[OTYPE_MASK];
-    if (size > MAX_LOAD_BUFFER) {
-        reportOutOfMemory(W_BEGIN_LOAD);
-        return;
-    }
-    loadBuffer = new (std::nothrow) unsigned char[size_t(size)];
-    if (loadBuffer == nullptr) {
-        reportOutOfMemory(W_BEGIN_LOAD);
-        return;
-    }
-    loadBufferSize = size;
+    loadSamples.allocate(box, step, W_BEGIN_LOAD);
 }
 
 void MASK::loadPart(const BBOX &box, unsigned char **buffer_ptr, int32_t step)
@@ -516,22 +537,15 @@ void MASK::loadPart(const BBOX &box, unsigned char **buffer_ptr, int32_t step)
     CALL_GUARD guard;
     if (buffer_ptr != nullptr)
         *buffer_ptr = nullptr;
-    if (step < 1 || box.isEmpty() || loadBuffer == nullptr) {
-        reportInvalidInvocation(W_LOAD_PART);
+    if (!loadSamples.readyFor(box, step, W_LOAD_PART))
         return;
-    }
-    const int64_t across = samples(box.left, box.right, step);
-    const int64_t down = samples(box.top, box.bottom, step);
-    if (across * down > loadBufferSize) {
-        reportInvalidInvocation(W_LOAD_PART);
-        return;
-    }
-    std::memset(loadBuffer, 0, size_t(loadBufferSize));
-    // The rows and columns sampled are read whole, one band of rows at a
-    // time, and every step-th value kept.
+    const int64_t across = MASK_SAMPLES::across(box, step);
+    const int64_t down = MASK_SAMPLES::down(box, step);
+    // The rows sampled are read whole, one at a time, and every step-th
+    // value kept.
     std::vector<unsigned char> row;
     try {
-        row.resize(size_t(boxWidth(box)));
+        row.resize(size_t(int64_t(box.right) - box.left + 1));
     } catch (const std::bad_alloc &) {
         reportOutOfMemory(W_LOAD_PART);
         return;
@@ -543,18 +557,13 @@ void MASK::loadPart(const BBOX &box, unsigned char **buffer_ptr, int32_t step)
         if (!readMaskValues(outline, store, BBOX(y, box.left, box.right, y), row.data()))
             return;
         for (int64_t i = 0; i < across; ++i)
-            loadBuffer[j * across + i] = row[size_t(i * step)];
+            loadSamples.data[j * across + i] = row[size_t(i * step)];
     }
     if (buffer_ptr != nullptr && !errorPending())
-        *buffer_ptr = loadBuffer;
+        *buffer_ptr = loadSamples.data;
 }
 
-void MASK::endLoad()
-{
-    delete[] loadBuffer;
-    loadBuffer = nullptr;
-    loadBufferSize = 0;
-}
+void MASK::endLoad() { loadSamples.release(); }
 
 // ---- Outline and store together
 

@@ -44,6 +44,30 @@ bool slotHoldsKind(const PERS_OBJECT *object, int32_t slot)
     return !isPersObjectRef(held) || dynamic_cast<const T *>(held) != nullptr;
 }
 
+// The buffer of the sampled loads: one byte for every step-th pixel of a
+// box, (right - left + step) / step across and (bottom - top + step) / step
+// down (integer divisions), counted in 64 bits.
+struct MASK_SAMPLES {
+    MASK_SAMPLES() = default;
+    MASK_SAMPLES(const MASK_SAMPLES &) = delete;
+    MASK_SAMPLES &operator=(const MASK_SAMPLES &) = delete;
+    ~MASK_SAMPLES() { release(); }
+
+    static int64_t across(const BBOX &box, int32_t step) { return (int64_t(box.right) - box.left + step) / step; }
+    static int64_t down(const BBOX &box, int32_t step) { return (int64_t(box.bottom) - box.top + step) / step; }
+    // Allocates for the box at the step; a step below 1 or an empty box is
+    // refused (-3), a buffer past 2 GB is out of memory.
+    bool allocate(const BBOX &box, int32_t step, const char *where);
+    // Whether a load of the box at the step fits what was allocated for the
+    // same step (-3 when not); clears the buffer when it does.
+    bool readyFor(const BBOX &box, int32_t step, const char *where);
+    void release();
+
+    unsigned char *data = nullptr;
+    int64_t size = 0;
+    int32_t step = 0;
+};
+
 // The two ends of a mask's duplicate in a duplication pass.
 //
 // earlierCopy: the copy made earlier in the pass, taken as it is (it was
@@ -129,7 +153,7 @@ public:
     void beginLoad(const BBOX &box, int32_t step);
     void loadPart(const BBOX &box, unsigned char **buffer_ptr, int32_t step);
     void endLoad();
-    int64_t viewLoadBufferSize() const { return loadBufferSize; }
+    int64_t viewLoadBufferSize() const { return loadSamples.size; }
 
     // The outline moves; the store stays.
     void moveOutlineBy(int32_t x, int32_t y, Boolean full_resolution);
@@ -213,8 +237,7 @@ private:
     void installResampled(PIX_STORE *resampled, PIX_STORE *old, OP_RASTER_MGR *mgr, Boolean full_resolution,
                           const char *where);
 
-    unsigned char *loadBuffer = nullptr;
-    int64_t loadBufferSize = 0;
+    MASK_SAMPLES loadSamples;
     GEOM_COMP *reducedOutline = nullptr;
     Boolean applying = FALSE;
     Boolean suspended = FALSE;

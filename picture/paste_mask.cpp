@@ -23,9 +23,7 @@ const char W_LOAD_PART[] = "PASTE_MASK::loadPart( Otype, char *, const BBOX&, co
 
 // The region's coverage is one byte a pixel.
 constexpr Otype REGION_PIXEL_TYPE = OTYPE_MASK;
-constexpr int64_t MAX_LOAD_BUFFER = int64_t(1) << 31;
 
-int64_t samples(int64_t low, int64_t high, int32_t step) { return (high - low + step) / step; }
 
 int64_t floorDiv(int64_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -66,7 +64,6 @@ PASTE_MASK::PASTE_MASK(const ImplConstr &args) : PERS_OBJECT(args)
 PASTE_MASK::~PASTE_MASK()
 {
     CALL_GUARD guard;
-    delete[] loadBuffer;
     if (isUnloading() || refCount < PASTE_MASK_REF_SLOTS)
         return;
     REGION *region = viewRegion();
@@ -90,24 +87,8 @@ void PASTE_MASK::viewShape(GEOM_COMP **shape_ptr)
 void PASTE_MASK::beginLoad(const BBOX &box, int32_t step)
 {
     CALL_GUARD guard;
-    if (step < 1 || box.isEmpty()) {
-        reportInvalidInvocation(W_BEGIN_LOAD);
+    if (!loadSamples.allocate(box, step, W_BEGIN_LOAD))
         return;
-    }
-    endLoad();
-    const int64_t size = samples(box.left, box.right, step) * samples(box.top, box.bottom, step) *
-                         pixBytesPerPixel[REGION_PIXEL_TYPE];
-    if (size > MAX_LOAD_BUFFER) {
-        reportOutOfMemory(W_BEGIN_LOAD);
-        return;
-    }
-    loadBuffer = new (std::nothrow) unsigned char[size_t(size)];
-    if (loadBuffer == nullptr) {
-        reportOutOfMemory(W_BEGIN_LOAD);
-        return;
-    }
-    loadBufferSize = size;
-    loadStep = step;
     GEOM_COMP *outline = nullptr;
     viewShape(&outline);
     if (outline != nullptr)
@@ -117,19 +98,10 @@ void PASTE_MASK::beginLoad(const BBOX &box, int32_t step)
 void PASTE_MASK::loadPart(Otype target_type, char *target, const BBOX &box, const BBOX &, int32_t step)
 {
     CALL_GUARD guard;
-    if (step < 1 || step != loadStep || box.isEmpty() || loadBuffer == nullptr || target_type < 1 ||
-        target_type >= OTYPE_COUNT) {
-        reportInvalidInvocation(W_LOAD_PART);
+    if (!loadSamples.readyFor(box, step, W_LOAD_PART))
         return;
-    }
-    const int64_t across = samples(box.left, box.right, step);
-    const int64_t down = samples(box.top, box.bottom, step);
-    const int64_t n = across * down;
-    if (n * pixBytesPerPixel[REGION_PIXEL_TYPE] > loadBufferSize) {
-        reportInvalidInvocation(W_LOAD_PART);
-        return;
-    }
-    std::memset(loadBuffer, 0, size_t(loadBufferSize));
+    const int64_t across = MASK_SAMPLES::across(box, step);
+    const int64_t down = MASK_SAMPLES::down(box, step);
     GEOM_COMP *outline = nullptr;
     viewShape(&outline);
     if (outline != nullptr) {
@@ -152,25 +124,21 @@ void PASTE_MASK::loadPart(Otype target_type, char *target, const BBOX &box, cons
             return;
         const int64_t cols = std::min(across, grid_across);
         for (int64_t r = 0; r < std::min(down, grid_down); ++r)
-            std::memcpy(loadBuffer + r * across, grid.data() + r * grid_across, size_t(cols));
+            std::memcpy(loadSamples.data + r * across, grid.data() + r * grid_across, size_t(cols));
     }
-
-    convertMaskSamples(loadBuffer, n, target_type, target, viewChoice() != 0, W_LOAD_PART);
+    convertMaskSamples(loadSamples.data, across * down, target_type, target, viewChoice() != 0, W_LOAD_PART);
 }
 
 void PASTE_MASK::endLoad()
 {
     CALL_GUARD guard;
-    if (loadBuffer != nullptr) {
+    if (loadSamples.data != nullptr) {
         GEOM_COMP *outline = nullptr;
         viewShape(&outline);
         if (outline != nullptr)
             outline->endLoadInterior();
     }
-    delete[] loadBuffer;
-    loadBuffer = nullptr;
-    loadBufferSize = 0;
-    loadStep = 0;
+    loadSamples.release();
 }
 
 void PASTE_MASK::resizeBy(float x_factor, float y_factor, const FLOAT_POINT &anchor, OP_RASTER_MGR *)

@@ -18,6 +18,7 @@
 #include "foundation/bbox.h"
 #include "foundation/pers_object.h"
 #include "geometry/float_point.h"
+#include "picture/mask.h"
 
 class REGION;
 class GEOM_COMP;
@@ -52,7 +53,7 @@ public:
     // first decides what is sampled.
     void loadPart(Otype target_type, char *target, const BBOX &box, const BBOX &second_box, int32_t step);
     void endLoad();
-    int64_t viewLoadBufferSize() const { return loadBufferSize; }
+    int64_t viewLoadBufferSize() const { return loadSamples.size; }
 
     // Passed to the region; nothing without one.
     void resizeBy(float x_factor, float y_factor, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr);
@@ -68,7 +69,5 @@ public:
     virtual Boolean interpolate(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float fraction);
 
 private:
-    unsigned char *loadBuffer = nullptr;
-    int64_t loadBufferSize = 0;
-    int32_t loadStep = 0;
+    MASK_SAMPLES loadSamples;
 };
