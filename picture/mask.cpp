@@ -34,6 +34,8 @@ const char W_DUPLICATE[] = "MASK::duplicate( OP_RASTER_MGR *, ATTENUATOR ** )";
 const char W_RESIZE[] = "MASK::resizeBy( float , float , OP_RASTER_MGR, Boolean  )";
 const char W_ROTATE[] = "MASK::rotate( float , const FLOAT_POINT , OP_RASTER_MGR, Boolean )";
 const char W_PERSPECTIVE[] = "MASK::perspective( const float[3][3], OP_RASTER_MGR *op_ras_mgr_ptr, Boolean )";
+const char W_KEY_FRAME[] = "MASK::setKeyFrame( PERS_OBJECT_FILE * )";
+const char W_BY_MATRIX[] = "MASK::transformByMatrix( const float[3][3] )";
 const char W_CLEANUP[] = "MASK::_cleanupPixStore( )";
 const char W_BEGIN_LOAD[] = "MASK::beginLoad( const BBOX&, long )";
 const char W_LOAD_PART[] = "MASK::loadPart( const BBOX&, unsigned char **, long )";
@@ -92,6 +94,22 @@ int32_t truncatedPoint(float value)
     if (!(value == value))
         return 0;
     return int32_t(std::clamp(double(std::trunc(value)), double(INT32_MIN), double(INT32_MAX)));
+}
+
+// The matrix row by row, when it maps the plane onto itself: finite and
+// invertible.  Anything else maps a mask nowhere and is refused before
+// anything moves.
+bool mappingMatrix(const float matrix[3][3], float m[9])
+{
+    for (int i = 0; i < 9; ++i)
+        m[i] = matrix[i / 3][i % 3];
+    const double det = double(m[0]) * (double(m[4]) * m[8] - double(m[5]) * m[7]) -
+                       double(m[1]) * (double(m[3]) * m[8] - double(m[5]) * m[6]) +
+                       double(m[2]) * (double(m[3]) * m[7] - double(m[4]) * m[6]);
+    bool usable = std::isfinite(det) && det != 0.0;
+    for (int i = 0; i < 9; ++i)
+        usable = usable && std::isfinite(m[i]);
+    return usable;
 }
 
 // Block routines take 16-bit signed counts.
@@ -765,17 +783,7 @@ void MASK::perspective(const float matrix[3][3], OP_RASTER_MGR *mgr, Boolean ful
 {
     CALL_GUARD guard;
     float m[9];
-    for (int i = 0; i < 9; ++i)
-        m[i] = matrix[i / 3][i % 3];
-    // Refused before anything moves: a matrix that is not finite or has no
-    // inverse maps the mask nowhere.
-    const double det = double(m[0]) * (double(m[4]) * m[8] - double(m[5]) * m[7]) -
-                       double(m[1]) * (double(m[3]) * m[8] - double(m[5]) * m[6]) +
-                       double(m[2]) * (double(m[3]) * m[7] - double(m[4]) * m[6]);
-    bool finite = std::isfinite(det) && det != 0.0;
-    for (float v : m)
-        finite = finite && std::isfinite(v);
-    if (!finite) {
+    if (!mappingMatrix(matrix, m)) {
         reportInvalidInvocation(W_PERSPECTIVE);
         return;
     }
@@ -1035,9 +1043,15 @@ void MASK::setKeyFrame(PERS_OBJECT_FILE *file)
         return;
     MASK *other = dynamic_cast<MASK *>(object);
     if (other == nullptr) {
-        reportError(ERR_DAMAGED_OBJECT, "The key frame of a mask is not a mask", "MASK::setKeyFrame( PERS_OBJECT_FILE * )");
+        reportError(ERR_DAMAGED_OBJECT, "The key frame of a mask is not a mask", W_KEY_FRAME);
         return;
     }
+    takeKeyFrame(other);
+}
+
+void MASK::takeKeyFrame(MASK *other)
+{
+    CALL_GUARD guard;
     GEOM_COMP *other_outline = other->viewOutline();
     // The key frame is copied: the other file may unload its objects
     // while this mask still follows them.
@@ -1068,6 +1082,72 @@ void MASK::setKeyFrame(PERS_OBJECT_FILE *file)
         return;
     float *mine = nullptr;
     outline->viewTransform(&mine);
-    if (!errorPending() && mine != nullptr)
-        std::memcpy(mine, theirs, 9 * sizeof(float));
+    if (errorPending() || mine == nullptr)
+        return;
+    std::memcpy(mine, theirs, 9 * sizeof(float));
+    // The transform taken is the key frame's account, not a change the
+    // pixels must follow.
+    noteInStep(outline);
+}
+
+void MASK::transformByMatrix(const float matrix[3][3])
+{
+    CALL_GUARD guard;
+    if (keyOutline == nullptr || keyStore == nullptr)
+        return;
+    float m[9];
+    if (!mappingMatrix(matrix, m)) {
+        reportInvalidInvocation(W_BY_MATRIX);
+        return;
+    }
+    SCRATCH_MANAGER *scratch = SCRATCH_MANAGER::ofSession(W_BY_MATRIX);
+    if (scratch == nullptr)
+        return;
+    GEOM_COMP *outline = nullptr;
+    keyOutline->duplicate(&outline);
+    if (errorPending() || outline == nullptr)
+        return;
+    FLOAT_BBOX before, after;
+    outline->viewBBox(before);
+    outline->perspective(m);
+    if (!errorPending())
+        outline->viewBBox(after);
+    PIX_STORE *resampled = nullptr;
+    if (!errorPending())
+        scratch->viewSimpleStore(&resampled);
+    if (!errorPending() && resampled != nullptr) {
+        scratch->removeSimpleStore(resampled);
+        SESSION_SERVICES *session = SESSION_SERVICES::current();
+        if (session != nullptr)
+            session->beginProgressStep();
+        keyStore->open(TRUE);
+        if (!errorPending()) {
+            LONG_POINT mapped;
+            keyStore->perspective(matrix, resampled, LONG_POINT(truncatedPoint(before.left), truncatedPoint(before.top)),
+                                  &mapped, after, FALSE);
+            NESTED_LEVEL close_level;
+            keyStore->close(TRUE);
+        }
+        if (session != nullptr) {
+            NESTED_LEVEL progress_end;
+            session->endProgressStep();
+        }
+    }
+    if (!errorPending() && resampled != nullptr) {
+        OP_RASTER_MGR *mgr = nullptr;
+        viewOpRasterMgr(&mgr);
+        PIX_STORE *old = viewStore();
+        if (old != nullptr) {
+            installResampled(resampled, old, mgr, TRUE, W_BY_MATRIX);
+        } else {
+            setRef(2, resampled);
+            resampled = nullptr;
+        }
+    }
+    deleteStore(resampled);
+    if (errorPending()) {
+        deleteShape(outline);
+        return;
+    }
+    setOutline(outline);
 }

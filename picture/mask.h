@@ -197,6 +197,12 @@ public:
     // Takes the key frame (copies of the counterpart's outline and store)
     // from the file the first time, and its outline's transform every time.
     void setKeyFrame(PERS_OBJECT_FILE *file);
+    // The same from the counterpart itself.
+    void takeKeyFrame(MASK *other);
+    // Rebuilds outline and store from the key frame mapped through the
+    // matrix; nothing without a key frame, a matrix that maps the plane
+    // nowhere refused.
+    void transformByMatrix(const float matrix[3][3]);
 
     // Takes the outline over (slot 1), deleting the one before.
     void setOutline(GEOM_COMP *outline);

@@ -504,6 +504,49 @@ TEST_F(Mask, KeyFrameOutlivesTheOtherFile)
     EXPECT_FALSE(errorPending());
 }
 
+// A key frame rebuilds the mask through a matrix: the key frame's outline
+// mapped, its pixels resampled into the new box.  The key frame is the
+// mask's own copy, so the other mask may go first.
+TEST_F(Mask, KeyFrameRebuildsThroughAMatrix)
+{
+    std::unique_ptr<MASK> mask(made(2, 2, BBOX(0, 0, 1, 1), LONG_POINT(50, 50)));
+    const float moved[3][3] = {{1, 0, 10}, {0, 1, 5}, {0, 0, 1}};
+    mask->transformByMatrix(moved);
+    ASSERT_NO_MASK_ERROR();
+    FLOAT_BBOX box;
+    mask->viewOutline()->viewBBox(box);
+    EXPECT_EQ(box, FLOAT_BBOX(50, 50, 51, 51)) << "nothing without a key frame";
+
+    {
+        std::unique_ptr<MASK> key(made(4, 4, BBOX(0, 0, 3, 3), LONG_POINT(0, 0)));
+        mask->takeKeyFrame(key.get());
+        ASSERT_NO_MASK_ERROR();
+    }
+    ASSERT_NE(mask->viewKeyFrameStore(), nullptr);
+    mask->transformByMatrix(moved);
+    ASSERT_NO_MASK_ERROR();
+    mask->viewOutline()->viewBBox(box);
+    EXPECT_EQ(box, FLOAT_BBOX(5, 10, 13, 8));
+    EXPECT_EQ(valuesOf(mask->viewStore(), BBOX(0, 0, 3, 3)), valuesOf(mask->viewKeyFrameStore(), BBOX(0, 0, 3, 3)));
+
+    const float doubled[3][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}};
+    mask->transformByMatrix(doubled);
+    ASSERT_NO_MASK_ERROR();
+    mask->viewOutline()->viewBBox(box);
+    EXPECT_EQ(box, FLOAT_BBOX(0, 0, 6, 6)) << "from the key frame, not from the last result";
+    uint32_t w = 0, h = 0;
+    mask->viewStore()->viewSize(&w, &h);
+    EXPECT_EQ(w, 7u);
+    EXPECT_EQ(h, 7u);
+
+    const float flat[3][3] = {{1, 1, 0}, {1, 1, 0}, {0, 0, 1}};
+    PIX_STORE *store = mask->viewStore();
+    mask->transformByMatrix(flat);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    resetErrorState();
+    EXPECT_EQ(mask->viewStore(), store);
+}
+
 // In a pass the copy made first comes back as it is; outside a pass every
 // copy is new.  A copy holds its own store, outline and offset.
 TEST_F(Mask, DuplicateCopiesStoreOutlineAndOffsetOncePerPass)
