@@ -771,12 +771,23 @@ void MASK::rotate(float angle, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr, Bo
     // Pixels and outline turn by angles of opposite sign: the store's
     // rotation counts counter-clockwise on the screen, the outline's
     // clockwise.
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    if (session != nullptr)
+        session->beginProgressStep();
     resample(
         mgr, full_resolution, W_ROTATE, [&](GEOM_COMP *shape) { shape->rotate(angle, anchor); },
         [&](PIX_STORE *store, PIX_STORE *into, const FLOAT_BBOX &before, const FLOAT_BBOX &, const BBOX &) {
+            if (session != nullptr)
+                session->reportProgress(0.9f);
             LONG_POINT point(truncatedPoint(anchor.x - before.left), truncatedPoint(anchor.y - before.top));
             store->rotate(-angle, into, &point, FALSE);
         });
+    if (session != nullptr) {
+        if (!errorPending())
+            session->reportProgress(1.0f);
+        NESTED_LEVEL progress_end;
+        session->endProgressStep();
+    }
 }
 
 void MASK::perspective(const float matrix[3][3], OP_RASTER_MGR *mgr, Boolean full_resolution)

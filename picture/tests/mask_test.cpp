@@ -608,6 +608,47 @@ TEST_F(Mask, DuplicateCopiesStoreOutlineAndOffsetOncePerPass)
     file.unloadObjects();
 }
 
+// A copy that cannot be made is deleted, and the pass's table never
+// learns of it: a later duplicate makes a new one.
+TEST_F(Mask, FailedCopyLeavesNothingInThePass)
+{
+    MEM_PERS_FILE file;
+    MASK *stored = new MASK(MASK::newArgs());
+    file.storeObject(stored);
+    const int32_t id = stored->viewObjectId();
+    file.unloadObjects();
+    PERS_OBJECT *object = nullptr;
+    file.viewObject(id, &object);
+    MASK *mask = dynamic_cast<MASK *>(object);
+    ASSERT_NE(mask, nullptr);
+    std::unique_ptr<RASTER_FILE> source(makeMaskSource(3, 3, BBOX(0, 0, 2, 2), ramp));
+    BBOX whole;
+    source->viewBBox(whole);
+    mask->create(source.get(), whole, LONG_POINT(0, 0), nullptr);
+    ASSERT_NO_MASK_ERROR();
+
+    PERS_OBJECT::beginEntityTable(4);
+    // Without a session the copy has nowhere to keep its pixels.
+    SESSION_SERVICES *services = SESSION_SERVICES::current();
+    SESSION_SERVICES::install(nullptr);
+    ATTENUATOR *copy = nullptr;
+    mask->duplicate(nullptr, &copy);
+    SESSION_SERVICES::install(services);
+    EXPECT_TRUE(errorPending());
+    resetErrorState();
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(PERS_OBJECT::entityTableCount(), 0);
+    Boolean is_new = FALSE;
+    mask->duplicate(nullptr, &copy, &is_new);
+    PERS_OBJECT::endEntityTable();
+    ASSERT_NO_MASK_ERROR();
+    EXPECT_TRUE(is_new);
+    ASSERT_NE(copy, nullptr);
+    delete copy;
+    mask->setOutline(nullptr);
+    file.unloadObjects();
+}
+
 // The record: the offset's tag, two zero bytes, x and y; slots outline and
 // store.
 TEST_F(Mask, RecordBytesAndRoundTrip)
