@@ -250,6 +250,32 @@ void MASK::noteInStep(GEOM_COMP *outline)
     synced = true;
 }
 
+void MASK::openStore(PIX_STORE *store, Boolean read_only)
+{
+    PIX_STORE *full = viewStore();
+    const bool reduced = store == reducedMask && full != nullptr;
+    if (reduced) {
+        full->open(TRUE);
+        if (errorPending())
+            return;
+    }
+    store->open(read_only);
+    if (errorPending() && reduced) {
+        NESTED_LEVEL cleanup;
+        full->close(TRUE);
+    }
+}
+
+void MASK::closeStore(PIX_STORE *store, Boolean read_only)
+{
+    store->close(read_only);
+    PIX_STORE *full = viewStore();
+    if (store == reducedMask && full != nullptr) {
+        NESTED_LEVEL cleanup;
+        full->close(TRUE);
+    }
+}
+
 void MASK::dropStore()
 {
     PIX_STORE *store = viewStore();
@@ -450,13 +476,13 @@ bool MASK::readMaskValues(GEOM_COMP *outline, PIX_STORE *store, const BBOX &box,
         reportOutOfMemory(W_LOAD_PIXELS);
         return false;
     }
-    store->open(TRUE);
+    openStore(store, TRUE);
     if (errorPending())
         return false;
     store->fillPixelBuffer(OTYPE_MASK, in_store, values.data(), TRUE);
     {
         NESTED_LEVEL close_level;
-        store->close(TRUE);
+        closeStore(store, TRUE);
     }
     if (errorPending())
         return false;
@@ -714,11 +740,11 @@ void MASK::resample(OP_RASTER_MGR *mgr, Boolean full_resolution, const char *whe
     if (errorPending() || resampled == nullptr)
         return;
     scratch->removeSimpleStore(resampled);
-    store->open(TRUE);
+    openStore(store, TRUE);
     if (!errorPending()) {
         pixel_step(store, resampled, before, after, valid);
         NESTED_LEVEL close_level;
-        store->close(TRUE);
+        closeStore(store, TRUE);
     }
     if (!errorPending())
         installResampled(resampled, store, mgr, full_resolution, where);
@@ -849,7 +875,7 @@ void MASK::_cleanupPixStore()
         reportOutOfMemory(W_CLEANUP);
         return;
     }
-    store->open(FALSE);
+    openStore(store, FALSE);
     if (errorPending())
         return;
     outline->initForLoadInterior(1);
@@ -886,7 +912,7 @@ void MASK::_cleanupPixStore()
         store->commit();
     NESTED_LEVEL cleanup;
     outline->endLoadInterior();
-    store->close(FALSE);
+    closeStore(store, FALSE);
 }
 
 // ---- Fast mode

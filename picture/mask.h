@@ -223,6 +223,11 @@ private:
     // Reads the mask values of the box (picture coordinates) into a buffer
     // of one byte a pixel over the box; 0 outside the mask's area.
     bool readMaskValues(GEOM_COMP *outline, PIX_STORE *store, const BBOX &box, unsigned char *buffer);
+    // Opens and closes a store the mask reads or edits; the reduced copy
+    // fills its pages from the full-resolution store, which is opened with
+    // it.
+    void openStore(PIX_STORE *store, Boolean read_only);
+    void closeStore(PIX_STORE *store, Boolean read_only);
     void dropStore();
     void dropReducedOutline();
     void dropKeyFrame();

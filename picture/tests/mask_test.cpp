@@ -419,6 +419,34 @@ TEST_F(Mask, PendingTransformIsAppliedOnce)
     EXPECT_EQ(mask->viewStore(), applied) << "applied once";
 }
 
+// In fast mode a resize works on the reduced copies; the full-resolution
+// outline follows at once and its store when fast mode ends.
+TEST_F(Mask, FastModeResizesTheReducedCopiesFirst)
+{
+    MASK_TEST_HOST host;
+    std::unique_ptr<MASK> mask(made(8, 8, BBOX(0, 0, 7, 7), LONG_POINT(0, 0)));
+    ASSERT_NO_MASK_ERROR();
+    PIX_STORE *store = mask->viewStore();
+    host.zoom = 2;
+    mask->resizeBy(2.0f, 2.0f, FLOAT_POINT(0.0f, 0.0f), nullptr, FALSE);
+    ASSERT_NO_MASK_ERROR();
+    ASSERT_NE(mask->viewReducedOutline(), nullptr);
+    FLOAT_BBOX reduced, full;
+    mask->viewReducedOutline()->viewBBox(reduced);
+    mask->viewOutline()->viewBBox(full);
+    EXPECT_EQ(reduced, FLOAT_BBOX(0, 0, 14, 14));
+    EXPECT_EQ(full, FLOAT_BBOX(0, 0, 14, 14));
+    EXPECT_EQ(mask->viewStore(), store) << "the full-resolution store waits";
+    host.zoom = 1;
+    mask->setZoomFactor(1);
+    ASSERT_NO_MASK_ERROR();
+    EXPECT_EQ(mask->viewReducedOutline(), nullptr);
+    uint32_t w = 0, h = 0;
+    mask->viewStore()->viewSize(&w, &h);
+    EXPECT_EQ(w, 15u);
+    EXPECT_EQ(h, 15u);
+}
+
 // The offset moves towards the other file's by the fraction, in whole
 // pixels; the answer says whether it moved.
 TEST_F(Mask, InterpolateMovesTheOffsetBetweenKeyFrames)
