@@ -54,10 +54,30 @@ BBOX intersect(const BBOX &a, const BBOX &b)
                 std::min(a.bottom, b.bottom));
 }
 
+// A coordinate moved, held to the 32-bit range (a damaged file may place
+// an outline at its very end).
+int32_t movedCoordinate(int32_t v, int32_t d)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(v) + d, INT32_MIN, INT32_MAX));
+}
+
 BBOX movedBy(const BBOX &b, int32_t dx, int32_t dy)
 {
-    return BBOX(int32_t(int64_t(b.top) + dy), int32_t(int64_t(b.left) + dx), int32_t(int64_t(b.right) + dx),
-                int32_t(int64_t(b.bottom) + dy));
+    return BBOX(movedCoordinate(b.top, dy), movedCoordinate(b.left, dx), movedCoordinate(b.right, dx),
+                movedCoordinate(b.bottom, dy));
+}
+
+// The box in coordinates whose origin is (x, y), held to the 32-bit range.
+BBOX relativeTo(const BBOX &b, int32_t x, int32_t y)
+{
+    auto less = [](int32_t v, int32_t d) { return int32_t(std::clamp<int64_t>(int64_t(v) - d, INT32_MIN, INT32_MAX)); };
+    return BBOX(less(b.top, y), less(b.left, x), less(b.right, x), less(b.bottom, y));
+}
+
+bool within(const BBOX &inner, const BBOX &outer)
+{
+    return inner.top >= outer.top && inner.left >= outer.left && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
 }
 
 
@@ -380,10 +400,12 @@ void MASK::create(PIX_STORE *source, const BBOX &box, const LONG_POINT &place, O
     if (!errorPending()) {
         // The outline has the valid box's size, placed at the box moved by
         // the place.
-        const int32_t left = int32_t(int64_t(box.left) + place.x);
-        const int32_t top = int32_t(int64_t(box.top) + place.y);
-        const int32_t right = valid.isEmpty() ? left - 1 : int32_t(left + boxWidth(valid) - 1);
-        const int32_t bottom = valid.isEmpty() ? top - 1 : int32_t(top + boxHeight(valid) - 1);
+        // Held to the 32-bit range: a place at its end keeps the outline
+        // there instead of wrapping it round.
+        const int32_t left = movedCoordinate(box.left, place.x);
+        const int32_t top = movedCoordinate(box.top, place.y);
+        const int32_t right = valid.isEmpty() ? movedCoordinate(left, -1) : movedCoordinate(left, int32_t(boxWidth(valid) - 1));
+        const int32_t bottom = valid.isEmpty() ? movedCoordinate(top, -1) : movedCoordinate(top, int32_t(boxHeight(valid) - 1));
         const LONG_POINT corners[4] = {LONG_POINT(left, top), LONG_POINT(right, top), LONG_POINT(right, bottom),
                                        LONG_POINT(left, bottom)};
         auto *outline = new (std::nothrow) CONTROLLED_STR(Boolean(TRUE), corners, 4, CONTROLLED_STR::newArgs());
@@ -467,7 +489,13 @@ bool MASK::readMaskValues(GEOM_COMP *outline, PIX_STORE *store, const BBOX &box,
     if (part.isEmpty())
         return true; // nothing of the store is read
     const BBOX o = outlineBox(outline);
-    const BBOX in_store = movedBy(part, -o.left, -o.top);
+    const BBOX in_store = relativeTo(part, o.left, o.top);
+    // Only what lies in the store's valid box is read; a part pushed out of
+    // it by the ends of the coordinate range reads as nothing.
+    BBOX valid;
+    store->viewValidBBox(valid);
+    if (!within(in_store, valid))
+        return true;
     const int64_t part_width = boxWidth(part);
     std::vector<char> values;
     try {
@@ -863,7 +891,7 @@ void MASK::_cleanupPixStore()
     const BBOX o = outlineBox(outline);
     if (o.isEmpty())
         return;
-    const BBOX in_store = movedBy(o, -o.left, -o.top);
+    const BBOX in_store = relativeTo(o, o.left, o.top);
     int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
     store->viewTileRange(in_store, &first_row, &first_col, &last_row, &last_col);
     uint32_t tile_w = 0, tile_h = 0;
