@@ -202,6 +202,41 @@ TEST_F(Mask, SampledLoadsTakeEveryStepthValue)
     resetErrorState();
 }
 
+// A mask placed at either end of the coordinate range reads where it lies
+// and nothing beyond, without wrapping round.
+TEST_F(Mask, MaskAtTheEndsOfTheCoordinateRangeReadsSafely)
+{
+    const int32_t hi = std::numeric_limits<int32_t>::max(), lo = std::numeric_limits<int32_t>::min();
+    struct Case {
+        LONG_POINT place;
+        BBOX box;
+    };
+    const std::vector<Case> cases = {{LONG_POINT(hi - 1, hi - 1), BBOX(hi - 3, hi - 3, hi, hi)},
+                                     {LONG_POINT(lo, lo), BBOX(lo, lo, lo + 3, lo + 3)}};
+    for (const Case &c : cases) {
+        std::unique_ptr<MASK> mask(made(4, 4, BBOX(0, 0, 3, 3), c.place));
+        ASSERT_NO_MASK_ERROR();
+        BBOX outline;
+        mask->viewOutline()->viewBBox(outline);
+        mask->beginLoad(c.box, 1);
+        unsigned char *values = nullptr;
+        mask->loadPart(c.box, &values, 1);
+        ASSERT_NO_MASK_ERROR();
+        ASSERT_NE(values, nullptr);
+        int32_t k = 0;
+        for (int64_t y = c.box.top; y <= c.box.bottom; ++y)
+            for (int64_t x = c.box.left; x <= c.box.right; ++x, ++k) {
+                // Store pixel (i, j) lies at the outline's top left plus
+                // (i, j), counted without wrapping.
+                const int64_t i = x - outline.left, j = y - outline.top;
+                const bool inside = i >= 0 && i <= 3 && j >= 0 && j <= 3;
+                const unsigned char want = inside ? ramp(uint32_t(i), uint32_t(j)) : 0;
+                EXPECT_EQ(values[k], want) << x << "," << y;
+            }
+        mask->endLoad();
+    }
+}
+
 // Cut to the outline: 255 where the outline does not reach, m * w / 255
 // (rounded down) where it covers w.
 TEST_F(Mask, CleanupGivesFullOutsideAndWeakensTheEdge)
