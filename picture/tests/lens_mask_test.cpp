@@ -503,8 +503,9 @@ TEST_F(LensMask, FollowsAModelThroughSavesAndReloads)
                 shape->viewBBox(box);
                 ASSERT_EQ(box.left, model.left);
             }
-            if (model.kind == 1)
+            if (model.kind == 1) {
                 ASSERT_EQ(mask->viewPasteMask()->viewChoice(), model.choice);
+            }
             if (model.kind == 2) {
                 LONG_POINT offset;
                 mask->viewGrayMask()->viewOffset(offset);
