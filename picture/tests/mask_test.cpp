@@ -49,6 +49,29 @@ protected:
         delete source;
         return mask;
     }
+    // A mask read back from the file (so that a duplication pass can key
+    // its copy on its id) and then made from a side x side ramp placed at
+    // `place`.  The file owns it.
+    MASK *loadedMask(MEM_PERS_FILE &file, const LONG_POINT &offset, uint32_t side, const LONG_POINT &place)
+    {
+        MASK *stored = new MASK(MASK::newArgs());
+        stored->setOffset(offset);
+        file.storeObject(stored);
+        const int32_t id = stored->viewObjectId();
+        file.unloadObjects();
+        PERS_OBJECT *object = nullptr;
+        file.viewObject(id, &object);
+        MASK *mask = dynamic_cast<MASK *>(object);
+        EXPECT_NE(mask, nullptr);
+        if (mask == nullptr)
+            return nullptr;
+        std::unique_ptr<RASTER_FILE> source(makeMaskSource(side, side, BBOX(0, 0, side - 1, side - 1), ramp));
+        BBOX whole;
+        source->viewBBox(whole);
+        mask->create(source.get(), whole, place, nullptr);
+        EXPECT_FALSE(errorPending());
+        return mask;
+    }
     // The store's values over a box of the store.
     static std::vector<unsigned char> valuesOf(PIX_STORE *store, const BBOX &box)
     {
@@ -614,21 +637,9 @@ TEST_F(Mask, KeyFrameRebuildsThroughAMatrix)
 // copy is new.  A copy holds its own store, outline and offset.
 TEST_F(Mask, DuplicateCopiesStoreOutlineAndOffsetOncePerPass)
 {
-    // A stored mask, so that the pass can key its copy on an id.
     MEM_PERS_FILE file;
-    MASK *stored = new MASK(MASK::newArgs());
-    stored->setOffset(LONG_POINT(-7, 9));
-    file.storeObject(stored);
-    const int32_t id = stored->viewObjectId();
-    file.unloadObjects();
-    PERS_OBJECT *object = nullptr;
-    file.viewObject(id, &object);
-    MASK *mask = dynamic_cast<MASK *>(object);
+    MASK *mask = loadedMask(file, LONG_POINT(-7, 9), 4, LONG_POINT(5, 6));
     ASSERT_NE(mask, nullptr);
-    std::unique_ptr<RASTER_FILE> source(makeMaskSource(4, 4, BBOX(0, 0, 3, 3), ramp));
-    BBOX whole;
-    source->viewBBox(whole);
-    mask->create(source.get(), whole, LONG_POINT(5, 6), nullptr);
     ASSERT_NO_MASK_ERROR();
 
     PERS_OBJECT::beginEntityTable(8);
@@ -676,18 +687,8 @@ TEST_F(Mask, DuplicateCopiesStoreOutlineAndOffsetOncePerPass)
 TEST_F(Mask, FailedCopyLeavesNothingInThePass)
 {
     MEM_PERS_FILE file;
-    MASK *stored = new MASK(MASK::newArgs());
-    file.storeObject(stored);
-    const int32_t id = stored->viewObjectId();
-    file.unloadObjects();
-    PERS_OBJECT *object = nullptr;
-    file.viewObject(id, &object);
-    MASK *mask = dynamic_cast<MASK *>(object);
+    MASK *mask = loadedMask(file, LONG_POINT(0, 0), 3, LONG_POINT(0, 0));
     ASSERT_NE(mask, nullptr);
-    std::unique_ptr<RASTER_FILE> source(makeMaskSource(3, 3, BBOX(0, 0, 2, 2), ramp));
-    BBOX whole;
-    source->viewBBox(whole);
-    mask->create(source.get(), whole, LONG_POINT(0, 0), nullptr);
     ASSERT_NO_MASK_ERROR();
 
     PERS_OBJECT::beginEntityTable(4);
