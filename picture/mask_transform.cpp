@@ -454,6 +454,10 @@ void MASK::applyPendingTransform()
     }
     OP_RASTER_MGR *mgr = nullptr;
     viewOpRasterMgr(&mgr);
+    // The pixels catch up quietly: the transform was shown when it was made.
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    if (session != nullptr)
+        session->setProgressReporting(FALSE);
     applying = TRUE;
     const LONG_POINT origin = storeOrigin;
     resample(
@@ -467,6 +471,8 @@ void MASK::applyPendingTransform()
         _cleanupPixStore();
     if (!errorPending())
         noteInStep(outline);
+    if (session != nullptr)
+        session->setProgressReporting(TRUE);
 }
 
 // ---- Key frames
