@@ -456,12 +456,15 @@ void MASK::loadPixelData(PIX_VEC_LIST *list)
     list->viewFirstVec(&vec, &found);
     while (found && vec != nullptr && !errorPending()) {
         const Otype kind = Otype(vec->viewKind() & ~1);
+        // A list sampling a reduced picture steps over the full-resolution
+        // pixels its vectors stand for.
+        const int64_t step = std::max(1, list->viewXStep());
         for (int32_t i = 0; i < vec->viewCount(); ++i) {
             int32_t x = vec->viewX(), y = vec->viewY();
             if (kind == PIX_VEC::COLUMN)
-                y = int32_t(int64_t(y) + i);
+                y = int32_t(std::clamp<int64_t>(y + i * step, INT32_MIN, INT32_MAX));
             else if (kind != PIX_VEC::SINGLE_PIXEL)
-                x = int32_t(int64_t(x) + i);
+                x = int32_t(std::clamp<int64_t>(x + i * step, INT32_MIN, INT32_MAX));
             void *pixel = nullptr;
             vec->viewPixelAt(&pixel, i);
             *static_cast<unsigned char *>(pixel) = valueAt(x, y);

@@ -160,6 +160,24 @@ TEST_F(Mask, RunsReadTheMaskAndZeroOutsideItsArea)
         list.viewNextVec(&vec, &found);
     }
     EXPECT_EQ(checked, 10 + 5 + 1 + 4 + 6 + 14);
+
+    // A list sampling every second pixel reads every second mask value.
+    PIX_VEC_LIST sampled(4096, OTYPE_MASK);
+    sampled.setXStep(2);
+    Boolean overflow = FALSE;
+    PIX_ROW *row = nullptr;
+    sampled.addPixRow(9, 21, 4, &row, overflow);
+    ASSERT_FALSE(overflow);
+    mask->loadPixelData(&sampled);
+    ASSERT_NO_MASK_ERROR();
+    sampled.viewFirstVec(&vec, &found);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(vec->viewCount(), 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        void *pixel = nullptr;
+        vec->viewPixelAt(&pixel, i);
+        EXPECT_EQ(*static_cast<unsigned char *>(pixel), expected(9 + 2 * i, 21)) << i;
+    }
 }
 
 // A tile's alphas over a box: the mask's values where it lies, 0 around.
