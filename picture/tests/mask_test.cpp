@@ -539,41 +539,30 @@ TEST_F(Mask, InterpolateMovesTheOffsetBetweenKeyFrames)
         {-10, 20, 0.5f, 5, TRUE},   {20, 10, 0.25f, 17, TRUE}, {lo, hi, 0.5f, 0, TRUE},
         {10, 20, std::nanf(""), 10, FALSE},
     };
-    const std::string base = systemTempFolder() + "mask-frames-" + std::to_string(currentProcessId());
     for (const Case &c : cases) {
-        const std::string name_a = base + "-a", name_b = base + "-b";
-        deleteFile(name_a.c_str());
-        deleteFile(name_b.c_str());
-        TY_PATH path_a, path_b;
-        path_a.setPathName(name_a.c_str());
-        path_b.setPathName(name_b.c_str());
-        {
-            NUMBERED_PERS_FILE a(&path_a), b(&path_b);
-            a.create(0);
-            b.create(0);
-            MASK *in_a = new MASK(MASK::newArgs());
-            in_a->setOffset(LONG_POINT(c.from, 3));
-            a.addObject(in_a);
-            MASK *in_b = new MASK(MASK::newArgs());
-            in_b->setOffset(LONG_POINT(c.to, 3));
-            b.addObject(in_b);
-            ASSERT_NO_MASK_ERROR();
-            ASSERT_EQ(in_a->viewObjectId(), in_b->viewObjectId());
-            EXPECT_EQ(in_a->interpolate(&a, &b, c.fraction), c.changed) << c.from << "->" << c.to;
-            LONG_POINT offset;
-            in_a->viewOffset(offset);
-            EXPECT_EQ(offset.x, c.expected) << c.from << "->" << c.to << " at " << c.fraction;
-            EXPECT_EQ(offset.y, 3);
-            ASSERT_NO_MASK_ERROR();
-            // A mask the other file does not hold stays where it is.
-            MASK *alone = new MASK(MASK::newArgs());
-            alone->setOffset(LONG_POINT(1, 1));
-            a.addObject(alone);
-            EXPECT_FALSE(alone->interpolate(&a, &b, 0.5f));
-            ASSERT_NO_MASK_ERROR();
-        }
-        deleteFile(name_a.c_str());
-        deleteFile(name_b.c_str());
+        KEY_FRAME_FILES frames("mask-frames-");
+        NUMBERED_PERS_FILE &a = frames.first();
+        NUMBERED_PERS_FILE &b = frames.second();
+        MASK *in_a = new MASK(MASK::newArgs());
+        in_a->setOffset(LONG_POINT(c.from, 3));
+        a.addObject(in_a);
+        MASK *in_b = new MASK(MASK::newArgs());
+        in_b->setOffset(LONG_POINT(c.to, 3));
+        b.addObject(in_b);
+        ASSERT_NO_MASK_ERROR();
+        ASSERT_EQ(in_a->viewObjectId(), in_b->viewObjectId());
+        EXPECT_EQ(in_a->interpolate(&a, &b, c.fraction), c.changed) << c.from << "->" << c.to;
+        LONG_POINT offset;
+        in_a->viewOffset(offset);
+        EXPECT_EQ(offset.x, c.expected) << c.from << "->" << c.to << " at " << c.fraction;
+        EXPECT_EQ(offset.y, 3);
+        ASSERT_NO_MASK_ERROR();
+        // A mask the other file does not hold stays where it is.
+        MASK *alone = new MASK(MASK::newArgs());
+        alone->setOffset(LONG_POINT(1, 1));
+        a.addObject(alone);
+        EXPECT_FALSE(alone->interpolate(&a, &b, 0.5f));
+        ASSERT_NO_MASK_ERROR();
     }
 }
 

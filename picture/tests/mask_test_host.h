@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/byte_fields.h"
@@ -14,6 +16,10 @@
 #include "foundation/page.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "foundation/tests/numbered_pers_file.h"
+#include "foundation/ty_path.h"
+#include "platform/file_system.h"
+#include "platform/temp_folder.h"
 #include "kernels/otype.h"
 #include "picture/attenuator.h"
 #include "picture/tests/picture_object_doubles.h"
@@ -141,3 +147,36 @@ inline void expectRefusedAsDamage(int32_t type, const std::vector<unsigned char>
         file.unloadObjects();
     }
 }
+
+// Two new object files of the same numbering in the temporary folder, as
+// two versions of a picture between which key frames interpolate; both
+// files are removed with the pair.
+class KEY_FRAME_FILES {
+public:
+    explicit KEY_FRAME_FILES(const char *stem)
+    {
+        const std::string base = systemTempFolder() + stem + std::to_string(currentProcessId());
+        names[0] = base + "-a";
+        names[1] = base + "-b";
+        for (int k = 0; k < 2; ++k) {
+            deleteFile(names[k].c_str());
+            paths[k].setPathName(names[k].c_str());
+            files[k] = std::make_unique<NUMBERED_PERS_FILE>(&paths[k]);
+            files[k]->create(0);
+        }
+    }
+    ~KEY_FRAME_FILES()
+    {
+        for (int k = 0; k < 2; ++k) {
+            files[k].reset();
+            deleteFile(names[k].c_str());
+        }
+    }
+    NUMBERED_PERS_FILE &first() { return *files[0]; }
+    NUMBERED_PERS_FILE &second() { return *files[1]; }
+
+private:
+    std::string names[2];
+    TY_PATH paths[2];
+    std::unique_ptr<NUMBERED_PERS_FILE> files[2];
+};

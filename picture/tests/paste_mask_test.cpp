@@ -12,10 +12,6 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
-#include "foundation/tests/numbered_pers_file.h"
-#include "foundation/ty_path.h"
-#include "platform/file_system.h"
-#include "platform/temp_folder.h"
 #include "kernels/otype.h"
 #include "picture/paste_mask.h"
 #include "picture/region.h"
@@ -106,37 +102,24 @@ TEST_F(PasteMask, WithoutRegionOrWithAnotherChoiceNothingInterpolates)
     ASSERT_NO_PASTE_ERROR();
 
     // The same object in two files, with the choices differing.
-    const std::string base = systemTempFolder() + "paste-frames-" + std::to_string(currentProcessId());
-    const std::string name_a = base + "-a", name_b = base + "-b";
-    deleteFile(name_a.c_str());
-    deleteFile(name_b.c_str());
-    TY_PATH path_a, path_b;
-    path_a.setPathName(name_a.c_str());
-    path_b.setPathName(name_b.c_str());
-    {
-        NUMBERED_PERS_FILE file_a(&path_a), file_b(&path_b);
-        file_a.create(0);
-        file_b.create(0);
-        std::unique_ptr<REGION> region(new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(0, 0, 4, 4)), REGION::newArgs()));
-        PASTE_MASK *in_a = new PASTE_MASK(nullptr, region.get(), 1, PASTE_MASK::newArgs());
-        PASTE_MASK *in_b = new PASTE_MASK(nullptr, region.get(), 0, PASTE_MASK::newArgs());
-        file_a.addObject(in_a);
-        file_b.addObject(in_b);
-        ASSERT_NO_PASTE_ERROR();
-        ASSERT_EQ(in_a->viewObjectId(), in_b->viewObjectId());
-        EXPECT_FALSE(in_a->interpolate(&file_a, &file_b, 0.5f));
-        ASSERT_NO_PASTE_ERROR();
-        FLOAT_BBOX box;
-        in_a->viewRegion()->viewBBox(box);
-        EXPECT_EQ(box, FLOAT_BBOX(0, 0, 4, 4));
-        // The file frees only what it stored.
-        delete in_a->viewRegion();
-        in_a->setRef(1, nullptr);
-        delete in_b->viewRegion();
-        in_b->setRef(1, nullptr);
+    KEY_FRAME_FILES frames("paste-frames-");
+    std::unique_ptr<REGION> region(new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(0, 0, 4, 4)), REGION::newArgs()));
+    PASTE_MASK *in_a = new PASTE_MASK(nullptr, region.get(), 1, PASTE_MASK::newArgs());
+    PASTE_MASK *in_b = new PASTE_MASK(nullptr, region.get(), 0, PASTE_MASK::newArgs());
+    frames.first().addObject(in_a);
+    frames.second().addObject(in_b);
+    ASSERT_NO_PASTE_ERROR();
+    ASSERT_EQ(in_a->viewObjectId(), in_b->viewObjectId());
+    EXPECT_FALSE(in_a->interpolate(&frames.first(), &frames.second(), 0.5f));
+    ASSERT_NO_PASTE_ERROR();
+    FLOAT_BBOX box;
+    in_a->viewRegion()->viewBBox(box);
+    EXPECT_EQ(box, FLOAT_BBOX(0, 0, 4, 4));
+    // The files free only what they stored.
+    for (PASTE_MASK *m : {in_a, in_b}) {
+        delete m->viewRegion();
+        m->setRef(1, nullptr);
     }
-    deleteFile(name_a.c_str());
-    deleteFile(name_b.c_str());
 }
 
 // In a pass a paste mask is copied once; the copy holds its own region.
