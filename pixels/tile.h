@@ -125,6 +125,12 @@ public:
     // tile the calling thread holds (edited, for a copy into the tile).
     void copyOwnPixels(const BBOX &box, unsigned char *buffer, Boolean tile_to_buffer);
     void writePixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean xor_mode);
+    // readPixelBuffer and writePixelBuffer (without xor) for a worker
+    // thread: they touch only the tile's pixels under the box and the
+    // buffer, and report nothing.  The calling thread holds the tile, edited
+    // for a write, and no other thread uses the tile meanwhile.
+    void convertToBuffer(Otype type, const BBOX &box, unsigned char *buffer);
+    void convertFromBuffer(Otype type, const BBOX &box, unsigned char *buffer);
     void readColorBuffer(Otype type, const BBOX &box, char *buffer);
     void writeColorBuffer(Otype type, const BBOX &box, char *buffer);
     void readAlphaAsGreyBuffer(Otype type, const BBOX &box, char *buffer);

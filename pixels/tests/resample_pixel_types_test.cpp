@@ -8,6 +8,7 @@
 
 #include "foundation/worker_pool.h"
 #include "kernels/vector_paths.h"
+#include "pixels/pix_store_resample.h"
 #include "pixels/tests/pix_store_fixtures.h"
 #include "pixels/tests/resample_operations.h"
 
@@ -287,6 +288,77 @@ TEST_P(ResamplePixelTypes, TileCompositeSameBytesAtEveryThreadCount)
                 }
                 EXPECT_EQ(results[0], results[1]);
             }
+}
+
+// Pixel buffers of another type filled from the store and stored into it
+// convert a tile row at a time on the pool, and large tiles in bands of
+// rows: the bytes are the same on one thread, on four and with the vector
+// paths off, and the buffer read at once holds what each pixel read alone
+// holds.  Small tiles give many tiles to a row; large ones give blocks the
+// pool cuts into bands.  The box starts and ends inside tiles.
+TEST_P(ResamplePixelTypes, PixelBufferConversionsSameBytesAtEveryThreadCount)
+{
+    const Otype bufferTypes[] = {OTYPE_RGBA, OTYPE_CMYKA, OTYPE_GRAYA};
+    const struct {
+        int32_t w, h, tile;
+        BBOX box;
+    } layouts[] = {{90, 60, 8, BBOX(3, 5, 86, 57)}, {300, 260, 256, BBOX(1, 2, 298, 257)}};
+    for (const auto &layout : layouts)
+        for (Otype bufferType : bufferTypes) {
+            SCOPED_TRACE(testing::Message() << "tiles of " << layout.tile << ", buffer type " << int(bufferType));
+            MEMORY_TEST_STORE *store = memoryStore(uint32_t(layout.w), uint32_t(layout.h), GetParam().type,
+                                                   uint32_t(layout.tile), uint32_t(layout.tile));
+            paint(store, [&](int32_t x, int32_t y) {
+                Pixel p(static_cast<size_t>(bpp()), 0);
+                for (int32_t c = 0; c < bpp(); ++c) p[size_t(c)] = noiseAt(x, y, c);
+                return p;
+            });
+            store->commit();
+            const BBOX box = layout.box;
+            const size_t n = size_t(pixBytesPerPixel[bufferType]);
+            const size_t bytes = size_t(regionWidth(box)) * size_t(regionHeight(box)) * n;
+            // Each pixel alone: a block of one, never split.
+            std::vector<uint8_t> alone(bytes);
+            store->open(TRUE);
+            for (int32_t y = box.top; y <= box.bottom; ++y)
+                for (int32_t x = box.left; x <= box.right; ++x)
+                    store->fillPixelBuffer(bufferType, BBOX(y, x, x, y),
+                                           reinterpret_cast<char *>(alone.data()) +
+                                               (size_t(y - box.top) * size_t(regionWidth(box)) + size_t(x - box.left)) * n,
+                                           TRUE);
+            store->close(TRUE);
+            ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+            // Stored back: a buffer of the other type with every byte set.
+            std::vector<uint8_t> incoming(bytes);
+            for (size_t i = 0; i < bytes; ++i) incoming[i] = uint8_t(i * 7 + i / 13);
+            const struct {
+                int32_t threads;
+                VECTOR_LIMIT vectors;
+            } runs[] = {{1, VECTOR_LIMIT::Any}, {4, VECTOR_LIMIT::Any}, {4, VECTOR_LIMIT::None}};
+            std::vector<uint8_t> read[3], stored[3];
+            for (int k = 0; k < 3; ++k) {
+                WORKERS workers(runs[k].threads);
+                setVectorLimit(runs[k].vectors);
+                read[k].assign(bytes, 0);
+                store->open(TRUE);
+                store->fillPixelBuffer(bufferType, box, reinterpret_cast<char *>(read[k].data()), TRUE);
+                store->close(TRUE);
+                PIX_STORE *copy = apply(store, [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(1.0f, 1.0f, d, 0, nullptr); });
+                copy->open(FALSE);
+                std::vector<uint8_t> buffer = incoming;
+                copy->storePixelBuffer(bufferType, box, reinterpret_cast<char *>(buffer.data()), FALSE);
+                copy->close(FALSE);
+                setVectorLimit(VECTOR_LIMIT::Any);
+                ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+                stored[k] = bufferContents(copy);
+            }
+            EXPECT_EQ(read[0], alone);
+            EXPECT_EQ(read[1], read[0]) << "four threads";
+            EXPECT_EQ(read[2], read[0]) << "plain walk";
+            EXPECT_EQ(stored[1], stored[0]) << "four threads";
+            EXPECT_EQ(stored[2], stored[0]) << "plain walk";
+            EXPECT_NE(stored[0], bufferContents(store)) << "nothing stored";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ResamplePixelTypes, ::testing::ValuesIn(pixelTypes),
