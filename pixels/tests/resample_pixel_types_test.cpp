@@ -9,6 +9,7 @@
 #include "foundation/worker_pool.h"
 #include "kernels/vector_paths.h"
 #include "pixels/pix_store_resample.h"
+#include "pixels/tests/memory_test_store.h"
 #include "pixels/tests/pix_store_fixtures.h"
 #include "pixels/tests/resample_operations.h"
 
@@ -237,6 +238,89 @@ TEST_P(ResamplePixelTypes, SameBytesAtEveryThreadCount)
         }
         EXPECT_EQ(one, four) << "plain walk";
     }
+}
+
+// The three shears of a rotation as separate passes, each into a store of
+// its own: what the rotation must give byte for byte, and the point too.
+class SHEAR_PASSES : public MEMORY_TEST_STORE {
+public:
+    void rotateByShears(float theta, PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point, Boolean crop,
+                        const std::function<PIX_STORE *()> &newStore)
+    {
+        BBOX region;
+        source->viewValidBBox(region);
+        if (region == BBOX(0, 0, 0, 0) || region.isEmpty()) source->viewBBox(region);
+        const int32_t width = region.right - region.left + 1, height = region.bottom - region.top + 1;
+        const float a = std::tan(-theta / 2.0f), b = std::sin(theta);
+        const int32_t nx = int32_t(a * 500.0f), ny = int32_t(b * 500.0f);
+        const int32_t marginY = crop ? int32_t(std::fabs(float(height) * a * b) + 0.5f) : 0;
+        const int32_t marginX = crop ? int32_t(std::fabs(float(width) * a * b) + 0.5f) : 0;
+        PIX_STORE *first = newStore(), *second = newStore();
+        ____shearInX(nx, 500, source, first, point, 0);
+        first->open(TRUE);
+        ____shearInY(ny, 500, first, second, point, marginY);
+        first->close(TRUE);
+        second->open(TRUE);
+        ____shearInX(nx, 500, second, destination, point, marginX);
+        second->close(TRUE);
+    }
+};
+
+// A rotation by any angle gives the bytes and the point of its three
+// shears run one after the other into stores of their own, on one thread
+// and on four, cropped or not, with and without an exact turn first, over
+// a source whose valid box starts inside it.
+TEST_P(ResamplePixelTypes, RotationEqualsItsThreeShearsInTurn)
+{
+    const struct {
+        float angle;
+        float turn;      // the exact turn taken first (0 for none)
+        float residual;  // the angle left for the shears, in raster terms
+    } cases[] = {
+        {0.4f, 0.0f, float(std::fmod(-double(0.4f), 2.0 * 3.14159265358979323846))},
+        {-0.7f, 0.0f, float(std::fmod(-double(-0.7f), 2.0 * 3.14159265358979323846))},
+        {0.05f, 0.0f, float(std::fmod(-double(0.05f), 2.0 * 3.14159265358979323846))},
+        // Raster angle 2.0: a quarter turn, then 2.0 - pi/2.
+        {-2.0f, -1.57079633f, 2.0f - 1.57079633f},
+        // Raster angle -2.6: a half turn, then -2.6 + pi.
+        {2.6f, 3.14159265f, -2.6f + 3.14159265f},
+    };
+    // At scale 1, and at scale 2, where every stored pixel stands for 2 x 2.
+    PIX_STORE *sources[2] = {source(90, 61, noiseAt), memoryStore(90, 61, GetParam().type, 8, 8, 2)};
+    paint(sources[1], [&](int32_t x, int32_t y) {
+        Pixel p(static_cast<size_t>(bpp()), 0);
+        for (int32_t c = 0; c < bpp(); ++c) p[size_t(c)] = noiseAt(x / 2, y / 2, c);
+        return p;
+    });
+    sources[1]->commit();
+    for (PIX_STORE *store : sources) store->setValidBBox(BBOX(3, 5, 85, 58));
+    ASSERT_FALSE(errorPending());
+    for (PIX_STORE *src : sources)
+        for (const auto &c : cases)
+            for (Boolean crop : {FALSE, TRUE}) {
+                SCOPED_TRACE(testing::Message() << "scale " << src->scaleFactor() << ", angle " << c.angle
+                                                << (crop ? " cropped" : ""));
+                SHEAR_PASSES passes;
+                PIX_STORE *from = src;
+                LONG_POINT expectedPoint(17, 23);
+                if (c.turn != 0.0f) {
+                    from = apply(src, [&](PIX_STORE *s, PIX_STORE *d) { s->rotate(c.turn, d, &expectedPoint, FALSE); });
+                    from->open(TRUE);
+                }
+                PIX_STORE *expected = unsetStore();
+                passes.rotateByShears(c.residual, from, expected, &expectedPoint, crop, [&] { return unsetStore(); });
+                if (c.turn != 0.0f) from->close(TRUE);
+                ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+                const std::vector<uint8_t> bytes = bufferContents(expected);
+                for (int32_t threads : {1, 4}) {
+                    WORKERS workers(threads);
+                    LONG_POINT point(17, 23);
+                    PIX_STORE *rotated = apply(src, [&](PIX_STORE *s, PIX_STORE *d) { s->rotate(c.angle, d, &point, crop); });
+                    EXPECT_EQ(bufferContents(rotated), bytes) << threads << " threads";
+                    EXPECT_EQ(point.x, expectedPoint.x);
+                    EXPECT_EQ(point.y, expectedPoint.y);
+                }
+            }
 }
 
 // A resize by two factors runs both directions in one pass; its bytes are
