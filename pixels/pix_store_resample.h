@@ -167,3 +167,12 @@ void releaseTiles(PIX_STORE *store, HELD_TILES *held);
 // over box (store coordinates).
 void copyHeldTiles(const HELD_TILES &held, const BBOX &box, uint8_t *buffer, bool intoTiles);
 void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps);
+
+// The last two shears of a rotation in one pass, with no store between
+// them: the shear in Y of the source (with marginY) is made a band of rows
+// at a time, and each band goes straight into the shear in X (with
+// marginX) that writes the destination.  The bytes and the point are those
+// of the two passes run in turn through a store (PIX_STORE::____shearInY,
+// then ____shearInX of its result).
+void shearYThenX(int32_t ny, int32_t marginY, int32_t nx, int32_t marginX, int32_t den, PIX_STORE *source,
+                 PIX_STORE *destination, LONG_POINT *point);

@@ -269,7 +269,8 @@ public:
 // A rotation by any angle gives the bytes and the point of its three
 // shears run one after the other into stores of their own, on one thread
 // and on four, cropped or not, with and without an exact turn first, over
-// a source whose valid box starts inside it.
+// a source whose valid box starts inside it and whose sheared rows take
+// several bands.
 TEST_P(ResamplePixelTypes, RotationEqualsItsThreeShearsInTurn)
 {
     const struct {
@@ -286,14 +287,14 @@ TEST_P(ResamplePixelTypes, RotationEqualsItsThreeShearsInTurn)
         {2.6f, 3.14159265f, -2.6f + 3.14159265f},
     };
     // At scale 1, and at scale 2, where every stored pixel stands for 2 x 2.
-    PIX_STORE *sources[2] = {source(90, 61, noiseAt), memoryStore(90, 61, GetParam().type, 8, 8, 2)};
+    PIX_STORE *sources[2] = {source(90, 230, noiseAt), memoryStore(90, 230, GetParam().type, 8, 8, 2)};
     paint(sources[1], [&](int32_t x, int32_t y) {
         Pixel p(static_cast<size_t>(bpp()), 0);
         for (int32_t c = 0; c < bpp(); ++c) p[size_t(c)] = noiseAt(x / 2, y / 2, c);
         return p;
     });
     sources[1]->commit();
-    for (PIX_STORE *store : sources) store->setValidBBox(BBOX(3, 5, 85, 58));
+    for (PIX_STORE *store : sources) store->setValidBBox(BBOX(3, 5, 85, 221));
     ASSERT_FALSE(errorPending());
     for (PIX_STORE *src : sources)
         for (const auto &c : cases)
