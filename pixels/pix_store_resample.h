@@ -93,6 +93,14 @@ void createResampleDestination(PIX_STORE *source, PIX_STORE *destination, int32_
                                const char *where);
 // Gives the destination its whole box as valid box, commits and closes it.
 void finishResampleDestination(PIX_STORE *destination);
+// The frame of a pass into a new destination: progress begins, the
+// destination is created (createResampleDestination), `bands` fills it
+// (handed its background pixel), and it is finished
+// (finishResampleDestination); a failure clears a created destination,
+// and progress ends also then.
+void runIntoNewDestination(PIX_STORE *source, PIX_STORE *destination, int32_t width, int32_t height, float resolution,
+                           uint32_t tileWidth, uint32_t tileHeight, const char *where,
+                           const std::function<void(const uint8_t *background)> &bands);
 
 // One pass of an operation that moves whole rows or columns: creates the
 // destination at width x height store pixels (tile size 0 for the

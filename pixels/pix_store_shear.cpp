@@ -72,7 +72,8 @@ bool shearGeometry(bool horizontal, int32_t numerator, int32_t den, const BBOX &
     g->s = s;
     g->storedWidth = storedCount(g->width, s), g->storedHeight = storedCount(g->height, s);
     g->lineOut = storedCount(g->extent, s), g->storedMargin = margin / s;
-    g->workPixels = size_t(g->lineOut) + 2 * size_t(g->storedMargin) + size_t(std::max(g->storedWidth, g->storedHeight)) + 2;
+    g->workPixels = size_t(g->lineOut) + 2 * size_t(g->storedMargin) +
+                    size_t(std::max(g->storedWidth, g->storedHeight)) + 2;
     return true;
 }
 
@@ -195,6 +196,96 @@ void shearColumnRows(const SHEAR_GEOMETRY &g, int32_t den, int32_t x, int32_t p0
     }
 }
 
+// The bands of shearYThenX: destination rows a tile high, each made from
+// the rows of the source's columns it needs, a chunk of columns at a time.
+void runShearYThenXBands(const SHEAR_GEOMETRY &gy, const SHEAR_GEOMETRY &gx, int32_t den, PIX_STORE *source,
+                         PIX_STORE *destination, const BBOX &from, int32_t bpp, const uint8_t *background,
+                         const char *where)
+{
+    const int32_t s = gy.s;
+    const int32_t width = gy.storedWidth, rows = gx.storedHeight, lineOut = gx.lineOut;
+    uint32_t tileWidth = 0, tileHeight = 0;
+    destination->viewTileSize(&tileWidth, &tileHeight);
+    const int32_t step = std::max(int32_t(tileHeight), int32_t(16));
+    const int32_t bands = (rows + step - 1) / step;
+    const int32_t chunks = (width + Y_CHUNK - 1) / Y_CHUNK;
+    // The tallest run of source rows a chunk of a band can need: the
+    // band's rows, one more, and the spread of the chunk's shifts.
+    int32_t chunkRowsMost = 1;
+    for (int32_t c = 0; c < chunks; ++c) {
+        const int32_t x0 = c * Y_CHUNK, x1 = std::min(width, x0 + Y_CHUNK) - 1;
+        const int32_t l0 = gy.positive ? x0 : width - 1 - x1, l1 = gy.positive ? x1 : width - 1 - x0;
+        int32_t lowShift = 0, highShift = 0;
+        float phi = 0.0f;
+        shearShift(l0, gy.k, den, &lowShift, &phi);
+        shearShift(l1, gy.k, den, &highShift, &phi);
+        chunkRowsMost = std::max(chunkRowsMost, step + 2 + highShift - lowShift);
+    }
+    const size_t chunkBytes = size_t(Y_CHUNK) * size_t(chunkRowsMost) * size_t(bpp);
+    const size_t betweenBytes = size_t(width) * size_t(step) * size_t(bpp);
+    const size_t outBytes = size_t(lineOut) * size_t(step) * size_t(bpp);
+    const size_t workBytes = (std::max(gx.workPixels, size_t(step) + 2) * size_t(bpp) + 15) / 16 * 16;
+    const size_t bandBytes = chunkBytes + betweenBytes + outBytes + workBytes;
+    const int32_t group = bandsInFlight(bands, bandBytes);
+    const size_t slots = 2 * size_t(group);
+    auto buffers = resampleBuffer<uint64_t>((bandBytes * slots + 16) / 8, where);
+    if (errorPending()) return;
+    uint8_t *base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(buffers.get()) + 15) & ~uintptr_t(15));
+    auto bandRows = [&](int32_t band) { return std::min(step, rows - band * step); };
+    // Each slot holds, per chunk of columns, the source tiles its rows
+    // need, and the destination tiles of its band.
+    std::vector<std::vector<HELD_TILES>> in(slots, std::vector<HELD_TILES>(size_t(chunks)));
+    std::vector<HELD_TILES> out(slots);
+    using ROWS = std::pair<int32_t, int32_t>;
+    std::vector<std::vector<ROWS>> spans(slots, std::vector<ROWS>(size_t(chunks)));
+    BAND_STEPS steps;
+    steps.discard = [&](int32_t, int32_t slot) {
+        for (HELD_TILES &held : in[size_t(slot)]) releaseTiles(source, &held);
+        releaseTiles(destination, &out[size_t(slot)]);
+    };
+    steps.read = [&](int32_t band, int32_t slot) {
+        const int32_t p0 = band * step + gy.storedMargin, p1 = p0 + bandRows(band) - 1;
+        for (int32_t c = 0; c < chunks && !errorPending(); ++c) {
+            const int32_t x0 = c * Y_CHUNK, x1 = std::min(width, x0 + Y_CHUNK) - 1;
+            auto &rowsOf = spans[size_t(slot)][size_t(c)];
+            chunkRows(gy, den, x0, x1, p0, p1, &rowsOf.first, &rowsOf.second);
+            if (rowsOf.first > rowsOf.second) continue;
+            const BBOX box(from.top + rowsOf.first, from.left + x0, from.left + x1, from.top + rowsOf.second);
+            holdTiles(source, storeBoxOf(box, s), TILE_HOLD::VIEW, &in[size_t(slot)][size_t(c)]);
+        }
+        if (!errorPending())
+            holdTiles(destination, storeBoxOf(BBOX(band * step, 0, lineOut - 1, band * step + bandRows(band) - 1), s),
+                      TILE_HOLD::OVERWRITE, &out[size_t(slot)]);
+        if (errorPending()) pixStoreCleanUp([&] { steps.discard(band, slot); });
+    };
+    steps.compute = [&](int32_t band, int32_t slot) {
+        const int32_t n = bandRows(band), first = band * step, p0 = first + gy.storedMargin;
+        uint8_t *chunk = base + bandBytes * size_t(slot);
+        uint8_t *between = chunk + chunkBytes, *outBand = between + betweenBytes, *work = outBand + outBytes;
+        for (int32_t c = 0; c < chunks; ++c) {
+            const int32_t x0 = c * Y_CHUNK, x1 = std::min(width, x0 + Y_CHUNK) - 1, w = x1 - x0 + 1;
+            const auto &rowsOf = spans[size_t(slot)][size_t(c)];
+            if (rowsOf.first <= rowsOf.second)
+                copyHeldTiles(in[size_t(slot)][size_t(c)],
+                              storeBoxOf(BBOX(from.top + rowsOf.first, from.left + x0, from.left + x1,
+                                              from.top + rowsOf.second),
+                                         s),
+                              chunk, false);
+            for (int32_t x = x0; x <= x1; ++x)
+                shearColumnRows(gy, den, x, p0, n, chunk + ptrdiff_t(x - x0) * bpp, ptrdiff_t(w) * bpp, rowsOf.first,
+                                between + ptrdiff_t(x) * bpp, ptrdiff_t(width) * bpp, bpp, background, work);
+        }
+        shearPlaneX(packedPlane(between, width, n, bpp), packedPlane(outBand, lineOut, n, bpp), gx.k, den,
+                    gx.positive, first, gx.storedHeight, gx.storedMargin, background, work);
+        copyHeldTiles(out[size_t(slot)], storeBoxOf(BBOX(first, 0, lineOut - 1, first + n - 1), s), outBand, true);
+    };
+    steps.write = [&](int32_t band, int32_t slot) {
+        steps.discard(band, slot);
+        if (!errorPending()) progressCount(band + 1, bands);
+    };
+    runBandPipeline(bands, group, steps);
+}
+
 }  // namespace
 
 void shearYThenX(int32_t ny, int32_t marginY, int32_t nx, int32_t marginX, int32_t den, PIX_STORE *source,
@@ -203,7 +294,7 @@ void shearYThenX(int32_t ny, int32_t marginY, int32_t nx, int32_t marginX, int32
     CALL_GUARD guard;
     RESAMPLE_SOURCE read;
     if (!viewResampleSource(source, 0.0f, &read)) return;
-    const int32_t s = resampleScale(source), bpp = read.bytesPerPixel;
+    const int32_t s = resampleScale(source);
     SHEAR_GEOMETRY gy, gx;
     if (!shearGeometry(false, ny, den, read.region, s, marginY, &gy)) {
         reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", whereShearY(ny));
@@ -217,108 +308,11 @@ void shearYThenX(int32_t ny, int32_t marginY, int32_t nx, int32_t marginX, int32
     }
     shearPoint(true, gx, den, marginX, point);
     const char *where = whereShearX(nx);
-    progressBegin();
-    if (errorPending()) return;
-    bool created = false;
-    do {
-        uint8_t background[8];
-        createResampleDestination(source, destination, gx.extent, gx.height, read.resolution, 0, 0, background,
-                                  where);
-        if (errorPending()) break;
-        created = true;
-        const BBOX from = storedRegion(read.region, s);
-        const int32_t width = gy.storedWidth, rows = gx.storedHeight, lineOut = gx.lineOut;
-        uint32_t tileWidth = 0, tileHeight = 0;
-        destination->viewTileSize(&tileWidth, &tileHeight);
-        const int32_t step = std::max(int32_t(tileHeight), int32_t(16));
-        const int32_t bands = (rows + step - 1) / step;
-        const int32_t chunks = (width + Y_CHUNK - 1) / Y_CHUNK;
-        // The tallest run of source rows a chunk of a band can need: the
-        // band's rows, one more, and the spread of the chunk's shifts.
-        int32_t chunkRowsMost = 1;
-        for (int32_t c = 0; c < chunks; ++c) {
-            const int32_t x0 = c * Y_CHUNK, x1 = std::min(width, x0 + Y_CHUNK) - 1;
-            const int32_t l0 = gy.positive ? x0 : width - 1 - x1, l1 = gy.positive ? x1 : width - 1 - x0;
-            int32_t lowShift = 0, highShift = 0;
-            float phi = 0.0f;
-            shearShift(l0, gy.k, den, &lowShift, &phi);
-            shearShift(l1, gy.k, den, &highShift, &phi);
-            chunkRowsMost = std::max(chunkRowsMost, step + 2 + highShift - lowShift);
-        }
-        const size_t chunkBytes = size_t(Y_CHUNK) * size_t(chunkRowsMost) * size_t(bpp);
-        const size_t betweenBytes = size_t(width) * size_t(step) * size_t(bpp);
-        const size_t outBytes = size_t(lineOut) * size_t(step) * size_t(bpp);
-        const size_t workBytes = (std::max(gx.workPixels, size_t(step) + 2) * size_t(bpp) + 15) / 16 * 16;
-        const size_t bandBytes = chunkBytes + betweenBytes + outBytes + workBytes;
-        const int32_t group = bandsInFlight(bands, bandBytes);
-        const size_t slots = 2 * size_t(group);
-        auto buffers = resampleBuffer<uint64_t>((bandBytes * slots + 16) / 8, where);
-        if (errorPending()) break;
-        uint8_t *base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(buffers.get()) + 15) & ~uintptr_t(15));
-        auto bandRows = [&](int32_t band) { return std::min(step, rows - band * step); };
-        // Each slot holds, per chunk of columns, the source tiles its rows
-        // need, and the destination tiles of its band.
-        std::vector<std::vector<HELD_TILES>> in(slots, std::vector<HELD_TILES>(size_t(chunks)));
-        std::vector<HELD_TILES> out(slots);
-        std::vector<std::vector<std::pair<int32_t, int32_t>>> spans(slots,
-                                                                     std::vector<std::pair<int32_t, int32_t>>(size_t(chunks)));
-        BAND_STEPS steps;
-        steps.discard = [&](int32_t, int32_t slot) {
-            for (HELD_TILES &held : in[size_t(slot)]) releaseTiles(source, &held);
-            releaseTiles(destination, &out[size_t(slot)]);
-        };
-        steps.read = [&](int32_t band, int32_t slot) {
-            const int32_t p0 = band * step + gy.storedMargin, p1 = p0 + bandRows(band) - 1;
-            for (int32_t c = 0; c < chunks && !errorPending(); ++c) {
-                const int32_t x0 = c * Y_CHUNK, x1 = std::min(width, x0 + Y_CHUNK) - 1;
-                auto &rowsOf = spans[size_t(slot)][size_t(c)];
-                chunkRows(gy, den, x0, x1, p0, p1, &rowsOf.first, &rowsOf.second);
-                if (rowsOf.first > rowsOf.second) continue;
-                holdTiles(source,
-                          storeBoxOf(BBOX(from.top + rowsOf.first, from.left + x0, from.left + x1, from.top + rowsOf.second), s),
-                          TILE_HOLD::VIEW, &in[size_t(slot)][size_t(c)]);
-            }
-            if (!errorPending())
-                holdTiles(destination, storeBoxOf(BBOX(band * step, 0, lineOut - 1, band * step + bandRows(band) - 1), s),
-                          TILE_HOLD::OVERWRITE, &out[size_t(slot)]);
-            if (errorPending()) pixStoreCleanUp([&] { steps.discard(band, slot); });
-        };
-        steps.compute = [&](int32_t band, int32_t slot) {
-            const int32_t n = bandRows(band), first = band * step, p0 = first + gy.storedMargin;
-            uint8_t *chunk = base + bandBytes * size_t(slot);
-            uint8_t *between = chunk + chunkBytes, *outBand = between + betweenBytes, *work = outBand + outBytes;
-            for (int32_t c = 0; c < chunks; ++c) {
-                const int32_t x0 = c * Y_CHUNK, x1 = std::min(width, x0 + Y_CHUNK) - 1, w = x1 - x0 + 1;
-                const auto &rowsOf = spans[size_t(slot)][size_t(c)];
-                if (rowsOf.first <= rowsOf.second)
-                    copyHeldTiles(in[size_t(slot)][size_t(c)],
-                                  storeBoxOf(BBOX(from.top + rowsOf.first, from.left + x0, from.left + x1,
-                                                  from.top + rowsOf.second),
-                                             s),
-                                  chunk, false);
-                for (int32_t x = x0; x <= x1; ++x)
-                    shearColumnRows(gy, den, x, p0, n, chunk + ptrdiff_t(x - x0) * bpp, ptrdiff_t(w) * bpp, rowsOf.first,
-                                    between + ptrdiff_t(x) * bpp, ptrdiff_t(width) * bpp, bpp, background, work);
-            }
-            shearPlaneX(packedPlane(between, width, n, bpp), packedPlane(outBand, lineOut, n, bpp), gx.k, den,
-                        gx.positive, first, gx.storedHeight, gx.storedMargin, background, work);
-            copyHeldTiles(out[size_t(slot)], storeBoxOf(BBOX(first, 0, lineOut - 1, first + n - 1), s), outBand, true);
-        };
-        steps.write = [&](int32_t band, int32_t slot) {
-            steps.discard(band, slot);
-            if (!errorPending()) progressCount(band + 1, bands);
-        };
-        runBandPipeline(bands, group, steps);
-        if (errorPending()) break;
-        busyIndicator();
-        if (errorPending()) break;
-        finishResampleDestination(destination);
-    } while (false);
-    const bool failed = errorPending();
-    pixStoreCleanUp([&] {
-        if (failed && created) destination->clear();
-        progressEnd();
-    });
+    runIntoNewDestination(source, destination, gx.extent, gx.height, read.resolution, 0, 0, where,
+                          [&](const uint8_t *background) {
+                              runShearYThenXBands(gy, gx, den, source, destination, storedRegion(read.region, s),
+                                                  read.bytesPerPixel, background, where);
+                          });
 }
 
 namespace {

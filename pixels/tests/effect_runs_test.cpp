@@ -172,7 +172,8 @@ TEST_P(EffectRuns, SameBytesAsThePlainWalkAtEveryThreadCount)
         VECTOR_LIMIT vectors;
     } runs[] = {{1, VECTOR_LIMIT::Any}, {4, VECTOR_LIMIT::Any}, {4, VECTOR_LIMIT::None}};
     for (const auto &run : runs) {
-        SCOPED_TRACE(testing::Message() << run.threads << " threads" << (run.vectors == VECTOR_LIMIT::None ? ", plain kernels" : ""));
+        SCOPED_TRACE(testing::Message() << run.threads << " threads"
+                                        << (run.vectors == VECTOR_LIMIT::None ? ", plain kernels" : ""));
         PIX_STORE *store = painted();
         ROW_EFFECT effect;
         WORKERS workers(run.threads);
