@@ -14,6 +14,7 @@
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
+#include "pixels/routine_run.h"
 #include "pixels/tile.h"
 
 namespace {
@@ -106,8 +107,10 @@ bool checkType(Otype type, const char *where)
 // the worker pool, one tile each, and the calling thread gives the tiles
 // back.  After a failed fetch the tiles fetched before it are still
 // converted, so the store and the buffer are left as a walk tile by tile
-// on one thread leaves them.
-void convertTileRows(PIX_STORE *store, const BBOX &box, const std::function<void(int32_t, int32_t, TILE **)> &fetch,
+// on one thread leaves them.  A conversion the matrices do not build
+// (which only reports) runs tile by tile on the calling thread.
+void convertTileRows(PIX_STORE *store, const BBOX &box, bool onPool,
+                     const std::function<void(int32_t, int32_t, TILE **)> &fetch,
                      const std::function<void(TILE *)> &convert)
 {
     CALL_GUARD guard;
@@ -119,11 +122,24 @@ void convertTileRows(PIX_STORE *store, const BBOX &box, const std::function<void
         for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
             TILE *tile = nullptr;
             fetch(r, c, &tile);
-            if (!errorPending() && tile != nullptr) row.push_back(tile);
+            if (errorPending() || tile == nullptr) continue;
+            if (!onPool) {
+                convert(tile);
+                pixStoreCleanUp([&] { store->releaseTile(tile); });
+                continue;
+            }
+            row.push_back(tile);
         }
         parallelFor(int32_t(row.size()), [&](int32_t i) { convert(row[size_t(i)]); });
         for (TILE *tile : row) pixStoreCleanUp([&] { store->releaseTile(tile); });
     }
+}
+
+// Whether the conversion between the two types may run on the pool: a
+// plain copy, or a cell the matrices build.
+bool convertsOnPool(Otype from, Otype to)
+{
+    return from == to || !reportsOnly(lookupRoutines(from, to, OP_REPLACE));
 }
 
 }  // namespace
@@ -134,7 +150,7 @@ void PIX_STORE::_fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Bool
     CALL_GUARD guard;
     if (!checkType(type, "PIX_STORE::_fillPixelBuffer( Otype, const BBOX&, char *, Boolean, Boolean )")) return;
     convertTileRows(
-        this, box,
+        this, box, convertsOnPool(pixelType, type),
         [&](int32_t r, int32_t c, TILE **tile) {
             if (useCurrent) viewTile(r, c, tile);
             else viewPreviousTile(r, c, tile);
@@ -252,7 +268,7 @@ void PIX_STORE::_storePixelBuffer(Otype type, const BBOX &box, char *buffer, Boo
     const bool rotate = alphaLast && bufferBytes(box, bpp, &bytes);
     if (rotate) rotatePixels(buffer, bytes, bpp, false);
     convertTileRows(
-        this, box,
+        this, box, convertsOnPool(type, pixelType),
         [&](int32_t r, int32_t c, TILE **tile) {
             editTile(r, c, tile);
             if (errorPending() || *tile == nullptr || (*tile)->isEditable()) return;

@@ -17,6 +17,7 @@
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/pix_vec_list.h"
+#include "pixels/routine_run.h"
 #include "pixels/tile.h"
 #include "pixels/tile_effect.h"
 
@@ -321,9 +322,10 @@ void PIX_STORE::tilePatternFrom(PIX_STORE *pattern)
 // report stays on it); the writing then runs on the worker pool, a tile
 // each, slices in order.  A tile whose previous level is its own page
 // writes each slice at once instead, since the effect reads the next slice
-// from that page.  After a failure the runs laid before it are still
-// written, so the store holds what a walk tile by tile on one thread
-// leaves.
+// from that page, and so does a tile whose composite is an unbuilt cell
+// (it only reports, on the calling thread).  After a failure the runs
+// laid before it are still written, so the store holds what a walk tile
+// by tile on one thread leaves.
 namespace {
 
 struct TILE_RUNS {
@@ -376,7 +378,8 @@ void PIX_STORE::effectRuns(const BBOX &box, TILE_EFFECT *applied)
             _editTile(r, c, &runs.tile);
             if (!errorPending()) viewPreviousTile(r, c, &runs.before);
             if (!errorPending()) applied->setSourceTile(runs.before);
-            const bool deferred = runs.before != nullptr && tileBytes(runs.before) != tileBytes(runs.tile);
+            const bool deferred = runs.before != nullptr && tileBytes(runs.before) != tileBytes(runs.tile) &&
+                                  !reportsOnly(lookupRoutines(pixelType, pixelType, OP_COMPOSITE));
             while (!errorPending() && list->viewCount() > 0) {
                 applied->loadPixelData(list.get());
                 if (errorPending()) break;

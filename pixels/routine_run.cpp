@@ -60,6 +60,11 @@ ROUTINE_PAIR lookupRoutines(Otype src_type, Otype dst_type, int operation)
     return pair;
 }
 
+bool reportsOnly(const ROUTINE_PAIR &pair)
+{
+    return pair.block ? pair.block == notImplementedBlock : pair.pixel == notImplementedPixel;
+}
+
 void runBlockRoutine(BlockRoutine block, const unsigned char *src, unsigned char *dst, int32_t value,
                      const unsigned char *colour, int32_t rows, int32_t columns, ptrdiff_t dst_row_step,
                      ptrdiff_t dst_pixel_step, ptrdiff_t src_row_step, ptrdiff_t src_pixel_step,
