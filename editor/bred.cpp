@@ -4,6 +4,7 @@
 
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "picture/bred_op.h"
 
 BRED_BUFFER::BRED_BUFFER(BRED *owner) : owner(owner)
 {
@@ -24,3 +25,10 @@ BRED::BRED(PICTURE *picture) : picture(picture)
 }
 
 BRED::~BRED() { delete buffer; }
+
+void BRED::perform(BRED_OP *op)
+{
+    CALL_GUARD guard;
+    if (op != nullptr)
+        op->performOn(this);
+}

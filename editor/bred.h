@@ -10,6 +10,7 @@
 
 class PICTURE;
 class BRED;
+class BRED_OP;
 
 class BRED_BUFFER {
 public:
@@ -41,7 +42,21 @@ public:
     PICTURE *viewPicture() const { return picture; }
     BRED_BUFFER *viewBuffer() const { return buffer; }
 
+    // The session makes one editor at a time the active one.
+    void activate() { active = true; }
+    void deactivate() { active = false; }
+    bool isActive() const { return active; }
+    // Performs an operation on this editor.
+    virtual void perform(BRED_OP *op);
+    // Redraws what the editor shows.
+    virtual void redraw() {}
+    // The reveal overlay over the picture shown, on or off.
+    bool showsRevealOverlay() const { return revealShown; }
+    void showRevealOverlay(bool show) { revealShown = show; }
+
 private:
+    bool active = false;
+    bool revealShown = false;
     PICTURE *picture;
     BRED_BUFFER *buffer = nullptr;
 };

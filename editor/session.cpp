@@ -9,7 +9,16 @@
 
 #include "editor/bred.h"
 #include "editor/bred_list.h"
+#include "editor/cross_hair.h"
+#include "editor/display/cursor_manager.h"
+#include "editor/op_clipboard.h"
 #include "editor/progress_bar.h"
+#include "editor/session_move_ops.h"
+#include "editor/source_pictures.h"
+#include "editor/tool_switcher.h"
+#include "foundation/pers_types.h"
+#include "geometry/border_interp.h"
+#include "picture/library_directories.h"
 #include "foundation/cache_manager.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
@@ -45,6 +54,9 @@ std::string &scratchFolderSetting()
 }
 
 constexpr int32_t MAX_UNDO_LEVELS = 25;
+// Classes of higher layers the session makes by their stored type.
+constexpr int32_t SESSION_FILL_INTERP_TYPE = 31;
+constexpr int32_t BUILD_UP_EFFECT_TYPE = 170;
 }
 
 void SESSION::setScratchFolder(const char *folderPath)
@@ -87,28 +99,161 @@ SESSION::SESSION(int argc, char **argv)
     // Shapes below the shape-set layer reach its calculator through this.
     installShapeSetAlgebra();
     undoLevelCount = parseUndoLevels(argc, argv);
-    makeSessionFolders();
-    loadPreferences();
-    cacheManager = new (std::nothrow) CACHE_MANAGER();
-    if (cacheManager == nullptr)
-        reportOutOfMemory("SESSION::SESSION()");
+    static const char where[] = "SESSION::SESSION()";
+    fillInterp = makeByType(SESSION_FILL_INTERP_TYPE, 4, 4);
+    if (!errorPending())
+        borderInterp = checkedNew<BORDER_INTERP>(where, BORDER_INTERP::newArgs());
+    if (!errorPending())
+        makeSessionFolders();
+    if (!errorPending())
+        loadPreferences();
+    // The page pool comes first and goes last: the scratch stores and every
+    // persistent object give their blocks back to it.
+    if (!errorPending())
+        cacheManager = checkedNew<CACHE_MANAGER>(where);
     makeScratchManager();
-    if (!errorPending()) {
-        loadedPageList = new (std::nothrow) LOADED_PAGE_LIST(1500000);
-        if (loadedPageList == nullptr)
-            reportOutOfMemory("SESSION::SESSION()");
-    }
-    if (!errorPending()) {
-        sessionPixVec = new (std::nothrow) SESSION_PIX_VEC(OTYPE_RGBA);
-        if (!sessionPixVec)
-            reportOutOfMemory("SESSION::SESSION()");
-    }
     if (!errorPending())
-        progressBar = checkedNew<PROGRESS_BAR>("SESSION::SESSION()", 50);
+        sessionPixVec = checkedNew<SESSION_PIX_VEC>(where, OTYPE_RGBA);
     if (!errorPending())
-        bredList = checkedNew<BRED_LIST>("SESSION::initialize()");
+        opClipboard = checkedNew<OP_CLIPBOARD>(where);
+    if (!errorPending())
+        progressBar = checkedNew<PROGRESS_BAR>(where, 50);
+    if (!errorPending())
+        crossHair = checkedNew<CROSS_HAIR>(where, 20, 20);
+    // Red 1.0, green 0.2, blue 0.0, opaque, alpha first.
+    static const unsigned char overlay[4] = {255, 255, 51, 0};
+    std::memcpy(overlayColor, overlay, sizeof overlayColor);
+    if (!errorPending())
+        initialize();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        deleteConstructed();
+        return;
+    }
+    buildUpEffect = makeByType(BUILD_UP_EFFECT_TYPE, 12, 4);
     if (!errorPending())
         openMediaLibrary();
+    if (!errorPending())
+        maskMoveOp = checkedNew<MASK_MOVE_OP>(where);
+    if (!errorPending())
+        lensSourceMoveOp = checkedNew<LENS_SOURCE_MOVE_OP>(where);
+    if (!errorPending())
+        sourcePictures = checkedNew<SRC_PICTURE_ARRAY>(where);
+    fillOwnSlots();
+}
+
+// An object of a class of a higher layer (the fill interpreter of the
+// painting layer, the build-up effect of the effects layer), made through
+// the object factory by its type; null without an error where the class is
+// not part of the program.
+PERS_OBJECT *SESSION::makeByType(int32_t type, int32_t bodyBytes, int32_t refBytes)
+{
+    CALL_GUARD guard;
+    PERS_BUILDER builder = viewPersBuilder(type);
+    if (builder == nullptr)
+        return nullptr;
+    PERS_OBJECT *made = builder(newPersArgs(type, bodyBytes, refBytes));
+    if (made == nullptr) {
+        reportOutOfMemory("SESSION::SESSION()");
+        return nullptr;
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return nullptr;
+    }
+    return made;
+}
+
+void SESSION::initialize()
+{
+    CALL_GUARD guard;
+    static const char where[] = "SESSION::initialize()";
+    loadedPageList = checkedNew<LOADED_PAGE_LIST>(where, 1500000);
+    if (!errorPending())
+        cursorManager = checkedNew<TY_CURSOR_MANAGER>(where);
+    if (!errorPending()) {
+        BRUSH_LIB_DIRECTORY *dir = nullptr;
+        viewCurrentBrushLibDir(&dir);
+    }
+    if (!errorPending())
+        openDefaultBrushLibrary();
+    if (!errorPending())
+        bredList = checkedNew<BRED_LIST>(where);
+    if (!errorPending())
+        toolSwitcher = checkedNew<TOOL_SWITCHER>(where);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        deleteInitialized();
+    }
+}
+
+// A "Default" in the brush library folder is the default brush library when
+// it is one; any other file of that name is moved aside as "Renamed Item".
+void SESSION::openDefaultBrushLibrary()
+{
+    CALL_GUARD guard;
+    static const char where[] = "SESSION::initialize()";
+    TY_PATH path(brushLibDir->viewPath()->viewString());
+    path.setFileName(::loadString(5013));
+    if (pathKind(path.viewString()) != PATH_PLAIN_FILE)
+        return;
+    if (!BRUSH_LIBRARY::isBrushLibrary(&path)) {
+        TY_PATH renamed(path.viewString());
+        renamed.setFileName("Renamed Item");
+        // A file that cannot be moved stays; there is no default library.
+        moveFile(path.viewString(), renamed.viewString());
+        return;
+    }
+    defaultBrushLibrary = checkedNew<BRUSH_LIBRARY>(where, static_cast<const TY_PATH *>(&path), cacheManager);
+    if (defaultBrushLibrary == nullptr)
+        return;
+    defaultBrushLibrary->acquire(FALSE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete defaultBrushLibrary;
+        defaultBrushLibrary = nullptr;
+    }
+}
+
+void SESSION::deleteInitialized()
+{
+    NESTED_LEVEL cleanup;
+    delete bredList;
+    bredList = nullptr;
+    delete toolSwitcher;
+    toolSwitcher = nullptr;
+    delete cursorManager;
+    cursorManager = nullptr;
+    if (defaultBrushLibrary != nullptr) {
+        if (defaultBrushLibrary->isAcquired())
+            defaultBrushLibrary->release(FALSE);
+        delete defaultBrushLibrary;
+        defaultBrushLibrary = nullptr;
+        clearError();
+    }
+    delete loadedPageList;
+    loadedPageList = nullptr;
+}
+
+// What the constructor made before a failing second stage.
+void SESSION::deleteConstructed()
+{
+    delete crossHair;
+    crossHair = nullptr;
+    delete opClipboard;
+    opClipboard = nullptr;
+    delete scratchManager;
+    scratchManager = nullptr;
+    delete sessionPixVec;
+    sessionPixVec = nullptr;
+    delete progressBar;
+    progressBar = nullptr;
+    delete fillInterp;
+    fillInterp = nullptr;
+    delete borderInterp;
+    borderInterp = nullptr;
+    deleteLibraryObjects();
     fillOwnSlots();
 }
 
@@ -197,24 +342,65 @@ void SESSION::makeScratchManager()
 SESSION::~SESSION()
 {
     CALL_GUARD guard;
+    NESTED_LEVEL cleanup;
+    if (sourcePictures != nullptr)
+        sourcePictures->releaseAll();
+    delete sourcePictures;
+    sourcePictures = nullptr;
     savePreferences();
+    clearError();
+    if (defaultBrushLibrary != nullptr) {
+        defaultBrushLibrary->commit();
+        clearError();
+    }
     currentBred = nullptr;
     delete bredList;
     bredList = nullptr;
+    delete buildUpEffect;
+    buildUpEffect = nullptr;
+    delete toolSwitcher;
+    toolSwitcher = nullptr;
+    for (int32_t slot = 0; slot <= 4; ++slot)
+        slots[slot] = nullptr;
     if (mediaLibrary != nullptr) {
-        NESTED_LEVEL cleanup;
         if (mediaLibrary->isAcquired())
             mediaLibrary->release(FALSE);
         delete mediaLibrary;
         mediaLibrary = nullptr;
+        clearError();
     }
+    delete cursorManager;
+    cursorManager = nullptr;
+    delete crossHair;
+    crossHair = nullptr;
+    delete opClipboard;
+    opClipboard = nullptr;
     delete progressBar;
     progressBar = nullptr;
-    deleteLibraryObjects();
     delete sessionPixVec;
+    sessionPixVec = nullptr;
+    for (int32_t slot = 0; slot < SLOT_COUNT; ++slot)
+        if (isAdoptedSlot(slot))
+            deleteAdoptedSlot(slot);
+    if (defaultBrushLibrary != nullptr) {
+        if (defaultBrushLibrary->isAcquired())
+            defaultBrushLibrary->release(FALSE);
+        delete defaultBrushLibrary;
+        defaultBrushLibrary = nullptr;
+        clearError();
+    }
+    deleteLibraryObjects();
     delete scratchPixVecList;
     delete loadedPageList;
     loadedPageList = nullptr;
+    delete fillInterp;
+    fillInterp = nullptr;
+    delete borderInterp;
+    borderInterp = nullptr;
+    delete maskMoveOp;
+    maskMoveOp = nullptr;
+    delete lensSourceMoveOp;
+    lensSourceMoveOp = nullptr;
     // The pool goes last: persistent objects of the other members give
     // their blocks back to it.
     delete scratchManager;
@@ -225,6 +411,7 @@ SESSION::~SESSION()
     backgroundColor = nullptr;
     delete cacheManager;
     cacheManager = nullptr;
+    clearError();
     if (theSession == this)
         theSession = nullptr;
     if (SESSION_SERVICES::current() == this)

@@ -304,7 +304,7 @@ TEST_F(SessionCore, LastViewOfAMaskSceneTakesThePictureUnderIt)
     ops.maskScene = new NOTED_PICTURE(scenePath, &sceneGone);
     ops.maskBase = new NOTED_PICTURE(basePath, &baseGone);
     ops.openPictures = {ops.maskScene};
-    session.setCloneSource(ops.maskScene);
+    session.setCloneSource(LONG_POINT(3, 4), ops.maskScene, nullptr);
     BRED *view = new BRED(ops.maskScene);
     session.viewBredList()->addAtEnd(view);
     session.setCurrentBred(view);
@@ -312,7 +312,9 @@ TEST_F(SessionCore, LastViewOfAMaskSceneTakesThePictureUnderIt)
     EXPECT_FALSE(errorPending());
     EXPECT_TRUE(sceneGone);
     EXPECT_TRUE(baseGone);
-    EXPECT_EQ(session.viewCloneSourcePicture(), nullptr);
+    PICTURE *source = ops.maskScene;
+    session.viewCloneSource(nullptr, &source, nullptr);
+    EXPECT_EQ(source, nullptr);
     EXPECT_EQ(ops.log, (std::vector<std::string>{"close", "force close"}));
 }
 
