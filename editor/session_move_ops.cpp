@@ -2,20 +2,23 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "shapesets/shape_list.h"
 
 namespace {
 PERS_TYPE_REGISTRAR maskMoveRegistrar(MASK_MOVE_OP_TYPE, buildPersObject<MASK_MOVE_OP>);
 PERS_TYPE_REGISTRAR lensSourceMoveRegistrar(LENS_SOURCE_MOVE_OP_TYPE, buildPersObject<LENS_SOURCE_MOVE_OP>);
 } // namespace
 
-SESSION_MOVE_OP::SESSION_MOVE_OP(const ImplConstr &args) : BRED_OP(args)
+void SESSION_MOVE_OP::viewShapeList(SHAPE_LIST **list_ptr) const
 {
-    CALL_GUARD guard;
-    if (errorPending() || body == nullptr)
+    *list_ptr = nullptr;
+    PERS_OBJECT *object = viewRef(1);
+    if (!isPersObjectRef(object))
         return;
-    if (viewBodyBytes() < SESSION_MOVE_OP_BODY_BYTES) {
-        reportError(ERR_DAMAGED_OBJECT, "A move operation is too small for its kind",
-                    "SESSION_MOVE_OP::SESSION_MOVE_OP( )");
-        markBroken();
-    }
+    *list_ptr = dynamic_cast<SHAPE_LIST *>(object);
+    if (*list_ptr == nullptr)
+        reportError(ERR_DAMAGED_OBJECT, "A move operation holds an object of another kind",
+                    "SESSION_MOVE_OP::viewShapeList( )");
 }
+
+void SESSION_MOVE_OP::setShapeList(SHAPE_LIST *list) { setRef(1, list); }

@@ -4,8 +4,9 @@
 // over a shape list (their one reference) with a 16-byte transform record
 // after the operation base (body bytes 44 to 59).
 //
-// Only their stored form and identity are kept here; a record shorter than
-// the full body is refused as damaged.
+// Only their stored form and identity are kept here.  A record written
+// with a shorter body reads with zeros; a reference to anything but a shape
+// list is refused as damage when the shape list is asked for.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,16 @@ constexpr int32_t MASK_MOVE_OP_TYPE = 319;
 constexpr int32_t SESSION_MOVE_OP_BODY_BYTES = 60;
 constexpr int32_t SESSION_MOVE_OP_REF_BYTES = 8;
 
+class SHAPE_LIST;
+
 class SESSION_MOVE_OP : public BRED_OP {
 public:
-    explicit SESSION_MOVE_OP(const ImplConstr &args);
+    explicit SESSION_MOVE_OP(const ImplConstr &args) : BRED_OP(args) {}
+
+    // The shape list moved, null for none; a reference of another kind is
+    // damage (-4304) and answers null.
+    void viewShapeList(SHAPE_LIST **list_ptr) const;
+    void setShapeList(SHAPE_LIST *list);
 
 protected:
     static ImplConstr newArgs(int32_t type)

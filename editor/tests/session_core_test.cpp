@@ -173,12 +173,13 @@ struct HANDLE_CASE {
 TEST_F(SessionCore, HandleErrorTable)
 {
     const HANDLE_CASE cases[] = {
-        {"shown", -5, false, "", {"Error (-5)\nPICTURE::open( )\nno such picture\nOK\t"}, {"clear selection"}},
+        {"shown", -5, false, "", {"Error (-5)\nPICTURE::open( )\nno such picture\nOK\t"},
+         {"clear selection", "redraw selection"}},
         {"the application's message goes along", -5, false, "last words",
-         {"Error (-5)\nlast words\nPICTURE::open( )\nno such picture\nOK\t"}, {"clear selection"}},
+         {"Error (-5)\nlast words\nPICTURE::open( )\nno such picture\nOK\t"}, {"clear selection", "redraw selection"}},
         {"the silent abort", ERR_SILENT_ABORT, false, "", {}, {}},
         {"quiet", -5, true, "", {}, {}},
-        {"out of memory is not alerted", ERR_OUT_OF_MEMORY, false, "", {}, {"clear selection"}},
+        {"out of memory is not alerted", ERR_OUT_OF_MEMORY, false, "", {}, {"clear selection", "redraw selection"}},
     };
     SESSION session;
     RECORDING_PICTURE_OPS ops;
@@ -254,14 +255,15 @@ TEST_F(SessionCore, ClosingEditors)
     session.viewCurrentBred(&now);
     EXPECT_EQ(now, nullptr);
     EXPECT_EQ(list->viewCount(), 1u);
-    EXPECT_TRUE(ops.log.empty());
+    EXPECT_EQ(ops.log, (std::vector<std::string>{"text graphics", "drop replays"}));
+    ops.log.clear();
     EXPECT_EQ(log, (std::vector<std::string>{"locator PICc"}));
 
     // The last view closes the picture; a plain picture stays with whoever
     // holds it.
     session.closeBred(first);
     EXPECT_EQ(list->viewCount(), 0u);
-    EXPECT_EQ(ops.log, (std::vector<std::string>{"close"}));
+    EXPECT_EQ(ops.log, (std::vector<std::string>{"text graphics", "drop replays", "close"}));
     EXPECT_FALSE(gone);
     EXPECT_FALSE(errorPending());
     delete picture;
@@ -315,7 +317,7 @@ TEST_F(SessionCore, LastViewOfAMaskSceneTakesThePictureUnderIt)
     PICTURE *source = ops.maskScene;
     session.viewCloneSource(nullptr, &source, nullptr);
     EXPECT_EQ(source, nullptr);
-    EXPECT_EQ(ops.log, (std::vector<std::string>{"close", "force close"}));
+    EXPECT_EQ(ops.log, (std::vector<std::string>{"text graphics", "drop replays", "close", "force close"}));
 }
 
 TEST_F(SessionCore, EditorBufferAndOperationList)
