@@ -407,6 +407,8 @@ SESSION::~SESSION()
     scratchManager = nullptr;
     if (!ownScratchDir.empty())
         removeFolderIfEmpty(ownScratchDir.c_str());
+    delete foregroundColor;
+    foregroundColor = nullptr;
     delete backgroundColor;
     backgroundColor = nullptr;
     delete cacheManager;
@@ -431,34 +433,6 @@ void SESSION::viewCurrentPicture(STORE_PICTURE **picture_ptr_ptr) const
 void SESSION::releaseTmpStore(PIX_STORE **store)
 {
     SCRATCH_MANAGER::releaseTmpStore(scratchManager, store);
-}
-
-void SESSION::viewBackgroundColor(COLOR **color_ptr_ptr)
-{
-    CALL_GUARD guard;
-    if (backgroundColor == nullptr) {
-        COLOR *made = checkedNew<RGB_COLOR>("SESSION::viewBackgroundColor( COLOR ** )",
-                                            newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        if (made == nullptr)
-            return;
-        made->setRGB(1.0f, 1.0f, 1.0f);
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete made;
-            return;
-        }
-        backgroundColor = made;
-    }
-    *color_ptr_ptr = backgroundColor;
-}
-
-void SESSION::setBackgroundColor(COLOR *color)
-{
-    CALL_GUARD guard;
-    COLOR *own = nullptr;
-    viewBackgroundColor(&own);
-    if (errorPending() || color == nullptr) return;
-    own->setColor(color);
 }
 
 void SESSION::beginProgress(int32_t titleId, const char *text)

@@ -158,12 +158,22 @@ public:
     // after an error the store and the pointer stay as they are.
     void releaseTmpStore(PIX_STORE **store);
 
-    // The current background colour (the second colour of the colours
-    // panel): a colour the session owns, white until it is set.  Code 1
-    // when it cannot be made.
+    // The painting colours: colours the session owns, loaded from the
+    // Colors panel's first and second colour while a brush and colour host
+    // is installed; without one the foreground is black and the background
+    // white until they are set.  Code 1 when one cannot be made.
+    void viewForegroundColor(COLOR **color_ptr_ptr);
     void viewBackgroundColor(COLOR **color_ptr_ptr) override;
-    // Takes another colour's value as the background colour.
+    // Take another colour's value (the Colors panel's too, with a host).
+    void setForegroundColor(COLOR *color);
     void setBackgroundColor(COLOR *color);
+    // The Brushes panel's settings: opacity as a fraction (percent times
+    // 0.01, 1 without a host), frequency as 100 minus the spacing percent,
+    // level (0 without a host) and the channels painted (1: all).
+    void viewBrushOpacity(float *opacity) const;
+    void viewBrushFrequency(int32_t *frequency) const;
+    void viewBrushLevel(int32_t *level) const;
+    void viewCurrentChannels(int32_t *channels) const;
 
     // The picture being edited, or null.  The session does not own it.
     // Making one current has the tool switcher re-check its tool.
@@ -436,7 +446,10 @@ private:
     CACHE_MANAGER *cacheManager = nullptr;
     SCRATCH_MANAGER *scratchManager = nullptr;
     LOADED_PAGE_LIST *loadedPageList = nullptr;
+    COLOR *foregroundColor = nullptr;
     COLOR *backgroundColor = nullptr;
+    void viewPaintColor(COLOR **own, int32_t which, COLOR **color_ptr_ptr);
+    void setPaintColor(COLOR **own, int32_t which, COLOR *color);
     PICTURE *currentPicture = nullptr;
 
     void deleteLibraryObjects();
