@@ -2,7 +2,7 @@
 // versions, suspension, the bytes a save needs, and how it is closed.  The
 // picture model answers these in full later; until then this base class is
 // the neutral answer (no versions, never suspended, open while its file is
-// acquired, closed by releasing it), and tests install their own.
+// acquired, closed through its own close), and tests install their own.
 #pragma once
 
 #include <cstdint>

@@ -25,6 +25,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/pers_types.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "kernels/otype.h"
 #include "geometry/border_interp.h"
 #include "picture/library_files.h"
 #include "platform/file_system.h"
@@ -460,6 +461,27 @@ TEST_F(SessionEditors, NewDocumentWindows)
     EXPECT_STREQ(errorMessage[errorLevel], "user error");
     EXPECT_EQ(takeError(), ERR_SILENT_ABORT);
     session.setAppHost(nullptr);
+}
+
+// A picture file opened in a view is closed with its last editor.
+TEST_F(SessionEditors, TheLastEditorClosesAPictureFile)
+{
+    SESSION session;
+    TY_PATH path(dir.path("real.pic").c_str());
+    PICTURE picture(&path);
+    picture.create(8, 8, OTYPE_RGBA, 72.0f, nullptr);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_TRUE(picture.isAcquired());
+    TEST_DOCUMENT document(&picture);
+    BRED *first = session.openBredByDocument(nullptr, &document, FALSE);
+    BRED *second = session.openBredByDocument(nullptr, &document, FALSE);
+    ASSERT_NE(second, nullptr);
+    session.closeBred(first);
+    EXPECT_TRUE(picture.isAcquired());
+    session.closeBred(second);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_FALSE(picture.isAcquired());
+    EXPECT_TRUE(picture.validate());
 }
 
 class FORGETTING_USER : public TOOL_EDITOR_USER {
