@@ -54,6 +54,25 @@ std::string &scratchFolderSetting()
 }
 
 constexpr int32_t MAX_UNDO_LEVELS = 25;
+// Deletes an owned object and clears the pointer to it.
+template <class T> void drop(T *&object)
+{
+    delete object;
+    object = nullptr;
+}
+
+// A library file the session holds open: released when it is, deleted;
+// a failure to release is not the session's end's business.
+template <class T> void releaseAndDrop(T *&library)
+{
+    if (library == nullptr)
+        return;
+    NESTED_LEVEL cleanup;
+    if (library->isAcquired())
+        library->release(FALSE);
+    drop(library);
+}
+
 // Classes of higher layers the session makes by their stored type.
 constexpr int32_t SESSION_FILL_INTERP_TYPE = 31;
 constexpr int32_t BUILD_UP_EFFECT_TYPE = 170;
@@ -211,48 +230,30 @@ void SESSION::openDefaultBrushLibrary()
     defaultBrushLibrary->acquire(FALSE);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
-        delete defaultBrushLibrary;
-        defaultBrushLibrary = nullptr;
+        drop(defaultBrushLibrary);
     }
 }
 
 void SESSION::deleteInitialized()
 {
     NESTED_LEVEL cleanup;
-    delete bredList;
-    bredList = nullptr;
-    delete toolSwitcher;
-    toolSwitcher = nullptr;
-    delete cursorManager;
-    cursorManager = nullptr;
-    if (defaultBrushLibrary != nullptr) {
-        if (defaultBrushLibrary->isAcquired())
-            defaultBrushLibrary->release(FALSE);
-        delete defaultBrushLibrary;
-        defaultBrushLibrary = nullptr;
-        clearError();
-    }
-    delete loadedPageList;
-    loadedPageList = nullptr;
+    drop(bredList);
+    drop(toolSwitcher);
+    drop(cursorManager);
+    releaseAndDrop(defaultBrushLibrary);
+    drop(loadedPageList);
 }
 
 // What the constructor made before a failing second stage.
 void SESSION::deleteConstructed()
 {
-    delete crossHair;
-    crossHair = nullptr;
-    delete opClipboard;
-    opClipboard = nullptr;
-    delete scratchManager;
-    scratchManager = nullptr;
-    delete sessionPixVec;
-    sessionPixVec = nullptr;
-    delete progressBar;
-    progressBar = nullptr;
-    delete fillInterp;
-    fillInterp = nullptr;
-    delete borderInterp;
-    borderInterp = nullptr;
+    drop(crossHair);
+    drop(opClipboard);
+    drop(scratchManager);
+    drop(sessionPixVec);
+    drop(progressBar);
+    drop(fillInterp);
+    drop(borderInterp);
     deleteLibraryObjects();
     fillOwnSlots();
 }
@@ -345,8 +346,7 @@ SESSION::~SESSION()
     NESTED_LEVEL cleanup;
     if (sourcePictures != nullptr)
         sourcePictures->releaseAll();
-    delete sourcePictures;
-    sourcePictures = nullptr;
+    drop(sourcePictures);
     savePreferences();
     clearError();
     if (defaultBrushLibrary != nullptr) {
@@ -354,65 +354,36 @@ SESSION::~SESSION()
         clearError();
     }
     currentBred = nullptr;
-    delete bredList;
-    bredList = nullptr;
-    delete buildUpEffect;
-    buildUpEffect = nullptr;
-    delete toolSwitcher;
-    toolSwitcher = nullptr;
+    drop(bredList);
+    drop(buildUpEffect);
+    drop(toolSwitcher);
     for (int32_t slot = 0; slot <= 4; ++slot)
         slots[slot] = nullptr;
-    if (mediaLibrary != nullptr) {
-        if (mediaLibrary->isAcquired())
-            mediaLibrary->release(FALSE);
-        delete mediaLibrary;
-        mediaLibrary = nullptr;
-        clearError();
-    }
-    delete cursorManager;
-    cursorManager = nullptr;
-    delete crossHair;
-    crossHair = nullptr;
-    delete opClipboard;
-    opClipboard = nullptr;
-    delete progressBar;
-    progressBar = nullptr;
-    delete sessionPixVec;
-    sessionPixVec = nullptr;
+    releaseAndDrop(mediaLibrary);
+    drop(cursorManager);
+    drop(crossHair);
+    drop(opClipboard);
+    drop(progressBar);
+    drop(sessionPixVec);
     for (int32_t slot = 0; slot < SLOT_COUNT; ++slot)
         if (isAdoptedSlot(slot))
             deleteAdoptedSlot(slot);
-    if (defaultBrushLibrary != nullptr) {
-        if (defaultBrushLibrary->isAcquired())
-            defaultBrushLibrary->release(FALSE);
-        delete defaultBrushLibrary;
-        defaultBrushLibrary = nullptr;
-        clearError();
-    }
+    releaseAndDrop(defaultBrushLibrary);
     deleteLibraryObjects();
     delete scratchPixVecList;
-    delete loadedPageList;
-    loadedPageList = nullptr;
-    delete fillInterp;
-    fillInterp = nullptr;
-    delete borderInterp;
-    borderInterp = nullptr;
-    delete maskMoveOp;
-    maskMoveOp = nullptr;
-    delete lensSourceMoveOp;
-    lensSourceMoveOp = nullptr;
+    drop(loadedPageList);
+    drop(fillInterp);
+    drop(borderInterp);
+    drop(maskMoveOp);
+    drop(lensSourceMoveOp);
     // The pool goes last: persistent objects of the other members give
     // their blocks back to it.
-    delete scratchManager;
-    scratchManager = nullptr;
+    drop(scratchManager);
     if (!ownScratchDir.empty())
         removeFolderIfEmpty(ownScratchDir.c_str());
-    delete foregroundColor;
-    foregroundColor = nullptr;
-    delete backgroundColor;
-    backgroundColor = nullptr;
-    delete cacheManager;
-    cacheManager = nullptr;
+    drop(foregroundColor);
+    drop(backgroundColor);
+    drop(cacheManager);
     clearError();
     if (theSession == this)
         theSession = nullptr;
