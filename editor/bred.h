@@ -1,6 +1,8 @@
-// BRED: the picture editor, one per view of a picture.  For now it holds
-// what the session and its editor list use: the picture it edits and its
-// buffer.
+// BRED: the picture editor, one per view of a picture.  It is the canvas
+// window of its view (editor/display/canvas_window.h), whose display
+// surface may be absent for an editor that shows nothing; for now it holds
+// besides what the session and its editor list use: the picture it edits
+// and its buffer.
 //
 // BRED_BUFFER: the editor's own small byte buffer (length, capacity 32, the
 // bytes, the owning editor).  Made and deleted with the editor.
@@ -8,6 +10,9 @@
 
 #include <cstdint>
 
+#include "editor/display/canvas_window.h"
+
+class DISPLAY_SURFACE;
 class PICTURE;
 class BRED;
 class BRED_OP;
@@ -31,31 +36,28 @@ private:
     BRED *owner;
 };
 
-class BRED {
+class BRED : public CANVAS_WINDOW {
 public:
-    // Code 1 when its buffer cannot be made.
-    explicit BRED(PICTURE *picture);
-    virtual ~BRED();
+    // Code 1 when its buffer cannot be made.  With a surface the window
+    // shows the picture (which must be open), fitted into it; without one
+    // the editor shows nothing.
+    explicit BRED(PICTURE *picture, DISPLAY_SURFACE *surface = nullptr);
+    ~BRED() override;
     BRED(const BRED &) = delete;
     BRED &operator=(const BRED &) = delete;
 
     PICTURE *viewPicture() const { return picture; }
     BRED_BUFFER *viewBuffer() const { return buffer; }
 
-    // The session makes one editor at a time the active one.
-    void activate() { active = true; }
-    void deactivate() { active = false; }
-    bool isActive() const { return active; }
     // Performs an operation on this editor.
     virtual void perform(BRED_OP *op);
-    // Redraws what the editor shows.
-    virtual void redraw() {}
+    // Redraws what the editor shows: its whole window, when it has a canvas.
+    virtual void redraw();
     // The reveal overlay over the picture shown, on or off.
     bool showsRevealOverlay() const { return revealShown; }
     void showRevealOverlay(bool show) { revealShown = show; }
 
 private:
-    bool active = false;
     bool revealShown = false;
     PICTURE *picture;
     BRED_BUFFER *buffer = nullptr;

@@ -11,6 +11,7 @@
 #include "editor/bred_list.h"
 #include "editor/cross_hair.h"
 #include "editor/display/cursor_manager.h"
+#include "editor/display/display_hosts.h"
 #include "editor/op_clipboard.h"
 #include "editor/progress_bar.h"
 #include "editor/session_move_ops.h"
@@ -190,7 +191,11 @@ void SESSION::initialize()
     static const char where[] = "SESSION::initialize()";
     loadedPageList = checkedNew<LOADED_PAGE_LIST>(where, 1500000);
     if (!errorPending())
-        cursorManager = checkedNew<TY_CURSOR_MANAGER>(where);
+        displayHosts = checkedNew<SESSION_DISPLAY_HOSTS>(where, this);
+    // The shape-building and zoom operations reach the session, and the
+    // cursor manager, through them.
+    if (displayHosts != nullptr)
+        displayHosts->install();
     if (!errorPending()) {
         BRUSH_LIB_DIRECTORY *dir = nullptr;
         viewCurrentBrushLibDir(&dir);
@@ -239,7 +244,7 @@ void SESSION::deleteInitialized()
     NESTED_LEVEL cleanup;
     drop(bredList);
     drop(toolSwitcher);
-    drop(cursorManager);
+    drop(displayHosts);
     releaseAndDrop(defaultBrushLibrary);
     drop(loadedPageList);
 }
@@ -360,7 +365,7 @@ SESSION::~SESSION()
     for (int32_t slot = 0; slot <= 4; ++slot)
         slots[slot] = nullptr;
     releaseAndDrop(mediaLibrary);
-    drop(cursorManager);
+    drop(displayHosts);
     drop(crossHair);
     drop(opClipboard);
     drop(progressBar);
@@ -389,6 +394,11 @@ SESSION::~SESSION()
         theSession = nullptr;
     if (SESSION_SERVICES::current() == this)
         SESSION_SERVICES::install(nullptr);
+}
+
+TY_CURSOR_MANAGER *SESSION::viewCursorManager() const
+{
+    return displayHosts != nullptr ? displayHosts->viewCursorManager() : nullptr;
 }
 
 OP_RASTER_MGR *SESSION::viewScratchNames() const

@@ -30,6 +30,7 @@ class PIX_VEC_LIST;
 class SESSION_PIX_VEC;
 class PIX_STORE;
 class PROGRESS_BAR;
+class SESSION_DISPLAY_HOSTS;
 class BRED;
 class BRED_LIST;
 class BRED_OP;
@@ -199,6 +200,10 @@ public:
     // Answers the document obtained, or null.
     SESSION_DOCUMENT *openNewBred(PICTURE *picture);
     void setAppHost(SESSION_APP_HOST *host) { appHost = host; }
+    // What the shape-building and zoom operations ask of the session, with
+    // the cursor manager; installed for the session's lifetime (made by
+    // initialize).
+    SESSION_DISPLAY_HOSTS *viewDisplayHosts() const { return displayHosts; }
     // A view closed: a construction in progress is finished, the tool
     // operations let the editor go, it leaves the list (closing the picture
     // with its last editor), no editor is current when it was, and 'PICc'
@@ -211,7 +216,8 @@ public:
     void resetCursors();
     // The tool switcher and cursor manager, made by initialize.
     TOOL_SWITCHER *viewToolSwitcher() const { return toolSwitcher; }
-    TY_CURSOR_MANAGER *viewCursorManager() const { return cursorManager; }
+    // The display hosts' cursor manager; null before initialize.
+    TY_CURSOR_MANAGER *viewCursorManager() const;
     void viewCurrentToolOp(BRED_OP **out) const;
 
     // The clone and reveal tools' records.
@@ -406,6 +412,7 @@ private:
     PROGRESS_BAR *progressBar = nullptr;
     Boolean progressDisplay = TRUE;
     BRED_LIST *bredList = nullptr;
+    SESSION_DISPLAY_HOSTS *displayHosts = nullptr;
     BRED *currentBred = nullptr;
     CLONE_SOURCE cloneSource;
     REVEAL_RECORD reveal;
@@ -414,7 +421,6 @@ private:
     MEDIUM_LIBRARY *mediaLibrary = nullptr;
     BRUSH_LIBRARY *defaultBrushLibrary = nullptr;
     TOOL_SWITCHER *toolSwitcher = nullptr;
-    TY_CURSOR_MANAGER *cursorManager = nullptr;
     OP_CLIPBOARD *opClipboard = nullptr;
     CROSS_HAIR *crossHair = nullptr;
     PERS_OBJECT *fillInterp = nullptr;

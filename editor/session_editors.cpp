@@ -184,8 +184,8 @@ void SESSION::performOp(BRED_OP *op)
 void SESSION::resetCursors()
 {
     CALL_GUARD guard;
-    if (cursorManager != nullptr)
-        cursorManager->resetCursors(bredList);
+    if (TY_CURSOR_MANAGER *cursors = viewCursorManager())
+        cursors->resetCursors(bredList);
 }
 
 void SESSION::setCloneSource(const LONG_POINT &point, PICTURE *picture, void *object)

@@ -107,6 +107,7 @@ public:
     void viewDisplayColorArray(const unsigned char **array_ptr) override;
     Boolean isInFastMode() override { return fast_zoom_factor != 0 ? TRUE : FALSE; }
     int32_t viewFastZoomFactor() const { return fast_zoom_factor; }
+    int32_t viewFastModeFactor() override { return fast_zoom_factor; }
 
     // The path of the picture's file; null for a picture without a file.
     const TY_PATH *viewFilePath() const;

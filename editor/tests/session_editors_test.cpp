@@ -13,6 +13,7 @@
 #include "editor/bred.h"
 #include "editor/bred_list.h"
 #include "editor/cross_hair.h"
+#include "editor/display/display_hosts.h"
 #include "editor/display/cursor_manager.h"
 #include "editor/op_clipboard.h"
 #include "editor/progress_bar.h"
@@ -200,6 +201,8 @@ TEST_F(SessionEditors, FailingSecondStageLeavesNothingBehind)
             EXPECT_EQ(session.viewToolSwitcher(), nullptr);
             EXPECT_EQ(TOOL_SWITCHER::current(), nullptr);
             EXPECT_EQ(session.viewCursorManager(), nullptr);
+            EXPECT_EQ(session.viewDisplayHosts(), nullptr);
+            EXPECT_EQ(GEOM_OP_HOST::current(), nullptr);
             EXPECT_EQ(session.viewDefaultBrushLibrary(), nullptr);
             EXPECT_EQ(session.viewProgressBar(), nullptr);
             EXPECT_EQ(session.viewOpClipboard(), nullptr);
