@@ -13,6 +13,7 @@
 #include "editor/display/cursor_manager.h"
 #include "editor/display/display_hosts.h"
 #include "editor/op_clipboard.h"
+#include "editor/plug_in_effect_manager.h"
 #include "editor/progress_bar.h"
 #include "editor/session_move_ops.h"
 #include "editor/source_pictures.h"
@@ -389,11 +390,25 @@ SESSION::~SESSION()
     drop(foregroundColor);
     drop(backgroundColor);
     drop(cacheManager);
+    drop(plugInEffectManager);
     clearError();
     if (theSession == this)
         theSession = nullptr;
     if (SESSION_SERVICES::current() == this)
         SESSION_SERVICES::install(nullptr);
+}
+
+void SESSION::viewPlugInEffectManager(PLUG_IN_EFFECT_MANAGER **out)
+{
+    CALL_GUARD guard;
+    *out = nullptr;
+    if (plugInEffectManager == nullptr) {
+        plugInEffectManager = checkedNew<PLUG_IN_EFFECT_MANAGER>("SESSION::viewPlugInEffectManager( )");
+        if (plugInEffectManager == nullptr)
+            return;
+        plugInEffectManager->setPlugInFolder(folders[PLUG_IN_DIR]);
+    }
+    *out = plugInEffectManager;
 }
 
 TY_CURSOR_MANAGER *SESSION::viewCursorManager() const

@@ -45,6 +45,7 @@ class BORDER_INTERP;
 class MASK_MOVE_OP;
 class LENS_SOURCE_MOVE_OP;
 class SRC_PICTURE_ARRAY;
+class PLUG_IN_EFFECT_MANAGER;
 class DISPLAY_SURFACE;
 
 // The application's document behind a view: the picture it shows and
@@ -248,6 +249,9 @@ public:
     // The default brush library, open when the brush library folder has
     // one named "Default".
     BRUSH_LIBRARY *viewDefaultBrushLibrary() const { return defaultBrushLibrary; }
+    // The plug-in effect manager, made on the first request and given the
+    // plug-ins folder; code 1 when it cannot be made.
+    void viewPlugInEffectManager(PLUG_IN_EFFECT_MANAGER **out);
     // One pixel, alpha first: the tint of the overlays pictures show.
     const unsigned char *viewOverlayColor() const { return overlayColor; }
 
@@ -429,6 +433,7 @@ private:
     MASK_MOVE_OP *maskMoveOp = nullptr;
     LENS_SOURCE_MOVE_OP *lensSourceMoveOp = nullptr;
     SRC_PICTURE_ARRAY *sourcePictures = nullptr;
+    PLUG_IN_EFFECT_MANAGER *plugInEffectManager = nullptr;
     SESSION_APP_HOST *appHost = nullptr;
     unsigned char overlayColor[4] = {};
     void *slots[SLOT_COUNT] = {};

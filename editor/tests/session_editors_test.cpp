@@ -16,6 +16,7 @@
 #include "editor/display/display_hosts.h"
 #include "editor/display/cursor_manager.h"
 #include "editor/op_clipboard.h"
+#include "editor/plug_in_effect_manager.h"
 #include "editor/progress_bar.h"
 #include "editor/session.h"
 #include "editor/session_move_ops.h"
@@ -254,6 +255,15 @@ TEST_F(SessionEditors, OwnObjectsSitInTheirSlots)
     EXPECT_EQ(session.viewSourcePictures()->viewSource(11), nullptr);
     EXPECT_EQ(session.nextDocumentNumber(), 1);
     EXPECT_EQ(session.nextDocumentNumber(), 2);
+    // The plug-in manager is made once, over the plug-ins folder.
+    PLUG_IN_EFFECT_MANAGER *plugIns = nullptr;
+    PLUG_IN_EFFECT_MANAGER *again = nullptr;
+    session.viewPlugInEffectManager(&plugIns);
+    session.viewPlugInEffectManager(&again);
+    ASSERT_NE(plugIns, nullptr);
+    EXPECT_EQ(again, plugIns);
+    EXPECT_EQ(plugIns->viewPlugInFolder(), session.viewFolder(SESSION::PLUG_IN_DIR));
+    EXPECT_EQ(plugIns->viewPlugInFolder(), appFolder() + "Plug-Ins/");
 }
 
 TEST_F(SessionEditors, AdoptedSlotsGoWithTheSession)
