@@ -279,8 +279,8 @@ public:
     void notePictureOpsChanged(PICTURE *picture);
     void noteImageChanged();
     // With a picture current and notify set: 'SELc' to the lens editor, and
-    // to the Options palette while no operation is being performed (slot 12
-    // empty).
+    // to the Options palette unless the operation being performed (slot 12)
+    // records itself on completion; then the current editor redraws.
     void noteSelectionChanged(Boolean notify);
 
     // Turns the pending error into visible state: shown (unless quiet or the

@@ -10,6 +10,7 @@
 #include "editor/session.h"
 #include "editor/session_picture_ops.h"
 #include "foundation/error_slots.h"
+#include "picture/bred_op.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 
@@ -137,11 +138,17 @@ void SESSION::noteImageChanged() { noteReceiver(LENS_EDITOR, CHANGE_IMAGE); }
 void SESSION::noteSelectionChanged(Boolean notify)
 {
     CALL_GUARD guard;
-    if (currentPicture == nullptr || !notify)
+    if (currentPicture == nullptr)
         return;
-    noteReceiver(LENS_EDITOR, CHANGE_SELECTION);
-    if (!errorPending() && slots[12] == nullptr)
-        noteReceiver(OPTIONS, CHANGE_SELECTION);
+    if (notify) {
+        noteReceiver(LENS_EDITOR, CHANGE_SELECTION);
+        // An operation that records itself when done tells the palette then.
+        BRED_OP *inProgress = static_cast<BRED_OP *>(slots[12]);
+        if (!errorPending() && (inProgress == nullptr || !inProgress->recordsOnCompletion()))
+            noteReceiver(OPTIONS, CHANGE_SELECTION);
+    }
+    if (!errorPending() && currentBred != nullptr)
+        currentBred->redraw();
 }
 
 Boolean SESSION::isProcessQuiet() const

@@ -13,6 +13,7 @@
 #include "editor/tests/session_test_doubles.h"
 #include "foundation/loaded_page_list.h"
 #include "geometry/shape_services.h"
+#include "picture/bred_op.h"
 #include "foundation/byte_fields.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/pers_types.h"
@@ -116,6 +117,16 @@ TEST_F(SessionCore, SlotTable)
     EXPECT_EQ(session.viewSlot(5), session.viewScratchManager());
 }
 
+class RECORDING_ON_COMPLETION : public BRED_OP {
+public:
+    explicit RECORDING_ON_COMPLETION(Boolean records)
+        : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), records(records)
+    {
+    }
+    Boolean recordsOnCompletion() override { return records; }
+    Boolean records;
+};
+
 TEST_F(SessionCore, BroadcastOrderAndTheLocatorsFilter)
 {
     SESSION session;
@@ -148,12 +159,18 @@ TEST_F(SessionCore, BroadcastOrderAndTheLocatorsFilter)
     session.setCurrentPicture(&picture);
     session.noteSelectionChanged(FALSE);
     session.noteSelectionChanged(TRUE);
-    int operation = 0;
-    session.setSlot(12, &operation);
+    // An operation in progress that records itself when done keeps the
+    // palette out; one that does not lets it hear.
+    RECORDING_ON_COMPLETION recording(TRUE);
+    RECORDING_ON_COMPLETION plain(FALSE);
+    session.setSlot(12, &recording);
+    session.noteSelectionChanged(TRUE);
+    session.setSlot(12, &plain);
     session.noteSelectionChanged(TRUE);
     session.setSlot(12, nullptr);
     session.setCurrentPicture(nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"lens NOTc", "lens INOc", "lens SELc", "options SELc", "lens SELc"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"lens NOTc", "lens INOc", "lens SELc", "options SELc", "lens SELc",
+                                             "lens SELc", "options SELc"}));
     log.clear();
     receivers[SESSION::OPTIONS].fails = true;
     session.broadcastChange(CHANGE_IMAGE);

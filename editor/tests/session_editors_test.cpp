@@ -564,6 +564,11 @@ TEST_F(SessionEditors, HandledErrorsRefreshTheCurrentEditor)
         EXPECT_EQ(ops.log, c.picture);
         EXPECT_EQ(bred.redraws, c.redraws);
     }
+    // A selection change redraws the current editor, told or not.
+    bred.redraws = 0;
+    session.noteSelectionChanged(FALSE);
+    session.noteSelectionChanged(TRUE);
+    EXPECT_EQ(bred.redraws, 2);
     session.setCurrentBred(nullptr);
 }
 
