@@ -41,6 +41,7 @@
 #include "picture/picture_root.h"
 #include "picture/region.h"
 #include "picture/rtop.h"
+#include "picture/selection.h"
 #include "picture/snapshot.h"
 #include "pixels/compressed_raster.h"
 #include "shapesets/shape_list.h"
@@ -106,6 +107,17 @@ PERS_OBJECT *pictureObjects()
     RTOP *rtop = new RTOP(RTOP::newArgs());
     rtop->recordOp(&op, nullptr, &copy);
     all->addAtEnd(rtop);
+    // Selections of items and of a region, their lists stored.
+    SELECTION *selection = new SELECTION(TRUE, SELECTION::newArgs());
+    selection->addLens(lens, FALSE);
+    selection->addGroup(group, FALSE);
+    selection->addRtop(rtop, FALSE);
+    selection->storeLists();
+    all->addAtEnd(selection);
+    SELECTION *regional = new SELECTION(FALSE, SELECTION::newArgs());
+    regional->setRegion(soft, FALSE);
+    regional->storeLists();
+    all->addAtEnd(regional);
     return all;
 }
 
@@ -122,6 +134,15 @@ void usePictureObject(PERS_OBJECT *object)
     if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {
         PIX_STORE *thumbnail = nullptr;
         snapshot->viewThumbnail(&thumbnail);
+        resetErrorState();
+    }
+    if (SELECTION *selection = dynamic_cast<SELECTION *>(object)) {
+        selection->updateBBox();
+        selection->viewContentFlags();
+        selection->lensBoxesOverlap();
+        BBOX box;
+        selection->viewPixelBBox(box);
+        selection->storeLists();
         resetErrorState();
     }
     if (RTOP *rtop = dynamic_cast<RTOP *>(object)) {
