@@ -91,6 +91,8 @@ REGION::~REGION()
 {
     CALL_GUARD guard;
     NESTED_LEVEL cleanup;
+    if (loadInitialised)
+        endLoadAlphas(1);
     if (isUnloading() || refCount < REGION_SLOTS)
         return;
     for (int32_t slot = REGION_SLOTS; slot >= 1; --slot) {

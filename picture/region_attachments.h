@@ -1,0 +1,47 @@
+// What a region needs of the objects it carries in its spread and lens-mask
+// slots.  The opacity spread belongs to the painting layer and the lens
+// mask to the mask layer, both above or beside this one: their classes
+// implement these interfaces, and the region reaches them through them.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/bbox.h"
+#include "foundation/types.h"
+
+class GEOM_COMP;
+
+// An opacity spread: scales the alpha inside the region's outline.
+class REGION_SPREAD {
+public:
+    // The 16-bit kind word: spreads of one kind take each other's values.
+    virtual int16_t viewSpreadKind() const = 0;
+    // The box the spread reaches for an input box, the outline given.
+    virtual void viewAffectedBBox(GEOM_COMP *outline, const BBOX &in, BBOX &out) = 0;
+    // One loading pass at a scale factor, applying opacities to one-byte
+    // alphas laid over a box.
+    virtual void initForLoadAlphas(int32_t scale_factor) = 0;
+    virtual void applyOpacities(unsigned char *alphas, const BBOX &box) = 0;
+    virtual void endLoadAlphas() = 0;
+
+protected:
+    ~REGION_SPREAD() = default;
+};
+
+// A lens mask: a paste mask and/or a gray mask whose alphas multiply the
+// region's.
+class REGION_LENS_MASK {
+public:
+    virtual Boolean hasPasteMask() = 0;
+    virtual Boolean hasGrayMask() = 0;
+    // The mask's own outline, null without one.
+    virtual GEOM_COMP *viewMaskShape() = 0;
+    // One loading pass: the box of the store's first tile and the scale.
+    virtual void initForLoadAlphas(const BBOX &first_tile, int32_t scale_factor) = 0;
+    // Applies the mask to one-byte alphas laid over buffer_box, within clip.
+    virtual void applyAlphas(unsigned char *alphas, const BBOX &buffer_box, const BBOX &clip) = 0;
+    virtual void endLoadAlphas() = 0;
+
+protected:
+    ~REGION_LENS_MASK() = default;
+};
