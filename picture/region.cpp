@@ -7,7 +7,9 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 #include "geometry/geom_comp.h"
+#include "masks/pix_map.h"
 #include "picture/bred_op.h"
+#include "picture/region_attachments.h"
 
 namespace {
 
@@ -193,35 +195,107 @@ void REGION::viewAffectedBBox(const BBOX &in, BBOX &out)
     }
 }
 
-void REGION::duplicate(OP_RASTER_MGR *, REGION **copy_ptr)
+void REGION::duplicate(OP_RASTER_MGR *mgr, REGION **copy_ptr)
 {
     CALL_GUARD guard;
     const char where[] = "REGION::duplicate( OP_RASTER_MGR *, REGION ** )";
     *copy_ptr = nullptr;
     GEOM_COMP *outline = viewShape();
     GEOM_COMP *outline_copy = nullptr;
+    Boolean outline_is_new = TRUE;
     if (outline != nullptr) {
-        outline->duplicate(&outline_copy);
+        // A bit-mask outline keeps its rows with the given manager.
+        if (PIX_MAP *map = dynamic_cast<PIX_MAP *>(outline))
+            map->duplicate(&outline_copy, mgr, &outline_is_new);
+        else
+            outline->duplicate(&outline_copy);
         if (errorPending())
             return;
     }
-    REGION *copy = new (std::nothrow) REGION(outline_copy, newArgs());
-    if (copy == nullptr) {
-        reportOutOfMemory(where);
-        NESTED_LEVEL cleanup;
-        delete outline_copy;
-        return;
+    // In a duplication pass a region copied before is that copy.
+    REGION *copy = nullptr;
+    bool made_here = false;
+    PERS_OBJECT *earlier = nullptr;
+    if (viewEarlierCopy(objectId, mgr, &earlier, where)) {
+        copy = dynamic_cast<REGION *>(earlier);
+        if (copy == nullptr)
+            reportError(ERR_DAMAGED_OBJECT, "The copy of a region is not a region", where);
+    } else if (!errorPending()) {
+        copy = new (std::nothrow) REGION(outline_copy, newArgs());
+        made_here = true;
+        if (copy == nullptr)
+            reportOutOfMemory(where);
     }
+    if (!errorPending()) {
+        copy->setOwnOpRasterMgr(mgr);
+        _copyPartsTo(mgr, copy);
+    }
+    if (!errorPending() && !made_here && outline_is_new && outline_copy != nullptr) {
+        GEOM_COMP *old = copy->viewShape();
+        copy->setShape(outline_copy);
+        if (old != outline_copy) {
+            NESTED_LEVEL cleanup;
+            delete old;
+        }
+    }
+    if (!errorPending() && made_here && entityTableExists())
+        addToEntityTable(objectId, copy);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
-        delete copy;
+        if (made_here)
+            delete copy;   // with the outline copy it holds
+        else if (outline_is_new)
+            delete outline_copy;
         return;
     }
-    std::memcpy(copy->body + 4, body + 4, size_t(REGION_BODY - 4));
+    *copy_ptr = copy;
+}
+
+// The spread, the shadow and the lens mask are copied and attached to the
+// copy, then its softness is set from this region's.
+void REGION::_copyPartsTo(OP_RASTER_MGR *mgr, REGION *copy)
+{
+    CALL_GUARD guard;
+    PERS_OBJECT *spread_copy = nullptr;
+    BRED_OP *shadow_copy = nullptr;
+    PERS_OBJECT *mask_copy = nullptr;
+    if (REGION_SPREAD *spread = viewOpacitySpread())
+        spread->duplicateSpread(mgr, &spread_copy);
+    if (!errorPending())
+        if (BRED_OP *shadow = viewShadowOp())
+            shadow->duplicate(mgr, &shadow_copy);
+    if (!errorPending())
+        if (REGION_LENS_MASK *mask = viewLensMask())
+            mask->duplicateMask(mgr, &mask_copy);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete spread_copy;
+        delete shadow_copy;
+        delete mask_copy;
+        return;
+    }
+    const struct {
+        int32_t slot;
+        PERS_OBJECT *part;
+    } parts[] = {{2, spread_copy}, {3, shadow_copy}, {4, mask_copy}};
+    for (const auto &part : parts) {
+        if (part.part == nullptr)
+            continue;
+        PERS_OBJECT *old = copy->viewSlot(part.slot);
+        copy->setRef(part.slot, part.part);
+        if (old != nullptr && old != part.part) {
+            NESTED_LEVEL cleanup;
+            delete old;
+        }
+    }
+    if (shadow_copy != nullptr)
+        shadow_copy->setRef(1, copy);
+    copy->setStoredSoftness(viewStoredSoftness());
+    putBox(copy->body, REFERENCE_BOX, getBox(body, REFERENCE_BOX));
     if (copy->viewStoredSoftness() != 0)
         copy->rescaleSoftness();
     copy->updateAffectedBBox();
-    *copy_ptr = copy;
+    putInt16(copy->body, RESERVED, int16_t(getInt16(body, RESERVED)));
 }
 
 void REGION::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)

@@ -131,12 +131,15 @@ public:
     void flip(float angle, const FLOAT_POINT &anchor);
     void moveBy(const FLOAT_POINT &delta);
 
-    // A copy with a copy of the outline.
+    // A copy with copies of the outline, the spread, the shadow and the
+    // lens mask and the same softness; in a duplication pass a region
+    // copied before comes back as that copy.
     void duplicate(OP_RASTER_MGR *mgr, REGION **copy_ptr);
 
 private:
     PERS_OBJECT *viewSlot(int32_t slot) const;
     void _loadAlphas(unsigned char *buffer, const BBOX &buffer_box, const BBOX &clip, int32_t scale_factor);
+    void _copyPartsTo(OP_RASTER_MGR *mgr, REGION *copy);
     void loadTiles(PIX_STORE *store, unsigned char *buffer, const BBOX &clip, Boolean combine,
                    const LONG_POINT *offset, int32_t scale_factor);
     BBOX viewIntAffectedBBox() const;

@@ -10,6 +10,8 @@
 #include "foundation/types.h"
 
 class GEOM_COMP;
+class OP_RASTER_MGR;
+class PERS_OBJECT;
 
 // An opacity spread: scales the alpha inside the region's outline.
 class REGION_SPREAD {
@@ -23,6 +25,8 @@ public:
     virtual void initForLoadAlphas(int32_t scale_factor) = 0;
     virtual void applyOpacities(unsigned char *alphas, const BBOX &box) = 0;
     virtual void endLoadAlphas() = 0;
+    // A copy for a region's copy (null with the error reported).
+    virtual void duplicateSpread(OP_RASTER_MGR *mgr, PERS_OBJECT **copy_ptr) = 0;
 
 protected:
     ~REGION_SPREAD() = default;
@@ -41,6 +45,7 @@ public:
     // Applies the mask to one-byte alphas laid over buffer_box, within clip.
     virtual void applyAlphas(unsigned char *alphas, const BBOX &buffer_box, const BBOX &clip) = 0;
     virtual void endLoadAlphas() = 0;
+    virtual void duplicateMask(OP_RASTER_MGR *mgr, PERS_OBJECT **copy_ptr) = 0;
 
 protected:
     ~REGION_LENS_MASK() = default;

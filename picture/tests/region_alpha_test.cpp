@@ -15,6 +15,8 @@
 #include "masks/tests/pix_map_fixtures.h"
 #include "picture/region.h"
 #include "picture/region_attachments.h"
+#include "picture/tests/picture_object_doubles.h"
+#include "foundation/tests/mem_pers_file.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ public:
             }
     }
     void endLoadAlphas() override { ++ends; }
+    void duplicateSpread(OP_RASTER_MGR *, PERS_OBJECT **copy_ptr) override { *copy_ptr = new RAMP_SPREAD; }
     int passes = 0;
     int ends = 0;
 };
@@ -59,6 +62,7 @@ public:
                 alphas[size_t(y - box.top) * size_t(w) + size_t(x - box.left)] /= 2;
     }
     void endLoadAlphas() override { ++ends; }
+    void duplicateMask(OP_RASTER_MGR *, PERS_OBJECT **copy_ptr) override { *copy_ptr = new HALF_MASK; }
     int passes = 0;
     int ends = 0;
 };
@@ -331,4 +335,55 @@ TEST_F(RegionAlphaTiles, OutlineAsMaskAndBoundingShape)
     EXPECT_FLOAT_EQ(centre.x, (now.left + now.right) / 2);
     EXPECT_FLOAT_EQ(centre.y, (now.top + now.bottom) / 2);
     EXPECT_GT(centre.x, 10.0f);
+}
+
+// A copy carries copies of the spread, the shadow (pointing back to the
+// copy) and the lens mask, and the same softness; in a duplication pass a
+// region copied before comes back as that copy.
+TEST_F(RegionAlphaTiles, ACopyCarriesCopiesOfItsParts)
+{
+    registerPictureTestTypes();
+    PIXELS block;
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            block.insert({x, y});
+    REGION region(mapOf(block).release(), REGION::newArgs());
+    region.setStoredSoftness(8);
+    region.setRef(2, new RAMP_SPREAD);
+    region.setRef(3, new TEST_OP(TEST_OP::newArgs()));
+    region.setRef(4, new HALF_MASK);
+    REGION *copy = nullptr;
+    region.duplicate(nullptr, &copy);
+    ASSERT_NO_MAP_ERROR();
+    ASSERT_NE(copy, nullptr);
+    std::unique_ptr<REGION> owned(copy);
+    EXPECT_NE(copy->viewShape(), region.viewShape());
+    for (int32_t slot : {2, 3, 4}) {
+        ASSERT_NE(copy->viewRef(slot), nullptr) << slot;
+        EXPECT_NE(copy->viewRef(slot), region.viewRef(slot)) << slot;
+    }
+    EXPECT_EQ(copy->viewShadowOp()->viewRef(1), copy);
+    EXPECT_EQ(copy->viewStoredSoftness(), 8);
+    EXPECT_EQ(copy->viewSoftness(), region.viewSoftness());
+    BBOX a, b;
+    region.viewReferenceBBox(a);
+    copy->viewReferenceBBox(b);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(copy->viewAffectedBBox(), region.viewAffectedBBox());
+
+    // A pass knows objects by their ids in a file.
+    MEM_PERS_FILE file;
+    REGION *stored = new REGION(mapOf(block).release(), REGION::newArgs());
+    stored->storeTree(&file);
+    ASSERT_NO_MAP_ERROR();
+    PERS_OBJECT::beginEntityTable(4);
+    REGION *first = nullptr, *again = nullptr;
+    stored->duplicate(nullptr, &first);
+    stored->duplicate(nullptr, &again);
+    PERS_OBJECT::endEntityTable();
+    ASSERT_NO_MAP_ERROR();
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(first, again);
+    delete first;
+    file.unloadObjects();
 }

@@ -84,6 +84,7 @@ public:
             alphas[i] = uint8_t(alphas[i] / 2);
     }
     void endLoadAlphas() override {}
+    void duplicateSpread(OP_RASTER_MGR *, PERS_OBJECT **copy_ptr) override { *copy_ptr = new HALF_SPREAD; }
 };
 
 class RegionLayer : public MaskTest {
