@@ -95,6 +95,7 @@ REGION::~REGION()
     NESTED_LEVEL cleanup;
     if (loadInitialised)
         endLoadAlphas(1);
+    endLoadBorder();
     if (isUnloading() || refCount < REGION_SLOTS)
         return;
     for (int32_t slot = REGION_SLOTS; slot >= 1; --slot) {

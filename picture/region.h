@@ -31,6 +31,7 @@ class BRED_OP;
 class OP_RASTER_MGR;
 class PIX_MAP;
 class PIX_STORE;
+class PIX_VEC_LIST;
 class REGION_SPREAD;
 class REGION_LENS_MASK;
 struct LONG_POINT;
@@ -78,6 +79,14 @@ public:
     // A new shape covering what the alpha reaches: a copy of the outline
     // without softness, else the outline's mask grown by half the softness.
     void viewBoundingShape(GEOM_COMP **shape_ptr);
+
+    // The border band: the band around the outline reaching `inside` pixels
+    // in and `outside` out, loaded as pixel runs between initForLoadBorder
+    // and endLoadBorder for the border interpreter.
+    void initForLoadBorder(int32_t inside, int32_t outside);
+    void setBorderROI(const BBOX &box);
+    void loadBorder(PIX_VEC_LIST *list, Boolean *is_complete_ptr);
+    void endLoadBorder();
 
     // Alpha.  A pass runs from initForLoadAlphas to endLoadAlphas; between
     // them loadAlphasInBuffer fills one buffer laid over buffer_box (one
@@ -144,6 +153,7 @@ private:
                    const LONG_POINT *offset, int32_t scale_factor);
     BBOX viewIntAffectedBBox() const;
 
+    PIX_MAP *borderShape = nullptr;
     // The loading pass.
     GEOM_COMP *loadShape = nullptr;
     PIX_MAP *scratchMap = nullptr;

@@ -10,6 +10,7 @@
 // 255).  So the memory used is one tile whatever the region's size.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "picture/region.h"
 #include "picture/region_attachments.h"
 #include "pixels/pix_store.h"
+#include "pixels/pix_vec_list.h"
 #include "pixels/tile.h"
 
 namespace {
@@ -218,6 +220,74 @@ void REGION::viewBoundingShape(GEOM_COMP **shape_ptr)
         return;
     }
     *shape_ptr = grown;
+}
+
+// ---------------------------------------------------------------------------
+// The border band
+
+void REGION::initForLoadBorder(int32_t inside, int32_t outside)
+{
+    CALL_GUARD guard;
+    const char where[] = "REGION::initForLoadBorder( long, long )";
+    endLoadBorder();
+    GEOM_COMP *outline = viewShape();
+    if (outline == nullptr)
+        return;
+    borderShape = new (std::nothrow) PIX_MAP(static_cast<OP_RASTER_MGR *>(nullptr));
+    if (borderShape == nullptr) {
+        reportOutOfMemory(where);
+        return;
+    }
+    PIX_MAP *source = dynamic_cast<PIX_MAP *>(outline);
+    std::unique_ptr<PIX_MAP> converted;
+    if (source == nullptr) {
+        converted.reset(new (std::nothrow) PIX_MAP(static_cast<OP_RASTER_MGR *>(nullptr)));
+        if (converted == nullptr)
+            reportOutOfMemory(where);
+        else
+            _viewPixMap(converted.get(), 1);
+        source = converted.get();
+    }
+    if (!errorPending())
+        source->viewBorderShape(inside, outside, borderShape);
+    if (!errorPending())
+        borderShape->initForLoadInterior(1);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete borderShape;
+        borderShape = nullptr;
+    }
+}
+
+void REGION::setBorderROI(const BBOX &box)
+{
+    if (borderShape != nullptr)
+        borderShape->setInteriorBBox(box);
+}
+
+void REGION::loadBorder(PIX_VEC_LIST *list, Boolean *is_complete_ptr)
+{
+    CALL_GUARD guard;
+    if (borderShape == nullptr)
+        reportError(-24101, "loadBorder( ) has not been initialized", "REGION::loadBorder( PIX_VEC_LIST *, Boolean * )");
+    else
+        borderShape->loadInterior(list, is_complete_ptr);
+    if (errorPending()) {
+        // The caller's loop ends; the error stays pending.
+        NESTED_LEVEL cleanup;
+        list->empty();
+        *is_complete_ptr = TRUE;
+    }
+}
+
+void REGION::endLoadBorder()
+{
+    if (borderShape == nullptr)
+        return;
+    NESTED_LEVEL cleanup;
+    borderShape->endLoadInterior();
+    delete borderShape;
+    borderShape = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -13,7 +13,9 @@
 #include "kernels/otype.h"
 #include "masks/shape_filler.h"
 #include "masks/tests/pix_map_fixtures.h"
+#include "picture/box_union.h"
 #include "picture/region.h"
+#include "pixels/pix_vec_list.h"
 #include "picture/region_attachments.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "foundation/tests/mem_pers_file.h"
@@ -386,4 +388,45 @@ TEST_F(RegionAlphaTiles, ACopyCarriesCopiesOfItsParts)
     EXPECT_EQ(first, again);
     delete first;
     file.unloadObjects();
+}
+
+// The border band loads in pieces until complete; before it is prepared the
+// load reports -24101 and ends the caller's loop.
+TEST_F(RegionAlphaTiles, BorderBandLoadsOnlyOncePrepared)
+{
+    PIXELS block;
+    for (int32_t y = 2; y < 9; ++y)
+        for (int32_t x = 3; x < 12; ++x)
+            block.insert({x, y});
+    REGION masked(mapOf(block).release(), REGION::newArgs());
+    PIX_VEC_LIST list(64, OTYPE_MASK);
+    Boolean complete = FALSE;
+    masked.loadBorder(&list, &complete);
+    EXPECT_EQ(errorCode[errorLevel], -24101);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(list.viewCount(), 0u);
+    resetErrorState();
+
+    SET_FILLER filler;
+    filler.pixels = block;
+    FILLER_SCOPE scope(&filler);
+    REGION vector(shapeOver(block).release(), REGION::newArgs());
+    std::vector<BBOX> bands;
+    for (REGION *region : {&masked, &vector}) {
+        region->initForLoadBorder(1, 2);
+        region->setBorderROI(BBOX(-100, -100, 100, 100));
+        BBOX band(0, 0, -1, -1);
+        int pieces = 0;
+        for (complete = FALSE; !complete && pieces < 1000; ++pieces) {
+            region->loadBorder(&list, &complete);
+            ASSERT_NO_MAP_ERROR();
+            uniteBox(band, list.viewBBox());
+        }
+        region->endLoadBorder();
+        bands.push_back(band);
+    }
+    EXPECT_FALSE(bands[0].isEmpty());
+    EXPECT_EQ(bands[0], bands[1]) << "a vector outline gives the band of its mask";
+    EXPECT_LE(bands[0].left, 1);
+    EXPECT_GE(bands[0].right, 13);
 }
