@@ -134,6 +134,7 @@ SELECTION::SELECTION(const ImplConstr &args)
             return;
         }
         setRef(5, list);
+        madeItemList = list;
         if (errorPending())
             return;
     }
@@ -211,7 +212,16 @@ SELECTION::~SELECTION()
                                    static_cast<PERS_LINKED_LIST *>(&groups), static_cast<PERS_LINKED_LIST *>(&items)})
         if (list->viewBody() != nullptr)
             list->removeAll();
-    if (body == nullptr || isUnloading() || refCount < SELECTION_SLOTS)
+    if (isUnloading()) {
+        // The file deletes its own objects; an item list made by an upgrade
+        // and never stored is still ours.
+        if (madeItemList != nullptr && madeItemList->viewFile() == nullptr) {
+            madeItemList->removeAll();
+            delete madeItemList;
+        }
+        return;
+    }
+    if (body == nullptr || refCount < SELECTION_SLOTS)
         return;
     setRef(1, nullptr);
     for (int32_t slot = 2; slot <= SELECTION_SLOTS; ++slot) {

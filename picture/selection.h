@@ -170,4 +170,6 @@ private:
     GROUP_LIST groups;
     GRAPHIC_LIST items;
     REGION *region = nullptr;
+    // The item list an upgrade made, which the file does not know.
+    GRAPHIC_LIST *madeItemList = nullptr;
 };
