@@ -203,7 +203,7 @@ public:
     // picture follow the layer percentages.
     void setPreferences(float revealLayer, float maskLayer, Boolean antialias, Boolean pressure, Boolean brushPrev,
                         const char *plugInDir, const char *scratchDir);
-    Boolean viewAntialias() const { return Boolean(antialias != 0); }
+    Boolean viewAntialias() const override { return Boolean(antialias != 0); }
     Boolean usePressure() const { return Boolean(pressure != 0 && pressureAvailable); }
     void setPressureAvailable(Boolean available) { pressureAvailable = available; }
     int32_t viewRevealLayer() const { return revealLayer; }

@@ -65,6 +65,9 @@ public:
     virtual void viewPatternLibCache(PATTERN_LIB_CACHE **out) = 0;
     virtual void viewTextureLibCache(TEXTURE_LIB_CACHE **out) = 0;
     virtual void viewPictureCache(PICTURE_CACHE **out) = 0;
+    // The anti-alias preference that new regions take (on unless the
+    // session says otherwise).
+    virtual Boolean viewAntialias() const { return TRUE; }
 
 protected:
     SESSION_SERVICES() = default;

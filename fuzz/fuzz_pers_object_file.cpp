@@ -130,6 +130,13 @@ void usePictureObject(PERS_OBJECT *object)
         FLOAT_BBOX box;
         shapes->viewBoundingBox(&box);
         resetErrorState();
+        shapes->allMembers();
+        resetErrorState();
+        // The merge reads every member's stored loop sizes against its knots.
+        CONTROLLED_STR *merged = nullptr;
+        shapes->mergeIntoOneShape(&merged);
+        delete merged;
+        resetErrorState();
     }
     if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {
         PIX_STORE *thumbnail = nullptr;

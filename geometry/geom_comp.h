@@ -122,12 +122,16 @@ public:
     TRANSFORM_OBJECT_LIST *viewTransformObjectList() const;
     // Shape algebra on the outlines, through the installed SHAPE_ALGEBRA:
     // the result is a new shape with this shape's attributes, null when it
-    // is empty.  A bit-mask operand is refused (invalid invocation).
+    // is empty.  With a bit-mask operand (on either side) the operation
+    // runs on a temporary bit-mask copy of this shape and the result is a
+    // bit-mask map.
     void plus(const GEOM_COMP &other_shape, GEOM_COMP **result_shp_ptr_ptr) const;
     void minus(const GEOM_COMP &other_shape, GEOM_COMP **result_shp_ptr_ptr) const;
     void intersect(const GEOM_COMP &other_shape, GEOM_COMP **result_shp_ptr_ptr) const;
     // The same, copied into this shape; unchanged when the result is empty
-    // or the other shape is this one.
+    // or the other shape is this one.  A bit-mask shape is combined in
+    // place; an outline with a bit-mask result is refused (invalid
+    // invocation) and left unchanged.
     GEOM_COMP &plusAssign(const GEOM_COMP &other);
     GEOM_COMP &minusAssign(const GEOM_COMP &other);
     GEOM_COMP &intersectAssign(const GEOM_COMP &other);

@@ -34,11 +34,12 @@ void GEOM_COMP::combine(int32_t operation, const GEOM_COMP &other_shape, GEOM_CO
     *result = nullptr;
     GEOM_COMP &self = const_cast<GEOM_COMP &>(*this), &other = const_cast<GEOM_COMP &>(other_shape);
     SHAPE_ALGEBRA *algebra = currentShapeAlgebra();
-    // Bit-mask operands are worked on as masks, which this layer cannot do.
-    if (algebra == nullptr || !self.isAnalytic() || !other.isAnalytic()) {
+    if (algebra == nullptr) {
         reportInvalidInvocation(where);
         return;
     }
+    // A shape without loops (a bit mask) takes the algebra to bit masks:
+    // the result is then a mask of its own kind.
     algebra->combine(operation, self, other, result);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
@@ -46,7 +47,7 @@ void GEOM_COMP::combine(int32_t operation, const GEOM_COMP &other_shape, GEOM_CO
         *result = nullptr;
         return;
     }
-    if (*result)
+    if (*result && self.isAnalytic() && other.isAnalytic())
         (*result)->copyAttributes(&self);
 }
 
@@ -71,8 +72,17 @@ GEOM_COMP &GEOM_COMP::combineAssign(int32_t operation, const GEOM_COMP &other)
     if (&other == this)
         return *this;
     static const char *const where[] = {WHERE_PLUS, WHERE_MINUS, WHERE_INTERSECT};
+    SHAPE_ALGEBRA *algebra = currentShapeAlgebra();
+    if (algebra != nullptr && algebra->combineInto(operation, *this, other))
+        return *this;
     GEOM_COMP *result = nullptr;
     combine(operation, other, &result, where[operation]);
+    // An outline cannot take on a bit mask's pixels: it stays as it was.
+    if (result && result->viewType() == SHAPE_CODE_PIX_MAP && viewType() != SHAPE_CODE_PIX_MAP) {
+        delete result;
+        reportInvalidInvocation(where[operation]);
+        return *this;
+    }
     if (result) {
         result->copyTo(this);
         delete result;

@@ -106,9 +106,20 @@ constexpr int32_t SHAPE_INTERSECTION = 2;
 class SHAPE_ALGEBRA {
 public:
     virtual ~SHAPE_ALGEBRA() = default;
-    // The operation on the outlines of two outline shapes (possibly the same
-    // object) as a new shape in *result, null when the result is empty.
+    // The operation on two shapes (possibly the same object) as a new shape
+    // in *result: on the outlines of two outline shapes (null when the
+    // result is empty), on bit masks when either is not an outline (a
+    // bit-mask map as the result).
     virtual void combine(int32_t operation, GEOM_COMP &shape, GEOM_COMP &other, GEOM_COMP **result) = 0;
+    // The operation worked into a bit-mask shape in place; FALSE (nothing
+    // done) for a shape that is not one.
+    virtual Boolean combineInto(int32_t operation, GEOM_COMP &shape, const GEOM_COMP &other)
+    {
+        (void)operation;
+        (void)shape;
+        (void)other;
+        return FALSE;
+    }
     // The shape's outline inverted within the box, as a new shape.
     virtual void invert(GEOM_COMP &shape, const BBOX &box, GEOM_COMP **result) = 0;
     // The band between the two widths around the shape's outline as a new

@@ -13,6 +13,7 @@
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "geometry/analytic_shape.h"
+#include "geometry/polystr.h"
 
 namespace {
 
@@ -36,6 +37,16 @@ void widen(BOX &box, const BOX &b)
         if (b.right > box.right)
             box.right = b.right;
     }
+}
+
+// A straight-segment shape's direction vector is its facet normal; null
+// for a member without one.
+POLYSTR *directedShape(GEOM_COMP *m)
+{
+    if (m == nullptr || m->viewType() != SHAPE_CODE_POLYSTR)
+        return nullptr;
+    auto *shape = dynamic_cast<POLYSTR *>(m);
+    return shape != nullptr && shape->viewFacetNormal() != nullptr ? shape : nullptr;
 }
 
 } // namespace
@@ -108,7 +119,16 @@ void SHAPE_LIST::shear(float x_factor, float y_factor, const LONG_POINT &anchor_
 
 void SHAPE_LIST::rotate(float angle_in_radians, const FLOAT_POINT &anchor, int32_t s, int32_t e)
 {
-    forEachInRange(s, e, [&](GEOM_COMP *m) { m->rotate(angle_in_radians, anchor); });
+    const float c = std::cos(angle_in_radians), sn = std::sin(angle_in_radians);
+    forEachInRange(s, e, [&](GEOM_COMP *m) {
+        m->rotate(angle_in_radians, anchor);
+        POLYSTR *shape = directedShape(m);
+        if (shape == nullptr || errorPending())
+            return;
+        const FLOAT_POINT d = *shape->viewFacetNormal();
+        const FLOAT_POINT turned(d.x * c - d.y * sn, d.y * c + d.x * sn);
+        shape->setFacetNormal(&turned);
+    });
 }
 
 void SHAPE_LIST::rotate(float angle_in_radians, const LONG_POINT &anchor, int32_t s, int32_t e)
@@ -374,6 +394,11 @@ std::vector<GEOM_COMP *> duplicateMembers(const std::vector<GEOM_COMP *> &member
             m->duplicate(&copy);
             if (errorPending() || copy == nullptr)
                 break;
+            // The direction goes along with a straight-segment copy.
+            POLYSTR *directed = directedShape(m);
+            auto *copied = copy->viewType() == SHAPE_CODE_POLYSTR ? dynamic_cast<POLYSTR *>(copy) : nullptr;
+            if (directed != nullptr && copied != nullptr)
+                copied->setFacetNormal(directed->viewFacetNormal());
             if (!PERS_OBJECT::entityTableExists())
                 made.push_back(copy);
         }
@@ -642,10 +667,160 @@ void SHAPE_LIST::mergeIntoOneShape(CONTROLLED_STR **out)
         merged->setNumPtsOfLoops(static_cast<uint32_t>(loops.size()), loops.data());
     if (!errorPending())
         merged->copyAttributes(members.front());
+    if (POLYSTR *directed = directedShape(members.front()); directed != nullptr && !errorPending())
+        merged->setFacetNormal(directed->viewFacetNormal());
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete merged;
         return;
     }
     *out = merged;
+}
+
+Boolean SHAPE_LIST::anyMember(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float t)
+{
+    Boolean any = FALSE;
+    forEachInRange(0, -1, [&](GEOM_COMP *m) {
+        if (m->viewRecordedTransform(file_a, file_b, t))
+            any = TRUE;
+    });
+    return any;
+}
+
+Boolean SHAPE_LIST::allMembers()
+{
+    Boolean all = TRUE;
+    forEachInRange(0, -1, [&](GEOM_COMP *m) {
+        if (all && !m->isClosed())
+            all = FALSE;
+    });
+    return all;
+}
+
+void SHAPE_LIST::setMark(uint8_t mark)
+{
+    forEachInRange(0, -1, [&](GEOM_COMP *m) { m->setKeepKnots(mark != 0 ? TRUE : FALSE); });
+}
+
+void SHAPE_LIST::showBand()
+{
+    forEachInRange(0, -1, [](GEOM_COMP *m) { m->showKnots(); });
+}
+
+void SHAPE_LIST::hideBand()
+{
+    forEachInRange(0, -1, [](GEOM_COMP *m) { m->hideKnots(); });
+}
+
+void SHAPE_LIST::setFirstBox(const BBOX &box)
+{
+    forEachInRange(0, -1, [&](GEOM_COMP *m) { m->setDisplayBBox(box); });
+}
+
+void SHAPE_LIST::setSecondBox(const BBOX &box)
+{
+    forEachInRange(0, -1, [&](GEOM_COMP *m) { m->setInteriorBBox(box); });
+}
+
+void SHAPE_LIST::setFourthBox(const BBOX &box)
+{
+    forEachInRange(0, -1, [&](GEOM_COMP *m) { m->setKnotBBox(box); });
+}
+
+void SHAPE_LIST::useFirstBox()
+{
+    forEachInRange(0, -1, [](GEOM_COMP *m) { m->initForDisplay(); });
+}
+
+void SHAPE_LIST::useSecondBox()
+{
+    forEachInRange(0, -1, [](GEOM_COMP *m) { m->initForLoadInterior(1); });
+}
+
+void SHAPE_LIST::useFourthBox(float factor)
+{
+    forEachInRange(0, -1, [&](GEOM_COMP *m) { m->initForKnots(factor); });
+}
+
+void SHAPE_LIST::dropFirstBox()
+{
+    forEachInRange(0, -1, [](GEOM_COMP *m) { m->endDisplay(); });
+}
+
+void SHAPE_LIST::dropSecondBox()
+{
+    forEachInRange(0, -1, [](GEOM_COMP *m) { m->endLoadInterior(); });
+}
+
+void SHAPE_LIST::dropThirdBox(Boolean drop)
+{
+    forEachInRange(0, -1, [&](GEOM_COMP *m) { m->endRubberBand(drop); });
+}
+
+void SHAPE_LIST::dropFourthBox()
+{
+    forEachInRange(0, -1, [](GEOM_COMP *m) { m->endKnots(); });
+}
+
+void SHAPE_LIST::mergeByDirection()
+{
+    static const char where[] = "SHAPE_LIST::mergeByDirection( )";
+    CALL_GUARD guard;
+    if (errorPending())
+        return;
+    std::vector<GEOM_COMP *> rest = membersOf(*this);
+    if (errorPending())
+        return;
+    for (GEOM_COMP *m : rest)
+        if (directedShape(m) == nullptr) {
+            reportInvalidInvocation(where);
+            return;
+        }
+    // Every group is merged before anything is deleted, so that a failure
+    // part-way leaves the members as they were.
+    std::vector<CONTROLLED_STR *> built;
+    std::vector<GEOM_COMP *> merged_members;
+    while (!rest.empty() && !errorPending()) {
+        const FLOAT_POINT d = *directedShape(rest.front())->viewFacetNormal();
+        std::vector<GEOM_COMP *> group, others;
+        for (GEOM_COMP *m : rest) {
+            const FLOAT_POINT e = *directedShape(m)->viewFacetNormal();
+            const bool agrees = m == rest.front() || (std::fabs(e.x - d.x) <= 0.05f && std::fabs(e.y - d.y) <= 0.05f);
+            (agrees ? group : others).push_back(m);
+        }
+        auto *scratch = new (std::nothrow) SHAPE_LIST(newArgs());
+        if (scratch == nullptr) {
+            reportOutOfMemory(where);
+            break;
+        }
+        for (GEOM_COMP *m : group)
+            if (!errorPending())
+                scratch->addAtEnd(m);
+        CONTROLLED_STR *one = nullptr;
+        if (!errorPending())
+            scratch->mergeIntoOneShape(&one);
+        // The scratch list only borrows the group.
+        if (errorPending()) {
+            NESTED_LEVEL unlink;
+            scratch->removeAll();
+        } else {
+            scratch->removeAll();
+        }
+        delete scratch;
+        if (one != nullptr)
+            built.push_back(one);
+        merged_members.insert(merged_members.end(), group.begin(), group.end());
+        rest.swap(others);
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        for (CONTROLLED_STR *b : built)
+            delete b;
+        return;
+    }
+    removeAll();
+    deleteShapesOnce(merged_members, {});
+    for (CONTROLLED_STR *b : built)
+        if (!errorPending())
+            addAtEnd(b);
 }

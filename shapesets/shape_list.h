@@ -65,6 +65,9 @@ public:
     // (read back from owner's file once it has been stored).  On an error
     // nothing is handed out.
     virtual void duplicate(SHAPE_LIST **duplicated_ptr_ptr, PERS_OBJECT *owner, Boolean *is_new);
+    // Asks every member for its in-between state at t of the two files'
+    // versions (viewRecordedTransform); TRUE when any member answered TRUE.
+    virtual Boolean anyMember(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float t);
 
     // Unlinks and deletes every member.
     void deleteAll();
@@ -81,6 +84,38 @@ public:
     // Like copyTransforms, but multiplies each member's transform by its
     // pair's.
     void multiplyTransforms(SHAPE_LIST *other, int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
+
+    // TRUE when every member is a closed outline (and for an empty list);
+    // the walk stops at the first that is not.
+    Boolean allMembers();
+    // The one-byte keep-knots mark of every member: while set, a member's
+    // transforms only gather in its stored matrix.
+    void setMark(uint8_t mark);
+    // Show or hide every member's knot markers in its rubber-band layer.
+    void showBand();
+    void hideBand();
+    // The members' clip windows: first the display clip, second the
+    // interior-loading clip, third the rubber-band clip, fourth the
+    // knot-display clip.  A set stores the box and puts the window in use,
+    // a use opens the window's pass (the fourth at a display scale), a drop
+    // closes it (the third also drops the cached loops when asked).
+    void setFirstBox(const BBOX &box);
+    void setSecondBox(const BBOX &box);
+    void setFourthBox(const BBOX &box);
+    void useFirstBox();
+    void useSecondBox();
+    void useFourthBox(float factor);
+    void dropFirstBox();
+    void dropSecondBox();
+    void dropThirdBox(Boolean drop);
+    void dropFourthBox();
+    // Merges members whose direction vectors agree (within 0.05 in x and
+    // in y of the first of each group) into one straight-segment shape per
+    // group; the merged shapes, in the order made, replace the members,
+    // which are deleted.  Every member must be a straight-segment shape
+    // with a direction; otherwise, and on any error, the list is left as it
+    // was.
+    void mergeByDirection();
 
     // The mean of every vertex of the members in the range (each vertex
     // counts once); (0, 0) when the range holds no vertex.
@@ -100,7 +135,7 @@ public:
     Boolean addBorderShapes(SHAPE_LIST *out, float inner_width, float outer_width, GEOM_COMP *reference,
                             int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
     // One straight-segment shape holding every loop of every member, in
-    // order, with the first member's attributes.  Refused for an empty list
+    // order, with the first member's attributes and direction.  Refused for an empty list
     // or a member without knots and loops; a member whose loop sizes do not
     // add up to its knots is refused as damaged.
     void mergeIntoOneShape(CONTROLLED_STR **out);

@@ -7,14 +7,41 @@
 #include <memory>
 
 #include "foundation/bbox.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/float_bbox.h"
 #include "geometry/geom_comp.h"
 #include "geometry/shape_services.h"
+#include "masks/pix_map.h"
 #include "shapesets/loop_list.h"
 #include "shapesets/shape_set_cal.h"
 
 namespace {
+
+const char *const WHERE_COMBINE[] = {
+    "Status_Code GEOM_COMP::plus(const GEOM_COMP& other_shape, GEOM_COMP** result_shp_ptr_ptr)const",
+    "Status_Code GEOM_COMP::minus(const GEOM_COMP& other_shape, GEOM_COMP** result_shp_ptr_ptr)const",
+    "Status_Code GEOM_COMP::intersect(const GEOM_COMP& other_shape, GEOM_COMP** result_shp_ptr_ptr)const"};
+
+// A shape without loops is worked on as a bit mask: a temporary map takes
+// this shape's pixels and the map algebra combines the other shape with
+// it (filling an outline operand through the installed shape filler).
+void combineAsMasks(int32_t operation, GEOM_COMP &shape, GEOM_COMP &other, GEOM_COMP **result)
+{
+    std::unique_ptr<PIX_MAP> temporary(
+        checkedNew<PIX_MAP>(WHERE_COMBINE[operation], static_cast<OP_RASTER_MGR *>(nullptr)));
+    if (temporary == nullptr)
+        return;
+    temporary->assign(shape);
+    if (errorPending())
+        return;
+    if (operation == SHAPE_UNION)
+        temporary->plus(other, result);
+    else if (operation == SHAPE_DIFFERENCE)
+        temporary->minus(other, result);
+    else
+        temporary->intersect(other, result);
+}
 
 class SHAPE_SET_ALGEBRA : public SHAPE_ALGEBRA {
 public:
@@ -22,6 +49,10 @@ public:
     {
         CALL_GUARD guard;
         *result = nullptr;
+        if (!shape.isAnalytic() || !other.isAnalytic()) {
+            combineAsMasks(operation, shape, other, result);
+            return;
+        }
         SHAPE_SET_CAL a(&shape);
         if (errorPending())
             return;
@@ -40,6 +71,20 @@ public:
                                                                          : a * b);
         if (r && !errorPending())
             r->makeIntoAShape(result);
+    }
+
+    Boolean combineInto(int32_t operation, GEOM_COMP &shape, const GEOM_COMP &other) override
+    {
+        auto *map = shape.viewType() == SHAPE_CODE_PIX_MAP ? dynamic_cast<PIX_MAP *>(&shape) : nullptr;
+        if (map == nullptr)
+            return FALSE;
+        if (operation == SHAPE_UNION)
+            map->plusAssign(other);
+        else if (operation == SHAPE_DIFFERENCE)
+            map->minusAssign(other);
+        else
+            map->intersectAssign(other);
+        return TRUE;
     }
 
     void invert(GEOM_COMP &shape, const BBOX &box, GEOM_COMP **result) override
