@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/bbox.h"
 #include "foundation/float_bbox.h"
@@ -31,8 +32,11 @@
 #include "picture/picture_lists.h"
 #include "picture/rtop.h"
 
+class GEOM_COMP;
 class INT_OBJECT;
 class PICTURE;
+class POINT_ARRAY;
+struct LONG_POINT;
 
 constexpr int32_t SELECTION_TYPE = 58;
 constexpr int32_t SELECTION_BODY = 12;
@@ -77,6 +81,11 @@ public:
     virtual void viewPictureLists(LENS_LIST **lenses_ptr, GRAPHIC_LIST **graphics_ptr) = 0;
     // The current picture takes its selection's outlines off the display.
     virtual void eraseSelectionOutlines() = 0;
+    // TRUE when the current tool operation is the move operation, with its
+    // outline setting (0 alternate, 2 mask outlines, else shape outlines).
+    virtual Boolean viewMoveToolOutline(int32_t *setting_ptr) = 0;
+    // The current editor's canvas zoom level (-15 to 15).
+    virtual int32_t viewCanvasZoomLevel() = 0;
 };
 
 class SELECTION : public PERS_OBJECT {
@@ -143,6 +152,12 @@ public:
     void viewDamageBBox(PICTURE *picture, BBOX &box);
     void viewPixelBBox(BBOX &box);
 
+    // The selection's outlines for display, at most one shape a call; the
+    // caller calls again while is_complete comes back false.  Scaled by the
+    // canvas zoom, or fitted into the target box (offset then written).
+    void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr,
+                        uint32_t &num_loops, uint32_t **num_pts_in_loop_ptr, const BBOX *target, LONG_POINT *offset);
+
 private:
     void makeStoredLists(const char *where);
     void checkStored(const char *where);
@@ -170,6 +185,24 @@ private:
     GROUP_LIST groups;
     GRAPHIC_LIST items;
     REGION *region = nullptr;
+    // One outline pass of a kind (shape or mask outlines), resumed call by
+    // call: the lenses to outline, the next one and the shape in progress.
+    struct OUTLINE_PASS {
+        bool started = false;
+        std::vector<GRAPHIC *> lenses;
+        size_t next = 0;
+        GEOM_COMP *shape = nullptr;
+        bool rectanglePending = false;
+    };
+    GEOM_COMP *outlineOf(GRAPHIC *lens, bool masks) const;
+    bool loadNextOutline(OUTLINE_PASS &pass, bool masks, float scale, POINT_ARRAY *points,
+                         Boolean *is_interconnected_ptr, Boolean *is_complete_ptr, uint32_t &num_loops,
+                         uint32_t **num_pts_in_loop_ptr);
+    void loadBoxOutline(float scale, POINT_ARRAY *points, Boolean *is_interconnected_ptr, uint32_t &num_loops,
+                        uint32_t **num_pts_in_loop_ptr);
+    OUTLINE_PASS passes[2];
+    bool maskPassNext = false;
+    uint32_t rectanglePoints[1] = {5};
     // The item list an upgrade made, which the file does not know.
     GRAPHIC_LIST *madeItemList = nullptr;
 };

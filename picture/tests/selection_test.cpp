@@ -20,10 +20,30 @@
 #include "picture/selection.h"
 #include "picture/tests/layout_table.h"
 #include "picture/tests/picture_object_doubles.h"
+#include "geometry/point_array.h"
 
 #define ASSERT_NO_PICTURE_ERROR() ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel]
 
 namespace {
+
+// An outline whose rubber band is its two corners, in one piece.
+class BAND_SHAPE : public PIC_TEST_SHAPE {
+public:
+    explicit BAND_SHAPE(const FLOAT_BBOX &box) : PIC_TEST_SHAPE(box) {}
+    using GEOM_COMP::loadRubberBand;
+    void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr) override
+    {
+        FLOAT_BBOX box;
+        viewBBox(box);
+        const float s = viewRbandScale();
+        Boolean ok = TRUE;
+        points->empty();
+        points->append(LONG_POINT(int32_t(box.left * s), int32_t(box.top * s)), ok);
+        points->append(LONG_POINT(int32_t(box.right * s), int32_t(box.bottom * s)), ok);
+        *is_interconnected_ptr = FALSE;
+        *is_complete_ptr = TRUE;
+    }
+};
 
 // The session's side: counts notifications and offers the current
 // picture's lists.
@@ -36,7 +56,15 @@ public:
         *graphics_ptr = pictureGraphics;
     }
     void eraseSelectionOutlines() override { ++erasures; }
+    Boolean viewMoveToolOutline(int32_t *setting_ptr) override
+    {
+        *setting_ptr = moveOutline;
+        return moveOutline >= 0 ? TRUE : FALSE;
+    }
+    int32_t viewCanvasZoomLevel() override { return zoom; }
 
+    int32_t moveOutline = -1;   // -1: another tool
+    int32_t zoom = 0;
     int notes = 0;
     int erasures = 0;
     LENS_LIST *pictureLenses = nullptr;
@@ -103,7 +131,7 @@ public:
 
     LENS *lensOn(float at)
     {
-        REGION *region = new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(at, at, at + 5, at + 5)), REGION::newArgs());
+        REGION *region = new REGION(new BAND_SHAPE(FLOAT_BBOX(at, at, at + 5, at + 5)), REGION::newArgs());
         LENS *made = new LENS(region, LENS::newArgs());
         owned.push_back(made);
         return made;
@@ -399,6 +427,81 @@ TEST_F(Selection, ContentFlagsDescribeTheListedItems)
     selection.addRtop(rtop[0].get(), TRUE);
     EXPECT_NE(selection.viewContentFlags() & SELECTION_HOLDS_RTOPS, 0);
     EXPECT_EQ(selection.viewContentFlags() & SELECTION_HOLDS_GROUP, 0);
+}
+
+// The outlines for display come one shape a call; RTOPs end the pass with
+// the selection box; the move tool may alternate shape and mask passes.
+TEST_F(Selection, OutlinesComeOneShapeACall)
+{
+    std::unique_ptr<POINT_ARRAY> points(new POINT_ARRAY(16, POINT_ARRAY::newArgs()));
+    Boolean inter = FALSE, complete = FALSE;
+    uint32_t loops = 0;
+    uint32_t *counts = nullptr;
+    SELECTION selection(TRUE, SELECTION::newArgs());
+    // Empty: complete at once, nothing.
+    selection.loadRubberBand(points.get(), &inter, &complete, loops, &counts, nullptr, nullptr);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(points->viewUsedCount(), 0);
+
+    // Two lenses at zoom 1 (scale 2): two calls.
+    host.zoom = 1;
+    selection.addLens(lens[1], FALSE);
+    selection.addLens(lens[2], FALSE);
+    std::vector<LONG_POINT> seen;
+    int calls = 0;
+    do {
+        selection.loadRubberBand(points.get(), &inter, &complete, loops, &counts, nullptr, nullptr);
+        ASSERT_NO_PICTURE_ERROR();
+        for (int32_t i = 0; i < points->viewUsedCount(); ++i)
+            seen.push_back(points->viewPoint(i));
+    } while (!complete && ++calls < 10);
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], LONG_POINT(20, 20));
+    EXPECT_EQ(seen[3], LONG_POINT(50, 50));
+
+    // Fitted into a target box (box 10..25 into 0..49: scale 49 / 15), the
+    // offset is the corners' distance at that scale.
+    LONG_POINT offset(-1, -1);
+    const BBOX target(0, 0, 49, 49);
+    selection.loadRubberBand(points.get(), &inter, &complete, loops, &counts, &target, &offset);
+    EXPECT_EQ(offset, LONG_POINT(-32, -32));
+    EXPECT_EQ(points->viewPoint(0), LONG_POINT(32, 32));
+    selection.loadRubberBand(points.get(), &inter, &complete, loops, &counts, &target, &offset);
+    EXPECT_TRUE(complete);
+
+    // RTOPs: the last call of a pass is the box as one closed loop.
+    host.zoom = -1;
+    selection.removeAll(FALSE);
+    selection.addRtop(rtop[0].get(), FALSE);
+    selection.loadRubberBand(points.get(), &inter, &complete, loops, &counts, nullptr, nullptr);
+    EXPECT_TRUE(complete);
+    EXPECT_TRUE(inter);
+    ASSERT_EQ(loops, 1u);
+    EXPECT_EQ(counts[0], 5u);
+    ASSERT_EQ(points->viewUsedCount(), 5);
+    EXPECT_EQ(points->viewPoint(0), LONG_POINT(0, 100));
+    EXPECT_EQ(points->viewPoint(2), LONG_POINT(2, 102));
+    EXPECT_EQ(points->viewPoint(4), points->viewPoint(0));
+
+    // Alternating: the shape pass does not complete, the mask pass (no
+    // lens masks here) does.
+    host.zoom = 0;
+    host.moveOutline = 0;
+    selection.removeAll(FALSE);
+    selection.addLens(lens[0], FALSE);
+    selection.loadRubberBand(points.get(), &inter, &complete, loops, &counts, nullptr, nullptr);
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(points->viewUsedCount(), 2);
+    selection.loadRubberBand(points.get(), &inter, &complete, loops, &counts, nullptr, nullptr);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(points->viewUsedCount(), 0);
+    // Mask outlines only: nothing to show.
+    host.moveOutline = 2;
+    selection.loadRubberBand(points.get(), &inter, &complete, loops, &counts, nullptr, nullptr);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(points->viewUsedCount(), 0);
+    selection.removeAll(FALSE);
 }
 
 // Stored: 8 body bytes after the reserved word (mode as of storeLists,
