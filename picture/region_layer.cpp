@@ -611,6 +611,11 @@ void REGION_LAYER::setOpacity(float new_opacity)
     opacityValue = opacityValueOf(opacity);
     if (color != nullptr && colorCopy != nullptr)
         std::memcpy(colorCopy.get(), color, 4);
+    redisplayWholeMask();
+}
+
+void REGION_LAYER::redisplayWholeMask()
+{
     PIX_STORE *store = nullptr;
     if (picture != nullptr)
         picture->viewRegionMaskStore(&store);
@@ -628,44 +633,21 @@ void REGION_LAYER::setPixelType(Otype type)
     setRoutines();
 }
 
-void REGION_LAYER::setMaskOut()
-{
-    CALL_GUARD guard;
-    if (maskOut)
-        return;
-    maskOut = TRUE;
-    setRoutines();
-    PIX_STORE *store = nullptr;
-    if (picture != nullptr)
-        picture->viewRegionMaskStore(&store);
-    if (store != nullptr && !errorPending()) {
-        BBOX whole;
-        store->viewBBox(whole);
-        updateDisplay(whole, FALSE);
-    }
-    if (errorPending()) {
-        maskOut = FALSE;
-        setRoutines();
-    }
-}
+void REGION_LAYER::setMaskOut() { switchMaskMode(TRUE); }
 
-void REGION_LAYER::setMaskIn()
+void REGION_LAYER::setMaskIn() { switchMaskMode(FALSE); }
+
+void REGION_LAYER::switchMaskMode(Boolean out)
 {
     CALL_GUARD guard;
-    if (!maskOut)
+    if (maskOut == out)
         return;
-    maskOut = FALSE;
+    maskOut = out;
     setRoutines();
-    PIX_STORE *store = nullptr;
-    if (picture != nullptr)
-        picture->viewRegionMaskStore(&store);
-    if (store != nullptr && !errorPending()) {
-        BBOX whole;
-        store->viewBBox(whole);
-        updateDisplay(whole, FALSE);
-    }
+    redisplayWholeMask();
     if (errorPending()) {
-        maskOut = TRUE;
+        // A failed switch leaves the mode as it was.
+        maskOut = out ? FALSE : TRUE;
         setRoutines();
     }
 }

@@ -114,6 +114,8 @@ private:
     void updateAlpha(const BBOX &box);
     void refreshAfterChange();
     void setRoutines();
+    void switchMaskMode(Boolean out);
+    void redisplayWholeMask();
     static BBOX boxOf(REGION *region);
 
     REGION_LAYER_PICTURE *picture;

@@ -341,6 +341,21 @@ void SELECTION::insertOrdered(PERS_LINKED_LIST &list, PERS_LINKED_LIST *picture_
         list.addAtEnd(object);
 }
 
+// In the order of the current picture's lens list or graphic list.
+void SELECTION::insertInPictureOrder(PERS_LINKED_LIST &list, GRAPHIC *object, bool by_lens_list)
+{
+    LENS_LIST *picture_lenses = nullptr;
+    GRAPHIC_LIST *picture_graphics = nullptr;
+    if (installedHost != nullptr)
+        installedHost->viewPictureLists(&picture_lenses, &picture_graphics);
+    list.pushPosition();
+    if (by_lens_list)
+        insertOrdered(list, picture_lenses, object);
+    else
+        insertOrdered(list, picture_graphics, object);
+    list.popPosition();
+}
+
 void SELECTION::enterOneItem(GRAPHIC *object, Boolean ordered)
 {
     if (!ordered) {
@@ -349,13 +364,7 @@ void SELECTION::enterOneItem(GRAPHIC *object, Boolean ordered)
     }
     if (listHolds(items, object))
         return;
-    LENS_LIST *picture_lenses = nullptr;
-    GRAPHIC_LIST *picture_graphics = nullptr;
-    if (installedHost != nullptr)
-        installedHost->viewPictureLists(&picture_lenses, &picture_graphics);
-    items.pushPosition();
-    insertOrdered(items, picture_graphics, object);
-    items.popPosition();
+    insertInPictureOrder(items, object, false);
 }
 
 void SELECTION::addToItemList(GRAPHIC *object, Boolean ordered)
@@ -429,13 +438,7 @@ void SELECTION::addLens(LENS *lens, Boolean notify)
 void SELECTION::insertLens(LENS *lens, Boolean notify)
 {
     CALL_GUARD guard;
-    LENS_LIST *picture_lenses = nullptr;
-    GRAPHIC_LIST *picture_graphics = nullptr;
-    if (installedHost != nullptr)
-        installedHost->viewPictureLists(&picture_lenses, &picture_graphics);
-    lenses.pushPosition();
-    insertOrdered(lenses, picture_lenses, lens);
-    lenses.popPosition();
+    insertInPictureOrder(lenses, lens, true);
     if (errorPending())
         return;
     lens->viewShapeFloatBBox(scratchBox);
@@ -464,12 +467,10 @@ void SELECTION::addGroup(GROUP *group, Boolean notify)
         notifyChange(notify);
 }
 
-void SELECTION::addRtop(RTOP *rtop, Boolean notify)
+// Mode 5 whatever the mode was; the first RTOP's box is the box, later
+// ones widen it.
+void SELECTION::enterRtopBox(RTOP *rtop)
 {
-    CALL_GUARD guard;
-    rtops.addAtEnd(rtop);
-    if (errorPending())
-        return;
     mode = SELECTION_RTOPS;
     rtop->viewShapeFloatBBox(scratchBox);
     if (errorPending())
@@ -478,6 +479,17 @@ void SELECTION::addRtop(RTOP *rtop, Boolean notify)
         box = scratchBox;
     else
         uniteBox(box, scratchBox);
+}
+
+void SELECTION::addRtop(RTOP *rtop, Boolean notify)
+{
+    CALL_GUARD guard;
+    rtops.addAtEnd(rtop);
+    if (errorPending())
+        return;
+    enterRtopBox(rtop);
+    if (errorPending())
+        return;
     rtop->setSelectionMark(1);
     notifyChange(notify);
 }
@@ -485,23 +497,12 @@ void SELECTION::addRtop(RTOP *rtop, Boolean notify)
 void SELECTION::insertRtop(RTOP *rtop, Boolean notify)
 {
     CALL_GUARD guard;
-    LENS_LIST *picture_lenses = nullptr;
-    GRAPHIC_LIST *picture_graphics = nullptr;
-    if (installedHost != nullptr)
-        installedHost->viewPictureLists(&picture_lenses, &picture_graphics);
-    rtops.pushPosition();
-    insertOrdered(rtops, picture_graphics, rtop);
-    rtops.popPosition();
+    insertInPictureOrder(rtops, rtop, false);
     if (errorPending())
         return;
-    mode = SELECTION_RTOPS;
-    rtop->viewShapeFloatBBox(scratchBox);
+    enterRtopBox(rtop);
     if (errorPending())
         return;
-    if (rtops.viewCount() == 1)
-        box = scratchBox;
-    else
-        uniteBox(box, scratchBox);
     addToItemList(rtop, TRUE);
     if (errorPending())
         return;
@@ -526,6 +527,24 @@ void SELECTION::setRegion(REGION *new_region, Boolean notify)
 // ---------------------------------------------------------------------------
 // Removing
 
+void SELECTION::takeOut(PERS_LINKED_LIST &list, GRAPHIC *item)
+{
+    list.pushPosition();
+    list.removeMember(item);
+    list.popPosition();
+    if (errorPending())
+        return;
+    removeFromItemList(item);
+    if (errorPending())
+        return;
+    if (item->isGroup()) {
+        for (GRAPHIC *member : membersOf(static_cast<GROUP *>(item)))
+            refreshMark(member);
+    } else {
+        refreshMark(item);
+    }
+}
+
 void SELECTION::modeFromCounts()
 {
     const int32_t lens_count = lenses.viewCount();
@@ -538,42 +557,23 @@ void SELECTION::modeFromCounts()
         mode = SELECTION_LENS;
 }
 
-void SELECTION::removeLens(LENS *lens, Boolean notify)
-{
-    CALL_GUARD guard;
-    if (mode != SELECTION_LENS && mode != SELECTION_SEVERAL)
-        return;
-    lenses.pushPosition();
-    lenses.removeMember(lens);
-    lenses.popPosition();
-    if (errorPending())
-        return;
-    removeFromItemList(lens);
-    if (errorPending())
-        return;
-    modeFromCounts();
-    updateBBox();
-    if (errorPending())
-        return;
-    refreshMark(lens);
-    notifyChange(notify);
-}
+void SELECTION::removeLens(LENS *lens, Boolean notify) { removeLensOrGroup(lenses, lens, SELECTION_LENS, notify); }
 
 void SELECTION::removeGroup(GROUP *group, Boolean notify)
 {
+    removeLensOrGroup(groups, group, SELECTION_GROUP, notify);
+}
+
+// Only in the item's own mode and in mode 4; the mode then follows the
+// counts of lenses and groups left.
+void SELECTION::removeLensOrGroup(PERS_LINKED_LIST &list, GRAPHIC *item, int32_t own_mode, Boolean notify)
+{
     CALL_GUARD guard;
-    if (mode != SELECTION_GROUP && mode != SELECTION_SEVERAL)
+    if (mode != own_mode && mode != SELECTION_SEVERAL)
         return;
-    groups.pushPosition();
-    groups.removeMember(group);
-    groups.popPosition();
+    takeOut(list, item);
     if (errorPending())
         return;
-    removeFromItemList(group);
-    if (errorPending())
-        return;
-    for (GRAPHIC *member : membersOf(group))
-        refreshMark(member);
     modeFromCounts();
     updateBBox();
     if (!errorPending())
@@ -585,21 +585,14 @@ void SELECTION::removeRtop(RTOP *rtop, Boolean notify)
     CALL_GUARD guard;
     if (mode != SELECTION_RTOPS)
         return;
-    rtops.pushPosition();
-    rtops.removeMember(rtop);
-    rtops.popPosition();
-    if (errorPending())
-        return;
-    removeFromItemList(rtop);
+    takeOut(rtops, rtop);
     if (errorPending())
         return;
     if (rtops.viewCount() == 0)
         mode = SELECTION_NONE;
     updateBBox();
-    if (errorPending())
-        return;
-    refreshMark(rtop);
-    notifyChange(notify);
+    if (!errorPending())
+        notifyChange(notify);
 }
 
 void SELECTION::removeRegion(REGION *old_region, Boolean notify)
@@ -659,22 +652,13 @@ void SELECTION::removeFrozen(Boolean notify)
         for (LENS *lens : membersOf(lenses)) {
             if (!lens->isFrozen())
                 continue;
-            lenses.pushPosition();
-            lenses.removeMember(lens);
-            lenses.popPosition();
-            removeFromItemList(lens);
-            refreshMark(lens);
+            takeOut(lenses, lens);
             removed = true;
         }
         for (GROUP *group : membersOf(groups)) {
             if (errorPending() || !group->hasFrozenMember())
                 continue;
-            groups.pushPosition();
-            groups.removeMember(group);
-            groups.popPosition();
-            removeFromItemList(group);
-            for (GRAPHIC *member : membersOf(group))
-                refreshMark(member);
+            takeOut(groups, group);
             removed = true;
         }
         const int32_t lens_count = lenses.viewCount();
@@ -690,11 +674,7 @@ void SELECTION::removeFrozen(Boolean notify)
         for (RTOP *rtop : membersOf(rtops)) {
             if (!rtop->isFrozen())
                 continue;
-            rtops.pushPosition();
-            rtops.removeMember(rtop);
-            rtops.popPosition();
-            removeFromItemList(rtop);
-            refreshMark(rtop);
+            takeOut(rtops, rtop);
             removed = true;
         }
         if (rtops.viewCount() == 0)

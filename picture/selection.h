@@ -167,9 +167,15 @@ private:
     // The mark follows whether the item is still listed.
     void refreshMark(GRAPHIC *item);
     void enterLensOrGroup(int32_t new_mode_when_empty);
+    void enterRtopBox(RTOP *rtop);
+    // Takes a lens, group or RTOP out of its list and the item list and
+    // refreshes the marks of what left.
+    void takeOut(PERS_LINKED_LIST &list, GRAPHIC *item);
+    void removeLensOrGroup(PERS_LINKED_LIST &list, GRAPHIC *item, int32_t own_mode, Boolean notify);
     void modeFromCounts();
     void insertOrdered(PERS_LINKED_LIST &list, PERS_LINKED_LIST *picture_list, GRAPHIC *object);
     void enterOneItem(GRAPHIC *object, Boolean ordered);
+    void insertInPictureOrder(PERS_LINKED_LIST &list, GRAPHIC *object, bool by_lens_list);
     PERS_OBJECT *viewSlot(int32_t slot) const;
     // Calls fn for every member of the list under a saved position.
     template <class LIST, class FN> void forEach(LIST &list, FN fn);
