@@ -299,32 +299,160 @@ void REGION::_copyPartsTo(OP_RASTER_MGR *mgr, REGION *copy)
     putInt16(copy->body, RESERVED, int16_t(getInt16(body, RESERVED)));
 }
 
-void REGION::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)
+// ---------------------------------------------------------------------------
+// Transforms
+
+void REGION::transformAttributes(const REGION_TRANSFORM &transform)
 {
-    if (GEOM_COMP *shape = viewShape())
-        shape->scale(x_factor, y_factor, anchor);
-    if (viewStoredSoftness() != 0)
+    CALL_GUARD guard;
+    const bool rescales = transform.kind == REGION_TRANSFORM::SCALE || transform.kind == REGION_TRANSFORM::BILINEAR ||
+                          transform.kind == REGION_TRANSFORM::PERSPECTIVE;
+    if (rescales && viewStoredSoftness() != 0)
         rescaleSoftness();
     updateAffectedBBox();
-}
-
-void REGION::rotate(float angle, const FLOAT_POINT &anchor)
-{
-    if (GEOM_COMP *shape = viewShape())
-        shape->rotate(angle, anchor);
-    updateAffectedBBox();
-}
-
-void REGION::flip(float angle, const FLOAT_POINT &anchor)
-{
-    if (GEOM_COMP *shape = viewShape())
-        shape->flip(angle, anchor);
-    updateAffectedBBox();
+    if (REGION_SPREAD *spread = viewOpacitySpread()) {
+        // Only a text outline carries an anchor pair; no such outline is
+        // built here, so every outline hands (0, 0).
+        spread->setAnchorPair(0, 0);
+        spread->transformSpread(transform);
+        NESTED_LEVEL restore;
+        spread->setAnchorPair(-1, -1);
+    }
+    if (errorPending())
+        return;
+    // A text laid on a bit-mask outline cannot follow the transform.
+    GEOM_COMP *outline = viewShape();
+    if (transform.kind != REGION_TRANSFORM::MOVE && outline != nullptr &&
+        dynamic_cast<PIX_MAP *>(outline) != nullptr) {
+        PERS_OBJECT *text = viewSlot(5);
+        setRef(5, nullptr);
+        NESTED_LEVEL cleanup;
+        delete text;
+    }
 }
 
 void REGION::moveBy(const FLOAT_POINT &delta)
 {
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::MOVE;
+    t.values[0] = delta.x;
+    t.values[1] = delta.y;
+    transformAttributes(t);
+}
+
+void REGION::moveBy(const LONG_POINT &delta) { moveBy(FLOAT_POINT(float(delta.x), float(delta.y))); }
+
+void REGION::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)
+{
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::SCALE;
+    t.values[0] = x_factor;
+    t.values[1] = y_factor;
+    t.anchor = anchor;
+    transformAttributes(t);
+}
+
+void REGION::rotate(float angle, const FLOAT_POINT &anchor)
+{
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::ROTATE;
+    t.values[0] = angle;
+    t.anchor = anchor;
+    transformAttributes(t);
+}
+
+void REGION::flip(float angle, const FLOAT_POINT &anchor)
+{
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::FLIP;
+    t.values[0] = angle;
+    t.anchor = anchor;
+    transformAttributes(t);
+}
+
+void REGION::shear(float x_factor, float y_factor, const FLOAT_POINT &anchor)
+{
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::SHEAR;
+    t.values[0] = x_factor;
+    t.values[1] = y_factor;
+    t.anchor = anchor;
+    transformAttributes(t);
+}
+
+void REGION::bilinear(float a, float b, float c, float d)
+{
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::BILINEAR;
+    t.values[0] = a;
+    t.values[1] = b;
+    t.values[2] = c;
+    t.values[3] = d;
+    transformAttributes(t);
+}
+
+void REGION::perspective(float value)
+{
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::PERSPECTIVE;
+    t.values[0] = value;
+    transformAttributes(t);
+}
+
+void REGION::moveWithOutline(const FLOAT_POINT &delta)
+{
+    CALL_GUARD guard;
     if (GEOM_COMP *shape = viewShape())
         shape->moveBy(delta);
-    updateAffectedBBox();
+    if (REGION_LENS_MASK *mask = viewLensMask(); mask != nullptr && !errorPending()) {
+        REGION_TRANSFORM t;
+        t.kind = REGION_TRANSFORM::MOVE;
+        t.values[0] = delta.x;
+        t.values[1] = delta.y;
+        mask->transformMask(t, nullptr);
+    }
+    if (!errorPending())
+        moveBy(delta);
+}
+
+void REGION::scaleWithOutline(float x_factor, float y_factor, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr)
+{
+    CALL_GUARD guard;
+    if (GEOM_COMP *shape = viewShape())
+        shape->scale(x_factor, y_factor, anchor);
+    if (REGION_LENS_MASK *mask = viewLensMask(); mask != nullptr && !errorPending()) {
+        REGION_TRANSFORM t;
+        t.kind = REGION_TRANSFORM::SCALE;
+        t.values[0] = x_factor;
+        t.values[1] = y_factor;
+        t.anchor = anchor;
+        mask->transformMask(t, mgr);
+    }
+    if (!errorPending())
+        scale(x_factor, y_factor, anchor);
+}
+
+void REGION::rotateWithOutline(float angle, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr)
+{
+    CALL_GUARD guard;
+    if (GEOM_COMP *shape = viewShape())
+        shape->rotate(angle, anchor);
+    if (REGION_LENS_MASK *mask = viewLensMask(); mask != nullptr && !errorPending()) {
+        REGION_TRANSFORM t;
+        t.kind = REGION_TRANSFORM::ROTATE;
+        t.values[0] = angle;
+        t.anchor = anchor;
+        mask->transformMask(t, mgr);
+    }
+    if (!errorPending())
+        rotate(angle, anchor);
+}
+
+void REGION::flipWithOutline(float angle, const FLOAT_POINT &anchor)
+{
+    CALL_GUARD guard;
+    if (GEOM_COMP *shape = viewShape())
+        shape->flip(angle, anchor);
+    if (!errorPending())
+        flip(angle, anchor);
 }

@@ -34,6 +34,7 @@ class PIX_STORE;
 class PIX_VEC_LIST;
 class REGION_SPREAD;
 class REGION_LENS_MASK;
+struct REGION_TRANSFORM;
 struct LONG_POINT;
 
 constexpr int32_t REGION_TYPE = 4;
@@ -134,11 +135,23 @@ public:
         return uint8_t(source + (255 - source) * target / 255);
     }
 
-    // Geometry of the outline (the lens mask follows it once there is one).
+    // Attribute transforms: after the caller has transformed the outline,
+    // they bring the softness, the affected box, the spread and the text
+    // along (a bit-mask outline drops its text).
+    void moveBy(const FLOAT_POINT &delta);
+    void moveBy(const LONG_POINT &delta);
     void scale(float x_factor, float y_factor, const FLOAT_POINT &anchor);
     void rotate(float angle, const FLOAT_POINT &anchor);
     void flip(float angle, const FLOAT_POINT &anchor);
-    void moveBy(const FLOAT_POINT &delta);
+    void shear(float x_factor, float y_factor, const FLOAT_POINT &anchor);
+    void bilinear(float a, float b, float c, float d);
+    void perspective(float value);
+    // Whole transforms: the outline, then the lens mask (which has no flip),
+    // then the attributes.
+    void moveWithOutline(const FLOAT_POINT &delta);
+    void scaleWithOutline(float x_factor, float y_factor, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr);
+    void rotateWithOutline(float angle, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr);
+    void flipWithOutline(float angle, const FLOAT_POINT &anchor);
 
     // A copy with copies of the outline, the spread, the shadow and the
     // lens mask and the same softness; in a duplication pass a region
@@ -149,6 +162,7 @@ private:
     PERS_OBJECT *viewSlot(int32_t slot) const;
     void _loadAlphas(unsigned char *buffer, const BBOX &buffer_box, const BBOX &clip, int32_t scale_factor);
     void _copyPartsTo(OP_RASTER_MGR *mgr, REGION *copy);
+    void transformAttributes(const REGION_TRANSFORM &transform);
     void loadTiles(PIX_STORE *store, unsigned char *buffer, const BBOX &clip, Boolean combine,
                    const LONG_POINT *offset, int32_t scale_factor);
     BBOX viewIntAffectedBBox() const;

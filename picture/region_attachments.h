@@ -9,9 +9,21 @@
 #include "foundation/bbox.h"
 #include "foundation/types.h"
 
+#include "geometry/float_point.h"
+
 class GEOM_COMP;
 class OP_RASTER_MGR;
 class PERS_OBJECT;
+
+// A transform of a region's outline, handed on to what hangs on it.
+struct REGION_TRANSFORM {
+    enum KIND { MOVE = 0, ROTATE = 1, SHEAR = 2, SCALE = 3, PERSPECTIVE = 4, BILINEAR = 5, FLIP = 6 };
+    KIND kind = MOVE;
+    // MOVE: x, y; ROTATE: angle; SHEAR, SCALE: x, y; PERSPECTIVE: one
+    // value; BILINEAR: four; FLIP: the axis angle.
+    float values[4] = {0, 0, 0, 0};
+    FLOAT_POINT anchor;
+};
 
 // An opacity spread: scales the alpha inside the region's outline.
 class REGION_SPREAD {
@@ -27,6 +39,10 @@ public:
     virtual void endLoadAlphas() = 0;
     // A copy for a region's copy (null with the error reported).
     virtual void duplicateSpread(OP_RASTER_MGR *mgr, PERS_OBJECT **copy_ptr) = 0;
+    // The outline's anchor pair while the spread transforms ((-1, -1)
+    // after), and the spread's own transform of the same kind.
+    virtual void setAnchorPair(int16_t first, int16_t second) = 0;
+    virtual void transformSpread(const REGION_TRANSFORM &transform) = 0;
 
 protected:
     ~REGION_SPREAD() = default;
@@ -46,6 +62,9 @@ public:
     virtual void applyAlphas(unsigned char *alphas, const BBOX &buffer_box, const BBOX &clip) = 0;
     virtual void endLoadAlphas() = 0;
     virtual void duplicateMask(OP_RASTER_MGR *mgr, PERS_OBJECT **copy_ptr) = 0;
+    // Moves, scales or turns the paste mask's region and the gray mask
+    // with the outline (a lens mask has no other transform).
+    virtual void transformMask(const REGION_TRANSFORM &transform, OP_RASTER_MGR *mgr) = 0;
 
 protected:
     ~REGION_LENS_MASK() = default;

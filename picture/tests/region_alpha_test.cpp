@@ -44,8 +44,12 @@ public:
     }
     void endLoadAlphas() override { ++ends; }
     void duplicateSpread(OP_RASTER_MGR *, PERS_OBJECT **copy_ptr) override { *copy_ptr = new RAMP_SPREAD; }
+    void setAnchorPair(int16_t first, int16_t) override { anchors.push_back(first); }
+    void transformSpread(const REGION_TRANSFORM &transform) override { kinds.push_back(transform.kind); }
     int passes = 0;
     int ends = 0;
+    std::vector<int16_t> anchors;
+    std::vector<int> kinds;
 };
 
 // A lens mask that halves the alphas inside the clip box.
@@ -65,8 +69,10 @@ public:
     }
     void endLoadAlphas() override { ++ends; }
     void duplicateMask(OP_RASTER_MGR *, PERS_OBJECT **copy_ptr) override { *copy_ptr = new HALF_MASK; }
+    void transformMask(const REGION_TRANSFORM &transform, OP_RASTER_MGR *) override { kinds.push_back(transform.kind); }
     int passes = 0;
     int ends = 0;
+    std::vector<int> kinds;
 };
 
 // Fills any outline with one pixel set, as the painting layer's filler
@@ -429,4 +435,50 @@ TEST_F(RegionAlphaTiles, BorderBandLoadsOnlyOncePrepared)
     EXPECT_EQ(bands[0], bands[1]) << "a vector outline gives the band of its mask";
     EXPECT_LE(bands[0].left, 1);
     EXPECT_GE(bands[0].right, 13);
+}
+
+// Attribute transforms leave the outline to the caller and bring the
+// softness, the spread and the text along; whole transforms move the
+// outline and the lens mask first (a flip leaves the lens mask).
+TEST_F(RegionAlphaTiles, TransformsCarryWhatHangsOnTheOutline)
+{
+    PIXELS block;
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+            block.insert({x, y});
+    REGION region(mapOf(block).release(), REGION::newArgs());
+    RAMP_SPREAD *spread = new RAMP_SPREAD;
+    HALF_MASK *mask = new HALF_MASK;
+    region.setRef(2, spread);
+    region.setRef(4, mask);
+    region.setRef(5, new RAMP_SPREAD);   // stands for a text
+    FLOAT_BBOX before;
+    region.viewBBox(before);
+
+    region.moveBy(FLOAT_POINT(5, 5));
+    FLOAT_BBOX after;
+    region.viewBBox(after);
+    EXPECT_EQ(after, before) << "an attribute move leaves the outline";
+    EXPECT_NE(region.viewRef(5), nullptr) << "a move keeps the text";
+    region.rotate(0.5f, FLOAT_POINT(0, 0));
+    EXPECT_EQ(region.viewRef(5), nullptr) << "a bit-mask outline drops its text when turned";
+    EXPECT_EQ(spread->kinds, (std::vector<int>{REGION_TRANSFORM::MOVE, REGION_TRANSFORM::ROTATE}));
+    EXPECT_EQ(spread->anchors, (std::vector<int16_t>{0, -1, 0, -1}));
+
+    // A stored softness follows the outline's size through scale.
+    region.setStoredSoftness(10);
+    region.viewShape()->scale(2.0f, 2.0f, FLOAT_POINT(0, 0));
+    region.scale(2.0f, 2.0f, FLOAT_POINT(0, 0));
+    EXPECT_GE(region.viewSoftness(), 18);
+
+    region.moveWithOutline(FLOAT_POINT(3, 4));
+    region.viewBBox(after);
+    EXPECT_GT(after.left, 2.0f);
+    region.flipWithOutline(0.0f, FLOAT_POINT(0, 0));
+    region.scaleWithOutline(0.5f, 0.5f, FLOAT_POINT(0, 0), nullptr);
+    region.rotateWithOutline(0.0f, FLOAT_POINT(0, 0), nullptr);
+    ASSERT_NO_MAP_ERROR();
+    EXPECT_EQ(mask->kinds, (std::vector<int>{REGION_TRANSFORM::MOVE, REGION_TRANSFORM::SCALE, REGION_TRANSFORM::ROTATE}));
+    EXPECT_EQ(spread->kinds.back(), int(REGION_TRANSFORM::ROTATE));
+    EXPECT_EQ(spread->kinds.size(), 7u);
 }
