@@ -1,10 +1,12 @@
 #include "picture/region.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "geometry/geom_comp.h"
 #include "masks/pix_map.h"
@@ -297,6 +299,47 @@ void REGION::_copyPartsTo(OP_RASTER_MGR *mgr, REGION *copy)
         copy->rescaleSoftness();
     copy->updateAffectedBBox();
     putInt16(copy->body, RESERVED, int16_t(getInt16(body, RESERVED)));
+}
+
+// ---------------------------------------------------------------------------
+// Interpolation
+
+Boolean REGION::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction)
+{
+    CALL_GUARD guard;
+    const char where[] = "REGION::interpolate( PERS_OBJECT_FILE *, PERS_OBJECT_FILE *, float )";
+    if (from == nullptr || to == nullptr || objectId < 0) {
+        reportInvalidInvocation(where);
+        return FALSE;
+    }
+    PERS_OBJECT *first = nullptr, *second = nullptr;
+    from->viewObject(objectId, &first);
+    if (!errorPending())
+        to->viewObject(objectId, &second);
+    if (errorPending())
+        return FALSE;
+    REGION *start = dynamic_cast<REGION *>(first);
+    REGION *end = dynamic_cast<REGION *>(second);
+    if (start == nullptr || end == nullptr) {
+        reportError(ERR_DAMAGED_OBJECT, "An animation state of a region is not a region", where);
+        return FALSE;
+    }
+    Boolean changed = FALSE;
+    const int32_t a = start->viewStoredSoftness(), b = end->viewStoredSoftness();
+    if (a != b) {
+        const double t = std::isfinite(fraction) ? double(fraction) : 0.0;
+        const double step = std::trunc(double(int64_t(b) - a) * t + 0.5);
+        const double value = double(a) + step;
+        putInt32(body, SOFTNESS, value < 0 ? 0 : value > INT32_MAX ? INT32_MAX : int32_t(value));
+        changed = TRUE;
+    }
+    rescaleSoftness();
+    if (BRED_OP *shadow = viewShadowOp())
+        if (shadow->interpolate(from, to, fraction))
+            changed = TRUE;
+    if (changed && !errorPending())
+        updateAffectedBBox();
+    return changed;
 }
 
 // ---------------------------------------------------------------------------

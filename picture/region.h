@@ -30,6 +30,7 @@ class GEOM_COMP;
 class BRED_OP;
 class OP_RASTER_MGR;
 class PIX_MAP;
+class PERS_OBJECT_FILE;
 class PIX_STORE;
 class PIX_VEC_LIST;
 class REGION_SPREAD;
@@ -152,6 +153,12 @@ public:
     void scaleWithOutline(float x_factor, float y_factor, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr);
     void rotateWithOutline(float angle, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr);
     void flipWithOutline(float angle, const FLOAT_POINT &anchor);
+
+    // Animation: this region between its stored states in two files (the
+    // same object id): the stored softness interpolated (rounded), the
+    // softness rescaled, the shadow interpolated.  TRUE when anything
+    // changed.
+    Boolean interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction);
 
     // A copy with copies of the outline, the spread, the shadow and the
     // lens mask and the same softness; in a duplication pass a region
