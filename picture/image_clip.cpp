@@ -9,6 +9,8 @@
 #include "foundation/pers_types.h"
 #include "foundation/session_services.h"
 #include "kernels/otype.h"
+#include "picture/picture.h"
+#include "picture/picture_directory.h"
 #include "pixels/raster_file.h"
 #include "pixels/scratch_manager.h"
 
@@ -169,4 +171,37 @@ void IMAGE_CLIP::copyFrom(IMAGE_CLIP *other, OP_RASTER_MGR *mgr, int32_t source_
     createFrom(source, mgr, source_channel, dest_channel);
     NESTED_LEVEL cleanup;
     source->close(FALSE);
+}
+
+void IMAGE_CLIP::createPicture(PICTURE **picture_ptr)
+{
+    CALL_GUARD guard;
+    static const char where[] = "IMAGE_CLIP::createPicture( PICTURE ** )";
+    *picture_ptr = nullptr;
+    PIX_STORE *store = viewStore();
+    if (store == nullptr)
+        return;
+    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession(where);
+    if (manager == nullptr)
+        return;
+    const Boolean openedHere = store->isAcquired() ? FALSE : TRUE;
+    if (openedHere) {
+        store->open(FALSE);
+        if (errorPending())
+            return;
+    }
+    PICTURE_DIRECTORY *directory = PICTURE_DIRECTORY::ofScratchManager(manager);
+    char *name = nullptr;
+    if (!errorPending())
+        manager->viewRasterManager()->genPicturePathName(&name);
+    if (!errorPending())
+        directory->createPicture(name, store, picture_ptr, 0);
+    if (openedHere) {
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            store->close(FALSE);
+        } else {
+            store->close(FALSE);
+        }
+    }
 }

@@ -14,6 +14,7 @@
 #include "foundation/float_bbox.h"
 
 class OP_RASTER_MGR;
+class PICTURE;
 class PIX_STORE;
 
 constexpr int32_t IMAGE_CLIP_TYPE = 219;
@@ -34,6 +35,11 @@ public:
     void createFrom(PIX_STORE *source, OP_RASTER_MGR *mgr, int32_t source_channel, int32_t dest_channel);
     // createFrom the other clip's store, opened for the copy.
     void copyFrom(IMAGE_CLIP *other, OP_RASTER_MGR *mgr, int32_t source_channel, int32_t dest_channel);
+
+    // A new picture of the session's scratch picture directory made from
+    // the clip's store under a fresh "pic_" name; null when the clip has
+    // no store.
+    void createPicture(PICTURE **picture_ptr);
 
     PIX_STORE *viewStore() const;
     void viewBBox(BBOX &box) const;

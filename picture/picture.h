@@ -1,58 +1,172 @@
-// PICTURE: a picture being edited, with its render layers and canvases.
+// PICTURE: the editable picture.  One picture stands for one native
+// picture file and is three things at once: the persistent object file of
+// the picture's objects, a render layer that feeds the canvas layers of
+// every window showing it, and the owner of its pixel stores.
 //
-// A picture is the persistent object file of its native picture file: its
-// objects live in the entity store of sub-file 3 of the file, every class
-// stored under its own type number.  So far it has what the pixel stores
-// and the picture cache need: construction on a path and having the
-// picture's display brought up to date from the pixels of one tile.
+// The native picture file is one disk file holding a chain of container
+// sub-files:
+//   1 at 0        the picture's own pixels (a native raster, packed);
+//   2 at S        the working store the operations are replayed onto
+//                 (absent when a scratch store stands in for it);
+//   3 at 2S or S  the entity store of the picture's objects.
+// S is the size of sub-file 1: width x height x (bytes a pixel - 1) + 1024.
+// Behind the object file's own 20-byte header, sub-file 3's application
+// header holds the 272-byte picture header (picture_header.h).
+//
+// Pixels flow from sub-file 1 (never changed after creation) into the
+// working store, where the operations are replayed; the display is fed
+// from the working store (or the version or replay target store) tile by
+// tile through supplyPixels.
 #pragma once
 
 #include <cstdint>
 
-#include "foundation/pers_object_file.h"
+#include "foundation/bbox.h"
+#include "picture/rend_layer.h"
 #include "pixels/store_picture.h"
 
+class COLOR;
+class COMPRESSED_RASTER;
+class GEOM_COMP;
+class GRAPHIC_CACHE_LIST;
+class OP_RASTER_MGR;
+class PICTURE_ROOT;
 class PIX_STORE;
+class RBAND_REND_LAYER;
+class SCRATCH_MANAGER;
 class TILE;
 class TY_RASTER_FILE;
 
 // "canvas layer list not set"
 constexpr int32_t ERR_CANVAS_LAYERS_NOT_SET = -500;
-// The container sub-file of a picture file that holds its object store.
+// The container sub-files of a picture file.
+constexpr int32_t PICTURE_RASTER_SUBFILE = 1;
+constexpr int32_t PICTURE_WORK_SUBFILE = 2;
 constexpr int32_t PICTURE_STORE_SUBFILE = 3;
 
-class PICTURE : public PERS_OBJECT_FILE, public STORE_PICTURE {
+class PICTURE : public REND_LAYER, public STORE_PICTURE {
 public:
     // An unopened picture for the file at the path; the file is neither
     // created nor opened.
     explicit PICTURE(const TY_PATH *path);
     ~PICTURE() override;
 
-    // Has every canvas layer of the picture update its display from the
-    // tile's pixels.  A picture without canvas layers reports -500.
+    // ---- Creation, opening, closing (picture_file.cpp).
+    // A new picture file with its root and frame shape but no pixels; the
+    // file is left acquired once.
+    void __create(int32_t width, int32_t height, Otype pix_type);
+    // A complete new picture file.  The pixels come from the source store
+    // when given, else the background colour (null: the store's default
+    // fill).  The resolution is a float carried in its bits (0: none).
+    void _create(uint32_t width, uint32_t height, Otype pix_type, uint32_t resolution_bits, COLOR *bg_color,
+                 PIX_STORE *src_store);
+    void create(uint32_t width, uint32_t height, Otype pix_type, float resolution, COLOR *bg_color);
+    // At the store's size and resolution; pixel type 0 takes the store's.
+    void create(PIX_STORE *src_store, Otype pix_type);
+    // At the given size, in the store's pixel type, at 72 pixels an inch.
+    void create(uint32_t width, uint32_t height, PIX_STORE *src_store);
+    // Whether the file at the picture's path is a picture file: an object
+    // store in sub-file 3 with a sound picture header.  Reports nothing.
+    Boolean validate();
+    // Makes this picture the offline copy of the full-size picture: its
+    // working store reduced by the factor (1 to 255).  Both headers name
+    // the link: the copy is marked as one, and the source names the copy's
+    // file.  A source with unsaved changes is refused (-5513).
+    void create(int32_t factor, PICTURE *src);
+    void open(Boolean for_writing, Boolean light);
+    void _open(Boolean for_writing, Boolean light);
+    void close(Boolean for_writing);
+    // Releases the stores and closes the file whatever the open count.
+    void forceClose();
+    // Commits the picture: its stores, then its objects (picture_file.cpp
+    // says why in that order).
+    void commit() override;
+
+    // Writes the picture under a new path and goes on there; the file at
+    // the old path keeps its last save.  `keep` tells whether the working
+    // store stays in the file; only the file's present layout is written.
+    // A picture open at the new path, here or in another program, is
+    // never written over.
+    void saveAs(TY_PATH *path, Boolean keep);
+
+    // The 260-byte offline-copy block of the header (from byte 12), read
+    // and written as one unit.
+    void readHeaderBlock(unsigned char block[260]);
+    void writeHeaderBlock(const unsigned char block[260]);
+    // Makes this picture's header name its offline copy: the name must fit
+    // the block with its terminator.
+    void setOfflineLink(const char *copy_name, int32_t factor);
+
+    // ---- Display (picture_render.cpp).
+    // Brings every canvas layer up to date from the tile's pixels; a
+    // picture that no window shows has nothing to update.
     void updateDisplay(TILE *tile) override;
+    using REND_LAYER::updateDisplay;
+    void supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box) override;
+    void viewRefSize(int32_t *width_ptr, int32_t *height_ptr) override;
+    void viewDisplayColorArray(const unsigned char **array_ptr) override;
+    Boolean isInFastMode() override { return fast_zoom_factor != 0 ? TRUE : FALSE; }
+    int32_t viewFastZoomFactor() const { return fast_zoom_factor; }
 
     // The path of the picture's file; null for a picture without a file.
     const TY_PATH *viewFilePath() const;
 
+    // ---- Pixel-store views; none makes a store.
+    void viewSrcPixStore(PIX_STORE **store_ptr) { *store_ptr = src_pix_store; }
+    void viewCurrPixStore(PIX_STORE **store_ptr);
+    void viewWorkPixStore(PIX_STORE **store_ptr);
+    void viewDisplayPixStore(PIX_STORE **store_ptr);
+    void viewReplayBasePixStore(PIX_STORE **store_ptr);
     // The store a raster file bound to the picture copies its missing pages
     // from: after a replay on the current store (store view mode 1) the
     // first that exists of the fast source store, the version store and
-    // the source store; otherwise the current pixel store (the fast raster
-    // store in fast mode, else the picture's own raster file).
+    // the source store; otherwise the current pixel store.
     void viewCopySourceStore(PIX_STORE **store_ptr) override;
-    void viewCurrPixStore(PIX_STORE **store_ptr);
+    void setReplayTargetStore(PIX_STORE *store) { replay_target_store = store; }
+    void setReplayTargetSet(Boolean set) { is_replay_target_set = set; }
 
-    // The picture's stores and their view mode.  The picture does not own
-    // the stores these set.
+    // ---- Size and box queries.
+    void viewBBox(BBOX *box);
+    void viewStoreLayout(uint32_t *w, uint32_t *h, uint32_t *tile_w, uint32_t *tile_h);
+    void viewDimensions(int16_t *w, int16_t *h);
+    void viewResolution(float *resolution);
+    void setResolution(float resolution);
+    void viewReplayBBox(BBOX *box) const { *box = replay_bbox; }
+    void setReplayBBox(const BBOX &box) { replay_bbox = box; }
+    void resetReplayBBox();
+    void viewFrameShape(GEOM_COMP **shape_ptr);
+
+    // ---- Root-object accessors.
+    void viewPictureRoot(PICTURE_ROOT **root_ptr);
+    void noteChangedArea(const BBOX &box);
+    void viewChangedArea(BBOX *box);
+    void _viewThumbNail(PIX_STORE **store_ptr);
+    void viewThumbNail(PIX_STORE **store_ptr) override { _viewThumbNail(store_ptr); }
+    void setThumbNail(COMPRESSED_RASTER *thumbnail);
+
+    Boolean isCreated() const { return is_created; }
+    Boolean isOfflineCopy() const { return is_offline_copy; }
+    Boolean keepsSrcInFile() const { return keeps_src_in_file; }
+    Boolean hasOperations() const { return has_operations; }
+    Boolean isBaseLayerEmpty() const { return base_layer_empty; }
+    OP_RASTER_MGR *viewOwnRasterMgr() const { return op_raster_mgr; }
+    void viewOpRasterMgr(OP_RASTER_MGR **mgr_ptr) override { *mgr_ptr = op_raster_mgr; }
+    RBAND_REND_LAYER *viewRbandLayer() const { return rband_layer; }
+    // Whether the working store lives in the picture file (sub-file 2) or
+    // is a scratch store; set before create.
+    void setKeepsSrcInFile(Boolean keep) { keeps_src_in_file = keep; }
+
+    // Stores lent to the picture by their owner, which the picture never
+    // deletes (tests of the store views).
     void setStoreViewMode(uint8_t mode) { store_view_mode = mode; }
-    void setSrcPixStore(PIX_STORE *store) { src_pix_store = store; }
-    void setRasterFile(TY_RASTER_FILE *file) { raster_file = file; }
-    void setVersionPixStore(PIX_STORE *store) { version_pix_store = store; }
+    void setSrcPixStore(PIX_STORE *store) { src_pix_store = store; stores_lent = TRUE; }
+    void setRasterFile(TY_RASTER_FILE *file) { raster_file = file; stores_lent = TRUE; }
+    void setVersionPixStore(PIX_STORE *store) { version_pix_store = store; stores_lent = TRUE; }
     void setFastStores(PIX_STORE *src_store, PIX_STORE *raster_store)
     {
         fast_src_store = src_store;
         fast_raster_store = raster_store;
+        stores_lent = TRUE;
     }
 
 protected:
@@ -61,15 +175,71 @@ protected:
 
 private:
     void fillTypeTable();
+    void makeOwnedParts();
+    // picture_file.cpp
+    void writeNewHeader();
+    void checkHeader();
+    void makeFrameAndRoot(int32_t width, int32_t height);
+    void buildDisplayColorArray();
+    void makeThumbnail(uint32_t width, uint32_t height, Otype pix_type, COLOR *bg_color, Boolean fill,
+                       COMPRESSED_RASTER **thumbnail_ptr);
+    void fillRasterFile(uint32_t width, uint32_t height, Otype pix_type, float resolution, COLOR *bg_color,
+                        PIX_STORE *src_store, COMPRESSED_RASTER *thumbnail);
+    void makeWorkStore(int32_t subfile_size, int32_t *store_offset);
+    void bindRasterFile(Boolean for_writing);
+    void bindWorkStore(Boolean for_writing);
+    void takeScratchWorkStore();
+    void closeStores();
+    void dropStore(PIX_STORE **store_ptr);
+    void abandonCreate(Boolean file_made);
+    void readBaseLayerState();
 
+    // Tile range and tile of the pass in progress.
+    int32_t tile_first_row = 0, tile_first_col = 0, tile_last_row = -1, tile_last_col = -1;
+    int32_t tile_row = 0, tile_col = 0;
+    int32_t reduced_copy_factor = 0;
+    int32_t fast_zoom_factor = 0;
+    BBOX render_bbox;
+    BBOX replay_bbox;
+    BBOX update_bbox;
+    BBOX replay_roi_bbox;
+    BBOX replay_clip_bbox;
+    BBOX damage_bbox;
+    Otype render_pix_type = 0;
+    Boolean is_suspended = FALSE;
+    BBOX suspended_damage_bbox;
+    Boolean is_created = FALSE;
+    Boolean has_operations = TRUE;
+    Boolean base_layer_empty = TRUE;
+    SCRATCH_MANAGER *scratch_manager = nullptr;
     // Entry 0 is 0, entry n is n: the object file stores every class under
     // its own type number.
-    int32_t typeTable[501] = {};
-
+    int32_t type_table[501] = {};
     PIX_STORE *src_pix_store = nullptr;
     TY_RASTER_FILE *raster_file = nullptr;
     PIX_STORE *version_pix_store = nullptr;
+    PIX_STORE *replay_target_store = nullptr;
+    PIX_STORE *op_layer_start_store = nullptr;
+    PIX_STORE *reg_mask_pix_store = nullptr;
+    PIX_STORE *reduced_copy_store = nullptr;
     PIX_STORE *fast_src_store = nullptr;
     PIX_STORE *fast_raster_store = nullptr;
+    RBAND_REND_LAYER *rband_layer = nullptr;
+    OP_RASTER_MGR *op_raster_mgr = nullptr;
+    Boolean is_replaying = FALSE;
+    Boolean keep_op_selection = FALSE;
+    Boolean is_offline_copy = FALSE;
+    Boolean is_replay_target_set = FALSE;
     uint8_t store_view_mode = 0;
+    // 256 display values (four bytes each) of a grey picture; null else.
+    int32_t *display_color_array = nullptr;
+    Boolean keeps_src_in_file = TRUE;
+    int32_t first_dirty_layer = 0;
+    int32_t curr_layer_index = 0;
+    GRAPHIC_CACHE_LIST *cache_list = nullptr;
+    int32_t idle_page = -1;
+    int32_t idle_step = 0;
+    Boolean stores_lent = FALSE;
+    // Whether src_pix_store came from the scratch manager.
+    Boolean src_is_scratch = FALSE;
 };

@@ -1,11 +1,15 @@
 #include "picture/picture_directory.h"
 
+#include <new>
+
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"
 #include "foundation/ty_path.h"
 #include "picture/element.h"
 #include "picture/picture.h"
 #include "picture/picture_cache.h"
+#include "foundation/op_raster_mgr.h"
+#include "pixels/scratch_manager.h"
 
 Boolean PICTURE_DIRECTORY::_validate(const char *file_name, int32_t *type_ptr)
 {
@@ -14,7 +18,15 @@ Boolean PICTURE_DIRECTORY::_validate(const char *file_name, int32_t *type_ptr)
     if (file_name == nullptr)
         return FALSE;
     TY_PATH file_path(file_name);
-    return PERS_OBJECT_FILE::isPersObjectFile(&file_path);
+    PICTURE *picture = new (std::nothrow) PICTURE(&file_path);
+    if (picture == nullptr) {
+        reportOutOfMemory("PICTURE_DIRECTORY::_validate( char *, long * )");
+        return FALSE;
+    }
+    const Boolean valid = errorPending() ? FALSE : picture->validate();
+    NESTED_LEVEL cleanup;
+    delete picture;
+    return valid;
 }
 
 void PICTURE_DIRECTORY::_remove(ELEMENT *elmt_ptr)
@@ -49,4 +61,116 @@ void PICTURE_DIRECTORY::_remove(ELEMENT *elmt_ptr)
     cache->remove(picture->viewFilePath(), &taken, &found);
     if (found)
         delete taken;
+}
+
+// The steps every new picture of the folder shares: the cache's picture for
+// the path, its content, its element.
+template <class MAKE>
+void PICTURE_DIRECTORY::makeListedPicture(const char *file_name, PICTURE **picture_ptr, const char *where,
+                                          MAKE make)
+{
+    CALL_GUARD guard;
+    *picture_ptr = nullptr;
+    if (file_name == nullptr || file_name[0] == '\0') {
+        reportInvalidInvocation(where);
+        return;
+    }
+    PICTURE_CACHE *cache = nullptr;
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+        session->viewPictureCache(&cache);
+    if (errorPending())
+        return;
+    if (cache == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    TY_PATH path(viewPath()->viewString());
+    path.setFileName(file_name);
+    PICTURE *picture = nullptr;
+    Boolean is_new = FALSE;
+    cache->getByPath(&path, &picture, &is_new);
+    if (errorPending())
+        return;
+    make(picture);
+    const Boolean made = errorPending() ? FALSE : TRUE;
+    ELEMENT *element = nullptr;
+    if (made) {
+        element = new (std::nothrow) ELEMENT(file_name, ELEMENT_PICTURE, this);
+        if (element == nullptr)
+            reportOutOfMemory(where);
+        else if (!errorPending())
+            addElement(element);
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete element;
+        if (is_new) {
+            if (made)
+                picture->forceClose();
+            PICTURE *taken = nullptr;
+            Boolean found = FALSE;
+            cache->remove(&path, &taken, &found);
+            if (found)
+                delete taken;
+        }
+        return;
+    }
+    *picture_ptr = picture;
+}
+
+void PICTURE_DIRECTORY::createPicture(const char *file_name, uint32_t width, uint32_t height, uint32_t resolution,
+                                      COLOR *bg_color, PICTURE **picture_ptr, Otype pix_type)
+{
+    makeListedPicture(file_name, picture_ptr,
+                      "PICTURE_DIRECTORY::createPicture( char *, u_int, u_int, u_int, COLOR *, PICTURE **, Otype )",
+                      [&](PICTURE *picture) { picture->create(width, height, pix_type, float(resolution), bg_color); });
+}
+
+void PICTURE_DIRECTORY::createPicture(const char *file_name, PIX_STORE *src_store, PICTURE **picture_ptr,
+                                      Otype pix_type)
+{
+    makeListedPicture(file_name, picture_ptr,
+                      "PICTURE_DIRECTORY::createPicture( char *, RASTER_FILE *, PICTURE **, FOREIGN_RASTER_FILE * )",
+                      [&](PICTURE *picture) { picture->create(src_store, pix_type); });
+}
+
+void PICTURE_DIRECTORY::createPatternPicture(const char *file_name, PIX_STORE *src_store, uint32_t width,
+                                             uint32_t height, PICTURE **picture_ptr)
+{
+    makeListedPicture(file_name, picture_ptr,
+                      "PICTURE_DIRECTORY::createPatternPicture( char *, PIX_STORE *, u_int, u_int, PICTURE ** )",
+                      [&](PICTURE *picture) { picture->create(width, height, src_store); });
+}
+
+namespace {
+// The scratch picture directory as the scratch manager keeps it.
+struct SCRATCH_PICTURES : public SCRATCH_ATTACHMENT {
+    explicit SCRATCH_PICTURES(const TY_PATH *folder) : directory(folder) {}
+    PICTURE_DIRECTORY directory;
+};
+} // namespace
+
+PICTURE_DIRECTORY *PICTURE_DIRECTORY::ofScratchManager(SCRATCH_MANAGER *manager)
+{
+    CALL_GUARD guard;
+    static const char where[] = "SCRATCH_MANAGER::viewPictureDirectory( PICTURE_DIRECTORY ** )";
+    if (manager == nullptr || manager->viewRasterManager() == nullptr ||
+        manager->viewRasterManager()->viewFolder() == nullptr) {
+        reportInvalidInvocation(where);
+        return nullptr;
+    }
+    if (auto *kept = dynamic_cast<SCRATCH_PICTURES *>(manager->viewPictureDirectory()))
+        return &kept->directory;
+    SCRATCH_PICTURES *made = new (std::nothrow) SCRATCH_PICTURES(manager->viewRasterManager()->viewFolder());
+    if (made == nullptr) {
+        reportOutOfMemory(where);
+        return nullptr;
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return nullptr;
+    }
+    manager->setPictureDirectory(made);
+    return &made->directory;
 }

@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+#include "kernels/otype.h"
 #include "picture/os_directory.h"
+
+class COLOR;
+class SCRATCH_MANAGER;
+class PICTURE;
+class PIX_STORE;
 
 constexpr int32_t ERR_PICTURE_IN_USE = -27100;      // "Cannot remove picture"
 constexpr int32_t ERR_INVALID_ELEMENT_TYPE = -27100; // "Invalid element type"
@@ -20,4 +26,27 @@ public:
     // Types 100 and 109 as any directory; a picture element's picture
     // leaves the session's cache and is closed, unless it is open.
     void _remove(ELEMENT *elmt_ptr) override;
+
+    // New pictures in the folder, each taken from the session's picture
+    // cache and listed as a picture element.  A failure leaves no element,
+    // no file and, for a picture the cache made for the call, no cached
+    // picture; the output is null then.
+    // An empty picture filled with the colour; the resolution is a whole
+    // number of pixels an inch.
+    void createPicture(const char *file_name, uint32_t width, uint32_t height, uint32_t resolution,
+                       COLOR *bg_color, PICTURE **picture_ptr, Otype pix_type);
+    // A picture of the store's pixels; pixel type 0 takes the store's own.
+    void createPicture(const char *file_name, PIX_STORE *src_store, PICTURE **picture_ptr, Otype pix_type);
+    // A picture of that size at 72 pixels an inch in the source's pixel
+    // type, filled from the source store.
+    void createPatternPicture(const char *file_name, PIX_STORE *src_store, uint32_t width, uint32_t height,
+                              PICTURE **picture_ptr);
+
+    // The picture directory over the scratch manager's folder, made on
+    // first use and kept with the manager.
+    static PICTURE_DIRECTORY *ofScratchManager(SCRATCH_MANAGER *manager);
+
+private:
+    template <class MAKE>
+    void makeListedPicture(const char *file_name, PICTURE **picture_ptr, const char *where, MAKE make);
 };

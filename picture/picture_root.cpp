@@ -8,6 +8,7 @@
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/pers_types.h"
+#include "geometry/geom_comp.h"
 #include "geometry/graph_line.h"
 #include "picture/element_lists.h"
 #include "picture/library_roots.h"
@@ -209,6 +210,13 @@ void PICTURE_ROOT::viewThumbnail(COMPRESSED_RASTER **raster_ptr) const
 }
 
 void PICTURE_ROOT::setThumbnail(COMPRESSED_RASTER *raster) { setRef(18, raster); }
+
+void PICTURE_ROOT::viewFrameShape(GEOM_COMP **shape_ptr) const
+{
+    viewTyped(5, shape_ptr, "PICTURE_ROOT::viewFrameShape( )");
+}
+
+void PICTURE_ROOT::setFrameShape(GEOM_COMP *shape) { setRef(5, shape); }
 
 void PICTURE_ROOT::viewStencilRegion(REGION **region_ptr) const
 {

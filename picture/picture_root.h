@@ -26,6 +26,7 @@ class REGION;
 class SELECTION;
 class SNAPSHOT_LIST;
 class COMPRESSED_RASTER;
+class GEOM_COMP;
 
 constexpr int32_t PICTURE_ROOT_TYPE = 2;
 constexpr int32_t PICTURE_ROOT_BODY = 116;
@@ -74,6 +75,10 @@ public:
     // The thumbnail (slot 18); the setter keeps the pointer it is given and
     // destroys nothing.
     void viewThumbnail(COMPRESSED_RASTER **raster_ptr) const;
+    // The frame shape (slot 5): the rectangle covering the picture.  The
+    // root does not own it; the setter keeps the pointer it is given.
+    void viewFrameShape(GEOM_COMP **shape_ptr) const;
+    void setFrameShape(GEOM_COMP *shape);
     void setThumbnail(COMPRESSED_RASTER *raster);
     // No operation sets a display colour object, so there is no array.
     const void *viewDisplayColorArray() const { return nullptr; }

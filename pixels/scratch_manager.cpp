@@ -92,6 +92,8 @@ SCRATCH_MANAGER::SCRATCH_MANAGER(SCRATCH_PATH *folderPath)
 SCRATCH_MANAGER::~SCRATCH_MANAGER()
 {
     CALL_GUARD guard;
+    delete pictureDirectory;
+    pictureDirectory = nullptr;
     // Stores nobody gave back go with the manager, whatever their errors:
     // the files they leave are cleared with the folder.
     deleteListed(simpleStores);

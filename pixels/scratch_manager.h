@@ -16,6 +16,14 @@ class PIX_STORE;
 class TY_PATH;
 typedef TY_PATH SCRATCH_PATH;
 
+// What a higher layer keeps with the session's scratch manager for as long
+// as the manager lives (the picture layer's folder of scratch pictures);
+// the manager deletes it first when it goes.
+class SCRATCH_ATTACHMENT {
+public:
+    virtual ~SCRATCH_ATTACHMENT() = default;
+};
+
 class SCRATCH_MANAGER : public BASE_OBJECT {
 public:
     // Creates the folder when it does not exist.
@@ -64,11 +72,20 @@ public:
     size_t viewSimpleStoreCount() const { return simpleStores.size(); }
 
     const TY_PATH *viewFolder() const { return folder; }
+    // The scratch picture directory, null until one is set; the manager
+    // takes over the one it is given.
+    SCRATCH_ATTACHMENT *viewPictureDirectory() const { return pictureDirectory; }
+    void setPictureDirectory(SCRATCH_ATTACHMENT *directory)
+    {
+        delete pictureDirectory;
+        pictureDirectory = directory;
+    }
     OP_RASTER_MGR *viewRasterManager() const { return rasterManager; }
 
 private:
     TY_PATH *folder = nullptr;
     OP_RASTER_MGR *rasterManager = nullptr;
+    SCRATCH_ATTACHMENT *pictureDirectory = nullptr;
     // Neither list is ever stored, so plain vectors do.
     std::vector<PIX_STORE *> simpleStores;
     std::vector<PIX_STORE *> tmpStores;

@@ -148,7 +148,14 @@ void TY_RASTER_FILE::_validate(const unsigned char *candidate)
     int32_t length = container->viewLength();
     if (errorPending())
         return;
-    if (int64_t(length) < int64_t(v787::HEADER_BLOCK) + int64_t(record.pageCount()) * record.pageSize())
+    // The two raw sub-files of a picture file hold each pixel without its
+    // first byte, packed, instead of whole pages.
+    const int32_t id = container->viewFileId();
+    const int64_t bpp = record.bytesPerPixel();
+    const int64_t dataBytes = id == 1 || id == 2
+                                  ? int64_t(record.rowBytes / (bpp > 0 ? bpp : 1)) * record.height * (bpp - 1)
+                                  : int64_t(record.pageCount()) * record.pageSize();
+    if (int64_t(length) < int64_t(v787::HEADER_BLOCK) + dataBytes)
         reportError(ERR_RASTER_DAMAGED, "The raster file is shorter than its pages", where);
 }
 

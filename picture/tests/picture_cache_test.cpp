@@ -235,7 +235,7 @@ TEST_F(PictureCacheTest, RemovingAPictureElementReleasesItsPicture)
     ELEMENT open("open.tsy", ELEMENT_PICTURE, &directory);
     open.viewPicture(&picture);
     ASSERT_NE(picture, nullptr);
-    picture->create(0);
+    picture->create(8, 8, OTYPE_RGBA, 72.0f, nullptr);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     ASSERT_TRUE(picture->isAcquired());
     directory._remove(&open);
@@ -248,7 +248,7 @@ TEST_F(PictureCacheTest, RemovingAPictureElementReleasesItsPicture)
     TY_PATH open_path = pathOf("open.tsy");
     cache->getByPath(&open_path, &still, &is_new);
     EXPECT_EQ(still, picture);
-    picture->release(FALSE);
+    picture->close(TRUE);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     deleteFile(open_path.viewString());
     std::error_code ignored;

@@ -1,0 +1,206 @@
+// Saving a picture through power cuts: a picture with one save behind it
+// (a painted box and its changed area) gets a second one, and the power
+// goes at every file event of that save.  Reopened, the file must be a
+// sound picture file whose parts each hold the last or the previous save;
+// a save that reported success must be whole.  The working store is
+// written before the objects, so the only mix allowed is a working store
+// one save ahead of the objects (pixels a replay makes again), never the
+// other way round.
+//
+// LW_CRASH_ROUNDS=<n> runs n seeds by hand; a failure prints seed and cut.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/tests/crash_test_support.h"
+#include "foundation/v787_file_journal.h"
+#include "kernels/otype.h"
+#include "picture/picture.h"
+#include "picture/picture_root.h"
+#include "picture/tests/picture_object_doubles.h"
+#include "picture/tests/picture_test_session.h"
+#include "pixels/color.h"
+#include "pixels/pix_store.h"
+#include "platform/binary_stream.h"
+#include "platform/crash_simulator.h"
+#include "platform/file_system.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct SAVE {
+    BBOX box;       // painted, and the changed area grows by it
+    float r, g, b;  // the paint
+};
+
+class PictureCrashTest : public ContainerTestOf<PICTURE_TEST_SESSION> {
+protected:
+    void SetUp() override
+    {
+        ContainerTestOf<PICTURE_TEST_SESSION>::SetUp();
+        registerPictureTestTypes();
+        setDurableSyncs(false);
+    }
+    void TearDown() override
+    {
+        setDurableSyncs(true);
+        ContainerTestOf<PICTURE_TEST_SESSION>::TearDown();
+    }
+
+    COLOR *colour(float r, float g, float b)
+    {
+        RGB_COLOR *c = new RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        c->setRGB(r, g, b);
+        colours.emplace_back(c);
+        return c;
+    }
+
+    static Bytes pixelOf(PIX_STORE *store, int32_t x, int32_t y)
+    {
+        Otype type = 0;
+        store->viewPixelType(&type);
+        char *buffer = nullptr;
+        store->viewPixelBuffer(type, BBOX(y, x, x, y), &buffer, TRUE, FALSE);
+        Bytes pixel;
+        if (buffer != nullptr) {
+            pixel.assign(buffer, buffer + pixBytesPerPixel[type]);
+            PIX_STORE::deletePixelBuffer(buffer);
+        }
+        return pixel;
+    }
+
+    void paint(PICTURE *picture, const SAVE &save)
+    {
+        PIX_STORE *src = nullptr;
+        picture->viewSrcPixStore(&src);
+        src->fillWithColor(save.box, colour(save.r, save.g, save.b), 1.0f);
+        picture->noteChangedArea(save.box);
+    }
+
+    // A new picture with the first save committed and the second painted.
+    std::unique_ptr<PICTURE> staged(const SAVE &first, const SAVE &second)
+    {
+        deleteFile((dataFolder + "c.tsy").c_str());
+        deleteFile(V787_JOURNAL::pathFor(dataFolder + "c.tsy").c_str());
+        TY_PATH path = pathOf("c.tsy");
+        auto picture = std::make_unique<PICTURE>(&path);
+        picture->create(129, 64, OTYPE_RGBA, 72.0f, colour(1, 1, 1));
+        paint(picture.get(), first);
+        picture->commit();
+        paint(picture.get(), second);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        return picture;
+    }
+
+    // What a reopened file holds: which save the objects and the working
+    // store are at (1 or 2, -1 for neither), or an error.
+    struct FOUND {
+        int32_t objects = -1, pixels = -1;
+        std::string error;
+    };
+    FOUND reopened(const SAVE &first, const SAVE &second, const Bytes &white, const Bytes &firstPaint,
+                   const Bytes &secondPaint)
+    {
+        FOUND found;
+        TY_PATH path = pathOf("c.tsy");
+        PICTURE picture(&path);
+        picture.open(FALSE, FALSE);
+        if (errorPending()) {
+            found.error = std::to_string(errorCode[errorLevel]) + " " + errorMessage[errorLevel];
+            resetErrorState();
+            return found;
+        }
+        BBOX changed;
+        picture.viewChangedArea(&changed);
+        const BBOX both(std::min(first.box.top, second.box.top), std::min(first.box.left, second.box.left),
+                        std::max(first.box.right, second.box.right), std::max(first.box.bottom, second.box.bottom));
+        found.objects = changed == first.box ? 1 : changed == both ? 2 : -1;
+        PIX_STORE *src = nullptr, *raster = nullptr;
+        picture.viewSrcPixStore(&src);
+        picture.viewCurrPixStore(&raster);
+        const Bytes inFirst = pixelOf(src, first.box.left, first.box.top);
+        const Bytes inSecond = pixelOf(src, second.box.right, second.box.bottom);
+        if (inFirst == firstPaint && inSecond == white)
+            found.pixels = 1;
+        else if (inFirst == firstPaint && inSecond == secondPaint)
+            found.pixels = 2;
+        if (pixelOf(raster, first.box.left, first.box.top) != white)
+            found.error = "the picture's own pixels changed";
+        if (errorPending()) {
+            found.error = std::to_string(errorCode[errorLevel]) + " " + errorMessage[errorLevel];
+            resetErrorState();
+        }
+        picture.close(FALSE);
+        resetErrorState();
+        return found;
+    }
+
+    CRASH_SIMULATOR simulator;
+    std::vector<std::unique_ptr<COLOR>> colours;
+};
+
+TEST_F(PictureCrashTest, PowerCutAtEveryEventOfASaveLeavesTheLastOrThePreviousSave)
+{
+    int32_t trials = 0, aheadPixels = 0;
+    for (int32_t round = 0; round < crashRounds(2); ++round) {
+        const uint32_t seed = 7100u + uint32_t(round);
+        uint32_t random = seed;
+        // Boxes apart, so that each save is seen at a pixel of its own.
+        const int32_t x1 = int32_t(crashRandomStep(&random) % 40), y1 = int32_t(crashRandomStep(&random) % 20);
+        const int32_t x2 = 70 + int32_t(crashRandomStep(&random) % 40), y2 = 30 + int32_t(crashRandomStep(&random) % 20);
+        const SAVE first{BBOX(y1, x1, x1 + 9, y1 + 9), 1.0f, 0.0f, 0.0f};
+        const SAVE second{BBOX(y2, x2, x2 + 15, y2 + 11), 0.0f, 0.0f, 1.0f};
+        const Bytes white = {255, 255, 255, 255}, red = {255, 255, 0, 0}, blue = {255, 0, 0, 255};
+
+        int64_t events = 0;
+        {
+            auto picture = staged(first, second);
+            simulator.install();
+            picture->commit();
+            events = simulator.viewEventCount();
+            simulator.uninstall();
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            picture->close(TRUE);
+        }
+        const FOUND plain = reopened(first, second, white, red, blue);
+        ASSERT_EQ(plain.error, "");
+        ASSERT_EQ(plain.objects, 2);
+        ASSERT_EQ(plain.pixels, 2) << "seed " << seed;
+
+        for (int64_t cut = 0; cut <= events; ++cut) {
+            const std::string trial = "seed " + std::to_string(seed) + " cut at event " + std::to_string(cut);
+            auto picture = staged(first, second);
+            ASSERT_FALSE(errorPending()) << trial << ": " << errorMessage[errorLevel];
+            simulator.install();
+            simulator.cutPowerAtEvent(cut < events ? cut : -1);
+            picture->commit();
+            const bool saved = !errorPending();
+            resetErrorState();
+            picture.reset();
+            resetErrorState();
+            simulator.restoreAfterPowerLoss(seed * 131u + uint32_t(cut));
+
+            const FOUND found = reopened(first, second, white, red, blue);
+            ++trials;
+            ASSERT_EQ(found.error, "") << trial;
+            ASSERT_NE(found.objects, -1) << trial;
+            ASSERT_NE(found.pixels, -1) << trial;
+            ASSERT_GE(found.pixels, found.objects) << trial << ": the objects are ahead of the working store";
+            if (saved) {
+                EXPECT_EQ(found.objects, 2) << trial << ": a save that reported success was lost";
+                EXPECT_EQ(found.pixels, 2) << trial;
+            }
+            if (found.pixels > found.objects)
+                ++aheadPixels;
+        }
+    }
+    std::cout << trials << " cuts; the working store was one save ahead of the objects after " << aheadPixels
+              << "\n";
+}
+
+} // namespace
