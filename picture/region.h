@@ -62,6 +62,16 @@ public:
     REGION_SPREAD *viewOpacitySpread() const;
     REGION_LENS_MASK *viewLensMask() const;
     Boolean hasPasteMask() const;
+    Boolean hasGrayMask() const;
+
+    // Attachments.  A spread of the kind held already passes its values
+    // on; another kind replaces the held one by a copy of the given one.
+    // The shadow attached is a copy that points back to this region.
+    void setOpacitySpread(REGION_SPREAD *spread);
+    void removeOpacitySpread();
+    void setShadowOp(BRED_OP *shadow);
+    void removeShadowOp();
+    void removeLensMask();
     Boolean isAntiAliased() const;
 
     // Replaces the outline (the old one is the caller's); the new one takes

@@ -71,6 +71,61 @@ Boolean REGION::hasPasteMask() const
     return mask != nullptr && mask->hasPasteMask() ? TRUE : FALSE;
 }
 
+Boolean REGION::hasGrayMask() const
+{
+    REGION_LENS_MASK *mask = viewLensMask();
+    return mask != nullptr && mask->hasGrayMask() ? TRUE : FALSE;
+}
+
+// The object of a slot goes (with the error state kept as it is).
+static void dropSlot(REGION *region, int32_t slot)
+{
+    PERS_OBJECT *object = region->viewRef(slot);
+    region->setRef(slot, nullptr);
+    if (!isPersObjectRef(object))
+        return;
+    NESTED_LEVEL cleanup;
+    delete object;
+}
+
+void REGION::setOpacitySpread(REGION_SPREAD *spread)
+{
+    CALL_GUARD guard;
+    if (spread == nullptr)
+        return;
+    REGION_SPREAD *held = viewOpacitySpread();
+    if (held != nullptr && held->viewSpreadKind() == spread->viewSpreadKind()) {
+        held->takeValuesOf(spread);
+        return;
+    }
+    PERS_OBJECT *copy = nullptr;
+    spread->duplicateSpread(nullptr, &copy);
+    if (errorPending())
+        return;
+    dropSlot(this, 2);
+    setRef(2, copy);
+}
+
+void REGION::removeOpacitySpread() { dropSlot(this, 2); }
+
+void REGION::setShadowOp(BRED_OP *shadow)
+{
+    CALL_GUARD guard;
+    dropSlot(this, 3);
+    if (shadow == nullptr)
+        return;
+    BRED_OP *copy = nullptr;
+    shadow->duplicate(nullptr, &copy);
+    if (errorPending() || copy == nullptr)
+        return;
+    setRef(3, copy);
+    copy->setRef(1, this);
+}
+
+void REGION::removeShadowOp() { dropSlot(this, 3); }
+
+void REGION::removeLensMask() { dropSlot(this, 4); }
+
 Boolean REGION::isAntiAliased() const
 {
     GEOM_COMP *shape = viewShape();

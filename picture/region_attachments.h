@@ -43,6 +43,8 @@ public:
     // after), and the spread's own transform of the same kind.
     virtual void setAnchorPair(int16_t first, int16_t second) = 0;
     virtual void transformSpread(const REGION_TRANSFORM &transform) = 0;
+    // Takes over the values of another spread of the same kind.
+    virtual void takeValuesOf(REGION_SPREAD *other) = 0;
 
 protected:
     ~REGION_SPREAD() = default;

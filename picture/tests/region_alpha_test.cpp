@@ -46,6 +46,8 @@ public:
     void duplicateSpread(OP_RASTER_MGR *, PERS_OBJECT **copy_ptr) override { *copy_ptr = new RAMP_SPREAD; }
     void setAnchorPair(int16_t first, int16_t) override { anchors.push_back(first); }
     void transformSpread(const REGION_TRANSFORM &transform) override { kinds.push_back(transform.kind); }
+    void takeValuesOf(REGION_SPREAD *) override { ++takeOvers; }
+    int takeOvers = 0;
     int passes = 0;
     int ends = 0;
     std::vector<int16_t> anchors;
@@ -481,4 +483,38 @@ TEST_F(RegionAlphaTiles, TransformsCarryWhatHangsOnTheOutline)
     EXPECT_EQ(mask->kinds, (std::vector<int>{REGION_TRANSFORM::MOVE, REGION_TRANSFORM::SCALE, REGION_TRANSFORM::ROTATE}));
     EXPECT_EQ(spread->kinds.back(), int(REGION_TRANSFORM::ROTATE));
     EXPECT_EQ(spread->kinds.size(), 7u);
+}
+
+// A spread of the kind held passes its values on; a shadow is attached as
+// a copy pointing back to the region; removals delete.
+TEST_F(RegionAlphaTiles, AttachmentsAreCopiesTheRegionOwns)
+{
+    registerPictureTestTypes();
+    PIXELS block = {{1, 1}, {2, 1}};
+    REGION region(mapOf(block).release(), REGION::newArgs());
+    RAMP_SPREAD given;
+    region.setOpacitySpread(&given);
+    RAMP_SPREAD *held = dynamic_cast<RAMP_SPREAD *>(region.viewOpacitySpread());
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held, &given);
+    region.setOpacitySpread(&given);
+    EXPECT_EQ(region.viewOpacitySpread(), held) << "same kind: values taken over";
+    EXPECT_EQ(held->takeOvers, 1);
+    region.removeOpacitySpread();
+    EXPECT_EQ(region.viewOpacitySpread(), nullptr);
+
+    TEST_OP shadow(TEST_OP::newArgs());
+    region.setShadowOp(&shadow);
+    ASSERT_NE(region.viewShadowOp(), nullptr);
+    EXPECT_NE(region.viewShadowOp(), &shadow);
+    EXPECT_EQ(region.viewShadowOp()->viewRef(1), &region);
+    region.removeShadowOp();
+    EXPECT_EQ(region.viewShadowOp(), nullptr);
+
+    region.setRef(4, new HALF_MASK);
+    EXPECT_TRUE(region.hasPasteMask());
+    EXPECT_FALSE(region.hasGrayMask());
+    region.removeLensMask();
+    EXPECT_FALSE(region.hasPasteMask());
+    ASSERT_NO_MAP_ERROR();
 }

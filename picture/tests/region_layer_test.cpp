@@ -87,6 +87,7 @@ public:
     void duplicateSpread(OP_RASTER_MGR *, PERS_OBJECT **copy_ptr) override { *copy_ptr = new HALF_SPREAD; }
     void setAnchorPair(int16_t, int16_t) override {}
     void transformSpread(const REGION_TRANSFORM &) override {}
+    void takeValuesOf(REGION_SPREAD *) override {}
 };
 
 class RegionLayer : public MaskTest {
