@@ -52,6 +52,9 @@ public:
     virtual void reportProgress(float fraction) = 0;
     virtual void endProgressStep() = 0;
     virtual void updateBeachBall() = 0;
+    // Switches progress reporting off and on again: while it is off the
+    // progress calls above show nothing (replay's pixel-cache work).
+    virtual void setProgressReporting(Boolean on) {}
     // A message of the string table to the user (see SESSION).
     virtual void showMessage(int32_t textId, int32_t captionId, int32_t style) = 0;
 

@@ -34,9 +34,11 @@
 #include "geometry/polypoint.h"
 #include "geometry/rectangle.h"
 #include "geometry/transform_object.h"
+#include "kernels/otype.h"
 #include "masks/pix_map.h"
 #include "picture/group.h"
 #include "picture/lens.h"
+#include "picture/op_layer.h"
 #include "picture/picture_lists.h"
 #include "picture/picture_root.h"
 #include "picture/region.h"
@@ -78,6 +80,18 @@ PERS_OBJECT *pictureObjects()
     OP_LAYER_LIST *layers = new OP_LAYER_LIST(OP_LAYER_LIST::newArgs());
     LIST_OF_OP_LAYER_LIST *versions = new LIST_OF_OP_LAYER_LIST(LIST_OF_OP_LAYER_LIST::newArgs());
     versions->addAtEnd(layers);
+    // A layer holding the lens, frozen up to it, with damage noted.
+    OP_LAYER *layer = new OP_LAYER(OTYPE_RGBA, BBOX(0, 0, 63, 47), OP_LAYER::newArgs());
+    GRAPHIC_LIST *layer_graphics = nullptr;
+    LENS_LIST *layer_lenses = nullptr;
+    layer->viewGraphicList(&layer_graphics);
+    layer->viewLensList(&layer_lenses);
+    layer_graphics->addAtEnd(lens);
+    layer_lenses->addAtEnd(lens);
+    layer->setFreezeMarker(lens, FALSE);
+    BBOX damage(1, 2, 30, 40);
+    layer->spreadDamageForward(damage, nullptr, nullptr);
+    layers->addAtEnd(layer);
     LEGACY_LIST *legacy = new LEGACY_LIST(LEGACY_LIST::newArgs());
     legacy->addAtEnd(new LEGACY_RECORD(newPersArgs(LEGACY_RECORD_TYPE, 20, 12)));
     PERS_OBJECT_LIST *all = new PERS_OBJECT_LIST(PERS_OBJECT_LIST::newArgs());
@@ -196,6 +210,19 @@ void usePictureObject(PERS_OBJECT *object)
         resetErrorState();
         graphic->needsWholePicture();
         resetErrorState();
+    }
+    if (OP_LAYER *layer = dynamic_cast<OP_LAYER *>(item)) {
+        GRAPHIC *marker = nullptr;
+        layer->viewFreezeMarker(&marker);
+        resetErrorState();
+        BBOX damage(0, 0, 20, 20);
+        layer->spreadDamageForward(damage, nullptr, nullptr);
+        resetErrorState();
+        layer->spreadDamageBackward(damage);
+        resetErrorState();
+        layer->countReplaySteps();
+        resetErrorState();
+        layer->viewPixelType();
     }
     if (GROUP *group = dynamic_cast<GROUP *>(item)) {
         FLOAT_BBOX box;

@@ -173,6 +173,21 @@ public:
     virtual void noteDialogValues(int32_t first, int32_t second) {}
     virtual void setReplayValue(int32_t value) {}
     virtual Boolean interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction) { return FALSE; }
+    // Whether the operation's result depends on pixels beyond the area it
+    // changes, so that a change anywhere in its box redoes all of it (bucket
+    // fill, smudge, the distortions, the plug-in effects).
+    virtual Boolean isAreaDependent() { return FALSE; }
+    // Whether a whole-picture operation reads the whole area being replayed
+    // rather than only the damaged part (the area effects and fills).
+    virtual Boolean readsReplayArea() { return FALSE; }
+    // Takes the picture's fast-mode zoom factor (operations that keep
+    // reduced copies of their data rebuild them).
+    virtual void setZoomFactor(int32_t zoom_factor) {}
+    // Brings the mask data the operation derives up to date.
+    virtual void updateMasks() {}
+    // Adjusts a box for the shape before the operation's rendered box is
+    // taken (nothing for most operations).
+    virtual void adjustBBox(BBOX &box, GEOM_COMP *shape) {}
 
 protected:
     // For subclass data the base keeps: null at construction.

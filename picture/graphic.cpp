@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -14,12 +15,12 @@
 #include "picture/group.h"
 #include "picture/picture.h"
 #include "picture/region.h"
+#include "picture/replay_picture.h"
 #include "foundation/session_services.h"
 #include "pixels/pix_store.h"
 
 namespace {
 
-constexpr int32_t CACHE_BOX = 40;
 constexpr int32_t DAMAGE_BOX = 56;
 constexpr int32_t OP_BOX = 72;
 constexpr int32_t MARKED_STORE = 88;
@@ -32,16 +33,6 @@ constexpr int32_t SLOT_GROUP = 5;
 const char WHERE_REGION_CONSTRUCTOR[] = "GRAPHIC::GRAPHIC( REGION *start_region_ptr )";
 const char WHERE_LOAD_CONSTRUCTOR[] = "GRAPHIC::GRAPHIC( )";
 
-
-// Grows a box by a margin on every side, stopping at the 32-bit range.
-BBOX grown(const BBOX &box, int32_t margin)
-{
-    auto clamp = [](int64_t v) {
-        return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
-    };
-    return BBOX(clamp(int64_t(box.top) - margin), clamp(int64_t(box.left) - margin),
-                clamp(int64_t(box.right) + margin), clamp(int64_t(box.bottom) + margin));
-}
 
 // The box of the picture's current pixel store; empty without a picture.
 BBOX wholePictureBox(PICTURE *picture)
@@ -112,8 +103,8 @@ GRAPHIC::~GRAPHIC()
     setRef(SLOT_OP_LIST, nullptr);
     if (list != nullptr)
         deleteOwnedList(list, this);
-    PERS_OBJECT *hard_copy = viewRef(4);
-    setRef(4, nullptr);
+    PERS_OBJECT *hard_copy = viewRef(GRAPHIC_HARD_COPY_SLOT);
+    setRef(GRAPHIC_HARD_COPY_SLOT, nullptr);
     if (isPersObjectRef(hard_copy))
         delete hard_copy;
 }
@@ -188,13 +179,16 @@ void GRAPHIC::duplicate(OP_RASTER_MGR *, GRAPHIC **copy_ptr, Boolean *)
     reportInvalidInvocation("GRAPHIC::duplicate( OP_RASTER_MGR *, GRAPHIC ** )");
 }
 
-void GRAPHIC::forEachOp(const std::function<bool(BRED_OP *)> &fn)
+void GRAPHIC::forEachOp(const std::function<bool(BRED_OP *)> &fn, Boolean backward)
 {
     CALL_GUARD guard;
     PERS_LINKED_LIST *list = viewOpList();
     if (list == nullptr)
         return;
     list->pushPosition();
+    // A stored list links forward only: a backward walk takes the ops in
+    // order first rather than seeking each predecessor.
+    std::vector<BRED_OP *> ops;
     PERS_OBJECT *member = nullptr;
     Boolean found = FALSE;
     for (list->viewFirst(&member, &found); found && !errorPending(); list->viewNext(&member, &found)) {
@@ -204,9 +198,15 @@ void GRAPHIC::forEachOp(const std::function<bool(BRED_OP *)> &fn)
                         "GRAPHIC::forEachOp( )");
             break;
         }
-        if (!fn(op))
+        if (backward)
+            ops.push_back(op);
+        else if (!fn(op))
             break;
     }
+    if (backward)
+        for (auto op = ops.rbegin(); op != ops.rend() && !errorPending(); ++op)
+            if (!fn(*op))
+                break;
     if (errorPending()) {
         NESTED_LEVEL restore;
         list->popPosition();
@@ -391,10 +391,15 @@ void GRAPHIC::renderedBoxOf(BRED_OP *op, const BBOX &region_box, Boolean has_reg
     op->viewRenderedBBox(box, margin, &brush_margin, &spare);
     if (errorPending())
         return;
+    if (has_region && op->viewType() == LENS_TRANSFORM_OP_TYPE) {
+        REPLAY_PICTURE *current = currentReplayPicture();
+        if (current != nullptr && current->isSuspended())
+            uniteBox(box, region_box);
+    }
     if (!box.isEmpty())
         return;
     if (brush_margin > 0)
-        box = grown(region_box, brush_margin);
+        box = grownBox(region_box, brush_margin);
     else if (!has_region || op->isWholePictureOp())
         *is_whole = TRUE;
     else
@@ -421,7 +426,7 @@ void GRAPHIC::computeBoxes(PICTURE *picture)
             if (whole)
                 return false;
             uniteBox(op_box, box);
-            uniteBox(damage_box, margin > 0 ? grown(box, margin) : box);
+            uniteBox(damage_box, margin > 0 ? grownBox(box, margin) : box);
             return true;
         };
         BRED_OP *shadow = has_region ? viewRegion()->viewShadowOp() : nullptr;
@@ -520,7 +525,7 @@ void GRAPHIC::moveOpsBy(const FLOAT_POINT &delta)
     body[BOXES_VALID] = 0;
 }
 
-void GRAPHIC::viewCacheBBox(BBOX &box) const { getBox(CACHE_BOX, box); }
+void GRAPHIC::viewCacheBBox(BBOX &box) const { getBox(GRAPHIC_CACHE_BOX_OFFSET, box); }
 
 Boolean GRAPHIC::isMarkedStore() const { return body[MARKED_STORE] != 0 ? TRUE : FALSE; }
 

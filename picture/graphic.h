@@ -32,9 +32,11 @@
 class BRED_OP;
 class GEOM_COMP;
 class GRAPHIC_CACHE;
+class GRAPHIC_CACHE_LIST;
 class GROUP;
 class OP_RASTER_MGR;
 class PERS_LINKED_LIST;
+class PERS_OBJECT_FILE;
 class PICTURE;
 class REGION;
 
@@ -42,6 +44,11 @@ constexpr int32_t GRAPHIC_LEVEL_TYPE = 296;   // layout key 295
 constexpr int32_t GRAPHIC_BODY_END = 92;
 constexpr int32_t GRAPHIC_REF_END = 5;
 constexpr int32_t BRED_OP_LIST_TYPE = 10;
+constexpr int32_t GRAPHIC_CACHE_BOX_OFFSET = 40;
+constexpr int32_t GRAPHIC_HARD_COPY_SLOT = 4;
+// The persistent type of the lens-transform effect op, whose rendered box
+// also covers the region while the picture is suspended.
+constexpr int32_t LENS_TRANSFORM_OP_TYPE = 269;
 
 // What a transform of a graphic asks for, in order: offsets, scale
 // factors, a rotation in whole degrees, flips about the horizontal and the
@@ -81,7 +88,7 @@ public:
     virtual int32_t viewOpCount();
     virtual void viewOpBBox(PICTURE *picture, BBOX &box);
     virtual Boolean needsWholePicture();
-    Boolean hasNoOps() { return viewOpCount() == 0 ? TRUE : FALSE; }
+    virtual Boolean hasNoOps() { return viewOpCount() == 0 ? TRUE : FALSE; }
     virtual void moveBy(const FLOAT_POINT &delta) {}
 
     REGION *viewRegion() const;
@@ -128,10 +135,73 @@ public:
     Boolean isFrozen() const { return frozen; }
     void setFrozen(Boolean is_frozen) { frozen = is_frozen; }
 
+    // ---- Replay, damage passes and the pixel cache (graphic_replay.cpp).
+    // Runs the recorded ops on the picture, or pastes the pixel cache of a
+    // cacheable graphic whose cache is valid.  Every exit leaves the op
+    // list's position and the progress steps as they were.  A missing
+    // plug-in asks the user: Cancel stops with the silent code 10000, OK
+    // marks the op skipped for good.
+    virtual void replayOn(PICTURE *picture);
+    // Refills the pixel cache from the picture's top store over the box the
+    // ops cover (in fast mode clipped to the damage or the given box).
+    virtual void updateCache(PICTURE *picture, Boolean use_damage_bbox, const BBOX &box);
+    // Pastes the cache into the picture's top store within the second box
+    // of the picture's last replay.
+    virtual void paintCache(PICTURE *picture);
+    // Widens the damage box by what the ops after start_op (all ops without
+    // one) must redo; the start graphic is the op layer's business and is
+    // not read here.
+    virtual void spreadDamageForward(BBOX &damage, GRAPHIC *start_graphic, BRED_OP *start_op);
+    // Widens the damage box by what the ops, from the last one back, need
+    // of the pixels below them.
+    virtual void spreadDamageBackward(BBOX &damage);
+    // The cache's part in the picture's commit, undo and redo.
+    virtual void commitCache();
+    virtual void stashCache(GRAPHIC_CACHE_LIST *list);
+    virtual void takeCacheFrom(GRAPHIC_CACHE_LIST *list);
+    // The rendered box of the last op, grown by its margin; the top store's
+    // box when that op covers the whole picture.
+    void viewLastOpBBox(PICTURE *picture, BBOX &box);
+    // The box a pixel cache must cover, or is_whole when an op covers the
+    // whole picture.
+    void viewCacheBBox(BBOX &box, Boolean *is_whole_ptr);
+    // Whether the op box lies inside the cache's box (a cacheable graphic
+    // with a cache) or else inside the first box of the last replay.
+    Boolean isInsideCacheBox(PICTURE *picture);
+    // Drops the cache's previous store and passes the value to the current
+    // store's clean-up.
+    void releaseCacheUndo(int32_t value);
+    // Stores the pixel cache as a hard copy in slot 4 when asked to.
+    void makeHardCopy(PICTURE *picture);
+    // Turns a stored hard copy (slot 4, held by files of older programs)
+    // back into the pixel cache over the stored cache box, and lets the
+    // hard copy go.  Replay does this first.
+    void adoptHardCopy();
+    void requestHardCopy() { hardCopyRequest = TRUE; }
+    Boolean isHardCopyRequested() const { return hardCopyRequest; }
+    // Passes the picture's fast-mode zoom factor to every op and drops the
+    // pixel cache.
+    virtual void setZoomFactor(int32_t zoom_factor);
+    // Every op brings its derived mask data up to date.
+    virtual void updateMasks();
+    // Interpolates the ops between two versions of the picture's objects
+    // (both files holding this graphic); answers whether any changed.
+    virtual Boolean interpolateObjects(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction);
+    // Whether some op takes pixels from a source (clone, clip, reveal);
+    // never in fast mode or while the current picture is suspended.
+    Boolean hasSourceOps();
+    // Widens the box by what the ops cover once the outline changed: each
+    // op adjusts it for the shape and adds its rendered box (the region's
+    // box too when that changed it), then the largest brush margin grows it.
+    void expandDamageBBox(BBOX &box);
+    Boolean isAffected() const { return affected; }
+    void setAffected(Boolean is_affected) { affected = is_affected; }
+
 protected:
-    // Calls fn for every op in list order (the list position is saved and
-    // restored); stops when fn answers false or an error is pending.
-    void forEachOp(const std::function<bool(BRED_OP *)> &fn);
+    // Calls fn for every op in list order, or from the last to the first
+    // (the list position is saved and restored); stops when fn answers
+    // false or an error is pending.
+    void forEachOp(const std::function<bool(BRED_OP *)> &fn, Boolean backward = FALSE);
 
 private:
     bool takeGraphicPart(const char *where);
@@ -141,6 +211,12 @@ private:
     void putBox(int32_t offset, const BBOX &box);
     void getBox(int32_t offset, BBOX &box) const;
     void noteRecorded(BRED_OP *copy);
+    // One op's rendered box, margin and whole flag for the damage passes:
+    // a whole-picture op's box is the current picture's.
+    void damageBoxOf(BRED_OP *op, BBOX &box, int16_t *margin, Boolean *is_whole);
+    void replayOps(PICTURE *picture, Boolean run_ops);
+    void spreadForwardOver(BRED_OP *op, Boolean is_shadow, const BBOX &replay_box, Boolean fast, Boolean force,
+                           BBOX &damage);
 
     Boolean cacheable = FALSE;
     Boolean hardCopyRequest = FALSE;

@@ -1,17 +1,120 @@
 #include "picture/graphic_cache.h"
 
-#include "pixels/pix_store.h"
+#include <utility>
 
-GRAPHIC_CACHE::~GRAPHIC_CACHE()
+#include "foundation/error_slots.h"
+#include "pixels/pix_store.h"
+#include "pixels/pix_store_helpers.h"
+#include "pixels/scratch_manager.h"
+
+namespace {
+
+// Closes, frees and deletes a store the cache owns, leaving no scratch file
+// behind; errors of the clean-up stay at a nested level.
+void dropStore(PIX_STORE *&store)
 {
+    if (store == nullptr)
+        return;
+    NESTED_LEVEL cleanup;
+    if (store->isAcquired())
+        store->close(FALSE);
+    store->freeStorage();
     delete store;
-    delete prevStore;
+    store = nullptr;
+}
+
+} // namespace
+
+GRAPHIC_CACHE::~GRAPHIC_CACHE() { release(); }
+
+void GRAPHIC_CACHE::create(const BBOX &box, Otype type, int32_t scale)
+{
+    CALL_GUARD guard;
+    dropStore(prevStore);
+    prevStore = store;
+    prevOrigin = origin;
+    store = nullptr;
+    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession("GRAPHIC_CACHE::create( const BBOX&, Otype, long )");
+    if (manager == nullptr)
+        return;
+    PIX_STORE *made = nullptr;
+    manager->viewSimpleStore(&made);
+    if (errorPending() || made == nullptr)
+        return;
+    // The cache keeps the store for as long as it lives, whatever the
+    // manager's lifetime.
+    manager->removeSimpleStore(made);
+    const uint32_t width = box.isEmpty() ? 0 : uint32_t(int64_t(box.right) - box.left + 1);
+    const uint32_t height = box.isEmpty() ? 0 : uint32_t(int64_t(box.bottom) - box.top + 1);
+    made->createWithBackground(width, height, type, 0.0f, nullptr, 0, 0, scale < 1 ? 1 : scale, 255);
+    if (errorPending()) {
+        dropStore(made);
+        return;
+    }
+    store = made;
+    origin = LONG_POINT(box.left, box.top);
+    storesValid = TRUE;
+    filled = TRUE;
+}
+
+void GRAPHIC_CACHE::fill(PIX_STORE *source, const BBOX &box)
+{
+    CALL_GUARD guard;
+    if (store == nullptr || source == nullptr || box.isEmpty())
+        return;
+    LONG_POINT offset = origin;
+    store->copyFrom(source, box, offset, -1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
+}
+
+void GRAPHIC_CACHE::paint(PIX_STORE *target, const BBOX &area)
+{
+    CALL_GUARD guard;
+    if (store == nullptr || target == nullptr)
+        return;
+    BBOX covered;
+    viewBBox(covered);
+    const BBOX part = intersectBoxes(covered, area);
+    if (part.isEmpty())
+        return;
+    // Cache pixel (x - left, y - top) goes back to picture pixel (x, y).
+    const BBOX source_part(int32_t(int64_t(part.top) - origin.y), int32_t(int64_t(part.left) - origin.x),
+                           int32_t(int64_t(part.right) - origin.x), int32_t(int64_t(part.bottom) - origin.y));
+    LONG_POINT offset(-origin.x, -origin.y);
+    target->copyFrom(store, source_part, offset, -1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
+}
+
+void GRAPHIC_CACHE::viewBBox(BBOX &box) const
+{
+    box.makeEmpty();
+    if (store == nullptr)
+        return;
+    BBOX own;
+    store->viewBBox(own);
+    if (own.isEmpty())
+        return;
+    box = BBOX(int32_t(int64_t(own.top) + origin.y), int32_t(int64_t(own.left) + origin.x),
+               int32_t(int64_t(own.right) + origin.x), int32_t(int64_t(own.bottom) + origin.y));
+}
+
+void GRAPHIC_CACHE::release()
+{
+    dropStore(store);
+    dropStore(prevStore);
+    storesValid = FALSE;
+    filled = FALSE;
+}
+
+void GRAPHIC_CACHE::commit()
+{
+    dropStore(prevStore);
+    storesValid = FALSE;
 }
 
 void GRAPHIC_CACHE::takeStore(PIX_STORE *new_store)
 {
-    delete prevStore;
+    dropStore(prevStore);
     prevStore = store;
+    prevOrigin = origin;
     store = new_store;
 }
 
@@ -19,16 +122,11 @@ void GRAPHIC_CACHE::swapStores()
 {
     if (!storesValid)
         return;
-    PIX_STORE *current = store;
-    store = prevStore;
-    prevStore = current;
+    std::swap(store, prevStore);
+    std::swap(origin, prevOrigin);
 }
 
-void GRAPHIC_CACHE::discardPrevStore()
-{
-    delete prevStore;
-    prevStore = nullptr;
-}
+void GRAPHIC_CACHE::discardPrevStore() { dropStore(prevStore); }
 
 GRAPHIC_CACHE_LIST::~GRAPHIC_CACHE_LIST() { deleteAll(); }
 

@@ -1,5 +1,7 @@
 #include "picture/group.h"
 
+#include <vector>
+
 #include <new>
 
 #include "foundation/error_slots.h"
@@ -135,7 +137,7 @@ GRAPHIC_LIST *GROUP::viewMemberList() const
     return isPersObjectRef(object) ? dynamic_cast<GRAPHIC_LIST *>(object) : nullptr;
 }
 
-void GROUP::forEachMember(const std::function<bool(GRAPHIC *)> &fn)
+void GROUP::forEachMember(const std::function<bool(GRAPHIC *)> &fn, Boolean backward)
 {
     CALL_GUARD guard;
     GRAPHIC_LIST *list = viewMemberList();
@@ -147,12 +149,23 @@ void GROUP::forEachMember(const std::function<bool(GRAPHIC *)> &fn)
         return;
     }
     list->pushPosition();
+    // A stored list links forward only: a backward walk takes the members
+    // in order first.
+    std::vector<GRAPHIC *> members;
     GRAPHIC *member = nullptr;
     Boolean found = FALSE;
     for (list->viewFirst(&member, &found); found && !errorPending(); list->viewNext(&member, &found)) {
-        if (member != nullptr && !fn(member))
+        if (member == nullptr)
+            continue;
+        if (backward)
+            members.push_back(member);
+        else if (!fn(member))
             break;
     }
+    if (backward)
+        for (auto each = members.rbegin(); each != members.rend() && !errorPending(); ++each)
+            if (!fn(*each))
+                break;
     NESTED_LEVEL restore;
     list->popPosition();
 }
@@ -179,6 +192,8 @@ void GROUP::viewMembersBBox(FLOAT_BBOX &box)
             lens->viewShapeFloatBBox(member_box);
         else if (GROUP *group = dynamic_cast<GROUP *>(member))
             group->viewMembersBBox(member_box);
+        else if (member->isRtop())
+            member->viewShapeFloatBBox(member_box);
         uniteBox(box, member_box);
         return !errorPending();
     });
@@ -364,4 +379,39 @@ void GROUP::duplicateOutsidePass(OP_RASTER_MGR *mgr, GROUP **copy_ptr)
     }
     copy->setOwnOpRasterMgr(mgr);
     *copy_ptr = copy;
+}
+
+void GROUP::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr)
+{
+    GROUP *copy = nullptr;
+    duplicate(mgr, &copy, is_new_ptr);
+    *copy_ptr = copy;
+}
+
+void GROUP::spreadDamageForward(BBOX &damage, GRAPHIC *start_member, BRED_OP *start_op)
+{
+    CALL_GUARD guard;
+    Boolean started = start_member == nullptr ? TRUE : FALSE;
+    forEachMember([&](GRAPHIC *member) {
+        if (!started) {
+            if (member != start_member)
+                return true;
+            started = TRUE;
+            member->spreadDamageForward(damage, member, start_op);
+            return !errorPending();
+        }
+        member->spreadDamageForward(damage, nullptr, nullptr);
+        return !errorPending();
+    });
+}
+
+void GROUP::spreadDamageBackward(BBOX &damage)
+{
+    CALL_GUARD guard;
+    forEachMember(
+        [&damage](GRAPHIC *member) {
+            member->spreadDamageBackward(damage);
+            return !errorPending();
+        },
+        TRUE);
 }

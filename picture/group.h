@@ -41,8 +41,15 @@ public:
     // yet is copied now) and a group copied before comes back (is_new
     // false); outside a pass every member is copied.
     void duplicate(OP_RASTER_MGR *mgr, GROUP **copy_ptr, Boolean *is_new_ptr = nullptr);
+    // The same for a group met among a layer's graphics.
+    void duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr = nullptr) override;
 
-    // The union of the members' outline boxes, nested groups included.
+    // The damage passes run through the members: forward from the start
+    // member on (from its start op), backward from the last member down.
+    void spreadDamageForward(BBOX &damage, GRAPHIC *start_member, BRED_OP *start_op) override;
+    void spreadDamageBackward(BBOX &damage) override;
+    // The union of the members' outline boxes (lenses and RTOPs), nested
+    // groups included.
     void viewMembersBBox(FLOAT_BBOX &box);
     // The union of the cache boxes of the members that are lenses.
     void viewCacheBBox(BBOX &box);
@@ -52,8 +59,9 @@ public:
 
 private:
     void makeMemberList(const char *where);
-    // Calls fn for every member (the list position is saved and restored).
-    void forEachMember(const std::function<bool(GRAPHIC *)> &fn);
+    // Calls fn for every member, or from the last to the first (the list
+    // position is saved and restored).
+    void forEachMember(const std::function<bool(GRAPHIC *)> &fn, Boolean backward = FALSE);
     // The copy of a member in the running pass, made now when missing.
     GRAPHIC *memberCopy(GRAPHIC *member, OP_RASTER_MGR *mgr, const char *where);
     void duplicateInPass(OP_RASTER_MGR *mgr, GROUP **copy_ptr, Boolean *is_new_ptr);

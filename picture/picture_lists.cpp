@@ -9,8 +9,6 @@ PERS_TYPE_REGISTRAR graphicListRegistrar(GRAPHIC_LIST_TYPE, buildPersObject<GRAP
 PERS_TYPE_REGISTRAR regionListRegistrar(REGION_LIST_TYPE, buildPersObject<REGION_LIST>);
 PERS_TYPE_REGISTRAR lensListRegistrar(LENS_LIST_TYPE, buildPersObject<LENS_LIST>);
 PERS_TYPE_REGISTRAR groupListRegistrar(GROUP_LIST_TYPE, buildPersObject<GROUP_LIST>);
-PERS_TYPE_REGISTRAR opLayerListRegistrar(OP_LAYER_LIST_TYPE, buildPersObject<OP_LAYER_LIST>);
-PERS_TYPE_REGISTRAR listOfOpLayerListRegistrar(LIST_OF_OP_LAYER_LIST_TYPE, buildPersObject<LIST_OF_OP_LAYER_LIST>);
 PERS_TYPE_REGISTRAR legacyListRegistrar(LEGACY_LIST_TYPE, buildPersObject<LEGACY_LIST>);
 PERS_TYPE_REGISTRAR legacyRecordRegistrar(LEGACY_RECORD_TYPE, buildPersObject<LEGACY_RECORD>);
 

@@ -8,9 +8,9 @@
 //   REGION_LIST            9    regions (a region layer's, in the order added)
 //   LENS_LIST              60   lenses
 //   GROUP_LIST             61   groups
-//   OP_LAYER_LIST          234  a picture's op layers, base layer first
+//   OP_LAYER_LIST          234  a picture's op layers, base layer first, and
 //   LIST_OF_OP_LAYER_LIST  237  op-layer lists, one per version, the last
-//                               being the current one
+//                               being the current one: in op_layer.h
 //   LEGACY_LIST            216  persistent objects; only rebuilt from files
 //   LEGACY_RECORD          68   20-byte body, two references; only rebuilt
 //                               from files, its bytes kept as read
@@ -51,17 +51,6 @@ public:
 class GROUP_LIST : public TYPED_PERS_LIST<GROUP, GROUP_LIST_TYPE> {
 public:
     explicit GROUP_LIST(const ImplConstr &args) : TYPED_PERS_LIST(args) {}
-};
-
-// Its members are the op layers, graphics of their own kind.
-class OP_LAYER_LIST : public TYPED_PERS_LIST<GRAPHIC, OP_LAYER_LIST_TYPE> {
-public:
-    explicit OP_LAYER_LIST(const ImplConstr &args) : TYPED_PERS_LIST(args) {}
-};
-
-class LIST_OF_OP_LAYER_LIST : public TYPED_PERS_LIST<OP_LAYER_LIST, LIST_OF_OP_LAYER_LIST_TYPE> {
-public:
-    explicit LIST_OF_OP_LAYER_LIST(const ImplConstr &args) : TYPED_PERS_LIST(args) {}
 };
 
 class LEGACY_LIST : public TYPED_PERS_LIST<PERS_OBJECT, LEGACY_LIST_TYPE> {

@@ -12,6 +12,7 @@
 #include "geometry/graph_line.h"
 #include "picture/element_lists.h"
 #include "picture/library_roots.h"
+#include "picture/op_layer.h"
 #include "picture/picture_lists.h"
 #include "picture/region.h"
 #include "picture/selection.h"
@@ -94,6 +95,17 @@ void PICTURE_ROOT::makeOwnedObjects()
                 reportOutOfMemory(WHERE_CONSTRUCTOR);
             else if (!errorPending())
                 static_cast<LIST_OF_OP_LAYER_LIST *>(made)->addAtEnd(layers);
+            OP_LAYER *layer = errorPending() ? nullptr : new (std::nothrow) OP_LAYER(OP_LAYER::newArgs());
+            if (layer == nullptr && !errorPending())
+                reportOutOfMemory(WHERE_CONSTRUCTOR);
+            if (layer != nullptr && !errorPending())
+                layers->addAtEnd(layer);
+            if (errorPending()) {
+                NESTED_LEVEL cleanup;
+                delete layer;
+            } else {
+                setRef(4, layer);
+            }
         }
         if (errorPending()) {
             // A root that cannot be made whole holds nothing.
@@ -103,6 +115,7 @@ void PICTURE_ROOT::makeOwnedObjects()
             delete made;
             if (PERS_OBJECT *versions = viewSlot(2))
                 static_cast<LIST_OF_OP_LAYER_LIST *>(versions)->removeAll();
+            setRef(4, nullptr);
             delete layers;
             layers = nullptr;
             for (const NEW_PART &done : parts) {
@@ -231,8 +244,22 @@ void PICTURE_ROOT::viewDimensions(int16_t *width_ptr, int16_t *height_ptr) const
 
 void PICTURE_ROOT::setDimensions(int32_t width, int32_t height)
 {
-    putU16(body, PICTURE_ROOT_WIDTH, uint16_t(int16_t(width)));
-    putU16(body, PICTURE_ROOT_HEIGHT, uint16_t(int16_t(height)));
+    CALL_GUARD guard;
+    const int16_t stored_width = int16_t(width);
+    const int16_t stored_height = int16_t(height);
+    putU16(body, PICTURE_ROOT_WIDTH, uint16_t(stored_width));
+    putU16(body, PICTURE_ROOT_HEIGHT, uint16_t(stored_height));
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(&layer);
+    if (layer != nullptr)
+        layer->setBounderBBox(BBOX(0, 0, int32_t(stored_width) - 1, int32_t(stored_height) - 1));
+}
+
+void PICTURE_ROOT::setCurrOpLayer(OP_LAYER *layer) { setRef(4, layer); }
+
+void PICTURE_ROOT::viewCurrOpLayer(OP_LAYER **layer_ptr) const
+{
+    viewTyped(4, layer_ptr, "PICTURE_ROOT::viewCurrOpLayer( )");
 }
 
 void PICTURE_ROOT::viewBox(int32_t offset, BBOX &box) const

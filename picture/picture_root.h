@@ -6,7 +6,8 @@
 // operation list (3), the selection (6), the lens reference library (7),
 // the groups (8), the second selection (9), the
 // selected lenses (10), the graph lines (12), the colour list (13), a
-// plain list (16) and the snapshot list (17).  Its body keeps the picture's
+// plain list (16) and the snapshot list (17); the op-layer list holds a
+// first op layer, which is the current one (slot 4).  Its body keeps the picture's
 // size, the changed and region-layer areas and the overlay flag (bit 0 of
 // the word at body offset 100).  A root read back opens room for the fields
 // and slots its file's layout is missing.
@@ -19,6 +20,7 @@
 #include "foundation/snapshot_root.h"
 
 class PERS_LINKED_LIST;
+class OP_LAYER;
 class OP_LAYER_LIST;
 class GROUP_LIST;
 class LENS_LIST;
@@ -61,8 +63,11 @@ public:
     // member of another kind (a damaged file) is reported and gives null;
     // so do the other typed views.
     void viewCurrOpLayerList(OP_LAYER_LIST **list_ptr) const;
-    // The current op layer (slot 4).
+    // The current op layer (slot 4), into which new graphics go; it belongs
+    // to its op-layer list, not to the root.
     PERS_OBJECT *viewCurrOpLayer() const { return viewSlot(4); }
+    void viewCurrOpLayer(OP_LAYER **layer_ptr) const;
+    void setCurrOpLayer(OP_LAYER *layer);
     // The recorded operation list (slot 3).
     void viewOpList(PERS_LINKED_LIST **list_ptr) const;
     void viewGroupList(GROUP_LIST **list_ptr) const;
@@ -85,7 +90,7 @@ public:
 
     void viewDimensions(int16_t *width_ptr, int16_t *height_ptr) const;
     // Width and height are kept as 16-bit values; the current op layer's
-    // box, once there is one, follows them.
+    // bounds become (0, 0, width - 1, height - 1) of those values.
     void setDimensions(int32_t width, int32_t height);
     void viewBox(int32_t offset, BBOX &box) const;
     void setBox(int32_t offset, const BBOX &box);

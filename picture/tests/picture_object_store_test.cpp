@@ -11,8 +11,10 @@
 #include "foundation/tests/mem_pers_file.h"
 #include "picture/group.h"
 #include "picture/lens.h"
+#include "picture/op_layer.h"
 #include "picture/picture_lists.h"
 #include "picture/region.h"
+#include "picture/tests/hex_bytes.h"
 #include "picture/tests/picture_object_doubles.h"
 
 #define ASSERT_NO_PICTURE_ERROR() ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel]
@@ -46,17 +48,6 @@ protected:
     }
 };
 
-std::vector<unsigned char> fromHex(const std::string &hex)
-{
-    std::vector<unsigned char> bytes;
-    std::string digits;
-    for (char c : hex)
-        if (c != ' ' && c != '\n')
-            digits += c;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes.push_back(uint8_t(std::stoi(digits.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
 #include "picture/picture_root.h"
+#include "picture/op_layer.h"
 #include "picture/selection.h"
 #include "picture/picture_lists.h"
 #include "picture/snapshot.h"
@@ -70,7 +71,7 @@ TEST_F(PictureRootTest, ANewRootMakesItsTableLensReferencesAndColours)
         EXPECT_EQ(object->viewType(), c.type) << c.slot;
     }
     EXPECT_EQ(root.viewLayoutTableRef(), root.viewRef(1));
-    for (int32_t slot : {4, 5, 11, 14, 15, 18, 19})
+    for (int32_t slot : {5, 11, 14, 15, 18, 19})
         EXPECT_EQ(root.viewRef(slot), nullptr) << slot;
     // The picture's selection tells the session of its changes; the second
     // one stays silent.
@@ -90,6 +91,17 @@ TEST_F(PictureRootTest, ANewRootMakesItsTableLensReferencesAndColours)
     root.viewCurrOpLayerList(&layers);
     ASSERT_NE(layers, nullptr);
     EXPECT_EQ(static_cast<PERS_LINKED_LIST *>(root.viewRef(2))->viewCount(), 1);
+    // It holds one op layer, the current one, with empty bounds.
+    ASSERT_EQ(layers->viewCount(), 1);
+    OP_LAYER *layer = nullptr;
+    root.viewCurrOpLayer(&layer);
+    ASSERT_NE(layer, nullptr);
+    PERS_OBJECT *first = nullptr;
+    layers->PERS_LINKED_LIST::viewAt(0, &first);
+    EXPECT_EQ(first, static_cast<PERS_OBJECT *>(layer));
+    BBOX bounds;
+    layer->viewBounderBBox(bounds);
+    EXPECT_TRUE(bounds.isEmpty());
     EXPECT_EQ(root.viewDisplayColorArray(), nullptr);
     EXPECT_TRUE(root.isRegionLayerStale());
     for (int32_t offset = 4; offset < PICTURE_ROOT_BODY; ++offset)
@@ -211,7 +223,7 @@ TEST_F(PictureRootRecord, BodyBytesRoundTrip)
 
     file.unloadObjects();
     PICTURE_ROOT *again = loadRoot(file, id);
-    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again, nullptr) << errorCode[errorLevel] << " " << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     EXPECT_FALSE(again->isUpgraded());
     EXPECT_TRUE(again->isRegionLayerStale());
     int16_t width = 0, height = 0;
@@ -299,16 +311,28 @@ TEST_F(PictureRootRecord, SlotsOfAnotherKindAreRefused)
 TEST_F(PictureRootRecord, DimensionsAreSixteenBitValues)
 {
     PICTURE_ROOT root(PICTURE_ROOT::newArgs());
+    // The current op layer's bounds follow the stored values; a negative
+    // stored width leaves them empty.
     const struct {
         int32_t width, height;
         int16_t storedWidth, storedHeight;
-    } cases[] = {{0, 0, 0, 0}, {640, 480, 640, 480}, {32767, 1, 32767, 1}, {32768, 65537, -32768, 1}};
+        BBOX bounds;
+    } cases[] = {{0, 0, 0, 0, BBOX()},
+                 {640, 480, 640, 480, BBOX(0, 0, 639, 479)},
+                 {32767, 1, 32767, 1, BBOX(0, 0, 32766, 0)},
+                 {32768, 65537, -32768, 1, BBOX()}};
+    OP_LAYER *layer = nullptr;
+    root.viewCurrOpLayer(&layer);
+    ASSERT_NE(layer, nullptr);
     for (const auto &c : cases) {
         root.setDimensions(c.width, c.height);
         int16_t width = 0, height = 0;
         root.viewDimensions(&width, &height);
         EXPECT_EQ(width, c.storedWidth) << c.width;
         EXPECT_EQ(height, c.storedHeight) << c.height;
+        BBOX bounds;
+        layer->viewBounderBBox(bounds);
+        EXPECT_EQ(bounds, c.bounds) << c.width;
     }
 }
 

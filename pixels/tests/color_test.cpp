@@ -61,4 +61,33 @@ TEST_F(Colors, SetColorCopiesAnotherColoursValues)
     delete to;
 }
 
+// The CMYK and grey models hand out their own pixel with their values, keep
+// them through a copy of the same model and refuse another model's.
+TEST_F(Colors, CmykAndGreyModelsGiveTheirOwnPixels)
+{
+    CMYK_COLOR cmyk(newPersArgs(CMYK_COLOR_TYPE, CMYK_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    cmyk.setCMYK(1.0f, 0.5f, 0.0f, 0.2f);
+    EXPECT_EQ(cmyk.viewModel(), OTYPE_CMYKA);
+    char *pixel = nullptr;
+    cmyk.viewValue(OTYPE_CMYKA, &pixel);
+    const uint8_t expected_cmyk[5] = {255, 255, 128, 0, 51};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(uint8_t(pixel[i]), expected_cmyk[i]) << i;
+    CMYK_COLOR copy(newPersArgs(CMYK_COLOR_TYPE, CMYK_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    copy.setColor(&cmyk);
+    copy.viewValue(OTYPE_CMYKA, &pixel);
+    EXPECT_EQ(uint8_t(pixel[2]), 128);
+
+    GRAY_COLOR grey(newPersArgs(GRAY_COLOR_TYPE, GRAY_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    grey.setGray(0.25f);
+    EXPECT_EQ(grey.viewModel(), OTYPE_GRAYA);
+    grey.viewValue(OTYPE_GRAYA, &pixel);
+    EXPECT_EQ(uint8_t(pixel[0]), 255);
+    EXPECT_EQ(uint8_t(pixel[1]), 64);
+    grey.setColor(&cmyk);
+    EXPECT_TRUE(errorPending());
+    resetErrorState();
+    EXPECT_FLOAT_EQ(grey.viewGray(), 0.25f);
+}
+
 }  // namespace

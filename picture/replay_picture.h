@@ -1,0 +1,55 @@
+// REPLAY_PICTURE: what graphics and op layers need of the picture they
+// replay onto and spread damage through.  The picture implements it; the
+// names are the picture's own, so its members override these.  A picture
+// that does not (yet) implement it is found by replayPictureOf as null, and
+// the callers then work as if there were no picture: no top store, no fast
+// mode, empty replay boxes.
+//
+// Boxes are in picture coordinates; an empty box is (0, 0, -1, -1).
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/bbox.h"
+#include "foundation/types.h"
+
+class OP_LAYER;
+class PICTURE;
+class PIX_STORE;
+
+class REPLAY_PICTURE {
+public:
+    // The store the replay writes: the replay target, the store on top of
+    // the current op layer, or the work store.
+    virtual void viewTopPixStore(PIX_STORE **store_ptr) = 0;
+    // The picture's box (its work store's box).
+    virtual void viewBBox(BBOX *box_ptr) = 0;
+    // Whether the picture works in fast mode, and its reduction factor (0
+    // outside fast mode).
+    virtual Boolean isFastMode() = 0;
+    virtual int32_t viewFastZoomFactor() = 0;
+    // The area replay covers, and the first and second box given to the
+    // last replay.
+    virtual void viewReplayBBox(BBOX *box_ptr) = 0;
+    virtual void viewReplayRoiBBox(BBOX *box_ptr) = 0;
+    virtual void viewReplayClipBBox(BBOX *box_ptr) = 0;
+    // Whether the picture's display updates are suspended.
+    virtual Boolean isSuspended() = 0;
+    // The 0-based position of the layer (null: the current one) in the
+    // current op-layer list, -1 when it is not there.
+    virtual int32_t viewOpLayerOrdinal(OP_LAYER *layer) = 0;
+    // The union of the op boxes of every layer of the current list.
+    virtual void viewOpLayersBBox(BBOX &box) = 0;
+    // Replays the layer's graphics into its store over its replay boxes.
+    virtual void replayOpLayer(OP_LAYER *layer) = 0;
+
+protected:
+    REPLAY_PICTURE() = default;
+    virtual ~REPLAY_PICTURE() = default;
+};
+
+// The picture seen through REPLAY_PICTURE, null when it is null or does not
+// implement it.
+REPLAY_PICTURE *replayPictureOf(PICTURE *picture);
+// The session's current picture seen the same way; null without one.
+REPLAY_PICTURE *currentReplayPicture();
