@@ -75,14 +75,14 @@ TEST_F(PictureRootTest, ANewRootMakesItsTableLensReferencesAndColours)
         EXPECT_EQ(root.viewRef(slot), nullptr) << slot;
     // The picture's selection tells the session of its changes; the second
     // one stays silent.
-    SELECTION *first = nullptr, *second = nullptr;
-    root.viewSelection(&first);
+    SELECTION *selection = nullptr, *second = nullptr;
+    root.viewSelection(&selection);
     root.viewSecondSelection(&second);
-    ASSERT_NE(first, nullptr);
+    ASSERT_NE(selection, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_TRUE(first->viewNotifyFlag());
+    EXPECT_TRUE(selection->viewNotifyFlag());
     EXPECT_FALSE(second->viewNotifyFlag());
-    EXPECT_EQ(first->viewMode(), SELECTION_NONE);
+    EXPECT_EQ(selection->viewMode(), SELECTION_NONE);
     PERS_LINKED_LIST *snapshots = nullptr;
     root.viewSnapshotList(&snapshots);
     EXPECT_EQ(static_cast<PERS_OBJECT *>(snapshots), root.viewRef(17));
