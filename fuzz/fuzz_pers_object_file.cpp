@@ -44,6 +44,7 @@
 #include "picture/region.h"
 #include "picture/rtop.h"
 #include "picture/selection.h"
+#include "picture/spot_color_layer.h"
 #include "picture/snapshot.h"
 #include "pixels/compressed_raster.h"
 #include "shapesets/shape_list.h"
@@ -132,6 +133,9 @@ PERS_OBJECT *pictureObjects()
     regional->setRegion(soft, FALSE);
     regional->storeLists();
     all->addAtEnd(regional);
+    SPOT_COLOR spot(SPOT_COLOR::newArgs());
+    spot.setName("spot");
+    all->addAtEnd(new SPOT_COLOR_LAYER(OTYPE_CMYKA, BBOX(0, 0, 15, 15), &spot, SPOT_COLOR_LAYER::newArgs()));
     return all;
 }
 
@@ -155,6 +159,12 @@ void usePictureObject(PERS_OBJECT *object)
     if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {
         PIX_STORE *thumbnail = nullptr;
         snapshot->viewThumbnail(&thumbnail);
+        resetErrorState();
+    }
+    if (SPOT_COLOR_LAYER *layer = dynamic_cast<SPOT_COLOR_LAYER *>(object)) {
+        char name[SPOT_COLOR_NAME_SIZE];
+        if (SPOT_COLOR *spot = layer->viewSpotColor())
+            spot->viewName(name);
         resetErrorState();
     }
     if (SELECTION *selection = dynamic_cast<SELECTION *>(object)) {
