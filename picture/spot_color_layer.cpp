@@ -15,7 +15,6 @@ PERS_TYPE_REGISTRAR spotLayerRegistrar(SPOT_COLOR_LAYER_TYPE, buildPersObject<SP
 
 constexpr size_t NAME = 4;
 constexpr int32_t SLOT_SPOT_COLOR = 10;
-const char WHERE_DUPLICATE[] = "SPOT_COLOR_LAYER::duplicate( OP_RASTER_MGR *, GRAPHIC **, Boolean * )";
 
 } // namespace
 
@@ -170,45 +169,9 @@ SPOT_COLOR *SPOT_COLOR_LAYER::viewSpotColor() const
     return isPersObjectRef(color) ? dynamic_cast<SPOT_COLOR *>(color) : nullptr;
 }
 
-void SPOT_COLOR_LAYER::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr)
+OP_LAYER *SPOT_COLOR_LAYER::_newCopy()
 {
-    CALL_GUARD guard;
-    *copy_ptr = nullptr;
-    SPOT_COLOR_LAYER *copy = nullptr;
-    bool made = false;
-    PERS_OBJECT *earlier = nullptr;
-    if (viewEarlierCopy(objectId, mgr, &earlier, WHERE_DUPLICATE)) {
-        copy = dynamic_cast<SPOT_COLOR_LAYER *>(earlier);
-        if (copy == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "The copy of a spot-colour layer is not one", WHERE_DUPLICATE);
-            return;
-        }
-    } else {
-        if (errorPending())
-            return;
-        BBOX bounds;
-        viewBounderBBox(bounds);
-        copy = new (std::nothrow) SPOT_COLOR_LAYER(viewPixelType(), bounds, viewSpotColor(), newArgs());
-        if (copy == nullptr) {
-            reportOutOfMemory(WHERE_DUPLICATE);
-            return;
-        }
-        made = true;
-    }
-    if (!errorPending()) {
-        copy->setOwnOpRasterMgr(mgr);
-        _copyTo(mgr, copy);
-    }
-    if (!errorPending() && made && entityTableExists())
-        addToEntityTable(objectId, copy);
-    if (errorPending()) {
-        if (made) {
-            NESTED_LEVEL cleanup;
-            delete copy;
-        }
-        return;
-    }
-    if (is_new_ptr != nullptr)
-        *is_new_ptr = made ? TRUE : FALSE;
-    *copy_ptr = copy;
+    BBOX bounds;
+    viewBounderBBox(bounds);
+    return new (std::nothrow) SPOT_COLOR_LAYER(viewPixelType(), bounds, viewSpotColor(), newArgs());
 }

@@ -55,12 +55,15 @@ public:
     ~SPOT_COLOR_LAYER() override;
 
     Boolean isSpotColorLayer() override { return TRUE; }
-    void duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr = nullptr) override;
 
     // The spot colour (slot 10), null when an older layer has none.
     SPOT_COLOR *viewSpotColor() const;
     // The colour the layer shows in: red in the layer's model.
     COLOR *viewDisplayColor() const { return displayColor; }
+
+protected:
+    // Copies are spot-colour layers with a copy of the spot colour.
+    OP_LAYER *_newCopy() override;
 
 private:
     void _init(Otype pix_type);
