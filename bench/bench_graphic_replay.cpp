@@ -32,9 +32,9 @@ class BENCH_PICTURE : public PICTURE, public REPLAY_PICTURE {
 public:
     void viewTopPixStore(PIX_STORE **store_ptr) override { *store_ptr = top; }
     void viewBBox(BBOX *box_ptr) override { *box_ptr = box; }
-    Boolean isFastMode() override { return FALSE; }
-    int32_t viewFastZoomFactor() override { return 0; }
-    void viewReplayBBox(BBOX *box_ptr) override { *box_ptr = box; }
+    Boolean isInFastMode() override { return FALSE; }
+    int32_t viewFastZoomFactor() const override { return 0; }
+    void viewReplayBBox(BBOX *box_ptr) const override { *box_ptr = box; }
     void viewReplayRoiBBox(BBOX *box_ptr) override { *box_ptr = box; }
     void viewReplayClipBBox(BBOX *box_ptr) override { *box_ptr = box; }
     Boolean isSuspended() override { return FALSE; }

@@ -217,7 +217,7 @@ void GRAPHIC::spreadDamageForward(BBOX &damage, GRAPHIC *, BRED_OP *start_op)
     Boolean fast = FALSE;
     if (current != nullptr) {
         current->viewReplayBBox(&replay_box);
-        fast = current->isFastMode();
+        fast = current->isInFastMode();
     }
     const Boolean force = (cacheable && !cacheValid) ? TRUE : FALSE;
     PERS_LINKED_LIST *list = viewOpList();
@@ -415,7 +415,7 @@ void GRAPHIC::updateCache(PICTURE *picture, Boolean use_damage_bbox, const BBOX 
         drop();
         return;
     }
-    if (replay != nullptr && replay->isFastMode()) {
+    if (replay != nullptr && replay->isInFastMode()) {
         if (use_damage_bbox) {
             BBOX roi = emptyBox();
             replay->viewReplayRoiBBox(&roi);
@@ -596,7 +596,7 @@ Boolean GRAPHIC::hasSourceOps()
 {
     CALL_GUARD guard;
     REPLAY_PICTURE *current = currentReplayPicture();
-    if (current != nullptr && (current->isFastMode() || current->isSuspended()))
+    if (current != nullptr && (current->isInFastMode() || current->isSuspended()))
         return FALSE;
     Boolean found = FALSE;
     forEachOp([&found](BRED_OP *op) {

@@ -501,7 +501,7 @@ void OP_LAYER::replayOn(PICTURE *picture)
         uniteBox(replayClipBBox, pending);
         putLayerBox(OP_LAYER_PENDING_DAMAGE, emptyBox());
     }
-    const Boolean fast = replay->isFastMode();
+    const Boolean fast = replay->isInFastMode();
     if (!fast) {
         if (replayRoiBBox.isEmpty() && replayClipBBox.isEmpty())
             resetReplayBoxes(picture);
@@ -567,7 +567,7 @@ void OP_LAYER::spreadDamageForward(BBOX &damage, GRAPHIC *start_graphic, BRED_OP
         return;
     if (current->isSuspended())
         uniteLayerBox(OP_LAYER_PENDING_DAMAGE, damage);
-    if (current->isFastMode())
+    if (current->isInFastMode())
         uniteLayerBox(OP_LAYER_FAST_DAMAGE, damage);
 }
 

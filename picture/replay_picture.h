@@ -1,6 +1,8 @@
 // REPLAY_PICTURE: what graphics and op layers need of the picture they
 // replay onto and spread damage through.  The picture implements it; the
-// names are the picture's own, so its members override these.  A picture
+// names and forms are the picture's own, so its members (isInFastMode of
+// the render layer, viewFastZoomFactor, viewBBox, viewReplayBBox) override
+// these as they are.  A picture
 // that does not (yet) implement it is found by replayPictureOf as null, and
 // the callers then work as if there were no picture: no top store, no fast
 // mode, empty replay boxes.
@@ -26,11 +28,11 @@ public:
     virtual void viewBBox(BBOX *box_ptr) = 0;
     // Whether the picture works in fast mode, and its reduction factor (0
     // outside fast mode).
-    virtual Boolean isFastMode() = 0;
-    virtual int32_t viewFastZoomFactor() = 0;
+    virtual Boolean isInFastMode() = 0;
+    virtual int32_t viewFastZoomFactor() const = 0;
     // The area replay covers, and the first and second box given to the
     // last replay.
-    virtual void viewReplayBBox(BBOX *box_ptr) = 0;
+    virtual void viewReplayBBox(BBOX *box_ptr) const = 0;
     virtual void viewReplayRoiBBox(BBOX *box_ptr) = 0;
     virtual void viewReplayClipBBox(BBOX *box_ptr) = 0;
     // Whether the picture's display updates are suspended.

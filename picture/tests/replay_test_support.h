@@ -48,9 +48,9 @@ public:
 
     void viewTopPixStore(PIX_STORE **store_ptr) override { *store_ptr = top; }
     void viewBBox(BBOX *box_ptr) override { *box_ptr = box; }
-    Boolean isFastMode() override { return fastZoom != 0 ? TRUE : FALSE; }
-    int32_t viewFastZoomFactor() override { return fastZoom; }
-    void viewReplayBBox(BBOX *box_ptr) override { *box_ptr = replayBox; }
+    Boolean isInFastMode() override { return fastZoom != 0 ? TRUE : FALSE; }
+    int32_t viewFastZoomFactor() const override { return fastZoom; }
+    void viewReplayBBox(BBOX *box_ptr) const override { *box_ptr = replayBox; }
     void viewReplayRoiBBox(BBOX *box_ptr) override { *box_ptr = roiBox; }
     void viewReplayClipBBox(BBOX *box_ptr) override { *box_ptr = clipBox; }
     Boolean isSuspended() override { return suspended; }
