@@ -16,6 +16,7 @@
 #include "picture/box_union.h"
 #include "picture/region.h"
 #include "pixels/pix_vec_list.h"
+#include "picture/lens_mask.h"
 #include "picture/region_attachments.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "foundation/tests/mem_pers_file.h"
@@ -517,4 +518,31 @@ TEST_F(RegionAlphaTiles, AttachmentsAreCopiesTheRegionOwns)
     region.removeLensMask();
     EXPECT_FALSE(region.hasPasteMask());
     ASSERT_NO_MAP_ERROR();
+}
+
+// The picture's own lens mask serves as the region's: a paste mask limits
+// the alpha to its region.
+TEST_F(RegionAlphaTiles, APasteMaskLimitsTheAlphaToItsRegion)
+{
+    PIXELS whole, left;
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            whole.insert({x, y});
+            if (x < 8)
+                left.insert({x, y});
+        }
+    REGION region(mapOf(whole).release(), REGION::newArgs());
+    REGION pasted(mapOf(left).release(), REGION::newArgs());
+    LENS_MASK *mask = new LENS_MASK(LENS_MASK::newArgs());
+    mask->setPasteMask(nullptr, &pasted, 1);
+    region.setRef(4, mask);
+    ASSERT_NO_MAP_ERROR();
+    EXPECT_TRUE(region.hasPasteMask());
+    EXPECT_NE(region.viewLensMaskShape(), nullptr);
+    MEMORY_TEST_STORE *store = maskStore();
+    region.loadAlphas(store, buffer.data(), int64_t(buffer.size()), BBOX(0, 0, 39, 29), FALSE, nullptr);
+    ASSERT_NO_MAP_ERROR();
+    EXPECT_EQ(at(store, 3, 3), 255);
+    EXPECT_EQ(at(store, 12, 3), 0) << "outside the paste mask's region";
+    EXPECT_EQ(at(store, 30, 3), UNTOUCHED) << "beyond the region's box";
 }
