@@ -1,7 +1,7 @@
 // What a region needs of the objects it carries in its spread and lens-mask
-// slots.  The opacity spread belongs to the painting layer and the lens
-// mask to the mask layer, both above or beside this one: their classes
-// implement these interfaces, and the region reaches them through them.
+// slots.  The opacity spread belongs to the painting layer, above this one,
+// and LENS_MASK (lens_mask.h) lives beside the region: each implements its
+// interface here, and the region reaches them only through it.
 #pragma once
 
 #include <cstdint>
