@@ -27,6 +27,7 @@
 #include "picture/picture.h"
 #include "picture/picture_cache.h"
 #include "picture/picture_lists.h"
+#include "picture/progress_step.h"
 #include "picture/typed_lists.h"
 #include "platform/file_lock.h"
 #include "picture/picture_header.h"
@@ -47,28 +48,6 @@ const char W_HEADER[] = "PICTURE::readHeaderBlock( char * )";
 
 // The root keeps width and height as 16-bit fields, read back unsigned.
 constexpr uint32_t MAX_PICTURE_SIDE = 65535;
-
-// Progress through the session, when there is one.
-struct PROGRESS_STEP {
-    PROGRESS_STEP()
-    {
-        if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-            session->beginProgressStep();
-    }
-    ~PROGRESS_STEP()
-    {
-        NESTED_LEVEL cleanup;
-        if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-            session->endProgressStep();
-    }
-    void report(float fraction)
-    {
-        if (errorPending())
-            return;
-        if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-            session->reportProgress(fraction);
-    }
-};
 
 // Ends every open of a store; a native file counts its opens for reading
 // and for writing apart.
