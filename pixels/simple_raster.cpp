@@ -154,10 +154,13 @@ void SIMPLE_RASTER::createPage(int32_t n, PAGE **out)
     // beyond its tile's pixels keeps them, as the caller never writes those.
     const bool overwritten =
         wholePageWrites && bpp > 0 && int64_t(tileWidth) * int64_t(tileHeight) * bpp == int64_t(pageSize);
-    if (pattern != nullptr && !overwritten)
-        fillFromPattern(page, n);
+    // The pattern is what a store that has one shows: it goes over the
+    // background, which stays only in the bytes of each pixel beyond the
+    // pattern's own.
     if (background != nullptr && bpp > 0 && pageSize > 0 && !overwritten)
         fillWithPixel(page->data, size_t(pageSize), background, bpp);
+    if (pattern != nullptr && !overwritten)
+        fillFromPattern(page, n);
     page->notLoaded = FALSE;
     pageListMgr->addPage(page);
     if (errorPending()) {
