@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "editor/session.h"
 #include "foundation/checked_new.h"
+#include "picture/picture.h"
 #include "foundation/error_slots.h"
 
 BRED_BUFFER::BRED_BUFFER(BRED *owner) : owner(owner)
@@ -17,9 +19,18 @@ BRED_BUFFER::BRED_BUFFER(BRED *owner) : owner(owner)
 
 BRED_BUFFER::~BRED_BUFFER() { delete[] data; }
 
-BRED::BRED(PICTURE *picture) : picture(picture)
+BRED::BRED(PICTURE *picture, DISPLAY_SURFACE *surface) : CANVAS_WINDOW(surface), picture(picture)
 {
     CALL_GUARD guard;
+    // A window shows its picture, fitted and centred, with the session's
+    // grid spacing.
+    if (surface && picture) {
+        const SESSION *session = SESSION::current();
+        setBaseRendLayer(picture, TRUE, session ? session->viewGridWidth() : 0.0f,
+                         session ? session->viewGridHeight() : 0.0f);
+        if (errorPending())
+            return;
+    }
     buffer = checkedNew<BRED_BUFFER>("BRED::BRED( )", this);
 }
 

@@ -1,6 +1,8 @@
-// BRED: the picture editor, one per view of a picture.  For now it holds
-// what the session and its editor list use: the picture it edits and its
-// buffer.
+// BRED: the picture editor, one per view of a picture.  It is the canvas
+// window of its view (editor/display/canvas_window.h), whose display
+// surface may be absent for an editor that shows nothing; for now it holds
+// besides what the session and its editor list use: the picture it edits
+// and its buffer.
 //
 // BRED_BUFFER: the editor's own small byte buffer (length, capacity 32, the
 // bytes, the owning editor).  Made and deleted with the editor.
@@ -8,6 +10,9 @@
 
 #include <cstdint>
 
+#include "editor/display/canvas_window.h"
+
+class DISPLAY_SURFACE;
 class PICTURE;
 class BRED;
 
@@ -30,11 +35,13 @@ private:
     BRED *owner;
 };
 
-class BRED {
+class BRED : public CANVAS_WINDOW {
 public:
-    // Code 1 when its buffer cannot be made.
-    explicit BRED(PICTURE *picture);
-    virtual ~BRED();
+    // Code 1 when its buffer cannot be made.  With a surface the window
+    // shows the picture (which must be open), fitted into it; without one
+    // the editor shows nothing.
+    explicit BRED(PICTURE *picture, DISPLAY_SURFACE *surface = nullptr);
+    ~BRED() override;
     BRED(const BRED &) = delete;
     BRED &operator=(const BRED &) = delete;
 

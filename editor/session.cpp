@@ -9,6 +9,7 @@
 
 #include "editor/bred.h"
 #include "editor/bred_list.h"
+#include "editor/display/display_hosts.h"
 #include "editor/progress_bar.h"
 #include "foundation/cache_manager.h"
 #include "foundation/checked_new.h"
@@ -108,6 +109,10 @@ SESSION::SESSION(int argc, char **argv)
     if (!errorPending())
         bredList = checkedNew<BRED_LIST>("SESSION::initialize()");
     if (!errorPending())
+        displayHosts = checkedNew<SESSION_DISPLAY_HOSTS>("SESSION::SESSION()", this);
+    if (displayHosts)
+        displayHosts->install();
+    if (!errorPending())
         openMediaLibrary();
     fillOwnSlots();
 }
@@ -198,6 +203,8 @@ SESSION::~SESSION()
 {
     CALL_GUARD guard;
     savePreferences();
+    delete displayHosts;
+    displayHosts = nullptr;
     currentBred = nullptr;
     delete bredList;
     bredList = nullptr;

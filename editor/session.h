@@ -29,6 +29,7 @@ class PIX_VEC_LIST;
 class SESSION_PIX_VEC;
 class PIX_STORE;
 class PROGRESS_BAR;
+class SESSION_DISPLAY_HOSTS;
 class BRED;
 class BRED_LIST;
 class MEDIUM_LIBRARY;
@@ -111,6 +112,9 @@ public:
     void setCurrentBred(BRED *bred);
     // The open editors.
     BRED_LIST *viewBredList() const { return bredList; }
+    // What the shape-building and zoom operations ask of the session, with
+    // the cursor manager; installed for the session's lifetime.
+    SESSION_DISPLAY_HOSTS *viewDisplayHosts() const { return displayHosts; }
     // A view closed: its editor leaves the list (closing the picture with
     // its last editor), no editor is current when it was, and 'PICc' goes
     // out.
@@ -264,6 +268,7 @@ private:
     PROGRESS_BAR *progressBar = nullptr;
     Boolean progressDisplay = TRUE;
     BRED_LIST *bredList = nullptr;
+    SESSION_DISPLAY_HOSTS *displayHosts = nullptr;
     BRED *currentBred = nullptr;
     PICTURE *cloneSourcePicture = nullptr;
     PICTURE *revealTargetPicture = nullptr;

@@ -75,6 +75,11 @@ GEOM_COMP::GEOM_COMP(const ImplConstr &args) : PERS_OBJECT(args)
 GEOM_COMP::~GEOM_COMP()
 {
     CALL_GUARD guard;
+    // A band layer still listing the shape would draw a deleted shape.
+    if (SHAPE_BAND_LAYER *layer = rbandLayer) {
+        rbandLayer = nullptr;
+        layer->forgetShape(this);
+    }
     delete[] loopCounts;
     loopCounts = nullptr;
     delete loopCache;

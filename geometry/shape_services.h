@@ -44,6 +44,9 @@ public:
         (void)ordinal;
     }
     virtual void removeShape(int32_t ordinal) { (void)ordinal; }
+    // The shape is being deleted: take it out of every list without
+    // drawing.  Called by the shape's destructor.
+    virtual void forgetShape(GEOM_COMP *shape) { (void)shape; }
 };
 
 class SHAPE_HOST {

@@ -80,6 +80,8 @@ PICTURE::~PICTURE()
         delete fast_raster_store;
     }
     raster_file = nullptr;
+    // The objects go before the manager they may name.
+    unloadObjects();
     delete op_raster_mgr;
     delete rband_layer;
     delete cache_list;

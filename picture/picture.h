@@ -28,7 +28,11 @@
 class COLOR;
 class COMPRESSED_RASTER;
 class GEOM_COMP;
+class GRAPHIC;
 class GRAPHIC_CACHE_LIST;
+class LENS;
+class REGION;
+class RTOP;
 class OP_RASTER_MGR;
 class PICTURE_ROOT;
 class PIX_STORE;
@@ -107,6 +111,7 @@ public:
     void viewDisplayColorArray(const unsigned char **array_ptr) override;
     Boolean isInFastMode() override { return fast_zoom_factor != 0 ? TRUE : FALSE; }
     int32_t viewFastZoomFactor() const { return fast_zoom_factor; }
+    int32_t viewFastModeFactor() override { return fast_zoom_factor; }
 
     // The path of the picture's file; null for a picture without a file.
     const TY_PATH *viewFilePath() const;
@@ -122,8 +127,24 @@ public:
     // first that exists of the fast source store, the version store and
     // the source store; otherwise the current pixel store.
     void viewCopySourceStore(PIX_STORE **store_ptr) override;
+    // The region-mask store (one byte a pixel, the picture's size and the
+    // work store's tiles, at the fast-mode scale in fast mode), made on the
+    // first call.  Filling it from the regions belongs to the region layer;
+    // a picture without one leaves it clear.
+    void viewRegMaskPixStore(PIX_STORE **store_ptr, Boolean fill);
     void setReplayTargetStore(PIX_STORE *store) { replay_target_store = store; }
     void setReplayTargetSet(Boolean set) { is_replay_target_set = set; }
+
+    // The reduced copy of the working store when there is one, else the
+    // working store itself.
+    void viewReducedSrcStore(PIX_STORE **store_ptr)
+    {
+        *store_ptr = reduced_copy_store != nullptr ? reduced_copy_store : src_pix_store;
+    }
+    // Refills the reduced copy as the work store reduced by the factor
+    // (every call reduces again) and hands it out; a copy of another
+    // factor is given back first.
+    void makeReducedCopy(int32_t factor, PIX_STORE **store_ptr);
 
     // ---- Size and box queries.
     void viewBBox(BBOX *box);
@@ -143,6 +164,15 @@ public:
     void _viewThumbNail(PIX_STORE **store_ptr);
     void viewThumbNail(PIX_STORE **store_ptr) override { _viewThumbNail(store_ptr); }
     void setThumbNail(COMPRESSED_RASTER *thumbnail);
+
+    // ---- Graphics of the current op layer (picture_graphics.cpp).  Each
+    // new graphic is owned by the current op layer and appended to its
+    // graphic list (a lens to its lens list as well); while redraw is
+    // suspended the layer is marked for a replay.  A graphic that cannot
+    // be recorded is deleted and the error stands.
+    void addLens(REGION *region, LENS **lens_ptr);
+    void addRtop(RTOP **rtop_ptr);
+    void addGraphic(GRAPHIC *graphic);
 
     Boolean isCreated() const { return is_created; }
     Boolean isOfflineCopy() const { return is_offline_copy; }

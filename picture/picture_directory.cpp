@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"
 #include "foundation/ty_path.h"
@@ -18,12 +19,10 @@ Boolean PICTURE_DIRECTORY::_validate(const char *file_name, int32_t *type_ptr)
     if (file_name == nullptr)
         return FALSE;
     TY_PATH file_path(file_name);
-    PICTURE *picture = new (std::nothrow) PICTURE(&file_path);
-    if (picture == nullptr) {
-        reportOutOfMemory("PICTURE_DIRECTORY::_validate( char *, long * )");
+    PICTURE *picture = checkedNew<PICTURE>("PICTURE_DIRECTORY::_validate( char *, long * )", &file_path);
+    if (picture == nullptr)
         return FALSE;
-    }
-    const Boolean valid = errorPending() ? FALSE : picture->validate();
+    const Boolean valid = picture->validate();
     NESTED_LEVEL cleanup;
     delete picture;
     return valid;
@@ -161,16 +160,9 @@ PICTURE_DIRECTORY *PICTURE_DIRECTORY::ofScratchManager(SCRATCH_MANAGER *manager)
     }
     if (auto *kept = dynamic_cast<SCRATCH_PICTURES *>(manager->viewPictureDirectory()))
         return &kept->directory;
-    SCRATCH_PICTURES *made = new (std::nothrow) SCRATCH_PICTURES(manager->viewRasterManager()->viewFolder());
-    if (made == nullptr) {
-        reportOutOfMemory(where);
+    SCRATCH_PICTURES *made = checkedNew<SCRATCH_PICTURES>(where, manager->viewRasterManager()->viewFolder());
+    if (made == nullptr)
         return nullptr;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete made;
-        return nullptr;
-    }
     manager->setPictureDirectory(made);
     return &made->directory;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/op_raster_mgr.h"
 #include "foundation/os_file.h"
@@ -22,8 +23,10 @@
 #include "platform/file_system.h"
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
+#include "picture/op_layer.h"
 #include "picture/picture.h"
 #include "picture/picture_cache.h"
+#include "picture/picture_lists.h"
 #include "picture/typed_lists.h"
 #include "platform/file_lock.h"
 #include "picture/picture_header.h"
@@ -162,16 +165,9 @@ void PICTURE::setOfflineLink(const char *copy_name, int32_t factor)
 void PICTURE::makeFrameAndRoot(int32_t width, int32_t height)
 {
     CALL_GUARD guard;
-    PICTURE_ROOT *root = new (std::nothrow) PICTURE_ROOT(PICTURE_ROOT::newArgs());
-    if (root == nullptr) {
-        reportOutOfMemory(W_CREATE_FILE);
+    PICTURE_ROOT *root = checkedNew<PICTURE_ROOT>(W_CREATE_FILE, PICTURE_ROOT::newArgs());
+    if (root == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete root;
-        return;
-    }
     addObject(root);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
@@ -180,16 +176,9 @@ void PICTURE::makeFrameAndRoot(int32_t width, int32_t height)
     }
     // From here the file owns the root.
     RECTANGLE *frame =
-        new (std::nothrow) RECTANGLE(LONG_POINT(0, 0), LONG_POINT(width, height), RECTANGLE::newArgs());
-    if (frame == nullptr) {
-        reportOutOfMemory(W_CREATE_FILE);
+        checkedNew<RECTANGLE>(W_CREATE_FILE, LONG_POINT(0, 0), LONG_POINT(width, height), RECTANGLE::newArgs());
+    if (frame == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete frame;
-        return;
-    }
     BBOX frameBox;
     frame->viewBBox(frameBox);
     root->setBox(PICTURE_ROOT_SHAPE_BOX, frameBox);
@@ -276,13 +265,10 @@ void PICTURE::makeThumbnail(uint32_t width, uint32_t height, Otype pix_type, COL
     const uint32_t factor = (std::max(width, height) + 127) / 128;
     const uint32_t w = (width + factor - 1) / factor;
     const uint32_t h = (height + factor - 1) / factor;
-    COMPRESSED_RASTER *thumbnail = new (std::nothrow) COMPRESSED_RASTER(COMPRESSED_RASTER::newArgs());
-    if (thumbnail == nullptr) {
-        reportOutOfMemory(W_CREATE);
+    COMPRESSED_RASTER *thumbnail = checkedNew<COMPRESSED_RASTER>(W_CREATE, COMPRESSED_RASTER::newArgs());
+    if (thumbnail == nullptr)
         return;
-    }
-    if (!errorPending())
-        thumbnail->createWithBackground(w, h, pix_type, 0.0f, fill ? bg_color : nullptr, w, h, 1, 255);
+    thumbnail->createWithBackground(w, h, pix_type, 0.0f, fill ? bg_color : nullptr, w, h, 1, 255);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete thumbnail;
@@ -321,14 +307,10 @@ void PICTURE::makeWorkStore(int32_t subfile_size, int32_t *store_offset)
             reportError(v787::ERR_TOO_LARGE, "The picture file would grow past 2 GiB", W_CREATE);
             return;
         }
-        CURR_PIX_STORE *work = new (std::nothrow) CURR_PIX_STORE(store->viewContainer());
-        if (work == nullptr) {
-            reportOutOfMemory(W_CREATE);
+        CURR_PIX_STORE *work = checkedNew<CURR_PIX_STORE>(W_CREATE, store->viewContainer());
+        if (work == nullptr)
             return;
-        }
         src_pix_store = work;
-        if (errorPending())
-            return;
         work->setFileId(PICTURE_WORK_SUBFILE);
         work->setFileOffset(subfile_size);
         work->fixedFile(TRUE);
@@ -399,16 +381,12 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
     const Boolean acquiredBefore = isAcquired();
 
     PROGRESS_STEP progress;
-    raster_file = new (std::nothrow) TY_RASTER_FILE(store->viewContainer());
-    if (raster_file == nullptr) {
-        reportOutOfMemory(W_CREATE);
+    raster_file = checkedNew<TY_RASTER_FILE>(W_CREATE, store->viewContainer());
+    if (raster_file == nullptr)
         return;
-    }
-    if (!errorPending()) {
-        raster_file->setFileId(PICTURE_RASTER_SUBFILE);
-        raster_file->setFileOffset(0);
-        raster_file->fixedFile(TRUE);
-    }
+    raster_file->setFileId(PICTURE_RASTER_SUBFILE);
+    raster_file->setFileOffset(0);
+    raster_file->fixedFile(TRUE);
     COMPRESSED_RASTER *thumbnail = nullptr;
     if (!errorPending())
         makeThumbnail(width, height, pix_type, bg_color, src_store == nullptr ? TRUE : FALSE, &thumbnail);
@@ -717,12 +695,8 @@ void PICTURE::bindRasterFile(Boolean for_writing)
 {
     CALL_GUARD guard;
     if (raster_file == nullptr) {
-        raster_file = new (std::nothrow) TY_RASTER_FILE(store->viewContainer());
-        if (raster_file == nullptr) {
-            reportOutOfMemory(W_OPEN);
-            return;
-        }
-        if (errorPending())
+        raster_file = checkedNew<TY_RASTER_FILE>(W_OPEN, store->viewContainer());
+        if (raster_file == nullptr)
             return;
         raster_file->setFileId(PICTURE_RASTER_SUBFILE);
     }
@@ -733,6 +707,10 @@ void PICTURE::bindRasterFile(Boolean for_writing)
     Otype type = 0;
     raster_file->viewPixelType(&type);
     pixelType = type;
+    // A grey picture shows through its display colours whenever it is
+    // open, not only after its creation.
+    if (type == OTYPE_GRAYA && display_color_array == nullptr)
+        buildDisplayColorArray();
 }
 
 void PICTURE::bindWorkStore(Boolean for_writing)
@@ -747,16 +725,9 @@ void PICTURE::bindWorkStore(Boolean for_writing)
         takeScratchWorkStore();
         return;
     }
-    CURR_PIX_STORE *work = new (std::nothrow) CURR_PIX_STORE(store->viewContainer());
-    if (work == nullptr) {
-        reportOutOfMemory(W_OPEN);
+    CURR_PIX_STORE *work = checkedNew<CURR_PIX_STORE>(W_OPEN, store->viewContainer());
+    if (work == nullptr)
         return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete work;
-        return;
-    }
     work->setFileId(PICTURE_WORK_SUBFILE);
     Boolean found = FALSE;
     work->verifyFile(&found);
@@ -791,6 +762,8 @@ void PICTURE::_open(Boolean for_writing, Boolean light)
     viewPictureRoot(&root);
     const Boolean hadWorkStore = src_pix_store != nullptr ? TRUE : FALSE;
     if (!errorPending())
+        readBaseLayerState();
+    if (!errorPending())
         bindRasterFile(for_writing);
     if (!errorPending())
         bindWorkStore(for_writing);
@@ -816,15 +789,43 @@ void PICTURE::_open(Boolean for_writing, Boolean light)
     }
 }
 
+// Whether the picture has operations at all, and whether its base op layer
+// has graphics; a freeze marker left on the base layer is cleared.
+void PICTURE::readBaseLayerState()
+{
+    CALL_GUARD guard;
+    OP_LAYER_LIST *layers = nullptr;
+    viewCurrOpLayerList(this, &layers);
+    if (errorPending() || layers == nullptr)
+        return;
+    OP_LAYER *base = nullptr;
+    Boolean found = FALSE;
+    layers->viewFirst(&base, &found);
+    if (errorPending() || !found || base == nullptr)
+        return;
+    GRAPHIC_LIST *graphics = nullptr;
+    base->viewGraphicList(&graphics);
+    if (errorPending())
+        return;
+    base_layer_empty = graphics == nullptr || graphics->viewCount() == 0 ? TRUE : FALSE;
+    has_operations = base_layer_empty && layers->viewCount() <= 1 ? FALSE : TRUE;
+    GRAPHIC *marker = nullptr;
+    base->viewFreezeMarker(&marker);
+    if (!errorPending() && marker != nullptr)
+        base->clearFreezeMarker();
+}
+
 void PICTURE::dropStore(PIX_STORE **store_ptr)
 {
     PIX_STORE *dropped = *store_ptr;
     *store_ptr = nullptr;
     if (dropped == nullptr)
         return;
+    if (scratch_manager != nullptr && scratch_manager->isListed(dropped)) {
+        discardScratchStore(scratch_manager, dropped);
+        return;
+    }
     closeEveryOpen(dropped);
-    if (scratch_manager != nullptr)
-        scratch_manager->removeTmpStore(dropped);
     delete dropped;
 }
 
@@ -851,14 +852,7 @@ void PICTURE::closeStores()
     if (src_pix_store == raster_file)
         src_pix_store = nullptr;
     if (src_pix_store != nullptr) {
-        PIX_STORE *work = src_pix_store;
-        src_pix_store = nullptr;
-        if (src_is_scratch && scratch_manager != nullptr) {
-            discardScratchStore(scratch_manager, work);
-        } else {
-            closeEveryOpen(work);
-            delete work;
-        }
+        dropStore(&src_pix_store);
         keepFirst();
     }
     src_is_scratch = FALSE;

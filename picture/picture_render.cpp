@@ -5,10 +5,14 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"
 #include "picture/picture.h"
+#include "kernels/otype.h"
+#include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"
+#include "pixels/scratch_manager.h"
 #include "pixels/tile.h"
 
 void PICTURE::updateDisplay(TILE *tile)
@@ -65,4 +69,62 @@ void PICTURE::supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box)
 void PICTURE::viewDisplayColorArray(const unsigned char **array_ptr)
 {
     *array_ptr = isAcquired() ? reinterpret_cast<const unsigned char *>(display_color_array) : nullptr;
+}
+
+void PICTURE::makeReducedCopy(int32_t factor, PIX_STORE **store_ptr)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::makeReducedCopy( long, PIX_STORE ** )";
+    *store_ptr = nullptr;
+    PIX_STORE *work = nullptr;
+    viewWorkPixStore(&work);
+    if (work == nullptr || factor < 1 || scratch_manager == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    if (reduced_copy_store != nullptr && reduced_copy_factor != factor)
+        dropStore(&reduced_copy_store);
+    if (errorPending())
+        return;
+    if (reduced_copy_store == nullptr) {
+        scratch_manager->viewTmpStore(&reduced_copy_store, FALSE);
+        if (errorPending())
+            return;
+    }
+    work->reduceInto(factor, reduced_copy_store);
+    if (errorPending())
+        return;
+    reduced_copy_factor = factor;
+    *store_ptr = reduced_copy_store;
+}
+
+void PICTURE::viewRegMaskPixStore(PIX_STORE **store_ptr, Boolean fill)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::viewRegMaskPixStore( PIX_STORE **pixstore_ptr_ptr )";
+    (void)fill;  // no region layer yet: the mask stays clear
+    *store_ptr = reg_mask_pix_store;
+    if (reg_mask_pix_store != nullptr)
+        return;
+    uint32_t w = 0, h = 0, tileW = 0, tileH = 0;
+    viewStoreLayout(&w, &h, &tileW, &tileH);
+    if (errorPending())
+        return;
+    int32_t width = 0, height = 0;
+    viewRefSize(&width, &height);
+    if (errorPending())
+        return;
+    FAST_RASTER *mask = checkedNew<FAST_RASTER>(where);
+    if (mask == nullptr)
+        return;
+    mask->createWithBackground(uint32_t(width), uint32_t(height), OTYPE_MASK, 0.0f, nullptr, tileW, tileH,
+                                   fast_zoom_factor != 0 ? fast_zoom_factor : 1, 0);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        PIX_STORE *made = mask;
+        dropStore(&made);
+        return;
+    }
+    reg_mask_pix_store = mask;
+    *store_ptr = mask;
 }

@@ -59,6 +59,7 @@ public:
     // The view repainted a display box: draw again what lies there.
     void noteDamage(const BBOX &display_box);
     void noteLayerGone() { layer_ = nullptr; }
+    RBAND_REND_LAYER *viewLayer() const { return layer_; }
 
 private:
     void drawClipped(GEOM_COMP *shape, const BBOX &box);
@@ -88,8 +89,9 @@ public:
     void removeShape(GEOM_COMP *shape, int32_t ordinal);
     void removeAllShapes(int32_t ordinal);
     void replaceShape(GEOM_COMP *old_shape, GEOM_COMP *new_shape, int32_t ordinal);
-    // Takes a shape that is going away out of every list without drawing.
-    void forgetShape(GEOM_COMP *shape);
+    // Takes a shape that is going away out of every list without drawing
+    // (a shape's destructor calls it).
+    void forgetShape(GEOM_COMP *shape) override;
 
     // SHAPE_BAND_LAYER
     void updateShape(GEOM_COMP *shape, Boolean redraw) override;

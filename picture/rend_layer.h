@@ -91,6 +91,12 @@ public:
     virtual void viewRefSize(int32_t *width_ptr, int32_t *height_ptr);
     virtual void supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box);
     virtual Boolean isInFastMode() { return FALSE; }
+    // The scale factor of the reduced stores shown in fast mode; 0 while
+    // fast mode is off.
+    virtual int32_t viewFastModeFactor() { return 0; }
+    // Whether the display pixels are indices into the display colour
+    // array rather than colours.
+    virtual Boolean isColorMapped() { return FALSE; }
     virtual void noteZoomChanged(int32_t level, const BBOX &visible_box)
     {
         (void)level;

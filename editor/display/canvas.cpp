@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "foundation/error_slots.h"
+#include "kernels/otype.h"
+#include "picture/box_union.h"
+#include "picture/rband_layer.h"
 #include "picture/rend_layer.h"
 #include "pixels/pix_store_helpers.h"
 #include "platform/display_surface.h"
@@ -34,6 +37,23 @@ void copyRows(uint8_t *target, int64_t target_stride, const uint8_t *source, int
     }
 }
 
+// Copies the overlap of two window boxes from one buffer to another (or
+// within one buffer).
+void copyOverlap(uint8_t *target, int64_t target_row_bytes, const BBOX &target_window, const uint8_t *source,
+                 int64_t source_row_bytes, const BBOX &source_window, const BBOX &overlap)
+{
+    if (overlap.isEmpty() || !target || !source)
+        return;
+    copyRows(target + (int64_t(overlap.top) - target_window.top) * target_row_bytes +
+                 (int64_t(overlap.left) - target_window.left) * 4,
+             target_row_bytes,
+             source + (int64_t(overlap.top) - source_window.top) * source_row_bytes +
+                 (int64_t(overlap.left) - source_window.left) * 4,
+             source_row_bytes, boxH(overlap), std::size_t(boxW(overlap)) * 4);
+}
+
+bool fitsInt16(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
+
 // Keeps one side of the window on the picture: centred when the window is
 // larger, else not past the picture's far edge nor before its near one.
 void keepSideOn(int64_t &low, int64_t size, int64_t picture_low, int64_t picture_size)
@@ -50,7 +70,8 @@ void keepSideOn(int64_t &low, int64_t size, int64_t picture_low, int64_t picture
 
 } // namespace
 
-V787_CANVAS::V787_CANVAS(DISPLAY_SURFACE *display, REND_LAYER *base_layer, GRID_LAYER *grid_layer, Boolean centre)
+V787_CANVAS::V787_CANVAS(DISPLAY_SURFACE *display, REND_LAYER *base_layer, GRID_LAYER *grid_layer, Boolean centre,
+                         RBAND_REND_LAYER *bands)
     : surface(display), grid(grid_layer)
 {
     static const char WHERE[] = "V787_CANVAS::V787_CANVAS(CANVAS_WINDOW*, REND_LAYER*,                 GRID_LAYER*, "
@@ -73,6 +94,16 @@ V787_CANVAS::V787_CANVAS(DISPLAY_SURFACE *display, REND_LAYER *base_layer, GRID_
     windowBox = centre ? boxAt((int64_t(height) - wh) / 2, (int64_t(width) - ww) / 2, ww, wh) : boxAt(0, 0, ww, wh);
     recomputeBoxes();
     modePixelRoutine = displayPixelTable[OTYPE_RGBA][DISPLAY_NORMAL];
+    compositePixelRoutine = pixelRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_COMPOSITE];
+    compositeBlockRoutine = blockRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_COMPOSITE];
+    if (bands) {
+        rbandItem = new (std::nothrow) RBAND_ITEM(this, bands);
+        if (!rbandItem) {
+            reportOutOfMemory(WHERE);
+            return;
+        }
+        rbandItem->setBox(shownDisplayBox);
+    }
     baseLayer = new (std::nothrow) CANVAS_LAYER(this, base_layer, TRUE, TRUE);
     if (!baseLayer) {
         reportOutOfMemory(WHERE);
@@ -91,7 +122,158 @@ V787_CANVAS::~V787_CANVAS()
 {
     if (grid)
         grid->detach();
+    for (CANVAS_LAYER *layer : layers) {
+        delete[] layer->viewBuffer();
+        delete layer;
+    }
+    delete[] baseBuffer;
     delete baseLayer;
+    delete rbandItem;
+}
+
+int64_t V787_CANVAS::bufferBytes() const { return int64_t(viewRowBytes()) * boxH(windowBox); }
+
+void V787_CANVAS::addLayer(REND_LAYER *layer, CANVAS_LAYER **layer_ptr)
+{
+    static const char WHERE[] = "void V787_CANVAS::addLayer( REND_LAYER *, CANVAS_LAYER ** )";
+    *layer_ptr = nullptr;
+    if (!layer) {
+        reportInvalidInvocation(WHERE);
+        return;
+    }
+    CANVAS_LAYER *made = new (std::nothrow) CANVAS_LAYER(this, layer, FALSE, FALSE);
+    if (!made) {
+        reportOutOfMemory(WHERE);
+        return;
+    }
+    try {
+        layers.push_back(made);
+    } catch (const std::bad_alloc &) {
+        delete made;
+        reportOutOfMemory(WHERE);
+        return;
+    }
+    *layer_ptr = made;
+}
+
+void V787_CANVAS::removeLayer(CANVAS_LAYER *layer)
+{
+    const auto at = std::find(layers.begin(), layers.end(), layer);
+    if (at == layers.end()) {
+        reportError(ERR_CANVAS_LAYER_NOT_FOUND, "layer not found", "void V787_CANVAS::removeLayer( CANVAS_LAYER * )");
+        return;
+    }
+    // Its pixels leave the window with it.
+    if (layer->viewBuffer())
+        noteInactiveLayer(layer, shownDisplayBox);
+    layers.erase(std::find(layers.begin(), layers.end(), layer));
+    delete layer;
+}
+
+void V787_CANVAS::noteActiveLayer(CANVAS_LAYER *layer, uint8_t **buffer_ptr)
+{
+    static const char WHERE[] = "void V787_CANVAS::noteActiveLayer( CANVAS_LAYER *, char ** )";
+    if (!layer || !buffer_ptr || !baseLayer) {
+        reportInvalidInvocation(WHERE);
+        return;
+    }
+    const std::size_t size = std::size_t(bufferBytes());
+    // A fresh buffer is transparent until the layer draws.
+    uint8_t *pixels = new (std::nothrow) uint8_t[size]();
+    if (!pixels) {
+        *buffer_ptr = nullptr;
+        reportError(ERR_CANVAS_OUT_OF_MEMORY, "Out of virtual memory", WHERE);
+        return;
+    }
+    if (!baseBuffer) {
+        baseBuffer = new (std::nothrow) uint8_t[size];
+        if (!baseBuffer) {
+            delete[] pixels;
+            *buffer_ptr = nullptr;
+            reportError(ERR_CANVAS_OUT_OF_MEMORY, "Out of virtual memory", WHERE);
+            return;
+        }
+        baseLayer->setBuffer(baseBuffer);
+        // The display buffer holds pixels converted for the display mode
+        // unless the mode shows them unchanged.
+        if (displayMode == DISPLAY_NORMAL)
+            std::memcpy(baseBuffer, viewDisplayBuffer(), size);
+        else {
+            std::memset(baseBuffer, CANVAS_BASE_OUTSIDE_BYTE, size);
+            baseLayer->refreshArea(shownDisplayBox);
+        }
+    }
+    *buffer_ptr = pixels;
+}
+
+void V787_CANVAS::noteInactiveLayer(CANVAS_LAYER *layer, const BBOX &display_box)
+{
+    if (std::find(layers.begin(), layers.end(), layer) == layers.end()) {
+        reportError(ERR_CANVAS_LAYER_NOT_FOUND, "layer not found",
+                    "void V787_CANVAS::noteInactiveLayer( CANVAS_LAYER *, BBOX& )");
+        return;
+    }
+    delete[] layer->viewBuffer();
+    layer->setBuffer(nullptr);
+    const bool others = std::any_of(layers.begin(), layers.end(), [](CANVAS_LAYER *l) { return l->viewBuffer(); });
+    if (!others && baseBuffer) {
+        delete[] baseBuffer;
+        baseBuffer = nullptr;
+        baseLayer->setBuffer(viewDisplayBuffer());
+        redrawArea(shownDisplayBox);
+    } else {
+        compose(display_box);
+    }
+    if (!display_box.isEmpty())
+        invalidate(display_box);
+}
+
+void V787_CANVAS::setDeferredRedraw(Boolean deferred)
+{
+    deferredRedraw = deferred;
+    if (deferred)
+        return;
+    deferredBox.makeEmpty();
+    redrawArea(windowBox);
+}
+
+void V787_CANVAS::flushDeferredRedraw(Boolean allowed)
+{
+    redrawAllowed = allowed;
+    if (!deferredRedraw || !allowed)
+        return;
+    const BBOX box = intersectBoxes(deferredBox, shownDisplayBox);
+    if (!box.isEmpty() && baseLayer) {
+        baseLayer->takeCanvasBoxes();
+        for (CANVAS_LAYER *layer : layers)
+            layer->takeCanvasBoxes();
+        moving = TRUE;
+        redrawArea(box);
+        moving = FALSE;
+    }
+    deferredBox.makeEmpty();
+}
+
+int32_t V787_CANVAS::viewFastModeFactor() const
+{
+    REND_LAYER *layer = baseLayer ? baseLayer->viewRendLayer() : nullptr;
+    if (!layer || !layer->isInFastMode())
+        return 1;
+    return std::max(layer->viewFastModeFactor(), int32_t(1));
+}
+
+Boolean V787_CANVAS::isColorMapped() const
+{
+    REND_LAYER *layer = baseLayer ? baseLayer->viewRendLayer() : nullptr;
+    return layer ? layer->isColorMapped() : FALSE;
+}
+
+void V787_CANVAS::redrawOverlays(const BBOX &display_box)
+{
+    if (rbandItem)
+        rbandItem->noteDamage(display_box);
+    if (grid)
+        grid->drawInBox(display_box);
 }
 
 uint8_t *V787_CANVAS::viewDisplayBuffer() const { return surface ? surface->pixels() : nullptr; }
@@ -117,6 +299,12 @@ void V787_CANVAS::afterViewChange()
 {
     if (baseLayer)
         baseLayer->takeCanvasBoxes();
+    for (CANVAS_LAYER *layer : layers)
+        layer->takeCanvasBoxes();
+    if (rbandItem) {
+        rbandItem->setScale(zoomLevel >= 0 ? float(zoomLevel + 1) : 1.0f / float(1 - zoomLevel));
+        rbandItem->setBox(shownDisplayBox);
+    }
     if (grid) {
         grid->setPictureBox(pictureBox);
         grid->setZoom(zoomLevel);
@@ -233,26 +421,51 @@ void V787_CANVAS::invalidate(const BBOX &display_box)
         surface->invalidate(DISPLAY_RECT{b.top, b.left, b.right, b.bottom});
 }
 
-void V787_CANVAS::fillOutside(const BBOX &box)
+void V787_CANVAS::fillBuffer(uint8_t *pixels, const BBOX &box, uint8_t byte)
 {
     BBOX b;
-    if (!toBuffer(box, b))
+    if (!pixels || !toBuffer(box, b))
         return;
     const int32_t row_bytes = viewRowBytes();
     for (int64_t y = b.top; y <= b.bottom; ++y)
-        std::memset(viewDisplayBuffer() + y * row_bytes + int64_t(b.left) * 4, CANVAS_OUTSIDE_BYTE,
-                    std::size_t(boxW(b)) * 4);
+        std::memset(pixels + y * row_bytes + int64_t(b.left) * 4, byte, std::size_t(boxW(b)) * 4);
+}
+
+void V787_CANVAS::fillOutside(const BBOX &box)
+{
+    fillBuffer(viewDisplayBuffer(), box, CANVAS_OUTSIDE_BYTE);
+    fillBuffer(baseBuffer, box, CANVAS_BASE_OUTSIDE_BYTE);
+    for (CANVAS_LAYER *layer : layers)
+        fillBuffer(layer->viewBuffer(), box, CANVAS_LAYER_OUTSIDE_BYTE);
 }
 
 void V787_CANVAS::compose(const BBOX &display_box)
 {
-    if (displayMode == DISPLAY_NORMAL)
-        return;
     BBOX b;
     if (!toBuffer(display_box, b))
         return;
     const int32_t row_bytes = viewRowBytes();
-    uint8_t *first = viewDisplayBuffer() + int64_t(b.top) * row_bytes + int64_t(b.left) * 4;
+    const int64_t start = int64_t(b.top) * row_bytes + int64_t(b.left) * 4;
+    uint8_t *first = viewDisplayBuffer() + start;
+    const int64_t rows = boxH(b), columns = boxW(b);
+    if (baseBuffer)
+        copyRows(first, row_bytes, baseBuffer + start, row_bytes, rows, std::size_t(columns) * 4);
+    for (CANVAS_LAYER *layer : layers) {
+        const uint8_t *from = layer->viewBuffer();
+        if (!from)
+            continue;
+        from += start;
+        if (compositeBlockRoutine && fitsInt16(rows) && fitsInt16(columns) && fitsInt16(row_bytes)) {
+            compositeBlockRoutine(from, first, 255, nullptr, int32_t(rows), int32_t(columns), row_bytes, 4, row_bytes,
+                                  4, 0, 0);
+        } else {
+            for (int64_t y = 0; y < rows; ++y)
+                for (int64_t x = 0; x < columns; ++x)
+                    compositePixelRoutine(from + y * row_bytes + x * 4, first + y * row_bytes + x * 4, 255, nullptr);
+        }
+    }
+    if (displayMode == DISPLAY_NORMAL)
+        return;
     // The per-pixel routine defines the mode; the kernels' block routines
     // of some modes show a different view (a plate preview for cyan), so
     // they are not used here.
@@ -271,6 +484,8 @@ void V787_CANVAS::refresh(const BBOX &display_box)
 
 void V787_CANVAS::redrawArea(const BBOX &display_box)
 {
+    if (moving && deferredRedraw)
+        uniteBox(deferredBox, display_box);
     const BBOX box = intersectBoxes(display_box, windowBox);
     if (box.isEmpty())
         return;
@@ -281,6 +496,9 @@ void V787_CANVAS::redrawArea(const BBOX &display_box)
     const BBOX inside = intersectBoxes(box, pictureDisplayBox);
     if (!inside.isEmpty() && baseLayer) {
         baseLayer->refreshArea(inside);
+        for (CANVAS_LAYER *layer : layers)
+            if (layer->viewBuffer() && !errorPending())
+                layer->refreshArea(inside);
         compose(inside);
     }
     invalidate(box);
@@ -296,21 +514,26 @@ void V787_CANVAS::scrollBy(int32_t dx, int32_t dy)
     windowBox = boxAt(int64_t(old.top) + dy, int64_t(old.left) + dx, boxW(old), boxH(old));
     recomputeBoxes();
     const BBOX overlap = intersectBoxes(old, windowBox);
-    if (!overlap.isEmpty()) {
-        const int32_t row_bytes = viewRowBytes();
-        uint8_t *pixels = viewDisplayBuffer();
-        copyRows(pixels + (int64_t(overlap.top) - windowBox.top) * row_bytes +
-                     (int64_t(overlap.left) - windowBox.left) * 4,
-                 row_bytes,
-                 pixels + (int64_t(overlap.top) - old.top) * row_bytes + (int64_t(overlap.left) - old.left) * 4,
-                 row_bytes, boxH(overlap), std::size_t(boxW(overlap)) * 4);
-    }
+    moveKeptPixels(old, overlap);
     redrawUncovered(overlap);
+}
+
+void V787_CANVAS::moveKeptPixels(const BBOX &old_window, const BBOX &overlap)
+{
+    const int32_t row_bytes = viewRowBytes();
+    copyOverlap(viewDisplayBuffer(), row_bytes, windowBox, viewDisplayBuffer(), row_bytes, old_window, overlap);
+    copyOverlap(baseBuffer, row_bytes, windowBox, baseBuffer, row_bytes, old_window, overlap);
+    for (CANVAS_LAYER *layer : layers)
+        copyOverlap(layer->viewBuffer(), row_bytes, windowBox, layer->viewBuffer(), row_bytes, old_window, overlap);
 }
 
 void V787_CANVAS::redrawUncovered(const BBOX &kept)
 {
     baseLayer->takeCanvasBoxes();
+    for (CANVAS_LAYER *layer : layers)
+        layer->takeCanvasBoxes();
+    if (rbandItem)
+        rbandItem->setBox(shownDisplayBox);
     BBOX uncovered[4];
     windowBox.viewDifference(kept, uncovered[0], uncovered[1], uncovered[2], uncovered[3]);
     moving = TRUE;
@@ -340,25 +563,45 @@ void V787_CANVAS::resizeTo(int32_t width, int32_t height)
     const int32_t old_row_bytes = viewRowBytes();
     windowBox = boxAt(old.top, old.left, width, height);
     keepWindowOnPicture();
-    uint8_t *fresh = surface->prepareResize(width, height);
+    const BBOX overlap = intersectBoxes(old, windowBox);
+    const int64_t new_row_bytes = int64_t(width) * 4;
+    // Every buffer of the old size gets one of the new size first, so a
+    // failure leaves all of them as they were.
+    std::vector<uint8_t *> fresh_buffers;
+    std::vector<uint8_t *> old_buffers;
+    if (baseBuffer)
+        old_buffers.push_back(baseBuffer);
+    for (CANVAS_LAYER *layer : layers)
+        if (layer->viewBuffer())
+            old_buffers.push_back(layer->viewBuffer());
+    for (std::size_t i = 0; i < old_buffers.size(); ++i) {
+        uint8_t *pixels = new (std::nothrow) uint8_t[std::size_t(new_row_bytes * height)]();
+        if (!pixels)
+            break;
+        fresh_buffers.push_back(pixels);
+    }
+    uint8_t *fresh = fresh_buffers.size() == old_buffers.size() ? surface->prepareResize(width, height) : nullptr;
     if (!fresh) {
+        for (uint8_t *pixels : fresh_buffers)
+            delete[] pixels;
         windowBox = old;
         reportError(ERR_CANVAS_OUT_OF_MEMORY, "Out of virtual memory", WHERE);
         return;
     }
     recomputeBoxes();
-    const BBOX overlap = intersectBoxes(old, windowBox);
-    if (!overlap.isEmpty()) {
-        const int64_t new_row_bytes = int64_t(width) * 4;
-        copyRows(fresh + (int64_t(overlap.top) - windowBox.top) * new_row_bytes +
-                     (int64_t(overlap.left) - windowBox.left) * 4,
-                 new_row_bytes,
-                 viewDisplayBuffer() + (int64_t(overlap.top) - old.top) * old_row_bytes +
-                     (int64_t(overlap.left) - old.left) * 4,
-                 old_row_bytes, boxH(overlap), std::size_t(boxW(overlap)) * 4);
+    copyOverlap(fresh, new_row_bytes, windowBox, viewDisplayBuffer(), old_row_bytes, old, overlap);
+    for (std::size_t i = 0; i < old_buffers.size(); ++i) {
+        copyOverlap(fresh_buffers[i], new_row_bytes, windowBox, old_buffers[i], old_row_bytes, old, overlap);
+        delete[] old_buffers[i];
     }
     surface->commitResize();
-    baseLayer->setBuffer(viewDisplayBuffer());
+    std::size_t next = 0;
+    if (baseBuffer)
+        baseBuffer = fresh_buffers[next++];
+    baseLayer->setBuffer(baseBuffer ? baseBuffer : viewDisplayBuffer());
+    for (CANVAS_LAYER *layer : layers)
+        if (layer->viewBuffer())
+            layer->setBuffer(fresh_buffers[next++]);
     redrawUncovered(overlap);
 }
 

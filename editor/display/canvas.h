@@ -24,6 +24,8 @@
 #include "kernels/display_views.h"
 
 class DISPLAY_SURFACE;
+class RBAND_ITEM;
+class RBAND_REND_LAYER;
 class REND_LAYER;
 
 constexpr int32_t ERR_CANVAS_LAYER_NOT_FOUND = -4901;   // "layer not found"
@@ -31,6 +33,10 @@ constexpr int32_t ERR_INVALID_DISPLAY_MODE = -4903;     // "invalid display mode
 constexpr int32_t ERR_CANVAS_OUT_OF_MEMORY = 2;          // "Out of virtual memory"
 // Byte every channel of the window outside the picture shows.
 constexpr uint8_t CANVAS_OUTSIDE_BYTE = 192;
+// What the outside gets in the base layer's own buffer and in the other
+// layers' buffers.
+constexpr uint8_t CANVAS_BASE_OUTSIDE_BYTE = 32;
+constexpr uint8_t CANVAS_LAYER_OUTSIDE_BYTE = 128;
 
 class V787_CANVAS : public POLYLINE_DRAWER {
 public:
@@ -38,7 +44,10 @@ public:
     // base render layer, with the picture centred in the window or at its
     // top-left.  The render layer must answer viewRefSize; on an error the
     // canvas is left without a base layer and the error stays pending.
-    V787_CANVAS(DISPLAY_SURFACE *surface, REND_LAYER *base_layer, GRID_LAYER *grid, Boolean centre);
+    // The window's rubber bands, when given, are drawn through an item of
+    // the canvas.
+    V787_CANVAS(DISPLAY_SURFACE *surface, REND_LAYER *base_layer, GRID_LAYER *grid, Boolean centre,
+                RBAND_REND_LAYER *bands = nullptr);
     ~V787_CANVAS() override;
     V787_CANVAS(const V787_CANVAS &) = delete;
     V787_CANVAS &operator=(const V787_CANVAS &) = delete;
@@ -46,6 +55,40 @@ public:
     // Zooms out so the whole picture shows when it is larger than the
     // window, then redraws the window.
     void fitPicture();
+
+    // Further layers over the base layer, in the order added: built not
+    // shown; drawn into buffers of their own while active.
+    void addLayer(REND_LAYER *layer, CANVAS_LAYER **layer_ptr);
+    void removeLayer(CANVAS_LAYER *layer);
+    const std::vector<CANVAS_LAYER *> &viewLayers() const { return layers; }
+    // Gives the layer a buffer of its own (and the base layer one, when it
+    // still draws into the display buffer); out of memory: error 2 and the
+    // pointer stays null.
+    void noteActiveLayer(CANVAS_LAYER *layer, uint8_t **buffer_ptr);
+    // Takes the layer's buffer back and redraws the box; -4901 for a layer
+    // not in the list.
+    void noteInactiveLayer(CANVAS_LAYER *layer, const BBOX &display_box);
+    Boolean baseHasOwnBuffer() const { return baseBuffer != nullptr; }
+
+    // While deferring, the boxes a scroll or resize redraws are collected
+    // and redrawn again by flushDeferredRedraw when redraws are allowed; a
+    // picture in fast mode reads the moving and allowed flags to skip its
+    // full-resolution work meanwhile.
+    void setDeferredRedraw(Boolean deferred);
+    void flushDeferredRedraw(Boolean allowed);
+    Boolean isDeferredRedraw() const { return deferredRedraw; }
+    Boolean isRedrawAllowed() const { return redrawAllowed; }
+    const BBOX &viewDeferredBox() const { return deferredBox; }
+    // The base render layer's fast-mode factor while it is in fast mode,
+    // else 1.
+    int32_t viewFastModeFactor() const;
+    // Whether the base render layer's display pixels are colour-mapped.
+    Boolean isColorMapped() const;
+
+    // The view painted a display box: the rubber bands and the grid draw
+    // their lines there again.
+    void redrawOverlays(const BBOX &display_box);
+    RBAND_ITEM *viewRbandItem() const { return rbandItem; }
 
     void setDisplayMode(int32_t mode);
     int32_t viewDisplayMode() const { return displayMode; }
@@ -109,10 +152,20 @@ private:
     // After a scroll or resize: redraws the window outside the box whose
     // pixels were kept, then moves the view there.
     void redrawUncovered(const BBOX &kept);
+    // Moves the kept pixels of every buffer after a scroll.
+    void moveKeptPixels(const BBOX &old_window, const BBOX &overlap);
+    void fillBuffer(uint8_t *pixels, const BBOX &display_box, uint8_t byte);
+    int64_t bufferBytes() const;
 
     DISPLAY_SURFACE *surface;
     GRID_LAYER *grid;
     CANVAS_LAYER *baseLayer = nullptr;
+    // The base layer's own buffer while another layer is active.
+    uint8_t *baseBuffer = nullptr;
+    std::vector<CANVAS_LAYER *> layers;
+    RBAND_ITEM *rbandItem = nullptr;
+    PixelRoutine compositePixelRoutine = nullptr;
+    BlockRoutine compositeBlockRoutine = nullptr;
     DisplayPixelRoutine modePixelRoutine = nullptr;
     int32_t displayMode = DISPLAY_NORMAL;
     BBOX pictureBox;
@@ -123,4 +176,7 @@ private:
     BBOX shownPictureBox;
     BBOX shownDisplayBox;
     Boolean moving = FALSE;
+    Boolean deferredRedraw = FALSE;
+    Boolean redrawAllowed = TRUE;
+    BBOX deferredBox;
 };

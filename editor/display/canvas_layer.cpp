@@ -81,7 +81,21 @@ void CANVAS_LAYER::show()
     }
 }
 
-void CANVAS_LAYER::hide() { shown = FALSE; }
+void CANVAS_LAYER::hide()
+{
+    if (!shown)
+        return;
+    shown = FALSE;
+    if (buffer && !base)
+        canvas->noteInactiveLayer(this, displayBox);
+}
+
+bool CANVAS_LAYER::hasBufferToDraw()
+{
+    if (!buffer)
+        canvas->noteActiveLayer(this, &buffer);
+    return buffer != nullptr;
+}
 
 void CANVAS_LAYER::updateDisplay(const BBOX &box, Boolean is_emptying)
 {
@@ -128,8 +142,13 @@ void CANVAS_LAYER::updateFromTile(TILE *tile, PIX_VEC_LIST *pixels)
     const Otype type = tile->viewPixelType();
     if (type <= 0 || type >= OTYPE_COUNT)
         return;
-    PixelRoutine pixel = pixelRoutines[type][OTYPE_RGBA][OP_CONVERT];
-    BlockRoutine block = blockRoutines[type][OTYPE_RGBA][OP_CONVERT];
+    // Pixels of the display type are copied: the convert entry combines
+    // with the alpha already in the buffer, which would draw nothing on a
+    // fresh buffer and fade translucent pixels a little more at every
+    // redraw.
+    const Operation op = type == OTYPE_RGBA ? OP_REPLACE : OP_CONVERT;
+    PixelRoutine pixel = pixelRoutines[type][OTYPE_RGBA][op];
+    BlockRoutine block = blockRoutines[type][OTYPE_RGBA][op];
     if (!pixel) {
         pixel = pixelRoutines[type][OTYPE_RGBA][OP_REPLACE];
         block = blockRoutines[type][OTYPE_RGBA][OP_REPLACE];
@@ -154,7 +173,7 @@ void CANVAS_LAYER::updateColorArray(const unsigned char *color_array)
     }
 }
 
-void CANVAS_LAYER::setDeferredRedraw(Boolean deferred) { (void)deferred; }
+void CANVAS_LAYER::setDeferredRedraw(Boolean deferred) { canvas->setDeferredRedraw(deferred); }
 
 void CANVAS_LAYER::noteSizeChanged() { canvas->noteSizeChanged(); }
 
@@ -182,7 +201,7 @@ void CANVAS_LAYER::fillDisplayBox(const uint8_t *pixel)
 
 void CANVAS_LAYER::clearToEmpty()
 {
-    if (!shown)
+    if (!shown || !hasBufferToDraw())
         return;
     const uint8_t empty[4] = {CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE};
     fillDisplayBox(empty);
@@ -190,7 +209,7 @@ void CANVAS_LAYER::clearToEmpty()
 
 void CANVAS_LAYER::fillWithPixel(const uint8_t *pixel)
 {
-    if (shown && pixel)
+    if (shown && pixel && hasBufferToDraw())
         fillDisplayBox(pixel);
 }
 
@@ -211,9 +230,15 @@ void CANVAS_LAYER::updatePixels(TILE *tile, const LONG_POINT &offset, PixelRouti
     pixelRoutine = pixel_routine;
     blockRoutine = block_routine;
     layerPixelBytes = layout.bytes_per_pixel;
-    const SOURCE source{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel};
+    const SOURCE source{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel, 1};
     const int32_t scale = tile->viewScale();
-    if (scale < 2)
+    // In fast mode the picture's stores hold one pixel per B x B picture
+    // pixels (B the fast-mode factor, the tiles' scale), and the canvas is
+    // zoomed out by about as much: sampled directly rather than expanded.
+    if (scale >= 2 && canvas->viewFastModeFactor() >= 2)
+        drawCore(SOURCE{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel, scale}, valid, offset,
+                 opacity, color);
+    else if (scale < 2)
         drawCore(source, valid, offset, opacity, color);
     else
         drawScaledTile(source, scale, valid, offset, opacity, color);
@@ -251,7 +276,7 @@ void CANVAS_LAYER::drawScaledTile(const SOURCE &source, int32_t scale, const BBO
                 for (int64_t c = box.left; c <= box.right; ++c, to += bpp)
                     std::memcpy(to, from_row + ((c - source.box.left) / scale) * bpp, std::size_t(bpp));
             }
-            drawCore(SOURCE{block.data(), box, row_bytes, bpp}, box, offset, opacity, color);
+            drawCore(SOURCE{block.data(), box, row_bytes, bpp, 1}, box, offset, opacity, color);
             if (errorPending())
                 return;
         }
@@ -274,30 +299,60 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         return;
     const int32_t row_bytes = canvas->viewRowBytes();
     const int32_t bpp = source.pixel_bytes;
+    const int64_t scale = source.scale;
     auto sourceAt = [&](int64_t px, int64_t py) {
-        return source.origin + (py - offset.y - source.box.top) * source.row_bytes +
-               (px - offset.x - source.box.left) * bpp;
+        return source.origin + (py - offset.y - source.box.top) / scale * source.row_bytes +
+               (px - offset.x - source.box.left) / scale * bpp;
     };
     auto targetAt = [&](int64_t dx, int64_t dy) {
         return buffer + (dy - window.top) * row_bytes + (dx - window.left) * 4;
     };
     const int32_t level = canvas->viewZoomLevel();
+    // A colour-mapped picture's display pixels are looked up in the colour
+    // array, channel by channel, after each conversion: pixel by pixel.
+    const unsigned char *lookup = colorArray && canvas->isColorMapped() ? colorArray : nullptr;
+    auto convert = [&](const uint8_t *from, uint8_t *to) {
+        pixelRoutine(from, to, opacity, color);
+        if (lookup)
+            for (int k = 1; k <= 3; ++k)
+                to[k] = lookup[std::size_t(to[k]) * 4 + std::size_t(k)];
+    };
     if (level > 0) {
         // Each picture pixel is a block of s x s display pixels; the blocks
         // at the edges of the display box are cut.
         const int64_t s = int64_t(level) + 1;
+        const int64_t px_first = floorDiv(display.left, s), px_last = floorDiv(display.right, s);
+        // After a cut first block, blocks start on multiples of s: their
+        // first pixels are converted by one block call per row when the
+        // source steps one stored pixel per block.
+        const int64_t px_whole = px_first * s < display.left ? px_first + 1 : px_first;
+        const int64_t whole = px_last - px_whole + 1;
+        const bool one_call = blockRoutine && !lookup && scale == 1 && whole > 0 && fitsInt16(whole) && fitsInt16(s * 4) &&
+                              fitsInt16(bpp);
+        const std::size_t row_len = std::size_t(int64_t(display.right) - display.left + 1) * 4;
         for (int64_t py = floorDiv(display.top, s); py <= floorDiv(display.bottom, s); ++py) {
             const int64_t r0 = std::max<int64_t>(py * s, display.top);
             const int64_t r1 = std::min<int64_t>(py * s + s - 1, display.bottom);
-            for (int64_t px = floorDiv(display.left, s); px <= floorDiv(display.right, s); ++px) {
+            if (px_whole != px_first)
+                convert(sourceAt(px_first, py), targetAt(display.left, r0));
+            if (one_call) {
+                blockRoutine(sourceAt(px_whole, py), targetAt(px_whole * s, r0), opacity, color, 1, int32_t(whole), 0,
+                             int32_t(s * 4), 0, bpp, 0, 0);
+            } else {
+                for (int64_t px = px_whole; px <= px_last; ++px)
+                    convert(sourceAt(px, py), targetAt(px * s, r0));
+            }
+            // The rest of each block's first row repeats its first pixel.
+            for (int64_t px = px_first; px <= px_last; ++px) {
                 const int64_t c0 = std::max<int64_t>(px * s, display.left);
                 const int64_t c1 = std::min<int64_t>(px * s + s - 1, display.right);
-                uint8_t *first = targetAt(c0, r0);
-                pixelRoutine(sourceAt(px, py), first, opacity, color);
-                for (int64_t c = c0 + 1; c <= c1; ++c)
-                    std::memcpy(targetAt(c, r0), first, 4);
+                const uint8_t *first = targetAt(c0, r0);
+                uint32_t pixel;
+                std::memcpy(&pixel, first, 4);
+                uint8_t *to = targetAt(c0 + 1, r0);
+                for (int64_t c = c0 + 1; c <= c1; ++c, to += 4)
+                    std::memcpy(to, &pixel, 4);
             }
-            const std::size_t row_len = std::size_t(int64_t(display.right) - display.left + 1) * 4;
             for (int64_t r = r0 + 1; r <= r1; ++r)
                 std::memcpy(targetAt(display.left, r), targetAt(display.left, r0), row_len);
         }
@@ -318,9 +373,18 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         if (dy1 < dy0 || dx1 < dx0)
             return;
         const int64_t rows = dy1 - dy0 + 1, columns = dx1 - dx0 + 1;
-        const int64_t source_row_step = int64_t(source.row_bytes) * q, source_pixel_step = int64_t(bpp) * q;
+        // A reduced source steps one stored pixel per sample when its
+        // factor is the sampling step and the first sample starts a cell.
+        int64_t step = q;
+        bool steps_even = true;
+        if (scale > 1) {
+            step = 1;
+            steps_even = scale == q && (dy0 * q - offset.y - source.box.top) % scale == 0 &&
+                         (dx0 * q - offset.x - source.box.left) % scale == 0;
+        }
+        const int64_t source_row_step = int64_t(source.row_bytes) * step, source_pixel_step = int64_t(bpp) * step;
         // Block routines take 16-bit counts and steps.
-        const bool block_fits = fitsInt16(rows) && fitsInt16(columns) && fitsInt16(row_bytes) &&
+        const bool block_fits = steps_even && !lookup && fitsInt16(rows) && fitsInt16(columns) && fitsInt16(row_bytes) &&
                                 fitsInt16(source_row_step) && fitsInt16(source_pixel_step);
         if (blockRoutine && (level == 0 || (level & 1)) && block_fits) {
             blockRoutine(sourceAt(dx0 * q, dy0 * q), targetAt(dx0, dy0), opacity, color, int32_t(rows),
@@ -328,7 +392,7 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         } else {
             for (int64_t dy = dy0; dy <= dy1; ++dy)
                 for (int64_t dx = dx0; dx <= dx1; ++dx)
-                    pixelRoutine(sourceAt(dx * q, dy * q), targetAt(dx, dy), opacity, color);
+                    convert(sourceAt(dx * q, dy * q), targetAt(dx, dy));
         }
         display = BBOX(int32_t(dy0), int32_t(dx0), int32_t(dx1), int32_t(dy1));
     }

@@ -68,12 +68,17 @@ private:
         BBOX box;
         int32_t row_bytes;
         int32_t pixel_bytes;
+        // Picture pixels a side per stored pixel.
+        int32_t scale;
     };
     void drawCore(const SOURCE &source, const BBOX &box, const LONG_POINT &offset, int32_t opacity,
                   const uint8_t *color);
     void drawScaledTile(const SOURCE &source, int32_t scale, const BBOX &valid, const LONG_POINT &offset,
                         int32_t opacity, const uint8_t *color);
     void fillDisplayBox(const uint8_t *pixel);
+    // A layer that is not the base draws only into a buffer of its own,
+    // which the canvas gives it on its first drawing.
+    bool hasBufferToDraw();
     void supplyWithoutRepaint(const BBOX &request);
 
     V787_CANVAS *canvas;

@@ -2,7 +2,11 @@
 
 #include "editor/display/canvas_window.h"
 #include "editor/display/zoom_factor.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "geometry/analytic_shape.h"
+#include "geometry/rectangle.h"
+#include "picture/rband_layer.h"
 #include "pixels/pix_store_helpers.h"
 
 ZOOM_OP::ZOOM_OP(int32_t zoom_in) : GEOM_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), zoomIn(zoom_in) {}
@@ -90,3 +94,85 @@ void ZOOM_IN_OP::zoomToRectangle(const BBOX &box)
     }
     resetCursors();
 }
+
+BRED_OP *ZOOM_OP::viewAltOp()
+{
+    ZOOM_OP_HOST *host = ZOOM_OP_HOST::current();
+    BRED_OP *other = host ? host->viewToolPrototype(zoomIn ? ZOOM_OUT_OP_KIND : ZOOM_IN_OP_KIND) : nullptr;
+    return other ? other : this;
+}
+
+ZOOM_IN_OP::ZOOM_IN_OP() : ZOOM_OP(1)
+{
+    rectangle = checkedNew<RECTANGLE>("ZOOM_IN_OP::ZOOM_IN_OP( )", RECTANGLE::newArgs());
+}
+
+ZOOM_IN_OP::~ZOOM_IN_OP()
+{
+    dropBand();
+    delete rectangle;
+}
+
+void ZOOM_IN_OP::handleEvent(DOWN_EVENT &down_event, BRED *curr_bred_ptr, Boolean *is_op_completed_ptr)
+{
+    ZOOM_OP_HOST *host = ZOOM_OP_HOST::current();
+    window = host ? host->viewCanvasWindow(curr_bred_ptr) : nullptr;
+    GEOM_OP::handleEvent(down_event, curr_bred_ptr, is_op_completed_ptr);
+}
+
+void ZOOM_IN_OP::dropBand()
+{
+    takeRectangleOffLayer();
+    delete band;
+    band = nullptr;
+}
+
+void ZOOM_IN_OP::noteConstructionBegin(const LONG_POINT &start, GEOM_COMP **shape_ptr)
+{
+    if (!rectangle) {
+        reportInvalidInvocation("void ZOOM_IN_OP::noteConstructionBegin( LONG_POINT&, GEOM_COMP ** )");
+        return;
+    }
+    dropBand();
+    // The rectangle is the template of the outline dragged: a constrained
+    // copy stretches it from the press to the pointer.
+    rectangle->setCorners(start, LONG_POINT(clampToInt32(int64_t(start.x) + 5), clampToInt32(int64_t(start.y) + 5)));
+    GEOM_COMP *copy = nullptr;
+    rectangle->getConstrainedCopy(&copy, FALSE);
+    if (errorPending() || !copy)
+        return;
+    band = copy;
+    if (auto *outline = dynamic_cast<ANALYTIC_SHAPE *>(band))
+        outline->setChanged(TRUE);
+    ZOOM_OP_HOST *host = ZOOM_OP_HOST::current();
+    bands = host ? host->viewRbandLayer(editor) : nullptr;
+    if (bands)
+        bands->addShape(band, 1, FALSE);
+    if (errorPending()) {
+        bands = nullptr;
+        return;
+    }
+    *shape_ptr = band;
+}
+
+void ZOOM_IN_OP::takeRectangleOffLayer()
+{
+    if (bands && band)
+        bands->removeShape(band, 1);
+    bands = nullptr;
+}
+
+void ZOOM_IN_OP::noteConstructionEnd()
+{
+    BBOX box;
+    if (band)
+        band->viewBBox(box);
+    if (window && window->viewCanvas())
+        box = intersectBoxes(box, window->viewCanvas()->viewPictureBox());
+    takeRectangleOffLayer();
+    if (errorPending())
+        return;
+    zoomToRectangle(box);
+}
+
+void ZOOM_IN_OP::noteConstructionAbort() { takeRectangleOffLayer(); }

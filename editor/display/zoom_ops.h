@@ -12,17 +12,34 @@
 #include "picture/geom_op.h"
 
 class CANVAS_WINDOW;
+class RBAND_REND_LAYER;
+class RECTANGLE;
 
 constexpr int32_t ZOOM_IN_OP_KIND = 76;
 constexpr int32_t ZOOM_OUT_OP_KIND = 77;
 
-// How the zoom operations find the window of an editor and the current one.
+// How the zoom operations find the window of an editor and the current
+// one, the rubber-band layer of the picture an editor shows and the tool
+// prototypes.
 class ZOOM_OP_HOST {
 public:
     static ZOOM_OP_HOST *current() { return installed; }
     static void install(ZOOM_OP_HOST *host) { installed = host; }
     virtual CANVAS_WINDOW *viewCanvasWindow(BRED *editor) = 0;
     virtual CANVAS_WINDOW *viewCurrentWindow() = 0;
+    // Null when the editor's picture shows no rubber bands: a zoom-in
+    // rectangle is then followed without being drawn.
+    virtual RBAND_REND_LAYER *viewRbandLayer(BRED *editor)
+    {
+        (void)editor;
+        return nullptr;
+    }
+    // The tool prototype of a kind (76, 77), null when none is held.
+    virtual BRED_OP *viewToolPrototype(int32_t kind)
+    {
+        (void)kind;
+        return nullptr;
+    }
 
 protected:
     ZOOM_OP_HOST() = default;
@@ -54,6 +71,9 @@ public:
 
     void setWindow(CANVAS_WINDOW *target) { window = target; }
     CANVAS_WINDOW *viewWindow() const { return window; }
+    // Taken while Alt is held: the prototype of the other zoom tool (this
+    // operation while there is none).
+    BRED_OP *viewAltOp() override;
 
 protected:
     int32_t signedStep() const;
@@ -67,13 +87,33 @@ protected:
 
 class ZOOM_IN_OP : public ZOOM_OP {
 public:
-    ZOOM_IN_OP() : ZOOM_OP(1) {}
+    // Code 1 when the rectangle cannot be made.
+    ZOOM_IN_OP();
+    ~ZOOM_IN_OP() override;
     int32_t viewKind() override { return ZOOM_IN_OP_KIND; }
+    // A press starts a rectangle over the editor's picture; dragging sizes
+    // it and the release zooms in on it (zoomToRectangle).
+    void handleEvent(DOWN_EVENT &down_event, BRED *curr_bred_ptr, Boolean *is_op_completed_ptr) override;
+    using ZOOM_OP::handleEvent;
+    void noteConstructionBegin(const LONG_POINT &start, GEOM_COMP **shape_ptr) override;
+    void noteConstructionEnd() override;
+    void noteConstructionAbort() override;
+    // The outline being dragged (a constrained copy of the rectangle),
+    // kept until the next press.
+    GEOM_COMP *viewBand() const { return band; }
     // The end of a zoom-in rectangle (picture coordinates, clipped to the
     // picture): a box under 5 pixels wide or high zooms about its centre as
     // a click; a larger one is fitted into the window by doubling the
     // magnification while it fits, up to 16.
     void zoomToRectangle(const BBOX &box);
+
+private:
+    void takeRectangleOffLayer();
+    void dropBand();
+
+    RBAND_REND_LAYER *bands = nullptr;
+    RECTANGLE *rectangle = nullptr;
+    GEOM_COMP *band = nullptr;
 };
 
 class ZOOM_OUT_OP : public ZOOM_OP {

@@ -147,6 +147,36 @@ TEST_F(CanvasTest, MagnifiedEdgesAndReducedSampling)
     EXPECT_EQ(d.mismatch(), "");
 }
 
+TEST_F(CanvasTest, TilesHandedOverAsAPictureDoesShowOnAFreshBuffer)
+{
+    Display d(200, 160, 48, 36, FALSE);
+    d.picture.as_picture = true;
+    for (int32_t level : {0, 2, -1}) {
+        d.canvas->zoomToAt(level, LONG_POINT(100, 80));
+        for (int twice = 0; twice < 2; ++twice) {
+            d.canvas->redrawArea(d.canvas->viewWindowBox());
+            EXPECT_EQ(d.mismatch(), "") << twice;
+        }
+    }
+}
+
+TEST_F(CanvasTest, ColourMappedPicturesShowTheirArraysColours)
+{
+    // Each channel value v shows as a value of its own per channel.
+    std::vector<unsigned char> colours(256 * 4);
+    for (int v = 0; v < 256; ++v)
+        for (int k = 0; k < 4; ++k)
+            colours[std::size_t(v) * 4 + k] = uint8_t(255 - v + 40 * k);
+    Display d(200, 160, 48, 36, FALSE);
+    d.picture.colours = colours.data();
+    d.picture.updateDisplayColorArray(colours.data());
+    for (int32_t level : {0, 2, -1, -2}) {
+        d.canvas->zoomToAt(level, LONG_POINT(100, 80));
+        d.canvas->redrawArea(d.canvas->viewWindowBox());
+        EXPECT_EQ(d.mismatch(), "");
+    }
+}
+
 TEST_F(CanvasTest, ReducedStoreTilesExpandInBlocks)
 {
     Display d(256, 256, 300, 260, FALSE);
@@ -320,4 +350,221 @@ TEST_F(CanvasTest, SizeChangesAndVanishingLayers)
     EXPECT_EQ(errorCode[errorLevel], 0);
 }
 
+
+// A render layer that paints one opaque square over a cleared box, like an
+// overlay showing a small picture.
+class SquareLayer : public REND_LAYER {
+public:
+    void supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box) override
+    {
+        layer->clearToEmpty();
+        if (errorPending() || !square)
+            return;
+        std::vector<char> data(4 * 4 * 4);
+        for (std::size_t i = 0; i < data.size(); i += 4) {
+            data[i] = char(255);
+            data[i + 1] = char(200);
+            data[i + 2] = 10;
+            data[i + 3] = 20;
+        }
+        TILE tile(data.data(), BBOX(4, 4, 7, 7), OTYPE_RGBA, 0, 0, 1);
+        (void)box;
+        layer->updatePixels(&tile, LONG_POINT(0, 0), pixelRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_REPLACE],
+                            blockRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_REPLACE], 255, nullptr);
+    }
+    bool square = true;
+};
+
+// The picture composited with the square layer's pixels, at level 0.
+std::string layeredMismatch(Display &d)
+{
+    const BBOX &win = d.canvas->viewWindowBox();
+    for (int32_t by = 0; by < d.surface.height(); ++by) {
+        for (int32_t bx = 0; bx < d.surface.width(); ++bx) {
+            const int64_t x = int64_t(bx) + win.left, y = int64_t(by) + win.top;
+            uint8_t want[4];
+            const bool inside = x >= 0 && y >= 0 && x < d.picture.width && y < d.picture.height;
+            // Layers are composed over the picture only.
+            if (!inside) {
+                std::memset(want, CANVAS_OUTSIDE_BYTE, 4);
+                if (std::memcmp(want, d.bufferPixel(bx, by), 4) != 0)
+                    return "outside (" + std::to_string(bx) + "," + std::to_string(by) + ")";
+                continue;
+            }
+            TestPicture::pixelAt(x, y, want);
+            uint8_t layer[4];
+            std::memset(layer, CANVAS_EMPTY_BYTE, 4);
+            if (x >= 4 && x <= 7 && y >= 4 && y <= 7) {
+                layer[0] = 255, layer[1] = 200, layer[2] = 10, layer[3] = 20;
+            }
+            // The canvas composes with the block routine when there is one.
+            if (BlockRoutine block = blockRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_COMPOSITE])
+                block(layer, want, 255, nullptr, 1, 1, 4, 4, 4, 4, 0, 0);
+            else
+                pixelRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_COMPOSITE](layer, want, 255, nullptr);
+            if (std::memcmp(want, d.bufferPixel(bx, by), 4) != 0) {
+                const uint8_t *got = d.bufferPixel(bx, by);
+                return "buffer (" + std::to_string(bx) + "," + std::to_string(by) + ") want " +
+                       std::to_string(want[0]) + " " + std::to_string(want[1]) + " got " + std::to_string(got[0]) +
+                       " " + std::to_string(got[1]);
+            }
+        }
+    }
+    return "";
+}
+
+TEST_F(CanvasTest, ActiveLayersDrawIntoTheirOwnBuffersUntilHidden)
+{
+    Display d(40, 30, 24, 20, FALSE);
+    d.canvas->redrawArea(d.canvas->viewWindowBox());
+    SquareLayer squares;
+    CANVAS_LAYER *layer = nullptr;
+    d.canvas->addLayer(&squares, &layer);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(layer->isShown());
+    EXPECT_EQ(layer->viewBuffer(), nullptr); // inactive until it draws
+    EXPECT_FALSE(d.canvas->baseHasOwnBuffer());
+
+    layer->show();
+    ASSERT_FALSE(errorPending());
+    EXPECT_NE(layer->viewBuffer(), nullptr);
+    EXPECT_TRUE(d.canvas->baseHasOwnBuffer());
+    EXPECT_EQ(layeredMismatch(d), "");
+    // Every buffer keeps its pixels through moves, outside parts included.
+    const struct {
+        char op;
+        int32_t a, b;
+    } steps[] = {{'s', 3, 2}, {'s', -9, -4}, {'r', 31, 17}, {'s', 12, 15}, {'r', 50, 40}, {'s', 0, 0}};
+    for (const auto &step : steps) {
+        if (step.op == 's')
+            d.canvas->scrollBy(step.a, step.b);
+        else
+            d.canvas->resizeTo(step.a, step.b);
+        ASSERT_FALSE(errorPending());
+        ASSERT_EQ(layeredMismatch(d), "") << step.op << step.a << "," << step.b;
+    }
+    // A layer the canvas does not hold is refused; hiding gives the buffer
+    // back and the base draws into the display again.
+    SquareLayer stranger;
+    CANVAS_LAYER outsider(d.canvas.get(), &stranger, FALSE, TRUE);
+    d.canvas->noteInactiveLayer(&outsider, BBOX(0, 0, 3, 3));
+    EXPECT_EQ(takeError(), ERR_CANVAS_LAYER_NOT_FOUND);
+    layer->hide();
+    EXPECT_EQ(layer->viewBuffer(), nullptr);
+    EXPECT_FALSE(d.canvas->baseHasOwnBuffer());
+    EXPECT_EQ(d.mismatch(), "");
+
+    // Removing a shown layer takes its pixels off the window.
+    layer->show();
+    EXPECT_EQ(layeredMismatch(d), "");
+    d.canvas->removeLayer(layer);
+    EXPECT_EQ(d.canvas->viewLayers().size(), 0u);
+    EXPECT_FALSE(d.canvas->baseHasOwnBuffer());
+    EXPECT_EQ(d.mismatch(), "");
+    d.canvas->removeLayer(layer);
+    EXPECT_EQ(takeError(), ERR_CANVAS_LAYER_NOT_FOUND);
+}
+
+TEST_F(CanvasTest, ALayerShownInAnotherDisplayModeTakesTheBaseUnconverted)
+{
+    Display d(40, 30, 24, 20, FALSE);
+    d.canvas->redrawArea(d.canvas->viewWindowBox());
+    d.canvas->setDisplayMode(DISPLAY_GRAY);
+    SquareLayer squares;
+    squares.square = false;
+    CANVAS_LAYER *layer = nullptr;
+    d.canvas->addLayer(&squares, &layer);
+    layer->show();
+    layer->hide();
+    d.canvas->setDisplayMode(DISPLAY_NORMAL);
+    EXPECT_EQ(d.mismatch(), "");
+}
+
+struct CanvasFlags : TestPicture::CANVAS_FLAGS {
+    explicit CanvasFlags(V787_CANVAS *c) : canvas(c) {}
+    Boolean moving() override { return canvas->isMoving(); }
+    Boolean allowed() override { return canvas->isRedrawAllowed(); }
+    V787_CANVAS *canvas;
+};
+
+TEST_F(CanvasTest, FastModeSamplesTheReducedStoresAtEveryLevel)
+{
+    // The fast-mode factor is the zoom-out factor, or lags behind a zoom.
+    const struct {
+        int32_t factor, level;
+    } cases[] = {{2, -1}, {4, -3}, {3, -2}, {2, -3}, {2, 0}, {2, 1}, {4, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("factor " + std::to_string(c.factor) + " level " + std::to_string(c.level));
+        Display d(600, 400, 50, 40, FALSE);
+        d.picture.setFastMode(c.factor);
+        d.canvas->zoomToAt(c.level, LONG_POINT(300, 200));
+        d.canvas->redrawArea(d.canvas->viewWindowBox());
+        ASSERT_EQ(d.mismatch(), "");
+        d.canvas->scrollBy(7, -5);
+        d.canvas->resizeTo(61, 33);
+        d.canvas->scrollBy(-13, 11);
+        ASSERT_FALSE(errorPending());
+        EXPECT_EQ(d.mismatch(), "");
+    }
+}
+
+TEST_F(CanvasTest, DeferredRedrawCollectsWhatMovesUncoverAndFlushesIt)
+{
+    Display d(600, 400, 50, 40, FALSE);
+    CanvasFlags flags(d.canvas.get());
+    d.picture.canvas_flags = &flags;
+    d.picture.setFastMode(2);
+    d.canvas->zoomTo(-1);
+    ASSERT_EQ(d.mismatch(), "");
+
+    // Not deferring: a move redraws at once and collects nothing.
+    d.canvas->scrollBy(4, 0);
+    EXPECT_TRUE(d.canvas->viewDeferredBox().isEmpty());
+    EXPECT_EQ(d.mismatch(), "");
+
+    // The picture puts every canvas showing it into the mode.
+    d.picture.setDeferredRedraw(TRUE);
+    EXPECT_TRUE(d.canvas->isDeferredRedraw());
+    d.canvas->flushDeferredRedraw(FALSE); // redraws not allowed yet
+    const BBOX before = d.canvas->viewWindowBox();
+    d.canvas->scrollBy(6, 0);
+    d.canvas->scrollBy(0, -3);
+    EXPECT_GT(d.picture.skipped, 0);
+    EXPECT_NE(d.mismatch(), ""); // the strips wait
+    const BBOX &deferred = d.canvas->viewDeferredBox();
+    EXPECT_EQ(deferred, BBOX(before.top - 3, before.left + 6, before.right + 6, before.bottom));
+    // Flushing while still not allowed keeps the box.
+    d.canvas->flushDeferredRedraw(FALSE);
+    EXPECT_FALSE(d.canvas->viewDeferredBox().isEmpty());
+    d.canvas->flushDeferredRedraw(TRUE);
+    EXPECT_TRUE(d.canvas->viewDeferredBox().isEmpty());
+    EXPECT_EQ(d.mismatch(), "");
+
+    // Leaving the mode redraws the window whatever was missed.
+    d.canvas->flushDeferredRedraw(FALSE);
+    d.canvas->scrollBy(-20, 9);
+    EXPECT_NE(d.mismatch(), "");
+    d.canvas->flushDeferredRedraw(TRUE);
+    d.picture.setDeferredRedraw(FALSE);
+    EXPECT_FALSE(d.canvas->isDeferredRedraw());
+    EXPECT_TRUE(d.canvas->viewDeferredBox().isEmpty());
+    EXPECT_EQ(d.mismatch(), "");
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(CanvasTest, OverlaysRedrawAfterThePaint)
+{
+    Display d(60, 40, 30, 20, FALSE);
+    d.canvas->redrawArea(d.canvas->viewWindowBox());
+    const std::vector<uint8_t> clean(d.surface.pixels(), d.surface.pixels() + 30 * 20 * 4);
+    // A hidden grid draws nothing; a shown one inverts its lines in the box
+    // each time the view reports it painted there.
+    d.canvas->redrawOverlays(d.canvas->viewWindowBox());
+    EXPECT_EQ(std::memcmp(clean.data(), d.surface.pixels(), clean.size()), 0);
+    d.grid.setShown(TRUE);
+    const std::vector<uint8_t> gridded(d.surface.pixels(), d.surface.pixels() + clean.size());
+    std::memcpy(d.surface.pixels(), clean.data(), clean.size()); // the view painted over the lines
+    d.canvas->redrawOverlays(d.canvas->viewWindowBox());
+    EXPECT_EQ(std::memcmp(gridded.data(), d.surface.pixels(), clean.size()), 0);
+}
 } // namespace

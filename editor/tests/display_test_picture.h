@@ -34,10 +34,23 @@ public:
     // of its 2 x 2 cell.
     void shownAt(int64_t x, int64_t y, uint8_t out[4]) const
     {
-        if (stored_scale == 2)
-            pixelAt(x / 2 * 2, y / 2 * 2, out);
-        else
-            pixelAt(x, y, out);
+        const int64_t s = stored_scale;
+        pixelAt(x / s * s, y / s * s, out);
+        if (colours)
+            for (int k = 1; k <= 3; ++k)
+                out[k] = colours[out[k] * 4 + k];
+    }
+    // With a colour array the displayed pixels are looked up in it.
+    const unsigned char *colours = nullptr;
+    Boolean isColorMapped() override { return colours != nullptr; }
+    void viewDisplayColorArray(const unsigned char **array_ptr) override { *array_ptr = colours; }
+    // In fast mode the tiles hold one stored pixel per factor x factor.
+    Boolean isInFastMode() override { return fast_factor != 0; }
+    int32_t viewFastModeFactor() override { return fast_factor; }
+    void setFastMode(int32_t factor)
+    {
+        fast_factor = factor;
+        stored_scale = factor >= 2 ? factor : 1;
     }
     void viewRefSize(int32_t *w, int32_t *h) override
     {
@@ -47,6 +60,12 @@ public:
     void supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box) override
     {
         ++supplies;
+        // A picture in fast mode leaves the strips a move uncovers to the
+        // deferred redraw while redraws are not allowed.
+        if (fast_factor && canvas_flags && canvas_flags->moving() && !canvas_flags->allowed()) {
+            ++skipped;
+            return;
+        }
         const int32_t side = 128 * stored_scale;
         const BBOX clipped(std::max(box.top, 0), std::max(box.left, 0), std::min(box.right, width - 1),
                            std::min(box.bottom, height - 1));
@@ -64,14 +83,28 @@ public:
                         pixelAt(tile_box.left + c * stored_scale, tile_box.top + r * stored_scale,
                                 reinterpret_cast<uint8_t *>(&data[(std::size_t(r) * cols + c) * 4]));
                 TILE tile(data.data(), tile_box, OTYPE_RGBA, ty, tx, stored_scale);
+                if (as_picture) {
+                    layer->updateFromTile(&tile, nullptr);
+                    continue;
+                }
                 layer->updatePixels(&tile, LONG_POINT(0, 0), pixelRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_REPLACE],
                                     use_block ? blockRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_REPLACE] : nullptr, 255,
                                     nullptr);
             }
         }
     }
+    // What the picture reads of the current editor's canvas.
+    struct CANVAS_FLAGS {
+        virtual Boolean moving() = 0;
+        virtual Boolean allowed() = 0;
+    };
+    CANVAS_FLAGS *canvas_flags = nullptr;
+    int skipped = 0;
+    int32_t fast_factor = 0;
     int32_t width = 0, height = 0;
     int32_t stored_scale = 1;
     bool use_block = true;
+    // Hand the tiles over as a picture does, through updateFromTile.
+    bool as_picture = false;
     int supplies = 0;
 };

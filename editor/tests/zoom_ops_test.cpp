@@ -5,6 +5,8 @@
 #include "editor/display/canvas_window.h"
 #include "editor/display/zoom_ops.h"
 #include "editor/tests/display_test_picture.h"
+#include "geometry/rectangle.h"
+#include "picture/rband_layer.h"
 #include "foundation/tests/library_test.h"
 #include "platform/display_surface.h"
 
@@ -13,6 +15,13 @@ namespace {
 class WindowHost : public ZOOM_OP_HOST, public GEOM_OP_HOST {
 public:
     CANVAS_WINDOW *window = nullptr;
+    RBAND_REND_LAYER *bands = nullptr;
+    BRED_OP *prototypes[2] = {nullptr, nullptr};
+    RBAND_REND_LAYER *viewRbandLayer(BRED *) override { return bands; }
+    BRED_OP *viewToolPrototype(int32_t kind) override
+    {
+        return kind == ZOOM_IN_OP_KIND ? prototypes[0] : kind == ZOOM_OUT_OP_KIND ? prototypes[1] : nullptr;
+    }
     int cursorResets = 0;
     CANVAS_WINDOW *viewCanvasWindow(BRED *) override { return window; }
     CANVAS_WINDOW *viewCurrentWindow() override { return window; }
@@ -83,10 +92,15 @@ TEST_F(ZoomOpsTest, StepsApplyByMode)
 
 TEST_F(ZoomOpsTest, ClicksZoomAboutThePointAndComplete)
 {
+    // Zooming in, a press starts a rectangle and a release where it began
+    // is a click.
     ZOOM_IN_OP in;
     Boolean done = FALSE;
     DOWN_EVENT click(FLOAT_POINT(150.7f, 100.2f));
     in.handleEvent(click, nullptr, &done);
+    EXPECT_FALSE(done);
+    UP_EVENT release(FLOAT_POINT(150.7f, 100.2f));
+    in.handleEvent(release, &done);
     EXPECT_TRUE(done);
     EXPECT_EQ(level(), 1);
     // The clicked point is at the window's centre (display 300, 200).
@@ -97,6 +111,12 @@ TEST_F(ZoomOpsTest, ClicksZoomAboutThePointAndComplete)
     ZOOM_OUT_OP out;
     out.zoomToActual();
     EXPECT_EQ(level(), 0);
+    // Zooming out, the press itself is the click.
+    done = FALSE;
+    DOWN_EVENT press(FLOAT_POINT(200.0f, 150.0f));
+    out.handleEvent(press, nullptr, &done);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(level(), -1);
 }
 
 TEST_F(ZoomOpsTest, RectanglesFitOrCountAsClicks)
@@ -121,6 +141,57 @@ TEST_F(ZoomOpsTest, RectanglesFitOrCountAsClicks)
         in.zoomToRectangle(c.box);
         EXPECT_EQ(level(), c.level) << c.box.left << "," << c.box.top << " " << c.box.right;
     }
+}
+
+TEST_F(ZoomOpsTest, DraggingARectangleZoomsInOnIt)
+{
+    // Press, drag and release corners (picture pixels), the level reached,
+    // with the rubber band shown or not.
+    struct Case {
+        int32_t x0, y0, x1, y1;
+        int32_t level;
+    };
+    const std::vector<Case> cases = {
+        {100, 100, 199, 174, 3},  // a quarter of the picture: 4 times
+        {100, 100, 103, 119, 1},  // 4 x 20: one step about its centre
+        {150, 120, 150, 120, 1},  // a click without a drag
+        {300, 200, 500, 400, 1},  // clipped to the picture: 100 x 100 fits twice only
+    };
+    for (bool shown : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(c.x0) + "," + std::to_string(c.y0) + (shown ? " shown" : ""));
+            window.zoomTo(0);
+            RBAND_REND_LAYER bands;
+            host.bands = shown ? &bands : nullptr;
+            ZOOM_IN_OP in;
+            Boolean done = FALSE;
+            DOWN_EVENT press(FLOAT_POINT(float(c.x0), float(c.y0)));
+            in.handleEvent(press, nullptr, &done);
+            EXPECT_FALSE(done);
+            EXPECT_EQ(bands.isInOrdinal(in.viewBand(), 1), shown ? TRUE : FALSE);
+            DRAG_EVENT drag(FLOAT_POINT(float(c.x1), float(c.y1)));
+            in.handleEvent(drag, &done);
+            UP_EVENT release(FLOAT_POINT(float(c.x1), float(c.y1)));
+            in.handleEvent(release, &done);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            EXPECT_TRUE(done);
+            EXPECT_EQ(level(), c.level);
+            EXPECT_FALSE(bands.isInOrdinal(in.viewBand(), 1));
+        }
+    }
+    host.bands = nullptr;
+}
+
+TEST_F(ZoomOpsTest, AltTakesTheOtherZoomTool)
+{
+    ZOOM_IN_OP in;
+    ZOOM_OUT_OP out;
+    EXPECT_EQ(in.viewAltOp(), &in); // no prototypes held: itself
+    host.prototypes[0] = &in;
+    host.prototypes[1] = &out;
+    EXPECT_EQ(in.viewAltOp(), &out);
+    EXPECT_EQ(out.viewAltOp(), &in);
+    host.prototypes[0] = host.prototypes[1] = nullptr;
 }
 
 TEST_F(ZoomOpsTest, WindowGridAndRefusals)

@@ -120,8 +120,8 @@ TEST_F(GeomComp, BandFlagChangesAreFramedByTwoUpdates)
          [](TEST_SHAPE &s) { s.setBandHighlight(TRUE); }, 2, [](TEST_SHAPE &s) { return s.isBandHighlighted() != 0; }},
     };
     for (const Case &c : cases) {
+        RECORDING_LAYER layer; // outlives the shape it shows
         TEST_SHAPE shape;
-        RECORDING_LAYER layer;
         c.prepare(shape);
         shape.setRbandLayer(&layer);
         c.change(shape);
@@ -134,8 +134,8 @@ TEST_F(GeomComp, BandFlagChangesAreFramedByTwoUpdates)
 TEST_F(GeomComp, KnotsAreShownAndHiddenOnlyWithTheSettingOn)
 {
     for (Boolean setting : {FALSE, TRUE}) {
+        RECORDING_LAYER layer; // outlives the shape it shows
         TEST_SHAPE shape;
-        RECORDING_LAYER layer;
         shape.setRbandLayer(&layer);
         shape.setShowKnotsSetting(setting);
         shape.showKnots();

@@ -777,10 +777,11 @@ TEST_F(PolyCur, EditingWindowsCoverTheEditedKnot)
 
 TEST_F(PolyCur, MovingAKnotDamagesItsNeighbourhoodAndMovesIt)
 {
+    // The layer outlives the shapes it shows.
+    RECORDING_LAYER layer;
     std::vector<FLOAT_POINT> knots;
     for (int32_t i = 0; i < 10; ++i) knots.emplace_back(float(20 * i), float(i % 2 == 0 ? 0 : 30));
     TEST_POLYCUR curve(FALSE, knots);
-    RECORDING_LAYER layer;
     curve.setRbandLayer(&layer);
     curve.setCurrentKnot(0);
     BBOX damage;
@@ -819,11 +820,12 @@ TEST_F(PolyCur, MoveDamageGrowsByThreeScreenPixels)
 
 TEST_F(PolyCur, DeletingAKnotKeepsTheCurveAsItWasAround)
 {
+    // The layer outlives the shapes it shows.
+    RECORDING_LAYER layer;
     TEST_POLYCUR curve(TRUE, ringOf(8));
     curve._setStrlineFlag(2);
     curve._setStrlineFlag(3);
     curve._setInvisibleFlag(5);
-    RECORDING_LAYER layer;
     curve.setRbandLayer(&layer);
     curve.setCurrentKnot(3);
     BBOX damage;
@@ -844,6 +846,8 @@ TEST_F(PolyCur, DeletingAKnotKeepsTheCurveAsItWasAround)
 
 TEST_F(PolyCur, InsertingAKnotSplitsTheSegmentKeepingItsKind)
 {
+    // The layer outlives the shapes it shows.
+    RECORDING_LAYER layer;
     TEST_POLYCUR curve(FALSE, floatPoints({{0, 0}, {10, 0}, {20, 0}, {30, 10}}));
     curve._setStrlineFlag(0);
     curve._setInvisibleFlag(2);
@@ -861,7 +865,6 @@ TEST_F(PolyCur, InsertingAKnotSplitsTheSegmentKeepingItsKind)
     EXPECT_EQ(damage, BBOX(0, 0, 20, 0));
 
     // Through the window of a shown curve, by integer points.
-    RECORDING_LAYER layer;
     curve.setRbandLayer(&layer);
     curve.addKnotBetween(LONG_POINT(20, 0), LONG_POINT(30, 10), LONG_POINT(25, 5), damage);
     ASSERT_NO_SHAPE_ERROR();
@@ -1219,6 +1222,8 @@ public:
 
 TEST_F(PolyCur, HandleLinePointsAndMarkers)
 {
+    // The layer outlives the shapes it shows.
+    RECORDING_LAYER layer;
     BEZIER_CNTRL_LINE handle(FLOAT_POINT(0, 0), FLOAT_POINT(1, 1), FLOAT_POINT(2, 2));
     ASSERT_NO_SHAPE_ERROR();
     EXPECT_TRUE(handle.viewShowKnotsSetting());
@@ -1233,7 +1238,6 @@ TEST_F(PolyCur, HandleLinePointsAndMarkers)
     handle.viewCntrlPoint(p, 0);
     EXPECT_EQ(p.x, 0.0f);
 
-    RECORDING_LAYER layer;
     handle.setRbandLayer(&layer);
     const struct {
         int32_t mode;

@@ -13,15 +13,21 @@
 #include "foundation/v787_file.h"
 #include "geometry/geom_comp.h"
 #include "kernels/otype.h"
+#include "picture/lens.h"
+#include "picture/op_layer.h"
+#include "picture/region.h"
+#include "picture/rtop.h"
 #include "picture/picture.h"
 #include "picture/picture_cache.h"
 #include "picture/picture_header.h"
+#include "picture/picture_lists.h"
 #include "picture/picture_root.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/picture_test_session.h"
 #include "pixels/color.h"
 #include "pixels/compressed_raster.h"
 #include "pixels/pix_store.h"
+#include "pixels/scratch_manager.h"
 #include "pixels/tile.h"
 #include "platform/binary_stream.h"
 
@@ -280,6 +286,13 @@ TEST_F(PictureFileTest, GreyPicturesShowEachLevelThroughTheirDisplayColours)
     picture->close(TRUE);
     picture->viewDisplayColorArray(&array);
     EXPECT_EQ(array, nullptr) << "a picture that is not open has no array to show";
+    TY_PATH path = pathOf("g.tsy");
+    PICTURE reopened(&path);
+    reopened.open(FALSE, FALSE);
+    reopened.viewDisplayColorArray(&array);
+    ASSERT_NE(array, nullptr) << "reopened, it shows through its colours again";
+    EXPECT_EQ(array[4 * 200 + 2], 200);
+    reopened.close(FALSE);
 
     auto rgb = blank("rgb.tsy", 10, 10);
     rgb->viewDisplayColorArray(&array);
@@ -645,6 +658,160 @@ TEST_F(PictureFileTest, OfflineCopyOfAModifiedSourceIsRefused)
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
 
     EXPECT_FALSE(full->isAcquired());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PictureFileTest, ReducedCopyIsRemadeForEachCallAndGoesWithTheStores)
+{
+    auto picture = blank("r.tsy", 50, 20);
+    PIX_STORE *view = nullptr;
+    picture->viewReducedSrcStore(&view);
+    PIX_STORE *src = nullptr;
+    picture->viewSrcPixStore(&src);
+    EXPECT_EQ(view, src) << "no reduced copy yet";
+    SCRATCH_MANAGER *manager = session->viewScratchManager();
+    struct CASE {
+        int32_t factor;
+        uint32_t w, h;
+        bool sameStore;
+    };
+    const CASE cases[] = {{2, 25, 10, false}, {2, 25, 10, true}, {5, 10, 4, false}};
+    PIX_STORE *last = nullptr;
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.factor);
+        PIX_STORE *reduced = nullptr;
+        picture->makeReducedCopy(c.factor, &reduced);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(reduced, nullptr);
+        uint32_t w = 0, h = 0;
+        reduced->viewSize(&w, &h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        if (c.sameStore)
+            EXPECT_EQ(reduced, last);
+        picture->viewReducedSrcStore(&view);
+        EXPECT_EQ(view, reduced);
+        EXPECT_EQ(manager->viewTmpStoreCount(), 1u);
+        last = reduced;
+    }
+    picture->close(TRUE);
+    EXPECT_EQ(manager->viewTmpStoreCount(), 0u);
+    EXPECT_EQ(scratchFiles(), 0);
+    EXPECT_FALSE(errorPending());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PictureFileTest, RegionMaskStoreIsMadeOnceInTheWorkStoresTiles)
+{
+    auto picture = blank("m.tsy", 300, 140);
+    PIX_STORE *mask = nullptr;
+    picture->viewRegMaskPixStore(&mask, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(mask, nullptr);
+    Otype type = 0;
+    mask->viewPixelType(&type);
+    EXPECT_EQ(type, OTYPE_MASK);
+    uint32_t w = 0, h = 0, tw = 0, th = 0, swt = 0, sht = 0;
+    mask->viewSize(&w, &h);
+    mask->viewTileSize(&tw, &th);
+    PIX_STORE *src = nullptr;
+    picture->viewSrcPixStore(&src);
+    src->viewTileSize(&swt, &sht);
+    EXPECT_EQ(w, 300u);
+    EXPECT_EQ(h, 140u);
+    EXPECT_EQ(tw, swt);
+    EXPECT_EQ(th, sht);
+    PIX_STORE *again = nullptr;
+    picture->viewRegMaskPixStore(&again, TRUE);
+    EXPECT_EQ(again, mask);
+    picture->close(TRUE);
+    EXPECT_FALSE(errorPending());
+}
+
+} // namespace
+
+namespace {
+
+// The first full open reads whether the picture has operations: a second
+// op layer is enough.
+TEST_F(PictureFileTest, FirstOpenTellsWhetherThePictureHasOperations)
+{
+    auto made = blank("ops.tsy", 20, 10);
+    made->close(TRUE);
+    made.reset();
+    TY_PATH path = pathOf("ops.tsy");
+    {
+        PICTURE picture(&path);
+        picture.open(TRUE, FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_TRUE(picture.isBaseLayerEmpty());
+        EXPECT_FALSE(picture.hasOperations());
+        OP_LAYER_LIST *layers = nullptr;
+        viewCurrOpLayerList(&picture, &layers);
+        ASSERT_NE(layers, nullptr);
+        layers->addAtEnd(new OP_LAYER(OTYPE_RGBA, BBOX(0, 0, 19, 9), OP_LAYER::newArgs()));
+        picture.commit();
+        picture.close(TRUE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    PICTURE picture(&path);
+    picture.open(FALSE, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(picture.isBaseLayerEmpty());
+    EXPECT_TRUE(picture.hasOperations());
+    picture.close(FALSE);
+}
+
+} // namespace
+
+namespace {
+
+// New graphics join the current op layer, which owns them; they are there
+// after a save and reopen, and the picture then has operations.
+TEST_F(PictureFileTest, NewGraphicsJoinTheCurrentOpLayer)
+{
+    auto picture = blank("gr.tsy", 40, 30);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(picture.get(), &layer);
+    ASSERT_NE(layer, nullptr);
+    RTOP *rtop = nullptr;
+    picture->addRtop(&rtop);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(rtop, nullptr);
+    EXPECT_EQ(rtop->viewRef(1), layer);
+    LENS *lens = nullptr;
+    picture->addLens(new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(2, 2, 9, 9)), REGION::newArgs()), &lens);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->viewRef(1), layer);
+    GRAPHIC_LIST *graphics = nullptr;
+    LENS_LIST *lenses = nullptr;
+    layer->viewGraphicList(&graphics);
+    layer->viewLensList(&lenses);
+    EXPECT_EQ(graphics->viewCount(), 2);
+    EXPECT_EQ(lenses->viewCount(), 1);
+    picture->addGraphic(nullptr);
+    EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
+    EXPECT_EQ(graphics->viewCount(), 2);
+    picture->commit();
+    picture->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    picture->open(FALSE, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_FALSE(picture->isBaseLayerEmpty());
+    EXPECT_TRUE(picture->hasOperations());
+    viewCurrOpLayer(picture.get(), &layer);
+    layer->viewGraphicList(&graphics);
+    EXPECT_EQ(graphics->viewCount(), 2);
+    picture->close(FALSE);
 }
 
 } // namespace

@@ -203,6 +203,26 @@ TEST_F(RbandTest, GoingAwayInEitherOrderDetaches)
     layer.forgetShape(&a);
     EXPECT_FALSE(layer.isInOrdinal(&a, 2));
     EXPECT_EQ(a.viewRbandLayer(), nullptr);
+
+    // A shape deleted while listed (in two ordinals, one with a twin) takes
+    // itself out first: the lists and the twin group no longer know it, and
+    // redrawing the screen reaches only the shapes alive.
+    auto doomed = std::make_unique<SQUARE>(5, 5, 6);
+    SQUARE twin(5, 5, 6), other(20, 10, 5);
+    layer.addShape(doomed.get(), 1, FALSE);
+    layer.addShape(doomed.get(), 3, FALSE);
+    layer.addShape(&twin, 1, TRUE);
+    layer.addShape(&other, 1, FALSE);
+    GEOM_COMP *gone = doomed.get();
+    doomed.reset();
+    EXPECT_FALSE(layer.isInOrdinal(gone, 1));
+    EXPECT_FALSE(layer.isInOrdinal(gone, 3));
+    EXPECT_EQ(layer.viewShapeList(1)->size(), 2u);
+    item.noteDamage(BBOX(0, 0, 39, 29));
+    layer.hideShapes();
+    layer.showShapes();
+    EXPECT_FALSE(errorPending());
+    layer.removeAllShapes(1);
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+#include "editor/display/display_hosts.h"
+
+#include "editor/bred.h"
+#include "editor/session.h"
+#include "foundation/checked_new.h"
+#include "foundation/error_slots.h"
+#include "picture/bred_op.h"
+#include "picture/rband_layer.h"
+
+SESSION_DISPLAY_HOSTS::SESSION_DISPLAY_HOSTS(SESSION *owner) : session(owner)
+{
+    cursors = checkedNew<TY_CURSOR_MANAGER>("SESSION_DISPLAY_HOSTS::SESSION_DISPLAY_HOSTS( SESSION * )");
+}
+
+SESSION_DISPLAY_HOSTS::~SESSION_DISPLAY_HOSTS()
+{
+    uninstall();
+    delete cursors;
+}
+
+void SESSION_DISPLAY_HOSTS::install()
+{
+    GEOM_OP_HOST::install(this);
+    ZOOM_OP_HOST::install(this);
+}
+
+void SESSION_DISPLAY_HOSTS::uninstall()
+{
+    if (GEOM_OP_HOST::current() == this)
+        GEOM_OP_HOST::install(nullptr);
+    if (ZOOM_OP_HOST::current() == this)
+        ZOOM_OP_HOST::install(nullptr);
+}
+
+void SESSION_DISPLAY_HOSTS::updateProgressText(BRED_OP *op)
+{
+    if (op && session)
+        session->setProgressText(op->viewName());
+}
+
+void SESSION_DISPLAY_HOSTS::resetAllCursors()
+{
+    if (cursors && session)
+        cursors->resetCursors(session->viewBredList());
+}
+
+PICTURE *SESSION_DISPLAY_HOSTS::viewEditorPicture(BRED *editor) { return editor ? editor->viewPicture() : nullptr; }
+
+CANVAS_WINDOW *SESSION_DISPLAY_HOSTS::viewCanvasWindow(BRED *editor) { return editor; }
+
+CANVAS_WINDOW *SESSION_DISPLAY_HOSTS::viewCurrentWindow()
+{
+    BRED *editor = nullptr;
+    if (session)
+        session->viewCurrentBred(&editor);
+    return editor;
+}
+
+RBAND_REND_LAYER *SESSION_DISPLAY_HOSTS::viewRbandLayer(BRED *editor)
+{
+    V787_CANVAS *canvas = editor ? editor->viewCanvas() : nullptr;
+    RBAND_ITEM *item = canvas ? canvas->viewRbandItem() : nullptr;
+    return item ? item->viewLayer() : nullptr;
+}

@@ -1,0 +1,48 @@
+// SESSION_DISPLAY_HOSTS: what the shape-building and zoom operations ask of
+// the session, answered from the session's editors, progress display and
+// cursor manager.  The session makes one at start and installs it as the
+// GEOM_OP_HOST and the ZOOM_OP_HOST for its lifetime.
+#pragma once
+
+#include "editor/display/cursor_manager.h"
+#include "editor/display/zoom_ops.h"
+#include "picture/geom_op.h"
+
+class SESSION;
+
+class SESSION_DISPLAY_HOSTS : public GEOM_OP_HOST, public ZOOM_OP_HOST {
+public:
+    // Code 1 when the cursor manager cannot be made.
+    explicit SESSION_DISPLAY_HOSTS(SESSION *session);
+    ~SESSION_DISPLAY_HOSTS() override;
+    SESSION_DISPLAY_HOSTS(const SESSION_DISPLAY_HOSTS &) = delete;
+    SESSION_DISPLAY_HOSTS &operator=(const SESSION_DISPLAY_HOSTS &) = delete;
+
+    // Installs this as both hosts; uninstall takes back only what is still
+    // this one's.
+    void install();
+    void uninstall();
+
+    TY_CURSOR_MANAGER *viewCursorManager() const { return cursors; }
+    Boolean isEventInProgress() const { return eventInProgress; }
+
+    // GEOM_OP_HOST
+    void setEventInProgress(Boolean in_progress) override { eventInProgress = in_progress; }
+    // The brush fade belongs to the brushes panel, which the library does
+    // not reach: nothing to reset.
+    void resetBrushFade() override {}
+    void updateProgressText(BRED_OP *op) override;
+    void resetAllCursors() override;
+    PICTURE *viewEditorPicture(BRED *editor) override;
+
+    // ZOOM_OP_HOST: every editor is a canvas window.
+    CANVAS_WINDOW *viewCanvasWindow(BRED *editor) override;
+    CANVAS_WINDOW *viewCurrentWindow() override;
+    // The layer whose bands the editor's canvas draws.
+    RBAND_REND_LAYER *viewRbandLayer(BRED *editor) override;
+
+private:
+    SESSION *session;
+    TY_CURSOR_MANAGER *cursors = nullptr;
+    Boolean eventInProgress = FALSE;
+};
