@@ -4,8 +4,7 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
-#include "foundation/pers_object_table.h"
-#include "foundation/pers_types.h"
+#include "foundation/tests/layout_table.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "kernels/otype.h"
 #include "pixels/color.h"
@@ -96,28 +95,6 @@ TEST_F(Colors, CmykAndGreyModelsGiveTheirOwnPixels)
     EXPECT_FLOAT_EQ(grey.viewGray(), 0.25f);
 }
 
-// Gives the file a layout table of the built-in sizes but for the listed
-// types' body bytes.
-void useLayout(MEM_PERS_FILE &file, std::initializer_list<std::pair<int32_t, int32_t>> bodies)
-{
-    std::vector<unsigned char> t(984, 0);
-    putU16(t.data(), 0, uint16_t(PERS_TYPE_COUNT));
-    for (int32_t i = 1; i <= PERS_TYPE_COUNT; ++i) {
-        const PERS_TYPE_INFO *info = viewPersTypeInfo(i);
-        int32_t body = info->bodyBytes;
-        for (const auto &b : bodies)
-            if (b.first == i) body = b.second;
-        putU16(t.data(), size_t(2 * i), uint16_t(body));
-        t[size_t(2 + 2 * PERS_TYPE_COUNT + i - 1)] = info->refSlots;
-    }
-    putU16(t.data(), 980, PERS_LAYOUT_MAJOR_VERSION);
-    putU16(t.data(), 982, PERS_LAYOUT_MINOR_VERSION);
-    PERS_OBJECT *table = nullptr;
-    file.viewObject(file.putEntity(PERS_OBJECT_TABLE_TYPE, t, {}), &table);
-    ASSERT_FALSE(errorPending());
-    ASSERT_NE(file.viewLayoutTable(), nullptr);
-}
-
 // A colour stored by a layout one value shorter keeps the values it has and
 // reads the missing last one as 0.  Each class widens by its own layout
 // entry: the neighbouring entry of the table (another class's) is made
@@ -149,7 +126,7 @@ TEST_F(Colors, ColoursOfAShorterLayoutKeepTheirStoredValues)
         resetErrorState();
         MEM_PERS_FILE file;
         const int32_t short_body = c.body_bytes - 4;
-        useLayout(file, {{c.type, short_body}, {c.type - 1, 8}});
+        useLayoutBodies(file, {{c.type, short_body}, {c.type - 1, 8}});
         std::vector<unsigned char> stored(size_t(short_body - 4), 0);
         for (int32_t i = 0; i + 1 < c.value_count; ++i)
             putFloat(stored.data(), size_t(4 * i), 0.25f * float(i + 1));

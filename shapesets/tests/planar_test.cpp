@@ -163,6 +163,24 @@ TEST(Planar, ProjectOntoLine)
     projectOntoLine(fp(3, 4), fp(0, 0), fp(0, 0), &distance, &foot, nullptr);
 }
 
+// A point against a polygon and the ray test's expected answer.
+struct RAY_CASE {
+    const char *name;
+    const std::vector<FLOAT_POINT> *poly;
+    FLOAT_POINT p;
+    int16_t expected;
+};
+
+template <size_t N>
+void expectRayAnswers(const RAY_CASE (&cases)[N])
+{
+    for (const RAY_CASE &c : cases) {
+        FLOAT_BBOX cache;
+        EXPECT_EQ(pointInPolygon(c.p, int32_t(c.poly->size()), c.poly->data(), &cache), c.expected) << c.name;
+        EXPECT_FALSE(cache.isEmpty()) << c.name;
+    }
+}
+
 TEST(Planar, PointInPolygonBoundaries)
 {
     std::vector<FLOAT_POINT> sq = {fp(0, 0), fp(10, 0), fp(10, 10), fp(0, 10)};
@@ -175,12 +193,7 @@ TEST(Planar, PointInPolygonBoundaries)
     // edges to (3,3) and leaves upwards.
     std::vector<FLOAT_POINT> run = {fp(-4, -5), fp(2, -2), fp(3, -1), fp(2, 1), fp(5, 3),
                                     fp(4, 3),   fp(3, 3),  fp(2, 4),  fp(-2, 4), fp(-2, 0)};
-    struct Case {
-        const char *name;
-        const std::vector<FLOAT_POINT> *poly;
-        FLOAT_POINT p;
-        int16_t expected;
-    } cases[] = {
+    const RAY_CASE cases[] = {
         {"centre", &sq, fp(5, 5), -1},
         {"far away", &sq, fp(50, 5), 1},
         {"just left of the box", &sq, fp(-0.001f, 5), 1},
@@ -203,11 +216,7 @@ TEST(Planar, PointInPolygonBoundaries)
         {"ray along a run of two edges, inside", &run, fp(-1, 3), -1},
         {"on the second edge of a run", &run, fp(3.5f, 3), 0},
     };
-    for (const Case &c : cases) {
-        FLOAT_BBOX cache;
-        EXPECT_EQ(pointInPolygon(c.p, int32_t(c.poly->size()), c.poly->data(), &cache), c.expected) << c.name;
-        EXPECT_FALSE(cache.isEmpty()) << c.name;
-    }
+    expectRayAnswers(cases);
     // The box test answers first: a point left of the cached box never
     // looks at the (here bogus) vertices.
     FLOAT_BBOX cached(0, 0, 10, 10);
@@ -236,12 +245,7 @@ TEST(Planar, PointInPolygonRaysThroughVertices)
     // A step: a horizontal edge from (4,4) to (8,4) on the ray y = 4
     // between an edge coming down and one going further down.
     std::vector<FLOAT_POINT> step = {fp(0, 0), fp(4, 0), fp(4, 4), fp(8, 4), fp(8, 8), fp(0, 8)};
-    struct Case {
-        const char *name;
-        const std::vector<FLOAT_POINT> *poly;
-        FLOAT_POINT p;
-        int16_t expected;
-    } cases[] = {
+    const RAY_CASE cases[] = {
         {"through the rightmost corner, just below it", &wedge, fp(0.5f, -0.999999f), -1},
         {"through the rightmost corner, on its ray", &wedge, fp(0.5f, -1), -1},
         {"through the rightmost corner, just above it", &wedge, fp(0.5f, -1.000001f), -1},
@@ -268,10 +272,7 @@ TEST(Planar, PointInPolygonRaysThroughVertices)
         {"0.0009 above a horizontal edge", &step, fp(6, 3.9991f), 0},
         {"0.002 above a horizontal edge", &step, fp(6, 3.998f), 1},
     };
-    for (const Case &c : cases) {
-        FLOAT_BBOX cache;
-        EXPECT_EQ(pointInPolygon(c.p, int32_t(c.poly->size()), c.poly->data(), &cache), c.expected) << c.name;
-    }
+    expectRayAnswers(cases);
 }
 
 // Random star polygons with fractional corners, probed on rays through
