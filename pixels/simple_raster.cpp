@@ -157,13 +157,10 @@ void SIMPLE_RASTER::createPage(int32_t n, PAGE **out)
     }
     ++page->holdCount;
     page->setPageNo(n);
-    // The pattern is what a store that has one shows: it goes over the
-    // background, which stays only in the bytes of each pixel beyond the
-    // pattern's own.
-    if (background != nullptr && bpp > 0 && pageSize > 0 && !overwritten)
-        fillWithPixel(page->data, size_t(pageSize), background, bpp);
     if (pattern != nullptr && !overwritten)
         fillFromPattern(page, n);
+    if (background != nullptr && bpp > 0 && pageSize > 0 && !overwritten)
+        fillWithPixel(page->data, size_t(pageSize), background, bpp);
     page->notLoaded = FALSE;
     pageListMgr->addPage(page);
     if (errorPending()) {

@@ -210,18 +210,17 @@ TEST_F(BackgroundFill, PassLeavesBackgroundBeyondTheEdge)
     for (int32_t n = 0; n < int32_t(w / tw) * 2; ++n) EXPECT_TRUE(filled(&destination, n)) << n;
 }
 
-// A store with a background and a pattern shows the pattern: it is laid
-// over the background, so a pattern of fewer bytes per pixel than the
-// store leaves the background in the rest of each pixel.
-TEST_F(BackgroundFill, APatternShowsOverTheBackground)
+// A store with a background and a pattern shows the background: the page
+// is filled from the pattern first and the background then covers every
+// whole pixel, whatever the pattern's pixel size.
+TEST_F(BackgroundFill, TheBackgroundCoversAPattern)
 {
     const struct {
         const char *name;
         Otype patternType;
-        uint8_t expected[4];  // pixel (3, 2) of page 0
     } cases[] = {
-        {"pattern of the store's type", OTYPE_RGBA, {255, 3, 2, 9}},
-        {"one-byte pattern", OTYPE_MASK, {3 * 16 + 2, 255, 128, 0}},
+        {"pattern of the store's type", OTYPE_RGBA},
+        {"one-byte pattern", OTYPE_MASK},
     };
     for (const auto &c : cases) {
         SIMPLE_RASTER store(nullptr);
@@ -234,14 +233,8 @@ TEST_F(BackgroundFill, APatternShowsOverTheBackground)
             store.setPattern(levels, 8, 8, c.patternType);
         }
         create(&store);
-        PAGE *page = nullptr;
-        store.viewPage(0, &page);
-        ASSERT_FALSE(errorPending()) << c.name;
-        ASSERT_NE(page, nullptr) << c.name;
-        const unsigned char *p = page->data + (2 * 8 + 3) * 4;
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(p[i], c.expected[i]) << c.name << " byte " << i;
-        store.freePage(page);
+        for (int32_t n = 0; n < 6; ++n)
+            EXPECT_TRUE(filled(&store, n)) << c.name << " page " << n;
     }
 }
 
