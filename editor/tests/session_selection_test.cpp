@@ -168,6 +168,9 @@ TEST_F(SessionSelection, SelectionFollowsTheCurrentPictureAndReachesTheReceivers
     for (LENS *l : lenses)
         EXPECT_EQ(l->viewSelectionMark(), 0);
     session.setCurrentPicture(nullptr);
+    picture.commit();
+    picture.close(TRUE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
 }
 
 // A selection left holding objects is emptied when the session ends: its
