@@ -692,4 +692,13 @@ void GRAPHIC::adoptHardCopy()
         delete hard_copy;
     }
     cacheValid = TRUE;
+    // Whether a lens keeps a cache is learnt while ops are recorded and is
+    // not stored; a lens read back learns it from its ops here, or the
+    // adopted cache would never stand for them.
+    if (isLens() && !cacheable)
+        forEachOp([this](BRED_OP *op) {
+            if (op->isCacheable())
+                cacheable = TRUE;
+            return !cacheable;
+        });
 }
