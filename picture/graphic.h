@@ -35,6 +35,7 @@ class GEOM_COMP;
 class GRAPHIC_CACHE;
 class GRAPHIC_CACHE_LIST;
 class GROUP;
+class LENS_MASK;
 class OP_RASTER_MGR;
 class PENDING_CLIP;
 class PERS_LINKED_LIST;
@@ -66,6 +67,9 @@ struct GRAPHIC_TRANSFORM {
     int32_t effectFirst = 0;
     int32_t effectSecond = 0;
 };
+
+// The region's lens mask (its slot 4), null without a region or a mask.
+LENS_MASK *regionLensMask(const REGION *region);
 
 class GRAPHIC : public INT_OBJECT {
 public:

@@ -22,6 +22,7 @@
 #include "picture/box_union.h"
 #include "picture/bred_op.h"
 #include "picture/graphic_cache.h"
+#include "picture/lens_mask.h"
 #include "picture/picture.h"
 #include "picture/plug_in_check.h"
 #include "picture/region.h"
@@ -555,9 +556,23 @@ void GRAPHIC::makeHardCopy(PICTURE *)
 
 // ---- Zoom, masks, interpolation and source ops.
 
+LENS_MASK *regionLensMask(const REGION *region)
+{
+    constexpr int32_t LENS_MASK_SLOT = 4;
+    if (region == nullptr || region->viewAllRefCount() < LENS_MASK_SLOT)
+        return nullptr;
+    PERS_OBJECT *slot = region->viewRef(LENS_MASK_SLOT);
+    return isPersObjectRef(slot) ? dynamic_cast<LENS_MASK *>(slot) : nullptr;
+}
+
 void GRAPHIC::setZoomFactor(int32_t zoom_factor)
 {
     CALL_GUARD guard;
+    if (LENS_MASK *mask = regionLensMask(viewRegion())) {
+        mask->setZoomFactor(zoom_factor);
+        if (errorPending())
+            return;
+    }
     forEachOp([zoom_factor](BRED_OP *op) {
         op->setZoomFactor(zoom_factor);
         return !errorPending();
@@ -572,6 +587,10 @@ void GRAPHIC::updateMasks()
         op->updateMasks();
         return !errorPending();
     });
+    if (errorPending())
+        return;
+    if (LENS_MASK *mask = regionLensMask(viewRegion()))
+        mask->updateMasks();
 }
 
 Boolean GRAPHIC::interpolateObjects(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction)
@@ -582,6 +601,10 @@ Boolean GRAPHIC::interpolateObjects(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *s
     if (!first->isObjectPresent(objectId) || !second->isObjectPresent(objectId))
         return FALSE;
     Boolean changed = FALSE;
+    if (LENS_MASK *mask = regionLensMask(viewRegion()))
+        changed = mask->interpolateObjects(first, second, fraction);
+    if (errorPending())
+        return FALSE;
     forEachOp([&](BRED_OP *op) {
         if (!op->isReplayed() && op->interpolate(first, second, fraction))
             changed = TRUE;

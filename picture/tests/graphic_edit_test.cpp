@@ -13,8 +13,11 @@
 #include "foundation/pers_linked_list.h"
 #include "picture/graphic_op_roles.h"
 #include "picture/lens.h"
+#include "picture/lens_mask.h"
+#include "picture/mask.h"
 #include "picture/region.h"
 #include "picture/tests/picture_object_doubles.h"
+#include "picture/tests/mask_test_host.h"
 #include "picture/tests/replay_test_support.h"
 
 #define ASSERT_NO_PICTURE_ERROR() ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel]
@@ -49,6 +52,13 @@ public:
     void clearPendingClip() override { pending = FALSE; }
     void viewShape(GEOM_COMP **shape_ptr) override { *shape_ptr = shape; }
     Boolean needsMarkedStore() override { return marked; }
+    void setZoomFactor(int32_t zoom_factor) override { log->push_back("zoom " + name + " " + std::to_string(zoom_factor)); }
+    void updateMasks() override { log->push_back("update " + name); }
+    Boolean interpolate(PERS_OBJECT_FILE *, PERS_OBJECT_FILE *, float fraction) override
+    {
+        log->push_back("interpolate " + name + " " + std::to_string(fraction));
+        return interpolates;
+    }
     void viewRenderedBBox(BBOX &box, int16_t *extra_margin_ptr, int32_t *brush_margin_ptr, int32_t *spare_ptr) override
     {
         box = BBOX(0, 0, -1, -1);
@@ -100,6 +110,7 @@ public:
     std::string replaceBy;
     Boolean replacementMarked = FALSE;
     Boolean failResize = FALSE;
+    Boolean interpolates = FALSE;
 
 private:
     void answerResize(BRED_OP **replacement_ptr)
@@ -115,6 +126,25 @@ private:
             *replacement_ptr = replacement;
         }
     }
+};
+
+// A lens mask that logs its updates and interpolations into the same log.
+class LOGGING_LENS_MASK : public LENS_MASK {
+public:
+    explicit LOGGING_LENS_MASK(std::shared_ptr<EVENTS> log_to) : LENS_MASK(newArgs()), log(std::move(log_to)) {}
+    Boolean interpolateObjects(PERS_OBJECT_FILE *, PERS_OBJECT_FILE *, float fraction) override
+    {
+        log->push_back("interpolate mask " + std::to_string(fraction));
+        return interpolates;
+    }
+    void updateMasks() override
+    {
+        log->push_back("update mask");
+        LENS_MASK::updateMasks();
+    }
+
+    std::shared_ptr<EVENTS> log;
+    Boolean interpolates = FALSE;
 };
 
 // A picture that records the edits it is told of and the damage noted.
@@ -161,8 +191,10 @@ protected:
     }
     void TearDown() override
     {
-        delete lens;
-        delete region;
+        if (lens != nullptr) {
+            delete lens;
+            delete region;
+        }
         PageSessionTestOf<REPLAY_TEST_SESSION>::TearDown();
     }
 
@@ -381,6 +413,104 @@ TEST_F(GraphicEdit, ResizeRefusesBadFactorsAndStopsAtAFailingOp)
     resetErrorState();
     EXPECT_EQ(*log, (EVENTS{"uniform a' 2.000000 2.000000 at 0,0"}));
     EXPECT_EQ(names(), (std::vector<std::string>{"a'", "b'"}));
+}
+
+// The region's lens mask takes the zoom factor with the ops (its grey mask
+// makes or drops its reduced copy) and is brought up to date after them.
+TEST_F(GraphicEdit, LensMaskTakesTheZoomFactorAndUpdatesAfterTheOps)
+{
+    MASK_TEST_HOST host;
+    auto *mask = new LOGGING_LENS_MASK(log);
+    std::unique_ptr<RASTER_FILE> source(makeMaskSource(4, 3, BBOX(0, 0, 3, 2), [](uint32_t, uint32_t) { return 200; }));
+    mask->setGrayMask(nullptr, source.get(), FLOAT_POINT(0, 0));
+    ASSERT_NO_PICTURE_ERROR();
+    region->setRef(4, mask);
+    MASK *grey = dynamic_cast<MASK *>(mask->viewGrayMask());
+    ASSERT_NE(grey, nullptr);
+    ASSERT_EQ(grey->viewReducedOutline(), nullptr);
+    EDIT_TEST_OP op(log, "a");
+    BRED_OP *copy = nullptr;
+    lens->recordOp(&op, nullptr, &copy);
+    log->clear();
+
+    lens->setZoomFactor(4);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_NE(grey->viewReducedOutline(), nullptr);
+    EXPECT_NE(grey->viewReducedMask(), nullptr);
+    lens->setZoomFactor(1);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(grey->viewReducedOutline(), nullptr);
+    EXPECT_EQ(*log, (EVENTS{"zoom a' 4", "zoom a' 1"}));
+
+    log->clear();
+    lens->updateMasks();
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(*log, (EVENTS{"update a'", "update mask"}));
+}
+
+// Between two versions the lens mask interpolates first, then each op that
+// is not skipped; the graphic changed when any of them did.  A skipped
+// graphic, or one missing from a version, asks nobody.
+TEST_F(GraphicEdit, InterpolationAsksTheLensMaskAndTheOps)
+{
+    KEY_FRAME_FILES frames("graphic-frames-");
+    auto *mask = new LOGGING_LENS_MASK(log);
+    region->setRef(4, mask);
+    for (const char *name : {"a", "b"}) {
+        EDIT_TEST_OP op(log, name);
+        BRED_OP *copy = nullptr;
+        lens->recordOp(&op, nullptr, &copy);
+    }
+    LENS *other = new LENS(new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(0, 0, 5, 5)), REGION::newArgs()), LENS::newArgs());
+    frames.first().addObject(lens);
+    frames.second().addObject(other);
+    ASSERT_NO_PICTURE_ERROR();
+    ASSERT_EQ(lens->viewObjectId(), other->viewObjectId());
+    std::vector<EDIT_TEST_OP *> recorded = ops();
+    ASSERT_EQ(recorded.size(), 2u);
+
+    struct CASE {
+        const char *label;
+        Boolean maskChanges, secondOpChanges, secondOpSkipped;
+        EVENTS expected;
+        Boolean changed;
+    };
+    const CASE cases[] = {
+        {"nothing changes", FALSE, FALSE, FALSE,
+         {"interpolate mask 0.250000", "interpolate a' 0.250000", "interpolate b' 0.250000"}, FALSE},
+        {"the mask changes", TRUE, FALSE, FALSE,
+         {"interpolate mask 0.250000", "interpolate a' 0.250000", "interpolate b' 0.250000"}, TRUE},
+        {"an op changes", FALSE, TRUE, FALSE,
+         {"interpolate mask 0.250000", "interpolate a' 0.250000", "interpolate b' 0.250000"}, TRUE},
+        {"the changing op is skipped", FALSE, TRUE, TRUE, {"interpolate mask 0.250000", "interpolate a' 0.250000"},
+         FALSE},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.label);
+        mask->interpolates = c.maskChanges;
+        recorded[1]->interpolates = c.secondOpChanges;
+        recorded[1]->setSkipMark(c.secondOpSkipped);
+        BBOX ignored;
+        lens->viewOpBBox(&picture, ignored);
+        log->clear();
+        EXPECT_EQ(lens->interpolateObjects(&frames.first(), &frames.second(), 0.25f), c.changed);
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_EQ(*log, c.expected);
+        EXPECT_EQ(lens->areBoxesValid(), !c.changed);
+    }
+    recorded[1]->setSkipMark(FALSE);
+
+    log->clear();
+    lens->setSkipMark(TRUE);
+    EXPECT_FALSE(lens->interpolateObjects(&frames.first(), &frames.second(), 0.5f));
+    lens->setSkipMark(FALSE);
+    KEY_FRAME_FILES empty("graphic-frames-empty-");
+    EXPECT_FALSE(lens->interpolateObjects(&frames.first(), &empty.second(), 0.5f));
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_TRUE(log->empty());
+    // The files own what they stored.
+    lens = nullptr;
+    region = nullptr;
 }
 
 } // namespace
