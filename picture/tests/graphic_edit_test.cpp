@@ -172,11 +172,6 @@ public:
     Boolean failEdit = FALSE;
 };
 
-bool sameBox(const BBOX &a, const BBOX &b)
-{
-    return a.top == b.top && a.left == b.left && a.right == b.right && a.bottom == b.bottom;
-}
-
 class GraphicEdit : public PageSessionTestOf<REPLAY_TEST_SESSION> {
 protected:
     void SetUp() override
@@ -278,11 +273,11 @@ TEST_F(GraphicEdit, PendingClipReplaysItsBoxAndNotesTheDamage)
     const BBOX box(5, 6, 40, 25);
     EXPECT_EQ(picture.edits[0].graphic, lens);
     EXPECT_EQ(picture.edits[0].firstOp, nullptr);
-    EXPECT_TRUE(sameBox(picture.edits[0].box, box));
+    EXPECT_EQ(picture.edits[0].box, box);
     EXPECT_FALSE(picture.edits[0].keep);
     ASSERT_EQ(picture.damages.size(), 1u);
-    EXPECT_TRUE(sameBox(picture.damages[0].first, BBOX(4, 5, 41, 26)));
-    EXPECT_TRUE(sameBox(picture.damages[0].second, BBOX(3, 4, 42, 27)));
+    EXPECT_EQ(picture.damages[0].first, BBOX(4, 5, 41, 26));
+    EXPECT_EQ(picture.damages[0].second, BBOX(3, 4, 42, 27));
     EXPECT_FALSE(dynamic_cast<EDIT_TEST_OP *>(copy)->pending);
     EXPECT_TRUE(clip.pending);
 
