@@ -186,10 +186,8 @@ protected:
     }
     void TearDown() override
     {
-        if (lens != nullptr) {
-            delete lens;
-            delete region;
-        }
+        delete lens;
+        delete region;
         PageSessionTestOf<REPLAY_TEST_SESSION>::TearDown();
     }
 
@@ -503,7 +501,15 @@ TEST_F(GraphicEdit, InterpolationAsksTheLensMaskAndTheOps)
     EXPECT_FALSE(lens->interpolateObjects(&frames.first(), &empty.second(), 0.5f));
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_TRUE(log->empty());
-    // The files own what they stored.
+    // The graphics stay the test's: a file frees on unloading only what it
+    // stored, and neither graphic's region or ops were.
+    frames.first().removeLoaded(lens);
+    frames.second().removeLoaded(other);
+    REGION *other_region = other->viewRegion();
+    delete other;
+    delete other_region;
+    delete lens;
+    delete region;
     lens = nullptr;
     region = nullptr;
 }
