@@ -70,6 +70,10 @@ struct GRAPHIC_TRANSFORM {
 
 // The region's lens mask (its slot 4), null without a region or a mask.
 LENS_MASK *regionLensMask(const REGION *region);
+// The region's interpolation between its states in two files; a region that
+// is not in both files (a counterpart to move towards) keeps its state and
+// answers FALSE.
+Boolean interpolateRegion(REGION *region, PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction);
 
 class GRAPHIC : public INT_OBJECT {
 public:
@@ -131,8 +135,8 @@ public:
     void moveOpsBy(const FLOAT_POINT &delta);
     // Scales every op about the anchor, with a progress step.
     void scaleOps(float x_factor, float y_factor, const FLOAT_POINT &anchor);
-    // Ops pasted or imported at another resolution: the region is scaled
-    // by the factor about the anchor and each op is asked for its resized
+    // Ops pasted or imported at another resolution: the region (outline,
+    // lens mask and attributes) is scaled by the factor about the anchor and each op is asked for its resized
     // form in the picture it now belongs to (op scaleUniform, or scaleAt
     // with the box); an op that hands back a replacement is replaced in the
     // list and deleted.  Without an anchor the picture's top-left corner is
@@ -233,7 +237,8 @@ private:
     // The marked-store flag from the ops now in the list.
     void recountMarkedStore();
     void replayPendingClip(BRED_OP *copy, PENDING_CLIP *clip);
-    void resizeOpsWith(float factor, PICTURE *picture, const LONG_POINT *anchor, const char *where,
+    void resizeOpsWith(float factor, PICTURE *picture, OP_RASTER_MGR *mgr, const LONG_POINT *anchor,
+                       const char *where,
                        const std::function<void(BRED_OP *, const LONG_POINT &, BRED_OP **)> &resize);
     // One op's rendered box, margin and whole flag for the damage passes:
     // a whole-picture op's box is the current picture's.

@@ -13,7 +13,7 @@
 
 void GRAPHIC::resizeOps(float factor, PICTURE *picture, OP_RASTER_MGR *mgr, const LONG_POINT *anchor)
 {
-    resizeOpsWith(factor, picture, anchor,
+    resizeOpsWith(factor, picture, mgr, anchor,
                   "GRAPHIC::resizeOps( float , PICTURE *, OP_RASTER_MGR *, const LONG_POINT * )",
                   [&](BRED_OP *op, const LONG_POINT &at, BRED_OP **replacement) {
                       op->scaleUniform(picture, mgr, factor, factor, at, replacement);
@@ -23,14 +23,15 @@ void GRAPHIC::resizeOps(float factor, PICTURE *picture, OP_RASTER_MGR *mgr, cons
 void GRAPHIC::resizeOps(float factor, PICTURE *picture, OP_RASTER_MGR *mgr, const BBOX &box,
                         const LONG_POINT *anchor)
 {
-    resizeOpsWith(factor, picture, anchor,
+    resizeOpsWith(factor, picture, mgr, anchor,
                   "GRAPHIC::resizeOps( float , PICTURE *, OP_RASTER_MGR *, const BBOX &, const LONG_POINT * )",
                   [&](BRED_OP *op, const LONG_POINT &at, BRED_OP **replacement) {
                       op->scaleAt(picture, mgr, box, factor, factor, at, replacement);
                   });
 }
 
-void GRAPHIC::resizeOpsWith(float factor, PICTURE *picture, const LONG_POINT *anchor, const char *where,
+void GRAPHIC::resizeOpsWith(float factor, PICTURE *picture, OP_RASTER_MGR *mgr, const LONG_POINT *anchor,
+                            const char *where,
                             const std::function<void(BRED_OP *, const LONG_POINT &, BRED_OP **)> &resize)
 {
     CALL_GUARD guard;
@@ -48,7 +49,7 @@ void GRAPHIC::resizeOpsWith(float factor, PICTURE *picture, const LONG_POINT *an
             at = LONG_POINT(box.left, box.top);
     }
     if (REGION *region = viewRegion()) {
-        region->scale(factor, factor, FLOAT_POINT(float(at.x), float(at.y)));
+        region->scaleWithOutline(factor, factor, FLOAT_POINT(float(at.x), float(at.y)), mgr);
         if (errorPending())
             return;
     }

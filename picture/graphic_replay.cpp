@@ -558,11 +558,17 @@ void GRAPHIC::makeHardCopy(PICTURE *)
 
 LENS_MASK *regionLensMask(const REGION *region)
 {
-    constexpr int32_t LENS_MASK_SLOT = 4;
-    if (region == nullptr || region->viewAllRefCount() < LENS_MASK_SLOT)
-        return nullptr;
-    PERS_OBJECT *slot = region->viewRef(LENS_MASK_SLOT);
-    return isPersObjectRef(slot) ? dynamic_cast<LENS_MASK *>(slot) : nullptr;
+    return region != nullptr ? dynamic_cast<LENS_MASK *>(region->viewLensMask()) : nullptr;
+}
+
+Boolean interpolateRegion(REGION *region, PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction)
+{
+    if (region == nullptr || first == nullptr || second == nullptr || region->viewObjectId() < 0)
+        return FALSE;
+    if (!first->isObjectPresent(region->viewObjectId()) || errorPending() ||
+        !second->isObjectPresent(region->viewObjectId()) || errorPending())
+        return FALSE;
+    return region->interpolate(first, second, fraction);
 }
 
 void GRAPHIC::setZoomFactor(int32_t zoom_factor)
@@ -600,9 +606,15 @@ Boolean GRAPHIC::interpolateObjects(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *s
         return FALSE;
     if (!first->isObjectPresent(objectId) || !second->isObjectPresent(objectId))
         return FALSE;
-    Boolean changed = FALSE;
-    if (LENS_MASK *mask = regionLensMask(viewRegion()))
-        changed = mask->interpolateObjects(first, second, fraction);
+    // The region moves towards its counterpart, then its lens mask (which
+    // the region's own interpolation leaves alone), then the ops.
+    REGION *region = viewRegion();
+    Boolean changed = interpolateRegion(region, first, second, fraction);
+    if (errorPending())
+        return FALSE;
+    if (LENS_MASK *mask = regionLensMask(region))
+        if (mask->interpolateObjects(first, second, fraction))
+            changed = TRUE;
     if (errorPending())
         return FALSE;
     forEachOp([&](BRED_OP *op) {

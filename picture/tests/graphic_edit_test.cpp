@@ -441,8 +441,9 @@ TEST_F(GraphicEdit, LensMaskTakesTheZoomFactorAndUpdatesAfterTheOps)
     EXPECT_EQ(*log, (EVENTS{"update a'", "update mask"}));
 }
 
-// Between two versions the lens mask interpolates first, then each op that
-// is not skipped; the graphic changed when any of them did.  A skipped
+// Between two versions the region interpolates first (when it is in both),
+// then its lens mask, then each op that is not skipped; the graphic changed
+// when any of them did.  A skipped
 // graphic, or one missing from a version, asks nobody.
 TEST_F(GraphicEdit, InterpolationAsksTheLensMaskAndTheOps)
 {
@@ -492,6 +493,20 @@ TEST_F(GraphicEdit, InterpolationAsksTheLensMaskAndTheOps)
         EXPECT_EQ(lens->areBoxesValid(), !c.changed);
     }
     recorded[1]->setSkipMark(FALSE);
+    mask->interpolates = FALSE;
+    recorded[1]->interpolates = FALSE;
+
+    // Once the regions are in both versions the region moves towards its
+    // counterpart: softness 0 to 8 at a quarter is 2.
+    REGION *other_region = other->viewRegion();
+    frames.first().addObject(region);
+    frames.second().addObject(other_region);
+    ASSERT_EQ(region->viewObjectId(), other_region->viewObjectId());
+    EXPECT_FALSE(lens->interpolateObjects(&frames.first(), &frames.second(), 0.25f)) << "equal softness";
+    other_region->setStoredSoftness(8);
+    EXPECT_TRUE(lens->interpolateObjects(&frames.first(), &frames.second(), 0.25f));
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(region->viewStoredSoftness(), 2);
 
     log->clear();
     lens->setSkipMark(TRUE);
@@ -503,9 +518,10 @@ TEST_F(GraphicEdit, InterpolationAsksTheLensMaskAndTheOps)
     EXPECT_TRUE(log->empty());
     // The graphics stay the test's: a file frees on unloading only what it
     // stored, and neither graphic's region or ops were.
-    frames.first().removeLoaded(lens);
-    frames.second().removeLoaded(other);
-    REGION *other_region = other->viewRegion();
+    for (PERS_OBJECT *object : {static_cast<PERS_OBJECT *>(lens), static_cast<PERS_OBJECT *>(region)})
+        frames.first().removeLoaded(object);
+    for (PERS_OBJECT *object : {static_cast<PERS_OBJECT *>(other), static_cast<PERS_OBJECT *>(other_region)})
+        frames.second().removeLoaded(object);
     delete other;
     delete other_region;
     delete lens;
