@@ -30,12 +30,7 @@ constexpr int32_t PAGE_SIZE = 1024;
 constexpr int32_t HEADER_LENGTH = 16;
 constexpr int32_t FIXED_PAGES = 3;  // of every sub-file but the last, which may grow
 
-// What one sub-file holds after a commit.
-struct SUB_STATE {
-    std::vector<std::string> pages;
-    std::string header;
-    bool operator==(const SUB_STATE &other) const { return pages == other.pages && header == other.header; }
-};
+using SUB_STATE = CONTAINER_STATE;  // of one sub-file
 using GROUP_STATE = std::vector<SUB_STATE>;
 
 std::string randomBytes(uint32_t *random, size_t length)
@@ -125,21 +120,7 @@ protected:
 
     static void stage(V787_FILE *file, const SUB_STATE &from, const SUB_STATE &to)
     {
-        for (size_t p = 0; p < to.pages.size(); ++p) {
-            if (p < from.pages.size() && from.pages[p] == to.pages[p])
-                continue;
-            PAGE *page = nullptr;
-            if (p < from.pages.size())
-                file->editPage(int32_t(p), &page);
-            else
-                file->appendPage(&page);
-            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-            std::memcpy(page->data, to.pages[p].data(), PAGE_SIZE);
-            file->freePage(page);
-        }
-        if (to.header != from.header)
-            file->writeApplHeader(0, HEADER_LENGTH, to.header.data(), FALSE);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        stageContainerEdits(file, from, to);
     }
 
     // Commits every sub-file in one group; whether it all returned success.

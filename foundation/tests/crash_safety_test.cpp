@@ -29,12 +29,7 @@ namespace {
 constexpr int32_t PAGE_SIZE = 1024;
 constexpr int32_t HEADER_LENGTH = 16;
 
-// What a committed container holds.
-struct STATE {
-    std::vector<std::string> pages;
-    std::string header;
-    bool operator==(const STATE &other) const { return pages == other.pages && header == other.header; }
-};
+using STATE = CONTAINER_STATE;
 
 uint32_t step(uint32_t *random) { return crashRandomStep(random); }
 
@@ -81,24 +76,7 @@ class CrashSafetyTest : public CrashTableTest {
 protected:
     std::string diskPath(const char *name) const { return dataFolder + name; }
 
-    // Stages the edits that turn `from` into `to`, without committing.
-    void stage(V787_FILE *file, const STATE &from, const STATE &to)
-    {
-        for (size_t p = 0; p < to.pages.size(); ++p) {
-            if (p < from.pages.size() && from.pages[p] == to.pages[p])
-                continue;
-            PAGE *page = nullptr;
-            if (p < from.pages.size())
-                file->editPage(int32_t(p), &page);
-            else
-                file->appendPage(&page);
-            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-            std::memcpy(page->data, to.pages[p].data(), PAGE_SIZE);
-            file->freePage(page);
-        }
-        file->writeApplHeader(0, HEADER_LENGTH, to.header.data(), FALSE);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    }
+    void stage(V787_FILE *file, const STATE &from, const STATE &to) { stageContainerEdits(file, from, to); }
 
     // A new file committed through plan[0 .. last - 1], open for writing
     // with plan[last] staged.
