@@ -28,7 +28,7 @@
 namespace {
 
 // The picture the lens replays onto: its work store is the benchmark's.
-class BENCH_PICTURE : public PICTURE, public REPLAY_PICTURE {
+class BENCH_PICTURE : public PICTURE {
 public:
     void viewTopPixStore(PIX_STORE **store_ptr) override { *store_ptr = top; }
     void viewBBox(BBOX *box_ptr) override { *box_ptr = box; }

@@ -97,6 +97,15 @@ public:
     void viewReplayRoiBBox(BBOX &box) const { box = replayRoiBBox; }
     void viewReplayClipBBox(BBOX &box) const { box = replayClipBBox; }
     void clearReplayBoxes();
+    // The picture's damage notes: the replay boxes of a change made now,
+    // and the pending box grown while redraw is suspended or emptied.
+    void setReplayBoxes(const BBOX &roi, const BBOX &clip)
+    {
+        replayRoiBBox = roi;
+        replayClipBBox = clip;
+    }
+    void notePendingDamage(const BBOX &box) { uniteLayerBox(OP_LAYER_PENDING_DAMAGE, box); }
+    void clearPendingDamage() { putLayerBox(OP_LAYER_PENDING_DAMAGE, BBOX()); }
 
     // ---- Freeze marker.
     // Sets every graphic's frozen flag from the first up to the marker (all
@@ -141,6 +150,11 @@ public:
     // Adds copies of this layer's graphics (those new in the pass) to the
     // target and copies the colour, bounds, damage mode and name.
     void _copyTo(OP_RASTER_MGR *mgr, OP_LAYER *target);
+
+protected:
+    // A new, empty layer of this layer's kind, pixel type and bounds, for
+    // duplicate to copy into (null when it cannot be made).
+    virtual OP_LAYER *_newCopy();
 
 private:
     void makeParts(Otype pix_type, const BBOX &bounds, const char *where);

@@ -20,11 +20,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "foundation/bbox.h"
 #include "picture/rend_layer.h"
+#include "picture/replay_picture.h"
 #include "pixels/store_picture.h"
 
+class AREA_EFFECT;
+class BRED_OP;
+class GEOM_INTERP;
+class GRAPHIC;
+class GRAPHIC_LIST;
+class OP_LAYER;
 class COLOR;
 class COMPRESSED_RASTER;
 class GEOM_COMP;
@@ -38,6 +48,8 @@ class PICTURE_ROOT;
 class PIX_STORE;
 class RBAND_REND_LAYER;
 class SCRATCH_MANAGER;
+class SNAPSHOT_LIST;
+class SNAPSHOT_REC;
 class TILE;
 class TY_RASTER_FILE;
 
@@ -48,7 +60,7 @@ constexpr int32_t PICTURE_RASTER_SUBFILE = 1;
 constexpr int32_t PICTURE_WORK_SUBFILE = 2;
 constexpr int32_t PICTURE_STORE_SUBFILE = 3;
 
-class PICTURE : public REND_LAYER, public STORE_PICTURE {
+class PICTURE : public REND_LAYER, public STORE_PICTURE, public REPLAY_PICTURE {
 public:
     // An unopened picture for the file at the path; the file is neither
     // created nor opened.
@@ -110,7 +122,7 @@ public:
     void viewRefSize(int32_t *width_ptr, int32_t *height_ptr) override;
     void viewDisplayColorArray(const unsigned char **array_ptr) override;
     Boolean isInFastMode() override { return fast_zoom_factor != 0 ? TRUE : FALSE; }
-    int32_t viewFastZoomFactor() const { return fast_zoom_factor; }
+    int32_t viewFastZoomFactor() const override { return fast_zoom_factor; }
     int32_t viewFastModeFactor() override { return fast_zoom_factor; }
 
     // The path of the picture's file; null for a picture without a file.
@@ -147,12 +159,12 @@ public:
     void makeReducedCopy(int32_t factor, PIX_STORE **store_ptr);
 
     // ---- Size and box queries.
-    void viewBBox(BBOX *box);
+    void viewBBox(BBOX *box) override;
     void viewStoreLayout(uint32_t *w, uint32_t *h, uint32_t *tile_w, uint32_t *tile_h);
     void viewDimensions(int16_t *w, int16_t *h);
     void viewResolution(float *resolution);
     void setResolution(float resolution);
-    void viewReplayBBox(BBOX *box) const { *box = replay_bbox; }
+    void viewReplayBBox(BBOX *box) const override { *box = replay_bbox; }
     void setReplayBBox(const BBOX &box) { replay_bbox = box; }
     void resetReplayBBox();
     void viewFrameShape(GEOM_COMP **shape_ptr);
@@ -198,6 +210,116 @@ public:
         fast_raster_store = raster_store;
         stores_lent = TRUE;
     }
+
+    // --- history, replay and versions ---
+    // The containers of the picture no longer show one moment of its
+    // history (a step failed part-way and could not be taken back).
+    static constexpr int32_t ERR_OUT_OF_STEP = -5530;
+    static constexpr const char *MSG_OUT_OF_STEP =
+        "The picture's stores are out of step; close it without saving";
+    // Refused while the picture holds changes that are not saved.
+    static constexpr int32_t ERR_MODIFIED = -5513;
+    static constexpr const char *MSG_MODIFIED = "Picture is modified...Please save or undo changes and retry";
+    // A version value is kept in 16 bits.
+    static constexpr int32_t ERR_VERSION_VALUE = -5531;
+    // One user-level step moves every container of the picture together:
+    // the work store, the object file, the region-mask store and the
+    // graphics' pixel caches, and only where every one has a step.  A
+    // container that fails part-way has the ones already moved put back,
+    // so that all stay in step; when even that fails the picture reports
+    // itself out of step.
+    void undo(Boolean *moved_ptr = nullptr) override;
+    void redo(Boolean *moved_ptr = nullptr) override;
+    void undoRedoAll(Boolean to_first);
+    void rollback() override;
+    void softCommit() override;
+    void softRollback();
+    void trimWorkPixStore();
+
+    // Damage notes, the floating point and the edit-state bracket.
+    void noteDamage(const BBOX &damage, const BBOX &replay);
+    void noteLayerDamage(const BBOX &box);
+    void spreadDamageFrom(OP_LAYER *layer, GRAPHIC *graphic, BRED_OP *op, const BBOX &box, BBOX *result);
+    void spreadDamageDown(const BBOX &box, BBOX *result);
+    void clearLayerReplayBoxes();
+    void clearFloatingFlag();
+    void isFloating(Boolean *result_ptr);
+    // Whether the graphic-list ordinal is at or after the floating point.
+    void isAfterFloatingPoint(int32_t ordinal, Boolean *result_ptr);
+    void _beginStateChange(Boolean notify);
+    void _endStateChange();
+    Boolean isSuspended() override { return is_suspended; }
+    void suspendUpdate();
+    void resumeUpdate(int32_t title_id, const char *text, Boolean keep_level);
+
+    // Replay (what graphics and op layers ask of the picture, and the
+    // passes that replay them).
+    void viewTopPixStore(PIX_STORE **store_ptr) override;
+    void viewReplayRoiBBox(BBOX *box_ptr) override { *box_ptr = replay_roi_bbox; }
+    void viewReplayClipBBox(BBOX *box_ptr) override { *box_ptr = replay_clip_bbox; }
+    int32_t viewOpLayerOrdinal(OP_LAYER *layer) override;
+    void viewOpLayersBBox(BBOX &box) override;
+    void replayOpLayer(OP_LAYER *layer) override;
+    void _replay(const BBOX &roi, const BBOX &clip, GRAPHIC_LIST *list, PIX_STORE *work, PIX_STORE *dest,
+                 Boolean freeze);
+    void replayFromEdit(GRAPHIC *graphic, BRED_OP *op, const BBOX &box, BBOX *roi_ptr, BBOX *clip_ptr,
+                        Boolean keep_replay_box);
+    PIX_STORE *viewReplayStore() const { return replay_store; }
+
+    // Applying an effect to an area of the picture.
+    void applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint8_t whole_picture, Otype type,
+                           AREA_EFFECT *effect, float opacity, uint8_t handed_on, GEOM_COMP **area_ptr,
+                           void *attenuator);
+    void setRenderPixType(Otype type);
+    Otype viewRenderPixType() const { return render_pix_type; }
+    int32_t viewEffectOpacity() const { return effect_opacity; }
+    void viewRenderBBox(BBOX *box_ptr) const { *box_ptr = render_bbox; }
+    // A shape that replaces the selection as the area of the next effect.
+    void setEffectArea(GEOM_COMP *shape)
+    {
+        has_effect_area = shape != nullptr ? TRUE : FALSE;
+        effect_area_shape = shape;
+    }
+    // An opacity from 0 to 1 as a level from 0 to 255, truncated.
+    static int32_t opacityLevel(float opacity);
+
+    // Operations selected in the picture (not owned), in selection order.
+    void selectOp(BRED_OP *op);
+    void deselectOp(BRED_OP *op);
+    void deselectAllOps(Boolean notify);
+    void remarkSelectedOps();
+    int32_t viewSelectedOpCount() const { return int32_t(selected_ops.size()); }
+    BRED_OP *viewSelectedOp(int32_t ordinal) const;
+    void setKeepOpSelection(Boolean keep) { keep_op_selection = keep; }
+
+    // Versions: named checkpoints of the object file, each listed with a
+    // thumbnail in the root's snapshot list, whose last record "Current"
+    // stands for the open version.
+    void snapshot(const char *name);
+    void _snapshot(const char *name);
+    void shiftToVersion(const char *name, Boolean rebuild);
+    void returnToOpenVersion(Boolean rebuild);
+    void viewCurrentSnapshot(SNAPSHOT_REC **record_ptr);
+    void convertToOpenVersion();
+    void removeVersionsBetween(const char *first_name, const char *end_name);
+    void removeAllSnapshots();
+    void viewVersionValue(const char *name, int32_t *value_ptr);
+    void setVersionValue(const char *name, int32_t value);
+    void save(Boolean closing);
+    void viewFreeFileSpace(int32_t *bytes_ptr);
+    void viewFileEnd(int32_t *end_ptr);
+    // Hooks run after every switch to a named version, with the picture
+    // and 0; process-wide, emptied by whoever added them.
+    typedef void (*VERSION_HOOK)(PICTURE *, int);
+    static void addVersionHook(VERSION_HOOK hook);
+    static void removeAllVersionHooks();
+
+    // The stores the history moves that the picture does not make itself
+    // here; the picture takes none of them over.
+    void setRegMaskPixStore(PIX_STORE *store) { reg_mask_pix_store = store; }
+    void setThumbnailSource(PIX_STORE *store) { thumbnail_source = store; }
+    GRAPHIC_CACHE_LIST *viewCacheList() const { return cache_list; }
+    // --- end of history, replay and versions ---
 
 protected:
     // A picture without a file, for displays that only take tiles.
@@ -272,4 +394,53 @@ private:
     Boolean stores_lent = FALSE;
     // Whether src_pix_store came from the scratch manager.
     Boolean src_is_scratch = FALSE;
+
+    // --- history, replay and versions (members) ---
+    // Runs the steps in order; when one fails, runs the undoing step of
+    // each that moved, newest first, with the error kept pending.
+    struct HISTORY_STEP;
+    void runInStep(HISTORY_STEP *steps, int32_t count, const char *where);
+    void stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where);
+    void workStoreOfHistory(PIX_STORE **store_ptr) const;
+    Boolean fileCanStep(Boolean undoing) const;
+    void viewSnapshotRecords(SNAPSHOT_LIST **list_ptr, const char *where);
+    void duplicateThumbnail(PIX_STORE **copy_ptr, const char *where);
+    void appendSnapshotRecord(PIX_STORE *thumbnail, const char *name, const char *where);
+    void refuseIfModified(const char *where);
+    void switchVersion(const char *name, Boolean to_open_version);
+    void checkpointNewRecord(const char *name, const char *where);
+    void recordVersion(const char *name, Boolean with_thumbnail, const char *where);
+    void removeSnapshotRecordsBetween(const char *first_name, const char *end_name, const char *kept_name,
+                                      const char *where);
+
+    void replayPendingLayers(BBOX *resume_ptr);
+    void runWithCachesParked(HISTORY_STEP *steps, int32_t count, const char *where,
+                             void (GRAPHIC_CACHE_LIST::*exchange)());
+    void parkGraphicCaches();
+    void takeBackGraphicCaches();
+    void _deselectOp(BRED_OP *op);
+    void forEachOpLayer(const std::function<bool(OP_LAYER *)> &fn, Boolean backward = FALSE);
+    void viewBaseGraphicList(GRAPHIC_LIST **list_ptr);
+    void replayGraphics(GRAPHIC_LIST *list, const BBOX &clip, PIX_STORE *dest, PIX_STORE *work);
+    void laySelectionBase(PIX_STORE *dest, PIX_STORE *work, const BBOX &clip);
+    void copyTile(PIX_STORE *from, PIX_STORE *to, int32_t row, int32_t col, const BBOX &box, Boolean from_marked,
+                  Boolean checkout);
+    void copyReplayed(PIX_STORE *work, PIX_STORE *dest, const BBOX &roi, Boolean dest_chosen);
+    void viewEffectArea(uint8_t whole_picture, GEOM_COMP **area_ptr);
+    void takeEffectBox(GEOM_INTERP *interpreter, GEOM_COMP *shape);
+    void applyEffectNow(AREA_EFFECT *effect);
+    // The render parameters of the last effect application.
+    GEOM_INTERP *effect_interp = nullptr;
+    void *effect_attenuator = nullptr;
+    Boolean effect_in_regions = FALSE;
+    uint8_t effect_flag = 0;
+    int32_t effect_opacity = 0;
+    Boolean has_effect_area = FALSE;
+    GEOM_COMP *effect_area_shape = nullptr;
+    // The store a graphic replayed while its marked-store flag is set finds
+    // the picture beneath it in (at the marked level); null otherwise.
+    PIX_STORE *replay_store = nullptr;
+    PIX_STORE *thumbnail_source = nullptr;
+    std::vector<BRED_OP *> selected_ops;
+    // --- end of history, replay and versions (members) ---
 };

@@ -42,7 +42,7 @@ public:
 
 // A picture whose replay state the test sets: its box, top store, fast
 // mode, replay boxes and op layers.
-class TEST_REPLAY_PICTURE : public PICTURE, public REPLAY_PICTURE {
+class TEST_REPLAY_PICTURE : public PICTURE {
 public:
     TEST_REPLAY_PICTURE() = default;
 

@@ -1,0 +1,212 @@
+// Replay of an 8192 x 6144 picture with 20 lenses: the full replay of every
+// lens over the whole picture, and the incremental replay after one lens
+// moves, which the damage boxes limit to the area the move touches.  The
+// two run in one process on one picture, in interleaved rounds; the
+// "ratio" benchmark reports the median of the per-round ratios of full to
+// incremental time.  Each lens paints its box in one grey level, so a
+// replay costs the lenses' pixel work plus the copy into the work store.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_user_folders.h"
+#include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
+#include "kernels/otype.h"
+#include "picture/bred_op.h"
+#include "picture/lens.h"
+#include "picture/op_layer.h"
+#include "picture/picture.h"
+#include "picture/region.h"
+#include "picture/replay_picture.h"
+#include "platform/file_system.h"
+#include "platform/temp_folder.h"
+#include "pixels/color.h"
+#include "pixels/pix_store.h"
+#include "geometry/rectangle.h"
+
+namespace {
+
+constexpr uint32_t WIDTH = 8192, HEIGHT = 6144;
+constexpr int32_t LENSES = 20;
+
+// Paints its box in one grey level onto the picture's replay target.
+class BOX_PAINT_OP : public BRED_OP {
+public:
+    BOX_PAINT_OP(const BBOX &paint_box, uint8_t grey) : BRED_OP(newPersArgs(11, 72, 8)), box(paint_box), level(grey) {}
+    void replayOn(PICTURE *picture) override
+    {
+        REPLAY_PICTURE *target = replayPictureOf(picture);
+        PIX_STORE *store = nullptr;
+        if (target != nullptr)
+            target->viewTopPixStore(&store);
+        if (store == nullptr)
+            return;
+        RGB_COLOR color(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        color.setRGB(level / 255.0f, level / 255.0f, level / 255.0f);
+        store->fillWithColor(box, &color, 1.0f);
+    }
+    void viewRenderedBBox(BBOX &out, int16_t *extra, int32_t *brush, int32_t *spare) override
+    {
+        out = box;
+        *extra = 0;
+        *brush = 0;
+        *spare = 0;
+    }
+    Boolean isCacheable() override { return FALSE; }
+    void duplicate(OP_RASTER_MGR *, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
+    {
+        *copy_ptr = new BOX_PAINT_OP(box, level);
+        if (is_new_ptr != nullptr)
+            *is_new_ptr = TRUE;
+    }
+    BBOX box;
+    uint8_t level;
+};
+
+struct Fixture {
+    Fixture()
+    {
+        resetErrorState();
+        folder = systemTempFolder() + "lw-bench-replay-" + std::to_string(currentProcessId()) + "/";
+        createFolder(folder.c_str());
+        SESSION::setScratchFolder(folder.c_str());
+        useBenchUserFolders();
+        session = new SESSION();
+        TY_PATH path((folder + "replay.tsy").c_str());
+        picture = new PICTURE(&path);
+        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        white.setRGB(1.0f, 1.0f, 1.0f);
+        picture->create(WIDTH, HEIGHT, OTYPE_RGBA, 72.0f, &white);
+        if (errorPending())
+            std::fprintf(stderr, "create: %s: %s\n", errorWhere[errorLevel], errorMessage[errorLevel]);
+        OP_LAYER *base = nullptr;
+        viewCurrOpLayer(picture, &base);
+        GRAPHIC_LIST *list = nullptr;
+        if (base != nullptr)
+            base->viewGraphicList(&list);
+        // Twenty 1600 x 1200 lenses on a 5 x 4 grid, overlapping their
+        // neighbours by a quarter.
+        for (int32_t i = 0; i < LENSES && list != nullptr && !errorPending(); ++i) {
+            const int32_t left = (i % 5) * 1560, top = (i / 5) * 1460;
+            const BBOX box(top, left, left + 1599, top + 1199);
+            REGION *region = new REGION(new RECTANGLE(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom),
+                                                      RECTANGLE::newArgs()),
+                                        REGION::newArgs());
+            LENS *lens = new LENS(region, LENS::newArgs());
+            BOX_PAINT_OP op(box, uint8_t(10 + 12 * i));
+            BRED_OP *copy = nullptr;
+            lens->recordOp(&op, nullptr, &copy);
+            lens->setRef(1, base);
+            list->addAtEnd(lens);
+            lenses.push_back(lens);
+            ops.push_back(static_cast<BOX_PAINT_OP *>(copy));
+        }
+        picture->viewBBox(&whole);
+    }
+    ~Fixture()
+    {
+        picture->flush();
+        picture->forceClose();
+        delete picture;
+        delete session;
+        std::vector<FOLDER_ENTRY> entries;
+        listFolder(folder.c_str(), &entries);
+        for (const FOLDER_ENTRY &e : entries)
+            deleteFile((folder + e.name).c_str());
+        removeFolderIfEmpty(folder.c_str());
+    }
+    void fullReplay() { picture->_replay(whole, whole, nullptr, nullptr, nullptr, FALSE); }
+    // Moves lens 7 by 64 pixels right and back in turn, and replays what
+    // the move damaged: the old and the new box.
+    void moveAndReplay()
+    {
+        BOX_PAINT_OP *op = ops[7];
+        BBOX damage = op->box;
+        const int32_t shift = moved ? -64 : 64;
+        moved = !moved;
+        op->box.left += shift;
+        op->box.right += shift;
+        lenses[7]->computeBoxes(picture);
+        damage.left = std::min(damage.left, op->box.left);
+        damage.right = std::max(damage.right, op->box.right);
+        BBOX roi, clip;
+        picture->replayFromEdit(lenses[7], nullptr, damage, &roi, &clip, FALSE);
+        picture->noteDamage(roi, clip);
+    }
+
+    std::string folder;
+    SESSION *session = nullptr;
+    PICTURE *picture = nullptr;
+    std::vector<LENS *> lenses;
+    std::vector<BOX_PAINT_OP *> ops;
+    BBOX whole;
+    bool moved = false;
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+bool failed(benchmark::State &state)
+{
+    if (!errorPending())
+        return false;
+    state.SkipWithError((std::string(errorWhere[errorLevel]) + ": " + errorMessage[errorLevel]).c_str());
+    return true;
+}
+
+void BM_FullReplay(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        f.fullReplay();
+        if (failed(state))
+            return;
+    }
+    state.counters["Mpixels"] = double(WIDTH) * HEIGHT / 1e6;
+}
+BENCHMARK(BM_FullReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_IncrementalReplayAfterMove(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        f.moveAndReplay();
+        if (failed(state))
+            return;
+    }
+}
+BENCHMARK(BM_IncrementalReplayAfterMove)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Interleaved rounds of both on the same picture: the median of the
+// per-round ratios full / incremental.
+void BM_FullToIncrementalRatio(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    using CLOCK = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto a = CLOCK::now();
+        f.fullReplay();
+        const auto b = CLOCK::now();
+        f.moveAndReplay();
+        const auto c = CLOCK::now();
+        if (failed(state))
+            return;
+        ratios.push_back(std::chrono::duration<double>(b - a).count() / std::chrono::duration<double>(c - b).count());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["median_full_over_incremental"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_FullToIncrementalRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

@@ -1,0 +1,154 @@
+// The effect entry point of a picture: the area an effect covers, its
+// pixel type and opacity, and what a suspended picture does instead.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "geometry/geom_comp.h"
+#include "geometry/geom_interp.h"
+#include "picture/area_effect.h"
+#include "picture/op_layer.h"
+#include "picture/tests/history_picture.h"
+
+namespace {
+
+// An area interpreter whose operation box is its shape's box.
+class BOX_INTERP : public GEOM_INTERP {
+public:
+    explicit BOX_INTERP(int32_t kind_code = 800) : GEOM_INTERP(newPersArgs(31, 4, 4)) { kind = kind_code; }
+    void setShape(GEOM_COMP *given) override { shape = given; }
+    void viewOpBBox(BBOX &box) override
+    {
+        box = BBOX();
+        if (shape == nullptr)
+            return;
+        FLOAT_BBOX f;
+        shape->viewBBox(f);
+        box = BBOX(int32_t(f.top), int32_t(f.left), int32_t(f.right), int32_t(f.bottom));
+    }
+};
+
+// Sets the first colour byte of every pixel of its box to 7.
+class MARK_EFFECT : public AREA_EFFECT {
+public:
+    void initEffect(PIX_STORE *, Otype) override { ++inits; }
+    void endEffect() override {}
+    Boolean canPerformOnBlock() override { return TRUE; }
+    void setAttributes(const BBOX &region, const BBOX &, Boolean, Boolean) override { box = region; }
+    void applyToStore(PIX_STORE *store) override
+    {
+        for (int32_t y = box.top; y <= box.bottom; ++y)
+            for (int32_t x = box.left; x <= box.right; ++x) {
+                PAGE *page = nullptr;
+                store->editPage((y / 32) * 2 + x / 32, &page);
+                page->data[((y % 32) * 32 + x % 32) * 4 + 1] = 7;
+                store->freePage(page);
+            }
+    }
+    void beginRuns(const BBOX &) override {}
+    void setRunRegion(const BBOX &) override {}
+    void interpretRuns(PIX_VEC_LIST *, Boolean *complete) override { *complete = TRUE; }
+    void endRuns() override {}
+    void setSourceTile(TILE *) override {}
+    void loadPixelData(PIX_VEC_LIST *) override {}
+    void setOverlayMode(Boolean) override {}
+    void clearOneShot() override {}
+    Boolean appliesDirectlyIn(Otype) override { return TRUE; }
+    void takeFromInterpreter(GEOM_INTERP *) override {}
+    void cleanUp() override { ++cleanUps; }
+    BBOX box;
+    int inits = 0;
+    int cleanUps = 0;
+};
+
+class PictureEffect : public HistoryPictureTest {
+protected:
+    // How many pixels of the work store the effect marked.
+    int32_t marked()
+    {
+        int32_t n = 0;
+        for (int32_t p = 0; p < 4; ++p) {
+            PAGE *page = nullptr;
+            work->viewPage(p, &page);
+            for (int32_t i = 0; i < 32 * 32; ++i)
+                n += page->data[i * 4 + 1] == 7 ? 1 : 0;
+            work->freePage(page);
+        }
+        return n;
+    }
+    void apply(GEOM_COMP *shape, float opacity = 1.0f, GEOM_INTERP *interp = nullptr)
+    {
+        GEOM_COMP *area = nullptr;
+        picture->applyEffectToArea(interp != nullptr ? interp : &interpreter, shape, 0, OTYPE_RGBA, &effect, opacity,
+                                   0, &area, nullptr);
+    }
+    BOX_INTERP interpreter;
+    MARK_EFFECT effect;
+};
+
+TEST_F(PictureEffect, RenderTypesOutsideThreeToElevenAreThePicturesOwn)
+{
+    const Otype given[] = {2, 3, 11, 12, 0};
+    const Otype expected[] = {OTYPE_RGBA, 3, 11, OTYPE_RGBA, OTYPE_RGBA};
+    for (int i = 0; i < 5; ++i) {
+        picture->setRenderPixType(given[i]);
+        EXPECT_EQ(picture->viewRenderPixType(), expected[i]) << given[i];
+    }
+}
+
+TEST_F(PictureEffect, OpacityBecomesATruncatedLevelAndOutOfRangeValuesTheirNearestEnd)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float given[] = {0.5f, 1.0f, 0.0f, 0.999f, -0.2f, 3.0f, nan, inf, -inf};
+    const int32_t expected[] = {127, 255, 0, 254, 0, 255, 0, 255, 0};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(PICTURE::opacityLevel(given[i]), expected[i]) << given[i];
+}
+
+TEST_F(PictureEffect, WithoutASelectionTheEffectCoversTheWholePicture)
+{
+    apply(nullptr, 0.5f);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(marked(), 64 * 64);
+    EXPECT_EQ(picture->viewEffectOpacity(), 127);
+    BBOX changed;
+    picture->viewChangedArea(&changed);
+    EXPECT_EQ(changed, BBOX(0, 0, 63, 63));
+    EXPECT_EQ(effect.cleanUps, 1);
+}
+
+TEST_F(PictureEffect, AShapeLimitsTheAreaToItsBoxClippedToThePicture)
+{
+    PIC_TEST_SHAPE shape(FLOAT_BBOX(60, 50, 90, 70));
+    apply(&shape);
+    ASSERT_NO_PICTURE_ERROR();
+    BBOX box;
+    picture->viewRenderBBox(&box);
+    EXPECT_EQ(box, BBOX(60, 50, 63, 63));
+    EXPECT_EQ(marked(), 4 * 14);
+    // A box outside the picture: the effect is not even initialised.
+    PIC_TEST_SHAPE outside(FLOAT_BBOX(100, 100, 120, 120));
+    const int inits = effect.inits;
+    apply(&outside);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(effect.inits, inits);
+}
+
+TEST_F(PictureEffect, ASuspendedPictureCollectsTheAreaAndRendersNothing)
+{
+    picture->suspendUpdate();
+    PIC_TEST_SHAPE shape(FLOAT_BBOX(10, 20, 30, 40));
+    apply(&shape);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(marked(), 0);
+    EXPECT_EQ(effect.inits, 0);
+    EXPECT_EQ(pendingBox(), BBOX(10, 20, 30, 40));
+    // A region interpreter without regions applies nothing.
+    BOX_INTERP regions(802);
+    apply(nullptr, 1.0f, &regions);
+    EXPECT_EQ(pendingBox(), BBOX(10, 20, 30, 40));
+}
+
+} // namespace
