@@ -16,6 +16,7 @@
 #include "picture/rband_layer.h"
 #include "pixels/compressed_raster.h"
 #include "pixels/pix_store.h"
+#include "pixels/pix_vec_list.h"
 #include "pixels/scratch_manager.h"
 #include "pixels/ty_raster_file.h"
 
@@ -86,6 +87,7 @@ PICTURE::~PICTURE()
     delete rband_layer;
     delete cache_list;
     delete[] display_color_array;
+    delete pix_vec_list;
 }
 
 const TY_PATH *PICTURE::viewFilePath() const { return store != nullptr ? store->viewPath() : nullptr; }
