@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <cstring>
 #include <vector>
 
@@ -349,4 +350,118 @@ TEST_F(PictureUpdate, ACanvasRedrawingTheUpdatedBoxShowsTheStore)
     for (size_t i = 0; i < store.size(); ++i)
         ASSERT_EQ(canvas.surface[i], store[i]) << i % SIDE << "," << i / SIDE;
     picture->removeCanvasLayer(&canvas);
+}
+
+// A grey picture shows its levels through display colours; asked to bring
+// them in line while they already are, it leaves its canvases alone.  A
+// colour picture has none and never maps its pixels.
+TEST_F(PictureUpdate, DisplayColoursFollowThePicturesTableAndNotifyOnlyOnChange)
+{
+    struct CASE {
+        const char *name;
+        Otype type;
+        Boolean mapped;
+    };
+    const CASE cases[] = {{"grey.pic", OTYPE_GRAYA, TRUE}, {"colour.pic", OTYPE_RGBA, FALSE}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder + c.name;
+        deleteFile(file.c_str());
+        TY_PATH where;
+        where.setPathName(file.c_str());
+        PICTURE shown(&where);
+        shown.__create(8, 8, c.type);
+        ASSERT_NO_PICTURE_ERROR();
+        SURFACE_CLIENT canvas(&shown);
+        shown.addCanvasLayer(&canvas);
+        EXPECT_EQ(shown.isColorMapped(), c.mapped);
+        const unsigned char *before = nullptr;
+        shown.viewDisplayColorArray(&before);
+        EXPECT_EQ(before != nullptr, c.mapped == TRUE);
+        shown._updateDisplayColorArray();
+        ASSERT_NO_PICTURE_ERROR();
+        const unsigned char *after = nullptr;
+        shown.viewDisplayColorArray(&after);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(canvas.colourUpdates, 0);
+        if (after != nullptr)
+            EXPECT_EQ(after[4 * 77 + 2], 77);
+        shown.removeCanvasLayer(&canvas);
+        shown.flush();
+        shown.release(FALSE);
+        ASSERT_NO_PICTURE_ERROR();
+        const unsigned char *closed = nullptr;
+        shown.viewDisplayColorArray(&closed);
+        EXPECT_EQ(closed, nullptr);
+        deleteFile(file.c_str());
+    }
+}
+
+// The store a canvas shows is the picture's display store.
+TEST_F(PictureUpdate, TheDisplayStoreIsTheOneCanvasesShow)
+{
+    PIX_STORE *shown = nullptr;
+    picture->viewDisplayStore(&shown);
+    PIX_STORE *display = nullptr;
+    picture->viewDisplayPixStore(&display);
+    EXPECT_EQ(shown, display);
+    EXPECT_EQ(shown, work);
+}
+
+namespace {
+
+// A canvas of a picture in fast mode: it keeps each stored pixel of the
+// tiles it is given at its place in the reduced grid.
+class REDUCED_CLIENT : public SURFACE_CLIENT {
+public:
+    using SURFACE_CLIENT::SURFACE_CLIENT;
+    void updateFromTile(TILE *tile, PIX_VEC_LIST *) override
+    {
+        BBOX tb;
+        tile->viewBBox(&tb);
+        int32_t w = 0, h = 0;
+        tile->viewSize(&w, &h);
+        scale = tile->viewScale();
+        for (int32_t r = 0; r < h; ++r)
+            for (int32_t c = 0; c < w; ++c) {
+                PIXEL4 p;
+                std::memcpy(p.data(), tile->viewPage()->data + (r * w + c) * 4, 4);
+                shown[{tb.left / scale + c, tb.top / scale + r}] = p;
+            }
+    }
+    std::map<std::pair<int32_t, int32_t>, PIXEL4> shown;
+    int32_t scale = 0;
+};
+
+} // namespace
+
+// In fast mode a canvas is fed from the reduced stores: at each factor,
+// every pixel it is given is the reduced copy's pixel at that place, and
+// the whole reduced area of the box is covered.
+TEST_F(PictureUpdate, FastModeSuppliesTheReducedPixels)
+{
+    for (int32_t factor : {2, 4}) {
+        SCOPED_TRACE(factor);
+        FAST_RASTER fast;
+        fast.createWithBackground(SIDE, SIDE, OTYPE_RGBA, 0.0f, nullptr, TILE_SIDE / 2, TILE_SIDE / 2, factor, 255);
+        fast.copyTilesFrom(work);
+        ASSERT_NO_PICTURE_ERROR();
+        picture->setFastStores(&fast, nullptr);
+        picture->setFastZoomFactor(factor);
+        EXPECT_TRUE(picture->isInFastMode());
+        REDUCED_CLIENT canvas(picture);
+        picture->addCanvasLayer(&canvas);
+        const BBOX box(0, 0, SIDE - 1, SIDE - 1);
+        picture->supplyPixels(&canvas, box);
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_EQ(canvas.scale, factor);
+        EXPECT_EQ(canvas.shown.size(), size_t((SIDE / factor) * (SIDE / factor)));
+        // The reduced copy: every factor-th pixel each way of the work
+        // store's current pixels.
+        for (const auto &[place, p] : canvas.shown)
+            ASSERT_EQ(p, pixel(place.first * factor, place.second * factor)) << place.first << "," << place.second;
+        picture->removeCanvasLayer(&canvas);
+        picture->setFastZoomFactor(0);
+        picture->setFastStores(nullptr, nullptr);
+    }
 }
