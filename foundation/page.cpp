@@ -88,7 +88,7 @@ PAGE::PAGE(const ImplConstr &args) : PERS_OBJECT(args)
     upgradeLayout();
 }
 
-PAGE::PAGE(int32_t size, const ImplConstr &args) : PERS_OBJECT(args)
+PAGE::PAGE(int32_t size, const ImplConstr &args, Boolean cleared) : PERS_OBJECT(args)
 {
     CALL_GUARD guard;
     initFields();
@@ -99,7 +99,7 @@ PAGE::PAGE(int32_t size, const ImplConstr &args) : PERS_OBJECT(args)
     putInt32(body, PAGE_SIZE_OFFSET, size);
     PAGE_POOL *pool = PAGE_POOL::viewSessionPool();
     if (pool != nullptr)
-        pool->allocate(this);
+        pool->allocate(this, cleared);
     if (errorPending())
         return;
     if (data == nullptr) {

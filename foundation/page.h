@@ -31,9 +31,10 @@ public:
     PAGE(RASTER_FILE *raster, PERS_OBJECT_FILE *file, int32_t pageSize, const ImplConstr &args);
     // Rebuilds a stored page (the object factory).
     explicit PAGE(const ImplConstr &args);
-    // A pool page: a zero-filled buffer from the session's page pool, its
-    // content still to be read (notLoaded).
-    PAGE(int32_t pageSize, const ImplConstr &args);
+    // A pool page: a buffer from the session's page pool, its content
+    // still to be read (notLoaded).  The buffer is zero-filled unless
+    // `cleared` is FALSE, for a maker that fills every byte itself.
+    PAGE(int32_t pageSize, const ImplConstr &args, Boolean cleared = TRUE);
     ~PAGE() override;
 
     // The persistent arguments of a new page.

@@ -141,7 +141,7 @@ void PAGE_BUFFER_HEAP::dropFromRoomList(SIZE_CLASS &sizeClass, REGION *region)
     region->roomAt = -1;
 }
 
-unsigned char *PAGE_BUFFER_HEAP::take(std::size_t bytes)
+unsigned char *PAGE_BUFFER_HEAP::take(std::size_t bytes, bool cleared)
 {
     const std::size_t stride = strideFor(bytes);
     if (stride < bytes)
@@ -169,12 +169,13 @@ unsigned char *PAGE_BUFFER_HEAP::take(std::size_t bytes)
         region->isFree[slot] = 0;
         buffer = region->base + std::size_t(slot) * stride;
         UNPOISON(buffer, bytes);
-        std::memset(buffer, 0, bytes);
+        if (cleared)
+            std::memset(buffer, 0, bytes);
     } else {
         buffer = region->base + std::size_t(region->fresh) * stride;
         region->fresh += 1;
         UNPOISON(buffer, bytes);
-        if (region->recarved)
+        if (region->recarved && cleared)
             std::memset(buffer, 0, bytes);
     }
     region->used += 1;

@@ -4,8 +4,11 @@
 // buffers are all free is kept as a spare, to be cut again for whatever
 // size next needs a region, as long as the spares stay within a limit;
 // beyond it, and when the heap is trimmed, it goes back to the system.
-// Buffers are zero-filled when handed out: a never-used one is still as the
-// system gave it, a reused one is cleared.
+// Buffers are zero-filled when handed out (a never-used one is still as the
+// system gave it, a reused one is cleared), unless the taker fills every
+// byte itself: then a reused buffer comes as its last user left it, so a
+// page that goes and a page that comes reuse one buffer in place without
+// touching it twice.
 //
 // Fresh memory is what a page costs most: every first touch of a small
 // page is a fault, and on a virtual machine a slow one.  A region is
@@ -40,9 +43,10 @@ public:
     // a buffer can go back whichever pool, or none, is there by then.
     static PAGE_BUFFER_HEAP &process();
 
-    // A zero-filled buffer of at least `bytes` bytes, aligned to 64 bytes;
-    // null when the system has no memory left.
-    unsigned char *take(std::size_t bytes);
+    // A buffer of at least `bytes` bytes, aligned to 64 bytes, zero-filled
+    // unless `cleared` is false (then its first `bytes` bytes are whatever
+    // they were); null when the system has no memory left.
+    unsigned char *take(std::size_t bytes, bool cleared = true);
     // Takes a buffer back; false (and nothing done) for a null pointer, one
     // the heap did not hand out, or one already given back.
     bool give(void *buffer);

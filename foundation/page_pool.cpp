@@ -23,13 +23,13 @@ PAGE_POOL::PAGE_POOL(CACHE_MANAGER *owner, int32_t budget) : owner(owner), budge
 #endif
 #endif
 
-unsigned char *PAGE_POOL::newBuffer(int32_t size)
+unsigned char *PAGE_POOL::newBuffer(int32_t size, bool cleared)
 {
     const std::size_t bytes = size > 0 ? std::size_t(size) : 1;
 #ifdef POOL_PLAIN_BUFFERS
-    return new (std::nothrow) unsigned char[bytes]();
+    return cleared ? new (std::nothrow) unsigned char[bytes]() : new (std::nothrow) unsigned char[bytes];
 #else
-    return PAGE_BUFFER_HEAP::process().take(bytes);
+    return PAGE_BUFFER_HEAP::process().take(bytes, cleared);
 #endif
 }
 
@@ -108,12 +108,12 @@ void PAGE_POOL::unplace(int32_t bytes)
         unplacedBytes = 0;
 }
 
-void PAGE_POOL::allocate(int32_t pageSize, PAGE **out)
+void PAGE_POOL::allocate(int32_t pageSize, PAGE **out, Boolean cleared)
 {
     CALL_GUARD guard;
     *out = nullptr;
     charge(pageSize);
-    PAGE *page = new (std::nothrow) PAGE(pageSize, PAGE::newArgs());
+    PAGE *page = new (std::nothrow) PAGE(pageSize, PAGE::newArgs(), cleared);
     if (page == nullptr) {
         charge(-pageSize);
         reportOutOfMemory("PAGE_POOL::allocate( )");
@@ -128,7 +128,7 @@ void PAGE_POOL::allocate(int32_t pageSize, PAGE **out)
     *out = page;
 }
 
-void PAGE_POOL::allocate(PAGE *page)
+void PAGE_POOL::allocate(PAGE *page, Boolean cleared)
 {
     CALL_GUARD guard;
     const int32_t size = page->viewPageSize();
@@ -137,7 +137,7 @@ void PAGE_POOL::allocate(PAGE *page)
         return;
     }
     charge(size);
-    unsigned char *buffer = newBuffer(size);
+    unsigned char *buffer = newBuffer(size, cleared != FALSE);
     if (buffer == nullptr) {
         charge(-size);
         reportOutOfMemory("PAGE_POOL::allocate( PAGE  *page_ptr )");

@@ -24,10 +24,14 @@ public:
     static PAGE_POOL *viewSessionPool();
 
     // A pool page of the given size with a zero-filled buffer, page number
-    // -1 and its content still to be read; null on failure.
-    void allocate(int32_t pageSize, PAGE **out);
-    // Gives the page a zero-filled buffer of its page size.
-    void allocate(PAGE *page);
+    // -1 and its content still to be read; null on failure.  A caller that
+    // writes every byte of the page before anyone reads it passes `cleared`
+    // FALSE: the buffer then keeps what its last page left (a reused buffer
+    // is neither cleared nor faulted in again).
+    void allocate(int32_t pageSize, PAGE **out, Boolean cleared = TRUE);
+    // Gives the page a buffer of its page size, zero-filled unless
+    // `cleared` is FALSE.
+    void allocate(PAGE *page, Boolean cleared = TRUE);
     // A block of `size` bytes, not zeroed; the type and the flag change
     // nothing.  Null on failure.
     void allocate(void **out, int32_t size, int32_t type, Boolean flag);
@@ -58,8 +62,9 @@ public:
     int32_t viewUnplacedBytes() const { return unplacedBytes; }
 
 private:
-    // A zero-filled page buffer (PAGE_BUFFER_HEAP), null when out of memory.
-    static unsigned char *newBuffer(int32_t size);
+    // A page buffer (PAGE_BUFFER_HEAP), zero-filled when `cleared`; null
+    // when out of memory.
+    static unsigned char *newBuffer(int32_t size, bool cleared);
     void charge(int32_t bytes);
     void unplace(int32_t bytes);
 

@@ -38,7 +38,10 @@
 #include "masks/pix_map.h"
 #include "picture/group.h"
 #include "picture/lens.h"
+#include "picture/lens_mask.h"
+#include "picture/mask.h"
 #include "picture/op_layer.h"
+#include "picture/paste_mask.h"
 #include "picture/picture_lists.h"
 #include "picture/picture_root.h"
 #include "picture/region.h"
@@ -120,6 +123,18 @@ PERS_OBJECT *pictureObjects()
     RTOP *rtop = new RTOP(RTOP::newArgs());
     rtop->recordOp(&op, nullptr, &copy);
     all->addAtEnd(rtop);
+    // Lens masks: one with a paste mask on a region, one with a pixel mask
+    // (its outline and offset; the pixels are not stored here).
+    LENS_MASK *pasted = new LENS_MASK(LENS_MASK::newArgs());
+    pasted->setPasteMask(nullptr, soft, 1);
+    all->addAtEnd(pasted);
+    MASK *pixels = new MASK(MASK::newArgs());
+    pixels->setOffset(LONG_POINT(-3, 7));
+    pixels->setOutline(new RECTANGLE(LONG_POINT(1, 2), LONG_POINT(12, 9), RECTANGLE::newArgs()));
+    ATTENUATOR *grey = pixels;
+    LENS_MASK *greyed = new LENS_MASK(LENS_MASK::newArgs());
+    greyed->setMask(&grey);
+    all->addAtEnd(greyed);
     return all;
 }
 
@@ -173,6 +188,25 @@ void usePictureObject(PERS_OBJECT *object)
     if (SNAPSHOT_LIST *snapshots = dynamic_cast<SNAPSHOT_LIST *>(object)) {
         SNAPSHOT_REC *found = nullptr;
         snapshots->findByName("first", &found);
+        resetErrorState();
+    }
+    if (MASK *mask = dynamic_cast<MASK *>(object)) {
+        LONG_POINT offset;
+        mask->viewOffset(offset);
+        mask->beginLoad(BBOX(0, 0, 6, 6), 2);
+        unsigned char *samples = nullptr;
+        mask->loadPart(BBOX(0, 0, 6, 6), &samples, 2);
+        mask->endLoad();
+        resetErrorState();
+    }
+    if (LENS_MASK *lens_mask = dynamic_cast<LENS_MASK *>(object)) {
+        GEOM_COMP *shape = nullptr;
+        lens_mask->viewShape(&shape);
+        resetErrorState();
+        char target[16 * 4] = {};
+        lens_mask->beginLoad(BBOX(0, 0, 6, 6), 2);
+        lens_mask->loadPart(OTYPE_RGBA, target, BBOX(0, 0, 6, 6), BBOX(0, 0, 6, 6), 2);
+        lens_mask->endLoad();
         resetErrorState();
     }
     INT_OBJECT *item = dynamic_cast<INT_OBJECT *>(object);

@@ -306,6 +306,11 @@ void runBlockOnPool(BlockRoutine routine, const uint8_t *s, uint8_t *d, int32_t 
     columns = int16_t(columns);
     const int32_t sRow = int16_t(sRowStep), dRow = int16_t(dRowStep);
     if (routine == nullptr || rows <= 0 || columns <= 0) return;
+    // The stub of an unbuilt cell reports: once, on the calling thread.
+    if (routine == notImplementedBlock) {
+        routine(s, d, o, c, rows, columns, dRowStep, dPixStep, sRowStep, sPixStep, cPixStep, cRowStep);
+        return;
+    }
     // The same rows of one buffer, or buffers apart: rows are independent.
     const SPAN in = spanOf(s, rows, columns, sRow, int16_t(sPixStep), MAX_PIXEL_BYTES);
     const SPAN out = spanOf(d, rows, columns, dRow, int16_t(dPixStep), MAX_PIXEL_BYTES);

@@ -250,7 +250,8 @@ void blockrgba8ToYellowOnly(uint8_t *pixels, int32_t rows, int32_t pixelsPerRow,
 // conversion keeps its scratch pixels per thread, so the bytes are those
 // of one call at any thread count.  Blocks whose source rows overlap other
 // destination rows (a shifted copy within one buffer) and small blocks run
-// in one call on the calling thread.  Nothing here reports an error.
+// in one call on the calling thread, and so does the stub of an unbuilt
+// cell (notImplementedBlock), which reports; nothing else here does.
 void runBlockOnPool(BlockRoutine routine, const uint8_t *s, uint8_t *d, int32_t o, const uint8_t *c,
                     int32_t rows, int32_t columns, int32_t dRowStep, int32_t dPixStep, int32_t sRowStep,
                     int32_t sPixStep, int32_t cPixStep, int32_t cRowStep);

@@ -6,7 +6,9 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 #include "geometry/geom_comp.h"
+#include "picture/attenuator.h"
 #include "picture/bred_op.h"
+#include "picture/lens_mask.h"
 #include "picture/region.h"
 
 namespace {
@@ -14,6 +16,37 @@ namespace {
 PERS_TYPE_REGISTRAR registrar(LENS_TYPE, buildPersObject<LENS>);
 
 const char WHERE_DUPLICATE[] = "LENS::duplicate( OP_RASTER_MGR *, GRAPHIC ** )";
+
+// The region's lens mask (its slot 4), null without one.
+constexpr int32_t REGION_LENS_MASK_SLOT = 4;
+
+LENS_MASK *lensMaskOf(const REGION *region)
+{
+    if (region == nullptr || region->viewAllRefCount() < REGION_LENS_MASK_SLOT)
+        return nullptr;
+    PERS_OBJECT *slot = region->viewRef(REGION_LENS_MASK_SLOT);
+    return isPersObjectRef(slot) ? dynamic_cast<LENS_MASK *>(slot) : nullptr;
+}
+
+// The raster manager of the picture being edited, for the lens mask's
+// resampled stores; null without one.
+OP_RASTER_MGR *currentPictureMgr()
+{
+    ATTENUATOR_HOST *host = ATTENUATOR_HOST::current();
+    return host != nullptr && host->hasCurrentPicture() ? host->viewOpRasterMgr() : nullptr;
+}
+
+// A float as whole pixels towards zero, clamped to the 32-bit range.
+int32_t wholePixels(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
 
 } // namespace
 
@@ -68,8 +101,30 @@ void LENS::viewShape(GEOM_COMP **shape_ptr)
 
 void LENS::viewMaskShape(GEOM_COMP **shape_ptr)
 {
-    REGION *region = viewRegion();
-    *shape_ptr = region != nullptr ? region->viewLensMaskShape() : nullptr;
+    *shape_ptr = nullptr;
+    if (LENS_MASK *mask = lensMaskOf(viewRegion()))
+        mask->viewShape(shape_ptr);
+}
+
+void LENS::moveMasksBy(const FLOAT_POINT &delta)
+{
+    const int32_t x = wholePixels(delta.x);
+    const int32_t y = wholePixels(delta.y);
+    forEachOp([&](BRED_OP *op) {
+        if (!op->usesAttenuator() || op->viewSelectionMark() == 0)
+            return true;
+        ATTENUATOR *mask = op->attenuatorPtr();
+        if (mask != nullptr && mask->viewAttenuatorKind() == ATTENUATOR_KIND_MASK)
+            op->moveMaskBy(x, y);
+        return !errorPending();
+    });
+    invalidateBoxes();
+}
+
+void LENS::setMaskPoint(const FLOAT_POINT &point)
+{
+    if (LENS_MASK *mask = lensMaskOf(viewRegion()))
+        mask->moveMaskTo(point);
 }
 
 void LENS::viewShadowOp(BRED_OP **op_ptr)
@@ -169,9 +224,18 @@ void LENS::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr
     *copy_ptr = copy;
 }
 
-// The region has no lens mask yet, so a lens is scaled and turned through
-// its ops alone.
-void LENS::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor) { scaleOps(x_factor, y_factor, anchor); }
+// The lens mask goes first; a lens without one is scaled and turned
+// through its ops alone.
+void LENS::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)
+{
+    CALL_GUARD guard;
+    if (LENS_MASK *mask = lensMaskOf(viewRegion())) {
+        mask->scale(x_factor, y_factor, anchor, currentPictureMgr());
+        if (errorPending())
+            return;
+    }
+    scaleOps(x_factor, y_factor, anchor);
+}
 
 void LENS::shear(float x_factor, float y_factor, const FLOAT_POINT &anchor)
 {
@@ -184,6 +248,12 @@ void LENS::shear(float x_factor, float y_factor, const FLOAT_POINT &anchor)
 
 void LENS::rotate(float angle, const FLOAT_POINT &anchor)
 {
+    CALL_GUARD guard;
+    if (LENS_MASK *mask = lensMaskOf(viewRegion())) {
+        mask->rotate(angle, anchor, currentPictureMgr());
+        if (errorPending())
+            return;
+    }
     forEachOp([&](BRED_OP *op) {
         op->rotate(-angle, anchor);
         return !errorPending();

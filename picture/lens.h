@@ -40,7 +40,13 @@ public:
 
     uint8_t viewLensFlag() const { return body[LENS_FLAG_OFFSET]; }
     void setLensFlag(uint8_t flag) { body[LENS_FLAG_OFFSET] = flag; }
+    // The shape of the region's lens mask, null without one.
     void viewMaskShape(GEOM_COMP **shape_ptr);
+    // Moves the masks of the selected ops that carry a pixel mask by the
+    // delta in whole pixels.
+    void moveMasksBy(const FLOAT_POINT &delta);
+    // Passes the point to the region's lens mask, when there is one.
+    void setMaskPoint(const FLOAT_POINT &point);
     void viewShadowOp(BRED_OP **op_ptr);
     void viewRegionFloatBBox(FLOAT_BBOX &box) const;
     // Clears the boxes-valid flag when the region is this lens's.
@@ -48,7 +54,9 @@ public:
     void invalidateOps();
 
     // The lens's own geometry: its ops turn, shear and flip by minus the
-    // angle the lens (and its lens mask) takes.
+    // angle the lens (and its lens mask) takes.  The lens mask is scaled
+    // and turned first, with the raster manager of the picture being
+    // edited.
     void scale(float x_factor, float y_factor, const FLOAT_POINT &anchor);
     void shear(float x_factor, float y_factor, const FLOAT_POINT &anchor);
     void rotate(float angle, const FLOAT_POINT &anchor);

@@ -333,8 +333,10 @@ protected:
                       LONG_POINT *point, int32_t margin);
     void _rotate(float angle, PIX_STORE *destination, LONG_POINT *point, Boolean crop);
     void __rotate(float angle, PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point, Boolean crop);
+    // afterFirstPass runs once the source has been read whole (the first
+    // of the three shears), so that a caller can let it go.
     void ___rotateByAngle(float theta, PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point,
-                          Boolean crop);
+                          Boolean crop, const std::function<void()> &afterFirstPass = nullptr);
     void ___rotateByPlus90(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point);
     void ___rotateByMinus90(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point);
     void ___rotateBy180(PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point);

@@ -1,15 +1,20 @@
 // PIX_STORE: the bridge between the tiles and flat memory.  A buffer covers
 // one box of the store row-major, top row first, rows packed end to end;
 // every transfer goes tile by tile through the tile's copy routines, which
-// convert between the store's type and the buffer's.
+// convert between the store's type and the buffer's.  Whole pixel buffers
+// are converted a tile row at a time on the worker pool.
 #include <cstring>
+#include <functional>
+#include <vector>
 #include <limits>
 #include <new>
 
 #include "foundation/error_slots.h"
+#include "foundation/worker_pool.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
+#include "pixels/routine_run.h"
 #include "pixels/tile.h"
 
 namespace {
@@ -97,6 +102,46 @@ bool checkType(Otype type, const char *where)
     return false;
 }
 
+// The tiles under the box a tile row at a time: the calling thread fetches
+// the row's tiles (fetch views or edits one), the row's conversions run on
+// the worker pool, one tile each, and the calling thread gives the tiles
+// back.  After a failed fetch the tiles fetched before it are still
+// converted, so the store and the buffer are left as a walk tile by tile
+// on one thread leaves them.  A conversion the matrices do not build
+// (which only reports) runs tile by tile on the calling thread.
+void convertTileRows(PIX_STORE *store, const BBOX &box, bool onPool,
+                     const std::function<void(int32_t, int32_t, TILE **)> &fetch,
+                     const std::function<void(TILE *)> &convert)
+{
+    CALL_GUARD guard;
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    store->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+    std::vector<TILE *> row;
+    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
+        row.clear();
+        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
+            TILE *tile = nullptr;
+            fetch(r, c, &tile);
+            if (errorPending() || tile == nullptr) continue;
+            if (!onPool) {
+                convert(tile);
+                pixStoreCleanUp([&] { store->releaseTile(tile); });
+                continue;
+            }
+            row.push_back(tile);
+        }
+        parallelFor(int32_t(row.size()), [&](int32_t i) { convert(row[size_t(i)]); });
+        for (TILE *tile : row) pixStoreCleanUp([&] { store->releaseTile(tile); });
+    }
+}
+
+// Whether the conversion between the two types may run on the pool: a
+// plain copy, or a cell the matrices build.
+bool convertsOnPool(Otype from, Otype to)
+{
+    return from == to || !reportsOnly(lookupRoutines(from, to, OP_REPLACE));
+}
+
 }  // namespace
 
 void PIX_STORE::_fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean useCurrent,
@@ -104,7 +149,13 @@ void PIX_STORE::_fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Bool
 {
     CALL_GUARD guard;
     if (!checkType(type, "PIX_STORE::_fillPixelBuffer( Otype, const BBOX&, char *, Boolean, Boolean )")) return;
-    readTiles(box, useCurrent, [&](TILE *tile) { tile->readPixelBuffer(type, box, buffer, FALSE); });
+    convertTileRows(
+        this, box, convertsOnPool(pixelType, type),
+        [&](int32_t r, int32_t c, TILE **tile) {
+            if (useCurrent) viewTile(r, c, tile);
+            else viewPreviousTile(r, c, tile);
+        },
+        [&](TILE *tile) { tile->convertToBuffer(type, box, reinterpret_cast<unsigned char *>(buffer)); });
     if (errorPending() || !alphaLast) return;
     uint64_t bytes = 0;
     if (bufferBytes(box, uint64_t(pixBytesPerPixel[type]), &bytes)) {
@@ -216,17 +267,17 @@ void PIX_STORE::_storePixelBuffer(Otype type, const BBOX &box, char *buffer, Boo
     uint64_t bytes = 0;
     const bool rotate = alphaLast && bufferBytes(box, bpp, &bytes);
     if (rotate) rotatePixels(buffer, bytes, bpp, false);
-    int32_t firstRow, firstCol, lastRow, lastCol;
-    viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
-    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
-        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
-            TILE *tile = nullptr;
-            editTile(r, c, &tile);
-            if (errorPending()) break;
-            tile->writePixelBuffer(type, box, buffer, FALSE);
-            pixStoreCleanUp([&] { releaseTile(tile); });
-        }
-    }
+    convertTileRows(
+        this, box, convertsOnPool(type, pixelType),
+        [&](int32_t r, int32_t c, TILE **tile) {
+            editTile(r, c, tile);
+            if (errorPending() || *tile == nullptr || (*tile)->isEditable()) return;
+            reportError(ERR_TILE_NOT_EDITABLE, "Tile not editable",
+                        "TILE::writePixelBuffer( Otype, const BBOX&, char *buffer, Boolean xor_mode )");
+            TILE *refused = *tile;
+            pixStoreCleanUp([&] { releaseTile(refused); });
+        },
+        [&](TILE *tile) { tile->convertFromBuffer(type, box, reinterpret_cast<unsigned char *>(buffer)); });
     if (rotate) rotatePixels(buffer, bytes, bpp, true);
 }
 

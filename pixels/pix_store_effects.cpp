@@ -4,16 +4,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "foundation/session_services.h"
 #include "foundation/error_slots.h"
+#include "foundation/worker_pool.h"
 #include "kernels/color_models.h"
 #include "kernels/otype.h"
 #include "pixels/color.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/pix_vec_list.h"
+#include "pixels/routine_run.h"
 #include "pixels/tile.h"
 #include "pixels/tile_effect.h"
 
@@ -312,52 +316,99 @@ void PIX_STORE::tilePatternFrom(PIX_STORE *pattern)
 // box into pixel runs tile by tile; the effect computes each run's pixels
 // from the tile as it was before the step, and the runs are composited onto
 // the tile.  The runs of one tile come in slices of one 4096-pixel bucket.
+//
+// A tile row at a time: the calling thread interprets the runs, has the
+// effect load their pixels and lays them onto the tiles (every check and
+// report stays on it); the writing then runs on the worker pool, a tile
+// each, slices in order.  A tile whose previous level is its own page
+// writes each slice at once instead, since the effect reads the next slice
+// from that page, and so does a tile whose composite is an unbuilt cell
+// (it only reports, on the calling thread).  After a failure the runs
+// laid before it are still written, so the store holds what a walk tile
+// by tile on one thread leaves.
+namespace {
+
+struct TILE_RUNS {
+    TILE *tile = nullptr;
+    TILE *before = nullptr;
+    std::vector<std::unique_ptr<PIX_VEC_LIST>> slices;
+    std::vector<TILE::LIST_PLAN> plans;
+};
+
+const uint8_t *tileBytes(TILE *tile)
+{
+    if (tile == nullptr) return nullptr;
+    TILE_LAYOUT layout;
+    tile->viewLayout(&layout);
+    return layout.data;
+}
+
+}  // namespace
+
 void PIX_STORE::effectRuns(const BBOX &box, TILE_EFFECT *applied)
 {
     CALL_GUARD guard;
     static const char where[] = "PIX_STORE::effect( const BBOX&, EFFECT *, long )";
-    PIX_VEC_LIST *list = new (std::nothrow) PIX_VEC_LIST(4096, pixelType);
-    if (list == nullptr) reportOutOfMemory(where);
-    if (!errorPending()) applied->initEffect(this, pixelType);
+    auto newSlice = [&]() {
+        std::unique_ptr<PIX_VEC_LIST> list(new (std::nothrow) PIX_VEC_LIST(4096, pixelType));
+        if (!list) reportOutOfMemory(where);
+        return list;
+    };
+    applied->initEffect(this, pixelType);
     if (!errorPending()) applied->beginRuns(box);
 
     int32_t firstRow, firstCol, lastRow, lastCol;
     viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+    std::vector<TILE_RUNS> row;
     for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
+        row.clear();
         for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
             BBOX tileBox;
             viewTileBBox(r, c, tileBox);
             applied->setRunRegion(intersectBoxes(tileBox, box));
             Boolean complete = FALSE;
-            list->empty();
+            std::unique_ptr<PIX_VEC_LIST> list = newSlice();
             while (!errorPending() && list->viewCount() == 0 && !complete) {
-                applied->interpretRuns(list, &complete);
+                applied->interpretRuns(list.get(), &complete);
             }
             if (errorPending() || list->viewCount() == 0) continue;
 
-            TILE *tile = nullptr;
-            TILE *before = nullptr;
-            _editTile(r, c, &tile);
-            if (!errorPending()) viewPreviousTile(r, c, &before);
-            if (!errorPending()) applied->setSourceTile(before);
+            row.emplace_back();
+            TILE_RUNS &runs = row.back();
+            _editTile(r, c, &runs.tile);
+            if (!errorPending()) viewPreviousTile(r, c, &runs.before);
+            if (!errorPending()) applied->setSourceTile(runs.before);
+            const bool deferred = runs.before != nullptr && tileBytes(runs.before) != tileBytes(runs.tile) &&
+                                  !reportsOnly(lookupRoutines(pixelType, pixelType, OP_COMPOSITE));
             while (!errorPending() && list->viewCount() > 0) {
-                applied->loadPixelData(list);
+                applied->loadPixelData(list.get());
                 if (errorPending()) break;
-                tile->compositePixels(list, 0, 0, FALSE, FALSE, TRUE, 0, 0, 0, 0, nullptr, FALSE, FALSE);
+                runs.plans.emplace_back();
+                runs.tile->planComposite(list.get(), 0, 0, &runs.plans.back());
+                if (!deferred) {
+                    TILE::writePlan(runs.plans.back());
+                    runs.plans.pop_back();
+                } else {
+                    runs.slices.push_back(std::move(list));
+                }
                 if (errorPending()) break;
-                list->empty();
-                if (!complete) applied->interpretRuns(list, &complete);
+                if (!deferred) list->empty();
+                else list = newSlice();
+                if (!errorPending() && !complete) applied->interpretRuns(list.get(), &complete);
             }
-            pixStoreCleanUp([&] {
-                if (before != nullptr) releaseTile(before);
-                if (tile != nullptr) _releaseTile(tile);
-            });
         }
+        parallelFor(int32_t(row.size()), [&](int32_t i) {
+            for (const TILE::LIST_PLAN &plan : row[size_t(i)].plans) TILE::writePlan(plan);
+        });
+        for (TILE_RUNS &runs : row)
+            pixStoreCleanUp([&] {
+                if (runs.before != nullptr) releaseTile(runs.before);
+                if (runs.tile != nullptr) _releaseTile(runs.tile);
+            });
     }
     pixStoreCleanUp([&] {
         applied->endRuns();
         applied->endEffect();
-        delete list;
     });
 }
 

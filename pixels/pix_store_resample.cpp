@@ -245,31 +245,41 @@ void runBands(const RESAMPLE_PASS &pass, int32_t bpp, const uint8_t *background)
 
 }  // namespace
 
+void runIntoNewDestination(PIX_STORE *source, PIX_STORE *destination, int32_t width, int32_t height, float resolution,
+                           uint32_t tileWidth, uint32_t tileHeight, const char *where,
+                           const std::function<void(const uint8_t *background)> &bands)
+{
+    CALL_GUARD guard;
+    progressBegin();
+    if (errorPending()) return;
+    bool created = false;
+    do {
+        uint8_t background[8];
+        createResampleDestination(source, destination, width, height, resolution, tileWidth, tileHeight, background,
+                                  where);
+        if (errorPending()) break;
+        created = true;
+        bands(background);
+        if (errorPending()) break;
+        busyIndicator();
+        if (errorPending()) break;
+        finishResampleDestination(destination);
+    } while (false);
+    // Inside the clean-up's nested level no error is pending: decide first.
+    const bool failed = errorPending();
+    pixStoreCleanUp([&] {
+        if (failed && created) destination->clear();
+        progressEnd();
+    });
+}
+
 void runResamplePass(const RESAMPLE_PASS &pass)
 {
     CALL_GUARD guard;
     int32_t bpp = 0;
     resampleType(pass.source, &bpp);
     if (errorPending()) return;
-    progressBegin();
-    if (errorPending()) return;
-    bool created = false;
-    do {
-        uint8_t background[8];
-        createResampleDestination(pass.source, pass.destination, pass.width, pass.height, pass.resolution,
-                                  pass.tileWidth, pass.tileHeight, background, pass.where);
-        if (errorPending()) break;
-        created = true;
-        runBands(pass, bpp, background);
-        if (errorPending()) break;
-        busyIndicator();
-        if (errorPending()) break;
-        finishResampleDestination(pass.destination);
-    } while (false);
-    // Inside the clean-up's nested level no error is pending: decide first.
-    const bool failed = errorPending();
-    pixStoreCleanUp([&] {
-        if (failed && created) pass.destination->clear();
-        progressEnd();
-    });
+    runIntoNewDestination(pass.source, pass.destination, pass.width, pass.height, pass.resolution, pass.tileWidth,
+                          pass.tileHeight, pass.where,
+                          [&](const uint8_t *background) { runBands(pass, bpp, background); });
 }

@@ -93,6 +93,14 @@ void createResampleDestination(PIX_STORE *source, PIX_STORE *destination, int32_
                                const char *where);
 // Gives the destination its whole box as valid box, commits and closes it.
 void finishResampleDestination(PIX_STORE *destination);
+// The frame of a pass into a new destination: progress begins, the
+// destination is created (createResampleDestination), `bands` fills it
+// (handed its background pixel), and it is finished
+// (finishResampleDestination); a failure clears a created destination,
+// and progress ends also then.
+void runIntoNewDestination(PIX_STORE *source, PIX_STORE *destination, int32_t width, int32_t height, float resolution,
+                           uint32_t tileWidth, uint32_t tileHeight, const char *where,
+                           const std::function<void(const uint8_t *background)> &bands);
 
 // One pass of an operation that moves whole rows or columns: creates the
 // destination at width x height store pixels (tile size 0 for the
@@ -167,3 +175,12 @@ void releaseTiles(PIX_STORE *store, HELD_TILES *held);
 // over box (store coordinates).
 void copyHeldTiles(const HELD_TILES &held, const BBOX &box, uint8_t *buffer, bool intoTiles);
 void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps);
+
+// The last two shears of a rotation in one pass, with no store between
+// them: the shear in Y of the source (with marginY) is made a band of rows
+// at a time, and each band goes straight into the shear in X (with
+// marginX) that writes the destination.  The bytes and the point are those
+// of the two passes run in turn through a store (PIX_STORE::____shearInY,
+// then ____shearInX of its result).
+void shearYThenX(int32_t ny, int32_t marginY, int32_t nx, int32_t marginX, int32_t den, PIX_STORE *source,
+                 PIX_STORE *destination, LONG_POINT *point);

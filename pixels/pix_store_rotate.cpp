@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/error_slots.h"
+#include "foundation/session_services.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/pix_store_resample.h"
@@ -196,7 +197,14 @@ void PIX_STORE::__rotate(float angle, PIX_STORE *source, PIX_STORE *destination,
         if (errorPending()) break;
         turnedOpen = true;
         progressCount(10, 10);
-        ___rotateByAngle(residual, turned, destination, point, crop);
+        // The turned store is read whole by the first shear: it goes then,
+        // before the next stores are made.
+        ___rotateByAngle(residual, turned, destination, point, crop, [&] {
+            turned->close(TRUE);
+            turnedOpen = false;
+            releaseScratchStore(turned);
+            turned = nullptr;
+        });
     } while (false);
     pixStoreCleanUp([&] {
         if (turnedOpen) turned->close(TRUE);
@@ -206,7 +214,7 @@ void PIX_STORE::__rotate(float angle, PIX_STORE *source, PIX_STORE *destination,
 }
 
 void PIX_STORE::___rotateByAngle(float theta, PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point,
-                                 Boolean crop)
+                                 Boolean crop, const std::function<void()> &afterFirstPass)
 {
     CALL_GUARD guard;
     const BBOX region = resampleRegion(source);
@@ -217,8 +225,8 @@ void PIX_STORE::___rotateByAngle(float theta, PIX_STORE *source, PIX_STORE *dest
     const int32_t marginX = crop ? int32_t(std::fabs(float(width) * a * b) + 0.5f) : 0;
     progressBegin();
     if (errorPending()) return;
-    PIX_STORE *first = nullptr, *second = nullptr;
-    bool firstOpen = false, secondOpen = false;
+    PIX_STORE *first = nullptr;
+    bool firstOpen = false;
     do {
         progressCount(1, 5);
         viewScratchStore(&first);
@@ -226,31 +234,21 @@ void PIX_STORE::___rotateByAngle(float theta, PIX_STORE *source, PIX_STORE *dest
         progressCount(2, 5);
         ____shearInX(nx, SHEAR_DENOMINATOR, source, first, point, 0);
         if (errorPending()) break;
+        if (afterFirstPass) afterFirstPass();
+        if (errorPending()) break;
         first->open(TRUE);
         if (errorPending()) break;
         firstOpen = true;
-        viewScratchStore(&second);
-        if (errorPending()) break;
-        ____shearInY(ny, SHEAR_DENOMINATOR, first, second, point, marginY);
-        if (errorPending()) break;
-        first->close(TRUE);
-        firstOpen = false;
-        releaseScratchStore(first);
-        first = nullptr;
-        if (errorPending()) break;
-        progressCount(4, 5);
-        second->open(TRUE);
-        if (errorPending()) break;
-        secondOpen = true;
-        ____shearInX(nx, SHEAR_DENOMINATOR, second, destination, point, marginX);
+        // The shear in Y feeds the last shear in X band by band: no store
+        // holds the whole of it.
+        if (SESSION_SERVICES *session = SESSION_SERVICES::current()) session->viewCurrentPicture(&picture);
+        shearYThenX(ny, marginY, nx, marginX, SHEAR_DENOMINATOR, first, destination, point);
         if (errorPending()) break;
         progressCount(5, 5);
     } while (false);
     pixStoreCleanUp([&] {
         if (firstOpen) first->close(TRUE);
-        if (secondOpen) second->close(TRUE);
         releaseScratchStore(first);
-        releaseScratchStore(second);
         progressEnd();
     });
 }

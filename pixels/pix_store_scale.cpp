@@ -301,26 +301,10 @@ void fusedScale(float sx, float sy, int32_t resolutionBits, PIX_STORE *source, P
         }
         if (bands.step <= 8 || fusedScratch(bands, bpp).total() <= bandBudget) break;
     }
-    progressBegin();
-    if (errorPending()) return;
-    bool created = false;
-    do {
-        uint8_t background[8];
-        createResampleDestination(source, destination, newWidth, newHeight, resolution, tileWidth, tileHeight,
-                                  background, where);
-        if (errorPending()) break;
-        created = true;
-        runFusedBands(bands, source, destination, storedRegion(region, s), bpp, where);
-        if (errorPending()) break;
-        busyIndicator();
-        if (errorPending()) break;
-        finishResampleDestination(destination);
-    } while (false);
-    const bool failed = errorPending();
-    pixStoreCleanUp([&] {
-        if (failed && created) destination->clear();
-        progressEnd();
-    });
+    runIntoNewDestination(source, destination, newWidth, newHeight, resolution, tileWidth, tileHeight, where,
+                          [&](const uint8_t *) {
+                              runFusedBands(bands, source, destination, storedRegion(region, s), bpp, where);
+                          });
 }
 
 }  // namespace

@@ -43,70 +43,279 @@ int32_t truncToInt32(double v)
     return int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
 }
 
+// What a shear pass works with: the factor, the region it reads, the
+// sheared extent (store pixels), and the same in stored pixels.
+struct SHEAR_GEOMETRY {
+    int32_t k = 0;
+    bool positive = false;
+    BBOX region;
+    int32_t width = 0, height = 0;
+    int32_t extent = 0;
+    int32_t s = 1;
+    int32_t storedWidth = 0, storedHeight = 0, lineOut = 0, storedMargin = 0;
+    size_t workPixels = 0;
+};
+
+// False for a geometry that does not fit (the caller reports it).
+bool shearGeometry(bool horizontal, int32_t numerator, int32_t den, const BBOX &region, int32_t s, int32_t margin,
+                   SHEAR_GEOMETRY *g)
+{
+    g->k = numerator < 0 ? -numerator : numerator;
+    g->positive = numerator >= 1;
+    g->region = region;
+    g->width = regionWidth(region), g->height = regionHeight(region);
+    const int64_t extent = horizontal ? shearedExtent(g->width, g->height, g->k, den, margin)
+                                      : shearedExtent(g->height, g->width, g->k, den, margin);
+    if (extent < 0 || g->width <= 0 || g->height <= 0 || margin < 0) return false;
+    g->extent = int32_t(extent);
+    // Lines, shifts and the margin in stored pixels.
+    g->s = s;
+    g->storedWidth = storedCount(g->width, s), g->storedHeight = storedCount(g->height, s);
+    g->lineOut = storedCount(g->extent, s), g->storedMargin = margin / s;
+    g->workPixels = size_t(g->lineOut) + 2 * size_t(g->storedMargin) +
+                    size_t(std::max(g->storedWidth, g->storedHeight)) + 2;
+    return true;
+}
+
+// Where the pass takes a point (store pixels).
+void shearPoint(bool horizontal, const SHEAR_GEOMETRY &g, int32_t den, int32_t margin, LONG_POINT *point)
+{
+    if (point == nullptr) return;
+    const double e = double(float(g.k) / float(den));
+    if (horizontal) {
+        const double d = g.positive ? point->y - g.region.top : g.region.bottom - point->y;
+        point->x = truncToInt32((d + 1.5) * e + 0.5 + point->x - margin);
+    } else {
+        const double d = g.positive ? point->x - g.region.left : g.region.right - point->x;
+        point->y = truncToInt32((d + 1.5) * e + 0.5 + point->y - margin);
+    }
+}
+
 // One shear pass of source into destination; horizontal shears the rows.
 void shearPass(bool horizontal, int32_t numerator, int32_t den, PIX_STORE *source, PIX_STORE *destination,
                LONG_POINT *point, int32_t margin, const char *where)
 {
     CALL_GUARD guard;
-    const int32_t k = numerator < 0 ? -numerator : numerator;
-    const bool positive = numerator >= 1;
     RESAMPLE_SOURCE read;
     if (!viewResampleSource(source, 0.0f, &read)) return;
-    RESAMPLE_PASS pass;
-    pass.resolution = read.resolution;
-    const int32_t bpp = read.bytesPerPixel;
-    const BBOX region = read.region;
-    const int32_t width = regionWidth(region), height = regionHeight(region);
-    const int64_t extent = horizontal ? shearedExtent(width, height, k, den, margin)
-                                      : shearedExtent(height, width, k, den, margin);
-    if (extent < 0 || width <= 0 || height <= 0 || margin < 0) {
+    SHEAR_GEOMETRY g;
+    if (!shearGeometry(horizontal, numerator, den, read.region, resampleScale(source), margin, &g)) {
         reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
         return;
     }
-    // Lines, shifts and the margin in stored pixels; the sizes of the
-    // destination and the point in store pixels.
-    const int32_t s = resampleScale(source);
-    const int32_t storedWidth = storedCount(width, s), storedHeight = storedCount(height, s);
-    const int32_t lineOut = storedCount(int32_t(extent), s), storedMargin = margin / s;
-    const size_t workPixels = size_t(lineOut) + 2 * size_t(storedMargin) +
-                              size_t(std::max(storedWidth, storedHeight)) + 2;
-    if (point != nullptr) {
-        const double e = double(float(k) / float(den));
-        if (horizontal) {
-            const double d = positive ? point->y - region.top : region.bottom - point->y;
-            point->x = truncToInt32((d + 1.5) * e + 0.5 + point->x - margin);
-        } else {
-            const double d = positive ? point->x - region.left : region.right - point->x;
-            point->y = truncToInt32((d + 1.5) * e + 0.5 + point->y - margin);
-        }
-    }
+    shearPoint(horizontal, g, den, margin, point);
     uint32_t tileWidth = 0, tileHeight = 0;
     source->viewTileSize(&tileWidth, &tileHeight);
+    RESAMPLE_PASS pass;
+    pass.resolution = read.resolution;
     pass.source = source;
     pass.destination = destination;
-    pass.region = region;
-    pass.width = horizontal ? int32_t(extent) : width;
-    pass.height = horizontal ? height : int32_t(extent);
+    pass.region = read.region;
+    pass.width = horizontal ? g.extent : g.width;
+    pass.height = horizontal ? g.height : g.extent;
     pass.byRows = horizontal;
     pass.step = std::max(int32_t(horizontal ? tileHeight : tileWidth), int32_t(16));
-    pass.outLine = lineOut;
-    pass.scratchBytes = workPixels * size_t(bpp);
+    pass.outLine = g.lineOut;
+    pass.scratchBytes = g.workPixels * size_t(read.bytesPerPixel);
     pass.where = where;
     if (horizontal) {
-        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(first, 0, lineOut - 1, first + count - 1); };
+        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(first, 0, g.lineOut - 1, first + count - 1); };
         pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background,
                           uint8_t *work) {
-            shearPlaneX(in, out, k, den, positive, first, storedHeight, storedMargin, background, work);
+            shearPlaneX(in, out, g.k, den, g.positive, first, g.storedHeight, g.storedMargin, background, work);
         };
     } else {
-        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(0, first, first + count - 1, lineOut - 1); };
+        pass.outBox = [&](int32_t first, int32_t count) { return BBOX(0, first, first + count - 1, g.lineOut - 1); };
         pass.kernel = [&](const PIXEL_PLANE &in, const PIXEL_PLANE &out, int32_t first, const uint8_t *background,
                           uint8_t *work) {
-            shearPlaneY(in, out, k, den, positive, first, storedWidth, storedMargin, background, work);
+            shearPlaneY(in, out, g.k, den, g.positive, first, g.storedWidth, g.storedMargin, background, work);
         };
     }
     runResamplePass(pass);
 }
+
+const char *whereShearX(int32_t numerator)
+{
+    return numerator >= 1 ? "PIX_STORE::_____shearInXPos( int , int , int, PIX_STORE *, PIX_STORE *, BBOX& )"
+                          : "PIX_STORE::_____shearInXNeg( int, int, int, PIX_STORE *, PIX_STORE *, BBOX& )";
+}
+
+const char *whereShearY(int32_t numerator)
+{
+    return numerator >= 1 ? "PIX_STORE::_____shearInYPos( int, int, int, PIX_STORE *, PIX_STORE *, BBOX& )"
+                          : "PIX_STORE::_____shearInYNeg( int , int , int , PIX_STORE *, PIX_STORE *, BBOX& )";
+}
+
+// The columns of the source that one worker reads at a time when the
+// shear in Y feeds the shear in X.
+constexpr int32_t Y_CHUNK = 64;
+
+// The source rows (stored, from the region's top) that the shear in Y
+// reads for the work positions p0..p1 of the columns x0..x1: a line needs
+// the pixels p - shift - 1 and p - shift for each position p.  Empty
+// (first > last) when none.
+void chunkRows(const SHEAR_GEOMETRY &g, int32_t den, int32_t x0, int32_t x1, int32_t p0, int32_t p1, int32_t *first,
+               int32_t *last)
+{
+    int32_t lowShift = 0, highShift = 0;
+    float phi = 0.0f;
+    const int32_t lines[2] = {g.positive ? x0 : g.storedWidth - 1 - x0, g.positive ? x1 : g.storedWidth - 1 - x1};
+    shearShift(std::min(lines[0], lines[1]), g.k, den, &lowShift, &phi);
+    shearShift(std::max(lines[0], lines[1]), g.k, den, &highShift, &phi);
+    *first = std::max(0, p0 - highShift - 1);
+    *last = std::min(g.storedHeight - 1, p1 - lowShift);
+}
+
+// Rows p0 .. p0 + n - 1 of the work line of column x of the shear in Y
+// (what shearPlaneY would write for that column), one pixel every `step`
+// bytes from out on.  The column's source pixels from row `firstRow` on
+// are in `in`, one every inStep bytes.  `work` holds n + 2 pixels.
+void shearColumnRows(const SHEAR_GEOMETRY &g, int32_t den, int32_t x, int32_t p0, int32_t n, const uint8_t *in,
+                     ptrdiff_t inStep, int32_t firstRow, uint8_t *out, ptrdiff_t step, int32_t bpp,
+                     const uint8_t *background, uint8_t *work)
+{
+    const int32_t line = g.positive ? x : g.storedWidth - 1 - x;
+    int32_t shift = 0;
+    float phi = 0.0f;
+    shearShift(line, g.k, den, &shift, &phi);
+    const int32_t end = shift + g.storedHeight + 1;
+    const int32_t span = g.lineOut + 2 * g.storedMargin + g.storedHeight + 2;
+    const int32_t p1 = p0 + n - 1;
+    // The work line holds positions p0 - 1 .. p1 + 1: a run of the source
+    // one pixel longer each way than the positions need gives each of them
+    // exactly what the whole column gives it.
+    const int32_t a = std::max(0, p0 - shift - 1), b = std::min(g.storedHeight - 1, p1 - shift);
+    const bool lands = end <= span && a <= b;
+    if (lands)
+        shearLine(in + ptrdiff_t(a - firstRow) * inStep, inStep, b - a + 1, work, bpp, bpp, shift + a - (p0 - 1), phi,
+                  background);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t p = p0 + i;
+        const bool inside = lands && p >= shift && p < end;
+        std::memcpy(out + ptrdiff_t(i) * step, inside ? work + ptrdiff_t(p - p0 + 1) * bpp : background, size_t(bpp));
+    }
+}
+
+// The bands of shearYThenX: destination rows a tile high, each made from
+// the rows of the source's columns it needs, a chunk of columns at a time.
+void runShearYThenXBands(const SHEAR_GEOMETRY &gy, const SHEAR_GEOMETRY &gx, int32_t den, PIX_STORE *source,
+                         PIX_STORE *destination, const BBOX &from, int32_t bpp, const uint8_t *background,
+                         const char *where)
+{
+    const int32_t s = gy.s;
+    const int32_t width = gy.storedWidth, rows = gx.storedHeight, lineOut = gx.lineOut;
+    uint32_t tileWidth = 0, tileHeight = 0;
+    destination->viewTileSize(&tileWidth, &tileHeight);
+    const int32_t step = std::max(int32_t(tileHeight), int32_t(16));
+    const int32_t bands = (rows + step - 1) / step;
+    const int32_t chunks = (width + Y_CHUNK - 1) / Y_CHUNK;
+    // The tallest run of source rows a chunk of a band can need: the
+    // band's rows, one more, and the spread of the chunk's shifts.
+    int32_t chunkRowsMost = 1;
+    for (int32_t c = 0; c < chunks; ++c) {
+        const int32_t x0 = c * Y_CHUNK, x1 = std::min(width, x0 + Y_CHUNK) - 1;
+        const int32_t l0 = gy.positive ? x0 : width - 1 - x1, l1 = gy.positive ? x1 : width - 1 - x0;
+        int32_t lowShift = 0, highShift = 0;
+        float phi = 0.0f;
+        shearShift(l0, gy.k, den, &lowShift, &phi);
+        shearShift(l1, gy.k, den, &highShift, &phi);
+        chunkRowsMost = std::max(chunkRowsMost, step + 2 + highShift - lowShift);
+    }
+    const size_t chunkBytes = size_t(Y_CHUNK) * size_t(chunkRowsMost) * size_t(bpp);
+    const size_t betweenBytes = size_t(width) * size_t(step) * size_t(bpp);
+    const size_t outBytes = size_t(lineOut) * size_t(step) * size_t(bpp);
+    const size_t workBytes = (std::max(gx.workPixels, size_t(step) + 2) * size_t(bpp) + 15) / 16 * 16;
+    const size_t bandBytes = chunkBytes + betweenBytes + outBytes + workBytes;
+    const int32_t group = bandsInFlight(bands, bandBytes);
+    const size_t slots = 2 * size_t(group);
+    auto buffers = resampleBuffer<uint64_t>((bandBytes * slots + 16) / 8, where);
+    if (errorPending()) return;
+    uint8_t *base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(buffers.get()) + 15) & ~uintptr_t(15));
+    auto bandRows = [&](int32_t band) { return std::min(step, rows - band * step); };
+    // Each slot holds, per chunk of columns, the source tiles its rows
+    // need, and the destination tiles of its band.
+    std::vector<std::vector<HELD_TILES>> in(slots, std::vector<HELD_TILES>(size_t(chunks)));
+    std::vector<HELD_TILES> out(slots);
+    using ROWS = std::pair<int32_t, int32_t>;
+    std::vector<std::vector<ROWS>> spans(slots, std::vector<ROWS>(size_t(chunks)));
+    BAND_STEPS steps;
+    steps.discard = [&](int32_t, int32_t slot) {
+        for (HELD_TILES &held : in[size_t(slot)]) releaseTiles(source, &held);
+        releaseTiles(destination, &out[size_t(slot)]);
+    };
+    steps.read = [&](int32_t band, int32_t slot) {
+        const int32_t p0 = band * step + gy.storedMargin, p1 = p0 + bandRows(band) - 1;
+        for (int32_t c = 0; c < chunks && !errorPending(); ++c) {
+            const int32_t x0 = c * Y_CHUNK, x1 = std::min(width, x0 + Y_CHUNK) - 1;
+            auto &rowsOf = spans[size_t(slot)][size_t(c)];
+            chunkRows(gy, den, x0, x1, p0, p1, &rowsOf.first, &rowsOf.second);
+            if (rowsOf.first > rowsOf.second) continue;
+            const BBOX box(from.top + rowsOf.first, from.left + x0, from.left + x1, from.top + rowsOf.second);
+            holdTiles(source, storeBoxOf(box, s), TILE_HOLD::VIEW, &in[size_t(slot)][size_t(c)]);
+        }
+        if (!errorPending())
+            holdTiles(destination, storeBoxOf(BBOX(band * step, 0, lineOut - 1, band * step + bandRows(band) - 1), s),
+                      TILE_HOLD::OVERWRITE, &out[size_t(slot)]);
+        if (errorPending()) pixStoreCleanUp([&] { steps.discard(band, slot); });
+    };
+    steps.compute = [&](int32_t band, int32_t slot) {
+        const int32_t n = bandRows(band), first = band * step, p0 = first + gy.storedMargin;
+        uint8_t *chunk = base + bandBytes * size_t(slot);
+        uint8_t *between = chunk + chunkBytes, *outBand = between + betweenBytes, *work = outBand + outBytes;
+        for (int32_t c = 0; c < chunks; ++c) {
+            const int32_t x0 = c * Y_CHUNK, x1 = std::min(width, x0 + Y_CHUNK) - 1, w = x1 - x0 + 1;
+            const auto &rowsOf = spans[size_t(slot)][size_t(c)];
+            if (rowsOf.first <= rowsOf.second)
+                copyHeldTiles(in[size_t(slot)][size_t(c)],
+                              storeBoxOf(BBOX(from.top + rowsOf.first, from.left + x0, from.left + x1,
+                                              from.top + rowsOf.second),
+                                         s),
+                              chunk, false);
+            for (int32_t x = x0; x <= x1; ++x)
+                shearColumnRows(gy, den, x, p0, n, chunk + ptrdiff_t(x - x0) * bpp, ptrdiff_t(w) * bpp, rowsOf.first,
+                                between + ptrdiff_t(x) * bpp, ptrdiff_t(width) * bpp, bpp, background, work);
+        }
+        shearPlaneX(packedPlane(between, width, n, bpp), packedPlane(outBand, lineOut, n, bpp), gx.k, den,
+                    gx.positive, first, gx.storedHeight, gx.storedMargin, background, work);
+        copyHeldTiles(out[size_t(slot)], storeBoxOf(BBOX(first, 0, lineOut - 1, first + n - 1), s), outBand, true);
+    };
+    steps.write = [&](int32_t band, int32_t slot) {
+        steps.discard(band, slot);
+        if (!errorPending()) progressCount(band + 1, bands);
+    };
+    runBandPipeline(bands, group, steps);
+}
+
+}  // namespace
+
+void shearYThenX(int32_t ny, int32_t marginY, int32_t nx, int32_t marginX, int32_t den, PIX_STORE *source,
+                 PIX_STORE *destination, LONG_POINT *point)
+{
+    CALL_GUARD guard;
+    RESAMPLE_SOURCE read;
+    if (!viewResampleSource(source, 0.0f, &read)) return;
+    const int32_t s = resampleScale(source);
+    SHEAR_GEOMETRY gy, gx;
+    if (!shearGeometry(false, ny, den, read.region, s, marginY, &gy)) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", whereShearY(ny));
+        return;
+    }
+    shearPoint(false, gy, den, marginY, point);
+    // The store the shear in Y would make: its whole box is its region.
+    if (!shearGeometry(true, nx, den, BBOX(0, 0, gy.width - 1, gy.extent - 1), s, marginX, &gx)) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", whereShearX(nx));
+        return;
+    }
+    shearPoint(true, gx, den, marginX, point);
+    const char *where = whereShearX(nx);
+    runIntoNewDestination(source, destination, gx.extent, gx.height, read.resolution, 0, 0, where,
+                          [&](const uint8_t *background) {
+                              runShearYThenXBands(gy, gx, den, source, destination, storedRegion(read.region, s),
+                                                  read.bytesPerPixel, background, where);
+                          });
+}
+
+namespace {
 
 }  // namespace
 
@@ -165,9 +374,7 @@ void PIX_STORE::____shearInX(int32_t numerator, int32_t den, PIX_STORE *source, 
 {
     CALL_GUARD guard;
     if (SESSION_SERVICES *session = SESSION_SERVICES::current()) session->viewCurrentPicture(&picture);
-    shearPass(true, numerator, den, source, destination, hotspot, margin,
-              numerator >= 1 ? "PIX_STORE::_____shearInXPos( int , int , int, PIX_STORE *, PIX_STORE *, BBOX& )"
-                             : "PIX_STORE::_____shearInXNeg( int, int, int, PIX_STORE *, PIX_STORE *, BBOX& )");
+    shearPass(true, numerator, den, source, destination, hotspot, margin, whereShearX(numerator));
 }
 
 void PIX_STORE::____shearInY(int32_t numerator, int32_t den, PIX_STORE *source, PIX_STORE *destination,
@@ -175,7 +382,5 @@ void PIX_STORE::____shearInY(int32_t numerator, int32_t den, PIX_STORE *source, 
 {
     CALL_GUARD guard;
     if (SESSION_SERVICES *session = SESSION_SERVICES::current()) session->viewCurrentPicture(&picture);
-    shearPass(false, numerator, den, source, destination, point, margin,
-              numerator >= 1 ? "PIX_STORE::_____shearInYPos( int, int, int, PIX_STORE *, PIX_STORE *, BBOX& )"
-                             : "PIX_STORE::_____shearInYNeg( int , int , int , PIX_STORE *, PIX_STORE *, BBOX& )");
+    shearPass(false, numerator, den, source, destination, point, margin, whereShearY(numerator));
 }

@@ -2,18 +2,31 @@
 
 #include <algorithm>
 
+#include "kernels/block_conversions.h"
+
 namespace {
 
 constexpr int32_t SHORT_MAX = 32767;
 
 bool fitsShort(ptrdiff_t v) { return v >= -32768 && v <= SHORT_MAX; }
 
-// One call of the run routine with arguments that fit 16 bits.
+// Blocks of fewer pixels run in one call: below this the pool could not
+// give two threads a worthwhile band each.
+constexpr int64_t POOL_BLOCK_PIXELS = 32768;
+
+// One call of the run routine with arguments that fit 16 bits; a large
+// block between two buffers is cut into bands of rows on the worker pool.
 void callBlock(BlockRoutine block, const unsigned char *src, unsigned char *dst, int32_t value,
                const unsigned char *colour, int32_t rows, int32_t columns, ptrdiff_t dst_row_step,
                ptrdiff_t dst_pixel_step, ptrdiff_t src_row_step, ptrdiff_t src_pixel_step,
                ptrdiff_t colour_pixel_step)
 {
+    if (rows > 1 && int64_t(rows) * columns >= POOL_BLOCK_PIXELS && src != nullptr && dst != nullptr) {
+        runBlockOnPool(block, src, dst, value, colour, rows, columns, int32_t(dst_row_step),
+                       int32_t(dst_pixel_step), int32_t(src_row_step), int32_t(src_pixel_step),
+                       int32_t(colour_pixel_step), 0);
+        return;
+    }
     block(src, dst, value, colour, rows, columns, int32_t(dst_row_step), int32_t(dst_pixel_step),
           int32_t(src_row_step), int32_t(src_pixel_step), int32_t(colour_pixel_step), 0);
 }
@@ -45,6 +58,11 @@ ROUTINE_PAIR lookupRoutines(Otype src_type, Otype dst_type, int operation)
     pair.pixel = pixelRoutines[src_type][dst_type][operation];
     pair.block = blockRoutines[src_type][dst_type][operation];
     return pair;
+}
+
+bool reportsOnly(const ROUTINE_PAIR &pair)
+{
+    return pair.block ? pair.block == notImplementedBlock : pair.pixel == notImplementedPixel;
 }
 
 void runBlockRoutine(BlockRoutine block, const unsigned char *src, unsigned char *dst, int32_t value,

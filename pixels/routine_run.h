@@ -22,6 +22,11 @@ struct ROUTINE_PAIR {
 // 1..13.
 ROUTINE_PAIR lookupRoutines(Otype src_type, Otype dst_type, int operation);
 
+// Whether running the pair does nothing but report "not yet implemented"
+// (a cell the matrices leave unbuilt): such a pair runs on the calling
+// thread, which owns the error slots, never on the worker pool.
+bool reportsOnly(const ROUTINE_PAIR &pair);
+
 // Processes rows x columns pixels: the run routine when the pair has one
 // (one call, or a few when counts or steps do not fit 16 bits), else the
 // per-pixel routine once per pixel.  The colour pointer starts again at

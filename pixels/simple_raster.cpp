@@ -139,8 +139,16 @@ void SIMPLE_RASTER::createPage(int32_t n, PAGE **out)
         reportInvalidInvocation("SIMPLE_RASTER::createPage( long, PAGE** )");
         return;
     }
+    int32_t bpp = bytesOf(pixelType);
+    // A page its caller overwrites whole skips the fills; one with bytes
+    // beyond its tile's pixels keeps them, as the caller never writes those.
+    const bool overwritten =
+        wholePageWrites && bpp > 0 && int64_t(tileWidth) * int64_t(tileHeight) * bpp == int64_t(pageSize);
+    // Nor is its buffer cleared first when the caller or the background
+    // fill writes every byte of it.
+    const bool filledWhole = background != nullptr && bpp > 0 && pageSize > 0 && pageSize % bpp == 0;
     PAGE *page = nullptr;
-    pagePool->allocate(pageSize, &page);
+    pagePool->allocate(pageSize, &page, overwritten || filledWhole ? FALSE : TRUE);
     if (errorPending())
         return;
     if (page == nullptr) {
@@ -149,11 +157,6 @@ void SIMPLE_RASTER::createPage(int32_t n, PAGE **out)
     }
     ++page->holdCount;
     page->setPageNo(n);
-    int32_t bpp = bytesOf(pixelType);
-    // A page its caller overwrites whole skips the fills; one with bytes
-    // beyond its tile's pixels keeps them, as the caller never writes those.
-    const bool overwritten =
-        wholePageWrites && bpp > 0 && int64_t(tileWidth) * int64_t(tileHeight) * bpp == int64_t(pageSize);
     if (pattern != nullptr && !overwritten)
         fillFromPattern(page, n);
     if (background != nullptr && bpp > 0 && pageSize > 0 && !overwritten)

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/types.h"
 #include "foundation/bbox.h"
@@ -125,6 +126,12 @@ public:
     // tile the calling thread holds (edited, for a copy into the tile).
     void copyOwnPixels(const BBOX &box, unsigned char *buffer, Boolean tile_to_buffer);
     void writePixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean xor_mode);
+    // readPixelBuffer and writePixelBuffer (without xor) for a worker
+    // thread: they touch only the tile's pixels under the box and the
+    // buffer, and report nothing.  The calling thread holds the tile, edited
+    // for a write, and no other thread uses the tile meanwhile.
+    void convertToBuffer(Otype type, const BBOX &box, unsigned char *buffer);
+    void convertFromBuffer(Otype type, const BBOX &box, unsigned char *buffer);
     void readColorBuffer(Otype type, const BBOX &box, char *buffer);
     void writeColorBuffer(Otype type, const BBOX &box, char *buffer);
     void readAlphaAsGreyBuffer(Otype type, const BBOX &box, char *buffer);
@@ -157,6 +164,21 @@ public:
                        Boolean invert_alpha);
     void lightenPixels(PIX_VEC_LIST *list, int32_t x, int32_t y, int32_t value);
     void brightenPixels(PIX_VEC_LIST *list, int32_t x, int32_t y, int32_t value);
+
+    // The list composited in two steps, so that the pixel work can go to a
+    // worker thread: planComposite (calling thread) does what
+    // compositePixels(list, x, y) does without alpha, colour or blend-if
+    // up to the writing (the checks, their reports, laying every vector
+    // onto the tile) and keeps the runs; writePlan (any one thread) then
+    // writes them, touching only the tile's pixels and the list's, and
+    // reports nothing.  The list and the tile stay as they are in between.
+    struct LIST_PLAN {
+        PixelRoutine pixel = nullptr;
+        BlockRoutine block = nullptr;
+        std::vector<Proc_Data> runs;
+    };
+    void planComposite(PIX_VEC_LIST *list, int32_t x, int32_t y, LIST_PLAN *plan);
+    static void writePlan(const LIST_PLAN &plan);
 
     void compositePixels(PIX_VEC_LIST *list, int32_t x, int32_t y, Boolean use_alpha, Boolean invert_alpha,
                          Boolean skip_blend_if, uint8_t blend_if_mode, uint8_t blend_mode, uint8_t channel_flags,

@@ -149,6 +149,44 @@ void TILE::compositeList(PIX_VEC_LIST *list, int32_t x, int32_t y, int slot, int
     walkList(list, x, y, value, c, no_colour, first, last);
 }
 
+// ---- Compositing planned on one thread, written on another ----
+
+void TILE::planComposite(PIX_VEC_LIST *list, int32_t x, int32_t y, LIST_PLAN *plan)
+{
+    CALL_GUARD guard;
+    plan->runs.clear();
+    if (!checkEditable("TILE::compositePixels( PIX_VEC_LIST *, long x, long y, Boolean use_alpha, Boolean "
+                       "invert_alpha, Boolean skip_blend_if, u_char, u_char, u_char, u_int, char *, Boolean, "
+                       "Boolean )"))
+        return;
+    loadRoutines(list->viewPixelType(), pixel_type, OP_COMPOSITE);
+    plan->pixel = pixel_routine;
+    plan->block = block_routine;
+    PIX_VEC *vec = nullptr;
+    Boolean found = FALSE;
+    list->viewFirstVec(&vec, &found);
+    while (found && !errorPending()) {
+        Proc_Data pd;
+        initForPixVec(vec, x, y, &pd, 1);
+        // Runs laid before a failure are still written, as the walk that
+        // writes as it goes leaves them.
+        if (errorPending())
+            return;
+        if (pd.count > 0)
+            plan->runs.push_back(pd);
+        list->viewNextVec(&vec, &found);
+    }
+}
+
+// The plain walk's writing: each vector's pixels are its own colour.
+void TILE::writePlan(const LIST_PLAN &plan)
+{
+    const ROUTINE_PAIR routines{plan.pixel, plan.block};
+    for (const Proc_Data &pd : plan.runs)
+        runRoutines(routines, pd.vec_ptr, pd.tile_ptr, 0, pd.vec_ptr, 1, pd.count, 0, pd.tile_step, 0, pd.vec_step,
+                    pd.vec_step);
+}
+
 // ---- Replacement, lightening and brightening ----
 
 void TILE::replacePixels(PIX_VEC_LIST *list, int32_t x, int32_t y, Boolean use_alpha, Boolean invert_alpha)

@@ -231,6 +231,16 @@ void TILE::writePixelBuffer(Otype type, const BBOX &box, char *buffer, Boolean x
                    pixBytesPerPixel[storedTypeOf(type)], 0);
 }
 
+void TILE::convertToBuffer(Otype type, const BBOX &box, unsigned char *buffer)
+{
+    transferBuffer(type, box, buffer, TRUE, OP_REPLACE, pixBytesPerPixel[storedTypeOf(type)], 0);
+}
+
+void TILE::convertFromBuffer(Otype type, const BBOX &box, unsigned char *buffer)
+{
+    transferBuffer(type, box, buffer, FALSE, OP_REPLACE, pixBytesPerPixel[storedTypeOf(type)], 0);
+}
+
 // Colour buffers hold pixels one byte short (no alpha): the routine is
 // handed the address one byte before each buffer pixel so that its
 // channels 1 and up fall on the buffer pixel.

@@ -121,6 +121,33 @@ TEST(PageBufferHeap, SpareCutForAnotherSizeIsCleared)
         EXPECT_TRUE(heap.give(buffer));
 }
 
+// A taker that fills every byte itself gets a given-back buffer as its
+// last user left it, in the same place; the next cleared take of it is
+// zero again.  A spare cut anew hands out its old bytes uncleared as well.
+TEST(PageBufferHeap, UnclearedTakeReusesTheBufferAsLeft)
+{
+    PAGE_BUFFER_HEAP heap;
+    for (std::size_t bytes : SIZES) {
+        unsigned char *first = heap.take(bytes, false);
+        ASSERT_NE(first, nullptr) << bytes;
+        unsigned char *other = heap.take(bytes);
+        ASSERT_NE(other, nullptr);
+        std::memset(first, 0x5A, bytes);
+        EXPECT_TRUE(heap.give(first));
+        unsigned char *again = heap.take(bytes, false);
+        ASSERT_EQ(again, first) << bytes;
+        EXPECT_EQ(again[0], 0x5A) << bytes;
+        EXPECT_EQ(again[bytes - 1], 0x5A) << bytes;
+        EXPECT_TRUE(heap.give(again));
+        unsigned char *cleared = heap.take(bytes);
+        ASSERT_EQ(cleared, first) << bytes;
+        EXPECT_TRUE(allZero(cleared, bytes)) << bytes;
+        EXPECT_TRUE(heap.give(cleared));
+        EXPECT_TRUE(heap.give(other));
+    }
+    EXPECT_EQ(heap.viewCounts().buffersOut, 0);
+}
+
 TEST(PageBufferHeap, RefusesWhatItDidNotHandOut)
 {
     PAGE_BUFFER_HEAP heap;

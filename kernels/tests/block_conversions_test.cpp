@@ -11,7 +11,9 @@
 #include "foundation/tests/library_test.h"
 #include "kernels/block_conversions.h"
 #include "kernels/color_models.h"
+#include "kernels/otype.h"
 #include "kernels/routine_matrices.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -278,6 +280,24 @@ TEST_F(BlockConversions, SameBytesOnThePoolAtAnyThreadCount)
                            columns, db * columns, db, sb * columns, sb, sb, 0);
         }
         EXPECT_EQ(results[0], results[1]) << "[" << c.s << "][" << c.d << "] op " << c.op;
+    }
+    // The stub of an unbuilt cell reports once, from the calling thread,
+    // however many bands the block would make.
+    for (int k = 0; k < 2; ++k) {
+        WORKERS workers(k == 0 ? 1 : 4);
+        std::string console;
+        setConsoleCapture(&console);
+        std::vector<uint8_t> out(start.begin(), start.begin() + ptrdiff_t(rows) * columns * 4);
+        runBlockOnPool(notImplementedBlock, source.data(), out.data(), 200, source.data(), rows, columns, 4 * columns,
+                       4, 4 * columns, 4, 4, 0);
+        setConsoleCapture(nullptr);
+        EXPECT_TRUE(errorPending());
+        resetErrorState();
+        size_t heard = 0;
+        for (size_t at = console.find(MSG_NOT_IMPLEMENTED); at != std::string::npos;
+             at = console.find(MSG_NOT_IMPLEMENTED, at + 1))
+            ++heard;
+        EXPECT_EQ(heard, 1u) << (k == 0 ? 1 : 4) << " threads";
     }
     // Display blocks change their pixels in place.
     for (DisplayBlockRoutine routine : {blockrgba8ToGray, blockrgba8ToCmyk, blockrgba8ToMagentaOnly}) {

@@ -8,6 +8,8 @@
 
 #include "foundation/worker_pool.h"
 #include "kernels/vector_paths.h"
+#include "pixels/pix_store_resample.h"
+#include "pixels/tests/memory_test_store.h"
 #include "pixels/tests/pix_store_fixtures.h"
 #include "pixels/tests/resample_operations.h"
 
@@ -238,6 +240,90 @@ TEST_P(ResamplePixelTypes, SameBytesAtEveryThreadCount)
     }
 }
 
+// The three shears of a rotation as separate passes, each into a store of
+// its own: what the rotation must give byte for byte, and the point too.
+class SHEAR_PASSES : public MEMORY_TEST_STORE {
+public:
+    void rotateByShears(float theta, PIX_STORE *source, PIX_STORE *destination, LONG_POINT *point, Boolean crop,
+                        const std::function<PIX_STORE *()> &newStore)
+    {
+        BBOX region;
+        source->viewValidBBox(region);
+        if (region == BBOX(0, 0, 0, 0) || region.isEmpty()) source->viewBBox(region);
+        const int32_t width = region.right - region.left + 1, height = region.bottom - region.top + 1;
+        const float a = std::tan(-theta / 2.0f), b = std::sin(theta);
+        const int32_t nx = int32_t(a * 500.0f), ny = int32_t(b * 500.0f);
+        const int32_t marginY = crop ? int32_t(std::fabs(float(height) * a * b) + 0.5f) : 0;
+        const int32_t marginX = crop ? int32_t(std::fabs(float(width) * a * b) + 0.5f) : 0;
+        PIX_STORE *first = newStore(), *second = newStore();
+        ____shearInX(nx, 500, source, first, point, 0);
+        first->open(TRUE);
+        ____shearInY(ny, 500, first, second, point, marginY);
+        first->close(TRUE);
+        second->open(TRUE);
+        ____shearInX(nx, 500, second, destination, point, marginX);
+        second->close(TRUE);
+    }
+};
+
+// A rotation by any angle gives the bytes and the point of its three
+// shears run one after the other into stores of their own, on one thread
+// and on four, cropped or not, with and without an exact turn first, over
+// a source whose valid box starts inside it and whose sheared rows take
+// several bands.
+TEST_P(ResamplePixelTypes, RotationEqualsItsThreeShearsInTurn)
+{
+    const struct {
+        float angle;
+        float turn;      // the exact turn taken first (0 for none)
+        float residual;  // the angle left for the shears, in raster terms
+    } cases[] = {
+        {0.4f, 0.0f, float(std::fmod(-double(0.4f), 2.0 * 3.14159265358979323846))},
+        {-0.7f, 0.0f, float(std::fmod(-double(-0.7f), 2.0 * 3.14159265358979323846))},
+        {0.05f, 0.0f, float(std::fmod(-double(0.05f), 2.0 * 3.14159265358979323846))},
+        // Raster angle 2.0: a quarter turn, then 2.0 - pi/2.
+        {-2.0f, -1.57079633f, 2.0f - 1.57079633f},
+        // Raster angle -2.6: a half turn, then -2.6 + pi.
+        {2.6f, 3.14159265f, -2.6f + 3.14159265f},
+    };
+    // At scale 1, and at scale 2, where every stored pixel stands for 2 x 2.
+    PIX_STORE *sources[2] = {source(90, 230, noiseAt), memoryStore(90, 230, GetParam().type, 8, 8, 2)};
+    paint(sources[1], [&](int32_t x, int32_t y) {
+        Pixel p(static_cast<size_t>(bpp()), 0);
+        for (int32_t c = 0; c < bpp(); ++c) p[size_t(c)] = noiseAt(x / 2, y / 2, c);
+        return p;
+    });
+    sources[1]->commit();
+    for (PIX_STORE *store : sources) store->setValidBBox(BBOX(3, 5, 85, 221));
+    ASSERT_FALSE(errorPending());
+    for (PIX_STORE *src : sources)
+        for (const auto &c : cases)
+            for (Boolean crop : {FALSE, TRUE}) {
+                SCOPED_TRACE(testing::Message() << "scale " << src->scaleFactor() << ", angle " << c.angle
+                                                << (crop ? " cropped" : ""));
+                SHEAR_PASSES passes;
+                PIX_STORE *from = src;
+                LONG_POINT expectedPoint(17, 23);
+                if (c.turn != 0.0f) {
+                    from = apply(src, [&](PIX_STORE *s, PIX_STORE *d) { s->rotate(c.turn, d, &expectedPoint, FALSE); });
+                    from->open(TRUE);
+                }
+                PIX_STORE *expected = unsetStore();
+                passes.rotateByShears(c.residual, from, expected, &expectedPoint, crop, [&] { return unsetStore(); });
+                if (c.turn != 0.0f) from->close(TRUE);
+                ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+                const std::vector<uint8_t> bytes = bufferContents(expected);
+                for (int32_t threads : {1, 4}) {
+                    WORKERS workers(threads);
+                    LONG_POINT point(17, 23);
+                    PIX_STORE *rotated = apply(src, [&](PIX_STORE *s, PIX_STORE *d) { s->rotate(c.angle, d, &point, crop); });
+                    EXPECT_EQ(bufferContents(rotated), bytes) << threads << " threads";
+                    EXPECT_EQ(point.x, expectedPoint.x);
+                    EXPECT_EQ(point.y, expectedPoint.y);
+                }
+            }
+}
+
 // A resize by two factors runs both directions in one pass; its bytes are
 // those of the two one-factor resizes in turn.
 TEST_P(ResamplePixelTypes, TwoFactorsEqualTheTwoPassesInTurn)
@@ -287,6 +373,77 @@ TEST_P(ResamplePixelTypes, TileCompositeSameBytesAtEveryThreadCount)
                 }
                 EXPECT_EQ(results[0], results[1]);
             }
+}
+
+// Pixel buffers of another type filled from the store and stored into it
+// convert a tile row at a time on the pool, and large tiles in bands of
+// rows: the bytes are the same on one thread, on four and with the vector
+// paths off, and the buffer read at once holds what each pixel read alone
+// holds.  Small tiles give many tiles to a row; large ones give blocks the
+// pool cuts into bands.  The box starts and ends inside tiles.
+TEST_P(ResamplePixelTypes, PixelBufferConversionsSameBytesAtEveryThreadCount)
+{
+    const Otype bufferTypes[] = {OTYPE_RGBA, OTYPE_CMYKA, OTYPE_GRAYA};
+    const struct {
+        int32_t w, h, tile;
+        BBOX box;
+    } layouts[] = {{90, 60, 8, BBOX(3, 5, 86, 57)}, {300, 260, 256, BBOX(1, 2, 298, 257)}};
+    for (const auto &layout : layouts)
+        for (Otype bufferType : bufferTypes) {
+            SCOPED_TRACE(testing::Message() << "tiles of " << layout.tile << ", buffer type " << int(bufferType));
+            MEMORY_TEST_STORE *store = memoryStore(uint32_t(layout.w), uint32_t(layout.h), GetParam().type,
+                                                   uint32_t(layout.tile), uint32_t(layout.tile));
+            paint(store, [&](int32_t x, int32_t y) {
+                Pixel p(static_cast<size_t>(bpp()), 0);
+                for (int32_t c = 0; c < bpp(); ++c) p[size_t(c)] = noiseAt(x, y, c);
+                return p;
+            });
+            store->commit();
+            const BBOX box = layout.box;
+            const size_t n = size_t(pixBytesPerPixel[bufferType]);
+            const size_t bytes = size_t(regionWidth(box)) * size_t(regionHeight(box)) * n;
+            // Each pixel alone: a block of one, never split.
+            std::vector<uint8_t> alone(bytes);
+            store->open(TRUE);
+            for (int32_t y = box.top; y <= box.bottom; ++y)
+                for (int32_t x = box.left; x <= box.right; ++x)
+                    store->fillPixelBuffer(bufferType, BBOX(y, x, x, y),
+                                           reinterpret_cast<char *>(alone.data()) +
+                                               (size_t(y - box.top) * size_t(regionWidth(box)) + size_t(x - box.left)) * n,
+                                           TRUE);
+            store->close(TRUE);
+            ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+            // Stored back: a buffer of the other type with every byte set.
+            std::vector<uint8_t> incoming(bytes);
+            for (size_t i = 0; i < bytes; ++i) incoming[i] = uint8_t(i * 7 + i / 13);
+            const struct {
+                int32_t threads;
+                VECTOR_LIMIT vectors;
+            } runs[] = {{1, VECTOR_LIMIT::Any}, {4, VECTOR_LIMIT::Any}, {4, VECTOR_LIMIT::None}};
+            std::vector<uint8_t> read[3], stored[3];
+            for (int k = 0; k < 3; ++k) {
+                WORKERS workers(runs[k].threads);
+                setVectorLimit(runs[k].vectors);
+                read[k].assign(bytes, 0);
+                store->open(TRUE);
+                store->fillPixelBuffer(bufferType, box, reinterpret_cast<char *>(read[k].data()), TRUE);
+                store->close(TRUE);
+                PIX_STORE *copy = apply(store, [](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(1.0f, 1.0f, d, 0, nullptr); });
+                copy->open(FALSE);
+                std::vector<uint8_t> buffer = incoming;
+                copy->storePixelBuffer(bufferType, box, reinterpret_cast<char *>(buffer.data()), FALSE);
+                copy->close(FALSE);
+                setVectorLimit(VECTOR_LIMIT::Any);
+                ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+                stored[k] = bufferContents(copy);
+            }
+            EXPECT_EQ(read[0], alone);
+            EXPECT_EQ(read[1], read[0]) << "four threads";
+            EXPECT_EQ(read[2], read[0]) << "plain walk";
+            EXPECT_EQ(stored[1], stored[0]) << "four threads";
+            EXPECT_EQ(stored[2], stored[0]) << "plain walk";
+            EXPECT_NE(stored[0], bufferContents(store)) << "nothing stored";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ResamplePixelTypes, ::testing::ValuesIn(pixelTypes),

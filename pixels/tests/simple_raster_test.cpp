@@ -5,6 +5,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/page.h"
+#include "foundation/page_buffer_heap.h"
 #include "pixels/tests/pixel_test_session.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store_helpers.h"
@@ -129,21 +130,32 @@ protected:
         store->createWithBackground(20, 12, OTYPE_RGBA, 72.0f, &color, 8, 8, 1, 0);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     }
-    // Whether every pixel of the page holds the background (else zeros).
+    // Whether every pixel of the page holds the background.  A page made
+    // for overwriting is neither filled nor cleared: it holds what its
+    // buffer held, so the buffers of the page size are first given back
+    // with a mark that is no background (the pool hands given-back buffers
+    // out again first).
+    static void markFreeBuffers()
+    {
+        std::vector<unsigned char *> taken;
+        for (int i = 0; i < 16; ++i) {
+            taken.push_back(PAGE_BUFFER_HEAP::process().take(8 * 8 * 4));
+            ASSERT_NE(taken.back(), nullptr);
+            std::memset(taken.back(), 0x5A, 8 * 8 * 4);
+        }
+        for (unsigned char *buffer : taken) PAGE_BUFFER_HEAP::process().give(buffer);
+    }
     static bool filled(SIMPLE_RASTER *store, int32_t n)
     {
         PAGE *page = nullptr;
         store->viewPage(n, &page);
         EXPECT_FALSE(errorPending());
         if (page == nullptr) return false;
-        const uint8_t background[4] = {0, 255, 128, 0}, zero[4] = {0, 0, 0, 0};
-        bool all = true, none = true;
-        for (int32_t at = 0; at < 8 * 8 * 4; at += 4) {
+        const uint8_t background[4] = {0, 255, 128, 0};
+        bool all = true;
+        for (int32_t at = 0; at < 8 * 8 * 4; at += 4)
             all = all && std::memcmp(page->data + at, background, 4) == 0;
-            none = none && std::memcmp(page->data + at, zero, 4) == 0;
-        }
         store->freePage(page);
-        EXPECT_TRUE(all || none) << "page " << n << " mixed";
         return all;
     }
     RGB_COLOR color{newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES)};
@@ -168,6 +180,7 @@ TEST_F(BackgroundFill, OnlyPagesWrittenWholeSkipTheFill)
         {TILE_HOLD::EDIT, BBOX(0, 0, 15, 7), {true, true, true, true, true, true}},
     };
     for (const auto &c : cases) {
+        markFreeBuffers();
         SIMPLE_RASTER store(nullptr);
         create(&store);
         HELD_TILES held;
