@@ -271,10 +271,10 @@ TEST_F(PictureUpdate, PixelsOutsideTheReplayBoxAreNeverWritten)
 
 // Through an area, only the area's pixels take the buffer (each of the
 // four tiles is asked for its runs, one gets them); band -1 pixels are led
-// by 255.
+// by 255, and one band changes only that channel.
 TEST_F(PictureUpdate, AnAreaLimitsTheWriteToItsRuns)
 {
-    const int bands[] = {-2, -1};
+    const int bands[] = {-2, -1, 2};
     const BBOX rect(3, 5, 20, 12);
     for (int band : bands) {
         SCOPED_TRACE(band);
@@ -283,7 +283,7 @@ TEST_F(PictureUpdate, AnAreaLimitsTheWriteToItsRuns)
         const std::vector<PIXEL4> before = snapshotPixels();
         prepare(&area, &shape);
         const BBOX box(0, 0, SIDE - 1, SIDE - 1);
-        const int32_t bytes = band == -1 ? 3 : 4;
+        const int32_t bytes = band == -1 ? 3 : band >= 0 ? 1 : 4;
         std::vector<char> buffer = bufferOver(box, bytes);
         // Whole pixels opaque, so that the composite is a plain copy.
         if (band == -2)
@@ -300,8 +300,12 @@ TEST_F(PictureUpdate, AnAreaLimitsTheWriteToItsRuns)
                 PIXEL4 want = before[size_t(y * SIDE + x)];
                 if (inside) {
                     const char *b = buffer.data() + size_t(y * SIDE + x) * size_t(bytes);
-                    want = band == -1 ? PIXEL4{255, uint8_t(b[0]), uint8_t(b[1]), uint8_t(b[2])}
-                                      : PIXEL4{255, uint8_t(b[1]), uint8_t(b[2]), uint8_t(b[3])};
+                    if (band == -1)
+                        want = PIXEL4{255, uint8_t(b[0]), uint8_t(b[1]), uint8_t(b[2])};
+                    else if (band == -2)
+                        want = PIXEL4{255, uint8_t(b[1]), uint8_t(b[2]), uint8_t(b[3])};
+                    else
+                        want[2] = uint8_t(b[0]);
                 }
                 ASSERT_EQ(pixel(x, y), want) << x << "," << y;
             }
