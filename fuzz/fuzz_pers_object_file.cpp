@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/session.h"
+#include "editor/session_move_ops.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
@@ -123,6 +124,11 @@ PERS_OBJECT *pictureObjects()
     RTOP *rtop = new RTOP(RTOP::newArgs());
     rtop->recordOp(&op, nullptr, &copy);
     all->addAtEnd(rtop);
+    // The session's two move operations, one over a shape list.
+    MASK_MOVE_OP *maskMove = new MASK_MOVE_OP();
+    maskMove->setShapeList(new SHAPE_LIST(SHAPE_LIST::newArgs()));
+    all->addAtEnd(maskMove);
+    all->addAtEnd(new LENS_SOURCE_MOVE_OP());
     // Lens masks: one with a paste mask on a region, one with a pixel mask
     // (its outline and offset; the pixels are not stored here).
     LENS_MASK *pasted = new LENS_MASK(LENS_MASK::newArgs());
@@ -153,6 +159,11 @@ void usePictureObject(PERS_OBJECT *object)
         CONTROLLED_STR *merged = nullptr;
         shapes->mergeIntoOneShape(&merged);
         delete merged;
+        resetErrorState();
+    }
+    if (SESSION_MOVE_OP *move = dynamic_cast<SESSION_MOVE_OP *>(object)) {
+        SHAPE_LIST *moved = nullptr;
+        move->viewShapeList(&moved);
         resetErrorState();
     }
     if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {
