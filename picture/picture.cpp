@@ -12,7 +12,9 @@
 #include "foundation/v787_file.h"
 #include "geometry/geom_comp.h"
 #include "picture/graphic_cache.h"
+#include "picture/picture_overlay_layer.h"
 #include "picture/picture_root.h"
+#include "picture/overlay_layer.h"
 #include "picture/rband_layer.h"
 #include "pixels/compressed_raster.h"
 #include "pixels/pix_store.h"
@@ -50,7 +52,12 @@ void PICTURE::makeOwnedParts()
 {
     if (SESSION_SERVICES *session = SESSION_SERVICES::current())
         scratch_manager = session->viewScratchManager();
-    rband_layer = new (std::nothrow) RBAND_REND_LAYER();
+    // The overlays keep no objects of their own: they need no path.
+    reveal_layer = new (std::nothrow) REVEAL_OVERLAY_LAYER(nullptr, this, 0.2f, nullptr);
+    if (reveal_layer != nullptr && !errorPending())
+        overlay_layer = new (std::nothrow) PICTURE_OVERLAY_LAYER(nullptr, this, 0.25f, nullptr);
+    if (overlay_layer != nullptr && !errorPending())
+        rband_layer = new (std::nothrow) RBAND_REND_LAYER();
     if (rband_layer != nullptr)
         op_raster_mgr = new (std::nothrow) OP_RASTER_MGR(this);
     if (op_raster_mgr != nullptr)
@@ -60,7 +67,12 @@ void PICTURE::makeOwnedParts()
         op_raster_mgr = nullptr;
         delete rband_layer;
         rband_layer = nullptr;
-        reportOutOfMemory(W_CONSTRUCTOR);
+        delete reveal_layer;
+        reveal_layer = nullptr;
+        delete overlay_layer;
+        overlay_layer = nullptr;
+        if (!errorPending())
+            reportOutOfMemory(W_CONSTRUCTOR);
     }
 }
 
@@ -85,6 +97,8 @@ PICTURE::~PICTURE()
     unloadObjects();
     delete op_raster_mgr;
     delete rband_layer;
+    delete reveal_layer;
+    delete overlay_layer;
     delete cache_list;
     delete[] display_color_array;
     delete pix_vec_list;

@@ -47,6 +47,8 @@ class OP_RASTER_MGR;
 class PICTURE_ROOT;
 class PIX_STORE;
 class PIX_VEC_LIST;
+class PICTURE_OVERLAY_LAYER;
+class REVEAL_OVERLAY_LAYER;
 class RBAND_REND_LAYER;
 class SCRATCH_MANAGER;
 class SNAPSHOT_LIST;
@@ -335,6 +337,11 @@ public:
     // The reduction of the stores lent by setFastStores; 0 leaves fast
     // mode.
     void setFastZoomFactor(int32_t factor) { fast_zoom_factor = factor > 0 ? factor : 0; }
+    // The picture's two overlays over itself, made with the picture: the
+    // reveal overlay (opacity 0.2) and the overlay of another picture
+    // (0.25).  Owned by the picture.
+    REVEAL_OVERLAY_LAYER *viewRevealLayer() const { return reveal_layer; }
+    PICTURE_OVERLAY_LAYER *viewOverlayLayer() const { return overlay_layer; }
 
 private:
     struct UPDATE_PASS;
@@ -346,6 +353,8 @@ private:
     PIX_VEC_LIST *viewRunList();
     // The run list of the update pass, made on first use.
     PIX_VEC_LIST *pix_vec_list = nullptr;
+    REVEAL_OVERLAY_LAYER *reveal_layer = nullptr;
+    PICTURE_OVERLAY_LAYER *overlay_layer = nullptr;
 
 public:
     // --- end of update pass and rendering ---

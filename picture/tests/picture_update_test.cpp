@@ -11,6 +11,8 @@
 #include "geometry/geom_comp.h"
 #include "geometry/geom_interp.h"
 #include "picture/area_effect.h"
+#include "picture/overlay_layer.h"
+#include "picture/picture_overlay_layer.h"
 #include "picture/tests/history_picture.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
@@ -468,4 +470,16 @@ TEST_F(PictureUpdate, FastModeSuppliesTheReducedPixels)
         picture->setFastZoomFactor(0);
         picture->setFastStores(nullptr, nullptr);
     }
+}
+
+// A picture is made with its two overlays over itself, each at its own
+// opacity.
+TEST_F(PictureUpdate, APictureHasItsRevealAndPictureOverlays)
+{
+    REVEAL_OVERLAY_LAYER *reveal = picture->viewRevealLayer();
+    PICTURE_OVERLAY_LAYER *overlay = picture->viewOverlayLayer();
+    ASSERT_NE(reveal, nullptr);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(reveal->viewOpacity(), 51);
+    EXPECT_EQ(overlay->viewOpacity(), 63);
 }
