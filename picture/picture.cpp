@@ -50,12 +50,15 @@ void PICTURE::fillTypeTable()
 // before succeeded; a failure leaves none of them.
 void PICTURE::makeOwnedParts()
 {
-    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+    const unsigned char *tint = nullptr;
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current()) {
         scratch_manager = session->viewScratchManager();
+        tint = session->viewOverlayColor();
+    }
     // The overlays keep no objects of their own: they need no path.
-    reveal_layer = new (std::nothrow) REVEAL_OVERLAY_LAYER(nullptr, this, 0.2f, nullptr);
+    reveal_layer = new (std::nothrow) REVEAL_OVERLAY_LAYER(nullptr, this, 0.2f, tint);
     if (reveal_layer != nullptr && !errorPending())
-        overlay_layer = new (std::nothrow) PICTURE_OVERLAY_LAYER(nullptr, this, 0.25f, nullptr);
+        overlay_layer = new (std::nothrow) PICTURE_OVERLAY_LAYER(nullptr, this, 0.25f, tint);
     if (overlay_layer != nullptr && !errorPending())
         rband_layer = new (std::nothrow) RBAND_REND_LAYER();
     if (rband_layer != nullptr)

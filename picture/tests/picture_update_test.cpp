@@ -472,8 +472,19 @@ TEST_F(PictureUpdate, FastModeSuppliesTheReducedPixels)
     }
 }
 
+namespace {
+
+// The session's services with an overlay tint of its own.
+class TINTING_SESSION : public PICTURE_TEST_SESSION {
+public:
+    const unsigned char *viewOverlayColor() const override { return tint; }
+    unsigned char tint[4] = {255, 255, 51, 0};
+};
+
+} // namespace
+
 // A picture is made with its two overlays over itself, each at its own
-// opacity.
+// opacity and with the session's overlay tint (none without one).
 TEST_F(PictureUpdate, APictureHasItsRevealAndPictureOverlays)
 {
     REVEAL_OVERLAY_LAYER *reveal = picture->viewRevealLayer();
@@ -482,4 +493,24 @@ TEST_F(PictureUpdate, APictureHasItsRevealAndPictureOverlays)
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(reveal->viewOpacity(), 51);
     EXPECT_EQ(overlay->viewOpacity(), 63);
+    const unsigned char *tint = nullptr;
+    reveal->viewDisplayColorArray(&tint);
+    EXPECT_EQ(tint, nullptr);
+
+    SESSION_SERVICES *before = SESSION_SERVICES::current();
+    TINTING_SESSION tinting;
+    SESSION_SERVICES::install(&tinting);
+    TY_PATH where;
+    where.setPathName((folder + "tinted.pic").c_str());
+    {
+        PICTURE tinted(&where);
+        ASSERT_NO_PICTURE_ERROR();
+        for (REND_LAYER *layer : {static_cast<REND_LAYER *>(tinted.viewRevealLayer()),
+                                  static_cast<REND_LAYER *>(tinted.viewOverlayLayer())}) {
+            layer->viewDisplayColorArray(&tint);
+            ASSERT_NE(tint, nullptr);
+            EXPECT_EQ(std::vector<unsigned char>(tint, tint + 4), std::vector<unsigned char>(tinting.tint, tinting.tint + 4));
+        }
+    }
+    SESSION_SERVICES::install(before);
 }
