@@ -226,10 +226,11 @@ public:
     // A version value is kept in 16 bits.
     static constexpr int32_t ERR_VERSION_VALUE = -5531;
     // One user-level step moves every container of the picture together:
-    // the operation layer stores, the work store, the object file, the
-    // region-mask store and the graphics' pixel caches.  A container that
-    // fails part-way has the ones already moved put back, so that all stay
-    // in step; when even that fails the picture reports itself damaged.
+    // the work store, the object file, the region-mask store and the
+    // graphics' pixel caches, and only where every one has a step.  A
+    // container that fails part-way has the ones already moved put back,
+    // so that all stay in step; when even that fails the picture reports
+    // itself out of step.
     void undo(Boolean *moved_ptr = nullptr) override;
     void redo(Boolean *moved_ptr = nullptr) override;
     void undoRedoAll(Boolean to_first);
@@ -452,6 +453,8 @@ private:
                                       const char *where);
 
     void replayPendingLayers(BBOX *resume_ptr);
+    void runWithCachesParked(HISTORY_STEP *steps, int32_t count, const char *where,
+                             void (GRAPHIC_CACHE_LIST::*exchange)());
     void parkGraphicCaches();
     void takeBackGraphicCaches();
     void _deselectOp(BRED_OP *op);

@@ -46,6 +46,12 @@ const char WHERE_UNDO_REDO_ALL[] = "PICTURE::undoRedoAll( Boolean )";
 const char WHERE_SOFT_COMMIT[] = "PICTURE::softCommit( )";
 const char WHERE_SOFT_ROLLBACK[] = "PICTURE::softRollback( )";
 
+// Whether a store (when there is one) has a step to undo or redo.
+bool storeCanStep(PIX_STORE *store, Boolean undoing)
+{
+    return store == nullptr || (undoing ? store->canUndo() : store->canRedo());
+}
+
 // One undo or redo step of a pixel store, refreshing the picture's display
 // over the pages it changed; `moved` tells whether the store had a step.
 void stepStore(PIX_STORE *store, STORE_PICTURE *display, Boolean undoing, Boolean *moved)
@@ -167,12 +173,12 @@ void PICTURE::stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where
     flush();
     if (errorPending())
         return;
-    // The object file's steps are the picture's: where it has none to
-    // take, no store moves on its own.
-    if (!fileCanStep(undoing))
-        return;
+    // A step is taken only where every container has one: a container
+    // left behind would show another moment than the rest from then on.
     PIX_STORE *work = nullptr;
     workStoreOfHistory(&work);
+    if (!fileCanStep(undoing) || !storeCanStep(work, undoing) || !storeCanStep(reg_mask_pix_store, undoing))
+        return;
     Boolean file_moved = FALSE;
     auto stepFile = [this](Boolean back, Boolean *moved) {
         if (back)
@@ -199,21 +205,10 @@ void PICTURE::stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where
     };
     steps[2].forward = [&](Boolean *moved) { stepStore(reg_mask_pix_store, nullptr, undoing, moved); };
     steps[2].back = [&] { stepBack(reg_mask_pix_store, nullptr); };
-    // The graphics' pixel caches wait in the list while the objects they
-    // belong to are read again at the new step.
-    parkGraphicCaches();
-    if (!errorPending())
-        runInStep(steps, 3, where);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        takeBackGraphicCaches();
+    runWithCachesParked(steps, 3, where, &GRAPHIC_CACHE_LIST::swapAll);
+    if (errorPending())
         return;
-    }
-    if (cache_list != nullptr)
-        cache_list->swapAll();
-    takeBackGraphicCaches();
-    if (!errorPending())
-        _endStateChange();
+    _endStateChange();
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         if (file_moved)
@@ -328,17 +323,7 @@ void PICTURE::softRollback()
         PERS_OBJECT_FILE::softRollback();
     };
     steps[2].forward = onStore(reg_mask_pix_store, &PIX_STORE::softRollback);
-    parkGraphicCaches();
-    if (!errorPending())
-        runInStep(steps, 3, WHERE_SOFT_ROLLBACK);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        takeBackGraphicCaches();
-        return;
-    }
-    if (cache_list != nullptr)
-        cache_list->swapAndDiscardAll();
-    takeBackGraphicCaches();
+    runWithCachesParked(steps, 3, WHERE_SOFT_ROLLBACK, &GRAPHIC_CACHE_LIST::swapAndDiscardAll);
     if (!errorPending())
         _endStateChange();
 }
@@ -353,6 +338,26 @@ void PICTURE::trimWorkPixStore()
     work->softCommit();
     if (!errorPending())
         work->removePreviousPages();
+}
+
+// Runs the steps while the graphics' pixel caches wait in the list (the
+// objects they belong to are read again at the new step); after the steps
+// the parked caches exchange their stores and go back to their graphics.
+void PICTURE::runWithCachesParked(HISTORY_STEP *steps, int32_t count, const char *where,
+                                  void (GRAPHIC_CACHE_LIST::*exchange)())
+{
+    CALL_GUARD guard;
+    parkGraphicCaches();
+    if (!errorPending())
+        runInStep(steps, count, where);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        takeBackGraphicCaches();
+        return;
+    }
+    if (cache_list != nullptr)
+        (cache_list->*exchange)();
+    takeBackGraphicCaches();
 }
 
 void PICTURE::parkGraphicCaches()

@@ -149,18 +149,32 @@ bool PictureHistoryModel::run(uint64_t seed, int32_t count)
             model.steps.resize(model.shown + 1);
             break;
         }
-        case UNDO:
+        // A step that one container cannot take is taken by none: the
+        // picture says whether it moved, and never beyond the model's ends.
+        case UNDO: {
             note("undo");
-            picture->undo();
-            if (model.shown > 0)
+            Boolean moved = FALSE;
+            picture->undo(&moved);
+            if (moved && model.shown == 0) {
+                failure = "undo moved past the first step";
+                return false;
+            }
+            if (moved)
                 --model.shown;
             break;
-        case REDO:
+        }
+        case REDO: {
             note("redo");
-            picture->redo();
-            if (model.shown + 1 < model.steps.size())
+            Boolean moved = FALSE;
+            picture->redo(&moved);
+            if (moved && model.shown + 1 >= model.steps.size()) {
+                failure = "redo moved past the last step";
+                return false;
+            }
+            if (moved)
                 ++model.shown;
             break;
+        }
         case SAVE:
             note("save");
             picture->save(FALSE);
