@@ -13,6 +13,7 @@
 #include "picture/area_effect.h"
 #include "picture/overlay_layer.h"
 #include "picture/picture_overlay_layer.h"
+#include "picture/tests/quiet_area_effect.h"
 #include "picture/tests/history_picture.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
@@ -61,25 +62,7 @@ public:
 
 // An effect that leaves the store alone: only the render parameters of
 // its application matter here.
-class QUIET_EFFECT : public AREA_EFFECT {
-public:
-    void initEffect(PIX_STORE *, Otype) override {}
-    void endEffect() override {}
-    Boolean canPerformOnBlock() override { return TRUE; }
-    void setAttributes(const BBOX &, const BBOX &, Boolean, Boolean) override {}
-    void applyToStore(PIX_STORE *) override {}
-    void beginRuns(const BBOX &) override {}
-    void setRunRegion(const BBOX &) override {}
-    void interpretRuns(PIX_VEC_LIST *, Boolean *complete) override { *complete = TRUE; }
-    void endRuns() override {}
-    void setSourceTile(TILE *) override {}
-    void loadPixelData(PIX_VEC_LIST *) override {}
-    void setOverlayMode(Boolean) override {}
-    void clearOneShot() override {}
-    Boolean appliesDirectlyIn(Otype) override { return TRUE; }
-    void takeFromInterpreter(GEOM_INTERP *) override {}
-    void cleanUp() override {}
-};
+using QUIET_EFFECT = QUIET_AREA_EFFECT;
 
 // A canvas that keeps its own copy of what it was shown: asked to redraw
 // a box, it pulls the picture's pixels of that box and copies them in.
