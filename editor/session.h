@@ -261,7 +261,7 @@ public:
     // plug-ins folder; code 1 when it cannot be made.
     void viewPlugInEffectManager(PLUG_IN_EFFECT_MANAGER **out);
     // One pixel, alpha first: the tint of the overlays pictures show.
-    const unsigned char *viewOverlayColor() const { return overlayColor; }
+    const unsigned char *viewOverlayColor() const override { return overlayColor; }
 
     // The slot table: 40 object pointers by slot number.  The session's own
     // objects sit in their slots as they are made (5 the scratch manager,

@@ -71,6 +71,9 @@ public:
     // The anti-alias preference that new regions take (on unless the
     // session says otherwise).
     virtual Boolean viewAntialias() const { return TRUE; }
+    // The tint pixel (4 bytes, alpha first) new pictures give their
+    // overlays; null for none.
+    virtual const unsigned char *viewOverlayColor() const { return nullptr; }
 
 protected:
     SESSION_SERVICES() = default;

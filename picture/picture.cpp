@@ -12,10 +12,13 @@
 #include "foundation/v787_file.h"
 #include "geometry/geom_comp.h"
 #include "picture/graphic_cache.h"
+#include "picture/picture_overlay_layer.h"
 #include "picture/picture_root.h"
+#include "picture/overlay_layer.h"
 #include "picture/rband_layer.h"
 #include "pixels/compressed_raster.h"
 #include "pixels/pix_store.h"
+#include "pixels/pix_vec_list.h"
 #include "pixels/scratch_manager.h"
 #include "pixels/ty_raster_file.h"
 
@@ -47,9 +50,17 @@ void PICTURE::fillTypeTable()
 // before succeeded; a failure leaves none of them.
 void PICTURE::makeOwnedParts()
 {
-    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+    const unsigned char *tint = nullptr;
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current()) {
         scratch_manager = session->viewScratchManager();
-    rband_layer = new (std::nothrow) RBAND_REND_LAYER();
+        tint = session->viewOverlayColor();
+    }
+    // The overlays keep no objects of their own: they need no path.
+    reveal_layer = new (std::nothrow) REVEAL_OVERLAY_LAYER(nullptr, this, 0.2f, tint);
+    if (reveal_layer != nullptr && !errorPending())
+        overlay_layer = new (std::nothrow) PICTURE_OVERLAY_LAYER(nullptr, this, 0.25f, tint);
+    if (overlay_layer != nullptr && !errorPending())
+        rband_layer = new (std::nothrow) RBAND_REND_LAYER();
     if (rband_layer != nullptr)
         op_raster_mgr = new (std::nothrow) OP_RASTER_MGR(this);
     if (op_raster_mgr != nullptr)
@@ -59,7 +70,12 @@ void PICTURE::makeOwnedParts()
         op_raster_mgr = nullptr;
         delete rband_layer;
         rband_layer = nullptr;
-        reportOutOfMemory(W_CONSTRUCTOR);
+        delete reveal_layer;
+        reveal_layer = nullptr;
+        delete overlay_layer;
+        overlay_layer = nullptr;
+        if (!errorPending())
+            reportOutOfMemory(W_CONSTRUCTOR);
     }
 }
 
@@ -84,8 +100,11 @@ PICTURE::~PICTURE()
     unloadObjects();
     delete op_raster_mgr;
     delete rband_layer;
+    delete reveal_layer;
+    delete overlay_layer;
     delete cache_list;
     delete[] display_color_array;
+    delete pix_vec_list;
 }
 
 const TY_PATH *PICTURE::viewFilePath() const { return store != nullptr ? store->viewPath() : nullptr; }

@@ -46,6 +46,9 @@ class RTOP;
 class OP_RASTER_MGR;
 class PICTURE_ROOT;
 class PIX_STORE;
+class PIX_VEC_LIST;
+class PICTURE_OVERLAY_LAYER;
+class REVEAL_OVERLAY_LAYER;
 class RBAND_REND_LAYER;
 class SCRATCH_MANAGER;
 class SNAPSHOT_LIST;
@@ -320,6 +323,42 @@ public:
     void setThumbnailSource(PIX_STORE *store) { thumbnail_source = store; }
     GRAPHIC_CACHE_LIST *viewCacheList() const { return cache_list; }
     // --- end of history, replay and versions ---
+    // --- update pass and rendering ---
+    // Writes an effect's buffer, laid over the box, into the store on top
+    // of the current op layer through the last effect's render parameters
+    // (picture_update.cpp says how the band argument lays it out).
+    void update(char *buffer, const BBOX &box, const int band);
+    // Brings the display colour array in line with the picture's table
+    // (the root's, else the grey ramp of a grey picture) and hands it to
+    // every canvas layer when it changed.
+    void _updateDisplayColorArray();
+    void viewDisplayStore(PIX_STORE **store_ptr) override { viewDisplayPixStore(store_ptr); }
+    // The pixels shown are grey levels looked up in the display colours.
+    Boolean isColorMapped() override { return display_color_array != nullptr ? TRUE : FALSE; }
+    // The reduction of the stores lent by setFastStores; 0 leaves fast
+    // mode.
+    void setFastZoomFactor(int32_t factor) { fast_zoom_factor = factor > 0 ? factor : 0; }
+    // The picture's two overlays over itself, made with the picture: the
+    // reveal overlay (opacity 0.2) and the overlay of another picture
+    // (0.25).  Owned by the picture.
+    REVEAL_OVERLAY_LAYER *viewRevealLayer() const { return reveal_layer; }
+    PICTURE_OVERLAY_LAYER *viewOverlayLayer() const { return overlay_layer; }
+
+private:
+    struct UPDATE_PASS;
+    Boolean prepareUpdateBuffer(char *buffer, const BBOX &box, const BBOX &clipped, int32_t band,
+                                UPDATE_PASS *pass);
+    void writeUpdateTiles(UPDATE_PASS *pass);
+    void updateTileDirectly(UPDATE_PASS *pass);
+    void updateTileThroughArea(UPDATE_PASS *pass, PIX_VEC_LIST *runs);
+    PIX_VEC_LIST *viewRunList();
+    // The run list of the update pass, made on first use.
+    PIX_VEC_LIST *pix_vec_list = nullptr;
+    REVEAL_OVERLAY_LAYER *reveal_layer = nullptr;
+    PICTURE_OVERLAY_LAYER *overlay_layer = nullptr;
+
+public:
+    // --- end of update pass and rendering ---
 
 protected:
     // A picture without a file, for displays that only take tiles.

@@ -10,6 +10,7 @@
 #include "foundation/session_services.h"
 #include "picture/picture.h"
 #include "kernels/otype.h"
+#include "picture/picture_root.h"
 #include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"
 #include "pixels/scratch_manager.h"
@@ -69,6 +70,48 @@ void PICTURE::supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box)
 void PICTURE::viewDisplayColorArray(const unsigned char **array_ptr)
 {
     *array_ptr = isAcquired() ? reinterpret_cast<const unsigned char *>(display_color_array) : nullptr;
+}
+
+// The table the picture's display goes through: the root's when it holds
+// one, else the grey ramp of a grey picture; none for other pictures.  The
+// canvas layers hear of the array only when it really changed.
+void PICTURE::_updateDisplayColorArray()
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::_updateDisplayColorArray( )";
+    int32_t *old = display_color_array;
+    display_color_array = nullptr;
+    PICTURE_ROOT *root = nullptr;
+    if (isAcquired())
+        viewPictureRoot(&root);
+    if (errorPending()) {
+        display_color_array = old;
+        return;
+    }
+    const void *table = root != nullptr ? root->viewDisplayColorArray() : nullptr;
+    if (table != nullptr) {
+        display_color_array = new (std::nothrow) int32_t[256];
+        if (display_color_array == nullptr)
+            reportOutOfMemory(where);
+        else
+            std::memcpy(display_color_array, table, 256 * sizeof(int32_t));
+    } else if (viewPixelType() == OTYPE_GRAYA) {
+        buildDisplayColorArray();
+    }
+    if (errorPending()) {
+        display_color_array = old;
+        return;
+    }
+    const bool same = old == nullptr ? display_color_array == nullptr
+                                     : display_color_array != nullptr &&
+                                           std::memcmp(old, display_color_array, 256 * sizeof(int32_t)) == 0;
+    if (same) {
+        delete[] display_color_array;
+        display_color_array = old;
+        return;
+    }
+    delete[] old;
+    updateDisplayColorArray(reinterpret_cast<const unsigned char *>(display_color_array));
 }
 
 void PICTURE::makeReducedCopy(int32_t factor, PIX_STORE **store_ptr)

@@ -8,6 +8,7 @@
 #include "geometry/geom_comp.h"
 #include "geometry/geom_interp.h"
 #include "picture/area_effect.h"
+#include "picture/tests/quiet_area_effect.h"
 #include "picture/op_layer.h"
 #include "picture/tests/history_picture.h"
 
@@ -30,11 +31,9 @@ public:
 };
 
 // Sets the first colour byte of every pixel of its box to 7.
-class MARK_EFFECT : public AREA_EFFECT {
+class MARK_EFFECT : public QUIET_AREA_EFFECT {
 public:
     void initEffect(PIX_STORE *, Otype) override { ++inits; }
-    void endEffect() override {}
-    Boolean canPerformOnBlock() override { return TRUE; }
     void setAttributes(const BBOX &region, const BBOX &, Boolean, Boolean) override { box = region; }
     void applyToStore(PIX_STORE *store) override
     {
@@ -46,16 +45,6 @@ public:
                 store->freePage(page);
             }
     }
-    void beginRuns(const BBOX &) override {}
-    void setRunRegion(const BBOX &) override {}
-    void interpretRuns(PIX_VEC_LIST *, Boolean *complete) override { *complete = TRUE; }
-    void endRuns() override {}
-    void setSourceTile(TILE *) override {}
-    void loadPixelData(PIX_VEC_LIST *) override {}
-    void setOverlayMode(Boolean) override {}
-    void clearOneShot() override {}
-    Boolean appliesDirectlyIn(Otype) override { return TRUE; }
-    void takeFromInterpreter(GEOM_INTERP *) override {}
     void cleanUp() override { ++cleanUps; }
     BBOX box;
     int inits = 0;
