@@ -211,6 +211,15 @@ public:
         stores_lent = TRUE;
     }
 
+    // --- conversions ---
+    // Makes this picture a copy of the source's file showing the named
+    // version (null or "Current": the open version) as its only state: the
+    // other versions and snapshot records are dropped and the list ends
+    // with "Current".  The source's file is only read; a failure removes
+    // nothing but the copy this call made.
+    void create(PICTURE *src, const char *version_name);
+    // --- end of conversions ---
+
     // --- history, replay and versions ---
     // The containers of the picture no longer show one moment of its
     // history (a step failed part-way and could not be taken back).

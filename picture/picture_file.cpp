@@ -37,6 +37,7 @@
 #include "pixels/curr_pix_store.h"
 #include "pixels/scratch_manager.h"
 #include "pixels/ty_raster_file.h"
+#include "resources/string_table.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ const char W_HEADER[] = "PICTURE::readHeaderBlock( char * )";
 
 // The root keeps width and height as 16-bit fields, read back unsigned.
 constexpr uint32_t MAX_PICTURE_SIDE = 65535;
+// "Current", the name of the open version's snapshot record.
+constexpr int32_t CURRENT_SNAPSHOT_NAME_ID = 1019;
 
 // Progress through the session, when there is one.
 struct PROGRESS_STEP {
@@ -418,6 +421,9 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
             thumbnail = nullptr;  // the root holds it now
     }
     progress.report(1.0f);
+    // A fresh picture's snapshot list ends with the open version's record.
+    if (!errorPending())
+        _snapshot(loadString(CURRENT_SNAPSHOT_NAME_ID));
     if (!errorPending())
         commit();
     if (!errorPending())
@@ -515,6 +521,8 @@ void PICTURE::create(int32_t factor, PICTURE *src)
     sourceBlock[PICTURE_BLOCK_FACTOR] = uint8_t(factor);
     if (!putOfflineName(sourceBlock, copyName, where))
         return;
+    // A file made here goes again when the copy is not finished.
+    const Boolean fileBefore = OS_FILE::exists(own);
     src->open(TRUE, FALSE);
     if (errorPending())
         return;
@@ -559,6 +567,10 @@ void PICTURE::create(int32_t factor, PICTURE *src)
             forceClose();
         discardScratchStore(scratch_manager, reduced);
         src->close(TRUE);
+        if (!made && !fileBefore && OS_FILE::exists(own)) {
+            OS_FILE disk(own);
+            disk.removeDiskFile();
+        }
     }
     if (!made)
         return;
