@@ -2,10 +2,12 @@
 
 #include <new>
 
+#include "editor/display/canvas.h"
 #include "editor/session.h"
 #include "foundation/checked_new.h"
 #include "picture/picture.h"
 #include "foundation/error_slots.h"
+#include "picture/bred_op.h"
 
 BRED_BUFFER::BRED_BUFFER(BRED *owner) : owner(owner)
 {
@@ -35,3 +37,17 @@ BRED::BRED(PICTURE *picture, DISPLAY_SURFACE *surface) : CANVAS_WINDOW(surface),
 }
 
 BRED::~BRED() { delete buffer; }
+
+void BRED::perform(BRED_OP *op)
+{
+    CALL_GUARD guard;
+    if (op != nullptr)
+        op->performOn(this);
+}
+
+void BRED::redraw()
+{
+    CALL_GUARD guard;
+    if (V787_CANVAS *canvas = viewCanvas())
+        canvas->redrawArea(canvas->viewWindowBox());
+}

@@ -15,6 +15,7 @@
 class DISPLAY_SURFACE;
 class PICTURE;
 class BRED;
+class BRED_OP;
 
 class BRED_BUFFER {
 public:
@@ -48,7 +49,16 @@ public:
     PICTURE *viewPicture() const { return picture; }
     BRED_BUFFER *viewBuffer() const { return buffer; }
 
+    // Performs an operation on this editor.
+    virtual void perform(BRED_OP *op);
+    // Redraws what the editor shows: its whole window, when it has a canvas.
+    virtual void redraw();
+    // The reveal overlay over the picture shown, on or off.
+    bool showsRevealOverlay() const { return revealShown; }
+    void showRevealOverlay(bool show) { revealShown = show; }
+
 private:
+    bool revealShown = false;
     PICTURE *picture;
     BRED_BUFFER *buffer = nullptr;
 };

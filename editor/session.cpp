@@ -9,8 +9,18 @@
 
 #include "editor/bred.h"
 #include "editor/bred_list.h"
+#include "editor/cross_hair.h"
+#include "editor/display/cursor_manager.h"
 #include "editor/display/display_hosts.h"
+#include "editor/op_clipboard.h"
+#include "editor/plug_in_effect_manager.h"
 #include "editor/progress_bar.h"
+#include "editor/session_move_ops.h"
+#include "editor/source_pictures.h"
+#include "editor/tool_switcher.h"
+#include "foundation/pers_types.h"
+#include "geometry/border_interp.h"
+#include "picture/library_directories.h"
 #include "foundation/cache_manager.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
@@ -46,6 +56,28 @@ std::string &scratchFolderSetting()
 }
 
 constexpr int32_t MAX_UNDO_LEVELS = 25;
+// Deletes an owned object and clears the pointer to it.
+template <class T> void drop(T *&object)
+{
+    delete object;
+    object = nullptr;
+}
+
+// A library file the session holds open: released when it is, deleted;
+// a failure to release is not the session's end's business.
+template <class T> void releaseAndDrop(T *&library)
+{
+    if (library == nullptr)
+        return;
+    NESTED_LEVEL cleanup;
+    if (library->isAcquired())
+        library->release(FALSE);
+    drop(library);
+}
+
+// Classes of higher layers the session makes by their stored type.
+constexpr int32_t SESSION_FILL_INTERP_TYPE = 31;
+constexpr int32_t BUILD_UP_EFFECT_TYPE = 170;
 }
 
 void SESSION::setScratchFolder(const char *folderPath)
@@ -88,32 +120,147 @@ SESSION::SESSION(int argc, char **argv)
     // Shapes below the shape-set layer reach its calculator through this.
     installShapeSetAlgebra();
     undoLevelCount = parseUndoLevels(argc, argv);
-    makeSessionFolders();
-    loadPreferences();
-    cacheManager = new (std::nothrow) CACHE_MANAGER();
-    if (cacheManager == nullptr)
-        reportOutOfMemory("SESSION::SESSION()");
+    static const char where[] = "SESSION::SESSION()";
+    fillInterp = makeByType(SESSION_FILL_INTERP_TYPE, 4, 4);
+    if (!errorPending())
+        borderInterp = checkedNew<BORDER_INTERP>(where, BORDER_INTERP::newArgs());
+    if (!errorPending())
+        makeSessionFolders();
+    if (!errorPending())
+        loadPreferences();
+    // The page pool comes first and goes last: the scratch stores and every
+    // persistent object give their blocks back to it.
+    if (!errorPending())
+        cacheManager = checkedNew<CACHE_MANAGER>(where);
     makeScratchManager();
-    if (!errorPending()) {
-        loadedPageList = new (std::nothrow) LOADED_PAGE_LIST(1500000);
-        if (loadedPageList == nullptr)
-            reportOutOfMemory("SESSION::SESSION()");
+    if (!errorPending())
+        sessionPixVec = checkedNew<SESSION_PIX_VEC>(where, OTYPE_RGBA);
+    if (!errorPending())
+        opClipboard = checkedNew<OP_CLIPBOARD>(where);
+    if (!errorPending())
+        progressBar = checkedNew<PROGRESS_BAR>(where, 50);
+    if (!errorPending())
+        crossHair = checkedNew<CROSS_HAIR>(where, 20, 20);
+    // Red 1.0, green 0.2, blue 0.0, opaque, alpha first.
+    static const unsigned char overlay[4] = {255, 255, 51, 0};
+    std::memcpy(overlayColor, overlay, sizeof overlayColor);
+    if (!errorPending())
+        initialize();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        deleteConstructed();
+        return;
     }
-    if (!errorPending()) {
-        sessionPixVec = new (std::nothrow) SESSION_PIX_VEC(OTYPE_RGBA);
-        if (!sessionPixVec)
-            reportOutOfMemory("SESSION::SESSION()");
-    }
-    if (!errorPending())
-        progressBar = checkedNew<PROGRESS_BAR>("SESSION::SESSION()", 50);
-    if (!errorPending())
-        bredList = checkedNew<BRED_LIST>("SESSION::initialize()");
-    if (!errorPending())
-        displayHosts = checkedNew<SESSION_DISPLAY_HOSTS>("SESSION::SESSION()", this);
-    if (displayHosts)
-        displayHosts->install();
+    buildUpEffect = makeByType(BUILD_UP_EFFECT_TYPE, 12, 4);
     if (!errorPending())
         openMediaLibrary();
+    if (!errorPending())
+        maskMoveOp = checkedNew<MASK_MOVE_OP>(where);
+    if (!errorPending())
+        lensSourceMoveOp = checkedNew<LENS_SOURCE_MOVE_OP>(where);
+    if (!errorPending())
+        sourcePictures = checkedNew<SRC_PICTURE_ARRAY>(where);
+    fillOwnSlots();
+}
+
+// An object of a class of a higher layer (the fill interpreter of the
+// painting layer, the build-up effect of the effects layer), made through
+// the object factory by its type; null without an error where the class is
+// not part of the program.
+PERS_OBJECT *SESSION::makeByType(int32_t type, int32_t bodyBytes, int32_t refBytes)
+{
+    CALL_GUARD guard;
+    PERS_BUILDER builder = viewPersBuilder(type);
+    if (builder == nullptr)
+        return nullptr;
+    PERS_OBJECT *made = builder(newPersArgs(type, bodyBytes, refBytes));
+    if (made == nullptr) {
+        reportOutOfMemory("SESSION::SESSION()");
+        return nullptr;
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        return nullptr;
+    }
+    return made;
+}
+
+void SESSION::initialize()
+{
+    CALL_GUARD guard;
+    static const char where[] = "SESSION::initialize()";
+    loadedPageList = checkedNew<LOADED_PAGE_LIST>(where, 1500000);
+    if (!errorPending())
+        displayHosts = checkedNew<SESSION_DISPLAY_HOSTS>(where, this);
+    // The shape-building and zoom operations reach the session, and the
+    // cursor manager, through them.
+    if (displayHosts != nullptr)
+        displayHosts->install();
+    if (!errorPending()) {
+        BRUSH_LIB_DIRECTORY *dir = nullptr;
+        viewCurrentBrushLibDir(&dir);
+    }
+    if (!errorPending())
+        openDefaultBrushLibrary();
+    if (!errorPending())
+        bredList = checkedNew<BRED_LIST>(where);
+    if (!errorPending())
+        toolSwitcher = checkedNew<TOOL_SWITCHER>(where);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        deleteInitialized();
+    }
+}
+
+// A "Default" in the brush library folder is the default brush library when
+// it is one; any other file of that name is moved aside as "Renamed Item".
+void SESSION::openDefaultBrushLibrary()
+{
+    CALL_GUARD guard;
+    static const char where[] = "SESSION::initialize()";
+    TY_PATH path(brushLibDir->viewPath()->viewString());
+    path.setFileName(::loadString(5013));
+    if (pathKind(path.viewString()) != PATH_PLAIN_FILE)
+        return;
+    if (!BRUSH_LIBRARY::isBrushLibrary(&path)) {
+        TY_PATH renamed(path.viewString());
+        renamed.setFileName("Renamed Item");
+        // A file that cannot be moved stays; there is no default library.
+        moveFile(path.viewString(), renamed.viewString());
+        return;
+    }
+    defaultBrushLibrary = checkedNew<BRUSH_LIBRARY>(where, static_cast<const TY_PATH *>(&path), cacheManager);
+    if (defaultBrushLibrary == nullptr)
+        return;
+    defaultBrushLibrary->acquire(FALSE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        drop(defaultBrushLibrary);
+    }
+}
+
+void SESSION::deleteInitialized()
+{
+    NESTED_LEVEL cleanup;
+    drop(bredList);
+    drop(toolSwitcher);
+    drop(displayHosts);
+    releaseAndDrop(defaultBrushLibrary);
+    drop(loadedPageList);
+}
+
+// What the constructor made before a failing second stage.
+void SESSION::deleteConstructed()
+{
+    drop(crossHair);
+    drop(opClipboard);
+    drop(scratchManager);
+    drop(sessionPixVec);
+    drop(progressBar);
+    drop(fillInterp);
+    drop(borderInterp);
+    deleteLibraryObjects();
     fillOwnSlots();
 }
 
@@ -202,40 +349,71 @@ void SESSION::makeScratchManager()
 SESSION::~SESSION()
 {
     CALL_GUARD guard;
+    NESTED_LEVEL cleanup;
+    if (sourcePictures != nullptr)
+        sourcePictures->releaseAll();
+    drop(sourcePictures);
     savePreferences();
-    delete displayHosts;
-    displayHosts = nullptr;
-    currentBred = nullptr;
-    delete bredList;
-    bredList = nullptr;
-    if (mediaLibrary != nullptr) {
-        NESTED_LEVEL cleanup;
-        if (mediaLibrary->isAcquired())
-            mediaLibrary->release(FALSE);
-        delete mediaLibrary;
-        mediaLibrary = nullptr;
+    clearError();
+    if (defaultBrushLibrary != nullptr) {
+        defaultBrushLibrary->commit();
+        clearError();
     }
-    delete progressBar;
-    progressBar = nullptr;
+    currentBred = nullptr;
+    drop(bredList);
+    drop(buildUpEffect);
+    drop(toolSwitcher);
+    for (int32_t slot = 0; slot <= 4; ++slot)
+        slots[slot] = nullptr;
+    releaseAndDrop(mediaLibrary);
+    drop(displayHosts);
+    drop(crossHair);
+    drop(opClipboard);
+    drop(progressBar);
+    drop(sessionPixVec);
+    for (int32_t slot = 0; slot < SLOT_COUNT; ++slot)
+        if (isAdoptedSlot(slot))
+            deleteAdoptedSlot(slot);
+    releaseAndDrop(defaultBrushLibrary);
     deleteLibraryObjects();
-    delete sessionPixVec;
     delete scratchPixVecList;
-    delete loadedPageList;
-    loadedPageList = nullptr;
+    drop(loadedPageList);
+    drop(fillInterp);
+    drop(borderInterp);
+    drop(maskMoveOp);
+    drop(lensSourceMoveOp);
     // The pool goes last: persistent objects of the other members give
     // their blocks back to it.
-    delete scratchManager;
-    scratchManager = nullptr;
+    drop(scratchManager);
     if (!ownScratchDir.empty())
         removeFolderIfEmpty(ownScratchDir.c_str());
-    delete backgroundColor;
-    backgroundColor = nullptr;
-    delete cacheManager;
-    cacheManager = nullptr;
+    drop(foregroundColor);
+    drop(backgroundColor);
+    drop(cacheManager);
+    drop(plugInEffectManager);
+    clearError();
     if (theSession == this)
         theSession = nullptr;
     if (SESSION_SERVICES::current() == this)
         SESSION_SERVICES::install(nullptr);
+}
+
+void SESSION::viewPlugInEffectManager(PLUG_IN_EFFECT_MANAGER **out)
+{
+    CALL_GUARD guard;
+    *out = nullptr;
+    if (plugInEffectManager == nullptr) {
+        plugInEffectManager = checkedNew<PLUG_IN_EFFECT_MANAGER>("SESSION::viewPlugInEffectManager( )");
+        if (plugInEffectManager == nullptr)
+            return;
+        plugInEffectManager->setPlugInFolder(folders[PLUG_IN_DIR]);
+    }
+    *out = plugInEffectManager;
+}
+
+TY_CURSOR_MANAGER *SESSION::viewCursorManager() const
+{
+    return displayHosts != nullptr ? displayHosts->viewCursorManager() : nullptr;
 }
 
 OP_RASTER_MGR *SESSION::viewScratchNames() const
@@ -251,34 +429,6 @@ void SESSION::viewCurrentPicture(STORE_PICTURE **picture_ptr_ptr) const
 void SESSION::releaseTmpStore(PIX_STORE **store)
 {
     SCRATCH_MANAGER::releaseTmpStore(scratchManager, store);
-}
-
-void SESSION::viewBackgroundColor(COLOR **color_ptr_ptr)
-{
-    CALL_GUARD guard;
-    if (backgroundColor == nullptr) {
-        COLOR *made = checkedNew<RGB_COLOR>("SESSION::viewBackgroundColor( COLOR ** )",
-                                            newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        if (made == nullptr)
-            return;
-        made->setRGB(1.0f, 1.0f, 1.0f);
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete made;
-            return;
-        }
-        backgroundColor = made;
-    }
-    *color_ptr_ptr = backgroundColor;
-}
-
-void SESSION::setBackgroundColor(COLOR *color)
-{
-    CALL_GUARD guard;
-    COLOR *own = nullptr;
-    viewBackgroundColor(&own);
-    if (errorPending() || color == nullptr) return;
-    own->setColor(color);
 }
 
 void SESSION::beginProgress(int32_t titleId, const char *text)

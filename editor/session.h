@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/long_point.h"
 #include "foundation/session_services.h"
 #include "foundation/types.h"
 
@@ -32,7 +33,70 @@ class PROGRESS_BAR;
 class SESSION_DISPLAY_HOSTS;
 class BRED;
 class BRED_LIST;
+class BRED_OP;
 class MEDIUM_LIBRARY;
+class BRUSH_LIBRARY;
+class PERS_OBJECT;
+class TOOL_SWITCHER;
+class TY_CURSOR_MANAGER;
+class OP_CLIPBOARD;
+class CROSS_HAIR;
+class BORDER_INTERP;
+class MASK_MOVE_OP;
+class LENS_SOURCE_MOVE_OP;
+class SRC_PICTURE_ARRAY;
+class PLUG_IN_EFFECT_MANAGER;
+class DISPLAY_SURFACE;
+
+// The application's document behind a view: the picture it shows and
+// whether it was opened for browsing only.
+class SESSION_DOCUMENT {
+public:
+    virtual ~SESSION_DOCUMENT() = default;
+    virtual PICTURE *viewPicture() = 0;
+    virtual Boolean isBrowseOnly() { return FALSE; }
+    // Brings the document's windows up to date; errors through the slots.
+    virtual void refresh() {}
+    // The picture a new document window was opened on.
+    virtual void attachPicture(PICTURE *picture) { (void)picture; }
+};
+
+// A view of a document as the session sees it when the view is first shown.
+class SESSION_VIEW {
+public:
+    virtual ~SESSION_VIEW() = default;
+    virtual SESSION_DOCUMENT *viewDocument() = 0;
+};
+
+// The application object: opens a document window on a picture file.  It
+// may throw; the session turns that into the silent abort.
+class SESSION_APP_HOST {
+public:
+    virtual ~SESSION_APP_HOST() = default;
+    virtual SESSION_DOCUMENT *openDocumentWindow(const char *path) = 0;
+};
+
+// An object of one of the slots the session deletes when it ends.
+class SESSION_SLOT_OBJECT {
+public:
+    virtual ~SESSION_SLOT_OBJECT() = default;
+};
+
+// The clone tool's source: a point in a picture and the object there.
+struct CLONE_SOURCE {
+    LONG_POINT point;
+    PICTURE *picture = nullptr;
+    void *object = nullptr;
+};
+
+// The reveal tool's record: which picture shows through which, and where.
+struct REVEAL_RECORD {
+    LONG_POINT sourcePoint;
+    LONG_POINT targetPoint;
+    PICTURE *sourcePicture = nullptr;
+    int32_t mode = 0;
+    PICTURE *targetPicture = nullptr;
+};
 
 // A receiver of the session's change codes: a panel or window of the
 // application.  Receivers that are not present (no window, hidden) are
@@ -96,35 +160,100 @@ public:
     // after an error the store and the pointer stay as they are.
     void releaseTmpStore(PIX_STORE **store);
 
-    // The current background colour (the second colour of the colours
-    // panel): a colour the session owns, white until it is set.  Code 1
-    // when it cannot be made.
+    // The painting colours: colours the session owns, loaded from the
+    // Colors panel's first and second colour while a brush and colour host
+    // is installed; without one the foreground is black and the background
+    // white until they are set.  Code 1 when one cannot be made.
+    void viewForegroundColor(COLOR **color_ptr_ptr);
     void viewBackgroundColor(COLOR **color_ptr_ptr) override;
-    // Takes another colour's value as the background colour.
+    // Take another colour's value (the Colors panel's too, with a host).
+    void setForegroundColor(COLOR *color);
     void setBackgroundColor(COLOR *color);
+    // The Brushes panel's settings: opacity as a fraction (percent times
+    // 0.01, 1 without a host), frequency as 100 minus the spacing percent,
+    // level (0 without a host) and the channels painted (1: all).
+    void viewBrushOpacity(float *opacity) const;
+    void viewBrushFrequency(int32_t *frequency) const;
+    void viewBrushLevel(int32_t *level) const;
+    void viewCurrentChannels(int32_t *channels) const;
 
     // The picture being edited, or null.  The session does not own it.
+    // Making one current has the tool switcher re-check its tool.
     void viewCurrentPicture(PICTURE **picture_ptr_ptr) const { *picture_ptr_ptr = currentPicture; }
-    void setCurrentPicture(PICTURE *picture) { currentPicture = picture; }
-    // The current editor, or null; making one current makes its picture
-    // current, and null makes no picture current.
+    void setCurrentPicture(PICTURE *picture);
+    // The current editor, or null.  Making another one current deactivates
+    // the one before, activates it, makes its picture current and tells the
+    // current tool operation; null makes no picture current and leaves the
+    // old editor as it is.  The current editor again changes nothing.
     void viewCurrentBred(BRED **out) const { *out = currentBred; }
     void setCurrentBred(BRED *bred);
     // The open editors.
     BRED_LIST *viewBredList() const { return bredList; }
+    // A new view over a document: its editor is made, made current and
+    // listed.  On failure the editor that was current stays current, the
+    // new one is neither listed nor kept, and the error stays pending.
+    BRED *openBredByDocument(DISPLAY_SURFACE *pane, SESSION_DOCUMENT *document, Boolean browseOnly);
+    // A view shown for the first time: its editor is opened, the document
+    // refreshes (an error of that is handled) and 'PICc' goes out.
+    BRED *openBredForView(SESSION_VIEW *view);
+    // Has the application open a document window on the picture's file and
+    // attach the picture; an exception on the way is the silent abort.
+    // Answers the document obtained, or null.
+    SESSION_DOCUMENT *openNewBred(PICTURE *picture);
+    void setAppHost(SESSION_APP_HOST *host) { appHost = host; }
     // What the shape-building and zoom operations ask of the session, with
-    // the cursor manager; installed for the session's lifetime.
+    // the cursor manager; installed for the session's lifetime (made by
+    // initialize).
     SESSION_DISPLAY_HOSTS *viewDisplayHosts() const { return displayHosts; }
-    // A view closed: its editor leaves the list (closing the picture with
-    // its last editor), no editor is current when it was, and 'PICc' goes
-    // out.
+    // A view closed: a construction in progress is finished, the tool
+    // operations let the editor go, it leaves the list (closing the picture
+    // with its last editor), no editor is current when it was, and 'PICc'
+    // goes out.
     void closeBred(BRED *bred);
+    // Performs an operation on the current editor (nothing without one);
+    // every editor's cursor is reset even when performing fails, and the
+    // error of performing stays pending.
+    void performOp(BRED_OP *op);
+    void resetCursors();
+    // The tool switcher and cursor manager, made by initialize.
+    TOOL_SWITCHER *viewToolSwitcher() const { return toolSwitcher; }
+    // The display hosts' cursor manager; null before initialize.
+    TY_CURSOR_MANAGER *viewCursorManager() const;
+    void viewCurrentToolOp(BRED_OP **out) const;
+
+    // The clone and reveal tools' records.
+    void setCloneSource(const LONG_POINT &point, PICTURE *picture, void *object);
+    void viewCloneSource(LONG_POINT *point, PICTURE **picture, void **object) const;
+    void setRevealSourceTarget(const REVEAL_RECORD &record);
+    const REVEAL_RECORD &viewRevealSourceTarget() const { return reveal; }
     // The clone source or reveal target that is this picture is forgotten.
     void forgetPicture(PICTURE *picture);
-    void setCloneSource(PICTURE *picture) { cloneSourcePicture = picture; }
-    void setRevealTarget(PICTURE *picture) { revealTargetPicture = picture; }
-    PICTURE *viewCloneSourcePicture() const { return cloneSourcePicture; }
-    PICTURE *viewRevealTargetPicture() const { return revealTargetPicture; }
+    void setStrokeMode(int32_t mode) { strokeMode = mode; }
+    int32_t viewStrokeMode() const { return strokeMode; }
+    // The untitled documents' numbers: one more each call.
+    int32_t nextDocumentNumber() { return ++documentCounter; }
+
+    // The session's own objects.
+    CROSS_HAIR *viewCrossHair() const { return crossHair; }
+    OP_CLIPBOARD *viewOpClipboard() const { return opClipboard; }
+    MASK_MOVE_OP *viewMaskMoveOp() const { return maskMoveOp; }
+    LENS_SOURCE_MOVE_OP *viewLensSourceMoveOp() const { return lensSourceMoveOp; }
+    SRC_PICTURE_ARRAY *viewSourcePictures() const { return sourcePictures; }
+    BORDER_INTERP *viewBorderInterp() const { return borderInterp; }
+    // The fill interpreter shared by fills (made by type number: null
+    // where the painting layer is not part of the program).
+    PERS_OBJECT *viewShapeList() const { return fillInterp; }
+    void setShapeList(PERS_OBJECT *interp) { fillInterp = interp; }
+    // The build-up effect brush operations share, made likewise.
+    PERS_OBJECT *viewBuildUpEffect() const { return buildUpEffect; }
+    // The default brush library, open when the brush library folder has
+    // one named "Default".
+    BRUSH_LIBRARY *viewDefaultBrushLibrary() const { return defaultBrushLibrary; }
+    // The plug-in effect manager, made on the first request and given the
+    // plug-ins folder; code 1 when it cannot be made.
+    void viewPlugInEffectManager(PLUG_IN_EFFECT_MANAGER **out);
+    // One pixel, alpha first: the tint of the overlays pictures show.
+    const unsigned char *viewOverlayColor() const { return overlayColor; }
 
     // The slot table: 40 object pointers by slot number.  The session's own
     // objects sit in their slots as they are made (5 the scratch manager,
@@ -134,6 +263,10 @@ public:
     static constexpr int32_t SLOT_COUNT = 40;
     void *viewSlot(int32_t slot) const;
     void setSlot(int32_t slot, void *object);
+    // Slots 17, 19, 20, 23, 25, 27 and 35 hold objects the session deletes
+    // when it ends (an object already there goes at once); setSlot refuses
+    // them, and adoptSlot refuses every other slot with -3.
+    void adoptSlot(int32_t slot, SESSION_SLOT_OBJECT *object);
 
     // Change broadcast to the application's receivers, in this order; the
     // locator only hears 'PICc'.  Stops at the first receiver that leaves an
@@ -146,8 +279,8 @@ public:
     void notePictureOpsChanged(PICTURE *picture);
     void noteImageChanged();
     // With a picture current and notify set: 'SELc' to the lens editor, and
-    // to the Options palette while no operation is being performed (slot 12
-    // empty).
+    // to the Options palette unless the operation being performed (slot 12)
+    // records itself on completion; then the current editor redraws.
     void noteSelectionChanged(Boolean notify);
 
     // Turns the pending error into visible state: shown (unless quiet or the
@@ -155,6 +288,9 @@ public:
     // cleared; a shown error clears the current picture's selection and
     // sends 'NOTc'.  Never leaves an error pending.
     void handleError();
+    // The picture redraws its selection; with an editor current, the
+    // selection display follows and the editor redraws.
+    void refreshDisplay(PICTURE *picture);
     // The alert of a shown error: the lines (code, the application's last
     // message, where, message) in one message dialog.  Answers the button.
     int32_t alert(int32_t count, const char *const *texts);
@@ -255,8 +391,20 @@ public:
     // The session's one-pixel colour vector (OTYPE_RGBA).
     SESSION_PIX_VEC *viewSessionPixVec() const { return sessionPixVec; }
 
+    // Second stage of construction: the page-cache manager, the loaded-page
+    // list, the cursor manager, the brush library folder and its default
+    // library, the editor list and the tool switcher.  On failure what it
+    // made is gone again and the error stays pending.
+    void initialize();
+
 private:
     void makeScratchManager();
+    void openDefaultBrushLibrary();
+    PERS_OBJECT *makeByType(int32_t type, int32_t bodyBytes, int32_t refBytes);
+    void deleteInitialized();
+    void deleteConstructed();
+    void deleteAdoptedSlot(int32_t slot);
+    static bool isAdoptedSlot(int32_t slot);
     void makeSessionFolders();
     static std::string folderName(int32_t id);
     void openMediaLibrary();
@@ -270,9 +418,24 @@ private:
     BRED_LIST *bredList = nullptr;
     SESSION_DISPLAY_HOSTS *displayHosts = nullptr;
     BRED *currentBred = nullptr;
-    PICTURE *cloneSourcePicture = nullptr;
-    PICTURE *revealTargetPicture = nullptr;
+    CLONE_SOURCE cloneSource;
+    REVEAL_RECORD reveal;
+    int32_t strokeMode = 0;
+    int32_t documentCounter = 0;
     MEDIUM_LIBRARY *mediaLibrary = nullptr;
+    BRUSH_LIBRARY *defaultBrushLibrary = nullptr;
+    TOOL_SWITCHER *toolSwitcher = nullptr;
+    OP_CLIPBOARD *opClipboard = nullptr;
+    CROSS_HAIR *crossHair = nullptr;
+    PERS_OBJECT *fillInterp = nullptr;
+    BORDER_INTERP *borderInterp = nullptr;
+    PERS_OBJECT *buildUpEffect = nullptr;
+    MASK_MOVE_OP *maskMoveOp = nullptr;
+    LENS_SOURCE_MOVE_OP *lensSourceMoveOp = nullptr;
+    SRC_PICTURE_ARRAY *sourcePictures = nullptr;
+    PLUG_IN_EFFECT_MANAGER *plugInEffectManager = nullptr;
+    SESSION_APP_HOST *appHost = nullptr;
+    unsigned char overlayColor[4] = {};
     void *slots[SLOT_COUNT] = {};
     SESSION_CHANGE_RECEIVER *receivers[RECEIVER_COUNT] = {};
 
@@ -294,7 +457,10 @@ private:
     CACHE_MANAGER *cacheManager = nullptr;
     SCRATCH_MANAGER *scratchManager = nullptr;
     LOADED_PAGE_LIST *loadedPageList = nullptr;
+    COLOR *foregroundColor = nullptr;
     COLOR *backgroundColor = nullptr;
+    void viewPaintColor(COLOR **own, int32_t which, COLOR **color_ptr_ptr);
+    void setPaintColor(COLOR **own, int32_t which, COLOR *color);
     PICTURE *currentPicture = nullptr;
 
     void deleteLibraryObjects();

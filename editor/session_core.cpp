@@ -10,13 +10,17 @@
 #include "editor/session.h"
 #include "editor/session_picture_ops.h"
 #include "foundation/error_slots.h"
+#include "picture/bred_op.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 
 namespace {
 
 // The slots whose objects the session makes and deletes itself.
-constexpr int32_t OWN_SLOTS[] = {5, 6, 28, 29, 30, 24, 18, 21, 22, 31};
+constexpr int32_t OWN_SLOTS[] = {5, 6, 7, 10, 11, 13, 18, 21, 22, 24, 28, 29, 30, 31, 34, 36};
+
+// The slots whose objects others make and the session deletes at its end.
+constexpr int32_t ADOPTED_SLOTS[] = {17, 19, 20, 23, 25, 27, 35};
 
 } // namespace
 
@@ -33,6 +37,12 @@ void SESSION::fillOwnSlots()
 {
     slots[5] = scratchManager;
     slots[6] = mediaLibrary;
+    slots[7] = defaultBrushLibrary;
+    slots[10] = maskMoveOp;
+    slots[11] = lensSourceMoveOp;
+    slots[13] = borderInterp;
+    slots[34] = opClipboard;
+    slots[36] = sourcePictures;
     slots[18] = brushLibDir;
     slots[21] = patternLibDir;
     slots[22] = textureLibDir;
@@ -54,50 +64,37 @@ void *SESSION::viewSlot(int32_t slot) const
 void SESSION::setSlot(int32_t slot, void *object)
 {
     CALL_GUARD guard;
-    if (slot < 0 || slot >= SLOT_COUNT || isOwnSlot(slot)) {
+    if (slot < 0 || slot >= SLOT_COUNT || isOwnSlot(slot) || isAdoptedSlot(slot)) {
         reportInvalidInvocation("SESSION::setSlot( int, void * )");
         return;
     }
     slots[slot] = object;
 }
 
-void SESSION::setCurrentBred(BRED *bred)
+bool SESSION::isAdoptedSlot(int32_t slot)
 {
-    CALL_GUARD guard;
-    if (bred == currentBred)
-        return;
-    currentBred = bred;
-    if (bred != nullptr)
-        setCurrentPicture(bred->viewPicture());
-    else
-        setCurrentPicture(nullptr);
+    for (int32_t adopted : ADOPTED_SLOTS)
+        if (adopted == slot)
+            return true;
+    return false;
 }
 
-void SESSION::closeBred(BRED *bred)
+void SESSION::adoptSlot(int32_t slot, SESSION_SLOT_OBJECT *object)
 {
     CALL_GUARD guard;
-    const bool wasCurrent = bred != nullptr && bred == currentBred;
-    if (bred != nullptr && bredList != nullptr) {
-        PICTURE *picture = bred->viewPicture();
-        bredList->remove(bred);
-        if (wasCurrent && currentPicture == picture)
-            currentPicture = nullptr;
-        if (errorPending())
-            return;
+    if (!isAdoptedSlot(slot)) {
+        reportInvalidInvocation("SESSION::adoptSlot( int, SESSION_SLOT_OBJECT * )");
+        return;
     }
-    if (wasCurrent)
-        currentBred = nullptr;
-    broadcastChange(CHANGE_PICTURE);
+    if (slots[slot] != object)
+        deleteAdoptedSlot(slot);
+    slots[slot] = object;
 }
 
-void SESSION::forgetPicture(PICTURE *picture)
+void SESSION::deleteAdoptedSlot(int32_t slot)
 {
-    if (picture == nullptr)
-        return;
-    if (revealTargetPicture == picture)
-        revealTargetPicture = nullptr;
-    else if (cloneSourcePicture == picture)
-        cloneSourcePicture = nullptr;
+    delete static_cast<SESSION_SLOT_OBJECT *>(slots[slot]);
+    slots[slot] = nullptr;
 }
 
 void SESSION::setChangeReceiver(RECEIVER which, SESSION_CHANGE_RECEIVER *receiver)
@@ -141,11 +138,17 @@ void SESSION::noteImageChanged() { noteReceiver(LENS_EDITOR, CHANGE_IMAGE); }
 void SESSION::noteSelectionChanged(Boolean notify)
 {
     CALL_GUARD guard;
-    if (currentPicture == nullptr || !notify)
+    if (currentPicture == nullptr)
         return;
-    noteReceiver(LENS_EDITOR, CHANGE_SELECTION);
-    if (!errorPending() && slots[12] == nullptr)
-        noteReceiver(OPTIONS, CHANGE_SELECTION);
+    if (notify) {
+        noteReceiver(LENS_EDITOR, CHANGE_SELECTION);
+        // An operation that records itself when done tells the palette then.
+        BRED_OP *inProgress = static_cast<BRED_OP *>(slots[12]);
+        if (!errorPending() && (inProgress == nullptr || !inProgress->recordsOnCompletion()))
+            noteReceiver(OPTIONS, CHANGE_SELECTION);
+    }
+    if (!errorPending() && currentBred != nullptr)
+        currentBred->redraw();
 }
 
 Boolean SESSION::isProcessQuiet() const
@@ -177,6 +180,8 @@ void SESSION::handleError()
     if (shown && currentPicture != nullptr) {
         CALL_GUARD guard;
         SESSION_PICTURE_OPS::current()->clearSelection(currentPicture);
+        if (!errorPending())
+            refreshDisplay(currentPicture);
         if (!errorPending())
             broadcastChange(CHANGE_OPERATIONS);
         clearError();

@@ -34,16 +34,17 @@ bool SESSION_PICTURE_OPS::closesOnLastView(PICTURE *) { return false; }
 
 bool SESSION_PICTURE_OPS::keepsPicturesOpen() { return false; }
 
+// Editors open their pictures for writing.
 void SESSION_PICTURE_OPS::close(PICTURE *picture, Boolean)
 {
     if (picture->isAcquired())
-        picture->release(FALSE);
+        picture->close(TRUE);
 }
 
 void SESSION_PICTURE_OPS::forceClose(PICTURE *picture)
 {
-    while (picture->isAcquired() && !errorPending())
-        picture->release(FALSE);
+    if (picture->isAcquired())
+        picture->forceClose();
 }
 
 PICTURE *SESSION_PICTURE_OPS::takeMaskSceneBase(PICTURE *) { return nullptr; }

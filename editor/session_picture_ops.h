@@ -2,7 +2,7 @@
 // versions, suspension, the bytes a save needs, and how it is closed.  The
 // picture model answers these in full later; until then this base class is
 // the neutral answer (no versions, never suspended, open while its file is
-// acquired, closed by releasing it), and tests install their own.
+// acquired, closed through its own close), and tests install their own.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,14 @@ public:
 
     // A shown error leaves the picture without a selection.
     virtual void clearSelection(PICTURE *picture);
+    // The selection drawn again in the picture's rubber-band layer, and the
+    // display of its selection brought up to date.
+    virtual void redrawSelection(PICTURE *) {}
+    virtual void updateSelectionDisplay(PICTURE *) {}
+    // Leaving an editor: the picture's text graphics are brought up to
+    // date, and on closing its pending replays are dropped.
+    virtual void refreshTextGraphics(PICTURE *) {}
+    virtual void clearPendingReplays(PICTURE *) {}
 
     // Opening and closing.
     virtual bool isOpen(PICTURE *picture);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/session.h"
+#include "editor/session_move_ops.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
@@ -46,6 +47,8 @@
 #include "picture/picture_root.h"
 #include "picture/region.h"
 #include "picture/rtop.h"
+#include "picture/selection.h"
+#include "picture/spot_color_layer.h"
 #include "picture/snapshot.h"
 #include "pixels/compressed_raster.h"
 #include "shapesets/shape_list.h"
@@ -123,6 +126,25 @@ PERS_OBJECT *pictureObjects()
     RTOP *rtop = new RTOP(RTOP::newArgs());
     rtop->recordOp(&op, nullptr, &copy);
     all->addAtEnd(rtop);
+    // Selections of items and of a region, their lists stored.
+    SELECTION *selection = new SELECTION(TRUE, SELECTION::newArgs());
+    selection->addLens(lens, FALSE);
+    selection->addGroup(group, FALSE);
+    selection->addRtop(rtop, FALSE);
+    selection->storeLists();
+    all->addAtEnd(selection);
+    SELECTION *regional = new SELECTION(FALSE, SELECTION::newArgs());
+    regional->setRegion(soft, FALSE);
+    regional->storeLists();
+    all->addAtEnd(regional);
+    SPOT_COLOR spot(SPOT_COLOR::newArgs());
+    spot.setName("spot");
+    all->addAtEnd(new SPOT_COLOR_LAYER(OTYPE_CMYKA, BBOX(0, 0, 15, 15), &spot, SPOT_COLOR_LAYER::newArgs()));
+    // The session's two move operations, one over a shape list.
+    MASK_MOVE_OP *maskMove = new MASK_MOVE_OP();
+    maskMove->setShapeList(new SHAPE_LIST(SHAPE_LIST::newArgs()));
+    all->addAtEnd(maskMove);
+    all->addAtEnd(new LENS_SOURCE_MOVE_OP());
     // Lens masks: one with a paste mask on a region, one with a pixel mask
     // (its outline and offset; the pixels are not stored here).
     LENS_MASK *pasted = new LENS_MASK(LENS_MASK::newArgs());
@@ -155,9 +177,29 @@ void usePictureObject(PERS_OBJECT *object)
         delete merged;
         resetErrorState();
     }
+    if (SESSION_MOVE_OP *move = dynamic_cast<SESSION_MOVE_OP *>(object)) {
+        SHAPE_LIST *moved = nullptr;
+        move->viewShapeList(&moved);
+        resetErrorState();
+    }
     if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {
         PIX_STORE *thumbnail = nullptr;
         snapshot->viewThumbnail(&thumbnail);
+        resetErrorState();
+    }
+    if (SPOT_COLOR_LAYER *layer = dynamic_cast<SPOT_COLOR_LAYER *>(object)) {
+        char name[SPOT_COLOR_NAME_SIZE];
+        if (SPOT_COLOR *spot = layer->viewSpotColor())
+            spot->viewName(name);
+        resetErrorState();
+    }
+    if (SELECTION *selection = dynamic_cast<SELECTION *>(object)) {
+        selection->updateBBox();
+        selection->viewContentFlags();
+        selection->lensBoxesOverlap();
+        BBOX box;
+        selection->viewPixelBBox(box);
+        selection->storeLists();
         resetErrorState();
     }
     if (RTOP *rtop = dynamic_cast<RTOP *>(object)) {

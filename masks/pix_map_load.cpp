@@ -192,7 +192,7 @@ void PIX_MAP::loadInteriorWithSoftEdge(Otype, char *buffer, const BBOX &box_in, 
         });
     };
     const int64_t divisor = int64_t(w + 1) * (w + 1);
-    for (int32_t y = box.top - 1 + f - w; y < box.top + f; ++y) apply(y, +1);
+    for (int32_t y = box.top + f - w; y < box.top + f; ++y) apply(y, +1);
     for (int32_t y = box.top; y <= box.bottom && !errorPending(); ++y) {
         apply(y + f, +1);
         if (y > box.top) apply(y + f - w - 1, -1);

@@ -570,15 +570,15 @@ void GRAPHIC::transform(PICTURE *, const GRAPHIC_TRANSFORM &record, const FLOAT_
     const float angle = float(double(degrees) * PI / 180.0);
     const FLOAT_POINT offset(float(record.xOffset), float(record.yOffset));
     if (REGION *region = viewRegion()) {
-        region->scale(record.xScale, record.yScale, anchor);
+        region->scaleWithOutline(record.xScale, record.yScale, anchor, nullptr);
         if (!errorPending() && record.flipHorizontal)
-            region->flip(0.0f, anchor);
+            region->flipWithOutline(0.0f, anchor);
         if (!errorPending() && record.flipVertical)
-            region->flip(float(-PI / 2), anchor);
+            region->flipWithOutline(float(-PI / 2), anchor);
         if (!errorPending() && degrees != 0)
-            region->rotate(-angle, anchor);
+            region->rotateWithOutline(-angle, anchor, nullptr);
         if (!errorPending())
-            region->moveBy(offset);
+            region->moveWithOutline(offset);
         if (errorPending())
             return;
     }

@@ -1,5 +1,7 @@
 #include "picture/lens_mask.h"
 
+#include "kernels/otype.h"
+
 #include <cmath>
 #include <new>
 
@@ -349,4 +351,50 @@ void LENS_MASK::endLoad()
         paste->endLoad();
     else if (MASK *mask = viewMask())
         mask->endLoad();
+}
+
+// ---------------------------------------------------------------------------
+// The region's side
+
+GEOM_COMP *LENS_MASK::viewMaskShape()
+{
+    GEOM_COMP *shape = nullptr;
+    viewShape(&shape);
+    return shape;
+}
+
+void LENS_MASK::initForLoadAlphas(const BBOX &first_tile, int32_t scale_factor)
+{
+    regionLoadStep = scale_factor < 1 ? 1 : scale_factor;
+    beginLoad(first_tile, regionLoadStep);
+}
+
+void LENS_MASK::applyAlphas(unsigned char *alphas, const BBOX &buffer_box, const BBOX &clip)
+{
+    loadPart(OTYPE_MASK, reinterpret_cast<char *>(alphas), buffer_box, clip, regionLoadStep);
+}
+
+void LENS_MASK::duplicateMask(OP_RASTER_MGR *mgr, PERS_OBJECT **copy_ptr)
+{
+    LENS_MASK *copy = nullptr;
+    duplicate(mgr, &copy);
+    *copy_ptr = copy;
+}
+
+void LENS_MASK::transformMask(const REGION_TRANSFORM &transform, OP_RASTER_MGR *mgr)
+{
+    switch (transform.kind) {
+    case REGION_TRANSFORM::MOVE:
+        moveBy(FLOAT_POINT(transform.values[0], transform.values[1]));
+        break;
+    case REGION_TRANSFORM::SCALE:
+        scale(transform.values[0], transform.values[1], transform.anchor, mgr);
+        break;
+    case REGION_TRANSFORM::ROTATE:
+        rotate(transform.values[0], transform.anchor, mgr);
+        break;
+    default:
+        // A lens mask follows moves, scaling and turns only.
+        break;
+    }
 }

@@ -19,6 +19,7 @@
 #include "foundation/bbox.h"
 #include "geometry/float_point.h"
 #include "picture/int_object.h"
+#include "picture/region_attachments.h"
 
 class PASTE_MASK;
 class ATTENUATOR;
@@ -31,7 +32,7 @@ constexpr int32_t LENS_MASK_TYPE = 254;
 constexpr int32_t LENS_MASK_BODY = 40;
 constexpr int32_t LENS_MASK_REF_SLOTS = 3;
 
-class LENS_MASK : public INT_OBJECT {
+class LENS_MASK : public INT_OBJECT, public REGION_LENS_MASK {
 public:
     explicit LENS_MASK(const ImplConstr &args);
     // Deletes both masks.
@@ -85,10 +86,21 @@ public:
     void loadPart(Otype target_type, char *target, const BBOX &box, const BBOX &second_box, int32_t step);
     void endLoad();
 
+    // What a region asks of its lens mask (region_attachments.h).
+    Boolean hasPasteMask() override { return viewPasteMask() != nullptr ? TRUE : FALSE; }
+    Boolean hasGrayMask() override { return viewGrayMask() != nullptr ? TRUE : FALSE; }
+    GEOM_COMP *viewMaskShape() override;
+    void initForLoadAlphas(const BBOX &first_tile, int32_t scale_factor) override;
+    void applyAlphas(unsigned char *alphas, const BBOX &buffer_box, const BBOX &clip) override;
+    void endLoadAlphas() override { endLoad(); }
+    void duplicateMask(OP_RASTER_MGR *mgr, PERS_OBJECT **copy_ptr) override;
+    void transformMask(const REGION_TRANSFORM &transform, OP_RASTER_MGR *mgr) override;
+
 private:
     MASK *viewMask() const;
     Boolean isSkipped() const;
     void takeShapeBox();
 
     BBOX maskBox;
+    int32_t regionLoadStep = 1;
 };

@@ -744,6 +744,13 @@ void OP_LAYER::updateMasks()
 
 // ---- Copying.
 
+OP_LAYER *OP_LAYER::_newCopy()
+{
+    BBOX bounds;
+    viewBounderBBox(bounds);
+    return new (std::nothrow) OP_LAYER(viewPixelType(), bounds, newArgs());
+}
+
 void OP_LAYER::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr)
 {
     CALL_GUARD guard;
@@ -760,9 +767,7 @@ void OP_LAYER::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new
     } else {
         if (errorPending())
             return;
-        BBOX bounds;
-        viewBounderBBox(bounds);
-        copy = new (std::nothrow) OP_LAYER(viewPixelType(), bounds, newArgs());
+        copy = _newCopy();
         if (copy == nullptr) {
             reportOutOfMemory(WHERE_DUPLICATE);
             return;

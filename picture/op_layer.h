@@ -151,6 +151,11 @@ public:
     // target and copies the colour, bounds, damage mode and name.
     void _copyTo(OP_RASTER_MGR *mgr, OP_LAYER *target);
 
+protected:
+    // A new, empty layer of this layer's kind, pixel type and bounds, for
+    // duplicate to copy into (null when it cannot be made).
+    virtual OP_LAYER *_newCopy();
+
 private:
     void makeParts(Otype pix_type, const BBOX &bounds, const char *where);
     void setUpTransient();

@@ -141,22 +141,22 @@ void PASTE_MASK::endLoad()
     loadSamples.release();
 }
 
-void PASTE_MASK::resizeBy(float x_factor, float y_factor, const FLOAT_POINT &anchor, OP_RASTER_MGR *)
+void PASTE_MASK::resizeBy(float x_factor, float y_factor, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr)
 {
     if (REGION *region = viewRegion())
-        region->scale(x_factor, y_factor, anchor);
+        region->scaleWithOutline(x_factor, y_factor, anchor, mgr);
 }
 
-void PASTE_MASK::rotate(float angle, const FLOAT_POINT &anchor, OP_RASTER_MGR *)
+void PASTE_MASK::rotate(float angle, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr)
 {
     if (REGION *region = viewRegion())
-        region->rotate(angle, anchor);
+        region->rotateWithOutline(angle, anchor, mgr);
 }
 
 void PASTE_MASK::moveBy(const FLOAT_POINT &delta)
 {
     if (REGION *region = viewRegion())
-        region->moveBy(delta);
+        region->moveWithOutline(delta);
 }
 
 void PASTE_MASK::duplicate(OP_RASTER_MGR *mgr, PASTE_MASK **copy_ptr, Boolean *is_new_ptr)

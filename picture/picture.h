@@ -423,6 +423,8 @@ private:
                                       const char *where);
 
     void replayPendingLayers(BBOX *resume_ptr);
+    void runWithCachesParked(HISTORY_STEP *steps, int32_t count, const char *where,
+                             void (GRAPHIC_CACHE_LIST::*exchange)());
     void parkGraphicCaches();
     void takeBackGraphicCaches();
     void _deselectOp(BRED_OP *op);

@@ -11,33 +11,17 @@
 #include <cmath>
 
 #include "foundation/error_slots.h"
-#include "foundation/session_services.h"
 #include "geometry/geom_interp.h"
 #include "picture/area_effect.h"
 #include "picture/box_union.h"
 #include "picture/picture.h"
+#include "picture/picture_progress.h"
 #include "pixels/pix_store.h"
 
 namespace {
 
 constexpr int32_t AREA_INTERPRETER = 800;
 constexpr int32_t REGION_INTERPRETER = 802;
-
-void beginStep()
-{
-    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-        session->beginProgressStep();
-}
-void endStep()
-{
-    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-        session->endProgressStep();
-}
-void reportFraction(float fraction)
-{
-    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-        session->reportProgress(fraction);
-}
 
 } // namespace
 
@@ -96,10 +80,10 @@ void PICTURE::applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint
     }
     if (isOverlay())
         effect->setOverlayMode(TRUE);
-    beginStep();
+    pictureBeginStep();
     if (!is_suspended)
-        reportFraction(0.1f);
-    reportFraction(1.0f);
+        pictureReportFraction(0.1f);
+    pictureReportFraction(1.0f);
     setRenderPixType(type);
     effect_interp = interpreter;
     effect_attenuator = attenuator;
@@ -110,11 +94,11 @@ void PICTURE::applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint
     const int32_t kind = interpreter->viewKind();
     if (area == nullptr && kind == REGION_INTERPRETER) {
         // Without regions there is nothing for a region interpreter.
-        endStep();
+        pictureEndStep();
         return;
     }
     if (area == nullptr && kind != AREA_INTERPRETER) {
-        endStep();
+        pictureEndStep();
         return;
     }
     if (area == nullptr)
@@ -130,13 +114,13 @@ void PICTURE::applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint
     if (is_suspended) {
         noteLayerDamage(render_bbox);
         if (!errorPending())
-            endStep();
+            pictureEndStep();
         return;
     }
     if (!render_bbox.isEmpty())
         applyEffectNow(effect);
     if (!errorPending())
-        endStep();
+        pictureEndStep();
 }
 
 // The effect over render_bbox of the store on top of the current op

@@ -205,21 +205,10 @@ void PICTURE::stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where
     };
     steps[2].forward = [&](Boolean *moved) { stepStore(reg_mask_pix_store, nullptr, undoing, moved); };
     steps[2].back = [&] { stepBack(reg_mask_pix_store, nullptr); };
-    // The graphics' pixel caches wait in the list while the objects they
-    // belong to are read again at the new step.
-    parkGraphicCaches();
-    if (!errorPending())
-        runInStep(steps, 3, where);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        takeBackGraphicCaches();
+    runWithCachesParked(steps, 3, where, &GRAPHIC_CACHE_LIST::swapAll);
+    if (errorPending())
         return;
-    }
-    if (cache_list != nullptr)
-        cache_list->swapAll();
-    takeBackGraphicCaches();
-    if (!errorPending())
-        _endStateChange();
+    _endStateChange();
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         if (file_moved)
@@ -334,17 +323,7 @@ void PICTURE::softRollback()
         PERS_OBJECT_FILE::softRollback();
     };
     steps[2].forward = onStore(reg_mask_pix_store, &PIX_STORE::softRollback);
-    parkGraphicCaches();
-    if (!errorPending())
-        runInStep(steps, 3, WHERE_SOFT_ROLLBACK);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        takeBackGraphicCaches();
-        return;
-    }
-    if (cache_list != nullptr)
-        cache_list->swapAndDiscardAll();
-    takeBackGraphicCaches();
+    runWithCachesParked(steps, 3, WHERE_SOFT_ROLLBACK, &GRAPHIC_CACHE_LIST::swapAndDiscardAll);
     if (!errorPending())
         _endStateChange();
 }
@@ -359,6 +338,26 @@ void PICTURE::trimWorkPixStore()
     work->softCommit();
     if (!errorPending())
         work->removePreviousPages();
+}
+
+// Runs the steps while the graphics' pixel caches wait in the list (the
+// objects they belong to are read again at the new step); after the steps
+// the parked caches exchange their stores and go back to their graphics.
+void PICTURE::runWithCachesParked(HISTORY_STEP *steps, int32_t count, const char *where,
+                                  void (GRAPHIC_CACHE_LIST::*exchange)())
+{
+    CALL_GUARD guard;
+    parkGraphicCaches();
+    if (!errorPending())
+        runInStep(steps, count, where);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        takeBackGraphicCaches();
+        return;
+    }
+    if (cache_list != nullptr)
+        (cache_list->*exchange)();
+    takeBackGraphicCaches();
 }
 
 void PICTURE::parkGraphicCaches()

@@ -17,11 +17,11 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
-#include "foundation/session_services.h"
 #include "picture/box_union.h"
 #include "picture/graphic.h"
 #include "picture/op_layer.h"
 #include "picture/picture.h"
+#include "picture/picture_progress.h"
 #include "picture/picture_lists.h"
 #include "picture/picture_root.h"
 #include "pixels/pix_store.h"
@@ -30,28 +30,6 @@
 namespace {
 
 constexpr size_t ROOT_FLOATING_FLAG = 98;
-
-// Progress through the session, when there is one.
-void beginStep()
-{
-    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-        session->beginProgressStep();
-}
-void endStep()
-{
-    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-        session->endProgressStep();
-}
-void reportCount(int32_t done, int32_t total)
-{
-    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-        session->reportProgressCount(done, total);
-}
-void reportFraction(float fraction)
-{
-    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-        session->reportProgress(fraction);
-}
 
 } // namespace
 
@@ -253,15 +231,15 @@ void PICTURE::replayGraphics(GRAPHIC_LIST *list, const BBOX &clip, PIX_STORE *de
     }
     if (errorPending())
         return;
-    beginStep();
-    reportFraction(0.5f);
+    pictureBeginStep();
+    pictureReportFraction(0.5f);
     int32_t done = 0;
     const int32_t count = list->viewCount();
     for (int32_t ordinal = first; ordinal < count && !errorPending(); ++ordinal) {
         list->viewAt(ordinal, &graphic);
         if (errorPending())
             break;
-        reportCount(++done, total);
+        pictureReportCount(++done, total);
         BBOX box;
         graphic->viewOpBBox(this, box);
         if (errorPending() || sharedBox(box, clip).isEmpty())
@@ -279,7 +257,7 @@ void PICTURE::replayGraphics(GRAPHIC_LIST *list, const BBOX &clip, PIX_STORE *de
         NESTED_LEVEL keep;
         list->popPosition();
     }
-    endStep();
+    pictureEndStep();
 }
 
 // A floating selection replays over the destination's marked level: its
@@ -337,16 +315,16 @@ void PICTURE::copyReplayed(PIX_STORE *work, PIX_STORE *dest, const BBOX &roi, Bo
     if (errorPending())
         return;
     work->viewTileRange(roi, &tile_first_row, &tile_first_col, &tile_last_row, &tile_last_col);
-    reportFraction(1.0f);
-    beginStep();
+    pictureReportFraction(1.0f);
+    pictureBeginStep();
     const int32_t across = tile_last_col - tile_first_col + 1;
     const int32_t tiles = (tile_last_row - tile_first_row + 1) * across;
     for (tile_row = tile_first_row; tile_row <= tile_last_row && !errorPending(); ++tile_row)
         for (tile_col = tile_first_col; tile_col <= tile_last_col && !errorPending(); ++tile_col) {
-            reportCount((tile_row - tile_first_row) * across + tile_col - tile_first_col + 1, tiles);
+            pictureReportCount((tile_row - tile_first_row) * across + tile_col - tile_first_col + 1, tiles);
             copyTile(work, dest, tile_row, tile_col, roi, FALSE, checkout);
         }
-    endStep();
+    pictureEndStep();
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "picture/op_layer.h"
 #include "picture/picture_lists.h"
 #include "picture/region.h"
+#include "picture/selection.h"
 #include "picture/snapshot.h"
 #include "pixels/compressed_raster.h"
 
@@ -29,6 +30,12 @@ PERS_TYPE_REGISTRAR registrar(PICTURE_ROOT_TYPE, buildPersObject<PICTURE_ROOT>);
 constexpr int32_t DESTRUCTION_ORDER[] = {18, 17, 16, 15, 14, 12, 13, 10, 9, 8, 7, 6, 11, 3, 2, 19, 1};
 
 template <class T> PERS_OBJECT *makeNew() { return new (std::nothrow) T(T::newArgs()); }
+
+// The first selection tells the session of its changes, the second not.
+template <Boolean NOTIFY> PERS_OBJECT *makeSelection()
+{
+    return new (std::nothrow) SELECTION(NOTIFY, SELECTION::newArgs());
+}
 
 // The recorded operation list is the editor's class, built through the
 // type registry.
@@ -66,8 +73,10 @@ void PICTURE_ROOT::makeOwnedObjects()
     const NEW_PART parts[] = {
         {1, makeNew<PERS_OBJECT_TABLE>},
         {2, makeNew<LIST_OF_OP_LAYER_LIST>},
+        {6, makeSelection<TRUE>},
         {7, makeNew<LENS_REF_LIB>},
         {8, makeNew<GROUP_LIST>},
+        {9, makeSelection<FALSE>},
         {10, makeNew<LENS_LIST>},
         {12, makeNew<GRAPH_LINE_LIST>},
         {13, makeNew<COLOR_ELEMENT_LIST>},
@@ -196,6 +205,16 @@ void PICTURE_ROOT::viewGroupList(GROUP_LIST **list_ptr) const
 void PICTURE_ROOT::viewSelectedLensList(LENS_LIST **list_ptr) const
 {
     viewTyped(10, list_ptr, "PICTURE_ROOT::viewSelectedLensList( )");
+}
+
+void PICTURE_ROOT::viewSelection(SELECTION **selection_ptr) const
+{
+    viewTyped(6, selection_ptr, "PICTURE_ROOT::viewSelection( )");
+}
+
+void PICTURE_ROOT::viewSecondSelection(SELECTION **selection_ptr) const
+{
+    viewTyped(9, selection_ptr, "PICTURE_ROOT::viewSecondSelection( )");
 }
 
 void PICTURE_ROOT::viewThumbnail(COMPRESSED_RASTER **raster_ptr) const

@@ -3,7 +3,8 @@
 // A root made new makes the objects it owns: the file's layout table in
 // slot 1 (so that the table is the first object loaded with the root), the
 // list of op-layer lists (2) holding one op-layer list, the recorded
-// operation list (3), the lens reference library (7), the groups (8), the
+// operation list (3), the selection (6), the lens reference library (7),
+// the groups (8), the second selection (9), the
 // selected lenses (10), the graph lines (12), the colour list (13), a
 // plain list (16) and the snapshot list (17); the op-layer list holds a
 // first op layer, which is the current one (slot 4).  Its body keeps the picture's
@@ -24,6 +25,7 @@ class OP_LAYER_LIST;
 class GROUP_LIST;
 class LENS_LIST;
 class REGION;
+class SELECTION;
 class SNAPSHOT_LIST;
 class COMPRESSED_RASTER;
 class GEOM_COMP;
@@ -71,6 +73,10 @@ public:
     void viewGroupList(GROUP_LIST **list_ptr) const;
     void viewSelectedLensList(LENS_LIST **list_ptr) const;
     void viewTypedSnapshotList(SNAPSHOT_LIST **list_ptr) const;
+    // The picture's selection (slot 6, notifying) and its second selection
+    // (slot 9, silent).
+    void viewSelection(SELECTION **selection_ptr) const;
+    void viewSecondSelection(SELECTION **selection_ptr) const;
     // The thumbnail (slot 18); the setter keeps the pointer it is given and
     // destroys nothing.
     void viewThumbnail(COMPRESSED_RASTER **raster_ptr) const;

@@ -1,13 +1,17 @@
 #include "picture/region.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "geometry/geom_comp.h"
+#include "masks/pix_map.h"
 #include "picture/bred_op.h"
+#include "picture/region_attachments.h"
 
 namespace {
 
@@ -91,6 +95,9 @@ REGION::~REGION()
 {
     CALL_GUARD guard;
     NESTED_LEVEL cleanup;
+    if (loadInitialised)
+        endLoadAlphas(1);
+    endLoadBorder();
     if (isUnloading() || refCount < REGION_SLOTS)
         return;
     for (int32_t slot = REGION_SLOTS; slot >= 1; --slot) {
@@ -191,63 +198,304 @@ void REGION::viewAffectedBBox(const BBOX &in, BBOX &out)
     }
 }
 
-void REGION::duplicate(OP_RASTER_MGR *, REGION **copy_ptr)
+void REGION::duplicate(OP_RASTER_MGR *mgr, REGION **copy_ptr)
 {
     CALL_GUARD guard;
     const char where[] = "REGION::duplicate( OP_RASTER_MGR *, REGION ** )";
     *copy_ptr = nullptr;
     GEOM_COMP *outline = viewShape();
     GEOM_COMP *outline_copy = nullptr;
+    Boolean outline_is_new = TRUE;
     if (outline != nullptr) {
-        outline->duplicate(&outline_copy);
+        // A bit-mask outline keeps its rows with the given manager.
+        if (PIX_MAP *map = dynamic_cast<PIX_MAP *>(outline))
+            map->duplicate(&outline_copy, mgr, &outline_is_new);
+        else
+            outline->duplicate(&outline_copy);
         if (errorPending())
             return;
     }
-    REGION *copy = new (std::nothrow) REGION(outline_copy, newArgs());
-    if (copy == nullptr) {
-        reportOutOfMemory(where);
-        NESTED_LEVEL cleanup;
-        delete outline_copy;
-        return;
+    // In a duplication pass a region copied before is that copy.
+    REGION *copy = nullptr;
+    bool made_here = false;
+    PERS_OBJECT *earlier = nullptr;
+    if (viewEarlierCopy(objectId, mgr, &earlier, where)) {
+        copy = dynamic_cast<REGION *>(earlier);
+        if (copy == nullptr)
+            reportError(ERR_DAMAGED_OBJECT, "The copy of a region is not a region", where);
+    } else if (!errorPending()) {
+        copy = new (std::nothrow) REGION(outline_copy, newArgs());
+        made_here = true;
+        if (copy == nullptr)
+            reportOutOfMemory(where);
     }
+    if (!errorPending()) {
+        copy->setOwnOpRasterMgr(mgr);
+        _copyPartsTo(mgr, copy);
+    }
+    if (!errorPending() && !made_here && outline_is_new && outline_copy != nullptr) {
+        GEOM_COMP *old = copy->viewShape();
+        copy->setShape(outline_copy);
+        if (old != outline_copy) {
+            NESTED_LEVEL cleanup;
+            delete old;
+        }
+    }
+    if (!errorPending() && made_here && entityTableExists())
+        addToEntityTable(objectId, copy);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
-        delete copy;
+        if (made_here)
+            delete copy;   // with the outline copy it holds
+        else if (outline_is_new)
+            delete outline_copy;
         return;
     }
-    std::memcpy(copy->body + 4, body + 4, size_t(REGION_BODY - 4));
-    if (copy->viewStoredSoftness() != 0)
-        copy->rescaleSoftness();
-    copy->updateAffectedBBox();
     *copy_ptr = copy;
 }
 
-void REGION::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)
+// The spread, the shadow and the lens mask are copied and attached to the
+// copy, then its softness is set from this region's.
+void REGION::_copyPartsTo(OP_RASTER_MGR *mgr, REGION *copy)
 {
-    if (GEOM_COMP *shape = viewShape())
-        shape->scale(x_factor, y_factor, anchor);
-    if (viewStoredSoftness() != 0)
+    CALL_GUARD guard;
+    PERS_OBJECT *spread_copy = nullptr;
+    BRED_OP *shadow_copy = nullptr;
+    PERS_OBJECT *mask_copy = nullptr;
+    if (REGION_SPREAD *spread = viewOpacitySpread())
+        spread->duplicateSpread(mgr, &spread_copy);
+    if (!errorPending())
+        if (BRED_OP *shadow = viewShadowOp())
+            shadow->duplicate(mgr, &shadow_copy);
+    if (!errorPending())
+        if (REGION_LENS_MASK *mask = viewLensMask())
+            mask->duplicateMask(mgr, &mask_copy);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete spread_copy;
+        delete shadow_copy;
+        delete mask_copy;
+        return;
+    }
+    const struct {
+        int32_t slot;
+        PERS_OBJECT *part;
+    } parts[] = {{2, spread_copy}, {3, shadow_copy}, {4, mask_copy}};
+    for (const auto &part : parts) {
+        if (part.part == nullptr)
+            continue;
+        PERS_OBJECT *old = copy->viewSlot(part.slot);
+        copy->setRef(part.slot, part.part);
+        if (old != nullptr && old != part.part) {
+            NESTED_LEVEL cleanup;
+            delete old;
+        }
+    }
+    if (shadow_copy != nullptr)
+        shadow_copy->setRef(1, copy);
+    copy->setStoredSoftness(viewStoredSoftness());
+    putBox(copy->body, REFERENCE_BOX, getBox(body, REFERENCE_BOX));
+    if (copy->viewStoredSoftness() != 0)
+        copy->rescaleSoftness();
+    copy->updateAffectedBBox();
+    putInt16(copy->body, RESERVED, int16_t(getInt16(body, RESERVED)));
+}
+
+// ---------------------------------------------------------------------------
+// Interpolation
+
+Boolean REGION::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction)
+{
+    CALL_GUARD guard;
+    const char where[] = "REGION::interpolate( PERS_OBJECT_FILE *, PERS_OBJECT_FILE *, float )";
+    if (from == nullptr || to == nullptr || objectId < 0) {
+        reportInvalidInvocation(where);
+        return FALSE;
+    }
+    PERS_OBJECT *first = nullptr, *second = nullptr;
+    from->viewObject(objectId, &first);
+    if (!errorPending())
+        to->viewObject(objectId, &second);
+    if (errorPending())
+        return FALSE;
+    REGION *start = dynamic_cast<REGION *>(first);
+    REGION *end = dynamic_cast<REGION *>(second);
+    if (start == nullptr || end == nullptr) {
+        reportError(ERR_DAMAGED_OBJECT, "An animation state of a region is not a region", where);
+        return FALSE;
+    }
+    Boolean changed = FALSE;
+    const int32_t a = start->viewStoredSoftness(), b = end->viewStoredSoftness();
+    if (a != b) {
+        const double t = std::isfinite(fraction) ? double(fraction) : 0.0;
+        const double step = std::trunc(double(int64_t(b) - a) * t + 0.5);
+        const double value = double(a) + step;
+        putInt32(body, SOFTNESS, value < 0 ? 0 : value > INT32_MAX ? INT32_MAX : int32_t(value));
+        changed = TRUE;
+    }
+    rescaleSoftness();
+    if (BRED_OP *shadow = viewShadowOp())
+        if (shadow->interpolate(from, to, fraction))
+            changed = TRUE;
+    if (changed && !errorPending())
+        updateAffectedBBox();
+    return changed;
+}
+
+// ---------------------------------------------------------------------------
+// Transforms
+
+void REGION::transformAttributes(const REGION_TRANSFORM &transform)
+{
+    CALL_GUARD guard;
+    const bool rescales = transform.kind == REGION_TRANSFORM::SCALE || transform.kind == REGION_TRANSFORM::BILINEAR ||
+                          transform.kind == REGION_TRANSFORM::PERSPECTIVE;
+    if (rescales && viewStoredSoftness() != 0)
         rescaleSoftness();
     updateAffectedBBox();
-}
-
-void REGION::rotate(float angle, const FLOAT_POINT &anchor)
-{
-    if (GEOM_COMP *shape = viewShape())
-        shape->rotate(angle, anchor);
-    updateAffectedBBox();
-}
-
-void REGION::flip(float angle, const FLOAT_POINT &anchor)
-{
-    if (GEOM_COMP *shape = viewShape())
-        shape->flip(angle, anchor);
-    updateAffectedBBox();
+    if (REGION_SPREAD *spread = viewOpacitySpread()) {
+        // Only a text outline carries an anchor pair; no such outline is
+        // built here, so every outline hands (0, 0).
+        spread->setAnchorPair(0, 0);
+        spread->transformSpread(transform);
+        NESTED_LEVEL restore;
+        spread->setAnchorPair(-1, -1);
+    }
+    if (errorPending())
+        return;
+    // A text laid on a bit-mask outline cannot follow the transform.
+    GEOM_COMP *outline = viewShape();
+    if (transform.kind != REGION_TRANSFORM::MOVE && outline != nullptr &&
+        dynamic_cast<PIX_MAP *>(outline) != nullptr) {
+        PERS_OBJECT *text = viewSlot(5);
+        setRef(5, nullptr);
+        NESTED_LEVEL cleanup;
+        delete text;
+    }
 }
 
 void REGION::moveBy(const FLOAT_POINT &delta)
 {
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::MOVE;
+    t.values[0] = delta.x;
+    t.values[1] = delta.y;
+    transformAttributes(t);
+}
+
+void REGION::moveBy(const LONG_POINT &delta) { moveBy(FLOAT_POINT(float(delta.x), float(delta.y))); }
+
+void REGION::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)
+{
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::SCALE;
+    t.values[0] = x_factor;
+    t.values[1] = y_factor;
+    t.anchor = anchor;
+    transformAttributes(t);
+}
+
+void REGION::rotate(float angle, const FLOAT_POINT &anchor)
+{
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::ROTATE;
+    t.values[0] = angle;
+    t.anchor = anchor;
+    transformAttributes(t);
+}
+
+void REGION::flip(float angle, const FLOAT_POINT &anchor)
+{
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::FLIP;
+    t.values[0] = angle;
+    t.anchor = anchor;
+    transformAttributes(t);
+}
+
+void REGION::shear(float x_factor, float y_factor, const FLOAT_POINT &anchor)
+{
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::SHEAR;
+    t.values[0] = x_factor;
+    t.values[1] = y_factor;
+    t.anchor = anchor;
+    transformAttributes(t);
+}
+
+void REGION::bilinear(float a, float b, float c, float d)
+{
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::BILINEAR;
+    t.values[0] = a;
+    t.values[1] = b;
+    t.values[2] = c;
+    t.values[3] = d;
+    transformAttributes(t);
+}
+
+void REGION::perspective(float value)
+{
+    REGION_TRANSFORM t;
+    t.kind = REGION_TRANSFORM::PERSPECTIVE;
+    t.values[0] = value;
+    transformAttributes(t);
+}
+
+void REGION::moveWithOutline(const FLOAT_POINT &delta)
+{
+    CALL_GUARD guard;
     if (GEOM_COMP *shape = viewShape())
         shape->moveBy(delta);
-    updateAffectedBBox();
+    if (REGION_LENS_MASK *mask = viewLensMask(); mask != nullptr && !errorPending()) {
+        REGION_TRANSFORM t;
+        t.kind = REGION_TRANSFORM::MOVE;
+        t.values[0] = delta.x;
+        t.values[1] = delta.y;
+        mask->transformMask(t, nullptr);
+    }
+    if (!errorPending())
+        moveBy(delta);
+}
+
+void REGION::scaleWithOutline(float x_factor, float y_factor, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr)
+{
+    CALL_GUARD guard;
+    if (GEOM_COMP *shape = viewShape())
+        shape->scale(x_factor, y_factor, anchor);
+    if (REGION_LENS_MASK *mask = viewLensMask(); mask != nullptr && !errorPending()) {
+        REGION_TRANSFORM t;
+        t.kind = REGION_TRANSFORM::SCALE;
+        t.values[0] = x_factor;
+        t.values[1] = y_factor;
+        t.anchor = anchor;
+        mask->transformMask(t, mgr);
+    }
+    if (!errorPending())
+        scale(x_factor, y_factor, anchor);
+}
+
+void REGION::rotateWithOutline(float angle, const FLOAT_POINT &anchor, OP_RASTER_MGR *mgr)
+{
+    CALL_GUARD guard;
+    if (GEOM_COMP *shape = viewShape())
+        shape->rotate(angle, anchor);
+    if (REGION_LENS_MASK *mask = viewLensMask(); mask != nullptr && !errorPending()) {
+        REGION_TRANSFORM t;
+        t.kind = REGION_TRANSFORM::ROTATE;
+        t.values[0] = angle;
+        t.anchor = anchor;
+        mask->transformMask(t, mgr);
+    }
+    if (!errorPending())
+        rotate(angle, anchor);
+}
+
+void REGION::flipWithOutline(float angle, const FLOAT_POINT &anchor)
+{
+    CALL_GUARD guard;
+    if (GEOM_COMP *shape = viewShape())
+        shape->flip(angle, anchor);
+    if (!errorPending())
+        flip(angle, anchor);
 }

@@ -13,6 +13,7 @@
 #include "editor/tests/session_test_doubles.h"
 #include "foundation/loaded_page_list.h"
 #include "geometry/shape_services.h"
+#include "picture/bred_op.h"
 #include "foundation/byte_fields.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/pers_types.h"
@@ -116,6 +117,16 @@ TEST_F(SessionCore, SlotTable)
     EXPECT_EQ(session.viewSlot(5), session.viewScratchManager());
 }
 
+class RECORDING_ON_COMPLETION : public BRED_OP {
+public:
+    explicit RECORDING_ON_COMPLETION(Boolean records)
+        : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), records(records)
+    {
+    }
+    Boolean recordsOnCompletion() override { return records; }
+    Boolean records;
+};
+
 TEST_F(SessionCore, BroadcastOrderAndTheLocatorsFilter)
 {
     SESSION session;
@@ -148,12 +159,18 @@ TEST_F(SessionCore, BroadcastOrderAndTheLocatorsFilter)
     session.setCurrentPicture(&picture);
     session.noteSelectionChanged(FALSE);
     session.noteSelectionChanged(TRUE);
-    int operation = 0;
-    session.setSlot(12, &operation);
+    // An operation in progress that records itself when done keeps the
+    // palette out; one that does not lets it hear.
+    RECORDING_ON_COMPLETION recording(TRUE);
+    RECORDING_ON_COMPLETION plain(FALSE);
+    session.setSlot(12, &recording);
+    session.noteSelectionChanged(TRUE);
+    session.setSlot(12, &plain);
     session.noteSelectionChanged(TRUE);
     session.setSlot(12, nullptr);
     session.setCurrentPicture(nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"lens NOTc", "lens INOc", "lens SELc", "options SELc", "lens SELc"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"lens NOTc", "lens INOc", "lens SELc", "options SELc", "lens SELc",
+                                             "lens SELc", "options SELc"}));
     log.clear();
     receivers[SESSION::OPTIONS].fails = true;
     session.broadcastChange(CHANGE_IMAGE);
@@ -173,12 +190,13 @@ struct HANDLE_CASE {
 TEST_F(SessionCore, HandleErrorTable)
 {
     const HANDLE_CASE cases[] = {
-        {"shown", -5, false, "", {"Error (-5)\nPICTURE::open( )\nno such picture\nOK\t"}, {"clear selection"}},
+        {"shown", -5, false, "", {"Error (-5)\nPICTURE::open( )\nno such picture\nOK\t"},
+         {"clear selection", "redraw selection"}},
         {"the application's message goes along", -5, false, "last words",
-         {"Error (-5)\nlast words\nPICTURE::open( )\nno such picture\nOK\t"}, {"clear selection"}},
+         {"Error (-5)\nlast words\nPICTURE::open( )\nno such picture\nOK\t"}, {"clear selection", "redraw selection"}},
         {"the silent abort", ERR_SILENT_ABORT, false, "", {}, {}},
         {"quiet", -5, true, "", {}, {}},
-        {"out of memory is not alerted", ERR_OUT_OF_MEMORY, false, "", {}, {"clear selection"}},
+        {"out of memory is not alerted", ERR_OUT_OF_MEMORY, false, "", {}, {"clear selection", "redraw selection"}},
     };
     SESSION session;
     RECORDING_PICTURE_OPS ops;
@@ -254,14 +272,15 @@ TEST_F(SessionCore, ClosingEditors)
     session.viewCurrentBred(&now);
     EXPECT_EQ(now, nullptr);
     EXPECT_EQ(list->viewCount(), 1u);
-    EXPECT_TRUE(ops.log.empty());
+    EXPECT_EQ(ops.log, (std::vector<std::string>{"text graphics", "drop replays"}));
+    ops.log.clear();
     EXPECT_EQ(log, (std::vector<std::string>{"locator PICc"}));
 
     // The last view closes the picture; a plain picture stays with whoever
     // holds it.
     session.closeBred(first);
     EXPECT_EQ(list->viewCount(), 0u);
-    EXPECT_EQ(ops.log, (std::vector<std::string>{"close"}));
+    EXPECT_EQ(ops.log, (std::vector<std::string>{"text graphics", "drop replays", "close"}));
     EXPECT_FALSE(gone);
     EXPECT_FALSE(errorPending());
     delete picture;
@@ -304,7 +323,7 @@ TEST_F(SessionCore, LastViewOfAMaskSceneTakesThePictureUnderIt)
     ops.maskScene = new NOTED_PICTURE(scenePath, &sceneGone);
     ops.maskBase = new NOTED_PICTURE(basePath, &baseGone);
     ops.openPictures = {ops.maskScene};
-    session.setCloneSource(ops.maskScene);
+    session.setCloneSource(LONG_POINT(3, 4), ops.maskScene, nullptr);
     BRED *view = new BRED(ops.maskScene);
     session.viewBredList()->addAtEnd(view);
     session.setCurrentBred(view);
@@ -312,8 +331,10 @@ TEST_F(SessionCore, LastViewOfAMaskSceneTakesThePictureUnderIt)
     EXPECT_FALSE(errorPending());
     EXPECT_TRUE(sceneGone);
     EXPECT_TRUE(baseGone);
-    EXPECT_EQ(session.viewCloneSourcePicture(), nullptr);
-    EXPECT_EQ(ops.log, (std::vector<std::string>{"close", "force close"}));
+    PICTURE *source = ops.maskScene;
+    session.viewCloneSource(nullptr, &source, nullptr);
+    EXPECT_EQ(source, nullptr);
+    EXPECT_EQ(ops.log, (std::vector<std::string>{"text graphics", "drop replays", "close", "force close"}));
 }
 
 TEST_F(SessionCore, EditorBufferAndOperationList)

@@ -34,6 +34,15 @@ public:
             reportError(-1200, "The version could not be stored", "PICTURE::storeVersion( )");
     }
     void clearSelection(PICTURE *) override { log.push_back("clear selection"); }
+    void redrawSelection(PICTURE *) override { log.push_back("redraw selection"); }
+    void updateSelectionDisplay(PICTURE *) override { log.push_back("selection display"); }
+    void refreshTextGraphics(PICTURE *) override
+    {
+        log.push_back("text graphics");
+        if (failTextGraphics)
+            reportError(-8, "the text could not be laid out", "PICTURE::refreshTextGraphics( )");
+    }
+    void clearPendingReplays(PICTURE *) override { log.push_back("drop replays"); }
     bool isOpen(PICTURE *picture) override
     {
         for (PICTURE *open : openPictures)
@@ -54,6 +63,7 @@ public:
     std::string versionName;
     bool suspended = false;
     bool failStore = false;
+    bool failTextGraphics = false;
     std::vector<PICTURE *> openPictures;
     PICTURE *maskScene = nullptr;
     PICTURE *maskBase = nullptr;

@@ -18,6 +18,7 @@
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
 #include "kernels/otype.h"
+#include "picture/op_layer.h"
 #include "picture/picture.h"
 #include "picture/picture_root.h"
 #include "picture/snapshot.h"
@@ -176,6 +177,17 @@ protected:
             store.freePage(page);
         }
         return sum;
+    }
+
+    // The pending damage box of the current op layer.
+    BBOX pendingBox()
+    {
+        OP_LAYER *layer = nullptr;
+        viewCurrOpLayer(picture, &layer);
+        BBOX box;
+        if (layer != nullptr)
+            layer->viewPendingDamageBBox(box);
+        return box;
     }
 
     std::vector<std::string> snapshotNames()

@@ -14,15 +14,6 @@ protected:
         putInt32(root()->viewBody(), PICTURE_ROOT_FLOATING_POSITION, position);
         root()->viewBody()[98] = 1;
     }
-    BBOX pendingBox()
-    {
-        OP_LAYER *layer = nullptr;
-        viewCurrOpLayer(picture, &layer);
-        BBOX box;
-        if (layer != nullptr)
-            layer->viewPendingDamageBBox(box);
-        return box;
-    }
 };
 
 TEST_F(PictureDamage, TheChangedAreaGrowsByNonEmptyBoxesOnly)

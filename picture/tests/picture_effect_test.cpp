@@ -77,15 +77,6 @@ protected:
         }
         return n;
     }
-    BBOX pendingBox()
-    {
-        OP_LAYER *layer = nullptr;
-        viewCurrOpLayer(picture, &layer);
-        BBOX box;
-        if (layer != nullptr)
-            layer->viewPendingDamageBBox(box);
-        return box;
-    }
     void apply(GEOM_COMP *shape, float opacity = 1.0f, GEOM_INTERP *interp = nullptr)
     {
         GEOM_COMP *area = nullptr;

@@ -21,6 +21,7 @@
 #include "foundation/ty_path.h"
 #include "picture/picture_root.h"
 #include "picture/op_layer.h"
+#include "picture/selection.h"
 #include "picture/picture_lists.h"
 #include "picture/snapshot.h"
 #include "picture/tests/picture_object_doubles.h"
@@ -63,15 +64,25 @@ TEST_F(PictureRootTest, ANewRootMakesItsTableLensReferencesAndColours)
     const struct {
         int32_t slot;
         int32_t type;
-    } owned[] = {{1, 278}, {2, 237}, {3, 10}, {7, 95}, {8, 61}, {10, 60}, {12, 42}, {13, 72}, {16, 197}, {17, 199}};
+    } owned[] = {{1, 278}, {2, 237}, {3, 10}, {6, 58}, {7, 95}, {8, 61}, {9, 58}, {10, 60}, {12, 42}, {13, 72}, {16, 197}, {17, 199}};
     for (const auto &c : owned) {
         PERS_OBJECT *object = root.viewRef(c.slot);
         ASSERT_NE(object, nullptr) << c.slot;
         EXPECT_EQ(object->viewType(), c.type) << c.slot;
     }
     EXPECT_EQ(root.viewLayoutTableRef(), root.viewRef(1));
-    for (int32_t slot : {5, 6, 9, 11, 14, 15, 18, 19})
+    for (int32_t slot : {5, 11, 14, 15, 18, 19})
         EXPECT_EQ(root.viewRef(slot), nullptr) << slot;
+    // The picture's selection tells the session of its changes; the second
+    // one stays silent.
+    SELECTION *selection = nullptr, *second = nullptr;
+    root.viewSelection(&selection);
+    root.viewSecondSelection(&second);
+    ASSERT_NE(selection, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(selection->viewNotifyFlag());
+    EXPECT_FALSE(second->viewNotifyFlag());
+    EXPECT_EQ(selection->viewMode(), SELECTION_NONE);
     PERS_LINKED_LIST *snapshots = nullptr;
     root.viewSnapshotList(&snapshots);
     EXPECT_EQ(static_cast<PERS_OBJECT *>(snapshots), root.viewRef(17));

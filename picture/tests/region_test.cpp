@@ -239,3 +239,41 @@ TEST(RegionList, HoldsRegionsOnly)
     resetErrorState();
     file.unloadObjects();
 }
+
+// Between two stored states the stored softness moves by the rounded share
+// of the difference; equal states change nothing; a missing state is an
+// error.
+TEST_F(Region, InterpolatesItsSoftnessBetweenStoredStates)
+{
+    MEM_PERS_FILE current, first, second;
+    auto storeIn = [](MEM_PERS_FILE &file, int32_t softness) {
+        REGION *region = new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(0, 0, 99, 99)), REGION::newArgs());
+        region->setStoredSoftness(softness);
+        region->storeTree(&file);
+        return region->viewObjectId();
+    };
+    const int32_t id = storeIn(current, 0);
+    ASSERT_EQ(storeIn(first, 10), id);
+    ASSERT_EQ(storeIn(second, 20), id);
+    PERS_OBJECT *object = nullptr;
+    current.viewObject(id, &object);
+    REGION *region = dynamic_cast<REGION *>(object);
+    ASSERT_NE(region, nullptr);
+    const struct {
+        float fraction;
+        int32_t softness;
+    } cases[] = {{0.0f, 10}, {0.25f, 13}, {0.5f, 15}, {1.0f, 20}};
+    for (const auto &c : cases) {
+        EXPECT_TRUE(region->interpolate(&first, &second, c.fraction)) << c.fraction;
+        EXPECT_EQ(region->viewStoredSoftness(), c.softness) << c.fraction;
+        EXPECT_EQ(region->viewSoftness(), c.softness) << c.fraction;
+    }
+    EXPECT_FALSE(region->interpolate(&first, &first, 0.5f));
+    MEM_PERS_FILE empty;
+    region->interpolate(&first, &empty, 0.5f);
+    EXPECT_TRUE(errorPending());
+    resetErrorState();
+    current.unloadObjects();
+    first.unloadObjects();
+    second.unloadObjects();
+}

@@ -15,26 +15,6 @@
 
 namespace {
 
-// An operation with an outline of its own.
-class SHAPED_OP : public TEST_OP {
-public:
-    explicit SHAPED_OP(const FLOAT_BBOX &box) : TEST_OP(TEST_OP::newArgs()), shape(box) {}
-    void viewShape(GEOM_COMP **shape_ptr) override { *shape_ptr = &shape; }
-    void duplicate(OP_RASTER_MGR *, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
-    {
-        FLOAT_BBOX box;
-        shape.viewBBox(box);
-        SHAPED_OP *copy = new SHAPED_OP(box);
-        _copyTo(copy);
-        if (is_new_ptr != nullptr)
-            *is_new_ptr = TRUE;
-        *copy_ptr = copy;
-    }
-
-private:
-    PIC_TEST_SHAPE shape;
-};
-
 class Rtop : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,0 +1,270 @@
+// The session's current editor and picture, opening, closing and
+// performing, the clone and reveal records and the display refresh.
+#include <exception>
+
+#include "editor/bred.h"
+#include "editor/bred_list.h"
+#include "editor/display/cursor_manager.h"
+#include "editor/session.h"
+#include "editor/session_picture_ops.h"
+#include "editor/tool_switcher.h"
+#include "foundation/checked_new.h"
+#include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
+#include "picture/bred_op.h"
+#include "picture/picture.h"
+
+namespace {
+constexpr int32_t CONSTRUCTION_RUNNING = 1;
+constexpr int32_t CONSTRUCTION_CLOSING = 2;
+} // namespace
+
+void SESSION::setCurrentPicture(PICTURE *picture)
+{
+    currentPicture = picture;
+    if (toolSwitcher != nullptr)
+        toolSwitcher->noteCurrentPicture();
+}
+
+void SESSION::viewCurrentToolOp(BRED_OP **out) const
+{
+    *out = toolSwitcher != nullptr ? toolSwitcher->viewCurrentOp() : nullptr;
+}
+
+void SESSION::setCurrentBred(BRED *bred)
+{
+    CALL_GUARD guard;
+    if (bred == currentBred)
+        return;
+    SESSION_PICTURE_OPS *ops = SESSION_PICTURE_OPS::current();
+    if (currentBred != nullptr && bred != nullptr) {
+        PICTURE *old = currentBred->viewPicture();
+        if (old != nullptr && ops->isOpen(old)) {
+            ops->refreshTextGraphics(old);
+            if (errorPending())
+                return;
+        }
+        currentBred->deactivate();
+    }
+    currentBred = bred;
+    if (bred == nullptr) {
+        setCurrentPicture(nullptr);
+        return;
+    }
+    bred->activate();
+    setCurrentPicture(bred->viewPicture());
+    BRED_OP *op = nullptr;
+    viewCurrentToolOp(&op);
+    if (op != nullptr)
+        op->noteCurrentPicture(bred->viewPicture());
+}
+
+BRED *SESSION::openBredByDocument(DISPLAY_SURFACE *pane, SESSION_DOCUMENT *document, Boolean browseOnly)
+{
+    CALL_GUARD guard;
+    static const char where[] = "SESSION::openBredByDocument( )";
+    (void)browseOnly;
+    if (document == nullptr || bredList == nullptr) {
+        reportInvalidInvocation(where);
+        return nullptr;
+    }
+    (void)pane;
+    BRED *previous = currentBred;
+    BRED *bred = checkedNew<BRED>(where, document->viewPicture());
+    if (bred == nullptr)
+        return nullptr;
+    setCurrentBred(bred);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        // It never reached the list; it must not stay current either.
+        if (currentBred == bred)
+            currentBred = nullptr;
+        setCurrentBred(previous);
+        delete bred;
+        return nullptr;
+    }
+    bredList->addAtEnd(bred);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        setCurrentBred(previous);
+        bredList->removeMember(bred);
+        delete bred;
+        return nullptr;
+    }
+    return bred;
+}
+
+BRED *SESSION::openBredForView(SESSION_VIEW *view)
+{
+    CALL_GUARD guard;
+    SESSION_DOCUMENT *document = view != nullptr ? view->viewDocument() : nullptr;
+    if (document == nullptr) {
+        reportInvalidInvocation("SESSION::openBredForView( )");
+        return nullptr;
+    }
+    BRED *bred = openBredByDocument(nullptr, document, document->isBrowseOnly());
+    if (errorPending())
+        return nullptr;
+    document->refresh();
+    if (errorPending())
+        handleError();
+    else
+        broadcastChange(CHANGE_PICTURE);
+    return bred;
+}
+
+SESSION_DOCUMENT *SESSION::openNewBred(PICTURE *picture)
+{
+    CALL_GUARD guard;
+    SESSION_DOCUMENT *document = nullptr;
+    if (appHost == nullptr || picture == nullptr)
+        return nullptr;
+    const TY_PATH *path = picture->viewFilePath();
+    try {
+        document = appHost->openDocumentWindow(path != nullptr ? path->viewString() : "");
+        if (document != nullptr)
+            document->attachPicture(picture);
+    } catch (...) {
+        reportError(ERR_SILENT_ABORT, "user error", "SESSION::openNewBred( PICTURE * )");
+    }
+    return document;
+}
+
+void SESSION::closeBred(BRED *bred)
+{
+    CALL_GUARD guard;
+    const bool wasCurrent = bred != nullptr && bred == currentBred;
+    if (bred != nullptr) {
+        BRED_OP *op = nullptr;
+        viewCurrentToolOp(&op);
+        if (op != nullptr) {
+            const int32_t constructing = op->isConstructing();
+            if (constructing == CONSTRUCTION_RUNNING || constructing == CONSTRUCTION_CLOSING)
+                op->finishConstruction();
+            if (errorPending())
+                return;
+        }
+        PICTURE *picture = bred->viewPicture();
+        SESSION_PICTURE_OPS *ops = SESSION_PICTURE_OPS::current();
+        if (picture != nullptr && ops->isOpen(picture)) {
+            ops->refreshTextGraphics(picture);
+            if (!errorPending())
+                ops->clearPendingReplays(picture);
+            if (errorPending())
+                return;
+        }
+        if (toolSwitcher != nullptr)
+            toolSwitcher->forgetBred(bred);
+        if (bredList != nullptr) {
+            bredList->remove(bred);
+            if (wasCurrent && currentPicture == picture)
+                currentPicture = nullptr;
+            if (errorPending())
+                return;
+        }
+    }
+    if (wasCurrent)
+        currentBred = nullptr;
+    broadcastChange(CHANGE_PICTURE);
+}
+
+void SESSION::performOp(BRED_OP *op)
+{
+    CALL_GUARD guard;
+    if (currentBred != nullptr)
+        currentBred->perform(op);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        resetCursors();
+        return;
+    }
+    resetCursors();
+}
+
+void SESSION::resetCursors()
+{
+    CALL_GUARD guard;
+    if (TY_CURSOR_MANAGER *cursors = viewCursorManager())
+        cursors->resetCursors(bredList);
+}
+
+void SESSION::setCloneSource(const LONG_POINT &point, PICTURE *picture, void *object)
+{
+    cloneSource.point = point;
+    cloneSource.picture = picture;
+    cloneSource.object = object;
+}
+
+void SESSION::viewCloneSource(LONG_POINT *point, PICTURE **picture, void **object) const
+{
+    if (point != nullptr)
+        *point = cloneSource.point;
+    if (picture != nullptr)
+        *picture = cloneSource.picture;
+    if (object != nullptr)
+        *object = cloneSource.object;
+}
+
+namespace {
+// Hides or shows the reveal overlay of the listed editors over a picture
+// (any picture for null); answers how many changed.
+int32_t setRevealOverlays(BRED_LIST *list, PICTURE *over, bool show)
+{
+    if (list == nullptr)
+        return 0;
+    int32_t changed = 0;
+    list->pushPosition();
+    LL_Member member = nullptr;
+    Boolean found = FALSE;
+    for (list->viewFirst(&member, &found); found; list->viewNext(&member, &found)) {
+        BRED *bred = static_cast<BRED *>(member);
+        if (over != nullptr && bred->viewPicture() != over)
+            continue;
+        if (bred->showsRevealOverlay() != show) {
+            bred->showRevealOverlay(show);
+            ++changed;
+        }
+    }
+    list->popPosition();
+    return changed;
+}
+} // namespace
+
+void SESSION::setRevealSourceTarget(const REVEAL_RECORD &record)
+{
+    reveal.sourcePoint = record.sourcePoint;
+    reveal.targetPoint = record.targetPoint;
+    if (reveal.sourcePicture != nullptr && reveal.sourcePicture != record.sourcePicture)
+        setRevealOverlays(bredList, nullptr, false);
+    reveal.sourcePicture = record.sourcePicture;
+    reveal.mode = record.mode;
+    if (record.targetPicture != nullptr && record.targetPicture != reveal.targetPicture) {
+        if (reveal.targetPicture != nullptr && setRevealOverlays(bredList, reveal.targetPicture, false) > 0)
+            setRevealOverlays(bredList, record.targetPicture, true);
+    }
+    reveal.targetPicture = record.targetPicture;
+}
+
+void SESSION::forgetPicture(PICTURE *picture)
+{
+    if (picture == nullptr)
+        return;
+    if (reveal.targetPicture == picture)
+        reveal.targetPicture = nullptr;
+    else if (cloneSource.picture == picture)
+        cloneSource.picture = nullptr;
+}
+
+void SESSION::refreshDisplay(PICTURE *picture)
+{
+    CALL_GUARD guard;
+    if (picture == nullptr)
+        return;
+    SESSION_PICTURE_OPS *ops = SESSION_PICTURE_OPS::current();
+    ops->redrawSelection(picture);
+    if (errorPending() || currentBred == nullptr)
+        return;
+    ops->updateSelectionDisplay(picture);
+    if (!errorPending())
+        currentBred->redraw();
+}
