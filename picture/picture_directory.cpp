@@ -257,6 +257,31 @@ void PICTURE_DIRECTORY::createPictureFrom(PICTURE *src, int32_t mode, const char
     *picture_ptr = picture;
 }
 
+void PICTURE_DIRECTORY::cropPicture(PICTURE *picture, BBOX box, const char *file_name)
+{
+    CALL_GUARD guard;
+    if (picture == nullptr || file_name == nullptr || file_name[0] == '\0') {
+        reportInvalidInvocation("PICTURE_DIRECTORY::cropPicture( PICTURE *, BBOX, char * )");
+        return;
+    }
+    TY_PATH path(viewPath()->viewString());
+    path.setFileName(file_name);
+    picture->crop(&path, &box);
+}
+
+void PICTURE_DIRECTORY::resizeCanvas(PICTURE *picture, int32_t width, int32_t height, LONG_POINT *placement,
+                                     const char *file_name)
+{
+    CALL_GUARD guard;
+    if (picture == nullptr || file_name == nullptr || file_name[0] == '\0') {
+        reportInvalidInvocation("PICTURE_DIRECTORY::resizeCanvas( PICTURE *, long, long, LONG_POINT *, char * )");
+        return;
+    }
+    TY_PATH path(viewPath()->viewString());
+    path.setFileName(file_name);
+    picture->resizeCanvas(&path, width, height, placement);
+}
+
 namespace {
 // The scratch picture directory as the scratch manager keeps it.
 struct SCRATCH_PICTURES : public SCRATCH_ATTACHMENT {

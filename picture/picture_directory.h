@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "foundation/bbox.h"
+#include "foundation/long_point.h"
 #include "kernels/otype.h"
 #include "picture/os_directory.h"
 
@@ -51,6 +53,11 @@ public:
     // 1 to 255), committed and closed; not listed.  A failure leaves the
     // source's file and the session's current picture as they were.
     void createPictureFrom(PICTURE *src, int32_t mode, const char *file_name, PICTURE **picture_ptr);
+
+    // The picture writes a derived picture as the file of this folder
+    // (PICTURE::crop, PICTURE::resizeCanvas); not listed.
+    void cropPicture(PICTURE *picture, BBOX box, const char *file_name);
+    void resizeCanvas(PICTURE *picture, int32_t width, int32_t height, LONG_POINT *placement, const char *file_name);
 
     // The picture directory over the scratch manager's folder, made on
     // first use and kept with the manager.

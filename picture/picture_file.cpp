@@ -30,6 +30,7 @@
 #include "picture/typed_lists.h"
 #include "platform/file_lock.h"
 #include "picture/picture_header.h"
+#include "picture/picture_scratch.h"
 #include "picture/picture_root.h"
 #include "picture/rband_layer.h"
 #include "pixels/color.h"
@@ -88,6 +89,8 @@ void closeEveryOpen(PIX_STORE *store)
         store->close(FALSE);
 }
 
+} // namespace
+
 // Closes a store the scratch manager handed out, gives it back and deletes
 // it with its file (and the journal a failed commit may have left).
 void discardScratchStore(SCRATCH_MANAGER *manager, PIX_STORE *store)
@@ -104,8 +107,6 @@ void discardScratchStore(SCRATCH_MANAGER *manager, PIX_STORE *store)
         deleteFile(V787_JOURNAL::pathFor(path.viewString()).c_str());
     }
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // The picture header

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -347,6 +348,108 @@ TEST_F(PictureConvert, AFailedCreatePictureFromLeavesSourceAndCurrentPicture)
         EXPECT_TRUE(directory->_validate(src->viewFilePath()->viewString(), &type));
         EXPECT_TRUE(fileBytes("src.tsy") == srcFile);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The writers compared pixel by pixel with the source: each output pixel is
+// the source pixel it was taken from, or the fill where none was.
+TEST_F(PictureConvert, CropAndCanvasWritersPlaceTheSourcePixels)
+{
+    const std::vector<char> srcPixels = storePixels(src, TRUE);
+    ASSERT_EQ(srcPixels.size(), size_t(W) * H * 4);
+    const char white[4] = {char(0xff), char(0xff), char(0xff), char(0xff)};
+    struct CASE {
+        const char *file;
+        bool canvas;
+        BBOX box;              // crop: the box asked for
+        int32_t w, h, dx, dy;  // canvas: size and offset
+        // The output's size and where its pixel (0, 0) comes from.
+        int32_t outW, outH, fromX, fromY;
+    };
+    const CASE cases[] = {
+        {"inner.tsy", false, BBOX(3, 5, 14, 10), 0, 0, 0, 0, 10, 8, 5, 3},
+        // Partly outside: only the overlap is kept.
+        {"edge.tsy", false, BBOX(-4, 30, 50, 12), 0, 0, 0, 0, 6, 13, 30, 0},
+        {"grow.tsy", true, BBOX(), 50, 30, 0, 0, 50, 30, 0, 0},
+        {"shift.tsy", true, BBOX(), 50, 40, -10, -20, 50, 40, -10, -20},
+        {"shrink.tsy", true, BBOX(), 20, 10, 8, 4, 20, 10, 8, 4},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.file);
+        session->current = src;
+        if (c.canvas) {
+            LONG_POINT offset(c.dx, c.dy);
+            directory->resizeCanvas(src, c.w, c.h, &offset, c.file);
+        } else {
+            directory->cropPicture(src, c.box, c.file);
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        PICTURE *made = cachedAt(c.file);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(session->current, static_cast<STORE_PICTURE *>(made));
+        EXPECT_TRUE(made->isCreated());
+        int32_t w = 0, h = 0;
+        made->viewRefSize(&w, &h);
+        ASSERT_EQ(w, c.outW);
+        ASSERT_EQ(h, c.outH);
+        PIX_STORE *store = nullptr;
+        made->viewWorkPixStore(&store);
+        std::vector<char> out(size_t(w) * h * 4);
+        store->fillPixelBuffer(OTYPE_RGBA, BBOX(0, 0, w - 1, h - 1), out.data(), TRUE);
+        int mismatches = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const int32_t sx = x + c.fromX, sy = y + c.fromY;
+                const bool inside = sx >= 0 && sy >= 0 && sx < int32_t(W) && sy < int32_t(H);
+                const char *want = inside ? &srcPixels[(size_t(sy) * W + size_t(sx)) * 4] : white;
+                if (std::memcmp(&out[(size_t(y) * w + size_t(x)) * 4], want, 4) != 0)
+                    ++mismatches;
+            }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), 0u);
+        EXPECT_EQ(values(src), std::vector<int32_t>{}) << "the source is as it was";
+    }
+    EXPECT_EQ(snapshotNames(src), (std::vector<std::string>{"Current"}));
+}
+
+TEST_F(PictureConvert, RefusedWritersLeaveNoPictureAndTheRightCurrentOne)
+{
+    const std::vector<unsigned char> precious = {'k', 'e', 'e', 'p'};
+    writeFileBytes("taken.tsy", precious);
+    struct CASE {
+        const char *name;
+        std::function<void()> write;
+        const char *file;
+        bool sourceCurrentAfter;  // else the picture current before
+    };
+    LONG_POINT origin(0, 0);
+    const CASE cases[] = {
+        {"crop outside", [&] { directory->cropPicture(src, BBOX(100, 100, 120, 120), "out.tsy"); }, "out.tsy",
+         false},
+        {"crop onto a file", [&] { directory->cropPicture(src, BBOX(0, 0, 4, 4), "taken.tsy"); }, "taken.tsy",
+         false},
+        {"canvas of no width", [&] { directory->resizeCanvas(src, 0, 10, &origin, "none.tsy"); }, "none.tsy",
+         false},
+        {"canvas onto a file", [&] { directory->resizeCanvas(src, 10, 10, &origin, "taken.tsy"); }, "taken.tsy",
+         true},
+    };
+    int other = 0;
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> before = fileBytes(c.file);
+        STORE_PICTURE *elsewhere = reinterpret_cast<STORE_PICTURE *>(&other);
+        session->current = elsewhere;
+        c.write();
+        EXPECT_NE(takeError(), 0);
+        EXPECT_EQ(cachedAt(c.file), nullptr);
+        EXPECT_EQ(fileBytes(c.file), before);
+        EXPECT_EQ(session->current, c.sourceCurrentAfter ? static_cast<STORE_PICTURE *>(src) : elsewhere);
+        EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), 0u);
+    }
+    session->current = nullptr;
 }
 
 } // namespace
