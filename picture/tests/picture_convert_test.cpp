@@ -27,6 +27,7 @@
 #include "picture/tests/picture_test_session.h"
 #include "pixels/color.h"
 #include "pixels/simple_raster.h"
+#include "platform/binary_stream.h"
 
 namespace {
 
@@ -323,6 +324,9 @@ TEST_F(PictureConvert, AFailedCreatePictureFromLeavesSourceAndCurrentPicture)
     session->current = before;
     const std::vector<unsigned char> srcFile = fileBytes("src.tsy");
     TY_PATH target = pathOf("copy.tsy");
+    // What is tested is where the writes stop, not their trip to the disk.
+    const bool durable = viewDurableSyncs();
+    setDurableSyncs(false);
     int failures = 0;
     for (int32_t writes = 0; writes < 400; ++writes) {
         SCOPED_TRACE(writes);
@@ -348,6 +352,7 @@ TEST_F(PictureConvert, AFailedCreatePictureFromLeavesSourceAndCurrentPicture)
         EXPECT_TRUE(directory->_validate(src->viewFilePath()->viewString(), &type));
         EXPECT_TRUE(fileBytes("src.tsy") == srcFile);
     }
+    setDurableSyncs(durable);
 }
 
 } // namespace
