@@ -446,6 +446,10 @@ void PICTURE::abandonCreate(Boolean file_made)
     closeStores();
     clearError();
     if (isAcquired()) {
+        // New objects not yet written hang only from loaded ones: written
+        // (or tried), they join the loaded objects the release frees.
+        flush();
+        clearError();
         while (acquisitions > 0) {
             release(editAcquisitions > 0 ? FALSE : TRUE);
             clearError();
