@@ -14,6 +14,30 @@
 #include "foundation/os_file.h"
 #include "pixels/scratch_manager.h"
 
+namespace {
+PICTURE_CACHE *sessionPictureCache()
+{
+    PICTURE_CACHE *cache = nullptr;
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+        session->viewPictureCache(&cache);
+    return cache;
+}
+
+// Lets go of the picture cached for the path: closed when open, then
+// deleted.
+void dropCachedPicture(PICTURE_CACHE *cache, const TY_PATH *path)
+{
+    PICTURE *taken = nullptr;
+    Boolean found = FALSE;
+    cache->remove(path, &taken, &found);
+    if (!found || taken == nullptr)
+        return;
+    if (taken->isAcquired())
+        taken->forceClose();
+    delete taken;
+}
+} // namespace
+
 Boolean PICTURE_DIRECTORY::_validate(const char *file_name, int32_t *type_ptr)
 {
     CALL_GUARD guard;
@@ -106,15 +130,8 @@ void PICTURE_DIRECTORY::makeListedPicture(const char *file_name, PICTURE **pictu
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete element;
-        if (is_new) {
-            if (made)
-                picture->forceClose();
-            PICTURE *taken = nullptr;
-            Boolean found = FALSE;
-            cache->remove(&path, &taken, &found);
-            if (found)
-                delete taken;
-        }
+        if (is_new)
+            dropCachedPicture(cache, &path);
         return;
     }
     *picture_ptr = picture;
@@ -143,30 +160,6 @@ void PICTURE_DIRECTORY::createPatternPicture(const char *file_name, PIX_STORE *s
                       "PICTURE_DIRECTORY::createPatternPicture( char *, PIX_STORE *, u_int, u_int, PICTURE ** )",
                       [&](PICTURE *picture) { picture->create(width, height, src_store); });
 }
-
-namespace {
-PICTURE_CACHE *sessionPictureCache()
-{
-    PICTURE_CACHE *cache = nullptr;
-    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-        session->viewPictureCache(&cache);
-    return cache;
-}
-
-// Lets go of the picture cached for the path: closed when open, then
-// deleted.
-void dropCachedPicture(PICTURE_CACHE *cache, const TY_PATH *path)
-{
-    PICTURE *taken = nullptr;
-    Boolean found = FALSE;
-    cache->remove(path, &taken, &found);
-    if (!found || taken == nullptr)
-        return;
-    if (taken->isAcquired())
-        taken->forceClose();
-    delete taken;
-}
-} // namespace
 
 void PICTURE_DIRECTORY::convertSnapshotToPicture(const TY_PATH *target, PICTURE *src, const char *snapshot_name,
                                                  PICTURE **picture_ptr)
@@ -245,13 +238,8 @@ void PICTURE_DIRECTORY::createPictureFrom(PICTURE *src, int32_t mode, const char
             OS_FILE disk(&path);
             disk.removeDiskFile();
         }
-        if (is_new) {
-            PICTURE *taken = nullptr;
-            Boolean found = FALSE;
-            cache->remove(&path, &taken, &found);
-            if (found)
-                delete taken;
-        }
+        if (is_new)
+            dropCachedPicture(cache, &path);
         return;
     }
     *picture_ptr = picture;
