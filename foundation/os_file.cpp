@@ -30,6 +30,7 @@ const char WHERE_SYNC[] = "OS_FILE::syncToDisk( )";
 const char WHERE_SET_LENGTH[] = "OS_FILE::SetLength(long aLength )";
 const char WHERE_FILE_OFFSET[] = "OS_FILE::fileOffsetWithOrWithoutFeedBack( int file_id, Boolean feedBack)";
 const char WHERE_VIEW_SIZE[] = "OS_FILE::viewSize( )";
+const char WHERE_CREATE_DIRECTORY[] = "OS_FILE::createDirectory( )";
 const char WHERE_REMOVE_CONTENT[] = "OS_FILE::_removeDirContent(TY_PATH* dir_path_ptr)";
 const char WHERE_REMOVE_DIRECTORY[] = "OS_FILE::removeDirectory(TY_PATH * )";
 const char WHERE_COPY_DIRECTORY[] = "OS_FILE::copyDirectory(  TY_PATH *,  TY_PATH * )";
@@ -537,12 +538,27 @@ void OS_FILE::viewSize(const TY_PATH *path, int32_t *size)
     *size = int32_t(bytes);
 }
 
+// Callers go on to put files in the folder: anything else at the path, or
+// a folder the system would not make, is a failure told to the user.  A
+// folder made by someone else in the meantime is as good as one found.
 void OS_FILE::createDirectory(const TY_PATH *path, Boolean *did_exist)
 {
     CALL_GUARD guard;
-    *did_exist = exists(path);
-    if (!*did_exist && path)
-        createFolder(path->viewString());
+    *did_exist = FALSE;
+    if (!path)
+        return;
+    const char *folder = path->viewString();
+    if (pathKind(folder) == PATH_FOLDER) {
+        *did_exist = TRUE;
+        return;
+    }
+    if (createFolder(folder))
+        return;
+    if (pathKind(folder) == PATH_FOLDER) {
+        *did_exist = TRUE;
+        return;
+    }
+    tellAndAbort(MSG_FILE_NOT_CREATED, WHERE_CREATE_DIRECTORY);
 }
 
 void OS_FILE::removeDirContent(TY_PATH *dir_path)

@@ -118,7 +118,9 @@ public:
     // when it does not fit 31 bits.
     static void viewSize(const TY_PATH *path, int32_t *size);
     // The flag tells whether the folder existed; when it did not it is
-    // created (a failure to create is ignored).
+    // created.  Something else in the way, or a folder the system will not
+    // make (missing parent, no permission), shows message 4071 and aborts
+    // silently.  No path does nothing.
     static void createDirectory(const TY_PATH *path, Boolean *did_exist);
     // Deletes the plain files of a folder (subfolders untouched), or the
     // file at the path.

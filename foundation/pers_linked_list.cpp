@@ -106,7 +106,22 @@ PERS_LINKED_LIST::PERS_LINKED_LIST(const ImplConstr &args) : PERS_LIST_BASE(args
     upgradeLevel(PERS_LINKED_LIST_LEVEL, 8, 2);
 }
 
-PERS_LINKED_LIST::~PERS_LINKED_LIST() = default;
+// The links are the list's own, not its members.  Links of no file are
+// known to the list alone, up to the first link of a file: that link, and
+// every link it leads to, is the file's (loaded, it leaves with the file's
+// objects; a new link behind it is stored by the next flush).  A list of a
+// file being unloaded has had its references cleared and frees nothing.
+PERS_LINKED_LIST::~PERS_LINKED_LIST()
+{
+    if (refs == nullptr)
+        return;
+    PERS_OBJECT *object = viewRef(1);
+    while (isPersObjectRef(object) && object->viewFile() == nullptr && object->viewType() == PERS_LIST_LINK_TYPE) {
+        PERS_LIST_LINK *link = static_cast<PERS_LIST_LINK *>(object);
+        object = link->viewRef(1);
+        deleteLink(link);
+    }
+}
 
 PERS_LIST_LINK *PERS_LINKED_LIST::linkOf(int32_t slot, const char *where)
 {

@@ -20,6 +20,7 @@
 #include "foundation/pages.h"
 #include "foundation/ty_path.h"
 #include "foundation/bbox.h"
+#include "foundation/v787_file_group.h"
 #include "foundation/v787_file_journal.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
@@ -146,6 +147,7 @@ V787_FILE::~V787_FILE()
         openCount = 0;
     }
     dropWriteLock();
+    V787_COMMIT_GROUP::forgetEverywhere(this);
     delete journal;
     journal = nullptr;
     _freeApplHeaderArr();
@@ -1121,6 +1123,13 @@ void V787_FILE::commit()
         return;
     }
     const Boolean writes = softAcquired ? FALSE : TRUE;
+    if (writes && behindDisk) {
+        reportFileError(ERR_DAMAGED,
+                        "cannot be committed: a commit of it was rolled back with the other sub-files of its disk "
+                        "file, and it must be opened again",
+                        W_COMMIT);
+        return;
+    }
     if (writes) {
         // A journal of an earlier commit of ours that failed puts the disk
         // back first, so that this commit starts from the last one.

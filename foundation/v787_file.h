@@ -44,6 +44,7 @@ class PAGES;
 class PAGE_CACHE;
 class PAGE_CACHE_KEY;
 class TY_PATH;
+class V787_COMMIT_GROUP;
 class V787_JOURNAL;
 
 // The raster store a sub-file is bound to for the raw form: it answers
@@ -225,6 +226,8 @@ public:
     void verifyIdentity(int32_t applLength, char **applHeader, char *buffer, Boolean *ok);
 
 private:
+    friend class V787_COMMIT_GROUP;
+
     // The disk file, shared by every container made from it with the
     // (other, id) constructor; the last user deletes it.
     struct DISK_SHARE {
@@ -276,6 +279,7 @@ private:
     void closeJournal();
     void failJournal();
     Boolean isJournalOpen() const;
+    V787_COMMIT_GROUP *openGroup() const;
     void syncDisk();
     void clearWritingMarkDurably();
     void saveRangeOfPage(PAGE *page);
@@ -333,4 +337,7 @@ private:
     V787_RAW_OWNER *rawOwner = nullptr;
     Boolean writeLocked = FALSE;
     V787_JOURNAL *journal = nullptr;         // of the commit under way
+    V787_JOURNAL *commitJournal = nullptr;   // own or the group's, while a commit writes
+    V787_COMMIT_GROUP *commitGroup = nullptr; // whose journal the commit under way writes
+    Boolean behindDisk = FALSE;              // a group rolled back a commit of ours
 };

@@ -12,6 +12,10 @@
 //   4. the journal deleted and its folder flushed: the commit point.
 // A failure on the way rolls the disk file back from the journal at once
 // when it can, and otherwise leaves the journal for the next open.
+//
+// Inside a commit group (v787_file_group.h) step 1 appends a segment to the
+// group's journal and step 4 is left to the group: its journal's deletion
+// is the commit point of every sub-file, and a failure rolls them all back.
 #include <cstring>
 #include <new>
 #include <string>
@@ -23,6 +27,7 @@
 #include "foundation/ty_path.h"
 #include "foundation/bbox.h"
 #include "foundation/v787_file.h"
+#include "foundation/v787_file_group.h"
 #include "foundation/v787_file_journal.h"
 #include "platform/console.h"
 #include "platform/file_lock.h"
@@ -81,6 +86,9 @@ void V787_FILE::recoverJournal(const char *where)
     const std::string diskPath = path->viewString();
     if (!V787_JOURNAL::existsFor(diskPath))
         return;
+    V787_COMMIT_GROUP *group = V787_COMMIT_GROUP::of(diskPath);
+    if (group != nullptr && group->hasJournal())
+        return;  // the journal of commits under way in this process
     FILE_WRITE_LOCK own;
     if (!disk->file->holdsWriteLock() && !own.acquire(diskPath.c_str())) {
         if (FILE_WRITE_LOCK::isHeldByWriter(diskPath.c_str()))
@@ -112,7 +120,16 @@ void V787_FILE::recoverJournal(const char *where)
 // ---------------------------------------------------------------------------
 // The journal of one commit
 
-Boolean V787_FILE::isJournalOpen() const { return journal != nullptr && journal->isActive() ? TRUE : FALSE; }
+Boolean V787_FILE::isJournalOpen() const
+{
+    return commitJournal != nullptr && commitJournal->isActive() ? TRUE : FALSE;
+}
+
+V787_COMMIT_GROUP *V787_FILE::openGroup() const
+{
+    const TY_PATH *path = viewPath();
+    return path == nullptr ? nullptr : V787_COMMIT_GROUP::of(path->viewString());
+}
 
 void V787_FILE::syncDisk()
 {
@@ -135,7 +152,7 @@ void V787_FILE::saveRangeOfPage(PAGE *page)
         if (errorPending())
             return;
     }
-    if (!journal->save(int64_t(fileOffset) + HEADER_BLOCK + offset, bytes))
+    if (!commitJournal->save(int64_t(fileOffset) + HEADER_BLOCK + offset, bytes))
         reportFileError(ERR_DAMAGED, "cannot be committed: its rollback journal cannot be written", W_JOURNAL);
 }
 
@@ -149,20 +166,32 @@ void V787_FILE::openJournal(PAGES *list, Boolean whole)
         reportInvalidInvocation(W_JOURNAL);
         return;
     }
-    if (journal == nullptr) {
-        journal = new (std::nothrow) V787_JOURNAL(path->viewString());
-        if (journal == nullptr) {
-            reportOutOfMemory(W_JOURNAL);
-            return;
-        }
-    }
     // The length of a file that is not open reads as 0, which would cut
     // the whole file at a rollback.
     const int32_t length = disk->file->isOpen() ? disk->file->viewLength() : -1;
-    bool ok = length >= 0 && journal->begin(length, disk->file->isDurable() != FALSE) &&
-              journal->save(fileOffset, HEADER_BLOCK);
+    const bool durable = disk->file->isDurable() != FALSE;
+    commitGroup = openGroup();
+    bool ok = true;
+    if (commitGroup != nullptr) {
+        commitJournal = commitGroup->journalFor(this, length, durable, W_JOURNAL);
+        if (commitJournal == nullptr) {
+            commitGroup = nullptr;
+            return;
+        }
+    } else {
+        if (journal == nullptr) {
+            journal = new (std::nothrow) V787_JOURNAL(path->viewString());
+            if (journal == nullptr) {
+                reportOutOfMemory(W_JOURNAL);
+                return;
+            }
+        }
+        commitJournal = journal;
+        ok = length >= 0 && journal->begin(length, durable);
+    }
+    ok = ok && commitJournal->save(fileOffset, HEADER_BLOCK);
     if (ok && whole)
-        ok = journal->save(int64_t(fileOffset) + HEADER_BLOCK, int64_t(viewLength()) - HEADER_BLOCK);
+        ok = commitJournal->save(int64_t(fileOffset) + HEADER_BLOCK, int64_t(viewLength()) - HEADER_BLOCK);
     if (ok && list != nullptr) {
         PAGE *page = nullptr;
         Boolean found = FALSE;
@@ -173,7 +202,7 @@ void V787_FILE::openJournal(PAGES *list, Boolean whole)
             list->viewNext(&page, &found);
         }
     }
-    if (!errorPending() && !(ok && journal->seal()))
+    if (!errorPending() && !(ok && commitJournal->seal()))
         reportFileError(ERR_DAMAGED, "cannot be committed: its rollback journal cannot be written", W_JOURNAL);
     if (!errorPending())
         setWritingMark(WRITING_MARK);
@@ -202,7 +231,15 @@ void V787_FILE::closeJournal()
         failJournal();
         return;
     }
-    if (!journal->remove()) {
+    V787_JOURNAL *done = commitJournal;
+    commitJournal = nullptr;
+    if (commitGroup != nullptr) {
+        // Committed as far as this sub-file goes: the group's journal stays.
+        commitGroup->noteCommitted(this);
+        commitGroup = nullptr;
+        return;
+    }
+    if (!done->remove()) {
         // The journal would undo this commit at the next open, and the next
         // commit rolls it back first: the commit has not happened.
         reportFileError(ERR_DAMAGED, "was not committed: its rollback journal cannot be deleted", W_COMMIT);
@@ -214,6 +251,14 @@ void V787_FILE::closeJournal()
 void V787_FILE::failJournal()
 {
     NESTED_LEVEL cleanup;
+    commitJournal = nullptr;
+    if (commitGroup != nullptr) {
+        // Every sub-file of the group goes back with this one.
+        V787_COMMIT_GROUP *group = commitGroup;
+        commitGroup = nullptr;
+        group->fail();
+        return;
+    }
     if (journal == nullptr)
         return;
     journal->abandon();

@@ -17,6 +17,7 @@ const unsigned char MAGIC[8] = {'V', '7', '8', '7', 'J', 'R', 'N', 'L'};
 const unsigned char PAGE_TAG[4] = {'P', 'A', 'G', 'E'};
 const unsigned char DONE_TAG[4] = {'D', 'O', 'N', 'E'};
 constexpr int32_t VERSION = 1;
+constexpr int32_t GROUP_VERSION = 2;
 // Journal bytes gathered before they are written out.
 constexpr size_t WRITE_CHUNK = size_t(1) << 20;
 
@@ -74,47 +75,71 @@ struct RECORD {
     size_t at;  // of the bytes in the journal
 };
 
-// Checks a whole journal; on success the records and the original length.
+// Checks a whole journal; on success the records (of every complete
+// segment, in the order written) and the original length.
 bool parseJournal(const std::vector<unsigned char> &j, std::vector<RECORD> *records, int64_t *originalLength)
 {
     const size_t size = j.size();
     const int32_t headerSize = V787_JOURNAL::HEADER_SIZE;
     if (size < size_t(headerSize) + V787_JOURNAL::END_SIZE)
         return false;
-    if (std::memcmp(j.data(), MAGIC, 8) != 0 || getInt32(j.data(), 8) != VERSION ||
+    const int32_t version = getInt32(j.data(), 8);
+    if (std::memcmp(j.data(), MAGIC, 8) != 0 || (version != VERSION && version != GROUP_VERSION) ||
         getU32(j.data(), 20) != crcOf(0, j.data(), 20))
         return false;
     const int64_t original = getInt32(j.data(), 12);
     if (original < 0)
         return false;
     size_t at = size_t(headerSize);
-    int64_t total = 0;
     uint32_t structureCrc = crcOf(0, j.data(), size_t(headerSize));
+    int32_t segments = 0;
+    std::vector<RECORD> segment;
     for (;;) {
-        if (at + V787_JOURNAL::RECORD_HEAD > size)
-            return false;
-        const unsigned char *head = j.data() + at;
-        if (std::memcmp(head, DONE_TAG, 4) == 0)
+        // One segment: page records up to an end record.
+        segment.clear();
+        size_t next = at;
+        int64_t total = 0;
+        uint32_t crc = structureCrc;
+        bool whole = false;
+        for (;;) {
+            if (next + V787_JOURNAL::RECORD_HEAD > size)
+                break;
+            const unsigned char *head = j.data() + next;
+            if (std::memcmp(head, DONE_TAG, 4) == 0) {
+                whole = next + V787_JOURNAL::END_SIZE <= size && getInt32(head, 4) == int32_t(segment.size()) &&
+                        int64_t(getInt32(head, 8)) == total && getU32(head, 12) == crc;
+                break;
+            }
+            if (std::memcmp(head, PAGE_TAG, 4) != 0)
+                break;
+            const int64_t offset = getInt32(head, 4);
+            const int64_t length = getInt32(head, 8);
+            if (offset < 0 || length <= 0 || offset + length > original ||
+                uint64_t(length) > size - next - V787_JOURNAL::RECORD_HEAD)
+                break;
+            const size_t bytesAt = next + V787_JOURNAL::RECORD_HEAD;
+            if (getU32(head, 12) != crcOf(0, j.data() + bytesAt, size_t(length)))
+                break;
+            crc = crcOf(crc, head, V787_JOURNAL::RECORD_HEAD);
+            segment.push_back(RECORD{offset, length, bytesAt});
+            total += length;
+            next = bytesAt + size_t(length);
+        }
+        if (!whole)
             break;
-        if (std::memcmp(head, PAGE_TAG, 4) != 0)
-            return false;
-        const int64_t offset = getInt32(head, 4);
-        const int64_t length = getInt32(head, 8);
-        if (offset < 0 || length <= 0 || offset + length > original ||
-            uint64_t(length) > size - at - V787_JOURNAL::RECORD_HEAD)
-            return false;
-        const size_t bytesAt = at + V787_JOURNAL::RECORD_HEAD;
-        if (getU32(head, 12) != crcOf(0, j.data() + bytesAt, size_t(length)))
-            return false;
-        structureCrc = crcOf(structureCrc, head, V787_JOURNAL::RECORD_HEAD);
-        records->push_back(RECORD{offset, length, bytesAt});
-        total += length;
-        at = bytesAt + size_t(length);
+        structureCrc = crcOf(crc, j.data() + next, V787_JOURNAL::END_SIZE);
+        records->insert(records->end(), segment.begin(), segment.end());
+        at = next + V787_JOURNAL::END_SIZE;
+        ++segments;
+        if (version == VERSION || at == size)
+            break;
     }
-    const unsigned char *end = j.data() + at;
-    return at + V787_JOURNAL::END_SIZE == size && getInt32(end, 4) == int32_t(records->size()) &&
-           int64_t(getInt32(end, 8)) == total && getU32(end, 12) == structureCrc &&
-           (*originalLength = original, true);
+    // A single commit's journal is one segment that ends the file; a group
+    // journal may end in a segment that was never sealed.
+    if (segments == 0 || (version == VERSION && at != size))
+        return false;
+    *originalLength = original;
+    return true;
 }
 
 bool readJournal(const std::string &path, std::vector<unsigned char> *bytes)
@@ -147,9 +172,11 @@ bool restore(const std::string &diskPath, const std::vector<unsigned char> &j,
     BINARY_STREAM disk;
     if (!disk.open(diskPath.c_str(), STREAM_UPDATE))
         return false;
-    for (const RECORD &record : records) {
-        disk.seek(record.offset);
-        if (!disk.write(j.data() + record.at, size_t(record.length)))
+    // The latest segment first: where a range was saved twice, the copy
+    // saved first holds the bytes of the last commit.
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
+        disk.seek(record->offset);
+        if (!disk.write(j.data() + record->at, size_t(record->length)))
             return false;
     }
     if (durable && !disk.sync())
@@ -177,26 +204,34 @@ bool V787_JOURNAL::existsFor(const std::string &diskPath)
     return pathKind(pathFor(diskPath).c_str()) != PATH_NONE;
 }
 
-bool V787_JOURNAL::begin(int64_t length, bool durableWrites)
+bool V787_JOURNAL::begin(int64_t length, bool durableWrites) { return start(length, durableWrites, VERSION); }
+
+bool V787_JOURNAL::beginGroup(int64_t length, bool durableWrites)
+{
+    return start(length, durableWrites, GROUP_VERSION);
+}
+
+bool V787_JOURNAL::start(int64_t length, bool durableWrites, int32_t version)
 {
     abandon();
     if (length < 0 || length > INT32_MAX)
         return false;
     originalLength = length;
     durable = durableWrites;
+    grouped = version == GROUP_VERSION;
     written = 0;
     records = 0;
     recordBytes = 0;
+    segmentRecords = 0;
+    segmentBytes = 0;
     runningCrc = 0;
     buffer.clear();
     if (!journal.open(journalPath.c_str(), STREAM_CREATE))
         return false;
     active = true;
-    if (length > 0 && !source.open(diskPath.c_str(), STREAM_READ))
-        return false;
     unsigned char header[HEADER_SIZE] = {};
     std::memcpy(header, MAGIC, 8);
-    putInt32(header, 8, VERSION);
+    putInt32(header, 8, version);
     putInt32(header, 12, int32_t(length));
     putU32(header, 20, crcOf(0, header, 20));
     return append(header, sizeof header);
@@ -211,6 +246,8 @@ bool V787_JOURNAL::save(int64_t offset, int64_t length)
         return true;
     const int64_t count = end - offset;
     if (recordBytes + count > INT32_MAX)
+        return false;
+    if (!source.isOpen() && !source.open(diskPath.c_str(), STREAM_READ))
         return false;
     const size_t at = buffer.size();
     try {
@@ -229,6 +266,8 @@ bool V787_JOURNAL::save(int64_t offset, int64_t length)
     runningCrc = crcOf(runningCrc, head, RECORD_HEAD);
     ++records;
     recordBytes += count;
+    ++segmentRecords;
+    segmentBytes += count;
     return buffer.size() < WRITE_CHUNK || writeOut();
 }
 
@@ -257,16 +296,19 @@ bool V787_JOURNAL::seal()
         return false;
     unsigned char end[END_SIZE];
     std::memcpy(end, DONE_TAG, 4);
-    putInt32(end, 4, records);
-    putInt32(end, 8, int32_t(recordBytes));
+    putInt32(end, 4, segmentRecords);
+    putInt32(end, 8, int32_t(segmentBytes));
     putU32(end, 12, runningCrc);
     buffer.insert(buffer.end(), end, end + END_SIZE);
+    runningCrc = crcOf(runningCrc, end, END_SIZE);
+    segmentRecords = 0;
+    segmentBytes = 0;
     source.closeQuietly();
     if (!writeOut())
         return false;
     if (durable && !journal.sync())
         return false;
-    if (!journal.close())
+    if (!grouped && !journal.close())
         return false;
     return !durable || syncFolderOf(journalPath.c_str());
 }

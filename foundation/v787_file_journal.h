@@ -16,6 +16,16 @@
 // A journal without a valid end record at its very end is incomplete: the
 // commit never started to overwrite the disk file, and the journal is
 // thrown away.
+//
+// A group journal (version 2) carries the commits of several sub-files of
+// the disk file that stand or fall together: one segment per commit, each
+// a run of page records closed by its own end record (its record count and
+// bytes, and the CRC-32C of the header, of every record's first 16 bytes
+// and of every earlier end record).  Each segment is flushed before its
+// commit overwrites anything, so a rollback applies every complete segment
+// (the latest first, so that the oldest bytes win) and ignores what follows
+// the last one: a segment still being written had not touched the disk
+// file.  Removing the journal is the commit point of the whole group.
 #pragma once
 
 #include <cstddef>
@@ -51,17 +61,23 @@ public:
     // Starts the journal of one commit; originalLength is the disk file's
     // length now.  With durable false nothing is flushed.
     bool begin(int64_t originalLength, bool durable);
+    // Starts a group journal: segments are sealed one by one and the
+    // journal stays until `remove`.
+    bool beginGroup(int64_t originalLength, bool durable);
     // Saves the present bytes of a range of the disk file, as far as they
     // lie inside its original length.
     bool save(int64_t offset, int64_t length);
     // Writes the end record and flushes the journal and its folder; only
-    // then may the disk file be overwritten.
+    // then may the disk file be overwritten.  A group journal stays open
+    // for the next segment.
     bool seal();
     // Deletes the journal and flushes its folder: the commit point.
     bool remove();
     // Closes the journal without deleting it.
     void abandon();
     bool isActive() const { return active; }
+    bool isGroup() const { return grouped; }
+    int64_t viewOriginalLength() const { return originalLength; }
 
     // Deals with a journal left beside the disk file: rolls the disk file
     // back when it is complete, deletes it when not.  The caller makes sure
@@ -69,6 +85,7 @@ public:
     static OUTCOME recover(const std::string &diskPath, bool durable, std::string *why);
 
 private:
+    bool start(int64_t originalLength, bool durable, int32_t version);
     bool append(const unsigned char *bytes, size_t length);
     bool writeOut();
 
@@ -81,6 +98,9 @@ private:
     int64_t written = 0;
     int32_t records = 0;
     int64_t recordBytes = 0;
+    int32_t segmentRecords = 0;
+    int64_t segmentBytes = 0;
+    bool grouped = false;
     uint32_t runningCrc = 0;
     bool durable = true;
     bool active = false;

@@ -1,5 +1,6 @@
 // The rollback journal reader over arbitrary bytes: the input is the
-// journal found beside a small disk file.  A journal that is not complete
+// journal found beside a small disk file, a single commit's or a group's
+// (segment after segment, each closed by its own end record).  A journal that is not complete
 // and sound must be thrown away without touching the disk file; one that is
 // must leave the disk file at the length it records.
 #include <cstddef>
@@ -42,16 +43,23 @@ void fixChecksums(std::vector<unsigned char> *journal)
     putU32(j.data(), 20, V787_JOURNAL::checksum(0, j.data(), 20));
     size_t at = header;
     uint32_t structure = V787_JOURNAL::checksum(0, j.data(), header);
-    while (at + head <= j.size() && std::memcmp(j.data() + at, "PAGE", 4) == 0) {
-        const int64_t length = getInt32(j.data(), at + 8);
-        if (length <= 0 || uint64_t(length) > j.size() - at - head)
+    const size_t end = V787_JOURNAL::END_SIZE;
+    for (;;) {
+        while (at + head <= j.size() && std::memcmp(j.data() + at, "PAGE", 4) == 0) {
+            const int64_t length = getInt32(j.data(), at + 8);
+            if (length <= 0 || uint64_t(length) > j.size() - at - head)
+                return;
+            putU32(j.data(), at + 12, V787_JOURNAL::checksum(0, j.data() + at + head, size_t(length)));
+            structure = V787_JOURNAL::checksum(structure, j.data() + at, head);
+            at += head + size_t(length);
+        }
+        if (at + end > j.size() || std::memcmp(j.data() + at, "DONE", 4) != 0)
             return;
-        putU32(j.data(), at + 12, V787_JOURNAL::checksum(0, j.data() + at + head, size_t(length)));
-        structure = V787_JOURNAL::checksum(structure, j.data() + at, head);
-        at += head + size_t(length);
-    }
-    if (at + V787_JOURNAL::END_SIZE <= j.size() && std::memcmp(j.data() + at, "DONE", 4) == 0)
         putU32(j.data(), at + 12, structure);
+        // A group journal's next segment goes on from this end record.
+        structure = V787_JOURNAL::checksum(structure, j.data() + at, end);
+        at += end;
+    }
 }
 
 } // namespace

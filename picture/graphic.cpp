@@ -12,6 +12,7 @@
 #include "geometry/geom_comp.h"
 #include "picture/bred_op.h"
 #include "picture/graphic_cache.h"
+#include "picture/graphic_op_roles.h"
 #include "picture/group.h"
 #include "picture/picture.h"
 #include "picture/region.h"
@@ -244,8 +245,19 @@ void GRAPHIC::recordOp(BRED_OP *op, OP_RASTER_MGR *mgr, BRED_OP **copy_ptr)
         reportInvalidInvocation(where);
         return;
     }
+    // A lens-transform op is duplicated with a source shape computed for
+    // this graphic; the shape is freed again on every exit.
+    LENS_TRANSFORM_SOURCE *source = dynamic_cast<LENS_TRANSFORM_SOURCE *>(op);
+    const bool bound = source != nullptr && !source->hasSourceShape();
+    if (bound)
+        source->bindSourceTo(this);
     BRED_OP *copy = nullptr;
-    op->duplicate(mgr, &copy);
+    if (!errorPending())
+        op->duplicate(mgr, &copy);
+    if (bound) {
+        NESTED_LEVEL release;
+        source->freeSourceShape();
+    }
     if (errorPending() || copy == nullptr)
         return;
     copy->setRef1(this);
@@ -256,7 +268,32 @@ void GRAPHIC::recordOp(BRED_OP *op, OP_RASTER_MGR *mgr, BRED_OP **copy_ptr)
         return;
     }
     noteRecorded(copy);
+    if (PENDING_CLIP *clip = dynamic_cast<PENDING_CLIP *>(copy); clip != nullptr && clip->isClipPending())
+        replayPendingClip(copy, clip);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        removeOp(copy);
+        return;
+    }
     *copy_ptr = copy;
+}
+
+void GRAPHIC::replayPendingClip(BRED_OP *copy, PENDING_CLIP *clip)
+{
+    GEOM_COMP *shape = nullptr;
+    copy->viewShape(&shape);
+    REPLAY_PICTURE *current = currentReplayPicture();
+    if (shape != nullptr && current != nullptr) {
+        BBOX box;
+        shape->viewBBox(box);
+        BBOX roi, area;
+        if (!errorPending())
+            current->replayFromEdit(this, nullptr, box, &roi, &area, FALSE);
+        if (!errorPending())
+            current->noteDamage(roi, area);
+    }
+    if (!errorPending())
+        clip->clearPendingClip();
 }
 
 void GRAPHIC::insertOp(BRED_OP *op, OP_RASTER_MGR *mgr, BRED_OP *anchor, Boolean after, BRED_OP **copy_ptr)
@@ -314,17 +351,22 @@ void GRAPHIC::removeOp(BRED_OP *op)
     if (errorPending())
         return;
     delete op;
-    Boolean marked = FALSE;
-    forEachOp([&marked](BRED_OP *remaining) {
-        if (remaining->needsMarkedStore())
-            marked = TRUE;
-        return !marked;
-    });
-    body[MARKED_STORE] = marked ? 1 : 0;
+    recountMarkedStore();
     body[BOXES_VALID] = 0;
     cacheValid = FALSE;
     if (list->viewCount() == 0)
         dropCache();
+}
+
+void GRAPHIC::recountMarkedStore()
+{
+    Boolean marked = FALSE;
+    forEachOp([&marked](BRED_OP *op) {
+        if (op->needsMarkedStore())
+            marked = TRUE;
+        return !marked;
+    });
+    body[MARKED_STORE] = marked ? 1 : 0;
 }
 
 void GRAPHIC::copyOpsTo(OP_RASTER_MGR *mgr, GRAPHIC *other)

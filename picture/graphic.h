@@ -26,6 +26,7 @@
 
 #include "foundation/bbox.h"
 #include "foundation/float_bbox.h"
+#include "foundation/long_point.h"
 #include "geometry/float_point.h"
 #include "picture/int_object.h"
 
@@ -34,7 +35,9 @@ class GEOM_COMP;
 class GRAPHIC_CACHE;
 class GRAPHIC_CACHE_LIST;
 class GROUP;
+class LENS_MASK;
 class OP_RASTER_MGR;
+class PENDING_CLIP;
 class PERS_LINKED_LIST;
 class PERS_OBJECT_FILE;
 class PICTURE;
@@ -64,6 +67,13 @@ struct GRAPHIC_TRANSFORM {
     int32_t effectFirst = 0;
     int32_t effectSecond = 0;
 };
+
+// The region's lens mask (its slot 4), null without a region or a mask.
+LENS_MASK *regionLensMask(const REGION *region);
+// The region's interpolation between its states in two files; a region that
+// is not in both files (a counterpart to move towards) keeps its state and
+// answers FALSE.
+Boolean interpolateRegion(REGION *region, PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction);
 
 class GRAPHIC : public INT_OBJECT {
 public:
@@ -98,7 +108,11 @@ public:
     void setGroup(GROUP *group);
 
     // Appends a duplicate of the op; the copy comes back through copy_ptr
-    // (null after a failure).
+    // (null after a failure, when no copy is left in the list).  A
+    // lens-transform op gets its source shape for this graphic while it is
+    // duplicated; a clip whose pending flag is set has the session's current
+    // picture replay from this edit over the clip shape's box and note the
+    // damage, and then loses the flag.
     void recordOp(BRED_OP *op, OP_RASTER_MGR *mgr, BRED_OP **copy_ptr);
     // Inserts a duplicate before or after the anchor (at the end without
     // one).  A copy that a duplication pass made earlier comes back as it
@@ -121,6 +135,15 @@ public:
     void moveOpsBy(const FLOAT_POINT &delta);
     // Scales every op about the anchor, with a progress step.
     void scaleOps(float x_factor, float y_factor, const FLOAT_POINT &anchor);
+    // Ops pasted or imported at another resolution: the region (outline,
+    // lens mask and attributes) is scaled by the factor about the anchor and each op is asked for its resized
+    // form in the picture it now belongs to (op scaleUniform, or scaleAt
+    // with the box); an op that hands back a replacement is replaced in the
+    // list and deleted.  Without an anchor the picture's top-left corner is
+    // taken (the origin when the picture has no box).  A factor that is not
+    // finite and above 0 is refused.
+    void resizeOps(float factor, PICTURE *picture, OP_RASTER_MGR *mgr, const LONG_POINT *anchor);
+    void resizeOps(float factor, PICTURE *picture, OP_RASTER_MGR *mgr, const BBOX &box, const LONG_POINT *anchor);
 
     void viewCacheBBox(BBOX &box) const;
     Boolean isMarkedStore() const;
@@ -211,6 +234,12 @@ private:
     void putBox(int32_t offset, const BBOX &box);
     void getBox(int32_t offset, BBOX &box) const;
     void noteRecorded(BRED_OP *copy);
+    // The marked-store flag from the ops now in the list.
+    void recountMarkedStore();
+    void replayPendingClip(BRED_OP *copy, PENDING_CLIP *clip);
+    void resizeOpsWith(float factor, PICTURE *picture, OP_RASTER_MGR *mgr, const LONG_POINT *anchor,
+                       const char *where,
+                       const std::function<void(BRED_OP *, const LONG_POINT &, BRED_OP **)> &resize);
     // One op's rendered box, margin and whole flag for the damage passes:
     // a whole-picture op's box is the current picture's.
     void damageBoxOf(BRED_OP *op, BBOX &box, int16_t *margin, Boolean *is_whole);

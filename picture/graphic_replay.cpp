@@ -22,6 +22,7 @@
 #include "picture/box_union.h"
 #include "picture/bred_op.h"
 #include "picture/graphic_cache.h"
+#include "picture/lens_mask.h"
 #include "picture/picture.h"
 #include "picture/plug_in_check.h"
 #include "picture/region.h"
@@ -555,9 +556,29 @@ void GRAPHIC::makeHardCopy(PICTURE *)
 
 // ---- Zoom, masks, interpolation and source ops.
 
+LENS_MASK *regionLensMask(const REGION *region)
+{
+    return region != nullptr ? dynamic_cast<LENS_MASK *>(region->viewLensMask()) : nullptr;
+}
+
+Boolean interpolateRegion(REGION *region, PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction)
+{
+    if (region == nullptr || first == nullptr || second == nullptr || region->viewObjectId() < 0)
+        return FALSE;
+    if (!first->isObjectPresent(region->viewObjectId()) || errorPending() ||
+        !second->isObjectPresent(region->viewObjectId()) || errorPending())
+        return FALSE;
+    return region->interpolate(first, second, fraction);
+}
+
 void GRAPHIC::setZoomFactor(int32_t zoom_factor)
 {
     CALL_GUARD guard;
+    if (LENS_MASK *mask = regionLensMask(viewRegion())) {
+        mask->setZoomFactor(zoom_factor);
+        if (errorPending())
+            return;
+    }
     forEachOp([zoom_factor](BRED_OP *op) {
         op->setZoomFactor(zoom_factor);
         return !errorPending();
@@ -572,6 +593,10 @@ void GRAPHIC::updateMasks()
         op->updateMasks();
         return !errorPending();
     });
+    if (errorPending())
+        return;
+    if (LENS_MASK *mask = regionLensMask(viewRegion()))
+        mask->updateMasks();
 }
 
 Boolean GRAPHIC::interpolateObjects(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction)
@@ -581,7 +606,17 @@ Boolean GRAPHIC::interpolateObjects(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *s
         return FALSE;
     if (!first->isObjectPresent(objectId) || !second->isObjectPresent(objectId))
         return FALSE;
-    Boolean changed = FALSE;
+    // The region moves towards its counterpart, then its lens mask (which
+    // the region's own interpolation leaves alone), then the ops.
+    REGION *region = viewRegion();
+    Boolean changed = interpolateRegion(region, first, second, fraction);
+    if (errorPending())
+        return FALSE;
+    if (LENS_MASK *mask = regionLensMask(region))
+        if (mask->interpolateObjects(first, second, fraction))
+            changed = TRUE;
+    if (errorPending())
+        return FALSE;
     forEachOp([&](BRED_OP *op) {
         if (!op->isReplayed() && op->interpolate(first, second, fraction))
             changed = TRUE;
@@ -692,4 +727,13 @@ void GRAPHIC::adoptHardCopy()
         delete hard_copy;
     }
     cacheValid = TRUE;
+    // Whether a lens keeps a cache is learnt while ops are recorded and is
+    // not stored; a lens read back learns it from its ops here, or the
+    // adopted cache would never stand for them.
+    if (isLens() && !cacheable)
+        forEachOp([this](BRED_OP *op) {
+            if (op->isCacheable())
+                cacheable = TRUE;
+            return !cacheable;
+        });
 }

@@ -17,17 +17,6 @@ PERS_TYPE_REGISTRAR registrar(LENS_TYPE, buildPersObject<LENS>);
 
 const char WHERE_DUPLICATE[] = "LENS::duplicate( OP_RASTER_MGR *, GRAPHIC ** )";
 
-// The region's lens mask (its slot 4), null without one.
-constexpr int32_t REGION_LENS_MASK_SLOT = 4;
-
-LENS_MASK *lensMaskOf(const REGION *region)
-{
-    if (region == nullptr || region->viewAllRefCount() < REGION_LENS_MASK_SLOT)
-        return nullptr;
-    PERS_OBJECT *slot = region->viewRef(REGION_LENS_MASK_SLOT);
-    return isPersObjectRef(slot) ? dynamic_cast<LENS_MASK *>(slot) : nullptr;
-}
-
 // The raster manager of the picture being edited, for the lens mask's
 // resampled stores; null without one.
 OP_RASTER_MGR *currentPictureMgr()
@@ -102,7 +91,7 @@ void LENS::viewShape(GEOM_COMP **shape_ptr)
 void LENS::viewMaskShape(GEOM_COMP **shape_ptr)
 {
     *shape_ptr = nullptr;
-    if (LENS_MASK *mask = lensMaskOf(viewRegion()))
+    if (LENS_MASK *mask = regionLensMask(viewRegion()))
         mask->viewShape(shape_ptr);
 }
 
@@ -123,7 +112,7 @@ void LENS::moveMasksBy(const FLOAT_POINT &delta)
 
 void LENS::setMaskPoint(const FLOAT_POINT &point)
 {
-    if (LENS_MASK *mask = lensMaskOf(viewRegion()))
+    if (LENS_MASK *mask = regionLensMask(viewRegion()))
         mask->moveMaskTo(point);
 }
 
@@ -229,7 +218,7 @@ void LENS::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr
 void LENS::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)
 {
     CALL_GUARD guard;
-    if (LENS_MASK *mask = lensMaskOf(viewRegion())) {
+    if (LENS_MASK *mask = regionLensMask(viewRegion())) {
         mask->scale(x_factor, y_factor, anchor, currentPictureMgr());
         if (errorPending())
             return;
@@ -249,7 +238,7 @@ void LENS::shear(float x_factor, float y_factor, const FLOAT_POINT &anchor)
 void LENS::rotate(float angle, const FLOAT_POINT &anchor)
 {
     CALL_GUARD guard;
-    if (LENS_MASK *mask = lensMaskOf(viewRegion())) {
+    if (LENS_MASK *mask = regionLensMask(viewRegion())) {
         mask->rotate(angle, anchor, currentPictureMgr());
         if (errorPending())
             return;

@@ -10,6 +10,7 @@
 #include "foundation/pers_types.h"
 #include "geometry/geom_comp.h"
 #include "kernels/otype.h"
+#include "picture/graphic.h"
 #include "picture/mask.h"
 #include "picture/region.h"
 
@@ -174,7 +175,7 @@ void PASTE_MASK::duplicate(OP_RASTER_MGR *mgr, PASTE_MASK **copy_ptr, Boolean *i
     handOverCopy(objectId, copy, copy_ptr, is_new_ptr);
 }
 
-Boolean PASTE_MASK::interpolate(PERS_OBJECT_FILE *, PERS_OBJECT_FILE *file_b, float)
+Boolean PASTE_MASK::interpolate(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float fraction)
 {
     CALL_GUARD guard;
     if (file_b == nullptr || objectId < 0 || viewRegion() == nullptr || !file_b->isObjectPresent(objectId))
@@ -186,7 +187,5 @@ Boolean PASTE_MASK::interpolate(PERS_OBJECT_FILE *, PERS_OBJECT_FILE *file_b, fl
     PASTE_MASK *other = dynamic_cast<PASTE_MASK *>(object);
     if (other == nullptr || other->viewChoice() != viewChoice())
         return FALSE;
-    // The region keeps its outline between key frames until it learns to
-    // interpolate it.
-    return FALSE;
+    return interpolateRegion(viewRegion(), file_a, file_b, fraction);
 }

@@ -64,8 +64,8 @@ public:
     // (is_new false); otherwise a new paste mask on a copy of the region.
     void duplicate(OP_RASTER_MGR *mgr, PASTE_MASK **copy_ptr, Boolean *is_new_ptr = nullptr);
     // False unless the counterpart in file B has the same choice and this
-    // mask has a region; the region itself has no interpolation yet, so
-    // the answer is false as well then.
+    // mask has a region; then the region's interpolation between the two
+    // files (false while the region is not in both).
     virtual Boolean interpolate(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float fraction);
 
 private:

@@ -258,7 +258,7 @@ public:
     void trimWorkPixStore();
 
     // Damage notes, the floating point and the edit-state bracket.
-    void noteDamage(const BBOX &damage, const BBOX &replay);
+    void noteDamage(const BBOX &damage, const BBOX &replay) override;
     void noteLayerDamage(const BBOX &box);
     void spreadDamageFrom(OP_LAYER *layer, GRAPHIC *graphic, BRED_OP *op, const BBOX &box, BBOX *result);
     void spreadDamageDown(const BBOX &box, BBOX *result);
@@ -284,7 +284,7 @@ public:
     void _replay(const BBOX &roi, const BBOX &clip, GRAPHIC_LIST *list, PIX_STORE *work, PIX_STORE *dest,
                  Boolean freeze);
     void replayFromEdit(GRAPHIC *graphic, BRED_OP *op, const BBOX &box, BBOX *roi_ptr, BBOX *clip_ptr,
-                        Boolean keep_replay_box);
+                        Boolean keep_replay_box) override;
     PIX_STORE *viewReplayStore() const { return replay_store; }
 
     // Applying an effect to an area of the picture.

@@ -19,6 +19,7 @@
 #include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
+#include "foundation/v787_file_group.h"
 #include "foundation/v787_file_journal.h"
 #include "platform/file_system.h"
 #include "geometry/rectangle.h"
@@ -586,18 +587,22 @@ void PICTURE::create(int32_t factor, PICTURE *src)
 // ---------------------------------------------------------------------------
 // Saving
 
-// The picture's stores are written before its objects: the objects are
-// what a save is measured by, and a working store one save ahead of them
-// is only pixels that a replay makes again.
+// The picture's raster, working store and objects are saved as one: their
+// commits go under one rollback journal of the disk file, whose removal is
+// the save's one commit point, so a save cut anywhere leaves all of them at
+// the last save or all at the one before.
 void PICTURE::commit()
 {
     CALL_GUARD guard;
+    V787_COMMIT_GROUP group(viewFilePath());
     if (raster_file != nullptr && raster_file->isAcquired() && raster_file->viewEditCount() > 0)
         raster_file->commit();
     if (!errorPending() && src_pix_store != nullptr && src_pix_store != raster_file && src_pix_store->isAcquired())
         src_pix_store->commit();
     if (!errorPending())
         PERS_OBJECT_FILE::commit();
+    if (!errorPending())
+        group.commit();
 }
 
 namespace {

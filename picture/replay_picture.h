@@ -15,6 +15,8 @@
 #include "foundation/bbox.h"
 #include "foundation/types.h"
 
+class BRED_OP;
+class GRAPHIC;
 class OP_LAYER;
 class PICTURE;
 class PIX_STORE;
@@ -44,6 +46,19 @@ public:
     virtual void viewOpLayersBBox(BBOX &box) = 0;
     // Replays the layer's graphics into its store over its replay boxes.
     virtual void replayOpLayer(OP_LAYER *layer) = 0;
+    // Notes that the graphic changed within the box from the op on (null:
+    // the whole graphic) and hands back the area to copy and the area to
+    // replay and redraw.  A picture that spreads no damage answers the box
+    // itself for both.
+    virtual void replayFromEdit(GRAPHIC *graphic, BRED_OP *first_op, const BBOX &box, BBOX *roi_ptr,
+                                BBOX *clip_ptr, Boolean keep_replay_box)
+    {
+        *roi_ptr = box;
+        *clip_ptr = box;
+    }
+    // Re-renders and redraws an area (collects it while suspended); nothing
+    // in a picture that does not redraw.
+    virtual void noteDamage(const BBOX &damage, const BBOX &replay) {}
 
 protected:
     REPLAY_PICTURE() = default;

@@ -105,7 +105,7 @@ RGB_COLOR::RGB_COLOR(const ImplConstr &args) : COLOR(args)
     CALL_GUARD guard;
     if (errorPending()) return;
     model = OTYPE_RGBA;
-    upgradeLevel(158, RGB_COLOR_BODY_BYTES, 0);
+    upgradeLevel(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, 0);
     if (errorPending()) return;
     refreshCachedPixel();
 }

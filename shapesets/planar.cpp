@@ -323,131 +323,26 @@ int16_t windingTest(const CONTROL_PT &p, int32_t count, const CONTROL_PT *points
 
 namespace {
 
-// The ray walk of pointInPolygon over one polygon.
-class RAY_WALK {
-public:
-    RAY_WALK(const FLOAT_POINT &p, int32_t count, const FLOAT_POINT *points, float ray_end_x)
-        : p(p), count(count), points(points)
-    {
-        r = FLOAT_POINT(ray_end_x, p.y);
-    }
-
-    int16_t run()
-    {
-        bool inside = false;
-        int32_t k = 0;
-        while (k < count) {
-            int32_t step = 1;
-            FLOAT_POINT x;
-            uint16_t n = crossingsWith(k, &x);
-            if (n == 1) {
-                if (std::fabs(double(p.x) - x.x) <= RAY_MATCH)
-                    return 0;
-                if (!near(vertex(k), x)) {
-                    // A crossing at the edge's start vertex belongs to the
-                    // vertex rule of the edge that ends there.
-                    if (!near(vertex(k - 1), x))
-                        inside = !inside;
-                } else {
-                    step = judgeVertex(k, &inside);
-                }
-            } else if (n == 2) {
-                // Follow the run along the ray; it changes nothing but the
-                // point may lie on any of its edges, and the edge that
-                // leaves it is not examined.
-                if (onRunEdge(k))
-                    return 0;
-                while (k + 1 < count && !passedOver(k + 1) && crossingsWith(k + 1, &x) == 2) {
-                    ++k;
-                    if (onRunEdge(k))
-                        return 0;
-                }
-                step = 2;
-            }
-            k += step;
-        }
-        return inside ? -1 : 1;
-    }
-
-private:
-    const FLOAT_POINT &vertex(int32_t i) const { return points[((i % count) + count) % count]; }
-    static bool near(const FLOAT_POINT &a, const FLOAT_POINT &b)
-    {
-        return std::fabs(double(a.x) - b.x) <= RAY_MATCH && std::fabs(double(a.y) - b.y) <= RAY_MATCH;
-    }
-
-    // Whether p lies within the x range of edge k, an edge along the ray.
-    bool onRunEdge(int32_t k) const
-    {
-        return std::min(vertex(k - 1).x, vertex(k).x) - p.x < RAY_MATCH &&
-               p.x - std::max(vertex(k - 1).x, vertex(k).x) < RAY_MATCH;
-    }
-
-    // Edge k runs from vertex k - 1 to vertex k.
-    bool passedOver(int32_t k) const
-    {
-        const FLOAT_POINT &v0 = vertex(k - 1), &v1 = vertex(k);
-        if (double(p.y) - v0.y >= RAY_MARGIN && double(p.y) - v1.y >= RAY_MARGIN)
-            return true;
-        if (double(v0.y) - p.y >= RAY_MARGIN && double(v1.y) - p.y >= RAY_MARGIN)
-            return true;
-        if (double(p.x) - v0.x >= RAY_MARGIN && double(p.x) - v1.x >= RAY_MARGIN)
-            return true;
-        return double(v0.x) - r.x > RAY_MARGIN && double(v1.x) - r.x > RAY_MARGIN;
-    }
-
-    uint16_t crossingsWith(int32_t k, FLOAT_POINT *x) const
-    {
-        if (passedOver(k))
-            return 0;
-        const FLOAT_POINT &v0 = vertex(k - 1), &v1 = vertex(k);
-        CROSSING_SIDES sides;
-        classifyCrossing(p, r, v0, v1, &sides);
-        bool meets = (sides.side_of_c != sides.side_of_d && sides.side_of_a != sides.side_of_b) ||
-                     (sides.side_of_c == 0 && sides.side_of_d == 0 && sides.side_of_a == 0 && sides.side_of_b == 0);
-        if (!meets)
-            return 0;
-        int16_t kind;
-        uint16_t n;
-        FLOAT_POINT pts[2];
-        PARAMETER pa[2], pb[2];
-        intersectSegments(p, r, v0, v1, &kind, &n, pts, pa, pb);
-        *x = pts[0];
-        return n;
-    }
-
-    // The ray meets edge k at its end vertex.  Answers how many edges to
-    // step on.
-    int32_t judgeVertex(int32_t k, bool *inside) const
-    {
-        double prev_y = vertex(k - 1).y, next_y = vertex(k + 1).y, y = p.y;
-        if (std::fabs(double(vertex(k).y) - y) > RAY_MATCH || std::fabs(next_y - y) > RAY_MATCH) {
-            bool same_side = (prev_y < y && next_y < y) || (prev_y > y && next_y > y);
-            if (!same_side)
-                *inside = !*inside;
-            return 2;
-        }
-        // The vertex after V1 lies on the ray as well: the run along the ray
-        // is crossed when the outline leaves it on the other side from
-        // where it came.  The run may hold several edges, so look past all
-        // of its vertices.
-        int32_t after = k + 2;
-        while (after < k + count && std::fabs(double(vertex(after).y) - y) <= RAY_MATCH)
-            ++after;
-        double leave_y = vertex(after).y;
-        if ((prev_y < y && y < leave_y) || (prev_y > y && y > leave_y))
-            *inside = !*inside;
-        return 1;
-    }
-
-    FLOAT_POINT p;
-    FLOAT_POINT r;
-    int32_t count;
-    const FLOAT_POINT *points;
-};
+// Distance from p to the segment a-b, in double.
+double distanceToSegment(const FLOAT_POINT &p, const FLOAT_POINT &a, const FLOAT_POINT &b)
+{
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double px = double(p.x) - a.x, py = double(p.y) - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0.0 ? (px * dx + py * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - t * dx, py - t * dy);
+}
 
 } // namespace
 
+// A point within RAY_MATCH of an edge is on the boundary.  Any other point
+// is far enough from every edge for the crossings of its ray to be counted
+// exactly, by the half-open rule: an edge is crossed when one end has a y
+// below the ray's and the other a y on the ray or beyond it, so a vertex on
+// the ray counts as lying beyond it.  An outline passing through the ray at
+// a vertex is then crossed once, one touching it at a vertex twice or not
+// at all, and edges along the ray never.
 int16_t pointInPolygon(FLOAT_POINT p, int32_t count, const FLOAT_POINT *points, FLOAT_BBOX *bbox_cache)
 {
     if (count <= 0 || points == nullptr)
@@ -458,7 +353,21 @@ int16_t pointInPolygon(FLOAT_POINT p, int32_t count, const FLOAT_POINT *points, 
     if (double(box.left) - p.x >= RAY_MARGIN || double(p.x) - box.right >= RAY_MARGIN ||
         double(box.top) - p.y >= RAY_MARGIN || double(p.y) - box.bottom >= RAY_MARGIN)
         return 1;
-    return RAY_WALK(p, count, points, box.right + 10.0f).run();
+    for (int32_t k = 0; k < count; ++k) {
+        if (distanceToSegment(p, points[k == 0 ? count - 1 : k - 1], points[k]) <= RAY_MATCH)
+            return 0;
+    }
+    const double y = p.y;
+    bool inside = false;
+    for (int32_t k = 0; k < count; ++k) {
+        const FLOAT_POINT &v0 = points[k == 0 ? count - 1 : k - 1], &v1 = points[k];
+        if ((double(v0.y) < y) == (double(v1.y) < y))
+            continue;
+        const double x = double(v0.x) + (y - v0.y) * (double(v1.x) - v0.x) / (double(v1.y) - v0.y);
+        if (x > p.x)
+            inside = !inside;
+    }
+    return inside ? -1 : 1;
 }
 
 int16_t pointsSideOfLine(int32_t count, const CONTROL_PT *points, const CONTROL_PT &a, const CONTROL_PT &b)

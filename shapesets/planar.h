@@ -73,8 +73,9 @@ float polygonArea(int32_t count, const FLOAT_POINT *points);
 // By the sum of angles: -1 inside, 0 on an edge, 1 outside.
 int16_t windingTest(const CONTROL_PT &p, int32_t count, const CONTROL_PT *points);
 
-// By a ray to the right: -1 inside, 0 on the boundary, 1 outside.  The
-// polygon's box is kept in *bbox_cache, filled when it is empty.
+// By a ray to the right: -1 inside, 0 on the boundary (within 0.001 of an
+// edge), 1 outside; a point more than 0.0007 outside the polygon's box is
+// outside.  The box is kept in *bbox_cache, filled when it is empty.
 int16_t pointInPolygon(FLOAT_POINT p, int32_t count, const FLOAT_POINT *points, FLOAT_BBOX *bbox_cache);
 
 // -127 for no points; 4 as soon as points lie on both sides of the line

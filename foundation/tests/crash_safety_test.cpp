@@ -29,12 +29,7 @@ namespace {
 constexpr int32_t PAGE_SIZE = 1024;
 constexpr int32_t HEADER_LENGTH = 16;
 
-// What a committed container holds.
-struct STATE {
-    std::vector<std::string> pages;
-    std::string header;
-    bool operator==(const STATE &other) const { return pages == other.pages && header == other.header; }
-};
+using STATE = CONTAINER_STATE;
 
 uint32_t step(uint32_t *random) { return crashRandomStep(random); }
 
@@ -81,24 +76,7 @@ class CrashSafetyTest : public CrashTableTest {
 protected:
     std::string diskPath(const char *name) const { return dataFolder + name; }
 
-    // Stages the edits that turn `from` into `to`, without committing.
-    void stage(V787_FILE *file, const STATE &from, const STATE &to)
-    {
-        for (size_t p = 0; p < to.pages.size(); ++p) {
-            if (p < from.pages.size() && from.pages[p] == to.pages[p])
-                continue;
-            PAGE *page = nullptr;
-            if (p < from.pages.size())
-                file->editPage(int32_t(p), &page);
-            else
-                file->appendPage(&page);
-            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-            std::memcpy(page->data, to.pages[p].data(), PAGE_SIZE);
-            file->freePage(page);
-        }
-        file->writeApplHeader(0, HEADER_LENGTH, to.header.data(), FALSE);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    }
+    void stage(V787_FILE *file, const STATE &from, const STATE &to) { stageContainerEdits(file, from, to); }
 
     // A new file committed through plan[0 .. last - 1], open for writing
     // with plan[last] staged.
@@ -644,6 +622,70 @@ TEST_F(JournalTest, DamagedOrShortJournalIsDiscardedUnapplied)
 } // namespace
 
 namespace {
+
+// A group journal: each sealed segment is rolled back, the latest first so
+// that a range saved twice ends with the bytes saved first; a segment that
+// was never sealed is ignored, and a journal without one sealed segment is
+// thrown away unapplied.
+TEST_F(JournalTest, GroupJournalRollsBackEverySealedSegment)
+{
+    std::vector<unsigned char> original(3000);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = (unsigned char)(i * 5 + 1);
+    writeFileBytes("f", original);
+    const auto overwrite = [&](size_t at, size_t length, unsigned char value, size_t fileLength) {
+        std::vector<unsigned char> bytes = fileBytes("f");
+        bytes.resize(std::max(bytes.size(), fileLength), 0);
+        std::fill(bytes.begin() + long(at), bytes.begin() + long(at + length), value);
+        writeFileBytes("f", bytes);
+    };
+    size_t firstSealed = 0;
+    {
+        V787_JOURNAL writer(dataFolder + "f");
+        ASSERT_TRUE(writer.beginGroup(3000, false));
+        ASSERT_TRUE(writer.save(0, 1024));
+        ASSERT_TRUE(writer.seal());
+        firstSealed = fileBytes("f-journal").size();
+        overwrite(0, 1024, 0xAA, 3000);
+        ASSERT_TRUE(writer.save(0, 1024));  // the first commit's bytes
+        ASSERT_TRUE(writer.save(2048, 512));
+        ASSERT_TRUE(writer.seal());
+        overwrite(0, 1024, 0xBB, 4000);
+        overwrite(2048, 512, 0xCC, 4000);
+        writer.abandon();
+    }
+    std::vector<unsigned char> journal = fileBytes("f-journal");
+    const std::vector<unsigned char> committed = fileBytes("f");
+    // A third segment cut short while it was being written.
+    std::vector<unsigned char> torn = journal;
+    const unsigned char partial[20] = {'P', 'A', 'G', 'E', 0, 4, 0, 0, 0, 2, 0, 0, 1, 2, 3, 4, 9, 9, 9, 9};
+    torn.insert(torn.end(), partial, partial + sizeof partial);
+    std::string why;
+    for (const auto &bytes : {journal, torn}) {
+        writeFileBytes("f", committed);
+        writeFileBytes("f-journal", bytes);
+        ASSERT_EQ(V787_JOURNAL::recover(dataFolder + "f", false, &why), V787_JOURNAL::ROLLED_BACK) << why;
+        EXPECT_EQ(fileBytes("f"), original);
+        EXPECT_FALSE(V787_JOURNAL::existsFor(dataFolder + "f"));
+    }
+    // Every shorter journal: nothing sealed (thrown away, the file as it
+    // was) or the first segment only (its range back, the length cut).
+    for (size_t length = 0; length < journal.size(); length += (length < 64 ? 1 : 41)) {
+        writeFileBytes("f", committed);
+        writeFileBytes("f-journal", std::vector<unsigned char>(journal.begin(), journal.begin() + long(length)));
+        const V787_JOURNAL::OUTCOME outcome = V787_JOURNAL::recover(dataFolder + "f", false, &why);
+        const std::vector<unsigned char> after = fileBytes("f");
+        if (length < firstSealed) {
+            ASSERT_EQ(outcome, V787_JOURNAL::DISCARDED) << length;
+            ASSERT_EQ(after, committed) << length;
+        } else {
+            ASSERT_EQ(outcome, V787_JOURNAL::ROLLED_BACK) << length;
+            ASSERT_EQ(after.size(), 3000u) << length;
+            EXPECT_TRUE(std::equal(after.begin(), after.begin() + 1024, original.begin())) << length;
+            EXPECT_EQ(after[2048], 0xCC) << length;
+        }
+    }
+}
 
 // A journal recording a longer file than the one beside it was made for
 // another file: it is neither applied nor deleted.

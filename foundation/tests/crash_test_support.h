@@ -8,11 +8,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "foundation/page.h"
 #include "foundation/tests/container_test_support.h"
+#include "foundation/v787_file.h"
 #include "platform/binary_stream.h"
 #include "platform/crash_simulator.h"
 
@@ -75,6 +80,33 @@ protected:
         ContainerTest::TearDown();
     }
 };
+
+// What a committed container holds.
+struct CONTAINER_STATE {
+    std::vector<std::string> pages;
+    std::string header;
+    bool operator==(const CONTAINER_STATE &other) const { return pages == other.pages && header == other.header; }
+};
+
+// Stages the edits that turn `from` into `to` (pages rewritten or
+// appended, the application header), without committing.
+inline void stageContainerEdits(V787_FILE *file, const CONTAINER_STATE &from, const CONTAINER_STATE &to)
+{
+    for (size_t p = 0; p < to.pages.size(); ++p) {
+        if (p < from.pages.size() && from.pages[p] == to.pages[p])
+            continue;
+        PAGE *page = nullptr;
+        if (p < from.pages.size())
+            file->editPage(int32_t(p), &page);
+        else
+            file->appendPage(&page);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        std::memcpy(page->data, to.pages[p].data(), to.pages[p].size());
+        file->freePage(page);
+    }
+    file->writeApplHeader(0, int32_t(to.header.size()), to.header.data(), FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
 
 inline uint32_t crashRandomStep(uint32_t *random)
 {

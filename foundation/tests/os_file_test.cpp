@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -398,6 +399,47 @@ TEST_F(OsFile, SizesExistenceAndFolders)
     EXPECT_FALSE(OS_FILE::exists(&missing));
     EXPECT_FALSE(OS_FILE::exists(nullptr));
     EXPECT_FALSE(errorPending());
+}
+
+// A folder that cannot be made is told to the user like a file that cannot
+// be created; a folder already there is no failure.
+TEST_F(OsFile, CreateDirectoryReportsAFolderItCouldNotMake)
+{
+    dir.write("plain", "x");
+    ASSERT_TRUE(createFolder(dir.path("locked").c_str()));
+    ASSERT_EQ(::chmod(dir.path("locked").c_str(), 0500), 0);
+    const bool privileged = ::geteuid() == 0;  // permissions do not stop root
+    struct Case {
+        const char *name;
+        const char *path;
+        bool fails;
+        bool existed;
+        bool folder_after;
+    } cases[] = {
+        {"new folder", "fresh", false, false, true},
+        {"new folder, trailing separator", "fresh2/", false, false, true},
+        {"folder already there", "locked", false, true, true},
+        {"a file in the way", "plain", true, false, false},
+        {"missing parent", "none/child", true, false, false},
+        {"parent without write permission", "locked/child", !privileged, false, privileged},
+    };
+    for (const Case &c : cases) {
+        TY_PATH path = at(c.path);
+        Boolean existed = c.existed ? FALSE : TRUE;
+        OS_FILE::createDirectory(&path, &existed);
+        EXPECT_EQ(existed, c.existed ? TRUE : FALSE) << c.name;
+        if (c.fails) {
+            EXPECT_TRUE(errorPending()) << c.name;
+            expectSilentAbort("OS_FILE::createDirectory( )");
+            EXPECT_EQ(shownIds(), Ids{MSG_FILE_NOT_CREATED}) << c.name;
+        } else {
+            EXPECT_FALSE(errorPending()) << c.name;
+            EXPECT_EQ(shownIds(), Ids{}) << c.name;
+        }
+        EXPECT_EQ(pathKind(dir.path(c.path).c_str()) == PATH_FOLDER, c.folder_after) << c.name;
+        resetErrorState();
+    }
+    ::chmod(dir.path("locked").c_str(), 0700);
 }
 
 // Builds   a, b, sub/c, sub/deep/d, link -> sub   under the folder.

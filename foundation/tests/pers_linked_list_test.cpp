@@ -265,4 +265,59 @@ TEST_F(PersLists, AnOwnedListIsDeletedWithItsMembersButNotItsOwner)
     EXPECT_FALSE(errorPending());
 }
 
+// A list deleted with members on it frees its links and leaves the members
+// alone (the sanitizer build sees a link left behind or a member freed).  A
+// list of a file frees the links added before its first stored link; that
+// link and everything it leads to (links added behind it too, which the
+// next flush stores) are the file's.
+TEST_F(PersLists, DeletingAListFreesItsLinksButNotItsMembers)
+{
+    std::vector<PERSD_ARRAY *> members;
+    PERS_OBJECT_LIST *list = new PERS_OBJECT_LIST(PERS_OBJECT_LIST::newArgs());
+    for (int i = 0; i < 3; ++i) {
+        members.push_back(new PERSD_ARRAY(1, 4, PERSD_ARRAY::newArgs()));
+        members.back()->viewData()[0] = uint8_t(10 + i);
+        list->addAtEnd(members.back());
+    }
+    delete list;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(members[size_t(i)]->viewData()[0], 10 + i);
+        delete members[size_t(i)];
+    }
+
+    MEM_PERS_FILE file;
+    PERS_OBJECT_LIST *stored = new PERS_OBJECT_LIST(PERS_OBJECT_LIST::newArgs());
+    for (int i = 0; i < 3; ++i)
+        stored->addAtEnd(new PERSD_ARRAY(1, 4, PERSD_ARRAY::newArgs()));
+    file.storeObject(stored);
+    file.flush();
+    ASSERT_FALSE(errorPending());
+    const int32_t list_id = stored->viewObjectId();
+    file.unloadObjects();
+    PERS_OBJECT *object = nullptr;
+    file.viewObject(list_id, &object);
+    ASSERT_FALSE(errorPending());
+    PERS_OBJECT_LIST *loaded = static_cast<PERS_OBJECT_LIST *>(object);
+    PERS_OBJECT *m = nullptr;
+    Boolean found = FALSE;
+    for (loaded->viewFirst(&m, &found); found; loaded->viewNext(&m, &found)) {
+    }
+    PERSD_ARRAY *first = new PERSD_ARRAY(1, 4, PERSD_ARRAY::newArgs());
+    first->viewData()[0] = 7;
+    loaded->addAtBeginning(first);
+    loaded->addAtEnd(new PERSD_ARRAY(1, 4, PERSD_ARRAY::newArgs()));
+    const int32_t in_memory = file.viewLoadedCount();
+    delete loaded;
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(first->viewData()[0], 7);
+    delete first;
+    // Only the list left the file's objects.  The flush stores the link
+    // added at the end, with its member, behind the last stored link.
+    EXPECT_EQ(file.viewLoadedCount(), in_memory - 1);
+    file.flush();
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(file.viewLoadedCount(), in_memory + 1);
+    file.unloadObjects();
+}
+
 } // namespace

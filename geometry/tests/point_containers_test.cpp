@@ -9,6 +9,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/pers_types.h"
+#include "foundation/tests/layout_table.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "geometry/float_point_array.h"
 #include "geometry/point_array.h"
@@ -52,22 +53,7 @@ struct Bytes {
 };
 
 // Gives the file a layout table whose entry for `type` has `body` bytes.
-void useLayout(MEM_PERS_FILE &file, int32_t type, int32_t body)
-{
-    std::vector<unsigned char> t(984, 0);
-    putU16(t.data(), 0, uint16_t(PERS_TYPE_COUNT));
-    for (int32_t i = 1; i <= PERS_TYPE_COUNT; ++i) {
-        const PERS_TYPE_INFO *info = viewPersTypeInfo(i);
-        putU16(t.data(), size_t(2 * i), uint16_t(i == type ? body : info->bodyBytes));
-        t[size_t(2 + 2 * PERS_TYPE_COUNT + i - 1)] = info->refSlots;
-    }
-    putU16(t.data(), 980, PERS_LAYOUT_MAJOR_VERSION);
-    putU16(t.data(), 982, PERS_LAYOUT_MINOR_VERSION);
-    PERS_OBJECT *table = nullptr;
-    file.viewObject(file.putEntity(PERS_OBJECT_TABLE_TYPE, t, {}), &table);
-    ASSERT_FALSE(errorPending());
-    ASSERT_NE(file.viewLayoutTable(), nullptr);
-}
+void useLayout(MEM_PERS_FILE &file, int32_t type, int32_t body) { useLayoutBodies(file, {{type, body}}); }
 
 LONG_POINT tagged(int16_t tag, int32_t x, int32_t y)
 {

@@ -122,6 +122,35 @@ TEST_F(PasteMask, WithoutRegionOrWithAnotherChoiceNothingInterpolates)
     }
 }
 
+// Two paste masks of one choice interpolate through their regions once the
+// regions are in both versions: stored softness 0 to 10 at a half is 5.
+TEST_F(PasteMask, SameChoiceInterpolatesThroughItsRegion)
+{
+    KEY_FRAME_FILES frames("paste-region-frames-");
+    std::unique_ptr<REGION> region(new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(0, 0, 4, 4)), REGION::newArgs()));
+    PASTE_MASK *in_a = new PASTE_MASK(nullptr, region.get(), 1, PASTE_MASK::newArgs());
+    PASTE_MASK *in_b = new PASTE_MASK(nullptr, region.get(), 1, PASTE_MASK::newArgs());
+    frames.first().addObject(in_a);
+    frames.second().addObject(in_b);
+    ASSERT_NO_PASTE_ERROR();
+    in_b->viewRegion()->setStoredSoftness(10);
+    EXPECT_FALSE(in_a->interpolate(&frames.first(), &frames.second(), 0.5f)) << "regions not in the versions";
+    frames.first().addObject(in_a->viewRegion());
+    frames.second().addObject(in_b->viewRegion());
+    ASSERT_EQ(in_a->viewRegion()->viewObjectId(), in_b->viewRegion()->viewObjectId());
+    EXPECT_TRUE(in_a->interpolate(&frames.first(), &frames.second(), 0.5f));
+    ASSERT_NO_PASTE_ERROR();
+    EXPECT_EQ(in_a->viewRegion()->viewStoredSoftness(), 5);
+    // The files free on unloading only the masks; the regions, whose
+    // outlines were never stored, go with the test.
+    frames.first().removeLoaded(in_a->viewRegion());
+    frames.second().removeLoaded(in_b->viewRegion());
+    for (PASTE_MASK *m : {in_a, in_b}) {
+        delete m->viewRegion();
+        m->setRef(1, nullptr);
+    }
+}
+
 // In a pass a paste mask is copied once; the copy holds its own region.
 TEST_F(PasteMask, DuplicateOncePerPass)
 {

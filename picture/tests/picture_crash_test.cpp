@@ -1,11 +1,9 @@
 // Saving a picture through power cuts: a picture with one save behind it
-// (a painted box and its changed area) gets a second one, and the power
-// goes at every file event of that save.  Reopened, the file must be a
-// sound picture file whose parts each hold the last or the previous save;
-// a save that reported success must be whole.  The working store is
-// written before the objects, so the only mix allowed is a working store
-// one save ahead of the objects (pixels a replay makes again), never the
-// other way round.
+// (a box painted into its own raster and its working store, and its
+// changed area) gets a second one, and the power goes at every file event
+// of that save.  Reopened, the file must be a sound picture file whose
+// raster, working store and objects all hold the last save or all the
+// previous one; a save that reported success must be whole.
 //
 // LW_CRASH_ROUNDS=<n> runs n seeds by hand; a failure prints seed and cut.
 #include <gtest/gtest.h>
@@ -76,9 +74,11 @@ protected:
 
     void paint(PICTURE *picture, const SAVE &save)
     {
-        PIX_STORE *src = nullptr;
+        PIX_STORE *src = nullptr, *raster = nullptr;
         picture->viewSrcPixStore(&src);
+        picture->viewCurrPixStore(&raster);
         src->fillWithColor(save.box, colour(save.r, save.g, save.b), 1.0f);
+        raster->fillWithColor(save.box, colour(save.g, save.b, save.r), 1.0f);
         picture->noteChangedArea(save.box);
     }
 
@@ -97,14 +97,28 @@ protected:
         return picture;
     }
 
-    // What a reopened file holds: which save the objects and the working
-    // store are at (1 or 2, -1 for neither), or an error.
+    // Which save a store is at, by a pixel of each save's box: 1 or 2, -1
+    // for neither.
+    static int32_t saveOf(PIX_STORE *store, const SAVE &first, const SAVE &second, const Bytes &white,
+                          const Bytes &firstPaint, const Bytes &secondPaint)
+    {
+        const Bytes inFirst = pixelOf(store, first.box.left, first.box.top);
+        const Bytes inSecond = pixelOf(store, second.box.right, second.box.bottom);
+        if (inFirst == firstPaint && inSecond == white)
+            return 1;
+        if (inFirst == firstPaint && inSecond == secondPaint)
+            return 2;
+        return -1;
+    }
+
+    // What a reopened file holds: which save the objects, the working
+    // store and the raster are at, or an error.
     struct FOUND {
-        int32_t objects = -1, pixels = -1;
+        int32_t objects = -1, pixels = -1, raster = -1;
         std::string error;
     };
     FOUND reopened(const SAVE &first, const SAVE &second, const Bytes &white, const Bytes &firstPaint,
-                   const Bytes &secondPaint)
+                   const Bytes &secondPaint, const Bytes &firstRaster, const Bytes &secondRaster)
     {
         FOUND found;
         TY_PATH path = pathOf("c.tsy");
@@ -123,14 +137,8 @@ protected:
         PIX_STORE *src = nullptr, *raster = nullptr;
         picture.viewSrcPixStore(&src);
         picture.viewCurrPixStore(&raster);
-        const Bytes inFirst = pixelOf(src, first.box.left, first.box.top);
-        const Bytes inSecond = pixelOf(src, second.box.right, second.box.bottom);
-        if (inFirst == firstPaint && inSecond == white)
-            found.pixels = 1;
-        else if (inFirst == firstPaint && inSecond == secondPaint)
-            found.pixels = 2;
-        if (pixelOf(raster, first.box.left, first.box.top) != white)
-            found.error = "the picture's own pixels changed";
+        found.pixels = saveOf(src, first, second, white, firstPaint, secondPaint);
+        found.raster = saveOf(raster, first, second, white, firstRaster, secondRaster);
         if (errorPending()) {
             found.error = std::to_string(errorCode[errorLevel]) + " " + errorMessage[errorLevel];
             resetErrorState();
@@ -146,7 +154,7 @@ protected:
 
 TEST_F(PictureCrashTest, PowerCutAtEveryEventOfASaveLeavesTheLastOrThePreviousSave)
 {
-    int32_t trials = 0, aheadPixels = 0;
+    int32_t trials = 0, previous = 0;
     for (int32_t round = 0; round < crashRounds(2); ++round) {
         const uint32_t seed = 7100u + uint32_t(round);
         uint32_t random = seed;
@@ -156,6 +164,8 @@ TEST_F(PictureCrashTest, PowerCutAtEveryEventOfASaveLeavesTheLastOrThePreviousSa
         const SAVE first{BBOX(y1, x1, x1 + 9, y1 + 9), 1.0f, 0.0f, 0.0f};
         const SAVE second{BBOX(y2, x2, x2 + 15, y2 + 11), 0.0f, 0.0f, 1.0f};
         const Bytes white = {255, 255, 255, 255}, red = {255, 255, 0, 0}, blue = {255, 0, 0, 255};
+        // The raster is painted (g, b, r): blue, then green.
+        const Bytes rasterFirst = blue, rasterSecond = {255, 0, 255, 0};
 
         int64_t events = 0;
         {
@@ -167,10 +177,11 @@ TEST_F(PictureCrashTest, PowerCutAtEveryEventOfASaveLeavesTheLastOrThePreviousSa
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
             picture->close(TRUE);
         }
-        const FOUND plain = reopened(first, second, white, red, blue);
+        const FOUND plain = reopened(first, second, white, red, blue, rasterFirst, rasterSecond);
         ASSERT_EQ(plain.error, "");
         ASSERT_EQ(plain.objects, 2);
         ASSERT_EQ(plain.pixels, 2) << "seed " << seed;
+        ASSERT_EQ(plain.raster, 2) << "seed " << seed;
 
         for (int64_t cut = 0; cut <= events; ++cut) {
             const std::string trial = "seed " + std::to_string(seed) + " cut at event " + std::to_string(cut);
@@ -185,22 +196,20 @@ TEST_F(PictureCrashTest, PowerCutAtEveryEventOfASaveLeavesTheLastOrThePreviousSa
             resetErrorState();
             simulator.restoreAfterPowerLoss(seed * 131u + uint32_t(cut));
 
-            const FOUND found = reopened(first, second, white, red, blue);
+            const FOUND found = reopened(first, second, white, red, blue, rasterFirst, rasterSecond);
             ++trials;
             ASSERT_EQ(found.error, "") << trial;
             ASSERT_NE(found.objects, -1) << trial;
-            ASSERT_NE(found.pixels, -1) << trial;
-            ASSERT_GE(found.pixels, found.objects) << trial << ": the objects are ahead of the working store";
-            if (saved) {
+            ASSERT_EQ(found.pixels, found.objects) << trial << ": working store and objects at different saves";
+            ASSERT_EQ(found.raster, found.objects) << trial << ": raster and objects at different saves";
+            if (saved)
                 EXPECT_EQ(found.objects, 2) << trial << ": a save that reported success was lost";
-                EXPECT_EQ(found.pixels, 2) << trial;
-            }
-            if (found.pixels > found.objects)
-                ++aheadPixels;
+            if (found.objects == 1)
+                ++previous;
         }
     }
-    std::cout << trials << " cuts; the working store was one save ahead of the objects after " << aheadPixels
-              << "\n";
+    std::cout << trials << " cuts; " << previous << " reopened at the previous save\n";
+    EXPECT_GT(previous, 0);
 }
 
 } // namespace

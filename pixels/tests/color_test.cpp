@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/tests/layout_table.h"
+#include "foundation/tests/mem_pers_file.h"
 #include "kernels/otype.h"
 #include "pixels/color.h"
 
@@ -88,6 +93,56 @@ TEST_F(Colors, CmykAndGreyModelsGiveTheirOwnPixels)
     EXPECT_TRUE(errorPending());
     resetErrorState();
     EXPECT_FLOAT_EQ(grey.viewGray(), 0.25f);
+}
+
+// A colour stored by a layout one value shorter keeps the values it has and
+// reads the missing last one as 0.  Each class widens by its own layout
+// entry: the neighbouring entry of the table (another class's) is made
+// short too, so that reading it would wipe a stored value.
+TEST_F(Colors, ColoursOfAShorterLayoutKeepTheirStoredValues)
+{
+    struct Case {
+        const char *name;
+        int32_t type;
+        int32_t body_bytes;
+        int32_t value_count;
+        PERS_OBJECT *(*load)(MEM_PERS_FILE &, int32_t);
+    };
+    const Case cases[] = {
+        {"rgb", RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, 3,
+         [](MEM_PERS_FILE &f, int32_t id) -> PERS_OBJECT * {
+             return new RGB_COLOR(ImplConstr{&f, id, RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES, -1, -1});
+         }},
+        {"cmyk", CMYK_COLOR_TYPE, CMYK_COLOR_BODY_BYTES, 4,
+         [](MEM_PERS_FILE &f, int32_t id) -> PERS_OBJECT * {
+             return new CMYK_COLOR(ImplConstr{&f, id, CMYK_COLOR_TYPE, CMYK_COLOR_BODY_BYTES, COLOR_REF_BYTES, -1, -1});
+         }},
+        {"grey", GRAY_COLOR_TYPE, GRAY_COLOR_BODY_BYTES, 1,
+         [](MEM_PERS_FILE &f, int32_t id) -> PERS_OBJECT * {
+             return new GRAY_COLOR(ImplConstr{&f, id, GRAY_COLOR_TYPE, GRAY_COLOR_BODY_BYTES, COLOR_REF_BYTES, -1, -1});
+         }},
+    };
+    for (const Case &c : cases) {
+        resetErrorState();
+        MEM_PERS_FILE file;
+        const int32_t short_body = c.body_bytes - 4;
+        useLayoutBodies(file, {{c.type, short_body}, {c.type - 1, 8}});
+        std::vector<unsigned char> stored(size_t(short_body - 4), 0);
+        for (int32_t i = 0; i + 1 < c.value_count; ++i)
+            putFloat(stored.data(), size_t(4 * i), 0.25f * float(i + 1));
+        const int32_t id = file.putEntity(c.type, stored, {});
+        PERS_OBJECT *object = c.load(file, id);
+        ASSERT_FALSE(errorPending()) << c.name;
+        EXPECT_TRUE(object->isUpgraded()) << c.name;
+        EXPECT_EQ(object->viewInsertedBodyBytes(), 4) << c.name;
+        for (int32_t i = 0; i < c.value_count; ++i) {
+            const float expected = i + 1 < c.value_count ? 0.25f * float(i + 1) : 0.0f;
+            EXPECT_EQ(getFloat(object->viewBody(), size_t(4 + 4 * i)), expected) << c.name << " value " << i;
+        }
+        file.removeLoaded(object);
+        object->detachForUnload();
+        delete object;
+    }
 }
 
 }  // namespace

@@ -210,4 +210,32 @@ TEST_F(BackgroundFill, PassLeavesBackgroundBeyondTheEdge)
     for (int32_t n = 0; n < int32_t(w / tw) * 2; ++n) EXPECT_TRUE(filled(&destination, n)) << n;
 }
 
+// A store with a background and a pattern shows the background: the page
+// is filled from the pattern first and the background then covers every
+// whole pixel, whatever the pattern's pixel size.
+TEST_F(BackgroundFill, TheBackgroundCoversAPattern)
+{
+    const struct {
+        const char *name;
+        Otype patternType;
+    } cases[] = {
+        {"pattern of the store's type", OTYPE_RGBA},
+        {"one-byte pattern", OTYPE_MASK},
+    };
+    for (const auto &c : cases) {
+        SIMPLE_RASTER store(nullptr);
+        if (c.patternType == OTYPE_RGBA) {
+            store.setPattern(newPattern(), 8, 8, OTYPE_RGBA);
+        } else {
+            char *levels = new char[8 * 8];
+            for (int i = 0; i < 8 * 8; ++i)
+                levels[i] = char((i % 8) * 16 + i / 8);
+            store.setPattern(levels, 8, 8, c.patternType);
+        }
+        create(&store);
+        for (int32_t n = 0; n < 6; ++n)
+            EXPECT_TRUE(filled(&store, n)) << c.name << " page " << n;
+    }
+}
+
 } // namespace

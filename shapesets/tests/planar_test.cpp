@@ -163,6 +163,24 @@ TEST(Planar, ProjectOntoLine)
     projectOntoLine(fp(3, 4), fp(0, 0), fp(0, 0), &distance, &foot, nullptr);
 }
 
+// A point against a polygon and the ray test's expected answer.
+struct RAY_CASE {
+    const char *name;
+    const std::vector<FLOAT_POINT> *poly;
+    FLOAT_POINT p;
+    int16_t expected;
+};
+
+template <size_t N>
+void expectRayAnswers(const RAY_CASE (&cases)[N])
+{
+    for (const RAY_CASE &c : cases) {
+        FLOAT_BBOX cache;
+        EXPECT_EQ(pointInPolygon(c.p, int32_t(c.poly->size()), c.poly->data(), &cache), c.expected) << c.name;
+        EXPECT_FALSE(cache.isEmpty()) << c.name;
+    }
+}
+
 TEST(Planar, PointInPolygonBoundaries)
 {
     std::vector<FLOAT_POINT> sq = {fp(0, 0), fp(10, 0), fp(10, 10), fp(0, 10)};
@@ -175,12 +193,7 @@ TEST(Planar, PointInPolygonBoundaries)
     // edges to (3,3) and leaves upwards.
     std::vector<FLOAT_POINT> run = {fp(-4, -5), fp(2, -2), fp(3, -1), fp(2, 1), fp(5, 3),
                                     fp(4, 3),   fp(3, 3),  fp(2, 4),  fp(-2, 4), fp(-2, 0)};
-    struct Case {
-        const char *name;
-        const std::vector<FLOAT_POINT> *poly;
-        FLOAT_POINT p;
-        int16_t expected;
-    } cases[] = {
+    const RAY_CASE cases[] = {
         {"centre", &sq, fp(5, 5), -1},
         {"far away", &sq, fp(50, 5), 1},
         {"just left of the box", &sq, fp(-0.001f, 5), 1},
@@ -203,16 +216,123 @@ TEST(Planar, PointInPolygonBoundaries)
         {"ray along a run of two edges, inside", &run, fp(-1, 3), -1},
         {"on the second edge of a run", &run, fp(3.5f, 3), 0},
     };
-    for (const Case &c : cases) {
-        FLOAT_BBOX cache;
-        EXPECT_EQ(pointInPolygon(c.p, int32_t(c.poly->size()), c.poly->data(), &cache), c.expected) << c.name;
-        EXPECT_FALSE(cache.isEmpty()) << c.name;
-    }
+    expectRayAnswers(cases);
     // The box test answers first: a point left of the cached box never
     // looks at the (here bogus) vertices.
     FLOAT_BBOX cached(0, 0, 10, 10);
     FLOAT_POINT bogus[3] = {fp(-100, -100), fp(100, -100), fp(0, 100)};
     EXPECT_EQ(pointInPolygon(fp(-0.001f, 5), 3, bogus, &cached), 1);
+}
+
+// Rays through vertices, along horizontal edges and points on edges.  A
+// point within 0.001 of an edge is on the boundary (0); otherwise a vertex
+// on the ray counts as lying above it (the half-open crossing rule), so an
+// outline passing through the ray at a vertex is crossed once and one
+// touching it at a vertex is not crossed.
+TEST(Planar, PointInPolygonRaysThroughVertices)
+{
+    // (3,-1) is the rightmost corner: the ray from left of it passes
+    // through it from a point inside.
+    std::vector<FLOAT_POINT> wedge = {fp(-9, -10), fp(3, -1), fp(-6, 4)};
+    // A house: the roof peak (5,-5) touches the ray y = -5 from below,
+    // the eaves (0,0) and (10,0) carry the ray of y = 0 through corners.
+    std::vector<FLOAT_POINT> house = {fp(0, 0), fp(5, -5), fp(10, 0), fp(10, 10), fp(0, 10)};
+    // A zigzag whose lower corners (2,6) and (6,6) and upper corner (4,2)
+    // sit on rays the probes use; (8,2) is a corner the ray leaves along an
+    // edge going up.
+    std::vector<FLOAT_POINT> zigzag = {fp(0, 0), fp(8, 0), fp(8, 2), fp(6, 6), fp(4, 2),
+                                       fp(2, 6), fp(0, 6)};
+    // A step: a horizontal edge from (4,4) to (8,4) on the ray y = 4
+    // between an edge coming down and one going further down.
+    std::vector<FLOAT_POINT> step = {fp(0, 0), fp(4, 0), fp(4, 4), fp(8, 4), fp(8, 8), fp(0, 8)};
+    const RAY_CASE cases[] = {
+        {"through the rightmost corner, just below it", &wedge, fp(0.5f, -0.999999f), -1},
+        {"through the rightmost corner, on its ray", &wedge, fp(0.5f, -1), -1},
+        {"through the rightmost corner, just above it", &wedge, fp(0.5f, -1.000001f), -1},
+        {"left of the wedge on the corner's ray", &wedge, fp(-12, -1), 1},
+        {"beside the roof peak on its ray", &house, fp(2, -5), 1},
+        {"left of the house on the peak's ray", &house, fp(-1, -5), 1},
+        {"under the eaves on their ray", &house, fp(5, 0), -1},
+        {"left of the house on the eaves' ray", &house, fp(-1, 0), 1},
+        {"between the teeth on the lower corners' ray", &zigzag, fp(4, 6), 1},
+        {"right of the teeth on the lower corners' ray", &zigzag, fp(7, 6), 1},
+        {"between the teeth on the upper corner's ray", &zigzag, fp(3, 2), -1},
+        {"in the notch above the upper corner", &zigzag, fp(4, 3), 1},
+        {"beside the upper corner just past its ray", &zigzag, fp(4.5f, 2.0002f), -1},
+        {"left of the zigzag on the lower corners' ray", &zigzag, fp(-1, 6), 1},
+        {"inside, on the ray of the corner leaving up", &zigzag, fp(7, 2), -1},
+        {"left of the step on its edge's ray", &step, fp(-1, 4), 1},
+        {"inside the step on its edge's ray", &step, fp(2, 4), -1},
+        {"right of the step's edge on its ray", &step, fp(9, 4), 1},
+        {"on the step's horizontal edge", &step, fp(6, 4), 0},
+        {"on the step's corner", &step, fp(4, 4), 0},
+        {"on a slanted edge", &zigzag, fp(5, 4), 0},
+        {"0.0009 from a slanted edge", &wedge, fp(-3.00054f, -5.49928f), 0},
+        {"0.002 from a slanted edge", &wedge, fp(-3.0012f, -5.4984f), -1},
+        {"0.0009 above a horizontal edge", &step, fp(6, 3.9991f), 0},
+        {"0.002 above a horizontal edge", &step, fp(6, 3.998f), 1},
+    };
+    expectRayAnswers(cases);
+}
+
+// Random star polygons with fractional corners, probed on rays through
+// each corner and a hair either side of it, against a plain crossing count
+// in double for points clear of the boundary.
+TEST(Planar, PointInPolygonOnRaysNearCorners)
+{
+    auto distance = [](const FLOAT_POINT &p, const FLOAT_POINT &a, const FLOAT_POINT &b) {
+        double dx = double(b.x) - a.x, dy = double(b.y) - a.y, l2 = dx * dx + dy * dy;
+        double t = l2 > 0 ? std::clamp(((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+        return std::hypot(double(p.x) - a.x - t * dx, double(p.y) - a.y - t * dy);
+    };
+    auto crossingCount = [](const FLOAT_POINT &p, const std::vector<FLOAT_POINT> &poly) {
+        bool inside = false;
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            double yi = poly[i].y, yj = poly[j].y;
+            if ((yi > p.y) != (yj > p.y) && poly[j].x + (p.y - yj) * (poly[i].x - poly[j].x) / (yi - yj) > p.x)
+                inside = !inside;
+        }
+        return int16_t(inside ? -1 : 1);
+    };
+    const float offsets[] = {0.0f, 1e-6f, -1e-6f, 1e-4f, -1e-4f, 9e-4f, -9e-4f};
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> coord(-50, 50);
+        const bool integer = seed % 2 == 0;
+        std::vector<std::pair<double, FLOAT_POINT>> by_angle;
+        for (int i = 0, n = 3 + int(rng() % 9); i < n; ++i) {
+            float x = coord(rng), y = coord(rng);
+            if (integer) {
+                x = std::round(x / 5);
+                y = std::round(y / 5);
+            }
+            by_angle.emplace_back(std::atan2(double(y), double(x)), fp(x, y));
+        }
+        std::sort(by_angle.begin(), by_angle.end(), [](auto &a, auto &b) { return a.first < b.first; });
+        std::vector<FLOAT_POINT> poly;
+        for (auto &[angle, p] : by_angle)
+            if (poly.empty() || !(poly.back() == p))
+                poly.push_back(p);
+        if (poly.size() < 3)
+            continue;
+        for (const FLOAT_POINT &corner : poly) {
+            for (float offset : offsets) {
+                for (int k = 0; k < 8; ++k) {
+                    FLOAT_POINT p = fp(integer ? std::round(coord(rng) / 5) + 0.5f * float(k % 2) : coord(rng) * 1.2f,
+                                       corner.y + offset);
+                    double clearance = 1e9;
+                    for (size_t i = 0; i < poly.size(); ++i)
+                        clearance = std::min(clearance, distance(p, poly[i], poly[(i + 1) % poly.size()]));
+                    if (clearance < 0.01)
+                        continue;
+                    FLOAT_BBOX cache;
+                    ASSERT_EQ(pointInPolygon(p, int32_t(poly.size()), poly.data(), &cache), crossingCount(p, poly))
+                        << "at " << p.x << "," << p.y;
+                }
+            }
+        }
+    }
 }
 
 TEST(Planar, PointInPolygonAgreesWithWindingOffTheBoundary)

@@ -1,0 +1,147 @@
+// The commit group of a disk file's sub-files: one journal, one commit
+// point.
+#include "foundation/v787_file_group.h"
+
+#include <algorithm>
+#include <map>
+#include <new>
+
+#include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
+#include "foundation/v787_file.h"
+#include "foundation/v787_file_journal.h"
+
+namespace {
+
+const char W_GROUP_COMMIT[] = "V787_COMMIT_GROUP::commit( )";
+
+// The open groups by disk path; stores stay with one thread.
+std::map<std::string, V787_COMMIT_GROUP *> &openGroups()
+{
+    static std::map<std::string, V787_COMMIT_GROUP *> groups;
+    return groups;
+}
+
+} // namespace
+
+V787_COMMIT_GROUP::V787_COMMIT_GROUP(const TY_PATH *diskPath)
+{
+    if (diskPath == nullptr || diskPath->viewString()[0] == '\0') {
+        joined = true;  // nothing to group: every commit stands alone
+        return;
+    }
+    path = diskPath->viewString();
+    auto inserted = openGroups().emplace(path, this);
+    joined = !inserted.second;
+}
+
+V787_COMMIT_GROUP::~V787_COMMIT_GROUP()
+{
+    if (joined)
+        return;
+    if (!done) {
+        NESTED_LEVEL cleanup;
+        fail();
+    }
+    openGroups().erase(path);
+}
+
+V787_COMMIT_GROUP *V787_COMMIT_GROUP::of(const std::string &diskPath)
+{
+    auto found = openGroups().find(diskPath);
+    return found == openGroups().end() ? nullptr : found->second;
+}
+
+Boolean V787_COMMIT_GROUP::hasJournal() const { return journal != nullptr && journal->isActive() ? TRUE : FALSE; }
+
+V787_JOURNAL *V787_COMMIT_GROUP::journalFor(V787_FILE *member, int64_t diskLength, bool durableWrites,
+                                            const char *where)
+{
+    if (failed || done) {
+        member->reportFileError(v787::ERR_DAMAGED,
+                                "cannot be committed: the commit of its disk file's sub-files together has failed",
+                                where);
+        return nullptr;
+    }
+    if (hasJournal())
+        return journal.get();
+    if (journal == nullptr) {
+        journal.reset(new (std::nothrow) V787_JOURNAL(path));
+        if (journal == nullptr) {
+            reportOutOfMemory(where);
+            return nullptr;
+        }
+    }
+    durable = durableWrites;
+    begun = true;
+    if (diskLength < 0 || !journal->beginGroup(diskLength, durableWrites)) {
+        member->reportFileError(v787::ERR_DAMAGED, "cannot be committed: its rollback journal cannot be written",
+                                where);
+        fail();
+        return nullptr;
+    }
+    return journal.get();
+}
+
+void V787_COMMIT_GROUP::noteCommitted(V787_FILE *member)
+{
+    if (std::find(committed.begin(), committed.end(), member) == committed.end())
+        committed.push_back(member);
+}
+
+void V787_COMMIT_GROUP::forgetEverywhere(V787_FILE *member)
+{
+    for (auto &group : openGroups())
+        group.second->forget(member);
+}
+
+void V787_COMMIT_GROUP::forget(V787_FILE *member)
+{
+    committed.erase(std::remove(committed.begin(), committed.end(), member), committed.end());
+}
+
+// Puts the disk file back as it was before the group, when the journal
+// allows (otherwise the journal stays for the next open), and tells the
+// members whose commits that undid.
+void V787_COMMIT_GROUP::fail()
+{
+    failed = true;
+    for (V787_FILE *member : committed)
+        member->behindDisk = TRUE;
+    committed.clear();
+    if (journal == nullptr || !begun)
+        return;
+    begun = false;
+    journal->abandon();
+    std::string why;
+    V787_JOURNAL::recover(path, durable, &why);
+}
+
+void V787_COMMIT_GROUP::rollBack()
+{
+    if (joined || done)
+        return;
+    fail();
+}
+
+void V787_COMMIT_GROUP::commit()
+{
+    CALL_GUARD guard;
+    if (joined || done)
+        return;
+    if (failed) {
+        reportError(v787::ERR_DAMAGED,
+                    ("The file " + path + " was not committed: a commit of one of its sub-files failed").c_str(),
+                    W_GROUP_COMMIT);
+        return;
+    }
+    if (begun && !journal->remove()) {
+        fail();
+        reportError(v787::ERR_DAMAGED,
+                    ("The file " + path + " was not committed: its rollback journal cannot be deleted").c_str(),
+                    W_GROUP_COMMIT);
+        return;
+    }
+    done = true;
+    committed.clear();
+}
