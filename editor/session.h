@@ -49,6 +49,8 @@ class PLUG_IN_EFFECT_MANAGER;
 class DISPLAY_SURFACE;
 class SELECTION;
 class SESSION_HOSTS;
+class APP_BRUSH;
+class APP_GC;
 
 // The application's document behind a view: the picture it shows and
 // whether it was opened for browsing only.
@@ -76,6 +78,16 @@ class SESSION_APP_HOST {
 public:
     virtual ~SESSION_APP_HOST() = default;
     virtual SESSION_DOCUMENT *openDocumentWindow(const char *path) = 0;
+    // The main frame: whether its window and its client window exist, and
+    // what the session forwards to it and its panels.  Without a main frame
+    // nothing happens.
+    virtual bool hasMainWindow() { return false; }
+    virtual bool hasMainClientWindow() { return false; }
+    virtual void invalidateMainWindow() {}
+    virtual void updateLocator() {}
+    virtual void handleGoingBack(Boolean) {}
+    virtual void handlePicturePanels(Boolean) {}
+    virtual void notePicture(PICTURE *) {}
 };
 
 // An object of one of the slots the session deletes when it ends.
@@ -117,6 +129,7 @@ constexpr int32_t CHANGE_PICTURE = 0x50494363;    // 'PICc'
 constexpr int32_t CHANGE_SELECTION = 0x53454C63;  // 'SELc'
 constexpr int32_t CHANGE_OPERATIONS = 0x4E4F5463; // 'NOTc'
 constexpr int32_t CHANGE_IMAGE = 0x494E4F63;      // 'INOc'
+constexpr int32_t CHANGE_FLATTENED = 0x46524363;  // 'FRCc'
 
 class SESSION : public SESSION_SERVICES {
 public:
@@ -296,6 +309,26 @@ public:
     // The current editor's canvas fetches its whole window again from the
     // layers; nothing without a current editor or canvas.
     void redrawCurrentBred();
+    // A picture shows another version: 'FRCc' goes out, and the current
+    // editor redraws when the picture is the current one.
+    void noteVersionChanged(PICTURE *picture);
+    // Forwarded to the application's main frame; nothing without an
+    // application host or main window.  The whole main window is
+    // invalidated when its client window exists; requestGoBack hands the
+    // main frame the flag inverted, showPicturePanels whether the flag is 1;
+    // the picture reaches the main frame only when the main window exists.
+    void invalidateMainWindow();
+    void updateLocator();
+    void requestGoBack(Boolean flag);
+    void showPicturePanels(int32_t flag);
+    void notePictureToMainFrame(PICTURE *picture);
+    // The current picture's region layer Mask In/Out flag; false without a
+    // current picture.
+    void viewRegionLayerFlag(Boolean *out) const;
+    // The application's current brush and drawing context, as it supplies
+    // them; null without a brush and colour host.
+    void viewCurrentBrush(APP_BRUSH **out) const;
+    void viewCurrentGC(APP_GC **out) const;
 
     // Turns the pending error into visible state: shown (unless quiet or the
     // silent abort) through alert, every progress level closed, the slot

@@ -30,6 +30,9 @@ bool SESSION_PICTURE_OPS::isOpen(PICTURE *picture) { return picture->isAcquired(
 
 bool SESSION_PICTURE_OPS::isMaskScene(PICTURE *) { return false; }
 
+// A picture without a region layer masks nothing out.
+bool SESSION_PICTURE_OPS::viewRegionLayerFlag(PICTURE *) { return false; }
+
 bool SESSION_PICTURE_OPS::closesOnLastView(PICTURE *) { return false; }
 
 bool SESSION_PICTURE_OPS::keepsPicturesOpen() { return false; }

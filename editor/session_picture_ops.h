@@ -44,6 +44,8 @@ public:
     // date, and on closing its pending replays are dropped.
     virtual void refreshTextGraphics(PICTURE *) {}
     virtual void clearPendingReplays(PICTURE *) {}
+    // The Mask In/Out flag of the picture's region layer (true: masked out).
+    virtual bool viewRegionLayerFlag(PICTURE *picture);
 
     // Opening and closing.
     virtual bool isOpen(PICTURE *picture);

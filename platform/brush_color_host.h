@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+// The application's own brush and drawing-context objects; the library only
+// passes them on and never looks inside.
+class APP_BRUSH;
+class APP_GC;
+
 class BRUSH_COLOR_HOST {
 public:
     enum WHICH_COLOR { FOREGROUND = 0, BACKGROUND = 1 };
@@ -19,6 +24,10 @@ public:
     // The Colors panel's first or second colour: red, green and blue in 0..1.
     virtual void viewColor(WHICH_COLOR which, float rgb[3]) = 0;
     virtual void setColor(WHICH_COLOR which, const float rgb[3]) = 0;
+    // The current brush and drawing context of the application; null when
+    // it has none.
+    virtual APP_BRUSH *viewCurrentBrush() { return nullptr; }
+    virtual APP_GC *viewCurrentGC() { return nullptr; }
 };
 
 // Installs the host (null: none).  The caller keeps ownership.
