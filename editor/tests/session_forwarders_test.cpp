@@ -2,14 +2,21 @@
 // Brushes panel, with and without the application's hosts.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "editor/bred.h"
+#include "editor/display/canvas.h"
 #include "editor/session.h"
+#include "editor/tests/session_folders_fixture.h"
 #include "editor/tests/session_test_doubles.h"
 #include "foundation/tests/library_test.h"
+#include "kernels/otype.h"
+#include "pixels/color.h"
 #include "platform/brush_color_host.h"
+#include "platform/display_surface.h"
 
 namespace {
 
@@ -195,6 +202,50 @@ TEST_F(SessionForwarders, RegionLayerFlagAndVersionChangeFollowTheCurrentPicture
     resetErrorState();
     session.setCurrentPicture(nullptr);
     session.setChangeReceiver(SESSION::LENS_EDITOR, nullptr);
+}
+
+class SessionVersionRedraw : public SessionFoldersTest {};
+
+// The current editor shows the new version of its picture; another
+// picture's version leaves the window as it is.
+TEST_F(SessionVersionRedraw, OnlyTheCurrentPicturesVersionRedrawsTheEditor)
+{
+    SESSION session;
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    TY_PATH path(dir.path("versioned.tsy").c_str());
+    PICTURE picture(&path);
+    RGB_COLOR red(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    red.setRGB(1, 0, 0);
+    picture.create(40, 30, OTYPE_RGBA, 72.0f, &red);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    TY_PATH otherPath(dir.path("other.tsy").c_str());
+    PICTURE other(&otherPath);
+    session.setCurrentPicture(&picture);
+
+    OFFSCREEN_SURFACE surface(40, 30);
+    {
+        BRED editor(&picture, &surface);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(editor.viewCanvas(), nullptr);
+        session.setCurrentBred(&editor);
+        const BBOX &shownBox = editor.viewCanvas()->viewShownDisplayBox();
+        const BBOX &window = editor.viewCanvas()->viewWindowBox();
+        const int32_t x = (shownBox.left + shownBox.right) / 2 - window.left;
+        const int32_t y = (shownBox.top + shownBox.bottom) / 2 - window.top;
+        uint8_t *pixel = surface.pixels() + (size_t(y) * 40 + size_t(x)) * 4;
+        const uint8_t red_pixel[4] = {255, 255, 0, 0};
+        const uint8_t scribbled[4] = {7, 7, 7, 7};
+        ASSERT_EQ(std::memcmp(pixel, red_pixel, 4), 0);
+
+        std::memset(surface.pixels(), 7, size_t(40) * 30 * 4);
+        session.noteVersionChanged(&other);
+        EXPECT_EQ(std::memcmp(pixel, scribbled, 4), 0);
+        session.noteVersionChanged(&picture);
+        EXPECT_EQ(std::memcmp(pixel, red_pixel, 4), 0);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        session.setCurrentBred(nullptr);
+    }
+    session.setCurrentPicture(nullptr);
 }
 
 } // namespace
