@@ -359,6 +359,35 @@ private:
 
 public:
     // --- end of update pass and rendering ---
+    // --- renderers ---
+    // The integer opacity of a 0..1 opacity: opacity x 255 truncated, for
+    // every pixel type but 0, which has none (0).  NaN counts as 0 and
+    // values past either end as that end.
+    static int32_t opacityValueOf(float opacity, Otype pix_type);
+    // The store rendering writes into: the fast-mode store while fast mode
+    // is on, else the store on top of the current op layer.
+    void viewRenderPixStore(PIX_STORE **store_ptr);
+    // Composites one colour (a pixel of the render pixel type, falling back
+    // to the store's) over the box cut to the picture, through the region
+    // mask when asked, tile by tile; the display follows.  `secondary`
+    // gives the compositor its second colour when not null.
+    void _renderFlatBox(const BBOX &box, char *colour, float opacity, uint8_t combine_mode, uint8_t condition,
+                        uint8_t component_mask, uint32_t option_word, COLOR *secondary, Boolean use_region_mask,
+                        Boolean region_layer, Boolean compositor_flag);
+    // Brings the canvases up to date over a rendered box, unless a display
+    // hold is on.
+    void _updateAreaDisplay(const BBOX &box);
+    // While either hold is set, rendering changes pixels but no canvas.
+    void setDisplayHold(int32_t which, Boolean hold) { display_hold[which != 0 ? 1 : 0] = hold; }
+    // The last render's area (its box cut to the picture).
+    const BBOX &viewRenderArea() const { return render_area; }
+
+private:
+    Boolean display_hold[2] = {FALSE, FALSE};
+    BBOX render_area;
+
+public:
+    // --- end of renderers ---
 
 protected:
     // A picture without a file, for displays that only take tiles.

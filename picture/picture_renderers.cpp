@@ -1,0 +1,103 @@
+// The picture's renderers: the choice of the store rendering writes into,
+// the flat-colour box renderer and the display update after a box.
+//
+// A box render walks the render target's tiles that the box touches in
+// row-major order, each opened once for editing, and composites the colour
+// over the part of the tile inside the box, through the region-mask tile
+// when the region mask is used.  The canvases are told once, over the whole
+// box, when every tile is done.
+#include <cmath>
+
+#include "foundation/error_slots.h"
+#include "picture/box_union.h"
+#include "picture/picture.h"
+#include "pixels/color.h"
+#include "pixels/pix_store.h"
+#include "pixels/tile.h"
+
+int32_t PICTURE::opacityValueOf(float opacity, Otype pix_type)
+{
+    if (pix_type == 0 || std::isnan(opacity) || opacity <= 0.0f)
+        return 0;
+    if (opacity >= 1.0f)
+        return 255;
+    // Truncated toward zero: 0.999 gives 254.
+    return int32_t(opacity * 255.0f);
+}
+
+void PICTURE::viewRenderPixStore(PIX_STORE **store_ptr)
+{
+    // The top store is the fast-mode store while fast mode is on.
+    viewTopPixStore(store_ptr);
+}
+
+void PICTURE::_renderFlatBox(const BBOX &box, char *colour, float opacity, uint8_t combine_mode, uint8_t condition,
+                             uint8_t component_mask, uint32_t option_word, COLOR *secondary, Boolean use_region_mask,
+                             Boolean region_layer, Boolean compositor_flag)
+{
+    CALL_GUARD guard;
+    const char *where = "PICTURE::_renderFlatBox( const BBOX&, char *, float, ... )";
+    PIX_STORE *target = nullptr;
+    viewRenderPixStore(&target);
+    if (errorPending())
+        return;
+    if (target == nullptr || colour == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    PIX_STORE *mask_store = nullptr;
+    if (use_region_mask) {
+        viewRegMaskPixStore(&mask_store, TRUE);
+        if (errorPending())
+            return;
+    }
+    Otype store_type = 0;
+    target->viewPixelType(&store_type);
+    const Otype type = render_pix_type != 0 ? render_pix_type : store_type;
+    char *second_colour = nullptr;
+    if (secondary != nullptr) {
+        secondary->viewValue(type, &second_colour);
+        if (errorPending())
+            return;
+    }
+    const int32_t value = opacityValueOf(opacity, store_type);
+    const Boolean plain = combine_mode == 0 && condition == 0 ? TRUE : FALSE;
+    BBOX picture_box;
+    viewBBox(&picture_box);
+    render_area = sharedBox(box, picture_box);
+    if (render_area.isEmpty())
+        return;
+    int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
+    target->viewTileRange(render_area, &first_row, &first_col, &last_row, &last_col);
+    for (int32_t row = first_row; row <= last_row && !errorPending(); ++row)
+        for (int32_t col = first_col; col <= last_col && !errorPending(); ++col) {
+            BBOX tile_box;
+            target->viewTileBBox(row, col, tile_box);
+            const BBOX roi = sharedBox(tile_box, render_area);
+            if (roi.isEmpty())
+                continue;
+            TILE *tile = nullptr;
+            TILE *mask = nullptr;
+            target->editTile(row, col, &tile);
+            if (!errorPending() && mask_store != nullptr)
+                mask_store->viewTile(row, col, &mask);
+            if (!errorPending())
+                tile->compositePixels(roi, mask, type, colour, value, use_region_mask, region_layer, plain,
+                                      combine_mode, condition, component_mask, option_word, second_colour,
+                                      compositor_flag);
+            NESTED_LEVEL cleanup;
+            if (mask != nullptr)
+                mask_store->releaseTile(mask);
+            if (tile != nullptr)
+                target->releaseTile(tile);
+        }
+    if (!errorPending())
+        _updateAreaDisplay(render_area);
+}
+
+void PICTURE::_updateAreaDisplay(const BBOX &box)
+{
+    if (display_hold[0] || display_hold[1])
+        return;
+    REND_LAYER::updateDisplay(box, FALSE);
+}

@@ -1,0 +1,232 @@
+// The picture's flat-colour box renderer: pixels against a plain model of
+// "colour over the old pixel" (with opacity, with a region mask, a box
+// across tile edges and past the picture), the display that follows, and
+// the integer opacity of a 0..1 opacity.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "picture/tests/history_picture.h"
+#include "pixels/tile.h"
+
+namespace {
+
+constexpr int32_t SIDE = 64;
+constexpr int32_t TILE_SIDE = 32;
+using PIXEL4 = std::array<uint8_t, 4>;
+
+// A canvas that copies in whatever the picture shows it and counts the
+// redraws it was asked for.
+class COPYING_CANVAS : public REND_LAYER_CLIENT {
+public:
+    explicit COPYING_CANVAS(PICTURE *p) : picture(p), surface(size_t(SIDE * SIDE)) {}
+    void updateDisplay(const BBOX &box, Boolean) override
+    {
+        ++redraws;
+        asked = box;
+        picture->supplyPixels(this, box);
+    }
+    void updateFromTile(TILE *tile, PIX_VEC_LIST *) override
+    {
+        BBOX tb;
+        tile->viewBBox(&tb);
+        const unsigned char *data = tile->viewPage()->data;
+        const int32_t columns = tb.right - tb.left + 1;
+        for (int32_t y = std::max(tb.top, asked.top); y <= std::min(tb.bottom, asked.bottom); ++y)
+            for (int32_t x = std::max(tb.left, asked.left); x <= std::min(tb.right, asked.right); ++x)
+                std::memcpy(surface[size_t(y * SIDE + x)].data(),
+                            data + ((y - tb.top) * columns + (x - tb.left)) * 4, 4);
+    }
+    void noteSizeChanged() override {}
+    void updateColorArray(const unsigned char *) override {}
+    void setDeferredRedraw(Boolean) override {}
+    void noteRendLayerGone(REND_LAYER *) override { picture = nullptr; }
+    void updatePixels(TILE *, const LONG_POINT &, PixelRoutine, BlockRoutine, int32_t, const uint8_t *) override {}
+    void clearToEmpty() override {}
+
+    PICTURE *picture;
+    std::vector<PIXEL4> surface;
+    BBOX asked;
+    int32_t redraws = 0;
+};
+
+class PictureRenderers : public HistoryPictureTest {
+protected:
+    void SetUp() override
+    {
+        HistoryPictureTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (int32_t y = 0; y < SIDE; ++y)
+            for (int32_t x = 0; x < SIDE; ++x)
+                setPixel(work, x, y, {255, uint8_t(x * 3), uint8_t(y * 3), uint8_t(x ^ y)});
+    }
+    static PIXEL4 pixel(PIX_STORE *store, int32_t x, int32_t y)
+    {
+        PAGE *page = nullptr;
+        store->viewPage((y / TILE_SIDE) * 2 + x / TILE_SIDE, &page);
+        PIXEL4 p;
+        std::memcpy(p.data(), page->data + ((y % TILE_SIDE) * TILE_SIDE + x % TILE_SIDE) * 4, 4);
+        store->freePage(page);
+        return p;
+    }
+    static void setPixel(PIX_STORE *store, int32_t x, int32_t y, const PIXEL4 &p)
+    {
+        PAGE *page = nullptr;
+        store->editPage((y / TILE_SIDE) * 2 + x / TILE_SIDE, &page);
+        std::memcpy(page->data + ((y % TILE_SIDE) * TILE_SIDE + x % TILE_SIDE) * 4, p.data(), 4);
+        store->freePage(page);
+    }
+    // Region-mask coverage: a band of full coverage, a band of half and
+    // none elsewhere.
+    static uint8_t coverage(int32_t x, int32_t y)
+    {
+        (void)y;
+        return x < 20 ? 255 : x < 40 ? 128 : 0;
+    }
+    void fillMask()
+    {
+        for (int32_t y = 0; y < SIDE; ++y)
+            for (int32_t x = 0; x < SIDE; ++x) {
+                const uint8_t c = coverage(x, y);
+                setPixel(mask, x, y, {c, c, c, c});
+            }
+    }
+};
+
+struct FLAT_CASE {
+    const char *name;
+    BBOX box;  // top, left, right, bottom
+    float opacity;
+    Boolean useMask;
+};
+
+} // namespace
+
+// An opaque colour over a box: inside the box (and under the mask when it
+// is used) each channel moves from the old value towards the colour by
+// opacity x coverage; outside, every pixel keeps its own.  Boxes cross the
+// tile edges and one reaches past the picture.
+TEST_F(PictureRenderers, AFlatBoxMatchesTheModelEveryPixel)
+{
+    const FLAT_CASE cases[] = {
+        {"full opacity across four tiles", BBOX(10, 5, 50, 40), 1.0f, FALSE},
+        {"half opacity", BBOX(10, 5, 50, 40), 0.5f, FALSE},
+        {"through the region mask", BBOX(0, 0, 63, 63), 1.0f, TRUE},
+        {"through the mask at a third", BBOX(30, 12, 45, 33), 0.33f, TRUE},
+        {"past the picture's edges", BBOX(-8, 50, 90, 70), 1.0f, FALSE},
+        {"wholly outside", BBOX(70, 70, 90, 90), 1.0f, FALSE},
+    };
+    const std::array<uint8_t, 4> colour = {255, 200, 40, 120};
+    bool first = true;
+    for (const FLAT_CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {  // a fresh picture for every case
+            TearDown();
+            SetUp();
+            if (HasFatalFailure())
+                return;
+        }
+        first = false;
+        fillMask();
+        std::vector<PIXEL4> before;
+        for (int32_t y = 0; y < SIDE; ++y)
+            for (int32_t x = 0; x < SIDE; ++x)
+                before.push_back(pixel(work, x, y));
+        std::array<uint8_t, 4> paint = colour;
+        picture->_renderFlatBox(c.box, reinterpret_cast<char *>(paint.data()), c.opacity, 0, 0, 0xFF, 0, nullptr,
+                                c.useMask, FALSE, FALSE);
+        ASSERT_NO_PICTURE_ERROR();
+        const double o = std::floor(c.opacity * 255.0) / 255.0;
+        for (int32_t y = 0; y < SIDE; ++y)
+            for (int32_t x = 0; x < SIDE; ++x) {
+                const bool inside = y >= c.box.top && y <= c.box.bottom && x >= c.box.left && x <= c.box.right;
+                const double cover = c.useMask ? coverage(x, y) / 255.0 : 1.0;
+                const double a = inside ? o * cover : 0.0;
+                const PIXEL4 was = before[size_t(y * SIDE + x)];
+                const PIXEL4 now = pixel(work, x, y);
+                for (int k = 0; k < 4; ++k) {
+                    const double want = was[k] + (colour[k] - was[k]) * a;
+                    if (a == 0.0 || a == 1.0)
+                        ASSERT_EQ(now[k], uint8_t(want)) << x << "," << y << " byte " << k;
+                    else
+                        ASSERT_LE(std::abs(now[k] - want), 2.0) << x << "," << y << " byte " << k;
+                }
+            }
+    }
+}
+
+// After a box render a canvas shows exactly what the store holds; while a
+// display hold is on the pixels still change but no canvas is asked to
+// redraw.
+TEST_F(PictureRenderers, TheDisplayFollowsTheStoreUnlessHeld)
+{
+    COPYING_CANVAS canvas(picture);
+    picture->addCanvasLayer(&canvas);
+    picture->REND_LAYER::updateDisplay(BBOX(0, 0, SIDE - 1, SIDE - 1), FALSE);
+    ASSERT_NO_PICTURE_ERROR();
+    std::array<uint8_t, 4> paint = {255, 10, 20, 30};
+    const int32_t shown = canvas.redraws;
+    picture->_renderFlatBox(BBOX(20, 20, 43, 50), reinterpret_cast<char *>(paint.data()), 0.7f, 0, 0, 0xFF, 0,
+                            nullptr, FALSE, FALSE, FALSE);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(canvas.redraws, shown + 1);
+    EXPECT_EQ(canvas.asked, BBOX(20, 20, 43, 50));
+    for (int32_t y = 0; y < SIDE; ++y)
+        for (int32_t x = 0; x < SIDE; ++x)
+            ASSERT_EQ(canvas.surface[size_t(y * SIDE + x)], pixel(work, x, y)) << x << "," << y;
+
+    for (int32_t hold = 0; hold < 2; ++hold) {
+        picture->setDisplayHold(hold, TRUE);
+        const PIXEL4 old = pixel(work, 0, 0);
+        picture->_renderFlatBox(BBOX(0, 0, 3, 3), reinterpret_cast<char *>(paint.data()), 1.0f, 0, 0, 0xFF, 0,
+                                nullptr, FALSE, FALSE, FALSE);
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_EQ(canvas.redraws, shown + 1) << "hold " << hold;
+        EXPECT_NE(pixel(work, 0, 0), old);
+        setPixel(work, 0, 0, old);
+        picture->setDisplayHold(hold, FALSE);
+    }
+    picture->removeCanvasLayer(&canvas);
+}
+
+// A flat box without a colour is refused and leaves the store alone.
+TEST_F(PictureRenderers, ABoxWithoutAColourIsRefused)
+{
+    const PIXEL4 old = pixel(work, 5, 5);
+    picture->_renderFlatBox(BBOX(0, 0, 10, 10), nullptr, 1.0f, 0, 0, 0xFF, 0, nullptr, FALSE, FALSE, FALSE);
+    EXPECT_TRUE(errorPending());
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    clearError();
+    EXPECT_EQ(pixel(work, 5, 5), old);
+}
+
+// Opacity 0..1 becomes an integer opacity truncated toward zero; the
+// pixel type without pixels has none; NaN and values past the ends are
+// held to the range.
+TEST(PictureOpacityValue, TruncatesAndHoldsToTheRange)
+{
+    const struct {
+        float opacity;
+        Otype type;
+        int32_t value;
+    } cases[] = {
+        {1.0f, OTYPE_RGBA, 255},
+        {0.999f, OTYPE_RGBA, 254},
+        {0.5f, OTYPE_RGBA, 127},
+        {0.0f, OTYPE_RGBA, 0},
+        {0.5f, 13, 127},
+        {0.5f, 0, 0},
+        {std::numeric_limits<float>::quiet_NaN(), OTYPE_RGBA, 0},
+        {-0.25f, OTYPE_RGBA, 0},
+        {7.0f, OTYPE_RGBA, 255},
+        {std::numeric_limits<float>::infinity(), OTYPE_RGBA, 255},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PICTURE::opacityValueOf(c.opacity, c.type), c.value) << c.opacity << " type " << c.type;
+}
