@@ -374,6 +374,15 @@ public:
     void _renderFlatBox(const BBOX &box, char *colour, float opacity, uint8_t combine_mode, uint8_t condition,
                         uint8_t component_mask, uint32_t option_word, COLOR *secondary, Boolean use_region_mask,
                         Boolean region_layer, Boolean compositor_flag);
+    // Renders the interpreter's shape in a plain colour into the render
+    // target, tile by tile (row-major), each tile opened once and only
+    // when the shape reaches it.  Render type 1 composites, 4 replaces;
+    // any other is refused with -5504.  The colour is fetched once in the
+    // render pixel type; the runs carry coverage only and are multiplied
+    // by the region mask when asked.
+    void _render(int32_t render_type, GEOM_INTERP *interp, float opacity, COLOR *source, uint8_t combine_mode,
+                 uint8_t condition, uint8_t component_mask, uint32_t option_word, COLOR *secondary,
+                 Boolean use_region_mask, Boolean region_layer, Boolean compositor_flag);
     // Brings the canvases up to date over a rendered box, unless a display
     // hold is on.
     void _updateAreaDisplay(const BBOX &box);

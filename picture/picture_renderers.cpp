@@ -7,12 +7,15 @@
 // when the region mask is used.  The canvases are told once, over the whole
 // box, when every tile is done.
 #include <cmath>
+#include <cstring>
 
 #include "foundation/error_slots.h"
 #include "picture/box_union.h"
 #include "picture/picture.h"
 #include "pixels/color.h"
+#include "geometry/geom_interp.h"
 #include "pixels/pix_store.h"
+#include "pixels/pix_vec_list.h"
 #include "pixels/tile.h"
 
 int32_t PICTURE::opacityValueOf(float opacity, Otype pix_type)
@@ -92,6 +95,123 @@ void PICTURE::_renderFlatBox(const BBOX &box, char *colour, float opacity, uint8
                 target->releaseTile(tile);
         }
     if (!errorPending())
+        _updateAreaDisplay(render_area);
+}
+
+namespace {
+constexpr int32_t ERR_UNKNOWN_RENDER_TYPE = -5504;
+const char MSG_UNKNOWN_RENDER_TYPE[] = "Unknown rendering type";
+const char W_RENDER[] = "PICTURE::_render( int, GEOM_INTERP *, float, SOURCE *, ... )";
+} // namespace
+
+void PICTURE::_render(int32_t render_type, GEOM_INTERP *interp, float opacity, COLOR *source, uint8_t combine_mode,
+                      uint8_t condition, uint8_t component_mask, uint32_t option_word, COLOR *secondary,
+                      Boolean use_region_mask, Boolean region_layer, Boolean compositor_flag)
+{
+    CALL_GUARD guard;
+    if (interp == nullptr || source == nullptr) {
+        reportInvalidInvocation(W_RENDER);
+        return;
+    }
+    PIX_STORE *target = nullptr;
+    viewRenderPixStore(&target);
+    PIX_STORE *mask_store = nullptr;
+    if (!errorPending() && use_region_mask)
+        viewRegMaskPixStore(&mask_store, TRUE);
+    PIX_VEC_LIST *list = errorPending() ? nullptr : viewRunList();
+    if (errorPending())
+        return;
+    if (target == nullptr) {
+        reportInvalidInvocation(W_RENDER);
+        return;
+    }
+    BBOX op_box;
+    interp->viewOpBBox(op_box);
+    BBOX picture_box;
+    viewBBox(&picture_box);
+    render_area = sharedBox(op_box, picture_box);
+    Otype store_type = 0;
+    target->viewPixelType(&store_type);
+    const Otype type = render_pix_type != 0 ? render_pix_type : store_type;
+    char *colour = nullptr;
+    char *second_colour = nullptr;
+    if (!errorPending())
+        interp->initForInterpreting(fast_zoom_factor != 0 ? fast_zoom_factor : 1);
+    if (!errorPending())
+        source->viewValue(type, &colour);
+    if (!errorPending() && secondary != nullptr)
+        secondary->viewValue(type, &second_colour);
+    // Only the colour's bytes are wanted: another fetch of the same colour
+    // must not move them.
+    char colour_bytes[8] = {};
+    if (!errorPending() && colour == nullptr)
+        reportInvalidInvocation(W_RENDER);
+    if (!errorPending())
+        std::memcpy(colour_bytes, colour, sizeof colour_bytes);
+    const int32_t value = opacityValueOf(opacity, store_type);
+    const Boolean plain = combine_mode == 0 && condition == 0 ? TRUE : FALSE;
+    int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
+    if (!errorPending() && !render_area.isEmpty())
+        target->viewTileRange(render_area, &first_row, &first_col, &last_row, &last_col);
+    list->empty();
+    for (int32_t row = first_row; row <= last_row && !errorPending(); ++row)
+        for (int32_t col = first_col; col <= last_col && !errorPending(); ++col) {
+            BBOX tile_box;
+            target->viewTileBBox(row, col, tile_box);
+            const BBOX roi = sharedBox(tile_box, render_area);
+            if (roi.isEmpty())
+                continue;
+            list->moveWindowTo(tile_box.left, tile_box.top);
+            interp->setROI(roi);
+            Boolean complete = FALSE;
+            list->empty();
+            while (!errorPending() && list->viewCount() == 0 && !complete)
+                interp->interpretGeom(list, &complete, FALSE);
+            // A tile the shape misses is never opened for editing.
+            if (errorPending() || list->viewCount() == 0)
+                continue;
+            TILE *tile = nullptr;
+            TILE *mask = nullptr;
+            target->editTile(row, col, &tile);
+            if (!errorPending() && mask_store != nullptr)
+                mask_store->viewTile(row, col, &mask);
+            while (!errorPending() && list->viewCount() != 0) {
+                if (mask != nullptr)
+                    mask->applyMaskToPixVecList(list, 0, 0, region_layer, FALSE);
+                if (errorPending())
+                    break;
+                if (render_type == 1 && value == 255)
+                    tile->compositePixels(list, 0, 0, colour_bytes, FALSE, FALSE, plain, combine_mode, condition,
+                                          component_mask, option_word, second_colour, compositor_flag);
+                else if (render_type == 1)
+                    tile->compositePixels(list, 0, 0, colour_bytes, value, FALSE, FALSE, plain, combine_mode,
+                                          condition, component_mask, option_word, second_colour);
+                else if (render_type == 4)
+                    tile->replacePixels(list, 0, 0, colour_bytes, FALSE, FALSE);
+                else
+                    reportError(ERR_UNKNOWN_RENDER_TYPE, MSG_UNKNOWN_RENDER_TYPE, W_RENDER);
+                list->empty();
+                if (!errorPending() && !complete)
+                    interp->interpretGeom(list, &complete, FALSE);
+            }
+            NESTED_LEVEL cleanup;
+            list->empty();
+            if (mask != nullptr)
+                mask_store->releaseTile(mask);
+            if (tile != nullptr)
+                target->releaseTile(tile);
+        }
+    // The interpreter is finished whatever happened; a failure keeps the
+    // first error and leaves the pixels of earlier tiles as they are.
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        list->empty();
+        interp->endInterpreting();
+        return;
+    }
+    list->empty();
+    interp->endInterpreting();
+    if (!errorPending() && !render_area.isEmpty())
         _updateAreaDisplay(render_area);
 }
 

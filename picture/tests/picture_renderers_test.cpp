@@ -11,7 +11,11 @@
 #include <limits>
 #include <vector>
 
+#include "geometry/geom_interp.h"
 #include "picture/tests/history_picture.h"
+#include "pixels/color.h"
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
 #include "pixels/tile.h"
 
 namespace {
@@ -53,6 +57,48 @@ public:
     std::vector<PIXEL4> surface;
     BBOX asked;
     int32_t redraws = 0;
+};
+
+// A fill interpreter whose shape is a rectangle with its corner pixels cut
+// off, handed out at most three rows a call so that a tile takes several
+// chunks; it counts the tiles it was given and its endings.
+class CUT_RECT_INTERP : public GEOM_INTERP {
+public:
+    explicit CUT_RECT_INTERP(const BBOX &r) : GEOM_INTERP(newPersArgs(31, 4, 4)), rect(r) { kind = 800; }
+    void viewOpBBox(BBOX &box) override { box = rect; }
+    void initForInterpreting(int32_t) override { ends = 0; }
+    void setROI(const BBOX &given) override
+    {
+        roi = given;
+        row = std::max(roi.top, rect.top);
+        ++rois;
+    }
+    void endInterpreting() override { ++ends; }
+    void interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean) override
+    {
+        const int32_t last = std::min(rect.bottom, roi.bottom);
+        for (int32_t n = 0; n < 3 && row <= last; ++n, ++row) {
+            const bool edge = row == rect.top || row == rect.bottom;
+            const int32_t left = std::max(rect.left + (edge ? 1 : 0), roi.left);
+            const int32_t right = std::min(rect.right - (edge ? 1 : 0), roi.right);
+            if (left > right)
+                continue;
+            PIX_ROW *run = nullptr;
+            Boolean full = FALSE;
+            list->addPixRow(left, row, right - left + 1, &run, full);
+            std::memset(run->viewData(), 255, size_t(right - left + 1));
+        }
+        *complete = row > last ? TRUE : FALSE;
+    }
+    bool covers(int32_t x, int32_t y) const
+    {
+        const bool edge = y == rect.top || y == rect.bottom;
+        return y >= rect.top && y <= rect.bottom && x >= rect.left + (edge ? 1 : 0) &&
+               x <= rect.right - (edge ? 1 : 0);
+    }
+
+    BBOX rect, roi;
+    int32_t row = 0, rois = 0, ends = 0;
 };
 
 class PictureRenderers : public HistoryPictureTest {
@@ -99,6 +145,16 @@ protected:
     }
 };
 
+// A fresh picture for each case of a table but the first.
+#define NEXT_CASE(first)           \
+    if (!(first)) {                \
+        TearDown();                \
+        SetUp();                   \
+        if (HasFatalFailure())     \
+            return;                \
+    }                              \
+    first = false
+
 struct FLAT_CASE {
     const char *name;
     BBOX box;  // top, left, right, bottom
@@ -126,13 +182,7 @@ TEST_F(PictureRenderers, AFlatBoxMatchesTheModelEveryPixel)
     bool first = true;
     for (const FLAT_CASE &c : cases) {
         SCOPED_TRACE(c.name);
-        if (!first) {  // a fresh picture for every case
-            TearDown();
-            SetUp();
-            if (HasFatalFailure())
-                return;
-        }
-        first = false;
+        NEXT_CASE(first);
         fillMask();
         std::vector<PIXEL4> before;
         for (int32_t y = 0; y < SIDE; ++y)
@@ -229,4 +279,89 @@ TEST(PictureOpacityValue, TruncatesAndHoldsToTheRange)
     };
     for (const auto &c : cases)
         EXPECT_EQ(PICTURE::opacityValueOf(c.opacity, c.type), c.value) << c.opacity << " type " << c.type;
+}
+
+struct SHAPE_CASE {
+    const char *name;
+    BBOX rect;  // top, left, right, bottom
+    int32_t renderType;
+    float opacity;
+    Boolean useMask;
+};
+
+// A plain colour rendered over a shape, tile by tile and chunk by chunk:
+// every pixel against the model of colour over the old pixel by opacity x
+// coverage (coverage 1 inside the shape, times the region mask when used);
+// replacing sets the colour where the shape is.  A shape outside the
+// picture changes nothing yet its interpreter is finished.
+TEST_F(PictureRenderers, AShapeInAPlainColourMatchesTheModelEveryPixel)
+{
+    const SHAPE_CASE cases[] = {
+        {"composite, full opacity, four tiles", BBOX(6, 3, 50, 41), 1, 1.0f, FALSE},
+        {"composite at 0.6", BBOX(6, 3, 50, 41), 1, 0.6f, FALSE},
+        {"composite through the region mask", BBOX(0, 0, 63, 63), 1, 1.0f, TRUE},
+        {"composite at 0.4 through the mask", BBOX(25, 10, 45, 40), 1, 0.4f, TRUE},
+        {"replace", BBOX(30, 30, 33, 60), 4, 1.0f, FALSE},
+        {"past the picture's edges", BBOX(-5, 55, 80, 70), 1, 1.0f, FALSE},
+        {"outside the picture", BBOX(64, 64, 90, 90), 1, 1.0f, FALSE},
+    };
+    bool first = true;
+    for (const SHAPE_CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        NEXT_CASE(first);
+        fillMask();
+        RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        colour.setRGB(0.8f, 0.1f, 0.5f);
+        char *bytes = nullptr;
+        colour.viewValue(OTYPE_RGBA, &bytes);
+        PIXEL4 paint;
+        std::memcpy(paint.data(), bytes, 4);
+        std::vector<PIXEL4> before;
+        for (int32_t y = 0; y < SIDE; ++y)
+            for (int32_t x = 0; x < SIDE; ++x)
+                before.push_back(pixel(work, x, y));
+        CUT_RECT_INTERP shape(c.rect);
+        picture->_render(c.renderType, &shape, c.opacity, &colour, 0, 0, 0xFF, 0, nullptr, c.useMask, FALSE, FALSE);
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_EQ(shape.ends, 1);
+        const double o = std::floor(c.opacity * 255.0) / 255.0;
+        for (int32_t y = 0; y < SIDE; ++y)
+            for (int32_t x = 0; x < SIDE; ++x) {
+                const double cover = c.useMask ? coverage(x, y) / 255.0 : 1.0;
+                const double a = shape.covers(x, y) ? o * cover : 0.0;
+                const PIXEL4 was = before[size_t(y * SIDE + x)];
+                const PIXEL4 now = pixel(work, x, y);
+                for (int k = 0; k < 4; ++k) {
+                    const double want = was[k] + (paint[k] - was[k]) * a;
+                    if (a == 0.0 || a == 1.0)
+                        ASSERT_EQ(now[k], uint8_t(want)) << x << "," << y << " byte " << k;
+                    else
+                        ASSERT_LE(std::abs(now[k] - want), 2.0) << x << "," << y << " byte " << k;
+                }
+            }
+    }
+}
+
+// A render type other than composite (1) or replace (4) fails with -5504
+// and "Unknown rendering type"; the tile it opened is given back (the next
+// render goes through) and the interpreter is still finished.
+TEST_F(PictureRenderers, AnUnknownRenderTypeIsRefusedAndItsTileGivenBack)
+{
+    RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    colour.setRGB(0.2f, 0.4f, 0.6f);
+    for (int32_t type : {2, 3, 0}) {
+        CUT_RECT_INTERP shape(BBOX(2, 2, 9, 9));
+        const PIXEL4 old = pixel(work, 5, 5);
+        picture->_render(type, &shape, 1.0f, &colour, 0, 0, 0xFF, 0, nullptr, FALSE, FALSE, FALSE);
+        ASSERT_TRUE(errorPending()) << type;
+        EXPECT_EQ(errorCode[errorLevel], -5504);
+        EXPECT_STREQ(errorMessage[errorLevel], "Unknown rendering type");
+        clearError();
+        EXPECT_EQ(shape.ends, 1);
+        EXPECT_EQ(pixel(work, 5, 5), old);
+    }
+    CUT_RECT_INTERP shape(BBOX(2, 2, 9, 9));
+    picture->_render(1, &shape, 1.0f, &colour, 0, 0, 0xFF, 0, nullptr, FALSE, FALSE, FALSE);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_NE(pixel(work, 5, 5)[1], 0);
 }
