@@ -26,6 +26,7 @@
 
 #include "foundation/bbox.h"
 #include "picture/rend_layer.h"
+#include "picture/rend_params.h"
 #include "picture/replay_picture.h"
 #include "pixels/store_picture.h"
 
@@ -383,6 +384,13 @@ public:
     void _render(int32_t render_type, GEOM_INTERP *interp, float opacity, COLOR *source, uint8_t combine_mode,
                  uint8_t condition, uint8_t component_mask, uint32_t option_word, COLOR *secondary,
                  Boolean use_region_mask, Boolean region_layer, Boolean compositor_flag);
+    // Paints a prepared painting operation (a plain colour) in tile order;
+    // with a pressure list on the record's shape each plop's opacity is
+    // scaled by the pressure at its point, and its opacity value written
+    // back into the record.
+    void toolPaint(Rend_Params &params, Boolean one_plop);
+    // Paint mode 1 paints with toolPaint; other modes do nothing here.
+    void paintWithTool(Rend_Params &params);
     // Brings the canvases up to date over a rendered box, unless a display
     // hold is on.
     void _updateAreaDisplay(const BBOX &box);
@@ -392,6 +400,9 @@ public:
     const BBOX &viewRenderArea() const { return render_area; }
 
 private:
+    struct PLAIN_RUN;
+    void renderPlainTiles(PLAIN_RUN *run);
+    static float plopOpacity(const PLAIN_RUN &run);
     Boolean display_hold[2] = {FALSE, FALSE};
     BBOX render_area;
 

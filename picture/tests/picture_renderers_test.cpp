@@ -9,10 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <algorithm>
 #include <vector>
 
 #include "geometry/geom_interp.h"
 #include "picture/tests/history_picture.h"
+#include "picture/tests/picture_object_doubles.h"
+#include "picture/rend_params.h"
 #include "pixels/color.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
@@ -364,4 +368,149 @@ TEST_F(PictureRenderers, AnUnknownRenderTypeIsRefusedAndItsTileGivenBack)
     picture->_render(1, &shape, 1.0f, &colour, 0, 0, 0xFF, 0, nullptr, FALSE, FALSE, FALSE);
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_NE(pixel(work, 5, 5)[1], 0);
+}
+
+namespace {
+
+// A stroke whose pressure list holds exactly the values given, on the heap
+// so that a read past its end shows.
+class PRESSURE_STROKE : public PIC_TEST_SHAPE {
+public:
+    explicit PRESSURE_STROKE(const std::vector<int16_t> &values)
+        : PIC_TEST_SHAPE(FLOAT_BBOX(0, 0, 63, 63)), count(int32_t(values.size())),
+          pressures(new int16_t[values.size() + (values.empty() ? 1 : 0)])
+    {
+        std::copy(values.begin(), values.end(), pressures.get());
+    }
+    Boolean _freehandFlag107() override { return TRUE; }
+    int32_t viewNumOpacityLists() override { return count; }
+    void viewOpacityListAt(Ordinal ord, int16_t **pressure_ptr) override { *pressure_ptr = &pressures[ord]; }
+
+    int32_t count;
+    std::unique_ptr<int16_t[]> pressures;
+};
+
+// A brush interpreter laying 2 x 2 plops along one row, four pixels apart,
+// one plop a call; the current brush point's tag is the plop's number.
+class PLOP_INTERP : public GEOM_INTERP {
+public:
+    PLOP_INTERP(int32_t plops, int32_t y) : GEOM_INTERP(newPersArgs(31, 4, 4)), count(plops), top(y)
+    {
+        kind = 801;
+    }
+    void viewOpBBox(BBOX &box) override { box = BBOX(top, 0, 4 * count - 3, top + 1); }
+    void initForInterpreting(int32_t) override {}
+    void endInterpreting() override {}
+    void setROI(const BBOX &given) override
+    {
+        roi = given;
+        next = 0;
+    }
+    void viewCurrBrushPoint(LONG_POINT &point) override
+    {
+        point = LONG_POINT(4 * current, top);
+        point.tag = int16_t(current);
+    }
+    void interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plop) override
+    {
+        onePlopSeen = onePlopSeen && one_plop;
+        for (; next < count; ++next) {
+            const int32_t left = 4 * next;
+            if (left < roi.left || left > roi.right || top < roi.top || top > roi.bottom)
+                continue;
+            for (int32_t y = top; y <= top + 1; ++y) {
+                PIX_ROW *run = nullptr;
+                Boolean full = FALSE;
+                list->addPixRow(left, y, 2, &run, full);
+                std::memset(run->viewData(), 255, 2);
+            }
+            current = next++;
+            break;
+        }
+        *complete = next >= count ? TRUE : FALSE;
+    }
+
+    int32_t count, top, next = 0, current = 0;
+    BBOX roi;
+    bool onePlopSeen = true;
+};
+
+} // namespace
+
+// Tool painting with a pressure list: each plop's opacity is the stroke's
+// opacity scaled by the pressure at its point (255 gives 127 at 0.5, 0
+// leaves the pixels alone); plops past the end of a short list keep the
+// stroke's opacity and the list is never read past its end.  The record
+// keeps the last plop's opacity value.
+TEST_F(PictureRenderers, ToolPaintScalesEachPlopByItsPressureWithinTheList)
+{
+    const std::vector<int16_t> pressures = {255, 0, 128, 255, 0};
+    const int32_t plops = 12;  // crosses the tile edge at x = 32
+    PRESSURE_STROKE stroke(pressures);
+    PLOP_INTERP brush(plops, 20);
+    RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    colour.setRGB(1.0f, 1.0f, 1.0f);
+    std::vector<PIXEL4> before;
+    for (int32_t y = 0; y < SIDE; ++y)
+        for (int32_t x = 0; x < SIDE; ++x)
+            before.push_back(pixel(work, x, y));
+    Rend_Params params;
+    params.interpreter = &brush;
+    params.shape = &stroke;
+    params.source = &colour;
+    params.opacity = 0.5f;
+    params.render_type = 1;
+    params.component_mask = 0xFF;
+    params.paint_mode = 1;
+    picture->paintWithTool(params);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(params.opacity_value, 127);  // the last plop is past the list
+    for (int32_t y = 0; y < SIDE; ++y)
+        for (int32_t x = 0; x < SIDE; ++x) {
+            const int32_t plop = x / 4;
+            const bool painted = (y == 20 || y == 21) && x % 4 < 2 && plop < plops;
+            const double pressure = !painted ? 0.0 : plop < int32_t(pressures.size()) ? pressures[size_t(plop)] : 255.0;
+            const double a = std::floor(pressure * 0.5) / 255.0;
+            const PIXEL4 was = before[size_t(y * SIDE + x)];
+            const PIXEL4 now = pixel(work, x, y);
+            for (int k = 1; k < 4; ++k)
+                ASSERT_LE(std::abs(now[k] - (was[k] + (255 - was[k]) * a)), 2.0) << x << "," << y << " byte " << k;
+        }
+}
+
+// The paint dispatcher paints mode 1 only; a record asking for an effect
+// or attenuator that this renderer does not drive is refused unpainted.
+TEST_F(PictureRenderers, ToolPaintDispatchAndRefusals)
+{
+    RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    colour.setRGB(1.0f, 1.0f, 1.0f);
+    const PIXEL4 old = pixel(work, 0, 20);
+    for (uint8_t mode : {uint8_t(0), uint8_t(2), uint8_t(7)}) {
+        PLOP_INTERP brush(3, 20);
+        Rend_Params params;
+        params.interpreter = &brush;
+        params.source = &colour;
+        params.opacity = 1.0f;
+        params.render_type = 1;
+        params.paint_mode = mode;
+        picture->paintWithTool(params);
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_EQ(pixel(work, 0, 20), old) << int(mode);
+    }
+    PLOP_INTERP brush(3, 20);
+    Rend_Params params;
+    params.interpreter = &brush;
+    params.source = &colour;
+    params.opacity = 1.0f;
+    params.render_type = 1;
+    params.effect = reinterpret_cast<EFFECT *>(&brush);  // never used: only its presence counts
+    picture->toolPaint(params, TRUE);
+    EXPECT_TRUE(errorPending());
+    clearError();
+    EXPECT_EQ(pixel(work, 0, 20), old);
+    params.effect = nullptr;
+    picture->toolPaint(params, TRUE);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_TRUE(brush.onePlopSeen);
+    EXPECT_NE(pixel(work, 0, 20), old);
 }
