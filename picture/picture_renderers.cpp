@@ -19,6 +19,19 @@
 #include "pixels/pix_vec_list.h"
 #include "pixels/tile.h"
 
+namespace {
+// Gives back the edited tile and the region-mask tile a render holds, also
+// while an error is pending (which stays the first).
+void releaseHeldTiles(PIX_STORE *target, TILE *tile, PIX_STORE *mask_store, TILE *mask)
+{
+    NESTED_LEVEL cleanup;
+    if (mask != nullptr)
+        mask_store->releaseTile(mask);
+    if (tile != nullptr)
+        target->releaseTile(tile);
+}
+} // namespace
+
 int32_t PICTURE::opacityValueOf(float opacity, Otype pix_type)
 {
     if (pix_type == 0 || std::isnan(opacity) || opacity <= 0.0f)
@@ -89,11 +102,7 @@ void PICTURE::_renderFlatBox(const BBOX &box, char *colour, float opacity, uint8
                 tile->compositePixels(roi, mask, type, colour, value, use_region_mask, region_layer, plain,
                                       combine_mode, condition, component_mask, option_word, second_colour,
                                       compositor_flag);
-            NESTED_LEVEL cleanup;
-            if (mask != nullptr)
-                mask_store->releaseTile(mask);
-            if (tile != nullptr)
-                target->releaseTile(tile);
+            releaseHeldTiles(target, tile, mask_store, mask);
         }
     if (!errorPending())
         _updateAreaDisplay(render_area);
@@ -294,12 +303,8 @@ void PICTURE::renderPlainTiles(PLAIN_RUN *run)
                 if (!errorPending() && !complete)
                     interp->interpretGeom(list, &complete, run->one_plop);
             }
-            NESTED_LEVEL cleanup;
             list->empty();
-            if (mask != nullptr)
-                mask_store->releaseTile(mask);
-            if (tile != nullptr)
-                target->releaseTile(tile);
+            releaseHeldTiles(target, tile, mask_store, mask);
         }
     // The interpreter is finished whatever happened; a failure keeps the
     // first error and leaves the pixels of earlier tiles as they are.

@@ -139,6 +139,26 @@ protected:
         (void)y;
         return x < 20 ? 255 : x < 40 ? 128 : 0;
     }
+    // Every pixel against the model of an opaque colour over the pixel it
+    // was, by the share alpha(x, y): exact where the share is 0 or 1,
+    // within rounding elsewhere.
+    template <typename ALPHA>
+    void expectColourOver(const std::vector<PIXEL4> &before, const PIXEL4 &colour, ALPHA alpha)
+    {
+        for (int32_t y = 0; y < SIDE; ++y)
+            for (int32_t x = 0; x < SIDE; ++x) {
+                const double a = alpha(x, y);
+                const PIXEL4 was = before[size_t(y * SIDE + x)];
+                const PIXEL4 now = pixel(work, x, y);
+                for (int k = 0; k < 4; ++k) {
+                    const double want = was[k] + (colour[k] - was[k]) * a;
+                    if (a == 0.0 || a == 1.0)
+                        ASSERT_EQ(now[k], uint8_t(want)) << x << "," << y << " byte " << k;
+                    else
+                        ASSERT_LE(std::abs(now[k] - want), 2.0) << x << "," << y << " byte " << k;
+                }
+            }
+    }
     void fillMask()
     {
         for (int32_t y = 0; y < SIDE; ++y)
@@ -197,21 +217,10 @@ TEST_F(PictureRenderers, AFlatBoxMatchesTheModelEveryPixel)
                                 c.useMask, FALSE, FALSE);
         ASSERT_NO_PICTURE_ERROR();
         const double o = std::floor(c.opacity * 255.0) / 255.0;
-        for (int32_t y = 0; y < SIDE; ++y)
-            for (int32_t x = 0; x < SIDE; ++x) {
-                const bool inside = y >= c.box.top && y <= c.box.bottom && x >= c.box.left && x <= c.box.right;
-                const double cover = c.useMask ? coverage(x, y) / 255.0 : 1.0;
-                const double a = inside ? o * cover : 0.0;
-                const PIXEL4 was = before[size_t(y * SIDE + x)];
-                const PIXEL4 now = pixel(work, x, y);
-                for (int k = 0; k < 4; ++k) {
-                    const double want = was[k] + (colour[k] - was[k]) * a;
-                    if (a == 0.0 || a == 1.0)
-                        ASSERT_EQ(now[k], uint8_t(want)) << x << "," << y << " byte " << k;
-                    else
-                        ASSERT_LE(std::abs(now[k] - want), 2.0) << x << "," << y << " byte " << k;
-                }
-            }
+        expectColourOver(before, colour, [&](int32_t x, int32_t y) {
+            const bool inside = y >= c.box.top && y <= c.box.bottom && x >= c.box.left && x <= c.box.right;
+            return inside ? o * (c.useMask ? coverage(x, y) / 255.0 : 1.0) : 0.0;
+        });
     }
 }
 
@@ -329,20 +338,9 @@ TEST_F(PictureRenderers, AShapeInAPlainColourMatchesTheModelEveryPixel)
         ASSERT_NO_PICTURE_ERROR();
         EXPECT_EQ(shape.ends, 1);
         const double o = std::floor(c.opacity * 255.0) / 255.0;
-        for (int32_t y = 0; y < SIDE; ++y)
-            for (int32_t x = 0; x < SIDE; ++x) {
-                const double cover = c.useMask ? coverage(x, y) / 255.0 : 1.0;
-                const double a = shape.covers(x, y) ? o * cover : 0.0;
-                const PIXEL4 was = before[size_t(y * SIDE + x)];
-                const PIXEL4 now = pixel(work, x, y);
-                for (int k = 0; k < 4; ++k) {
-                    const double want = was[k] + (paint[k] - was[k]) * a;
-                    if (a == 0.0 || a == 1.0)
-                        ASSERT_EQ(now[k], uint8_t(want)) << x << "," << y << " byte " << k;
-                    else
-                        ASSERT_LE(std::abs(now[k] - want), 2.0) << x << "," << y << " byte " << k;
-                }
-            }
+        expectColourOver(before, paint, [&](int32_t x, int32_t y) {
+            return shape.covers(x, y) ? o * (c.useMask ? coverage(x, y) / 255.0 : 1.0) : 0.0;
+        });
     }
 }
 
