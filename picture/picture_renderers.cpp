@@ -30,6 +30,25 @@ void releaseHeldTiles(PIX_STORE *target, TILE *tile, PIX_STORE *mask_store, TILE
     if (tile != nullptr)
         target->releaseTile(tile);
 }
+
+// Calls fn(row, column, tile box, tile box within the area) for every tile
+// of the store the area touches, row-major, until an error is pending.
+template <typename FN>
+void forEachAreaTile(PIX_STORE *target, const BBOX &area, FN fn)
+{
+    if (area.isEmpty())
+        return;
+    int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
+    target->viewTileRange(area, &first_row, &first_col, &last_row, &last_col);
+    for (int32_t row = first_row; row <= last_row && !errorPending(); ++row)
+        for (int32_t col = first_col; col <= last_col && !errorPending(); ++col) {
+            BBOX tile_box;
+            target->viewTileBBox(row, col, tile_box);
+            const BBOX roi = sharedBox(tile_box, area);
+            if (!roi.isEmpty())
+                fn(row, col, tile_box, roi);
+        }
+}
 } // namespace
 
 int32_t PICTURE::opacityValueOf(float opacity, Otype pix_type)
@@ -84,15 +103,7 @@ void PICTURE::_renderFlatBox(const BBOX &box, char *colour, float opacity, uint8
     render_area = sharedBox(box, picture_box);
     if (render_area.isEmpty())
         return;
-    int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
-    target->viewTileRange(render_area, &first_row, &first_col, &last_row, &last_col);
-    for (int32_t row = first_row; row <= last_row && !errorPending(); ++row)
-        for (int32_t col = first_col; col <= last_col && !errorPending(); ++col) {
-            BBOX tile_box;
-            target->viewTileBBox(row, col, tile_box);
-            const BBOX roi = sharedBox(tile_box, render_area);
-            if (roi.isEmpty())
-                continue;
+    forEachAreaTile(target, render_area, [&](int32_t row, int32_t col, const BBOX &, const BBOX &roi) {
             TILE *tile = nullptr;
             TILE *mask = nullptr;
             target->editTile(row, col, &tile);
@@ -103,7 +114,7 @@ void PICTURE::_renderFlatBox(const BBOX &box, char *colour, float opacity, uint8
                                       combine_mode, condition, component_mask, option_word, second_colour,
                                       compositor_flag);
             releaseHeldTiles(target, tile, mask_store, mask);
-        }
+        });
     if (!errorPending())
         _updateAreaDisplay(render_area);
 }
@@ -254,17 +265,9 @@ void PICTURE::renderPlainTiles(PLAIN_RUN *run)
     if (!errorPending())
         std::memcpy(colour_bytes, colour, sizeof colour_bytes);
     const Boolean plain = run->combine_mode == 0 && run->condition == 0 ? TRUE : FALSE;
-    int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
-    if (!errorPending() && !render_area.isEmpty())
-        target->viewTileRange(render_area, &first_row, &first_col, &last_row, &last_col);
     list->empty();
-    for (int32_t row = first_row; row <= last_row && !errorPending(); ++row)
-        for (int32_t col = first_col; col <= last_col && !errorPending(); ++col) {
-            BBOX tile_box;
-            target->viewTileBBox(row, col, tile_box);
-            const BBOX roi = sharedBox(tile_box, render_area);
-            if (roi.isEmpty())
-                continue;
+    if (!errorPending())
+        forEachAreaTile(target, render_area, [&](int32_t row, int32_t col, const BBOX &tile_box, const BBOX &roi) {
             list->moveWindowTo(tile_box.left, tile_box.top);
             interp->setROI(roi);
             Boolean complete = FALSE;
@@ -273,7 +276,7 @@ void PICTURE::renderPlainTiles(PLAIN_RUN *run)
                 interp->interpretGeom(list, &complete, run->one_plop);
             // A tile the shape misses is never opened for editing.
             if (errorPending() || list->viewCount() == 0)
-                continue;
+                return;
             TILE *tile = nullptr;
             TILE *mask = nullptr;
             target->editTile(row, col, &tile);
@@ -305,7 +308,7 @@ void PICTURE::renderPlainTiles(PLAIN_RUN *run)
             }
             list->empty();
             releaseHeldTiles(target, tile, mask_store, mask);
-        }
+        });
     // The interpreter is finished whatever happened; a failure keeps the
     // first error and leaves the pixels of earlier tiles as they are.
     if (errorPending()) {

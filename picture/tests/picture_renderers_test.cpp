@@ -483,24 +483,25 @@ TEST_F(PictureRenderers, ToolPaintDispatchAndRefusals)
     RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
     colour.setRGB(1.0f, 1.0f, 1.0f);
     const PIXEL4 old = pixel(work, 0, 20);
-    for (uint8_t mode : {uint8_t(0), uint8_t(2), uint8_t(7)}) {
-        PLOP_INTERP brush(3, 20);
+    // A record for painting the colour at full opacity with the brush.
+    auto record = [&](PLOP_INTERP &brush) {
         Rend_Params params;
         params.interpreter = &brush;
         params.source = &colour;
         params.opacity = 1.0f;
         params.render_type = 1;
+        return params;
+    };
+    for (uint8_t mode : {uint8_t(0), uint8_t(2), uint8_t(7)}) {
+        PLOP_INTERP brush(3, 20);
+        Rend_Params params = record(brush);
         params.paint_mode = mode;
         picture->paintWithTool(params);
         ASSERT_NO_PICTURE_ERROR();
         EXPECT_EQ(pixel(work, 0, 20), old) << int(mode);
     }
     PLOP_INTERP brush(3, 20);
-    Rend_Params params;
-    params.interpreter = &brush;
-    params.source = &colour;
-    params.opacity = 1.0f;
-    params.render_type = 1;
+    Rend_Params params = record(brush);
     params.effect = reinterpret_cast<EFFECT *>(&brush);  // never used: only its presence counts
     picture->toolPaint(params, TRUE);
     EXPECT_TRUE(errorPending());
