@@ -415,6 +415,10 @@ public:
     // Brings the canvases up to date over a rendered box, unless a display
     // hold is on.
     void _updateAreaDisplay(const BBOX &box);
+    // Hand the opacity (0..1) to the reveal overlay and to the overlay of
+    // another picture.
+    void setRevealLayerOpacity(float opacity);
+    void setOverlayLayerOpacity(float opacity);
     // While either hold is set, rendering changes pixels but no canvas.
     void setDisplayHold(int32_t which, Boolean hold) { display_hold[which != 0 ? 1 : 0] = hold; }
     // The last render's area (its box cut to the picture).

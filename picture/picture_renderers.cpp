@@ -6,11 +6,12 @@
 // over the part of the tile inside the box, through the region-mask tile
 // when the region mask is used.  The canvases are told once, over the whole
 // box, when every tile is done.
-#include <cmath>
 #include <cstring>
 
 #include "foundation/error_slots.h"
 #include "picture/box_union.h"
+#include "picture/overlay_layer.h"
+#include "picture/picture_overlay_layer.h"
 #include "picture/picture.h"
 #include "pixels/color.h"
 #include "geometry/geom_comp.h"
@@ -53,12 +54,20 @@ void forEachAreaTile(PIX_STORE *target, const BBOX &area, FN fn)
 
 int32_t PICTURE::opacityValueOf(float opacity, Otype pix_type)
 {
-    if (pix_type == 0 || std::isnan(opacity) || opacity <= 0.0f)
-        return 0;
-    if (opacity >= 1.0f)
-        return 255;
-    // Truncated toward zero: 0.999 gives 254.
-    return int32_t(opacity * 255.0f);
+    // The overlays' scale: truncated toward zero (0.999 gives 254).
+    return pix_type == 0 ? 0 : overlayOpacityValue(opacity);
+}
+
+void PICTURE::setRevealLayerOpacity(float opacity)
+{
+    if (reveal_layer != nullptr)
+        reveal_layer->setOverlayOpacity(opacity);
+}
+
+void PICTURE::setOverlayLayerOpacity(float opacity)
+{
+    if (overlay_layer != nullptr)
+        overlay_layer->setOverlayOpacity(opacity);
 }
 
 void PICTURE::viewRenderPixStore(PIX_STORE **store_ptr)

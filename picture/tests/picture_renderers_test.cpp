@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "geometry/geom_interp.h"
+#include "picture/overlay_layer.h"
+#include "picture/picture_overlay_layer.h"
 #include "picture/tests/history_picture.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/rend_params.h"
@@ -512,4 +514,17 @@ TEST_F(PictureRenderers, ToolPaintDispatchAndRefusals)
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_TRUE(brush.onePlopSeen);
     EXPECT_NE(pixel(work, 0, 20), old);
+}
+
+// The view's reveal and masking commands hand their opacities to the
+// picture's two overlays, each to its own.
+TEST_F(PictureRenderers, OverlayOpacitiesGoToTheirOwnLayers)
+{
+    picture->setRevealLayerOpacity(0.75f);
+    picture->setOverlayLayerOpacity(0.1f);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(picture->viewRevealLayer()->viewOverlayOpacity(), 0.75f);
+    EXPECT_EQ(picture->viewRevealLayer()->viewOpacity(), 191);
+    EXPECT_EQ(picture->viewOverlayLayer()->viewOverlayOpacity(), 0.1f);
+    EXPECT_EQ(picture->viewOverlayLayer()->viewOpacity(), 25);
 }
