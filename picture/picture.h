@@ -27,6 +27,7 @@
 #include "foundation/bbox.h"
 #include "foundation/long_point.h"
 #include "picture/rend_layer.h"
+#include "picture/rend_params.h"
 #include "picture/replay_picture.h"
 #include "pixels/store_picture.h"
 
@@ -380,6 +381,58 @@ private:
 
 public:
     // --- end of update pass and rendering ---
+    // --- renderers ---
+    // The integer opacity of a 0..1 opacity: opacity x 255 truncated, for
+    // every pixel type but 0, which has none (0).  NaN counts as 0 and
+    // values past either end as that end.
+    static int32_t opacityValueOf(float opacity, Otype pix_type);
+    // The store rendering writes into: the fast-mode store while fast mode
+    // is on, else the store on top of the current op layer.
+    void viewRenderPixStore(PIX_STORE **store_ptr);
+    // Composites one colour (a pixel of the render pixel type, falling back
+    // to the store's) over the box cut to the picture, through the region
+    // mask when asked, tile by tile; the display follows.  `secondary`
+    // gives the compositor its second colour when not null.
+    void _renderFlatBox(const BBOX &box, char *colour, float opacity, uint8_t combine_mode, uint8_t condition,
+                        uint8_t component_mask, uint32_t option_word, COLOR *secondary, Boolean use_region_mask,
+                        Boolean region_layer, Boolean compositor_flag);
+    // Renders the interpreter's shape in a plain colour into the render
+    // target, tile by tile (row-major), each tile opened once and only
+    // when the shape reaches it.  Render type 1 composites, 4 replaces;
+    // any other is refused with -5504.  The colour is fetched once in the
+    // render pixel type; the runs carry coverage only and are multiplied
+    // by the region mask when asked.
+    void _render(int32_t render_type, GEOM_INTERP *interp, float opacity, COLOR *source, uint8_t combine_mode,
+                 uint8_t condition, uint8_t component_mask, uint32_t option_word, COLOR *secondary,
+                 Boolean use_region_mask, Boolean region_layer, Boolean compositor_flag);
+    // Paints a prepared painting operation (a plain colour) in tile order;
+    // with a pressure list on the record's shape each plop's opacity is
+    // scaled by the pressure at its point, and its opacity value written
+    // back into the record.
+    void toolPaint(Rend_Params &params, Boolean one_plop);
+    // Paint mode 1 paints with toolPaint; other modes do nothing here.
+    void paintWithTool(Rend_Params &params);
+    // Brings the canvases up to date over a rendered box, unless a display
+    // hold is on.
+    void _updateAreaDisplay(const BBOX &box);
+    // Hand the opacity (0..1) to the reveal overlay and to the overlay of
+    // another picture.
+    void setRevealLayerOpacity(float opacity);
+    void setOverlayLayerOpacity(float opacity);
+    // While either hold is set, rendering changes pixels but no canvas.
+    void setDisplayHold(int32_t which, Boolean hold) { display_hold[which != 0 ? 1 : 0] = hold; }
+    // The last render's area (its box cut to the picture).
+    const BBOX &viewRenderArea() const { return render_area; }
+
+private:
+    struct PLAIN_RUN;
+    void renderPlainTiles(PLAIN_RUN *run);
+    static float plopOpacity(const PLAIN_RUN &run);
+    Boolean display_hold[2] = {FALSE, FALSE};
+    BBOX render_area;
+
+public:
+    // --- end of renderers ---
 
 protected:
     // A picture without a file, for displays that only take tiles.
