@@ -136,6 +136,8 @@ SESSION::SESSION(int argc, char **argv)
     if (!errorPending())
         sessionPixVec = checkedNew<SESSION_PIX_VEC>(where, OTYPE_RGBA);
     if (!errorPending())
+        makeSelection();
+    if (!errorPending())
         opClipboard = checkedNew<OP_CLIPBOARD>(where);
     if (!errorPending())
         progressBar = checkedNew<PROGRESS_BAR>(where, 50);
@@ -256,6 +258,7 @@ void SESSION::deleteConstructed()
     drop(crossHair);
     drop(opClipboard);
     drop(scratchManager);
+    dropSelection(FALSE);
     drop(sessionPixVec);
     drop(progressBar);
     drop(fillInterp);
@@ -375,6 +378,7 @@ SESSION::~SESSION()
         if (isAdoptedSlot(slot))
             deleteAdoptedSlot(slot);
     releaseAndDrop(defaultBrushLibrary);
+    dropSelection(TRUE);
     deleteLibraryObjects();
     delete scratchPixVecList;
     drop(loadedPageList);

@@ -47,6 +47,8 @@ class LENS_SOURCE_MOVE_OP;
 class SRC_PICTURE_ARRAY;
 class PLUG_IN_EFFECT_MANAGER;
 class DISPLAY_SURFACE;
+class SELECTION;
+class SESSION_HOSTS;
 
 // The application's document behind a view: the picture it shows and
 // whether it was opened for browsing only.
@@ -233,6 +235,12 @@ public:
     // The untitled documents' numbers: one more each call.
     int32_t nextDocumentNumber() { return ++documentCounter; }
 
+    // The session's selection (slot 33): made with the session, emptied
+    // with notification and deleted when it ends.  While the session lives
+    // every selection reaches it (the change notice, the current picture's
+    // lists, the canvas zoom) and masks see the current picture through it.
+    void viewSelection(SELECTION **out) const { *out = selection; }
+
     // The session's own objects.
     CROSS_HAIR *viewCrossHair() const { return crossHair; }
     OP_CLIPBOARD *viewOpClipboard() const { return opClipboard; }
@@ -282,6 +290,12 @@ public:
     // to the Options palette unless the operation being performed (slot 12)
     // records itself on completion; then the current editor redraws.
     void noteSelectionChanged(Boolean notify);
+    // The current picture's rubber-band layer is shown when hidden and
+    // hidden when shown; nothing without a current picture.
+    void toggleRubberBandLayer();
+    // The current editor's canvas fetches its whole window again from the
+    // layers; nothing without a current editor or canvas.
+    void redrawCurrentBred();
 
     // Turns the pending error into visible state: shown (unless quiet or the
     // silent abort) through alert, every progress level closed, the slot
@@ -412,6 +426,12 @@ private:
     void noteReceiver(RECEIVER which, int32_t code);
     void fillOwnSlots();
     void adjustOverlays(float revealLayer, float maskLayer);
+    void makeSelection();
+    void dropSelection(Boolean notify);
+    // Empties the selection without notice before the current picture stops
+    // being current or closes: it lists that picture's objects without
+    // owning them and must never hold objects of a closed picture.
+    void forgetSelectedObjects();
 
     PROGRESS_BAR *progressBar = nullptr;
     Boolean progressDisplay = TRUE;
@@ -434,6 +454,8 @@ private:
     LENS_SOURCE_MOVE_OP *lensSourceMoveOp = nullptr;
     SRC_PICTURE_ARRAY *sourcePictures = nullptr;
     PLUG_IN_EFFECT_MANAGER *plugInEffectManager = nullptr;
+    SELECTION *selection = nullptr;
+    SESSION_HOSTS *hosts = nullptr;
     SESSION_APP_HOST *appHost = nullptr;
     unsigned char overlayColor[4] = {};
     void *slots[SLOT_COUNT] = {};

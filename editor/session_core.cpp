@@ -17,7 +17,7 @@
 namespace {
 
 // The slots whose objects the session makes and deletes itself.
-constexpr int32_t OWN_SLOTS[] = {5, 6, 7, 10, 11, 13, 18, 21, 22, 24, 28, 29, 30, 31, 34, 36};
+constexpr int32_t OWN_SLOTS[] = {5, 6, 7, 10, 11, 13, 18, 21, 22, 24, 28, 29, 30, 31, 33, 34, 36};
 
 // The slots whose objects others make and the session deletes at its end.
 constexpr int32_t ADOPTED_SLOTS[] = {17, 19, 20, 23, 25, 27, 35};
@@ -41,6 +41,7 @@ void SESSION::fillOwnSlots()
     slots[10] = maskMoveOp;
     slots[11] = lensSourceMoveOp;
     slots[13] = borderInterp;
+    slots[33] = selection;
     slots[34] = opClipboard;
     slots[36] = sourcePictures;
     slots[18] = brushLibDir;

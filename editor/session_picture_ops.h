@@ -37,6 +37,9 @@ public:
     // display of its selection brought up to date.
     virtual void redrawSelection(PICTURE *) {}
     virtual void updateSelectionDisplay(PICTURE *) {}
+    // The outlines of a selection being emptied are taken off the
+    // picture's display.
+    virtual void eraseSelectionOutlines(PICTURE *) {}
     // Leaving an editor: the picture's text graphics are brought up to
     // date, and on closing its pending replays are dropped.
     virtual void refreshTextGraphics(PICTURE *) {}

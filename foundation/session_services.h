@@ -62,6 +62,8 @@ public:
     virtual void viewBackgroundColor(COLOR **color_ptr_ptr) = 0;
     // The picture being edited, or null.
     virtual void viewCurrentPicture(STORE_PICTURE **picture_ptr_ptr) const = 0;
+    // Makes the picture (or none) the one being edited.
+    virtual void setCurrentPicture(STORE_PICTURE *) {}
 
     // The library caches and the picture cache, owned by the session.
     virtual void viewBrushLibCache(BRUSH_LIB_CACHE **out) = 0;

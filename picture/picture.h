@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "foundation/bbox.h"
+#include "foundation/long_point.h"
 #include "picture/region_layer.h"
 #include "picture/rend_layer.h"
 #include "picture/replay_picture.h"
@@ -219,6 +220,26 @@ public:
         fast_raster_store = raster_store;
         stores_lent = TRUE;
     }
+
+    // --- conversions ---
+    // Makes this picture a copy of the source's file showing the named
+    // version (null or "Current": the open version) as its only state: the
+    // other versions and snapshot records are dropped and the list ends
+    // with "Current".  The source's file is only read; a failure removes
+    // nothing but the copy this call made.
+    void create(PICTURE *src, const char *version_name);
+    // New pictures at the path from what this picture shows (its working
+    // store); this picture keeps its file.  The new picture becomes the
+    // session's current picture.  A failure leaves no new picture, file or
+    // scratch store.
+    // The part of the picture inside the box, the box first clipped to the
+    // working store's valid area (an empty overlap is refused).
+    void crop(TY_PATH *path, const BBOX *box);
+    // A canvas of width by height on the session's background colour with
+    // the picture placed so that its pixel (x, y) lands at (x - offset.x,
+    // y - offset.y).  On failure this picture is the current one.
+    void resizeCanvas(TY_PATH *path, int32_t width, int32_t height, LONG_POINT *offset);
+    // --- end of conversions ---
 
     // --- history, replay and versions ---
     // The containers of the picture no longer show one moment of its

@@ -1,6 +1,7 @@
 #include "picture/picture_directory.h"
 
 #include <new>
+#include <string>
 
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
@@ -10,7 +11,32 @@
 #include "picture/picture.h"
 #include "picture/picture_cache.h"
 #include "foundation/op_raster_mgr.h"
+#include "foundation/os_file.h"
 #include "pixels/scratch_manager.h"
+
+namespace {
+PICTURE_CACHE *sessionPictureCache()
+{
+    PICTURE_CACHE *cache = nullptr;
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+        session->viewPictureCache(&cache);
+    return cache;
+}
+
+// Lets go of the picture cached for the path: closed when open, then
+// deleted.
+void dropCachedPicture(PICTURE_CACHE *cache, const TY_PATH *path)
+{
+    PICTURE *taken = nullptr;
+    Boolean found = FALSE;
+    cache->remove(path, &taken, &found);
+    if (!found || taken == nullptr)
+        return;
+    if (taken->isAcquired())
+        taken->forceClose();
+    delete taken;
+}
+} // namespace
 
 Boolean PICTURE_DIRECTORY::_validate(const char *file_name, int32_t *type_ptr)
 {
@@ -66,7 +92,7 @@ void PICTURE_DIRECTORY::_remove(ELEMENT *elmt_ptr)
 // the path, its content, its element.
 template <class MAKE>
 void PICTURE_DIRECTORY::makeListedPicture(const char *file_name, PICTURE **picture_ptr, const char *where,
-                                          MAKE make)
+                                          MAKE make, const TY_PATH *target)
 {
     CALL_GUARD guard;
     *picture_ptr = nullptr;
@@ -83,8 +109,9 @@ void PICTURE_DIRECTORY::makeListedPicture(const char *file_name, PICTURE **pictu
         reportInvalidInvocation(where);
         return;
     }
-    TY_PATH path(viewPath()->viewString());
-    path.setFileName(file_name);
+    TY_PATH path(target != nullptr ? target->viewString() : viewPath()->viewString());
+    if (target == nullptr)
+        path.setFileName(file_name);
     PICTURE *picture = nullptr;
     Boolean is_new = FALSE;
     cache->getByPath(&path, &picture, &is_new);
@@ -103,15 +130,8 @@ void PICTURE_DIRECTORY::makeListedPicture(const char *file_name, PICTURE **pictu
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete element;
-        if (is_new) {
-            if (made)
-                picture->forceClose();
-            PICTURE *taken = nullptr;
-            Boolean found = FALSE;
-            cache->remove(&path, &taken, &found);
-            if (found)
-                delete taken;
-        }
+        if (is_new)
+            dropCachedPicture(cache, &path);
         return;
     }
     *picture_ptr = picture;
@@ -139,6 +159,115 @@ void PICTURE_DIRECTORY::createPatternPicture(const char *file_name, PIX_STORE *s
     makeListedPicture(file_name, picture_ptr,
                       "PICTURE_DIRECTORY::createPatternPicture( char *, PIX_STORE *, u_int, u_int, PICTURE ** )",
                       [&](PICTURE *picture) { picture->create(width, height, src_store); });
+}
+
+void PICTURE_DIRECTORY::convertSnapshotToPicture(const TY_PATH *target, PICTURE *src, const char *snapshot_name,
+                                                 PICTURE **picture_ptr)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE_DIRECTORY::convertSnapshotToPicture( TY_PATH *, PICTURE *, char *, PICTURE ** )";
+    *picture_ptr = nullptr;
+    PICTURE_CACHE *cache = sessionPictureCache();
+    if (errorPending())
+        return;
+    if (target == nullptr || src == nullptr || cache == nullptr || target->viewFileName() == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    // The source's own path would have the source let go of below.
+    if (src->viewFilePath() == nullptr || src->viewFilePath()->equals(target)) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    // Whatever was cached for the path stands for the file about to be
+    // replaced; the new picture starts from nothing.
+    dropCachedPicture(cache, target);
+    if (errorPending())
+        return;
+    TY_PATH path(target->viewString());
+    const char *file_name = path.viewFileName();
+    makeListedPicture(file_name, picture_ptr, where, [&](PICTURE *picture) {
+        picture->create(src, snapshot_name);
+        if (errorPending())
+            return;
+        picture->commit();
+        picture->close(TRUE);
+    }, &path);
+}
+
+void PICTURE_DIRECTORY::createPictureFrom(PICTURE *src, int32_t mode, const char *file_name, PICTURE **picture_ptr)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE_DIRECTORY::createPictureFrom( PICTURE *, long, char *, PICTURE ** )";
+    *picture_ptr = nullptr;
+    PICTURE_CACHE *cache = sessionPictureCache();
+    if (errorPending())
+        return;
+    if (src == nullptr || file_name == nullptr || file_name[0] == '\0' || cache == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    TY_PATH path(viewPath()->viewString());
+    path.setFileName(file_name);
+    PICTURE *picture = nullptr;
+    Boolean is_new = FALSE;
+    cache->getByPath(&path, &picture, &is_new);
+    if (errorPending())
+        return;
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    STORE_PICTURE *remembered = nullptr;
+    if (session != nullptr)
+        session->viewCurrentPicture(&remembered);
+    const Boolean fileBefore = OS_FILE::exists(&path);
+    picture->create(mode, src);
+    const Boolean made = errorPending() ? FALSE : TRUE;
+    if (made && session != nullptr)
+        session->setCurrentPicture(picture);
+    if (made && !errorPending())
+        picture->commit();
+    if (made && !errorPending())
+        picture->close(TRUE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        if (session != nullptr)
+            session->setCurrentPicture(remembered);
+        if (made)
+            picture->forceClose();
+        // The copy is not finished: its file goes, never the source's.
+        if (made && !fileBefore && OS_FILE::exists(&path)) {
+            OS_FILE disk(&path);
+            disk.removeDiskFile();
+        }
+        if (is_new)
+            dropCachedPicture(cache, &path);
+        return;
+    }
+    *picture_ptr = picture;
+}
+
+void PICTURE_DIRECTORY::cropPicture(PICTURE *picture, BBOX box, const char *file_name)
+{
+    CALL_GUARD guard;
+    if (picture == nullptr || file_name == nullptr || file_name[0] == '\0') {
+        reportInvalidInvocation("PICTURE_DIRECTORY::cropPicture( PICTURE *, BBOX, char * )");
+        return;
+    }
+    TY_PATH path(viewPath()->viewString());
+    path.setFileName(file_name);
+    picture->crop(&path, &box);
+}
+
+void PICTURE_DIRECTORY::resizeCanvas(PICTURE *picture, int32_t width, int32_t height, LONG_POINT *placement,
+                                     const char *file_name)
+{
+    CALL_GUARD guard;
+    if (picture == nullptr || file_name == nullptr || file_name[0] == '\0') {
+        reportInvalidInvocation("PICTURE_DIRECTORY::resizeCanvas( PICTURE *, long, long, LONG_POINT *, char * )");
+        return;
+    }
+    TY_PATH path(viewPath()->viewString());
+    path.setFileName(file_name);
+    picture->resizeCanvas(&path, width, height, placement);
 }
 
 namespace {

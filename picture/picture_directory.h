@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "foundation/bbox.h"
+#include "foundation/long_point.h"
 #include "kernels/otype.h"
 #include "picture/os_directory.h"
 
@@ -42,11 +44,28 @@ public:
     void createPatternPicture(const char *file_name, PIX_STORE *src_store, uint32_t width, uint32_t height,
                               PICTURE **picture_ptr);
 
+    // A new picture at the target path made from the source's named
+    // snapshot, stored and closed; a picture cached for the path is let go
+    // first and a fresh one made.  Listed as a picture element.
+    void convertSnapshotToPicture(const TY_PATH *target, PICTURE *src, const char *snapshot_name,
+                                  PICTURE **picture_ptr);
+    // A new offline copy of the source reduced by the mode (the factor,
+    // 1 to 255), committed and closed; not listed.  A failure leaves the
+    // source's file and the session's current picture as they were.
+    void createPictureFrom(PICTURE *src, int32_t mode, const char *file_name, PICTURE **picture_ptr);
+
+    // The picture writes a derived picture as the file of this folder
+    // (PICTURE::crop, PICTURE::resizeCanvas); not listed.
+    void cropPicture(PICTURE *picture, BBOX box, const char *file_name);
+    void resizeCanvas(PICTURE *picture, int32_t width, int32_t height, LONG_POINT *placement, const char *file_name);
+
     // The picture directory over the scratch manager's folder, made on
     // first use and kept with the manager.
     static PICTURE_DIRECTORY *ofScratchManager(SCRATCH_MANAGER *manager);
 
 private:
     template <class MAKE>
-    void makeListedPicture(const char *file_name, PICTURE **picture_ptr, const char *where, MAKE make);
+    // The target path defaults to the file name in this folder.
+    void makeListedPicture(const char *file_name, PICTURE **picture_ptr, const char *where, MAKE make,
+                           const TY_PATH *target = nullptr);
 };

@@ -28,9 +28,11 @@
 #include "picture/picture.h"
 #include "picture/picture_cache.h"
 #include "picture/picture_lists.h"
+#include "picture/progress_step.h"
 #include "picture/typed_lists.h"
 #include "platform/file_lock.h"
 #include "picture/picture_header.h"
+#include "picture/picture_scratch.h"
 #include "picture/picture_root.h"
 #include "picture/rband_layer.h"
 #include "pixels/color.h"
@@ -38,6 +40,7 @@
 #include "pixels/curr_pix_store.h"
 #include "pixels/scratch_manager.h"
 #include "pixels/ty_raster_file.h"
+#include "resources/string_table.h"
 
 namespace {
 
@@ -48,28 +51,8 @@ const char W_HEADER[] = "PICTURE::readHeaderBlock( char * )";
 
 // The root keeps width and height as 16-bit fields, read back unsigned.
 constexpr uint32_t MAX_PICTURE_SIDE = 65535;
-
-// Progress through the session, when there is one.
-struct PROGRESS_STEP {
-    PROGRESS_STEP()
-    {
-        if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-            session->beginProgressStep();
-    }
-    ~PROGRESS_STEP()
-    {
-        NESTED_LEVEL cleanup;
-        if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-            session->endProgressStep();
-    }
-    void report(float fraction)
-    {
-        if (errorPending())
-            return;
-        if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-            session->reportProgress(fraction);
-    }
-};
+// "Current", the name of the open version's snapshot record.
+constexpr int32_t CURRENT_SNAPSHOT_NAME_ID = 1019;
 
 // Ends every open of a store; a native file counts its opens for reading
 // and for writing apart.
@@ -85,6 +68,8 @@ void closeEveryOpen(PIX_STORE *store)
     for (int32_t guard = 0; guard < 1024 && store->isAcquired() && !errorPending(); ++guard)
         store->close(FALSE);
 }
+
+} // namespace
 
 // Closes a store the scratch manager handed out, gives it back and deletes
 // it with its file (and the journal a failed commit may have left).
@@ -102,8 +87,6 @@ void discardScratchStore(SCRATCH_MANAGER *manager, PIX_STORE *store)
         deleteFile(V787_JOURNAL::pathFor(path.viewString()).c_str());
     }
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // The picture header
@@ -419,6 +402,9 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
             thumbnail = nullptr;  // the root holds it now
     }
     progress.report(1.0f);
+    // A fresh picture's snapshot list ends with the open version's record.
+    if (!errorPending())
+        _snapshot(loadString(CURRENT_SNAPSHOT_NAME_ID));
     if (!errorPending())
         commit();
     if (!errorPending())
@@ -440,6 +426,10 @@ void PICTURE::abandonCreate(Boolean file_made)
     closeStores();
     clearError();
     if (isAcquired()) {
+        // New objects not yet written hang only from loaded ones: written
+        // (or tried), they join the loaded objects the release frees.
+        flush();
+        clearError();
         while (acquisitions > 0) {
             release(editAcquisitions > 0 ? FALSE : TRUE);
             clearError();
@@ -516,6 +506,8 @@ void PICTURE::create(int32_t factor, PICTURE *src)
     sourceBlock[PICTURE_BLOCK_FACTOR] = uint8_t(factor);
     if (!putOfflineName(sourceBlock, copyName, where))
         return;
+    // A file made here goes again when the copy is not finished.
+    const Boolean fileBefore = OS_FILE::exists(own);
     src->open(TRUE, FALSE);
     if (errorPending())
         return;
@@ -560,6 +552,10 @@ void PICTURE::create(int32_t factor, PICTURE *src)
             forceClose();
         discardScratchStore(scratch_manager, reduced);
         src->close(TRUE);
+        if (!made && !fileBefore && OS_FILE::exists(own)) {
+            OS_FILE disk(own);
+            disk.removeDiskFile();
+        }
     }
     if (!made)
         return;

@@ -13,6 +13,7 @@
 #include "picture/bred_op.h"
 #include "picture/picture_lists.h"
 #include "picture/picture_root.h"
+#include "picture/progress_step.h"
 #include "picture/region.h"
 #include "picture/region_attachments.h"
 #include "picture/region_damage.h"
@@ -49,30 +50,6 @@ int32_t opacityValueOf(float opacity)
         return 255;
     return int32_t(opacity * 255.0f);
 }
-
-struct PROGRESS_STEP {
-    PROGRESS_STEP()
-    {
-        if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-            session->beginProgressStep();
-    }
-    ~PROGRESS_STEP()
-    {
-        NESTED_LEVEL cleanup;
-        if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-            session->endProgressStep();
-    }
-    static void report(float fraction)
-    {
-        if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-            session->reportProgress(fraction);
-    }
-    static void reportCount(int32_t done, int32_t total)
-    {
-        if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-            session->reportProgressCount(done, total);
-    }
-};
 
 template <class FN> void forEachRegion(REGION_LIST &list, FN fn)
 {

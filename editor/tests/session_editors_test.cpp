@@ -29,7 +29,12 @@
 #include "foundation/tests/mem_pers_file.h"
 #include "kernels/otype.h"
 #include "geometry/border_interp.h"
+#include "picture/lens.h"
 #include "picture/library_files.h"
+#include "picture/picture.h"
+#include "picture/region.h"
+#include "picture/selection.h"
+#include "picture/tests/picture_object_doubles.h"
 #include "platform/file_system.h"
 #include "platform/message_host.h"
 #include "platform/user_folders.h"
@@ -495,6 +500,53 @@ TEST_F(SessionEditors, TheLastEditorClosesAPictureFile)
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_FALSE(picture.isAcquired());
     EXPECT_TRUE(picture.validate());
+}
+
+// The session's selection lists objects of the current picture without
+// owning them: it lets go of them when another picture becomes current and
+// before the last editor closes the picture, so it never points into a
+// closed file.
+TEST_F(SessionEditors, TheSelectionLetsGoOfAPictureThatStopsBeingCurrentOrCloses)
+{
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "last editor closed" : "another picture made current");
+        SESSION session;
+        TY_PATH path(dir.path(closing ? "closed.pic" : "switched.pic").c_str());
+        PICTURE picture(&path);
+        picture.create(40, 30, OTYPE_RGBA, 72.0f, nullptr);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        TEST_DOCUMENT document(&picture);
+        BRED *bred = session.openBredByDocument(nullptr, &document, FALSE);
+        ASSERT_NE(bred, nullptr);
+        std::vector<LENS *> lenses;
+        for (int i = 0; i < 2; ++i) {
+            LENS *lens = nullptr;
+            const float at = float(2 + 8 * i);
+            picture.addLens(new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(at, at, at + 5, at + 5)), REGION::newArgs()),
+                            &lens);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            lenses.push_back(lens);
+        }
+        SELECTION *selection = nullptr;
+        session.viewSelection(&selection);
+        ASSERT_NE(selection, nullptr);
+        for (LENS *lens : lenses)
+            selection->addLens(lens, FALSE);
+        ASSERT_NE(selection->viewMode(), SELECTION_NONE);
+        if (closing) {
+            session.closeBred(bred);
+            EXPECT_FALSE(picture.isAcquired());
+        } else {
+            session.setCurrentPicture(nullptr);
+            for (LENS *lens : lenses)
+                EXPECT_EQ(lens->viewSelectionMark(), 0);
+        }
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(selection->viewMode(), SELECTION_NONE);
+        if (!closing)
+            session.closeBred(bred);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
 }
 
 class FORGETTING_USER : public TOOL_EDITOR_USER {

@@ -36,6 +36,7 @@ public:
     void clearSelection(PICTURE *) override { log.push_back("clear selection"); }
     void redrawSelection(PICTURE *) override { log.push_back("redraw selection"); }
     void updateSelectionDisplay(PICTURE *) override { log.push_back("selection display"); }
+    void eraseSelectionOutlines(PICTURE *) override { log.push_back("erase outlines"); }
     void refreshTextGraphics(PICTURE *) override
     {
         log.push_back("text graphics");

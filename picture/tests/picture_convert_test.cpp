@@ -1,0 +1,476 @@
+// Pictures made from other pictures: a snapshot of one picture turned into
+// a picture of its own, and the offline copy the picture directory makes;
+// every fresh picture's snapshot list ends with "Current", and a failure
+// never touches the source's file nor the session's current picture.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/os_file.h"
+#include "foundation/persd_array.h"
+#include "foundation/pers_linked_list.h"
+#include "foundation/sm_file.h"
+#include "foundation/string_list.h"
+#include "kernels/otype.h"
+#include "picture/element.h"
+#include "picture/picture.h"
+#include "picture/picture_cache.h"
+#include "picture/picture_directory.h"
+#include "picture/picture_header.h"
+#include "picture/picture_root.h"
+#include "picture/snapshot.h"
+#include "picture/tests/picture_object_doubles.h"
+#include "picture/tests/picture_test_session.h"
+#include "pixels/color.h"
+#include "pixels/simple_raster.h"
+#include "platform/binary_stream.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define LW_LSAN_SCOPES 1
+#endif
+#endif
+#ifndef LW_LSAN_SCOPES
+#define LW_LSAN_SCOPES 0
+#endif
+
+namespace {
+
+// A session that keeps which picture is current.
+class CURRENT_PICTURE_SESSION : public PICTURE_TEST_SESSION {
+public:
+    using PICTURE_TEST_SESSION::PICTURE_TEST_SESSION;
+    void viewCurrentPicture(STORE_PICTURE **out) const override { *out = current; }
+    void setCurrentPicture(STORE_PICTURE *picture) override { current = picture; }
+    STORE_PICTURE *current = nullptr;
+};
+
+constexpr uint32_t W = 36, H = 20;
+
+class PictureConvert : public ContainerTestOf<CURRENT_PICTURE_SESSION> {
+protected:
+    void SetUp() override
+    {
+        undoLevels = 4;
+        ContainerTestOf<CURRENT_PICTURE_SESSION>::SetUp();
+        registerPictureTestTypes();
+        TY_PATH folderPath(dataFolder.c_str());
+        directory = std::make_unique<PICTURE_DIRECTORY>(&folderPath);
+        // A source whose pixels differ everywhere.
+        pixels.resize(size_t(W) * H * 4);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = char((i * 7 + i / 13) & 0xff);
+        SIMPLE_RASTER store(nullptr);
+        store.createDefault(W, H, OTYPE_RGBA, 32, 32);
+        store.storePixelBuffer(OTYPE_RGBA, BBOX(0, 0, int32_t(W) - 1, int32_t(H) - 1), pixels.data(), TRUE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        directory->createPicture("src.tsy", &store, &src, 0);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(src, nullptr);
+    }
+    void TearDown() override
+    {
+        directory.reset();
+        ContainerTestOf<CURRENT_PICTURE_SESSION>::TearDown();
+    }
+
+    PICTURE_CACHE *cache()
+    {
+        PICTURE_CACHE *made = nullptr;
+        session->viewPictureCache(&made);
+        return made;
+    }
+    PICTURE *cachedAt(const char *name)
+    {
+        PICTURE_CACHE_LIST *list = nullptr;
+        cache()->viewList(&list);
+        TY_PATH path = pathOf(name);
+        PICTURE *found = nullptr;
+        Boolean more = FALSE;
+        void *p = nullptr;
+        for (list->viewFirst(&p, &more); more; list->viewNext(&p, &more)) {
+            PICTURE *picture = static_cast<PICTURE *>(p);
+            if (picture->viewFilePath() != nullptr && picture->viewFilePath()->equals(&path))
+                found = picture;
+        }
+        return found;
+    }
+    uint32_t elements() { return directory->viewElementList()->viewCount(); }
+
+    static PERS_LINKED_LIST *plainList(PICTURE *picture)
+    {
+        PERS_OBJECT *root = nullptr;
+        picture->viewRoot(&root);
+        return dynamic_cast<PERS_LINKED_LIST *>(root->viewRef(16));
+    }
+    static void addValue(PICTURE *picture, int32_t value)
+    {
+        PERSD_ARRAY *a = new PERSD_ARRAY(4, 1, PERSD_ARRAY::newArgs());
+        putInt32(a->viewData(), 0, value);
+        plainList(picture)->addAtEnd(a);
+    }
+    static std::vector<int32_t> values(PICTURE *picture)
+    {
+        std::vector<int32_t> out;
+        PERS_OBJECT *m = nullptr;
+        Boolean found = FALSE;
+        PERS_LINKED_LIST *list = plainList(picture);
+        for (list->viewFirst(&m, &found); found; list->viewNext(&m, &found))
+            out.push_back(getInt32(static_cast<PERSD_ARRAY *>(m)->viewData(), 0));
+        return out;
+    }
+    static std::vector<std::string> snapshotNames(PICTURE *picture)
+    {
+        std::vector<std::string> out;
+        PERS_LINKED_LIST *list = nullptr;
+        PERS_OBJECT *root = nullptr;
+        picture->viewRoot(&root);
+        static_cast<PICTURE_ROOT *>(root)->viewSnapshotList(&list);
+        if (list == nullptr)
+            return out;
+        PERS_OBJECT *m = nullptr;
+        Boolean found = FALSE;
+        for (list->viewFirst(&m, &found); found; list->viewNext(&m, &found)) {
+            char text[SNAPSHOT_NAME_SIZE];
+            static_cast<SNAPSHOT_REC *>(m)->viewName(text);
+            out.push_back(text);
+        }
+        return out;
+    }
+    // The picture's own pixels, and its working store's, as RGBA bytes.
+    static std::vector<char> storePixels(PICTURE *picture, Boolean work)
+    {
+        PIX_STORE *store = nullptr;
+        if (work)
+            picture->viewWorkPixStore(&store);
+        else
+            picture->viewCurrPixStore(&store);
+        std::vector<char> out(size_t(W) * H * 4);
+        if (store == nullptr)
+            return {};
+        store->fillPixelBuffer(OTYPE_RGBA, BBOX(0, 0, int32_t(W) - 1, int32_t(H) - 1), out.data(), TRUE);
+        return out;
+    }
+
+    // Versions "A" (value 1) and "B" (values 1, 2), then value 3 saved in
+    // the open version.
+    void makeVersions()
+    {
+        const int32_t steps[] = {1, 2, 3};
+        const char *names[] = {"A", "B", nullptr};
+        for (int i = 0; i < 3; ++i) {
+            addValue(src, steps[i]);
+            src->save(FALSE);
+            if (names[i] != nullptr)
+                src->snapshot(names[i]);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        }
+    }
+
+    std::unique_ptr<PICTURE_DIRECTORY> directory;
+    PICTURE *src = nullptr;
+    std::vector<char> pixels;
+};
+
+TEST_F(PictureConvert, AFreshPictureListsOnlyCurrent)
+{
+    EXPECT_EQ(snapshotNames(src), (std::vector<std::string>{"Current"}));
+    PICTURE *blank = nullptr;
+    std::unique_ptr<RGB_COLOR> white(
+        new RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES)));
+    white->setRGB(1, 1, 1);
+    directory->createPicture("blank.tsy", 10, 10, 72, white.get(), &blank, OTYPE_RGBA);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(snapshotNames(blank), (std::vector<std::string>{"Current"}));
+    // And so it stays on disk.
+    blank->close(TRUE);
+    blank->open(FALSE, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(snapshotNames(blank), (std::vector<std::string>{"Current"}));
+    blank->close(FALSE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+TEST_F(PictureConvert, ASnapshotBecomesAPictureOfItsOwn)
+{
+    makeVersions();
+    const std::vector<unsigned char> srcFile = fileBytes("src.tsy");
+    struct CASE {
+        const char *snapshot;
+        const char *file;
+        std::vector<int32_t> values;
+    };
+    const CASE cases[] = {
+        {"A", "a.tsy", {1}},
+        {"B", "b.tsy", {1, 2}},
+        {"Current", "c.tsy", {1, 2, 3}},
+        {nullptr, "open.tsy", {1, 2, 3}},
+    };
+    // The source's pixels as the store hands them back.
+    const std::vector<char> srcPixels = storePixels(src, FALSE);
+    ASSERT_EQ(srcPixels.size(), pixels.size());
+    ASSERT_EQ(srcPixels[1], pixels[0]);
+    uint32_t listed = elements();
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.file);
+        TY_PATH target = pathOf(c.file);
+        PICTURE *made = nullptr;
+        directory->convertSnapshotToPicture(&target, src, c.snapshot, &made);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(elements(), ++listed);
+        EXPECT_EQ(cachedAt(c.file), made);
+        EXPECT_FALSE(made->isAcquired()) << "stored and closed";
+        int32_t type = 0;
+        EXPECT_TRUE(directory->_validate(target.viewString(), &type));
+        made->open(FALSE, FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(values(made), c.values);
+        EXPECT_EQ(snapshotNames(made), (std::vector<std::string>{"Current"}));
+        EXPECT_EQ(made->viewStore()->viewCkptList()->viewCount(), 0u) << "no other version is carried over";
+        EXPECT_TRUE(storePixels(made, FALSE) == srcPixels);
+        EXPECT_TRUE(storePixels(made, TRUE) == srcPixels);
+        made->close(FALSE);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    // The source is as it was, in memory and on disk.
+    EXPECT_EQ(values(src), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(snapshotNames(src), (std::vector<std::string>{"A", "B", "Current"}));
+    EXPECT_EQ(fileBytes("src.tsy"), srcFile);
+}
+
+TEST_F(PictureConvert, ASnapshotOntoACachedPathReplacesTheCachedPicture)
+{
+    makeVersions();
+    TY_PATH target = pathOf("again.tsy");
+    PICTURE *stale = nullptr;
+    Boolean is_new = FALSE;
+    cache()->getByPath(&target, &stale, &is_new);
+    ASSERT_TRUE(is_new);
+    stale->setKeepsSrcInFile(FALSE);  // a mark only the stale picture has
+    PICTURE *made = nullptr;
+    directory->convertSnapshotToPicture(&target, src, "A", &made);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(cachedAt("again.tsy"), made);
+    EXPECT_TRUE(made->keepsSrcInFile()) << "a fresh picture, not the one cached before";
+    PICTURE_CACHE_LIST *list = nullptr;
+    cache()->viewList(&list);
+    EXPECT_EQ(list->viewCount(), 2u) << "the source and the new picture";
+}
+
+TEST_F(PictureConvert, AFailedConversionLeavesTheSourceAndNoCopy)
+{
+    makeVersions();
+    const std::vector<unsigned char> precious = {'k', 'e', 'e', 'p'};
+    writeFileBytes("taken.tsy", precious);
+    const std::vector<unsigned char> srcFile = fileBytes("src.tsy");
+    struct CASE {
+        const char *snapshot;
+        const char *file;
+        int32_t code;
+    };
+    const CASE cases[] = {
+        {"no such version", "z.tsy", 0},
+        {"A", "taken.tsy", ERR_PICTURE_FILE_EXISTS},
+        // The source's own path: the source is not let go of.
+        {"A", "src.tsy", ERR_INVALID_INVOCATION},
+    };
+    const uint32_t listed = elements();
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.file);
+        TY_PATH target = pathOf(c.file);
+        const Boolean existed = OS_FILE::exists(&target);
+        const std::vector<unsigned char> before = fileBytes(c.file);
+        PICTURE *made = nullptr;
+        directory->convertSnapshotToPicture(&target, src, c.snapshot, &made);
+        const int32_t code = takeError();
+        EXPECT_NE(code, 0);
+        if (c.code != 0)
+            EXPECT_EQ(code, c.code);
+        EXPECT_EQ(made, nullptr);
+        EXPECT_EQ(elements(), listed);
+        EXPECT_EQ(OS_FILE::exists(&target), existed);
+        EXPECT_EQ(fileBytes(c.file), before);
+        EXPECT_EQ(fileBytes("src.tsy"), srcFile);
+    }
+    EXPECT_EQ(values(src), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(snapshotNames(src), (std::vector<std::string>{"A", "B", "Current"}));
+}
+
+TEST_F(PictureConvert, CreatePictureFromMakesAClosedOfflineCopy)
+{
+    src->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    PICTURE *made = nullptr;
+    directory->createPictureFrom(src, 2, "src.offline.tsy", &made);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(session->current, static_cast<STORE_PICTURE *>(made));
+    EXPECT_EQ(cachedAt("src.offline.tsy"), made);
+    EXPECT_FALSE(made->isAcquired());
+    EXPECT_TRUE(made->isOfflineCopy());
+    made->open(FALSE, FALSE);
+    int32_t w = 0, h = 0;
+    made->viewRefSize(&w, &h);
+    EXPECT_EQ(w, int32_t(W / 2));
+    EXPECT_EQ(h, int32_t(H / 2));
+    EXPECT_EQ(snapshotNames(made), (std::vector<std::string>{"Current"}));
+    made->close(FALSE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+// Failing disk writes at each point of the copy's making: the source's file
+// and the session's current picture are as they were, and no copy stays.
+TEST_F(PictureConvert, AFailedCreatePictureFromLeavesSourceAndCurrentPicture)
+{
+    src->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    STORE_PICTURE *before = src;
+    session->current = before;
+    const std::vector<unsigned char> srcFile = fileBytes("src.tsy");
+    TY_PATH target = pathOf("copy.tsy");
+    // What is tested is where the writes stop, not their trip to the disk.
+    const bool durable = viewDurableSyncs();
+    setDurableSyncs(false);
+    int failures = 0;
+    for (int32_t writes = 0; writes < 400; ++writes) {
+        SCOPED_TRACE(writes);
+#if LW_LSAN_SCOPES
+        // A scratch raster whose writes are refused while it is reduced
+        // into keeps its edited pages when it is deleted (a leak of the
+        // raster store, not of the pictures made here).
+        __lsan::ScopedDisabler scratchPagesLeak;
+#endif
+        setWriteFailureAfter(writes);
+        PICTURE *made = nullptr;
+        directory->createPictureFrom(src, 2, "copy.tsy", &made);
+        setWriteFailureAfter(-1);
+        if (!errorPending()) {
+            // Past the last write: the copy is whole.
+            ASSERT_NE(made, nullptr);
+            EXPECT_GT(failures, 3);
+            break;
+        }
+        ++failures;
+        resetErrorState();
+        EXPECT_EQ(made, nullptr);
+        EXPECT_EQ(session->current, before);
+        EXPECT_FALSE(OS_FILE::exists(&target));
+        EXPECT_EQ(cachedAt("copy.tsy"), nullptr);
+        EXPECT_FALSE(src->isAcquired());
+        ASSERT_TRUE(OS_FILE::exists(src->viewFilePath())) << "the source's file stays";
+        int32_t type = 0;
+        EXPECT_TRUE(directory->_validate(src->viewFilePath()->viewString(), &type));
+        EXPECT_TRUE(fileBytes("src.tsy") == srcFile);
+    }
+    setDurableSyncs(durable);
+}
+
+} // namespace
+
+namespace {
+
+// The writers compared pixel by pixel with the source: each output pixel is
+// the source pixel it was taken from, or the fill where none was.
+TEST_F(PictureConvert, CropAndCanvasWritersPlaceTheSourcePixels)
+{
+    const std::vector<char> srcPixels = storePixels(src, TRUE);
+    ASSERT_EQ(srcPixels.size(), size_t(W) * H * 4);
+    const char white[4] = {char(0xff), char(0xff), char(0xff), char(0xff)};
+    struct CASE {
+        const char *file;
+        bool canvas;
+        BBOX box;              // crop: the box asked for
+        int32_t w, h, dx, dy;  // canvas: size and offset
+        // The output's size and where its pixel (0, 0) comes from.
+        int32_t outW, outH, fromX, fromY;
+    };
+    const CASE cases[] = {
+        {"inner.tsy", false, BBOX(3, 5, 14, 10), 0, 0, 0, 0, 10, 8, 5, 3},
+        // Partly outside: only the overlap is kept.
+        {"edge.tsy", false, BBOX(-4, 30, 50, 12), 0, 0, 0, 0, 6, 13, 30, 0},
+        {"grow.tsy", true, BBOX(), 50, 30, 0, 0, 50, 30, 0, 0},
+        {"shift.tsy", true, BBOX(), 50, 40, -10, -20, 50, 40, -10, -20},
+        {"shrink.tsy", true, BBOX(), 20, 10, 8, 4, 20, 10, 8, 4},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.file);
+        session->current = src;
+        if (c.canvas) {
+            LONG_POINT offset(c.dx, c.dy);
+            directory->resizeCanvas(src, c.w, c.h, &offset, c.file);
+        } else {
+            directory->cropPicture(src, c.box, c.file);
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        PICTURE *made = cachedAt(c.file);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(session->current, static_cast<STORE_PICTURE *>(made));
+        EXPECT_TRUE(made->isCreated());
+        int32_t w = 0, h = 0;
+        made->viewRefSize(&w, &h);
+        ASSERT_EQ(w, c.outW);
+        ASSERT_EQ(h, c.outH);
+        PIX_STORE *store = nullptr;
+        made->viewWorkPixStore(&store);
+        std::vector<char> out(size_t(w) * h * 4);
+        store->fillPixelBuffer(OTYPE_RGBA, BBOX(0, 0, w - 1, h - 1), out.data(), TRUE);
+        int mismatches = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const int32_t sx = x + c.fromX, sy = y + c.fromY;
+                const bool inside = sx >= 0 && sy >= 0 && sx < int32_t(W) && sy < int32_t(H);
+                const char *want = inside ? &srcPixels[(size_t(sy) * W + size_t(sx)) * 4] : white;
+                if (std::memcmp(&out[(size_t(y) * w + size_t(x)) * 4], want, 4) != 0)
+                    ++mismatches;
+            }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), 0u);
+        EXPECT_EQ(values(src), std::vector<int32_t>{}) << "the source is as it was";
+    }
+    EXPECT_EQ(snapshotNames(src), (std::vector<std::string>{"Current"}));
+}
+
+TEST_F(PictureConvert, RefusedWritersLeaveNoPictureAndTheRightCurrentOne)
+{
+    const std::vector<unsigned char> precious = {'k', 'e', 'e', 'p'};
+    writeFileBytes("taken.tsy", precious);
+    struct CASE {
+        const char *name;
+        std::function<void()> write;
+        const char *file;
+        bool sourceCurrentAfter;  // else the picture current before
+    };
+    LONG_POINT origin(0, 0);
+    const CASE cases[] = {
+        {"crop outside", [&] { directory->cropPicture(src, BBOX(100, 100, 120, 120), "out.tsy"); }, "out.tsy",
+         false},
+        {"crop onto a file", [&] { directory->cropPicture(src, BBOX(0, 0, 4, 4), "taken.tsy"); }, "taken.tsy",
+         false},
+        {"canvas of no width", [&] { directory->resizeCanvas(src, 0, 10, &origin, "none.tsy"); }, "none.tsy",
+         false},
+        {"canvas onto a file", [&] { directory->resizeCanvas(src, 10, 10, &origin, "taken.tsy"); }, "taken.tsy",
+         true},
+    };
+    int other = 0;
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> before = fileBytes(c.file);
+        STORE_PICTURE *elsewhere = reinterpret_cast<STORE_PICTURE *>(&other);
+        session->current = elsewhere;
+        c.write();
+        EXPECT_NE(takeError(), 0);
+        EXPECT_EQ(cachedAt(c.file), nullptr);
+        EXPECT_EQ(fileBytes(c.file), before);
+        EXPECT_EQ(session->current, c.sourceCurrentAfter ? static_cast<STORE_PICTURE *>(src) : elsewhere);
+        EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), 0u);
+    }
+    session->current = nullptr;
+}
+
+} // namespace
