@@ -151,6 +151,7 @@ TEST_F(BredLayersTest, OverlaysShowOnlyWhileSwitchedOn)
         editor.hideMaskLayer();
         EXPECT_EQ(coveredOnlyIn(surface, NOWHERE), "");
     }
+    picture.commit();
     other.close(TRUE);
     picture.close(TRUE);
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
