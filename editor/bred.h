@@ -12,6 +12,7 @@
 
 #include "editor/display/canvas_window.h"
 
+class CANVAS_LAYER;
 class DISPLAY_SURFACE;
 class PICTURE;
 class BRED;
@@ -39,8 +40,10 @@ private:
 class BRED : public CANVAS_WINDOW {
 public:
     // Code 1 when its buffer cannot be made.  With a surface the window
-    // shows the picture (which must be open), fitted into it; without one
-    // the editor shows nothing.
+    // shows the picture (which must be open), fitted into it, with the
+    // picture's region mask, reveal overlay and second overlay as canvas
+    // layers over it (hidden until switched on); without one the editor
+    // shows nothing.
     explicit BRED(PICTURE *picture, DISPLAY_SURFACE *surface = nullptr);
     ~BRED() override;
     BRED(const BRED &) = delete;
@@ -53,12 +56,35 @@ public:
     virtual void perform(BRED_OP *op);
     // Redraws what the editor shows: its whole window, when it has a canvas.
     virtual void redraw();
-    // The reveal overlay over the picture shown, on or off.
+    // The reveal overlay over the picture shown, on or off.  The switch is
+    // kept for an editor without a canvas too; with one it shows or hides
+    // the reveal layer.
     bool showsRevealOverlay() const { return revealShown; }
-    void showRevealOverlay(bool show) { revealShown = show; }
+    void showRevealOverlay(bool show);
+
+    // The canvas layers over the picture; each query is FALSE and each
+    // switch does nothing when the editor has no such layer.
+    Boolean isMaskLayerShown() const;
+    Boolean isRevealLayerShown() const;
+    Boolean isOverlayLayerShown() const;
+    void showMaskLayer();
+    void hideMaskLayer();
+    void showRevealLayer();
+    void hideRevealLayer();
+    void showOverlayLayer();
+    void hideOverlayLayer();
+    CANVAS_LAYER *viewMaskLayer() const { return maskLayer; }
+    CANVAS_LAYER *viewRevealLayer() const { return revealLayer; }
+    CANVAS_LAYER *viewOverlayLayer() const { return overlayLayer; }
 
 private:
+    void addPictureLayers();
+    void removePictureLayers();
+
     bool revealShown = false;
+    CANVAS_LAYER *maskLayer = nullptr;
+    CANVAS_LAYER *revealLayer = nullptr;
+    CANVAS_LAYER *overlayLayer = nullptr;
     PICTURE *picture;
     BRED_BUFFER *buffer = nullptr;
 };

@@ -55,8 +55,11 @@ void PICTURE::makeOwnedParts()
         scratch_manager = session->viewScratchManager();
         tint = session->viewOverlayColor();
     }
-    // The overlays keep no objects of their own: they need no path.
-    reveal_layer = new (std::nothrow) REVEAL_OVERLAY_LAYER(nullptr, this, 0.2f, tint);
+    // The region layer and the overlays keep no objects of their own: they
+    // need no path.
+    region_layer = new (std::nothrow) REGION_LAYER(this, 0.9f, tint);
+    if (region_layer != nullptr && !errorPending())
+        reveal_layer = new (std::nothrow) REVEAL_OVERLAY_LAYER(nullptr, this, 0.2f, tint);
     if (reveal_layer != nullptr && !errorPending())
         overlay_layer = new (std::nothrow) PICTURE_OVERLAY_LAYER(nullptr, this, 0.25f, tint);
     if (overlay_layer != nullptr && !errorPending())
@@ -74,6 +77,8 @@ void PICTURE::makeOwnedParts()
         reveal_layer = nullptr;
         delete overlay_layer;
         overlay_layer = nullptr;
+        delete region_layer;
+        region_layer = nullptr;
         if (!errorPending())
             reportOutOfMemory(W_CONSTRUCTOR);
     }
@@ -96,12 +101,16 @@ PICTURE::~PICTURE()
         delete fast_raster_store;
     }
     raster_file = nullptr;
+    // The region layer lists regions the objects own: it lets them go
+    // before they are unloaded.
+    dropListedRegions();
     // The objects go before the manager they may name.
     unloadObjects();
     delete op_raster_mgr;
     delete rband_layer;
     delete reveal_layer;
     delete overlay_layer;
+    delete region_layer;
     delete cache_list;
     delete[] display_color_array;
     delete pix_vec_list;

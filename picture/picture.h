@@ -26,9 +26,11 @@
 
 #include "foundation/bbox.h"
 #include "foundation/long_point.h"
+#include "picture/region_layer.h"
 #include "picture/rend_layer.h"
 #include "picture/rend_params.h"
 #include "picture/replay_picture.h"
+#include "picture/shape_set_conversions.h"
 #include "pixels/store_picture.h"
 
 class AREA_EFFECT;
@@ -65,7 +67,11 @@ constexpr int32_t PICTURE_RASTER_SUBFILE = 1;
 constexpr int32_t PICTURE_WORK_SUBFILE = 2;
 constexpr int32_t PICTURE_STORE_SUBFILE = 3;
 
-class PICTURE : public REND_LAYER, public STORE_PICTURE, public REPLAY_PICTURE {
+class PICTURE : public REND_LAYER,
+                public STORE_PICTURE,
+                public REPLAY_PICTURE,
+                public REGION_LAYER_PICTURE,
+                public LENS_HOST {
 public:
     // An unopened picture for the file at the path; the file is neither
     // created nor opened.
@@ -433,6 +439,32 @@ private:
 
 public:
     // --- end of renderers ---
+
+    // --- region layer and lens host ---
+    // The picture's region layer (made with the picture, owned by it):
+    // the regions of its lenses and tools and the mask they make.  The
+    // regions are owned by whoever made them (a lens owns its region).
+    REGION_LAYER *viewRegionLayer() const { return region_layer; }
+    void viewRegionMaskStore(PIX_STORE **store_ptr) override;
+    PICTURE_ROOT *viewRegionRoot() override;
+    void viewPictureBBox(BBOX &box) override;
+    Boolean viewFastModeBox(BBOX &box) override;
+    void noteRegionLayerChanged() override;
+    // Lists the region in the region layer.
+    void addRegion(REGION *region, Boolean update) override;
+    // Makes the listed region a new lens of the current op layer, which
+    // then owns it; when that fails the region leaves the layer and is
+    // deleted, with the error kept.
+    void addLens(REGION *region) override;
+
+private:
+    // Takes every region off the layer without touching them: they go with
+    // the objects of the file.
+    void dropListedRegions();
+    REGION_LAYER *region_layer = nullptr;
+
+public:
+    // --- end of region layer and lens host ---
 
 protected:
     // A picture without a file, for displays that only take tiles.

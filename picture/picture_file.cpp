@@ -845,6 +845,7 @@ void PICTURE::closeStores()
             rband_layer->removeAllShapes(ordinal);
     }
     keepFirst();
+    dropListedRegions();
     dropStore(&op_layer_start_store);
     dropStore(&reg_mask_pix_store);
     dropStore(&version_pix_store);

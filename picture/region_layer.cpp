@@ -544,9 +544,14 @@ void REGION_LAYER::supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box)
     picture->viewRegionMaskStore(&store);
     if (store == nullptr || errorPending())
         return;
-    layer->updateColorArray(colorCopy.get());
-    if (errorPending() || viewRegionCount() == 0)
+    // The colour goes to the canvas layer on its own only while no region
+    // is listed: a canvas layer given a colour re-supplies a layer that is
+    // not blank, which would ask here again without end.  With regions the
+    // colour travels with every tile.
+    if (viewRegionCount() == 0) {
+        layer->updateColorArray(colorCopy.get());
         return;
+    }
     PICTURE_ROOT *root = picture->viewRegionRoot();
     if (root != nullptr && root->isRegionLayerStale()) {
         readAreas();

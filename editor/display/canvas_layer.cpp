@@ -218,6 +218,10 @@ void CANVAS_LAYER::updatePixels(TILE *tile, const LONG_POINT &offset, PixelRouti
 {
     if (!shown || !tile || !pixel_routine)
         return;
+    // A layer that draws only through its tiles (no clearing first) takes
+    // its buffer here, or it would never show.
+    if (!base && !hasBufferToDraw())
+        return;
     TILE_LAYOUT layout;
     tile->viewLayout(&layout);
     if (!layout.data)

@@ -1,0 +1,183 @@
+// An editor shows its picture's region mask, reveal overlay and second
+// overlay as canvas layers, hidden until switched on.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "editor/bred.h"
+#include "editor/display/canvas.h"
+#include "editor/session.h"
+#include "editor/tests/session_folders_fixture.h"
+#include "foundation/ty_path.h"
+#include "geometry/rectangle.h"
+#include "picture/overlay_layer.h"
+#include "picture/picture.h"
+#include "picture/picture_overlay_layer.h"
+#include "picture/region_layer.h"
+#include "picture/shape_set_conversions.h"
+#include "kernels/routine_matrices.h"
+#include "pixels/color.h"
+#include "platform/display_surface.h"
+#include "shapesets/shape_set_cal.h"
+
+namespace {
+
+class BredLayersTest : public SessionFoldersTest {
+protected:
+    void make(PICTURE &picture, uint32_t w, uint32_t h, float r, float g, float b)
+    {
+        RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        colour.setRGB(r, g, b);
+        picture.create(w, h, OTYPE_RGBA, 72.0f, &colour);
+    }
+};
+
+constexpr int32_t W = 64, H = 48;
+const uint8_t RED[4] = {255, 255, 0, 0};
+
+// The first pixel of the window that breaks the rule: inside the box the
+// picture's red is covered by something else than `outside`, outside it
+// shows `outside` (plain red unless given).  Empty when none.
+std::string coveredOnlyIn(OFFSCREEN_SURFACE &surface, const BBOX &box, const uint8_t *outside = RED)
+{
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            const uint8_t *p = surface.pixels() + (std::size_t(y) * W + x) * 4;
+            const bool inside = y >= box.top && y <= box.bottom && x >= box.left && x <= box.right;
+            const bool covered = std::memcmp(p, RED, 4) != 0 && std::memcmp(p, outside, 4) != 0;
+            if (inside ? !covered : std::memcmp(p, outside, 4) != 0)
+                return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        }
+    return "";
+}
+
+// Red under an overlay's empty grey: what a shown overlay leaves where its
+// picture does not reach.
+const uint8_t *redUnderGrey()
+{
+    static uint8_t pixel[4];
+    std::memcpy(pixel, RED, 4);
+    const uint8_t grey[4] = {CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE};
+    blockRoutines[OTYPE_RGBA][OTYPE_RGBA][OP_COMPOSITE](grey, pixel, 255, nullptr, 1, 1, 4, 4, 4, 4, 0, 0);
+    return pixel;
+}
+
+const BBOX NOWHERE(0, 0, -1, -1);
+const BBOX EVERYWHERE(0, 0, W - 1, H - 1);
+
+TEST_F(BredLayersTest, OverlaysShowOnlyWhileSwitchedOn)
+{
+    SESSION session;
+    ASSERT_FALSE(errorPending());
+    TY_PATH path(dir.path("shown.tsy").c_str()), other_path(dir.path("other.tsy").c_str());
+    PICTURE picture(&path), other(&other_path);
+    make(picture, W, H, 1, 0, 0);
+    make(other, 16, 12, 0, 0, 1);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    {
+        OFFSCREEN_SURFACE surface(W, H);
+        BRED editor(&picture, &surface);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_EQ(editor.viewCanvas()->viewZoomLevel(), 0);
+        ASSERT_NE(editor.viewMaskLayer(), nullptr);
+        ASSERT_NE(editor.viewRevealLayer(), nullptr);
+        ASSERT_NE(editor.viewOverlayLayer(), nullptr);
+        EXPECT_FALSE(editor.isMaskLayerShown() || editor.isRevealLayerShown() || editor.isOverlayLayerShown());
+        EXPECT_EQ(coveredOnlyIn(surface, NOWHERE), "");
+
+        // The reveal overlay and the second overlay each cover the other
+        // picture's box while shown, and nothing once hidden.
+        struct CASE {
+            const char *name;
+            OVERLAY_LAYER *overlay;
+            void (BRED::*show)();
+            void (BRED::*hide)();
+            Boolean (BRED::*shown)() const;
+            LONG_POINT at;
+        } const cases[] = {
+            {"reveal", picture.viewRevealLayer(), &BRED::showRevealLayer, &BRED::hideRevealLayer,
+             &BRED::isRevealLayerShown, LONG_POINT(8, 6)},
+            {"overlay", picture.viewOverlayLayer(), &BRED::showOverlayLayer, &BRED::hideOverlayLayer,
+             &BRED::isOverlayLayerShown, LONG_POINT(30, 20)},
+        };
+        for (const CASE &c : cases) {
+            SCOPED_TRACE(c.name);
+            c.overlay->setOverlayPicture(&other, c.at);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            EXPECT_EQ(coveredOnlyIn(surface, NOWHERE), "") << "hidden overlays draw nothing";
+            (editor.*c.show)();
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            EXPECT_TRUE((editor.*c.shown)());
+            EXPECT_EQ(coveredOnlyIn(surface, BBOX(c.at.y, c.at.x, c.at.x + 15, c.at.y + 11), redUnderGrey()), "");
+            (editor.*c.hide)();
+            EXPECT_FALSE((editor.*c.shown)());
+            EXPECT_EQ(coveredOnlyIn(surface, NOWHERE), "");
+            c.overlay->releaseOverlayPicture();
+        }
+
+        // The session's reveal switch shows the same layer.
+        picture.viewRevealLayer()->setOverlayPicture(&other, LONG_POINT(0, 0));
+        editor.showRevealOverlay(true);
+        EXPECT_TRUE(editor.isRevealLayerShown());
+        EXPECT_EQ(coveredOnlyIn(surface, BBOX(0, 0, 15, 11), redUnderGrey()), "");
+        editor.showRevealOverlay(false);
+        EXPECT_FALSE(editor.isRevealLayerShown());
+        picture.viewRevealLayer()->releaseOverlayPicture();
+
+        // The mask overlay tints the picture's regions.
+        RECTANGLE square(LONG_POINT(20, 10), LONG_POINT(36, 26), RECTANGLE::newArgs());
+        SHAPE_SET_CAL set(&square);
+        makeIntoALens(set, &picture);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(coveredOnlyIn(surface, NOWHERE), "");
+        editor.showMaskLayer();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_TRUE(editor.isMaskLayerShown());
+        // Every pixel well inside the square is tinted and every one
+        // outside it plain; the anti-aliased edge may be either.
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) {
+                const uint8_t *p = surface.pixels() + (std::size_t(y) * W + x) * 4;
+                const bool outside = x < 19 || x > 37 || y < 9 || y > 27;
+                const bool inside = x > 20 && x < 35 && y > 10 && y < 25;
+                if (outside) {
+                    ASSERT_EQ(std::memcmp(p, RED, 4), 0) << x << "," << y;
+                }
+                if (inside) {
+                    ASSERT_NE(std::memcmp(p, RED, 4), 0) << x << "," << y;
+                }
+            }
+        editor.hideMaskLayer();
+        EXPECT_EQ(coveredOnlyIn(surface, NOWHERE), "");
+    }
+    picture.commit();
+    other.close(TRUE);
+    picture.close(TRUE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+// An editor without a canvas has no layers: the queries answer FALSE and
+// the switches do nothing, but the session's reveal switch is kept.
+TEST_F(BredLayersTest, AnEditorWithoutACanvasHasNoLayers)
+{
+    SESSION session;
+    ASSERT_FALSE(errorPending());
+    TY_PATH path(dir.path("bare.tsy").c_str());
+    PICTURE picture(&path);
+    make(picture, 8, 8, 1, 1, 1);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    {
+        BRED editor(&picture);
+        EXPECT_EQ(editor.viewMaskLayer(), nullptr);
+        editor.showMaskLayer();
+        editor.showOverlayLayer();
+        editor.showRevealOverlay(true);
+        EXPECT_FALSE(editor.isMaskLayerShown() || editor.isOverlayLayerShown() || editor.isRevealLayerShown());
+        EXPECT_TRUE(editor.showsRevealOverlay());
+        EXPECT_FALSE(errorPending());
+    }
+    picture.close(TRUE);
+}
+
+} // namespace
