@@ -2,6 +2,7 @@
 
 #include "foundation/error_slots.h"
 #include "picture/picture.h"
+#include "picture/region_layer.h"
 
 namespace {
 SESSION_PICTURE_OPS neutralOps;
@@ -31,7 +32,11 @@ bool SESSION_PICTURE_OPS::isOpen(PICTURE *picture) { return picture->isAcquired(
 bool SESSION_PICTURE_OPS::isMaskScene(PICTURE *) { return false; }
 
 // A picture without a region layer masks nothing out.
-bool SESSION_PICTURE_OPS::viewRegionLayerFlag(PICTURE *) { return false; }
+bool SESSION_PICTURE_OPS::viewRegionLayerFlag(PICTURE *picture)
+{
+    const REGION_LAYER *layer = picture->viewRegionLayer();
+    return layer != nullptr && layer->isMaskOut() != FALSE;
+}
 
 bool SESSION_PICTURE_OPS::closesOnLastView(PICTURE *) { return false; }
 

@@ -14,6 +14,7 @@
 #include "editor/tests/session_test_doubles.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/otype.h"
+#include "picture/region_layer.h"
 #include "pixels/color.h"
 #include "platform/brush_color_host.h"
 #include "platform/display_surface.h"
@@ -204,11 +205,11 @@ TEST_F(SessionForwarders, RegionLayerFlagAndVersionChangeFollowTheCurrentPicture
     session.setChangeReceiver(SESSION::LENS_EDITOR, nullptr);
 }
 
-class SessionVersionRedraw : public SessionFoldersTest {};
+class SessionCurrentPicture : public SessionFoldersTest {};
 
 // The current editor shows the new version of its picture; another
 // picture's version leaves the window as it is.
-TEST_F(SessionVersionRedraw, OnlyTheCurrentPicturesVersionRedrawsTheEditor)
+TEST_F(SessionCurrentPicture, OnlyTheCurrentPicturesVersionRedrawsTheEditor)
 {
     SESSION session;
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
@@ -245,6 +246,32 @@ TEST_F(SessionVersionRedraw, OnlyTheCurrentPicturesVersionRedrawsTheEditor)
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
         session.setCurrentBred(nullptr);
     }
+    session.setCurrentPicture(nullptr);
+}
+
+// The flag is the current picture's own region layer's Mask In/Out mode.
+TEST_F(SessionCurrentPicture, RegionLayerFlagIsThePicturesMaskMode)
+{
+    SESSION session;
+    TY_PATH path(dir.path("masked.tsy").c_str());
+    PICTURE picture(&path);
+    picture.create(40, 30, OTYPE_RGBA, 72.0f, nullptr);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    REGION_LAYER *layer = picture.viewRegionLayer();
+    ASSERT_NE(layer, nullptr);
+    layer->setMaskOut();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    Boolean flag = TRUE;
+    session.viewRegionLayerFlag(&flag);
+    EXPECT_FALSE(flag) << "no current picture";
+    session.setCurrentPicture(&picture);
+    session.viewRegionLayerFlag(&flag);
+    EXPECT_TRUE(flag);
+    layer->setMaskIn();
+    session.viewRegionLayerFlag(&flag);
+    EXPECT_FALSE(flag);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     session.setCurrentPicture(nullptr);
 }
 
