@@ -527,6 +527,9 @@ TEST_F(SessionEditors, TheSelectionLetsGoOfAPictureThatStopsBeingCurrentOrCloses
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
             lenses.push_back(lens);
         }
+        // Stored, so that closing the file frees the lenses' list links.
+        picture.commit();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         SELECTION *selection = nullptr;
         session.viewSelection(&selection);
         ASSERT_NE(selection, nullptr);
