@@ -118,8 +118,9 @@ TEST_F(CanvasTest, ZoomScrollAndResizeKeepTheBufferTrue)
             // The window never leaves the picture when it is smaller.
             // (Scrolling is bounded by the view, not the canvas.)
             const BBOX &w = d.canvas->viewWindowBox(), &p = d.canvas->viewPictureDisplayBox();
-            if (s.op != 's' && w.right - w.left <= p.right - p.left)
+            if (s.op != 's' && w.right - w.left <= p.right - p.left) {
                 EXPECT_TRUE(w.left >= p.left && w.right <= p.right) << i << " " << w.left << " " << w.right << " " << p.right;
+            }
         }
     }
 }

@@ -146,7 +146,7 @@ protected:
     }
 
     // A real brush library at the path, cut short when `keep` is not 0.
-    void makeBrushLibrary(const std::string &file, long keep)
+    void makeBrushLibrary(const std::string &file, off_t keep)
     {
         createFolderPath(brushFolder());
         // Made under a session of its own, then put in place.

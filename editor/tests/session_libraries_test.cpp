@@ -116,8 +116,9 @@ void createAndReopen(const std::string &file, const char *type_name, size_t head
     // A pattern library's root also reads back the raster file of its
     // pattern pixels.
     constexpr bool has_raster = std::is_same_v<ROOT, PATTERN_LIBRARY_ROOT>;
-    if constexpr (has_raster)
+    if constexpr (has_raster) {
         EXPECT_NE(static_cast<ROOT *>(root_object)->viewRasterFile(), nullptr);
+    }
     EXPECT_EQ(library.viewLoadedCount(), has_raster ? 3 : 2);
     library.release(FALSE);
     EXPECT_FALSE(errorPending());

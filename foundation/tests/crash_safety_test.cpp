@@ -6,6 +6,7 @@
 //
 // The suite runs a few seeds; LW_CRASH_ROUNDS=<n> runs n seeds of each
 // table by hand.  A failure prints the seed and the cut.
+#include <cstddef>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -636,7 +637,7 @@ TEST_F(JournalTest, GroupJournalRollsBackEverySealedSegment)
     const auto overwrite = [&](size_t at, size_t length, unsigned char value, size_t fileLength) {
         std::vector<unsigned char> bytes = fileBytes("f");
         bytes.resize(std::max(bytes.size(), fileLength), 0);
-        std::fill(bytes.begin() + long(at), bytes.begin() + long(at + length), value);
+        std::fill(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + length), value);
         writeFileBytes("f", bytes);
     };
     size_t firstSealed = 0;

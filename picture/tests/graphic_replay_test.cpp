@@ -382,8 +382,9 @@ TEST_F(GraphicReplay, DamagePassesOverOneOp)
             ASSERT_NO_PICTURE_ERROR() << k.name;
             const BBOX expected = pass == 0 ? k.forward : k.backward;
             EXPECT_EQ(damage.isEmpty(), expected.isEmpty()) << k.name << (pass == 0 ? " forward" : " backward");
-            if (!expected.isEmpty())
+            if (!expected.isEmpty()) {
                 EXPECT_EQ(damage, expected) << k.name << (pass == 0 ? " forward" : " backward");
+            }
             // The backward pass reads no replay area: an empty damage box
             // touches nothing there.
             EXPECT_EQ(graphic->isAffected(), pass == 0 ? k.affectedForward : k.affectedBackward) << k.name << (pass == 0 ? " forward" : " backward");

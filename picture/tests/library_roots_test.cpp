@@ -43,8 +43,9 @@ void checkRoundTrip(int32_t list_type)
     ASSERT_NE(again, nullptr);
     ASSERT_NE(dynamic_cast<LIST *>(again->viewList()), nullptr);
     constexpr bool has_raster = std::is_same_v<ROOT, PATTERN_LIBRARY_ROOT>;
-    if constexpr (has_raster)
+    if constexpr (has_raster) {
         EXPECT_NE(again->viewRasterFile(), nullptr);
+    }
     EXPECT_EQ(file.viewLoadedCount(), has_raster ? 3 : 2);
 }
 

@@ -290,8 +290,9 @@ TEST_F(PictureConvert, AFailedConversionLeavesTheSourceAndNoCopy)
         directory->convertSnapshotToPicture(&target, src, c.snapshot, &made);
         const int32_t code = takeError();
         EXPECT_NE(code, 0);
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(code, c.code);
+        }
         EXPECT_EQ(made, nullptr);
         EXPECT_EQ(elements(), listed);
         EXPECT_EQ(OS_FILE::exists(&target), existed);

@@ -202,8 +202,9 @@ TEST_F(PictureCrashTest, PowerCutAtEveryEventOfASaveLeavesTheLastOrThePreviousSa
             ASSERT_NE(found.objects, -1) << trial;
             ASSERT_EQ(found.pixels, found.objects) << trial << ": working store and objects at different saves";
             ASSERT_EQ(found.raster, found.objects) << trial << ": raster and objects at different saves";
-            if (saved)
+            if (saved) {
                 EXPECT_EQ(found.objects, 2) << trial << ": a save that reported success was lost";
+            }
             if (found.objects == 1)
                 ++previous;
         }

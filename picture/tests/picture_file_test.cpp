@@ -1,5 +1,6 @@
 // The native picture file: creation, its bytes on disk, opening and
 // closing, damaged headers, refused creations and the display feed.
+#include <cstddef>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -187,7 +188,7 @@ TEST_F(PictureFileTest, BlankPicturesLayTheirSubFilesOutAsPlannedWithTheHeaderAn
         // the object file's 20-byte header, then the picture header.
         const size_t at = size_t(objects.offset) + 142 + 20;
         ASSERT_GE(b.size(), at + 272);
-        EXPECT_EQ(Bytes(b.begin() + long(at), b.begin() + long(at + 272)), header);
+        EXPECT_EQ(Bytes(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + 272)), header);
         EXPECT_EQ(std::memcmp(&b[size_t(objects.offset) + 142], "PERSOBJECTFILE", 14), 0);
     }
 }
@@ -335,7 +336,7 @@ TEST_F(PictureFileTest, DamagedHeadersAreRefusedWithAClearError)
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.what);
         Bytes damaged = good;
-        std::copy(c.bytes.begin(), c.bytes.end(), damaged.begin() + long(header + c.at));
+        std::copy(c.bytes.begin(), c.bytes.end(), damaged.begin() + std::ptrdiff_t(header + c.at));
         writeFileBytes("h.tsy", damaged);
         TY_PATH path = pathOf("h.tsy");
         PICTURE picture(&path);
@@ -690,8 +691,9 @@ TEST_F(PictureFileTest, ReducedCopyIsRemadeForEachCallAndGoesWithTheStores)
         reduced->viewSize(&w, &h);
         EXPECT_EQ(w, c.w);
         EXPECT_EQ(h, c.h);
-        if (c.sameStore)
+        if (c.sameStore) {
             EXPECT_EQ(reduced, last);
+        }
         picture->viewReducedSrcStore(&view);
         EXPECT_EQ(view, reduced);
         EXPECT_EQ(manager->viewTmpStoreCount(), 1u);

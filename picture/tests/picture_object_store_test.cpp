@@ -367,8 +367,9 @@ TEST_F(PictureObjectStore, OperationListFollowsAModelThroughSavesAndReloads)
                 any_marked = any_marked || model[i].marked;
             }
             // Recording only ever sets the flag; removal recomputes it.
-            if (action >= 4 && action < 8)
+            if (action >= 4 && action < 8) {
                 EXPECT_EQ(bool(lens->isMarkedStore()), any_marked) << " at step " << step;
+            }
         }
         // Unloading takes only what the file holds: the last ops are stored
         // first.

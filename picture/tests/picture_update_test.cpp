@@ -244,9 +244,10 @@ TEST_F(PictureUpdate, PixelsOutsideTheReplayBoxAreNeverWritten)
             for (int32_t x = 0; x < SIDE; ++x) {
                 const bool differs = after[size_t(y * SIDE + x)] != before[size_t(y * SIDE + x)];
                 changed += differs ? 1 : 0;
-                if (differs)
+                if (differs) {
                     EXPECT_TRUE(x >= c.replay.left && x <= c.replay.right && y >= c.replay.top && y <= c.replay.bottom)
                         << x << "," << y;
+                }
             }
         EXPECT_EQ(changed, c.written) << c.box.left;
         picture->resetReplayBBox();
@@ -373,8 +374,9 @@ TEST_F(PictureUpdate, DisplayColoursFollowThePicturesTableAndNotifyOnlyOnChange)
         shown.viewDisplayColorArray(&after);
         EXPECT_EQ(after, before);
         EXPECT_EQ(canvas.colourUpdates, 0);
-        if (after != nullptr)
+        if (after != nullptr) {
             EXPECT_EQ(after[4 * 77 + 2], 77);
+        }
         shown.removeCanvasLayer(&canvas);
         shown.flush();
         shown.release(FALSE);

@@ -194,11 +194,13 @@ TEST(RegionDamage, SplitsIntoAtMostTwoBoxes)
         BBOX first, second;
         damage.split(first, second);
         EXPECT_EQ(first.isEmpty(), c.first.isEmpty()) << c.what;
-        if (!c.first.isEmpty())
+        if (!c.first.isEmpty()) {
             EXPECT_EQ(first, c.first) << c.what;
+        }
         EXPECT_TRUE(second.isEmpty() == c.second.isEmpty()) << c.what;
-        if (!c.second.isEmpty())
+        if (!c.second.isEmpty()) {
             EXPECT_EQ(second, c.second) << c.what;
+        }
     }
     // Areas grow by union; an empty box adds nothing.
     REGION_DAMAGE damage;
