@@ -16,6 +16,7 @@
 #include "geometry/geom_interp.h"
 #include "picture/overlay_layer.h"
 #include "picture/picture_overlay_layer.h"
+#include "picture/tests/copying_canvas.h"
 #include "picture/tests/history_picture.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/rend_params.h"
@@ -30,39 +31,10 @@ constexpr int32_t SIDE = 64;
 constexpr int32_t TILE_SIDE = 32;
 using PIXEL4 = std::array<uint8_t, 4>;
 
-// A canvas that copies in whatever the picture shows it and counts the
-// redraws it was asked for.
-class COPYING_CANVAS : public REND_LAYER_CLIENT {
+// The canvas of these tests: the picture's side.
+class SIDE_CANVAS : public COPYING_CANVAS {
 public:
-    explicit COPYING_CANVAS(PICTURE *p) : picture(p), surface(size_t(SIDE * SIDE)) {}
-    void updateDisplay(const BBOX &box, Boolean) override
-    {
-        ++redraws;
-        asked = box;
-        picture->supplyPixels(this, box);
-    }
-    void updateFromTile(TILE *tile, PIX_VEC_LIST *) override
-    {
-        BBOX tb;
-        tile->viewBBox(&tb);
-        const unsigned char *data = tile->viewPage()->data;
-        const int32_t columns = tb.right - tb.left + 1;
-        for (int32_t y = std::max(tb.top, asked.top); y <= std::min(tb.bottom, asked.bottom); ++y)
-            for (int32_t x = std::max(tb.left, asked.left); x <= std::min(tb.right, asked.right); ++x)
-                std::memcpy(surface[size_t(y * SIDE + x)].data(),
-                            data + ((y - tb.top) * columns + (x - tb.left)) * 4, 4);
-    }
-    void noteSizeChanged() override {}
-    void updateColorArray(const unsigned char *) override {}
-    void setDeferredRedraw(Boolean) override {}
-    void noteRendLayerGone(REND_LAYER *) override { picture = nullptr; }
-    void updatePixels(TILE *, const LONG_POINT &, PixelRoutine, BlockRoutine, int32_t, const uint8_t *) override {}
-    void clearToEmpty() override {}
-
-    PICTURE *picture;
-    std::vector<PIXEL4> surface;
-    BBOX asked;
-    int32_t redraws = 0;
+    explicit SIDE_CANVAS(PICTURE *p) : COPYING_CANVAS(p, SIDE) {}
 };
 
 // A fill interpreter whose shape is a rectangle with its corner pixels cut
@@ -231,7 +203,7 @@ TEST_F(PictureRenderers, AFlatBoxMatchesTheModelEveryPixel)
 // redraw.
 TEST_F(PictureRenderers, TheDisplayFollowsTheStoreUnlessHeld)
 {
-    COPYING_CANVAS canvas(picture);
+    SIDE_CANVAS canvas(picture);
     picture->addCanvasLayer(&canvas);
     picture->REND_LAYER::updateDisplay(BBOX(0, 0, SIDE - 1, SIDE - 1), FALSE);
     ASSERT_NO_PICTURE_ERROR();

@@ -13,6 +13,7 @@
 #include "picture/area_effect.h"
 #include "picture/overlay_layer.h"
 #include "picture/picture_overlay_layer.h"
+#include "picture/tests/copying_canvas.h"
 #include "picture/tests/quiet_area_effect.h"
 #include "picture/tests/history_picture.h"
 #include "pixels/pix_vec.h"
@@ -64,47 +65,10 @@ public:
 // its application matter here.
 using QUIET_EFFECT = QUIET_AREA_EFFECT;
 
-// A canvas that keeps its own copy of what it was shown: asked to redraw
-// a box, it pulls the picture's pixels of that box and copies them in.
-class SURFACE_CLIENT : public REND_LAYER_CLIENT {
+// The canvas of these tests: the picture's side.
+class SURFACE_CLIENT : public COPYING_CANVAS {
 public:
-    explicit SURFACE_CLIENT(PICTURE *p) : picture(p), surface(size_t(SIDE * SIDE)) {}
-    void updateDisplay(const BBOX &box, Boolean) override
-    {
-        asked = box;
-        picture->supplyPixels(this, box);
-    }
-    void updateFromTile(TILE *tile, PIX_VEC_LIST *) override
-    {
-        BBOX tb;
-        tile->viewBBox(&tb);
-        const int32_t scale = tile->viewScale();
-        const int32_t columns = (tb.right - tb.left + scale) / scale;
-        const unsigned char *data = tile->viewPage()->data;
-        for (int32_t y = std::max(tb.top, asked.top); y <= std::min(tb.bottom, asked.bottom); y += 1)
-            for (int32_t x = std::max(tb.left, asked.left); x <= std::min(tb.right, asked.right); x += 1) {
-                if ((y - tb.top) % scale != 0 || (x - tb.left) % scale != 0)
-                    continue;
-                const unsigned char *p = data + (((y - tb.top) / scale) * columns + (x - tb.left) / scale) * 4;
-                PIXEL4 &to = surface[size_t(y * SIDE + x)];
-                PIXEL4 was = to;
-                std::memcpy(to.data(), p, 4);
-                written += was != to ? 1 : 0;
-                ++touched;
-            }
-        ++tiles;
-    }
-    void noteSizeChanged() override {}
-    void updateColorArray(const unsigned char *) override { ++colourUpdates; }
-    void setDeferredRedraw(Boolean) override {}
-    void noteRendLayerGone(REND_LAYER *) override { picture = nullptr; }
-    void updatePixels(TILE *, const LONG_POINT &, PixelRoutine, BlockRoutine, int32_t, const uint8_t *) override {}
-    void clearToEmpty() override {}
-
-    PICTURE *picture;
-    std::vector<PIXEL4> surface;
-    BBOX asked;
-    int32_t tiles = 0, touched = 0, written = 0, colourUpdates = 0;
+    explicit SURFACE_CLIENT(PICTURE *p) : COPYING_CANVAS(p, SIDE) {}
 };
 
 class PictureUpdate : public HistoryPictureTest {
