@@ -430,6 +430,11 @@ void SESSION::viewCurrentPicture(STORE_PICTURE **picture_ptr_ptr) const
     *picture_ptr_ptr = currentPicture;
 }
 
+void SESSION::makePictureCurrent(STORE_PICTURE *picture)
+{
+    setCurrentPicture(dynamic_cast<PICTURE *>(picture));
+}
+
 void SESSION::releaseTmpStore(PIX_STORE **store)
 {
     SCRATCH_MANAGER::releaseTmpStore(scratchManager, store);

@@ -344,6 +344,9 @@ public:
     Boolean isProcessQuiet() const;
     // The same picture as the pixel stores see it.
     void viewCurrentPicture(STORE_PICTURE **picture_ptr_ptr) const override;
+    // The picture folders make the pictures they create current through
+    // this: a store picture that is no PICTURE makes none current.
+    void makePictureCurrent(STORE_PICTURE *picture) override;
 
     OP_RASTER_MGR *viewScratchNames() const override;
     int32_t viewUndoLevelCount() const override { return undoLevelCount; }

@@ -63,7 +63,7 @@ public:
     // The picture being edited, or null.
     virtual void viewCurrentPicture(STORE_PICTURE **picture_ptr_ptr) const = 0;
     // Makes the picture (or none) the one being edited.
-    virtual void setCurrentPicture(STORE_PICTURE *) {}
+    virtual void makePictureCurrent(STORE_PICTURE *) {}
 
     // The library caches and the picture cache, owned by the session.
     virtual void viewBrushLibCache(BRUSH_LIB_CACHE **out) = 0;

@@ -49,6 +49,7 @@
 #include "picture/rtop.h"
 #include "picture/selection.h"
 #include "picture/spot_color_layer.h"
+#include "pixels/color.h"
 #include "picture/snapshot.h"
 #include "pixels/compressed_raster.h"
 #include "shapesets/shape_list.h"
@@ -140,6 +141,16 @@ PERS_OBJECT *pictureObjects()
     SPOT_COLOR spot(SPOT_COLOR::newArgs());
     spot.setName("spot");
     all->addAtEnd(new SPOT_COLOR_LAYER(OTYPE_CMYKA, BBOX(0, 0, 15, 15), &spot, SPOT_COLOR_LAYER::newArgs()));
+    // A colour of each model.
+    RGB_COLOR *rgb = new RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    rgb->setRGB(1.0f, 0.5f, 0.25f);
+    all->addAtEnd(rgb);
+    CMYK_COLOR *cmyk = new CMYK_COLOR(newPersArgs(CMYK_COLOR_TYPE, CMYK_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    cmyk->setCMYK(0.1f, 0.2f, 0.3f, 0.4f);
+    all->addAtEnd(cmyk);
+    GRAY_COLOR *gray = new GRAY_COLOR(newPersArgs(GRAY_COLOR_TYPE, GRAY_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    gray->setGray(0.5f);
+    all->addAtEnd(gray);
     // The session's two move operations, one over a shape list.
     MASK_MOVE_OP *maskMove = new MASK_MOVE_OP();
     maskMove->setShapeList(new SHAPE_LIST(SHAPE_LIST::newArgs()));

@@ -47,11 +47,11 @@ void makeDerivedPicture(TY_PATH *path, PIX_STORE *store, STORE_PICTURE *on_failu
         return;
     made->create(store, 0);
     if (!errorPending()) {
-        session->setCurrentPicture(made);
+        session->makePictureCurrent(made);
         return;
     }
     NESTED_LEVEL cleanup;
-    session->setCurrentPicture(on_failure);
+    session->makePictureCurrent(on_failure);
     // A cached picture that was there before is not this call's to drop.
     if (is_new) {
         PICTURE *taken = nullptr;

@@ -222,7 +222,7 @@ void PICTURE_DIRECTORY::createPictureFrom(PICTURE *src, int32_t mode, const char
     picture->create(mode, src);
     const Boolean made = errorPending() ? FALSE : TRUE;
     if (made && session != nullptr)
-        session->setCurrentPicture(picture);
+        session->makePictureCurrent(picture);
     if (made && !errorPending())
         picture->commit();
     if (made && !errorPending())
@@ -230,7 +230,7 @@ void PICTURE_DIRECTORY::createPictureFrom(PICTURE *src, int32_t mode, const char
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         if (session != nullptr)
-            session->setCurrentPicture(remembered);
+            session->makePictureCurrent(remembered);
         if (made)
             picture->forceClose();
         // The copy is not finished: its file goes, never the source's.

@@ -26,6 +26,7 @@
 #include "editor/tool_switcher.h"
 #include "foundation/byte_fields.h"
 #include "foundation/pers_types.h"
+#include "foundation/session_services.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "kernels/otype.h"
 #include "geometry/border_interp.h"
@@ -550,6 +551,25 @@ TEST_F(SessionEditors, TheSelectionLetsGoOfAPictureThatStopsBeingCurrentOrCloses
             session.closeBred(bred);
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     }
+}
+
+// Code below the editor (the picture folders making a picture) makes a
+// picture current through the session services; the session takes it as its
+// own current picture.
+TEST_F(SessionEditors, PicturesMadeCurrentThroughTheServicesAreTheSessionsCurrentPicture)
+{
+    SESSION session;
+    TY_PATH path(dir.path("made.pic").c_str());
+    PICTURE picture(&path);
+    SESSION_SERVICES *services = SESSION_SERVICES::current();
+    ASSERT_EQ(services, &session);
+    services->makePictureCurrent(&picture);
+    PICTURE *current = nullptr;
+    session.viewCurrentPicture(&current);
+    EXPECT_EQ(current, &picture);
+    services->makePictureCurrent(nullptr);
+    session.viewCurrentPicture(&current);
+    EXPECT_EQ(current, nullptr);
 }
 
 class FORGETTING_USER : public TOOL_EDITOR_USER {

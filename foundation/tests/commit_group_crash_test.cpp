@@ -397,8 +397,9 @@ TEST_F(CommitGroupTest, ModelOfRandomGroupCommitsThroughFaults)
             std::string error;
             const GROUP_STATE found = readBack(count, &error);
             ASSERT_EQ(judge(found, model, next, committed, error), "") << trial;
-            if (fault == 1)
+            if (fault == 1) {
                 ASSERT_TRUE(found == (committed ? next : model)) << trial << ": a failed group left new bytes";
+            }
             model = found;
             ++commits;
         }

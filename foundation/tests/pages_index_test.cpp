@@ -55,8 +55,9 @@ protected:
             const size_t i = firstNotBelow(model, n);
             const bool expected = !beyondLast(model, n) && model[i]->viewPageNo() == n;
             ASSERT_EQ(bool(found), expected) << step << " page " << n;
-            if (expected)
+            if (expected) {
                 ASSERT_EQ(page, model[i]) << step << " page " << n;
+            }
         }
     }
 
@@ -156,10 +157,12 @@ protected:
             const bool sorted = std::is_sorted(model.begin(), model.end(),
                                     [](PAGE *a, PAGE *b) { return a->viewPageNo() < b->viewPageNo(); });
             // A sorted managed list answers from its index.
-            if (indexed && sorted && !model.empty())
+            if (indexed && sorted && !model.empty()) {
                 ASSERT_TRUE(pages->isIndexed()) << name;
-            if (!sorted)
+            }
+            if (!sorted) {
                 ASSERT_FALSE(pages->isIndexed()) << name;
+            }
         }
         for (PAGE *p : model)
             drop(p);
@@ -236,8 +239,9 @@ TEST_F(PagesIndex, LookupsAfterMerges)
         ASSERT_EQ(numbers, expected) << "round " << round;
         ASSERT_NO_FATAL_FAILURE(expectLookups(mine.viewPages(), model, "merge"));
         EXPECT_TRUE(mine.viewPages()->isIndexed());
-        if (op == 0)
+        if (op == 0) {
             EXPECT_TRUE(theirs.isEmpty());
+        }
     }
     EXPECT_FALSE(errorPending());
 }

@@ -126,10 +126,12 @@ TEST_F(PersFiles, HeaderIsWrittenAndValidated)
         TEST_FILE file(&path);
         file.acquire(TRUE);
         EXPECT_EQ(errorCode[0], c.code) << c.offset;
-        if (c.code == ERR_PERS_FILE_VERSION)
+        if (c.code == ERR_PERS_FILE_VERSION) {
             EXPECT_STREQ(errorMessage[0], "The version of the file  is not a valid one");
-        if (c.code == ERR_NOT_PERS_OBJECT_FILE)
+        }
+        if (c.code == ERR_NOT_PERS_OBJECT_FILE) {
             EXPECT_STREQ(errorMessage[0], "The file  is not a pers object file");
+        }
         if (c.code != 0) {
             EXPECT_FALSE(file.viewStore()->isOpen());
             EXPECT_EQ(file.viewAcquisitions(), 0);

@@ -168,8 +168,9 @@ TEST_F(SmFileTransactionTest, DamagedFreeListsAndEntriesAreReported)
         for (int32_t n = 1; n <= 4 && !errorPending(); ++n) {
             Boolean present = FALSE;
             probe.isEntityPresent(n, -1, &present, nullptr);
-            if (c.offset == 0)
+            if (c.offset == 0) {
                 EXPECT_EQ(present, expected[n - 1]) << "entity " << n;
+            }
         }
         EXPECT_EQ(takeError(), c.offset == 0 ? 0 : sm::ERR_DAMAGED) << c.what;
         resetErrorState();

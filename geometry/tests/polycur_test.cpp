@@ -611,7 +611,9 @@ TEST_F(PolyCur, BezierScaleRefusesVanishingFactors)
         const std::vector<FLOAT_POINT> before = curve.knots();
         curve.scaleBezierCurve(c.sx, c.sy, LONG_POINT(0, 0));
         EXPECT_EQ(takeCode(), c.code) << c.sx << " " << c.sy;
-        if (c.code != 0) EXPECT_EQ(curve.knots()[2].x, before[2].x);
+        if (c.code != 0) {
+            EXPECT_EQ(curve.knots()[2].x, before[2].x);
+        }
     }
     TEST_POLYCUR curve(TRUE, kSquare);
     curve.changeToBezierCurve();
@@ -725,7 +727,9 @@ TEST_F(PolyCur, BezierPointPathClosesEachLoop)
     const auto xy = xyOf(path);
     for (size_t i = 1; i < xy.size(); ++i) {
         const int32_t jump = std::abs(xy[i].first - xy[i - 1].first) + std::abs(xy[i].second - xy[i - 1].second);
-        if (jump > 20) EXPECT_EQ(xy[i], std::make_pair(50, 50)) << "only the start of loop 2 jumps";
+        if (jump > 20) {
+            EXPECT_EQ(xy[i], std::make_pair(50, 50)) << "only the start of loop 2 jumps";
+        }
     }
     EXPECT_EQ(xy.front(), std::make_pair(0, 0));
     EXPECT_EQ(xy.back(), std::make_pair(50, 50));
@@ -1262,7 +1266,9 @@ TEST_F(PolyCur, HandleLinePointsAndMarkers)
         handle.viewChange(code, both);
         EXPECT_EQ(code, m.code) << m.mode;
         // The in-control alone leaves the flag as it was.
-        if (m.mode != 0) EXPECT_EQ(both, m.both) << m.mode;
+        if (m.mode != 0) {
+            EXPECT_EQ(both, m.both) << m.mode;
+        }
     }
     // Moving the knot carries both handles.
     handle.moveCntrlPoint(FLOAT_POINT(11, 21), 1);

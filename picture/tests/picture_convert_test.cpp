@@ -46,7 +46,7 @@ class CURRENT_PICTURE_SESSION : public PICTURE_TEST_SESSION {
 public:
     using PICTURE_TEST_SESSION::PICTURE_TEST_SESSION;
     void viewCurrentPicture(STORE_PICTURE **out) const override { *out = current; }
-    void setCurrentPicture(STORE_PICTURE *picture) override { current = picture; }
+    void makePictureCurrent(STORE_PICTURE *picture) override { current = picture; }
     STORE_PICTURE *current = nullptr;
 };
 

@@ -203,8 +203,9 @@ TEST(SettingsFile, RandomWritesAgainstAModel)
                 for (const char *n : names) {
                     auto at = pending.find({s, n});
                     ASSERT_EQ(settings->hasValue(s, n), at != pending.end()) << s << " " << n << " step " << step;
-                    if (at != pending.end())
+                    if (at != pending.end()) {
                         ASSERT_EQ(settings->readString(s, n, "?"), at->second) << step;
+                    }
                 }
         }
     }
