@@ -18,6 +18,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "fuzz/fuzz_files.h"
+#include "fuzz/fuzz_session.h"
 #include "geometry/geom_comp.h"
 #include "kernels/otype.h"
 #include "picture/picture.h"
@@ -29,24 +30,12 @@ namespace {
 
 const std::string &folder()
 {
-    static const std::string path = [] {
-        std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/";
-        std::string made = base + "fuzz_picture_file_" + std::to_string(::getpid()) + "/";
-        ::mkdir(made.c_str(), 0700);
-        return made;
-    }();
-    return path;
+    return processFolder("fuzz_picture_file");
 }
 
 void startSession()
 {
-    static SESSION *session = [] {
-        static std::string scratch = folder() + "scratch/";
-        SESSION::setScratchFolder(scratch.c_str());
-        useProcessUserFolders("fuzz_picture_file");
-        return new SESSION();
-    }();
-    (void)session;
+    startProcessSession("fuzz_picture_file");
 }
 
 const std::vector<unsigned char> &soundFile()

@@ -18,6 +18,7 @@
 #include "foundation/page.h"
 #include "foundation/ty_path.h"
 #include "fuzz/fuzz_files.h"
+#include "fuzz/fuzz_session.h"
 #include "pixels/raster_record.h"
 #include "pixels/ty_raster_file.h"
 
@@ -25,24 +26,12 @@ namespace {
 
 const std::string &folder()
 {
-    static const std::string path = [] {
-        std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/";
-        std::string made = base + "fuzz_ty_raster_file_" + std::to_string(::getpid()) + "/";
-        ::mkdir(made.c_str(), 0700);
-        return made;
-    }();
-    return path;
+    return processFolder("fuzz_ty_raster_file");
 }
 
 void startSession()
 {
-    static SESSION *session = [] {
-        static std::string scratch = folder() + "scratch/";
-        SESSION::setScratchFolder(scratch.c_str());
-        useProcessUserFolders("fuzz_ty_raster_file");
-        return new SESSION();
-    }();
-    (void)session;
+    startProcessSession("fuzz_ty_raster_file");
 }
 
 const std::vector<unsigned char> &soundFile()

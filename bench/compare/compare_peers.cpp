@@ -66,13 +66,13 @@ double median(std::vector<double> v)
     return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-long statusKib(const char *field)
+int64_t statusKib(const char *field)
 {
     std::ifstream in("/proc/self/status");
     std::string line;
     const size_t n = std::strlen(field);
     while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
+        if (line.compare(0, n, field) == 0) return std::atoll(line.c_str() + n);
     return 0;
 }
 
@@ -81,9 +81,9 @@ double peakRiseMib(const std::function<void()> &work)
 {
     malloc_trim(0);
     { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long before = statusKib("VmRSS:");
+    const int64_t before = statusKib("VmRSS:");
     work();
-    const long peak = statusKib("VmHWM:");
+    const int64_t peak = statusKib("VmHWM:");
     return double(peak - before) / 1024.0;
 }
 

@@ -55,13 +55,13 @@ protected:
         }
         ::remove(folder.c_str());
     }
-    std::vector<unsigned char> readBytes(const std::string &file, long offset, size_t count)
+    std::vector<unsigned char> readBytes(const std::string &file, off_t offset, size_t count)
     {
         std::vector<unsigned char> out(count);
         FILE *f = std::fopen(file.c_str(), "rb");
         if (f == nullptr)
             return {};
-        std::fseek(f, offset, SEEK_SET);
+        ::fseeko(f, offset, SEEK_SET);
         out.resize(std::fread(out.data(), 1, count, f));
         std::fclose(f);
         return out;

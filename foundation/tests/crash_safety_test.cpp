@@ -600,7 +600,7 @@ TEST_F(JournalTest, DamagedOrShortJournalIsDiscardedUnapplied)
     std::string why;
     int32_t cases = 0;
     for (size_t length = 0; length < journal.size(); length += (length < 64 ? 1 : 37)) {
-        writeFileBytes("f-journal", std::vector<unsigned char>(journal.begin(), journal.begin() + long(length)));
+        writeFileBytes("f-journal", std::vector<unsigned char>(journal.begin(), journal.begin() + std::ptrdiff_t(length)));
         ASSERT_EQ(V787_JOURNAL::recover(dataFolder + "f", false, &why), V787_JOURNAL::DISCARDED) << length;
         ASSERT_EQ(fileBytes("f"), untouched) << "cut at " << length;
         ++cases;
@@ -673,7 +673,7 @@ TEST_F(JournalTest, GroupJournalRollsBackEverySealedSegment)
     // was) or the first segment only (its range back, the length cut).
     for (size_t length = 0; length < journal.size(); length += (length < 64 ? 1 : 41)) {
         writeFileBytes("f", committed);
-        writeFileBytes("f-journal", std::vector<unsigned char>(journal.begin(), journal.begin() + long(length)));
+        writeFileBytes("f-journal", std::vector<unsigned char>(journal.begin(), journal.begin() + std::ptrdiff_t(length)));
         const V787_JOURNAL::OUTCOME outcome = V787_JOURNAL::recover(dataFolder + "f", false, &why);
         const std::vector<unsigned char> after = fileBytes("f");
         if (length < firstSealed) {

@@ -2,6 +2,7 @@
 // as a walk of the list would, whatever changed the list.  Every step below
 // is checked against a plain vector that follows the walk's rules, on a
 // managed (indexed) list and on a stored one (which always walks).
+#include <cstddef>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,7 +78,7 @@ protected:
                 name = "addInOrder";
                 PAGE *p = page(pick(NUMBERS));
                 const int32_t n = p->viewPageNo();
-                model.insert(beyondLast(model, n) ? model.end() : model.begin() + long(firstNotBelow(model, n)), p);
+                model.insert(beyondLast(model, n) ? model.end() : model.begin() + std::ptrdiff_t(firstNotBelow(model, n)), p);
                 pages->addInOrder(p);
             } else if (op == 3) {
                 // The position a lookup leaves is the one remove takes out,
@@ -90,7 +91,7 @@ protected:
                 if (!beyondLast(model, n)) {
                     const size_t i = firstNotBelow(model, n);
                     PAGE *gone = model[i];
-                    model.erase(model.begin() + long(i));
+                    model.erase(model.begin() + std::ptrdiff_t(i));
                     pages->remove();
                     drop(gone);
                 }
@@ -112,14 +113,14 @@ protected:
                 pages->findMember(gone, &f);
                 EXPECT_TRUE(f);
                 pages->remove();
-                model.erase(model.begin() + long(i));
+                model.erase(model.begin() + std::ptrdiff_t(i));
                 drop(gone);
             } else if (op == 6 && !model.empty()) {
                 name = "removeMember";
                 const size_t i = size_t(pick(int32_t(model.size())));
                 PAGE *gone = model[i];
                 pages->removeMember(gone);
-                model.erase(model.begin() + long(i));
+                model.erase(model.begin() + std::ptrdiff_t(i));
                 drop(gone);
             } else if (op == 7) {
                 // Mostly in order; now and then out of order, which the
