@@ -34,6 +34,24 @@ const unsigned char FULL_COVERAGE[MAX_PIXEL_BYTES] = {255, 255, 255, 255, 255};
 
 bool isRowKind(Otype kind) { return kind >= PIX_VEC::SINGLE_PIXEL && kind <= PIX_VEC::OWNED_ROW; }
 
+// Walks the list's vectors over the tile, each placed with the origin
+// (x, y), and hands each placed run to `visit`; stops at the first error,
+// which stays pending.
+template <class VISIT> void walkPlacedRuns(TILE *tile, PIX_VEC_LIST *list, int32_t x, int32_t y, VISIT &&visit)
+{
+    PIX_VEC *vec = nullptr;
+    Boolean found = FALSE;
+    list->viewFirstVec(&vec, &found);
+    while (found && !errorPending()) {
+        Proc_Data pd;
+        tile->initForPixVec(vec, x, y, &pd, 1);
+        if (errorPending())
+            return;
+        visit(vec, pd);
+        list->viewNextVec(&vec, &found);
+    }
+}
+
 } // namespace
 
 // ---- Walks ----
@@ -162,20 +180,12 @@ void TILE::planComposite(PIX_VEC_LIST *list, int32_t x, int32_t y, LIST_PLAN *pl
     loadRoutines(list->viewPixelType(), pixel_type, OP_COMPOSITE);
     plan->pixel = pixel_routine;
     plan->block = block_routine;
-    PIX_VEC *vec = nullptr;
-    Boolean found = FALSE;
-    list->viewFirstVec(&vec, &found);
-    while (found && !errorPending()) {
-        Proc_Data pd;
-        initForPixVec(vec, x, y, &pd, 1);
-        // Runs laid before a failure are still written, as the walk that
-        // writes as it goes leaves them.
-        if (errorPending())
-            return;
+    // Runs laid before a failure are still written, as the walk that writes
+    // as it goes leaves them.
+    walkPlacedRuns(this, list, x, y, [&](PIX_VEC *, const Proc_Data &pd) {
         if (pd.count > 0)
             plan->runs.push_back(pd);
-        list->viewNextVec(&vec, &found);
-    }
+    });
 }
 
 // The plain walk's writing: each vector's pixels are its own colour.
@@ -356,14 +366,7 @@ void TILE::compositePixels(PIX_VEC_LIST *list, int32_t x, int32_t y, int32_t opa
     int64_t buffer_columns = (int64_t(mask_bbox.right) - mask_bbox.left + scale) / scale;
     int64_t buffer_rows = (int64_t(mask_bbox.bottom) - mask_bbox.top + scale) / scale;
     auto *buffer = reinterpret_cast<const unsigned char *>(mask_buffer);
-    PIX_VEC *vec = nullptr;
-    Boolean found = FALSE;
-    list->viewFirstVec(&vec, &found);
-    while (found && !errorPending()) {
-        Proc_Data pd;
-        initForPixVec(vec, x, y, &pd, 1);
-        if (errorPending())
-            return;
+    walkPlacedRuns(this, list, x, y, [&](PIX_VEC *vec, const Proc_Data &pd) {
         BUFFER_PLACE place = placeInBuffer(vec, pd, x, y, mask_bbox, scale, buffer_columns, buffer_rows);
         if (place.count > 0) {
             const unsigned char *colour = buffer + (place.row * buffer_columns + place.column) * mask_bytes;
@@ -373,8 +376,7 @@ void TILE::compositePixels(PIX_VEC_LIST *list, int32_t x, int32_t y, int32_t opa
             runRoutines(routines, pd.vec_ptr, pd.tile_ptr, opacity, colour, 1, place.count, 0, pd.tile_step, 0,
                         pd.vec_step, colour_step);
         }
-        list->viewNextVec(&vec, &found);
-    }
+    });
 }
 
 void TILE::compositePixels(PIX_VEC_LIST *list, PIX_VEC_LIST *mask_list, int32_t x, int32_t y, int32_t opacity,
@@ -397,14 +399,7 @@ void TILE::compositePixels(PIX_VEC_LIST *list, PIX_VEC_LIST *mask_list, int32_t 
     int64_t mask_capacity = mask_list && mask_bytes > 0 ? mask_list->viewBucketBytes() / mask_bytes : 0;
     loadRoutines(src_type, pixel_type, opacity == 255 ? OP_COMPOSITE_COLOR : OP_COMPOSITE_COLOR_WITH_OPACITY);
     ROUTINE_PAIR routines{pixel_routine, block_routine};
-    PIX_VEC *vec = nullptr;
-    Boolean found = FALSE;
-    list->viewFirstVec(&vec, &found);
-    while (found && !errorPending()) {
-        Proc_Data pd;
-        initForPixVec(vec, x, y, &pd, 1);
-        if (errorPending())
-            return;
+    walkPlacedRuns(this, list, x, y, [&](PIX_VEC *, const Proc_Data &pd) {
         if (pd.count > 0) {
             const unsigned char *coverage = FULL_COVERAGE;
             int32_t n = pd.count;
@@ -418,8 +413,7 @@ void TILE::compositePixels(PIX_VEC_LIST *list, PIX_VEC_LIST *mask_list, int32_t 
                 runRoutines(routines, coverage, pd.tile_ptr, opacity, pd.vec_ptr, 1, n, 0, pd.tile_step, 0,
                             mask_list ? mask_bytes : 0, pd.vec_step);
         }
-        list->viewNextVec(&vec, &found);
-    }
+    });
 }
 
 // A vector clipped on the tile's left (or top, for a column) starts its
@@ -717,14 +711,7 @@ void TILE::compositeChannelFromBuffer(PIX_VEC_LIST *list, int32_t channel, int32
     const int64_t buffer_rows = int64_t(buffer_bbox.bottom) - buffer_bbox.top + 1;
     const int64_t o = opacity;
     auto *bytes = reinterpret_cast<const unsigned char *>(buffer);
-    PIX_VEC *vec = nullptr;
-    Boolean found = FALSE;
-    list->viewFirstVec(&vec, &found);
-    while (found && !errorPending()) {
-        Proc_Data pd;
-        initForPixVec(vec, x, y, &pd, 1);
-        if (errorPending())
-            return;
+    walkPlacedRuns(this, list, x, y, [&](PIX_VEC *vec, const Proc_Data &pd) {
         BUFFER_PLACE place = placeInBuffer(vec, pd, x, y, buffer_bbox, 1, buffer_columns, buffer_rows);
         const unsigned char *v = bytes + (place.row * buffer_columns + place.column) * buffer_step + buffer_byte;
         const ptrdiff_t v_step = place.along_column ? buffer_columns * buffer_step : buffer_step;
@@ -733,6 +720,5 @@ void TILE::compositeChannelFromBuffer(PIX_VEC_LIST *list, int32_t channel, int32
             unsigned char *d = pd.tile_ptr + i * pd.tile_step + channel;
             *d = uint8_t(((65025 - o * t) * *d + o * t * *v) / 65025);
         }
-        list->viewNextVec(&vec, &found);
-    }
+    });
 }
