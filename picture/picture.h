@@ -418,9 +418,6 @@ public:
     void toolPaint(Rend_Params &params, Boolean one_plop);
     // Paint mode 1 paints with toolPaint; other modes do nothing here.
     void paintWithTool(Rend_Params &params);
-    // Brings the canvases up to date over a rendered box, unless a display
-    // hold is on.
-    void _updateAreaDisplay(const BBOX &box);
     // Hand the opacity (0..1) to the reveal overlay and to the overlay of
     // another picture.
     void setRevealLayerOpacity(float opacity);
@@ -439,6 +436,30 @@ private:
 
 public:
     // --- end of renderers ---
+
+    // --- tile display ---
+    // Brings the canvases up to date over a rendered box, unless a display
+    // hold is on.
+    void _updateAreaDisplay(const BBOX &box);
+    // After one chunk of runs composited into the tile: the display (and,
+    // when the tile is an op layer's, the composite beneath it) follows.
+    void _updateTileDisplay(TILE *tile, PIX_VEC_LIST *list);
+    // --- end of tile display ---
+
+    // --- effect renderer ---
+    // --- end of effect renderer ---
+
+    // --- render dispatch ---
+    // --- end of render dispatch ---
+
+    // --- selection display ---
+    // --- end of selection display ---
+
+    // --- op layers above the base ---
+    // --- end of op layers above the base ---
+
+    // --- foreign files ---
+    // --- end of foreign files ---
 
     // --- region layer and lens host ---
     // The picture's region layer (made with the picture, owned by it):

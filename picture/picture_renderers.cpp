@@ -331,10 +331,3 @@ void PICTURE::renderPlainTiles(PLAIN_RUN *run)
     if (!errorPending() && !render_area.isEmpty())
         _updateAreaDisplay(render_area);
 }
-
-void PICTURE::_updateAreaDisplay(const BBOX &box)
-{
-    if (display_hold[0] || display_hold[1])
-        return;
-    REND_LAYER::updateDisplay(box, FALSE);
-}
