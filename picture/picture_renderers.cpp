@@ -13,7 +13,7 @@
 #include "picture/overlay_layer.h"
 #include "picture/picture_overlay_layer.h"
 #include "picture/picture.h"
-#include "pixels/color.h"
+#include "pixels/source.h"
 #include "geometry/geom_comp.h"
 #include "geometry/geom_interp.h"
 #include "pixels/pix_store.h"
@@ -77,7 +77,7 @@ void PICTURE::viewRenderPixStore(PIX_STORE **store_ptr)
 }
 
 void PICTURE::_renderFlatBox(const BBOX &box, char *colour, float opacity, uint8_t combine_mode, uint8_t condition,
-                             uint8_t component_mask, uint32_t option_word, COLOR *secondary, Boolean use_region_mask,
+                             uint8_t component_mask, uint32_t option_word, SOURCE *secondary, Boolean use_region_mask,
                              Boolean region_layer, Boolean compositor_flag)
 {
     CALL_GUARD guard;
@@ -142,8 +142,10 @@ struct PICTURE::PLAIN_RUN {
     int32_t render_type = 1;
     GEOM_INTERP *interp = nullptr;
     float opacity = 1.0f;
-    COLOR *source = nullptr;
-    COLOR *secondary = nullptr;
+    SOURCE *source = nullptr;
+    SOURCE *secondary = nullptr;
+    ATTENUATOR *attenuator = nullptr;
+    AREA_EFFECT *effect = nullptr;
     uint8_t combine_mode = 0, condition = 0, component_mask = 0;
     uint32_t option_word = 0;
     Boolean use_region_mask = FALSE, region_layer = FALSE, compositor_flag = FALSE;
@@ -155,11 +157,14 @@ struct PICTURE::PLAIN_RUN {
     int32_t *opacity_value_out = nullptr;
 };
 
-void PICTURE::_render(int32_t render_type, GEOM_INTERP *interp, float opacity, COLOR *source, uint8_t combine_mode,
-                      uint8_t condition, uint8_t component_mask, uint32_t option_word, COLOR *secondary,
-                      Boolean use_region_mask, Boolean region_layer, Boolean compositor_flag)
+void PICTURE::_render(int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source, uint8_t combine_mode,
+                      uint8_t condition, uint8_t component_mask, uint32_t option_word, SOURCE *secondary, Boolean,
+                      Boolean use_region_mask, Boolean region_layer, ATTENUATOR *attenuator, AREA_EFFECT *effect,
+                      Boolean, Boolean compositor_flag)
 {
     PLAIN_RUN run;
+    run.attenuator = attenuator;
+    run.effect = effect;
     run.render_type = render_type;
     run.interp = interp;
     run.opacity = opacity;
@@ -208,6 +213,49 @@ void PICTURE::paintWithTool(Rend_Params &params)
 {
     if (params.paint_mode == 1)
         toolPaint(params, FALSE);
+    else if (params.paint_mode == 2)
+        _boxPaint(params);
+}
+
+void PICTURE::_prepareBoxPaint(Rend_Params &params)
+{
+    CALL_GUARD guard;
+    params.plain = params.combine_mode == 0 && params.condition == 0 ? TRUE : FALSE;
+    PIX_STORE *target = nullptr;
+    viewRenderPixStore(&target);
+    if (errorPending())
+        return;
+    Otype store_type = 0;
+    if (target != nullptr)
+        target->viewPixelType(&store_type);
+    const Otype type = render_pix_type != 0 ? render_pix_type : store_type;
+    if (params.secondary != nullptr) {
+        params.secondary->viewValue(type, &params.secondary_colour);
+        if (errorPending())
+            return;
+    }
+    params.opacity_value = opacityValueOf(params.opacity, store_type);
+    params.pixel_list = viewRunList();
+    params.paint_mode = 2;
+}
+
+void PICTURE::_boxPaint(Rend_Params &params)
+{
+    CALL_GUARD guard;
+    BBOX picture_box;
+    viewBBox(&picture_box);
+    // A record whose box misses the picture paints nothing, prepared or not.
+    if (sharedBox(params.box, picture_box).isEmpty())
+        return;
+    _renderFlatBox(params.box, params.colour, params.opacity, params.combine_mode, params.condition,
+                   params.component_mask, params.option_word, params.secondary, params.use_region_mask,
+                   params.region_layer != 0 ? TRUE : FALSE, params.compositor_flag);
+}
+
+void PICTURE::_renderInOrder(int32_t, GEOM_INTERP *, float, SOURCE *, uint8_t, uint8_t, uint8_t, uint32_t, SOURCE *,
+                             Boolean, Boolean, Boolean, ATTENUATOR *, AREA_EFFECT *)
+{
+    reportInvalidInvocation("PICTURE::_renderInOrder( int, GEOM_INTERP *, float, SOURCE *, ... )");
 }
 
 // The opacity of the plop the interpreter is at: the stroke's pressure at
@@ -234,7 +282,8 @@ void PICTURE::renderPlainTiles(PLAIN_RUN *run)
 {
     CALL_GUARD guard;
     GEOM_INTERP *interp = run->interp;
-    if (interp == nullptr || run->source == nullptr) {
+    if (interp == nullptr || run->source == nullptr || run->attenuator != nullptr || run->effect != nullptr ||
+        !run->source->isColor()) {
         reportInvalidInvocation(run->where);
         return;
     }

@@ -308,7 +308,8 @@ TEST_F(PictureRenderers, AShapeInAPlainColourMatchesTheModelEveryPixel)
             for (int32_t x = 0; x < SIDE; ++x)
                 before.push_back(pixel(work, x, y));
         CUT_RECT_INTERP shape(c.rect);
-        picture->_render(c.renderType, &shape, c.opacity, &colour, 0, 0, 0xFF, 0, nullptr, c.useMask, FALSE, FALSE);
+        picture->_render(c.renderType, &shape, c.opacity, &colour, 0, 0, 0xFF, 0, nullptr, TRUE, c.useMask, FALSE,
+                         nullptr, nullptr, FALSE, FALSE);
         ASSERT_NO_PICTURE_ERROR();
         EXPECT_EQ(shape.ends, 1);
         const double o = std::floor(c.opacity * 255.0) / 255.0;
@@ -328,7 +329,8 @@ TEST_F(PictureRenderers, AnUnknownRenderTypeIsRefusedAndItsTileGivenBack)
     for (int32_t type : {2, 3, 0}) {
         CUT_RECT_INTERP shape(BBOX(2, 2, 9, 9));
         const PIXEL4 old = pixel(work, 5, 5);
-        picture->_render(type, &shape, 1.0f, &colour, 0, 0, 0xFF, 0, nullptr, FALSE, FALSE, FALSE);
+        picture->_render(type, &shape, 1.0f, &colour, 0, 0, 0xFF, 0, nullptr, TRUE, FALSE, FALSE, nullptr, nullptr, FALSE,
+                         FALSE);
         ASSERT_TRUE(errorPending()) << type;
         EXPECT_EQ(errorCode[errorLevel], -5504);
         EXPECT_STREQ(errorMessage[errorLevel], "Unknown rendering type");
@@ -337,7 +339,7 @@ TEST_F(PictureRenderers, AnUnknownRenderTypeIsRefusedAndItsTileGivenBack)
         EXPECT_EQ(pixel(work, 5, 5), old);
     }
     CUT_RECT_INTERP shape(BBOX(2, 2, 9, 9));
-    picture->_render(1, &shape, 1.0f, &colour, 0, 0, 0xFF, 0, nullptr, FALSE, FALSE, FALSE);
+    picture->_render(1, &shape, 1.0f, &colour, 0, 0, 0xFF, 0, nullptr, TRUE, FALSE, FALSE, nullptr, nullptr, FALSE, FALSE);
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_NE(pixel(work, 5, 5)[1], 0);
 }
@@ -476,7 +478,7 @@ TEST_F(PictureRenderers, ToolPaintDispatchAndRefusals)
     }
     PLOP_INTERP brush(3, 20);
     Rend_Params params = record(brush);
-    params.effect = reinterpret_cast<EFFECT *>(&brush);  // never used: only its presence counts
+    params.effect = reinterpret_cast<AREA_EFFECT *>(&brush);  // never used: only its presence counts
     picture->toolPaint(params, TRUE);
     EXPECT_TRUE(errorPending());
     clearError();
