@@ -445,12 +445,31 @@ public:
     // The last render's area (its box cut to the picture).
     const BBOX &viewRenderArea() const { return render_area; }
 
+    // While it is set (or fast mode is on) a tile-order render that fails
+    // leaves its progress step open for whoever holds it.
+    void setProgressHold(Boolean hold) { progress_hold = hold; }
+
 private:
-    struct PLAIN_RUN;
-    void renderPlainTiles(PLAIN_RUN *run);
-    static float plopOpacity(const PLAIN_RUN &run);
+    struct RENDER_RUN;
+    struct HELD_TILES;
+    struct FLAT_BOX;
+    Boolean setUpRender(RENDER_RUN &run);
+    void finishRender(RENDER_RUN &run);
+    void renderInTileOrder(RENDER_RUN &run);
+    void renderTile(RENDER_RUN &run, int32_t row, int32_t col, const BBOX &tile_box, const BBOX &roi,
+                    HELD_TILES &held);
+    void renderInStrokeOrder(RENDER_RUN &run);
+    void renderChunkInOrder(RENDER_RUN &run, HELD_TILES &held);
+    void compositeChunk(RENDER_RUN &run, HELD_TILES &held, Boolean stroke_order);
+    void compositeThroughMaskList(RENDER_RUN &run, TILE *tile, int32_t value, Boolean values_loaded);
+    void loadRunValues(RENDER_RUN &run);
+    void compositeFlatBox(const FLAT_BOX &flat);
+    static float plopOpacity(const RENDER_RUN &run);
     Boolean display_hold[2] = {FALSE, FALSE};
+    Boolean progress_hold = FALSE;
     BBOX render_area;
+    // The current tile's box within the render area.
+    BBOX tile_roi;
 
 public:
     // --- end of renderers ---

@@ -19,6 +19,7 @@
 #include "picture/tests/copying_canvas.h"
 #include "picture/tests/history_picture.h"
 #include "picture/tests/picture_object_doubles.h"
+#include "picture/tests/quiet_area_effect.h"
 #include "picture/rend_params.h"
 #include "pixels/color.h"
 #include "pixels/pix_vec.h"
@@ -452,8 +453,9 @@ TEST_F(PictureRenderers, ToolPaintScalesEachPlopByItsPressureWithinTheList)
         }
 }
 
-// The paint dispatcher paints mode 1 only; a record asking for an effect
-// or attenuator that this renderer does not drive is refused unpainted.
+// The paint dispatcher paints modes 1 and 2 (a record whose box misses the
+// picture paints nothing) and no other; an effect forces one plop at a
+// time.
 TEST_F(PictureRenderers, ToolPaintDispatchAndRefusals)
 {
     RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
@@ -476,14 +478,20 @@ TEST_F(PictureRenderers, ToolPaintDispatchAndRefusals)
         ASSERT_NO_PICTURE_ERROR();
         EXPECT_EQ(pixel(work, 0, 20), old) << int(mode);
     }
+    // An effect makes the brush lay its plops one at a time, whatever the
+    // caller asked.
+    {
+        PLOP_INTERP brush(3, 20);
+        Rend_Params params = record(brush);
+        QUIET_AREA_EFFECT effect;
+        params.effect = &effect;
+        picture->toolPaint(params, FALSE);
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_TRUE(brush.onePlopSeen);
+        setPixel(work, 0, 20, old);
+    }
     PLOP_INTERP brush(3, 20);
     Rend_Params params = record(brush);
-    params.effect = reinterpret_cast<AREA_EFFECT *>(&brush);  // never used: only its presence counts
-    picture->toolPaint(params, TRUE);
-    EXPECT_TRUE(errorPending());
-    clearError();
-    EXPECT_EQ(pixel(work, 0, 20), old);
-    params.effect = nullptr;
     picture->toolPaint(params, TRUE);
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_TRUE(brush.onePlopSeen);
