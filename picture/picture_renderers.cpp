@@ -70,12 +70,6 @@ void PICTURE::setOverlayLayerOpacity(float opacity)
         overlay_layer->setOverlayOpacity(opacity);
 }
 
-void PICTURE::viewRenderPixStore(PIX_STORE **store_ptr)
-{
-    // The top store is the fast-mode store while fast mode is on.
-    viewTopPixStore(store_ptr);
-}
-
 void PICTURE::_renderFlatBox(const BBOX &box, char *colour, float opacity, uint8_t combine_mode, uint8_t condition,
                              uint8_t component_mask, uint32_t option_word, COLOR *secondary, Boolean use_region_mask,
                              Boolean region_layer, Boolean compositor_flag)
