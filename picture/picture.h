@@ -476,14 +476,55 @@ public:
 
     // --- tile display ---
     // Brings the canvases up to date over a rendered box, unless a display
-    // hold is on.
+    // hold is on.  In op-layer mode the composite store is first brought
+    // up to date over the box from the current op layer's store.
     void _updateAreaDisplay(const BBOX &box);
     // After one chunk of runs composited into the tile: the display (and,
     // when the tile is an op layer's, the composite beneath it) follows.
     void _updateTileDisplay(TILE *tile, PIX_VEC_LIST *list);
+    // While set, rendering writes into the current op layer's own store
+    // and the composite store shows the layers below with it on top.
+    void setOpLayerMode(Boolean on) { op_layer_mode = on; }
+    Boolean isInOpLayerMode() const { return op_layer_mode; }
+    // Hands the opacity (0..1) to the region layer's overlay.
+    void setMaskLayerOpacity(float opacity);
+    // Gives every document showing the picture the title, and the frame
+    // of each document's first view the same text.
+    void setDocumentTitles(const char *title);
+
+private:
+    // The composite over the box, in the tile of the op layer's store at
+    // (row, column): the layer below copied in, the op layer's tile
+    // composited over it (through its display colour for a spot-colour
+    // layer).  The composite tile is handed out, still open, when asked.
+    void compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX &box, TILE **composite_ptr);
+    Boolean op_layer_mode = FALSE;
+
+public:
     // --- end of tile display ---
 
     // --- effect renderer ---
+    // Applies the effect over the interpreter's shape in the render target,
+    // tile by tile (row-major), each tile opened only when the shape
+    // reaches it: the effect computes the runs' pixels from the tile's
+    // previous level, and they are composited at the opacity through the
+    // runs' coverage, the region mask and the attenuator.  An effect that
+    // processes whole areas is handed the area and does the rest itself.
+    // The area flag, the handed-on value and the area shape are only
+    // passed through.
+    void _renderEffect(GEOM_INTERP *interp, float opacity, AREA_EFFECT *effect, Boolean area_flag,
+                       Boolean use_region_mask, Boolean region_layer, uint8_t handed_on, GEOM_COMP **area_shape,
+                       ATTENUATOR *attenuator);
+    // The tile ROI the last render left.
+    const BBOX &viewTileRoi() const { return tile_roi; }
+
+private:
+    struct EFFECT_RUN;
+    void renderEffectTiles(EFFECT_RUN *run);
+    void renderEffectTile(EFFECT_RUN *run, int32_t row, int32_t col, const BBOX &tile_box);
+    void renderEffectChunk(EFFECT_RUN *run, TILE *tile, TILE *mask);
+
+public:
     // --- end of effect renderer ---
 
     // --- render dispatch ---
