@@ -589,7 +589,7 @@ TEST_F(PictureForeignCreateTest, DeferredPicturesKeepToTheirPlan)
 }
 
 // A deferred picture that is never shown closes and deletes its file when
-// it goes.
+// it goes; its picture file, which holds no pixels, is refused on open.
 TEST_F(PictureForeignCreateTest, ADeferredPictureNeverShownLetsItsFileGo)
 {
     auto p = picture("n.tsy");
@@ -604,6 +604,14 @@ TEST_F(PictureForeignCreateTest, ADeferredPictureNeverShownLetsItsFileGo)
     EXPECT_EQ(log.closes, 1);
     EXPECT_EQ(log.deletes, 1);
     EXPECT_EQ(log.tilesRead, 0);
+
+    auto again = picture("n.tsy");
+    again->open(TRUE, FALSE);
+    EXPECT_NE(takeError(), 0);
+    EXPECT_FALSE(again->isAcquired());
+    PIX_STORE *store = nullptr;
+    again->viewSrcPixStore(&store);
+    EXPECT_EQ(store, nullptr);
 }
 
 } // namespace
