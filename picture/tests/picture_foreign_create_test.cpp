@@ -258,17 +258,15 @@ TEST_F(PictureForeignCreateTest, PicturesTakeTheFilesPixelsInTheTypeOfItsColourM
         p->close(TRUE);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
 
-        // Reopened, the raster reads back from the file (and the working
-        // store with it when the file holds one).
+        // Reopened, both stores read back from the file; a scratch working
+        // store made again reads through the raster it is linked to.
         p->open(FALSE, FALSE);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         EXPECT_EQ(p->viewPixelType(), c.type);
+        p->viewSrcPixStore(&work);
+        EXPECT_TRUE(holdsTheSource(work, c.w, c.h));
         p->viewCurrPixStore(&raster);
         EXPECT_TRUE(holdsTheSource(raster, c.w, c.h));
-        if (c.keep) {
-            p->viewSrcPixStore(&work);
-            EXPECT_TRUE(holdsTheSource(work, c.w, c.h));
-        }
         p->close(FALSE);
     }
     EXPECT_EQ(log.deletes, 0);
