@@ -226,13 +226,15 @@ Boolean PICTURE::readDeferredFile()
     // Out of the member first: the display the read feeds may ask for
     // pixels again.
     std::unique_ptr<FOREIGN_PICTURE_SOURCE, FOREIGN_FILE_DELETER> file = std::move(deferred_foreign_file);
+    // Only the open picture holds the file it planned.
+    const Boolean planned = isAcquired();
     Boolean valid = TRUE;
     create(file.get(), FALSE, &valid);
     if (!errorPending() && !valid) {
         forceClose();
         reportError(ERR_PICTURE_FOREIGN_CHANGED, "The image no longer fits the picture planned for it", W_FOREIGN);
     }
-    if (errorPending()) {
+    if (errorPending() && planned) {
         // The file holds the objects of the plan and no pixels: it could
         // not be opened again.
         removePictureFile(viewFilePath());

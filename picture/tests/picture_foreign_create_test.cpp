@@ -4,7 +4,9 @@
 // named lenses, and what is left (nothing) when any of it fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -254,6 +256,16 @@ TEST_F(PictureForeignCreateTest, PicturesTakeTheFilesPixelsInTheTypeOfItsColourM
         thumb->viewSize(&tw, &th);
         EXPECT_EQ(tw, c.thumbW);
         EXPECT_EQ(th, c.thumbH);
+        // The thumbnail takes every f-th pixel of every f-th row.
+        const int32_t factor = int32_t((std::max(c.w, c.h) + 127) / 128);
+        for (const auto &[x, y] : {std::pair<int32_t, int32_t>{0, 0}, {int32_t(tw) - 1, int32_t(th) - 1}}) {
+            char *pixel = nullptr;
+            thumb->viewPixelBuffer(c.type, BBOX(y, x, x, y), &pixel, TRUE, FALSE);
+            ASSERT_NE(pixel, nullptr);
+            for (int32_t k = 0; k < pixBytesPerPixel[c.type]; ++k)
+                EXPECT_EQ(uint8_t(pixel[k]), sourceByte(x * factor, y * factor, k)) << x << ", " << y;
+            PIX_STORE::deletePixelBuffer(pixel);
+        }
         EXPECT_EQ(f->isDiskFileOpen(), TRUE) << "the caller closes a file it keeps";
         p->close(TRUE);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
