@@ -526,18 +526,21 @@ TEST_F(PictureForeignCreateTest, AFailingReadLeavesNothingBehind)
 // display, leave nothing either.
 TEST_F(PictureForeignCreateTest, AFailingWriteLeavesNothingBehind)
 {
-    for (const Boolean deferred : {FALSE, TRUE}) {
+    enum { NOW, PLAN, FIRST_DISPLAY };
+    for (const int phase : {NOW, PLAN, FIRST_DISPLAY}) {
+        int failures = 0;
         for (int32_t n = 0; n < 40; n += 3) {
-            SCOPED_TRACE(std::to_string(n) + (deferred ? " deferred" : " now"));
+            SCOPED_TRACE(std::to_string(n) + " in phase " + std::to_string(phase));
             log = FILE_LOG();
             auto p = picture("w.tsy");
             ARRAY_FILE *f = file(140, 70);
-            if (!deferred)
+            const Boolean deferred = phase != NOW ? TRUE : FALSE;
+            if (phase != FIRST_DISPLAY)
                 setWriteFailureAfter(n);
             p->create(f, deferred);
             if (deferred && !errorPending()) {
                 givenAway(f);
-                setWriteFailureAfter(n);
+                setWriteFailureAfter(phase == FIRST_DISPLAY ? n : -1);
                 p->readDeferredFile();
             }
             setWriteFailureAfter(-1);
@@ -551,9 +554,11 @@ TEST_F(PictureForeignCreateTest, AFailingWriteLeavesNothingBehind)
                 continue;
             }
             resetErrorState();
+            ++failures;
             EXPECT_EQ(log.closes, 1);
             expectNothingLeft(p.get(), "w.tsy");
         }
+        EXPECT_GT(failures, 1) << "phase " << phase;
     }
     EXPECT_EQ(scratchFiles(), 0);
 }
