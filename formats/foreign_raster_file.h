@@ -9,10 +9,9 @@
 #pragma once
 
 #include <cstdint>
-
-#include "foundation/types.h"
 #include <vector>
 
+#include "foundation/types.h"
 #include "picture/foreign_picture_source.h"
 
 constexpr int32_t ERR_FOREIGN_INVALID_TILE = -3703;  // "Attempt to view invalid tile"

@@ -24,7 +24,6 @@
 #include "platform/file_system.h"
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
-#include "picture/foreign_picture_source.h"
 #include "picture/op_layer.h"
 #include "picture/picture.h"
 #include "picture/picture_cache.h"
