@@ -42,6 +42,7 @@ class GRAPHIC;
 class GRAPHIC_LIST;
 class OP_LAYER;
 class COLOR;
+class FOREIGN_PICTURE_SOURCE;
 class COMPRESSED_RASTER;
 class GEOM_COMP;
 class GRAPHIC;
@@ -537,6 +538,51 @@ public:
     // --- end of op layers above the base ---
 
     // --- foreign files ---
+    // Makes the picture from an image file of another format.  The file
+    // validates itself into *ok_ptr (when not null); a file that answers
+    // false is closed and nothing is made, without an error.  A file of no
+    // width or height is closed, the user told (message 4044) and the
+    // silent 10000 reported.  The pixel type follows the file's colour
+    // mode (pixelTypeForColorMode).  Now: the pixels, the thumbnail and the
+    // file's regions (as lenses named after them) are read at once; the
+    // caller keeps the file.  Deferred: the picture file is planned for
+    // the pixels to come and made with its objects only; the picture takes
+    // the file over and reads it on its first display (readDeferredFile).
+    // On failure the file is closed, nothing of the picture file stays and
+    // the picture is closed; the error stays pending.
+    void create(FOREIGN_PICTURE_SOURCE *file, Boolean is_deferred, Boolean *ok_ptr = nullptr);
+    // _create with a foreign file as the source of the pixels (taken before
+    // the source store and the background colour).
+    void _create(uint32_t width, uint32_t height, Otype pix_type, uint32_t resolution_bits, COLOR *bg_color,
+                 PIX_STORE *src_store, FOREIGN_PICTURE_SOURCE *foreign_file);
+    // CMYK modes give CMYK pictures (12), grey modes grey ones (13), every
+    // other mode RGB (1).
+    static Otype pixelTypeForColorMode(uint32_t code);
+    // Whether the pixels wait for the first display.
+    Boolean isDeferred() const { return deferred_foreign_file != nullptr ? TRUE : FALSE; }
+    // Reads a deferred picture's pixels, then deletes the foreign file.
+    // Answers whether the picture was deferred: the display then gets
+    // nothing more this time.
+    Boolean readDeferredFile();
+
+private:
+    struct FOREIGN_FILE_DELETER {
+        void operator()(FOREIGN_PICTURE_SOURCE *file) const;
+    };
+    // Refuses a path that holds somebody's file (an empty file is a name
+    // reserved for the picture).
+    Boolean refuseExistingFile(const char *where);
+    void planDeferredCreate(uint32_t width, uint32_t height, Otype pix_type);
+    // Sub-file 3 of a deferred picture was placed for pixels of this size
+    // and type; anything else would write over it.
+    void checkDeferredPlan(uint32_t width, uint32_t height, Otype pix_type);
+    // Where sub-file 3 goes behind pixels of this size and type.
+    int64_t plannedObjectsOffset(uint32_t width, uint32_t height, Otype pix_type) const;
+    void fillFromForeignFile(FOREIGN_PICTURE_SOURCE *file, Otype pix_type, COMPRESSED_RASTER *thumbnail);
+    void makeLensesFromRegions(FOREIGN_PICTURE_SOURCE *file);
+    std::unique_ptr<FOREIGN_PICTURE_SOURCE, FOREIGN_FILE_DELETER> deferred_foreign_file;
+
+public:
     // --- end of foreign files ---
 
     // --- region layer and lens host ---
