@@ -197,6 +197,21 @@ void OP_LAYER::dropCurrPixStore()
     currPixStore = nullptr;
 }
 
+FAST_RASTER *OP_LAYER::takeCurrPixStore()
+{
+    FAST_RASTER *store = currPixStore;
+    currPixStore = nullptr;
+    return store;
+}
+
+void OP_LAYER::putCurrPixStore(FAST_RASTER *store, Boolean up_to_date)
+{
+    if (store != currPixStore)
+        dropCurrPixStore();
+    currPixStore = store;
+    upToDate = up_to_date;
+}
+
 // ---- Fields.
 
 void OP_LAYER::putLayerBox(int32_t offset, const BBOX &box)
