@@ -124,6 +124,8 @@ public:
     // handed back replaces (and deletes) one the layer made meanwhile.
     FAST_RASTER *takeCurrPixStore();
     void putCurrPixStore(FAST_RASTER *store, Boolean up_to_date);
+    // Closes and deletes a layer store that no layer holds.
+    static void discardPixStore(FAST_RASTER *store);
     void markReplayNeeded() { upToDate = FALSE; }
     void markReplayDone() { upToDate = TRUE; }
     Boolean isUpToDate() const { return upToDate; }

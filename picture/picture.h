@@ -41,6 +41,7 @@ class GRAPHIC_LIST;
 class OP_LAYER;
 class COLOR;
 class COMPRESSED_RASTER;
+class FAST_RASTER;
 class GEOM_COMP;
 class GRAPHIC;
 class GRAPHIC_CACHE_LIST;
@@ -535,6 +536,18 @@ private:
                          REGION_STATE *state);
     void replayWholeBox(GRAPHIC *graphic, const BBOX &op_box);
     void replayInFastModeBeforeSupply(const BBOX &box);
+    // The stores of the layers above the base, kept aside by position
+    // while the object file steps (its layer objects may be read again)
+    // and handed back after; a store whose layer is gone is discarded.
+    struct PARKED_LAYER_STORE {
+        FAST_RASTER *store = nullptr;
+        Boolean up_to_date = FALSE;
+    };
+    void parkLayerStores(std::vector<PARKED_LAYER_STORE> &parked);
+    void takeBackLayerStores(std::vector<PARKED_LAYER_STORE> &parked);
+    // The current layer's store when the current layer is above the base,
+    // else null.
+    void viewCurrLayerStore(PIX_STORE **store_ptr);
     // The number of op layers from the base up whose composite levels are
     // up to date; -1 forces a rebuild.
     int32_t valid_below_count = 0;
