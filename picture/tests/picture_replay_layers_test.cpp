@@ -49,6 +49,8 @@ public:
 
 class PictureReplayLayers : public ContainerTestOf<LAYERS_TEST_SESSION> {
 protected:
+    PictureReplayLayers() { undoLevels = 8; }
+
     struct LENS_CASE {
         BBOX box;
         uint8_t grey;
@@ -574,6 +576,63 @@ TEST_F(PictureReplayLayers, PassesRestoreThePicturesStateOnEveryExit)
                 EXPECT_EQ(top_after, work()) << "no replay target is left set";
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Undo and redo
+
+// Undo and redo step every layer's store with the objects: the current
+// layer's store and the working store step, the other layers' stores are
+// kept through the object file's step.
+TEST_F(PictureReplayLayers, UndoAndRedoKeepEveryLayersStoreInStep)
+{
+    struct STATE {
+        std::vector<uint8_t> work, middle, top;
+        int32_t top_lenses;
+        bool operator==(const STATE &o) const
+        {
+            return work == o.work && middle == o.middle && top == o.top && top_lenses == o.top_lenses;
+        }
+    };
+    const LENS_CASE a = {BBOX(0, 0, 19, 19), 30}, b = {BBOX(10, 10, 30, 25), 90}, c = {BBOX(5, 25, 39, 29), 150};
+    addLens(base, a);
+    OP_LAYER *middle = addLayer();
+    addLens(middle, b);
+    OP_LAYER *top = addLayer();
+    addLens(top, c);
+    picture->switchToOpLayer(top, FALSE);
+    ASSERT_NO_REPLAY_ERROR();
+    auto state = [&] {
+        OP_LAYER *m = nullptr, *t = nullptr;
+        picture->viewOpLayerAt(1, &m);
+        picture->viewOpLayerAt(2, &t);
+        GRAPHIC_LIST *list = nullptr;
+        t->viewGraphicList(&list);
+        return STATE{redBytes(work()), redBytes(storeOf(m)), redBytes(storeOf(t)), list->viewCount()};
+    };
+    const STATE before = state();
+    ASSERT_EQ(before.work, painted({a, b, c}));
+
+    picture->softCommit();
+    const LENS_CASE d = {BBOX(0, 15, 25, 22), 220};
+    LENS *lens = addLens(top, d);
+    BBOX roi, clip;
+    picture->replayFromEdit(lens, nullptr, d.box, &roi, &clip, FALSE);
+    picture->noteDamage(roi, clip);
+    ASSERT_NO_REPLAY_ERROR();
+    const STATE after = state();
+    ASSERT_EQ(after.work, painted({a, b, c, d}));
+    ASSERT_EQ(after.middle, before.middle);
+
+    Boolean moved = FALSE;
+    picture->undo(&moved);
+    ASSERT_NO_REPLAY_ERROR();
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(state() == before);
+    picture->redo(&moved);
+    ASSERT_NO_REPLAY_ERROR();
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(state() == after);
 }
 
 } // namespace
