@@ -47,6 +47,41 @@ public:
     int32_t toolKind = 0;
 };
 
+// What the picture's region layer held when an op replayed.
+struct REGION_SEEN {
+    REGION_LAYER *layer;
+    int32_t regions;
+    BBOX bounds;
+};
+
+// Paints like PAINT_TEST_OP and notes the region layer it replays through.
+class REGION_PROBE_OP : public PAINT_TEST_OP {
+public:
+    using PAINT_TEST_OP::PAINT_TEST_OP;
+    void replayOn(PICTURE *picture) override
+    {
+        REGION_SEEN entry = {picture->viewRegionLayer(), 0, BBOX()};
+        if (entry.layer != nullptr) {
+            entry.regions = entry.layer->viewRegionCount();
+            entry.layer->viewBoundingBox(entry.bounds);
+        }
+        seen->push_back(entry);
+        PAINT_TEST_OP::replayOn(picture);
+    }
+    void duplicate(OP_RASTER_MGR *, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
+    {
+        REGION_PROBE_OP *copy = new REGION_PROBE_OP(box, level, viewType());
+        copy->cacheable = cacheable;
+        copy->replays = replays;
+        copy->seen = seen;
+        _copyTo(copy);
+        if (is_new_ptr != nullptr)
+            *is_new_ptr = TRUE;
+        *copy_ptr = copy;
+    }
+    std::shared_ptr<std::vector<REGION_SEEN>> seen = std::make_shared<std::vector<REGION_SEEN>>();
+};
+
 class PictureReplayLayers : public ContainerTestOf<LAYERS_TEST_SESSION> {
 protected:
     PictureReplayLayers() { undoLevels = 8; }
@@ -320,6 +355,45 @@ TEST_F(PictureReplayLayers, ReplayUntilUsesCachesOnlyWhileTheListRunsInStep)
     EXPECT_EQ(replayCount(1), before[1] + 1);
     EXPECT_EQ(redBytes(out), painted({b, a}));
     EXPECT_TRUE(first->isCacheable() && second->isCacheable()) << "the flag comes back";
+}
+
+// Each graphic replays through a temporary region layer holding its own
+// region only; with whole box the last graphic replays through its whole
+// op box instead.
+TEST_F(PictureReplayLayers, ReplayUntilReplaysThroughEachGraphicsRegionOrTheWholeOpBox)
+{
+    const BBOX region_box(5, 5, 10, 10), op_box(0, 0, 30, 20);
+    REGION *region = new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(5.0f, 5.0f, 10.0f, 10.0f)), REGION::newArgs());
+    LENS *lens = new LENS(region, LENS::newArgs());
+    REGION_PROBE_OP op(op_box, 90);
+    op.cacheable = FALSE;
+    BRED_OP *copy = nullptr;
+    lens->recordOp(&op, nullptr, &copy);
+    GRAPHIC_LIST *list = nullptr;
+    base->viewGraphicList(&list);
+    lens->setRef(1, base);
+    list->addAtEnd(lens);
+    ASSERT_NO_REPLAY_ERROR();
+    BBOX whole;
+    picture->viewBBox(&whole);
+    REGION_LAYER *own_layer = picture->viewRegionLayer();
+    for (bool whole_box : {false, true}) {
+        SCOPED_TRACE(whole_box);
+        op.seen->clear();
+        PIX_STORE *out = nullptr;
+        picture->replayUntil(lens, list, whole, &out, whole_box ? TRUE : FALSE);
+        ASSERT_NO_REPLAY_ERROR();
+        ASSERT_EQ(op.seen->size(), 1u);
+        const REGION_SEEN &seen = op.seen->front();
+        EXPECT_NE(seen.layer, own_layer);
+        EXPECT_EQ(seen.regions, 1);
+        if (whole_box)
+            EXPECT_EQ(sharedBox(seen.bounds, op_box), op_box);
+        else
+            EXPECT_EQ(sharedBox(seen.bounds, region_box), seen.bounds) << "the lens's own region only";
+        EXPECT_EQ(picture->viewRegionLayer(), own_layer);
+        EXPECT_EQ(own_layer->viewRegionCount(), 0);
+    }
 }
 
 // replayOnCurrent replays every graphic that meets the box, frozen ones
