@@ -536,6 +536,7 @@ private:
                          REGION_STATE *state);
     void replayWholeBox(GRAPHIC *graphic, const BBOX &op_box);
     void replayInFastModeBeforeSupply(const BBOX &box);
+    LENS *viewFirstSelectedLens(Boolean lens_mode_only);
     // The stores of the layers above the base, kept aside by position
     // while the object file steps (its layer objects may be read again)
     // and handed back after; a store whose layer is gone is discarded.

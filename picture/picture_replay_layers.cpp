@@ -787,7 +787,9 @@ void PICTURE::replayOnCurrent(GRAPHIC_LIST *list, const BBOX &box, PIX_STORE **s
 // ---------------------------------------------------------------------------
 // The picture beneath a lens
 
-void PICTURE::buildBaseBeneathLens()
+// The first lens of the root's selection (only while the selection is of
+// lenses, when asked), null without one.
+LENS *PICTURE::viewFirstSelectedLens(Boolean lens_mode_only)
 {
     CALL_GUARD guard;
     PICTURE_ROOT *root = nullptr;
@@ -795,17 +797,22 @@ void PICTURE::buildBaseBeneathLens()
     SELECTION *selection = nullptr;
     if (!errorPending() && root != nullptr)
         root->viewSelection(&selection);
-    if (errorPending() || selection == nullptr)
-        return;
+    if (errorPending() || selection == nullptr || (lens_mode_only && selection->viewMode() != SELECTION_LENS))
+        return nullptr;
     LENS *lens = nullptr;
     Boolean found = FALSE;
     selection->pushPositions();
     selection->viewLensList().viewFirst(&lens, &found);
-    {
-        NESTED_LEVEL keep;
-        selection->popPositions();
-    }
-    if (errorPending() || !found || lens == nullptr)
+    NESTED_LEVEL keep;
+    selection->popPositions();
+    return found ? lens : nullptr;
+}
+
+void PICTURE::buildBaseBeneathLens()
+{
+    CALL_GUARD guard;
+    LENS *lens = viewFirstSelectedLens(FALSE);
+    if (errorPending() || lens == nullptr)
         return;
     GRAPHIC_LIST *list = nullptr;
     _viewGraphicList(&list);
@@ -856,21 +863,8 @@ void PICTURE::releaseBaseBeneathLens()
 {
     CALL_GUARD guard;
     if (replay_store != nullptr) {
-        PICTURE_ROOT *root = nullptr;
-        viewPictureRoot(&root);
-        SELECTION *selection = nullptr;
-        if (!errorPending() && root != nullptr)
-            root->viewSelection(&selection);
-        if (!errorPending() && selection != nullptr && selection->viewMode() == SELECTION_LENS) {
-            LENS *lens = nullptr;
-            Boolean found = FALSE;
-            selection->pushPositions();
-            selection->viewLensList().viewFirst(&lens, &found);
-            NESTED_LEVEL keep;
-            selection->popPositions();
-            if (found && lens != nullptr)
-                lens->recomputeMarkedStore();
-        }
+        if (LENS *lens = viewFirstSelectedLens(TRUE))
+            lens->recomputeMarkedStore();
         if (!errorPending())
             replay_store->unBuild();
     }

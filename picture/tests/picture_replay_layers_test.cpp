@@ -17,6 +17,7 @@
 #include "picture/region_layer.h"
 #include "picture/selection.h"
 #include "picture/tests/copying_canvas.h"
+#include "picture/tests/lens_replay_support.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/replay_test_support.h"
 
@@ -86,10 +87,7 @@ class PictureReplayLayers : public ContainerTestOf<LAYERS_TEST_SESSION> {
 protected:
     PictureReplayLayers() { undoLevels = 8; }
 
-    struct LENS_CASE {
-        BBOX box;
-        uint8_t grey;
-    };
+    using LENS_CASE = PAINTED_BOX;
 
     void SetUp() override
     {
@@ -130,10 +128,6 @@ protected:
     // layer's graphics.
     LENS *addLens(OP_LAYER *layer, const LENS_CASE &k, Boolean cacheable = FALSE, Boolean plug_in = TRUE)
     {
-        REGION *region = new REGION(
-            new PIC_TEST_SHAPE(FLOAT_BBOX(float(k.box.top), float(k.box.left), float(k.box.right), float(k.box.bottom))),
-            REGION::newArgs());
-        LENS *lens = new LENS(region, LENS::newArgs());
         PAINT_TEST_OP op(k.box, k.grey);
         op.cacheable = cacheable;
         op.plugInPresent = plug_in;
@@ -141,24 +135,13 @@ protected:
             op.kind = PLUG_IN_OP_KIND;
         op.skipAnswer = FALSE;
         BRED_OP *copy = nullptr;
-        lens->recordOp(&op, nullptr, &copy);
-        GRAPHIC_LIST *list = nullptr;
-        layer->viewGraphicList(&list);
-        lens->setRef(1, layer);
-        list->addAtEnd(lens);
+        LENS *lens = appendTestLens(layer, k.box, op, &copy);
         replays.push_back(static_cast<PAINT_TEST_OP *>(copy)->replays);
         return lens;
     }
-    // The red byte of each pixel when the lenses are painted in order over
-    // a ground of one level.
     static std::vector<uint8_t> painted(const std::vector<LENS_CASE> &lenses, uint8_t ground = 255)
     {
-        std::vector<uint8_t> reds(size_t(W) * H, ground);
-        for (const LENS_CASE &k : lenses)
-            for (int32_t y = k.box.top; y <= k.box.bottom; ++y)
-                for (int32_t x = k.box.left; x <= k.box.right; ++x)
-                    reds[size_t(y) * W + size_t(x)] = k.grey;
-        return reds;
+        return paintedReds(W, H, lenses, ground);
     }
     PIX_STORE *work()
     {
@@ -363,16 +346,12 @@ TEST_F(PictureReplayLayers, ReplayUntilUsesCachesOnlyWhileTheListRunsInStep)
 TEST_F(PictureReplayLayers, ReplayUntilReplaysThroughEachGraphicsRegionOrTheWholeOpBox)
 {
     const BBOX region_box(5, 5, 10, 10), op_box(0, 0, 30, 20);
-    REGION *region = new REGION(new PIC_TEST_SHAPE(FLOAT_BBOX(5.0f, 5.0f, 10.0f, 10.0f)), REGION::newArgs());
-    LENS *lens = new LENS(region, LENS::newArgs());
     REGION_PROBE_OP op(op_box, 90);
     op.cacheable = FALSE;
     BRED_OP *copy = nullptr;
-    lens->recordOp(&op, nullptr, &copy);
+    LENS *lens = appendTestLens(base, region_box, op, &copy);
     GRAPHIC_LIST *list = nullptr;
     base->viewGraphicList(&list);
-    lens->setRef(1, base);
-    list->addAtEnd(lens);
     ASSERT_NO_REPLAY_ERROR();
     BBOX whole;
     picture->viewBBox(&whole);
