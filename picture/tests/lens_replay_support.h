@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/bbox.h"
@@ -14,6 +15,16 @@
 #include "picture/region.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/replay_test_support.h"
+
+// A new picture file at the path, width x height RGB pixels of white.
+inline std::unique_ptr<PICTURE> makeWhitePicture(TY_PATH *path, int32_t width, int32_t height)
+{
+    auto picture = std::make_unique<PICTURE>(path);
+    RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    white.setRGB(1.0f, 1.0f, 1.0f);
+    picture->create(uint32_t(width), uint32_t(height), OTYPE_RGBA, 72.0f, &white);
+    return picture;
+}
 
 // A box painted in one grey level.
 struct PAINTED_BOX {

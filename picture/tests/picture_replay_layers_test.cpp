@@ -95,10 +95,7 @@ protected:
         registerPictureTestTypes();
         replays.clear();
         TY_PATH path = pathOf("layers.tsy");
-        picture = std::make_unique<PICTURE>(&path);
-        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        white.setRGB(1.0f, 1.0f, 1.0f);
-        picture->create(W, H, OTYPE_RGBA, 72.0f, &white);
+        picture = makeWhitePicture(&path, W, H);
         ASSERT_NO_REPLAY_ERROR();
         session->currentPicture = picture.get();
         viewCurrOpLayer(picture.get(), &base);

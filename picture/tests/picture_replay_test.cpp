@@ -28,10 +28,7 @@ protected:
         ContainerTestOf<REPLAY_TEST_SESSION>::SetUp();
         registerPictureTestTypes();
         TY_PATH path = pathOf("replay.tsy");
-        picture = std::make_unique<PICTURE>(&path);
-        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        white.setRGB(1.0f, 1.0f, 1.0f);
-        picture->create(W, H, OTYPE_RGBA, 72.0f, &white);
+        picture = makeWhitePicture(&path, W, H);
         ASSERT_NO_REPLAY_ERROR();
         session->currentPicture = picture.get();
     }
