@@ -601,8 +601,9 @@ TEST_F(PictureReplayLayers, PassesRestoreThePicturesStateOnEveryExit)
                 ASSERT_TRUE(errorPending());
                 EXPECT_EQ(errorCode[errorLevel], 10000);
                 resetErrorState();
-                if (pass != LENS_REPLAY && pass != UNTIL_IN_PLACE)
+                if (pass != LENS_REPLAY && pass != UNTIL_IN_PLACE) {
                     EXPECT_EQ(out, nullptr) << "no result after a failure";
+                }
             } else {
                 ASSERT_NO_REPLAY_ERROR();
             }
