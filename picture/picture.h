@@ -534,6 +534,8 @@ private:
     void dropVersionPixStore();
     void replayUntilOver(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box, Boolean whole_box,
                          REGION_STATE *state);
+    Boolean replayUntilStep(GRAPHIC *graphic, GRAPHIC *last, const BBOX &box, Boolean whole_box,
+                            Boolean use_cache);
     void replayWholeBox(GRAPHIC *graphic, const BBOX &op_box);
     void replayInFastModeBeforeSupply(const BBOX &box);
     LENS *viewFirstSelectedLens(Boolean lens_mode_only);

@@ -36,7 +36,6 @@
 #include "pixels/color.h"
 #include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"
-#include "pixels/scratch_manager.h"
 #include "pixels/tile.h"
 
 namespace {
@@ -539,9 +538,12 @@ void PICTURE::dropVersionPixStore()
     CALL_GUARD guard;
     if (version_pix_store == nullptr)
         return;
-    if (scratch_manager != nullptr)
-        scratch_manager->removeTmpStore(version_pix_store);
-    dropStore(&version_pix_store);
+    // A store lent by its owner is only forgotten; a scratch duplicate goes
+    // with its file.
+    if (stores_lent)
+        version_pix_store = nullptr;
+    else
+        dropStore(&version_pix_store);
 }
 
 void PICTURE::replayUntil(GRAPHIC *last, const BBOX &box, PIX_STORE **store_ptr)
@@ -655,44 +657,54 @@ void PICTURE::replayUntilOver(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box
         if (in_step && (full == nullptr || graphicAt(full, full_at) != graphic))
             in_step = FALSE;
         pictureReportCount(++done, not_frozen);
-        BBOX op_box;
-        graphic->viewOpBBox(this, op_box);
-        if (errorPending())
+        if (replayUntilStep(graphic, last, box, whole_box, in_step))
             break;
-        if (is_suspended) {
-            BBOX roi, clip;
-            replayFromEdit(graphic, nullptr, op_box, &roi, &clip, FALSE);
+    }
+    NESTED_LEVEL cleanup;
+    pictureEndStep();
+}
+
+// One graphic of replayUntil; answers whether the walk ends after it.
+// While suspended the graphic's damage is only noted, and the walk goes on
+// to the end of the list.
+Boolean PICTURE::replayUntilStep(GRAPHIC *graphic, GRAPHIC *last, const BBOX &box, Boolean whole_box,
+                                 Boolean use_cache)
+{
+    CALL_GUARD guard;
+    BBOX op_box;
+    graphic->viewOpBBox(this, op_box);
+    if (errorPending())
+        return TRUE;
+    if (is_suspended) {
+        BBOX roi, clip;
+        replayFromEdit(graphic, nullptr, op_box, &roi, &clip, FALSE);
+        if (!errorPending())
+            noteLayerDamage(roi);
+        return FALSE;
+    }
+    if (!sharedBox(op_box, box).isEmpty()) {
+        // The graphic finds the picture beneath it at the marked level.
+        if (graphic->isMarkedStore()) {
+            replay_target_store->softCommit();
             if (!errorPending())
-                noteLayerDamage(roi);
-            continue;
+                replay_target_store->mark();
+            replay_store = replay_target_store;
         }
-        if (!sharedBox(op_box, box).isEmpty()) {
-            if (graphic->isMarkedStore()) {
-                replay_target_store->softCommit();
-                if (!errorPending())
-                    replay_target_store->mark();
-                replay_store = replay_target_store;
-            }
-            if (!errorPending())
-                region_layer->removeAllRegions(FALSE);
-            if (!errorPending() && graphic == last && whole_box) {
-                replayWholeBox(graphic, op_box);
-                replay_store = nullptr;
-                break;
-            }
+        if (!errorPending())
+            region_layer->removeAllRegions(FALSE);
+        if (!errorPending() && graphic == last && whole_box) {
+            replayWholeBox(graphic, op_box);
+        } else {
             if (!errorPending()) {
                 if (REGION *region = graphic->viewRegion())
                     region_layer->addRegion(region, TRUE);
             }
             if (!errorPending())
-                withCacheUse(graphic, in_step, [&] { graphic->replayOn(this); });
-            replay_store = nullptr;
+                withCacheUse(graphic, use_cache, [&] { graphic->replayOn(this); });
         }
-        if (graphic == last)
-            break;
+        replay_store = nullptr;
     }
-    NESTED_LEVEL cleanup;
-    pictureEndStep();
+    return graphic == last ? TRUE : FALSE;
 }
 
 // The graphic replayed through a rectangle over its whole op box instead
