@@ -44,6 +44,7 @@ class OP_LAYER;
 class COLOR;
 class FOREIGN_PICTURE_SOURCE;
 class COMPRESSED_RASTER;
+class FAST_RASTER;
 class GEOM_COMP;
 class GRAPHIC;
 class GRAPHIC_CACHE_LIST;
@@ -535,6 +536,111 @@ public:
     // --- end of selection display ---
 
     // --- op layers above the base ---
+    // Each op layer above the base replays its graphics over the start
+    // store (the layer's background colour, transparent) into a store of
+    // its own; the working store keeps the composite in layer levels:
+    // level k holds layers 0 to k, each level-k tile the level below with
+    // layer k composited over it.  The current layer's composite is the
+    // working level itself, so the display shows the layers up to the
+    // current one stacked.
+    //
+    // The current op layer's graphic list; null without a layer.
+    void _viewGraphicList(GRAPHIC_LIST **list_ptr);
+    // The op layer at the position of the current list (null for a
+    // position outside it) and the number of layers (0 when unreadable).
+    void viewOpLayerAt(int32_t ordinal, OP_LAYER **layer_ptr);
+    int32_t viewOpLayerCount();
+    // Makes the layer current: the working store switches to the layer's
+    // composite level, and the layer is replayed when its composite is not
+    // up to date (not in fast mode); with redraw the display follows.
+    void switchToOpLayer(OP_LAYER *layer, Boolean redraw);
+    // A fresh start store in place of the one held by the out argument:
+    // the working store's size and tiles in the picture's pixel type,
+    // filled with the background colour (null: the current layer's) at
+    // alpha 0, at the fast-mode scale in fast mode.
+    void genOpLayerStartPixStore(PIX_STORE **store_ptr, COLOR *background);
+    // The picture's start store, made on first use.
+    void viewOpLayerStartPixStore(PIX_STORE **store_ptr);
+    // What the current layer starts from: the start store above the base,
+    // the picture's own pixels for the base.
+    void viewLayerBasePixStore(PIX_STORE **store_ptr);
+    // Composites the current layer's store over the level below into the
+    // working store within the box and redraws the box (the base layer
+    // draws into the working store itself: only the redraw is left).
+    void compositeCurrOpLayer(const BBOX &box);
+    // Replays one lens's operations into the picture and redraws its op
+    // box; while suspended the damage is only noted on the current layer.
+    void replay(LENS *lens);
+    // Replays the list (the current layer's in the short form) up to and
+    // including the last graphic over the box: on the base store itself,
+    // or with an out store on a fresh duplicate kept as the version store
+    // and handed back.  With whole_box the last graphic replays over its
+    // whole op box instead of through its region.
+    void replayUntil(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box, PIX_STORE **store_ptr, Boolean whole_box);
+    void replayUntil(GRAPHIC *last, const BBOX &box, PIX_STORE **store_ptr);
+    // Replays every graphic of the list that meets the box onto a fresh
+    // duplicate of the picture's own pixels, kept as the version store and
+    // handed back.
+    void replayOnCurrent(GRAPHIC_LIST *list, const BBOX &box, PIX_STORE **store_ptr);
+    // The picture beneath the first selected lens (everything up to it,
+    // without it) built into the base store's built level, for erasing;
+    // releaseBaseBeneathLens gives it up.
+    void buildBaseBeneathLens();
+    void releaseBaseBeneathLens();
+    Boolean isEraseBaseBuilt() const { return erase_base_built; }
+    Boolean isReplayingOnCurrent() const { return is_replaying_on_current; }
+    int32_t viewCurrLayerIndex() const { return curr_layer_index; }
+    int32_t viewValidBelowCount() const { return valid_below_count; }
+
+private:
+    // What a replay pass saves of the region state and puts back on every
+    // exit: the root's two region boxes and mark and the region layer,
+    // with the temporary layer swapped in for the pass.
+    struct REGION_STATE {
+        Boolean saved = FALSE;
+        BBOX removed, added;
+        Boolean marked = FALSE;
+        REGION_LAYER *layer = nullptr;
+        REGION_LAYER *temporary = nullptr;
+    };
+    void saveRegionState(REGION_STATE &state);
+    void useTemporaryRegionLayer(REGION_STATE &state, const char *where);
+    void restoreRegionState(REGION_STATE &state);
+    void replayUpperOpLayer(OP_LAYER *layer, int32_t ordinal);
+    void bringLayerBelowUp(PIX_STORE *composite, int32_t ordinal);
+    void compositeLayerTiles(PIX_STORE *composite, PIX_STORE *layer_store, OP_LAYER *layer, int32_t ordinal,
+                             Boolean is_current, const BBOX &box);
+    void dropVersionPixStore();
+    void replayUntilOver(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box, Boolean whole_box,
+                         REGION_STATE *state);
+    Boolean replayUntilStep(GRAPHIC *graphic, GRAPHIC *last, const BBOX &box, Boolean whole_box,
+                            Boolean use_cache);
+    void replayWholeBox(GRAPHIC *graphic, const BBOX &op_box);
+    void replayInFastModeBeforeSupply(const BBOX &box);
+    LENS *viewFirstSelectedLens(Boolean lens_mode_only);
+    // The stores of the layers above the base, kept aside by position
+    // while the object file steps (its layer objects may be read again)
+    // and handed back after; a store whose layer is gone is discarded.
+    struct PARKED_LAYER_STORE {
+        FAST_RASTER *store = nullptr;
+        Boolean up_to_date = FALSE;
+    };
+    void parkLayerStores(std::vector<PARKED_LAYER_STORE> &parked);
+    void takeBackLayerStores(std::vector<PARKED_LAYER_STORE> &parked);
+    // The current layer's store when the current layer is above the base,
+    // else null.
+    void viewCurrLayerStore(PIX_STORE **store_ptr);
+    // The number of op layers from the base up whose composite levels are
+    // up to date; -1 forces a rebuild.
+    int32_t valid_below_count = 0;
+    // The background colour of the layer being replayed (the layer's).
+    COLOR *op_layer_bg_color = nullptr;
+    // The box the op-layer replays and their display updates cover.
+    BBOX area_bbox;
+    Boolean is_replaying_on_current = FALSE;
+    Boolean erase_base_built = FALSE;
+
+public:
     // --- end of op layers above the base ---
 
     // --- foreign files ---

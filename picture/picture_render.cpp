@@ -32,6 +32,10 @@ void PICTURE::supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box)
         reportInvalidInvocation(where);
         return;
     }
+    // In fast mode the shown area is replayed at the reduced scale first.
+    replayInFastModeBeforeSupply(box);
+    if (errorPending())
+        return;
     PIX_STORE *display = nullptr;
     viewDisplayPixStore(&display);
     if (display == nullptr)
