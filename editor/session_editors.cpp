@@ -8,6 +8,7 @@
 #include "editor/session.h"
 #include "editor/session_picture_ops.h"
 #include "editor/tool_switcher.h"
+#include "picture/bred_op.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
@@ -31,6 +32,13 @@ void SESSION::setCurrentPicture(PICTURE *picture)
 void SESSION::viewCurrentToolOp(BRED_OP **out) const
 {
     *out = toolSwitcher != nullptr ? toolSwitcher->viewCurrentOp() : nullptr;
+}
+
+int32_t SESSION::viewCurrentToolKind() const
+{
+    BRED_OP *op = nullptr;
+    viewCurrentToolOp(&op);
+    return op != nullptr ? op->viewKind() : 0;
 }
 
 void SESSION::setCurrentBred(BRED *bred)

@@ -388,6 +388,9 @@ void PICTURE::takeBackGraphicCaches()
 void PICTURE::_beginStateChange(Boolean notify)
 {
     CALL_GUARD guard;
+    _takeDownSelectionDisplay();
+    if (errorPending())
+        return;
     if (is_suspended && rband_layer != nullptr)
         rband_layer->removeAllShapes(2);
     deselectAllOps(notify);
@@ -403,4 +406,5 @@ void PICTURE::_endStateChange()
     if (current != nullptr)
         current->markAllEdited();
     remarkSelectedOps();
+    _putUpSelectionDisplay();
 }
