@@ -90,6 +90,15 @@ Boolean regionListed(REGION_LAYER *layer, REGION *region)
     return found;
 }
 
+// A graphic leaves its region behind when it goes; the region takes its
+// shape with it.
+void deleteWithRegion(GRAPHIC *graphic)
+{
+    REGION *region = graphic->viewRegion();
+    delete graphic;
+    delete region;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -376,7 +385,6 @@ void PICTURE::_destroySelectionContents(SELECTION *selection)
     }
     if (mode < SELECTION_LENS || mode > SELECTION_SEVERAL)
         return;
-    // A lens owns its region and the region its shape.
     while (!errorPending()) {
         LENS *lens = nullptr;
         Boolean found = FALSE;
@@ -385,7 +393,7 @@ void PICTURE::_destroySelectionContents(SELECTION *selection)
             break;
         selection->removeLens(lens, TRUE);
         if (!errorPending())
-            delete lens;
+            deleteWithRegion(lens);
     }
     while (!errorPending()) {
         GROUP *group = nullptr;
@@ -403,7 +411,7 @@ void PICTURE::_destroySelectionContents(SELECTION *selection)
                 break;
             members->removeMember(member);
             if (!errorPending())
-                delete member;
+                deleteWithRegion(member);
         }
         if (!errorPending())
             delete group;

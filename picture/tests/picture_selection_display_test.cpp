@@ -589,8 +589,11 @@ TEST_F(PictureSelectionDisplay, ReplaySeesEachGraphicThroughItsOwnRegion)
         EXPECT_EQ(alphaAt(10, 10), 0) << "inside the first lens only";
         EXPECT_EQ(alphaAt(30, 20), 0) << "inside the second lens only";
         list->removeAll();
-        for (LENS *lens : lenses)
+        for (LENS *lens : lenses) {
+            REGION *region = lens->viewRegion();
             delete lens;
+            delete region;
+        }
     }
     picture->viewRegionLayer()->removeRegion(&own, FALSE);
 }
