@@ -145,24 +145,26 @@ TEST_F(RenderStrokes, StrokeOrderMatchesTileOrderForASeparateStroke)
             for (int32_t x = 0; x < SIDE; ++x) setPixel(store.get(), x, y, {255, uint8_t(x * 4), 9, uint8_t(y * 4)});
         raster.setPixStore(store.get());
     };
+    // The colour is made again with each picture: the case names which
+    // source to take.
     const struct {
         const char *name;
-        SOURCE *source;
+        bool raster;
         float opacity;
-    } cases[] = {{"colour", colour.get(), 0.7f}, {"raster source", &raster, 1.0f}};
+    } cases[] = {{"colour", false, 0.7f}, {"raster source", true, 1.0f}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const IMAGE before = image(target);
         makeStore();
         PLOPS_INTERP tile_brush(plops, 5);
-        render(&tile_brush, c.opacity, c.source);
+        render(&tile_brush, c.opacity, c.raster ? static_cast<SOURCE *>(&raster) : colour.get());
         ASSERT_NO_PICTURE_ERROR();
         const IMAGE tile_order = image(target);
         store.reset();
         fresh();
         makeStore();
         PLOPS_INTERP stroke_brush(plops, 5);
-        renderInOrder(&stroke_brush, c.opacity, c.source);
+        renderInOrder(&stroke_brush, c.opacity, c.raster ? static_cast<SOURCE *>(&raster) : colour.get());
         ASSERT_NO_PICTURE_ERROR();
         EXPECT_EQ(stroke_brush.ends, 1);
         EXPECT_EQ(target->heldPages(), 0);
