@@ -456,6 +456,10 @@ private:
     struct RENDER_RUN;
     struct HELD_TILES;
     struct FLAT_BOX;
+    void takeRenderParams(RENDER_RUN &run, int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source,
+                          uint8_t combine_mode, uint8_t condition, uint8_t component_mask, uint32_t option_word,
+                          SOURCE *secondary, Boolean use_region_mask, Boolean region_layer, ATTENUATOR *attenuator,
+                          AREA_EFFECT *effect);
     Boolean setUpRender(RENDER_RUN &run);
     void finishRender(RENDER_RUN &run);
     void renderInTileOrder(RENDER_RUN &run);
