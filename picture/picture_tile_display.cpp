@@ -12,6 +12,8 @@
 // composite tiles are those the box touches, so that an op layer's store
 // tiled otherwise than the composite still lands in place.  The op layer's
 // store then holds the layer's current content: it is marked up to date.
+#include <vector>
+
 #include "foundation/error_slots.h"
 #include "picture/box_union.h"
 #include "picture/op_layer.h"
@@ -174,4 +176,12 @@ void PICTURE::setMaskLayerOpacity(float opacity)
 {
     if (region_layer != nullptr)
         region_layer->setOpacity(opacity);
+}
+
+void PICTURE::setDocumentTitles(const char *title)
+{
+    // A copy: a canvas layer may come or go while its window is retitled.
+    const std::vector<REND_LAYER_CLIENT *> layers = viewCanvasLayerList();
+    for (REND_LAYER_CLIENT *layer : layers)
+        layer->setDocumentTitle(title);
 }

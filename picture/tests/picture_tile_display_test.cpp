@@ -356,3 +356,17 @@ TEST_F(PictureTileDisplay, TheMaskOpacityGoesToTheRegionLayer)
     EXPECT_EQ(picture->viewRegionLayer()->viewOpacity(), 0);
     ASSERT_NO_PICTURE_ERROR();
 }
+
+// Renaming the picture retitles every document that shows it.
+TEST_F(PictureTileDisplay, EveryDocumentShowingThePictureTakesTheTitle)
+{
+    CHUNK_CANVAS first, second;
+    picture->addCanvasLayer(&first);
+    picture->addCanvasLayer(&second);
+    picture->setDocumentTitles("Harbour at dusk");
+    EXPECT_EQ(first.title, "Harbour at dusk");
+    EXPECT_EQ(second.title, "Harbour at dusk");
+    picture->removeCanvasLayer(&first);
+    picture->removeCanvasLayer(&second);
+    ASSERT_NO_PICTURE_ERROR();
+}

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "geometry/geom_interp.h"
@@ -179,8 +180,10 @@ public:
     void noteRendLayerGone(REND_LAYER *) override {}
     void updatePixels(TILE *, const LONG_POINT &, PixelRoutine, BlockRoutine, int32_t, const uint8_t *) override {}
     void clearToEmpty() override {}
+    void setDocumentTitle(const char *given) override { title = given; }
 
     std::vector<PIXEL4> surface;
+    std::string title;
     BBOX asked;
     int32_t redraws = 0, tiles = 0;
 };
