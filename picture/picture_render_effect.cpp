@@ -163,6 +163,9 @@ void PICTURE::_renderEffect(GEOM_INTERP *interp, float opacity, AREA_EFFECT *eff
     effect->initEffect(run.target, type);
     if (!errorPending())
         effect->takeFromInterpreter(interp);
+    // The attenuator works on the mask list's coverage.
+    if (!errorPending() && attenuator != nullptr)
+        attenuator->initForPixelType(OTYPE_MASK);
     if (!errorPending())
         interp->initForInterpreting(fast_zoom_factor != 0 ? fast_zoom_factor : 1);
     if (!errorPending()) {
