@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/error_slots.h"
+#include "picture/area_tiles.h"
 #include "picture/box_union.h"
 #include "picture/op_layer.h"
 #include "picture/picture.h"
@@ -76,27 +77,21 @@ void PICTURE::_updateAreaDisplay(const BBOX &box)
     if (display_hold[0] || display_hold[1])
         return;
     OP_LAYER *layer = nullptr;
+    PIX_STORE *layer_store = nullptr;
+    PIX_STORE *composite = nullptr;
     if (op_layer_mode) {
-        ::viewCurrOpLayer(this, &layer);
-        PIX_STORE *layer_store = nullptr;
-        if (!errorPending() && layer != nullptr)
-            layer->viewCurrPixStore(&layer_store, fast_zoom_factor != 0 ? fast_zoom_factor : 1, nullptr);
-        int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
-        if (!errorPending() && layer_store != nullptr && !box.isEmpty())
-            layer_store->viewTileRange(box, &first_row, &first_col, &last_row, &last_col);
-        for (int32_t row = first_row; row <= last_row && !errorPending(); ++row)
-            for (int32_t col = first_col; col <= last_col && !errorPending(); ++col) {
-                BBOX tile_box;
-                layer_store->viewTileBBox(row, col, tile_box);
-                const BBOX part = sharedBox(tile_box, box);
-                if (part.isEmpty())
-                    continue;
+        viewRenderPixStore(&layer_store);
+        viewTopPixStore(&composite);
+        if (!errorPending() && layer_store != composite)
+            ::viewCurrOpLayer(this, &layer);
+        if (!errorPending() && layer != nullptr && layer_store != nullptr)
+            forEachAreaTile(layer_store, box, [&](int32_t row, int32_t col, const BBOX &, const BBOX &part) {
                 TILE *layer_tile = nullptr;
                 layer_store->viewTile(row, col, &layer_tile);
                 if (!errorPending())
                     compositeOpLayerTile(layer, layer_tile, part, nullptr);
                 releaseTiles(layer_store, layer_tile, nullptr);
-            }
+            });
     }
     if (!errorPending())
         REND_LAYER::updateDisplay(box, FALSE);
@@ -145,31 +140,22 @@ void PICTURE::compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX
     const BBOX area = sharedBox(layer_box, box);
     SPOT_COLOR_LAYER *spot = layer->isSpotColorLayer() ? dynamic_cast<SPOT_COLOR_LAYER *>(layer) : nullptr;
     COLOR *display_colour = spot != nullptr ? spot->viewDisplayColor() : nullptr;
-    int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
-    if (!area.isEmpty())
-        composite->viewTileRange(area, &first_row, &first_col, &last_row, &last_col);
-    for (int32_t row = first_row; row <= last_row && !errorPending(); ++row)
-        for (int32_t col = first_col; col <= last_col && !errorPending(); ++col) {
-            BBOX tile_box;
-            composite->viewTileBBox(row, col, tile_box);
-            const BBOX part = sharedBox(tile_box, area);
-            if (part.isEmpty())
-                continue;
-            TILE *edited = nullptr;
-            TILE *below = nullptr;
-            composite->editTile(row, col, &edited);
-            if (!errorPending())
-                composite->viewLayerTile(row, col, &below);
-            if (!errorPending())
-                edited->copyFrom(below, LONG_POINT(0, 0), &part);
-            if (!errorPending() && display_colour != nullptr)
-                edited->compositeTileWithSpotColor(layer_tile, part, display_colour);
-            else if (!errorPending())
-                edited->compositeTile(layer_tile, part, LONG_POINT(0, 0), 1.0f, FALSE);
-            if (!errorPending() && shown_list != nullptr)
-                REND_LAYER::updateDisplay(edited, shown_list);
-            releaseTiles(composite, edited, below);
-        }
+    forEachAreaTile(composite, area, [&](int32_t row, int32_t col, const BBOX &, const BBOX &part) {
+        TILE *edited = nullptr;
+        TILE *below = nullptr;
+        composite->editTile(row, col, &edited);
+        if (!errorPending())
+            composite->viewLayerTile(row, col, &below);
+        if (!errorPending())
+            edited->copyFrom(below, LONG_POINT(0, 0), &part);
+        if (!errorPending() && display_colour != nullptr)
+            edited->compositeTileWithSpotColor(layer_tile, part, display_colour);
+        else if (!errorPending())
+            edited->compositeTile(layer_tile, part, LONG_POINT(0, 0), 1.0f, FALSE);
+        if (!errorPending() && shown_list != nullptr)
+            REND_LAYER::updateDisplay(edited, shown_list);
+        releaseTiles(composite, edited, below);
+    });
 }
 
 void PICTURE::setMaskLayerOpacity(float opacity)

@@ -44,12 +44,22 @@ protected:
     {
         work->adjustLayerLevels(2);
         work->setCurrLayerLevel(0);
+        fillTiles(work, TRUE, below);
+    }
+    // Every pixel of the store, through its tiles (checked out at the
+    // current layer level, or edited), set to pixel(x, y).
+    template <typename PIXEL_AT>
+    static void fillTiles(PIX_STORE *store, Boolean checkout, PIXEL_AT pixel_at)
+    {
         uint32_t down = 0, across = 0;
-        work->viewTileCounts(&down, &across);
+        store->viewTileCounts(&down, &across);
         for (uint32_t r = 0; r < down; ++r)
             for (uint32_t c = 0; c < across; ++c) {
                 TILE *tile = nullptr;
-                work->checkoutTile(int32_t(r), int32_t(c), &tile);
+                if (checkout)
+                    store->checkoutTile(int32_t(r), int32_t(c), &tile);
+                else
+                    store->editTile(int32_t(r), int32_t(c), &tile);
                 ASSERT_NO_PICTURE_ERROR();
                 TILE_LAYOUT layout;
                 tile->viewLayout(&layout);
@@ -59,10 +69,9 @@ protected:
                     for (int32_t x = box.left; x <= box.right; ++x)
                         std::memcpy(layout.data + ptrdiff_t(y - layout.origin_y) * layout.row_bytes +
                                         ptrdiff_t(x - layout.origin_x) * layout.bytes_per_pixel,
-                                    below(x, y).data(), 4);
-                work->releaseTile(tile);
+                                    pixel_at(x, y).data(), 4);
+                store->releaseTile(tile);
             }
-        ASSERT_NO_PICTURE_ERROR();
     }
     static PIXEL4 below(int32_t x, int32_t y) { return {255, 200, uint8_t(x * 2), uint8_t(y * 2)}; }
     // The op layer's pixels: alpha growing to the right, some colour.
@@ -77,26 +86,11 @@ protected:
         layer->viewCurrPixStore(&store, 1, &is_new);
         if (store == nullptr)
             return nullptr;
-        uint32_t down = 0, across = 0;
-        store->viewTileCounts(&down, &across);
-        for (uint32_t r = 0; r < down; ++r)
-            for (uint32_t c = 0; c < across; ++c) {
-                TILE *tile = nullptr;
-                store->editTile(int32_t(r), int32_t(c), &tile);
-                TILE_LAYOUT layout;
-                tile->viewLayout(&layout);
-                BBOX box;
-                tile->viewBBox(&box);
-                for (int32_t y = box.top; y <= box.bottom; ++y)
-                    for (int32_t x = box.left; x <= box.right; ++x) {
-                        PIXEL4 p = layerPixel(x, y);
-                        p[0] = opaque ? 255 : p[0];
-                        std::memcpy(layout.data + ptrdiff_t(y - layout.origin_y) * layout.row_bytes +
-                                        ptrdiff_t(x - layout.origin_x) * layout.bytes_per_pixel,
-                                    p.data(), 4);
-                    }
-                store->releaseTile(tile);
-            }
+        fillTiles(store, FALSE, [&](int32_t x, int32_t y) {
+            PIXEL4 p = layerPixel(x, y);
+            p[0] = opaque ? 255 : p[0];
+            return p;
+        });
         return store;
     }
     // The rows of the box as runs of a list.
