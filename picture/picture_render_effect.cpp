@@ -176,6 +176,7 @@ void PICTURE::_renderEffect(GEOM_INTERP *interp, float opacity, AREA_EFFECT *eff
     }
     if (errorPending()) {
         NESTED_LEVEL cleanup;
+        interp->endInterpreting();
         effect->endEffect();
         return;
     }
