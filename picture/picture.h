@@ -500,11 +500,11 @@ public:
     void setDocumentTitles(const char *title);
 
 private:
-    // The composite over the box, in the tile of the op layer's store at
-    // (row, column): the layer below copied in, the op layer's tile
-    // composited over it (through its display colour for a spot-colour
-    // layer).  The composite tile is handed out, still open, when asked.
-    void compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX &box, TILE **composite_ptr);
+    // The composite over the box within the op layer's tile: the layer
+    // below copied in, the layer's tile composited over it (through its
+    // display colour for a spot-colour layer); each composite tile is
+    // shown with the list when one is given.
+    void compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX &box, PIX_VEC_LIST *shown_list);
     Boolean op_layer_mode = FALSE;
 
 public:
