@@ -7,11 +7,13 @@
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "paint/fill_interp.h"
+#include "picture/picture.h"
 #include "pixels/pix_store.h"
 
 namespace {
 
-// The target kind of a pixel store (0 is a picture).
+// What _writePixels writes into.
+constexpr int32_t TARGET_PICTURE = 0;
 constexpr int32_t TARGET_STORE = 1;
 
 }  // namespace
@@ -65,6 +67,10 @@ void EFFECT::loadPixelData(PIX_VEC_LIST *)
 
 Boolean EFFECT::canPerformOnBlock() { return FALSE; }
 
+// An effect applies itself directly only where it computes whole
+// rectangles: the vector road needs the picture's renderer.
+Boolean EFFECT::appliesDirectlyIn(Otype) { return canPerformOnBlock(); }
+
 void EFFECT::setAttributes(const BBOX &, const BBOX &, Boolean, Boolean) {}
 
 void EFFECT::_perform() {}
@@ -72,11 +78,23 @@ void EFFECT::_perform() {}
 void EFFECT::_writePixels(char *buffer, const BBOX &region, int32_t level)
 {
     CALL_GUARD guard;
-    if (targetKind == TARGET_STORE && target != nullptr) {
+    if (target == nullptr) return;
+    if (targetKind == TARGET_PICTURE)
+        static_cast<PICTURE *>(target)->update(buffer, region, level);
+    else if (targetKind == TARGET_STORE)
         static_cast<PIX_STORE *>(target)->setPixelBuffer(buffer, region, level);
+}
+
+void EFFECT::applyToPicture(PICTURE *picture)
+{
+    CALL_GUARD guard;
+    target = picture;
+    targetKind = TARGET_PICTURE;
+    _perform();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        endEffect();
     }
-    // A picture target composites through its region mask; that path comes
-    // with the picture model.
 }
 
 void EFFECT::applyToStore(PIX_STORE *bound)

@@ -6,7 +6,11 @@
 // or the block road, where it computes whole rectangles itself (`_perform`)
 // and hands each to its target (`_writePixels`).
 //
-// Only the members the pixel stores use exist so far.
+// The picture sees an effect as an AREA_EFFECT: the base answers that it
+// does not process whole areas itself, applies directly in a pixel type
+// only on the block road, takes the interpreter through `setInterpreter`
+// and has nothing to clean up.  The one-shot setting is the set-up flag,
+// which the picture clears before it runs the effect along a shape.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +18,11 @@
 #include "foundation/bbox.h"
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
-#include "pixels/tile_effect.h"
+#include "picture/area_effect.h"
 
 class FILL_INTERP;
 class GEOM_INTERP;
+class PICTURE;
 class PIX_STORE;
 class PIX_VEC_LIST;
 class TILE;
@@ -25,7 +30,7 @@ class TILE;
 // Persistent level type of the base, with its body and reference bytes.
 constexpr int32_t EFFECT_LEVEL_TYPE = 291;
 
-class EFFECT : public PERS_OBJECT, public TILE_EFFECT {
+class EFFECT : public PERS_OBJECT, public AREA_EFFECT {
 public:
     explicit EFFECT(const ImplConstr &args);
     ~EFFECT() override;
@@ -50,6 +55,10 @@ public:
 
     // Runs the block road into a pixel store.
     void applyToStore(PIX_STORE *store) override;
+    // Runs the block road into a picture, whose update pass composites
+    // each buffer through the region's mask; a failure frees the work
+    // storage with the first error kept.
+    void applyToPicture(PICTURE *picture);
 
     // The vector road: a fill interpreter over a rectangle of the box,
     // which becomes the effect's interpreter.
@@ -57,6 +66,17 @@ public:
     void setRunRegion(const BBOX &region) override;
     void interpretRuns(PIX_VEC_LIST *list, Boolean *complete) override;
     void endRuns() override;
+
+    // What the picture asks of an effect.
+    void setOverlayMode(Boolean on) override { overlayMode = on; }
+    Boolean viewOverlayMode() const { return overlayMode; }
+    // Which set-up the effect prepares: true for the block road's.
+    void setSetupFlag(Boolean on) { setupFlag = on; }
+    Boolean viewSetupFlag() const { return setupFlag; }
+    void clearOneShot() override { setupFlag = FALSE; }
+    Boolean appliesDirectlyIn(Otype type) override;
+    void takeFromInterpreter(GEOM_INTERP *interpreter) override { setInterpreter(interpreter); }
+    void cleanUp() override {}
 
 protected:
     int32_t tileWidth = 0;
@@ -73,6 +93,15 @@ protected:
     unsigned char blackPixel[8] = {};
     void *target = nullptr;
     int32_t targetKind = 0;
+    // Options of the neighbourhood, area and convolution effects: straight
+    // (not premultiplied) colours, filtering the alpha channel, filtering
+    // the pixels near the picture's edge, and the block road's set-up.
+    Boolean overlayMode = FALSE;
+    Boolean kernelOption1 = TRUE;
+    Boolean kernelOption2 = TRUE;
+    Boolean setupFlag = TRUE;
+    // The state of the generator the random effects draw from.
+    uint32_t randomState = 0;
 
 private:
     FILL_INTERP *runInterpreter = nullptr;

@@ -97,11 +97,12 @@ public:
     // Does nothing in the base; a subclass builds the reduced mask for the
     // factor.
     virtual void buildReducedMask(int32_t zoom_factor) {}
-    // Preparations before an operation is attenuated: the box of the
-    // target about to be attenuated (its top-left corner the attenuator's
-    // origin) and the pixel type of what it will attenuate.  Nothing here.
-    virtual void setTargetBBox(const BBOX &box) {}
-    virtual void setTargetPixelType(Otype type) {}
+    // Called before a render hands runs of the pixel type to loadPixelData;
+    // nothing in the base.
+    virtual void initForPixelType(Otype type) { (void)type; }
+    // Called before an operation is attenuated with the box of the target
+    // (its top-left corner the attenuator's origin); nothing in the base.
+    virtual void setTargetBBox(const BBOX &box) { (void)box; }
 
     // The zoom factor the mask must follow: 0 without a current picture;
     // else the picture's fast-display factor, 1 for a factor of 0.  A factor

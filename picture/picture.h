@@ -34,6 +34,8 @@
 #include "pixels/store_picture.h"
 
 class AREA_EFFECT;
+class ATTENUATOR;
+class SOURCE;
 class BRED_OP;
 class GEOM_INTERP;
 class GRAPHIC;
@@ -400,24 +402,40 @@ public:
     // mask when asked, tile by tile; the display follows.  `secondary`
     // gives the compositor its second colour when not null.
     void _renderFlatBox(const BBOX &box, char *colour, float opacity, uint8_t combine_mode, uint8_t condition,
-                        uint8_t component_mask, uint32_t option_word, COLOR *secondary, Boolean use_region_mask,
+                        uint8_t component_mask, uint32_t option_word, SOURCE *secondary, Boolean use_region_mask,
                         Boolean region_layer, Boolean compositor_flag);
-    // Renders the interpreter's shape in a plain colour into the render
-    // target, tile by tile (row-major), each tile opened once and only
-    // when the shape reaches it.  Render type 1 composites, 4 replaces;
-    // any other is refused with -5504.  The colour is fetched once in the
-    // render pixel type; the runs carry coverage only and are multiplied
-    // by the region mask when asked.
-    void _render(int32_t render_type, GEOM_INTERP *interp, float opacity, COLOR *source, uint8_t combine_mode,
-                 uint8_t condition, uint8_t component_mask, uint32_t option_word, COLOR *secondary,
-                 Boolean use_region_mask, Boolean region_layer, Boolean compositor_flag);
-    // Paints a prepared painting operation (a plain colour) in tile order;
-    // with a pressure list on the record's shape each plop's opacity is
-    // scaled by the pressure at its point, and its opacity value written
-    // back into the record.
+    // Renders the interpreter's shape into the render target tile by tile
+    // (row-major), each tile opened once and only when the shape reaches
+    // it.  Render type 1 composites, 4 replaces; any other is refused with
+    // -5504.  A constant source (a colour) is fetched once in the render
+    // pixel type and the runs carry coverage only; any other source, or an
+    // effect, fills the runs itself.  The attenuator and the region mask
+    // weaken the runs; with consistent opacity the plops of one stroke do
+    // not build up beyond its opacity.  `reserved` is not read.
+    void _render(int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source, uint8_t combine_mode,
+                 uint8_t condition, uint8_t component_mask, uint32_t option_word, SOURCE *secondary,
+                 Boolean reserved, Boolean use_region_mask, Boolean region_layer, ATTENUATOR *attenuator,
+                 AREA_EFFECT *effect, Boolean consistent_opacity, Boolean compositor_flag);
+    // The same in the interpreter's own order (stroke order): each chunk
+    // is composited into every tile it touches before the next is made, so
+    // later plops lie over earlier ones.
+    void _renderInOrder(int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source,
+                        uint8_t combine_mode, uint8_t condition, uint8_t component_mask, uint32_t option_word,
+                        SOURCE *secondary, Boolean reserved, Boolean use_region_mask, Boolean region_layer,
+                        ATTENUATOR *attenuator, AREA_EFFECT *effect);
+    // Paints a prepared painting operation in tile order; with a pressure
+    // list on the record's shape each plop's opacity is scaled by the
+    // pressure at its point, and its opacity value written back into the
+    // record.
     void toolPaint(Rend_Params &params, Boolean one_plop);
-    // Paint mode 1 paints with toolPaint; other modes do nothing here.
+    // Paint mode 1 paints with toolPaint, 2 with _boxPaint; other modes do
+    // nothing.
     void paintWithTool(Rend_Params &params);
+    // Completes a record for box painting (mode 2): plain flag, secondary
+    // colour, opacity value, the scratch list.
+    void _prepareBoxPaint(Rend_Params &params);
+    // Composites the record's colour over its box through the region mask.
+    void _boxPaint(Rend_Params &params);
     // Hand the opacity (0..1) to the reveal overlay and to the overlay of
     // another picture.
     void setRevealLayerOpacity(float opacity);
@@ -427,12 +445,31 @@ public:
     // The last render's area (its box cut to the picture).
     const BBOX &viewRenderArea() const { return render_area; }
 
+    // While it is set (or fast mode is on) a tile-order render that fails
+    // leaves its progress step open for whoever holds it.
+    void setProgressHold(Boolean hold) { progress_hold = hold; }
+
 private:
-    struct PLAIN_RUN;
-    void renderPlainTiles(PLAIN_RUN *run);
-    static float plopOpacity(const PLAIN_RUN &run);
+    struct RENDER_RUN;
+    struct HELD_TILES;
+    struct FLAT_BOX;
+    Boolean setUpRender(RENDER_RUN &run);
+    void finishRender(RENDER_RUN &run);
+    void renderInTileOrder(RENDER_RUN &run);
+    void renderTile(RENDER_RUN &run, int32_t row, int32_t col, const BBOX &tile_box, const BBOX &roi,
+                    HELD_TILES &held);
+    void renderInStrokeOrder(RENDER_RUN &run);
+    void renderChunkInOrder(RENDER_RUN &run, HELD_TILES &held);
+    void compositeChunk(RENDER_RUN &run, HELD_TILES &held, Boolean stroke_order);
+    void compositeThroughMaskList(RENDER_RUN &run, TILE *tile, int32_t value, Boolean values_loaded);
+    void loadRunValues(RENDER_RUN &run);
+    void compositeFlatBox(const FLAT_BOX &flat);
+    static float plopOpacity(const RENDER_RUN &run);
     Boolean display_hold[2] = {FALSE, FALSE};
+    Boolean progress_hold = FALSE;
     BBOX render_area;
+    // The current tile's box within the render area.
+    BBOX tile_roi;
 
 public:
     // --- end of renderers ---
