@@ -206,9 +206,8 @@ void PICTURE::render(int32_t mode, GEOM_INTERP *interp, GEOM_COMP *shape, uint8_
                 _renderFlatBox(box, value, opacity, combine_mode, condition, component_mask, option_word, secondary,
                                regions, whole, compositor_flag);
         } else if (takeInterpretedBox(interp, area)) {
-            // A raster source copies pixels that already went through the
-            // mask where it was taken from; only when asked is it masked
-            // again.  Without regions there is nothing to mask by.
+            // A raster source goes through the region mask only when the
+            // caller asks; without regions there is nothing to mask by.
             const Boolean use_mask =
                 regions && (source->sourceType() != SOURCE_TYPE_RASTER || mask_rasters) ? TRUE : FALSE;
             _render(mode, interp, opacity, source, combine_mode, condition, component_mask, option_word, secondary,

@@ -130,9 +130,11 @@ protected:
     void useSteppingStore() { picture->setSrcPixStore(work); }
 
     // A region of full alpha over the pixels of the box, listed in the
-    // picture's region layer.
+    // picture's region layer; none for an empty box.
     void addRegion(const BBOX &box)
     {
+        if (box.isEmpty())
+            return;
         PIXELS p;
         for (int32_t y = box.top; y <= box.bottom; ++y)
             for (int32_t x = box.left; x <= box.right; ++x)
@@ -274,8 +276,7 @@ TEST_F(PictureRenderDispatch, AColourOverAShapeMatchesTheModel)
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.name);
         NEXT_CASE(first);
-        if (!c.region.isEmpty())
-            addRegion(c.region);
+        addRegion(c.region);
         ASSERT_NO_PICTURE_ERROR();
         PIC_TEST_SHAPE shape(c.shape);
         BOX_INTERP interp(800);
@@ -314,8 +315,7 @@ TEST_F(PictureRenderDispatch, AUniformFillEqualsAFlatBoxOverTheAreasBox)
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.name);
         NEXT_CASE(first);
-        if (!c.region.isEmpty())
-            addRegion(c.region);
+        addRegion(c.region);
         ASSERT_NO_PICTURE_ERROR();
         const IMAGE before = image(target);
         BOX_INTERP interp(800);
@@ -366,6 +366,37 @@ TEST_F(PictureRenderDispatch, ARasterSourceOverAShapeMatchesTheModel)
         const double o = std::floor(opacity * 255.0) / 255.0;
         expectOver(before, source_pixel,
                    [&](int32_t x, int32_t y) { return inBox(interp.rect, x, y) ? o : 0.0; });
+        for (int32_t y = 0; y < SIDE; ++y)
+            for (int32_t x = 0; x < SIDE; ++x)
+                setPixel(target, x, y, before[size_t(y * SIDE + x)]);
+    }
+}
+
+// With regions a raster source is painted through the region mask only
+// when the caller asks for it (a colour always is: see above).
+TEST_F(PictureRenderDispatch, ARasterSourceIsMaskedByTheRegionsOnlyWhenAsked)
+{
+    FAST_RASTER source_store;
+    source_store.createDefault(SIDE, SIDE, OTYPE_RGBA, TILE_SIDE, TILE_SIDE);
+    const PIXEL4 grey = {255, 90, 90, 90};
+    for (int32_t y = 0; y < SIDE; ++y)
+        for (int32_t x = 0; x < SIDE; ++x)
+            setPixel(&source_store, x, y, grey);
+    addRegion(BBOX(12, 6, 30, 40));
+    ASSERT_NO_PICTURE_ERROR();
+    const IMAGE before = image(target);
+    for (Boolean mask_rasters : {FALSE, TRUE}) {
+        SCOPED_TRACE(mask_rasters);
+        SOURCE_RASTER raster;
+        raster.setPixStore(&source_store);
+        raster.tileKind = SOURCE_TILE_CURRENT;
+        PIC_TEST_SHAPE shape(FLOAT_BBOX(0, 0, 63, 63));
+        BOX_INTERP interp(800);
+        picture->render(1, &interp, &shape, 0, OTYPE_RGBA, &raster, 1.0f, 0, 0, 0xFF, 0, nullptr, nullptr, nullptr,
+                        FALSE, mask_rasters, FALSE);
+        ASSERT_NO_PICTURE_ERROR();
+        expectOver(before, [&](int32_t, int32_t) { return grey; },
+                   [&](int32_t x, int32_t y) { return mask_rasters ? regionAlpha(x, y) / 255.0 : 1.0; });
         for (int32_t y = 0; y < SIDE; ++y)
             for (int32_t x = 0; x < SIDE; ++x)
                 setPixel(target, x, y, before[size_t(y * SIDE + x)]);
