@@ -116,13 +116,16 @@ protected:
     }
     void TearDown() override
     {
-        // The mask store goes while the session's page caches are there.
-        if (picture != nullptr)
+        // The regions and the mask store go while the session's page
+        // caches are there; the layer forgets the regions first.
+        if (picture != nullptr) {
+            picture->viewRegionLayer()->forgetAllRegions();
             picture->setRegMaskPixStore(mask);
+        }
+        regions.clear();
         delete regionMask;
         regionMask = nullptr;
         RenderTest::TearDown();
-        regions.clear();
     }
 
     // Suspending redraw and soft commits step every store: the picture
