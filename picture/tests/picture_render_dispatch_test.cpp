@@ -586,21 +586,23 @@ TEST_F(PictureRenderDispatch, AcquiringAFillOverTheFrameExtendsItByOnePixel)
 // and medium: a colour in the picture's own type is painted as coverage
 // (pixel type 2) unless a medium reads the pixels; the medium is prepared
 // with the work store and given the interpreter, and its end hook runs
-// once the paint's area is noted.
+// once the paint's area is noted (for brushes and line brushes alike).
 TEST_F(PictureRenderDispatch, ThePreparationFillsTheRecordForToolPainting)
 {
     struct CASE {
         const char *name;
+        int32_t kind;
         bool colourSource;
         bool medium;
         uint8_t condition;
         Otype listType;
     };
     const CASE cases[] = {
-        {"a colour: coverage only", true, false, 0, OTYPE_MASK},
-        {"a colour with a medium", true, true, 0, OTYPE_RGBA},
-        {"a raster", false, false, 1, OTYPE_RGBA},
-        {"a raster with a medium", false, true, 0, OTYPE_RGBA},
+        {"a colour: coverage only", 801, true, false, 0, OTYPE_MASK},
+        {"a colour with a medium", 801, true, true, 0, OTYPE_RGBA},
+        {"a raster", 801, false, false, 1, OTYPE_RGBA},
+        {"a raster with a medium", 801, false, true, 0, OTYPE_RGBA},
+        {"a line brush", 803, false, true, 0, OTYPE_RGBA},
     };
     RGB_COLOR second(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
     second.setRGB(0.0f, 1.0f, 0.0f);
@@ -610,7 +612,7 @@ TEST_F(PictureRenderDispatch, ThePreparationFillsTheRecordForToolPainting)
         raster.setPixStore(target);
         RECORDING_MEDIUM medium;
         PIC_TEST_SHAPE stroke(FLOAT_BBOX(2, 3, 12, 40));
-        BOX_INTERP brush(801);
+        BOX_INTERP brush(c.kind);
         Rend_Params params =
             record(&brush, &stroke, c.colourSource ? static_cast<SOURCE *>(&colour) : &raster);
         params.condition = c.condition;
