@@ -235,6 +235,7 @@ public:
     // The display hosts' cursor manager; null before initialize.
     TY_CURSOR_MANAGER *viewCursorManager() const;
     void viewCurrentToolOp(BRED_OP **out) const;
+    int32_t viewCurrentToolOpKind() const override;
 
     // The clone and reveal tools' records.
     void setCloneSource(const LONG_POINT &point, PICTURE *picture, void *object);

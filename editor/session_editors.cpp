@@ -33,6 +33,13 @@ void SESSION::viewCurrentToolOp(BRED_OP **out) const
     *out = toolSwitcher != nullptr ? toolSwitcher->viewCurrentOp() : nullptr;
 }
 
+int32_t SESSION::viewCurrentToolOpKind() const
+{
+    BRED_OP *op = nullptr;
+    viewCurrentToolOp(&op);
+    return op != nullptr ? op->viewKind() : 0;
+}
+
 void SESSION::setCurrentBred(BRED *bred)
 {
     CALL_GUARD guard;

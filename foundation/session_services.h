@@ -77,6 +77,9 @@ public:
     // The tint pixel (4 bytes, alpha first) new pictures give their
     // overlays; null for none.
     virtual const unsigned char *viewOverlayColor() const { return nullptr; }
+    // The kind code of the tool switcher's current operation; 0 while
+    // there is none.
+    virtual int32_t viewCurrentToolOpKind() const { return 0; }
     // The current editor's view: TRUE with the picture area it shows,
     // FALSE while no editor shows a picture.
     virtual Boolean viewEditorVisibleBox(BBOX *) const { return FALSE; }

@@ -97,6 +97,9 @@ public:
     // Does nothing in the base; a subclass builds the reduced mask for the
     // factor.
     virtual void buildReducedMask(int32_t zoom_factor) {}
+    // Called before a render hands runs of the pixel type to loadPixelData;
+    // nothing in the base.
+    virtual void initForPixelType(Otype type) { (void)type; }
 
     // The zoom factor the mask must follow: 0 without a current picture;
     // else the picture's fast-display factor, 1 for a factor of 0.  A factor

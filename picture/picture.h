@@ -34,12 +34,15 @@
 #include "pixels/store_picture.h"
 
 class AREA_EFFECT;
+class ATTENUATOR;
+class SOURCE;
 class BRED_OP;
 class GEOM_INTERP;
 class GRAPHIC;
 class GRAPHIC_LIST;
 class OP_LAYER;
 class COLOR;
+class FOREIGN_PICTURE_SOURCE;
 class COMPRESSED_RASTER;
 class FAST_RASTER;
 class GEOM_COMP;
@@ -401,24 +404,40 @@ public:
     // mask when asked, tile by tile; the display follows.  `secondary`
     // gives the compositor its second colour when not null.
     void _renderFlatBox(const BBOX &box, char *colour, float opacity, uint8_t combine_mode, uint8_t condition,
-                        uint8_t component_mask, uint32_t option_word, COLOR *secondary, Boolean use_region_mask,
+                        uint8_t component_mask, uint32_t option_word, SOURCE *secondary, Boolean use_region_mask,
                         Boolean region_layer, Boolean compositor_flag);
-    // Renders the interpreter's shape in a plain colour into the render
-    // target, tile by tile (row-major), each tile opened once and only
-    // when the shape reaches it.  Render type 1 composites, 4 replaces;
-    // any other is refused with -5504.  The colour is fetched once in the
-    // render pixel type; the runs carry coverage only and are multiplied
-    // by the region mask when asked.
-    void _render(int32_t render_type, GEOM_INTERP *interp, float opacity, COLOR *source, uint8_t combine_mode,
-                 uint8_t condition, uint8_t component_mask, uint32_t option_word, COLOR *secondary,
-                 Boolean use_region_mask, Boolean region_layer, Boolean compositor_flag);
-    // Paints a prepared painting operation (a plain colour) in tile order;
-    // with a pressure list on the record's shape each plop's opacity is
-    // scaled by the pressure at its point, and its opacity value written
-    // back into the record.
+    // Renders the interpreter's shape into the render target tile by tile
+    // (row-major), each tile opened once and only when the shape reaches
+    // it.  Render type 1 composites, 4 replaces; any other is refused with
+    // -5504.  A constant source (a colour) is fetched once in the render
+    // pixel type and the runs carry coverage only; any other source, or an
+    // effect, fills the runs itself.  The attenuator and the region mask
+    // weaken the runs; with consistent opacity the plops of one stroke do
+    // not build up beyond its opacity.  `reserved` is not read.
+    void _render(int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source, uint8_t combine_mode,
+                 uint8_t condition, uint8_t component_mask, uint32_t option_word, SOURCE *secondary,
+                 Boolean reserved, Boolean use_region_mask, Boolean region_layer, ATTENUATOR *attenuator,
+                 AREA_EFFECT *effect, Boolean consistent_opacity, Boolean compositor_flag);
+    // The same in the interpreter's own order (stroke order): each chunk
+    // is composited into every tile it touches before the next is made, so
+    // later plops lie over earlier ones.
+    void _renderInOrder(int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source,
+                        uint8_t combine_mode, uint8_t condition, uint8_t component_mask, uint32_t option_word,
+                        SOURCE *secondary, Boolean reserved, Boolean use_region_mask, Boolean region_layer,
+                        ATTENUATOR *attenuator, AREA_EFFECT *effect);
+    // Paints a prepared painting operation in tile order; with a pressure
+    // list on the record's shape each plop's opacity is scaled by the
+    // pressure at its point, and its opacity value written back into the
+    // record.
     void toolPaint(Rend_Params &params, Boolean one_plop);
-    // Paint mode 1 paints with toolPaint; other modes do nothing here.
+    // Paint mode 1 paints with toolPaint, 2 with _boxPaint; other modes do
+    // nothing.
     void paintWithTool(Rend_Params &params);
+    // Completes a record for box painting (mode 2): plain flag, secondary
+    // colour, opacity value, the scratch list.
+    void _prepareBoxPaint(Rend_Params &params);
+    // Composites the record's colour over its box through the region mask.
+    void _boxPaint(Rend_Params &params);
     // Hand the opacity (0..1) to the reveal overlay and to the overlay of
     // another picture.
     void setRevealLayerOpacity(float opacity);
@@ -428,26 +447,86 @@ public:
     // The last render's area (its box cut to the picture).
     const BBOX &viewRenderArea() const { return render_area; }
 
+    // While it is set (or fast mode is on) a tile-order render that fails
+    // leaves its progress step open for whoever holds it.
+    void setProgressHold(Boolean hold) { progress_hold = hold; }
+
 private:
-    struct PLAIN_RUN;
-    void renderPlainTiles(PLAIN_RUN *run);
-    static float plopOpacity(const PLAIN_RUN &run);
+    struct RENDER_RUN;
+    struct HELD_TILES;
+    struct FLAT_BOX;
+    Boolean setUpRender(RENDER_RUN &run);
+    void finishRender(RENDER_RUN &run);
+    void renderInTileOrder(RENDER_RUN &run);
+    void renderTile(RENDER_RUN &run, int32_t row, int32_t col, const BBOX &tile_box, const BBOX &roi,
+                    HELD_TILES &held);
+    void renderInStrokeOrder(RENDER_RUN &run);
+    void renderChunkInOrder(RENDER_RUN &run, HELD_TILES &held);
+    void compositeChunk(RENDER_RUN &run, HELD_TILES &held, Boolean stroke_order);
+    void compositeThroughMaskList(RENDER_RUN &run, TILE *tile, int32_t value, Boolean values_loaded);
+    void loadRunValues(RENDER_RUN &run);
+    void compositeFlatBox(const FLAT_BOX &flat);
+    static float plopOpacity(const RENDER_RUN &run);
     Boolean display_hold[2] = {FALSE, FALSE};
+    Boolean progress_hold = FALSE;
     BBOX render_area;
+    // The current tile's box within the render area.
+    BBOX tile_roi;
 
 public:
     // --- end of renderers ---
 
     // --- tile display ---
     // Brings the canvases up to date over a rendered box, unless a display
-    // hold is on.
+    // hold is on.  In op-layer mode the composite store is first brought
+    // up to date over the box from the current op layer's store.
     void _updateAreaDisplay(const BBOX &box);
     // After one chunk of runs composited into the tile: the display (and,
     // when the tile is an op layer's, the composite beneath it) follows.
     void _updateTileDisplay(TILE *tile, PIX_VEC_LIST *list);
+    // While set, rendering writes into the current op layer's own store
+    // and the composite store shows the layers below with it on top.
+    void setOpLayerMode(Boolean on) { op_layer_mode = on; }
+    Boolean isInOpLayerMode() const { return op_layer_mode; }
+    // Hands the opacity (0..1) to the region layer's overlay.
+    void setMaskLayerOpacity(float opacity);
+    // Gives every document showing the picture the title, and the frame
+    // of each document's first view the same text.
+    void setDocumentTitles(const char *title);
+
+private:
+    // The composite over the box, in the tile of the op layer's store at
+    // (row, column): the layer below copied in, the op layer's tile
+    // composited over it (through its display colour for a spot-colour
+    // layer).  The composite tile is handed out, still open, when asked.
+    void compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX &box, TILE **composite_ptr);
+    Boolean op_layer_mode = FALSE;
+
+public:
     // --- end of tile display ---
 
     // --- effect renderer ---
+    // Applies the effect over the interpreter's shape in the render target,
+    // tile by tile (row-major), each tile opened only when the shape
+    // reaches it: the effect computes the runs' pixels from the tile's
+    // previous level, and they are composited at the opacity through the
+    // runs' coverage, the region mask and the attenuator.  An effect that
+    // processes whole areas is handed the area and does the rest itself.
+    // The area flag, the handed-on value and the area shape are only
+    // passed through.
+    void _renderEffect(GEOM_INTERP *interp, float opacity, AREA_EFFECT *effect, Boolean area_flag,
+                       Boolean use_region_mask, Boolean region_layer, uint8_t handed_on, GEOM_COMP **area_shape,
+                       ATTENUATOR *attenuator);
+    // The tile ROI the last render left.
+    const BBOX &viewTileRoi() const { return tile_roi; }
+
+private:
+    struct EFFECT_RUN;
+    void renderEffectTiles(EFFECT_RUN *run);
+    void renderEffectTile(EFFECT_RUN *run, int32_t row, int32_t col, const BBOX &tile_box);
+    void renderEffectChunk(EFFECT_RUN *run, TILE *tile, TILE *mask);
+
+public:
     // --- end of effect renderer ---
 
     // --- render dispatch ---
@@ -565,6 +644,51 @@ public:
     // --- end of op layers above the base ---
 
     // --- foreign files ---
+    // Makes the picture from an image file of another format.  The file
+    // validates itself into *ok_ptr (when not null); a file that answers
+    // false is closed and nothing is made, without an error.  A file of no
+    // width or height is closed, the user told (message 4044) and the
+    // silent 10000 reported.  The pixel type follows the file's colour
+    // mode (pixelTypeForColorMode).  Now: the pixels, the thumbnail and the
+    // file's regions (as lenses named after them) are read at once; the
+    // caller keeps the file.  Deferred: the picture file is planned for
+    // the pixels to come and made with its objects only; the picture takes
+    // the file over and reads it on its first display (readDeferredFile).
+    // On failure the file is closed, nothing of the picture file stays and
+    // the picture is closed; the error stays pending.
+    void create(FOREIGN_PICTURE_SOURCE *file, Boolean is_deferred, Boolean *ok_ptr = nullptr);
+    // _create with a foreign file as the source of the pixels (taken before
+    // the source store and the background colour).
+    void _create(uint32_t width, uint32_t height, Otype pix_type, uint32_t resolution_bits, COLOR *bg_color,
+                 PIX_STORE *src_store, FOREIGN_PICTURE_SOURCE *foreign_file);
+    // CMYK modes give CMYK pictures (12), grey modes grey ones (13), every
+    // other mode RGB (1).
+    static Otype pixelTypeForColorMode(uint32_t code);
+    // Whether the pixels wait for the first display.
+    Boolean isDeferred() const { return deferred_foreign_file != nullptr ? TRUE : FALSE; }
+    // Reads a deferred picture's pixels, then deletes the foreign file.
+    // Answers whether the picture was deferred: the display then gets
+    // nothing more this time.
+    Boolean readDeferredFile();
+
+private:
+    struct FOREIGN_FILE_DELETER {
+        void operator()(FOREIGN_PICTURE_SOURCE *file) const;
+    };
+    // Refuses a path that holds somebody's file (an empty file is a name
+    // reserved for the picture).
+    Boolean refuseExistingFile(const char *where);
+    void planDeferredCreate(uint32_t width, uint32_t height, Otype pix_type);
+    // Sub-file 3 of a deferred picture was placed for pixels of this size
+    // and type; anything else would write over it.
+    void checkDeferredPlan(uint32_t width, uint32_t height, Otype pix_type);
+    // Where sub-file 3 goes behind pixels of this size and type.
+    int64_t plannedObjectsOffset(uint32_t width, uint32_t height, Otype pix_type) const;
+    void fillFromForeignFile(FOREIGN_PICTURE_SOURCE *file, Otype pix_type, COMPRESSED_RASTER *thumbnail);
+    void makeLensesFromRegions(FOREIGN_PICTURE_SOURCE *file);
+    std::unique_ptr<FOREIGN_PICTURE_SOURCE, FOREIGN_FILE_DELETER> deferred_foreign_file;
+
+public:
     // --- end of foreign files ---
 
     // --- region layer and lens host ---

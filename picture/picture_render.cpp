@@ -26,6 +26,8 @@ void PICTURE::supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box)
 {
     CALL_GUARD guard;
     static const char where[] = "PICTURE::supplyPixels( CANVAS_LAYER *cv_layer_ptr, const BBOX& roi_bbox )";
+    if (readDeferredFile())
+        return;
     if (layer == nullptr) {
         reportInvalidInvocation(where);
         return;

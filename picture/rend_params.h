@@ -8,9 +8,9 @@
 #include "foundation/bbox.h"
 #include "foundation/types.h"
 
+class AREA_EFFECT;
 class ATTENUATOR;
-class COLOR;
-class EFFECT;
+class SOURCE;
 class GEOM_COMP;
 class GEOM_INTERP;
 class PIX_VEC_LIST;
@@ -19,16 +19,16 @@ struct Rend_Params {
     GEOM_INTERP *interpreter = nullptr;  // operation
     GEOM_COMP *shape = nullptr;          // operation: the stroke, source of the pressure list
     Boolean whole_picture = FALSE;       // operation
-    COLOR *source = nullptr;             // operation
+    SOURCE *source = nullptr;            // operation
     float opacity = 0.0f;                // operation
     uint8_t render_type = 0;             // operation: 1 composite, 4 replace
     uint8_t combine_mode = 0;            // operation
     uint8_t condition = 0;               // operation
     uint8_t component_mask = 0;          // operation
     uint32_t option_word = 0;            // operation
-    COLOR *secondary = nullptr;          // operation
+    SOURCE *secondary = nullptr;         // operation
     ATTENUATOR *attenuator = nullptr;    // operation
-    EFFECT *effect = nullptr;            // operation
+    AREA_EFFECT *effect = nullptr;       // operation
     PIX_VEC_LIST *pixel_list = nullptr;  // preparation: the picture's scratch list
     int32_t opacity_value = 0;           // preparation, then the last plop's
     BBOX box;                            // preparation: what box painting fills

@@ -7,6 +7,8 @@
 #include "foundation/pers_types.h"
 #include "kernels/otype.h"
 #include "kernels/routine_matrices.h"
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
 
 namespace {
 
@@ -25,13 +27,13 @@ uint8_t fractionToByte(float value)
 
 }  // namespace
 
-COLOR::COLOR(const ImplConstr &args) : PERS_OBJECT(args)
+COLOR::COLOR(const ImplConstr &args) : SOURCE(args)
 {
     CALL_GUARD guard;
     putInt32(cachedPixel, 0, -1);
     cachedPixel[4] = 255;
     if (errorPending()) return;
-    upgradeLevel(28, 4, 0);
+    upgradeLevel(COLOR_LEVEL_TYPE, 4, 0);
 }
 
 COLOR::~COLOR() = default;
@@ -44,6 +46,35 @@ void COLOR::viewValue(Otype type, char **pixel)
         refreshCachedPixel();
     }
     *pixel = reinterpret_cast<char *>(cachedPixel);
+}
+
+void COLOR::duplicate(SOURCE **)
+{
+    reportInvalidInvocation("COLOR::duplicate( SOURCE **source_ptr_ptr )");
+}
+
+void COLOR::loadPixelData(PIX_VEC_LIST *list)
+{
+    CALL_GUARD guard;
+    if (list == nullptr) {
+        reportInvalidInvocation("COLOR::loadPixelData( PIX_VEC_LIST *pix_vec_list_ptr )");
+        return;
+    }
+    const Otype type = list->viewPixelType();
+    if (type != cachedType) {
+        cachedType = type;
+        refreshCachedPixel();
+    }
+    PIX_VEC *vec = nullptr;
+    Boolean found = FALSE;
+    list->viewFirstVec(&vec, &found);
+    while (found && !errorPending()) {
+        if (convertingLoad)
+            vec->convertFrom(type, cachedPixel, 0, 0);
+        else
+            vec->fillWithColor(type, cachedPixel);
+        list->viewNextVec(&vec, &found);
+    }
 }
 
 void COLOR::setColor(COLOR *) { reportInvalidInvocation("COLOR::setColor( COLOR *color_ptr )"); }

@@ -19,6 +19,7 @@
 #include "picture/tests/copying_canvas.h"
 #include "picture/tests/history_picture.h"
 #include "picture/tests/picture_object_doubles.h"
+#include "picture/tests/quiet_area_effect.h"
 #include "picture/rend_params.h"
 #include "pixels/color.h"
 #include "pixels/pix_vec.h"
@@ -308,7 +309,8 @@ TEST_F(PictureRenderers, AShapeInAPlainColourMatchesTheModelEveryPixel)
             for (int32_t x = 0; x < SIDE; ++x)
                 before.push_back(pixel(work, x, y));
         CUT_RECT_INTERP shape(c.rect);
-        picture->_render(c.renderType, &shape, c.opacity, &colour, 0, 0, 0xFF, 0, nullptr, c.useMask, FALSE, FALSE);
+        picture->_render(c.renderType, &shape, c.opacity, &colour, 0, 0, 0xFF, 0, nullptr, TRUE, c.useMask, FALSE,
+                         nullptr, nullptr, FALSE, FALSE);
         ASSERT_NO_PICTURE_ERROR();
         EXPECT_EQ(shape.ends, 1);
         const double o = std::floor(c.opacity * 255.0) / 255.0;
@@ -328,7 +330,8 @@ TEST_F(PictureRenderers, AnUnknownRenderTypeIsRefusedAndItsTileGivenBack)
     for (int32_t type : {2, 3, 0}) {
         CUT_RECT_INTERP shape(BBOX(2, 2, 9, 9));
         const PIXEL4 old = pixel(work, 5, 5);
-        picture->_render(type, &shape, 1.0f, &colour, 0, 0, 0xFF, 0, nullptr, FALSE, FALSE, FALSE);
+        picture->_render(type, &shape, 1.0f, &colour, 0, 0, 0xFF, 0, nullptr, TRUE, FALSE, FALSE, nullptr, nullptr, FALSE,
+                         FALSE);
         ASSERT_TRUE(errorPending()) << type;
         EXPECT_EQ(errorCode[errorLevel], -5504);
         EXPECT_STREQ(errorMessage[errorLevel], "Unknown rendering type");
@@ -337,7 +340,7 @@ TEST_F(PictureRenderers, AnUnknownRenderTypeIsRefusedAndItsTileGivenBack)
         EXPECT_EQ(pixel(work, 5, 5), old);
     }
     CUT_RECT_INTERP shape(BBOX(2, 2, 9, 9));
-    picture->_render(1, &shape, 1.0f, &colour, 0, 0, 0xFF, 0, nullptr, FALSE, FALSE, FALSE);
+    picture->_render(1, &shape, 1.0f, &colour, 0, 0, 0xFF, 0, nullptr, TRUE, FALSE, FALSE, nullptr, nullptr, FALSE, FALSE);
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_NE(pixel(work, 5, 5)[1], 0);
 }
@@ -450,8 +453,9 @@ TEST_F(PictureRenderers, ToolPaintScalesEachPlopByItsPressureWithinTheList)
         }
 }
 
-// The paint dispatcher paints mode 1 only; a record asking for an effect
-// or attenuator that this renderer does not drive is refused unpainted.
+// The paint dispatcher paints modes 1 and 2 (a record whose box misses the
+// picture paints nothing) and no other; an effect forces one plop at a
+// time.
 TEST_F(PictureRenderers, ToolPaintDispatchAndRefusals)
 {
     RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
@@ -474,14 +478,20 @@ TEST_F(PictureRenderers, ToolPaintDispatchAndRefusals)
         ASSERT_NO_PICTURE_ERROR();
         EXPECT_EQ(pixel(work, 0, 20), old) << int(mode);
     }
+    // An effect makes the brush lay its plops one at a time, whatever the
+    // caller asked.
+    {
+        PLOP_INTERP brush(3, 20);
+        Rend_Params params = record(brush);
+        QUIET_AREA_EFFECT effect;
+        params.effect = &effect;
+        picture->toolPaint(params, FALSE);
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_TRUE(brush.onePlopSeen);
+        setPixel(work, 0, 20, old);
+    }
     PLOP_INTERP brush(3, 20);
     Rend_Params params = record(brush);
-    params.effect = reinterpret_cast<EFFECT *>(&brush);  // never used: only its presence counts
-    picture->toolPaint(params, TRUE);
-    EXPECT_TRUE(errorPending());
-    clearError();
-    EXPECT_EQ(pixel(work, 0, 20), old);
-    params.effect = nullptr;
     picture->toolPaint(params, TRUE);
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_TRUE(brush.onePlopSeen);

@@ -1,0 +1,313 @@
+#include "pixels/source_raster.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "foundation/error_slots.h"
+#include "kernels/otype.h"
+#include "kernels/routine_matrices.h"
+#include "pixels/pix_store.h"
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
+#include "pixels/routine_run.h"
+#include "pixels/tile.h"
+
+namespace {
+
+const char W_LOAD[] = "SOURCE_RASTER::_loadPixelData( \t\t PIX_VEC_LIST *pvl_ptr )";
+const char W_TILED_LOAD[] = "TILED_SOURCE_RASTER::_loadPixelData( \t\t PIX_VEC_LIST *pvl_ptr )";
+const char MSG_UNKNOWN_TILE_TYPE[] = "unknow tile type";
+
+// The passes a tile makes over the runs of a list.
+enum class LOAD_PASS {
+    COLOUR, // the tile's colours, weighted by the runs' coverage; alpha kept
+    ALPHA,  // the runs' coverage multiplied by the tile's alpha
+    COPY,   // the plain copy routine of the pair
+};
+
+// Division rounded toward minus infinity.
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+bool fitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// The box moved by (dx, dy); false when a side leaves the 32-bit range.
+bool moveBox(const BBOX &box, int64_t dx, int64_t dy, BBOX *moved)
+{
+    const int64_t t = box.top + dy, l = box.left + dx, r = box.right + dx, b = box.bottom + dy;
+    if (!fitsInt32(t) || !fitsInt32(l) || !fitsInt32(r) || !fitsInt32(b))
+        return false;
+    *moved = BBOX(int32_t(t), int32_t(l), int32_t(r), int32_t(b));
+    return true;
+}
+
+BBOX shared(const BBOX &a, const BBOX &b)
+{
+    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom));
+}
+
+// One pass of the tile over every run of the list, the tile displaced by
+// (dx, dy): run pixel p meets tile pixel p - d.  With a limit (store
+// coordinates) only tile pixels within it are used.
+void loadTileIntoRuns(TILE *tile, PIX_VEC_LIST *list, int32_t dx, int32_t dy, const BBOX *limit, LOAD_PASS pass)
+{
+    TILE_LAYOUT lay;
+    tile->viewLayout(&lay);
+    if (lay.data == nullptr || lay.row_bytes <= 0 || lay.bytes_per_pixel <= 0)
+        return;
+    ROUTINE_PAIR pair;
+    if (pass != LOAD_PASS::ALPHA)
+        pair = lookupRoutines(lay.pixel_type, list->viewPixelType(),
+                              pass == LOAD_PASS::COLOUR ? OP_CONVERT_INSIDE : OP_REPLACE);
+    const int32_t scale = std::max(tile->viewScale(), 1);
+    PIX_VEC *vec = nullptr;
+    Boolean found = FALSE;
+    list->viewFirstVec(&vec, &found);
+    for (; found && !errorPending(); list->viewNextVec(&vec, &found)) {
+        Proc_Data pd;
+        tile->initForPixVec(vec, dx, dy, &pd, 1);
+        if (errorPending())
+            return;
+        if (pd.count <= 0)
+            continue;
+        int64_t first = 0, last = pd.count - 1;
+        if (limit != nullptr) {
+            const ptrdiff_t at = pd.tile_ptr - lay.data;
+            const int64_t row = at / lay.row_bytes, col = (at % lay.row_bytes) / lay.bytes_per_pixel;
+            const int64_t x = lay.origin_x + col * scale, y = lay.origin_y + row * scale;
+            const bool is_column = vec->viewKind() >= PIX_VEC::COLUMN;
+            // Across the run one position must lie within the limit; along
+            // it the run is cut to the limit.
+            const int64_t across = is_column ? x : y;
+            const int64_t along = is_column ? y : x;
+            const int64_t low = is_column ? limit->top : limit->left;
+            const int64_t high = is_column ? limit->bottom : limit->right;
+            const int64_t across_low = is_column ? limit->left : limit->top;
+            const int64_t across_high = is_column ? limit->right : limit->bottom;
+            if (across < across_low || across > across_high)
+                continue;
+            first = std::max<int64_t>(0, -floorDiv(along - low, scale));
+            last = std::min<int64_t>(last, floorDiv(high - along, scale));
+            if (last < first)
+                continue;
+        }
+        unsigned char *tp = pd.tile_ptr + first * pd.tile_step;
+        unsigned char *vp = pd.vec_ptr + first * pd.vec_step;
+        const int32_t n = int32_t(last - first + 1);
+        if (pass == LOAD_PASS::ALPHA) {
+            for (int32_t i = 0; i < n; ++i) {
+                unsigned char *v = vp + ptrdiff_t(i) * pd.vec_step;
+                *v = uint8_t((uint32_t(*v) * tp[ptrdiff_t(i) * pd.tile_step] + 127u) / 255u);
+            }
+        } else {
+            runRoutines(pair, tp, vp, 0, tp, 1, n, 0, pd.vec_step, 0, pd.tile_step, 0);
+        }
+    }
+}
+
+// The passes of one tile, as the source's flags choose them.
+void loadTile(TILE *tile, PIX_VEC_LIST *list, int32_t dx, int32_t dy, const BBOX *limit, Boolean converting,
+              Boolean skip_colour)
+{
+    if (!converting) {
+        loadTileIntoRuns(tile, list, dx, dy, limit, LOAD_PASS::COPY);
+        return;
+    }
+    if (!skip_colour)
+        loadTileIntoRuns(tile, list, dx, dy, limit, LOAD_PASS::COLOUR);
+    if (!errorPending())
+        loadTileIntoRuns(tile, list, dx, dy, limit, LOAD_PASS::ALPHA);
+}
+
+// Walks the store's tiles that the box (store coordinates) covers, row by
+// row, each fetched, loaded and released; stops at the first error.
+template <typename LOAD>
+void forEachStoreTile(PIX_STORE *store, const BBOX &box, LOAD load)
+{
+    int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
+    store->viewTileRange(box, &first_row, &first_col, &last_row, &last_col);
+    for (int32_t row = first_row; row <= last_row && !errorPending(); ++row)
+        for (int32_t col = first_col; col <= last_col && !errorPending(); ++col)
+            load(row, col);
+}
+
+} // namespace
+
+SOURCE_RASTER::SOURCE_RASTER() : SOURCE(newPersArgs(0, 4, 4)) {}
+
+SOURCE_RASTER::~SOURCE_RASTER() = default;
+
+void SOURCE_RASTER::fetchTile(int32_t row, int32_t column, TILE **tile, const char *where)
+{
+    switch (tileKind) {
+    case SOURCE_TILE_UNMODIFIED: pixStore->viewUnmodTile(row, column, tile); break;
+    case SOURCE_TILE_PREVIOUS: pixStore->viewPreviousTile(row, column, tile); break;
+    case SOURCE_TILE_CURRENT: pixStore->viewTile(row, column, tile); break;
+    case SOURCE_TILE_MARKED: pixStore->viewMarkedTile(row, column, tile); break;
+    case SOURCE_TILE_BUILT: pixStore->viewBuiltTile(row, column, tile); break;
+    default: reportError(ERR_UNKNOWN_TILE_TYPE, MSG_UNKNOWN_TILE_TYPE, where); break;
+    }
+}
+
+BBOX SOURCE_RASTER::placedStoreBox() const
+{
+    BBOX valid;
+    pixStore->viewValidBBox(valid);
+    if (valid.top == 0 && valid.left == 0 && valid.right == 0 && valid.bottom == 0)
+        pixStore->viewBBox(valid);
+    return valid;
+}
+
+void SOURCE_RASTER::limitBBox(BBOX &box)
+{
+    if (pixStore == nullptr)
+        return;
+    const BBOX valid = placedStoreBox();
+    BBOX placed;
+    if (valid.isEmpty() ||
+        !moveBox(valid, int64_t(offset.x) - valid.left, int64_t(offset.y) - valid.top, &placed))
+        return;
+    box = shared(box, placed);
+}
+
+void SOURCE_RASTER::loadPixelData(PIX_VEC_LIST *list)
+{
+    CALL_GUARD guard;
+    if (pointSample)
+        loadSampledPixel(list);
+    else
+        _loadPixelData(list);
+}
+
+void SOURCE_RASTER::_loadPixelData(PIX_VEC_LIST *list)
+{
+    CALL_GUARD guard;
+    if (pixStore == nullptr || list == nullptr) {
+        reportInvalidInvocation(W_LOAD);
+        return;
+    }
+    pixStore->open(FALSE);
+    if (errorPending())
+        return;
+    const BBOX valid = placedStoreBox();
+    const int64_t dx = int64_t(offset.x) - valid.left, dy = int64_t(offset.y) - valid.top;
+    BBOX in_store;
+    // A displacement past the 32-bit plane places the store where no run
+    // can be.
+    if (fitsInt32(dx) && fitsInt32(dy) && moveBox(list->viewBBox(), -dx, -dy, &in_store)) {
+        forEachStoreTile(pixStore, in_store, [&](int32_t row, int32_t col) {
+            TILE *tile = nullptr;
+            fetchTile(row, col, &tile, W_LOAD);
+            if (errorPending())
+                return;
+            loadTile(tile, list, int32_t(dx), int32_t(dy), nullptr, convertingLoad, skipColourPass);
+            NESTED_LEVEL release;
+            pixStore->releaseTile(tile);
+        });
+    }
+    // Closed whatever happened, an unknown tile kind included: a store
+    // left open would stay pinned after the failed render.
+    NESTED_LEVEL closing;
+    pixStore->close(FALSE);
+}
+
+void SOURCE_RASTER::loadSampledPixel(PIX_VEC_LIST *list)
+{
+    CALL_GUARD guard;
+    if (pixStore == nullptr || list == nullptr) {
+        reportInvalidInvocation("SOURCE_RASTER::loadPixelData( PIX_VEC_LIST *pvl_ptr )");
+        return;
+    }
+    BBOX valid;
+    pixStore->viewValidBBox(valid);
+    if (sampleCounter >= 1.001f) {
+        sampleCounter -= float(int32_t(sampleCounter));
+        const BBOX &box = list->viewBBox();
+        samplePoint.set(int32_t((int64_t(box.left) + box.right) / 2), int32_t((int64_t(box.top) + box.bottom) / 2));
+    } else {
+        sampleCounter += sampleStep;
+    }
+    const int64_t x = int64_t(samplePoint.x) - offset.x, y = int64_t(samplePoint.y) - offset.y;
+    if (x < valid.left || x > valid.right || y < valid.top || y > valid.bottom || x < 0 || y < 0)
+        return;
+    uint32_t tile_width = 0, tile_height = 0;
+    pixStore->viewTileSize(&tile_width, &tile_height);
+    if (tile_width == 0 || tile_height == 0)
+        return;
+    Otype type = 0;
+    pixStore->viewPixelType(&type);
+    if (errorPending() || type <= 0 || type >= OTYPE_COUNT)
+        return;
+    pixStore->open(FALSE);
+    if (errorPending())
+        return;
+    TILE *tile = nullptr;
+    pixStore->viewPreviousTile(int32_t(y / tile_height), int32_t(x / tile_width), &tile);
+    if (!errorPending()) {
+        SCAN_PIXEL cursor(type, nullptr);
+        tile->attach(int32_t(x % tile_width), int32_t(y % tile_height), &cursor);
+        unsigned char pixel[MAX_PIXEL_BYTES] = {};
+        if (!errorPending()) {
+            const size_t bytes = size_t(std::min<int32_t>(pixBytesPerPixel[type], MAX_PIXEL_BYTES));
+            std::copy(cursor.viewData(), cursor.viewData() + bytes, pixel);
+            pixel[0] = 255;
+            tile->detach(&cursor);
+        }
+        PIX_VEC *vec = nullptr;
+        Boolean found = FALSE;
+        list->viewFirstVec(&vec, &found);
+        for (; found && !errorPending(); list->viewNextVec(&vec, &found))
+            vec->convertFrom(type, pixel, 0, 0);
+    }
+    NESTED_LEVEL release;
+    if (tile != nullptr)
+        pixStore->releaseTile(tile);
+    pixStore->close(FALSE);
+}
+
+TILED_SOURCE_RASTER::TILED_SOURCE_RASTER() { tileKind = SOURCE_TILE_CURRENT; }
+
+TILED_SOURCE_RASTER::~TILED_SOURCE_RASTER() = default;
+
+void TILED_SOURCE_RASTER::_loadPixelData(PIX_VEC_LIST *list)
+{
+    CALL_GUARD guard;
+    PIX_STORE *store = viewPixStore();
+    if (store == nullptr || list == nullptr) {
+        reportInvalidInvocation(W_TILED_LOAD);
+        return;
+    }
+    store->open(FALSE);
+    if (errorPending())
+        return;
+    BBOX whole;
+    store->viewBBox(whole);
+    const BBOX &box = list->viewBBox();
+    if (!whole.isEmpty() && !box.isEmpty()) {
+        const int64_t w = int64_t(whole.right) - whole.left + 1, h = int64_t(whole.bottom) - whole.top + 1;
+        const int64_t first_row = floorDiv(box.top, h), last_row = floorDiv(box.bottom, h);
+        const int64_t first_col = floorDiv(box.left, w), last_col = floorDiv(box.right, w);
+        for (int64_t j = first_row; j <= last_row && !errorPending(); ++j)
+            for (int64_t i = first_col; i <= last_col && !errorPending(); ++i) {
+                const int64_t dy = h * j - whole.top, dx = w * i - whole.left;
+                BBOX in_store;
+                if (!fitsInt32(dx) || !fitsInt32(dy) || !moveBox(box, -dx, -dy, &in_store))
+                    continue;
+                forEachStoreTile(store, in_store, [&](int32_t row, int32_t col) {
+                    TILE *tile = nullptr;
+                    fetchTile(row, col, &tile, W_TILED_LOAD);
+                    if (errorPending())
+                        return;
+                    loadTile(tile, list, int32_t(dx), int32_t(dy), &whole, convertingLoad, skipColourPass);
+                    NESTED_LEVEL release;
+                    store->releaseTile(tile);
+                });
+            }
+    }
+    NESTED_LEVEL closing;
+    store->close(FALSE);
+}

@@ -1,0 +1,378 @@
+// The raster sources against stores whose every pixel differs: where each
+// run pixel's value comes from, which tile version is read, the passes the
+// flags choose, and what is left alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
+#include "pixels/source_raster.h"
+#include "pixels/tests/pix_store_fixtures.h"
+
+namespace {
+
+struct PROBE {
+    int32_t x, y;
+};
+
+// What a run pixel holds before a load: the coverage and a colour that no
+// store pixel of the fixtures has.
+constexpr uint8_t SENTINEL = 0xEE;
+
+class SourceRaster : public PixStoreTest {
+protected:
+    // A 64 x 64 RGBA store in 16 x 16 tiles: the committed level painted
+    // with rgbaAt, the current level with `currentAt` on top.  Setting the
+    // valid box commits, so it is set before the current level is painted.
+    MEMORY_TEST_STORE *twoLevelStore(uint32_t w = 64, uint32_t h = 64, uint32_t tile = 16,
+                                     std::optional<BBOX> valid = std::nullopt)
+    {
+        MEMORY_TEST_STORE *store = memoryStore(w, h, OTYPE_RGBA, tile, tile);
+        paint(store, rgbaAt);
+        if (valid) store->setValidBBox(*valid);
+        store->commit();
+        paint(store, currentAt);
+        return store;
+    }
+    static std::vector<uint8_t> currentAt(int32_t x, int32_t y) { return {255, uint8_t(y), uint8_t(x), 9}; }
+
+    // One single-pixel run per probe, each holding the coverage and the
+    // sentinel colour.
+    std::unique_ptr<PIX_VEC_LIST> runsAt(const std::vector<PROBE> &probes, uint8_t coverage = 255)
+    {
+        auto list = std::make_unique<PIX_VEC_LIST>(uint32_t(probes.size() * 4 + 16), OTYPE_RGBA);
+        for (const PROBE &p : probes) {
+            PIX_ROW *row = nullptr;
+            Boolean full = FALSE;
+            list->addPixRow(p.x, p.y, 1, &row, full);
+            unsigned char *bytes = row->viewData();
+            bytes[0] = coverage;
+            std::memset(bytes + 1, SENTINEL, 3);
+        }
+        return list;
+    }
+    static std::vector<uint8_t> runPixel(PIX_VEC_LIST *list, size_t n)
+    {
+        PIX_VEC *vec = nullptr;
+        Boolean found = FALSE;
+        list->viewFirstVec(&vec, &found);
+        for (size_t i = 0; i < n && found; ++i) list->viewNextVec(&vec, &found);
+        return {vec->viewData(), vec->viewData() + 4};
+    }
+    static std::vector<uint8_t> untouched(uint8_t coverage = 255) { return {coverage, SENTINEL, SENTINEL, SENTINEL}; }
+};
+
+// Placement: the valid box's top-left corner lies at the offset; a valid
+// box of all zeros stands for the whole store; pixels off the store keep
+// what they held.
+TEST_F(SourceRaster, PlacesTheValidBoxAtTheOffset)
+{
+    struct CASE {
+        const char *name;
+        LONG_POINT offset;
+        std::optional<BBOX> valid;  // set on the store when given
+        PROBE probe;
+        std::optional<PROBE> from;  // the store pixel expected, none: untouched
+    };
+    const CASE cases[] = {
+        {"offset", LONG_POINT(10, 20), std::nullopt, {15, 25}, PROBE{5, 5}},
+        {"left of the store", LONG_POINT(10, 20), std::nullopt, {9, 25}, std::nullopt},
+        {"past the store", LONG_POINT(10, 20), std::nullopt, {74, 25}, std::nullopt},
+        {"last pixel", LONG_POINT(10, 20), std::nullopt, {73, 83}, PROBE{63, 63}},
+        {"all-zero valid box", LONG_POINT(10, 20), BBOX(0, 0, 0, 0), {15, 25}, PROBE{5, 5}},
+        {"valid box origin", LONG_POINT(0, 0), BBOX(4, 8, 40, 40), {0, 0}, PROBE{8, 4}},
+        {"valid box and offset", LONG_POINT(-3, 2), BBOX(4, 8, 40, 40), {0, 3}, PROBE{11, 5}},
+        // Only the placement uses the valid box: the rest of the store's
+        // tiles still load.
+        {"outside the valid box", LONG_POINT(0, 0), BBOX(4, 8, 40, 40), {50, 50}, PROBE{58, 54}},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        MEMORY_TEST_STORE *store = twoLevelStore(64, 64, 16, c.valid);
+        SOURCE_RASTER source;
+        source.setPixStore(store);
+        source.offset = c.offset;
+        auto list = runsAt({c.probe});
+        source.loadPixelData(list.get());
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(runPixel(list.get(), 0), c.from ? rgbaAt(c.from->x, c.from->y) : untouched());
+        EXPECT_EQ(store->opens, store->closes);
+        EXPECT_EQ(store->heldPages(), 0);
+    }
+}
+
+// Runs wholly off the store change nothing, yet the store is opened and
+// closed around the load.
+TEST_F(SourceRaster, RunsOffTheStoreStayAsTheyWere)
+{
+    MEMORY_TEST_STORE *store = twoLevelStore();
+    SOURCE_RASTER source;
+    source.setPixStore(store);
+    source.offset = LONG_POINT(1000, -1000);
+    auto list = runsAt({{0, 0}, {63, 63}, {1010, -990}});
+    const int32_t opens = store->opens;
+    source.loadPixelData(list.get());
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(runPixel(list.get(), 0), untouched());
+    EXPECT_EQ(runPixel(list.get(), 1), untouched());
+    EXPECT_EQ(runPixel(list.get(), 2), rgbaAt(10, 10));
+    EXPECT_EQ(store->opens, opens + 1);
+    EXPECT_EQ(store->closes, store->opens);
+}
+
+// The tile kind picks the version read; an unknown kind is refused and
+// the store is still given back.
+TEST_F(SourceRaster, TileKindChoosesTheLevel)
+{
+    struct CASE {
+        uint8_t kind;
+        bool current;
+    };
+    for (const CASE c : {CASE{SOURCE_TILE_UNMODIFIED, false}, CASE{SOURCE_TILE_PREVIOUS, false},
+                         CASE{SOURCE_TILE_CURRENT, true}}) {
+        MEMORY_TEST_STORE *store = twoLevelStore();
+        SOURCE_RASTER source;
+        source.setPixStore(store);
+        source.tileKind = c.kind;
+        auto list = runsAt({{17, 33}});
+        source.loadPixelData(list.get());
+        ASSERT_FALSE(errorPending()) << int(c.kind);
+        EXPECT_EQ(runPixel(list.get(), 0), c.current ? currentAt(17, 33) : rgbaAt(17, 33)) << int(c.kind);
+    }
+    for (bool tiled : {false, true}) {
+        MEMORY_TEST_STORE *store = twoLevelStore();
+        std::unique_ptr<SOURCE_RASTER> source(tiled ? new TILED_SOURCE_RASTER() : new SOURCE_RASTER());
+        source->setPixStore(store);
+        source->tileKind = 5;
+        auto list = runsAt({{17, 33}});
+        source->loadPixelData(list.get());
+        ASSERT_TRUE(errorPending());
+        EXPECT_EQ(errorCode[errorLevel], ERR_UNKNOWN_TILE_TYPE);
+        EXPECT_STREQ(errorMessage[errorLevel], "unknow tile type");
+        EXPECT_STREQ(errorWhere[errorLevel], tiled ? "TILED_SOURCE_RASTER::_loadPixelData( \t\t PIX_VEC_LIST *pvl_ptr )"
+                                                   : "SOURCE_RASTER::_loadPixelData( \t\t PIX_VEC_LIST *pvl_ptr )");
+        resetErrorState();
+        EXPECT_EQ(runPixel(list.get(), 0), untouched());
+        EXPECT_EQ(store->closes, store->opens);
+        EXPECT_EQ(store->heldPages(), 0);
+    }
+}
+
+// The passes: converted values are weighted by the coverage and by the
+// store's alpha; skipping the colour pass weights the coverage only; the
+// plain copy takes the store pixel whatever the coverage.
+TEST_F(SourceRaster, FlagsChooseTheLoadingPasses)
+{
+    struct CASE {
+        const char *name;
+        Boolean converting;
+        Boolean skip_colour;
+        uint8_t coverage;
+        std::vector<uint8_t> store_pixel;
+        std::vector<uint8_t> expected;
+    };
+    const CASE cases[] = {
+        {"full coverage", TRUE, FALSE, 255, {255, 10, 20, 30}, {255, 10, 20, 30}},
+        {"no coverage", TRUE, FALSE, 0, {255, 10, 20, 30}, {0, 0, 0, 0}},
+        {"half coverage", TRUE, FALSE, 128, {255, 200, 100, 0}, {128, 100, 50, 0}},
+        {"half-transparent store", TRUE, FALSE, 255, {128, 100, 50, 0}, {128, 100, 50, 0}},
+        {"both halves", TRUE, FALSE, 128, {128, 100, 50, 0}, {64, 50, 25, 0}},
+        {"colour pass skipped", TRUE, TRUE, 200, {128, 100, 50, 0}, {100, SENTINEL, SENTINEL, SENTINEL}},
+        {"plain copy", FALSE, FALSE, 0, {128, 100, 50, 7}, {128, 100, 50, 7}},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool tiled : {false, true}) {
+            MEMORY_TEST_STORE *store = memoryStore(20, 20, OTYPE_RGBA, 16, 16);
+            paint(store, [&](int32_t, int32_t) { return c.store_pixel; });
+            std::unique_ptr<SOURCE_RASTER> source(tiled ? new TILED_SOURCE_RASTER() : new SOURCE_RASTER());
+            source->setPixStore(store);
+            source->tileKind = SOURCE_TILE_CURRENT;
+            source->setConvertingLoad(c.converting);
+            source->skipColourPass = c.skip_colour;
+            auto list = runsAt({{3, 4}}, c.coverage);
+            source->loadPixelData(list.get());
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            const std::vector<uint8_t> got = runPixel(list.get(), 0);
+            for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.expected[k], 1) << "byte " << k << " tiled " << tiled;
+        }
+    }
+}
+
+// The tiled source repeats the store's whole box without gaps, into
+// negative coordinates too, and never shows the padding of edge tiles.
+TEST_F(SourceRaster, TiledRepeatsTheWholeStore)
+{
+    struct CASE {
+        const char *name;
+        uint32_t side;
+        PROBE probe;
+        PROBE from;
+    };
+    const CASE cases[] = {
+        {"inside", 64, {10, 10}, {10, 10}},
+        {"repeated", 64, {74, 138}, {10, 10}},
+        {"negative", 64, {-54, -1}, {10, 63}},
+        {"edge tiles padded", 40, {41, 85}, {1, 5}},
+        {"last of a repeat", 40, {79, 39}, {39, 39}},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The valid box plays no part in the tiled source.
+        MEMORY_TEST_STORE *store = twoLevelStore(c.side, c.side, 16, BBOX(5, 5, 9, 9));
+        TILED_SOURCE_RASTER source;
+        EXPECT_EQ(source.tileKind, SOURCE_TILE_CURRENT);
+        source.setPixStore(store);
+        // A run across several repeats, and the probe alone.
+        auto list = runsAt({c.probe});
+        PIX_ROW *row = nullptr;
+        Boolean full = FALSE;
+        list->addPixRow(c.probe.x - 100, c.probe.y, 1, &row, full);
+        std::memset(row->viewData(), 255, 4);
+        source.loadPixelData(list.get());
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(runPixel(list.get(), 0), currentAt(c.from.x, c.from.y));
+        EXPECT_EQ(store->closes, store->opens);
+        EXPECT_EQ(store->heldPages(), 0);
+    }
+}
+
+// Rows that cross the repeats' seams take every pixel from the right
+// place.
+TEST_F(SourceRaster, TiledRowsAcrossSeams)
+{
+    MEMORY_TEST_STORE *store = twoLevelStore(20, 12, 16);
+    TILED_SOURCE_RASTER source;
+    source.setPixStore(store);
+    PIX_VEC_LIST list(4 * 200, OTYPE_RGBA);
+    const int32_t y[] = {-13, 0, 11, 12, 30};
+    for (int32_t row_y : y) {
+        PIX_ROW *row = nullptr;
+        Boolean full = FALSE;
+        list.addPixRow(-25, row_y, 50, &row, full);
+        for (int32_t i = 0; i < 50; ++i) row->viewData()[4 * i] = 255;
+    }
+    source.loadPixelData(&list);
+    ASSERT_FALSE(errorPending());
+    PIX_VEC *vec = nullptr;
+    Boolean found = FALSE;
+    list.viewFirstVec(&vec, &found);
+    for (; found; list.viewNextVec(&vec, &found))
+        for (int32_t i = 0; i < vec->viewCount(); ++i) {
+            const int32_t x = vec->viewX() + i;
+            const int32_t sx = ((x % 20) + 20) % 20, sy = ((vec->viewY() % 12) + 12) % 12;
+            const std::vector<uint8_t> got(vec->viewData() + 4 * i, vec->viewData() + 4 * i + 4);
+            ASSERT_EQ(got, currentAt(sx, sy)) << x << "," << vec->viewY();
+        }
+}
+
+// A store that was never created has an empty box: the tiled source loads
+// nothing instead of dividing by zero.
+TEST_F(SourceRaster, TiledOverAnEmptyStoreLoadsNothing)
+{
+    MEMORY_TEST_STORE *store = unsetStore();
+    TILED_SOURCE_RASTER source;
+    source.setPixStore(store);
+    auto list = runsAt({{0, 0}, {-5, 7}});
+    source.loadPixelData(list.get());
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(runPixel(list.get(), 0), untouched());
+    EXPECT_EQ(runPixel(list.get(), 1), untouched());
+}
+
+// The point sampler: one opaque pixel from the previous level at the
+// centre of the list's box, the centre moving on every second call.
+TEST_F(SourceRaster, PointSampleRecentresEverySecondCall)
+{
+    MEMORY_TEST_STORE *store = twoLevelStore();
+    SOURCE_RASTER source;
+    source.setPixStore(store);
+    source.pointSample = TRUE;
+    source.offset = LONG_POINT(2, 1);
+    struct CALL {
+        std::vector<PROBE> runs;
+        std::optional<PROBE> sampled;  // store point, none: nothing loaded
+    };
+    const CALL calls[] = {
+        {{{10, 10}, {20, 30}}, PROBE{13, 19}},   // centre (15, 20)
+        {{{40, 40}, {50, 50}}, PROBE{13, 19}},   // the same centre again
+        {{{40, 40}, {50, 50}}, PROBE{43, 44}},   // centre (45, 45)
+        {{{40, 40}, {50, 50}}, PROBE{43, 44}},
+        {{{100, 100}}, std::nullopt},            // centre off the valid box
+    };
+    for (size_t n = 0; n < std::size(calls); ++n) {
+        auto list = runsAt(calls[n].runs, 128);
+        source.loadPixelData(list.get());
+        ASSERT_FALSE(errorPending()) << n;
+        for (size_t i = 0; i < calls[n].runs.size(); ++i) {
+            std::vector<uint8_t> want = untouched(128);
+            if (calls[n].sampled) {
+                const std::vector<uint8_t> s = rgbaAt(calls[n].sampled->x, calls[n].sampled->y);
+                want = {128, uint8_t((s[1] * 128 + 127) / 255), uint8_t((s[2] * 128 + 127) / 255),
+                        uint8_t((s[3] * 128 + 127) / 255)};
+            }
+            const std::vector<uint8_t> got = runPixel(list.get(), i);
+            for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], 1) << "call " << n << " run " << i;
+        }
+        EXPECT_EQ(store->heldPages(), 0);
+    }
+}
+
+// limitBBox cuts a box to the placed store; without a store or with an
+// empty one the box stays.
+TEST_F(SourceRaster, LimitBBox)
+{
+    struct CASE {
+        const char *name;
+        bool with_store;
+        std::optional<BBOX> valid;
+        LONG_POINT offset;
+        BBOX box;
+        BBOX expected;
+    };
+    const CASE cases[] = {
+        {"no store", false, std::nullopt, LONG_POINT(0, 0), BBOX(-5, -5, 500, 500), BBOX(-5, -5, 500, 500)},
+        {"whole store", true, std::nullopt, LONG_POINT(10, 20), BBOX(0, 0, 500, 500), BBOX(20, 10, 73, 83)},
+        {"zero valid box", true, BBOX(0, 0, 0, 0), LONG_POINT(10, 20), BBOX(0, 0, 500, 500),
+         BBOX(20, 10, 73, 83)},
+        {"valid box", true, BBOX(4, 8, 40, 30), LONG_POINT(0, 0), BBOX(-9, -9, 500, 500), BBOX(0, 0, 32, 26)},
+        {"inside", true, std::nullopt, LONG_POINT(0, 0), BBOX(3, 4, 5, 6), BBOX(3, 4, 5, 6)},
+        {"empty valid box", true, BBOX(9, 9, 3, 3), LONG_POINT(0, 0), BBOX(1, 2, 3, 4), BBOX(1, 2, 3, 4)},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        SOURCE_RASTER source;
+        if (c.with_store) {
+            source.setPixStore(twoLevelStore(64, 64, 16, c.valid));
+        }
+        source.offset = c.offset;
+        BBOX box = c.box;
+        source.limitBBox(box);
+        EXPECT_EQ(box, c.expected);
+    }
+}
+
+// What the raster sources are, as the renderer asks.
+TEST_F(SourceRaster, TypesAndDefaults)
+{
+    SOURCE_RASTER plain;
+    TILED_SOURCE_RASTER tiled;
+    EXPECT_EQ(plain.sourceType(), 4);
+    EXPECT_EQ(tiled.sourceType(), 6);
+    EXPECT_FALSE(plain.isColor());
+    EXPECT_EQ(plain.tileKind, SOURCE_TILE_UNMODIFIED);
+    EXPECT_EQ(plain.viewConvertingLoad(), TRUE);
+    EXPECT_EQ(plain.viewSeparateComposite(), FALSE);
+    EXPECT_EQ(plain.viewObjectId(), -1);
+    // Loading with no store is a caller's mistake, reported.
+    auto list = runsAt({{0, 0}});
+    plain.loadPixelData(list.get());
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    resetErrorState();
+}
+
+}  // namespace
