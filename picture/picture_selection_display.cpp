@@ -27,7 +27,9 @@
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"
 #include "foundation/sm_file.h"
+#include "geometry/bezier_cntrl_line.h"
 #include "geometry/geom_comp.h"
+#include "geometry/polycur.h"
 #include "picture/box_union.h"
 #include "picture/bred_op.h"
 #include "picture/group.h"
@@ -284,8 +286,9 @@ void PICTURE::_hideSelection()
         REGION *region = selection->viewRegion();
         GEOM_COMP *shape = region != nullptr ? region->viewShape() : nullptr;
         // A curve's handle shape comes off before the curve itself.
-        if (shape != nullptr && shape->viewType() == SHAPE_CODE_POLYCUR && shape->areKnotsShown())
-            shape->hideKnots();
+        if (shape != nullptr && shape->viewType() == SHAPE_CODE_POLYCUR)
+            if (POLYCUR *curve = dynamic_cast<POLYCUR *>(shape))
+                removeOutline(rband_layer, curve->viewHandleShape(), 1);
         if (!errorPending())
             removeOutline(rband_layer, shape, 1);
     } else if (mode == SELECTION_RTOPS) {
