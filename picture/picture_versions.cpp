@@ -84,6 +84,26 @@ void PICTURE::duplicateThumbnail(PIX_STORE **copy_ptr, const char *)
     thumbnail->duplicate(mgr, copy_ptr);
 }
 
+// A record of the name owning the thumbnail (which goes when the record
+// cannot be made); null with the error pending.
+SNAPSHOT_REC *PICTURE::newSnapshotRecord(PIX_STORE *thumbnail, const char *name, const char *where)
+{
+    CALL_GUARD guard;
+    SNAPSHOT_REC *record = new (std::nothrow) SNAPSHOT_REC(thumbnail, name);
+    if (record == nullptr) {
+        delete thumbnail;
+        reportOutOfMemory(where);
+        return nullptr;
+    }
+    record->takeThumbnail();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete record;
+        return nullptr;
+    }
+    return record;
+}
+
 void PICTURE::appendSnapshotRecord(PIX_STORE *thumbnail, const char *name, const char *where)
 {
     CALL_GUARD guard;
@@ -94,18 +114,9 @@ void PICTURE::appendSnapshotRecord(PIX_STORE *thumbnail, const char *name, const
         delete thumbnail;
         return;
     }
-    SNAPSHOT_REC *record = new (std::nothrow) SNAPSHOT_REC(thumbnail, name);
-    if (record == nullptr) {
-        delete thumbnail;
-        reportOutOfMemory(where);
+    SNAPSHOT_REC *record = newSnapshotRecord(thumbnail, name, where);
+    if (record == nullptr)
         return;
-    }
-    record->takeThumbnail();
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete record;
-        return;
-    }
     // The new record goes before "Current", which stays last.
     SNAPSHOT_REC *last = nullptr;
     Boolean found = FALSE;
@@ -483,18 +494,9 @@ void PICTURE::renewSnapshotRecord(SNAPSHOT_LIST *list, SNAPSHOT_REC *record, con
     duplicateThumbnail(&thumbnail, where);
     if (errorPending())
         return;
-    SNAPSHOT_REC *renewed = new (std::nothrow) SNAPSHOT_REC(thumbnail, name);
-    if (renewed == nullptr) {
-        delete thumbnail;
-        reportOutOfMemory(where);
+    SNAPSHOT_REC *renewed = newSnapshotRecord(thumbnail, name, where);
+    if (renewed == nullptr)
         return;
-    }
-    renewed->takeThumbnail();
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete renewed;
-        return;
-    }
     list->removeMember(record);
     if (!errorPending())
         list->addAtEnd(renewed);
@@ -657,13 +659,7 @@ void PICTURE::save(Boolean closing)
         return;
     first_dirty_layer = 0;
     if (thumbnail_source != nullptr) {
-        PICTURE_ROOT *root = nullptr;
-        viewPictureRoot(&root);
-        COMPRESSED_RASTER *thumbnail = nullptr;
-        if (!errorPending())
-            root->viewThumbnail(&thumbnail);
-        if (!errorPending() && thumbnail != nullptr)
-            thumbnail->copyTilesFrom(thumbnail_source);
+        refreshThumbnailFrom(thumbnail_source);
         if (!errorPending())
             commit();
         if (errorPending())

@@ -578,16 +578,9 @@ TEST_F(PictureSelectionDisplay, ReplaySeesEachGraphicThroughItsOwnRegion)
         ASSERT_NO_DISPLAY_ERROR();
         PIX_STORE *mask = nullptr;
         picture->viewRegionMaskStore(&mask);
-        auto alphaAt = [&](int32_t x, int32_t y) {
-            char *buffer = nullptr;
-            mask->viewPixelBuffer(OTYPE_MASK, BBOX(y, x, x, y), &buffer, TRUE, FALSE);
-            const int value = buffer != nullptr ? static_cast<unsigned char>(buffer[0]) : -1;
-            PIX_STORE::deletePixelBuffer(buffer);
-            return value;
-        };
-        EXPECT_EQ(alphaAt(4, 4), 255);
-        EXPECT_EQ(alphaAt(10, 10), 0) << "inside the first lens only";
-        EXPECT_EQ(alphaAt(30, 20), 0) << "inside the second lens only";
+        EXPECT_EQ(maskAlphaAt(mask, 4, 4), 255);
+        EXPECT_EQ(maskAlphaAt(mask, 10, 10), 0) << "inside the first lens only";
+        EXPECT_EQ(maskAlphaAt(mask, 30, 20), 0) << "inside the second lens only";
         list->removeAll();
         for (LENS *lens : lenses) {
             REGION *region = lens->viewRegion();
