@@ -413,6 +413,9 @@ void PICTURE::convertToOpenVersion()
         reportInvalidInvocation(where);
         return;
     }
+    // The open version is the open one already: its list stays as it is.
+    if (isOpenVersion())
+        return;
     _beginStateChange(TRUE);
     if (errorPending())
         return;
@@ -425,18 +428,21 @@ void PICTURE::convertToOpenVersion()
     SNAPSHOT_LIST *list = nullptr;
     if (!errorPending())
         viewSnapshotRecords(&list, where);
-    // Every record after the one shown names a version that is gone now.
+    // The store keeps no checkpoint but the one shown, the base of the new
+    // open version: every other record would name a version that is gone.
     SNAPSHOT_REC *record = nullptr;
     if (!errorPending())
         list->findByName(shown, &record);
-    while (!errorPending() && record != nullptr) {
-        SNAPSHOT_REC *last = nullptr;
+    while (!errorPending()) {
+        SNAPSHOT_REC *first = nullptr;
         Boolean found = FALSE;
-        list->viewLast(&last, &found);
-        if (!found || last == record)
+        list->viewFirst(&first, &found);
+        if (found && first == record)
+            list->viewNext(&first, &found);
+        if (!found)
             break;
-        list->removeMember(last);
-        delete last;
+        list->removeMember(first);
+        delete first;
     }
     // The version shown is what the picture shows from now on: its record
     // and the root take a thumbnail of it, and the working store its pixels.
