@@ -232,9 +232,15 @@ void PICTURE::switchVersion(const char *name, Boolean to_open_version, Boolean r
     _endStateChange();
     if (errorPending() || to_open_version)
         return;
-    // The region mask was made for the state left behind.
+    // The region mask was made for the state left behind: the one made
+    // next is computed afresh over the regions listed now.
     if (!stores_lent)
         dropStore(&reg_mask_pix_store);
+    if (!errorPending() && region_layer != nullptr && region_layer->viewRegionCount() > 0) {
+        BBOX listed;
+        region_layer->viewBoundingBox(listed);
+        region_layer->noteAreaChanged(listed, FALSE);
+    }
     if (!errorPending() && session() != nullptr)
         session()->broadcastChange(CHANGE_VERSION_SHOWN);
 }
