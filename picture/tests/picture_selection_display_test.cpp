@@ -474,10 +474,17 @@ TEST_F(PictureSelectionDisplay, PendingGraphicsWhileSuspended)
 // session and empties the outlines.
 TEST_F(PictureSelectionDisplay, AResumeWithNothingCollectedOpensNoProgress)
 {
+    LENS *lens = addLens(BBOX(3, 3, 9, 9), 10);
+    picture->save(FALSE);
     picture->suspendUpdate();
+    picture->notePendingGraphic(lens);
+    ASSERT_NO_DISPLAY_ERROR();
+    EXPECT_EQ(outlines(2), 1u);
     picture->resumeUpdate(12, nullptr, FALSE);
     ASSERT_NO_DISPLAY_ERROR();
     EXPECT_TRUE(session->titles.empty());
+    EXPECT_EQ(outlines(2), 0u);
+    EXPECT_EQ(screen(), clean);
     EXPECT_EQ(session->changes,
               (std::vector<int32_t>{PICTURE::CHANGE_SUSPENSION, PICTURE::CHANGE_SUSPENSION}));
 }
