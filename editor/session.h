@@ -235,8 +235,7 @@ public:
     // The display hosts' cursor manager; null before initialize.
     TY_CURSOR_MANAGER *viewCursorManager() const;
     void viewCurrentToolOp(BRED_OP **out) const;
-    // The current tool operation's kind code, 0 without one.
-    int32_t viewCurrentToolKind() const override;
+    int32_t viewCurrentToolOpKind() const override;
 
     // The clone and reveal tools' records.
     void setCloneSource(const LONG_POINT &point, PICTURE *picture, void *object);

@@ -34,7 +34,7 @@ void SESSION::viewCurrentToolOp(BRED_OP **out) const
     *out = toolSwitcher != nullptr ? toolSwitcher->viewCurrentOp() : nullptr;
 }
 
-int32_t SESSION::viewCurrentToolKind() const
+int32_t SESSION::viewCurrentToolOpKind() const
 {
     BRED_OP *op = nullptr;
     viewCurrentToolOp(&op);

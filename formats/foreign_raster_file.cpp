@@ -64,3 +64,17 @@ void FOREIGN_RASTER_FILE::setPixelType(Otype type)
     pixelType = type;
     pixelBytes = (type >= 0 && type < OTYPE_COUNT_WITH_HSB) ? uint32_t(pixBytesPerPixel[type]) : 0;
 }
+
+void FOREIGN_RASTER_FILE::validate(Boolean *valid)
+{
+    *valid = width != 0 && height != 0 ? TRUE : FALSE;
+    if (*valid)
+        fileKind = 1;
+}
+
+void FOREIGN_RASTER_FILE::takeRegions(std::vector<FOREIGN_REGION> *regions)
+{
+    for (FOREIGN_REGION &entry : pathRegions)
+        regions->push_back(std::move(entry));
+    pathRegions.clear();
+}

@@ -1,19 +1,23 @@
 // FOREIGN_RASTER_FILE: an image file of another format, read as square
 // tiles in one of the system's pixel types.
 //
-// Only the tile geometry and the tile sequence that the pixel stores read
-// exist so far; the format readers derive from it and supply `viewTile`.
+// So far the tile geometry and the tile sequence that the pixel stores
+// read, and what a picture made from the file asks of it (validation, the
+// file's pixel kind as its colour mode, the regions made from the file's
+// paths, closing); the format readers derive from it and supply `viewTile`
+// and their own validation.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/types.h"
-#include "pixels/foreign_tile_source.h"
+#include "picture/foreign_picture_source.h"
 
 constexpr int32_t ERR_FOREIGN_INVALID_TILE = -3703;  // "Attempt to view invalid tile"
 constexpr int32_t ERR_FOREIGN_END_OF_FILE = -3704;   // "End of raster file reached"
 
-class FOREIGN_RASTER_FILE : public FOREIGN_TILE_SOURCE {
+class FOREIGN_RASTER_FILE : public FOREIGN_PICTURE_SOURCE {
 public:
     FOREIGN_RASTER_FILE();
     virtual ~FOREIGN_RASTER_FILE();
@@ -36,6 +40,17 @@ public:
     int32_t viewTileCount() const override { return tileCount; }
     void viewResolution(float *resolution) const override { *resolution = xResolution; }
 
+    // The base knows a file only by its size: one with both sides set is
+    // valid, of pixel kind 1.  Readers check their own format.
+    void validate(Boolean *valid) override;
+    // The file pixel kind is the colour mode a picture reads.
+    uint32_t viewColorModeCode() const override { return fileKind; }
+    // The base holds no disk file open; readers that open one close it.
+    void close() override {}
+    Boolean isDiskFileOpen() const override { return FALSE; }
+    // Hands over the regions made from the file's paths, with their names.
+    void takeRegions(std::vector<FOREIGN_REGION> *regions) override;
+
 protected:
     uint32_t width = 0;
     uint32_t height = 0;
@@ -52,6 +67,11 @@ protected:
     int32_t tileRowBytes = 0;
     float xResolution = 72.0f;
     float yResolution = 72.0f;
+    // The layout of one pixel in the file (1 to 10).
+    uint32_t fileKind = 4;
+    // Regions made from the paths found in the file, each with its path's
+    // name, in the file's order.
+    std::vector<FOREIGN_REGION> pathRegions;
     // 1-based number of the tile that the next viewTile reads; 0 before a
     // tile sequence has started.
     int32_t currentTile = 0;

@@ -24,6 +24,7 @@ class BRUSH_LIB_CACHE;
 class PATTERN_LIB_CACHE;
 class TEXTURE_LIB_CACHE;
 class PICTURE_CACHE;
+struct BBOX;
 
 class SESSION_SERVICES {
 public:
@@ -76,6 +77,17 @@ public:
     // The tint pixel (4 bytes, alpha first) new pictures give their
     // overlays; null for none.
     virtual const unsigned char *viewOverlayColor() const { return nullptr; }
+    // The kind code of the tool switcher's current operation; 0 while
+    // there is none.
+    virtual int32_t viewCurrentToolOpKind() const { return 0; }
+    // The current editor's view: TRUE with the picture area it shows,
+    // FALSE while no editor shows a picture.
+    virtual Boolean viewEditorVisibleBox(BBOX *) const { return FALSE; }
+    // Whether both display flags of the current editor's canvas are set.
+    virtual Boolean isEditorCanvasShowing() const { return FALSE; }
+    // Whether the current tool operation carries an interpreter of the
+    // kind.
+    virtual Boolean isToolInterpreterOfKind(int32_t) const { return FALSE; }
 
     // ---- What a picture tells the session about its display (a session
     // without windows does nothing).
@@ -90,8 +102,6 @@ public:
     virtual void noteSelectionChanged(Boolean notify) {}
     // The op layers of the current picture changed.
     virtual void noteOpLayersChanged() {}
-    // The kind code of the current tool operation, 0 without one.
-    virtual int32_t viewCurrentToolKind() const { return 0; }
 
 protected:
     SESSION_SERVICES() = default;

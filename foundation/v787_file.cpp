@@ -1284,6 +1284,10 @@ void V787_FILE::readPageBody(PAGE *page)
         reportInvalidInvocation(W_READ_BODY);
         return;
     }
+    if (isLinkedFilePage(page)) {
+        linkedFile->readPageBody(page);
+        return;
+    }
     if (n >= diskPageCount) {
         // A page beyond the committed ones has no bytes on disk yet.
         std::memset(page->data, 0, size_t(pageSize));
@@ -1296,6 +1300,22 @@ void V787_FILE::readPageBody(PAGE *page)
         return;
     page->notLoaded = FALSE;
     page->readStamp = commitStamp;
+}
+
+// A linked file reads through the unmodified level of the file it is
+// linked to: a page of that level is the other file's, and its bytes lie
+// there until this file takes the data over.
+Boolean V787_FILE::isLinkedFilePage(PAGE *page) const
+{
+    if (linkedFile == nullptr || linkedFile == this || linkedFile->disk == nullptr || cache == nullptr)
+        return FALSE;
+    PAGE_LIST_MGR *unmodified = cache->viewLevelList(0);
+    if (unmodified == nullptr)
+        return FALSE;
+    PAGE *there = nullptr;
+    Boolean found = FALSE;
+    unmodified->findPage(page->viewPageNo(), &there, &found);
+    return found && there == page ? TRUE : FALSE;
 }
 
 // Total bytes of the raw data area: the end of the furthest packed tile.

@@ -171,6 +171,7 @@ public:
     void writeApplHeader(int32_t offset, int32_t length, const char *buffer, Boolean flush);
     void isModified(Boolean *modified);
     void readPageBody(PAGE *page);
+    Boolean isLinkedFilePage(PAGE *page) const;
 
     // Transactions.
     void commit();

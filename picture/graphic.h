@@ -150,6 +150,11 @@ public:
     Boolean areBoxesValid() const;
     void invalidateBoxes();
     Boolean isCacheable() const { return cacheable; }
+    // A pass that must not use the pixel cache clears the flag for the
+    // graphic's replay and sets it back after.
+    void setCacheable(Boolean is_cacheable) { cacheable = is_cacheable; }
+    // The marked-store flag counted again from the ops now in the list.
+    void recomputeMarkedStore() { recountMarkedStore(); }
     Boolean isCacheValid() const { return cacheValid; }
     GRAPHIC_CACHE *viewCache() const { return cache; }
     void dropCache();

@@ -186,15 +186,35 @@ OP_LAYER::~OP_LAYER()
 
 void OP_LAYER::dropCurrPixStore()
 {
-    if (currPixStore == nullptr)
+    discardPixStore(currPixStore);
+    currPixStore = nullptr;
+}
+
+void OP_LAYER::discardPixStore(FAST_RASTER *store)
+{
+    if (store == nullptr)
         return;
     NESTED_LEVEL cleanup;
     if (SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession())
-        manager->removeTmpStore(currPixStore);
-    for (int32_t i = 0; i < MAX_CLOSES && currPixStore->viewOpenCount() > 0; ++i)
-        currPixStore->close(FALSE);
-    delete currPixStore;
+        manager->removeTmpStore(store);
+    for (int32_t i = 0; i < MAX_CLOSES && store->viewOpenCount() > 0; ++i)
+        store->close(FALSE);
+    delete store;
+}
+
+FAST_RASTER *OP_LAYER::takeCurrPixStore()
+{
+    FAST_RASTER *store = currPixStore;
     currPixStore = nullptr;
+    return store;
+}
+
+void OP_LAYER::putCurrPixStore(FAST_RASTER *store, Boolean up_to_date)
+{
+    if (store != currPixStore)
+        dropCurrPixStore();
+    currPixStore = store;
+    upToDate = up_to_date;
 }
 
 // ---- Fields.

@@ -118,6 +118,14 @@ public:
     // ---- Replay state.
     void replayOn(PICTURE *picture) override;
     void resetReplayBoxes(PICTURE *picture);
+    // The layer's pixel store taken out of the layer and handed back: the
+    // picture keeps it aside while the object file steps (the layer object
+    // may be read again), so that the store survives the step.  A store
+    // handed back replaces (and deletes) one the layer made meanwhile.
+    FAST_RASTER *takeCurrPixStore();
+    void putCurrPixStore(FAST_RASTER *store, Boolean up_to_date);
+    // Closes and deletes a layer store that no layer holds.
+    static void discardPixStore(FAST_RASTER *store);
     void markReplayNeeded() { upToDate = FALSE; }
     void markReplayDone() { upToDate = TRUE; }
     Boolean isUpToDate() const { return upToDate; }

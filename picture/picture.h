@@ -42,7 +42,9 @@ class GRAPHIC;
 class GRAPHIC_LIST;
 class OP_LAYER;
 class COLOR;
+class FOREIGN_PICTURE_SOURCE;
 class COMPRESSED_RASTER;
+class FAST_RASTER;
 class GEOM_COMP;
 class GRAPHIC;
 class GRAPHIC_CACHE_LIST;
@@ -477,14 +479,55 @@ public:
 
     // --- tile display ---
     // Brings the canvases up to date over a rendered box, unless a display
-    // hold is on.
+    // hold is on.  In op-layer mode the composite store is first brought
+    // up to date over the box from the current op layer's store.
     void _updateAreaDisplay(const BBOX &box);
     // After one chunk of runs composited into the tile: the display (and,
     // when the tile is an op layer's, the composite beneath it) follows.
     void _updateTileDisplay(TILE *tile, PIX_VEC_LIST *list);
+    // While set, rendering writes into the current op layer's own store
+    // and the composite store shows the layers below with it on top.
+    void setOpLayerMode(Boolean on) { op_layer_mode = on; }
+    Boolean isInOpLayerMode() const { return op_layer_mode; }
+    // Hands the opacity (0..1) to the region layer's overlay.
+    void setMaskLayerOpacity(float opacity);
+    // Gives every document showing the picture the title, and the frame
+    // of each document's first view the same text.
+    void setDocumentTitles(const char *title);
+
+private:
+    // The composite over the box, in the tile of the op layer's store at
+    // (row, column): the layer below copied in, the op layer's tile
+    // composited over it (through its display colour for a spot-colour
+    // layer).  The composite tile is handed out, still open, when asked.
+    void compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX &box, TILE **composite_ptr);
+    Boolean op_layer_mode = FALSE;
+
+public:
     // --- end of tile display ---
 
     // --- effect renderer ---
+    // Applies the effect over the interpreter's shape in the render target,
+    // tile by tile (row-major), each tile opened only when the shape
+    // reaches it: the effect computes the runs' pixels from the tile's
+    // previous level, and they are composited at the opacity through the
+    // runs' coverage, the region mask and the attenuator.  An effect that
+    // processes whole areas is handed the area and does the rest itself.
+    // The area flag, the handed-on value and the area shape are only
+    // passed through.
+    void _renderEffect(GEOM_INTERP *interp, float opacity, AREA_EFFECT *effect, Boolean area_flag,
+                       Boolean use_region_mask, Boolean region_layer, uint8_t handed_on, GEOM_COMP **area_shape,
+                       ATTENUATOR *attenuator);
+    // The tile ROI the last render left.
+    const BBOX &viewTileRoi() const { return tile_roi; }
+
+private:
+    struct EFFECT_RUN;
+    void renderEffectTiles(EFFECT_RUN *run);
+    void renderEffectTile(EFFECT_RUN *run, int32_t row, int32_t col, const BBOX &tile_box);
+    void renderEffectChunk(EFFECT_RUN *run, TILE *tile, TILE *mask);
+
+public:
     // --- end of effect renderer ---
 
     // --- render dispatch ---
@@ -593,9 +636,159 @@ public:
     // --- end of selection display ---
 
     // --- op layers above the base ---
+    // Each op layer above the base replays its graphics over the start
+    // store (the layer's background colour, transparent) into a store of
+    // its own; the working store keeps the composite in layer levels:
+    // level k holds layers 0 to k, each level-k tile the level below with
+    // layer k composited over it.  The current layer's composite is the
+    // working level itself, so the display shows the layers up to the
+    // current one stacked.
+    //
+    // The current op layer's graphic list; null without a layer.
+    void _viewGraphicList(GRAPHIC_LIST **list_ptr);
+    // The op layer at the position of the current list (null for a
+    // position outside it) and the number of layers (0 when unreadable).
+    void viewOpLayerAt(int32_t ordinal, OP_LAYER **layer_ptr);
+    int32_t viewOpLayerCount();
+    // Makes the layer current: the working store switches to the layer's
+    // composite level, and the layer is replayed when its composite is not
+    // up to date (not in fast mode); with redraw the display follows.
+    void switchToOpLayer(OP_LAYER *layer, Boolean redraw);
+    // A fresh start store in place of the one held by the out argument:
+    // the working store's size and tiles in the picture's pixel type,
+    // filled with the background colour (null: the current layer's) at
+    // alpha 0, at the fast-mode scale in fast mode.
+    void genOpLayerStartPixStore(PIX_STORE **store_ptr, COLOR *background);
+    // The picture's start store, made on first use.
+    void viewOpLayerStartPixStore(PIX_STORE **store_ptr);
+    // What the current layer starts from: the start store above the base,
+    // the picture's own pixels for the base.
+    void viewLayerBasePixStore(PIX_STORE **store_ptr);
+    // Composites the current layer's store over the level below into the
+    // working store within the box and redraws the box (the base layer
+    // draws into the working store itself: only the redraw is left).
+    void compositeCurrOpLayer(const BBOX &box);
+    // Replays one lens's operations into the picture and redraws its op
+    // box; while suspended the damage is only noted on the current layer.
+    void replay(LENS *lens);
+    // Replays the list (the current layer's in the short form) up to and
+    // including the last graphic over the box: on the base store itself,
+    // or with an out store on a fresh duplicate kept as the version store
+    // and handed back.  With whole_box the last graphic replays over its
+    // whole op box instead of through its region.
+    void replayUntil(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box, PIX_STORE **store_ptr, Boolean whole_box);
+    void replayUntil(GRAPHIC *last, const BBOX &box, PIX_STORE **store_ptr);
+    // Replays every graphic of the list that meets the box onto a fresh
+    // duplicate of the picture's own pixels, kept as the version store and
+    // handed back.
+    void replayOnCurrent(GRAPHIC_LIST *list, const BBOX &box, PIX_STORE **store_ptr);
+    // The picture beneath the first selected lens (everything up to it,
+    // without it) built into the base store's built level, for erasing;
+    // releaseBaseBeneathLens gives it up.
+    void buildBaseBeneathLens();
+    void releaseBaseBeneathLens();
+    Boolean isEraseBaseBuilt() const { return erase_base_built; }
+    Boolean isReplayingOnCurrent() const { return is_replaying_on_current; }
+    int32_t viewCurrLayerIndex() const { return curr_layer_index; }
+    int32_t viewValidBelowCount() const { return valid_below_count; }
+
+private:
+    // What a replay pass saves of the region state and puts back on every
+    // exit: the root's two region boxes and mark and the region layer,
+    // with the temporary layer swapped in for the pass.
+    struct REGION_STATE {
+        Boolean saved = FALSE;
+        BBOX removed, added;
+        Boolean marked = FALSE;
+        REGION_LAYER *layer = nullptr;
+        REGION_LAYER *temporary = nullptr;
+    };
+    void saveRegionState(REGION_STATE &state);
+    void useTemporaryRegionLayer(REGION_STATE &state, const char *where);
+    void restoreRegionState(REGION_STATE &state);
+    void replayUpperOpLayer(OP_LAYER *layer, int32_t ordinal);
+    void bringLayerBelowUp(PIX_STORE *composite, int32_t ordinal);
+    void compositeLayerTiles(PIX_STORE *composite, PIX_STORE *layer_store, OP_LAYER *layer, int32_t ordinal,
+                             Boolean is_current, const BBOX &box);
+    void dropVersionPixStore();
+    void replayUntilOver(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box, Boolean whole_box,
+                         REGION_STATE *state);
+    Boolean replayUntilStep(GRAPHIC *graphic, GRAPHIC *last, const BBOX &box, Boolean whole_box,
+                            Boolean use_cache);
+    void replayWholeBox(GRAPHIC *graphic, const BBOX &op_box);
+    void replayInFastModeBeforeSupply(const BBOX &box);
+    LENS *viewFirstSelectedLens(Boolean lens_mode_only);
+    // The stores of the layers above the base, kept aside by position
+    // while the object file steps (its layer objects may be read again)
+    // and handed back after; a store whose layer is gone is discarded.
+    struct PARKED_LAYER_STORE {
+        FAST_RASTER *store = nullptr;
+        Boolean up_to_date = FALSE;
+    };
+    void parkLayerStores(std::vector<PARKED_LAYER_STORE> &parked);
+    void takeBackLayerStores(std::vector<PARKED_LAYER_STORE> &parked);
+    // The current layer's store when the current layer is above the base,
+    // else null.
+    void viewCurrLayerStore(PIX_STORE **store_ptr);
+    // The number of op layers from the base up whose composite levels are
+    // up to date; -1 forces a rebuild.
+    int32_t valid_below_count = 0;
+    // The background colour of the layer being replayed (the layer's).
+    COLOR *op_layer_bg_color = nullptr;
+    // The box the op-layer replays and their display updates cover.
+    BBOX area_bbox;
+    Boolean is_replaying_on_current = FALSE;
+    Boolean erase_base_built = FALSE;
+
+public:
     // --- end of op layers above the base ---
 
     // --- foreign files ---
+    // Makes the picture from an image file of another format.  The file
+    // validates itself into *ok_ptr (when not null); a file that answers
+    // false is closed and nothing is made, without an error.  A file of no
+    // width or height is closed, the user told (message 4044) and the
+    // silent 10000 reported.  The pixel type follows the file's colour
+    // mode (pixelTypeForColorMode).  Now: the pixels, the thumbnail and the
+    // file's regions (as lenses named after them) are read at once; the
+    // caller keeps the file.  Deferred: the picture file is planned for
+    // the pixels to come and made with its objects only; the picture takes
+    // the file over and reads it on its first display (readDeferredFile).
+    // On failure the file is closed, nothing of the picture file stays and
+    // the picture is closed; the error stays pending.
+    void create(FOREIGN_PICTURE_SOURCE *file, Boolean is_deferred, Boolean *ok_ptr = nullptr);
+    // _create with a foreign file as the source of the pixels (taken before
+    // the source store and the background colour).
+    void _create(uint32_t width, uint32_t height, Otype pix_type, uint32_t resolution_bits, COLOR *bg_color,
+                 PIX_STORE *src_store, FOREIGN_PICTURE_SOURCE *foreign_file);
+    // CMYK modes give CMYK pictures (12), grey modes grey ones (13), every
+    // other mode RGB (1).
+    static Otype pixelTypeForColorMode(uint32_t code);
+    // Whether the pixels wait for the first display.
+    Boolean isDeferred() const { return deferred_foreign_file != nullptr ? TRUE : FALSE; }
+    // Reads a deferred picture's pixels, then deletes the foreign file.
+    // Answers whether the picture was deferred: the display then gets
+    // nothing more this time.
+    Boolean readDeferredFile();
+
+private:
+    struct FOREIGN_FILE_DELETER {
+        void operator()(FOREIGN_PICTURE_SOURCE *file) const;
+    };
+    // Refuses a path that holds somebody's file (an empty file is a name
+    // reserved for the picture).
+    Boolean refuseExistingFile(const char *where);
+    void planDeferredCreate(uint32_t width, uint32_t height, Otype pix_type);
+    // Sub-file 3 of a deferred picture was placed for pixels of this size
+    // and type; anything else would write over it.
+    void checkDeferredPlan(uint32_t width, uint32_t height, Otype pix_type);
+    // Where sub-file 3 goes behind pixels of this size and type.
+    int64_t plannedObjectsOffset(uint32_t width, uint32_t height, Otype pix_type) const;
+    void fillFromForeignFile(FOREIGN_PICTURE_SOURCE *file, Otype pix_type, COMPRESSED_RASTER *thumbnail);
+    void makeLensesFromRegions(FOREIGN_PICTURE_SOURCE *file);
+    std::unique_ptr<FOREIGN_PICTURE_SOURCE, FOREIGN_FILE_DELETER> deferred_foreign_file;
+
+public:
     // --- end of foreign files ---
 
     // --- region layer and lens host ---

@@ -1,8 +1,10 @@
 // The one entry point through which every effect reaches a picture:
 // applyEffectToArea decides the area (a shape given, the shape a stroke
 // effect set as the area, or the whole picture), records it as changed,
-// and either applies the effect at once over the store on top of the
-// current op layer or, while redraw is suspended, only collects the area.
+// and either applies the effect at once or, while redraw is suspended,
+// only collects the area.  An effect applies at once over the store on top
+// of the current op layer when it computes whole rectangles itself and no
+// shape was given; otherwise the effect renderer lays it over the shape.
 //
 // The area's box is the interpreter's operation box clipped to the replay
 // box; an effect is never initialised for an empty box.  The opacity
@@ -13,6 +15,7 @@
 #include "foundation/error_slots.h"
 #include "geometry/geom_interp.h"
 #include "picture/area_effect.h"
+#include "picture/attenuator.h"
 #include "picture/box_union.h"
 #include "picture/picture.h"
 #include "picture/picture_progress.h"
@@ -72,7 +75,6 @@ void PICTURE::applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint
                                 void *attenuator)
 {
     CALL_GUARD guard;
-    (void)handed_on;
     if (interpreter == nullptr || effect == nullptr) {
         reportInvalidInvocation("PICTURE::applyEffectToArea( GEOM_INTERP *, GEOM_COMP *, u_char, Otype, EFFECT *, "
                                 "float, u_char, GEOM_COMP *, ATTENUATE * )");
@@ -101,13 +103,17 @@ void PICTURE::applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint
         pictureEndStep();
         return;
     }
+    // Without a shape, an effect that applies itself in the render pixel
+    // type covers the area directly; every other goes through the effect
+    // renderer.
+    const Boolean direct = area == nullptr && effect->appliesDirectlyIn(render_pix_type) ? TRUE : FALSE;
     if (area == nullptr)
         viewEffectArea(whole_picture, &area);
     if (area_ptr != nullptr && shape == nullptr)
         *area_ptr = area;
     if (!errorPending())
         takeEffectBox(interpreter, area);
-    if (!errorPending())
+    if (!errorPending() && !direct)
         effect->clearOneShot();
     if (errorPending())
         return;
@@ -117,8 +123,16 @@ void PICTURE::applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint
             pictureEndStep();
         return;
     }
-    if (!render_bbox.isEmpty())
+    if (!direct) {
+        // The region mask limits the effect while the region layer holds
+        // regions: without any it is clear and would let nothing through.
+        const Boolean in_regions =
+            region_layer != nullptr && region_layer->viewRegionCount() > 0 ? TRUE : FALSE;
+        _renderEffect(interpreter, opacity, effect, TRUE, in_regions, whole_picture != 0 ? TRUE : FALSE, handed_on,
+                      area_ptr, static_cast<ATTENUATOR *>(attenuator));
+    } else if (!render_bbox.isEmpty()) {
         applyEffectNow(effect);
+    }
     if (!errorPending())
         pictureEndStep();
 }

@@ -331,6 +331,9 @@ void PICTURE::takeScratchWorkStore()
     src_pix_store = work;
     src_is_scratch = TRUE;
     keeps_src_in_file = FALSE;
+    // Laid out as sub-file 2 would be (packed like the raster): the pages
+    // it has not written yet are copied from the raster as they lie there.
+    work->setFileId(PICTURE_WORK_SUBFILE);
     raster_file->duplicate(scratch_manager->viewRasterManager(), work);
     if (errorPending())
         return;
@@ -341,8 +344,26 @@ void PICTURE::takeScratchWorkStore()
         work->updateLinkInfo();
 }
 
+// An empty file is a name reserved for this picture; anything else there
+// is someone's data.
+Boolean PICTURE::refuseExistingFile(const char *where)
+{
+    const TY_PATH *path = viewFilePath();
+    uint64_t existing = 0;
+    if (path == nullptr || !OS_FILE::exists(path) || (pathSize(path->viewString(), &existing) && existing == 0))
+        return FALSE;
+    reportError(ERR_PICTURE_FILE_EXISTS, "A file is already there: a new picture never replaces it", where);
+    return TRUE;
+}
+
 void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t resolution_bits, COLOR *bg_color,
                       PIX_STORE *src_store)
+{
+    _create(width, height, pix_type, resolution_bits, bg_color, src_store, nullptr);
+}
+
+void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t resolution_bits, COLOR *bg_color,
+                      PIX_STORE *src_store, FOREIGN_PICTURE_SOURCE *foreign_file)
 {
     CALL_GUARD guard;
     const TY_PATH *path = viewFilePath();
@@ -351,13 +372,8 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
         reportInvalidInvocation(W_CREATE);
         return;
     }
-    // An empty file is a name reserved for this picture; anything else
-    // there is someone's data.
-    uint64_t existing = 0;
-    if (!isAcquired() && OS_FILE::exists(path) && (!pathSize(path->viewString(), &existing) || existing > 0)) {
-        reportError(ERR_PICTURE_FILE_EXISTS, "A file is already there: a new picture never replaces it", W_CREATE);
+    if (!isAcquired() && refuseExistingFile(W_CREATE))
         return;
-    }
     float resolution = 0.0f;
     std::memcpy(&resolution, &resolution_bits, sizeof resolution);
     if (!(resolution >= 0.0f && resolution < 1.0e6f))
@@ -372,10 +388,17 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
     raster_file->setFileOffset(0);
     raster_file->fixedFile(TRUE);
     COMPRESSED_RASTER *thumbnail = nullptr;
+    // The objects of a picture file made before its pixels lie where the
+    // pixels were planned to end.
+    if (!errorPending() && acquiredBefore)
+        checkDeferredPlan(width, height, pix_type);
+    const Boolean fill = src_store == nullptr && foreign_file == nullptr ? TRUE : FALSE;
     if (!errorPending())
-        makeThumbnail(width, height, pix_type, bg_color, src_store == nullptr ? TRUE : FALSE, &thumbnail);
+        makeThumbnail(width, height, pix_type, bg_color, fill, &thumbnail);
     progress.report(0.8f);
-    if (!errorPending())
+    if (!errorPending() && foreign_file != nullptr)
+        fillFromForeignFile(foreign_file, pix_type, thumbnail);
+    else if (!errorPending())
         fillRasterFile(width, height, pix_type, resolution, bg_color, src_store, thumbnail);
     int32_t subfile_size = 0;
     if (!errorPending()) {
@@ -395,6 +418,9 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
         store->viewContainer()->setFileOffset(store_offset);
         __create(int32_t(width), int32_t(height), pix_type);
     }
+    // The lenses join the objects of the file, which exist only now.
+    if (!errorPending() && foreign_file != nullptr)
+        makeLensesFromRegions(foreign_file);
     progress.report(0.98f);
     if (!errorPending()) {
         setThumbNail(thumbnail);

@@ -37,6 +37,8 @@ constexpr int32_t ERR_PICTURE_NAME_TOO_LONG = -5523; // "The name of the offline
 constexpr int32_t ERR_PICTURE_FILE_EXISTS = -5524;  // "A file is already there"
 constexpr int32_t ERR_PICTURE_OPEN_ELSEWHERE = -5525; // "The picture is open elsewhere"
 constexpr int32_t ERR_PICTURE_MODIFIED = -5513;     // "Picture is modified..please save or undo the changes"
+// A deferred picture's image file no longer fits the picture planned for it.
+constexpr int32_t ERR_PICTURE_FOREIGN_CHANGED = -5545;
 
 // Fills a new header: magic, version 1 and a zeroed block.
 void writeNewPictureHeader(unsigned char header[PICTURE_HEADER_BYTES]);

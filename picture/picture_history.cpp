@@ -26,6 +26,7 @@
 #include "picture/op_layer.h"
 #include "picture/picture.h"
 #include "picture/rband_layer.h"
+#include "pixels/fast_raster.h"
 #include "pixels/curr_pix_store.h"
 #include "pixels/ty_raster_file.h"
 #include "pixels/pix_store.h"
@@ -179,6 +180,10 @@ void PICTURE::stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where
     workStoreOfHistory(&work);
     if (!fileCanStep(undoing) || !storeCanStep(work, undoing) || !storeCanStep(reg_mask_pix_store, undoing))
         return;
+    PIX_STORE *layer_store = nullptr;
+    viewCurrLayerStore(&layer_store);
+    if (errorPending())
+        return;
     Boolean file_moved = FALSE;
     auto stepFile = [this](Boolean back, Boolean *moved) {
         if (back)
@@ -192,20 +197,26 @@ void PICTURE::stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where
         else
             store->undo(display);
     };
-    HISTORY_STEP steps[3];
-    steps[0].forward = [&](Boolean *moved) { stepStore(work, this, undoing, moved); };
-    steps[0].back = [&] { stepBack(work, this); };
-    steps[1].forward = [&](Boolean *moved) {
+    HISTORY_STEP steps[4];
+    steps[0].forward = [&](Boolean *moved) { stepStore(layer_store, nullptr, undoing, moved); };
+    steps[0].back = [&] { stepBack(layer_store, nullptr); };
+    steps[1].forward = [&](Boolean *moved) { stepStore(work, this, undoing, moved); };
+    steps[1].back = [&] { stepBack(work, this); };
+    steps[2].forward = [&](Boolean *moved) {
         *moved = TRUE;
         stepFile(undoing, &file_moved);
     };
-    steps[1].back = [&] {
+    steps[2].back = [&] {
         if (file_moved)
             stepFile(!undoing, nullptr);
     };
-    steps[2].forward = [&](Boolean *moved) { stepStore(reg_mask_pix_store, nullptr, undoing, moved); };
-    steps[2].back = [&] { stepBack(reg_mask_pix_store, nullptr); };
-    runWithCachesParked(steps, 3, where, &GRAPHIC_CACHE_LIST::swapAll);
+    steps[3].forward = [&](Boolean *moved) { stepStore(reg_mask_pix_store, nullptr, undoing, moved); };
+    steps[3].back = [&] { stepBack(reg_mask_pix_store, nullptr); };
+    std::vector<PARKED_LAYER_STORE> parked;
+    parkLayerStores(parked);
+    if (!errorPending())
+        runWithCachesParked(steps, 4, where, &GRAPHIC_CACHE_LIST::swapAll);
+    takeBackLayerStores(parked);
     if (errorPending())
         return;
     _endStateChange();
@@ -277,7 +288,7 @@ void PICTURE::softCommit()
     workStoreOfHistory(&work);
     // A soft commit opens a new level in each container; merging that
     // level into the one below takes it back.
-    HISTORY_STEP steps[3];
+    HISTORY_STEP steps[4];
     steps[0].forward = [&](Boolean *moved) {
         *moved = TRUE;
         PERS_OBJECT_FILE::softCommit();
@@ -287,7 +298,16 @@ void PICTURE::softCommit()
     steps[1].back = [&] { work->merge(); };
     steps[2].forward = onStore(reg_mask_pix_store, &PIX_STORE::softCommit);
     steps[2].back = [&] { reg_mask_pix_store->merge(); };
-    runInStep(steps, 3, WHERE_SOFT_COMMIT);
+    // Above the base the current layer draws into a store of its own.
+    PIX_STORE *top = nullptr;
+    viewTopPixStore(&top);
+    if (errorPending())
+        return;
+    if (top == work)
+        top = nullptr;
+    steps[3].forward = onStore(top, &PIX_STORE::softCommit);
+    steps[3].back = [&] { top->merge(); };
+    runInStep(steps, 4, WHERE_SOFT_COMMIT);
     if (errorPending())
         return;
     OP_LAYER *layer = nullptr;
@@ -314,16 +334,25 @@ void PICTURE::softRollback()
         return;
     PIX_STORE *work = nullptr;
     workStoreOfHistory(&work);
+    PIX_STORE *layer_store = nullptr;
+    viewCurrLayerStore(&layer_store);
+    if (errorPending())
+        return;
     // What a soft rollback drops cannot be brought back: a failure after
     // the first container leaves the picture out of step.
-    HISTORY_STEP steps[3];
-    steps[0].forward = onStore(work, &PIX_STORE::softRollback);
-    steps[1].forward = [&](Boolean *moved) {
+    HISTORY_STEP steps[4];
+    steps[0].forward = onStore(layer_store, &PIX_STORE::softRollback);
+    steps[1].forward = onStore(work, &PIX_STORE::softRollback);
+    steps[2].forward = [&](Boolean *moved) {
         *moved = TRUE;
         PERS_OBJECT_FILE::softRollback();
     };
-    steps[2].forward = onStore(reg_mask_pix_store, &PIX_STORE::softRollback);
-    runWithCachesParked(steps, 3, WHERE_SOFT_ROLLBACK, &GRAPHIC_CACHE_LIST::swapAndDiscardAll);
+    steps[3].forward = onStore(reg_mask_pix_store, &PIX_STORE::softRollback);
+    std::vector<PARKED_LAYER_STORE> parked;
+    parkLayerStores(parked);
+    if (!errorPending())
+        runWithCachesParked(steps, 4, WHERE_SOFT_ROLLBACK, &GRAPHIC_CACHE_LIST::swapAndDiscardAll);
+    takeBackLayerStores(parked);
     if (!errorPending())
         _endStateChange();
 }
@@ -380,6 +409,61 @@ void PICTURE::takeBackGraphicCaches()
         layer->takeCacheFrom(cache_list);
         return true;
     });
+}
+
+void PICTURE::viewCurrLayerStore(PIX_STORE **store_ptr)
+{
+    CALL_GUARD guard;
+    *store_ptr = nullptr;
+    if (curr_layer_index == 0)
+        return;
+    OP_LAYER *layer = nullptr;
+    ::viewCurrOpLayer(this, &layer);
+    if (!errorPending() && layer != nullptr)
+        layer->viewCurrPixStore(store_ptr, fast_zoom_factor != 0 ? fast_zoom_factor : 1, nullptr);
+}
+
+void PICTURE::parkLayerStores(std::vector<PARKED_LAYER_STORE> &parked)
+{
+    CALL_GUARD guard;
+    parked.clear();
+    Boolean base = TRUE;
+    forEachOpLayer([&](OP_LAYER *layer) {
+        if (base) {
+            // The base layer draws into the working store: it keeps both.
+            base = FALSE;
+            return true;
+        }
+        PARKED_LAYER_STORE entry;
+        entry.up_to_date = layer->isUpToDate();
+        entry.store = layer->takeCurrPixStore();
+        parked.push_back(entry);
+        return true;
+    });
+}
+
+// Runs on every path, the error of the step kept pending.
+void PICTURE::takeBackLayerStores(std::vector<PARKED_LAYER_STORE> &parked)
+{
+    NESTED_LEVEL cleanup;
+    size_t at = 0;
+    Boolean base = TRUE;
+    forEachOpLayer([&](OP_LAYER *layer) {
+        if (base) {
+            base = FALSE;
+            return true;
+        }
+        if (at >= parked.size())
+            return false;
+        layer->putCurrPixStore(parked[at].store, parked[at].up_to_date);
+        parked[at++].store = nullptr;
+        return true;
+    });
+    for (PARKED_LAYER_STORE &entry : parked) {
+        OP_LAYER::discardPixStore(entry.store);
+        entry.store = nullptr;
+    }
+    parked.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -26,10 +26,16 @@ void PICTURE::supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box)
 {
     CALL_GUARD guard;
     static const char where[] = "PICTURE::supplyPixels( CANVAS_LAYER *cv_layer_ptr, const BBOX& roi_bbox )";
+    if (readDeferredFile())
+        return;
     if (layer == nullptr) {
         reportInvalidInvocation(where);
         return;
     }
+    // In fast mode the shown area is replayed at the reduced scale first.
+    replayInFastModeBeforeSupply(box);
+    if (errorPending())
+        return;
     PIX_STORE *display = nullptr;
     viewDisplayPixStore(&display);
     if (display == nullptr)

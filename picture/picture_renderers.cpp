@@ -84,12 +84,6 @@ void PICTURE::setOverlayLayerOpacity(float opacity)
         overlay_layer->setOverlayOpacity(opacity);
 }
 
-void PICTURE::viewRenderPixStore(PIX_STORE **store_ptr)
-{
-    // The top store is the fast-mode store while fast mode is on.
-    viewTopPixStore(store_ptr);
-}
-
 // One flat colour over a box, as _renderFlatBox and _boxPaint hand it.
 struct PICTURE::FLAT_BOX {
     const char *where = nullptr;

@@ -17,6 +17,7 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/session_services.h"
 #include "picture/box_union.h"
 #include "picture/graphic.h"
 #include "picture/op_layer.h"
@@ -42,7 +43,26 @@ void PICTURE::viewTopPixStore(PIX_STORE **store_ptr)
         *store_ptr = replay_target_store;
         return;
     }
-    workStoreOfHistory(store_ptr);
+    // Above the base, the current layer draws into its own store (a new
+    // one gets the layer's content first).
+    OP_LAYER *layer = nullptr;
+    if (isAcquired()) {
+        CALL_GUARD guard;
+        ::viewCurrOpLayer(this, &layer);
+        if (errorPending() || (layer != nullptr && viewOpLayerOrdinal(layer) <= 0))
+            layer = nullptr;
+    }
+    if (layer == nullptr) {
+        workStoreOfHistory(store_ptr);
+        return;
+    }
+    CALL_GUARD guard;
+    Boolean is_new = FALSE;
+    layer->viewCurrPixStore(store_ptr, fast_zoom_factor != 0 ? fast_zoom_factor : 1, &is_new);
+    if (!errorPending() && is_new) {
+        layer->markReplayNeeded();
+        layer->replayOn(this);
+    }
 }
 
 // Runs fn on every op layer of the current list, first to last (or last to
@@ -108,10 +128,14 @@ void PICTURE::replayOpLayer(OP_LAYER *layer)
     if (errorPending())
         return;
     // The layers above the base replay into stores of their own over the
-    // start pixels of their layer; only the base layer's graphics go
-    // straight onto the picture's pixels.
-    if (ordinal != 0) {
+    // start pixels of their layer (picture_replay_layers.cpp); only the
+    // base layer's graphics go straight onto the picture's pixels.
+    if (ordinal < 0) {
         reportInvalidInvocation("PICTURE::replayOpLayer( OP_LAYER * )");
+        return;
+    }
+    if (ordinal > 0) {
+        replayUpperOpLayer(layer, ordinal);
         return;
     }
     GRAPHIC_LIST *list = nullptr;
@@ -119,10 +143,13 @@ void PICTURE::replayOpLayer(OP_LAYER *layer)
     BBOX roi, clip;
     layer->viewReplayRoiBBox(roi);
     layer->viewReplayClipBBox(clip);
+    valid_below_count = 0;
+    op_layer_bg_color = nullptr;
     const int32_t saved_index = curr_layer_index;
     curr_layer_index = ordinal;
     _replay(roi, clip, list, nullptr, nullptr, FALSE);
     curr_layer_index = saved_index;
+    area_bbox = roi;
 }
 
 // ---------------------------------------------------------------------------
@@ -319,7 +346,12 @@ void PICTURE::copyReplayed(PIX_STORE *work, PIX_STORE *dest, const BBOX &roi, Bo
 {
     CALL_GUARD guard;
     Boolean checkout = FALSE;
+    int32_t remembered_level = -1;
     if (dest_chosen && curr_layer_index != viewOpLayerOrdinal(nullptr)) {
+        // A layer below the current one writes its own composite level.
+        remembered_level = dest->viewCurrLayerLevel();
+        if (curr_layer_index >= dest->viewLayerLevelCount())
+            dest->adjustLayerLevels(curr_layer_index + 1);
         dest->setCurrLayerLevel(curr_layer_index);
         checkout = TRUE;
     }
@@ -336,6 +368,10 @@ void PICTURE::copyReplayed(PIX_STORE *work, PIX_STORE *dest, const BBOX &roi, Bo
             copyTile(work, dest, tile_row, tile_col, roi, FALSE, checkout);
         }
     pictureEndStep();
+    if (checkout) {
+        NESTED_LEVEL restore;
+        dest->setCurrLayerLevel(remembered_level);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -383,20 +419,36 @@ void PICTURE::replayFromEdit(GRAPHIC *graphic, BRED_OP *op, const BBOX &box, BBO
     if (errorPending())
         return;
     BBOX working = box;
-    if (fast_zoom_factor != 0 && layer != nullptr) {
+    const Boolean fast = fast_zoom_factor != 0 ? TRUE : FALSE;
+    if (fast && layer != nullptr) {
+        // The change is counted once and the layer's boxes emptied, so that
+        // the pass below accounts for it from scratch.
         BBOX once;
         spreadDamageFrom(layer, graphic, op, working, &once);
         if (errorPending())
             return;
         layer->clearReplayBoxes();
     }
-    (void)keep_replay_box;
+    // In fast mode only what the current editor shows is replayed; the
+    // picture's replay box is narrowed to it for this call only.
+    BBOX visible;
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    const Boolean narrowed =
+        fast && !keep_replay_box && session != nullptr && session->viewEditorVisibleBox(&visible) ? TRUE : FALSE;
+    const BBOX remembered = replay_bbox;
+    if (narrowed) {
+        working = sharedBox(working, visible);
+        replay_bbox = visible;
+    }
     spreadDamageFrom(layer, graphic, op, working, roi_ptr);
     if (!errorPending())
         spreadDamageDown(*roi_ptr, clip_ptr);
+    if (!errorPending())
+        *roi_ptr = sharedBox(*roi_ptr, replay_bbox);
+    if (narrowed)
+        replay_bbox = remembered;
     if (errorPending())
         return;
-    *roi_ptr = sharedBox(*roi_ptr, replay_bbox);
     *clip_ptr = sharedBox(*clip_ptr, replay_bbox);
     replay_roi_bbox = *roi_ptr;
     replay_clip_bbox = *clip_ptr;

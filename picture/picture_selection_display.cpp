@@ -208,7 +208,7 @@ void PICTURE::hideSelection()
 void PICTURE::showSelection()
 {
     CALL_GUARD guard;
-    const int32_t tool = session() != nullptr ? session()->viewCurrentToolKind() : 0;
+    const int32_t tool = session() != nullptr ? session()->viewCurrentToolOpKind() : 0;
     if (tool != KNOT_EDIT_TOOL_KIND && tool != PATH_SELECT_TOOL_KIND)
         return;
     SELECTION *selection = nullptr;

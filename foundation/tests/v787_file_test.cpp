@@ -442,6 +442,36 @@ TEST_F(V787Test, LinkedFileTakesOverDataAtCommit)
     EXPECT_EQ(b[1024 + 256], 12);
 }
 
+// Pages the file it is linked to has not in memory come from that file's
+// disk, whichever of the two asks first, and both see the same bytes.
+TEST_F(V787Test, LinkedFileReadsPagesItHasNotWrittenFromTheOtherFile)
+{
+    {
+        auto written = created("base.v", 0, 128, 3);
+        for (int n = 0; n < 3; ++n)
+            ASSERT_NO_FATAL_FAILURE(fillPage(written.get(), n, (unsigned char)(20 + n)));
+        written->commit();
+        written->close();
+    }
+    TY_PATH path = pathOf("base.v");
+    V787_FILE base(&path, 0);
+    base.openForBrowsing();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    auto linked = created("linked.v", 0, 128, 3);
+    linked->commit();
+    linked->linkTo(&base);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(pageByte(linked.get(), 1), 21);
+    EXPECT_EQ(pageByte(&base, 1), 21);
+    EXPECT_EQ(pageByte(&base, 2), 22);
+    EXPECT_EQ(pageByte(linked.get(), 2), 22);
+    ASSERT_NO_FATAL_FAILURE(fillPage(linked.get(), 0, 99));
+    EXPECT_EQ(pageByte(linked.get(), 0), 99);
+    EXPECT_EQ(pageByte(&base, 0), 20);
+    linked->close();
+    base.close();
+}
+
 // A raster store bound for the raw form: 2 x 2 tiles of 2 x 2 pixels of 4
 // bytes, with a box of 3 x 3 pixels.
 class TwoByTwoTiles : public V787_RAW_OWNER {

@@ -2,7 +2,9 @@
 // pixel type and opacity, and what a suspended picture does instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "geometry/geom_comp.h"
@@ -11,10 +13,13 @@
 #include "picture/tests/quiet_area_effect.h"
 #include "picture/op_layer.h"
 #include "picture/tests/history_picture.h"
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
 
 namespace {
 
-// An area interpreter whose operation box is its shape's box.
+// An area interpreter whose operation box is its shape's box; it hands
+// out the box's rows within the region of interest, fully covered.
 class BOX_INTERP : public GEOM_INTERP {
 public:
     explicit BOX_INTERP(int32_t kind_code = 800) : GEOM_INTERP(newPersArgs(31, 4, 4)) { kind = kind_code; }
@@ -28,6 +33,24 @@ public:
         shape->viewBBox(f);
         box = BBOX(int32_t(f.top), int32_t(f.left), int32_t(f.right), int32_t(f.bottom));
     }
+    void initForInterpreting(int32_t) override {}
+    void setROI(const BBOX &given) override { roi = given; }
+    void interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean) override
+    {
+        BBOX box;
+        viewOpBBox(box);
+        for (int32_t y = std::max(box.top, roi.top); y <= std::min(box.bottom, roi.bottom); ++y) {
+            const int32_t left = std::max(box.left, roi.left), right = std::min(box.right, roi.right);
+            if (left > right)
+                break;
+            PIX_ROW *row = nullptr;
+            Boolean full = FALSE;
+            list->addPixRow(left, y, right - left + 1, &row, full);
+            std::memset(row->viewData(), 255, size_t(right - left + 1) * size_t(row->viewPixelStep()));
+        }
+        *complete = TRUE;
+    }
+    BBOX roi;
 };
 
 // Sets the first colour byte of every pixel of its box to 7.
@@ -46,6 +69,15 @@ public:
             }
     }
     void cleanUp() override { ++cleanUps; }
+    // Along a shape the effect marks the runs it is given.
+    void loadPixelData(PIX_VEC_LIST *list) override
+    {
+        PIX_VEC *vec = nullptr;
+        Boolean found = FALSE;
+        for (list->viewFirstVec(&vec, &found); found; list->viewNextVec(&vec, &found))
+            for (int32_t i = 0; i < vec->viewCount(); ++i)
+                std::memcpy(vec->viewData() + ptrdiff_t(i) * vec->viewPixelStep(), "\xff\x07\x07\x07", 4);
+    }
     BBOX box;
     int inits = 0;
     int cleanUps = 0;

@@ -11,6 +11,7 @@
 #include "picture/picture.h"
 #include "picture/region.h"
 #include "picture/tests/picture_object_doubles.h"
+#include "picture/tests/lens_replay_support.h"
 #include "picture/tests/replay_test_support.h"
 
 #define ASSERT_NO_REPLAY_ERROR() \
@@ -20,20 +21,14 @@ namespace {
 
 class PictureReplay : public ContainerTestOf<REPLAY_TEST_SESSION> {
 protected:
-    struct LENS_CASE {
-        BBOX box;
-        uint8_t grey;
-    };
+    using LENS_CASE = PAINTED_BOX;
 
     void SetUp() override
     {
         ContainerTestOf<REPLAY_TEST_SESSION>::SetUp();
         registerPictureTestTypes();
         TY_PATH path = pathOf("replay.tsy");
-        picture = std::make_unique<PICTURE>(&path);
-        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        white.setRGB(1.0f, 1.0f, 1.0f);
-        picture->create(W, H, OTYPE_RGBA, 72.0f, &white);
+        picture = makeWhitePicture(&path, W, H);
         ASSERT_NO_REPLAY_ERROR();
         session->currentPicture = picture.get();
     }
@@ -52,34 +47,18 @@ protected:
     // appended to the base op layer.
     LENS *addLens(const LENS_CASE &k)
     {
-        REGION *region = new REGION(
-            new PIC_TEST_SHAPE(FLOAT_BBOX(float(k.box.top), float(k.box.left), float(k.box.right), float(k.box.bottom))),
-            REGION::newArgs());
-        LENS *lens = new LENS(region, LENS::newArgs());
         PAINT_TEST_OP op(k.box, k.grey);
         op.cacheable = FALSE;
-        BRED_OP *copy = nullptr;
-        lens->recordOp(&op, nullptr, &copy);
         OP_LAYER *base = nullptr;
         viewCurrOpLayer(picture.get(), &base);
-        GRAPHIC_LIST *list = nullptr;
-        base->viewGraphicList(&list);
-        lens->setRef(1, base);
-        list->addAtEnd(lens);
+        BRED_OP *copy = nullptr;
+        LENS *lens = appendTestLens(base, k.box, op, &copy);
         replays.push_back(static_cast<PAINT_TEST_OP *>(copy)->replays);
         return lens;
     }
     // The red byte of each pixel when the lenses are painted in order over
     // white.
-    static std::vector<uint8_t> painted(const std::vector<LENS_CASE> &lenses)
-    {
-        std::vector<uint8_t> reds(size_t(W) * H, 255);
-        for (const LENS_CASE &k : lenses)
-            for (int32_t y = k.box.top; y <= k.box.bottom; ++y)
-                for (int32_t x = k.box.left; x <= k.box.right; ++x)
-                    reds[size_t(y) * W + size_t(x)] = k.grey;
-        return reds;
-    }
+    static std::vector<uint8_t> painted(const std::vector<LENS_CASE> &lenses) { return paintedReds(W, H, lenses); }
     PIX_STORE *work()
     {
         PIX_STORE *store = nullptr;
@@ -88,7 +67,7 @@ protected:
     }
     int32_t replayCount(size_t lens) const { return *replays[lens]; }
 
-    static constexpr uint32_t W = 40, H = 30;
+    static constexpr int32_t W = 40, H = 30;
     std::unique_ptr<PICTURE> picture;
     std::vector<std::shared_ptr<int32_t>> replays;
 };

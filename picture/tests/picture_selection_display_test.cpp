@@ -56,7 +56,7 @@ public:
     void broadcastChange(int32_t code) override { changes.push_back(code); }
     void invalidateMainWindow() override { ++invalidations; }
     void noteSelectionChanged(Boolean) override { ++selectionNotes; }
-    int32_t viewCurrentToolKind() const override { return toolKind; }
+    int32_t viewCurrentToolOpKind() const override { return toolKind; }
 
     std::vector<int32_t> titles;
     std::vector<std::string> texts;

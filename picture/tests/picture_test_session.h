@@ -23,6 +23,10 @@ public:
     void viewPatternLibCache(PATTERN_LIB_CACHE **out) override { *out = made(&patternLibCache); }
     void viewTextureLibCache(TEXTURE_LIB_CACHE **out) override { *out = made(&textureLibCache); }
     void viewPictureCache(PICTURE_CACHE **out) override { *out = made(&pictureCache); }
+    int32_t viewCurrentToolOpKind() const override { return toolOpKind; }
+
+    // The kind code the session answers for its current tool operation.
+    int32_t toolOpKind = 0;
 
 private:
     template <class T>
