@@ -673,6 +673,8 @@ private:
     void rebuildVersionStore();
     void refreshThumbnailFrom(PIX_STORE *source);
     void renewSnapshotRecord(SNAPSHOT_LIST *list, SNAPSHOT_REC *record, const char *where);
+    SNAPSHOT_REC *newSnapshotRecord(PIX_STORE *thumbnail, const char *name, const char *where);
+    void forEachSelectedRtopShape(SELECTION *selection, const std::function<void(GEOM_COMP *)> &fn);
     void rebaseWorkStore(PIX_STORE *top);
     // The graphics changed while redraw is suspended, by object id (they
     // are read again after a change of state).

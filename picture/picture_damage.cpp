@@ -101,6 +101,9 @@ void PICTURE::suspendUpdate()
     if (errorPending())
         return;
     is_suspended = TRUE;
+    // Graphics noted in an earlier suspension (one a close ended) are not
+    // pending in this one.
+    pending_graphics.clear();
     if (SESSION_SERVICES *session = SESSION_SERVICES::current())
         session->broadcastChange(CHANGE_SUSPENSION);
 }

@@ -27,7 +27,9 @@
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"
 #include "foundation/sm_file.h"
+#include "geometry/bezier_cntrl_line.h"
 #include "geometry/geom_comp.h"
+#include "geometry/polycur.h"
 #include "picture/box_union.h"
 #include "picture/bred_op.h"
 #include "picture/group.h"
@@ -146,6 +148,23 @@ void PICTURE::forEachSelectedGraphic(SELECTION *selection, const std::function<v
     selection->popPositions();
 }
 
+void PICTURE::forEachSelectedRtopShape(SELECTION *selection, const std::function<void(GEOM_COMP *)> &fn)
+{
+    CALL_GUARD guard;
+    selection->pushPositions();
+    RTOP *rtop = nullptr;
+    Boolean found = FALSE;
+    SELECTED_ITEM_LIST &rtops = selection->viewRtopList();
+    for (rtops.viewFirst(&rtop, &found); found && !errorPending(); rtops.viewNext(&rtop, &found)) {
+        GEOM_COMP *shape = nullptr;
+        rtop->viewShape(&shape);
+        if (!errorPending())
+            fn(shape);
+    }
+    NESTED_LEVEL keep;
+    selection->popPositions();
+}
+
 // The one shape whose knot handles the selection shows: the free region's
 // in mode 1, the first lens's region shape in mode 2.
 void PICTURE::viewSelectionShape(SELECTION *selection, GEOM_COMP **shape_ptr)
@@ -244,18 +263,7 @@ void PICTURE::_showSelection(Boolean leave_regions)
         if (region != nullptr && !errorPending())
             addOutline(rband_layer, region->viewShape(), 1);
     } else if (mode == SELECTION_RTOPS) {
-        selection->pushPositions();
-        RTOP *rtop = nullptr;
-        Boolean found = FALSE;
-        SELECTED_ITEM_LIST &rtops = selection->viewRtopList();
-        for (rtops.viewFirst(&rtop, &found); found && !errorPending(); rtops.viewNext(&rtop, &found)) {
-            GEOM_COMP *shape = nullptr;
-            rtop->viewShape(&shape);
-            if (!errorPending())
-                addOutline(rband_layer, shape, 1);
-        }
-        NESTED_LEVEL keep;
-        selection->popPositions();
+        forEachSelectedRtopShape(selection, [&](GEOM_COMP *shape) { addOutline(rband_layer, shape, 1); });
     } else if (mode >= SELECTION_LENS && mode <= SELECTION_SEVERAL) {
         forEachSelectedGraphic(selection, [&](GRAPHIC *graphic) { showGraphicOutline(graphic, leave_regions); });
     }
@@ -284,23 +292,13 @@ void PICTURE::_hideSelection()
         REGION *region = selection->viewRegion();
         GEOM_COMP *shape = region != nullptr ? region->viewShape() : nullptr;
         // A curve's handle shape comes off before the curve itself.
-        if (shape != nullptr && shape->viewType() == SHAPE_CODE_POLYCUR && shape->areKnotsShown())
-            shape->hideKnots();
+        if (shape != nullptr && shape->viewType() == SHAPE_CODE_POLYCUR)
+            if (POLYCUR *curve = dynamic_cast<POLYCUR *>(shape))
+                removeOutline(rband_layer, curve->viewHandleShape(), 1);
         if (!errorPending())
             removeOutline(rband_layer, shape, 1);
     } else if (mode == SELECTION_RTOPS) {
-        selection->pushPositions();
-        RTOP *rtop = nullptr;
-        Boolean found = FALSE;
-        SELECTED_ITEM_LIST &rtops = selection->viewRtopList();
-        for (rtops.viewFirst(&rtop, &found); found && !errorPending(); rtops.viewNext(&rtop, &found)) {
-            GEOM_COMP *shape = nullptr;
-            rtop->viewShape(&shape);
-            if (!errorPending())
-                removeOutline(rband_layer, shape, 1);
-        }
-        NESTED_LEVEL keep;
-        selection->popPositions();
+        forEachSelectedRtopShape(selection, [&](GEOM_COMP *shape) { removeOutline(rband_layer, shape, 1); });
     } else if (mode >= SELECTION_LENS && mode <= SELECTION_SEVERAL) {
         forEachSelectedGraphic(selection, [&](GRAPHIC *graphic) { hideGraphicOutline(graphic); });
     }

@@ -84,6 +84,26 @@ void PICTURE::duplicateThumbnail(PIX_STORE **copy_ptr, const char *)
     thumbnail->duplicate(mgr, copy_ptr);
 }
 
+// A record of the name owning the thumbnail (which goes when the record
+// cannot be made); null with the error pending.
+SNAPSHOT_REC *PICTURE::newSnapshotRecord(PIX_STORE *thumbnail, const char *name, const char *where)
+{
+    CALL_GUARD guard;
+    SNAPSHOT_REC *record = new (std::nothrow) SNAPSHOT_REC(thumbnail, name);
+    if (record == nullptr) {
+        delete thumbnail;
+        reportOutOfMemory(where);
+        return nullptr;
+    }
+    record->takeThumbnail();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete record;
+        return nullptr;
+    }
+    return record;
+}
+
 void PICTURE::appendSnapshotRecord(PIX_STORE *thumbnail, const char *name, const char *where)
 {
     CALL_GUARD guard;
@@ -94,18 +114,9 @@ void PICTURE::appendSnapshotRecord(PIX_STORE *thumbnail, const char *name, const
         delete thumbnail;
         return;
     }
-    SNAPSHOT_REC *record = new (std::nothrow) SNAPSHOT_REC(thumbnail, name);
-    if (record == nullptr) {
-        delete thumbnail;
-        reportOutOfMemory(where);
+    SNAPSHOT_REC *record = newSnapshotRecord(thumbnail, name, where);
+    if (record == nullptr)
         return;
-    }
-    record->takeThumbnail();
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete record;
-        return;
-    }
     // The new record goes before "Current", which stays last.
     SNAPSHOT_REC *last = nullptr;
     Boolean found = FALSE;
@@ -221,9 +232,15 @@ void PICTURE::switchVersion(const char *name, Boolean to_open_version, Boolean r
     _endStateChange();
     if (errorPending() || to_open_version)
         return;
-    // The region mask was made for the state left behind.
+    // The region mask was made for the state left behind: the one made
+    // next is computed afresh over the regions listed now.
     if (!stores_lent)
         dropStore(&reg_mask_pix_store);
+    if (!errorPending() && region_layer != nullptr && region_layer->viewRegionCount() > 0) {
+        BBOX listed;
+        region_layer->viewBoundingBox(listed);
+        region_layer->noteAreaChanged(listed, FALSE);
+    }
     if (!errorPending() && session() != nullptr)
         session()->broadcastChange(CHANGE_VERSION_SHOWN);
 }
@@ -402,6 +419,9 @@ void PICTURE::convertToOpenVersion()
         reportInvalidInvocation(where);
         return;
     }
+    // The open version is the open one already: its list stays as it is.
+    if (isOpenVersion())
+        return;
     _beginStateChange(TRUE);
     if (errorPending())
         return;
@@ -414,18 +434,21 @@ void PICTURE::convertToOpenVersion()
     SNAPSHOT_LIST *list = nullptr;
     if (!errorPending())
         viewSnapshotRecords(&list, where);
-    // Every record after the one shown names a version that is gone now.
+    // The store keeps no checkpoint but the one shown, the base of the new
+    // open version: every other record would name a version that is gone.
     SNAPSHOT_REC *record = nullptr;
     if (!errorPending())
         list->findByName(shown, &record);
-    while (!errorPending() && record != nullptr) {
-        SNAPSHOT_REC *last = nullptr;
+    while (!errorPending()) {
+        SNAPSHOT_REC *first = nullptr;
         Boolean found = FALSE;
-        list->viewLast(&last, &found);
-        if (!found || last == record)
+        list->viewFirst(&first, &found);
+        if (found && first == record)
+            list->viewNext(&first, &found);
+        if (!found)
             break;
-        list->removeMember(last);
-        delete last;
+        list->removeMember(first);
+        delete first;
     }
     // The version shown is what the picture shows from now on: its record
     // and the root take a thumbnail of it, and the working store its pixels.
@@ -483,18 +506,9 @@ void PICTURE::renewSnapshotRecord(SNAPSHOT_LIST *list, SNAPSHOT_REC *record, con
     duplicateThumbnail(&thumbnail, where);
     if (errorPending())
         return;
-    SNAPSHOT_REC *renewed = new (std::nothrow) SNAPSHOT_REC(thumbnail, name);
-    if (renewed == nullptr) {
-        delete thumbnail;
-        reportOutOfMemory(where);
+    SNAPSHOT_REC *renewed = newSnapshotRecord(thumbnail, name, where);
+    if (renewed == nullptr)
         return;
-    }
-    renewed->takeThumbnail();
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete renewed;
-        return;
-    }
     list->removeMember(record);
     if (!errorPending())
         list->addAtEnd(renewed);
@@ -657,13 +671,7 @@ void PICTURE::save(Boolean closing)
         return;
     first_dirty_layer = 0;
     if (thumbnail_source != nullptr) {
-        PICTURE_ROOT *root = nullptr;
-        viewPictureRoot(&root);
-        COMPRESSED_RASTER *thumbnail = nullptr;
-        if (!errorPending())
-            root->viewThumbnail(&thumbnail);
-        if (!errorPending() && thumbnail != nullptr)
-            thumbnail->copyTilesFrom(thumbnail_source);
+        refreshThumbnailFrom(thumbnail_source);
         if (!errorPending())
             commit();
         if (errorPending())

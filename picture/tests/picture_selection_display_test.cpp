@@ -9,13 +9,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "foundation/byte_fields.h"
 #include "foundation/pers_types.h"
 #include "foundation/tests/container_test_support.h"
+#include "foundation/tests/model_test_support.h"
 #include "geometry/rectangle.h"
 #include "picture/lens.h"
 #include "picture/op_layer.h"
@@ -202,20 +205,33 @@ protected:
         registerPictureTestTypes();
         GREY_OP::registerType();
         ASSERT_NE(GREY_OP::type(), 0);
-        TY_PATH path = pathOf("selection.tsy");
+        newPicture("selection.tsy");
+        ASSERT_NO_DISPLAY_ERROR();
+        for (int32_t i = 0; i < W * H * 4; ++i)
+            surface.pixels()[i] = uint8_t(i * 7);
+        clean = screen();
+    }
+    void TearDown() override
+    {
+        dropPicture();
+        ContainerTestOf<DISPLAY_TEST_SESSION>::TearDown();
+    }
+
+    // A new white picture file, current, whose rubber bands go to the
+    // surface.
+    void newPicture(const std::string &name)
+    {
+        dropPicture();
+        TY_PATH path = pathOf(name.c_str());
         picture = std::make_unique<PICTURE>(&path);
         RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
         white.setRGB(1.0f, 1.0f, 1.0f);
         picture->create(W, H, OTYPE_RGBA, 72.0f, &white);
-        ASSERT_NO_DISPLAY_ERROR();
         session->currentPicture = picture.get();
-        for (int32_t i = 0; i < W * H * 4; ++i)
-            surface.pixels()[i] = uint8_t(i * 7);
         item = std::make_unique<RBAND_ITEM>(&drawer, picture->viewRbandLayer());
         item->setBox(BBOX(0, 0, W - 1, H - 1));
-        clean = screen();
     }
-    void TearDown() override
+    void dropPicture()
     {
         item.reset();
         session->currentPicture = nullptr;
@@ -224,7 +240,6 @@ protected:
             picture->forceClose();
         }
         picture.reset();
-        ContainerTestOf<DISPLAY_TEST_SESSION>::TearDown();
     }
 
     std::vector<uint8_t> screen() { return {surface.pixels(), surface.pixels() + W * H * 4}; }
@@ -459,10 +474,17 @@ TEST_F(PictureSelectionDisplay, PendingGraphicsWhileSuspended)
 // session and empties the outlines.
 TEST_F(PictureSelectionDisplay, AResumeWithNothingCollectedOpensNoProgress)
 {
+    LENS *lens = addLens(BBOX(3, 3, 9, 9), 10);
+    picture->save(FALSE);
     picture->suspendUpdate();
+    picture->notePendingGraphic(lens);
+    ASSERT_NO_DISPLAY_ERROR();
+    EXPECT_EQ(outlines(2), 1u);
     picture->resumeUpdate(12, nullptr, FALSE);
     ASSERT_NO_DISPLAY_ERROR();
     EXPECT_TRUE(session->titles.empty());
+    EXPECT_EQ(outlines(2), 0u);
+    EXPECT_EQ(screen(), clean);
     EXPECT_EQ(session->changes,
               (std::vector<int32_t>{PICTURE::CHANGE_SUSPENSION, PICTURE::CHANGE_SUSPENSION}));
 }
@@ -578,16 +600,9 @@ TEST_F(PictureSelectionDisplay, ReplaySeesEachGraphicThroughItsOwnRegion)
         ASSERT_NO_DISPLAY_ERROR();
         PIX_STORE *mask = nullptr;
         picture->viewRegionMaskStore(&mask);
-        auto alphaAt = [&](int32_t x, int32_t y) {
-            char *buffer = nullptr;
-            mask->viewPixelBuffer(OTYPE_MASK, BBOX(y, x, x, y), &buffer, TRUE, FALSE);
-            const int value = buffer != nullptr ? static_cast<unsigned char>(buffer[0]) : -1;
-            PIX_STORE::deletePixelBuffer(buffer);
-            return value;
-        };
-        EXPECT_EQ(alphaAt(4, 4), 255);
-        EXPECT_EQ(alphaAt(10, 10), 0) << "inside the first lens only";
-        EXPECT_EQ(alphaAt(30, 20), 0) << "inside the second lens only";
+        EXPECT_EQ(maskAlphaAt(mask, 4, 4), 255);
+        EXPECT_EQ(maskAlphaAt(mask, 10, 10), 0) << "inside the first lens only";
+        EXPECT_EQ(maskAlphaAt(mask, 30, 20), 0) << "inside the second lens only";
         list->removeAll();
         for (LENS *lens : lenses) {
             REGION *region = lens->viewRegion();
@@ -741,6 +756,132 @@ TEST_F(PictureSelectionDisplay, DestroyingADetachedSelectionsContents)
     picture->_destroySelectionContents(&region_only);
     ASSERT_NO_DISPLAY_ERROR();
     EXPECT_EQ(region_only.viewMode(), SELECTION_NONE);
+}
+
+// Random edits, snapshots, switches, returns and conversions of a picture
+// file against a model of the lenses each version holds: whatever version
+// is shown, the display shows that version's replay.  The seed of a failing
+// run is printed; LW_VERSION_DISPLAY_SEED replays it.
+class PictureVersionDisplayModel : public PictureSelectionDisplay {
+protected:
+    using LENSES = std::vector<std::pair<BBOX, uint8_t>>;
+    struct MODEL {
+        LENSES open;
+        std::vector<std::pair<std::string, LENSES>> versions; // oldest first
+        std::string shown;                                    // empty: the open version
+        bool snapshotDue = false;
+    };
+    const LENSES &shownLenses(const MODEL &m) const
+    {
+        for (const auto &[name, lenses] : m.versions)
+            if (name == m.shown)
+                return lenses;
+        return m.open;
+    }
+    bool run(uint64_t seed, int32_t steps)
+    {
+        std::mt19937_64 random(seed);
+        newPicture("versions-" + std::to_string(seed) + ".tsy");
+        MODEL m;
+        int32_t named = 0;
+        recent.clear();
+        for (int32_t step = 0; step < steps; ++step) {
+            const int32_t draw = int32_t(random() % 10);
+            std::string op;
+            if (draw < 3) {
+                // An edit goes to the open version; an older version shown
+                // is made the open one first, as the editor does.
+                if (!m.shown.empty()) {
+                    // The store keeps the version shown alone.
+                    picture->convertToOpenVersion();
+                    m.open = shownLenses(m);
+                    const auto kept = std::pair<std::string, LENSES>(m.shown, m.open);
+                    m.versions = {kept};
+                    m.shown.clear();
+                }
+                // Boxes of two pixels or more a side: a rectangle of no
+                // width has no inside.
+                const int32_t top = int32_t(random() % (H - 2)), left = int32_t(random() % (W - 2));
+                const BBOX box(top, left, std::min<int32_t>(W - 1, left + 1 + int32_t(random() % 16)),
+                               std::min<int32_t>(H - 1, top + 1 + int32_t(random() % 12)));
+                const uint8_t grey = uint8_t(random() % 250);
+                addLens(box, grey);
+                replayWhole();
+                picture->save(FALSE);
+                m.open.push_back({box, grey});
+                m.snapshotDue = true;
+                op = "edit " + std::to_string(box.top) + "," + std::to_string(box.left) + " grey " +
+                     std::to_string(grey);
+            } else if (draw < 5) {
+                if (!m.snapshotDue || !m.shown.empty())
+                    continue;
+                const std::string name = "V" + std::to_string(++named);
+                picture->snapshot(name.c_str());
+                m.versions.push_back({name, m.open});
+                m.snapshotDue = false;
+                op = "snapshot " + name;
+            } else if (draw < 8) {
+                if (m.versions.empty())
+                    continue;
+                const size_t pick = size_t(random() % (m.versions.size() + 1));
+                const std::string name = pick < m.versions.size() ? m.versions[pick].first : "Current";
+                picture->shiftToVersion(name.c_str(), FALSE);
+                m.shown = name == "Current" ? "" : name;
+                op = "shift to " + name;
+            } else {
+                picture->returnToOpenVersion(FALSE);
+                m.shown.clear();
+                op = "return";
+            }
+            recent.push_back(op);
+            if (recent.size() > 8)
+                recent.pop_front();
+            if (errorPending()) {
+                failure = op + ": error " + std::to_string(errorCode[errorLevel]) + " " + errorMessage[errorLevel];
+                return false;
+            }
+            if (shown() != painted(shownLenses(m))) {
+                failure = op + ": the display does not show the version's replay";
+                return false;
+            }
+            if (m.shown.empty() && listedVersions() != modelNames(m)) {
+                failure = op + ": the snapshot list does not name the versions the file holds";
+                return false;
+            }
+        }
+        return true;
+    }
+    std::vector<std::string> listedVersions()
+    {
+        std::vector<std::string> names;
+        PERS_LINKED_LIST *list = nullptr;
+        picture->viewSnapshotList(&list);
+        PERS_OBJECT *record = nullptr;
+        Boolean found = FALSE;
+        for (list->viewFirst(&record, &found); found; list->viewNext(&record, &found)) {
+            char name[SNAPSHOT_NAME_SIZE];
+            static_cast<SNAPSHOT_REC *>(record)->viewName(name);
+            names.push_back(name);
+        }
+        return names;
+    }
+    static std::vector<std::string> modelNames(const MODEL &m)
+    {
+        std::vector<std::string> names;
+        for (const auto &version : m.versions)
+            names.push_back(version.first);
+        names.push_back("Current");
+        return names;
+    }
+    std::string failure;
+    std::deque<std::string> recent;
+};
+
+TEST_F(PictureVersionDisplayModel, RandomSwitchesShowEachVersionsReplay)
+{
+    runModelSeeds(
+        "LW_VERSION_DISPLAY", 2, 30, [this](uint64_t seed, int32_t steps) { return run(seed, steps); }, failure,
+        recent, [] {});
 }
 
 } // namespace
