@@ -17,6 +17,10 @@
 
 namespace {
 
+// Opens of a destination a caller may hold over a reduction; a store that
+// still answers acquired past this many closes is not counting them.
+constexpr int32_t MAX_CALLER_OPENS = 1024;
+
 bool finiteMatrix(const double m[9])
 {
     for (int i = 0; i < 9; ++i)
@@ -203,6 +207,10 @@ void PIX_STORE::reduceInto(int32_t n, PIX_STORE *destination)
         return;
     }
     bool sourceOpen = false, created = false;
+    // The destination is made anew, which leaves it opened once, and the
+    // reduction closes it; a caller that holds it open (a reduced copy
+    // remade while it is shown) gets it back open as often as before.
+    int32_t callerOpens = 0;
     do {
         open(TRUE);
         if (errorPending()) break;
@@ -212,6 +220,11 @@ void PIX_STORE::reduceInto(int32_t n, PIX_STORE *destination)
         if (errorPending()) break;
         const int32_t width = std::max(regionWidth(bbox) / n, int32_t(1));
         const int32_t height = std::max(regionHeight(bbox) / n, int32_t(1));
+        while (destination->isAcquired() && callerOpens < MAX_CALLER_OPENS && !errorPending()) {
+            destination->close(TRUE);
+            ++callerOpens;
+        }
+        if (errorPending()) break;
         destination->createDefault(uint32_t(width), uint32_t(height), type, 0, 0);
         if (errorPending()) break;
         created = true;
@@ -221,8 +234,9 @@ void PIX_STORE::reduceInto(int32_t n, PIX_STORE *destination)
         if (errorPending()) break;
         for (int32_t x = 0; x < width; ++x) cols[x] = int32_t(int64_t(x) * n / f);
         // Bands of destination rows, each read row by row (every n-th
-        // row of the level before the uncommitted changes), sampled on the
-        // worker pool and written at once.
+        // row of the current level: a reduced copy shows the pixels as
+        // they are now, uncommitted edits included), sampled on the worker
+        // pool and written at once.
         const int32_t rowIn = regionWidth(bbox);
         const int32_t step = int32_t(std::clamp<int64_t>((int64_t(1) << 20) / (int64_t(rowIn) * bpp), 1, 16));
         const int32_t bands = (height + step - 1) / step;
@@ -241,7 +255,7 @@ void PIX_STORE::reduceInto(int32_t n, PIX_STORE *destination)
                 const int32_t y = bbox.top + (band * step + i) * n;
                 fillPixelBuffer(type, BBOX(y, bbox.left, bbox.right, y),
                                 reinterpret_cast<char *>(in.get() + inBytes * size_t(slot) + size_t(i) * rowIn * bpp),
-                                FALSE);
+                                TRUE);
             }
         };
         steps.compute = [&](int32_t band, int32_t slot) {
@@ -261,6 +275,8 @@ void PIX_STORE::reduceInto(int32_t n, PIX_STORE *destination)
         sourceOpen = false;
         if (errorPending()) break;
         finishResampleDestination(destination);
+        for (int32_t i = 0; i < callerOpens && !errorPending(); ++i)
+            destination->open(TRUE);
     } while (false);
     const bool failed = errorPending();
     pixStoreCleanUp([&] {

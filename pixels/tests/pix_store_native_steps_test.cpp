@@ -1,10 +1,13 @@
-// A native store (pages in a paged container file) stepping back and forth
-// shows its display the tiles each step changed, with the pixels the store
-// holds afterwards.
+// A native store (pages in a paged container file) with uncommitted
+// edits and undo steps: an undo shows its display the tiles the step
+// changed, with the pixels the store holds afterwards, and a reduced copy
+// shows the pixels as they are now.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/error_slots.h"
@@ -14,6 +17,7 @@
 #include "pixels/tests/pixel_test_session.h"
 #include "pixels/tile.h"
 #include "pixels/ty_raster_file.h"
+#include "pixels/pix_store.h"
 
 namespace {
 
@@ -106,6 +110,62 @@ TEST_F(NativeStoreSteps, UndoShowsTheTilesTheStepChanged)
     EXPECT_EQ(display.take(), (std::vector<S>{{4, 24}, {5, 10}}));
 
     store->close(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+// The reduced copy samples the current pixels, uncommitted edits
+// included, and hands the destination back open as often as the caller had
+// it open: a fresh store, and one the caller holds once or twice.
+TEST_F(NativeStoreSteps, ReducedCopyShowsCurrentPixelsAndKeepsTheCallersOpens)
+{
+    TY_PATH sourcePath = pathOf("source.ras");
+    auto source = std::make_unique<TY_RASTER_FILE>(&sourcePath);
+    source->createDefault(300, 200, OTYPE_RGBA, 128, 128);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    for (int32_t n = 0; n < 6; ++n)
+        ASSERT_NO_FATAL_FAILURE(paintPage(source.get(), n, 10));
+    source->commit();
+    ASSERT_NO_FATAL_FAILURE(paintPage(source.get(), 0, 77));
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    for (const int32_t opens : {0, 1, 2}) {
+        SCOPED_TRACE(opens);
+        TY_PATH path = pathOf(("reduced" + std::to_string(opens) + ".ras").c_str());
+        TY_RASTER_FILE reduced(&path);
+        if (opens > 0) {
+            reduced.createDefault(10, 10, OTYPE_RGBA, 0, 0);
+            for (int32_t i = 1; i < opens; ++i)
+                reduced.open(TRUE);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            ASSERT_EQ(reduced.viewOpenCount(), opens);
+        }
+        source->reduceInto(2, &reduced);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        EXPECT_EQ(reduced.viewOpenCount(), opens);
+
+        uint32_t w = 0, h = 0;
+        reduced.viewSize(&w, &h);
+        EXPECT_EQ(w, 150u);
+        EXPECT_EQ(h, 100u);
+        if (opens == 0)
+            reduced.open(TRUE);
+        for (const auto &[x, y, value] : {std::tuple<int32_t, int32_t, int>{0, 0, 77}, {63, 63, 77}, {64, 0, 10},
+                                          {100, 70, 10}}) {
+            char *pixel = nullptr;
+            reduced.viewPixelBuffer(OTYPE_RGBA, BBOX(y, x, x, y), &pixel, TRUE, FALSE);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            ASSERT_NE(pixel, nullptr);
+            EXPECT_EQ(int((unsigned char)pixel[1]), value) << x << ", " << y;
+            PIX_STORE::deletePixelBuffer(pixel);
+        }
+        if (opens == 0)
+            reduced.close(TRUE);
+        for (int32_t i = 0; i < opens; ++i)
+            reduced.close(TRUE);
+        EXPECT_EQ(reduced.viewOpenCount(), 0);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    source->close(FALSE);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
 }
 
