@@ -110,6 +110,7 @@ PERS_OBJECT::PERS_OBJECT(const ImplConstr &args)
 PERS_OBJECT::~PERS_OBJECT()
 {
     CALL_GUARD guard;
+    PERS_OBJECT_FILE::noteObjectGone(this);
     freeBlocks();
     if (file != nullptr) {
         // Deleting an object of a file deletes its entity too.  A deletion

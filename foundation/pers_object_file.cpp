@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_object.h"
@@ -212,6 +213,7 @@ void PERS_OBJECT_FILE::flush()
 void PERS_OBJECT_FILE::unloadObjects()
 {
     CALL_GUARD guard;
+    UNSTORED_WATCH unstored(*this);
     while (!loaded.empty()) {
         PERS_OBJECT *object = loaded.front();
         loaded.pop_front();
@@ -219,6 +221,69 @@ void PERS_OBJECT_FILE::unloadObjects()
         delete object;
     }
     current = loaded.end();
+    unstored.freeRest();
+}
+
+// ---------------------------------------------------------------------------
+// Objects never written
+
+// The watches of the unloads under way on this thread, innermost last.
+namespace {
+thread_local std::vector<std::unordered_set<PERS_OBJECT *> *> unloadWatches;
+}
+
+// Objects that loaded objects refer to but that were never written (a
+// list link made since the last write, the object it holds, what that
+// refers to in turn) join the file at the next write, which then owns
+// them.  Unloading before that write must free them as it frees the loaded
+// objects, or nothing ever will: the loaded objects' references are
+// cleared and the file does not know them.  Some owners free such an
+// object themselves when they go (an upgrade's new list, say): every
+// object leaves the watch as it is destroyed, and the unload frees only
+// what is left, each once.
+PERS_OBJECT_FILE::UNSTORED_WATCH::UNSTORED_WATCH(const PERS_OBJECT_FILE &file)
+{
+    std::unordered_set<const PERS_OBJECT *> seen(file.loaded.begin(), file.loaded.end());
+    auto visit = [&](const PERS_OBJECT *object) {
+        if (object->refs == nullptr)
+            return;
+        for (int32_t k = 1; k <= object->refCount; ++k) {
+            PERS_OBJECT *target = object->refs[k];
+            if (isPersObjectRef(target) && target->file == nullptr && !target->unloading &&
+                seen.insert(target).second)
+                order.push_back(target);
+        }
+    };
+    for (const PERS_OBJECT *object : file.loaded)
+        visit(object);
+    for (size_t i = 0; i < order.size(); ++i)
+        visit(order[i]);
+    pending.insert(order.begin(), order.end());
+    unloadWatches.push_back(&pending);
+}
+
+PERS_OBJECT_FILE::UNSTORED_WATCH::~UNSTORED_WATCH()
+{
+    unloadWatches.erase(std::find(unloadWatches.begin(), unloadWatches.end(), &pending));
+}
+
+// Freed the way unloading frees a loaded object, references cleared first,
+// so that no destructor deletes what the watch frees too.
+void PERS_OBJECT_FILE::UNSTORED_WATCH::freeRest()
+{
+    for (PERS_OBJECT *object : order) {
+        if (pending.erase(object) == 0)
+            continue;  // gone with its owner
+        object->detachForUnload();
+        delete object;
+    }
+    order.clear();
+}
+
+void PERS_OBJECT_FILE::noteObjectGone(PERS_OBJECT *object)
+{
+    for (std::unordered_set<PERS_OBJECT *> *watch : unloadWatches)
+        watch->erase(object);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <list>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/types.h"
@@ -150,6 +151,10 @@ public:
     int32_t viewLoadedCount() const { return int32_t(loaded.size()); }
     Boolean isLoaded(const PERS_OBJECT *object) const;
 
+    // Every object being destroyed tells the unloads under way, which
+    // then leave it to its owner.
+    static void noteObjectGone(PERS_OBJECT *object);
+
     // --- Entity forwarders, at the read version where they read.
     virtual void createEntity(int32_t class_number, int32_t size, int32_t extra_words,
                               int32_t reserved_size, int16_t tag, int32_t *entity_ptr);
@@ -195,6 +200,20 @@ protected:
     PAGE_CACHE_LIST *pageCaches = nullptr;
 
 private:
+    // The objects never written that the loaded ones reach when an unload
+    // starts; at its end, those that nobody freed meanwhile are freed.
+    class UNSTORED_WATCH {
+    public:
+        explicit UNSTORED_WATCH(const PERS_OBJECT_FILE &file);
+        ~UNSTORED_WATCH();
+        UNSTORED_WATCH(const UNSTORED_WATCH &) = delete;
+        UNSTORED_WATCH &operator=(const UNSTORED_WATCH &) = delete;
+        void freeRest();
+
+    private:
+        std::vector<PERS_OBJECT *> order;
+        std::unordered_set<PERS_OBJECT *> pending;
+    };
     bool makePageCacheList(const char *where);
     bool requireStore(const char *where);
     // The read version as the store takes it.

@@ -493,6 +493,7 @@ int32_t PERS_OBJECT_FILE::viewLevelType() const
 void PERS_OBJECT_FILE::unloadKeepingCaches()
 {
     CALL_GUARD guard;
+    UNSTORED_WATCH unstored(*this);
     while (!loaded.empty()) {
         PERS_OBJECT *object = loaded.front();
         PAGE_CACHE_HOLDER *raster = asRaster(object);
@@ -509,6 +510,7 @@ void PERS_OBJECT_FILE::unloadKeepingCaches()
         delete object;
     }
     current = loaded.end();
+    unstored.freeRest();
 }
 
 void PERS_OBJECT_FILE::parkPageCache(PAGE_CACHE *cache)

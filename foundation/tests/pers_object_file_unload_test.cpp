@@ -1,0 +1,189 @@
+// Unloading a file of persistent objects frees the objects that loaded
+// objects refer to but that were never written (a list's new links and the
+// new members they hold), each once, whichever path unloads: the last
+// release, a rollback, an undo, or the file object going away.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/byte_fields.h"
+#include "foundation/pers_linked_list.h"
+#include "foundation/pers_object_file.h"
+#include "foundation/pers_ref_array.h"
+#include "foundation/persd_array.h"
+#include "foundation/tests/library_test.h"
+#include "foundation/tests/numbered_pers_file.h"
+#include "foundation/tests/test_session.h"
+#include "foundation/ty_path.h"
+#include "platform/file_system.h"
+#include "platform/temp_folder.h"
+
+namespace {
+
+typedef NUMBERED_PERS_FILE TEST_FILE;
+
+// An array that counts the live ones, so that a leak or a second free of a
+// never-written object shows without a leak checker too.
+class COUNTED_ARRAY : public PERSD_ARRAY {
+public:
+    explicit COUNTED_ARRAY(int32_t value) : PERSD_ARRAY(4, 1, PERSD_ARRAY::newArgs())
+    {
+        putInt32(viewData(), 0, value);
+        ++alive;
+    }
+    ~COUNTED_ARRAY() override { --alive; }
+    static int alive;
+};
+int COUNTED_ARRAY::alive = 0;
+
+class UnloadUnstored : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        name = systemTempFolder() + "pers-unload-" + std::to_string(currentProcessId()) + ".pof";
+        deleteFile(name.c_str());
+        path.setPathName(name.c_str());
+        session = new TEST_SESSION(3);
+        COUNTED_ARRAY::alive = 0;
+    }
+    void TearDown() override
+    {
+        delete session;
+        deleteFile(name.c_str());
+        LibraryTest::TearDown();
+    }
+
+    // A committed file whose root is a list of arrays holding 10, 20, 30.
+    void makeFile()
+    {
+        TEST_FILE file(&path);
+        file.create(0);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        PERS_OBJECT_LIST *list = new PERS_OBJECT_LIST(PERS_OBJECT_LIST::newArgs());
+        for (int32_t v : {10, 20, 30}) {
+            PERSD_ARRAY *a = new PERSD_ARRAY(4, 1, PERSD_ARRAY::newArgs());
+            putInt32(a->viewData(), 0, v);
+            list->addAtEnd(a);
+        }
+        file.addObject(list);
+        file.setRoot(list);
+        file.commit();
+        file.release(FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+
+    static PERS_LINKED_LIST *rootList(PERS_OBJECT_FILE &file)
+    {
+        PERS_OBJECT *root = nullptr;
+        file.viewRoot(&root);
+        return dynamic_cast<PERS_LINKED_LIST *>(root);
+    }
+
+    // New members added since the commit: array 40 twice (two new links to
+    // one object), and a new reference array holding array 40 and a new
+    // array 50.  Two new arrays in all, four new links, one reference array.
+    static void addUnstored(PERS_LINKED_LIST *list)
+    {
+        COUNTED_ARRAY *forty = new COUNTED_ARRAY(40);
+        COUNTED_ARRAY *fifty = new COUNTED_ARRAY(50);
+        list->addAtEnd(forty);
+        list->addAtEnd(forty);
+        PERS_REF_ARRAY *refs = new PERS_REF_ARRAY(2, PERS_REF_ARRAY::newArgs());
+        refs->setAt(0, forty);
+        refs->setAt(1, fifty);
+        list->addAtEnd(refs);
+    }
+
+    std::vector<int32_t> storedValues()
+    {
+        TEST_FILE file(&path);
+        file.acquire(TRUE);
+        std::vector<int32_t> out;
+        PERS_LINKED_LIST *list = rootList(file);
+        PERS_OBJECT *m = nullptr;
+        Boolean found = FALSE;
+        for (list != nullptr ? list->viewFirst(&m, &found) : void(); found; list->viewNext(&m, &found)) {
+            PERSD_ARRAY *a = dynamic_cast<PERSD_ARRAY *>(m);
+            out.push_back(a != nullptr ? getInt32(a->viewData(), 0) : -1);
+        }
+        file.release(TRUE);
+        return out;
+    }
+
+    std::string name;
+    TY_PATH path;
+    TEST_SESSION *session = nullptr;
+};
+
+TEST_F(UnloadUnstored, EveryUnloadPathFreesNeverWrittenObjectsOnce)
+{
+    struct CASE {
+        const char *name;
+        std::function<void(TEST_FILE &)> unload;  // before the file object is deleted
+    };
+    const CASE cases[] = {
+        {"last release", [](TEST_FILE &f) { f.release(FALSE); }},
+        {"rollback",
+         [](TEST_FILE &f) {
+             f.rollback();
+             f.release(FALSE);
+         }},
+        {"undo",
+         [](TEST_FILE &f) {
+             f.undo();
+             f.release(FALSE);
+         }},
+        {"soft rollback",
+         [](TEST_FILE &f) {
+             f.softRollback();
+             f.release(FALSE);
+         }},
+        {"file object deleted while acquired", [](TEST_FILE &) {}},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(makeFile());
+        {
+            TEST_FILE file(&path);
+            file.acquire(FALSE);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            file.softCommit();
+            PERS_LINKED_LIST *list = rootList(file);
+            ASSERT_NE(list, nullptr);
+            addUnstored(list);
+            ASSERT_EQ(COUNTED_ARRAY::alive, 2);
+            c.unload(file);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        }
+        EXPECT_EQ(COUNTED_ARRAY::alive, 0) << "never-written objects left or freed twice";
+        // What was committed is all the file holds.
+        EXPECT_EQ(storedValues(), (std::vector<int32_t>{10, 20, 30}));
+        deleteFile(name.c_str());
+    }
+}
+
+// Written before the unload, the same objects belong to the file and are
+// freed as loaded objects; the file holds them afterwards.
+TEST_F(UnloadUnstored, WrittenObjectsAreTheFilesAndStay)
+{
+    ASSERT_NO_FATAL_FAILURE(makeFile());
+    {
+        TEST_FILE file(&path);
+        file.acquire(FALSE);
+        addUnstored(rootList(file));
+        file.commit();
+        file.release(FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(COUNTED_ARRAY::alive, 0);
+    }
+    std::vector<int32_t> values = storedValues();
+    ASSERT_EQ(values.size(), 6u);
+    EXPECT_EQ(values[3], 40);
+    EXPECT_EQ(values[4], 40);
+    EXPECT_EQ(values[5], -1) << "the reference array";
+}
+
+} // namespace
