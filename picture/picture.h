@@ -544,6 +544,11 @@ public:
     // working level itself, so the display shows the layers up to the
     // current one stacked.
     //
+    // The store holding the layers' composite: the replay target while a
+    // pass runs, else the working store (fast source, version or source
+    // store).  Above the base this is not the top store: the current
+    // layer draws into its own.
+    void viewCompositePixStore(PIX_STORE **store_ptr);
     // The current op layer's graphic list; null without a layer.
     void _viewGraphicList(GRAPHIC_LIST **list_ptr);
     // The op layer at the position of the current list (null for a

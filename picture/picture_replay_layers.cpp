@@ -150,6 +150,14 @@ void PICTURE::restoreRegionState(REGION_STATE &state)
 // ---------------------------------------------------------------------------
 // Layer lookups
 
+void PICTURE::viewCompositePixStore(PIX_STORE **store_ptr)
+{
+    if (is_replay_target_set && replay_target_store != nullptr)
+        *store_ptr = replay_target_store;
+    else
+        workStoreOfHistory(store_ptr);
+}
+
 void PICTURE::_viewGraphicList(GRAPHIC_LIST **list_ptr)
 {
     CALL_GUARD guard;

@@ -110,7 +110,7 @@ void PICTURE::_updateTileDisplay(TILE *tile, PIX_VEC_LIST *list)
         return;
     }
     PIX_STORE *composite = nullptr;
-    viewTopPixStore(&composite);
+    viewCompositePixStore(&composite);
     PIX_STORE *tile_store = nullptr;
     tile->viewPixStore(&tile_store);
     OP_LAYER *layer = nullptr;
@@ -138,7 +138,7 @@ void PICTURE::compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX
     if (composite_ptr != nullptr)
         *composite_ptr = nullptr;
     PIX_STORE *composite = nullptr;
-    viewTopPixStore(&composite);
+    viewCompositePixStore(&composite);
     if (composite == nullptr) {
         reportInvalidInvocation(W_TILE_DISPLAY);
         return;
