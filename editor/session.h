@@ -295,15 +295,15 @@ public:
     // error pending.
     enum RECEIVER { LOCATOR, LENS_EDITOR, OPTIONS, DENSITOMETER, TOOLS, LIBRARY_LIST, TEXTURE_PAGE, KEYFRAMES, RECEIVER_COUNT };
     void setChangeReceiver(RECEIVER which, SESSION_CHANGE_RECEIVER *receiver);
-    void broadcastChange(int32_t code);
+    void broadcastChange(int32_t code) override;
     // 'NOTc' or 'INOc' to the lens editor only.
-    void noteOpLayersChanged();
+    void noteOpLayersChanged() override;
     void notePictureOpsChanged(PICTURE *picture);
     void noteImageChanged();
     // With a picture current and notify set: 'SELc' to the lens editor, and
     // to the Options palette unless the operation being performed (slot 12)
     // records itself on completion; then the current editor redraws.
-    void noteSelectionChanged(Boolean notify);
+    void noteSelectionChanged(Boolean notify) override;
     // The current picture's rubber-band layer is shown when hidden and
     // hidden when shown; nothing without a current picture.
     void toggleRubberBandLayer();
@@ -318,7 +318,7 @@ public:
     // invalidated when its client window exists; requestGoBack hands the
     // main frame the flag inverted, showPicturePanels whether the flag is 1;
     // the picture reaches the main frame only when the main window exists.
-    void invalidateMainWindow();
+    void invalidateMainWindow() override;
     void updateLocator();
     void requestGoBack(Boolean flag);
     void showPicturePanels(int32_t flag);
@@ -374,8 +374,8 @@ public:
     // abort by the user reports code 10000.
     PROGRESS_BAR *viewProgressBar() const { return progressBar; }
     void setProgressDisplay(Boolean on) { progressDisplay = on; }
-    void beginProgress(int32_t titleId, const char *text);
-    void closeProgress();
+    void beginProgress(int32_t titleId, const char *text) override;
+    void closeProgress() override;
     void closeAllProgress();
     void showProgressCount(int32_t done, int32_t total);
     void setProgressText(const char *text);

@@ -8,6 +8,7 @@
 #include "editor/session.h"
 #include "editor/session_picture_ops.h"
 #include "editor/tool_switcher.h"
+#include "picture/bred_op.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"

@@ -19,13 +19,25 @@ bool SESSION_PICTURE_OPS::viewOpenVersionName(PICTURE *, std::string *) { return
 
 void SESSION_PICTURE_OPS::switchToVersion(PICTURE *, int32_t) {}
 
-bool SESSION_PICTURE_OPS::isUpdateSuspended(PICTURE *) { return false; }
+bool SESSION_PICTURE_OPS::isUpdateSuspended(PICTURE *picture) { return picture->isSuspended() != FALSE; }
 
-void SESSION_PICTURE_OPS::resumeUpdate(PICTURE *, const char *) {}
+// The resume's progress shows the label as its text.
+void SESSION_PICTURE_OPS::resumeUpdate(PICTURE *picture, const char *label) { picture->resumeUpdate(0, label, FALSE); }
 
 void SESSION_PICTURE_OPS::storeVersion(PICTURE *picture, int32_t) { picture->commit(); }
 
-void SESSION_PICTURE_OPS::clearSelection(PICTURE *) {}
+// A picture whose file is not open shows no selection.
+void SESSION_PICTURE_OPS::clearSelection(PICTURE *picture)
+{
+    if (picture->isAcquired())
+        picture->clearSelection(TRUE);
+}
+
+void SESSION_PICTURE_OPS::eraseSelectionOutlines(PICTURE *picture)
+{
+    if (picture->isAcquired())
+        picture->_hideSelection();
+}
 
 bool SESSION_PICTURE_OPS::isOpen(PICTURE *picture) { return picture->isAcquired() != FALSE; }
 

@@ -1,8 +1,9 @@
 // What the session and its editor list ask of a picture beyond its file:
-// versions, suspension, the bytes a save needs, and how it is closed.  The
-// picture model answers these in full later; until then this base class is
-// the neutral answer (no versions, never suspended, open while its file is
-// acquired, closed through its own close), and tests install their own.
+// versions, suspension, the bytes a save needs, and how it is closed.  This
+// base class answers from the picture where the picture model does
+// (suspension, clearing and erasing the selection) and neutrally elsewhere
+// (no versions, open while its file is acquired, closed through its own
+// close); tests install their own.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,7 @@ public:
     virtual void updateSelectionDisplay(PICTURE *) {}
     // The outlines of a selection being emptied are taken off the
     // picture's display.
-    virtual void eraseSelectionOutlines(PICTURE *) {}
+    virtual void eraseSelectionOutlines(PICTURE *picture);
     // Leaving an editor: the picture's text graphics are brought up to
     // date, and on closing its pending replays are dropped.
     virtual void refreshTextGraphics(PICTURE *) {}

@@ -89,6 +89,20 @@ public:
     // kind.
     virtual Boolean isToolInterpreterOfKind(int32_t) const { return FALSE; }
 
+    // ---- What a picture tells the session about its display (a session
+    // without windows does nothing).
+    // A progress display of its own: the title is a string-table id (0:
+    // none), the text is copied.  Every begun progress is closed again.
+    virtual void beginProgress(int32_t title_id, const char *text) {}
+    virtual void closeProgress() {}
+    // A change code ('SUSc', 'FRCc'...) to every receiver of the session.
+    virtual void broadcastChange(int32_t code) {}
+    virtual void invalidateMainWindow() {}
+    // The selection changed; with notify the panels that show it hear.
+    virtual void noteSelectionChanged(Boolean notify) {}
+    // The op layers of the current picture changed.
+    virtual void noteOpLayersChanged() {}
+
 protected:
     SESSION_SERVICES() = default;
     virtual ~SESSION_SERVICES() = default;

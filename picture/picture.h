@@ -59,6 +59,7 @@ class PICTURE_OVERLAY_LAYER;
 class REVEAL_OVERLAY_LAYER;
 class RBAND_REND_LAYER;
 class SCRATCH_MANAGER;
+class SELECTION;
 class SNAPSHOT_LIST;
 class SNAPSHOT_REC;
 class TILE;
@@ -455,6 +456,10 @@ private:
     struct RENDER_RUN;
     struct HELD_TILES;
     struct FLAT_BOX;
+    void takeRenderParams(RENDER_RUN &run, int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source,
+                          uint8_t combine_mode, uint8_t condition, uint8_t component_mask, uint32_t option_word,
+                          SOURCE *secondary, Boolean use_region_mask, Boolean region_layer, ATTENUATOR *attenuator,
+                          AREA_EFFECT *effect);
     Boolean setUpRender(RENDER_RUN &run);
     void finishRender(RENDER_RUN &run);
     void renderInTileOrder(RENDER_RUN &run);
@@ -495,11 +500,11 @@ public:
     void setDocumentTitles(const char *title);
 
 private:
-    // The composite over the box, in the tile of the op layer's store at
-    // (row, column): the layer below copied in, the op layer's tile
-    // composited over it (through its display colour for a spot-colour
-    // layer).  The composite tile is handed out, still open, when asked.
-    void compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX &box, TILE **composite_ptr);
+    // The composite over the box within the op layer's tile: the layer
+    // below copied in, the layer's tile composited over it (through its
+    // display colour for a spot-colour layer); each composite tile is
+    // shown with the list when one is given.
+    void compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX &box, PIX_VEC_LIST *shown_list);
     Boolean op_layer_mode = FALSE;
 
 public:
@@ -530,9 +535,156 @@ public:
     // --- end of effect renderer ---
 
     // --- render dispatch ---
+    // Renders the interpreter's pixels of the source into the picture: the
+    // area (the shape, else the default area), the render box (its
+    // operation box within the replay box, noted as changed) and the
+    // renderer follow from the interpreter's kind and the source.  While
+    // redraw is suspended nothing is drawn: the render box only grows the
+    // current op layer's pending box.  The three options bytes, the option
+    // word, the second source, attenuator, effect, `consistent_opacity`
+    // and `compositor_flag` go to the renderer unchanged; `mask_rasters`
+    // puts raster sources through the region mask too.  The first error
+    // stops the call and stays pending.
+    void render(int32_t mode, GEOM_INTERP *interp, GEOM_COMP *shape, uint8_t whole_picture, Otype pix_type,
+                SOURCE *source, float opacity, uint8_t combine_mode, uint8_t condition, uint8_t component_mask,
+                uint32_t option_word, SOURCE *secondary, ATTENUATOR *attenuator, AREA_EFFECT *effect,
+                Boolean consistent_opacity, Boolean mask_rasters, Boolean compositor_flag);
+    // Completes a painting operation's record before it paints: the area
+    // given to the interpreter, the render box noted, and the record
+    // prepared for tool painting (mode 1) or, for a plain colour without
+    // attenuator or effect over an area, for box painting (mode 2).  A
+    // suspended picture only notes the box: the record is not acquired.
+    void acquireRenderData(Rend_Params *params);
+    // The preparation for tool painting (mode 1).
+    void prepareRenderData(Rend_Params *params);
+    // The render box of a paint once its area is known, noted as changed
+    // (and as pending damage while suspended); the medium's end hook runs
+    // after a brush's paint.
+    void noteRenderArea(Rend_Params *params);
+    // The object file's own soft commit, the loaded objects written first;
+    // the stores are left as they are.
+    void softCommitObjects();
+
+private:
+    Boolean holdsRegions() const;
+    // The frame shape when there are no regions or the whole picture is
+    // asked for, else the shape around the regions.  `extend_frame` asks
+    // for an axis-aligned frame rectangle one pixel wider and higher: a
+    // copy, so that the stored frame keeps its corners.
+    void viewDefaultArea(uint8_t whole_picture, Boolean extend_frame, GEOM_COMP **area_ptr);
+    void prepareAttenuatorBox(ATTENUATOR *attenuator, uint8_t whole_picture);
+    // render_bbox = the box within the replay box, noted as changed; while
+    // suspended it is pending damage of the current op layer.  Answers
+    // whether to draw.
+    Boolean takeRenderBox(const BBOX &box);
+    // The same over the interpreter's operation box for the area (none:
+    // the interpreter keeps what it works on).
+    Boolean takeInterpretedBox(GEOM_INTERP *interp, GEOM_COMP *area);
+    std::shared_ptr<GEOM_COMP> extended_frame;
+
+public:
     // --- end of render dispatch ---
 
     // --- selection display ---
+    // What is selected is shown over the picture: the outlines of the
+    // root's selection (its free region, its lenses and the members of its
+    // groups, or its RTOPs) and of the selected operations' shapes on
+    // rubber-band ordinal 1, the regions in the region layer, and while
+    // redraw is suspended the outlines of the graphics changed meanwhile
+    // (the pending graphics) on ordinal 2.
+    // Deselects everything and takes it off the display; the region layer
+    // redraws when refresh_regions is set.
+    void clearSelection(Boolean refresh_regions);
+    // Deletes what a selection the picture does not own holds (a cut): its
+    // region and shape, its RTOPs, its lenses, its groups and their members.
+    void _destroySelectionContents(SELECTION *selection);
+    // The knot handles of the selection's one shape (the free region's, or
+    // the first lens's region shape); shown only while the current tool
+    // edits knots (kinds 64 and 98).
+    void hideSelection();
+    void showSelection();
+    void _showSelection(Boolean leave_regions);
+    void _hideSelection();
+    // Writes the objects, empties the second selection unless the operation
+    // selection is kept, and draws the selected operations' outlines.
+    void refreshSelection();
+    void notePendingGraphic(GRAPHIC *graphic);
+    void replaceGraphicShape(GRAPHIC *graphic, GEOM_COMP *old_shape, GEOM_COMP *new_shape);
+    int32_t viewPendingGraphicCount() const { return int32_t(pending_graphics.size()); }
+    // The change codes the picture broadcasts through the session: redraw
+    // suspended or resumed ('SUSc'), another version shown ('FRCc').
+    static constexpr int32_t CHANGE_SUSPENSION = 0x53555363;
+    static constexpr int32_t CHANGE_VERSION_SHOWN = 0x46524363;
+    // The display's share of the edit-state bracket: before a change of
+    // state every outline and listed region comes off (the objects they
+    // belong to may be read again), afterwards the selection of the new
+    // state is shown.
+    void _takeDownSelectionDisplay();
+    void _putUpSelectionDisplay();
+
+    // Makes the op layer (null: the current one) current, brings every op
+    // layer up to it up to date (those above first_dirty_layer replay in
+    // full), shows the selection and the regions again and, with redraw,
+    // redraws the whole picture.
+    void refreshAll(OP_LAYER *layer, Boolean redraw);
+    // After the file moved to another checkpoint: the stores that show the
+    // version are made again (or, with rebuild_later, left to the render
+    // slices).  The open version shows the working store; another version
+    // is replayed into a store of its own from the picture's pixels.
+    void _reloadVersionStores(Boolean rebuild_later);
+
+    // What a replay pass swaps out and back: the root's two region areas
+    // and its region mark, the picture's region layer, and the temporary
+    // layer the pass replays each graphic through.  A pass saves them
+    // first and restores them on every way out; the calls between work on
+    // the pass saved last.
+    struct REPLAY_REGIONS {
+        BBOX removed_area;
+        BBOX added_area;
+        Boolean marked = FALSE;
+        Boolean saved = FALSE;
+        REGION_LAYER *region_layer = nullptr;
+        REGION_LAYER *temporary = nullptr;
+        // What the temporary layer's regions covered in the region mask.
+        BBOX touched;
+        REPLAY_REGIONS *outer = nullptr;
+    };
+    void _saveReplayRegions(REPLAY_REGIONS *saved);
+    // A temporary region layer becomes the picture's for the pass; with
+    // feed_canvases it shows through the canvas layers of the one it
+    // stands for and clears what that one showed over its regions' box (in
+    // fast mode clipped to the clip box).  Out of memory: code 1 with the
+    // pass's where text.
+    void _useReplayRegionLayer(Boolean feed_canvases, const BBOX &clip, const char *where);
+    // The graphic about to be replayed is seen through its own region only.
+    void _setReplayRegion(GRAPHIC *graphic);
+    // Puts everything back, with or without an error pending.
+    void _restoreReplayRegions(REPLAY_REGIONS *saved);
+
+private:
+    void forEachSelectedGraphic(SELECTION *selection, const std::function<void(GRAPHIC *)> &fn);
+    void showGraphicOutline(GRAPHIC *graphic, Boolean leave_regions);
+    void hideGraphicOutline(GRAPHIC *graphic);
+    void viewSelectionShape(SELECTION *selection, GEOM_COMP **shape_ptr);
+    void viewRootSelection(SELECTION **selection_ptr, int32_t slot);
+    void emptyRegionLayer(Boolean refresh);
+    void viewPendingGraphics(std::vector<GRAPHIC *> *graphics);
+    void dropVersionStore();
+    void rebuildVersionStore();
+    void refreshThumbnailFrom(PIX_STORE *source);
+    void renewSnapshotRecord(SNAPSHOT_LIST *list, SNAPSHOT_REC *record, const char *where);
+    SNAPSHOT_REC *newSnapshotRecord(PIX_STORE *thumbnail, const char *name, const char *where);
+    void forEachSelectedRtopShape(SELECTION *selection, const std::function<void(GEOM_COMP *)> &fn);
+    void rebaseWorkStore(PIX_STORE *top);
+    // The graphics changed while redraw is suspended, by object id (they
+    // are read again after a change of state).
+    std::vector<int32_t> pending_graphics;
+    // Whether version_pix_store was made here (a lent one is its lender's).
+    Boolean version_store_made = FALSE;
+    // The regions saved by the pass in progress, null outside a pass.
+    REPLAY_REGIONS *replay_regions = nullptr;
+
+public:
     // --- end of selection display ---
 
     // --- op layers above the base ---
@@ -808,13 +960,13 @@ private:
     void duplicateThumbnail(PIX_STORE **copy_ptr, const char *where);
     void appendSnapshotRecord(PIX_STORE *thumbnail, const char *name, const char *where);
     void refuseIfModified(const char *where);
-    void switchVersion(const char *name, Boolean to_open_version);
+    void switchVersion(const char *name, Boolean to_open_version, Boolean rebuild_later);
     void checkpointNewRecord(const char *name, const char *where);
     void recordVersion(const char *name, Boolean with_thumbnail, const char *where);
     void removeSnapshotRecordsBetween(const char *first_name, const char *end_name, const char *kept_name,
                                       const char *where);
 
-    void replayPendingLayers(BBOX *resume_ptr);
+    void replayPendingLayers(BBOX *resume_ptr, int32_t title_id, const char *text);
     void runWithCachesParked(HISTORY_STEP *steps, int32_t count, const char *where,
                              void (GRAPHIC_CACHE_LIST::*exchange)());
     void parkGraphicCaches();

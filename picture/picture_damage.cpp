@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/session_services.h"
 #include "foundation/sm_file.h"
 #include "picture/box_union.h"
 #include "picture/bred_op.h"
@@ -20,6 +23,7 @@
 #include "picture/rband_layer.h"
 #include "picture/picture.h"
 #include "picture/picture_root.h"
+#include "picture/progress_step.h"
 
 namespace {
 
@@ -97,11 +101,27 @@ void PICTURE::suspendUpdate()
     if (errorPending())
         return;
     is_suspended = TRUE;
+    // Graphics noted in an earlier suspension (one a close ended) are not
+    // pending in this one.
+    pending_graphics.clear();
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+        session->broadcastChange(CHANGE_SUSPENSION);
 }
 
-void PICTURE::resumeUpdate(int32_t, const char *, Boolean keep_level)
+void PICTURE::resumeUpdate(int32_t title_id, const char *text, Boolean keep_level)
 {
     CALL_GUARD guard;
+    // The caller's text may go before the progress display is done with
+    // it: the display shows a copy of all of it.
+    const size_t length = text != nullptr ? std::strlen(text) : 0;
+    std::unique_ptr<char[]> title_text(new (std::nothrow) char[length + 1]);
+    if (title_text == nullptr) {
+        reportOutOfMemory("PICTURE::resumeUpdate( Boolean, Str255, Boolean )");
+        return;
+    }
+    if (length > 0)
+        std::memcpy(title_text.get(), text, length);
+    title_text[length] = 0;
     is_suspended = FALSE;
     deselectAllOps(TRUE);
     BBOX resume_box;
@@ -113,12 +133,16 @@ void PICTURE::resumeUpdate(int32_t, const char *, Boolean keep_level)
     if (!errorPending() && store != nullptr && store->isOpen())
         store->isModified(&modified);
     if (!errorPending() && modified)
-        replayPendingLayers(&resume_box);
+        replayPendingLayers(&resume_box, title_id, title_text.get());
     if (!errorPending())
         updateDisplay(resume_box, FALSE);
+    pending_graphics.clear();
     if (!errorPending() && rband_layer != nullptr)
         rband_layer->removeAllShapes(2);
     suspended_damage_bbox = BBOX();
+    if (!errorPending())
+        if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+            session->broadcastChange(CHANGE_SUSPENSION);
     if (!errorPending() && !keep_level)
         merge();
     if (errorPending() && keep_level) {
@@ -128,8 +152,9 @@ void PICTURE::resumeUpdate(int32_t, const char *, Boolean keep_level)
 }
 
 // Replays the op layers from the first to the last whose pending box is
-// not empty, and hands back the union of their pending boxes.
-void PICTURE::replayPendingLayers(BBOX *resume_ptr)
+// not empty, under a progress display of the title and text, and hands
+// back the union of their pending boxes.
+void PICTURE::replayPendingLayers(BBOX *resume_ptr, int32_t title_id, const char *text)
 {
     CALL_GUARD guard;
     *resume_ptr = BBOX();
@@ -152,16 +177,30 @@ void PICTURE::replayPendingLayers(BBOX *resume_ptr)
         return;
     if (first_dirty_layer > first)
         first_dirty_layer = first;
-    for (int32_t i = first; i <= last && !errorPending(); ++i) {
-        if (first_dirty_layer < i)
-            all[size_t(i)]->resetReplayBoxes(this);
-        BBOX pending;
-        all[size_t(i)]->viewPendingDamageBBox(pending);
-        uniteBox(*resume_ptr, pending);
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    if (session != nullptr)
+        session->beginProgress(title_id, text);
+    {
+        PROGRESS_STEP step;
+        PROGRESS_STEP::report(0.5f);
+        for (int32_t i = first; i <= last && !errorPending(); ++i) {
+            if (first_dirty_layer < i)
+                all[size_t(i)]->resetReplayBoxes(this);
+            BBOX pending;
+            all[size_t(i)]->viewPendingDamageBBox(pending);
+            uniteBox(*resume_ptr, pending);
+            if (!errorPending())
+                all[size_t(i)]->updateMasks();
+        }
+        first_dirty_layer = first;
+        for (int32_t i = first; i <= last && !errorPending(); ++i)
+            all[size_t(i)]->replayOn(this);
+        PROGRESS_STEP::report(1.0f);
     }
-    first_dirty_layer = first;
-    for (int32_t i = first; i <= last && !errorPending(); ++i)
-        all[size_t(i)]->replayOn(this);
+    // Every progress begun here is closed, also after a failure.
+    NESTED_LEVEL cleanup;
+    if (session != nullptr)
+        session->closeProgress();
 }
 
 // ---------------------------------------------------------------------------

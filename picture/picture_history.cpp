@@ -485,6 +485,9 @@ void PICTURE::takeBackLayerStores(std::vector<PARKED_LAYER_STORE> &parked)
 void PICTURE::_beginStateChange(Boolean notify)
 {
     CALL_GUARD guard;
+    _takeDownSelectionDisplay();
+    if (errorPending())
+        return;
     if (is_suspended && rband_layer != nullptr)
         rband_layer->removeAllShapes(2);
     deselectAllOps(notify);
@@ -500,4 +503,5 @@ void PICTURE::_endStateChange()
     if (current != nullptr)
         current->markAllEdited();
     remarkSelectedOps();
+    _putUpSelectionDisplay();
 }

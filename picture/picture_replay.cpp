@@ -180,6 +180,8 @@ void PICTURE::_replay(const BBOX &roi, const BBOX &clip, GRAPHIC_LIST *list, PIX
         return;
     }
     work->setPicture(this);
+    REPLAY_REGIONS regions;
+    _saveReplayRegions(&regions);
     const Boolean saved_target_set = is_replay_target_set;
     PIX_STORE *saved_target = replay_target_store;
     is_replay_target_set = TRUE;
@@ -221,6 +223,7 @@ void PICTURE::_replay(const BBOX &roi, const BBOX &clip, GRAPHIC_LIST *list, PIX
         NESTED_LEVEL cleanup;
         resetReplayBBox();
     }
+    _restoreReplayRegions(&regions);
 }
 
 // Replays the list's graphics whose op box meets the clip box, from the
@@ -258,6 +261,12 @@ void PICTURE::replayGraphics(GRAPHIC_LIST *list, const BBOX &clip, PIX_STORE *de
     }
     if (errorPending())
         return;
+    if (first < list->viewCount())
+        _useReplayRegionLayer(TRUE, clip,
+                              "PICTURE::_replay( const BBOX&, const BBOX&,                         GRAPHIC_LIST *, "
+                              "PIX_STORE *, PIX_STORE *, Boolean )");
+    if (errorPending())
+        return;
     pictureBeginStep();
     pictureReportFraction(0.5f);
     int32_t done = 0;
@@ -278,6 +287,8 @@ void PICTURE::replayGraphics(GRAPHIC_LIST *list, const BBOX &clip, PIX_STORE *de
                 work->mark();
             replay_store = work;
         }
+        if (!errorPending())
+            _setReplayRegion(graphic);
         if (!errorPending())
             graphic->replayOn(this);
         replay_store = nullptr;

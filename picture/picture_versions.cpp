@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "foundation/error_slots.h"
+#include "foundation/session_services.h"
 #include "foundation/sm_file.h"
 #include "foundation/v787_file.h"
+#include "picture/op_layer.h"
 #include "picture/picture.h"
 #include "picture/picture_root.h"
+#include "picture/progress_step.h"
 #include "picture/snapshot.h"
 #include "pixels/compressed_raster.h"
 #include "pixels/pix_store.h"
@@ -35,6 +38,8 @@ std::vector<PICTURE::VERSION_HOOK> &versionHooks()
 }
 
 const char *currentName() { return loadString(CURRENT_NAME_ID); }
+
+SESSION_SERVICES *session() { return SESSION_SERVICES::current(); }
 
 } // namespace
 
@@ -79,6 +84,26 @@ void PICTURE::duplicateThumbnail(PIX_STORE **copy_ptr, const char *)
     thumbnail->duplicate(mgr, copy_ptr);
 }
 
+// A record of the name owning the thumbnail (which goes when the record
+// cannot be made); null with the error pending.
+SNAPSHOT_REC *PICTURE::newSnapshotRecord(PIX_STORE *thumbnail, const char *name, const char *where)
+{
+    CALL_GUARD guard;
+    SNAPSHOT_REC *record = new (std::nothrow) SNAPSHOT_REC(thumbnail, name);
+    if (record == nullptr) {
+        delete thumbnail;
+        reportOutOfMemory(where);
+        return nullptr;
+    }
+    record->takeThumbnail();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete record;
+        return nullptr;
+    }
+    return record;
+}
+
 void PICTURE::appendSnapshotRecord(PIX_STORE *thumbnail, const char *name, const char *where)
 {
     CALL_GUARD guard;
@@ -89,18 +114,9 @@ void PICTURE::appendSnapshotRecord(PIX_STORE *thumbnail, const char *name, const
         delete thumbnail;
         return;
     }
-    SNAPSHOT_REC *record = new (std::nothrow) SNAPSHOT_REC(thumbnail, name);
-    if (record == nullptr) {
-        delete thumbnail;
-        reportOutOfMemory(where);
+    SNAPSHOT_REC *record = newSnapshotRecord(thumbnail, name, where);
+    if (record == nullptr)
         return;
-    }
-    record->takeThumbnail();
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete record;
-        return;
-    }
     // The new record goes before "Current", which stays last.
     SNAPSHOT_REC *last = nullptr;
     Boolean found = FALSE;
@@ -182,7 +198,7 @@ void PICTURE::recordVersion(const char *name, Boolean with_thumbnail, const char
         checkpointNewRecord(name, where);
 }
 
-void PICTURE::switchVersion(const char *name, Boolean to_open_version)
+void PICTURE::switchVersion(const char *name, Boolean to_open_version, Boolean rebuild_later)
 {
     CALL_GUARD guard;
     _beginStateChange(TRUE);
@@ -203,22 +219,176 @@ void PICTURE::switchVersion(const char *name, Boolean to_open_version)
         }
         fast_zoom_factor = 0;
     }
+    if (to_open_version && session() != nullptr)
+        session()->broadcastChange(CHANGE_VERSION_SHOWN);
     // A version other than the open one is rebuilt from its own objects by
     // the replay; the open version shows the working store again.
-    first_dirty_layer = 0;
+    _reloadVersionStores(rebuild_later);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        _endStateChange();
+        return;
+    }
     _endStateChange();
+    if (errorPending() || to_open_version)
+        return;
+    // The region mask was made for the state left behind: the one made
+    // next is computed afresh over the regions listed now.
+    if (!stores_lent)
+        dropStore(&reg_mask_pix_store);
+    if (!errorPending() && region_layer != nullptr && region_layer->viewRegionCount() > 0) {
+        BBOX listed;
+        region_layer->viewBoundingBox(listed);
+        region_layer->noteAreaChanged(listed, FALSE);
+    }
+    if (!errorPending() && session() != nullptr)
+        session()->broadcastChange(CHANGE_VERSION_SHOWN);
 }
 
-void PICTURE::shiftToVersion(const char *name, Boolean)
+void PICTURE::shiftToVersion(const char *name, Boolean rebuild_later)
 {
     CALL_GUARD guard;
-    switchVersion(name, FALSE);
+    switchVersion(name, FALSE, rebuild_later);
 }
 
-void PICTURE::returnToOpenVersion(Boolean)
+void PICTURE::returnToOpenVersion(Boolean rebuild_later)
 {
     CALL_GUARD guard;
-    switchVersion(OPEN_VERSION_NAME, TRUE);
+    switchVersion(OPEN_VERSION_NAME, TRUE, rebuild_later);
+}
+
+// ---------------------------------------------------------------------------
+// The stores that show a version
+
+void PICTURE::dropVersionStore()
+{
+    CALL_GUARD guard;
+    if (version_pix_store == nullptr)
+        return;
+    if (stores_lent && !version_store_made) {
+        version_pix_store = nullptr;
+        return;
+    }
+    version_store_made = FALSE;
+    dropStore(&version_pix_store);
+}
+
+// A store of its own for the version shown, made from the picture's own
+// pixels; the replay draws the version's graphics into it.  It is made
+// afresh at every switch: the store of the version shown before holds that
+// version's graphics.
+void PICTURE::rebuildVersionStore()
+{
+    CALL_GUARD guard;
+    dropVersionStore();
+    PIX_STORE *current = nullptr;
+    viewCurrPixStore(&current);
+    if (errorPending() || current == nullptr)
+        return;
+    PIX_STORE *made = nullptr;
+    current->duplicate(&made);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        dropStore(&made);
+        return;
+    }
+    version_pix_store = made;
+    version_store_made = TRUE;
+    version_pix_store->setPicture(this);
+}
+
+void PICTURE::_reloadVersionStores(Boolean rebuild_later)
+{
+    CALL_GUARD guard;
+    PROGRESS_STEP step;
+    REPLAY_REGIONS saved;
+    _saveReplayRegions(&saved);
+    const Boolean open_version = isOpenVersion();
+    BBOX box;
+    if (open_version || rebuild_later) {
+        dropVersionStore();
+        if (open_version)
+            first_dirty_layer = 0;
+        fast_zoom_factor = 0;
+        if (rebuild_later || errorPending()) {
+            PROGRESS_STEP::report(1.0f);
+            _restoreReplayRegions(&saved);
+            return;
+        }
+        resetReplayBBox();
+        PIX_STORE *work = nullptr;
+        viewWorkPixStore(&work);
+        if (work != nullptr)
+            work->viewBBox(box);
+    } else {
+        PROGRESS_STEP::report(0.5f);
+        rebuildVersionStore();
+        PROGRESS_STEP::report(0.7f);
+        if (!errorPending() && version_pix_store != nullptr)
+            version_pix_store->viewBBox(box);
+        // Every op layer is replayed from the picture's own pixels.
+        first_dirty_layer = -1;
+        if (!errorPending() && version_pix_store != nullptr)
+            refreshAll(nullptr, FALSE);
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        is_replaying = FALSE;
+        dropVersionStore();
+        _restoreReplayRegions(&saved);
+        return;
+    }
+    PROGRESS_STEP::report(0.97f);
+    if (!box.isEmpty())
+        updateDisplay(box, FALSE);
+    if (!errorPending() && session() != nullptr)
+        session()->noteOpLayersChanged();
+    _restoreReplayRegions(&saved);
+    PROGRESS_STEP::report(1.0f);
+}
+
+void PICTURE::refreshAll(OP_LAYER *layer, Boolean redraw)
+{
+    CALL_GUARD guard;
+    if (layer == nullptr)
+        ::viewCurrOpLayer(this, &layer);
+    if (errorPending() || layer == nullptr)
+        return;
+    ::setCurrOpLayer(this, layer);
+    const int32_t target = viewOpLayerOrdinal(layer);
+    if (errorPending() || target < 0)
+        return;
+    curr_layer_index = target;
+    // The layers up to the target are brought up to date in order: those
+    // above the first dirty one in full, the others over what is noted
+    // for them (a layer with nothing noted has nothing to replay).
+    int32_t position = 0;
+    forEachOpLayer([&](OP_LAYER *each) {
+        if (position > target)
+            return false;
+        BBOX roi, clip, pending;
+        each->viewReplayRoiBBox(roi);
+        each->viewReplayClipBBox(clip);
+        each->viewPendingDamageBBox(pending);
+        const Boolean dirty = first_dirty_layer < position ? TRUE : FALSE;
+        if (dirty)
+            each->resetReplayBoxes(this);
+        if (!errorPending() && (dirty || !each->isUpToDate() || !roi.isEmpty() || !clip.isEmpty() ||
+                                !pending.isEmpty()))
+            each->replayOn(this);
+        ++position;
+        return !errorPending();
+    });
+    if (errorPending())
+        return;
+    first_dirty_layer = target;
+    if (region_layer != nullptr)
+        region_layer->refreshDisplay();
+    if (errorPending() || !redraw)
+        return;
+    BBOX whole;
+    viewBBox(&whole);
+    updateDisplay(whole, FALSE);
 }
 
 void PICTURE::viewCurrentSnapshot(SNAPSHOT_REC **record_ptr)
@@ -249,6 +419,9 @@ void PICTURE::convertToOpenVersion()
         reportInvalidInvocation(where);
         return;
     }
+    // The open version is the open one already: its list stays as it is.
+    if (isOpenVersion())
+        return;
     _beginStateChange(TRUE);
     if (errorPending())
         return;
@@ -261,24 +434,40 @@ void PICTURE::convertToOpenVersion()
     SNAPSHOT_LIST *list = nullptr;
     if (!errorPending())
         viewSnapshotRecords(&list, where);
-    // Every record after the one shown names a version that is gone now.
+    // The store keeps no checkpoint but the one shown, the base of the new
+    // open version: every other record would name a version that is gone.
     SNAPSHOT_REC *record = nullptr;
     if (!errorPending())
         list->findByName(shown, &record);
-    while (!errorPending() && record != nullptr) {
-        SNAPSHOT_REC *last = nullptr;
+    while (!errorPending()) {
+        SNAPSHOT_REC *first = nullptr;
         Boolean found = FALSE;
-        list->viewLast(&last, &found);
-        if (!found || last == record)
+        list->viewFirst(&first, &found);
+        if (found && first == record)
+            list->viewNext(&first, &found);
+        if (!found)
             break;
-        list->removeMember(last);
-        delete last;
+        list->removeMember(first);
+        delete first;
     }
+    // The version shown is what the picture shows from now on: its record
+    // and the root take a thumbnail of it, and the working store its pixels.
+    PIX_STORE *top = nullptr;
+    if (!errorPending())
+        viewTopPixStore(&top);
+    if (!errorPending())
+        refreshThumbnailFrom(top);
+    if (!errorPending() && record != nullptr)
+        renewSnapshotRecord(list, record, where);
     PIX_STORE *thumbnail = nullptr;
     if (!errorPending())
         duplicateThumbnail(&thumbnail, where);
     if (!errorPending())
         appendSnapshotRecord(thumbnail, currentName(), where);
+    if (!errorPending())
+        rebaseWorkStore(top);
+    if (!errorPending())
+        dropVersionStore();
     if (!errorPending())
         commit();
     if (errorPending()) {
@@ -287,7 +476,64 @@ void PICTURE::convertToOpenVersion()
         return;
     }
     first_dirty_layer = 0;
+    resetReplayBBox();
     _endStateChange();
+}
+
+// The root's thumbnail shows the store's pixels.
+void PICTURE::refreshThumbnailFrom(PIX_STORE *source)
+{
+    CALL_GUARD guard;
+    if (source == nullptr)
+        return;
+    PICTURE_ROOT *root = nullptr;
+    viewPictureRoot(&root);
+    COMPRESSED_RASTER *thumbnail = nullptr;
+    if (!errorPending())
+        root->viewThumbnail(&thumbnail);
+    if (!errorPending() && thumbnail != nullptr)
+        thumbnail->copyTilesFrom(source);
+}
+
+// The record goes, and one of its name with a copy of the root's present
+// thumbnail takes its place at the end of the list.
+void PICTURE::renewSnapshotRecord(SNAPSHOT_LIST *list, SNAPSHOT_REC *record, const char *where)
+{
+    CALL_GUARD guard;
+    char name[SNAPSHOT_NAME_SIZE];
+    record->viewName(name);
+    PIX_STORE *thumbnail = nullptr;
+    duplicateThumbnail(&thumbnail, where);
+    if (errorPending())
+        return;
+    SNAPSHOT_REC *renewed = newSnapshotRecord(thumbnail, name, where);
+    if (renewed == nullptr)
+        return;
+    list->removeMember(record);
+    if (!errorPending())
+        list->addAtEnd(renewed);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete renewed;
+        return;
+    }
+    delete record;
+}
+
+// The working store takes the pixels of the store shown, when that is
+// another one (the store of an older version).
+void PICTURE::rebaseWorkStore(PIX_STORE *top)
+{
+    CALL_GUARD guard;
+    if (src_pix_store == nullptr || top == nullptr || top == src_pix_store)
+        return;
+    BBOX box;
+    src_pix_store->viewBBox(box);
+    int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
+    src_pix_store->viewTileRange(box, &first_row, &first_col, &last_row, &last_col);
+    for (int32_t row = first_row; row <= last_row && !errorPending(); ++row)
+        for (int32_t col = first_col; col <= last_col && !errorPending(); ++col)
+            copyTile(top, src_pix_store, row, col, box, FALSE, FALSE);
 }
 
 void PICTURE::removeVersionsBetween(const char *first_name, const char *end_name)
@@ -425,13 +671,7 @@ void PICTURE::save(Boolean closing)
         return;
     first_dirty_layer = 0;
     if (thumbnail_source != nullptr) {
-        PICTURE_ROOT *root = nullptr;
-        viewPictureRoot(&root);
-        COMPRESSED_RASTER *thumbnail = nullptr;
-        if (!errorPending())
-            root->viewThumbnail(&thumbnail);
-        if (!errorPending() && thumbnail != nullptr)
-            thumbnail->copyTilesFrom(thumbnail_source);
+        refreshThumbnailFrom(thumbnail_source);
         if (!errorPending())
             commit();
         if (errorPending())

@@ -17,6 +17,7 @@
 #include "picture/shape_set_conversions.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/picture_test_session.h"
+#include "picture/tests/replay_test_support.h"
 #include "pixels/color.h"
 #include "pixels/pix_store.h"
 #include "shapesets/shape_set_cal.h"
@@ -95,16 +96,9 @@ TEST_F(PictureRegions, LensFromASetIsStoredWithItsRegion)
     PIX_STORE *mask = nullptr;
     picture->viewRegionMaskStore(&mask);
     ASSERT_NE(mask, nullptr);
-    auto alphaAt = [&](int32_t x, int32_t y) {
-        char *buffer = nullptr;
-        mask->viewPixelBuffer(OTYPE_MASK, BBOX(y, x, x, y), &buffer, TRUE, FALSE);
-        const int value = buffer != nullptr ? static_cast<unsigned char>(buffer[0]) : -1;
-        PIX_STORE::deletePixelBuffer(buffer);
-        return value;
-    };
-    EXPECT_EQ(alphaAt(20, 22), 255);
-    EXPECT_EQ(alphaAt(2, 2), 0);
-    EXPECT_EQ(alphaAt(50, 40), 0);
+    EXPECT_EQ(maskAlphaAt(mask, 20, 22), 255);
+    EXPECT_EQ(maskAlphaAt(mask, 2, 2), 0);
+    EXPECT_EQ(maskAlphaAt(mask, 50, 40), 0);
 
     picture->commit();
     picture->close(TRUE);

@@ -106,6 +106,17 @@ inline std::vector<uint8_t> redBytes(PIX_STORE *store)
     return reds;
 }
 
+// The value of a one-byte store (a region mask) at a pixel; -1 when it
+// cannot be read.
+inline int maskAlphaAt(PIX_STORE *mask, int32_t x, int32_t y)
+{
+    char *buffer = nullptr;
+    mask->viewPixelBuffer(OTYPE_MASK, BBOX(y, x, x, y), &buffer, TRUE, FALSE);
+    const int value = buffer != nullptr ? static_cast<unsigned char>(buffer[0]) : -1;
+    PIX_STORE::deletePixelBuffer(buffer);
+    return value;
+}
+
 // Paints its box with one grey level when replayed; answers the replay
 // queries as set; counts replays and plug-in questions.
 class PAINT_TEST_OP : public BRED_OP, public PLUG_IN_CHECK {
