@@ -81,7 +81,7 @@ void PICTURE::_updateAreaDisplay(const BBOX &box)
     PIX_STORE *composite = nullptr;
     if (op_layer_mode) {
         viewRenderPixStore(&layer_store);
-        viewTopPixStore(&composite);
+        viewCompositePixStore(&composite);
         if (!errorPending() && layer_store != composite)
             ::viewCurrOpLayer(this, &layer);
         if (!errorPending() && layer != nullptr && layer_store != nullptr)

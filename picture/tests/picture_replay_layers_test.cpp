@@ -635,11 +635,13 @@ TEST_F(PictureReplayLayers, PassesRestoreThePicturesStateOnEveryExit)
                 ASSERT_NO_REPLAY_ERROR();
             }
             EXPECT_EQ(picture->viewRegionLayer(), layer);
+            // The areas come back; what the pass's regions covered in the
+            // shared mask is added, to be recomputed.
             BBOX box;
             root->viewBox(PICTURE_ROOT_REMOVED_REGION_AREA, box);
             EXPECT_EQ(box, removed);
             root->viewBox(PICTURE_ROOT_ADDED_REGION_AREA, box);
-            EXPECT_EQ(box, added);
+            EXPECT_EQ(sharedBox(box, added), added);
             EXPECT_TRUE(root->isRegionLayerStale());
             BBOX replay_box;
             picture->viewReplayBBox(&replay_box);
