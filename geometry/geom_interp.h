@@ -65,13 +65,18 @@ public:
     int32_t viewKind() const { return kind; }
     Boolean viewCarriedFlag() const { return carriedFlag; }
     void setCarriedFlag(Boolean flag) { carriedFlag = flag; }
+    // Whether the interpreter lays its plops one after another, each on
+    // what the last left: the picture then renders its runs in stroke
+    // order rather than tile by tile.
+    Boolean isInOrder() const { return inOrder; }
+    void setInOrder(Boolean in_order) { inOrder = in_order; }
 
 protected:
     explicit GEOM_INTERP(const ImplConstr &args);
 
     GEOM_COMP *shape = nullptr;
     int32_t kind = 0;
-    Boolean firstFlag = FALSE;
+    Boolean inOrder = FALSE;
     // The setting copyTo carries into another interpreter.
     Boolean carriedFlag = FALSE;
 };

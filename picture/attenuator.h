@@ -100,6 +100,9 @@ public:
     // Called before a render hands runs of the pixel type to loadPixelData;
     // nothing in the base.
     virtual void initForPixelType(Otype type) { (void)type; }
+    // Called before an operation is attenuated with the box of the target
+    // (its top-left corner the attenuator's origin); nothing in the base.
+    virtual void setTargetBBox(const BBOX &box) { (void)box; }
 
     // The zoom factor the mask must follow: 0 without a current picture;
     // else the picture's fast-display factor, 1 for a factor of 0.  A factor

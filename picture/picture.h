@@ -456,6 +456,10 @@ private:
     struct RENDER_RUN;
     struct HELD_TILES;
     struct FLAT_BOX;
+    void takeRenderParams(RENDER_RUN &run, int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source,
+                          uint8_t combine_mode, uint8_t condition, uint8_t component_mask, uint32_t option_word,
+                          SOURCE *secondary, Boolean use_region_mask, Boolean region_layer, ATTENUATOR *attenuator,
+                          AREA_EFFECT *effect);
     Boolean setUpRender(RENDER_RUN &run);
     void finishRender(RENDER_RUN &run);
     void renderInTileOrder(RENDER_RUN &run);
@@ -496,11 +500,11 @@ public:
     void setDocumentTitles(const char *title);
 
 private:
-    // The composite over the box, in the tile of the op layer's store at
-    // (row, column): the layer below copied in, the op layer's tile
-    // composited over it (through its display colour for a spot-colour
-    // layer).  The composite tile is handed out, still open, when asked.
-    void compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX &box, TILE **composite_ptr);
+    // The composite over the box within the op layer's tile: the layer
+    // below copied in, the layer's tile composited over it (through its
+    // display colour for a spot-colour layer); each composite tile is
+    // shown with the list when one is given.
+    void compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX &box, PIX_VEC_LIST *shown_list);
     Boolean op_layer_mode = FALSE;
 
 public:
@@ -531,6 +535,54 @@ public:
     // --- end of effect renderer ---
 
     // --- render dispatch ---
+    // Renders the interpreter's pixels of the source into the picture: the
+    // area (the shape, else the default area), the render box (its
+    // operation box within the replay box, noted as changed) and the
+    // renderer follow from the interpreter's kind and the source.  While
+    // redraw is suspended nothing is drawn: the render box only grows the
+    // current op layer's pending box.  The three options bytes, the option
+    // word, the second source, attenuator, effect, `consistent_opacity`
+    // and `compositor_flag` go to the renderer unchanged; `mask_rasters`
+    // puts raster sources through the region mask too.  The first error
+    // stops the call and stays pending.
+    void render(int32_t mode, GEOM_INTERP *interp, GEOM_COMP *shape, uint8_t whole_picture, Otype pix_type,
+                SOURCE *source, float opacity, uint8_t combine_mode, uint8_t condition, uint8_t component_mask,
+                uint32_t option_word, SOURCE *secondary, ATTENUATOR *attenuator, AREA_EFFECT *effect,
+                Boolean consistent_opacity, Boolean mask_rasters, Boolean compositor_flag);
+    // Completes a painting operation's record before it paints: the area
+    // given to the interpreter, the render box noted, and the record
+    // prepared for tool painting (mode 1) or, for a plain colour without
+    // attenuator or effect over an area, for box painting (mode 2).  A
+    // suspended picture only notes the box: the record is not acquired.
+    void acquireRenderData(Rend_Params *params);
+    // The preparation for tool painting (mode 1).
+    void prepareRenderData(Rend_Params *params);
+    // The render box of a paint once its area is known, noted as changed
+    // (and as pending damage while suspended); the medium's end hook runs
+    // after a brush's paint.
+    void noteRenderArea(Rend_Params *params);
+    // The object file's own soft commit, the loaded objects written first;
+    // the stores are left as they are.
+    void softCommitObjects();
+
+private:
+    Boolean holdsRegions() const;
+    // The frame shape when there are no regions or the whole picture is
+    // asked for, else the shape around the regions.  `extend_frame` asks
+    // for an axis-aligned frame rectangle one pixel wider and higher: a
+    // copy, so that the stored frame keeps its corners.
+    void viewDefaultArea(uint8_t whole_picture, Boolean extend_frame, GEOM_COMP **area_ptr);
+    void prepareAttenuatorBox(ATTENUATOR *attenuator, uint8_t whole_picture);
+    // render_bbox = the box within the replay box, noted as changed; while
+    // suspended it is pending damage of the current op layer.  Answers
+    // whether to draw.
+    Boolean takeRenderBox(const BBOX &box);
+    // The same over the interpreter's operation box for the area (none:
+    // the interpreter keeps what it works on).
+    Boolean takeInterpretedBox(GEOM_INTERP *interp, GEOM_COMP *area);
+    std::shared_ptr<GEOM_COMP> extended_frame;
+
+public:
     // --- end of render dispatch ---
 
     // --- selection display ---

@@ -257,6 +257,19 @@ void PICTURE::undoRedoAll(Boolean to_first)
         return;
     if (cache_list != nullptr)
         cache_list->deleteAll();
+    // The working store's composite levels follow the current layer of
+    // the state reached.
+    const int32_t ordinal = viewOpLayerOrdinal(nullptr);
+    if (!errorPending() && ordinal >= 0)
+        curr_layer_index = ordinal;
+    if (!errorPending() && curr_layer_index > 0 && work != nullptr) {
+        if (curr_layer_index >= work->viewLayerLevelCount())
+            work->adjustLayerLevels(curr_layer_index + 1);
+        if (!errorPending())
+            work->setCurrLayerLevel(curr_layer_index - 1);
+    }
+    if (errorPending())
+        return;
     first_dirty_layer = 0;
     _endStateChange();
 }

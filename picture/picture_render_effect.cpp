@@ -22,6 +22,7 @@
 #include "geometry/geom_interp.h"
 #include "kernels/otype.h"
 #include "picture/area_effect.h"
+#include "picture/area_tiles.h"
 #include "picture/attenuator.h"
 #include "picture/box_union.h"
 #include "picture/picture.h"
@@ -163,6 +164,9 @@ void PICTURE::_renderEffect(GEOM_INTERP *interp, float opacity, AREA_EFFECT *eff
     effect->initEffect(run.target, type);
     if (!errorPending())
         effect->takeFromInterpreter(interp);
+    // The attenuator works on the mask list's coverage.
+    if (!errorPending() && attenuator != nullptr)
+        attenuator->initForPixelType(OTYPE_MASK);
     if (!errorPending())
         interp->initForInterpreting(fast_zoom_factor != 0 ? fast_zoom_factor : 1);
     if (!errorPending()) {
@@ -172,6 +176,7 @@ void PICTURE::_renderEffect(GEOM_INTERP *interp, float opacity, AREA_EFFECT *eff
     }
     if (errorPending()) {
         NESTED_LEVEL cleanup;
+        interp->endInterpreting();
         effect->endEffect();
         return;
     }
@@ -196,17 +201,15 @@ void PICTURE::renderEffectTiles(EFFECT_RUN *run)
     run->target->viewTileRange(render_area, &tile_first_row, &tile_first_col, &tile_last_row, &tile_last_col);
     const int64_t rows = int64_t(tile_last_row) - tile_first_row + 1;
     const int64_t cols = int64_t(tile_last_col) - tile_first_col + 1;
-    const int64_t count = rows > 0 && cols > 0 ? rows * cols : 0;
-    int64_t done = 0;
-    for (tile_row = tile_first_row; tile_row <= tile_last_row && !errorPending(); ++tile_row)
-        for (tile_col = tile_first_col; tile_col <= tile_last_col && !errorPending(); ++tile_col) {
-            PROGRESS_STEP::reportCount(int32_t(++done), int32_t(count));
-            BBOX tile_box;
-            run->target->viewTileBBox(tile_row, tile_col, tile_box);
-            tile_roi = sharedBox(tile_box, render_area);
-            if (!errorPending() && !tile_roi.isEmpty())
-                renderEffectTile(run, tile_row, tile_col, tile_box);
-        }
+    const int32_t count = rows > 0 && cols > 0 ? int32_t(rows * cols) : 0;
+    int32_t done = 0;
+    forEachAreaTile(run->target, render_area, [&](int32_t row, int32_t col, const BBOX &tile_box, const BBOX &roi) {
+        PROGRESS_STEP::reportCount(++done, count);
+        tile_row = row;
+        tile_col = col;
+        tile_roi = roi;
+        renderEffectTile(run, row, col, tile_box);
+    });
 }
 
 void PICTURE::renderEffectTile(EFFECT_RUN *run, int32_t row, int32_t col, const BBOX &tile_box)

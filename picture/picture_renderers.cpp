@@ -345,14 +345,13 @@ struct PICTURE::HELD_TILES {
     }
 };
 
-void PICTURE::_render(int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source, uint8_t combine_mode,
-                      uint8_t condition, uint8_t component_mask, uint32_t option_word, SOURCE *secondary, Boolean,
-                      Boolean use_region_mask, Boolean region_layer, ATTENUATOR *attenuator, AREA_EFFECT *effect,
-                      Boolean consistent_opacity, Boolean compositor_flag)
+// The parameters _render and _renderInOrder share, and the stroke that
+// carries the interpreter's pressures.
+void PICTURE::takeRenderParams(RENDER_RUN &run, int32_t render_type, GEOM_INTERP *interp, float opacity,
+                               SOURCE *source, uint8_t combine_mode, uint8_t condition, uint8_t component_mask,
+                               uint32_t option_word, SOURCE *secondary, Boolean use_region_mask,
+                               Boolean region_layer, ATTENUATOR *attenuator, AREA_EFFECT *effect)
 {
-    CALL_GUARD guard;
-    RENDER_RUN run;
-    run.where = W_RENDER;
     run.render_type = render_type;
     run.interp = interp;
     run.opacity = opacity;
@@ -366,22 +365,36 @@ void PICTURE::_render(int32_t render_type, GEOM_INTERP *interp, float opacity, S
     run.region_layer = region_layer;
     run.attenuator = attenuator;
     run.effect = effect;
-    run.consistent_opacity = consistent_opacity;
-    run.compositor_flag = compositor_flag;
-    run.tile_order_entry = TRUE;
     run.pressure_from = PRESSURE_FROM::INTERPRETER;
     if (interp != nullptr) {
         GEOM_COMP *shape = nullptr;
         interp->viewShape(&shape);
-        if (errorPending())
-            return;
-        run.pressure_shape = shape != nullptr && shape->_freehandFlag107() ? shape : nullptr;
-        // A brush lays its plops one at a time when each may differ (its
-        // own pressure) or an effect must see each apart.
-        run.one_plop = interp->viewKind() == BRUSH_INTERPRETER && (run.pressure_shape != nullptr || effect != nullptr)
-                           ? TRUE
-                           : FALSE;
+        if (!errorPending())
+            run.pressure_shape = shape != nullptr && shape->_freehandFlag107() ? shape : nullptr;
     }
+}
+
+void PICTURE::_render(int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source, uint8_t combine_mode,
+                      uint8_t condition, uint8_t component_mask, uint32_t option_word, SOURCE *secondary, Boolean,
+                      Boolean use_region_mask, Boolean region_layer, ATTENUATOR *attenuator, AREA_EFFECT *effect,
+                      Boolean consistent_opacity, Boolean compositor_flag)
+{
+    CALL_GUARD guard;
+    RENDER_RUN run;
+    run.where = W_RENDER;
+    takeRenderParams(run, render_type, interp, opacity, source, combine_mode, condition, component_mask,
+                     option_word, secondary, use_region_mask, region_layer, attenuator, effect);
+    if (errorPending())
+        return;
+    run.consistent_opacity = consistent_opacity;
+    run.compositor_flag = compositor_flag;
+    run.tile_order_entry = TRUE;
+    // A brush lays its plops one at a time when each may differ (its own
+    // pressure) or an effect must see each apart.
+    run.one_plop = interp != nullptr && interp->viewKind() == BRUSH_INTERPRETER &&
+                           (run.pressure_shape != nullptr || effect != nullptr)
+                       ? TRUE
+                       : FALSE;
     renderInTileOrder(run);
 }
 
@@ -426,27 +439,10 @@ void PICTURE::_renderInOrder(int32_t render_type, GEOM_INTERP *interp, float opa
     CALL_GUARD guard;
     RENDER_RUN run;
     run.where = W_RENDER_IN_ORDER;
-    run.render_type = render_type;
-    run.interp = interp;
-    run.opacity = opacity;
-    run.source = source;
-    run.secondary = secondary;
-    run.combine_mode = combine_mode;
-    run.condition = condition;
-    run.component_mask = component_mask;
-    run.option_word = option_word;
-    run.use_region_mask = use_region_mask;
-    run.region_layer = region_layer;
-    run.attenuator = attenuator;
-    run.effect = effect;
-    run.pressure_from = PRESSURE_FROM::INTERPRETER;
-    if (interp != nullptr) {
-        GEOM_COMP *shape = nullptr;
-        interp->viewShape(&shape);
-        if (errorPending())
-            return;
-        run.pressure_shape = shape != nullptr && shape->_freehandFlag107() ? shape : nullptr;
-    }
+    takeRenderParams(run, render_type, interp, opacity, source, combine_mode, condition, component_mask,
+                     option_word, secondary, use_region_mask, region_layer, attenuator, effect);
+    if (errorPending())
+        return;
     renderInStrokeOrder(run);
 }
 

@@ -5,12 +5,17 @@
 //
 // In op-layer mode rendering writes into the current op layer's own store,
 // while the canvases show the composite store.  After each chunk the
-// composite tile at the same row and column is rebuilt over the chunk's box
-// only: the composite of the layers below (the composite store's layer
-// tile) is copied in and the op layer's tile composited over it, through
-// the layer's display colour for a spot-colour layer.  The op layer's
+// composite is rebuilt over the chunk's box only: the composite of the
+// layers below (the composite store's layer tile) is copied in and the op
+// layer's tile composited over it, through the layer's display colour for
+// a spot-colour layer; the canvases are shown the composite tile.  The
+// composite tiles are those the box touches, so that an op layer's store
+// tiled otherwise than the composite still lands in place.  The op layer's
 // store then holds the layer's current content: it is marked up to date.
+#include <vector>
+
 #include "foundation/error_slots.h"
+#include "picture/area_tiles.h"
 #include "picture/box_union.h"
 #include "picture/op_layer.h"
 #include "picture/picture.h"
@@ -72,27 +77,21 @@ void PICTURE::_updateAreaDisplay(const BBOX &box)
     if (display_hold[0] || display_hold[1])
         return;
     OP_LAYER *layer = nullptr;
+    PIX_STORE *layer_store = nullptr;
+    PIX_STORE *composite = nullptr;
     if (op_layer_mode) {
-        ::viewCurrOpLayer(this, &layer);
-        PIX_STORE *layer_store = nullptr;
-        if (!errorPending() && layer != nullptr)
-            layer->viewCurrPixStore(&layer_store, fast_zoom_factor != 0 ? fast_zoom_factor : 1, nullptr);
-        int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
-        if (!errorPending() && layer_store != nullptr && !box.isEmpty())
-            layer_store->viewTileRange(box, &first_row, &first_col, &last_row, &last_col);
-        for (int32_t row = first_row; row <= last_row && !errorPending(); ++row)
-            for (int32_t col = first_col; col <= last_col && !errorPending(); ++col) {
-                BBOX tile_box;
-                layer_store->viewTileBBox(row, col, tile_box);
-                const BBOX part = sharedBox(tile_box, box);
-                if (part.isEmpty())
-                    continue;
+        viewRenderPixStore(&layer_store);
+        viewTopPixStore(&composite);
+        if (!errorPending() && layer_store != composite)
+            ::viewCurrOpLayer(this, &layer);
+        if (!errorPending() && layer != nullptr && layer_store != nullptr)
+            forEachAreaTile(layer_store, box, [&](int32_t row, int32_t col, const BBOX &, const BBOX &part) {
                 TILE *layer_tile = nullptr;
                 layer_store->viewTile(row, col, &layer_tile);
                 if (!errorPending())
                     compositeOpLayerTile(layer, layer_tile, part, nullptr);
                 releaseTiles(layer_store, layer_tile, nullptr);
-            }
+            });
     }
     if (!errorPending())
         REND_LAYER::updateDisplay(box, FALSE);
@@ -122,52 +121,53 @@ void PICTURE::_updateTileDisplay(TILE *tile, PIX_VEC_LIST *list)
         REND_LAYER::updateDisplay(tile, list);
         return;
     }
-    TILE *shown = nullptr;
-    compositeOpLayerTile(layer, tile, list->viewBBox(), &shown);
-    if (!errorPending())
-        REND_LAYER::updateDisplay(shown, list);
-    if (shown != nullptr)
-        releaseTiles(composite, shown, nullptr);
+    compositeOpLayerTile(layer, tile, list->viewBBox(), list);
     if (!errorPending())
         layer->markReplayDone();
 }
 
-void PICTURE::compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX &box, TILE **composite_ptr)
+void PICTURE::compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX &box, PIX_VEC_LIST *shown_list)
 {
     CALL_GUARD guard;
-    if (composite_ptr != nullptr)
-        *composite_ptr = nullptr;
     PIX_STORE *composite = nullptr;
     viewTopPixStore(&composite);
     if (composite == nullptr) {
         reportInvalidInvocation(W_TILE_DISPLAY);
         return;
     }
-    int32_t row = 0, col = 0;
-    layer_tile->viewIndices(&row, &col);
-    TILE *edited = nullptr;
-    TILE *below = nullptr;
-    composite->editTile(row, col, &edited);
-    if (!errorPending())
-        composite->viewLayerTile(row, col, &below);
-    if (!errorPending())
-        edited->copyFrom(below, LONG_POINT(0, 0), &box);
+    BBOX layer_box;
+    layer_tile->viewBBox(&layer_box);
+    const BBOX area = sharedBox(layer_box, box);
     SPOT_COLOR_LAYER *spot = layer->isSpotColorLayer() ? dynamic_cast<SPOT_COLOR_LAYER *>(layer) : nullptr;
     COLOR *display_colour = spot != nullptr ? spot->viewDisplayColor() : nullptr;
-    if (!errorPending() && display_colour != nullptr)
-        edited->compositeTileWithSpotColor(layer_tile, box, display_colour);
-    else if (!errorPending())
-        edited->compositeTile(layer_tile, box, LONG_POINT(0, 0), 1.0f, FALSE);
-    releaseTiles(composite, nullptr, below);
-    if (!errorPending() && composite_ptr != nullptr) {
-        *composite_ptr = edited;
-        return;
-    }
-    releaseTiles(composite, edited, nullptr);
+    forEachAreaTile(composite, area, [&](int32_t row, int32_t col, const BBOX &, const BBOX &part) {
+        TILE *edited = nullptr;
+        TILE *below = nullptr;
+        composite->editTile(row, col, &edited);
+        if (!errorPending())
+            composite->viewLayerTile(row, col, &below);
+        if (!errorPending())
+            edited->copyFrom(below, LONG_POINT(0, 0), &part);
+        if (!errorPending() && display_colour != nullptr)
+            edited->compositeTileWithSpotColor(layer_tile, part, display_colour);
+        else if (!errorPending())
+            edited->compositeTile(layer_tile, part, LONG_POINT(0, 0), 1.0f, FALSE);
+        if (!errorPending() && shown_list != nullptr)
+            REND_LAYER::updateDisplay(edited, shown_list);
+        releaseTiles(composite, edited, below);
+    });
 }
 
 void PICTURE::setMaskLayerOpacity(float opacity)
 {
     if (region_layer != nullptr)
         region_layer->setOpacity(opacity);
+}
+
+void PICTURE::setDocumentTitles(const char *title)
+{
+    // A copy: a canvas layer may come or go while its window is retitled.
+    const std::vector<REND_LAYER_CLIENT *> layers = viewCanvasLayerList();
+    for (REND_LAYER_CLIENT *layer : layers)
+        layer->setDocumentTitle(title);
 }

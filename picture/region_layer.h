@@ -22,6 +22,7 @@
 
 #include "foundation/bbox.h"
 #include "foundation/float_bbox.h"
+#include "geometry/border_interp.h"
 #include "picture/rend_layer.h"
 
 class PICTURE_ROOT;
@@ -56,7 +57,7 @@ constexpr int32_t REGION_LAYER_SOFT_EDGE = 4;
 constexpr int32_t REGION_LAYER_SPREAD = 8;
 constexpr int32_t REGION_LAYER_PASTE_MASK = 16;
 
-class REGION_LAYER : public REND_LAYER {
+class REGION_LAYER : public REND_LAYER, public BORDER_REGIONS {
 public:
     // Opacity 0 to 1; the colour (4 bytes of the display pixel type, may be
     // null) is copied.  Check errorPending after construction.
@@ -97,6 +98,16 @@ public:
     REGION_LIST *viewRegionList() const { return regions.get(); }
     int32_t viewRegionCount() const;
     int32_t viewSummaryFlags() const { return summary; }
+
+    // What the border interpreter reads (region_layer_borders.cpp): the
+    // box of all regions and, region by region in list order, the border
+    // band of each.
+    void viewBBox(BBOX &box) override { viewBoundingBox(box); }
+    int32_t viewRegionCount() override { return static_cast<const REGION_LAYER *>(this)->viewRegionCount(); }
+    void initForLoadBorder(int32_t i, int32_t inside_width, int32_t outside_width) override;
+    void setBorderROI(int32_t i, const BBOX &roi) override;
+    void loadBorder(int32_t i, PIX_VEC_LIST *list, Boolean *is_complete_ptr) override;
+    void endLoadBorder(int32_t i) override;
     void viewAreas(BBOX &removed_area, BBOX &added_area) const
     {
         removed_area = removed;

@@ -50,6 +50,9 @@ public:
                               BlockRoutine block_routine, int32_t opacity, const uint8_t *color) = 0;
     // Clear this client's part of the box it asked for to the empty grey.
     virtual void clearToEmpty() = 0;
+    // The document of this client's window takes the title, and its frame
+    // shows it.
+    virtual void setDocumentTitle(const char *title) { (void)title; }
 
 protected:
     REND_LAYER_CLIENT() = default;

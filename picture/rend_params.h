@@ -14,6 +14,7 @@ class SOURCE;
 class GEOM_COMP;
 class GEOM_INTERP;
 class PIX_VEC_LIST;
+class RENDER_MEDIUM;
 
 struct Rend_Params {
     GEOM_INTERP *interpreter = nullptr;  // operation
@@ -42,4 +43,5 @@ struct Rend_Params {
     uint8_t paint_mode = 0;              // preparation: 1 tool paint, 2 box paint
     Boolean consistent_opacity = FALSE;  // operation
     Boolean compositor_flag = FALSE;     // operation
+    RENDER_MEDIUM *medium = nullptr;     // operation: may be null (picture/render_medium.h)
 };

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 // Inclusive rectangle in buffer pixels; empty when bottom < top or
@@ -86,6 +87,11 @@ public:
 
     // The next input event, false when none is waiting.
     virtual bool nextInput(DISPLAY_INPUT &input) = 0;
+
+    // The document this window shows takes the title, and the frame
+    // around the window shows it as its text.  Nothing happens without a
+    // window system.
+    virtual void setDocumentTitle(const char *title) { (void)title; }
 };
 
 class OFFSCREEN_SURFACE : public DISPLAY_SURFACE {
@@ -108,12 +114,14 @@ public:
 
     // Queues an event as the window system would.
     void postInput(const DISPLAY_INPUT &input) { inputs_.push_back(input); }
+    void setDocumentTitle(const char *title) override { title_ = title != nullptr ? title : ""; }
 
     // What the surface was told, for tests.
     const std::vector<DISPLAY_RECT> &invalidated() const { return invalidated_; }
     void clearInvalidated() { invalidated_.clear(); }
     DISPLAY_POINT scrollPosition() const { return scroll_; }
     DISPLAY_POINT scrollableSize() const { return scrollable_; }
+    const std::string &documentTitle() const { return title_; }
 
 private:
     int32_t width_ = 0;
@@ -127,4 +135,5 @@ private:
     DISPLAY_POINT scroll_;
     DISPLAY_POINT scrollable_;
     std::deque<DISPLAY_INPUT> inputs_;
+    std::string title_;
 };

@@ -48,6 +48,8 @@ public:
     // the canvas.
     V787_CANVAS(DISPLAY_SURFACE *surface, REND_LAYER *base_layer, GRID_LAYER *grid, Boolean centre,
                 RBAND_REND_LAYER *bands = nullptr);
+    // The window's display surface.
+    DISPLAY_SURFACE *viewSurface() const { return surface; }
     ~V787_CANVAS() override;
     V787_CANVAS(const V787_CANVAS &) = delete;
     V787_CANVAS &operator=(const V787_CANVAS &) = delete;

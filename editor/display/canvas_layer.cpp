@@ -10,6 +10,7 @@
 #include "kernels/otype.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/tile.h"
+#include "platform/display_surface.h"
 
 namespace {
 
@@ -205,6 +206,13 @@ void CANVAS_LAYER::clearToEmpty()
         return;
     const uint8_t empty[4] = {CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE, CANVAS_EMPTY_BYTE};
     fillDisplayBox(empty);
+}
+
+void CANVAS_LAYER::setDocumentTitle(const char *title)
+{
+    DISPLAY_SURFACE *surface = canvas != nullptr ? canvas->viewSurface() : nullptr;
+    if (surface != nullptr)
+        surface->setDocumentTitle(title);
 }
 
 void CANVAS_LAYER::fillWithPixel(const uint8_t *pixel)

@@ -57,6 +57,8 @@ public:
     void updatePixels(TILE *tile, const LONG_POINT &offset, PixelRoutine pixel_routine, BlockRoutine block_routine,
                       int32_t opacity, const uint8_t *color) override;
     void clearToEmpty() override;
+    // Passed to the canvas's window.
+    void setDocumentTitle(const char *title) override;
     void fillWithPixel(const uint8_t *pixel);
     void noteZoomChanged(int32_t level, const BBOX &shown_picture_box);
 

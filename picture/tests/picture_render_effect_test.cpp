@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "picture/region.h"
 #include "picture/region_layer.h"
 
 using namespace render_effect_test;
@@ -251,4 +252,23 @@ TEST_F(PictureRenderEffect, TheEffectEntryLeadsToTheRenderer)
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_EQ(unused.inits + unused.loads, 0);
     EXPECT_EQ(pixels(work), now);
+}
+
+// While the region layer holds a region the effect entry renders through
+// the region mask: each pixel moves by the runs' coverage times the mask.
+TEST_F(PictureRenderEffect, WithRegionsTheEntryRendersThroughTheRegionMask)
+{
+    REGION region(new PIC_TEST_SHAPE(FLOAT_BBOX(0, 0, 63, 63)), REGION::newArgs());
+    REGION_LAYER *layer = picture->viewRegionLayer();
+    layer->addRegionDeferred(&region);
+    ASSERT_NO_PICTURE_ERROR();
+    RECT_INTERP whole(BBOX(0, 0, 63, 63));
+    INVERT_EFFECT effect;
+    GEOM_COMP *area = nullptr;
+    picture->applyEffectToArea(&whole, nullptr, 0, OTYPE_RGBA, &effect, 1.0f, 0, &area, nullptr);
+    layer->forgetAllRegions();
+    ASSERT_NO_PICTURE_ERROR();
+    expectInvertedBy([&](int32_t x, int32_t y) {
+        return std::round(whole.coverage(x, y) * 255.0) * maskCoverage(x, y) / 255.0 / 255.0;
+    });
 }

@@ -254,3 +254,21 @@ TEST_F(RenderSources, AFailureGivesBackEveryTileAndFinishes)
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_EQ(pixel(target, 40, 5), sourceAt(40, 5));
 }
+
+// On an overlay picture the tile-order renderer switches the effect to
+// overlay mode before it is set up; the stroke-order renderer leaves it.
+TEST_F(RenderSources, AnOverlayPictureSwitchesTheEffectToOverlayMode)
+{
+    putU32(root()->viewBody(), PICTURE_ROOT_FLAGS, 1);
+    ASSERT_TRUE(picture->isOverlay());
+    RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    RECORDING_EFFECT tile_order, stroke_order;
+    RECT_INTERP first(BBOX(1, 1, 5, 5)), second(BBOX(1, 1, 5, 5));
+    render(1, &first, 1.0f, &colour, FALSE, nullptr, &tile_order);
+    picture->_renderInOrder(1, &second, 1.0f, &colour, 0, 0, 0xFF, 0, nullptr, TRUE, FALSE, FALSE, nullptr,
+                            &stroke_order);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_TRUE(tile_order.overlay);
+    EXPECT_FALSE(stroke_order.overlay);
+    putU32(root()->viewBody(), PICTURE_ROOT_FLAGS, 0);
+}

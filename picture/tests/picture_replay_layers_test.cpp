@@ -684,6 +684,13 @@ TEST_F(PictureReplayLayers, UndoAndRedoKeepEveryLayersStoreInStep)
     ASSERT_NO_REPLAY_ERROR();
     EXPECT_TRUE(moved);
     EXPECT_TRUE(state() == after);
+    // Jumping to the last level leaves the working store at the current
+    // layer's composite level.
+    picture->undoRedoAll(FALSE);
+    ASSERT_NO_REPLAY_ERROR();
+    EXPECT_EQ(picture->viewCurrLayerIndex(), 2);
+    EXPECT_EQ(work()->viewCurrLayerLevel(), 1);
+    EXPECT_EQ(redBytes(work()), after.work);
 }
 
 } // namespace

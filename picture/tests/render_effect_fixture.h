@@ -1,5 +1,5 @@
 // What the effect-renderer and tile-display tests share: a 64 x 64 RGBA
-// picture in 32 x 32 tiles with a gradient in its work store (committed,
+// picture (its stores in 32 x 32 tiles) with a gradient in its work store (committed,
 // so that the previous level holds it too), a region mask of three bands,
 // a rectangle interpreter with a half-covered left column that hands out
 // three rows a call, an effect that inverts the colour of the previous
@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "geometry/geom_interp.h"
@@ -179,8 +180,10 @@ public:
     void noteRendLayerGone(REND_LAYER *) override {}
     void updatePixels(TILE *, const LONG_POINT &, PixelRoutine, BlockRoutine, int32_t, const uint8_t *) override {}
     void clearToEmpty() override {}
+    void setDocumentTitle(const char *given) override { title = given; }
 
     std::vector<PIXEL4> surface;
+    std::string title;
     BBOX asked;
     int32_t redraws = 0, tiles = 0;
 };
@@ -194,30 +197,49 @@ protected:
             return;
         for (int32_t y = 0; y < SIDE; ++y)
             for (int32_t x = 0; x < SIDE; ++x) {
-                setPixel(work, x, y, {255, uint8_t(x * 3), uint8_t(y * 3), uint8_t(x ^ y)});
                 const uint8_t c = maskCoverage(x, y);
                 setPixel(mask, x, y, {c, c, c, c});
             }
-        // The previous level holds the gradient too.
+        fillWork();
+    }
+    // The gradient into the work store; the previous level holds it too.
+    void fillWork()
+    {
+        for (int32_t y = 0; y < SIDE; ++y)
+            for (int32_t x = 0; x < SIDE; ++x)
+                setPixel(work, x, y, {255, uint8_t(x * 3), uint8_t(y * 3), uint8_t(x ^ y)});
         work->softCommit();
         ASSERT_NO_PICTURE_ERROR();
         before = pixels(work);
     }
+    // The pixel at (x, y) of the store's current level, through its tile.
     static PIXEL4 pixel(PIX_STORE *store, int32_t x, int32_t y)
     {
-        PAGE *page = nullptr;
-        store->viewPage((y / TILE_SIDE) * 2 + x / TILE_SIDE, &page);
-        PIXEL4 p;
-        std::memcpy(p.data(), page->data + ((y % TILE_SIDE) * TILE_SIDE + x % TILE_SIDE) * 4, 4);
-        store->freePage(page);
+        PIXEL4 p{};
+        atPixel(store, x, y, FALSE, [&](unsigned char *at) { std::memcpy(p.data(), at, 4); });
         return p;
     }
     static void setPixel(PIX_STORE *store, int32_t x, int32_t y, const PIXEL4 &p)
     {
-        PAGE *page = nullptr;
-        store->editPage((y / TILE_SIDE) * 2 + x / TILE_SIDE, &page);
-        std::memcpy(page->data + ((y % TILE_SIDE) * TILE_SIDE + x % TILE_SIDE) * 4, p.data(), 4);
-        store->freePage(page);
+        atPixel(store, x, y, TRUE, [&](unsigned char *at) { std::memcpy(at, p.data(), 4); });
+    }
+    template <typename FN>
+    static void atPixel(PIX_STORE *store, int32_t x, int32_t y, Boolean edit, FN fn)
+    {
+        uint32_t w = 0, h = 0;
+        store->viewTileSize(&w, &h);
+        TILE *tile = nullptr;
+        if (edit)
+            store->editTile(y / int32_t(h), x / int32_t(w), &tile);
+        else
+            store->viewTile(y / int32_t(h), x / int32_t(w), &tile);
+        if (tile == nullptr)
+            return;
+        TILE_LAYOUT layout;
+        tile->viewLayout(&layout);
+        fn(layout.data + ptrdiff_t(y - layout.origin_y) * layout.row_bytes +
+           ptrdiff_t(x - layout.origin_x) * layout.bytes_per_pixel);
+        store->releaseTile(tile);
     }
     static std::vector<PIXEL4> pixels(PIX_STORE *store)
     {
