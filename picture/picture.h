@@ -669,7 +669,6 @@ private:
     void viewRootSelection(SELECTION **selection_ptr, int32_t slot);
     void emptyRegionLayer(Boolean refresh);
     void viewPendingGraphics(std::vector<GRAPHIC *> *graphics);
-    void dropVersionStore();
     void rebuildVersionStore();
     void refreshThumbnailFrom(PIX_STORE *source);
     void renewSnapshotRecord(SNAPSHOT_LIST *list, SNAPSHOT_REC *record, const char *where);
@@ -679,8 +678,6 @@ private:
     // The graphics changed while redraw is suspended, by object id (they
     // are read again after a change of state).
     std::vector<int32_t> pending_graphics;
-    // Whether version_pix_store was made here (a lent one is its lender's).
-    Boolean version_store_made = FALSE;
     // The regions saved by the pass in progress, null outside a pass.
     REPLAY_REGIONS *replay_regions = nullptr;
 
