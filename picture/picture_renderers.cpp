@@ -1,5 +1,6 @@
-// The picture's renderers: the choice of the store rendering writes into,
-// the flat-colour box renderer and the display update after a box.
+// The picture's renderers: the flat-colour box renderers, the general
+// renderers in tile order and in stroke order, tool painting from a
+// prepared record, and the opacity scale.
 //
 // A box render walks the render target's tiles that the box touches in
 // row-major order, each opened once for editing, and composites the colour

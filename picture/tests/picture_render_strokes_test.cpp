@@ -302,3 +302,45 @@ TEST(PictureOpacityValue, TypeZeroSaysItIsNotImplemented)
     EXPECT_EQ(console, "This operation is not yet implemented..");
     EXPECT_EQ(PICTURE::opacityValueOf(0.999f, OTYPE_RGBA), 254);
 }
+
+// The runs' pixel type: coverage only for a colour in the picture's type,
+// the picture's type for a source that fills them or under an effect, and
+// the record's own type for the border interpreter in tool painting.
+TEST_F(RenderStrokes, TheRunsTakeThePixelTypeTheirFillingNeeds)
+{
+    FAST_RASTER store;
+    store.createDefault(SIDE, SIDE, OTYPE_RGBA, TILE_SIDE, TILE_SIDE);
+    SOURCE_RASTER raster;
+    raster.setPixStore(&store);
+    raster.tileKind = SOURCE_TILE_CURRENT;
+    RECORDING_EFFECT effect;
+    const struct {
+        const char *name;
+        SOURCE *source;
+        AREA_EFFECT *effect;
+        int32_t kind;
+        Otype record_type;
+        Otype want;
+    } cases[] = {
+        {"colour", colour.get(), nullptr, 800, 0, OTYPE_MASK},
+        {"raster source", &raster, nullptr, 800, 0, OTYPE_RGBA},
+        {"colour under an effect", colour.get(), &effect, 800, 0, OTYPE_RGBA},
+        {"border interpreter", colour.get(), nullptr, 802, OTYPE_RGBA, OTYPE_RGBA},
+        {"fill ignores the record's type", colour.get(), nullptr, 800, OTYPE_RGBA, OTYPE_MASK},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT_INTERP shape(BBOX(3, 3, 9, 9), c.kind);
+        Rend_Params params;
+        params.interpreter = &shape;
+        params.source = c.source;
+        params.effect = c.effect;
+        params.opacity = 1.0f;
+        params.render_type = 1;
+        params.pixel_list_type = c.record_type;
+        picture->toolPaint(params, FALSE);
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_EQ(shape.seenType, c.want);
+        EXPECT_EQ(pixel(target, 5, 5)[0], 255);
+    }
+}
