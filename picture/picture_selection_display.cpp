@@ -580,24 +580,37 @@ void PICTURE::_useReplayRegionLayer(Boolean feed_canvases, const BBOX &clip, con
         if (fast_zoom_factor != 0)
             cleared = sharedBox(cleared, clip);
     }
-    // The temporary layer starts with empty region areas in the root.
-    REGION_STATE state;
-    state.saved = TRUE;
-    useTemporaryRegionLayer(state, where);
-    REGION_LAYER *temporary = state.temporary;
-    saved->temporary = temporary;
-    if (errorPending() || temporary == nullptr || !feed_canvases || saved->region_layer == nullptr)
+    REGION_LAYER *temporary = new (std::nothrow) REGION_LAYER(this, 1.0f, nullptr);
+    if (temporary == nullptr) {
+        reportOutOfMemory(where);
         return;
-    for (REND_LAYER_CLIENT *canvas : saved->region_layer->viewCanvasLayerList()) {
-        temporary->addCanvasLayer(canvas);
-        if (errorPending())
-            return;
     }
-    // What the picture's own regions showed there is cleared; the pass's
-    // regions compute their alphas over it (none outside them).
-    if (!cleared.isEmpty()) {
-        uniteBox(saved->touched, cleared);
-        temporary->noteAreaChanged(cleared, TRUE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete temporary;
+        return;
+    }
+    saved->temporary = temporary;
+    region_layer = temporary;
+    if (feed_canvases && saved->region_layer != nullptr) {
+        for (REND_LAYER_CLIENT *canvas : saved->region_layer->viewCanvasLayerList()) {
+            temporary->addCanvasLayer(canvas);
+            if (errorPending())
+                return;
+        }
+        // What the picture's own regions showed there is cleared.
+        if (!cleared.isEmpty()) {
+            uniteBox(saved->touched, cleared);
+            temporary->noteAreaChanged(cleared, TRUE);
+        }
+    }
+    if (errorPending())
+        return;
+    // The pass starts with empty region areas in the root.
+    if (PICTURE_ROOT *root = viewRegionRoot()) {
+        root->setBox(PICTURE_ROOT_REMOVED_REGION_AREA, BBOX());
+        root->setBox(PICTURE_ROOT_ADDED_REGION_AREA, BBOX());
+        root->setRegionLayerStale(FALSE);
     }
 }
 
