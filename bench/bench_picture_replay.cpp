@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -83,6 +84,10 @@ struct Fixture {
         picture = new PICTURE(&path);
         RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
         white.setRGB(1.0f, 1.0f, 1.0f);
+        // LW_BENCH_SCRATCH_WORK=1 keeps the working store in a scratch file
+        // of the session instead of the picture file.
+        if (std::getenv("LW_BENCH_SCRATCH_WORK") != nullptr)
+            picture->setKeepsSrcInFile(FALSE);
         picture->create(WIDTH, HEIGHT, OTYPE_RGBA, 72.0f, &white);
         if (errorPending())
             std::fprintf(stderr, "create: %s: %s\n", errorWhere[errorLevel], errorMessage[errorLevel]);

@@ -42,6 +42,7 @@ const char WHERE_COPY_ONE[] = "OS_FILE::copyBlock( OS_FILE *file_ptr"
                               "\t\t\t\t\t\t\t\tlong src_offset, long dest_offset, long block_size )";
 
 const char MSG_DELETE_ERROR[] = "Delete file error";
+const char MSG_BLOCK_OUTSIDE[] = "The block to copy does not lie inside its file";
 const char MSG_COPY_ERROR[] = "Copy file error";
 
 // The sub-file header of a container file, as far as the chain walk reads it.
@@ -739,6 +740,18 @@ void OS_FILE::copyChunks(OS_FILE *source, OS_FILE *destination, int32_t src_offs
                          int32_t block_size, const char *where)
 {
     CALL_GUARD guard;
+    // A block that reaches past the source's end is the caller's mistake
+    // (a size worked out for another layout, say): refused before anything
+    // is written.
+    const int64_t sourceLength = source->stream.length();
+    if (sourceLength < 0) {
+        tellAndAbort(MSG_FILE_NOT_READ, where);
+        return;
+    }
+    if (int64_t(src_offset) + block_size > sourceLength) {
+        reportError(ERR_BLOCK_OUTSIDE, MSG_BLOCK_OUTSIDE, where);
+        return;
+    }
     char *buffer = new (std::nothrow) char[COPY_CHUNK];
     if (!buffer) {
         reportOutOfMemory(where);
@@ -759,12 +772,12 @@ void OS_FILE::copyChunks(OS_FILE *source, OS_FILE *destination, int32_t src_offs
         const int64_t to = int64_t(dest_offset) + (backwards ? block_size - done - n : done);
         source->stream.seek(from);
         if (!source->stream.read(buffer, size_t(n))) {
-            abortSilently(where);
+            tellAndAbort(MSG_FILE_NOT_READ, where);
             break;
         }
         destination->stream.seek(to);
         if (!destination->stream.write(buffer, size_t(n))) {
-            abortSilently(where);
+            tellAndAbort(MSG_VOLUME_FULL, where);
             break;
         }
         done += n;
@@ -789,7 +802,7 @@ void OS_FILE::copyBlock(OS_FILE *src_file_ptr, OS_FILE *dest_file_ptr, int32_t s
         return;
     }
     if (src_offset < 0 || dest_offset < 0) {
-        abortSilently(WHERE_COPY_TWO);
+        reportError(ERR_BLOCK_OUTSIDE, MSG_BLOCK_OUTSIDE, WHERE_COPY_TWO);
         return;
     }
     src_file_ptr->openRead();
@@ -823,7 +836,7 @@ void OS_FILE::copyBlock(OS_FILE *file_ptr, int32_t src_offset, int32_t dest_offs
     if (block_size <= 0)
         return;
     if (src_offset < 0 || dest_offset < 0) {
-        abortSilently(WHERE_COPY_ONE);
+        reportError(ERR_BLOCK_OUTSIDE, MSG_BLOCK_OUTSIDE, WHERE_COPY_ONE);
         return;
     }
     const bool openedHere = !file_ptr->writable;

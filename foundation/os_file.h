@@ -32,6 +32,9 @@ constexpr int32_t MSG_FILE_NOT_CLOSED = 4069;
 constexpr int32_t MSG_FILE_NOT_READ = 4070;
 constexpr int32_t MSG_FILE_NOT_CREATED = 4071;
 
+// A block copy that does not lie inside its files.
+constexpr int32_t ERR_BLOCK_OUTSIDE = -1525;
+
 class OS_FILE {
 public:
     // Access flags of accessDiskFile.
@@ -159,7 +162,10 @@ public:
     static void copyFileBlock(const TY_PATH *source, int32_t source_offset, const TY_PATH *destination,
                               int32_t destination_offset, int32_t length);
     // Copies a block between two files, or within one (overlapping ranges
-    // are copied as if through a buffer).  Failures are silent code 10000.
+    // are copied as if through a buffer).  A negative offset, or a block
+    // that reaches past the end of the source, is refused before anything
+    // is written (ERR_BLOCK_OUTSIDE); a failed read or write shows 4070 or
+    // 4068 and is the silent code 10000.
     static void copyBlock(OS_FILE *src_file_ptr, OS_FILE *dest_file_ptr, int32_t src_offset,
                           int32_t dest_offset, int32_t block_size);
     static void copyBlock(OS_FILE *file_ptr, int32_t src_offset, int32_t dest_offset, int32_t block_size);

@@ -1255,6 +1255,14 @@ void V787_FILE::writePageToDisk(PAGES *list, PAGE *page)
     }
     if (page->data == nullptr)
         return;
+    writePageBody(page);
+}
+
+// Writes the page's bytes where its number puts them, packed where this
+// sub-file packs its pages.
+void V787_FILE::writePageBody(PAGE *page)
+{
+    CALL_GUARD guard;
     int32_t n = page->viewPageNo();
     if (n < 0 || n >= pageCount) {
         char what[96];

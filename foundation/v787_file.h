@@ -290,6 +290,7 @@ private:
 
     void writeCommittedPages(PAGES *list, int32_t current);
     void writePageToDisk(PAGES *list, PAGE *page);
+    void writePageBody(PAGE *page);
     int64_t rawByteCount();
     void rawLayout(int32_t n, int64_t *offset, int64_t *bytes, BBOX *box);
     void readRawPage(PAGE *page);
@@ -307,6 +308,8 @@ private:
     void moveLevelListing(int32_t which, PAGES **changed, Boolean *moved);
 
     void takeOverLinkedData(Boolean fromFrozen);
+    Boolean sameDataLayoutAs(V787_FILE *other, int64_t *bytes);
+    void copyDataAreaFrom(V787_FILE *other, const char *where);
     void reStamp();
     void reKey();
 

@@ -268,18 +268,83 @@ void V787_FILE::takeOverLinkedData(Boolean fromFrozen)
     }
     if (errorPending())
         return;
-    int64_t bytes = rawOwner != nullptr ? rawByteCount() : int64_t(pageSize) * pageCount;
-    if (errorPending())
-        return;
-    if (bytes > INT32_MAX) {
-        reportFileError(ERR_TOO_LARGE, "would grow past 2 GiB", "V787_FILE::commit( )");
-        return;
-    }
-    OS_FILE::copyBlock(other->disk->file, disk->file, other->fileOffset + HEADER_BLOCK,
-                       fileOffset + HEADER_BLOCK, int32_t(bytes));
+    copyDataAreaFrom(other, "V787_FILE::commit( )");
     if (errorPending())
         return;
     unlink();
+}
+
+// Whether the other sub-file holds this one's data area byte for byte:
+// both keep their pages whole, or both pack them and every page lies at
+// the same place with the same length, and the other has every page on
+// disk.  The byte count of the area comes back.
+Boolean V787_FILE::sameDataLayoutAs(V787_FILE *other, int64_t *bytes)
+{
+    CALL_GUARD guard;
+    *bytes = 0;
+    if (other->pageSize != pageSize || other->diskPageCount < pageCount ||
+        (rawOwner == nullptr) != (other->rawOwner == nullptr))
+        return FALSE;
+    if (rawOwner == nullptr) {
+        *bytes = int64_t(pageSize) * pageCount;
+        return TRUE;
+    }
+    for (int32_t n = 0; n < pageCount; ++n) {
+        int64_t offset = 0, length = 0, otherOffset = 0, otherLength = 0;
+        BBOX box;
+        rawLayout(n, &offset, &length, &box);
+        if (!errorPending())
+            other->rawLayout(n, &otherOffset, &otherLength, &box);
+        if (errorPending() || offset != otherOffset || length != otherLength)
+            return FALSE;
+        if (offset + length > *bytes)
+            *bytes = offset + length;
+    }
+    return TRUE;
+}
+
+// Copies the other sub-file's pages into this one's data area.  Where the
+// two lay their pages out alike the bytes go across as one block;
+// otherwise (one packs its tiles and the other not, or they pack them
+// differently) every page is read in the other's layout and written in
+// this one's, since a block sized for one layout reads past the end of, or
+// misplaces the pages of, the other.
+void V787_FILE::copyDataAreaFrom(V787_FILE *other, const char *where)
+{
+    CALL_GUARD guard;
+    if (other->pageSize != pageSize) {
+        reportFileError(ERR_BAD_ARGUMENT, "cannot take the pages of a sub-file with pages of another size", where);
+        return;
+    }
+    int64_t bytes = 0;
+    const Boolean alike = sameDataLayoutAs(other, &bytes);
+    if (errorPending())
+        return;
+    if (alike) {
+        if (int64_t(other->fileOffset) + HEADER_BLOCK + bytes > INT32_MAX ||
+            int64_t(fileOffset) + HEADER_BLOCK + bytes > INT32_MAX) {
+            reportFileError(ERR_TOO_LARGE, "would grow past 2 GiB", where);
+            return;
+        }
+        OS_FILE::copyBlock(other->disk->file, disk->file, other->fileOffset + HEADER_BLOCK,
+                           fileOffset + HEADER_BLOCK, int32_t(bytes));
+        return;
+    }
+    PAGE *page = new (std::nothrow) PAGE(pageSize, PAGE::newArgs(), TRUE);
+    if (page == nullptr || page->data == nullptr) {
+        delete page;
+        reportOutOfMemory(where);
+        return;
+    }
+    for (int32_t n = 0; n < pageCount && !errorPending(); ++n) {
+        // A packed page fills only its clipped tile: the rest stays zero.
+        std::memset(page->data, 0, size_t(pageSize));
+        page->setPageNo(n);
+        other->readPageBody(page);
+        if (!errorPending())
+            writePageBody(page);
+    }
+    delete page;
 }
 
 void V787_FILE::commitFrozenLevel()
@@ -334,8 +399,7 @@ void V787_FILE::createFrom(V787_FILE *other)
     }
     writeCreationHeader(length, size, count);
     if (!errorPending())
-        OS_FILE::copyBlock(other->disk->file, disk->file, other->fileOffset + HEADER_BLOCK,
-                           fileOffset + HEADER_BLOCK, size * count);
+        copyDataAreaFrom(other, W_CREATE_FROM);
     if (!errorPending())
         finishCreation(length, count);
     if (errorPending())

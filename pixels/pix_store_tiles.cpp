@@ -186,6 +186,11 @@ void PIX_STORE::_redo(STORE_PICTURE *display)
 // Walks the pages a step changed and has the picture update its display
 // from a tile over each.  Undo refreshes from the current page of every
 // page changed in the step; redo from every listed page itself.
+//
+// An undo lists its pages in one of two ways: the working pages, marked
+// when the step changed them, or (a native store's container) the earlier
+// versions the undo brought back, which carry no mark but are what the
+// store shows now.  Both kinds are pages the undo changed.
 void PIX_STORE::refreshDisplayFrom(STORE_PICTURE *display, PAGES *pages, Boolean redoing, const char *where)
 {
     if (display == nullptr || pages == nullptr || tilesAcross == 0) return;
@@ -194,21 +199,26 @@ void PIX_STORE::refreshDisplayFrom(STORE_PICTURE *display, PAGES *pages, Boolean
     pages->viewFirst(&listed, &found);
     while (!errorPending() && found) {
         pages->pushPosition();
-        if (redoing || listed->changedInStep) {
-            const int32_t pageNumber = listed->viewPageNo();
+        const int32_t pageNumber = listed->viewPageNo();
+        PAGE *page = nullptr;
+        if (!redoing) {
+            viewPage(pageNumber, &page);
+            if (!errorPending() && page != nullptr && page != listed && !listed->changedInStep) {
+                freePage(page);
+                page = nullptr;
+            }
+        }
+        if (!errorPending() && (redoing || page != nullptr)) {
             const int32_t row = int32_t(uint32_t(pageNumber) / tilesAcross);
             const int32_t col = int32_t(uint32_t(pageNumber) % tilesAcross);
             BBOX box;
             viewTileBBox(row, col, box);
-            PAGE *page = nullptr;
             if (redoing) {
                 ++listed->holdCount;
                 page = listed;
                 if (listed->data == nullptr && !listed->notLoaded && pages->viewManager() != nullptr) {
                     pages->viewManager()->readPage(listed);
                 }
-            } else {
-                viewPage(pageNumber, &page);
             }
             TILE *tile = nullptr;
             if (!errorPending()) {
@@ -220,6 +230,8 @@ void PIX_STORE::refreshDisplayFrom(STORE_PICTURE *display, PAGES *pages, Boolean
                 if (page != nullptr) freePage(page);
                 delete tile;
             });
+        } else if (page != nullptr) {
+            pixStoreCleanUp([&] { freePage(page); });
         }
         pixStoreCleanUp([&] { pages->popPosition(); });
         if (errorPending()) return;

@@ -717,4 +717,61 @@ TEST_F(OsFile, CopyFileBlockDeletesAHalfWrittenDestination)
     EXPECT_FALSE(errorPending());
 }
 
+// A block that does not lie inside its files is refused with a message
+// before anything is written; a read that fails partway is shown to the
+// user.  Blocks are placed by 64-bit positions, so a source longer than
+// 2 GiB copies a block that lies inside it.
+TEST_F(OsFile, CopyBlockRefusesBlocksOutsideTheSourceWithAMessage)
+{
+    const std::string source = pattern(3000);
+    struct Case {
+        const char *name;
+        bool oneFile;
+        int32_t from, to, size;
+    } cases[] = {
+        {"past the end", false, 2000, 0, 1001},
+        {"starts past the end", false, 3001, 0, 1},
+        {"negative source", false, -1, 0, 10},
+        {"negative destination", false, 0, -1, 10},
+        {"within one file, past the end", true, 2500, 0, 600},
+        {"within one file, negative", true, 0, -5, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TY_PATH from(dir.write("from", source).c_str()), to(dir.write("to", "0123456789").c_str());
+        OS_FILE a(&from), b(&to);
+        if (c.oneFile)
+            OS_FILE::copyBlock(&a, c.from, c.to, c.size);
+        else
+            OS_FILE::copyBlock(&a, &b, c.from, c.to, c.size);
+        EXPECT_EQ(errorCode[errorLevel], ERR_BLOCK_OUTSIDE);
+        EXPECT_STRNE(errorMessage[errorLevel], "");
+        resetErrorState();
+        EXPECT_EQ(shownIds(), Ids{});
+        EXPECT_FALSE(a.isOpen());
+        EXPECT_FALSE(b.isOpen());
+        EXPECT_EQ(TEMP_DIR::read(dir.path("from")), source);
+        EXPECT_EQ(TEMP_DIR::read(dir.path("to")), "0123456789");
+    }
+
+    // A source past 2 GiB (sparse) with a block just below the 2 GiB mark.
+    TY_PATH big(dir.write("big", "").c_str()), out(dir.write("out", "").c_str());
+    const int64_t bigLength = int64_t(INT32_MAX) + 4097;
+    if (::truncate(dir.path("big").c_str(), off_t(bigLength)) != 0)
+        GTEST_SKIP() << "no sparse file of " << bigLength << " bytes here";
+    {
+        BINARY_STREAM stream;
+        ASSERT_TRUE(stream.open(dir.path("big").c_str(), STREAM_UPDATE));
+        stream.seek(int64_t(INT32_MAX) - 1000);
+        ASSERT_TRUE(stream.write(source.data(), 1000));
+        ASSERT_TRUE(stream.close());
+    }
+    OS_FILE bigFile(&big), outFile(&out);
+    OS_FILE::copyBlock(&bigFile, &outFile, INT32_MAX - 1000, 0, 1000);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    resetErrorState();
+    EXPECT_EQ(TEMP_DIR::read(dir.path("out")), source.substr(0, 1000));
+    ::truncate(dir.path("big").c_str(), 0);
+}
+
 } // namespace
