@@ -367,7 +367,9 @@ void PICTURE::takeRenderParams(RENDER_RUN &run, int32_t render_type, GEOM_INTERP
     run.attenuator = attenuator;
     run.effect = effect;
     run.pressure_from = PRESSURE_FROM::INTERPRETER;
-    if (interp != nullptr) {
+    // The border interpreter works on the region layer and has no shape to
+    // carry a pressure list (it refuses to be asked for one).
+    if (interp != nullptr && interp->viewKind() != BORDER_INTERPRETER) {
         GEOM_COMP *shape = nullptr;
         interp->viewShape(&shape);
         if (!errorPending())
