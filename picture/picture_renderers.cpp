@@ -15,6 +15,7 @@
 #include "kernels/otype.h"
 #include "picture/area_effect.h"
 #include "picture/attenuator.h"
+#include "picture/area_tiles.h"
 #include "picture/box_union.h"
 #include "picture/overlay_layer.h"
 #include "picture/picture_overlay_layer.h"
@@ -41,24 +42,6 @@ void releaseHeldTiles(PIX_STORE *target, TILE *tile, PIX_STORE *mask_store, TILE
         target->releaseTile(tile);
 }
 
-// Calls fn(row, column, tile box, tile box within the area) for every tile
-// of the store the area touches, row-major, until an error is pending.
-template <typename FN>
-void forEachAreaTile(PIX_STORE *target, const BBOX &area, FN fn)
-{
-    if (area.isEmpty())
-        return;
-    int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
-    target->viewTileRange(area, &first_row, &first_col, &last_row, &last_col);
-    for (int32_t row = first_row; row <= last_row && !errorPending(); ++row)
-        for (int32_t col = first_col; col <= last_col && !errorPending(); ++col) {
-            BBOX tile_box;
-            target->viewTileBBox(row, col, tile_box);
-            const BBOX roi = sharedBox(tile_box, area);
-            if (!roi.isEmpty())
-                fn(row, col, tile_box, roi);
-        }
-}
 } // namespace
 
 int32_t PICTURE::opacityValueOf(float opacity, Otype pix_type)

@@ -33,6 +33,7 @@
 #include "picture/region.h"
 #include "picture/region_layer.h"
 #include "picture/selection.h"
+#include "picture/spot_color_layer.h"
 #include "pixels/color.h"
 #include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"
@@ -285,9 +286,10 @@ void PICTURE::compositeLayerTiles(PIX_STORE *composite, PIX_STORE *layer_store, 
     CALL_GUARD guard;
     if (box.isEmpty())
         return;
-    COLOR *spot = nullptr;
-    if (layer->isSpotColorLayer())
-        layer->viewBackgroundColor(&spot);
+    // A spot-colour layer shows in its display colour, as a chunk drawn
+    // into it does.
+    SPOT_COLOR_LAYER *spot_layer = layer->isSpotColorLayer() ? dynamic_cast<SPOT_COLOR_LAYER *>(layer) : nullptr;
+    COLOR *spot = spot_layer != nullptr ? spot_layer->viewDisplayColor() : nullptr;
     int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
     layer_store->viewTileRange(box, &first_row, &first_col, &last_row, &last_col);
     for (int32_t row = first_row; row <= last_row && !errorPending(); ++row) {
