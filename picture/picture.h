@@ -468,6 +468,7 @@ private:
     void renderInStrokeOrder(RENDER_RUN &run);
     void renderChunkInOrder(RENDER_RUN &run, HELD_TILES &held);
     void compositeChunk(RENDER_RUN &run, HELD_TILES &held, Boolean stroke_order);
+    Boolean replacesOutright(const RENDER_RUN &run) const;
     void compositeThroughMaskList(RENDER_RUN &run, TILE *tile, int32_t value, Boolean values_loaded);
     void loadRunValues(RENDER_RUN &run);
     void compositeFlatBox(const FLAT_BOX &flat);

@@ -689,6 +689,19 @@ void PICTURE::compositeThroughMaskList(RENDER_RUN &run, TILE *tile, int32_t valu
 
 // One chunk into the edited tile, by the source, the render type and the
 // opacity.  In stroke order the values are already in the runs.
+// A fill's runs may be written outright (the fast replacing write) only
+// where nothing has thinned them: the region layer holds no soft, smooth,
+// spread, pasted or overlapping regions, and the region mask was not
+// multiplied into the runs (a pixel it covers by 0 would be replaced by a
+// transparent one instead of being left as it was).
+Boolean PICTURE::replacesOutright(const RENDER_RUN &run) const
+{
+    return run.interp->viewKind() == FILL_INTERPRETER && !run.use_region_mask && region_layer != nullptr &&
+                   region_layer->viewSummaryFlags() == 0
+               ? TRUE
+               : FALSE;
+}
+
 void PICTURE::compositeChunk(RENDER_RUN &run, HELD_TILES &held, Boolean stroke_order)
 {
     const float opacity = plopOpacity(run);
@@ -718,10 +731,7 @@ void PICTURE::compositeChunk(RENDER_RUN &run, HELD_TILES &held, Boolean stroke_o
         else if (stroke_order)
             tile->fastCompositePixels(list, 0, 0, value, FALSE, FALSE, run.plain, run.combine_mode, run.condition,
                                       run.component_mask, run.option_word, second,
-                                      run.interp->viewKind() == FILL_INTERPRETER && region_layer != nullptr &&
-                                              region_layer->viewSummaryFlags() == 0
-                                          ? 1
-                                          : 0);
+                                      replacesOutright(run) ? 1 : 0);
         else if (run.call_value == 255)
             tile->compositePixels(list, 0, 0, FALSE, FALSE, run.plain, run.combine_mode, run.condition,
                                   run.component_mask, run.option_word, second, FALSE, run.compositor_flag);

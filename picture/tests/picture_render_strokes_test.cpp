@@ -178,6 +178,31 @@ TEST_F(RenderStrokes, StrokeOrderMatchesTileOrderForASeparateStroke)
     }
 }
 
+// A fill laid in stroke order through the region mask leaves what the
+// mask shields off as it was: the fast replacing write is only for runs no
+// mask has thinned, so a pixel the mask covers by 0 is never replaced by a
+// transparent one.
+TEST_F(RenderStrokes, AFillInStrokeOrderKeepsWhatTheRegionMaskShieldsOff)
+{
+    fillMask([](int32_t x, int32_t) { return uint8_t(x < 32 ? 0 : 255); });
+    FAST_RASTER store;
+    store.createDefault(SIDE, SIDE, OTYPE_RGBA, TILE_SIDE, TILE_SIDE);
+    for (int32_t y = 0; y < SIDE; ++y)
+        for (int32_t x = 0; x < SIDE; ++x) setPixel(&store, x, y, {255, 7, uint8_t(x * 4), uint8_t(y * 4)});
+    SOURCE_RASTER raster;
+    raster.tileKind = SOURCE_TILE_CURRENT;
+    raster.setPixStore(&store);
+    const IMAGE before = image(target);
+    RECT_INTERP fill(BBOX(4, 4, 60, 40), 800);
+    picture->_renderInOrder(1, &fill, 1.0f, &raster, 0, 0, 0xFF, 0, nullptr, TRUE, TRUE, FALSE, nullptr, nullptr);
+    ASSERT_NO_PICTURE_ERROR();
+    expectImage(before, [&](int32_t x, int32_t y, const PIXEL4 &was) {
+        if (!fill.covers(x, y) || x < 32)
+            return same(was);
+        return towards(was, PIXEL4{255, 7, uint8_t(x * 4), uint8_t(y * 4)}, 1.0);
+    });
+}
+
 // In stroke order a later plop lies over an earlier one: a fill of two
 // overlapping rectangles in one pass paints the overlap twice, tile by
 // tile as each chunk arrives, and an unknown render type is refused after
