@@ -21,6 +21,7 @@
 #include "picture/box_union.h"
 #include "picture/picture.h"
 #include "picture/picture_progress.h"
+#include "picture/region_layer.h"
 #include "pixels/pix_store.h"
 
 namespace {
@@ -85,8 +86,15 @@ void PICTURE::applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint
     if (isOverlay())
         effect->setOverlayMode(TRUE);
     pictureBeginStep();
-    if (!is_suspended)
+    if (!is_suspended) {
         pictureReportFraction(0.1f);
+        // The region mask limits the effect: it must hold the regions as
+        // they are now.
+        if (region_layer != nullptr)
+            region_layer->updateIfStale(TRUE);
+        if (errorPending())
+            return;
+    }
     pictureReportFraction(1.0f);
     setRenderPixType(type);
     effect_interp = interpreter;

@@ -13,6 +13,7 @@
 #include "picture/area_effect.h"
 #include "picture/tests/quiet_area_effect.h"
 #include "picture/op_layer.h"
+#include "picture/picture_root.h"
 #include "picture/region.h"
 #include "picture/region_layer.h"
 #include "picture/tests/history_picture.h"
@@ -206,6 +207,8 @@ TEST_F(PictureEffect, ADirectEffectKeepsToTheRegionMask)
     REGION region(new PIC_TEST_SHAPE(FLOAT_BBOX(0, 0, 63, 63)), REGION::newArgs());
     REGION_LAYER *layer = picture->viewRegionLayer();
     layer->addRegionDeferred(&region);
+    // The mask is the fixture's own, not computed from the region.
+    picture->viewRegionRoot()->setRegionLayerStale(FALSE);
     ASSERT_NO_PICTURE_ERROR();
     apply(nullptr, 1.0f);
     layer->forgetAllRegions();
