@@ -202,6 +202,13 @@ public:
     // old editor as it is.  The current editor again changes nothing.
     void viewCurrentBred(BRED **out) const { *out = currentBred; }
     void setCurrentBred(BRED *bred);
+    // The picture area the current editor's canvas shows; FALSE without an
+    // editor or a canvas.
+    Boolean viewEditorVisibleBox(BBOX *box) const override;
+    // Whether the current editor's canvas is moving with redraws allowed
+    // (a picture in fast mode then brings the shown area up to date before
+    // handing it out).
+    Boolean isEditorCanvasShowing() const override;
     // The open editors.
     BRED_LIST *viewBredList() const { return bredList; }
     // A new view over a document: its editor is made, made current and

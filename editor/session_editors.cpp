@@ -4,6 +4,7 @@
 
 #include "editor/bred.h"
 #include "editor/bred_list.h"
+#include "editor/display/canvas.h"
 #include "editor/display/cursor_manager.h"
 #include "editor/session.h"
 #include "editor/session_picture_ops.h"
@@ -27,6 +28,25 @@ void SESSION::setCurrentPicture(PICTURE *picture)
     currentPicture = picture;
     if (toolSwitcher != nullptr)
         toolSwitcher->noteCurrentPicture();
+}
+
+namespace {
+V787_CANVAS *canvasOf(BRED *bred) { return bred != nullptr ? bred->viewCanvas() : nullptr; }
+} // namespace
+
+Boolean SESSION::viewEditorVisibleBox(BBOX *box) const
+{
+    V787_CANVAS *canvas = canvasOf(currentBred);
+    if (canvas == nullptr)
+        return FALSE;
+    *box = canvas->viewVisiblePictureBox();
+    return TRUE;
+}
+
+Boolean SESSION::isEditorCanvasShowing() const
+{
+    V787_CANVAS *canvas = canvasOf(currentBred);
+    return canvas != nullptr && canvas->isMoving() && canvas->isRedrawAllowed() ? TRUE : FALSE;
 }
 
 void SESSION::viewCurrentToolOp(BRED_OP **out) const

@@ -58,7 +58,7 @@ public:
     // Runs the block road into a picture, whose update pass composites
     // each buffer through the region's mask; a failure frees the work
     // storage with the first error kept.
-    void applyToPicture(PICTURE *picture);
+    void applyToPicture(PICTURE *picture) override;
 
     // The vector road: a fill interpreter over a rectangle of the box,
     // which becomes the effect's interpreter.

@@ -37,6 +37,7 @@
 #include "geometry/transform_object.h"
 #include "kernels/otype.h"
 #include "masks/pix_map.h"
+#include "paint/fill_interp.h"
 #include "picture/group.h"
 #include "picture/lens.h"
 #include "picture/lens_mask.h"
@@ -357,6 +358,7 @@ std::vector<uint8_t> buildTemplate()
         plops->_fillArray(9);
         list->addAtEnd(plops);
         list->addAtEnd(new BORDER_INTERP(BORDER_INTERP::newArgs()));
+        list->addAtEnd(new FILL_INTERP(FILL_INTERP::newArgs()));
         FLOAT_POINT_ARRAY curveKnots(corners3, 3, FLOAT_POINT_ARRAY::newArgs());
         list->addAtEnd(new CONSTRAINED_CUR(TRUE, &curveKnots, CONSTRAINED_CUR::newArgs()));
         list->addAtEnd(new CONTROLLED_CUR(TRUE));

@@ -1,8 +1,17 @@
 #include "paint/fill_interp.h"
 
+#include <new>
+
 #include "foundation/error_slots.h"
+#include "foundation/pers_types.h"
 #include "geometry/geom_comp.h"
 #include "pixels/pix_vec_list.h"
+
+namespace {
+const char W_DUPLICATE[] = "FILL_INTERP::duplicate( GEOM_INTERP **geom_fill_ptr_ptr )";
+
+PERS_TYPE_REGISTRAR fillRegistrar(FILL_INTERP_TYPE, buildPersObject<FILL_INTERP>);
+} // namespace
 
 FILL_INTERP::FILL_INTERP(const ImplConstr &args) : GEOM_INTERP(args)
 {
@@ -13,6 +22,65 @@ FILL_INTERP::FILL_INTERP(const ImplConstr &args) : GEOM_INTERP(args)
 }
 
 FILL_INTERP::~FILL_INTERP() = default;
+
+void FILL_INTERP::resizeBy(const float, const float) {}
+
+void FILL_INTERP::duplicate(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr)
+{
+    CALL_GUARD guard;
+    PERS_OBJECT *earlier = nullptr;
+    if (viewEarlierCopy(objectId, mgr, &earlier, W_DUPLICATE)) {
+        FILL_INTERP *copy = dynamic_cast<FILL_INTERP *>(earlier);
+        if (copy == nullptr) {
+            reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", W_DUPLICATE);
+            return;
+        }
+        copy->setOwnOpRasterMgr(mgr);
+        copyTo(copy);
+        if (is_new_ptr != nullptr) *is_new_ptr = FALSE;
+        *copy_ptr = copy;
+        return;
+    }
+    if (errorPending()) return;
+    FILL_INTERP *copy = new (std::nothrow) FILL_INTERP(newArgs());
+    if (copy == nullptr) {
+        reportOutOfMemory(W_DUPLICATE);
+        return;
+    }
+    if (entityTableExists()) {
+        addToEntityTable(objectId, copy);
+        copy->setOwnOpRasterMgr(mgr);
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete copy;
+        return;
+    }
+    copyTo(copy);
+    if (is_new_ptr != nullptr) *is_new_ptr = TRUE;
+    *copy_ptr = copy;
+}
+
+void FILL_INTERP::viewOpBBox(BBOX &op_bbox)
+{
+    CALL_GUARD guard;
+    if (shape == nullptr) {
+        op_bbox = BBOX();
+        return;
+    }
+    shape->viewBBox(op_bbox);
+}
+
+void FILL_INTERP::viewAffectedBBox(const LONG_POINT &point, BBOX &box) const
+{
+    box.top = box.bottom = point.y;
+    box.left = box.right = point.x;
+}
+
+void FILL_INTERP::copyTo(GEOM_INTERP *dest)
+{
+    if (dest != nullptr && dest->viewType() == FILL_INTERP_TYPE) GEOM_INTERP::copyTo(dest);
+}
 
 void FILL_INTERP::initForInterpreting(int32_t count)
 {

@@ -23,6 +23,7 @@
 #include "pixels/tile_effect.h"
 
 class GEOM_INTERP;
+class PICTURE;
 class PIX_STORE;
 class REGION_LAYER;
 class REND_LAYER_CLIENT;
@@ -53,6 +54,11 @@ public:
     virtual Boolean appliesDirectlyIn(Otype type) = 0;
     virtual void takeFromInterpreter(GEOM_INTERP *interpreter) = 0;
     virtual void cleanUp() = 0;
+    // Performs over the attributes' region, handing each computed buffer
+    // to the picture's update pass (which lays it in through the region
+    // mask and the attenuating source); on failure the effect is ended and
+    // the error stays pending.
+    virtual void applyToPicture(PICTURE *picture) = 0;
     virtual Boolean processesWholeArea() { return FALSE; }
     virtual void processWholeArea(const WHOLE_AREA &area) { (void)area; }
 

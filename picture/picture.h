@@ -468,6 +468,7 @@ private:
     void renderInStrokeOrder(RENDER_RUN &run);
     void renderChunkInOrder(RENDER_RUN &run, HELD_TILES &held);
     void compositeChunk(RENDER_RUN &run, HELD_TILES &held, Boolean stroke_order);
+    Boolean replacesOutright(const RENDER_RUN &run) const;
     void compositeThroughMaskList(RENDER_RUN &run, TILE *tile, int32_t value, Boolean values_loaded);
     void loadRunValues(RENDER_RUN &run);
     void compositeFlatBox(const FLAT_BOX &flat);
@@ -669,7 +670,6 @@ private:
     void viewRootSelection(SELECTION **selection_ptr, int32_t slot);
     void emptyRegionLayer(Boolean refresh);
     void viewPendingGraphics(std::vector<GRAPHIC *> *graphics);
-    void dropVersionStore();
     void rebuildVersionStore();
     void refreshThumbnailFrom(PIX_STORE *source);
     void renewSnapshotRecord(SNAPSHOT_LIST *list, SNAPSHOT_REC *record, const char *where);
@@ -679,8 +679,6 @@ private:
     // The graphics changed while redraw is suspended, by object id (they
     // are read again after a change of state).
     std::vector<int32_t> pending_graphics;
-    // Whether version_pix_store was made here (a lent one is its lender's).
-    Boolean version_store_made = FALSE;
     // The regions saved by the pass in progress, null outside a pass.
     REPLAY_REGIONS *replay_regions = nullptr;
 
@@ -696,6 +694,11 @@ public:
     // working level itself, so the display shows the layers up to the
     // current one stacked.
     //
+    // The store holding the layers' composite: the replay target while a
+    // pass runs, else the working store (fast source, version or source
+    // store).  Above the base this is not the top store: the current
+    // layer draws into its own.
+    void viewCompositePixStore(PIX_STORE **store_ptr);
     // The current op layer's graphic list; null without a layer.
     void _viewGraphicList(GRAPHIC_LIST **list_ptr);
     // The op layer at the position of the current list (null for a
@@ -745,26 +748,12 @@ public:
     int32_t viewValidBelowCount() const { return valid_below_count; }
 
 private:
-    // What a replay pass saves of the region state and puts back on every
-    // exit: the root's two region boxes and mark and the region layer,
-    // with the temporary layer swapped in for the pass.
-    struct REGION_STATE {
-        Boolean saved = FALSE;
-        BBOX removed, added;
-        Boolean marked = FALSE;
-        REGION_LAYER *layer = nullptr;
-        REGION_LAYER *temporary = nullptr;
-    };
-    void saveRegionState(REGION_STATE &state);
-    void useTemporaryRegionLayer(REGION_STATE &state, const char *where);
-    void restoreRegionState(REGION_STATE &state);
     void replayUpperOpLayer(OP_LAYER *layer, int32_t ordinal);
     void bringLayerBelowUp(PIX_STORE *composite, int32_t ordinal);
     void compositeLayerTiles(PIX_STORE *composite, PIX_STORE *layer_store, OP_LAYER *layer, int32_t ordinal,
                              Boolean is_current, const BBOX &box);
     void dropVersionPixStore();
-    void replayUntilOver(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box, Boolean whole_box,
-                         REGION_STATE *state);
+    void replayUntilOver(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box, Boolean whole_box);
     Boolean replayUntilStep(GRAPHIC *graphic, GRAPHIC *last, const BBOX &box, Boolean whole_box,
                             Boolean use_cache);
     void replayWholeBox(GRAPHIC *graphic, const BBOX &op_box);

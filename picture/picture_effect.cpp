@@ -4,7 +4,9 @@
 // and either applies the effect at once or, while redraw is suspended,
 // only collects the area.  An effect applies at once over the store on top
 // of the current op layer when it computes whole rectangles itself and no
-// shape was given; otherwise the effect renderer lays it over the shape.
+// shape was given (its buffers go through the update pass, so the region
+// mask still limits it); otherwise the effect renderer lays it over the
+// shape.
 //
 // The area's box is the interpreter's operation box clipped to the replay
 // box; an effect is never initialised for an empty box.  The opacity
@@ -19,6 +21,7 @@
 #include "picture/box_union.h"
 #include "picture/picture.h"
 #include "picture/picture_progress.h"
+#include "picture/region_layer.h"
 #include "pixels/pix_store.h"
 
 namespace {
@@ -83,8 +86,15 @@ void PICTURE::applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint
     if (isOverlay())
         effect->setOverlayMode(TRUE);
     pictureBeginStep();
-    if (!is_suspended)
+    if (!is_suspended) {
         pictureReportFraction(0.1f);
+        // The region mask limits the effect: it must hold the regions as
+        // they are now.
+        if (region_layer != nullptr)
+            region_layer->updateIfStale(TRUE);
+        if (errorPending())
+            return;
+    }
     pictureReportFraction(1.0f);
     setRenderPixType(type);
     effect_interp = interpreter;
@@ -137,8 +147,12 @@ void PICTURE::applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint
         pictureEndStep();
 }
 
-// The effect over render_bbox of the store on top of the current op
-// layer, then the redraw of that box.
+// The direct road: the effect computes the area itself and hands its
+// buffers to the update pass, which lays them into the store on top of the
+// current op layer through the region mask (while the region layer holds
+// regions: the area is only their bounding shape) and the attenuating
+// source; then the op layer is composited over the box and the box
+// redrawn.
 void PICTURE::applyEffectNow(AREA_EFFECT *effect)
 {
     CALL_GUARD guard;
@@ -148,11 +162,24 @@ void PICTURE::applyEffectNow(AREA_EFFECT *effect)
         reportInvalidInvocation("PICTURE::applyEffectToArea( ... )");
         return;
     }
-    effect->takeFromInterpreter(effect_interp);
+    effect_in_regions = region_layer != nullptr && region_layer->viewRegionCount() > 0 ? TRUE : FALSE;
+    BBOX op_box;
+    effect_interp->viewOpBBox(op_box);
     if (!errorPending())
-        top->effect(render_bbox, effect, effect_opacity);
+        effect->initEffect(top, render_pix_type);
     if (!errorPending())
-        updateDisplay(render_bbox, FALSE);
+        effect->takeFromInterpreter(effect_interp);
+    if (!errorPending())
+        effect->setAttributes(render_bbox, op_box, effect_in_regions, effect_flag != 0 ? TRUE : FALSE);
+    if (!errorPending())
+        effect->applyToPicture(this);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+            session->closeProgress();
+        return;
+    }
+    compositeCurrOpLayer(render_bbox);
     if (!errorPending())
         effect->cleanUp();
 }

@@ -98,9 +98,10 @@ void PICTURE::create(FOREIGN_PICTURE_SOURCE *file, Boolean is_deferred, Boolean 
     Boolean local = TRUE;
     Boolean *ok = ok_ptr != nullptr ? ok_ptr : &local;
     *ok = TRUE;
-    // A deferred picture is made on a picture that has no file open yet.
+    // A deferred picture is made on a picture that has no file open yet,
+    // and pixels are read only into a picture that has none.
     if (file == nullptr || viewFilePath() == nullptr || deferred_foreign_file != nullptr ||
-        (is_deferred && isAcquired())) {
+        (is_deferred && isAcquired()) || raster_file != nullptr || src_pix_store != nullptr) {
         reportInvalidInvocation(W_FOREIGN);
         return;
     }

@@ -1,5 +1,6 @@
-// The picture's renderers: the choice of the store rendering writes into,
-// the flat-colour box renderer and the display update after a box.
+// The picture's renderers: the flat-colour box renderers, the general
+// renderers in tile order and in stroke order, tool painting from a
+// prepared record, and the opacity scale.
 //
 // A box render walks the render target's tiles that the box touches in
 // row-major order, each opened once for editing, and composites the colour
@@ -14,6 +15,7 @@
 #include "kernels/otype.h"
 #include "picture/area_effect.h"
 #include "picture/attenuator.h"
+#include "picture/area_tiles.h"
 #include "picture/box_union.h"
 #include "picture/overlay_layer.h"
 #include "picture/picture_overlay_layer.h"
@@ -40,24 +42,6 @@ void releaseHeldTiles(PIX_STORE *target, TILE *tile, PIX_STORE *mask_store, TILE
         target->releaseTile(tile);
 }
 
-// Calls fn(row, column, tile box, tile box within the area) for every tile
-// of the store the area touches, row-major, until an error is pending.
-template <typename FN>
-void forEachAreaTile(PIX_STORE *target, const BBOX &area, FN fn)
-{
-    if (area.isEmpty())
-        return;
-    int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
-    target->viewTileRange(area, &first_row, &first_col, &last_row, &last_col);
-    for (int32_t row = first_row; row <= last_row && !errorPending(); ++row)
-        for (int32_t col = first_col; col <= last_col && !errorPending(); ++col) {
-            BBOX tile_box;
-            target->viewTileBBox(row, col, tile_box);
-            const BBOX roi = sharedBox(tile_box, area);
-            if (!roi.isEmpty())
-                fn(row, col, tile_box, roi);
-        }
-}
 } // namespace
 
 int32_t PICTURE::opacityValueOf(float opacity, Otype pix_type)
@@ -366,7 +350,9 @@ void PICTURE::takeRenderParams(RENDER_RUN &run, int32_t render_type, GEOM_INTERP
     run.attenuator = attenuator;
     run.effect = effect;
     run.pressure_from = PRESSURE_FROM::INTERPRETER;
-    if (interp != nullptr) {
+    // The border interpreter works on the region layer and has no shape to
+    // carry a pressure list (it refuses to be asked for one).
+    if (interp != nullptr && interp->viewKind() != BORDER_INTERPRETER) {
         GEOM_COMP *shape = nullptr;
         interp->viewShape(&shape);
         if (!errorPending())
@@ -703,6 +689,19 @@ void PICTURE::compositeThroughMaskList(RENDER_RUN &run, TILE *tile, int32_t valu
 
 // One chunk into the edited tile, by the source, the render type and the
 // opacity.  In stroke order the values are already in the runs.
+// A fill's runs may be written outright (the fast replacing write) only
+// where nothing has thinned them: the region layer holds no soft, smooth,
+// spread, pasted or overlapping regions, and the region mask was not
+// multiplied into the runs (a pixel it covers by 0 would be replaced by a
+// transparent one instead of being left as it was).
+Boolean PICTURE::replacesOutright(const RENDER_RUN &run) const
+{
+    return run.interp->viewKind() == FILL_INTERPRETER && !run.use_region_mask && region_layer != nullptr &&
+                   region_layer->viewSummaryFlags() == 0
+               ? TRUE
+               : FALSE;
+}
+
 void PICTURE::compositeChunk(RENDER_RUN &run, HELD_TILES &held, Boolean stroke_order)
 {
     const float opacity = plopOpacity(run);
@@ -732,10 +731,7 @@ void PICTURE::compositeChunk(RENDER_RUN &run, HELD_TILES &held, Boolean stroke_o
         else if (stroke_order)
             tile->fastCompositePixels(list, 0, 0, value, FALSE, FALSE, run.plain, run.combine_mode, run.condition,
                                       run.component_mask, run.option_word, second,
-                                      run.interp->viewKind() == FILL_INTERPRETER && region_layer != nullptr &&
-                                              region_layer->viewSummaryFlags() == 0
-                                          ? 1
-                                          : 0);
+                                      replacesOutright(run) ? 1 : 0);
         else if (run.call_value == 255)
             tile->compositePixels(list, 0, 0, FALSE, FALSE, run.plain, run.combine_mode, run.condition,
                                   run.component_mask, run.option_word, second, FALSE, run.compositor_flag);

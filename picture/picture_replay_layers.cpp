@@ -33,6 +33,7 @@
 #include "picture/region.h"
 #include "picture/region_layer.h"
 #include "picture/selection.h"
+#include "picture/spot_color_layer.h"
 #include "pixels/color.h"
 #include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"
@@ -82,73 +83,15 @@ template <typename FN> void withCacheUse(GRAPHIC *graphic, Boolean use_cache, FN
 } // namespace
 
 // ---------------------------------------------------------------------------
-// The region state of a pass
-
-void PICTURE::saveRegionState(REGION_STATE &state)
-{
-    CALL_GUARD guard;
-    PICTURE_ROOT *root = nullptr;
-    viewPictureRoot(&root);
-    if (errorPending() || root == nullptr)
-        return;
-    root->viewBox(PICTURE_ROOT_REMOVED_REGION_AREA, state.removed);
-    root->viewBox(PICTURE_ROOT_ADDED_REGION_AREA, state.added);
-    state.marked = root->isRegionLayerStale();
-    state.layer = region_layer;
-    state.saved = TRUE;
-}
-
-// A temporary layer feeding nothing, the picture's region layer for the
-// pass; the root's region boxes start empty and unmarked.
-void PICTURE::useTemporaryRegionLayer(REGION_STATE &state, const char *where)
-{
-    CALL_GUARD guard;
-    if (!state.saved)
-        return;
-    REGION_LAYER *temporary = new (std::nothrow) REGION_LAYER(this, 1.0f, nullptr);
-    if (temporary == nullptr) {
-        reportOutOfMemory(where);
-        return;
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete temporary;
-        return;
-    }
-    state.temporary = temporary;
-    region_layer = temporary;
-    PICTURE_ROOT *root = nullptr;
-    viewPictureRoot(&root);
-    if (errorPending() || root == nullptr)
-        return;
-    root->setBox(PICTURE_ROOT_REMOVED_REGION_AREA, BBOX());
-    root->setBox(PICTURE_ROOT_ADDED_REGION_AREA, BBOX());
-    root->setRegionLayerStale(FALSE);
-}
-
-void PICTURE::restoreRegionState(REGION_STATE &state)
-{
-    if (!state.saved)
-        return;
-    NESTED_LEVEL cleanup;
-    if (state.temporary != nullptr) {
-        state.temporary->removeAllRegions(FALSE);
-        delete state.temporary;
-        state.temporary = nullptr;
-    }
-    region_layer = state.layer;
-    PICTURE_ROOT *root = nullptr;
-    viewPictureRoot(&root);
-    if (root != nullptr) {
-        root->setBox(PICTURE_ROOT_REMOVED_REGION_AREA, state.removed);
-        root->setBox(PICTURE_ROOT_ADDED_REGION_AREA, state.added);
-        root->setRegionLayerStale(state.marked);
-    }
-    state.saved = FALSE;
-}
-
-// ---------------------------------------------------------------------------
 // Layer lookups
+
+void PICTURE::viewCompositePixStore(PIX_STORE **store_ptr)
+{
+    if (is_replay_target_set && replay_target_store != nullptr)
+        *store_ptr = replay_target_store;
+    else
+        workStoreOfHistory(store_ptr);
+}
 
 void PICTURE::_viewGraphicList(GRAPHIC_LIST **list_ptr)
 {
@@ -343,9 +286,10 @@ void PICTURE::compositeLayerTiles(PIX_STORE *composite, PIX_STORE *layer_store, 
     CALL_GUARD guard;
     if (box.isEmpty())
         return;
-    COLOR *spot = nullptr;
-    if (layer->isSpotColorLayer())
-        layer->viewBackgroundColor(&spot);
+    // A spot-colour layer shows in its display colour, as a chunk drawn
+    // into it does.
+    SPOT_COLOR_LAYER *spot_layer = layer->isSpotColorLayer() ? dynamic_cast<SPOT_COLOR_LAYER *>(layer) : nullptr;
+    COLOR *spot = spot_layer != nullptr ? spot_layer->viewDisplayColor() : nullptr;
     int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
     layer_store->viewTileRange(box, &first_row, &first_col, &last_row, &last_col);
     for (int32_t row = first_row; row <= last_row && !errorPending(); ++row) {
@@ -509,25 +453,21 @@ void PICTURE::replay(LENS *lens)
             noteLayerDamage(roi);
         return;
     }
-    REGION_STATE state;
-    saveRegionState(state);
-    if (!errorPending())
-        useTemporaryRegionLayer(state, WHERE_REPLAY_LENS);
+    REPLAY_REGIONS regions;
+    _saveReplayRegions(&regions);
+    _useReplayRegionLayer(FALSE, op_box, WHERE_REPLAY_LENS);
     if (!errorPending()) {
         is_replaying = TRUE;
-        if (REGION *region = lens->viewRegion())
-            region_layer->addRegion(region, TRUE);
+        _setReplayRegion(lens);
         if (!errorPending())
             lens->viewOpBBox(this, op_box);
         if (!errorPending())
             lens->replayOn(this);
-        NESTED_LEVEL cleanup;
-        region_layer->removeAllRegions(FALSE);
     }
     is_replaying = FALSE;
     if (!errorPending())
         compositeCurrOpLayer(op_box);
-    restoreRegionState(state);
+    _restoreReplayRegions(&regions);
 }
 
 // ---------------------------------------------------------------------------
@@ -563,11 +503,8 @@ void PICTURE::replayUntil(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box, PI
         reportInvalidInvocation(WHERE_REPLAY_UNTIL);
         return;
     }
-    REGION_STATE state;
-    saveRegionState(state);
     PIX_STORE *base = nullptr;
-    if (!errorPending())
-        viewLayerBasePixStore(&base);
+    viewLayerBasePixStore(&base);
     if (!errorPending() && base == nullptr)
         reportInvalidInvocation(WHERE_REPLAY_UNTIL);
     if (errorPending())
@@ -589,8 +526,10 @@ void PICTURE::replayUntil(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box, PI
     store_view_mode = 0;
     replay_bbox = box;
     is_replaying_on_current = TRUE;
+    REPLAY_REGIONS regions;
+    _saveReplayRegions(&regions);
     list->pushPosition();
-    replayUntilOver(last, list, box, whole_box, &state);
+    replayUntilOver(last, list, box, whole_box);
     {
         NESTED_LEVEL keep;
         list->popPosition();
@@ -601,7 +540,7 @@ void PICTURE::replayUntil(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box, PI
         NESTED_LEVEL cleanup;
         resetReplayBBox();
     }
-    restoreRegionState(state);
+    _restoreReplayRegions(&regions);
     is_replay_target_set = saved_target_set;
     replay_target_store = saved_target;
     if (store_ptr != nullptr)
@@ -612,8 +551,7 @@ void PICTURE::replayUntil(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box, PI
 // end of the list while suspended, noting their damage instead), the
 // frozen ones passed over.  Caches are used only while the list runs in
 // step with the current layer's full list.
-void PICTURE::replayUntilOver(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box, Boolean whole_box,
-                              REGION_STATE *state)
+void PICTURE::replayUntilOver(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box, Boolean whole_box)
 {
     CALL_GUARD guard;
     GRAPHIC_LIST *full = nullptr;
@@ -645,7 +583,7 @@ void PICTURE::replayUntilOver(GRAPHIC *last, GRAPHIC_LIST *list, const BBOX &box
     } else {
         full_at = first;
     }
-    useTemporaryRegionLayer(*state, WHERE_REPLAY_UNTIL);
+    _useReplayRegionLayer(FALSE, box, WHERE_REPLAY_UNTIL);
     if (errorPending())
         return;
     pictureBeginStep();
@@ -690,15 +628,11 @@ Boolean PICTURE::replayUntilStep(GRAPHIC *graphic, GRAPHIC *last, const BBOX &bo
                 replay_target_store->mark();
             replay_store = replay_target_store;
         }
-        if (!errorPending())
-            region_layer->removeAllRegions(FALSE);
         if (!errorPending() && graphic == last && whole_box) {
             replayWholeBox(graphic, op_box);
         } else {
-            if (!errorPending()) {
-                if (REGION *region = graphic->viewRegion())
-                    region_layer->addRegion(region, TRUE);
-            }
+            if (!errorPending())
+                _setReplayRegion(graphic);
             if (!errorPending())
                 withCacheUse(graphic, use_cache, [&] { graphic->replayOn(this); });
         }
@@ -726,11 +660,19 @@ void PICTURE::replayWholeBox(GRAPHIC *graphic, const BBOX &op_box)
         reportOutOfMemory(WHERE_REPLAY_UNTIL);
         return;
     }
+    // The rectangle's region stands for the graphic's own in the pass's
+    // temporary layer.
+    _setReplayRegion(nullptr);
     if (!errorPending())
         region_layer->addRegion(region, TRUE);
     if (!errorPending())
         withCacheUse(graphic, FALSE, [&] { graphic->replayOn(this); });
     NESTED_LEVEL cleanup;
+    if (replay_regions != nullptr) {
+        BBOX covered;
+        region_layer->viewBoundingBox(covered);
+        uniteBox(replay_regions->touched, covered);
+    }
     region_layer->removeAllRegions(FALSE);
     delete region;
 }
@@ -758,26 +700,23 @@ void PICTURE::replayOnCurrent(GRAPHIC_LIST *list, const BBOX &box, PIX_STORE **s
     PIX_STORE *saved_target = replay_target_store;
     is_replay_target_set = TRUE;
     replay_target_store = version_pix_store;
-    REGION_STATE state;
-    saveRegionState(state);
+    REPLAY_REGIONS regions;
+    _saveReplayRegions(&regions);
     replay_bbox = box;
     is_replaying_on_current = TRUE;
     if (!errorPending() && list->viewCount() > 0) {
-        useTemporaryRegionLayer(state, WHERE_REPLAY_ON_CURRENT);
+        _useReplayRegionLayer(FALSE, box, WHERE_REPLAY_ON_CURRENT);
         list->pushPosition();
         const int32_t count = list->viewCount();
         for (int32_t at = 0; at < count && !errorPending(); ++at) {
             GRAPHIC *graphic = graphicAt(list, at);
             if (graphic == nullptr)
                 break;
-            region_layer->removeAllRegions(FALSE);
             BBOX op_box;
-            if (!errorPending())
-                graphic->viewOpBBox(this, op_box);
+            graphic->viewOpBBox(this, op_box);
             if (errorPending() || sharedBox(op_box, box).isEmpty())
                 continue;
-            if (REGION *region = graphic->viewRegion())
-                region_layer->addRegion(region, TRUE);
+            _setReplayRegion(graphic);
             if (!errorPending())
                 graphic->replayOn(this);
         }
@@ -789,7 +728,7 @@ void PICTURE::replayOnCurrent(GRAPHIC_LIST *list, const BBOX &box, PIX_STORE **s
         NESTED_LEVEL cleanup;
         resetReplayBBox();
     }
-    restoreRegionState(state);
+    _restoreReplayRegions(&regions);
     if (store_ptr != nullptr && !errorPending())
         *store_ptr = replay_target_store;
     is_replay_target_set = saved_target_set;

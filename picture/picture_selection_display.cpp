@@ -598,6 +598,7 @@ void PICTURE::_useReplayRegionLayer(Boolean feed_canvases, const BBOX &clip, con
             if (errorPending())
                 return;
         }
+        // What the picture's own regions showed there is cleared.
         if (!cleared.isEmpty()) {
             uniteBox(saved->touched, cleared);
             temporary->noteAreaChanged(cleared, TRUE);
@@ -605,6 +606,7 @@ void PICTURE::_useReplayRegionLayer(Boolean feed_canvases, const BBOX &clip, con
     }
     if (errorPending())
         return;
+    // The pass starts with empty region areas in the root.
     if (PICTURE_ROOT *root = viewRegionRoot()) {
         root->setBox(PICTURE_ROOT_REMOVED_REGION_AREA, BBOX());
         root->setBox(PICTURE_ROOT_ADDED_REGION_AREA, BBOX());

@@ -81,7 +81,7 @@ void PICTURE::_updateAreaDisplay(const BBOX &box)
     PIX_STORE *composite = nullptr;
     if (op_layer_mode) {
         viewRenderPixStore(&layer_store);
-        viewTopPixStore(&composite);
+        viewCompositePixStore(&composite);
         if (!errorPending() && layer_store != composite)
             ::viewCurrOpLayer(this, &layer);
         if (!errorPending() && layer != nullptr && layer_store != nullptr)
@@ -109,7 +109,7 @@ void PICTURE::_updateTileDisplay(TILE *tile, PIX_VEC_LIST *list)
         return;
     }
     PIX_STORE *composite = nullptr;
-    viewTopPixStore(&composite);
+    viewCompositePixStore(&composite);
     PIX_STORE *tile_store = nullptr;
     tile->viewPixStore(&tile_store);
     OP_LAYER *layer = nullptr;
@@ -130,7 +130,7 @@ void PICTURE::compositeOpLayerTile(OP_LAYER *layer, TILE *layer_tile, const BBOX
 {
     CALL_GUARD guard;
     PIX_STORE *composite = nullptr;
-    viewTopPixStore(&composite);
+    viewCompositePixStore(&composite);
     if (composite == nullptr) {
         reportInvalidInvocation(W_TILE_DISPLAY);
         return;

@@ -260,27 +260,17 @@ void PICTURE::returnToOpenVersion(Boolean rebuild_later)
 // ---------------------------------------------------------------------------
 // The stores that show a version
 
-void PICTURE::dropVersionStore()
-{
-    CALL_GUARD guard;
-    if (version_pix_store == nullptr)
-        return;
-    if (stores_lent && !version_store_made) {
-        version_pix_store = nullptr;
-        return;
-    }
-    version_store_made = FALSE;
-    dropStore(&version_pix_store);
-}
-
 // A store of its own for the version shown, made from the picture's own
 // pixels; the replay draws the version's graphics into it.  It is made
 // afresh at every switch: the store of the version shown before holds that
-// version's graphics.
+// version's graphics.  Stores lent to the picture are their lender's: it
+// makes none of its own beside them.
 void PICTURE::rebuildVersionStore()
 {
     CALL_GUARD guard;
-    dropVersionStore();
+    dropVersionPixStore();
+    if (stores_lent)
+        return;
     PIX_STORE *current = nullptr;
     viewCurrPixStore(&current);
     if (errorPending() || current == nullptr)
@@ -293,7 +283,6 @@ void PICTURE::rebuildVersionStore()
         return;
     }
     version_pix_store = made;
-    version_store_made = TRUE;
     version_pix_store->setPicture(this);
 }
 
@@ -306,7 +295,7 @@ void PICTURE::_reloadVersionStores(Boolean rebuild_later)
     const Boolean open_version = isOpenVersion();
     BBOX box;
     if (open_version || rebuild_later) {
-        dropVersionStore();
+        dropVersionPixStore();
         if (open_version)
             first_dirty_layer = 0;
         fast_zoom_factor = 0;
@@ -334,7 +323,7 @@ void PICTURE::_reloadVersionStores(Boolean rebuild_later)
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         is_replaying = FALSE;
-        dropVersionStore();
+        dropVersionPixStore();
         _restoreReplayRegions(&saved);
         return;
     }
@@ -467,7 +456,7 @@ void PICTURE::convertToOpenVersion()
     if (!errorPending())
         rebaseWorkStore(top);
     if (!errorPending())
-        dropVersionStore();
+        dropVersionPixStore();
     if (!errorPending())
         commit();
     if (errorPending()) {

@@ -180,4 +180,36 @@ TEST_F(BredLayersTest, AnEditorWithoutACanvasHasNoLayers)
     picture.close(TRUE);
 }
 
+TEST_F(BredLayersTest, TheSessionAnswersWhatItsCurrentEditorShows)
+{
+    SESSION session;
+    ASSERT_FALSE(errorPending());
+    BBOX box(1, 2, 3, 4);
+    EXPECT_FALSE(session.viewEditorVisibleBox(&box)) << "no editor";
+    EXPECT_FALSE(session.isEditorCanvasShowing());
+    TY_PATH path(dir.path("view.tsy").c_str());
+    PICTURE picture(&path);
+    make(picture, W * 2, H * 2, 1, 0, 0);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    {
+        OFFSCREEN_SURFACE surface(W, H);
+        BRED editor(&picture, &surface);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        session.setCurrentBred(&editor);
+        // The canvas fits the picture: zoomed out, the whole picture shows.
+        ASSERT_TRUE(session.viewEditorVisibleBox(&box));
+        const BBOX &shown = editor.viewCanvas()->viewVisiblePictureBox();
+        EXPECT_EQ(box.top, shown.top);
+        EXPECT_EQ(box.left, shown.left);
+        EXPECT_EQ(box.right, shown.right);
+        EXPECT_EQ(box.bottom, shown.bottom);
+        EXPECT_FALSE(box.isEmpty());
+        // Outside a scroll's redraw the canvas is not moving.
+        EXPECT_FALSE(session.isEditorCanvasShowing());
+        session.setCurrentBred(nullptr);
+    }
+    picture.close(TRUE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
 } // namespace

@@ -329,6 +329,8 @@ TEST_F(SessionEditors, PerformingResetsCursorsEvenWithoutAnEditorOrOnFailure)
         EXPECT_EQ(takeError(), c.code);
     }
     EXPECT_EQ(op.performedOn, bred);
+    // The picture goes before the session, which must not reach it then.
+    session.setCurrentBred(nullptr);
 }
 
 TEST_F(SessionEditors, MakingEditorsCurrent)
@@ -457,6 +459,8 @@ TEST_F(SessionEditors, OpeningEditorsForViews)
     // Without a document there is nothing to open.
     EXPECT_EQ(session.openBredByDocument(nullptr, nullptr, FALSE), nullptr);
     EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
+    // The picture goes before the session, which must not reach it then.
+    session.setCurrentBred(nullptr);
 }
 
 TEST_F(SessionEditors, NewDocumentWindows)

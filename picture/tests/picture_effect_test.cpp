@@ -6,12 +6,16 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "geometry/geom_comp.h"
 #include "geometry/geom_interp.h"
 #include "picture/area_effect.h"
 #include "picture/tests/quiet_area_effect.h"
 #include "picture/op_layer.h"
+#include "picture/picture_root.h"
+#include "picture/region.h"
+#include "picture/region_layer.h"
 #include "picture/tests/history_picture.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
@@ -69,6 +73,16 @@ public:
             }
     }
     void cleanUp() override { ++cleanUps; }
+    // On the direct road the marked pixels go through the picture's update
+    // pass as whole pixels.
+    void applyToPicture(PICTURE *picture) override
+    {
+        const size_t count = size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1);
+        std::vector<char> buffer(count * 4);
+        for (size_t i = 0; i < count; ++i)
+            std::memcpy(&buffer[i * 4], "\xff\x07\x07\x07", 4);
+        picture->update(buffer.data(), box, -2);
+    }
     // Along a shape the effect marks the runs it is given.
     void loadPixelData(PIX_VEC_LIST *list) override
     {
@@ -132,8 +146,11 @@ TEST_F(PictureEffect, WithoutASelectionTheEffectCoversTheWholePicture)
 {
     apply(nullptr, 0.5f);
     ASSERT_NO_PICTURE_ERROR();
-    EXPECT_EQ(marked(), 64 * 64);
     EXPECT_EQ(picture->viewEffectOpacity(), 127);
+    effect.cleanUps = 0;
+    apply(nullptr, 1.0f);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(marked(), 64 * 64);
     BBOX changed;
     picture->viewChangedArea(&changed);
     EXPECT_EQ(changed, BBOX(0, 0, 63, 63));
@@ -170,6 +187,34 @@ TEST_F(PictureEffect, ASuspendedPictureCollectsTheAreaAndRendersNothing)
     BOX_INTERP regions(802);
     apply(nullptr, 1.0f, &regions);
     EXPECT_EQ(pendingBox(), BBOX(10, 20, 30, 40));
+}
+
+// An effect applied directly while the region layer holds regions covers
+// only what the region mask lets through: the area it is handed is the
+// regions' bounding shape, and the update pass lays its pixels in through
+// the mask (a pixel the mask covers by 0 stays as it was).
+TEST_F(PictureEffect, ADirectEffectKeepsToTheRegionMask)
+{
+    for (int32_t p = 0; p < 4; ++p) {
+        PAGE *page = nullptr;
+        mask->editPage(p, &page);
+        for (int32_t i = 0; i < 32 * 32; ++i) {
+            const int32_t x = (p % 2) * 32 + i % 32;
+            std::memset(page->data + i * 4, x < 40 ? 0 : 255, 4);
+        }
+        mask->freePage(page);
+    }
+    REGION region(new PIC_TEST_SHAPE(FLOAT_BBOX(0, 0, 63, 63)), REGION::newArgs());
+    REGION_LAYER *layer = picture->viewRegionLayer();
+    layer->addRegionDeferred(&region);
+    // The mask is the fixture's own, not computed from the region.
+    picture->viewRegionRoot()->setRegionLayerStale(FALSE);
+    ASSERT_NO_PICTURE_ERROR();
+    apply(nullptr, 1.0f);
+    layer->forgetAllRegions();
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(marked(), 24 * 64) << "only the columns the mask covers";
+    EXPECT_EQ(effect.cleanUps, 1);
 }
 
 } // namespace

@@ -267,6 +267,12 @@ TEST_F(PictureForeignCreateTest, PicturesTakeTheFilesPixelsInTheTypeOfItsColourM
             PIX_STORE::deletePixelBuffer(pixel);
         }
         EXPECT_EQ(f->isDiskFileOpen(), TRUE) << "the caller closes a file it keeps";
+        // A picture that has its pixels takes no others, and stays open.
+        p->create(file(c.w, c.h, c.mode), FALSE);
+        EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
+        PIX_STORE *still = nullptr;
+        p->viewSrcPixStore(&still);
+        EXPECT_EQ(still, work);
         p->close(TRUE);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
 

@@ -478,6 +478,13 @@ TEST_F(PictureRenderDispatch, TheBorderInterpreterWorksOnTheRegions)
         return share;
     });
     EXPECT_GT(painted, 0);
+    // The render dispatch lays the same band again (it never asks the
+    // border interpreter for a shape, which it has none of).
+    const IMAGE painted_once = image(target);
+    render(&border, nullptr, &colour);
+    ASSERT_NO_PICTURE_ERROR();
+    expectOver(painted_once, [&](int32_t, int32_t) { return colourPixel; },
+               [&](int32_t x, int32_t y) { return band[size_t(y * SIDE + x)] / 255.0 * regionAlpha(x, y) / 255.0; });
 
     // A render on a suspended picture: the band's box is pending.
     BORDER_INTERP other(BORDER_INTERP::newArgs());

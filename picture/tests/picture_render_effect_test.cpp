@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "picture/picture_root.h"
 #include "picture/region.h"
 #include "picture/region_layer.h"
 
@@ -261,6 +262,8 @@ TEST_F(PictureRenderEffect, WithRegionsTheEntryRendersThroughTheRegionMask)
     REGION region(new PIC_TEST_SHAPE(FLOAT_BBOX(0, 0, 63, 63)), REGION::newArgs());
     REGION_LAYER *layer = picture->viewRegionLayer();
     layer->addRegionDeferred(&region);
+    // The mask is the fixture's own, not computed from the region.
+    picture->viewRegionRoot()->setRegionLayerStale(FALSE);
     ASSERT_NO_PICTURE_ERROR();
     RECT_INTERP whole(BBOX(0, 0, 63, 63));
     INVERT_EFFECT effect;

@@ -70,6 +70,7 @@ public:
     int32_t viewNumPlops() override { return row - rect.top; }
     void interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean) override
     {
+        seenType = list->viewPixelType();
         const int32_t last = std::min(rect.bottom, roi.bottom);
         const int32_t left = std::max(rect.left, roi.left), right = std::min(rect.right, roi.right);
         for (int32_t n = 0; n < 3 && row <= last && left <= right; ++n, ++row) {
@@ -89,6 +90,7 @@ public:
 
     BBOX rect, roi;
     int32_t row = 0, inits = 0, ends = 0;
+    Otype seenType = 0;
 };
 
 // A stroke whose pressure list holds the values given; no list when empty.

@@ -272,3 +272,59 @@ TEST_F(RenderSources, AnOverlayPictureSwitchesTheEffectToOverlayMode)
     EXPECT_FALSE(stroke_order.overlay);
     putU32(root()->viewBody(), PICTURE_ROOT_FLAGS, 0);
 }
+
+namespace {
+
+// Session services that count the progress steps begun and ended.
+class PROGRESS_SESSION : public PICTURE_TEST_SESSION {
+public:
+    PROGRESS_SESSION() : PICTURE_TEST_SESSION(1, nullptr) {}
+    void beginProgressStep() override { ++begun; }
+    void endProgressStep() override { ++ended; }
+    int32_t begun = 0, ended = 0;
+};
+
+} // namespace
+
+// Every render opens one progress step and closes it, also when it fails;
+// under the progress hold a tile-order render that fails leaves its step
+// to whoever holds it, while tool painting still closes its own.
+TEST_F(RenderSources, AFailureUnderTheProgressHoldLeavesTheStepOpen)
+{
+    const struct {
+        const char *name;
+        bool tool_paint;
+        int32_t type;
+        Boolean hold;
+        int32_t open_after;
+    } cases[] = {
+        {"render", false, 1, FALSE, 0},         {"failing render", false, 2, FALSE, 0},
+        {"held failing render", false, 2, TRUE, 1}, {"held render", false, 1, TRUE, 0},
+        {"held failing tool paint", true, 2, TRUE, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PROGRESS_SESSION progress;
+        picture->setProgressHold(c.hold);
+        RECT_INTERP shape(BBOX(2, 2, 40, 40));
+        if (c.tool_paint) {
+            Rend_Params params;
+            params.interpreter = &shape;
+            params.source = &source;
+            params.opacity = 1.0f;
+            params.render_type = uint8_t(c.type);
+            picture->toolPaint(params, FALSE);
+        } else {
+            render(c.type, &shape, 1.0f, &source);
+        }
+        EXPECT_EQ(errorPending(), c.type != 1);
+        clearError();
+        picture->setProgressHold(FALSE);
+        EXPECT_EQ(progress.begun, 1);
+        EXPECT_EQ(progress.begun - progress.ended, c.open_after);
+        EXPECT_EQ(target->heldPages(), 0);
+        // The fixture's services come back once these are gone.
+        SESSION_SERVICES::install(nullptr);
+    }
+    SESSION_SERVICES::install(session);
+}

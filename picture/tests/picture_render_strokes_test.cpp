@@ -178,6 +178,31 @@ TEST_F(RenderStrokes, StrokeOrderMatchesTileOrderForASeparateStroke)
     }
 }
 
+// A fill laid in stroke order through the region mask leaves what the
+// mask shields off as it was: the fast replacing write is only for runs no
+// mask has thinned, so a pixel the mask covers by 0 is never replaced by a
+// transparent one.
+TEST_F(RenderStrokes, AFillInStrokeOrderKeepsWhatTheRegionMaskShieldsOff)
+{
+    fillMask([](int32_t x, int32_t) { return uint8_t(x < 32 ? 0 : 255); });
+    FAST_RASTER store;
+    store.createDefault(SIDE, SIDE, OTYPE_RGBA, TILE_SIDE, TILE_SIDE);
+    for (int32_t y = 0; y < SIDE; ++y)
+        for (int32_t x = 0; x < SIDE; ++x) setPixel(&store, x, y, {255, 7, uint8_t(x * 4), uint8_t(y * 4)});
+    SOURCE_RASTER raster;
+    raster.tileKind = SOURCE_TILE_CURRENT;
+    raster.setPixStore(&store);
+    const IMAGE before = image(target);
+    RECT_INTERP fill(BBOX(4, 4, 60, 40), 800);
+    picture->_renderInOrder(1, &fill, 1.0f, &raster, 0, 0, 0xFF, 0, nullptr, TRUE, TRUE, FALSE, nullptr, nullptr);
+    ASSERT_NO_PICTURE_ERROR();
+    expectImage(before, [&](int32_t x, int32_t y, const PIXEL4 &was) {
+        if (!fill.covers(x, y) || x < 32)
+            return same(was);
+        return towards(was, PIXEL4{255, 7, uint8_t(x * 4), uint8_t(y * 4)}, 1.0);
+    });
+}
+
 // In stroke order a later plop lies over an earlier one: a fill of two
 // overlapping rectangles in one pass paints the overlap twice, tile by
 // tile as each chunk arrives, and an unknown render type is refused after
@@ -301,4 +326,46 @@ TEST(PictureOpacityValue, TypeZeroSaysItIsNotImplemented)
     EXPECT_EQ(value, 0);
     EXPECT_EQ(console, "This operation is not yet implemented..");
     EXPECT_EQ(PICTURE::opacityValueOf(0.999f, OTYPE_RGBA), 254);
+}
+
+// The runs' pixel type: coverage only for a colour in the picture's type,
+// the picture's type for a source that fills them or under an effect, and
+// the record's own type for the border interpreter in tool painting.
+TEST_F(RenderStrokes, TheRunsTakeThePixelTypeTheirFillingNeeds)
+{
+    FAST_RASTER store;
+    store.createDefault(SIDE, SIDE, OTYPE_RGBA, TILE_SIDE, TILE_SIDE);
+    SOURCE_RASTER raster;
+    raster.setPixStore(&store);
+    raster.tileKind = SOURCE_TILE_CURRENT;
+    RECORDING_EFFECT effect;
+    const struct {
+        const char *name;
+        SOURCE *source;
+        AREA_EFFECT *effect;
+        int32_t kind;
+        Otype record_type;
+        Otype want;
+    } cases[] = {
+        {"colour", colour.get(), nullptr, 800, 0, OTYPE_MASK},
+        {"raster source", &raster, nullptr, 800, 0, OTYPE_RGBA},
+        {"colour under an effect", colour.get(), &effect, 800, 0, OTYPE_RGBA},
+        {"border interpreter", colour.get(), nullptr, 802, OTYPE_RGBA, OTYPE_RGBA},
+        {"fill ignores the record's type", colour.get(), nullptr, 800, OTYPE_RGBA, OTYPE_MASK},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT_INTERP shape(BBOX(3, 3, 9, 9), c.kind);
+        Rend_Params params;
+        params.interpreter = &shape;
+        params.source = c.source;
+        params.effect = c.effect;
+        params.opacity = 1.0f;
+        params.render_type = 1;
+        params.pixel_list_type = c.record_type;
+        picture->toolPaint(params, FALSE);
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_EQ(shape.seenType, c.want);
+        EXPECT_EQ(pixel(target, 5, 5)[0], 255);
+    }
 }

@@ -259,6 +259,33 @@ TEST_F(PictureReplayLayers, AnEditOfTheTopLayerReplaysItOverTheLayersBelow)
     EXPECT_EQ(replayCount(0), base_replays);
 }
 
+// Rendering into the current layer above the base lands in the layer's
+// store; the display update lays it over the layers below in the working
+// store.
+TEST_F(PictureReplayLayers, WhatIsRenderedIntoTheTopLayerShowsOverTheLayersBelow)
+{
+    const LENS_CASE below = {BBOX(0, 0, 39, 14), 50};
+    const LENS_CASE middle_lens = {BBOX(10, 10, 30, 25), 110};
+    addLens(base, below);
+    OP_LAYER *middle = addLayer();
+    addLens(middle, middle_lens);
+    OP_LAYER *top = addLayer();
+    picture->switchToOpLayer(top, FALSE);
+    picture->setOpLayerMode(TRUE);
+    ASSERT_NO_REPLAY_ERROR();
+    PIX_STORE *target = nullptr;
+    picture->viewRenderPixStore(&target);
+    ASSERT_EQ(target, storeOf(top));
+    const LENS_CASE rendered = {BBOX(5, 20, 35, 22), 10};
+    RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    colour.setRGB(10 / 255.0f, 10 / 255.0f, 10 / 255.0f);
+    target->fillWithColor(rendered.box, &colour, 1.0f);
+    picture->_updateAreaDisplay(rendered.box);
+    ASSERT_NO_REPLAY_ERROR();
+    EXPECT_EQ(redBytes(work()), painted({below, middle_lens, rendered}));
+    EXPECT_EQ(redBytes(storeOf(middle)), painted({middle_lens}, 0));
+}
+
 // ---------------------------------------------------------------------------
 // Replaying part of a list
 
@@ -608,11 +635,13 @@ TEST_F(PictureReplayLayers, PassesRestoreThePicturesStateOnEveryExit)
                 ASSERT_NO_REPLAY_ERROR();
             }
             EXPECT_EQ(picture->viewRegionLayer(), layer);
+            // The areas come back; what the pass's regions covered in the
+            // shared mask is added, to be recomputed.
             BBOX box;
             root->viewBox(PICTURE_ROOT_REMOVED_REGION_AREA, box);
             EXPECT_EQ(box, removed);
             root->viewBox(PICTURE_ROOT_ADDED_REGION_AREA, box);
-            EXPECT_EQ(box, added);
+            EXPECT_EQ(sharedBox(box, added), added);
             EXPECT_TRUE(root->isRegionLayerStale());
             BBOX replay_box;
             picture->viewReplayBBox(&replay_box);

@@ -160,8 +160,9 @@ TEST_F(PictureTileDisplay, AChunkInAnOpLayerShowsOverTheLayersBelowWithinItsBox)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         NEXT_RENDER_CASE(first);
-        if (c.compositeTiles != 32)
+        if (c.compositeTiles != 32) {
             ASSERT_NO_FATAL_FAILURE(useCompositeTiles(c.compositeTiles));
+        }
         OP_LAYER *layer = base;
         std::unique_ptr<SPOT_COLOR_LAYER> spot_layer;
         if (c.spot) {

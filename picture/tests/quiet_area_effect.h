@@ -22,4 +22,5 @@ public:
     Boolean appliesDirectlyIn(Otype) override { return TRUE; }
     void takeFromInterpreter(GEOM_INTERP *) override {}
     void cleanUp() override {}
+    void applyToPicture(PICTURE *) override {}
 };
