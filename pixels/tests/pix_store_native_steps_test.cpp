@@ -69,6 +69,20 @@ protected:
         std::fill(page->data, page->data + 65536, value);
         store->freePage(page);
     }
+
+    // A 300 x 200 RGBA store of 3 x 2 tiles, every byte 10, committed.
+    std::unique_ptr<TY_RASTER_FILE> committedStore(const char *name)
+    {
+        TY_PATH path = pathOf(name);
+        auto store = std::make_unique<TY_RASTER_FILE>(&path);
+        store->createDefault(300, 200, OTYPE_RGBA, 128, 128);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        for (int32_t n = 0; n < 6 && !errorPending(); ++n)
+            paintPage(store.get(), n, 10);
+        store->commit();
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        return store;
+    }
 };
 
 // Three steps over a 3 x 2 tile store, each opened by a soft commit as an
@@ -76,13 +90,7 @@ protected:
 // the step it took back, with their earlier pixels.
 TEST_F(NativeStoreSteps, UndoShowsTheTilesTheStepChanged)
 {
-    TY_PATH path = pathOf("steps.ras");
-    auto store = std::make_unique<TY_RASTER_FILE>(&path);
-    store->createDefault(300, 200, OTYPE_RGBA, 128, 128);
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    for (int32_t n = 0; n < 6; ++n)
-        ASSERT_NO_FATAL_FAILURE(paintPage(store.get(), n, 10));
-    store->commit();
+    auto store = committedStore("steps.ras");
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
 
     // Step 1 changes pages 0 and 4, step 2 page 4 again and page 5, step 3
@@ -118,13 +126,8 @@ TEST_F(NativeStoreSteps, UndoShowsTheTilesTheStepChanged)
 // it open: a fresh store, and one the caller holds once or twice.
 TEST_F(NativeStoreSteps, ReducedCopyShowsCurrentPixelsAndKeepsTheCallersOpens)
 {
-    TY_PATH sourcePath = pathOf("source.ras");
-    auto source = std::make_unique<TY_RASTER_FILE>(&sourcePath);
-    source->createDefault(300, 200, OTYPE_RGBA, 128, 128);
+    auto source = committedStore("source.ras");
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    for (int32_t n = 0; n < 6; ++n)
-        ASSERT_NO_FATAL_FAILURE(paintPage(source.get(), n, 10));
-    source->commit();
     ASSERT_NO_FATAL_FAILURE(paintPage(source.get(), 0, 77));
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
 
