@@ -1,6 +1,5 @@
 #include "paint/fill_interp.h"
 
-
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 #include "geometry/geom_comp.h"
