@@ -168,36 +168,5 @@ Boolean BORDER_INTERP::isEquivalent(GEOM_INTERP *other)
 
 void BORDER_INTERP::duplicate(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr)
 {
-    CALL_GUARD guard;
-    PERS_OBJECT *earlier = nullptr;
-    if (viewEarlierCopy(objectId, mgr, &earlier, W_DUPLICATE)) {
-        BORDER_INTERP *copy = dynamic_cast<BORDER_INTERP *>(earlier);
-        if (copy == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", W_DUPLICATE);
-            return;
-        }
-        copy->setOwnOpRasterMgr(mgr);
-        copyTo(copy);
-        if (is_new_ptr != nullptr) *is_new_ptr = FALSE;
-        *copy_ptr = copy;
-        return;
-    }
-    if (errorPending()) return;
-    BORDER_INTERP *copy = new (std::nothrow) BORDER_INTERP(newArgs());
-    if (copy == nullptr) {
-        reportOutOfMemory(W_DUPLICATE);
-        return;
-    }
-    if (entityTableExists()) {
-        addToEntityTable(objectId, copy);
-        copy->setOwnOpRasterMgr(mgr);
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete copy;
-        return;
-    }
-    copyTo(copy);
-    if (is_new_ptr != nullptr) *is_new_ptr = TRUE;
-    *copy_ptr = copy;
+    duplicateAs<BORDER_INTERP>(copy_ptr, mgr, is_new_ptr, W_DUPLICATE);
 }

@@ -16,7 +16,10 @@
 
 #include <cstdint>
 
+#include <new>
+
 #include "foundation/bbox.h"
+#include "foundation/error_slots.h"
 #include "foundation/long_point.h"
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
@@ -74,9 +77,54 @@ public:
 protected:
     explicit GEOM_INTERP(const ImplConstr &args);
 
+    // The copy of this interpreter (of class KIND, made on no file by
+    // KIND::newArgs) for another picture: within a group duplication the
+    // copy already made; a new one otherwise.  Its settings are copied in
+    // (copyTo); on failure nothing is handed back and a copy made here is
+    // deleted.
+    template <typename KIND>
+    void duplicateAs(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr, const char *where);
+
     GEOM_COMP *shape = nullptr;
     int32_t kind = 0;
     Boolean inOrder = FALSE;
     // The setting copyTo carries into another interpreter.
     Boolean carriedFlag = FALSE;
 };
+
+template <typename KIND>
+void GEOM_INTERP::duplicateAs(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr, const char *where)
+{
+    CALL_GUARD guard;
+    PERS_OBJECT *earlier = nullptr;
+    if (viewEarlierCopy(objectId, mgr, &earlier, where)) {
+        KIND *copy = dynamic_cast<KIND *>(earlier);
+        if (copy == nullptr) {
+            reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", where);
+            return;
+        }
+        copy->setOwnOpRasterMgr(mgr);
+        copyTo(copy);
+        if (is_new_ptr != nullptr) *is_new_ptr = FALSE;
+        *copy_ptr = copy;
+        return;
+    }
+    if (errorPending()) return;
+    KIND *copy = new (std::nothrow) KIND(KIND::newArgs());
+    if (copy == nullptr) {
+        reportOutOfMemory(where);
+        return;
+    }
+    if (entityTableExists()) {
+        addToEntityTable(objectId, copy);
+        copy->setOwnOpRasterMgr(mgr);
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete copy;
+        return;
+    }
+    copyTo(copy);
+    if (is_new_ptr != nullptr) *is_new_ptr = TRUE;
+    *copy_ptr = copy;
+}

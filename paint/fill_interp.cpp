@@ -1,7 +1,5 @@
 #include "paint/fill_interp.h"
 
-#include <new>
-
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 #include "geometry/geom_comp.h"
@@ -27,38 +25,7 @@ void FILL_INTERP::resizeBy(const float, const float) {}
 
 void FILL_INTERP::duplicate(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr)
 {
-    CALL_GUARD guard;
-    PERS_OBJECT *earlier = nullptr;
-    if (viewEarlierCopy(objectId, mgr, &earlier, W_DUPLICATE)) {
-        FILL_INTERP *copy = dynamic_cast<FILL_INTERP *>(earlier);
-        if (copy == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", W_DUPLICATE);
-            return;
-        }
-        copy->setOwnOpRasterMgr(mgr);
-        copyTo(copy);
-        if (is_new_ptr != nullptr) *is_new_ptr = FALSE;
-        *copy_ptr = copy;
-        return;
-    }
-    if (errorPending()) return;
-    FILL_INTERP *copy = new (std::nothrow) FILL_INTERP(newArgs());
-    if (copy == nullptr) {
-        reportOutOfMemory(W_DUPLICATE);
-        return;
-    }
-    if (entityTableExists()) {
-        addToEntityTable(objectId, copy);
-        copy->setOwnOpRasterMgr(mgr);
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete copy;
-        return;
-    }
-    copyTo(copy);
-    if (is_new_ptr != nullptr) *is_new_ptr = TRUE;
-    *copy_ptr = copy;
+    duplicateAs<FILL_INTERP>(copy_ptr, mgr, is_new_ptr, W_DUPLICATE);
 }
 
 void FILL_INTERP::viewOpBBox(BBOX &op_bbox)

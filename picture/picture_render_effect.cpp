@@ -25,6 +25,7 @@
 #include "picture/area_tiles.h"
 #include "picture/attenuator.h"
 #include "picture/box_union.h"
+#include "picture/held_tiles.h"
 #include "picture/picture.h"
 #include "picture/progress_step.h"
 #include "pixels/pix_store.h"
@@ -48,14 +49,12 @@ int32_t currentToolKind()
 
 } // namespace
 
-// One effect render: what _renderEffect set up and the tiles it holds.
-struct PICTURE::EFFECT_RUN {
+// One effect render: what _renderEffect set up and the tiles it holds
+// (the mask store is null unless the region mask is used).
+struct PICTURE::EFFECT_RUN : PICTURE::HELD_TILES {
     GEOM_INTERP *interp = nullptr;
     AREA_EFFECT *effect = nullptr;
     ATTENUATOR *attenuator = nullptr;
-    PIX_STORE *target = nullptr;
-    // Null unless the region mask is used.
-    PIX_STORE *mask_store = nullptr;
     PIX_VEC_LIST *list = nullptr;
     std::unique_ptr<PIX_VEC_LIST> mask_list;
     int32_t opacity_value = 0;
@@ -64,23 +63,6 @@ struct PICTURE::EFFECT_RUN {
     // Whether the mask list takes part in the compositing.
     Boolean composite_with_mask = TRUE;
     Boolean complete = FALSE;
-    TILE *tile = nullptr;
-    TILE *previous = nullptr;
-    TILE *mask = nullptr;
-
-    // Gives back every tile held, also while an error is pending (which
-    // stays the first).
-    void releaseTiles()
-    {
-        NESTED_LEVEL cleanup;
-        if (mask != nullptr)
-            mask_store->releaseTile(mask);
-        if (previous != nullptr)
-            target->releaseTile(previous);
-        if (tile != nullptr)
-            target->releaseTile(tile);
-        mask = previous = tile = nullptr;
-    }
 };
 
 void PICTURE::_renderEffect(GEOM_INTERP *interp, float opacity, AREA_EFFECT *effect, Boolean area_flag,
@@ -184,7 +166,7 @@ void PICTURE::_renderEffect(GEOM_INTERP *interp, float opacity, AREA_EFFECT *eff
     renderEffectTiles(&run);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
-        run.releaseTiles();
+        run.release();
         run.list->empty();
         interp->endInterpreting();
         effect->endEffect();
@@ -238,7 +220,7 @@ void PICTURE::renderEffectTile(EFFECT_RUN *run, int32_t row, int32_t col, const 
             run->interp->interpretGeom(list, &run->complete, FALSE);
     }
     if (!errorPending())
-        run->releaseTiles();
+        run->release();
 }
 
 // One chunk: the coverage into the mask list (with the region mask and the

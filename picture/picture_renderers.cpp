@@ -16,6 +16,7 @@
 #include "picture/area_effect.h"
 #include "picture/attenuator.h"
 #include "picture/area_tiles.h"
+#include "picture/held_tiles.h"
 #include "picture/box_union.h"
 #include "picture/overlay_layer.h"
 #include "picture/picture_overlay_layer.h"
@@ -304,29 +305,6 @@ struct PICTURE::RENDER_RUN {
         return fillsItself();
     }
     char *secondColour() { return has_second_colour ? second_colour : nullptr; }
-};
-
-// The tiles a render holds open at one time.
-struct PICTURE::HELD_TILES {
-    PIX_STORE *target = nullptr;
-    PIX_STORE *mask_store = nullptr;
-    TILE *tile = nullptr;
-    TILE *previous = nullptr;
-    TILE *mask = nullptr;
-
-    // Gives every held tile back, also while an error is pending (which
-    // stays the first).
-    void release()
-    {
-        NESTED_LEVEL cleanup;
-        if (mask != nullptr)
-            mask_store->releaseTile(mask);
-        if (previous != nullptr)
-            target->releaseTile(previous);
-        if (tile != nullptr)
-            target->releaseTile(tile);
-        mask = previous = tile = nullptr;
-    }
 };
 
 // The parameters _render and _renderInOrder share, and the stroke that
