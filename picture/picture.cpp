@@ -88,6 +88,16 @@ PICTURE::~PICTURE()
 {
     CALL_GUARD guard;
     NESTED_LEVEL cleanup;
+    // A picture destroyed while it is the session's current picture is
+    // let go of first (the session's selection lets go of its objects), so
+    // the session is never left pointing at it.
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current()) {
+        STORE_PICTURE *current = nullptr;
+        session->viewCurrentPicture(&current);
+        if (current == static_cast<STORE_PICTURE *>(this))
+            session->makePictureCurrent(nullptr);
+        clearError();
+    }
     if (!stores_lent) {
         // A picture destroyed while open lets its stores go first, so that
         // no store is left listed or open.

@@ -373,6 +373,26 @@ TEST_F(SessionEditors, MakingEditorsCurrent)
     EXPECT_FALSE(errorPending());
 }
 
+// A picture destroyed while it is current (never closed) is let go of:
+// the session no longer names it, and the session's own end does not
+// reach it.
+TEST_F(SessionEditors, APictureDestroyedWhileCurrentIsLetGo)
+{
+    SESSION session;
+    {
+        TY_PATH path(dir.path("gone.pic").c_str());
+        PICTURE picture(&path);
+        session.setCurrentPicture(&picture);
+        PICTURE *current = nullptr;
+        session.viewCurrentPicture(&current);
+        ASSERT_EQ(current, &picture);
+    }
+    PICTURE *current = nullptr;
+    session.viewCurrentPicture(&current);
+    EXPECT_EQ(current, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
 TEST_F(SessionEditors, APictureChangeHandsPictureBoundToolsToTheCloneTool)
 {
     SESSION session;
