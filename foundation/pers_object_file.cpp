@@ -227,10 +227,7 @@ void PERS_OBJECT_FILE::unloadObjects()
 // ---------------------------------------------------------------------------
 // Objects never written
 
-// The watches of the unloads under way on this thread, innermost last.
-namespace {
-thread_local std::vector<std::unordered_set<PERS_OBJECT *> *> unloadWatches;
-}
+thread_local PERS_OBJECT_FILE::UNSTORED_WATCH *PERS_OBJECT_FILE::UNSTORED_WATCH::innermost = nullptr;
 
 // Objects that loaded objects refer to but that were never written (a
 // list link made since the last write, the object it holds, what that
@@ -259,12 +256,19 @@ PERS_OBJECT_FILE::UNSTORED_WATCH::UNSTORED_WATCH(const PERS_OBJECT_FILE &file)
     for (size_t i = 0; i < order.size(); ++i)
         visit(order[i]);
     pending.insert(order.begin(), order.end());
-    unloadWatches.push_back(&pending);
+    outer = innermost;
+    innermost = this;
 }
 
 PERS_OBJECT_FILE::UNSTORED_WATCH::~UNSTORED_WATCH()
 {
-    unloadWatches.erase(std::find(unloadWatches.begin(), unloadWatches.end(), &pending));
+    innermost = outer;
+}
+
+void PERS_OBJECT_FILE::UNSTORED_WATCH::noteGone(PERS_OBJECT *object)
+{
+    for (UNSTORED_WATCH *watch = innermost; watch != nullptr; watch = watch->outer)
+        watch->pending.erase(object);
 }
 
 // Freed the way unloading frees a loaded object, references cleared first,
@@ -282,8 +286,7 @@ void PERS_OBJECT_FILE::UNSTORED_WATCH::freeRest()
 
 void PERS_OBJECT_FILE::noteObjectGone(PERS_OBJECT *object)
 {
-    for (std::unordered_set<PERS_OBJECT *> *watch : unloadWatches)
-        watch->erase(object);
+    UNSTORED_WATCH::noteGone(object);
 }
 
 // ---------------------------------------------------------------------------

@@ -209,10 +209,20 @@ private:
         UNSTORED_WATCH(const UNSTORED_WATCH &) = delete;
         UNSTORED_WATCH &operator=(const UNSTORED_WATCH &) = delete;
         void freeRest();
+        // An object destroyed while unloads are under way leaves every
+        // watch of this thread.
+        static void noteGone(PERS_OBJECT *object);
 
     private:
         std::vector<PERS_OBJECT *> order;
         std::unordered_set<PERS_OBJECT *> pending;
+        // The watch this one is nested in (watches live on the stack of the
+        // unloads, innermost first).
+        UNSTORED_WATCH *outer = nullptr;
+        // The innermost watch of the unloads under way on this thread.  A
+        // plain pointer, so that an unload run by a static object's
+        // destructor at exit never finds it already destroyed.
+        static thread_local UNSTORED_WATCH *innermost;
     };
     bool makePageCacheList(const char *where);
     bool requireStore(const char *where);

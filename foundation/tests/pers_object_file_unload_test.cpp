@@ -4,6 +4,7 @@
 // release, a rollback, an undo, or the file object going away.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -184,6 +185,33 @@ TEST_F(UnloadUnstored, WrittenObjectsAreTheFilesAndStay)
     EXPECT_EQ(values[3], 40);
     EXPECT_EQ(values[4], 40);
     EXPECT_EQ(values[5], -1) << "the reference array";
+}
+
+// A file unloaded at exit by a static object's destructor, after this
+// thread's own thread-local objects are gone, unloads as any other (the
+// program ran unloads before, as programs do).
+TEST_F(UnloadUnstored, AnUnloadAtExitStillWorks)
+{
+    ASSERT_NO_FATAL_FAILURE(makeFile());
+    EXPECT_EXIT(
+        {
+            {
+                TEST_FILE first(&path);
+                first.acquire(FALSE);
+                addUnstored(rootList(first));
+                first.release(FALSE);
+            }
+            static TEST_FILE *kept = nullptr;
+            struct AT_EXIT {
+                ~AT_EXIT() { delete kept; }
+            };
+            static AT_EXIT atExit;
+            kept = new TEST_FILE(&path);
+            kept->acquire(FALSE);
+            addUnstored(rootList(*kept));
+            std::exit(errorPending() ? 2 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
