@@ -469,6 +469,7 @@ private:
     void renderChunkInOrder(RENDER_RUN &run, HELD_TILES &held);
     void compositeChunk(RENDER_RUN &run, HELD_TILES &held, Boolean stroke_order);
     Boolean replacesOutright(const RENDER_RUN &run) const;
+    Boolean takeSecondColour(SOURCE *secondary, char **second_colour, Otype *store_type);
     void compositeThroughMaskList(RENDER_RUN &run, TILE *tile, int32_t value, Boolean values_loaded);
     void loadRunValues(RENDER_RUN &run);
     void compositeFlatBox(const FLAT_BOX &flat);

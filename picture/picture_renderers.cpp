@@ -82,6 +82,23 @@ struct PICTURE::FLAT_BOX {
     Boolean with_progress = FALSE;
 };
 
+// The render target's pixel type, and the secondary source's value (when
+// there is one) in the type rendering computes in: the render pixel type,
+// else the target's.  FALSE with an error pending.
+Boolean PICTURE::takeSecondColour(SOURCE *secondary, char **second_colour, Otype *store_type)
+{
+    PIX_STORE *target = nullptr;
+    viewRenderPixStore(&target);
+    if (errorPending())
+        return FALSE;
+    if (target != nullptr)
+        target->viewPixelType(store_type);
+    const Otype type = render_pix_type != 0 ? render_pix_type : *store_type;
+    if (secondary != nullptr)
+        secondary->viewValue(type, second_colour);
+    return errorPending() ? FALSE : TRUE;
+}
+
 void PICTURE::_renderFlatBox(const BBOX &box, char *colour, float opacity, uint8_t combine_mode, uint8_t condition,
                              uint8_t component_mask, uint32_t option_word, SOURCE *secondary, Boolean use_region_mask,
                              Boolean region_layer, Boolean compositor_flag)
@@ -99,19 +116,9 @@ void PICTURE::_renderFlatBox(const BBOX &box, char *colour, float opacity, uint8
     flat.region_layer = region_layer;
     flat.compositor_flag = compositor_flag;
     flat.plain = combine_mode == 0 && condition == 0 ? TRUE : FALSE;
-    PIX_STORE *target = nullptr;
-    viewRenderPixStore(&target);
-    if (errorPending())
-        return;
     Otype store_type = 0;
-    if (target != nullptr)
-        target->viewPixelType(&store_type);
-    const Otype type = render_pix_type != 0 ? render_pix_type : store_type;
-    if (secondary != nullptr) {
-        secondary->viewValue(type, &flat.second_colour);
-        if (errorPending())
-            return;
-    }
+    if (!takeSecondColour(secondary, &flat.second_colour, &store_type))
+        return;
     flat.value = opacityValueOf(opacity, store_type);
     compositeFlatBox(flat);
 }
@@ -120,19 +127,9 @@ void PICTURE::_prepareBoxPaint(Rend_Params &params)
 {
     CALL_GUARD guard;
     params.plain = params.combine_mode == 0 && params.condition == 0 ? TRUE : FALSE;
-    PIX_STORE *target = nullptr;
-    viewRenderPixStore(&target);
-    if (errorPending())
-        return;
     Otype store_type = 0;
-    if (target != nullptr)
-        target->viewPixelType(&store_type);
-    const Otype type = render_pix_type != 0 ? render_pix_type : store_type;
-    if (params.secondary != nullptr) {
-        params.secondary->viewValue(type, &params.secondary_colour);
-        if (errorPending())
-            return;
-    }
+    if (!takeSecondColour(params.secondary, &params.secondary_colour, &store_type))
+        return;
     params.opacity_value = opacityValueOf(params.opacity, store_type);
     params.pixel_list = viewRunList();
     params.paint_mode = 2;

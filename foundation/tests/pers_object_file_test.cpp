@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,19 +40,19 @@ protected:
         deleteFile(name.c_str());
         LibraryTest::TearDown();
     }
-    std::vector<unsigned char> readBytes(long offset, size_t count)
+    std::vector<unsigned char> readBytes(off_t offset, size_t count)
     {
         std::vector<unsigned char> out(count);
         FILE *f = std::fopen(name.c_str(), "rb");
-        std::fseek(f, offset, SEEK_SET);
+        fseeko(f, offset, SEEK_SET);
         out.resize(std::fread(out.data(), 1, count, f));
         std::fclose(f);
         return out;
     }
-    void patchBytes(long offset, const std::vector<unsigned char> &bytes)
+    void patchBytes(off_t offset, const std::vector<unsigned char> &bytes)
     {
         FILE *f = std::fopen(name.c_str(), "r+b");
-        std::fseek(f, offset, SEEK_SET);
+        fseeko(f, offset, SEEK_SET);
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
@@ -114,7 +116,7 @@ TEST_F(PersFiles, HeaderIsWrittenAndValidated)
     EXPECT_TRUE(PERS_OBJECT_FILE::isPersObjectFile(&path));
 
     struct Case {
-        long offset;
+        off_t offset;
         std::vector<unsigned char> bytes;
         int32_t code;
     };

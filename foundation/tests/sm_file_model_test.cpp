@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -318,7 +319,7 @@ TEST_F(SmFileTransactionTest, FreeSpaceLayoutIsStable)
         } else {
             size_t i = next(uint32_t(live.size()));
             store->deleteEntity(live[i]);
-            live.erase(live.begin() + long(i));
+            live.erase(live.begin() + ptrdiff_t(i));
         }
         if (next(20) == 0)
             store->commit();
@@ -868,7 +869,7 @@ bool SmFileModelTest::opDeleteCheckpoint()
     // The only version left cannot go; that needs the working version gone.
     if (!storeOk("_deleteCkpt"))
         return false;
-    state.checkpoints.erase(state.checkpoints.begin() + long(i));
+    state.checkpoints.erase(state.checkpoints.begin() + ptrdiff_t(i));
     settleCurrent();
     editing();
     return compareAll("after deleting a checkpoint");

@@ -2,6 +2,7 @@
 // through a file, the upgrade of older layouts and damaged records.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -343,12 +344,12 @@ TEST_F(PictureObjectStore, OperationListFollowsAModelThroughSavesAndReloads)
                     const size_t anchor = next(uint32_t(model.size()));
                     const bool after = next(2) == 0;
                     lens->insertOp(&op, nullptr, opAt(anchor), after ? TRUE : FALSE, &copy);
-                    model.insert(model.begin() + long(anchor + (after ? 1 : 0)), {made, marked});
+                    model.insert(model.begin() + ptrdiff_t(anchor + (after ? 1 : 0)), {made, marked});
                 }
             } else if (action < 8) {
                 const size_t index = next(uint32_t(model.size()));
                 lens->removeOp(opAt(index));
-                model.erase(model.begin() + long(index));
+                model.erase(model.begin() + ptrdiff_t(index));
             } else {
                 lens->storeTree(&file);
                 file.unloadObjects();
