@@ -14,6 +14,7 @@
 #include "picture/library_directories.h"
 #include "picture/library_files.h"
 #include "pixels/pix_store.h"
+#include "platform/user_folders.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -156,6 +157,8 @@ void CBrushBox::_initializeBrushes()
             reportInvalidInvocation(W_INITIALIZE);
             return;
         }
+        // The folder of a first start may not be there yet.
+        createFolderPath(folder->viewPath()->viewString());
         TY_PATH path(folder->viewPath()->viewString());
         path.setFileName(::loadString(DEFAULT_LIBRARY_NAME));
         CACHE_MANAGER *cache = nullptr;
