@@ -393,7 +393,7 @@ void BRUSH::resizeBy(const float x_factor, const float y_factor)
 
 void BRUSH::duplicate(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr)
 {
-    duplicateBrush<BRUSH>(copy_ptr, mgr, is_new_ptr, W_DUPLICATE);
+    duplicateAs<BRUSH>(copy_ptr, mgr, is_new_ptr, W_DUPLICATE);
 }
 
 BRUSH *BRUSH::makeCopyFor(OP_RASTER_MGR *, Boolean *) { return new (std::nothrow) BRUSH(newArgs()); }
@@ -621,17 +621,13 @@ void BRUSH::viewTipSize(int32_t &width, int32_t &height)
 Boolean BRUSH::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float t)
 {
     CALL_GUARD guard;
-    if (from == nullptr || to == nullptr || objectId < 0 || !from->isObjectPresent(objectId) ||
-        !to->isObjectPresent(objectId))
-        return FALSE;
     PERS_OBJECT *object_a = nullptr, *object_b = nullptr;
-    from->viewObject(objectId, &object_a);
-    if (!errorPending())
-        to->viewObject(objectId, &object_b);
+    if (!viewKeyframeObjects(from, to, &object_a, &object_b))
+        return FALSE;
     BRUSH *a = dynamic_cast<BRUSH *>(object_a);
     BRUSH *b = dynamic_cast<BRUSH *>(object_b);
     Boolean result = FALSE;
-    if (!errorPending() && a != nullptr && b != nullptr) {
+    if (a != nullptr && b != nullptr) {
         setBaseSize(float(a->viewBaseSize() + (b->viewBaseSize() - a->viewBaseSize()) * t + 0.5f));
         setAlphasValid(FALSE);
         const float sa = a->getFloat(brush_body::SOFTNESS), sb = b->getFloat(brush_body::SOFTNESS);

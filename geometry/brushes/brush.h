@@ -189,9 +189,6 @@ protected:
     int32_t getLong(size_t offset) const;
     void putLong(size_t offset, int32_t value);
 
-    // The copy made for another picture, of class KIND.
-    template <typename KIND>
-    void duplicateBrush(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr, const char *where);
     // A new empty alpha store: in the brush's file when it keeps its tips
     // there, else a scratch store that the brush owns.
     PIX_STORE *newAlphaStore(PERS_OBJECT_FILE *in_file, const char *where);
@@ -219,45 +216,3 @@ private:
     void checkStored(const char *where);
     void dropDensity();
 };
-
-template <typename KIND>
-void BRUSH::duplicateBrush(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr, const char *where)
-{
-    CALL_GUARD guard;
-    PERS_OBJECT *earlier = nullptr;
-    if (viewEarlierCopy(objectId, mgr, &earlier, where)) {
-        KIND *copy = dynamic_cast<KIND *>(earlier);
-        if (copy == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", where);
-            return;
-        }
-        copy->setOwnOpRasterMgr(mgr);
-        copyTo(copy);
-        if (is_new_ptr != nullptr)
-            *is_new_ptr = FALSE;
-        if (!errorPending())
-            *copy_ptr = copy;
-        return;
-    }
-    if (errorPending())
-        return;
-    KIND *copy = KIND::makeCopyFor(mgr, is_new_ptr);
-    if (copy == nullptr) {
-        if (!errorPending())
-            reportOutOfMemory(where);
-        return;
-    }
-    if (entityTableExists())
-        addToEntityTable(objectId, copy);
-    copy->setOwnOpRasterMgr(mgr);
-    if (!errorPending())
-        copyTo(copy);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete copy;
-        return;
-    }
-    if (is_new_ptr != nullptr)
-        *is_new_ptr = TRUE;
-    *copy_ptr = copy;
-}

@@ -93,7 +93,7 @@ ELLIPSE_BRUSH *ELLIPSE_BRUSH::makeCopyFor(OP_RASTER_MGR *mgr, Boolean *is_new_pt
 
 void ELLIPSE_BRUSH::duplicate(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr)
 {
-    duplicateBrush<ELLIPSE_BRUSH>(copy_ptr, mgr, is_new_ptr, W_DUPLICATE);
+    duplicateAs<ELLIPSE_BRUSH>(copy_ptr, mgr, is_new_ptr, W_DUPLICATE);
 }
 
 void ELLIPSE_BRUSH::copyTo(GEOM_INTERP *dest)
@@ -233,14 +233,8 @@ void ELLIPSE_BRUSH::computeAlphas()
 Boolean ELLIPSE_BRUSH::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float t)
 {
     CALL_GUARD guard;
-    if (from == nullptr || to == nullptr || objectId < 0 || !from->isObjectPresent(objectId) ||
-        !to->isObjectPresent(objectId))
-        return FALSE;
     PERS_OBJECT *object_a = nullptr, *object_b = nullptr;
-    from->viewObject(objectId, &object_a);
-    if (!errorPending())
-        to->viewObject(objectId, &object_b);
-    if (errorPending())
+    if (!viewKeyframeObjects(from, to, &object_a, &object_b))
         return FALSE;
     ELLIPSE_BRUSH *a = dynamic_cast<ELLIPSE_BRUSH *>(object_a);
     ELLIPSE_BRUSH *b = dynamic_cast<ELLIPSE_BRUSH *>(object_b);
@@ -280,7 +274,7 @@ AIR_BRUSH *AIR_BRUSH::makeCopyFor(OP_RASTER_MGR *, Boolean *) { return new (std:
 
 void AIR_BRUSH::duplicate(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr)
 {
-    duplicateBrush<AIR_BRUSH>(copy_ptr, mgr, is_new_ptr, W_AIR_DUPLICATE);
+    duplicateAs<AIR_BRUSH>(copy_ptr, mgr, is_new_ptr, W_AIR_DUPLICATE);
 }
 
 void AIR_BRUSH::copyTo(GEOM_INTERP *dest)

@@ -275,16 +275,12 @@ void LINE_BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean)
 Boolean LINE_BRUSH::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float t)
 {
     CALL_GUARD guard;
-    if (from == nullptr || to == nullptr || objectId < 0 || !from->isObjectPresent(objectId) ||
-        !to->isObjectPresent(objectId))
-        return FALSE;
     PERS_OBJECT *object_a = nullptr, *object_b = nullptr;
-    from->viewObject(objectId, &object_a);
-    if (!errorPending())
-        to->viewObject(objectId, &object_b);
+    if (!viewKeyframeObjects(from, to, &object_a, &object_b))
+        return FALSE;
     LINE_BRUSH *a = dynamic_cast<LINE_BRUSH *>(object_a);
     LINE_BRUSH *b = dynamic_cast<LINE_BRUSH *>(object_b);
-    if (errorPending() || a == nullptr || b == nullptr)
+    if (a == nullptr || b == nullptr)
         return FALSE;
     const float wa = float(a->viewLineWidth()), wb = float(b->viewLineWidth());
     setLineWidth(int32_t(wa + (wb - wa) * t + 0.5f));

@@ -1,6 +1,7 @@
 #include "geometry/brushes/stroke_interp.h"
 
 #include "foundation/error_slots.h"
+#include "foundation/pers_object_file.h"
 #include "geometry/geom_comp.h"
 
 STROKE_INTERP::STROKE_INTERP(const ImplConstr &args) : GEOM_INTERP(args)
@@ -21,4 +22,17 @@ void STROKE_INTERP::viewCurrentSrcPoint(LONG_POINT &point)
         return;
     }
     shape->viewSrcPoint(point);
+}
+
+Boolean STROKE_INTERP::viewKeyframeObjects(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, PERS_OBJECT **a,
+                                           PERS_OBJECT **b)
+{
+    *a = *b = nullptr;
+    if (from == nullptr || to == nullptr || objectId < 0 || !from->isObjectPresent(objectId) ||
+        !to->isObjectPresent(objectId))
+        return FALSE;
+    from->viewObject(objectId, a);
+    if (!errorPending())
+        to->viewObject(objectId, b);
+    return errorPending() ? FALSE : TRUE;
 }

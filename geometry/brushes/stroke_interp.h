@@ -21,4 +21,7 @@ public:
 
 protected:
     explicit STROKE_INTERP(const ImplConstr &args);
+    // This interpreter's copies in two keyframe files: TRUE when both files
+    // hold it and both were read.
+    Boolean viewKeyframeObjects(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, PERS_OBJECT **a, PERS_OBJECT **b);
 };

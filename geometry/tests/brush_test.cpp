@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "foundation/byte_fields.h"
 #include "foundation/persd_array.h"
@@ -237,6 +238,30 @@ TEST_F(Brush, ScatterMovesPlopsAlikeOnEveryWalk)
     }
     EXPECT_GE(lowest, 20 - h / 2 - s);
     EXPECT_LE(highest, 20 + h / 2 + s);
+    // The first plops land where the scatter sequence puts them on every
+    // build: their top left corners, taken one plop at a time.
+    std::vector<std::pair<int32_t, int32_t>> corners;
+    PIX_VEC_LIST list(1u << 16, 2);
+    brush->setShape(line.get());
+    brush->initForInterpreting(1);
+    BBOX whole;
+    brush->viewOpBBox(whole);
+    brush->setROI(whole);
+    Boolean complete = FALSE;
+    while (!complete && !errorPending() && corners.size() < 4) {
+        brush->interpretGeom(&list, &complete, TRUE);
+        std::vector<RUN_PIXEL> plop;
+        appendPixels(list, plop);
+        int32_t x = INT32_MAX, y = INT32_MAX;
+        for (const RUN_PIXEL &p : plop) {
+            x = std::min(x, p.x);
+            y = std::min(y, p.y);
+        }
+        corners.push_back({x, y});
+    }
+    brush->endInterpreting();
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{20, 15}, {27, 15}, {34, 14}, {33, 13}};
+    EXPECT_EQ(corners, expected);
     // The box the scatter may reach holds every plop.
     BBOX op;
     brush->setShape(line.get());
