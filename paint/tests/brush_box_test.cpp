@@ -9,7 +9,7 @@
 #include "geometry/brushes/ellipse_brush.h"
 #include "geometry/freehand_str.h"
 #include "paint/brush_box.h"
-#include "picture/library_files.h"
+#include "picture/libraries/library_files.h"
 #include "pixels/pix_store.h"
 #include "platform/file_system.h"
 
