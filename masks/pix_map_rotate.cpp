@@ -247,8 +247,11 @@ void PIX_MAP::_flipAbout(float a)
     _updateBBox();
 }
 
-// Combines the linear part (a, b; c, d) about the centre into the stored
-// transform, unless the shape keeps its transform.
+// Combines the linear part (a, b; c, d) about the fixed point into the
+// stored transform, unless the shape keeps its transform.  The forms
+// without a centre fix the origin: their matrix is the plain linear map,
+// which is what the stored transform, transform() and the in-between
+// replay compose; only the pixels stay about the box's middle.
 void PIX_MAP::combineAbout(double a, double b, double c, double d, const FLOAT_POINT &centre)
 {
     if (viewKeepTransform()) return;
@@ -292,12 +295,16 @@ FLOAT_POINT PIX_MAP::boxCentre()
     return FLOAT_POINT(float((int64_t(b.left) + b.right) / 2), float((int64_t(b.top) + b.bottom) / 2));
 }
 
-void PIX_MAP::shear(float shx, float shy, const FLOAT_POINT &centre)
+void PIX_MAP::shear(float shx, float shy, const FLOAT_POINT &centre) { shearAbout(shx, shy, centre, centre); }
+void PIX_MAP::shear(float shx, float shy, const LONG_POINT &centre) { shear(shx, shy, FLOAT_POINT(centre)); }
+void PIX_MAP::shear(float shx, float shy) { shearAbout(shx, shy, boxCentre(), FLOAT_POINT(0, 0)); }
+
+void PIX_MAP::shearAbout(float shx, float shy, const FLOAT_POINT &centre, const FLOAT_POINT &fixed)
 {
     CALL_GUARD guard;
     if (!std::isfinite(shx) || !std::isfinite(shy)) return;
     // X first, then Y: the product of the two shears.
-    combineAbout(1, shx, shy, 1 + double(shx) * shy, centre);
+    combineAbout(1, shx, shy, 1 + double(shx) * shy, fixed);
     resampleAbout(302, std::fabs(shx) > TOLERANCE ? shx : 0, std::fabs(shy) > TOLERANCE ? shy : 0, centre, [&] {
         if (std::fabs(shx) > TOLERANCE) ___shearInX(shx, FALSE);
         if (!errorPending() && std::fabs(shy) > TOLERANCE) ___shearInY(shy);
@@ -305,30 +312,29 @@ void PIX_MAP::shear(float shx, float shy, const FLOAT_POINT &centre)
     if (!errorPending()) recordShearObj(shx, shy);
 }
 
-void PIX_MAP::shear(float shx, float shy, const LONG_POINT &centre) { shear(shx, shy, FLOAT_POINT(centre)); }
-void PIX_MAP::shear(float shx, float shy) { shear(shx, shy, boxCentre()); }
+void PIX_MAP::rotate(float angle, const FLOAT_POINT &centre) { rotateAbout(angle, centre, centre); }
+void PIX_MAP::rotate(float angle, const LONG_POINT &centre) { rotate(angle, FLOAT_POINT(centre)); }
+void PIX_MAP::rotate(float angle) { rotateAbout(angle, boxCentre(), FLOAT_POINT(0, 0)); }
 
-void PIX_MAP::rotate(float angle, const FLOAT_POINT &centre)
+void PIX_MAP::rotateAbout(float angle, const FLOAT_POINT &centre, const FLOAT_POINT &fixed)
 {
     CALL_GUARD guard;
     if (!std::isfinite(angle)) return;
-    combineAbout(std::cos(angle), -std::sin(angle), std::sin(angle), std::cos(angle), centre);
+    combineAbout(std::cos(angle), -std::sin(angle), std::sin(angle), std::cos(angle), fixed);
     if (std::fabs(angle) >= TOLERANCE) resampleAbout(301, angle, 0, centre, [&] { _rotateBy(angle); });
     if (!errorPending()) recordRotateObj(angle);
 }
 
-void PIX_MAP::rotate(float angle, const LONG_POINT &centre) { rotate(angle, FLOAT_POINT(centre)); }
-void PIX_MAP::rotate(float angle) { rotate(angle, boxCentre()); }
+void PIX_MAP::flip(float angle, const FLOAT_POINT &centre) { flipAbout(angle, centre, centre); }
+void PIX_MAP::flip(float angle, const LONG_POINT &centre) { flip(angle, FLOAT_POINT(centre)); }
+void PIX_MAP::flip(float angle) { flipAbout(angle, boxCentre(), FLOAT_POINT(0, 0)); }
 
-void PIX_MAP::flip(float angle, const FLOAT_POINT &centre)
+void PIX_MAP::flipAbout(float angle, const FLOAT_POINT &centre, const FLOAT_POINT &fixed)
 {
     CALL_GUARD guard;
     if (!std::isfinite(angle)) return;
     const double m = std::fabs(angle) > PI ? 2 * PI - angle : angle;
-    combineAbout(std::cos(2 * m), -std::sin(2 * m), -std::sin(2 * m), -std::cos(2 * m), centre);
+    combineAbout(std::cos(2 * m), -std::sin(2 * m), -std::sin(2 * m), -std::cos(2 * m), fixed);
     resampleAbout(303, angle, 0, centre, [&] { _flipAbout(angle); });
     if (!errorPending()) recordFlipObj(angle);
 }
-
-void PIX_MAP::flip(float angle, const LONG_POINT &centre) { flip(angle, FLOAT_POINT(centre)); }
-void PIX_MAP::flip(float angle) { flip(angle, boxCentre()); }

@@ -311,6 +311,12 @@ TEST_F(MaskRecord, InBetweensOfTwoStoredStatesAndFailuresKeepTheMap)
         made.storeObject(map);
         made.setRoot(map);
         made.commit();
+        // The second state is written once more, so that it carries the
+        // later stamp.
+        if (i == 1) {
+            made.writeObject(map);
+            made.commit();
+        }
         ASSERT_NO_MAP_ERROR();
         ids[i] = map->viewObjectId();
         made.release(FALSE);
@@ -325,6 +331,14 @@ TEST_F(MaskRecord, InBetweensOfTwoStoredStatesAndFailuresKeepTheMap)
     first.viewObject(ids[0], &object);
     PIX_MAP *map = dynamic_cast<PIX_MAP *>(object);
     ASSERT_NE(map, nullptr);
+    // Only an earlier first state gives an in-between: the same stamp on
+    // both sides, or the later state first, answer FALSE and leave the map.
+    const PIXELS before = pixelsOf(*map);
+    EXPECT_FALSE(map->viewRecordedTransform(&first, &first, 0.5f)) << "equal stamps";
+    EXPECT_EQ(pixelsOf(*map), before);
+    EXPECT_FALSE(map->viewRecordedTransform(&second, &first, 0.5f)) << "later state first";
+    EXPECT_EQ(pixelsOf(*map), before);
+    ASSERT_NO_MAP_ERROR();
     EXPECT_TRUE(map->viewRecordedTransform(&first, &second, 0.5f));
     ASSERT_NO_MAP_ERROR();
     PIXELS half;
