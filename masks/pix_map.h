@@ -252,14 +252,13 @@ private:
     void _installTransformedRows(int16_t kind, float a, float b, int32_t width, int32_t rows);
     template <class FILL>
     void resampleInto(int32_t width, int32_t rows, int16_t kind, float a, float b, const char *where, FILL fill);
-    void resampleAbout(int16_t kind, float a, float b, const FLOAT_POINT &centre, const std::function<void()> &resample);
-    void combineAbout(double a, double b, double c, double d, const FLOAT_POINT &fixed);
-    // The public operations: pixels about `centre`, the matrix about `fixed`.
-    void scaleAbout(float sx, float sy, const FLOAT_POINT &centre, const FLOAT_POINT &fixed);
-    void shearAbout(float shx, float shy, const FLOAT_POINT &centre, const FLOAT_POINT &fixed);
-    void rotateAbout(float angle, const FLOAT_POINT &centre, const FLOAT_POINT &fixed);
-    void flipAbout(float angle, const FLOAT_POINT &centre, const FLOAT_POINT &fixed);
-    FLOAT_POINT boxCentre();
+    void resampleAbout(int16_t kind, float a, float b, const FLOAT_POINT *centre, const std::function<void()> &resample);
+    void combineAbout(double a, double b, double c, double d, const FLOAT_POINT *centre);
+    // The public operations, about the centre, or without one (null).
+    void scaleAbout(float sx, float sy, const FLOAT_POINT *centre);
+    void shearAbout(float shx, float shy, const FLOAT_POINT *centre);
+    void rotateAbout(float angle, const FLOAT_POINT *centre);
+    void flipAbout(float angle, const FLOAT_POINT *centre);
 
     void setUp(OP_RASTER_MGR *mgr);
     void checkStored();

@@ -117,15 +117,15 @@ void PIX_MAP::___scale(float x_scale, float y_scale)
     _installTransformedRows(300, fx, fy, nw, nh);
 }
 
-void PIX_MAP::scale(float sx, float sy, const FLOAT_POINT &centre) { scaleAbout(sx, sy, centre, centre); }
+void PIX_MAP::scale(float sx, float sy, const FLOAT_POINT &centre) { scaleAbout(sx, sy, &centre); }
 void PIX_MAP::scale(float sx, float sy, const LONG_POINT &centre) { scale(sx, sy, FLOAT_POINT(centre)); }
-void PIX_MAP::scale(float sx, float sy) { scaleAbout(sx, sy, boxCentre(), FLOAT_POINT(0, 0)); }
+void PIX_MAP::scale(float sx, float sy) { scaleAbout(sx, sy, nullptr); }
 
-void PIX_MAP::scaleAbout(float sx, float sy, const FLOAT_POINT &centre, const FLOAT_POINT &fixed)
+void PIX_MAP::scaleAbout(float sx, float sy, const FLOAT_POINT *centre)
 {
     CALL_GUARD guard;
     if (!std::isfinite(sx) || !std::isfinite(sy)) return;
-    combineAbout(sx, 0, 0, sy, fixed);
+    combineAbout(sx, 0, 0, sy, centre);
     resampleAbout(300, sx, sy, centre, [&] { ___scale(sx, sy); });
     if (!errorPending()) recordScaleObj(sx, sy);
 }

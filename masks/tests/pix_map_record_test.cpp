@@ -304,16 +304,18 @@ TEST_F(MaskRecord, InBetweensOfTwoStoredStatesAndFailuresKeepTheMap)
         made.create(0);
         OP_RASTER_MGR mgr(&made);
         PIX_MAP *map = new PIX_MAP(&mgr);
-        PIXELS placed;
-        for (const auto &[x, y] : p) placed.insert({x + 20 * i, y + 8 * i});
-        addPixels(*map, placed);
+        addPixels(*map, p);
         map->condense();
         made.storeObject(map);
         made.setRoot(map);
         made.commit();
-        // The second state is written once more, so that it carries the
-        // later stamp.
+        // The second state is the map moved and written after a
+        // checkpoint, so that it carries the later stamp.
         if (i == 1) {
+            char saved[64] = {};
+            Boolean done = FALSE;
+            made.saveCheckpoint("earlier", saved, &done);
+            map->moveBy(20, 8);
             made.writeObject(map);
             made.commit();
         }
