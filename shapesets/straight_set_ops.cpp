@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 namespace {
 
@@ -21,7 +20,7 @@ constexpr double PI = 3.14159265358979323846;
 
 double crossOf(const P &o, const P &a, const P &b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 double dotOf(const P &o, const P &a, const P &b) { return (a.x - o.x) * (b.x - o.x) + (a.y - o.y) * (b.y - o.y); }
-double lengthOf(const P &a, const P &b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double lengthOf(const P &a, const P &b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); }
 
 struct SPLIT {
     double t;
@@ -86,31 +85,85 @@ void meetAll(std::vector<SEGMENT> &segs, double near)
 }
 
 // Points within `near` of each other (in both coordinates) are one vertex.
+// Points are filed by a grid of cells `near` wide in an open-addressed
+// table; a point looks in its own and the eight cells around it.
 class VERTEX_POOL {
 public:
     explicit VERTEX_POOL(double near) : near(near) {}
+    void reserve(size_t n)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * n) capacity *= 2;
+        slots.assign(capacity, SLOT{});
+        points.reserve(n);
+        next.reserve(n);
+    }
     int32_t idOf(const P &p)
     {
-        const int64_t cx = int64_t(std::floor(p.x / near)), cy = int64_t(std::floor(p.y / near));
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                auto it = cells.find(key(cx + dx, cy + dy));
-                if (it == cells.end()) continue;
-                for (int32_t k : it->second)
+        // Every coordinate is within 1 / NEAR_STEPS cells of the origin.
+        const int32_t cx = int32_t(std::floor(p.x / near)), cy = int32_t(std::floor(p.y / near));
+        for (int32_t dx = -1; dx <= 1; ++dx)
+            for (int32_t dy = -1; dy <= 1; ++dy) {
+                const SLOT *slot = find(cx + dx, cy + dy);
+                if (slot == nullptr) continue;
+                for (int32_t k = slot->head; k >= 0; k = next[size_t(k)])
                     if (std::fabs(points[size_t(k)].x - p.x) <= near && std::fabs(points[size_t(k)].y - p.y) <= near)
                         return k;
             }
+        if (2 * (points.size() + 1) > slots.size()) grow();
+        const int32_t id = int32_t(points.size());
         points.push_back(p);
-        cells[key(cx, cy)].push_back(int32_t(points.size() - 1));
-        return int32_t(points.size() - 1);
+        SLOT &slot = place(cx, cy);
+        next.push_back(slot.head);
+        slot.head = id;
+        return id;
     }
     const P &at(int32_t id) const { return points[size_t(id)]; }
+    size_t size() const { return points.size(); }
 
 private:
-    static uint64_t key(int64_t x, int64_t y) { return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y); }
+    struct SLOT {
+        int32_t x = 0, y = 0;
+        int32_t head = -1;  // -1: a free slot
+    };
+    static size_t hashOf(int32_t x, int32_t y)
+    {
+        const uint64_t k = (uint64_t(uint32_t(x)) << 32 | uint32_t(y)) * 0x9E3779B97F4A7C15ull;
+        return size_t(k >> 20);
+    }
+    const SLOT *find(int32_t x, int32_t y) const
+    {
+        const size_t mask = slots.size() - 1;
+        for (size_t i = hashOf(x, y) & mask;; i = (i + 1) & mask) {
+            const SLOT &s = slots[i];
+            if (s.head < 0) return nullptr;
+            if (s.x == x && s.y == y) return &s;
+        }
+    }
+    SLOT &place(int32_t x, int32_t y)
+    {
+        const size_t mask = slots.size() - 1;
+        for (size_t i = hashOf(x, y) & mask;; i = (i + 1) & mask) {
+            SLOT &s = slots[i];
+            if (s.head < 0) {
+                s.x = x, s.y = y;
+                return s;
+            }
+            if (s.x == x && s.y == y) return s;
+        }
+    }
+    void grow()
+    {
+        std::vector<SLOT> old;
+        old.swap(slots);
+        slots.assign(std::max<size_t>(16, old.size() * 2), SLOT{});
+        for (const SLOT &s : old)
+            if (s.head >= 0) place(s.x, s.y).head = s.head;
+    }
     double near;
-    std::unordered_map<uint64_t, std::vector<int32_t>> cells;
+    std::vector<SLOT> slots = std::vector<SLOT>(16);
     std::vector<P> points;
+    std::vector<int32_t> next;  // the chain of points in one cell
 };
 
 struct PIECE {
@@ -170,6 +223,7 @@ public:
         pool = VERTEX_POOL(near);
         addRings(a, 0);
         addRings(b, 1);
+        pool.reserve(segments.size() + 16);
         winding.assign(ring_owner.size(), 0);
         listed.assign(ring_owner.size(), 0);
     }
@@ -196,6 +250,9 @@ private:
 
     void addRings(const STRAIGHT_RINGS &rings, int owner)
     {
+        size_t count = segments.size();
+        for (const STRAIGHT_RING &r : rings) count += r.size();
+        segments.reserve(count);
         for (const STRAIGHT_RING &r : rings) {
             const int32_t ring = int32_t(ring_owner.size());
             ring_owner.push_back(owner);
@@ -207,26 +264,37 @@ private:
         }
     }
 
+    // The pieces between a segment's splits; pieces with the same two ends
+    // form one group.
     void cutIntoPieces()
     {
-        std::unordered_map<uint64_t, int32_t> by_ends;
         for (SEGMENT &s : segments) {
             std::sort(s.splits.begin(), s.splits.end(), [](const SPLIT &x, const SPLIT &y) { return x.t < y.t; });
             int32_t from = pool.idOf(s.a);
             const int32_t last = pool.idOf(s.b);
             const auto add = [&](int32_t to) {
                 if (to == from) return;
-                const int32_t u = std::min(from, to), v = std::max(from, to);
-                const uint64_t k = uint64_t(uint32_t(u)) << 32 | uint32_t(v);
-                auto [it, fresh] = by_ends.try_emplace(k, int32_t(groups.size()));
-                if (fresh) groups.push_back({u, v});
-                GROUP &g = groups[size_t(it->second)];
-                pieces.push_back({from, to, s.ring, it->second, g.first_piece});
-                g.first_piece = int32_t(pieces.size() - 1);
+                pieces.push_back({from, to, s.ring, -1, -1});
                 from = to;
             };
             for (const SPLIT &x : s.splits) add(pool.idOf(x.p));
             add(last);
+        }
+        const auto key = [&](int32_t k) {
+            const PIECE &p = pieces[size_t(k)];
+            return uint64_t(uint32_t(std::min(p.u, p.v))) << 32 | uint32_t(std::max(p.u, p.v));
+        };
+        std::vector<std::pair<uint64_t, int32_t>> order(pieces.size());
+        for (size_t k = 0; k < pieces.size(); ++k) order[k] = {key(int32_t(k)), int32_t(k)};
+        std::sort(order.begin(), order.end());
+        for (size_t i = 0; i < order.size(); ++i) {
+            PIECE &p = pieces[size_t(order[i].second)];
+            if (i == 0 || order[i].first != order[i - 1].first)
+                groups.push_back({std::min(p.u, p.v), std::max(p.u, p.v)});
+            GROUP &g = groups.back();
+            p.group = int32_t(groups.size() - 1);
+            p.next_in_group = g.first_piece;
+            g.first_piece = order[i].second;
         }
     }
 
@@ -296,12 +364,14 @@ private:
     }
 
     // The out edge at `at` that turns furthest left from the direction d.
-    int32_t leftmostOut(const std::vector<int32_t> &outs, const std::vector<char> &used, int32_t at, const P &d) const
+    int32_t leftmostOut(const int32_t *begin, const int32_t *end, const std::vector<char> &used, int32_t at,
+                        const P &d) const
     {
         int32_t best = -1;
         double best_angle = -2 * PI;
         const P &o = pool.at(at);
-        for (int32_t e : outs) {
+        for (const int32_t *it = begin; it != end; ++it) {
+            const int32_t e = *it;
             if (used[size_t(e)]) continue;
             const P &w = pool.at(edges[size_t(e)].second);
             const double ox = w.x - o.x, oy = w.y - o.y;
@@ -313,34 +383,41 @@ private:
 
     STRAIGHT_RINGS linkRings()
     {
-        std::unordered_map<int32_t, std::vector<int32_t>> outs;
-        for (size_t e = 0; e < edges.size(); ++e) outs[edges[e].first].push_back(int32_t(e));
+        // The out edges of every vertex, in one array by vertex.
+        std::vector<int32_t> first_out(pool.size() + 1, 0), outs(edges.size());
+        for (const auto &e : edges) ++first_out[size_t(e.first) + 1];
+        for (size_t v = 0; v < pool.size(); ++v) first_out[v + 1] += first_out[v];
+        std::vector<int32_t> fill(first_out.begin(), first_out.end() - 1);
+        for (size_t e = 0; e < edges.size(); ++e) outs[size_t(fill[size_t(edges[e].first)]++)] = int32_t(e);
         std::vector<char> used(edges.size(), 0);
+        std::vector<int32_t> at(pool.size(), -1);  // a vertex's place on the walk
         STRAIGHT_RINGS rings;
+        std::vector<int32_t> path;
         for (size_t first = 0; first < edges.size(); ++first) {
             if (used[first]) continue;
-            std::vector<int32_t> path{edges[first].first};
-            std::unordered_map<int32_t, size_t> at{{path[0], 0}};
+            path.assign(1, edges[first].first);
+            at[size_t(path[0])] = 0;
             int32_t e = int32_t(first);
             while (e >= 0) {
                 used[size_t(e)] = 1;
                 const int32_t w = edges[size_t(e)].second;
-                auto seen = at.find(w);
-                if (seen != at.end()) {
+                if (at[size_t(w)] >= 0) {
                     // Back at a vertex of the walk: what lies between is a ring.
-                    const size_t i = seen->second;
+                    const size_t i = size_t(at[size_t(w)]);
                     STRAIGHT_RING ring;
                     for (size_t k = i; k < path.size(); ++k) ring.push_back(pool.at(path[k]));
                     emit(std::move(ring), rings);
-                    for (size_t k = i + 1; k < path.size(); ++k) at.erase(path[k]);
+                    for (size_t k = i + 1; k < path.size(); ++k) at[size_t(path[k])] = -1;
                     path.resize(i + 1);
                 } else {
-                    at[w] = path.size();
+                    at[size_t(w)] = int32_t(path.size());
                     path.push_back(w);
                 }
                 const P &from = pool.at(edges[size_t(e)].first), &to = pool.at(w);
-                e = leftmostOut(outs[w], used, w, P{to.x - from.x, to.y - from.y});
+                e = leftmostOut(&outs[size_t(first_out[size_t(w)])], &outs[size_t(first_out[size_t(w) + 1])], used, w,
+                                P{to.x - from.x, to.y - from.y});
             }
+            for (int32_t v : path) at[size_t(v)] = -1;
         }
         return rings;
     }

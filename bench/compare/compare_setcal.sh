@@ -22,7 +22,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The library folders up to the set algebra, whole (classes register
 # themselves from their own files).
-folders=(platform resources foundation kernels pixels geometry shapesets)
+folders=(platform resources foundation kernels pixels geometry masks shapesets)
 libs=()
 for f in "${folders[@]}"; do
   cmake --build "$build" --target "lw_$f" >/dev/null
