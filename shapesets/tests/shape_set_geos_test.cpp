@@ -286,15 +286,7 @@ PAIR nestedPair(Rng &rng)
 enum OP { UNION, DIFFERENCE, INTERSECTION };
 const char *opName(int op) { return op == UNION ? "union" : op == DIFFERENCE ? "difference" : "intersection"; }
 
-std::unique_ptr<SHAPE_SET_CAL> setOf(const Rings &rings)
-{
-    auto *list = new LOOP_LIST;
-    for (const Pts &r : rings) {
-        FLOAT_POINT_ARRAY array(r.data(), int32_t(r.size()), FLOAT_POINT_ARRAY::newArgs());
-        list->_addAtEnd(0, int32_t(r.size()), &array);
-    }
-    return std::make_unique<SHAPE_SET_CAL>(&list);
-}
+std::unique_ptr<SHAPE_SET_CAL> setOf(const Rings &rings) { return setOfRings(rings); }
 
 Rings ringsOf(SHAPE_SET_CAL *set)
 {
