@@ -231,8 +231,10 @@ ATTENUATOR *GRAPHIST_GI_OP::attenuatorPtr() { return refCount >= 4 ? attenuatorP
 
 void GRAPHIST_GI_OP::setAttenuator(ATTENUATOR *attenuator)
 {
-    putAttenuator(attenuator, true);
-    if (attenuator != nullptr && attenuator->viewAttenuatorKind() == ATTENUATOR_KIND_TEXTURE)
+    const bool texture = attenuator != nullptr && attenuator->viewAttenuatorKind() == ATTENUATOR_KIND_TEXTURE;
+    // A live operation's texture stays its giver's.
+    putAttenuator(attenuator, !texture || isRecorded());
+    if (texture)
         textureFlag = TRUE;
     else
         maskFlag = TRUE;

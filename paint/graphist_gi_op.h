@@ -215,7 +215,8 @@ public:
     void viewShape(GEOM_COMP **shape_ptr) override { *shape_ptr = shapePart(); }
     GEOM_INTERP *viewInterp() const { return interpPart(); }
     ATTENUATOR *attenuatorPtr() override;
-    // Takes the attenuator as the operation's own.
+    // Takes the attenuator: a mask as the operation's own, a texture only
+    // on a recorded copy.
     void setAttenuator(ATTENUATOR *attenuator) override;
     void releaseMask();
     // Duplicates each non-null part into its slot.

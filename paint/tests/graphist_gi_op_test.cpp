@@ -199,7 +199,7 @@ TEST_F(GraphistGiOp, EquivalenceIgnoresShapeAttenuatorRegionLayerAndDarken)
         {"same", [](TEST_OP &) {}, true},
         {"darken", [](TEST_OP &op) { op.setDarken(TRUE); }, true},
         {"region layer", [](TEST_OP &op) { op.viewBody()[REGION_LAYER] = 1; }, true},
-        {"attenuator", [](TEST_OP &op) { op.setAttenuator(new COUNTED_TEXTURE); }, true},
+        {"attenuator", [](TEST_OP &op) { op.setRecorded(TRUE); op.setAttenuator(new COUNTED_TEXTURE); }, true},
         {"shape", [](TEST_OP &op) { RECTANGLE r(RECTANGLE::newArgs()); op.setParts(&r, nullptr); }, true},
         {"opacity", [](TEST_OP &op) { op.setOpacity(0.5f); }, false},
         {"colour", [](TEST_OP &op) { op.setColor(1, 0, 0, 0); }, false},
@@ -367,10 +367,14 @@ TEST_F(GraphistGiOp, AnOperationDeletesOnlyThePartsItOwns)
     EXPECT_EQ(deletedParts, 0) << "the session's texture survives";
 
     {
-        // An attenuator handed over is the operation's to delete.
-        auto op = std::make_unique<TEST_OP>(TEST_OP::newArgs());
-        op->setAttenuator(new COUNTED_TEXTURE);
-        EXPECT_TRUE(op->viewTextureFlag());
+        // A texture handed to a live operation stays its giver's; one
+        // handed to a recorded copy is the copy's to delete.
+        auto live = std::make_unique<TEST_OP>(TEST_OP::newArgs());
+        live->setAttenuator(&session_texture);
+        EXPECT_TRUE(live->viewTextureFlag());
+        auto recorded = std::make_unique<TEST_OP>(TEST_OP::newArgs());
+        recorded->setRecorded(TRUE);
+        recorded->setAttenuator(new COUNTED_TEXTURE);
     }
     EXPECT_EQ(deletedParts, 1);
 }
