@@ -53,8 +53,14 @@ void CANVAS_LAYER::takeCanvasBoxes()
 
 void CANVAS_LAYER::noteRendLayerGone(REND_LAYER *layer)
 {
-    if (layer == rendLayer)
-        rendLayer = nullptr;
+    if (layer != rendLayer)
+        return;
+    rendLayer = nullptr;
+    // What it showed leaves the window with it; the layer stays in its
+    // canvas (its owner removes it) but draws nothing from now on.
+    shown = FALSE;
+    if (buffer && !base)
+        canvas->noteLayerGone(this);
 }
 
 void CANVAS_LAYER::supplyWithoutRepaint(const BBOX &request)
@@ -143,17 +149,22 @@ void CANVAS_LAYER::updateFromTile(TILE *tile, PIX_VEC_LIST *pixels)
     const Otype type = tile->viewPixelType();
     if (type <= 0 || type >= OTYPE_COUNT)
         return;
-    // Pixels of the display type are copied: the convert entry combines
-    // with the alpha already in the buffer, which would draw nothing on a
-    // fresh buffer and fade translucent pixels a little more at every
-    // redraw.
-    const Operation op = type == OTYPE_RGBA ? OP_REPLACE : OP_CONVERT;
+    // Pixels of the document types (RGB, CMYK, grey) replace what the
+    // buffer holds, converted to the display type with their own alpha: the
+    // convert entry combines with the alpha already in the buffer, which
+    // would draw nothing on a fresh buffer and fade translucent pixels a
+    // little more at every redraw.
+    const Operation op = type == OTYPE_RGBA || type == OTYPE_CMYKA || type == OTYPE_GRAYA ? OP_REPLACE : OP_CONVERT;
     PixelRoutine pixel = pixelRoutines[type][OTYPE_RGBA][op];
     BlockRoutine block = blockRoutines[type][OTYPE_RGBA][op];
-    if (!pixel) {
+    if (!pixel || pixel == notImplementedPixel) {
         pixel = pixelRoutines[type][OTYPE_RGBA][OP_REPLACE];
         block = blockRoutines[type][OTYPE_RGBA][OP_REPLACE];
     }
+    // The table's stub stands for "no block routine": the pixel routine
+    // draws instead.
+    if (block == notImplementedBlock || block == emptyBlock)
+        block = nullptr;
     updatePixels(tile, LONG_POINT(0, 0), pixel, block, 255, colorArray);
 }
 
@@ -242,57 +253,13 @@ void CANVAS_LAYER::updatePixels(TILE *tile, const LONG_POINT &offset, PixelRouti
     pixelRoutine = pixel_routine;
     blockRoutine = block_routine;
     layerPixelBytes = layout.bytes_per_pixel;
-    const SOURCE source{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel, 1};
-    const int32_t scale = tile->viewScale();
-    // In fast mode the picture's stores hold one pixel per B x B picture
-    // pixels (B the fast-mode factor, the tiles' scale), and the canvas is
-    // zoomed out by about as much: sampled directly rather than expanded.
-    if (scale >= 2 && canvas->viewFastModeFactor() >= 2)
-        drawCore(SOURCE{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel, scale}, valid, offset,
-                 opacity, color);
-    else if (scale < 2)
-        drawCore(source, valid, offset, opacity, color);
-    else
-        drawScaledTile(source, scale, valid, offset, opacity, color);
-}
-
-void CANVAS_LAYER::drawScaledTile(const SOURCE &source, int32_t scale, const BBOX &valid, const LONG_POINT &offset,
-                                  int32_t opacity, const uint8_t *color)
-{
-    const int32_t bpp = source.pixel_bytes;
-    std::vector<uint8_t> block;
-    try {
-        block.resize(std::size_t(CANVAS_EXPAND_BLOCK) * CANVAS_EXPAND_BLOCK * std::size_t(bpp));
-    } catch (const std::bad_alloc &) {
-        reportOutOfMemory("void CANVAS_LAYER::updatePixels( TILE *, LONG_POINT&, Pix_Src_To_Tgt_Func, "
-                          "Block_Func, long, char * )");
-        return;
-    }
-    const BBOX allowed = offsetBox(requestBox, offset.x, offset.y);
-    const int32_t row_bytes = CANVAS_EXPAND_BLOCK * bpp;
-    for (int64_t i = 0; i < scale; ++i) {
-        for (int64_t j = 0; j < scale; ++j) {
-            const int64_t top = source.box.top + CANVAS_EXPAND_BLOCK * i;
-            const int64_t left = source.box.left + CANVAS_EXPAND_BLOCK * j;
-            if (top > INT32_MAX || left > INT32_MAX)
-                continue;
-            BBOX box(int32_t(top), int32_t(left), clampToInt32(left + CANVAS_EXPAND_BLOCK - 1),
-                     clampToInt32(top + CANVAS_EXPAND_BLOCK - 1));
-            box = intersectBoxes(intersectBoxes(box, valid), allowed);
-            if (box.isEmpty())
-                continue;
-            // Expand the stored pixels that cover the block box.
-            for (int64_t r = box.top; r <= box.bottom; ++r) {
-                const uint8_t *from_row = source.origin + ((r - source.box.top) / scale) * source.row_bytes;
-                uint8_t *to = block.data() + (r - box.top) * row_bytes;
-                for (int64_t c = box.left; c <= box.right; ++c, to += bpp)
-                    std::memcpy(to, from_row + ((c - source.box.left) / scale) * bpp, std::size_t(bpp));
-            }
-            drawCore(SOURCE{block.data(), box, row_bytes, bpp, 1}, box, offset, opacity, color);
-            if (errorPending())
-                return;
-        }
-    }
+    // A tile of a reduced store holds one pixel per n x n picture pixels
+    // (n its scale): its stored pixels are read where the picture pixels
+    // drawn lie, never expanded first; zoomed out by a multiple of n that
+    // is one stored pixel per display pixel.
+    const int32_t scale = std::max(tile->viewScale(), int32_t(1));
+    drawCore(SOURCE{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel, scale}, valid, offset, opacity,
+             color);
 }
 
 void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_POINT &offset, int32_t opacity,
@@ -385,20 +352,23 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         if (dy1 < dy0 || dx1 < dx0)
             return;
         const int64_t rows = dy1 - dy0 + 1, columns = dx1 - dx0 + 1;
-        // A reduced source steps one stored pixel per sample when its
-        // factor is the sampling step and the first sample starts a cell.
+        // A reduced source steps q / n stored pixels per sample when its
+        // factor n divides the sampling step and the first sample starts a
+        // cell.
         int64_t step = q;
         bool steps_even = true;
         if (scale > 1) {
-            step = 1;
-            steps_even = scale == q && (dy0 * q - offset.y - source.box.top) % scale == 0 &&
+            steps_even = q % scale == 0 && (dy0 * q - offset.y - source.box.top) % scale == 0 &&
                          (dx0 * q - offset.x - source.box.left) % scale == 0;
+            step = q / scale;
         }
         const int64_t source_row_step = int64_t(source.row_bytes) * step, source_pixel_step = int64_t(bpp) * step;
         // Block routines take 16-bit counts and steps.
         const bool block_fits = steps_even && !lookup && fitsInt16(rows) && fitsInt16(columns) && fitsInt16(row_bytes) &&
                                 fitsInt16(source_row_step) && fitsInt16(source_pixel_step);
-        if (blockRoutine && (level == 0 || (level & 1)) && block_fits) {
+        // The block routine draws what the pixel routine would at every
+        // level, one call for the whole box.
+        if (blockRoutine && block_fits) {
             blockRoutine(sourceAt(dx0 * q, dy0 * q), targetAt(dx0, dy0), opacity, color, int32_t(rows),
                          int32_t(columns), row_bytes, 4, int32_t(source_row_step), int32_t(source_pixel_step), 0, 0);
         } else {
