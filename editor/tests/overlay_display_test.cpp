@@ -178,7 +178,7 @@ TEST_F(OverlayDisplayTest, AnOverlayDeletedWhileShownLeavesTheWindow)
         V787_CANVAS canvas(&surface, &host, nullptr, FALSE), without(&expected, &host, nullptr, FALSE);
         canvas.redrawArea(canvas.viewWindowBox());
         OVERLAY_LAYER staying(nullptr, &host, 0.5f, tint);
-        auto going = std::make_unique<OVERLAY_LAYER>(nullptr, &host, 0.25f, nullptr);
+        auto going = std::make_unique<OVERLAY_LAYER>(nullptr, &host, 0.25f, tint);
         CANVAS_LAYER *going_layer = nullptr, *staying_layer = nullptr, *expected_layer = nullptr;
         canvas.addLayer(going.get(), &going_layer);
         ASSERT_NE(going_layer, nullptr);
