@@ -19,7 +19,7 @@
 // memcpy (above 1: we are slower).  Building the canvas and the picture is
 // not timed.
 //
-// Usage: display_redraw [rounds] [repeats per round]
+// Usage: display_redraw [rounds] [repeats per round] [only this level]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -137,6 +137,8 @@ int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const bool one_level = argc > 3;
+    const int32_t only = one_level ? std::atoi(argv[3]) : 0;
     // The memcpy side's pixel memory: a window's worth of rows with the
     // picture's row stride would not fit; a buffer of the window's size is
     // the friendliest source there is.
@@ -150,8 +152,8 @@ int main(int argc, char **argv)
                             : "zoomed out: full-resolution tiles sampled\n");
         CachedPicture picture(reduced);
         for (int32_t level = -3; level <= 3; ++level) {
-            if (!reduced && level >= 0)
-                break;
+            if ((!reduced && level >= 0) || (one_level && level != only))
+                continue;
             picture.dropTiles();
             picture.noteZoomChanged(0, BBOX());
             OFFSCREEN_SURFACE surface(WINDOW_W, WINDOW_H);

@@ -22,6 +22,69 @@ int64_t floorDiv(int64_t a, int64_t b)
 
 bool fitsInt16(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
+// Fills a row of `width` display pixels cut into blocks (the first `first`
+// pixels wide, the others S wide, the last cut by the row's end) with the
+// first pixel of each block.
+template <int64_t S>
+void repeatInBlocks(uint8_t *row, int64_t width, int64_t first, int64_t s)
+{
+    const int64_t side = S > 0 ? S : s;
+    int64_t at = 0, len = first;
+    while (at < width) {
+        uint32_t pixel;
+        std::memcpy(&pixel, row + at * 4, 4);
+        if (S > 0 && len == S) {
+            for (int64_t j = 1; j < S; ++j)
+                std::memcpy(row + (at + j) * 4, &pixel, 4);
+        } else {
+            for (int64_t j = 1; j < len; ++j)
+                std::memcpy(row + (at + j) * 4, &pixel, 4);
+        }
+        at += len;
+        len = std::min(side, width - at);
+    }
+}
+
+// Writes a row of `width` display pixels from converted pixels, each
+// repeated over its block (the first `first` pixels wide, the others S
+// wide, the last cut by the row's end).
+template <int64_t S>
+void spreadInBlocks(const uint32_t *pixels, uint8_t *row, int64_t width, int64_t first, int64_t s)
+{
+    const int64_t side = S > 0 ? S : s;
+    uint32_t *out = reinterpret_cast<uint32_t *>(row);
+    for (int64_t j = 0; j < first; ++j)
+        out[j] = pixels[0];
+    const int64_t whole = (width - first) / side;
+    uint32_t *blocks = out + first;
+    const uint32_t *from = pixels + 1;
+    for (int64_t k = 0; k < whole; ++k)
+        for (int64_t j = 0; j < side; ++j)
+            blocks[k * side + j] = from[k];
+    for (int64_t j = first + whole * side; j < width; ++j)
+        out[j] = from[whole];
+}
+
+void spreadBlockPixels(const uint32_t *pixels, uint8_t *row, int64_t width, int64_t first, int64_t s)
+{
+    switch (s) {
+    case 2: spreadInBlocks<2>(pixels, row, width, first, s); break;
+    case 3: spreadInBlocks<3>(pixels, row, width, first, s); break;
+    case 4: spreadInBlocks<4>(pixels, row, width, first, s); break;
+    default: spreadInBlocks<0>(pixels, row, width, first, s); break;
+    }
+}
+
+void repeatBlockPixels(uint8_t *row, int64_t width, int64_t first, int64_t s)
+{
+    switch (s) {
+    case 2: repeatInBlocks<2>(row, width, first, s); break;
+    case 3: repeatInBlocks<3>(row, width, first, s); break;
+    case 4: repeatInBlocks<4>(row, width, first, s); break;
+    default: repeatInBlocks<0>(row, width, first, s); break;
+    }
+}
+
 } // namespace
 
 CANVAS_LAYER::CANVAS_LAYER(V787_CANVAS *owner, REND_LAYER *layer, Boolean is_base, Boolean is_shown)
@@ -252,6 +315,8 @@ void CANVAS_LAYER::updatePixels(TILE *tile, const LONG_POINT &offset, PixelRouti
         return;
     pixelRoutine = pixel_routine;
     blockRoutine = block_routine;
+    const Otype type = tile->viewPixelType();
+    replaces = type > 0 && type < OTYPE_COUNT && pixel_routine == pixelRoutines[type][OTYPE_RGBA][OP_REPLACE];
     layerPixelBytes = layout.bytes_per_pixel;
     // A tile of a reduced store holds one pixel per n x n picture pixels
     // (n its scale): its stored pixels are read where the picture pixels
@@ -308,10 +373,32 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         const int64_t whole = px_last - px_whole + 1;
         const bool one_call = blockRoutine && !lookup && scale == 1 && whole > 0 && fitsInt16(whole) && fitsInt16(s * 4) &&
                               fitsInt16(bpp);
-        const std::size_t row_len = std::size_t(int64_t(display.right) - display.left + 1) * 4;
+        const int64_t width = int64_t(display.right) - display.left + 1;
+        const int64_t first_width = std::min<int64_t>(px_first * s + s, int64_t(display.right) + 1) - display.left;
+        const std::size_t row_len = std::size_t(width) * 4;
+        // A routine that replaces the display pixel ignores what lies under
+        // it: each source row is converted once, packed, and spread over
+        // its blocks in one pass.
+        const int64_t count = px_last - px_first + 1;
+        bool spread = replaces && blockRoutine && !lookup && scale == 1 && fitsInt16(count) && fitsInt16(bpp);
+        if (spread) {
+            try {
+                rowPixels.resize(std::size_t(count));
+            } catch (const std::bad_alloc &) {
+                spread = false;
+            }
+        }
         for (int64_t py = floorDiv(display.top, s); py <= floorDiv(display.bottom, s); ++py) {
             const int64_t r0 = std::max<int64_t>(py * s, display.top);
             const int64_t r1 = std::min<int64_t>(py * s + s - 1, display.bottom);
+            if (spread) {
+                blockRoutine(sourceAt(px_first, py), reinterpret_cast<uint8_t *>(rowPixels.data()), opacity, color, 1,
+                             int32_t(count), 0, 4, 0, bpp, 0, 0);
+                spreadBlockPixels(rowPixels.data(), targetAt(display.left, r0), width, first_width, s);
+                for (int64_t r = r0 + 1; r <= r1; ++r)
+                    std::memcpy(targetAt(display.left, r), targetAt(display.left, r0), row_len);
+                continue;
+            }
             if (px_whole != px_first)
                 convert(sourceAt(px_first, py), targetAt(display.left, r0));
             if (one_call) {
@@ -322,16 +409,7 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
                     convert(sourceAt(px, py), targetAt(px * s, r0));
             }
             // The rest of each block's first row repeats its first pixel.
-            for (int64_t px = px_first; px <= px_last; ++px) {
-                const int64_t c0 = std::max<int64_t>(px * s, display.left);
-                const int64_t c1 = std::min<int64_t>(px * s + s - 1, display.right);
-                const uint8_t *first = targetAt(c0, r0);
-                uint32_t pixel;
-                std::memcpy(&pixel, first, 4);
-                uint8_t *to = targetAt(c0 + 1, r0);
-                for (int64_t c = c0 + 1; c <= c1; ++c, to += 4)
-                    std::memcpy(to, &pixel, 4);
-            }
+            repeatBlockPixels(targetAt(display.left, r0), width, first_width, s);
             for (int64_t r = r0 + 1; r <= r1; ++r)
                 std::memcpy(targetAt(display.left, r), targetAt(display.left, r0), row_len);
         }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/bbox.h"
 #include "foundation/long_point.h"
@@ -91,5 +92,10 @@ private:
     const unsigned char *colorArray = nullptr;
     PixelRoutine pixelRoutine = nullptr;
     BlockRoutine blockRoutine = nullptr;
+    // Whether the routines of the current draw replace display pixels
+    // outright (they read nothing under them).
+    bool replaces = false;
+    // One source row converted, while a magnified draw spreads it.
+    std::vector<uint32_t> rowPixels;
     Boolean shown;
 };
