@@ -13,12 +13,12 @@
 #include "editor/display/input_codes.h"
 #include "editor/display/zoom_ops.h"
 #include "editor/session.h"
+#include "editor/tests/plain_picture.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/ty_path.h"
 #include "geometry/shape_events.h"
 #include "picture/picture.h"
 #include "picture/rband_layer.h"
-#include "pixels/color.h"
 #include "platform/display_surface.h"
 
 namespace {
@@ -74,9 +74,7 @@ TEST_F(EditorBandsTest, AZoomInDragShowsItsRectangleUntilReleased)
     ASSERT_FALSE(errorPending());
     TY_PATH path(dir.path("bands.tsy").c_str());
     PICTURE picture(&path);
-    RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-    colour.setRGB(0.2f, 0.6f, 0.4f);
-    picture.create(W, H, OTYPE_RGBA, 72.0f, &colour);
+    createPlainPicture(picture, W, H, 0.2f, 0.6f, 0.4f);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     {
         OFFSCREEN_SURFACE surface(W, H);
