@@ -135,8 +135,10 @@ void report(const char *what, int32_t level, const SIDES &sides)
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    // Many short rounds: on a shared machine a round that loses the
+    // processor gives one outlying ratio, which the median leaves out.
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 61;
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     const bool one_level = argc > 3;
     const int32_t only = one_level ? std::atoi(argv[3]) : 0;
     // The memcpy side's pixel memory: a window's worth of rows with the

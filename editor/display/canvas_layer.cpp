@@ -45,27 +45,52 @@ void repeatInBlocks(uint8_t *row, int64_t width, int64_t first, int64_t s)
     }
 }
 
-// Writes a row of `width` display pixels from converted pixels, each
-// repeated over its block (the first `first` pixels wide, the others S
-// wide, the last cut by the row's end).
+// Writes a row of `width` display pixels from converted pixels (4 bytes
+// each, any alignment), each repeated over its block (the first `first`
+// pixels wide, the others S wide, the last cut by the row's end).
 template <int64_t S>
-void spreadInBlocks(const uint32_t *pixels, uint8_t *row, int64_t width, int64_t first, int64_t s)
+void spreadInBlocks(const uint8_t *pixels, uint32_t *out, int64_t width, int64_t first, int64_t s)
 {
     const int64_t side = S > 0 ? S : s;
-    uint32_t *out = reinterpret_cast<uint32_t *>(row);
+    auto at = [pixels](int64_t k) {
+        uint32_t pixel;
+        std::memcpy(&pixel, pixels + k * 4, 4);
+        return pixel;
+    };
     for (int64_t j = 0; j < first; ++j)
-        out[j] = pixels[0];
+        out[j] = at(0);
     const int64_t whole = (width - first) / side;
     uint32_t *blocks = out + first;
-    const uint32_t *from = pixels + 1;
-    for (int64_t k = 0; k < whole; ++k)
-        for (int64_t j = 0; j < side; ++j)
-            blocks[k * side + j] = from[k];
+    if constexpr (S == 2 || S == 4) {
+        // Two pixels a store.
+        for (int64_t k = 0; k < whole; ++k) {
+            const uint64_t pair = uint64_t(at(k + 1)) * 0x100000001ull;
+            for (int64_t j = 0; j < S; j += 2)
+                std::memcpy(blocks + k * S + j, &pair, 8);
+        }
+    } else if constexpr (S == 3) {
+        // Two blocks, six pixels, three stores.
+        int64_t k = 0;
+        for (; k + 1 < whole; k += 2) {
+            const uint64_t a = at(k + 1), b = at(k + 2);
+            const uint64_t aa = a * 0x100000001ull, ab = a | (b << 32), bb = b * 0x100000001ull;
+            std::memcpy(blocks + k * 3, &aa, 8);
+            std::memcpy(blocks + k * 3 + 2, &ab, 8);
+            std::memcpy(blocks + k * 3 + 4, &bb, 8);
+        }
+        for (; k < whole; ++k)
+            for (int64_t j = 0; j < 3; ++j)
+                blocks[k * 3 + j] = at(k + 1);
+    } else {
+        for (int64_t k = 0; k < whole; ++k)
+            for (int64_t j = 0; j < side; ++j)
+                blocks[k * side + j] = at(k + 1);
+    }
     for (int64_t j = first + whole * side; j < width; ++j)
-        out[j] = from[whole];
+        out[j] = at(whole + 1);
 }
 
-void spreadBlockPixels(const uint32_t *pixels, uint8_t *row, int64_t width, int64_t first, int64_t s)
+void spreadBlockPixels(const uint8_t *pixels, uint32_t *row, int64_t width, int64_t first, int64_t s)
 {
     switch (s) {
     case 2: spreadInBlocks<2>(pixels, row, width, first, s); break;
@@ -317,6 +342,7 @@ void CANVAS_LAYER::updatePixels(TILE *tile, const LONG_POINT &offset, PixelRouti
     blockRoutine = block_routine;
     const Otype type = tile->viewPixelType();
     replaces = type > 0 && type < OTYPE_COUNT && pixel_routine == pixelRoutines[type][OTYPE_RGBA][OP_REPLACE];
+    copies = replaces && type == OTYPE_RGBA && layout.bytes_per_pixel == 4;
     layerPixelBytes = layout.bytes_per_pixel;
     // A tile of a reduced store holds one pixel per n x n picture pixels
     // (n its scale): its stored pixels are read where the picture pixels
@@ -378,12 +404,13 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         const std::size_t row_len = std::size_t(width) * 4;
         // A routine that replaces the display pixel ignores what lies under
         // it: each source row is converted once, packed, and spread over
-        // its blocks in one pass.
+        // its blocks in one pass (the converted row, then the spread row,
+        // are kept after each other in rowPixels).
         const int64_t count = px_last - px_first + 1;
         bool spread = replaces && blockRoutine && !lookup && scale == 1 && fitsInt16(count) && fitsInt16(bpp);
         if (spread) {
             try {
-                rowPixels.resize(std::size_t(count));
+                rowPixels.resize(std::size_t(count + width));
             } catch (const std::bad_alloc &) {
                 spread = false;
             }
@@ -392,11 +419,19 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
             const int64_t r0 = std::max<int64_t>(py * s, display.top);
             const int64_t r1 = std::min<int64_t>(py * s + s - 1, display.bottom);
             if (spread) {
-                blockRoutine(sourceAt(px_first, py), reinterpret_cast<uint8_t *>(rowPixels.data()), opacity, color, 1,
-                             int32_t(count), 0, 4, 0, bpp, 0, 0);
-                spreadBlockPixels(rowPixels.data(), targetAt(display.left, r0), width, first_width, s);
-                for (int64_t r = r0 + 1; r <= r1; ++r)
-                    std::memcpy(targetAt(display.left, r), targetAt(display.left, r0), row_len);
+                // Display pixels are spread straight from the tile; others
+                // converted first.
+                const uint8_t *converted = sourceAt(px_first, py);
+                if (!copies) {
+                    blockRoutine(converted, reinterpret_cast<uint8_t *>(rowPixels.data()), opacity, color, 1,
+                                 int32_t(count), 0, 4, 0, bpp, 0, 0);
+                    converted = reinterpret_cast<const uint8_t *>(rowPixels.data());
+                }
+                // Spread in a row of its own (in cache), then copied whole
+                // to every display row of the blocks.
+                spreadBlockPixels(converted, rowPixels.data() + count, width, first_width, s);
+                for (int64_t r = r0; r <= r1; ++r)
+                    std::memcpy(targetAt(display.left, r), rowPixels.data() + count, row_len);
                 continue;
             }
             if (px_whole != px_first)

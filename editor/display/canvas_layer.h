@@ -95,6 +95,8 @@ private:
     // Whether the routines of the current draw replace display pixels
     // outright (they read nothing under them).
     bool replaces = false;
+    // Whether they copy pixels of the display type unchanged.
+    bool copies = false;
     // One source row converted, while a magnified draw spreads it.
     std::vector<uint32_t> rowPixels;
     Boolean shown;
