@@ -10,7 +10,7 @@
 #include "editor/tests/plain_picture.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/ty_path.h"
-#include "picture/picture.h"
+#include "picture/picture/picture.h"
 #include "pixels/color.h"
 #include "platform/display_surface.h"
 
