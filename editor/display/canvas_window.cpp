@@ -3,7 +3,7 @@
 #include <new>
 
 #include "foundation/error_slots.h"
-#include "picture/picture.h"
+#include "picture/picture/picture.h"
 #include "platform/display_surface.h"
 
 CANVAS_WINDOW::CANVAS_WINDOW(DISPLAY_SURFACE *display) : surface(display) {}

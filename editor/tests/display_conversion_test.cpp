@@ -12,7 +12,7 @@
 #include "editor/tests/session_folders_fixture.h"
 #include "kernels/color_models.h"
 #include "kernels/otype.h"
-#include "picture/rend_layer.h"
+#include "picture/render_layers/rend_layer.h"
 #include "pixels/tile.h"
 #include "platform/display_surface.h"
 

@@ -17,8 +17,8 @@
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/ty_path.h"
 #include "geometry/shape_events.h"
-#include "picture/picture.h"
-#include "picture/rband_layer.h"
+#include "picture/picture/picture.h"
+#include "picture/render_layers/rband_layer.h"
 #include "platform/display_surface.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "kernels/otype.h"
-#include "picture/picture.h"
+#include "picture/picture/picture.h"
 #include "pixels/color.h"
 
 // Creates the picture (its path already given) at width x height, every
