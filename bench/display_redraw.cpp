@@ -1,25 +1,33 @@
-// Redrawing and scrolling a 1920 x 1080 window onto a 16384 x 12288 picture
-// at zoom levels -3 (1:4), 0 and 3 (4:1), against memcpy moving the same
-// window of pixels.
+// Redrawing and scrolling a 1920 x 1080 window onto a 16000 x 12000 picture
+// at every zoom level from -3 (1:4) to 3 (4:1), against memcpy moving the
+// same window of pixels.
 //
 // Our side is the canvas (editor/display) over a render layer whose 128 x
 // 128 RGBA tiles are in memory, as a picture's are once its pages are
-// cached: a redraw asks the layer for the window's box and converts every
-// tile into the display buffer; a scroll by one row moves the kept rows
-// and redraws the one row uncovered.  The memcpy side does the least any
-// display must: a redraw copies the window's bytes from pixel memory into
-// the display buffer; a scroll moves the kept rows and copies one row.
+// cached: every tile has memory of its own (made on its first use, before
+// the timing), so a redraw reads as many distinct bytes as a picture of
+// that size would.  Zoomed out, the layer hands over the tiles of its
+// reduced copy of the level's factor when it keeps one (the first table),
+// else its full-resolution tiles, which the canvas samples (the second).
+// A redraw asks the layer for the window's box and converts every tile
+// into the display buffer; a scroll by one row moves the kept rows and
+// redraws the one row uncovered.  The memcpy side does the least any
+// display must: a redraw copies the window's bytes from a window-sized
+// buffer into another; a scroll moves the kept rows and copies one row.
 // Each round times both sides, in an order that turns from round to round;
 // the result is the median over the rounds of each round's ratio, ours over
 // memcpy (above 1: we are slower).  Building the canvas and the picture is
 // not timed.
 //
-// Usage: display_redraw [rounds] [repeats per round]
+// Usage: display_redraw [rounds] [repeats per round] [only this level]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "editor/display/canvas.h"
@@ -32,49 +40,59 @@
 namespace {
 
 constexpr int32_t WINDOW_W = 1920, WINDOW_H = 1080;
-constexpr int32_t PICTURE_W = 16384, PICTURE_H = 12288;
+constexpr int32_t PICTURE_W = 16000, PICTURE_H = 12000;
 constexpr int32_t SIDE = 128;
-constexpr int32_t POOL = 16;
 
 using CLOCK = std::chrono::steady_clock;
 
-// A picture of cached tiles: sixteen distinct tiles laid out over the
-// whole picture, handed to the canvas layer as the picture hands them.
+// A picture of cached tiles, each with memory of its own, and reduced
+// copies (one stored pixel per q x q picture pixels) for the zoomed-out
+// levels when asked to keep them.
 class CachedPicture : public REND_LAYER {
 public:
-    CachedPicture() : pool(std::size_t(POOL) * SIDE * SIDE * 4)
-    {
-        pixelType = OTYPE_RGBA;
-        uint32_t random = 7;
-        for (char &c : pool) {
-            random = random * 1103515245u + 12345u;
-            c = char(random >> 16);
-        }
-        for (std::size_t i = 0; i < pool.size(); i += 4)
-            pool[i] = char(255);
-    }
+    explicit CachedPicture(bool keeps_reduced_copies) : reduced(keeps_reduced_copies) { pixelType = OTYPE_RGBA; }
     void viewRefSize(int32_t *w, int32_t *h) override
     {
         *w = PICTURE_W;
         *h = PICTURE_H;
     }
+    void noteZoomChanged(int32_t level, const BBOX &) override { scale = reduced && level < 0 ? 1 - level : 1; }
     void supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box) override
     {
         const BBOX clipped(std::max(box.top, 0), std::max(box.left, 0), std::min(box.right, PICTURE_W - 1),
                            std::min(box.bottom, PICTURE_H - 1));
         if (clipped.isEmpty())
             return;
-        for (int32_t ty = clipped.top / SIDE; ty <= clipped.bottom / SIDE; ++ty)
-            for (int32_t tx = clipped.left / SIDE; tx <= clipped.right / SIDE; ++tx) {
-                TILE tile(pool.data() + std::size_t((ty * 5 + tx) % POOL) * SIDE * SIDE * 4,
-                          BBOX(ty * SIDE, tx * SIDE, tx * SIDE + SIDE - 1, ty * SIDE + SIDE - 1), OTYPE_RGBA, ty, tx,
-                          1);
+        const int32_t side = SIDE * scale;
+        for (int32_t ty = clipped.top / side; ty <= clipped.bottom / side; ++ty)
+            for (int32_t tx = clipped.left / side; tx <= clipped.right / side; ++tx) {
+                TILE tile(tileData(ty, tx),
+                          BBOX(ty * side, tx * side, std::min(tx * side + side - 1, PICTURE_W - 1),
+                               std::min(ty * side + side - 1, PICTURE_H - 1)),
+                          OTYPE_RGBA, ty, tx, scale);
                 layer->updateFromTile(&tile, nullptr);
             }
     }
+    // Forgets every tile (between the levels, so memory stays small).
+    void dropTiles() { tiles.clear(); }
 
 private:
-    std::vector<char> pool;
+    char *tileData(int32_t ty, int32_t tx)
+    {
+        std::unique_ptr<char[]> &data = tiles[{scale, (int64_t(ty) << 32) | uint32_t(tx)}];
+        if (!data) {
+            data.reset(new char[std::size_t(SIDE) * SIDE * 4]);
+            for (std::size_t i = 0; i < std::size_t(SIDE) * SIDE * 4; ++i) {
+                random = random * 1103515245u + 12345u;
+                data[i] = (i & 3) == 0 ? char(255) : char(random >> 16);
+            }
+        }
+        return data.get();
+    }
+    bool reduced;
+    int32_t scale = 1;
+    uint32_t random = 7;
+    std::map<std::pair<int32_t, int64_t>, std::unique_ptr<char[]>> tiles;
 };
 
 double secondsSince(CLOCK::time_point start) { return std::chrono::duration<double>(CLOCK::now() - start).count(); }
@@ -117,9 +135,12 @@ void report(const char *what, int32_t level, const SIDES &sides)
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    CachedPicture picture;
+    // Many short rounds: on a shared machine a round that loses the
+    // processor gives one outlying ratio, which the median leaves out.
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 61;
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const bool one_level = argc > 3;
+    const int32_t only = one_level ? std::atoi(argv[3]) : 0;
     // The memcpy side's pixel memory: a window's worth of rows with the
     // picture's row stride would not fit; a buffer of the window's size is
     // the friendliest source there is.
@@ -128,41 +149,53 @@ int main(int argc, char **argv)
     const std::size_t row_bytes = std::size_t(WINDOW_W) * 4;
     std::printf("window %d x %d on a %d x %d picture, %d rounds of %d\n", WINDOW_W, WINDOW_H, PICTURE_W, PICTURE_H,
                 rounds, repeats);
-    for (int32_t level : {-3, 0, 3}) {
-        OFFSCREEN_SURFACE surface(WINDOW_W, WINDOW_H);
-        V787_CANVAS canvas(&surface, &picture, nullptr, FALSE);
-        canvas.zoomToAt(level, LONG_POINT(PICTURE_W / 2, PICTURE_H / 2));
-        if (errorPending()) {
-            std::fprintf(stderr, "canvas failed: %s\n", errorMessage[errorLevel]);
-            return 1;
-        }
-        SIDES redraw;
-        runRounds(
-            redraw, rounds, repeats,
-            [&](int) {
+    for (bool reduced : {true, false}) {
+        std::printf(reduced ? "zoomed out: the picture's reduced copies\n"
+                            : "zoomed out: full-resolution tiles sampled\n");
+        CachedPicture picture(reduced);
+        for (int32_t level = -3; level <= 3; ++level) {
+            if ((!reduced && level >= 0) || (one_level && level != only))
+                continue;
+            picture.dropTiles();
+            picture.noteZoomChanged(0, BBOX());
+            OFFSCREEN_SURFACE surface(WINDOW_W, WINDOW_H);
+            V787_CANVAS canvas(&surface, &picture, nullptr, FALSE);
+            canvas.zoomToAt(level, LONG_POINT(PICTURE_W / 2, PICTURE_H / 2));
+            if (level == 0)
                 canvas.redrawArea(canvas.viewWindowBox());
-                surface.clearInvalidated();
-            },
-            [&](int) { std::memcpy(target.data(), source.data(), source.size()); });
-        report("redraw", level, redraw);
-        SIDES scroll;
-        runRounds(
-            scroll, rounds, repeats * 20,
-            [&](int r) {
-                canvas.scrollBy(0, (r & 1) ? -1 : 1);
-                surface.clearInvalidated();
-            },
-            [&](int r) {
-                // The kept rows move down or up by one, then one row arrives.
-                if (r & 1) {
-                    std::memmove(target.data() + row_bytes, target.data(), target.size() - row_bytes);
-                    std::memcpy(target.data(), source.data(), row_bytes);
-                } else {
-                    std::memmove(target.data(), target.data() + row_bytes, target.size() - row_bytes);
-                    std::memcpy(target.data() + target.size() - row_bytes, source.data(), row_bytes);
-                }
-            });
-        report("scroll 1", level, scroll);
+            if (errorPending()) {
+                std::fprintf(stderr, "canvas failed: %s\n", errorMessage[errorLevel]);
+                return 1;
+            }
+            SIDES redraw;
+            runRounds(
+                redraw, rounds, repeats,
+                [&](int) {
+                    canvas.redrawArea(canvas.viewWindowBox());
+                    surface.clearInvalidated();
+                },
+                [&](int) { std::memcpy(target.data(), source.data(), source.size()); });
+            report("redraw", level, redraw);
+            SIDES scroll;
+            runRounds(
+                scroll, rounds, repeats * 20,
+                [&](int r) {
+                    canvas.scrollBy(0, (r & 1) ? -1 : 1);
+                    surface.clearInvalidated();
+                },
+                [&](int r) {
+                    // The kept rows move down or up by one, then one row
+                    // arrives.
+                    if (r & 1) {
+                        std::memmove(target.data() + row_bytes, target.data(), target.size() - row_bytes);
+                        std::memcpy(target.data(), source.data(), row_bytes);
+                    } else {
+                        std::memmove(target.data(), target.data() + row_bytes, target.size() - row_bytes);
+                        std::memcpy(target.data() + target.size() - row_bytes, source.data(), row_bytes);
+                    }
+                });
+            report("scroll 1", level, scroll);
+        }
     }
     return 0;
 }

@@ -135,10 +135,14 @@ protected:
         currentEvent = nullptr;
     }
 
-    // The press: the drag starts at the anchor with no knots shown.
+    // The press: the drag starts at the anchor with no knots shown.  An
+    // outline a band layer already shows is taken off first: with its knots
+    // gone it could never be erased again.
     void startDrag(const FLOAT_POINT &p)
     {
         ANALYTIC_SHAPE::constructionFlag = TRUE;
+        if (this->viewKnotArray() != nullptr)
+            redrawOnLayer();
         FLOAT_POINT_ARRAY *knots = this->viewKnotArray();
         this->setKnotArray(nullptr);
         delete knots;

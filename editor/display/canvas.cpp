@@ -215,17 +215,40 @@ void V787_CANVAS::noteInactiveLayer(CANVAS_LAYER *layer, const BBOX &display_box
     }
     delete[] layer->viewBuffer();
     layer->setBuffer(nullptr);
-    const bool others = std::any_of(layers.begin(), layers.end(), [](CANVAS_LAYER *l) { return l->viewBuffer(); });
-    if (!others && baseBuffer) {
-        delete[] baseBuffer;
-        baseBuffer = nullptr;
-        baseLayer->setBuffer(viewDisplayBuffer());
+    if (!anyLayerBuffer() && baseBuffer) {
+        dropBaseBuffer();
         redrawArea(shownDisplayBox);
     } else {
         compose(display_box);
     }
     if (!display_box.isEmpty())
         invalidate(display_box);
+}
+
+void V787_CANVAS::noteLayerGone(CANVAS_LAYER *layer)
+{
+    if (!layer->viewBuffer() || std::find(layers.begin(), layers.end(), layer) == layers.end())
+        return;
+    delete[] layer->viewBuffer();
+    layer->setBuffer(nullptr);
+    // The base buffer still holds the picture's pixels: composing from it
+    // takes the layer's pixels off without a redraw.
+    compose(shownDisplayBox);
+    if (!anyLayerBuffer() && baseBuffer)
+        dropBaseBuffer();
+    invalidate(shownDisplayBox);
+}
+
+bool V787_CANVAS::anyLayerBuffer() const
+{
+    return std::any_of(layers.begin(), layers.end(), [](CANVAS_LAYER *l) { return l->viewBuffer() != nullptr; });
+}
+
+void V787_CANVAS::dropBaseBuffer()
+{
+    delete[] baseBuffer;
+    baseBuffer = nullptr;
+    baseLayer->setBuffer(viewDisplayBuffer());
 }
 
 void V787_CANVAS::setDeferredRedraw(Boolean deferred)
@@ -284,6 +307,8 @@ void V787_CANVAS::recomputeBoxes()
     shownDisplayBox = intersectBoxes(windowBox, pictureDisplayBox);
     toPicture(windowBox, visiblePictureBox);
     shownPictureBox = intersectBoxes(pictureBox, visiblePictureBox);
+    if (grid)
+        grid->setWindowBox(windowBox);
 }
 
 void V787_CANVAS::keepWindowOnPicture()

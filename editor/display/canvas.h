@@ -70,6 +70,10 @@ public:
     // Takes the layer's buffer back and redraws the box; -4901 for a layer
     // not in the list.
     void noteInactiveLayer(CANVAS_LAYER *layer, const BBOX &display_box);
+    // The layer's render layer is being deleted: its buffer goes and the
+    // window is composed again from the buffers left, asking no render
+    // layer for pixels meanwhile.
+    void noteLayerGone(CANVAS_LAYER *layer);
     Boolean baseHasOwnBuffer() const { return baseBuffer != nullptr; }
 
     // While deferring, the boxes a scroll or resize redraws are collected
@@ -157,6 +161,10 @@ private:
     // Moves the kept pixels of every buffer after a scroll.
     void moveKeptPixels(const BBOX &old_window, const BBOX &overlap);
     void fillBuffer(uint8_t *pixels, const BBOX &display_box, uint8_t byte);
+    bool anyLayerBuffer() const;
+    // Frees the base layer's own buffer; the base draws into the display
+    // buffer again.
+    void dropBaseBuffer();
     int64_t bufferBytes() const;
 
     DISPLAY_SURFACE *surface;

@@ -22,6 +22,94 @@ int64_t floorDiv(int64_t a, int64_t b)
 
 bool fitsInt16(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
+// Fills a row of `width` display pixels cut into blocks (the first `first`
+// pixels wide, the others S wide, the last cut by the row's end) with the
+// first pixel of each block.
+template <int64_t S>
+void repeatInBlocks(uint8_t *row, int64_t width, int64_t first, int64_t s)
+{
+    const int64_t side = S > 0 ? S : s;
+    int64_t at = 0, len = first;
+    while (at < width) {
+        uint32_t pixel;
+        std::memcpy(&pixel, row + at * 4, 4);
+        if (S > 0 && len == S) {
+            for (int64_t j = 1; j < S; ++j)
+                std::memcpy(row + (at + j) * 4, &pixel, 4);
+        } else {
+            for (int64_t j = 1; j < len; ++j)
+                std::memcpy(row + (at + j) * 4, &pixel, 4);
+        }
+        at += len;
+        len = std::min(side, width - at);
+    }
+}
+
+// Writes a row of `width` display pixels from converted pixels (4 bytes
+// each, any alignment), each repeated over its block (the first `first`
+// pixels wide, the others S wide, the last cut by the row's end).
+template <int64_t S>
+void spreadInBlocks(const uint8_t *pixels, uint32_t *out, int64_t width, int64_t first, int64_t s)
+{
+    const int64_t side = S > 0 ? S : s;
+    auto at = [pixels](int64_t k) {
+        uint32_t pixel;
+        std::memcpy(&pixel, pixels + k * 4, 4);
+        return pixel;
+    };
+    for (int64_t j = 0; j < first; ++j)
+        out[j] = at(0);
+    const int64_t whole = (width - first) / side;
+    uint32_t *blocks = out + first;
+    if constexpr (S == 2 || S == 4) {
+        // Two pixels a store.
+        for (int64_t k = 0; k < whole; ++k) {
+            const uint64_t pair = uint64_t(at(k + 1)) * 0x100000001ull;
+            for (int64_t j = 0; j < S; j += 2)
+                std::memcpy(blocks + k * S + j, &pair, 8);
+        }
+    } else if constexpr (S == 3) {
+        // Two blocks, six pixels, three stores.
+        int64_t k = 0;
+        for (; k + 1 < whole; k += 2) {
+            const uint64_t a = at(k + 1), b = at(k + 2);
+            const uint64_t aa = a * 0x100000001ull, ab = a | (b << 32), bb = b * 0x100000001ull;
+            std::memcpy(blocks + k * 3, &aa, 8);
+            std::memcpy(blocks + k * 3 + 2, &ab, 8);
+            std::memcpy(blocks + k * 3 + 4, &bb, 8);
+        }
+        for (; k < whole; ++k)
+            for (int64_t j = 0; j < 3; ++j)
+                blocks[k * 3 + j] = at(k + 1);
+    } else {
+        for (int64_t k = 0; k < whole; ++k)
+            for (int64_t j = 0; j < side; ++j)
+                blocks[k * side + j] = at(k + 1);
+    }
+    for (int64_t j = first + whole * side; j < width; ++j)
+        out[j] = at(whole + 1);
+}
+
+void spreadBlockPixels(const uint8_t *pixels, uint32_t *row, int64_t width, int64_t first, int64_t s)
+{
+    switch (s) {
+    case 2: spreadInBlocks<2>(pixels, row, width, first, s); break;
+    case 3: spreadInBlocks<3>(pixels, row, width, first, s); break;
+    case 4: spreadInBlocks<4>(pixels, row, width, first, s); break;
+    default: spreadInBlocks<0>(pixels, row, width, first, s); break;
+    }
+}
+
+void repeatBlockPixels(uint8_t *row, int64_t width, int64_t first, int64_t s)
+{
+    switch (s) {
+    case 2: repeatInBlocks<2>(row, width, first, s); break;
+    case 3: repeatInBlocks<3>(row, width, first, s); break;
+    case 4: repeatInBlocks<4>(row, width, first, s); break;
+    default: repeatInBlocks<0>(row, width, first, s); break;
+    }
+}
+
 } // namespace
 
 CANVAS_LAYER::CANVAS_LAYER(V787_CANVAS *owner, REND_LAYER *layer, Boolean is_base, Boolean is_shown)
@@ -53,8 +141,14 @@ void CANVAS_LAYER::takeCanvasBoxes()
 
 void CANVAS_LAYER::noteRendLayerGone(REND_LAYER *layer)
 {
-    if (layer == rendLayer)
-        rendLayer = nullptr;
+    if (layer != rendLayer)
+        return;
+    rendLayer = nullptr;
+    // What it showed leaves the window with it; the layer stays in its
+    // canvas (its owner removes it) but draws nothing from now on.
+    shown = FALSE;
+    if (buffer && !base)
+        canvas->noteLayerGone(this);
 }
 
 void CANVAS_LAYER::supplyWithoutRepaint(const BBOX &request)
@@ -143,17 +237,22 @@ void CANVAS_LAYER::updateFromTile(TILE *tile, PIX_VEC_LIST *pixels)
     const Otype type = tile->viewPixelType();
     if (type <= 0 || type >= OTYPE_COUNT)
         return;
-    // Pixels of the display type are copied: the convert entry combines
-    // with the alpha already in the buffer, which would draw nothing on a
-    // fresh buffer and fade translucent pixels a little more at every
-    // redraw.
-    const Operation op = type == OTYPE_RGBA ? OP_REPLACE : OP_CONVERT;
+    // Pixels of the document types (RGB, CMYK, grey) replace what the
+    // buffer holds, converted to the display type with their own alpha: the
+    // convert entry combines with the alpha already in the buffer, which
+    // would draw nothing on a fresh buffer and fade translucent pixels a
+    // little more at every redraw.
+    const Operation op = type == OTYPE_RGBA || type == OTYPE_CMYKA || type == OTYPE_GRAYA ? OP_REPLACE : OP_CONVERT;
     PixelRoutine pixel = pixelRoutines[type][OTYPE_RGBA][op];
     BlockRoutine block = blockRoutines[type][OTYPE_RGBA][op];
-    if (!pixel) {
+    if (!pixel || pixel == notImplementedPixel) {
         pixel = pixelRoutines[type][OTYPE_RGBA][OP_REPLACE];
         block = blockRoutines[type][OTYPE_RGBA][OP_REPLACE];
     }
+    // The table's stub stands for "no block routine": the pixel routine
+    // draws instead.
+    if (block == notImplementedBlock || block == emptyBlock)
+        block = nullptr;
     updatePixels(tile, LONG_POINT(0, 0), pixel, block, 255, colorArray);
 }
 
@@ -241,58 +340,17 @@ void CANVAS_LAYER::updatePixels(TILE *tile, const LONG_POINT &offset, PixelRouti
         return;
     pixelRoutine = pixel_routine;
     blockRoutine = block_routine;
+    const Otype type = tile->viewPixelType();
+    replaces = type > 0 && type < OTYPE_COUNT && pixel_routine == pixelRoutines[type][OTYPE_RGBA][OP_REPLACE];
+    copies = replaces && type == OTYPE_RGBA && layout.bytes_per_pixel == 4;
     layerPixelBytes = layout.bytes_per_pixel;
-    const SOURCE source{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel, 1};
-    const int32_t scale = tile->viewScale();
-    // In fast mode the picture's stores hold one pixel per B x B picture
-    // pixels (B the fast-mode factor, the tiles' scale), and the canvas is
-    // zoomed out by about as much: sampled directly rather than expanded.
-    if (scale >= 2 && canvas->viewFastModeFactor() >= 2)
-        drawCore(SOURCE{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel, scale}, valid, offset,
-                 opacity, color);
-    else if (scale < 2)
-        drawCore(source, valid, offset, opacity, color);
-    else
-        drawScaledTile(source, scale, valid, offset, opacity, color);
-}
-
-void CANVAS_LAYER::drawScaledTile(const SOURCE &source, int32_t scale, const BBOX &valid, const LONG_POINT &offset,
-                                  int32_t opacity, const uint8_t *color)
-{
-    const int32_t bpp = source.pixel_bytes;
-    std::vector<uint8_t> block;
-    try {
-        block.resize(std::size_t(CANVAS_EXPAND_BLOCK) * CANVAS_EXPAND_BLOCK * std::size_t(bpp));
-    } catch (const std::bad_alloc &) {
-        reportOutOfMemory("void CANVAS_LAYER::updatePixels( TILE *, LONG_POINT&, Pix_Src_To_Tgt_Func, "
-                          "Block_Func, long, char * )");
-        return;
-    }
-    const BBOX allowed = offsetBox(requestBox, offset.x, offset.y);
-    const int32_t row_bytes = CANVAS_EXPAND_BLOCK * bpp;
-    for (int64_t i = 0; i < scale; ++i) {
-        for (int64_t j = 0; j < scale; ++j) {
-            const int64_t top = source.box.top + CANVAS_EXPAND_BLOCK * i;
-            const int64_t left = source.box.left + CANVAS_EXPAND_BLOCK * j;
-            if (top > INT32_MAX || left > INT32_MAX)
-                continue;
-            BBOX box(int32_t(top), int32_t(left), clampToInt32(left + CANVAS_EXPAND_BLOCK - 1),
-                     clampToInt32(top + CANVAS_EXPAND_BLOCK - 1));
-            box = intersectBoxes(intersectBoxes(box, valid), allowed);
-            if (box.isEmpty())
-                continue;
-            // Expand the stored pixels that cover the block box.
-            for (int64_t r = box.top; r <= box.bottom; ++r) {
-                const uint8_t *from_row = source.origin + ((r - source.box.top) / scale) * source.row_bytes;
-                uint8_t *to = block.data() + (r - box.top) * row_bytes;
-                for (int64_t c = box.left; c <= box.right; ++c, to += bpp)
-                    std::memcpy(to, from_row + ((c - source.box.left) / scale) * bpp, std::size_t(bpp));
-            }
-            drawCore(SOURCE{block.data(), box, row_bytes, bpp, 1}, box, offset, opacity, color);
-            if (errorPending())
-                return;
-        }
-    }
+    // A tile of a reduced store holds one pixel per n x n picture pixels
+    // (n its scale): its stored pixels are read where the picture pixels
+    // drawn lie, never expanded first; zoomed out by a multiple of n that
+    // is one stored pixel per display pixel.
+    const int32_t scale = std::max(tile->viewScale(), int32_t(1));
+    drawCore(SOURCE{layout.data, layout.bbox, layout.row_bytes, layout.bytes_per_pixel, scale}, valid, offset, opacity,
+             color);
 }
 
 void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_POINT &offset, int32_t opacity,
@@ -341,10 +399,41 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         const int64_t whole = px_last - px_whole + 1;
         const bool one_call = blockRoutine && !lookup && scale == 1 && whole > 0 && fitsInt16(whole) && fitsInt16(s * 4) &&
                               fitsInt16(bpp);
-        const std::size_t row_len = std::size_t(int64_t(display.right) - display.left + 1) * 4;
+        const int64_t width = int64_t(display.right) - display.left + 1;
+        const int64_t first_width = std::min<int64_t>(px_first * s + s, int64_t(display.right) + 1) - display.left;
+        const std::size_t row_len = std::size_t(width) * 4;
+        // A routine that replaces the display pixel ignores what lies under
+        // it: each source row is converted once, packed, and spread over
+        // its blocks in one pass (the converted row, then the spread row,
+        // are kept after each other in rowPixels).
+        const int64_t count = px_last - px_first + 1;
+        bool spread = replaces && blockRoutine && !lookup && scale == 1 && fitsInt16(count) && fitsInt16(bpp);
+        if (spread) {
+            try {
+                rowPixels.resize(std::size_t(count + width));
+            } catch (const std::bad_alloc &) {
+                spread = false;
+            }
+        }
         for (int64_t py = floorDiv(display.top, s); py <= floorDiv(display.bottom, s); ++py) {
             const int64_t r0 = std::max<int64_t>(py * s, display.top);
             const int64_t r1 = std::min<int64_t>(py * s + s - 1, display.bottom);
+            if (spread) {
+                // Display pixels are spread straight from the tile; others
+                // converted first.
+                const uint8_t *converted = sourceAt(px_first, py);
+                if (!copies) {
+                    blockRoutine(converted, reinterpret_cast<uint8_t *>(rowPixels.data()), opacity, color, 1,
+                                 int32_t(count), 0, 4, 0, bpp, 0, 0);
+                    converted = reinterpret_cast<const uint8_t *>(rowPixels.data());
+                }
+                // Spread in a row of its own (in cache), then copied whole
+                // to every display row of the blocks.
+                spreadBlockPixels(converted, rowPixels.data() + count, width, first_width, s);
+                for (int64_t r = r0; r <= r1; ++r)
+                    std::memcpy(targetAt(display.left, r), rowPixels.data() + count, row_len);
+                continue;
+            }
             if (px_whole != px_first)
                 convert(sourceAt(px_first, py), targetAt(display.left, r0));
             if (one_call) {
@@ -355,16 +444,7 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
                     convert(sourceAt(px, py), targetAt(px * s, r0));
             }
             // The rest of each block's first row repeats its first pixel.
-            for (int64_t px = px_first; px <= px_last; ++px) {
-                const int64_t c0 = std::max<int64_t>(px * s, display.left);
-                const int64_t c1 = std::min<int64_t>(px * s + s - 1, display.right);
-                const uint8_t *first = targetAt(c0, r0);
-                uint32_t pixel;
-                std::memcpy(&pixel, first, 4);
-                uint8_t *to = targetAt(c0 + 1, r0);
-                for (int64_t c = c0 + 1; c <= c1; ++c, to += 4)
-                    std::memcpy(to, &pixel, 4);
-            }
+            repeatBlockPixels(targetAt(display.left, r0), width, first_width, s);
             for (int64_t r = r0 + 1; r <= r1; ++r)
                 std::memcpy(targetAt(display.left, r), targetAt(display.left, r0), row_len);
         }
@@ -385,20 +465,23 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         if (dy1 < dy0 || dx1 < dx0)
             return;
         const int64_t rows = dy1 - dy0 + 1, columns = dx1 - dx0 + 1;
-        // A reduced source steps one stored pixel per sample when its
-        // factor is the sampling step and the first sample starts a cell.
+        // A reduced source steps q / n stored pixels per sample when its
+        // factor n divides the sampling step and the first sample starts a
+        // cell.
         int64_t step = q;
         bool steps_even = true;
         if (scale > 1) {
-            step = 1;
-            steps_even = scale == q && (dy0 * q - offset.y - source.box.top) % scale == 0 &&
+            steps_even = q % scale == 0 && (dy0 * q - offset.y - source.box.top) % scale == 0 &&
                          (dx0 * q - offset.x - source.box.left) % scale == 0;
+            step = q / scale;
         }
         const int64_t source_row_step = int64_t(source.row_bytes) * step, source_pixel_step = int64_t(bpp) * step;
         // Block routines take 16-bit counts and steps.
         const bool block_fits = steps_even && !lookup && fitsInt16(rows) && fitsInt16(columns) && fitsInt16(row_bytes) &&
                                 fitsInt16(source_row_step) && fitsInt16(source_pixel_step);
-        if (blockRoutine && (level == 0 || (level & 1)) && block_fits) {
+        // The block routine draws what the pixel routine would at every
+        // level, one call for the whole box.
+        if (blockRoutine && block_fits) {
             blockRoutine(sourceAt(dx0 * q, dy0 * q), targetAt(dx0, dy0), opacity, color, int32_t(rows),
                          int32_t(columns), row_bytes, 4, int32_t(source_row_step), int32_t(source_pixel_step), 0, 0);
         } else {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/bbox.h"
 #include "foundation/long_point.h"
@@ -18,8 +19,6 @@ class V787_CANVAS;
 
 // Byte every channel of an emptied layer box gets.
 constexpr uint8_t CANVAS_EMPTY_BYTE = 127;
-// Reduced tiles are expanded in blocks of this many pixels a side.
-constexpr int32_t CANVAS_EXPAND_BLOCK = 128;
 
 class CANVAS_LAYER : public REND_LAYER_CLIENT {
 public:
@@ -75,8 +74,6 @@ private:
     };
     void drawCore(const SOURCE &source, const BBOX &box, const LONG_POINT &offset, int32_t opacity,
                   const uint8_t *color);
-    void drawScaledTile(const SOURCE &source, int32_t scale, const BBOX &valid, const LONG_POINT &offset,
-                        int32_t opacity, const uint8_t *color);
     void fillDisplayBox(const uint8_t *pixel);
     // A layer that is not the base draws only into a buffer of its own,
     // which the canvas gives it on its first drawing.
@@ -95,5 +92,12 @@ private:
     const unsigned char *colorArray = nullptr;
     PixelRoutine pixelRoutine = nullptr;
     BlockRoutine blockRoutine = nullptr;
+    // Whether the routines of the current draw replace display pixels
+    // outright (they read nothing under them).
+    bool replaces = false;
+    // Whether they copy pixels of the display type unchanged.
+    bool copies = false;
+    // One source row converted, while a magnified draw spreads it.
+    std::vector<uint32_t> rowPixels;
     Boolean shown;
 };

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/error_slots.h"
+#include "picture/picture/picture.h"
 #include "platform/display_surface.h"
 
 CANVAS_WINDOW::CANVAS_WINDOW(DISPLAY_SURFACE *display) : surface(display) {}
@@ -22,12 +23,23 @@ int32_t CANVAS_WINDOW::viewClientHeight() const { return surface ? surface->heig
 
 void CANVAS_WINDOW::setBaseRendLayer(REND_LAYER *layer, Boolean centre, float grid_width, float grid_height)
 {
+    buildCanvas(layer, nullptr, centre, grid_width, grid_height);
+}
+
+void CANVAS_WINDOW::setBaseRendLayer(PICTURE *picture, Boolean centre, float grid_width, float grid_height)
+{
+    buildCanvas(picture, picture ? picture->viewRbandLayer() : nullptr, centre, grid_width, grid_height);
+}
+
+void CANVAS_WINDOW::buildCanvas(REND_LAYER *layer, RBAND_REND_LAYER *bands, Boolean centre, float grid_width,
+                                float grid_height)
+{
     static const char WHERE[] = "void CANVAS_WINDOW::setBaseRendLayer( PICTURE *, Boolean)";
     dropCanvas();
     baseLayer = layer;
     grid = new (std::nothrow) GRID_LAYER(grid_width, grid_height);
     if (grid)
-        canvas = new (std::nothrow) V787_CANVAS(surface, layer, grid, centre);
+        canvas = new (std::nothrow) V787_CANVAS(surface, layer, grid, centre, bands);
     if (!grid || !canvas) {
         dropCanvas();
         reportOutOfMemory(WHERE);

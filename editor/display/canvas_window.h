@@ -10,6 +10,8 @@
 #include "editor/display/grid_layer.h"
 
 class DISPLAY_SURFACE;
+class PICTURE;
+class RBAND_REND_LAYER;
 class REND_LAYER;
 
 // "Grid Layer Not Set"
@@ -26,6 +28,9 @@ public:
     // canvas over the layer, then fits the picture into the window.  On
     // failure neither is kept and the error stays pending.
     void setBaseRendLayer(REND_LAYER *layer, Boolean centre, float grid_width, float grid_height);
+    // The same over a picture; the canvas also draws the picture's rubber
+    // bands (its band layer), as an editor's must.
+    void setBaseRendLayer(PICTURE *picture, Boolean centre, float grid_width, float grid_height);
 
     V787_CANVAS *viewCanvas() const { return canvas; }
     DISPLAY_SURFACE *viewSurface() const { return surface; }
@@ -53,6 +58,7 @@ public:
 
 private:
     void dropCanvas();
+    void buildCanvas(REND_LAYER *layer, RBAND_REND_LAYER *bands, Boolean centre, float grid_width, float grid_height);
 
     DISPLAY_SURFACE *surface;
     V787_CANVAS *canvas = nullptr;

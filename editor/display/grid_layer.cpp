@@ -1,5 +1,6 @@
 #include "editor/display/grid_layer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "editor/display/zoom_factor.h"
@@ -90,8 +91,11 @@ void GRID_LAYER::setShown(bool shown)
     }
 }
 
-void GRID_LAYER::drawInBox(const BBOX &box)
+void GRID_LAYER::drawInBox(const BBOX &asked)
 {
+    // Lines outside the window would only be clipped away by the drawer.
+    const BBOX box(std::max(asked.top, window_box_.top), std::max(asked.left, window_box_.left),
+                   std::min(asked.right, window_box_.right), std::min(asked.bottom, window_box_.bottom));
     if (!shown_ || !drawer_ || box.isEmpty() || display_box_.isEmpty())
         return;
     // A spacing that is not a positive finite number would never reach the

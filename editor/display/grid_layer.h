@@ -34,6 +34,9 @@ public:
     void setPictureBox(const BBOX &picture_box);
     void setZoom(int32_t level);
     void setGrid(float width, float height, int32_t units);
+    // The display box the window shows (the canvas's window box): lines are
+    // drawn only there.  Unbounded until set.
+    void setWindowBox(const BBOX &window_box) { window_box_ = window_box; }
 
     // Draws the lines over the display box on showing and erases them on
     // hiding; nothing when the state does not change.
@@ -41,8 +44,8 @@ public:
     bool isShown() const { return shown_; }
 
     // Draws (or, drawn twice, erases) the lines that fall within a display
-    // box.  Nothing when hidden, for an empty box, or when a spacing is not
-    // a positive finite number.
+    // box and the window box.  Nothing when hidden, for an empty box, or
+    // when a spacing is not a positive finite number.
     void drawInBox(const BBOX &box);
 
     const BBOX &viewDisplayBox() const { return display_box_; }
@@ -59,6 +62,7 @@ private:
     POLYLINE_DRAWER *drawer_ = nullptr;
     BBOX picture_box_;
     BBOX display_box_;
+    BBOX window_box_{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     int32_t pen_colour_ = GRID_PEN_COLOUR;
     float width_;
     float height_;

@@ -178,14 +178,26 @@ TEST_F(CanvasTest, ColourMappedPicturesShowTheirArraysColours)
     }
 }
 
-TEST_F(CanvasTest, ReducedStoreTilesExpandInBlocks)
+// Tiles of a reduced store (one stored pixel per 2 x 2 picture pixels)
+// show the stored pixel under every picture pixel drawn, at every level:
+// zoomed out by a multiple of the store's factor, by another factor, not
+// at all and magnified; with and without the block routine.
+TEST_F(CanvasTest, ReducedStoreTilesShowAtEveryLevel)
 {
-    Display d(256, 256, 300, 260, FALSE);
-    d.picture.stored_scale = 2;
-    d.canvas->redrawArea(d.canvas->viewWindowBox());
-    EXPECT_EQ(d.mismatch(), "");
-    d.canvas->zoomToAt(1, LONG_POINT(128, 128));
-    EXPECT_EQ(d.mismatch(), "");
+    for (bool block : {true, false}) {
+        Display d(700, 520, 90, 70, FALSE);
+        d.picture.stored_scale = 2;
+        d.picture.use_block = block;
+        d.canvas->redrawArea(d.canvas->viewWindowBox());
+        EXPECT_EQ(d.mismatch(), "");
+        for (int32_t level : {1, -1, -2, -3, 2, -5}) {
+            SCOPED_TRACE("level " + std::to_string(level) + (block ? " block" : " pixel"));
+            d.canvas->zoomToAt(level, LONG_POINT(333, 257));
+            EXPECT_EQ(d.mismatch(), "");
+            d.canvas->scrollBy(3, -5);
+            EXPECT_EQ(d.mismatch(), "");
+        }
+    }
 }
 
 TEST_F(CanvasTest, DisplayModesConvertEveryPixel)

@@ -7,6 +7,7 @@
 #include "editor/display/zoom_ops.h"
 #include "editor/session.h"
 #include "editor/tests/display_test_picture.h"
+#include "editor/tests/plain_picture.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/ty_path.h"
 #include "picture/picture/picture.h"
@@ -70,9 +71,7 @@ TEST_F(DisplayHostsTest, AnEditorWithASurfaceShowsItsPictureFitted)
     ASSERT_FALSE(errorPending());
     TY_PATH path(dir.path("shown.tsy").c_str());
     PICTURE picture(&path);
-    RGB_COLOR red(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-    red.setRGB(1, 0, 0);
-    picture.create(200, 100, OTYPE_RGBA, 72.0f, &red);
+    createPlainPicture(picture, 200, 100, 1, 0, 0);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     {
         OFFSCREEN_SURFACE surface(80, 60);

@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "editor/display/canvas.h"
 #include "editor/display/grid_layer.h"
+#include "editor/tests/display_test_picture.h"
 #include "foundation/tests/library_test.h"
 #include "picture/tests/surface_drawer.h"
 #include "platform/display_surface.h"
@@ -139,6 +142,55 @@ TEST_F(GridLayerTest, ChangesEraseTheOldLinesBeforeDrawingNewOnes)
     grid.setZoom(-1);
     grid.setShown(false);
     EXPECT_EQ(pixelsOf(surface), clean);
+}
+
+// Zoomed in on a large picture, the grid draws only the lines the window
+// shows, each across the window only, and takes them off again.
+TEST_F(GridLayerTest, LinesAreDrawnOnlyWhereTheWindowIs)
+{
+    struct Case {
+        int32_t level;
+        LONG_POINT at;
+    };
+    const Case cases[] = {{2, LONG_POINT(1000, 750)}, {0, LONG_POINT(40, 30)}, {-1, LONG_POINT(1000, 750)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        TestPicture picture(2000, 1500);
+        OFFSCREEN_SURFACE surface(400, 300);
+        GRID_LAYER grid(30.0f, 30.0f);
+        V787_CANVAS canvas(&surface, &picture, &grid, FALSE);
+        canvas.zoomToAt(c.level, c.at);
+        ASSERT_FALSE(errorPending());
+        RecordingDrawer drawer;
+        grid.attach(&drawer, canvas.viewPictureBox());
+        grid.setShown(true);
+        const BBOX &w = canvas.viewWindowBox();
+        const double spacing = c.level >= 0 ? 30.0 * (c.level + 1) : 30.0 / (1 - c.level);
+        const BBOX &d = canvas.viewPictureDisplayBox();
+        auto expected = [&](int32_t low, int32_t high, int32_t origin) {
+            std::size_t n = 0;
+            for (double at = origin; at <= high; at += spacing)
+                n += at >= low ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(drawer.lines.size(), expected(w.left, w.right, d.left) + expected(w.top, w.bottom, d.top));
+        for (const Line &l : drawer.lines) {
+            const bool vertical = l.from.x == l.to.x;
+            if (vertical) {
+                EXPECT_TRUE(l.from.x >= w.left && l.from.x <= w.right) << l.from.x;
+                EXPECT_EQ(l.from.y, w.top - 1);
+                EXPECT_EQ(l.to.y, w.bottom + 1);
+            } else {
+                EXPECT_TRUE(l.from.y >= w.top && l.from.y <= w.bottom) << l.from.y;
+                EXPECT_EQ(l.from.x, w.left - 1);
+                EXPECT_EQ(l.to.x, w.right + 1);
+            }
+        }
+        const std::size_t shown = drawer.lines.size();
+        grid.setShown(false);
+        EXPECT_EQ(drawer.lines.size(), 2 * shown);
+        grid.detach();
+    }
 }
 
 } // namespace

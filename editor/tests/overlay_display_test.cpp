@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/display/canvas.h"
 #include "editor/session.h"
@@ -87,6 +89,131 @@ TEST_F(OverlayDisplayTest, AnOverlayShownOnTheCanvasCoversItsBoxUntilHidden)
     }
     EXPECT_EQ(overlaid.opens, 0);
     EXPECT_FALSE(errorPending());
+}
+
+// The plain picture's pixels at level 0 over a window at the origin.
+std::vector<uint8_t> plainWindow(int32_t w, int32_t h)
+{
+    std::vector<uint8_t> pixels(std::size_t(w) * h * 4);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            TestPicture::pixelAt(x, y, &pixels[(std::size_t(y) * w + x) * 4]);
+    return pixels;
+}
+
+// An overlay made without a tint shows its picture composited plainly: at
+// full opacity the window shows the overlaid grey exactly.  Each picture
+// set repaints the new box, the union of the old and the new, or the old
+// box alone when the new picture covers nothing.
+TEST_F(OverlayDisplayTest, AnUntintedOverlayCompositesPlainlyAndRepaintsWhatItLeavesAndTakes)
+{
+    SESSION session;
+    ASSERT_FALSE(errorPending());
+    std::unique_ptr<RASTER_FILE> store(makeGreySource(20, 10));
+    std::unique_ptr<RASTER_FILE> unset(new RASTER_FILE(Boolean(FALSE), nullptr, RASTER_FILE::newArgs()));
+    ShownPicture overlaid(store.get()), nothing(unset.get());
+    TestPicture host(48, 32);
+    OFFSCREEN_SURFACE surface(48, 32);
+    V787_CANVAS canvas(&surface, &host, nullptr, FALSE);
+    canvas.redrawArea(canvas.viewWindowBox());
+    OVERLAY_LAYER overlay(nullptr, &host, 1.0f, nullptr);
+    CANVAS_LAYER *layer = nullptr;
+    canvas.addLayer(&overlay, &layer);
+    ASSERT_NE(layer, nullptr);
+    layer->show();
+    const struct {
+        const char *name;
+        ShownPicture *picture;
+        LONG_POINT at;
+        BBOX repainted;   // display = picture coordinates
+        BBOX shows_grey;  // where the overlaid picture shows, empty when nowhere
+    } steps[] = {
+        {"first picture: its box", &overlaid, LONG_POINT(10, 5), BBOX(5, 10, 29, 14), BBOX(5, 10, 29, 14)},
+        {"moved: the union", &overlaid, LONG_POINT(20, 8), BBOX(5, 10, 39, 17), BBOX(8, 20, 39, 17)},
+        {"a picture of nothing: the old box", &nothing, LONG_POINT(0, 0), BBOX(8, 20, 39, 17), BBOX(0, 0, -1, -1)},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        surface.clearInvalidated();
+        overlay.setOverlayPicture(step.picture, step.at);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_FALSE(surface.invalidated().empty());
+        const DISPLAY_RECT &last = surface.invalidated().back();
+        EXPECT_EQ(last, (DISPLAY_RECT{step.repainted.top, step.repainted.left, step.repainted.right,
+                                      step.repainted.bottom}));
+        if (!step.shows_grey.isEmpty()) {
+            for (int32_t y = 0; y < 32; ++y)
+                for (int32_t x = 0; x < 48; ++x) {
+                    const bool inside = y >= step.shows_grey.top && y <= step.shows_grey.bottom &&
+                                        x >= step.shows_grey.left && x <= step.shows_grey.right;
+                    if (!inside)
+                        continue;
+                    const uint8_t g = greyLevel(uint32_t(x - step.at.x), uint32_t(y - step.at.y));
+                    const uint8_t want[4] = {255, g, g, g};
+                    ASSERT_EQ(std::memcmp(surface.pixels() + (std::size_t(y) * 48 + x) * 4, want, 4), 0)
+                        << x << "," << y;
+                }
+        }
+    }
+    EXPECT_EQ(overlaid.opens, 0);
+    EXPECT_EQ(nothing.opens, 1);
+    canvas.removeLayer(layer);
+    EXPECT_EQ(std::memcmp(plainWindow(48, 32).data(), surface.pixels(), 48 * 32 * 4), 0);
+}
+
+// An overlay deleted while its canvas layer shows it leaves the window at
+// once, and the next redraw equals the rendering without it, with or
+// without another overlay still shown.
+TEST_F(OverlayDisplayTest, AnOverlayDeletedWhileShownLeavesTheWindow)
+{
+    SESSION session;
+    ASSERT_FALSE(errorPending());
+    std::unique_ptr<RASTER_FILE> store(makeGreySource(20, 10));
+    ShownPicture overlaid(store.get());
+    const uint8_t tint[4] = {255, 255, 51, 0};
+    TestPicture host(48, 32);
+    for (bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another overlay stays" : "alone");
+        OFFSCREEN_SURFACE surface(48, 32), expected(48, 32);
+        V787_CANVAS canvas(&surface, &host, nullptr, FALSE), without(&expected, &host, nullptr, FALSE);
+        canvas.redrawArea(canvas.viewWindowBox());
+        OVERLAY_LAYER staying(nullptr, &host, 0.5f, tint);
+        auto going = std::make_unique<OVERLAY_LAYER>(nullptr, &host, 0.25f, tint);
+        CANVAS_LAYER *going_layer = nullptr, *staying_layer = nullptr, *expected_layer = nullptr;
+        canvas.addLayer(going.get(), &going_layer);
+        ASSERT_NE(going_layer, nullptr);
+        going_layer->show();
+        going->setOverlayPicture(&overlaid, LONG_POINT(4, 4));
+        if (another) {
+            for (auto [on, kept] : {std::pair{&canvas, &staying_layer}, std::pair{&without, &expected_layer}}) {
+                on->addLayer(&staying, kept);
+                ASSERT_NE(*kept, nullptr);
+                (*kept)->show();
+            }
+            staying.setOverlayPicture(&overlaid, LONG_POINT(24, 18));
+        }
+        without.redrawArea(without.viewWindowBox());
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(std::memcmp(expected.pixels(), surface.pixels(), 48 * 32 * 4), 0);
+
+        going.reset();
+        EXPECT_EQ(going_layer->viewRendLayer(), nullptr);
+        EXPECT_EQ(std::memcmp(expected.pixels(), surface.pixels(), 48 * 32 * 4), 0) << "at once";
+        canvas.redrawArea(canvas.viewWindowBox());
+        EXPECT_EQ(std::memcmp(expected.pixels(), surface.pixels(), 48 * 32 * 4), 0) << "redrawn";
+        EXPECT_EQ(canvas.baseHasOwnBuffer(), another ? TRUE : FALSE);
+        going_layer->show(); // nothing left to show
+        canvas.redrawArea(canvas.viewWindowBox());
+        EXPECT_EQ(std::memcmp(expected.pixels(), surface.pixels(), 48 * 32 * 4), 0) << "shown again";
+        canvas.removeLayer(going_layer);
+        EXPECT_FALSE(errorPending());
+        if (another) {
+            staying.releaseOverlayPicture();
+            canvas.removeLayer(staying_layer);
+            without.removeLayer(expected_layer);
+        }
+    }
+    EXPECT_EQ(overlaid.opens, 0);
 }
 
 } // namespace

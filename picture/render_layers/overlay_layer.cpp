@@ -15,14 +15,18 @@
 namespace {
 
 // The routine pair that draws pixels of a type onto display pixels with an
-// opacity and a tint; types without a tinting routine composite untinted.
-void overlayRoutines(Otype type, PixelRoutine &pixel, BlockRoutine &block)
+// opacity, and with the tint when there is one; types without a tinting
+// routine composite untinted.  An overlay made without a tint composites
+// plainly: the tinting routines read the tint pixel.
+void overlayRoutines(Otype type, bool tinted, PixelRoutine &pixel, BlockRoutine &block)
 {
     pixel = nullptr;
     block = nullptr;
     if (type <= 0 || type >= OTYPE_COUNT)
         return;
     for (int op : {OP_COMPOSITE_COLOR_WITH_OPACITY, OP_COMPOSITE_WITH_OPACITY}) {
+        if (op == OP_COMPOSITE_COLOR_WITH_OPACITY && !tinted)
+            continue;
         PixelRoutine p = pixelRoutines[type][OTYPE_RGBA][op];
         if (p && p != notImplementedPixel) {
             BlockRoutine b = blockRoutines[type][OTYPE_RGBA][op];
@@ -175,7 +179,7 @@ void OVERLAY_LAYER::showPicture(OVERLAID_PICTURE *picture, const LONG_POINT &off
     BlockRoutine block = blockRoutine;
     if (!errorPending() && store && store->isSet()) {
         store->viewPixelType(&type);
-        overlayRoutines(type, pixel, block);
+        overlayRoutines(type, colorCopy != nullptr, pixel, block);
     }
     if (!errorPending() && (!store || (store->isSet() && !pixel)))
         reportInvalidInvocation("void OVERLAY_LAYER::setOverlayPicture( PICTURE *, LONG_POINT& )");

@@ -6,7 +6,8 @@
 // the overlay is deleted), and answers a canvas layer's `supplyPixels` by
 // clearing the box to the empty grey and handing the tiles of the picture's
 // display store back, with its offset, its opacity on the 0..255 scale and
-// its tint.  A picture owns two overlays: the reveal overlay (opacity 0.2)
+// its tint; an overlay made without a tint composites the picture plainly
+// with its opacity.  A picture owns two overlays: the reveal overlay (opacity 0.2)
 // and a second one (opacity 0.25).
 //
 // The overlay sees the picture it shows through `OVERLAID_PICTURE`, the
