@@ -20,7 +20,7 @@ int64_t floorDiv(int64_t a, int64_t b)
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-bool fitsInt16(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
+bool fitsCanvasInt16(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
 } // namespace
 
@@ -339,8 +339,8 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         // source steps one stored pixel per block.
         const int64_t px_whole = px_first * s < display.left ? px_first + 1 : px_first;
         const int64_t whole = px_last - px_whole + 1;
-        const bool one_call = blockRoutine && !lookup && scale == 1 && whole > 0 && fitsInt16(whole) && fitsInt16(s * 4) &&
-                              fitsInt16(bpp);
+        const bool one_call = blockRoutine && !lookup && scale == 1 && whole > 0 && fitsCanvasInt16(whole) && fitsCanvasInt16(s * 4) &&
+                              fitsCanvasInt16(bpp);
         const std::size_t row_len = std::size_t(int64_t(display.right) - display.left + 1) * 4;
         for (int64_t py = floorDiv(display.top, s); py <= floorDiv(display.bottom, s); ++py) {
             const int64_t r0 = std::max<int64_t>(py * s, display.top);
@@ -396,8 +396,8 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         }
         const int64_t source_row_step = int64_t(source.row_bytes) * step, source_pixel_step = int64_t(bpp) * step;
         // Block routines take 16-bit counts and steps.
-        const bool block_fits = steps_even && !lookup && fitsInt16(rows) && fitsInt16(columns) && fitsInt16(row_bytes) &&
-                                fitsInt16(source_row_step) && fitsInt16(source_pixel_step);
+        const bool block_fits = steps_even && !lookup && fitsCanvasInt16(rows) && fitsCanvasInt16(columns) && fitsCanvasInt16(row_bytes) &&
+                                fitsCanvasInt16(source_row_step) && fitsCanvasInt16(source_pixel_step);
         if (blockRoutine && (level == 0 || (level & 1)) && block_fits) {
             blockRoutine(sourceAt(dx0 * q, dy0 * q), targetAt(dx0, dy0), opacity, color, int32_t(rows),
                          int32_t(columns), row_bytes, 4, int32_t(source_row_step), int32_t(source_pixel_step), 0, 0);
