@@ -12,7 +12,9 @@
 #include <string>
 
 #include "editor/session.h"
+#include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/pers_types.h"
 #include "foundation/ty_path.h"
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
@@ -30,10 +32,30 @@
 namespace {
 
 // An operation: paints its box in one grey level onto the picture being
-// replayed.  Real operations (fills, strokes, effects) derive the same way.
+// replayed.  Real operations (fills, strokes, effects) derive from BRED_OP
+// the same way.  It is a persistent object: undo, redo and reopening read
+// it back from the picture's file, so it keeps its box and grey level in
+// its body (after the base's 44 bytes) and is registered with the object
+// factory under type 11, an operation type whose class the program
+// supplies.
 class GREY_BOX_OP : public BRED_OP {
 public:
-    GREY_BOX_OP(const BBOX &paint_box, uint8_t grey) : BRED_OP(newPersArgs(11, 72, 8)), box(paint_box), level(grey) {}
+    static constexpr int32_t TYPE = 11, BODY_BYTES = 72;
+    static ImplConstr newArgs() { return newPersArgs(TYPE, BODY_BYTES, 8); }
+
+    // Loaded from a file (or made new, then set with paint()).
+    explicit GREY_BOX_OP(const ImplConstr &args) : BRED_OP(args) {}
+    GREY_BOX_OP(const BBOX &box, uint8_t grey) : BRED_OP(newArgs()) { paint(box, grey); }
+
+    void paint(const BBOX &box, uint8_t grey)
+    {
+        putInt32(body, 44, box.top);
+        putInt32(body, 48, box.left);
+        putInt32(body, 52, box.right);
+        putInt32(body, 56, box.bottom);
+        body[60] = grey;
+    }
+    BBOX box() const { return BBOX(getInt32(body, 44), getInt32(body, 48), getInt32(body, 52), getInt32(body, 56)); }
 
     void replayOn(PICTURE *picture) override
     {
@@ -43,28 +65,37 @@ public:
         if (store == nullptr)
             return;
         RGB_COLOR grey(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        grey.setRGB(level / 255.0f, level / 255.0f, level / 255.0f);
-        store->fillWithColor(box, &grey, 1.0f);
+        grey.setRGB(body[60] / 255.0f, body[60] / 255.0f, body[60] / 255.0f);
+        store->fillWithColor(box(), &grey, 1.0f);
     }
-    // The box the operation changes, so a replay redraws only that.
+    // The box the operation changes, so that a replay redraws only that.
     void viewRenderedBBox(BBOX &out, int16_t *extra, int32_t *brush, int32_t *spare) override
     {
-        out = box;
+        out = box();
         *extra = 0;
         *brush = 0;
         *spare = 0;
     }
     Boolean isCacheable() override { return FALSE; }
-    void duplicate(OP_RASTER_MGR *, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
+    // A copy for the lens that records the operation; within one group
+    // duplication every ask for a copy gets the same copy.
+    void duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
     {
-        *copy_ptr = new GREY_BOX_OP(box, level);
+        PERS_OBJECT *earlier = nullptr;
+        if (viewEarlierCopy(objectId, mgr, &earlier, "GREY_BOX_OP::duplicate")) {
+            *copy_ptr = dynamic_cast<BRED_OP *>(earlier);
+            if (is_new_ptr != nullptr)
+                *is_new_ptr = FALSE;
+            return;
+        }
+        GREY_BOX_OP *copy = new GREY_BOX_OP(box(), body[60]);
+        _copyTo(copy);
+        if (entityTableExists())
+            addToEntityTable(objectId, copy);
         if (is_new_ptr != nullptr)
             *is_new_ptr = TRUE;
+        *copy_ptr = copy;
     }
-
-private:
-    BBOX box;
-    uint8_t level;
 };
 
 // Stops the program with the library's message when a step failed.
@@ -76,11 +107,12 @@ void check(const char *step)
     std::exit(1);
 }
 
-// The red byte of the pixel at (x, y) of a picture's current pixels.
+// The red byte of the pixel at (x, y) of a picture's work pixels, where a
+// replay leaves its result (the picture's own pixels stay as they were).
 int redAt(PICTURE &picture, int32_t x, int32_t y)
 {
     PIX_STORE *store = nullptr;
-    picture.viewCurrPixStore(&store);
+    picture.viewWorkPixStore(&store);
     char *pixel = nullptr;
     if (store != nullptr)
         store->viewPixelBuffer(OTYPE_RGBA, BBOX(y, x, x, y), &pixel, TRUE, FALSE);
@@ -93,6 +125,8 @@ int redAt(PICTURE &picture, int32_t x, int32_t y)
 
 int main(int argc, char **argv)
 {
+    registerPersType(GREY_BOX_OP::TYPE, buildPersObject<GREY_BOX_OP>);
+
     // A folder of our own for the picture and the session's scratch files.
     const std::string folder = (argc > 1 ? std::string(argv[1]) + "/" : systemTempFolder()) + "lw-first-picture-" +
                                std::to_string(currentProcessId()) + "/";
