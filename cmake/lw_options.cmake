@@ -2,10 +2,22 @@
 function(lw_apply_options target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wno-unused-parameter -ffp-contract=off)
+  if(LW_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(LW_SANITIZE)
     target_compile_options(${target} PRIVATE
       -fsanitize=address,undefined -fno-sanitize-recover=undefined
       -fno-omit-frame-pointer)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC's null checks imply -fno-delete-null-pointer-checks, under which
+      # comparing a function's address with null is no constant expression,
+      # so the routine tables built at compile time (constinit) would not
+      # compile.  AddressSanitizer still reports a null dereference, and the
+      # Clang sanitizer build keeps these checks.
+      target_compile_options(${target} PRIVATE
+        -fno-sanitize=null,nonnull-attribute,returns-nonnull-attribute)
+    endif()
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   if(LW_FUZZ)

@@ -51,8 +51,10 @@ void openNestedLevelOverflow()
 
 const char *formatErrorBoxText()
 {
-    std::snprintf(errorBoxText, sizeof errorBoxText, "%s\n%s",
-                  errorWhere[errorLevel], errorMessage[errorLevel]);
+    // The box holds what fits; a longer text is cut.
+    const int full = std::snprintf(errorBoxText, sizeof errorBoxText, "%s\n%s",
+                                   errorWhere[errorLevel], errorMessage[errorLevel]);
+    (void)full;
     return errorBoxText;
 }
 

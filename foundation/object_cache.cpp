@@ -7,7 +7,7 @@
 
 namespace {
 
-const char WHERE_CONSTRUCTOR[] = "OBJECT_CACHE::OBJECT_CACHE( int\tobject_size, int page_size )";
+const char WHERE_OBJECT_CACHE_CONSTRUCTOR[] = "OBJECT_CACHE::OBJECT_CACHE( int\tobject_size, int page_size )";
 const char WHERE_ALLOCATE[] = "OBJECT_CACHE::allocate(  )";
 const char WHERE_DEALLOCATE[] = "OBJECT_CACHE::deAllocate( void* obj_ptr )";
 
@@ -31,13 +31,13 @@ OBJECT_CACHE::OBJECT_CACHE(int32_t object_size, int32_t page_size)
     pageSize = page_size;
     if (object_size < MIN_OBJECT_SIZE || page_size < PAGE_HEADER_SIZE + object_size ||
         (page_size - PAGE_HEADER_SIZE) / object_size > UINT16_MAX) {
-        reportError(-51301, "Invalid object or page size", WHERE_CONSTRUCTOR);
+        reportError(-51301, "Invalid object or page size", WHERE_OBJECT_CACHE_CONSTRUCTOR);
         return;
     }
     objectsPerPage = uint32_t((page_size - PAGE_HEADER_SIZE) / object_size);
     head = newPage();
     if (!head)
-        reportOutOfMemory(WHERE_CONSTRUCTOR);
+        reportOutOfMemory(WHERE_OBJECT_CACHE_CONSTRUCTOR);
 }
 
 OBJECT_CACHE::~OBJECT_CACHE()

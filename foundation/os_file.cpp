@@ -18,7 +18,7 @@
 
 namespace {
 
-const char WHERE_CONSTRUCTOR[] = "OS_FILE::OS_FILE( const TY_PATH* path_ptr )";
+const char WHERE_OS_FILE_CONSTRUCTOR[] = "OS_FILE::OS_FILE( const TY_PATH* path_ptr )";
 const char WHERE_CREATE[] = "OS_FILE::create( )";
 const char WHERE_ACCESS[] = "OS_FILE::accessDiskFile( )";
 const char WHERE_CLOSE[] = "OS_FILE::close( )";
@@ -179,7 +179,7 @@ OS_FILE::OS_FILE(const TY_PATH *path_ptr)
     CALL_GUARD guard;
     path = new (std::nothrow) TY_PATH(path_ptr ? *path_ptr : TY_PATH());
     if (!path)
-        reportOutOfMemory(WHERE_CONSTRUCTOR);
+        reportOutOfMemory(WHERE_OS_FILE_CONSTRUCTOR);
 }
 
 OS_FILE::~OS_FILE()

@@ -21,7 +21,7 @@ const char WHERE_SOFT_COMMIT[] = "PAGE_CACHE::softCommit( Boolean * )";
 const char MSG_INVALID_LEVEL[] = "Page cache has invalid level";
 constexpr int32_t ERR_INVALID_LEVEL = -13301;
 // Fewer than one undo step would leave the first edit no level to open.
-constexpr int32_t MIN_UNDO_LEVELS = 1;
+constexpr int32_t PAGE_CACHE_MIN_UNDO_LEVELS = 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -41,8 +41,8 @@ void PAGE_CACHE::_init(int32_t size, PAGE_CACHE_KEY *givenKey, int32_t undoLevel
     pageSize = -1;
     currentLayer = -1;
     pool = givenPool;
-    if (undoLevels < MIN_UNDO_LEVELS)
-        undoLevels = MIN_UNDO_LEVELS;
+    if (undoLevels < PAGE_CACHE_MIN_UNDO_LEVELS)
+        undoLevels = PAGE_CACHE_MIN_UNDO_LEVELS;
     levels = new (std::nothrow) PAGE_LIST_MGR *[size_t(undoLevels) + 4]();
     if (levels == nullptr) {
         reportOutOfMemory(WHERE_INIT);

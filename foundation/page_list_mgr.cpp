@@ -24,7 +24,7 @@ template <class F> void finishWalk(F steps)
     }
 }
 
-const char WHERE_CONSTRUCTOR[] = "PAGE_LIST_MGR::PAGE_LIST_MGR( vfsPath *, PAGE_POOL *, Boolean )";
+const char WHERE_PAGE_LIST_MGR_CONSTRUCTOR[] = "PAGE_LIST_MGR::PAGE_LIST_MGR( vfsPath *, PAGE_POOL *, Boolean )";
 const char MSG_REFERENCED_PAGE[] = "A page being referenced is removed";
 }
 
@@ -34,7 +34,7 @@ PAGE_LIST_MGR::PAGE_LIST_MGR(TY_PATH *scratchPath, PAGE_POOL *givenPool, Boolean
     CALL_GUARD guard;
     if (errorPending())
         return;
-    pages = checkedNew<PAGES>(WHERE_CONSTRUCTOR, this, PAGES::newArgs());
+    pages = checkedNew<PAGES>(WHERE_PAGE_LIST_MGR_CONSTRUCTOR, this, PAGES::newArgs());
     if (pages == nullptr)
         return;
     pool = givenPool;

@@ -9,7 +9,7 @@
 namespace {
 
 // A raster file's stored page list is rebuilt by the object factory.
-PERS_TYPE_REGISTRAR registrar(PAGES_TYPE, buildPersObject<PAGES>);
+PERS_TYPE_REGISTRAR pagesRegistrar(PAGES_TYPE, buildPersObject<PAGES>);
 
 } // namespace
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char WHERE_CONSTRUCTOR[] = "PERS_OBJECT::PERS_OBJECT()";
+const char WHERE_PERS_OBJECT_CONSTRUCTOR[] = "PERS_OBJECT::PERS_OBJECT()";
 const char MSG_NO_RECORD[] = "No record of the object exists";
 const char MSG_DAMAGED[] = "The stored object is damaged";
 
@@ -62,7 +62,7 @@ PERS_OBJECT::PERS_OBJECT(const ImplConstr &args)
     tag = args.tag;
     if (args.bodyBytes < 4 || args.bodyBytes > MAX_PERS_BODY_BYTES || args.refBytes < 4 ||
         args.refBytes % 4 != 0 || args.refBytes / 4 - 1 > MAX_PERS_REF_SLOTS) {
-        reportError(ERR_DAMAGED_OBJECT, MSG_DAMAGED, WHERE_CONSTRUCTOR);
+        reportError(ERR_DAMAGED_OBJECT, MSG_DAMAGED, WHERE_PERS_OBJECT_CONSTRUCTOR);
         constructionFailed();
         return;
     }
@@ -83,7 +83,7 @@ PERS_OBJECT::PERS_OBJECT(const ImplConstr &args)
 
     if (!allocateBlocks()) {
         if (!errorPending())
-            reportOutOfMemory(WHERE_CONSTRUCTOR);
+            reportOutOfMemory(WHERE_PERS_OBJECT_CONSTRUCTOR);
         constructionFailed();
         return;
     }

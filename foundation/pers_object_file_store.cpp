@@ -16,7 +16,7 @@
 
 namespace {
 
-const char MAGIC[] = "PERSOBJECTFILE";
+const char PERS_OBJECT_FILE_STORE_MAGIC[] = "PERSOBJECTFILE";
 constexpr size_t MAGIC_LENGTH = 14;
 constexpr int32_t FORMAT_VERSION = 1;
 // The store's user area starts here in the disk file of a store at offset 0.
@@ -118,7 +118,7 @@ void PERS_OBJECT_FILE::create(int32_t user_length)
     acquisitions = 1;
     editAcquisitions = 1;
     char header[PERS_FILE_HEADER_SIZE] = {};
-    std::memcpy(header, MAGIC, MAGIC_LENGTH);
+    std::memcpy(header, PERS_OBJECT_FILE_STORE_MAGIC, MAGIC_LENGTH);
     putInt32(reinterpret_cast<unsigned char *>(header), 16, FORMAT_VERSION);
     store->writeUserHeader(0, PERS_FILE_HEADER_SIZE, header);
 }
@@ -132,7 +132,7 @@ void PERS_OBJECT_FILE::_validate()
     store->readUserHeader(0, PERS_FILE_HEADER_SIZE, header);
     if (errorPending())
         return;
-    if (std::memcmp(header, MAGIC, MAGIC_LENGTH) != 0) {
+    if (std::memcmp(header, PERS_OBJECT_FILE_STORE_MAGIC, MAGIC_LENGTH) != 0) {
         reportError(ERR_NOT_PERS_OBJECT_FILE, "The file  is not a pers object file", "PERS_OBJECT_FILE::_validate( )");
         return;
     }
@@ -207,7 +207,7 @@ Boolean PERS_OBJECT_FILE::isPersObjectFile(const TY_PATH *path)
     SM_FILE::readFileBytes(USER_AREA_OFFSET, PERS_FILE_HEADER_SIZE, header, path);
     if (errorPending())
         return FALSE;
-    return std::memcmp(header, MAGIC, MAGIC_LENGTH) == 0 ? TRUE : FALSE;
+    return std::memcmp(header, PERS_OBJECT_FILE_STORE_MAGIC, MAGIC_LENGTH) == 0 ? TRUE : FALSE;
 }
 
 void PERS_OBJECT_FILE::readFileBytes(int32_t offset, int32_t count, char *buffer, const TY_PATH *path)

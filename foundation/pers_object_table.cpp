@@ -9,7 +9,7 @@
 
 namespace {
 
-const char WHERE_CONSTRUCTOR[] = "PERS_OBJECT_TABLE::PERS_OBJECT_TABLE( ImplConstr )";
+const char WHERE_PERS_OBJECT_TABLE_CONSTRUCTOR[] = "PERS_OBJECT_TABLE::PERS_OBJECT_TABLE( ImplConstr )";
 
 constexpr int32_t OFFSET_COUNT = 4;
 constexpr int32_t OFFSET_BODY_SIZES = 6;
@@ -17,7 +17,7 @@ constexpr int32_t OFFSET_REF_COUNTS = 658;
 constexpr int32_t OFFSET_MAJOR = 984;
 constexpr int32_t OFFSET_MINOR = 986;
 
-PERS_TYPE_REGISTRAR registrar(PERS_OBJECT_TABLE_TYPE, buildPersObject<PERS_OBJECT_TABLE>);
+PERS_TYPE_REGISTRAR persObjectTableRegistrar(PERS_OBJECT_TABLE_TYPE, buildPersObject<PERS_OBJECT_TABLE>);
 
 } // namespace
 
@@ -37,7 +37,7 @@ PERS_OBJECT_TABLE::PERS_OBJECT_TABLE(const ImplConstr &args) : PERS_OBJECT(args)
         upgradeLevel(PERS_OBJECT_TABLE_TYPE, PERS_OBJECT_TABLE_BODY, 0);
     }
     if (storedBodyLength + 4 < PERS_OBJECT_TABLE_BODY) {
-        reportError(ERR_DAMAGED_OBJECT, "The layout table of the file is damaged", WHERE_CONSTRUCTOR);
+        reportError(ERR_DAMAGED_OBJECT, "The layout table of the file is damaged", WHERE_PERS_OBJECT_TABLE_CONSTRUCTOR);
         fail();
         return;
     }
@@ -50,14 +50,14 @@ PERS_OBJECT_TABLE::PERS_OBJECT_TABLE(const ImplConstr &args) : PERS_OBJECT(args)
         // file failing without a word.
         reportError(ERR_NEWER_FILE_FORMAT,
                     "The file was written by a newer version of the program and cannot be read",
-                    WHERE_CONSTRUCTOR);
+                    WHERE_PERS_OBJECT_TABLE_CONSTRUCTOR);
         fail();
         return;
     }
     if (file != nullptr) {
         int32_t n = getU16(body, OFFSET_COUNT);
         if (n == 0 || n > PERS_TYPE_COUNT) {
-            reportError(ERR_DAMAGED_OBJECT, "The layout table of the file is damaged", WHERE_CONSTRUCTOR);
+            reportError(ERR_DAMAGED_OBJECT, "The layout table of the file is damaged", WHERE_PERS_OBJECT_TABLE_CONSTRUCTOR);
             fail();
             return;
         }

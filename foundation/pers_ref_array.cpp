@@ -12,7 +12,7 @@ PERS_OBJECT *buildPersRefArray(const ImplConstr &args)
     return new (std::nothrow) PERS_REF_ARRAY(args.reservedSize, args);
 }
 
-PERS_TYPE_REGISTRAR registrar(PERS_REF_ARRAY_TYPE, buildPersRefArray);
+PERS_TYPE_REGISTRAR persRefArrayRegistrar(PERS_REF_ARRAY_TYPE, buildPersRefArray);
 
 } // namespace
 

@@ -12,7 +12,7 @@ PERS_OBJECT *buildRasterDataRecord(const ImplConstr &args)
     return new (std::nothrow) RASTER_DATA_RECORD(args.reservedSize, args);
 }
 
-PERS_TYPE_REGISTRAR registrar(RASTER_DATA_RECORD_TYPE, buildRasterDataRecord);
+PERS_TYPE_REGISTRAR rasterDataRecordRegistrar(RASTER_DATA_RECORD_TYPE, buildRasterDataRecord);
 
 ImplConstr recordArgs(int32_t size, const ImplConstr &args)
 {

@@ -19,15 +19,15 @@
 using namespace smfmt;
 
 namespace {
-const char W_CTOR[] = "SM_FILE::SM_FILE( TY_PATH * )";
-const char W_CREATE[] = "SM_FILE::create( long )";
-const char W_OPEN[] = "SM_FILE::open( Boolean for_browsing_only )";
-const char W_CLOSE[] = "SM_FILE::close( Boolean for_browsing_only )";
-const char W_REMOVE[] = "SM_FILE::remove( )";
-const char W_DESTROY[] = "SM_FILE::destroy( )";
+const char W_SM_FILE_CTOR[] = "SM_FILE::SM_FILE( TY_PATH * )";
+const char W_SM_FILE_CREATE[] = "SM_FILE::create( long )";
+const char W_SM_FILE_OPEN[] = "SM_FILE::open( Boolean for_browsing_only )";
+const char W_SM_FILE_CLOSE[] = "SM_FILE::close( Boolean for_browsing_only )";
+const char W_SM_FILE_REMOVE[] = "SM_FILE::remove( )";
+const char W_SM_FILE_DESTROY[] = "SM_FILE::destroy( )";
 const char W_VALIDATE[] = "SM_FILE::_validate( )";
 const char W_READ_HEADER[] = "SM_FILE::readHeader( )";
-const char W_COMMIT[] = "SM_FILE::commit( )";
+const char W_SM_FILE_COMMIT[] = "SM_FILE::commit( )";
 const char W_USER[] = "SM_FILE::readUserHeader( long, long, char * )";
 constexpr int32_t PATH_LIMIT = 256;
 } // namespace
@@ -52,10 +52,10 @@ SM_FILE::SM_FILE(const TY_PATH *path)
     const char *text = path != nullptr ? path->viewString() : "";
     if (std::strlen(text) >= size_t(PATH_LIMIT)) {
         std::string message = std::string("The path name ") + text + " is too long";
-        reportError(sm::ERR_PATH_TOO_LONG, message.c_str(), W_CTOR);
+        reportError(sm::ERR_PATH_TOO_LONG, message.c_str(), W_SM_FILE_CTOR);
         return;
     }
-    container = checkedNew<V787_FILE>(W_CTOR, path, 0);
+    container = checkedNew<V787_FILE>(W_SM_FILE_CTOR, path, 0);
 }
 
 SM_FILE::~SM_FILE()
@@ -173,11 +173,11 @@ void SM_FILE::create(int32_t userLength)
 {
     CALL_GUARD guard;
     if (container == nullptr) {
-        reportInvalidInvocation(W_CREATE);
+        reportInvalidInvocation(W_SM_FILE_CREATE);
         return;
     }
     if (userLength < 0 || userLength + HEADER_SIZE > v787::MAX_APPL_HEADER) {
-        reportError(sm::ERR_BAD_SHAPE, "The user area is too large", W_CREATE);
+        reportError(sm::ERR_BAD_SHAPE, "The user area is too large", W_SM_FILE_CREATE);
         return;
     }
     container->create(userLength + HEADER_SIZE, PAGE_SIZE, 0, 0, nullptr);
@@ -187,7 +187,7 @@ void SM_FILE::create(int32_t userLength)
     delete[] header;
     header = new (std::nothrow) unsigned char[HEADER_SIZE]();
     if (header == nullptr) {
-        reportOutOfMemory(W_CREATE);
+        reportOutOfMemory(W_SM_FILE_CREATE);
         NESTED_LEVEL cleanup;
         container->remove();
         return;
@@ -253,7 +253,7 @@ void SM_FILE::open(Boolean for_browsing_only)
 {
     CALL_GUARD guard;
     if (container == nullptr) {
-        reportInvalidInvocation(W_OPEN);
+        reportInvalidInvocation(W_SM_FILE_OPEN);
         return;
     }
     if (openCount <= 0 || header == nullptr) {
@@ -311,7 +311,7 @@ void SM_FILE::close(Boolean for_browsing_only)
 {
     CALL_GUARD guard;
     if (openCount <= 0 || container == nullptr) {
-        warnAboutFile(W_CLOSE, "is not open");
+        warnAboutFile(W_SM_FILE_CLOSE, "is not open");
         return;
     }
     --openCount;
@@ -338,7 +338,7 @@ void SM_FILE::remove()
     if (container == nullptr)
         return;
     if (openCount > 0)
-        warnAboutFile(W_REMOVE, "is open");
+        warnAboutFile(W_SM_FILE_REMOVE, "is open");
     container->remove();
     closeState();
 }
@@ -349,7 +349,7 @@ void SM_FILE::destroy()
     if (container == nullptr)
         return;
     if (openCount <= 0)
-        warnAboutFile(W_DESTROY, "is not open");
+        warnAboutFile(W_SM_FILE_DESTROY, "is not open");
     container->destroy();
     closeState();
 }
@@ -518,7 +518,7 @@ void SM_FILE::isModified(Boolean *modified)
 void SM_FILE::commit()
 {
     CALL_GUARD guard;
-    if (!requireOpen(W_COMMIT))
+    if (!requireOpen(W_SM_FILE_COMMIT))
         return;
     unsigned char kept[HEADER_SIZE];
     std::memcpy(kept, header, HEADER_SIZE);

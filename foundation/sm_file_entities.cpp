@@ -19,7 +19,7 @@ const char W_CREATE_ENTITY[] = "SM_FILE::createEntity( short, long, long, long, 
 const char W_WRITE_ENTITY[] = "SM_FILE::writeEntity( long, char * )";
 const char W_READ_ENTITY[] = "SM_FILE::readEntity( long, short, char * )";
 const char W_REFERENCE[] = "SM_FILE::readReference( long, short, long, long * )";
-const char W_DELETE[] = "SM_FILE::deleteEntity( long )";
+const char W_SM_FILE_ENTITIES_DELETE[] = "SM_FILE::deleteEntity( long )";
 const char W_SHAPE[] = "SM_FILE::viewEntityShape( )";
 
 // Slots a ring can hold at most: every header slot of every page.
@@ -802,7 +802,7 @@ void SM_FILE::deleteInWorking(int32_t entity)
     if (errorPending())
         return;
     if (!found || (h.flags & FLAG_DELETED) != 0) {
-        noEntity(entity, W_DELETE);
+        noEntity(entity, W_SM_FILE_ENTITIES_DELETE);
         return;
     }
     if (h.version == working)
@@ -820,7 +820,7 @@ void SM_FILE::deleteInCheckpoint(int32_t entity)
     if (errorPending())
         return;
     HDR h;
-    if (!liveHdr(entity, version, W_DELETE, &h))
+    if (!liveHdr(entity, version, W_SM_FILE_ENTITIES_DELETE, &h))
         return;
     Boolean ownW = FALSE;
     if (w != 0 && (h.flags & FLAG_NEWEST) == 0) {
@@ -860,10 +860,10 @@ void SM_FILE::deleteInCheckpoint(int32_t entity)
 void SM_FILE::deleteEntity(int32_t entity)
 {
     CALL_GUARD guard;
-    if (!requireEntity(entity, W_DELETE))
+    if (!requireEntity(entity, W_SM_FILE_ENTITIES_DELETE))
         return;
     if (entity == 0) {
-        reportInvalidInvocation(W_DELETE);
+        reportInvalidInvocation(W_SM_FILE_ENTITIES_DELETE);
         return;
     }
     WRITE_VIEW view(container);

@@ -222,7 +222,7 @@ void V787_FILE::createHeader()
 {
     CALL_GUARD guard;
     if (headerRecord == nullptr) {
-        headerRecord = new (std::nothrow) unsigned char[RECORD_SIZE]();
+        headerRecord = new (std::nothrow) unsigned char[v787::RECORD_SIZE]();
         if (headerRecord == nullptr) {
             reportOutOfMemory(W_HEADER);
             return;
@@ -652,7 +652,7 @@ void V787_FILE::writeCreationHeader(int32_t length, int32_t size, int32_t count)
     if (errorPending())
         return;
     std::memcpy(headerRecord + SF_MAGIC, MAGIC, sizeof MAGIC);
-    putInt32(headerRecord, SF_VERSION, FORMAT_VERSION);
+    putInt32(headerRecord, SF_VERSION, v787::FORMAT_VERSION);
     putInt32(headerRecord, SF_CREATED, timeNow());
     putInt32(headerRecord, SF_PROCESSOR, processorId());
     putInt32(headerRecord, SF_PAGE_SIZE, size);
@@ -660,7 +660,7 @@ void V787_FILE::writeCreationHeader(int32_t length, int32_t size, int32_t count)
     setWritingMark(WRITING_MARK);
     if (errorPending())
         return;
-    writeBytes(fileOffset, RECORD_SIZE, headerRecord);
+    writeBytes(fileOffset, v787::RECORD_SIZE, headerRecord);
     if (errorPending())
         return;
     pageCount = count;
@@ -823,7 +823,7 @@ void V787_FILE::readAndCheckHeader()
     readBytes(fileOffset, SUBFILE_HEADER, header);
     if (errorPending())
         return;
-    if (std::memcmp(header, MAGIC, sizeof MAGIC) != 0 || getInt32(header, SF_VERSION) != FORMAT_VERSION) {
+    if (std::memcmp(header, MAGIC, sizeof MAGIC) != 0 || getInt32(header, SF_VERSION) != v787::FORMAT_VERSION) {
         reportFileError(ERR_DAMAGED, "is not a paged file of version 1", W_OPEN);
         return;
     }
@@ -860,7 +860,7 @@ void V787_FILE::readAndCheckHeader()
         reportFileError(ERR_DAMAGED, "is damaged: it is shorter than its pages", W_OPEN);
         return;
     }
-    std::memcpy(headerRecord, header, RECORD_SIZE);
+    std::memcpy(headerRecord, header, v787::RECORD_SIZE);
     std::memcpy(lockRecord, header + SF_LOCK, LOCK_SIZE);
     pageSize = size;
     pageCount = count;

@@ -35,7 +35,7 @@
 using namespace v787;
 
 namespace {
-const char W_COMMIT[] = "V787_FILE::commit( )";
+const char W_V787_FILE_DURABILITY_COMMIT[] = "V787_FILE::commit( )";
 const char W_JOURNAL[] = "V787_FILE::openJournal( )";
 } // namespace
 
@@ -242,7 +242,7 @@ void V787_FILE::closeJournal()
     if (!done->remove()) {
         // The journal would undo this commit at the next open, and the next
         // commit rolls it back first: the commit has not happened.
-        reportFileError(ERR_DAMAGED, "was not committed: its rollback journal cannot be deleted", W_COMMIT);
+        reportFileError(ERR_DAMAGED, "was not committed: its rollback journal cannot be deleted", W_V787_FILE_DURABILITY_COMMIT);
     }
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const unsigned char MAGIC[8] = {'V', '7', '8', '7', 'J', 'R', 'N', 'L'};
+const unsigned char V787_FILE_JOURNAL_MAGIC[8] = {'V', '7', '8', '7', 'J', 'R', 'N', 'L'};
 const unsigned char PAGE_TAG[4] = {'P', 'A', 'G', 'E'};
 const unsigned char DONE_TAG[4] = {'D', 'O', 'N', 'E'};
 constexpr int32_t VERSION = 1;
@@ -84,7 +84,7 @@ bool parseJournal(const std::vector<unsigned char> &j, std::vector<RECORD> *reco
     if (size < size_t(headerSize) + V787_JOURNAL::END_SIZE)
         return false;
     const int32_t version = getInt32(j.data(), 8);
-    if (std::memcmp(j.data(), MAGIC, 8) != 0 || (version != VERSION && version != GROUP_VERSION) ||
+    if (std::memcmp(j.data(), V787_FILE_JOURNAL_MAGIC, 8) != 0 || (version != VERSION && version != GROUP_VERSION) ||
         getU32(j.data(), 20) != crcOf(0, j.data(), 20))
         return false;
     const int64_t original = getInt32(j.data(), 12);
@@ -230,7 +230,7 @@ bool V787_JOURNAL::start(int64_t length, bool durableWrites, int32_t version)
         return false;
     active = true;
     unsigned char header[HEADER_SIZE] = {};
-    std::memcpy(header, MAGIC, 8);
+    std::memcpy(header, V787_FILE_JOURNAL_MAGIC, 8);
     putInt32(header, 8, version);
     putInt32(header, 12, int32_t(length));
     putU32(header, 20, crcOf(0, header, 20));

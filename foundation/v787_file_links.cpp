@@ -27,7 +27,7 @@ const char W_CREATE_FROM[] = "V787_FILE::createFrom( V787_FILE * )";
 const char W_LINK[] = "V787_FILE::linkTo( V787_FILE * )";
 const char W_CHANGE[] = "V787_FILE::changeTo( TY_PATH *, Boolean )";
 const char W_SWITCH[] = "V787_FILE::switchTo( TY_PATH * )";
-const char MAGIC[8] = {'V', '7', '8', '7', 'F', 'I', 'L', 'E'};
+const char V787_FILE_LINKS_MAGIC[8] = {'V', '7', '8', '7', 'F', 'I', 'L', 'E'};
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -426,17 +426,17 @@ void V787_FILE::reStamp()
     if (!errorPending())
         findOwnSubFile(W_CHANGE);
     int32_t offset = fileOffset;
-    unsigned char record[RECORD_SIZE];
+    unsigned char record[v787::RECORD_SIZE];
     if (!errorPending())
-        readBytes(offset, RECORD_SIZE, record);
+        readBytes(offset, v787::RECORD_SIZE, record);
     if (!errorPending()) {
         putInt32(record, SF_CREATED, int32_t(std::time(nullptr)));
         putInt32(record, SF_PROCESSOR, 0);
-        writeBytes(offset, RECORD_SIZE, record);
+        writeBytes(offset, v787::RECORD_SIZE, record);
     }
     if (!errorPending()) {
         if (headerRecord != nullptr)
-            std::memcpy(headerRecord, record, RECORD_SIZE);
+            std::memcpy(headerRecord, record, v787::RECORD_SIZE);
         readBytes(int64_t(offset) + int64_t(SF_LOCK), LOCK_SIZE, lockRecord);
     }
     if (!errorPending())
@@ -569,7 +569,7 @@ void V787_FILE::verifyIdentity(int32_t length, char **applHeader, char *buffer, 
         }
     }
     const unsigned char *start = (const unsigned char *)buffer + fileOffset;
-    if (std::memcmp(start, MAGIC, sizeof MAGIC) != 0 || getInt32(start, SF_VERSION) != FORMAT_VERSION)
+    if (std::memcmp(start, V787_FILE_LINKS_MAGIC, sizeof V787_FILE_LINKS_MAGIC) != 0 || getInt32(start, SF_VERSION) != v787::FORMAT_VERSION)
         return;
     *ok = TRUE;
     if (applHeader != nullptr)

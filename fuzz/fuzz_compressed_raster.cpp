@@ -23,7 +23,7 @@ namespace {
 SESSION *fuzzSession()
 {
     static SESSION *session = [] {
-        static std::string folder = "/tmp/fuzz_compressed_raster_" + std::to_string(::getpid()) + "/";
+        static std::string folder = processFolder("fuzz_compressed_raster") + "scratch/";
         SESSION::setScratchFolder(folder.c_str());
         useProcessUserFolders("fuzz_compressed_raster");
         return new SESSION();

@@ -65,11 +65,7 @@ FUZZ_STATE &state()
     static FUZZ_STATE *s = [] {
         auto *st = new FUZZ_STATE;
         setConsoleCapture(&st->console);
-        // A memory file system where there is one: every run writes the file.
-        std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : systemTempFolder();
-        st->folder = base + "fuzz_container_" + std::to_string(currentProcessId()) + "/";
-        std::string mkdir = st->folder;
-        ::mkdir(mkdir.c_str(), 0700);
+        st->folder = processFolder("fuzz_container");
         SESSION::setScratchFolder((st->folder + "scratch/").c_str());
         useProcessUserFolders("fuzz_container");
         st->session = new SESSION();
@@ -79,9 +75,6 @@ FUZZ_STATE &state()
             FUZZ_STATE &f = state();
             delete f.session;
             f.session = nullptr;
-            std::remove(f.file.c_str());
-            ::rmdir((f.folder + "scratch/").c_str());
-            ::rmdir(f.folder.c_str());
         });
         return st;
     }();

@@ -1,4 +1,5 @@
-// Whole files for the fuzz targets: a file name of the process, reading and
+// Whole files for the fuzz targets: a folder and a file name of the
+// process, reading and
 // writing a file, a valid object file to start from, and applying an
 // input's byte patches to the bytes of a valid file.
 #pragma once
@@ -7,8 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -17,17 +21,46 @@
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
 
-// A file of this process for the target named `name`.
+// The folder of this process for the target named `name` (a process runs
+// one target): under $TMPDIR when it is set, else in memory (/dev/shm) when
+// that is writable, else under /tmp.  Made on first use and removed with
+// all it holds when the process exits, so that a run leaves nothing behind.
+inline const std::string &processFolder(const char *name)
+{
+    // Never destroyed: the exit handler that removes the folder reads it.
+    static const std::string &path = *[name] {
+        const char *tmpdir = std::getenv("TMPDIR");
+        std::string base = tmpdir != nullptr && *tmpdir != '\0' ? std::string(tmpdir)
+                           : ::access("/dev/shm", W_OK) == 0     ? std::string("/dev/shm")
+                                                                  : std::string("/tmp");
+        if (base.back() != '/')
+            base += '/';
+        auto *made = new std::string(base + name + "_" + std::to_string(::getpid()) + "/");
+        ::mkdir(made->c_str(), 0700);
+        return made;
+    }();
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        });
+        return true;
+    }();
+    (void)removedAtExit;
+    return path;
+}
+
+// A file of this process for the target named `name`, in its folder.
 inline std::string processFilePath(const char *name)
 {
-    return "/tmp/" + std::string(name) + "_" + std::to_string(getpid());
+    return processFolder(name) + name;
 }
 
 // Keeps a session's folders, media library and settings out of the user's
 // home: the data and config folders become folders of this process.
 inline void useProcessUserFolders(const char *name)
 {
-    const std::string base = processFilePath(name) + "_user/";
+    const std::string base = processFolder(name) + "user/";
     ::setenv("XDG_DATA_HOME", (base + "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (base + "config").c_str(), 1);
 }

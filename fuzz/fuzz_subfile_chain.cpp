@@ -11,26 +11,13 @@
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
 #include "foundation/ty_path.h"
+#include "fuzz/fuzz_files.h"
 
 namespace {
 
 const std::string &scratchFile()
 {
-    static const std::string path = [] {
-        // A memory file system where there is one: the walk reads the file
-        // on every run.
-        std::string pattern = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/fuzz_subfile_chainXXXXXX"
-                                                              : "/tmp/fuzz_subfile_chainXXXXXX";
-        int fd = ::mkstemp(pattern.data());
-        if (fd >= 0)
-            ::close(fd);
-        return pattern;
-    }();
-    static const bool removedAtExit = [] {
-        std::atexit([] { std::remove(path.c_str()); });
-        return true;
-    }();
-    (void)removedAtExit;
+    static const std::string path = processFilePath("fuzz_subfile_chain");
     return path;
 }
 

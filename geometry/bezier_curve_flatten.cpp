@@ -34,7 +34,7 @@ const char WHERE_RUBBER_BAND[] = "BEZIER_CURVE::loadRubberBand( POINT_ARRAY *pt_
 // taken as straight rather than splitting on into billions of pieces.
 constexpr int MAX_SPLIT_DEPTH = 16;
 
-float distance(const FLOAT_POINT &a, const FLOAT_POINT &b)
+float flattenDistance(const FLOAT_POINT &a, const FLOAT_POINT &b)
 {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
 }
@@ -93,11 +93,11 @@ void BEZIER_CURVE::flatten(STRAIGHT_PIECE_SINK &sink, float f, int depth) const
         d1 = std::fabs(a * q[1].x + b * q[1].y + c) / n;
         d2 = std::fabs(a * q[2].x + b * q[2].y + c) / n;
     } else {
-        d1 = distance(q[1], q[0]);
-        d2 = distance(q[2], q[3]);
+        d1 = flattenDistance(q[1], q[0]);
+        d2 = flattenDistance(q[2], q[3]);
     }
     float m = d1 > d2 ? d1 : d2;
-    float length = distance(q[3], q[0]);
+    float length = flattenDistance(q[3], q[0]);
     if (length == 0.0f)
         length = 1.0f;
 

@@ -18,7 +18,7 @@ namespace {
 
 const char W_TEMPLATE[] = "CONSTRAINED_CUR::CONSTRAINED_CUR( Boolean, FLOAT_POINT_ARRAY *, Boolean, Boolean, ImplConstr )";
 const char W_POSITION[] = "CONSTRAINED_CUR::_position( const LONG_POINT& new_lr_pt )";
-const char W_DUPLICATE[] = "CONSTRAINED_CUR::duplicate( GEOM_COMP **\t\t\t\t\t     constrained_cur_ptr_ptr)";
+const char W_CONSTRAINED_CUR_DUPLICATE[] = "CONSTRAINED_CUR::duplicate( GEOM_COMP **\t\t\t\t\t     constrained_cur_ptr_ptr)";
 
 // Press and drag positions become whole pixels: trunc(v + 1).
 FLOAT_POINT integral(const FLOAT_POINT &p)
@@ -150,6 +150,6 @@ void CONSTRAINED_CUR::handleEvent(TY_KEY_EVENT &, Boolean *completed) { *complet
 
 void CONSTRAINED_CUR::duplicate(GEOM_COMP **copy_ptr)
 {
-    duplicateShape<CONSTRAINED_CUR>(this, copy_ptr, W_DUPLICATE,
+    duplicateShape<CONSTRAINED_CUR>(this, copy_ptr, W_CONSTRAINED_CUR_DUPLICATE,
                                     [] { return new (std::nothrow) CONSTRAINED_CUR(CONSTRAINED_CUR::newArgs()); });
 }

@@ -15,12 +15,12 @@
 
 namespace {
 
-const char W_TEMPLATE[] = "CONSTRAINED_STR::CONSTRAINED_STR( Boolean, FLOAT_POINT_ARRAY *, Boolean, Boolean, ImplConstr )";
-const char W_POSITION[] = "CONSTRAINED_STR::_position( LONG_POINT& new_point )";
-const char W_DUPLICATE[] = "CONSTRAINED_STR::duplicate( GEOM_COMP ** )";
+const char W_CONSTRAINED_STR_TEMPLATE[] = "CONSTRAINED_STR::CONSTRAINED_STR( Boolean, FLOAT_POINT_ARRAY *, Boolean, Boolean, ImplConstr )";
+const char W_CONSTRAINED_STR_POSITION[] = "CONSTRAINED_STR::_position( LONG_POINT& new_point )";
+const char W_CONSTRAINED_STR_DUPLICATE[] = "CONSTRAINED_STR::duplicate( GEOM_COMP ** )";
 
 // Press and drag positions become whole pixels: trunc(v) + 1.
-FLOAT_POINT integral(const FLOAT_POINT &p)
+FLOAT_POINT integralPoint(const FLOAT_POINT &p)
 {
     FLOAT_POINT q = p;
     q.x = float(truncToInt32(p.x)) + 1.0f;
@@ -49,7 +49,7 @@ CONSTRAINED_STR::CONSTRAINED_STR(const ImplConstr &args) : CONSTRAINED_DRAG<POLY
 CONSTRAINED_STR::CONSTRAINED_STR(Boolean closed, FLOAT_POINT_ARRAY *template_points, const ImplConstr &args)
     : CONSTRAINED_DRAG<POLYSTR>(args)
 {
-    takeTemplate(closed, template_points, W_TEMPLATE);
+    takeTemplate(closed, template_points, W_CONSTRAINED_STR_TEMPLATE);
 }
 
 CONSTRAINED_STR::CONSTRAINED_STR(Boolean closed, const FLOAT_POINT *points, int32_t count, Boolean keep_aspect,
@@ -100,7 +100,7 @@ void CONSTRAINED_STR::_position(const FLOAT_POINT &target)
         if (q.y <= anchor.y) q.y -= 1.0f;
     }
     DRAG_FRAME f;
-    if (!beginStretch(q, f, W_POSITION)) return;
+    if (!beginStretch(q, f, W_CONSTRAINED_STR_POSITION)) return;
     if (!line) {
         // The box includes the pixels at both ends.
         const float e = edgeEpsilon;
@@ -131,7 +131,7 @@ void CONSTRAINED_STR::handleEvent(DOWN_EVENT &event, Boolean *completed)
 {
     CALL_GUARD guard;
     *completed = FALSE;
-    const FLOAT_POINT p = integral(event.viewPosition());
+    const FLOAT_POINT p = integralPoint(event.viewPosition());
     startDrag(p);
     edgeEpsilon = 0.0001f;
     positionFor(event, p);
@@ -145,7 +145,7 @@ void CONSTRAINED_STR::handleEvent(DRAG_EVENT &event)
 {
     CALL_GUARD guard;
     if (!constructionFlag) return;
-    lastPosition = integral(event.viewPosition());
+    lastPosition = integralPoint(event.viewPosition());
     positionFor(event, lastPosition);
 }
 
@@ -171,7 +171,7 @@ void CONSTRAINED_STR::handleEvent(UP_EVENT &event, Boolean *completed)
     CALL_GUARD guard;
     *completed = FALSE;
     if (!constructionFlag) return;
-    FLOAT_POINT p = integral(event.viewPosition());
+    FLOAT_POINT p = integralPoint(event.viewPosition());
     int32_t width = 0, height = 0;
     SHAPE_HOST *host = currentShapeHost();
     if (host != nullptr && host->viewPictureSize(width, height)) {
@@ -190,7 +190,7 @@ void CONSTRAINED_STR::handleEvent(TY_KEY_EVENT &, Boolean *completed) { *complet
 
 void CONSTRAINED_STR::duplicate(GEOM_COMP **copy_ptr)
 {
-    duplicateShape<CONSTRAINED_STR>(this, copy_ptr, W_DUPLICATE,
+    duplicateShape<CONSTRAINED_STR>(this, copy_ptr, W_CONSTRAINED_STR_DUPLICATE,
                                     [] { return new (std::nothrow) CONSTRAINED_STR(CONSTRAINED_STR::newArgs()); });
 }
 

@@ -17,9 +17,9 @@ const char W_START[] = "CONTROLLED_CUR::_startConstruction( LONG_POINT& first_po
 const char W_TERMINATE[] = "CONTROLLED_CUR::_terminateConstruction( )";
 const char W_UPDATE[] = "CONTROLLED_CUR::__updateRBandState( LONG_POINT& tmp_point )";
 const char W_NOTE[] = "CONTROLLED_CUR::__noteShapeChange( short offset = 0 )";
-const char W_DUPLICATE[] = "CONTROLLED_CUR::duplicate( GEOM_COMP **controlled_cur_ptr_ptr )";
+const char W_CONTROLLED_CUR_DUPLICATE[] = "CONTROLLED_CUR::duplicate( GEOM_COMP **controlled_cur_ptr_ptr )";
 
-bool same(const FLOAT_POINT &a, const FLOAT_POINT &b) { return a.x == b.x && a.y == b.y; }
+bool sameCurPoint(const FLOAT_POINT &a, const FLOAT_POINT &b) { return a.x == b.x && a.y == b.y; }
 
 // The stored box of an integer box: its far sides reach just short of the
 // next pixel.
@@ -389,7 +389,7 @@ void CONTROLLED_CUR::handleEvent(DOWN_EVENT &event, Boolean *completed)
         constructionFlag = TRUE;
         _startConstruction(x);
         if (errorPending()) return;
-    } else if (!pointerLeft && !same(x, lastKnot)) {
+    } else if (!pointerLeft && !sameCurPoint(x, lastKnot)) {
         restoreBand();
         // The segment that ends at this click is straight.
         if (straightPending) _setStrlineFlag(int32_t(knotList.size()) - 1);
@@ -429,7 +429,7 @@ void CONTROLLED_CUR::handleEvent(MOTION_EVENT &event)
     const FLOAT_POINT x = event.viewPosition();
     current = x;
     straightPending = event.isShiftAlt();
-    if (!same(x, lastMotion)) __updateRBandState(x);
+    if (!sameCurPoint(x, lastMotion)) __updateRBandState(x);
     lastMotion = x;
     setBandEnabled(TRUE);
 }
@@ -505,6 +505,6 @@ void CONTROLLED_CUR::handleEvent(TY_KEY_EVENT &event, Boolean *completed)
 
 void CONTROLLED_CUR::duplicate(GEOM_COMP **copy_ptr)
 {
-    duplicateShape<CONTROLLED_CUR>(this, copy_ptr, W_DUPLICATE,
+    duplicateShape<CONTROLLED_CUR>(this, copy_ptr, W_CONTROLLED_CUR_DUPLICATE,
                                    [] { return new (std::nothrow) CONTROLLED_CUR(CONTROLLED_CUR::newArgs()); });
 }

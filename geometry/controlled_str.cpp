@@ -14,11 +14,11 @@
 
 namespace {
 
-const char W_START[] = "CONTROLLED_STR::_startConstruction( LONG_POINT& start_point )";
-const char W_ADD[] = "CONTROLLED_STR::__addVertex( LONG_POINT& new_position )";
+const char W_CONTROLLED_STR_START[] = "CONTROLLED_STR::_startConstruction( LONG_POINT& start_point )";
+const char W_CONTROLLED_STR_ADD[] = "CONTROLLED_STR::__addVertex( LONG_POINT& new_position )";
 const char W_SHOW[] = "CONTROLLED_STR::__showPoint( LONG_POINT& display_pt )";
-const char W_TERMINATE[] = "CONTROLLED_STR::_terminateConstruction( )";
-const char W_DUPLICATE[] = "CONTROLLED_STR::duplicate( GEOM_COMP **controlled_str_ptr_ptr)";
+const char W_CONTROLLED_STR_TERMINATE[] = "CONTROLLED_STR::_terminateConstruction( )";
+const char W_CONTROLLED_STR_DUPLICATE[] = "CONTROLLED_STR::duplicate( GEOM_COMP **controlled_str_ptr_ptr)";
 
 // The last handled pointer position: events at it are ignored.
 const FLOAT_POINT NO_POSITION(-1.0f, -1.123f);
@@ -28,7 +28,7 @@ FLOAT_POINT lastHandled = NO_POSITION;
 FLOAT_POINT_ARRAY *savedVertices = nullptr;
 BBOX savedBox;
 
-bool same(const FLOAT_POINT &a, const FLOAT_POINT &b) { return a.x == b.x && a.y == b.y; }
+bool sameStrPoint(const FLOAT_POINT &a, const FLOAT_POINT &b) { return a.x == b.x && a.y == b.y; }
 
 FLOAT_BBOX boxOf(const FLOAT_POINT &a, const FLOAT_POINT &b)
 {
@@ -142,8 +142,8 @@ void CONTROLLED_STR::_startConstruction(const FLOAT_POINT &p)
     }
     dropWorkingArrays();
     const bool closed = isClosed();
-    segment = checkedNew<FLOAT_POINT_ARRAY>(W_START, 2, FLOAT_POINT_ARRAY::newArgs());
-    if (segment != nullptr) band = checkedNew<FLOAT_POINT_ARRAY>(W_START, closed ? 3 : 2, FLOAT_POINT_ARRAY::newArgs());
+    segment = checkedNew<FLOAT_POINT_ARRAY>(W_CONTROLLED_STR_START, 2, FLOAT_POINT_ARRAY::newArgs());
+    if (segment != nullptr) band = checkedNew<FLOAT_POINT_ARRAY>(W_CONTROLLED_STR_START, closed ? 3 : 2, FLOAT_POINT_ARRAY::newArgs());
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         dropWorkingArrays();
@@ -165,7 +165,7 @@ void CONTROLLED_STR::_startConstruction(const FLOAT_POINT &p)
 void CONTROLLED_STR::__constrainDirection(FLOAT_POINT &x)
 {
     const FLOAT_POINT &l = lastVertex;
-    if (same(x, l) || l.x == -1.0f) return;
+    if (sameStrPoint(x, l) || l.x == -1.0f) return;
     const float dx = x.x - l.x, ax = std::fabs(dx), ay = std::fabs(x.y - l.y);
     if (2.0f * ay <= ax)
         x.y = l.y;
@@ -178,12 +178,12 @@ void CONTROLLED_STR::__constrainDirection(FLOAT_POINT &x)
 void CONTROLLED_STR::__addVertex(const FLOAT_POINT &v)
 {
     CALL_GUARD guard;
-    if (same(v, lastVertex)) return;
+    if (sameStrPoint(v, lastVertex)) return;
     lastVertex = v;
     knotList.push_back(v);
     if (savedClosed) {
         const int32_t n = int32_t(knotList.size());
-        FLOAT_POINT_ARRAY *fresh = checkedNew<FLOAT_POINT_ARRAY>(W_ADD, n + 2, FLOAT_POINT_ARRAY::newArgs());
+        FLOAT_POINT_ARRAY *fresh = checkedNew<FLOAT_POINT_ARRAY>(W_CONTROLLED_STR_ADD, n + 2, FLOAT_POINT_ARRAY::newArgs());
         if (fresh == nullptr) return;
         for (int32_t i = 0; i < n; ++i) fresh->setPoint(i, knotList[size_t(i)]);
         fresh->setPoint(n, startPoint);
@@ -210,7 +210,7 @@ void CONTROLLED_STR::__showPoint(const FLOAT_POINT &d)
     const FLOAT_POINT &l = lastVertex;
     if (!savedClosed) {
         const FLOAT_POINT q = band->viewPoint(0);
-        if (!same(q, l)) {
+        if (!sameStrPoint(q, l)) {
             segment->setPoint(0, q);
             segment->setPoint(1, l);
             if (!paintedWhileBuilt) {
@@ -271,7 +271,7 @@ void CONTROLLED_STR::_terminateConstruction()
     CALL_GUARD guard;
     lastHandled = NO_POSITION;
     bool grew = false;
-    if (!same(current, lastVertex)) {
+    if (!sameStrPoint(current, lastVertex)) {
         const size_t before = knotList.size();
         __addVertex(current);
         __showPoint(current);
@@ -294,7 +294,7 @@ void CONTROLLED_STR::_terminateConstruction()
     }
     detachWorking();
     FLOAT_POINT_ARRAY *final_vertices =
-        checkedNew<FLOAT_POINT_ARRAY>(W_TERMINATE, knotList.data(), n, FLOAT_POINT_ARRAY::newArgs());
+        checkedNew<FLOAT_POINT_ARRAY>(W_CONTROLLED_STR_TERMINATE, knotList.data(), n, FLOAT_POINT_ARRAY::newArgs());
     if (final_vertices == nullptr) return;
     setKnotArray(final_vertices);
     underConstruction = FALSE;
@@ -349,7 +349,7 @@ void CONTROLLED_STR::handleEvent(DOWN_EVENT &event, Boolean *completed)
     *completed = FALSE;
     buttonHeld = TRUE;
     FLOAT_POINT x = event.viewPosition();
-    if (!same(x, lastHandled)) lastHandled = x;
+    if (!sameStrPoint(x, lastHandled)) lastHandled = x;
     bool first = false;
     if (!underConstruction) {
         _startConstruction(x);
@@ -359,10 +359,10 @@ void CONTROLLED_STR::handleEvent(DOWN_EVENT &event, Boolean *completed)
         spacingDistance = float(uint16_t(viewDisplayPercent())) * 0.01f;
         first = true;
     }
-    const bool at_last = same(x, lastVertex);
+    const bool at_last = sameStrPoint(x, lastVertex);
     if (event.isShift()) __constrainDirection(x);
     current = x;
-    if (!same(x, lastVertex)) {
+    if (!sameStrPoint(x, lastVertex)) {
         __addVertex(x);
         __showPoint(x);
         if (errorPending()) return;
@@ -392,7 +392,7 @@ void CONTROLLED_STR::handleEvent(MOTION_EVENT &event)
     CALL_GUARD guard;
     if (!underConstruction) return;
     FLOAT_POINT x = event.viewPosition();
-    if (same(x, lastHandled)) return;
+    if (sameStrPoint(x, lastHandled)) return;
     lastHandled = x;
     if (event.isShift()) __constrainDirection(x);
     current = x;
@@ -405,7 +405,7 @@ void CONTROLLED_STR::handleEvent(DRAG_EVENT &event)
     CALL_GUARD guard;
     if (!underConstruction) return;
     const FLOAT_POINT x = event.viewPosition();
-    if (same(x, lastHandled)) return;
+    if (sameStrPoint(x, lastHandled)) return;
     lastHandled = current = x;
     __showPoint(x);
 }
@@ -415,7 +415,7 @@ void CONTROLLED_STR::handleEvent(CURSOR_EVENT &event)
     CALL_GUARD guard;
     if (!underConstruction) return;
     const FLOAT_POINT x = event.viewPosition();
-    if (same(x, lastHandled)) return;
+    if (sameStrPoint(x, lastHandled)) return;
     lastHandled = current = x;
     __showPoint(x);
 }
@@ -427,7 +427,7 @@ void CONTROLLED_STR::handleEvent(EXIT_EVENT &event, Boolean *completed)
     if (!underConstruction) return;
     current = event.viewPosition();
     lastHandled = NO_POSITION;
-    if (!same(current, lastVertex)) {
+    if (!sameStrPoint(current, lastVertex)) {
         __addVertex(current);
         __showPoint(current);
     }
@@ -455,7 +455,7 @@ void CONTROLLED_STR::handleEvent(TY_KEY_EVENT &event, Boolean *completed)
     FLOAT_POINT x = event.viewPosition();
     if (event.isShift()) __constrainDirection(x);
     current = x;
-    const bool at_last = same(x, lastVertex);
+    const bool at_last = sameStrPoint(x, lastVertex);
     if (!at_last) __addVertex(x);
     showArray(band);
     setBandEnabled(FALSE);
@@ -479,6 +479,6 @@ void CONTROLLED_STR::handleEvent(TY_KEY_EVENT &event, Boolean *completed)
 
 void CONTROLLED_STR::duplicate(GEOM_COMP **copy_ptr)
 {
-    duplicateShape<CONTROLLED_STR>(this, copy_ptr, W_DUPLICATE,
+    duplicateShape<CONTROLLED_STR>(this, copy_ptr, W_CONTROLLED_STR_DUPLICATE,
                                    [] { return new (std::nothrow) CONTROLLED_STR(CONTROLLED_STR::newArgs()); });
 }

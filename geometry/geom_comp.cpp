@@ -17,7 +17,7 @@ namespace {
 
 const char MSG_NEGATIVE_INTERVAL[] = "pt_interval is negative.";
 const char MSG_NEGATIVE_LENGTH[] = "ty_mj_length is negative.";
-const char MSG_DAMAGED_SHAPE[] = "The stored shape is damaged";
+const char MSG_GEOM_COMP_DAMAGED_SHAPE[] = "The stored shape is damaged";
 
 
 LONG_POINT truncPoint(const FLOAT_POINT &p)
@@ -46,7 +46,7 @@ GEOM_COMP::GEOM_COMP(const ImplConstr &args) : PERS_OBJECT(args)
     // Every kind's body holds this part and its one slot; a class built with
     // less cannot be a shape.
     if (viewBodyBytes() < GEOM_COMP_BODY_BYTES || refCount < GEOM_COMP_REF_SLOTS) {
-        reportError(ERR_DAMAGED_OBJECT, MSG_DAMAGED_SHAPE, "GEOM_COMP::GEOM_COMP( ImplConstr )");
+        reportError(ERR_DAMAGED_OBJECT, MSG_GEOM_COMP_DAMAGED_SHAPE, "GEOM_COMP::GEOM_COMP( ImplConstr )");
         return;
     }
     if (file == nullptr) {

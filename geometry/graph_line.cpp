@@ -20,9 +20,9 @@
 namespace {
 
 const char W_NEW[] = "GRAPH_LINE::GRAPH_LINE( const BBOX&, const COLOR&, long, ImplConstr )";
-const char W_LOAD[] = "GRAPH_LINE::GRAPH_LINE( ImplConstr )";
+const char W_GRAPH_LINE_LOAD[] = "GRAPH_LINE::GRAPH_LINE( ImplConstr )";
 const char W_GEOM[] = "GRAPH_LINE::_initializeGeom( )";
-const char W_DUPLICATE[] = "GRAPH_LINE::duplicate( GRAPH_LINE **g_line_ptr_ptr )";
+const char W_GRAPH_LINE_DUPLICATE[] = "GRAPH_LINE::duplicate( GRAPH_LINE **g_line_ptr_ptr )";
 const char W_COPY[] = "GRAPH_LINE::_copyTo( GRAPH_LINE *graph_line_ptr )";
 const char W_LIST_DUPLICATE[] = "GRAPH_LINE_LIST::duplicate( GRAPH_LINE_LIST ** )";
 
@@ -80,7 +80,7 @@ GRAPH_LINE::GRAPH_LINE(const ImplConstr &args) : PERS_OBJECT(args)
     if (errorPending()) return;
     if (file == nullptr) {
         if (viewBodyBytes() < GRAPH_LINE_BODY_BYTES || refCount < 1) {
-            reportError(ERR_DAMAGED_OBJECT, "A graph line needs room for its own part", W_LOAD);
+            reportError(ERR_DAMAGED_OBJECT, "A graph line needs room for its own part", W_GRAPH_LINE_LOAD);
             return;
         }
         std::memset(body + 4, 0, GRAPH_LINE_BODY_BYTES - 4);
@@ -96,16 +96,16 @@ void GRAPH_LINE::checkStored()
 {
     if (errorPending() || file == nullptr) return;
     if (viewBodyBytes() < GRAPH_LINE_BODY_BYTES || refCount < 1) {
-        reportError(ERR_DAMAGED_OBJECT, "A stored graph line is shorter than its layout", W_LOAD);
+        reportError(ERR_DAMAGED_OBJECT, "A stored graph line is shorter than its layout", W_GRAPH_LINE_LOAD);
         return;
     }
     if (body[graph_line_body::ACTIVE] > 1 || body[graph_line_body::SMOOTH] > 1) {
-        reportError(ERR_DAMAGED_OBJECT, "A graph line's flags are neither set nor clear", W_LOAD);
+        reportError(ERR_DAMAGED_OBJECT, "A graph line's flags are neither set nor clear", W_GRAPH_LINE_LOAD);
         return;
     }
     PERS_OBJECT *knots = viewRef(1);
     if (isPersObjectRef(knots) && dynamic_cast<FLOAT_POINT_ARRAY *>(knots) == nullptr)
-        reportError(ERR_DAMAGED_OBJECT, "A graph line's knots are an object of another kind", W_LOAD);
+        reportError(ERR_DAMAGED_OBJECT, "A graph line's knots are an object of another kind", W_GRAPH_LINE_LOAD);
 }
 
 GRAPH_LINE::~GRAPH_LINE()
@@ -346,7 +346,7 @@ void GRAPH_LINE::endKnots()
 void GRAPH_LINE::duplicate(GRAPH_LINE **g_line_ptr_ptr)
 {
     CALL_GUARD guard;
-    GRAPH_LINE *copy = checkedNew<GRAPH_LINE>(W_DUPLICATE, newArgs());
+    GRAPH_LINE *copy = checkedNew<GRAPH_LINE>(W_GRAPH_LINE_DUPLICATE, newArgs());
     if (copy == nullptr) return;
     _copyTo(copy);
     if (errorPending()) {

@@ -22,13 +22,13 @@ constexpr size_t PLOP_BOX = 80;
 // Pixels in one array: a box beyond this is refused as damaged.
 constexpr int64_t MAX_ARRAY_BYTES = INT32_MAX;
 
-const char W_CONSTRUCT[] = "PIX_ARRAY_GC::PIX_ARRAY_GC( ImplConstr )";
+const char W_PIX_ARRAY_GC_CONSTRUCT[] = "PIX_ARRAY_GC::PIX_ARRAY_GC( ImplConstr )";
 const char W_EXPAND[] = "PIX_ARRAY_GC::_expandToInclude( const BBOX& exp_bbox )";
-const char W_ADD[] = "PIX_ARRAY_GC::addForOnePlop( Boolean *is_complete_ptr )";
-const char W_LOAD[] = "PIX_ARRAY_GC::loadInterior( PIX_VEC_LIST *, Boolean *)";
-const char W_DUPLICATE[] = "PIX_ARRAY_GC::duplicate( GEOM_COMP **geom_comp_ptr_ptr )";
+const char W_PIX_ARRAY_GC_ADD[] = "PIX_ARRAY_GC::addForOnePlop( Boolean *is_complete_ptr )";
+const char W_PIX_ARRAY_GC_LOAD[] = "PIX_ARRAY_GC::loadInterior( PIX_VEC_LIST *, Boolean *)";
+const char W_PIX_ARRAY_GC_DUPLICATE[] = "PIX_ARRAY_GC::duplicate( GEOM_COMP **geom_comp_ptr_ptr )";
 const char W_STROKE[] = "PIX_ARRAY_GC::initForStroke( GEOM_INTERP *, GEOM_COMP *, long )";
-const char W_COPY[] = "PIX_ARRAY_GC::copyTo( GEOM_COMP * )";
+const char W_PIX_ARRAY_GC_COPY[] = "PIX_ARRAY_GC::copyTo( GEOM_COMP * )";
 
 PERS_TYPE_REGISTRAR pixArrayRegistrar(PIX_ARRAY_GC_TYPE, buildPersObject<PIX_ARRAY_GC>);
 
@@ -85,7 +85,7 @@ PIX_ARRAY_GC::PIX_ARRAY_GC(const ImplConstr &args) : GEOM_COMP(args)
     CALL_GUARD guard;
     if (errorPending()) return;
     if (viewBodyBytes() < PIX_ARRAY_GC_BODY_BYTES || refCount < 2) {
-        reportError(ERR_DAMAGED_OBJECT, "The stored pixel array shape is damaged", W_CONSTRUCT);
+        reportError(ERR_DAMAGED_OBJECT, "The stored pixel array shape is damaged", W_PIX_ARRAY_GC_CONSTRUCT);
         return;
     }
     if (file == nullptr) {
@@ -106,17 +106,17 @@ void PIX_ARRAY_GC::checkStored()
     const BBOX box = viewArrayBBox();
     const int64_t area = areaOf(box);
     if (area > MAX_ARRAY_BYTES) {
-        reportError(ERR_DAMAGED_OBJECT, "A pixel array shape's box is too large", W_CONSTRUCT);
+        reportError(ERR_DAMAGED_OBJECT, "A pixel array shape's box is too large", W_PIX_ARRAY_GC_CONSTRUCT);
         return;
     }
     if (!isPersObjectRef(object)) {
         if (object == nullptr && area != 0)
-            reportError(ERR_DAMAGED_OBJECT, "A pixel array shape has a box but no array", W_CONSTRUCT);
+            reportError(ERR_DAMAGED_OBJECT, "A pixel array shape has a box but no array", W_PIX_ARRAY_GC_CONSTRUCT);
         return;
     }
     PERSD_ARRAY *array = dynamic_cast<PERSD_ARRAY *>(object);
     if (array == nullptr || array->viewElementSize() != 1 || int64_t(array->viewElementCount()) != area)
-        reportError(ERR_DAMAGED_OBJECT, "A pixel array shape's array does not match its box", W_CONSTRUCT);
+        reportError(ERR_DAMAGED_OBJECT, "A pixel array shape's array does not match its box", W_PIX_ARRAY_GC_CONSTRUCT);
 }
 
 PIX_ARRAY_GC::~PIX_ARRAY_GC()
@@ -283,7 +283,7 @@ void PIX_ARRAY_GC::addForOnePlop(Boolean *is_complete_ptr)
         Boolean found = FALSE;
         for (runList->viewFirstVec(&run, &found); found; runList->viewNextVec(&run, &found)) {
             if (!addRun(run, stride)) {
-                reportError(ERR_PIX_ARRAY_VEC_KIND, "Bad pix vec type", W_ADD);
+                reportError(ERR_PIX_ARRAY_VEC_KIND, "Bad pix vec type", W_PIX_ARRAY_GC_ADD);
                 NESTED_LEVEL cleanup;
                 endStroke();
                 return;
@@ -348,7 +348,7 @@ void PIX_ARRAY_GC::loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr)
         sourceColumn = si.left - sa.left;
         rowDone = 0;
     } else if (pass != Pass::RUNNING) {
-        reportError(ERR_PIX_ARRAY_INIT, "loadInterior(...) has not been initialized", W_LOAD);
+        reportError(ERR_PIX_ARRAY_INIT, "loadInterior(...) has not been initialized", W_PIX_ARRAY_GC_LOAD);
         return;
     }
     PERSD_ARRAY *array = viewArray();
@@ -436,7 +436,7 @@ void PIX_ARRAY_GC::copyTo(GEOM_COMP *dest)
                 if (theirs == nullptr || errorPending()) {
                     NESTED_LEVEL cleanup;
                     delete theirs;
-                    if (!errorPending()) reportOutOfMemory(W_COPY);
+                    if (!errorPending()) reportOutOfMemory(W_PIX_ARRAY_GC_COPY);
                     return;
                 }
                 other->setArray(theirs);
@@ -451,6 +451,6 @@ void PIX_ARRAY_GC::copyTo(GEOM_COMP *dest)
 
 void PIX_ARRAY_GC::duplicate(GEOM_COMP **copy_ptr)
 {
-    duplicateShape<PIX_ARRAY_GC>(this, copy_ptr, W_DUPLICATE,
+    duplicateShape<PIX_ARRAY_GC>(this, copy_ptr, W_PIX_ARRAY_GC_DUPLICATE,
                                  [] { return new (std::nothrow) PIX_ARRAY_GC(PIX_ARRAY_GC::newArgs()); });
 }

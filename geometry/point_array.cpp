@@ -8,7 +8,7 @@
 
 namespace {
 
-const char WHERE_CONSTRUCTOR[] = "POINT_ARRAY::POINT_ARRAY( long member_count, ImplConstr )";
+const char WHERE_POINT_ARRAY_CONSTRUCTOR[] = "POINT_ARRAY::POINT_ARRAY( long member_count, ImplConstr )";
 
 PERS_OBJECT *buildPointArray(const ImplConstr &args)
 {
@@ -28,15 +28,15 @@ POINT_ARRAY::POINT_ARRAY(int32_t member_count, const ImplConstr &args)
     bool stored = file != nullptr && objectId >= 0;
     if (member_count < 1 || !isPointSlotCount(member_count)) {
         if (stored)
-            reportError(ERR_DAMAGED_OBJECT, "The stored point array is damaged", WHERE_CONSTRUCTOR);
+            reportError(ERR_DAMAGED_OBJECT, "The stored point array is damaged", WHERE_POINT_ARRAY_CONSTRUCTOR);
         else
-            reportError(ERR_POINT_ARRAY_COUNT, "Member Count is < 1", WHERE_CONSTRUCTOR);
+            reportError(ERR_POINT_ARRAY_COUNT, "Member Count is < 1", WHERE_POINT_ARRAY_CONSTRUCTOR);
         return;
     }
     memberCount = member_count;
     if (stored) {
         upgradeLevel(POINT_ARRAY_TYPE, POINT_SLOTS_FIXED_BODY, 0);
-        checkStoredPointSlots(body, memberCount, WHERE_CONSTRUCTOR);
+        checkStoredPointSlots(body, memberCount, WHERE_POINT_ARRAY_CONSTRUCTOR);
         return;
     }
     putInt32(body, POINT_SLOTS_COUNT_OFFSET, memberCount);

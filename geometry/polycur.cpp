@@ -20,13 +20,13 @@
 namespace {
 
 const char W_CONSTRUCTOR[] = "POLYCUR::POLYCUR( ImplConstr )";
-const char W_POINTS_CONSTRUCTOR[] = "POLYCUR::POLYCUR( Boolean, LONG_POINT*, int, ImplConstr )";
+const char W_POLYCUR_POINTS_CONSTRUCTOR[] = "POLYCUR::POLYCUR( Boolean, LONG_POINT*, int, ImplConstr )";
 const char W_SET_STRAIGHT[] = "POLYCUR::_setStrlineFlag( const long pt_index )";
 const char W_SET_INVISIBLE[] = "POLYCUR::_setInvisibleFlag( const long pt_index )";
 const char W_SET_BEZLINE[] = "POLYCUR::_setBezlineFlag( const long pt_index )";
 const char W_POINT_PATH[] = "POLYCUR::loadPointPath( POINT_ARRAY *, Boolean * )";
-const char W_BAND[] = "POLYCUR::loadRubberBand( POINT_ARRAY *, Boolean *, Boolean * )";
-const char W_COPY[] = "POLYCUR::copyTo( GEOM_COMP * )";
+const char W_POLYCUR_BAND[] = "POLYCUR::loadRubberBand( POINT_ARRAY *, Boolean *, Boolean * )";
+const char W_POLYCUR_COPY[] = "POLYCUR::copyTo( GEOM_COMP * )";
 const char W_LOOP[] = "POLYCUR::takeOutALoopFromShape( int, FLOAT_POINT_ARRAY**, FLOAT_POINT_ARRAY**, FLOAT_POINT_ARRAY** )";
 const char MSG_NO_INIT[] = "No initialization method for the given seg. index.";
 
@@ -61,10 +61,10 @@ void POLYCUR::setUp(bool with_points)
     putInt16(body, polycur_body::STRAIGHT_WORDS, 1);
     if (!with_points) return;
     const int32_t n = viewKnotCount();
-    FLOAT_POINT_ARRAY *in = checkedNew<FLOAT_POINT_ARRAY>(W_POINTS_CONSTRUCTOR, n > 0 ? n : 1,
+    FLOAT_POINT_ARRAY *in = checkedNew<FLOAT_POINT_ARRAY>(W_POLYCUR_POINTS_CONSTRUCTOR, n > 0 ? n : 1,
                                                            FLOAT_POINT_ARRAY::newArgs());
     FLOAT_POINT_ARRAY *out = in == nullptr ? nullptr
-                                           : checkedNew<FLOAT_POINT_ARRAY>(W_POINTS_CONSTRUCTOR, n > 0 ? n : 1,
+                                           : checkedNew<FLOAT_POINT_ARRAY>(W_POLYCUR_POINTS_CONSTRUCTOR, n > 0 ? n : 1,
                                                                           FLOAT_POINT_ARRAY::newArgs());
     if (out == nullptr) {
         delete in;
@@ -677,16 +677,16 @@ void POLYCUR::loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr
     if (!bandWalk) {
         bandWalk.reset(new (std::nothrow) WALK());
         if (!bandWalk) {
-            reportOutOfMemory(W_BAND);
+            reportOutOfMemory(W_POLYCUR_BAND);
             return;
         }
     }
     WALK &walk = *bandWalk;
     if (!windowIdle[RBAND_WINDOW]) {
-        if (!startWalk(walk, rbandScale, true, W_BAND)) return;
+        if (!startWalk(walk, rbandScale, true, W_POLYCUR_BAND)) return;
         windowIdle[RBAND_WINDOW] = TRUE;
     } else if (walk.completed) {
-        reportError(ERR_POLYCUR_BAND_INIT, "loadRubberBand(...) has not been initialized", W_BAND);
+        reportError(ERR_POLYCUR_BAND_INIT, "loadRubberBand(...) has not been initialized", W_POLYCUR_BAND);
         return;
     }
     if (viewCurveFlag()) *is_interconnected_ptr = TRUE;

@@ -14,13 +14,13 @@
 namespace {
 
 const char W_CHANGE[] = "POLYCUR::changeToBezierCurve()";
-const char W_SCALE[] = "POLYCUR::scaleBezierCurve( float x_scale, float y_scale )";
+const char W_POLYCUR_BEZIER_SCALE[] = "POLYCUR::scaleBezierCurve( float x_scale, float y_scale )";
 const char W_SCALE_ORIGIN[] = "POLYCUR::scaleBezierCurve( float x_scale, float y_scale, const LONG_POINT& origin )";
-const char W_BILINEAR[] = "POLYCUR::bilinear( const LONG_POINT&, const LONG_POINT&, const LONG_POINT&, const LONG_POINT& )";
+const char W_POLYCUR_BEZIER_BILINEAR[] = "POLYCUR::bilinear( const LONG_POINT&, const LONG_POINT&, const LONG_POINT&, const LONG_POINT& )";
 constexpr int32_t INVALID_TRANSFORMATION_TEXT = 4029;
 constexpr float SCALE_FLOOR = 1.1920929e-07f;
 
-FLOAT_POINT floatOf(const LONG_POINT &p)
+FLOAT_POINT floatPointOf(const LONG_POINT &p)
 {
     FLOAT_POINT f(float(p.x), float(p.y));
     f.tag = p.tag;
@@ -120,9 +120,9 @@ bool scalesAccepted(float x_scale, float y_scale, const char *where)
 void POLYCUR::scaleBezierCurve(float x_scale, float y_scale)
 {
     CALL_GUARD guard;
-    if (!scalesAccepted(x_scale, y_scale, W_SCALE)) return;
+    if (!scalesAccepted(x_scale, y_scale, W_POLYCUR_BEZIER_SCALE)) return;
     FLOAT_POINT c;
-    if (!centroidAnchor(c, W_SCALE)) return;
+    if (!centroidAnchor(c, W_POLYCUR_BEZIER_SCALE)) return;
     _scale(x_scale, y_scale, c);
 }
 
@@ -130,18 +130,18 @@ void POLYCUR::scaleBezierCurve(float x_scale, float y_scale, const LONG_POINT &o
 {
     CALL_GUARD guard;
     if (!scalesAccepted(x_scale, y_scale, W_SCALE_ORIGIN)) return;
-    _scale(x_scale, y_scale, floatOf(origin));
+    _scale(x_scale, y_scale, floatPointOf(origin));
 }
 
 void POLYCUR::shearBezierCurve(float x_factor, float y_factor) { shear(x_factor, y_factor); }
 void POLYCUR::shearBezierCurve(float x_factor, float y_factor, const LONG_POINT &origin)
 {
-    _shear(x_factor, y_factor, floatOf(origin));
+    _shear(x_factor, y_factor, floatPointOf(origin));
 }
 void POLYCUR::rotateBezierCurve(float angle) { rotate(angle); }
-void POLYCUR::rotateBezierCurve(float angle, const LONG_POINT &origin) { _rotate(angle, floatOf(origin)); }
+void POLYCUR::rotateBezierCurve(float angle, const LONG_POINT &origin) { _rotate(angle, floatPointOf(origin)); }
 void POLYCUR::flipBezierCurve(float angle) { flip(angle); }
-void POLYCUR::flipBezierCurve(float angle, const LONG_POINT &origin) { _flip(angle, floatOf(origin)); }
+void POLYCUR::flipBezierCurve(float angle, const LONG_POINT &origin) { _flip(angle, floatPointOf(origin)); }
 
 // ---------------------------------------------------------------------------
 // Point maps
@@ -228,7 +228,7 @@ void POLYCUR::bilinear(const LONG_POINT &c0, const LONG_POINT &c1, const LONG_PO
     const bool horizontal = !vertical && c0.y == c1.y && c2.y == c3.y && c0.x != c2.x;
     if (!vertical && !horizontal) {
         if (SHAPE_HOST *host = currentShapeHost()) host->showMessage(INVALID_TRANSFORMATION_TEXT, -1, 0);
-        reportError(ERR_SILENT_ABORT, "", W_BILINEAR);
+        reportError(ERR_SILENT_ABORT, "", W_POLYCUR_BEZIER_BILINEAR);
         NESTED_LEVEL redraw;
         updateOnLayer();
         return;
@@ -236,12 +236,12 @@ void POLYCUR::bilinear(const LONG_POINT &c0, const LONG_POINT &c1, const LONG_PO
     const float top = b.top, left = b.left, right = b.right, bottom = b.bottom;
     // A box without width or height gives no map: it would divide by zero.
     if (b.isEmpty() || right == left || bottom == top) {
-        reportError(ERR_NO_SIZE, "The shape has no width or height", W_BILINEAR);
+        reportError(ERR_NO_SIZE, "The shape has no width or height", W_POLYCUR_BEZIER_BILINEAR);
         NESTED_LEVEL redraw;
         updateOnLayer();
         return;
     }
-    const FLOAT_POINT p0 = floatOf(c0), p1 = floatOf(c1), p2 = floatOf(c2), p3 = floatOf(c3);
+    const FLOAT_POINT p0 = floatPointOf(c0), p1 = floatPointOf(c1), p2 = floatPointOf(c2), p3 = floatPointOf(c3);
     float k[6];
     if (vertical) {
         const float t = (top - bottom) * (left - right);

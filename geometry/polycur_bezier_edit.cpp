@@ -16,12 +16,12 @@
 
 namespace {
 
-const char W_ADD[] = "POLYCUR::_addBezierKnotBetween(FLOAT_POINT, FLOAT_POINT, FLOAT_POINT, FLOAT_POINT, FLOAT_POINT, "
+const char W_POLYCUR_BEZIER_EDIT_ADD[] = "POLYCUR::_addBezierKnotBetween(FLOAT_POINT, FLOAT_POINT, FLOAT_POINT, FLOAT_POINT, FLOAT_POINT, "
                      "FLOAT_POINT, FLOAT_POINT)";
-const char W_DELETE[] = "POLYCUR::deleteBezierCurveKnot(const FLOAT_POINT&, BBOX&, const Boolean)";
-const char W_NOTE[] = "POLYCUR::_noteBezierCurveChange(FLOAT_POINT)";
+const char W_POLYCUR_BEZIER_EDIT_DELETE[] = "POLYCUR::deleteBezierCurveKnot(const FLOAT_POINT&, BBOX&, const Boolean)";
+const char W_POLYCUR_BEZIER_EDIT_NOTE[] = "POLYCUR::_noteBezierCurveChange(FLOAT_POINT)";
 
-bool samePoint(const FLOAT_POINT &a, const FLOAT_POINT &b) { return a.x == b.x && a.y == b.y; }
+bool sameBezierPoint(const FLOAT_POINT &a, const FLOAT_POINT &b) { return a.x == b.x && a.y == b.y; }
 
 // The foot of the perpendicular from p on the line through a and b (not
 // clamped to the chord); a itself when a and b coincide.
@@ -65,7 +65,7 @@ bool POLYCUR::_addBezierKnotBetween(const FLOAT_POINT &start, const FLOAT_POINT 
     for (const KNOT_LOOP &loop : knotLoops())
         for (int32_t i = loop.first; i < loop.first + loop.count && at < 0; ++i) {
             const int32_t next = i == loop.first + loop.count - 1 ? loop.first : i + 1;
-            if (samePoint(viewKnot(i), start) && samePoint(viewKnot(next), end)) {
+            if (sameBezierPoint(viewKnot(i), start) && sameBezierPoint(viewKnot(next), end)) {
                 at = i;
                 at_loop = loop.index;
             }
@@ -85,7 +85,7 @@ bool POLYCUR::_addBezierKnotBetween(const FLOAT_POINT &start, const FLOAT_POINT 
             b.push_back(knot_out);
         }
     }
-    if (!installBezierArrays(k, a, b, W_ADD)) return false;
+    if (!installBezierArrays(k, a, b, W_POLYCUR_BEZIER_EDIT_ADD)) return false;
     currentKnot = at + 1;
     if (viewStoredLoopCount() > 1 && at_loop >= 0) {
         const std::vector<uint32_t> sizes = loopSizes();
@@ -109,12 +109,12 @@ void POLYCUR::addBezierKnotBetween(const FLOAT_POINT &start, const FLOAT_POINT &
         knotLoop(i, first, last);
         return i == last ? first : i + 1;
     };
-    if (currentKnot >= 0 && currentKnot < n && samePoint(viewKnot(currentKnot), start) &&
-        samePoint(viewKnot(nextOf(currentKnot)), end)) {
+    if (currentKnot >= 0 && currentKnot < n && sameBezierPoint(viewKnot(currentKnot), start) &&
+        sameBezierPoint(viewKnot(nextOf(currentKnot)), end)) {
         s = currentKnot;
     } else {
         for (int32_t i = 0; i < n && s < 0; ++i)
-            if (samePoint(viewKnot(i), start) && samePoint(viewKnot(nextOf(i)), end)) s = i;
+            if (sameBezierPoint(viewKnot(i), start) && sameBezierPoint(viewKnot(nextOf(i)), end)) s = i;
     }
     if (s < 0) {
         // No such segment: nothing changes.
@@ -170,7 +170,7 @@ void POLYCUR::deleteBezierCurveKnot(const FLOAT_POINT &, BBOX &damage, const Boo
         a.push_back(in->viewPoint(i));
         b.push_back(out->viewPoint(i));
     }
-    if (!installBezierArrays(k, a, b, W_DELETE)) return;
+    if (!installBezierArrays(k, a, b, W_POLYCUR_BEZIER_EDIT_DELETE)) return;
     if (sizes.size() > 1 && loop >= 0) {
         _setNumPtsOfLoop(loop, sizes[size_t(loop)] - 1);
         currentLoop = loop;
@@ -189,7 +189,7 @@ void POLYCUR::_noteBezierCurveChange(FLOAT_POINT curr_point)
     if (in == nullptr || out == nullptr || in->viewMemberCount() < n || out->viewMemberCount() < n) return;
     int32_t i = -1;
     for (int32_t j = 0; j < n && i < 0; ++j)
-        if (samePoint(viewKnot(j), curr_point)) i = j;
+        if (sameBezierPoint(viewKnot(j), curr_point)) i = j;
     if (i < 0) return;
     int32_t w = i, o = i;
     knotLoop(i, w, o);
@@ -211,7 +211,7 @@ void POLYCUR::_noteBezierCurveChange(FLOAT_POINT curr_point)
     }
     const std::vector<FLOAT_POINT> *sources[3] = {&k, &a, &b};
     FLOAT_POINT_ARRAY *made[3];
-    if (!makeArrays(sources, made, W_NOTE)) return;
+    if (!makeArrays(sources, made, W_POLYCUR_BEZIER_EDIT_NOTE)) return;
     FLOAT_POINT_ARRAY *sk = made[0], *sa = made[1], *sb = made[2];
     subCurveKnots = sk;
     const uint32_t loops = viewStoredLoopCount();

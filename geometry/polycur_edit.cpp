@@ -23,7 +23,7 @@ const char W_EDITING[] = "POLYCUR::_initForEditing( )";
 const char W_INTERSECTION[] =
     "POLYCUR::viewIntersection( const LONG_POINT&, const LONG_POINT&, FLOAT_POINT&, Boolean& )";
 
-bool samePoint(const FLOAT_POINT &a, const FLOAT_POINT &b) { return a.x == b.x && a.y == b.y; }
+bool sameEditPoint(const FLOAT_POINT &a, const FLOAT_POINT &b) { return a.x == b.x && a.y == b.y; }
 
 float distanceOf(const FLOAT_POINT &a, const FLOAT_POINT &b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -164,7 +164,7 @@ void POLYCUR::moveWindowCopies(const FLOAT_POINT &from, const FLOAT_POINT &to)
     // A knot stands at most three times in a window (an end knot repeated).
     int32_t moved = 0;
     for (int32_t j = 0; j < editingWindow->viewMemberCount() && moved < 3; ++j)
-        if (samePoint(editingWindow->viewPoint(j), from)) {
+        if (sameEditPoint(editingWindow->viewPoint(j), from)) {
             editingWindow->setPoint(j, to);
             ++moved;
         }
@@ -234,7 +234,7 @@ void POLYCUR::deleteKnot(const FLOAT_POINT &del_pt, BBOX &damage, const Boolean 
     // knot lies exactly there.
     int32_t e = std::clamp(currentKnot, 0, n - 1);
     for (int32_t i = 0; i < n; ++i)
-        if (samePoint(viewKnot(i), del_pt)) {
+        if (sameEditPoint(viewKnot(i), del_pt)) {
             e = i;
             break;
         }
@@ -276,7 +276,7 @@ void POLYCUR::deleteKnot(const FLOAT_POINT &del_pt, BBOX &damage, const Boolean 
             const FLOAT_POINT end_knot = saved.knots->viewPoint(e);
             for (int32_t j = 0; j < m; ++j) {
                 const FLOAT_POINT p = editingWindow->viewPoint(j);
-                if (samePoint(p, end_knot)) continue;
+                if (sameEditPoint(p, end_knot)) continue;
                 kept.push_back(p);
                 bits.push_back(_isStrline(j));
             }

@@ -18,7 +18,7 @@ namespace {
 const char W_DOWN[] = "POLYPOINT::handleEvent( DOWN_EVENT&, Boolean * )";
 const char W_COMPLETE[] = "POLYPOINT::_completeConstruction( )";
 const char W_PATH[] = "POLYPOINT::loadPointPath(POINT_ARRAY*, Boolean*)";
-const char W_DUPLICATE[] = "POLYPOINT::duplicate( GEOM_COMP **geom_comp_ptr_ptr )";
+const char W_POLYPOINT_DUPLICATE[] = "POLYPOINT::duplicate( GEOM_COMP **geom_comp_ptr_ptr )";
 
 // The last event point and the last point added by a construction.
 LONG_POINT lastEventPoint(0, 0);
@@ -311,6 +311,6 @@ void POLYPOINT::copyTo(GEOM_COMP *dest)
 
 void POLYPOINT::duplicate(GEOM_COMP **copy_ptr)
 {
-    duplicateShape<POLYPOINT>(this, copy_ptr, W_DUPLICATE,
+    duplicateShape<POLYPOINT>(this, copy_ptr, W_POLYPOINT_DUPLICATE,
                               [] { return new (std::nothrow) POLYPOINT(POLYPOINT::newArgs()); });
 }

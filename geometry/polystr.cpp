@@ -37,7 +37,7 @@ STRLINE &pathWalker() { return *walkerSlot(); }
 
 namespace {
 
-const char W_EDITING[] = "POLYSTR::_initForEditing( )";
+const char W_POLYSTR_EDITING[] = "POLYSTR::_initForEditing( )";
 
 
 // The pseudo-angle key of a direction, 0 to 359999.
@@ -358,7 +358,7 @@ void POLYSTR::_initForEditing()
         editingWindow = nullptr;
     }
     if (editingWindow == nullptr) {
-        editingWindow = checkedNew<FLOAT_POINT_ARRAY>(W_EDITING, w, FLOAT_POINT_ARRAY::newArgs());
+        editingWindow = checkedNew<FLOAT_POINT_ARRAY>(W_POLYSTR_EDITING, w, FLOAT_POINT_ARRAY::newArgs());
         if (editingWindow == nullptr) return;
     }
     if (n == 0) return;

@@ -33,7 +33,7 @@ FLOAT_POINT unit(const FLOAT_POINT &v)
 
 FLOAT_POINT perp(const FLOAT_POINT &v) { return FLOAT_POINT(v.y, -v.x); }
 
-bool near(const FLOAT_POINT &a, const FLOAT_POINT &b) { return std::fabs(a.x - b.x) <= 0.001f && std::fabs(a.y - b.y) <= 0.001f; }
+bool nearFacetPoint(const FLOAT_POINT &a, const FLOAT_POINT &b) { return std::fabs(a.x - b.x) <= 0.001f && std::fabs(a.y - b.y) <= 0.001f; }
 
 // A line through two points.
 struct INSET {
@@ -61,19 +61,19 @@ void POLYSTR::_intersectSegments(Boolean *found, FLOAT_POINT *point, float *s, c
     }
     // Parallel: only shared end points meet.
     *found = TRUE;
-    if (near(a, c)) {
+    if (nearFacetPoint(a, c)) {
         *s = 0;
         *t = 0;
         *point = a;
-    } else if (near(a, d)) {
+    } else if (nearFacetPoint(a, d)) {
         *s = 0;
         *t = 1;
         *point = a;
-    } else if (near(b, d)) {
+    } else if (nearFacetPoint(b, d)) {
         *s = 1;
         *t = 1;
         *point = b;
-    } else if (near(b, c)) {
+    } else if (nearFacetPoint(b, c)) {
         *s = 1;
         *t = 0;
         *point = b;

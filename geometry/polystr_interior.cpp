@@ -35,7 +35,7 @@
 namespace {
 
 const char W_INIT[] = "POLYSTR::initForLoadInterior( int reduce_fact )";
-const char W_LOAD[] = "POLYSTR::_loadInterior( void *bucket_ptr, Boolean *is_complete_ptr )";
+const char W_POLYSTR_INTERIOR_LOAD[] = "POLYSTR::_loadInterior( void *bucket_ptr, Boolean *is_complete_ptr )";
 const char W_ROWS[] = "POLYSTR::__loadSubSampleTill( void *bucket_ptr, const long till_row, "
                       "const int scale_factor, Boolean& is_bucket_full )";
 
@@ -268,7 +268,7 @@ void POLYSTR::_loadInterior(void *bucket, int32_t reduce_fact, Boolean *is_compl
     *is_complete_ptr = TRUE;
     const int32_t n = viewKnotCount();
     if (interiorPass == InteriorPass::DONE || interiorPass == InteriorPass::IDLE) {
-        reportError(ERR_POLYSTR_INTERIOR_INIT, "loadInterior(...) has not been initialized", W_LOAD);
+        reportError(ERR_POLYSTR_INTERIOR_INIT, "loadInterior(...) has not been initialized", W_POLYSTR_INTERIOR_LOAD);
         return;
     }
     if (edges == nullptr || passWindow.isEmpty() || n < 1) return;  // stays prepared

@@ -12,16 +12,16 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR listRegistrar(TRANSFORM_OBJECT_LIST_TYPE, buildPersObject<TRANSFORM_OBJECT_LIST>);
+PERS_TYPE_REGISTRAR listTransformObjectRegistrar(TRANSFORM_OBJECT_LIST_TYPE, buildPersObject<TRANSFORM_OBJECT_LIST>);
 PERS_TYPE_REGISTRAR rotateRegistrar(ROTATE_OBJECT_TYPE, buildPersObject<ROTATE_OBJECT>);
 PERS_TYPE_REGISTRAR scaleRegistrar(SCALE_OBJECT_TYPE, buildPersObject<SCALE_OBJECT>);
 PERS_TYPE_REGISTRAR shearRegistrar(SHEAR_OBJECT_TYPE, buildPersObject<SHEAR_OBJECT>);
 PERS_TYPE_REGISTRAR flipRegistrar(FLIP_OBJECT_TYPE, buildPersObject<FLIP_OBJECT>);
 PERS_TYPE_REGISTRAR perspectiveRegistrar(PERSPECTIVE_OBJECT_TYPE, buildPersObject<PERSPECTIVE_OBJECT>);
 
-const char W_LIST_DUPLICATE[] = "TRANSFORM_OBJECT_LIST::duplicate( TRANSFORM_OBJECT_LIST** dup_list_ptr_ptr )";
+const char W_TRANSFORM_OBJECT_LIST_DUPLICATE[] = "TRANSFORM_OBJECT_LIST::duplicate( TRANSFORM_OBJECT_LIST** dup_list_ptr_ptr )";
 
-constexpr double PI_D = 3.141592653589793;
+constexpr double TRANSFORM_OBJECT_PI_D = 3.141592653589793;
 constexpr double TWO_PI_D = 6.283185307179586;
 constexpr float TWO_PI_F = 6.2831855f;
 constexpr float PI_F = 3.1415927f;
@@ -160,9 +160,9 @@ ROTATE_OBJECT::ROTATE_OBJECT(float angle, const ImplConstr &args) : ROTATE_OBJEC
     float stored = float(a);
     // The range test compares the float with the double pi, so the float
     // nearest pi (just above it) turns to its negative twin.
-    if (double(stored) > PI_D)
+    if (double(stored) > TRANSFORM_OBJECT_PI_D)
         stored -= TWO_PI_F;
-    else if (double(stored) <= -PI_D)
+    else if (double(stored) <= -TRANSFORM_OBJECT_PI_D)
         stored += TWO_PI_F;
     putFloat(body, 4, stored);
 }
@@ -252,7 +252,7 @@ FLIP_OBJECT::FLIP_OBJECT(float angle, const ImplConstr &args) : FLIP_OBJECT(args
 {
     if (errorPending()) return;
     double a = angle;
-    if (std::fabs(a) > PI_D) a = std::fmod(a, PI_D);
+    if (std::fabs(a) > TRANSFORM_OBJECT_PI_D) a = std::fmod(a, TRANSFORM_OBJECT_PI_D);
     float stored = float(a);
     if (stored < 0.0f) stored += PI_F;
     putFloat(body, 4, stored);
@@ -456,16 +456,16 @@ void TRANSFORM_OBJECT_LIST::duplicate(TRANSFORM_OBJECT_LIST **dup_list_ptr_ptr, 
     TRANSFORM_OBJECT_LIST *copy = nullptr;
     Boolean list_is_new = TRUE;
     PERS_OBJECT *found = nullptr;
-    if (registeredCopy(objectId, owner, W_LIST_DUPLICATE, &found)) {
+    if (registeredCopy(objectId, owner, W_TRANSFORM_OBJECT_LIST_DUPLICATE, &found)) {
         if (errorPending()) return;
         copy = dynamic_cast<TRANSFORM_OBJECT_LIST *>(found);
         if (copy == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", W_LIST_DUPLICATE);
+            reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", W_TRANSFORM_OBJECT_LIST_DUPLICATE);
             return;
         }
         list_is_new = FALSE;
     } else {
-        copy = checkedNew<TRANSFORM_OBJECT_LIST>(W_LIST_DUPLICATE, newArgs());
+        copy = checkedNew<TRANSFORM_OBJECT_LIST>(W_TRANSFORM_OBJECT_LIST_DUPLICATE, newArgs());
         if (copy == nullptr) return;
         if (entityTableExists()) {
             addToEntityTable(objectId, copy);

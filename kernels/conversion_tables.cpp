@@ -209,7 +209,7 @@ void writeValues(uint8_t *p, const int32_t *values)
 // ---- fractionsToPixel ----
 
 inline int32_t truncatedByte(float f) { return truncToInt32(double(f) * 255.0); }
-inline int32_t roundedByte(float f) { return truncToInt32(double(f) * 255.0 + 0.5); }
+inline int32_t roundedTableByte(float f) { return truncToInt32(double(f) * 255.0 + 0.5); }
 
 template <int T, int M>
 void writeFractions(uint8_t *p, const float *fr)
@@ -217,9 +217,9 @@ void writeFractions(uint8_t *p, const float *fr)
     const int32_t a = p[0];
     int32_t c[4];
     if constexpr (T == M && M != M_GRAY) {
-        for (int i = 0; i < (T == M_CMYK ? 4 : T == M_RGB || T == M_HSB ? 3 : 1); ++i) c[i] = roundedByte(fr[i]);
+        for (int i = 0; i < (T == M_CMYK ? 4 : T == M_RGB || T == M_HSB ? 3 : 1); ++i) c[i] = roundedTableByte(fr[i]);
     } else if constexpr (isRgbChannel(T) && M == M_RGB) {
-        c[0] = roundedByte(fr[T - OTYPE_RED]);
+        c[0] = roundedTableByte(fr[T - OTYPE_RED]);
     } else if constexpr ((T == M_RGB && isRgbChannel(M)) || (T == M_CMYK && isComplementChannel(M)) ||
                          (T == M_GRAY && M == M_GRAY)) {
         constexpr int first = T == M_RGB ? OTYPE_RED : T == M_CMYK ? OTYPE_CYAN : M_GRAY;
@@ -239,7 +239,7 @@ void writeFractions(uint8_t *p, const float *fr)
         // A scratch pixel of the fractions' model, converted.
         int32_t v[4];
         if constexpr (M == M_HSB)
-            for (int i = 0; i < 3; ++i) v[i] = roundedByte(fr[i]);
+            for (int i = 0; i < 3; ++i) v[i] = roundedTableByte(fr[i]);
         else
             for (int i = 0; i < (M == M_CMYK ? 4 : M == M_RGB ? 3 : 1); ++i) v[i] = truncatedByte(fr[i]);
         if constexpr (T == M_GRAY && M == M_RGB) {
@@ -376,37 +376,37 @@ constexpr FractionsToPixelRoutine fractionsToPixelAt()
     return nullptr;
 }
 
-constexpr int N = OTYPE_COUNT_WITH_HSB;
+constexpr int TABLE_TYPES = OTYPE_COUNT_WITH_HSB;
 
 struct CONVERSION_TABLES {
-    PixelToValuesRoutine toValues[N][N];
-    PixelToValuesRoutine toValuesWithAlpha[N][N];
-    ValuesToPixelRoutine fromValues[N][N];
-    ValuesToPixelRoutine fromValuesWithAlpha[N][N];
-    PixelToFractionsRoutine toFractions[N][N];
-    FractionsToPixelRoutine fromFractions[N][N];
+    PixelToValuesRoutine toValues[TABLE_TYPES][TABLE_TYPES];
+    PixelToValuesRoutine toValuesWithAlpha[TABLE_TYPES][TABLE_TYPES];
+    ValuesToPixelRoutine fromValues[TABLE_TYPES][TABLE_TYPES];
+    ValuesToPixelRoutine fromValuesWithAlpha[TABLE_TYPES][TABLE_TYPES];
+    PixelToFractionsRoutine toFractions[TABLE_TYPES][TABLE_TYPES];
+    FractionsToPixelRoutine fromFractions[TABLE_TYPES][TABLE_TYPES];
 };
 
 template <std::size_t... I>
 constexpr CONVERSION_TABLES buildConversionTables(std::index_sequence<I...>)
 {
     CONVERSION_TABLES t{};
-    ((t.toValues[I / N][I % N] = pixelToValuesAt<I / N, I % N>(false)), ...);
-    ((t.toValuesWithAlpha[I / N][I % N] = pixelToValuesAt<I / N, I % N>(true)), ...);
-    ((t.fromValues[I / N][I % N] = valuesToPixelAt<I / N, I % N, false>()), ...);
-    ((t.fromValuesWithAlpha[I / N][I % N] = valuesToPixelAt<I / N, I % N, true>()), ...);
-    ((t.toFractions[I / N][I % N] = pixelToFractionsAt<I / N, I % N>()), ...);
-    ((t.fromFractions[I / N][I % N] = fractionsToPixelAt<I / N, I % N>()), ...);
+    ((t.toValues[I / TABLE_TYPES][I % TABLE_TYPES] = pixelToValuesAt<I / TABLE_TYPES, I % TABLE_TYPES>(false)), ...);
+    ((t.toValuesWithAlpha[I / TABLE_TYPES][I % TABLE_TYPES] = pixelToValuesAt<I / TABLE_TYPES, I % TABLE_TYPES>(true)), ...);
+    ((t.fromValues[I / TABLE_TYPES][I % TABLE_TYPES] = valuesToPixelAt<I / TABLE_TYPES, I % TABLE_TYPES, false>()), ...);
+    ((t.fromValuesWithAlpha[I / TABLE_TYPES][I % TABLE_TYPES] = valuesToPixelAt<I / TABLE_TYPES, I % TABLE_TYPES, true>()), ...);
+    ((t.toFractions[I / TABLE_TYPES][I % TABLE_TYPES] = pixelToFractionsAt<I / TABLE_TYPES, I % TABLE_TYPES>()), ...);
+    ((t.fromFractions[I / TABLE_TYPES][I % TABLE_TYPES] = fractionsToPixelAt<I / TABLE_TYPES, I % TABLE_TYPES>()), ...);
     return t;
 }
 
-constinit const CONVERSION_TABLES conversionTables = buildConversionTables(std::make_index_sequence<N * N>{});
+constinit const CONVERSION_TABLES conversionTables = buildConversionTables(std::make_index_sequence<TABLE_TYPES * TABLE_TYPES>{});
 
 }  // namespace
 
-PixelToValuesRoutine const (&pixelToValues)[N][N] = conversionTables.toValues;
-PixelToValuesRoutine const (&pixelToValuesWithAlpha)[N][N] = conversionTables.toValuesWithAlpha;
-ValuesToPixelRoutine const (&valuesToPixel)[N][N] = conversionTables.fromValues;
-ValuesToPixelRoutine const (&valuesWithAlphaToPixel)[N][N] = conversionTables.fromValuesWithAlpha;
-PixelToFractionsRoutine const (&pixelToFractions)[N][N] = conversionTables.toFractions;
-FractionsToPixelRoutine const (&fractionsToPixel)[N][N] = conversionTables.fromFractions;
+PixelToValuesRoutine const (&pixelToValues)[TABLE_TYPES][TABLE_TYPES] = conversionTables.toValues;
+PixelToValuesRoutine const (&pixelToValuesWithAlpha)[TABLE_TYPES][TABLE_TYPES] = conversionTables.toValuesWithAlpha;
+ValuesToPixelRoutine const (&valuesToPixel)[TABLE_TYPES][TABLE_TYPES] = conversionTables.fromValues;
+ValuesToPixelRoutine const (&valuesWithAlphaToPixel)[TABLE_TYPES][TABLE_TYPES] = conversionTables.fromValuesWithAlpha;
+PixelToFractionsRoutine const (&pixelToFractions)[TABLE_TYPES][TABLE_TYPES] = conversionTables.toFractions;
+FractionsToPixelRoutine const (&fractionsToPixel)[TABLE_TYPES][TABLE_TYPES] = conversionTables.fromFractions;

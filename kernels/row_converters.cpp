@@ -14,7 +14,7 @@ inline void eachPixel(const uint8_t *src, uint8_t *dst, int32_t count, F &&step)
     for (int32_t k = 0; k < n; ++k) step(src + k * IN, dst + k * OUT);
 }
 
-inline void grayAsRgb(const uint8_t *s, uint8_t *d)
+inline void grayRowAsRgb(const uint8_t *s, uint8_t *d)
 {
     d[0] = s[0];
     d[1] = d[2] = d[3] = s[1];
@@ -57,13 +57,13 @@ void cmykRowToHsb(const uint8_t *src, uint8_t *dst, int32_t count)
     });
 }
 
-void grayRowToRgb(const uint8_t *src, uint8_t *dst, int32_t count) { eachPixel<2, 4>(src, dst, count, grayAsRgb); }
+void grayRowToRgb(const uint8_t *src, uint8_t *dst, int32_t count) { eachPixel<2, 4>(src, dst, count, grayRowAsRgb); }
 
 void grayRowToCmyk(const uint8_t *src, uint8_t *dst, int32_t count)
 {
     eachPixel<2, 5>(src, dst, count, [](const uint8_t *s, uint8_t *d) {
         uint8_t rgb[4];
-        grayAsRgb(s, rgb);
+        grayRowAsRgb(s, rgb);
         rgbToCmyk(rgb, d);
     });
 }
@@ -72,7 +72,7 @@ void grayRowToHsb(const uint8_t *src, uint8_t *dst, int32_t count)
 {
     eachPixel<2, 4>(src, dst, count, [](const uint8_t *s, uint8_t *d) {
         uint8_t rgb[4];
-        grayAsRgb(s, rgb);
+        grayRowAsRgb(s, rgb);
         d[0] = rgb[0];
         rgbToHsb(rgb, d);
     });

@@ -18,7 +18,7 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR registrar(BIT_ROW_ARRAY_TYPE, buildPersObject<BIT_ROW_ARRAY>);
+PERS_TYPE_REGISTRAR bitRowArrayRegistrar(BIT_ROW_ARRAY_TYPE, buildPersObject<BIT_ROW_ARRAY>);
 
 constexpr int32_t VIEW_COUNT = 10;
 constexpr int32_t BLOCK_BYTES = 65536;

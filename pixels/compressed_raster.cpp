@@ -15,7 +15,7 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR registrar(COMPRESSED_RASTER_TYPE, buildPersObject<COMPRESSED_RASTER>);
+PERS_TYPE_REGISTRAR compressedRasterRegistrar(COMPRESSED_RASTER_TYPE, buildPersObject<COMPRESSED_RASTER>);
 
 // Body offsets, the leading word included.
 constexpr int32_t B_SCALE = 4;

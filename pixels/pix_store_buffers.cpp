@@ -19,10 +19,10 @@
 
 namespace {
 
-const char MSG_PIX_TYPE_NOT_CORRECT[] = "pix_type not correct";
+const char MSG_PIX_STORE_BUFFERS_PIX_TYPE_NOT_CORRECT[] = "pix_type not correct";
 const char MSG_CHANNEL_NOT_IN_TYPE[] = "channel not in the store's pixel type";
 
-bool isStorableType(Otype type) { return type >= OTYPE_RGBA && type <= OTYPE_GRAYA; }
+bool isBufferStorableType(Otype type) { return type >= OTYPE_RGBA && type <= OTYPE_GRAYA; }
 
 // Bytes of a buffer over the box at `bytesPerPixel` a pixel; false when the
 // count does not fit in 64 bits.
@@ -97,8 +97,8 @@ char *newBoxBuffer(const BBOX &box, int32_t bytesPerPixel, const char *where)
 // Whether the type is a pixel type; reports "pix_type not correct" when not.
 bool checkType(Otype type, const char *where)
 {
-    if (isStorableType(type)) return true;
-    reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT, where);
+    if (isBufferStorableType(type)) return true;
+    reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_STORE_BUFFERS_PIX_TYPE_NOT_CORRECT, where);
     return false;
 }
 
@@ -232,7 +232,7 @@ void PIX_STORE::viewChanBuffer(int32_t chan, const BBOX &box, char **buffer, Boo
                                 "                         char  **buffer_ptr_ptr, Boolean use_current, "
                                 "int chan_size )";
     // A channel the store's type lacks has no bytes to read.
-    if (!isStorableType(pixelType) || chan < 0 || chan >= pixChannelCount[pixelType]) {
+    if (!isBufferStorableType(pixelType) || chan < 0 || chan >= pixChannelCount[pixelType]) {
         reportError(ERR_PIX_STORE_NOT_SET, MSG_CHANNEL_NOT_IN_TYPE, where);
         return;
     }

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char MSG_PIX_TYPE_NOT_CORRECT[] = "pix_type not correct";
+const char MSG_PIX_STORE_COPY_PIX_TYPE_NOT_CORRECT[] = "pix_type not correct";
 const char MSG_UNKNOWN_TILE_TYPE[] = "unknow tile type";
 const char MSG_BAND_OUTSIDE[] = "band outside the store";
 
@@ -202,7 +202,7 @@ void PIX_STORE::getOneBandPixels(char **buffer, Otype type, int32_t left, int32_
     static const char where[] = "PIX_STORE::getOneBandPixels( char ** , Otype , int , int, int ,int& )";
     lastRow = row;
     if (bbox.isEmpty() || type != pixelType) {
-        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT, where);
+        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_STORE_COPY_PIX_TYPE_NOT_CORRECT, where);
         return;
     }
     // The band is read straight out of the tiles: it must lie in the store.

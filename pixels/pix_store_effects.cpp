@@ -23,8 +23,8 @@
 
 namespace {
 
-const char MSG_PIX_TYPE_NOT_CORRECT[] = "pix_type not correct";
-const char MSG_STORE_NOT_SET[] = "store not set";
+const char MSG_PIX_STORE_EFFECTS_PIX_TYPE_NOT_CORRECT[] = "pix_type not correct";
+const char MSG_PIX_STORE_EFFECTS_STORE_NOT_SET[] = "store not set";
 
 // An opacity fraction as an alpha byte: trunc(opacity x 255 + rounding),
 // held to 0..255 (NaN gives 0).
@@ -136,13 +136,13 @@ void PIX_STORE::createConvertedFrom(PIX_STORE *source)
     CALL_GUARD guard;
     static const char where[] = "PIX_STORE::createConvertedFrom( PIX_STORE * )";
     if (source == nullptr || source->bbox.isEmpty()) {
-        reportError(ERR_PIX_STORE_NOT_SET, MSG_STORE_NOT_SET, where);
+        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_STORE_EFFECTS_STORE_NOT_SET, where);
         return;
     }
     // Only a one-byte store can be widened; anything else is refused and
     // this store stays as it is.
     if (source->pixelType != OTYPE_MASK) {
-        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT, where);
+        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_STORE_EFFECTS_PIX_TYPE_NOT_CORRECT, where);
         return;
     }
     uint32_t width = 0, height = 0;
@@ -267,7 +267,7 @@ void PIX_STORE::tilePatternFrom(PIX_STORE *pattern)
     if (bbox.isEmpty()) return;
     // A pattern without pixels would repeat without end.
     if (pattern == nullptr || pattern->bbox.isEmpty()) {
-        reportError(ERR_PIX_STORE_NOT_SET, MSG_STORE_NOT_SET, where);
+        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_STORE_EFFECTS_STORE_NOT_SET, where);
         return;
     }
     const int32_t opaque = fractionToValueTable[pixelType](1.0f);
@@ -474,7 +474,7 @@ void PIX_STORE::bitCopyFrom(PIX_STORE *source, const BBOX &sourceBox, const BBOX
     static const char where[] = "PIX_STORE::bitCopyFrom( PIX_STORE *, const BBOX&, const BBOX& )";
     if (sourceBox.isEmpty() || destBox.isEmpty() || source == nullptr) return;
     if (pixelType != OTYPE_RGBA || source->pixelType <= OTYPE_NONE || source->pixelType >= OTYPE_COUNT) {
-        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_TYPE_NOT_CORRECT, where);
+        reportError(ERR_PIX_STORE_NOT_SET, MSG_PIX_STORE_EFFECTS_PIX_TYPE_NOT_CORRECT, where);
         return;
     }
     const Otype sourceType = source->pixelType;

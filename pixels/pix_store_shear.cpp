@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr int32_t SHEAR_DENOMINATOR = 500;
+constexpr int32_t PIX_STORE_SHEAR_SHEAR_DENOMINATOR = 500;
 
 // Numerator of a public shear factor, or false for one that is not a finite
 // number in range.
 bool shearNumerator(float factor, int32_t *numerator)
 {
-    const double n = std::trunc(double(factor) * SHEAR_DENOMINATOR);
+    const double n = std::trunc(double(factor) * PIX_STORE_SHEAR_SHEAR_DENOMINATOR);
     if (!std::isfinite(n) || std::fabs(n) > 1.0e6) return false;
     *numerator = int32_t(n);
     return true;
@@ -342,21 +342,21 @@ void PIX_STORE::shear(float shx, float shy, PIX_STORE *destination, LONG_POINT *
             viewScratchStore(&between);
             if (errorPending()) break;
             progressCount(4, 10);
-            ____shearInX(nx, SHEAR_DENOMINATOR, this, between, hotspot, 0);
+            ____shearInX(nx, PIX_STORE_SHEAR_SHEAR_DENOMINATOR, this, between, hotspot, 0);
             if (errorPending()) break;
             between->open(TRUE);
             if (errorPending()) break;
             betweenOpen = true;
             progressCount(9, 10);
-            ____shearInY(ny, SHEAR_DENOMINATOR, between, destination, hotspot, 0);
+            ____shearInY(ny, PIX_STORE_SHEAR_SHEAR_DENOMINATOR, between, destination, hotspot, 0);
         } else if (ny != 0) {
             progressCount(9, 10);
-            ____shearInY(ny, SHEAR_DENOMINATOR, this, destination, hotspot, 0);
+            ____shearInY(ny, PIX_STORE_SHEAR_SHEAR_DENOMINATOR, this, destination, hotspot, 0);
         } else {
             // No shift in Y: the shear in X, which with a zero factor copies
             // the valid area.
             progressCount(9, 10);
-            ____shearInX(nx, SHEAR_DENOMINATOR, this, destination, hotspot, 0);
+            ____shearInX(nx, PIX_STORE_SHEAR_SHEAR_DENOMINATOR, this, destination, hotspot, 0);
         }
         if (errorPending()) break;
         progressCount(10, 10);

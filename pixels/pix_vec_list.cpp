@@ -9,7 +9,7 @@
 
 namespace {
 
-const char WHERE_CONSTRUCT[] = "PIX_VEC_LIST::_construct( u_int size_of_bucket, Otype type_of_pixel )";
+const char WHERE_PIX_VEC_LIST_CONSTRUCT[] = "PIX_VEC_LIST::_construct( u_int size_of_bucket, Otype type_of_pixel )";
 const char WHERE_ADD_PIXEL[] =
     "PIX_VEC_LIST::addPixel( long x, long y, PIXEL **pixel_ptr_ptr, Boolean& bucket_overflowed )";
 const char WHERE_ADD_ROW[] = "PIX_VEC_LIST::addPixRow( long start_x, long start_y, long row_width, "
@@ -50,12 +50,12 @@ void PIX_VEC_LIST::_construct(uint32_t size_of_bucket, Otype type_of_pixel)
     bytesPerPixel = (type_of_pixel >= 0 && type_of_pixel <= 14) ? pixBytesPerPixel[type_of_pixel] : 0;
     int64_t bytes = int64_t(size_of_bucket) * bytesPerPixel;
     if (bytes <= 0 || bytes > INT32_MAX) {
-        reportError(ERR_INVALID_BUCKET, "invalid bucket size", WHERE_CONSTRUCT);
+        reportError(ERR_INVALID_BUCKET, "invalid bucket size", WHERE_PIX_VEC_LIST_CONSTRUCT);
         return;
     }
     bucket = new (std::nothrow) unsigned char[size_t(bytes)];
     if (!bucket) {
-        reportOutOfMemory(WHERE_CONSTRUCT);
+        reportOutOfMemory(WHERE_PIX_VEC_LIST_CONSTRUCT);
         return;
     }
     bucketBytes = int32_t(bytes);

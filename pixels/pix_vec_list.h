@@ -84,7 +84,6 @@ private:
     unsigned char *writePtr = nullptr;
     int32_t pixelsLeft = 0;
     BBOX bbox;
-    int16_t spareShort = 0;
     int32_t lastX = 0;
     int32_t lastY = 0;
     int32_t scale = 1;

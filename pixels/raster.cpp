@@ -29,20 +29,20 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR registrar(RASTER_TYPE, buildPersObject<RASTER>);
+PERS_TYPE_REGISTRAR rasterRegistrar(RASTER_TYPE, buildPersObject<RASTER>);
 
 // Body offsets of the stored record.
-constexpr int32_t B_SCALE = 4;
+constexpr int32_t B_RASTER_SCALE = 4;
 constexpr int32_t B_RESOLUTION = 8;
 constexpr int32_t B_RESOLUTION_2 = 12;
 constexpr int32_t B_ROW_BYTES = 16;
-constexpr int32_t B_HEIGHT = 20;
+constexpr int32_t B_RASTER_HEIGHT = 20;
 constexpr int32_t B_TILE_ROW_BYTES = 24;
-constexpr int32_t B_TILE_HEIGHT = 28;
-constexpr int32_t B_BYTES_PER_PIXEL = 32;
-constexpr int32_t B_PIX_TYPE = 36;
+constexpr int32_t B_RASTER_TILE_HEIGHT = 28;
+constexpr int32_t B_RASTER_BYTES_PER_PIXEL = 32;
+constexpr int32_t B_RASTER_PIX_TYPE = 36;
 constexpr int32_t B_VALID_BOX = 40;
-constexpr int32_t B_STORE_FLAG = 56;
+constexpr int32_t B_RASTER_STORE_FLAG = 56;
 
 constexpr float NEW_RESOLUTION = 72.0f;
 // A container sub-file's data area follows its header block.
@@ -57,7 +57,7 @@ const char W_ATTACH[] = "RASTER::attachPageCache( int page_size )";
 const char W_COMMIT[] = "RASTER::commit( )";
 const char MSG_DAMAGED[] = "The stored object is damaged";
 
-CACHE_MANAGER *cacheManager()
+CACHE_MANAGER *rasterCacheManager()
 {
     CACHE_MANAGER *manager = nullptr;
     if (SESSION_SERVICES *session = SESSION_SERVICES::current())
@@ -92,15 +92,15 @@ RASTER::RASTER(const ImplConstr &args) : PIX_STORE(args)
         return;
     if (file == nullptr || objectId < 0) {
         putInt32(body, B_ROW_BYTES, 0);
-        putInt32(body, B_HEIGHT, 0);
+        putInt32(body, B_RASTER_HEIGHT, 0);
         putInt32(body, B_TILE_ROW_BYTES, 0);
-        putInt32(body, B_TILE_HEIGHT, 0);
-        putInt32(body, B_PIX_TYPE, 0);
-        putInt32(body, B_BYTES_PER_PIXEL, 0);
+        putInt32(body, B_RASTER_TILE_HEIGHT, 0);
+        putInt32(body, B_RASTER_PIX_TYPE, 0);
+        putInt32(body, B_RASTER_BYTES_PER_PIXEL, 0);
         setResolution(NEW_RESOLUTION);
         __updateEffectiveBBox(BBOX());
-        putInt32(body, B_SCALE, 1);
-        body[B_STORE_FLAG] = 1;
+        putInt32(body, B_RASTER_SCALE, 1);
+        body[B_RASTER_STORE_FLAG] = 1;
         return;
     }
     setUpFromRecord();
@@ -147,7 +147,7 @@ void RASTER::releaseCache()
         return;
     PAGE_CACHE *cache = pageCache;
     pageCache = nullptr;
-    CACHE_MANAGER *manager = cacheManager();
+    CACHE_MANAGER *manager = rasterCacheManager();
     if (manager == nullptr)
         return;
     manager->releaseAndRemoveUnheld(cache);
@@ -159,7 +159,7 @@ void RASTER::attachPageCache(int32_t size)
     releaseCache();
     if (errorPending())
         return;
-    CACHE_MANAGER *manager = cacheManager();
+    CACHE_MANAGER *manager = rasterCacheManager();
     SCRATCH_MANAGER *scratch = scratchManager();
     OP_RASTER_MGR *names = scratch != nullptr ? scratch->viewRasterManager() : nullptr;
     if (manager == nullptr || names == nullptr || size <= 0) {
@@ -194,7 +194,7 @@ RASTER_DATA_RECORD *RASTER::viewPixelBlock() const
 
 int32_t RASTER::pageSize() const
 {
-    return int32_t(int64_t(getInt32(body, B_TILE_ROW_BYTES)) * getInt32(body, B_TILE_HEIGHT));
+    return int32_t(int64_t(getInt32(body, B_TILE_ROW_BYTES)) * getInt32(body, B_RASTER_TILE_HEIGHT));
 }
 
 int32_t RASTER::pageCount() const { return int32_t(tilesAcross * tilesDown); }
@@ -205,13 +205,13 @@ Boolean RASTER::recordIsSound() const
 {
     RASTER_RECORD record;
     record.rowBytes = getInt32(body, B_ROW_BYTES);
-    record.height = getInt32(body, B_HEIGHT);
+    record.height = getInt32(body, B_RASTER_HEIGHT);
     record.tileRowBytes = getInt32(body, B_TILE_ROW_BYTES);
-    record.tileHeight = getInt32(body, B_TILE_HEIGHT);
-    record.pixType = getInt32(body, B_PIX_TYPE);
-    record.scaleFactor = getInt32(body, B_SCALE);
+    record.tileHeight = getInt32(body, B_RASTER_TILE_HEIGHT);
+    record.pixType = getInt32(body, B_RASTER_PIX_TYPE);
+    record.scaleFactor = getInt32(body, B_RASTER_SCALE);
     const int32_t bpp = record.bytesPerPixel();
-    if (bpp == 0 || getInt32(body, B_BYTES_PER_PIXEL) != bpp || record.tileRowBytes <= 0 ||
+    if (bpp == 0 || getInt32(body, B_RASTER_BYTES_PER_PIXEL) != bpp || record.tileRowBytes <= 0 ||
         record.tileHeight <= 0 || record.scaleFactor < 1 || record.rowBytes <= 0 || record.height <= 0)
         return FALSE;
     const int64_t spanX = int64_t(record.tileRowBytes / bpp) * record.scaleFactor;
@@ -229,7 +229,7 @@ void RASTER::setUpFromRecord()
 {
     CALL_GUARD guard;
     // A raster never created, or saved empty, has no geometry to set.
-    if (getInt32(body, B_PIX_TYPE) == 0 || (getInt32(body, B_ROW_BYTES) == 0 && getInt32(body, B_HEIGHT) == 0))
+    if (getInt32(body, B_RASTER_PIX_TYPE) == 0 || (getInt32(body, B_ROW_BYTES) == 0 && getInt32(body, B_RASTER_HEIGHT) == 0))
         return;
     if (!recordIsSound()) {
         reportError(ERR_DAMAGED_OBJECT, MSG_DAMAGED, W_CONSTRUCT);
@@ -237,9 +237,9 @@ void RASTER::setUpFromRecord()
     }
     BBOX valid(getInt32(body, B_VALID_BOX), getInt32(body, B_VALID_BOX + 4), getInt32(body, B_VALID_BOX + 8),
                getInt32(body, B_VALID_BOX + 12));
-    setGeometry(uint32_t(getInt32(body, B_ROW_BYTES)), uint32_t(getInt32(body, B_HEIGHT)), &valid,
-                getInt32(body, B_PIX_TYPE), uint32_t(getInt32(body, B_TILE_ROW_BYTES)),
-                uint32_t(getInt32(body, B_TILE_HEIGHT)), getInt32(body, B_SCALE));
+    setGeometry(uint32_t(getInt32(body, B_ROW_BYTES)), uint32_t(getInt32(body, B_RASTER_HEIGHT)), &valid,
+                getInt32(body, B_RASTER_PIX_TYPE), uint32_t(getInt32(body, B_TILE_ROW_BYTES)),
+                uint32_t(getInt32(body, B_RASTER_TILE_HEIGHT)), getInt32(body, B_RASTER_SCALE));
     if (errorPending())
         return;
     PERS_OBJECT *block = refCount >= 1 ? viewRef(1) : nullptr;
@@ -291,10 +291,10 @@ void RASTER::setResolution(float newResolution)
     putFloat(body, B_RESOLUTION_2, newResolution);
 }
 
-int32_t RASTER::scaleFactor() { return getInt32(body, B_SCALE); }
-Boolean RASTER::viewStoreFlag() { return body[B_STORE_FLAG] != 0 ? TRUE : FALSE; }
-void RASTER::setStoreFlag() { body[B_STORE_FLAG] = 1; }
-void RASTER::clearStoreFlag() { body[B_STORE_FLAG] = 0; }
+int32_t RASTER::scaleFactor() { return getInt32(body, B_RASTER_SCALE); }
+Boolean RASTER::viewStoreFlag() { return body[B_RASTER_STORE_FLAG] != 0 ? TRUE : FALSE; }
+void RASTER::setStoreFlag() { body[B_RASTER_STORE_FLAG] = 1; }
+void RASTER::clearStoreFlag() { body[B_RASTER_STORE_FLAG] = 0; }
 
 void RASTER::__updateEffectiveBBox(const BBOX &box)
 {
@@ -310,14 +310,14 @@ void RASTER::__create(uint32_t widthBytes, uint32_t height, Otype type, uint32_t
 {
     CALL_GUARD guard;
     putInt32(body, B_ROW_BYTES, int32_t(widthBytes));
-    putInt32(body, B_HEIGHT, int32_t(height));
+    putInt32(body, B_RASTER_HEIGHT, int32_t(height));
     putInt32(body, B_TILE_ROW_BYTES, int32_t(tileWidthBytes));
-    putInt32(body, B_TILE_HEIGHT, int32_t(tileHeight_));
-    putInt32(body, B_PIX_TYPE, type);
-    putInt32(body, B_BYTES_PER_PIXEL, int32_t(bytesPerPixel & 0xFFu));
+    putInt32(body, B_RASTER_TILE_HEIGHT, int32_t(tileHeight_));
+    putInt32(body, B_RASTER_PIX_TYPE, type);
+    putInt32(body, B_RASTER_BYTES_PER_PIXEL, int32_t(bytesPerPixel & 0xFFu));
     setResolution(resolution);
     __updateEffectiveBBox(box);
-    putInt32(body, B_SCALE, scaleIn);
+    putInt32(body, B_RASTER_SCALE, scaleIn);
     // A raster created again starts from zeros: its old pixel block (which
     // may be too small, and holds the old pixels) goes, and the next save
     // reserves a new one.
@@ -655,8 +655,8 @@ void RASTER::commit()
         width = uint32_t(bbox.right - bbox.left + 1);
         height = uint32_t(bbox.bottom - bbox.top + 1);
     }
-    putInt32(body, B_ROW_BYTES, int32_t(width * uint32_t(getInt32(body, B_BYTES_PER_PIXEL))));
-    putInt32(body, B_HEIGHT, int32_t(height));
+    putInt32(body, B_ROW_BYTES, int32_t(width * uint32_t(getInt32(body, B_RASTER_BYTES_PER_PIXEL))));
+    putInt32(body, B_RASTER_HEIGHT, int32_t(height));
 }
 
 void RASTER::noteSaved(PERS_OBJECT_FILE *)
@@ -710,17 +710,17 @@ void RASTER::duplicate(PIX_STORE **copy)
 void RASTER::duplicate(OP_RASTER_MGR *, PIX_STORE *copy)
 {
     CALL_GUARD guard;
-    const int32_t bpp = getInt32(body, B_BYTES_PER_PIXEL);
+    const int32_t bpp = getInt32(body, B_RASTER_BYTES_PER_PIXEL);
     if (bpp <= 0) {
         reportError(ERR_PIX_STORE_NOT_SET, "store not set", "RASTER::duplicate( OP_RASTER_MGR *, PIX_STORE * )");
         return;
     }
     float resolution = 0.0f;
     viewResolution(&resolution);
-    copy->createWithBackground(uint32_t(getInt32(body, B_ROW_BYTES) / bpp), uint32_t(getInt32(body, B_HEIGHT)),
-                               getInt32(body, B_PIX_TYPE), resolution, nullptr,
+    copy->createWithBackground(uint32_t(getInt32(body, B_ROW_BYTES) / bpp), uint32_t(getInt32(body, B_RASTER_HEIGHT)),
+                               getInt32(body, B_RASTER_PIX_TYPE), resolution, nullptr,
                                uint32_t(getInt32(body, B_TILE_ROW_BYTES) / bpp),
-                               uint32_t(getInt32(body, B_TILE_HEIGHT)), 1, 0);
+                               uint32_t(getInt32(body, B_RASTER_TILE_HEIGHT)), 1, 0);
 }
 
 // In a group duplication every object that shares this raster gets the one

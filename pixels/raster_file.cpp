@@ -22,14 +22,14 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR registrar(RASTER_FILE_TYPE, buildPersObject<RASTER_FILE>);
+PERS_TYPE_REGISTRAR rasterFileRegistrar(RASTER_FILE_TYPE, buildPersObject<RASTER_FILE>);
 
 constexpr int32_t B_RECORD = 4;
-constexpr int32_t B_BYTES_PER_PIXEL = 60;
+constexpr int32_t B_RASTER_FILE_BYTES_PER_PIXEL = 60;
 constexpr int32_t B_ON_DEMAND = 61;
-constexpr int32_t B_STORE_FLAG = 62;
-constexpr int32_t B_RESOLUTION = B_RECORD + 28;
-constexpr int32_t B_SCALE = B_RECORD + 52;
+constexpr int32_t B_RASTER_FILE_STORE_FLAG = 62;
+constexpr int32_t B_RASTER_FILE_RESOLUTION = B_RECORD + 28;
+constexpr int32_t B_RASTER_FILE_SCALE = B_RECORD + 52;
 
 const char W_GET_PAGE[] = "RASTER_FILE::getPage( int, long, PAGE** )";
 const char W_PREVIOUS[] = "RASTER_FILE::getPreviousPage( long, PAGE** )";
@@ -72,7 +72,7 @@ void RASTER_FILE::initTransient(PERS_OBJECT_FILE *data_file, PIX_STORE *src, con
         return;
     }
     if (file == nullptr)
-        body[B_STORE_FLAG] = 1;
+        body[B_RASTER_FILE_STORE_FLAG] = 1;
 }
 
 RASTER_FILE::RASTER_FILE(const ImplConstr &args) : PIX_STORE(args)
@@ -157,7 +157,7 @@ void RASTER_FILE::setUpFromRecord()
         return;
     // A stored record is outside input: it must describe a store whose
     // pages are its tiles.
-    if (!record.isSound() || body[B_BYTES_PER_PIXEL] != record.bytesPerPixel()) {
+    if (!record.isSound() || body[B_RASTER_FILE_BYTES_PER_PIXEL] != record.bytesPerPixel()) {
         reportError(ERR_DAMAGED_OBJECT, "The stored object is damaged", "RASTER_FILE::setUpFromRecord( )");
         return;
     }
@@ -183,18 +183,18 @@ PIX_STORE *RASTER_FILE::viewSource()
     return store != this ? store : nullptr;
 }
 
-void RASTER_FILE::viewResolution(float *resolution) { *resolution = getFloat(body, B_RESOLUTION); }
+void RASTER_FILE::viewResolution(float *resolution) { *resolution = getFloat(body, B_RASTER_FILE_RESOLUTION); }
 
 void RASTER_FILE::setResolution(float newResolution)
 {
-    putFloat(body, B_RESOLUTION, newResolution);
-    putFloat(body, B_RESOLUTION + 4, newResolution);
+    putFloat(body, B_RASTER_FILE_RESOLUTION, newResolution);
+    putFloat(body, B_RASTER_FILE_RESOLUTION + 4, newResolution);
 }
 
-int32_t RASTER_FILE::scaleFactor() { return getInt32(body, B_SCALE); }
-Boolean RASTER_FILE::viewStoreFlag() { return body[B_STORE_FLAG] != 0 ? TRUE : FALSE; }
-void RASTER_FILE::setStoreFlag() { body[B_STORE_FLAG] = 1; }
-void RASTER_FILE::clearStoreFlag() { body[B_STORE_FLAG] = 0; }
+int32_t RASTER_FILE::scaleFactor() { return getInt32(body, B_RASTER_FILE_SCALE); }
+Boolean RASTER_FILE::viewStoreFlag() { return body[B_RASTER_FILE_STORE_FLAG] != 0 ? TRUE : FALSE; }
+void RASTER_FILE::setStoreFlag() { body[B_RASTER_FILE_STORE_FLAG] = 1; }
+void RASTER_FILE::clearStoreFlag() { body[B_RASTER_FILE_STORE_FLAG] = 0; }
 
 void RASTER_FILE::__updateEffectiveBBox(const BBOX &box)
 {
@@ -503,7 +503,7 @@ void RASTER_FILE::__create(uint32_t widthBytes, uint32_t height, Otype type, uin
     record.effectiveBBox = box;
     record.scaleFactor = scaleIn;
     record.write(body, B_RECORD);
-    body[B_BYTES_PER_PIXEL] = static_cast<unsigned char>(bytesPerPixel);
+    body[B_RASTER_FILE_BYTES_PER_PIXEL] = static_cast<unsigned char>(bytesPerPixel);
     body[B_ON_DEMAND] = pagesOnDemand ? 1 : 0;
 
     // A store created again drops its old pages.
@@ -627,7 +627,7 @@ void RASTER_FILE::commit()
         width = uint32_t(bbox.right - bbox.left + 1);
         height = uint32_t(bbox.bottom - bbox.top + 1);
     }
-    putInt32(body, B_RECORD, int32_t(width * body[B_BYTES_PER_PIXEL]));
+    putInt32(body, B_RECORD, int32_t(width * body[B_RASTER_FILE_BYTES_PER_PIXEL]));
     putInt32(body, B_RECORD + 4, int32_t(height));
 }
 
@@ -678,7 +678,7 @@ void RASTER_FILE::duplicate(OP_RASTER_MGR *, PIX_STORE *copy)
     CALL_GUARD guard;
     RASTER_RECORD record;
     record.read(body, B_RECORD);
-    int32_t bpp = body[B_BYTES_PER_PIXEL];
+    int32_t bpp = body[B_RASTER_FILE_BYTES_PER_PIXEL];
     if (bpp <= 0) {
         reportError(ERR_PIX_STORE_NOT_SET, "store not set", "RASTER_FILE::duplicate( OP_RASTER_MGR *, PIX_STORE * )");
         return;

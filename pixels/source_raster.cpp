@@ -16,7 +16,7 @@ namespace {
 
 const char W_LOAD[] = "SOURCE_RASTER::_loadPixelData( \t\t PIX_VEC_LIST *pvl_ptr )";
 const char W_TILED_LOAD[] = "TILED_SOURCE_RASTER::_loadPixelData( \t\t PIX_VEC_LIST *pvl_ptr )";
-const char MSG_UNKNOWN_TILE_TYPE[] = "unknow tile type";
+const char MSG_SOURCE_RASTER_UNKNOWN_TILE_TYPE[] = "unknow tile type";
 
 // The passes a tile makes over the runs of a list.
 enum class LOAD_PASS {
@@ -149,7 +149,7 @@ void SOURCE_RASTER::fetchTile(int32_t row, int32_t column, TILE **tile, const ch
     case SOURCE_TILE_CURRENT: pixStore->viewTile(row, column, tile); break;
     case SOURCE_TILE_MARKED: pixStore->viewMarkedTile(row, column, tile); break;
     case SOURCE_TILE_BUILT: pixStore->viewBuiltTile(row, column, tile); break;
-    default: reportError(ERR_UNKNOWN_TILE_TYPE, MSG_UNKNOWN_TILE_TYPE, where); break;
+    default: reportError(ERR_UNKNOWN_TILE_TYPE, MSG_SOURCE_RASTER_UNKNOWN_TILE_TYPE, where); break;
     }
 }
 

@@ -19,9 +19,9 @@
 namespace {
 
 // Every byte 255: the constant full-coverage source pixel.
-const unsigned char FULL_COVERAGE[MAX_PIXEL_BYTES] = {255, 255, 255, 255, 255};
+const unsigned char TILE_COMPOSITE_SOURCES_FULL_COVERAGE[MAX_PIXEL_BYTES] = {255, 255, 255, 255, 255};
 
-int variantSlot(int plain, Boolean use_alpha, Boolean invert_alpha)
+int sourceVariantSlot(int plain, Boolean use_alpha, Boolean invert_alpha)
 {
     if (!use_alpha)
         return plain;
@@ -89,8 +89,8 @@ void TILE::replacePixels(const BBOX &region, char *colour, Boolean use_alpha, Bo
     CALL_GUARD guard;
     if (!checkEditable("TILE::replacePixels( const BBOX&, char *colour, Boolean use_alpha, Boolean invert_alpha )"))
         return;
-    loadRoutines(pixel_type, pixel_type, variantSlot(OP_REPLACE_WITH_COLOR, use_alpha, invert_alpha));
-    fillRegion(region, FULL_COVERAGE, 0, reinterpret_cast<unsigned char *>(colour));
+    loadRoutines(pixel_type, pixel_type, sourceVariantSlot(OP_REPLACE_WITH_COLOR, use_alpha, invert_alpha));
+    fillRegion(region, TILE_COMPOSITE_SOURCES_FULL_COVERAGE, 0, reinterpret_cast<unsigned char *>(colour));
 }
 
 void TILE::replacePixels(const BBOX &region, char *colour, int32_t opacity, Boolean use_alpha,
@@ -100,8 +100,8 @@ void TILE::replacePixels(const BBOX &region, char *colour, int32_t opacity, Bool
     if (!checkEditable("TILE::replacePixels( const BBOX&, char *colour, long opacity, Boolean use_alpha, Boolean "
                        "invert_alpha )"))
         return;
-    loadRoutines(pixel_type, pixel_type, variantSlot(OP_REPLACE_WITH_COLOR_OPACITY, use_alpha, invert_alpha));
-    fillRegion(region, FULL_COVERAGE, opacity, reinterpret_cast<unsigned char *>(colour));
+    loadRoutines(pixel_type, pixel_type, sourceVariantSlot(OP_REPLACE_WITH_COLOR_OPACITY, use_alpha, invert_alpha));
+    fillRegion(region, TILE_COMPOSITE_SOURCES_FULL_COVERAGE, opacity, reinterpret_cast<unsigned char *>(colour));
 }
 
 void TILE::replacePixels(const PIXEL &src_pixel)
@@ -196,7 +196,7 @@ void TILE::compositePixels(const BBOX &region, TILE *mask_tile, Otype type, char
     if (!clipToTile(area, &clipped))
         return;
     SPAN span = spanOf(clipped);
-    const unsigned char *source = FULL_COVERAGE;
+    const unsigned char *source = TILE_COMPOSITE_SOURCES_FULL_COVERAGE;
     ptrdiff_t src_pixel_step = 0, src_row_step = 0;
     std::unique_ptr<unsigned char[]> inverted;
     if (use_mask_tile) {
@@ -415,7 +415,7 @@ void TILE::bufferRoutinePath(const BUFFER_RUN &run, Otype buffer_type, Boolean c
         const int32_t row = run.span.first_row + r;
         unsigned char *d = pixelAt(row, run.span.first_column);
         const unsigned char *b = run.buffer + r * run.row_step;
-        const unsigned char *coverage = FULL_COVERAGE;
+        const unsigned char *coverage = TILE_COMPOSITE_SOURCES_FULL_COVERAGE;
         ptrdiff_t coverage_step = 0;
         if (run.mask_tile) {
             coverage = run.mask_tile->pixelAt(row, run.span.first_column);

@@ -17,7 +17,7 @@ const char MSG_NOT_OPEN[] = "The File is not open";
 const char MSG_OPEN[] = "The File is open";
 const char MSG_NOT_ACQUIRED[] = "The File is not acqauired";
 const char MSG_SOFT_ACQUIRED[] = "Thre File is soft acquired";
-const char W_CLOSE[] = "TY_RASTER_FILE::close( Boolean )";
+const char W_TY_RASTER_FILE_CLOSE[] = "TY_RASTER_FILE::close( Boolean )";
 
 // The geometry of a header.
 RASTER_RECORD recordOf(const unsigned char *header)
@@ -491,12 +491,12 @@ void TY_RASTER_FILE::close(Boolean readOnly)
 {
     CALL_GUARD guard;
     if (openCount <= 0) {
-        printWarning(W_CLOSE, "File is not open");
+        printWarning(W_TY_RASTER_FILE_CLOSE, "File is not open");
         return;
     }
     if (!readOnly) {
         if (editCount == 0)
-            printWarning(W_CLOSE, "File is not open for editing");
+            printWarning(W_TY_RASTER_FILE_CLOSE, "File is not open for editing");
         else
             --editCount;
     }

@@ -1,12 +1,12 @@
 #include "platform/message_host.h"
 
 namespace {
-MESSAGE_HOST *installedHost = nullptr;
+MESSAGE_HOST *installedMessageHost = nullptr;
 }
 
-void installMessageHost(MESSAGE_HOST *host) { installedHost = host; }
+void installMessageHost(MESSAGE_HOST *host) { installedMessageHost = host; }
 
-MESSAGE_HOST *currentMessageHost() { return installedHost; }
+MESSAGE_HOST *currentMessageHost() { return installedMessageHost; }
 
 int32_t SCRIPTED_MESSAGE_HOST::nextAnswer()
 {

@@ -1,12 +1,12 @@
 #include "platform/progress_host.h"
 
 namespace {
-PROGRESS_HOST *installedHost = nullptr;
+PROGRESS_HOST *installedProgressHost = nullptr;
 }
 
-void installProgressHost(PROGRESS_HOST *host) { installedHost = host; }
+void installProgressHost(PROGRESS_HOST *host) { installedProgressHost = host; }
 
-PROGRESS_HOST *currentProgressHost() { return installedHost; }
+PROGRESS_HOST *currentProgressHost() { return installedProgressHost; }
 
 void RECORDING_PROGRESS_HOST::begin(const char *title, const char *text)
 {

@@ -20,7 +20,7 @@ std::string trimmed(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
-std::string folderOf(const std::string &path)
+std::string settingsFolderOf(const std::string &path)
 {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -120,7 +120,7 @@ bool SETTINGS_FILE::writeString(const char *section, const char *name, const std
 
 bool SETTINGS_FILE::save() const
 {
-    if (path.empty() || !createFolderPath(folderOf(path)))
+    if (path.empty() || !createFolderPath(settingsFolderOf(path)))
         return false;
     std::string temporary = path + ".new";
     {

@@ -1,27 +1,57 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks, configures, builds and runs
-# every test.  Usage: scripts/build-and-test.sh [build-folder]
+# every test.  Installing needs root or sudo; nothing is installed when all
+# the packages are there.
+# Usage: scripts/build-and-test.sh [build-folder [cmake options...]]
+#   e.g. scripts/build-and-test.sh build-unity -DLW_UNITY=ON
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+shift || true
 
-packages=(g++ clang cmake ninja-build ccache pkg-config
-          libjpeg-dev libpng-dev zlib1g-dev
-          libgtest-dev libgmock-dev googletest libbenchmark-dev
-          libgeos-dev  # GEOS: the set algebra's reference in tests and benchmarks only
-          libboost-dev)  # Boost.Geometry: a reference in tests and benchmarks only
+# One package a line, so that additions merge cleanly.
+packages=(
+  g++
+  clang
+  cmake
+  ninja-build
+  ccache
+  pkg-config
+  libjpeg-dev
+  libpng-dev        # tests only: golden images
+  zlib1g-dev
+  libgtest-dev
+  libgmock-dev
+  googletest
+  libbenchmark-dev
+  libgeos-dev       # GEOS: the set algebra's reference in tests and benchmarks only
+  libboost-dev      # Boost.Geometry: a reference in tests and benchmarks only
+)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+  echo "Installing ${missing[*]} (needs root or sudo)"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "Installing packages needs root or sudo: run this as root or install sudo" >&2
+      exit 1
+    fi
+    sudo_cmd=(sudo)
+  fi
+  # A fresh machine often runs its own updates first: wait for the package
+  # manager's lock (up to lock_wait seconds) instead of failing at once.
+  lock_wait=${LW_APT_LOCK_WAIT:-900}
+  echo "Waiting up to ${lock_wait} s for the package manager if it is busy"
+  apt_options=(-o "DPkg::Lock::Timeout=${lock_wait}")
+  "${sudo_cmd[@]}" apt-get "${apt_options[@]}" update
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get "${apt_options[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
 
 jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure

@@ -57,7 +57,7 @@ void setControl(SHAPE_ELMT *e, int which, const FLOAT_POINT &p)
     e->setControlPoints(c);
 }
 
-CONTROL_PT controlOf(const FLOAT_POINT &p) { return CONTROL_PT{p.x, p.y}; }
+CONTROL_PT knotControlOf(const FLOAT_POINT &p) { return CONTROL_PT{p.x, p.y}; }
 
 // Drags the handle at one end of e: the leaving handle (control point 1)
 // at its start, or the arriving handle (control point 2) at its end.  A
@@ -111,7 +111,7 @@ void insertAfter(SHAPE_ELMT_LIST *list, SHAPE_ELMT *e, const FLOAT_POINT cps[4],
     Boolean found = FALSE;
     list->findMember(e, &found);
     if (as_curve) {
-        CONTROL_PT controls[4] = {controlOf(cps[0]), controlOf(cps[1]), controlOf(cps[2]), controlOf(cps[3])};
+        CONTROL_PT controls[4] = {knotControlOf(cps[0]), knotControlOf(cps[1]), knotControlOf(cps[2]), knotControlOf(cps[3])};
         list->addAfter(ELMT_BEZIER, 0.0f, 1.0f, controls, 10);
     } else {
         list->addAfter(cps[0], cps[3]);

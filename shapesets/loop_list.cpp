@@ -8,7 +8,7 @@
 
 namespace {
 
-const char WHERE_ADD_COPY[] = "LOOP_LIST::_addAtEnd( LOOP& a_loop )";
+const char WHERE_LOOP_LIST_ADD_COPY[] = "LOOP_LIST::_addAtEnd( LOOP& a_loop )";
 const char WHERE_ADD_POINTS[] = "LOOP_LIST::_addAtEnd(  )";
 const char WHERE_ADD_BEZIER[] = "LOOP_LIST::addAtEnd( const long num_segs, const FLOAT_POINT *bez_pt_ptr )";
 const char WHERE_WITH_DEPTH[] =
@@ -37,7 +37,7 @@ void LOOP_LIST::_addAtEnd(LOOP &a_loop)
     CALL_GUARD guard;
     if (a_loop.elementCount() <= 2)
         return;
-    LOOP *made = checkedNew<LOOP>(WHERE_ADD_COPY, a_loop);
+    LOOP *made = checkedNew<LOOP>(WHERE_LOOP_LIST_ADD_COPY, a_loop);
     if (made)
         appendMade(made);
 }

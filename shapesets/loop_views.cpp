@@ -11,8 +11,8 @@
 
 namespace {
 
-const char WHERE_ADD_COPY[] = "LOOP::addAShapeElmt (const SHAPE_ELMT &shape_elmt)";
-constexpr float MIN_LOOP_AREA = 0.1f;
+const char WHERE_LOOP_VIEWS_ADD_COPY[] = "LOOP::addAShapeElmt (const SHAPE_ELMT &shape_elmt)";
+constexpr float LOOP_VIEWS_MIN_LOOP_AREA = 0.1f;
 
 } // namespace
 
@@ -52,7 +52,7 @@ float LOOP::viewArea()
         area = 0.0f;
         return area;
     }
-    if (vertex_ptr == nullptr || std::fabs(area) <= MIN_LOOP_AREA) {
+    if (vertex_ptr == nullptr || std::fabs(area) <= LOOP_VIEWS_MIN_LOOP_AREA) {
         float a;
         calcArea(&a);
         if (errorPending())
@@ -192,9 +192,9 @@ void LOOP::addShapeElmtsOf(LOOP *other)
 void LOOP::addAShapeElmtAtStart(SHAPE_ELMT shape_elmt)
 {
     CALL_GUARD guard;
-    if (!ensureElmtList(WHERE_ADD_COPY))
+    if (!ensureElmtList(WHERE_LOOP_VIEWS_ADD_COPY))
         return;
-    SHAPE_ELMT *copy = checkedNew<SHAPE_ELMT>(WHERE_ADD_COPY, shape_elmt);
+    SHAPE_ELMT *copy = checkedNew<SHAPE_ELMT>(WHERE_LOOP_VIEWS_ADD_COPY, shape_elmt);
     if (copy == nullptr)
         return;
     Boolean found = FALSE;

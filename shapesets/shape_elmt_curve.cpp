@@ -13,7 +13,7 @@
 
 namespace {
 
-CONTROL_PT controlOf(const FLOAT_POINT &p) { return CONTROL_PT{p.x, p.y}; }
+CONTROL_PT curveControlOf(const FLOAT_POINT &p) { return CONTROL_PT{p.x, p.y}; }
 
 // A curve the constructor refused (without an error) has no control
 // points and is not kept.
@@ -217,7 +217,7 @@ void SHAPE_ELMT::setControlPoints(const FLOAT_POINT cps[4])
 {
     if (elmt_ptr == nullptr || isLine())
         return;
-    CONTROL_PT controls[4] = {controlOf(cps[0]), controlOf(cps[1]), controlOf(cps[2]), controlOf(cps[3])};
+    CONTROL_PT controls[4] = {curveControlOf(cps[0]), curveControlOf(cps[1]), curveControlOf(cps[2]), curveControlOf(cps[3])};
     curve()->setControlPts(controls);
 }
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-const char WHERE_ADD_COPY[] = "SHAPE_ELMT_LIST::_addAtEnd( SHAPE_ELMT& shape_elmt )";
-const char WHERE_ADD_LINE[] = "SHAPE_ELMT_LIST::_addAtEnd( const FLOAT_POINT& start_pt, const FLOAT_POINT& end_pt )";
+const char WHERE_SHAPE_ELMT_LIST_ADD_COPY[] = "SHAPE_ELMT_LIST::_addAtEnd( SHAPE_ELMT& shape_elmt )";
+const char WHERE_SHAPE_ELMT_LIST_ADD_LINE[] = "SHAPE_ELMT_LIST::_addAtEnd( const FLOAT_POINT& start_pt, const FLOAT_POINT& end_pt )";
 const char WHERE_ADD_CURVE[] =
     "SHAPE_ELMT_LIST::_addAtEnd( const u_short elmt_type,  \t            const PARAMETER start_para, const PARAMETER "
     "end_para,  \t            const CONTROL_PT *bezcur_cntrl_pt_ptr,  const short segment_flag )";
@@ -17,7 +17,7 @@ const char WHERE_AFTER_CURVE[] =
     "SHAPE_ELMT_LIST::addAfter ( const u_short elmt_type,  \t            const PARAMETER start_para, const PARAMETER "
     "end_para,  \t            const CONTROL_PT *bezcur_cntrl_pt_ptr,  const short segment_flag )";
 const char WHERE_TO_BEZIER[] = "SHAPE_ELMT_LIST::converToBezier(SHAPE_ELMT_LIST ** new_shape_elmt_list_ptr)";
-const char WHERE_XOR[] =
+const char WHERE_SHAPE_ELMT_LIST_XOR[] =
     "Status_Code SHAPE_ELMT_LIST::XOR(SHAPE_ELMT_LIST* elmt_list_ptr, SHAPE_ELMT_LIST** new_elmt_list_ptr)";
 
 // The traversal of viewNextKnot: the element handed out last (none between
@@ -58,7 +58,7 @@ void SHAPE_ELMT_LIST::makeAndLink(const char *where, bool after_position, const 
 
 void SHAPE_ELMT_LIST::_addAtEnd(SHAPE_ELMT &shape_elmt)
 {
-    makeAndLink(WHERE_ADD_COPY, false, shape_elmt);
+    makeAndLink(WHERE_SHAPE_ELMT_LIST_ADD_COPY, false, shape_elmt);
 }
 
 void SHAPE_ELMT_LIST::_addAtEnd(SHAPE_ELMT **shape_elmt_ptr_ptr)
@@ -73,7 +73,7 @@ void SHAPE_ELMT_LIST::_addAtEnd(SHAPE_ELMT **shape_elmt_ptr_ptr)
 
 void SHAPE_ELMT_LIST::_addAtEnd(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_pt)
 {
-    makeAndLink(WHERE_ADD_LINE, false, start_pt, end_pt);
+    makeAndLink(WHERE_SHAPE_ELMT_LIST_ADD_LINE, false, start_pt, end_pt);
 }
 
 void SHAPE_ELMT_LIST::_addAtEnd(const uint16_t elmt_type, const PARAMETER start_para, const PARAMETER end_para,
@@ -293,7 +293,7 @@ void SHAPE_ELMT_LIST::viewNextKnot(KNOT *knot, Boolean *is_last)
 void SHAPE_ELMT_LIST::XOR(SHAPE_ELMT_LIST *elmt_list_ptr, SHAPE_ELMT_LIST **new_elmt_list_ptr)
 {
     CALL_GUARD guard;
-    SHAPE_ELMT_LIST *made = checkedNew<SHAPE_ELMT_LIST>(WHERE_XOR);
+    SHAPE_ELMT_LIST *made = checkedNew<SHAPE_ELMT_LIST>(WHERE_SHAPE_ELMT_LIST_XOR);
     *new_elmt_list_ptr = made;
     if (made == nullptr)
         return;

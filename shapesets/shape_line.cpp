@@ -9,7 +9,7 @@
 
 namespace {
 
-bool agree(const FLOAT_POINT &a, const FLOAT_POINT &b, double tolerance)
+bool linesAgree(const FLOAT_POINT &a, const FLOAT_POINT &b, double tolerance)
 {
     return std::fabs(double(a.x) - b.x) < tolerance && std::fabs(double(a.y) - b.y) < tolerance;
 }
@@ -57,17 +57,17 @@ void SHAPE_LINE::compareWith(const SHAPE_LINE &other, Boolean *same, Boolean *re
 {
     *same = FALSE;
     *reversed = FALSE;
-    if (!agree(start_term, other.start_term, 0.01)) {
-        if (agree(start_term, other.end_term, 0.01) && agree(end_term, other.start_term, 0.01)) {
+    if (!linesAgree(start_term, other.start_term, 0.01)) {
+        if (linesAgree(start_term, other.end_term, 0.01) && linesAgree(end_term, other.start_term, 0.01)) {
             *same = TRUE;
             *reversed = TRUE;
         }
-    } else if (agree(end_term, other.end_term, 0.01)) {
+    } else if (linesAgree(end_term, other.end_term, 0.01)) {
         *same = TRUE;
     }
 }
 
-Boolean SHAPE_LINE::isSame(const SHAPE_LINE &other) const { return agree(start_term, other.start_term, 0.001); }
+Boolean SHAPE_LINE::isSame(const SHAPE_LINE &other) const { return linesAgree(start_term, other.start_term, 0.001); }
 
 void SHAPE_LINE::intersectWith(const SHAPE_LINE &other, uint16_t *count, FLOAT_POINT points[3],
                                PARAMETER params_this[], PARAMETER params_other[]) const

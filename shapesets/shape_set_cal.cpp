@@ -16,10 +16,10 @@ namespace {
 
 const char WHERE_FROM_SHAPE[] = "SHAPE_SET_CAL ( GEOM_COMP* polygon_ptr)";
 const char WHERE_FROM_LIST[] = "SHAPE_SET_CAL (LOOP_LIST ** loop_list_ptr_ptr)";
-const char WHERE_COPY[] = "SHAPE_SET_CAL::SHAPE_SET_CAL (const SHAPE_SET_CAL &other_shape)";
-const char WHERE_ASSIGN[] = "SHAPE_SET_CAL::operator = (const SHAPE_SET_CAL& other_shape)";
+const char WHERE_SHAPE_SET_CAL_COPY[] = "SHAPE_SET_CAL::SHAPE_SET_CAL (const SHAPE_SET_CAL &other_shape)";
+const char WHERE_SHAPE_SET_CAL_ASSIGN[] = "SHAPE_SET_CAL::operator = (const SHAPE_SET_CAL& other_shape)";
 constexpr int32_t SILENT_ABORT = 10000;
-constexpr float MIN_REVERSE_AREA = 0.1f;
+constexpr float SHAPE_SET_CAL_MIN_REVERSE_AREA = 0.1f;
 
 // Fills a loop list from a shape's outline.
 class LOOP_LIST_FILLER : public SHAPE_LOOPS {
@@ -125,7 +125,7 @@ SHAPE_SET_CAL::SHAPE_SET_CAL(LOOP_LIST **loop_list_ptr_ptr)
 SHAPE_SET_CAL::SHAPE_SET_CAL(const SHAPE_SET_CAL &other_shape)
 {
     CALL_GUARD guard;
-    loop_list_ptr = checkedNew<LOOP_LIST>(WHERE_COPY);
+    loop_list_ptr = checkedNew<LOOP_LIST>(WHERE_SHAPE_SET_CAL_COPY);
     if (loop_list_ptr == nullptr)
         return;
     if (other_shape.loop_list_ptr) {
@@ -322,7 +322,7 @@ void SHAPE_SET_CAL::_reverseAllLoops()
         float a = loop->viewArea();
         if (errorPending())
             return;
-        if (std::fabs(a) >= MIN_REVERSE_AREA)
+        if (std::fabs(a) >= SHAPE_SET_CAL_MIN_REVERSE_AREA)
             loop->reverse();
     }
 }

@@ -31,7 +31,7 @@ const char WHERE_TIMES[] = "SHAPE_SET_CAL::operator * ( SHAPE_SET_CAL& pair_shap
 constexpr float SAME_END = 0.1f;
 constexpr float JOINT_END = 0.06f;
 constexpr double STRAIGHT_BACK = 0.001;
-constexpr float MIN_LOOP_AREA = 0.1f;
+constexpr float SHAPE_SET_CAL_OPS_MIN_LOOP_AREA = 0.1f;
 
 bool near(const FLOAT_POINT &a, const FLOAT_POINT &b, float tolerance)
 {
@@ -139,7 +139,7 @@ void SHAPE_SET_CAL::_traceNewLoop(int16_t mode, X_POINT *start, LOOP *new_loop, 
         return;
     _walkCrossings(mode == 0 ? TURN_NEGATIVE : TURN_NOT_NEGATIVE, start, new_loop, ok);
     if (!errorPending() && *ok)
-        _finishTracedLoop(new_loop, MIN_LOOP_AREA, ok);
+        _finishTracedLoop(new_loop, SHAPE_SET_CAL_OPS_MIN_LOOP_AREA, ok);
 }
 
 void SHAPE_SET_CAL::_traceToNextXPoint(X_POINT *from, X_POINT **next, LOOP *new_loop, Boolean *ok)

@@ -27,7 +27,7 @@ const char WHERE_COUNTS[] = "SHAPE_SET_CAL::setNumPtsOfLoops (ANALYTIC_SHAPE *an
 const char WHERE_INVERT[] =
     "SHAPE_SET_CAL::invertDuplicateIntoGeomCompByBBox **out_a_shape_ptr, const Bbox & picture_bbox)";
 constexpr float SNAP = 0.001f;
-constexpr float PIXEL_EXTENT = 0.9375f;
+constexpr float SHAPE_SET_CONVERSIONS_PIXEL_EXTENT = 0.9375f;
 
 template <class T>
 std::unique_ptr<T[]> newArray(size_t n, const char *where)
@@ -171,7 +171,7 @@ void SHAPE_SET_CAL::invertDuplicateIntoGeomCompByBBox(GEOM_COMP **out_a_shape_pt
     if (loop_list_ptr == nullptr && (loop_list_ptr = checkedNew<LOOP_LIST>(WHERE_INVERT)) == nullptr)
         return;
     const FLOAT_BBOX box_of_w(float(picture_bbox.top), float(picture_bbox.left),
-                              float(picture_bbox.right) + PIXEL_EXTENT, float(picture_bbox.bottom) + PIXEL_EXTENT);
+                              float(picture_bbox.right) + SHAPE_SET_CONVERSIONS_PIXEL_EXTENT, float(picture_bbox.bottom) + SHAPE_SET_CONVERSIONS_PIXEL_EXTENT);
     bool removed = false;
     for (LOOP *loop : loop_list_ptr->members()) {
         if (loop->viewLoopType() == LOOP_STRAIGHT && loop->elementCount() == 4 && loop->viewBBox() == box_of_w) {

@@ -37,7 +37,7 @@ double turn(const FLOAT_POINT &p0, const FLOAT_POINT &p1, const FLOAT_POINT &p2)
     return a.angleTo(b);
 }
 
-FLOAT_POINT midpoint(const FLOAT_POINT &a, const FLOAT_POINT &b)
+FLOAT_POINT freehandMidpoint(const FLOAT_POINT &a, const FLOAT_POINT &b)
 {
     return FLOAT_POINT((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
 }
@@ -83,7 +83,7 @@ void fitLoop(const FLOAT_POINT *pt, int32_t n, double e, LOOP *loop)
             P2 = pt[i + 2];
             a = turn(P0, P1, P2);
             if (straight(a))
-                M = midpoint(P0, P2);
+                M = freehandMidpoint(P0, P2);
         }
         if (distance(P2, M) >= e && distance(P2, P0) >= e) {
             appendPiece(loop, P0, M, P2);
@@ -93,7 +93,7 @@ void fitLoop(const FLOAT_POINT *pt, int32_t n, double e, LOOP *loop)
         i += 2;
     }
     if (!errorPending())
-        appendPiece(loop, S, midpoint(S, pt[0]), pt[0]);
+        appendPiece(loop, S, freehandMidpoint(S, pt[0]), pt[0]);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ int64_t floorDiv(int64_t a, int64_t b)
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-bool fitsInt16(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
+bool fitsCanvasInt16(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
 // Fills a row of `width` display pixels cut into blocks (the first `first`
 // pixels wide, the others S wide, the last cut by the row's end) with the
@@ -397,8 +397,8 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         // source steps one stored pixel per block.
         const int64_t px_whole = px_first * s < display.left ? px_first + 1 : px_first;
         const int64_t whole = px_last - px_whole + 1;
-        const bool one_call = blockRoutine && !lookup && scale == 1 && whole > 0 && fitsInt16(whole) && fitsInt16(s * 4) &&
-                              fitsInt16(bpp);
+        const bool one_call = blockRoutine && !lookup && scale == 1 && whole > 0 && fitsCanvasInt16(whole) && fitsCanvasInt16(s * 4) &&
+                              fitsCanvasInt16(bpp);
         const int64_t width = int64_t(display.right) - display.left + 1;
         const int64_t first_width = std::min<int64_t>(px_first * s + s, int64_t(display.right) + 1) - display.left;
         const std::size_t row_len = std::size_t(width) * 4;
@@ -407,7 +407,7 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         // its blocks in one pass (the converted row, then the spread row,
         // are kept after each other in rowPixels).
         const int64_t count = px_last - px_first + 1;
-        bool spread = replaces && blockRoutine && !lookup && scale == 1 && fitsInt16(count) && fitsInt16(bpp);
+        bool spread = replaces && blockRoutine && !lookup && scale == 1 && fitsCanvasInt16(count) && fitsCanvasInt16(bpp);
         if (spread) {
             try {
                 rowPixels.resize(std::size_t(count + width));
@@ -477,8 +477,8 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         }
         const int64_t source_row_step = int64_t(source.row_bytes) * step, source_pixel_step = int64_t(bpp) * step;
         // Block routines take 16-bit counts and steps.
-        const bool block_fits = steps_even && !lookup && fitsInt16(rows) && fitsInt16(columns) && fitsInt16(row_bytes) &&
-                                fitsInt16(source_row_step) && fitsInt16(source_pixel_step);
+        const bool block_fits = steps_even && !lookup && fitsCanvasInt16(rows) && fitsCanvasInt16(columns) && fitsCanvasInt16(row_bytes) &&
+                                fitsCanvasInt16(source_row_step) && fitsCanvasInt16(source_pixel_step);
         // The block routine draws what the pixel routine would at every
         // level, one call for the whole box.
         if (blockRoutine && block_fits) {

@@ -5,14 +5,14 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR brushRegistrar(76, buildPersObject<BRUSH_ELEMENT_LIST>);
-PERS_TYPE_REGISTRAR patternRegistrar(130, buildPersObject<PATTERN_ELEMENT_LIST>);
-PERS_TYPE_REGISTRAR textureRegistrar(184, buildPersObject<TEXTURE_ELEMENT_LIST>);
-PERS_TYPE_REGISTRAR mediumRegistrar(190, buildPersObject<MEDIUM_ELEMENT_LIST>);
-PERS_TYPE_REGISTRAR mediaRegistrar(191, buildPersObject<MEDIA_ELEMENT_LIST>);
-PERS_TYPE_REGISTRAR imageClipRegistrar(231, buildPersObject<IMAGE_CLIP_ELEMENT_LIST>);
-PERS_TYPE_REGISTRAR lensRegistrar(70, buildPersObject<LENS_ELEMENT_LIST>);
-PERS_TYPE_REGISTRAR colorRegistrar(72, buildPersObject<COLOR_ELEMENT_LIST>);
+PERS_TYPE_REGISTRAR brushElementListRegistrar(76, buildPersObject<BRUSH_ELEMENT_LIST>);
+PERS_TYPE_REGISTRAR patternElementListRegistrar(130, buildPersObject<PATTERN_ELEMENT_LIST>);
+PERS_TYPE_REGISTRAR textureElementListRegistrar(184, buildPersObject<TEXTURE_ELEMENT_LIST>);
+PERS_TYPE_REGISTRAR mediumElementListRegistrar(190, buildPersObject<MEDIUM_ELEMENT_LIST>);
+PERS_TYPE_REGISTRAR mediaElementListRegistrar(191, buildPersObject<MEDIA_ELEMENT_LIST>);
+PERS_TYPE_REGISTRAR imageClipElementListRegistrar(231, buildPersObject<IMAGE_CLIP_ELEMENT_LIST>);
+PERS_TYPE_REGISTRAR lensElementListRegistrar(70, buildPersObject<LENS_ELEMENT_LIST>);
+PERS_TYPE_REGISTRAR colorElementListRegistrar(72, buildPersObject<COLOR_ELEMENT_LIST>);
 
 } // namespace
 

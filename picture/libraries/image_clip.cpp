@@ -16,7 +16,7 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR registrar(IMAGE_CLIP_TYPE, buildPersObject<IMAGE_CLIP>);
+PERS_TYPE_REGISTRAR imageClipRegistrar(IMAGE_CLIP_TYPE, buildPersObject<IMAGE_CLIP>);
 
 const char W_CREATE[] = "IMAGE_CLIP::create( const BBOX& store_bbox, Otype pix_type,\t\t\t\t\tOP_RASTER_MGR* op_raster_mgr_ptr )";
 

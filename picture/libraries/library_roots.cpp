@@ -7,13 +7,13 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR brushRegistrar(74, buildPersObject<BRUSH_LIBRARY_ROOT>);
-PERS_TYPE_REGISTRAR patternRegistrar(131, buildPersObject<PATTERN_LIBRARY_ROOT>);
-PERS_TYPE_REGISTRAR textureRegistrar(185, buildPersObject<TEXTURE_LIB_ROOT>);
-PERS_TYPE_REGISTRAR mediaRegistrar(189, buildPersObject<MEDIA_LIB_ROOT>);
-PERS_TYPE_REGISTRAR imageClipRegistrar(230, buildPersObject<IMAGE_CLIP_LIB_ROOT>);
-PERS_TYPE_REGISTRAR colorRegistrar(66, buildPersObject<COLOR_LIBRARY_ROOT>);
-PERS_TYPE_REGISTRAR lensRegistrar(65, buildPersObject<LENS_LIBRARY_ROOT>);
+PERS_TYPE_REGISTRAR brushRootRegistrar(74, buildPersObject<BRUSH_LIBRARY_ROOT>);
+PERS_TYPE_REGISTRAR patternRootRegistrar(131, buildPersObject<PATTERN_LIBRARY_ROOT>);
+PERS_TYPE_REGISTRAR textureRootRegistrar(185, buildPersObject<TEXTURE_LIB_ROOT>);
+PERS_TYPE_REGISTRAR mediaRootRegistrar(189, buildPersObject<MEDIA_LIB_ROOT>);
+PERS_TYPE_REGISTRAR imageClipRootRegistrar(230, buildPersObject<IMAGE_CLIP_LIB_ROOT>);
+PERS_TYPE_REGISTRAR colorRootRegistrar(66, buildPersObject<COLOR_LIBRARY_ROOT>);
+PERS_TYPE_REGISTRAR lensRootRegistrar(65, buildPersObject<LENS_LIBRARY_ROOT>);
 PERS_TYPE_REGISTRAR lensRefRegistrar(95, buildPersObject<LENS_REF_LIB>);
 PERS_TYPE_REGISTRAR templateRegistrar(75, buildPersObject<TEMPLATE_LIBRARY_ROOT>);
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR registrar(PATTERN_ELMT_TYPE, buildPersObject<PATTERN_ELMT>);
+PERS_TYPE_REGISTRAR patternElmtRegistrar(PATTERN_ELMT_TYPE, buildPersObject<PATTERN_ELMT>);
 
 const char W_CREATE_FROM[] = "PATTERN_ELMT::createFrom( PIX_STORE *, const BBOX&, \t\t\t\tOP_RASTER_MGR *, vchar * )";
 

@@ -11,9 +11,9 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR registrar(TEXTURE_TYPE, buildPersObject<TEXTURE>);
+PERS_TYPE_REGISTRAR textureRegistrar(TEXTURE_TYPE, buildPersObject<TEXTURE>);
 
-const char W_CREATE_FROM[] = "TEXTURE::createFrom( PIX_STORE *, const BBOX&, \t\t\t\tOP_RASTER_MGR *, vchar * )";
+const char W_TEXTURE_CREATE_FROM[] = "TEXTURE::createFrom( PIX_STORE *, const BBOX&, \t\t\t\tOP_RASTER_MGR *, vchar * )";
 const char W_NAME_CONSTRUCTOR[] = "TEXTURE::TEXTURE( vchar *, vchar *, ImplConstr )";
 
 } // namespace
@@ -105,7 +105,7 @@ void TEXTURE::makeImage(int32_t slot, PIX_STORE *source, const BBOX &box, OP_RAS
 {
     CALL_GUARD guard;
     RASTER_FILE *store = nullptr;
-    makeBoxRaster(source, box, mgr, type, W_CREATE_FROM, &store);
+    makeBoxRaster(source, box, mgr, type, W_TEXTURE_CREATE_FROM, &store);
     // A store made so far stays in its slot, also after a failure.
     if (store != nullptr)
         setRef(slot, store);
@@ -122,10 +122,10 @@ void TEXTURE::createFrom(PIX_STORE *source, const BBOX &box, OP_RASTER_MGR *mgr,
 {
     CALL_GUARD guard;
     if (source == nullptr || name == nullptr) {
-        reportInvalidInvocation(W_CREATE_FROM);
+        reportInvalidInvocation(W_TEXTURE_CREATE_FROM);
         return;
     }
-    if (!namesFit(name, library_name, W_CREATE_FROM))
+    if (!namesFit(name, library_name, W_TEXTURE_CREATE_FROM))
         return;
     // The slot is forgotten, not emptied: what it held may be shared.
     setRef(1, nullptr);

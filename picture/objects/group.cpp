@@ -18,7 +18,7 @@ PERS_TYPE_REGISTRAR registrar(GROUP_TYPE, buildPersObject<GROUP>);
 
 constexpr int32_t SLOT_MEMBERS = 6;
 
-const char WHERE_CONSTRUCTOR[] = "GROUP::GROUP( )";
+const char WHERE_GROUP_CONSTRUCTOR[] = "GROUP::GROUP( )";
 const char WHERE_PARTNER_CONSTRUCTOR[] = "GROUP::GROUP( GROUP* group_ptr )";
 const char WHERE_DUPLICATE[] = "GROUP::duplicate(  )";
 const char MSG_GROUP_CYCLE[] = "A group holds itself among its members";
@@ -69,12 +69,12 @@ GROUP::GROUP(const ImplConstr &args) : GRAPHIC(args)
     if (file != nullptr) {
         upgradeLevel(GROUP_TYPE, GROUP_BODY, GROUP_REF_SLOTS);
         if (refCount < GROUP_REF_SLOTS) {
-            reportError(ERR_DAMAGED_OBJECT, "A group is too small for its kind", WHERE_CONSTRUCTOR);
+            reportError(ERR_DAMAGED_OBJECT, "A group is too small for its kind", WHERE_GROUP_CONSTRUCTOR);
             markBroken();
         }
         return;
     }
-    makeMemberList(WHERE_CONSTRUCTOR);
+    makeMemberList(WHERE_GROUP_CONSTRUCTOR);
 }
 
 GROUP::GROUP(GROUP *group_ptr, const ImplConstr &args) : GRAPHIC(args)

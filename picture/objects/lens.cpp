@@ -13,9 +13,9 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR registrar(LENS_TYPE, buildPersObject<LENS>);
+PERS_TYPE_REGISTRAR lensRegistrar(LENS_TYPE, buildPersObject<LENS>);
 
-const char WHERE_DUPLICATE[] = "LENS::duplicate( OP_RASTER_MGR *, GRAPHIC ** )";
+const char WHERE_LENS_DUPLICATE[] = "LENS::duplicate( OP_RASTER_MGR *, GRAPHIC ** )";
 
 // The raster manager of the picture being edited, for the lens mask's
 // resampled stores; null without one.
@@ -164,10 +164,10 @@ void LENS::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr
     // region and ops, so nothing is copied again and nothing is made only to
     // be dropped.
     PERS_OBJECT *earlier = nullptr;
-    if (viewEarlierCopy(objectId, mgr, &earlier, WHERE_DUPLICATE)) {
+    if (viewEarlierCopy(objectId, mgr, &earlier, WHERE_LENS_DUPLICATE)) {
         LENS *copy = dynamic_cast<LENS *>(earlier);
         if (copy == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "The copy of a lens is not a lens", WHERE_DUPLICATE);
+            reportError(ERR_DAMAGED_OBJECT, "The copy of a lens is not a lens", WHERE_LENS_DUPLICATE);
             return;
         }
         if (is_new_ptr != nullptr)
@@ -187,7 +187,7 @@ void LENS::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr
     }
     LENS *copy = new (std::nothrow) LENS(region_copy, newArgs());
     if (copy == nullptr) {
-        reportOutOfMemory(WHERE_DUPLICATE);
+        reportOutOfMemory(WHERE_LENS_DUPLICATE);
         NESTED_LEVEL cleanup;
         delete region_copy;
         return;

@@ -34,7 +34,7 @@ constexpr int32_t SLOT_FREEZE_MARKER = 9;
 const char WHERE_FILE_CONSTRUCTOR[] = "OP_LAYER::OP_LAYER( ImplConstr )";
 const char WHERE_TYPE_CONSTRUCTOR[] =
     "OP_LAYER::OP_LAYER( Otype pix_type, const BBOX& bounder_bbox,                         ImplConstr )";
-const char WHERE_DUPLICATE[] = "OP_LAYER::duplicate(OP_RASTER_MGR *op_raster_mgr_ptr, \t\t\t"
+const char WHERE_OP_LAYER_DUPLICATE[] = "OP_LAYER::duplicate(OP_RASTER_MGR *op_raster_mgr_ptr, \t\t\t"
                                "                        GRAPHIC    **dup_graphic_ptr_ptr )";
 const char WHERE_CURR_STORE[] =
     "OP_LAYER::viewCurrPixStore( PIX_STORE **store_ptr_ptr, long sc_fact, Boolean *is_new_ptr )";
@@ -47,7 +47,7 @@ constexpr int32_t FREEZE_CLEANUP_VALUE = 100;
 // Closing a store completely stops here: a damaged count cannot loop.
 constexpr int32_t MAX_CLOSES = 1 << 16;
 
-BBOX emptyBox()
+BBOX opLayerEmptyBox()
 {
     BBOX box;
     box.makeEmpty();
@@ -74,7 +74,7 @@ OP_LAYER::OP_LAYER(const ImplConstr &args) : GRAPHIC(args)
         setUpTransient();
         return;
     }
-    makeParts(OTYPE_RGBA, emptyBox(), WHERE_FILE_CONSTRUCTOR);
+    makeParts(OTYPE_RGBA, opLayerEmptyBox(), WHERE_FILE_CONSTRUCTOR);
 }
 
 OP_LAYER::OP_LAYER(Otype pix_type, const BBOX &bounder_bbox, const ImplConstr &args) : GRAPHIC(args)
@@ -133,9 +133,9 @@ void OP_LAYER::makeParts(Otype pix_type, const BBOX &bounds, const char *where)
     setRef(SLOT_GRAPHICS, graphics);
     setRef(SLOT_LENSES, lenses);
     setRef(SLOT_COLOR, color);
-    putLayerBox(OP_LAYER_BOUNDS, bounds.isEmpty() ? emptyBox() : bounds);
-    putLayerBox(OP_LAYER_PENDING_DAMAGE, emptyBox());
-    putLayerBox(OP_LAYER_FAST_DAMAGE, emptyBox());
+    putLayerBox(OP_LAYER_BOUNDS, bounds.isEmpty() ? opLayerEmptyBox() : bounds);
+    putLayerBox(OP_LAYER_PENDING_DAMAGE, opLayerEmptyBox());
+    putLayerBox(OP_LAYER_FAST_DAMAGE, opLayerEmptyBox());
     body[OP_LAYER_DAMAGE_MODE] = 1;
     setUpTransient();
 }
@@ -242,7 +242,7 @@ void OP_LAYER::uniteLayerBox(int32_t offset, const BBOX &box)
 }
 
 void OP_LAYER::viewBounderBBox(BBOX &box) const { getLayerBox(OP_LAYER_BOUNDS, box); }
-void OP_LAYER::setBounderBBox(const BBOX &box) { putLayerBox(OP_LAYER_BOUNDS, box.isEmpty() ? emptyBox() : box); }
+void OP_LAYER::setBounderBBox(const BBOX &box) { putLayerBox(OP_LAYER_BOUNDS, box.isEmpty() ? opLayerEmptyBox() : box); }
 void OP_LAYER::viewPendingDamageBBox(BBOX &box) const { getLayerBox(OP_LAYER_PENDING_DAMAGE, box); }
 void OP_LAYER::viewFastDamageBBox(BBOX &box) const { getLayerBox(OP_LAYER_FAST_DAMAGE, box); }
 uint8_t OP_LAYER::viewDamageMode() const { return body[OP_LAYER_DAMAGE_MODE]; }
@@ -519,7 +519,7 @@ void OP_LAYER::replayOn(PICTURE *picture)
     if (!pending.isEmpty()) {
         uniteBox(replayRoiBBox, pending);
         uniteBox(replayClipBBox, pending);
-        putLayerBox(OP_LAYER_PENDING_DAMAGE, emptyBox());
+        putLayerBox(OP_LAYER_PENDING_DAMAGE, opLayerEmptyBox());
     }
     const Boolean fast = replay->isInFastMode();
     if (!fast) {
@@ -529,7 +529,7 @@ void OP_LAYER::replayOn(PICTURE *picture)
         viewFastDamageBBox(fast_damage);
         uniteBox(replayRoiBBox, fast_damage);
         uniteBox(replayClipBBox, fast_damage);
-        putLayerBox(OP_LAYER_FAST_DAMAGE, emptyBox());
+        putLayerBox(OP_LAYER_FAST_DAMAGE, opLayerEmptyBox());
     } else if (fullScale) {
         uniteLayerBox(OP_LAYER_FAST_DAMAGE, replayRoiBBox);
         if (replayRoiBBox.isEmpty() && replayClipBBox.isEmpty())
@@ -656,7 +656,7 @@ Boolean OP_LAYER::interpolateObjects(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *
     GRAPHIC_LIST *counterparts = dynamic_cast<GRAPHIC_LIST *>(object);
     if (errorPending() || counterparts == nullptr)
         return FALSE;
-    BBOX damage = emptyBox();
+    BBOX damage = opLayerEmptyBox();
     GRAPHIC *first_changed = nullptr;
     forEachGraphic([&](GRAPHIC *graphic) {
         Boolean has_counterpart = FALSE;
@@ -778,10 +778,10 @@ void OP_LAYER::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new
     OP_LAYER *copy = nullptr;
     Boolean made = FALSE;
     PERS_OBJECT *earlier = nullptr;
-    if (viewEarlierCopy(objectId, mgr, &earlier, WHERE_DUPLICATE)) {
+    if (viewEarlierCopy(objectId, mgr, &earlier, WHERE_OP_LAYER_DUPLICATE)) {
         copy = dynamic_cast<OP_LAYER *>(earlier);
         if (copy == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "The copy of an op layer is not an op layer", WHERE_DUPLICATE);
+            reportError(ERR_DAMAGED_OBJECT, "The copy of an op layer is not an op layer", WHERE_OP_LAYER_DUPLICATE);
             return;
         }
     } else {
@@ -789,7 +789,7 @@ void OP_LAYER::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new
             return;
         copy = _newCopy();
         if (copy == nullptr) {
-            reportOutOfMemory(WHERE_DUPLICATE);
+            reportOutOfMemory(WHERE_OP_LAYER_DUPLICATE);
             return;
         }
         made = TRUE;
@@ -850,7 +850,7 @@ void OP_LAYER::_copyTo(OP_RASTER_MGR *mgr, OP_LAYER *target)
         delete old;
     }
     if (color != nullptr) {
-        COLOR *copy = target->makeBlackColor(color->viewModel(), WHERE_DUPLICATE);
+        COLOR *copy = target->makeBlackColor(color->viewModel(), WHERE_OP_LAYER_DUPLICATE);
         if (copy == nullptr)
             return;
         copy->setColor(color);

@@ -21,9 +21,9 @@
 
 namespace {
 
-const char WHERE_CONSTRUCTOR[] = "PICTURE_ROOT::PICTURE_ROOT( )";
+const char WHERE_PICTURE_ROOT_CONSTRUCTOR[] = "PICTURE_ROOT::PICTURE_ROOT( )";
 
-PERS_TYPE_REGISTRAR registrar(PICTURE_ROOT_TYPE, buildPersObject<PICTURE_ROOT>);
+PERS_TYPE_REGISTRAR pictureRootRegistrar(PICTURE_ROOT_TYPE, buildPersObject<PICTURE_ROOT>);
 
 // The objects a root owns go in this order; slot 4 belongs to the list of
 // slot 2 and slot 5 is not the root's.
@@ -43,7 +43,7 @@ PERS_OBJECT *makeOpList()
 {
     PERS_BUILDER builder = viewPersBuilder(10);
     if (builder == nullptr) {
-        reportError(-5200, "Object type not known", WHERE_CONSTRUCTOR);
+        reportError(-5200, "Object type not known", WHERE_PICTURE_ROOT_CONSTRUCTOR);
         return nullptr;
     }
     return builder(newPersArgs(10, 8, 12));
@@ -88,16 +88,16 @@ void PICTURE_ROOT::makeOwnedObjects()
     for (const NEW_PART &part : parts) {
         PERS_OBJECT *made = errorPending() ? nullptr : part.make();
         if (made == nullptr && !errorPending())
-            reportOutOfMemory(WHERE_CONSTRUCTOR);
+            reportOutOfMemory(WHERE_PICTURE_ROOT_CONSTRUCTOR);
         if (!errorPending() && part.slot == 2) {
             layers = new (std::nothrow) OP_LAYER_LIST(OP_LAYER_LIST::newArgs());
             if (layers == nullptr)
-                reportOutOfMemory(WHERE_CONSTRUCTOR);
+                reportOutOfMemory(WHERE_PICTURE_ROOT_CONSTRUCTOR);
             else if (!errorPending())
                 static_cast<LIST_OF_OP_LAYER_LIST *>(made)->addAtEnd(layers);
             OP_LAYER *layer = errorPending() ? nullptr : new (std::nothrow) OP_LAYER(OP_LAYER::newArgs());
             if (layer == nullptr && !errorPending())
-                reportOutOfMemory(WHERE_CONSTRUCTOR);
+                reportOutOfMemory(WHERE_PICTURE_ROOT_CONSTRUCTOR);
             if (layer != nullptr && !errorPending())
                 layers->addAtEnd(layer);
             if (errorPending()) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR registrar(REGION_TYPE, buildPersObject<REGION>);
+PERS_TYPE_REGISTRAR regionRegistrar(REGION_TYPE, buildPersObject<REGION>);
 
 constexpr size_t SOFTNESS = 4;
 constexpr size_t RESERVED = 8;

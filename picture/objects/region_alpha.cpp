@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr size_t CENTRE_X = 16;
-constexpr size_t CENTRE_Y = 20;
+constexpr size_t REGION_ALPHA_CENTRE_X = 16;
+constexpr size_t REGION_ALPHA_CENTRE_Y = 20;
 
 const char WHERE_VIEW_PIX_MAP[] = "REGION::_viewPixMap( PIX_MAP *, int )";
 const char WHERE_LOAD_ALPHAS[] = "REGION::loadAlphas( PIX_STORE *, char *, long, const BBOX&, Boolean, LONG_POINT * )";
@@ -42,7 +42,7 @@ BBOX meet(const BBOX &a, const BBOX &b)
                 std::min(a.bottom, b.bottom));
 }
 
-BBOX movedBy(const BBOX &box, int32_t dx, int32_t dy)
+BBOX alphaMovedBy(const BBOX &box, int32_t dx, int32_t dy)
 {
     return BBOX(box.top + dy, box.left + dx, box.right + dx, box.bottom + dy);
 }
@@ -162,13 +162,13 @@ void REGION::updateCenter()
 {
     FLOAT_BBOX box;
     viewBBox(box);
-    putFloat(body, CENTRE_X, (box.left + box.right) / 2.0f);
-    putFloat(body, CENTRE_Y, (box.top + box.bottom) / 2.0f);
+    putFloat(body, REGION_ALPHA_CENTRE_X, (box.left + box.right) / 2.0f);
+    putFloat(body, REGION_ALPHA_CENTRE_Y, (box.top + box.bottom) / 2.0f);
 }
 
 void REGION::viewCenter(FLOAT_POINT &centre) const
 {
-    centre = FLOAT_POINT(getFloat(body, CENTRE_X), getFloat(body, CENTRE_Y));
+    centre = FLOAT_POINT(getFloat(body, REGION_ALPHA_CENTRE_X), getFloat(body, REGION_ALPHA_CENTRE_Y));
 }
 
 void REGION::_viewPixMap(PIX_MAP *map, int32_t scale_factor)
@@ -469,7 +469,7 @@ void REGION::loadAlphas(PIX_STORE *store, unsigned char *buffer, int64_t buffer_
     }
     if (!errorPending()) {
         if (offset != nullptr)
-            clip = movedBy(clip, -offset->x, -offset->y);
+            clip = alphaMovedBy(clip, -offset->x, -offset->y);
         const Boolean unite = combine || (viewStoredSoftness() != 0 && viewOpacitySpread() != nullptr);
         loadTiles(store, buffer, clip, unite, offset, scale);
     }
@@ -501,8 +501,8 @@ void REGION::loadTiles(PIX_STORE *store, unsigned char *buffer, const BBOX &clip
             std::memset(buffer, 0, tile_bytes);
             BBOX region_tile = tile_box, region_within = within;
             if (offset != nullptr) {
-                region_tile = movedBy(tile_box, offset->x, offset->y);
-                region_within = movedBy(within, offset->x, offset->y);
+                region_tile = alphaMovedBy(tile_box, offset->x, offset->y);
+                region_within = alphaMovedBy(within, offset->x, offset->y);
             }
             _loadAlphas(buffer, region_tile, region_within, scale);
             if (mask != nullptr && !errorPending())

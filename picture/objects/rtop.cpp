@@ -10,9 +10,9 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR registrar(RTOP_TYPE, buildPersObject<RTOP>);
+PERS_TYPE_REGISTRAR rtopRegistrar(RTOP_TYPE, buildPersObject<RTOP>);
 
-const char WHERE_DUPLICATE[] = "RTOP::duplicate( OP_RASTER_MGR *, GRAPHIC ** )";
+const char WHERE_RTOP_DUPLICATE[] = "RTOP::duplicate( OP_RASTER_MGR *, GRAPHIC ** )";
 
 } // namespace
 
@@ -61,10 +61,10 @@ void RTOP::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr
     CALL_GUARD guard;
     *copy_ptr = nullptr;
     PERS_OBJECT *earlier = nullptr;
-    if (viewEarlierCopy(objectId, mgr, &earlier, WHERE_DUPLICATE)) {
+    if (viewEarlierCopy(objectId, mgr, &earlier, WHERE_RTOP_DUPLICATE)) {
         RTOP *copy = dynamic_cast<RTOP *>(earlier);
         if (copy == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "The copy of a raster operation record is of another kind", WHERE_DUPLICATE);
+            reportError(ERR_DAMAGED_OBJECT, "The copy of a raster operation record is of another kind", WHERE_RTOP_DUPLICATE);
             return;
         }
         copy->setOwnOpRasterMgr(mgr);
@@ -77,7 +77,7 @@ void RTOP::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr
         return;
     RTOP *copy = new (std::nothrow) RTOP(newArgs());
     if (copy == nullptr) {
-        reportOutOfMemory(WHERE_DUPLICATE);
+        reportOutOfMemory(WHERE_RTOP_DUPLICATE);
         return;
     }
     if (!errorPending()) {

@@ -64,7 +64,7 @@ int32_t ordinalIn(PERS_LINKED_LIST *list, PERS_OBJECT *object)
     return int32_t(ordinal);
 }
 
-BBOX truncBox(const FLOAT_BBOX &box)
+BBOX selectionTruncBox(const FLOAT_BBOX &box)
 {
     if (box.isEmpty())
         return BBOX(0, 0, -1, -1);
@@ -812,7 +812,7 @@ void SELECTION::viewPixelBBox(BBOX &out)
         if (item->isGroup()) {
             FLOAT_BBOX members;
             static_cast<GROUP *>(item)->viewMembersBBox(members);
-            item_box = truncBox(members);
+            item_box = selectionTruncBox(members);
         } else if (item->isRtop()) {
             item->viewShapeBBox(item_box);
         } else {

@@ -12,7 +12,7 @@ namespace {
 PERS_TYPE_REGISTRAR recordRegistrar(SNAPSHOT_REC_TYPE, buildPersObject<SNAPSHOT_REC>);
 PERS_TYPE_REGISTRAR listRegistrar(SNAPSHOT_LIST_TYPE, buildPersObject<SNAPSHOT_LIST>);
 
-const char WHERE_NEW[] = "SNAPSHOT_REC::SNAPSHOT_REC( PIX_STORE *, char * )";
+const char WHERE_SNAPSHOT_NEW[] = "SNAPSHOT_REC::SNAPSHOT_REC( PIX_STORE *, char * )";
 const char WHERE_STORED[] = "SNAPSHOT_REC::SNAPSHOT_REC( )";
 
 } // namespace
@@ -23,7 +23,7 @@ SNAPSHOT_REC::SNAPSHOT_REC(PIX_STORE *thumbnail, const char *name) : PERS_OBJECT
     if (errorPending() || body == nullptr)
         return;
     if (name == nullptr || !putName(body, SNAPSHOT_NAME_OFFSET, SNAPSHOT_NAME_SIZE, name)) {
-        reportError(ERR_INVALID_INVOCATION, "A snapshot name has at most 63 characters", WHERE_NEW);
+        reportError(ERR_INVALID_INVOCATION, "A snapshot name has at most 63 characters", WHERE_SNAPSHOT_NEW);
         return;
     }
     setRef(1, thumbnail);

@@ -85,7 +85,9 @@ public:
     // Has the host reset the cursors of every editor.
     static void resetCursors();
 
+    // The operation's own shape; the base's virtual form stays callable.
     GEOM_COMP *viewShape() const { return shape; }
+    using BRED_OP::viewShape;
     BRED *viewEditor() const { return editor; }
     PICTURE *viewPicture() const { return picture; }
     const LONG_POINT &viewLastPosition() const { return lastPosition; }

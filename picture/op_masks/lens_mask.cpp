@@ -14,7 +14,7 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR registrar(LENS_MASK_TYPE, buildPersObject<LENS_MASK>);
+PERS_TYPE_REGISTRAR lensMaskRegistrar(LENS_MASK_TYPE, buildPersObject<LENS_MASK>);
 
 const char W_DUPLICATE[] = "LENS_MASK::duplicate(OP_RASTER_MGR*, LENS_MASK**)";
 const char W_SET_GRAY[] = "LENS_MASK::setGrayMask( OP_RASTER_MGR *, PIX_STORE *, const FLOAT_POINT& )";

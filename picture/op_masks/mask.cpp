@@ -29,12 +29,12 @@ using namespace mask_steps;
 
 namespace {
 
-PERS_TYPE_REGISTRAR registrar(MASK_TYPE, buildPersObject<MASK>);
+PERS_TYPE_REGISTRAR maskRegistrar(MASK_TYPE, buildPersObject<MASK>);
 
-const char W_CREATE[] = "MASK::create( PIX_STORE *, const BBOX&, const LONG_POINT&, OP_RASTER_MGR * )";
-const char W_DUPLICATE[] = "MASK::duplicate( OP_RASTER_MGR *, ATTENUATOR ** )";
+const char W_MASK_CREATE[] = "MASK::create( PIX_STORE *, const BBOX&, const LONG_POINT&, OP_RASTER_MGR * )";
+const char W_MASK_DUPLICATE[] = "MASK::duplicate( OP_RASTER_MGR *, ATTENUATOR ** )";
 const char W_BEGIN_LOAD[] = "MASK::beginLoad( const BBOX&, long )";
-const char W_LOAD_PART[] = "MASK::loadPart( const BBOX&, unsigned char **, long )";
+const char W_MASK_LOAD_PART[] = "MASK::loadPart( const BBOX&, unsigned char **, long )";
 const char W_LOAD_PIXELS[] = "MASK::loadPixelData( PIX_VEC_LIST * )";
 
 } // namespace
@@ -272,8 +272,8 @@ void MASK::create(PIX_STORE *source, const BBOX &box, const LONG_POINT &place, O
     if (mgr != nullptr) {
         store = new (std::nothrow) RASTER_FILE(Boolean(TRUE), mgr->viewFile(), RASTER_FILE::newArgs());
         if (store == nullptr)
-            reportOutOfMemory(W_CREATE);
-    } else if (SCRATCH_MANAGER *scratch = SCRATCH_MANAGER::ofSession(W_CREATE)) {
+            reportOutOfMemory(W_MASK_CREATE);
+    } else if (SCRATCH_MANAGER *scratch = SCRATCH_MANAGER::ofSession(W_MASK_CREATE)) {
         scratch->viewTmpStore(&store, FALSE);
     }
     if (store != nullptr)
@@ -283,8 +283,8 @@ void MASK::create(PIX_STORE *source, const BBOX &box, const LONG_POINT &place, O
     if (!errorPending()) {
         source->viewBBox(whole);
         source->viewValidBBox(valid);
-        const uint32_t width = whole.isEmpty() ? 0 : uint32_t(boxWidth(whole));
-        const uint32_t height = whole.isEmpty() ? 0 : uint32_t(boxHeight(whole));
+        const uint32_t width = whole.isEmpty() ? 0 : uint32_t(mask_steps::boxWidth(whole));
+        const uint32_t height = whole.isEmpty() ? 0 : uint32_t(mask_steps::boxHeight(whole));
         store->createDefault(width, height, OTYPE_MASK, 0, 0);
     }
     if (!errorPending() && !valid.isEmpty()) {
@@ -307,13 +307,13 @@ void MASK::create(PIX_STORE *source, const BBOX &box, const LONG_POINT &place, O
         // there instead of wrapping it round.
         const int32_t left = movedCoordinate(box.left, place.x);
         const int32_t top = movedCoordinate(box.top, place.y);
-        const int32_t right = valid.isEmpty() ? movedCoordinate(left, -1) : movedCoordinate(left, int32_t(boxWidth(valid) - 1));
-        const int32_t bottom = valid.isEmpty() ? movedCoordinate(top, -1) : movedCoordinate(top, int32_t(boxHeight(valid) - 1));
+        const int32_t right = valid.isEmpty() ? movedCoordinate(left, -1) : movedCoordinate(left, int32_t(mask_steps::boxWidth(valid) - 1));
+        const int32_t bottom = valid.isEmpty() ? movedCoordinate(top, -1) : movedCoordinate(top, int32_t(mask_steps::boxHeight(valid) - 1));
         const LONG_POINT corners[4] = {LONG_POINT(left, top), LONG_POINT(right, top), LONG_POINT(right, bottom),
                                        LONG_POINT(left, bottom)};
         auto *outline = new (std::nothrow) CONTROLLED_STR(Boolean(TRUE), corners, 4, CONTROLLED_STR::newArgs());
         if (outline == nullptr) {
-            reportOutOfMemory(W_CREATE);
+            reportOutOfMemory(W_MASK_CREATE);
         } else {
             setOutline(outline);
             if (!errorPending())
@@ -331,12 +331,12 @@ void MASK::duplicate(OP_RASTER_MGR *mgr, ATTENUATOR **copy_ptr, Boolean *is_new_
 {
     CALL_GUARD guard;
     *copy_ptr = nullptr;
-    if (earlierCopy<MASK>(objectId, mgr, copy_ptr, is_new_ptr, W_DUPLICATE) || errorPending())
+    if (earlierCopy<MASK>(objectId, mgr, copy_ptr, is_new_ptr, W_MASK_DUPLICATE) || errorPending())
         return;
 
     MASK *copy = new (std::nothrow) MASK(newArgs());
     if (copy == nullptr) {
-        reportOutOfMemory(W_DUPLICATE);
+        reportOutOfMemory(W_MASK_DUPLICATE);
         return;
     }
     copy->setOwnOpRasterMgr(mgr);
@@ -383,8 +383,8 @@ bool MASK::viewMaskArea(GEOM_COMP *outline, PIX_STORE *store, BBOX &area)
 
 bool MASK::readMaskValues(GEOM_COMP *outline, PIX_STORE *store, const BBOX &box, unsigned char *buffer)
 {
-    const int64_t width = boxWidth(box);
-    std::memset(buffer, 0, size_t(width * boxHeight(box)));
+    const int64_t width = mask_steps::boxWidth(box);
+    std::memset(buffer, 0, size_t(width * mask_steps::boxHeight(box)));
     BBOX area;
     if (!viewMaskArea(outline, store, area))
         return true;
@@ -399,10 +399,10 @@ bool MASK::readMaskValues(GEOM_COMP *outline, PIX_STORE *store, const BBOX &box,
     store->viewValidBBox(valid);
     if (!within(in_store, valid))
         return true;
-    const int64_t part_width = boxWidth(part);
+    const int64_t part_width = mask_steps::boxWidth(part);
     std::vector<char> values;
     try {
-        values.resize(size_t(part_width * boxHeight(part)));
+        values.resize(size_t(part_width * mask_steps::boxHeight(part)));
     } catch (const std::bad_alloc &) {
         reportOutOfMemory(W_LOAD_PIXELS);
         return false;
@@ -417,7 +417,7 @@ bool MASK::readMaskValues(GEOM_COMP *outline, PIX_STORE *store, const BBOX &box,
     }
     if (errorPending())
         return false;
-    for (int64_t r = 0; r < boxHeight(part); ++r)
+    for (int64_t r = 0; r < mask_steps::boxHeight(part); ++r)
         std::memcpy(buffer + (part.top - box.top + r) * width + (part.left - box.left),
                     values.data() + r * part_width, size_t(part_width));
     return true;
@@ -437,7 +437,7 @@ void MASK::loadPixelData(PIX_VEC_LIST *list)
     std::vector<unsigned char> values;
     if (!part.isEmpty()) {
         try {
-            values.resize(size_t(boxWidth(part) * boxHeight(part)));
+            values.resize(size_t(mask_steps::boxWidth(part) * mask_steps::boxHeight(part)));
         } catch (const std::bad_alloc &) {
             reportOutOfMemory(W_LOAD_PIXELS);
             return;
@@ -445,7 +445,7 @@ void MASK::loadPixelData(PIX_VEC_LIST *list)
         if (!readMaskValues(outline, store, part, values.data()))
             return;
     }
-    const int64_t part_width = boxWidth(part);
+    const int64_t part_width = mask_steps::boxWidth(part);
     auto valueAt = [&](int32_t x, int32_t y) -> unsigned char {
         if (part.isEmpty() || x < part.left || x > part.right || y < part.top || y > part.bottom)
             return 0;
@@ -495,7 +495,7 @@ void MASK::loadPixelData(TILE *tile, const BBOX &box)
             tile->setAlphas(b, LONG_POINT(0, 0), 0);
     std::vector<char> values;
     try {
-        values.resize(size_t(boxWidth(part) * boxHeight(part)));
+        values.resize(size_t(mask_steps::boxWidth(part) * mask_steps::boxHeight(part)));
     } catch (const std::bad_alloc &) {
         reportOutOfMemory("MASK::loadPixelData( TILE*, const BBOX& )");
         return;
@@ -515,7 +515,7 @@ void MASK::loadPart(const BBOX &box, unsigned char **buffer_ptr, int32_t step)
     CALL_GUARD guard;
     if (buffer_ptr != nullptr)
         *buffer_ptr = nullptr;
-    if (!loadSamples.readyFor(box, step, W_LOAD_PART))
+    if (!loadSamples.readyFor(box, step, W_MASK_LOAD_PART))
         return;
     const int64_t across = MASK_SAMPLES::across(box, step);
     const int64_t down = MASK_SAMPLES::down(box, step);
@@ -525,7 +525,7 @@ void MASK::loadPart(const BBOX &box, unsigned char **buffer_ptr, int32_t step)
     try {
         row.resize(size_t(int64_t(box.right) - box.left + 1));
     } catch (const std::bad_alloc &) {
-        reportOutOfMemory(W_LOAD_PART);
+        reportOutOfMemory(W_MASK_LOAD_PART);
         return;
     }
     GEOM_COMP *outline = currentOutline();

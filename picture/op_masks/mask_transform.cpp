@@ -96,7 +96,7 @@ void MASK::installResampled(PIX_STORE *resampled, PIX_STORE *old, OP_RASTER_MGR 
     Otype type = OTYPE_MASK;
     resampled->viewPixelType(&type);
     const int32_t scale = full_resolution ? 1 : std::max(1, _syncZoomFactor());
-    made->createWithBackground(uint32_t(boxWidth(valid)), uint32_t(boxHeight(valid)), type, 0.0f, made->viewBackgroundColor(), 0, 0,
+    made->createWithBackground(uint32_t(mask_steps::boxWidth(valid)), uint32_t(mask_steps::boxHeight(valid)), type, 0.0f, made->viewBackgroundColor(), 0, 0,
                                scale, 0);
     if (!errorPending()) {
         resampled->open(TRUE);
@@ -207,8 +207,8 @@ void MASK::resizeBy(float x_factor, float y_factor, const FLOAT_POINT &anchor, O
             // box's pixels.
             const float width_after = after.right - after.left;
             const float height_after = after.bottom - after.top;
-            const float fx = (width_after + 1.0f) / float(boxWidth(valid));
-            const float fy = (height_after + 1.0f) / float(boxHeight(valid));
+            const float fx = (width_after + 1.0f) / float(mask_steps::boxWidth(valid));
+            const float fy = (height_after + 1.0f) / float(mask_steps::boxHeight(valid));
             if (!(std::isfinite(fx) && std::isfinite(fy) && fx > 0.0f && fy > 0.0f)) {
                 reportInvalidInvocation(W_RESIZE);
                 return;
@@ -326,8 +326,8 @@ void MASK::_cleanupPixStore()
             if (!errorPending()) {
                 // Outside the outline the mask lets everything through;
                 // inside it the outline's coverage weakens the value.
-                const int64_t width = boxWidth(tile_box);
-                std::vector<char> values(size_t(width * boxHeight(tile_box)));
+                const int64_t width = mask_steps::boxWidth(tile_box);
+                std::vector<char> values(size_t(width * mask_steps::boxHeight(tile_box)));
                 tile->readPixelBuffer(OTYPE_MASK, tile_box, values.data(), FALSE);
                 for (size_t k = 0; k < values.size(); ++k) {
                     const unsigned w = static_cast<unsigned char>(coverage[k]);

@@ -16,11 +16,11 @@
 
 namespace {
 
-PERS_TYPE_REGISTRAR registrar(PASTE_MASK_TYPE, buildPersObject<PASTE_MASK>);
+PERS_TYPE_REGISTRAR pasteMaskRegistrar(PASTE_MASK_TYPE, buildPersObject<PASTE_MASK>);
 
-const char W_DUPLICATE[] = "PASTE_MASK::duplicate( OP_RASTER_MGR*,PASTE_MASK**)";
-const char W_BEGIN_LOAD[] = "PASTE_MASK::beginLoad( const BBOX&, long )";
-const char W_LOAD_PART[] = "PASTE_MASK::loadPart( Otype, char *, const BBOX&, const BBOX&, long )";
+const char W_PASTE_MASK_DUPLICATE[] = "PASTE_MASK::duplicate( OP_RASTER_MGR*,PASTE_MASK**)";
+const char W_PASTE_MASK_BEGIN_LOAD[] = "PASTE_MASK::beginLoad( const BBOX&, long )";
+const char W_PASTE_MASK_LOAD_PART[] = "PASTE_MASK::loadPart( Otype, char *, const BBOX&, const BBOX&, long )";
 
 // The region's coverage is one byte a pixel.
 constexpr Otype REGION_PIXEL_TYPE = OTYPE_MASK;
@@ -88,7 +88,7 @@ void PASTE_MASK::viewShape(GEOM_COMP **shape_ptr)
 void PASTE_MASK::beginLoad(const BBOX &box, int32_t step)
 {
     CALL_GUARD guard;
-    if (!loadSamples.allocate(box, step, W_BEGIN_LOAD))
+    if (!loadSamples.allocate(box, step, W_PASTE_MASK_BEGIN_LOAD))
         return;
     GEOM_COMP *outline = nullptr;
     viewShape(&outline);
@@ -99,7 +99,7 @@ void PASTE_MASK::beginLoad(const BBOX &box, int32_t step)
 void PASTE_MASK::loadPart(Otype target_type, char *target, const BBOX &box, const BBOX &, int32_t step)
 {
     CALL_GUARD guard;
-    if (!loadSamples.readyFor(box, step, W_LOAD_PART))
+    if (!loadSamples.readyFor(box, step, W_PASTE_MASK_LOAD_PART))
         return;
     const int64_t across = MASK_SAMPLES::across(box, step);
     const int64_t down = MASK_SAMPLES::down(box, step);
@@ -115,7 +115,7 @@ void PASTE_MASK::loadPart(Otype target_type, char *target, const BBOX &box, cons
         try {
             grid.assign(size_t(grid_across * grid_down), 0);
         } catch (const std::bad_alloc &) {
-            reportOutOfMemory(W_LOAD_PART);
+            reportOutOfMemory(W_PASTE_MASK_LOAD_PART);
             return;
         }
         outline->setInteriorBBox(box);
@@ -127,7 +127,7 @@ void PASTE_MASK::loadPart(Otype target_type, char *target, const BBOX &box, cons
         for (int64_t r = 0; r < std::min(down, grid_down); ++r)
             std::memcpy(loadSamples.data + r * across, grid.data() + r * grid_across, size_t(cols));
     }
-    convertMaskSamples(loadSamples.data, across * down, target_type, target, viewChoice() != 0, W_LOAD_PART);
+    convertMaskSamples(loadSamples.data, across * down, target_type, target, viewChoice() != 0, W_PASTE_MASK_LOAD_PART);
 }
 
 void PASTE_MASK::endLoad()
@@ -164,11 +164,11 @@ void PASTE_MASK::duplicate(OP_RASTER_MGR *mgr, PASTE_MASK **copy_ptr, Boolean *i
 {
     CALL_GUARD guard;
     *copy_ptr = nullptr;
-    if (earlierCopy<PASTE_MASK>(objectId, mgr, copy_ptr, is_new_ptr, W_DUPLICATE) || errorPending())
+    if (earlierCopy<PASTE_MASK>(objectId, mgr, copy_ptr, is_new_ptr, W_PASTE_MASK_DUPLICATE) || errorPending())
         return;
     PASTE_MASK *copy = new (std::nothrow) PASTE_MASK(mgr, viewRegion(), viewChoice(), newArgs());
     if (copy == nullptr) {
-        reportOutOfMemory(W_DUPLICATE);
+        reportOutOfMemory(W_PASTE_MASK_DUPLICATE);
         return;
     }
     copy->setOwnOpRasterMgr(mgr);

@@ -23,7 +23,7 @@
 #include "pixels/ty_raster_file.h"
 
 namespace {
-const char W_CONSTRUCTOR[] = "PICTURE::PICTURE( TY_PATH * )";
+const char W_PICTURE_CONSTRUCTOR[] = "PICTURE::PICTURE( TY_PATH * )";
 } // namespace
 
 PICTURE::PICTURE(const TY_PATH *path) : REND_LAYER(path)
@@ -80,7 +80,7 @@ void PICTURE::makeOwnedParts()
         delete region_layer;
         region_layer = nullptr;
         if (!errorPending())
-            reportOutOfMemory(W_CONSTRUCTOR);
+            reportOutOfMemory(W_PICTURE_CONSTRUCTOR);
     }
 }
 

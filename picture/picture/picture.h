@@ -927,8 +927,6 @@ private:
     int32_t first_dirty_layer = 0;
     int32_t curr_layer_index = 0;
     GRAPHIC_CACHE_LIST *cache_list = nullptr;
-    int32_t idle_page = -1;
-    int32_t idle_step = 0;
     Boolean stores_lent = FALSE;
     // Whether src_pix_store came from the scratch manager.
     Boolean src_is_scratch = FALSE;

@@ -45,7 +45,7 @@
 namespace {
 
 const char W_CREATE_FILE[] = "PICTURE::__create( int, int, Otype )";
-const char W_CREATE[] = "PICTURE::_create( u_int, u_int, Otype, u_int, COLOR*, PIX_STORE*, FOREIGN_RASTER_FILE* )";
+const char W_PICTURE_FILE_CREATE[] = "PICTURE::_create( u_int, u_int, Otype, u_int, COLOR*, PIX_STORE*, FOREIGN_RASTER_FILE* )";
 const char W_OPEN[] = "PICTURE::_open( Boolean, Boolean )";
 const char W_HEADER[] = "PICTURE::readHeaderBlock( char * )";
 
@@ -249,7 +249,7 @@ void PICTURE::makeThumbnail(uint32_t width, uint32_t height, Otype pix_type, COL
     const uint32_t factor = (std::max(width, height) + 127) / 128;
     const uint32_t w = (width + factor - 1) / factor;
     const uint32_t h = (height + factor - 1) / factor;
-    COMPRESSED_RASTER *thumbnail = checkedNew<COMPRESSED_RASTER>(W_CREATE, COMPRESSED_RASTER::newArgs());
+    COMPRESSED_RASTER *thumbnail = checkedNew<COMPRESSED_RASTER>(W_PICTURE_FILE_CREATE, COMPRESSED_RASTER::newArgs());
     if (thumbnail == nullptr)
         return;
     thumbnail->createWithBackground(w, h, pix_type, 0.0f, fill ? bg_color : nullptr, w, h, 1, 255);
@@ -288,10 +288,10 @@ void PICTURE::makeWorkStore(int32_t subfile_size, int32_t *store_offset)
     *store_offset = subfile_size;
     if (keeps_src_in_file) {
         if (int64_t(subfile_size) * 2 > INT32_MAX) {
-            reportError(v787::ERR_TOO_LARGE, "The picture file would grow past 2 GiB", W_CREATE);
+            reportError(v787::ERR_TOO_LARGE, "The picture file would grow past 2 GiB", W_PICTURE_FILE_CREATE);
             return;
         }
-        CURR_PIX_STORE *work = checkedNew<CURR_PIX_STORE>(W_CREATE, store->viewContainer());
+        CURR_PIX_STORE *work = checkedNew<CURR_PIX_STORE>(W_PICTURE_FILE_CREATE, store->viewContainer());
         if (work == nullptr)
             return;
         src_pix_store = work;
@@ -369,10 +369,10 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
     const TY_PATH *path = viewFilePath();
     if (path == nullptr || width < 1 || height < 1 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE ||
         !isDocumentType(pix_type) || raster_file != nullptr || src_pix_store != nullptr) {
-        reportInvalidInvocation(W_CREATE);
+        reportInvalidInvocation(W_PICTURE_FILE_CREATE);
         return;
     }
-    if (!isAcquired() && refuseExistingFile(W_CREATE))
+    if (!isAcquired() && refuseExistingFile(W_PICTURE_FILE_CREATE))
         return;
     float resolution = 0.0f;
     std::memcpy(&resolution, &resolution_bits, sizeof resolution);
@@ -381,7 +381,7 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
     const Boolean acquiredBefore = isAcquired();
 
     PROGRESS_STEP progress;
-    raster_file = checkedNew<TY_RASTER_FILE>(W_CREATE, store->viewContainer());
+    raster_file = checkedNew<TY_RASTER_FILE>(W_PICTURE_FILE_CREATE, store->viewContainer());
     if (raster_file == nullptr)
         return;
     raster_file->setFileId(PICTURE_RASTER_SUBFILE);
@@ -405,7 +405,7 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
         uint64_t colourBytes = 0;
         raster_file->viewColorByteCount(&colourBytes);
         if (colourBytes + 1024 > uint64_t(INT32_MAX))
-            reportError(v787::ERR_TOO_LARGE, "The picture file would grow past 2 GiB", W_CREATE);
+            reportError(v787::ERR_TOO_LARGE, "The picture file would grow past 2 GiB", W_PICTURE_FILE_CREATE);
         else
             subfile_size = int32_t(colourBytes + 1024);
     }

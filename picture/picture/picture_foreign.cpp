@@ -36,13 +36,13 @@
 namespace {
 
 const char W_FOREIGN[] = "PICTURE::create( FOREIGN_RASTER_FILE*, Boolean is_deferred )";
-const char W_CREATE[] = "PICTURE::_create( u_int, u_int, Otype, u_int, COLOR*, PIX_STORE*, FOREIGN_RASTER_FILE* )";
+const char W_PICTURE_FOREIGN_CREATE[] = "PICTURE::_create( u_int, u_int, Otype, u_int, COLOR*, PIX_STORE*, FOREIGN_RASTER_FILE* )";
 
 // "Couldn't open the File. Unsupported file format for loading or the file
 // is corrupted."
 constexpr int32_t MSG_CANNOT_OPEN_FOREIGN = 4044;
 // The root keeps width and height as 16-bit fields, read back unsigned.
-constexpr uint32_t MAX_PICTURE_SIDE = 65535;
+constexpr uint32_t PICTURE_FOREIGN_MAX_PICTURE_SIDE = 65535;
 // Bytes of a sub-file beyond its packed colour bytes.
 constexpr int64_t SUBFILE_OVERHEAD = 1024;
 
@@ -121,7 +121,7 @@ void PICTURE::create(FOREIGN_PICTURE_SOURCE *file, Boolean is_deferred, Boolean 
         reportError(ERR_SILENT_ABORT, "", W_FOREIGN);
         return;
     }
-    if (width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) {
+    if (width > PICTURE_FOREIGN_MAX_PICTURE_SIDE || height > PICTURE_FOREIGN_MAX_PICTURE_SIDE) {
         file->close();
         reportError(v787::ERR_TOO_LARGE, "The image is wider or higher than a picture can be", W_FOREIGN);
         return;
@@ -182,7 +182,7 @@ void PICTURE::checkDeferredPlan(uint32_t width, uint32_t height, Otype pix_type)
         root->viewDimensions(&w, &h);
     if (root == nullptr || uint32_t(uint16_t(w)) != width || uint32_t(uint16_t(h)) != height ||
         plannedObjectsOffset(width, height, pix_type) != int64_t(store->viewContainer()->viewFileOffset()))
-        reportError(ERR_PICTURE_FOREIGN_CHANGED, "The image no longer fits the picture planned for it", W_CREATE);
+        reportError(ERR_PICTURE_FOREIGN_CHANGED, "The image no longer fits the picture planned for it", W_PICTURE_FOREIGN_CREATE);
 }
 
 void PICTURE::fillFromForeignFile(FOREIGN_PICTURE_SOURCE *file, Otype pix_type, COMPRESSED_RASTER *thumbnail)

@@ -40,9 +40,9 @@
 
 namespace {
 
-constexpr int32_t AREA_INTERPRETER = 800;
+constexpr int32_t PICTURE_RENDER_DISPATCH_AREA_INTERPRETER = 800;
 constexpr int32_t BRUSH_INTERPRETER = 801;
-constexpr int32_t REGION_INTERPRETER = 802;
+constexpr int32_t PICTURE_RENDER_DISPATCH_REGION_INTERPRETER = 802;
 constexpr int32_t LINE_BRUSH_INTERPRETER = 803;
 
 const char W_RENDER[] = "PICTURE::render( int, GEOM_INTERP *, GEOM_COMP *, u_char, Otype, SOURCE *, float, u_char, "
@@ -188,7 +188,7 @@ void PICTURE::render(int32_t mode, GEOM_INTERP *interp, GEOM_COMP *shape, uint8_
     const Boolean regions = holdsRegions();
     const Boolean whole = whole_picture != 0 ? TRUE : FALSE;
     const int32_t kind = interp->viewKind();
-    if (kind == AREA_INTERPRETER) {
+    if (kind == PICTURE_RENDER_DISPATCH_AREA_INTERPRETER) {
         GEOM_COMP *area = shape;
         if (area == nullptr)
             viewDefaultArea(whole_picture, FALSE, &area);
@@ -215,7 +215,7 @@ void PICTURE::render(int32_t mode, GEOM_INTERP *interp, GEOM_COMP *shape, uint8_
         }
     } else {
         GEOM_COMP *area = shape;
-        if (kind == REGION_INTERPRETER) {
+        if (kind == PICTURE_RENDER_DISPATCH_REGION_INTERPRETER) {
             // The border interpreter works on the regions, never on a
             // shape; without regions it has nothing to lay.
             if (!regions) {
@@ -253,19 +253,19 @@ void PICTURE::acquireRenderData(Rend_Params *params)
     const Boolean regions = holdsRegions();
     const int32_t kind = interp->viewKind();
     GEOM_COMP *area = params->shape;
-    if (kind == REGION_INTERPRETER) {
+    if (kind == PICTURE_RENDER_DISPATCH_REGION_INTERPRETER) {
         if (!regions)
             return;
         interp->setRegionLayer(region_layer);
         area = nullptr;
     } else if (area == nullptr) {
-        viewDefaultArea(params->whole_picture, kind == AREA_INTERPRETER ? TRUE : FALSE, &area);
+        viewDefaultArea(params->whole_picture, kind == PICTURE_RENDER_DISPATCH_AREA_INTERPRETER ? TRUE : FALSE, &area);
     }
     if (errorPending())
         return;
     params->use_region_mask = regions;
     params->region_layer = params->whole_picture != 0 ? 1 : 0;
-    if (kind == AREA_INTERPRETER && paintsFlat(params)) {
+    if (kind == PICTURE_RENDER_DISPATCH_AREA_INTERPRETER && paintsFlat(params)) {
         area->viewBBox(params->box);
         if (errorPending() || !takeRenderBox(params->box))
             return;
@@ -274,7 +274,7 @@ void PICTURE::acquireRenderData(Rend_Params *params)
             _prepareBoxPaint(*params);
         return;
     }
-    if (kind != AREA_INTERPRETER && kind != REGION_INTERPRETER) {
+    if (kind != PICTURE_RENDER_DISPATCH_AREA_INTERPRETER && kind != PICTURE_RENDER_DISPATCH_REGION_INTERPRETER) {
         // A brush prepares its tip for the stroke it is given.
         if (area != nullptr)
             interp->setShape(area);
@@ -340,7 +340,7 @@ void PICTURE::noteRenderArea(Rend_Params *params)
         return;
     GEOM_INTERP *interp = params->interpreter;
     const int32_t kind = interp->viewKind();
-    if (kind == AREA_INTERPRETER) {
+    if (kind == PICTURE_RENDER_DISPATCH_AREA_INTERPRETER) {
         GEOM_COMP *area = params->shape;
         if (area == nullptr)
             viewDefaultArea(params->whole_picture, TRUE, &area);

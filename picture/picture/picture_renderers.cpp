@@ -231,12 +231,12 @@ void PICTURE::compositeFlatBox(const FLAT_BOX &flat)
 namespace {
 constexpr int32_t ERR_UNKNOWN_RENDER_TYPE = -5504;
 const char MSG_UNKNOWN_RENDER_TYPE[] = "Unknown rendering type";
-const char W_RENDER[] = "PICTURE::_render( int, GEOM_INTERP *, float, SOURCE *, ... )";
+const char W_PICTURE_RENDERERS_RENDER[] = "PICTURE::_render( int, GEOM_INTERP *, float, SOURCE *, ... )";
 const char W_RENDER_IN_ORDER[] = "PICTURE::_renderInOrder( int, GEOM_INTERP *, float, SOURCE *, ... )";
 const char W_TOOL_PAINT[] = "PICTURE::toolPaint( Rend_Params&, Boolean )";
 
-constexpr int32_t FILL_INTERPRETER = 800;
-constexpr int32_t BRUSH_INTERPRETER = 801;
+constexpr int32_t PICTURE_RENDERERS_FILL_INTERPRETER = 800;
+constexpr int32_t PICTURE_RENDERERS_BRUSH_INTERPRETER = 801;
 constexpr int32_t BORDER_INTERPRETER = 802;
 
 // Where each plop's pressure comes from.
@@ -249,7 +249,7 @@ enum class PRESSURE_FROM {
 
 // One render as its entry point sets it up.
 struct PICTURE::RENDER_RUN {
-    const char *where = W_RENDER;
+    const char *where = W_PICTURE_RENDERERS_RENDER;
     int32_t render_type = 1;
     GEOM_INTERP *interp = nullptr;
     float opacity = 1.0f;
@@ -342,7 +342,7 @@ void PICTURE::_render(int32_t render_type, GEOM_INTERP *interp, float opacity, S
 {
     CALL_GUARD guard;
     RENDER_RUN run;
-    run.where = W_RENDER;
+    run.where = W_PICTURE_RENDERERS_RENDER;
     takeRenderParams(run, render_type, interp, opacity, source, combine_mode, condition, component_mask,
                      option_word, secondary, use_region_mask, region_layer, attenuator, effect);
     if (errorPending())
@@ -352,7 +352,7 @@ void PICTURE::_render(int32_t render_type, GEOM_INTERP *interp, float opacity, S
     run.tile_order_entry = TRUE;
     // A brush lays its plops one at a time when each may differ (its own
     // pressure) or an effect must see each apart.
-    run.one_plop = interp != nullptr && interp->viewKind() == BRUSH_INTERPRETER &&
+    run.one_plop = interp != nullptr && interp->viewKind() == PICTURE_RENDERERS_BRUSH_INTERPRETER &&
                            (run.pressure_shape != nullptr || effect != nullptr)
                        ? TRUE
                        : FALSE;
@@ -430,7 +430,7 @@ float PICTURE::plopOpacity(const RENDER_RUN &run)
         return run.opacity;
     int16_t pressure = 0;
     if (run.pressure_from == PRESSURE_FROM::INTERPRETER) {
-        if (run.interp->viewKind() != BRUSH_INTERPRETER)
+        if (run.interp->viewKind() != PICTURE_RENDERERS_BRUSH_INTERPRETER)
             return run.opacity;
         const int32_t count = run.interp->_brushQuery25();
         if (errorPending() || count <= 0 || point.tag >= count)
@@ -671,7 +671,7 @@ void PICTURE::compositeThroughMaskList(RENDER_RUN &run, TILE *tile, int32_t valu
 // transparent one instead of being left as it was).
 Boolean PICTURE::replacesOutright(const RENDER_RUN &run) const
 {
-    return run.interp->viewKind() == FILL_INTERPRETER && !run.use_region_mask && region_layer != nullptr &&
+    return run.interp->viewKind() == PICTURE_RENDERERS_FILL_INTERPRETER && !run.use_region_mask && region_layer != nullptr &&
                    region_layer->viewSummaryFlags() == 0
                ? TRUE
                : FALSE;
@@ -786,7 +786,7 @@ void PICTURE::renderChunkInOrder(RENDER_RUN &run, HELD_TILES &held)
     if (!errorPending() && run.source != nullptr && run.fillsItself()) {
         // A fill takes the source's values as they are, not weighted by
         // its coverage.
-        const bool fill = run.interp->viewKind() == FILL_INTERPRETER;
+        const bool fill = run.interp->viewKind() == PICTURE_RENDERERS_FILL_INTERPRETER;
         if (fill)
             run.source->setConvertingLoad(FALSE);
         run.source->loadPixelData(list);

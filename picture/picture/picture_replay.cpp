@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr size_t ROOT_FLOATING_FLAG = 98;
+constexpr size_t PICTURE_REPLAY_ROOT_FLOATING_FLAG = 98;
 
 } // namespace
 
@@ -248,7 +248,7 @@ void PICTURE::replayGraphics(GRAPHIC_LIST *list, const BBOX &clip, PIX_STORE *de
     if (errorPending())
         return;
     int32_t first = 0;
-    if (root->viewBody()[ROOT_FLOATING_FLAG] != 0) {
+    if (root->viewBody()[PICTURE_REPLAY_ROOT_FLOATING_FLAG] != 0) {
         laySelectionBase(dest, work, clip);
         first = getInt32(root->viewBody(), PICTURE_ROOT_FLOATING_POSITION);
         if (first < 0 || first > list->viewCount())

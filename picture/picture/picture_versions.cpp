@@ -29,7 +29,7 @@
 namespace {
 
 const char OPEN_VERSION_NAME[] = "Open Version";
-constexpr int32_t CURRENT_NAME_ID = 1019;
+constexpr int32_t PICTURE_VERSIONS_CURRENT_NAME_ID = 1019;
 
 std::vector<PICTURE::VERSION_HOOK> &versionHooks()
 {
@@ -37,9 +37,9 @@ std::vector<PICTURE::VERSION_HOOK> &versionHooks()
     return hooks;
 }
 
-const char *currentName() { return loadString(CURRENT_NAME_ID); }
+const char *currentName() { return loadString(PICTURE_VERSIONS_CURRENT_NAME_ID); }
 
-SESSION_SERVICES *session() { return SESSION_SERVICES::current(); }
+SESSION_SERVICES *versionsSession() { return SESSION_SERVICES::current(); }
 
 } // namespace
 
@@ -219,8 +219,8 @@ void PICTURE::switchVersion(const char *name, Boolean to_open_version, Boolean r
         }
         fast_zoom_factor = 0;
     }
-    if (to_open_version && session() != nullptr)
-        session()->broadcastChange(CHANGE_VERSION_SHOWN);
+    if (to_open_version && versionsSession() != nullptr)
+        versionsSession()->broadcastChange(CHANGE_VERSION_SHOWN);
     // A version other than the open one is rebuilt from its own objects by
     // the replay; the open version shows the working store again.
     _reloadVersionStores(rebuild_later);
@@ -241,8 +241,8 @@ void PICTURE::switchVersion(const char *name, Boolean to_open_version, Boolean r
         region_layer->viewBoundingBox(listed);
         region_layer->noteAreaChanged(listed, FALSE);
     }
-    if (!errorPending() && session() != nullptr)
-        session()->broadcastChange(CHANGE_VERSION_SHOWN);
+    if (!errorPending() && versionsSession() != nullptr)
+        versionsSession()->broadcastChange(CHANGE_VERSION_SHOWN);
 }
 
 void PICTURE::shiftToVersion(const char *name, Boolean rebuild_later)
@@ -330,8 +330,8 @@ void PICTURE::_reloadVersionStores(Boolean rebuild_later)
     PROGRESS_STEP::report(0.97f);
     if (!box.isEmpty())
         updateDisplay(box, FALSE);
-    if (!errorPending() && session() != nullptr)
-        session()->noteOpLayersChanged();
+    if (!errorPending() && versionsSession() != nullptr)
+        versionsSession()->noteOpLayersChanged();
     _restoreReplayRegions(&saved);
     PROGRESS_STEP::report(1.0f);
 }

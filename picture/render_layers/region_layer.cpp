@@ -22,19 +22,19 @@
 
 namespace {
 
-const char WHERE_CONSTRUCTOR[] = "REGION_LAYER::REGION_LAYER( )";
+const char WHERE_REGION_LAYER_CONSTRUCTOR[] = "REGION_LAYER::REGION_LAYER( )";
 
-BBOX emptyBox() { return BBOX(0, 0, -1, -1); }
+BBOX regionLayerEmptyBox() { return BBOX(0, 0, -1, -1); }
 
-BBOX truncBox(const FLOAT_BBOX &box)
+BBOX regionLayerTruncBox(const FLOAT_BBOX &box)
 {
     if (box.isEmpty())
-        return emptyBox();
+        return regionLayerEmptyBox();
     return BBOX(truncatedCoordinate(box.top), truncatedCoordinate(box.left), truncatedCoordinate(box.right),
                 truncatedCoordinate(box.bottom));
 }
 
-BBOX meet(const BBOX &a, const BBOX &b)
+BBOX regionLayerMeet(const BBOX &a, const BBOX &b)
 {
     return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
                 std::min(a.bottom, b.bottom));
@@ -69,14 +69,14 @@ template <class FN> void forEachRegion(REGION_LIST &list, FN fn)
 // Construction
 
 REGION_LAYER::REGION_LAYER(REGION_LAYER_PICTURE *picture_ptr, float opacity_value, const uint8_t *color_ptr)
-    : picture(picture_ptr), added(emptyBox()), removed(emptyBox()), pendingAdded(emptyBox()),
-      pendingRemoved(emptyBox())
+    : picture(picture_ptr), added(regionLayerEmptyBox()), removed(regionLayerEmptyBox()), pendingAdded(regionLayerEmptyBox()),
+      pendingRemoved(regionLayerEmptyBox())
 {
     CALL_GUARD guard;
     regions.reset(new (std::nothrow) REGION_LIST(REGION_LIST::newArgs()));
     boundingRect.reset(new (std::nothrow) RECTANGLE(LONG_POINT(0, 0), LONG_POINT(0, 0), RECTANGLE::newArgs()));
     if (regions == nullptr || boundingRect == nullptr) {
-        reportOutOfMemory(WHERE_CONSTRUCTOR);
+        reportOutOfMemory(WHERE_REGION_LAYER_CONSTRUCTOR);
         regions.reset();
         boundingRect.reset();
         return;
@@ -89,7 +89,7 @@ REGION_LAYER::REGION_LAYER(REGION_LAYER_PICTURE *picture_ptr, float opacity_valu
     if (color != nullptr) {
         colorCopy.reset(new (std::nothrow) uint8_t[4]);
         if (colorCopy == nullptr) {
-            reportOutOfMemory(WHERE_CONSTRUCTOR);
+            reportOutOfMemory(WHERE_REGION_LAYER_CONSTRUCTOR);
             return;
         }
         std::memcpy(colorCopy.get(), color, 4);
@@ -135,9 +135,9 @@ void REGION_LAYER::viewBoundingRect(RECTANGLE **rect_ptr)
     *rect_ptr = boundingRect.get();
 }
 
-void REGION_LAYER::viewBoundingBox(BBOX &box) const { box = truncBox(bounding); }
+void REGION_LAYER::viewBoundingBox(BBOX &box) const { box = regionLayerTruncBox(bounding); }
 
-BBOX REGION_LAYER::boxOf(REGION *region) { return truncBox(region->viewAffectedBBox()); }
+BBOX REGION_LAYER::boxOf(REGION *region) { return regionLayerTruncBox(region->viewAffectedBBox()); }
 
 // ---------------------------------------------------------------------------
 // Damage bookkeeping
@@ -214,7 +214,7 @@ void REGION_LAYER::clearAlpha(const BBOX &box)
                 return;
             BBOX tile_box;
             tile->viewBBox(&tile_box);
-            tile->refreshAlphas(meet(box, tile_box));
+            tile->refreshAlphas(regionLayerMeet(box, tile_box));
             store->releaseTile(tile);
             if (SESSION_SERVICES *session = SESSION_SERVICES::current())
                 session->updateBeachBall();
@@ -286,12 +286,12 @@ void REGION_LAYER::removeAllRegions(Boolean refresh)
     if (regions == nullptr)
         return;
     readAreas();
-    uniteBox(removed, truncBox(bounding));
+    uniteBox(removed, regionLayerTruncBox(bounding));
     BBOX fast_box;
     const Boolean fast = picture != nullptr && picture->viewFastModeBox(fast_box) ? TRUE : FALSE;
     forEachRegion(*regions, [&](REGION *region, int32_t) {
         const BBOX box = boxOf(region);
-        clearAlpha(fast ? meet(box, fast_box) : box);
+        clearAlpha(fast ? regionLayerMeet(box, fast_box) : box);
         return !errorPending();
     });
     if (errorPending())
@@ -313,7 +313,7 @@ void REGION_LAYER::forgetAllRegions()
         // The mask stays as it is until the next update; the area it
         // covered goes into the root, so that that update recomputes it.
         readAreas();
-        uniteBox(removed, truncBox(bounding));
+        uniteBox(removed, regionLayerTruncBox(bounding));
         regions->removeAll();
         writeAreas(TRUE);
     }
@@ -364,8 +364,8 @@ void REGION_LAYER::flushPendingAreas()
     writeAreas(pendingAdded.isEmpty() && pendingRemoved.isEmpty() ? FALSE : TRUE);
     if (!errorPending())
         refreshAfterChange();
-    pendingAdded = emptyBox();
-    pendingRemoved = emptyBox();
+    pendingAdded = regionLayerEmptyBox();
+    pendingRemoved = regionLayerEmptyBox();
 }
 
 // ---------------------------------------------------------------------------
@@ -445,8 +445,8 @@ void REGION_LAYER::applyDamage(Boolean display)
         store->viewBBox(whole);
         updateDisplay(whole, count == 0 ? TRUE : FALSE);
     }
-    added = emptyBox();
-    removed = emptyBox();
+    added = regionLayerEmptyBox();
+    removed = regionLayerEmptyBox();
 }
 
 void REGION_LAYER::updateIfStale(Boolean display)
@@ -469,8 +469,8 @@ void REGION_LAYER::rebuild(Boolean apply)
 {
     CALL_GUARD guard;
     recomputeBounds();
-    added = truncBox(bounding);
-    removed = emptyBox();
+    added = regionLayerTruncBox(bounding);
+    removed = regionLayerEmptyBox();
     if (apply)
         applyDamage(FALSE);
     if (errorPending())
@@ -483,7 +483,7 @@ void REGION_LAYER::rebuild(Boolean apply)
 void REGION_LAYER::updateAll()
 {
     CALL_GUARD guard;
-    const BBOX box = truncBox(bounding);
+    const BBOX box = regionLayerTruncBox(bounding);
     PICTURE_ROOT *root = picture != nullptr ? picture->viewRegionRoot() : nullptr;
     if (root != nullptr && root->isRegionLayerStale()) {
         readAreas();
@@ -570,7 +570,7 @@ void REGION_LAYER::supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box)
             if (!maskOut) {
                 bool reached = false;
                 forEachRegion(*regions, [&](REGION *region, int32_t) {
-                    reached = !meet(boxOf(region), tile_box).isEmpty();
+                    reached = !regionLayerMeet(boxOf(region), tile_box).isEmpty();
                     return !reached;
                 });
                 if (!reached)
