@@ -697,6 +697,12 @@ Boolean SM_FILE::hasUndoneLevels() const
     return cacheLevels(&c, &n) && c >= 3 ? TRUE : FALSE;
 }
 
+Boolean SM_FILE::hasSeveralLevels() const
+{
+    int32_t c = 0, n = 0;
+    return cacheLevels(&c, &n) && c > 2 ? TRUE : FALSE;
+}
+
 Boolean SM_FILE::isAtBaseLevel() const
 {
     int32_t c = 0, n = 0;
