@@ -112,7 +112,7 @@ public:
     Boolean canRedo() const;
     Boolean hasUndoneLevels() const;
     Boolean isAtBaseLevel() const;
-    // More than two levels are open.
+    // More than two levels are open: more than one step is held.
     Boolean hasSeveralLevels() const;
 
     // Versions and checkpoints.

@@ -864,6 +864,35 @@ private:
 public:
     // --- end of op layers, flatten, freeze and overlay ---
 
+    // --- fast mode and the thumbnail (picture_fast_mode.cpp) ---
+    // Makes or drops the reduced stores for the factor k: on the open
+    // version with k of 1 or less there are none; otherwise the current
+    // and working stores are replaced by copies reduced by k (made again
+    // when their factor differs).  A failure leaves no reduced store.
+    void setPixStoresForFastMode(int32_t factor);
+    // Switches the picture to the factor (0 leaves fast mode), gives it to
+    // every op layer and replays the area from the current layer's first
+    // graphic; the factor already in force changes nothing.
+    void setFastModeFactor(int32_t factor, const BBOX &area, Boolean unused);
+    // A zoom change while in fast mode re-scales it: factor 1 - level when
+    // zoomed out, else 1.  Nothing while fast mode is off.
+    void noteZoomChanged(int32_t level, const BBOX &visible_box) override;
+    // Brings one changed tile of the thumbnail source into the root's
+    // thumbnail, in circular order after the tile handled last; FALSE (and
+    // the source's changed flag cleared) when no tile is left.
+    Boolean updateThumbnailStep();
+    // The reduction from a source to its thumbnail: the larger of the
+    // rounded-up width and height ratios, at least 1.
+    static int32_t thumbnailFactor(uint32_t width, uint32_t height, uint32_t thumb_width, uint32_t thumb_height);
+
+private:
+    void dropFastStores();
+    int32_t thumbnail_factor = 0;
+    int32_t thumbnail_last_tile = -1;
+
+public:
+    // --- end of fast mode and the thumbnail ---
+
     // --- foreign files ---
     // Makes the picture from an image file of another format.  The file
     // validates itself into *ok_ptr (when not null); a file that answers

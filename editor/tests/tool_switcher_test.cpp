@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/op_prototypes.h"
@@ -49,7 +50,7 @@ public:
 
 // The rows a test of the switcher needs, with stand-ins for the classes
 // still to come.
-const int32_t STAND_IN_ROWS[] = {PROTO_BLUR,      PROTO_BRIGHTEN,     PROTO_DARKEN,       PROTO_SHARPEN,
+constexpr int32_t STAND_IN_ROWS[] = {PROTO_BLUR,      PROTO_BRIGHTEN,     PROTO_DARKEN,       PROTO_SHARPEN,
                                  PROTO_SELECT,    PROTO_PAINT_TOOL,   PROTO_CLONE,        PROTO_BUCKET,
                                  PROTO_BEZIER_SELECT, PROTO_AREA,     PROTO_GRABBER,      PROTO_WATER_STROKE,
                                  PROTO_KNOT,      PROTO_REVEAL,       PROTO_CONVERT_TO_BW, PROTO_DEFINE_TEXT,
