@@ -13,7 +13,7 @@
 #include "geometry/ellipse.h"
 #include "geometry/rectangle.h"
 #include "geometry/regular_polygon.h"
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "foundation/bbox.h"
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 
 class GRAPHIC;
 class PERS_LINKED_LIST;

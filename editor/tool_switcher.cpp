@@ -8,8 +8,8 @@
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "geometry/regular_polygon.h"
-#include "picture/bred_op.h"
-#include "picture/picture.h"
+#include "picture/op_bases/bred_op.h"
+#include "picture/picture/picture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "foundation/pers_object.h"
 #include "foundation/pers_types.h"
 #include "foundation/tests/library_test.h"
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 
 namespace {
 

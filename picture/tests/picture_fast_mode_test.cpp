@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/tests/container_test_support.h"
-#include "picture/picture.h"
+#include "picture/picture/picture.h"
 #include "picture/tests/lens_replay_support.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/replay_test_support.h"
