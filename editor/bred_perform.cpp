@@ -5,6 +5,7 @@
 #include "editor/display/canvas.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
 #include "foundation/pers_linked_list.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/objects/box_union.h"
@@ -34,23 +35,6 @@ enum SELECTION_MODE { NOTHING = 0, REGION_SELECTED = 1, ONE_LENS = 2, GROUPS = 3
 
 // The view kinds perform without a progress level of their own.
 bool performsQuietly(int32_t kind) { return kind == 48 || kind == 73 || kind == 76 || kind == 77; }
-
-template <class MEMBER>
-std::vector<MEMBER *> membersOf(PERS_LINKED_LIST *list)
-{
-    std::vector<MEMBER *> members;
-    if (list == nullptr)
-        return members;
-    list->pushPosition();
-    PERS_OBJECT *member = nullptr;
-    Boolean found = FALSE;
-    for (list->viewFirst(&member, &found); found && !errorPending(); list->viewNext(&member, &found))
-        if (auto *typed = dynamic_cast<MEMBER *>(member))
-            members.push_back(typed);
-    NESTED_LEVEL restore;
-    list->popPosition();
-    return members;
-}
 
 // Puts a value back when the scope ends, on every way out.
 template <class T>
@@ -206,7 +190,7 @@ void BRED::recordAtPictureLevel(BRED_OP *op)
         return;
     if (op->viewKind() == MERGING_KIND && lastMergeablePicture == picture) {
         // Only into this picture's own last entry of the kind.
-        std::vector<BRED_OP *> entries = membersOf<BRED_OP>(ops);
+        std::vector<BRED_OP *> entries = listedMembers<BRED_OP>(ops);
         if (!entries.empty() && entries.back()->viewKind() == MERGING_KIND)
             return;
     }
@@ -289,7 +273,7 @@ void BRED::_record(BRED_OP *op)
         break;
     }
     case ONE_LENS: {
-        std::vector<LENS *> lenses = membersOf<LENS>(&selection->viewLensList());
+        std::vector<LENS *> lenses = listedMembers<LENS>(&selection->viewLensList());
         if (!errorPending() && !lenses.empty())
             recordOnGraphic(lenses.front(), op, nullptr);
         break;
@@ -297,14 +281,14 @@ void BRED::_record(BRED_OP *op)
     case GROUPS:
     case SEVERAL: {
         std::vector<GRAPHIC *> graphics;
-        std::vector<GROUP *> groups = membersOf<GROUP>(&selection->viewGroupList());
+        std::vector<GROUP *> groups = listedMembers<GROUP>(&selection->viewGroupList());
         if (mode == GROUPS && groups.size() > 1)
             groups.resize(1);
         for (GROUP *group : groups)
-            for (GRAPHIC *member : membersOf<GRAPHIC>(group->viewMemberList()))
+            for (GRAPHIC *member : listedMembers<GRAPHIC>(group->viewMemberList()))
                 graphics.push_back(member);
         if (mode == SEVERAL)
-            for (LENS *lens : membersOf<LENS>(&selection->viewLensList()))
+            for (LENS *lens : listedMembers<LENS>(&selection->viewLensList()))
                 graphics.push_back(lens);
         BBOX damage;
         for (GRAPHIC *graphic : graphics) {

@@ -5,6 +5,7 @@
 #include "editor/bred.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/sm_file.h"
@@ -60,24 +61,6 @@ void replayAndNote(PICTURE *picture, GRAPHIC *from, BRED_OP *op, const BBOX &box
     picture->replayFromEdit(from, op, box, &roi, &clip, FALSE);
     if (!errorPending())
         picture->noteDamage(roi, clip);
-}
-
-template <class MEMBER, class LIST>
-std::vector<MEMBER *> listed(LIST *list)
-{
-    std::vector<MEMBER *> members;
-    if (list == nullptr)
-        return members;
-    list->pushPosition();
-    PERS_OBJECT *member = nullptr;
-    Boolean found = FALSE;
-    for (list->PERS_LINKED_LIST::viewFirst(&member, &found); found && !errorPending();
-         list->PERS_LINKED_LIST::viewNext(&member, &found))
-        if (auto *typed = dynamic_cast<MEMBER *>(member))
-            members.push_back(typed);
-    NESTED_LEVEL restore;
-    list->popPosition();
-    return members;
 }
 
 } // namespace
@@ -170,7 +153,7 @@ void SKIP_OP::skipSelected(PICTURE *picture)
     if (errorPending() || selection == nullptr || graphics == nullptr)
         return;
     GRAPHIC *first = nullptr;
-    for (GRAPHIC *graphic : listed<GRAPHIC>(graphics)) {
+    for (GRAPHIC *graphic : listedMembers<GRAPHIC>(graphics)) {
         Boolean selected = FALSE;
         selection->isSelected(graphic, &selected);
         if (errorPending())
@@ -198,8 +181,8 @@ void SKIP_OP::skipSelected(PICTURE *picture)
         uniteBox(damage, box);
     };
     if (opList != nullptr && opList->viewCount() > 0) {
-        const std::vector<BRED_OP *> listed_ops = listed<BRED_OP>(opList);
-        for (BRED_OP *each : listed<BRED_OP>(first->viewOpList())) {
+        const std::vector<BRED_OP *> listed_ops = listedMembers<BRED_OP>(opList);
+        for (BRED_OP *each : listedMembers<BRED_OP>(first->viewOpList())) {
             for (BRED_OP *candidate : listed_ops)
                 if (candidate == each && start_op == nullptr)
                     start_op = each;
@@ -211,12 +194,12 @@ void SKIP_OP::skipSelected(PICTURE *picture)
         }
     } else {
         std::vector<GRAPHIC *> chosen;
-        for (RTOP *rtop : listed<RTOP>(&selection->viewRtopList()))
+        for (RTOP *rtop : listedMembers<RTOP>(&selection->viewRtopList()))
             chosen.push_back(static_cast<GRAPHIC *>(rtop));
-        for (LENS *lens : listed<LENS>(&selection->viewLensList()))
+        for (LENS *lens : listedMembers<LENS>(&selection->viewLensList()))
             chosen.push_back(static_cast<GRAPHIC *>(lens));
-        for (GROUP *group : listed<GROUP>(&selection->viewGroupList()))
-            for (GRAPHIC *member : listed<GRAPHIC>(group->viewMemberList()))
+        for (GROUP *group : listedMembers<GROUP>(&selection->viewGroupList()))
+            for (GRAPHIC *member : listedMembers<GRAPHIC>(group->viewMemberList()))
                 chosen.push_back(member);
         for (GRAPHIC *graphic : chosen) {
             if (errorPending())
@@ -256,7 +239,7 @@ void SKIP_OP::redrawAll(BRED *editor)
     GRAPHIC *frozen = nullptr;
     if (!errorPending() && layer != nullptr)
         layer->viewFreezeMarker(&frozen);
-    std::vector<GRAPHIC *> members = errorPending() ? std::vector<GRAPHIC *>() : listed<GRAPHIC>(graphics);
+    std::vector<GRAPHIC *> members = errorPending() ? std::vector<GRAPHIC *>() : listedMembers<GRAPHIC>(graphics);
     size_t from = 0;
     for (size_t i = 0; frozen != nullptr && i < members.size(); ++i)
         if (members[i] == frozen)
@@ -277,7 +260,7 @@ void SKIP_OP::redrawAll(BRED *editor)
         }
         BRED_OP *first_shown = nullptr;
         bool op_changed = false;
-        for (BRED_OP *each : listed<BRED_OP>(graphic->viewOpList())) {
+        for (BRED_OP *each : listedMembers<BRED_OP>(graphic->viewOpList())) {
             if (isSkippedObject(each)) {
                 setSkippedObject(each, FALSE);
                 BBOX box;

@@ -68,12 +68,7 @@ struct TOOL_SWITCHER::TOOL {
 
 namespace {
 
-const struct {
-    int32_t code;
-    const char *pane;
-    int32_t row;
-    bool paneTakesOp;
-} TOOLS[] = {
+const TOOL_SWITCHER::TOOL TOOLS[] = {
     {131, "OptionPane_Water", PROTO_WATER_STROKE, false},
     {135, "OptionPane_BrushTrace", PROTO_AREA, false},
     {136, "OptionPane_BucketFill", PROTO_BUCKET, false},
@@ -130,10 +125,9 @@ TOOL_SWITCHER::~TOOL_SWITCHER()
 
 const TOOL_SWITCHER::TOOL *TOOL_SWITCHER::findTool(int32_t tool)
 {
-    static_assert(sizeof(TOOLS[0]) == sizeof(TOOL), "one layout for the tool table");
-    for (const auto &entry : TOOLS)
+    for (const TOOL &entry : TOOLS)
         if (entry.code == tool)
-            return reinterpret_cast<const TOOL *>(&entry);
+            return &entry;
     return nullptr;
 }
 

@@ -117,8 +117,10 @@ public:
     // An editor closes: the clone and reveal prototypes let it go.
     void forgetBred(BRED *bred);
 
-private:
+    // A row of the tool table.
     struct TOOL;
+
+private:
     static const TOOL *findTool(int32_t tool);
     BRED_OP *prototypeFor(const TOOL &tool);
     void doExtraAction(const TOOL &tool, Boolean extra);

@@ -849,8 +849,7 @@ public:
     // second layer (pixel type 1); refused with -5518 otherwise, and once
     // the overlay bit is set.
     static constexpr int32_t ERR_NOT_OVERLAY = -5518;
-    void setOverlay(Boolean is_overlay);
-    Boolean isOverlay();
+    void setOverlay(Boolean is_overlay) override;
     // The parameter of image i of n between two versions: i / (n + 1).
     static float intermediateFraction(int32_t image, int32_t count);
     // The first or last layer of the current list whose pending damage box

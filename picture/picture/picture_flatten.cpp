@@ -4,9 +4,9 @@
 #include <new>
 #include <vector>
 
-#include "foundation/byte_fields.h"
 
 #include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
 #include "foundation/session_services.h"
 #include "picture/objects/group.h"
 #include "picture/objects/lens.h"
@@ -23,30 +23,11 @@ namespace {
 
 constexpr int32_t FLATTENED_CHANGE = 0x46524363;  // 'FRCc'
 constexpr int32_t OP_LAYERS_CHANGED = 0x4E4F5463;  // 'NOTc'
-constexpr uint32_t OVERLAY_BIT = 1;
 // The op layer's reference slot of its freeze point.
 constexpr int32_t FREEZE_MARKER_SLOT = 9;
 const char MSG_NOT_OVERLAY[] = "Can not set to overlay";
 
 SESSION_SERVICES *services() { return SESSION_SERVICES::current(); }
-
-template <class MEMBER, class LIST>
-std::vector<MEMBER *> membersOfList(LIST *list)
-{
-    std::vector<MEMBER *> members;
-    if (list == nullptr)
-        return members;
-    list->pushPosition();
-    MEMBER *member = nullptr;
-    Boolean found = FALSE;
-    for (list->viewFirst(&member, &found); found && !errorPending(); list->viewNext(&member, &found))
-        members.push_back(member);
-    NESTED_LEVEL restore;
-    list->popPosition();
-    return members;
-}
-
-uint32_t rootFlags(PICTURE_ROOT *root) { return getU32(root->viewBody(), PICTURE_ROOT_FLAGS); }
 
 } // namespace
 
@@ -148,7 +129,7 @@ void PICTURE::removeOpLayer(OP_LAYER *layer)
     if (!errorPending() && lenses != nullptr)
         lenses->removeAll();
     if (!errorPending() && graphics != nullptr) {
-        for (GRAPHIC *graphic : membersOfList<GRAPHIC>(graphics)) {
+        for (GRAPHIC *graphic : listedMembers<GRAPHIC>(graphics)) {
             graphics->removeMember(graphic);
             if (errorPending())
                 return;
@@ -291,7 +272,7 @@ void PICTURE::flatten()
         GROUP_LIST *groups = nullptr;
         if (!errorPending() && root != nullptr)
             root->viewGroupList(&groups);
-        for (GROUP *group : errorPending() ? std::vector<GROUP *>() : membersOfList<GROUP>(groups)) {
+        for (GROUP *group : errorPending() ? std::vector<GROUP *>() : listedMembers<GROUP>(groups)) {
             groups->removeMember(group);
             if (errorPending())
                 break;
@@ -300,7 +281,7 @@ void PICTURE::flatten()
         OP_LAYER_LIST *layers = nullptr;
         if (!errorPending())
             viewCurrOpLayerList(this, &layers);
-        for (OP_LAYER *layer : errorPending() ? std::vector<OP_LAYER *>() : membersOfList<OP_LAYER>(layers)) {
+        for (OP_LAYER *layer : errorPending() ? std::vector<OP_LAYER *>() : listedMembers<OP_LAYER>(layers)) {
             GRAPHIC_LIST *graphics = nullptr;
             layer->viewGraphicList(&graphics);
             const int32_t total = graphics != nullptr ? graphics->viewCount() : 0;
@@ -328,14 +309,6 @@ void PICTURE::flatten()
     }
 }
 
-Boolean PICTURE::isOverlay()
-{
-    CALL_GUARD guard;
-    PICTURE_ROOT *root = nullptr;
-    viewPictureRoot(&root);
-    return !errorPending() && root != nullptr && (rootFlags(root) & OVERLAY_BIT) != 0 ? TRUE : FALSE;
-}
-
 void PICTURE::setOverlay(Boolean is_overlay)
 {
     CALL_GUARD guard;
@@ -353,7 +326,7 @@ void PICTURE::setOverlay(Boolean is_overlay)
         base->viewGraphicList(&graphics);
     if (errorPending())
         return;
-    if (root == nullptr || (rootFlags(root) & OVERLAY_BIT) != 0 || layer_count != 1 || graphics == nullptr ||
+    if (root == nullptr || isOverlay() || layer_count != 1 || graphics == nullptr ||
         graphics->viewCount() != 0) {
         reportError(ERR_NOT_OVERLAY, MSG_NOT_OVERLAY, where);
         return;
@@ -362,8 +335,7 @@ void PICTURE::setOverlay(Boolean is_overlay)
     addOpLayer(&layer, 1, nullptr);
     if (errorPending())
         return;
-    const uint32_t flags = rootFlags(root);
-    putU32(root->viewBody(), PICTURE_ROOT_FLAGS, is_overlay ? flags | OVERLAY_BIT : flags & ~OVERLAY_BIT);
+    PERS_OBJECT_FILE::setOverlay(is_overlay);
     if (!errorPending())
         switchToOpLayer(layer, FALSE);
 }
@@ -380,7 +352,7 @@ void PICTURE::viewFirstOpLayerWithBox(OP_LAYER **layer_ptr)
     CALL_GUARD guard;
     OP_LAYER_LIST *layers = nullptr;
     viewCurrOpLayerList(this, &layers);
-    for (OP_LAYER *layer : errorPending() ? std::vector<OP_LAYER *>() : membersOfList<OP_LAYER>(layers)) {
+    for (OP_LAYER *layer : errorPending() ? std::vector<OP_LAYER *>() : listedMembers<OP_LAYER>(layers)) {
         BBOX box;
         layer->viewPendingDamageBBox(box);
         if (!box.isEmpty()) {
@@ -395,7 +367,7 @@ void PICTURE::viewLastOpLayerWithBox(OP_LAYER **layer_ptr)
     CALL_GUARD guard;
     OP_LAYER_LIST *layers = nullptr;
     viewCurrOpLayerList(this, &layers);
-    std::vector<OP_LAYER *> members = errorPending() ? std::vector<OP_LAYER *>() : membersOfList<OP_LAYER>(layers);
+    std::vector<OP_LAYER *> members = errorPending() ? std::vector<OP_LAYER *>() : listedMembers<OP_LAYER>(layers);
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
         BBOX box;
         (*it)->viewPendingDamageBBox(box);

@@ -1,10 +1,10 @@
 // PICTURE: the order of the current op layer's graphics.  A graphic later
 // in the graphic list replays later and so lies over the earlier ones; the
 // lens list holds the lenses among them in the same relative order.
-#include <new>
 #include <vector>
 
 #include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/objects/box_union.h"
 #include "picture/objects/lens.h"
@@ -19,25 +19,12 @@ namespace {
 constexpr int32_t SELECTION_OF_GROUPS = 3;
 constexpr int32_t SELECTION_OF_SEVERAL = 4;
 
-// The members of a list in order; the list's position is kept.
-template <class LIST, class MEMBER>
-bool membersOf(LIST *list, std::vector<MEMBER *> &members, const char *where)
+// The members of a list in order; false (error pending) when they cannot
+// be gathered.
+template <class MEMBER>
+bool membersOf(PERS_LINKED_LIST *list, std::vector<MEMBER *> &members, const char *where)
 {
-    CALL_GUARD guard;
-    members.clear();
-    if (list == nullptr)
-        return true;
-    try {
-        list->pushPosition();
-        MEMBER *member = nullptr;
-        Boolean found = FALSE;
-        for (list->viewFirst(&member, &found); !errorPending() && found; list->viewNext(&member, &found))
-            members.push_back(member);
-    } catch (const std::bad_alloc &) {
-        reportOutOfMemory(where);
-    }
-    NESTED_LEVEL restore;
-    list->popPosition();
+    members = listedMembers<MEMBER>(list, where);
     return !errorPending();
 }
 
