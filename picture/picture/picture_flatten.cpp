@@ -16,6 +16,7 @@
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/picture_root.h"
 #include "picture/objects/rtop.h"
+#include "picture/objects/region.h"
 #include "picture/objects/selection.h"
 #include "pixels/pix_store.h"
 
@@ -228,8 +229,11 @@ void PICTURE::bakeFirstGraphic(OP_LAYER *layer, GRAPHIC_LIST *graphics, Boolean 
         graphics->removeMember(graphic);
     if (errorPending())
         return;
+    // A lens's region (and with it the region's shape) goes with it.
+    REGION *region = graphic->isLens() ? graphic->viewRegion() : nullptr;
     graphic->dropCache();
     delete graphic;
+    delete region;
     *baked_ptr = TRUE;
 }
 
