@@ -5,6 +5,13 @@
 // "ratio" benchmark reports the median of the per-round ratios of full to
 // incremental time.  Each lens paints its box in one grey level, so a
 // replay costs the lenses' pixel work plus the copy into the work store.
+//
+// Fast mode: the same replay of the whole picture from the first lens, at
+// full size and in fast mode at factor 4 (stores of 2048 x 1536), in
+// interleaved rounds; "median_full_over_fast" is the median of the
+// per-round ratios.  Switching the factor is outside the timed part.  The
+// thumbnail step brings one changed 128 x 128 tile of an 8192 x 6144
+// current store into the picture's thumbnail.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +36,7 @@
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
 #include "pixels/color.h"
+#include "pixels/curr_pix_store.h"
 #include "pixels/pix_store.h"
 #include "geometry/rectangle.h"
 
@@ -213,5 +221,59 @@ void BM_FullToIncrementalRatio(benchmark::State &state)
     state.counters["median_full_over_incremental"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
 }
 BENCHMARK(BM_FullToIncrementalRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same replay call on both sides: from the first lens over the whole
+// picture, then the damage noted.
+void replayWhole(Fixture &f)
+{
+    BBOX roi, clip;
+    f.picture->replayFromEdit(f.lenses[0], nullptr, f.whole, &roi, &clip, TRUE);
+    if (!errorPending())
+        f.picture->noteDamage(roi, clip);
+}
+
+void BM_FullToFastModeRatio(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    using CLOCK = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        f.picture->setFastModeFactor(0, f.whole, FALSE);
+        const auto a = CLOCK::now();
+        replayWhole(f);
+        const auto b = CLOCK::now();
+        f.picture->setFastModeFactor(4, f.whole, FALSE);
+        const auto c = CLOCK::now();
+        replayWhole(f);
+        const auto d = CLOCK::now();
+        if (failed(state))
+            return;
+        ratios.push_back(std::chrono::duration<double>(b - a).count() / std::chrono::duration<double>(d - c).count());
+    }
+    f.picture->setFastModeFactor(0, f.whole, FALSE);
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["median_full_over_fast"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_FullToFastModeRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ThumbnailStep(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    TY_PATH path((f.folder + "thumbnail-source.ras").c_str());
+    CURR_PIX_STORE source(&path);
+    source.createDefault(WIDTH, HEIGHT, OTYPE_RGBA, 128, 128);
+    f.picture->setThumbnailSource(&source);
+    for (auto _ : state) {
+        state.PauseTiming();
+        source.markAllEdited();
+        state.ResumeTiming();
+        f.picture->updateThumbnailStep();
+        if (failed(state))
+            break;
+    }
+    f.picture->setThumbnailSource(nullptr);
+    source.close(FALSE);
+}
+BENCHMARK(BM_ThumbnailStep)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace

@@ -116,13 +116,6 @@ void BRED::showRevealOverlay(bool show)
     switchLayer(revealLayer, show);
 }
 
-void BRED::perform(BRED_OP *op)
-{
-    CALL_GUARD guard;
-    if (op != nullptr)
-        op->performOn(this);
-}
-
 void BRED::redraw()
 {
     CALL_GUARD guard;

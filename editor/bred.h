@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+#include "foundation/bbox.h"
+#include "foundation/types.h"
+
 #include "editor/display/canvas_window.h"
 
 class CANVAS_LAYER;
@@ -17,6 +20,7 @@ class DISPLAY_SURFACE;
 class PICTURE;
 class BRED;
 class BRED_OP;
+class GRAPHIC;
 
 class BRED_BUFFER {
 public:
@@ -52,8 +56,32 @@ public:
     PICTURE *viewPicture() const { return picture; }
     BRED_BUFFER *viewBuffer() const { return buffer; }
 
-    // Performs an operation on this editor.
+    // Performs a whole operation on this editor and records it in the
+    // picture when it records on completion: under a progress level named
+    // after it (none for the four view kinds), with the editor's picture
+    // soft-committed first when it edits.  The operation's share of the
+    // progress step is 0.7 when groups or several items are selected (the
+    // rest goes to recording them), else all of it.  A browse-only editor
+    // refuses an editing operation (6900).  On failure the editor is idle
+    // and the error pending.
     virtual void perform(BRED_OP *op);
+    // Records a performed operation by the selection's mode: a new RTOP
+    // (nothing selected), the picture's operation list (a picture-level
+    // operation), a new lens of the selected region, the selected lens,
+    // the graphics of the selected group, or every selected graphic; any
+    // other mode is refused (-6900).  Picture-level operations of kind 49
+    // that follow each other on one picture leave one entry.
+    void _record(BRED_OP *op);
+    // Editors over a browsing document refuse editing operations.
+    void setBrowseOnly(Boolean browse_only) { browseOnly = browse_only; }
+    Boolean isBrowseOnly() const { return browseOnly; }
+    Boolean isInProgress() const { return inProgress; }
+    // The zoom seen from the picture: the reduction (1 - level) when zoomed
+    // out, else 1; the display pixels per picture pixel; and the picture
+    // area the canvas shows (FALSE without a canvas).
+    int32_t viewZoomOutFactor();
+    float viewMagnification();
+    Boolean viewVisibleBox(BBOX *box);
     // Redraws what the editor shows: its whole window, when it has a canvas.
     virtual void redraw();
     // The reveal overlay over the picture shown, on or off.  The switch is
@@ -81,6 +109,16 @@ private:
     void addPictureLayers();
     void removePictureLayers();
 
+    void recordOnGraphic(GRAPHIC *graphic, BRED_OP *op, BBOX *damage);
+    void recordAtPictureLevel(BRED_OP *op);
+    void closePerform(Boolean levelled);
+
+    // The last operation recorded by any editor was of kind 49, and on
+    // which picture.
+    static inline PICTURE *lastMergeablePicture = nullptr;
+
+    Boolean browseOnly = FALSE;
+    Boolean inProgress = FALSE;
     bool revealShown = false;
     CANVAS_LAYER *maskLayer = nullptr;
     CANVAS_LAYER *revealLayer = nullptr;

@@ -48,6 +48,16 @@ BRED *BRED_LIST::firstOver(PICTURE *picture)
     return nullptr;
 }
 
+std::vector<BRED *> BRED_LIST::viewEditors()
+{
+    std::vector<BRED *> editors;
+    LL_Member member = nullptr;
+    Boolean found = FALSE;
+    for (viewFirst(&member, &found); found; viewNext(&member, &found))
+        editors.push_back(static_cast<BRED *>(member));
+    return editors;
+}
+
 void BRED_LIST::dropEditor(BRED *bred)
 {
     removeMember(bred);

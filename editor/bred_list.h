@@ -8,6 +8,8 @@
 // references).  It owns its operations as every persistent list does.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "foundation/linked_list.h"
@@ -31,6 +33,8 @@ public:
     void remove(BRED *bred);
     // Removes and deletes every editor over the picture and closes it.
     void closePicture(PICTURE *picture);
+    // The listed editors in order.
+    std::vector<BRED *> viewEditors();
 
 private:
     BRED *firstOver(PICTURE *picture);

@@ -697,6 +697,15 @@ Boolean SM_FILE::hasUndoneLevels() const
     return cacheLevels(&c, &n) && c >= 3 ? TRUE : FALSE;
 }
 
+// Level 1 is the frozen state, 2 the marked one and 3 the newest; each
+// step held for undo adds one above them.  Two levels are open with one
+// step held (top level 4); more than two with more steps.
+Boolean SM_FILE::hasSeveralLevels() const
+{
+    PAGE_CACHE *cache = container != nullptr ? container->viewPageCache() : nullptr;
+    return cache != nullptr && cache->viewTopLevel() > 4 ? TRUE : FALSE;
+}
+
 Boolean SM_FILE::isAtBaseLevel() const
 {
     int32_t c = 0, n = 0;

@@ -112,6 +112,8 @@ public:
     Boolean canRedo() const;
     Boolean hasUndoneLevels() const;
     Boolean isAtBaseLevel() const;
+    // More than two levels are open: more than one step is held.
+    Boolean hasSeveralLevels() const;
 
     // Versions and checkpoints.
     void saveCheckpoint(const char *name, char *savedName, Boolean *done);

@@ -785,6 +785,113 @@ private:
 public:
     // --- end of op layers above the base ---
 
+    // --- stacking order (picture_stacking.cpp) ---
+    // The graphics of the current op layer replay in list order, so a
+    // later graphic lies over an earlier one; the lens list keeps its
+    // lenses in the same relative order.  Only lenses ever enter it.
+    void viewGraphicAfter(GRAPHIC *graphic, GRAPHIC **after_ptr);
+    // The part of the graphic's box (its last operation's box with the
+    // margin, or its damage box) that the count graphics after it cover
+    // (all of them for a count of 0 or less).
+    void viewOverlapBBox(GRAPHIC *graphic, Boolean last_op_box, int32_t count, BBOX &box);
+    // Moves the graphic count places toward the start (or the end) of the
+    // lists; a count of 0 or less goes all the way.  A lens keeps its
+    // place among the lenses it passes.  A move that fails puts the
+    // graphic back where it was.
+    void moveGraphicDownward(GRAPHIC *graphic, int32_t count);
+    void moveGraphicUpward(GRAPHIC *graphic, int32_t count);
+    // The selected lenses (selections of groups or several items) to the
+    // start, or to the end, of the lists in their former order; the
+    // selection's box, or the area the moved lenses shared with the count
+    // graphics after each, is replayed.
+    void moveSelectionDownward(int32_t unused);
+    void moveSelectionUpward(int32_t count);
+    // A graphic next to another of the same op layer, or at either end of
+    // the current op layer's lists.
+    void insertGraphicBefore(GRAPHIC *graphic, GRAPHIC *anchor);
+    void insertGraphicAfter(GRAPHIC *graphic, GRAPHIC *anchor);
+    void appendGraphic(GRAPHIC *graphic);
+    void prependGraphic(GRAPHIC *graphic);
+    void viewBaseGraphicCount(int32_t *count_ptr);
+    void viewLensCount(int32_t *count_ptr);
+    void viewSelection(SELECTION **selection_ptr);
+    void viewSecondSelection(SELECTION **selection_ptr);
+
+private:
+    void moveGraphic(GRAPHIC *graphic, int32_t count, Boolean upward, const char *where);
+    void insertGraphicNextTo(GRAPHIC *graphic, GRAPHIC *anchor, Boolean after, const char *where);
+    void addGraphicAtEnd(GRAPHIC *graphic, Boolean at_end, const char *where);
+
+public:
+    // --- end of stacking order ---
+
+    // --- op layers, flatten, freeze and overlay (picture_flatten.cpp) ---
+    // Both selections of the root store their lists; the file is flushed.
+    void storeSelections();
+    // A new op layer of the pixel type over the box (the picture's box when
+    // null), appended to the current list and made current with a redraw;
+    // a layer that cannot be made current is removed again.
+    void addOpLayer(OP_LAYER **layer_ptr, Otype pix_type, const BBOX *box);
+    // Deletes the layer's graphics and lenses and removes it; the bottom
+    // layer is emptied and stays.
+    void removeOpLayer(OP_LAYER *layer);
+    // Whether the bottom op layer has a freeze point (frozen mode).
+    Boolean isBaseLayerFrozen();
+    // Removes the current layer's freeze point and the frozen level.
+    void unfreeze();
+    // Bakes the recorded graphics into the pixels: in frozen mode the
+    // frozen graphics of the current layer, else every graphic of every
+    // layer and every group.  The first member of a layer's graphic list
+    // that is neither lens nor RTOP is taken off the list before it is
+    // destroyed, like the others.
+    void flatten();
+    // Makes a picture whose only layer is empty an overlay picture with a
+    // second layer (pixel type 1); refused with -5518 otherwise, and once
+    // the overlay bit is set.
+    static constexpr int32_t ERR_NOT_OVERLAY = -5518;
+    void setOverlay(Boolean is_overlay) override;
+    // The parameter of image i of n between two versions: i / (n + 1).
+    static float intermediateFraction(int32_t image, int32_t count);
+    // The first or last layer of the current list whose pending damage box
+    // is not empty; the out argument is left alone when there is none.
+    void viewFirstOpLayerWithBox(OP_LAYER **layer_ptr);
+    void viewLastOpLayerWithBox(OP_LAYER **layer_ptr);
+
+private:
+    void bakeFirstGraphic(OP_LAYER *layer, GRAPHIC_LIST *graphics, Boolean *baked_ptr, Boolean frozen_only);
+
+public:
+    // --- end of op layers, flatten, freeze and overlay ---
+
+    // --- fast mode and the thumbnail (picture_fast_mode.cpp) ---
+    // Makes or drops the reduced stores for the factor k: on the open
+    // version with k of 1 or less there are none; otherwise the current
+    // and working stores are replaced by copies reduced by k (made again
+    // when their factor differs).  A failure leaves no reduced store.
+    void setPixStoresForFastMode(int32_t factor);
+    // Switches the picture to the factor (0 leaves fast mode), gives it to
+    // every op layer and replays the area from the current layer's first
+    // graphic; the factor already in force changes nothing.
+    void setFastModeFactor(int32_t factor, const BBOX &area, Boolean unused);
+    // A zoom change while in fast mode re-scales it: factor 1 - level when
+    // zoomed out, else 1.  Nothing while fast mode is off.
+    void noteZoomChanged(int32_t level, const BBOX &visible_box) override;
+    // Brings one changed tile of the thumbnail source into the root's
+    // thumbnail, in circular order after the tile handled last; FALSE (and
+    // the source's changed flag cleared) when no tile is left.
+    Boolean updateThumbnailStep();
+    // The reduction from a source to its thumbnail: the larger of the
+    // rounded-up width and height ratios, at least 1.
+    static int32_t thumbnailFactor(uint32_t width, uint32_t height, uint32_t thumb_width, uint32_t thumb_height);
+
+private:
+    void dropFastStores();
+    int32_t thumbnail_factor = 0;
+    int32_t thumbnail_last_tile = -1;
+
+public:
+    // --- end of fast mode and the thumbnail ---
+
     // --- foreign files ---
     // Makes the picture from an image file of another format.  The file
     // validates itself into *ok_ptr (when not null); a file that answers

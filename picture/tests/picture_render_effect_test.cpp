@@ -175,7 +175,7 @@ TEST_F(PictureRenderEffect, OverlayPicturesFollowTheOverlayRule)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         NEXT_RENDER_CASE(first);
-        picture->setOverlay(TRUE);
+        picture->PERS_OBJECT_FILE::setOverlay(TRUE);  // only the bit: no second layer
         session->toolOpKind = c.tool;
         RECT_INTERP shape(BBOX(4, 2, 60, 50), c.kind);
         INVERT_EFFECT effect;
@@ -232,7 +232,7 @@ TEST_F(PictureRenderEffect, AFailingEffectLeavesEarlierTilesAndFinishesEverythin
 // mode.  A region interpreter without regions applies nothing.
 TEST_F(PictureRenderEffect, TheEffectEntryLeadsToTheRenderer)
 {
-    picture->setOverlay(TRUE);
+    picture->PERS_OBJECT_FILE::setOverlay(TRUE);  // only the bit: no second layer
     RECT_INTERP whole(BBOX(0, 0, 63, 63));
     INVERT_EFFECT effect;
     GEOM_COMP *area = nullptr;

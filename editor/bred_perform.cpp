@@ -1,0 +1,318 @@
+// BRED: performing whole operations and recording them in the picture.
+#include <vector>
+
+#include "editor/bred.h"
+#include "editor/display/canvas.h"
+#include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
+#include "foundation/pers_linked_list.h"
+#include "picture/op_bases/bred_op.h"
+#include "picture/objects/box_union.h"
+#include "picture/objects/graphic.h"
+#include "picture/objects/group.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
+#include "picture/picture/picture.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/picture_root.h"
+#include "picture/objects/rtop.h"
+#include "picture/objects/selection.h"
+
+namespace {
+
+// The slot of the session that holds the operation being performed.
+constexpr int32_t OP_IN_PROGRESS_SLOT = 12;
+constexpr int32_t ERR_BROWSE_ONLY = 6900;
+const char MSG_BROWSE_ONLY[] = "Sorry! Cannot edit through a browser.";
+constexpr int32_t ERR_SELECTION_MODE = -6900;
+const char MSG_SELECTION_MODE[] = "Invalid selection mode.";
+// Picture-level operations of this kind that follow each other add up in
+// one entry of the picture's operation list.
+constexpr int32_t MERGING_KIND = 49;
+
+enum SELECTION_MODE { NOTHING = 0, REGION_SELECTED = 1, ONE_LENS = 2, GROUPS = 3, SEVERAL = 4, RTOPS = 5 };
+
+// The view kinds perform without a progress level of their own.
+bool performsQuietly(int32_t kind) { return kind == 48 || kind == 73 || kind == 76 || kind == 77; }
+
+// Puts a value back when the scope ends, on every way out.
+template <class T>
+struct RESTORED {
+    T &place;
+    T saved;
+    RESTORED(T &where, T value) : place(where), saved(where) { place = value; }
+    ~RESTORED() { place = saved; }
+};
+
+} // namespace
+
+int32_t BRED::viewZoomOutFactor()
+{
+    const V787_CANVAS *canvas = viewCanvas();
+    const int32_t level = canvas != nullptr ? canvas->viewZoomLevel() : 0;
+    return level < 0 ? 1 - level : 1;
+}
+
+float BRED::viewMagnification()
+{
+    const V787_CANVAS *canvas = viewCanvas();
+    const int32_t level = canvas != nullptr ? canvas->viewZoomLevel() : 0;
+    return level >= 0 ? float(level + 1) : 1.0f / float(1 - level);
+}
+
+Boolean BRED::viewVisibleBox(BBOX *box)
+{
+    const V787_CANVAS *canvas = viewCanvas();
+    if (canvas == nullptr)
+        return FALSE;
+    *box = canvas->viewVisiblePictureBox();
+    return TRUE;
+}
+
+void BRED::closePerform(Boolean levelled)
+{
+    NESTED_LEVEL cleanup;
+    SESSION *session = SESSION::current();
+    inProgress = FALSE;
+    if (session == nullptr)
+        return;
+    if (levelled)
+        session->closeProgress();
+    session->setSlot(OP_IN_PROGRESS_SLOT, nullptr);
+}
+
+void BRED::perform(BRED_OP *op)
+{
+    CALL_GUARD guard;
+    static const char where[] = "BRED::perform( BRED_OP * )";
+    SESSION *session = SESSION::current();
+    if (op == nullptr || picture == nullptr || session == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    const Boolean levelled = performsQuietly(op->viewKind()) ? FALSE : TRUE;
+    if (levelled) {
+        session->beginProgress(0, op->viewName());
+        session->setProgressText(op->viewName());
+    }
+    session->setSlot(OP_IN_PROGRESS_SLOT, op);
+    SELECTION *selection = nullptr;
+    if (!errorPending())
+        picture->viewSelection(&selection);
+    if (errorPending()) {
+        closePerform(levelled);
+        return;
+    }
+    inProgress = TRUE;
+    const Boolean edits = op->isEditing();
+    if (edits && browseOnly) {
+        reportError(ERR_BROWSE_ONLY, MSG_BROWSE_ONLY, where);
+        closePerform(levelled);
+        return;
+    }
+    if (edits)
+        picture->softCommit();
+    const int32_t mode = selection != nullptr ? selection->viewMode() : NOTHING;
+    if (!errorPending()) {
+        session->beginProgressStep();
+        session->reportProgress(mode == GROUPS || mode == SEVERAL ? 0.7f : 1.0f);
+    }
+    if (!errorPending())
+        op->performOn(this);
+    if (!errorPending())
+        session->updateBeachBall();
+    if (!errorPending() && op->recordsOnCompletion()) {
+        // Recording goes to the session's current picture.
+        PICTURE *current = nullptr;
+        session->viewCurrentPicture(&current);
+        RESTORED<PICTURE *> working(picture, current != nullptr ? current : picture);
+        if (selection == nullptr || mode == RTOPS)
+            picture->clearSelection(FALSE);
+        if (!errorPending())
+            _record(op);
+    }
+    if (!errorPending() && edits)
+        session->refreshDisplay(picture);
+    if (!errorPending()) {
+        session->endProgressStep();
+        session->resetCursors();
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        session->resetCursors();
+    }
+    closePerform(levelled);
+}
+
+// Appends the operation to one graphic and redraws what it changes there.
+void BRED::recordOnGraphic(GRAPHIC *graphic, BRED_OP *op, BBOX *damage)
+{
+    CALL_GUARD guard;
+    OP_RASTER_MGR *mgr = nullptr;
+    picture->viewOpRasterMgr(&mgr);
+    BRED_OP *copy = nullptr;
+    graphic->recordOp(op, mgr, &copy);
+    SESSION *session = SESSION::current();
+    if (!errorPending() && session != nullptr)
+        session->notePictureOpsChanged(picture);
+    if (errorPending() || copy == nullptr)
+        return;
+    BBOX box;
+    graphic->viewOpRenderedBBox(picture, copy, box);
+    if (errorPending() || box.isEmpty())
+        return;
+    BBOX roi, clip;
+    picture->replayFromEdit(graphic, copy, box, &roi, &clip, FALSE);
+    if (errorPending())
+        return;
+    if (damage != nullptr) {
+        uniteBox(*damage, roi);
+        return;
+    }
+    picture->noteDamage(roi, clip);
+    if (!errorPending())
+        graphic->updateCache(picture, TRUE, box);
+}
+
+void BRED::recordAtPictureLevel(BRED_OP *op)
+{
+    CALL_GUARD guard;
+    static const char where[] = "BRED::_record( BRED_OP * )";
+    PICTURE_ROOT *root = nullptr;
+    picture->viewPictureRoot(&root);
+    PERS_LINKED_LIST *ops = nullptr;
+    if (!errorPending() && root != nullptr)
+        root->viewOpList(&ops);
+    if (!errorPending() && ops == nullptr)
+        reportInvalidInvocation(where);
+    if (errorPending())
+        return;
+    if (op->viewKind() == MERGING_KIND && lastMergeablePicture == picture) {
+        // Only into this picture's own last entry of the kind.
+        std::vector<BRED_OP *> entries = listedMembers<BRED_OP>(ops);
+        if (!entries.empty() && entries.back()->viewKind() == MERGING_KIND)
+            return;
+    }
+    OP_RASTER_MGR *mgr = nullptr;
+    picture->viewOpRasterMgr(&mgr);
+    BRED_OP *copy = nullptr;
+    op->duplicate(mgr, &copy);
+    if (!errorPending() && copy != nullptr)
+        ops->addAtEnd(copy);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete copy;
+    }
+}
+
+void BRED::_record(BRED_OP *op)
+{
+    CALL_GUARD guard;
+    static const char where[] = "BRED::_record( BRED_OP * )";
+    if (op == nullptr || picture == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    if (errorPending())
+        return;
+    const int32_t mode = selection != nullptr ? selection->viewMode() : NOTHING;
+    SESSION *session = SESSION::current();
+    switch (mode) {
+    case NOTHING:
+        if (op->isPictureOp()) {
+            recordAtPictureLevel(op);
+            break;
+        }
+        {
+            RTOP *rtop = nullptr;
+            picture->addRtop(&rtop);
+            if (errorPending())
+                return;
+            OP_RASTER_MGR *mgr = nullptr;
+            picture->viewOpRasterMgr(&mgr);
+            BRED_OP *copy = nullptr;
+            rtop->recordOp(op, mgr, &copy);
+            if (!errorPending() && session != nullptr)
+                session->notePictureOpsChanged(picture);
+            if (!errorPending())
+                rtop->computeBoxes(picture);
+            BBOX box;
+            if (!errorPending())
+                rtop->viewDamageBBox(picture, box);
+            if (errorPending())
+                return;
+            if (picture->isSuspended()) {
+                BBOX roi, clip;
+                picture->replayFromEdit(rtop, copy, box, &roi, &clip, FALSE);
+            } else if (picture->isInFastMode() && op->replaysOnRecord()) {
+                BBOX roi, clip;
+                picture->replayFromEdit(rtop, copy, box, &roi, &clip, TRUE);
+                if (!errorPending())
+                    picture->noteDamage(roi, clip);
+                if (!errorPending())
+                    rtop->computeBoxes(picture);
+            }
+            if (!errorPending())
+                rtop->updateCache(picture, TRUE, box);
+        }
+        break;
+    case REGION_SELECTED: {
+        LENS *lens = nullptr;
+        picture->addLens(selection->viewRegion(), &lens);
+        if (errorPending())
+            return;
+        OP_RASTER_MGR *mgr = nullptr;
+        picture->viewOpRasterMgr(&mgr);
+        BRED_OP *copy = nullptr;
+        lens->recordOp(op, mgr, &copy);
+        if (!errorPending())
+            selection->addLens(lens, TRUE);
+        break;
+    }
+    case ONE_LENS: {
+        std::vector<LENS *> lenses = listedMembers<LENS>(&selection->viewLensList());
+        if (!errorPending() && !lenses.empty())
+            recordOnGraphic(lenses.front(), op, nullptr);
+        break;
+    }
+    case GROUPS:
+    case SEVERAL: {
+        std::vector<GRAPHIC *> graphics;
+        std::vector<GROUP *> groups = listedMembers<GROUP>(&selection->viewGroupList());
+        if (mode == GROUPS && groups.size() > 1)
+            groups.resize(1);
+        for (GROUP *group : groups)
+            for (GRAPHIC *member : listedMembers<GRAPHIC>(group->viewMemberList()))
+                graphics.push_back(member);
+        if (mode == SEVERAL)
+            for (LENS *lens : listedMembers<LENS>(&selection->viewLensList()))
+                graphics.push_back(lens);
+        BBOX damage;
+        for (GRAPHIC *graphic : graphics) {
+            if (errorPending())
+                return;
+            recordOnGraphic(graphic, op, &damage);
+        }
+        if (errorPending() || damage.isEmpty())
+            break;
+        if (session != nullptr)
+            session->beginProgress(0, nullptr);
+        picture->noteDamage(damage, damage);
+        if (!errorPending() && picture->viewRegionLayer() != nullptr)
+            picture->viewRegionLayer()->noteAreaChanged(damage, TRUE);
+        if (session != nullptr) {
+            NESTED_LEVEL cleanup;
+            session->closeProgress();
+        }
+        break;
+    }
+    default:
+        reportError(ERR_SELECTION_MODE, MSG_SELECTION_MODE, where);
+        return;
+    }
+    if (!errorPending())
+        lastMergeablePicture = op->viewKind() == MERGING_KIND ? picture : nullptr;
+}

@@ -1,0 +1,79 @@
+// Small operations that change a picture's state without a recorded
+// operation of their own.  Each is made with no file and persistent type
+// 0, performed once through the session and never recorded; none owns what
+// its pointers refer to, and each clears them once it has done its work
+// (a failure leaves them as they were, with the error pending).
+//
+// SKIP_OP: sets (skip) or clears the skipped mark, the state bit that
+// makes replay pass an object by, of one graphic, one operation of a
+// graphic, one op layer, a list of operations or the selected graphics,
+// then replays what changed.  `redrawAll` clears every skipped mark of the
+// current op layer.
+// UNDO_OP: undoes the picture's last level when its store can.
+// REVERT_OP: takes the picture back to its first level; a store with
+// exactly two levels open is left alone.
+// MODIFY_OP_OP: replays a graphic after one of its operations was changed
+// in place: setTarget before the change (the old box), performOn after it.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/bbox.h"
+#include "picture/op_bases/bred_op.h"
+
+class GRAPHIC;
+class PERS_LINKED_LIST;
+
+// The state bit of an interactive object that replay passes by.
+constexpr uint32_t SKIPPED_STATE_BIT = 2;
+Boolean isSkippedObject(const INT_OBJECT *object);
+void setSkippedObject(INT_OBJECT *object, Boolean skipped);
+
+class SKIP_OP : public BRED_OP {
+public:
+    SKIP_OP();
+    Boolean isEditing() override { return TRUE; }
+    // A lens, RTOP or op layer, an operation of it (or null) and the mark
+    // to give.
+    void setTarget(GRAPHIC *target, BRED_OP *op, Boolean skip);
+    // The operations of the first selected graphic to mark; with no list
+    // the selected graphics themselves are marked.
+    void setOpList(PERS_LINKED_LIST *ops, Boolean skip);
+    void performOn(BRED *editor) override;
+    // Clears every skipped mark of the current op layer after its freeze
+    // marker, replays what that shows again and brings the edit stores in
+    // line, under a progress level.
+    static void redrawAll(BRED *editor);
+
+private:
+    void skipTarget(PICTURE *picture);
+    void skipSelected(PICTURE *picture);
+    GRAPHIC *target = nullptr;
+    BRED_OP *op = nullptr;
+    PERS_LINKED_LIST *opList = nullptr;
+    Boolean skip = FALSE;
+};
+
+class UNDO_OP : public BRED_OP {
+public:
+    UNDO_OP();
+    void performOn(BRED *editor) override;
+};
+
+class REVERT_OP : public BRED_OP {
+public:
+    REVERT_OP();
+    void performOn(BRED *editor) override;
+};
+
+class MODIFY_OP_OP : public BRED_OP {
+public:
+    MODIFY_OP_OP();
+    void setTarget(PICTURE *picture, GRAPHIC *graphic, BRED_OP *op);
+    void performOn(BRED *editor) override;
+
+private:
+    GRAPHIC *graphic = nullptr;
+    BRED_OP *op = nullptr;
+    BBOX oldBox;
+};

@@ -1,0 +1,452 @@
+// PICTURE: the order of the current op layer's graphics.  A graphic later
+// in the graphic list replays later and so lies over the earlier ones; the
+// lens list holds the lenses among them in the same relative order.
+#include <vector>
+
+#include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
+#include "picture/op_bases/bred_op.h"
+#include "picture/objects/box_union.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
+#include "picture/picture/picture.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/picture_root.h"
+#include "picture/objects/selection.h"
+
+namespace {
+
+constexpr int32_t SELECTION_OF_GROUPS = 3;
+constexpr int32_t SELECTION_OF_SEVERAL = 4;
+
+// The members of a list in order; false (error pending) when they cannot
+// be gathered.
+template <class MEMBER>
+bool membersOf(PERS_LINKED_LIST *list, std::vector<MEMBER *> &members, const char *where)
+{
+    members = listedMembers<MEMBER>(list, where);
+    return !errorPending();
+}
+
+template <class MEMBER>
+ptrdiff_t indexOf(const std::vector<MEMBER *> &members, const void *member)
+{
+    for (size_t i = 0; i < members.size(); ++i)
+        if (members[i] == member)
+            return ptrdiff_t(i);
+    return -1;
+}
+
+// Puts the member before (or after) the anchor, which must be in the list.
+void addNextTo(PERS_LINKED_LIST *list, PERS_OBJECT *member, PERS_OBJECT *anchor, Boolean after)
+{
+    CALL_GUARD guard;
+    Boolean found = FALSE;
+    list->findMember(anchor, &found);
+    if (errorPending())
+        return;
+    if (!found) {
+        reportInvalidInvocation("PICTURE: a graphic's place in its lists");
+        return;
+    }
+    if (after)
+        list->addAfter(member);
+    else
+        list->addBefore(member);
+}
+
+// Puts the member where it stood among the others: before the one that
+// followed it, or at the end.
+void putBack(PERS_LINKED_LIST *list, PERS_OBJECT *member, PERS_OBJECT *follower)
+{
+    NESTED_LEVEL cleanup;
+    Boolean found = FALSE;
+    list->findMember(member, &found);
+    if (errorPending() || found)
+        return;
+    if (follower != nullptr)
+        addNextTo(list, member, follower, FALSE);
+    else
+        list->addAtEnd(member);
+}
+
+BBOX truncatedBox(const FLOAT_BBOX &box)
+{
+    if (box.isEmpty())
+        return BBOX();
+    return BBOX(truncatedCoordinate(box.top), truncatedCoordinate(box.left), truncatedCoordinate(box.right),
+                truncatedCoordinate(box.bottom));
+}
+
+// The current op layer's lists; an invocation error without a layer.
+OP_LAYER *currentLists(PICTURE *picture, GRAPHIC_LIST **graphics, LENS_LIST **lenses, const char *where)
+{
+    CALL_GUARD guard;
+    *graphics = nullptr;
+    *lenses = nullptr;
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(picture, &layer);
+    if (!errorPending() && layer == nullptr)
+        reportInvalidInvocation(where);
+    if (!errorPending())
+        layer->viewGraphicList(graphics);
+    if (!errorPending())
+        layer->viewLensList(lenses);
+    if (!errorPending() && (*graphics == nullptr || *lenses == nullptr))
+        reportInvalidInvocation(where);
+    return errorPending() ? nullptr : layer;
+}
+
+} // namespace
+
+void PICTURE::viewSelection(SELECTION **selection_ptr) { viewRootSelection(selection_ptr, 6); }
+void PICTURE::viewSecondSelection(SELECTION **selection_ptr) { viewRootSelection(selection_ptr, 9); }
+
+void PICTURE::viewGraphicAfter(GRAPHIC *graphic, GRAPHIC **after_ptr)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::viewGraphicAfter( GRAPHIC *, GRAPHIC ** )";
+    *after_ptr = nullptr;
+    GRAPHIC_LIST *graphics = nullptr;
+    _viewGraphicList(&graphics);
+    std::vector<GRAPHIC *> members;
+    if (errorPending() || !membersOf(graphics, members, where))
+        return;
+    const ptrdiff_t at = indexOf(members, graphic);
+    if (at >= 0 && size_t(at) + 1 < members.size())
+        *after_ptr = members[size_t(at) + 1];
+}
+
+void PICTURE::viewOverlapBBox(GRAPHIC *graphic, Boolean last_op_box, int32_t count, BBOX &box)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::viewOverlapBBox( GRAPHIC *, Boolean, long, BBOX * )";
+    box.makeEmpty();
+    GRAPHIC_LIST *graphics = nullptr;
+    _viewGraphicList(&graphics);
+    std::vector<GRAPHIC *> members;
+    if (errorPending() || graphic == nullptr || !membersOf(graphics, members, where))
+        return;
+    const ptrdiff_t at = indexOf(members, graphic);
+    if (at < 0)
+        return;
+    BBOX own;
+    if (last_op_box)
+        graphic->viewLastOpBBox(this, own);
+    else
+        graphic->viewDamageBBox(this, own);
+    int32_t seen = 0;
+    for (size_t i = size_t(at) + 1; i < members.size() && !errorPending(); ++i) {
+        if (count > 0 && seen++ >= count)
+            break;
+        BBOX later;
+        members[i]->viewDamageBBox(this, later);
+        const BBOX shared = sharedBox(own, later);
+        if (box.isEmpty())
+            box = shared;
+        else
+            uniteBox(box, shared);
+    }
+}
+
+void PICTURE::moveGraphicDownward(GRAPHIC *graphic, int32_t count)
+{
+    moveGraphic(graphic, count, FALSE, "PICTURE::moveGraphicDownward( GRAPHIC *, long )");
+}
+
+void PICTURE::moveGraphicUpward(GRAPHIC *graphic, int32_t count)
+{
+    moveGraphic(graphic, count, TRUE, "PICTURE::moveGraphicUpward( GRAPHIC *, long )");
+}
+
+// Downward the graphic steps back over up to count graphics and goes in
+// before the one reached; upward the mirror image.  The farthest lens
+// passed anchors it in the lens list.
+void PICTURE::moveGraphic(GRAPHIC *graphic, int32_t count, Boolean upward, const char *where)
+{
+    CALL_GUARD guard;
+    GRAPHIC_LIST *graphics = nullptr;
+    LENS_LIST *lenses = nullptr;
+    if (graphic == nullptr || currentLists(this, &graphics, &lenses, where) == nullptr)
+        return;
+    std::vector<GRAPHIC *> members;
+    std::vector<LENS *> lens_members;
+    if (!membersOf(graphics, members, where) || !membersOf(lenses, lens_members, where))
+        return;
+    const ptrdiff_t at = indexOf(members, graphic);
+    const ptrdiff_t last = ptrdiff_t(members.size()) - 1;
+    if (at < 0 || (!upward && at == 0) || (upward && at == last))
+        return;
+    GRAPHIC *const follower = at < last ? members[size_t(at) + 1] : nullptr;
+    const ptrdiff_t lens_at = indexOf(lens_members, graphic);
+    LENS *const lens_follower =
+        lens_at >= 0 && size_t(lens_at) + 1 < lens_members.size() ? lens_members[size_t(lens_at) + 1] : nullptr;
+
+    graphics->removeMember(graphic);
+    GRAPHIC *anchor = nullptr;
+    if (!errorPending()) {
+        if (count <= 0) {
+            if (upward)
+                graphics->addAtEnd(graphic);
+            else
+                graphics->addAtBeginning(graphic);
+            if (!lens_members.empty())
+                anchor = upward ? lens_members.back() : lens_members.front();
+        } else {
+            ptrdiff_t reached = at;
+            for (int32_t step = 0; step < count; ++step) {
+                const ptrdiff_t next = upward ? reached + 1 : reached - 1;
+                if (next < 0 || next > last)
+                    break;
+                reached = next;
+                if (members[size_t(reached)]->isLens())
+                    anchor = members[size_t(reached)];
+            }
+            addNextTo(graphics, graphic, members[size_t(reached)], upward);
+        }
+    }
+    // Only a lens has a place in the lens list to move.
+    if (!errorPending() && anchor != nullptr && anchor != graphic && lens_at >= 0) {
+        lenses->removeMember(graphic);
+        if (!errorPending())
+            addNextTo(lenses, graphic, anchor, upward);
+    }
+    if (errorPending()) {
+        putBack(graphics, graphic, follower);
+        if (lens_at >= 0)
+            putBack(lenses, graphic, lens_follower);
+    }
+}
+
+void PICTURE::moveSelectionDownward(int32_t)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::moveSelectionDownward( long )";
+    SELECTION *selection = nullptr;
+    viewSelection(&selection);
+    if (errorPending() || selection == nullptr)
+        return;
+    if (selection->viewMode() != SELECTION_OF_GROUPS && selection->viewMode() != SELECTION_OF_SEVERAL)
+        return;
+    GRAPHIC_LIST *graphics = nullptr;
+    LENS_LIST *lenses = nullptr;
+    if (currentLists(this, &graphics, &lenses, where) == nullptr)
+        return;
+    std::vector<GRAPHIC *> members;
+    if (!membersOf(graphics, members, where))
+        return;
+    std::vector<GRAPHIC *> chosen;
+    ptrdiff_t last_at = -1;
+    for (size_t i = 0; i < members.size() && !errorPending(); ++i) {
+        if (!members[i]->isLens())
+            continue;
+        Boolean selected = FALSE;
+        selection->isSelected(members[i], &selected);
+        if (selected) {
+            chosen.push_back(members[i]);
+            last_at = ptrdiff_t(i);
+        }
+    }
+    // No lens, or the lenses are already the bottom ones.
+    if (errorPending() || chosen.empty() || last_at == ptrdiff_t(chosen.size()) - 1)
+        return;
+    for (auto it = chosen.rbegin(); it != chosen.rend() && !errorPending(); ++it) {
+        graphics->removeMember(*it);
+        if (!errorPending())
+            lenses->removeMember(*it);
+        if (!errorPending())
+            graphics->addAtBeginning(*it);
+        if (!errorPending())
+            lenses->addAtBeginning(static_cast<LENS *>(*it));
+    }
+    const BBOX box = truncatedBox(selection->viewBBox());
+    if (errorPending() || box.isEmpty())
+        return;
+    BBOX roi, clip;
+    replayFromEdit(chosen.front(), nullptr, box, &roi, &clip, FALSE);
+    if (!errorPending())
+        noteDamage(roi, clip);
+}
+
+void PICTURE::moveSelectionUpward(int32_t count)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::moveSelectionUpward( long )";
+    SELECTION *selection = nullptr;
+    viewSelection(&selection);
+    if (errorPending() || selection == nullptr)
+        return;
+    if (selection->viewMode() != SELECTION_OF_GROUPS && selection->viewMode() != SELECTION_OF_SEVERAL)
+        return;
+    GRAPHIC_LIST *graphics = nullptr;
+    LENS_LIST *lenses = nullptr;
+    if (currentLists(this, &graphics, &lenses, where) == nullptr)
+        return;
+    std::vector<GRAPHIC *> members;
+    if (!membersOf(graphics, members, where))
+        return;
+    std::vector<GRAPHIC *> chosen;
+    GRAPHIC *restart = nullptr;
+    BBOX collected;
+    for (GRAPHIC *member : members) {
+        if (errorPending())
+            return;
+        if (!member->isLens())
+            continue;
+        Boolean selected = FALSE;
+        selection->isSelected(member, &selected);
+        if (errorPending())
+            return;
+        if (!selected) {
+            if (!chosen.empty() && restart == nullptr)
+                restart = member;
+            continue;
+        }
+        chosen.push_back(member);
+        BBOX overlap;
+        viewOverlapBBox(member, FALSE, count, overlap);
+        uniteBox(collected, overlap);
+    }
+    if (errorPending() || restart == nullptr)
+        return;
+    for (GRAPHIC *lens : chosen) {
+        graphics->removeMember(lens);
+        if (!errorPending())
+            lenses->removeMember(lens);
+        if (!errorPending())
+            graphics->addAtEnd(lens);
+        if (!errorPending())
+            lenses->addAtEnd(static_cast<LENS *>(lens));
+        if (errorPending())
+            return;
+    }
+    if (collected.isEmpty())
+        return;
+    BBOX roi, clip;
+    replayFromEdit(restart, nullptr, collected, &roi, &clip, FALSE);
+    if (!errorPending())
+        noteDamage(roi, clip);
+}
+
+void PICTURE::insertGraphicBefore(GRAPHIC *graphic, GRAPHIC *anchor)
+{
+    insertGraphicNextTo(graphic, anchor, FALSE, "PICTURE::insertGraphicBefore( GRAPHIC *, GRAPHIC * )");
+}
+
+void PICTURE::insertGraphicAfter(GRAPHIC *graphic, GRAPHIC *anchor)
+{
+    insertGraphicNextTo(graphic, anchor, TRUE, "PICTURE::insertGraphicAfter( GRAPHIC *, GRAPHIC * )");
+}
+
+// The new graphic joins the anchor's op layer.  A new lens goes next to
+// the anchor in the lens list too; when the anchor is no lens, next to the
+// nearest lens on the far side, so the lens order follows the graphics.
+void PICTURE::insertGraphicNextTo(GRAPHIC *graphic, GRAPHIC *anchor, Boolean after, const char *where)
+{
+    CALL_GUARD guard;
+    if (graphic == nullptr || anchor == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    OP_LAYER *layer = dynamic_cast<OP_LAYER *>(anchor->viewRef1());
+    if (layer == nullptr)
+        viewCurrOpLayer(this, &layer);
+    GRAPHIC_LIST *graphics = nullptr;
+    LENS_LIST *lenses = nullptr;
+    if (!errorPending() && layer != nullptr)
+        layer->viewGraphicList(&graphics);
+    if (!errorPending() && layer != nullptr)
+        layer->viewLensList(&lenses);
+    if (!errorPending() && (graphics == nullptr || lenses == nullptr))
+        reportInvalidInvocation(where);
+    std::vector<GRAPHIC *> members;
+    if (errorPending() || !membersOf(graphics, members, where))
+        return;
+    const ptrdiff_t at = indexOf(members, anchor);
+    if (at < 0) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    graphic->setRef1(layer);
+    addNextTo(graphics, graphic, anchor, after);
+    if (errorPending() || !graphic->isLens())
+        return;
+    GRAPHIC *lens_anchor = anchor->isLens() ? anchor : nullptr;
+    if (lens_anchor == nullptr) {
+        if (after) {
+            for (ptrdiff_t i = at - 1; i >= 0 && lens_anchor == nullptr; --i)
+                lens_anchor = members[size_t(i)]->isLens() ? members[size_t(i)] : nullptr;
+        } else {
+            for (size_t i = size_t(at) + 1; i < members.size() && lens_anchor == nullptr; ++i)
+                lens_anchor = members[i]->isLens() ? members[i] : nullptr;
+        }
+    }
+    if (lens_anchor != nullptr)
+        addNextTo(lenses, graphic, lens_anchor, after);
+    else if (after)
+        lenses->addAtBeginning(static_cast<LENS *>(graphic));
+    else
+        lenses->addAtEnd(static_cast<LENS *>(graphic));
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        graphics->removeMember(graphic);
+    }
+}
+
+void PICTURE::appendGraphic(GRAPHIC *graphic) { addGraphicAtEnd(graphic, TRUE, "PICTURE::appendGraphic( GRAPHIC * )"); }
+
+void PICTURE::prependGraphic(GRAPHIC *graphic)
+{
+    addGraphicAtEnd(graphic, FALSE, "PICTURE::prependGraphic( GRAPHIC * )");
+}
+
+void PICTURE::addGraphicAtEnd(GRAPHIC *graphic, Boolean at_end, const char *where)
+{
+    CALL_GUARD guard;
+    GRAPHIC_LIST *graphics = nullptr;
+    LENS_LIST *lenses = nullptr;
+    OP_LAYER *layer = graphic != nullptr ? currentLists(this, &graphics, &lenses, where) : nullptr;
+    if (layer == nullptr) {
+        if (!errorPending())
+            reportInvalidInvocation(where);
+        return;
+    }
+    graphic->setRef1(layer);
+    if (at_end)
+        graphics->addAtEnd(graphic);
+    else
+        graphics->addAtBeginning(graphic);
+    if (errorPending() || !graphic->isLens())
+        return;
+    if (at_end)
+        lenses->addAtEnd(static_cast<LENS *>(graphic));
+    else
+        lenses->addAtBeginning(static_cast<LENS *>(graphic));
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        graphics->removeMember(graphic);
+    }
+}
+
+void PICTURE::viewBaseGraphicCount(int32_t *count_ptr)
+{
+    CALL_GUARD guard;
+    *count_ptr = 0;
+    GRAPHIC_LIST *graphics = nullptr;
+    viewBaseGraphicList(&graphics);
+    if (!errorPending() && graphics != nullptr)
+        *count_ptr = graphics->viewCount();
+}
+
+void PICTURE::viewLensCount(int32_t *count_ptr)
+{
+    CALL_GUARD guard;
+    *count_ptr = 0;
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(this, &layer);
+    LENS_LIST *lenses = nullptr;
+    if (!errorPending() && layer != nullptr)
+        layer->viewLensList(&lenses);
+    if (!errorPending() && lenses != nullptr)
+        *count_ptr = lenses->viewCount();
+}

@@ -1,0 +1,140 @@
+// Fast mode (the picture working on stores reduced by the view's zoom-out
+// factor) and the thumbnail brought up to date one changed tile at a time.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/tests/container_test_support.h"
+#include "picture/picture/picture.h"
+#include "picture/tests/lens_replay_support.h"
+#include "picture/tests/picture_object_doubles.h"
+#include "picture/tests/replay_test_support.h"
+#include "pixels/bit_array.h"
+#include "pixels/curr_pix_store.h"
+#include "foundation/page.h"
+
+namespace {
+
+class PictureFastMode : public ContainerTestOf<REPLAY_TEST_SESSION> {
+protected:
+    static constexpr int32_t W = 64, H = 48;
+
+    void SetUp() override
+    {
+        ContainerTestOf<REPLAY_TEST_SESSION>::SetUp();
+        registerPictureTestTypes();
+        TY_PATH path = pathOf("fast.tsy");
+        picture = makeWhitePicture(&path, W, H);
+        ASSERT_FALSE(errorPending());
+        session->currentPicture = picture.get();
+    }
+    void TearDown() override
+    {
+        resetErrorState();
+        session->currentPicture = nullptr;
+        if (picture != nullptr) {
+            picture->setThumbnailSource(nullptr);
+            picture->flush();
+            picture->forceClose();
+        }
+        picture.reset();
+        ContainerTestOf<REPLAY_TEST_SESSION>::TearDown();
+    }
+    int32_t currentScale()
+    {
+        PIX_STORE *store = nullptr;
+        picture->viewCurrPixStore(&store);
+        return store != nullptr ? store->scaleFactor() : 0;
+    }
+
+    std::unique_ptr<PICTURE> picture;
+};
+
+// Entering, re-scaling by zoom and leaving fast mode; the stores follow the
+// factor, and the open version at factor 1 keeps none of its own.
+TEST_F(PictureFastMode, FactorFollowsTheZoom)
+{
+    const BBOX whole(0, 0, W - 1, H - 1);
+    picture->noteZoomChanged(-3, whole);  // fast mode off: nothing
+    EXPECT_FALSE(picture->isInFastMode());
+    EXPECT_EQ(currentScale(), 1);
+
+    struct STEP {
+        const char *what;
+        int32_t level;  // a zoom level, or the factor set when `set`
+        bool set;
+        int32_t factor;
+        int32_t scale;
+    } const steps[] = {
+        {"enter at 4", 4, true, 4, 4},
+        {"zoom out to -2", -2, false, 3, 3},
+        {"zoom in", 2, false, 1, 1},    // stays in fast mode at factor 1
+        {"again at 1", 1, true, 1, 1},  // the factor in force: nothing
+        {"leave", 0, true, 0, 1},
+    };
+    for (const STEP &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.set)
+            picture->setFastModeFactor(step.level, whole, FALSE);
+        else
+            picture->noteZoomChanged(step.level, whole);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        EXPECT_EQ(picture->viewFastModeFactor(), step.factor);
+        EXPECT_EQ(picture->isInFastMode(), step.factor != 0 ? TRUE : FALSE);
+        EXPECT_EQ(currentScale(), step.scale);
+    }
+}
+
+// The reduction from a source to its thumbnail takes the larger ratio.
+TEST(ThumbnailFactor, LargerOfTheRatios)
+{
+    struct CASE {
+        uint32_t w, h, tw, th;
+        int32_t factor;
+    } const cases[] = {
+        {300, 200, 100, 100, 3}, {200, 300, 100, 100, 3}, {100, 100, 100, 100, 1},
+        {101, 50, 100, 100, 2},  {50, 50, 100, 100, 1},   {300, 200, 0, 100, 1},
+    };
+    for (const CASE &k : cases)
+        EXPECT_EQ(PICTURE::thumbnailFactor(k.w, k.h, k.tw, k.th), k.factor) << k.w << "x" << k.h;
+}
+
+// Each step takes the next changed tile after the one handled last,
+// wrapping to the start once; with none left the step answers false and
+// the source is no longer marked changed.
+TEST_F(PictureFastMode, ThumbnailStepsWrapAround)
+{
+    TY_PATH path = pathOf("thumb.ras");
+    CURR_PIX_STORE source(&path);
+    source.createDefault(W, H, OTYPE_RGBA, 16, 16);
+    ASSERT_FALSE(errorPending());
+    picture->setThumbnailSource(&source);
+    auto edit = [&](int32_t tile) {
+        PAGE *page = nullptr;
+        source.editPage(tile, &page);
+        source.freePage(page);
+    };
+    BIT_ARRAY *changed = nullptr;
+    source.viewEditedTiles(&changed);
+    edit(2);
+    edit(4);
+    EXPECT_TRUE(picture->updateThumbnailStep());
+    EXPECT_FALSE(changed->testBit(2));
+    EXPECT_TRUE(changed->testBit(4));
+    EXPECT_TRUE(picture->updateThumbnailStep());
+    edit(1);  // behind the tile handled last
+    edit(5);
+    EXPECT_TRUE(picture->updateThumbnailStep());
+    EXPECT_FALSE(changed->testBit(5));
+    EXPECT_TRUE(changed->testBit(1));
+    EXPECT_TRUE(picture->updateThumbnailStep());
+    EXPECT_FALSE(changed->testBit(1));
+    EXPECT_FALSE(picture->updateThumbnailStep());
+    EXPECT_FALSE(source.isChanged());
+    EXPECT_FALSE(picture->updateThumbnailStep());
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    picture->setThumbnailSource(nullptr);
+    source.close(FALSE);
+}
+
+} // namespace
