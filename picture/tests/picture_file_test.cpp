@@ -817,3 +817,33 @@ TEST_F(PictureFileTest, NewGraphicsJoinTheCurrentOpLayer)
 }
 
 } // namespace
+
+namespace {
+
+// The picture box and the changed area are two fields of the root: setting
+// the box leaves the union of the damage alone, and both come back from
+// the saved file.
+TEST_F(PictureFileTest, PictureBoxAndChangedAreaSurviveASaveApart)
+{
+    auto picture = blank("boxes.tsy", 40, 30);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    picture->noteChangedArea(BBOX(2, 3, 9, 7));
+    setPictureBBox(picture.get(), BBOX(0, 0, 63, 31));
+    picture->noteChangedArea(BBOX(5, 1, 6, 12));
+    picture->commit();
+    picture->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    picture->open(FALSE, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    BBOX box;
+    viewPictureBBox(picture.get(), box);
+    EXPECT_EQ(box, BBOX(0, 0, 63, 31));
+    BBOX changed;
+    picture->viewChangedArea(&changed);
+    EXPECT_EQ(changed, BBOX(2, 1, 9, 12));
+    picture->close(FALSE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+} // namespace
