@@ -80,13 +80,21 @@ float heldCoordinate(float numerator, float divisor)
 
 } // namespace
 
+Boolean matrixMapPointChecked(FLOAT_POINT &out, const float *m, const FLOAT_POINT &in)
+{
+    const float x = in.x, y = in.y;
+    const float w = m[6] * x + m[7] * y + m[8];
+    const float nx = m[0] * x + m[1] * y + m[2];
+    const float ny = m[3] * x + m[4] * y + m[5];
+    out.tag = 0;
+    out.x = heldCoordinate(nx, w);
+    out.y = heldCoordinate(ny, w);
+    return w != 0.0f && std::isfinite(nx / w) && std::isfinite(ny / w) ? TRUE : FALSE;
+}
+
 FLOAT_POINT &matrixMapPoint(FLOAT_POINT &out, const float *m, const FLOAT_POINT &in)
 {
-    float x = in.x, y = in.y;
-    float w = m[6] * x + m[7] * y + m[8];
-    out.tag = 0;
-    out.x = heldCoordinate(m[0] * x + m[1] * y + m[2], w);
-    out.y = heldCoordinate(m[3] * x + m[4] * y + m[5], w);
+    matrixMapPointChecked(out, m, in);
     return out;
 }
 

@@ -21,6 +21,10 @@ void cofactors3x3(const float *m, float *out);
 // +-2^24: a point the divisor sends to infinity lands there, never at
 // infinity.
 FLOAT_POINT &matrixMapPoint(FLOAT_POINT &out, const float *m, const FLOAT_POINT &in);
+// The same, answering whether the point has an image in the plane: FALSE
+// when the divisor is 0 or the result is no finite number (`out` is then
+// the held value).
+Boolean matrixMapPointChecked(FLOAT_POINT &out, const float *m, const FLOAT_POINT &in);
 FLOAT_POINT &matrixMapLongPoint(FLOAT_POINT &out, const float *m, const LONG_POINT &in);
 
 // Every element within 0.001 of the identity's.
