@@ -32,6 +32,16 @@
 #include "pixels/tile.h"
 #include "platform/binary_stream.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define LW_LSAN_SCOPES 1
+#endif
+#endif
+#ifndef LW_LSAN_SCOPES
+#define LW_LSAN_SCOPES 0
+#endif
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -703,6 +713,47 @@ TEST_F(PictureFileTest, ReducedCopyIsRemadeForEachCallAndGoesWithTheStores)
     EXPECT_EQ(manager->viewTmpStoreCount(), 0u);
     EXPECT_EQ(scratchFiles(), 0);
     EXPECT_FALSE(errorPending());
+}
+
+} // namespace
+
+namespace {
+
+// A reduction that fails part-way keeps no half-filled copy: the picture
+// answers its work store again and the scratch store goes back.
+TEST_F(PictureFileTest, AFailedReducedCopyLeavesNoCopy)
+{
+    auto picture = blank("rf.tsy", 300, 200);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    PIX_STORE *src = nullptr;
+    picture->viewSrcPixStore(&src);
+    SCRATCH_MANAGER *manager = session->viewScratchManager();
+    int failures = 0;
+    for (int32_t writes = 0; writes < 200; ++writes) {
+        SCOPED_TRACE(writes);
+#if LW_LSAN_SCOPES
+        // The refused scratch raster's own pages are its affair.
+        __lsan::ScopedDisabler scratchPagesLeak;
+#endif
+        setWriteFailureAfter(writes);
+        PIX_STORE *reduced = nullptr;
+        picture->makeReducedCopy(2, &reduced);
+        setWriteFailureAfter(-1);
+        if (!errorPending()) {
+            ASSERT_NE(reduced, nullptr);
+            break;
+        }
+        ++failures;
+        resetErrorState();
+        EXPECT_EQ(reduced, nullptr);
+        PIX_STORE *view = nullptr;
+        picture->viewReducedSrcStore(&view);
+        EXPECT_EQ(view, src);
+        EXPECT_EQ(manager->viewTmpStoreCount(), 0u);
+    }
+    EXPECT_GT(failures, 0);
+    picture->close(TRUE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
 }
 
 } // namespace
