@@ -1,4 +1,5 @@
 #include "editor/session.h"
+#include "editor/session_hosts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +77,6 @@ template <class T> void releaseAndDrop(T *&library)
 }
 
 // Classes of higher layers the session makes by their stored type.
-constexpr int32_t SESSION_FILL_INTERP_TYPE = 31;
 constexpr int32_t BUILD_UP_EFFECT_TYPE = 170;
 }
 

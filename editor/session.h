@@ -18,6 +18,7 @@ class CACHE_MANAGER;
 class COLOR;
 class PICTURE;
 class PICTURE_CACHE;
+class PICTURE_DIRECTORY;
 class LOADED_PAGE_LIST;
 class SCRATCH_MANAGER;
 class BRUSH_LIB_CACHE;
@@ -376,6 +377,10 @@ public:
     void viewCurrentBrushLibDir(BRUSH_LIB_DIRECTORY **out);
     void viewCurrentPatternLibDir(PATTERN_LIB_DIRECTORY **out);
     void viewCurrentTextureLibDir(TEXTURE_LIB_DIRECTORY **out);
+    // The folder of pictures (slot 16): "picture_folder" in the library
+    // folder, created on disk and made on first request; a failure leaves
+    // the slot empty for the next request to try again.
+    void viewCurrentPicDir(PICTURE_DIRECTORY **out);
     static void setLibraryFolder(const char *folderPath);
     static const char *viewLibraryFolder();
 
@@ -440,6 +445,11 @@ public:
     int32_t showFormattedMessage(int32_t textId, const char *insert1, const char *insert2);
     // The dialog form, answering whether the first button (OK) was chosen.
     Boolean askMessage(int32_t textId);
+    // With a caption (above 0) and a style (not 0) the message box of the
+    // text and caption in that style, answering whether it ended with OK
+    // (box result 1); otherwise the dialog form.
+    static constexpr int32_t MESSAGE_BOX_OK = 1;
+    Boolean askMessage(int32_t textId, int32_t captionId, int32_t style);
 
     // Whether message boxes for pending errors are suppressed.
     Boolean isQuiet() const { return quiet; }
@@ -540,6 +550,7 @@ private:
     BRUSH_LIB_DIRECTORY *brushLibDir = nullptr;
     PATTERN_LIB_DIRECTORY *patternLibDir = nullptr;
     TEXTURE_LIB_DIRECTORY *textureLibDir = nullptr;
+    PICTURE_DIRECTORY *pictureDir = nullptr;
     PIX_VEC_LIST *scratchPixVecList = nullptr;
     SESSION_PIX_VEC *sessionPixVec = nullptr;
 };

@@ -17,7 +17,7 @@
 namespace {
 
 // The slots whose objects the session makes and deletes itself.
-constexpr int32_t OWN_SLOTS[] = {5, 6, 7, 10, 11, 13, 18, 21, 22, 24, 28, 29, 30, 31, 33, 34, 36};
+constexpr int32_t OWN_SLOTS[] = {5, 6, 7, 10, 11, 13, 16, 18, 21, 22, 24, 28, 29, 30, 31, 33, 34, 36};
 
 // The slots whose objects others make and the session deletes at its end.
 constexpr int32_t ADOPTED_SLOTS[] = {17, 19, 20, 23, 25, 27, 35};
@@ -44,6 +44,7 @@ void SESSION::fillOwnSlots()
     slots[33] = selection;
     slots[34] = opClipboard;
     slots[36] = sourcePictures;
+    slots[16] = pictureDir;
     slots[18] = brushLibDir;
     slots[21] = patternLibDir;
     slots[22] = textureLibDir;
@@ -231,4 +232,14 @@ Boolean SESSION::askMessage(int32_t textId)
     if (host == nullptr)
         return FALSE;
     return Boolean(host->showMessageDialog(::loadString(textId)) == 0);
+}
+
+Boolean SESSION::askMessage(int32_t textId, int32_t captionId, int32_t style)
+{
+    if (captionId <= 0 || style == 0)
+        return askMessage(textId);
+    MESSAGE_HOST *host = currentMessageHost();
+    if (host == nullptr)
+        return FALSE;
+    return Boolean(host->showMessageBox(::loadString(textId), ::loadString(captionId), style) == MESSAGE_BOX_OK);
 }

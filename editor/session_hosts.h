@@ -1,23 +1,31 @@
-// What selections and masks ask of the session, answered from its current
-// picture and editor.  The session makes one with its selection and
+// What selections, masks and shapes ask of the session, answered from its
+// current picture and editor, and the interior fill interpreter that
+// bit-mask maps fill outlines with.  The session makes one with its selection and
 // installs it for its lifetime.
 #pragma once
 
 #include <cstdint>
 
+#include "geometry/shape_services.h"
+#include "masks/shape_filler.h"
 #include "picture/op_masks/attenuator.h"
 #include "picture/objects/selection.h"
 
 class SESSION;
 
-class SESSION_HOSTS : public SELECTION_HOST, public ATTENUATOR_HOST {
+// The painting layer's fill interpreter, which the session makes by its
+// stored type.
+constexpr int32_t SESSION_FILL_INTERP_TYPE = 31;
+
+class SESSION_HOSTS : public SELECTION_HOST, public ATTENUATOR_HOST, public SHAPE_HOST, public SHAPE_FILLER {
 public:
     explicit SESSION_HOSTS(SESSION *session) : session(session) {}
     ~SESSION_HOSTS() override;
     SESSION_HOSTS(const SESSION_HOSTS &) = delete;
     SESSION_HOSTS &operator=(const SESSION_HOSTS &) = delete;
 
-    // Installed as both hosts; uninstalled where still in force.
+    // Installed as every host and the filler; uninstalled where still in
+    // force.
     void install();
     void uninstall();
 
@@ -34,6 +42,16 @@ public:
     Boolean isDisplaySuspended() override;
     SHAPE_BAND_LAYER *viewRbandLayer() override;
     OP_RASTER_MGR *viewOpRasterMgr() override;
+
+    // The shapes' questions: the busy indicator, messages, and the size of
+    // the current picture.
+    void updateBeachBall() override;
+    void showMessage(int32_t text_id, int32_t caption_id, int32_t style) override;
+    Boolean viewPictureSize(int32_t &width, int32_t &height) override;
+
+    // The painting layer's fill interpreter, made through the object
+    // factory (the painting layer lies above the session's).
+    GEOM_INTERP *newInteriorInterpreter() override;
 
 private:
     PICTURE *picture() const;

@@ -5,10 +5,12 @@
 #include "editor/session.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "foundation/os_file.h"
 #include "foundation/ty_path.h"
 #include "picture/libraries/library_caches.h"
 #include "picture/libraries/library_directories.h"
 #include "picture/libraries/picture_cache.h"
+#include "picture/libraries/picture_directory.h"
 #include "platform/user_folders.h"
 #include "resources/string_table.h"
 
@@ -112,9 +114,35 @@ void SESSION::viewCurrentTextureLibDir(TEXTURE_LIB_DIRECTORY **out)
     *out = textureLibDir;
 }
 
+void SESSION::viewCurrentPicDir(PICTURE_DIRECTORY **out)
+{
+    CALL_GUARD guard;
+    static const char where[] = "SESSION::viewCurrentPicDir( )";
+    *out = nullptr;
+    if (pictureDir == nullptr) {
+        TY_PATH folder = libraryFolder("picture_folder");
+        Boolean did_exist = FALSE;
+        OS_FILE::createDirectory(&folder, &did_exist);
+        if (errorPending())
+            return;
+        makeOnFirstUse(&pictureDir, where, static_cast<const TY_PATH *>(&folder));
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete pictureDir;
+            pictureDir = nullptr;
+            return;
+        }
+        slots[16] = pictureDir;
+    }
+    *out = pictureDir;
+}
+
 // The folders go before the caches; the caches delete their libraries.
 void SESSION::deleteLibraryObjects()
 {
+    delete pictureDir;
+    pictureDir = nullptr;
+    slots[16] = nullptr;
     delete brushLibDir;
     delete patternLibDir;
     delete textureLibDir;

@@ -9,6 +9,8 @@
 #include "editor/session_picture_ops.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "foundation/pers_types.h"
+#include "geometry/geom_interp.h"
 #include "picture/objects/op_layer.h"
 #include "picture/picture/picture.h"
 #include "picture/objects/picture_root.h"
@@ -20,6 +22,8 @@ void SESSION_HOSTS::install()
 {
     SELECTION::setHost(this);
     ATTENUATOR_HOST::install(this);
+    installShapeHost(this);
+    installShapeFiller(this);
 }
 
 void SESSION_HOSTS::uninstall()
@@ -28,6 +32,54 @@ void SESSION_HOSTS::uninstall()
         SELECTION::setHost(nullptr);
     if (ATTENUATOR_HOST::current() == this)
         ATTENUATOR_HOST::install(nullptr);
+    if (currentShapeHost() == this)
+        installShapeHost(nullptr);
+    if (viewShapeFiller() == this)
+        installShapeFiller(nullptr);
+}
+
+void SESSION_HOSTS::updateBeachBall() { session->updateBeachBall(); }
+
+void SESSION_HOSTS::showMessage(int32_t text_id, int32_t caption_id, int32_t style)
+{
+    session->showMessage(text_id, caption_id, style);
+}
+
+Boolean SESSION_HOSTS::viewPictureSize(int32_t &width, int32_t &height)
+{
+    PICTURE *current = picture();
+    if (current == nullptr)
+        return FALSE;
+    CALL_GUARD guard;
+    int32_t w = 0, h = 0;
+    {
+        NESTED_LEVEL probe;
+        current->viewRefSize(&w, &h);
+        if (errorPending()) {
+            clearError();
+            return FALSE;
+        }
+    }
+    width = w;
+    height = h;
+    return TRUE;
+}
+
+GEOM_INTERP *SESSION_HOSTS::newInteriorInterpreter()
+{
+    CALL_GUARD guard;
+    static const char where[] = "SESSION_HOSTS::newInteriorInterpreter( )";
+    PERS_BUILDER builder = viewPersBuilder(SESSION_FILL_INTERP_TYPE);
+    PERS_OBJECT *made = builder != nullptr ? builder(newPersArgs(SESSION_FILL_INTERP_TYPE, 4, 4)) : nullptr;
+    GEOM_INTERP *interp = dynamic_cast<GEOM_INTERP *>(made);
+    if (interp == nullptr || errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete made;
+        interp = nullptr;
+    }
+    if (interp == nullptr && !errorPending())
+        reportInvalidInvocation(where);
+    return interp;
 }
 
 PICTURE *SESSION_HOSTS::picture() const

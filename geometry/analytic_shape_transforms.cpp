@@ -285,8 +285,7 @@ void ANALYTIC_SHAPE::transformKnots(const float m[9])
     const int32_t n = knots->viewMemberCount();
     std::vector<FLOAT_POINT> mapped(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        matrixMapPoint(mapped[size_t(i)], m, knots->viewPoint(i));
-        if (!std::isfinite(mapped[size_t(i)].x) || !std::isfinite(mapped[size_t(i)].y)) {
+        if (!matrixMapPointChecked(mapped[size_t(i)], m, knots->viewPoint(i))) {
             reportError(ERR_KNOT_AT_INFINITY, "The transform sends a knot to infinity",
                         "ANALYTIC_SHAPE::transformKnots( const float[3][3] )");
             return;

@@ -1,5 +1,6 @@
 #include "geometry/projective_matrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/error_slots.h"
@@ -55,15 +56,45 @@ void cofactors3x3(const float *m, float *out)
             out[3 * r + c] = at(c + 1, r + 1) * at(c + 2, r + 2) - at(c + 1, r + 2) * at(c + 2, r + 1);
 }
 
+namespace {
+
+// A mapped coordinate held to +-MAPPED_LIMIT.  A point on the transform's
+// horizon (divisor 0) has no image in the plane; it lands at the limit on
+// the side of its numerator (0 when that is 0 too), far outside any
+// picture yet finite, so that the boxes and scan conversions of a mapped
+// shape stay within their integer ranges.
+constexpr float MAPPED_LIMIT = 16777216.0f;
+
+float heldCoordinate(float numerator, float divisor)
+{
+    if (divisor == 0.0f || std::isnan(divisor)) {
+        if (numerator == 0.0f || std::isnan(numerator))
+            return 0.0f;
+        return numerator > 0.0f ? MAPPED_LIMIT : -MAPPED_LIMIT;
+    }
+    const float value = numerator / divisor;
+    if (std::isnan(value))
+        return 0.0f;
+    return std::clamp(value, -MAPPED_LIMIT, MAPPED_LIMIT);
+}
+
+} // namespace
+
+Boolean matrixMapPointChecked(FLOAT_POINT &out, const float *m, const FLOAT_POINT &in)
+{
+    const float x = in.x, y = in.y;
+    const float w = m[6] * x + m[7] * y + m[8];
+    const float nx = m[0] * x + m[1] * y + m[2];
+    const float ny = m[3] * x + m[4] * y + m[5];
+    out.tag = 0;
+    out.x = heldCoordinate(nx, w);
+    out.y = heldCoordinate(ny, w);
+    return w != 0.0f && std::isfinite(nx / w) && std::isfinite(ny / w) ? TRUE : FALSE;
+}
+
 FLOAT_POINT &matrixMapPoint(FLOAT_POINT &out, const float *m, const FLOAT_POINT &in)
 {
-    float x = in.x, y = in.y;
-    float w = m[6] * x + m[7] * y + m[8];
-    float mx = (m[0] * x + m[1] * y + m[2]) / w;
-    float my = (m[3] * x + m[4] * y + m[5]) / w;
-    out.tag = 0;
-    out.x = mx;
-    out.y = my;
+    matrixMapPointChecked(out, m, in);
     return out;
 }
 

@@ -17,8 +17,14 @@ void matrixMultiply(const float *a, const float *b, float *out);
 // The adjugate (det(m) times the inverse), which serves as the inverse of
 // a projective transform: a common factor does not move mapped points.
 void cofactors3x3(const float *m, float *out);
-// The mapped point, tag 0; returns `out`.
+// The mapped point, tag 0; returns `out`.  Coordinates are held to
+// +-2^24: a point the divisor sends to infinity lands there, never at
+// infinity.
 FLOAT_POINT &matrixMapPoint(FLOAT_POINT &out, const float *m, const FLOAT_POINT &in);
+// The same, answering whether the point has an image in the plane: FALSE
+// when the divisor is 0 or the result is no finite number (`out` is then
+// the held value).
+Boolean matrixMapPointChecked(FLOAT_POINT &out, const float *m, const FLOAT_POINT &in);
 FLOAT_POINT &matrixMapLongPoint(FLOAT_POINT &out, const float *m, const LONG_POINT &in);
 
 // Every element within 0.001 of the identity's.

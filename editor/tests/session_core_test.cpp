@@ -244,6 +244,34 @@ TEST_F(SessionCore, FormattedMessageFillsItsInserts)
     EXPECT_NE(host.shown[1].text.find("An additional %2 MB"), std::string::npos);
 }
 
+// askMessage: a caption above 0 with a style not 0 asks through a message
+// box (OK is result 1), anything else through the dialog (OK is the first
+// button).
+TEST_F(SessionCore, AskMessageTakesTheBoxOrTheDialogForm)
+{
+    SESSION session;
+    installMessageHost(&host);
+    const struct {
+        int32_t caption, style, answer;
+        bool box, ok;
+    } cases[] = {
+        {-1, 0, 0, false, true}, {-1, 0, 1, false, false}, {4044, 0, 0, false, true},
+        {-1, 33, 0, false, true}, {4044, 33, 1, true, true}, {4044, 33, 2, true, false},
+        {4044, 33, 0, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.caption) + " " + std::to_string(c.style) + " " + std::to_string(c.answer));
+        host.shown.clear();
+        host.answers = {c.answer};
+        EXPECT_EQ(bool(session.askMessage(3004, c.caption, c.style)), c.ok);
+        ASSERT_EQ(host.shown.size(), 1u);
+        EXPECT_EQ(!host.shown[0].caption.empty(), c.box);
+        if (c.box) {
+            EXPECT_EQ(host.shown[0].style, c.style);
+        }
+    }
+}
+
 TEST_F(SessionCore, ClosingEditors)
 {
     SESSION session;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/session.h"
+#include "picture/libraries/picture_directory.h"
 #include "foundation/byte_fields.h"
 #include "picture/libraries/element.h"
 #include "picture/libraries/library_caches.h"
@@ -317,6 +318,27 @@ TEST_F(Libraries, AcquiredLibrariesOfEveryKindAreNotRemoved)
     textures->removeByName("Soft");
     EXPECT_EQ(errorCode[0], -46900);
     resetErrorState();
+}
+
+// The picture folder is made on first request, on disk and in slot 16, and
+// only then; the next request answers the same directory.
+TEST_F(Libraries, PictureFolderIsMadeOnFirstRequest)
+{
+    const std::string folder = root + "picture_folder";
+    EXPECT_EQ(session->viewSlot(16), nullptr);
+    EXPECT_EQ(pathKind(folder.c_str()), PATH_NONE);
+    PICTURE_DIRECTORY *pictures = nullptr;
+    session->viewCurrentPicDir(&pictures);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(pathKind(folder.c_str()), PATH_FOLDER);
+    EXPECT_EQ(session->viewSlot(16), static_cast<void *>(pictures));
+    PICTURE_DIRECTORY *again = nullptr;
+    session->viewCurrentPicDir(&again);
+    EXPECT_EQ(again, pictures);
+    int other = 0;
+    session->setSlot(16, &other);
+    EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION) << "the slot is the session's own";
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
 #include "editor/session.h"
+#include "geometry/shape_services.h"
+#include "masks/shape_filler.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "editor/tests/session_test_doubles.h"
 #include "foundation/error_slots.h"
@@ -250,6 +252,33 @@ TEST_F(SessionSelection, MasksSeeTheCurrentPictureThroughTheSession)
     session.setCurrentPicture(nullptr);
     EXPECT_FALSE(host->hasCurrentPicture());
     EXPECT_EQ(mask._syncZoomFactor(), 0);
+}
+
+// Shapes reach the session through the shape host, and bit-mask maps
+// their fill interpreter through the filler: both are the session's for
+// its lifetime; the picture size is the current picture's.
+TEST_F(SessionSelection, ShapesSeeTheSessionAndTheCurrentPictureSize)
+{
+    {
+        SESSION session;
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        SHAPE_HOST *host = currentShapeHost();
+        ASSERT_NE(host, nullptr);
+        EXPECT_NE(viewShapeFiller(), nullptr);
+        TY_PATH path(dir.path("sized.tsy").c_str());
+        PICTURE picture(&path);
+        makePicture(picture);
+        int32_t w = -1, h = -1;
+        EXPECT_FALSE(host->viewPictureSize(w, h)) << "no current picture";
+        session.setCurrentPicture(&picture);
+        ASSERT_TRUE(host->viewPictureSize(w, h));
+        EXPECT_EQ(w, 40);
+        EXPECT_EQ(h, 30);
+        session.setCurrentPicture(nullptr);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    EXPECT_EQ(currentShapeHost(), nullptr);
+    EXPECT_EQ(viewShapeFiller(), nullptr);
 }
 
 // The rubber-band switch and the canvas forwarders act on the current

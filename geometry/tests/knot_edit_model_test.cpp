@@ -13,6 +13,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/persd_array.h"
+#include "foundation/tests/model_test_support.h"
 #include "geometry/tests/shape_fixtures.h"
 
 namespace {
@@ -53,7 +54,8 @@ protected:
 
 TEST_F(KnotEditModel, RandomEditsKeepKnotsAndLoopSizes)
 {
-    const uint32_t base_seed = std::random_device{}();
+    // A fixed seed; LW_KNOT_EDIT_SEED replays another.  The seed is in every failure.
+    const uint32_t base_seed = uint32_t(modelEnvNumber("LW_KNOT_EDIT_SEED", 20261214));
     for (uint32_t run = 0; run < 40; ++run) {
         const uint32_t seed = base_seed + run;
         SCOPED_TRACE("seed " + std::to_string(seed));

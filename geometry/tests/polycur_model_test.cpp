@@ -12,6 +12,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "foundation/tests/model_test_support.h"
 #include "geometry/tests/polycur_fixtures.h"
 #include "geometry/tests/shape_fixtures.h"
 
@@ -45,7 +46,8 @@ void expectSame(TEST_POLYCUR &curve, const MODEL &m, int32_t upto)
 
 TEST(PolyCurModel, RandomEditsAgreeWithTheModel)
 {
-    const uint32_t base_seed = std::random_device{}();
+    // A fixed seed; LW_POLYCUR_SEED replays another.  The seed is in every failure.
+    const uint32_t base_seed = uint32_t(modelEnvNumber("LW_POLYCUR_SEED", 20261213));
     for (uint32_t run = 0; run < 20; ++run) {
         const uint32_t seed = base_seed + run;
         SCOPED_TRACE("seed " + std::to_string(seed));

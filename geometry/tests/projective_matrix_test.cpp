@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "foundation/error_slots.h"
 #include "geometry/projective_matrix.h"
@@ -159,6 +160,41 @@ TEST_F(ProjectiveMatrix, DegenerateBoxOrQuadrilateralIsRefused)
     resetErrorState();
     float m[9];
     EXPECT_TRUE(matrixBoxToQuad(square[0], square[1], square[2], square[3], good_box, m));
+}
+
+} // namespace
+
+namespace {
+
+// Points the perspective divide sends to infinity (divisor 0) or beyond the
+// plane of any picture land at +-2^24, never at infinity or NaN; ordinary
+// points map exactly.
+TEST(MatrixMapPoint, PointsOnTheHorizonStayFinite)
+{
+    // w = x - 10: the line x = 10 is the horizon.
+    const float m[9] = {1, 0, 0, 0, 1, 0, 1, 0, -10};
+    const struct {
+        float x, y;
+        float mx, my;
+    } cases[] = {
+        {12, 4, 6, 2},                 // ordinary: (12, 4) / 2
+        {10, 5, 16777216, 16777216},   // on the horizon, positive numerators
+        {10, -5, 16777216, -16777216}, // on the horizon, a negative one
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        FLOAT_POINT out;
+        matrixMapPoint(out, m, FLOAT_POINT(c.x, c.y));
+        EXPECT_TRUE(std::isfinite(out.x) && std::isfinite(out.y));
+        EXPECT_FLOAT_EQ(out.x, c.mx);
+        EXPECT_FLOAT_EQ(out.y, c.my);
+    }
+    // Nothing to divide either: the origin of the horizon, not NaN.
+    const float flat[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    FLOAT_POINT out;
+    matrixMapPoint(out, flat, FLOAT_POINT(3, 4));
+    EXPECT_EQ(out.x, 0.0f);
+    EXPECT_EQ(out.y, 0.0f);
 }
 
 } // namespace

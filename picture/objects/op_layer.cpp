@@ -967,8 +967,8 @@ void viewPictureBBox(PERS_OBJECT_FILE *file, BBOX &box)
 void setPictureBBox(PERS_OBJECT_FILE *file, const BBOX &box)
 {
     CALL_GUARD guard;
-    if (PICTURE_ROOT *root = rootOf(file)) {
+    // The changed area beside it is the union of the damage since the
+    // last save: the box it covers is no part of that.
+    if (PICTURE_ROOT *root = rootOf(file))
         root->setBox(PICTURE_ROOT_SHAPE_BOX, box);
-        root->setBox(PICTURE_ROOT_CHANGED_AREA, box);
-    }
 }

@@ -60,6 +60,11 @@ PICTURE_ROOT::PICTURE_ROOT(const ImplConstr &args) : PERS_OBJECT(args)
         upgradeLevel(type, PICTURE_ROOT_BODY, PICTURE_ROOT_SLOTS);
         return;
     }
+    // Zero bytes would read as a one-pixel box at (0, 0): nothing has
+    // changed yet and the region layer has nothing to redo.
+    for (const int32_t offset : {PICTURE_ROOT_CHANGED_AREA, PICTURE_ROOT_REMOVED_REGION_AREA,
+                                 PICTURE_ROOT_ADDED_REGION_AREA})
+        setBox(offset, BBOX());
     makeOwnedObjects();
 }
 
@@ -200,6 +205,22 @@ void PICTURE_ROOT::viewOpList(PERS_LINKED_LIST **list_ptr) const
 void PICTURE_ROOT::viewGroupList(GROUP_LIST **list_ptr) const
 {
     viewTyped(8, list_ptr, "PICTURE_ROOT::viewGroupList( )");
+}
+
+void PICTURE_ROOT::viewPendingGraphicList(GRAPHIC_LIST **list_ptr, Boolean make)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE_ROOT::viewPendingGraphicList( )";
+    viewTyped(11, list_ptr, where);
+    if (*list_ptr != nullptr || errorPending() || !make)
+        return;
+    GRAPHIC_LIST *made = new (std::nothrow) GRAPHIC_LIST(GRAPHIC_LIST::newArgs());
+    if (made == nullptr) {
+        reportOutOfMemory(where);
+        return;
+    }
+    setRef(11, made);
+    *list_ptr = made;
 }
 
 void PICTURE_ROOT::viewSelectedLensList(LENS_LIST **list_ptr) const

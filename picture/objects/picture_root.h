@@ -22,6 +22,7 @@
 class PERS_LINKED_LIST;
 class OP_LAYER;
 class OP_LAYER_LIST;
+class GRAPHIC_LIST;
 class GROUP_LIST;
 class LENS_LIST;
 class REGION;
@@ -71,6 +72,10 @@ public:
     // The recorded operation list (slot 3).
     void viewOpList(PERS_LINKED_LIST **list_ptr) const;
     void viewGroupList(GROUP_LIST **list_ptr) const;
+    // The graphics changed while redraw is suspended (slot 11), listed by
+    // reference, so that a picture saved meanwhile reopens with them.  A
+    // root without one answers null, or makes it when `make` is set.
+    void viewPendingGraphicList(GRAPHIC_LIST **list_ptr, Boolean make);
     void viewSelectedLensList(LENS_LIST **list_ptr) const;
     void viewTypedSnapshotList(SNAPSHOT_LIST **list_ptr) const;
     // The picture's selection (slot 6, notifying) and its second selection

@@ -98,6 +98,7 @@ PICTURE::~PICTURE()
             session->makePictureCurrent(nullptr);
         clearError();
     }
+    settleDeferredFile();
     if (!stores_lent) {
         // A picture destroyed while open lets its stores go first, so that
         // no store is left listed or open.

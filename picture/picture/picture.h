@@ -266,6 +266,10 @@ public:
     // itself out of step.
     void undo(Boolean *moved_ptr = nullptr) override;
     void redo(Boolean *moved_ptr = nullptr) override;
+    // Several levels back or forward at once, every container in step, as
+    // far as every container has levels; curr_layer_index follows.
+    void undo(int32_t levels, Boolean *moved_ptr);
+    void redo(int32_t levels, Boolean *moved_ptr);
     void undoRedoAll(Boolean to_first);
     void rollback() override;
     void softCommit() override;
@@ -612,7 +616,7 @@ public:
     void refreshSelection();
     void notePendingGraphic(GRAPHIC *graphic);
     void replaceGraphicShape(GRAPHIC *graphic, GEOM_COMP *old_shape, GEOM_COMP *new_shape);
-    int32_t viewPendingGraphicCount() const { return int32_t(pending_graphics.size()); }
+    int32_t viewPendingGraphicCount();
     // The change codes the picture broadcasts through the session: redraw
     // suspended or resumed ('SUSc'), another version shown ('FRCc').
     static constexpr int32_t CHANGE_SUSPENSION = 0x53555363;
@@ -670,16 +674,16 @@ private:
     void viewSelectionShape(SELECTION *selection, GEOM_COMP **shape_ptr);
     void viewRootSelection(SELECTION **selection_ptr, int32_t slot);
     void emptyRegionLayer(Boolean refresh);
+    // The root's list of the graphics changed while suspended.
+    void viewPendingGraphicList(GRAPHIC_LIST **list_ptr, Boolean make);
     void viewPendingGraphics(std::vector<GRAPHIC *> *graphics);
+    void forgetPendingGraphics();
     void rebuildVersionStore();
     void refreshThumbnailFrom(PIX_STORE *source);
     void renewSnapshotRecord(SNAPSHOT_LIST *list, SNAPSHOT_REC *record, const char *where);
     SNAPSHOT_REC *newSnapshotRecord(PIX_STORE *thumbnail, const char *name, const char *where);
     void forEachSelectedRtopShape(SELECTION *selection, const std::function<void(GEOM_COMP *)> &fn);
     void rebaseWorkStore(PIX_STORE *top);
-    // The graphics changed while redraw is suspended, by object id (they
-    // are read again after a change of state).
-    std::vector<int32_t> pending_graphics;
     // The regions saved by the pass in progress, null outside a pass.
     REPLAY_REGIONS *replay_regions = nullptr;
 
@@ -927,6 +931,9 @@ private:
     // Refuses a path that holds somebody's file (an empty file is a name
     // reserved for the picture).
     Boolean refuseExistingFile(const char *where);
+    // A deferred picture still open reads its pixels before it is closed
+    // (or destroyed) in any way; its errors go no further.
+    void settleDeferredFile();
     void planDeferredCreate(uint32_t width, uint32_t height, Otype pix_type);
     // Sub-file 3 of a deferred picture was placed for pixels of this size
     // and type; anything else would write over it.
@@ -1043,7 +1050,9 @@ private:
     // each that moved, newest first, with the error kept pending.
     struct HISTORY_STEP;
     void runInStep(HISTORY_STEP *steps, int32_t count, const char *where);
-    void stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where);
+    void stepHistory(Boolean undoing, int32_t levels, Boolean *moved_ptr, const char *where);
+    Boolean stepContainers(Boolean undoing, Boolean *file_moved_ptr, const char *where);
+    void followCurrentLayer();
     void workStoreOfHistory(PIX_STORE **store_ptr) const;
     Boolean fileCanStep(Boolean undoing) const;
     void viewSnapshotRecords(SNAPSHOT_LIST **list_ptr, const char *where);

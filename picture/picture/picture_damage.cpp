@@ -102,8 +102,10 @@ void PICTURE::suspendUpdate()
         return;
     is_suspended = TRUE;
     // Graphics noted in an earlier suspension (one a close ended) are not
-    // pending in this one.
-    pending_graphics.clear();
+    // pending in this one, as its layers' pending boxes are not.
+    forgetPendingGraphics();
+    if (errorPending())
+        return;
     if (SESSION_SERVICES *session = SESSION_SERVICES::current())
         session->broadcastChange(CHANGE_SUSPENSION);
 }
@@ -136,7 +138,8 @@ void PICTURE::resumeUpdate(int32_t title_id, const char *text, Boolean keep_leve
         replayPendingLayers(&resume_box, title_id, title_text.get());
     if (!errorPending())
         updateDisplay(resume_box, FALSE);
-    pending_graphics.clear();
+    if (!errorPending())
+        forgetPendingGraphics();
     if (!errorPending() && rband_layer != nullptr)
         rband_layer->removeAllShapes(2);
     suspended_damage_bbox = BBOX();

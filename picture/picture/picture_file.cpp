@@ -907,6 +907,11 @@ void PICTURE::close(Boolean for_writing)
 {
     CALL_GUARD guard;
     if (acquisitions == 1) {
+        // A deferred picture's file holds objects but no pixels until they
+        // are read; closed without them it could never open again.
+        readDeferredFile();
+        if (errorPending())
+            return;
         closeStores();
         if (errorPending())
             return;
@@ -917,6 +922,7 @@ void PICTURE::close(Boolean for_writing)
 void PICTURE::forceClose()
 {
     CALL_GUARD guard;
+    settleDeferredFile();
     const TY_PATH *path = viewFilePath();
     if (path != nullptr && OS_FILE::exists(path)) {
         if (op_raster_mgr != nullptr)

@@ -242,3 +242,15 @@ Boolean PICTURE::readDeferredFile()
     }
     return TRUE;
 }
+
+// Whatever else goes wrong, the file a deferred picture planned gets its
+// pixels (or goes when they cannot be read): the objects alone make a file
+// that no open accepts.
+void PICTURE::settleDeferredFile()
+{
+    if (deferred_foreign_file == nullptr || !isAcquired())
+        return;
+    NESTED_LEVEL settle;
+    readDeferredFile();
+    clearError();
+}

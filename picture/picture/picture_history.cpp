@@ -150,18 +150,30 @@ void PICTURE::runInStep(HISTORY_STEP *steps, int32_t count, const char *where)
 void PICTURE::undo(Boolean *moved_ptr)
 {
     CALL_GUARD guard;
-    stepHistory(TRUE, moved_ptr, WHERE_UNDO);
+    stepHistory(TRUE, 1, moved_ptr, WHERE_UNDO);
 }
 
 void PICTURE::redo(Boolean *moved_ptr)
 {
     CALL_GUARD guard;
-    stepHistory(FALSE, moved_ptr, WHERE_REDO);
+    stepHistory(FALSE, 1, moved_ptr, WHERE_REDO);
 }
 
-// One step back (undoing) or forward of every container: the work store,
-// the object file, the region-mask store and the graphics' caches.
-void PICTURE::stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where)
+void PICTURE::undo(int32_t levels, Boolean *moved_ptr)
+{
+    CALL_GUARD guard;
+    stepHistory(TRUE, levels, moved_ptr, WHERE_UNDO);
+}
+
+void PICTURE::redo(int32_t levels, Boolean *moved_ptr)
+{
+    CALL_GUARD guard;
+    stepHistory(FALSE, levels, moved_ptr, WHERE_REDO);
+}
+
+// `levels` steps back (undoing) or forward of every container, inside one
+// edit-state bracket; the steps stop where a container has none left.
+void PICTURE::stepHistory(Boolean undoing, int32_t levels, Boolean *moved_ptr, const char *where)
 {
     CALL_GUARD guard;
     if (moved_ptr != nullptr)
@@ -169,22 +181,57 @@ void PICTURE::stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where
     _beginStateChange(TRUE);
     if (errorPending())
         return;
+    int32_t file_steps = 0;
+    for (int32_t level = 0; level < levels; ++level) {
+        Boolean file_moved = FALSE;
+        if (!stepContainers(undoing, &file_moved, where))
+            break;
+        if (file_moved)
+            ++file_steps;
+        // The working store's composite levels follow the current layer of
+        // the state reached, and so does the next step's layer store.
+        followCurrentLayer();
+        if (errorPending())
+            break;
+    }
+    if (!errorPending())
+        _endStateChange();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        for (int32_t i = 0; i < file_steps; ++i) {
+            if (undoing)
+                PERS_OBJECT_FILE::redo(nullptr);
+            else
+                PERS_OBJECT_FILE::undo(nullptr);
+        }
+        followCurrentLayer();
+        return;
+    }
+    if (moved_ptr != nullptr)
+        *moved_ptr = file_steps > 0 ? TRUE : FALSE;
+}
+
+// One step of every container: the current layer's store, the work store,
+// the object file and the region-mask store.  Answers whether the step was
+// taken: only where every container has one, since a container left behind
+// would show another moment than the rest from then on.
+Boolean PICTURE::stepContainers(Boolean undoing, Boolean *file_moved_ptr, const char *where)
+{
+    CALL_GUARD guard;
     // The step being left must hold the objects' last edits: the object
     // file drops what is loaded without writing it.
     flush();
     if (errorPending())
-        return;
-    // A step is taken only where every container has one: a container
-    // left behind would show another moment than the rest from then on.
+        return FALSE;
     PIX_STORE *work = nullptr;
     workStoreOfHistory(&work);
     if (!fileCanStep(undoing) || !storeCanStep(work, undoing) || !storeCanStep(reg_mask_pix_store, undoing))
-        return;
+        return FALSE;
     PIX_STORE *layer_store = nullptr;
     viewCurrLayerStore(&layer_store);
     if (errorPending())
-        return;
-    Boolean file_moved = FALSE;
+        return FALSE;
+    Boolean &file_moved = *file_moved_ptr;
     auto stepFile = [this](Boolean back, Boolean *moved) {
         if (back)
             PERS_OBJECT_FILE::undo(moved);
@@ -209,6 +256,7 @@ void PICTURE::stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where
     steps[2].back = [&] {
         if (file_moved)
             stepFile(!undoing, nullptr);
+        file_moved = FALSE;
     };
     steps[3].forward = [&](Boolean *moved) { stepStore(reg_mask_pix_store, nullptr, undoing, moved); };
     steps[3].back = [&] { stepBack(reg_mask_pix_store, nullptr); };
@@ -217,17 +265,26 @@ void PICTURE::stepHistory(Boolean undoing, Boolean *moved_ptr, const char *where
     if (!errorPending())
         runWithCachesParked(steps, 4, where, &GRAPHIC_CACHE_LIST::swapAll);
     takeBackLayerStores(parked);
-    if (errorPending())
+    return errorPending() ? FALSE : TRUE;
+}
+
+// curr_layer_index names the current op layer of the state reached, and
+// the working store's composite levels are brought in line with it.
+void PICTURE::followCurrentLayer()
+{
+    CALL_GUARD guard;
+    const int32_t ordinal = viewOpLayerOrdinal(nullptr);
+    if (errorPending() || ordinal < 0)
         return;
-    _endStateChange();
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        if (file_moved)
-            stepFile(!undoing, nullptr);
-        return;
+    curr_layer_index = ordinal;
+    PIX_STORE *work = nullptr;
+    workStoreOfHistory(&work);
+    if (curr_layer_index > 0 && work != nullptr) {
+        if (curr_layer_index >= work->viewLayerLevelCount())
+            work->adjustLayerLevels(curr_layer_index + 1);
+        if (!errorPending())
+            work->setCurrLayerLevel(curr_layer_index - 1);
     }
-    if (moved_ptr != nullptr)
-        *moved_ptr = file_moved;
 }
 
 void PICTURE::undoRedoAll(Boolean to_first)
@@ -257,17 +314,7 @@ void PICTURE::undoRedoAll(Boolean to_first)
         return;
     if (cache_list != nullptr)
         cache_list->deleteAll();
-    // The working store's composite levels follow the current layer of
-    // the state reached.
-    const int32_t ordinal = viewOpLayerOrdinal(nullptr);
-    if (!errorPending() && ordinal >= 0)
-        curr_layer_index = ordinal;
-    if (!errorPending() && curr_layer_index > 0 && work != nullptr) {
-        if (curr_layer_index >= work->viewLayerLevelCount())
-            work->adjustLayerLevels(curr_layer_index + 1);
-        if (!errorPending())
-            work->setCurrLayerLevel(curr_layer_index - 1);
-    }
+    followCurrentLayer();
     if (errorPending())
         return;
     first_dirty_layer = 0;

@@ -141,8 +141,13 @@ void PICTURE::makeReducedCopy(int32_t factor, PIX_STORE **store_ptr)
             return;
     }
     work->reduceInto(factor, reduced_copy_store);
-    if (errorPending())
+    if (errorPending()) {
+        // A copy filled part-way is no copy: the next call starts afresh.
+        NESTED_LEVEL cleanup;
+        dropStore(&reduced_copy_store);
+        reduced_copy_factor = 0;
         return;
+    }
     reduced_copy_factor = factor;
     *store_ptr = reduced_copy_store;
 }

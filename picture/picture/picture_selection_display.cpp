@@ -448,6 +448,16 @@ void PICTURE::refreshSelection()
 // ---------------------------------------------------------------------------
 // Graphics changed while redraw is suspended
 
+void PICTURE::viewPendingGraphicList(GRAPHIC_LIST **list_ptr, Boolean make)
+{
+    CALL_GUARD guard;
+    *list_ptr = nullptr;
+    PICTURE_ROOT *root = nullptr;
+    viewPictureRoot(&root);
+    if (!errorPending())
+        root->viewPendingGraphicList(list_ptr, make);
+}
+
 void PICTURE::notePendingGraphic(GRAPHIC *graphic)
 {
     CALL_GUARD guard;
@@ -455,21 +465,22 @@ void PICTURE::notePendingGraphic(GRAPHIC *graphic)
         session()->invalidateMainWindow();
     if (!is_suspended || graphic == nullptr)
         return;
-    // The graphic is kept by its id: the objects are read again after a
-    // change of state, and a new graphic gets its id when written.
-    if (graphic->viewObjectId() < 0 && store != nullptr && store->isOpen())
-        flush();
-    const int32_t id = graphic->viewObjectId();
-    if (errorPending() || id < 0)
+    // The root lists them, so that they come back with the state (and the
+    // file) that holds them.
+    GRAPHIC_LIST *list = nullptr;
+    viewPendingGraphicList(&list, TRUE);
+    if (errorPending())
         return;
-    if (std::find(pending_graphics.begin(), pending_graphics.end(), id) != pending_graphics.end())
+    Boolean listed = FALSE;
+    list->findMember(graphic, &listed);
+    if (errorPending() || listed)
         return;
     GEOM_COMP *shape = nullptr;
     graphic->viewShape(&shape);
     if (!errorPending())
         addOutline(rband_layer, shape, 2);
     if (!errorPending())
-        pending_graphics.push_back(id);
+        list->addAtEnd(graphic);
 }
 
 void PICTURE::replaceGraphicShape(GRAPHIC *graphic, GEOM_COMP *old_shape, GEOM_COMP *new_shape)
@@ -479,36 +490,45 @@ void PICTURE::replaceGraphicShape(GRAPHIC *graphic, GEOM_COMP *old_shape, GEOM_C
         session()->invalidateMainWindow();
     if (!is_suspended || graphic == nullptr || rband_layer == nullptr)
         return;
-    const int32_t id = graphic->viewObjectId();
-    if (id < 0 || std::find(pending_graphics.begin(), pending_graphics.end(), id) == pending_graphics.end())
+    GRAPHIC_LIST *list = nullptr;
+    viewPendingGraphicList(&list, FALSE);
+    Boolean listed = FALSE;
+    if (!errorPending() && list != nullptr)
+        list->findMember(graphic, &listed);
+    if (errorPending() || !listed)
         return;
     rband_layer->replaceShape(old_shape, new_shape, 2);
 }
 
-// The pending graphics that the present state of the file still holds.
+int32_t PICTURE::viewPendingGraphicCount()
+{
+    CALL_GUARD guard;
+    GRAPHIC_LIST *list = nullptr;
+    viewPendingGraphicList(&list, FALSE);
+    return list != nullptr && !errorPending() ? list->viewCount() : 0;
+}
+
 void PICTURE::viewPendingGraphics(std::vector<GRAPHIC *> *graphics)
 {
     CALL_GUARD guard;
     graphics->clear();
-    std::vector<int32_t> kept;
-    for (int32_t id : pending_graphics) {
-        PERS_OBJECT *object = nullptr;
-        {
-            // A graphic the state change took away is no longer pending.
-            NESTED_LEVEL probe;
-            viewObject(id, &object);
-            if (errorPending()) {
-                clearError();
-                object = nullptr;
-            }
-        }
-        GRAPHIC *graphic = dynamic_cast<GRAPHIC *>(object);
-        if (graphic == nullptr)
-            continue;
-        kept.push_back(id);
+    GRAPHIC_LIST *list = nullptr;
+    viewPendingGraphicList(&list, FALSE);
+    if (errorPending() || list == nullptr)
+        return;
+    GRAPHIC *graphic = nullptr;
+    Boolean found = FALSE;
+    for (list->viewFirst(&graphic, &found); found && !errorPending(); list->viewNext(&graphic, &found))
         graphics->push_back(graphic);
-    }
-    pending_graphics.swap(kept);
+}
+
+void PICTURE::forgetPendingGraphics()
+{
+    CALL_GUARD guard;
+    GRAPHIC_LIST *list = nullptr;
+    viewPendingGraphicList(&list, FALSE);
+    if (!errorPending() && list != nullptr)
+        list->removeAll();
 }
 
 // ---------------------------------------------------------------------------

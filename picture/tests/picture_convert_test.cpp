@@ -23,21 +23,12 @@
 #include "picture/picture/picture_header.h"
 #include "picture/objects/picture_root.h"
 #include "picture/objects/snapshot.h"
+#include "picture/tests/leak_scopes.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/picture_test_session.h"
 #include "pixels/color.h"
 #include "pixels/simple_raster.h"
 #include "platform/binary_stream.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define LW_LSAN_SCOPES 1
-#endif
-#endif
-#ifndef LW_LSAN_SCOPES
-#define LW_LSAN_SCOPES 0
-#endif
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "picture/picture/picture_header.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/picture_root.h"
+#include "picture/tests/leak_scopes.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/picture_test_session.h"
 #include "pixels/color.h"
@@ -709,6 +710,47 @@ TEST_F(PictureFileTest, ReducedCopyIsRemadeForEachCallAndGoesWithTheStores)
 
 namespace {
 
+// A reduction that fails part-way keeps no half-filled copy: the picture
+// answers its work store again and the scratch store goes back.
+TEST_F(PictureFileTest, AFailedReducedCopyLeavesNoCopy)
+{
+    auto picture = blank("rf.tsy", 300, 200);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    PIX_STORE *src = nullptr;
+    picture->viewSrcPixStore(&src);
+    SCRATCH_MANAGER *manager = session->viewScratchManager();
+    int failures = 0;
+    for (int32_t writes = 0; writes < 200; ++writes) {
+        SCOPED_TRACE(writes);
+#if LW_LSAN_SCOPES
+        // The refused scratch raster's own pages are its affair.
+        __lsan::ScopedDisabler scratchPagesLeak;
+#endif
+        setWriteFailureAfter(writes);
+        PIX_STORE *reduced = nullptr;
+        picture->makeReducedCopy(2, &reduced);
+        setWriteFailureAfter(-1);
+        if (!errorPending()) {
+            ASSERT_NE(reduced, nullptr);
+            break;
+        }
+        ++failures;
+        resetErrorState();
+        EXPECT_EQ(reduced, nullptr);
+        PIX_STORE *view = nullptr;
+        picture->viewReducedSrcStore(&view);
+        EXPECT_EQ(view, src);
+        EXPECT_EQ(manager->viewTmpStoreCount(), 0u);
+    }
+    EXPECT_GT(failures, 0);
+    picture->close(TRUE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+} // namespace
+
+namespace {
+
 TEST_F(PictureFileTest, RegionMaskStoreIsMadeOnceInTheWorkStoresTiles)
 {
     auto picture = blank("m.tsy", 300, 140);
@@ -814,6 +856,36 @@ TEST_F(PictureFileTest, NewGraphicsJoinTheCurrentOpLayer)
     layer->viewGraphicList(&graphics);
     EXPECT_EQ(graphics->viewCount(), 2);
     picture->close(FALSE);
+}
+
+} // namespace
+
+namespace {
+
+// The picture box and the changed area are two fields of the root: setting
+// the box leaves the union of the damage alone, and both come back from
+// the saved file.
+TEST_F(PictureFileTest, PictureBoxAndChangedAreaSurviveASaveApart)
+{
+    auto picture = blank("boxes.tsy", 40, 30);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    picture->noteChangedArea(BBOX(2, 3, 9, 7));
+    setPictureBBox(picture.get(), BBOX(0, 0, 63, 31));
+    picture->noteChangedArea(BBOX(5, 1, 6, 12));
+    picture->commit();
+    picture->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    picture->open(FALSE, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    BBOX box;
+    viewPictureBBox(picture.get(), box);
+    EXPECT_EQ(box, BBOX(0, 0, 63, 31));
+    BBOX changed;
+    picture->viewChangedArea(&changed);
+    EXPECT_EQ(changed, BBOX(2, 1, 9, 12));
+    picture->close(FALSE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
 }
 
 } // namespace

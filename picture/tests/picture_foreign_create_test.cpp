@@ -609,30 +609,42 @@ TEST_F(PictureForeignCreateTest, DeferredPicturesKeepToTheirPlan)
     }
 }
 
-// A deferred picture that is never shown closes and deletes its file when
-// it goes; its picture file, which holds no pixels, is refused on open.
-TEST_F(PictureForeignCreateTest, ADeferredPictureNeverShownLetsItsFileGo)
+// A deferred picture closed before its first display, in any way, reads
+// its pixels first: its file, which held only the objects, opens again with
+// the file's pixels.
+TEST_F(PictureForeignCreateTest, ADeferredPictureNeverShownStillGetsItsPixels)
 {
-    auto p = picture("n.tsy");
-    ARRAY_FILE *f = file(30, 30);
-    p->create(f, TRUE);
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    givenAway(f);
-    p->create(file(30, 30), TRUE);
-    EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION) << "one deferred file at a time";
-    p->close(TRUE);
-    p.reset();
-    EXPECT_EQ(log.closes, 1);
-    EXPECT_EQ(log.deletes, 1);
-    EXPECT_EQ(log.tilesRead, 0);
+    enum ENDING { CLOSE, FORCE_CLOSE, DESTROY };
+    for (const ENDING ending : {CLOSE, FORCE_CLOSE, DESTROY}) {
+        SCOPED_TRACE(int(ending));
+        log = FILE_LOG();
+        auto p = picture("n.tsy");
+        ARRAY_FILE *f = file(30, 20);
+        p->create(f, TRUE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        givenAway(f);
+        p->create(file(30, 20), TRUE);
+        EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION) << "one deferred file at a time";
+        if (ending == CLOSE)
+            p->close(TRUE);
+        else if (ending == FORCE_CLOSE)
+            p->forceClose();
+        p.reset();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(log.closes, 1);
+        EXPECT_EQ(log.deletes, 1);
+        EXPECT_EQ(log.tilesRead, 1);
 
-    auto again = picture("n.tsy");
-    again->open(TRUE, FALSE);
-    EXPECT_NE(takeError(), 0);
-    EXPECT_FALSE(again->isAcquired());
-    PIX_STORE *store = nullptr;
-    again->viewSrcPixStore(&store);
-    EXPECT_EQ(store, nullptr);
+        auto again = picture("n.tsy");
+        again->open(FALSE, FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        PIX_STORE *store = nullptr;
+        again->viewCurrPixStore(&store);
+        EXPECT_TRUE(holdsTheSource(store, 30, 20));
+        again->close(FALSE);
+        again.reset();
+        deleteFile((dataFolder + "n.tsy").c_str());
+    }
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 
+#include "picture/objects/op_layer.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/tests/history_picture.h"
 
@@ -68,6 +70,45 @@ TEST_F(PictureHistory, UndoRedoAndSoftRollbackRestoreEveryContainer)
     picture->softRollback();
     ASSERT_NO_PICTURE_ERROR();
     EXPECT_TRUE(state() == two);
+}
+
+// Several levels at once: undo three, then redo two, and so on, give the
+// states in order; past the last level the steps stop there.  The index of
+// the current op layer follows the layer each state has current.
+TEST_F(PictureHistory, SeveralLevelsAtOnceGiveTheStatesInOrder)
+{
+    std::vector<STATE> states{state()};
+    for (int32_t value : {31, 32, 33, 34}) {
+        edit(value);
+        if (value == 34) {
+            // The last step makes a second op layer current.
+            OP_LAYER_LIST *layers = nullptr;
+            viewCurrOpLayerList(picture, &layers);
+            ASSERT_NE(layers, nullptr);
+            OP_LAYER *layer = new OP_LAYER(OTYPE_RGBA, BBOX(0, 0, 63, 63), OP_LAYER::newArgs());
+            layers->addAtEnd(layer);
+            setCurrOpLayer(picture, layer);
+        }
+        ASSERT_NO_PICTURE_ERROR();
+        states.push_back(state());
+    }
+    const struct {
+        bool undoing;
+        int32_t levels;
+        size_t reached;
+    } moves[] = {{true, 3, 1}, {false, 2, 3}, {true, 1, 2}, {false, 5, 4}, {true, 9, 0}, {false, 1, 1}};
+    for (const auto &m : moves) {
+        SCOPED_TRACE(std::string(m.undoing ? "undo " : "redo ") + std::to_string(m.levels));
+        Boolean moved = FALSE;
+        if (m.undoing)
+            picture->undo(m.levels, &moved);
+        else
+            picture->redo(m.levels, &moved);
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_TRUE(moved);
+        EXPECT_TRUE(state() == states[m.reached]);
+        EXPECT_EQ(picture->viewCurrLayerIndex(), m.reached == 4 ? 1 : 0);
+    }
 }
 
 TEST_F(PictureHistory, SelectedOperationsAreDroppedByUndoAndKeptOnceOnRequest)

@@ -104,8 +104,23 @@ TEST_F(PictureRootTest, ANewRootMakesItsTableLensReferencesAndColours)
     EXPECT_TRUE(bounds.isEmpty());
     EXPECT_EQ(root.viewDisplayColorArray(), nullptr);
     EXPECT_TRUE(root.isRegionLayerStale());
-    for (int32_t offset = 4; offset < PICTURE_ROOT_BODY; ++offset)
-        EXPECT_EQ(root.viewBody()[offset], 0) << offset;
+    // Nothing has changed yet and the region layer has nothing to redo:
+    // those boxes are empty, not a pixel at (0, 0); the rest is zero.
+    const int32_t empty_boxes[] = {PICTURE_ROOT_CHANGED_AREA, PICTURE_ROOT_REMOVED_REGION_AREA,
+                                   PICTURE_ROOT_ADDED_REGION_AREA};
+    for (int32_t offset : empty_boxes) {
+        BBOX box;
+        root.viewBox(offset, box);
+        EXPECT_TRUE(box.isEmpty()) << offset;
+    }
+    for (int32_t offset = 4; offset < PICTURE_ROOT_BODY; ++offset) {
+        bool in_box = false;
+        for (int32_t start : empty_boxes)
+            in_box = in_box || (offset >= start && offset < start + 16);
+        if (!in_box) {
+            EXPECT_EQ(root.viewBody()[offset], 0) << offset;
+        }
+    }
     // The root deletes what it owns when it goes (the sanitizer build
     // reports a leak otherwise).
 }

@@ -470,6 +470,37 @@ TEST_F(PictureSelectionDisplay, PendingGraphicsWhileSuspended)
     moved.reset();
 }
 
+// The graphics changed while suspended are the root's: a picture saved and
+// closed meanwhile reopens with them, and a resume lets them go for good.
+TEST_F(PictureSelectionDisplay, PendingGraphicsReopenWithThePicture)
+{
+    LENS *lens = addLens(BBOX(3, 3, 9, 9), 10);
+    LENS *other = addLens(BBOX(12, 4, 20, 11), 60);
+    picture->save(FALSE);
+    picture->suspendUpdate();
+    picture->notePendingGraphic(lens);
+    picture->notePendingGraphic(other);
+    picture->notePendingGraphic(lens);
+    ASSERT_NO_DISPLAY_ERROR();
+    const struct {
+        bool resume;
+        int32_t pending;
+    } rounds[] = {{false, 2}, {true, 0}};
+    for (const auto &round : rounds) {
+        SCOPED_TRACE(round.resume ? "resumed" : "suspended");
+        if (round.resume) {
+            picture->resumeUpdate(0, nullptr, FALSE);
+            ASSERT_NO_DISPLAY_ERROR();
+        }
+        picture->save(FALSE);
+        picture->close(TRUE);
+        ASSERT_NO_DISPLAY_ERROR();
+        picture->open(TRUE, FALSE);
+        ASSERT_NO_DISPLAY_ERROR();
+        EXPECT_EQ(picture->viewPendingGraphicCount(), round.pending);
+    }
+}
+
 // A resume with nothing to replay opens no progress but still tells the
 // session and empties the outlines.
 TEST_F(PictureSelectionDisplay, AResumeWithNothingCollectedOpensNoProgress)

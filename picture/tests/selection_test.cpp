@@ -15,6 +15,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "foundation/tests/model_test_support.h"
 #include "picture/objects/region.h"
 #include "picture/objects/box_union.h"
 #include "picture/objects/selection.h"
@@ -670,7 +671,9 @@ struct SELECTION_MODEL {
 
 TEST_F(Selection, RandomSequencesMatchAPlainModel)
 {
-    const uint32_t seed = std::random_device{}();
+    // A fixed seed; LW_SELECTION_SEED replays another.  The seed is in every
+    // failure.
+    const uint32_t seed = uint32_t(modelEnvNumber("LW_SELECTION_SEED", 20261217));
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };

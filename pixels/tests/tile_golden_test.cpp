@@ -8,6 +8,7 @@
 //     LW_WRITE_GOLDEN=1 build/pixels_tests --gtest_filter='TileGolden*'
 // and look at every changed image before committing it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <png.h>
 
@@ -22,9 +23,20 @@ namespace {
 
 constexpr int SIZE = 48;
 
+// The compiler may name this file relative to the build folder (the
+// shared compiler cache rewrites absolute paths so): such a name is taken
+// from the folder of the test program, whatever the working folder.
 std::string dataPath(const std::string &name)
 {
     std::string here = __FILE__;
+    if (!here.empty() && here[0] != '/') {
+        char exe[4096];
+        const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (length > 0) {
+            const std::string program(exe, size_t(length));
+            here = program.substr(0, program.find_last_of('/') + 1) + here;
+        }
+    }
     return here.substr(0, here.find_last_of('/')) + "/data/" + name + ".png";
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/persd_array.h"
 #include "foundation/tests/library_test.h"
+#include "foundation/tests/model_test_support.h"
 #include "geometry/rectangle.h"
 #include "shapesets/shape_list.h"
 
@@ -273,7 +274,8 @@ TEST_F(ShapeListMembers, MergeByDirectionGroupsAgreeingMembers)
 // is its first remaining member and every later one within 0.05 of it.
 TEST_F(ShapeListMembers, MergeByDirectionMatchesAGroupingModel)
 {
-    const uint32_t seed = std::random_device{}();
+    // A fixed seed; LW_SHAPE_MERGE_SEED replays another.  The seed is in every failure.
+    const uint32_t seed = uint32_t(modelEnvNumber("LW_SHAPE_MERGE_SEED", 20261215));
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::printf("merge by direction seed %u\n", seed);
     std::mt19937 rng(seed);

@@ -13,6 +13,7 @@
 #include "foundation/tests/library_test.h"
 #include "foundation/persd_array.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "foundation/tests/model_test_support.h"
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "shapesets/shape_list.h"
@@ -240,7 +241,8 @@ TEST_F(ShapeLists, TransformsPairByIndexAndTheLastPartnerRepeats)
 // list is stored and reloaded through a memory object file along the way.
 TEST_F(ShapeLists, RandomOperationsMatchAPlainModel)
 {
-    const uint32_t seed = std::random_device{}();
+    // A fixed seed; LW_SHAPE_LIST_SEED replays another.  The seed is in every failure.
+    const uint32_t seed = uint32_t(modelEnvNumber("LW_SHAPE_LIST_SEED", 20261216));
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::printf("shape list model seed %u\n", seed);
     std::mt19937 rng(seed);
