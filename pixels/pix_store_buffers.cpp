@@ -12,6 +12,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/worker_pool.h"
+#include "platform/virtual_memory.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
@@ -217,6 +218,10 @@ void PIX_STORE::_fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Bool
 {
     CALL_GUARD guard;
     if (!checkType(type, "PIX_STORE::_fillPixelBuffer( Otype, const BBOX&, char *, Boolean, Boolean )")) return;
+    // A buffer written whole is faulted in a large page at a time where
+    // the system allows.
+    uint64_t whole = 0;
+    if (bufferBytes(box, uint64_t(pixBytesPerPixel[type]), &whole)) adviseLargePages(buffer, size_t(whole));
     convertTileRows(
         this, box, pixBytesPerPixel[type], convertsOnPool(pixelType, type),
         [&](int32_t r, int32_t c, TILE **tile) {

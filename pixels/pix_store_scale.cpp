@@ -15,6 +15,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/worker_pool.h"
+#include "platform/virtual_memory.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/pix_store_resample.h"
@@ -411,6 +412,7 @@ void PIX_STORE::scaleIntoBuffer(float sx, float sy, char *buffer)
         RESAMPLE_SOURCE read;
         int32_t newWidth = 0, newHeight = 0;
         if (!planFusedScale(snappedX, snappedY, 0, this, &bands, &read, &newWidth, &newHeight, where)) break;
+        adviseLargePages(buffer, size_t(bands.outWidth) * size_t(bands.outHeight) * size_t(read.bytesPerPixel));
         runFusedBands(bands, this, nullptr, storedRegion(read.region, resampleScale(this)), read.bytesPerPixel, where,
                       reinterpret_cast<uint8_t *>(buffer));
     } while (false);
