@@ -352,6 +352,26 @@ bool validScaleFactors(float sx, float sy)
     return sx > 0.0f && sy > 0.0f && std::isfinite(sx) && std::isfinite(sy);
 }
 
+// Runs body with the store open for reading inside a progress bracket;
+// the store is closed and the progress ended on every way out.
+void withSourceOpen(PIX_STORE *store, const std::function<void()> &body)
+{
+    CALL_GUARD guard;
+    progressBegin();
+    if (errorPending()) return;
+    bool sourceOpen = false;
+    do {
+        store->open(TRUE);
+        if (errorPending()) break;
+        sourceOpen = true;
+        body();
+    } while (false);
+    pixStoreCleanUp([&] {
+        if (sourceOpen) store->close(TRUE);
+        progressEnd();
+    });
+}
+
 }  // namespace
 
 void PIX_STORE::viewScaledSize(float sx, float sy, uint32_t *width, uint32_t *height)
@@ -401,24 +421,14 @@ void PIX_STORE::scaleIntoBuffer(float sx, float sy, char *buffer)
         });
         return;
     }
-    progressBegin();
-    if (errorPending()) return;
-    bool sourceOpen = false;
-    do {
-        open(TRUE);
-        if (errorPending()) break;
-        sourceOpen = true;
+    withSourceOpen(this, [&] {
         FUSED_BANDS bands;
         RESAMPLE_SOURCE read;
         int32_t newWidth = 0, newHeight = 0;
-        if (!planFusedScale(snappedX, snappedY, 0, this, &bands, &read, &newWidth, &newHeight, where)) break;
+        if (!planFusedScale(snappedX, snappedY, 0, this, &bands, &read, &newWidth, &newHeight, where)) return;
         adviseLargePages(buffer, size_t(bands.outWidth) * size_t(bands.outHeight) * size_t(read.bytesPerPixel));
         runFusedBands(bands, this, nullptr, storedRegion(read.region, resampleScale(this)), read.bytesPerPixel, where,
                       reinterpret_cast<uint8_t *>(buffer));
-    } while (false);
-    pixStoreCleanUp([&] {
-        if (sourceOpen) close(TRUE);
-        progressEnd();
     });
 }
 
@@ -430,16 +440,10 @@ void PIX_STORE::_scale(float sx, float sy, PIX_STORE *destination, int32_t resol
         reportError(ERR_PIX_STORE_GEOMETRY, "scale factor not valid", where);
         return;
     }
-    progressBegin();
-    if (errorPending()) return;
-    bool sourceOpen = false;
-    do {
-        open(TRUE);
-        if (errorPending()) break;
-        sourceOpen = true;
+    withSourceOpen(this, [&] {
         int32_t bpp = 0;
         resampleType(this, &bpp);
-        if (errorPending()) break;
+        if (errorPending()) return;
         workBytesPerPixel = bpp;
         sx = snapScaleFactor(sx);
         sy = snapScaleFactor(sy);
@@ -461,10 +465,6 @@ void PIX_STORE::_scale(float sx, float sy, PIX_STORE *destination, int32_t resol
         } else {
             fusedScale(sx, sy, resolution, this, destination, where);
         }
-    } while (false);
-    pixStoreCleanUp([&] {
-        if (sourceOpen) close(TRUE);
-        progressEnd();
     });
 }
 
