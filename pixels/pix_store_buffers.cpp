@@ -148,7 +148,7 @@ void convertTileRows(PIX_STORE *store, const BBOX &box, int32_t bufferPixelBytes
     const int32_t group = int32_t(std::clamp<uint64_t>((uint64_t(16) << 20) / std::max<uint64_t>(rowBytes, 1), 1,
                                                        uint64_t(std::min(rows, 2 * workers))));
     struct GROUP {
-        std::vector<TILE *> tiles;  // row by row, `across` a row while whole
+        std::vector<TILE *> tiles;  // row by row, every tile of a row fetched
         int32_t runs = 1;           // runs of tiles a row
     };
     GROUP held[2];
