@@ -205,7 +205,9 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
 {
     const int32_t s = resampleScale(source);
     const int32_t count = bands.bandCount();
-    const FUSED_SCRATCH layout = fusedScratch(bands, bpp);
+    FUSED_SCRATCH layout = fusedScratch(bands, bpp);
+    // Rows computed in the caller's memory need no rows of their own.
+    if (direct != nullptr) layout.outBytes = 0;
     const int32_t group = bandsInFlight(count, layout.total());
     auto buffer = resampleBuffer<uint8_t>(layout.total() * 2 * size_t(group) + 64, where);
     if (errorPending()) return;

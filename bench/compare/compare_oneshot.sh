@@ -16,12 +16,14 @@
 # libvips' default.  Our results must hash the same at every thread count
 # and on both of our sides.  The load average is printed before and after.
 # Usage: bench/compare/compare_oneshot.sh [build-dir] [rounds] [size] [warm]
+# (THREADS="1 8" in the environment runs only those thread counts).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-compare}
 rounds=${2:-5}
 size=${3:-4000}
 warm=${4:-3}
+threads=${THREADS:-1 2 4 8}
 
 . bench/compare/peers_build.sh
 build_peer_target "$build" RelWithDebInfo compare_peers
@@ -33,7 +35,7 @@ trap 'rm -rf "$out"' EXIT
 echo "machine: $(nproc) cores; before: $(uptime)"
 for factor in 0.5 0.9 1.5; do
   for ((r = 0; r < rounds; ++r)); do
-    for t in 1 2 4 8; do
+    for t in $threads; do
       for side in store direct; do
         LW_THREADS=$t "$program" oneshot "$side" "$factor" "$warm" "$size" >>"$out/$factor.$side.$t"
       done
@@ -44,9 +46,9 @@ for factor in 0.5 0.9 1.5; do
 done
 echo "after: $(uptime)"
 
-python3 - "$out" "$rounds" "$size" <<'PY'
+python3 - "$out" "$rounds" "$size" "$threads" <<'PY'
 import os, statistics, sys
-out, rounds, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+out, rounds, size, threads = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4].split()
 def rows(name):
     with open(os.path.join(out, name)) as f:
         return [l.split() for l in f if l.strip()]
@@ -57,7 +59,7 @@ failed = False
 for factor in ("0.5", "0.9", "1.5"):
     hashes = set()
     for side in ("store", "direct"):
-        for t in ("1", "2", "4", "8"):
+        for t in threads:
             ours = rows(f"{factor}.{side}.{t}")
             vips = rows(f"{factor}.vips.{'1' if t == '1' else 'default'}")
             first = statistics.median(float(o[0]) / float(v[0]) for o, v in zip(ours, vips))
