@@ -114,6 +114,30 @@ bool packedRows(BLOCK_PARAMS, RUN &&run, F &&scalar)
     return true;
 }
 
+// The over operators of one pixel in the integer arithmetic that the
+// per-pixel and the block routines share, so that a pixel composited alone
+// gets the bytes it gets in a run (one rounding, to nearest): nothing where
+// the source alpha is at most 1, else each byte s + (d x (255 - s0) + 127)
+// / 255, or with an opacity o (s x o x 255 + 32512 + d x (65025 - s0 x o))
+// / 65025, kept to its low 8 bits.
+template <int N>
+inline void overPixel(const uint8_t *sp, uint8_t *dp)
+{
+    const uint32_t s0 = sp[0];
+    if (s0 <= 1) return;
+    const uint32_t keep = 255u - s0;
+    for (int i = 0; i < N; ++i) dp[i] = uint8_t(sp[i] + (dp[i] * keep + 127u) / 255u);
+}
+
+template <int N>
+inline void overWithOpacityPixel(const uint8_t *sp, uint8_t *dp, uint32_t ou)
+{
+    const uint32_t s0 = sp[0];
+    if (s0 <= 1) return;
+    const uint32_t keep = D2 - s0 * ou;
+    for (int i = 0; i < N; ++i) dp[i] = uint8_t((sp[i] * ou * 255u + 32512u + dp[i] * keep) / D2);
+}
+
 }  // namespace
 
 template <int N, int OP>
@@ -155,7 +179,7 @@ void documentPixel(const uint8_t *s, uint8_t *d, int32_t o, const uint8_t *c)
     } else if constexpr (OP == OP_REPLACE_WITH_COLOR_OPACITY_OUTSIDE) {
         scaleAll<N>(c, d, single(ratio4((255 - d0) * s[0] * c[0] * ou)));
     } else if constexpr (OP == OP_COMPOSITE) {
-        over<N>(s, d, 1.0, remaining(s[0] * double(INV255)));
+        overPixel<N>(s, d);
     } else if constexpr (OP == OP_COMPOSITE_INSIDE || OP == OP_COMPOSITE_OUTSIDE) {
         const double t = ratio1(OP == OP_COMPOSITE_INSIDE ? d0 : 255 - d0);
         over<N>(s, d, t, remaining(s[0] * t * double(INV255)));
@@ -165,15 +189,10 @@ void documentPixel(const uint8_t *s, uint8_t *d, int32_t o, const uint8_t *c)
         blendTowards<N>(c, d, ratio2(s[0] * d0));
     } else if constexpr (OP == OP_COMPOSITE_COLOR_OUTSIDE) {
         blendTowards<N>(c, d, ratio2((255 - d0) * s[0]));
-    } else if constexpr (OP == OP_COMPOSITE_WITH_OPACITY || OP == OP_COMPOSITE_WITH_OPACITY_INSIDE ||
-                         OP == OP_COMPOSITE_WITH_OPACITY_OUTSIDE) {
-        double t;
-        if constexpr (OP == OP_COMPOSITE_WITH_OPACITY)
-            t = ratio1(ou);
-        else if constexpr (OP == OP_COMPOSITE_WITH_OPACITY_INSIDE)
-            t = ratio2(d0 * ou);
-        else
-            t = ratio2((255 - d0) * ou);
+    } else if constexpr (OP == OP_COMPOSITE_WITH_OPACITY) {
+        overWithOpacityPixel<N>(s, d, ou);
+    } else if constexpr (OP == OP_COMPOSITE_WITH_OPACITY_INSIDE || OP == OP_COMPOSITE_WITH_OPACITY_OUTSIDE) {
+        const double t = ratio2((OP == OP_COMPOSITE_WITH_OPACITY_INSIDE ? d0 : 255 - d0) * ou);
         over<N>(s, d, t, remaining(t * s[0] * double(INV255)));
     } else if constexpr (OP == OP_COMPOSITE_COLOR_WITH_OPACITY) {
         blendTowards<N>(c, d, ratio2(s[0] * ou));
@@ -270,12 +289,7 @@ void documentBlock(BLOCK_PARAMS)
             for (int i = 0; i < N; ++i) dp[i] = uint8_t(uint64_t(cp[i]) * k / D3);
         });
     } else if constexpr (OP == OP_COMPOSITE) {
-        auto over = [](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
-            const uint32_t s0 = sp[0];
-            if (s0 <= 1) return;
-            const uint32_t keep = 255u - s0;
-            for (int i = 0; i < N; ++i) dp[i] = uint8_t(sp[i] + (dp[i] * keep + 127u) / 255u);
-        };
+        auto over = [](const uint8_t *sp, uint8_t *dp, const uint8_t *) { overPixel<N>(sp, dp); };
         if (N == 4 && packedRows(s, d, o, c, rows, columns, dRowStep, dPixStep, sRowStep, sPixStep, cPixStep, 0,
                                  overRun, over))
             return;
@@ -298,10 +312,7 @@ void documentBlock(BLOCK_PARAMS)
         });
     } else if constexpr (OP == OP_COMPOSITE_WITH_OPACITY) {
         auto overWithOpacity = [=](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
-            const uint32_t s0 = sp[0];
-            if (s0 <= 1) return;
-            const uint32_t keep = D2 - s0 * ou;
-            for (int i = 0; i < N; ++i) dp[i] = uint8_t((sp[i] * ou * 255u + 32512u + dp[i] * keep) / D2);
+            overWithOpacityPixel<N>(sp, dp, ou);
         };
         // Opacities outside 0..255 do not fit the vector arithmetic; the
         // walk takes them.

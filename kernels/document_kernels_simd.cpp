@@ -96,6 +96,44 @@ inline __m128i opaqueOpacityHalf(__m128i sp, __m128i dp, __m128i o16, __m128i re
     return divide255(z);
 }
 
+// Over with opacity for two pixels of a premultiplied source (no colour
+// byte above its alpha) in 16-bit lanes.  With g = o (255 - s0) = 255 g1 +
+// g0 and h = 255 - o + g1, the quotient (z + v) / 255 of opacityHalf is
+// (o s + h d + 127 + (g0 d + 127) / 255) / 255: no colour above its alpha
+// keeps that sum below 65407 and the quotient at most 255, so it needs no
+// carry and no mask (checked over every o, s0, s <= s0 and d).  Pixels
+// whose alpha is at most 1 are left as they are when `keepClear`.
+template <bool keepClear>
+inline __m128i premultipliedOpacityHalf(__m128i sp, __m128i dp, __m128i o16, __m128i rest16)
+{
+    const __m128i c255 = _mm_set1_epi16(255), c127 = _mm_set1_epi16(127);
+    const __m128i alpha = spreadAlpha(sp);
+    const __m128i g = _mm_mullo_epi16(_mm_sub_epi16(c255, alpha), o16);
+    const __m128i g1 = exactDivide255(g);
+    const __m128i g0 = _mm_sub_epi16(g, _mm_mullo_epi16(g1, c255));
+    const __m128i z = _mm_add_epi16(_mm_mullo_epi16(sp, o16), _mm_mullo_epi16(dp, _mm_add_epi16(rest16, g1)));
+    const __m128i t = exactDivide255(_mm_add_epi16(_mm_mullo_epi16(g0, dp), c127));
+    const __m128i q = exactDivide255(_mm_add_epi16(_mm_add_epi16(z, t), c127));
+    if constexpr (!keepClear) return q;
+    const __m128i apply = _mm_cmpgt_epi16(alpha, _mm_set1_epi16(1));
+    return _mm_or_si128(_mm_and_si128(apply, q), _mm_andnot_si128(apply, dp));
+}
+
+// Whether no colour byte of the four pixels is above its pixel's alpha.
+inline bool premultiplied(__m128i v)
+{
+    const __m128i a = _mm_and_si128(v, _mm_set1_epi32(0xFF));
+    __m128i spread = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+    spread = _mm_or_si128(spread, _mm_slli_epi32(spread, 16));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, spread), spread)) == 0xFFFF;
+}
+// Whether every alpha of the four pixels is above 1.
+inline bool allAboveOne(__m128i v)
+{
+    const __m128i a = _mm_and_si128(v, _mm_set1_epi32(0xFF));
+    return _mm_movemask_epi8(_mm_cmpgt_epi32(a, _mm_set1_epi32(1))) == 0xFFFF;
+}
+
 int32_t overRunSse2(const uint8_t *s, uint8_t *d, int32_t n)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -145,8 +183,19 @@ int32_t opacityRunSse2(const uint8_t *s, uint8_t *d, int32_t n, int32_t o)
             _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * i), _mm_packus_epi16(lo, hi));
             continue;
         }
-        const __m128i lo = opacityHalf(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), o16, rest16);
-        const __m128i hi = opacityHalf(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), o16, rest16);
+        const __m128i sl = _mm_unpacklo_epi8(sv, zero), sh = _mm_unpackhi_epi8(sv, zero);
+        const __m128i dl = _mm_unpacklo_epi8(dv, zero), dh = _mm_unpackhi_epi8(dv, zero);
+        __m128i lo, hi;
+        if (!premultiplied(sv)) {
+            lo = opacityHalf(sl, dl, o16, rest16);
+            hi = opacityHalf(sh, dh, o16, rest16);
+        } else if (allAboveOne(sv)) {
+            lo = premultipliedOpacityHalf<false>(sl, dl, o16, rest16);
+            hi = premultipliedOpacityHalf<false>(sh, dh, o16, rest16);
+        } else {
+            lo = premultipliedOpacityHalf<true>(sl, dl, o16, rest16);
+            hi = premultipliedOpacityHalf<true>(sh, dh, o16, rest16);
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * i), _mm_packus_epi16(lo, hi));
     }
     return i;
@@ -225,6 +274,23 @@ LW_AVX2 inline __m256i opaqueOpacityHalf8(__m256i sp, __m256i dp, __m256i o16, _
     return divide255x(z);
 }
 
+// premultipliedOpacityHalf with eight pixels; alpha is spread already.
+template <bool keepClear>
+LW_AVX2 inline __m256i premultipliedOpacityHalf8(__m256i sp, __m256i dp, __m256i alpha, __m256i o16,
+                                                 __m256i rest16)
+{
+    const __m256i c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
+    const __m256i g = _mm256_mullo_epi16(_mm256_sub_epi16(c255, alpha), o16);
+    const __m256i g1 = exactDivide255x(g);
+    const __m256i g0 = _mm256_sub_epi16(g, _mm256_mullo_epi16(g1, c255));
+    const __m256i z =
+        _mm256_add_epi16(_mm256_mullo_epi16(sp, o16), _mm256_mullo_epi16(dp, _mm256_add_epi16(rest16, g1)));
+    const __m256i t = exactDivide255x(_mm256_add_epi16(_mm256_mullo_epi16(g0, dp), c127));
+    const __m256i q = exactDivide255x(_mm256_add_epi16(_mm256_add_epi16(z, t), c127));
+    if constexpr (!keepClear) return q;
+    return _mm256_blendv_epi8(dp, q, _mm256_cmpgt_epi16(alpha, _mm256_set1_epi16(1)));
+}
+
 LW_AVX2 int32_t overRunAvx2(const uint8_t *s, uint8_t *d, int32_t n)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -263,6 +329,8 @@ LW_AVX2 int32_t opacityRunAvx2(const uint8_t *s, uint8_t *d, int32_t n, int32_t 
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i o16 = _mm256_set1_epi16(int16_t(o)), rest16 = _mm256_set1_epi16(int16_t(255 - o));
+    const __m256i alphaBytes = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4,
+                                                4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 4 * i));
@@ -276,10 +344,25 @@ LW_AVX2 int32_t opacityRunAvx2(const uint8_t *s, uint8_t *d, int32_t n, int32_t 
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 4 * i), _mm256_packus_epi16(lo, hi));
             continue;
         }
-        const __m256i lo =
-            opacityHalf8(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), o16, rest16);
-        const __m256i hi =
-            opacityHalf8(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), o16, rest16);
+        const __m256i sl = _mm256_unpacklo_epi8(sv, zero), sh = _mm256_unpackhi_epi8(sv, zero);
+        const __m256i dl = _mm256_unpacklo_epi8(dv, zero), dh = _mm256_unpackhi_epi8(dv, zero);
+        // Each pixel's alpha in its four bytes.
+        const __m256i spread = _mm256_shuffle_epi8(sv, alphaBytes);
+        __m256i lo, hi;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(sv, spread), spread)) != -1) {
+            lo = opacityHalf8(sl, dl, o16, rest16);
+            hi = opacityHalf8(sh, dh, o16, rest16);
+        } else {
+            const __m256i al = _mm256_unpacklo_epi8(spread, zero), ah = _mm256_unpackhi_epi8(spread, zero);
+            const __m256i a32 = _mm256_and_si256(sv, _mm256_set1_epi32(0xFF));
+            if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(a32, _mm256_set1_epi32(1))) == -1) {
+                lo = premultipliedOpacityHalf8<false>(sl, dl, al, o16, rest16);
+                hi = premultipliedOpacityHalf8<false>(sh, dh, ah, o16, rest16);
+            } else {
+                lo = premultipliedOpacityHalf8<true>(sl, dl, al, o16, rest16);
+                hi = premultipliedOpacityHalf8<true>(sh, dh, ah, o16, rest16);
+            }
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 4 * i), _mm256_packus_epi16(lo, hi));
     }
     return i;

@@ -303,6 +303,17 @@ public:
     // Resizes by sx across and sy down (the name scale is the scale
     // factor's); resolution is a float carried in 32 bits, 0 for the source's.
     void scaleBy(float sx, float sy, PIX_STORE *destination, int32_t resolution, LONG_POINT *hotspot);
+    // The pixels across and down of what scaleBy(sx, sy) makes of this
+    // store, as stored (ceil(n / s) of n pixels at a scale factor s); 0 x 0
+    // for factors scaleBy refuses.
+    void viewScaledSize(float sx, float sy, uint32_t *width, uint32_t *height);
+    // scaleBy into the caller's memory instead of a store: `buffer` gets the
+    // stored pixels of the result in this store's pixel type, rows packed
+    // top first (viewScaledSize's width x height), the bytes that scaleBy
+    // and then fillPixelBuffer of the whole result give.  A resize by two
+    // factors other than 1 computes each band of rows in place in the
+    // buffer on the worker that computes it, with no store for the result.
+    void scaleIntoBuffer(float sx, float sy, char *buffer);
     void shear(float shx, float shy, PIX_STORE *destination, LONG_POINT *hotspot);
     // Counter-clockwise on screen, in radians.
     void rotate(float angle, PIX_STORE *destination, LONG_POINT *point, Boolean crop);

@@ -3,6 +3,7 @@
 // every transfer goes tile by tile through the tile's copy routines, which
 // convert between the store's type and the buffer's.  Whole pixel buffers
 // are converted a tile row at a time on the worker pool.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/worker_pool.h"
+#include "platform/virtual_memory.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
@@ -102,36 +104,103 @@ bool checkType(Otype type, const char *where)
     return false;
 }
 
-// The tiles under the box a tile row at a time: the calling thread fetches
-// the row's tiles (fetch views or edits one), the row's conversions run on
-// the worker pool, one tile each, and the calling thread gives the tiles
-// back.  After a failed fetch the tiles fetched before it are still
-// converted, so the store and the buffer are left as a walk tile by tile
-// on one thread leaves them.  A conversion the matrices do not build
-// (which only reports) runs tile by tile on the calling thread.
-void convertTileRows(PIX_STORE *store, const BBOX &box, bool onPool,
+// The tiles under the box a tile row at a time.  On one thread each tile is
+// fetched (fetch views or edits one), converted and given back in turn.
+// On the pool the calling thread fetches a group of tile rows, the group's
+// conversions run on the workers while the calling thread gives back the
+// group before and fetches the group after, and a tile is converted by one
+// worker only.  A job takes whole tile rows where the group has at least a
+// row per worker, so that each worker writes its own stretch of a caller's
+// buffer (its own pages: their first touch is spread over the cores too);
+// a group of fewer rows is split into runs of tiles along each row.
+// After a failed fetch the tiles fetched before it are still converted, so
+// the store and the buffer are left as the walk on one thread leaves them.
+// A conversion the matrices do not build (which only reports) runs tile by
+// tile on the calling thread.
+void convertTileRows(PIX_STORE *store, const BBOX &box, int32_t bufferPixelBytes, bool onPool,
                      const std::function<void(int32_t, int32_t, TILE **)> &fetch,
                      const std::function<void(TILE *)> &convert)
 {
     CALL_GUARD guard;
     int32_t firstRow, firstCol, lastRow, lastCol;
     store->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
-    std::vector<TILE *> row;
-    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
-        row.clear();
-        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
-            TILE *tile = nullptr;
-            fetch(r, c, &tile);
-            if (errorPending() || tile == nullptr) continue;
-            if (!onPool) {
+    const int32_t workers = workerCount();
+    if (!onPool || workers <= 1) {
+        for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
+            for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
+                TILE *tile = nullptr;
+                fetch(r, c, &tile);
+                if (errorPending() || tile == nullptr) continue;
                 convert(tile);
                 pixStoreCleanUp([&] { store->releaseTile(tile); });
-                continue;
             }
-            row.push_back(tile);
         }
-        parallelFor(int32_t(row.size()), [&](int32_t i) { convert(row[size_t(i)]); });
-        for (TILE *tile : row) pixStoreCleanUp([&] { store->releaseTile(tile); });
+        return;
+    }
+    if (lastRow < firstRow || lastCol < firstCol) return;
+    // Tile rows a group: a row per worker and more, while the buffer bytes
+    // of a group stay within 16 MB (the tiles held are about as many).
+    uint32_t tileWidth = 0, tileHeight = 0;
+    store->viewTileSize(&tileWidth, &tileHeight);
+    const uint64_t rowBytes = uint64_t(std::max<uint32_t>(tileHeight, 1)) * std::max<uint64_t>(boxWidth(box), 1) *
+                              uint64_t(std::max(bufferPixelBytes, 1));
+    const int32_t rows = lastRow - firstRow + 1, cols = lastCol - firstCol + 1;
+    const int32_t group = int32_t(std::clamp<uint64_t>((uint64_t(16) << 20) / std::max<uint64_t>(rowBytes, 1), 1,
+                                                       uint64_t(std::min(rows, 2 * workers))));
+    struct GROUP {
+        std::vector<TILE *> tiles;  // row by row, every tile of a row fetched
+        int32_t runs = 1;           // runs of tiles a row
+    };
+    GROUP held[2];
+    bool failed = false;
+    auto fetchGroup = [&](int32_t g, GROUP *into) {
+        into->tiles.clear();
+        const int32_t top = firstRow + g * group, bottom = std::min(top + group - 1, lastRow);
+        into->runs = std::clamp((workers + (bottom - top)) / (bottom - top + 1), 1, cols);
+        for (int32_t r = top; r <= bottom && !failed; ++r) {
+            for (int32_t c = firstCol; c <= lastCol; ++c) {
+                TILE *tile = nullptr;
+                fetch(r, c, &tile);
+                if (errorPending()) {
+                    failed = true;
+                    break;
+                }
+                into->tiles.push_back(tile);
+            }
+        }
+    };
+    auto jobs = [&](const GROUP &held) {
+        const int32_t rowsHeld = (int32_t(held.tiles.size()) + cols - 1) / cols;
+        return rowsHeld * held.runs;
+    };
+    auto job = [&](const GROUP &held, int32_t index) {
+        const int32_t row = index / held.runs, run = index % held.runs;
+        const int32_t from = row * cols + run * cols / held.runs;
+        const int32_t to = std::min(row * cols + (run + 1) * cols / held.runs, int32_t(held.tiles.size()));
+        for (int32_t k = from; k < to; ++k)
+            if (held.tiles[size_t(k)] != nullptr) convert(held.tiles[size_t(k)]);
+    };
+    auto release = [&](GROUP *from) {
+        for (TILE *tile : from->tiles)
+            if (tile != nullptr) pixStoreCleanUp([&] { store->releaseTile(tile); });
+        from->tiles.clear();
+    };
+    const int32_t groups = (rows + group - 1) / group;
+    fetchGroup(0, &held[0]);
+    for (int32_t g = 0; g < groups && !held[g % 2].tiles.empty(); ++g) {
+        GROUP &now = held[g % 2], &next = held[(g + 1) % 2];
+        parallelForBeside(
+            jobs(now), [&](int32_t i) { job(now, i); },
+            [&] {
+                if (g + 1 < groups && !failed) fetchGroup(g + 1, &next);
+            });
+        release(&now);
+        if (failed) {
+            // The tiles of the next group fetched before the failure.
+            parallelFor(jobs(next), [&](int32_t i) { job(next, i); });
+            release(&next);
+            break;
+        }
     }
 }
 
@@ -149,8 +218,12 @@ void PIX_STORE::_fillPixelBuffer(Otype type, const BBOX &box, char *buffer, Bool
 {
     CALL_GUARD guard;
     if (!checkType(type, "PIX_STORE::_fillPixelBuffer( Otype, const BBOX&, char *, Boolean, Boolean )")) return;
+    // A buffer written whole is faulted in a large page at a time where
+    // the system allows.
+    uint64_t whole = 0;
+    if (bufferBytes(box, uint64_t(pixBytesPerPixel[type]), &whole)) adviseLargePages(buffer, size_t(whole));
     convertTileRows(
-        this, box, convertsOnPool(pixelType, type),
+        this, box, pixBytesPerPixel[type], convertsOnPool(pixelType, type),
         [&](int32_t r, int32_t c, TILE **tile) {
             if (useCurrent) viewTile(r, c, tile);
             else viewPreviousTile(r, c, tile);
@@ -268,7 +341,7 @@ void PIX_STORE::_storePixelBuffer(Otype type, const BBOX &box, char *buffer, Boo
     const bool rotate = alphaLast && bufferBytes(box, bpp, &bytes);
     if (rotate) rotatePixels(buffer, bytes, bpp, false);
     convertTileRows(
-        this, box, convertsOnPool(type, pixelType),
+        this, box, int32_t(bpp), convertsOnPool(type, pixelType),
         [&](int32_t r, int32_t c, TILE **tile) {
             editTile(r, c, tile);
             if (errorPending() || *tile == nullptr || (*tile)->isEditable()) return;

@@ -87,7 +87,8 @@ void PIX_STORE::releaseScratchStore(PIX_STORE *store)
 int32_t bandsInFlight(int32_t bands, size_t bytesPerBand)
 {
     // Two groups are in memory at once (one computed, one read or written).
-    const size_t budget = size_t(16) << 20;
+    // A band a thread: fewer leaves threads idle while the group runs.
+    const size_t budget = size_t(64) << 20;
     const size_t fit = std::max<size_t>(budget / 2 / std::max<size_t>(bytesPerBand, 1), 1);
     return std::clamp(int32_t(std::min<size_t>(size_t(workerCount()), fit)), int32_t(1), std::max(bands, int32_t(1)));
 }

@@ -141,7 +141,8 @@ struct RESAMPLE_PASS {
 void runResamplePass(const RESAMPLE_PASS &pass);
 
 // The group of bands of a pass: how many bands are in flight at once for
-// bands of the given bytes of work buffers (one a thread, within 16 MB).
+// bands of the given bytes of work buffers (one a thread, within 32 MB a
+// group).
 int32_t bandsInFlight(int32_t bands, size_t bytesPerBand);
 // Runs `count` bands through read (calling thread), compute (worker pool)
 // and write (calling thread), `group` bands at a time, each band in a slot

@@ -15,10 +15,12 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/worker_pool.h"
+#include "platform/virtual_memory.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/pix_store_resample.h"
 #include "pixels/resample_kernels.h"
+#include "pixels/simple_raster.h"
 
 namespace {
 
@@ -195,18 +197,27 @@ FUSED_SCRATCH fusedScratch(const FUSED_BANDS &bands, int32_t bpp)
 // Reads, scales and writes the bands of a created destination through the
 // band pipeline: reads and writes on the calling thread, the arithmetic of
 // each band on the worker pool.
+// With `direct`, the destination is the caller's memory (stored rows of
+// the new width, packed) instead of a store: each band's rows are
+// computed in place there, by the worker that computes them.
 void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *destination, const BBOX &region,
-                   int32_t bpp, const char *where)
+                   int32_t bpp, const char *where, uint8_t *direct = nullptr)
 {
     const int32_t s = resampleScale(source);
     const int32_t count = bands.bandCount();
-    const FUSED_SCRATCH layout = fusedScratch(bands, bpp);
+    FUSED_SCRATCH layout = fusedScratch(bands, bpp);
+    // Rows computed in the caller's memory need no rows of their own.
+    if (direct != nullptr) layout.outBytes = 0;
     const int32_t group = bandsInFlight(count, layout.total());
     auto buffer = resampleBuffer<uint8_t>(layout.total() * 2 * size_t(group) + 64, where);
     if (errorPending()) return;
     uint8_t *base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(buffer.get()) + 63) & ~uintptr_t(63));
     auto in = [&](int32_t slot) { return base + layout.total() * size_t(slot); };
     auto out = [&](int32_t slot) { return in(slot) + layout.inBytes + layout.midBytes; };
+    auto rowsOut = [&](int32_t band, int32_t slot) {
+        return direct != nullptr ? direct + size_t(bands.firstRow(band)) * size_t(bands.outWidth) * size_t(bpp)
+                                 : out(slot);
+    };
     auto fromBox = [&](int32_t band) {
         int32_t first = 0, last = 0;
         bands.sourceRows(band, &first, &last);
@@ -223,7 +234,7 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
     BAND_STEPS steps;
     steps.read = [&](int32_t band, int32_t slot) {
         holdTiles(source, fromBox(band), TILE_HOLD::VIEW, &from[size_t(slot)]);
-        if (errorPending()) return;
+        if (errorPending() || direct != nullptr) return;
         holdTiles(destination, toBox(band), TILE_HOLD::OVERWRITE, &to[size_t(slot)]);
         if (errorPending()) releaseTiles(source, &from[size_t(slot)]);
     };
@@ -242,19 +253,63 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
             taps[t].first -= first;
             taps[t].last -= first;
         }
-        scalePlaneY(packedPlane(mid, bands.outWidth, rows, bpp), packedPlane(out(slot), bands.outWidth, outRows, bpp),
-                    taps, acc);
-        copyHeldTiles(to[size_t(slot)], toBox(band), out(slot), true);
+        scalePlaneY(packedPlane(mid, bands.outWidth, rows, bpp),
+                    packedPlane(rowsOut(band, slot), bands.outWidth, outRows, bpp), taps, acc);
+        if (direct == nullptr) copyHeldTiles(to[size_t(slot)], toBox(band), out(slot), true);
     };
     steps.discard = [&](int32_t, int32_t slot) {
         releaseTiles(source, &from[size_t(slot)]);
-        releaseTiles(destination, &to[size_t(slot)]);
+        if (direct == nullptr) releaseTiles(destination, &to[size_t(slot)]);
     };
     steps.write = [&](int32_t band, int32_t slot) {
         steps.discard(band, slot);
         if (!errorPending()) progressCount(band + 1, count);
     };
     runBandPipeline(count, group, steps);
+}
+
+// The bands of a two-factor resize of the source's region, and its new
+// size; false after reporting a failure.
+bool planFusedScale(float sx, float sy, int32_t resolutionBits, PIX_STORE *source, FUSED_BANDS *bands,
+                    RESAMPLE_SOURCE *read, int32_t *newWidth, int32_t *newHeight, const char *where)
+{
+    CALL_GUARD guard;
+    float given = 0.0f;
+    std::memcpy(&given, &resolutionBits, sizeof given);
+    if (!viewResampleSource(source, given, read)) return false;
+    const int32_t bpp = read->bytesPerPixel;
+    const BBOX region = read->region;
+    const int32_t width = regionWidth(region), height = regionHeight(region);
+    *newWidth = scaledLength(width, sx);
+    *newHeight = scaledLength(height, sy);
+    if (*newWidth <= 0 || *newHeight <= 0 || bpp == 0) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
+        return false;
+    }
+    const int32_t s = resampleScale(source);
+    bands->inWidth = storedCount(width, s);
+    bands->outWidth = storedCount(*newWidth, s);
+    bands->outHeight = storedCount(*newHeight, s);
+    const int32_t inHeight = storedCount(height, s);
+    uint32_t tileWidth = 0, tileHeight = 0;
+    source->viewTileSize(&tileWidth, &tileHeight);
+    bands->across.resize(size_t(bands->outWidth));
+    bands->down.resize(size_t(bands->outHeight));
+    (sx > 1.0f ? buildEnlargeTaps : buildReduceTaps)(bands->inWidth, sx, bands->outWidth, bands->across.data());
+    (sy > 1.0f ? buildEnlargeTaps : buildReduceTaps)(inHeight, sy, bands->outHeight, bands->down.data());
+    // Bands a tile high, or lower until a band's buffers fit in 2 MB, so
+    // that the bands in flight stay small beside the stores.
+    constexpr size_t bandBudget = size_t(2) << 20;
+    for (bands->step = tileHeight > 0 ? int32_t(std::min<uint32_t>(tileHeight, 1024)) : 64;; bands->step /= 2) {
+        bands->maxRows = 0;
+        for (int32_t b = 0; b < bands->bandCount(); ++b) {
+            int32_t first = 0, last = 0;
+            bands->sourceRows(b, &first, &last);
+            bands->maxRows = std::max(bands->maxRows, last - first + 1);
+        }
+        if (bands->step <= 8 || fusedScratch(*bands, bpp).total() <= bandBudget) break;
+    }
+    return true;
 }
 
 // Scaling by two factors (neither 1) in one pass, with the taps of a
@@ -264,46 +319,17 @@ void fusedScale(float sx, float sy, int32_t resolutionBits, PIX_STORE *source, P
                 const char *where)
 {
     CALL_GUARD guard;
-    float given = 0.0f;
-    std::memcpy(&given, &resolutionBits, sizeof given);
-    RESAMPLE_SOURCE read;
-    if (!viewResampleSource(source, given, &read)) return;
-    const float resolution = read.resolution;
-    const int32_t bpp = read.bytesPerPixel;
-    const BBOX region = read.region;
-    const int32_t width = regionWidth(region), height = regionHeight(region);
-    const int32_t newWidth = scaledLength(width, sx), newHeight = scaledLength(height, sy);
-    if (newWidth <= 0 || newHeight <= 0 || bpp == 0) {
-        reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
-        return;
-    }
-    const int32_t s = resampleScale(source);
     FUSED_BANDS bands;
-    bands.inWidth = storedCount(width, s);
-    bands.outWidth = storedCount(newWidth, s);
-    bands.outHeight = storedCount(newHeight, s);
-    const int32_t inHeight = storedCount(height, s);
+    RESAMPLE_SOURCE read;
+    int32_t newWidth = 0, newHeight = 0;
+    if (!planFusedScale(sx, sy, resolutionBits, source, &bands, &read, &newWidth, &newHeight, where)) return;
     uint32_t tileWidth = 0, tileHeight = 0;
     source->viewTileSize(&tileWidth, &tileHeight);
-    bands.across.resize(size_t(bands.outWidth));
-    bands.down.resize(size_t(bands.outHeight));
-    (sx > 1.0f ? buildEnlargeTaps : buildReduceTaps)(bands.inWidth, sx, bands.outWidth, bands.across.data());
-    (sy > 1.0f ? buildEnlargeTaps : buildReduceTaps)(inHeight, sy, bands.outHeight, bands.down.data());
-    // Bands a tile high, or lower until a band's buffers fit in 2 MB, so
-    // that the bands in flight stay small beside the stores.
-    constexpr size_t bandBudget = size_t(2) << 20;
-    for (bands.step = tileHeight > 0 ? int32_t(std::min<uint32_t>(tileHeight, 1024)) : 64;; bands.step /= 2) {
-        bands.maxRows = 0;
-        for (int32_t b = 0; b < bands.bandCount(); ++b) {
-            int32_t first = 0, last = 0;
-            bands.sourceRows(b, &first, &last);
-            bands.maxRows = std::max(bands.maxRows, last - first + 1);
-        }
-        if (bands.step <= 8 || fusedScratch(bands, bpp).total() <= bandBudget) break;
-    }
-    runIntoNewDestination(source, destination, newWidth, newHeight, resolution, tileWidth, tileHeight, where,
+    const int32_t s = resampleScale(source);
+    runIntoNewDestination(source, destination, newWidth, newHeight, read.resolution, tileWidth, tileHeight, where,
                           [&](const uint8_t *) {
-                              runFusedBands(bands, source, destination, storedRegion(region, s), bpp, where);
+                              runFusedBands(bands, source, destination, storedRegion(read.region, s),
+                                            read.bytesPerPixel, where);
                           });
 }
 
@@ -321,24 +347,105 @@ void PIX_STORE::scaleBy(float sx, float sy, PIX_STORE *destination, int32_t reso
     hotspot->y = int32_t(std::clamp(y, double(INT32_MIN), double(INT32_MAX)));
 }
 
-void PIX_STORE::_scale(float sx, float sy, PIX_STORE *destination, int32_t resolution)
+namespace {
+
+bool validScaleFactors(float sx, float sy)
+{
+    return sx > 0.0f && sy > 0.0f && std::isfinite(sx) && std::isfinite(sy);
+}
+
+// Runs body with the store open for reading inside a progress bracket;
+// the store is closed and the progress ended on every way out.
+void withSourceOpen(PIX_STORE *store, const std::function<void()> &body)
 {
     CALL_GUARD guard;
-    static const char where[] = "PIX_STORE::_scale( float, float, PIX_STORE *, long)";
-    if (!(sx > 0.0f) || !(sy > 0.0f) || !std::isfinite(sx) || !std::isfinite(sy)) {
-        reportError(ERR_PIX_STORE_GEOMETRY, "scale factor not valid", where);
-        return;
-    }
     progressBegin();
     if (errorPending()) return;
     bool sourceOpen = false;
     do {
-        open(TRUE);
+        store->open(TRUE);
         if (errorPending()) break;
         sourceOpen = true;
+        body();
+    } while (false);
+    pixStoreCleanUp([&] {
+        if (sourceOpen) store->close(TRUE);
+        progressEnd();
+    });
+}
+
+}  // namespace
+
+void PIX_STORE::viewScaledSize(float sx, float sy, uint32_t *width, uint32_t *height)
+{
+    CALL_GUARD guard;
+    *width = *height = 0;
+    if (!validScaleFactors(sx, sy)) return;
+    sx = snapScaleFactor(sx);
+    sy = snapScaleFactor(sy);
+    const int32_t s = resampleScale(this);
+    if (sx == 1.0f && sy == 1.0f) {
+        uint32_t w = 0, h = 0;
+        viewSize(&w, &h);
+        *width = uint32_t(storedCount(int32_t(w), s));
+        *height = uint32_t(storedCount(int32_t(h), s));
+        return;
+    }
+    const BBOX region = resampleRegion(this);
+    const int32_t w = regionWidth(region), h = regionHeight(region);
+    *width = uint32_t(std::max(storedCount(sx == 1.0f ? w : scaledLength(w, sx), s), 0));
+    *height = uint32_t(std::max(storedCount(sy == 1.0f ? h : scaledLength(h, sy), s), 0));
+}
+
+void PIX_STORE::scaleIntoBuffer(float sx, float sy, char *buffer)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PIX_STORE::scaleIntoBuffer( float, float, char * )";
+    if (!validScaleFactors(sx, sy)) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "scale factor not valid", where);
+        return;
+    }
+    const float snappedX = snapScaleFactor(sx), snappedY = snapScaleFactor(sy);
+    if (snappedX == 1.0f || snappedY == 1.0f) {
+        // Along one axis or none: through a store of the result, read back
+        // whole (the read runs on the pool too).
+        std::unique_ptr<PIX_STORE> result(new SIMPLE_RASTER(nullptr));
+        scaleBy(sx, sy, result.get(), 0, nullptr);
+        if (errorPending()) return;
+        result->open(TRUE);
+        if (errorPending()) return;
+        uint32_t w = 0, h = 0;
+        result->viewSize(&w, &h);
+        result->fillPixelBuffer(pixelType, BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1), buffer, TRUE);
+        pixStoreCleanUp([&] {
+            result->close(TRUE);
+            releaseScratchStore(result.release());
+        });
+        return;
+    }
+    withSourceOpen(this, [&] {
+        FUSED_BANDS bands;
+        RESAMPLE_SOURCE read;
+        int32_t newWidth = 0, newHeight = 0;
+        if (!planFusedScale(snappedX, snappedY, 0, this, &bands, &read, &newWidth, &newHeight, where)) return;
+        adviseLargePages(buffer, size_t(bands.outWidth) * size_t(bands.outHeight) * size_t(read.bytesPerPixel));
+        runFusedBands(bands, this, nullptr, storedRegion(read.region, resampleScale(this)), read.bytesPerPixel, where,
+                      reinterpret_cast<uint8_t *>(buffer));
+    });
+}
+
+void PIX_STORE::_scale(float sx, float sy, PIX_STORE *destination, int32_t resolution)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PIX_STORE::_scale( float, float, PIX_STORE *, long)";
+    if (!validScaleFactors(sx, sy)) {
+        reportError(ERR_PIX_STORE_GEOMETRY, "scale factor not valid", where);
+        return;
+    }
+    withSourceOpen(this, [&] {
         int32_t bpp = 0;
         resampleType(this, &bpp);
-        if (errorPending()) break;
+        if (errorPending()) return;
         workBytesPerPixel = bpp;
         sx = snapScaleFactor(sx);
         sy = snapScaleFactor(sy);
@@ -360,10 +467,6 @@ void PIX_STORE::_scale(float sx, float sy, PIX_STORE *destination, int32_t resol
         } else {
             fusedScale(sx, sy, resolution, this, destination, where);
         }
-    } while (false);
-    pixStoreCleanUp([&] {
-        if (sourceOpen) close(TRUE);
-        progressEnd();
     });
 }
 

@@ -36,3 +36,17 @@ void unmapLargeRegion(void *region, std::size_t bytes)
     if (region != nullptr && bytes > 0)
         munmap(region, bytes);
 }
+
+void adviseLargePages(void *memory, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t first = (start + LARGE_PAGE_BYTES - 1) & ~std::uintptr_t(LARGE_PAGE_BYTES - 1);
+    const std::uintptr_t end = (start + bytes) & ~std::uintptr_t(LARGE_PAGE_BYTES - 1);
+    if (memory != nullptr && end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}

@@ -16,3 +16,10 @@ void *mapLargeRegion(std::size_t bytes);
 
 // Gives back a region mapLargeRegion handed out, with the same size.
 void unmapLargeRegion(void *region, std::size_t bytes);
+
+// Asks that the whole large pages inside the caller's memory from `memory`
+// for `bytes` be backed by large pages when first touched (only advice:
+// nothing changes where the system does not do it).  For a large buffer
+// about to be written whole: one fault per large page instead of one per
+// small page.
+void adviseLargePages(void *memory, std::size_t bytes);

@@ -11,17 +11,8 @@ cd "$(dirname "$0")/../.."
 build=${1:-build-compare}
 rounds=${2:-7}
 
-# The peers' development packages, as bench/compare/compare_peers.sh
-# installs them (the comparison targets are built together).
-if ! pkg-config --exists vips pixman-1 MagickWand 2>/dev/null; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends \
-    libvips-dev libpixman-1-dev libmagickwand-dev pkg-config
-fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON -DLW_COMPARE=ON >/dev/null
-cmake --build "$build" -j4 --target compare_masks_vips >/dev/null
+. bench/compare/peers_build.sh
+build_peer_target "$build" Release compare_masks_vips
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bench/compare_masks_vips" "$rounds"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

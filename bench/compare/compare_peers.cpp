@@ -339,6 +339,123 @@ void compareComposite(int rounds)
     pixman_image_unref(opacity);
 }
 
+// ---- One-shot resizes: what one process does that loads an image, resizes
+// it once or a few times and wants the pixels in its own memory.  Each call
+// is one side in a process of its own (bench/compare/compare_oneshot.sh
+// runs the sides in interleaved processes and takes the ratios).
+
+uint64_t hashBytes(const uint8_t *bytes, size_t n)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+struct ONESHOT_ROUND {
+    double total = 0, resize = 0, read = 0;  // seconds
+    uint64_t hash = 0;
+};
+
+// One round of a side into a fresh buffer of the whole result from the C
+// library's heap (libvips allocates its own the same way): "store" is our
+// scaleBy into a new store, then the whole result read into the buffer;
+// "direct" is scaleIntoBuffer; "vips" is vips_resize written to memory.
+ONESHOT_ROUND oneshotRound(RESIZE_SIDES &sides, const std::string &side, double factor, bool hash)
+{
+    ONESHOT_ROUND round;
+    uint8_t *result = nullptr;
+    size_t bytes = 0;
+    const auto t0 = Clock::now();
+    if (side == "vips") {
+        VipsImage *in = vips_image_new_from_memory(sides.pixels.data(), sides.pixels.size(), sides.size, sides.size,
+                                                   4, VIPS_FORMAT_UCHAR);
+        VipsImage *out = nullptr;
+        if (vips_resize(in, &out, factor, "kernel", VIPS_KERNEL_LINEAR, nullptr)) {
+            std::fprintf(stderr, "libvips: %s\n", vips_error_buffer());
+            std::exit(1);
+        }
+        result = static_cast<uint8_t *>(vips_image_write_to_memory(out, &bytes));
+        g_object_unref(out);
+        g_object_unref(in);
+        round.resize = std::chrono::duration<double>(Clock::now() - t0).count();
+    } else if (side == "direct") {
+        uint32_t w = 0, h = 0;
+        sides.store->viewScaledSize(float(factor), float(factor), &w, &h);
+        bytes = size_t(w) * h * 4;
+        result = static_cast<uint8_t *>(std::malloc(bytes));
+        sides.store->scaleIntoBuffer(float(factor), float(factor), reinterpret_cast<char *>(result));
+        failIfError("scaleIntoBuffer");
+        round.resize = std::chrono::duration<double>(Clock::now() - t0).count();
+    } else {
+        std::unique_ptr<PIX_STORE> out(new SIMPLE_RASTER(nullptr));
+        sides.store->scaleBy(float(factor), float(factor), out.get(), 0, nullptr);
+        failIfError("scaleBy");
+        round.resize = std::chrono::duration<double>(Clock::now() - t0).count();
+        const auto t1 = Clock::now();
+        uint32_t w = 0, h = 0;
+        out->viewSize(&w, &h);
+        bytes = size_t(w) * h * 4;
+        result = static_cast<uint8_t *>(std::malloc(bytes));
+        out->open(TRUE);
+        out->fillPixelBuffer(OTYPE_RGBA, BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1), reinterpret_cast<char *>(result),
+                             TRUE);
+        out->close(TRUE);
+        failIfError("read back");
+        round.read = std::chrono::duration<double>(Clock::now() - t1).count();
+        out.reset();
+    }
+    round.total = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (hash) round.hash = hashBytes(result, bytes);
+    if (side == "vips") g_free(result);
+    else std::free(result);
+    return round;
+}
+
+// compare_peers oneshot SIDE FACTOR [WARM_ROUNDS] [SIZE]: loads a SIZE^2
+// image (not timed), runs one first round and WARM_ROUNDS more, and prints
+// "first total, resize, read; warm medians of the same; the rise of the
+// peak resident set over the first round in MiB; the resident set before
+// it; the result's hash".  Our threads come from LW_THREADS, libvips's
+// from VIPS_CONCURRENCY.  Our side keeps only its store of the source, as
+// libvips keeps only its memory image.
+int oneshot(int argc, char **argv)
+{
+    const std::string side = argc > 2 ? argv[2] : "store";
+    const double factor = argc > 3 ? std::atof(argv[3]) : 1.5;
+    const int warm = argc > 4 ? std::max(0, std::atoi(argv[4])) : 3;
+    const int32_t size = argc > 5 ? std::atoi(argv[5]) : 4000;
+    useBenchUserFolders();
+    auto session = std::make_unique<SESSION>();
+    RESIZE_SIDES sides;
+    loadSides(sides, size);
+    DestroyMagickWand(sides.wand);
+    sides.wand = nullptr;
+    if (side != "vips") {
+        sides.pixels.clear();
+        sides.pixels.shrink_to_fit();
+    } else {
+        sides.store.reset();
+    }
+    malloc_trim(0);
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const int64_t before = statusKib("VmRSS:");
+    const ONESHOT_ROUND first = oneshotRound(sides, side, factor, true);
+    const int64_t peak = statusKib("VmHWM:");
+    std::vector<double> total, resize, read;
+    for (int r = 0; r < warm; ++r) {
+        const ONESHOT_ROUND round = oneshotRound(sides, side, factor, false);
+        total.push_back(round.total);
+        resize.push_back(round.resize);
+        read.push_back(round.read);
+    }
+    std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.1f %.1f %016llx\n", first.total, first.resize, first.read,
+                median(total), median(resize), median(read), double(peak - before) / 1024.0, double(before) / 1024.0,
+                static_cast<unsigned long long>(first.hash));
+    sides.store.reset();
+    session.reset();
+    return 0;
+}
+
 double loadAverage()
 {
     double one = 0;
@@ -360,6 +477,14 @@ int main(int argc, char **argv)
     vips_cache_set_max(0);
     MagickWandGenesis();
     const std::string what = argc > 1 ? argv[1] : "all";
+    if (what == "oneshot") {
+        // The first round's buffers are fresh memory on both sides; warm
+        // rounds reuse the heap's on both sides alike.
+        const int status = oneshot(argc, argv);
+        MagickWandTerminus();
+        vips_shutdown();
+        return status;
+    }
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     std::printf("load average before %.2f; our threads %d, libvips threads %d\n", loadAverage(), workerCount(),
                 vips_concurrency_get());

@@ -194,9 +194,12 @@ TEST_F(Kernels, RgbOntoRgbWorkedExamples)
         EXPECT_EQ(perPixel(OTYPE_RGBA, OTYPE_RGBA, k.op, k.s, k.d, k.o, k.c), k.pixelResult);
         EXPECT_EQ(block(OTYPE_RGBA, OTYPE_RGBA, k.op, k.s, k.d, k.o, k.c), k.blockResult);
     }
-    // Source alpha 1 still scales the destination per pixel.
+    // Source alpha 1 leaves the destination per pixel as in a run, and an
+    // opaque result is not one level short.
     EXPECT_EQ(perPixel(OTYPE_RGBA, OTYPE_RGBA, OP_COMPOSITE, {1, 0, 0, 0}, {200, 200, 200, 200}, 255),
-              (Px{200, 199, 199, 199}));
+              (Px{200, 200, 200, 200}));
+    EXPECT_EQ(perPixel(OTYPE_RGBA, OTYPE_RGBA, OP_COMPOSITE, {200, 0, 0, 0}, {255, 0, 0, 0}, 255),
+              (Px{255, 0, 0, 0}));
     EXPECT_TRUE(console.empty());
 }
 

@@ -132,6 +132,44 @@ TEST(VectorPaths, EveryPathGivesThePlainWalksBytes)
     }
 }
 
+// A pixel composited alone (the per-pixel routine) gets the bytes the
+// block routine gives it in a run: one rounding for both.  Sources are
+// premultiplied mostly and now and then wild, alphas from every pattern.
+TEST(VectorPaths, PerPixelCompositeGivesTheBlocksBytes)
+{
+    const uint32_t seed = 20261214;
+    const Otype types[] = {OTYPE_RGBA, OTYPE_CMYKA};
+    const int ops[] = {OP_COMPOSITE, OP_COMPOSITE_WITH_OPACITY};
+    const int32_t opacities[] = {0, 1, 2, 127, 128, 129, 254, 255};
+    std::mt19937 gen(seed);
+    for (Otype type : types) {
+        for (int op : ops) {
+            const PixelRoutine pixel = pixelRoutines[type][type][op];
+            const BlockRoutine block = blockRoutines[type][type][op];
+            ASSERT_NE(pixel, nullptr);
+            ASSERT_NE(block, nullptr);
+            const int32_t bpp = pixBytesPerPixel[type];
+            for (int32_t trial = 0; trial < 20000; ++trial) {
+                const int32_t opacity = op == OP_COMPOSITE ? 255 : trial % 4 == 0 ? opacities[gen() % 8] : int32_t(gen() % 256);
+                uint8_t src[8], dst[8], colour[8];
+                fillPixels(gen, src, 1, bpp, bpp, int(gen() % 5));
+                fillPixels(gen, dst, 1, bpp, bpp, int(gen() % 5));
+                fillPixels(gen, colour, 1, bpp, bpp, 0);
+                uint8_t byPixel[8], byBlock[8];
+                std::memcpy(byPixel, dst, 8);
+                std::memcpy(byBlock, dst, 8);
+                pixel(src, byPixel, opacity, colour);
+                block(src, byBlock, opacity, colour, 1, 1, bpp, bpp, bpp, bpp, 0, 0);
+                for (int32_t k = 0; k < bpp; ++k)
+                    ASSERT_EQ(int(byPixel[k]), int(byBlock[k]))
+                        << "type " << type << " op " << operationName(op) << " opacity " << opacity << " byte " << k
+                        << " source " << int(src[0]) << "," << int(src[1]) << " destination " << int(dst[0]) << ","
+                        << int(dst[1]) << " (seed " << seed << ", trial " << trial << ")";
+            }
+        }
+    }
+}
+
 TEST(VectorPaths, LimitSwitches)
 {
     LIMIT_SCOPE scope(VECTOR_LIMIT::None);

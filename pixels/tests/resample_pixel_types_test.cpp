@@ -387,7 +387,9 @@ TEST_P(ResamplePixelTypes, PixelBufferConversionsSameBytesAtEveryThreadCount)
     const struct {
         int32_t w, h, tile;
         BBOX box;
-    } layouts[] = {{90, 60, 8, BBOX(3, 5, 86, 57)}, {300, 260, 256, BBOX(1, 2, 298, 257)}};
+    } layouts[] = {{90, 60, 8, BBOX(3, 5, 86, 57)},
+                   {300, 260, 256, BBOX(1, 2, 298, 257)},
+                   {40, 300, 8, BBOX(2, 1, 38, 297)}};
     for (const auto &layout : layouts)
         for (Otype bufferType : bufferTypes) {
             SCOPED_TRACE(testing::Message() << "tiles of " << layout.tile << ", buffer type " << int(bufferType));
@@ -416,12 +418,15 @@ TEST_P(ResamplePixelTypes, PixelBufferConversionsSameBytesAtEveryThreadCount)
             // Stored back: a buffer of the other type with every byte set.
             std::vector<uint8_t> incoming(bytes);
             for (size_t i = 0; i < bytes; ++i) incoming[i] = uint8_t(i * 7 + i / 13);
+            // Many tile rows give the pool several groups of rows; a few
+            // give runs of tiles along a row.
             const struct {
                 int32_t threads;
                 VECTOR_LIMIT vectors;
-            } runs[] = {{1, VECTOR_LIMIT::Any}, {4, VECTOR_LIMIT::Any}, {4, VECTOR_LIMIT::None}};
-            std::vector<uint8_t> read[3], stored[3];
-            for (int k = 0; k < 3; ++k) {
+            } runs[] = {{1, VECTOR_LIMIT::Any}, {4, VECTOR_LIMIT::Any}, {4, VECTOR_LIMIT::None},
+                        {2, VECTOR_LIMIT::Any}, {8, VECTOR_LIMIT::Any}};
+            std::vector<uint8_t> read[5], stored[5];
+            for (int k = 0; k < 5; ++k) {
                 WORKERS workers(runs[k].threads);
                 setVectorLimit(runs[k].vectors);
                 read[k].assign(bytes, 0);
@@ -442,8 +447,52 @@ TEST_P(ResamplePixelTypes, PixelBufferConversionsSameBytesAtEveryThreadCount)
             EXPECT_EQ(read[2], read[0]) << "plain walk";
             EXPECT_EQ(stored[1], stored[0]) << "four threads";
             EXPECT_EQ(stored[2], stored[0]) << "plain walk";
+            for (int k = 3; k < 5; ++k) {
+                EXPECT_EQ(read[k], read[0]) << runs[k].threads << " threads";
+                EXPECT_EQ(stored[k], stored[0]) << runs[k].threads << " threads";
+            }
             EXPECT_NE(stored[0], bufferContents(store)) << "nothing stored";
         }
+}
+
+// A resize straight into the caller's memory gives, at every thread count,
+// the bytes of the store scaleBy makes, pixel by pixel, at viewScaledSize's
+// size: by two factors (computed in place), along one axis and by none
+// (through a store of the result).  Refused factors report and leave the
+// buffer alone.
+TEST_P(ResamplePixelTypes, ScaleIntoBufferGivesTheResizedStoresBytesAtEveryThreadCount)
+{
+    PIX_STORE *src = source(61, 147, noiseAt);
+    const std::pair<float, float> factors[] = {{1.5f, 1.5f}, {0.5f, 0.5f}, {0.9f, 0.9f}, {0.3f, 2.7f},
+                                               {2.0f, 1.0f}, {1.0f, 0.5f}, {1.0f, 1.0f}};
+    for (const auto &pair : factors) {
+        const float sx = pair.first, sy = pair.second;
+        SCOPED_TRACE(testing::Message() << sx << " x " << sy);
+        PIX_STORE *made = apply(src, [&](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(sx, sy, d, 0, nullptr); });
+        const std::vector<uint8_t> expected = contents(made);
+        for (int32_t threads : {1, 2, 4, 8}) {
+            WORKERS workers(threads);
+            uint32_t w = 0, h = 0;
+            src->viewScaledSize(sx, sy, &w, &h);
+            std::vector<uint8_t> got = {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8)};
+            got.resize(4 + size_t(w) * h * size_t(bpp()), 0xEE);
+            src->scaleIntoBuffer(sx, sy, reinterpret_cast<char *>(got.data() + 4));
+            ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+            EXPECT_EQ(got, expected) << threads << " threads";
+        }
+    }
+    for (float bad : {0.0f, -1.0f, NAN, INFINITY}) {
+        uint32_t w = 7, h = 7;
+        src->viewScaledSize(bad, 1.5f, &w, &h);
+        EXPECT_EQ(w, 0u);
+        EXPECT_EQ(h, 0u);
+        uint8_t untouched[4] = {1, 2, 3, 4};
+        src->scaleIntoBuffer(1.5f, bad, reinterpret_cast<char *>(untouched));
+        EXPECT_TRUE(errorPending());
+        resetErrorState();
+        EXPECT_EQ(untouched[0], 1);
+        EXPECT_EQ(untouched[3], 4);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ResamplePixelTypes, ::testing::ValuesIn(pixelTypes),
