@@ -308,7 +308,19 @@ private:
             int32_t first = i, last = i, chunk = 1;
             while (first > lo && joins(y, r, first - 1, -1, &chunk)) --first;
             chunk = 1;
-            while (last < hi && joins(y, r, last + 1, 1, &chunk)) ++last;
+            while (last < hi) {
+                // Pixels that passed before join a word at a time.
+                const int32_t k = last + 1, w = k >> 5;
+                const uint32_t from = BIT_ROW::fromMask[k & 31], ready = r.passed[w] & ~r.map[w] & from;
+                if (ready & (0x80000000u >> (k & 31))) {
+                    const uint32_t gap = ~ready & from;
+                    last = std::min(hi, 32 * w + (gap != 0 ? __builtin_clz(gap) : 32) - 1);
+                } else if (joins(y, r, k, 1, &chunk)) {
+                    ++last;
+                } else {
+                    break;
+                }
+            }
             if (errorPending()) return;
             setRun(r.map, first, last);
             stack.push_back({y, origin + first, origin + last});
