@@ -1,19 +1,15 @@
 // PIX_MAP::growContig: grows a map over the 4-connected pixels of a store
 // that a filter accepts, starting from the bits already set.
 //
-// The grow works tile by tile inside a region of whole tiles that starts
-// around the seeds and grows by a tile at any side the mask reaches.  In a
-// tile, rows are scanned again and again until a scan adds nothing: the
-// candidates of a row are the clear pixels with a set 4-neighbour, formed a
-// word at a time, cut to the tile's columns, to the limit mask and to the
-// pixels the filter has refused before; only those go to the filter.  A
-// pixel it accepts is set at once, one it refuses is remembered as refused
-// for the rest of the grow, so that every pixel is tested once however
-// often the scans come back to its tile.
-// Growth that reaches back into a tile scanned earlier in the pass (its top
-// row, its left column) repeats the pass.  The stored bits are in the
-// store's coordinates (1/s of the picture for a store at scale s).
+// The grow is a scan-line flood (FLOOD below) over the work box: the store
+// clipped to the limit's box.  The limit's interior, the refused pixels and
+// the accepted ones not reached yet are bit rows on the map's word grid, so
+// that a row's candidates are formed a word at a time and only pixels never
+// tested go to the filter.  The stored bits are in the store's coordinates
+// (1/s of the picture for a store at scale s).
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
@@ -32,7 +28,10 @@ const char W_GROW[] = "PIX_MAP::growContig( PIX_STORE *, FILTER *, GEOM_COMP *, 
 constexpr uint32_t LIMIT_BUCKET_PIXELS = 16384;
 
 // Floor division for any sign of the numerator (the divisor is positive).
-int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 BBOX scaledDown(const BBOX &box, int32_t s)
 {
@@ -94,6 +93,258 @@ std::unique_ptr<BIT_ROW_ARRAY> loadLimit(GEOM_COMP *limit, const BBOX &work, int
     return mask;
 }
 
+// A scan-line flood over the map's rows.  Pixels are in one of four states:
+// set in the map, refused, passed (accepted by the filter but not reached
+// yet) or unknown; only unknown pixels go to the filter, so each is tested
+// once.  A run of set pixels waits on a stack; taking it off tests the
+// unknown pixels just above and below it in one call per tile, and every
+// accepted pixel there is widened left and right into a full run, which is
+// set and pushed in turn.  Widening tests its pixels in chunks that double
+// from one, so a run that stops at once costs one test, a long run a few
+// calls per word.
+class FLOOD {
+public:
+    FLOOD(PIX_STORE *store_, FILTER *filter_, int32_t s_) : store(store_), filter(filter_), s(s_) {}
+
+    BBOX work, rowBox, box;
+    int32_t origin = 0;
+    BIT_ROW_ARRAY *rows = nullptr, *limit = nullptr, *refused = nullptr, *passed = nullptr;
+    bool tested = false;
+
+    bool prepare()
+    {
+        uint32_t tw = 0, th = 0;
+        store->viewTileSize(&tw, &th);
+        store->viewTileSpan(&spanX, &spanY);
+        if (tw == 0 || th == 0 || spanX == 0 || spanY == 0) return false;
+        candidates.reset(checkedNew<BIT_ROW>(W_GROW, int32_t((tw >> 5) + 3), BIT_ROW::newArgs()));
+        if (candidates == nullptr) return false;
+        asked.reset(checkedNew<BIT_ROW>(W_GROW, int32_t((tw >> 5) + 3), BIT_ROW::newArgs()));
+        if (asked == nullptr) return false;
+        wordCount = int32_t((int64_t(work.right) - origin) / 32 + 1);
+        mapShift = int32_t((int64_t(origin) - rowBox.left) / 32);
+        return true;
+    }
+
+    void run()
+    {
+        // Every run of the seeds starts the fill; its row is looked at one
+        // pixel past either end.
+        for (int32_t y = box.top; y <= box.bottom && !errorPending(); ++y) {
+            const uint32_t *m = (*rows->viewRow(y - rowBox.top))->viewWords();
+            const int32_t words = (*rows->viewRow(y - rowBox.top))->viewWordCount();
+            for (int32_t x = box.left; x <= box.right; ++x) {
+                const int64_t i = int64_t(x) - rowBox.left;
+                if (i >> 5 >= words || !(m[i >> 5] & (0x80000000u >> (i & 31)))) continue;
+                int32_t r = x;
+                while (r < box.right) {
+                    const int64_t j = int64_t(r) + 1 - rowBox.left;
+                    if (j >> 5 >= words || !(m[j >> 5] & (0x80000000u >> (j & 31)))) break;
+                    ++r;
+                }
+                visit(y, x - 1, r + 1);
+                stack.push_back({y, x, r});
+                x = r;
+            }
+        }
+        while (!stack.empty() && !errorPending()) {
+            const SPAN sp = stack.back();
+            stack.pop_back();
+            visit(sp.y - 1, sp.left, sp.right);
+            visit(sp.y + 1, sp.left, sp.right);
+        }
+    }
+
+    void releaseTiles()
+    {
+        NESTED_LEVEL release;
+        for (CACHED &c : cache)
+            if (c.tile != nullptr) store->releaseTile(c.tile);
+        cache.clear();
+    }
+
+private:
+    struct SPAN {
+        int32_t y, left, right;
+    };
+    struct CACHED {
+        int32_t row, col;
+        TILE *tile;
+        uint64_t used;
+    };
+    static constexpr size_t CACHE_TILES = 64;
+    static constexpr int32_t LONGEST_CHUNK = 256;
+
+    PIX_STORE *store;
+    FILTER *filter;
+    int32_t s;
+    uint32_t spanX = 0, spanY = 0;
+    int32_t wordCount = 0, mapShift = 0;
+    std::unique_ptr<BIT_ROW> candidates, asked;
+    std::vector<SPAN> stack;
+    std::vector<CACHED> cache;
+    uint64_t clock = 0;
+
+    // The words of one row on the limit's grid (word 0 holds column origin).
+    struct ROW_WORDS {
+        uint32_t *map, *refused, *passed;
+        const uint32_t *limit;
+        uint32_t unknown(int32_t w) const
+        {
+            return ~map[w] & ~refused[w] & ~passed[w] & (limit != nullptr ? limit[w] : ~0u);
+        }
+    };
+    ROW_WORDS rowWords(int32_t y) const
+    {
+        ROW_WORDS r;
+        r.map = (*rows->viewRow(y - rowBox.top))->viewWords() + mapShift;
+        r.refused = (*refused->viewRow(y - work.top))->viewWords();
+        r.passed = (*passed->viewRow(y - work.top))->viewWords();
+        r.limit = limit != nullptr ? (*limit->viewRow(y - work.top))->viewWords() : nullptr;
+        return r;
+    }
+    static bool bit(const uint32_t *w, int32_t i) { return (w[i >> 5] & (0x80000000u >> (i & 31))) != 0; }
+    // Bits a .. b (inclusive) of word w.
+    static uint32_t span(int32_t w, int32_t a, int32_t b)
+    {
+        uint32_t m = ~0u;
+        if (a > 32 * w) m &= BIT_ROW::fromMask[a - 32 * w];
+        if (b < 32 * w + 31) m &= ~BIT_ROW::fromMask[b - 32 * w + 1];
+        return m;
+    }
+
+    TILE *tileAt(int32_t row, int32_t col)
+    {
+        ++clock;
+        for (CACHED &c : cache)
+            if (c.row == row && c.col == col) {
+                c.used = clock;
+                return c.tile;
+            }
+        if (cache.size() >= CACHE_TILES) {
+            auto oldest = std::min_element(cache.begin(), cache.end(),
+                                           [](const CACHED &p, const CACHED &q) { return p.used < q.used; });
+            {
+                NESTED_LEVEL release;
+                store->releaseTile(oldest->tile);
+            }
+            cache.erase(oldest);
+        }
+        TILE *tile = nullptr;
+        store->viewTile(row, col, &tile);
+        if (errorPending() || tile == nullptr) return nullptr;
+        cache.push_back({row, col, tile, clock});
+        return tile;
+    }
+
+    // Tests the unknown pixels of row y between columns a and b (grid
+    // indices) and records each as passed or refused.
+    void test(int32_t y, const ROW_WORDS &r, int32_t a, int32_t b)
+    {
+        const int64_t py = int64_t(y) * s;
+        const int32_t tr = int32_t(uint64_t(py) / spanY);
+        while (a <= b && !errorPending()) {
+            const int64_t px = (int64_t(origin) + a) * s;
+            const int32_t tc = int32_t(uint64_t(px) / spanX);
+            // The last grid column inside this tile.
+            const int64_t tile_end = (int64_t(tc + 1) * spanX - 1) / s - origin;
+            const int32_t e = int32_t(std::min<int64_t>(b, tile_end));
+            const int32_t w0 = a >> 5, w1 = e >> 5;
+            uint32_t *cand = candidates->viewWords();
+            bool any = false;
+            for (int32_t w = w0; w <= w1; ++w) {
+                cand[w - w0] = r.unknown(w) & span(w, a, e);
+                any = any || cand[w - w0] != 0;
+            }
+            if (any) {
+                TILE *tile = tileAt(tr, tc);
+                if (tile == nullptr) return;
+                uint32_t *keep = asked->viewWords();
+                std::copy(cand, cand + (w1 - w0 + 1), keep);
+                filter->filterRow(candidates.get(), tile, origin + 32 * w0, y, a - 32 * w0, e - 32 * w0);
+                if (errorPending()) return;
+                tested = true;
+                for (int32_t w = w0; w <= w1; ++w) {
+                    r.passed[w] |= cand[w - w0];
+                    r.refused[w] |= keep[w - w0] & ~cand[w - w0];
+                }
+            }
+            a = e + 1;
+        }
+    }
+
+    // Whether grid column i of the row may join the fill, testing it (and
+    // the chunk beyond it, towards `step`) when it is unknown.
+    bool joins(int32_t y, const ROW_WORDS &r, int32_t i, int32_t step, int32_t *chunk)
+    {
+        if (bit(r.map, i) || bit(r.refused, i)) return false;
+        if (r.limit != nullptr && !bit(r.limit, i)) return false;
+        if (!bit(r.passed, i)) {
+            const int32_t lo = int32_t(work.left) - origin, hi = int32_t(work.right) - origin;
+            if (step > 0)
+                test(y, r, i, std::min(hi, i + *chunk - 1));
+            else
+                test(y, r, std::max(lo, i - *chunk + 1), i);
+            *chunk = std::min(*chunk * 2, LONGEST_CHUNK);
+            if (errorPending()) return false;
+        }
+        return bit(r.passed, i);
+    }
+
+    // Fills from row y's pixels between columns left and right (picture
+    // coordinates of the store), each one that joins widened into a run.
+    void visit(int32_t y, int32_t left, int32_t right)
+    {
+        if (y < work.top || y > work.bottom) return;
+        left = std::max(left, work.left);
+        right = std::min(right, work.right);
+        if (left > right) return;
+        const ROW_WORDS r = rowWords(y);
+        const int32_t a = left - origin, b = right - origin;
+        test(y, r, a, b);
+        if (errorPending()) return;
+        const int32_t lo = work.left - origin, hi = work.right - origin;
+        for (int32_t i = nextReady(r, a, b); i >= 0;) {
+            int32_t first = i, last = i, chunk = 1;
+            while (first > lo && joins(y, r, first - 1, -1, &chunk)) --first;
+            chunk = 1;
+            while (last < hi) {
+                // Pixels that passed before join a word at a time.
+                const int32_t k = last + 1, w = k >> 5;
+                const uint32_t from = BIT_ROW::fromMask[k & 31], ready = r.passed[w] & ~r.map[w] & from;
+                if (ready & (0x80000000u >> (k & 31))) {
+                    const uint32_t gap = ~ready & from;
+                    last = std::min(hi, 32 * w + (gap != 0 ? __builtin_clz(gap) : 32) - 1);
+                } else if (joins(y, r, k, 1, &chunk)) {
+                    ++last;
+                } else {
+                    break;
+                }
+            }
+            if (errorPending()) return;
+            setRun(r.map, first, last);
+            stack.push_back({y, origin + first, origin + last});
+            box = unionBox(box, BBOX(y, origin + first, origin + last, y));
+            i = nextReady(r, last + 2, b);
+        }
+    }
+
+    // The first column from a .. b that passed the filter and is not set.
+    static int32_t nextReady(const ROW_WORDS &r, int32_t a, int32_t b)
+    {
+        for (int32_t w = a >> 5; a <= b && w <= b >> 5; ++w) {
+            const uint32_t ready = r.passed[w] & ~r.map[w] & span(w, a, b);
+            if (ready != 0) return 32 * w + __builtin_clz(ready);
+        }
+        return -1;
+    }
+
+    static void setRun(uint32_t *words, int32_t a, int32_t b)
+    {
+        for (int32_t w = a >> 5; w <= b >> 5; ++w) words[w] |= span(w, a, b);
+    }
+};
+
 } // namespace
 
 void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_shape, Boolean *is_valid_grow)
@@ -139,102 +390,28 @@ void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_
         newRowArray(int32_t((int64_t(work.right) - origin) / 32 + 1), work.bottom - work.top + 1, nullptr, W_GROW));
     if (refused == nullptr) return;
 
-    uint32_t tw = 0, th = 0;
-    pix_store->viewTileSize(&tw, &th);
-    if (tw == 0 || th == 0) return;
-    const int32_t cand_words = int32_t(((tw - 2) >> 5) + 2);
-    std::unique_ptr<BIT_ROW> candidates(checkedNew<BIT_ROW>(W_GROW, cand_words, BIT_ROW::newArgs()));
-    if (candidates == nullptr) return;
-    std::unique_ptr<BIT_ROW> tested(checkedNew<BIT_ROW>(W_GROW, cand_words, BIT_ROW::newArgs()));
-    if (tested == nullptr) return;
+    std::unique_ptr<BIT_ROW_ARRAY> passed(
+        newRowArray(int32_t((int64_t(work.right) - origin) / 32 + 1), work.bottom - work.top + 1, nullptr, W_GROW));
+    if (passed == nullptr) return;
+    // The rows cover every pixel the fill may reach, once.
+    _expandToInclude(unionBox(box, work));
+    if (errorPending()) return;
 
-    // The tiles around the seeds, by signed floor division.
-    const int64_t TW = tw, TH = th;
-    BBOX region(int32_t(TH * floorDiv(int64_t(box.top) - 1, TH)), int32_t(TW * floorDiv(int64_t(box.left) - 1, TW)),
-                int32_t(TW * (floorDiv(int64_t(box.right) + 1, TW) + 1) - 1),
-                int32_t(TH * (floorDiv(int64_t(box.bottom) + 1, TH) + 1) - 1));
-    BIT_ROW *cand = candidates.get();
-    for (;;) {
-        region = intersectBox(region, work);
-        if (region.isEmpty() || errorPending()) break;
-        _expandToInclude(region);
-        if (errorPending()) break;
-        BIT_ROW_ARRAY *rows = viewBitRows();
-        const BBOX rb = viewRowBBox();
-        const int32_t last_map_row = viewRowCount() - 1;
-        int32_t first_row = 0, first_col = 0, last_row = -1, last_col = -1;
-        pix_store->viewTileRange(scaledUp(region, s), &first_row, &first_col, &last_row, &last_col);
-        bool grew_back = true;
-        while (grew_back && !errorPending()) {
-            grew_back = false;
-            for (int32_t tr = first_row; tr <= last_row && !errorPending(); ++tr) {
-                for (int32_t tc = first_col; tc <= last_col && !errorPending(); ++tc) {
-                    BBOX tile_box;
-                    pix_store->viewTileBBox(tr, tc, tile_box);
-                    tile_box = scaledDown(tile_box, s);
-                    const BBOX u = intersectBox(tile_box, region);
-                    if (u.isEmpty()) continue;
-                    TILE *tile = nullptr;
-                    const int32_t w0 = (u.left - rb.left) / 32, w1 = (u.right - rb.left) / 32;
-                    const int32_t nw = w1 - w0 + 1;
-                    const int32_t x0 = rb.left + 32 * w0;
-                    const int32_t first_off = u.left - x0, last_off = u.right - (rb.left + 32 * w1);
-                    const int32_t limit_word = (x0 - origin) / 32;
-                    // Scans go down and up in turn: growth follows each scan
-                    // to its end, so a fill that climbs through the tile
-                    // needs a few scans, not one per row.
-                    bool changed = true;
-                    for (int32_t scan = 0; changed && !errorPending(); ++scan) {
-                        changed = false;
-                        const int32_t y_from = std::max(u.top, box.top - 1), y_to = std::min(u.bottom, box.bottom + 1);
-                        const int32_t step = scan % 2 == 0 ? 1 : -1;
-                        for (int32_t y = step > 0 ? y_from : y_to; y >= y_from && y <= y_to && !errorPending(); y += step) {
-                            const int32_t r = y - rb.top;
-                            BIT_ROW *m = *rows->viewRow(r);
-                            BIT_ROW *a = r > 0 ? *rows->viewRow(r - 1) : nullptr;
-                            BIT_ROW *b = r < last_map_row ? *rows->viewRow(r + 1) : nullptr;
-                            cand->loadOuterRing4(m, a, b, w0, w1);
-                            cand->andWord(0, BIT_ROW::fromMask[first_off]);
-                            cand->andWord(nw - 1, ~BIT_ROW::fromMask[last_off + 1]);
-                            if (limit != nullptr) cand->andWords(*limit->viewRow(y - work.top), limit_word, 0, nw);
-                            BIT_ROW *no = *refused->viewRow(y - work.top);
-                            cand->andNotWords(no, limit_word, 0, nw);
-                            if (cand->wordsClear(0, nw)) continue;
-                            tested->copyWords(cand, 0, 0, nw);
-                            if (tile == nullptr) {
-                                pix_store->viewTile(tr, tc, &tile);
-                                if (errorPending()) break;
-                            }
-                            filter->filterRow(cand, tile, x0, y, first_off, u.right - x0);
-                            if (errorPending()) break;
-                            valid = TRUE;
-                            tested->andNotWords(cand, 0, 0, nw);
-                            no->orWords(tested.get(), 0, limit_word, nw);
-                            int32_t first = -1, last = -1;
-                            cand->viewExtent(nw, &first, &last);
-                            if (first < 0) continue;
-                            (*rows->viewRow(r))->orWords(cand, 0, w0, nw);
-                            box = unionBox(box, BBOX(y, x0 + first, x0 + last, y));
-                            changed = true;
-                            if ((y == u.top && tr != first_row) || (x0 + first == u.left && tc != first_col))
-                                grew_back = true;
-                        }
-                    }
-                    if (tile != nullptr) {
-                        NESTED_LEVEL release;
-                        pix_store->releaseTile(tile);
-                    }
-                }
-            }
-        }
-        if (errorPending()) break;
-        bool grew = false;
-        if (region.top >= box.top && region.top > work.top) region.top -= int32_t(th), grew = true;
-        if (region.left >= box.left && region.left > work.left) region.left -= int32_t(tw), grew = true;
-        if (box.right >= region.right && region.right < work.right) region.right += int32_t(tw), grew = true;
-        if (box.bottom >= region.bottom && region.bottom < work.bottom) region.bottom += int32_t(th), grew = true;
-        if (!grew) break;
-    }
+    FLOOD flood(pix_store, filter, s);
+    flood.work = work;
+    flood.origin = origin;
+    flood.rows = viewBitRows();
+    flood.rowBox = viewRowBBox();
+    flood.limit = limit.get();
+    flood.refused = refused.get();
+    flood.passed = passed.get();
+    flood.box = box;
+    if (!flood.prepare()) return;
+    flood.run();
+    flood.releaseTiles();
+    if (errorPending()) return;
+    box = flood.box;
+    valid = flood.tested ? TRUE : FALSE;
     if (is_valid_grow != nullptr) *is_valid_grow = valid;
     // The bits stay in the store's coordinates; the box is the picture's.
     writeBox(pix_map_body::BBOX_AT, scaledUp(box, s));

@@ -176,7 +176,9 @@ void LOOP::expandDuplicateIntoALoopList(const float width, LOOP_LIST **loop_list
     LOOP_LIST *list = *loop_list_ptr_ptr;
     if (list == nullptr)
         return;
-    bool odd_depth = depth % 2 != 0;
+    // A loop whose depth was never worked out stands alone: it bounds an
+    // outside, like depth 0, not a hole.
+    bool odd_depth = depth > 0 && depth % 2 != 0;
     if (list->count() > 0) {
         float reference = ((width < 0.0f && !odd_depth) || (width > 0.0f && odd_depth)) ? float(-A) : 0.0f;
         list->removeSpuriousLoops(&reference);

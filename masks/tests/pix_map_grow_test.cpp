@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
+#include <string>
 
 #include "masks/filter.h"
 #include "masks/tests/pix_map_fixtures.h"
@@ -26,6 +28,27 @@ protected:
 private:
     uint8_t threshold;
 };
+
+// Breadth-first 4-connected fill from the seeds over accepted pixels
+// inside the store (and the limit when there is one).
+PIXELS breadthFirst(const std::vector<uint8_t> &v, int32_t w, int32_t h, const PIXELS &seeds, const PIXELS *limit)
+{
+    PIXELS out = seeds;
+    std::deque<std::pair<int32_t, int32_t>> queue(seeds.begin(), seeds.end());
+    while (!queue.empty()) {
+        const auto [x, y] = queue.front();
+        queue.pop_front();
+        const int32_t next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+        for (const auto &n : next) {
+            if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
+            if (v[size_t(n[1] * w + n[0])] >= 100 || out.count({n[0], n[1]})) continue;
+            if (limit != nullptr && !limit->count({n[0], n[1]})) continue;
+            out.insert({n[0], n[1]});
+            queue.push_back({n[0], n[1]});
+        }
+    }
+    return out;
+}
 
 struct GROW_CASE {
     uint32_t tileWidth;
@@ -54,28 +77,6 @@ protected:
         for (int32_t k = 0; k < w * h / 40; ++k) v[size_t(rng() % uint32_t(w * h))] = 200;
         return v;
     }
-
-    // Breadth-first 4-connected fill from the seeds over accepted pixels
-    // inside the store (and the limit when there is one).
-    static PIXELS reference(const std::vector<uint8_t> &v, int32_t w, int32_t h, const PIXELS &seeds,
-                            const PIXELS *limit)
-    {
-        PIXELS out = seeds;
-        std::deque<std::pair<int32_t, int32_t>> queue(seeds.begin(), seeds.end());
-        while (!queue.empty()) {
-            const auto [x, y] = queue.front();
-            queue.pop_front();
-            const int32_t next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-            for (const auto &n : next) {
-                if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
-                if (v[size_t(n[1] * w + n[0])] >= 100 || out.count({n[0], n[1]})) continue;
-                if (limit != nullptr && !limit->count({n[0], n[1]})) continue;
-                out.insert({n[0], n[1]});
-                queue.push_back({n[0], n[1]});
-            }
-        }
-        return out;
-    }
 };
 
 TEST_P(MaskGrow, EqualsABreadthFirstFill)
@@ -98,8 +99,7 @@ TEST_P(MaskGrow, EqualsABreadthFirstFill)
         // Seeds far right and low, so that growth runs up and left into
         // tiles already scanned.
         PIXELS seeds;
-        for (int k = 0; k < 3; ++k)
-            seeds.insert({w - 1 - int32_t(rng() % 60), h - 1 - int32_t(rng() % 40)});
+        for (int k = 0; k < 3; ++k) seeds.insert({w - 1 - int32_t(rng() % 60), h - 1 - int32_t(rng() % 40)});
         seeds.insert({int32_t(rng() % uint32_t(w)), int32_t(rng() % uint32_t(h))});
         auto map = mapOf(seeds);
         std::unique_ptr<PIX_MAP> limit_map;
@@ -112,19 +112,21 @@ TEST_P(MaskGrow, EqualsABreadthFirstFill)
                     if (!(x > 120 && x < 180 && y > 40 && y < 120)) limit.insert({x, y});
             limit_map = mapOf(limit);
             const BBOX lb = boxOf(limit);
-            limit_map->setBBox(BBOX(lb.top * c.scale, lb.left * c.scale, lb.right * c.scale + 1, lb.bottom * c.scale + 1));
+            limit_map->setBBox(
+                BBOX(lb.top * c.scale, lb.left * c.scale, lb.right * c.scale + 1, lb.bottom * c.scale + 1));
         }
         BELOW_FILTER filter(100);
         Boolean valid = FALSE;
         map->growContig(store, &filter, limit_map.get(), &valid);
         ASSERT_NO_MAP_ERROR();
-        const PIXELS want = reference(v, w, h, seeds, c.limited ? &limit : nullptr);
+        const PIXELS want = breadthFirst(v, w, h, seeds, c.limited ? &limit : nullptr);
         const PIXELS got = pixelsOf(*map);
         ASSERT_EQ(got.size(), want.size()) << "seed " << seed << " trial " << trial;
         ASSERT_EQ(got, want) << "seed " << seed << " trial " << trial;
         EXPECT_TRUE(valid);
         const BBOX wb = boxOf(want);
-        EXPECT_EQ(map->viewRawBBox(), BBOX(wb.top * c.scale, wb.left * c.scale, wb.right * c.scale, wb.bottom * c.scale))
+        EXPECT_EQ(map->viewRawBBox(),
+                  BBOX(wb.top * c.scale, wb.left * c.scale, wb.right * c.scale, wb.bottom * c.scale))
             << "the box is in picture coordinates";
         EXPECT_EQ(store->heldPages(), 0) << "every tile given back";
     }
@@ -188,5 +190,96 @@ TEST_F(MaskGrowCases, SeedsAtTheOriginGrowOverTheWholeStore)
     EXPECT_EQ(pixelsOf(*map).size(), size_t(70 * 50));
     EXPECT_EQ(map->viewRawBBox(), BBOX(0, 0, 69, 49));
 }
+
+} // namespace
+
+namespace {
+
+// Counts how often each stored pixel reaches the filter.
+class ONCE_FILTER : public FILTER {
+public:
+    std::set<const unsigned char *> seen;
+    int64_t repeats = 0;
+
+protected:
+    Boolean _accepts(const unsigned char *pixel, int32_t) override
+    {
+        if (!seen.insert(pixel).second) ++repeats;
+        return pixel[0] < 100 ? TRUE : FALSE;
+    }
+};
+
+struct DRAWN_CASE {
+    const char *name;
+    uint32_t tileWidth, tileHeight;
+    std::vector<std::string> rows; // '#' wall, '.' open, 'S' a seed on open ground
+};
+
+class MaskGrowDrawn : public MaskTest, public ::testing::WithParamInterface<DRAWN_CASE> {};
+
+// Hard shapes for a scan-line fill: each must give the 4-connected region a
+// breadth-first fill gives, and no pixel may be tested twice.
+TEST_P(MaskGrowDrawn, EqualsABreadthFirstFillAndTestsEachPixelOnce)
+{
+    const DRAWN_CASE &c = GetParam();
+    const int32_t h = int32_t(c.rows.size()), w = int32_t(c.rows[0].size());
+    std::vector<uint8_t> v(size_t(w * h));
+    PIXELS seeds;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const char ch = c.rows[size_t(y)][size_t(x)];
+            v[size_t(y * w + x)] = ch == '#' ? 200 : 10;
+            if (ch == 'S') seeds.insert({x, y});
+        }
+    MEMORY_TEST_STORE *store = memoryStore(uint32_t(w), uint32_t(h), OTYPE_MASK, c.tileWidth, c.tileHeight);
+    ASSERT_NO_MAP_ERROR();
+    paint(store, [&](int32_t x, int32_t y) {
+        return std::vector<uint8_t>{x < w && y < h ? v[size_t(y * w + x)] : uint8_t(200)};
+    });
+    auto map = mapOf(seeds);
+    ONCE_FILTER filter;
+    Boolean valid = FALSE;
+    map->growContig(store, &filter, nullptr, &valid);
+    ASSERT_NO_MAP_ERROR();
+    EXPECT_EQ(pixelsOf(*map), breadthFirst(v, w, h, seeds, nullptr));
+    EXPECT_EQ(filter.repeats, 0);
+    EXPECT_EQ(store->heldPages(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HardShapes, MaskGrowDrawn,
+    ::testing::Values(
+        // Open pixels that touch only at corners are not connected.
+        DRAWN_CASE{"diagonal_gap",
+                   4,
+                   4,
+                   {".....#....", "....#.....", "...#......", "..#.......", ".#....S...", "#.........", "..........",
+                    "...#######", "..#.......", ".#........"}},
+        // A ring keeps the fill out of its hole, and a fill inside stays in.
+        DRAWN_CASE{
+            "hole_outside", 8, 4, {"S.........", ".#######..", ".#.....#..", ".#.###.#..", ".#.....#..", ".#######.."}},
+        DRAWN_CASE{
+            "hole_inside", 8, 4, {"..........", ".#######..", ".#S....#..", ".#.###.#..", ".#.....#..", ".#######.."}},
+        // Runs that touch every border, from a seed in the last corner.
+        DRAWN_CASE{"borders", 16, 16, {"..#.....", "#...###.", "..#...#.", ".###.#..", ".....#.S"}},
+        // A comb: long runs whose teeth hang below and must be entered from
+        // above, across tiles.
+        DRAWN_CASE{"comb",
+                   5,
+                   3,
+                   {"S.................................", "#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.",
+                    "#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.", "#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#..",
+                    "##################################"}},
+        // A spiral that returns left and up through tiles filled earlier.
+        DRAWN_CASE{"spiral",
+                   4,
+                   4,
+                   {"...........", ".#########.", ".#.......#.", ".#.#####.#.", ".#.#S..#.#.", ".#.###.#.#.",
+                    ".#.....#.#.", ".#######.#.", ".........#."}},
+        DRAWN_CASE{"one_pixel", 1, 1, {"S"}}, DRAWN_CASE{"one_row", 3, 1, {"..#..S....#."}},
+        DRAWN_CASE{"one_column", 1, 2, {".", "#", ".", "S", ".", "."}},
+        // Two seeds in one region and one in another.
+        DRAWN_CASE{"many_seeds", 32, 32, {"S..#..S", "...#...", "####...", "S..#..."}}),
+    [](const ::testing::TestParamInfo<DRAWN_CASE> &info) { return std::string(info.param.name); });
 
 } // namespace

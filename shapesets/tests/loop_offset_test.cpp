@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "shapesets/loop_crossing.h"
@@ -295,6 +296,40 @@ TEST_F(Offset, GappedAndSpuriousLoopsArePruned)
     EXPECT_NEAR(list.at(0)->viewArea(), 100.0f, 1e-4);
     EXPECT_NEAR(list.at(1)->viewArea(), 9.0f, 1e-4);
     EXPECT_NEAR(list.at(2)->viewArea(), -4.0f, 1e-4);
+}
+
+// Growing an outline whose teeth stand closer than twice the width: the
+// raw offset runs round each gap between teeth and crosses itself there.
+// Those pieces lie inside the grown outline and turn its way, so only the
+// outline itself is kept, whether or not the loop's depth is known.
+TEST_F(Offset, GrowingFillsGapsBetweenTeethWithOneOutline)
+{
+    Pts teeth;
+    const int n = 400, waves = 40;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        const double r = 20 * (1 + 0.1 * std::sin(waves * a));
+        teeth.push_back(fp(float(r * std::cos(a)), float(r * std::sin(a))));
+    }
+    // The crests lie on a circle of radius 20 * (1 + 0.1 * sin 72 degrees).
+    const double crest = 20 * (1 + 0.1 * std::sin(0.4 * M_PI));
+    for (const int16_t depth : {int16_t(-1), int16_t(0)}) {
+        for (const float width : {1.5f, 2.0f}) {
+            SCOPED_TRACE(::testing::Message() << "depth " << depth << " width " << width);
+            auto loop = ring(teeth);
+            loop->depth = depth;
+            LOOP_LIST *list = nullptr;
+            loop->expandDuplicateIntoALoopList(width, &list);
+            ASSERT_FALSE(errorPending());
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->count(), 1);
+            // More than the teeth, less than the disc through the grown crests.
+            const double outside = crest + width;
+            EXPECT_GT(listArea(*list), loop->viewArea());
+            EXPECT_LT(listArea(*list), M_PI * outside * outside);
+            delete list;
+        }
+    }
 }
 
 } // namespace
