@@ -19,12 +19,12 @@
 
 namespace {
 
-const char W_CONSTRUCT[] = "BRUSH::BRUSH( PERS_OBJECT_FILE *, long, long, long, long, long, long )";
-const char W_DUPLICATE[] = "BRUSH::duplicate( GEOM_INTERP **geom_interp_ptr_ptr )";
-const char W_COPY[] = "BRUSH::_copyTo( BRUSH *brush_ptr )";
-const char W_GEN[] = "BRUSH::genAlphaStore( int, int, int, int )";
-const char W_DENSITY[] = "BRUSH::setDensity( int arr_width, int arr_height, \t\t\t\t    float *den_arr_ptr )";
-const char W_COMPUTE[] = "BRUSH::computeAlphas( )";
+const char W_BRUSH_CONSTRUCT[] = "BRUSH::BRUSH( PERS_OBJECT_FILE *, long, long, long, long, long, long )";
+const char W_BRUSH_DUPLICATE[] = "BRUSH::duplicate( GEOM_INTERP **geom_interp_ptr_ptr )";
+const char W_BRUSH_COPY[] = "BRUSH::_copyTo( BRUSH *brush_ptr )";
+const char W_BRUSH_GEN[] = "BRUSH::genAlphaStore( int, int, int, int )";
+const char W_BRUSH_DENSITY[] = "BRUSH::setDensity( int arr_width, int arr_height, \t\t\t\t    float *den_arr_ptr )";
+const char W_BRUSH_COMPUTE[] = "BRUSH::computeAlphas( )";
 
 constexpr int32_t ALPHA_SLOT = 1;
 constexpr int32_t DENSITY_SLOT = 2;
@@ -80,7 +80,7 @@ BRUSH::BRUSH(const ImplConstr &args) : STROKE_INTERP(args)
     if (errorPending())
         return;
     if (viewBodyBytes() < BRUSH_BODY_BYTES || refCount < BRUSH_REF_SLOTS) {
-        reportError(ERR_DAMAGED_OBJECT, "The stored brush is damaged", W_CONSTRUCT);
+        reportError(ERR_DAMAGED_OBJECT, "The stored brush is damaged", W_BRUSH_CONSTRUCT);
         return;
     }
     if (file == nullptr || objectId < 0)
@@ -94,7 +94,7 @@ BRUSH::BRUSH(const ImplConstr &args) : STROKE_INTERP(args)
         putFloat(brush_body::CURRENT_HEIGHT, float(getLong(brush_body::HEIGHT)));
         putFloat(brush_body::BASE_SIZE, float(getLong(brush_body::LEGACY_SIZE)));
     }
-    checkStored(W_CONSTRUCT);
+    checkStored(W_BRUSH_CONSTRUCT);
 }
 
 BRUSH::BRUSH(OP_RASTER_MGR *mgr, const ImplConstr &args) : BRUSH(args)
@@ -298,7 +298,7 @@ void BRUSH::setDensity(int arr_width, int arr_height, float *den_arr_ptr)
     CALL_GUARD guard;
     setAlphasValid(FALSE);
     if (arr_width < 0 || arr_height < 0) {
-        reportInvalidInvocation(W_DENSITY);
+        reportInvalidInvocation(W_BRUSH_DENSITY);
         return;
     }
     const int64_t count = int64_t(arr_width) * arr_height;
@@ -308,12 +308,12 @@ void BRUSH::setDensity(int arr_width, int arr_height, float *den_arr_ptr)
         putLong(brush_body::DENSITY_WIDTH, 0);
         putLong(brush_body::DENSITY_HEIGHT, 0);
         if (count > (MAX_PERS_BODY_BYTES - 8) / 4) {
-            reportOutOfMemory(W_DENSITY);
+            reportOutOfMemory(W_BRUSH_DENSITY);
             return;
         }
         PERSD_ARRAY *array = new (std::nothrow) PERSD_ARRAY(4, int32_t(count), PERSD_ARRAY::newArgs());
         if (array == nullptr) {
-            reportOutOfMemory(W_DENSITY);
+            reportOutOfMemory(W_BRUSH_DENSITY);
             return;
         }
         if (errorPending()) {
@@ -393,7 +393,7 @@ void BRUSH::resizeBy(const float x_factor, const float y_factor)
 
 void BRUSH::duplicate(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr)
 {
-    duplicateAs<BRUSH>(copy_ptr, mgr, is_new_ptr, W_DUPLICATE);
+    duplicateAs<BRUSH>(copy_ptr, mgr, is_new_ptr, W_BRUSH_DUPLICATE);
 }
 
 BRUSH *BRUSH::makeCopyFor(OP_RASTER_MGR *, Boolean *) { return new (std::nothrow) BRUSH(newArgs()); }
@@ -449,10 +449,10 @@ void BRUSH::_copyTo(BRUSH *target)
         target->dropAlphaStore();
         PIX_STORE *source = viewAlphaStore();
         if (mine != 0 && source != nullptr) {
-            made = newAlphaStore(target->viewFile(), W_COPY);
+            made = newAlphaStore(target->viewFile(), W_BRUSH_COPY);
             if (made == nullptr) {
                 if (!errorPending())
-                    reportOutOfMemory(W_COPY);
+                    reportOutOfMemory(W_BRUSH_COPY);
                 return;
             }
             target->setRef(ALPHA_SLOT, made);
@@ -478,7 +478,7 @@ void BRUSH::_copyTo(BRUSH *target)
         if (count > 0) {
             density = new (std::nothrow) PERSD_ARRAY(4, count, PERSD_ARRAY::newArgs());
             if (density == nullptr) {
-                reportOutOfMemory(W_COPY);
+                reportOutOfMemory(W_BRUSH_COPY);
                 fail();
                 return;
             }
@@ -542,13 +542,13 @@ void BRUSH::genAlphaStore(float width, float height, int32_t store_width, int32_
     putLong(brush_body::WIDTH, truncLong(width));
     putLong(brush_body::HEIGHT, truncLong(height));
     if (store_width < 0 || store_height < 0 || store_width > BRUSH_MAX_TIP_SIDE || store_height > BRUSH_MAX_TIP_SIDE) {
-        reportError(ERR_BRUSH_TIP_SIZE, "The brush tip is too large", W_GEN);
+        reportError(ERR_BRUSH_TIP_SIZE, "The brush tip is too large", W_BRUSH_GEN);
         return;
     }
-    PIX_STORE *store = newAlphaStore(hasPersistentAlphas() ? file : nullptr, W_GEN);
+    PIX_STORE *store = newAlphaStore(hasPersistentAlphas() ? file : nullptr, W_BRUSH_GEN);
     if (store == nullptr) {
         if (!errorPending())
-            reportOutOfMemory(W_GEN);
+            reportOutOfMemory(W_BRUSH_GEN);
         return;
     }
     store->createDefault(uint32_t(store_width), uint32_t(store_height), OTYPE_MASK, BRUSH_TILE_SIDE, BRUSH_TILE_SIDE);
@@ -568,7 +568,7 @@ void BRUSH::genAlphaStore(float width, float height, int32_t store_width, int32_
     scatterPixels = scatterFor(store_width, store_height);
 }
 
-void BRUSH::computeAlphas() { reportInvalidInvocation(W_COMPUTE); }
+void BRUSH::computeAlphas() { reportInvalidInvocation(W_BRUSH_COMPUTE); }
 
 void BRUSH::viewAlphas(int32_t *width, int32_t *height, PIX_STORE **alphas)
 {

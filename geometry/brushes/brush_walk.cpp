@@ -31,8 +31,8 @@
 
 namespace {
 
-const char W_INTERPRET[] = "BRUSH::interpretGeom(PIX_VEC_LIST*, Boolean*, Boolean)";
-const char W_INIT[] = "BRUSH::initForInterpreting( long )";
+const char W_WALK_INTERPRET[] = "BRUSH::interpretGeom(PIX_VEC_LIST*, Boolean*, Boolean)";
+const char W_WALK_INIT[] = "BRUSH::initForInterpreting( long )";
 constexpr int32_t BATCH_POINTS = 4096;
 constexpr double MIN_COSINE = 0.8191520442889918; // cos(0.6108652), 35 degrees
 
@@ -194,7 +194,7 @@ void BRUSH::initForInterpreting(int32_t zoom)
     WALK &w = walk();
     zoomFactor = zoom < 1 ? 1 : zoom;
     computeAlphas();
-    if (errorPending() || !ensureBatches(W_INIT))
+    if (errorPending() || !ensureBatches(W_WALK_INIT))
         return;
     const LONG_POINT hot = viewHotSpot();
     const double dx = double(getLong(brush_body::WIDTH)) - hot.x, dy = double(getLong(brush_body::HEIGHT)) - hot.y;
@@ -400,7 +400,7 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
 {
     CALL_GUARD guard;
     WALK &w = walk();
-    if (!ensureBatches(W_INTERPRET))
+    if (!ensureBatches(W_WALK_INTERPRET))
         return;
     const int32_t fade = viewFade();
     const int32_t scatter = viewScatter();
@@ -412,7 +412,7 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
         w.current.y = divideToward0(p.y, zoom);
     };
     if (w.started && w.finished) {
-        reportError(ERR_BRUSH_WALK, "initForInterpreting( ) has not been called", W_INTERPRET);
+        reportError(ERR_BRUSH_WALK, "initForInterpreting( ) has not been called", W_WALK_INTERPRET);
         return;
     }
     if (!w.started) {
@@ -457,7 +457,7 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
     if (cachedTile == nullptr && measuredWidth > 0) {
         rowBuffer.reset(new (std::nothrow) unsigned char[size_t(measuredWidth)]);
         if (!rowBuffer) {
-            reportOutOfMemory(W_INTERPRET);
+            reportOutOfMemory(W_WALK_INTERPRET);
             return;
         }
     }

@@ -15,10 +15,10 @@
 
 namespace {
 
-const char W_LOAD[] = "ELLIPSE_BRUSH::ELLIPSE_BRUSH( PERS_OBJECT_FILE *, long, long, long, long, long, long )";
-const char W_DUPLICATE[] = "ELLIPSE_BRUSH::duplicate( GEOM_INTERP **geom_interp_ptr_ptr )";
-const char W_AIR_DUPLICATE[] = "AIR_BRUSH::duplicate( GEOM_INTERP **geom_interp_ptr_ptr )";
-const char W_COMPUTE[] = "ELLIPSE_BRUSH::computeAlphas( )";
+const char W_ELLIPSE_LOAD[] = "ELLIPSE_BRUSH::ELLIPSE_BRUSH( PERS_OBJECT_FILE *, long, long, long, long, long, long )";
+const char W_ELLIPSE_DUPLICATE[] = "ELLIPSE_BRUSH::duplicate( GEOM_INTERP **geom_interp_ptr_ptr )";
+const char W_ELLIPSE_AIR_DUPLICATE[] = "AIR_BRUSH::duplicate( GEOM_INTERP **geom_interp_ptr_ptr )";
+const char W_ELLIPSE_COMPUTE[] = "ELLIPSE_BRUSH::computeAlphas( )";
 constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;
 
 PERS_TYPE_REGISTRAR ellipseRegistrar(ELLIPSE_BRUSH_TYPE, buildPersObject<ELLIPSE_BRUSH>);
@@ -34,7 +34,7 @@ void ELLIPSE_BRUSH::setUp(Boolean persistent_alphas)
     if (errorPending())
         return;
     if (viewBodyBytes() < ELLIPSE_BRUSH_BODY_BYTES) {
-        reportError(ERR_DAMAGED_OBJECT, "The stored brush is damaged", W_LOAD);
+        reportError(ERR_DAMAGED_OBJECT, "The stored brush is damaged", W_ELLIPSE_LOAD);
         return;
     }
     if (file != nullptr && objectId >= 0) {
@@ -42,7 +42,7 @@ void ELLIPSE_BRUSH::setUp(Boolean persistent_alphas)
         if (errorPending())
             return;
         if (!std::isfinite(getFloat(ROUNDNESS)) || !std::isfinite(getFloat(ANGLE))) {
-            reportError(ERR_DAMAGED_OBJECT, "A brush's tip shape is damaged", W_LOAD);
+            reportError(ERR_DAMAGED_OBJECT, "A brush's tip shape is damaged", W_ELLIPSE_LOAD);
             return;
         }
     } else {
@@ -93,7 +93,7 @@ ELLIPSE_BRUSH *ELLIPSE_BRUSH::makeCopyFor(OP_RASTER_MGR *mgr, Boolean *is_new_pt
 
 void ELLIPSE_BRUSH::duplicate(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr)
 {
-    duplicateAs<ELLIPSE_BRUSH>(copy_ptr, mgr, is_new_ptr, W_DUPLICATE);
+    duplicateAs<ELLIPSE_BRUSH>(copy_ptr, mgr, is_new_ptr, W_ELLIPSE_DUPLICATE);
 }
 
 void ELLIPSE_BRUSH::copyTo(GEOM_INTERP *dest)
@@ -195,7 +195,7 @@ void ELLIPSE_BRUSH::computeAlphas()
         const double s = double(viewBaseSize()) / zoomFactor * 0.8 + 1.0;
         const double side = (double(getFloat(brush_body::SOFTNESS)) + 1.0) * s * 1.5;
         if (!std::isfinite(side) || side < 1.0 || side > BRUSH_MAX_TIP_SIDE) {
-            reportError(ERR_BRUSH_TIP_SIZE, "The brush tip is too large", W_COMPUTE);
+            reportError(ERR_BRUSH_TIP_SIZE, "The brush tip is too large", W_ELLIPSE_COMPUTE);
             return;
         }
         const int32_t g = int32_t(side);
@@ -203,7 +203,7 @@ void ELLIPSE_BRUSH::computeAlphas()
         try {
             work.assign(size_t(g) * size_t(g), 0);
         } catch (const std::bad_alloc &) {
-            reportOutOfMemory(W_COMPUTE);
+            reportOutOfMemory(W_ELLIPSE_COMPUTE);
             return;
         }
         BBOX used;
@@ -274,7 +274,7 @@ AIR_BRUSH *AIR_BRUSH::makeCopyFor(OP_RASTER_MGR *, Boolean *) { return new (std:
 
 void AIR_BRUSH::duplicate(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr)
 {
-    duplicateAs<AIR_BRUSH>(copy_ptr, mgr, is_new_ptr, W_AIR_DUPLICATE);
+    duplicateAs<AIR_BRUSH>(copy_ptr, mgr, is_new_ptr, W_ELLIPSE_AIR_DUPLICATE);
 }
 
 void AIR_BRUSH::copyTo(GEOM_INTERP *dest)

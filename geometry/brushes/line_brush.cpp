@@ -15,10 +15,10 @@
 
 namespace {
 
-const char W_LOAD[] = "LINE_BRUSH::LINE_BRUSH( PERS_OBJECT_FILE *, long, long, long, long, long, long )";
-const char W_WIDTH[] = "LINE_BRUSH::setLineWidth( long width )";
-const char W_DUPLICATE[] = "LINE_BRUSH::duplicate( GEOM_INTERP **geom_interp_ptr_ptr )";
-const char W_INTERPRET[] = "LINE_BRUSH::interpretGeom( PIX_VEC_LIST *pix_vec_list_ptr,"
+const char W_LINE_LOAD[] = "LINE_BRUSH::LINE_BRUSH( PERS_OBJECT_FILE *, long, long, long, long, long, long )";
+const char W_LINE_WIDTH[] = "LINE_BRUSH::setLineWidth( long width )";
+const char W_LINE_DUPLICATE[] = "LINE_BRUSH::duplicate( GEOM_INTERP **geom_interp_ptr_ptr )";
+const char W_LINE_INTERPRET[] = "LINE_BRUSH::interpretGeom( PIX_VEC_LIST *pix_vec_list_ptr,"
                            "\t\t\t\t       Boolean *is_complete_ptr,"
                            "\t\t\t\t       Boolean one_plop_at_a_time )";
 constexpr size_t WIDTH = 4;
@@ -84,7 +84,7 @@ LINE_BRUSH::LINE_BRUSH(const ImplConstr &args) : STROKE_INTERP(args)
     if (errorPending())
         return;
     if (viewBodyBytes() < LINE_BRUSH_BODY_BYTES) {
-        reportError(ERR_DAMAGED_OBJECT, "The stored line brush is damaged", W_LOAD);
+        reportError(ERR_DAMAGED_OBJECT, "The stored line brush is damaged", W_LINE_LOAD);
         return;
     }
     if (file == nullptr || objectId < 0) {
@@ -96,7 +96,7 @@ LINE_BRUSH::LINE_BRUSH(const ImplConstr &args) : STROKE_INTERP(args)
         return;
     const int32_t width = getInt32(body, WIDTH);
     if (width < 0 || width > LINE_BRUSH_MAX_WIDTH)
-        reportError(ERR_DAMAGED_OBJECT, "The stored line brush is damaged", W_LOAD);
+        reportError(ERR_DAMAGED_OBJECT, "The stored line brush is damaged", W_LINE_LOAD);
 }
 
 LINE_BRUSH::~LINE_BRUSH() = default;
@@ -104,7 +104,7 @@ LINE_BRUSH::~LINE_BRUSH() = default;
 void LINE_BRUSH::setLineWidth(int32_t width)
 {
     if (width < 0 || width > LINE_BRUSH_MAX_WIDTH) {
-        reportError(ERR_LINE_WIDTH, "illegal line width", W_WIDTH);
+        reportError(ERR_LINE_WIDTH, "illegal line width", W_LINE_WIDTH);
         return;
     }
     putInt32(body, WIDTH, width);
@@ -120,7 +120,7 @@ void LINE_BRUSH::resizeBy(const float x_factor, const float)
 
 void LINE_BRUSH::duplicate(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolean *is_new_ptr)
 {
-    duplicateAs<LINE_BRUSH>(copy_ptr, mgr, is_new_ptr, W_DUPLICATE);
+    duplicateAs<LINE_BRUSH>(copy_ptr, mgr, is_new_ptr, W_LINE_DUPLICATE);
 }
 
 void LINE_BRUSH::copyTo(GEOM_INTERP *dest)
@@ -193,7 +193,7 @@ void LINE_BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean)
         w.started = TRUE;
         w.index = 0;
     } else if (w.finished) {
-        reportError(ERR_LINE_WALK, "initForInterpreting( ) has not been called", W_INTERPRET);
+        reportError(ERR_LINE_WALK, "initForInterpreting( ) has not been called", W_LINE_INTERPRET);
         return;
     }
     list->empty();
@@ -237,7 +237,7 @@ void LINE_BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean)
             }
             w.segment = new (std::nothrow) CONSTRAINED_STR(TRUE, corners, 4, FALSE, CONSTRAINED_STR::newArgs());
             if (w.segment == nullptr) {
-                reportOutOfMemory(W_INTERPRET);
+                reportOutOfMemory(W_LINE_INTERPRET);
                 fail();
                 return;
             }

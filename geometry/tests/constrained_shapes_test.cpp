@@ -138,7 +138,6 @@ TEST_F(ConstrainedShapes, FromCentreAndFlatTemplates)
     DRAG_EVENT drag(FLOAT_POINT(109.5f, 103.5f));
     shape->handleEvent(drag);
     // The template's centre maps to the anchor's pixel corner.
-    FLOAT_POINT c;
     FLOAT_BBOX box;
     shape->viewBBox(box);
     EXPECT_NEAR((box.left + box.right) / 2, 99.0f, 1e-3f);
