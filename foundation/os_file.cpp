@@ -625,14 +625,28 @@ Boolean OS_FILE::renameTo(const TY_PATH *new_path)
     CALL_GUARD guard;
     if (!path || !new_path || !moveFile(path->viewString(), new_path->viewString()))
         return FALSE;
+    takeMovedName(new_path, "OS_FILE::renameTo( TY_PATH * )");
+    return TRUE;
+}
+
+// A move across file systems makes a new file: the writer's lock goes with
+// the name.
+void OS_FILE::takeMovedName(const TY_PATH *new_path, const char *where)
+{
     path->setPathName(new_path);
-    // A move across file systems makes a new file: the writer's lock goes
-    // with the name.
     if (writeLockCount > 0 && writeLock != nullptr) {
         writeLock->release();
         if (!writeLock->acquire(pathText()))
-            printWarning("OS_FILE::renameTo( TY_PATH * )", "The moved file could not be locked for writing");
+            printWarning(where, "The moved file could not be locked for writing");
     }
+}
+
+Boolean OS_FILE::replaceTo(const TY_PATH *new_path)
+{
+    CALL_GUARD guard;
+    if (!path || !new_path || !replaceFile(path->viewString(), new_path->viewString()))
+        return FALSE;
+    takeMovedName(new_path, "OS_FILE::replaceTo( TY_PATH * )");
     return TRUE;
 }
 

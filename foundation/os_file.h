@@ -139,6 +139,9 @@ public:
     // Moves the file to the new path (across file systems too) and takes the
     // new path as its own.  A failed move keeps the old path: FALSE.
     Boolean renameTo(const TY_PATH *new_path);
+    // As renameTo within one folder, replacing a file of the new name in
+    // one step (a crash leaves the old file or this one under it).
+    Boolean replaceTo(const TY_PATH *new_path);
     // renameTo on a temporary object for the path.
     static Boolean renameFile(const TY_PATH *path, const char *new_name);
     // Makes the object use another path, reopening an open file there in
@@ -179,6 +182,7 @@ private:
     // Closes a writing or reading stream before it is opened in another
     // mode; shows 4069 and reports on failure.
     bool closeForReopen(const char *where);
+    void takeMovedName(const TY_PATH *new_path, const char *where);
     static void copyChunks(OS_FILE *source, OS_FILE *destination, int32_t src_offset,
                            int32_t dest_offset, int32_t block_size, const char *where);
 

@@ -622,6 +622,7 @@ void V787_FILE::abandonCreation(Boolean madeFresh)
     if (madeFresh && file->viewOpenCount() == 0)
         file->removeDiskFile();
     clearError();
+    endCreationAside();
     if (cache != nullptr && cacheManager != nullptr)
         cacheManager->remove(cache);
     cache = nullptr;
@@ -794,6 +795,9 @@ void V787_FILE::create(int32_t length, int32_t size, int32_t count, int32_t patt
         // A new header length needs new level copies.
         _freeApplHeaderArr();
     }
+    startCreationAside();
+    if (errorPending())
+        return;
     Boolean madeFresh = FALSE;
     beginCreation(&madeFresh);
     if (errorPending()) {
@@ -806,8 +810,94 @@ void V787_FILE::create(int32_t length, int32_t size, int32_t count, int32_t patt
         fillPages(patternLength, pattern);
     if (!errorPending())
         finishCreation(length, count);
+    if (!errorPending() && !holdAside)
+        publishCreation();
     if (errorPending())
         abandonCreation(madeFresh);
+}
+
+std::string V787_FILE::asidePathFor(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, nameStart) + "." + path.substr(nameStart) + ".creating";
+}
+
+// A fresh disk file of its own (not a further sub-file, not a file open
+// here) is made aside.  A file at the final name that a writer holds is
+// refused as it would be at once; one whose last commit left a journal is
+// made in place as before, since the journal names the old bytes.
+void V787_FILE::startCreationAside()
+{
+    CALL_GUARD guard;
+    const TY_PATH *path = viewPath();
+    if (fileOffset != 0 || disk->file->viewOpenCount() != 0 || path == nullptr || !asideTarget.empty())
+        return;
+    const std::string target = path->viewString();
+    if (FILE_WRITE_LOCK::isHeldByWriter(target.c_str())) {
+        reportFileError(ERR_IN_USE, "is open for writing elsewhere: only one writer at a time", W_CREATE);
+        return;
+    }
+    if (V787_JOURNAL::existsFor(target))
+        return;
+    const std::string aside = asidePathFor(target);
+    if (FILE_WRITE_LOCK::isHeldByWriter(aside.c_str())) {
+        reportFileError(ERR_IN_USE, "is being made elsewhere", W_CREATE);
+        return;
+    }
+    deleteFile(aside.c_str());
+    deleteFile(V787_JOURNAL::pathFor(aside).c_str());
+    TY_PATH asidePath(aside.c_str());
+    disk->file->changePath(&asidePath, FALSE);
+    if (errorPending())
+        return;
+    asideTarget = target;
+}
+
+// The disk file is whole: flushed, it replaces whatever had the final name,
+// and the name is flushed in its folder.
+void V787_FILE::publishCreation()
+{
+    CALL_GUARD guard;
+    if (asideTarget.empty())
+        return;
+    OS_FILE *file = disk->file;
+    file->syncToDisk();
+    if (errorPending())
+        return;
+    TY_PATH target(asideTarget.c_str());
+    if (!file->replaceTo(&target)) {
+        reportFileError(ERR_DAMAGED, "could not be given its name", W_CREATE);
+        return;
+    }
+    asideTarget.clear();
+    // The journal object names the disk file by the name it had.
+    delete journal;
+    journal = nullptr;
+    if (file->isDurable() && !syncFolderOf(target.viewString()))
+        reportFileError(ERR_DAMAGED, "could not be flushed to the disk", W_CREATE);
+    reKey();
+}
+
+// After a creation made aside is given up: the name is the final one
+// again (the file aside is gone with the creation).
+void V787_FILE::endCreationAside()
+{
+    if (asideTarget.empty())
+        return;
+    NESTED_LEVEL cleanup;
+    TY_PATH target(asideTarget.c_str());
+    asideTarget.clear();
+    const TY_PATH *aside = viewPath();
+    if (aside != nullptr) {
+        deleteFile(aside->viewString());
+        deleteFile(V787_JOURNAL::pathFor(aside->viewString()).c_str());
+    }
+    delete journal;
+    journal = nullptr;
+    if (disk->file->viewOpenCount() == 0)
+        disk->file->changePath(&target, FALSE);
+    clearError();
 }
 
 // ---------------------------------------------------------------------------
@@ -1087,6 +1177,7 @@ void V787_FILE::removeDisk(const char *where, Boolean warnWhenOpen)
         if (const TY_PATH *path = viewPath())
             deleteFile(V787_JOURNAL::pathFor(path->viewString()).c_str());
     }
+    endCreationAside();
     if (cache != nullptr && cacheManager != nullptr)
         cacheManager->remove(cache);
     cache = nullptr;

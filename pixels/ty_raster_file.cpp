@@ -313,13 +313,18 @@ void TY_RASTER_FILE::__create(uint32_t widthBytes, uint32_t height, Otype type, 
     record.tilesAcross = int32_t(tilesAcross);
     writeNativeRasterHeader(header, record, TRUE);
 
+    // A new file takes its name only once its header is in it.
+    container->keepCreationAside(TRUE);
     container->create(NATIVE_RASTER_HEADER_BYTES, record.pageSize(), record.pageCount(),
                       backgroundPixel != nullptr ? int32_t(bytesPerPixel) : 0, backgroundPixel);
+    container->keepCreationAside(FALSE);
     if (errorPending()) {
         freeHeader();
         return;
     }
     storeHeader(TRUE);
+    if (!errorPending())
+        container->publishCreation();
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         freeHeader();
