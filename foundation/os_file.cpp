@@ -439,12 +439,19 @@ void OS_FILE::dropWriteLock()
 int32_t OS_FILE::viewLength()
 {
     CALL_GUARD guard;
-    if (!stream.isOpen())
-        return 0;
-    int64_t length = stream.length();
+    int64_t length = viewLength64();
     if (length < 0 || length > INT32_MAX)
         return -1;
     return int32_t(length);
+}
+
+int64_t OS_FILE::viewLength64()
+{
+    CALL_GUARD guard;
+    if (!stream.isOpen())
+        return 0;
+    int64_t length = stream.length();
+    return length < 0 ? -1 : length;
 }
 
 void OS_FILE::probeRead(int32_t length, char **out_buffer, char *buffer, Boolean *is_read)

@@ -88,6 +88,9 @@ public:
     // The length of the open file; 0 when not open, -1 when the stream has
     // failed.
     int32_t viewLength();
+    // The length in bytes whatever its size (viewLength answers -1 past
+    // 2 GiB); 0 when the file is not open, -1 when it cannot be read.
+    int64_t viewLength64();
     // Makes the bytes written so far durable, unless the file is not
     // durable; a failure is reported (-1523) like other write failures.
     void syncToDisk();

@@ -427,8 +427,10 @@ void V787_FILE::updateLinkInfo()
 // Whether the disk file is shorter than the given size.
 Boolean V787_FILE::diskShorterThan(int64_t size)
 {
-    int32_t length = disk->file->viewLength();
-    return int64_t(length) < size ? TRUE : FALSE;
+    // A disk file over 2 GiB (sub-files of others before or after this
+    // one) is long enough for any sub-file.
+    int64_t length = disk->file->viewLength64();
+    return length < size ? TRUE : FALSE;
 }
 
 void V787_FILE::extendDiskTo(int64_t size)
@@ -450,7 +452,7 @@ void V787_FILE::locateSubFile(int32_t *offset)
 {
     CALL_GUARD guard;
     *offset = -1;
-    int64_t fileLength = disk->file->viewLength();
+    int64_t fileLength = disk->file->viewLength64();
     if (fileLength < 0) {
         reportFileError(ERR_DAMAGED, "cannot be read", W_LOCATE);
         return;

@@ -168,7 +168,7 @@ void V787_FILE::openJournal(PAGES *list, Boolean whole)
     }
     // The length of a file that is not open reads as 0, which would cut
     // the whole file at a rollback.
-    const int32_t length = disk->file->isOpen() ? disk->file->viewLength() : -1;
+    const int64_t length = disk->file->isOpen() ? disk->file->viewLength64() : -1;
     const bool durable = disk->file->isDurable() != FALSE;
     commitGroup = openGroup();
     bool ok = true;

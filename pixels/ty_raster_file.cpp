@@ -1,5 +1,6 @@
 #include "pixels/ty_raster_file.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -894,5 +895,9 @@ void TY_RASTER_FILE::viewPageLayout(int32_t page, int32_t *offset, int32_t *widt
     *height = clipped.isEmpty() ? 0 : clipped.bottom - clipped.top + 1;
     *colourBytes = (pixelType > 0 && pixelType < OTYPE_COUNT ? pixBytesPerPixel[pixelType] : 1) - 1;
     int32_t storeWidth = bbox.isEmpty() ? 0 : bbox.right - bbox.left + 1;
-    *offset = *colourBytes * (tileBox->top * storeWidth + tileBox->left * *height);
+    // Summed in 64 bits: a tile whose packed bytes would start past 2 GiB
+    // cannot be in a sub-file, and answers -1, which the container refuses.
+    const int64_t position =
+        int64_t(*colourBytes) * (int64_t(tileBox->top) * storeWidth + int64_t(tileBox->left) * *height);
+    *offset = position >= 0 && position <= INT32_MAX ? int32_t(position) : -1;
 }
