@@ -284,22 +284,37 @@ Boolean V787_FILE::applHeaderOnDiskIs(const unsigned char *header)
 
 // A commit without modified pages only stores the application header;
 // when the disk holds it already nothing is written.
+// Pages reserved since the last commit but never made are part of the
+// commit as well: the page record takes the new count (the stamp stays),
+// or the reservation would be gone at the next open.
 void V787_FILE::writeApplHeaderOnly(int32_t current)
 {
     CALL_GUARD guard;
+    const Boolean reserved = pageCount != diskPageCount ? TRUE : FALSE;
     if (!isJournalOpen()) {
-        if (applLength <= 0 || applHeaderOnDiskIs(levelApplHeaders[current]))
+        if (!reserved && (applLength <= 0 || applHeaderOnDiskIs(levelApplHeaders[current])))
             return;
         openJournal(nullptr, FALSE);
         if (errorPending())
             return;
     }
-    writeBytes(int64_t(fileOffset) + SUBFILE_HEADER, applLength, levelApplHeaders[current]);
+    if (reserved) {
+        extendDiskTo(int64_t(fileOffset) + viewLength());
+        if (!errorPending())
+            writePageRecord();
+    }
+    if (!errorPending() && applLength > 0)
+        writeBytes(int64_t(fileOffset) + SUBFILE_HEADER, applLength, levelApplHeaders[current]);
     if (errorPending()) {
         failJournal();
         return;
     }
     closeJournal();
+    if (errorPending() || !reserved)
+        return;
+    diskPageCount = pageCount;
+    for (int32_t i = 0; i <= current && i < levelCount; ++i)
+        levelPageCounts[i] = pageCount;
 }
 
 // Writes bytes of the header block outside a commit, under a journal of

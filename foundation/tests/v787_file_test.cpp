@@ -618,3 +618,41 @@ TEST_F(V787Test, ACommitWithEveryStepUndoneEndsTheUndoneSteps)
 }
 
 } // namespace
+
+namespace {
+
+// Pages reserved and committed without being made stay the file's: the
+// reopened file counts them, and a commit that also writes a page keeps
+// them likewise.
+TEST_F(V787Test, ReservedPagesOutliveACommitAndAReopen)
+{
+    struct CASE {
+        const char *name;
+        bool alsoWritePage;
+    };
+    for (const CASE &c : {CASE{"nothing else changed", false}, CASE{"a page written too", true}}) {
+        SCOPED_TRACE(c.name);
+        {
+            auto file = created("r.v", 0, 512, 2);
+            int32_t first = -1;
+            file->reservePages(3, &first);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            EXPECT_EQ(first, 2);
+            if (c.alsoWritePage)
+                fillPage(file.get(), 0, 7);
+            file->commit();
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            file->close();
+        }
+        TY_PATH path = pathOf("r.v");
+        V787_FILE reopened(&path, 0);
+        reopened.openForBrowsing();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(reopened.viewPageCount(), 5);
+        EXPECT_EQ(reopened.viewLength(), 1024 + 5 * 512);
+        reopened.close();
+        deleteFile((dataFolder + "r.v").c_str());
+    }
+}
+
+} // namespace
