@@ -604,6 +604,15 @@ void V787_FILE::beginCreation(Boolean *madeFresh)
         if (errorPending())
             return;
     }
+    if (!*madeFresh && fileOffset > 0 && existed) {
+        // A further sub-file of a disk file that holds others is made
+        // under a rollback journal, as a commit is: a cut or a failure
+        // leaves the disk file as it was (the bytes it overwrites and its
+        // length), never a sub-file half made.
+        openJournal(nullptr, FALSE);
+        if (errorPending())
+            return;
+    }
     extendDiskTo(fileOffset);
     if (errorPending())
         return;
@@ -745,8 +754,11 @@ void V787_FILE::finishCreation(int32_t length, int32_t count)
 {
     CALL_GUARD guard;
     // A new sub-file is on disk, with its name in its folder, before the
-    // creation returns.
-    clearWritingMarkDurably();
+    // creation returns; under a journal, the journal's removal makes it so.
+    if (isJournalOpen())
+        closeJournal();
+    else
+        clearWritingMarkDurably();
     if (!errorPending() && disk->file->isDurable() && !syncFolderOf(viewPath()->viewString()))
         reportFileError(ERR_DAMAGED, "could not be flushed to the disk", W_CREATE);
     if (errorPending())
@@ -801,7 +813,9 @@ void V787_FILE::create(int32_t length, int32_t size, int32_t count, int32_t patt
     if (errorPending())
         return;
     Boolean madeFresh = FALSE;
+    creationSpan = int64_t(size) * count;
     beginCreation(&madeFresh);
+    creationSpan = 0;
     if (errorPending()) {
         if (disk->file->isOpen() || madeFresh)
             abandonCreation(madeFresh);
@@ -814,8 +828,11 @@ void V787_FILE::create(int32_t length, int32_t size, int32_t count, int32_t patt
         finishCreation(length, count);
     if (!errorPending() && !holdAside)
         publishCreation();
-    if (errorPending())
+    if (errorPending()) {
+        if (isJournalOpen())
+            failJournal();
         abandonCreation(madeFresh);
+    }
 }
 
 std::string V787_FILE::asidePathFor(const std::string &path)

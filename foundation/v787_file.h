@@ -361,4 +361,7 @@ private:
     // The final name of a disk file being made aside, empty otherwise.
     std::string asideTarget;
     Boolean holdAside = FALSE;
+    // While a further sub-file is being made: the bytes of its data area,
+    // saved with its header block by the creation's journal.
+    int64_t creationSpan = 0;
 };

@@ -190,6 +190,8 @@ void V787_FILE::openJournal(PAGES *list, Boolean whole)
         ok = length >= 0 && journal->begin(length, durable);
     }
     ok = ok && commitJournal->save(fileOffset, HEADER_BLOCK);
+    if (ok && creationSpan > 0)
+        ok = commitJournal->save(int64_t(fileOffset) + HEADER_BLOCK, creationSpan);
     if (ok && whole)
         ok = commitJournal->save(int64_t(fileOffset) + HEADER_BLOCK, int64_t(viewLength()) - HEADER_BLOCK);
     if (ok && list != nullptr) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/page.h"
 #include "foundation/sm_file.h"
 #include "foundation/tests/crash_test_support.h"
 #include "foundation/tests/numbered_pers_file.h"
@@ -215,6 +216,90 @@ TEST_F(CreationCrashTest, AFailedMakingLeavesTheNameAsItWas)
             }
             EXPECT_GT(failures, 2);
         }
+    }
+}
+
+// A further sub-file made in a disk file that holds another, through a
+// power cut at every event: the sub-file before it keeps its pages, and the
+// new one is absent (or, when one was there before, the older one whole)
+// or whole, its pages filled: never refused, never valid but empty.
+TEST_F(CreationCrashTest, APowerCutWhileMakingAFurtherSubFileLeavesTheOldOrTheNew)
+{
+    const char nine[1] = {9}, four[1] = {4}, five[1] = {5};
+    TY_PATH path(fileName().c_str());
+    auto makeFirst = [&] {
+        V787_FILE first(&path, 1);
+        first.setFixed(TRUE);
+        first.create(0, 256, 2, 1, const_cast<char *>(nine));
+        first.close();
+    };
+    auto makeSecond = [&](const char *pattern) {
+        V787_FILE second(&path, 3);
+        second.setFileOffset(1024 + 2 * 256);
+        second.create(4, 256, 2, 1, const_cast<char *>(pattern));
+        if (!errorPending())
+            second.close();
+    };
+    // What sub-file `id` holds: "none", or its page count and first bytes.
+    auto holds = [&](int32_t id) -> std::string {
+        V787_FILE file(&path, id);
+        file.openForBrowsing();
+        if (errorPending()) {
+            const int32_t code = errorCode[errorLevel];
+            std::string text = code == v787::ERR_NO_SUBFILE ? "none" : "refused: " + std::to_string(code) + " " + errorMessage[errorLevel];
+            resetErrorState();
+            return text;
+        }
+        std::string text = std::to_string(file.viewPageCount()) + " pages";
+        for (int32_t n = 0; n < file.viewPageCount(); ++n) {
+            PAGE *page = nullptr;
+            file.viewPage(n, &page);
+            if (page == nullptr)
+                break;
+            text += " " + std::to_string(int(page->data[0])) + "/" + std::to_string(int(page->data[255]));
+            file.freePage(page);
+        }
+        file.close();
+        resetErrorState();
+        return text;
+    };
+    for (bool olderThere : {false, true}) {
+        SCOPED_TRACE(olderThere ? "over an older sub-file" : "after the last sub-file");
+        removeAll();
+        makeFirst();
+        if (olderThere)
+            makeSecond(four);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const std::vector<unsigned char> before = fileBytes("made.f");
+        simulator.install();
+        makeSecond(five);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const int64_t events = simulator.viewEventCount();
+        simulator.uninstall();
+        const std::string older = olderThere ? "2 pages 4/4 4/4" : "none";
+        int seen[2] = {0, 0};
+        for (int64_t cut = 0; cut <= events; ++cut) {
+            for (uint32_t seed = 1; seed <= uint32_t(crashRounds(2)); ++seed) {
+                SCOPED_TRACE("cut at event " + std::to_string(cut) + ", seed " + std::to_string(seed));
+                writeFileBytes("made.f", before);
+                deleteFile(V787_JOURNAL::pathFor(fileName()).c_str());
+                simulator.install();
+                simulator.cutPowerAtEvent(cut);
+                makeSecond(five);
+                resetErrorState();
+                simulator.restoreAfterPowerLoss(seed);
+                const std::string second = holds(3);
+                EXPECT_EQ(holds(1), "2 pages 9/9 9/9");
+                if (second == older)
+                    ++seen[0];
+                else if (second == "2 pages 5/5 5/5")
+                    ++seen[1];
+                else
+                    ADD_FAILURE() << "the sub-file holds " << second;
+            }
+        }
+        EXPECT_GT(seen[0], 0);
+        EXPECT_GT(seen[1], 0);
     }
 }
 
