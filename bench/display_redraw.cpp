@@ -25,7 +25,7 @@
 #include "editor/display/canvas.h"
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
-#include "picture/rend_layer.h"
+#include "picture/render_layers/rend_layer.h"
 #include "pixels/tile.h"
 #include "platform/display_surface.h"
 

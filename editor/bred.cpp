@@ -6,12 +6,12 @@
 #include "editor/display/canvas_layer.h"
 #include "editor/session.h"
 #include "foundation/checked_new.h"
-#include "picture/overlay_layer.h"
-#include "picture/picture.h"
-#include "picture/picture_overlay_layer.h"
-#include "picture/region_layer.h"
+#include "picture/render_layers/overlay_layer.h"
+#include "picture/picture/picture.h"
+#include "picture/render_layers/picture_overlay_layer.h"
+#include "picture/render_layers/region_layer.h"
 #include "foundation/error_slots.h"
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 
 BRED_BUFFER::BRED_BUFFER(BRED *owner) : owner(owner)
 {

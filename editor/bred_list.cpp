@@ -5,8 +5,8 @@
 #include "editor/session_picture_ops.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
-#include "picture/picture.h"
-#include "picture/picture_cache.h"
+#include "picture/picture/picture.h"
+#include "picture/libraries/picture_cache.h"
 
 namespace {
 PERS_TYPE_REGISTRAR opListRegistrar(BRED_OP_LIST_TYPE, buildPersObject<BRED_OP_LIST>);

@@ -12,8 +12,8 @@
 
 #include "foundation/linked_list.h"
 #include "foundation/pers_linked_list.h"
-#include "picture/bred_op.h"
-#include "picture/graphic.h"
+#include "picture/op_bases/bred_op.h"
+#include "picture/objects/graphic.h"
 
 class BRED;
 class PICTURE;

@@ -10,7 +10,7 @@
 #include "editor/session.h"
 #include "editor/session_picture_ops.h"
 #include "foundation/error_slots.h"
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 

@@ -9,12 +9,12 @@
 #include "editor/session.h"
 #include "editor/session_picture_ops.h"
 #include "editor/tool_switcher.h"
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
-#include "picture/bred_op.h"
-#include "picture/picture.h"
+#include "picture/op_bases/bred_op.h"
+#include "picture/picture/picture.h"
 
 namespace {
 constexpr int32_t CONSTRUCTION_RUNNING = 1;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "picture/attenuator.h"
-#include "picture/selection.h"
+#include "picture/op_masks/attenuator.h"
+#include "picture/objects/selection.h"
 
 class SESSION;
 

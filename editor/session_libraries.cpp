@@ -6,9 +6,9 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
-#include "picture/library_caches.h"
-#include "picture/library_directories.h"
-#include "picture/picture_cache.h"
+#include "picture/libraries/library_caches.h"
+#include "picture/libraries/library_directories.h"
+#include "picture/libraries/picture_cache.h"
 #include "platform/user_folders.h"
 #include "resources/string_table.h"
 

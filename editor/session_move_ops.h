@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 
 constexpr int32_t LENS_SOURCE_MOVE_OP_TYPE = 318;
 constexpr int32_t MASK_MOVE_OP_TYPE = 319;

@@ -1,8 +1,8 @@
 #include "editor/session_picture_ops.h"
 
 #include "foundation/error_slots.h"
-#include "picture/picture.h"
-#include "picture/region_layer.h"
+#include "picture/picture/picture.h"
+#include "picture/render_layers/region_layer.h"
 
 namespace {
 SESSION_PICTURE_OPS neutralOps;

@@ -9,10 +9,10 @@
 #include "editor/session_picture_ops.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
-#include "picture/op_layer.h"
-#include "picture/picture.h"
-#include "picture/picture_root.h"
-#include "picture/rband_layer.h"
+#include "picture/objects/op_layer.h"
+#include "picture/picture/picture.h"
+#include "picture/objects/picture_root.h"
+#include "picture/render_layers/rband_layer.h"
 
 SESSION_HOSTS::~SESSION_HOSTS() { uninstall(); }
 

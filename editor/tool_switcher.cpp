@@ -1,6 +1,6 @@
 #include "editor/tool_switcher.h"
 
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 
 TOOL_SWITCHER *TOOL_SWITCHER::theSwitcher = nullptr;
 

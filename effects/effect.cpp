@@ -7,7 +7,7 @@
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "paint/fill_interp.h"
-#include "picture/picture.h"
+#include "picture/picture/picture.h"
 #include "pixels/pix_store.h"
 
 namespace {

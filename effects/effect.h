@@ -18,7 +18,7 @@
 #include "foundation/bbox.h"
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
-#include "picture/area_effect.h"
+#include "picture/op_bases/area_effect.h"
 
 class FILL_INTERP;
 class GEOM_INTERP;

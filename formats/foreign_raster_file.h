@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/types.h"
-#include "picture/foreign_picture_source.h"
+#include "picture/picture/foreign_picture_source.h"
 
 constexpr int32_t ERR_FOREIGN_INVALID_TILE = -3703;  // "Attempt to view invalid tile"
 constexpr int32_t ERR_FOREIGN_END_OF_FILE = -3704;   // "End of raster file reached"

@@ -21,8 +21,8 @@
 #include "fuzz/fuzz_session.h"
 #include "geometry/geom_comp.h"
 #include "kernels/otype.h"
-#include "picture/picture.h"
-#include "picture/picture_header.h"
+#include "picture/picture/picture.h"
+#include "picture/picture/picture_header.h"
 #include "pixels/pix_store.h"
 #include "pixels/tile.h"
 

@@ -7,9 +7,9 @@
 
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
-#include "picture/box_union.h"
-#include "picture/rband_layer.h"
-#include "picture/rend_layer.h"
+#include "picture/objects/box_union.h"
+#include "picture/render_layers/rband_layer.h"
+#include "picture/render_layers/rend_layer.h"
 #include "pixels/pix_store_helpers.h"
 #include "platform/display_surface.h"
 

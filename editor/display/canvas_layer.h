@@ -12,7 +12,7 @@
 #include "foundation/bbox.h"
 #include "foundation/long_point.h"
 #include "kernels/routine_matrices.h"
-#include "picture/rend_layer.h"
+#include "picture/render_layers/rend_layer.h"
 
 class V787_CANVAS;
 

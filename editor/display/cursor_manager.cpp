@@ -4,7 +4,7 @@
 
 #include "editor/bred_list.h"
 #include "foundation/error_slots.h"
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "editor/session.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
-#include "picture/bred_op.h"
-#include "picture/rband_layer.h"
+#include "picture/op_bases/bred_op.h"
+#include "picture/render_layers/rband_layer.h"
 
 SESSION_DISPLAY_HOSTS::SESSION_DISPLAY_HOSTS(SESSION *owner) : session(owner)
 {

@@ -6,7 +6,7 @@
 
 #include "editor/display/cursor_manager.h"
 #include "editor/display/zoom_ops.h"
-#include "picture/geom_op.h"
+#include "picture/op_bases/geom_op.h"
 
 class SESSION;
 

@@ -9,7 +9,7 @@
 
 #include "foundation/bbox.h"
 #include "foundation/long_point.h"
-#include "picture/polyline_drawer.h"
+#include "picture/render_layers/polyline_drawer.h"
 
 // Units of the grid's width and height.
 enum GRID_UNITS : int32_t { GRID_PIXELS = 0, GRID_INCHES = 1, GRID_MILLIMETRES = 2, GRID_CENTIMETRES = 3 };

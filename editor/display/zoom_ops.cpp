@@ -6,7 +6,7 @@
 #include "foundation/error_slots.h"
 #include "geometry/analytic_shape.h"
 #include "geometry/rectangle.h"
-#include "picture/rband_layer.h"
+#include "picture/render_layers/rband_layer.h"
 #include "pixels/pix_store_helpers.h"
 
 ZOOM_OP::ZOOM_OP(int32_t zoom_in) : GEOM_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), zoomIn(zoom_in) {}

@@ -9,7 +9,7 @@
 
 #include "foundation/bbox.h"
 #include "foundation/long_point.h"
-#include "picture/geom_op.h"
+#include "picture/op_bases/geom_op.h"
 
 class CANVAS_WINDOW;
 class RBAND_REND_LAYER;

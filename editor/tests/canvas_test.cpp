@@ -10,7 +10,7 @@
 #include "editor/tests/display_test_picture.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/otype.h"
-#include "picture/rend_layer.h"
+#include "picture/render_layers/rend_layer.h"
 #include "pixels/tile.h"
 #include "platform/display_surface.h"
 

@@ -7,7 +7,7 @@
 #include "editor/display/cursor_manager.h"
 #include "foundation/pers_object.h"
 #include "foundation/tests/library_test.h"
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "editor/tests/display_test_picture.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/ty_path.h"
-#include "picture/picture.h"
+#include "picture/picture/picture.h"
 #include "pixels/color.h"
 #include "platform/display_surface.h"
 

@@ -7,7 +7,7 @@
 
 #include "kernels/otype.h"
 #include "kernels/routine_matrices.h"
-#include "picture/rend_layer.h"
+#include "picture/render_layers/rend_layer.h"
 #include "pixels/tile.h"
 
 // A picture-like render layer over RGBA pixels in memory.  It hands out

@@ -8,7 +8,7 @@
 #include "editor/session.h"
 #include "editor/tests/display_test_picture.h"
 #include "editor/tests/session_folders_fixture.h"
-#include "picture/overlay_layer.h"
+#include "picture/render_layers/overlay_layer.h"
 #include "picture/tests/grey_source.h"
 #include "platform/display_surface.h"
 

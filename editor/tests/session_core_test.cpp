@@ -13,7 +13,7 @@
 #include "editor/tests/session_test_doubles.h"
 #include "foundation/loaded_page_list.h"
 #include "geometry/shape_services.h"
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 #include "foundation/byte_fields.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/pers_types.h"

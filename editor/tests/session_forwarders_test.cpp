@@ -14,7 +14,7 @@
 #include "editor/tests/session_test_doubles.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/otype.h"
-#include "picture/region_layer.h"
+#include "picture/render_layers/region_layer.h"
 #include "pixels/color.h"
 #include "platform/brush_color_host.h"
 #include "platform/display_surface.h"

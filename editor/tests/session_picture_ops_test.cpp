@@ -9,10 +9,10 @@
 #include "foundation/ty_path.h"
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
-#include "picture/picture.h"
-#include "picture/picture_root.h"
-#include "picture/region.h"
-#include "picture/selection.h"
+#include "picture/picture/picture.h"
+#include "picture/objects/picture_root.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
 #include "pixels/color.h"
 
 namespace {

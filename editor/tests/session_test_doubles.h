@@ -11,7 +11,7 @@
 #include "editor/session_picture_ops.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
-#include "picture/picture.h"
+#include "picture/picture/picture.h"
 
 class RECORDING_PICTURE_OPS : public SESSION_PICTURE_OPS {
 public:

@@ -6,7 +6,7 @@
 #include "editor/display/zoom_ops.h"
 #include "editor/tests/display_test_picture.h"
 #include "geometry/rectangle.h"
-#include "picture/rband_layer.h"
+#include "picture/render_layers/rband_layer.h"
 #include "foundation/tests/library_test.h"
 #include "platform/display_surface.h"
 

@@ -10,13 +10,13 @@
 #include "foundation/os_file.h"
 #include "formats/foreign_raster_file.h"
 #include "kernels/otype.h"
-#include "picture/lens.h"
-#include "picture/op_layer.h"
-#include "picture/picture.h"
-#include "picture/region.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
+#include "picture/picture/picture.h"
+#include "picture/objects/region.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/picture_test_session.h"
-#include "picture/typed_lists.h"
+#include "picture/libraries/typed_lists.h"
 #include "pixels/pix_store.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "pixels/tests/pix_store_fixtures.h"
 
 #include "formats/foreign_raster_file.h"
-#include "picture/picture.h"
+#include "picture/picture/picture.h"
 
 namespace {
 

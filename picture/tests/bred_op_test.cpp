@@ -11,7 +11,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 #include "picture/tests/picture_object_doubles.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "foundation/bbox.h"
 #include "foundation/page.h"
-#include "picture/picture.h"
-#include "picture/rend_layer.h"
+#include "picture/picture/picture.h"
+#include "picture/render_layers/rend_layer.h"
 #include "pixels/pix_vec_list.h"
 #include "pixels/tile.h"
 

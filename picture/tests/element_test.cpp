@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "picture/element.h"
-#include "picture/os_directory.h"
+#include "picture/libraries/element.h"
+#include "picture/libraries/os_directory.h"
 #include "foundation/tests/library_test.h"
-#include "picture/typed_lists.h"
+#include "picture/libraries/typed_lists.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
 

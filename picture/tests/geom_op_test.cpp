@@ -7,7 +7,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_object.h"
 #include "geometry/geom_comp.h"
-#include "picture/geom_op.h"
+#include "picture/op_bases/geom_op.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/tests/container_test_support.h"
-#include "picture/graphic_cache.h"
-#include "picture/lens.h"
-#include "picture/op_layer.h"
-#include "picture/picture.h"
-#include "picture/picture_lists.h"
-#include "picture/region.h"
+#include "picture/objects/graphic_cache.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
+#include "picture/picture/picture.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/replay_test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include "picture/tests/picture_test_session.h"
 #include "foundation/error_slots.h"
-#include "picture/image_clip.h"
+#include "picture/libraries/image_clip.h"
 #include "pixels/scratch_manager.h"
 #include "picture/tests/library_file_test.h"
 #include "foundation/tests/mem_pers_file.h"

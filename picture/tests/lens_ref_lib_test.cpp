@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "foundation/error_slots.h"
-#include "picture/library_roots.h"
+#include "picture/libraries/library_roots.h"
 
 namespace {
 

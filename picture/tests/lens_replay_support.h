@@ -9,10 +9,10 @@
 
 #include "foundation/bbox.h"
 #include "foundation/float_bbox.h"
-#include "picture/lens.h"
-#include "picture/op_layer.h"
-#include "picture/picture_lists.h"
-#include "picture/region.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/replay_test_support.h"
 

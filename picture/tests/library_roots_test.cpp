@@ -6,7 +6,7 @@
 #include "foundation/byte_fields.h"
 
 #include "foundation/error_slots.h"
-#include "picture/library_roots.h"
+#include "picture/libraries/library_roots.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/persd_array.h"

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "foundation/byte_fields.h"
-#include "picture/element_lists.h"
+#include "picture/libraries/element_lists.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
-#include "picture/media.h"
-#include "picture/texture.h"
+#include "picture/libraries/media.h"
+#include "picture/libraries/texture.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "kernels/otype.h"
-#include "picture/paste_mask.h"
-#include "picture/region.h"
+#include "picture/op_masks/paste_mask.h"
+#include "picture/objects/region.h"
 #include "picture/tests/mask_test_host.h"
 #include "picture/tests/picture_test_session.h"
 

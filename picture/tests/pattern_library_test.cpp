@@ -3,9 +3,9 @@
 #include <string>
 
 #include "picture/tests/picture_test_session.h"
-#include "picture/library_files.h"
+#include "picture/libraries/library_files.h"
 #include "foundation/page.h"
-#include "picture/pattern_elmt.h"
+#include "picture/libraries/pattern_elmt.h"
 #include "foundation/ty_path.h"
 #include "picture/tests/library_file_test.h"
 #include "kernels/otype.h"

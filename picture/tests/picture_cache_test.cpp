@@ -5,16 +5,16 @@
 #include <string>
 
 #include "picture/tests/picture_test_session.h"
-#include "picture/element.h"
-#include "picture/os_directory.h"
+#include "picture/libraries/element.h"
+#include "picture/libraries/os_directory.h"
 #include "foundation/sm_file.h"
 #include "foundation/tests/library_test.h"
-#include "picture/typed_lists.h"
+#include "picture/libraries/typed_lists.h"
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
-#include "picture/picture.h"
-#include "picture/picture_cache.h"
-#include "picture/picture_directory.h"
+#include "picture/picture/picture.h"
+#include "picture/libraries/picture_cache.h"
+#include "picture/libraries/picture_directory.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
 

@@ -4,7 +4,7 @@
 
 #include "foundation/tests/library_test.h"
 #include "foundation/ty_path.h"
-#include "picture/picture.h"
+#include "picture/picture/picture.h"
 #include "pixels/pix_store.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // redraw.
 #include <gtest/gtest.h>
 
-#include "picture/op_layer.h"
+#include "picture/objects/op_layer.h"
 #include "picture/tests/history_picture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 #include "picture/tests/history_picture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_types.h"
-#include "picture/bred_op.h"
+#include "picture/op_bases/bred_op.h"
 
 constexpr int32_t TEST_OP_TYPE = 11;
 constexpr int32_t TEST_OP_BODY = 72;

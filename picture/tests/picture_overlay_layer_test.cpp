@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "foundation/error_slots.h"
-#include "picture/picture_overlay_layer.h"
+#include "picture/render_layers/picture_overlay_layer.h"
 #include "picture/tests/grey_source.h"
 #include "picture/tests/picture_test_session.h"
 

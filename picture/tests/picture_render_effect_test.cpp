@@ -8,9 +8,9 @@
 
 #include <cmath>
 
-#include "picture/picture_root.h"
-#include "picture/region.h"
-#include "picture/region_layer.h"
+#include "picture/objects/picture_root.h"
+#include "picture/objects/region.h"
+#include "picture/render_layers/region_layer.h"
 
 using namespace render_effect_test;
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "geometry/geom_interp.h"
-#include "picture/attenuator.h"
-#include "picture/rend_params.h"
+#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/rend_params.h"
 #include "picture/tests/history_picture.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/quiet_area_effect.h"

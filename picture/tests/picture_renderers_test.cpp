@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "geometry/geom_interp.h"
-#include "picture/overlay_layer.h"
-#include "picture/picture_overlay_layer.h"
+#include "picture/render_layers/overlay_layer.h"
+#include "picture/render_layers/picture_overlay_layer.h"
 #include "picture/tests/copying_canvas.h"
 #include "picture/tests/history_picture.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/quiet_area_effect.h"
-#include "picture/rend_params.h"
+#include "picture/op_bases/rend_params.h"
 #include "pixels/color.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "foundation/tests/container_test_support.h"
-#include "picture/lens.h"
-#include "picture/op_layer.h"
-#include "picture/picture.h"
-#include "picture/region.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
+#include "picture/picture/picture.h"
+#include "picture/objects/region.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/lens_replay_support.h"
 #include "picture/tests/replay_test_support.h"

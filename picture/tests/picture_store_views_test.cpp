@@ -7,7 +7,7 @@
 #include "foundation/tests/library_test.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
-#include "picture/picture.h"
+#include "picture/picture/picture.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/picture_test_session.h"
 #include "pixels/color.h"

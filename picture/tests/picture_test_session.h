@@ -4,8 +4,8 @@
 // (pictures and libraries go with their caches).
 #pragma once
 
-#include "picture/library_caches.h"
-#include "picture/picture_cache.h"
+#include "picture/libraries/library_caches.h"
+#include "picture/libraries/picture_cache.h"
 #include "pixels/tests/pixel_test_session.h"
 
 class PICTURE_TEST_SESSION : public PIXEL_TEST_SESSION {

@@ -5,9 +5,9 @@
 // writes into; the region layer's opacity.
 #include "picture/tests/render_effect_fixture.h"
 
-#include "picture/op_layer.h"
-#include "picture/region_layer.h"
-#include "picture/spot_color_layer.h"
+#include "picture/objects/op_layer.h"
+#include "picture/render_layers/region_layer.h"
+#include "picture/objects/spot_color_layer.h"
 
 using namespace render_effect_test;
 

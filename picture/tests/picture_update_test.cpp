@@ -10,9 +10,9 @@
 
 #include "geometry/geom_comp.h"
 #include "geometry/geom_interp.h"
-#include "picture/area_effect.h"
-#include "picture/overlay_layer.h"
-#include "picture/picture_overlay_layer.h"
+#include "picture/op_bases/area_effect.h"
+#include "picture/render_layers/overlay_layer.h"
+#include "picture/render_layers/picture_overlay_layer.h"
 #include "picture/tests/copying_canvas.h"
 #include "picture/tests/quiet_area_effect.h"
 #include "picture/tests/history_picture.h"

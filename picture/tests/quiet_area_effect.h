@@ -2,7 +2,7 @@
 // it; tests override what they watch.
 #pragma once
 
-#include "picture/area_effect.h"
+#include "picture/op_bases/area_effect.h"
 
 class QUIET_AREA_EFFECT : public AREA_EFFECT {
 public:

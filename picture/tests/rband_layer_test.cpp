@@ -8,7 +8,7 @@
 #include "foundation/pers_object.h"
 #include "geometry/geom_comp.h"
 #include "geometry/point_array.h"
-#include "picture/rband_layer.h"
+#include "picture/render_layers/rband_layer.h"
 #include "picture/tests/surface_drawer.h"
 #include "platform/display_surface.h"
 

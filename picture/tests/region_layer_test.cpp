@@ -9,11 +9,11 @@
 
 #include "kernels/otype.h"
 #include "masks/tests/pix_map_fixtures.h"
-#include "picture/picture_lists.h"
-#include "picture/picture_root.h"
-#include "picture/region.h"
-#include "picture/region_attachments.h"
-#include "picture/region_layer.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/picture_root.h"
+#include "picture/objects/region.h"
+#include "picture/objects/region_attachments.h"
+#include "picture/render_layers/region_layer.h"
 #include "picture/tests/picture_object_doubles.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
-#include "picture/picture_lists.h"
-#include "picture/region.h"
-#include "picture/region_damage.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
+#include "picture/render_layers/region_damage.h"
 #include "picture/tests/picture_object_doubles.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/tests/library_test.h"
-#include "picture/rend_layer.h"
+#include "picture/render_layers/rend_layer.h"
 
 namespace {
 

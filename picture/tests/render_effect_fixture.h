@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "geometry/geom_interp.h"
-#include "picture/area_effect.h"
-#include "picture/attenuator.h"
+#include "picture/op_bases/area_effect.h"
+#include "picture/op_masks/attenuator.h"
 #include "picture/tests/history_picture.h"
 #include "picture/tests/quiet_area_effect.h"
 #include "pixels/pix_vec.h"

@@ -8,7 +8,7 @@
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "picture/tests/layout_table.h"
-#include "picture/rtop.h"
+#include "picture/objects/rtop.h"
 #include "picture/tests/picture_object_doubles.h"
 
 #define ASSERT_NO_PICTURE_ERROR() ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel]

@@ -11,7 +11,7 @@
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "picture/tests/layout_table.h"
-#include "picture/snapshot.h"
+#include "picture/objects/snapshot.h"
 #include "picture/tests/picture_test_session.h"
 #include "pixels/compressed_raster.h"
 

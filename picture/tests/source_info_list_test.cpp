@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/error_slots.h"
-#include "picture/source_info_list.h"
+#include "picture/objects/source_info_list.h"
 
 namespace {
 

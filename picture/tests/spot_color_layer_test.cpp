@@ -10,7 +10,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "kernels/otype.h"
-#include "picture/spot_color_layer.h"
+#include "picture/objects/spot_color_layer.h"
 #include "picture/tests/layout_table.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/picture_test_session.h"

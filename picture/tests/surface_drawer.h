@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "picture/polyline_drawer.h"
+#include "picture/render_layers/polyline_drawer.h"
 #include "platform/display_surface.h"
 
 class SURFACE_DRAWER : public POLYLINE_DRAWER {

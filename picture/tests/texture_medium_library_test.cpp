@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "picture/element_lists.h"
+#include "picture/libraries/element_lists.h"
 #include "foundation/error_slots.h"
-#include "picture/library_files.h"
+#include "picture/libraries/library_files.h"
 #include "picture/tests/grey_source.h"
 #include "picture/tests/library_file_test.h"
 #include "foundation/ty_path.h"
 #include "foundation/bbox.h"
 #include "kernels/otype.h"
-#include "picture/media.h"
-#include "picture/texture.h"
+#include "picture/libraries/media.h"
+#include "picture/libraries/texture.h"
 #include "pixels/raster_file.h"
 
 namespace {

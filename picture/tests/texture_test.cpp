@@ -12,7 +12,7 @@
 #include "picture/tests/library_file_test.h"
 #include "foundation/bbox.h"
 #include "kernels/otype.h"
-#include "picture/texture.h"
+#include "picture/libraries/texture.h"
 #include "foundation/op_raster_mgr.h"
 #include "pixels/raster_file.h"
 

@@ -2,7 +2,7 @@
 // lists of their own class that empty themselves and never touch their
 // members.
 #include "foundation/tests/library_test.h"
-#include "picture/typed_lists.h"
+#include "picture/libraries/typed_lists.h"
 
 namespace {
 

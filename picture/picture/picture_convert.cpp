@@ -1,0 +1,224 @@
+// A picture made as a copy of another picture's file at one of its
+// versions.  The source's file is only ever read here: whatever fails, the
+// only file removed is the copy this picture made.
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/error_slots.h"
+#include "foundation/os_file.h"
+#include "foundation/sm_file.h"
+#include "foundation/ty_path.h"
+#include "foundation/session_services.h"
+#include "picture/picture/picture.h"
+#include "picture/libraries/picture_cache.h"
+#include "picture/picture/picture_header.h"
+#include "picture/picture/picture_scratch.h"
+#include "pixels/color.h"
+#include "pixels/pix_store.h"
+#include "pixels/scratch_manager.h"
+#include "platform/file_system.h"
+#include "resources/string_table.h"
+
+namespace {
+// "Current", the name of the open version's snapshot record.
+constexpr int32_t CURRENT_NAME_ID = 1019;
+constexpr int32_t MAX_SIDE = 65535;
+
+// The new picture for the path, made from the store and made current.  On
+// failure a picture the cache made for the call leaves the cache again and
+// the session's current picture is `on_failure`.
+void makeDerivedPicture(TY_PATH *path, PIX_STORE *store, STORE_PICTURE *on_failure, const char *where)
+{
+    CALL_GUARD guard;
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    PICTURE_CACHE *cache = nullptr;
+    if (session != nullptr)
+        session->viewPictureCache(&cache);
+    if (errorPending())
+        return;
+    if (cache == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    PICTURE *made = nullptr;
+    Boolean is_new = FALSE;
+    cache->getByPath(path, &made, &is_new);
+    if (errorPending())
+        return;
+    made->create(store, 0);
+    if (!errorPending()) {
+        session->makePictureCurrent(made);
+        return;
+    }
+    NESTED_LEVEL cleanup;
+    session->makePictureCurrent(on_failure);
+    // A cached picture that was there before is not this call's to drop.
+    if (is_new) {
+        PICTURE *taken = nullptr;
+        Boolean found = FALSE;
+        cache->remove(path, &taken, &found);
+        if (found)
+            delete taken;
+    }
+}
+
+STORE_PICTURE *currentPicture()
+{
+    STORE_PICTURE *current = nullptr;
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+        session->viewCurrentPicture(&current);
+    return current;
+}
+} // namespace
+
+void PICTURE::create(PICTURE *src, const char *version_name)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::create( PICTURE *, char * )";
+    const TY_PATH *own = viewFilePath();
+    const TY_PATH *from = src != nullptr ? src->viewFilePath() : nullptr;
+    if (src == this || own == nullptr || from == nullptr || isAcquired() || raster_file != nullptr ||
+        src_pix_store != nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    // The same file under two names would have the copy's clean-up remove
+    // the source.
+    std::string ownCanon, fromCanon;
+    if (!canonicalPath(own->viewString(), &ownCanon) || !canonicalPath(from->viewString(), &fromCanon))
+        ownCanon.clear();
+    if (!ownCanon.empty() && ownCanon == fromCanon) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    // An empty file is a name reserved for this picture; anything else
+    // there is someone's data.
+    uint64_t existing = 0;
+    if (OS_FILE::exists(own)) {
+        if (!pathSize(own->viewString(), &existing) || existing > 0) {
+            reportError(ERR_PICTURE_FILE_EXISTS, "A file is already there: a new picture never replaces it", where);
+            return;
+        }
+        deleteFile(own->viewString());
+    }
+    if (!copyFileExclusive(from->viewString(), own->viewString())) {
+        reportError(ERR_PICTURE_FILE_EXISTS, "The picture file could not be copied", where);
+        return;
+    }
+    const char *current = loadString(CURRENT_NAME_ID);
+    // Written to at once: the other versions go and the list is remade.
+    _open(TRUE, FALSE);
+    if (!errorPending() && version_name != nullptr && version_name[0] != '\0' &&
+        std::strcmp(version_name, current) != 0) {
+        shiftToVersion(version_name, FALSE);
+        if (!errorPending())
+            convertToOpenVersion();
+    }
+    if (!errorPending())
+        store->pruneCheckpoints();
+    if (!errorPending())
+        removeAllSnapshots();
+    if (!errorPending()) {
+        dropStore(&version_pix_store);
+        store_view_mode = 0;
+        // The working store holds the source's open version: every layer
+        // is replayed again before it is shown.
+        first_dirty_layer = 0;
+    }
+    PIX_STORE *thumbnail = nullptr;
+    if (!errorPending())
+        duplicateThumbnail(&thumbnail, where);
+    if (!errorPending())
+        appendSnapshotRecord(thumbnail, current, where);
+    if (!errorPending())
+        commit();
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        is_replaying = FALSE;
+        forceClose();
+        clearError();
+        OS_FILE disk(own);
+        disk.removeDiskFile();
+        clearError();
+        return;
+    }
+    resetReplayBBox();
+    is_created = TRUE;
+}
+
+void PICTURE::crop(TY_PATH *path, const BBOX *box)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::crop( TY_PATH *, const BBOX * )";
+    PIX_STORE *work = nullptr;
+    viewWorkPixStore(&work);
+    if (path == nullptr || box == nullptr || work == nullptr || scratch_manager == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    BBOX valid;
+    work->viewValidBBox(valid);
+    BBOX part(std::max(box->top, valid.top), std::max(box->left, valid.left), std::min(box->right, valid.right),
+              std::min(box->bottom, valid.bottom));
+    // Worked in 64 bits: a box from the caller may span the whole range.
+    const int64_t width = int64_t(part.right) - part.left + 1;
+    const int64_t height = int64_t(part.bottom) - part.top + 1;
+    if (width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    STORE_PICTURE *remembered = currentPicture();
+    Otype type = 0;
+    float resolution = 0.0f;
+    work->viewPixelType(&type);
+    work->viewResolution(&resolution);
+    PIX_STORE *cropped = nullptr;
+    scratch_manager->viewTmpStore(&cropped, FALSE);
+    if (!errorPending()) {
+        RGB_COLOR black(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        black.setRGB(0.0f, 0.0f, 0.0f);
+        cropped->createWithBackground(uint32_t(width), uint32_t(height), type, resolution, &black, 0, 0, 1, 255);
+    }
+    LONG_POINT corner(part.left, part.top);
+    if (!errorPending())
+        cropped->copyFrom(work, part, corner, -1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
+    if (!errorPending())
+        makeDerivedPicture(path, cropped, remembered, where);
+    NESTED_LEVEL cleanup;
+    discardScratchStore(scratch_manager, cropped);
+}
+
+void PICTURE::resizeCanvas(TY_PATH *path, int32_t width, int32_t height, LONG_POINT *offset)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::resizeCanvas( TY_PATH *, long, long, LONG_POINT * )";
+    PIX_STORE *work = nullptr;
+    viewWorkPixStore(&work);
+    if (path == nullptr || offset == nullptr || work == nullptr || scratch_manager == nullptr || width < 1 ||
+        height < 1 || width > MAX_SIDE || height > MAX_SIDE) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    COLOR *background = nullptr;
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+        session->viewBackgroundColor(&background);
+    if (errorPending())
+        return;
+    Otype type = 0;
+    float resolution = 0.0f;
+    work->viewPixelType(&type);
+    work->viewResolution(&resolution);
+    PIX_STORE *canvas = nullptr;
+    scratch_manager->viewTmpStore(&canvas, FALSE);
+    if (!errorPending())
+        canvas->createWithBackground(uint32_t(width), uint32_t(height), type, resolution, background, 0, 0, 1, 255);
+    BBOX whole;
+    work->viewBBox(whole);
+    LONG_POINT placement = *offset;
+    if (!errorPending())
+        canvas->copyFrom(work, whole, placement, -1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
+    if (!errorPending())
+        makeDerivedPicture(path, canvas, this, where);
+    NESTED_LEVEL cleanup;
+    discardScratchStore(scratch_manager, canvas);
+}

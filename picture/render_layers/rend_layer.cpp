@@ -1,0 +1,104 @@
+#include "picture/render_layers/rend_layer.h"
+
+#include <algorithm>
+#include <new>
+
+#include "foundation/error_slots.h"
+
+REND_LAYER::REND_LAYER(const TY_PATH *path) : PERS_OBJECT_FILE(path) {}
+
+REND_LAYER::REND_LAYER() = default;
+
+REND_LAYER::~REND_LAYER()
+{
+    // Canvas layers outlive a render layer only by mistake of their owner;
+    // detach them so that none reaches a deleted layer.
+    std::vector<REND_LAYER_CLIENT *> left;
+    left.swap(canvasLayers);
+    for (REND_LAYER_CLIENT *layer : left)
+        layer->noteRendLayerGone(this);
+}
+
+void REND_LAYER::addCanvasLayer(REND_LAYER_CLIENT *layer)
+{
+    if (!layer || holds(layer)) {
+        reportInvalidInvocation("void REND_LAYER::addCanvasLayer( CANVAS_LAYER * )");
+        return;
+    }
+    try {
+        canvasLayers.push_back(layer);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory("void REND_LAYER::addCanvasLayer( CANVAS_LAYER * )");
+        return;
+    }
+    noteCanvasLayerAdded(layer);
+}
+
+void REND_LAYER::removeCanvasLayer(REND_LAYER_CLIENT *layer)
+{
+    canvasLayers.erase(std::remove(canvasLayers.begin(), canvasLayers.end(), layer), canvasLayers.end());
+}
+
+bool REND_LAYER::holds(REND_LAYER_CLIENT *layer) const
+{
+    return std::find(canvasLayers.begin(), canvasLayers.end(), layer) != canvasLayers.end();
+}
+
+template <typename Call> void REND_LAYER::forEachCanvasLayer(Call call)
+{
+    // A copy, so that layers added or removed by a call do not disturb the
+    // walk; a layer removed meanwhile is passed by.
+    std::vector<REND_LAYER_CLIENT *> walk;
+    try {
+        walk = canvasLayers;
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory("void REND_LAYER::updateDisplay( BBOX& , Boolean )");
+        return;
+    }
+    for (REND_LAYER_CLIENT *layer : walk) {
+        if (!holds(layer))
+            continue;
+        call(layer);
+        if (errorPending())
+            return;
+    }
+}
+
+void REND_LAYER::updateDisplay(const BBOX &box, Boolean is_emptying)
+{
+    forEachCanvasLayer([&](REND_LAYER_CLIENT *layer) { layer->updateDisplay(box, is_emptying); });
+}
+
+void REND_LAYER::updateDisplay(TILE *tile, PIX_VEC_LIST *pixels)
+{
+    forEachCanvasLayer([&](REND_LAYER_CLIENT *layer) { layer->updateFromTile(tile, pixels); });
+}
+
+void REND_LAYER::noteSizeChanged()
+{
+    forEachCanvasLayer([](REND_LAYER_CLIENT *layer) { layer->noteSizeChanged(); });
+}
+
+void REND_LAYER::updateDisplayColorArray(const unsigned char *color_array)
+{
+    forEachCanvasLayer([&](REND_LAYER_CLIENT *layer) { layer->updateColorArray(color_array); });
+}
+
+void REND_LAYER::setDeferredRedraw(Boolean deferred)
+{
+    forEachCanvasLayer([&](REND_LAYER_CLIENT *layer) { layer->setDeferredRedraw(deferred); });
+}
+
+void REND_LAYER::viewRefSize(int32_t *width_ptr, int32_t *height_ptr)
+{
+    (void)width_ptr;
+    (void)height_ptr;
+    reportInvalidInvocation("void REND_LAYER::viewRefSize( long *, long * )");
+}
+
+void REND_LAYER::supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box)
+{
+    (void)layer;
+    (void)box;
+    reportInvalidInvocation("void REND_LAYER::supplyPixels( CANVAS_LAYER *, BBOX & )");
+}

@@ -1,0 +1,19 @@
+#include "picture/render_layers/replay_picture.h"
+
+#include "foundation/session_services.h"
+#include "picture/picture/picture.h"
+
+REPLAY_PICTURE *replayPictureOf(PICTURE *picture)
+{
+    return picture != nullptr ? dynamic_cast<REPLAY_PICTURE *>(picture) : nullptr;
+}
+
+REPLAY_PICTURE *currentReplayPicture()
+{
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    if (session == nullptr)
+        return nullptr;
+    STORE_PICTURE *picture = nullptr;
+    session->viewCurrentPicture(&picture);
+    return picture != nullptr ? dynamic_cast<REPLAY_PICTURE *>(picture) : nullptr;
+}
