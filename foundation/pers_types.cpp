@@ -243,7 +243,7 @@ const PERS_TYPE_INFO typeTable[PERS_TYPE_COUNT] = {
     {"OP_LAYER", 148, 9, PERS_OBJECT_TYPE, 0}, // 233
     {"the typed persistent list of op-layer lists kept by PICTURE_ROOT", 8, 2, PERS_OBJECT_TYPE, 0}, // 234
     {"SPOT_COLOR_LAYER", 148, 10, PERS_OBJECT_TYPE, 0}, // 235
-    {"a small record of 16 body bytes", 16, 0, PERS_OBJECT_TYPE, 1}, // 236
+    {"OPACITY_ARRAY", 16, 0, PERS_OBJECT_TYPE, 1}, // 236
     {"a typed persistent list kept by PICTURE_ROOT", 8, 2, PERS_OBJECT_TYPE, 0}, // 237
     {"SCC_EFFECT", 1296, 0, PERS_OBJECT_TYPE, 0}, // 238
     {"HISTOGRAM_EFFECT", 4120, 0, PERS_OBJECT_TYPE, 0}, // 239

@@ -25,10 +25,14 @@
 #include "foundation/tests/numbered_pers_file.h"
 #include "fuzz/fuzz_files.h"
 #include "geometry/border_interp.h"
+#include "geometry/brushes/ellipse_brush.h"
+#include "geometry/brushes/line_brush.h"
 #include "geometry/constrained_cur.h"
 #include "geometry/controlled_cur.h"
 #include "geometry/controlled_str.h"
 #include "geometry/float_point_array.h"
+#include "geometry/freehand_str.h"
+#include "geometry/opacity_array.h"
 #include "geometry/graph_line.h"
 #include "geometry/pix_array_gc.h"
 #include "geometry/point_array.h"
@@ -187,6 +191,31 @@ void usePictureObject(PERS_OBJECT *object)
         CONTROLLED_STR *merged = nullptr;
         shapes->mergeIntoOneShape(&merged);
         delete merged;
+        resetErrorState();
+    }
+    if (BRUSH *brush = dynamic_cast<BRUSH *>(object)) {
+        // A read brush's boxes and a tip made from its settings.
+        BBOX box;
+        brush->viewAffectedBBox(LONG_POINT(5, 5), box);
+        if (brush->viewBaseSize() <= 64.0f)
+            brush->setZoomFactor(1);
+        resetErrorState();
+    }
+    if (LINE_BRUSH *line = dynamic_cast<LINE_BRUSH *>(object)) {
+        BBOX box;
+        line->viewAffectedBBox(LONG_POINT(5, 5), box);
+        resetErrorState();
+    }
+    if (FREEHAND_STR *freehand = dynamic_cast<FREEHAND_STR *>(object)) {
+        // The point path with opacities reads the stored array.
+        POINT_ARRAY points(64, POINT_ARRAY::newArgs());
+        OPACITY_ARRAY opacities(64, OPACITY_ARRAY::newArgs());
+        Boolean complete = FALSE;
+        freehand->setFrequency(2);
+        freehand->setDisplayBBox(BBOX(-100, -100, 100, 100));
+        freehand->initForDisplay();
+        freehand->loadPointPath(&points, &opacities, &complete);
+        freehand->endDisplay();
         resetErrorState();
     }
     if (SESSION_MOVE_OP *move = dynamic_cast<SESSION_MOVE_OP *>(object)) {
@@ -358,6 +387,27 @@ std::vector<uint8_t> buildTemplate()
         plops->_fillArray(9);
         list->addAtEnd(plops);
         list->addAtEnd(new BORDER_INTERP(BORDER_INTERP::newArgs()));
+        // Brushes of each kind (an elliptical one with a density array)
+        // and a freehand stroke with its opacities.
+        ELLIPSE_BRUSH *ellipse = new ELLIPSE_BRUSH(ELLIPSE_BRUSH::newArgs());
+        ellipse->setNominalSize(9, 9);
+        ellipse->setSoftness(0.5f);
+        ellipse->setRoundness(0.333f);
+        ellipse->setAngle(-45);
+        float density[4] = {1, 2, 3, 4};
+        ellipse->setDensity(2, 2, density);
+        list->addAtEnd(ellipse);
+        list->addAtEnd(new AIR_BRUSH(AIR_BRUSH::newArgs()));
+        list->addAtEnd(new BRUSH(BRUSH::newArgs()));
+        LINE_BRUSH *line = new LINE_BRUSH(LINE_BRUSH::newArgs());
+        line->setLineWidth(10);
+        list->addAtEnd(line);
+        FREEHAND_STR *freehand = new FREEHAND_STR(FALSE, corners3, 3, FREEHAND_STR::newArgs());
+        OPACITY_ARRAY *opacities = new OPACITY_ARRAY(3, OPACITY_ARRAY::newArgs());
+        opacities->setValue(255, 0);
+        opacities->setValue(128, 2);
+        freehand->setOpacityArray(opacities);
+        list->addAtEnd(freehand);
         list->addAtEnd(new FILL_INTERP(FILL_INTERP::newArgs()));
         FLOAT_POINT_ARRAY curveKnots(corners3, 3, FLOAT_POINT_ARRAY::newArgs());
         list->addAtEnd(new CONSTRAINED_CUR(TRUE, &curveKnots, CONSTRAINED_CUR::newArgs()));

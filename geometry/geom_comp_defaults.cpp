@@ -3,6 +3,9 @@
 // signature text; the others do nothing and answer false or 0.
 #include "geometry/geom_comp.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "foundation/error_slots.h"
 #include "geometry/float_point.h"
 
@@ -147,15 +150,57 @@ void GEOM_COMP::viewIntersection(const LONG_POINT &, const LONG_POINT &, FLOAT_P
 }
 int32_t GEOM_COMP::viewKnotCount() { return 0; }
 void GEOM_COMP::loadKnotList(POINT_LIST *) {}
+// The PostScript path of the shape's integer box, a line a call: a moveto
+// at (left, top), linetos round the corners, a closepath.  The start's
+// flag is 1 when a path follows; the next's is 1 once the path is done.
+// Whole numbers print the same in every locale.
 void GEOM_COMP::loadPSPathStart(char *buffer, int32_t *more)
 {
-    if (buffer != nullptr) buffer[0] = '\0';
-    *more = 0;
+    CALL_GUARD guard;
+    BBOX box;
+    viewBBox(box);
+    buffer[0] = '\0';
+    if (errorPending() || box.isEmpty()) {
+        *more = 0;
+        psPathState = 0;
+        return;
+    }
+    std::sprintf(buffer, "%d %d moveto\n", int(box.left), int(box.top));
+    *more = 1;
+    psPathState = 1;
 }
+
 void GEOM_COMP::loadPSPathNext(char *buffer, int32_t *more)
 {
-    if (buffer != nullptr) buffer[0] = '\0';
-    *more = 0;
+    CALL_GUARD guard;
+    buffer[0] = '\0';
+    BBOX box;
+    if (psPathState >= 1 && psPathState <= 3) viewBBox(box);
+    switch (psPathState) {
+    case 0:  // no path was started: done, and it stays so
+        *more = 1;
+        return;
+    case 1:
+        std::sprintf(buffer, "%d %d lineto\n", int(box.right), int(box.top));
+        *more = 0;
+        break;
+    case 2:
+        std::sprintf(buffer, "%d %d lineto\n", int(box.right), int(box.bottom));
+        *more = 0;
+        break;
+    case 3:
+        std::sprintf(buffer, "%d %d lineto\n", int(box.left), int(box.bottom));
+        *more = 0;
+        break;
+    case 4:
+        std::strcpy(buffer, "closepath\n");
+        *more = 1;
+        break;
+    default:
+        *more = 1;
+        break;
+    }
+    ++psPathState;
 }
 int32_t GEOM_COMP::viewNumOpacityLists() { return 0; }
 void GEOM_COMP::viewOpacityListAt(Ordinal, int16_t **)

@@ -110,9 +110,16 @@ void GEOM_INTERP::duplicateAs(GEOM_INTERP **copy_ptr, OP_RASTER_MGR *mgr, Boolea
         return;
     }
     if (errorPending()) return;
-    KIND *copy = new (std::nothrow) KIND(KIND::newArgs());
+    // A kind that makes its copies its own way (in the manager's file)
+    // says so with makeCopyFor.
+    KIND *copy = nullptr;
+    if constexpr (requires { KIND::makeCopyFor(mgr, is_new_ptr); })
+        copy = KIND::makeCopyFor(mgr, is_new_ptr);
+    else
+        copy = new (std::nothrow) KIND(KIND::newArgs());
     if (copy == nullptr) {
-        reportOutOfMemory(where);
+        if (!errorPending())
+            reportOutOfMemory(where);
         return;
     }
     if (entityTableExists()) {

@@ -123,8 +123,10 @@ public:
         (void)other;
         return FALSE;
     }
-    // The shape's outline inverted within the box, as a new shape.
-    virtual void invert(GEOM_COMP &shape, const BBOX &box, GEOM_COMP **result) = 0;
+    // The shape's outline inverted within the box, as a new shape.  A
+    // shape of 2 loop elements or fewer has no inside: the result is the
+    // box grown by 1 on every side, and the caller's box grows with it.
+    virtual void invert(GEOM_COMP &shape, BBOX &box, GEOM_COMP **result) = 0;
     // The band between the two widths around the shape's outline as a new
     // shape in *result (null when none).  TRUE when no sound band results:
     // an offset vanished, no band at all, or an error (left pending).  The

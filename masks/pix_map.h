@@ -161,8 +161,9 @@ public:
     void moveBy(int32_t dx, int32_t dy) override;
     void moveTo(const LONG_POINT &point) override;
     void moveTo(int32_t x, int32_t y) override;
-    // Scaling (pix_map_scale.cpp), shears, rotations and mirrors about a centre (the box's middle when
-    // none is given) (pix_map_rotate.cpp).
+    // Scaling (pix_map_scale.cpp), shears, rotations and mirrors about a centre (pix_map_rotate.cpp).
+    // Without a centre the pixels stay about the box's middle and the stored transform takes the
+    // plain linear map (about the origin).
     void scale(float sx, float sy, const FLOAT_POINT &centre) override;
     void scale(float sx, float sy, const LONG_POINT &centre) override;
     void scale(float sx, float sy) override;
@@ -251,9 +252,13 @@ private:
     void _installTransformedRows(int16_t kind, float a, float b, int32_t width, int32_t rows);
     template <class FILL>
     void resampleInto(int32_t width, int32_t rows, int16_t kind, float a, float b, const char *where, FILL fill);
-    void resampleAbout(int16_t kind, float a, float b, const FLOAT_POINT &centre, const std::function<void()> &resample);
-    void combineAbout(double a, double b, double c, double d, const FLOAT_POINT &centre);
-    FLOAT_POINT boxCentre();
+    void resampleAbout(int16_t kind, float a, float b, const FLOAT_POINT *centre, const std::function<void()> &resample);
+    void combineAbout(double a, double b, double c, double d, const FLOAT_POINT *centre);
+    // The public operations, about the centre, or without one (null).
+    void scaleAbout(float sx, float sy, const FLOAT_POINT *centre);
+    void shearAbout(float shx, float shy, const FLOAT_POINT *centre);
+    void rotateAbout(float angle, const FLOAT_POINT *centre);
+    void flipAbout(float angle, const FLOAT_POINT *centre);
 
     void setUp(OP_RASTER_MGR *mgr);
     void checkStored();

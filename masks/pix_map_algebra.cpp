@@ -15,6 +15,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_file.h"
+#include "foundation/sm_file.h"
 #include "geometry/float_point.h"
 #include "geometry/geom_interp.h"
 #include "geometry/projective_matrix.h"
@@ -316,6 +317,24 @@ void PIX_MAP::_calPerspectiveBBox(const float m[9], FLOAT_BBOX &box)
 // ---------------------------------------------------------------------------
 // The in-between of two stored states
 
+namespace {
+
+// Whether the file holds the object, and the version at which its stored
+// state was last written.
+bool storedStamp(PERS_OBJECT_FILE *file, int32_t id, int32_t *stamp)
+{
+    SM_FILE *store = file->viewStore();
+    if (store == nullptr) {
+        file->isObjectPresent(id);  // reports the file that is not open
+        return false;
+    }
+    Boolean present = FALSE;
+    store->isEntityPresent(id, file->viewReadVersion(), &present, stamp);
+    return present && !errorPending();
+}
+
+} // namespace
+
 // Rebuilds this map as the state a fraction t of the way from its state in
 // the first file to its state in the second: the first state's bits mapped
 // by the transform that takes the first state's record to the second's, at
@@ -326,7 +345,12 @@ Boolean PIX_MAP::viewRecordedTransform(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE
     CALL_GUARD guard;
     const int32_t id = objectId;
     if (id < 0 || viewBitRows() == nullptr || first == nullptr || second == nullptr || !std::isfinite(t)) return FALSE;
-    if (!first->isObjectPresent(id) || !second->isObjectPresent(id) || errorPending()) return FALSE;
+    // The first state must be the earlier: equal stamps are one state, and
+    // a later first state would run the in-between backwards.
+    int32_t first_stamp = 0, second_stamp = 0;
+    if (!storedStamp(first, id, &first_stamp) || !storedStamp(second, id, &second_stamp) || errorPending() ||
+        first_stamp >= second_stamp)
+        return FALSE;
     PERS_OBJECT *object_a = nullptr, *object_b = nullptr;
     first->viewObject(id, &object_a);
     if (!errorPending()) second->viewObject(id, &object_b);

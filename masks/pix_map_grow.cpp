@@ -5,8 +5,11 @@
 // around the seeds and grows by a tile at any side the mask reaches.  In a
 // tile, rows are scanned again and again until a scan adds nothing: the
 // candidates of a row are the clear pixels with a set 4-neighbour, formed a
-// word at a time, cut to the tile's columns, to the limit mask and to what
-// this visit of the tile has already tested; only those go to the filter.
+// word at a time, cut to the tile's columns, to the limit mask and to the
+// pixels the filter has refused before; only those go to the filter.  A
+// pixel it accepts is set at once, one it refuses is remembered as refused
+// for the rest of the grow, so that every pixel is tested once however
+// often the scans come back to its tile.
 // Growth that reaches back into a tile scanned earlier in the pass (its top
 // row, its left column) repeats the pass.  The stored bits are in the
 // store's coordinates (1/s of the picture for a store at scale s).
@@ -122,14 +125,19 @@ void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_
     // The rows must already be laid out for the limit's word alignment.
     _expandToInclude(box);
     if (errorPending()) return;
+    // The limit and the refused pixels are laid out on the rows' word grid,
+    // from the work box's top row.
+    const int64_t rb_left = viewRowBBox().left;
+    origin = int32_t(work.left - (((int64_t(work.left) - rb_left) % 32) + 32) % 32);
     if (limit_shape != nullptr) {
-        const int64_t rb_left = viewRowBBox().left;
-        origin = int32_t(work.left - (((int64_t(work.left) - rb_left) % 32) + 32) % 32);
         limit = loadLimit(limit_shape, work, origin, s);
         NESTED_LEVEL end_load;
         limit_shape->endLoadInterior();
     }
     if (errorPending()) return;
+    std::unique_ptr<BIT_ROW_ARRAY> refused(
+        newRowArray(int32_t((int64_t(work.right) - origin) / 32 + 1), work.bottom - work.top + 1, nullptr, W_GROW));
+    if (refused == nullptr) return;
 
     uint32_t tw = 0, th = 0;
     pix_store->viewTileSize(&tw, &th);
@@ -137,8 +145,8 @@ void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_
     const int32_t cand_words = int32_t(((tw - 2) >> 5) + 2);
     std::unique_ptr<BIT_ROW> candidates(checkedNew<BIT_ROW>(W_GROW, cand_words, BIT_ROW::newArgs()));
     if (candidates == nullptr) return;
-    std::unique_ptr<BIT_ROW_ARRAY> visited(newRowArray(cand_words, int32_t(th), nullptr, W_GROW));
-    if (visited == nullptr) return;
+    std::unique_ptr<BIT_ROW> tested(checkedNew<BIT_ROW>(W_GROW, cand_words, BIT_ROW::newArgs()));
+    if (tested == nullptr) return;
 
     // The tiles around the seeds, by signed floor division.
     const int64_t TW = tw, TH = th;
@@ -166,16 +174,12 @@ void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_
                     tile_box = scaledDown(tile_box, s);
                     const BBOX u = intersectBox(tile_box, region);
                     if (u.isEmpty()) continue;
-                    // Only the tile's rows in the region are used: clear those
-                    // words (cheaper than a new block store per tile).
-                    for (int32_t y = u.top; y <= u.bottom; ++y)
-                        (*visited->viewRow(y - tile_box.top))->clearWords(0, cand_words);
                     TILE *tile = nullptr;
                     const int32_t w0 = (u.left - rb.left) / 32, w1 = (u.right - rb.left) / 32;
                     const int32_t nw = w1 - w0 + 1;
                     const int32_t x0 = rb.left + 32 * w0;
                     const int32_t first_off = u.left - x0, last_off = u.right - (rb.left + 32 * w1);
-                    const int32_t limit_word = limit != nullptr ? (x0 - origin) / 32 : 0;
+                    const int32_t limit_word = (x0 - origin) / 32;
                     // Scans go down and up in turn: growth follows each scan
                     // to its end, so a fill that climbs through the tile
                     // needs a few scans, not one per row.
@@ -193,10 +197,10 @@ void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_
                             cand->andWord(0, BIT_ROW::fromMask[first_off]);
                             cand->andWord(nw - 1, ~BIT_ROW::fromMask[last_off + 1]);
                             if (limit != nullptr) cand->andWords(*limit->viewRow(y - work.top), limit_word, 0, nw);
-                            BIT_ROW *seen = *visited->viewRow(y - tile_box.top);
-                            cand->andNotWords(seen, 0, 0, nw);
+                            BIT_ROW *no = *refused->viewRow(y - work.top);
+                            cand->andNotWords(no, limit_word, 0, nw);
                             if (cand->wordsClear(0, nw)) continue;
-                            seen->orWords(cand, 0, 0, nw);
+                            tested->copyWords(cand, 0, 0, nw);
                             if (tile == nullptr) {
                                 pix_store->viewTile(tr, tc, &tile);
                                 if (errorPending()) break;
@@ -204,6 +208,8 @@ void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_
                             filter->filterRow(cand, tile, x0, y, first_off, u.right - x0);
                             if (errorPending()) break;
                             valid = TRUE;
+                            tested->andNotWords(cand, 0, 0, nw);
+                            no->orWords(tested.get(), 0, limit_word, nw);
                             int32_t first = -1, last = -1;
                             cand->viewExtent(nw, &first, &last);
                             if (first < 0) continue;

@@ -248,26 +248,30 @@ void PIX_MAP::_flipAbout(float a)
 }
 
 // Combines the linear part (a, b; c, d) about the centre into the stored
-// transform, unless the shape keeps its transform.
-void PIX_MAP::combineAbout(double a, double b, double c, double d, const FLOAT_POINT &centre)
+// transform, unless the shape keeps its transform.  Without a centre the
+// matrix is the plain linear map (the origin stays): that is what the
+// stored transform, transform() and the in-between replay compose.
+void PIX_MAP::combineAbout(double a, double b, double c, double d, const FLOAT_POINT *centre)
 {
     if (viewKeepTransform()) return;
-    const double cx = centre.x, cy = centre.y;
+    const double cx = centre ? centre->x : 0.0, cy = centre ? centre->y : 0.0;
     const float m[9] = {float(a), float(b), float(cx - a * cx - b * cy), float(c), float(d), float(cy - c * cx - d * cy),
                         0, 0, 1};
     multiplyTransform(m);
 }
 
-// The resample of a public operation: the bits change, then the content
-// moves to where the transform about `centre` puts the box's middle.
-void PIX_MAP::resampleAbout(int16_t kind, float a, float b, const FLOAT_POINT &centre,
+// The resample of a public operation.  The resampler leaves the new bits
+// about the old box's middle; with a centre the content then moves to
+// where the transform about the centre puts that middle.  Without one it
+// stays, so that a turn and its inverse land exactly where the map was.
+void PIX_MAP::resampleAbout(int16_t kind, float a, float b, const FLOAT_POINT *centre,
                             const std::function<void()> &resample)
 {
     _updateBBox();
     const BBOX old = viewRawBBox();
     if (errorPending() || old.isEmpty() || viewBitRows() == nullptr || viewKeepKnots()) return;
     const int32_t ocx = int32_t((int64_t(old.left) + old.right) / 2), ocy = int32_t((int64_t(old.top) + old.bottom) / 2);
-    const BBOX nb = __computeNewBBox(kind, a, b, centre);
+    const BBOX nb = centre ? __computeNewBBox(kind, a, b, *centre) : BBOX();
     refreshBand();
     resample();
     if (errorPending()) {
@@ -277,6 +281,10 @@ void PIX_MAP::resampleAbout(int16_t kind, float a, float b, const FLOAT_POINT &c
     }
     setBBoxCurrent(FALSE);
     _updateBBox();
+    if (centre == nullptr) {
+        refreshBand();
+        return;
+    }
     const int32_t dx = int32_t((int64_t(nb.left) + nb.right) / 2) - ocx;
     const int32_t dy = int32_t((int64_t(nb.top) + nb.bottom) / 2) - ocy;
     const Boolean keep = viewKeepTransform();
@@ -285,14 +293,11 @@ void PIX_MAP::resampleAbout(int16_t kind, float a, float b, const FLOAT_POINT &c
     setKeepTransform(keep);
 }
 
-FLOAT_POINT PIX_MAP::boxCentre()
-{
-    _updateBBox();
-    const BBOX b = viewRawBBox();
-    return FLOAT_POINT(float((int64_t(b.left) + b.right) / 2), float((int64_t(b.top) + b.bottom) / 2));
-}
+void PIX_MAP::shear(float shx, float shy, const FLOAT_POINT &centre) { shearAbout(shx, shy, &centre); }
+void PIX_MAP::shear(float shx, float shy, const LONG_POINT &centre) { shear(shx, shy, FLOAT_POINT(centre)); }
+void PIX_MAP::shear(float shx, float shy) { shearAbout(shx, shy, nullptr); }
 
-void PIX_MAP::shear(float shx, float shy, const FLOAT_POINT &centre)
+void PIX_MAP::shearAbout(float shx, float shy, const FLOAT_POINT *centre)
 {
     CALL_GUARD guard;
     if (!std::isfinite(shx) || !std::isfinite(shy)) return;
@@ -305,10 +310,11 @@ void PIX_MAP::shear(float shx, float shy, const FLOAT_POINT &centre)
     if (!errorPending()) recordShearObj(shx, shy);
 }
 
-void PIX_MAP::shear(float shx, float shy, const LONG_POINT &centre) { shear(shx, shy, FLOAT_POINT(centre)); }
-void PIX_MAP::shear(float shx, float shy) { shear(shx, shy, boxCentre()); }
+void PIX_MAP::rotate(float angle, const FLOAT_POINT &centre) { rotateAbout(angle, &centre); }
+void PIX_MAP::rotate(float angle, const LONG_POINT &centre) { rotate(angle, FLOAT_POINT(centre)); }
+void PIX_MAP::rotate(float angle) { rotateAbout(angle, nullptr); }
 
-void PIX_MAP::rotate(float angle, const FLOAT_POINT &centre)
+void PIX_MAP::rotateAbout(float angle, const FLOAT_POINT *centre)
 {
     CALL_GUARD guard;
     if (!std::isfinite(angle)) return;
@@ -317,10 +323,11 @@ void PIX_MAP::rotate(float angle, const FLOAT_POINT &centre)
     if (!errorPending()) recordRotateObj(angle);
 }
 
-void PIX_MAP::rotate(float angle, const LONG_POINT &centre) { rotate(angle, FLOAT_POINT(centre)); }
-void PIX_MAP::rotate(float angle) { rotate(angle, boxCentre()); }
+void PIX_MAP::flip(float angle, const FLOAT_POINT &centre) { flipAbout(angle, &centre); }
+void PIX_MAP::flip(float angle, const LONG_POINT &centre) { flip(angle, FLOAT_POINT(centre)); }
+void PIX_MAP::flip(float angle) { flipAbout(angle, nullptr); }
 
-void PIX_MAP::flip(float angle, const FLOAT_POINT &centre)
+void PIX_MAP::flipAbout(float angle, const FLOAT_POINT *centre)
 {
     CALL_GUARD guard;
     if (!std::isfinite(angle)) return;
@@ -329,6 +336,3 @@ void PIX_MAP::flip(float angle, const FLOAT_POINT &centre)
     resampleAbout(303, angle, 0, centre, [&] { _flipAbout(angle); });
     if (!errorPending()) recordFlipObj(angle);
 }
-
-void PIX_MAP::flip(float angle, const LONG_POINT &centre) { flip(angle, FLOAT_POINT(centre)); }
-void PIX_MAP::flip(float angle) { flip(angle, boxCentre()); }

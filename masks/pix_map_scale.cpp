@@ -117,7 +117,11 @@ void PIX_MAP::___scale(float x_scale, float y_scale)
     _installTransformedRows(300, fx, fy, nw, nh);
 }
 
-void PIX_MAP::scale(float sx, float sy, const FLOAT_POINT &centre)
+void PIX_MAP::scale(float sx, float sy, const FLOAT_POINT &centre) { scaleAbout(sx, sy, &centre); }
+void PIX_MAP::scale(float sx, float sy, const LONG_POINT &centre) { scale(sx, sy, FLOAT_POINT(centre)); }
+void PIX_MAP::scale(float sx, float sy) { scaleAbout(sx, sy, nullptr); }
+
+void PIX_MAP::scaleAbout(float sx, float sy, const FLOAT_POINT *centre)
 {
     CALL_GUARD guard;
     if (!std::isfinite(sx) || !std::isfinite(sy)) return;
@@ -125,6 +129,3 @@ void PIX_MAP::scale(float sx, float sy, const FLOAT_POINT &centre)
     resampleAbout(300, sx, sy, centre, [&] { ___scale(sx, sy); });
     if (!errorPending()) recordScaleObj(sx, sy);
 }
-
-void PIX_MAP::scale(float sx, float sy, const LONG_POINT &centre) { scale(sx, sy, FLOAT_POINT(centre)); }
-void PIX_MAP::scale(float sx, float sy) { scale(sx, sy, boxCentre()); }

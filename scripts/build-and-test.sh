@@ -8,6 +8,7 @@ build=${1:-build}
 packages=(g++ clang cmake ninja-build ccache pkg-config
           libjpeg-dev libpng-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
+          libgeos-dev  # GEOS: the set algebra's reference in tests and benchmarks only
           libboost-dev)  # Boost.Geometry: a reference in tests and benchmarks only
 missing=()
 for p in "${packages[@]}"; do

@@ -87,7 +87,7 @@ public:
         return TRUE;
     }
 
-    void invert(GEOM_COMP &shape, const BBOX &box, GEOM_COMP **result) override
+    void invert(GEOM_COMP &shape, BBOX &box, GEOM_COMP **result) override
     {
         CALL_GUARD guard;
         *result = nullptr;
@@ -107,17 +107,16 @@ public:
                 set.attachLoops();
             }
         }
-        BBOX picture_box = box;
         if (set.loop_list_ptr && set.loop_list_ptr->totalElmtCount() > 2) {
+            BBOX picture_box = box;
             set.invertDuplicateIntoGeomCompByBBox(result, picture_box);
             return;
         }
         auto step = [](int32_t v, int32_t by) {
             return int32_t(std::clamp<int64_t>(int64_t(v) + by, INT32_MIN, INT32_MAX));
         };
-        BBOX grown(step(picture_box.top, -1), step(picture_box.left, -1), step(picture_box.right, 1),
-                   step(picture_box.bottom, 1));
-        SHAPE_SET_CAL box_set(grown);
+        box = BBOX(step(box.top, -1), step(box.left, -1), step(box.right, 1), step(box.bottom, 1));
+        SHAPE_SET_CAL box_set(box);
         if (!errorPending())
             box_set.makeIntoAShape(result);
     }

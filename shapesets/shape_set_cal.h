@@ -109,6 +109,12 @@ public:
                                   const float outer_width);
 
 private:
+    // Both operands straight-sided: the operation (0 union, 1 difference,
+    // 2 intersection) by edge classification (straight_set_ops.h), which
+    // holds on shapes that touch at vertices, share edges or touch
+    // themselves.  Curved operands are traced from crossing to crossing.
+    bool _isStraight() const;
+    SHAPE_SET_CAL *_combineStraight(int16_t op, SHAPE_SET_CAL *other, const char *where);
     SHAPE_SET_CAL *_plus(SHAPE_SET_CAL *pair_shape_ptr);
     SHAPE_SET_CAL *_minus(SHAPE_SET_CAL *pair_shape_ptr);
     SHAPE_SET_CAL *_intersect(SHAPE_SET_CAL *pair_shape_ptr);

@@ -13,10 +13,12 @@
 
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "geometry/float_point_array.h"
 #include "shapesets/loop_list.h"
 #include "shapesets/planar.h"
 #include "shapesets/shape_line.h"
 #include "shapesets/shape_set_cal.h"
+#include "shapesets/straight_set_ops.h"
 #include "shapesets/x_point.h"
 
 namespace {
@@ -311,6 +313,72 @@ void SHAPE_SET_CAL::_copyOtherLoops(SHAPE_SET_CAL *B, LOOP_LIST *out, int16_t ke
 }
 
 // ---------------------------------------------------------------------------
+// Straight-sided operands
+
+bool SHAPE_SET_CAL::_isStraight() const
+{
+    if (loop_list_ptr == nullptr)
+        return true;
+    for (LOOP *loop : loop_list_ptr->members())
+        if (loop->elmt_list_ptr != nullptr)
+            for (SHAPE_ELMT *e : loop->elmt_list_ptr->members())
+                if (!e->isLine())
+                    return false;
+    return true;
+}
+
+namespace {
+
+STRAIGHT_RINGS ringsOf(const SHAPE_SET_CAL &set)
+{
+    STRAIGHT_RINGS rings;
+    if (set.loop_list_ptr == nullptr)
+        return rings;
+    for (LOOP *loop : set.loop_list_ptr->members()) {
+        if (loop->elmt_list_ptr == nullptr)
+            continue;
+        STRAIGHT_RING ring;
+        for (SHAPE_ELMT *e : loop->elmt_list_ptr->members()) {
+            const FLOAT_POINT p = e->viewStartPoint();
+            ring.push_back({p.x, p.y});
+        }
+        rings.push_back(std::move(ring));
+    }
+    return rings;
+}
+
+} // namespace
+
+SHAPE_SET_CAL *SHAPE_SET_CAL::_combineStraight(int16_t op, SHAPE_SET_CAL *B, const char *where)
+{
+    CALL_GUARD guard;
+    const STRAIGHT_OP kind = op == 0 ? STRAIGHT_OP::UNION : op == 1 ? STRAIGHT_OP::DIFFERENCE : STRAIGHT_OP::INTERSECTION;
+    const STRAIGHT_RINGS rings = combineStraightRings(kind, ringsOf(*this), ringsOf(*B));
+    SHAPE_SET_CAL *R = checkedNew<SHAPE_SET_CAL>(where);
+    if (R == nullptr)
+        return nullptr;
+    if ((R->loop_list_ptr = checkedNew<LOOP_LIST>(where)) == nullptr) {
+        NESTED_LEVEL cleanup;
+        delete R;
+        return nullptr;
+    }
+    std::vector<FLOAT_POINT> points;
+    for (const STRAIGHT_RING &ring : rings) {
+        points.clear();
+        for (const STRAIGHT_POINT &p : ring)
+            points.emplace_back(float(p.x), float(p.y));
+        FLOAT_POINT_ARRAY array(points.data(), int32_t(points.size()), FLOAT_POINT_ARRAY::newArgs());
+        R->loop_list_ptr->_addAtEnd(0, int32_t(points.size()), &array);
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete R;
+            return nullptr;
+        }
+    }
+    return finish(R);
+}
+
+// ---------------------------------------------------------------------------
 // Union
 
 SHAPE_SET_CAL *SHAPE_SET_CAL::plus(SHAPE_SET_CAL *pair_shape_ptr)
@@ -318,6 +386,8 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::plus(SHAPE_SET_CAL *pair_shape_ptr)
     CALL_GUARD guard;
     if (pair_shape_ptr == this)
         return finish(checkedNew<SHAPE_SET_CAL>(WHERE_PLUS, *this));
+    if (_isStraight() && pair_shape_ptr->_isStraight())
+        return _combineStraight(0, pair_shape_ptr, WHERE_PLUS);
     if (!_prepareOperands(pair_shape_ptr))
         return nullptr;
     return _handOut(pair_shape_ptr, _plus(pair_shape_ptr));
@@ -377,6 +447,8 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::minus(SHAPE_SET_CAL *pair_shape_ptr)
     // A set minus itself leaves nothing.
     if (pair_shape_ptr == this)
         return nullptr;
+    if (_isStraight() && pair_shape_ptr->_isStraight())
+        return _combineStraight(1, pair_shape_ptr, WHERE_MINUS);
     if (!_prepareOperands(pair_shape_ptr))
         return nullptr;
     if (loop_list_ptr && pair_shape_ptr->loop_list_ptr) {
@@ -500,6 +572,8 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::operator*(SHAPE_SET_CAL &pair_shape)
     FLOAT_BBOX box_a = viewBBox(), box_b = B->viewBBox();
     if (box_a.isEmpty() || box_b.isEmpty() || !bboxesOverlap(box_a, box_b))
         return nullptr;
+    if (_isStraight() && B->_isStraight())
+        return _combineStraight(2, B, WHERE_TIMES);
     if (!_prepareOperands(B))
         return nullptr;
     return _handOut(B, _intersect(B));

@@ -304,13 +304,21 @@ TEST_F(MaskRecord, InBetweensOfTwoStoredStatesAndFailuresKeepTheMap)
         made.create(0);
         OP_RASTER_MGR mgr(&made);
         PIX_MAP *map = new PIX_MAP(&mgr);
-        PIXELS placed;
-        for (const auto &[x, y] : p) placed.insert({x + 20 * i, y + 8 * i});
-        addPixels(*map, placed);
+        addPixels(*map, p);
         map->condense();
         made.storeObject(map);
         made.setRoot(map);
         made.commit();
+        // The second state is the map moved and written after a
+        // checkpoint, so that it carries the later stamp.
+        if (i == 1) {
+            char saved[64] = {};
+            Boolean done = FALSE;
+            made.saveCheckpoint("earlier", saved, &done);
+            map->moveBy(20, 8);
+            made.writeObject(map);
+            made.commit();
+        }
         ASSERT_NO_MAP_ERROR();
         ids[i] = map->viewObjectId();
         made.release(FALSE);
@@ -325,6 +333,14 @@ TEST_F(MaskRecord, InBetweensOfTwoStoredStatesAndFailuresKeepTheMap)
     first.viewObject(ids[0], &object);
     PIX_MAP *map = dynamic_cast<PIX_MAP *>(object);
     ASSERT_NE(map, nullptr);
+    // Only an earlier first state gives an in-between: the same stamp on
+    // both sides, or the later state first, answer FALSE and leave the map.
+    const PIXELS before = pixelsOf(*map);
+    EXPECT_FALSE(map->viewRecordedTransform(&first, &first, 0.5f)) << "equal stamps";
+    EXPECT_EQ(pixelsOf(*map), before);
+    EXPECT_FALSE(map->viewRecordedTransform(&second, &first, 0.5f)) << "later state first";
+    EXPECT_EQ(pixelsOf(*map), before);
+    ASSERT_NO_MAP_ERROR();
     EXPECT_TRUE(map->viewRecordedTransform(&first, &second, 0.5f));
     ASSERT_NO_MAP_ERROR();
     PIXELS half;

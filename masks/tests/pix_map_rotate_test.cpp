@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "foundation/byte_fields.h"
 #include "masks/tests/pix_map_fixtures.h"
@@ -179,6 +180,72 @@ TEST_F(MaskRotate, ScalingByAreaCoverage)
     same->scale(1.0004f, 1.0009f);
     EXPECT_EQ(pixelsOf(*same), p);
     EXPECT_FLOAT_EQ(storedTransform(*same)[0], 1.0004f);
+}
+
+// Without a centre the stored transform is the plain linear map: a map
+// away from the origin must not pick up a translation from its box.  With
+// a centre, the centre is the fixed point.
+TEST_F(MaskRotate, FormsWithoutACentreStoreTheLinearMap)
+{
+    const PIXELS p = {{10, 4}, {20, 4}, {10, 8}, {20, 8}, {15, 6}};
+    const float c = float(std::cos(M_PI / 3)), s = float(std::sin(M_PI / 3));
+    const struct {
+        const char *name;
+        std::function<void(PIX_MAP &)> apply;
+        std::vector<float> want;
+    } cases[] = {
+        {"scale", [](PIX_MAP &m) { m.scale(2.0f, 0.5f); }, {2, 0, 0, 0, 0.5f, 0, 0, 0, 1}},
+        {"shear", [](PIX_MAP &m) { m.shear(0.5f, 0.0f); }, {1, 0.5f, 0, 0, 1, 0, 0, 0, 1}},
+        {"flip 0", [](PIX_MAP &m) { m.flip(0.0f); }, {1, 0, 0, 0, -1, 0, 0, 0, 1}},
+        {"rotate", [](PIX_MAP &m) { m.rotate(float(M_PI / 3)); }, {c, -s, 0, s, c, 0, 0, 0, 1}},
+        {"scale about (10, 4)",
+         [](PIX_MAP &m) { m.scale(2.0f, 0.5f, FLOAT_POINT(10, 4)); },
+         {2, 0, -10, 0, 0.5f, 2, 0, 0, 1}},
+        {"flip 0 about (0, 6)", [](PIX_MAP &m) { m.flip(0.0f, FLOAT_POINT(0, 6)); }, {1, 0, 0, 0, -1, 12, 0, 0, 1}},
+    };
+    for (const auto &k : cases) {
+        auto map = mapOf(p);
+        k.apply(*map);
+        ASSERT_NO_MAP_ERROR();
+        const std::vector<float> m = storedTransform(*map);
+        for (size_t i = 0; i < 9; ++i) EXPECT_NEAR(m[i], k.want[i], 1e-5) << k.name << " entry " << i;
+    }
+    // The pixels still turn about the box's middle.
+    auto scaled = mapOf(p);
+    scaled->scale(2.0f, 1.0f);
+    BBOX box;
+    scaled->viewBBox(box);
+    EXPECT_NEAR((box.left + box.right) / 2.0, 15.0, 1.0);
+}
+
+// A quarter turn keeps the box's centre, so a turn and its inverse (and
+// four turns) put every bit back where it was.  Turning the box about its
+// integer centre and truncating, as a box of even width would be, lands the
+// round trip one pixel up and left, and repeated turns make the map creep.
+TEST_F(MaskRotate, QuarterTurnsLandWhereTheMapWas)
+{
+    const struct {
+        const char *name;
+        PIXELS p;
+    } cases[] = {
+        {"4 x 2 at the origin", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}}},
+        {"3 x 2 off the origin", {{7, 5}, {8, 5}, {9, 6}}},
+        {"5 x 1 at negative places", {{-9, -3}, {-5, -3}}},
+    };
+    for (const auto &c : cases) {
+        auto there_and_back = mapOf(c.p);
+        there_and_back->rotate(float(M_PI / 2));
+        ASSERT_NO_MAP_ERROR();
+        there_and_back->rotate(float(-M_PI / 2));
+        EXPECT_EQ(pixelsOf(*there_and_back), c.p) << c.name;
+        auto four = mapOf(c.p);
+        for (int k = 0; k < 4; ++k) four->rotate(float(M_PI / 2));
+        EXPECT_EQ(pixelsOf(*four), c.p) << c.name << ", four turns";
+        auto half = mapOf(c.p);
+        half->rotate(float(M_PI));
+        half->rotate(float(M_PI));
+        EXPECT_EQ(pixelsOf(*half), c.p) << c.name << ", two half turns";
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "shapesets/loop.h"
 #include "shapesets/loop_list.h"
 #include "shapesets/shape_line.h"
+#include "shapesets/shape_set_cal.h"
 
 using Pts = std::vector<FLOAT_POINT>;
 
@@ -66,3 +67,15 @@ inline bool ringClosed(const LOOP &loop, float tolerance = 1e-5f)
         EXPECT_NEAR(expect_point_.x, (ex), 1e-4);     \
         EXPECT_NEAR(expect_point_.y, (ey), 1e-4);     \
     } while (0)
+
+// A set of polygon loops (outer boundaries and holes alike; nesting sorts
+// them out).
+inline std::unique_ptr<SHAPE_SET_CAL> setOfRings(const std::vector<Pts> &rings)
+{
+    auto *list = new LOOP_LIST;
+    for (const Pts &r : rings) {
+        FLOAT_POINT_ARRAY array(r.data(), int32_t(r.size()), FLOAT_POINT_ARRAY::newArgs());
+        list->_addAtEnd(0, int32_t(r.size()), &array);
+    }
+    return std::make_unique<SHAPE_SET_CAL>(&list);
+}

@@ -25,17 +25,7 @@ using BMulti = bg::model::multi_polygon<BPolygon>;
 
 using Rings = std::vector<Pts>;
 
-// A set of polygon loops (outer boundaries and holes alike; nesting sorts
-// them out).
-std::unique_ptr<SHAPE_SET_CAL> setOf(const Rings &rings)
-{
-    auto *list = new LOOP_LIST;
-    for (const Pts &r : rings) {
-        FLOAT_POINT_ARRAY array(r.data(), int32_t(r.size()), FLOAT_POINT_ARRAY::newArgs());
-        list->_addAtEnd(0, int32_t(r.size()), &array);
-    }
-    return std::make_unique<SHAPE_SET_CAL>(&list);
-}
+std::unique_ptr<SHAPE_SET_CAL> setOf(const Rings &rings) { return setOfRings(rings); }
 
 BPolygon boostPolygon(const Pts &ring);
 

@@ -321,6 +321,19 @@ TEST_F(ShapeSetShapes, InversionInABox)
     a->invertDuplicateIntoGeomCompByBBox(&inverse, empty);
     EXPECT_FALSE(empty.isEmpty());
     delete inverse;
+
+    // A two-point shape has no inside: the result is the box grown by one
+    // on every side, and the caller's box is grown with it.
+    auto line = shapeOf({fp(10, 10), fp(20, 30)});
+    BBOX given(0, 0, 50, 50);
+    line->invertDuplicateIntoGeomCompByBBox(&inverse, given);
+    ASSERT_FALSE(errorPending());
+    ASSERT_NE(inverse, nullptr);
+    EXPECT_EQ(given, BBOX(-1, -1, 51, 51));
+    BBOX result_box;
+    inverse->viewBBox(result_box);
+    EXPECT_EQ(result_box, BBOX(-1, -1, 51, 51));
+    delete inverse;
 }
 
 // The stored transform and the loop points of a shape, to see that a query
