@@ -468,6 +468,10 @@ void PICTURE::abandonCreate(Boolean file_made)
         OS_FILE disk(path);
         disk.removeDiskFile();
         clearError();
+        // A commit whose rollback failed left its journal: with the file
+        // gone it has nothing to restore, and would be taken for the
+        // journal of the next file of the name.
+        deleteFile(V787_JOURNAL::pathFor(path->viewString()).c_str());
     }
 }
 
@@ -581,6 +585,7 @@ void PICTURE::create(int32_t factor, PICTURE *src)
         if (!made && !fileBefore && OS_FILE::exists(own)) {
             OS_FILE disk(own);
             disk.removeDiskFile();
+            deleteFile(V787_JOURNAL::pathFor(own->viewString()).c_str());
         }
     }
     if (!made)
