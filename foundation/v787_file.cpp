@@ -871,6 +871,9 @@ void V787_FILE::startCreationAside()
     if (errorPending())
         return;
     asideTarget = target;
+    // The journal object names the disk file by the name it had.
+    delete journal;
+    journal = nullptr;
 }
 
 // The disk file is whole: flushed, it replaces whatever had the final name,
