@@ -439,12 +439,19 @@ void OS_FILE::dropWriteLock()
 int32_t OS_FILE::viewLength()
 {
     CALL_GUARD guard;
-    if (!stream.isOpen())
-        return 0;
-    int64_t length = stream.length();
+    int64_t length = viewLength64();
     if (length < 0 || length > INT32_MAX)
         return -1;
     return int32_t(length);
+}
+
+int64_t OS_FILE::viewLength64()
+{
+    CALL_GUARD guard;
+    if (!stream.isOpen())
+        return 0;
+    int64_t length = stream.length();
+    return length < 0 ? -1 : length;
 }
 
 void OS_FILE::probeRead(int32_t length, char **out_buffer, char *buffer, Boolean *is_read)
@@ -625,14 +632,28 @@ Boolean OS_FILE::renameTo(const TY_PATH *new_path)
     CALL_GUARD guard;
     if (!path || !new_path || !moveFile(path->viewString(), new_path->viewString()))
         return FALSE;
+    takeMovedName(new_path, "OS_FILE::renameTo( TY_PATH * )");
+    return TRUE;
+}
+
+// A move across file systems makes a new file: the writer's lock goes with
+// the name.
+void OS_FILE::takeMovedName(const TY_PATH *new_path, const char *where)
+{
     path->setPathName(new_path);
-    // A move across file systems makes a new file: the writer's lock goes
-    // with the name.
     if (writeLockCount > 0 && writeLock != nullptr) {
         writeLock->release();
         if (!writeLock->acquire(pathText()))
-            printWarning("OS_FILE::renameTo( TY_PATH * )", "The moved file could not be locked for writing");
+            printWarning(where, "The moved file could not be locked for writing");
     }
+}
+
+Boolean OS_FILE::replaceTo(const TY_PATH *new_path)
+{
+    CALL_GUARD guard;
+    if (!path || !new_path || !replaceFile(path->viewString(), new_path->viewString()))
+        return FALSE;
+    takeMovedName(new_path, "OS_FILE::replaceTo( TY_PATH * )");
     return TRUE;
 }
 

@@ -88,6 +88,9 @@ public:
     // The length of the open file; 0 when not open, -1 when the stream has
     // failed.
     int32_t viewLength();
+    // The length in bytes whatever its size (viewLength answers -1 past
+    // 2 GiB); 0 when the file is not open, -1 when it cannot be read.
+    int64_t viewLength64();
     // Makes the bytes written so far durable, unless the file is not
     // durable; a failure is reported (-1523) like other write failures.
     void syncToDisk();
@@ -139,6 +142,9 @@ public:
     // Moves the file to the new path (across file systems too) and takes the
     // new path as its own.  A failed move keeps the old path: FALSE.
     Boolean renameTo(const TY_PATH *new_path);
+    // As renameTo within one folder, replacing a file of the new name in
+    // one step (a crash leaves the old file or this one under it).
+    Boolean replaceTo(const TY_PATH *new_path);
     // renameTo on a temporary object for the path.
     static Boolean renameFile(const TY_PATH *path, const char *new_name);
     // Makes the object use another path, reopening an open file there in
@@ -179,6 +185,7 @@ private:
     // Closes a writing or reading stream before it is opened in another
     // mode; shows 4069 and reports on failure.
     bool closeForReopen(const char *where);
+    void takeMovedName(const TY_PATH *new_path, const char *where);
     static void copyChunks(OS_FILE *source, OS_FILE *destination, int32_t src_offset,
                            int32_t dest_offset, int32_t block_size, const char *where);
 

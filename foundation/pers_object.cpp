@@ -1,6 +1,7 @@
 #include "foundation/pers_object.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -35,6 +36,20 @@ struct ENTITY_TABLE_ENTRY {
     int32_t copyId;
 };
 
+// Every object from the start of its construction to the end of its
+// destruction.  Never destroyed: objects held by statics may go after it
+// at exit.  Objects are made and freed on worker threads too.
+struct LIVE_OBJECTS {
+    std::mutex lock;
+    std::unordered_set<const PERS_OBJECT *> set;
+};
+
+LIVE_OBJECTS &liveObjects()
+{
+    static LIVE_OBJECTS *live = new LIVE_OBJECTS();
+    return *live;
+}
+
 std::vector<ENTITY_TABLE_ENTRY> *entityTable = nullptr;
 int32_t entityCount = 0;
 
@@ -51,6 +66,11 @@ PERS_OBJECT *persRefNotLoaded()
 PERS_OBJECT::PERS_OBJECT(const ImplConstr &args)
 {
     CALL_GUARD guard;
+    {
+        LIVE_OBJECTS &live = liveObjects();
+        std::lock_guard<std::mutex> hold(live.lock);
+        live.set.insert(this);
+    }
     objectId = -1;
     type = -1;
     if (errorPending()) {
@@ -110,6 +130,11 @@ PERS_OBJECT::PERS_OBJECT(const ImplConstr &args)
 PERS_OBJECT::~PERS_OBJECT()
 {
     CALL_GUARD guard;
+    {
+        LIVE_OBJECTS &live = liveObjects();
+        std::lock_guard<std::mutex> hold(live.lock);
+        live.set.erase(this);
+    }
     PERS_OBJECT_FILE::noteObjectGone(this);
     freeBlocks();
     if (file != nullptr) {
@@ -126,6 +151,15 @@ PERS_OBJECT::~PERS_OBJECT()
             owner->deleteObjectEntity(objectId);
         }
     }
+}
+
+bool PERS_OBJECT::isLive(const PERS_OBJECT *object)
+{
+    if (!isPersObjectRef(object))
+        return false;
+    LIVE_OBJECTS &live = liveObjects();
+    std::lock_guard<std::mutex> hold(live.lock);
+    return live.set.count(object) != 0;
 }
 
 bool PERS_OBJECT::allocateBlocks()

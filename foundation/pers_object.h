@@ -132,6 +132,10 @@ public:
     int32_t viewInsertedRefCount() const { return insertedRefCount; }
     Boolean isUnloading() const { return unloading; }
 
+    // Whether an object of this class exists at the address: a reference
+    // slot may still hold an object that was deleted since it was set.
+    static bool isLive(const PERS_OBJECT *object);
+
     // The file's side of unloading: the object leaves the file without its
     // entity being touched.
     void detachForUnload();

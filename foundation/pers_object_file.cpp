@@ -66,6 +66,20 @@ void PERS_OBJECT_FILE::removeLoaded(PERS_OBJECT *object)
     loaded.erase(it);
 }
 
+void PERS_OBJECT_FILE::dropLoadedAfter(size_t count)
+{
+    std::vector<PERS_OBJECT *> made;
+    LOADED_LIST::iterator it = loaded.begin();
+    std::advance(it, std::min(count, loaded.size()));
+    made.assign(it, loaded.end());
+    for (PERS_OBJECT *object : made)
+        object->detachForUnload();
+    for (PERS_OBJECT *object : made) {
+        removeLoaded(object);
+        delete object;
+    }
+}
+
 Boolean PERS_OBJECT_FILE::isLoaded(const PERS_OBJECT *object) const
 {
     return std::find(loaded.begin(), loaded.end(), object) != loaded.end() ? TRUE : FALSE;
@@ -245,8 +259,10 @@ PERS_OBJECT_FILE::UNSTORED_WATCH::UNSTORED_WATCH(const PERS_OBJECT_FILE &file)
         if (object->refs == nullptr)
             return;
         for (int32_t k = 1; k <= object->refCount; ++k) {
+            // A slot may still name an object deleted since (its owner let
+            // it go, or its load failed): only live objects are looked at.
             PERS_OBJECT *target = object->refs[k];
-            if (isPersObjectRef(target) && target->file == nullptr && !target->unloading &&
+            if (PERS_OBJECT::isLive(target) && target->file == nullptr && !target->unloading &&
                 seen.insert(target).second)
                 order.push_back(target);
         }

@@ -9,6 +9,7 @@
 // below, so that a file can serve its entities from a store of its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <unordered_set>
@@ -149,6 +150,9 @@ public:
     void appendLoaded(PERS_OBJECT *object);
     void removeLoaded(PERS_OBJECT *object);
     int32_t viewLoadedCount() const { return int32_t(loaded.size()); }
+    // Takes the objects after the first `count` of the list out of memory
+    // without touching the store (what a failed load made).
+    void dropLoadedAfter(size_t count);
     Boolean isLoaded(const PERS_OBJECT *object) const;
 
     // Every object being destroyed tells the unloads under way, which

@@ -56,17 +56,23 @@ void PERS_OBJECT_FILE::constructPersObject(int32_t type, PERS_OBJECT **object_pt
     args.reservedSize = info->buildArgs != PERS_FIXED_ARGS ? reserved_size : -1;
     args.tag = info->buildArgs == PERS_STORED_TAG_AND_RESERVED ? tag : int16_t(-1);
 
+    // Objects loaded from here on are this object's load: it reaches them,
+    // and they may refer back to it.
+    const size_t loadedBefore = loaded.size();
     PERS_OBJECT *object = builder(args);
     if (object == nullptr) {
         reportOutOfMemory(factoryWhere(type));
         return;
     }
     if (errorPending()) {
-        // The half-made object leaves the file without its entity.
+        // The half-made object and what its load made leave the file
+        // without their entities, so that no loaded object is left naming
+        // one of them.
         NESTED_LEVEL cleanup;
         removeLoaded(object);
         object->detachForUnload();
         delete object;
+        dropLoadedAfter(loadedBefore);
         return;
     }
     if (type == 255) {

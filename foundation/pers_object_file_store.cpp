@@ -112,15 +112,16 @@ void PERS_OBJECT_FILE::create(int32_t user_length)
     CALL_GUARD guard;
     if (!requireStore("PERS_OBJECT_FILE::create( )"))
         return;
-    store->create(user_length + PERS_FILE_HEADER_SIZE);
+    // The header is in the store's first commit, so that no cut leaves a
+    // store that is not a file of objects.
+    char header[PERS_FILE_HEADER_SIZE] = {};
+    std::memcpy(header, PERS_OBJECT_FILE_STORE_MAGIC, MAGIC_LENGTH);
+    putInt32(reinterpret_cast<unsigned char *>(header), 16, FORMAT_VERSION);
+    store->create(user_length + PERS_FILE_HEADER_SIZE, PERS_FILE_HEADER_SIZE, header);
     if (errorPending())
         return;
     acquisitions = 1;
     editAcquisitions = 1;
-    char header[PERS_FILE_HEADER_SIZE] = {};
-    std::memcpy(header, PERS_OBJECT_FILE_STORE_MAGIC, MAGIC_LENGTH);
-    putInt32(reinterpret_cast<unsigned char *>(header), 16, FORMAT_VERSION);
-    store->writeUserHeader(0, PERS_FILE_HEADER_SIZE, header);
 }
 
 void PERS_OBJECT_FILE::_validate()

@@ -172,6 +172,14 @@ const TY_PATH *SM_FILE::viewPath() const
 void SM_FILE::create(int32_t userLength)
 {
     CALL_GUARD guard;
+    create(userLength, 0, nullptr);
+}
+
+// The file takes its name only once its first commit holds both headers:
+// a cut before leaves the name as it was, never a file refused for good.
+void SM_FILE::create(int32_t userLength, int32_t userHeaderLength, const char *userHeader)
+{
+    CALL_GUARD guard;
     if (container == nullptr) {
         reportInvalidInvocation(W_SM_FILE_CREATE);
         return;
@@ -180,7 +188,13 @@ void SM_FILE::create(int32_t userLength)
         reportError(sm::ERR_BAD_SHAPE, "The user area is too large", W_SM_FILE_CREATE);
         return;
     }
+    if (userHeaderLength < 0 || userHeaderLength > userLength || (userHeaderLength > 0 && userHeader == nullptr)) {
+        reportInvalidInvocation(W_CREATE);
+        return;
+    }
+    container->keepCreationAside(TRUE);
     container->create(userLength + HEADER_SIZE, PAGE_SIZE, 0, 0, nullptr);
+    container->keepCreationAside(FALSE);
     if (errorPending())
         return;
     forgetIndexes();
@@ -207,9 +221,15 @@ void SM_FILE::create(int32_t userLength)
     if (!errorPending())
         createEntity(0, RECORD_SIZE, 1, -1, -1, &entity);
     if (!errorPending())
+        pushHeader();
+    if (!errorPending() && userHeaderLength > 0)
+        container->writeApplHeader(HEADER_SIZE, userHeaderLength, userHeader, FALSE);
+    if (!errorPending())
         container->commit();
     if (!errorPending())
         pushHeader();
+    if (!errorPending())
+        container->publishCreation();
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         if (container->viewFileOffset() == 0) {

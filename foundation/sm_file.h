@@ -58,6 +58,8 @@ public:
 
     // Lifecycle.
     void create(int32_t userLength);
+    // The same, the user area starting with the given bytes.
+    void create(int32_t userLength, int32_t userHeaderLength, const char *userHeader);
     void open(Boolean for_browsing_only);
     void close(Boolean for_browsing_only);
     void remove();

@@ -427,8 +427,10 @@ void V787_FILE::updateLinkInfo()
 // Whether the disk file is shorter than the given size.
 Boolean V787_FILE::diskShorterThan(int64_t size)
 {
-    int32_t length = disk->file->viewLength();
-    return int64_t(length) < size ? TRUE : FALSE;
+    // A disk file over 2 GiB (sub-files of others before or after this
+    // one) is long enough for any sub-file.
+    int64_t length = disk->file->viewLength64();
+    return length < size ? TRUE : FALSE;
 }
 
 void V787_FILE::extendDiskTo(int64_t size)
@@ -450,7 +452,7 @@ void V787_FILE::locateSubFile(int32_t *offset)
 {
     CALL_GUARD guard;
     *offset = -1;
-    int64_t fileLength = disk->file->viewLength();
+    int64_t fileLength = disk->file->viewLength64();
     if (fileLength < 0) {
         reportFileError(ERR_DAMAGED, "cannot be read", W_LOCATE);
         return;
@@ -602,6 +604,15 @@ void V787_FILE::beginCreation(Boolean *madeFresh)
         if (errorPending())
             return;
     }
+    if (!*madeFresh && fileOffset > 0 && existed) {
+        // A further sub-file of a disk file that holds others is made
+        // under a rollback journal, as a commit is: a cut or a failure
+        // leaves the disk file as it was (the bytes it overwrites and its
+        // length), never a sub-file half made.
+        openJournal(nullptr, FALSE);
+        if (errorPending())
+            return;
+    }
     extendDiskTo(fileOffset);
     if (errorPending())
         return;
@@ -622,6 +633,7 @@ void V787_FILE::abandonCreation(Boolean madeFresh)
     if (madeFresh && file->viewOpenCount() == 0)
         file->removeDiskFile();
     clearError();
+    endCreationAside();
     if (cache != nullptr && cacheManager != nullptr)
         cacheManager->remove(cache);
     cache = nullptr;
@@ -742,8 +754,11 @@ void V787_FILE::finishCreation(int32_t length, int32_t count)
 {
     CALL_GUARD guard;
     // A new sub-file is on disk, with its name in its folder, before the
-    // creation returns.
-    clearWritingMarkDurably();
+    // creation returns; under a journal, the journal's removal makes it so.
+    if (isJournalOpen())
+        closeJournal();
+    else
+        clearWritingMarkDurably();
     if (!errorPending() && disk->file->isDurable() && !syncFolderOf(viewPath()->viewString()))
         reportFileError(ERR_DAMAGED, "could not be flushed to the disk", W_CREATE);
     if (errorPending())
@@ -794,8 +809,13 @@ void V787_FILE::create(int32_t length, int32_t size, int32_t count, int32_t patt
         // A new header length needs new level copies.
         _freeApplHeaderArr();
     }
+    startCreationAside();
+    if (errorPending())
+        return;
     Boolean madeFresh = FALSE;
+    creationSpan = int64_t(size) * count;
     beginCreation(&madeFresh);
+    creationSpan = 0;
     if (errorPending()) {
         if (disk->file->isOpen() || madeFresh)
             abandonCreation(madeFresh);
@@ -806,8 +826,100 @@ void V787_FILE::create(int32_t length, int32_t size, int32_t count, int32_t patt
         fillPages(patternLength, pattern);
     if (!errorPending())
         finishCreation(length, count);
-    if (errorPending())
+    if (!errorPending() && !holdAside)
+        publishCreation();
+    if (errorPending()) {
+        if (isJournalOpen())
+            failJournal();
         abandonCreation(madeFresh);
+    }
+}
+
+std::string V787_FILE::asidePathFor(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, nameStart) + "." + path.substr(nameStart) + ".creating";
+}
+
+// A fresh disk file of its own (not a further sub-file, not a file open
+// here) is made aside.  A file at the final name that a writer holds is
+// refused as it would be at once; one whose last commit left a journal is
+// made in place as before, since the journal names the old bytes.
+void V787_FILE::startCreationAside()
+{
+    CALL_GUARD guard;
+    const TY_PATH *path = viewPath();
+    if (fileOffset != 0 || disk->file->viewOpenCount() != 0 || path == nullptr || !asideTarget.empty())
+        return;
+    const std::string target = path->viewString();
+    if (FILE_WRITE_LOCK::isHeldByWriter(target.c_str())) {
+        reportFileError(ERR_IN_USE, "is open for writing elsewhere: only one writer at a time", W_CREATE);
+        return;
+    }
+    if (V787_JOURNAL::existsFor(target))
+        return;
+    const std::string aside = asidePathFor(target);
+    if (FILE_WRITE_LOCK::isHeldByWriter(aside.c_str())) {
+        reportFileError(ERR_IN_USE, "is being made elsewhere", W_CREATE);
+        return;
+    }
+    deleteFile(aside.c_str());
+    deleteFile(V787_JOURNAL::pathFor(aside).c_str());
+    TY_PATH asidePath(aside.c_str());
+    disk->file->changePath(&asidePath, FALSE);
+    if (errorPending())
+        return;
+    asideTarget = target;
+    // The journal object names the disk file by the name it had.
+    delete journal;
+    journal = nullptr;
+}
+
+// The disk file is whole: flushed, it replaces whatever had the final name,
+// and the name is flushed in its folder.
+void V787_FILE::publishCreation()
+{
+    CALL_GUARD guard;
+    if (asideTarget.empty())
+        return;
+    OS_FILE *file = disk->file;
+    file->syncToDisk();
+    if (errorPending())
+        return;
+    TY_PATH target(asideTarget.c_str());
+    if (!file->replaceTo(&target)) {
+        reportFileError(ERR_DAMAGED, "could not be given its name", W_CREATE);
+        return;
+    }
+    asideTarget.clear();
+    // The journal object names the disk file by the name it had.
+    delete journal;
+    journal = nullptr;
+    if (file->isDurable() && !syncFolderOf(target.viewString()))
+        reportFileError(ERR_DAMAGED, "could not be flushed to the disk", W_CREATE);
+    reKey();
+}
+
+// After a creation made aside is given up: the name is the final one
+// again (the file aside is gone with the creation).
+void V787_FILE::endCreationAside()
+{
+    if (asideTarget.empty())
+        return;
+    NESTED_LEVEL cleanup;
+    TY_PATH target(asideTarget.c_str());
+    asideTarget.clear();
+    const TY_PATH *aside = viewPath();
+    if (aside != nullptr) {
+        deleteFile(aside->viewString());
+        deleteFile(V787_JOURNAL::pathFor(aside->viewString()).c_str());
+    }
+    delete journal;
+    journal = nullptr;
+    if (disk->file->viewOpenCount() == 0)
+        disk->file->changePath(&target, FALSE);
+    clearError();
 }
 
 // ---------------------------------------------------------------------------
@@ -1087,6 +1199,7 @@ void V787_FILE::removeDisk(const char *where, Boolean warnWhenOpen)
         if (const TY_PATH *path = viewPath())
             deleteFile(V787_JOURNAL::pathFor(path->viewString()).c_str());
     }
+    endCreationAside();
     if (cache != nullptr && cacheManager != nullptr)
         cacheManager->remove(cache);
     cache = nullptr;

@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "foundation/types.h"
 
@@ -113,6 +114,17 @@ public:
     void close();
     void remove();
     void destroy();
+    // A new disk file is made under a name of its own in the same folder
+    // and takes its final name in one step once it is whole, so that a cut
+    // during its making leaves the final name as it was.  By default that
+    // step ends create; a creator whose first whole state needs more than
+    // create (its own header, a first commit) keeps the file aside and
+    // publishes it itself.  The name aside is that of a file never
+    // finished: the next creation of the same file removes it.
+    void keepCreationAside(Boolean keep) { holdAside = keep; }
+    void publishCreation();
+    Boolean isCreatingAside() const { return asideTarget.empty() ? FALSE : TRUE; }
+    static std::string asidePathFor(const std::string &path);
 
     // Queries.
     int32_t viewPageCount() const { return pageCount; }
@@ -237,6 +249,8 @@ private:
     };
 
     void _init();
+    void startCreationAside();
+    void endCreationAside();
     void createHeader();
     void freeHeaderRecords();
     void _createApplHeaderArr(int32_t length);
@@ -344,4 +358,10 @@ private:
     V787_JOURNAL *commitJournal = nullptr;   // own or the group's, while a commit writes
     V787_COMMIT_GROUP *commitGroup = nullptr; // whose journal the commit under way writes
     Boolean behindDisk = FALSE;              // a group rolled back a commit of ours
+    // The final name of a disk file being made aside, empty otherwise.
+    std::string asideTarget;
+    Boolean holdAside = FALSE;
+    // While a further sub-file is being made: the bytes of its data area,
+    // saved with its header block by the creation's journal.
+    int64_t creationSpan = 0;
 };

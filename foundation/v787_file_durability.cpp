@@ -168,7 +168,7 @@ void V787_FILE::openJournal(PAGES *list, Boolean whole)
     }
     // The length of a file that is not open reads as 0, which would cut
     // the whole file at a rollback.
-    const int32_t length = disk->file->isOpen() ? disk->file->viewLength() : -1;
+    const int64_t length = disk->file->isOpen() ? disk->file->viewLength64() : -1;
     const bool durable = disk->file->isDurable() != FALSE;
     commitGroup = openGroup();
     bool ok = true;
@@ -190,6 +190,8 @@ void V787_FILE::openJournal(PAGES *list, Boolean whole)
         ok = length >= 0 && journal->begin(length, durable);
     }
     ok = ok && commitJournal->save(fileOffset, HEADER_BLOCK);
+    if (ok && creationSpan > 0)
+        ok = commitJournal->save(int64_t(fileOffset) + HEADER_BLOCK, creationSpan);
     if (ok && whole)
         ok = commitJournal->save(int64_t(fileOffset) + HEADER_BLOCK, int64_t(viewLength()) - HEADER_BLOCK);
     if (ok && list != nullptr) {
@@ -284,22 +286,37 @@ Boolean V787_FILE::applHeaderOnDiskIs(const unsigned char *header)
 
 // A commit without modified pages only stores the application header;
 // when the disk holds it already nothing is written.
+// Pages reserved since the last commit but never made are part of the
+// commit as well: the page record takes the new count (the stamp stays),
+// or the reservation would be gone at the next open.
 void V787_FILE::writeApplHeaderOnly(int32_t current)
 {
     CALL_GUARD guard;
+    const Boolean reserved = pageCount != diskPageCount ? TRUE : FALSE;
     if (!isJournalOpen()) {
-        if (applLength <= 0 || applHeaderOnDiskIs(levelApplHeaders[current]))
+        if (!reserved && (applLength <= 0 || applHeaderOnDiskIs(levelApplHeaders[current])))
             return;
         openJournal(nullptr, FALSE);
         if (errorPending())
             return;
     }
-    writeBytes(int64_t(fileOffset) + SUBFILE_HEADER, applLength, levelApplHeaders[current]);
+    if (reserved) {
+        extendDiskTo(int64_t(fileOffset) + viewLength());
+        if (!errorPending())
+            writePageRecord();
+    }
+    if (!errorPending() && applLength > 0)
+        writeBytes(int64_t(fileOffset) + SUBFILE_HEADER, applLength, levelApplHeaders[current]);
     if (errorPending()) {
         failJournal();
         return;
     }
     closeJournal();
+    if (errorPending() || !reserved)
+        return;
+    diskPageCount = pageCount;
+    for (int32_t i = 0; i <= current && i < levelCount; ++i)
+        levelPageCounts[i] = pageCount;
 }
 
 // Writes bytes of the header block outside a commit, under a journal of

@@ -87,9 +87,10 @@ bool parseJournal(const std::vector<unsigned char> &j, std::vector<RECORD> *reco
     if (std::memcmp(j.data(), V787_FILE_JOURNAL_MAGIC, 8) != 0 || (version != VERSION && version != GROUP_VERSION) ||
         getU32(j.data(), 20) != crcOf(0, j.data(), 20))
         return false;
-    const int64_t original = getInt32(j.data(), 12);
-    if (original < 0)
+    const uint64_t high = getU32(j.data(), 16);
+    if (high > 0x7FFFFFFFu)
         return false;
+    const int64_t original = int64_t((high << 32) | getU32(j.data(), 12));
     size_t at = size_t(headerSize);
     uint32_t structureCrc = crcOf(0, j.data(), size_t(headerSize));
     int32_t segments = 0;
@@ -214,7 +215,7 @@ bool V787_JOURNAL::beginGroup(int64_t length, bool durableWrites)
 bool V787_JOURNAL::start(int64_t length, bool durableWrites, int32_t version)
 {
     abandon();
-    if (length < 0 || length > INT32_MAX)
+    if (length < 0)
         return false;
     originalLength = length;
     durable = durableWrites;
@@ -232,7 +233,10 @@ bool V787_JOURNAL::start(int64_t length, bool durableWrites, int32_t version)
     unsigned char header[HEADER_SIZE] = {};
     std::memcpy(header, V787_FILE_JOURNAL_MAGIC, 8);
     putInt32(header, 8, version);
-    putInt32(header, 12, int32_t(length));
+    // The disk file's length in two words, low first: a disk file may be
+    // longer than one sub-file can be.
+    putU32(header, 12, uint32_t(uint64_t(length) & 0xFFFFFFFFu));
+    putU32(header, 16, uint32_t(uint64_t(length) >> 32));
     putU32(header, 20, crcOf(0, header, 20));
     return append(header, sizeof header);
 }

@@ -8,7 +8,8 @@
 //
 // Journal layout, little-endian, self-checking:
 //   header (24 bytes): "V787JRNL", version (1), the disk file's length
-//     before the commit, 0, CRC-32C of the first 20 bytes;
+//     before the commit (64 bits, low word first), CRC-32C of the first
+//     20 bytes;
 //   page records: "PAGE", offset, length, CRC-32C of the bytes, the bytes;
 //   end record: "DONE", record count, total record bytes, CRC-32C of the
 //     header and of every record's first 16 bytes (each record's bytes are

@@ -17,6 +17,7 @@
 #include "foundation/pages.h"
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
+#include "foundation/v787_file_journal.h"
 #include "foundation/bbox.h"
 
 using namespace v787;
@@ -466,6 +467,11 @@ void V787_FILE::renameTo(const TY_PATH *path)
     disk->file->renameTo(path);
     if (!errorPending())
         reKey();
+    // The journal object names the disk file by the name it had.
+    if (commitJournal == nullptr) {
+        delete journal;
+        journal = nullptr;
+    }
 }
 
 void V787_FILE::changeTo(const TY_PATH *path, Boolean deleteOld)

@@ -1,5 +1,6 @@
 #include "pixels/ty_raster_file.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -313,13 +314,18 @@ void TY_RASTER_FILE::__create(uint32_t widthBytes, uint32_t height, Otype type, 
     record.tilesAcross = int32_t(tilesAcross);
     writeNativeRasterHeader(header, record, TRUE);
 
+    // A new file takes its name only once its header is in it.
+    container->keepCreationAside(TRUE);
     container->create(NATIVE_RASTER_HEADER_BYTES, record.pageSize(), record.pageCount(),
                       backgroundPixel != nullptr ? int32_t(bytesPerPixel) : 0, backgroundPixel);
+    container->keepCreationAside(FALSE);
     if (errorPending()) {
         freeHeader();
         return;
     }
     storeHeader(TRUE);
+    if (!errorPending())
+        container->publishCreation();
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         freeHeader();
@@ -889,5 +895,9 @@ void TY_RASTER_FILE::viewPageLayout(int32_t page, int32_t *offset, int32_t *widt
     *height = clipped.isEmpty() ? 0 : clipped.bottom - clipped.top + 1;
     *colourBytes = (pixelType > 0 && pixelType < OTYPE_COUNT ? pixBytesPerPixel[pixelType] : 1) - 1;
     int32_t storeWidth = bbox.isEmpty() ? 0 : bbox.right - bbox.left + 1;
-    *offset = *colourBytes * (tileBox->top * storeWidth + tileBox->left * *height);
+    // Summed in 64 bits: a tile whose packed bytes would start past 2 GiB
+    // cannot be in a sub-file, and answers -1, which the container refuses.
+    const int64_t position =
+        int64_t(*colourBytes) * (int64_t(tileBox->top) * storeWidth + int64_t(tileBox->left) * *height);
+    *offset = position >= 0 && position <= INT32_MAX ? int32_t(position) : -1;
 }

@@ -99,6 +99,7 @@ CRASH_SIMULATOR *CRASH_SIMULATOR::installed() { return current; }
 void CRASH_SIMULATOR::install()
 {
     files.clear();
+    renames.clear();
     events = 0;
     cutAt = -1;
     powerLost = false;
@@ -192,6 +193,9 @@ bool CRASH_SIMULATOR::noteFolderFlush(const std::string &folder)
     if (!event())
         return false;
     const std::string wanted = asFolder(folder);
+    for (RENAME &rename : renames)
+        if (folderOf(rename.to) == wanted && folderOf(rename.from) == wanted)
+            rename.durable = true;
     for (auto &[path, state] : files) {
         if (folderOf(path) != wanted)
             continue;
@@ -202,6 +206,28 @@ bool CRASH_SIMULATOR::noteFolderFlush(const std::string &folder)
             state.pending.clear();
         }
     }
+    return true;
+}
+
+bool CRASH_SIMULATOR::noteRename(const std::string &from, const std::string &to)
+{
+    if (!event())
+        return false;
+    FILE_STATE moved = stateOf(from);
+    RENAME rename;
+    rename.from = from;
+    rename.to = to;
+    rename.replaced = stateOf(to);
+    rename.replaced.existsNow = ::access(to.c_str(), F_OK) == 0 ? 1 : 0;
+    rename.fromEntryDurable = moved.entryDurable;
+    renames.push_back(rename);
+    moved.entryDurable = false;
+    moved.existsNow = -1;
+    files[to] = moved;
+    FILE_STATE &left = files[from];
+    left = FILE_STATE();
+    left.durableExists = moved.durableExists;
+    left.entryDurable = false;
     return true;
 }
 
@@ -244,8 +270,29 @@ void CRASH_SIMULATOR::restoreAfterPowerLoss(uint32_t seed)
 {
     uninstall();
     uint32_t random = seed * 2654435761u + 1u;
+    // A rename the folder never made durable may be lost: the file is back
+    // under its old name with everything written to it since, and the
+    // name it took holds what it held before.
+    for (size_t i = renames.size(); i-- > 0;) {
+        RENAME &rename = renames[i];
+        if (rename.durable)
+            continue;
+        if (nextRandom(&random) & 1) {
+            files[rename.to].existsNow = 1;
+            files[rename.to].entryDurable = true;
+            files[rename.from].existsNow = 0;
+            files[rename.from].entryDurable = true;
+            continue;
+        }
+        FILE_STATE back = files[rename.to];
+        back.existsNow = 1;
+        back.entryDurable = rename.fromEntryDurable;
+        files[rename.from] = back;
+        files[rename.to] = rename.replaced;
+    }
+    renames.clear();
     for (const auto &[path, state] : files) {
-        const bool existsNow = ::access(path.c_str(), F_OK) == 0;
+        const bool existsNow = state.existsNow >= 0 ? state.existsNow == 1 : ::access(path.c_str(), F_OK) == 0;
         bool exists = existsNow;
         if (!state.entryDurable)
             exists = (nextRandom(&random) & 1) ? existsNow : state.durableExists;

@@ -12,6 +12,9 @@
 // each write torn into its 512-byte sectors.  A file created or deleted
 // since its folder was last flushed may or may not exist.
 //
+// A file renamed over another since its folder was last flushed is found
+// under its old name (the other file as it was) or its new one.
+//
 // Files are small in tests, so the simulator keeps whole file images.
 #pragma once
 
@@ -50,6 +53,7 @@ public:
     bool noteFileFlush(const std::string &path);
     bool noteDelete(const std::string &path);
     bool noteFolderFlush(const std::string &folder);
+    bool noteRename(const std::string &from, const std::string &to);
 
     static CRASH_SIMULATOR *installed();
 
@@ -64,6 +68,17 @@ private:
         bool entryDurable = true;     // existence as durable as the folder
         std::string durable;          // bytes at the last flush
         std::vector<CHANGE> pending;  // changes since
+        // Whether the file exists now, where the disk cannot tell (a file
+        // put back under the name it had before a rename that was lost).
+        int existsNow = -1;
+    };
+    // A rename not yet made durable by a folder flush.
+    struct RENAME {
+        std::string from;
+        std::string to;
+        FILE_STATE replaced;  // what `to` was before
+        bool fromEntryDurable = true;
+        bool durable = false;
     };
 
     // Counts an event; false once the power is off.
@@ -72,6 +87,7 @@ private:
     std::string restoredBytes(const FILE_STATE &state, uint32_t *random) const;
 
     std::map<std::string, FILE_STATE> files;
+    std::vector<RENAME> renames;
     int64_t events = 0;
     int64_t cutAt = -1;
     bool powerLost = false;

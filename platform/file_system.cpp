@@ -154,6 +154,16 @@ bool copyFileExclusive(const char *from, const char *to)
     return ok;
 }
 
+bool replaceFile(const char *from, const char *to)
+{
+    if (!from || !to)
+        return false;
+    if (CRASH_SIMULATOR *simulator = CRASH_SIMULATOR::installed())
+        if (!simulator->noteRename(from, to))
+            return false;
+    return ::rename(from, to) == 0;
+}
+
 bool moveFile(const char *from, const char *to)
 {
     if (!from || !to)

@@ -45,6 +45,12 @@ bool copyFileExclusive(const char *from, const char *to);
 // is copied and then the source deleted.
 bool moveFile(const char *from, const char *to);
 
+// Gives a file the name of another in the same folder in one step of the
+// file system, replacing what was there: after a crash the name holds the
+// old file or the new one, never a mix.  The move is durable only once the
+// folder is flushed (syncFolderOf).
+bool replaceFile(const char *from, const char *to);
+
 // Creates one folder (not its parents); false when it exists or cannot be
 // made.
 bool createFolder(const char *path);

@@ -187,6 +187,82 @@ TEST_F(UnloadUnstored, WrittenObjectsAreTheFilesAndStay)
     EXPECT_EQ(values[5], -1) << "the reference array";
 }
 
+// An object its owner deleted while a list link still names it (a group or
+// layer taken out of a picture by deleting it) is left alone by the unload,
+// whether the link was ever written or not; the rest is freed once.
+TEST_F(UnloadUnstored, AnObjectDeletedWhileALinkNamesItIsLeftAlone)
+{
+    struct CASE {
+        const char *name;
+        bool stored;  // the member and its link were committed
+    };
+    for (const CASE &c : {CASE{"never written", false}, CASE{"loaded from the file", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(makeFile());
+        {
+            TEST_FILE file(&path);
+            file.acquire(FALSE);
+            PERS_LINKED_LIST *list = rootList(file);
+            ASSERT_NE(list, nullptr);
+            COUNTED_ARRAY *gone = new COUNTED_ARRAY(60);
+            list->addAtEnd(gone);
+            list->addAtEnd(new COUNTED_ARRAY(70));
+            if (c.stored) {
+                file.commit();
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            }
+            delete gone;
+            ASSERT_EQ(COUNTED_ARRAY::alive, 1);
+            file.release(FALSE);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        }
+        EXPECT_EQ(COUNTED_ARRAY::alive, 0);
+        deleteFile(name.c_str());
+    }
+}
+
+// A load that fails part-way frees what it made, and only that: an object
+// loaded on the way that refers back to the one that failed does not stay
+// loaded naming it.  Root R holds Q; Q holds Y and X; Y holds Q; X names
+// an entity that does not exist.
+TEST_F(UnloadUnstored, AFailedLoadFreesWhatItMade)
+{
+    {
+        TEST_FILE file(&path);
+        file.create(0);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        PERS_REF_ARRAY *r = new PERS_REF_ARRAY(1, PERS_REF_ARRAY::newArgs());
+        PERS_REF_ARRAY *q = new PERS_REF_ARRAY(2, PERS_REF_ARRAY::newArgs());
+        PERS_REF_ARRAY *y = new PERS_REF_ARRAY(1, PERS_REF_ARRAY::newArgs());
+        PERS_REF_ARRAY *x = new PERS_REF_ARRAY(1, PERS_REF_ARRAY::newArgs());
+        r->setAt(0, q);
+        q->setAt(0, y);
+        q->setAt(1, x);
+        y->setAt(0, q);
+        file.addObject(r);
+        file.setRoot(r);
+        file.flush();
+        file.commit();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        file.writeReference(x->viewObjectId(), 1, 99999);
+        file.commit();
+        file.release(FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    TEST_FILE file(&path);
+    file.acquire(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const int32_t before = file.viewLoadedCount();
+    PERS_OBJECT *root = nullptr;
+    file.viewRoot(&root);
+    EXPECT_TRUE(errorPending());
+    resetErrorState();
+    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(file.viewLoadedCount(), before);
+    file.release(TRUE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
 // A file unloaded at exit by a static object's destructor, after this
 // thread's own thread-local objects are gone, unloads as any other (the
 // program ran unloads before, as programs do).

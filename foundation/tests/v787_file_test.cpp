@@ -580,3 +580,79 @@ TEST_F(V787Test, TransferOfModifiedPagesIsNotSupported)
 }
 
 } // namespace
+
+namespace {
+
+// A commit with every step undone writes the state shown, the application
+// header with it, and copies that header into every level.  A redo kept
+// past it would bring back the step's pages under the header of the state
+// before the step (an entity store's free lists and indexes naming pages
+// that hold other bytes): the commit ends the undone steps, so that a redo
+// moves nothing and pages and header always belong together.
+TEST_F(V787Test, ACommitWithEveryStepUndoneEndsTheUndoneSteps)
+{
+    auto file = created("u.v", 4, 512, 1);
+    file->writeApplHeader(0, 4, "AAAA", FALSE);
+    fillPage(file.get(), 0, 1);
+    file->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    file->softCommit();
+    file->writeApplHeader(0, 4, "BBBB", FALSE);
+    fillPage(file.get(), 0, 2);
+    file->softCommit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    file->undoAll();
+    ASSERT_EQ(pageByte(file.get(), 0), 1);
+    file->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    Boolean moved = TRUE;
+    file->redo(&moved);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_FALSE(moved);
+    char header[5] = {};
+    file->readApplHeader(0, 4, header);
+    const unsigned char page = pageByte(file.get(), 0);
+    EXPECT_TRUE((page == 1 && std::string(header) == "AAAA") || (page == 2 && std::string(header) == "BBBB"))
+        << "page " << int(page) << " under header " << header;
+    file->close();
+}
+
+} // namespace
+
+namespace {
+
+// Pages reserved and committed without being made stay the file's: the
+// reopened file counts them, and a commit that also writes a page keeps
+// them likewise.
+TEST_F(V787Test, ReservedPagesOutliveACommitAndAReopen)
+{
+    struct CASE {
+        const char *name;
+        bool alsoWritePage;
+    };
+    for (const CASE &c : {CASE{"nothing else changed", false}, CASE{"a page written too", true}}) {
+        SCOPED_TRACE(c.name);
+        {
+            auto file = created("r.v", 0, 512, 2);
+            int32_t first = -1;
+            file->reservePages(3, &first);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            EXPECT_EQ(first, 2);
+            if (c.alsoWritePage)
+                fillPage(file.get(), 0, 7);
+            file->commit();
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            file->close();
+        }
+        TY_PATH path = pathOf("r.v");
+        V787_FILE reopened(&path, 0);
+        reopened.openForBrowsing();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(reopened.viewPageCount(), 5);
+        EXPECT_EQ(reopened.viewLength(), 1024 + 5 * 512);
+        reopened.close();
+        deleteFile((dataFolder + "r.v").c_str());
+    }
+}
+
+} // namespace

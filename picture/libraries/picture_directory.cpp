@@ -12,7 +12,9 @@
 #include "picture/libraries/picture_cache.h"
 #include "foundation/op_raster_mgr.h"
 #include "foundation/os_file.h"
+#include "foundation/v787_file_journal.h"
 #include "pixels/scratch_manager.h"
+#include "platform/file_system.h"
 
 namespace {
 PICTURE_CACHE *sessionPictureCache()
@@ -237,6 +239,8 @@ void PICTURE_DIRECTORY::createPictureFrom(PICTURE *src, int32_t mode, const char
         if (made && !fileBefore && OS_FILE::exists(&path)) {
             OS_FILE disk(&path);
             disk.removeDiskFile();
+            // With a journal a failed rollback left.
+            deleteFile(V787_JOURNAL::pathFor(path.viewString()).c_str());
         }
         if (is_new)
             dropCachedPicture(cache, &path);

@@ -468,6 +468,10 @@ void PICTURE::abandonCreate(Boolean file_made)
         OS_FILE disk(path);
         disk.removeDiskFile();
         clearError();
+        // A commit whose rollback failed left its journal: with the file
+        // gone it has nothing to restore, and would be taken for the
+        // journal of the next file of the name.
+        deleteFile(V787_JOURNAL::pathFor(path->viewString()).c_str());
     }
 }
 
@@ -519,11 +523,15 @@ void PICTURE::create(int32_t factor, PICTURE *src)
 {
     CALL_GUARD guard;
     static const char where[] = "PICTURE::create( int, PICTURE * )";
-    const TY_PATH *own = viewFilePath();
-    if (src == nullptr || src == this || own == nullptr || factor < 1 || factor > 255 || scratch_manager == nullptr) {
+    const TY_PATH *viewed = viewFilePath();
+    if (src == nullptr || src == this || viewed == nullptr || factor < 1 || factor > 255 || scratch_manager == nullptr) {
         reportInvalidInvocation(where);
         return;
     }
+    // The file's name, kept apart: the store's path object is replaced
+    // while the file is made under a name of its own and renamed.
+    const TY_PATH ownPath(*viewed);
+    const TY_PATH *own = &ownPath;
     // The source will name this file: a name that does not fit its header
     // is refused before anything is made.
     const char *copyName = own->viewFileName();
@@ -581,6 +589,7 @@ void PICTURE::create(int32_t factor, PICTURE *src)
         if (!made && !fileBefore && OS_FILE::exists(own)) {
             OS_FILE disk(own);
             disk.removeDiskFile();
+            deleteFile(V787_JOURNAL::pathFor(own->viewString()).c_str());
         }
     }
     if (!made)

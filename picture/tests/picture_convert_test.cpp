@@ -353,6 +353,11 @@ TEST_F(PictureConvert, AFailedCreatePictureFromLeavesSourceAndCurrentPicture)
         EXPECT_EQ(made, nullptr);
         EXPECT_EQ(session->current, before);
         EXPECT_FALSE(OS_FILE::exists(&target));
+        // Nor anything else under or beside the name.
+        TY_PATH journal = pathOf("copy.tsy-journal");
+        TY_PATH aside = pathOf(".copy.tsy.creating");
+        EXPECT_FALSE(OS_FILE::exists(&journal));
+        EXPECT_FALSE(OS_FILE::exists(&aside));
         EXPECT_EQ(cachedAt("copy.tsy"), nullptr);
         EXPECT_FALSE(src->isAcquired());
         ASSERT_TRUE(OS_FILE::exists(src->viewFilePath())) << "the source's file stays";
