@@ -189,7 +189,7 @@ void SM_FILE::create(int32_t userLength, int32_t userHeaderLength, const char *u
         return;
     }
     if (userHeaderLength < 0 || userHeaderLength > userLength || (userHeaderLength > 0 && userHeader == nullptr)) {
-        reportInvalidInvocation(W_CREATE);
+        reportInvalidInvocation(W_SM_FILE_CREATE);
         return;
     }
     container->keepCreationAside(TRUE);
