@@ -97,6 +97,22 @@ OP_LAYER *currentLists(PICTURE *picture, GRAPHIC_LIST **graphics, LENS_LIST **le
     return errorPending() ? nullptr : layer;
 }
 
+// A move of the selection works on a selection of groups or of several
+// graphics, over the current layer's lists; it starts from their members in
+// order.  False: nothing to move, or an error is pending.
+bool startSelectionMove(PICTURE *picture, SELECTION **selection, GRAPHIC_LIST **graphics, LENS_LIST **lenses,
+                        std::vector<GRAPHIC *> &members, const char *where)
+{
+    picture->viewSelection(selection);
+    if (errorPending() || *selection == nullptr)
+        return false;
+    if ((*selection)->viewMode() != SELECTION_OF_GROUPS && (*selection)->viewMode() != SELECTION_OF_SEVERAL)
+        return false;
+    if (currentLists(picture, graphics, lenses, where) == nullptr)
+        return false;
+    return membersOf(*graphics, members, where);
+}
+
 } // namespace
 
 void PICTURE::viewSelection(SELECTION **selection_ptr) { viewRootSelection(selection_ptr, 6); }
@@ -223,17 +239,10 @@ void PICTURE::moveSelectionDownward(int32_t)
     CALL_GUARD guard;
     static const char where[] = "PICTURE::moveSelectionDownward( long )";
     SELECTION *selection = nullptr;
-    viewSelection(&selection);
-    if (errorPending() || selection == nullptr)
-        return;
-    if (selection->viewMode() != SELECTION_OF_GROUPS && selection->viewMode() != SELECTION_OF_SEVERAL)
-        return;
     GRAPHIC_LIST *graphics = nullptr;
     LENS_LIST *lenses = nullptr;
-    if (currentLists(this, &graphics, &lenses, where) == nullptr)
-        return;
     std::vector<GRAPHIC *> members;
-    if (!membersOf(graphics, members, where))
+    if (!startSelectionMove(this, &selection, &graphics, &lenses, members, where))
         return;
     std::vector<GRAPHIC *> chosen;
     ptrdiff_t last_at = -1;
@@ -273,17 +282,10 @@ void PICTURE::moveSelectionUpward(int32_t count)
     CALL_GUARD guard;
     static const char where[] = "PICTURE::moveSelectionUpward( long )";
     SELECTION *selection = nullptr;
-    viewSelection(&selection);
-    if (errorPending() || selection == nullptr)
-        return;
-    if (selection->viewMode() != SELECTION_OF_GROUPS && selection->viewMode() != SELECTION_OF_SEVERAL)
-        return;
     GRAPHIC_LIST *graphics = nullptr;
     LENS_LIST *lenses = nullptr;
-    if (currentLists(this, &graphics, &lenses, where) == nullptr)
-        return;
     std::vector<GRAPHIC *> members;
-    if (!membersOf(graphics, members, where))
+    if (!startSelectionMove(this, &selection, &graphics, &lenses, members, where))
         return;
     std::vector<GRAPHIC *> chosen;
     GRAPHIC *restart = nullptr;
