@@ -959,6 +959,14 @@ void V787_FILE::readAndCheckHeader()
         reportFileError(ERR_DAMAGED, "is damaged: its header holds invalid sizes", W_OPEN);
         return;
     }
+    // A bound store's pages are the tiles of a picture whose sides fit 16
+    // bits; tiles past its box pack into nothing, so only this bound keeps a
+    // damaged count from asking for billions of page layouts.
+    constexpr int32_t MAX_RAW_PAGES = 1 << 22;
+    if (rawOwner != nullptr && count > MAX_RAW_PAGES) {
+        reportFileError(ERR_DAMAGED, "is damaged: its header holds invalid sizes", W_OPEN);
+        return;
+    }
     int64_t total = extent != 0 ? int64_t(extent) : dataBytes + HEADER_BLOCK;
     if (extent != 0 && (extent < HEADER_BLOCK || (rawOwner == nullptr && extent < dataBytes + HEADER_BLOCK))) {
         reportFileError(ERR_DAMAGED, "is damaged: its header holds invalid sizes", W_OPEN);
