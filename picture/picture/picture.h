@@ -863,6 +863,7 @@ public:
 
 private:
     void bakeFirstGraphic(OP_LAYER *layer, GRAPHIC_LIST *graphics, Boolean *baked_ptr, Boolean frozen_only);
+    void bakeAllGraphics(OP_LAYER *layer, GRAPHIC_LIST *graphics, Boolean frozen_only);
 
 public:
     // --- end of op layers, flatten, freeze and overlay ---

@@ -182,6 +182,20 @@ void PICTURE::unfreeze()
 // it.  Every member leaves the list first, whatever its class, so that the
 // list never holds a destroyed graphic.  In frozen-only mode a graphic that
 // is not frozen stays and *baked_ptr answers false.
+// Bakes a layer's graphics one after another, reporting each as a step.
+void PICTURE::bakeAllGraphics(OP_LAYER *layer, GRAPHIC_LIST *graphics, Boolean frozen_only)
+{
+    const int32_t total = graphics != nullptr ? graphics->viewCount() : 0;
+    int32_t done = 0;
+    Boolean baked = graphics != nullptr ? TRUE : FALSE;
+    SESSION_SERVICES *session = services();
+    while (!errorPending() && baked) {
+        if (session != nullptr)
+            session->reportProgressCount(++done, total);
+        bakeFirstGraphic(layer, graphics, &baked, frozen_only);
+    }
+}
+
 void PICTURE::bakeFirstGraphic(OP_LAYER *layer, GRAPHIC_LIST *graphics, Boolean *baked_ptr, Boolean frozen_only)
 {
     CALL_GUARD guard;
@@ -251,14 +265,7 @@ void PICTURE::flatten()
         GRAPHIC_LIST *graphics = nullptr;
         if (!errorPending() && layer != nullptr)
             layer->viewGraphicList(&graphics);
-        const int32_t total = graphics != nullptr ? graphics->viewCount() : 0;
-        int32_t done = 0;
-        Boolean baked = graphics != nullptr ? TRUE : FALSE;
-        while (!errorPending() && baked) {
-            if (session != nullptr)
-                session->reportProgressCount(++done, total);
-            bakeFirstGraphic(layer, graphics, &baked, TRUE);
-        }
+        bakeAllGraphics(layer, graphics, TRUE);
         PIX_STORE *store = nullptr;
         if (!errorPending())
             viewSrcPixStore(&store);
@@ -288,14 +295,7 @@ void PICTURE::flatten()
         for (OP_LAYER *layer : errorPending() ? std::vector<OP_LAYER *>() : listedMembers<OP_LAYER>(layers)) {
             GRAPHIC_LIST *graphics = nullptr;
             layer->viewGraphicList(&graphics);
-            const int32_t total = graphics != nullptr ? graphics->viewCount() : 0;
-            int32_t done = 0;
-            Boolean baked = graphics != nullptr ? TRUE : FALSE;
-            while (!errorPending() && baked) {
-                if (session != nullptr)
-                    session->reportProgressCount(++done, total);
-                bakeFirstGraphic(layer, graphics, &baked, FALSE);
-            }
+            bakeAllGraphics(layer, graphics, FALSE);
             if (!errorPending())
                 layer->clearFreezeMarker();
             if (errorPending())
