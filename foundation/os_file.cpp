@@ -193,6 +193,9 @@ OS_FILE::~OS_FILE()
     delete writeLock;
     writeLock = nullptr;
     writeLockCount = 0;
+    delete window;
+    window = nullptr;
+    windowCount = readCount = 0;
     delete path;
     path = nullptr;
 }
@@ -434,6 +437,51 @@ void OS_FILE::dropWriteLock()
         return;
     if (--writeLockCount == 0 && writeLock != nullptr)
         writeLock->release();
+}
+
+Boolean OS_FILE::beginCommitWindow()
+{
+    if (windowCount > 0) {
+        ++windowCount;
+        return TRUE;
+    }
+    if (window == nullptr)
+        window = new (std::nothrow) FILE_COMMIT_WINDOW;
+    if (window == nullptr || !window->enterAsWriter(pathText(), FILE_COMMIT_WINDOW::DEFAULT_WAIT_MS))
+        return FALSE;
+    windowCount = 1;
+    return TRUE;
+}
+
+void OS_FILE::endCommitWindow()
+{
+    if (windowCount <= 0)
+        return;
+    if (--windowCount == 0 && window != nullptr)
+        window->leave();
+}
+
+Boolean OS_FILE::beginReadWindow()
+{
+    if (windowCount > 0 || readCount > 0) {
+        if (windowCount == 0)
+            ++readCount;
+        return TRUE;
+    }
+    if (window == nullptr)
+        window = new (std::nothrow) FILE_COMMIT_WINDOW;
+    if (window == nullptr || !window->enterAsReader(pathText(), FILE_COMMIT_WINDOW::DEFAULT_WAIT_MS))
+        return FALSE;
+    readCount = 1;
+    return TRUE;
+}
+
+void OS_FILE::endReadWindow()
+{
+    if (readCount <= 0)
+        return;
+    if (--readCount == 0 && window != nullptr)
+        window->leave();
 }
 
 int32_t OS_FILE::viewLength()

@@ -22,6 +22,7 @@
 #include "foundation/types.h"
 #include "platform/binary_stream.h"
 
+class FILE_COMMIT_WINDOW;
 class FILE_WRITE_LOCK;
 class TY_PATH;
 
@@ -105,6 +106,18 @@ public:
     Boolean takeWriteLock();
     void dropWriteLock();
     Boolean holdsWriteLock() const { return writeLockCount > 0; }
+
+    // The commit window of the disk file (platform/file_lock.h).  A writer
+    // holds it from before its first overwrite of a commit until the
+    // commit point (counted, for nested users); a reader holds it while it
+    // reads bytes a commit may overwrite.  Each waits for the other side
+    // and answers FALSE (reporting nothing) when the wait runs out.  Inside
+    // the writer's window, reading needs no window of its own.
+    Boolean beginCommitWindow();
+    void endCommitWindow();
+    Boolean beginReadWindow();
+    void endReadWindow();
+    Boolean isInCommitWindow() const { return windowCount > 0; }
 
     // Reads length bytes without showing or reporting anything.  On success
     // hands out the buffer and sets the flag; on failure the flag stays
@@ -198,4 +211,7 @@ private:
     Boolean durable = TRUE;
     FILE_WRITE_LOCK *writeLock = nullptr;
     int32_t writeLockCount = 0;
+    FILE_COMMIT_WINDOW *window = nullptr;
+    int32_t windowCount = 0;   // nested commit windows
+    int32_t readCount = 0;     // nested read windows
 };

@@ -1013,8 +1013,17 @@ void V787_FILE::openExisting(int32_t access, int32_t levels)
     openedHere = TRUE;
     if (access == 3)
         takeWriteLock(W_OPEN);
+    // A reader waits in the commit window for a commit under way elsewhere
+    // and reads the chain, the header and the application header of one
+    // state.  A live writer's journal outside the window belongs to a
+    // commit that failed and could not roll back.
     if (!errorPending())
-        recoverJournal(W_OPEN);
+        recoverJournal(W_OPEN, TRUE);
+    Boolean windowed = FALSE;
+    if (!errorPending())
+        enterReadWindow(FALSE, W_OPEN, &windowed);
+    if (!errorPending() && windowed && viewPath() != nullptr && V787_JOURNAL::existsFor(viewPath()->viewString()))
+        reportFileError(ERR_IN_USE, "is being written elsewhere: a commit to it did not finish", W_OPEN);
     if (!errorPending())
         createHeader();
     if (!errorPending())
@@ -1028,6 +1037,7 @@ void V787_FILE::openExisting(int32_t access, int32_t levels)
     unsigned char appl[MAX_APPL_HEADER + 1] = {};
     if (!errorPending() && pendingApplLength > 0)
         readBytes(int64_t(fileOffset) + SUBFILE_HEADER, pendingApplLength, appl);
+    leaveReadWindow(windowed);
     if (!errorPending())
         _createApplHeaderArr(pendingApplLength);
     if (!errorPending())
@@ -1420,10 +1430,15 @@ void V787_FILE::readPageBody(PAGE *page)
     if (n >= diskPageCount) {
         // A page beyond the committed ones has no bytes on disk yet.
         std::memset(page->data, 0, size_t(pageSize));
-    } else if (rawOwner != nullptr) {
-        readRawPage(page);
     } else {
-        readBytes(int64_t(fileOffset) + HEADER_BLOCK + int64_t(n) * pageSize, pageSize, page->data);
+        Boolean windowed = FALSE;
+        if (!enterReadWindow(TRUE, W_READ_BODY, &windowed))
+            return;
+        if (rawOwner != nullptr)
+            readRawPage(page);
+        else
+            readBytes(int64_t(fileOffset) + HEADER_BLOCK + int64_t(n) * pageSize, pageSize, page->data);
+        leaveReadWindow(windowed);
     }
     if (errorPending())
         return;

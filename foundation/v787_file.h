@@ -28,7 +28,13 @@
 // file whose journal no live writer holds rolls it back to its last commit
 // first.  One writer at a time: opening for writing takes a write lock on
 // the disk file; a second writer is refused with ERR_IN_USE, readers are
-// not.
+// not.  A commit overwrites the disk file only inside the file's commit
+// window (platform/file_lock.h), which a reader in another process (or on
+// another disk-file object of this one) holds shared while it reads header
+// or page bytes: a reader opens and reads either before a commit or after
+// it, never in its middle.  A reader whose sub-file was committed by
+// another writer since it was opened (its commit stamp moved on) is
+// refused with ERR_IN_USE instead of mixing pages of the two commits.
 #pragma once
 
 #include <cstddef>
@@ -289,7 +295,11 @@ private:
 
     void takeWriteLock(const char *where);
     void dropWriteLock();
-    void recoverJournal(const char *where);
+    void recoverJournal(const char *where, Boolean canWait = FALSE);
+    Boolean enterReadWindow(Boolean checkStamp, const char *where, Boolean *entered);
+    void leaveReadWindow(Boolean entered);
+    Boolean enterCommitWindow(const char *where);
+    void leaveCommitWindow();
     void openJournal(PAGES *list, Boolean whole);
     void closeJournal();
     void failJournal();
@@ -357,6 +367,7 @@ private:
     V787_JOURNAL *journal = nullptr;         // of the commit under way
     V787_JOURNAL *commitJournal = nullptr;   // own or the group's, while a commit writes
     V787_COMMIT_GROUP *commitGroup = nullptr; // whose journal the commit under way writes
+    Boolean inCommitWindow = FALSE;          // of the disk file, for a journal of our own
     Boolean behindDisk = FALSE;              // a group rolled back a commit of ours
     // The final name of a disk file being made aside, empty otherwise.
     std::string asideTarget;

@@ -20,6 +20,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
 #include "foundation/page.h"
@@ -76,8 +77,9 @@ void V787_FILE::dropWriteLock()
 
 // Deals with a journal a commit left beside the disk file.  A journal is
 // only ever touched by the holder of the write lock: a live writer's
-// journal belongs to a commit that may be under way.
-void V787_FILE::recoverJournal(const char *where)
+// journal belongs to a commit that may be under way, which a reader waits
+// for in the commit window (canWait) and anybody else is refused for.
+void V787_FILE::recoverJournal(const char *where, Boolean canWait)
 {
     CALL_GUARD guard;
     const TY_PATH *path = viewPath();
@@ -91,15 +93,23 @@ void V787_FILE::recoverJournal(const char *where)
         return;  // the journal of commits under way in this process
     FILE_WRITE_LOCK own;
     if (!disk->file->holdsWriteLock() && !own.acquire(diskPath.c_str())) {
-        if (FILE_WRITE_LOCK::isHeldByWriter(diskPath.c_str()))
-            reportFileError(ERR_IN_USE, "is being written elsewhere: a commit to it is under way", where);
-        else
+        if (FILE_WRITE_LOCK::isHeldByWriter(diskPath.c_str())) {
+            if (!canWait)
+                reportFileError(ERR_IN_USE, "is being written elsewhere: a commit to it is under way", where);
+        } else {
             reportFileError(ERR_DAMAGED, "cannot be opened: a commit to it did not finish and it cannot be "
                                          "opened for writing to roll it back", where);
+        }
         return;
     }
+    // Rolling back overwrites the file like a commit: readers elsewhere
+    // wait for it.
+    if (!enterCommitWindow(where))
+        return;
     std::string why;
-    switch (V787_JOURNAL::recover(diskPath, disk->file->isDurable() != FALSE, &why)) {
+    const V787_JOURNAL::OUTCOME outcome = V787_JOURNAL::recover(diskPath, disk->file->isDurable() != FALSE, &why);
+    leaveCommitWindow();
+    switch (outcome) {
     case V787_JOURNAL::ROLLED_BACK:
         consoleWrite(("The file " + diskPath +
                       " was rolled back to its last commit: a commit to it did not finish\n").c_str());
@@ -115,6 +125,70 @@ void V787_FILE::recoverJournal(const char *where)
     case V787_JOURNAL::NO_JOURNAL:
         break;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The commit window
+
+// The writer's side: from before its first overwrite to its commit point.
+Boolean V787_FILE::enterCommitWindow(const char *where)
+{
+    CALL_GUARD guard;
+    if (inCommitWindow)
+        return TRUE;
+    if (!disk->file->beginCommitWindow()) {
+        reportFileError(ERR_IN_USE, "cannot be written now: a reader elsewhere does not let go of it", where);
+        return FALSE;
+    }
+    inCommitWindow = TRUE;
+    return TRUE;
+}
+
+void V787_FILE::leaveCommitWindow()
+{
+    if (!inCommitWindow)
+        return;
+    inCommitWindow = FALSE;
+    disk->file->endCommitWindow();
+}
+
+// A reader's side, around reads of bytes a commit may overwrite.  The
+// holder of the write lock needs none: every commit of the file is its
+// own.  With checkStamp, the sub-file must still be at the commit it was
+// opened at, with no commit left half made (a writer that died inside
+// the window): otherwise the bytes would belong to another state than the
+// pages and header read before.  `entered` tells leaveReadWindow whether
+// there is a window to leave.
+Boolean V787_FILE::enterReadWindow(Boolean checkStamp, const char *where, Boolean *entered)
+{
+    CALL_GUARD guard;
+    *entered = FALSE;
+    if (disk->file->holdsWriteLock())
+        return TRUE;
+    if (!disk->file->beginReadWindow()) {
+        reportFileError(ERR_IN_USE, "is being written elsewhere: a commit to it is under way", where);
+        return FALSE;
+    }
+    *entered = TRUE;
+    if (!checkStamp)
+        return TRUE;
+    unsigned char state[8];
+    readBytes(int64_t(fileOffset) + int64_t(SF_COMMIT_STAMP), 8, state);
+    if (!errorPending() && (getInt32(state, 0) != commitStamp || state[SF_WRITING_MARK - SF_COMMIT_STAMP] != 0))
+        reportFileError(ERR_IN_USE, "was committed elsewhere since it was opened here: it must be opened again",
+                        where);
+    if (errorPending()) {
+        leaveReadWindow(TRUE);
+        *entered = FALSE;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void V787_FILE::leaveReadWindow(Boolean entered)
+{
+    if (entered)
+        disk->file->endReadWindow();
 }
 
 // ---------------------------------------------------------------------------
@@ -179,10 +253,16 @@ void V787_FILE::openJournal(PAGES *list, Boolean whole)
             return;
         }
     } else {
+        // The window opens before the journal is there, so that a reader
+        // finding a live writer's journal knows that commit has failed.
+        // A group holds the window for all its members' commits.
+        if (!enterCommitWindow(W_JOURNAL))
+            return;
         if (journal == nullptr) {
             journal = new (std::nothrow) V787_JOURNAL(path->viewString());
             if (journal == nullptr) {
                 reportOutOfMemory(W_JOURNAL);
+                leaveCommitWindow();
                 return;
             }
         }
@@ -241,7 +321,9 @@ void V787_FILE::closeJournal()
         commitGroup = nullptr;
         return;
     }
-    if (!done->remove()) {
+    const bool removed = done->remove();
+    leaveCommitWindow();
+    if (!removed) {
         // The journal would undo this commit at the next open, and the next
         // commit rolls it back first: the commit has not happened.
         reportFileError(ERR_DAMAGED, "was not committed: its rollback journal cannot be deleted", W_V787_FILE_DURABILITY_COMMIT);
@@ -261,14 +343,13 @@ void V787_FILE::failJournal()
         group->fail();
         return;
     }
-    if (journal == nullptr)
-        return;
-    journal->abandon();
     const TY_PATH *path = viewPath();
-    if (path == nullptr)
-        return;
-    std::string why;
-    V787_JOURNAL::recover(path->viewString(), disk->file->isDurable() != FALSE, &why);
+    if (journal != nullptr && path != nullptr) {
+        journal->abandon();
+        std::string why;
+        V787_JOURNAL::recover(path->viewString(), disk->file->isDurable() != FALSE, &why);
+    }
+    leaveCommitWindow();
 }
 
 Boolean V787_FILE::applHeaderOnDiskIs(const unsigned char *header)

@@ -10,6 +10,7 @@
 #include "foundation/ty_path.h"
 #include "foundation/v787_file.h"
 #include "foundation/v787_file_journal.h"
+#include "platform/file_lock.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ V787_JOURNAL *V787_COMMIT_GROUP::journalFor(V787_FILE *member, int64_t diskLengt
         }
     }
     durable = durableWrites;
+    if (!enterWindow(member, where))
+        return nullptr;
     begun = true;
     if (diskLength < 0 || !journal->beginGroup(diskLength, durableWrites)) {
         member->reportFileError(v787::ERR_DAMAGED, "cannot be committed: its rollback journal cannot be written",
@@ -109,12 +112,39 @@ void V787_COMMIT_GROUP::fail()
     for (V787_FILE *member : committed)
         member->behindDisk = TRUE;
     committed.clear();
-    if (journal == nullptr || !begun)
-        return;
-    begun = false;
-    journal->abandon();
-    std::string why;
-    V787_JOURNAL::recover(path, durable, &why);
+    if (journal != nullptr && begun) {
+        begun = false;
+        journal->abandon();
+        std::string why;
+        V787_JOURNAL::recover(path, durable, &why);
+    }
+    leaveWindow();
+}
+
+Boolean V787_COMMIT_GROUP::enterWindow(V787_FILE *member, const char *where)
+{
+    if (window == nullptr)
+        window.reset(new (std::nothrow) FILE_COMMIT_WINDOW);
+    if (window == nullptr) {
+        reportOutOfMemory(where);
+        fail();
+        return FALSE;
+    }
+    if (window->isInside())
+        return TRUE;
+    if (!window->enterAsWriter(path.c_str(), FILE_COMMIT_WINDOW::DEFAULT_WAIT_MS)) {
+        member->reportFileError(v787::ERR_IN_USE, "cannot be written now: a reader elsewhere does not let go of it",
+                                where);
+        fail();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void V787_COMMIT_GROUP::leaveWindow()
+{
+    if (window != nullptr)
+        window->leave();
 }
 
 void V787_COMMIT_GROUP::rollBack()
@@ -142,6 +172,7 @@ void V787_COMMIT_GROUP::commit()
                     W_GROUP_COMMIT);
         return;
     }
+    leaveWindow();
     done = true;
     committed.clear();
 }

@@ -13,6 +13,10 @@
 //
 // A group opened on a disk file that already has one joins it: only the
 // outermost group commits or rolls back.
+//
+// The group holds the disk file's commit window from its first member's
+// overwrite to its commit point or its rollback: readers elsewhere see
+// the sub-files before the group or after it, never between two members.
 #pragma once
 
 #include <memory>
@@ -21,6 +25,7 @@
 
 #include "foundation/types.h"
 
+class FILE_COMMIT_WINDOW;
 class TY_PATH;
 class V787_FILE;
 class V787_JOURNAL;
@@ -54,9 +59,12 @@ private:
     // A member going away leaves every open group.
     static void forgetEverywhere(V787_FILE *member);
     void fail();
+    Boolean enterWindow(V787_FILE *member, const char *where);
+    void leaveWindow();
 
     std::string path;
     std::unique_ptr<V787_JOURNAL> journal;
+    std::unique_ptr<FILE_COMMIT_WINDOW> window;
     std::vector<V787_FILE *> committed;  // members that finished a commit in the group
     bool joined = false;                 // another group on the same file leads
     bool begun = false;                  // the journal was started

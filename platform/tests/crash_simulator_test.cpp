@@ -167,4 +167,46 @@ TEST(FileWriteLock, OneHolderAcrossObjectsAndProcesses)
     EXPECT_FALSE(FILE_WRITE_LOCK::isHeldByWriter(dir.path("missing").c_str()));
 }
 
+// The commit window: readers share it, a writer has it alone, and each
+// side waits for the other only as long as it is told.  A reader in the
+// writer's own process is refused at once; a writer that dies lets go.
+TEST(FileCommitWindow, ReadersShareAWriterHasItAlone)
+{
+    TEMP_DIR dir;
+    const std::string path = dir.write("w", "data");
+    FILE_COMMIT_WINDOW first, second, writer;
+    ASSERT_TRUE(first.enterAsReader(path.c_str(), 0));
+    EXPECT_TRUE(second.enterAsReader(path.c_str(), 0)) << "readers share the window";
+    EXPECT_FALSE(writer.enterAsWriter(path.c_str(), 20)) << "a writer waits for the readers";
+    first.leave();
+    second.leave();
+    ASSERT_TRUE(writer.enterAsWriter(path.c_str(), 0));
+    EXPECT_FALSE(first.enterAsReader(path.c_str(), 1000)) << "refused at once: the writer is this process";
+    FILE_WRITE_LOCK lock;
+    EXPECT_TRUE(lock.acquire(path.c_str())) << "the window is not the one-writer lock";
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        FILE_COMMIT_WINDOW other;
+        const bool refused = !other.enterAsReader(path.c_str(), 20);
+        const bool waited = other.enterAsReader(path.c_str(), 5000);
+        ::_exit(refused && waited ? 0 : 1);
+    }
+    ::usleep(200000);
+    writer.leave();
+    int status = 0;
+    ::waitpid(reader, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a reader elsewhere waits for the writer";
+
+    const pid_t dying = ::fork();
+    if (dying == 0) {
+        FILE_COMMIT_WINDOW other;
+        other.enterAsWriter(path.c_str(), 0);
+        ::_exit(0);
+    }
+    ::waitpid(dying, &status, 0);
+    EXPECT_TRUE(first.enterAsReader(path.c_str(), 0)) << "a dead writer holds nothing";
+    first.leave();
+    EXPECT_FALSE(FILE_COMMIT_WINDOW().enterAsReader(dir.path("missing").c_str(), 0));
+}
+
 } // namespace

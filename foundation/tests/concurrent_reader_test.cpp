@@ -1,0 +1,298 @@
+// Readers in one process while a writer in another commits without pause:
+// every fresh read of a container or an entity store must hold exactly one
+// committed state (checked against a model of every commit), never bytes of
+// two commits, and is never refused as damaged.  A read may be refused with
+// ERR_IN_USE when a commit overtook it (the reader is told to open again);
+// enough reads must come through for the run to mean something.
+//
+// LW_READER_SEED=<n> replays another sequence; a failure prints the seed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "foundation/page.h"
+#include "foundation/sm_file.h"
+#include "foundation/tests/crash_test_support.h"
+#include "foundation/v787_file.h"
+
+namespace {
+
+uint32_t readerSeed()
+{
+    const char *text = std::getenv("LW_READER_SEED");
+    return text != nullptr ? uint32_t(std::strtoul(text, nullptr, 10)) : 20261213u;
+}
+
+// What the reads of one run came to.
+struct READ_TALLY {
+    int32_t whole = 0;       // matched a committed state
+    int32_t overtaken = 0;   // refused with ERR_IN_USE
+    int32_t states = 0;      // distinct committed states seen
+    std::vector<std::string> faults;
+};
+
+class ConcurrentReaderTest : public ContainerTest {
+protected:
+    // Flushes cost time and change nothing of what a reader sees.
+    void SetUp() override
+    {
+        ContainerTest::SetUp();
+        setDurableSyncs(false);
+    }
+    void TearDown() override
+    {
+        setDurableSyncs(true);
+        ContainerTest::TearDown();
+    }
+
+    // Runs `commit(1)` to `commit(commits)` in a child process and
+    // `read()` in this one until the child is done.  read() answers the
+    // index of the state it saw, -1 for a refusal, and notes faults.
+    // Whether the child committed everything.
+    bool readWhileCommitting(int32_t commits, const std::function<bool()> &openWriter,
+                             const std::function<bool(int32_t)> &commit, const std::function<int32_t()> &read,
+                             READ_TALLY *tally)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return false;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            bool ok = openWriter();
+            const char ready = 'r';
+            ok = ::write(fds[1], &ready, 1) == 1 && ok;
+            for (int32_t i = 1; ok && i <= commits; ++i)
+                ok = commit(i);
+            ::_exit(ok ? 0 : 2);
+        }
+        ::close(fds[1]);
+        char ready = 0;
+        const bool started = child > 0 && ::read(fds[0], &ready, 1) == 1;
+        ::close(fds[0]);
+        std::map<int32_t, int32_t> seen;
+        int status = 0;
+        while (started && ::waitpid(child, &status, WNOHANG) == 0) {
+            const int32_t state = read();
+            if (state >= 0) {
+                ++tally->whole;
+                ++seen[state];
+            } else if (state == -1) {
+                ++tally->overtaken;
+            }
+        }
+        if (!started && child > 0)
+            ::waitpid(child, &status, 0);
+        tally->states = int32_t(seen.size());
+        return started && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // The outcome of a failed read: -1 for ERR_IN_USE, -2 (a fault) else.
+    int32_t refusal(READ_TALLY *tally, const char *what)
+    {
+        std::string message;
+        const int32_t code = takeError(&message);
+        if (code == v787::ERR_IN_USE)
+            return -1;
+        tally->faults.push_back(std::string(what) + " refused: " + std::to_string(code) + " " + message);
+        return -2;
+    }
+
+    void expectSound(const READ_TALLY &tally, bool writerDone, uint32_t seed)
+    {
+        EXPECT_TRUE(writerDone) << "seed " << seed << ": the writer stopped";
+        EXPECT_TRUE(tally.faults.empty()) << "seed " << seed << ": " << tally.faults.size()
+                                          << " faulty reads, the first: " << tally.faults.front();
+        // Reads must get through while the writer runs, at more than one
+        // state, or the run showed nothing.
+        EXPECT_GE(tally.whole, 10) << "seed " << seed << ", " << tally.overtaken << " refused";
+        EXPECT_GE(tally.states, 2) << "seed " << seed;
+        std::printf("seed %u: %d whole reads of %d states, %d overtaken by a commit\n", seed, tally.whole,
+                    tally.states, tally.overtaken);
+    }
+};
+
+// Container states: commit k fills page p with bytes of (k, p), over a
+// page count that grows, and the application header names k.
+constexpr int32_t CONTAINER_PAGE = 4096;
+
+CONTAINER_STATE containerState(uint32_t seed, int32_t k)
+{
+    CONTAINER_STATE state;
+    uint32_t random = seed ^ (uint32_t(k) * 2654435761u);
+    const int32_t pages = 6 + k / 30;
+    for (int32_t p = 0; p < pages; ++p) {
+        std::string bytes(size_t(CONTAINER_PAGE), '\0');
+        const uint32_t base = crashRandomStep(&random);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((base + uint32_t(i) * 7u + uint32_t(k)) & 0xFF);
+        std::memcpy(bytes.data(), &k, sizeof k);
+        state.pages.push_back(bytes);
+    }
+    state.header = "state " + std::to_string(k);
+    state.header.resize(24, '.');
+    return state;
+}
+
+TEST_F(ConcurrentReaderTest, AFreshReaderOfAContainerSeesOneCommitWhileAnotherProcessCommits)
+{
+    const uint32_t seed = readerSeed();
+    constexpr int32_t COMMITS = 300;
+    std::vector<CONTAINER_STATE> states;
+    for (int32_t k = 0; k <= COMMITS; ++k)
+        states.push_back(containerState(seed, k));
+    TY_PATH path = pathOf("c.pg");
+    {
+        V787_FILE file(&path, 0);
+        file.create(24, CONTAINER_PAGE, 0, 0, nullptr);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        stageContainerEdits(&file, CONTAINER_STATE(), states[0]);
+        file.commit();
+        file.close();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    std::unique_ptr<V787_FILE> writer;
+    READ_TALLY tally;
+    const bool done = readWhileCommitting(
+        COMMITS,
+        [&] {
+            writer = std::make_unique<V787_FILE>(&path, 0);
+            writer->acquire();
+            return !errorPending();
+        },
+        [&](int32_t k) {
+            stageContainerEdits(writer.get(), states[size_t(k - 1)], states[size_t(k)]);
+            writer->commit();
+            return !errorPending();
+        },
+        [&]() -> int32_t {
+            V787_FILE reader(&path, 0);
+            reader.openForBrowsing();
+            if (errorPending())
+                return refusal(&tally, "opening");
+            CONTAINER_STATE found;
+            found.header.resize(24);
+            reader.readApplHeader(0, 24, found.header.data());
+            for (int32_t p = 0; p < reader.viewPageCount() && !errorPending(); ++p) {
+                PAGE *page = nullptr;
+                reader.viewPage(p, &page);
+                if (errorPending())
+                    break;
+                found.pages.emplace_back(reinterpret_cast<const char *>(page->data), size_t(CONTAINER_PAGE));
+                reader.freePage(page);
+            }
+            const int32_t outcome = errorPending() ? refusal(&tally, "reading") : 0;
+            reader.close();
+            resetErrorState();
+            if (outcome < 0)
+                return outcome;
+            for (size_t k = 0; k < states.size(); ++k)
+                if (states[k] == found)
+                    return int32_t(k);
+            tally.faults.push_back("a read held no committed state (header \"" + found.header + "\")");
+            return -2;
+        },
+        &tally);
+    expectSound(tally, done, seed);
+}
+
+// Entity-store states: commit k rewrites a few of the entities (each
+// longer than a page) with bytes naming k; the others keep theirs.
+using ENTITY_STATE = std::vector<std::string>;
+constexpr int32_t ENTITY_COUNT = 5;
+
+std::vector<ENTITY_STATE> entityStates(uint32_t seed, int32_t commits)
+{
+    std::vector<ENTITY_STATE> states;
+    uint32_t random = seed * 2246822519u + 11u;
+    ENTITY_STATE state;
+    for (int32_t e = 0; e < ENTITY_COUNT; ++e)
+        state.push_back(std::string(size_t(20000 + 3000 * e), char('a' + e)));
+    states.push_back(state);
+    for (int32_t k = 1; k <= commits; ++k) {
+        const uint32_t rewritten = 1 + crashRandomStep(&random) % 3;
+        for (uint32_t r = 0; r < rewritten; ++r) {
+            std::string &bytes = state[crashRandomStep(&random) % ENTITY_COUNT];
+            const uint32_t base = crashRandomStep(&random);
+            for (size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = char((base + uint32_t(i) * 13u) & 0xFF);
+            std::memcpy(bytes.data(), &k, sizeof k);
+        }
+        states.push_back(state);
+    }
+    return states;
+}
+
+TEST_F(ConcurrentReaderTest, AFreshReaderOfAnEntityStoreSeesOneCommitWhileAnotherProcessCommits)
+{
+    const uint32_t seed = readerSeed();
+    constexpr int32_t COMMITS = 200;
+    const std::vector<ENTITY_STATE> states = entityStates(seed, COMMITS);
+    TY_PATH path = pathOf("e.sm");
+    std::vector<int32_t> entities;
+    {
+        SM_FILE store(&path);
+        store.create(20);
+        for (int32_t e = 0; e < ENTITY_COUNT && !errorPending(); ++e) {
+            int32_t entity = -1;
+            store.createEntity(7, int32_t(states[0][size_t(e)].size()), 0, -1, 3, &entity);
+            if (!errorPending())
+                store.writeEntity(entity, states[0][size_t(e)].data());
+            entities.push_back(entity);
+        }
+        store.commit();
+        store.close(FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    std::unique_ptr<SM_FILE> writer;
+    READ_TALLY tally;
+    const bool done = readWhileCommitting(
+        COMMITS,
+        [&] {
+            writer = std::make_unique<SM_FILE>(&path);
+            writer->open(FALSE);
+            return !errorPending();
+        },
+        [&](int32_t k) {
+            for (int32_t e = 0; e < ENTITY_COUNT && !errorPending(); ++e)
+                if (states[size_t(k)][size_t(e)] != states[size_t(k - 1)][size_t(e)])
+                    writer->writeEntity(entities[size_t(e)], states[size_t(k)][size_t(e)].data());
+            if (!errorPending())
+                writer->commit();
+            return !errorPending();
+        },
+        [&]() -> int32_t {
+            SM_FILE reader(&path);
+            reader.open(TRUE);
+            if (errorPending())
+                return refusal(&tally, "opening");
+            ENTITY_STATE found;
+            for (int32_t e = 0; e < ENTITY_COUNT && !errorPending(); ++e) {
+                std::string bytes(states[0][size_t(e)].size(), '\0');
+                reader.readEntity(entities[size_t(e)], -1, bytes.data());
+                found.push_back(bytes);
+            }
+            const int32_t outcome = errorPending() ? refusal(&tally, "reading") : 0;
+            reader.close(TRUE);
+            resetErrorState();
+            if (outcome < 0)
+                return outcome;
+            for (size_t k = 0; k < states.size(); ++k)
+                if (states[k] == found)
+                    return int32_t(k);
+            tally.faults.push_back("a read held no committed state");
+            return -2;
+        },
+        &tally);
+    expectSound(tally, done, seed);
+}
+
+} // namespace
