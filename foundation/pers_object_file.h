@@ -204,6 +204,8 @@ protected:
     PAGE_CACHE_LIST *pageCaches = nullptr;
 
 private:
+    // The body of commit, inside its commit group.
+    void commitObjects();
     // The objects never written that the loaded ones reach when an unload
     // starts; at its end, those that nobody freed meanwhile are freed.
     class UNSTORED_WATCH {

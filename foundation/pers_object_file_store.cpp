@@ -13,6 +13,7 @@
 #include "foundation/sm_file.h"
 #include "foundation/snapshot_root.h"
 #include "foundation/ty_path.h"
+#include "foundation/v787_file_group.h"
 
 namespace {
 
@@ -296,11 +297,26 @@ Boolean PERS_OBJECT_FILE::isObjectPresent(int32_t object_id)
 // ---------------------------------------------------------------------------
 // Transactions
 
+// The objects are committed, then what saving them changed (a raster
+// places its pixel block, records its pages): two commits of the store and
+// those of the rasters' own sub-files, made one by a commit group on the
+// disk file, so that a failure or a cut anywhere leaves the last save or
+// this one whole, never the objects without what their saving changed.
+// Inside a caller's group (a picture's save) this one joins it.
 void PERS_OBJECT_FILE::commit()
 {
     CALL_GUARD guard;
     if (!requireStore("PERS_OBJECT_FILE::commit( )"))
         return;
+    V787_COMMIT_GROUP group(store->viewPath());
+    commitObjects();
+    if (!errorPending())
+        group.commit();
+}
+
+void PERS_OBJECT_FILE::commitObjects()
+{
+    CALL_GUARD guard;
     flush();
     if (errorPending())
         return;

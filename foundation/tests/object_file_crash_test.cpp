@@ -1,7 +1,9 @@
 // Persistent object files through crashes: a root list of small arrays is
 // changed (values rewritten, arrays appended) and committed, with a power
 // cut at every event of the commit and a failing write at every write; the
-// file must then load as exactly the old or the new list.
+// file must then load as exactly the old or the new list.  The appended
+// arrays mark themselves when saved, as a raster records its pages: the
+// new list holds the marks, or the commit did not happen.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,6 +21,35 @@
 namespace {
 
 using VALUES = std::vector<int32_t>;
+
+// An array of a value and a saved mark: saving sets the mark and writes the
+// array again, a change the file's commit must keep with the rest.
+class SAVE_MARKED_ARRAY : public PERSD_ARRAY {
+public:
+    explicit SAVE_MARKED_ARRAY(int32_t value) : PERSD_ARRAY(4, 2, PERSD_ARRAY::newArgs())
+    {
+        putInt32(viewData(), 0, value);
+    }
+    void noteSaved(PERS_OBJECT_FILE *file) override
+    {
+        if (getInt32(viewData(), 4) != 0)
+            return;
+        putInt32(viewData(), 4, 1);
+        file->writeObject(this);
+    }
+};
+
+// The list as the save leaves it: each appended array followed by its mark.
+VALUES savedForm(const VALUES &before, const VALUES &after)
+{
+    VALUES saved;
+    for (size_t i = 0; i < after.size(); ++i) {
+        saved.push_back(after[i]);
+        if (i >= before.size())
+            saved.push_back(1);
+    }
+    return saved;
+}
 
 class ObjectFileCrashTest : public CrashTableTest {
 protected:
@@ -63,9 +94,7 @@ protected:
                 list->viewAt(int32_t(i), &member);
                 putInt32(static_cast<PERSD_ARRAY *>(member)->viewData(), 0, next[i]);
             } else {
-                PERSD_ARRAY *a = new PERSD_ARRAY(4, 1, PERSD_ARRAY::newArgs());
-                putInt32(a->viewData(), 0, next[i]);
-                list->addAtEnd(a);
+                list->addAtEnd(new SAVE_MARKED_ARRAY(next[i]));
             }
         }
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
@@ -83,8 +112,11 @@ protected:
             PERS_LINKED_LIST *list = rootList(file);
             PERS_OBJECT *m = nullptr;
             Boolean found = FALSE;
-            for (list->viewFirst(&m, &found); found && !errorPending(); list->viewNext(&m, &found))
-                values->push_back(getInt32(static_cast<PERSD_ARRAY *>(m)->viewData(), 0));
+            for (list->viewFirst(&m, &found); found && !errorPending(); list->viewNext(&m, &found)) {
+                PERSD_ARRAY *array = static_cast<PERSD_ARRAY *>(m);
+                for (int32_t word = 0; word < array->viewElementCount(); ++word)
+                    values->push_back(getInt32(array->viewData(), size_t(word) * 4));
+            }
         }
         if (errorPending()) {
             *error = std::to_string(errorCode[errorLevel]) + " " + errorMessage[errorLevel];
@@ -115,18 +147,19 @@ TEST_F(ObjectFileCrashTest, PowerCutOrWriteFailureInACommitLeavesTheOldOrTheNewO
     int32_t powerTrials = 0, failureTrials = 0;
     for (int32_t round = 0; round < crashRounds(3); ++round) {
         const uint32_t seed = 6000u + uint32_t(round);
-        VALUES before, after;
-        planOf(seed, &before, &after);
+        VALUES before, planned;
+        planOf(seed, &before, &planned);
+        const VALUES after = savedForm(before, planned);
         int64_t events = 0;
         {
-            auto file = staged(before, after);
+            auto file = staged(before, planned);
             events = eventsOfCommit(file.get());
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
             file->release(FALSE);
         }
         for (int64_t cut = 0; cut <= events; ++cut, ++powerTrials) {
             const std::string trial = "seed " + std::to_string(seed) + " cut at event " + std::to_string(cut);
-            auto file = staged(before, after);
+            auto file = staged(before, planned);
             const bool committed = commitThroughPowerCut(file, cut < events ? cut : -1, seed + uint32_t(cut) * 17u);
             VALUES got;
             std::string error;
@@ -138,14 +171,11 @@ TEST_F(ObjectFileCrashTest, PowerCutOrWriteFailureInACommitLeavesTheOldOrTheNewO
         }
         for (int32_t n = 0;; ++n, ++failureTrials) {
             const std::string trial = "seed " + std::to_string(seed) + " failing write " + std::to_string(n);
-            auto file = staged(before, after);
+            auto file = staged(before, planned);
             const bool committed = commitWithWritesFailingAfter(file, n);
             VALUES got;
             std::string error;
             ASSERT_TRUE(loaded(&got, &error)) << trial << ": refused: " << error;
-            // The object file commits its store twice (the objects, then
-            // what saving them changed): a failure in the second leaves
-            // the objects of the first.
             ASSERT_TRUE(got == before || got == after) << trial;
             if (committed) {
                 ASSERT_EQ(got, after) << trial;
