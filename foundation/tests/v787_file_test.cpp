@@ -516,6 +516,50 @@ TEST_F(V787Test, RawFormPacksAndExpandsTiles)
     EXPECT_EQ(b[1024 + 25], 8);
 }
 
+// A sub-file bound to a raster holds one page a tile of a picture whose
+// sides fit 16 bits.  A damaged count beyond that is refused before the
+// raster is asked for a single page layout (fuzzing found a four-byte
+// input that asked for billions of them).
+TEST_F(V787Test, ARawSubFileRefusesAPageCountBeyondAnyPicturesTiles)
+{
+    class COUNTING_TILES : public TwoByTwoTiles {
+    public:
+        void viewPageLayout(int32_t page, int32_t *offset, int32_t *width, int32_t *height,
+                            int32_t *colourBytes, BBOX *tileBox) override
+        {
+            ++asked;
+            TwoByTwoTiles::viewPageLayout(page, offset, width, height, colourBytes, tileBox);
+        }
+        int64_t asked = 0;
+    };
+    TY_PATH path = pathOf("raw.v");
+    {
+        TwoByTwoTiles layout;
+        V787_FILE file(&path, 1);
+        file.setRawOwner(&layout);
+        file.setFixed(TRUE);
+        const char pixel[4] = {0, 7, 8, 9};
+        file.create(0, 16, 4, 4, (char *)pixel);
+        file.close();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    const Bytes good = fileBytes("raw.v");
+    for (int32_t count : {(1 << 22) + 1, 0x7FFFFFFF}) {
+        Bytes bad = good;
+        putInt32(bad.data(), 40, count);
+        ASSERT_NO_FATAL_FAILURE(writeFileBytes("raw.v", bad));
+        COUNTING_TILES layout;
+        V787_FILE probe(&path, 1);
+        probe.setRawOwner(&layout);
+        probe.openForBrowsing();
+        std::string message;
+        EXPECT_EQ(takeError(&message), v787::ERR_DAMAGED) << count;
+        EXPECT_NE(message.find("invalid sizes"), std::string::npos) << message;
+        EXPECT_EQ(layout.asked, 0) << count;
+        EXPECT_EQ(probe.viewOpenCount(), 0) << count;
+    }
+}
+
 // For every write of a commit, a failure there leaves a file that opens
 // with the old content, the new content, or the damaged-file error.
 TEST_F(V787Test, InterruptedCommitNeverOpensAsMixedContent)
