@@ -1098,6 +1098,12 @@ void V787_FILE::acquire()
             disk->file->close();
             if (errorPending())
                 return;
+            requireUnchangedSinceOpen("V787_FILE::acquire( )");
+            if (errorPending()) {
+                NESTED_LEVEL cleanup;
+                dropWriteLock();
+                return;
+            }
         }
         putInt32(lockRecord, 0, 1);
         openCount = 1;
@@ -1105,6 +1111,27 @@ void V787_FILE::acquire()
         return;
     }
     openExisting(3, -1);
+}
+
+// A file browsed and then taken for writing: another writer may have
+// committed it meanwhile, and changes made on what was read before would
+// then be written over that commit.  Under the write lock nobody commits
+// any more; the page record and the application header on disk must still
+// be those this file was opened at.
+void V787_FILE::requireUnchangedSinceOpen(const char *where)
+{
+    CALL_GUARD guard;
+    unsigned char record[8];
+    unsigned char appl[MAX_APPL_HEADER + 1];
+    readBytes(int64_t(fileOffset) + int64_t(SF_PAGE_COUNT), 8, record);
+    if (!errorPending() && applLength > 0)
+        readBytes(int64_t(fileOffset) + SUBFILE_HEADER, applLength, appl);
+    if (errorPending())
+        return;
+    if (getInt32(record, 4) != commitStamp || getInt32(record, 0) != diskPageCount ||
+        (applLength > 0 && std::memcmp(appl, levelApplHeaders[0], size_t(applLength)) != 0))
+        reportFileError(ERR_IN_USE, "was committed elsewhere since it was opened here: it must be opened again",
+                        where);
 }
 
 void V787_FILE::softAcquire(int32_t levels)

@@ -300,6 +300,7 @@ private:
     void leaveReadWindow(Boolean entered);
     Boolean enterCommitWindow(const char *where);
     void leaveCommitWindow();
+    void requireUnchangedSinceOpen(const char *where);
     void openJournal(PAGES *list, Boolean whole);
     void closeJournal();
     void failJournal();

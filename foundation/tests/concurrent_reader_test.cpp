@@ -296,3 +296,119 @@ TEST_F(ConcurrentReaderTest, AFreshReaderOfAnEntityStoreSeesOneCommitWhileAnothe
 }
 
 } // namespace
+
+namespace {
+
+// Two programs on one shared file: each keeps it open for reading and
+// takes it for writing only while it saves a change.  A program whose
+// reading is older than the other's save is refused when it takes the
+// file for writing (its change would be written over that save); opened
+// again, it saves on top of it.
+class SharedFileTest : public ContainerTest {
+protected:
+    // Runs `body` in a child process; whether it returned true.
+    static bool inAnotherProcess(const std::function<bool()> &body)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(body() ? 0 : 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    static std::string entityText(SM_FILE *store, int32_t entity)
+    {
+        std::string text(8, '\0');
+        store->readEntity(entity, -1, text.data());
+        return text;
+    }
+
+    // Takes the open store for writing, writes the text and saves it, and
+    // goes back to reading.
+    static bool save(SM_FILE *store, int32_t entity, const char *text)
+    {
+        store->open(FALSE);
+        if (!errorPending())
+            store->writeEntity(entity, text);
+        if (!errorPending())
+            store->commit();
+        if (!errorPending())
+            store->close(FALSE);
+        return !errorPending();
+    }
+
+    // Another program opens the store, saves the text and checks it.
+    bool savedElsewhere(const TY_PATH &path, int32_t entity, const char *text)
+    {
+        return inAnotherProcess([&] {
+            SM_FILE store(&path);
+            store.open(TRUE);
+            const bool saved = !errorPending() && save(&store, entity, text);
+            const bool reads = saved && entityText(&store, entity) == std::string(text, 8);
+            if (errorPending())
+                std::fprintf(stderr, "the other program: %d %s\n", int(errorCode[errorLevel]),
+                             errorMessage[errorLevel]);
+            store.close(TRUE);
+            return reads && !errorPending();
+        });
+    }
+};
+
+TEST_F(SharedFileTest, TwoProgramsReadAlongAndSaveInTurn)
+{
+    TY_PATH path = pathOf("shared.sm");
+    int32_t entity = -1;
+    {
+        SM_FILE store(&path);
+        store.create(20);
+        store.createEntity(7, 8, 0, -1, 3, &entity);
+        store.writeEntity(entity, "first..");
+        store.commit();
+        store.close(FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    SM_FILE mine(&path);
+    mine.open(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(entityText(&mine, entity), std::string("first..", 8));
+
+    EXPECT_TRUE(savedElsewhere(path, entity, "second.")) << "the other program saves while this one reads";
+    mine.open(FALSE);
+    std::string message;
+    EXPECT_EQ(takeError(&message), v787::ERR_IN_USE) << "a save on an older reading is refused";
+    EXPECT_NE(message.find("opened again"), std::string::npos) << message;
+    mine.close(TRUE);
+    resetErrorState();
+
+    mine.open(TRUE);
+    EXPECT_EQ(entityText(&mine, entity), std::string("second.", 8));
+    ASSERT_TRUE(save(&mine, entity, "third..")) << errorMessage[errorLevel];
+    EXPECT_TRUE(inAnotherProcess([&] {
+        SM_FILE other(&path);
+        other.open(TRUE);
+        const bool reads = !errorPending() && entityText(&other, entity) == std::string("third..", 8);
+        other.open(FALSE);
+        const bool writes = !errorPending();
+        other.close(TRUE);
+        return reads && writes;
+    })) << "after the save the other program reads it and can take it for writing";
+
+    mine.open(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(inAnotherProcess([&] {
+        SM_FILE other(&path);
+        other.open(TRUE);
+        const bool reads = !errorPending() && entityText(&other, entity) == std::string("third..", 8);
+        other.open(FALSE);
+        const bool refused = errorCode[errorLevel] == v787::ERR_IN_USE;
+        resetErrorState();
+        other.close(TRUE);
+        return reads && refused;
+    })) << "while this program saves, the other reads but cannot take it for writing";
+    mine.close(FALSE);
+    mine.close(TRUE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+} // namespace
