@@ -392,14 +392,19 @@ void V787_FILE::setWritingMark(unsigned char mark)
     writeBytes(int64_t(fileOffset) + int64_t(SF_WRITING_MARK), 6, bytes);
 }
 
-void V787_FILE::writeLinkInfo()
+void V787_FILE::linkBytes(unsigned char *bytes) const
 {
-    CALL_GUARD guard;
-    unsigned char bytes[LINK_SIZE];
     putInt16(bytes, 0, fileId);
     putInt16(bytes, 2, lastFlag);
     putInt32(bytes, 4, fileOffset);
     putInt32(bytes, 8, storedLength);
+}
+
+void V787_FILE::writeLinkInfo()
+{
+    CALL_GUARD guard;
+    unsigned char bytes[LINK_SIZE];
+    linkBytes(bytes);
     writeBytes(int64_t(fileOffset) + int64_t(SF_FILE_ID), LINK_SIZE, bytes);
 }
 
@@ -421,7 +426,10 @@ void V787_FILE::updateLinkInfo()
             return;
         storedLength = int32_t(raw + HEADER_BLOCK);
     }
-    writeLinkInfo();
+    // In place, under a journal: a torn link would break the chain.
+    unsigned char bytes[LINK_SIZE];
+    linkBytes(bytes);
+    writeHeaderBytes(SF_FILE_ID, LINK_SIZE, bytes);
 }
 
 // Whether the disk file is shorter than the given size.
@@ -689,7 +697,10 @@ void V787_FILE::writeCreationHeader(int32_t length, int32_t size, int32_t count)
             return;
         storedLength = int32_t(raw + HEADER_BLOCK);
     }
-    writeLinkInfo();
+    // In place, under a journal: a torn link would break the chain.
+    unsigned char bytes[LINK_SIZE];
+    linkBytes(bytes);
+    writeHeaderBytes(SF_FILE_ID, LINK_SIZE, bytes);
 }
 
 void V787_FILE::fillPages(int32_t patternLength, const char *pattern)
@@ -1295,19 +1306,25 @@ void V787_FILE::commit()
         if (errorPending())
             return;
     }
+    // A linked file on the same disk file writes its lazily committed pages
+    // back during the take-over: one group makes that and this commit one.
+    V787_COMMIT_GROUP group(linkedFile != nullptr ? viewPath() : nullptr);
     if (linkedFile != nullptr) {
-        // Taking over the linked file's data overwrites every page.
-        if (writes) {
-            openJournal(nullptr, TRUE);
-            if (errorPending())
-                return;
-        }
+        // Taking over the linked file's data overwrites every page, soft
+        // acquired or not.
+        openJournal(nullptr, TRUE);
+        if (errorPending())
+            return;
         takeOverLinkedData(FALSE);
         if (errorPending()) {
             if (isJournalOpen())
                 failJournal();
             return;
         }
+        if (!writes)
+            closeJournal();
+        if (errorPending())
+            return;
     }
     int32_t current = cacheIndex();
     PAGES *list = nullptr;
@@ -1341,6 +1358,9 @@ void V787_FILE::commit()
         if (errorPending())
             return;
     }
+    group.commit();
+    if (errorPending())
+        return;
     copyApplHeaderToAll(current);
     changedSinceCommit = FALSE;
 }

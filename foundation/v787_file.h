@@ -50,6 +50,7 @@ class PAGE;
 class PAGES;
 class PAGE_CACHE;
 class PAGE_CACHE_KEY;
+class SESSION_SERVICES;
 class TY_PATH;
 class V787_COMMIT_GROUP;
 class V787_JOURNAL;
@@ -279,6 +280,7 @@ private:
     Boolean diskShorterThan(int64_t size);
     void extendDiskTo(int64_t size);
     void setWritingMark(unsigned char mark);
+    void linkBytes(unsigned char *bytes) const;
     void writeLinkInfo();
     void writePageRecord();
     void locateSubFile(int32_t *offset);
@@ -333,6 +335,7 @@ private:
     void moveLevelListing(int32_t which, PAGES **changed, Boolean *moved);
 
     void takeOverLinkedData(Boolean fromFrozen);
+    void writeBackUnheld(PAGES *pages, SESSION_SERVICES *session);
     Boolean sameDataLayoutAs(V787_FILE *other, int64_t *bytes);
     void copyDataAreaFrom(V787_FILE *other, const char *where);
     void reStamp();

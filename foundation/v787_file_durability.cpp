@@ -401,12 +401,17 @@ void V787_FILE::writeApplHeaderOnly(int32_t current)
 }
 
 // Writes bytes of the header block outside a commit, under a journal of
-// their own so that a torn write cannot damage the header.
+// their own so that a torn write cannot damage the header (inside a
+// commit, under the commit's).
 void V787_FILE::writeHeaderBytes(int32_t offset, int32_t length, const void *data)
 {
     CALL_GUARD guard;
     if (length <= 0)
         return;
+    if (isJournalOpen()) {
+        writeBytes(int64_t(fileOffset) + offset, length, data);
+        return;
+    }
     openJournal(nullptr, FALSE);
     if (errorPending())
         return;

@@ -230,12 +230,43 @@ void V787_FILE::unlink()
 
 // Writes the modified pages nobody holds of a cache's base level back into
 // this file and lets go of every unheld page of the list.
+// They are overwritten in place under a journal of their own (or the
+// commit's, inside one), so that a cut leaves them as they were or whole.
 void V787_FILE::writeBackPages(PAGES *pages)
 {
     CALL_GUARD guard;
     SESSION_SERVICES *session = SESSION_SERVICES::current();
     if (pages == nullptr || disk == nullptr)
         return;
+    PAGE *page = nullptr;
+    Boolean found = FALSE;
+    Boolean anyToWrite = FALSE;
+    for (pages->viewFirst(&page, &found); found && !anyToWrite; pages->viewNext(&page, &found))
+        anyToWrite = page->data != nullptr && page->modified && page->holdCount == 0 ? TRUE : FALSE;
+    Boolean ownJournal = FALSE;
+    if (anyToWrite && !isJournalOpen()) {
+        openJournal(pages, FALSE);
+        if (errorPending())
+            return;
+        ownJournal = TRUE;
+    }
+    writeBackUnheld(pages, session);
+    if (ownJournal) {
+        if (errorPending()) {
+            failJournal();
+            return;
+        }
+        closeJournal();
+    }
+    if (errorPending())
+        return;
+    if (pages->viewManager() != nullptr)
+        pages->viewManager()->deleteAll(FALSE);
+}
+
+void V787_FILE::writeBackUnheld(PAGES *pages, SESSION_SERVICES *session)
+{
+    CALL_GUARD guard;
     PAGE *page = nullptr;
     Boolean found = FALSE;
     pages->viewFirst(&page, &found);
@@ -252,8 +283,6 @@ void V787_FILE::writeBackPages(PAGES *pages)
         }
         pages->viewNext(&page, &found);
     }
-    if (pages->viewManager() != nullptr)
-        pages->viewManager()->deleteAll(FALSE);
 }
 
 void V787_FILE::takeOverLinkedData(Boolean fromFrozen)
@@ -416,6 +445,11 @@ void V787_FILE::reStamp()
 {
     CALL_GUARD guard;
     OS_FILE *file = disk->file;
+    // A journal object of an earlier commit names the disk file it had.
+    if (!isJournalOpen()) {
+        delete journal;
+        journal = nullptr;
+    }
     Boolean openedHere = FALSE;
     if (openCount <= 0) {
         file->openWrite();
@@ -433,7 +467,7 @@ void V787_FILE::reStamp()
     if (!errorPending()) {
         putInt32(record, SF_CREATED, int32_t(std::time(nullptr)));
         putInt32(record, SF_PROCESSOR, 0);
-        writeBytes(offset, v787::RECORD_SIZE, record);
+        writeHeaderBytes(0, v787::RECORD_SIZE, record);
     }
     if (!errorPending()) {
         if (headerRecord != nullptr)
