@@ -1,0 +1,146 @@
+// The writes a container makes in place outside a commit, each through a
+// power cut at every event: the sub-file's record re-stamped where it now
+// lies and its link updated.  Afterwards the sub-file opens as it was or
+// as the write left it: never refused, never a mix.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/page.h"
+#include "foundation/tests/crash_test_support.h"
+#include "foundation/v787_file.h"
+#include "foundation/v787_file_journal.h"
+#include "platform/crash_simulator.h"
+
+namespace {
+
+constexpr int32_t PAGE_BYTES = 256;
+
+class InPlaceWriteCrashTest : public CrashTableTest {
+protected:
+    std::string fileName() const { return dataFolder + "p.v"; }
+
+    // What sub-file 1 holds as a reader opens it: its record (creation time
+    // left out, the re-stamp changes it), its link and its pages' first and
+    // last bytes; or the refusal.
+    std::string holds()
+    {
+        TY_PATH path(fileName().c_str());
+        V787_FILE file(&path, 1);
+        file.openForBrowsing();
+        if (errorPending()) {
+            std::string text = "refused: " + std::to_string(errorCode[errorLevel]) + " " + errorMessage[errorLevel];
+            resetErrorState();
+            return text;
+        }
+        std::string text = std::to_string(file.viewPageCount()) + " pages:";
+        for (int32_t n = 0; n < file.viewPageCount(); ++n) {
+            PAGE *page = nullptr;
+            file.viewPage(n, &page);
+            if (page == nullptr)
+                break;
+            text += " " + std::to_string(int(page->data[0])) + "/" + std::to_string(int(page->data[PAGE_BYTES - 1]));
+            file.freePage(page);
+        }
+        file.close();
+        resetErrorState();
+        const std::vector<unsigned char> bytes = fileBytes("p.v");
+        if (bytes.size() >= 66)
+            text += " link " + std::to_string(getInt16(bytes.data(), 54)) + "/" + std::to_string(getInt16(bytes.data(), 56)) +
+                    "/" + std::to_string(getInt32(bytes.data(), 62));
+        return text;
+    }
+
+    void makeFile(int32_t pages, char fill)
+    {
+        deleteFile(fileName().c_str());
+        deleteFile(V787_JOURNAL::pathFor(fileName()).c_str());
+        TY_PATH path(fileName().c_str());
+        V787_FILE file(&path, 1);
+        const char pattern[1] = {fill};
+        file.create(0, PAGE_BYTES, pages, 1, const_cast<char *>(pattern));
+        file.close();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+
+    // Runs the write once to learn its events and what it leaves, then with
+    // the power cut at each event (two seeds of what reaches the disk).
+    void cutEveryEvent(const std::function<void()> &setUp, const std::function<void()> &write)
+    {
+        ASSERT_NO_FATAL_FAILURE(setUp());
+        const std::string before = holds();
+        const std::vector<unsigned char> bytes = fileBytes("p.v");
+        std::function<void()> staged = [&] { writeFileBytes("p.v", bytes); };
+        simulator.install();
+        write();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const int64_t events = simulator.viewEventCount();
+        simulator.uninstall();
+        const std::string after = holds();
+        ASSERT_NE(before, after) << "the write changes nothing to see";
+        int32_t seen[2] = {0, 0};
+        // The last round cuts nothing.
+        for (int64_t cut = 0; cut <= events; ++cut) {
+            for (uint32_t seed = 1; seed <= uint32_t(crashRounds(2)); ++seed) {
+                SCOPED_TRACE("cut at event " + std::to_string(cut) + " of " + std::to_string(events) + ", seed " +
+                             std::to_string(seed));
+                ASSERT_NO_FATAL_FAILURE(setUp());
+                simulator.install();
+                simulator.cutPowerAtEvent(cut < events ? cut : -1);
+                write();
+                resetErrorState();
+                simulator.restoreAfterPowerLoss(seed);
+                const std::string got = holds();
+                if (got == before)
+                    ++seen[0];
+                else if (got == after)
+                    ++seen[1];
+                else
+                    ADD_FAILURE() << "holds " << got << "\nnot " << before << "\nnor " << after;
+            }
+        }
+        EXPECT_GT(seen[0], 0);
+        EXPECT_GT(seen[1], 0);
+        std::cout << events << " events: " << seen[0] << " old, " << seen[1] << " new\n";
+    }
+};
+
+TEST_F(InPlaceWriteCrashTest, ALinkUpdateLeavesTheOldOrTheNewLink)
+{
+    cutEveryEvent([&] { makeFile(2, 3); },
+                  [&] {
+                      TY_PATH path(fileName().c_str());
+                      V787_FILE file(&path, 1);
+                      file.acquire();
+                      file.setFixed(TRUE);
+                      file.updateLinkInfo();
+                      file.close();
+                  });
+}
+
+TEST_F(InPlaceWriteCrashTest, ARestampWhereTheFileNowLiesLeavesItWhole)
+{
+    // The re-stamp rewrites the whole record; a torn one would lose the
+    // sizes.  A moved file is stamped after its move.
+    cutEveryEvent([&] { makeFile(2, 3); },
+                  [&] {
+                      TY_PATH path(fileName().c_str());
+                      V787_FILE file(&path, 1);
+                      file.acquire();
+                      PAGE *page = nullptr;
+                      file.editPage(1, &page);
+                      if (page != nullptr) {
+                          std::memset(page->data, 8, PAGE_BYTES);
+                          file.freePage(page);
+                      }
+                      file.commit();
+                      TY_PATH same(fileName().c_str());
+                      file.changeTo(&same, FALSE);
+                      file.close();
+                  });
+}
+
+} // namespace
