@@ -23,35 +23,36 @@ class InPlaceWriteCrashTest : public CrashTableTest {
 protected:
     std::string fileName() const { return dataFolder + "p.v"; }
 
-    // What sub-file 1 holds as a reader opens it: its record (creation time
-    // left out, the re-stamp changes it), its link and its pages' first and
-    // last bytes; or the refusal.
+    // What sub-file 1 holds: whether a reader opens it, then, from the
+    // disk (a page cache of the session may still hold pages of the path),
+    // its page count, its pages' first and last bytes and its link; the
+    // creation time is left out, a re-stamp changes it.
     std::string holds()
     {
         TY_PATH path(fileName().c_str());
-        V787_FILE file(&path, 1);
-        file.openForBrowsing();
-        if (errorPending()) {
-            std::string text = "refused: " + std::to_string(errorCode[errorLevel]) + " " + errorMessage[errorLevel];
+        {
+            V787_FILE file(&path, 1);
+            file.openForBrowsing();
+            if (errorPending()) {
+                std::string text =
+                    "refused: " + std::to_string(errorCode[errorLevel]) + " " + errorMessage[errorLevel];
+                resetErrorState();
+                return text;
+            }
+            file.close();
             resetErrorState();
-            return text;
         }
-        std::string text = std::to_string(file.viewPageCount()) + " pages:";
-        for (int32_t n = 0; n < file.viewPageCount(); ++n) {
-            PAGE *page = nullptr;
-            file.viewPage(n, &page);
-            if (page == nullptr)
-                break;
-            text += " " + std::to_string(int(page->data[0])) + "/" + std::to_string(int(page->data[PAGE_BYTES - 1]));
-            file.freePage(page);
-        }
-        file.close();
-        resetErrorState();
         const std::vector<unsigned char> bytes = fileBytes("p.v");
-        if (bytes.size() >= 66)
-            text += " link " + std::to_string(getInt16(bytes.data(), 54)) + "/" + std::to_string(getInt16(bytes.data(), 56)) +
-                    "/" + std::to_string(getInt32(bytes.data(), 62));
-        return text;
+        const int32_t count = getInt32(bytes.data(), 40);
+        std::string text = std::to_string(count) + " pages:";
+        for (int32_t n = 0; n < count; ++n) {
+            const size_t at = 1024 + size_t(n) * PAGE_BYTES;
+            if (at + PAGE_BYTES > bytes.size())
+                return text + " short";
+            text += " " + std::to_string(int(bytes[at])) + "/" + std::to_string(int(bytes[at + PAGE_BYTES - 1]));
+        }
+        return text + " link " + std::to_string(getInt16(bytes.data(), 54)) + "/" +
+               std::to_string(getInt16(bytes.data(), 56)) + "/" + std::to_string(getInt32(bytes.data(), 62));
     }
 
     void makeFile(int32_t pages, char fill)
@@ -141,6 +142,45 @@ TEST_F(InPlaceWriteCrashTest, ARestampWhereTheFileNowLiesLeavesItWhole)
                       file.changeTo(&same, FALSE);
                       file.close();
                   });
+}
+
+// A soft-acquired file commits into its cache only; a file linked to it
+// takes its data over at its own commit, and the soft-acquired file's
+// pages are written back into its own disk file first, in place.
+TEST_F(InPlaceWriteCrashTest, WritingBackLazilyCommittedPagesAtATakeOverLeavesTheOldOrTheNewPages)
+{
+    const std::string other = dataFolder + "q.v";
+    cutEveryEvent(
+        [&] {
+            makeFile(4, 3);
+            deleteFile(other.c_str());
+            deleteFile(V787_JOURNAL::pathFor(other).c_str());
+            TY_PATH path(other.c_str());
+            V787_FILE file(&path, 1);
+            file.create(0, PAGE_BYTES, 4, 0, nullptr);
+            file.close();
+        },
+        [&] {
+            TY_PATH path(fileName().c_str());
+            V787_FILE lazy(&path, 1);
+            lazy.softAcquire(1);
+            for (int32_t n = 0; n < 4 && !errorPending(); ++n) {
+                PAGE *page = nullptr;
+                lazy.editPage(n, &page);
+                if (page == nullptr)
+                    return;
+                std::memset(page->data, 20 + n, PAGE_BYTES);
+                lazy.freePage(page);
+            }
+            lazy.commit();
+            TY_PATH otherPath(other.c_str());
+            V787_FILE taker(&otherPath, 1);
+            taker.acquire();
+            taker.linkTo(&lazy);
+            taker.commit();
+            taker.close();
+            lazy.close();
+        });
 }
 
 } // namespace
