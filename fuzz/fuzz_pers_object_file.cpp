@@ -42,6 +42,9 @@
 #include "kernels/otype.h"
 #include "masks/pix_map.h"
 #include "paint/fill_interp.h"
+#include "picture/libraries/element_lists.h"
+#include "picture/libraries/media.h"
+#include "picture/libraries/texture.h"
 #include "picture/objects/group.h"
 #include "picture/objects/lens.h"
 #include "picture/op_masks/lens_mask.h"
@@ -409,6 +412,14 @@ std::vector<uint8_t> buildTemplate()
         freehand->setOpacityArray(opacities);
         list->addAtEnd(freehand);
         list->addAtEnd(new FILL_INTERP(FILL_INTERP::newArgs()));
+        // A texture, and a media group with one medium (and the medium's
+        // texture).
+        list->addAtEnd(new TEXTURE("Grain", "Papers", TEXTURE::newArgs()));
+        MEDIA *media = new MEDIA("Pencil", MEDIA::newArgs());
+        MEDIUM *medium = new MEDIUM(MEDIUM::newArgs());
+        medium->setParams("Fine", "Rough", "Papers", 3, 5, 40, 25, TRUE, TRUE, FALSE, TRUE, 12, 13, 2, 4, FALSE, TRUE);
+        media->viewMediumList()->addAtEnd(medium);
+        list->addAtEnd(media);
         FLOAT_POINT_ARRAY curveKnots(corners3, 3, FLOAT_POINT_ARRAY::newArgs());
         list->addAtEnd(new CONSTRAINED_CUR(TRUE, &curveKnots, CONSTRAINED_CUR::newArgs()));
         list->addAtEnd(new CONTROLLED_CUR(TRUE));

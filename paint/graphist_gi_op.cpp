@@ -16,6 +16,7 @@
 #include "geometry/geom_interp.h"
 #include "paint/brush_box.h"
 #include "paint/fill_interp.h"
+#include "picture/libraries/texture.h"
 #include "picture/op_masks/mask.h"
 #include "pixels/pix_store.h"
 
@@ -245,6 +246,23 @@ void GRAPHIST_GI_OP::releaseMask()
     ATTENUATOR *att = attenuatorPart();
     if (att != nullptr && att->viewAttenuatorKind() == ATTENUATOR_KIND_MASK)
         putAttenuator(nullptr, false);
+}
+
+void GRAPHIST_GI_OP::setTexture(TEXTURE *texture)
+{
+    CALL_GUARD guard;
+    putAttenuator(nullptr, false);
+    if (texture == nullptr)
+        return;
+    GRAPHIST_GI_OP_HOST *h = host();
+    PICTURE *picture_now = h != nullptr ? h->viewCurrentPicture() : nullptr;
+    OP_RASTER_MGR *mgr = picture_now != nullptr ? h->viewOpRasterMgr(picture_now) : nullptr;
+    ATTENUATOR *copy = nullptr;
+    texture->duplicate(mgr, &copy, nullptr);
+    if (errorPending() || copy == nullptr)
+        return;
+    putAttenuator(copy, true);
+    textureFlag = TRUE;
 }
 
 void GRAPHIST_GI_OP::setParts(GEOM_COMP *shape, GEOM_INTERP *interp)
@@ -595,11 +613,24 @@ void GRAPHIST_GI_OP::moveBy(int32_t x, int32_t y)
 
 void GRAPHIST_GI_OP::moveMaskBy(int32_t, int32_t)
 {
-    // Re-anchoring on the selected lens belongs to the session's picture;
-    // a texture or no attenuator is left alone.
+    CALL_GUARD guard;
     ATTENUATOR *att = attenuatorPart();
-    if (att == nullptr || att->viewAttenuatorKind() != ATTENUATOR_KIND_MASK)
+    if (att == nullptr || att->viewAttenuatorKind() != ATTENUATOR_KIND_MASK || host() == nullptr)
         return;
+    GEOM_COMP *mask_shape = nullptr;
+    att->viewShape(&mask_shape);
+    BBOX lens_box;
+    int32_t softness = 0;
+    if (errorPending() || mask_shape == nullptr || !host()->viewSelectedLensAnchor(lens_box, &softness))
+        return;
+    BBOX mask_box;
+    mask_shape->viewBBox(mask_box);
+    if (errorPending())
+        return;
+    const int64_t soft = softness > 0 ? softness / 2 : 0;
+    auto clamped = [](int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); };
+    att->setOffset(LONG_POINT(clamped(int64_t(mask_box.left) - lens_box.left + soft),
+                              clamped(int64_t(mask_box.top) - lens_box.top + soft)));
 }
 
 void GRAPHIST_GI_OP::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)

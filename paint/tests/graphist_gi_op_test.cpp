@@ -48,8 +48,10 @@ protected:
 
 const PERS_TYPE_REGISTRAR testOpRegistrar(TEST_OP_TYPE, buildPersObject<TEST_OP>);
 
-// A part whose deletion is counted.
+// A part whose deletion is counted, and the uses of attenuators.
 int deletedParts = 0;
+int acquiredParts = 0;
+int releasedParts = 0;
 
 class COUNTED_FILL : public FILL_INTERP {
 public:
@@ -61,6 +63,8 @@ class COUNTED_TEXTURE : public ATTENUATOR {
 public:
     COUNTED_TEXTURE() : ATTENUATOR(newPersArgs(186, 132, 12), ATTENUATOR_KIND_TEXTURE) {}
     ~COUNTED_TEXTURE() override { ++deletedParts; }
+    void acquire() override { ++acquiredParts; }
+    void release() override { ++releasedParts; }
 };
 
 class HOST : public GRAPHIST_GI_OP_HOST {
@@ -73,8 +77,8 @@ public:
     int32_t zoom = 0;
     int invalidBrushShown = 0;
     int progressSteps = 0;
-    int acquired = 0;
-    int released = 0;
+    BBOX lensBox;
+    int32_t softness = 0;
     PICTURE *picture = reinterpret_cast<PICTURE *>(&zoom); // never dereferenced
 
     GEOM_COMP *viewCurrentGC() override { return gc; }
@@ -93,8 +97,6 @@ public:
     void reportProgress(float) override {}
     void endProgressStep() override { --progressSteps; }
     void setProgressText(BRED_OP *) override {}
-    void acquireAttenuator(ATTENUATOR *) override { ++acquired; }
-    void releaseAttenuator(ATTENUATOR *) override { ++released; }
     PIX_STORE *viewSelectedOpMask(Boolean *fit) override
     {
         *fit = FALSE;
@@ -103,6 +105,12 @@ public:
     Boolean isTextureOn() override { return textureOn; }
     void resetOpMaskButton() override {}
     void resetMaskMove(GEOM_COMP *) override {}
+    Boolean viewSelectedLensAnchor(BBOX &box, int32_t *soft) override
+    {
+        box = lensBox;
+        *soft = softness;
+        return lensBox.isEmpty() ? FALSE : TRUE;
+    }
     int32_t viewFastZoomFactor(PICTURE *) override { return zoom; }
     OP_RASTER_MGR *viewOpRasterMgr(PICTURE *) override { return nullptr; }
     void viewMaskTargetBBox(PICTURE *, BBOX &box) override { box = BBOX(0, 0, 99, 49); }
@@ -121,6 +129,7 @@ protected:
     {
         resetErrorState();
         deletedParts = 0;
+        acquiredParts = releasedParts = 0;
         GRAPHIST_GI_OP_HOST::install(&host);
     }
     void TearDown() override
@@ -356,8 +365,8 @@ TEST_F(GraphistGiOp, AnOperationDeletesOnlyThePartsItOwns)
         host.textureOn = TRUE;
         op->performOn(nullptr);
         EXPECT_EQ(op->attenuatorPtr(), &session_texture);
-        EXPECT_EQ(host.acquired, 1);
-        EXPECT_EQ(host.released, 1);
+        EXPECT_EQ(acquiredParts, 1);
+        EXPECT_EQ(releasedParts, 1);
         host.textureOn = FALSE;
         op->performOn(nullptr);
         EXPECT_EQ(op->attenuatorPtr(), nullptr);
