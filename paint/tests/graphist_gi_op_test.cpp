@@ -18,7 +18,9 @@
 #include "geometry/tests/brush_fixtures.h"
 #include "paint/fill_interp.h"
 #include "paint/graphist_gi_op.h"
+#include "picture/libraries/texture.h"
 #include "picture/op_masks/attenuator.h"
+#include "picture/op_masks/mask.h"
 
 namespace {
 
@@ -386,6 +388,66 @@ TEST_F(GraphistGiOp, AnOperationDeletesOnlyThePartsItOwns)
         recorded->setAttenuator(new COUNTED_TEXTURE);
     }
     EXPECT_EQ(deletedParts, 1);
+}
+
+TEST_F(GraphistGiOp, SetTextureTakesACopyOfItsOwn)
+{
+    TEXTURE texture("Grain", "Papers", TEXTURE::newArgs());
+    TEST_OP op(TEST_OP::newArgs());
+    op.setTexture(&texture);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    auto *first = dynamic_cast<TEXTURE *>(op.attenuatorPtr());
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, &texture);
+    EXPECT_TRUE(op.viewTextureFlag());
+    char name[TEXTURE_LIB_NAME_BYTES + 1];
+    first->viewName(name);
+    EXPECT_STREQ(name, "Grain");
+    // A second texture replaces (and deletes) the first copy; no texture
+    // leaves none.  The sanitizer run sees the deletions.
+    op.setTexture(&texture);
+    EXPECT_NE(op.attenuatorPtr(), nullptr);
+    op.setTexture(nullptr);
+    EXPECT_EQ(op.attenuatorPtr(), nullptr);
+}
+
+TEST_F(GraphistGiOp, MoveMaskByAnchorsAMaskOnTheSelectedLens)
+{
+    const struct {
+        const char *what;
+        BBOX lens;
+        int32_t softness;
+        bool mask;
+        LONG_POINT offset;
+    } cases[] = {
+        {"hard edge", BBOX(10, 20, 80, 90), 0, true, LONG_POINT(30 - 20, 40 - 10)},
+        {"soft edge: half of 5", BBOX(10, 20, 80, 90), 5, true, LONG_POINT(12, 32)},
+        {"no lens selected", BBOX(), 0, true, LONG_POINT(-1, -1)},
+        {"a texture", BBOX(10, 20, 80, 90), 0, false, LONG_POINT(-1, -1)},
+    };
+    for (const auto &c : cases) {
+        host.lensBox = c.lens;
+        host.softness = c.softness;
+        TEST_OP op(TEST_OP::newArgs());
+        MASK *mask = nullptr;
+        if (c.mask) {
+            mask = new MASK(MASK::newArgs());
+            mask->setOutline(new RECTANGLE(LONG_POINT(30, 40), LONG_POINT(50, 60), RECTANGLE::newArgs()));
+            mask->setOffset(LONG_POINT(-1, -1));
+            op.setAttenuator(mask);
+        } else {
+            op.setRecorded(TRUE);
+            op.setAttenuator(new COUNTED_TEXTURE);
+        }
+        op.moveMaskBy(100, 100);
+        EXPECT_FALSE(errorPending()) << c.what << ": " << errorMessage[errorLevel];
+        if (mask != nullptr) {
+            LONG_POINT offset;
+            mask->viewOffset(offset);
+            EXPECT_EQ(offset.x, c.offset.x) << c.what;
+            EXPECT_EQ(offset.y, c.offset.y) << c.what;
+        }
+    }
 }
 
 TEST_F(GraphistGiOp, AStrokeWithoutABrushIsAbortedSilently)

@@ -529,14 +529,15 @@ TEST_F(Texture, DamagedRecordsAreRefused)
         std::vector<unsigned char> data;
         std::vector<int32_t> refs;
     } cases[] = {
-        {"a texture where the image belongs", named, {0, other_id, 0}},
-        {"a name without its terminator", unterminated, {0, 0, 0}},
+        {"not an image", named, {other_id, 0}},
+        {"runs past its field", unterminated, {0, 0}},
     };
     for (const auto &c : cases) {
         const int32_t id = file.putEntity(TEXTURE_TYPE, c.data, c.refs);
         PERS_OBJECT *object = nullptr;
         file.viewObject(id, &object);
         EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << c.what;
+        EXPECT_NE(std::string(errorMessage[errorLevel]).find(c.what), std::string::npos) << errorMessage[errorLevel];
         resetErrorState();
         file.unloadObjects();
     }
