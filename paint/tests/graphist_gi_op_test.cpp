@@ -18,6 +18,9 @@
 #include "geometry/tests/brush_fixtures.h"
 #include "paint/fill_interp.h"
 #include "paint/graphist_gi_op.h"
+#include "paint/session_gi_op_host.h"
+#include "editor/session.h"
+#include "editor/tests/session_folders_fixture.h"
 #include "picture/libraries/texture.h"
 #include "picture/op_masks/attenuator.h"
 #include "picture/op_masks/mask.h"
@@ -448,6 +451,65 @@ TEST_F(GraphistGiOp, MoveMaskByAnchorsAMaskOnTheSelectedLens)
             EXPECT_EQ(offset.y, c.offset.y) << c.what;
         }
     }
+}
+
+// The session's host, with the palettes' part scripted.
+class PALETTES : public GI_OP_PALETTES {
+public:
+    PIX_STORE *viewSelectedOpMask(Boolean *fit) override
+    {
+        *fit = TRUE;
+        return nullptr;
+    }
+    void resetOpMaskButton() override { ++resets; }
+    Boolean isTextureOn() override { return textureOn; }
+    Boolean textureOn = TRUE;
+    int resets = 0;
+};
+
+class SessionGiOpHost : public SessionFoldersTest {};
+
+TEST_F(SessionGiOpHost, AnswersFromTheSessionAndThePalettes)
+{
+    SESSION session;
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    SESSION_GI_OP_HOST host(&session);
+    host.install();
+    EXPECT_EQ(GRAPHIST_GI_OP_HOST::current(), &host);
+    EXPECT_EQ(host.viewFillInterp(), dynamic_cast<GEOM_INTERP *>(session.viewShapeList()));
+    EXPECT_NE(host.viewFillInterp(), nullptr);
+    EXPECT_EQ(host.viewCurrentPicture(), nullptr);
+    EXPECT_EQ(host.viewCurrentChannels(), Otype(1));
+
+    // Without the application's palettes: no mask, no texture toggle.
+    Boolean fit = TRUE;
+    EXPECT_EQ(host.viewSelectedOpMask(&fit), nullptr);
+    EXPECT_FALSE(fit);
+    EXPECT_FALSE(host.isTextureOn());
+    BBOX lens;
+    int32_t softness = 9;
+    EXPECT_FALSE(host.viewSelectedLensAnchor(lens, &softness));
+    EXPECT_EQ(softness, 0);
+
+    // With them, a live command takes the session's texture, resets the
+    // mask button and leaves the texture its giver's.
+    PALETTES palettes;
+    host.setPalettes(&palettes);
+    TEXTURE texture("Grain", nullptr, TEXTURE::newArgs());
+    host.setCurrentTexture(&texture);
+    {
+        TEST_OP op(TEST_OP::newArgs());
+        op.performOn(nullptr);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(op.performed, 1);
+        EXPECT_EQ(op.attenuatorPtr(), &texture);
+        EXPECT_EQ(op.interpAtPerform, host.viewFillInterp());
+        EXPECT_EQ(palettes.resets, 1);
+    }
+    host.setPresetFlag(3);
+    EXPECT_EQ(host.viewPresetFlag(), 3);
+    host.setPalettes(nullptr);
+    host.setCurrentTexture(nullptr);
 }
 
 TEST_F(GraphistGiOp, AStrokeWithoutABrushIsAbortedSilently)
