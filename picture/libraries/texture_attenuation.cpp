@@ -35,16 +35,41 @@ int32_t bytesOfType(Otype type)
     return type > 0 && type < OTYPE_COUNT_WITH_HSB ? pixBytesPerPixel[type] : 0;
 }
 
+// One byte under texture byte t keeps (255 - t) of 255, truncated: the
+// multiply-shift is exact division by 255 for every product of two bytes.
+inline unsigned char keptPart(uint32_t byte, uint32_t keep)
+{
+    return static_cast<unsigned char>((byte * keep * 0x8081u) >> 23);
+}
+
 // Every byte of `count` pixels of `bytes` each, under the texture bytes
-// (one every `step` bytes): byte x (255 - t) div 255.
+// (one every `step` bytes): byte x (255 - t) div 255.  The usual shapes
+// (one-byte coverage, four-byte pixels, a one-byte texture) get loops of
+// their own that the compiler can widen.
 void attenuatePixels(unsigned char *pixels, int32_t bytes, const unsigned char *texture, int32_t step,
                      int64_t count)
 {
+    if (step == 1 && bytes == 1) {
+        for (int64_t i = 0; i < count; ++i)
+            pixels[i] = keptPart(pixels[i], 255u - texture[i]);
+        return;
+    }
+    if (step == 1 && bytes == 4) {
+        for (int64_t i = 0; i < count; ++i) {
+            const uint32_t keep = 255u - texture[i];
+            unsigned char *p = pixels + 4 * i;
+            p[0] = keptPart(p[0], keep);
+            p[1] = keptPart(p[1], keep);
+            p[2] = keptPart(p[2], keep);
+            p[3] = keptPart(p[3], keep);
+        }
+        return;
+    }
     for (int64_t i = 0; i < count; ++i) {
         const uint32_t keep = 255u - texture[i * step];
         unsigned char *p = pixels + i * bytes;
         for (int32_t b = 0; b < bytes; ++b)
-            p[b] = static_cast<unsigned char>(p[b] * keep / 255u);
+            p[b] = keptPart(p[b], keep);
     }
 }
 
