@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,29 @@ TEST_F(Media, MediumKeepsEachSettingTwiceAndItsTexture)
     EXPECT_STREQ(reinterpret_cast<const char *>(b + 4), "Bold");
     EXPECT_EQ(medium->viewTexture(), texture);
     // The texture is held twice and deleted once.
+    delete medium;
+}
+
+TEST_F(Media, MediumRecordIsByteExact)
+{
+    // Bytes 4 to 167 of a medium after setParams("Bold", "Rough", "Papers",
+    // column 3, fifth 5, transparency 40, spacing 25, texture on, flags 1 0
+    // 1, twelfth 12, thirteenth 13, category 2, row 4, flags 0 1).
+    const char expected[] = "426f6c6400000000000000000000000000000000000000000000000000000000"
+                            "0000000000000000000000000000000000000000000000000000000000000050"
+                            "6170657273000000000000000000000000000000506170657273000000000000"
+                            "0000000000000000000003000300280028001900190005000500020002000400"
+                            "04000c00010101010000010100000000000007000d000d000000000000000000"
+                            "00010000";
+    MEDIUM *medium = newMedium("Bold", 40, 25);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    std::string hex;
+    char two[3];
+    for (int i = 4; i < 168; ++i) {
+        std::snprintf(two, sizeof two, "%02x", medium->viewBody()[i]);
+        hex += two;
+    }
+    EXPECT_EQ(hex, expected);
     delete medium;
 }
 
