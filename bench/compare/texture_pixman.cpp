@@ -19,15 +19,14 @@
 #include <pixman.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "bench/bench_user_folders.h"
+#include "bench/compare/compare_timing.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
@@ -37,26 +36,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int32_t WIDTH = 8192;
 constexpr int32_t HEIGHT = 6144;
 constexpr int32_t TEXTURE_SIDE = 256;
 // Premultiplied opaque colour, alpha first in our bytes.
 constexpr uint8_t COLOUR[4] = {255, 200, 100, 50};
-
-double seconds(const std::function<void()> &work)
-{
-    const auto t0 = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 unsigned char grain(uint32_t x, uint32_t y) { return static_cast<unsigned char>((x * 37u + y * 11u + (x ^ y)) & 0xFF); }
 

@@ -59,7 +59,7 @@ void putFlagPair(unsigned char *body, size_t off, Boolean value)
 
 bool fits(const vchar *text, int32_t width) { return text == nullptr || std::strlen(text) < size_t(width); }
 
-bool terminated(const unsigned char *body, size_t offset, size_t width)
+bool mediaFieldTerminated(const unsigned char *body, size_t offset, size_t width)
 {
     return std::memchr(body + offset, 0, width) != nullptr;
 }
@@ -94,7 +94,7 @@ void MEDIA::setUp()
         const char *problem = nullptr;
         if (storedBodyLength + 4 < MEDIA_BODY_BYTES || refCount < 1)
             problem = "A media group is too small for its kind";
-        else if (!terminated(body, MEDIA_NAME_OFFSET, MEDIA_NAME_BYTES))
+        else if (!mediaFieldTerminated(body, MEDIA_NAME_OFFSET, MEDIA_NAME_BYTES))
             problem = "A media group's name runs past its field";
         else if (!slotHoldsKind<MEDIUM_ELEMENT_LIST>(this, 1))
             problem = "A media group holds an object that is not its list of media";
@@ -144,9 +144,9 @@ MEDIUM::MEDIUM(const ImplConstr &args) : PERS_OBJECT(args)
         const char *problem = nullptr;
         if (storedBodyLength + 4 < MEDIUM_BODY_BYTES || refCount < 2)
             problem = "A medium is too small for its kind";
-        else if (!terminated(body, M_NAME, size_t(MEDIUM_NAME_BYTES)) ||
-                 !terminated(body, M_TEXTURE_LIB, M_TEXTURE_LIB_BYTES) ||
-                 !terminated(body, M_PANEL_TEXTURE_LIB, size_t(MEDIUM_TEXTURE_LIB_BYTES)))
+        else if (!mediaFieldTerminated(body, M_NAME, size_t(MEDIUM_NAME_BYTES)) ||
+                 !mediaFieldTerminated(body, M_TEXTURE_LIB, M_TEXTURE_LIB_BYTES) ||
+                 !mediaFieldTerminated(body, M_PANEL_TEXTURE_LIB, size_t(MEDIUM_TEXTURE_LIB_BYTES)))
             problem = "A medium's name runs past its field";
         else if (!slotHoldsKind<TEXTURE>(this, 1) || !slotHoldsKind<TEXTURE>(this, 2))
             problem = "A medium holds an object that is not its texture";

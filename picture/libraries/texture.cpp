@@ -21,7 +21,7 @@ const char W_TEXTURE_LOAD[] = "TEXTURE::TEXTURE( )";
 const char W_TEXTURE_DUPLICATE[] = "TEXTURE::duplicate( OP_RASTER_MGR *, ATTENUATOR ** )";
 
 // Whether a fixed-width name field holds its terminator.
-bool fieldTerminated(const unsigned char *body, int32_t offset, int32_t width)
+bool textureFieldTerminated(const unsigned char *body, int32_t offset, int32_t width)
 {
     return std::memchr(body + offset, 0, size_t(width)) != nullptr;
 }
@@ -62,8 +62,8 @@ void TEXTURE::checkRecord()
     const char *problem = nullptr;
     if (storedBodyLength + 4 < TEXTURE_BODY_BYTES || refCount < 2)
         problem = "A texture is too small for its kind";
-    else if (!fieldTerminated(body, TEXTURE_NAME_OFFSET, TEXTURE_NAME_BYTES) ||
-             !fieldTerminated(body, TEXTURE_LIB_NAME_OFFSET, TEXTURE_LIB_NAME_BYTES))
+    else if (!textureFieldTerminated(body, TEXTURE_NAME_OFFSET, TEXTURE_NAME_BYTES) ||
+             !textureFieldTerminated(body, TEXTURE_LIB_NAME_OFFSET, TEXTURE_LIB_NAME_BYTES))
         problem = "A texture's name runs past its field";
     else if (!slotHoldsKind<PIX_STORE>(this, 1) || !slotHoldsKind<PIX_STORE>(this, 2))
         problem = "A texture holds an object that is not an image";

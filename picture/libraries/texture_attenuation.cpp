@@ -89,7 +89,8 @@ void TEXTURE::setTargetBBox(const BBOX &box) { targetBox = box; }
 void TEXTURE::setTargetPixelType(Otype type)
 {
     targetBytes = bytesOfType(type);
-    PIX_STORE *image = imageInUse();
+    // While acquired, the image in use is the one that is open.
+    PIX_STORE *image = openImage != nullptr ? openImage : imageInUse();
     if (image == nullptr)
         return;
     Otype image_type = 0;

@@ -9,6 +9,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "picture/tests/grey_source.h"
+#include "picture/tests/quiet_area_effect.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "picture/tests/library_file_test.h"
@@ -20,7 +21,6 @@
 #include "pixels/pix_vec_list.h"
 #include "pixels/raster_file.h"
 #include "pixels/tile.h"
-#include "pixels/tile_effect.h"
 
 namespace {
 
@@ -361,19 +361,9 @@ TEST_F(Texture, WithoutAnImageOrWithAnEmptyOneNothingIsTouched)
 
 // An effect that leaves the pixels as they are: what applyEffect keeps of
 // the image is then the image itself, cut or not.
-class KEEPING_EFFECT : public TILE_EFFECT {
+class KEEPING_EFFECT : public QUIET_AREA_EFFECT {
 public:
-    void initEffect(PIX_STORE *, Otype) override {}
-    void endEffect() override {}
-    Boolean canPerformOnBlock() override { return TRUE; }
-    void setAttributes(const BBOX &, const BBOX &, Boolean, Boolean) override {}
     void applyToStore(PIX_STORE *) override { ++applied; }
-    void beginRuns(const BBOX &) override {}
-    void setRunRegion(const BBOX &) override {}
-    void interpretRuns(PIX_VEC_LIST *, Boolean *complete) override { *complete = TRUE; }
-    void endRuns() override {}
-    void setSourceTile(TILE *) override {}
-    void loadPixelData(PIX_VEC_LIST *) override {}
     int applied = 0;
 };
 
