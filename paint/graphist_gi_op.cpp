@@ -340,13 +340,13 @@ void GRAPHIST_GI_OP::setOpacity(float opacity) { putFloat(body, OPACITY, opacity
 void GRAPHIST_GI_OP::viewOpacity(float *opacity) const { *opacity = getFloat(body, OPACITY); }
 uint32_t GRAPHIST_GI_OP::viewPaintFlags() const { return getU32(body, PAINT_FLAGS); }
 void GRAPHIST_GI_OP::setPaintFlags(uint32_t flags) { putU32(body, PAINT_FLAGS, flags); }
-void GRAPHIST_GI_OP::viewReplaceBytes(uint8_t bytes[4]) const { std::copy(body + PLAIN_REPLACE, body + REGION_LAYER, bytes); }
+void GRAPHIST_GI_OP::viewReplaceBytes(uint8_t bytes[4]) const { std::copy(body + PLAIN_REPLACE, body + REGION_LAYER_FLAG, bytes); }
 void GRAPHIST_GI_OP::setReplaceBytes(const uint8_t bytes[4]) { std::copy(bytes, bytes + 4, body + PLAIN_REPLACE); }
 Boolean GRAPHIST_GI_OP::viewDarken() const { return body[DARKEN]; }
 void GRAPHIST_GI_OP::setDarken(Boolean darken) { body[DARKEN] = darken ? 1 : 0; }
 int32_t GRAPHIST_GI_OP::viewRandomSpots() const { return getInt32(body, RANDOM_SPOTS); }
 void GRAPHIST_GI_OP::setRandomSpots(int32_t amount) { putInt32(body, RANDOM_SPOTS, amount); }
-Boolean GRAPHIST_GI_OP::usesRegionLayer() const { return body[REGION_LAYER]; }
+Boolean GRAPHIST_GI_OP::usesRegionLayer() const { return body[REGION_LAYER_FLAG]; }
 Otype GRAPHIST_GI_OP::SCPixelType() { return Otype(getInt32(body, CHANNELS)); }
 void GRAPHIST_GI_OP::setSCPixelType(Otype type) { putInt32(body, CHANNELS, int32_t(type)); }
 
@@ -481,7 +481,7 @@ void GRAPHIST_GI_OP::_copyTo(BRED_OP *other_op)
         target->textureFlag = textureFlag;
         target->maskFlag = maskFlag;
     }
-    std::copy(body + PLAIN_REPLACE, body + REGION_LAYER + 1, target->body + PLAIN_REPLACE);
+    std::copy(body + PLAIN_REPLACE, body + REGION_LAYER_FLAG + 1, target->body + PLAIN_REPLACE);
     putU32(target->body, COLOR_WORD, getU32(body, COLOR_WORD));
     target->replayCommit = replayCommit;
     target->body[DARKEN] = body[DARKEN];

@@ -66,7 +66,7 @@ void GRAPHIST_GI_OP::acquireData()
             b->setFrequencyPercent(h->viewBrushFrequency());
             b->setFade(h->viewBrushFade());
         }
-        body[gi_op_offsets::REGION_LAYER] = h->viewRegionLayerFlag() ? 1 : 0;
+        body[gi_op_offsets::REGION_LAYER_FLAG] = h->viewRegionLayerFlag() ? 1 : 0;
         setSCPixelType(h->viewCurrentChannels());
         if (textureFlag) {
             // The session's texture is borrowed, never the operation's.
@@ -93,7 +93,7 @@ void GRAPHIST_GI_OP::acquireData()
         dropFastBrushCopy();
         putShape(nullptr, false);
         putInterp(nullptr, false);
-        body[gi_op_offsets::REGION_LAYER] = 0;
+        body[gi_op_offsets::REGION_LAYER_FLAG] = 0;
         _releaseData();
     }
 }
@@ -119,7 +119,7 @@ void GRAPHIST_GI_OP::releaseData()
     workPicture = nullptr;
     putShape(nullptr, false);
     putInterp(nullptr, false);
-    body[gi_op_offsets::REGION_LAYER] = 0;
+    body[gi_op_offsets::REGION_LAYER_FLAG] = 0;
     if (ATTENUATOR *att = attenuatorPart()) {
         att->release();
         if (!ownsAttenuator)
@@ -141,7 +141,7 @@ void GRAPHIST_GI_OP::performOn(BRED *editor_ptr)
     h->setProgressText(this);
     h->reportProgress(0.3f);
     _useFillInterp();
-    body[gi_op_offsets::REGION_LAYER] = h->viewRegionLayerFlag() ? 1 : 0;
+    body[gi_op_offsets::REGION_LAYER_FLAG] = h->viewRegionLayerFlag() ? 1 : 0;
     setSCPixelType(h->viewCurrentChannels());
     workPicture = h->viewEditorPicture(editor_ptr);
     if (!isRecorded()) {
@@ -194,7 +194,7 @@ void GRAPHIST_GI_OP::performFailed()
     GRAPHIST_GI_OP_HOST *h = host();
     workPicture = nullptr;
     putInterp(nullptr, false);
-    body[gi_op_offsets::REGION_LAYER] = 0;
+    body[gi_op_offsets::REGION_LAYER_FLAG] = 0;
     _releaseData();
     if (ATTENUATOR *att = attenuatorPart()) {
         att->release();

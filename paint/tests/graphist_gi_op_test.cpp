@@ -156,7 +156,7 @@ TEST_F(GraphistGiOp, ANewOperationHoldsItsDefaultsAtTheirOffsets)
     EXPECT_STREQ(reinterpret_cast<const char *>(b + FIRST_NAME), "Default");
     EXPECT_STREQ(reinterpret_cast<const char *>(b + SECOND_NAME), "default");
     EXPECT_EQ(getU32(b, OPACITY), 0x3F800000u) << "opacity 1.0 as a float";
-    EXPECT_EQ(b[REGION_LAYER], 0);
+    EXPECT_EQ(b[REGION_LAYER_FLAG], 0);
     EXPECT_EQ(b[DARKEN], 0);
     EXPECT_EQ(b[RECORDED], 0);
     int16_t c = 0, k = 0, r = 0;
@@ -212,7 +212,7 @@ TEST_F(GraphistGiOp, EquivalenceIgnoresShapeAttenuatorRegionLayerAndDarken)
     } cases[] = {
         {"same", [](TEST_OP &) {}, true},
         {"darken", [](TEST_OP &op) { op.setDarken(TRUE); }, true},
-        {"region layer", [](TEST_OP &op) { op.viewBody()[REGION_LAYER] = 1; }, true},
+        {"region layer", [](TEST_OP &op) { op.viewBody()[REGION_LAYER_FLAG] = 1; }, true},
         {"attenuator", [](TEST_OP &op) { op.setRecorded(TRUE); op.setAttenuator(new COUNTED_TEXTURE); }, true},
         {"shape", [](TEST_OP &op) { RECTANGLE r(RECTANGLE::newArgs()); op.setParts(&r, nullptr); }, true},
         {"opacity", [](TEST_OP &op) { op.setOpacity(0.5f); }, false},
