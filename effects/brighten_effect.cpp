@@ -14,7 +14,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -22,6 +27,7 @@
 #include "kernels/block_conversions.h"
 #include "kernels/otype.h"
 #include "kernels/routine_matrices.h"
+#include "kernels/vector_paths.h"
 #include "pixels/pix_vec.h"
 
 using namespace brighten_offsets;
@@ -47,6 +53,37 @@ int16_t truncatedSetting(float value)
     if (!(value == value))
         return 0;
     return int16_t(std::clamp(value, -32768.0f, 32767.0f));
+}
+
+// Opaque alpha-first RGB pixels with a fixed offset: for alpha 255 the
+// channel formula is exactly c + h held to 0..255 (K x 255 is just above
+// 1, so the truncation lands on the integer), a saturating add or
+// subtract on the three colour bytes.  Maps pixels from the start while
+// groups of four are all opaque; answers how many it mapped.
+uint32_t mapOpaqueRgb(unsigned char *pixels, const unsigned char *source, uint32_t count, int32_t h)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    if (!useVectorPaths())
+        return 0;
+    const uint8_t step = uint8_t(std::min(std::abs(h), 255));
+    // The offset on the colour bytes, 0 on the alpha bytes (bytes 0, 4, 8, 12).
+    const __m128i offset = _mm_set1_epi32(int32_t(uint32_t(step) * 0x01010100u));
+    const __m128i alpha = _mm_set1_epi32(0xFF);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + size_t(i) * 4));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), alpha)) != 0xFFFF)
+            break;
+        const __m128i q = h >= 0 ? _mm_adds_epu8(p, offset) : _mm_subs_epu8(p, offset);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + size_t(i) * 4), q);
+    }
+#else
+    (void)pixels;
+    (void)source;
+    (void)count;
+    (void)h;
+#endif
+    return i;
 }
 
 } // namespace
@@ -238,6 +275,15 @@ void BRIGHTEN_EFFECT::mapRun(unsigned char *pixels, const unsigned char *source,
     const int32_t shadow = field(SHADOW_LEVEL), midtone = field(MIDTONE_LEVEL), highlight = field(HIGHLIGHT_LEVEL);
     int32_t previous = NO_LEVEL;
     for (uint32_t i = 0; i < count; ++i, pixels += bpp, source += bpp) {
+        if (table != nullptr && type == OTYPE_RGBA && source[0] == 255) {
+            const uint32_t done = mapOpaqueRgb(pixels, source, count - i, h_fixed);
+            if (done > 0) {
+                i += done - 1;
+                pixels += ptrdiff_t(done - 1) * bpp;
+                source += ptrdiff_t(done - 1) * bpp;
+                continue;
+            }
+        }
         const int32_t a = source[0];
         pixels[0] = uint8_t(a);
         if (table != nullptr) {

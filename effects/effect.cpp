@@ -147,6 +147,11 @@ void EFFECT::_writePixels(char *buffer, const BBOX &region, int32_t level)
         static_cast<PIX_STORE *>(target)->setPixelBuffer(buffer, region, level);
 }
 
+bool EFFECT::writesStraightIntoStore() const
+{
+    return targetKind == TARGET_STORE && target != nullptr && target == store && store->viewEffectOpacity() >= 255;
+}
+
 void EFFECT::applyToPicture(PICTURE *picture)
 {
     CALL_GUARD guard;

@@ -134,6 +134,10 @@ protected:
     int32_t spareWord1 = 0;
     int32_t spareWord2 = 0;
 
+    // Whether _writePixels would only replace whole pixels of the bound
+    // store: its target is that store at full effect opacity.
+    bool writesStraightIntoStore() const;
+
     // Key frames: the copies of this effect (same object id) in the two
     // files, both of this effect's persistent type; false, with nothing
     // reported, when either file lacks it or the fraction is not a number.

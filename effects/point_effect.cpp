@@ -51,6 +51,9 @@ constexpr int32_t POINT_TILE_GROUP = 64;
 // it, the stored rectangle and the box written back.
 struct POINT_TILE {
     TILE *tile = nullptr;
+    // The current-level tile written straight, when the effect writes
+    // into its own store.
+    TILE *edit = nullptr;
     const unsigned char *source = nullptr;
     uint32_t sourceRowBytes = 0;
     BBOX stored;
@@ -78,6 +81,25 @@ bool convertPixels(Otype from, Otype to, const unsigned char *src, unsigned char
     for (int32_t i = 0; i < count; ++i)
         one(src + ptrdiff_t(i) * bs, dst + ptrdiff_t(i) * bd, 255, nullptr);
     return true;
+}
+
+// Maps a tile's part row by row into the row buffer and copies each row
+// into the current-level tile: the source and the tile may be one page.
+void writeStraight(POINT_EFFECT &effect, const POINT_TILE &t, unsigned char *row_buffer, int32_t rows, int32_t cols,
+                                 int32_t bytes_per_pixel)
+{
+    TILE_LAYOUT layout;
+    t.edit->viewLayout(&layout);
+    const size_t row_bytes = size_t(cols) * size_t(bytes_per_pixel);
+    const unsigned char *src = t.source;
+    unsigned char *dst = layout.data + ptrdiff_t(t.stored.top - layout.origin_y) * layout.row_bytes +
+                         ptrdiff_t(t.stored.left - layout.origin_x) * bytes_per_pixel;
+    for (int32_t y = 0; y < rows; ++y, src += t.sourceRowBytes, dst += layout.row_bytes) {
+        std::memset(row_buffer, 0, row_bytes);
+        effect._updatePixels(src, row_buffer, t.sourceRowBytes,
+                      BBOX(t.stored.top + y, t.stored.left, t.stored.right, t.stored.top + y));
+        std::memcpy(dst, row_buffer, row_bytes);
+    }
 }
 
 } // namespace
@@ -228,8 +250,12 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
     }
 
     // Fetch (calling thread): each previous-level tile and the part of the
-    // region it holds, in full-resolution and stored pixels.
+    // region it holds, in full-resolution and stored pixels.  An effect
+    // that only replaces pixels of its own store at full resolution has
+    // the workers write each tile's result straight into the tile's
+    // current level, which is what _writePixels would do a tile later.
     const int32_t s = std::max(scaleFactor, 1);
+    const bool straight = !converting && s == 1 && writesTilesStraight() && writesStraightIntoStore();
     const float f = 1.0f / float(s);
     for (int32_t i = 0; i < n && !errorPending(); ++i) {
         POINT_TILE &t = tiles[size_t(i)];
@@ -252,6 +278,8 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
                         truncScaled(part.bottom, f));
         t.written = BBOX(t.stored.top * s, t.stored.left * s, (t.stored.right + 1) * s - 1,
                          (t.stored.bottom + 1) * s - 1);
+        if (straight)
+            store->editTile(tile_row, first_col + i, &t.edit);
     }
 
     // Map (worker pool): pixels only, each tile into its own buffers.
@@ -263,11 +291,17 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
         unsigned char *b = buffers.data() + size_t(i) * (b_bytes + a_bytes);
         const int32_t rows = t.stored.bottom - t.stored.top + 1;
         const int32_t cols = t.stored.right - t.stored.left + 1;
+        if (t.edit != nullptr) {
+            writeStraight(*this, t, b, rows, cols, bs);
+            return;
+        }
         std::memset(b, 0, size_t(rows) * size_t(cols) * size_t(bs));
         _updatePixels(t.source, b, t.sourceRowBytes, t.stored);
         if (converting && !convertPixels(storeType, pointType, b, b + b_bytes, rows * cols))
             failed[size_t(i)] = 1;
     };
+    // A straight write changes the store only where the walk in tile order
+    // would: a failure before the pool ran leaves every tile as it was.
     if (!errorPending()) {
         if (mapsTilesInParallel())
             parallelFor(n, map);
@@ -289,15 +323,19 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
             if (session != nullptr)
                 session->reportProgressCount(*done, total);
         }
-        if (!errorPending() && !t.empty) {
+        if (!errorPending() && !t.empty && t.edit == nullptr) {
             unsigned char *b = buffers.data() + size_t(i) * (b_bytes + a_bytes);
             _writePixels(reinterpret_cast<char *>(converting ? b + b_bytes : b), t.written, PIX_STORE_REPLACE_PIXELS);
         }
-        if (errorPending()) {
-            NESTED_LEVEL releasing;
-            store->releaseTile(t.tile);
-        } else {
-            store->releaseTile(t.tile);
+        for (TILE *held : {t.edit, t.tile}) {
+            if (held == nullptr)
+                continue;
+            if (errorPending()) {
+                NESTED_LEVEL releasing;
+                store->releaseTile(held);
+            } else {
+                store->releaseTile(held);
+            }
         }
     }
 }

@@ -68,6 +68,11 @@ public:
     virtual void _updatePixels(const unsigned char *src, unsigned char *dst, uint32_t src_row_bytes, BBOX box);
     // Whether `_updatePixels` may run on several tiles at once.
     virtual Boolean mapsTilesInParallel() { return TRUE; }
+    // Whether, when the effect writes only whole pixels of its own store,
+    // the workers may write each tile's result straight into the store
+    // instead of handing it to `_writePixels`; an effect that overrides
+    // `_writePixels` answers false.
+    virtual Boolean writesTilesStraight() { return TRUE; }
 
     float viewPointWeight() const;
     void setPointWeight(float weight);

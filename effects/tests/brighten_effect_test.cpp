@@ -13,6 +13,7 @@
 #include "foundation/ty_path.h"
 #include "platform/file_system.h"
 #include "foundation/worker_pool.h"
+#include "kernels/vector_paths.h"
 
 namespace {
 
@@ -296,4 +297,32 @@ TEST_F(BrightenEffect, InterpolatesBetweenKeyFrames)
         deleteFile(temp.path("from.pof").c_str());
         deleteFile(temp.path("to.pof").c_str());
     }
+}
+
+// The opaque vector path against the channel formula pixel by pixel, with
+// vector paths on and off, over offsets of both signs and mixed alphas
+// (groups of four opaque pixels broken at every place).
+TEST_F(BrightenEffect, OpaquePathHoldsToTheFormula)
+{
+    auto value = [](int32_t x, int32_t y) {
+        const uint8_t a = (x * 5 + y) % 7 == 0 ? uint8_t(100 + y) : 255;
+        return BYTES{a, uint8_t((x * 37 + y * 11) % (a + 1)), uint8_t((x * 13) % (a + 1)), uint8_t((y * 29) % (a + 1))};
+    };
+    for (int16_t level : {int16_t(0), int16_t(50), int16_t(99), int16_t(100), int16_t(101), int16_t(120),
+                          int16_t(200), int16_t(400), int16_t(-300)})
+        for (VECTOR_LIMIT limit : {VECTOR_LIMIT::None, VECTOR_LIMIT::Any}) {
+            setVectorLimit(limit);
+            MEMORY_TEST_STORE *store = paintedStore(61, 9, OTYPE_RGBA, 32, 8, value);
+            BRIGHTEN_EFFECT effect(BRIGHTEN_EFFECT::newArgs());
+            effect.setLevel(level);
+            store->effect(BBOX(0, 0, 60, 8), &effect, 255);
+            for (int32_t y = 0; y < 9; ++y)
+                for (int32_t x = 0; x < 61; ++x) {
+                    BYTES expected = value(x, y);
+                    for (size_t k = 1; k < 4; ++k)
+                        expected[k] = uint8_t(brightenChannel(expected[k], expected[0], level - 100));
+                    ASSERT_EQ(pixelAt(store, x, y), expected) << "level " << level << " at " << x << "," << y;
+                }
+        }
+    setVectorLimit(VECTOR_LIMIT::Any);
 }

@@ -7,6 +7,7 @@
 
 #include "effects/tests/point_fixtures.h"
 #include "foundation/byte_fields.h"
+#include "foundation/worker_pool.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
 
@@ -54,6 +55,8 @@ public:
         }
         EFFECT::_writePixels(buffer, box, level);
     }
+    Boolean writesTilesStraight() override { return straight; }
+    Boolean straight = FALSE;
     std::mutex lock;
     std::vector<BBOX> mapped, written;
     int32_t failAtWrite = 0;
@@ -201,4 +204,34 @@ TEST_F(PointEffect, FailureGivesEveryTileBack)
     EXPECT_EQ(pixelAt(store, 3, 3), inverted(rgbaAt(3, 3)));
     EXPECT_EQ(pixelAt(store, 12, 3), rgbaAt(12, 3));
     EXPECT_EQ(pixelAt(store, 30, 3), rgbaAt(30, 3));
+}
+
+// Writing each tile straight into the store gives what handing the tiles
+// to _writePixels gives, over regions of every shape and at 1 and 4
+// threads; below full opacity the tiles go through _writePixels.
+TEST_F(PointEffect, StraightWritesGiveTheSameBytes)
+{
+    const BBOX regions[] = {BBOX(0, 0, 29, 21), BBOX(3, 5, 12, 9), BBOX(7, 0, 8, 21), BBOX(0, 15, 29, 15)};
+    for (const BBOX &region : regions)
+        for (int32_t threads : {1, 4}) {
+            setWorkerCount(threads);
+            std::vector<uint8_t> results[2];
+            for (int straight = 0; straight < 2; ++straight) {
+                MEMORY_TEST_STORE *store = paintedStore(30, 22, OTYPE_RGBA, 8, 8, rgbaAt);
+                INVERT_EFFECT effect;
+                effect.straight = straight ? TRUE : FALSE;
+                store->effect(region, &effect, 255);
+                ASSERT_FALSE(errorPending());
+                EXPECT_EQ(effect.written.empty(), straight == 1);
+                EXPECT_EQ(store->heldPages(), 0);
+                results[straight] = storeBytes(store, 30, 22);
+            }
+            EXPECT_EQ(results[0], results[1]) << region.top << "," << region.left << " at " << threads;
+        }
+    setWorkerCount(0);
+    MEMORY_TEST_STORE *store = paintedStore(30, 22, OTYPE_RGBA, 8, 8, rgbaAt);
+    INVERT_EFFECT effect;
+    effect.straight = TRUE;
+    store->effect(BBOX(0, 0, 9, 9), &effect, 128);
+    EXPECT_EQ(effect.written.size(), 4u);
 }
