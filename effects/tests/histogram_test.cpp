@@ -91,7 +91,8 @@ TEST_F(Histogram, QueriesOfAnEmptyAndAFilledArray)
     HISTOGRAM_ARRAY copy;
     copy = array;
     EXPECT_TRUE(copy == array);
-    copy = copy;
+    HISTOGRAM_ARRAY &same = copy;
+    copy = same;
     EXPECT_TRUE(copy == array);
     copy.viewTable(3).addCount(0, 1);
     EXPECT_FALSE(copy == array);
