@@ -9,16 +9,18 @@
 //   every round makes its working pages afresh (a copy of the page, then
 //   written over), as the peers write a fresh image;
 // - libvips: `vips_linear` with a = 1 and b = (0, 20, 20, 20), `uchar`
-//   set (rounded and clipped to 0..255), computed into a memory image
-//   (`vips_image_write_to_memory`), on its default threads and on one;
+//   set (rounded and clipped to 0..255), written into one caller's buffer
+//   (`vips_image_write` to `vips_image_new_from_memory`) every round, on
+//   its default threads and on one;
 // - OpenCV: `cv::add` of the scalar (0, 20, 20, 20) to a CV_8UC4 matrix
 //   (saturating), into a new matrix each round.
 // For opaque pixels all three give c + 20 held to 255, alpha kept.
 // Fresh memory is very slow to touch on these machines (a new 64 MB
 // buffer costs about 0.5 s of page faults), and our store takes its pages
 // from a heap of reused page buffers; so that no side pays first touches
-// the others do not, freed blocks stay with the process (`mallopt`) and
-// each peer's new output reuses the memory its previous round freed.
+// the others do not, libvips writes into the same buffer every round and
+// freed blocks stay with the process (`mallopt`), so OpenCV's new matrix
+// reuses the memory its previous round freed.
 // Ours runs on the machine's threads against libvips's default and on one
 // thread against one-thread libvips and OpenCV.  Rounds interleave the
 // sides (the first side alternates); each line prints the medians and
@@ -149,17 +151,19 @@ int main(int argc, char **argv)
     const double a[4] = {1, 1, 1, 1};
     const double b[4] = {0, 20, 20, 20};
     std::vector<uint8_t> vips_out;
+    // libvips writes into the same caller's buffer every round.
+    std::vector<uint8_t> vips_buffer(pixels.size(), 0);
     auto vips = [&](bool keep) {
         VipsImage *out = nullptr;
         if (vips_linear(in, &out, a, b, 4, "uchar", TRUE, nullptr))
             vips_error_exit("linear");
-        size_t size = 0;
-        void *memory = vips_image_write_to_memory(out, &size);
-        if (memory == nullptr)
+        VipsImage *memory =
+            vips_image_new_from_memory(vips_buffer.data(), vips_buffer.size(), SIDE, SIDE, 4, VIPS_FORMAT_UCHAR);
+        if (vips_image_write(out, memory))
             vips_error_exit("write");
         if (keep)
-            vips_out.assign(static_cast<uint8_t *>(memory), static_cast<uint8_t *>(memory) + size);
-        g_free(memory);
+            vips_out = vips_buffer;
+        g_object_unref(memory);
         g_object_unref(out);
     };
     cv::Mat cv_in(SIDE, SIDE, CV_8UC4, pixels.data());
