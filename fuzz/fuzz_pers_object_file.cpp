@@ -13,6 +13,7 @@
 
 #include "editor/session.h"
 #include "editor/session_move_ops.h"
+#include "effects/brighten_op.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
@@ -176,6 +177,17 @@ PERS_OBJECT *pictureObjects()
     LENS_MASK *greyed = new LENS_MASK(LENS_MASK::newArgs());
     greyed->setMask(&grey);
     all->addAtEnd(greyed);
+    // The brightness operations with their effects: one with a fixed level
+    // and an interpreter, one in zone mode over a shape.
+    BRIGHTEN_OP *brighten = new BRIGHTEN_OP();
+    brighten->setAmount(20);
+    brighten->setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+    all->addAtEnd(brighten);
+    DARKEN_OP *darken = new DARKEN_OP();
+    RECTANGLE stroke(LONG_POINT(2, 2), LONG_POINT(9, 6), RECTANGLE::newArgs());
+    darken->setParts(&stroke, nullptr);
+    darken->setShadowAmount(35);
+    all->addAtEnd(darken);
     return all;
 }
 
@@ -293,6 +305,23 @@ void usePictureObject(PERS_OBJECT *object)
         lens_mask->beginLoad(BBOX(0, 0, 6, 6), 2);
         lens_mask->loadPart(OTYPE_RGBA, target, BBOX(0, 0, 6, 6), BBOX(0, 0, 6, 6), 2);
         lens_mask->endLoad();
+        resetErrorState();
+    }
+    if (EFFECT_OP *op = dynamic_cast<EFFECT_OP *>(object)) {
+        // A read operation compares with and copies itself and its effect.
+        op->isEquivalent(op);
+        resetErrorState();
+        BRED_OP *copy = nullptr;
+        op->duplicate(nullptr, &copy, nullptr);
+        delete copy;
+        resetErrorState();
+    }
+    if (BRIGHTEN_EFFECT *effect = dynamic_cast<BRIGHTEN_EFFECT *>(object)) {
+        BRIGHTEN_ZONES zones;
+        effect->viewZones(&zones);
+        EFFECT *copy = nullptr;
+        effect->duplicate(&copy);
+        delete copy;
         resetErrorState();
     }
     INT_OBJECT *item = dynamic_cast<INT_OBJECT *>(object);
