@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -143,6 +144,8 @@ CASE offsetCase(const char *name, const Pts &c, float width)
 int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    // An optional second argument keeps the operations whose name holds it.
+    const char *only = argc > 2 ? argv[2] : nullptr;
     geos = GEOS_init_r();
     const Pts a1 = wavy(1000, 0, 0, 100, 7, 0.15, 0.0), b1 = wavy(1000, 40, 10, 90, 11, 0.15, 1.0);
     const Pts a10 = wavy(10000, 0, 0, 100, 7, 0.15, 0.0), b10 = wavy(10000, 40, 10, 90, 11, 0.15, 1.0);
@@ -162,6 +165,7 @@ int main(int argc, char **argv)
     };
     printf("%-20s %12s %12s %10s %14s %14s\n", "operation", "ours s", "GEOS s", "ratio", "ours area", "GEOS area");
     for (const CASE &k : cases) {
+        if (only != nullptr && strstr(k.name, only) == nullptr) continue;
         std::vector<double> ratios, ours_t, peer_t;
         double ours_area = 0, peer_area = 0;
         for (int r = 0; r < rounds; ++r) {
