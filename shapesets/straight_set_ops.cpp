@@ -197,21 +197,20 @@ public:
         const size_t n = std::clamp<size_t>(pieces.size() / 8, 1, 4096);
         per_width = hi > lo ? double(n) / (hi - lo) : 1.0;
         first.assign(n + 1, 0);
-        const auto span = [&](const PIECE &p) {
-            const double a = coord(pool.at(p.u)), b = coord(pool.at(p.v));
-            return std::pair<size_t, size_t>(stripOf(std::min(a, b)), stripOf(std::max(a, b)));
-        };
-        for (const PIECE &p : pieces) {
-            const auto [s0, s1] = span(p);
-            for (size_t s = s0; s <= s1; ++s) ++first[s + 1];
+        spans.resize(pieces.size());
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const double a = coord(pool.at(pieces[k].u)), b = coord(pool.at(pieces[k].v));
+            const uint32_t s0 = uint32_t(stripOf(std::min(a, b))), s1 = uint32_t(stripOf(std::max(a, b)));
+            spans[k] = {s0, s1};
+            for (uint32_t s = s0; s <= s1; ++s) ++first[s + 1];
         }
         for (size_t s = 0; s < n; ++s) first[s + 1] += first[s];
         members.resize(size_t(first[n]));
-        fill.assign(first.begin(), first.end() - 1);
-        for (size_t k = 0; k < pieces.size(); ++k) {
-            const auto [s0, s1] = span(pieces[k]);
-            for (size_t s = s0; s <= s1; ++s) members[size_t(fill[s]++)] = int32_t(k);
-        }
+        for (size_t k = 0; k < pieces.size(); ++k)
+            for (uint32_t s = spans[k].first; s <= spans[k].second; ++s) members[size_t(first[s]++)] = int32_t(k);
+        // Each strip's start moved to the next one's; move them back.
+        for (size_t s = n; s > 0; --s) first[s] = first[s - 1];
+        first[0] = 0;
         built = true;
     }
     bool built = false;
@@ -221,7 +220,7 @@ public:
         const size_t s = stripOf(c);
         return {members.data() + first[s], members.data() + first[s + 1]};
     }
-    size_t bytes() const { return (first.capacity() + members.capacity() + fill.capacity()) * sizeof(int32_t); }
+    size_t bytes() const { return (first.capacity() + members.capacity() + 2 * spans.capacity()) * sizeof(int32_t); }
 
 private:
     double coord(const P &p) const { return by_x ? p.x : p.y; }
@@ -234,7 +233,7 @@ private:
     double lo = 0, per_width = 1;  // strips per unit
     std::vector<int32_t> first;    // strip s holds members[first[s], first[s + 1])
     std::vector<int32_t> members;
-    std::vector<int32_t> fill;
+    std::vector<std::pair<uint32_t, uint32_t>> spans;  // per piece, its first and last strip
 };
 
 // The working arrays of one operation.  Each thread keeps its set from one
