@@ -11,6 +11,12 @@
 // number of splits is bounded by the loop's size, so a degenerate loop
 // (crossings at element ends that cut nothing off) cannot run away: pieces
 // left when the budget is spent go into the list as they are.
+//
+// A loop of straight elements (the raw outline of an offset) is searched
+// once: every crossing of two of its elements is found by one sweep, and
+// the splits are then made from that table on pieces held as stretches of
+// the original elements (PIECE_SPLITTER), in the order and by the rules of
+// the search above.  Only the final pieces become loops.
 #include <algorithm>
 #include <vector>
 
@@ -97,6 +103,261 @@ void forgetMeasures(LOOP *loop)
     loop->area = 0.0f;
     loop->loop_type = 0;
 }
+
+// The pieces of a loop of straight elements, held as stretches of its
+// elements until they are final.  Every crossing of two elements is found
+// once, by one sweep over their boxes; a piece is then searched by looking
+// up the crossings of its stretches (a crossing counts for two stretches
+// when it lies on both), trimming crossing neighbours and splitting at the
+// first other crossing as findSubLoops does.  The first `clean`
+// stretches of a piece were searched against everything after them in the
+// piece it came from, so that a search starts after them.
+class PIECE_SPLITTER {
+public:
+    static bool takes(const LOOP &loop)
+    {
+        if (loop.elementCount() <= 2)
+            return false;
+        for (SHAPE_ELMT *e : loop.elmt_list_ptr->members())
+            if (!e->isLine())
+                return false;
+        return true;
+    }
+
+    explicit PIECE_SPLITTER(const LOOP &loop) : loop(loop), e(loop.elmt_list_ptr->members()) {}
+
+    // The loop's elements leave it for the pieces' loops, which go into
+    // the list.
+    void run(LOOP_LIST *list)
+    {
+        findCrossings();
+        if (errorPending())
+            return;
+        LOOP *self = const_cast<LOOP *>(&loop);
+        self->elmt_list_ptr->LINKED_LIST::removeAll();
+        forgetMeasures(self);
+        taken.assign(e.size(), 0);
+        cut.assign(e.size(), 0);
+        position.assign(e.size(), -1);
+        PIECE whole;
+        for (size_t k = 0; k < e.size(); ++k)
+            whole.stretches.push_back({int32_t(k), 0.0f, 1.0f});
+        shapeBeachBall();
+        SPLIT_AT at = search(whole);
+        if (at.p < 0)
+            addLoop(whole, list);
+        // Each split leaves pieces of at least 3 and adds at most two
+        // stretches; see findSubLoopList.
+        int64_t splits_left = 2 * int64_t(e.size()) + 16;
+        std::vector<PIECE> pending;
+        if (at.p >= 0 && splitInto(whole, at, pending))
+            --splits_left;
+        while (!pending.empty() && !errorPending()) {
+            PIECE piece = std::move(pending.back());
+            pending.pop_back();
+            if (splits_left > 0) {
+                shapeBeachBall();
+                at = search(piece);
+                if (at.p >= 0) {
+                    if (splitInto(piece, at, pending))
+                        --splits_left;
+                    continue;
+                }
+            }
+            addLoop(piece, list);
+        }
+        for (size_t k = 0; k < e.size(); ++k)
+            if (!taken[k])
+                delete e[k];
+    }
+
+private:
+    // Element `element` between the parameters [from, to] of its whole.
+    struct STRETCH {
+        int32_t element;
+        PARAMETER from, to;
+    };
+    struct PIECE {
+        std::vector<STRETCH> stretches;
+        int32_t clean = 0;
+    };
+    // Where an element crosses `other`, as parameters of both wholes.
+    struct CROSSING {
+        int32_t other;
+        PARAMETER here, there;
+    };
+    // The first crossing of stretches p < q that are not neighbours, m and
+    // o its parameters on them (and at_p, at_q on the wholes).
+    struct SPLIT_AT {
+        int32_t p = -1, q = -1;
+        PARAMETER m = 0.0f, o = 0.0f, at_p = 0.0f, at_q = 0.0f;
+    };
+
+    const LOOP &loop;
+    std::vector<SHAPE_ELMT *> e;
+    std::vector<int32_t> first_crossing;  // element k's are crossings[first_crossing[k], first_crossing[k + 1])
+    std::vector<CROSSING> crossings;
+    std::vector<int32_t> position;  // of each element in the piece searched, -1 when not in it
+    std::vector<std::pair<int32_t, const CROSSING *>> candidates;
+    std::vector<char> taken;  // the element went into a piece's loop itself
+    std::vector<char> cut;    // the element was cut in two by a split
+
+    void findCrossings()
+    {
+        const std::vector<FLOAT_BBOX> box = loop.elmt_list_ptr->elementBoxes();
+        struct FOUND {
+            int32_t i, j;
+            PARAMETER ti, tj;
+        };
+        std::vector<FOUND> found;
+        const int32_t n = int32_t(e.size());
+        for (auto [i, j] : overlappingBoxPairsWithin(box)) {
+            // Neighbours that share their vertex meet there only (or overlap
+            // along one line, which no rule acts on): nothing to record.
+            if ((j == i + 1 && e[size_t(i)]->viewEndPoint() == e[size_t(j)]->viewStartPoint()) ||
+                (i == 0 && j == n - 1 && e[size_t(j)]->viewEndPoint() == e[size_t(i)]->viewStartPoint()))
+                continue;
+            const CROSSING_TEST c = testElements(*e[size_t(i)], *e[size_t(j)], box[size_t(i)], box[size_t(j)]);
+            if (errorPending())
+                return;
+            if (c.count == 1 && inUnit(c.t1[0]) && inUnit(c.t2[0]))
+                found.push_back({i, j, c.t1[0], c.t2[0]});
+        }
+        first_crossing.assign(e.size() + 1, 0);
+        for (const FOUND &f : found)
+            ++first_crossing[size_t(f.i) + 1], ++first_crossing[size_t(f.j) + 1];
+        for (size_t k = 0; k < e.size(); ++k)
+            first_crossing[k + 1] += first_crossing[k];
+        crossings.resize(size_t(first_crossing[e.size()]));
+        std::vector<int32_t> fill(first_crossing.begin(), first_crossing.end() - 1);
+        for (const FOUND &f : found) {
+            crossings[size_t(fill[size_t(f.i)]++)] = {f.j, f.ti, f.tj};
+            crossings[size_t(fill[size_t(f.j)]++)] = {f.i, f.tj, f.ti};
+        }
+    }
+
+    // The parameter on the stretch of a point at t on its whole; false
+    // when it lies outside the stretch.
+    static bool within(const STRETCH &s, PARAMETER t, PARAMETER *on)
+    {
+        if (!(s.to > s.from))
+            return false;
+        *on = (t - s.from) / (s.to - s.from);
+        return inUnit(*on);
+    }
+
+    // Trims crossing neighbours from the first unsearched stretch on and
+    // answers the first crossing of two stretches that are not neighbours.
+    SPLIT_AT search(PIECE &piece)
+    {
+        std::vector<STRETCH> &st = piece.stretches;
+        const int32_t n = int32_t(st.size());
+        for (int32_t k = 0; k < n; ++k)
+            position[size_t(st[size_t(k)].element)] = k;
+        SPLIT_AT found;
+        for (int32_t p = piece.clean; p < n && found.p < 0; ++p) {
+            candidates.clear();
+            const int32_t element = st[size_t(p)].element;
+            for (int32_t c = first_crossing[size_t(element)]; c < first_crossing[size_t(element) + 1]; ++c) {
+                const int32_t q = position[size_t(crossings[size_t(c)].other)];
+                if (q > p)
+                    candidates.emplace_back(q, &crossings[size_t(c)]);
+            }
+            std::sort(candidates.begin(), candidates.end(),
+                      [](const auto &x, const auto &y) { return x.first < y.first; });
+            for (auto [q, c] : candidates) {
+                STRETCH &h = st[size_t(p)], &l = st[size_t(q)];
+                PARAMETER cm, co;
+                if (!within(h, c->here, &cm) || !within(l, c->there, &co))
+                    continue;
+                if (q == p + 1) {
+                    if (cm < NEAR_END)
+                        h.to = c->here;
+                    if (co > NEAR_START)
+                        l.from = c->there;
+                } else if (p == 0 && q == n - 1) {
+                    if (cm > NEAR_START)
+                        h.from = c->here;
+                    if (co < NEAR_END)
+                        l.to = c->there;
+                } else {
+                    found = {p, q, cm, co, c->here, c->there};
+                    break;
+                }
+            }
+        }
+        for (const STRETCH &s : st)
+            position[size_t(s.element)] = -1;
+        return found;
+    }
+
+    // The two pieces of a split, as findSubLoops makes them: F runs from
+    // the start to the crossing and on after the second stretch, S is the
+    // stretch between; a cut near an end leaves the whole stretch on one
+    // side.  Pieces of fewer than 3 stretches are dropped; the others wait,
+    // F on top.  True when any was kept.
+    bool splitInto(const PIECE &piece, const SPLIT_AT &at, std::vector<PIECE> &pending)
+    {
+        const std::vector<STRETCH> &st = piece.stretches;
+        const auto cutAt = [this](const STRETCH &s, PARAMETER t, PARAMETER at_whole, std::vector<STRETCH> &head_to,
+                                  std::vector<STRETCH> &tail_to) {
+            if (t < NEAR_START) {
+                tail_to.push_back(s);
+            } else if (t > NEAR_END) {
+                head_to.push_back(s);
+            } else {
+                head_to.push_back({s.element, s.from, at_whole});
+                tail_to.push_back({s.element, at_whole, s.to});
+                cut[size_t(s.element)] = 1;
+            }
+        };
+        PIECE first, second;
+        first.clean = at.p;
+        first.stretches.assign(st.begin(), st.begin() + at.p);
+        std::vector<STRETCH> &f = first.stretches, &s = second.stretches;
+        cutAt(st[size_t(at.p)], at.m, at.at_p, f, s);
+        s.insert(s.end(), st.begin() + at.p + 1, st.begin() + at.q);
+        cutAt(st[size_t(at.q)], at.o, at.at_q, s, f);
+        f.insert(f.end(), st.begin() + at.q + 1, st.end());
+        bool kept = false;
+        for (PIECE *made : {&second, &first})
+            if (made->stretches.size() >= 3)
+                pending.push_back(std::move(*made)), kept = true;
+        return kept;
+    }
+
+    // A piece that needs no split goes into the list as a loop.  An element
+    // that was never cut has this one stretch only: it goes in itself,
+    // trimmed where neighbours crossed; the stretches of cut elements are
+    // trimmed copies.
+    void addLoop(const PIECE &piece, LOOP_LIST *list)
+    {
+        LOOP *made = checkedNew<LOOP>(WHERE_SUB_LIST);
+        if (made == nullptr)
+            return;
+        for (const STRETCH &s : piece.stretches) {
+            const size_t k = size_t(s.element);
+            const bool whole = s.from == 0.0f && s.to == 1.0f;
+            SHAPE_ELMT *elmt = cut[k] ? checkedNew<SHAPE_ELMT>(WHERE_SUB_LIST, *e[k]) : e[k];
+            if (!cut[k])
+                taken[k] = 1;
+            if (elmt != nullptr && !whole)
+                elmt->TrimBasedOnSegment(s.from, s.to);
+            made->addAShapeElmt(&elmt);
+            delete elmt;
+            if (errorPending()) {
+                NESTED_LEVEL cleanup;
+                delete made;
+                return;
+            }
+        }
+        list->_addLoopIfValid(&made);
+        if (made != nullptr) {
+            NESTED_LEVEL cleanup;
+            delete made;
+        }
+    }
+};
 
 } // namespace
 
@@ -224,6 +485,15 @@ void LOOP::findSubLoopList(LOOP_LIST **loop_list_ptr_ptr, Boolean treat_only) co
             return;
     }
     LOOP_LIST *list = *loop_list_ptr_ptr;
+    if (!treat_only && PIECE_SPLITTER::takes(*this)) {
+        PIECE_SPLITTER(*this).run(list);
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete list;
+            *loop_list_ptr_ptr = nullptr;
+        }
+        return;
+    }
     std::vector<LOOP *> pending;
     auto fail = [&]() {
         NESTED_LEVEL cleanup;

@@ -138,9 +138,43 @@ Boolean bboxesOverlap(const FLOAT_BBOX &a, const FLOAT_BBOX &b)
     return TRUE;
 }
 
+std::vector<std::pair<int32_t, int32_t>> overlappingBoxPairsWithin(const std::vector<FLOAT_BBOX> &boxes)
+{
+    // Sorted by left edge, a box can only overlap the boxes after it whose
+    // left edge it reaches.
+    struct SPAN {
+        float left, right, top, bottom;
+        int32_t index;
+    };
+    std::vector<SPAN> spans;
+    spans.reserve(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const FLOAT_BBOX &b = boxes[i];
+        if (!b.isEmpty() && std::isfinite(b.left) && std::isfinite(b.right))
+            spans.push_back({b.left, b.right, b.top, b.bottom, int32_t(i)});
+    }
+    std::sort(spans.begin(), spans.end(), [](const SPAN &x, const SPAN &y) { return x.left < y.left; });
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const SPAN &s = spans[i];
+        for (size_t j = i + 1; j < spans.size() && spans[j].left <= s.right; ++j) {
+            const SPAN &t = spans[j];
+            if (t.bottom < s.top || t.top > s.bottom)
+                continue;
+            pairs.emplace_back(std::min(s.index, t.index), std::max(s.index, t.index));
+        }
+    }
+    return pairs;
+}
+
 std::vector<std::pair<int32_t, int32_t>> overlappingBoxPairs(const std::vector<FLOAT_BBOX> &a,
                                                               const std::vector<FLOAT_BBOX> &b, bool within)
 {
+    if (within) {
+        std::vector<std::pair<int32_t, int32_t>> pairs = overlappingBoxPairsWithin(a);
+        std::sort(pairs.begin(), pairs.end());
+        return pairs;
+    }
     // Events sorted by left edge; each box is checked against the open
     // boxes of the other side whose right edge has not been passed.
     struct ENTRY {
@@ -155,8 +189,7 @@ std::vector<std::pair<int32_t, int32_t>> overlappingBoxPairs(const std::vector<F
                 entries.push_back({boxes[i].left, int32_t(i), from_a});
     };
     add(a, true);
-    if (!within)
-        add(b, false);
+    add(b, false);
     std::sort(entries.begin(), entries.end(), [](const ENTRY &x, const ENTRY &y) { return x.left < y.left; });
     std::vector<std::pair<int32_t, int32_t>> pairs;
     std::vector<int32_t> open_a, open_b;
@@ -166,14 +199,6 @@ std::vector<std::pair<int32_t, int32_t>> overlappingBoxPairs(const std::vector<F
     };
     for (const ENTRY &e : entries) {
         const FLOAT_BBOX &box = (e.from_a ? a : b)[size_t(e.index)];
-        if (within) {
-            sweep(open_a, a, e.left);
-            for (int32_t k : open_a)
-                if (bboxesOverlap(a[size_t(k)], box))
-                    pairs.emplace_back(std::min(k, e.index), std::max(k, e.index));
-            open_a.push_back(e.index);
-            continue;
-        }
         std::vector<int32_t> &others = e.from_a ? open_b : open_a;
         sweep(others, e.from_a ? b : a, e.left);
         for (int32_t k : others)
