@@ -18,6 +18,7 @@
 // the original elements (PIECE_SPLITTER), in the order and by the rules of
 // the search above.  Only the final pieces become loops.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "foundation/checked_new.h"
@@ -118,30 +119,72 @@ public:
     {
         if (loop.elementCount() <= 2)
             return false;
-        for (SHAPE_ELMT *e : loop.elmt_list_ptr->members())
+        for (SHAPE_ELMT *e : loop.elmt_list_ptr->members()) {
             if (!e->isLine())
                 return false;
+            const FLOAT_POINT a = e->viewStartPoint(), b = e->viewEndPoint();
+            if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+                return false;
+        }
         return true;
     }
 
-    explicit PIECE_SPLITTER(const LOOP &loop) : loop(loop), e(loop.elmt_list_ptr->members()) {}
-
     // The loop's elements leave it for the pieces' loops, which go into
-    // the list.
+    // the list.  Each thread keeps one splitter whose arrays stay allocated
+    // from one loop to the next (fresh pages cost more than the search);
+    // arrays grown past KEEP_BYTES are given back.
+    static void split(const LOOP &loop, LOOP_LIST *list)
+    {
+        thread_local PIECE_SPLITTER kept;
+        thread_local bool in_use = false;
+        if (in_use) {
+            PIECE_SPLITTER(loop).run(list);
+            return;
+        }
+        in_use = true;
+        kept.start(loop);
+        kept.run(list);
+        if (kept.bytes() > KEEP_BYTES)
+            kept = PIECE_SPLITTER();
+        in_use = false;
+    }
+
+private:
+    static constexpr size_t KEEP_BYTES = size_t(8) << 20;
+
+    PIECE_SPLITTER() = default;
+    explicit PIECE_SPLITTER(const LOOP &loop) { start(loop); }
+
+    void start(const LOOP &of)
+    {
+        loop = &of;
+        e = of.elmt_list_ptr->members();
+    }
+
+    size_t bytes() const
+    {
+        return e.capacity() * sizeof(SHAPE_ELMT *) + (first_crossing.capacity() + position.capacity()) * sizeof(int32_t) +
+               crossings.capacity() * sizeof(CROSSING) + candidates.capacity() * sizeof(candidates[0]) +
+               taken.capacity() + cut.capacity() + ends.capacity() * sizeof(ends[0]) +
+               whole.stretches.capacity() * sizeof(STRETCH) + runs.capacity() * sizeof(RUN) +
+               found.capacity() * sizeof(FOUND) + fill.capacity() * sizeof(int32_t);
+    }
+
     void run(LOOP_LIST *list)
     {
         findCrossings();
         if (errorPending())
             return;
-        LOOP *self = const_cast<LOOP *>(&loop);
+        LOOP *self = const_cast<LOOP *>(loop);
         self->elmt_list_ptr->LINKED_LIST::removeAll();
         forgetMeasures(self);
         taken.assign(e.size(), 0);
         cut.assign(e.size(), 0);
         position.assign(e.size(), -1);
-        PIECE whole;
+        whole.clean = 0;
+        whole.stretches.resize(e.size());
         for (size_t k = 0; k < e.size(); ++k)
-            whole.stretches.push_back({int32_t(k), 0.0f, 1.0f});
+            whole.stretches[k] = {int32_t(k), 0.0f, 1.0f};
         shapeBeachBall();
         SPLIT_AT at = search(whole);
         if (at.p < 0)
@@ -171,7 +214,6 @@ public:
                 delete e[k];
     }
 
-private:
     // Element `element` between the parameters [from, to] of its whole.
     struct STRETCH {
         int32_t element;
@@ -193,7 +235,23 @@ private:
         PARAMETER m = 0.0f, o = 0.0f, at_p = 0.0f, at_q = 0.0f;
     };
 
-    const LOOP &loop;
+    struct FOUND {
+        int32_t i, j;
+        PARAMETER ti, tj;
+    };
+    // A run of connected elements of non-zero length that all go the same
+    // way in x and the same way in y (either may stay level): the boxes of
+    // two of its elements that do not follow each other cannot even touch,
+    // and those that do share their vertex, so that only elements of
+    // different runs are tested.
+    struct RUN {
+        int32_t first, last;  // elements [first, last)
+        bool backwards;       // x falls along the run
+        float left, right, top, bottom;
+    };
+
+
+    const LOOP *loop = nullptr;
     std::vector<SHAPE_ELMT *> e;
     std::vector<int32_t> first_crossing;  // element k's are crossings[first_crossing[k], first_crossing[k + 1])
     std::vector<CROSSING> crossings;
@@ -201,35 +259,127 @@ private:
     std::vector<std::pair<int32_t, const CROSSING *>> candidates;
     std::vector<char> taken;  // the element went into a piece's loop itself
     std::vector<char> cut;    // the element was cut in two by a split
+    std::vector<std::pair<FLOAT_POINT, FLOAT_POINT>> ends;  // of each element
+    PIECE whole;
+    std::vector<RUN> runs;
+    std::vector<FOUND> found;
+    std::vector<int32_t> fill;
+
+    FLOAT_BBOX boxOf(int32_t k) const
+    {
+        const FLOAT_POINT &a = ends[size_t(k)].first, &b = ends[size_t(k)].second;
+        FLOAT_BBOX box;
+        box.top = std::min(a.y, b.y), box.left = std::min(a.x, b.x);
+        box.right = std::max(a.x, b.x), box.bottom = std::max(a.y, b.y);
+        return box;
+    }
+
+    void findRuns()
+    {
+        runs.clear();
+        const int32_t n = int32_t(e.size());
+        for (int32_t k = 0; k < n;) {
+            RUN r{k, k, false, INFINITY, -INFINITY, INFINITY, -INFINITY};
+            int sx = 0, sy = 0;
+            for (; k < n; ++k) {
+                const FLOAT_POINT &a = ends[size_t(k)].first, &b = ends[size_t(k)].second;
+                const int gx = b.x > a.x ? 1 : b.x < a.x ? -1 : 0, gy = b.y > a.y ? 1 : b.y < a.y ? -1 : 0;
+                const bool zero = gx == 0 && gy == 0;
+                if (k > r.first && (zero || !(ends[size_t(k) - 1].second == a) || (gx != 0 && sx != 0 && gx != sx) ||
+                                    (gy != 0 && sy != 0 && gy != sy)))
+                    break;
+                sx = gx != 0 ? gx : sx, sy = gy != 0 ? gy : sy;
+                r.left = std::min({r.left, a.x, b.x}), r.right = std::max({r.right, a.x, b.x});
+                r.top = std::min({r.top, a.y, b.y}), r.bottom = std::max({r.bottom, a.y, b.y});
+                if (zero) {
+                    ++k;
+                    break;
+                }
+            }
+            r.last = k;
+            r.backwards = sx < 0;
+            runs.push_back(r);
+        }
+    }
+
+    // Calls test(i, j) for every element i of run A and j of run B whose
+    // boxes overlap or touch.  Both runs list their elements by x, so that
+    // one pass along each finds them.
+    template <class TEST> void pairRuns(const RUN &A, const RUN &B, TEST &&test) const
+    {
+        const auto element = [](const RUN &r, int32_t i) { return r.backwards ? r.last - 1 - i : r.first + i; };
+        const auto left = [&](int32_t k) { return std::min(ends[size_t(k)].first.x, ends[size_t(k)].second.x); };
+        const auto right = [&](int32_t k) { return std::max(ends[size_t(k)].first.x, ends[size_t(k)].second.x); };
+        const float from = std::max(A.left, B.left);
+        const auto firstFrom = [&](const RUN &r) {
+            int32_t lo = 0, hi = r.last - r.first;
+            while (lo < hi) {
+                const int32_t mid = (lo + hi) / 2;
+                if (right(element(r, mid)) < from)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            return lo;
+        };
+        const int32_t na = A.last - A.first, nb = B.last - B.first;
+        int32_t j0 = firstFrom(B);
+        for (int32_t i = firstFrom(A); i < na; ++i) {
+            const int32_t s = element(A, i);
+            const float sl = left(s), sr = right(s);
+            if (sl > B.right)
+                break;
+            while (j0 < nb && right(element(B, j0)) < sl)
+                ++j0;
+            const FLOAT_BBOX sb = boxOf(s);
+            for (int32_t j = j0; j < nb; ++j) {
+                const int32_t t = element(B, j);
+                if (left(t) > sr)
+                    break;
+                const FLOAT_BBOX tb = boxOf(t);
+                if (tb.bottom < sb.top || tb.top > sb.bottom)
+                    continue;
+                if (!test(std::min(s, t), std::max(s, t)))
+                    return;
+            }
+        }
+    }
 
     void findCrossings()
     {
-        const std::vector<FLOAT_BBOX> box = loop.elmt_list_ptr->elementBoxes();
-        struct FOUND {
-            int32_t i, j;
-            PARAMETER ti, tj;
-        };
-        std::vector<FOUND> found;
         const int32_t n = int32_t(e.size());
-        for (auto [i, j] : overlappingBoxPairsWithin(box)) {
+        ends.resize(e.size());
+        for (size_t k = 0; k < e.size(); ++k)
+            ends[k] = {e[k]->viewStartPoint(), e[k]->viewEndPoint()};
+        found.clear();
+        const auto test = [&](int32_t i, int32_t j) {
             // Neighbours that share their vertex meet there only (or overlap
             // along one line, which no rule acts on): nothing to record.
-            if ((j == i + 1 && e[size_t(i)]->viewEndPoint() == e[size_t(j)]->viewStartPoint()) ||
-                (i == 0 && j == n - 1 && e[size_t(j)]->viewEndPoint() == e[size_t(i)]->viewStartPoint()))
-                continue;
-            const CROSSING_TEST c = testElements(*e[size_t(i)], *e[size_t(j)], box[size_t(i)], box[size_t(j)]);
+            if ((j == i + 1 && ends[size_t(i)].second == ends[size_t(j)].first) ||
+                (i == 0 && j == n - 1 && ends[size_t(j)].second == ends[size_t(i)].first))
+                return true;
+            const CROSSING_TEST c = testElements(*e[size_t(i)], *e[size_t(j)], boxOf(i), boxOf(j));
             if (errorPending())
-                return;
+                return false;
             if (c.count == 1 && inUnit(c.t1[0]) && inUnit(c.t2[0]))
                 found.push_back({i, j, c.t1[0], c.t2[0]});
-        }
+            return true;
+        };
+        findRuns();
+        std::sort(runs.begin(), runs.end(), [](const RUN &x, const RUN &y) { return x.left < y.left; });
+        for (size_t a = 0; a < runs.size() && !errorPending(); ++a)
+            for (size_t b = a + 1; b < runs.size() && runs[b].left <= runs[a].right && !errorPending(); ++b)
+                if (!(runs[b].bottom < runs[a].top || runs[b].top > runs[a].bottom))
+                    pairRuns(runs[a], runs[b], test);
+        if (errorPending())
+            return;
         first_crossing.assign(e.size() + 1, 0);
         for (const FOUND &f : found)
             ++first_crossing[size_t(f.i) + 1], ++first_crossing[size_t(f.j) + 1];
         for (size_t k = 0; k < e.size(); ++k)
             first_crossing[k + 1] += first_crossing[k];
         crossings.resize(size_t(first_crossing[e.size()]));
-        std::vector<int32_t> fill(first_crossing.begin(), first_crossing.end() - 1);
+        fill.assign(first_crossing.begin(), first_crossing.end() - 1);
         for (const FOUND &f : found) {
             crossings[size_t(fill[size_t(f.i)]++)] = {f.j, f.ti, f.tj};
             crossings[size_t(fill[size_t(f.j)]++)] = {f.i, f.tj, f.ti};
@@ -486,7 +636,7 @@ void LOOP::findSubLoopList(LOOP_LIST **loop_list_ptr_ptr, Boolean treat_only) co
     }
     LOOP_LIST *list = *loop_list_ptr_ptr;
     if (!treat_only && PIECE_SPLITTER::takes(*this)) {
-        PIECE_SPLITTER(*this).run(list);
+        PIECE_SPLITTER::split(*this, list);
         if (errorPending()) {
             NESTED_LEVEL cleanup;
             delete list;

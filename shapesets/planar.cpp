@@ -41,7 +41,12 @@ int16_t classifyCrossingOf(const P &a, const P &b, const P &c, const P &d, CROSS
     return 1;
 }
 
-double distanceOf(const FLOAT_POINT &a, const FLOAT_POINT &b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
+// The length of (x, y) from float coordinates: their squares cannot
+// overflow a double, so that the plain root serves (hypot's care costs
+// more than the offset and crossing searches that call it).
+double rootOfSquares(double x, double y) { return std::sqrt(x * x + y * y); }
+
+double distanceOf(const FLOAT_POINT &a, const FLOAT_POINT &b) { return rootOfSquares(double(a.x) - b.x, double(a.y) - b.y); }
 
 // |p - a| / length, 0 for a zero length.
 PARAMETER fractionAlong(const FLOAT_POINT &p, const FLOAT_POINT &a, double length)
@@ -103,7 +108,7 @@ double D2_VECTOR::angleTo(const D2_VECTOR &other) const
     return PI;
 }
 
-void D2_VECTOR::recomputeLength() { length = float(std::hypot(double(x), double(y))); }
+void D2_VECTOR::recomputeLength() { length = float(rootOfSquares(double(x), double(y))); }
 
 FLOAT_BBOX floatPointsBBox(int32_t count, const FLOAT_POINT *points)
 {
@@ -242,7 +247,7 @@ void projectOntoLine(const CONTROL_PT *p, const CONTROL_PT *a, const CONTROL_PT 
     double fy = a->y + t * u.y;
     foot->x = float(fx);
     foot->y = float(fy);
-    *distance = float(std::hypot(fx - p->x, fy - p->y));
+    *distance = float(rootOfSquares(fx - p->x, fy - p->y));
     if (para_value)
         *para_value = ab.length > 0.0f ? PARAMETER(t / ab.length) : 0.0f;
 }

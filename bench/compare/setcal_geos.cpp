@@ -186,8 +186,17 @@ int main(int argc, char **argv)
         for (int r = 0; r < rounds; ++r) {
             auto o = k.ours();
             auto p = k.peer();
-            const double to = seconds([&] { ours_area = o(); });
-            const double tp = seconds([&] { peer_area = p(); });
+            // Each side goes first in every other round, so that neither
+            // always finds the heap as the other left it.
+            double to = 0, tp = 0;
+            if (r % 2 == 0) {
+                to = seconds([&] { ours_area = o(); });
+                tp = seconds([&] { peer_area = p(); });
+            } else {
+                tp = seconds([&] { peer_area = p(); });
+                to = seconds([&] { ours_area = o(); });
+            }
+            if (getenv("LW_BENCH_ROUNDS") != nullptr) fprintf(stderr, "  %s round %d: %.5f %.5f\n", k.name, r, to, tp);
             ours_t.push_back(to);
             peer_t.push_back(tp);
             ratios.push_back(to / tp);
