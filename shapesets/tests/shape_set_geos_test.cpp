@@ -656,6 +656,13 @@ TEST_F(ShapeSetGeos, NamedTouchingCases)
     } cases[] = {
         {"boxes sharing part of a side on tenths",
          {{rect(294.2, 235.2, 667.2, 646.2)}, {rect(667.2, 290.2, 867.2, 644.2)}}},
+        // Points a float step or two apart are one point: the gap closes,
+        // the corners meet, wherever in the rings they lie.
+        {"boxes a float step apart along a side",
+         {{rect(0, 0, 10.1, 10)}, {rect(std::nextafter(10.1f, 20.0f), 2, 20, 8)}}},
+        {"corners a float step apart in both directions",
+         {{rect(0, 0, 10, 10), rect(30, 30, 40, 40)},
+          {{fp(std::nextafter(10.0f, 20.0f), std::nextafter(10.0f, 0.0f)), fp(20, 10), fp(20, 20), fp(10, 20)}}}},
         {"the two differences of overlapping boxes",
          {{{fp(0, 0), fp(30, 0), fp(30, 10), fp(20, 10), fp(20, 40), fp(0, 40)}},
           {{fp(20, 40), fp(30, 40), fp(30, 10), fp(50, 10), fp(50, 60), fp(20, 60)}}}},
