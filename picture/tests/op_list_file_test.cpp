@@ -3,6 +3,7 @@
 // sub-files into one file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -402,10 +403,11 @@ std::vector<unsigned char> textRecords(const std::vector<std::pair<int32_t, std:
     std::vector<unsigned char> buffer;
     for (const auto &[replace, text] : records) {
         std::vector<unsigned char> record(TEXT_INFO_FIXED + text.size(), 0);
-        std::memcpy(record.data() + TEXT_INFO_FACE, "Serif", 5);
+        const std::string face = "Serif";
+        std::copy(face.begin(), face.end(), record.begin() + TEXT_INFO_FACE);
         putInt32(record.data(), TEXT_INFO_REPLACE, replace);
         putInt32(record.data(), TEXT_INFO_EXTRA, int32_t(text.size()));
-        std::memcpy(record.data() + TEXT_INFO_TEXT, text.data(), text.size());
+        std::copy(text.begin(), text.end(), record.begin() + TEXT_INFO_TEXT);
         buffer.insert(buffer.end(), record.begin(), record.end());
     }
     return buffer;
