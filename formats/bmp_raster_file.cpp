@@ -156,21 +156,21 @@ Boolean BMP_RASTER_FILE::readColorMap(uint32_t header_size, Boolean core)
     return errorPending() ? FALSE : TRUE;
 }
 
-uint8_t BMP_RASTER_FILE::indexAt(const uint8_t *row, uint32_t x) const
+uint8_t BMP_RASTER_FILE::indexAt(const uint8_t *row, uint32_t x, int32_t bits)
 {
-    switch (bitCount) {
+    switch (bits) {
     case 1: return uint8_t((row[x >> 3] >> (7 - (x & 7))) & 1);
     case 4: return uint8_t((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
     default: return row[x];
     }
 }
 
-void BMP_RASTER_FILE::convertIndices(const uint8_t *row, char *out)
+void BMP_RASTER_FILE::convertIndices(const uint8_t *row, int32_t bits, char *out)
 {
     CALL_GUARD guard;
     ForeignPixelRoutine convertPixel = foreignReadTable[FOREIGN_BGR][pixelType];
     for (uint32_t x = 0; x < width; ++x, out += pixelBytes) {
-        const uint32_t index = indexAt(row, x);
+        const uint32_t index = indexAt(row, x, bits);
         if (index >= colorCount) {
             reportError(ERR_FOREIGN_DAMAGED, "A pixel names a colour beyond the bitmap's colour map", W_BMP_MAPPED_ROW);
             return;
@@ -184,7 +184,7 @@ void BMP_RASTER_FILE::readColorMappedRow(uint32_t image_row, char *out)
 {
     CALL_GUARD guard;
     if (compressed) {
-        convertIndices(indices.data() + size_t(image_row) * width, out);
+        convertIndices(indices.data() + size_t(image_row) * width, 8, out);
         return;
     }
     const uint32_t used = uint32_t((uint64_t(bitCount) * width + 7) / 8);
@@ -194,7 +194,7 @@ void BMP_RASTER_FILE::readColorMappedRow(uint32_t image_row, char *out)
     readAt(uint64_t(dataOffset) + uint64_t(file_row) * stride, used, reinterpret_cast<char *>(rowBuffer.data()),
            W_BMP_MAPPED_ROW);
     if (!errorPending())
-        convertIndices(rowBuffer.data(), out);
+        convertIndices(rowBuffer.data(), bitCount, out);
 }
 
 void BMP_RASTER_FILE::readPixelRow(uint32_t image_row, char *out)

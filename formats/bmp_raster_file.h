@@ -57,8 +57,9 @@ private:
     void readPixelRow(uint32_t image_row, char *out);
     void readColorMappedRow(uint32_t image_row, char *out);
     // The index of pixel x of a row of 1, 4 or 8 bits.
-    uint8_t indexAt(const uint8_t *row, uint32_t x) const;
-    void convertIndices(const uint8_t *row, char *out);
+    static uint8_t indexAt(const uint8_t *row, uint32_t x, int32_t bits);
+    // A row of indices of that many bits into pixels of the pixel type.
+    void convertIndices(const uint8_t *row, int32_t bits, char *out);
     // Decodes a run-length encoded bitmap into `indices` (one byte a pixel,
     // top row first).
     void decodeRunLengths();
