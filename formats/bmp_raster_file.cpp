@@ -218,8 +218,10 @@ void BMP_RASTER_FILE::readPixelRow(uint32_t image_row, char *out)
 void BMP_RASTER_FILE::viewRowOfTiles(uint32_t top, uint32_t rows)
 {
     CALL_GUARD guard;
+    // A band of tile-height rows, or of the whole image when that is lower.
     const size_t row_bytes = size_t(width) * pixelBytes;
-    if (band.size() < row_bytes * tileHeight && !bmpAllocate(band, row_bytes * tileHeight, W_BMP_BAND))
+    const size_t band_rows = std::min(tileHeight, height);
+    if (band.size() < row_bytes * band_rows && !bmpAllocate(band, row_bytes * band_rows, W_BMP_BAND))
         return;
     if (compressed && indices.empty()) {
         decodeRunLengths();
