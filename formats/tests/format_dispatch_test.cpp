@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "formats/custom_file_select.h"
 #include "formats/dialogs/format_option_dialogs.h"
@@ -40,6 +41,10 @@ protected:
         return errorPending() ? nullptr : store;
     }
 };
+
+// The same session and stores for the base's own reading and the
+// switchboard.
+class ForeignFormats : public JpegFiles {};
 
 // A smooth colour picture (and a grey one) written at the best quality
 // reads back within a few levels of every pixel; the size survives a
@@ -111,6 +116,109 @@ TEST_F(JpegFiles, DamagedFilesAreRefused)
     setImagingPixelLimit(uint64_t(1) << 28);
 }
 
+// Each reader holds its own decoder state: closing one file leaves every
+// other reader able to read.
+TEST_F(JpegFiles, ReadersOutliveEachOther)
+{
+    PIX_STORE *source = memoryStore(20, 10, OTYPE_RGBA, 0, 0);
+    paint(source, [](int32_t, int32_t) { return std::vector<uint8_t>{255, 200, 100, 50}; });
+    const std::string a = writeJpeg(source, "a.jpg", 2), b = writeJpeg(source, "b.jpg", 2);
+    TY_PATH pa(a.c_str()), pb(b.c_str());
+    auto first = std::make_unique<JPEG_RASTER_FILE>(&pa);
+    JPEG_RASTER_FILE second(&pb);
+    Boolean ok1 = FALSE, ok2 = FALSE;
+    first->open(FALSE, &ok1);
+    second.open(FALSE, &ok2);
+    ASSERT_TRUE(ok1 && ok2);
+    first.reset();
+    second.setPixelType(OTYPE_RGBA);
+    int32_t columns = 0, rows = 0;
+    second.setTileSize(16, 16, &columns, &rows);
+    std::vector<char> tile(16 * 16 * 4);
+    Boolean last = FALSE;
+    second.viewFirst(tile.data(), &last);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_NEAR(uint8_t(tile[1]), 200, 3);
+    // Tile 2 holds columns 16 to 19; the overhang right of the picture and
+    // the rows below it are zero with opacity 255.
+    second.viewNext(tile.data(), &last);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(last);
+    EXPECT_NEAR(uint8_t(tile[4 * 3 + 1]), 200, 3);
+    EXPECT_EQ(uint8_t(tile[4 * 4]), 255);
+    EXPECT_EQ(tile[4 * 4 + 1], 0);
+    EXPECT_EQ(uint8_t(tile[4 * 16 * 12]), 255);
+    EXPECT_EQ(tile[4 * 16 * 12 + 2], 0);
+}
+
+// A save that cannot write its file is an error, never a silent success.
+TEST_F(JpegFiles, AFailedSaveIsAnError)
+{
+    PIX_STORE *source = memoryStore(8, 8, OTYPE_RGBA, 0, 0);
+    const std::string nowhere = temp.path("no-such-folder/out.jpg");
+    writeJpeg(source, "no-such-folder/out.jpg", 2);
+    EXPECT_EQ(errorCode[errorLevel], ERR_FOREIGN_IMAGING);
+    EXPECT_STRNE(errorMessage[errorLevel], "");
+    resetErrorState();
+    TY_PATH where(nowhere.c_str());
+    EXPECT_FALSE(OS_FILE::exists(&where));
+}
+
+// The base reads contiguous rows of file pixels: grey files (kinds 8 and 9)
+// read into pixel type 1 as they read into the grey type, 0 black for kind
+// 8 and 0 white for kind 9; the overhang of the last column and row of
+// tiles is zero with opacity 255.
+class GREY_ROWS : public FOREIGN_RASTER_FILE {
+public:
+    GREY_ROWS(const TY_PATH *path, uint32_t kind) : FOREIGN_RASTER_FILE(path), kind(kind) {}
+    void validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean, Boolean *is_frgn_file) override
+    {
+        width = 3;
+        height = 3;
+        fileKind = kind;
+        filePixelBytes = 1;
+        dataOffset = 2;
+        *is_valid = TRUE;
+        if (is_frgn_file != nullptr) *is_frgn_file = TRUE;
+    }
+
+private:
+    uint32_t kind;
+};
+
+TEST_F(ForeignFormats, GreyRowsReadIntoColour)
+{
+    const std::string path = writeBytes(temp, "grey.raw", {9, 9, 0, 10, 20, 30, 40, 50, 60, 70, 255});
+    for (const uint32_t kind : {8u, 9u}) {
+        SCOPED_TRACE(kind);
+        TY_PATH where(path.c_str());
+        GREY_ROWS file(&where, kind);
+        Boolean ok = FALSE;
+        file.open(FALSE, &ok);
+        ASSERT_TRUE(ok);
+        file.setPixelType(OTYPE_RGBA);
+        int32_t columns = 0, rows = 0;
+        file.setTileSize(2, 2, &columns, &rows);
+        std::vector<std::vector<uint8_t>> tiles;
+        std::vector<char> tile(2 * 2 * 4);
+        Boolean last = FALSE;
+        file.viewFirst(tile.data(), &last);
+        tiles.emplace_back(tile.begin(), tile.end());
+        while (!last && !errorPending()) {
+            file.viewNext(tile.data(), &last);
+            tiles.emplace_back(tile.begin(), tile.end());
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_EQ(tiles.size(), 4u);
+        auto grey = [&](uint8_t v) { return kind == 8 ? v : uint8_t(255 - v); };
+        EXPECT_EQ(tiles[0], (std::vector<uint8_t>{255, grey(0), grey(0), grey(0), 255, grey(10), grey(10), grey(10),
+                                                  255, grey(30), grey(30), grey(30), 255, grey(40), grey(40), grey(40)}));
+        // Tile 4: pixel (2, 2) and zero overhang.
+        EXPECT_EQ(tiles[3], (std::vector<uint8_t>{255, grey(255), grey(255), grey(255), 255, 0, 0, 0, 255, 0, 0, 0,
+                                                  255, 0, 0, 0}));
+    }
+}
+
 // ImageMagick reads what we write, within JPEG's loss.
 TEST_F(JpegFiles, ImageMagickReadsOurFiles)
 {
@@ -168,7 +276,7 @@ TEST(FormatDetection, TypeCodesThenExtensionsThenSignatures)
 }
 
 // The record's detection reads the file's own first bytes.
-TEST_F(JpegFiles, DetectionSniffsTheFile)
+TEST_F(ForeignFormats, DetectionSniffsTheFile)
 {
     const std::string path = writeBytes(temp, "noname", {'B', 'M', 1, 2, 3, 4, 0, 0, 0, 0, 0});
     CUSTOM_FILE_SELECT record;
@@ -181,7 +289,7 @@ TEST_F(JpegFiles, DetectionSniffsTheFile)
 
 // Formats without a writer here are refused, never a success without a
 // file; Photo CD and Sun raster files are refused when read.
-TEST_F(JpegFiles, UnwrittenFormatsAreRefused)
+TEST_F(ForeignFormats, UnwrittenFormatsAreRefused)
 {
     for (const int16_t format : {3, 8, 9, 13, 17, 20}) {
         SCOPED_TRACE(format);
