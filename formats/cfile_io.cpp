@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "formats/export_options.h"
 #include "foundation/error_slots.h"
@@ -81,56 +82,114 @@ void CFileIO::ReadPixels(char *buffer, int32_t first_col, int32_t last_col, int3
     }
 }
 
-void FillLibraryBitmap(PIX_STORE *store, IMAGING_BITMAP *bitmap, int32_t bits, Boolean)
-{
-    CALL_GUARD guard;
+namespace {
+
+// The rows of a pixel store as the library takes them: grey (one byte) or
+// red, green, blue, read a band of tile-height rows at a time into one
+// buffer that every band reuses.
+class STORE_ROWS : public IMAGING_ROW_SOURCE {
+public:
+    STORE_ROWS(PIX_STORE *store, int32_t components) : store(store), components(components)
+    {
+        store->viewSize(&width, &height);
+        uint32_t tile_width = 0;
+        store->viewTileSize(&tile_width, &band);
+        if (band == 0 || band > height)
+            band = std::max<uint32_t>(1, std::min<uint32_t>(height, 64));
+        readType = components == 1 ? OTYPE_GRAYA : OTYPE_RGBA;
+        inBytes = pixBytesPerPixel[readType];
+    }
+    // False (with code 1 pending) when the band buffer cannot be had.
+    bool allocate()
+    {
+        try {
+            pixels.assign(size_t(band) * width * size_t(inBytes), 0);
+            return true;
+        } catch (const std::bad_alloc &) {
+            reportOutOfMemory(W_CFILEIO_FILL);
+            return false;
+        }
+    }
+    bool fillRow(uint32_t y, uint8_t *row) override
+    {
+        if (y < bandTop || y >= bandTop + bandRows) {
+            bandTop = y - y % band;
+            bandRows = std::min(band, height - bandTop);
+            store->fillPixelBuffer(readType, BBOX(int32_t(bandTop), 0, int32_t(width) - 1,
+                                                  int32_t(bandTop + bandRows) - 1),
+                                   pixels.data(), TRUE);
+            if (errorPending()) {
+                bandRows = 0;
+                return false;
+            }
+        }
+        const uint8_t *in = reinterpret_cast<const uint8_t *>(pixels.data()) +
+                            size_t(y - bandTop) * width * size_t(inBytes);
+        for (uint32_t x = 0; x < width; ++x, in += inBytes)
+            for (int32_t c = 0; c < components; ++c)
+                *row++ = in[1 + c];
+        return true;
+    }
     uint32_t width = 0, height = 0;
-    store->viewSize(&width, &height);
+
+private:
+    PIX_STORE *store;
+    int32_t components;
+    Otype readType = OTYPE_RGBA;
+    int32_t inBytes = 4;
+    uint32_t band = 0;
+    uint32_t bandTop = 0;
+    uint32_t bandRows = 0;
+    std::vector<char> pixels;
+};
+
+// The store opened for reading for one save or fill, closed on every way
+// out.
+Boolean openForSave(PIX_STORE *store)
+{
     Otype type = 0;
     store->viewPixelType(&type);
-    const int32_t components = bits == 8 ? 1 : 3;
-    const Otype read_type = components == 1 ? OTYPE_GRAYA : OTYPE_RGBA;
     if (type != OTYPE_RGBA && type != OTYPE_GRAYA && type != OTYPE_CMYKA) {
         reportError(ERR_FOREIGN_UNKNOWN_PIXEL_TYPE, "Unknown pixel type", W_CFILEIO_FILL);
-        return;
+        return FALSE;
     }
-    try {
-        bitmap->pixels.assign(size_t(width) * height * size_t(components), 0);
-    } catch (const std::bad_alloc &) {
-        reportOutOfMemory(W_CFILEIO_FILL);
-        return;
-    }
-    bitmap->width = width;
-    bitmap->height = height;
-    bitmap->components = components;
-    uint32_t tile_width = 0, tile_height = 0;
-    store->viewTileSize(&tile_width, &tile_height);
-    const uint32_t band = tile_height == 0 ? 64 : tile_height;
-    const int32_t in_bytes = pixBytesPerPixel[read_type];
     store->open(FALSE);
-    if (errorPending())
-        return;
-    for (uint32_t top = 0; top < height && !errorPending(); top += band) {
-        const uint32_t rows = std::min(band, height - top);
-        char *pixels = nullptr;
-        store->viewPixelBuffer(read_type, BBOX(int32_t(top), 0, int32_t(width) - 1, int32_t(top + rows) - 1),
-                               &pixels, TRUE, FALSE);
-        if (!errorPending() && pixels != nullptr) {
-            const uint8_t *in = reinterpret_cast<const uint8_t *>(pixels);
-            uint8_t *out = bitmap->pixels.data() + size_t(top) * width * size_t(components);
-            for (size_t p = 0; p < size_t(rows) * width; ++p, in += in_bytes)
-                for (int32_t c = 0; c < components; ++c)
-                    *out++ = in[1 + c];
-        }
-        PIX_STORE::deletePixelBuffer(pixels);
-    }
+    return errorPending() ? FALSE : TRUE;
+}
+
+void closeAfterSave(PIX_STORE *store)
+{
     NESTED_LEVEL cleanup;
     store->close(FALSE);
     clearError();
 }
 
+}  // namespace
+
+void FillLibraryBitmap(PIX_STORE *store, IMAGING_BITMAP *bitmap, int32_t bits, Boolean)
+{
+    CALL_GUARD guard;
+    if (!openForSave(store))
+        return;
+    STORE_ROWS rows(store, bits == 8 ? 1 : 3);
+    const size_t row_bytes = size_t(rows.width) * size_t(bits == 8 ? 1 : 3);
+    try {
+        bitmap->pixels.assign(row_bytes * rows.height, 0);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_CFILEIO_FILL);
+    }
+    if (!errorPending() && rows.allocate()) {
+        bitmap->width = rows.width;
+        bitmap->height = rows.height;
+        bitmap->components = bits == 8 ? 1 : 3;
+        for (uint32_t y = 0; y < rows.height && rows.fillRow(y, bitmap->pixels.data() + y * row_bytes); ++y) {
+        }
+    }
+    closeAfterSave(store);
+}
+
 void SaveWithImagingLibrary(PIX_STORE *store, const char *file_name, int32_t format, int32_t bits,
-                            int32_t quality, Boolean whole_picture, EXPORT_OPTIONS *)
+                            int32_t quality, Boolean, EXPORT_OPTIONS *)
 {
     CALL_GUARD guard;
     if (store == nullptr || file_name == nullptr) {
@@ -146,12 +205,20 @@ void SaveWithImagingLibrary(PIX_STORE *store, const char *file_name, int32_t for
     // A grey store is always written grey; a colour store as asked, grey
     // (8) or colour (anything else).
     const int32_t depth = pixBytesPerPixel[type] == 2 || bits == 8 ? 8 : 24;
-    IMAGING_BITMAP bitmap;
-    FillLibraryBitmap(store, &bitmap, depth, whole_picture);
-    if (errorPending())
+    // The rows go from the store to the encoder a band at a time; no copy
+    // of the whole picture is made.  The whole store is written: the
+    // editor's selection does not restrict it (whole_picture is kept for
+    // the callers).
+    if (!openForSave(store))
         return;
-    std::string message;
-    if (IMAGING_LIBRARY::saveBitmap(file_name, bitmap, format, quality,
-                                    FOREIGN_RASTER_FILE::viewStoreResolution(store), &message) != IMAGING_OK)
-        reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_SAVE);
+    STORE_ROWS rows(store, depth == 8 ? 1 : 3);
+    if (rows.allocate()) {
+        std::string message;
+        const int32_t answer = IMAGING_LIBRARY::saveRows(file_name, rows.width, rows.height, depth == 8 ? 1 : 3, &rows,
+                                                         format, quality, FOREIGN_RASTER_FILE::viewStoreResolution(store),
+                                                         &message);
+        if (answer != IMAGING_OK && !errorPending())
+            reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_SAVE);
+    }
+    closeAfterSave(store);
 }

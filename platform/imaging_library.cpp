@@ -60,14 +60,25 @@ struct IMAGING_SOURCE {
     size_t size = 0;
 };
 
-// The pixels grow row by row as the stream delivers them, so that a header
-// claiming a large image behind a short, damaged stream costs no more than
-// the rows it really holds.
+// The whole image is reserved at once (address space only, within the
+// pixel limit) and the pixels grow into it row by row as the stream
+// delivers them, so that a header claiming a large image behind a short,
+// damaged stream costs no more memory than the rows it really holds.
+bool reservePixels(IMAGING_BITMAP *bitmap, size_t bytes)
+{
+    try {
+        bitmap->pixels.reserve(bytes);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    } catch (const std::length_error &) {
+        return false;
+    }
+}
+
 bool growPixels(IMAGING_BITMAP *bitmap, size_t bytes)
 {
     try {
-        if (bytes > bitmap->pixels.capacity())
-            bitmap->pixels.reserve(std::max(bytes, bitmap->pixels.capacity() * 2));
         bitmap->pixels.resize(bytes);
         return true;
     } catch (const std::bad_alloc &) {
@@ -155,6 +166,10 @@ void decodeStream(DECODE_JOB *job)
         stream_components != (inks ? 4 : components))
         failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream's colour layout is not one the reader knows");
     const size_t row_bytes = size_t(dinfo->output_width) * size_t(components);
+    if (!reservePixels(job->bitmap, row_bytes * dinfo->output_height)) {
+        job->answer = IMAGING_TOO_LARGE;
+        failWith(reinterpret_cast<j_common_ptr>(dinfo), "The process has run out of virtual memory");
+    }
     job->bitmap->width = dinfo->output_width;
     job->bitmap->height = dinfo->output_height;
     job->bitmap->components = components;
@@ -168,14 +183,14 @@ void decodeStream(DECODE_JOB *job)
             failWith(reinterpret_cast<j_common_ptr>(dinfo), "The process has run out of virtual memory");
         }
         uint8_t *out = job->bitmap->pixels.data() + at;
-        if (jpeg_read_scanlines(dinfo, row, 1) != 1)
+        // Grey and colour rows are decoded in place; ink rows through the
+        // row buffer.
+        JSAMPROW target = inks ? row[0] : out;
+        if (jpeg_read_scanlines(dinfo, &target, 1) != 1)
             failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream ends early");
-        if (inks) {
+        if (inks)
             for (JDIMENSION x = 0; x < dinfo->output_width; ++x)
                 inksToRgb(row[0] + 4 * x, out + 3 * x, inverted);
-        } else {
-            std::memcpy(out, row[0], row_bytes);
-        }
         // A stream cut short reads on as an end marker and grey rows: its
         // pixels are not the file's, so the first warning ends the read.
         if (dinfo->err->num_warnings != 0)
@@ -258,7 +273,10 @@ struct ENCODE_JOB {
     jpeg_compress_struct cinfo;
     IMAGING_ERROR err;
     std::FILE *file;
-    const IMAGING_BITMAP *bitmap;
+    uint32_t width;
+    uint32_t height;
+    int32_t components;
+    IMAGING_ROW_SOURCE *rows;
     int quality;
     float resolution;
     int32_t answer;
@@ -275,11 +293,10 @@ void encodeStream(ENCODE_JOB *job)
     }
     jpeg_create_compress(cinfo);
     jpeg_stdio_dest(cinfo, job->file);
-    const IMAGING_BITMAP &bitmap = *job->bitmap;
-    cinfo->image_width = bitmap.width;
-    cinfo->image_height = bitmap.height;
-    cinfo->input_components = bitmap.components;
-    cinfo->in_color_space = bitmap.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo->image_width = job->width;
+    cinfo->image_height = job->height;
+    cinfo->input_components = job->components;
+    cinfo->in_color_space = job->components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, job->quality, TRUE);
     if (job->resolution > 0.0f && job->resolution < 65535.0f) {
@@ -287,15 +304,34 @@ void encodeStream(ENCODE_JOB *job)
         cinfo->X_density = cinfo->Y_density = UINT16(job->resolution + 0.5f);
     }
     jpeg_start_compress(cinfo, TRUE);
-    const size_t row_bytes = size_t(bitmap.width) * size_t(bitmap.components);
+    JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                 JDIMENSION(job->width * unsigned(job->components)), 1);
+    // The source runs and returns before the codec is called again, so a
+    // fatal error of the codec never passes through it.
     while (cinfo->next_scanline < cinfo->image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(bitmap.pixels.data() + size_t(cinfo->next_scanline) * row_bytes);
-        jpeg_write_scanlines(cinfo, &row, 1);
+        if (!job->rows->fillRow(cinfo->next_scanline, row[0]))
+            failWith(reinterpret_cast<j_common_ptr>(cinfo), "The pixels to write could not be read");
+        jpeg_write_scanlines(cinfo, row, 1);
     }
     jpeg_finish_compress(cinfo);
     jpeg_destroy_compress(cinfo);
     job->answer = IMAGING_OK;
 }
+
+// The rows of a bitmap in memory.
+class BITMAP_ROWS : public IMAGING_ROW_SOURCE {
+public:
+    explicit BITMAP_ROWS(const IMAGING_BITMAP &bitmap) : bitmap(bitmap) {}
+    bool fillRow(uint32_t y, uint8_t *row) override
+    {
+        const size_t row_bytes = size_t(bitmap.width) * size_t(bitmap.components);
+        std::memcpy(row, bitmap.pixels.data() + size_t(y) * row_bytes, row_bytes);
+        return true;
+    }
+
+private:
+    const IMAGING_BITMAP &bitmap;
+};
 
 }  // namespace
 
@@ -347,13 +383,25 @@ int32_t IMAGING_LIBRARY::jpegQualityOf(int32_t quality_factor)
 int32_t IMAGING_LIBRARY::saveBitmap(const char *path, const IMAGING_BITMAP &bitmap, int32_t format,
                                     int32_t quality_factor, float resolution, std::string *message)
 {
+    if (bitmap.pixels.size() != size_t(bitmap.width) * bitmap.height * size_t(bitmap.components)) {
+        *message = "The bitmap's pixels do not match its size";
+        return IMAGING_BAD_REQUEST;
+    }
+    BITMAP_ROWS rows(bitmap);
+    return saveRows(path, bitmap.width, bitmap.height, bitmap.components, &rows, format, quality_factor, resolution,
+                    message);
+}
+
+int32_t IMAGING_LIBRARY::saveRows(const char *path, uint32_t width, uint32_t height, int32_t components,
+                                  IMAGING_ROW_SOURCE *rows, int32_t format, int32_t quality_factor, float resolution,
+                                  std::string *message)
+{
     if (format != IMAGING_FORMAT_JPEG) {
         *message = "The imaging library writes JPEG files only";
         return IMAGING_BAD_REQUEST;
     }
-    if (bitmap.width == 0 || bitmap.height == 0 || bitmap.width > JPEG_MAX_DIMENSION ||
-        bitmap.height > JPEG_MAX_DIMENSION || (bitmap.components != 1 && bitmap.components != 3) ||
-        bitmap.pixels.size() != size_t(bitmap.width) * bitmap.height * size_t(bitmap.components)) {
+    if (width == 0 || height == 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION ||
+        (components != 1 && components != 3) || rows == nullptr) {
         *message = "A JPEG file cannot hold an image of this size or layout";
         return IMAGING_BAD_REQUEST;
     }
@@ -368,7 +416,10 @@ int32_t IMAGING_LIBRARY::saveBitmap(const char *path, const IMAGING_BITMAP &bitm
         *message = "The file could not be created";
         return IMAGING_NO_FILE;
     }
-    job->bitmap = &bitmap;
+    job->width = width;
+    job->height = height;
+    job->components = components;
+    job->rows = rows;
     job->quality = jpegQualityOf(quality_factor);
     job->resolution = resolution;
     encodeStream(job);
@@ -380,5 +431,8 @@ int32_t IMAGING_LIBRARY::saveBitmap(const char *path, const IMAGING_BITMAP &bitm
         answer = IMAGING_NO_FILE;
     }
     delete job;
+    // A file cut short is not left behind as if it were an image.
+    if (answer != IMAGING_OK)
+        std::remove(path);
     return answer;
 }

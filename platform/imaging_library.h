@@ -57,6 +57,14 @@ void setImagingPixelLimit(uint64_t pixels);
 // limit; 0 × anything is within it.
 bool imagingWithinLimit(uint64_t width, uint64_t height);
 
+// The rows of an image being written, asked for top first: fillRow puts
+// width × components bytes of row y into `row`.  False stops the save.
+class IMAGING_ROW_SOURCE {
+public:
+    virtual ~IMAGING_ROW_SOURCE() = default;
+    virtual bool fillRow(uint32_t y, uint8_t *row) = 0;
+};
+
 class IMAGING_LIBRARY {
 public:
     // Reads the file's header into *info.  IMAGING_NOT_READ for a file of
@@ -74,6 +82,11 @@ public:
     // refused.
     static int32_t saveBitmap(const char *path, const IMAGING_BITMAP &bitmap, int32_t format,
                               int32_t quality_factor, float resolution, std::string *message);
+    // As saveBitmap, the rows coming from a source one at a time, so that
+    // no copy of the whole image is made.
+    static int32_t saveRows(const char *path, uint32_t width, uint32_t height, int32_t components,
+                            IMAGING_ROW_SOURCE *rows, int32_t format, int32_t quality_factor, float resolution,
+                            std::string *message);
     // The libjpeg quality (10 to 100) of a quality factor.
     static int32_t jpegQualityOf(int32_t quality_factor);
 };

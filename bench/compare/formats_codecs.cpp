@@ -15,13 +15,16 @@
 //
 // Built with -DLW_COMPARE=ON (bench/compare/compare_formats.sh); never part
 // of the ordinary build.
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 #include <wand/MagickWand.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -84,8 +87,11 @@ void oursReadTiles(FOREIGN_RASTER_FILE &file)
     file.close();
 }
 
-void peerJpegDecode(const std::string &path, std::vector<uint8_t> &rgb)
+// The peers' decodes fill a buffer of their own, made afresh each time as
+// ours is.
+void peerJpegDecode(const std::string &path)
 {
+    std::vector<uint8_t> rgb;
     FILE *in = std::fopen(path.c_str(), "rb");
     jpeg_decompress_struct d;
     jpeg_error_mgr err;
@@ -129,8 +135,9 @@ void peerJpegEncode(const std::string &path, const std::vector<uint8_t> &rgb)
     std::fclose(out);
 }
 
-void peerBmpDecode(const std::string &path, std::vector<uint8_t> &rgb)
+void peerBmpDecode(const std::string &path)
 {
+    std::vector<uint8_t> rgb;
     MagickWand *wand = NewMagickWand();
     MagickReadImage(wand, path.c_str());
     rgb.resize(size_t(W) * H * 3);
@@ -183,11 +190,10 @@ int main(int argc, char **argv)
     peerBmpEncode(bmp, rgb);
 
     std::vector<double> jd, je, bd, be;
-    std::vector<uint8_t> scratch;
     for (int r = 0; r < rounds; ++r) {
         TY_PATH jp(jpeg.c_str()), bp(bmp.c_str()), jo(jpeg_out.c_str()), bo(bmp_out.c_str());
         const double ours_jd = seconds([&] { JPEG_RASTER_FILE f(&jp); oursReadTiles(f); });
-        const double peer_jd = seconds([&] { peerJpegDecode(jpeg, scratch); });
+        const double peer_jd = seconds([&] { peerJpegDecode(jpeg); });
         const double peer_je = seconds([&] { peerJpegEncode(jpeg_out, rgb); });
         const double ours_je = seconds([&] {
             JPEG_RASTER_FILE f(&jo);
@@ -197,7 +203,7 @@ int main(int argc, char **argv)
             fail("JPEG encode");
         });
         const double ours_bd = seconds([&] { BMP_RASTER_FILE f(&bp); oursReadTiles(f); });
-        const double peer_bd = seconds([&] { peerBmpDecode(bmp, scratch); });
+        const double peer_bd = seconds([&] { peerBmpDecode(bmp); });
         const double peer_be = seconds([&] { peerBmpEncode(bmp_out, rgb); });
         const double ours_be = seconds([&] {
             BMP_RASTER_FILE f(&bo);
