@@ -254,8 +254,8 @@ TEST_F(BmpFiles, AMaskStoreIsNotWritten)
 }
 
 // The references read what we write, and we read what they write, pixel
-// for pixel: 24 bits, 8-bit grey, and ImageMagick's own 1-, 4- and 8-bit,
-// RLE8 and OS/2 bitmaps of the same picture.
+// for pixel: 24 bits, and ImageMagick's own 1-, 4- and 8-bit, RLE8 and
+// OS/2 bitmaps of the same picture.
 TEST_F(BmpFiles, ReferencesAgreeOnEveryPixel)
 {
     if (!haveImageMagick() || !havePillow()) GTEST_SKIP() << "ImageMagick or Pillow is not installed";
@@ -282,7 +282,9 @@ TEST_F(BmpFiles, ReferencesAgreeOnEveryPixel)
         bool exact;
     } kinds[] = {{"-type TrueColor BMP3:", true},   {"-colors 16 -type Palette BMP3:", false},
                  {"-colors 200 -type Palette BMP3:", false}, {"-compress RLE -colors 200 -type Palette BMP3:", false},
-                 {"-monochrome BMP3:", false},     {"-type TrueColor BMP2:", true}};
+                 {"-monochrome BMP3:", false},     {"-type TrueColor BMP2:", true},
+                 // OS/2 one-bit bitmaps keep their own colour map and pixel offset.
+                 {"-monochrome BMP2:", false},     {"-colors 16 -type Palette BMP2:", false}};
     for (const KIND &k : kinds) {
         SCOPED_TRACE(k.options);
         const std::string theirs = temp.path("theirs.bmp");
