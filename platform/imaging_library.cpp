@@ -64,22 +64,14 @@ struct IMAGING_SOURCE {
 // pixel limit) and the pixels grow into it row by row as the stream
 // delivers them, so that a header claiming a large image behind a short,
 // damaged stream costs no more memory than the rows it really holds.
-bool reservePixels(IMAGING_BITMAP *bitmap, size_t bytes)
+// False when the memory cannot be had.
+bool sizePixels(IMAGING_BITMAP *bitmap, size_t bytes, bool reserve_only)
 {
     try {
-        bitmap->pixels.reserve(bytes);
-        return true;
-    } catch (const std::bad_alloc &) {
-        return false;
-    } catch (const std::length_error &) {
-        return false;
-    }
-}
-
-bool growPixels(IMAGING_BITMAP *bitmap, size_t bytes)
-{
-    try {
-        bitmap->pixels.resize(bytes);
+        if (reserve_only)
+            bitmap->pixels.reserve(bytes);
+        else
+            bitmap->pixels.resize(bytes);
         return true;
     } catch (const std::bad_alloc &) {
         return false;
@@ -166,7 +158,7 @@ void decodeStream(DECODE_JOB *job)
         stream_components != (inks ? 4 : components))
         failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream's colour layout is not one the reader knows");
     const size_t row_bytes = size_t(dinfo->output_width) * size_t(components);
-    if (!reservePixels(job->bitmap, row_bytes * dinfo->output_height)) {
+    if (!sizePixels(job->bitmap, row_bytes * dinfo->output_height, true)) {
         job->answer = IMAGING_TOO_LARGE;
         failWith(reinterpret_cast<j_common_ptr>(dinfo), "The process has run out of virtual memory");
     }
@@ -178,7 +170,7 @@ void decodeStream(DECODE_JOB *job)
     const bool inverted = dinfo->saw_Adobe_marker != 0;
     while (dinfo->output_scanline < dinfo->output_height) {
         const size_t at = size_t(dinfo->output_scanline) * row_bytes;
-        if (!growPixels(job->bitmap, at + row_bytes)) {
+        if (!sizePixels(job->bitmap, at + row_bytes, false)) {
             job->answer = IMAGING_TOO_LARGE;
             failWith(reinterpret_cast<j_common_ptr>(dinfo), "The process has run out of virtual memory");
         }

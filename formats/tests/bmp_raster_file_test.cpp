@@ -14,21 +14,11 @@
 
 namespace {
 
-class BmpFiles : public PixStoreTest {
+class BmpFiles : public ForeignFileTest {
 protected:
-    // Validates the file and reads it into a new RGBA memory store; null
-    // when the file is not valid (with the reason pending, if any).
     PIX_STORE *readBmp(const std::string &path, Boolean *valid = nullptr)
     {
-        TY_PATH where(path.c_str());
-        BMP_RASTER_FILE file(&where);
-        Boolean ok = FALSE;
-        file.validate(&ok);
-        if (valid != nullptr) *valid = ok;
-        if (!ok || errorPending()) return nullptr;
-        MEMORY_TEST_STORE *store = unsetStore();
-        store->create(&file, OTYPE_RGBA, 255, nullptr, nullptr);
-        return errorPending() ? nullptr : store;
+        return readThrough<BMP_RASTER_FILE>(path, valid, 3);
     }
     std::string writeBmp(PIX_STORE *store, const std::string &name)
     {

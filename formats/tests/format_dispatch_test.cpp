@@ -15,7 +15,7 @@
 
 namespace {
 
-class JpegFiles : public PixStoreTest {
+class JpegFiles : public ForeignFileTest {
 protected:
     std::string writeJpeg(PIX_STORE *store, const std::string &name, int16_t factor)
     {
@@ -29,16 +29,7 @@ protected:
     }
     PIX_STORE *readJpeg(const std::string &path, Boolean *valid = nullptr)
     {
-        TY_PATH where(path.c_str());
-        JPEG_RASTER_FILE file(&where);
-        Boolean ok = FALSE;
-        file.validate(&ok);
-        if (valid != nullptr) *valid = ok;
-        if (!ok || errorPending()) return nullptr;
-        EXPECT_EQ(file.viewFileKind(), 1u);
-        MEMORY_TEST_STORE *store = unsetStore();
-        store->create(&file, OTYPE_RGBA, 255, nullptr, nullptr);
-        return errorPending() ? nullptr : store;
+        return readThrough<JPEG_RASTER_FILE>(path, valid, 1);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/foreign_raster_file.h"
+#include "foundation/ty_path.h"
 #include "pixels/tests/pix_store_fixtures.h"
 
 using BYTES = std::vector<uint8_t>;
@@ -48,6 +49,28 @@ inline BYTES windowsBitmap(int32_t w, int32_t h, int bits, const BYTES &map_bgr,
     putLe(b, 2, uint32_t(b.size()), 4);
     return b;
 }
+
+// The pixel-store fixture with a file read whole into a new store.
+class ForeignFileTest : public PixStoreTest {
+protected:
+    // Validates the file (expecting the file kind) and reads it into a new
+    // RGBA memory store; null when the file is not valid (with the reason
+    // pending, if any).
+    template <class FILE_CLASS>
+    PIX_STORE *readThrough(const std::string &path, Boolean *valid, uint32_t kind)
+    {
+        TY_PATH where(path.c_str());
+        FILE_CLASS file(&where);
+        Boolean ok = FALSE;
+        file.validate(&ok);
+        if (valid != nullptr) *valid = ok;
+        if (!ok || errorPending()) return nullptr;
+        EXPECT_EQ(file.viewFileKind(), kind);
+        MEMORY_TEST_STORE *store = unsetStore();
+        store->create(&file, OTYPE_RGBA, 255, nullptr, nullptr);
+        return errorPending() ? nullptr : store;
+    }
+};
 
 inline std::string writeBytes(const TEMP_DIR &dir, const std::string &name, const BYTES &bytes)
 {
