@@ -27,6 +27,8 @@ const STRING_ENTRY stringTable[] = {
            "operations have been performed properly, but the file could not be closed.\nOK\t"},
     {4070, "Operating System Error\nThe file could not be read.\nOK\t"},
     {4071, "Operating System Error\nThe file has not been created.\nOK\t"},
+    {4084, "Error\nCouldn't open the File.\n\"EPS [PostScript¨]\" files cannot be directly opened with this "
+           "application. However, the \"EPS\" preview might be viewed as a \"Picture Resource [PICT]\".\nOK\t"},
     {5003, "Default"},
     {5005, "Temporary Items/"},
     {5006, "LWX Cache Folder/"},
