@@ -3,7 +3,8 @@
 // grey), replay, undo and redo the lens, save, reopen the file and read
 // the pixels back.  Then the foreign formats: write the picture out as a
 // Windows bitmap, read an image file (that bitmap, or a BMP or JPEG file
-// named on the command line) into a new picture and write it out as JPEG.
+// named on the command line) into a new picture, lay a lens that brightens
+// its top-left quarter, flatten it and write the result out as JPEG.
 //
 //   first_picture [work-folder [input.bmp|input.jpg [output.jpg]]]
 //
@@ -20,6 +21,7 @@
 #include <system_error>
 
 #include "editor/session.h"
+#include "effects/brighten_op.h"
 #include "formats/custom_file_select.h"
 #include "formats/dialogs/format_option_dialogs.h"
 #include "formats/export_options.h"
@@ -30,6 +32,8 @@
 #include "foundation/ty_path.h"
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
+#include "paint/fill_interp.h"
+#include "paint/graphist_gi_op.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
@@ -150,6 +154,30 @@ public:
     }
 };
 
+// Makes a lens of a rectangular region recording a copy of the operation
+// and adds it to the picture's current operation layer.
+void layLens(PICTURE *picture, const BBOX &box, BRED_OP *op)
+{
+    REGION *region = new REGION(new RECTANGLE(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom),
+                                              RECTANGLE::newArgs()),
+                                REGION::newArgs());
+    LENS *lens = new LENS(region, LENS::newArgs());
+    BRED_OP *recorded = nullptr;  // the lens keeps its own copy
+    lens->recordOp(op, nullptr, &recorded);
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(picture, &layer);
+    GRAPHIC_LIST *graphics = nullptr;
+    if (layer != nullptr)
+        layer->viewGraphicList(&graphics);
+    if (graphics == nullptr) {
+        std::fprintf(stderr, "the picture has no operation layer\n");
+        removeWorkFolder();
+        std::exit(1);
+    }
+    lens->setRef(1, layer);
+    graphics->addAtEnd(lens);
+}
+
 // The red byte of the pixel at (x, y) of a picture's work pixels, where a
 // replay leaves its result (the picture's own pixels stay as they were).
 int redAt(PICTURE &picture, int32_t x, int32_t y)
@@ -198,24 +226,8 @@ int main(int argc, char **argv)
     //    added to the picture's current operation layer as one undo step.
     picture->softCommit();
     const BBOX box(10, 8, 39, 29);  // top, left, right, bottom
-    REGION *region = new REGION(new RECTANGLE(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom),
-                                              RECTANGLE::newArgs()),
-                                REGION::newArgs());
-    LENS *lens = new LENS(region, LENS::newArgs());
     GREY_BOX_OP grey(box, 0x40);
-    BRED_OP *recorded = nullptr;  // the lens keeps its own copy
-    lens->recordOp(&grey, nullptr, &recorded);
-    OP_LAYER *layer = nullptr;
-    viewCurrOpLayer(picture, &layer);
-    GRAPHIC_LIST *graphics = nullptr;
-    if (layer != nullptr)
-        layer->viewGraphicList(&graphics);
-    if (graphics == nullptr) {
-        std::fprintf(stderr, "the picture has no operation layer\n");
-        return 1;
-    }
-    lens->setRef(1, layer);
-    graphics->addAtEnd(lens);
+    layLens(picture, box, &grey);
     check("lay the lens");
 
     // 3. Replay: every lens's operations over the picture, into its pixels.
@@ -268,7 +280,28 @@ int main(int argc, char **argv)
     pixels->viewSize(&width, &height);
     std::printf("imported:      %s, format %d, %u x %u\n", input.c_str(), format, width, height);
 
-    // 9. Write it as JPEG at the best quality and check what was written.
+    // 9. A lens with an effect: brighten the top-left quarter by 20 %
+    //    (the effect's fill interpreter covers the lens's region), then
+    //    flatten: the lens's work goes into the picture's own pixels, which
+    //    an export writes.
+    const int before = redAt(*imported, 20, 20);
+    imported->softCommit();
+    BRIGHTEN_OP brighten;
+    brighten.setAmount(20);
+    brighten.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+    const BBOX quarter(0, 0, int32_t(width) / 2 - 1, int32_t(height) / 2 - 1);
+    layLens(imported, quarter, &brighten);
+    check("lay the brightening lens");
+    BBOX imported_box;
+    imported->viewBBox(&imported_box);
+    imported->_replay(imported_box, imported_box, nullptr, nullptr, nullptr, FALSE);
+    check("replay the brightening lens");
+    imported->flatten();
+    check("flatten");
+    const int after = redAt(*imported, 20, 20);
+    std::printf("brightened:    red at (20, 20) %d -> %d\n", before, after);
+
+    // 10. Write it as JPEG at the best quality and check what was written.
     const std::string output = argc > 3 ? std::string(argv[3]) : folder + "result.jpg";
     TY_PATH output_path(output.c_str());
     EXPORT_OPTIONS options;
@@ -293,5 +326,5 @@ int main(int argc, char **argv)
     // command line stays where it was asked for.
     removeWorkFolder();
     const bool same_size = valid && out_width == width && out_height == height;
-    return inside == 0x40 && outside == 0xff && same_size ? 0 : 1;
+    return inside == 0x40 && outside == 0xff && after > before && same_size ? 0 : 1;
 }
