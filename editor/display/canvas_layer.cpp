@@ -273,6 +273,12 @@ void CANVAS_LAYER::updateColorArray(const unsigned char *color_array)
     }
 }
 
+int32_t CANVAS_LAYER::viewSampleStep() const
+{
+    const int32_t level = canvas->viewZoomLevel();
+    return level < 0 ? 1 - level : 1;
+}
+
 void CANVAS_LAYER::setDeferredRedraw(Boolean deferred) { canvas->setDeferredRedraw(deferred); }
 
 void CANVAS_LAYER::noteSizeChanged() { canvas->noteSizeChanged(); }
