@@ -31,10 +31,9 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
-
-#include <string>
 
 #include "bench/bench_user_folders.h"
 #include "editor/display/canvas.h"
@@ -47,8 +46,6 @@
 #include "pixels/color.h"
 #include "pixels/tile.h"
 #include "platform/display_surface.h"
-#include "platform/file_system.h"
-#include "platform/temp_folder.h"
 
 namespace {
 
@@ -148,12 +145,8 @@ void report(const char *what, int32_t level, const SIDES &sides)
 struct RealPicture {
     RealPicture()
     {
-        folder = systemTempFolder() + "lw-bench-display-" + std::to_string(currentProcessId()) + "/";
-        createFolder(folder.c_str());
-        SESSION::setScratchFolder(folder.c_str());
-        useBenchUserFolders();
         session = new SESSION();
-        TY_PATH path((folder + "display.tsy").c_str());
+        TY_PATH path((folder.path + "display.tsy").c_str());
         picture = new PICTURE(&path);
         RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
         white.setRGB(1.0f, 1.0f, 1.0f);
@@ -165,13 +158,8 @@ struct RealPicture {
         picture->forceClose();
         delete picture;
         delete session;
-        std::vector<FOLDER_ENTRY> entries;
-        listFolder(folder.c_str(), &entries);
-        for (const FOLDER_ENTRY &e : entries)
-            deleteFile((folder + e.name).c_str());
-        removeFolderIfEmpty(folder.c_str());
     }
-    std::string folder;
+    BENCH_FOLDER folder{"display"};
     SESSION *session = nullptr;
     PICTURE *picture = nullptr;
 };

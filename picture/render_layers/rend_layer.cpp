@@ -4,6 +4,7 @@
 #include <new>
 
 #include "foundation/error_slots.h"
+#include "foundation/session_services.h"
 #include "pixels/tile.h"
 
 REND_LAYER::REND_LAYER(const TY_PATH *path) : PERS_OBJECT_FILE(path) {}
@@ -119,5 +120,12 @@ bool REND_LAYER::supplyReduced(REND_LAYER_CLIENT *layer, PIX_STORE *store, const
     const int32_t step = layer->viewSampleStep();
     if (!REDUCED_TILE_CACHE::canReduce(store, step))
         return false;
-    return reducedCopies.supply(store, step, box, [layer](TILE *tile) { layer->updateFromTile(tile, nullptr); });
+    // Making the copies of a large area reads every pixel under it: the
+    // busy indicator turns as it does for the store's own tiles.
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    return reducedCopies.supply(store, step, box, [layer, session](TILE *tile) {
+        if (session != nullptr)
+            session->updateBeachBall();
+        layer->updateFromTile(tile, nullptr);
+    });
 }
