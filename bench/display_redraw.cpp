@@ -181,12 +181,14 @@ bool measureLevels(REND_LAYER *picture, int32_t first, int32_t last, bool one_le
         prepare();
         OFFSCREEN_SURFACE surface(WINDOW_W, WINDOW_H);
         V787_CANVAS canvas(&surface, picture, nullptr, FALSE);
-        canvas.zoomToAt(level, LONG_POINT(PICTURE_W / 2, PICTURE_H / 2));
-        // The first redraw of a level makes what the later ones read (the
-        // reduced copies of a real picture zoomed out): timed once, apart.
+        // The zoom and the first redraw of a level make what the later
+        // redraws read (the reduced copies of a real picture zoomed out):
+        // timed once, apart.
         const CLOCK::time_point first_start = CLOCK::now();
+        canvas.zoomToAt(level, LONG_POINT(PICTURE_W / 2, PICTURE_H / 2));
         canvas.redrawArea(canvas.viewWindowBox());
-        std::printf("first    level %3d: ours %8.3f ms\n", level, secondsSince(first_start) * 1e3);
+        std::printf("first    level %3d: ours %8.3f ms (zoom and first redraw)\n", level,
+                    secondsSince(first_start) * 1e3);
         if (errorPending()) {
             std::fprintf(stderr, "canvas failed: %s: %s\n", errorWhere[errorLevel], errorMessage[errorLevel]);
             return false;

@@ -64,7 +64,11 @@ protected:
             for (int32_t x = 0; x < w; ++x)
                 for (int32_t k = 0; k < model.bpp; ++k)
                     model.pixels[std::size_t((int64_t(y) * w + x) * model.bpp + k)] = uint8_t(x * 7 + y * 13 + k * 101);
+        // Tiles reach past the store's edges; their pixels there are not
+        // the picture's.
         paint(store, [&](int32_t x, int32_t y) {
+            if (x >= w || y >= h)
+                return std::vector<uint8_t>(std::size_t(model.bpp), 0);
             const uint8_t *p = model.at(x, y);
             return std::vector<uint8_t>(p, p + model.bpp);
         });
