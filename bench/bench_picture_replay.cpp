@@ -83,12 +83,8 @@ struct Fixture {
     Fixture()
     {
         resetErrorState();
-        folder = systemTempFolder() + "lw-bench-replay-" + std::to_string(currentProcessId()) + "/";
-        createFolder(folder.c_str());
-        SESSION::setScratchFolder(folder.c_str());
-        useBenchUserFolders();
         session = new SESSION();
-        TY_PATH path((folder + "replay.tsy").c_str());
+        TY_PATH path((folder.path + "replay.tsy").c_str());
         picture = new PICTURE(&path);
         RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
         white.setRGB(1.0f, 1.0f, 1.0f);
@@ -129,11 +125,6 @@ struct Fixture {
         picture->forceClose();
         delete picture;
         delete session;
-        std::vector<FOLDER_ENTRY> entries;
-        listFolder(folder.c_str(), &entries);
-        for (const FOLDER_ENTRY &e : entries)
-            deleteFile((folder + e.name).c_str());
-        removeFolderIfEmpty(folder.c_str());
     }
     void fullReplay() { picture->_replay(whole, whole, nullptr, nullptr, nullptr, FALSE); }
     // Moves lens 7 by 64 pixels right and back in turn, and replays what
@@ -154,7 +145,7 @@ struct Fixture {
         picture->noteDamage(roi, clip);
     }
 
-    std::string folder;
+    BENCH_FOLDER folder{"replay"};
     SESSION *session = nullptr;
     PICTURE *picture = nullptr;
     std::vector<LENS *> lenses;
@@ -259,7 +250,7 @@ BENCHMARK(BM_FullToFastModeRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_ThumbnailStep(benchmark::State &state)
 {
     Fixture &f = fixture();
-    TY_PATH path((f.folder + "thumbnail-source.ras").c_str());
+    TY_PATH path((f.folder.path + "thumbnail-source.ras").c_str());
     CURR_PIX_STORE source(&path);
     source.createDefault(WIDTH, HEIGHT, OTYPE_RGBA, 128, 128);
     f.picture->setThumbnailSource(&source);

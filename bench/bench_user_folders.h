@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "editor/session.h"
+#include "platform/file_system.h"
 #include "platform/temp_folder.h"
 
 inline void useBenchUserFolders()
@@ -15,3 +18,27 @@ inline void useBenchUserFolders()
     ::setenv("XDG_DATA_HOME", (user + "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (user + "config").c_str(), 1);
 }
+
+// A folder of this process under the temporary folder for a benchmark's
+// picture files and the session's scratch files (made before the session),
+// emptied and removed when it goes (after the session and the pictures).
+struct BENCH_FOLDER {
+    explicit BENCH_FOLDER(const char *name)
+        : path(systemTempFolder() + "lw-bench-" + name + "-" + std::to_string(currentProcessId()) + "/")
+    {
+        createFolder(path.c_str());
+        SESSION::setScratchFolder(path.c_str());
+        useBenchUserFolders();
+    }
+    ~BENCH_FOLDER()
+    {
+        std::vector<FOLDER_ENTRY> entries;
+        listFolder(path.c_str(), &entries);
+        for (const FOLDER_ENTRY &e : entries)
+            deleteFile((path + e.name).c_str());
+        removeFolderIfEmpty(path.c_str());
+    }
+    BENCH_FOLDER(const BENCH_FOLDER &) = delete;
+    BENCH_FOLDER &operator=(const BENCH_FOLDER &) = delete;
+    const std::string path;
+};

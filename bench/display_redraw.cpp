@@ -2,13 +2,16 @@
 // at every zoom level from -3 (1:4) to 3 (4:1), against memcpy moving the
 // same window of pixels.
 //
-// Our side is the canvas (editor/display) over a render layer whose 128 x
-// 128 RGBA tiles are in memory, as a picture's are once its pages are
-// cached: every tile has memory of its own (made on its first use, before
-// the timing), so a redraw reads as many distinct bytes as a picture of
-// that size would.  Zoomed out, the layer hands over the tiles of its
-// reduced copy of the level's factor when it keeps one (the first table),
-// else its full-resolution tiles, which the canvas samples (the second).
+// Three pictures.  First a real picture (PICTURE, its pages in its file
+// and the page cache, made white at creation): the canvas asks it for the
+// window's box and it hands over its display store's tiles, or zoomed out
+// the reduced copies of them it keeps for the canvas (made by the first
+// redraw of a level, which is not timed).  Then two render layers whose
+// 128 x 128 RGBA tiles are in memory, every tile with memory of its own
+// (made on its first use, before the timing), so a redraw reads as many
+// distinct bytes as a picture of that size would: zoomed out, one hands
+// over tiles of a reduced copy of the level's factor, the other its
+// full-resolution tiles, which the canvas samples.
 // A redraw asks the layer for the window's box and converts every tile
 // into the display buffer; a scroll by one row moves the kept rows and
 // redraws the one row uncovered.  The memcpy side does the least any
@@ -20,6 +23,7 @@
 // not timed.
 //
 // Usage: display_redraw [rounds] [repeats per round] [only this level]
+//        [only this picture: real, reduced, sampled]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,13 +31,19 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/bench_user_folders.h"
 #include "editor/display/canvas.h"
+#include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
 #include "kernels/otype.h"
+#include "picture/picture/picture.h"
 #include "picture/render_layers/rend_layer.h"
+#include "pixels/color.h"
 #include "pixels/tile.h"
 #include "platform/display_surface.h"
 
@@ -131,6 +141,94 @@ void report(const char *what, int32_t level, const SIDES &sides)
                 median(sides.ours) * 1e3, median(sides.theirs) * 1e3, median(sides.ratios));
 }
 
+// A real picture of the bench's size in a folder of this process.
+struct RealPicture {
+    RealPicture()
+    {
+        session = new SESSION();
+        TY_PATH path((folder.path + "display.tsy").c_str());
+        picture = new PICTURE(&path);
+        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        white.setRGB(1.0f, 1.0f, 1.0f);
+        picture->create(PICTURE_W, PICTURE_H, OTYPE_RGBA, 72.0f, &white);
+    }
+    ~RealPicture()
+    {
+        resetErrorState();
+        picture->forceClose();
+        delete picture;
+        delete session;
+    }
+    BENCH_FOLDER folder{"display"};
+    SESSION *session = nullptr;
+    PICTURE *picture = nullptr;
+};
+
+struct BUFFERS {
+    std::vector<uint8_t> source, target;
+    std::size_t row_bytes;
+};
+
+// Redraw and one-row scroll at each level, against memcpy; false after an
+// error.  `prepare` runs before each level's canvas is made.
+template <typename Prepare>
+bool measureLevels(REND_LAYER *picture, int32_t first, int32_t last, bool one_level, int32_t only, int rounds,
+                   int repeats, BUFFERS &b, Prepare prepare)
+{
+    for (int32_t level = first; level <= last; ++level) {
+        if (one_level && level != only)
+            continue;
+        prepare();
+        OFFSCREEN_SURFACE surface(WINDOW_W, WINDOW_H);
+        V787_CANVAS canvas(&surface, picture, nullptr, FALSE);
+        // The zoom and the first redraw of a level make what the later
+        // redraws read (the reduced copies of a real picture zoomed out):
+        // timed once, apart.
+        const CLOCK::time_point first_start = CLOCK::now();
+        canvas.zoomToAt(level, LONG_POINT(PICTURE_W / 2, PICTURE_H / 2));
+        canvas.redrawArea(canvas.viewWindowBox());
+        std::printf("first    level %3d: ours %8.3f ms (zoom and first redraw)\n", level,
+                    secondsSince(first_start) * 1e3);
+        if (errorPending()) {
+            std::fprintf(stderr, "canvas failed: %s: %s\n", errorWhere[errorLevel], errorMessage[errorLevel]);
+            return false;
+        }
+        SIDES redraw;
+        runRounds(
+            redraw, rounds, repeats,
+            [&](int) {
+                canvas.redrawArea(canvas.viewWindowBox());
+                surface.clearInvalidated();
+            },
+            [&](int) { std::memcpy(b.target.data(), b.source.data(), b.source.size()); });
+        report("redraw", level, redraw);
+        SIDES scroll;
+        runRounds(
+            scroll, rounds, repeats * 20,
+            [&](int r) {
+                canvas.scrollBy(0, (r & 1) ? -1 : 1);
+                surface.clearInvalidated();
+            },
+            [&](int r) {
+                // The kept rows move down or up by one, then one row
+                // arrives.
+                if (r & 1) {
+                    std::memmove(b.target.data() + b.row_bytes, b.target.data(), b.target.size() - b.row_bytes);
+                    std::memcpy(b.target.data(), b.source.data(), b.row_bytes);
+                } else {
+                    std::memmove(b.target.data(), b.target.data() + b.row_bytes, b.target.size() - b.row_bytes);
+                    std::memcpy(b.target.data() + b.target.size() - b.row_bytes, b.source.data(), b.row_bytes);
+                }
+            });
+        report("scroll 1", level, scroll);
+        if (errorPending()) {
+            std::fprintf(stderr, "canvas failed: %s: %s\n", errorWhere[errorLevel], errorMessage[errorLevel]);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -139,63 +237,39 @@ int main(int argc, char **argv)
     // processor gives one outlying ratio, which the median leaves out.
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 61;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
-    const bool one_level = argc > 3;
+    const bool one_level = argc > 3 && std::string(argv[3]) != "all";
     const int32_t only = one_level ? std::atoi(argv[3]) : 0;
+    const std::string which = argc > 4 ? argv[4] : "";
     // The memcpy side's pixel memory: a window's worth of rows with the
     // picture's row stride would not fit; a buffer of the window's size is
     // the friendliest source there is.
-    std::vector<uint8_t> source(std::size_t(WINDOW_W) * WINDOW_H * 4, 0x5a);
-    std::vector<uint8_t> target(source.size());
-    const std::size_t row_bytes = std::size_t(WINDOW_W) * 4;
+    BUFFERS b;
+    b.source.assign(std::size_t(WINDOW_W) * WINDOW_H * 4, 0x5a);
+    b.target.assign(b.source.size(), 0);
+    b.row_bytes = std::size_t(WINDOW_W) * 4;
     std::printf("window %d x %d on a %d x %d picture, %d rounds of %d\n", WINDOW_W, WINDOW_H, PICTURE_W, PICTURE_H,
                 rounds, repeats);
-    for (bool reduced : {true, false}) {
-        std::printf(reduced ? "zoomed out: the picture's reduced copies\n"
-                            : "zoomed out: full-resolution tiles sampled\n");
-        CachedPicture picture(reduced);
-        for (int32_t level = -3; level <= 3; ++level) {
-            if ((!reduced && level >= 0) || (one_level && level != only))
-                continue;
-            picture.dropTiles();
-            picture.noteZoomChanged(0, BBOX());
-            OFFSCREEN_SURFACE surface(WINDOW_W, WINDOW_H);
-            V787_CANVAS canvas(&surface, &picture, nullptr, FALSE);
-            canvas.zoomToAt(level, LONG_POINT(PICTURE_W / 2, PICTURE_H / 2));
-            if (level == 0)
-                canvas.redrawArea(canvas.viewWindowBox());
-            if (errorPending()) {
-                std::fprintf(stderr, "canvas failed: %s\n", errorMessage[errorLevel]);
-                return 1;
-            }
-            SIDES redraw;
-            runRounds(
-                redraw, rounds, repeats,
-                [&](int) {
-                    canvas.redrawArea(canvas.viewWindowBox());
-                    surface.clearInvalidated();
-                },
-                [&](int) { std::memcpy(target.data(), source.data(), source.size()); });
-            report("redraw", level, redraw);
-            SIDES scroll;
-            runRounds(
-                scroll, rounds, repeats * 20,
-                [&](int r) {
-                    canvas.scrollBy(0, (r & 1) ? -1 : 1);
-                    surface.clearInvalidated();
-                },
-                [&](int r) {
-                    // The kept rows move down or up by one, then one row
-                    // arrives.
-                    if (r & 1) {
-                        std::memmove(target.data() + row_bytes, target.data(), target.size() - row_bytes);
-                        std::memcpy(target.data(), source.data(), row_bytes);
-                    } else {
-                        std::memmove(target.data(), target.data() + row_bytes, target.size() - row_bytes);
-                        std::memcpy(target.data() + target.size() - row_bytes, source.data(), row_bytes);
-                    }
-                });
-            report("scroll 1", level, scroll);
+    if (which.empty() || which == "real") {
+        std::printf("a real picture (zoomed out: the reduced copies it keeps for the canvas)\n");
+        RealPicture real;
+        if (errorPending()) {
+            std::fprintf(stderr, "create: %s: %s\n", errorWhere[errorLevel], errorMessage[errorLevel]);
+            return 1;
         }
+        if (!measureLevels(real.picture, -3, 3, one_level, only, rounds, repeats, b, [] {}))
+            return 1;
+    }
+    for (bool reduced : {true, false}) {
+        if (!which.empty() && which != (reduced ? "reduced" : "sampled"))
+            continue;
+        std::printf(reduced ? "tiles in memory, zoomed out: reduced copies of them\n"
+                            : "tiles in memory, zoomed out: full-resolution tiles sampled\n");
+        CachedPicture picture(reduced);
+        if (!measureLevels(&picture, -3, reduced ? 3 : -1, one_level, only, rounds, repeats, b, [&] {
+                picture.dropTiles();
+                picture.noteZoomChanged(0, BBOX());
+            }))
+            return 1;
     }
     return 0;
 }

@@ -39,6 +39,9 @@ public:
     // The masks' questions.
     Boolean hasCurrentPicture() override;
     int32_t viewFastZoomFactor() override;
+    // The current picture's reduction factor when it is an offline copy
+    // (read from its header), else 0.
+    int32_t viewOfflineFactor() override;
     Boolean isDisplaySuspended() override;
     SHAPE_BAND_LAYER *viewRbandLayer() override;
     OP_RASTER_MGR *viewOpRasterMgr() override;

@@ -13,6 +13,7 @@
 #include "geometry/geom_interp.h"
 #include "picture/objects/op_layer.h"
 #include "picture/picture/picture.h"
+#include "picture/picture/picture_header.h"
 #include "picture/objects/picture_root.h"
 #include "picture/render_layers/rband_layer.h"
 
@@ -146,6 +147,17 @@ int32_t SESSION_HOSTS::viewFastZoomFactor()
 {
     PICTURE *current = picture();
     return current != nullptr ? current->viewFastZoomFactor() : 0;
+}
+
+int32_t SESSION_HOSTS::viewOfflineFactor()
+{
+    CALL_GUARD guard;
+    PICTURE *current = picture();
+    if (current == nullptr || !current->isOfflineCopy())
+        return 0;
+    unsigned char block[PICTURE_HEADER_BLOCK_BYTES] = {};
+    current->readHeaderBlock(block);
+    return errorPending() ? 0 : block[PICTURE_BLOCK_FACTOR];
 }
 
 Boolean SESSION_HOSTS::isDisplaySuspended()

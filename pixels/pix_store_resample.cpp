@@ -195,12 +195,15 @@ void runBands(const RESAMPLE_PASS &pass, int32_t bpp, const uint8_t *background)
     // Each band's scratch on a 16-byte boundary.
     const size_t scratchBytes = (pass.scratchBytes + 15) / 16 * 16;
     const int32_t group = bandsInFlight(bands, inBytes + outBytes + scratchBytes);
+    // Two groups of slots hold tiles, one group computed while the other is
+    // read or written; a band's pixels live only while it is computed, so
+    // the two slots of one place in the group share its buffers.
     const size_t slots = 2 * size_t(group);
-    auto in = resampleBuffer<uint8_t>(inBytes * slots, pass.where);
+    auto in = resampleBuffer<uint8_t>(inBytes * size_t(group), pass.where);
     if (errorPending()) return;
-    auto out = resampleBuffer<uint8_t>(outBytes * slots, pass.where);
+    auto out = resampleBuffer<uint8_t>(outBytes * size_t(group), pass.where);
     if (errorPending()) return;
-    auto scratch = resampleBuffer<uint64_t>((scratchBytes * slots + 16) / 8, pass.where);
+    auto scratch = resampleBuffer<uint64_t>((scratchBytes * size_t(group) + 16) / 8, pass.where);
     if (errorPending()) return;
     uint8_t *scratchBase = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(scratch.get()) + 15) & ~uintptr_t(15));
     auto fromBox = [&](int32_t band) {
@@ -226,11 +229,12 @@ void runBands(const RESAMPLE_PASS &pass, int32_t bpp, const uint8_t *background)
     };
     steps.compute = [&](int32_t band, int32_t slot) {
         const BBOX inBox = fromBox(band), outBox = toBox(band);
-        uint8_t *inBand = in.get() + inBytes * size_t(slot), *outBand = out.get() + outBytes * size_t(slot);
+        const size_t place = size_t(slot % group);
+        uint8_t *inBand = in.get() + inBytes * place, *outBand = out.get() + outBytes * place;
         copyHeldTiles(from[size_t(slot)], storeBoxOf(inBox, s), inBand, false);
         pass.kernel(packedPlane(inBand, regionWidth(inBox), regionHeight(inBox), bpp),
                     packedPlane(outBand, regionWidth(outBox), regionHeight(outBox), bpp), band * pass.step,
-                    background, scratchBase + scratchBytes * size_t(slot));
+                    background, scratchBase + scratchBytes * place);
         copyHeldTiles(to[size_t(slot)], storeBoxOf(outBox, s), outBand, true);
     };
     steps.discard = [&](int32_t, int32_t slot) {

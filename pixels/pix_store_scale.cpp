@@ -20,7 +20,6 @@
 #include "pixels/pix_store_helpers.h"
 #include "pixels/pix_store_resample.h"
 #include "pixels/resample_kernels.h"
-#include "pixels/simple_raster.h"
 
 namespace {
 
@@ -150,7 +149,13 @@ void areaPass(bool horizontal, int32_t numerator, int32_t denominator, int32_t r
 // the new width and then down into the destination rows.  No store holds
 // the image between the two directions; a band's source rows overlap the
 // next band's by the one or two rows both reach.
+//
+// A resize along one axis runs the same bands with the other axis left
+// alone: no horizontal taps (the rows are read at their width), or one
+// vertical tap a row (each band reads exactly its rows).
 struct FUSED_BANDS {
+    bool scalesAcross = true;
+    bool scalesDown = true;
     int32_t inWidth = 0;    // stored pixels across the source region
     int32_t outWidth = 0;   // and across the destination
     int32_t outHeight = 0;  // stored rows of the destination
@@ -209,10 +214,14 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
     // Rows computed in the caller's memory need no rows of their own.
     if (direct != nullptr) layout.outBytes = 0;
     const int32_t group = bandsInFlight(count, layout.total());
-    auto buffer = resampleBuffer<uint8_t>(layout.total() * 2 * size_t(group) + 64, where);
+    // Two groups of slots hold tiles (one group computed while the other
+    // is read or written), but a band's pixels live only while it is
+    // computed and one group computes at a time: one scratch a band of a
+    // group, shared by the two slots of its place in the group.
+    auto buffer = resampleBuffer<uint8_t>(layout.total() * size_t(group) + 64, where);
     if (errorPending()) return;
     uint8_t *base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(buffer.get()) + 63) & ~uintptr_t(63));
-    auto in = [&](int32_t slot) { return base + layout.total() * size_t(slot); };
+    auto in = [&](int32_t slot) { return base + layout.total() * size_t(slot % group); };
     auto out = [&](int32_t slot) { return in(slot) + layout.inBytes + layout.midBytes; };
     auto rowsOut = [&](int32_t band, int32_t slot) {
         return direct != nullptr ? direct + size_t(bands.firstRow(band)) * size_t(bands.outWidth) * size_t(bpp)
@@ -246,15 +255,23 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
         auto *taps = reinterpret_cast<SCALE_TAP *>(out(slot) + layout.outBytes);
         auto *acc = reinterpret_cast<float *>(out(slot) + layout.outBytes + layout.tapBytes);
         copyHeldTiles(from[size_t(slot)], fromBox(band), in(slot), false);
-        scalePlaneX(packedPlane(in(slot), bands.inWidth, rows, bpp), packedPlane(mid, bands.outWidth, rows, bpp),
-                    bands.across.data());
-        for (int32_t t = 0; t < outRows; ++t) {
-            taps[t] = bands.down[size_t(y0 + t)];
-            taps[t].first -= first;
-            taps[t].last -= first;
+        // Along one axis the rows scaled across are the band's result, or
+        // the rows read are scaled down.
+        const PIXEL_PLANE result = packedPlane(rowsOut(band, slot), bands.outWidth, outRows, bpp);
+        PIXEL_PLANE across = packedPlane(in(slot), bands.inWidth, rows, bpp);
+        if (bands.scalesAcross) {
+            const PIXEL_PLANE scaled = bands.scalesDown ? packedPlane(mid, bands.outWidth, rows, bpp) : result;
+            scalePlaneX(across, scaled, bands.across.data());
+            across = scaled;
         }
-        scalePlaneY(packedPlane(mid, bands.outWidth, rows, bpp),
-                    packedPlane(rowsOut(band, slot), bands.outWidth, outRows, bpp), taps, acc);
+        if (bands.scalesDown) {
+            for (int32_t t = 0; t < outRows; ++t) {
+                taps[t] = bands.down[size_t(y0 + t)];
+                taps[t].first -= first;
+                taps[t].last -= first;
+            }
+            scalePlaneY(across, result, taps, acc);
+        }
         if (direct == nullptr) copyHeldTiles(to[size_t(slot)], toBox(band), out(slot), true);
     };
     steps.discard = [&](int32_t, int32_t slot) {
@@ -280,8 +297,8 @@ bool planFusedScale(float sx, float sy, int32_t resolutionBits, PIX_STORE *sourc
     const int32_t bpp = read->bytesPerPixel;
     const BBOX region = read->region;
     const int32_t width = regionWidth(region), height = regionHeight(region);
-    *newWidth = scaledLength(width, sx);
-    *newHeight = scaledLength(height, sy);
+    *newWidth = sx == 1.0f ? width : scaledLength(width, sx);
+    *newHeight = sy == 1.0f ? height : scaledLength(height, sy);
     if (*newWidth <= 0 || *newHeight <= 0 || bpp == 0) {
         reportError(ERR_PIX_STORE_GEOMETRY, "store geometry not valid", where);
         return false;
@@ -293,10 +310,18 @@ bool planFusedScale(float sx, float sy, int32_t resolutionBits, PIX_STORE *sourc
     const int32_t inHeight = storedCount(height, s);
     uint32_t tileWidth = 0, tileHeight = 0;
     source->viewTileSize(&tileWidth, &tileHeight);
-    bands->across.resize(size_t(bands->outWidth));
+    bands->scalesAcross = sx != 1.0f;
+    bands->scalesDown = sy != 1.0f;
     bands->down.resize(size_t(bands->outHeight));
-    (sx > 1.0f ? buildEnlargeTaps : buildReduceTaps)(bands->inWidth, sx, bands->outWidth, bands->across.data());
-    (sy > 1.0f ? buildEnlargeTaps : buildReduceTaps)(inHeight, sy, bands->outHeight, bands->down.data());
+    if (bands->scalesAcross) {
+        bands->across.resize(size_t(bands->outWidth));
+        (sx > 1.0f ? buildEnlargeTaps : buildReduceTaps)(bands->inWidth, sx, bands->outWidth, bands->across.data());
+    }
+    if (bands->scalesDown) {
+        (sy > 1.0f ? buildEnlargeTaps : buildReduceTaps)(inHeight, sy, bands->outHeight, bands->down.data());
+    } else {
+        for (int32_t t = 0; t < bands->outHeight; ++t) bands->down[size_t(t)].first = bands->down[size_t(t)].last = t;
+    }
     // Bands a tile high, or lower until a band's buffers fit in 2 MB, so
     // that the bands in flight stay small beside the stores.
     constexpr size_t bandBudget = size_t(2) << 20;
@@ -406,20 +431,12 @@ void PIX_STORE::scaleIntoBuffer(float sx, float sy, char *buffer)
         return;
     }
     const float snappedX = snapScaleFactor(sx), snappedY = snapScaleFactor(sy);
-    if (snappedX == 1.0f || snappedY == 1.0f) {
-        // Along one axis or none: through a store of the result, read back
-        // whole (the read runs on the pool too).
-        std::unique_ptr<PIX_STORE> result(new SIMPLE_RASTER(nullptr));
-        scaleBy(sx, sy, result.get(), 0, nullptr);
-        if (errorPending()) return;
-        result->open(TRUE);
-        if (errorPending()) return;
-        uint32_t w = 0, h = 0;
-        result->viewSize(&w, &h);
-        result->fillPixelBuffer(pixelType, BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1), buffer, TRUE);
-        pixStoreCleanUp([&] {
-            result->close(TRUE);
-            releaseScratchStore(result.release());
+    if (snappedX == 1.0f && snappedY == 1.0f) {
+        // No resize: the store's own pixels, read whole (on the pool too).
+        withSourceOpen(this, [&] {
+            uint32_t w = 0, h = 0;
+            viewSize(&w, &h);
+            fillPixelBuffer(pixelType, BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1), buffer, TRUE);
         });
         return;
     }

@@ -28,6 +28,11 @@ BBOX boxAt(int64_t top, int64_t left, int64_t width, int64_t height)
 void copyRows(uint8_t *target, int64_t target_stride, const uint8_t *source, int64_t source_stride, int64_t rows,
               std::size_t len)
 {
+    // Whole rows of both buffers lie end to end: one move.
+    if (rows > 0 && int64_t(len) == target_stride && int64_t(len) == source_stride) {
+        std::memmove(target, source, std::size_t(rows) * len);
+        return;
+    }
     if (target >= source) {
         for (int64_t r = rows - 1; r >= 0; --r)
             std::memmove(target + r * target_stride, source + r * source_stride, len);

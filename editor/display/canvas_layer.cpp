@@ -12,7 +12,43 @@
 #include "pixels/tile.h"
 #include "platform/display_surface.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// Copies a row of pixels into the display buffer.  Long rows go out with
+// streaming stores: a redraw writes the buffer's lines whole and this
+// thread does not read them back, so fetching each line before writing it
+// (what plain stores do) would double the memory traffic of a redraw.
+void copyToDisplay(uint8_t *to, const uint8_t *from, std::size_t bytes)
+{
+#if defined(__SSE2__)
+    // Only whole cache lines are streamed: a line written part by part
+    // with streaming stores is read and merged in memory, far slower.
+    if (bytes >= 256) {
+        const std::size_t head = (64 - (reinterpret_cast<uintptr_t>(to) & 63)) & 63;
+        std::memcpy(to, from, head);
+        to += head;
+        from += head;
+        bytes -= head;
+        for (; bytes >= 64; bytes -= 64, to += 64, from += 64)
+            for (int k = 0; k < 64; k += 16)
+                _mm_stream_si128(reinterpret_cast<__m128i *>(to + k),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k)));
+    }
+#endif
+    std::memcpy(to, from, bytes);
+}
+
+// Orders the streaming stores of a draw before whatever follows it.
+void finishDisplayWrites()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
 
 int64_t floorDiv(int64_t a, int64_t b)
 {
@@ -61,16 +97,39 @@ void spreadInBlocks(const uint8_t *pixels, uint32_t *out, int64_t width, int64_t
         out[j] = at(0);
     const int64_t whole = (width - first) / side;
     uint32_t *blocks = out + first;
+    int64_t done = 0;
+#if defined(__SSE2__)
+    if constexpr (S >= 2 && S <= 4) {
+        // Four pixels at a time, each repeated S times by shuffles.
+        for (; done + 4 <= whole; done += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + (done + 1) * 4));
+            __m128i *to = reinterpret_cast<__m128i *>(blocks + done * S);
+            if constexpr (S == 2) {
+                _mm_storeu_si128(to, _mm_unpacklo_epi32(v, v));
+                _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(v, v));
+            } else if constexpr (S == 3) {
+                _mm_storeu_si128(to, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0)));
+                _mm_storeu_si128(to + 1, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)));
+                _mm_storeu_si128(to + 2, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2)));
+            } else {
+                _mm_storeu_si128(to, _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 0, 0, 0)));
+                _mm_storeu_si128(to + 1, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1)));
+                _mm_storeu_si128(to + 2, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 2, 2)));
+                _mm_storeu_si128(to + 3, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)));
+            }
+        }
+    }
+#endif
     if constexpr (S == 2 || S == 4) {
         // Two pixels a store.
-        for (int64_t k = 0; k < whole; ++k) {
+        for (int64_t k = done; k < whole; ++k) {
             const uint64_t pair = uint64_t(at(k + 1)) * 0x100000001ull;
             for (int64_t j = 0; j < S; j += 2)
                 std::memcpy(blocks + k * S + j, &pair, 8);
         }
     } else if constexpr (S == 3) {
         // Two blocks, six pixels, three stores.
-        int64_t k = 0;
+        int64_t k = done;
         for (; k + 1 < whole; k += 2) {
             const uint64_t a = at(k + 1), b = at(k + 2);
             const uint64_t aa = a * 0x100000001ull, ab = a | (b << 32), bb = b * 0x100000001ull;
@@ -273,6 +332,12 @@ void CANVAS_LAYER::updateColorArray(const unsigned char *color_array)
     }
 }
 
+int32_t CANVAS_LAYER::viewSampleStep() const
+{
+    const int32_t level = canvas->viewZoomLevel();
+    return level < 0 ? 1 - level : 1;
+}
+
 void CANVAS_LAYER::setDeferredRedraw(Boolean deferred) { canvas->setDeferredRedraw(deferred); }
 
 void CANVAS_LAYER::noteSizeChanged() { canvas->noteSizeChanged(); }
@@ -431,7 +496,8 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
                 // to every display row of the blocks.
                 spreadBlockPixels(converted, rowPixels.data() + count, width, first_width, s);
                 for (int64_t r = r0; r <= r1; ++r)
-                    std::memcpy(targetAt(display.left, r), rowPixels.data() + count, row_len);
+                    copyToDisplay(targetAt(display.left, r), reinterpret_cast<const uint8_t *>(rowPixels.data() + count),
+                                  row_len);
                 continue;
             }
             if (px_whole != px_first)
@@ -446,8 +512,9 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
             // The rest of each block's first row repeats its first pixel.
             repeatBlockPixels(targetAt(display.left, r0), width, first_width, s);
             for (int64_t r = r0 + 1; r <= r1; ++r)
-                std::memcpy(targetAt(display.left, r), targetAt(display.left, r0), row_len);
+                copyToDisplay(targetAt(display.left, r), targetAt(display.left, r0), row_len);
         }
+        finishDisplayWrites();
     } else {
         // Every q-th pixel of every q-th row, at coordinates that are
         // multiples of q.
@@ -481,7 +548,13 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
                                 fitsCanvasInt16(source_row_step) && fitsCanvasInt16(source_pixel_step);
         // The block routine draws what the pixel routine would at every
         // level, one call for the whole box.
-        if (blockRoutine && block_fits) {
+        if (copies && !lookup && steps_even && source_pixel_step == 4) {
+            // Display pixels as they are stored: each row copied whole.
+            for (int64_t r = 0; r < rows; ++r)
+                copyToDisplay(targetAt(dx0, dy0 + r), sourceAt(dx0 * q, dy0 * q) + r * source_row_step,
+                              std::size_t(columns) * 4);
+            finishDisplayWrites();
+        } else if (blockRoutine && block_fits) {
             blockRoutine(sourceAt(dx0 * q, dy0 * q), targetAt(dx0, dy0), opacity, color, int32_t(rows),
                          int32_t(columns), row_bytes, 4, int32_t(source_row_step), int32_t(source_pixel_step), 0, 0);
         } else {

@@ -56,6 +56,8 @@ public:
     void updatePixels(TILE *tile, const LONG_POINT &offset, PixelRoutine pixel_routine, BlockRoutine block_routine,
                       int32_t opacity, const uint8_t *color) override;
     void clearToEmpty() override;
+    // Zoomed out by n: every n-th picture pixel of every n-th row.
+    int32_t viewSampleStep() const override;
     // Passed to the canvas's window.
     void setDocumentTitle(const char *title) override;
     void fillWithPixel(const uint8_t *pixel);

@@ -125,6 +125,27 @@ TEST_F(CanvasTest, ZoomScrollAndResizeKeepTheBufferTrue)
     }
 }
 
+// Rows long enough for the wide copies, starting at every alignment of
+// the buffer's lines, at every level from -3 to 3, drawn as a picture
+// hands its tiles over and through the routines alone.
+TEST_F(CanvasTest, WideRowsAtEveryLevelAndAlignmentShowThePicture)
+{
+    for (bool as_picture : {true, false}) {
+        Display d(1300, 900, 403, 41, FALSE);
+        d.picture.as_picture = as_picture;
+        for (int32_t level = -3; level <= 3; ++level) {
+            d.canvas->zoomToAt(level, LONG_POINT(300, 200));
+            ASSERT_EQ(d.mismatch(), "") << "as picture " << as_picture;
+            for (int32_t shift : {1, 2, 3, 5, 16}) {
+                d.canvas->scrollBy(shift, shift % 3);
+                ASSERT_EQ(d.mismatch(), "") << "scrolled by " << shift << " as picture " << as_picture;
+                d.canvas->redrawArea(d.canvas->viewWindowBox());
+                ASSERT_EQ(d.mismatch(), "") << "redrawn after " << shift << " as picture " << as_picture;
+            }
+        }
+    }
+}
+
 TEST_F(CanvasTest, MagnifiedEdgesAndReducedSampling)
 {
     Display d(64, 64, 9, 7, FALSE);

@@ -237,6 +237,7 @@ TEST_F(SessionSelection, MasksSeeTheCurrentPictureThroughTheSession)
     session.setCurrentPicture(&picture);
     EXPECT_TRUE(host->hasCurrentPicture());
     EXPECT_EQ(host->viewFastZoomFactor(), picture.viewFastZoomFactor());
+    EXPECT_EQ(host->viewOfflineFactor(), 0);
     // Full resolution: a mask works at factor 1.
     EXPECT_EQ(mask._syncZoomFactor(), 1);
     EXPECT_EQ(host->viewRbandLayer(), picture.viewRbandLayer());
@@ -248,6 +249,20 @@ TEST_F(SessionSelection, MasksSeeTheCurrentPictureThroughTheSession)
     picture.resumeUpdate(0, nullptr, FALSE);
     EXPECT_FALSE(host->isDisplaySuspended());
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    // An offline copy, reduced by 4, tells its factor (textures then use
+    // their reduced stores).
+    picture.commit();
+    picture.close(TRUE);
+    TY_PATH copy_path(dir.path("masked.offline.tsy").c_str());
+    PICTURE copy(&copy_path);
+    copy.create(4, &picture);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    session.setCurrentPicture(&copy);
+    EXPECT_EQ(host->viewOfflineFactor(), 4);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    session.setCurrentPicture(nullptr);
+    copy.close(TRUE);
 
     session.setCurrentPicture(nullptr);
     EXPECT_FALSE(host->hasCurrentPicture());

@@ -1,7 +1,8 @@
 // PICTURE: what the picture hands to the display.  Canvas layers pull the
 // pixels of the area they show through supplyPixels, tile by tile from the
-// display store; a store that changed tells the picture, which passes the
-// tile on to every canvas layer.
+// display store (from reduced copies of its tiles for a canvas zoomed out);
+// a store that changed tells the picture, which passes the tile on to every
+// canvas layer.
 #include <cstring>
 #include <new>
 
@@ -40,6 +41,10 @@ void PICTURE::supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box)
     viewDisplayPixStore(&display);
     if (display == nullptr)
         return;  // an unopened picture shows nothing
+    // A canvas zoomed out reads reduced copies of the display store's tiles
+    // (fast mode's store is reduced already).
+    if (fast_zoom_factor == 0 && supplyReduced(layer, display, box))
+        return;
     int32_t firstRow = 0, firstCol = 0, lastRow = -1, lastCol = -1;
     display->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
     if (lastRow < firstRow || lastCol < firstCol)

@@ -74,8 +74,11 @@ void PICTURE::viewRenderPixStore(PIX_STORE **store_ptr)
 void PICTURE::_updateAreaDisplay(const BBOX &box)
 {
     CALL_GUARD guard;
-    if (display_hold[0] || display_hold[1])
+    if (display_hold[0] || display_hold[1]) {
+        // Held or not, the reduced copies of the box are out of date.
+        forgetReduced(box);
         return;
+    }
     OP_LAYER *layer = nullptr;
     PIX_STORE *layer_store = nullptr;
     PIX_STORE *composite = nullptr;
@@ -102,8 +105,11 @@ void PICTURE::_updateAreaDisplay(const BBOX &box)
 void PICTURE::_updateTileDisplay(TILE *tile, PIX_VEC_LIST *list)
 {
     CALL_GUARD guard;
-    if (display_hold[0] || display_hold[1])
+    if (display_hold[0] || display_hold[1]) {
+        if (list != nullptr)
+            forgetReduced(list->viewBBox());
         return;
+    }
     if (tile == nullptr || list == nullptr) {
         reportInvalidInvocation(W_TILE_DISPLAY);
         return;

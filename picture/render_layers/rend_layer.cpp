@@ -4,6 +4,8 @@
 #include <new>
 
 #include "foundation/error_slots.h"
+#include "foundation/session_services.h"
+#include "pixels/tile.h"
 
 REND_LAYER::REND_LAYER(const TY_PATH *path) : PERS_OBJECT_FILE(path) {}
 
@@ -37,6 +39,9 @@ void REND_LAYER::addCanvasLayer(REND_LAYER_CLIENT *layer)
 void REND_LAYER::removeCanvasLayer(REND_LAYER_CLIENT *layer)
 {
     canvasLayers.erase(std::remove(canvasLayers.begin(), canvasLayers.end(), layer), canvasLayers.end());
+    // Nobody left to read the reduced copies.
+    if (canvasLayers.empty())
+        reducedCopies.clear();
 }
 
 bool REND_LAYER::holds(REND_LAYER_CLIENT *layer) const
@@ -66,16 +71,23 @@ template <typename Call> void REND_LAYER::forEachCanvasLayer(Call call)
 
 void REND_LAYER::updateDisplay(const BBOX &box, Boolean is_emptying)
 {
+    reducedCopies.forget(box);
     forEachCanvasLayer([&](REND_LAYER_CLIENT *layer) { layer->updateDisplay(box, is_emptying); });
 }
 
 void REND_LAYER::updateDisplay(TILE *tile, PIX_VEC_LIST *pixels)
 {
+    if (tile != nullptr) {
+        BBOX changed;
+        tile->viewBBox(&changed);
+        reducedCopies.forget(changed);
+    }
     forEachCanvasLayer([&](REND_LAYER_CLIENT *layer) { layer->updateFromTile(tile, pixels); });
 }
 
 void REND_LAYER::noteSizeChanged()
 {
+    reducedCopies.clear();
     forEachCanvasLayer([](REND_LAYER_CLIENT *layer) { layer->noteSizeChanged(); });
 }
 
@@ -101,4 +113,19 @@ void REND_LAYER::supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box)
     (void)layer;
     (void)box;
     reportInvalidInvocation("void REND_LAYER::supplyPixels( CANVAS_LAYER *, BBOX & )");
+}
+
+bool REND_LAYER::supplyReduced(REND_LAYER_CLIENT *layer, PIX_STORE *store, const BBOX &box)
+{
+    const int32_t step = layer->viewSampleStep();
+    if (!REDUCED_TILE_CACHE::canReduce(store, step))
+        return false;
+    // Making the copies of a large area reads every pixel under it: the
+    // busy indicator turns as it does for the store's own tiles.
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    return reducedCopies.supply(store, step, box, [layer, session](TILE *tile) {
+        if (session != nullptr)
+            session->updateBeachBall();
+        layer->updateFromTile(tile, nullptr);
+    });
 }

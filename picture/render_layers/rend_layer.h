@@ -12,6 +12,11 @@
 // when it is made and detaches when it is deleted; a render layer deleted
 // first tells each of its canvas layers that it is gone, so none keeps a
 // dangling pointer to it.
+//
+// A canvas zoomed out reads a render layer's store through reduced copies
+// of its tiles (`supplyReduced`), kept by the render layer for every canvas
+// that shows it; every box and tile passed on to the canvases first drops
+// the copies it changes.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +26,7 @@
 #include "foundation/long_point.h"
 #include "foundation/pers_object_file.h"
 #include "kernels/routine_matrices.h"
+#include "pixels/reduced_tile_cache.h"
 
 class PIX_STORE;
 class PIX_VEC_LIST;
@@ -50,6 +56,9 @@ public:
                               BlockRoutine block_routine, int32_t opacity, const uint8_t *color) = 0;
     // Clear this client's part of the box it asked for to the empty grey.
     virtual void clearToEmpty() = 0;
+    // Picture pixels a side per pixel the client shows: above 1 when it
+    // shows every n-th pixel of every n-th row (zoomed out).
+    virtual int32_t viewSampleStep() const { return 1; }
     // The document of this client's window takes the title, and its frame
     // shows it.
     virtual void setDocumentTitle(const char *title) { (void)title; }
@@ -111,6 +120,14 @@ protected:
     // A render layer without a file.
     REND_LAYER();
 
+    // Hands the client the reduced copies of the store's tiles over the
+    // box when it shows the layer zoomed out and the store can be reduced;
+    // false, handing nothing, when it must read the store's own tiles.
+    bool supplyReduced(REND_LAYER_CLIENT *layer, PIX_STORE *store, const BBOX &box);
+    // The layer's pixels within the box changed without passing through
+    // updateDisplay: its reduced copies there are dropped.
+    void forgetReduced(const BBOX &box) { reducedCopies.forget(box); }
+
     int32_t pixelType = 0;
 
 private:
@@ -118,4 +135,5 @@ private:
     bool holds(REND_LAYER_CLIENT *layer) const;
 
     std::vector<REND_LAYER_CLIENT *> canvasLayers;
+    REDUCED_TILE_CACHE reducedCopies;
 };

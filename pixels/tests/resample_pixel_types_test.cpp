@@ -457,9 +457,9 @@ TEST_P(ResamplePixelTypes, PixelBufferConversionsSameBytesAtEveryThreadCount)
 
 // A resize straight into the caller's memory gives, at every thread count,
 // the bytes of the store scaleBy makes, pixel by pixel, at viewScaledSize's
-// size: by two factors (computed in place), along one axis and by none
-// (through a store of the result).  Refused factors report and leave the
-// buffer alone.
+// size: by two factors and along one axis (computed in place), by none
+// (the store read whole); of a store at scale 1 and of one at scale 2.
+// Refused factors report and leave the buffer alone.
 TEST_P(ResamplePixelTypes, ScaleIntoBufferGivesTheResizedStoresBytesAtEveryThreadCount)
 {
     PIX_STORE *src = source(61, 147, noiseAt);
@@ -477,6 +477,38 @@ TEST_P(ResamplePixelTypes, ScaleIntoBufferGivesTheResizedStoresBytesAtEveryThrea
             std::vector<uint8_t> got = {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8)};
             got.resize(4 + size_t(w) * h * size_t(bpp()), 0xEE);
             src->scaleIntoBuffer(sx, sy, reinterpret_cast<char *>(got.data() + 4));
+            ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+            EXPECT_EQ(got, expected) << threads << " threads";
+        }
+    }
+    // A store keeping one pixel per 2 x 2: the stored pixels of the store
+    // scaleBy makes, read whole as the buffer's caller would.
+    MEMORY_TEST_STORE *coarse = memoryStore(61, 147, GetParam().type, 8, 8, 2);
+    paint(coarse, [&](int32_t x, int32_t y) {
+        Pixel p(static_cast<size_t>(bpp()), 0);
+        for (int32_t c = 0; c < bpp(); ++c) p[size_t(c)] = noiseAt(x / 2, y / 2, c);
+        return p;
+    });
+    coarse->commit();
+    for (const auto &pair : factors) {
+        const float sx = pair.first, sy = pair.second;
+        SCOPED_TRACE(testing::Message() << "scale 2, " << sx << " x " << sy);
+        PIX_STORE *made = apply(coarse, [&](PIX_STORE *s, PIX_STORE *d) { s->scaleBy(sx, sy, d, 0, nullptr); });
+        uint32_t w = 0, h = 0, storedW = 0, storedH = 0;
+        made->viewSize(&w, &h);
+        coarse->viewScaledSize(sx, sy, &storedW, &storedH);
+        ASSERT_EQ(storedW, (w + 1) / 2);
+        ASSERT_EQ(storedH, (h + 1) / 2);
+        std::vector<uint8_t> expected(size_t(storedW) * storedH * size_t(bpp()), 0);
+        made->open(TRUE);
+        made->fillPixelBuffer(GetParam().type, BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1),
+                              reinterpret_cast<char *>(expected.data()), TRUE);
+        made->close(TRUE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        for (int32_t threads : {1, 2, 4, 8}) {
+            WORKERS workers(threads);
+            std::vector<uint8_t> got(expected.size(), 0xEE);
+            coarse->scaleIntoBuffer(sx, sy, reinterpret_cast<char *>(got.data()));
             ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
             EXPECT_EQ(got, expected) << threads << " threads";
         }
