@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,20 +62,33 @@ protected:
                              const std::function<bool(int32_t)> &commit, const std::function<int32_t()> &read,
                              READ_TALLY *tally)
     {
-        int fds[2];
+        int fds[2], paces[2];
         if (::pipe(fds) != 0)
             return false;
+        if (::pipe(paces) != 0)
+            return false;
+        // The reader tells of each read; the writer waits a little for one
+        // after each commit, so that reads fall between and across commits
+        // however the machine's load shares the time out.
+        ::fcntl(paces[1], F_SETFL, O_NONBLOCK);
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(fds[0]);
+            ::close(paces[1]);
             bool ok = openWriter();
             const char ready = 'r';
             ok = ::write(fds[1], &ready, 1) == 1 && ok;
-            for (int32_t i = 1; ok && i <= commits; ++i)
+            for (int32_t i = 1; ok && i <= commits; ++i) {
                 ok = commit(i);
+                struct pollfd pace = {paces[0], POLLIN, 0};
+                char drained[64];
+                if (::poll(&pace, 1, 20) > 0 && ::read(paces[0], drained, sizeof drained) <= 0)
+                    ok = false;
+            }
             ::_exit(ok ? 0 : 2);
         }
         ::close(fds[1]);
+        ::close(paces[0]);
         char ready = 0;
         const bool started = child > 0 && ::read(fds[0], &ready, 1) == 1;
         ::close(fds[0]);
@@ -88,7 +102,12 @@ protected:
             } else if (state == -1) {
                 ++tally->overtaken;
             }
+            const char read = 'r';
+            if (::write(paces[1], &read, 1) < 0) {
+                // A full pipe: the writer has enough to go on.
+            }
         }
+        ::close(paces[1]);
         if (!started && child > 0)
             ::waitpid(child, &status, 0);
         tally->states = int32_t(seen.size());
