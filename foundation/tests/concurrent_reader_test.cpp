@@ -8,6 +8,7 @@
 // LW_READER_SEED=<n> replays another sequence; a failure prints the seed.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -71,10 +72,13 @@ protected:
         // after each commit, so that reads fall between and across commits
         // however the machine's load shares the time out.
         ::fcntl(paces[1], F_SETFL, O_NONBLOCK);
+        // A read told after the writer has gone must not end this process.
+        void (*pipeAction)(int) = ::signal(SIGPIPE, SIG_IGN);
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(fds[0]);
             ::close(paces[1]);
+        ::signal(SIGPIPE, pipeAction);
             bool ok = openWriter();
             const char ready = 'r';
             ok = ::write(fds[1], &ready, 1) == 1 && ok;
@@ -108,6 +112,7 @@ protected:
             }
         }
         ::close(paces[1]);
+        ::signal(SIGPIPE, pipeAction);
         if (!started && child > 0)
             ::waitpid(child, &status, 0);
         tally->states = int32_t(seen.size());
