@@ -112,12 +112,13 @@ protected:
         ContainerTestOf<LAYERS_TEST_SESSION>::TearDown();
     }
 
-    // A new op layer over the whole picture, on top of the list.
-    OP_LAYER *addLayer()
+    // A new op layer over the box (the whole picture by default), on top
+    // of the list.
+    OP_LAYER *addLayer(const BBOX &bounds = BBOX(0, 0, W - 1, H - 1))
     {
         OP_LAYER_LIST *layers = nullptr;
         viewCurrOpLayerList(picture.get(), &layers);
-        OP_LAYER *layer = new OP_LAYER(OTYPE_RGBA, BBOX(0, 0, W - 1, H - 1), OP_LAYER::newArgs());
+        OP_LAYER *layer = new OP_LAYER(OTYPE_RGBA, bounds, OP_LAYER::newArgs());
         layers->addAtEnd(layer);
         return layer;
     }
@@ -234,6 +235,59 @@ TEST_F(PictureReplayLayers, OpLayersReplayIntoTheirStoresAndStackInTheWorkingSto
             EXPECT_EQ(redBytes(storeOf(layers[i])), painted(layer_lenses[i], 0)) << "layer " << i;
         EXPECT_EQ(redBytes(own()), painted({})) << "the picture's own pixels keep nothing";
         EXPECT_EQ(picture->viewValidBelowCount(), int32_t(layer_count - 1));
+    }
+}
+
+// A layer whose bounds are not the picture box (a layer brought from a
+// picture of another size, or a damaged one) still lies over the picture
+// pixel for pixel: what its graphics paint shows within its bounds only.
+TEST_F(PictureReplayLayers, ALayerBoundedOtherwiseThanThePictureStacksInPlace)
+{
+    const BBOX bounds[] = {
+        BBOX(5, 6, 30, 20),           // inside the picture
+        BBOX(-7, -9, W + 15, H + 40), // around it
+        BBOX(12, 25, W + 50, H + 3),  // over its lower right corner
+        BBOX(0, 0, 17, 11),           // its top left part
+    };
+    for (const bool small_tiles : {false, true})
+    for (const BBOX &b : bounds) {
+        SCOPED_TRACE(::testing::Message() << b.top << " " << b.left << " " << b.right << " " << b.bottom
+                                          << (small_tiles ? " in 8 x 8 tiles" : ""));
+        TearDown();
+        SetUp();
+        if (small_tiles) {
+            // A picture made from a store keeps the store's tile grid.
+            picture->forceClose();
+            picture.reset();
+            TY_PATH path = pathOf("tiled.tsy");
+            picture = std::make_unique<PICTURE>(&path);
+            picture->create(whiteStore(W, H).get(), 0);
+            ASSERT_NO_REPLAY_ERROR();
+            session->currentPicture = picture.get();
+            viewCurrOpLayer(picture.get(), &base);
+            uint32_t w = 0, h = 0, tile_w = 0, tile_h = 0;
+            picture->viewStoreLayout(&w, &h, &tile_w, &tile_h);
+            ASSERT_EQ(tile_w, 8u);
+        }
+        const LENS_CASE below = {BBOX(0, 0, 19, 19), 50};
+        const LENS_CASE upper = {BBOX(2, 1, 38, 27), 170};
+        addLens(base, below);
+        OP_LAYER *top = addLayer(b);
+        addLens(top, upper);
+        picture->switchToOpLayer(top, FALSE);
+        ASSERT_NO_REPLAY_ERROR();
+        const LENS_CASE shown = {sharedBox(upper.box, b), upper.grey};
+        EXPECT_EQ(redBytes(work()), painted({below, shown}));
+        EXPECT_EQ(redBytes(storeOf(top)), painted({shown}, 0));
+        // An edit inside the layer replays it in place as well.
+        const LENS_CASE added = {BBOX(3, 14, 33, 24), 230};
+        LENS *lens = addLens(top, added);
+        BBOX roi, clip;
+        picture->replayFromEdit(lens, nullptr, added.box, &roi, &clip, FALSE);
+        picture->noteDamage(roi, clip);
+        ASSERT_NO_REPLAY_ERROR();
+        const LENS_CASE added_shown = {sharedBox(added.box, b), added.grey};
+        EXPECT_EQ(redBytes(work()), painted({below, shown, added_shown}));
     }
 }
 
