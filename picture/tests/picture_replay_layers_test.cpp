@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/tests/container_test_support.h"
+#include "foundation/tests/model_test_support.h"
 #include "picture/objects/box_union.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
@@ -471,6 +474,70 @@ TEST_F(PictureReplayLayers, ReplayOnCurrentReplaysEveryGraphicMeetingTheBox)
     EXPECT_EQ(redBytes(out), painted({a, c}));
     EXPECT_EQ(replayCount(1), 0) << "a lens outside the box is passed over";
     EXPECT_EQ(redBytes(own()), painted({}));
+}
+
+// Partial replays against whole ones on random pictures: after every edit
+// replayed over its damage only, and after replays of random parts or of the
+// picture cell by cell, the working store holds what painting every lens in
+// order gives (the plain model).  A fixed seed; LW_PARTIAL_REPLAY_SEED
+// replays another, printed with the steps on a failure.
+TEST_F(PictureReplayLayers, PartialReplaysGiveTheWholeReplaysPixels)
+{
+    const uint32_t seed = uint32_t(modelEnvNumber("LW_PARTIAL_REPLAY_SEED", 20261213));
+    std::mt19937 random(seed);
+    auto pick = [&random](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    auto anyBox = [&]() {
+        const int32_t left = pick(0, W - 1), top = pick(0, H - 1);
+        return BBOX(top, left, std::min(W - 1, left + pick(0, W / 2)), std::min(H - 1, top + pick(0, H / 2)));
+    };
+    const BBOX whole(0, 0, W - 1, H - 1);
+    for (int round = 0; round < 6; ++round) {
+        TearDown();
+        SetUp();
+        std::vector<LENS_CASE> model;
+        std::string steps;
+        auto expected = [&]() {
+            std::vector<LENS_CASE> inside;
+            for (const LENS_CASE &k : model)
+                inside.push_back({sharedBox(k.box, whole), k.grey});
+            return painted(inside);
+        };
+        for (int i = pick(0, 3); i > 0; --i) {
+            const LENS_CASE k = {anyBox(), uint8_t(pick(0, 254))};
+            addLens(base, k);
+            model.push_back(k);
+        }
+        replayWhole();
+        steps += "whole;";
+        for (int step = 0; step < 10; ++step) {
+            const int kind = pick(0, 2);
+            if (kind == 0) {
+                const LENS_CASE k = {anyBox(), uint8_t(pick(0, 254))};
+                LENS *lens = addLens(base, k);
+                model.push_back(k);
+                BBOX roi, clip;
+                picture->replayFromEdit(lens, nullptr, sharedBox(k.box, whole), &roi, &clip, FALSE);
+                picture->noteDamage(roi, clip);
+                steps += " add " + std::to_string(k.box.left) + "," + std::to_string(k.box.top) + "-" +
+                         std::to_string(k.box.right) + "," + std::to_string(k.box.bottom) + ";";
+            } else if (kind == 1) {
+                const BBOX part = sharedBox(anyBox(), whole);
+                if (!part.isEmpty())
+                    picture->_replay(part, part, nullptr, nullptr, nullptr, FALSE);
+                steps += " part;";
+            } else {
+                const int32_t cell = pick(3, 17);
+                for (int32_t top = 0; top < H; top += cell)
+                    for (int32_t left = 0; left < W; left += cell) {
+                        const BBOX part(top, left, std::min(W - 1, left + cell - 1), std::min(H - 1, top + cell - 1));
+                        picture->_replay(part, part, nullptr, nullptr, nullptr, FALSE);
+                    }
+                steps += " cells of " + std::to_string(cell) + ";";
+            }
+            ASSERT_NO_REPLAY_ERROR() << " seed " << seed << " round " << round << ":" << steps;
+            ASSERT_EQ(redBytes(work()), expected()) << "seed " << seed << " round " << round << ":" << steps;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
