@@ -487,8 +487,13 @@ TEST_F(PictureReplayLayers, PartialReplaysGiveTheWholeReplaysPixels)
     std::mt19937 random(seed);
     auto pick = [&random](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
     auto anyBox = [&]() {
-        const int32_t left = pick(0, W - 1), top = pick(0, H - 1);
-        return BBOX(top, left, std::min(W - 1, left + pick(0, W / 2)), std::min(H - 1, top + pick(0, H / 2)));
+        // One draw a statement: the order of arguments is the compiler's.
+        // At least 2 x 2: a thinner lens runs none of its ops.
+        const int32_t left = pick(0, W - 2);
+        const int32_t top = pick(0, H - 2);
+        const int32_t right = std::min(W - 1, left + 1 + pick(0, W / 2));
+        const int32_t bottom = std::min(H - 1, top + 1 + pick(0, H / 2));
+        return BBOX(top, left, right, bottom);
     };
     const BBOX whole(0, 0, W - 1, H - 1);
     for (int round = 0; round < 6; ++round) {
@@ -535,7 +540,10 @@ TEST_F(PictureReplayLayers, PartialReplaysGiveTheWholeReplaysPixels)
                 steps += " cells of " + std::to_string(cell) + ";";
             }
             ASSERT_NO_REPLAY_ERROR() << " seed " << seed << " round " << round << ":" << steps;
-            ASSERT_EQ(redBytes(work()), expected()) << "seed " << seed << " round " << round << ":" << steps;
+            const std::vector<uint8_t> partial = redBytes(work());
+            ASSERT_EQ(partial, expected()) << "seed " << seed << " round " << round << ":" << steps;
+            replayWhole();
+            ASSERT_EQ(redBytes(work()), partial) << "seed " << seed << " round " << round << ":" << steps << " whole";
         }
     }
 }
