@@ -1,17 +1,29 @@
 // A first picture: make a 64 x 48 white picture, lay a lens over part of
 // it (a rectangular region carrying an operation that paints its box
 // grey), replay, undo and redo the lens, save, reopen the file and read
-// the pixels back.  Run it with a folder to work in (default: the
-// temporary folder); it leaves nothing behind.
+// the pixels back.  Then the foreign formats: write the picture out as a
+// Windows bitmap, read an image file (that bitmap, or a BMP or JPEG file
+// named on the command line) into a new picture and write it out as JPEG.
+//
+//   first_picture [work-folder [input.bmp|input.jpg [output.jpg]]]
+//
+// The work folder defaults to the temporary folder; everything made there
+// is removed at the end.  Only an output named on the command line stays.
 //
 // Every library call reports failure through the error slots
 // (foundation/error_slots.h) rather than by exceptions: check
 // errorPending() after each step.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "editor/session.h"
+#include "formats/custom_file_select.h"
+#include "formats/dialogs/format_option_dialogs.h"
+#include "formats/export_options.h"
+#include "formats/jpeg_raster_file.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
@@ -27,6 +39,7 @@
 #include "pixels/color.h"
 #include "pixels/pix_store.h"
 #include "platform/file_system.h"
+#include "platform/message_host.h"
 #include "platform/temp_folder.h"
 
 namespace {
@@ -98,14 +111,44 @@ public:
     }
 };
 
-// Stops the program with the library's message when a step failed.
+// The run's own folder, removed on every way out.
+std::string workFolder;
+
+void removeWorkFolder()
+{
+    std::error_code ignored;
+    if (!workFolder.empty())
+        std::filesystem::remove_all(workFolder, ignored);
+}
+
+// Stops the program with the library's message when a step failed.  A
+// failure the user was already told about (through the message host below)
+// carries the silent code 10000 and no text of its own.
 void check(const char *step)
 {
     if (!errorPending())
         return;
-    std::fprintf(stderr, "%s failed: %s: %s\n", step, errorWhere[errorLevel], errorMessage[errorLevel]);
+    std::fprintf(stderr, "%s failed: %s: %s\n", step, errorWhere[errorLevel],
+                 errorCode[errorLevel] == ERR_SILENT_ABORT ? "(see the message above)" : errorMessage[errorLevel]);
+    removeWorkFolder();
     std::exit(1);
 }
+
+// Messages the library shows the user (title, text and buttons separated
+// by newlines) go to the console here; an application shows them in a box.
+class CONSOLE_MESSAGES : public MESSAGE_HOST {
+public:
+    int32_t showMessageDialog(const char *text) override
+    {
+        std::fprintf(stderr, "message: %s\n", text);
+        return 0;
+    }
+    int32_t showMessageBox(const char *text, const char *caption, int32_t) override
+    {
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+        return 0;
+    }
+};
 
 // The red byte of the pixel at (x, y) of a picture's work pixels, where a
 // replay leaves its result (the picture's own pixels stay as they were).
@@ -131,7 +174,13 @@ int main(int argc, char **argv)
     const std::string folder = (argc > 1 ? std::string(argv[1]) + "/" : systemTempFolder()) + "lw-first-picture-" +
                                std::to_string(currentProcessId()) + "/";
     createFolder(folder.c_str());
+    workFolder = folder;
+    CONSOLE_MESSAGES messages;
+    installMessageHost(&messages);
     SESSION::setScratchFolder(folder.c_str());
+    // Pictures made from image files go to the library's picture folder:
+    // inside the work folder too.
+    SESSION::setLibraryFolder(folder.c_str());
     SESSION *session = new SESSION();
     const std::string file = folder + "first.tsy";
     TY_PATH path(file.c_str());
@@ -194,10 +243,55 @@ int main(int argc, char **argv)
     check("reopen");
     const int inside = redAt(reopened, 20, 20), outside = redAt(reopened, 2, 2);
     std::printf("reopened:      inside %d, outside %d\n", inside, outside);
+
+    // 7. Write the picture as a Windows bitmap (24 bits, bottom row first).
+    CUSTOM_FILE_SELECT &formats = theFileSelect();
+    const std::string bitmap = folder + "first.bmp";
+    TY_PATH bitmap_path(bitmap.c_str());
+    formats.exportPicture(&bitmap_path, FORMAT_BMP, &reopened, nullptr);
+    check("write the bitmap");
     reopened.close(FALSE);
 
+    // 8. Read an image file into a new picture: the format comes from the
+    //    file's name and first bytes, the pixels are read tile by tile.
+    const std::string input = argc > 2 ? std::string(argv[2]) : bitmap;
+    formats.file_name = input.c_str();
+    formats.type_code = 0;
+    const int16_t format = formats.detectFileFormat();
+    TY_PATH input_path(input.c_str());
+    PICTURE *imported = nullptr;
+    formats.buildForeignPicture(&input_path, format, &imported, FALSE);
+    check("read the image file");
+    uint32_t width = 0, height = 0;
+    PIX_STORE *pixels = nullptr;
+    imported->viewSrcPixStore(&pixels);
+    pixels->viewSize(&width, &height);
+    std::printf("imported:      %s, format %d, %u x %u\n", input.c_str(), format, width, height);
+
+    // 9. Write it as JPEG at the best quality and check what was written.
+    const std::string output = argc > 3 ? std::string(argv[3]) : folder + "result.jpg";
+    TY_PATH output_path(output.c_str());
+    EXPORT_OPTIONS options;
+    options.format_value = int16_t(CSaveJpegDialog(256).viewQualityFactor());
+    formats.exportPicture(&output_path, FORMAT_JPEG, imported, &options);
+    check("write the JPEG file");
+    imported->close(FALSE);
+    check("close the imported picture");
+    JPEG_RASTER_FILE written(&output_path);
+    Boolean valid = FALSE;
+    written.validate(&valid);
+    check("read the JPEG file back");
+    uint32_t out_width = 0, out_height = 0;
+    written.viewSize(&out_width, &out_height);
+    written.close();
+    std::printf("written:       %s, %u x %u\n", output.c_str(), out_width, out_height);
+
     delete session;
-    deleteFile(file.c_str());
-    removeFolderIfEmpty(folder.c_str());
-    return inside == 0x40 && outside == 0xff ? 0 : 1;
+    installMessageHost(nullptr);
+    // The work folder is this run's own (the session made its library
+    // folders there too): it goes with all it holds.  An output named on the
+    // command line stays where it was asked for.
+    removeWorkFolder();
+    const bool same_size = valid && out_width == width && out_height == height;
+    return inside == 0x40 && outside == 0xff && same_size ? 0 : 1;
 }

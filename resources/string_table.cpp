@@ -20,12 +20,15 @@ const STRING_ENTRY stringTable[] = {
            "Quillfen or another application is currently working on this file.\nOK\t"},
     {4025, "Save\nThere is not enough room on \"%2\" to copy this document.\n"
            "An additional %1 MB must be thrown away first.\nOK\t"},
+    {4030, "Brush\nInvalid Brush.\nPlease select a brush from brush palette.\nOK\t"},
     {4044, "Error\nCouldn't open the File.\nUnsupported file format for loading or the file is corrupted.\nOK\t"},
     {4068, "Operating System Error\nThe volume is full.\nOK\t"},
     {4069, "Operating System Error\nThe file could not be closed.\nIt appears that the former "
            "operations have been performed properly, but the file could not be closed.\nOK\t"},
     {4070, "Operating System Error\nThe file could not be read.\nOK\t"},
     {4071, "Operating System Error\nThe file has not been created.\nOK\t"},
+    {4084, "Error\nCouldn't open the File.\n\"EPS [PostScript¨]\" files cannot be directly opened with this "
+           "application. However, the \"EPS\" preview might be viewed as a \"Picture Resource [PICT]\".\nOK\t"},
     {5003, "Default"},
     {5005, "Temporary Items/"},
     {5006, "LWX Cache Folder/"},

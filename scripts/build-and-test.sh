@@ -26,6 +26,8 @@ packages=(
   libbenchmark-dev
   libgeos-dev       # GEOS: the set algebra's reference in tests and benchmarks only
   libboost-dev      # Boost.Geometry: a reference in tests and benchmarks only
+  imagemagick       # tests only: the image formats' reference
+  python3-pil       # tests only: the image formats' second reference
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -34,6 +34,9 @@ PT operator-(PT a, PT b) { return {a.x - b.x, a.y - b.y}; }
 PT operator+(PT a, PT b) { return {a.x + b.x, a.y + b.y}; }
 PT operator*(PT a, double k) { return {a.x * k, a.y * k}; }
 double cross(PT a, PT b) { return a.x * b.y - a.y * b.x; }
+// Chords come from float coordinates and mitres of them, far inside the
+// range where a square could overflow.
+double chordLength(PT d) { return std::sqrt(d.x * d.x + d.y * d.y); }
 
 struct CHORD {
     PT start, end;
@@ -46,7 +49,7 @@ CHORD offsetChord(const SHAPE_ELMT &e, double width)
     e.viewPointOnCur(1.0f, &t);
     PT a{s.x, s.y}, b{t.x, t.y};
     PT d = b - a;
-    double len = std::hypot(d.x, d.y);
+    double len = chordLength(d);
     PT n = len < ZERO_DIRECTION ? PT{} : PT{d.y / len, -d.x / len};
     return {a + n * width, b + n * width};
 }
@@ -108,7 +111,7 @@ void joinChords(const std::vector<SHAPE_ELMT *> &e, double width, LOOP *work)
             else
                 N = O = D = P;
         }
-        if (k != 0 && std::hypot(P.x - O.x, P.y - O.y) >= MIN_CHORD) {
+        if (k != 0 && chordLength(O - P) >= MIN_CHORD) {
             appendChord(work, P, O, prev_flag);
             if (errorPending())
                 return;

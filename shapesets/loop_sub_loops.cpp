@@ -11,7 +11,14 @@
 // number of splits is bounded by the loop's size, so a degenerate loop
 // (crossings at element ends that cut nothing off) cannot run away: pieces
 // left when the budget is spent go into the list as they are.
+//
+// A loop of straight elements (the raw outline of an offset) is searched
+// once: every crossing of two of its elements is found by one sweep, and
+// the splits are then made from that table on pieces held as stretches of
+// the original elements (PIECE_SPLITTER), in the order and by the rules of
+// the search above.  Only the final pieces become loops.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "foundation/checked_new.h"
@@ -97,6 +104,410 @@ void forgetMeasures(LOOP *loop)
     loop->area = 0.0f;
     loop->loop_type = 0;
 }
+
+// The pieces of a loop of straight elements, held as stretches of its
+// elements until they are final.  Every crossing of two elements is found
+// once, by one sweep over their boxes; a piece is then searched by looking
+// up the crossings of its stretches (a crossing counts for two stretches
+// when it lies on both), trimming crossing neighbours and splitting at the
+// first other crossing as findSubLoops does.  The first `clean`
+// stretches of a piece were searched against everything after them in the
+// piece it came from, so that a search starts after them.
+class PIECE_SPLITTER {
+public:
+    static bool takes(const LOOP &loop)
+    {
+        if (loop.elementCount() <= 2)
+            return false;
+        for (SHAPE_ELMT *e : loop.elmt_list_ptr->members()) {
+            if (!e->isLine())
+                return false;
+            const FLOAT_POINT a = e->viewStartPoint(), b = e->viewEndPoint();
+            if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+                return false;
+        }
+        return true;
+    }
+
+    // The loop's elements leave it for the pieces' loops, which go into
+    // the list.  Each thread keeps one splitter whose arrays stay allocated
+    // from one loop to the next (fresh pages cost more than the search);
+    // arrays grown past KEEP_BYTES are given back.
+    static void split(const LOOP &loop, LOOP_LIST *list)
+    {
+        thread_local PIECE_SPLITTER kept;
+        thread_local bool in_use = false;
+        if (in_use) {
+            PIECE_SPLITTER(loop).run(list);
+            return;
+        }
+        in_use = true;
+        kept.start(loop);
+        kept.run(list);
+        if (kept.bytes() > KEEP_BYTES)
+            kept = PIECE_SPLITTER();
+        in_use = false;
+    }
+
+private:
+    static constexpr size_t KEEP_BYTES = size_t(8) << 20;
+
+    PIECE_SPLITTER() = default;
+    explicit PIECE_SPLITTER(const LOOP &loop) { start(loop); }
+
+    void start(const LOOP &of)
+    {
+        loop = &of;
+        e = of.elmt_list_ptr->members();
+    }
+
+    size_t bytes() const
+    {
+        return e.capacity() * sizeof(SHAPE_ELMT *) + (first_crossing.capacity() + position.capacity()) * sizeof(int32_t) +
+               crossings.capacity() * sizeof(CROSSING) + candidates.capacity() * sizeof(candidates[0]) +
+               taken.capacity() + cut.capacity() + ends.capacity() * sizeof(ends[0]) +
+               whole.stretches.capacity() * sizeof(STRETCH) + runs.capacity() * sizeof(RUN) +
+               found.capacity() * sizeof(FOUND) + fill.capacity() * sizeof(int32_t);
+    }
+
+    void run(LOOP_LIST *list)
+    {
+        findCrossings();
+        if (errorPending())
+            return;
+        LOOP *self = const_cast<LOOP *>(loop);
+        self->elmt_list_ptr->LINKED_LIST::removeAll();
+        forgetMeasures(self);
+        taken.assign(e.size(), 0);
+        cut.assign(e.size(), 0);
+        position.assign(e.size(), -1);
+        whole.clean = 0;
+        whole.stretches.resize(e.size());
+        for (size_t k = 0; k < e.size(); ++k)
+            whole.stretches[k] = {int32_t(k), 0.0f, 1.0f};
+        shapeBeachBall();
+        SPLIT_AT at = search(whole);
+        if (at.p < 0)
+            addLoop(whole, list);
+        // Each split leaves pieces of at least 3 and adds at most two
+        // stretches; see findSubLoopList.
+        int64_t splits_left = 2 * int64_t(e.size()) + 16;
+        std::vector<PIECE> pending;
+        if (at.p >= 0 && splitInto(whole, at, pending))
+            --splits_left;
+        while (!pending.empty() && !errorPending()) {
+            PIECE piece = std::move(pending.back());
+            pending.pop_back();
+            if (splits_left > 0) {
+                shapeBeachBall();
+                at = search(piece);
+                if (at.p >= 0) {
+                    if (splitInto(piece, at, pending))
+                        --splits_left;
+                    continue;
+                }
+            }
+            addLoop(piece, list);
+        }
+        for (size_t k = 0; k < e.size(); ++k)
+            if (!taken[k])
+                delete e[k];
+    }
+
+    // Element `element` between the parameters [from, to] of its whole.
+    struct STRETCH {
+        int32_t element;
+        PARAMETER from, to;
+    };
+    struct PIECE {
+        std::vector<STRETCH> stretches;
+        int32_t clean = 0;
+    };
+    // Where an element crosses `other`, as parameters of both wholes.
+    struct CROSSING {
+        int32_t other;
+        PARAMETER here, there;
+    };
+    // The first crossing of stretches p < q that are not neighbours, m and
+    // o its parameters on them (and at_p, at_q on the wholes).
+    struct SPLIT_AT {
+        int32_t p = -1, q = -1;
+        PARAMETER m = 0.0f, o = 0.0f, at_p = 0.0f, at_q = 0.0f;
+    };
+
+    struct FOUND {
+        int32_t i, j;
+        PARAMETER ti, tj;
+    };
+    // A run of connected elements of non-zero length that all go the same
+    // way in x and the same way in y (either may stay level): the boxes of
+    // two of its elements that do not follow each other cannot even touch,
+    // and those that do share their vertex, so that only elements of
+    // different runs are tested.
+    struct RUN {
+        int32_t first, last;  // elements [first, last)
+        bool backwards;       // x falls along the run
+        float left, right, top, bottom;
+    };
+
+
+    const LOOP *loop = nullptr;
+    std::vector<SHAPE_ELMT *> e;
+    std::vector<int32_t> first_crossing;  // element k's are crossings[first_crossing[k], first_crossing[k + 1])
+    std::vector<CROSSING> crossings;
+    std::vector<int32_t> position;  // of each element in the piece searched, -1 when not in it
+    std::vector<std::pair<int32_t, const CROSSING *>> candidates;
+    std::vector<char> taken;  // the element went into a piece's loop itself
+    std::vector<char> cut;    // the element was cut in two by a split
+    std::vector<std::pair<FLOAT_POINT, FLOAT_POINT>> ends;  // of each element
+    PIECE whole;
+    std::vector<RUN> runs;
+    std::vector<FOUND> found;
+    std::vector<int32_t> fill;
+
+    FLOAT_BBOX boxOf(int32_t k) const
+    {
+        const FLOAT_POINT &a = ends[size_t(k)].first, &b = ends[size_t(k)].second;
+        FLOAT_BBOX box;
+        box.top = std::min(a.y, b.y), box.left = std::min(a.x, b.x);
+        box.right = std::max(a.x, b.x), box.bottom = std::max(a.y, b.y);
+        return box;
+    }
+
+    void findRuns()
+    {
+        runs.clear();
+        const int32_t n = int32_t(e.size());
+        for (int32_t k = 0; k < n;) {
+            RUN r{k, k, false, INFINITY, -INFINITY, INFINITY, -INFINITY};
+            int sx = 0, sy = 0;
+            for (; k < n; ++k) {
+                const FLOAT_POINT &a = ends[size_t(k)].first, &b = ends[size_t(k)].second;
+                const int gx = b.x > a.x ? 1 : b.x < a.x ? -1 : 0, gy = b.y > a.y ? 1 : b.y < a.y ? -1 : 0;
+                const bool zero = gx == 0 && gy == 0;
+                if (k > r.first && (zero || !(ends[size_t(k) - 1].second == a) || (gx != 0 && sx != 0 && gx != sx) ||
+                                    (gy != 0 && sy != 0 && gy != sy)))
+                    break;
+                sx = gx != 0 ? gx : sx, sy = gy != 0 ? gy : sy;
+                r.left = std::min({r.left, a.x, b.x}), r.right = std::max({r.right, a.x, b.x});
+                r.top = std::min({r.top, a.y, b.y}), r.bottom = std::max({r.bottom, a.y, b.y});
+                if (zero) {
+                    ++k;
+                    break;
+                }
+            }
+            r.last = k;
+            r.backwards = sx < 0;
+            runs.push_back(r);
+        }
+    }
+
+    // Calls test(i, j) for every element i of run A and j of run B whose
+    // boxes overlap or touch.  Both runs list their elements by x, so that
+    // one pass along each finds them.
+    template <class TEST> void pairRuns(const RUN &A, const RUN &B, TEST &&test) const
+    {
+        const auto element = [](const RUN &r, int32_t i) { return r.backwards ? r.last - 1 - i : r.first + i; };
+        const auto left = [&](int32_t k) { return std::min(ends[size_t(k)].first.x, ends[size_t(k)].second.x); };
+        const auto right = [&](int32_t k) { return std::max(ends[size_t(k)].first.x, ends[size_t(k)].second.x); };
+        const float from = std::max(A.left, B.left);
+        const auto firstFrom = [&](const RUN &r) {
+            int32_t lo = 0, hi = r.last - r.first;
+            while (lo < hi) {
+                const int32_t mid = (lo + hi) / 2;
+                if (right(element(r, mid)) < from)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            return lo;
+        };
+        const int32_t na = A.last - A.first, nb = B.last - B.first;
+        int32_t j0 = firstFrom(B);
+        for (int32_t i = firstFrom(A); i < na; ++i) {
+            const int32_t s = element(A, i);
+            const float sl = left(s), sr = right(s);
+            if (sl > B.right)
+                break;
+            while (j0 < nb && right(element(B, j0)) < sl)
+                ++j0;
+            const FLOAT_BBOX sb = boxOf(s);
+            for (int32_t j = j0; j < nb; ++j) {
+                const int32_t t = element(B, j);
+                if (left(t) > sr)
+                    break;
+                const FLOAT_BBOX tb = boxOf(t);
+                if (tb.bottom < sb.top || tb.top > sb.bottom)
+                    continue;
+                if (!test(std::min(s, t), std::max(s, t)))
+                    return;
+            }
+        }
+    }
+
+    void findCrossings()
+    {
+        const int32_t n = int32_t(e.size());
+        ends.resize(e.size());
+        for (size_t k = 0; k < e.size(); ++k)
+            ends[k] = {e[k]->viewStartPoint(), e[k]->viewEndPoint()};
+        found.clear();
+        const auto test = [&](int32_t i, int32_t j) {
+            // Neighbours that share their vertex meet there only (or overlap
+            // along one line, which no rule acts on): nothing to record.
+            if ((j == i + 1 && ends[size_t(i)].second == ends[size_t(j)].first) ||
+                (i == 0 && j == n - 1 && ends[size_t(j)].second == ends[size_t(i)].first))
+                return true;
+            const CROSSING_TEST c = testElements(*e[size_t(i)], *e[size_t(j)], boxOf(i), boxOf(j));
+            if (errorPending())
+                return false;
+            if (c.count == 1 && inUnit(c.t1[0]) && inUnit(c.t2[0]))
+                found.push_back({i, j, c.t1[0], c.t2[0]});
+            return true;
+        };
+        findRuns();
+        std::sort(runs.begin(), runs.end(), [](const RUN &x, const RUN &y) { return x.left < y.left; });
+        for (size_t a = 0; a < runs.size() && !errorPending(); ++a)
+            for (size_t b = a + 1; b < runs.size() && runs[b].left <= runs[a].right && !errorPending(); ++b)
+                if (!(runs[b].bottom < runs[a].top || runs[b].top > runs[a].bottom))
+                    pairRuns(runs[a], runs[b], test);
+        if (errorPending())
+            return;
+        first_crossing.assign(e.size() + 1, 0);
+        for (const FOUND &f : found)
+            ++first_crossing[size_t(f.i) + 1], ++first_crossing[size_t(f.j) + 1];
+        for (size_t k = 0; k < e.size(); ++k)
+            first_crossing[k + 1] += first_crossing[k];
+        crossings.resize(size_t(first_crossing[e.size()]));
+        fill.assign(first_crossing.begin(), first_crossing.end() - 1);
+        for (const FOUND &f : found) {
+            crossings[size_t(fill[size_t(f.i)]++)] = {f.j, f.ti, f.tj};
+            crossings[size_t(fill[size_t(f.j)]++)] = {f.i, f.tj, f.ti};
+        }
+    }
+
+    // The parameter on the stretch of a point at t on its whole; false
+    // when it lies outside the stretch.
+    static bool within(const STRETCH &s, PARAMETER t, PARAMETER *on)
+    {
+        if (!(s.to > s.from))
+            return false;
+        *on = (t - s.from) / (s.to - s.from);
+        return inUnit(*on);
+    }
+
+    // Trims crossing neighbours from the first unsearched stretch on and
+    // answers the first crossing of two stretches that are not neighbours.
+    SPLIT_AT search(PIECE &piece)
+    {
+        std::vector<STRETCH> &st = piece.stretches;
+        const int32_t n = int32_t(st.size());
+        for (int32_t k = 0; k < n; ++k)
+            position[size_t(st[size_t(k)].element)] = k;
+        SPLIT_AT found;
+        for (int32_t p = piece.clean; p < n && found.p < 0; ++p) {
+            candidates.clear();
+            const int32_t element = st[size_t(p)].element;
+            for (int32_t c = first_crossing[size_t(element)]; c < first_crossing[size_t(element) + 1]; ++c) {
+                const int32_t q = position[size_t(crossings[size_t(c)].other)];
+                if (q > p)
+                    candidates.emplace_back(q, &crossings[size_t(c)]);
+            }
+            std::sort(candidates.begin(), candidates.end(),
+                      [](const auto &x, const auto &y) { return x.first < y.first; });
+            for (auto [q, c] : candidates) {
+                STRETCH &h = st[size_t(p)], &l = st[size_t(q)];
+                PARAMETER cm, co;
+                if (!within(h, c->here, &cm) || !within(l, c->there, &co))
+                    continue;
+                if (q == p + 1) {
+                    if (cm < NEAR_END)
+                        h.to = c->here;
+                    if (co > NEAR_START)
+                        l.from = c->there;
+                } else if (p == 0 && q == n - 1) {
+                    if (cm > NEAR_START)
+                        h.from = c->here;
+                    if (co < NEAR_END)
+                        l.to = c->there;
+                } else {
+                    found = {p, q, cm, co, c->here, c->there};
+                    break;
+                }
+            }
+        }
+        for (const STRETCH &s : st)
+            position[size_t(s.element)] = -1;
+        return found;
+    }
+
+    // The two pieces of a split, as findSubLoops makes them: F runs from
+    // the start to the crossing and on after the second stretch, S is the
+    // stretch between; a cut near an end leaves the whole stretch on one
+    // side.  Pieces of fewer than 3 stretches are dropped; the others wait,
+    // F on top.  True when any was kept.
+    bool splitInto(const PIECE &piece, const SPLIT_AT &at, std::vector<PIECE> &pending)
+    {
+        const std::vector<STRETCH> &st = piece.stretches;
+        const auto cutAt = [this](const STRETCH &s, PARAMETER t, PARAMETER at_whole, std::vector<STRETCH> &head_to,
+                                  std::vector<STRETCH> &tail_to) {
+            if (t < NEAR_START) {
+                tail_to.push_back(s);
+            } else if (t > NEAR_END) {
+                head_to.push_back(s);
+            } else {
+                head_to.push_back({s.element, s.from, at_whole});
+                tail_to.push_back({s.element, at_whole, s.to});
+                cut[size_t(s.element)] = 1;
+            }
+        };
+        PIECE first, second;
+        first.clean = at.p;
+        first.stretches.assign(st.begin(), st.begin() + at.p);
+        std::vector<STRETCH> &f = first.stretches, &s = second.stretches;
+        cutAt(st[size_t(at.p)], at.m, at.at_p, f, s);
+        s.insert(s.end(), st.begin() + at.p + 1, st.begin() + at.q);
+        cutAt(st[size_t(at.q)], at.o, at.at_q, s, f);
+        f.insert(f.end(), st.begin() + at.q + 1, st.end());
+        bool kept = false;
+        for (PIECE *made : {&second, &first})
+            if (made->stretches.size() >= 3)
+                pending.push_back(std::move(*made)), kept = true;
+        return kept;
+    }
+
+    // A piece that needs no split goes into the list as a loop.  An element
+    // that was never cut has this one stretch only: it goes in itself,
+    // trimmed where neighbours crossed; the stretches of cut elements are
+    // trimmed copies.
+    void addLoop(const PIECE &piece, LOOP_LIST *list)
+    {
+        LOOP *made = checkedNew<LOOP>(WHERE_SUB_LIST);
+        if (made == nullptr)
+            return;
+        for (const STRETCH &s : piece.stretches) {
+            const size_t k = size_t(s.element);
+            const bool whole = s.from == 0.0f && s.to == 1.0f;
+            SHAPE_ELMT *elmt = cut[k] ? checkedNew<SHAPE_ELMT>(WHERE_SUB_LIST, *e[k]) : e[k];
+            if (!cut[k])
+                taken[k] = 1;
+            if (elmt != nullptr && !whole)
+                elmt->TrimBasedOnSegment(s.from, s.to);
+            made->addAShapeElmt(&elmt);
+            delete elmt;
+            if (errorPending()) {
+                NESTED_LEVEL cleanup;
+                delete made;
+                return;
+            }
+        }
+        list->_addLoopIfValid(&made);
+        if (made != nullptr) {
+            NESTED_LEVEL cleanup;
+            delete made;
+        }
+    }
+};
 
 } // namespace
 
@@ -224,6 +635,15 @@ void LOOP::findSubLoopList(LOOP_LIST **loop_list_ptr_ptr, Boolean treat_only) co
             return;
     }
     LOOP_LIST *list = *loop_list_ptr_ptr;
+    if (!treat_only && PIECE_SPLITTER::takes(*this)) {
+        PIECE_SPLITTER::split(*this, list);
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete list;
+            *loop_list_ptr_ptr = nullptr;
+        }
+        return;
+    }
     std::vector<LOOP *> pending;
     auto fail = [&]() {
         NESTED_LEVEL cleanup;

@@ -41,7 +41,12 @@ int16_t classifyCrossingOf(const P &a, const P &b, const P &c, const P &d, CROSS
     return 1;
 }
 
-double distanceOf(const FLOAT_POINT &a, const FLOAT_POINT &b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
+// The length of (x, y) from float coordinates: their squares cannot
+// overflow a double, so that the plain root serves (hypot's care costs
+// more than the offset and crossing searches that call it).
+double rootOfSquares(double x, double y) { return std::sqrt(x * x + y * y); }
+
+double distanceOf(const FLOAT_POINT &a, const FLOAT_POINT &b) { return rootOfSquares(double(a.x) - b.x, double(a.y) - b.y); }
 
 // |p - a| / length, 0 for a zero length.
 PARAMETER fractionAlong(const FLOAT_POINT &p, const FLOAT_POINT &a, double length)
@@ -103,7 +108,7 @@ double D2_VECTOR::angleTo(const D2_VECTOR &other) const
     return PI;
 }
 
-void D2_VECTOR::recomputeLength() { length = float(std::hypot(double(x), double(y))); }
+void D2_VECTOR::recomputeLength() { length = float(rootOfSquares(double(x), double(y))); }
 
 FLOAT_BBOX floatPointsBBox(int32_t count, const FLOAT_POINT *points)
 {
@@ -138,9 +143,43 @@ Boolean bboxesOverlap(const FLOAT_BBOX &a, const FLOAT_BBOX &b)
     return TRUE;
 }
 
+std::vector<std::pair<int32_t, int32_t>> overlappingBoxPairsWithin(const std::vector<FLOAT_BBOX> &boxes)
+{
+    // Sorted by left edge, a box can only overlap the boxes after it whose
+    // left edge it reaches.
+    struct SPAN {
+        float left, right, top, bottom;
+        int32_t index;
+    };
+    std::vector<SPAN> spans;
+    spans.reserve(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const FLOAT_BBOX &b = boxes[i];
+        if (!b.isEmpty() && std::isfinite(b.left) && std::isfinite(b.right))
+            spans.push_back({b.left, b.right, b.top, b.bottom, int32_t(i)});
+    }
+    std::sort(spans.begin(), spans.end(), [](const SPAN &x, const SPAN &y) { return x.left < y.left; });
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const SPAN &s = spans[i];
+        for (size_t j = i + 1; j < spans.size() && spans[j].left <= s.right; ++j) {
+            const SPAN &t = spans[j];
+            if (t.bottom < s.top || t.top > s.bottom)
+                continue;
+            pairs.emplace_back(std::min(s.index, t.index), std::max(s.index, t.index));
+        }
+    }
+    return pairs;
+}
+
 std::vector<std::pair<int32_t, int32_t>> overlappingBoxPairs(const std::vector<FLOAT_BBOX> &a,
                                                               const std::vector<FLOAT_BBOX> &b, bool within)
 {
+    if (within) {
+        std::vector<std::pair<int32_t, int32_t>> pairs = overlappingBoxPairsWithin(a);
+        std::sort(pairs.begin(), pairs.end());
+        return pairs;
+    }
     // Events sorted by left edge; each box is checked against the open
     // boxes of the other side whose right edge has not been passed.
     struct ENTRY {
@@ -155,8 +194,7 @@ std::vector<std::pair<int32_t, int32_t>> overlappingBoxPairs(const std::vector<F
                 entries.push_back({boxes[i].left, int32_t(i), from_a});
     };
     add(a, true);
-    if (!within)
-        add(b, false);
+    add(b, false);
     std::sort(entries.begin(), entries.end(), [](const ENTRY &x, const ENTRY &y) { return x.left < y.left; });
     std::vector<std::pair<int32_t, int32_t>> pairs;
     std::vector<int32_t> open_a, open_b;
@@ -166,14 +204,6 @@ std::vector<std::pair<int32_t, int32_t>> overlappingBoxPairs(const std::vector<F
     };
     for (const ENTRY &e : entries) {
         const FLOAT_BBOX &box = (e.from_a ? a : b)[size_t(e.index)];
-        if (within) {
-            sweep(open_a, a, e.left);
-            for (int32_t k : open_a)
-                if (bboxesOverlap(a[size_t(k)], box))
-                    pairs.emplace_back(std::min(k, e.index), std::max(k, e.index));
-            open_a.push_back(e.index);
-            continue;
-        }
         std::vector<int32_t> &others = e.from_a ? open_b : open_a;
         sweep(others, e.from_a ? b : a, e.left);
         for (int32_t k : others)
@@ -217,7 +247,7 @@ void projectOntoLine(const CONTROL_PT *p, const CONTROL_PT *a, const CONTROL_PT 
     double fy = a->y + t * u.y;
     foot->x = float(fx);
     foot->y = float(fy);
-    *distance = float(std::hypot(fx - p->x, fy - p->y));
+    *distance = float(rootOfSquares(fx - p->x, fy - p->y));
     if (para_value)
         *para_value = ab.length > 0.0f ? PARAMETER(t / ab.length) : 0.0f;
 }

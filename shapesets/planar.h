@@ -45,6 +45,9 @@ Boolean bboxesOverlap(const FLOAT_BBOX &a, const FLOAT_BBOX &b);
 // product.
 std::vector<std::pair<int32_t, int32_t>> overlappingBoxPairs(const std::vector<FLOAT_BBOX> &a,
                                                               const std::vector<FLOAT_BBOX> &b, bool within);
+// The pairs (i, j), i < j, of the boxes that overlap, in no particular
+// order.
+std::vector<std::pair<int32_t, int32_t>> overlappingBoxPairsWithin(const std::vector<FLOAT_BBOX> &boxes);
 
 // Sign of cross(p - q, r - q) with a dead band of 0.000002 (both bounds
 // belong to 0).

@@ -1,20 +1,23 @@
 // Outline set algebra against GEOS, in one process, through GEOS's C API:
 // union, difference and intersection of two wavy polygons of 1,000 and of
-// 10,000 vertices, the mitred offset of a 5,000-vertex wavy loop by 1 and
-// by 2, and the mitred offset of a 2,000-vertex loop with deep teeth whose
-// raw offset crosses itself many times.  Each round times the same
-// operation on both sides from the same points (inputs built outside the
-// timing: our operations spend their operands), the rounds interleaved;
-// the printed ratio is the median of the per-round ratios ours / GEOS
-// (above 1 means slower).  The areas are printed side by side as a check
-// that both did the same work.
+// 10,000 vertices, mitred offsets (outwards and inwards) of wavy loops of
+// 1,000, 5,000 and 10,000 vertices, and the mitred offset of a 2,000-vertex
+// loop with deep teeth whose raw offset crosses itself many times.  Each
+// round times the same operation on both sides from the same points
+// (inputs built outside the timing: our operations spend their operands),
+// the rounds interleaved; the printed ratio is the median of the per-round
+// ratios ours / GEOS (above 1 means slower).  Times are the thread's
+// processor time.  The areas are printed side by side as a check that both
+// did the same work.  An optional second argument picks the operations
+// whose name holds it.
 #include <geos_c.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -74,11 +77,20 @@ double evenOddArea(LOOP_LIST *list)
     return sum;
 }
 
+// The processor time of this thread: on a machine shared with other work
+// the wall clock also counts the time the thread waited for a processor.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 double seconds(const std::function<void()> &work)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return threadSeconds() - start;
 }
 
 double median(std::vector<double> v)
@@ -143,10 +155,12 @@ CASE offsetCase(const char *name, const Pts &c, float width)
 int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const char *only = argc > 2 ? argv[2] : nullptr;
     geos = GEOS_init_r();
     const Pts a1 = wavy(1000, 0, 0, 100, 7, 0.15, 0.0), b1 = wavy(1000, 40, 10, 90, 11, 0.15, 1.0);
     const Pts a10 = wavy(10000, 0, 0, 100, 7, 0.15, 0.0), b10 = wavy(10000, 40, 10, 90, 11, 0.15, 1.0);
     const Pts c = wavy(5000, 0, 0, 100, 9, 0.15, 0.5);
+    const Pts c1 = wavy(1000, 0, 0, 100, 9, 0.15, 0.5), c10 = wavy(10000, 0, 0, 100, 9, 0.15, 0.5);
     // 200 teeth 2 units apart at the rim: offsets by 2 and 3 close them up.
     const Pts teeth = wavy(2000, 0, 0, 100, 200, 0.1, 0.0);
     const CASE cases[] = {
@@ -156,19 +170,33 @@ int main(int argc, char **argv)
         setCase("union 10k", 0, a10, b10),
         setCase("difference 10k", 1, a10, b10),
         setCase("intersection 10k", 2, a10, b10),
+        offsetCase("offset 1k by 2", c1, 2.0f),
+        offsetCase("offset 10k by 2", c10, 2.0f),
+        offsetCase("offset 1k by -2", c1, -2.0f),
+        offsetCase("offset 10k by -2", c10, -2.0f),
         offsetCase("offset 5k by 1", c, 1.0f),
         offsetCase("offset 5k by 2", c, 2.0f),
         offsetCase("offset teeth by 3", teeth, 3.0f),
     };
     printf("%-20s %12s %12s %10s %14s %14s\n", "operation", "ours s", "GEOS s", "ratio", "ours area", "GEOS area");
     for (const CASE &k : cases) {
+        if (only != nullptr && strstr(k.name, only) == nullptr) continue;
         std::vector<double> ratios, ours_t, peer_t;
         double ours_area = 0, peer_area = 0;
         for (int r = 0; r < rounds; ++r) {
             auto o = k.ours();
             auto p = k.peer();
-            const double to = seconds([&] { ours_area = o(); });
-            const double tp = seconds([&] { peer_area = p(); });
+            // Each side goes first in every other round, so that neither
+            // always finds the heap as the other left it.
+            double to = 0, tp = 0;
+            if (r % 2 == 0) {
+                to = seconds([&] { ours_area = o(); });
+                tp = seconds([&] { peer_area = p(); });
+            } else {
+                tp = seconds([&] { peer_area = p(); });
+                to = seconds([&] { ours_area = o(); });
+            }
+            if (getenv("LW_BENCH_ROUNDS") != nullptr) fprintf(stderr, "  %s round %d: %.5f %.5f\n", k.name, r, to, tp);
             ours_t.push_back(to);
             peer_t.push_back(tp);
             ratios.push_back(to / tp);

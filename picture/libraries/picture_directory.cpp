@@ -182,6 +182,22 @@ void PICTURE_DIRECTORY::createPicture(const char *file_name, PIX_STORE *src_stor
                       [&](PICTURE *picture) { picture->create(src_store, pix_type); });
 }
 
+void PICTURE_DIRECTORY::createPicture(const char *file_name, FOREIGN_PICTURE_SOURCE *file, Boolean deferred,
+                                      PICTURE **picture_ptr)
+{
+    static const char where[] = "PICTURE_DIRECTORY::createPicture( char *, FOREIGN_RASTER_FILE *, Boolean, PICTURE ** )";
+    makeListedPicture(file_name, picture_ptr, where, [&](PICTURE *picture) {
+        Boolean ok = TRUE;
+        picture->create(file, deferred, &ok);
+        if (errorPending() || ok)
+            return;
+        // An unreadable file is an error, never an empty picture.
+        if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+            session->showMessage(4044, -1, 0);
+        reportError(ERR_SILENT_ABORT, "", where);
+    });
+}
+
 void PICTURE_DIRECTORY::createPatternPicture(const char *file_name, PIX_STORE *src_store, uint32_t width,
                                              uint32_t height, PICTURE **picture_ptr)
 {

@@ -11,6 +11,7 @@
 #include "picture/libraries/os_directory.h"
 
 class COLOR;
+class FOREIGN_PICTURE_SOURCE;
 class SCRATCH_MANAGER;
 class PICTURE;
 class PIX_STORE;
@@ -39,6 +40,11 @@ public:
                        COLOR *bg_color, PICTURE **picture_ptr, Otype pix_type);
     // A picture of the store's pixels; pixel type 0 takes the store's own.
     void createPicture(const char *file_name, PIX_STORE *src_store, PICTURE **picture_ptr, Otype pix_type);
+    // A picture made from a foreign file (PICTURE::create), now or deferred.
+    // A file that does not validate makes no picture: message 4044, then the
+    // silent 10000.  A deferred picture owns the file once it is made.
+    void createPicture(const char *file_name, FOREIGN_PICTURE_SOURCE *file, Boolean deferred,
+                       PICTURE **picture_ptr);
     // A picture of that size at 72 pixels an inch in the source's pixel
     // type, filled from the source store.
     void createPatternPicture(const char *file_name, PIX_STORE *src_store, uint32_t width, uint32_t height,

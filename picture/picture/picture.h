@@ -30,6 +30,7 @@
 #include "picture/render_layers/rend_layer.h"
 #include "picture/op_bases/rend_params.h"
 #include "picture/render_layers/replay_picture.h"
+#include "picture/objects/op_list_import.h"
 #include "picture/objects/shape_set_conversions.h"
 #include "pixels/store_picture.h"
 
@@ -52,6 +53,7 @@ class LENS;
 class REGION;
 class RTOP;
 class OP_RASTER_MGR;
+class OP_LIST_FILE;
 class PICTURE_ROOT;
 class PIX_STORE;
 class PIX_VEC_LIST;
@@ -948,6 +950,37 @@ private:
 public:
     // --- end of foreign files ---
 
+    // --- operation-list files (picture_op_list.cpp) ---
+    // Writes the current op layers and groups, and the source pixels under
+    // the box they cover, to a new operation-list file at the path.  A
+    // failure leaves no file.
+    void exportOpListFile(const TY_PATH *path);
+    // Lays the file's groups and graphics onto this picture, each layer's
+    // graphics after those of the picture's layer at the same position
+    // (layers the picture lacks are added), scaled and moved by the
+    // transform, then replays what they cover.  Text records are taken one
+    // per lens whose region holds text; source records get the inverse
+    // transform.  A floating import also grows the result box (left, top,
+    // right, bottom; may be null) by the lenses' region boxes.
+    void importOpListFile(OP_LIST_FILE *file, const OP_LIST_TRANSFORM &transform,
+                          const std::vector<TEXT_INFO_REF> &texts, const std::vector<unsigned char *> &src_infos,
+                          Boolean floating, float *result_box);
+    // The caller's buffers split into records first: `text_length` bounds
+    // the text records' buffer.
+    void importOpListFile(OP_LIST_FILE *file, const OP_LIST_TRANSFORM &transform, uint32_t text_count,
+                          const unsigned char *text_buffer, size_t text_length, uint32_t src_info_count,
+                          unsigned char *src_info_array, Boolean floating, float *result_box);
+    // Opens the file at the path and imports it, not floating.
+    void importOpListFile(const TY_PATH *path, const OP_LIST_TRANSFORM &transform,
+                          const std::vector<TEXT_INFO_REF> &texts, const std::vector<unsigned char *> &src_infos);
+    // 2 while an import runs, else 0.
+    int32_t viewImportState() const { return import_state; }
+    // Packs the picture's sub-files into one file at the destination, each
+    // with its chain record (kind, last, start, length): the picture's
+    // object store alone, or the source raster, the working store (mode not
+    // 0) and the object store.
+    void packIntoFile(const TY_PATH *destination, uint8_t mode, Boolean picture_only);
+
     // --- region layer and lens host ---
     // The picture's region layer (made with the picture, owned by it):
     // the regions of its lenses and tools and the mask they make.  The
@@ -1012,6 +1045,7 @@ private:
     BBOX damage_bbox;
     Otype render_pix_type = 0;
     Boolean is_suspended = FALSE;
+    int32_t import_state = 0;
     BBOX suspended_damage_bbox;
     Boolean is_created = FALSE;
     Boolean has_operations = TRUE;

@@ -58,6 +58,18 @@ public:
     Boolean isWholePictureOp() override { return body[68]; }
     Boolean needsMarkedStore() override { return body[69]; }
     Boolean isCacheable() override { return TRUE; }
+    // Replays paint nothing: the tests of these doubles look at the lists
+    // and boxes, not at pixels.
+    void replayOn(PICTURE *) override {}
+    // The rendered box scaled about the anchor.
+    void scale(float x_factor, float y_factor, const LONG_POINT &anchor) override
+    {
+        auto at = [](int32_t v, int32_t a, float f) { return a + int32_t(float(v - a) * f); };
+        setRenderedBox(BBOX(at(getInt32(body, 44), anchor.y, y_factor), at(getInt32(body, 48), anchor.x, x_factor),
+                            at(getInt32(body, 52), anchor.x, x_factor), at(getInt32(body, 56), anchor.y, y_factor)),
+                       getInt16(body, 60), getInt32(body, 64));
+    }
+    using BRED_OP::scale;
     void moveBy(int32_t x, int32_t y) override
     {
         setRenderedBox(BBOX(getInt32(body, 44) + y, getInt32(body, 48) + x, getInt32(body, 52) + x,

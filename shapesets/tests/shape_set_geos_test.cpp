@@ -4,13 +4,19 @@
 // holes.  Every operand is also given with each rotation of its loops'
 // starting vertex: a result must not depend on where a loop starts.  The
 // area of each result and the membership of sampled points are compared.
+// Mitred offsets of single loops (stars, wavy outlines; deep teeth whose
+// raw offset crosses itself and combs on the grid in a test that shows
+// known faults), outwards and inwards, are held to GEOS's mitred buffer
+// the same way.
 //
 // LW_SETCAL_SEED overrides the seed, LW_SETCAL_PAIRS the number of pairs
-// drawn per category.
+// drawn per category, LW_SETCAL_OFFSETS the number of loops drawn per
+// offset category.
 #include <gtest/gtest.h>
 
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -281,6 +287,58 @@ PAIR nestedPair(Rng &rng)
 }
 
 // ---------------------------------------------------------------------------
+// Loops to offset
+
+// A wavy closed outline of n vertices: `waves` bumps of relative depth.
+Pts wavyLoop(int n, double cx, double cy, double r, int waves, double depth, double phase)
+{
+    Pts out;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n, rr = r * (1 + depth * std::sin(waves * a + phase));
+        out.push_back(fp(float(cx + rr * std::cos(a)), float(cy + rr * std::sin(a))));
+    }
+    return out;
+}
+
+Pts starLoop(Rng &rng) { return star(rng, 50, 50, 10, 40, whole(rng, 5, 24)); }
+
+Pts wavyOutline(Rng &rng)
+{
+    std::uniform_real_distribution<double> depth(0.05, 0.2), phase(0, 6);
+    return wavyLoop(whole(rng, 200, 600), 50, 50, 40, whole(rng, 3, 20), depth(rng), phase(rng));
+}
+
+// Teeth a few units apart at the rim: growing closes the gaps between
+// them, so that the raw offset crosses itself at every tooth.
+Pts teethLoop(Rng &rng)
+{
+    std::uniform_real_distribution<double> depth(0.1, 0.25), phase(0, 6);
+    const int teeth = whole(rng, 40, 80);
+    return wavyLoop(whole(rng, 8, 32) * teeth, 50, 50, 50, teeth, depth(rng), phase(rng));
+}
+
+// A comb on the grid: a bar with teeth up from it (right angles, sides on
+// one line, gaps that growing closes and teeth that shrinking removes).
+Pts combLoop(Rng &rng)
+{
+    const int teeth = whole(rng, 2, 7), bar = whole(rng, 2, 6);
+    std::vector<std::pair<int, int>> spans;  // each tooth's left and right
+    int x = 0;
+    for (int t = 0; t < teeth; ++t) {
+        const int left = t == 0 ? 0 : x + whole(rng, 1, 6);
+        x = left + whole(rng, 1, 6);
+        spans.emplace_back(left, x);
+    }
+    Pts out = {fp(0, 0), fp(float(x), 0)};
+    for (int t = teeth - 1; t >= 0; --t) {
+        const float left = float(spans[size_t(t)].first), right = float(spans[size_t(t)].second);
+        const float top = float(bar + whole(rng, 2, 15));
+        out.insert(out.end(), {fp(right, float(bar)), fp(right, top), fp(left, top), fp(left, float(bar))});
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
 // The comparison
 
 enum OP { UNION, DIFFERENCE, INTERSECTION };
@@ -408,6 +466,87 @@ protected:
         return "";
     }
 
+    // The mitred offset of one loop (turned to run clockwise on the screen,
+    // so that a positive width grows it) against GEOS's mitred buffer, whose
+    // mitre limit no join of these outlines reaches: by area and by sampled
+    // points away from both results' boundaries.
+    void checkOffset(Rng &rng, const char *category, uint32_t seed, Pts ring, float width)
+    {
+        if (polygon(ring)->viewArea() < 0) std::reverse(ring.begin(), ring.end());
+        auto loop = polygon(ring);
+        LOOP_LIST *list = nullptr;
+        loop->expandDuplicateIntoALoopList(width, &list);
+        const bool failed_call = errorPending();
+        resetErrorState();
+        Rings got;
+        if (list != nullptr)
+            for (LOOP *l : list->members()) got.emplace_back(l->viewVertices(), l->viewVertices() + l->viewVertexCount());
+        delete list;
+        Geos::Geom region = geos.ringRegion(ring);
+        Geos::Geom want = geos.own(
+            GEOSBufferWithStyle_r(geos.h, region.get(), width, 8, GEOSBUF_CAP_FLAT, GEOSBUF_JOIN_MITRE, 1e4));
+        Geos::Geom mine = geos.region(got);
+        // GEOS first drops the input's vertices that lie within a hundredth
+        // of the width of the line past them (on the side the offset
+        // moves away from), so that its boundary may lie that far from
+        // ours: along the whole outline for the area, and about the
+        // sampled points.
+        const double slack = 0.01 * std::fabs(width);
+        double perimeter = 0;
+        GEOSLength_r(geos.h, region.get(), &perimeter);
+        const double want_area = want ? geos.area(want.get()) : 0.0, got_area = mine ? geos.area(mine.get()) : 0.0;
+        std::string why;
+        if (failed_call)
+            why = "the offset reported an error";
+        else if (std::fabs(want_area - got_area) > 1e-4 * geos.area(region.get()) + 0.05 + slack * perimeter)
+            why = "area " + std::to_string(got_area) + ", GEOS " + std::to_string(want_area);
+        else
+            why = offsetPointsDisagree(rng, region.get(), std::fabs(width), 2 * slack + 0.01, want.get(), mine.get());
+        ++compared;
+        if (why.empty()) return;
+        ++failed_by[std::string("offset ") + category];
+        if (++failures <= 5) {
+            std::ostringstream out;
+            out << "offset " << category << " by " << width << " (seed " << seed << "): " << why << "\nloop:\n"
+                << text({ring}) << "result:\n"
+                << text(got);
+            report += out.str();
+        }
+    }
+
+    std::string offsetPointsDisagree(Rng &rng, const GEOSGeometry *region, double reach, double clearance,
+                                     const GEOSGeometry *want, const GEOSGeometry *mine)
+    {
+        Geos::Geom edges_want = geos.own(want != nullptr ? GEOSBoundary_r(geos.h, want) : nullptr);
+        Geos::Geom edges_mine = geos.own(mine != nullptr ? GEOSBoundary_r(geos.h, mine) : nullptr);
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        GEOSGeom_getXMin_r(geos.h, region, &x0);
+        GEOSGeom_getYMin_r(geos.h, region, &y0);
+        GEOSGeom_getXMax_r(geos.h, region, &x1);
+        GEOSGeom_getYMax_r(geos.h, region, &y1);
+        std::uniform_real_distribution<double> ux(x0 - reach - 1, x1 + reach + 1), uy(y0 - reach - 1, y1 + reach + 1);
+        for (int i = 0; i < 40; ++i) {
+            const double x = ux(rng), y = uy(rng);
+            Geos::Geom p = geos.own(GEOSGeom_createPointFromXY_r(geos.h, x, y));
+            // An empty result has no boundary to keep away from.
+            const auto near = [&](const Geos::Geom &edges) {
+                double d = 1;
+                if (edges && GEOSisEmpty_r(geos.h, edges.get()) == 0) GEOSDistance_r(geos.h, p.get(), edges.get(), &d);
+                return d < clearance;
+            };
+            if (near(edges_want) || near(edges_mine)) continue;
+            const bool in_want = want != nullptr && GEOSIntersects_r(geos.h, p.get(), want) == 1;
+            const bool in_mine = mine != nullptr && GEOSIntersects_r(geos.h, p.get(), mine) == 1;
+            if (in_want != in_mine) {
+                char buf[160];
+                std::snprintf(buf, sizeof buf, "point (%.3f, %.3f) is %s the offset, %s GEOS's", x, y,
+                              in_mine ? "in" : "outside", in_want ? "in" : "outside");
+                return buf;
+            }
+        }
+        return "";
+    }
+
     // Each operation on the pair, then on every rotation of A's loops'
     // starts with B as drawn, and of B's with A as drawn.
     void checkPair(Rng &rng, const char *category, uint32_t seed, const PAIR &pair)
@@ -452,6 +591,62 @@ TEST_F(ShapeSetGeos, HardPairsAgreeWithGeosWhereverTheLoopsStart)
                            << tally() << report;
 }
 
+class ShapeSetGeosOffsets : public ShapeSetGeos {
+protected:
+    struct CATEGORY {
+        const char *name;
+        Pts (*make)(Rng &);
+        double least, most;  // the widths drawn
+        bool on_grid;        // whole and half widths only
+    };
+
+    // Loops of each category offset outwards and inwards by one width.
+    void run(std::initializer_list<CATEGORY> categories)
+    {
+        const uint32_t seed = envNumber("LW_SETCAL_SEED", 20261213);
+        const uint32_t loops = envNumber("LW_SETCAL_OFFSETS", 12);
+        for (const CATEGORY &c : categories) {
+            for (uint32_t i = 0; i < loops; ++i) {
+                const uint32_t loop_seed = seed + 104729 * i;
+                Rng rng(loop_seed);
+                const Pts ring = c.make(rng);
+                std::uniform_real_distribution<double> any(c.least, c.most);
+                const float width =
+                    c.on_grid ? 0.5f * float(whole(rng, int(2 * c.least), int(2 * c.most))) : float(any(rng));
+                checkOffset(rng, c.name, loop_seed, ring, width);
+                checkOffset(rng, c.name, loop_seed, ring, -width);
+            }
+        }
+        EXPECT_EQ(failures, 0) << failures << " of " << compared << " offsets differ (LW_SETCAL_SEED=" << seed
+                               << ")\n"
+                               << tally() << report;
+    }
+};
+
+TEST_F(ShapeSetGeosOffsets, AgreeWithGeosBufferOutwardsAndInwards)
+{
+    run({{"stars", starLoop, 0.5, 6, false}, {"wavy", wavyOutline, 0.5, 5, false}});
+}
+
+// Known to fail, kept to show the faults of the pruning that follows the
+// split into sub-loops (the stars above meet the first now and then:
+// LW_SETCAL_SEED=31337 LW_SETCAL_OFFSETS=60 shrinks one into a spare
+// triangle): a piece of the raw offset that runs the outline's way keeps
+// it even where the raw offset winds around it twice.  Growing teeth until the gaps between them close
+// leaves outlines that cut across tooth tips (points of the loop itself
+// fall outside its growth; the tip pieces, inside the outline's box and
+// turning its way, are dropped as spurious), shrinking them keeps slivers
+// of the crossed-over raw offset, and a comb shrunk by exactly half its
+// bar or tooth keeps a sliver or a crossed four-sided loop where nothing
+// is left; a thin tooth at the comb's end, its side on one line with the
+// bar's, keeps a sliver when shrinking removes it.
+TEST_F(ShapeSetGeosOffsets, DISABLED_ClosingGapsAndVanishingTeethAgreeWithGeosBuffer)
+{
+    run({{"teeth", teethLoop, 0.5, 6, false},
+         {"combs", combLoop, 0.25, 3, false},
+         {"combs on the grid", combLoop, 0.5, 3, true}});
+}
+
 // The cases the reports named, as drawn.
 TEST_F(ShapeSetGeos, NamedTouchingCases)
 {
@@ -461,6 +656,13 @@ TEST_F(ShapeSetGeos, NamedTouchingCases)
     } cases[] = {
         {"boxes sharing part of a side on tenths",
          {{rect(294.2, 235.2, 667.2, 646.2)}, {rect(667.2, 290.2, 867.2, 644.2)}}},
+        // Points a float step or two apart are one point: the gap closes,
+        // the corners meet, wherever in the rings they lie.
+        {"boxes a float step apart along a side",
+         {{rect(0, 0, 10.1, 10)}, {rect(std::nextafter(10.1f, 20.0f), 2, 20, 8)}}},
+        {"corners a float step apart in both directions",
+         {{rect(0, 0, 10, 10), rect(30, 30, 40, 40)},
+          {{fp(std::nextafter(10.0f, 20.0f), std::nextafter(10.0f, 0.0f)), fp(20, 10), fp(20, 20), fp(10, 20)}}}},
         {"the two differences of overlapping boxes",
          {{{fp(0, 0), fp(30, 0), fp(30, 10), fp(20, 10), fp(20, 40), fp(0, 40)}},
           {{fp(20, 40), fp(30, 40), fp(30, 10), fp(50, 10), fp(50, 60), fp(20, 60)}}}},

@@ -1,0 +1,224 @@
+#include "formats/cfile_io.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "formats/export_options.h"
+#include "foundation/error_slots.h"
+#include "formats/foreign_raster_file.h"
+#include "kernels/otype.h"
+#include "pixels/pix_store.h"
+
+namespace {
+
+const char W_CFILEIO_CTOR[] = "CFileIO::CFileIO( )";
+const char W_CFILEIO_READ[] = "CFileIO::ReadPixels( )";
+const char W_CFILEIO_SAVE[] = "SaveWithImagingLibrary( )";
+const char W_CFILEIO_FILL[] = "FillLibraryBitmap( )";
+
+// The bytes every filler pixel is made of.
+constexpr char CFILEIO_FILLER = 0x0F;
+
+}  // namespace
+
+CFileIO::CFileIO(const char *file_name, uint32_t *width, uint32_t *height) : fileName(file_name != nullptr ? file_name : "")
+{
+    CALL_GUARD guard;
+    *width = *height = 0;
+    std::string message;
+    const int32_t answer = IMAGING_LIBRARY::fileInfo(fileName.c_str(), &info, &message);
+    if (answer == IMAGING_OK) {
+        *width = info.width;
+        *height = info.height;
+    } else if (answer != IMAGING_NOT_READ) {
+        // A file the library takes for one of its own but cannot read: the
+        // reason goes with the error, and the size stays 0.
+        info = IMAGING_FILE_INFO();
+        reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_CTOR);
+    }
+}
+
+void CFileIO::ReadPixels(char *buffer, int32_t first_col, int32_t last_col, int32_t first_row, int32_t last_row,
+                         int32_t filler)
+{
+    CALL_GUARD guard;
+    if (!loaded) {
+        std::string message;
+        if (IMAGING_LIBRARY::loadBitmap(fileName.c_str(), &bitmap, &message) != IMAGING_OK) {
+            reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_READ);
+            return;
+        }
+        // The file changed since its header was read.
+        if (bitmap.width != info.width || bitmap.height != info.height) {
+            bitmap = IMAGING_BITMAP();
+            reportError(ERR_FOREIGN_IMAGING, "The file changed while it was read", W_CFILEIO_READ);
+            return;
+        }
+        loaded = TRUE;
+    }
+    if (first_col < 0 || first_row < 0 || last_col < first_col || last_row < first_row || filler < 0 ||
+        uint32_t(last_col) >= bitmap.width || uint32_t(last_row) >= bitmap.height) {
+        reportInvalidInvocation(W_CFILEIO_READ);
+        return;
+    }
+    const int32_t components = bitmap.components;
+    uint8_t *out = reinterpret_cast<uint8_t *>(buffer);
+    for (int32_t r = first_row; r <= last_row; ++r) {
+        const uint8_t *in = bitmap.pixels.data() + (size_t(r) * bitmap.width + size_t(first_col)) * size_t(components);
+        for (int32_t c = first_col; c <= last_col; ++c, in += components, out += 4) {
+            out[0] = 255;
+            if (components == 1) {
+                out[1] = out[2] = out[3] = in[0];
+            } else {
+                out[1] = in[0];
+                out[2] = in[1];
+                out[3] = in[2];
+            }
+        }
+        std::memset(out, CFILEIO_FILLER, size_t(filler) * 4);
+        out += size_t(filler) * 4;
+    }
+}
+
+namespace {
+
+// The rows of a pixel store as the library takes them: grey (one byte) or
+// red, green, blue, read a band of tile-height rows at a time into one
+// buffer that every band reuses.
+class STORE_ROWS : public IMAGING_ROW_SOURCE {
+public:
+    STORE_ROWS(PIX_STORE *store, int32_t components) : store(store), components(components)
+    {
+        store->viewSize(&width, &height);
+        uint32_t tile_width = 0;
+        store->viewTileSize(&tile_width, &band);
+        if (band == 0 || band > height)
+            band = std::max<uint32_t>(1, std::min<uint32_t>(height, 64));
+        readType = components == 1 ? OTYPE_GRAYA : OTYPE_RGBA;
+        inBytes = pixBytesPerPixel[readType];
+    }
+    // False (with code 1 pending) when the band buffer cannot be had.
+    bool allocate()
+    {
+        try {
+            pixels.assign(size_t(band) * width * size_t(inBytes), 0);
+            return true;
+        } catch (const std::bad_alloc &) {
+            reportOutOfMemory(W_CFILEIO_FILL);
+            return false;
+        }
+    }
+    bool fillRow(uint32_t y, uint8_t *row) override
+    {
+        if (y < bandTop || y >= bandTop + bandRows) {
+            bandTop = y - y % band;
+            bandRows = std::min(band, height - bandTop);
+            store->fillPixelBuffer(readType, BBOX(int32_t(bandTop), 0, int32_t(width) - 1,
+                                                  int32_t(bandTop + bandRows) - 1),
+                                   pixels.data(), TRUE);
+            if (errorPending()) {
+                bandRows = 0;
+                return false;
+            }
+        }
+        const uint8_t *in = reinterpret_cast<const uint8_t *>(pixels.data()) +
+                            size_t(y - bandTop) * width * size_t(inBytes);
+        for (uint32_t x = 0; x < width; ++x, in += inBytes)
+            for (int32_t c = 0; c < components; ++c)
+                *row++ = in[1 + c];
+        return true;
+    }
+    uint32_t width = 0, height = 0;
+
+private:
+    PIX_STORE *store;
+    int32_t components;
+    Otype readType = OTYPE_RGBA;
+    int32_t inBytes = 4;
+    uint32_t band = 0;
+    uint32_t bandTop = 0;
+    uint32_t bandRows = 0;
+    std::vector<char> pixels;
+};
+
+// The store opened for reading for one save or fill, closed on every way
+// out.
+Boolean openForSave(PIX_STORE *store)
+{
+    Otype type = 0;
+    store->viewPixelType(&type);
+    if (type != OTYPE_RGBA && type != OTYPE_GRAYA && type != OTYPE_CMYKA) {
+        reportError(ERR_FOREIGN_UNKNOWN_PIXEL_TYPE, "Unknown pixel type", W_CFILEIO_FILL);
+        return FALSE;
+    }
+    store->open(FALSE);
+    return errorPending() ? FALSE : TRUE;
+}
+
+void closeAfterSave(PIX_STORE *store)
+{
+    NESTED_LEVEL cleanup;
+    store->close(FALSE);
+    clearError();
+}
+
+}  // namespace
+
+void FillLibraryBitmap(PIX_STORE *store, IMAGING_BITMAP *bitmap, int32_t bits, Boolean)
+{
+    CALL_GUARD guard;
+    if (!openForSave(store))
+        return;
+    STORE_ROWS rows(store, bits == 8 ? 1 : 3);
+    const size_t row_bytes = size_t(rows.width) * size_t(bits == 8 ? 1 : 3);
+    try {
+        bitmap->pixels.assign(row_bytes * rows.height, 0);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_CFILEIO_FILL);
+    }
+    if (!errorPending() && rows.allocate()) {
+        bitmap->width = rows.width;
+        bitmap->height = rows.height;
+        bitmap->components = bits == 8 ? 1 : 3;
+        for (uint32_t y = 0; y < rows.height && rows.fillRow(y, bitmap->pixels.data() + y * row_bytes); ++y) {
+        }
+    }
+    closeAfterSave(store);
+}
+
+void SaveWithImagingLibrary(PIX_STORE *store, const char *file_name, int32_t format, int32_t bits,
+                            int32_t quality, Boolean, EXPORT_OPTIONS *)
+{
+    CALL_GUARD guard;
+    if (store == nullptr || file_name == nullptr) {
+        reportInvalidInvocation(W_CFILEIO_SAVE);
+        return;
+    }
+    if (format != IMAGING_FORMAT_JPEG) {
+        reportError(ERR_FOREIGN_IMAGING, "The imaging library writes JPEG files only", W_CFILEIO_SAVE);
+        return;
+    }
+    Otype type = 0;
+    store->viewPixelType(&type);
+    // A grey store is always written grey; a colour store as asked, grey
+    // (8) or colour (anything else).
+    const int32_t depth = pixBytesPerPixel[type] == 2 || bits == 8 ? 8 : 24;
+    // The rows go from the store to the encoder a band at a time; no copy
+    // of the whole picture is made.  The whole store is written: the
+    // editor's selection does not restrict it (whole_picture is kept for
+    // the callers).
+    if (!openForSave(store))
+        return;
+    STORE_ROWS rows(store, depth == 8 ? 1 : 3);
+    if (rows.allocate()) {
+        std::string message;
+        const int32_t answer = IMAGING_LIBRARY::saveRows(file_name, rows.width, rows.height, depth == 8 ? 1 : 3, &rows,
+                                                         format, quality, FOREIGN_RASTER_FILE::viewStoreResolution(store),
+                                                         &message);
+        if (answer != IMAGING_OK && !errorPending())
+            reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_SAVE);
+    }
+    closeAfterSave(store);
+}

@@ -1,0 +1,303 @@
+#include "formats/custom_file_select.h"
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+#include "editor/session.h"
+#include "formats/bmp_raster_file.h"
+#include "formats/export_options.h"
+#include "formats/foreign_raster_file.h"
+#include "formats/jpeg_raster_file.h"
+#include "foundation/checked_new.h"
+#include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
+#include "foundation/session_services.h"
+#include "foundation/ty_path.h"
+#include "picture/libraries/picture_cache.h"
+#include "picture/libraries/picture_directory.h"
+#include "picture/picture/picture.h"
+#include "pixels/pix_store.h"
+#include "platform/binary_stream.h"
+#include "platform/file_system.h"
+
+namespace {
+
+const char W_CFS_GET[] = "CUSTOM_FILE_SELECT::getForeignFile( TY_PATH*, int, FOREIGN_RASTER_FILE**, short, short )";
+const char W_CFS_EXPORT[] = "CUSTOM_FILE_SELECT::export( TY_PATH *, int, PICTURE * )";
+const char W_CFS_UPDATE[] = "CUSTOM_FILE_SELECT::UpdateCustomSelectData( Boolean foreign_file_create_deferred )";
+const char W_CFS_BUILD[] = "CUSTOM_FILE_SELECT::buildForeignPicture( )";
+
+constexpr int32_t MSG_CFS_CANNOT_OPEN = 4044;
+constexpr int32_t MSG_CFS_EPS = 4084;
+
+// Type codes and extensions by index; "" never matches.  Three-character
+// codes are followed by a zero byte.
+const char CFS_TYPE_CODES[FORMAT_COUNT][5] = {
+    "",     "TSYN", "TIFF", "PICT", "8BPS", "8BIM", "EPSF", "..CT", "..LW", "PCDI", "BMP ",
+    "PNTG", "TPIC", "",     "JPEG", "GIFf", "",     "",     "OPL",  "PNG",  "AVI",
+};
+const char CFS_EXTENSIONS[FORMAT_COUNT][5] = {
+    "",  ".TSY", ".TIF", ".PIC", ".PSD", ".PDD", "",     ".SCT", ".SCW", ".PCD", ".BMP",
+    "",  ".TGA", ".SUN", ".JPG", ".GIF", ".RAW", "",     ".OPL", ".PNG", ".AVI",
+};
+
+bool fastModeFlag = false;
+
+bool startsWith(const uint8_t *header, size_t size, size_t at, const char *text, size_t length)
+{
+    return at + length <= size && std::memcmp(header + at, text, length) == 0;
+}
+
+int16_t formatOfSignature(const uint8_t *h, size_t size)
+{
+    if (startsWith(h, size, 0, "MM\x00\x2A", 4) || startsWith(h, size, 0, "II\x2A\x00", 4)) return 2;
+    if (startsWith(h, size, 0, "BM", 2) && startsWith(h, size, 6, "\0\0\0\0", 4)) return 10;
+    if (startsWith(h, size, 0, "GIF89a", 6) || startsWith(h, size, 0, "GIF87a", 6)) return 15;
+    if (startsWith(h, size, 0, "8BPS", 4)) return 4;
+    if (startsWith(h, size, 0, "8BIM", 4) || startsWith(h, size, 0, ".PDD", 4)) return 5;
+    if (startsWith(h, size, 0, "%!PS-Adobe-", 11)) return 6;
+    if (startsWith(h, size, 80, "CT", 2)) return 7;
+    if (startsWith(h, size, 80, "LW", 2)) return 8;
+    if (startsWith(h, size, 0, "\xFF\xD8\xFF\xE0", 4) || startsWith(h, size, 0, ".JPG", 4)) return 14;
+    if (startsWith(h, size, 0, "V787FILE", 8)) return 1;
+    return 0;
+}
+
+void tellUser(int32_t text_id)
+{
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+        session->showMessage(text_id, -1, 0);
+}
+
+// The store a save reads: the request's, else the picture's pixels.
+PIX_STORE *exportedStore(PICTURE *picture, EXPORT_OPTIONS *options)
+{
+    if (options != nullptr && options->save_request != nullptr && options->save_request->store != nullptr)
+        return options->save_request->store;
+    PIX_STORE *store = nullptr;
+    if (picture == nullptr)
+        return nullptr;
+    picture->viewSrcPixStore(&store);
+    if (store == nullptr)
+        picture->viewWorkPixStore(&store);
+    if (store == nullptr)
+        picture->viewCurrPixStore(&store);
+    return store;
+}
+
+}  // namespace
+
+CUSTOM_FILE_SELECT &theFileSelect()
+{
+    static CUSTOM_FILE_SELECT record;
+    return record;
+}
+
+uint32_t CUSTOM_FILE_SELECT::typeCodeOf(const char *four)
+{
+    uint8_t bytes[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4 && four != nullptr && four[i] != '\0'; ++i)
+        bytes[i] = uint8_t(four[i]);
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+int16_t CUSTOM_FILE_SELECT::detectFormat(uint32_t code, const char *name, const uint8_t *header, size_t size)
+{
+    if (code != 0)
+        for (int16_t i = 0; i < FORMAT_COUNT; ++i)
+            if (CFS_TYPE_CODES[i][0] != '\0' && typeCodeOf(CFS_TYPE_CODES[i]) == code)
+                return i;
+    const size_t length = name != nullptr ? std::strlen(name) : 0;
+    if (length >= 4) {
+        char tail[5] = {};
+        for (int i = 0; i < 4; ++i)
+            tail[i] = char(std::toupper(static_cast<unsigned char>(name[length - 4 + size_t(i)])));
+        for (int16_t i = 0; i < FORMAT_COUNT; ++i)
+            if (CFS_EXTENSIONS[i][0] != '\0' && std::strcmp(tail, CFS_EXTENSIONS[i]) == 0)
+                return i;
+    }
+    return header != nullptr ? formatOfSignature(header, size) : 0;
+}
+
+int16_t CUSTOM_FILE_SELECT::detectFileFormat()
+{
+    // The signatures are those that begin image files, so the file's first
+    // bytes are what they are tested against.
+    uint8_t header[FORMAT_HEADER_BYTES] = {};
+    size_t got = 0;
+    uint64_t size = 0;
+    if (file_name != nullptr && pathSize(file_name, &size)) {
+        BINARY_STREAM stream;
+        const size_t want = size < sizeof header ? size_t(size) : sizeof header;
+        if (stream.open(file_name, STREAM_READ) && stream.read(header, want))
+            got = want;
+        stream.close();
+    }
+    return detectFormat(type_code, file_name, header, got);
+}
+
+void CUSTOM_FILE_SELECT::getForeignFile(const TY_PATH *path, int16_t index, FOREIGN_RASTER_FILE **file, int16_t,
+                                        int16_t)
+{
+    CALL_GUARD guard;
+    *file = nullptr;
+    switch (index) {
+    case FORMAT_EPS: return;
+    case FORMAT_PHOTO_CD:
+        reportError(ERR_FORMAT_NOT_READ, "Kodak Photo CD files cannot be read", W_CFS_GET);
+        return;
+    case FORMAT_SUN:
+        reportError(ERR_FORMAT_NOT_READ, "Sun raster files cannot be read", W_CFS_GET);
+        return;
+    case FORMAT_BMP: *file = checkedNew<BMP_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_JPEG: *file = checkedNew<JPEG_RASTER_FILE>(W_CFS_GET, path); return;
+    default: *file = checkedNew<FOREIGN_RASTER_FILE>(W_CFS_GET, path); return;
+    }
+}
+
+void CUSTOM_FILE_SELECT::exportPicture(const TY_PATH *path, int16_t index, PICTURE *of, EXPORT_OPTIONS *options)
+{
+    CALL_GUARD guard;
+    std::unique_ptr<FOREIGN_RASTER_FILE> writer;
+    switch (index) {
+    case FORMAT_BMP: writer.reset(checkedNew<BMP_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    case FORMAT_JPEG: writer.reset(checkedNew<JPEG_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    default:
+        // Every other index has no writer here: refused, never a silent
+        // success without a file.
+        reportError(ERR_UNSUPPORTED_EXPORT, "Unsupported export format.", W_CFS_EXPORT);
+        return;
+    }
+    if (writer == nullptr)
+        return;
+    EXPORT_OPTIONS defaults;
+    EXPORT_OPTIONS *settings = options != nullptr ? options : &defaults;
+    PIX_STORE *store = exportedStore(of, settings);
+    if (store == nullptr) {
+        reportInvalidInvocation(W_CFS_EXPORT);
+        return;
+    }
+    settings->picture = of;
+    writer->create(store, settings);
+    const bool failed = errorPending();
+    NESTED_LEVEL cleanup;
+    writer->endWrite();
+    writer->close();
+    writer.reset();
+    // A file cut short by a failed save is not left behind as a picture.
+    if (failed && path != nullptr) {
+        OS_FILE partial(path);
+        if (OS_FILE::exists(path))
+            partial.removeDiskFile();
+    }
+    clearError();
+}
+
+void CUSTOM_FILE_SELECT::buildForeignPicture(const TY_PATH *path, int16_t index, PICTURE **out, Boolean deferred)
+{
+    CALL_GUARD guard;
+    *out = nullptr;
+    FOREIGN_RASTER_FILE *reader = nullptr;
+    getForeignFile(path, index, &reader);
+    if (reader == nullptr) {
+        if (!errorPending())
+            reportError(ERR_FORMAT_NOT_READ, "The file's format cannot be read", W_CFS_BUILD);
+        return;
+    }
+    SESSION *session = SESSION::current();
+    PICTURE_DIRECTORY *directory = nullptr;
+    if (session != nullptr)
+        session->viewCurrentPicDir(&directory);
+    OP_RASTER_MGR *names = session != nullptr ? session->viewScratchNames() : nullptr;
+    char *name = nullptr;
+    if (directory == nullptr || names == nullptr)
+        reportInvalidInvocation(W_CFS_BUILD);
+    else
+        names->genPicturePathName(&name);
+    if (!errorPending())
+        directory->createPicture(name, reader, deferred, out);
+    // A deferred picture keeps its reader and reads its tiles later.
+    if (errorPending() || !deferred || *out == nullptr || !(*out)->isDeferred()) {
+        NESTED_LEVEL cleanup;
+        delete reader;
+    }
+}
+
+void CUSTOM_FILE_SELECT::UpdateCustomSelectData(Boolean deferred)
+{
+    CALL_GUARD guard;
+    picture = nullptr;
+    if (!go)
+        return;
+    format = detectFileFormat();
+    fastModeFlag = fast_mode != FALSE;
+    TY_PATH path(file_name != nullptr ? file_name : "");
+    if (format == FORMAT_NATIVE) {
+        PICTURE_CACHE *cache = nullptr;
+        if (SESSION *session = SESSION::current())
+            session->viewPictureCache(&cache);
+        Boolean is_new = FALSE;
+        if (cache != nullptr)
+            cache->getByPath(&path, &picture, &is_new);
+        else
+            reportInvalidInvocation(W_CFS_UPDATE);
+        return;
+    }
+    if (format == FORMAT_EPS) {
+        tellUser(MSG_CFS_EPS);
+        reportError(ERR_SILENT_ABORT, "", W_CFS_UPDATE);
+        return;
+    }
+    buildForeignPicture(&path, format, &picture, deferred);
+    if (errorPending() || picture != nullptr)
+        return;
+    tellUser(MSG_CFS_CANNOT_OPEN);
+    reportError(ERR_SILENT_ABORT, "", W_CFS_UPDATE);
+}
+
+Boolean CUSTOM_FILE_SELECT::askFormatOptions(int16_t requested)
+{
+    CALL_GUARD guard;
+    format = requested;
+    if (requested == FORMAT_NATIVE)
+        return TRUE;
+    TY_PATH path(file_name != nullptr ? file_name : "");
+    FOREIGN_RASTER_FILE *reader = nullptr;
+    getForeignFile(&path, requested, &reader);
+    delete reader;
+    return errorPending() ? FALSE : TRUE;
+}
+
+void CUSTOM_FILE_SELECT::openPicture(const char *name, PICTURE **out, int16_t requested)
+{
+    CALL_GUARD guard;
+    resetOptions();
+    go = TRUE;
+    file_name = name;
+    fast_mode_exponent = 1;
+    fast_mode = FALSE;
+    *out = nullptr;
+    if (!askFormatOptions(requested) || !go)
+        return;
+    UpdateCustomSelectData(TRUE);
+    *out = picture;
+}
+
+void CUSTOM_FILE_SELECT::resetOptions()
+{
+    go = TRUE;
+    type_code = 0;
+    format = 0;
+    picture = nullptr;
+}
+
+void CUSTOM_FILE_SELECT::prepareExport(const char *name, int16_t index, Boolean fast_source)
+{
+    file_name = name;
+    go = TRUE;
+    format = index;
+    fast_mode_source = fast_source;
+}
+
+Boolean CUSTOM_FILE_SELECT::isFastMode() { return fastModeFlag ? TRUE : FALSE; }

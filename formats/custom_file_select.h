@@ -1,0 +1,91 @@
+// CUSTOM_FILE_SELECT: the switchboard between file names and the format
+// classes.  It tells which of the 21 format indices a file belongs to (by
+// its four-byte type code, then its extension, then the signature its first
+// bytes carry), makes the index's FOREIGN_RASTER_FILE for reading
+// (getForeignFile) or writing (export), and builds a PICTURE from a foreign
+// file.  The program keeps one instance (`theFileSelect`).
+//
+// Format indices: 0 unknown, 1 the system's own picture file, 2 TIFF,
+// 3 PICT, 4 Photoshop 3.0, 5 Photoshop 2.0, 6 EPS, 7 Scitex CT, 8 Scitex LW,
+// 9 Kodak Photo CD, 10 BMP, 11 MacPaint, 12 Targa, 13 Sun raster, 14 JPEG,
+// 15 GIF, 16 raw, 17 placeholder, 18 operation list, 19 PNG, 20 AVI.
+// Indices whose reader is not built read through the imaging library (the
+// base class), which refuses what it does not know; indices whose writer is
+// not built are refused by export with -5800.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/types.h"
+
+class EXPORT_OPTIONS;
+class FOREIGN_RASTER_FILE;
+class PICTURE;
+class TY_PATH;
+
+constexpr int16_t FORMAT_COUNT = 21;
+constexpr int16_t FORMAT_UNKNOWN = 0;
+constexpr int16_t FORMAT_NATIVE = 1;
+constexpr int16_t FORMAT_TIFF = 2;
+constexpr int16_t FORMAT_EPS = 6;
+constexpr int16_t FORMAT_PHOTO_CD = 9;
+constexpr int16_t FORMAT_BMP = 10;
+constexpr int16_t FORMAT_SUN = 13;
+constexpr int16_t FORMAT_JPEG = 14;
+
+constexpr int32_t ERR_UNSUPPORTED_EXPORT = -5800;  // "Unsupported export format."
+// A format whose files the system does not read (Photo CD, Sun raster).
+constexpr int32_t ERR_FORMAT_NOT_READ = -5802;
+
+// The bytes a detection looks at from the start of a file.
+constexpr int32_t FORMAT_HEADER_BYTES = 128;
+
+class CUSTOM_FILE_SELECT {
+public:
+    CUSTOM_FILE_SELECT() = default;
+
+    // The format index of the record's type code and file name; 0 when no
+    // stage recognises it.  The signature stage reads the file's first 128
+    // bytes (a missing or shorter file reads as what it holds, zero after).
+    int16_t detectFileFormat();
+    // The same for a name, a type code (0 for none) and, instead of the
+    // file, a header of up to 128 bytes (the fuzz target's entry).
+    static int16_t detectFormat(uint32_t type_code, const char *file_name, const uint8_t *header, size_t size);
+    // The type code of four characters ("JPEG"), as detection compares it.
+    static uint32_t typeCodeOf(const char *four);
+
+    // The reader of the index on the path, unopened; null without error for
+    // EPS (6).  The two values are not used.
+    void getForeignFile(const TY_PATH *path, int16_t format, FOREIGN_RASTER_FILE **file, int16_t = 1, int16_t = 1);
+    // Writes the picture (or the options' save-request store) in the format.
+    void exportPicture(const TY_PATH *path, int16_t format, PICTURE *picture, EXPORT_OPTIONS *options);
+    // A reader of the file and a picture made from it, named by the
+    // session's scratch names in the session's current picture folder.  No
+    // picture (a null *picture) comes with the error that says why.
+    void buildForeignPicture(const TY_PATH *path, int16_t format, PICTURE **picture, Boolean deferred);
+    // Detects the record's file and builds its picture into `picture`.
+    void UpdateCustomSelectData(Boolean foreign_file_create_deferred);
+    // The whole opening of a picture file of the requested format (0:
+    // detect it): format checks, then the picture.
+    void openPicture(const char *name, PICTURE **picture, int16_t format);
+    // Format-specific checks before an open; answers whether to go on.
+    Boolean askFormatOptions(int16_t format);
+
+    void resetOptions();
+    void prepareExport(const char *name, int16_t format, Boolean fast_mode_source);
+    static Boolean isFastMode();
+
+    // The record.
+    Boolean go = TRUE;
+    uint32_t type_code = 0;
+    const char *file_name = nullptr;
+    int16_t format = 0;
+    int16_t fast_mode_exponent = 1;
+    Boolean fast_mode = FALSE;
+    Boolean fast_mode_source = FALSE;
+    PICTURE *picture = nullptr;
+};
+
+// The program's one record.
+CUSTOM_FILE_SELECT &theFileSelect();

@@ -1,0 +1,23 @@
+#include "formats/jpeg_raster_file.h"
+
+#include "formats/cfile_io.h"
+#include "formats/dialogs/format_option_dialogs.h"
+#include "formats/export_options.h"
+#include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
+
+void JPEG_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
+{
+    CALL_GUARD guard;
+    if (store == nullptr || options == nullptr || viewDiskFile() == nullptr) {
+        reportInvalidInvocation("JPEG_RASTER_FILE::create( RASTER_FILE *, EXPORT_OPTIONS * )");
+        return;
+    }
+    saveFlag = options->whole_picture;
+    int32_t quality = options->format_value;
+    if (options->save_request != nullptr)
+        if (auto *dialog = dynamic_cast<CSaveJpegDialog *>(options->save_request->dialog))
+            quality = dialog->viewQualityFactor();
+    SaveWithImagingLibrary(store, viewDiskFile()->viewPath()->viewString(), IMAGING_FORMAT_JPEG, 24, quality,
+                           saveFlag, options);
+}

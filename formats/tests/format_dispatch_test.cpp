@@ -1,0 +1,373 @@
+// JPEG through the imaging library, the format switchboard's detection and
+// export refusals, and the option dialogs' rules.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "formats/custom_file_select.h"
+#include "formats/dialogs/format_option_dialogs.h"
+#include "formats/export_options.h"
+#include "formats/jpeg_raster_file.h"
+#include "formats/tests/format_test_support.h"
+#include "foundation/ty_path.h"
+#include "platform/imaging_library.h"
+
+namespace {
+
+class JpegFiles : public ForeignFileTest {
+protected:
+    std::string writeJpeg(PIX_STORE *store, const std::string &name, int16_t factor)
+    {
+        const std::string path = temp.path(name);
+        TY_PATH where(path.c_str());
+        JPEG_RASTER_FILE file(&where);
+        EXPORT_OPTIONS options;
+        options.format_value = factor;
+        file.create(store, &options);
+        return path;
+    }
+    PIX_STORE *readJpeg(const std::string &path, Boolean *valid = nullptr)
+    {
+        return readThrough<JPEG_RASTER_FILE>(path, valid, 1);
+    }
+};
+
+// The same session and stores for the base's own reading and the
+// switchboard.
+class ForeignFormats : public JpegFiles {};
+
+// A smooth colour picture (and a grey one) written at the best quality
+// reads back within a few levels of every pixel; the size survives a
+// picture that is not a multiple of the tile size.
+TEST_F(JpegFiles, WrittenFilesReadBackClose)
+{
+    for (const Otype type : {OTYPE_RGBA, OTYPE_GRAYA}) {
+        SCOPED_TRACE(type);
+        PIX_STORE *source = memoryStore(150, 131, type, 0, 0);
+        paint(source, [&](int32_t x, int32_t y) {
+            if (type == OTYPE_GRAYA) return std::vector<uint8_t>{255, uint8_t(x + y / 2)};
+            return std::vector<uint8_t>{255, uint8_t(x), uint8_t(y), uint8_t((x + y) / 2)};
+        });
+        const std::string path = writeJpeg(source, "out.jpg", 2);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        PIX_STORE *back = readJpeg(path);
+        ASSERT_NE(back, nullptr) << errorMessage[errorLevel];
+        uint32_t w = 0, h = 0;
+        back->viewSize(&w, &h);
+        EXPECT_EQ(w, 150u);
+        EXPECT_EQ(h, 131u);
+        int worst = 0;
+        for (int32_t y = 0; y < 131; y += 5)
+            for (int32_t x = 0; x < 150; x += 7) {
+                const auto got = pixelAt(back, x, y);
+                const auto want = pixelAt(source, x, y);
+                for (int c = 1; c < 4; ++c)
+                    worst = std::max(worst, std::abs(int(got[size_t(c)]) - int(want[type == OTYPE_GRAYA ? 1 : size_t(c)])));
+            }
+        EXPECT_LE(worst, 6);
+    }
+}
+
+// Damaged, truncated and oversized files are refused with a reason; a file
+// of another format is only not valid.
+TEST_F(JpegFiles, DamagedFilesAreRefused)
+{
+    PIX_STORE *source = memoryStore(64, 64, OTYPE_RGBA, 0, 0);
+    paint(source, [](int32_t x, int32_t y) { return std::vector<uint8_t>{255, uint8_t(x * 4), uint8_t(y * 4), 9}; });
+    const BYTES good = readBytes(writeJpeg(source, "good.jpg", 64));
+    ASSERT_GT(good.size(), 200u);
+    BYTES huge = good;
+    // The frame header's height and width (SOF0: FF C0, length, precision).
+    for (size_t i = 2; i + 9 < huge.size(); ++i)
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+            huge[i + 5] = huge[i + 6] = huge[i + 7] = huge[i + 8] = 0xFF;
+            break;
+        }
+    setImagingPixelLimit(uint64_t(1) << 24);
+    struct CASE {
+        const char *name;
+        BYTES bytes;
+        bool error;
+    } cases[] = {
+        {"truncated", BYTES(good.begin(), good.begin() + long(good.size() / 2)), true},
+        {"header only", BYTES(good.begin(), good.begin() + 4), true},
+        {"65535 x 65535", huge, true},
+        {"not a JPEG", {'B', 'M', 0, 0}, false},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        Boolean valid = TRUE;
+        PIX_STORE *store = readJpeg(writeBytes(temp, "bad.jpg", c.bytes), &valid);
+        EXPECT_EQ(store, nullptr);
+        EXPECT_EQ(errorCode[errorLevel], c.error ? ERR_FOREIGN_IMAGING : 0) << errorMessage[errorLevel];
+        EXPECT_NE(errorMessage[errorLevel][0] != '\0', !c.error);
+        resetErrorState();
+    }
+    setImagingPixelLimit(uint64_t(1) << 28);
+}
+
+// Each reader holds its own decoder state: closing one file leaves every
+// other reader able to read.
+TEST_F(JpegFiles, ReadersOutliveEachOther)
+{
+    PIX_STORE *source = memoryStore(20, 10, OTYPE_RGBA, 0, 0);
+    paint(source, [](int32_t, int32_t) { return std::vector<uint8_t>{255, 200, 100, 50}; });
+    const std::string a = writeJpeg(source, "a.jpg", 2), b = writeJpeg(source, "b.jpg", 2);
+    TY_PATH pa(a.c_str()), pb(b.c_str());
+    auto first = std::make_unique<JPEG_RASTER_FILE>(&pa);
+    JPEG_RASTER_FILE second(&pb);
+    Boolean ok1 = FALSE, ok2 = FALSE;
+    first->open(FALSE, &ok1);
+    second.open(FALSE, &ok2);
+    ASSERT_TRUE(ok1 && ok2);
+    first.reset();
+    second.setPixelType(OTYPE_RGBA);
+    int32_t columns = 0, rows = 0;
+    second.setTileSize(16, 16, &columns, &rows);
+    std::vector<char> tile(16 * 16 * 4);
+    Boolean last = FALSE;
+    second.viewFirst(tile.data(), &last);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_NEAR(uint8_t(tile[1]), 200, 3);
+    // Tile 2 holds columns 16 to 19; the overhang right of the picture and
+    // the rows below it are zero with opacity 255.
+    second.viewNext(tile.data(), &last);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(last);
+    EXPECT_NEAR(uint8_t(tile[4 * 3 + 1]), 200, 3);
+    EXPECT_EQ(uint8_t(tile[4 * 4]), 255);
+    EXPECT_EQ(tile[4 * 4 + 1], 0);
+    EXPECT_EQ(uint8_t(tile[4 * 16 * 12]), 255);
+    EXPECT_EQ(tile[4 * 16 * 12 + 2], 0);
+}
+
+// A save that cannot write its file is an error, never a silent success.
+TEST_F(JpegFiles, AFailedSaveIsAnError)
+{
+    PIX_STORE *source = memoryStore(8, 8, OTYPE_RGBA, 0, 0);
+    const std::string nowhere = temp.path("no-such-folder/out.jpg");
+    writeJpeg(source, "no-such-folder/out.jpg", 2);
+    EXPECT_EQ(errorCode[errorLevel], ERR_FOREIGN_IMAGING);
+    EXPECT_STRNE(errorMessage[errorLevel], "");
+    resetErrorState();
+    TY_PATH where(nowhere.c_str());
+    EXPECT_FALSE(OS_FILE::exists(&where));
+}
+
+// The base reads contiguous rows of file pixels: grey files (kinds 8 and 9)
+// read into pixel type 1 as they read into the grey type, 0 black for kind
+// 8 and 0 white for kind 9; the overhang of the last column and row of
+// tiles is zero with opacity 255.
+class GREY_ROWS : public FOREIGN_RASTER_FILE {
+public:
+    GREY_ROWS(const TY_PATH *path, uint32_t kind) : FOREIGN_RASTER_FILE(path), kind(kind) {}
+    void validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean, Boolean *is_frgn_file) override
+    {
+        width = 3;
+        height = 3;
+        fileKind = kind;
+        filePixelBytes = 1;
+        dataOffset = 2;
+        *is_valid = TRUE;
+        if (is_frgn_file != nullptr) *is_frgn_file = TRUE;
+    }
+
+private:
+    uint32_t kind;
+};
+
+TEST_F(ForeignFormats, GreyRowsReadIntoColour)
+{
+    const std::string path = writeBytes(temp, "grey.raw", {9, 9, 0, 10, 20, 30, 40, 50, 60, 70, 255});
+    for (const uint32_t kind : {8u, 9u}) {
+        SCOPED_TRACE(kind);
+        TY_PATH where(path.c_str());
+        GREY_ROWS file(&where, kind);
+        Boolean ok = FALSE;
+        file.open(FALSE, &ok);
+        ASSERT_TRUE(ok);
+        file.setPixelType(OTYPE_RGBA);
+        int32_t columns = 0, rows = 0;
+        file.setTileSize(2, 2, &columns, &rows);
+        std::vector<std::vector<uint8_t>> tiles;
+        std::vector<char> tile(2 * 2 * 4);
+        Boolean last = FALSE;
+        file.viewFirst(tile.data(), &last);
+        tiles.emplace_back(tile.begin(), tile.end());
+        while (!last && !errorPending()) {
+            file.viewNext(tile.data(), &last);
+            tiles.emplace_back(tile.begin(), tile.end());
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_EQ(tiles.size(), 4u);
+        auto grey = [&](uint8_t v) { return kind == 8 ? v : uint8_t(255 - v); };
+        EXPECT_EQ(tiles[0], (std::vector<uint8_t>{255, grey(0), grey(0), grey(0), 255, grey(10), grey(10), grey(10),
+                                                  255, grey(30), grey(30), grey(30), 255, grey(40), grey(40), grey(40)}));
+        // Tile 4: pixel (2, 2) and zero overhang.
+        EXPECT_EQ(tiles[3], (std::vector<uint8_t>{255, grey(255), grey(255), grey(255), 255, 0, 0, 0, 255, 0, 0, 0,
+                                                  255, 0, 0, 0}));
+    }
+}
+
+// ImageMagick reads what we write, within JPEG's loss.
+TEST_F(JpegFiles, ImageMagickReadsOurFiles)
+{
+    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+    PIX_STORE *source = memoryStore(40, 30, OTYPE_RGBA, 0, 0);
+    paint(source, [](int32_t x, int32_t y) { return std::vector<uint8_t>{255, uint8_t(x * 5), uint8_t(y * 7), 128}; });
+    const std::string ours = writeJpeg(source, "ours.jpg", 2);
+    std::string ppm = "P6\n40 30\n255\n";
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            for (int c = 1; c < 4; ++c) ppm.push_back(char(pixelAt(source, x, y)[size_t(c)]));
+    const std::string reference = temp.write("ref.ppm", ppm);
+    // No pixel further than 4 % (10 levels) from the original.
+    EXPECT_EQ(std::system(("/usr/bin/compare -metric AE -fuzz 4% " + ours + " " + reference + " null: 2>/dev/null").c_str()), 0);
+}
+
+// Detection: type codes before extensions before signatures.
+TEST(FormatDetection, TypeCodesThenExtensionsThenSignatures)
+{
+    const uint8_t tiff[] = {'I', 'I', 0x2A, 0};
+    const uint8_t bmp[] = {'B', 'M', 9, 9, 9, 9, 0, 0, 0, 0};
+    const uint8_t bmp_reserved[] = {'B', 'M', 9, 9, 9, 9, 1, 0, 0, 0};
+    const uint8_t jfif[] = {0xFF, 0xD8, 0xFF, 0xE0};
+    const uint8_t gif[] = {'G', 'I', 'F', '8', '9', 'a'};
+    uint8_t scitex[128] = {};
+    scitex[80] = 'C';
+    scitex[81] = 'T';
+    struct CASE {
+        const char *code;
+        const char *name;
+        const uint8_t *header;
+        size_t size;
+        int16_t format;
+    } cases[] = {
+        {"JPEG", "PHOTO.tif", nullptr, 0, 14},
+        {"", "x.jpg", nullptr, 0, 14},
+        {"", "X.JPG", nullptr, 0, 14},
+        {"", "x.jpeg", nullptr, 0, 0},
+        {"", "a.b", jfif, sizeof jfif, 14},
+        {"", "picture.xyz", nullptr, 0, 0},
+        {"", "noext", tiff, sizeof tiff, 2},
+        {"", "noext", bmp, sizeof bmp, 10},
+        {"", "noext", bmp_reserved, sizeof bmp_reserved, 0},
+        {"", "noext", gif, sizeof gif, 15},
+        {"", "noext", scitex, sizeof scitex, 7},
+        {"", "x.bmp", gif, sizeof gif, 10},
+        {"OPL", "x.bmp", nullptr, 0, 18},
+        {"", "x.opl", nullptr, 0, 18},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.name);
+        EXPECT_EQ(CUSTOM_FILE_SELECT::detectFormat(CUSTOM_FILE_SELECT::typeCodeOf(c.code), c.name, c.header, c.size),
+                  c.format);
+    }
+}
+
+// The record's detection reads the file's own first bytes.
+TEST_F(ForeignFormats, DetectionSniffsTheFile)
+{
+    const std::string path = writeBytes(temp, "noname", {'B', 'M', 1, 2, 3, 4, 0, 0, 0, 0, 0});
+    CUSTOM_FILE_SELECT record;
+    record.file_name = path.c_str();
+    EXPECT_EQ(record.detectFileFormat(), 10);
+    const std::string missing = temp.path("missing");
+    record.file_name = missing.c_str();
+    EXPECT_EQ(record.detectFileFormat(), 0);
+}
+
+// Formats without a writer here are refused, never a success without a
+// file; Photo CD and Sun raster files are refused when read.
+TEST_F(ForeignFormats, UnwrittenFormatsAreRefused)
+{
+    for (const int16_t format : {3, 8, 9, 13, 17, 20}) {
+        SCOPED_TRACE(format);
+        const std::string path = temp.path("out.x");
+        TY_PATH where(path.c_str());
+        theFileSelect().exportPicture(&where, format, nullptr, nullptr);
+        EXPECT_EQ(errorCode[errorLevel], ERR_UNSUPPORTED_EXPORT);
+        EXPECT_STREQ(errorMessage[errorLevel], "Unsupported export format.");
+        EXPECT_FALSE(OS_FILE::exists(&where));
+        resetErrorState();
+    }
+    for (const int16_t format : {FORMAT_PHOTO_CD, FORMAT_SUN}) {
+        TY_PATH where(temp.path("in.pcd").c_str());
+        FOREIGN_RASTER_FILE *reader = nullptr;
+        theFileSelect().getForeignFile(&where, format, &reader);
+        EXPECT_EQ(reader, nullptr);
+        EXPECT_EQ(errorCode[errorLevel], ERR_FORMAT_NOT_READ);
+        resetErrorState();
+    }
+    FOREIGN_RASTER_FILE *reader = nullptr;
+    TY_PATH eps(temp.path("in.eps").c_str());
+    theFileSelect().getForeignFile(&eps, FORMAT_EPS, &reader);
+    EXPECT_EQ(reader, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
+// The dialogs' rules.
+TEST(FormatDialogs, RulesBetweenControls)
+{
+    EXPECT_EQ(CSaveJpegDialog(300).viewQualityFactor(), 2);
+    EXPECT_EQ(CSaveJpegDialog(64).viewQualityFactor(), 64);
+    EXPECT_EQ(CSaveJpegDialog(4).viewLevel(), 256);  // outside 5 to 256
+    EXPECT_EQ(CSaveJpegDialog::qualityFactorOf(4), 128);
+    EXPECT_EQ(CSaveJpegDialog::qualityFactorOf(100), 10);
+
+    CBmpOptionDialog bmp;
+    bmp.setKind(BMP_KIND_WINDOWS_RLE);
+    EXPECT_EQ(bmp.viewDepth(), 8);
+    bmp.setKind(BMP_KIND_WINDOWS);
+    EXPECT_TRUE(bmp.setDepth(16));
+    bmp.setKind(BMP_KIND_OS2_1);
+    EXPECT_EQ(bmp.viewDepth(), 8);
+    bmp.setKind(BMP_KIND_WINDOWS);
+    EXPECT_TRUE(bmp.setDepth(32));
+    bmp.setKind(BMP_KIND_OS2_1);
+    EXPECT_EQ(bmp.viewDepth(), 24);
+    EXPECT_FALSE(CBmpOptionDialog::isKindOffered(BMP_KIND_WINDOWS_RLE));
+    EXPECT_TRUE(CBmpOptionDialog::isDepthOffered(8, TRUE));
+    EXPECT_FALSE(CBmpOptionDialog::isDepthOffered(4, FALSE));
+
+    CRawImportDialog raw;
+    EXPECT_TRUE(raw.setHeaderSize(1024));
+    EXPECT_FALSE(raw.setHeaderSize(1025));
+    EXPECT_EQ(raw.viewHeaderSize(), 1024);
+
+    CBitsPerPixelDialog bits;
+    bits.setBits(16);
+    EXPECT_EQ(bits.viewBits(), 24);
+
+    CTargaOptionsDialog targa;
+    targa.setIsOverlay(TRUE);
+    targa.chooseOverlayOnly();
+    EXPECT_FALSE(targa.setBits(16));
+    targa.chooseWithBackground();
+    EXPECT_TRUE(targa.setBits(16));
+}
+
+// Cancel through the host restores what the dialog opened with; the
+// selector answers false for formats it does not write.
+TEST(FormatDialogs, CancelRestoresAndUnwrittenFormatsAnswerFalse)
+{
+    struct CANCELLER : FORMAT_DIALOG_HOST {
+        bool run(FORMAT_OPTION_DIALOG *dialog) override
+        {
+            if (auto *raw = dynamic_cast<CRawImportDialog *>(dialog)) raw->setChannels(1);
+            return false;
+        }
+    } host;
+    FORMAT_DIALOG_HOST *before = FORMAT_DIALOG_HOST::install(&host);
+    CRawImportDialog raw;
+    EXPECT_FALSE(raw.doModal());
+    EXPECT_EQ(raw.viewChannels(), 3);
+    EXPECT_FALSE(EXPORT_OPTIONS().selectOptions("x.raw", nullptr, 16));
+    FORMAT_DIALOG_HOST::install(before);
+    for (const int16_t format : {5, 8, 9, 11, 13, 17, 18})
+        EXPECT_FALSE(EXPORT_OPTIONS().selectOptions("x", nullptr, format)) << format;
+    EXPECT_TRUE(EXPORT_OPTIONS().selectOptions("x.bmp", nullptr, 10));
+}
+
+}  // namespace

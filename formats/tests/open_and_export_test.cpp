@@ -1,0 +1,118 @@
+// Pictures opened from foreign files and exported to them through the
+// format switchboard, in a session whose folders are a temporary folder:
+// a bitmap becomes a picture with its pixels, a damaged one or an EPS file
+// makes none and the user is told, and a picture written as a bitmap reads
+// back as it was.
+#include <gtest/gtest.h>
+
+#include "editor/session.h"
+#include "formats/bmp_raster_file.h"
+#include "formats/custom_file_select.h"
+#include "formats/export_options.h"
+#include "formats/tests/format_test_support.h"
+#include "foundation/error_slots.h"
+#include "editor/tests/session_folders_fixture.h"
+#include "foundation/ty_path.h"
+#include "picture/picture/picture.h"
+#include "pixels/pix_store.h"
+#include "platform/message_host.h"
+#include "platform/tests/temp_dir.h"
+#include "resources/string_table.h"
+
+namespace {
+
+// The user data and config folders are the fixture's temporary folder
+// (SessionFoldersTest), and so are the scratch and library folders.
+class OpenAndExport : public SessionFoldersTest {
+protected:
+    void SetUp() override
+    {
+        SessionFoldersTest::SetUp();
+        SESSION::setScratchFolder(dir.path().c_str());
+        SESSION::setLibraryFolder(dir.path().c_str());
+        installMessageHost(&messages);
+        session = new SESSION();
+    }
+    void TearDown() override
+    {
+        delete session;
+        installMessageHost(nullptr);
+        SessionFoldersTest::TearDown();
+    }
+    static std::vector<uint8_t> pixel(PICTURE *picture, int32_t x, int32_t y)
+    {
+        PIX_STORE *store = nullptr;
+        picture->viewSrcPixStore(&store);
+        if (store == nullptr) picture->viewWorkPixStore(&store);
+        char *bytes = nullptr;
+        if (store != nullptr) store->viewPixelBuffer(OTYPE_RGBA, BBOX(y, x, x, y), &bytes, TRUE, FALSE);
+        std::vector<uint8_t> out;
+        if (bytes != nullptr) out.assign(bytes, bytes + 4);
+        PIX_STORE::deletePixelBuffer(bytes);
+        return out;
+    }
+
+    SCRIPTED_MESSAGE_HOST messages;
+    SESSION *session = nullptr;
+};
+
+// A 2 x 2 bitmap opens (deferred) as a picture whose pixels arrive on the
+// first read; written back as a bitmap it holds the same pixels.
+TEST_F(OpenAndExport, ABitmapOpensAndWritesBack)
+{
+    const BYTES rows = {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0};  // bottom: blue green; top: red white
+    const std::string path = writeBytes(dir, "in.bmp", windowsBitmap(2, 2, 24, {}, rows));
+    PICTURE *picture = nullptr;
+    theFileSelect().openPicture(path.c_str(), &picture, FORMAT_BMP);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(theFileSelect().format, FORMAT_BMP);
+    if (picture->isDeferred()) picture->readDeferredFile();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(pixel(picture, 0, 0), (std::vector<uint8_t>{255, 255, 0, 0}));
+    EXPECT_EQ(pixel(picture, 1, 0), (std::vector<uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(picture, 0, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
+
+    const std::string out = dir.path("out.bmp");
+    TY_PATH out_path(out.c_str());
+    EXPORT_OPTIONS options;
+    ASSERT_TRUE(options.selectOptions(out.c_str(), picture, FORMAT_BMP));
+    EXPECT_EQ(options.width, 2);
+    theFileSelect().exportPicture(&out_path, FORMAT_BMP, picture, &options);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const BYTES written = readBytes(out);
+    ASSERT_EQ(written.size(), 54u + 2 * 8);
+    EXPECT_EQ(BYTES(written.begin() + 54, written.end()), rows);
+    picture->close(FALSE);
+    EXPECT_FALSE(errorPending());
+}
+
+// Files that make no picture: the user is told, the error is the silent
+// 10000, and nothing is left open.
+TEST_F(OpenAndExport, UnreadableFilesMakeNoPicture)
+{
+    struct CASE {
+        const char *name;
+        std::string bytes;
+        int16_t format;
+        int32_t message;
+    } cases[] = {
+        {"damaged.bmp", std::string("BM\0\0\0\0\0\0\0\0", 10), FORMAT_BMP, 4044},
+        {"picture.eps", "%!PS-Adobe-3.0 EPSF-3.0\n", FORMAT_EPS, 4084},
+        {"words.xyz", "plain words, no image", FORMAT_UNKNOWN, 4044},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.shown.clear();
+        const std::string path = dir.write(c.name, c.bytes);
+        PICTURE *picture = nullptr;
+        theFileSelect().openPicture(path.c_str(), &picture, c.format);
+        EXPECT_EQ(picture, nullptr);
+        EXPECT_EQ(errorCode[errorLevel], ERR_SILENT_ABORT);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, loadString(c.message));
+        resetErrorState();
+    }
+}
+
+}  // namespace

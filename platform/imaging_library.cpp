@@ -1,0 +1,430 @@
+#include "platform/imaging_library.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include <jpeglib.h>
+
+// libjpeg reports fatal errors by calling error_exit, which must not
+// return.  Ours jumps back to the setjmp of the one function that drives
+// the codec (decodeStream, encodeStream); between that point and the jump
+// run only libjpeg's C frames and our C-style callbacks, so no destructor
+// is skipped.  Allocations of C++ storage happen in helpers that catch
+// their own failure and answer false.
+
+namespace {
+
+uint64_t pixelLimit = uint64_t(1) << 28;
+
+struct IMAGING_ERROR {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char text[JMSG_LENGTH_MAX + 64];
+};
+
+void imagingFatal(j_common_ptr cinfo)
+{
+    IMAGING_ERROR *err = reinterpret_cast<IMAGING_ERROR *>(cinfo->err);
+    if (err->text[0] == '\0')
+        (*cinfo->err->format_message)(cinfo, err->text);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings (a stream cut short, corrupt entropy data) are counted by the
+// library and judged by the caller; nothing is printed.
+void imagingQuiet(j_common_ptr) {}
+
+void installImagingErrors(IMAGING_ERROR *err, jpeg_error_mgr **slot)
+{
+    err->text[0] = '\0';
+    *slot = jpeg_std_error(&err->pub);
+    err->pub.error_exit = imagingFatal;
+    err->pub.output_message = imagingQuiet;
+}
+
+[[noreturn]] void failWith(j_common_ptr cinfo, const char *text)
+{
+    IMAGING_ERROR *err = reinterpret_cast<IMAGING_ERROR *>(cinfo->err);
+    std::snprintf(err->text, sizeof err->text, "%s", text);
+    std::longjmp(err->jump, 1);
+}
+
+// Where the compressed bytes come from: an open file or memory.
+struct IMAGING_SOURCE {
+    std::FILE *file = nullptr;
+    const uint8_t *data = nullptr;
+    size_t size = 0;
+};
+
+// The whole image is reserved at once (address space only, within the
+// pixel limit) and the pixels grow into it row by row as the stream
+// delivers them, so that a header claiming a large image behind a short,
+// damaged stream costs no more memory than the rows it really holds.
+// False when the memory cannot be had.
+bool sizePixels(IMAGING_BITMAP *bitmap, size_t bytes, bool reserve_only)
+{
+    try {
+        if (reserve_only)
+            bitmap->pixels.reserve(bytes);
+        else
+            bitmap->pixels.resize(bytes);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    } catch (const std::length_error &) {
+        return false;
+    }
+}
+
+// A CMYK (or YCCK) stream's pixel as red, green, blue; streams written
+// with an Adobe marker store the inks inverted.
+void inksToRgb(const JSAMPLE *in, uint8_t *out, bool inverted)
+{
+    const unsigned c = inverted ? in[0] : 255u - in[0], m = inverted ? in[1] : 255u - in[1],
+                   y = inverted ? in[2] : 255u - in[2], k = inverted ? in[3] : 255u - in[3];
+    out[0] = uint8_t((c * k + 127) / 255);
+    out[1] = uint8_t((m * k + 127) / 255);
+    out[2] = uint8_t((y * k + 127) / 255);
+}
+
+struct DECODE_JOB {
+    jpeg_decompress_struct dinfo;
+    IMAGING_ERROR err;
+    const IMAGING_SOURCE *source;
+    IMAGING_FILE_INFO *info;
+    IMAGING_BITMAP *bitmap;  // null: the header only
+    int32_t answer;
+};
+
+float densityOf(const jpeg_decompress_struct &dinfo)
+{
+    if (!dinfo.saw_JFIF_marker || dinfo.X_density == 0)
+        return 0.0f;
+    if (dinfo.density_unit == 1)
+        return float(dinfo.X_density);
+    if (dinfo.density_unit == 2)
+        return float(dinfo.X_density) * 2.54f;
+    return 0.0f;
+}
+
+// Every read of a JPEG stream: the header into job->info, then, when a
+// bitmap is asked for, the pixels.  Answers through job->answer.
+void decodeStream(DECODE_JOB *job)
+{
+    jpeg_decompress_struct *dinfo = &job->dinfo;
+    installImagingErrors(&job->err, &dinfo->err);
+    job->answer = IMAGING_DAMAGED;
+    if (setjmp(job->err.jump)) {
+        jpeg_destroy_decompress(dinfo);
+        if (job->bitmap != nullptr)
+            job->bitmap->pixels.clear();
+        return;
+    }
+    jpeg_create_decompress(dinfo);
+    if (job->source->file != nullptr)
+        jpeg_stdio_src(dinfo, job->source->file);
+    else
+        jpeg_mem_src(dinfo, job->source->data, static_cast<unsigned long>(job->source->size));
+    if (jpeg_read_header(dinfo, TRUE) != JPEG_HEADER_OK)
+        failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream holds no image");
+    const bool grey = dinfo->jpeg_color_space == JCS_GRAYSCALE;
+    const bool inks = dinfo->jpeg_color_space == JCS_CMYK || dinfo->jpeg_color_space == JCS_YCCK;
+    job->info->format = IMAGING_FORMAT_JPEG;
+    job->info->width = dinfo->image_width;
+    job->info->height = dinfo->image_height;
+    job->info->components = grey ? 1 : 3;
+    job->info->resolution = densityOf(*dinfo);
+    if (!imagingWithinLimit(dinfo->image_width, dinfo->image_height)) {
+        job->answer = IMAGING_TOO_LARGE;
+        failWith(reinterpret_cast<j_common_ptr>(dinfo), "The image is larger than the reader's pixel limit");
+    }
+    if (job->bitmap == nullptr) {
+        jpeg_destroy_decompress(dinfo);
+        job->answer = IMAGING_OK;
+        return;
+    }
+    dinfo->out_color_space = grey ? JCS_GRAYSCALE : inks ? JCS_CMYK : JCS_RGB;
+    // A progressive stream keeps every coefficient of the image; without a
+    // backing store the codec refuses more than this instead of taking it.
+    dinfo->mem->max_memory_to_use = long(std::min<uint64_t>(pixelLimit * 8, uint64_t(1) << 31));
+    jpeg_start_decompress(dinfo);
+    const int components = job->info->components;
+    const int stream_components = dinfo->output_components;
+    if (dinfo->output_width != dinfo->image_width || dinfo->output_height != dinfo->image_height ||
+        stream_components != (inks ? 4 : components))
+        failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream's colour layout is not one the reader knows");
+    const size_t row_bytes = size_t(dinfo->output_width) * size_t(components);
+    if (!sizePixels(job->bitmap, row_bytes * dinfo->output_height, true)) {
+        job->answer = IMAGING_TOO_LARGE;
+        failWith(reinterpret_cast<j_common_ptr>(dinfo), "The process has run out of virtual memory");
+    }
+    job->bitmap->width = dinfo->output_width;
+    job->bitmap->height = dinfo->output_height;
+    job->bitmap->components = components;
+    JSAMPARRAY row = (*dinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(dinfo), JPOOL_IMAGE,
+                                                 JDIMENSION(dinfo->output_width * unsigned(stream_components)), 1);
+    const bool inverted = dinfo->saw_Adobe_marker != 0;
+    while (dinfo->output_scanline < dinfo->output_height) {
+        const size_t at = size_t(dinfo->output_scanline) * row_bytes;
+        if (!sizePixels(job->bitmap, at + row_bytes, false)) {
+            job->answer = IMAGING_TOO_LARGE;
+            failWith(reinterpret_cast<j_common_ptr>(dinfo), "The process has run out of virtual memory");
+        }
+        uint8_t *out = job->bitmap->pixels.data() + at;
+        // Grey and colour rows are decoded in place; ink rows through the
+        // row buffer.
+        JSAMPROW target = inks ? row[0] : out;
+        if (jpeg_read_scanlines(dinfo, &target, 1) != 1)
+            failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream ends early");
+        if (inks)
+            for (JDIMENSION x = 0; x < dinfo->output_width; ++x)
+                inksToRgb(row[0] + 4 * x, out + 3 * x, inverted);
+        // A stream cut short reads on as an end marker and grey rows: its
+        // pixels are not the file's, so the first warning ends the read.
+        if (dinfo->err->num_warnings != 0)
+            failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream is damaged or truncated");
+    }
+    jpeg_finish_decompress(dinfo);
+    const long warnings = dinfo->err->num_warnings;
+    jpeg_destroy_decompress(dinfo);
+    if (warnings != 0) {
+        std::snprintf(job->err.text, sizeof job->err.text, "The JPEG stream is damaged or truncated");
+        job->bitmap->pixels.clear();
+        return;
+    }
+    job->answer = IMAGING_OK;
+}
+
+bool startsAsJpeg(const uint8_t *head, size_t size) { return size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF; }
+
+int32_t decode(const IMAGING_SOURCE &source, IMAGING_FILE_INFO *info, IMAGING_BITMAP *bitmap, std::string *message)
+{
+    DECODE_JOB *job = new (std::nothrow) DECODE_JOB();
+    if (job == nullptr) {
+        *message = "The process has run out of virtual memory";
+        return IMAGING_TOO_LARGE;
+    }
+    job->source = &source;
+    job->info = info;
+    job->bitmap = bitmap;
+    decodeStream(job);
+    const int32_t answer = job->answer;
+    if (answer != IMAGING_OK)
+        *message = job->err.text;
+    delete job;
+    return answer;
+}
+
+// Opens the file and tells whether it starts as a JPEG stream; the file is
+// left at its start.
+int32_t openJpegFile(const char *path, std::FILE **file, std::string *message)
+{
+    *file = std::fopen(path, "rb");
+    if (*file == nullptr) {
+        *message = "The file could not be opened";
+        return IMAGING_NO_FILE;
+    }
+    uint8_t head[3] = {0, 0, 0};
+    const size_t got = std::fread(head, 1, sizeof head, *file);
+    if (!startsAsJpeg(head, got)) {
+        std::fclose(*file);
+        *file = nullptr;
+        return IMAGING_NOT_READ;
+    }
+    std::rewind(*file);
+    return IMAGING_OK;
+}
+
+int32_t decodeFile(const char *path, IMAGING_FILE_INFO *info, IMAGING_BITMAP *bitmap, std::string *message)
+{
+    IMAGING_SOURCE source;
+    const int32_t opened = openJpegFile(path, &source.file, message);
+    if (opened != IMAGING_OK)
+        return opened;
+    const int32_t answer = decode(source, info, bitmap, message);
+    std::fclose(source.file);
+    return answer;
+}
+
+int32_t decodeMemory(const uint8_t *data, size_t size, IMAGING_FILE_INFO *info, IMAGING_BITMAP *bitmap,
+                     std::string *message)
+{
+    if (data == nullptr || !startsAsJpeg(data, size))
+        return IMAGING_NOT_READ;
+    IMAGING_SOURCE source;
+    source.data = data;
+    source.size = size;
+    return decode(source, info, bitmap, message);
+}
+
+struct ENCODE_JOB {
+    jpeg_compress_struct cinfo;
+    IMAGING_ERROR err;
+    std::FILE *file;
+    uint32_t width;
+    uint32_t height;
+    int32_t components;
+    IMAGING_ROW_SOURCE *rows;
+    int quality;
+    float resolution;
+    int32_t answer;
+};
+
+void encodeStream(ENCODE_JOB *job)
+{
+    jpeg_compress_struct *cinfo = &job->cinfo;
+    installImagingErrors(&job->err, &cinfo->err);
+    job->answer = IMAGING_NO_FILE;
+    if (setjmp(job->err.jump)) {
+        jpeg_destroy_compress(cinfo);
+        return;
+    }
+    jpeg_create_compress(cinfo);
+    jpeg_stdio_dest(cinfo, job->file);
+    cinfo->image_width = job->width;
+    cinfo->image_height = job->height;
+    cinfo->input_components = job->components;
+    cinfo->in_color_space = job->components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, job->quality, TRUE);
+    if (job->resolution > 0.0f && job->resolution < 65535.0f) {
+        cinfo->density_unit = 1;
+        cinfo->X_density = cinfo->Y_density = UINT16(job->resolution + 0.5f);
+    }
+    jpeg_start_compress(cinfo, TRUE);
+    JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                 JDIMENSION(job->width * unsigned(job->components)), 1);
+    // The source runs and returns before the codec is called again, so a
+    // fatal error of the codec never passes through it.
+    while (cinfo->next_scanline < cinfo->image_height) {
+        if (!job->rows->fillRow(cinfo->next_scanline, row[0]))
+            failWith(reinterpret_cast<j_common_ptr>(cinfo), "The pixels to write could not be read");
+        jpeg_write_scanlines(cinfo, row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    jpeg_destroy_compress(cinfo);
+    job->answer = IMAGING_OK;
+}
+
+// The rows of a bitmap in memory.
+class BITMAP_ROWS : public IMAGING_ROW_SOURCE {
+public:
+    explicit BITMAP_ROWS(const IMAGING_BITMAP &bitmap) : bitmap(bitmap) {}
+    bool fillRow(uint32_t y, uint8_t *row) override
+    {
+        const size_t row_bytes = size_t(bitmap.width) * size_t(bitmap.components);
+        std::memcpy(row, bitmap.pixels.data() + size_t(y) * row_bytes, row_bytes);
+        return true;
+    }
+
+private:
+    const IMAGING_BITMAP &bitmap;
+};
+
+}  // namespace
+
+uint64_t imagingPixelLimit() { return pixelLimit; }
+
+void setImagingPixelLimit(uint64_t pixels) { pixelLimit = pixels; }
+
+bool imagingWithinLimit(uint64_t width, uint64_t height)
+{
+    if (width == 0 || height == 0)
+        return true;
+    return width <= pixelLimit && height <= pixelLimit / width;
+}
+
+int32_t IMAGING_LIBRARY::fileInfo(const char *path, IMAGING_FILE_INFO *info, std::string *message)
+{
+    *info = IMAGING_FILE_INFO();
+    return decodeFile(path, info, nullptr, message);
+}
+
+int32_t IMAGING_LIBRARY::loadBitmap(const char *path, IMAGING_BITMAP *bitmap, std::string *message)
+{
+    IMAGING_FILE_INFO info;
+    *bitmap = IMAGING_BITMAP();
+    return decodeFile(path, &info, bitmap, message);
+}
+
+int32_t IMAGING_LIBRARY::memoryInfo(const uint8_t *data, size_t size, IMAGING_FILE_INFO *info, std::string *message)
+{
+    *info = IMAGING_FILE_INFO();
+    return decodeMemory(data, size, info, nullptr, message);
+}
+
+int32_t IMAGING_LIBRARY::loadMemory(const uint8_t *data, size_t size, IMAGING_BITMAP *bitmap, std::string *message)
+{
+    IMAGING_FILE_INFO info;
+    *bitmap = IMAGING_BITMAP();
+    return decodeMemory(data, size, &info, bitmap, message);
+}
+
+int32_t IMAGING_LIBRARY::jpegQualityOf(int32_t quality_factor)
+{
+    // Factor 2 is the best the library writes and 255 the smallest file;
+    // the scale between is linear: 2 → 100, 10 → 97, 64 → 78, 128 → 55.
+    const int32_t factor = quality_factor < 2 ? 2 : quality_factor > 255 ? 255 : quality_factor;
+    return 100 - (factor - 2) * 90 / 253;
+}
+
+int32_t IMAGING_LIBRARY::saveBitmap(const char *path, const IMAGING_BITMAP &bitmap, int32_t format,
+                                    int32_t quality_factor, float resolution, std::string *message)
+{
+    if (bitmap.pixels.size() != size_t(bitmap.width) * bitmap.height * size_t(bitmap.components)) {
+        *message = "The bitmap's pixels do not match its size";
+        return IMAGING_BAD_REQUEST;
+    }
+    BITMAP_ROWS rows(bitmap);
+    return saveRows(path, bitmap.width, bitmap.height, bitmap.components, &rows, format, quality_factor, resolution,
+                    message);
+}
+
+int32_t IMAGING_LIBRARY::saveRows(const char *path, uint32_t width, uint32_t height, int32_t components,
+                                  IMAGING_ROW_SOURCE *rows, int32_t format, int32_t quality_factor, float resolution,
+                                  std::string *message)
+{
+    if (format != IMAGING_FORMAT_JPEG) {
+        *message = "The imaging library writes JPEG files only";
+        return IMAGING_BAD_REQUEST;
+    }
+    if (width == 0 || height == 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION ||
+        (components != 1 && components != 3) || rows == nullptr) {
+        *message = "A JPEG file cannot hold an image of this size or layout";
+        return IMAGING_BAD_REQUEST;
+    }
+    ENCODE_JOB *job = new (std::nothrow) ENCODE_JOB();
+    if (job == nullptr) {
+        *message = "The process has run out of virtual memory";
+        return IMAGING_TOO_LARGE;
+    }
+    job->file = std::fopen(path, "wb");
+    if (job->file == nullptr) {
+        delete job;
+        *message = "The file could not be created";
+        return IMAGING_NO_FILE;
+    }
+    job->width = width;
+    job->height = height;
+    job->components = components;
+    job->rows = rows;
+    job->quality = jpegQualityOf(quality_factor);
+    job->resolution = resolution;
+    encodeStream(job);
+    int32_t answer = job->answer;
+    if (answer != IMAGING_OK)
+        *message = job->err.text;
+    if (std::fclose(job->file) != 0 && answer == IMAGING_OK) {
+        *message = "The file could not be written";
+        answer = IMAGING_NO_FILE;
+    }
+    delete job;
+    // A file cut short is not left behind as if it were an image.
+    if (answer != IMAGING_OK)
+        std::remove(path);
+    return answer;
+}
