@@ -798,6 +798,9 @@ public:
     // margin, or its damage box) that the count graphics after it cover
     // (all of them for a count of 0 or less).
     void viewOverlapBBox(GRAPHIC *graphic, Boolean last_op_box, int32_t count, BBOX &box);
+    // What changes beneath the graphics after it when the graphic's last
+    // operation changes: its box over the count graphics after it.
+    void viewStackDamage(GRAPHIC *graphic, int32_t count, BBOX &box) { viewOverlapBBox(graphic, TRUE, count, box); }
     // Moves the graphic count places toward the start (or the end) of the
     // lists; a count of 0 or less goes all the way.  A lens keeps its
     // place among the lenses it passes.  A move that fails puts the
