@@ -48,6 +48,21 @@ struct RESTORED {
     ~RESTORED() { place = saved; }
 };
 
+// Appends a copy of the operation to the graphic and tells the session;
+// the copy, or null when recording failed.
+BRED_OP *recordCopy(PICTURE *picture, GRAPHIC *graphic, BRED_OP *op)
+{
+    CALL_GUARD guard;
+    OP_RASTER_MGR *mgr = nullptr;
+    picture->viewOpRasterMgr(&mgr);
+    BRED_OP *copy = nullptr;
+    graphic->recordOp(op, mgr, &copy);
+    SESSION *session = SESSION::current();
+    if (!errorPending() && session != nullptr)
+        session->notePictureOpsChanged(picture);
+    return errorPending() ? nullptr : copy;
+}
+
 } // namespace
 
 int32_t BRED::viewZoomOutFactor()
@@ -209,13 +224,7 @@ void BRED::recordNewRtop(BRED_OP *op)
     picture->addRtop(&rtop);
     if (errorPending())
         return;
-    OP_RASTER_MGR *mgr = nullptr;
-    picture->viewOpRasterMgr(&mgr);
-    BRED_OP *copy = nullptr;
-    rtop->recordOp(op, mgr, &copy);
-    SESSION *session = SESSION::current();
-    if (!errorPending() && session != nullptr)
-        session->notePictureOpsChanged(picture);
+    BRED_OP *copy = recordCopy(picture, rtop, op);
     if (!errorPending())
         rtop->computeBoxes(picture);
     BBOX box;
@@ -238,15 +247,10 @@ void BRED::recordNewRtop(BRED_OP *op)
 void BRED::recordOnLens(LENS *lens, BRED_OP *op)
 {
     CALL_GUARD guard;
-    OP_RASTER_MGR *mgr = nullptr;
-    picture->viewOpRasterMgr(&mgr);
-    BRED_OP *copy = nullptr;
-    lens->recordOp(op, mgr, &copy);
-    SESSION *session = SESSION::current();
-    if (!errorPending() && session != nullptr)
-        session->notePictureOpsChanged(picture);
+    BRED_OP *copy = recordCopy(picture, lens, op);
     if (errorPending() || copy == nullptr)
         return;
+    SESSION *session = SESSION::current();
     BBOX affected;
     lens->viewOpRenderedBBox(picture, copy, affected);
     if (errorPending())
@@ -283,13 +287,7 @@ void BRED::recordOnLens(LENS *lens, BRED_OP *op)
 void BRED::recordOnGraphic(GRAPHIC *graphic, BRED_OP *op, BBOX *damage)
 {
     CALL_GUARD guard;
-    OP_RASTER_MGR *mgr = nullptr;
-    picture->viewOpRasterMgr(&mgr);
-    BRED_OP *copy = nullptr;
-    graphic->recordOp(op, mgr, &copy);
-    SESSION *session = SESSION::current();
-    if (!errorPending() && session != nullptr)
-        session->notePictureOpsChanged(picture);
+    BRED_OP *copy = recordCopy(picture, graphic, op);
     if (errorPending() || copy == nullptr)
         return;
     BBOX box;

@@ -192,13 +192,16 @@ void PICTURE::viewIntermediateImage(Boolean use_render_store, PIX_STORE **image_
     viewCompositePixStore(image_ptr);
 }
 
+// Every op layer's objects between the two views (none without views),
+// then the current layer built afresh.
 void PICTURE::interpolateLayers(PERS_OBJECT_FILE *start, PERS_OBJECT_FILE *end, float fraction)
 {
     CALL_GUARD guard;
-    forEachOpLayer([&](OP_LAYER *layer) {
-        layer->interpolateObjects(start, end, fraction);
-        return !errorPending();
-    });
+    if (start != nullptr && end != nullptr)
+        forEachOpLayer([&](OP_LAYER *layer) {
+            layer->interpolateObjects(start, end, fraction);
+            return !errorPending();
+        });
     if (errorPending())
         return;
     valid_below_count = 0;
@@ -228,13 +231,8 @@ void PICTURE::finishIntermediateSteps(const char *end_name, Boolean keep_state)
     BBOX roi, clip;
     if (!errorPending())
         replayFromEdit(found ? first : nullptr, nullptr, box, &roi, &clip, FALSE);
-    if (errorPending())
-        return;
-    valid_below_count = 0;
-    OP_LAYER *current = nullptr;
-    viewCurrOpLayer(this, &current);
-    if (!errorPending() && current != nullptr)
-        switchToOpLayer(current, TRUE);
+    if (!errorPending())
+        interpolateLayers(nullptr, nullptr, 0.0f);
 }
 
 void PICTURE::generateIntermediaImages(const char *start_name, const char *end_name, int32_t count,

@@ -16,39 +16,60 @@
 
 namespace {
 
-class PictureFastMode : public ContainerTestOf<REPLAY_TEST_SESSION> {
+// Services answering an editor zoomed out by 3 over a part of the picture,
+// and recording the change codes.
+class ZOOMED_SESSION : public REPLAY_TEST_SESSION {
+public:
+    using REPLAY_TEST_SESSION::REPLAY_TEST_SESSION;
+    int32_t viewEditorZoomOutFactor() const override { return 3; }
+    Boolean viewEditorVisibleBox(BBOX *box) const override
+    {
+        *box = BBOX(0, 0, 31, 23);
+        return TRUE;
+    }
+    void broadcastChange(int32_t code) override { changes.push_back(code); }
+    std::vector<int32_t> changes;
+};
+
+// A white picture of its own, current, over the services given.
+template <class SESSION_TYPE>
+class FastModePicture : public ContainerTestOf<SESSION_TYPE> {
 protected:
     static constexpr int32_t W = 64, H = 48;
 
     void SetUp() override
     {
-        ContainerTestOf<REPLAY_TEST_SESSION>::SetUp();
+        ContainerTestOf<SESSION_TYPE>::SetUp();
         registerPictureTestTypes();
-        TY_PATH path = pathOf("fast.tsy");
+        TY_PATH path = this->pathOf("fast.tsy");
         picture = makeWhitePicture(&path, W, H);
         ASSERT_FALSE(errorPending());
-        session->currentPicture = picture.get();
+        this->session->currentPicture = picture.get();
     }
     void TearDown() override
     {
         resetErrorState();
-        session->currentPicture = nullptr;
+        this->session->currentPicture = nullptr;
         if (picture != nullptr) {
             picture->setThumbnailSource(nullptr);
             picture->flush();
             picture->forceClose();
         }
         picture.reset();
-        ContainerTestOf<REPLAY_TEST_SESSION>::TearDown();
+        ContainerTestOf<SESSION_TYPE>::TearDown();
     }
+
+    std::unique_ptr<PICTURE> picture;
+};
+
+class PictureFastMode : public FastModePicture<REPLAY_TEST_SESSION> {
+protected:
     int32_t currentScale()
     {
         PIX_STORE *store = nullptr;
         picture->viewCurrPixStore(&store);
         return store != nullptr ? store->scaleFactor() : 0;
     }
-
-    std::unique_ptr<PICTURE> picture;
 };
 
 // Entering, re-scaling by zoom and leaving fast mode; the stores follow the
@@ -138,46 +159,7 @@ TEST_F(PictureFastMode, ThumbnailStepsWrapAround)
     source.close(FALSE);
 }
 
-// Services answering an editor zoomed out by 3 over a part of the picture,
-// and recording the change codes.
-class ZOOMED_SESSION : public REPLAY_TEST_SESSION {
-public:
-    using REPLAY_TEST_SESSION::REPLAY_TEST_SESSION;
-    int32_t viewEditorZoomOutFactor() const override { return 3; }
-    Boolean viewEditorVisibleBox(BBOX *box) const override
-    {
-        *box = BBOX(0, 0, 31, 23);
-        return TRUE;
-    }
-    void broadcastChange(int32_t code) override { changes.push_back(code); }
-    std::vector<int32_t> changes;
-};
-
-class PictureVersionFastMode : public ContainerTestOf<ZOOMED_SESSION> {
-protected:
-    static constexpr int32_t W = 64, H = 48;
-    void SetUp() override
-    {
-        ContainerTestOf<ZOOMED_SESSION>::SetUp();
-        registerPictureTestTypes();
-        TY_PATH path = pathOf("version-fast.tsy");
-        picture = makeWhitePicture(&path, W, H);
-        ASSERT_FALSE(errorPending());
-        session->currentPicture = picture.get();
-    }
-    void TearDown() override
-    {
-        resetErrorState();
-        session->currentPicture = nullptr;
-        if (picture != nullptr) {
-            picture->flush();
-            picture->forceClose();
-        }
-        picture.reset();
-        ContainerTestOf<ZOOMED_SESSION>::TearDown();
-    }
-    std::unique_ptr<PICTURE> picture;
-};
+class PictureVersionFastMode : public FastModePicture<ZOOMED_SESSION> {};
 
 // Entering takes the editor's zoom-out factor and says so ('SUSc'); a
 // second entry changes nothing.  Leaving replays at full size what changed
