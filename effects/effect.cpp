@@ -1,9 +1,11 @@
 #include "effects/effect.h"
 
+#include <cmath>
 #include <new>
 
 #include "foundation/error_slots.h"
 #include "foundation/long_point.h"
+#include "foundation/pers_object_file.h"
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "paint/fill_interp.h"
@@ -75,6 +77,66 @@ void EFFECT::setAttributes(const BBOX &, const BBOX &, Boolean, Boolean) {}
 
 void EFFECT::_perform() {}
 
+void EFFECT::duplicate(EFFECT **)
+{
+    reportInvalidInvocation("EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )");
+}
+
+Boolean EFFECT::isEquivalent(const EFFECT *)
+{
+    reportInvalidInvocation("EFFECT::isEquivalent( const EFFECT* other_effect_ptr )");
+    return FALSE;
+}
+
+void EFFECT::_copyTo(EFFECT *) {}
+
+Boolean EFFECT::interpolate(PERS_OBJECT_FILE *, PERS_OBJECT_FILE *, float) { return FALSE; }
+
+void EFFECT::viewMargin(int16_t *margin_ptr) { *margin_ptr = 0; }
+
+void EFFECT::setRegionShape(GEOM_COMP *) {}
+
+void EFFECT::initForStroke() {}
+
+void EFFECT::termForStroke() {}
+
+Boolean EFFECT::isTransformEffect() { return FALSE; }
+
+Boolean EFFECT::isReservedQuery() { return FALSE; }
+
+Boolean EFFECT::viewKeyframeCopies(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction,
+                                   EFFECT **from_copy, EFFECT **to_copy)
+{
+    CALL_GUARD guard;
+    if (from == nullptr || to == nullptr || objectId < 0 || !std::isfinite(fraction))
+        return FALSE;
+    if (!from->isObjectPresent(objectId) || !to->isObjectPresent(objectId))
+        return FALSE;
+    PERS_OBJECT *a = nullptr;
+    PERS_OBJECT *b = nullptr;
+    if (from == file)
+        a = this;
+    else
+        from->viewObject(objectId, &a);
+    if (!errorPending()) {
+        if (to == file)
+            b = this;
+        else
+            to->viewObject(objectId, &b);
+    }
+    if (errorPending())
+        return FALSE;
+    auto *ea = dynamic_cast<EFFECT *>(a);
+    auto *eb = dynamic_cast<EFFECT *>(b);
+    if (ea == nullptr || eb == nullptr || ea->type != type || eb->type != type) {
+        reportError(ERR_DAMAGED_OBJECT, "A key frame holds another kind of object", "EFFECT::interpolate( )");
+        return FALSE;
+    }
+    *from_copy = ea;
+    *to_copy = eb;
+    return TRUE;
+}
+
 void EFFECT::_writePixels(char *buffer, const BBOX &region, int32_t level)
 {
     CALL_GUARD guard;
@@ -83,6 +145,11 @@ void EFFECT::_writePixels(char *buffer, const BBOX &region, int32_t level)
         static_cast<PICTURE *>(target)->update(buffer, region, level);
     else if (targetKind == TARGET_STORE)
         static_cast<PIX_STORE *>(target)->setPixelBuffer(buffer, region, level);
+}
+
+bool EFFECT::writesStraightIntoStore() const
+{
+    return targetKind == TARGET_STORE && target != nullptr && target == store && store->viewEffectOpacity() >= 255;
 }
 
 void EFFECT::applyToPicture(PICTURE *picture)

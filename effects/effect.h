@@ -21,7 +21,9 @@
 #include "picture/op_bases/area_effect.h"
 
 class FILL_INTERP;
+class GEOM_COMP;
 class GEOM_INTERP;
+class PERS_OBJECT_FILE;
 class PICTURE;
 class PIX_STORE;
 class PIX_VEC_LIST;
@@ -29,6 +31,11 @@ class TILE;
 
 // Persistent level type of the base, with its body and reference bytes.
 constexpr int32_t EFFECT_LEVEL_TYPE = 291;
+
+// The level of a colour channel c of a pixel with alpha a > 0: c x 255 / a,
+// truncated.  A colour above its alpha (which no kernel makes) counts as
+// 255 rather than beyond the levels.
+inline int32_t straightLevel(int32_t c, int32_t a) { return c >= a ? 255 : c * 255 / a; }
 
 class EFFECT : public PERS_OBJECT, public AREA_EFFECT {
 public:
@@ -49,6 +56,27 @@ public:
     // The rectangle to process, a second rectangle and the alpha options.
     void setAttributes(const BBOX &region, const BBOX &second, Boolean useAlpha, Boolean invertAlpha) override;
     virtual void _perform();
+    // The stored settings: a copy of the same class, comparison, copying
+    // into another effect of the class, and key-frame interpolation.  The
+    // base has no settings of its own: duplicate and isEquivalent are for
+    // the subclasses to supply (-3 here), the other two do nothing.
+    virtual void duplicate(EFFECT **dup_effect_ptr_ptr);
+    virtual Boolean isEquivalent(const EFFECT *other_effect_ptr);
+    virtual void _copyTo(EFFECT *other_effect_ptr);
+    virtual Boolean interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction);
+    // How many pixels beyond the region the effect reads.
+    virtual void viewMargin(int16_t *margin_ptr);
+    // The shape of the region the effect applies to (the factor effects
+    // keep it).
+    virtual void setRegionShape(GEOM_COMP *shape);
+    // Around a stroke, through the operation: the smudge effect prepares
+    // and frees its stroke buffers here.
+    virtual void initForStroke();
+    virtual void termForStroke();
+    // The geometric distortions answer true.
+    virtual Boolean isTransformEffect();
+    // Reserved query; false.
+    virtual Boolean isReservedQuery();
     // Hands a finished buffer of `effectType` pixels over the region to the
     // target.
     virtual void _writePixels(char *buffer, const BBOX &region, int32_t level);
@@ -102,6 +130,20 @@ protected:
     Boolean setupFlag = TRUE;
     // The state of the generator the random effects draw from.
     uint32_t randomState = 0;
+    // Two words for the subclasses' run-time use.
+    int32_t spareWord1 = 0;
+    int32_t spareWord2 = 0;
+
+    // Whether _writePixels would only replace whole pixels of the bound
+    // store: its target is that store at full effect opacity.
+    bool writesStraightIntoStore() const;
+
+    // Key frames: the copies of this effect (same object id) in the two
+    // files, both of this effect's persistent type; false, with nothing
+    // reported, when either file lacks it or the fraction is not a number.
+    // A copy of another type is damage (-4304).
+    Boolean viewKeyframeCopies(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction, EFFECT **from_copy,
+                               EFFECT **to_copy);
 
 private:
     FILL_INTERP *runInterpreter = nullptr;

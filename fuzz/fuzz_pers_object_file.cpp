@@ -13,6 +13,7 @@
 
 #include "editor/session.h"
 #include "editor/session_move_ops.h"
+#include "effects/brighten_op.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
@@ -42,6 +43,9 @@
 #include "kernels/otype.h"
 #include "masks/pix_map.h"
 #include "paint/fill_interp.h"
+#include "picture/libraries/element_lists.h"
+#include "picture/libraries/media.h"
+#include "picture/libraries/texture.h"
 #include "picture/objects/group.h"
 #include "picture/objects/lens.h"
 #include "picture/op_masks/lens_mask.h"
@@ -173,6 +177,17 @@ PERS_OBJECT *pictureObjects()
     LENS_MASK *greyed = new LENS_MASK(LENS_MASK::newArgs());
     greyed->setMask(&grey);
     all->addAtEnd(greyed);
+    // The brightness operations with their effects: one with a fixed level
+    // and an interpreter, one in zone mode over a shape.
+    BRIGHTEN_OP *brighten = new BRIGHTEN_OP();
+    brighten->setAmount(20);
+    brighten->setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+    all->addAtEnd(brighten);
+    DARKEN_OP *darken = new DARKEN_OP();
+    RECTANGLE stroke(LONG_POINT(2, 2), LONG_POINT(9, 6), RECTANGLE::newArgs());
+    darken->setParts(&stroke, nullptr);
+    darken->setShadowAmount(35);
+    all->addAtEnd(darken);
     return all;
 }
 
@@ -292,6 +307,23 @@ void usePictureObject(PERS_OBJECT *object)
         lens_mask->endLoad();
         resetErrorState();
     }
+    if (EFFECT_OP *op = dynamic_cast<EFFECT_OP *>(object)) {
+        // A read operation compares with and copies itself and its effect.
+        op->isEquivalent(op);
+        resetErrorState();
+        BRED_OP *copy = nullptr;
+        op->duplicate(nullptr, &copy, nullptr);
+        delete copy;
+        resetErrorState();
+    }
+    if (BRIGHTEN_EFFECT *effect = dynamic_cast<BRIGHTEN_EFFECT *>(object)) {
+        BRIGHTEN_ZONES zones;
+        effect->viewZones(&zones);
+        EFFECT *copy = nullptr;
+        effect->duplicate(&copy);
+        delete copy;
+        resetErrorState();
+    }
     INT_OBJECT *item = dynamic_cast<INT_OBJECT *>(object);
     if (item == nullptr)
         return;
@@ -409,6 +441,14 @@ std::vector<uint8_t> buildTemplate()
         freehand->setOpacityArray(opacities);
         list->addAtEnd(freehand);
         list->addAtEnd(new FILL_INTERP(FILL_INTERP::newArgs()));
+        // A texture, and a media group with one medium (and the medium's
+        // texture).
+        list->addAtEnd(new TEXTURE("Grain", "Papers", TEXTURE::newArgs()));
+        MEDIA *media = new MEDIA("Pencil", MEDIA::newArgs());
+        MEDIUM *medium = new MEDIUM(MEDIUM::newArgs());
+        medium->setParams("Fine", "Rough", "Papers", 3, 5, 40, 25, TRUE, TRUE, FALSE, TRUE, 12, 13, 2, 4, FALSE, TRUE);
+        media->viewMediumList()->addAtEnd(medium);
+        list->addAtEnd(media);
         FLOAT_POINT_ARRAY curveKnots(corners3, 3, FLOAT_POINT_ARRAY::newArgs());
         list->addAtEnd(new CONSTRAINED_CUR(TRUE, &curveKnots, CONSTRAINED_CUR::newArgs()));
         list->addAtEnd(new CONTROLLED_CUR(TRUE));

@@ -16,6 +16,7 @@
 #include "geometry/geom_interp.h"
 #include "paint/brush_box.h"
 #include "paint/fill_interp.h"
+#include "picture/libraries/texture.h"
 #include "picture/op_masks/mask.h"
 #include "pixels/pix_store.h"
 
@@ -247,6 +248,23 @@ void GRAPHIST_GI_OP::releaseMask()
         putAttenuator(nullptr, false);
 }
 
+void GRAPHIST_GI_OP::setTexture(TEXTURE *texture)
+{
+    CALL_GUARD guard;
+    putAttenuator(nullptr, false);
+    if (texture == nullptr)
+        return;
+    GRAPHIST_GI_OP_HOST *h = host();
+    PICTURE *picture_now = h != nullptr ? h->viewCurrentPicture() : nullptr;
+    OP_RASTER_MGR *mgr = picture_now != nullptr ? h->viewOpRasterMgr(picture_now) : nullptr;
+    ATTENUATOR *copy = nullptr;
+    texture->duplicate(mgr, &copy, nullptr);
+    if (errorPending() || copy == nullptr)
+        return;
+    putAttenuator(copy, true);
+    textureFlag = TRUE;
+}
+
 void GRAPHIST_GI_OP::setParts(GEOM_COMP *shape, GEOM_INTERP *interp)
 {
     CALL_GUARD guard;
@@ -322,13 +340,13 @@ void GRAPHIST_GI_OP::setOpacity(float opacity) { putFloat(body, OPACITY, opacity
 void GRAPHIST_GI_OP::viewOpacity(float *opacity) const { *opacity = getFloat(body, OPACITY); }
 uint32_t GRAPHIST_GI_OP::viewPaintFlags() const { return getU32(body, PAINT_FLAGS); }
 void GRAPHIST_GI_OP::setPaintFlags(uint32_t flags) { putU32(body, PAINT_FLAGS, flags); }
-void GRAPHIST_GI_OP::viewReplaceBytes(uint8_t bytes[4]) const { std::copy(body + PLAIN_REPLACE, body + REGION_LAYER, bytes); }
+void GRAPHIST_GI_OP::viewReplaceBytes(uint8_t bytes[4]) const { std::copy(body + PLAIN_REPLACE, body + REGION_LAYER_FLAG, bytes); }
 void GRAPHIST_GI_OP::setReplaceBytes(const uint8_t bytes[4]) { std::copy(bytes, bytes + 4, body + PLAIN_REPLACE); }
 Boolean GRAPHIST_GI_OP::viewDarken() const { return body[DARKEN]; }
 void GRAPHIST_GI_OP::setDarken(Boolean darken) { body[DARKEN] = darken ? 1 : 0; }
 int32_t GRAPHIST_GI_OP::viewRandomSpots() const { return getInt32(body, RANDOM_SPOTS); }
 void GRAPHIST_GI_OP::setRandomSpots(int32_t amount) { putInt32(body, RANDOM_SPOTS, amount); }
-Boolean GRAPHIST_GI_OP::usesRegionLayer() const { return body[REGION_LAYER]; }
+Boolean GRAPHIST_GI_OP::usesRegionLayer() const { return body[REGION_LAYER_FLAG]; }
 Otype GRAPHIST_GI_OP::SCPixelType() { return Otype(getInt32(body, CHANNELS)); }
 void GRAPHIST_GI_OP::setSCPixelType(Otype type) { putInt32(body, CHANNELS, int32_t(type)); }
 
@@ -463,7 +481,7 @@ void GRAPHIST_GI_OP::_copyTo(BRED_OP *other_op)
         target->textureFlag = textureFlag;
         target->maskFlag = maskFlag;
     }
-    std::copy(body + PLAIN_REPLACE, body + REGION_LAYER + 1, target->body + PLAIN_REPLACE);
+    std::copy(body + PLAIN_REPLACE, body + REGION_LAYER_FLAG + 1, target->body + PLAIN_REPLACE);
     putU32(target->body, COLOR_WORD, getU32(body, COLOR_WORD));
     target->replayCommit = replayCommit;
     target->body[DARKEN] = body[DARKEN];
@@ -595,11 +613,24 @@ void GRAPHIST_GI_OP::moveBy(int32_t x, int32_t y)
 
 void GRAPHIST_GI_OP::moveMaskBy(int32_t, int32_t)
 {
-    // Re-anchoring on the selected lens belongs to the session's picture;
-    // a texture or no attenuator is left alone.
+    CALL_GUARD guard;
     ATTENUATOR *att = attenuatorPart();
-    if (att == nullptr || att->viewAttenuatorKind() != ATTENUATOR_KIND_MASK)
+    if (att == nullptr || att->viewAttenuatorKind() != ATTENUATOR_KIND_MASK || host() == nullptr)
         return;
+    GEOM_COMP *mask_shape = nullptr;
+    att->viewShape(&mask_shape);
+    BBOX lens_box;
+    int32_t softness = 0;
+    if (errorPending() || mask_shape == nullptr || !host()->viewSelectedLensAnchor(lens_box, &softness))
+        return;
+    BBOX mask_box;
+    mask_shape->viewBBox(mask_box);
+    if (errorPending())
+        return;
+    const int64_t soft = softness > 0 ? softness / 2 : 0;
+    auto clamped = [](int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); };
+    att->setOffset(LONG_POINT(clamped(int64_t(mask_box.left) - lens_box.left + soft),
+                              clamped(int64_t(mask_box.top) - lens_box.top + soft)));
 }
 
 void GRAPHIST_GI_OP::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)

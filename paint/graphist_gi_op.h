@@ -38,6 +38,7 @@
 class GEOM_INTERP;
 class FILL_INTERP;
 class PIX_STORE;
+class TEXTURE;
 
 constexpr int32_t GRAPHIST_GI_OP_LEVEL_TYPE = 282;
 constexpr int32_t GRAPHIST_GI_OP_BODY_END = 204;
@@ -50,7 +51,7 @@ constexpr int32_t PLAIN_REPLACE = 44;
 constexpr int32_t COMBINE_MODE = 45;
 constexpr int32_t CONDITION = 46;
 constexpr int32_t COMPONENTS = 47;
-constexpr int32_t REGION_LAYER = 48;
+constexpr int32_t REGION_LAYER_FLAG = 48;
 constexpr int32_t COLOR_WORD = 52;
 constexpr int32_t PAINT_FLAGS = 56;
 constexpr int32_t FIRST_NAME = 60;
@@ -92,11 +93,6 @@ public:
     virtual void endProgressStep() = 0;
     virtual void setProgressText(BRED_OP *op) = 0;
 
-    // An attenuator's acquire and release (a texture loads its image, a
-    // mask its store).
-    virtual void acquireAttenuator(ATTENUATOR *attenuator) = 0;
-    virtual void releaseAttenuator(ATTENUATOR *attenuator) = 0;
-
     // The operation-mask button: the selected mask's store (null when none)
     // and whether its fit button is pressed; whether the Texture page's
     // toggle is on; resetting the button.
@@ -105,6 +101,10 @@ public:
     virtual void resetOpMaskButton() = 0;
     // The mask-move operation forgets the shape of a mask being deleted.
     virtual void resetMaskMove(GEOM_COMP *mask_shape) = 0;
+    // The shape box of the first selected lens of the current editor's
+    // picture and the softness of its region's edge (0 when hard); false
+    // when there is no such lens.
+    virtual Boolean viewSelectedLensAnchor(BBOX &lens_box, int32_t *softness) = 0;
 
     // The picture: its fast-display zoom (0 or 1 when not in fast mode),
     // its raster manager, the box an operation mask is laid over (the first
@@ -219,6 +219,11 @@ public:
     // on a recorded copy.
     void setAttenuator(ATTENUATOR *attenuator) override;
     void releaseMask();
+    // The texture's duplicate (made for the current picture's raster
+    // manager) becomes the operation's own attenuator in place of the one
+    // it held.  When the duplicate cannot be made, the operation is left
+    // with no attenuator and its texture flag as it was.
+    void setTexture(TEXTURE *texture);
     // Duplicates each non-null part into its slot.
     void setParts(GEOM_COMP *shape, GEOM_INTERP *interp);
     // Only on a recorded copy: the brush box's entry at the index becomes
@@ -240,6 +245,9 @@ public:
 
     // ---- Transforms
     void moveBy(int32_t x, int32_t y) override;
+    // Re-anchors a mask attenuator on the first selected lens (the
+    // arguments are not read): its offset becomes the mask's corner less the
+    // lens's, plus half a soft edge.  A texture or no attenuator is left.
     void moveMaskBy(int32_t x, int32_t y) override;
     void scale(float x_factor, float y_factor, const FLOAT_POINT &anchor) override;
     void scale(float x_factor, float y_factor, const LONG_POINT &anchor) override;

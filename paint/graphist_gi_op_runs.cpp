@@ -66,13 +66,13 @@ void GRAPHIST_GI_OP::acquireData()
             b->setFrequencyPercent(h->viewBrushFrequency());
             b->setFade(h->viewBrushFade());
         }
-        body[gi_op_offsets::REGION_LAYER] = h->viewRegionLayerFlag() ? 1 : 0;
+        body[gi_op_offsets::REGION_LAYER_FLAG] = h->viewRegionLayerFlag() ? 1 : 0;
         setSCPixelType(h->viewCurrentChannels());
         if (textureFlag) {
             // The session's texture is borrowed, never the operation's.
             putAttenuator(h->viewCurrentTexture(), false);
             if (ATTENUATOR *att = attenuatorPart())
-                h->acquireAttenuator(att);
+                att->acquire();
         }
     }
     if (!errorPending()) {
@@ -93,7 +93,7 @@ void GRAPHIST_GI_OP::acquireData()
         dropFastBrushCopy();
         putShape(nullptr, false);
         putInterp(nullptr, false);
-        body[gi_op_offsets::REGION_LAYER] = 0;
+        body[gi_op_offsets::REGION_LAYER_FLAG] = 0;
         _releaseData();
     }
 }
@@ -119,10 +119,9 @@ void GRAPHIST_GI_OP::releaseData()
     workPicture = nullptr;
     putShape(nullptr, false);
     putInterp(nullptr, false);
-    body[gi_op_offsets::REGION_LAYER] = 0;
+    body[gi_op_offsets::REGION_LAYER_FLAG] = 0;
     if (ATTENUATOR *att = attenuatorPart()) {
-        if (host() != nullptr)
-            host()->releaseAttenuator(att);
+        att->release();
         if (!ownsAttenuator)
             putAttenuator(nullptr, false);
     }
@@ -142,7 +141,7 @@ void GRAPHIST_GI_OP::performOn(BRED *editor_ptr)
     h->setProgressText(this);
     h->reportProgress(0.3f);
     _useFillInterp();
-    body[gi_op_offsets::REGION_LAYER] = h->viewRegionLayerFlag() ? 1 : 0;
+    body[gi_op_offsets::REGION_LAYER_FLAG] = h->viewRegionLayerFlag() ? 1 : 0;
     setSCPixelType(h->viewCurrentChannels());
     workPicture = h->viewEditorPicture(editor_ptr);
     if (!isRecorded()) {
@@ -152,11 +151,11 @@ void GRAPHIST_GI_OP::performOn(BRED *editor_ptr)
             h->resetOpMaskButton();
             putAttenuator(h->viewCurrentTexture(), false);
             if (ATTENUATOR *att = attenuatorPart())
-                h->acquireAttenuator(att);
+                att->acquire();
         } else if (mask_store != nullptr) {
             buildOperationMask(workPicture, mask_store, fit);
         } else if (ATTENUATOR *att = attenuatorPart()) {
-            h->releaseAttenuator(att);
+            att->release();
             putAttenuator(nullptr, false);
         }
     }
@@ -183,7 +182,7 @@ void GRAPHIST_GI_OP::performOn(BRED *editor_ptr)
     }
     h->reportProgress(1.0f);
     if (ATTENUATOR *att = attenuatorPart())
-        h->releaseAttenuator(att);
+        att->release();
     h->endProgressStep();
     _releaseData();
     workPicture = nullptr;
@@ -195,10 +194,10 @@ void GRAPHIST_GI_OP::performFailed()
     GRAPHIST_GI_OP_HOST *h = host();
     workPicture = nullptr;
     putInterp(nullptr, false);
-    body[gi_op_offsets::REGION_LAYER] = 0;
+    body[gi_op_offsets::REGION_LAYER_FLAG] = 0;
     _releaseData();
     if (ATTENUATOR *att = attenuatorPart()) {
-        h->releaseAttenuator(att);
+        att->release();
         if (!isRecorded() && (att->viewAttenuatorKind() == ATTENUATOR_KIND_MASK || !ownsAttenuator))
             putAttenuator(nullptr, false);
     }
@@ -252,7 +251,7 @@ void GRAPHIST_GI_OP::buildOperationMask(PICTURE *pic, PIX_STORE *mask_store, Boo
         return;
     }
     putAttenuator(mask, true);
-    h->acquireAttenuator(mask);
+    mask->acquire();
 }
 
 void GRAPHIST_GI_OP::replayOn(PICTURE *pic)
@@ -278,12 +277,12 @@ void GRAPHIST_GI_OP::replayOn(PICTURE *pic)
         return;
     workPicture = pic;
     ATTENUATOR *att = attenuatorPart();
-    if (att != nullptr && h != nullptr) {
-        h->acquireAttenuator(att);
+    if (att != nullptr) {
+        att->acquire();
         if (!errorPending())
             _perform();
         NESTED_LEVEL releasing;
-        h->releaseAttenuator(att);
+        att->release();
     } else {
         _perform();
     }

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "bench/bench_user_folders.h"
+#include "bench/compare/compare_timing.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "foundation/worker_pool.h"
@@ -51,20 +52,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double seconds(const std::function<void()> &work)
-{
-    const auto t0 = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 int64_t statusKib(const char *field)
 {

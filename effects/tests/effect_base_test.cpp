@@ -70,6 +70,35 @@ TEST_F(EffectBase, AnswersOfTheBase)
     }
 }
 
+// The settings slots of the base: a subclass must supply duplicate and
+// isEquivalent (-3 with their where texts); the rest answer that there is
+// nothing to copy, interpolate, read beyond the region or distort.
+TEST_F(EffectBase, SettingsSlotsOfTheBase)
+{
+    WATCHED_EFFECT effect;
+    EFFECT *copy = &effect;
+    effect.duplicate(&copy);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    EXPECT_STREQ(errorWhere[errorLevel], "EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )");
+    EXPECT_EQ(copy, &effect);
+    resetErrorState();
+    EXPECT_FALSE(effect.isEquivalent(&effect));
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    EXPECT_STREQ(errorWhere[errorLevel], "EFFECT::isEquivalent( const EFFECT* other_effect_ptr )");
+    resetErrorState();
+    int16_t margin = 7;
+    effect.viewMargin(&margin);
+    EXPECT_EQ(margin, 0);
+    EXPECT_FALSE(effect.interpolate(nullptr, nullptr, 0.5f));
+    EXPECT_FALSE(effect.isTransformEffect());
+    EXPECT_FALSE(effect.isReservedQuery());
+    effect._copyTo(&effect);
+    effect.setRegionShape(nullptr);
+    effect.initForStroke();
+    effect.termForStroke();
+    EXPECT_FALSE(errorPending());
+}
+
 // The overlay mode is kept as set; the one-shot setting is the set-up
 // flag, which clearing drops and setting brings back; the interpreter the
 // picture gives reaches the effect's interpreter hook.

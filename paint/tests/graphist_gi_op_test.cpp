@@ -18,7 +18,12 @@
 #include "geometry/tests/brush_fixtures.h"
 #include "paint/fill_interp.h"
 #include "paint/graphist_gi_op.h"
+#include "paint/session_gi_op_host.h"
+#include "editor/session.h"
+#include "editor/tests/session_folders_fixture.h"
+#include "picture/libraries/texture.h"
 #include "picture/op_masks/attenuator.h"
+#include "picture/op_masks/mask.h"
 
 namespace {
 
@@ -48,8 +53,10 @@ protected:
 
 const PERS_TYPE_REGISTRAR testOpRegistrar(TEST_OP_TYPE, buildPersObject<TEST_OP>);
 
-// A part whose deletion is counted.
+// A part whose deletion is counted, and the uses of attenuators.
 int deletedParts = 0;
+int acquiredParts = 0;
+int releasedParts = 0;
 
 class COUNTED_FILL : public FILL_INTERP {
 public:
@@ -61,6 +68,8 @@ class COUNTED_TEXTURE : public ATTENUATOR {
 public:
     COUNTED_TEXTURE() : ATTENUATOR(newPersArgs(186, 132, 12), ATTENUATOR_KIND_TEXTURE) {}
     ~COUNTED_TEXTURE() override { ++deletedParts; }
+    void acquire() override { ++acquiredParts; }
+    void release() override { ++releasedParts; }
 };
 
 class HOST : public GRAPHIST_GI_OP_HOST {
@@ -73,8 +82,8 @@ public:
     int32_t zoom = 0;
     int invalidBrushShown = 0;
     int progressSteps = 0;
-    int acquired = 0;
-    int released = 0;
+    BBOX lensBox;
+    int32_t softness = 0;
     PICTURE *picture = reinterpret_cast<PICTURE *>(&zoom); // never dereferenced
 
     GEOM_COMP *viewCurrentGC() override { return gc; }
@@ -93,8 +102,6 @@ public:
     void reportProgress(float) override {}
     void endProgressStep() override { --progressSteps; }
     void setProgressText(BRED_OP *) override {}
-    void acquireAttenuator(ATTENUATOR *) override { ++acquired; }
-    void releaseAttenuator(ATTENUATOR *) override { ++released; }
     PIX_STORE *viewSelectedOpMask(Boolean *fit) override
     {
         *fit = FALSE;
@@ -103,6 +110,12 @@ public:
     Boolean isTextureOn() override { return textureOn; }
     void resetOpMaskButton() override {}
     void resetMaskMove(GEOM_COMP *) override {}
+    Boolean viewSelectedLensAnchor(BBOX &box, int32_t *soft) override
+    {
+        box = lensBox;
+        *soft = softness;
+        return lensBox.isEmpty() ? FALSE : TRUE;
+    }
     int32_t viewFastZoomFactor(PICTURE *) override { return zoom; }
     OP_RASTER_MGR *viewOpRasterMgr(PICTURE *) override { return nullptr; }
     void viewMaskTargetBBox(PICTURE *, BBOX &box) override { box = BBOX(0, 0, 99, 49); }
@@ -121,6 +134,7 @@ protected:
     {
         resetErrorState();
         deletedParts = 0;
+        acquiredParts = releasedParts = 0;
         GRAPHIST_GI_OP_HOST::install(&host);
     }
     void TearDown() override
@@ -142,7 +156,7 @@ TEST_F(GraphistGiOp, ANewOperationHoldsItsDefaultsAtTheirOffsets)
     EXPECT_STREQ(reinterpret_cast<const char *>(b + FIRST_NAME), "Default");
     EXPECT_STREQ(reinterpret_cast<const char *>(b + SECOND_NAME), "default");
     EXPECT_EQ(getU32(b, OPACITY), 0x3F800000u) << "opacity 1.0 as a float";
-    EXPECT_EQ(b[REGION_LAYER], 0);
+    EXPECT_EQ(b[REGION_LAYER_FLAG], 0);
     EXPECT_EQ(b[DARKEN], 0);
     EXPECT_EQ(b[RECORDED], 0);
     int16_t c = 0, k = 0, r = 0;
@@ -198,7 +212,7 @@ TEST_F(GraphistGiOp, EquivalenceIgnoresShapeAttenuatorRegionLayerAndDarken)
     } cases[] = {
         {"same", [](TEST_OP &) {}, true},
         {"darken", [](TEST_OP &op) { op.setDarken(TRUE); }, true},
-        {"region layer", [](TEST_OP &op) { op.viewBody()[REGION_LAYER] = 1; }, true},
+        {"region layer", [](TEST_OP &op) { op.viewBody()[REGION_LAYER_FLAG] = 1; }, true},
         {"attenuator", [](TEST_OP &op) { op.setRecorded(TRUE); op.setAttenuator(new COUNTED_TEXTURE); }, true},
         {"shape", [](TEST_OP &op) { RECTANGLE r(RECTANGLE::newArgs()); op.setParts(&r, nullptr); }, true},
         {"opacity", [](TEST_OP &op) { op.setOpacity(0.5f); }, false},
@@ -356,8 +370,8 @@ TEST_F(GraphistGiOp, AnOperationDeletesOnlyThePartsItOwns)
         host.textureOn = TRUE;
         op->performOn(nullptr);
         EXPECT_EQ(op->attenuatorPtr(), &session_texture);
-        EXPECT_EQ(host.acquired, 1);
-        EXPECT_EQ(host.released, 1);
+        EXPECT_EQ(acquiredParts, 1);
+        EXPECT_EQ(releasedParts, 1);
         host.textureOn = FALSE;
         op->performOn(nullptr);
         EXPECT_EQ(op->attenuatorPtr(), nullptr);
@@ -377,6 +391,125 @@ TEST_F(GraphistGiOp, AnOperationDeletesOnlyThePartsItOwns)
         recorded->setAttenuator(new COUNTED_TEXTURE);
     }
     EXPECT_EQ(deletedParts, 1);
+}
+
+TEST_F(GraphistGiOp, SetTextureTakesACopyOfItsOwn)
+{
+    TEXTURE texture("Grain", "Papers", TEXTURE::newArgs());
+    TEST_OP op(TEST_OP::newArgs());
+    op.setTexture(&texture);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    auto *first = dynamic_cast<TEXTURE *>(op.attenuatorPtr());
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, &texture);
+    EXPECT_TRUE(op.viewTextureFlag());
+    char name[TEXTURE_LIB_NAME_BYTES + 1];
+    first->viewName(name);
+    EXPECT_STREQ(name, "Grain");
+    // A second texture replaces (and deletes) the first copy; no texture
+    // leaves none.  The sanitizer run sees the deletions.
+    op.setTexture(&texture);
+    EXPECT_NE(op.attenuatorPtr(), nullptr);
+    op.setTexture(nullptr);
+    EXPECT_EQ(op.attenuatorPtr(), nullptr);
+}
+
+TEST_F(GraphistGiOp, MoveMaskByAnchorsAMaskOnTheSelectedLens)
+{
+    const struct {
+        const char *what;
+        BBOX lens;
+        int32_t softness;
+        bool mask;
+        LONG_POINT offset;
+    } cases[] = {
+        {"hard edge", BBOX(10, 20, 80, 90), 0, true, LONG_POINT(30 - 20, 40 - 10)},
+        {"soft edge: half of 5", BBOX(10, 20, 80, 90), 5, true, LONG_POINT(12, 32)},
+        {"no lens selected", BBOX(), 0, true, LONG_POINT(-1, -1)},
+        {"a texture", BBOX(10, 20, 80, 90), 0, false, LONG_POINT(-1, -1)},
+    };
+    for (const auto &c : cases) {
+        host.lensBox = c.lens;
+        host.softness = c.softness;
+        TEST_OP op(TEST_OP::newArgs());
+        MASK *mask = nullptr;
+        if (c.mask) {
+            mask = new MASK(MASK::newArgs());
+            mask->setOutline(new RECTANGLE(LONG_POINT(30, 40), LONG_POINT(50, 60), RECTANGLE::newArgs()));
+            mask->setOffset(LONG_POINT(-1, -1));
+            op.setAttenuator(mask);
+        } else {
+            op.setRecorded(TRUE);
+            op.setAttenuator(new COUNTED_TEXTURE);
+        }
+        op.moveMaskBy(100, 100);
+        EXPECT_FALSE(errorPending()) << c.what << ": " << errorMessage[errorLevel];
+        if (mask != nullptr) {
+            LONG_POINT offset;
+            mask->viewOffset(offset);
+            EXPECT_EQ(offset.x, c.offset.x) << c.what;
+            EXPECT_EQ(offset.y, c.offset.y) << c.what;
+        }
+    }
+}
+
+// The session's host, with the palettes' part scripted.
+class PALETTES : public GI_OP_PALETTES {
+public:
+    PIX_STORE *viewSelectedOpMask(Boolean *fit) override
+    {
+        *fit = TRUE;
+        return nullptr;
+    }
+    void resetOpMaskButton() override { ++resets; }
+    Boolean isTextureOn() override { return textureOn; }
+    Boolean textureOn = TRUE;
+    int resets = 0;
+};
+
+class SessionGiOpHost : public SessionFoldersTest {};
+
+TEST_F(SessionGiOpHost, AnswersFromTheSessionAndThePalettes)
+{
+    SESSION session;
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    SESSION_GI_OP_HOST host(&session);
+    host.install();
+    EXPECT_EQ(GRAPHIST_GI_OP_HOST::current(), &host);
+    EXPECT_EQ(host.viewFillInterp(), dynamic_cast<GEOM_INTERP *>(session.viewShapeList()));
+    EXPECT_NE(host.viewFillInterp(), nullptr);
+    EXPECT_EQ(host.viewCurrentPicture(), nullptr);
+    EXPECT_EQ(host.viewCurrentChannels(), Otype(1));
+
+    // Without the application's palettes: no mask, no texture toggle.
+    Boolean fit = TRUE;
+    EXPECT_EQ(host.viewSelectedOpMask(&fit), nullptr);
+    EXPECT_FALSE(fit);
+    EXPECT_FALSE(host.isTextureOn());
+    BBOX lens;
+    int32_t softness = 9;
+    EXPECT_FALSE(host.viewSelectedLensAnchor(lens, &softness));
+    EXPECT_EQ(softness, 0);
+
+    // With them, a live command takes the session's texture, resets the
+    // mask button and leaves the texture its giver's.
+    PALETTES palettes;
+    host.setPalettes(&palettes);
+    TEXTURE texture("Grain", nullptr, TEXTURE::newArgs());
+    host.setCurrentTexture(&texture);
+    {
+        TEST_OP op(TEST_OP::newArgs());
+        op.performOn(nullptr);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(op.performed, 1);
+        EXPECT_EQ(op.attenuatorPtr(), &texture);
+        EXPECT_EQ(op.interpAtPerform, host.viewFillInterp());
+        EXPECT_EQ(palettes.resets, 1);
+    }
+    host.setPresetFlag(3);
+    EXPECT_EQ(host.viewPresetFlag(), 3);
+    host.setPalettes(nullptr);
+    host.setCurrentTexture(nullptr);
 }
 
 TEST_F(GraphistGiOp, AStrokeWithoutABrushIsAbortedSilently)

@@ -10,6 +10,7 @@
 #include "foundation/pers_linked_list.h"
 #include "foundation/pers_types.h"
 #include "picture/libraries/texture.h"
+#include "picture/op_masks/mask.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ PERS_TYPE_REGISTRAR mediumRegistrar(MEDIUM_TYPE, buildPersObject<MEDIUM>);
 
 const char W_CONSTRUCTOR[] = "MEDIA::MEDIA( )";
 const char W_SET_PARAMS[] = "MEDIUM::setParams( )";
+const char W_MEDIUM_LOAD[] = "MEDIUM::MEDIUM( )";
 
 // Offsets of the medium's record.
 constexpr size_t M_NAME = 4;
@@ -57,6 +59,11 @@ void putFlagPair(unsigned char *body, size_t off, Boolean value)
 
 bool fits(const vchar *text, int32_t width) { return text == nullptr || std::strlen(text) < size_t(width); }
 
+bool mediaFieldTerminated(const unsigned char *body, size_t offset, size_t width)
+{
+    return std::memchr(body + offset, 0, width) != nullptr;
+}
+
 } // namespace
 
 MEDIA::MEDIA(const ImplConstr &args) : PERS_OBJECT(args)
@@ -84,6 +91,15 @@ void MEDIA::setUp()
     CALL_GUARD guard;
     if (file != nullptr) {
         upgradeLevel(MEDIA_TYPE, MEDIA_BODY_BYTES, 1);
+        const char *problem = nullptr;
+        if (storedBodyLength + 4 < MEDIA_BODY_BYTES || refCount < 1)
+            problem = "A media group is too small for its kind";
+        else if (!mediaFieldTerminated(body, MEDIA_NAME_OFFSET, MEDIA_NAME_BYTES))
+            problem = "A media group's name runs past its field";
+        else if (!slotHoldsKind<MEDIUM_ELEMENT_LIST>(this, 1))
+            problem = "A media group holds an object that is not its list of media";
+        if (problem != nullptr)
+            reportError(ERR_DAMAGED_OBJECT, problem, W_CONSTRUCTOR);
         return;
     }
     MEDIUM_ELEMENT_LIST *list = checkedNew<MEDIUM_ELEMENT_LIST>(W_CONSTRUCTOR, MEDIUM_ELEMENT_LIST::newArgs());
@@ -124,6 +140,21 @@ MEDIUM::MEDIUM(const ImplConstr &args) : PERS_OBJECT(args)
     if (errorPending())
         return;
     upgradeLevel(MEDIUM_TYPE, MEDIUM_BODY_BYTES, 2);
+    if (file != nullptr) {
+        const char *problem = nullptr;
+        if (storedBodyLength + 4 < MEDIUM_BODY_BYTES || refCount < 2)
+            problem = "A medium is too small for its kind";
+        else if (!mediaFieldTerminated(body, M_NAME, size_t(MEDIUM_NAME_BYTES)) ||
+                 !mediaFieldTerminated(body, M_TEXTURE_LIB, M_TEXTURE_LIB_BYTES) ||
+                 !mediaFieldTerminated(body, M_PANEL_TEXTURE_LIB, size_t(MEDIUM_TEXTURE_LIB_BYTES)))
+            problem = "A medium's name runs past its field";
+        else if (!slotHoldsKind<TEXTURE>(this, 1) || !slotHoldsKind<TEXTURE>(this, 2))
+            problem = "A medium holds an object that is not its texture";
+        if (problem != nullptr) {
+            reportError(ERR_DAMAGED_OBJECT, problem, W_MEDIUM_LOAD);
+            return;
+        }
+    }
     body[M_MARK] = 7;
 }
 

@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "foundation/byte_fields.h"
+#include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 #include "kernels/otype.h"
 #include "pixels/box_raster.h"
+#include "picture/op_masks/mask.h"
 #include "pixels/raster_file.h"
 
 namespace {
@@ -15,23 +17,36 @@ PERS_TYPE_REGISTRAR textureRegistrar(TEXTURE_TYPE, buildPersObject<TEXTURE>);
 
 const char W_TEXTURE_CREATE_FROM[] = "TEXTURE::createFrom( PIX_STORE *, const BBOX&, \t\t\t\tOP_RASTER_MGR *, vchar * )";
 const char W_NAME_CONSTRUCTOR[] = "TEXTURE::TEXTURE( vchar *, vchar *, ImplConstr )";
+const char W_TEXTURE_LOAD[] = "TEXTURE::TEXTURE( )";
+const char W_TEXTURE_DUPLICATE[] = "TEXTURE::duplicate( OP_RASTER_MGR *, ATTENUATOR ** )";
+
+// Whether a fixed-width name field holds its terminator.
+bool textureFieldTerminated(const unsigned char *body, int32_t offset, int32_t width)
+{
+    return std::memchr(body + offset, 0, size_t(width)) != nullptr;
+}
 
 } // namespace
 
-TEXTURE::TEXTURE(const ImplConstr &args) : PERS_OBJECT(args)
+TEXTURE::TEXTURE(const ImplConstr &args) : ATTENUATOR(args, ATTENUATOR_KIND_TEXTURE)
 {
     CALL_GUARD guard;
-    if (errorPending())
+    if (errorPending() || body == nullptr)
         return;
     upgradeLevel(TEXTURE_TYPE, TEXTURE_BODY_BYTES, 2);
+    checkRecord();
 }
 
-TEXTURE::TEXTURE(const vchar *name, const vchar *library_name, const ImplConstr &args) : PERS_OBJECT(args)
+TEXTURE::TEXTURE(const vchar *name, const vchar *library_name, const ImplConstr &args)
+    : ATTENUATOR(args, ATTENUATOR_KIND_TEXTURE)
 {
     CALL_GUARD guard;
-    if (errorPending())
+    if (errorPending() || body == nullptr)
         return;
     upgradeLevel(TEXTURE_TYPE, TEXTURE_BODY_BYTES, 2);
+    checkRecord();
+    if (errorPending())
+        return;
     // A record of an older layout has no trustworthy library name.
     if (isUpgraded())
         std::memset(body + TEXTURE_LIB_NAME_OFFSET, 0, TEXTURE_LIB_NAME_BYTES);
@@ -40,9 +55,30 @@ TEXTURE::TEXTURE(const vchar *name, const vchar *library_name, const ImplConstr 
     keepNames(name, library_name);
 }
 
+void TEXTURE::checkRecord()
+{
+    if (file == nullptr)
+        return;
+    const char *problem = nullptr;
+    if (storedBodyLength + 4 < TEXTURE_BODY_BYTES || refCount < 2)
+        problem = "A texture is too small for its kind";
+    else if (!textureFieldTerminated(body, TEXTURE_NAME_OFFSET, TEXTURE_NAME_BYTES) ||
+             !textureFieldTerminated(body, TEXTURE_LIB_NAME_OFFSET, TEXTURE_LIB_NAME_BYTES))
+        problem = "A texture's name runs past its field";
+    else if (!slotHoldsKind<PIX_STORE>(this, 1) || !slotHoldsKind<PIX_STORE>(this, 2))
+        problem = "A texture holds an object that is not an image";
+    if (problem != nullptr)
+        reportError(ERR_DAMAGED_OBJECT, problem, W_TEXTURE_LOAD);
+}
+
 TEXTURE::~TEXTURE()
 {
     CALL_GUARD guard;
+    NESTED_LEVEL cleanup;
+    release();
+    // The reduced image reads the image: it goes first.
+    dropReducedMask();
+    dropOfflineStore();
     // Unloaded with its file, the images are the file's.
     if (isUnloading())
         return;
@@ -109,6 +145,32 @@ void TEXTURE::makeImage(int32_t slot, PIX_STORE *source, const BBOX &box, OP_RAS
     // A store made so far stays in its slot, also after a failure.
     if (store != nullptr)
         setRef(slot, store);
+}
+
+void TEXTURE::duplicate(OP_RASTER_MGR *mgr, ATTENUATOR **copy_ptr, Boolean *is_new_ptr)
+{
+    CALL_GUARD guard;
+    if (copy_ptr == nullptr)
+        return;
+    if (earlierCopy<TEXTURE>(objectId, mgr, copy_ptr, is_new_ptr, W_TEXTURE_DUPLICATE) || errorPending())
+        return;
+    TEXTURE *copy = checkedNew<TEXTURE>(W_TEXTURE_DUPLICATE, TEXTURE::newArgs());
+    if (copy == nullptr)
+        return;
+    // The second image first, as the library's copies are made.
+    for (int32_t slot : {2, 1}) {
+        PIX_STORE *image = viewStoreAt(slot);
+        if (image == nullptr || errorPending())
+            continue;
+        PIX_STORE *image_copy = nullptr;
+        image->duplicate(mgr, &image_copy);
+        if (image_copy != nullptr)
+            copy->setRef(slot, image_copy);
+    }
+    if (!errorPending())
+        std::memcpy(copy->body + TEXTURE_NAME_OFFSET, body + TEXTURE_NAME_OFFSET,
+                    size_t(TEXTURE_BODY_BYTES - TEXTURE_NAME_OFFSET));
+    handOverCopy(objectId, copy, copy_ptr, is_new_ptr);
 }
 
 void TEXTURE::createFrom(PIX_STORE *source, const BBOX &box, OP_RASTER_MGR *mgr, vchar *name, vchar *library_name)

@@ -11,7 +11,8 @@
 // subclass builds on demand (`buildReducedMask`) and the base frees.
 //
 // Every operation a subclass must supply reports -3 "Invalid invocation of
-// the method" here and does nothing else.
+// the method" here and does nothing else.  The texture (`TEXTURE`, in
+// picture/libraries/) is the other kind.
 //
 // What a mask needs of the picture being edited (its fast-display zoom,
 // whether its display updates are suspended, its rubber-band layer and its
@@ -55,6 +56,9 @@ public:
     virtual SHAPE_BAND_LAYER *viewRbandLayer() = 0;
     // Its raster manager, or null.
     virtual OP_RASTER_MGR *viewOpRasterMgr() = 0;
+    // The reduction factor of an offline copy (a reduced working copy of a
+    // full-size picture); 0 when the picture is no offline copy.
+    virtual int32_t viewOfflineFactor() { return 0; }
 
 protected:
     ATTENUATOR_HOST() = default;
@@ -103,6 +107,10 @@ public:
     // Called before an operation is attenuated with the box of the target
     // (its top-left corner the attenuator's origin); nothing in the base.
     virtual void setTargetBBox(const BBOX &box) { (void)box; }
+    // Bracket the loads of one use: acquire makes what the loads read ready
+    // and release gives back what they held.  Nothing in the base.
+    virtual void acquire() {}
+    virtual void release() {}
 
     // The zoom factor the mask must follow: 0 without a current picture;
     // else the picture's fast-display factor, 1 for a factor of 0.  A factor

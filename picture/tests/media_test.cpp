@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,29 @@ TEST_F(Media, MediumKeepsEachSettingTwiceAndItsTexture)
     delete medium;
 }
 
+TEST_F(Media, MediumRecordIsByteExact)
+{
+    // Bytes 4 to 167 of a medium after setParams("Bold", "Rough", "Papers",
+    // column 3, fifth 5, transparency 40, spacing 25, texture on, flags 1 0
+    // 1, twelfth 12, thirteenth 13, category 2, row 4, flags 0 1).
+    const char expected[] = "426f6c6400000000000000000000000000000000000000000000000000000000"
+                            "0000000000000000000000000000000000000000000000000000000000000050"
+                            "6170657273000000000000000000000000000000506170657273000000000000"
+                            "0000000000000000000003000300280028001900190005000500020002000400"
+                            "04000c00010101010000010100000000000007000d000d000000000000000000"
+                            "00010000";
+    MEDIUM *medium = newMedium("Bold", 40, 25);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    std::string hex;
+    char two[3];
+    for (int i = 4; i < 168; ++i) {
+        std::snprintf(two, sizeof two, "%02x", medium->viewBody()[i]);
+        hex += two;
+    }
+    EXPECT_EQ(hex, expected);
+    delete medium;
+}
+
 TEST_F(Media, StoredGroupComesBackAndTakesItsMediaAlongWhenDeleted)
 {
     MEM_PERS_FILE file;
@@ -156,6 +181,56 @@ TEST_F(Media, StoredGroupComesBackAndTakesItsMediaAlongWhenDeleted)
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(file.entities.size(), 0u);
     EXPECT_EQ(file.viewLoadedCount(), 0);
+}
+
+TEST_F(Media, DamagedRecordsAreRefused)
+{
+    MEM_PERS_FILE file;
+    TEXTURE *texture = new TEXTURE(TEXTURE::newArgs());
+    texture->storeTree(&file);
+    const int32_t texture_id = texture->viewObjectId();
+    MEDIA *group = new MEDIA("Pen", MEDIA::newArgs());
+    group->storeTree(&file);
+    const int32_t group_id = group->viewObjectId();
+    file.unloadObjects();
+
+    // Bodies without the 4-byte header: a media group's is 128 bytes, a
+    // medium's 164.
+    std::vector<unsigned char> group_body(128, 0), medium_body(164, 0);
+    std::vector<unsigned char> long_group_name = group_body, long_medium_lib = medium_body;
+    std::fill(long_group_name.begin() + 63, long_group_name.end(), 'g');
+    std::fill(long_medium_lib.begin() + 84, long_medium_lib.begin() + 102, 'l');
+    const struct {
+        const char *what;
+        int32_t type;
+        std::vector<unsigned char> data;
+        std::vector<int32_t> refs;
+    } cases[] = {
+        {"not its list of media", MEDIA_TYPE, group_body, {texture_id}},
+        {"group's name runs past", MEDIA_TYPE, long_group_name, {0}},
+        {"not its texture", MEDIUM_TYPE, medium_body, {texture_id, group_id}},
+        {"medium's name runs past", MEDIUM_TYPE, long_medium_lib, {0, 0}},
+    };
+    for (const auto &c : cases) {
+        const int32_t id = file.putEntity(c.type, c.data, c.refs);
+        PERS_OBJECT *object = nullptr;
+        file.viewObject(id, &object);
+        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << c.what;
+        EXPECT_NE(std::string(errorMessage[errorLevel]).find(c.what), std::string::npos) << errorMessage[errorLevel];
+        resetErrorState();
+        file.unloadObjects();
+    }
+    // The sound forms of the same records load.
+    for (const auto &c : {cases[0], cases[2]}) {
+        std::vector<int32_t> refs(c.refs.size(), 0);
+        if (c.type == MEDIUM_TYPE)
+            refs = {texture_id, texture_id};
+        PERS_OBJECT *object = nullptr;
+        file.viewObject(file.putEntity(c.type, c.data, refs), &object);
+        EXPECT_FALSE(errorPending()) << c.what << ": " << errorMessage[errorLevel];
+        resetErrorState();
+        file.unloadObjects();
+    }
 }
 
 } // namespace

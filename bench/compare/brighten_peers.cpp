@@ -1,0 +1,234 @@
+// Brightening an opaque 4000 x 4000 RGBA image by 20 % against libvips and
+// OpenCV, in one process through their C and C++ APIs.
+//
+// The same work on every side, with the same bytes out (checked once):
+// - ours: a BRIGHTEN_EFFECT at level 120 (+20, fixed) over the whole
+//   store, `PIX_STORE::effect` on the block road: the previous level of an
+//   in-memory store of 128 x 128 tiles is read and the current level
+//   written; the result is committed between rounds (untimed), so that
+//   every round makes its working pages afresh (a copy of the page, then
+//   written over), as the peers write a fresh image;
+// - libvips: `vips_linear` with a = 1 and b = (0, 20, 20, 20), `uchar`
+//   set (rounded and clipped to 0..255), written into one caller's buffer
+//   (`vips_image_write` to `vips_image_new_from_memory`) every round, on
+//   its default threads and on one;
+// - OpenCV: `cv::add` of the scalar (0, 20, 20, 20) to a CV_8UC4 matrix
+//   (saturating), into a new matrix each round.
+// For opaque pixels all three give c + 20 held to 255, alpha kept.
+// Fresh memory is very slow to touch on these machines (a new 64 MB
+// buffer costs about 0.5 s of page faults), and our store takes its pages
+// from a heap of reused page buffers; so that no side pays first touches
+// the others do not, libvips writes into the same buffer every round and
+// freed blocks stay with the process (`mallopt`), so OpenCV's new matrix
+// reuses the memory its previous round freed.
+// Ours runs on the machine's threads against libvips's default and on one
+// thread against one-thread libvips and OpenCV.  Rounds interleave the
+// sides (the first side alternates); each line prints the medians and
+// the median of the per-round ratios ours / peer (below 1: we are faster).
+//
+// Usage: compare_brighten [rounds]
+#include <opencv2/core.hpp>
+#include <vips/vips.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "bench/bench_user_folders.h"
+#include "editor/session.h"
+#include "effects/brighten_effect.h"
+#include "foundation/error_slots.h"
+#include "foundation/worker_pool.h"
+#include "pixels/tests/memory_test_store.h"
+#include "pixels/tile.h"
+
+namespace {
+
+constexpr int SIDE = 4000;
+
+double seconds(const std::chrono::steady_clock::time_point &a, const std::chrono::steady_clock::time_point &b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+
+// An opaque image with every level in every channel: alpha, red, green,
+// blue per pixel.
+std::vector<uint8_t> image()
+{
+    std::vector<uint8_t> v(size_t(SIDE) * SIDE * 4);
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x) {
+            uint8_t *p = &v[(size_t(y) * SIDE + x) * 4];
+            p[0] = 255;
+            p[1] = uint8_t(x * 7 + y);
+            p[2] = uint8_t(x ^ y);
+            p[3] = uint8_t(y * 3 + (x >> 4));
+        }
+    return v;
+}
+
+// Copies the image into the store's tiles (current level) or reads the
+// store back into an image.
+void transfer(MEMORY_TEST_STORE &store, std::vector<uint8_t> &pixels, bool into_store)
+{
+    uint32_t down = 0, across = 0;
+    store.viewTileCounts(&down, &across);
+    for (uint32_t r = 0; r < down; ++r)
+        for (uint32_t c = 0; c < across; ++c) {
+            TILE *tile = nullptr;
+            if (into_store)
+                store.editTile(int32_t(r), int32_t(c), &tile);
+            else
+                store.viewTile(int32_t(r), int32_t(c), &tile);
+            TILE_LAYOUT layout;
+            tile->viewLayout(&layout);
+            // Edge tiles reach past the image.
+            const int32_t rows = std::min(layout.height, SIDE - layout.origin_y);
+            const size_t bytes = size_t(std::min(layout.width, SIDE - layout.origin_x)) * 4;
+            for (int32_t row = 0; row < rows; ++row) {
+                uint8_t *mine = layout.data + ptrdiff_t(row) * layout.row_bytes;
+                uint8_t *theirs = &pixels[(size_t(layout.origin_y + row) * SIDE + size_t(layout.origin_x)) * 4];
+                if (into_store)
+                    std::memcpy(mine, theirs, bytes);
+                else
+                    std::memcpy(theirs, mine, bytes);
+            }
+            store.releaseTile(tile);
+        }
+}
+
+void check(const char *what)
+{
+    if (!errorPending())
+        return;
+    std::fprintf(stderr, "%s: %s: %s\n", what, errorWhere[errorLevel], errorMessage[errorLevel]);
+    std::exit(1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    if (VIPS_INIT(argv[0]))
+        vips_error_exit("init");
+    vips_cache_set_max(0);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+    useBenchUserFolders();
+    SESSION *session = new SESSION();
+
+    std::vector<uint8_t> pixels = image();
+    MEMORY_TEST_STORE store;
+    store.createWithBackground(SIDE, SIDE, OTYPE_RGBA, 72.0f, nullptr, 128, 128, 1, 0);
+    transfer(store, pixels, true);
+    store.commit();
+    check("store");
+    BRIGHTEN_EFFECT effect(BRIGHTEN_EFFECT::newArgs());
+    effect.setLevel(120);
+    auto ours = [&] {
+        store.effect(BBOX(0, 0, SIDE - 1, SIDE - 1), &effect, 255);
+        check("brighten");
+    };
+
+    // libvips reads the image as R, G, B, A from the same bytes: alpha
+    // first is band 0 here, so the offsets leave band 0 alone.
+    VipsImage *in = vips_image_new_from_memory(pixels.data(), pixels.size(), SIDE, SIDE, 4, VIPS_FORMAT_UCHAR);
+    const double a[4] = {1, 1, 1, 1};
+    const double b[4] = {0, 20, 20, 20};
+    std::vector<uint8_t> vips_out;
+    // libvips writes into the same caller's buffer every round.
+    std::vector<uint8_t> vips_buffer(pixels.size(), 0);
+    auto vips = [&](bool keep) {
+        VipsImage *out = nullptr;
+        if (vips_linear(in, &out, a, b, 4, "uchar", TRUE, nullptr))
+            vips_error_exit("linear");
+        VipsImage *memory =
+            vips_image_new_from_memory(vips_buffer.data(), vips_buffer.size(), SIDE, SIDE, 4, VIPS_FORMAT_UCHAR);
+        if (vips_image_write(out, memory))
+            vips_error_exit("write");
+        if (keep)
+            vips_out = vips_buffer;
+        g_object_unref(memory);
+        g_object_unref(out);
+    };
+    cv::Mat cv_in(SIDE, SIDE, CV_8UC4, pixels.data());
+    cv::Mat cv_out;
+    auto opencv = [&] {
+        cv_out = cv::Mat();
+        cv::add(cv_in, cv::Scalar(0, 20, 20, 20), cv_out);
+    };
+
+    // The same bytes on every side.
+    ours();
+    std::vector<uint8_t> our_out(pixels.size());
+    transfer(store, our_out, false);
+    store.commit();
+    vips(true);
+    opencv();
+    const bool same_vips = vips_out == our_out;
+    const bool same_cv = std::memcmp(cv_out.data, our_out.data(), our_out.size()) == 0;
+    std::printf("same bytes: libvips %s, OpenCV %s; %d cores, threads: ours %d, libvips %d\n",
+                same_vips ? "yes" : "NO", same_cv ? "yes" : "NO", int(std::thread::hardware_concurrency()),
+                workerCount(), vips_concurrency_get());
+
+    struct LINE {
+        const char *name;
+        int ourThreads;
+        int vipsThreads;
+        std::function<void()> peer;
+    };
+    const int vips_default = vips_concurrency_get();
+    const LINE lines[] = {
+        {"libvips vips_linear, default threads", 0, vips_default, [&] { vips(false); }},
+        {"libvips vips_linear, one thread", 1, 1, [&] { vips(false); }},
+        {"OpenCV cv::add", 1, 1, opencv},
+        {"OpenCV cv::add (ours on every thread)", 0, 1, opencv},
+    };
+    std::printf("| peer | ours threads | ours s | peer s | median ours / peer |\n|---|---:|---:|---:|---:|\n");
+    for (const LINE &line : lines) {
+        setWorkerCount(line.ourThreads);
+        vips_concurrency_set(line.vipsThreads);
+        std::vector<double> mine, theirs, ratios;
+        for (int r = 0; r < rounds; ++r) {
+            double t_ours = 0, t_peer = 0;
+            for (int side = 0; side < 2; ++side) {
+                if ((side == 0) == (r % 2 == 0)) {
+                    const auto start = std::chrono::steady_clock::now();
+                    ours();
+                    t_ours = seconds(start, std::chrono::steady_clock::now());
+                    store.commit();
+                    check("commit");
+                } else {
+                    const auto start = std::chrono::steady_clock::now();
+                    line.peer();
+                    t_peer = seconds(start, std::chrono::steady_clock::now());
+                }
+            }
+            mine.push_back(t_ours);
+            theirs.push_back(t_peer);
+            ratios.push_back(t_ours / t_peer);
+        }
+        std::printf("| %s | %d | %.4f | %.4f | %.2f |\n", line.name, workerCount(), median(mine), median(theirs),
+                    median(ratios));
+        std::fflush(stdout);
+    }
+    setWorkerCount(0);
+    g_object_unref(in);
+    delete session;
+    return same_vips && same_cv ? 0 : 1;
+}

@@ -1,0 +1,189 @@
+// A lens with a brighten operation laid over part of a real picture and
+// replayed: the pixels under the lens are brightened, the rest are not;
+// undo, redo and reopening the saved file keep it so.  An operation stored
+// without its effect reports an error when replayed instead of failing on
+// the missing effect.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/session.h"
+#include "editor/tests/user_folders_sandbox.cpp"
+#include "effects/brighten_op.h"
+#include "foundation/error_slots.h"
+#include "foundation/tests/mem_pers_file.h"
+#include "foundation/ty_path.h"
+#include "geometry/rectangle.h"
+#include "kernels/otype.h"
+#include "paint/fill_interp.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
+#include "picture/picture/picture.h"
+#include "pixels/color.h"
+#include "pixels/pix_store.h"
+#include "platform/tests/temp_dir.h"
+
+namespace {
+
+class BrightenLens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetErrorState();
+        SESSION::setScratchFolder(temp.path("").c_str());
+        session = new SESSION();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    void TearDown() override
+    {
+        resetErrorState();
+        delete session;
+        resetErrorState();
+    }
+    // A 64 x 48 RGB picture of grey 102 in a new file.
+    PICTURE *greyPicture(TY_PATH *path)
+    {
+        auto *picture = new PICTURE(path);
+        RGB_COLOR grey(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        grey.setRGB(0.4f, 0.4f, 0.4f);
+        picture->create(64, 48, OTYPE_RGBA, 72.0f, &grey);
+        return picture;
+    }
+    // Lays a lens on a rectangular region over the box, recording a copy
+    // of the operation, in the picture's current op layer as one step.
+    static void layLens(PICTURE *picture, const BBOX &box, BRED_OP *op)
+    {
+        picture->softCommit();
+        REGION *region = new REGION(new RECTANGLE(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom),
+                                                  RECTANGLE::newArgs()),
+                                    REGION::newArgs());
+        LENS *lens = new LENS(region, LENS::newArgs());
+        BRED_OP *recorded = nullptr;
+        lens->recordOp(op, nullptr, &recorded);
+        OP_LAYER *layer = nullptr;
+        viewCurrOpLayer(picture, &layer);
+        GRAPHIC_LIST *graphics = nullptr;
+        if (layer != nullptr)
+            layer->viewGraphicList(&graphics);
+        ASSERT_NE(graphics, nullptr);
+        lens->setRef(1, layer);
+        graphics->addAtEnd(lens);
+    }
+    static int redAt(PICTURE &picture, int32_t x, int32_t y)
+    {
+        PIX_STORE *store = nullptr;
+        picture.viewWorkPixStore(&store);
+        char *pixel = nullptr;
+        if (store != nullptr)
+            store->viewPixelBuffer(OTYPE_RGBA, BBOX(y, x, x, y), &pixel, TRUE, FALSE);
+        const int red = pixel != nullptr ? static_cast<unsigned char>(pixel[1]) : -1;
+        PIX_STORE::deletePixelBuffer(pixel);
+        return red;
+    }
+
+    TEMP_DIR temp;
+    SESSION *session = nullptr;
+};
+
+} // namespace
+
+TEST_F(BrightenLens, ReplayedUndoneRedoneAndReopened)
+{
+    const std::string file = temp.path("brighten.tsy");
+    TY_PATH path(file.c_str());
+    PICTURE *picture = greyPicture(&path);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    BBOX whole;
+    picture->viewBBox(&whole);
+
+    // Brighten by 20 over the whole area its interpreter is given: the
+    // lens's region limits it to the box.
+    BRIGHTEN_OP brighten;
+    brighten.setAmount(20);
+    brighten.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+    ASSERT_NO_FATAL_FAILURE(layLens(picture, BBOX(10, 8, 39, 29), &brighten));
+    picture->_replay(whole, whole, nullptr, nullptr, nullptr, FALSE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(redAt(*picture, 20, 20), 122);
+    EXPECT_EQ(redAt(*picture, 2, 2), 102);
+    EXPECT_EQ(redAt(*picture, 50, 40), 102);
+
+    picture->undo();
+    EXPECT_EQ(redAt(*picture, 20, 20), 102);
+    picture->redo();
+    EXPECT_EQ(redAt(*picture, 20, 20), 122);
+    picture->commit();
+    picture->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    delete picture;
+
+    PICTURE reopened(&path);
+    reopened.open(FALSE, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(redAt(reopened, 20, 20), 122);
+    EXPECT_EQ(redAt(reopened, 2, 2), 102);
+    reopened.close(FALSE);
+}
+
+// Replaying an operation whose effect slot is empty (an older record)
+// reports an invalid invocation and leaves the pixels alone.
+TEST_F(BrightenLens, AnOperationWithoutItsEffectReportsAnError)
+{
+    const std::string file = temp.path("old.tsy");
+    TY_PATH path(file.c_str());
+    PICTURE *picture = greyPicture(&path);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    MEM_PERS_FILE objects;
+    auto *made = new DARKEN_OP();
+    made->setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+    made->storeTree(&objects);
+    const int32_t id = made->viewObjectId();
+    objects.unloadObjects();
+    objects.entities[id].refs[4] = 0;
+    PERS_OBJECT *loaded = nullptr;
+    objects.viewObject(id, &loaded);
+    auto *op = dynamic_cast<DARKEN_OP *>(loaded);
+    ASSERT_NE(op, nullptr);
+    ASSERT_EQ(op->viewEffect(), nullptr);
+    op->replayOn(picture);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    EXPECT_STREQ(errorWhere[errorLevel], "EFFECT_OP::_perform( )");
+    resetErrorState();
+    EXPECT_EQ(redAt(*picture, 20, 20), 102);
+    objects.unloadObjects();
+    picture->close(FALSE);
+    delete picture;
+}
+
+// setAmount turns the zones off, but each run decides anew: with a shape in
+// slot 2 (a brush stroke) the zones apply, without one the fixed level.
+TEST_F(BrightenLens, ZonesFollowTheShapeOnEveryRun)
+{
+    const struct {
+        bool shape;
+        Boolean zones;
+        int red;
+    } cases[] = {{true, TRUE, 122}, {false, FALSE, 152}};
+    for (const auto &c : cases) {
+        const std::string file = temp.path(c.shape ? "stroke.tsy" : "plain.tsy");
+        TY_PATH path(file.c_str());
+        PICTURE *picture = greyPicture(&path);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        BRIGHTEN_OP op;
+        op.setAmount(50); // level 150; the midtone zone level stays 120
+        GEOM_COMP *shape = c.shape ? new RECTANGLE(LONG_POINT(4, 4), LONG_POINT(30, 30), RECTANGLE::newArgs())
+                                   : nullptr;
+        op.setParts(shape, GRAPHIST_GI_OP::globalFillInterp());
+        delete shape;
+        EXPECT_FALSE(op.viewOwnEffect()->viewAutoZones());
+        picture->softCommit();
+        op.replayOn(picture);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        EXPECT_EQ(op.viewOwnEffect()->viewAutoZones(), c.zones);
+        EXPECT_EQ(redAt(*picture, 10, 10), c.red) << "shape " << c.shape;
+        picture->close(FALSE);
+        delete picture;
+    }
+}
