@@ -12,18 +12,29 @@
 // per-round ratios.  Switching the factor is outside the timed part.  The
 // thumbnail step brings one changed 128 x 128 tile of an 8192 x 6144
 // current store into the picture's thumbnail.
+//
+// A 200-plop stroke (a soft size-54 elliptical brush along a straight
+// line) is recorded as the first graphic, under the 20 lenses: the same
+// two calls timed at full size and at factor 4 in interleaved rounds,
+// painting the stroke into the render store as the stroke is drawn, and
+// replaying from it over its box (the lenses over it replay too);
+// "median_full_over_fast_paint" and "median_full_over_fast_replay" are
+// the medians of the per-round ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_user_folders.h"
 #include "editor/session.h"
+#include "geometry/brushes/ellipse_brush.h"
+#include "geometry/freehand_str.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
@@ -32,6 +43,7 @@
 #include "picture/objects/op_layer.h"
 #include "picture/picture/picture.h"
 #include "picture/objects/region.h"
+#include "picture/objects/rtop.h"
 #include "picture/render_layers/replay_picture.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
@@ -266,5 +278,112 @@ void BM_ThumbnailStep(benchmark::State &state)
     source.close(FALSE);
 }
 BENCHMARK(BM_ThumbnailStep)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// Paints a stroke of the brush in stroke order into the picture's render
+// store.
+class STROKE_OP : public BRED_OP {
+public:
+    STROKE_OP() : BRED_OP(newPersArgs(11, 72, 8))
+    {
+        brush->setNominalSize(54, 54);
+        brush->setSoftness(0.5f);
+        brush->setFrequencyPercent(30);
+        int32_t w = 0, h = 0;
+        brush->viewAlphaSize(&w, &h);
+        const LONG_POINT hot = brush->viewHotSpot();
+        const double reach = std::sqrt(double(w - hot.x) * (w - hot.x) + double(h - hot.y) * (h - hot.y)) * 0.7;
+        const float length = float(int32_t(reach) * 200);
+        const FLOAT_POINT points[2] = {FLOAT_POINT(300, 3000), FLOAT_POINT(300 + length, 3000)};
+        stroke = std::make_unique<FREEHAND_STR>(FALSE, points, 2, FREEHAND_STR::newArgs());
+        box = BBOX(3000 - h, 300 - w, int32_t(300 + length) + w, 3000 + h);
+        colour.setRGB(0.8f, 0.2f, 0.1f);
+    }
+    void paint(PICTURE *picture)
+    {
+        brush->setShape(stroke.get());
+        picture->_renderInOrder(1, brush.get(), 1.0f, &colour, 0, 0, 0xFF, 0, nullptr, TRUE, FALSE, FALSE, nullptr,
+                                nullptr);
+    }
+    void replayOn(PICTURE *picture) override { paint(picture); }
+    void viewRenderedBBox(BBOX &out, int16_t *extra, int32_t *brush_margin, int32_t *spare) override
+    {
+        out = box;
+        *extra = 0;
+        *brush_margin = 0;
+        *spare = 0;
+    }
+    Boolean isCacheable() override { return FALSE; }
+    void duplicate(OP_RASTER_MGR *, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
+    {
+        *copy_ptr = new STROKE_OP();
+        if (is_new_ptr != nullptr)
+            *is_new_ptr = TRUE;
+    }
+    std::unique_ptr<ELLIPSE_BRUSH> brush = std::make_unique<ELLIPSE_BRUSH>(ELLIPSE_BRUSH::newArgs());
+    std::unique_ptr<FREEHAND_STR> stroke;
+    RGB_COLOR colour{newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES)};
+    BBOX box;
+};
+
+void BM_StrokeFullToFastModeRatio(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    STROKE_OP op;
+    RTOP *rtop = nullptr;
+    f.picture->addRtop(&rtop);
+    BRED_OP *copy = nullptr;
+    if (!errorPending())
+        rtop->recordOp(&op, nullptr, &copy);
+    if (!errorPending())
+        f.picture->moveGraphicDownward(rtop, 0);
+    if (failed(state))
+        return;
+    STROKE_OP *recorded = static_cast<STROKE_OP *>(copy);
+    using CLOCK = std::chrono::steady_clock;
+    std::vector<double> paint_ratios, replay_ratios;
+    double seconds[2][2] = {};
+    auto replayStroke = [&] {
+        BBOX roi, clip;
+        f.picture->replayFromEdit(rtop, nullptr, recorded->box, &roi, &clip, TRUE);
+        if (!errorPending())
+            f.picture->noteDamage(roi, clip);
+    };
+    int round = 0;
+    for (auto _ : state) {
+        double paint[2] = {}, replay[2] = {};
+        // Which side goes first alternates from round to round.
+        for (int step = 0; step < 2; ++step) {
+            const int side = (round + step) % 2;
+            f.picture->setFastModeFactor(side == 0 ? 0 : 4, f.whole, FALSE);
+            const auto a = CLOCK::now();
+            recorded->paint(f.picture);
+            const auto b = CLOCK::now();
+            replayStroke();
+            const auto c = CLOCK::now();
+            paint[side] = std::chrono::duration<double>(b - a).count();
+            replay[side] = std::chrono::duration<double>(c - b).count();
+            seconds[side][0] += paint[side];
+            seconds[side][1] += replay[side];
+        }
+        if (failed(state))
+            return;
+        ++round;
+        paint_ratios.push_back(paint[0] / paint[1]);
+        replay_ratios.push_back(replay[0] / replay[1]);
+    }
+    f.picture->setFastModeFactor(0, f.whole, FALSE);
+    auto median = [](std::vector<double> &v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double rounds = double(std::max<size_t>(1, paint_ratios.size()));
+    state.counters["median_full_over_fast_paint"] = median(paint_ratios);
+    state.counters["median_full_over_fast_replay"] = median(replay_ratios);
+    state.counters["full_paint_ms"] = seconds[0][0] * 1e3 / rounds;
+    state.counters["fast_paint_ms"] = seconds[1][0] * 1e3 / rounds;
+    state.counters["full_replay_ms"] = seconds[0][1] * 1e3 / rounds;
+    state.counters["fast_replay_ms"] = seconds[1][1] * 1e3 / rounds;
+}
+BENCHMARK(BM_StrokeFullToFastModeRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace

@@ -21,6 +21,18 @@ class PICTURE;
 class BRED;
 class BRED_OP;
 class GRAPHIC;
+class LENS;
+class SESSION;
+class SELECTION;
+class DOWN_EVENT;
+class UP_EVENT;
+class EXIT_EVENT;
+class DRAG_EVENT;
+class MOTION_EVENT;
+class MULTI_CLICK_EVENT;
+class TY_KEY_EVENT;
+class CURSOR_EVENT;
+class KIND9_EVENT;
 
 class BRED_BUFFER {
 public:
@@ -72,6 +84,34 @@ public:
     // other mode is refused (-6900).  Picture-level operations of kind 49
     // that follow each other on one picture leave one entry.
     void _record(BRED_OP *op);
+    // The view's input.  A press, a pointer move or a key starts the tool
+    // switcher's operation when none is in progress (with Alt held on a
+    // press, its alternate); the event goes to the operation in picture
+    // coordinates, and an operation that reports completion is ended by
+    // completeOp.  Release, exit, multi-click and kind 9 reach only an
+    // operation in progress; a drag too, without the completion test.  A
+    // cursor update with none in progress picks the operation and cursor
+    // shown for the editor (Ctrl: the alternate).  Any error abandons the
+    // operation: it is released, the editor is idle, the session holds no
+    // operation in progress, an editing operation's partial changes to the
+    // picture are rolled back, and the error stays pending.
+    virtual void handleEvent(KIND9_EVENT &event);
+    virtual void handleEvent(MOTION_EVENT &event);
+    virtual void handleEvent(TY_KEY_EVENT &event);
+    virtual void handleEvent(MULTI_CLICK_EVENT &event);
+    virtual void handleEvent(CURSOR_EVENT &event);
+    virtual void handleEvent(DRAG_EVENT &event);
+    virtual void handleEvent(EXIT_EVENT &event);
+    virtual void handleEvent(UP_EVENT &event);
+    virtual void handleEvent(DOWN_EVENT &event);
+    // Ends the operation in progress after it reported completion: records
+    // it (clearing a selection of RTOPs first) when it records on
+    // completion, refreshes the display when it edits, releases it.
+    void completeOp();
+    BRED_OP *viewCurrentOp() const { return currentOp; }
+    Boolean isAlternate() const { return alternate; }
+    Boolean isCompleted() const { return completed; }
+    Boolean isBusy() const { return busy; }
     // Editors over a browsing document refuse editing operations.
     void setBrowseOnly(Boolean browse_only) { browseOnly = browse_only; }
     Boolean isBrowseOnly() const { return browseOnly; }
@@ -112,6 +152,21 @@ private:
     void recordOnGraphic(GRAPHIC *graphic, BRED_OP *op, BBOX *damage);
     void recordAtPictureLevel(BRED_OP *op);
     void closePerform(Boolean levelled);
+    void recordNewRtop(BRED_OP *op);
+    void recordOnLens(LENS *lens, BRED_OP *op);
+    void replayInFastMode(GRAPHIC *graphic, BRED_OP *op, BRED_OP *copy, BBOX &box);
+
+    // Event handling (bred_events.cpp).
+    template <class EVENT>
+    void deliver(EVENT &event);
+    template <class EVENT>
+    void startAndDeliver(EVENT &event, Boolean is_down);
+    void startOp(int16_t key1, int16_t key2, Boolean is_down);
+    void abandonOp(Boolean roll_back);
+    void dispatch(DOWN_EVENT &event);
+    template <class EVENT>
+    void dispatch(EVENT &event);
+    float viewEventScale() const;
 
     // The last operation recorded by any editor was of kind 49, and on
     // which picture.
@@ -119,6 +174,10 @@ private:
 
     Boolean browseOnly = FALSE;
     Boolean inProgress = FALSE;
+    Boolean busy = FALSE;
+    Boolean alternate = FALSE;
+    Boolean completed = FALSE;
+    BRED_OP *currentOp = nullptr;
     bool revealShown = false;
     CANVAS_LAYER *maskLayer = nullptr;
     CANVAS_LAYER *revealLayer = nullptr;

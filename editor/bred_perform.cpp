@@ -31,6 +31,9 @@ const char MSG_SELECTION_MODE[] = "Invalid selection mode.";
 // one entry of the picture's operation list.
 constexpr int32_t MERGING_KIND = 49;
 
+// Brush strokes paint through an interpreter of this type.
+constexpr int32_t BRUSH_INTERPRETER_TYPE = 801;
+
 enum SELECTION_MODE { NOTHING = 0, REGION_SELECTED = 1, ONE_LENS = 2, GROUPS = 3, SEVERAL = 4, RTOPS = 5 };
 
 // The view kinds perform without a progress level of their own.
@@ -44,6 +47,21 @@ struct RESTORED {
     RESTORED(T &where, T value) : place(where), saved(where) { place = value; }
     ~RESTORED() { place = saved; }
 };
+
+// Appends a copy of the operation to the graphic and tells the session;
+// the copy, or null when recording failed.
+BRED_OP *recordCopy(PICTURE *picture, GRAPHIC *graphic, BRED_OP *op)
+{
+    CALL_GUARD guard;
+    OP_RASTER_MGR *mgr = nullptr;
+    picture->viewOpRasterMgr(&mgr);
+    BRED_OP *copy = nullptr;
+    graphic->recordOp(op, mgr, &copy);
+    SESSION *session = SESSION::current();
+    if (!errorPending() && session != nullptr)
+        session->notePictureOpsChanged(picture);
+    return errorPending() ? nullptr : copy;
+}
 
 } // namespace
 
@@ -146,16 +164,130 @@ void BRED::perform(BRED_OP *op)
 }
 
 // Appends the operation to one graphic and redraws what it changes there.
+// In fast mode only the part of the picture shown is brought up to date at
+// once.  An operation that replays on record replays over its box widened
+// by the layer's fast-mode damage; a brush stroke replays what the canvas
+// drew of it; anything else keeps the shown part of its box, and what lies
+// beyond is left to the layer's pending damage.
+void BRED::replayInFastMode(GRAPHIC *graphic, BRED_OP *op, BRED_OP *copy, BBOX &box)
+{
+    CALL_GUARD guard;
+    if (!picture->isInFastMode())
+        return;
+    BBOX visible;
+    const Boolean has_visible = viewVisibleBox(&visible);
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(picture, &layer);
+    if (errorPending())
+        return;
+    if (layer != nullptr) {
+        BBOX fast_damage;
+        layer->viewFastDamageBBox(fast_damage);
+        uniteBox(box, fast_damage);
+    }
+    BBOX roi, clip;
+    if (op->replaysOnRecord()) {
+        picture->replayFromEdit(graphic, copy, box, &roi, &clip, TRUE);
+        if (!errorPending())
+            picture->noteDamage(roi, clip);
+        if (!errorPending())
+            graphic->computeBoxes(picture);
+        return;
+    }
+    V787_CANVAS *canvas = viewCanvas();
+    if (op->viewInterpreterType() == BRUSH_INTERPRETER_TYPE) {
+        if (canvas == nullptr)
+            return;
+        BBOX stroke = canvas->viewUpdatedArea();
+        if (has_visible)
+            stroke = sharedBox(stroke, visible);
+        if (!stroke.isEmpty()) {
+            picture->replayFromEdit(graphic, copy, stroke, &roi, &clip, FALSE);
+            if (!errorPending())
+                picture->noteDamage(roi, clip);
+        }
+        canvas->resetUpdatedArea();
+        return;
+    }
+    if (!has_visible)
+        return;
+    const BBOX shown = sharedBox(box, visible);
+    if (shown.top != box.top || shown.left != box.left || shown.right != box.right || shown.bottom != box.bottom)
+        picture->noteLayerDamage(box);
+    box = shown;
+}
+
+void BRED::recordNewRtop(BRED_OP *op)
+{
+    CALL_GUARD guard;
+    RTOP *rtop = nullptr;
+    picture->addRtop(&rtop);
+    if (errorPending())
+        return;
+    BRED_OP *copy = recordCopy(picture, rtop, op);
+    if (!errorPending())
+        rtop->computeBoxes(picture);
+    BBOX box;
+    if (!errorPending())
+        rtop->viewDamageBBox(picture, box);
+    if (errorPending())
+        return;
+    if (picture->isSuspended()) {
+        BBOX roi, clip;
+        picture->replayFromEdit(rtop, copy, box, &roi, &clip, FALSE);
+        return;
+    }
+    replayInFastMode(rtop, op, copy, box);
+    if (!errorPending())
+        rtop->updateCache(picture, TRUE, box);
+}
+
+// The lens's new operation changes its own box and, beneath the graphics
+// after it, what they read there: both are replayed from the lens.
+void BRED::recordOnLens(LENS *lens, BRED_OP *op)
+{
+    CALL_GUARD guard;
+    BRED_OP *copy = recordCopy(picture, lens, op);
+    if (errorPending() || copy == nullptr)
+        return;
+    SESSION *session = SESSION::current();
+    BBOX affected;
+    lens->viewOpRenderedBBox(picture, copy, affected);
+    if (errorPending())
+        return;
+    BBOX roi, clip;
+    if (picture->isSuspended()) {
+        picture->replayFromEdit(lens, copy, affected, &roi, &clip, FALSE);
+        return;
+    }
+    BBOX box;
+    picture->viewStackDamage(lens, 0, box);
+    uniteBox(box, affected);
+    if (errorPending())
+        return;
+    if (box.isEmpty()) {
+        replayInFastMode(lens, op, copy, box);
+    } else {
+        picture->replayFromEdit(lens, copy, box, &roi, &clip, FALSE);
+        if (!errorPending() && session != nullptr)
+            session->beginProgress(0, nullptr);
+        if (!errorPending())
+            picture->noteDamage(roi, clip);
+        if (!errorPending() && picture->viewRegionLayer() != nullptr)
+            picture->viewRegionLayer()->noteAreaChanged(roi, TRUE);
+        if (session != nullptr) {
+            NESTED_LEVEL cleanup;
+            session->closeProgress();
+        }
+    }
+    if (!errorPending())
+        lens->updateCache(picture, TRUE, box);
+}
+
 void BRED::recordOnGraphic(GRAPHIC *graphic, BRED_OP *op, BBOX *damage)
 {
     CALL_GUARD guard;
-    OP_RASTER_MGR *mgr = nullptr;
-    picture->viewOpRasterMgr(&mgr);
-    BRED_OP *copy = nullptr;
-    graphic->recordOp(op, mgr, &copy);
-    SESSION *session = SESSION::current();
-    if (!errorPending() && session != nullptr)
-        session->notePictureOpsChanged(picture);
+    BRED_OP *copy = recordCopy(picture, graphic, op);
     if (errorPending() || copy == nullptr)
         return;
     BBOX box;
@@ -222,42 +354,10 @@ void BRED::_record(BRED_OP *op)
     SESSION *session = SESSION::current();
     switch (mode) {
     case NOTHING:
-        if (op->isPictureOp()) {
+        if (op->isPictureOp())
             recordAtPictureLevel(op);
-            break;
-        }
-        {
-            RTOP *rtop = nullptr;
-            picture->addRtop(&rtop);
-            if (errorPending())
-                return;
-            OP_RASTER_MGR *mgr = nullptr;
-            picture->viewOpRasterMgr(&mgr);
-            BRED_OP *copy = nullptr;
-            rtop->recordOp(op, mgr, &copy);
-            if (!errorPending() && session != nullptr)
-                session->notePictureOpsChanged(picture);
-            if (!errorPending())
-                rtop->computeBoxes(picture);
-            BBOX box;
-            if (!errorPending())
-                rtop->viewDamageBBox(picture, box);
-            if (errorPending())
-                return;
-            if (picture->isSuspended()) {
-                BBOX roi, clip;
-                picture->replayFromEdit(rtop, copy, box, &roi, &clip, FALSE);
-            } else if (picture->isInFastMode() && op->replaysOnRecord()) {
-                BBOX roi, clip;
-                picture->replayFromEdit(rtop, copy, box, &roi, &clip, TRUE);
-                if (!errorPending())
-                    picture->noteDamage(roi, clip);
-                if (!errorPending())
-                    rtop->computeBoxes(picture);
-            }
-            if (!errorPending())
-                rtop->updateCache(picture, TRUE, box);
-        }
+        else
+            recordNewRtop(op);
         break;
     case REGION_SELECTED: {
         LENS *lens = nullptr;
@@ -275,7 +375,7 @@ void BRED::_record(BRED_OP *op)
     case ONE_LENS: {
         std::vector<LENS *> lenses = listedMembers<LENS>(&selection->viewLensList());
         if (!errorPending() && !lenses.empty())
-            recordOnGraphic(lenses.front(), op, nullptr);
+            recordOnLens(lenses.front(), op);
         break;
     }
     case GROUPS:

@@ -13,6 +13,7 @@
 #include "picture/objects/graphic.h"
 #include "picture/objects/group.h"
 #include "picture/objects/lens.h"
+#include "picture/objects/region.h"
 #include "picture/objects/rtop.h"
 #include "picture/objects/op_layer.h"
 #include "picture/picture/picture.h"
@@ -367,4 +368,89 @@ void MODIFY_OP_OP::performOn(BRED *editor)
     }
     graphic = nullptr;
     op = nullptr;
+}
+
+namespace {
+
+// The box a drop shadow covers: the box it renders; empty without one.
+BBOX shadowBoxOf(BRED_OP *shadow)
+{
+    BBOX box;
+    if (shadow == nullptr)
+        return box;
+    int16_t extra = 0;
+    int32_t brush = 0, spare = 0;
+    shadow->viewRenderedBBox(box, &extra, &brush, &spare);
+    return box;
+}
+
+// The lens's cache no longer holds its region's look: it is replayed over
+// the box.
+void replayLensRegion(PICTURE *picture, GRAPHIC *lens, REGION *region, const BBOX &box)
+{
+    CALL_GUARD guard;
+    if (lens->isLens())
+        static_cast<LENS *>(lens)->invalidateCacheFor(region);
+    if (!errorPending() && !box.isEmpty())
+        replayAndNote(picture, lens, nullptr, box);
+}
+
+} // namespace
+
+SHADOW_REDRAW_OP::SHADOW_REDRAW_OP() : BRED_OP(transientArgs()) {}
+
+void SHADOW_REDRAW_OP::setLens(GRAPHIC *target)
+{
+    lens = target;
+    region = lens != nullptr ? lens->viewRegion() : nullptr;
+    shadow = region != nullptr ? region->viewShadowOp() : nullptr;
+    oldBox = shadowBoxOf(shadow);
+}
+
+void SHADOW_REDRAW_OP::performOn(BRED *editor)
+{
+    CALL_GUARD guard;
+    PICTURE *picture = pictureOf(editor);
+    if (picture == nullptr || lens == nullptr || region == nullptr) {
+        reportInvalidInvocation("SHADOW_REDRAW_OP::performOn( BRED * )");
+        return;
+    }
+    // The shadow may have shrunk or gone: what it covered is redrawn too.
+    BBOX box = shadowBoxOf(region->viewShadowOp());
+    uniteBox(box, oldBox);
+    replayLensRegion(picture, lens, region, box);
+    if (errorPending())
+        return;
+    lens = nullptr;
+    region = nullptr;
+    shadow = nullptr;
+}
+
+SET_SHADOW_OP::SET_SHADOW_OP() : BRED_OP(transientArgs()) {}
+
+void SET_SHADOW_OP::setShadow(GRAPHIC *target, BRED_OP *drop_shadow)
+{
+    lens = target;
+    region = lens != nullptr ? lens->viewRegion() : nullptr;
+    shadow = drop_shadow;
+}
+
+void SET_SHADOW_OP::performOn(BRED *editor)
+{
+    CALL_GUARD guard;
+    PICTURE *picture = pictureOf(editor);
+    if (picture == nullptr || lens == nullptr || region == nullptr || shadow == nullptr) {
+        reportInvalidInvocation("SET_SHADOW_OP::performOn( BRED * )");
+        return;
+    }
+    shadow->performOn(editor);
+    if (!errorPending())
+        region->setShadowOp(shadow);
+    if (!errorPending())
+        replayLensRegion(picture, lens, region, shadowBoxOf(region->viewShadowOp()));
+    if (errorPending())
+        return;
+    lens = nullptr;
+    region = nullptr;
+    shadow = nullptr;
 }

@@ -14,6 +14,12 @@
 // exactly two levels open is left alone.
 // MODIFY_OP_OP: replays a graphic after one of its operations was changed
 // in place: setTarget before the change (the old box), performOn after it.
+// SHADOW_REDRAW_OP: replays a lens after its drop shadow's settings were
+// changed: setLens before the change (the old shadow box), performOn after.
+// SET_SHADOW_OP: gives a lens's region a copy of a drop shadow (performed
+// on the editor first) and replays the shadow's box.
+//
+// A drop shadow is an operation; its box is the box it renders.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +29,7 @@
 
 class GRAPHIC;
 class PERS_LINKED_LIST;
+class REGION;
 
 // The state bit of an interactive object that replay passes by.
 constexpr uint32_t SKIPPED_STATE_BIT = 2;
@@ -76,4 +83,30 @@ private:
     GRAPHIC *graphic = nullptr;
     BRED_OP *op = nullptr;
     BBOX oldBox;
+};
+
+class SHADOW_REDRAW_OP : public BRED_OP {
+public:
+    SHADOW_REDRAW_OP();
+    void setLens(GRAPHIC *lens);
+    void performOn(BRED *editor) override;
+
+private:
+    GRAPHIC *lens = nullptr;
+    REGION *region = nullptr;
+    BRED_OP *shadow = nullptr;
+    BBOX oldBox;
+};
+
+class SET_SHADOW_OP : public BRED_OP {
+public:
+    SET_SHADOW_OP();
+    // The caller keeps and frees the shadow.
+    void setShadow(GRAPHIC *lens, BRED_OP *shadow);
+    void performOn(BRED *editor) override;
+
+private:
+    GRAPHIC *lens = nullptr;
+    REGION *region = nullptr;
+    BRED_OP *shadow = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "editor/session.h"
+#include "editor/op_prototypes.h"
 #include "editor/session_hosts.h"
 
 #include <cstdio>
@@ -207,6 +208,13 @@ void SESSION::initialize()
         openDefaultBrushLibrary();
     if (!errorPending())
         bredList = checkedNew<BRED_LIST>(where);
+    // The operation prototypes come before the switcher, which starts on
+    // the selection tool's; the layers above installed their rows' makers
+    // before the session was made.
+    if (!errorPending()) {
+        OP_PROTOTYPES::installEditorRows();
+        OP_PROTOTYPES::constructAll();
+    }
     if (!errorPending())
         toolSwitcher = checkedNew<TOOL_SWITCHER>(where);
     if (errorPending()) {

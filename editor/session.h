@@ -89,6 +89,8 @@ public:
     virtual void handleGoingBack(Boolean) {}
     virtual void handlePicturePanels(Boolean) {}
     virtual void notePicture(PICTURE *) {}
+    // An image of an animation made between two versions of a picture.
+    virtual void takeIntermediateImage(PIX_STORE *) {}
 };
 
 // An object of one of the slots the session deletes when it ends.
@@ -210,6 +212,9 @@ public:
     // (a picture in fast mode then brings the shown area up to date before
     // handing it out).
     Boolean isEditorCanvasShowing() const override;
+    int32_t viewEditorZoomOutFactor() const override;
+    // Hands the image to the main window (the application host).
+    void takeIntermediateImage(PIX_STORE *image) override;
     // The open editors.
     BRED_LIST *viewBredList() const { return bredList; }
     // A new view over a document: its editor is made, made current and

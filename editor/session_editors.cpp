@@ -49,6 +49,17 @@ Boolean SESSION::isEditorCanvasShowing() const
     return canvas != nullptr && canvas->isMoving() && canvas->isRedrawAllowed() ? TRUE : FALSE;
 }
 
+int32_t SESSION::viewEditorZoomOutFactor() const
+{
+    return currentBred != nullptr ? currentBred->viewZoomOutFactor() : 1;
+}
+
+void SESSION::takeIntermediateImage(PIX_STORE *image)
+{
+    if (appHost != nullptr)
+        appHost->takeIntermediateImage(image);
+}
+
 void SESSION::viewCurrentToolOp(BRED_OP **out) const
 {
     *out = toolSwitcher != nullptr ? toolSwitcher->viewCurrentOp() : nullptr;

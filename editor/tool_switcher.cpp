@@ -9,6 +9,7 @@
 #include "foundation/error_slots.h"
 #include "geometry/regular_polygon.h"
 #include "picture/op_bases/bred_op.h"
+#include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
 
 namespace {
@@ -165,14 +166,34 @@ BRED_OP *TOOL_SWITCHER::prototypeFor(const TOOL &tool)
     return OP_PROTOTYPES::viewOp(row);
 }
 
+// The further actions of the tools (the extra ones of 156 and 159 only
+// for code + 1000).
 void TOOL_SWITCHER::doExtraAction(const TOOL &tool, Boolean extra)
 {
     CALL_GUARD guard;
+    TOOL_ACTION_HOST *host = TOOL_ACTION_HOST::current();
     switch (tool.code) {
+    case 131:
+    case 174:
+        if (host != nullptr)
+            host->setStrokeEffect(currentOp, OP_PROTOTYPES::viewOp(tool.code == 131 ? PROTO_WATER : PROTO_SMUDGE), FALSE);
+        break;
     case 143:
         // Knot editing works on the selection outline: it stays shown.
         if (PICTURE *picture = currentPicture())
             picture->showSelection();
+        break;
+    case 144:
+        if (host != nullptr && currentOp != nullptr && host->viewStrokeEffect(currentOp) == nullptr) {
+            BRED_OP *twirl = OP_PROTOTYPES::viewOp(PROTO_TWIRL);
+            host->setTwirl(twirl, 0.5f, 0.5f, 90.0f);
+            if (!errorPending())
+                host->setStrokeEffect(currentOp, twirl, TRUE);
+        }
+        break;
+    case 145:
+        if (host != nullptr && (ellipseVariant == 0 || ellipseVariant == 1))
+            host->setPresetShape(currentOp, OP_PROTOTYPES::view(ellipseVariant == 1 ? PROTO_CIRCLE : PROTO_ELLIPSE));
         break;
     case 156:
         if (extra) {
@@ -182,15 +203,56 @@ void TOOL_SWITCHER::doExtraAction(const TOOL &tool, Boolean extra)
                 session->resetCursors();
         }
         break;
+    case 159:
+        if (extra && host != nullptr)
+            if (BRED *bred = currentBred())
+                host->fitZoomToWindow(bred);
+        break;
     case 166:
-        if (polygonSides != 4 || starFlag != 0) {
-            if (auto *polygon = dynamic_cast<REGULAR_POLYGON *>(OP_PROTOTYPES::view(PROTO_REGULAR_POLYGON)))
-                polygon->genRegularPolygon(polygonSides, starFlag != 0 ? TRUE : FALSE, starRatio, 0, nullptr);
-        }
+        presetPolygonShape(host);
+        break;
+    case 170:
+    case 171:
+        toggleLensSelection(host, tool.code == 170 ? TRUE : FALSE);
         break;
     default:
         break;
     }
+}
+
+// The Rect tool's shape: the rectangle for four sides without a star, else
+// the regular polygon made for the sides.
+void TOOL_SWITCHER::presetPolygonShape(TOOL_ACTION_HOST *host)
+{
+    CALL_GUARD guard;
+    PERS_OBJECT *shape = OP_PROTOTYPES::view(PROTO_RECTANGLE);
+    if (polygonSides != 4 || starFlag != 0) {
+        auto *polygon = dynamic_cast<REGULAR_POLYGON *>(OP_PROTOTYPES::view(PROTO_REGULAR_POLYGON));
+        if (polygon != nullptr)
+            polygon->genRegularPolygon(polygonSides, starFlag != 0 ? TRUE : FALSE, starRatio, 0, nullptr);
+        shape = polygon;
+    }
+    if (!errorPending() && host != nullptr)
+        host->setPresetShape(currentOp, shape);
+}
+
+// With something selected in the current picture the view shows or hides
+// the lens selection; scaling takes the move tool's plain outline.
+void TOOL_SWITCHER::toggleLensSelection(TOOL_ACTION_HOST *host, Boolean scaling)
+{
+    CALL_GUARD guard;
+    PICTURE *picture = currentPicture();
+    BRED *bred = currentBred();
+    if (host == nullptr || picture == nullptr || bred == nullptr)
+        return;
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    if (errorPending() || selection == nullptr || selection->viewMode() == SELECTION_NONE)
+        return;
+    if (scaling)
+        host->setOutlineMode(OP_PROTOTYPES::viewOp(PROTO_MOVE), 0);
+    if (!errorPending())
+        host->toggleLensSelection(bred);
 }
 
 void TOOL_SWITCHER::endConstruction()

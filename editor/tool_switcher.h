@@ -17,6 +17,7 @@
 
 class BRED;
 class BRED_OP;
+class PERS_OBJECT;
 class PICTURE;
 
 // The kind code of tool operations that work only on the picture they were
@@ -53,6 +54,35 @@ public:
 
 private:
     static inline TOOL_PALETTE_HOST *installed = nullptr;
+};
+
+// What the tools' further actions ask of the layers above the editor: the
+// stroke-effect, preset-shape and move operations live there, and the
+// document view in the application.  Each answers through the error
+// slots; without a host the actions do nothing.
+class TOOL_ACTION_HOST {
+public:
+    virtual ~TOOL_ACTION_HOST() = default;
+    static TOOL_ACTION_HOST *current() { return installedActions; }
+    static void install(TOOL_ACTION_HOST *host) { installedActions = host; }
+
+    // The stroke-effect operation's effect operation, or null.
+    virtual BRED_OP *viewStrokeEffect(BRED_OP *stroke_op) { return nullptr; }
+    // The effect becomes the stroke operation's; with take_stroke_settings
+    // it takes over the stroke operation's brush, spacing and opacity,
+    // else it keeps its own settings.
+    virtual void setStrokeEffect(BRED_OP *stroke_op, BRED_OP *effect_op, Boolean take_stroke_settings) {}
+    // The twirl's centre (fractions of its box) and angle in degrees.
+    virtual void setTwirl(BRED_OP *twirl_op, float centre_x, float centre_y, float degrees) {}
+    virtual void setPresetShape(BRED_OP *preset_op, PERS_OBJECT *shape) {}
+    virtual void setOutlineMode(BRED_OP *move_op, int32_t mode) {}
+    // The editor's view fits its zoom to the window, or toggles the
+    // display of the lens selection.
+    virtual void fitZoomToWindow(BRED *editor) {}
+    virtual void toggleLensSelection(BRED *editor) {}
+
+private:
+    static inline TOOL_ACTION_HOST *installedActions = nullptr;
 };
 
 class TOOL_SWITCHER {
@@ -123,6 +153,8 @@ public:
 private:
     static const TOOL *findTool(int32_t tool);
     BRED_OP *prototypeFor(const TOOL &tool);
+    void presetPolygonShape(TOOL_ACTION_HOST *host);
+    void toggleLensSelection(TOOL_ACTION_HOST *host, Boolean scaling);
     void doExtraAction(const TOOL &tool, Boolean extra);
     void endConstruction();
     void activateCurrentOp();

@@ -24,6 +24,7 @@ class BRUSH_LIB_CACHE;
 class PATTERN_LIB_CACHE;
 class TEXTURE_LIB_CACHE;
 class PICTURE_CACHE;
+class PIX_STORE;
 struct BBOX;
 
 class SESSION_SERVICES {
@@ -83,6 +84,9 @@ public:
     // The current editor's view: TRUE with the picture area it shows,
     // FALSE while no editor shows a picture.
     virtual Boolean viewEditorVisibleBox(BBOX *) const { return FALSE; }
+    // The current editor's zoom-out factor: 1 - level while zoomed out,
+    // else 1 (also without an editor).
+    virtual int32_t viewEditorZoomOutFactor() const { return 1; }
     // Whether both display flags of the current editor's canvas are set.
     virtual Boolean isEditorCanvasShowing() const { return FALSE; }
     // Whether the current tool operation carries an interpreter of the
@@ -102,6 +106,9 @@ public:
     virtual void noteSelectionChanged(Boolean notify) {}
     // The op layers of the current picture changed.
     virtual void noteOpLayersChanged() {}
+    // One image of an animation made between two versions, for the main
+    // window; the store stays the picture's.
+    virtual void takeIntermediateImage(PIX_STORE *image) { (void)image; }
 
 protected:
     SESSION_SERVICES() = default;

@@ -1,5 +1,6 @@
 #include "geometry/float_point_array.h"
 
+#include <cmath>
 #include <new>
 
 #include "foundation/byte_fields.h"
@@ -94,11 +95,26 @@ bool FLOAT_POINT_ARRAY::setUp(int32_t member_count)
     if (stored) {
         // A stored array is read, never filled.
         upgradeLevel(FLOAT_POINT_ARRAY_TYPE, POINT_SLOTS_FIXED_BODY, 0);
-        checkStoredPointSlots(body, memberCount, WHERE_CONSTRUCTOR);
+        if (!errorPending() && checkStoredPointSlots(body, memberCount, WHERE_CONSTRUCTOR))
+            checkStoredVertices();
         return false;
     }
     putInt32(body, POINT_SLOTS_COUNT_OFFSET, memberCount);
     return true;
+}
+
+// No shape makes a vertex that is not a number or infinite, and every
+// shape that reads one would answer nonsense boxes, endless walks or
+// out-of-range pixel coordinates: such a vertex is damage, in any slot.
+void FLOAT_POINT_ARRAY::checkStoredVertices()
+{
+    for (int32_t i = 0; i < memberCount; ++i) {
+        const FLOAT_POINT p = viewPoint(i);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            reportError(ERR_DAMAGED_OBJECT, "The stored point array is damaged", WHERE_CONSTRUCTOR);
+            return;
+        }
+    }
 }
 
 int32_t FLOAT_POINT_ARRAY::viewUsedCount() const

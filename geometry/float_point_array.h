@@ -23,7 +23,7 @@ public:
     // new array stores it in the body before the copy and has used count 0.
     // An array read from its file keeps its stored count (the factory hands
     // it the entity's reserved size), is upgraded, and is refused as
-    // damaged when its stored counts disagree.
+    // damaged when its stored counts disagree or a vertex is not finite.
     FLOAT_POINT_ARRAY(int32_t member_count, const ImplConstr &args);
     FLOAT_POINT_ARRAY(POINT_LIST *list, const ImplConstr &args);
     FLOAT_POINT_ARRAY(const FLOAT_POINT_ARRAY *other, const ImplConstr &args);
@@ -58,6 +58,8 @@ private:
     // array must not be filled.
     bool setUp(int32_t member_count);
     bool fitsCount(int32_t count, const char *where);
+    // Refuses a stored array holding a vertex that is not a finite number.
+    void checkStoredVertices();
     void copyIn(const FLOAT_POINT_ARRAY *other);
     void copyIn(POINT_LIST *list);
     void copyIn(const LONG_POINT *points, int32_t count);

@@ -216,6 +216,70 @@ void STRLINE::stepPixel()
     ++s.stepIndex;
 }
 
+// Where the walk stands k steps from its start, without taking them.  With
+// a the longer and b the shorter difference, a flat walk's error term starts
+// at 2b - a and takes a minor step whenever it is at least 0; a steep walk's
+// h = -error - 1 starts at 2b - a - 1 and behaves alike.  Either term stays
+// in [2b - 2a, 2b), which fixes the number of minor steps after k steps.
+void STRLINE::jumpPixel(int64_t k)
+{
+    PIXEL_LOAD &s = pixelLoad;
+    __extension__ typedef __int128 WIDE;
+    const bool flat = s.ady <= s.adx;
+    const int64_t a = flat ? s.adx : s.ady;
+    const int64_t b = flat ? s.ady : s.adx;
+    if (a == 0 || s.stepIndex != 0 || k <= 0)
+        return;
+    const int64_t bias = flat ? 0 : 1;
+    const WIDE twice_kb = WIDE(2) * k * b;
+    const int64_t minor = int64_t((twice_kb + a - bias) / (WIDE(2) * a));
+    const int64_t term = int64_t(WIDE(2 * b - a - bias) + twice_kb - WIDE(2) * a * minor);
+    s.error = flat ? term : -term - 1;
+    s.x = int32_t(s.x + s.sx * (flat ? k : minor));
+    s.y = int32_t(s.y + s.sy * (flat ? minor : k));
+    s.stepIndex = k;
+}
+
+void STRLINE::skipToBox(const BBOX &clip_box, int64_t steps)
+{
+    PIXEL_LOAD &s = pixelLoad;
+    const bool flat = s.ady <= s.adx;
+    const double a = double(flat ? s.adx : s.ady);
+    const double b = double(flat ? s.ady : s.adx);
+    // Steps along an axis that keep the coordinate within [lo, hi].
+    auto along = [](int32_t from, int32_t sign, int32_t lo, int32_t hi, double &first, double &last) {
+        first = sign > 0 ? double(lo) - from : double(from) - hi;
+        last = sign > 0 ? double(hi) - from : double(from) - lo;
+    };
+    double major_first, major_last, minor_first, minor_last;
+    if (flat) {
+        along(s.x, s.sx, clip_box.left, clip_box.right, major_first, major_last);
+        along(s.y, s.sy, clip_box.top, clip_box.bottom, minor_first, minor_last);
+    } else {
+        along(s.y, s.sy, clip_box.top, clip_box.bottom, major_first, major_last);
+        along(s.x, s.sx, clip_box.left, clip_box.right, minor_first, minor_last);
+    }
+    double first = major_first, last = major_last;
+    if (b > 0.0) {
+        // After k steps the minor axis has moved k b / a, rounded.
+        first = std::max(first, (minor_first - 0.5) * a / b);
+        last = std::min(last, (minor_last + 0.5) * a / b);
+    } else if (minor_first > 0.0 || minor_last < 0.0) {
+        last = -1.0;
+    }
+    // A margin against rounding; the box test of each pixel stays exact.
+    first = std::floor(first) - 2.0;
+    last = std::ceil(last) + 2.0;
+    if (last < first || last < 1.0 || first > double(steps)) {
+        s.lastStep = 0;
+        return;
+    }
+    if (last < double(steps))
+        s.lastStep = int64_t(last);
+    if (first > 1.0)
+        jumpPixel(int64_t(first) - 1);
+}
+
 void STRLINE::loadPixelPath(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_pt, const BBOX &clip_box,
                             POINT_ARRAY *point_array_ptr, Boolean *is_complete_ptr)
 {
@@ -241,8 +305,13 @@ void STRLINE::loadPixelPath(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_
         s.stepIndex = 0;
         s.kept = FALSE;
     }
+    const int64_t steps = std::max(s.adx, s.ady);
+    if (!s.pending) {
+        s.lastStep = steps;
+        if (s.status != STRLINE_INSIDE)
+            skipToBox(clip_box, steps);
+    }
     s.pending = FALSE;
-    int64_t steps = std::max(s.adx, s.ady);
     if (s.kept) {
         if (!offerPixel(point_array_ptr, clip_box)) {
             s.pending = TRUE;
@@ -251,7 +320,7 @@ void STRLINE::loadPixelPath(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_
         }
         s.kept = FALSE;
     }
-    while (s.stepIndex < steps) {
+    while (s.stepIndex < std::min(steps, s.lastStep)) {
         stepPixel();
         if (!offerPixel(point_array_ptr, clip_box)) {
             s.kept = TRUE;

@@ -96,6 +96,7 @@ private:
         int64_t adx = 0, ady = 0;
         int64_t error = 0;
         int64_t stepIndex = 0;
+        int64_t lastStep = 0;  // no step after it can meet the box
         Boolean kept = FALSE;  // (x, y) was refused and is offered first
     };
     // The kept state of a pending spaced-point load.
@@ -115,6 +116,12 @@ private:
 
     Boolean offerPixel(POINT_ARRAY *array, const BBOX &clip_box);
     void stepPixel();
+    // Limits a new pixel load to the steps that can meet the box: jumps to
+    // the step before the first of them and keeps the last, so that a huge
+    // line crossing a small box costs the box's pixels, not the line's.
+    void skipToBox(const BBOX &clip_box, int64_t steps);
+    // Puts the pixel walk where `k` steps from its start would leave it.
+    void jumpPixel(int64_t k);
     void startPointLoad(int32_t spacing);
     Boolean stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &tag);
 

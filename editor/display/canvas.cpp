@@ -506,6 +506,8 @@ void V787_CANVAS::compose(const BBOX &display_box)
     }
 }
 
+void V787_CANVAS::noteUpdatedArea(const BBOX &box) { uniteBox(updatedArea, box); }
+
 void V787_CANVAS::refresh(const BBOX &display_box)
 {
     compose(display_box);

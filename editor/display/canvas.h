@@ -91,6 +91,13 @@ public:
     // Whether the base render layer's display pixels are colour-mapped.
     Boolean isColorMapped() const;
 
+    // The picture area the base layer brought up to date since the last
+    // reset (a brush stroke's damage as it was drawn); reset leaves it
+    // empty.
+    void noteUpdatedArea(const BBOX &box);
+    const BBOX &viewUpdatedArea() const { return updatedArea; }
+    void resetUpdatedArea() { updatedArea = BBOX(0, 0, -1, -1); }
+
     // The view painted a display box: the rubber bands and the grid draw
     // their lines there again.
     void redrawOverlays(const BBOX &display_box);
@@ -189,4 +196,5 @@ private:
     Boolean deferredRedraw = FALSE;
     Boolean redrawAllowed = TRUE;
     BBOX deferredBox;
+    BBOX updatedArea{0, 0, -1, -1};
 };

@@ -268,6 +268,8 @@ void CANVAS_LAYER::updateDisplay(const BBOX &box, Boolean is_emptying)
             canvas->refresh(display);
     } else if (!display.isEmpty()) {
         requestBox = intersectBoxes(box, canvas->viewShownPictureBox());
+        if (base)
+            canvas->noteUpdatedArea(requestBox);
         displayBox = display;
         supplyWithoutRepaint(requestBox);
         takeCanvasBoxes();

@@ -373,4 +373,44 @@ TEST_F(BredPerform, UndoAndRevertByLevels)
         EXPECT_EQ(graphics->viewCount(), before);
 }
 
+// A drop shadow given to a lens: performed on the editor, a copy attached
+// to the lens's region, the lens replayed; changing its settings replays
+// the lens again over the old and the new shadow box.
+TEST_F(BredPerform, ShadowOpsReplayTheLens)
+{
+    BRED *editor = open("shadow.tsy");
+    PICTURE *picture = editor->viewPicture();
+    LENS *lens = addLens(picture, BBOX(2, 2, 12, 12));
+    KIND_TEST_OP painting(3);
+    painting.setRenderedBox(BBOX(2, 2, 12, 12), 0, 0);
+    BRED_OP *recorded = nullptr;
+    lens->recordOp(&painting, nullptr, &recorded);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    auto *lens_op = static_cast<KIND_TEST_OP *>(recorded);
+
+    KIND_TEST_OP shadow(5);
+    shadow.setRenderedBox(BBOX(6, 6, 16, 16), 0, 0);
+    SET_SHADOW_OP set;
+    set.setShadow(lens, &shadow);
+    const int replays_before = lens_op->replayed;
+    set.performOn(editor);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    EXPECT_EQ(shadow.performed, 1);
+    auto *attached = dynamic_cast<KIND_TEST_OP *>(lens->viewRegion()->viewShadowOp());
+    ASSERT_NE(attached, nullptr);
+    EXPECT_NE(attached, &shadow);
+    EXPECT_GT(lens_op->replayed, replays_before);
+
+    SHADOW_REDRAW_OP redraw;
+    redraw.setLens(lens);
+    attached->setRenderedBox(BBOX(0, 0, -1, -1), 0, 0);  // the shadow now covers nothing
+    const int replays_mid = lens_op->replayed;
+    redraw.performOn(editor);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    EXPECT_GT(lens_op->replayed, replays_mid);  // the old box is redrawn
+    redraw.performOn(editor);  // one-shot: its pointers are cleared
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    resetErrorState();
+}
+
 } // namespace

@@ -54,7 +54,9 @@ constexpr int32_t STAND_IN_ROWS[] = {PROTO_BLUR,      PROTO_BRIGHTEN,     PROTO_
                                  PROTO_SELECT,    PROTO_PAINT_TOOL,   PROTO_CLONE,        PROTO_BUCKET,
                                  PROTO_BEZIER_SELECT, PROTO_AREA,     PROTO_GRABBER,      PROTO_WATER_STROKE,
                                  PROTO_KNOT,      PROTO_REVEAL,       PROTO_CONVERT_TO_BW, PROTO_DEFINE_TEXT,
-                                 PROTO_MODIFY_TEXT, PROTO_NEON_BRUSH, PROTO_COLOR_SPREAD};
+                                 PROTO_MODIFY_TEXT, PROTO_NEON_BRUSH, PROTO_COLOR_SPREAD, PROTO_WATER,
+                                 PROTO_SMUDGE,    PROTO_SMUDGE_STROKE, PROTO_STROKE_EFFECT, PROTO_TWIRL,
+                                 PROTO_PRESET_SHAPE, PROTO_MOVE,      PROTO_SCALE};
 
 template <int32_t ROW>
 PERS_OBJECT *makeStandIn()
@@ -308,6 +310,89 @@ TEST_F(ToolSwitcherTest, TemporaryOperation)
     switcher.setCurrentOp(&paint);
     switcher.setCurrentOp(&a);
     EXPECT_EQ(palette.panes, (std::vector<std::string>{"OptionPane_Paint", "OptionPane_Select"}));
+}
+
+// Records what the further actions ask of the layers above.
+class RECORDING_ACTIONS : public TOOL_ACTION_HOST {
+public:
+    BRED_OP *viewStrokeEffect(BRED_OP *) override { return effect; }
+    void setStrokeEffect(BRED_OP *stroke_op, BRED_OP *effect_op, Boolean take) override
+    {
+        log.push_back("effect " + rowOf(stroke_op) + " <- " + rowOf(effect_op) + (take ? " taking settings" : ""));
+    }
+    void setTwirl(BRED_OP *twirl_op, float x, float y, float degrees) override
+    {
+        log.push_back("twirl " + rowOf(twirl_op) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                      std::to_string(degrees));
+    }
+    void setPresetShape(BRED_OP *preset_op, PERS_OBJECT *shape) override
+    {
+        std::string name = "none";
+        for (int32_t row = 1; row <= PROTOTYPE_ROW_COUNT; ++row)
+            if (shape != nullptr && OP_PROTOTYPES::view(row) == shape)
+                name = OP_PROTOTYPES::viewRow(row)->className;
+        log.push_back("shape " + rowOf(preset_op) + " " + name);
+    }
+    void setOutlineMode(BRED_OP *, int32_t) override { log.push_back("outline"); }
+    void fitZoomToWindow(BRED *) override { log.push_back("fit"); }
+    void toggleLensSelection(BRED *) override { log.push_back("toggle"); }
+
+    static std::string rowOf(BRED_OP *op)
+    {
+        for (int32_t row = 1; row <= PROTOTYPE_ROW_COUNT; ++row)
+            if (op != nullptr && OP_PROTOTYPES::viewOp(row) == op)
+                return std::to_string(row);
+        return "?";
+    }
+    BRED_OP *effect = nullptr;
+    std::vector<std::string> log;
+};
+
+// The further actions: the water and smudge strokes take their effect
+// prototype with its own settings, the effect stroke a twirl (only while
+// it has no effect) taking the stroke's settings, the preset-shape tools
+// their shape by variant; the view actions wait for an editor.
+TEST_F(ToolSwitcherTest, FurtherActionsOfTheTools)
+{
+    TOOL_SWITCHER switcher;
+    RECORDING_ACTIONS actions;
+    TOOL_ACTION_HOST::install(&actions);
+    STAND_IN_OP existing(1);
+    struct CASE {
+        const char *name;
+        int32_t code;
+        int32_t ellipse;  // the ellipse variant, or -1 to leave it
+        int32_t sides;    // the Rect tool's sides
+        bool hasEffect;
+        std::vector<std::string> log;
+    } const cases[] = {
+        {"water", 131, -1, 4, false, {"effect 89 <- 63"}},
+        {"water again, with its extra action", 1131, -1, 4, false, {"effect 89 <- 63"}},
+        {"smudge", 174, -1, 4, false, {"effect 90 <- 62"}},
+        {"effect stroke without effect", 144, -1, 4, false,
+         {"twirl 49 0.500000 0.500000 90.000000", "effect 88 <- 49 taking settings"}},
+        {"effect stroke with an effect", 1144, -1, 4, true, {}},
+        {"ellipse variant 1", 145, 1, 4, false, {"shape 94 CIRCLE"}},
+        {"ellipse variant 0", 1145, 0, 4, false, {"shape 94 ELLIPSE"}},
+        {"ellipse variant 2", 1145, 2, 4, false, {}},
+        {"four sides", 166, -1, 4, false, {"shape 94 RECTANGLE"}},
+        {"six sides", 1166, -1, 6, false, {"shape 94 REGULAR_POLYGON"}},
+        {"grabber without an editor", 1159, -1, 4, false, {}},
+        {"scale without a picture", 170, -1, 4, false, {}},
+        {"select without a picture", 171, -1, 4, false, {}},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        actions.log.clear();
+        actions.effect = c.hasEffect ? &existing : nullptr;
+        if (c.ellipse >= 0)
+            switcher.setEllipseVariant(c.ellipse);
+        switcher.setPolygon(c.sides, FALSE, 0.5f);
+        switcher.setTool(c.code);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << " " << errorMessage[errorLevel];
+        EXPECT_EQ(actions.log, c.log);
+    }
+    TOOL_ACTION_HOST::install(nullptr);
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "foundation/error_slots.h"
+#include "foundation/tests/model_test_support.h"
 #include "geometry/curline.h"
 #include "geometry/point_array.h"
 #include "geometry/poly_roots.h"
@@ -189,6 +191,74 @@ TEST_F(Lines, PixelPaths)
         line.loadPixelPath(FLOAT_POINT(20, 20), FLOAT_POINT(30, 40), BBOX(0, 0, 10, 10), a, done);
     });
     EXPECT_TRUE(got.empty());
+}
+
+// A clipped pixel path is the whole path with the pixels outside the box
+// left out, however far the line runs outside it (the walk jumps to where
+// it can meet the box).
+TEST_F(Lines, ClippedPixelPathsAreTheWholePathWithinTheBox)
+{
+    // A fixed seed; LW_LINE_CLIP_SEED replays another.
+    const uint32_t seed = uint32_t(modelEnvNumber("LW_LINE_CLIP_SEED", 20261213));
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> coordinate(-400.0f, 400.0f);
+    std::uniform_int_distribution<int32_t> corner(-120, 120), side(0, 60);
+    for (int trial = 0; trial < 3000; ++trial) {
+        FLOAT_POINT a(coordinate(random), coordinate(random)), b(coordinate(random), coordinate(random));
+        if (trial % 4 == 0)
+            b.y = a.y;  // level
+        else if (trial % 4 == 1)
+            b.x = a.x + float(trial % 3);  // nearly upright
+        const int32_t top = corner(random), left = corner(random);
+        const BBOX clip(top, left, left + side(random), top + side(random));
+        STRLINE whole, clipped;
+        Points expected;
+        for (const LONG_POINT &p : drain(4096, [&](POINT_ARRAY *array, Boolean *done) {
+                 whole.loadPixelPath(a, b, WIDE, array, done);
+             }))
+            if (isInsideBox(clip, p.x, p.y))
+                expected.push_back(p);
+        const Points got = drain(7, [&](POINT_ARRAY *array, Boolean *done) {
+            clipped.loadPixelPath(a, b, clip, array, done);
+        });
+        ASSERT_EQ(got, expected) << "seed " << seed << " trial " << trial << ": " << a.x << "," << a.y << " to "
+                                 << b.x << "," << b.y << " in " << clip.left << "," << clip.top << " - "
+                                 << clip.right << "," << clip.bottom;
+    }
+}
+
+// Lines across the whole coordinate range load the pixels of a small box
+// at once: each pixel in the box, each a neighbour of the one before.
+TEST_F(Lines, HugeLinesCostTheirPixelsInTheBox)
+{
+    struct Case {
+        FLOAT_POINT a, b;
+        BBOX clip;
+    };
+    const float huge = 2.0e9f;
+    const Case cases[] = {
+        {{-huge, -huge / 2}, {huge, huge / 2 + 7}, BBOX(-40, -60, 60, 40)},
+        {{huge, 3}, {-huge, -2}, BBOX(-5, -50, 50, 5)},
+        {{-1.0e9f, huge}, {1.0e9f + 3, -huge}, BBOX(-70, -30, 30, 70)},
+        {{-huge, -huge}, {huge, huge}, BBOX(1000, 1000, 1100, 1100)},
+        {{-huge, 5}, {huge, 5}, BBOX(10, 10, 20, 20)},  // level, beside the box
+    };
+    for (const Case &c : cases) {
+        STRLINE line;
+        int calls = 0;
+        const Points got = drain(64, [&](POINT_ARRAY *array, Boolean *done) {
+            line.loadPixelPath(c.a, c.b, c.clip, array, done);
+        }, &calls);
+        EXPECT_LT(calls, 20);
+        EXPECT_LE(got.size(), size_t(2 * (c.clip.right - c.clip.left + c.clip.bottom - c.clip.top + 2)));
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_TRUE(isInsideBox(c.clip, got[i].x, got[i].y));
+            if (i > 0) {
+                EXPECT_LE(std::abs(got[i].x - got[i - 1].x), 1);
+                EXPECT_LE(std::abs(got[i].y - got[i - 1].y), 1);
+            }
+        }
+    }
 }
 
 TEST_F(Lines, ResumedPathsEqualOneShotOutput)

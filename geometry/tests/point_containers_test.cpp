@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -293,6 +295,46 @@ TEST_F(PointContainers, DamagedStoredArraysAreRefused)
             file.viewObject(id, &object);
             EXPECT_EQ(errorCode[0], ERR_DAMAGED_OBJECT) << type << ": " << c.name;
             EXPECT_EQ(object, nullptr) << c.name;
+        }
+    }
+}
+
+// A float vertex that is not a finite number is damage wherever it lies;
+// the largest finite values and a negative zero are vertices like others.
+TEST_F(PointContainers, StoredFloatVerticesMustBeFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char *name;
+        float x0, y0, x1, y1;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"finite extremes", std::numeric_limits<float>::max(), -0.0f, -std::numeric_limits<float>::max(), 1e-40f, false},
+        {"x not a number", nan, 1.0f, 2.0f, 3.0f, true},
+        {"y infinite", 1.0f, inf, 2.0f, 3.0f, true},
+        {"y minus infinity", 1.0f, 2.0f, 3.0f, -inf, true},
+        {"not a number in the unused slot", 1.0f, 2.0f, nan, nan, true},
+    };
+    for (const Case &c : cases) {
+        resetErrorState();
+        MEM_PERS_FILE file;
+        // Used count 1 of 2 slots.
+        std::vector<unsigned char> stored =
+            Bytes().i32(1).i32(2).i16(0).zeros(2).f32(c.x0).f32(c.y0).i16(0).zeros(2).f32(c.x1).f32(c.y1).zeros(12).v;
+        int32_t id = file.putEntity(FLOAT_POINT_ARRAY_TYPE, stored, {}, 2);
+        PERS_OBJECT *object = nullptr;
+        file.viewObject(id, &object);
+        if (c.refused) {
+            EXPECT_EQ(errorCode[0], ERR_DAMAGED_OBJECT) << c.name;
+            EXPECT_EQ(object, nullptr) << c.name;
+        } else {
+            EXPECT_FALSE(errorPending()) << c.name;
+            FLOAT_POINT_ARRAY *array = dynamic_cast<FLOAT_POINT_ARRAY *>(object);
+            ASSERT_NE(array, nullptr) << c.name;
+            EXPECT_EQ(array->viewPoint(0).x, c.x0);
+            EXPECT_EQ(array->viewPoint(1).y, c.y1);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "foundation/ty_path.h"
 #include "picture/libraries/element.h"
 #include "picture/picture/picture.h"
+#include "picture/picture/picture_header.h"
 #include "picture/libraries/picture_cache.h"
 #include "foundation/op_raster_mgr.h"
 #include "foundation/os_file.h"
@@ -37,6 +38,32 @@ void dropCachedPicture(PICTURE_CACHE *cache, const TY_PATH *path)
     if (taken->isAcquired())
         taken->forceClose();
     delete taken;
+}
+
+// The source's offline-copy block, read through a light open.
+void readSourceBlock(PICTURE *src, unsigned char block[PICTURE_HEADER_BLOCK_BYTES])
+{
+    CALL_GUARD guard;
+    src->open(FALSE, TRUE);
+    if (errorPending())
+        return;
+    src->readHeaderBlock(block);
+    NESTED_LEVEL release;
+    src->close(FALSE);
+}
+
+// Puts the source's offline-copy block back and saves it.
+void writeSourceBlock(PICTURE *src, const unsigned char block[PICTURE_HEADER_BLOCK_BYTES])
+{
+    CALL_GUARD guard;
+    src->open(TRUE, FALSE);
+    if (errorPending())
+        return;
+    src->writeHeaderBlock(block);
+    if (!errorPending())
+        src->commit();
+    NESTED_LEVEL release;
+    src->close(TRUE);
 }
 } // namespace
 
@@ -237,6 +264,16 @@ void PICTURE_DIRECTORY::createPictureFrom(PICTURE *src, int32_t mode, const char
     if (session != nullptr)
         session->viewCurrentPicture(&remembered);
     const Boolean fileBefore = OS_FILE::exists(&path);
+    // Once the copy is made the source's header names it: a copy that goes
+    // again must not stay named there.
+    unsigned char srcBlock[PICTURE_HEADER_BLOCK_BYTES] = {};
+    readSourceBlock(src, srcBlock);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        if (is_new)
+            dropCachedPicture(cache, &path);
+        return;
+    }
     picture->create(mode, src);
     const Boolean made = errorPending() ? FALSE : TRUE;
     if (made && session != nullptr)
@@ -258,6 +295,8 @@ void PICTURE_DIRECTORY::createPictureFrom(PICTURE *src, int32_t mode, const char
             // With a journal a failed rollback left.
             deleteFile(V787_JOURNAL::pathFor(path.viewString()).c_str());
         }
+        if (made)
+            writeSourceBlock(src, srcBlock);
         if (is_new)
             dropCachedPicture(cache, &path);
         return;

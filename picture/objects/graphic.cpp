@@ -252,14 +252,22 @@ void GRAPHIC::recordOp(BRED_OP *op, OP_RASTER_MGR *mgr, BRED_OP **copy_ptr)
     if (bound)
         source->bindSourceTo(this);
     BRED_OP *copy = nullptr;
+    Boolean is_new = TRUE;
     if (!errorPending())
-        op->duplicate(mgr, &copy);
+        op->duplicate(mgr, &copy, &is_new);
     if (bound) {
         NESTED_LEVEL release;
         source->freeSourceShape();
     }
     if (errorPending() || copy == nullptr)
         return;
+    // A copy the duplication pass made earlier is recorded already (an op
+    // listed twice): appended again, the list would hold it twice and
+    // delete it twice.
+    if (!is_new) {
+        *copy_ptr = copy;
+        return;
+    }
     copy->setRef1(this);
     list->addAtEnd(copy);
     if (errorPending()) {

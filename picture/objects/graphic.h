@@ -112,7 +112,8 @@ public:
     // lens-transform op gets its source shape for this graphic while it is
     // duplicated; a clip whose pending flag is set has the session's current
     // picture replay from this edit over the clip shape's box and note the
-    // damage, and then loses the flag.
+    // damage, and then loses the flag.  A copy that a duplication pass made
+    // earlier (an op listed twice) comes back as it is, not appended again.
     void recordOp(BRED_OP *op, OP_RASTER_MGR *mgr, BRED_OP **copy_ptr);
     // Inserts a duplicate before or after the anchor (at the end without
     // one).  A copy that a duplication pass made earlier comes back as it

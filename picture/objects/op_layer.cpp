@@ -387,7 +387,8 @@ void OP_LAYER::viewFreezeMarker(GRAPHIC **graphic_ptr)
 
 // ---- Pixel store.
 
-void OP_LAYER::viewCurrPixStore(PIX_STORE **store_ptr, int32_t zoom_factor, Boolean *is_new_ptr)
+void OP_LAYER::viewCurrPixStore(PIX_STORE **store_ptr, int32_t zoom_factor, Boolean *is_new_ptr,
+                                PIX_STORE *picture_store)
 {
     CALL_GUARD guard;
     *store_ptr = nullptr;
@@ -404,8 +405,23 @@ void OP_LAYER::viewCurrPixStore(PIX_STORE **store_ptr, int32_t zoom_factor, Bool
         reportOutOfMemory(WHERE_CURR_STORE);
         return;
     }
+    // A store at the size of bounds other than the picture box would lay the
+    // layer's pixels over the wrong ones of the picture (a store's pixels
+    // start at (0, 0)), in tiles of another grid than the working store's.
     BBOX bounds;
-    viewBounderBBox(bounds);
+    uint32_t tile_width = 0, tile_height = 0;
+    if (picture_store != nullptr) {
+        picture_store->viewBBox(bounds);
+        if (!bounds.isEmpty())
+            picture_store->viewTileSize(&tile_width, &tile_height);
+    }
+    if (bounds.isEmpty())
+        viewBounderBBox(bounds);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete store;
+        return;
+    }
     // Empty bounds give a 0 by 0 store: one that is never created.
     if (!bounds.isEmpty()) {
         COLOR *color = nullptr;
@@ -413,7 +429,7 @@ void OP_LAYER::viewCurrPixStore(PIX_STORE **store_ptr, int32_t zoom_factor, Bool
         const Otype type = viewPixelType();
         store->createWithBackground(uint32_t(int64_t(bounds.right) - bounds.left + 1),
                                     uint32_t(int64_t(bounds.bottom) - bounds.top + 1), type != 0 ? type : OTYPE_RGBA,
-                                    0.0f, color, 0, 0, zoom_factor < 1 ? 1 : zoom_factor, 255);
+                                    0.0f, color, tile_width, tile_height, zoom_factor < 1 ? 1 : zoom_factor, 255);
         if (errorPending()) {
             NESTED_LEVEL cleanup;
             delete store;

@@ -80,10 +80,16 @@ public:
     // Replaces the colour by black of the new model; nothing when the
     // colour is already of that model.
     void convertPixelTypeTo(Otype pixel_type);
-    // The layer's pixel store, made on first use at the size of the bounds
-    // (0 by 0 for empty bounds) with the background colour and the zoom
-    // factor; opened again for writing when it was closed.
-    void viewCurrPixStore(PIX_STORE **store_ptr, int32_t zoom_factor, Boolean *is_new_ptr);
+    // The layer's pixel store, made on first use with the background colour
+    // and the zoom factor; opened again for writing when it was closed.
+    // Given the picture's own full-size store, the layer's store takes its
+    // size and tile grid (the working store's), so that it lies over the
+    // picture pixel for pixel and tile for tile whatever the layer's bounds,
+    // which then only limit what the layer's graphics change.  Without it,
+    // the store has the size of the bounds (0 by 0 for empty bounds) and
+    // the default tiles.
+    void viewCurrPixStore(PIX_STORE **store_ptr, int32_t zoom_factor, Boolean *is_new_ptr,
+                          PIX_STORE *picture_store = nullptr);
     // Makes the background colour transparent over the box: the first byte
     // of every pixel becomes 0 where the other bytes equal the colour and
     // 255 elsewhere.

@@ -188,6 +188,9 @@ public:
     // Adjusts a box for the shape before the operation's rendered box is
     // taken (nothing for most operations).
     virtual void adjustBBox(BBOX &box, GEOM_COMP *shape) {}
+    // The persistent type of the interpreter the operation paints through
+    // (801 for a brush stroke); 0 without one.
+    virtual int32_t viewInterpreterType() { return 0; }
 
 protected:
     // For subclass data the base keeps: null at construction.

@@ -800,6 +800,9 @@ public:
     // margin, or its damage box) that the count graphics after it cover
     // (all of them for a count of 0 or less).
     void viewOverlapBBox(GRAPHIC *graphic, Boolean last_op_box, int32_t count, BBOX &box);
+    // What changes beneath the graphics after it when the graphic's last
+    // operation changes: its box over the count graphics after it.
+    void viewStackDamage(GRAPHIC *graphic, int32_t count, BBOX &box) { viewOverlapBBox(graphic, TRUE, count, box); }
     // Moves the graphic count places toward the start (or the end) of the
     // lists; a count of 0 or less goes all the way.  A lens keeps its
     // place among the lenses it passes.  A move that fails puts the
@@ -823,7 +826,15 @@ public:
     void viewSelection(SELECTION **selection_ptr);
     void viewSecondSelection(SELECTION **selection_ptr);
 
+    // Takes the graphic out of the op layer's lists (the current layer's
+    // when null) and, while redraw is suspended, out of the pending
+    // graphics and their outlines; the selected operations are deselected.
+    void removeGraphic(GRAPHIC *graphic, OP_LAYER *layer);
+    // Takes the graphic out of the layer's graphic list only.
+    void removeFromGraphicList(GRAPHIC *graphic, OP_LAYER *layer);
+
 private:
+    void forgetPendingGraphic(GRAPHIC *graphic);
     void moveGraphic(GRAPHIC *graphic, int32_t count, Boolean upward, const char *where);
     void insertGraphicNextTo(GRAPHIC *graphic, GRAPHIC *anchor, Boolean after, const char *where);
     void addGraphicAtEnd(GRAPHIC *graphic, Boolean at_end, const char *where);
@@ -863,7 +874,25 @@ public:
     void viewFirstOpLayerWithBox(OP_LAYER **layer_ptr);
     void viewLastOpLayerWithBox(OP_LAYER **layer_ptr);
 
+    // Freezes the current op layer up to the graphic (null unfreezes): the
+    // graphics after the old freeze point up to it are replayed into the
+    // current store's frozen level, or, for the last graphic of a modified
+    // or frozen layer, the level is taken from what the display shows.
+    void freezeUpTo(GRAPHIC *graphic);
+    // After an operation of the layer is skipped or shown again: the
+    // composite store loses its levels (for the bottom layer it shows the
+    // current store again over the layers' box), and the layers from this
+    // one on are out of date.
+    void resetEditStoreForLayer(OP_LAYER *layer);
+    // A graphic holding a cache hands it to the picture's released caches.
+    void releaseGraphicCache(GRAPHIC *graphic);
+    // Closes the store without keeping its changes and deletes it.
+    static void discardPixStore(PIX_STORE *pix_store);
+
 private:
+    void replayUpToFreezePoint(const std::vector<GRAPHIC *> &members, GRAPHIC *old_marker, GRAPHIC *graphic,
+                               PIX_STORE *current);
+    void refillCompositeFromCurrent(PIX_STORE *composite);
     void bakeFirstGraphic(OP_LAYER *layer, GRAPHIC_LIST *graphics, Boolean *baked_ptr, Boolean frozen_only);
     void bakeAllGraphics(OP_LAYER *layer, GRAPHIC_LIST *graphics, Boolean frozen_only);
 
@@ -891,7 +920,36 @@ public:
     // rounded-up width and height ratios, at least 1.
     static int32_t thumbnailFactor(uint32_t width, uint32_t height, uint32_t thumb_width, uint32_t thumb_height);
 
+    // Fast mode as the picture's version state (picture_version_state.cpp):
+    // entered at the current editor's zoom-out factor over what it shows,
+    // left with the op layers changed meanwhile replayed at full size.
+    void resetVersionState();
+    void restoreVersionStores();
+    // Image 0 (the start version) and the count images between the start
+    // and the end version at t = i / (count + 1): all at once to the
+    // session (no step flag), or one a call into the out store (step
+    // mode; a set flag skips the image, and after the last the flag is
+    // set with a null image, or the end version's image when the caller
+    // had set it).  Only one generation runs at a time: any call but the
+    // next step of a step-mode run under way is refused (-5532).
+    static constexpr int32_t ERR_INTERMEDIATE_RUN = -5532;
+    static constexpr const char *MSG_INTERMEDIATE_RUN = "Intermediate images are already being generated";
+    void generateIntermediaImages(const char *start_name, const char *end_name, int32_t count,
+                                  const char *again_name, Boolean keep_state, Boolean use_render_store,
+                                  PIX_STORE **image_ptr, uint8_t *step_flag_ptr);
+    static Boolean isIntermediateRunUnderWay();
+    // The "Open Version" checkpoint's version number less 1, in decimal,
+    // cut to the buffer's size.
+    void formatOpenVersionIndex(char *buffer, size_t size);
+    // values[i] becomes the value of the i-th snapshot's version, as far as
+    // both go ("Current" standing for the open version).
+    void setSnapshotValues(const int32_t *values, int32_t count);
+
 private:
+    void replayFastDamage();
+    void viewIntermediateImage(Boolean use_render_store, PIX_STORE **image_ptr);
+    void interpolateLayers(PERS_OBJECT_FILE *start, PERS_OBJECT_FILE *end, float fraction);
+    void finishIntermediateSteps(const char *end_name, Boolean keep_state);
     void dropFastStores();
     int32_t thumbnail_factor = 0;
     int32_t thumbnail_last_tile = -1;

@@ -113,6 +113,9 @@ void PICTURE::removeOpLayer(OP_LAYER *layer)
     viewSelection(&selection);
     if (!errorPending() && selection != nullptr)
         selection->removeAll(FALSE);
+    // The regions shown may be the lenses' of the layer about to go.
+    if (!errorPending() && region_layer != nullptr)
+        region_layer->removeAllRegions(TRUE);
     if (!errorPending())
         storeSelections();
     if (!errorPending() && ordinal > 0) {

@@ -480,7 +480,7 @@ void PICTURE::viewCurrLayerStore(PIX_STORE **store_ptr)
     OP_LAYER *layer = nullptr;
     ::viewCurrOpLayer(this, &layer);
     if (!errorPending() && layer != nullptr)
-        layer->viewCurrPixStore(store_ptr, fast_zoom_factor != 0 ? fast_zoom_factor : 1, nullptr);
+        layer->viewCurrPixStore(store_ptr, fast_zoom_factor != 0 ? fast_zoom_factor : 1, nullptr, raster_file);
 }
 
 void PICTURE::parkLayerStores(std::vector<PARKED_LAYER_STORE> &parked)

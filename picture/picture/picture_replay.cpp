@@ -27,6 +27,7 @@
 #include "picture/objects/picture_root.h"
 #include "pixels/pix_store.h"
 #include "pixels/tile.h"
+#include "pixels/ty_raster_file.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void PICTURE::viewTopPixStore(PIX_STORE **store_ptr)
     }
     CALL_GUARD guard;
     Boolean is_new = FALSE;
-    layer->viewCurrPixStore(store_ptr, fast_zoom_factor != 0 ? fast_zoom_factor : 1, &is_new);
+    layer->viewCurrPixStore(store_ptr, fast_zoom_factor != 0 ? fast_zoom_factor : 1, &is_new, raster_file);
     if (!errorPending() && is_new) {
         layer->markReplayNeeded();
         layer->replayOn(this);

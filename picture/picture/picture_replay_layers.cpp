@@ -38,6 +38,7 @@
 #include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"
 #include "pixels/tile.h"
+#include "pixels/ty_raster_file.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ void PICTURE::replayUpperOpLayer(OP_LAYER *layer, int32_t ordinal)
         layer->viewBackgroundColor(&op_layer_bg_color);
         curr_layer_index = ordinal;
         Boolean is_new = FALSE;
-        layer->viewCurrPixStore(&layer_store, scaleOf(fast_zoom_factor), &is_new);
+        layer->viewCurrPixStore(&layer_store, scaleOf(fast_zoom_factor), &is_new, raster_file);
     }
     BBOX roi, clip;
     layer->viewReplayRoiBBox(roi);
@@ -338,7 +339,7 @@ void PICTURE::compositeCurrOpLayer(const BBOX &box)
     if (ordinal > 0) {
         PIX_STORE *composite = nullptr, *layer_store = nullptr;
         workStoreOfHistory(&composite);
-        layer->viewCurrPixStore(&layer_store, scaleOf(fast_zoom_factor), nullptr);
+        layer->viewCurrPixStore(&layer_store, scaleOf(fast_zoom_factor), nullptr, raster_file);
         if (errorPending() || composite == nullptr || layer_store == nullptr)
             return;
         if (ordinal >= composite->viewLayerLevelCount())

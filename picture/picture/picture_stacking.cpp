@@ -13,6 +13,7 @@
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/picture_root.h"
 #include "picture/objects/selection.h"
+#include "picture/render_layers/rband_layer.h"
 
 namespace {
 
@@ -451,4 +452,80 @@ void PICTURE::viewLensCount(int32_t *count_ptr)
         layer->viewLensList(&lenses);
     if (!errorPending() && lenses != nullptr)
         *count_ptr = lenses->viewCount();
+}
+
+namespace {
+
+OP_LAYER *layerOrCurrent(PICTURE *picture, OP_LAYER *layer)
+{
+    if (layer == nullptr)
+        viewCurrOpLayer(picture, &layer);
+    return layer;
+}
+
+} // namespace
+
+void PICTURE::removeGraphic(GRAPHIC *graphic, OP_LAYER *layer)
+{
+    CALL_GUARD guard;
+    PICTURE_ROOT *root = nullptr;
+    if (graphic == nullptr)
+        return;
+    viewPictureRoot(&root);
+    if (errorPending() || root == nullptr)
+        return;
+    layer = layerOrCurrent(this, layer);
+    GRAPHIC_LIST *graphics = nullptr;
+    LENS_LIST *lenses = nullptr;
+    if (!errorPending() && layer != nullptr) {
+        layer->viewGraphicList(&graphics);
+        if (!errorPending())
+            layer->viewLensList(&lenses);
+    }
+    if (!errorPending() && graphics != nullptr && lenses != nullptr) {
+        graphics->removeMember(graphic);
+        if (!errorPending() && graphic->isLens())
+            lenses->removeMember(static_cast<LENS *>(graphic));
+        layer->markReplayNeeded();
+    }
+    if (!errorPending() && is_suspended)
+        forgetPendingGraphic(graphic);
+    if (!errorPending())
+        deselectAllOps(TRUE);
+}
+
+// A graphic that leaves the picture while redraw is suspended is no longer
+// pending, and its outline goes from the display.
+void PICTURE::forgetPendingGraphic(GRAPHIC *graphic)
+{
+    CALL_GUARD guard;
+    GRAPHIC_LIST *pending = nullptr;
+    viewPendingGraphicList(&pending, FALSE);
+    Boolean listed = FALSE;
+    if (!errorPending() && pending != nullptr)
+        pending->findMember(graphic, &listed);
+    if (errorPending() || !listed)
+        return;
+    pending->removeMember(graphic);
+    GEOM_COMP *shape = nullptr;
+    if (!errorPending())
+        graphic->viewShape(&shape);
+    if (errorPending() || shape == nullptr || rband_layer == nullptr)
+        return;
+    for (int32_t ordinal : {1, 2})
+        if (rband_layer->isInOrdinal(shape, ordinal) && !errorPending())
+            rband_layer->removeShape(shape, ordinal);
+}
+
+void PICTURE::removeFromGraphicList(GRAPHIC *graphic, OP_LAYER *layer)
+{
+    CALL_GUARD guard;
+    layer = layerOrCurrent(this, layer);
+    GRAPHIC_LIST *graphics = nullptr;
+    if (!errorPending() && layer != nullptr)
+        layer->viewGraphicList(&graphics);
+    if (errorPending() || graphics == nullptr || graphic == nullptr)
+        return;
+    graphics->removeMember(graphic);
+    layer->markReplayNeeded();
 }

@@ -24,6 +24,7 @@
 #include "pixels/pix_store.h"
 #include "pixels/pix_vec_list.h"
 #include "pixels/tile.h"
+#include "pixels/ty_raster_file.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void PICTURE::viewRenderPixStore(PIX_STORE **store_ptr)
     }
     Boolean is_new = FALSE;
     PIX_STORE *store = nullptr;
-    layer->viewCurrPixStore(&store, fast_zoom_factor != 0 ? fast_zoom_factor : 1, &is_new);
+    layer->viewCurrPixStore(&store, fast_zoom_factor != 0 ? fast_zoom_factor : 1, &is_new, raster_file);
     // A new store first takes the layer's content, so that what is
     // rendered lands on what the layer already holds.
     if (!errorPending() && is_new)

@@ -428,6 +428,57 @@ TEST_F(Graphic, SharedObjectsAreCopiedOnceInAPass)
     file.unloadObjects();
 }
 
+// An op that a graphic lists twice is copied once in a pass: the copy's
+// list holds it once, so that deleting the copy deletes it once.
+TEST_F(Graphic, AnOpListedTwiceIsRecordedOnceInAPass)
+{
+    MEM_PERS_FILE file;
+    LENS *lens = lensOn(FLOAT_BBOX(0, 0, 5, 5));
+    BRED_OP *op = record(lens, box(0, 0, 1, 1));
+    ASSERT_NE(op, nullptr);
+    lens->viewOpList()->addAtEnd(op);
+    lens->storeTree(&file);
+    ASSERT_NO_PICTURE_ERROR();
+    ASSERT_GT(op->viewObjectId(), 0);
+
+    PERS_OBJECT::beginEntityTable(8);
+    GRAPHIC *copy = nullptr;
+    Boolean is_new = FALSE;
+    lens->duplicate(nullptr, &copy, &is_new);
+    PERS_OBJECT::endEntityTable();
+    ASSERT_NO_PICTURE_ERROR();
+    ASSERT_NE(copy, nullptr);
+    lenses.push_back(dynamic_cast<LENS *>(copy));
+    const std::vector<BRED_OP *> ops = opsOf(copy);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_NE(ops[0], op);
+    EXPECT_EQ(ops[0]->viewRef1(), copy);
+
+    // A second request of the pass hands the same copy back unrecorded.
+    PERS_OBJECT::beginEntityTable(8);
+    GRAPHIC *other = nullptr;
+    lens->duplicate(nullptr, &other, &is_new);
+    BRED_OP *again = nullptr;
+    other->recordOp(op, nullptr, &again);
+    ASSERT_NO_PICTURE_ERROR();
+    EXPECT_EQ(opsOf(other).size(), 1u);
+    EXPECT_EQ(again, opsOf(other)[0]);
+    PERS_OBJECT::endEntityTable();
+    lenses.push_back(dynamic_cast<LENS *>(other));
+
+    // The source's second link goes before the lens does.
+    PERS_LINKED_LIST *list = lens->viewOpList();
+    PERS_OBJECT *last = nullptr;
+    Boolean found = FALSE;
+    list->viewLast(&last, &found);
+    ASSERT_TRUE(found);
+    list->remove();
+    ASSERT_NO_PICTURE_ERROR();
+    // The stored objects go with their file.
+    lenses.erase(lenses.begin());
+    file.unloadObjects();
+}
+
 TEST_F(Graphic, GroupCopyOutsideAPassCopiesEveryMember)
 {
     GROUP group(GROUP::newArgs());

@@ -37,8 +37,18 @@ class CURRENT_PICTURE_SESSION : public PICTURE_TEST_SESSION {
 public:
     using PICTURE_TEST_SESSION::PICTURE_TEST_SESSION;
     void viewCurrentPicture(STORE_PICTURE **out) const override { *out = current; }
-    void makePictureCurrent(STORE_PICTURE *picture) override { current = picture; }
+    void makePictureCurrent(STORE_PICTURE *picture) override
+    {
+        if (refuseOthers && picture != current && picture != nullptr) {
+            reportError(-1, "The picture cannot be shown", "CURRENT_PICTURE_SESSION::makePictureCurrent");
+            return;
+        }
+        current = picture;
+    }
     STORE_PICTURE *current = nullptr;
+    // Making another picture current fails (as a session that cannot show
+    // it would).
+    bool refuseOthers = false;
 };
 
 constexpr uint32_t W = 36, H = 20;
@@ -366,6 +376,43 @@ TEST_F(PictureConvert, AFailedCreatePictureFromLeavesSourceAndCurrentPicture)
         EXPECT_TRUE(fileBytes("src.tsy") == srcFile);
     }
     setDurableSyncs(durable);
+}
+
+// A copy refused after it was made (the session cannot make it current)
+// goes, and the source's header names what it named before: no copy, or
+// the copy it had.
+TEST_F(PictureConvert, ACopyRefusedOnceMadeIsNoLongerNamedByTheSource)
+{
+    src->close(TRUE);
+    for (const char *earlier : {"", "earlier.offline.tsy"}) {
+        SCOPED_TRACE(earlier);
+        src->open(TRUE, FALSE);
+        if (earlier[0] != '\0') {
+            src->setOfflineLink(earlier, 4);
+            src->commit();
+        }
+        unsigned char before[PICTURE_HEADER_BLOCK_BYTES] = {};
+        src->readHeaderBlock(before);
+        src->close(TRUE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        session->current = src;
+        session->refuseOthers = true;
+        PICTURE *made = nullptr;
+        directory->createPictureFrom(src, 2, "copy.tsy", &made);
+        session->refuseOthers = false;
+        EXPECT_EQ(takeError(), -1);
+        EXPECT_EQ(made, nullptr);
+        EXPECT_EQ(session->current, static_cast<STORE_PICTURE *>(src));
+        TY_PATH target = pathOf("copy.tsy");
+        EXPECT_FALSE(OS_FILE::exists(&target));
+        src->open(FALSE, TRUE);
+        unsigned char after[PICTURE_HEADER_BLOCK_BYTES] = {};
+        src->readHeaderBlock(after);
+        src->close(FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(std::vector<unsigned char>(after, after + PICTURE_HEADER_BLOCK_BYTES),
+                  std::vector<unsigned char>(before, before + PICTURE_HEADER_BLOCK_BYTES));
+    }
 }
 
 } // namespace

@@ -11,43 +11,65 @@
 #include "picture/tests/replay_test_support.h"
 #include "pixels/bit_array.h"
 #include "pixels/curr_pix_store.h"
+#include "picture/objects/rtop.h"
 #include "foundation/page.h"
 
 namespace {
 
-class PictureFastMode : public ContainerTestOf<REPLAY_TEST_SESSION> {
+// Services answering an editor zoomed out by 3 over a part of the picture,
+// and recording the change codes.
+class ZOOMED_SESSION : public REPLAY_TEST_SESSION {
+public:
+    using REPLAY_TEST_SESSION::REPLAY_TEST_SESSION;
+    int32_t viewEditorZoomOutFactor() const override { return 3; }
+    Boolean viewEditorVisibleBox(BBOX *box) const override
+    {
+        *box = BBOX(0, 0, 31, 23);
+        return TRUE;
+    }
+    void broadcastChange(int32_t code) override { changes.push_back(code); }
+    std::vector<int32_t> changes;
+};
+
+// A white picture of its own, current, over the services given.
+template <class SESSION_TYPE>
+class FastModePicture : public ContainerTestOf<SESSION_TYPE> {
 protected:
     static constexpr int32_t W = 64, H = 48;
 
     void SetUp() override
     {
-        ContainerTestOf<REPLAY_TEST_SESSION>::SetUp();
+        ContainerTestOf<SESSION_TYPE>::SetUp();
         registerPictureTestTypes();
-        TY_PATH path = pathOf("fast.tsy");
+        TY_PATH path = this->pathOf("fast.tsy");
         picture = makeWhitePicture(&path, W, H);
         ASSERT_FALSE(errorPending());
-        session->currentPicture = picture.get();
+        this->session->currentPicture = picture.get();
     }
     void TearDown() override
     {
         resetErrorState();
-        session->currentPicture = nullptr;
+        this->session->currentPicture = nullptr;
         if (picture != nullptr) {
             picture->setThumbnailSource(nullptr);
             picture->flush();
             picture->forceClose();
         }
         picture.reset();
-        ContainerTestOf<REPLAY_TEST_SESSION>::TearDown();
+        ContainerTestOf<SESSION_TYPE>::TearDown();
     }
+
+    std::unique_ptr<PICTURE> picture;
+};
+
+class PictureFastMode : public FastModePicture<REPLAY_TEST_SESSION> {
+protected:
     int32_t currentScale()
     {
         PIX_STORE *store = nullptr;
         picture->viewCurrPixStore(&store);
         return store != nullptr ? store->scaleFactor() : 0;
     }
-
-    std::unique_ptr<PICTURE> picture;
 };
 
 // Entering, re-scaling by zoom and leaving fast mode; the stores follow the
@@ -135,6 +157,41 @@ TEST_F(PictureFastMode, ThumbnailStepsWrapAround)
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     picture->setThumbnailSource(nullptr);
     source.close(FALSE);
+}
+
+class PictureVersionFastMode : public FastModePicture<ZOOMED_SESSION> {};
+
+// Entering takes the editor's zoom-out factor and says so ('SUSc'); a
+// second entry changes nothing.  Leaving replays at full size what changed
+// in fast mode, and fast mode is off.
+TEST_F(PictureVersionFastMode, EnteringAndLeavingFastModeAsTheVersionState)
+{
+    picture->resetVersionState();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    EXPECT_EQ(picture->viewFastModeFactor(), 3);
+    EXPECT_EQ(session->changes, (std::vector<int32_t>{PICTURE::CHANGE_SUSPENSION}));
+    picture->resetVersionState();
+    EXPECT_EQ(session->changes.size(), 1u);
+
+    // A stroke recorded in fast mode.
+    PAINT_TEST_OP op(BBOX(4, 4, 20, 20), 90);
+    RTOP *rtop = nullptr;
+    picture->addRtop(&rtop);
+    BRED_OP *copy = nullptr;
+    rtop->recordOp(&op, nullptr, &copy);
+    BBOX roi, clip;
+    picture->replayFromEdit(rtop, copy, BBOX(4, 4, 20, 20), &roi, &clip, TRUE);
+    picture->noteDamage(roi, clip);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    const int32_t fast_replays = *op.replays;
+
+    picture->restoreVersionStores();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    EXPECT_FALSE(picture->isInFastMode());
+    EXPECT_GT(*op.replays, fast_replays);
+    EXPECT_EQ(session->changes.size(), 2u);
+    picture->restoreVersionStores();  // off already: nothing
+    EXPECT_EQ(session->changes.size(), 2u);
 }
 
 } // namespace

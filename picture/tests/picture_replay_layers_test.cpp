@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/tests/container_test_support.h"
+#include "foundation/tests/model_test_support.h"
 #include "picture/objects/box_union.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
@@ -112,12 +115,13 @@ protected:
         ContainerTestOf<LAYERS_TEST_SESSION>::TearDown();
     }
 
-    // A new op layer over the whole picture, on top of the list.
-    OP_LAYER *addLayer()
+    // A new op layer over the box (the whole picture by default), on top
+    // of the list.
+    OP_LAYER *addLayer(const BBOX &bounds = BBOX(0, 0, W - 1, H - 1))
     {
         OP_LAYER_LIST *layers = nullptr;
         viewCurrOpLayerList(picture.get(), &layers);
-        OP_LAYER *layer = new OP_LAYER(OTYPE_RGBA, BBOX(0, 0, W - 1, H - 1), OP_LAYER::newArgs());
+        OP_LAYER *layer = new OP_LAYER(OTYPE_RGBA, bounds, OP_LAYER::newArgs());
         layers->addAtEnd(layer);
         return layer;
     }
@@ -234,6 +238,59 @@ TEST_F(PictureReplayLayers, OpLayersReplayIntoTheirStoresAndStackInTheWorkingSto
             EXPECT_EQ(redBytes(storeOf(layers[i])), painted(layer_lenses[i], 0)) << "layer " << i;
         EXPECT_EQ(redBytes(own()), painted({})) << "the picture's own pixels keep nothing";
         EXPECT_EQ(picture->viewValidBelowCount(), int32_t(layer_count - 1));
+    }
+}
+
+// A layer whose bounds are not the picture box (a layer brought from a
+// picture of another size, or a damaged one) still lies over the picture
+// pixel for pixel: what its graphics paint shows within its bounds only.
+TEST_F(PictureReplayLayers, ALayerBoundedOtherwiseThanThePictureStacksInPlace)
+{
+    const BBOX bounds[] = {
+        BBOX(5, 6, 30, 20),           // inside the picture
+        BBOX(-7, -9, W + 15, H + 40), // around it
+        BBOX(12, 25, W + 50, H + 3),  // over its lower right corner
+        BBOX(0, 0, 17, 11),           // its top left part
+    };
+    for (const bool small_tiles : {false, true})
+    for (const BBOX &b : bounds) {
+        SCOPED_TRACE(::testing::Message() << b.top << " " << b.left << " " << b.right << " " << b.bottom
+                                          << (small_tiles ? " in 8 x 8 tiles" : ""));
+        TearDown();
+        SetUp();
+        if (small_tiles) {
+            // A picture made from a store keeps the store's tile grid.
+            picture->forceClose();
+            picture.reset();
+            TY_PATH path = pathOf("tiled.tsy");
+            picture = std::make_unique<PICTURE>(&path);
+            picture->create(whiteStore(W, H).get(), 0);
+            ASSERT_NO_REPLAY_ERROR();
+            session->currentPicture = picture.get();
+            viewCurrOpLayer(picture.get(), &base);
+            uint32_t w = 0, h = 0, tile_w = 0, tile_h = 0;
+            picture->viewStoreLayout(&w, &h, &tile_w, &tile_h);
+            ASSERT_EQ(tile_w, 8u);
+        }
+        const LENS_CASE below = {BBOX(0, 0, 19, 19), 50};
+        const LENS_CASE upper = {BBOX(2, 1, 38, 27), 170};
+        addLens(base, below);
+        OP_LAYER *top = addLayer(b);
+        addLens(top, upper);
+        picture->switchToOpLayer(top, FALSE);
+        ASSERT_NO_REPLAY_ERROR();
+        const LENS_CASE shown = {sharedBox(upper.box, b), upper.grey};
+        EXPECT_EQ(redBytes(work()), painted({below, shown}));
+        EXPECT_EQ(redBytes(storeOf(top)), painted({shown}, 0));
+        // An edit inside the layer replays it in place as well.
+        const LENS_CASE added = {BBOX(3, 14, 33, 24), 230};
+        LENS *lens = addLens(top, added);
+        BBOX roi, clip;
+        picture->replayFromEdit(lens, nullptr, added.box, &roi, &clip, FALSE);
+        picture->noteDamage(roi, clip);
+        ASSERT_NO_REPLAY_ERROR();
+        const LENS_CASE added_shown = {sharedBox(added.box, b), added.grey};
+        EXPECT_EQ(redBytes(work()), painted({below, shown, added_shown}));
     }
 }
 
@@ -417,6 +474,78 @@ TEST_F(PictureReplayLayers, ReplayOnCurrentReplaysEveryGraphicMeetingTheBox)
     EXPECT_EQ(redBytes(out), painted({a, c}));
     EXPECT_EQ(replayCount(1), 0) << "a lens outside the box is passed over";
     EXPECT_EQ(redBytes(own()), painted({}));
+}
+
+// Partial replays against whole ones on random pictures: after every edit
+// replayed over its damage only, and after replays of random parts or of the
+// picture cell by cell, the working store holds what painting every lens in
+// order gives (the plain model).  A fixed seed; LW_PARTIAL_REPLAY_SEED
+// replays another, printed with the steps on a failure.
+TEST_F(PictureReplayLayers, PartialReplaysGiveTheWholeReplaysPixels)
+{
+    const uint32_t seed = uint32_t(modelEnvNumber("LW_PARTIAL_REPLAY_SEED", 20261213));
+    std::mt19937 random(seed);
+    auto pick = [&random](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    auto anyBox = [&]() {
+        // One draw a statement: the order of arguments is the compiler's.
+        // At least 2 x 2: a thinner lens runs none of its ops.
+        const int32_t left = pick(0, W - 2);
+        const int32_t top = pick(0, H - 2);
+        const int32_t right = std::min(W - 1, left + 1 + pick(0, W / 2));
+        const int32_t bottom = std::min(H - 1, top + 1 + pick(0, H / 2));
+        return BBOX(top, left, right, bottom);
+    };
+    const BBOX whole(0, 0, W - 1, H - 1);
+    for (int round = 0; round < 6; ++round) {
+        TearDown();
+        SetUp();
+        std::vector<LENS_CASE> model;
+        std::string steps;
+        auto expected = [&]() {
+            std::vector<LENS_CASE> inside;
+            for (const LENS_CASE &k : model)
+                inside.push_back({sharedBox(k.box, whole), k.grey});
+            return painted(inside);
+        };
+        for (int i = pick(0, 3); i > 0; --i) {
+            const LENS_CASE k = {anyBox(), uint8_t(pick(0, 254))};
+            addLens(base, k);
+            model.push_back(k);
+        }
+        replayWhole();
+        steps += "whole;";
+        for (int step = 0; step < 10; ++step) {
+            const int kind = pick(0, 2);
+            if (kind == 0) {
+                const LENS_CASE k = {anyBox(), uint8_t(pick(0, 254))};
+                LENS *lens = addLens(base, k);
+                model.push_back(k);
+                BBOX roi, clip;
+                picture->replayFromEdit(lens, nullptr, sharedBox(k.box, whole), &roi, &clip, FALSE);
+                picture->noteDamage(roi, clip);
+                steps += " add " + std::to_string(k.box.left) + "," + std::to_string(k.box.top) + "-" +
+                         std::to_string(k.box.right) + "," + std::to_string(k.box.bottom) + ";";
+            } else if (kind == 1) {
+                const BBOX part = sharedBox(anyBox(), whole);
+                if (!part.isEmpty())
+                    picture->_replay(part, part, nullptr, nullptr, nullptr, FALSE);
+                steps += " part;";
+            } else {
+                const int32_t cell = pick(3, 17);
+                for (int32_t top = 0; top < H; top += cell)
+                    for (int32_t left = 0; left < W; left += cell) {
+                        const BBOX part(top, left, std::min(W - 1, left + cell - 1), std::min(H - 1, top + cell - 1));
+                        picture->_replay(part, part, nullptr, nullptr, nullptr, FALSE);
+                    }
+                steps += " cells of " + std::to_string(cell) + ";";
+            }
+            ASSERT_NO_REPLAY_ERROR() << " seed " << seed << " round " << round << ":" << steps;
+            const std::vector<uint8_t> partial = redBytes(work());
+            ASSERT_EQ(partial, expected()) << "seed " << seed << " round " << round << ":" << steps;
+            replayWhole();
+            ASSERT_EQ(redBytes(work()), partial) << "seed " << seed << " round " << round << ":" << steps << " whole";
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

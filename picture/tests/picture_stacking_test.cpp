@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/listed_members.h"
 #include "foundation/tests/container_test_support.h"
 #include "picture/objects/box_union.h"
 #include "picture/objects/lens.h"
@@ -17,6 +18,7 @@
 #include "picture/objects/region.h"
 #include "picture/objects/rtop.h"
 #include "picture/objects/selection.h"
+#include "picture/render_layers/region_layer.h"
 #include "picture/tests/lens_replay_support.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/replay_test_support.h"
@@ -366,8 +368,12 @@ TEST_F(PictureStacking, AddAndRemoveLayers)
     viewCurrOpLayer(picture.get(), &current);
     EXPECT_EQ(current, added);
     build("C");
+    // A lens of the layer shown in the region layer: its region goes first.
+    picture->viewRegionLayer()->addRegion(named['C']->viewRegion(), FALSE);
+    ASSERT_GE(picture->viewRegionLayer()->viewRegionCount(), 1);
     picture->removeOpLayer(added);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(picture->viewRegionLayer()->viewRegionCount(), 0);
     EXPECT_EQ(picture->viewOpLayerCount(), 1);
     viewCurrOpLayer(picture.get(), &current);
     EXPECT_EQ(current, base);
@@ -398,6 +404,105 @@ TEST(IntermediateImages, FractionsOfTheSteps)
     EXPECT_EQ(PICTURE::intermediateFraction(3, 3), 0.75f);
     EXPECT_EQ(PICTURE::intermediateFraction(0, 0), 0.0f);
     EXPECT_EQ(PICTURE::intermediateFraction(4, 3), 0.0f);
+}
+
+// The replays each named graphic's operation has made so far.
+std::map<char, int32_t> replayCounts(std::map<char, GRAPHIC *> &named)
+{
+    std::map<char, int32_t> counts;
+    for (auto &[name, graphic] : named)
+        for (BRED_OP *op : listedMembers<BRED_OP>(graphic->viewOpList()))
+            if (auto *paint = dynamic_cast<PAINT_TEST_OP *>(op))
+                counts[name] += *paint->replays;
+    return counts;
+}
+
+std::string frozenNames(std::map<char, GRAPHIC *> &named)
+{
+    std::string text;
+    for (auto &[name, graphic] : named)
+        if (graphic->isFrozen())
+            text += name;
+    return text;
+}
+
+// Freezing up to a graphic marks the graphics up to it and replays only
+// those after the old freeze point; a frozen graphic thaws the layer first;
+// null unfreezes.
+TEST_F(PictureStacking, FreezeUpToReplaysOnlyWhatIsNewlyFrozen)
+{
+    build("AbCdE");
+    // Names in the map's order: the lenses (upper case) first.  A lens
+    // replayed before comes from its cache, so only the RTOPs' replays
+    // tell what a later step replayed.
+    struct STEP {
+        char upTo;  // 0: unfreeze
+        const char *frozen;
+        const char *replayed;  // the graphics replayed by this step
+    } const steps[] = {
+        {'b', "Ab", "Ab"},
+        {'d', "ACbd", "Cd"},  // after the old point only
+        {'C', "ACb", "b"},    // already frozen: thawed, then from the start
+        {0, "", ""},
+    };
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(picture.get(), &layer);
+    for (const STEP &step : steps) {
+        SCOPED_TRACE(step.upTo);
+        const std::map<char, int32_t> before = replayCounts(named);
+        picture->freezeUpTo(step.upTo != 0 ? named[step.upTo] : nullptr);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        EXPECT_EQ(frozenNames(named), step.frozen);
+        std::string replayed;
+        for (auto &[name, count] : replayCounts(named))
+            if (count != before.at(name))
+                replayed += name;
+        EXPECT_EQ(replayed, step.replayed);
+        GRAPHIC *marker = nullptr;
+        layer->viewFreezeMarker(&marker);
+        EXPECT_EQ(marker, step.upTo != 0 ? named[step.upTo] : nullptr);
+        EXPECT_EQ(picture->isBaseLayerFrozen(), step.upTo != 0 ? TRUE : FALSE);
+    }
+}
+
+// A graphic taken out of the picture leaves both lists (only the graphic
+// list for removeFromGraphicList) and the layer needs a replay.
+TEST_F(PictureStacking, RemovingGraphicsFromTheLists)
+{
+    build("AbC");
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(picture.get(), &layer);
+    layer->markReplayDone();
+    picture->removeGraphic(named['A'], nullptr);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(graphicOrder(), "bC");
+    EXPECT_EQ(lensOrder(), "C");
+    EXPECT_FALSE(layer->isUpToDate());
+    layer->markReplayDone();
+    picture->removeFromGraphicList(named['C'], layer);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(graphicOrder(), "b");
+    EXPECT_EQ(lensOrder(), "C");
+    EXPECT_FALSE(layer->isUpToDate());
+    picture->removeGraphic(nullptr, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
+// After an operation of the bottom layer is skipped or shown again the
+// composite shows the current store again over the layers' box, and the
+// layers from that one on are out of date; a layer of no list leaves -1.
+TEST_F(PictureStacking, ResetEditStoreForLayer)
+{
+    build("Ab");
+    OP_LAYER *base = nullptr;
+    viewCurrOpLayer(picture.get(), &base);
+    picture->resetEditStoreForLayer(base);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    EXPECT_EQ(picture->viewValidBelowCount(), 0);
+    OP_LAYER stray(OTYPE_RGBA, BBOX(0, 0, 9, 9), OP_LAYER::newArgs());
+    picture->resetEditStoreForLayer(&stray);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(picture->viewValidBelowCount(), -1);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // (pictures and libraries go with their caches).
 #pragma once
 
+#include <vector>
+
 #include "picture/libraries/library_caches.h"
 #include "picture/libraries/picture_cache.h"
 #include "pixels/tests/pixel_test_session.h"
@@ -25,8 +27,12 @@ public:
     void viewPictureCache(PICTURE_CACHE **out) override { *out = made(&pictureCache); }
     int32_t viewCurrentToolOpKind() const override { return toolOpKind; }
 
+    void takeIntermediateImage(PIX_STORE *image) override { intermediateImages.push_back(image); }
+
     // The kind code the session answers for its current tool operation.
     int32_t toolOpKind = 0;
+    // The images of animations handed to the session, in order.
+    std::vector<PIX_STORE *> intermediateImages;
 
 private:
     template <class T>
