@@ -69,8 +69,7 @@ protected:
         if (::pipe(paces) != 0)
             return false;
         // The reader tells of each read; the writer waits a little for one
-        // after each commit, so that reads fall between and across commits
-        // however the machine's load shares the time out.
+        // after each commit, so that reads fall between and across commits.
         ::fcntl(paces[1], F_SETFL, O_NONBLOCK);
         // A read told after the writer has gone must not end this process.
         void (*pipeAction)(int) = ::signal(SIGPIPE, SIG_IGN);
@@ -86,8 +85,20 @@ protected:
                 ok = commit(i);
                 struct pollfd pace = {paces[0], POLLIN, 0};
                 char drained[64];
-                if (::poll(&pace, 1, 20) > 0 && ::read(paces[0], drained, sizeof drained) <= 0)
-                    ok = false;
+                if (i % 10 != 0) {
+                    if (::poll(&pace, 1, 20) > 0 && ::read(paces[0], drained, sizeof drained) <= 0)
+                        ok = false;
+                    continue;
+                }
+                // Every tenth commit the writer stands still until a read
+                // that began after the commit has ended, so that some reads
+                // get through however loaded the machine is: reads told so
+                // far are dropped, then two more are waited for (the second
+                // began after the first was told).
+                while (::poll(&pace, 1, 0) > 0 && ::read(paces[0], drained, 1) == 1) {
+                }
+                for (int told = 0; ok && told < 2; ++told)
+                    ok = ::poll(&pace, 1, 10000) > 0 && ::read(paces[0], drained, 1) == 1;
             }
             ::_exit(ok ? 0 : 2);
         }
