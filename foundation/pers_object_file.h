@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <unordered_set>
 #include <vector>
@@ -94,6 +95,12 @@ public:
     // Creates the store with a user area of user_length + 20 bytes and
     // writes the file's header; the file is left acquired for editing.
     void create(int32_t user_length);
+    // create, then the subclass's header (user_length bytes at user offset
+    // 0) and the root the maker makes (null: out of memory, reported under
+    // `where`), then a commit; the file is left acquired for editing.  A
+    // failure leaves no file behind and the first error pending.
+    void createWithRoot(int32_t user_length, const char *header, const std::function<PERS_OBJECT *()> &make_root,
+                        const char *where);
     void _validate();
     void acquire(Boolean for_browsing_only);
     void release(Boolean for_browsing_only);

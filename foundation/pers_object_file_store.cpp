@@ -125,6 +125,39 @@ void PERS_OBJECT_FILE::create(int32_t user_length)
     editAcquisitions = 1;
 }
 
+void PERS_OBJECT_FILE::createWithRoot(int32_t user_length, const char *header,
+                                      const std::function<PERS_OBJECT *()> &make_root, const char *where)
+{
+    CALL_GUARD guard;
+    create(user_length);
+    if (errorPending())
+        return;
+    writeUserData(0, user_length, header);
+    if (!errorPending()) {
+        PERS_OBJECT *root = make_root();
+        if (root == nullptr) {
+            reportOutOfMemory(where);
+        } else if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete root;
+        } else {
+            addObject(root);
+            if (errorPending()) {
+                NESTED_LEVEL cleanup;
+                delete root;
+            } else {
+                setRoot(root);
+                if (!errorPending())
+                    commit();
+            }
+        }
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        destroy();
+    }
+}
+
 void PERS_OBJECT_FILE::_validate()
 {
     CALL_GUARD guard;

@@ -36,37 +36,10 @@ LIBRARY_FILE::LIBRARY_FILE(const TY_PATH *path, const char *type_name, int32_t h
 void LIBRARY_FILE::create()
 {
     CALL_GUARD guard;
-    PERS_OBJECT_FILE::create(headerSize);
-    if (errorPending())
-        return;
     char header[TEXTURE_HEADER] = {};
     std::memcpy(header, typeName, std::strlen(typeName));
     putInt32(reinterpret_cast<unsigned char *>(header), size_t(headerSize - 4), LIBRARY_VERSION);
-    writeUserData(0, headerSize, header);
-    if (!errorPending()) {
-        PERS_OBJECT *root = makeRoot();
-        if (root == nullptr) {
-            reportOutOfMemory(createWhere);
-        } else if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete root;
-        } else {
-            addObject(root);
-            if (errorPending()) {
-                NESTED_LEVEL cleanup;
-                delete root;
-            } else {
-                setRoot(root);
-                if (!errorPending())
-                    commit();
-            }
-        }
-    }
-    if (errorPending()) {
-        // No half-made library stays on disk; the first error stays pending.
-        NESTED_LEVEL cleanup;
-        destroy();
-    }
+    createWithRoot(headerSize, header, [this] { return makeRoot(); }, createWhere);
 }
 
 Boolean LIBRARY_FILE::isLibraryOfKind(const TY_PATH *path, const char *type_name, int32_t header_size)

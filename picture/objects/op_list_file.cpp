@@ -75,37 +75,12 @@ void OP_LIST_FILE::viewThumbNail(PIX_STORE **store_ptr)
 void OP_LIST_FILE::create()
 {
     CALL_GUARD guard;
-    PERS_OBJECT_FILE::create(OP_LIST_FILE_HEADER);
-    if (errorPending())
-        return;
     char header[OP_LIST_FILE_HEADER] = {};
     std::memcpy(header, OP_LIST_FILE_MAGIC, sizeof OP_LIST_FILE_MAGIC);
     putInt32(reinterpret_cast<unsigned char *>(header), 16, OP_LIST_FILE_VERSION);
-    writeUserData(0, OP_LIST_FILE_HEADER, header);
-    if (!errorPending()) {
-        PICTURE_ROOT *root = new (std::nothrow) PICTURE_ROOT(PICTURE_ROOT::newArgs());
-        if (root == nullptr) {
-            reportOutOfMemory(WHERE_OPL_CREATE);
-        } else if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete root;
-        } else {
-            addObject(root);
-            if (errorPending()) {
-                NESTED_LEVEL cleanup;
-                delete root;
-            } else {
-                setRoot(root);
-                if (!errorPending())
-                    commit();
-            }
-        }
-    }
-    if (errorPending()) {
-        // No half-made file stays on disk; the first error stays pending.
-        NESTED_LEVEL cleanup;
-        destroy();
-    }
+    createWithRoot(OP_LIST_FILE_HEADER, header,
+                   [] { return static_cast<PERS_OBJECT *>(new (std::nothrow) PICTURE_ROOT(PICTURE_ROOT::newArgs())); },
+                   WHERE_OPL_CREATE);
 }
 
 void OP_LIST_FILE::viewCurrOpLayerGraphicList(GRAPHIC_LIST **list_ptr)
