@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/point_effect.h"
+#include "paint/point_effect.h"
 
 constexpr int32_t BRIGHTEN_EFFECT_TYPE = 25;
 constexpr int32_t BRIGHTEN_EFFECT_BODY_BYTES = 28;

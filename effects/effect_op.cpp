@@ -1,6 +1,6 @@
 #include "effects/effect_op.h"
 
-#include "effects/effect.h"
+#include "paint/effect.h"
 #include "foundation/error_slots.h"
 #include "picture/op_masks/mask.h"
 #include "picture/picture/picture.h"

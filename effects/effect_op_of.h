@@ -25,7 +25,7 @@
 
 #include <new>
 
-#include "effects/effect.h"
+#include "paint/effect.h"
 #include "effects/effect_op.h"
 #include "foundation/error_slots.h"
 

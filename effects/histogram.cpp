@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "effects/effect.h"
-#include "effects/tile_runs.h"
+#include "paint/effect.h"
+#include "paint/tile_runs.h"
 #include "foundation/bbox.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"

@@ -3,7 +3,7 @@
 // and pixel type, and the two block-road targets.
 #include "pixels/tests/pix_store_fixtures.h"
 
-#include "effects/effect.h"
+#include "paint/effect.h"
 #include "geometry/geom_interp.h"
 #include "pixels/pix_vec_list.h"
 

@@ -3,7 +3,7 @@
 // the effect's fill interpreter turns the box into runs tile by tile.
 #include "pixels/tests/pix_store_fixtures.h"
 
-#include "effects/effect.h"
+#include "paint/effect.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
 

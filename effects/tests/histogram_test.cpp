@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "effects/point_effect.h"
+#include "paint/point_effect.h"
 
 #include <cstring>
 #include <map>

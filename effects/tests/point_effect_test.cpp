@@ -1,7 +1,7 @@
 // The point-effect base: the stored parameters, the refusals of the vector
 // road, the scaled block road, an empty region, and a failure part-way
 // through the tiles.
-#include "effects/point_effect.h"
+#include "paint/point_effect.h"
 
 #include <cmath>
 

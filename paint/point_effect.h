@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/effect.h"
+#include "paint/effect.h"
 
 class PIX_VEC;
 

@@ -13,14 +13,14 @@
 // thread hands each buffer to the target (`_writePixels`, mode -2) and
 // gives the tile back.  Pages, caches, progress and errors stay on the
 // calling thread.
-#include "effects/point_effect.h"
+#include "paint/point_effect.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
-#include "effects/tile_runs.h"
+#include "paint/tile_runs.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"

@@ -1,6 +1,6 @@
-#include "effects/tile_runs.h"
+#include "paint/tile_runs.h"
 
-#include "effects/point_effect.h"
+#include "paint/point_effect.h"
 #include "foundation/error_slots.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"

@@ -1,4 +1,4 @@
-#include "effects/effect.h"
+#include "paint/effect.h"
 
 #include <cmath>
 #include <new>
