@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "editor/op_prototypes.h"
+#include "effects/convert_to_bw_effect.h"
+#include "effects/posterize_effect.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 
@@ -121,4 +123,8 @@ void installEffectPrototypeRows()
 {
     OP_PROTOTYPES::setMaker(PROTO_BRIGHTEN, [] { return static_cast<PERS_OBJECT *>(new BRIGHTEN_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_DARKEN, [] { return static_cast<PERS_OBJECT *>(new DARKEN_OP()); });
+
+    // The tonal point effects with a row of their own.
+    OP_PROTOTYPES::setMaker(PROTO_CONVERT_TO_BW, [] { return static_cast<PERS_OBJECT *>(new CONVERT_TO_BW_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_POSTERIZE, [] { return static_cast<PERS_OBJECT *>(new POSTERIZE_OP()); });
 }
