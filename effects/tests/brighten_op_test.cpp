@@ -9,6 +9,7 @@
 
 #include "editor/op_prototypes.h"
 #include "editor/session.h"
+#include "effects/tests/op_fixtures.h"
 #include "effects/tests/point_fixtures.h"
 #include "foundation/byte_fields.h"
 #include "foundation/pers_object_table.h"
@@ -39,30 +40,6 @@ protected:
     }
     static BRIGHTEN_EFFECT *effectOf(EFFECT_OP *op) { return dynamic_cast<BRIGHTEN_EFFECT *>(op->viewEffect()); }
 };
-
-// A layout table with the built-in sizes but for the listed body bytes
-// and reference slots.
-void useLayout(MEM_PERS_FILE &file, std::initializer_list<std::array<int32_t, 3>> changed)
-{
-    std::vector<unsigned char> t(984, 0);
-    putU16(t.data(), 0, uint16_t(PERS_TYPE_COUNT));
-    for (int32_t i = 1; i <= PERS_TYPE_COUNT; ++i) {
-        const PERS_TYPE_INFO *info = viewPersTypeInfo(i);
-        int32_t body = info->bodyBytes, slots = info->refSlots;
-        for (const auto &c : changed)
-            if (c[0] == i) {
-                body = c[1];
-                slots = c[2];
-            }
-        putU16(t.data(), size_t(2 * i), uint16_t(body));
-        t[size_t(2 + 2 * PERS_TYPE_COUNT + i - 1)] = uint8_t(slots);
-    }
-    putU16(t.data(), 980, PERS_LAYOUT_MAJOR_VERSION);
-    putU16(t.data(), 982, PERS_LAYOUT_MINOR_VERSION);
-    PERS_OBJECT *table = nullptr;
-    file.viewObject(file.putEntity(PERS_OBJECT_TABLE_TYPE, t, {}), &table);
-    ASSERT_FALSE(errorPending());
-}
 
 } // namespace
 
