@@ -285,7 +285,8 @@ TEST_F(BrightenOp, OlderRecordsAreWidened)
     file.unloadObjects();
 }
 
-// The alternate operation is the other class's prototype once built.
+// The alternate operation is the other class's prototype once built; the
+// other effect operations' rows are built alike.
 TEST_F(BrightenOp, AlternateIsTheOtherPrototype)
 {
     BRIGHTEN_OP brighten;
@@ -296,5 +297,16 @@ TEST_F(BrightenOp, AlternateIsTheOtherPrototype)
     EXPECT_NE(dynamic_cast<DARKEN_OP *>(brighten.viewAltOp()), nullptr);
     DARKEN_OP darken;
     EXPECT_NE(dynamic_cast<BRIGHTEN_OP *>(darken.viewAltOp()), nullptr);
+    // The rows of the tonal point effects (built once a process, so here).
+    const struct {
+        int32_t row;
+        int32_t type;
+    } rows[] = {{1, 99}, {8, 119}, {PROTO_CONVERT_TO_BW, 86}, {11, 140}, {32, 110}, {PROTO_POSTERIZE, 83}, {50, 209}};
+    for (const auto &r : rows) {
+        BRED_OP *op = OP_PROTOTYPES::viewOp(r.row);
+        ASSERT_NE(op, nullptr) << r.row;
+        EXPECT_EQ(op->viewType(), r.type) << r.row;
+        EXPECT_EQ(OP_PROTOTYPES::viewRow(r.row)->type, r.type) << r.row;
+    }
     OP_PROTOTYPES::destroyAll();
 }
