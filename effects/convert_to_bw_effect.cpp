@@ -230,10 +230,12 @@ void CONVERT_TO_BW_OP::viewHistogram(Boolean rebuild)
     if (errorPending())
         return;
     if (!found || region == nullptr) {
-        // No selection: the whole picture.
+        // No selection: the whole picture, a shape around every pixel of
+        // its box (the far corner one beyond the last pixel).
         BBOX box;
         picture->viewPictureBBox(box);
-        RECTANGLE whole(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom), RECTANGLE::newArgs());
+        RECTANGLE whole(LONG_POINT(box.left, box.top), LONG_POINT(box.right + 1, box.bottom + 1),
+                        RECTANGLE::newArgs());
         interpreter->setShape(&whole);
         effect->buildHistogram(&histogramPtr, interpreter);
         interpreter->setShape(nullptr);
