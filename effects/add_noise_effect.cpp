@@ -18,8 +18,6 @@ using namespace add_noise_offsets;
 
 namespace {
 
-const char W_NOISE_DUPLICATE[] = "ADD_NOISE_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
-const char W_NOISE_LOAD[] = "ADD_NOISE_EFFECT::ADD_NOISE_EFFECT( )";
 const char W_NOISE_APPLY[] = "ADD_NOISE_EFFECT::_applyEffect( \t\tPIX_VEC *, PIX_VEC *, long )";
 
 PERS_TYPE_REGISTRAR addNoiseEffectRegistrar(ADD_NOISE_EFFECT_TYPE, buildPersObject<ADD_NOISE_EFFECT>);
@@ -65,18 +63,12 @@ int32_t NOISE_SEQUENCE::next()
     return last;
 }
 
-ADD_NOISE_EFFECT::ADD_NOISE_EFFECT(const ImplConstr &args) : POINT_EFFECT(args)
+ADD_NOISE_EFFECT::ADD_NOISE_EFFECT(const ImplConstr &args) : POINT_EFFECT_OF(args)
 {
-    CALL_GUARD guard;
-    if (errorPending() || body == nullptr)
+    // A rebuilt effect keeps its stored seed, so that it replays the same
+    // noise.
+    if (errorPending() || body == nullptr || !isNew())
         return;
-    upgradeLevel(ADD_NOISE_EFFECT_TYPE, ADD_NOISE_EFFECT_BODY_BYTES, 0);
-    if (errorPending())
-        return;
-    if (file != nullptr) {
-        checkPointRecord(W_NOISE_LOAD);
-        return;
-    }
     setPointMode(ADD_NOISE_DEFAULT_AMOUNT);
     setNoiseSeed(-runtimeRand());
 }
@@ -89,11 +81,6 @@ void ADD_NOISE_EFFECT::initEffect(PIX_STORE *bound, Otype type)
     CALL_GUARD guard;
     sequence.restart(viewNoiseSeed());
     POINT_EFFECT::initEffect(bound, type);
-}
-
-void ADD_NOISE_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
-{
-    duplicatePointEffect(this, dup_effect_ptr_ptr, W_NOISE_DUPLICATE);
 }
 
 void ADD_NOISE_EFFECT::_copyTo(EFFECT *other_effect_ptr)
@@ -133,15 +120,12 @@ void ADD_NOISE_EFFECT::_applyEffect(PIX_VEC *scan, PIX_VEC *edit, int32_t count)
         reportError(ERR_UNKNOWN_PIX_VEC_TYPE, "UnknownPixVecType", W_NOISE_APPLY);
         return;
     }
-    if (count <= 0)
-        return;
     const int32_t bpp = pixBytesPerPixel[pointType];
     const int32_t channels = pixChannelCount[pointType];
-    unsigned char *work = viewWorkBuffer(count, bpp);
-    if (!readRunAs(scan, pointType, work, count))
-        return;
     const int32_t amount = viewPointMode();
-    if (amount >= 1) {
+    mapVectorRun(scan, edit, count, pointType, [&](unsigned char *work) {
+        if (amount < 1)
+            return;
         for (int32_t i = 0; i < count; ++i) {
             unsigned char *p = work + ptrdiff_t(i) * bpp;
             const int32_t a = p[0];
@@ -158,8 +142,7 @@ void ADD_NOISE_EFFECT::_applyEffect(PIX_VEC *scan, PIX_VEC *edit, int32_t count)
                 p[k] = uint8_t(premultiplied(int32_t(level), a));
             }
         }
-    }
-    edit->convertFrom(pointType, work, bpp, 0);
+    });
 }
 
 int32_t ADD_NOISE_OP::viewAmount() const

@@ -25,7 +25,7 @@
 #include <cstdint>
 
 #include "effects/effect_op_of.h"
-#include "paint/point_effect.h"
+#include "effects/point_effect_of.h"
 
 constexpr int32_t ADD_NOISE_EFFECT_TYPE = 100;
 constexpr int32_t ADD_NOISE_EFFECT_BODY_BYTES = 16;
@@ -53,15 +53,17 @@ private:
     int32_t last = 0;
 };
 
-class ADD_NOISE_EFFECT : public POINT_EFFECT {
+class ADD_NOISE_EFFECT : public POINT_EFFECT_OF<ADD_NOISE_EFFECT> {
 public:
+    static constexpr int32_t TYPE = ADD_NOISE_EFFECT_TYPE;
+    static constexpr int32_t BODY_BYTES = ADD_NOISE_EFFECT_BODY_BYTES;
+    static constexpr const char *W_LOAD = "ADD_NOISE_EFFECT::ADD_NOISE_EFFECT( )";
+    static constexpr const char *W_DUPLICATE = "ADD_NOISE_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
+
     explicit ADD_NOISE_EFFECT(const ImplConstr &args);
-    static ImplConstr newArgs() { return newPersArgs(ADD_NOISE_EFFECT_TYPE, ADD_NOISE_EFFECT_BODY_BYTES, 4); }
 
     void initEffect(PIX_STORE *store, Otype type) override;
     Boolean canPerformOnBlock() override { return FALSE; }
-    void setRegionShape(GEOM_COMP *shape) override { regionShape = shape; }
-    void duplicate(EFFECT **dup_effect_ptr_ptr) override;
     void _copyTo(EFFECT *other_effect_ptr) override;
     Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
     Boolean interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction) override;
@@ -74,7 +76,6 @@ public:
 
 private:
     NOISE_SEQUENCE sequence;
-    GEOM_COMP *regionShape = nullptr;
 };
 
 class ADD_NOISE_OP final : public EFFECT_OP_OF<ADD_NOISE_OP, ADD_NOISE_EFFECT> {

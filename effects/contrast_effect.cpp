@@ -16,9 +16,6 @@
 
 namespace {
 
-const char W_CONTRAST_DUPLICATE[] = "CONTRAST_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
-const char W_CONTRAST_LOAD[] = "CONTRAST_EFFECT::CONTRAST_EFFECT( )";
-
 PERS_TYPE_REGISTRAR contrastEffectRegistrar(CONTRAST_EFFECT_TYPE, buildPersObject<CONTRAST_EFFECT>);
 PERS_TYPE_REGISTRAR contrastOpRegistrar(CONTRAST_OP_TYPE, buildPersObject<CONTRAST_OP>);
 
@@ -47,36 +44,11 @@ int32_t contrastChannel(int32_t c, int32_t a, long double factor)
     return int32_t(std::clamp(v, 0.0L, (long double)a));
 }
 
-CONTRAST_EFFECT::CONTRAST_EFFECT(const ImplConstr &args) : POINT_EFFECT(args)
+
+CONTRAST_EFFECT::CONTRAST_EFFECT(const ImplConstr &args) : POINT_EFFECT_OF(args)
 {
-    CALL_GUARD guard;
-    if (errorPending() || body == nullptr)
-        return;
-    upgradeLevel(CONTRAST_EFFECT_TYPE, CONTRAST_EFFECT_BODY_BYTES, 0);
-    if (errorPending())
-        return;
-    if (file == nullptr)
+    if (!errorPending() && body != nullptr && isNew())
         setPointWeight(0.0f);
-    else
-        checkPointRecord(W_CONTRAST_LOAD);
-}
-
-void CONTRAST_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
-{
-    duplicatePointEffect(this, dup_effect_ptr_ptr, W_CONTRAST_DUPLICATE);
-}
-
-void CONTRAST_EFFECT::_copyTo(EFFECT *other_effect_ptr)
-{
-    if (other_effect_ptr != nullptr && other_effect_ptr->viewType() == CONTRAST_EFFECT_TYPE)
-        POINT_EFFECT::_copyTo(other_effect_ptr);
-}
-
-Boolean CONTRAST_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
-{
-    if (other_effect_ptr == nullptr || other_effect_ptr->viewType() != CONTRAST_EFFECT_TYPE)
-        return FALSE;
-    return POINT_EFFECT::isEquivalent(other_effect_ptr);
 }
 
 Boolean CONTRAST_EFFECT::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction)
@@ -138,16 +110,8 @@ void CONTRAST_EFFECT::_updatePixels(const unsigned char *src, unsigned char *dst
 
 void CONTRAST_EFFECT::_applyEffect(PIX_VEC *scan, PIX_VEC *edit, int32_t count)
 {
-    CALL_GUARD guard;
-    if (count <= 0)
-        return;
     prepareBlockRun();
-    const int32_t bpp = pixBytesPerPixel[pointType];
-    unsigned char *work = viewWorkBuffer(count, bpp);
-    if (!readRunAs(scan, pointType, work, count))
-        return;
-    mapRun(work, work, count, pointType);
-    edit->convertFrom(pointType, work, bpp, 0);
+    mapVectorRun(scan, edit, count, pointType, [&](unsigned char *work) { mapRun(work, work, count, pointType); });
 }
 
 void CONTRAST_OP::setAmount(float amount)

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "effects/effect_op_of.h"
-#include "paint/point_effect.h"
+#include "effects/point_effect_of.h"
 
 class GEOM_INTERP;
 
@@ -30,15 +30,16 @@ long double contrastFactor(float amount);
 // One colour channel through the formula above.
 int32_t contrastChannel(int32_t c, int32_t a, long double factor);
 
-class CONTRAST_EFFECT : public POINT_EFFECT {
+class CONTRAST_EFFECT : public POINT_EFFECT_OF<CONTRAST_EFFECT> {
 public:
+    static constexpr int32_t TYPE = CONTRAST_EFFECT_TYPE;
+    static constexpr int32_t BODY_BYTES = CONTRAST_EFFECT_BODY_BYTES;
+    static constexpr const char *W_LOAD = "CONTRAST_EFFECT::CONTRAST_EFFECT( )";
+    static constexpr const char *W_DUPLICATE = "CONTRAST_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
+
     explicit CONTRAST_EFFECT(const ImplConstr &args);
-    static ImplConstr newArgs() { return newPersArgs(CONTRAST_EFFECT_TYPE, CONTRAST_EFFECT_BODY_BYTES, 4); }
 
     Boolean canPerformOnBlock() override { return TRUE; }
-    void duplicate(EFFECT **dup_effect_ptr_ptr) override;
-    void _copyTo(EFFECT *other_effect_ptr) override;
-    Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
     Boolean interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction) override;
     void _applyEffect(PIX_VEC *scan_pix_vec_ptr, PIX_VEC *edit_pix_vec_ptr, int32_t pix_count) override;
     void _updatePixels(const unsigned char *src, unsigned char *dst, uint32_t src_row_bytes, BBOX box) override;

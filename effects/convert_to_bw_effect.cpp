@@ -28,9 +28,6 @@ using namespace convert_to_bw_offsets;
 
 namespace {
 
-const char W_BW_DUPLICATE[] = "CONVERT_TO_BW_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
-const char W_BW_LOAD[] = "CONVERT_TO_BW_EFFECT::CONVERT_TO_BW_EFFECT( )";
-
 PERS_TYPE_REGISTRAR convertToBwEffectRegistrar(CONVERT_TO_BW_EFFECT_TYPE, buildPersObject<CONVERT_TO_BW_EFFECT>);
 PERS_TYPE_REGISTRAR convertToBwOpRegistrar(CONVERT_TO_BW_OP_TYPE, buildPersObject<CONVERT_TO_BW_OP>);
 
@@ -51,23 +48,17 @@ void thresholdGrayPixel(unsigned char *pixel, int32_t threshold)
     pixel[1] = g <= threshold ? 0 : uint8_t(a);
 }
 
-CONVERT_TO_BW_EFFECT::CONVERT_TO_BW_EFFECT(const ImplConstr &args) : POINT_EFFECT(args)
+CONVERT_TO_BW_EFFECT::CONVERT_TO_BW_EFFECT(const ImplConstr &args) : POINT_EFFECT_OF(args)
 {
     CALL_GUARD guard;
     if (errorPending() || body == nullptr)
         return;
-    upgradeLevel(CONVERT_TO_BW_EFFECT_TYPE, CONVERT_TO_BW_EFFECT_BODY_BYTES, 0);
-    if (errorPending())
-        return;
-    if (file == nullptr) {
+    if (isNew()) {
         setThreshold(CONVERT_TO_BW_DEFAULT_THRESHOLD);
         storeHistogram();
-        return;
+    } else if (!histogram.readRecord(body + HISTOGRAM_RECORD)) {
+        reportError(ERR_DAMAGED_OBJECT, "A threshold effect's histogram holds a negative count", W_LOAD);
     }
-    if (!checkPointRecord(W_BW_LOAD))
-        return;
-    if (!histogram.readRecord(body + HISTOGRAM_RECORD))
-        reportError(ERR_DAMAGED_OBJECT, "A threshold effect's histogram holds a negative count", W_BW_LOAD);
 }
 
 void CONVERT_TO_BW_EFFECT::setThreshold(int32_t level) { putInt32(body, THRESHOLD, level); }
@@ -99,11 +90,6 @@ void CONVERT_TO_BW_EFFECT::addToHistogram(HISTOGRAM_ARRAY **histogram_ptr, GEOM_
     storeHistogram();
     if (!errorPending())
         *histogram_ptr = &histogram;
-}
-
-void CONVERT_TO_BW_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
-{
-    duplicatePointEffect(this, dup_effect_ptr_ptr, W_BW_DUPLICATE);
 }
 
 void CONVERT_TO_BW_EFFECT::_copyTo(EFFECT *other_effect_ptr)
@@ -147,16 +133,9 @@ Boolean CONVERT_TO_BW_EFFECT::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FI
 
 void CONVERT_TO_BW_EFFECT::_applyEffect(PIX_VEC *scan, PIX_VEC *edit, int32_t count)
 {
-    CALL_GUARD guard;
-    if (count <= 0)
-        return;
-    unsigned char *work = viewWorkBuffer(count, 2);
-    if (!readRunAs(scan, OTYPE_GRAYA, work, count))
-        return;
     int32_t level = 0;
     viewThreshold(&level);
-    thresholdGrayRun(work, count, level);
-    edit->convertFrom(OTYPE_GRAYA, work, 2, 0);
+    mapVectorRun(scan, edit, count, OTYPE_GRAYA, [&](unsigned char *work) { thresholdGrayRun(work, count, level); });
 }
 
 void CONVERT_TO_BW_EFFECT::_updatePixels(const unsigned char *src, unsigned char *dst, uint32_t src_row_bytes,

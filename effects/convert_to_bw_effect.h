@@ -23,7 +23,7 @@
 
 #include "effects/effect_op_of.h"
 #include "effects/histogram.h"
-#include "paint/point_effect.h"
+#include "effects/point_effect_of.h"
 
 class GEOM_INTERP;
 
@@ -41,16 +41,16 @@ constexpr int32_t HISTOGRAM_RECORD = 16;
 // One grey-with-alpha pixel thresholded in place.
 void thresholdGrayPixel(unsigned char *pixel, int32_t threshold);
 
-class CONVERT_TO_BW_EFFECT : public POINT_EFFECT {
+class CONVERT_TO_BW_EFFECT : public POINT_EFFECT_OF<CONVERT_TO_BW_EFFECT> {
 public:
+    static constexpr int32_t TYPE = CONVERT_TO_BW_EFFECT_TYPE;
+    static constexpr int32_t BODY_BYTES = CONVERT_TO_BW_EFFECT_BODY_BYTES;
+    static constexpr const char *W_LOAD = "CONVERT_TO_BW_EFFECT::CONVERT_TO_BW_EFFECT( )";
+    static constexpr const char *W_DUPLICATE = "CONVERT_TO_BW_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
+
     explicit CONVERT_TO_BW_EFFECT(const ImplConstr &args);
-    static ImplConstr newArgs()
-    {
-        return newPersArgs(CONVERT_TO_BW_EFFECT_TYPE, CONVERT_TO_BW_EFFECT_BODY_BYTES, 4);
-    }
 
     Boolean canPerformOnBlock() override { return TRUE; }
-    void duplicate(EFFECT **dup_effect_ptr_ptr) override;
     void _copyTo(EFFECT *other_effect_ptr) override;
     // The threshold alone (neither the weight and mode nor the histogram).
     Boolean isEquivalent(const EFFECT *other_effect_ptr) override;

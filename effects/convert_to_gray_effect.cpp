@@ -15,9 +15,6 @@
 
 namespace {
 
-const char W_GRAY_DUPLICATE[] = "CONVERT_TO_GRAY_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
-const char W_GRAY_LOAD[] = "CONVERT_TO_GRAY_EFFECT::CONVERT_TO_GRAY_EFFECT( )";
-
 PERS_TYPE_REGISTRAR convertToGrayEffectRegistrar(CONVERT_TO_GRAY_EFFECT_TYPE, buildPersObject<CONVERT_TO_GRAY_EFFECT>);
 PERS_TYPE_REGISTRAR convertToGrayOpRegistrar(CONVERT_TO_GRAY_OP_TYPE, buildPersObject<CONVERT_TO_GRAY_OP>);
 
@@ -35,42 +32,9 @@ void toFullStrength(unsigned char *pixels, int32_t count, int32_t bpp)
 
 } // namespace
 
-CONVERT_TO_GRAY_EFFECT::CONVERT_TO_GRAY_EFFECT(const ImplConstr &args) : POINT_EFFECT(args)
-{
-    CALL_GUARD guard;
-    if (errorPending() || body == nullptr)
-        return;
-    upgradeLevel(CONVERT_TO_GRAY_EFFECT_TYPE, CONVERT_TO_GRAY_EFFECT_BODY_BYTES, 0);
-    if (!errorPending() && file != nullptr)
-        checkPointRecord(W_GRAY_LOAD);
-}
-
-void CONVERT_TO_GRAY_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
-{
-    duplicatePointEffect(this, dup_effect_ptr_ptr, W_GRAY_DUPLICATE);
-}
-
-void CONVERT_TO_GRAY_EFFECT::_copyTo(EFFECT *other_effect_ptr)
-{
-    if (other_effect_ptr != nullptr && other_effect_ptr->viewType() == CONVERT_TO_GRAY_EFFECT_TYPE)
-        POINT_EFFECT::_copyTo(other_effect_ptr);
-}
-
-Boolean CONVERT_TO_GRAY_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
-{
-    if (other_effect_ptr == nullptr || other_effect_ptr->viewType() != CONVERT_TO_GRAY_EFFECT_TYPE)
-        return FALSE;
-    return POINT_EFFECT::isEquivalent(other_effect_ptr);
-}
-
 void CONVERT_TO_GRAY_EFFECT::_applyEffect(PIX_VEC *scan, PIX_VEC *edit, int32_t count)
 {
-    CALL_GUARD guard;
-    if (count <= 0)
-        return;
-    unsigned char *work = viewWorkBuffer(count, 2);
-    if (readRunAs(scan, OTYPE_GRAYA, work, count))
-        edit->convertFrom(OTYPE_GRAYA, work, 2, 0);
+    mapVectorRun(scan, edit, count, OTYPE_GRAYA, [](unsigned char *) {});
 }
 
 void CONVERT_TO_GRAY_EFFECT::_updatePixels(const unsigned char *src, unsigned char *dst, uint32_t src_row_bytes,

@@ -19,25 +19,23 @@
 #include <cstdint>
 
 #include "effects/effect_op_of.h"
-#include "paint/point_effect.h"
+#include "effects/point_effect_of.h"
 
 constexpr int32_t CONVERT_TO_GRAY_EFFECT_TYPE = 139;
 constexpr int32_t CONVERT_TO_GRAY_EFFECT_BODY_BYTES = 12;
 constexpr int32_t CONVERT_TO_GRAY_OP_TYPE = 140;
 constexpr int32_t CONVERT_TO_GRAY_OP_KIND = 32;
 
-class CONVERT_TO_GRAY_EFFECT : public POINT_EFFECT {
+class CONVERT_TO_GRAY_EFFECT : public POINT_EFFECT_OF<CONVERT_TO_GRAY_EFFECT> {
 public:
-    explicit CONVERT_TO_GRAY_EFFECT(const ImplConstr &args);
-    static ImplConstr newArgs()
-    {
-        return newPersArgs(CONVERT_TO_GRAY_EFFECT_TYPE, CONVERT_TO_GRAY_EFFECT_BODY_BYTES, 4);
-    }
+    static constexpr int32_t TYPE = CONVERT_TO_GRAY_EFFECT_TYPE;
+    static constexpr int32_t BODY_BYTES = CONVERT_TO_GRAY_EFFECT_BODY_BYTES;
+    static constexpr const char *W_LOAD = "CONVERT_TO_GRAY_EFFECT::CONVERT_TO_GRAY_EFFECT( )";
+    static constexpr const char *W_DUPLICATE = "CONVERT_TO_GRAY_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
+
+    explicit CONVERT_TO_GRAY_EFFECT(const ImplConstr &args) : POINT_EFFECT_OF(args) {}
 
     Boolean canPerformOnBlock() override { return TRUE; }
-    void duplicate(EFFECT **dup_effect_ptr_ptr) override;
-    void _copyTo(EFFECT *other_effect_ptr) override;
-    Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
     void _applyEffect(PIX_VEC *scan_pix_vec_ptr, PIX_VEC *edit_pix_vec_ptr, int32_t pix_count) override;
     void _updatePixels(const unsigned char *src, unsigned char *dst, uint32_t src_row_bytes, BBOX box) override;
 };

@@ -13,9 +13,6 @@
 
 namespace {
 
-const char W_NEGATIVE_DUPLICATE[] = "NEGATIVE_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
-const char W_NEGATIVE_LOAD[] = "NEGATIVE_EFFECT::NEGATIVE_EFFECT( )";
-
 PERS_TYPE_REGISTRAR negativeEffectRegistrar(NEGATIVE_EFFECT_TYPE, buildPersObject<NEGATIVE_EFFECT>);
 PERS_TYPE_REGISTRAR negativeOpRegistrar(NEGATIVE_OP_TYPE, buildPersObject<NEGATIVE_OP>);
 
@@ -33,34 +30,6 @@ void invertRun(unsigned char *pixels, const unsigned char *source, int32_t count
 
 } // namespace
 
-NEGATIVE_EFFECT::NEGATIVE_EFFECT(const ImplConstr &args) : POINT_EFFECT(args)
-{
-    CALL_GUARD guard;
-    if (errorPending() || body == nullptr)
-        return;
-    upgradeLevel(NEGATIVE_EFFECT_TYPE, NEGATIVE_EFFECT_BODY_BYTES, 0);
-    if (!errorPending() && file != nullptr)
-        checkPointRecord(W_NEGATIVE_LOAD);
-}
-
-void NEGATIVE_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
-{
-    duplicatePointEffect(this, dup_effect_ptr_ptr, W_NEGATIVE_DUPLICATE);
-}
-
-void NEGATIVE_EFFECT::_copyTo(EFFECT *other_effect_ptr)
-{
-    if (other_effect_ptr != nullptr && other_effect_ptr->viewType() == NEGATIVE_EFFECT_TYPE)
-        POINT_EFFECT::_copyTo(other_effect_ptr);
-}
-
-Boolean NEGATIVE_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
-{
-    if (other_effect_ptr == nullptr || other_effect_ptr->viewType() != NEGATIVE_EFFECT_TYPE)
-        return FALSE;
-    return POINT_EFFECT::isEquivalent(other_effect_ptr);
-}
-
 void NEGATIVE_EFFECT::_updatePixels(const unsigned char *src, unsigned char *dst, uint32_t src_row_bytes, BBOX box)
 {
     if (box.isEmpty())
@@ -73,13 +42,5 @@ void NEGATIVE_EFFECT::_updatePixels(const unsigned char *src, unsigned char *dst
 
 void NEGATIVE_EFFECT::_applyEffect(PIX_VEC *scan, PIX_VEC *edit, int32_t count)
 {
-    CALL_GUARD guard;
-    if (count <= 0)
-        return;
-    const int32_t bpp = pixBytesPerPixel[pointType];
-    unsigned char *work = viewWorkBuffer(count, bpp);
-    if (!readRunAs(scan, pointType, work, count))
-        return;
-    invertRun(work, work, count, pointType);
-    edit->convertFrom(pointType, work, bpp, 0);
+    mapVectorRun(scan, edit, count, pointType, [&](unsigned char *work) { invertRun(work, work, count, pointType); });
 }

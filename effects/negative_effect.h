@@ -10,22 +10,23 @@
 #include <cstdint>
 
 #include "effects/effect_op_of.h"
-#include "paint/point_effect.h"
+#include "effects/point_effect_of.h"
 
 constexpr int32_t NEGATIVE_EFFECT_TYPE = 109;
 constexpr int32_t NEGATIVE_EFFECT_BODY_BYTES = 12;
 constexpr int32_t NEGATIVE_OP_TYPE = 110;
 constexpr int32_t NEGATIVE_OP_KIND = 22;
 
-class NEGATIVE_EFFECT : public POINT_EFFECT {
+class NEGATIVE_EFFECT : public POINT_EFFECT_OF<NEGATIVE_EFFECT> {
 public:
-    explicit NEGATIVE_EFFECT(const ImplConstr &args);
-    static ImplConstr newArgs() { return newPersArgs(NEGATIVE_EFFECT_TYPE, NEGATIVE_EFFECT_BODY_BYTES, 4); }
+    static constexpr int32_t TYPE = NEGATIVE_EFFECT_TYPE;
+    static constexpr int32_t BODY_BYTES = NEGATIVE_EFFECT_BODY_BYTES;
+    static constexpr const char *W_LOAD = "NEGATIVE_EFFECT::NEGATIVE_EFFECT( )";
+    static constexpr const char *W_DUPLICATE = "NEGATIVE_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
+
+    explicit NEGATIVE_EFFECT(const ImplConstr &args) : POINT_EFFECT_OF(args) {}
 
     Boolean canPerformOnBlock() override { return TRUE; }
-    void duplicate(EFFECT **dup_effect_ptr_ptr) override;
-    void _copyTo(EFFECT *other_effect_ptr) override;
-    Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
     void _applyEffect(PIX_VEC *scan_pix_vec_ptr, PIX_VEC *edit_pix_vec_ptr, int32_t pix_count) override;
     void _updatePixels(const unsigned char *src, unsigned char *dst, uint32_t src_row_bytes, BBOX box) override;
 };

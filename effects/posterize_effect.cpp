@@ -21,8 +21,6 @@ using namespace posterize_offsets;
 
 namespace {
 
-const char W_POSTERIZE_DUPLICATE[] = "POSTERIZE_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
-const char W_POSTERIZE_LOAD[] = "POSTERIZE_EFFECT::POSTERIZE_EFFECT( )";
 const char W_POSTERIZE_INIT[] = "POSTERIZE_EFFECT::initEffect( PIX_STORE *, Otype )";
 const char W_POSTERIZE_VIEW[] = "POSTERIZE_EFFECT::viewColorLevels( int *mdl_type_ptr, \t\t\t\t\t\t"
                                 "long *, long *, long *)";
@@ -64,18 +62,10 @@ std::vector<int32_t> posterizeLevels(int32_t n, int32_t range)
     return levels;
 }
 
-POSTERIZE_EFFECT::POSTERIZE_EFFECT(const ImplConstr &args) : POINT_EFFECT(args)
+POSTERIZE_EFFECT::POSTERIZE_EFFECT(const ImplConstr &args) : POINT_EFFECT_OF(args)
 {
-    CALL_GUARD guard;
-    if (errorPending() || body == nullptr)
-        return;
-    upgradeLevel(POSTERIZE_EFFECT_TYPE, POSTERIZE_EFFECT_BODY_BYTES, 0);
-    if (errorPending())
-        return;
-    if (file == nullptr)
+    if (!errorPending() && body != nullptr && isNew())
         setColorLevels(OTYPE_RGBA, 4, 4, 4);
-    else
-        checkPointRecord(W_POSTERIZE_LOAD);
 }
 
 int32_t POSTERIZE_EFFECT::field(int32_t offset) const { return getInt32(body, size_t(offset)); }
@@ -143,11 +133,6 @@ void POSTERIZE_EFFECT::initEffect(PIX_STORE *bound, Otype type)
         return;
     }
     tableModel = model;
-}
-
-void POSTERIZE_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
-{
-    duplicatePointEffect(this, dup_effect_ptr_ptr, W_POSTERIZE_DUPLICATE);
 }
 
 void POSTERIZE_EFFECT::_copyTo(EFFECT *other_effect_ptr)
@@ -260,16 +245,10 @@ void POSTERIZE_EFFECT::_updatePixels(const unsigned char *src, unsigned char *ds
 
 void POSTERIZE_EFFECT::_applyEffect(PIX_VEC *scan, PIX_VEC *edit, int32_t count)
 {
-    CALL_GUARD guard;
-    if (count <= 0)
-        return;
-    const int32_t bpp = pixBytesPerPixel[pointType];
-    unsigned char *work = viewWorkBuffer(count, bpp);
-    if (!readRunAs(scan, pointType, work, count))
-        return;
-    std::vector<unsigned char> scratch(size_t(count) * MAX_PIXEL_BYTES * 2);
-    mapRun(work, work, count, pointType, scratch.data(), scratch.data() + size_t(count) * MAX_PIXEL_BYTES);
-    edit->convertFrom(pointType, work, bpp, 0);
+    std::vector<unsigned char> scratch(size_t(std::max(count, 0)) * MAX_PIXEL_BYTES * 2);
+    mapVectorRun(scan, edit, count, pointType, [&](unsigned char *work) {
+        mapRun(work, work, count, pointType, scratch.data(), scratch.data() + size_t(count) * MAX_PIXEL_BYTES);
+    });
 }
 
 void POSTERIZE_OP::setColorLevels(int32_t model, int32_t levels_1, int32_t levels_2, int32_t levels_3)

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "effects/effect_op_of.h"
-#include "paint/point_effect.h"
+#include "effects/point_effect_of.h"
 
 class GEOM_INTERP;
 
@@ -52,14 +52,17 @@ constexpr int32_t LEVELS_3 = 24;
 // The level values of a table of `n` entries over a range.
 std::vector<int32_t> posterizeLevels(int32_t n, int32_t range);
 
-class POSTERIZE_EFFECT : public POINT_EFFECT {
+class POSTERIZE_EFFECT : public POINT_EFFECT_OF<POSTERIZE_EFFECT> {
 public:
+    static constexpr int32_t TYPE = POSTERIZE_EFFECT_TYPE;
+    static constexpr int32_t BODY_BYTES = POSTERIZE_EFFECT_BODY_BYTES;
+    static constexpr const char *W_LOAD = "POSTERIZE_EFFECT::POSTERIZE_EFFECT( )";
+    static constexpr const char *W_DUPLICATE = "POSTERIZE_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
+
     explicit POSTERIZE_EFFECT(const ImplConstr &args);
-    static ImplConstr newArgs() { return newPersArgs(POSTERIZE_EFFECT_TYPE, POSTERIZE_EFFECT_BODY_BYTES, 4); }
 
     void initEffect(PIX_STORE *store, Otype type) override;
     Boolean canPerformOnBlock() override { return TRUE; }
-    void duplicate(EFFECT **dup_effect_ptr_ptr) override;
     void _copyTo(EFFECT *other_effect_ptr) override;
     Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
     Boolean interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction) override;

@@ -12,9 +12,6 @@
 
 namespace {
 
-const char W_VIDEO_DUPLICATE[] = "VIDEO_COLOR_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
-const char W_VIDEO_LOAD[] = "VIDEO_COLOR_EFFECT::VIDEO_COLOR_EFFECT( )";
-
 PERS_TYPE_REGISTRAR videoColorEffectRegistrar(VIDEO_COLOR_EFFECT_TYPE, buildPersObject<VIDEO_COLOR_EFFECT>);
 PERS_TYPE_REGISTRAR videoColorOpRegistrar(VIDEO_COLOR_OP_TYPE, buildPersObject<VIDEO_COLOR_OP>);
 
@@ -58,47 +55,13 @@ void videoSafeColor(uint8_t *r, uint8_t *g, uint8_t *b)
     *b = uint8_t(nb);
 }
 
-VIDEO_COLOR_EFFECT::VIDEO_COLOR_EFFECT(const ImplConstr &args) : POINT_EFFECT(args)
-{
-    CALL_GUARD guard;
-    if (errorPending() || body == nullptr)
-        return;
-    upgradeLevel(VIDEO_COLOR_EFFECT_TYPE, VIDEO_COLOR_EFFECT_BODY_BYTES, 0);
-    if (!errorPending() && file != nullptr)
-        checkPointRecord(W_VIDEO_LOAD);
-}
-
-void VIDEO_COLOR_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
-{
-    duplicatePointEffect(this, dup_effect_ptr_ptr, W_VIDEO_DUPLICATE);
-}
-
-void VIDEO_COLOR_EFFECT::_copyTo(EFFECT *other_effect_ptr)
-{
-    if (other_effect_ptr != nullptr && other_effect_ptr->viewType() == VIDEO_COLOR_EFFECT_TYPE)
-        POINT_EFFECT::_copyTo(other_effect_ptr);
-}
-
-Boolean VIDEO_COLOR_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
-{
-    if (other_effect_ptr == nullptr || other_effect_ptr->viewType() != VIDEO_COLOR_EFFECT_TYPE)
-        return FALSE;
-    return POINT_EFFECT::isEquivalent(other_effect_ptr);
-}
-
 void VIDEO_COLOR_EFFECT::_applyEffect(PIX_VEC *scan, PIX_VEC *edit, int32_t count)
 {
-    CALL_GUARD guard;
-    if (count <= 0)
-        return;
-    const int32_t bpp = pixBytesPerPixel[pointType];
-    unsigned char *work = viewWorkBuffer(count, bpp);
-    if (!readRunAs(scan, pointType, work, count))
-        return;
-    if (pointType == OTYPE_RGBA)
-        for (int32_t i = 0; i < count; ++i) {
-            unsigned char *p = work + ptrdiff_t(i) * bpp;
-            videoSafeColor(&p[1], &p[2], &p[3]);
-        }
-    edit->convertFrom(pointType, work, bpp, 0);
+    // Only the RGB type's pixels change; others pass as they are.
+    mapVectorRun(scan, edit, count, pointType, [&](unsigned char *work) {
+        if (pointType != OTYPE_RGBA)
+            return;
+        for (int32_t i = 0; i < count; ++i, work += 4)
+            videoSafeColor(&work[1], &work[2], &work[3]);
+    });
 }

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "effects/effect_op_of.h"
-#include "paint/point_effect.h"
+#include "effects/point_effect_of.h"
 
 constexpr int32_t VIDEO_COLOR_EFFECT_TYPE = 210;
 constexpr int32_t VIDEO_COLOR_EFFECT_BODY_BYTES = 12;
@@ -25,15 +25,16 @@ constexpr int32_t VIDEO_COLOR_OP_KIND = 51;
 // One opaque-or-not RGB colour (bytes as stored) through the mapping.
 void videoSafeColor(uint8_t *r, uint8_t *g, uint8_t *b);
 
-class VIDEO_COLOR_EFFECT : public POINT_EFFECT {
+class VIDEO_COLOR_EFFECT : public POINT_EFFECT_OF<VIDEO_COLOR_EFFECT> {
 public:
-    explicit VIDEO_COLOR_EFFECT(const ImplConstr &args);
-    static ImplConstr newArgs() { return newPersArgs(VIDEO_COLOR_EFFECT_TYPE, VIDEO_COLOR_EFFECT_BODY_BYTES, 4); }
+    static constexpr int32_t TYPE = VIDEO_COLOR_EFFECT_TYPE;
+    static constexpr int32_t BODY_BYTES = VIDEO_COLOR_EFFECT_BODY_BYTES;
+    static constexpr const char *W_LOAD = "VIDEO_COLOR_EFFECT::VIDEO_COLOR_EFFECT( )";
+    static constexpr const char *W_DUPLICATE = "VIDEO_COLOR_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
+
+    explicit VIDEO_COLOR_EFFECT(const ImplConstr &args) : POINT_EFFECT_OF(args) {}
 
     Boolean canPerformOnBlock() override { return FALSE; }
-    void duplicate(EFFECT **dup_effect_ptr_ptr) override;
-    void _copyTo(EFFECT *other_effect_ptr) override;
-    Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
     void _applyEffect(PIX_VEC *scan_pix_vec_ptr, PIX_VEC *edit_pix_vec_ptr, int32_t pix_count) override;
 };
 
