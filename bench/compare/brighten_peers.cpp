@@ -43,28 +43,14 @@
 #include <vector>
 
 #include "bench/bench_user_folders.h"
+#include "bench/compare/compare_timing.h"
 #include "bench/compare/peer_image.h"
 #include "editor/session.h"
 #include "effects/brighten_effect.h"
 #include "foundation/error_slots.h"
 #include "foundation/worker_pool.h"
 
-namespace {
-
 constexpr int SIDE = PEER_SIDE;
-
-double seconds(const std::chrono::steady_clock::time_point &a, const std::chrono::steady_clock::time_point &b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -148,28 +134,11 @@ int main(int argc, char **argv)
     for (const LINE &line : lines) {
         setWorkerCount(line.ourThreads);
         vips_concurrency_set(line.vipsThreads);
-        std::vector<double> mine, theirs, ratios;
-        for (int r = 0; r < rounds; ++r) {
-            double t_ours = 0, t_peer = 0;
-            for (int side = 0; side < 2; ++side) {
-                if ((side == 0) == (r % 2 == 0)) {
-                    const auto start = std::chrono::steady_clock::now();
-                    ours();
-                    t_ours = seconds(start, std::chrono::steady_clock::now());
-                    store.commit();
-                    stopOnError("commit");
-                } else {
-                    const auto start = std::chrono::steady_clock::now();
-                    line.peer();
-                    t_peer = seconds(start, std::chrono::steady_clock::now());
-                }
-            }
-            mine.push_back(t_ours);
-            theirs.push_back(t_peer);
-            ratios.push_back(t_ours / t_peer);
-        }
-        std::printf("| %s | %d | %.4f | %.4f | %.2f |\n", line.name, workerCount(), median(mine), median(theirs),
-                    median(ratios));
+        const PEER_ROUNDS t = interleavedRounds(rounds, ours, [&] {
+            store.commit();
+            stopOnError("commit");
+        }, line.peer);
+        std::printf("| %s | %d | %.4f | %.4f | %.2f |\n", line.name, workerCount(), t.ours, t.peer, t.ratio);
         std::fflush(stdout);
     }
     setWorkerCount(0);

@@ -199,6 +199,10 @@ int main(int argc, char **argv)
             g_object_unref(out);
         };
         auto opencv = [&] { op.opencv(cv_in, cv_out); };
+        auto commit = [&] {
+            store.commit();
+            stopOnError("commit");
+        };
 
         // How far each peer is from our bytes (the alpha band left out
         // where the peer inverts it).
@@ -240,24 +244,9 @@ int main(int argc, char **argv)
             setWorkerCount(line.ourThreads);
             vips_concurrency_set(line.vipsThreads);
             cv::setNumThreads(line.cvThreads);
-            std::vector<double> mine, theirs, ratios;
-            for (int r = 0; r < rounds; ++r) {
-                double t_ours = 0, t_peer = 0;
-                for (int side = 0; side < 2; ++side) {
-                    if ((side == 0) == (r % 2 == 0)) {
-                        t_ours = seconds(ours);
-                        store.commit();
-                        stopOnError("commit");
-                    } else {
-                        t_peer = seconds(line.run);
-                    }
-                }
-                mine.push_back(t_ours);
-                theirs.push_back(t_peer);
-                ratios.push_back(t_ours / t_peer);
-            }
-            std::printf("| %s | %s | %d | %.4f | %.4f | %.2f |\n", op.name, line.peer, workerCount(), median(mine),
-                        median(theirs), median(ratios));
+            const PEER_ROUNDS t = interleavedRounds(rounds, ours, commit, line.run);
+            std::printf("| %s | %s | %d | %.4f | %.4f | %.2f |\n", op.name, line.peer, workerCount(), t.ours, t.peer,
+                        t.ratio);
             std::fflush(stdout);
         }
     }

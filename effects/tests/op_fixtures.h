@@ -13,6 +13,10 @@
 #include "foundation/pers_object_table.h"
 #include "foundation/pers_types.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "foundation/tests/numbered_pers_file.h"
+#include "foundation/ty_path.h"
+#include "platform/file_system.h"
+#include "platform/tests/temp_dir.h"
 
 // A layout table with the built-in sizes but for the listed body bytes
 // and reference slots.
@@ -38,3 +42,27 @@ inline void useLayout(MEM_PERS_FILE &file, std::initializer_list<std::array<int3
     ASSERT_FALSE(errorPending());
 }
 
+
+// Two key-frame files in the temporary folder, one holding `first` and
+// the other `second` (which get the same object id), committed; `use`
+// sees both; then both are released and removed.
+template <class USE>
+void inKeyFrameFiles(TEMP_DIR &temp, PERS_OBJECT *first, PERS_OBJECT *second, USE use)
+{
+    TY_PATH from_path(temp.path("from.pof").c_str()), to_path(temp.path("to.pof").c_str());
+    NUMBERED_PERS_FILE from(&from_path), to(&to_path);
+    from.create(0);
+    to.create(0);
+    from.addObject(first);
+    to.addObject(second);
+    from.commit();
+    to.commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_EQ(first->viewObjectId(), second->viewObjectId());
+    use(from, to);
+    from.release(FALSE);
+    to.release(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    deleteFile(temp.path("from.pof").c_str());
+    deleteFile(temp.path("to.pof").c_str());
+}

@@ -8,6 +8,7 @@
 
 #include "editor/session.h"
 #include "effects/convert_to_bw_effect.h"
+#include "effects/tests/picture_fixtures.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "geometry/rectangle.h"
@@ -32,29 +33,13 @@ private:
     PICTURE *picture;
 };
 
-class ThresholdHistogram : public ::testing::Test {
+class ThresholdHistogram : public PictureEffectTest {
 protected:
-    void SetUp() override
-    {
-        resetErrorState();
-        SESSION::setScratchFolder(temp.path("").c_str());
-        session = new SESSION();
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    }
-    void TearDown() override
-    {
-        resetErrorState();
-        delete session;
-        resetErrorState();
-    }
     static REGION *regionOver(int32_t left, int32_t top, int32_t right, int32_t bottom)
     {
         return new REGION(new RECTANGLE(LONG_POINT(left, top), LONG_POINT(right, bottom), RECTANGLE::newArgs()),
                           REGION::newArgs());
     }
-
-    TEMP_DIR temp;
-    SESSION *session = nullptr;
 };
 
 } // namespace
@@ -62,10 +47,7 @@ protected:
 TEST_F(ThresholdHistogram, CountsThePictureOrItsRegions)
 {
     TY_PATH path(temp.path("threshold.tsy").c_str());
-    auto *picture = new PICTURE(&path);
-    RGB_COLOR grey(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-    grey.setRGB(0.4f, 0.4f, 0.4f);
-    picture->create(64, 48, OTYPE_RGBA, 72.0f, &grey);
+    PICTURE *picture = greyPicture(&path);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     PICTURE_HOST host(picture);
     host.install();

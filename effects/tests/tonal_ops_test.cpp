@@ -297,27 +297,13 @@ TEST_F(TonalOps, EffectsInterpolateBetweenKeyFrames)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        TY_PATH from_path(temp.path("from.pof").c_str()), to_path(temp.path("to.pof").c_str());
-        NUMBERED_PERS_FILE from(&from_path), to(&to_path);
-        from.create(0);
-        to.create(0);
         POINT_EFFECT *a = c.make(0);
-        POINT_EFFECT *b = c.make(1);
-        from.addObject(a);
-        to.addObject(b);
-        from.commit();
-        to.commit();
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        ASSERT_EQ(a->viewObjectId(), b->viewObjectId());
-        EXPECT_TRUE(a->interpolate(&from, &to, c.fraction));
-        c.check(a);
-        EXPECT_FALSE(a->interpolate(&from, nullptr, c.fraction));
-        EXPECT_FALSE(a->interpolate(&from, &to, std::nanf("")));
-        EXPECT_FALSE(errorPending());
-        from.release(FALSE);
-        to.release(FALSE);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        deleteFile(temp.path("from.pof").c_str());
-        deleteFile(temp.path("to.pof").c_str());
+        inKeyFrameFiles(temp, a, c.make(1), [&](NUMBERED_PERS_FILE &from, NUMBERED_PERS_FILE &to) {
+            EXPECT_TRUE(a->interpolate(&from, &to, c.fraction));
+            c.check(a);
+            EXPECT_FALSE(a->interpolate(&from, nullptr, c.fraction));
+            EXPECT_FALSE(a->interpolate(&from, &to, std::nanf("")));
+            EXPECT_FALSE(errorPending());
+        });
     }
 }
