@@ -133,6 +133,10 @@ void POSTERIZE_EFFECT::initEffect(PIX_STORE *bound, Otype type)
         return;
     }
     tableModel = model;
+    if (model == OTYPE_RGBA)
+        for (int32_t k = 0; k < 3; ++k)
+            for (int32_t c = 0; c < 256; ++c)
+                opaqueLevels[k][c] = uint8_t(bucket(tables[k], steps[k], c));
 }
 
 void POSTERIZE_EFFECT::_copyTo(EFFECT *other_effect_ptr)
@@ -203,6 +207,25 @@ void POSTERIZE_EFFECT::mapPixel(unsigned char *p) const
 
 void POSTERIZE_EFFECT::mapRun(const unsigned char *src, unsigned char *dst, int32_t count, Otype type,
                               unsigned char *scratch_1, unsigned char *scratch_2) const
+{
+    if (tableModel != OTYPE_RGBA || type != OTYPE_RGBA) {
+        mapRunConverted(src, dst, count, type, scratch_1, scratch_2);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i, src += 4, dst += 4) {
+        if (src[0] != 255) {
+            mapRunConverted(src, dst, 1, type, scratch_1, scratch_2);
+            continue;
+        }
+        dst[0] = 255;
+        dst[1] = opaqueLevels[0][src[1]];
+        dst[2] = opaqueLevels[1][src[2]];
+        dst[3] = opaqueLevels[2][src[3]];
+    }
+}
+
+void POSTERIZE_EFFECT::mapRunConverted(const unsigned char *src, unsigned char *dst, int32_t count, Otype type,
+                                       unsigned char *scratch_1, unsigned char *scratch_2) const
 {
     const int32_t bt = pixBytesPerPixel[type];
     const Otype back = tableModel == OTYPE_HSBA ? OTYPE_RGBA : Otype(tableModel);

@@ -84,6 +84,10 @@ private:
     // scratch of the caller's (two buffers of count x 5 bytes).
     void mapRun(const unsigned char *src, unsigned char *dst, int32_t count, Otype type, unsigned char *scratch_1,
                 unsigned char *scratch_2) const;
+    // The same through the conversions to the model and back, pixel runs
+    // of any alpha.
+    void mapRunConverted(const unsigned char *src, unsigned char *dst, int32_t count, Otype type,
+                         unsigned char *scratch_1, unsigned char *scratch_2) const;
     void mapPixel(unsigned char *pixel) const;
     int32_t field(int32_t offset) const;
 
@@ -91,6 +95,9 @@ private:
     std::vector<int32_t> tables[3];
     float steps[3] = {};
     int32_t tableModel = 0;
+    // For the RGB model, each component's level of every opaque byte: an
+    // opaque RGB pixel needs neither conversion nor alpha.
+    uint8_t opaqueLevels[3][256] = {};
 };
 
 class POSTERIZE_OP final : public EFFECT_OP_OF<POSTERIZE_OP, POSTERIZE_EFFECT> {

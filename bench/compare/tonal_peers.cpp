@@ -5,8 +5,9 @@
 // The same work on every side:
 // - ours: the effect over the whole store, `PIX_STORE::effect` on the
 //   block road (the previous level of an in-memory store of 128 x 128
-//   tiles read, the current level written); the result is committed
-//   between rounds (untimed), as in brighten_peers.cpp;
+//   tiles read, the current level written); between rounds (untimed) the
+//   result is committed and the test image laid in again, so that every
+//   round maps the same pixels;
 // - contrast (amount 0.5) and posterise (4 levels, RGB): our own table of
 //   the opaque channel as the peers' lookup table, `vips_maplut` and
 //   `cv::LUT` over all four bands (the table keeps 255, so the alpha
@@ -199,7 +200,11 @@ int main(int argc, char **argv)
             g_object_unref(out);
         };
         auto opencv = [&] { op.opencv(cv_in, cv_out); };
+        // Every run of ours starts again from the test image (untimed), as
+        // every peer's does.
         auto commit = [&] {
+            store.commit();
+            transferPeerImage(store, pixels, true);
             store.commit();
             stopOnError("commit");
         };
@@ -209,7 +214,7 @@ int main(int argc, char **argv)
         ours();
         std::vector<uint8_t> our_out(pixels.size());
         transferPeerImage(store, our_out, false);
-        store.commit();
+        commit();
         vips();
         opencv();
         size_t differ_vips = 0, differ_cv = 0;
