@@ -65,10 +65,7 @@ int main(int argc, char **argv)
 
     std::vector<uint8_t> pixels = peerImage();
     MEMORY_TEST_STORE store;
-    store.createWithBackground(SIDE, SIDE, OTYPE_RGBA, 72.0f, nullptr, 128, 128, 1, 0);
-    transferPeerImage(store, pixels, true);
-    store.commit();
-    stopOnError("store");
+    loadPeerStore(store, pixels);
     BRIGHTEN_EFFECT effect(BRIGHTEN_EFFECT::newArgs());
     effect.setLevel(120);
     auto ours = [&] {

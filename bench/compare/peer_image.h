@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/error_slots.h"
+#include "kernels/otype.h"
 #include "pixels/tests/memory_test_store.h"
 #include "pixels/tile.h"
 
@@ -69,3 +70,14 @@ inline void stopOnError(const char *what)
     std::fprintf(stderr, "%s: %s: %s\n", what, errorWhere[errorLevel], errorMessage[errorLevel]);
     std::exit(1);
 }
+
+// An in-memory store of 128 x 128 tiles holding the test image at its
+// previous level (committed), which a point effect reads.
+inline void loadPeerStore(MEMORY_TEST_STORE &store, std::vector<uint8_t> &pixels)
+{
+    store.createWithBackground(PEER_SIDE, PEER_SIDE, OTYPE_RGBA, 72.0f, nullptr, 128, 128, 1, 0);
+    transferPeerImage(store, pixels, true);
+    store.commit();
+    stopOnError("store");
+}
+

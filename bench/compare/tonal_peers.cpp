@@ -113,10 +113,7 @@ int main(int argc, char **argv)
 
     std::vector<uint8_t> pixels = peerImage();
     MEMORY_TEST_STORE store;
-    store.createWithBackground(PEER_SIDE, PEER_SIDE, OTYPE_RGBA, 72.0f, nullptr, 128, 128, 1, 0);
-    transferPeerImage(store, pixels, true);
-    store.commit();
-    stopOnError("store");
+    loadPeerStore(store, pixels);
 
     const long double factor = contrastFactor(0.5f);
     const std::vector<uint8_t> contrast_table = opaqueTable([&](int32_t c) { return contrastChannel(c, 255, factor); });

@@ -30,14 +30,6 @@ using namespace brighten_offsets;
 
 class BrightenOp : public PointEffectTest {
 protected:
-    // Stores the operation (with its parts) and unloads it; the id.
-    static int32_t storedAndUnloaded(MEM_PERS_FILE &file, BRED_OP *op)
-    {
-        op->storeTree(&file);
-        const int32_t id = op->viewObjectId();
-        file.unloadObjects();
-        return id;
-    }
     static BRIGHTEN_EFFECT *effectOf(EFFECT_OP *op) { return dynamic_cast<BRIGHTEN_EFFECT *>(op->viewEffect()); }
 };
 

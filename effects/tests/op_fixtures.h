@@ -13,10 +13,20 @@
 #include "foundation/pers_object_table.h"
 #include "foundation/pers_types.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "picture/op_bases/bred_op.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
 #include "platform/file_system.h"
 #include "platform/tests/temp_dir.h"
+
+// Stores the operation (with its parts) and unloads it; its object id.
+inline int32_t storedAndUnloaded(MEM_PERS_FILE &file, BRED_OP *op)
+{
+    op->storeTree(&file);
+    const int32_t id = op->viewObjectId();
+    file.unloadObjects();
+    return id;
+}
 
 // A layout table with the built-in sizes but for the listed body bytes
 // and reference slots.

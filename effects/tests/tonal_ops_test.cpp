@@ -61,16 +61,7 @@ const OP_CASE OP_CASES[] = {
      83, 9, 56, 28},
 };
 
-class TonalOps : public PointEffectTest {
-protected:
-    static int32_t storedAndUnloaded(MEM_PERS_FILE &file, BRED_OP *op)
-    {
-        op->storeTree(&file);
-        const int32_t id = op->viewObjectId();
-        file.unloadObjects();
-        return id;
-    }
-};
+class TonalOps : public PointEffectTest {};
 
 } // namespace
 
