@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "editor/op_prototypes.h"
+#include "effects/average.h"
+#include "effects/blur_sharpen_ops.h"
+#include "effects/gaussian_blur.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 
@@ -121,4 +124,10 @@ void installEffectPrototypeRows()
 {
     OP_PROTOTYPES::setMaker(PROTO_BRIGHTEN, [] { return static_cast<PERS_OBJECT *>(new BRIGHTEN_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_DARKEN, [] { return static_cast<PERS_OBJECT *>(new DARKEN_OP()); });
+
+    // The window filters.
+    OP_PROTOTYPES::setMaker(PROTO_BLUR, [] { return static_cast<PERS_OBJECT *>(new BLUR_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_SHARPEN, [] { return static_cast<PERS_OBJECT *>(new SHARPEN_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_AVERAGE, [] { return static_cast<PERS_OBJECT *>(new AVERAGE_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_GAUSSIAN_BLUR, [] { return static_cast<PERS_OBJECT *>(new GAUSSIAN_BLUR_OP()); });
 }
