@@ -284,6 +284,21 @@ void CONVOLUTION::_setupSpeedLuts(const float w[], int32_t count)
     unpackSpeedTable(count);
 }
 
+void CONVOLUTION::balanceSpeedCentres()
+{
+    const int32_t wpe = wordsPerEntry;
+    if (speedTable.size() < size_t(256) * size_t(wpe) || wpe < 1)
+        return;
+    for (int32_t v = 0; v < 256; ++v) {
+        uint32_t *entry = speedTable.data() + ptrdiff_t(v) * wpe;
+        int32_t side = 0;
+        for (int32_t i = 0; i < wpe - 1; ++i)
+            side += int32_t(fieldOf(entry[i], 0) + fieldOf(entry[i], 10) + fieldOf(entry[i], 20));
+        entry[wpe - 1] = uint32_t(std::clamp(4 * v - 2 * side, 0, 1023));
+    }
+    unpackSpeedTable(speedReach);
+}
+
 void CONVOLUTION::unpackSpeedTable(int32_t count)
 {
     const int32_t wpe = wordsPerEntry;

@@ -63,6 +63,11 @@ public:
     // A symmetric kernel: w[0] the centre, w[1..count] the weights at
     // distance 1..count on either side.
     void _setupSpeedLuts(const float w[], int32_t count);
+    // Gives every entry's centre what its rounded side products leave of
+    // 4 v, so that a flat area keeps its value through both passes (the
+    // products alone may fall a level or two short, and an opaque picture
+    // would come out partly transparent).
+    void balanceSpeedCentres();
 
 protected:
     // One output pixel from the single-precision kernel: channels 1 and

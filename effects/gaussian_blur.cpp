@@ -109,6 +109,8 @@ void GAUSSIAN_BLUR_EFFECT::_updateArray1(float radius)
     }
     putKernelLength(2 * j - 1);
     _setupSpeedLuts(w.data(), j - 1);
+    if (!errorPending())
+        balanceSpeedCentres();
     setPixelMatrix(LONG_POINT(j - 1, j - 1), 2 * j - 1, 2 * j - 1);
 }
 
