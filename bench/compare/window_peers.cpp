@@ -203,8 +203,8 @@ int main(int argc, char **argv)
 
     const int vips_default = vips_concurrency_get();
     const int cv_default = cv::getNumThreads();
-    std::printf("%d x %d RGBA, %d rounds; threads: ours %d, libvips %d, OpenCV %d; load %s\n", side, side, rounds,
-                workerCount(), vips_default, cv_default, "see the script");
+    std::printf("%d x %d RGBA, %d rounds; threads: ours %d, libvips %d, OpenCV %d\n", side, side, rounds,
+                workerCount(), vips_default, cv_default);
     std::printf("| operation | threads | ours s | libvips s | ours / libvips | OpenCV s | ours / OpenCV |\n"
                 "|---|---|---:|---:|---:|---:|---:|\n");
     for (const CASE &c : cases) {
