@@ -14,10 +14,13 @@
 #include "editor/session.h"
 #include "editor/session_move_ops.h"
 #include "effects/add_noise_effect.h"
+#include "effects/average.h"
+#include "effects/blur_sharpen_ops.h"
 #include "effects/brighten_op.h"
 #include "effects/contrast_effect.h"
 #include "effects/convert_to_bw_effect.h"
 #include "effects/convert_to_gray_effect.h"
+#include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
 #include "effects/video_color_effect.h"
@@ -211,6 +214,22 @@ PERS_OBJECT *pictureObjects()
     POSTERIZE_OP *posterize = new POSTERIZE_OP();
     posterize->setColorLevels(14, 6, 3, 5);
     all->addAtEnd(posterize);
+    // The window filters: blur and sharpen with their levels, the average
+    // and the Gaussian with their settings, and the two 5 x 5 kernels.
+    BLUR_OP *blur = new BLUR_OP();
+    blur->setLevel(2);
+    all->addAtEnd(blur);
+    SHARPEN_OP *sharpen = new SHARPEN_OP();
+    sharpen->setToolLevel(1);
+    all->addAtEnd(sharpen);
+    AVERAGE_OP *average = new AVERAGE_OP();
+    average->setWindowSize(7);
+    all->addAtEnd(average);
+    GAUSSIAN_BLUR_OP *gaussian = new GAUSSIAN_BLUR_OP();
+    gaussian->setRadius(2.5f);
+    all->addAtEnd(gaussian);
+    all->addAtEnd(new BLUR_5X5_EFFECT(BLUR_5X5_EFFECT::newArgs()));
+    all->addAtEnd(new SHARP_5X5_EFFECT(SHARP_5X5_EFFECT::newArgs()));
     return all;
 }
 
@@ -364,6 +383,17 @@ void usePictureObject(PERS_OBJECT *object)
         EFFECT *copy = nullptr;
         effect->duplicate(&copy);
         delete copy;
+        resetErrorState();
+    }
+    if (AREA_EFFECT *effect = dynamic_cast<AREA_EFFECT *>(object)) {
+        // A read window filter copies itself and answers its margin.
+        EFFECT *copy = nullptr;
+        effect->duplicate(&copy);
+        if (copy != nullptr)
+            effect->isEquivalent(copy);
+        delete copy;
+        int16_t margin = 0;
+        effect->viewMargin(&margin);
         resetErrorState();
     }
     INT_OBJECT *item = dynamic_cast<INT_OBJECT *>(object);
