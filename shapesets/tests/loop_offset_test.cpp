@@ -333,3 +333,75 @@ TEST_F(Offset, GrowingFillsGapsBetweenTeethWithOneOutline)
 }
 
 } // namespace
+
+namespace {
+
+// The mark of a flattened curve's piece stays on the offset of its chord,
+// on loops of either turn; the joins and the other sides carry none.
+TEST_F(Offset, CurvePieceMarksStayOnTheirChords)
+{
+    const struct {
+        bool reversed;
+        float width, marked_x;
+    } cases[] = {{false, 1.0f, 11.0f}, {false, -1.0f, 9.0f}, {true, 1.0f, 9.0f}, {true, -1.0f, 11.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "reversed " << c.reversed << " width " << c.width);
+        auto loop = ring(square(0, 0, 10));
+        if (c.reversed) loop->reverse();
+        for (SHAPE_ELMT *e : loop->elmt_list_ptr->members())
+            e->curve_piece = e->viewStartPoint().x == 10.0f && e->viewEndPoint().x == 10.0f ? TRUE : FALSE;
+        LOOP_LIST *list = nullptr;
+        loop->expandDuplicateIntoALoopList(c.width, &list);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->first()->viewArea() > 0, !c.reversed);
+        int marked = 0;
+        for (SHAPE_ELMT *e : list->first()->elmt_list_ptr->members()) {
+            const bool on_side = std::fabs(e->viewStartPoint().x - c.marked_x) < 1e-4f &&
+                                 std::fabs(e->viewEndPoint().x - c.marked_x) < 1e-4f;
+            EXPECT_EQ(bool(e->curve_piece), on_side);
+            marked += e->curve_piece ? 1 : 0;
+        }
+        EXPECT_EQ(marked, 1);
+        delete list;
+    }
+}
+
+// Where the raw offset runs back over itself: a tooth narrower than twice
+// the width vanishes when shrinking (its crossed-over piece winds around
+// negatively), and growing a U whose gap is narrower than twice the width
+// closes the gap, the two sides' pieces winding around it twice.
+TEST_F(Offset, PiecesAreKeptWhereTheRawOffsetWindsOnce)
+{
+    // A bar 0..30 x 0..10 with a tooth 2 wide and 10 high on top (y down:
+    // the tooth reaches to y = -10).
+    const Pts toothed = {fp(0, 0),   fp(14, 0),  fp(14, -10), fp(16, -10),
+                         fp(16, 0),  fp(30, 0),  fp(30, 10),  fp(0, 10)};
+    // A U 30 wide and 20 high with a gap 2 wide and 15 deep from the top.
+    const Pts u = {fp(0, 0), fp(14, 0), fp(14, 15), fp(16, 15), fp(16, 0), fp(30, 0), fp(30, 20), fp(0, 20)};
+    const struct {
+        const char *name;
+        const Pts &points;
+        float width;
+        double area;
+        int loops;
+    } cases[] = {
+        {"tooth shrunk away", toothed, -2.0f, 26.0 * 6.0, 1},
+        {"gap grown shut", u, 2.0f, 34.0 * 24.0, 1},
+        {"gap grown but open", u, 0.5f, 31.0 * 21.0 - 1.0 * 15.0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loop = ring(c.points);
+        if (loop->viewArea() < 0) loop->reverse();
+        LOOP_LIST *list = nullptr;
+        loop->expandDuplicateIntoALoopList(c.width, &list);
+        ASSERT_FALSE(errorPending());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), c.loops);
+        EXPECT_NEAR(listArea(*list), c.area, 1e-3);
+        delete list;
+    }
+}
+
+} // namespace
