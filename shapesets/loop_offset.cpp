@@ -226,6 +226,7 @@ void LOOP::expandDuplicateIntoALoopList(const float width, LOOP_LIST **loop_list
         if (turned)
             std::reverse(ring.begin(), ring.end());
         points.clear();
+        points.reserve(ring.size());
         for (const STRAIGHT_POINT &p : ring)
             points.push_back(toFloat(PT{p.x, p.y}));
         FLOAT_POINT_ARRAY array(points.data(), int32_t(points.size()), FLOAT_POINT_ARRAY::newArgs());
