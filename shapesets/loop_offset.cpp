@@ -60,8 +60,8 @@ CHORD offsetChord(const SHAPE_ELMT &e, double width)
     return {a + n * width, b + n * width};
 }
 
-// A mitre at a nearly straight reversal can reach beyond the float range;
-// it is held at a far but finite place.
+// A point of an offset by a width beyond the float range is held at a far
+// but finite place.
 float toFloat(double v)
 {
     constexpr double FAR = 1e30;
@@ -124,13 +124,14 @@ void rawOutline(const std::vector<SHAPE_ELMT *> &elements, double width, RAW_OUT
         FLOAT_POINT v;
         e[k]->viewPointOnCur(0.0f, &v);
         const PT vertex{v.x, v.y};
-        bool joined = false;
+        bool joined = false, outside = false;
         if (denom != 0.0) {
             const double t = cross(w, q) / denom, u = cross(w, r) / denom;
             const PT meet = prev.start + r * t;
             const PT reach = meet - vertex;
-            if (t >= 1.0 && u <= 0.0 && reach.x * reach.x + reach.y * reach.y <= limit) {
-                addPoint(raw, meet, flag);  // the outside of a turn: a mitre
+            outside = t >= 1.0 && u <= 0.0;
+            if (outside && reach.x * reach.x + reach.y * reach.y <= limit) {
+                addPoint(raw, meet, flag);  // a mitre
                 joined = true;
             } else if (t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0) {
                 addPoint(raw, meet, flag);  // the chords cross
@@ -138,8 +139,10 @@ void rawOutline(const std::vector<SHAPE_ELMT *> &elements, double width, RAW_OUT
             }
         }
         if (!joined) {
+            // A bevel outside a turn and between chords on one line; through
+            // the vertex otherwise.
             addPoint(raw, prev.end, false);
-            if (denom != 0.0 || cross(w, r) != 0.0)
+            if (!outside && (denom != 0.0 || cross(w, r) != 0.0))
                 addPoint(raw, vertex, false);
             addPoint(raw, next.start, flag);
         }
@@ -147,25 +150,88 @@ void rawOutline(const std::vector<SHAPE_ELMT *> &elements, double width, RAW_OUT
     }
 }
 
-// Whether the piece from a to b of a result lies on the chord of a curve
-// piece in the raw outline (its middle within a float step of that chord).
-bool onCurvePiece(const RAW_OUTLINE &raw, const STRAIGHT_POINT &a, const STRAIGHT_POINT &b, double near)
-{
-    const PT m{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    const size_t n = raw.ring.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (!raw.curve_piece[i])
-            continue;
-        const PT s{raw.ring[i].x, raw.ring[i].y}, t{raw.ring[(i + 1) % n].x, raw.ring[(i + 1) % n].y};
-        if (m.x < std::min(s.x, t.x) - near || m.x > std::max(s.x, t.x) + near || m.y < std::min(s.y, t.y) - near ||
-            m.y > std::max(s.y, t.y) + near)
-            continue;
-        const double len = chordLength(t - s);
-        if (len > 0.0 && std::fabs(cross(t - s, m - s)) / len <= near)
-            return true;
+// The raw outline's pieces that lie on chords of curve pieces, filed by a
+// grid of about as many cells as there are such pieces, so that each
+// piece of the result is looked up among the few near it.
+class CURVE_PIECES {
+public:
+    CURVE_PIECES(const RAW_OUTLINE &raw, double near) : raw(raw), near(near)
+    {
+        const size_t n = raw.ring.size();
+        double x1 = -INFINITY, y1 = -INFINITY;
+        size_t count = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (raw.curve_piece[i]) {
+                ++count;
+                for (const STRAIGHT_POINT &p : {raw.ring[i], raw.ring[(i + 1) % n]}) {
+                    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+                    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+                }
+            }
+        if (count == 0)
+            return;
+        x0 -= near, y0 -= near;
+        cell = std::max({(x1 - x0 + near) / std::sqrt(double(count)), (y1 - y0 + near) / std::sqrt(double(count)), near});
+        cols = std::min<int64_t>(int64_t((x1 + near - x0) / cell) + 1, 4096);
+        rows = std::min<int64_t>(int64_t((y1 + near - y0) / cell) + 1, 4096);
+        first.assign(size_t(cols * rows + 1), 0);
+        // Counted, then filed (two passes over the same cells).
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<int32_t> fill;
+            if (pass == 1) {
+                for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+                items.resize(size_t(first.back()));
+                fill.assign(first.begin(), first.end() - 1);
+            }
+            for (size_t i = 0; i < n; ++i) {
+                if (!raw.curve_piece[i])
+                    continue;
+                const STRAIGHT_POINT &s = raw.ring[i], &t = raw.ring[(i + 1) % n];
+                const int64_t c0 = colOf(std::min(s.x, t.x) - near), c1 = colOf(std::max(s.x, t.x) + near);
+                const int64_t r0 = rowOf(std::min(s.y, t.y) - near), r1 = rowOf(std::max(s.y, t.y) + near);
+                for (int64_t r = r0; r <= r1; ++r)
+                    for (int64_t c = c0; c <= c1; ++c) {
+                        const size_t k = size_t(r * cols + c);
+                        if (pass == 0)
+                            ++first[k + 1];
+                        else
+                            items[size_t(fill[k]++)] = int32_t(i);
+                    }
+            }
+        }
     }
-    return false;
-}
+
+    // Whether the piece from a to b of a result lies on one of them (its
+    // middle within the nearness of that piece).
+    bool holds(const STRAIGHT_POINT &a, const STRAIGHT_POINT &b) const
+    {
+        if (first.empty())
+            return false;
+        const PT m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const size_t k = size_t(rowOf(m.y) * cols + colOf(m.x)), n = raw.ring.size();
+        for (int32_t j = first[k]; j < first[k + 1]; ++j) {
+            const size_t i = size_t(items[size_t(j)]);
+            const PT s{raw.ring[i].x, raw.ring[i].y}, t{raw.ring[(i + 1) % n].x, raw.ring[(i + 1) % n].y};
+            if (m.x < std::min(s.x, t.x) - near || m.x > std::max(s.x, t.x) + near ||
+                m.y < std::min(s.y, t.y) - near || m.y > std::max(s.y, t.y) + near)
+                continue;
+            const double len = chordLength(t - s);
+            if (len > 0.0 && std::fabs(cross(t - s, m - s)) / len <= near)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const RAW_OUTLINE &raw;
+    double near;
+    double x0 = INFINITY, y0 = INFINITY, cell = 1.0;
+    int64_t cols = 0, rows = 0;
+    std::vector<int32_t> first, items;
+
+    int64_t colOf(double x) const { return std::clamp<int64_t>(int64_t(std::floor((x - x0) / cell)), 0, cols - 1); }
+    int64_t rowOf(double y) const { return std::clamp<int64_t>(int64_t(std::floor((y - y0) / cell)), 0, rows - 1); }
+};
 
 } // namespace
 
@@ -221,6 +287,7 @@ void LOOP::expandDuplicateIntoALoopList(const float width, LOOP_LIST **loop_list
     LOOP_LIST *list = checkedNew<LOOP_LIST>(WHERE_EXPAND);
     if (list == nullptr)
         return;
+    const CURVE_PIECES curve_pieces(raw, near);
     std::vector<FLOAT_POINT> points;
     for (STRAIGHT_RING &ring : rings) {
         if (turned)
@@ -238,7 +305,7 @@ void LOOP::expandDuplicateIntoALoopList(const float width, LOOP_LIST **loop_list
             // Element i runs from point i - 1 to point i.
             size_t i = 0;
             for (SHAPE_ELMT *made : list->last()->elmt_list_ptr->members()) {
-                made->curve_piece = onCurvePiece(raw, ring[(i + ring.size() - 1) % ring.size()], ring[i], near);
+                made->curve_piece = curve_pieces.holds(ring[(i + ring.size() - 1) % ring.size()], ring[i]);
                 ++i;
             }
         }

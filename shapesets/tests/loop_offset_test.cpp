@@ -365,6 +365,24 @@ TEST_F(Offset, CurvePieceMarksStayOnTheirChords)
         EXPECT_EQ(marked, 1);
         delete list;
     }
+    // A flattened circle, every piece marked: so is every piece of its
+    // offsets.
+    Pts circle;
+    for (int i = 0; i < 64; ++i)
+        circle.push_back(fp(float(50 + 40 * std::cos(i * M_PI / 32)), float(50 + 40 * std::sin(i * M_PI / 32))));
+    for (const float width : {2.0f, -2.0f}) {
+        SCOPED_TRACE(width);
+        auto loop = ring(circle);
+        if (loop->viewArea() < 0) loop->reverse();
+        for (SHAPE_ELMT *e : loop->elmt_list_ptr->members()) e->curve_piece = TRUE;
+        LOOP_LIST *list = nullptr;
+        loop->expandDuplicateIntoALoopList(width, &list);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->first()->elementCount(), 64);
+        for (SHAPE_ELMT *e : list->first()->elmt_list_ptr->members()) EXPECT_TRUE(e->curve_piece);
+        delete list;
+    }
 }
 
 // Where the raw offset runs back over itself: a tooth narrower than twice
@@ -402,6 +420,30 @@ TEST_F(Offset, PiecesAreKeptWhereTheRawOffsetWindsOnce)
         EXPECT_NEAR(listArea(*list), c.area, 1e-3);
         delete list;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The mitre of a spike 10 millionths of a radian wide would reach 200,000
+// widths out: beyond ten thousand widths the chords are joined straight
+// (a bevel).
+TEST_F(Offset, MitresBeyondTenThousandWidthsAreBevelled)
+{
+    auto spike = ring({fp(0, -0.005f), fp(1000, 0), fp(0, 0.005f)});
+    if (spike->viewArea() < 0) spike->reverse();
+    LOOP_LIST *list = nullptr;
+    spike->expandDuplicateIntoALoopList(1.0f, &list);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    const FLOAT_BBOX box = list->first()->viewBBox();
+    // Cut off flat at the tip.
+    EXPECT_NEAR(box.right, 1000.0f, 0.01f);
+    // The spike, the bands of width 1 along both long sides, and the base
+    // with its two mitred corners.
+    EXPECT_NEAR(listArea(*list), 5 + 2 * 1000 + 0.01 + 2, 0.1);
+    delete list;
 }
 
 } // namespace
