@@ -83,7 +83,9 @@ constexpr double MITRE_LIMIT = 1e4;
 // it stays one closed outline that winds once around everything the
 // offset covers and at most zero times around everything else.
 struct RAW_OUTLINE {
-    STRAIGHT_RING ring;
+    // The outline as the one ring of an operand (handed over uncopied).
+    STRAIGHT_RINGS rings = STRAIGHT_RINGS(1);
+    STRAIGHT_RING &ring = rings[0];
     // Per point: whether the outline from it to the next point lies on the
     // chord of a curve piece.
     std::vector<char> curve_piece;
@@ -277,7 +279,7 @@ void LOOP::expandDuplicateIntoALoopList(const float width, LOOP_LIST **loop_list
             flags[j] = raw.curve_piece[(2 * n - 2 - j) % n];
         raw.curve_piece.swap(flags);
     }
-    STRAIGHT_RINGS rings = combineStraightRings(STRAIGHT_OP::WOUND, {raw.ring}, {});
+    STRAIGHT_RINGS rings = combineStraightRings(STRAIGHT_OP::WOUND, raw.rings, {});
     if (rings.empty())
         return;
     double scale = 1.0;
