@@ -20,7 +20,6 @@
 #include "shapesets/loop_list.h"
 #include "shapesets/shape_elmt_list.h"
 #include "shapesets/straight_set_ops.h"
-#include "geometry/float_point_array.h"
 
 namespace {
 
@@ -298,9 +297,8 @@ void LOOP::expandDuplicateIntoALoopList(const float width, LOOP_LIST **loop_list
         points.reserve(ring.size());
         for (const STRAIGHT_POINT &p : ring)
             points.push_back(toFloat(PT{p.x, p.y}));
-        FLOAT_POINT_ARRAY array(points.data(), int32_t(points.size()), FLOAT_POINT_ARRAY::newArgs());
         const int32_t before = list->count();
-        list->_addAtEnd(0, int32_t(points.size()), &array);
+        list->addPolygon(points.data(), int32_t(points.size()));
         if (errorPending())
             break;
         if (raw.any_curve_piece && list->count() > before) {
