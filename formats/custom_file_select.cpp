@@ -8,7 +8,9 @@
 #include "formats/bmp_raster_file.h"
 #include "formats/export_options.h"
 #include "formats/foreign_raster_file.h"
+#include "formats/gif_raster_file.h"
 #include "formats/jpeg_raster_file.h"
+#include "formats/png_raster_file.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/op_raster_mgr.h"
@@ -152,6 +154,8 @@ void CUSTOM_FILE_SELECT::getForeignFile(const TY_PATH *path, int16_t index, FORE
         return;
     case FORMAT_BMP: *file = checkedNew<BMP_RASTER_FILE>(W_CFS_GET, path); return;
     case FORMAT_JPEG: *file = checkedNew<JPEG_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_GIF: *file = checkedNew<GIF_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_PNG: *file = checkedNew<PNG_RASTER_FILE>(W_CFS_GET, path); return;
     default: *file = checkedNew<FOREIGN_RASTER_FILE>(W_CFS_GET, path); return;
     }
 }
@@ -163,6 +167,8 @@ void CUSTOM_FILE_SELECT::exportPicture(const TY_PATH *path, int16_t index, PICTU
     switch (index) {
     case FORMAT_BMP: writer.reset(checkedNew<BMP_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     case FORMAT_JPEG: writer.reset(checkedNew<JPEG_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    case FORMAT_GIF: writer.reset(checkedNew<GIF_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    case FORMAT_PNG: writer.reset(checkedNew<PNG_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     default:
         // Every other index has no writer here: refused, never a silent
         // success without a file.

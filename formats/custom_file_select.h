@@ -33,6 +33,8 @@ constexpr int16_t FORMAT_PHOTO_CD = 9;
 constexpr int16_t FORMAT_BMP = 10;
 constexpr int16_t FORMAT_SUN = 13;
 constexpr int16_t FORMAT_JPEG = 14;
+constexpr int16_t FORMAT_GIF = 15;
+constexpr int16_t FORMAT_PNG = 19;
 
 constexpr int32_t ERR_UNSUPPORTED_EXPORT = -5800;  // "Unsupported export format."
 // A format whose files the system does not read (Photo CD, Sun raster).
