@@ -32,6 +32,7 @@ const char W_CFS_BUILD[] = "CUSTOM_FILE_SELECT::buildForeignPicture( )";
 
 constexpr int32_t MSG_CFS_CANNOT_OPEN = 4044;
 constexpr int32_t MSG_CFS_EPS = 4084;
+constexpr int32_t MSG_CFS_OPEN_IN_FAST_MODE = 4092;
 
 // Type codes and extensions by index; "" never matches.  Three-character
 // codes are followed by a zero byte.
@@ -248,6 +249,13 @@ void CUSTOM_FILE_SELECT::UpdateCustomSelectData(Boolean deferred)
             cache->getByPath(&path, &picture, &is_new);
         else
             reportInvalidInvocation(W_CFS_UPDATE);
+        // A picture already open as a reduced fast-mode copy cannot be
+        // opened again in full under the same name.
+        if (!errorPending() && picture != nullptr && !is_new && picture->isInFastMode()) {
+            picture = nullptr;
+            tellUser(MSG_CFS_OPEN_IN_FAST_MODE);
+            reportError(ERR_SILENT_ABORT, "", W_CFS_UPDATE);
+        }
         return;
     }
     if (format == FORMAT_EPS) {

@@ -845,8 +845,6 @@ void GIF_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
         reportError(ERR_GIF_ANIMATION, "An animation is written only with its settings", W_GIF_CREATE);
     else if (animation != nullptr && animation->frames.empty())
         reportError(ERR_GIF_ANIMATION, "The animation has no frames to write", W_GIF_CREATE);
-    else if (width > 0xFFFF || height > 0xFFFF)
-        reportError(ERR_FOREIGN_DAMAGED, "A GIF image is at most 65535 pixels wide and high", W_GIF_CREATE);
     // One entry more for the transparent colour, unless the table is full.
     if (hasTransparencyOn && maxColors < QUANTIZER_MAX_COLORS)
         ++maxColors;
@@ -858,16 +856,24 @@ void GIF_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
             uint32_t fw = 0, fh = 0;
             if (frame != nullptr)
                 frame->viewSize(&fw, &fh);
-            if (frame == nullptr || fw == 0 || fh == 0 || fw > width || fh > height) {
+            if (frame == nullptr || fw == 0 || fh == 0 || fw > width || fh > height || width > 0xFFFF ||
+                height > 0xFFFF) {
                 reportError(ERR_GIF_ANIMATION, "An animation frame is empty or larger than the animation",
                             W_GIF_CREATE);
                 break;
             }
         }
     }
+    // A still picture is written where the editor's selection says unless
+    // the whole picture is asked for; an animation is written whole.
+    const BBOX area = animation != nullptr || errorPending() ? STORE_BANDS::wholeBox(store)
+                                                              : savedArea(store, wholePicture);
+    const uint32_t screen_width = uint32_t(area.right - area.left + 1);
+    const uint32_t screen_height = uint32_t(area.bottom - area.top + 1);
+    if (!errorPending() && (screen_width > 0xFFFF || screen_height > 0xFFFF))
+        reportError(ERR_FOREIGN_DAMAGED, "A GIF image is at most 65535 pixels wide and high", W_GIF_CREATE);
     if (!errorPending())
         viewDiskFile()->create();
-    const BBOX area = STORE_BANDS::wholeBox(store);
     if (!errorPending()) {
         put(reinterpret_cast<const uint8_t *>(animation != nullptr || hasTransparencyOn ? "GIF89a" : "GIF87a"), 6);
         if (animation == nullptr) {
@@ -888,8 +894,8 @@ void GIF_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
     if (!errorPending()) {
         const int32_t b = bitsForColors(countColorMapEntries());
         uint8_t screen[7];
-        writeInteger(width, screen, 2, TRUE);
-        writeInteger(height, screen + 2, 2, TRUE);
+        writeInteger(screen_width, screen, 2, TRUE);
+        writeInteger(screen_height, screen + 2, 2, TRUE);
         screen[4] = uint8_t(0x80 | ((b - 1) << 4) | (b - 1));
         screen[5] = uint8_t(hasTransparencyOn ? transparentIndex : 0);
         screen[6] = 0;

@@ -128,8 +128,8 @@ int pngWriteRows(std::FILE *file, PNG_SINK *sink, uint32_t w, uint32_t h, int co
 
 // ---- PNG_WRITER -------------------------------------------------------------
 
-PNG_WRITER::PNG_WRITER(PIX_STORE *store, const char *where, int32_t bits, Boolean)
-    : path(where != nullptr ? where : ""), bitsPerPixel(bits)
+PNG_WRITER::PNG_WRITER(PIX_STORE *store, const char *where, int32_t bits, Boolean whole_picture)
+    : path(where != nullptr ? where : ""), bitsPerPixel(bits), wholePicture(whole_picture)
 {
     CALL_GUARD guard;
     colorType = bits == 32 ? PNG_COLOR_TYPE_RGB_ALPHA : bits == 24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE;
@@ -145,7 +145,9 @@ PNG_WRITER::~PNG_WRITER() = default;
 void PNG_WRITER::buildRows(PIX_STORE *store)
 {
     CALL_GUARD guard;
-    const BBOX area = STORE_BANDS::wholeBox(store);
+    const BBOX area = savedArea(store, wholePicture);
+    if (errorPending())
+        return;
     STORE_BANDS bands(store, area);
     width = bands.width();
     height = bands.height();
@@ -162,7 +164,7 @@ void PNG_WRITER::buildRows(PIX_STORE *store)
     }
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
         COLOR_QUANTIZER *table = nullptr;
-        GIF_RASTER_FILE::setIndexColorTable(store, &table, QUANTIZER_MAX_COLORS, nullptr, FALSE);
+        GIF_RASTER_FILE::setIndexColorTable(store, &table, QUANTIZER_MAX_COLORS, &area, FALSE);
         colorTable.reset(table);
         if (errorPending())
             return;

@@ -29,8 +29,9 @@ constexpr int32_t ERR_PNG_WRITE = -5805;
 
 class PNG_WRITER {
 public:
-    // Builds the rows from the whole store (open for reading) and writes
-    // the file at the path at once; `bits` 32, 24, or anything else for the
+    // Builds the rows from the store (open for reading; the whole store, or
+    // the part under the editor's selection when the whole-picture flag is
+    // clear) and writes the file at the path at once; `bits` 32, 24, or anything else for the
     // palette form.
     PNG_WRITER(PIX_STORE *store, const char *path, int32_t bits, Boolean whole_picture);
     ~PNG_WRITER();
@@ -39,6 +40,7 @@ public:
 
     Boolean isOk() const { return ok; }
     int32_t viewColorType() const { return colorType; }
+    int32_t viewBits() const { return bitsPerPixel; }
 
 private:
     void buildRows(PIX_STORE *store);
@@ -47,6 +49,7 @@ private:
     std::string path;
     Boolean ok = TRUE;
     int32_t bitsPerPixel = 32;
+    Boolean wholePicture = TRUE;
     std::vector<std::vector<uint8_t>> rows;
     std::unique_ptr<COLOR_QUANTIZER> colorTable;
     int32_t colorType = 6;

@@ -116,3 +116,72 @@ TEST_F(OpenAndExport, UnreadableFilesMakeNoPicture)
 }
 
 }  // namespace
+
+namespace {
+
+// A GIF and a PNG open as pictures with their pixels, and a picture
+// exported to both reads back.
+TEST_F(OpenAndExport, GifAndPngOpenAndExport)
+{
+    const std::string bmp = writeBytes(dir, "in.bmp", windowsBitmap(2, 2, 24, {}, {248, 0, 0, 0, 248, 0, 0, 0, 0, 0, 248, 248, 248, 248, 0, 0}));
+    PICTURE *picture = nullptr;
+    theFileSelect().openPicture(bmp.c_str(), &picture, FORMAT_BMP);
+    ASSERT_NE(picture, nullptr);
+    if (picture->isDeferred()) picture->readDeferredFile();
+    for (int16_t format : {FORMAT_GIF, FORMAT_PNG}) {
+        SCOPED_TRACE(format);
+        const std::string out = dir.path(format == FORMAT_GIF ? "out.gif" : "out.png");
+        TY_PATH out_path(out.c_str());
+        EXPORT_OPTIONS options;
+        theFileSelect().exportPicture(&out_path, format, picture, &options);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        PICTURE *back = nullptr;
+        theFileSelect().openPicture(out.c_str(), &back, format);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_NE(back, nullptr);
+        if (back->isDeferred()) back->readDeferredFile();
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 2; ++x) EXPECT_EQ(pixel(back, x, y), pixel(picture, x, y)) << x << "," << y;
+        back->close(FALSE);
+    }
+    picture->close(FALSE);
+    EXPECT_FALSE(errorPending());
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of ours already open in fast mode is not opened again in full:
+// message 4092 and the silent abort.
+TEST_F(OpenAndExport, APictureOpenInFastModeIsRefused)
+{
+    const std::string bmp = writeBytes(dir, "src.bmp", windowsBitmap(4, 4, 24, {}, BYTES(48, 200)));
+    PICTURE *made = nullptr;
+    theFileSelect().openPicture(bmp.c_str(), &made, FORMAT_BMP);
+    ASSERT_NE(made, nullptr);
+    if (made->isDeferred()) made->readDeferredFile();
+    const std::string native = made->viewFilePath()->viewString();
+    made->close(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    PICTURE *first = nullptr;
+    theFileSelect().openPicture(native.c_str(), &first, FORMAT_NATIVE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_NE(first, nullptr);
+    first->open(FALSE, FALSE);
+    first->setFastModeFactor(2, BBOX(0, 0, 3, 3), FALSE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_TRUE(first->isInFastMode());
+    messages.shown.clear();
+    PICTURE *again = nullptr;
+    theFileSelect().openPicture(native.c_str(), &again, FORMAT_NATIVE);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(errorCode[errorLevel], ERR_SILENT_ABORT) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, loadString(4092));
+    resetErrorState();
+    first->setFastModeFactor(0, BBOX(0, 0, 3, 3), FALSE);
+    resetErrorState();
+}
+
+}  // namespace
