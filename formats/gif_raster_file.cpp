@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "formats/color_quantizer.h"
@@ -613,24 +614,6 @@ void GIF_RASTER_FILE::viewTile(char *tile)
 
 namespace {
 
-COLOR_QUANTIZER *gifPrepareQuantizer(COLOR_QUANTIZER **quantizer, int32_t count, Boolean transparency)
-{
-    if (count < 1 || count > QUANTIZER_MAX_COLORS) {
-        reportError(ERR_QUANTIZER_COUNT, "A palette holds 1 to 256 colours", W_GIF_INDEX);
-        return nullptr;
-    }
-    if (*quantizer == nullptr)
-        *quantizer = checkedNew<COLOR_QUANTIZER>(W_GIF_INDEX, transparency);
-    if (*quantizer == nullptr)
-        return nullptr;
-    (*quantizer)->has_transparency = transparency;
-    (*quantizer)->reset();
-    if (errorPending())
-        return nullptr;
-    (*quantizer)->color_count = count;
-    return *quantizer;
-}
-
 void gifCountStore(COLOR_QUANTIZER *q, PIX_STORE *store, const BBOX &area)
 {
     STORE_BANDS rows(store, area);
@@ -642,8 +625,33 @@ void gifCountStore(COLOR_QUANTIZER *q, PIX_STORE *store, const BBOX &area)
     }
 }
 
-void gifFinishQuantizer(COLOR_QUANTIZER *q, int32_t count, Boolean transparency)
+// Constructs or resets *quantizer for `count` colours, lets `count_pixels`
+// add the pixels (or takes the uniform palette when the preview asks for
+// it) and builds the palette with the transparent colour when asked.
+void gifBuildQuantizer(COLOR_QUANTIZER **quantizer, int32_t count, Boolean transparency,
+                       const std::function<void(COLOR_QUANTIZER *)> &count_pixels)
 {
+    if (count < 1 || count > QUANTIZER_MAX_COLORS) {
+        reportError(ERR_QUANTIZER_COUNT, "A palette holds 1 to 256 colours", W_GIF_INDEX);
+        return;
+    }
+    if (*quantizer == nullptr)
+        *quantizer = checkedNew<COLOR_QUANTIZER>(W_GIF_INDEX, transparency);
+    COLOR_QUANTIZER *q = *quantizer;
+    if (q == nullptr)
+        return;
+    q->has_transparency = transparency;
+    q->reset();
+    if (errorPending())
+        return;
+    if (gifUniformPalette) {
+        q->makeUniformPalette();
+        return;
+    }
+    q->color_count = count;
+    count_pixels(q);
+    if (errorPending())
+        return;
     uint8_t color[4];
     GIF_RASTER_FILE::viewTransparentColor(color);
     q->build(nullptr, count, 3, transparency ? color + 1 : nullptr);
@@ -655,43 +663,30 @@ void GIF_RASTER_FILE::setIndexColorTable(PIX_STORE *store, COLOR_QUANTIZER **qua
                                          const BBOX *area, Boolean transparency)
 {
     CALL_GUARD guard;
-    COLOR_QUANTIZER *q = gifPrepareQuantizer(quantizer, count, transparency);
-    if (q == nullptr)
-        return;
-    if (gifUniformPalette) {
-        q->makeUniformPalette();
-        return;
-    }
-    gifCountStore(q, store, area != nullptr ? *area : STORE_BANDS::wholeBox(store));
-    if (!errorPending())
-        gifFinishQuantizer(q, count, transparency);
+    gifBuildQuantizer(quantizer, count, transparency, [&](COLOR_QUANTIZER *q) {
+        gifCountStore(q, store, area != nullptr ? *area : STORE_BANDS::wholeBox(store));
+    });
 }
 
 void GIF_RASTER_FILE::setIndexColorTable(const std::vector<PIX_STORE *> &frames, COLOR_QUANTIZER **quantizer,
                                          int32_t count, const BBOX *area, Boolean transparency)
 {
     CALL_GUARD guard;
-    COLOR_QUANTIZER *q = gifPrepareQuantizer(quantizer, count, transparency);
-    if (q == nullptr)
-        return;
-    if (gifUniformPalette) {
-        q->makeUniformPalette();
-        return;
-    }
-    for (PIX_STORE *frame : frames) {
-        frame->open(FALSE);
-        if (!errorPending())
-            gifCountStore(q, frame, area != nullptr ? *area : STORE_BANDS::wholeBox(frame));
-        const bool failed = errorPending();
-        {
-            NESTED_LEVEL cleanup;
-            frame->close(FALSE);
-            clearError();
+    gifBuildQuantizer(quantizer, count, transparency, [&](COLOR_QUANTIZER *q) {
+        for (PIX_STORE *frame : frames) {
+            frame->open(FALSE);
+            if (!errorPending())
+                gifCountStore(q, frame, area != nullptr ? *area : STORE_BANDS::wholeBox(frame));
+            const bool failed = errorPending();
+            {
+                NESTED_LEVEL cleanup;
+                frame->close(FALSE);
+                clearError();
+            }
+            if (failed)
+                return;
         }
-        if (failed)
-            return;
-    }
-    gifFinishQuantizer(q, count, transparency);
+    });
 }
 
 COLOR_QUANTIZER *GIF_RASTER_FILE::activeQuantizer() const

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "bench/bench_user_folders.h"
+#include "bench/compare/formats_bench_common.h"
 #include "editor/session.h"
 #include "formats/color_quantizer.h"
 #include "formats/export_options.h"
@@ -52,41 +53,6 @@ namespace {
 
 constexpr uint32_t W = 4000, H = 3000;
 
-double seconds(const std::function<void()> &work)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
-}
-
-void fail(const char *step)
-{
-    if (!errorPending()) return;
-    std::fprintf(stderr, "%s: %s\n", step, errorMessage[errorLevel]);
-    std::exit(1);
-}
-
-void oursReadTiles(FOREIGN_RASTER_FILE &file)
-{
-    Boolean valid = FALSE;
-    file.validate(&valid);
-    file.setPixelType(OTYPE_RGBA);
-    int32_t columns = 0, rows = 0;
-    file.setTileSize(128, 128, &columns, &rows);
-    std::vector<char> tile(128 * 128 * 4);
-    Boolean last = FALSE;
-    file.viewFirst(tile.data(), &last);
-    while (!errorPending() && !last) file.viewNext(tile.data(), &last);
-    fail("read tiles");
-    file.close();
-}
-
 std::unique_ptr<PIX_STORE> storeOf(const std::vector<uint8_t> &rgba)
 {
     std::unique_ptr<PIX_STORE> store(new SIMPLE_RASTER(nullptr));
@@ -97,7 +63,7 @@ std::unique_ptr<PIX_STORE> storeOf(const std::vector<uint8_t> &rgba)
         for (int c = 0; c < 3; ++c) pixels[4 * i + 1 + size_t(c)] = char(rgba[4 * i + size_t(c)]);
     }
     store->setPixelBuffer(pixels.data(), BBOX(0, 0, int32_t(W) - 1, int32_t(H) - 1), PIX_STORE_REPLACE_PIXELS);
-    fail("make a store");
+    benchFail("make a store");
     return store;
 }
 
@@ -220,7 +186,7 @@ int main(int argc, char **argv)
     photoStore->open(FALSE);
     GIF_RASTER_FILE::setIndexColorTable(photoStore.get(), &shared, 256, nullptr, FALSE);
     photoStore->close(FALSE);
-    fail("build the palette");
+    benchFail("build the palette");
     const COLOR_QUANTIZER &palette = *shared;
     std::vector<uint8_t> indices(size_t(W) * H);
     for (size_t i = 0; i < indices.size(); ++i)
@@ -236,34 +202,34 @@ int main(int argc, char **argv)
         gf.create(photoStore.get(), &options);
         PNG_RASTER_FILE pf(&p);
         pf.create(photoStore.get(), &options);
-        fail("write the sources");
+        benchFail("write the sources");
     }
 
     std::vector<double> gd, ge, pd, pe, qz;
     double ours_psnr = 0, peer_psnr = 0;
     for (int r = 0; r < rounds; ++r) {
         TY_PATH gp(gif.c_str()), go(gif_out.c_str()), pp(png.c_str()), po(png_out.c_str());
-        const double ours_gd = seconds([&] { GIF_RASTER_FILE f(&gp); oursReadTiles(f); });
-        const double peer_gd = seconds([&] { peerGifDecode(gif); });
-        const double peer_ge = seconds([&] { peerGifEncode(gif_peer, indices, palette); });
-        const double ours_ge = seconds([&] {
+        const double ours_gd = benchSeconds([&] { GIF_RASTER_FILE f(&gp); benchReadTiles(f); });
+        const double peer_gd = benchSeconds([&] { peerGifDecode(gif); });
+        const double peer_ge = benchSeconds([&] { peerGifEncode(gif_peer, indices, palette); });
+        const double ours_ge = benchSeconds([&] {
             GIF_RASTER_FILE f(&go);
             EXPORT_OPTIONS options;
             f.create(photoStore.get(), &options);
-            fail("GIF encode");
+            benchFail("GIF encode");
         });
-        const double ours_pd = seconds([&] { PNG_RASTER_FILE f(&pp); oursReadTiles(f); });
-        const double peer_pd = seconds([&] { peerPngDecode(png); });
-        const double peer_pe = seconds([&] { peerPngEncode(png_peer, photo); });
-        const double ours_pe = seconds([&] {
+        const double ours_pd = benchSeconds([&] { PNG_RASTER_FILE f(&pp); benchReadTiles(f); });
+        const double peer_pd = benchSeconds([&] { peerPngDecode(png); });
+        const double peer_pe = benchSeconds([&] { peerPngEncode(png_peer, photo); });
+        const double ours_pe = benchSeconds([&] {
             PNG_RASTER_FILE f(&po);
             EXPORT_OPTIONS options;
             f.create(photoStore.get(), &options);
-            fail("PNG encode");
+            benchFail("PNG encode");
         });
         std::vector<uint8_t> ours_map(size_t(W) * H), peer_map(size_t(W) * H);
         COLOR_QUANTIZER ours(FALSE);
-        const double ours_q = seconds([&] {
+        const double ours_q = benchSeconds([&] {
             ours.reset();
             ours.color_count = 256;
             ours.addPixels(argb.data(), 4, size_t(W) * H);
@@ -274,7 +240,7 @@ int main(int argc, char **argv)
         liq_attr *attr = liq_attr_create();
         liq_result *result = nullptr;
         liq_image *image = nullptr;
-        const double peer_q = seconds([&] {
+        const double peer_q = benchSeconds([&] {
             liq_set_max_colors(attr, 256);
             liq_set_speed(attr, 10);
             image = liq_image_create_rgba(attr, photo.data(), int(W), int(H), 0);
@@ -298,9 +264,9 @@ int main(int argc, char **argv)
                     r + 1, ours_gd, peer_gd, ours_ge, peer_ge, ours_pd, peer_pd, ours_pe, peer_pe, ours_q, peer_q);
     }
     std::printf("\n| 4000 x 3000 | ours / peer (median of %d rounds) |\n|---|---:|\n", rounds);
-    std::printf("| GIF decode vs giflib | %.2f |\n| GIF encode vs giflib | %.2f |\n", median(gd), median(ge));
-    std::printf("| PNG decode vs libpng | %.2f |\n| PNG encode vs libpng | %.2f |\n", median(pd), median(pe));
-    std::printf("| quantise + map vs libimagequant | %.2f |\n", median(qz));
+    std::printf("| GIF decode vs giflib | %.2f |\n| GIF encode vs giflib | %.2f |\n", benchMedian(gd), benchMedian(ge));
+    std::printf("| PNG decode vs libpng | %.2f |\n| PNG encode vs libpng | %.2f |\n", benchMedian(pd), benchMedian(pe));
+    std::printf("| quantise + map vs libimagequant | %.2f |\n", benchMedian(qz));
     std::printf("PSNR of the 256-colour result: ours %.2f dB, libimagequant %.2f dB\n", ours_psnr, peer_psnr);
     GIF_RASTER_FILE::setSharedQuantizer(nullptr);
     photoStore.reset();
