@@ -6,6 +6,7 @@
 
 #include "editor/session.h"
 #include "formats/bmp_raster_file.h"
+#include "formats/dialogs/format_option_dialogs.h"
 #include "formats/export_options.h"
 #include "formats/foreign_raster_file.h"
 #include "formats/gif_raster_file.h"
@@ -30,6 +31,7 @@ const char W_CFS_EXPORT[] = "CUSTOM_FILE_SELECT::export( TY_PATH *, int, PICTURE
 const char W_CFS_UPDATE[] = "CUSTOM_FILE_SELECT::UpdateCustomSelectData( Boolean foreign_file_create_deferred )";
 const char W_CFS_BUILD[] = "CUSTOM_FILE_SELECT::buildForeignPicture( )";
 
+constexpr int32_t MSG_CFS_CANNOT_OVERWRITE = 4002;
 constexpr int32_t MSG_CFS_CANNOT_OPEN = 4044;
 constexpr int32_t MSG_CFS_EPS = 4084;
 constexpr int32_t MSG_CFS_OPEN_IN_FAST_MODE = 4092;
@@ -296,6 +298,37 @@ void CUSTOM_FILE_SELECT::openPicture(const char *name, PICTURE **out, int16_t re
         return;
     UpdateCustomSelectData(TRUE);
     *out = picture;
+}
+
+Boolean CUSTOM_FILE_SELECT::saveOpListAs(TY_PATH *saved)
+{
+    CALL_GUARD guard;
+    COpListFileDialog dialog;
+    if (!dialog.doModal() || dialog.viewFileName().empty())
+        return FALSE;
+    PICTURE *current = nullptr;
+    if (SESSION *session = SESSION::current())
+        session->viewCurrentPicture(&current);
+    if (current == nullptr)
+        return FALSE;
+    TY_PATH target(dialog.viewFileName().c_str());
+    const TY_PATH *own = current->viewFilePath();
+    if (own != nullptr && own->equals(&target)) {
+        tellUser(MSG_CFS_CANNOT_OVERWRITE);
+        return FALSE;
+    }
+    if (OS_FILE::exists(&target)) {
+        OS_FILE old(&target);
+        old.removeDiskFile();
+        if (errorPending())
+            return FALSE;
+    }
+    current->exportOpListFile(&target);
+    if (errorPending())
+        return FALSE;
+    if (saved != nullptr)
+        saved->setPathName(&target);
+    return TRUE;
 }
 
 void CUSTOM_FILE_SELECT::resetOptions()

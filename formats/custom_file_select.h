@@ -74,6 +74,12 @@ public:
     // Format-specific checks before an open; answers whether to go on.
     Boolean askFormatOptions(int16_t format);
 
+    // Writes the current picture's operation list under the name picked in
+    // the "Save As" dialog; the name goes to *saved.  FALSE when nothing was
+    // picked, there is no current picture, the name is the picture's own
+    // file (message 4002) or the write failed (the reason pending).
+    Boolean saveOpListAs(TY_PATH *saved);
+
     void resetOptions();
     void prepareExport(const char *name, int16_t format, Boolean fast_mode_source);
     static Boolean isFastMode();

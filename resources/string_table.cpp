@@ -16,6 +16,7 @@ const STRING_ENTRY stringTable[] = {
            "It will be switched to the latest snapshot if you continue.\nLatest\tCancel\t"},
     {3005, "Save\nThe picture is currently suspended.Update must be resumed prior saving.\n"
            "Note: \"Cancel\" will stop the current operation and not save the document.\nUpdate\tCancel\t"},
+    {4002, "Error\nCannot overwrite current picture.\nYour document has not been saved.\nOK\t"},
     {4014, "Error\nThis file is already open.\nWrite permission has not been granted. "
            "Quillfen or another application is currently working on this file.\nOK\t"},
     {4025, "Save\nThere is not enough room on \"%2\" to copy this document.\n"

@@ -8,6 +8,7 @@
 #include "editor/session.h"
 #include "formats/bmp_raster_file.h"
 #include "formats/custom_file_select.h"
+#include "formats/dialogs/format_option_dialogs.h"
 #include "formats/export_options.h"
 #include "formats/tests/format_test_support.h"
 #include "foundation/error_slots.h"
@@ -181,6 +182,60 @@ TEST_F(OpenAndExport, APictureOpenInFastModeIsRefused)
     EXPECT_EQ(messages.shown[0].text, loadString(4092));
     resetErrorState();
     first->setFastModeFactor(0, BBOX(0, 0, 3, 3), FALSE);
+    resetErrorState();
+}
+
+}  // namespace
+
+namespace {
+
+// The host of the "Save As" dialog picks a name (or cancels).
+class PICKING_HOST : public FORMAT_DIALOG_HOST {
+public:
+    bool run(FORMAT_OPTION_DIALOG *dialog) override
+    {
+        if (auto *save = dynamic_cast<COpListFileDialog *>(dialog)) save->setFileName(name);
+        return !cancel;
+    }
+    std::string name;
+    bool cancel = false;
+};
+
+// The operation list goes under the picked name, replacing a file there;
+// nothing picked, a cancel, or the picture's own file write nothing (the
+// last with message 4002).
+TEST_F(OpenAndExport, OperationListsAreSavedUnderThePickedName)
+{
+    const std::string bmp = writeBytes(dir, "p.bmp", windowsBitmap(2, 2, 24, {}, BYTES(16, 90)));
+    PICTURE *picture = nullptr;
+    theFileSelect().openPicture(bmp.c_str(), &picture, FORMAT_BMP);
+    ASSERT_NE(picture, nullptr);
+    if (picture->isDeferred()) picture->readDeferredFile();
+    session->setCurrentPicture(picture);
+    TY_PATH saved;
+    EXPECT_FALSE(theFileSelect().saveOpListAs(&saved));  // no host: nothing picked
+    PICKING_HOST host;
+    FORMAT_DIALOG_HOST *before = FORMAT_DIALOG_HOST::install(&host);
+    const std::string target = dir.write("list.opl", "old bytes");
+    host.name = target;
+    host.cancel = true;
+    EXPECT_FALSE(theFileSelect().saveOpListAs(&saved));
+    EXPECT_EQ(readBytes(target).size(), 9u);
+    host.cancel = false;
+    messages.shown.clear();
+    host.name = picture->viewFilePath()->viewString();
+    EXPECT_FALSE(theFileSelect().saveOpListAs(&saved));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, loadString(4002));
+    host.name = target;
+    EXPECT_TRUE(theFileSelect().saveOpListAs(&saved));
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_STREQ(saved.viewString(), target.c_str());
+    const BYTES written = readBytes(target);
+    EXPECT_GT(written.size(), 9u);
+    FORMAT_DIALOG_HOST::install(before);
+    session->setCurrentPicture(nullptr);
+    picture->close(FALSE);
     resetErrorState();
 }
 
