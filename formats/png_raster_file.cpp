@@ -45,8 +45,10 @@ void pngFail(png_structp png, png_const_charp text)
 
 void pngIgnoreWarning(png_structp, png_const_charp) {}
 
-// 0: the header read; 1: not a PNG; 2: damaged (the reason in the sink).
-int pngReadHeader(std::FILE *file, PNG_SINK *sink, uint32_t *w, uint32_t *h)
+// Reads the header into *w and *h and, given rows for exactly that size,
+// decodes the whole image into them as red, green and blue.  0: done; 1:
+// not a PNG; 2: damaged (the reason in the sink).
+int pngRead(std::FILE *file, PNG_SINK *sink, uint32_t *w, uint32_t *h, png_bytep *rows)
 {
     png_byte signature[8];
     if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0)
@@ -63,39 +65,24 @@ int pngReadHeader(std::FILE *file, PNG_SINK *sink, uint32_t *w, uint32_t *h)
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_read_info(png, info);
-    *w = png_get_image_width(png, info);
-    *h = png_get_image_height(png, info);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return 0;
-}
-
-// Decodes the whole image into rows of red, green and blue; 0 on success.
-int pngDecodeRgb(std::FILE *file, PNG_SINK *sink, uint32_t w, uint32_t h, png_bytep *rows)
-{
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, sink, pngFail, pngIgnoreWarning);
-    if (png == nullptr)
-        return 2;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-        return 2;
+    if (rows == nullptr) {
+        *w = png_get_image_width(png, info);
+        *h = png_get_image_height(png, info);
+    } else {
+        if (png_get_image_width(png, info) != *w || png_get_image_height(png, info) != *h)
+            png_error(png, "The file changed while it was read");
+        png_set_palette_to_rgb(png);
+        png_set_expand_gray_1_2_4_to_8(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_strip_alpha(png);
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != png_size_t(*w) * 3)
+            png_error(png, "Unexpected row layout");
+        png_read_image(png, rows);
+        png_read_end(png, nullptr);
     }
-    png_init_io(png, file);
-    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-    png_read_info(png, info);
-    if (png_get_image_width(png, info) != w || png_get_image_height(png, info) != h)
-        png_error(png, "The file changed while it was read");
-    png_set_palette_to_rgb(png);
-    png_set_expand_gray_1_2_4_to_8(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_strip_alpha(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != png_size_t(w) * 3)
-        png_error(png, "Unexpected row layout");
-    png_read_image(png, rows);
-    png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return 0;
 }
@@ -244,7 +231,7 @@ void PNG_RASTER_FILE::validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean, 
     if (file != nullptr) {
         PNG_SINK sink = {"libpng could not start"};
         uint32_t w = 0, h = 0;
-        const int answer = pngReadHeader(file, &sink, &w, &h);
+        const int answer = pngRead(file, &sink, &w, &h, nullptr);
         std::fclose(file);
         if (answer == 2)
             reportError(ERR_FOREIGN_DAMAGED, sink.message, W_PNG_VALIDATE);
@@ -281,7 +268,8 @@ void PNG_RASTER_FILE::decode()
         return;
     }
     PNG_SINK sink = {"libpng could not start"};
-    const int answer = pngDecodeRgb(file, &sink, width, height, pointers.data());
+    uint32_t w = width, h = height;
+    const int answer = pngRead(file, &sink, &w, &h, pointers.data());
     std::fclose(file);
     if (answer != 0) {
         pixels.clear();
