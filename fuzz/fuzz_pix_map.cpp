@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "foundation/op_raster_mgr.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "fuzz/fuzz_files.h"
 #include "geometry/geom_interp.h"
 #include "geometry/point_array.h"
 #include "geometry/tests/shape_fixtures.h"
@@ -23,6 +26,18 @@
 #include "pixels/pix_vec_list.h"
 
 namespace {
+
+// Bit rows take their memory from the session's page pool.
+SESSION *fuzzSession()
+{
+    static SESSION *session = [] {
+        static std::string folder = processFolder("fuzz_pix_map") + "scratch/";
+        SESSION::setScratchFolder(folder.c_str());
+        useProcessUserFolders("fuzz_pix_map");
+        return new SESSION();
+    }();
+    return session;
+}
 
 // Hands whole rows over, a bucket at a time: what a shape's interpreter
 // gives the map to set.
@@ -145,6 +160,7 @@ void readMap(PIX_MAP *map)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    fuzzSession();
     resetErrorState();
     const SOUND_MAP &sound = soundMap();
     {
@@ -159,8 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (map == nullptr)
                 std::abort();
             readMap(map);
-        } else if (object != nullptr) {
-            // A refused record hands out nothing.
+        } else if (size == 0 || object != nullptr) {
+            // The sound map loads; a refused record hands out nothing.
             std::abort();
         }
         resetErrorState();

@@ -44,7 +44,7 @@ protected:
             file.close();
             resetErrorState();
         }
-        const std::vector<unsigned char> bytes = fileBytes(name);
+        const std::vector<unsigned char> bytes = fileBytes(name.c_str());
         const int32_t count = getInt32(bytes.data(), 40);
         std::string text = std::to_string(count) + " pages:";
         for (int32_t n = 0; n < count; ++n) {
