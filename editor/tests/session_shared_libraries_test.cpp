@@ -7,9 +7,6 @@
 #include <functional>
 #include <string>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "editor/session.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/v787_file.h"
@@ -17,6 +14,7 @@
 #include "picture/libraries/media.h"
 #include "foundation/ty_path.h"
 #include "platform/file_system.h"
+#include "platform/tests/other_process.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -40,18 +38,6 @@ protected:
         }
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         ASSERT_TRUE(moveFile((folder + "made").c_str(), (folder + "Default").c_str()));
-    }
-
-    // Runs the body in a forked program of its own: true when it returned
-    // true there.
-    static bool inAnotherProgram(const std::function<bool()> &body)
-    {
-        const pid_t child = ::fork();
-        if (child == 0)
-            ::_exit(body() ? 0 : 1);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     static bool reportsNothing(const char *who)
@@ -102,7 +88,7 @@ TEST_F(SessionSharedLibraries, ASecondProgramStartsAndSavesInTurn)
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         EXPECT_TRUE(readsBothLibraries(mine));
 
-        EXPECT_TRUE(inAnotherProgram([] {
+        EXPECT_TRUE(inAnotherProcess([] {
             SESSION other;
             if (!reportsNothing("the other program starts") || !readsBothLibraries(other))
                 return false;
@@ -135,7 +121,7 @@ TEST_F(SessionSharedLibraries, ASecondProgramStartsAndSavesInTurn)
     // another starts and reads it, but its own save is refused.
     mine.viewMediaLibrary()->acquire(FALSE);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    EXPECT_TRUE(inAnotherProgram([] {
+    EXPECT_TRUE(inAnotherProcess([] {
         SESSION other;
         if (!reportsNothing("the other program starts") || !readsBothLibraries(other) ||
             !holdsMedia(other, "Mine"))
@@ -148,7 +134,7 @@ TEST_F(SessionSharedLibraries, ASecondProgramStartsAndSavesInTurn)
     mine.viewMediaLibrary()->release(FALSE);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
 
-    EXPECT_TRUE(inAnotherProgram([] {
+    EXPECT_TRUE(inAnotherProcess([] {
         SESSION other;
         return reportsNothing("the other program starts") && holdsMedia(other, "Theirs") &&
                holdsMedia(other, "Mine") && !holdsMedia(other, "Refused");

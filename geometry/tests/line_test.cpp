@@ -195,6 +195,34 @@ TEST_F(Lines, PixelPaths)
     EXPECT_TRUE(got.empty());
 }
 
+// A random line of the clip tests (every fourth level, every fourth nearly
+// upright) and a random box near the origin; each draw in its own
+// statement, so that every compiler draws the same case.
+struct CLIP_CASE {
+    FLOAT_POINT a, b;
+    BBOX clip;
+};
+
+CLIP_CASE randomClipCase(std::mt19937 &random, int trial, int32_t reach, int32_t largest_side)
+{
+    std::uniform_real_distribution<float> coordinate(-400.0f, 400.0f);
+    std::uniform_int_distribution<int32_t> corner(-reach, reach), side(0, largest_side);
+    CLIP_CASE c;
+    c.a.x = coordinate(random);
+    c.a.y = coordinate(random);
+    c.b.x = coordinate(random);
+    c.b.y = coordinate(random);
+    if (trial % 4 == 0)
+        c.b.y = c.a.y;  // level
+    else if (trial % 4 == 1)
+        c.b.x = c.a.x + float(trial % 3);  // nearly upright
+    c.clip.top = corner(random);
+    c.clip.left = corner(random);
+    c.clip.right = c.clip.left + side(random);
+    c.clip.bottom = c.clip.top + side(random);
+    return c;
+}
+
 // A clipped pixel path is the whole path with the pixels outside the box
 // left out, however far the line runs outside it (the walk jumps to where
 // it can meet the box).
@@ -203,16 +231,10 @@ TEST_F(Lines, ClippedPixelPathsAreTheWholePathWithinTheBox)
     // A fixed seed; LW_LINE_CLIP_SEED replays another.
     const uint32_t seed = uint32_t(modelEnvNumber("LW_LINE_CLIP_SEED", 20261213));
     std::mt19937 random(seed);
-    std::uniform_real_distribution<float> coordinate(-400.0f, 400.0f);
-    std::uniform_int_distribution<int32_t> corner(-120, 120), side(0, 60);
     for (int trial = 0; trial < 3000; ++trial) {
-        FLOAT_POINT a(coordinate(random), coordinate(random)), b(coordinate(random), coordinate(random));
-        if (trial % 4 == 0)
-            b.y = a.y;  // level
-        else if (trial % 4 == 1)
-            b.x = a.x + float(trial % 3);  // nearly upright
-        const int32_t top = corner(random), left = corner(random);
-        const BBOX clip(top, left, left + side(random), top + side(random));
+        const CLIP_CASE drawn = randomClipCase(random, trial, 120, 60);
+        const FLOAT_POINT a = drawn.a, b = drawn.b;
+        const BBOX clip = drawn.clip;
         STRLINE whole, clipped;
         Points expected;
         for (const LONG_POINT &p : drain(4096, [&](POINT_ARRAY *array, Boolean *done) {
@@ -287,17 +309,13 @@ TEST_F(Lines, ClippedPointPathsAreTheWholePathWithinTheBox)
     // A fixed seed; LW_POINT_CLIP_SEED replays another.
     const uint32_t seed = uint32_t(modelEnvNumber("LW_POINT_CLIP_SEED", 20261214));
     std::mt19937 random(seed);
-    std::uniform_real_distribution<float> coordinate(-400.0f, 400.0f), knot(-900.0f, 900.0f);
-    std::uniform_int_distribution<int32_t> corner(-150, 150), side(0, 80), spacing(1, 6);
+    std::uniform_real_distribution<float> knot(-900.0f, 900.0f);
+    std::uniform_int_distribution<int32_t> spacing(1, 6);
     const BBOX all(-5000, -5000, 5000, 5000);
     for (int trial = 0; trial < 3000; ++trial) {
-        FLOAT_POINT a(coordinate(random), coordinate(random)), b(coordinate(random), coordinate(random));
-        if (trial % 4 == 0)
-            b.y = a.y;  // level
-        else if (trial % 4 == 1)
-            b.x = a.x + float(trial % 3);  // nearly upright
-        const int32_t top = corner(random), left = corner(random);
-        const BBOX clip(top, left, left + side(random), top + side(random));
+        const CLIP_CASE drawn = randomClipCase(random, trial, 150, 80);
+        const FLOAT_POINT a = drawn.a, b = drawn.b;
+        const BBOX clip = drawn.clip;
         const int32_t step = trial % 3 == 0 ? 1 : spacing(random);
         const std::string where = "seed " + std::to_string(seed) + " trial " + std::to_string(trial) + " spacing " +
                                   std::to_string(step) + " in " + boxText(clip);
@@ -313,7 +331,11 @@ TEST_F(Lines, ClippedPointPathsAreTheWholePathWithinTheBox)
         ASSERT_EQ(placesIn(line_clipped, nullptr), placesIn(line_all, &clip))
             << where << ": line " << a.x << "," << a.y << " to " << b.x << "," << b.y;
 
-        const FLOAT_POINT before(knot(random), knot(random)), after(knot(random), knot(random));
+        FLOAT_POINT before, after;
+        before.x = knot(random);
+        before.y = knot(random);
+        after.x = knot(random);
+        after.y = knot(random);
         CURLINE curve_whole, curve_clipped;
         curve_whole.set(before, a, b, after);
         curve_clipped.set(before, a, b, after);
