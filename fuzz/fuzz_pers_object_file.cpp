@@ -332,18 +332,9 @@ void usePictureObject(PERS_OBJECT *object)
         lens_mask->endLoad();
         resetErrorState();
     }
-    if (EFFECT_OP *op = dynamic_cast<EFFECT_OP *>(object)) {
-        // A read operation compares with and copies itself and its effect.
-        op->isEquivalent(op);
-        resetErrorState();
-        BRED_OP *copy = nullptr;
-        op->duplicate(nullptr, &copy, nullptr);
-        delete copy;
-        resetErrorState();
-    }
-    if (GRAPHIST_GI_OP *op = dynamic_cast<GRAPHIST_GI_OP *>(object); op != nullptr && dynamic_cast<EFFECT_OP *>(object) == nullptr) {
-        // A read painting operation compares with and copies itself, its
-        // colour and its effect.
+    if (GRAPHIST_GI_OP *op = dynamic_cast<GRAPHIST_GI_OP *>(object)) {
+        // A read operation (an effect operation, a painting operation)
+        // compares with and copies itself and its effect or colour.
         op->isEquivalent(op);
         resetErrorState();
         BRED_OP *copy = nullptr;
