@@ -19,6 +19,7 @@
 // buffers grow to the run and live until the next `initEffect`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -53,7 +54,7 @@ private:
     // The plainer rule, pixel by pixel, for a scan of the effect's type.
     void applyByChannels(PIX_VEC *scan, PIX_VEC *edit, int32_t count);
     // Grows a buffer to hold `bytes`; false (error 1) when memory runs out.
-    bool holdBytes(std::vector<unsigned char> &buffer, size_t bytes);
+    bool holdBytes(std::vector<unsigned char> &buffer, std::size_t bytes);
 
     std::vector<unsigned char> editHsb;
     std::vector<unsigned char> output;
