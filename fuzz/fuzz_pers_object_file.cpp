@@ -52,7 +52,11 @@
 #include "geometry/transform_object.h"
 #include "kernels/otype.h"
 #include "masks/pix_map.h"
+#include "paint/build_up_effect.h"
+#include "paint/erase_op.h"
 #include "paint/fill_interp.h"
+#include "paint/line_tool_op.h"
+#include "paint/paint_op.h"
 #include "picture/libraries/element_lists.h"
 #include "picture/libraries/media.h"
 #include "picture/libraries/texture.h"
@@ -198,6 +202,27 @@ PERS_OBJECT *pictureObjects()
     darken->setParts(&stroke, nullptr);
     darken->setShadowAmount(35);
     all->addAtEnd(darken);
+    // The painting operations: a recorded paint copy with its colour and
+    // build-up effect, a paint-from-source, an eraser in lens mode and a
+    // line tool.
+    PAINT_OP *paint = new PAINT_OP(PAINT_OP::newArgs());
+    paint->setColor(rgb);
+    paint->setRecorded(TRUE);
+    paint->setDarken(TRUE);
+    all->addAtEnd(paint);
+    BRED_OP *paint_copy = nullptr;
+    paint->duplicate(nullptr, &paint_copy, nullptr);
+    if (paint_copy != nullptr)
+        all->addAtEnd(paint_copy);
+    PAINT_SOURCE_OP *from_source = new PAINT_SOURCE_OP(PAINT_SOURCE_OP::newArgs());
+    from_source->setAltSource(2);
+    from_source->setColor(cmyk);
+    all->addAtEnd(from_source);
+    ERASE_OP *eraser = new ERASE_OP(ERASE_OP::newArgs());
+    eraser->setLensFlag(TRUE);
+    all->addAtEnd(eraser);
+    all->addAtEnd(new LINE_TOOL_OP(LINE_TOOL_OP::newArgs()));
+    all->addAtEnd(new BUILD_UP_EFFECT(BUILD_UP_EFFECT::newArgs()));
     // The tonal point effects' operations, each with its settings.
     CONTRAST_OP *contrast = new CONTRAST_OP();
     contrast->setAmount(0.3f);
@@ -349,12 +374,25 @@ void usePictureObject(PERS_OBJECT *object)
         lens_mask->endLoad();
         resetErrorState();
     }
-    if (EFFECT_OP *op = dynamic_cast<EFFECT_OP *>(object)) {
-        // A read operation compares with and copies itself and its effect.
+    if (GRAPHIST_GI_OP *op = dynamic_cast<GRAPHIST_GI_OP *>(object)) {
+        // A read operation (an effect operation, a painting operation)
+        // compares with and copies itself and its effect or colour.
         op->isEquivalent(op);
         resetErrorState();
         BRED_OP *copy = nullptr;
         op->duplicate(nullptr, &copy, nullptr);
+        delete copy;
+        resetErrorState();
+    }
+    if (COLOR *color = dynamic_cast<COLOR *>(object)) {
+        float r, g, b, c, m, y, k, level;
+        int32_t hue;
+        color->viewRGB(&r, &g, &b);
+        color->viewCMYK(&c, &m, &y, &k);
+        color->viewGray(&level);
+        color->viewHSB(&hue, &r, &g);
+        COLOR *copy = nullptr;
+        color->duplicate(&copy);
         delete copy;
         resetErrorState();
     }
