@@ -37,6 +37,7 @@
 class AREA_EFFECT;
 class ATTENUATOR;
 class SOURCE;
+class BRED;
 class BRED_OP;
 class GEOM_INTERP;
 class GRAPHIC;
@@ -122,6 +123,9 @@ public:
     // A picture open at the new path, here or in another program, is
     // never written over.
     void saveAs(TY_PATH *path, Boolean keep);
+    // Points the picture's file at the path, where a copy of it was put
+    // (a document saved under a new name); the old file is left as it is.
+    void moveFileTo(TY_PATH *path);
 
     // The 260-byte offline-copy block of the header (from byte 12), read
     // and written as one unit.
@@ -888,6 +892,9 @@ public:
     void releaseGraphicCache(GRAPHIC *graphic);
     // Closes the store without keeping its changes and deletes it.
     static void discardPixStore(PIX_STORE *pix_store);
+    // The editor of the first canvas layer that shows the picture; null
+    // when none does, or when that one is not an editor's.
+    BRED *viewFirstBred() const;
 
 private:
     void replayUpToFreezePoint(const std::vector<GRAPHIC *> &members, GRAPHIC *old_marker, GRAPHIC *graphic,
