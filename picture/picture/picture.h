@@ -41,6 +41,7 @@ class BRED;
 class BRED_OP;
 class GEOM_INTERP;
 class GRAPHIC;
+class INT_OBJECT;
 class GRAPHIC_LIST;
 class OP_LAYER;
 class COLOR;
@@ -63,6 +64,7 @@ class REVEAL_OVERLAY_LAYER;
 class RBAND_REND_LAYER;
 class SCRATCH_MANAGER;
 class SELECTION;
+class SPOT_COLOR;
 class SNAPSHOT_LIST;
 class SNAPSHOT_REC;
 class TILE;
@@ -819,6 +821,15 @@ public:
     // graphics after each, is replayed.
     void moveSelectionDownward(int32_t unused);
     void moveSelectionUpward(int32_t count);
+    // Drag and drop in the layer tree: the selected graphics (the dragged
+    // one alone when it was not selected) go next to the target, after it
+    // or before it, into the target's op layer (the target itself, a
+    // graphic's owner or an operation's graphic's owner).
+    void moveSelectionTo(INT_OBJECT *target, GRAPHIC *dragged, Boolean before);
+    // Selects (add) or deselects an operation into the selected-operation
+    // list, or a graphic through the selection tool (GRAPHIC_SELECT_HOST);
+    // a lens of a group stands for its group.
+    void selectGraphic(INT_OBJECT *object, Boolean add);
     // A graphic next to another of the same op layer, or at either end of
     // the current op layer's lists.
     void insertGraphicBefore(GRAPHIC *graphic, GRAPHIC *anchor);
@@ -851,8 +862,10 @@ public:
     void storeSelections();
     // A new op layer of the pixel type over the box (the picture's box when
     // null), appended to the current list and made current with a redraw;
-    // a layer that cannot be made current is removed again.
-    void addOpLayer(OP_LAYER **layer_ptr, Otype pix_type, const BBOX *box);
+    // a layer that cannot be made current is removed again.  With a spot
+    // colour it is a spot-colour layer holding a copy of the colour (RGB,
+    // CMYK and grey layers only: -51400).
+    void addOpLayer(OP_LAYER **layer_ptr, Otype pix_type, const SPOT_COLOR *spot, const BBOX *box);
     // Deletes the layer's graphics and lenses and removes it; the bottom
     // layer is emptied and stays.
     void removeOpLayer(OP_LAYER *layer);
