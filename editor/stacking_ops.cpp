@@ -1,0 +1,316 @@
+#include "editor/stacking_ops.h"
+
+#include <vector>
+
+#include "editor/bred.h"
+#include "editor/session.h"
+#include "foundation/byte_fields.h"
+#include "foundation/checked_new.h"
+#include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
+#include "picture/libraries/library_roots.h"
+#include "picture/objects/graphic.h"
+#include "picture/objects/group.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/picture_root.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
+#include "picture/picture/picture.h"
+
+namespace {
+
+enum STACK_SELECTION_MODE { STACK_NOTHING = 0, STACK_REGION = 1, STACK_ONE_LENS = 2, STACK_GROUPS = 3, STACK_SEVERAL = 4 };
+
+constexpr int32_t ERR_POP_NO_LENS = -31801;
+constexpr int32_t ERR_PUSH_NO_LENS = -31901;
+const char MSG_SELECT_LENS_FIRST[] = "Please select a lens first";
+constexpr int32_t ERR_SINGLE_CHANNEL_GROUP = -44800;
+const char MSG_SINGLE_CHANNEL_GROUP[] = "A single channel lens cannot be grouped ...";
+// The region's channel choice: 1 means every channel.
+constexpr int32_t REGION_CHANNEL_OFFSET = 8;
+constexpr int16_t ALL_CHANNELS = 1;
+
+ImplConstr stackOpArgs() { return newPersArgs(0, BRED_OP_BODY_END, 8); }
+
+struct STACK_TARGET {
+    PICTURE *picture = nullptr;
+    SELECTION *selection = nullptr;
+};
+
+bool stackTargetOf(BRED *editor, STACK_TARGET &target, const char *where)
+{
+    CALL_GUARD guard;
+    target.picture = editor != nullptr ? editor->viewPicture() : nullptr;
+    if (target.picture != nullptr)
+        target.picture->viewSelection(&target.selection);
+    if (errorPending())
+        return false;
+    if (target.selection == nullptr) {
+        reportInvalidInvocation(where);
+        return false;
+    }
+    return true;
+}
+
+LENS *firstSelectedLens(SELECTION *selection)
+{
+    LENS *lens = nullptr;
+    Boolean found = FALSE;
+    selection->viewLensList().viewFirst(&lens, &found);
+    return found ? lens : nullptr;
+}
+
+void askLensEditorRescan(PICTURE *picture)
+{
+    SESSION *session = SESSION::current();
+    if (session != nullptr && !errorPending())
+        session->notePictureOpsChanged(picture);
+}
+
+void replayStack(PICTURE *picture, GRAPHIC *from, const BBOX &box)
+{
+    CALL_GUARD guard;
+    if (from == nullptr || box.isEmpty())
+        return;
+    BBOX roi, clip;
+    picture->replayFromEdit(from, nullptr, box, &roi, &clip, FALSE);
+    if (!errorPending())
+        picture->noteDamage(roi, clip);
+}
+
+struct GROUPING {
+    GROUP_LIST *groups = nullptr;
+    LENS_REF_LIB *refs = nullptr;
+};
+
+bool groupingOf(PICTURE *picture, GROUPING &out)
+{
+    CALL_GUARD guard;
+    PICTURE_ROOT *root = nullptr;
+    picture->viewPictureRoot(&root);
+    if (!errorPending() && root != nullptr) {
+        root->viewGroupList(&out.groups);
+        out.refs = dynamic_cast<LENS_REF_LIB *>(root->viewLensRefLib());
+    }
+    if (errorPending())
+        return false;
+    if (out.groups == nullptr) {
+        reportInvalidInvocation("the picture's group list");
+        return false;
+    }
+    return true;
+}
+
+bool worksOnAllChannels(GRAPHIC *lens)
+{
+    REGION *region = lens->viewRegion();
+    return region == nullptr || getInt16(region->viewBody(), REGION_CHANNEL_OFFSET) == ALL_CHANNELS;
+}
+
+} // namespace
+
+POP_OP::POP_OP() : BRED_OP(stackOpArgs()) {}
+
+void POP_OP::performOn(BRED *editor)
+{
+    CALL_GUARD guard;
+    static const char where[] = "POP_OP::performOn( BRED * )";
+    STACK_TARGET target;
+    if (!stackTargetOf(editor, target, where))
+        return;
+    switch (target.selection->viewMode()) {
+    case STACK_NOTHING:
+    case STACK_REGION:
+        reportError(ERR_POP_NO_LENS, MSG_SELECT_LENS_FIRST, where);
+        return;
+    case STACK_ONE_LENS: {
+        LENS *lens = firstSelectedLens(target.selection);
+        if (lens == nullptr)
+            return;
+        BBOX box;
+        GRAPHIC *follower = nullptr;
+        target.picture->viewStackDamage(lens, count, box);
+        if (!errorPending())
+            target.picture->viewGraphicAfter(lens, &follower);
+        if (!errorPending())
+            target.picture->moveGraphicUpward(lens, count);
+        if (!errorPending())
+            replayStack(target.picture, follower, box);
+        break;
+    }
+    case STACK_GROUPS:
+    case STACK_SEVERAL:
+        target.picture->moveSelectionUpward(count);
+        break;
+    default:
+        break;
+    }
+    askLensEditorRescan(target.picture);
+}
+
+PUSH_OP::PUSH_OP() : BRED_OP(stackOpArgs()) {}
+
+void PUSH_OP::performOn(BRED *editor)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PUSH_OP::performOn( BRED * )";
+    STACK_TARGET target;
+    if (!stackTargetOf(editor, target, where))
+        return;
+    switch (target.selection->viewMode()) {
+    case STACK_NOTHING:
+    case STACK_REGION:
+        reportError(ERR_PUSH_NO_LENS, MSG_SELECT_LENS_FIRST, where);
+        return;
+    case STACK_ONE_LENS: {
+        Boolean floating = FALSE;
+        target.picture->isFloating(&floating);
+        if (!errorPending() && floating)
+            target.picture->clearFloatingFlag();
+        LENS *lens = firstSelectedLens(target.selection);
+        GRAPHIC_LIST *graphics = nullptr;
+        if (!errorPending())
+            target.picture->_viewGraphicList(&graphics);
+        if (errorPending() || lens == nullptr || graphics == nullptr)
+            return;
+        GRAPHIC *bottom = nullptr;
+        Boolean found = FALSE;
+        graphics->viewFirst(&bottom, &found);
+        target.picture->moveGraphicDownward(lens, count);
+        BBOX box;
+        if (!errorPending())
+            target.picture->viewStackDamage(lens, count, box);
+        if (!errorPending() && bottom != lens)
+            replayStack(target.picture, lens, box);
+        break;
+    }
+    case STACK_GROUPS:
+    case STACK_SEVERAL:
+        target.picture->moveSelectionDownward(count);
+        break;
+    default:
+        break;
+    }
+    askLensEditorRescan(target.picture);
+}
+
+GROUP_OP::GROUP_OP() : BRED_OP(stackOpArgs()) {}
+
+void GROUP_OP::performOn(BRED *editor)
+{
+    CALL_GUARD guard;
+    static const char where[] = "GROUP_OP::performOn( BRED * )";
+    STACK_TARGET target;
+    if (!stackTargetOf(editor, target, where) || target.selection->viewMode() != STACK_SEVERAL)
+        return;
+    GROUPING grouping;
+    if (!groupingOf(target.picture, grouping))
+        return;
+    SELECTION *selection = target.selection;
+    // Every lens is checked before anything moves, so a refusal leaves the
+    // picture's groups as they were.
+    const std::vector<LENS *> lenses = listedMembers<LENS>(&selection->viewLensList(), where);
+    const std::vector<GROUP *> old_groups = listedMembers<GROUP>(&selection->viewGroupList(), where);
+    if (errorPending())
+        return;
+    std::vector<std::vector<GRAPHIC *>> old_members;
+    for (GROUP *group : old_groups) {
+        old_members.push_back(listedMembers<GRAPHIC>(group->viewMemberList(), where));
+        if (errorPending())
+            return;
+    }
+    auto refuse_single_channel = [&](GRAPHIC *lens) {
+        if (worksOnAllChannels(lens))
+            return false;
+        reportError(ERR_SINGLE_CHANNEL_GROUP, MSG_SINGLE_CHANNEL_GROUP, where);
+        return true;
+    };
+    for (LENS *lens : lenses)
+        if (refuse_single_channel(lens))
+            return;
+    for (const auto &members : old_members)
+        for (GRAPHIC *member : members)
+            if (refuse_single_channel(member))
+                return;
+
+    GROUP *group = checkedNew<GROUP>(where, GROUP::newArgs());
+    if (group == nullptr)
+        return;
+    GRAPHIC_LIST *new_members = group->viewMemberList();
+    for (LENS *lens : lenses) {
+        lens->setGroup(group);
+        new_members->addAtEnd(lens);
+        if (!errorPending())
+            selection->removeLens(lens, TRUE);
+        if (errorPending())
+            return;
+    }
+    for (size_t i = 0; i < old_groups.size(); ++i) {
+        GROUP *old = old_groups[i];
+        selection->removeGroup(old, TRUE);
+        if (!errorPending())
+            grouping.groups->removeMember(old);
+        for (GRAPHIC *member : old_members[i]) {
+            if (errorPending())
+                return;
+            member->setGroup(group);
+            new_members->addAtEnd(member);
+            if (!errorPending())
+                old->viewMemberList()->removeMember(member);
+        }
+        if (!errorPending() && grouping.refs != nullptr)
+            grouping.refs->removeRefBySecond(old);
+        if (errorPending())
+            return;
+        delete old;
+    }
+    grouping.groups->addAtEnd(group);
+    if (!errorPending())
+        selection->addGroup(group, TRUE);
+    if (!errorPending())
+        target.picture->storeSelections();
+}
+
+UNGROUP_OP::UNGROUP_OP() : BRED_OP(stackOpArgs()) {}
+
+void UNGROUP_OP::performOn(BRED *editor)
+{
+    CALL_GUARD guard;
+    static const char where[] = "UNGROUP_OP::performOn( BRED * )";
+    STACK_TARGET target;
+    if (!stackTargetOf(editor, target, where))
+        return;
+    const int32_t mode = target.selection->viewMode();
+    if (mode == STACK_GROUPS || mode == STACK_SEVERAL) {
+        GROUPING grouping;
+        if (!groupingOf(target.picture, grouping))
+            return;
+        GROUP *group = nullptr;
+        Boolean found = FALSE;
+        for (target.selection->viewGroupList().viewFirst(&group, &found); found && !errorPending();
+             target.selection->viewGroupList().viewFirst(&group, &found)) {
+            target.selection->removeGroup(group, TRUE);
+            if (!errorPending())
+                grouping.groups->removeMember(group);
+            GRAPHIC_LIST *members = group->viewMemberList();
+            GRAPHIC *member = nullptr;
+            Boolean has_member = FALSE;
+            for (members->viewFirst(&member, &has_member); has_member && !errorPending();
+                 members->viewFirst(&member, &has_member)) {
+                member->setGroup(nullptr);
+                if (member->isLens())
+                    target.selection->addLens(static_cast<LENS *>(member), TRUE);
+                if (!errorPending())
+                    members->removeMember(member);
+            }
+            if (!errorPending() && grouping.refs != nullptr)
+                grouping.refs->removeRefBySecond(group);
+            if (errorPending())
+                return;
+            delete group;
+        }
+    }
+    if (!errorPending())
+        target.picture->storeSelections();
+}
