@@ -13,6 +13,7 @@
 #include "editor/bred.h"
 #include "editor/bred_list.h"
 #include "editor/clipboard_ops.h"
+#include "editor/delete_ops.h"
 #include "editor/op_clipboard.h"
 #include "editor/session.h"
 #include "editor/stacking_ops.h"
@@ -29,6 +30,7 @@
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/picture_root.h"
 #include "picture/objects/region.h"
+#include "picture/objects/rtop.h"
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
 #include "picture/tests/picture_object_doubles.h"
@@ -470,5 +472,112 @@ TEST_F(ClipboardOps, GroupingAndUngrouping)
     EXPECT_EQ(selection()->viewLensList().viewCount(), 3);
     for (LENS *lens : {a, b, c})
         EXPECT_EQ(lens->viewGroup(), nullptr);
+    selection()->removeAll(FALSE);
+}
+
+// Deleting a region selection leaves the graphics; deleting a lens and a
+// group takes the group's members too; deleting all empties the layer.
+TEST_F(ClipboardOps, DeletingTheSelectionOrEverything)
+{
+    LENS *a = addLens(BBOX(10, 10, 40, 40));
+    LENS *b = addLens(BBOX(20, 20, 50, 50));
+    LENS *c = addLens(BBOX(30, 30, 60, 60));
+    LENS *d = addLens(BBOX(40, 40, 70, 70));
+    record(a, 1, 1);
+    record(c, 2, 1);
+    RTOP *rtop = nullptr;
+    picture->addRtop(&rtop);
+
+    REGION *region =
+        new REGION(new RECTANGLE(LONG_POINT(5, 5), LONG_POINT(25, 25), RECTANGLE::newArgs()), REGION::newArgs());
+    selection()->setRegion(region, FALSE);
+    DELETE_SELECTION_OP erase;
+    perform(erase);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    EXPECT_EQ(selection()->viewMode(), 0);
+    EXPECT_EQ(graphics().size(), 5u);
+
+    GROUP *group = addGroup({b, c});
+    selection()->addGroup(group, FALSE);
+    selection()->addLens(a, FALSE);
+    perform(erase);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    EXPECT_EQ(graphics(), (std::vector<GRAPHIC *>{d, rtop}));
+    EXPECT_EQ(groupList()->viewCount(), 0);
+    EXPECT_EQ(selection()->viewMode(), 0);
+
+    LENS *e = addLens(BBOX(50, 50, 80, 80));
+    addGroup({d, e});
+    selection()->addLens(e, FALSE);
+    DELETE_ALL_OP all;
+    perform(all);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    EXPECT_TRUE(graphics().empty());
+    EXPECT_EQ(groupList()->viewCount(), 0);
+    EXPECT_EQ(selection()->viewMode(), 0);
+}
+
+// Two lenses and a group duplicate to two lens copies and a new group at
+// the top, in the sources' picture order, selected instead of them.
+TEST_F(ClipboardOps, DuplicatesLieOverTheirSourcesAndAreSelected)
+{
+    LENS *a = addLens(BBOX(10, 10, 40, 40));
+    LENS *b = addLens(BBOX(20, 20, 50, 50));
+    LENS *c = addLens(BBOX(30, 30, 60, 60));
+    LENS *d = addLens(BBOX(40, 40, 70, 70));
+    LENS *other = addLens(BBOX(0, 0, 5, 5));
+    record(b, 7, 2);
+    GROUP *group = addGroup({c, d});
+    selection()->addLens(b, FALSE);
+    selection()->addGroup(group, FALSE);
+    selection()->addLens(a, FALSE);
+
+    DUPLICATE_OP duplicate;
+    perform(duplicate);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    const std::vector<GRAPHIC *> now = graphics();
+    ASSERT_EQ(now.size(), 9u);
+    EXPECT_EQ(std::vector<GRAPHIC *>(now.begin(), now.begin() + 5), (std::vector<GRAPHIC *>{a, b, c, d, other}));
+    std::vector<BBOX> boxes;
+    for (size_t i = 5; i < 9; ++i) {
+        BBOX box;
+        now[i]->viewRegionBBox(box);
+        boxes.push_back(box);
+    }
+    std::vector<BBOX> sources;
+    for (LENS *lens : {a, b, c, d}) {
+        BBOX box;
+        lens->viewRegionBBox(box);
+        sources.push_back(box);
+    }
+    EXPECT_EQ(boxes, sources);
+    EXPECT_EQ(tagsOf(now[6]->viewOpList()), (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(listedMembers<LENS>(&selection()->viewLensList()),
+              (std::vector<LENS *>{static_cast<LENS *>(now[5]), static_cast<LENS *>(now[6])}));
+    const std::vector<GROUP *> groups = listedMembers<GROUP>(&selection()->viewGroupList());
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_NE(groups[0], group);
+    EXPECT_EQ(listedMembers<GRAPHIC>(groups[0]->viewMemberList()), (std::vector<GRAPHIC *>{now[7], now[8]}));
+    EXPECT_EQ(groupList()->viewCount(), 2);
+    selection()->removeAll(FALSE);
+
+    REGION *region =
+        new REGION(new RECTANGLE(LONG_POINT(5, 5), LONG_POINT(25, 25), RECTANGLE::newArgs()), REGION::newArgs());
+    selection()->setRegion(region, FALSE);
+    perform(duplicate);
+    EXPECT_EQ(errorCode[errorLevel], -31100);
+    EXPECT_STREQ(errorMessage[errorLevel], "Unexpected selected mode");
+    resetErrorState();
+    selection()->removeAll(FALSE);
+    delete region;
+
+    RTOP *rtop = nullptr;
+    picture->addRtop(&rtop);
+    selection()->addRtop(rtop, FALSE);
+    perform(duplicate);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    EXPECT_EQ(graphics().size(), 11u);
+    EXPECT_EQ(listedMembers<RTOP>(&selection()->viewRtopList()),
+              (std::vector<RTOP *>{static_cast<RTOP *>(graphics().back())}));
     selection()->removeAll(FALSE);
 }
