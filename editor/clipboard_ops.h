@@ -14,11 +14,13 @@
 #include <unordered_map>
 
 #include "foundation/bbox.h"
+#include "foundation/long_point.h"
 #include "picture/op_bases/bred_op.h"
 
 class GRAPHIC;
 class GROUP;
 class LENS;
+class OP_RASTER_MGR;
 class PERS_LINKED_LIST;
 class PERS_OBJECT;
 class RBAND_REND_LAYER;
@@ -141,3 +143,67 @@ private:
     BRED_OP *currentOp = nullptr;
     PERS_LINKED_LIST *opList = nullptr;
 };
+
+// Copies the picture's selection into the session's clip selection (the
+// region, or duplicates of the lenses, groups and RTOPs in picture order)
+// and the selection's area onto the system clipboard; the OP_CLIPBOARD is
+// emptied.  An empty selection is refused (-45300) before anything changes.
+class COPY_OP : public CLIPBOARD_OP {
+public:
+    COPY_OP() = default;
+    void performOn(BRED *editor) override;
+
+private:
+    void copyItems(SELECTION *source, SELECTION *clip, OP_RASTER_MGR *mgr);
+};
+
+// As COPY_OP, and the selected objects leave the picture; what they covered
+// is replayed.  A cut that fails part way still hands the duplicates made so
+// far to the clip selection, none sharing anything with a deleted source.
+class CUT_OP : public CLIPBOARD_OP {
+public:
+    CUT_OP() = default;
+    Boolean isEditing() override { return TRUE; }
+    void performOn(BRED *editor) override;
+
+private:
+    void cutRtops(SELECTION *source, SELECTION *clip);
+    void cutItems(SELECTION *source, SELECTION *clip);
+};
+
+// Pastes objects: a selection handed to it (drag and drop between views) at
+// the drop point, else the system clipboard when another program put
+// something there, else the session's clip selection centred on the
+// editor's visible area.  Pasting never consumes a clipboard.
+class PASTE_OP : public CLIPBOARD_OP {
+public:
+    PASTE_OP() = default;
+    Boolean isEditing() override { return TRUE; }
+    void setSourceSelection(SELECTION *selection) { sourceSelection = selection; }
+    // x or y of 32767 or more means no point.
+    void setDropPoint(const LONG_POINT &point) { dropPoint = point; }
+    void performOn(BRED *editor) override;
+    void pasteSelection(BRED *editor, SELECTION *source, const LONG_POINT &drop);
+    // Whether the system clipboard holds an image, a text or a metafile
+    // that another program put there.
+    static Boolean hasForeignClipboardData();
+
+private:
+    void pasteSystemClipboard(BRED *editor);
+    void pasteRegion(SELECTION *source, SELECTION *target);
+    void pasteRtops(SELECTION *source, SELECTION *target, const LONG_POINT &drop, BBOX &damage);
+    void pasteItems(SELECTION *source, SELECTION *target, GRAPHIC *insertion, const LONG_POINT &drop,
+                    BBOX &damage, GRAPHIC **last_ptr);
+    SELECTION *sourceSelection = nullptr;
+    LONG_POINT dropPoint;
+    OP_RASTER_MGR *rasterMgr = nullptr;
+    int32_t viewX = 0;
+    int32_t viewY = 0;
+};
+
+// Puts the picture's source pixels within the box on the system clipboard
+// as a 24-bit bottom-up device-independent bitmap (rows padded to four
+// bytes), under the standard image format and the engine's own format
+// "CF_DIB_TESSALY".  An empty box puts an empty image; an image whose size
+// does not fit 32 bits, or a clipboard that cannot be taken, is left alone.
+void copyPictureAreaToClipboard(PICTURE *picture, const BBOX &box);

@@ -25,6 +25,7 @@
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "picture/libraries/library_roots.h"
+#include "picture/objects/box_union.h"
 #include "picture/objects/group.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/picture_lists.h"
@@ -35,6 +36,7 @@
 #include "picture/picture/picture.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "pixels/color.h"
+#include "platform/clipboard.h"
 #include "platform/progress_host.h"
 
 namespace {
@@ -78,6 +80,7 @@ protected:
         SessionFoldersTest::SetUp();
         registerPictureTestTypes();
         installProgressHost(&host);
+        installClipboard(&system);
         session = std::make_unique<SESSION>();
         ASSERT_FALSE(errorPending());
         TY_PATH path(dir.path("clip.tsy").c_str());
@@ -99,6 +102,7 @@ protected:
         picture.reset();
         session.reset();
         installProgressHost(nullptr);
+        installClipboard(nullptr);
         SessionFoldersTest::TearDown();
     }
 
@@ -167,7 +171,15 @@ protected:
     }
     OP_CLIPBOARD *clipboard() const { return session->viewOpClipboard(); }
 
+    SELECTION *clipSelection()
+    {
+        SELECTION *s = nullptr;
+        session->viewSelection(&s);
+        return s;
+    }
+
     RECORDING_PROGRESS_HOST host;
+    MEMORY_CLIPBOARD system;
     std::unique_ptr<SESSION> session;
     std::unique_ptr<PICTURE> picture;
     std::unique_ptr<BRED> editor;
@@ -579,5 +591,173 @@ TEST_F(ClipboardOps, DuplicatesLieOverTheirSourcesAndAreSelected)
     EXPECT_EQ(graphics().size(), 11u);
     EXPECT_EQ(listedMembers<RTOP>(&selection()->viewRtopList()),
               (std::vector<RTOP *>{static_cast<RTOP *>(graphics().back())}));
+    selection()->removeAll(FALSE);
+}
+
+// An empty selection is refused before the clip selection is emptied; a
+// region copy puts an empty image on the system clipboard; a lens copy puts
+// the lens box's pixels there, bottom-up, blue first.
+TEST_F(ClipboardOps, CopyKeepsTheLastClipOnARefusalAndFillsTheSystemClipboard)
+{
+    LENS *lens = addLens(BBOX(10, 20, 29, 34));
+    record(lens, 3, 1);
+    selection()->addLens(lens, FALSE);
+    clipboard()->viewOpList()->addAtEnd(new CLIP_TEST_OP(9));
+    COPY_OP copy;
+    perform(copy);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    EXPECT_EQ(clipboard()->viewOpList()->viewCount(), 0);
+    ASSERT_EQ(clipSelection()->viewLensList().viewCount(), 1);
+    LENS *copied = listedMembers<LENS>(&clipSelection()->viewLensList())[0];
+    EXPECT_NE(copied, lens);
+    EXPECT_EQ(tagsOf(copied->viewOpList()), std::vector<int32_t>{3});
+    EXPECT_TRUE(system.isOwnedByThisProgram());
+    std::vector<uint8_t> dib, own;
+    ASSERT_TRUE(system.viewData(CLIPBOARD_IMAGE, &dib));
+    ASSERT_TRUE(system.viewData(system.registerFormat("CF_DIB_TESSALY"), &own));
+    EXPECT_EQ(dib, own);
+    EXPECT_EQ(getInt32(dib.data(), 4), 10);   // left 20 to right 29
+    EXPECT_EQ(getInt32(dib.data(), 8), 25);   // top 10 to bottom 34
+    EXPECT_EQ(dib[14], 24);
+    EXPECT_EQ(dib.size(), size_t(40 + 32 * 25));   // 30 bytes a row, padded
+    EXPECT_EQ(dib[40], 255);
+    EXPECT_EQ(dib[40 + 29], 255);
+    EXPECT_EQ(dib[40 + 30], 0);   // padding
+
+    selection()->removeAll(FALSE);
+    perform(copy);
+    EXPECT_EQ(errorCode[errorLevel], -45300);
+    EXPECT_STREQ(errorMessage[errorLevel], "Invalid Selection Mode");
+    resetErrorState();
+    EXPECT_EQ(listedMembers<LENS>(&clipSelection()->viewLensList()), std::vector<LENS *>{copied});
+
+    REGION *region =
+        new REGION(new RECTANGLE(LONG_POINT(5, 5), LONG_POINT(25, 25), RECTANGLE::newArgs()), REGION::newArgs());
+    selection()->setRegion(region, FALSE);
+    perform(copy);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    EXPECT_EQ(clipSelection()->viewMode(), 1);
+    EXPECT_NE(clipSelection()->viewRegion(), region);
+    EXPECT_EQ(clipSelection()->viewLensList().viewCount(), 0);
+    ASSERT_TRUE(system.viewData(CLIPBOARD_IMAGE, &dib));
+    EXPECT_EQ(getInt32(dib.data(), 4), 0);
+    EXPECT_EQ(dib.size(), 40u);
+    EXPECT_EQ(graphics().size(), 1u);
+    selection()->removeAll(FALSE);
+    delete region;
+}
+
+// Copies of RTOPs selected out of order, and of a group, come in picture
+// order; a cut takes the objects out and keeps their copies.
+TEST_F(ClipboardOps, CopiesAndCutsKeepPictureOrder)
+{
+    std::vector<RTOP *> rtops(3);
+    for (int i = 0; i < 3; ++i) {
+        picture->addRtop(&rtops[size_t(i)]);
+        record(rtops[size_t(i)], i + 1, 1);
+    }
+    for (int i : {2, 0, 1})
+        selection()->addRtop(rtops[size_t(i)], FALSE);
+    COPY_OP copy;
+    perform(copy);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    std::vector<int32_t> order;
+    for (RTOP *rtop : listedMembers<RTOP>(&clipSelection()->viewRtopList()))
+        order.push_back(tagsOf(rtop->viewOpList())[0]);
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3}));
+    selection()->removeAll(FALSE);
+
+    LENS *a = addLens(BBOX(10, 10, 40, 40));
+    LENS *b = addLens(BBOX(20, 20, 50, 50));
+    LENS *c = addLens(BBOX(30, 30, 60, 60));
+    record(a, 10, 1);
+    record(b, 11, 1);
+    record(c, 12, 1);
+    GROUP *group = addGroup({c, a});
+    selection()->addGroup(group, FALSE);
+    perform(copy);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    const std::vector<GROUP *> groups = listedMembers<GROUP>(&clipSelection()->viewGroupList());
+    ASSERT_EQ(groups.size(), 1u);
+    std::vector<int32_t> members;
+    for (GRAPHIC *member : listedMembers<GRAPHIC>(groups[0]->viewMemberList()))
+        members.push_back(tagsOf(member->viewOpList())[0]);
+    EXPECT_EQ(members, (std::vector<int32_t>{12, 10}));
+    selection()->removeAll(FALSE);
+
+    selection()->addLens(b, FALSE);
+    selection()->addGroup(group, FALSE);
+    CUT_OP cut;
+    perform(cut);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    EXPECT_EQ(graphics().size(), 3u);   // the three RTOPs
+    EXPECT_EQ(groupList()->viewCount(), 0);
+    EXPECT_EQ(selection()->viewMode(), 0);
+    const std::vector<LENS *> cut_lenses = listedMembers<LENS>(&clipSelection()->viewLensList());
+    ASSERT_EQ(cut_lenses.size(), 1u);
+    EXPECT_EQ(tagsOf(cut_lenses[0]->viewOpList()), std::vector<int32_t>{11});
+    const std::vector<GROUP *> cut_groups = listedMembers<GROUP>(&clipSelection()->viewGroupList());
+    ASSERT_EQ(cut_groups.size(), 1u);
+    members.clear();
+    for (GRAPHIC *member : listedMembers<GRAPHIC>(cut_groups[0]->viewMemberList()))
+        members.push_back(tagsOf(member->viewOpList())[0]);
+    EXPECT_EQ(members, (std::vector<int32_t>{10, 12}));
+}
+
+// The clip selection pastes at the top, centred on the visible area; a
+// drop puts the set's top-left at the point; pasting twice pastes twice.
+// Another program's data on the system clipboard goes first, even after a
+// copy in the engine.
+TEST_F(ClipboardOps, PastingTheClipSelectionAndForeignData)
+{
+    LENS *a = addLens(BBOX(10, 10, 29, 29));
+    LENS *b = addLens(BBOX(30, 40, 59, 69));
+    selection()->addLens(a, FALSE);
+    selection()->addLens(b, FALSE);
+    COPY_OP copy;
+    perform(copy);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    selection()->removeAll(FALSE);
+    EXPECT_FALSE(PASTE_OP::hasForeignClipboardData());
+
+    PASTE_OP paste;
+    perform(paste);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    std::vector<GRAPHIC *> now = graphics();
+    ASSERT_EQ(now.size(), 4u);
+    BBOX first, second;
+    now[2]->viewRegionBBox(first);
+    now[3]->viewRegionBBox(second);
+    BBOX whole = first;
+    uniteBox(whole, second);
+    BBOX picture_box;
+    picture->viewBBox(&picture_box);
+    // The set's box (10..69 by 10..59) is centred on the picture's centre.
+    EXPECT_EQ((whole.left + whole.right) / 2, (picture_box.left + picture_box.right) / 2);
+    EXPECT_EQ((whole.top + whole.bottom) / 2, (picture_box.top + picture_box.bottom) / 2);
+    EXPECT_EQ(second.left - first.left, 30);
+    EXPECT_EQ(listedMembers<LENS>(&selection()->viewLensList()),
+              (std::vector<LENS *>{static_cast<LENS *>(now[2]), static_cast<LENS *>(now[3])}));
+    EXPECT_EQ(clipSelection()->viewLensList().viewCount(), 2);
+
+    PASTE_OP drop;
+    drop.setSourceSelection(clipSelection());
+    drop.setDropPoint(LONG_POINT(100, 60));
+    perform(drop);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    now = graphics();
+    ASSERT_EQ(now.size(), 6u);
+    now[4]->viewRegionBBox(first);
+    EXPECT_EQ(first.left, 100);
+    EXPECT_EQ(first.top, 60);
+
+    system.putForeign({{CLIPBOARD_TEXT, {'h', 'i', 0}}});
+    EXPECT_TRUE(PASTE_OP::hasForeignClipboardData());
+    PASTE_OP foreign;
+    perform(foreign);
+    EXPECT_TRUE(errorPending());
+    EXPECT_STREQ(errorMessage[errorLevel], "Pasting this kind of system clipboard content is not available");
+    resetErrorState();
+    EXPECT_EQ(graphics().size(), 6u);
     selection()->removeAll(FALSE);
 }
