@@ -20,6 +20,7 @@
 #include "picture/objects/rtop.h"
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
+#include "picture/picture/picture_header.h"
 #include "picture/render_layers/rband_layer.h"
 #include "picture/render_layers/region_layer.h"
 
@@ -267,6 +268,54 @@ void CLIPBOARD_OP::placeDuplicate(GRAPHIC *duplicate, GRAPHIC *insertion, int32_
         return;
     widenDamage(first_damage, affected);
     widenDamage(second_damage, affected);
+}
+
+void CLIPBOARD_OP::scaleToFullResolution(SELECTION *clip, PICTURE *full)
+{
+    CALL_GUARD guard;
+    static const char where[] = "CLIPBOARD_OP::scaleToFullResolution( SELECTION *, PICTURE * )";
+    if (clip == nullptr || full == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    unsigned char block[PICTURE_HEADER_BLOCK_BYTES] = {};
+    full->readHeaderBlock(block);
+    const int32_t factor = block[PICTURE_BLOCK_FACTOR];
+    if (errorPending() || factor <= 1)
+        return;
+    const float f = float(factor);
+    const int32_t mode = clip->viewMode();
+    if (mode == 1) {
+        REGION *region = clip->viewRegion();
+        if (region == nullptr)
+            return;
+        if (region->viewShape() != nullptr)
+            region->viewShape()->scale(f, f, FLOAT_POINT(0.0f, 0.0f));
+        if (!errorPending())
+            region->scale(f, f, FLOAT_POINT(0.0f, 0.0f));
+        return;
+    }
+    std::vector<GRAPHIC *> graphics;
+    if (mode >= 2 && mode <= 4) {
+        for (LENS *lens : listedMembers<LENS>(&clip->viewLensList(), where))
+            graphics.push_back(lens);
+        for (GROUP *group : listedMembers<GROUP>(&clip->viewGroupList(), where))
+            for (GRAPHIC *member : listedMembers<GRAPHIC>(group->viewMemberList(), where))
+                graphics.push_back(member);
+    } else if (mode == 5) {
+        for (RTOP *rtop : listedMembers<RTOP>(&clip->viewRtopList(), where))
+            graphics.push_back(rtop);
+    }
+    const LONG_POINT origin(0, 0);
+    OP_RASTER_MGR *mgr = sessionScratchMgr();
+    for (GRAPHIC *graphic : graphics) {
+        if (errorPending())
+            return;
+        BBOX box;
+        graphic->viewDamageBBox(full, box);
+        if (!errorPending())
+            graphic->resizeOps(f, full, mgr, box, &origin);
+    }
 }
 
 // ---- COPY_LIST_OP and CUT_LIST_OP

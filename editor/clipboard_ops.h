@@ -63,6 +63,11 @@ public:
     // damage boxes widened by what it affects unless it is skipped.
     void placeDuplicate(GRAPHIC *duplicate, GRAPHIC *insertion, int32_t where, BBOX &first_damage,
                         BBOX &second_damage);
+    // Scales what a copy from an offline working copy put in the clip
+    // selection up to the full picture, by the offline factor its header
+    // names, about the origin: a region, the lenses and group members, and
+    // the RTOPs as well, since a paste into an offline copy shrinks them.
+    void scaleToFullResolution(SELECTION *clip, PICTURE *full);
 
 protected:
     // The target picture's layers, set by a subclass for one performOn.

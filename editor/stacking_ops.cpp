@@ -8,6 +8,11 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/listed_members.h"
+#include "geometry/geom_comp.h"
+#include "picture/objects/box_union.h"
+#include "picture/render_layers/rband_layer.h"
+#include "picture/render_layers/region_layer.h"
+#include "shapesets/shape_set_cal.h"
 #include "picture/libraries/library_roots.h"
 #include "picture/objects/graphic.h"
 #include "picture/objects/group.h"
@@ -30,6 +35,10 @@ const char MSG_SINGLE_CHANNEL_GROUP[] = "A single channel lens cannot be grouped
 // The region's channel choice: 1 means every channel.
 constexpr int32_t REGION_CHANNEL_OFFSET = 8;
 constexpr int16_t ALL_CHANNELS = 1;
+
+constexpr int32_t ERR_INVERT_MODE = -49800;
+const char MSG_INVERT_MODE[] = "Invalid selection mode... Cannot invert lens";
+const char MSG_INVERT_PIXEL_MASK[] = "A lens drawn as a pixel mask cannot be inverted yet";
 
 ImplConstr stackOpArgs() { return newPersArgs(0, BRED_OP_BODY_END, 8); }
 
@@ -313,4 +322,73 @@ void UNGROUP_OP::performOn(BRED *editor)
     }
     if (!errorPending())
         target.picture->storeSelections();
+}
+
+INVERT_LENS_OP::INVERT_LENS_OP() : BRED_OP(stackOpArgs()) {}
+
+void INVERT_LENS_OP::performOn(BRED *editor)
+{
+    CALL_GUARD guard;
+    static const char where[] = "INVERT_LENS_OP::performOn( BRED * )";
+    STACK_TARGET target;
+    if (!stackTargetOf(editor, target, where))
+        return;
+    if (target.selection->viewMode() != STACK_ONE_LENS) {
+        reportError(ERR_INVERT_MODE, MSG_INVERT_MODE, where);
+        return;
+    }
+    PICTURE *picture = target.picture;
+    LENS *lens = firstSelectedLens(target.selection);
+    REGION *region = lens != nullptr ? lens->viewRegion() : nullptr;
+    GEOM_COMP *old_shape = region != nullptr ? region->viewShape() : nullptr;
+    if (old_shape == nullptr)
+        return;
+    if (old_shape->viewType() == SHAPE_CODE_PIX_MAP) {
+        reportError(ERR_INVERT_MODE, MSG_INVERT_PIXEL_MASK, where);
+        return;
+    }
+    if (old_shape->viewType() != SHAPE_CODE_POLY_GC && old_shape->viewNumPoints() < 3)
+        return;
+    BBOX picture_box;
+    picture->viewBBox(&picture_box);
+    GEOM_COMP *new_shape = nullptr;
+    {
+        SHAPE_SET_CAL set(old_shape);
+        if (!errorPending())
+            set.invertDuplicateIntoGeomCompByBBox(&new_shape, picture_box);
+    }
+    if (errorPending() || new_shape == nullptr) {
+        NESTED_LEVEL cleanup;
+        delete new_shape;
+        return;
+    }
+    region->setShape(new_shape);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete new_shape;
+        return;
+    }
+    if (picture->viewRbandLayer() != nullptr)
+        picture->viewRbandLayer()->replaceShape(old_shape, new_shape, 1);
+    if (!errorPending())
+        picture->replaceGraphicShape(lens, old_shape, new_shape);
+    // The outline was the region's; it now has the new one only.
+    delete old_shape;
+    if (errorPending())
+        return;
+    BBOX affected = picture_box;
+    region->updateCenter();
+    region->updateAffectedBBox();
+    lens->invalidateCacheFor(region);
+    lens->expandDamageBBox(affected);
+    if (!errorPending() && picture->viewRegionLayer() != nullptr)
+        picture->viewRegionLayer()->noteRegionChanged(region, FALSE);
+    if (!errorPending() && lens->viewOpCount() > 0) {
+        BBOX roi, clip;
+        picture->replayFromEdit(lens, nullptr, affected, &roi, &clip, FALSE);
+        if (!errorPending())
+            picture->noteDamage(roi, clip);
+    }
+    if (!errorPending() && picture->viewRegionLayer() != nullptr)
+        picture->viewRegionLayer()->refreshDisplay();
 }

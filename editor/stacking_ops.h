@@ -10,6 +10,9 @@
 // selected groups, whose old groups go.  Every lens is checked to work on
 // all channels before anything changes (-44800).
 // UNGROUP_OP: dissolves each selected group and selects its members.
+// INVERT_LENS_OP: the selected lens's outline becomes its complement within
+// the picture's box; anything but one selected lens is refused (-49800).
+// An outline of fewer than three points is left as it is.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +38,13 @@ public:
 class GROUP_OP : public BRED_OP {
 public:
     GROUP_OP();
+    Boolean isEditing() override { return TRUE; }
+    void performOn(BRED *editor) override;
+};
+
+class INVERT_LENS_OP : public BRED_OP {
+public:
+    INVERT_LENS_OP();
     Boolean isEditing() override { return TRUE; }
     void performOn(BRED *editor) override;
 };

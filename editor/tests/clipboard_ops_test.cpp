@@ -37,6 +37,7 @@
 #include "picture/tests/picture_object_doubles.h"
 #include "pixels/color.h"
 #include "platform/clipboard.h"
+#include "shapesets/shape_set_cal.h"
 #include "platform/progress_host.h"
 
 namespace {
@@ -760,4 +761,83 @@ TEST_F(ClipboardOps, PastingTheClipSelectionAndForeignData)
     resetErrorState();
     EXPECT_EQ(graphics().size(), 6u);
     selection()->removeAll(FALSE);
+}
+
+// A 100 x 50 lens inside the 400 x 300 picture becomes the picture minus
+// that rectangle: two loops over the picture's box.  Anything but one lens
+// is refused.
+TEST_F(ClipboardOps, InvertingALensTakesTheRestOfThePicture)
+{
+    INVERT_LENS_OP invert;
+    perform(invert);
+    EXPECT_EQ(errorCode[errorLevel], -49800);
+    EXPECT_STREQ(errorMessage[errorLevel], "Invalid selection mode... Cannot invert lens");
+    resetErrorState();
+
+    LENS *lens = addLens(BBOX(100, 150, 249, 149));
+    record(lens, 1, 1);
+    selection()->addLens(lens, FALSE);
+    GEOM_COMP *before = lens->viewRegion()->viewShape();
+    {
+        SHAPE_SET_CAL set(before);
+        const FLOAT_BBOX box = set.viewBBox();
+        EXPECT_FLOAT_EQ(box.right - box.left, 99.0f);
+        EXPECT_FLOAT_EQ(box.bottom - box.top, 49.0f);
+    }
+    perform(invert);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    GEOM_COMP *after = lens->viewRegion()->viewShape();
+    ASSERT_NE(after, nullptr);
+    SHAPE_SET_CAL set(after);
+    EXPECT_EQ(set.loopCount(), 2);
+    const FLOAT_BBOX box = set.viewBBox();
+    EXPECT_FLOAT_EQ(box.left, 0.0f);
+    EXPECT_FLOAT_EQ(box.top, 0.0f);
+    EXPECT_GE(box.right, 399.0f);
+    EXPECT_GE(box.bottom, 299.0f);
+    EXPECT_LE(box.right, 400.0f);
+    EXPECT_LE(box.bottom, 300.0f);
+    selection()->removeAll(FALSE);
+}
+
+// What was copied from an offline copy of factor 2 comes back at twice the
+// size: a region, lenses, and RTOPs too (a paste into an offline copy
+// shrinks them as well).  A picture naming no factor leaves all as it is.
+TEST_F(ClipboardOps, CopiesFromAnOfflineCopyScaleUpByItsFactor)
+{
+    SELECTION clip(FALSE, SELECTION::newArgs());
+    LENS *lens = new LENS(
+        new REGION(new RECTANGLE(LONG_POINT(10, 20), LONG_POINT(29, 39), RECTANGLE::newArgs()), REGION::newArgs()),
+        LENS::newArgs());
+    clip.addLens(lens, FALSE);
+    CLIPBOARD_OP op;
+    op.scaleToFullResolution(&clip, picture.get());
+    ASSERT_FALSE(errorPending()) << pendingText();
+    BBOX box;
+    lens->viewRegionBBox(box);
+    EXPECT_EQ(box, BBOX(20, 10, 29, 39));
+
+    picture->setOfflineLink("copy.tsy", 2);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    op.scaleToFullResolution(&clip, picture.get());
+    ASSERT_FALSE(errorPending()) << pendingText();
+    lens->viewRegionBBox(box);
+    EXPECT_EQ(box.left, 20);
+    EXPECT_EQ(box.top, 40);
+    EXPECT_NEAR(box.right, 58, 1);
+    EXPECT_NEAR(box.bottom, 78, 1);
+    picture->_destroySelectionContents(&clip);
+
+    RTOP *rtop = nullptr;
+    picture->addRtop(&rtop);
+    record(rtop, 1, 1);
+    GRAPHIC *copy = nullptr;
+    rtop->duplicate(nullptr, &copy);
+    clip.addRtop(static_cast<RTOP *>(copy), FALSE);
+    op.scaleToFullResolution(&clip, picture.get());
+    ASSERT_FALSE(errorPending()) << pendingText();
+    auto *scaled = static_cast<CLIP_TEST_OP *>(listedMembers<BRED_OP>(copy->viewOpList())[0]);
+    auto *source = static_cast<CLIP_TEST_OP *>(listedMembers<BRED_OP>(rtop->viewOpList())[0]);
+    EXPECT_NE(scaled->box(), source->box());
+    picture->_destroySelectionContents(&clip);
 }
