@@ -121,6 +121,21 @@ bool groupDuplicates(const std::vector<GRAPHIC *> &items, const std::vector<GRAP
     return true;
 }
 
+// Selects, as lenses, the duplicates of the source's selected lenses (at
+// their positions among the items).
+void selectLensCopies(SELECTION *source, const std::vector<GRAPHIC *> &items, const std::vector<GRAPHIC *> &copies,
+                      SELECTION *into, const char *where)
+{
+    CALL_GUARD guard;
+    for (LENS *lens : listedMembers<LENS>(&source->viewLensList(), where)) {
+        const size_t at = indexOfGraphic(items, lens);
+        if (at < copies.size() && copies[at]->isLens())
+            into->addLens(static_cast<LENS *>(copies[at]), TRUE);
+        if (errorPending())
+            return;
+    }
+}
+
 } // namespace
 
 void copyPictureAreaToClipboard(PICTURE *picture, const BBOX &box)
@@ -249,13 +264,9 @@ void COPY_OP::copyItems(SELECTION *source, SELECTION *clip, OP_RASTER_MGR *mgr)
         if (errorPending())
             return;
     }
-    for (LENS *lens : listedMembers<LENS>(&source->viewLensList(), where)) {
-        const size_t at = indexOfGraphic(items, lens);
-        if (at < copies.size() && copies[at]->isLens())
-            clip->addLens(static_cast<LENS *>(copies[at]), TRUE);
-        if (errorPending())
-            return;
-    }
+    selectLensCopies(source, items, copies, clip, where);
+    if (errorPending())
+        return;
     std::vector<GROUP *> made;
     groupDuplicates(items, copies, listedMembers<GROUP>(&source->viewGroupList(), where), made, where);
     // Groups made before a failure still belong to the clip selection.
@@ -669,13 +680,9 @@ void PASTE_OP::pasteItems(SELECTION *source, SELECTION *target, GRAPHIC *inserti
         if (errorPending())
             return;
     }
-    for (LENS *lens : listedMembers<LENS>(&source->viewLensList(), where)) {
-        const size_t at = indexOfGraphic(items, lens);
-        if (at < copies.size() && copies[at]->isLens())
-            target->addLens(static_cast<LENS *>(copies[at]), TRUE);
-        if (errorPending())
-            return;
-    }
+    selectLensCopies(source, items, copies, target, where);
+    if (errorPending())
+        return;
     std::vector<GROUP *> made;
     PICTURE_ROOT *root = nullptr;
     GROUP_LIST *group_list = nullptr;

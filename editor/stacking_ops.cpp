@@ -119,38 +119,30 @@ bool worksOnAllChannels(GRAPHIC *lens)
 
 } // namespace
 
-POP_OP::POP_OP() : BRED_OP(stackOpArgs()) {}
+namespace {
 
-void POP_OP::performOn(BRED *editor)
+// The frame POP_OP and PUSH_OP share: an empty or region selection is
+// refused, one lens moves by itself, groups and several objects move as the
+// selection, and the lens editor rescans after any move (RTOPs included).
+template <class ONE_LENS, class SELECTED>
+void stackSelected(BRED *editor, int32_t refusal, const char *where, ONE_LENS move_lens, SELECTED move_selection)
 {
     CALL_GUARD guard;
-    static const char where[] = "POP_OP::performOn( BRED * )";
     STACK_TARGET target;
     if (!stackTargetOf(editor, target, where))
         return;
     switch (target.selection->viewMode()) {
     case STACK_NOTHING:
     case STACK_REGION:
-        reportError(ERR_POP_NO_LENS, MSG_SELECT_LENS_FIRST, where);
+        reportError(refusal, MSG_SELECT_LENS_FIRST, where);
         return;
-    case STACK_ONE_LENS: {
-        LENS *lens = firstSelectedLens(target.selection);
-        if (lens == nullptr)
-            return;
-        BBOX box;
-        GRAPHIC *follower = nullptr;
-        target.picture->viewStackDamage(lens, count, box);
-        if (!errorPending())
-            target.picture->viewGraphicAfter(lens, &follower);
-        if (!errorPending())
-            target.picture->moveGraphicUpward(lens, count);
-        if (!errorPending())
-            replayStack(target.picture, follower, box);
+    case STACK_ONE_LENS:
+        if (LENS *lens = firstSelectedLens(target.selection))
+            move_lens(target.picture, lens);
         break;
-    }
     case STACK_GROUPS:
     case STACK_SEVERAL:
-        target.picture->moveSelectionUpward(count);
+        move_selection(target.picture);
         break;
     default:
         break;
@@ -158,50 +150,58 @@ void POP_OP::performOn(BRED *editor)
     askLensEditorRescan(target.picture);
 }
 
+} // namespace
+
+POP_OP::POP_OP() : BRED_OP(stackOpArgs()) {}
+
+void POP_OP::performOn(BRED *editor)
+{
+    const int32_t places = count;
+    stackSelected(
+        editor, ERR_POP_NO_LENS, "POP_OP::performOn( BRED * )",
+        [places](PICTURE *picture, LENS *lens) {
+            BBOX box;
+            GRAPHIC *follower = nullptr;
+            picture->viewStackDamage(lens, places, box);
+            if (!errorPending())
+                picture->viewGraphicAfter(lens, &follower);
+            if (!errorPending())
+                picture->moveGraphicUpward(lens, places);
+            if (!errorPending())
+                replayStack(picture, follower, box);
+        },
+        [places](PICTURE *picture) { picture->moveSelectionUpward(places); });
+}
+
 PUSH_OP::PUSH_OP() : BRED_OP(stackOpArgs()) {}
 
 void PUSH_OP::performOn(BRED *editor)
 {
-    CALL_GUARD guard;
-    static const char where[] = "PUSH_OP::performOn( BRED * )";
-    STACK_TARGET target;
-    if (!stackTargetOf(editor, target, where))
-        return;
-    switch (target.selection->viewMode()) {
-    case STACK_NOTHING:
-    case STACK_REGION:
-        reportError(ERR_PUSH_NO_LENS, MSG_SELECT_LENS_FIRST, where);
-        return;
-    case STACK_ONE_LENS: {
-        Boolean floating = FALSE;
-        target.picture->isFloating(&floating);
-        if (!errorPending() && floating)
-            target.picture->clearFloatingFlag();
-        LENS *lens = firstSelectedLens(target.selection);
-        GRAPHIC_LIST *graphics = nullptr;
-        if (!errorPending())
-            target.picture->_viewGraphicList(&graphics);
-        if (errorPending() || lens == nullptr || graphics == nullptr)
-            return;
-        GRAPHIC *bottom = nullptr;
-        Boolean found = FALSE;
-        graphics->viewFirst(&bottom, &found);
-        target.picture->moveGraphicDownward(lens, count);
-        BBOX box;
-        if (!errorPending())
-            target.picture->viewStackDamage(lens, count, box);
-        if (!errorPending() && bottom != lens)
-            replayStack(target.picture, lens, box);
-        break;
-    }
-    case STACK_GROUPS:
-    case STACK_SEVERAL:
-        target.picture->moveSelectionDownward(count);
-        break;
-    default:
-        break;
-    }
-    askLensEditorRescan(target.picture);
+    const int32_t places = count;
+    stackSelected(
+        editor, ERR_PUSH_NO_LENS, "PUSH_OP::performOn( BRED * )",
+        [places](PICTURE *picture, LENS *lens) {
+            Boolean floating = FALSE;
+            picture->isFloating(&floating);
+            if (!errorPending() && floating)
+                picture->clearFloatingFlag();
+            GRAPHIC_LIST *graphics = nullptr;
+            if (!errorPending())
+                picture->_viewGraphicList(&graphics);
+            if (errorPending() || graphics == nullptr)
+                return;
+            GRAPHIC *bottom = nullptr;
+            Boolean found = FALSE;
+            graphics->viewFirst(&bottom, &found);
+            picture->moveGraphicDownward(lens, places);
+            // The box is taken after the move: what the lens now passes.
+            BBOX box;
+            if (!errorPending())
+                picture->viewStackDamage(lens, places, box);
+            if (!errorPending() && bottom != lens)
+                replayStack(picture, lens, box);
+        },
+        [places](PICTURE *picture) { picture->moveSelectionDownward(places); });
 }
 
 GROUP_OP::GROUP_OP() : BRED_OP(stackOpArgs()) {}
