@@ -238,14 +238,15 @@ TEST_F(ClipboardOps, PlacedDuplicatesStayOneBlockAndMoveByTheCentres)
                                     REGION::newArgs());
         pasted.push_back(new LENS(region, LENS::newArgs()));
     }
-    CLIPBOARD_OP op;
-    op.setViewCentre(100, 60);
-    op.setClipCentre(5, 5);
-    BBOX first, second;
+    // Placing works on the picture a paste has set.
     struct PLACER : CLIPBOARD_OP {
         void use(PICTURE *p) { picture = p; }
     };
-    static_cast<PLACER &>(op).use(picture.get());
+    PLACER op;
+    op.use(picture.get());
+    op.setViewCentre(100, 60);
+    op.setClipCentre(5, 5);
+    BBOX first, second;
     GRAPHIC *insertion = anchor;
     int32_t where = PLACE_BEFORE;
     for (LENS *lens : pasted) {
