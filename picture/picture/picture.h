@@ -57,6 +57,8 @@ class RTOP;
 class OP_RASTER_MGR;
 class OP_LIST_FILE;
 class PICTURE_ROOT;
+class TEXTINFO_LIST;
+struct TEXT_REPLACE_INFO;
 class PIX_STORE;
 class PIX_VEC_LIST;
 class PICTURE_OVERLAY_LAYER;
@@ -361,6 +363,23 @@ public:
     typedef void (*VERSION_HOOK)(PICTURE *, int);
     static void addVersionHook(VERSION_HOOK hook);
     static void removeAllVersionHooks();
+
+    // ---- Pending text and source replacement (picture_text_replace.cpp).
+    // The record is made on the first call from the current op layers and
+    // their lens counts; later calls change only its three arguments.
+    void setTextReplaceInfo(TEXTINFO_LIST *text_list, void *table, Boolean flag);
+    void viewTextReplaceList(TEXTINFO_LIST **list_ptr);
+    // The record's layer count and arrays; 0 and nulls without a record.
+    void viewTextReplaceLayers(int32_t *count_ptr, const int32_t **ids_ptr, const int32_t **lens_counts_ptr);
+    void freeTextReplaceInfo();
+    TEXT_REPLACE_INFO *viewTextReplaceInfo() const { return text_replace_info; }
+    void setPendingTextReplaceList(void *list) { pending_text_replace_list = list; }
+    void *viewPendingTextReplaceList() const { return pending_text_replace_list; }
+    void setPendingSrcInfoList(void *list) { pending_src_info_list = list; }
+    void *viewPendingSrcInfoList() const { return pending_src_info_list; }
+    void replaceTextsInLayers(int32_t layer_count, const int32_t *layer_ids, const int32_t *lens_counts,
+                              TEXTINFO_LIST **text_list, void *table, Boolean flag);
+    void replaceTextsFromList(void *list);
 
     // The stores the history moves that the picture does not make itself
     // here; the picture takes none of them over.
@@ -1146,6 +1165,9 @@ private:
     Boolean is_replaying = FALSE;
     Boolean keep_op_selection = FALSE;
     Boolean is_offline_copy = FALSE;
+    TEXT_REPLACE_INFO *text_replace_info = nullptr;
+    void *pending_text_replace_list = nullptr;
+    void *pending_src_info_list = nullptr;
     Boolean is_replay_target_set = FALSE;
     uint8_t store_view_mode = 0;
     // 256 display values (four bytes each) of a grey picture; null else.
