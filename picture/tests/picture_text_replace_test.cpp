@@ -127,7 +127,7 @@ TEST_F(PictureTextReplace, TheRecordKeepsTheLayersOfItsFirstCall)
     addLens(BBOX(1, 1, 5, 5));
     addLens(BBOX(2, 2, 6, 6));
     OP_LAYER *second = nullptr;
-    picture->addOpLayer(&second, OTYPE_RGBA, nullptr);
+    picture->addOpLayer(&second, OTYPE_RGBA, nullptr, nullptr);
     ASSERT_FALSE(errorPending());
     addLens(BBOX(3, 3, 7, 7));
     OP_LAYER_LIST *layer_list = nullptr;
