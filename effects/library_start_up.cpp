@@ -5,10 +5,12 @@
 #include "effects/brighten_op.h"
 #include "foundation/error_slots.h"
 #include "paint/session_gi_op_host.h"
+#include "paint/session_paint_op_host.h"
 
 LIBRARY_START_UP::~LIBRARY_START_UP()
 {
     delete giOpHost;
+    delete paintOpHost;
     if (SESSION_START_UP::current() == this)
         SESSION_START_UP::install(nullptr);
 }
@@ -20,21 +22,34 @@ void LIBRARY_START_UP::setPalettes(GI_OP_PALETTES *palettes_now)
         giOpHost->setPalettes(palettes);
 }
 
-void LIBRARY_START_UP::installPrototypeRows() { installEffectPrototypeRows(); }
+void LIBRARY_START_UP::installPrototypeRows()
+{
+    installPaintRows();
+    installEffectPrototypeRows();
+}
 
 void LIBRARY_START_UP::sessionStarted(SESSION *session)
 {
     // A session made while another runs answers from then on.
     delete giOpHost;
+    delete paintOpHost;
+    giOpHost = nullptr;
+    paintOpHost = nullptr;
     hostSession = nullptr;
     giOpHost = new (std::nothrow) SESSION_GI_OP_HOST(session);
-    if (giOpHost == nullptr) {
+    paintOpHost = new (std::nothrow) SESSION_PAINT_OP_HOST(session);
+    if (giOpHost == nullptr || paintOpHost == nullptr) {
+        delete giOpHost;
+        delete paintOpHost;
+        giOpHost = nullptr;
+        paintOpHost = nullptr;
         reportOutOfMemory("LIBRARY_START_UP::sessionStarted( SESSION * )");
         return;
     }
     hostSession = session;
     giOpHost->setPalettes(palettes);
     giOpHost->install();
+    paintOpHost->install();
 }
 
 void LIBRARY_START_UP::sessionEnding(SESSION *session)
@@ -42,6 +57,8 @@ void LIBRARY_START_UP::sessionEnding(SESSION *session)
     if (session != hostSession)
         return;
     delete giOpHost;
+    delete paintOpHost;
     giOpHost = nullptr;
+    paintOpHost = nullptr;
     hostSession = nullptr;
 }

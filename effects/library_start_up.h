@@ -1,8 +1,8 @@
 // LIBRARY_START_UP: the start-up of a session in a program that holds the
 // whole imaging library.  Before the prototype table is built it installs
-// the rows of the effect operations; once the session is made it makes the
-// session-side host of the interpreter-driven operations, installs it and
-// keeps it until the session ends.  The application hands over its palettes
+// the rows of the painting and effect operations; once the session is made
+// it makes the session-side hosts of the interpreter-driven and painting
+// operations, installs them and keeps them until the session ends.  The application hands over its palettes
 // (the operation-mask button and the Texture page) here; until it does, the
 // host answers as without them.
 //
@@ -14,6 +14,7 @@
 
 class GI_OP_PALETTES;
 class SESSION_GI_OP_HOST;
+class SESSION_PAINT_OP_HOST;
 
 class LIBRARY_START_UP : public SESSION_START_UP {
 public:
@@ -28,6 +29,9 @@ public:
     void setPalettes(GI_OP_PALETTES *palettes_now);
     // The host of the running session, null while none runs.
     SESSION_GI_OP_HOST *viewGiOpHost() const { return giOpHost; }
+    // The painting operations' host of the running session, null while
+    // none runs.
+    SESSION_PAINT_OP_HOST *viewPaintOpHost() const { return paintOpHost; }
 
     void installPrototypeRows() override;
     void sessionStarted(SESSION *session) override;
@@ -36,6 +40,7 @@ public:
 private:
     GI_OP_PALETTES *palettes = nullptr;
     SESSION_GI_OP_HOST *giOpHost = nullptr;
+    SESSION_PAINT_OP_HOST *paintOpHost = nullptr;
     // The session the host answers from.
     SESSION *hostSession = nullptr;
 };

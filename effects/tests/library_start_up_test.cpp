@@ -10,7 +10,11 @@
 #include "effects/brighten_op.h"
 #include "effects/library_start_up.h"
 #include "foundation/error_slots.h"
+#include "paint/erase_op.h"
+#include "paint/line_tool_op.h"
+#include "paint/paint_op_host.h"
 #include "paint/session_gi_op_host.h"
+#include "paint/session_paint_op_host.h"
 
 namespace {
 
@@ -46,6 +50,10 @@ TEST_F(LibraryStartUp, EffectRowsAndTheOperationHostComeWithTheSession)
     EXPECT_EQ(startUp.rowInstalls, 1);
     EXPECT_NE(dynamic_cast<BRIGHTEN_OP *>(OP_PROTOTYPES::viewOp(PROTO_BRIGHTEN)), nullptr);
     EXPECT_NE(dynamic_cast<DARKEN_OP *>(OP_PROTOTYPES::viewOp(PROTO_DARKEN)), nullptr);
+    EXPECT_NE(dynamic_cast<ERASE_OP *>(OP_PROTOTYPES::viewOp(PROTO_ERASE)), nullptr);
+    EXPECT_NE(dynamic_cast<LINE_TOOL_OP *>(OP_PROTOTYPES::viewOp(PROTO_LINE_TOOL)), nullptr);
+    ASSERT_NE(startUp.viewPaintOpHost(), nullptr);
+    EXPECT_EQ(PAINT_OP_HOST::current(), startUp.viewPaintOpHost());
 
     SESSION_GI_OP_HOST *host = startUp.viewGiOpHost();
     ASSERT_NE(host, nullptr);
@@ -60,6 +68,8 @@ TEST_F(LibraryStartUp, EffectRowsAndTheOperationHostComeWithTheSession)
     delete session;
     EXPECT_EQ(startUp.viewGiOpHost(), nullptr);
     EXPECT_EQ(GRAPHIST_GI_OP_HOST::current(), nullptr);
+    EXPECT_EQ(startUp.viewPaintOpHost(), nullptr);
+    EXPECT_EQ(PAINT_OP_HOST::current(), nullptr);
 
     // The next session's host takes the palettes too.
     session = new SESSION();
@@ -80,6 +90,7 @@ TEST_F(LibraryStartUp, GoingUninstallsItselfAndItsHost)
     }
     EXPECT_EQ(SESSION_START_UP::current(), nullptr);
     EXPECT_EQ(GRAPHIST_GI_OP_HOST::current(), nullptr);
+    EXPECT_EQ(PAINT_OP_HOST::current(), nullptr);
 }
 
 } // namespace
