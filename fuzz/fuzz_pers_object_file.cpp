@@ -14,6 +14,7 @@
 #include "editor/session.h"
 #include "editor/session_move_ops.h"
 #include "effects/brighten_op.h"
+#include "effects/end_points_op.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
@@ -188,6 +189,14 @@ PERS_OBJECT *pictureObjects()
     darken->setParts(&stroke, nullptr);
     darken->setShadowAmount(35);
     all->addAtEnd(darken);
+    // The levels adjustment with points of its own on each channel.
+    END_POINTS_OP *end_points = new END_POINTS_OP();
+    END_POINTS_PARAMS levels;
+    levels.outputLow = 0.1f;
+    levels.blackPoint[1] = 0.25f;
+    levels.whitePoint[2] = 0.75f;
+    end_points->setParams(levels);
+    all->addAtEnd(end_points);
     return all;
 }
 
@@ -323,6 +332,14 @@ void usePictureObject(PERS_OBJECT *object)
         effect->duplicate(&copy);
         delete copy;
         resetErrorState();
+    }
+    if (END_POINTS_EFFECT *effect = dynamic_cast<END_POINTS_EFFECT *>(object)) {
+        // The tables of whatever levels were read.
+        END_POINTS_PARAMS levels;
+        effect->viewParams(&levels);
+        uint8_t table[256];
+        for (int32_t k = 0; k < 4; ++k)
+            buildEndPointsTable(levels, k, table);
     }
     INT_OBJECT *item = dynamic_cast<INT_OBJECT *>(object);
     if (item == nullptr)
