@@ -3,6 +3,13 @@
 #include <algorithm>
 
 #include "editor/op_prototypes.h"
+#include "effects/add_noise_effect.h"
+#include "effects/contrast_effect.h"
+#include "effects/convert_to_bw_effect.h"
+#include "effects/convert_to_gray_effect.h"
+#include "effects/negative_effect.h"
+#include "effects/posterize_effect.h"
+#include "effects/video_color_effect.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 
@@ -121,4 +128,14 @@ void installEffectPrototypeRows()
 {
     OP_PROTOTYPES::setMaker(PROTO_BRIGHTEN, [] { return static_cast<PERS_OBJECT *>(new BRIGHTEN_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_DARKEN, [] { return static_cast<PERS_OBJECT *>(new DARKEN_OP()); });
+
+    // The tonal point effects (rows the editor's list does not name are
+    // given by number).
+    OP_PROTOTYPES::setMaker(1, [] { return static_cast<PERS_OBJECT *>(new ADD_NOISE_OP()); });
+    OP_PROTOTYPES::setMaker(8, [] { return static_cast<PERS_OBJECT *>(new CONTRAST_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_CONVERT_TO_BW, [] { return static_cast<PERS_OBJECT *>(new CONVERT_TO_BW_OP()); });
+    OP_PROTOTYPES::setMaker(11, [] { return static_cast<PERS_OBJECT *>(new CONVERT_TO_GRAY_OP()); });
+    OP_PROTOTYPES::setMaker(32, [] { return static_cast<PERS_OBJECT *>(new NEGATIVE_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_POSTERIZE, [] { return static_cast<PERS_OBJECT *>(new POSTERIZE_OP()); });
+    OP_PROTOTYPES::setMaker(50, [] { return static_cast<PERS_OBJECT *>(new VIDEO_COLOR_OP()); });
 }

@@ -13,8 +13,15 @@
 
 #include "editor/session.h"
 #include "editor/session_move_ops.h"
+#include "effects/add_noise_effect.h"
 #include "effects/brighten_op.h"
+#include "effects/contrast_effect.h"
+#include "effects/convert_to_bw_effect.h"
+#include "effects/convert_to_gray_effect.h"
 #include "effects/end_points_op.h"
+#include "effects/negative_effect.h"
+#include "effects/posterize_effect.h"
+#include "effects/video_color_effect.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
@@ -189,6 +196,22 @@ PERS_OBJECT *pictureObjects()
     darken->setParts(&stroke, nullptr);
     darken->setShadowAmount(35);
     all->addAtEnd(darken);
+    // The tonal point effects' operations, each with its settings.
+    CONTRAST_OP *contrast = new CONTRAST_OP();
+    contrast->setAmount(0.3f);
+    all->addAtEnd(contrast);
+    all->addAtEnd(new NEGATIVE_OP());
+    all->addAtEnd(new VIDEO_COLOR_OP());
+    ADD_NOISE_OP *noise = new ADD_NOISE_OP();
+    noise->setAmount(12);
+    all->addAtEnd(noise);
+    CONVERT_TO_BW_OP *threshold = new CONVERT_TO_BW_OP();
+    threshold->setThreshold(90);
+    all->addAtEnd(threshold);
+    all->addAtEnd(new CONVERT_TO_GRAY_OP());
+    POSTERIZE_OP *posterize = new POSTERIZE_OP();
+    posterize->setColorLevels(14, 6, 3, 5);
+    all->addAtEnd(posterize);
     // The levels adjustment with points of its own on each channel.
     END_POINTS_OP *end_points = new END_POINTS_OP();
     END_POINTS_PARAMS levels;
@@ -322,6 +345,25 @@ void usePictureObject(PERS_OBJECT *object)
         resetErrorState();
         BRED_OP *copy = nullptr;
         op->duplicate(nullptr, &copy, nullptr);
+        delete copy;
+        resetErrorState();
+    }
+    if (CONVERT_TO_BW_EFFECT *effect = dynamic_cast<CONVERT_TO_BW_EFFECT *>(object)) {
+        HISTOGRAM_ARRAY *histogram = nullptr;
+        effect->viewHistogram(&histogram);
+        histogram->viewPeakLevel();
+        EFFECT *copy = nullptr;
+        effect->duplicate(&copy);
+        delete copy;
+        resetErrorState();
+    }
+    if (POSTERIZE_EFFECT *effect = dynamic_cast<POSTERIZE_EFFECT *>(object)) {
+        // A stored model the effect cannot use is refused when asked for.
+        int32_t model = 0, l1 = 0, l2 = 0, l3 = 0;
+        effect->viewColorLevels(&model, &l1, &l2, &l3);
+        resetErrorState();
+        EFFECT *copy = nullptr;
+        effect->duplicate(&copy);
         delete copy;
         resetErrorState();
     }

@@ -43,83 +43,14 @@
 #include <vector>
 
 #include "bench/bench_user_folders.h"
+#include "bench/compare/compare_timing.h"
+#include "bench/compare/peer_image.h"
 #include "editor/session.h"
 #include "effects/brighten_effect.h"
 #include "foundation/error_slots.h"
 #include "foundation/worker_pool.h"
-#include "pixels/tests/memory_test_store.h"
-#include "pixels/tile.h"
 
-namespace {
-
-constexpr int SIDE = 4000;
-
-double seconds(const std::chrono::steady_clock::time_point &a, const std::chrono::steady_clock::time_point &b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
-}
-
-// An opaque image with every level in every channel: alpha, red, green,
-// blue per pixel.
-std::vector<uint8_t> image()
-{
-    std::vector<uint8_t> v(size_t(SIDE) * SIDE * 4);
-    for (int y = 0; y < SIDE; ++y)
-        for (int x = 0; x < SIDE; ++x) {
-            uint8_t *p = &v[(size_t(y) * SIDE + x) * 4];
-            p[0] = 255;
-            p[1] = uint8_t(x * 7 + y);
-            p[2] = uint8_t(x ^ y);
-            p[3] = uint8_t(y * 3 + (x >> 4));
-        }
-    return v;
-}
-
-// Copies the image into the store's tiles (current level) or reads the
-// store back into an image.
-void transfer(MEMORY_TEST_STORE &store, std::vector<uint8_t> &pixels, bool into_store)
-{
-    uint32_t down = 0, across = 0;
-    store.viewTileCounts(&down, &across);
-    for (uint32_t r = 0; r < down; ++r)
-        for (uint32_t c = 0; c < across; ++c) {
-            TILE *tile = nullptr;
-            if (into_store)
-                store.editTile(int32_t(r), int32_t(c), &tile);
-            else
-                store.viewTile(int32_t(r), int32_t(c), &tile);
-            TILE_LAYOUT layout;
-            tile->viewLayout(&layout);
-            // Edge tiles reach past the image.
-            const int32_t rows = std::min(layout.height, SIDE - layout.origin_y);
-            const size_t bytes = size_t(std::min(layout.width, SIDE - layout.origin_x)) * 4;
-            for (int32_t row = 0; row < rows; ++row) {
-                uint8_t *mine = layout.data + ptrdiff_t(row) * layout.row_bytes;
-                uint8_t *theirs = &pixels[(size_t(layout.origin_y + row) * SIDE + size_t(layout.origin_x)) * 4];
-                if (into_store)
-                    std::memcpy(mine, theirs, bytes);
-                else
-                    std::memcpy(theirs, mine, bytes);
-            }
-            store.releaseTile(tile);
-        }
-}
-
-void check(const char *what)
-{
-    if (!errorPending())
-        return;
-    std::fprintf(stderr, "%s: %s: %s\n", what, errorWhere[errorLevel], errorMessage[errorLevel]);
-    std::exit(1);
-}
-
-} // namespace
+constexpr int SIDE = PEER_SIDE;
 
 int main(int argc, char **argv)
 {
@@ -132,17 +63,14 @@ int main(int argc, char **argv)
     useBenchUserFolders();
     SESSION *session = new SESSION();
 
-    std::vector<uint8_t> pixels = image();
+    std::vector<uint8_t> pixels = peerImage();
     MEMORY_TEST_STORE store;
-    store.createWithBackground(SIDE, SIDE, OTYPE_RGBA, 72.0f, nullptr, 128, 128, 1, 0);
-    transfer(store, pixels, true);
-    store.commit();
-    check("store");
+    loadPeerStore(store, pixels);
     BRIGHTEN_EFFECT effect(BRIGHTEN_EFFECT::newArgs());
     effect.setLevel(120);
     auto ours = [&] {
         store.effect(BBOX(0, 0, SIDE - 1, SIDE - 1), &effect, 255);
-        check("brighten");
+        stopOnError("brighten");
     };
 
     // libvips reads the image as R, G, B, A from the same bytes: alpha
@@ -176,7 +104,7 @@ int main(int argc, char **argv)
     // The same bytes on every side.
     ours();
     std::vector<uint8_t> our_out(pixels.size());
-    transfer(store, our_out, false);
+    transferPeerImage(store, our_out, false);
     store.commit();
     vips(true);
     opencv();
@@ -203,28 +131,11 @@ int main(int argc, char **argv)
     for (const LINE &line : lines) {
         setWorkerCount(line.ourThreads);
         vips_concurrency_set(line.vipsThreads);
-        std::vector<double> mine, theirs, ratios;
-        for (int r = 0; r < rounds; ++r) {
-            double t_ours = 0, t_peer = 0;
-            for (int side = 0; side < 2; ++side) {
-                if ((side == 0) == (r % 2 == 0)) {
-                    const auto start = std::chrono::steady_clock::now();
-                    ours();
-                    t_ours = seconds(start, std::chrono::steady_clock::now());
-                    store.commit();
-                    check("commit");
-                } else {
-                    const auto start = std::chrono::steady_clock::now();
-                    line.peer();
-                    t_peer = seconds(start, std::chrono::steady_clock::now());
-                }
-            }
-            mine.push_back(t_ours);
-            theirs.push_back(t_peer);
-            ratios.push_back(t_ours / t_peer);
-        }
-        std::printf("| %s | %d | %.4f | %.4f | %.2f |\n", line.name, workerCount(), median(mine), median(theirs),
-                    median(ratios));
+        const PEER_ROUNDS t = interleavedRounds(rounds, ours, [&] {
+            store.commit();
+            stopOnError("commit");
+        }, line.peer);
+        std::printf("| %s | %d | %.4f | %.4f | %.2f |\n", line.name, workerCount(), t.ours, t.peer, t.ratio);
         std::fflush(stdout);
     }
     setWorkerCount(0);

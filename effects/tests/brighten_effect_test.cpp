@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/tests/op_fixtures.h"
 #include "effects/tests/point_fixtures.h"
 #include "foundation/byte_fields.h"
 #include "foundation/tests/numbered_pers_file.h"
@@ -262,10 +263,6 @@ TEST_F(BrightenEffect, InterpolatesBetweenKeyFrames)
         int16_t level, low, shadow;
     } cases[] = {{FALSE, 1, TRUE, 137, 80, 120}, {TRUE, 1, TRUE, 120, 95, 155}, {TRUE, 2, FALSE, 120, 80, 120}};
     for (const auto &c : cases) {
-        TY_PATH from_path(temp.path("from.pof").c_str()), to_path(temp.path("to.pof").c_str());
-        NUMBERED_PERS_FILE from(&from_path), to(&to_path);
-        from.create(0);
-        to.create(0);
         auto *a = new BRIGHTEN_EFFECT(BRIGHTEN_EFFECT::newArgs());
         auto *b = new BRIGHTEN_EFFECT(BRIGHTEN_EFFECT::newArgs());
         a->setLevel(120);
@@ -274,28 +271,19 @@ TEST_F(BrightenEffect, InterpolatesBetweenKeyFrames)
         b->setShadowLevel(260);
         b->setZone(c.secondZone);
         a->setAutoZones(c.zones);
-        from.addObject(a);
-        to.addObject(b);
-        from.commit();
-        to.commit();
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        ASSERT_EQ(a->viewObjectId(), b->viewObjectId());
-        EXPECT_EQ(a->interpolate(&from, &to, 0.25f), c.answer);
-        // 120 + 70 x 0.25 = 137.5; 80 + 60 x 0.25 + 0.5 = 95.5; 120 + 140 x 0.25 + 0.5 = 155.5.
-        BRIGHTEN_ZONES zones;
-        a->viewZones(&zones);
-        EXPECT_EQ(a->viewLevel(), c.level);
-        EXPECT_EQ(zones.lowThreshold, c.low);
-        EXPECT_EQ(zones.shadowLevel, c.shadow);
-        EXPECT_EQ(a->viewAutoZones(), c.zones);
-        EXPECT_FALSE(a->interpolate(&from, nullptr, 0.5f));
-        EXPECT_FALSE(a->interpolate(&from, &to, std::nanf("")));
-        EXPECT_FALSE(errorPending());
-        from.release(FALSE);
-        to.release(FALSE);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        deleteFile(temp.path("from.pof").c_str());
-        deleteFile(temp.path("to.pof").c_str());
+        inKeyFrameFiles(temp, a, b, [&](NUMBERED_PERS_FILE &from, NUMBERED_PERS_FILE &to) {
+            EXPECT_EQ(a->interpolate(&from, &to, 0.25f), c.answer);
+            // 120 + 70 x 0.25 = 137.5; 80 + 60 x 0.25 + 0.5 = 95.5; 120 + 140 x 0.25 + 0.5 = 155.5.
+            BRIGHTEN_ZONES zones;
+            a->viewZones(&zones);
+            EXPECT_EQ(a->viewLevel(), c.level);
+            EXPECT_EQ(zones.lowThreshold, c.low);
+            EXPECT_EQ(zones.shadowLevel, c.shadow);
+            EXPECT_EQ(a->viewAutoZones(), c.zones);
+            EXPECT_FALSE(a->interpolate(&from, nullptr, 0.5f));
+            EXPECT_FALSE(a->interpolate(&from, &to, std::nanf("")));
+            EXPECT_FALSE(errorPending());
+        });
     }
 }
 

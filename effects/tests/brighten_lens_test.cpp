@@ -10,6 +10,7 @@
 #include "editor/session.h"
 #include "editor/tests/user_folders_sandbox.cpp"
 #include "effects/brighten_op.h"
+#include "effects/tests/picture_fixtures.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/ty_path.h"
@@ -27,30 +28,8 @@
 
 namespace {
 
-class BrightenLens : public ::testing::Test {
+class BrightenLens : public PictureEffectTest {
 protected:
-    void SetUp() override
-    {
-        resetErrorState();
-        SESSION::setScratchFolder(temp.path("").c_str());
-        session = new SESSION();
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    }
-    void TearDown() override
-    {
-        resetErrorState();
-        delete session;
-        resetErrorState();
-    }
-    // A 64 x 48 RGB picture of grey 102 in a new file.
-    PICTURE *greyPicture(TY_PATH *path)
-    {
-        auto *picture = new PICTURE(path);
-        RGB_COLOR grey(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        grey.setRGB(0.4f, 0.4f, 0.4f);
-        picture->create(64, 48, OTYPE_RGBA, 72.0f, &grey);
-        return picture;
-    }
     // Lays a lens on a rectangular region over the box, recording a copy
     // of the operation, in the picture's current op layer as one step.
     static void layLens(PICTURE *picture, const BBOX &box, BRED_OP *op)
@@ -82,9 +61,6 @@ protected:
         PIX_STORE::deletePixelBuffer(pixel);
         return red;
     }
-
-    TEMP_DIR temp;
-    SESSION *session = nullptr;
 };
 
 } // namespace

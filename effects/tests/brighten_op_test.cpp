@@ -9,6 +9,7 @@
 
 #include "editor/op_prototypes.h"
 #include "editor/session.h"
+#include "effects/tests/op_fixtures.h"
 #include "effects/tests/point_fixtures.h"
 #include "foundation/byte_fields.h"
 #include "foundation/pers_object_table.h"
@@ -29,40 +30,8 @@ using namespace brighten_offsets;
 
 class BrightenOp : public PointEffectTest {
 protected:
-    // Stores the operation (with its parts) and unloads it; the id.
-    static int32_t storedAndUnloaded(MEM_PERS_FILE &file, BRED_OP *op)
-    {
-        op->storeTree(&file);
-        const int32_t id = op->viewObjectId();
-        file.unloadObjects();
-        return id;
-    }
     static BRIGHTEN_EFFECT *effectOf(EFFECT_OP *op) { return dynamic_cast<BRIGHTEN_EFFECT *>(op->viewEffect()); }
 };
-
-// A layout table with the built-in sizes but for the listed body bytes
-// and reference slots.
-void useLayout(MEM_PERS_FILE &file, std::initializer_list<std::array<int32_t, 3>> changed)
-{
-    std::vector<unsigned char> t(984, 0);
-    putU16(t.data(), 0, uint16_t(PERS_TYPE_COUNT));
-    for (int32_t i = 1; i <= PERS_TYPE_COUNT; ++i) {
-        const PERS_TYPE_INFO *info = viewPersTypeInfo(i);
-        int32_t body = info->bodyBytes, slots = info->refSlots;
-        for (const auto &c : changed)
-            if (c[0] == i) {
-                body = c[1];
-                slots = c[2];
-            }
-        putU16(t.data(), size_t(2 * i), uint16_t(body));
-        t[size_t(2 + 2 * PERS_TYPE_COUNT + i - 1)] = uint8_t(slots);
-    }
-    putU16(t.data(), 980, PERS_LAYOUT_MAJOR_VERSION);
-    putU16(t.data(), 982, PERS_LAYOUT_MINOR_VERSION);
-    PERS_OBJECT *table = nullptr;
-    file.viewObject(file.putEntity(PERS_OBJECT_TABLE_TYPE, t, {}), &table);
-    ASSERT_FALSE(errorPending());
-}
 
 } // namespace
 
@@ -308,7 +277,8 @@ TEST_F(BrightenOp, OlderRecordsAreWidened)
     file.unloadObjects();
 }
 
-// The alternate operation is the other class's prototype once built.
+// The alternate operation is the other class's prototype once built; the
+// other effect operations' rows are built alike.
 TEST_F(BrightenOp, AlternateIsTheOtherPrototype)
 {
     BRIGHTEN_OP brighten;
@@ -319,5 +289,16 @@ TEST_F(BrightenOp, AlternateIsTheOtherPrototype)
     EXPECT_NE(dynamic_cast<DARKEN_OP *>(brighten.viewAltOp()), nullptr);
     DARKEN_OP darken;
     EXPECT_NE(dynamic_cast<BRIGHTEN_OP *>(darken.viewAltOp()), nullptr);
+    // The rows of the tonal point effects (built once a process, so here).
+    const struct {
+        int32_t row;
+        int32_t type;
+    } rows[] = {{1, 99}, {8, 119}, {PROTO_CONVERT_TO_BW, 86}, {11, 140}, {32, 110}, {PROTO_POSTERIZE, 83}, {50, 209}};
+    for (const auto &r : rows) {
+        BRED_OP *op = OP_PROTOTYPES::viewOp(r.row);
+        ASSERT_NE(op, nullptr) << r.row;
+        EXPECT_EQ(op->viewType(), r.type) << r.row;
+        EXPECT_EQ(OP_PROTOTYPES::viewRow(r.row)->type, r.type) << r.row;
+    }
     OP_PROTOTYPES::destroyAll();
 }
