@@ -3,23 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
-#include "kernels/block_conversions.h"
-#include "kernels/routine_matrices.h"
-#include "pixels/pix_vec.h"
 
 using namespace end_points_offsets;
 
-namespace
-{
-
-const char W_END_POINTS_DUPLICATE[] = "END_POINTS_EFFECT::duplicate( EFFECT **effect_ptr_ptr )";
-const char W_END_POINTS_LOAD[] = "END_POINTS_EFFECT::END_POINTS_EFFECT( )";
-const char W_END_POINTS_APPLY[] = "END_POINTS_EFFECT::_applyEffect( )";
+namespace {
 
 PERS_TYPE_REGISTRAR
 endPointsEffectRegistrar(END_POINTS_EFFECT_TYPE, buildPersObject<END_POINTS_EFFECT>);
@@ -63,25 +54,19 @@ void buildEndPointsTable(const END_POINTS_PARAMS &params, int32_t channel, uint8
     }
 }
 
-END_POINTS_EFFECT::END_POINTS_EFFECT(const ImplConstr &args) : POINT_EFFECT(args)
+END_POINTS_EFFECT::END_POINTS_EFFECT(const ImplConstr &args) : POINT_EFFECT_OF(args)
 {
     CALL_GUARD guard;
     tables.setIdentity();
     if (errorPending() || body == nullptr)
         return;
-    upgradeLevel(END_POINTS_EFFECT_TYPE, END_POINTS_EFFECT_BODY_BYTES, 0);
-    if (errorPending())
-        return;
-    if (file == nullptr) {
+    if (isNew()) {
         setDefaults();
         return;
     }
-    if (!checkPointRecord(W_END_POINTS_LOAD))
-        return;
     for (int32_t offset = OUTPUT_LOW; offset < OUTPUT_LOW + SETTINGS_BYTES; offset += 4)
         if (offset != WHITE_POINT_PICKED && !std::isfinite(getFloat(body, size_t(offset)))) {
-            reportError(ERR_DAMAGED_OBJECT, "An end-points effect holds a level that is not a number",
-                        W_END_POINTS_LOAD);
+            reportError(ERR_DAMAGED_OBJECT, "An end-points effect holds a level that is not a number", W_LOAD);
             return;
         }
 }
@@ -123,24 +108,6 @@ void END_POINTS_EFFECT::initEffect(PIX_STORE *store, Otype type)
 }
 
 // ---- Settings between effects
-
-void END_POINTS_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
-{
-    CALL_GUARD guard;
-    auto *copy = new (std::nothrow) END_POINTS_EFFECT(newArgs());
-    if (copy == nullptr) {
-        reportOutOfMemory(W_END_POINTS_DUPLICATE);
-        return;
-    }
-    if (!errorPending())
-        _copyTo(copy);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete copy;
-        return;
-    }
-    *dup_effect_ptr_ptr = copy;
-}
 
 void END_POINTS_EFFECT::_copyTo(EFFECT *other_effect_ptr)
 {
@@ -193,29 +160,6 @@ void END_POINTS_EFFECT::_updatePixels(const unsigned char *src, unsigned char *d
 
 void END_POINTS_EFFECT::_applyEffect(PIX_VEC *scan, PIX_VEC *edit, int32_t count)
 {
-    CALL_GUARD guard;
-    if (count <= 0)
-        return;
-    const Otype from = scan->viewPixelType();
-    const int32_t bpp = pixBytesPerPixel[pointType];
-    if (RowConverter convert = runPixelTable[from][pointType]) {
-        unsigned char *work = viewWorkBuffer(count, bpp);
-        convert(scan->viewData(), work, count);
-        tables.mapRun(work, work, uint32_t(count), pointType);
-        edit->convertFrom(pointType, work, bpp, 0);
-        return;
-    }
-    PixelRoutine one = pixelRoutines[from][pointType][OP_REPLACE];
-    if (one == nullptr) {
-        reportInvalidInvocation(W_END_POINTS_APPLY);
-        return;
-    }
-    unsigned char scratch[MAX_PIXEL_BYTES + 3] = {};
-    for (int32_t i = 0; i < count && !errorPending(); ++i) {
-        void *pixel = nullptr;
-        scan->viewPixelAt(&pixel, i);
-        one(static_cast<const uint8_t *>(pixel), scratch, 255, nullptr);
-        tables.mapRun(scratch, scratch, 1, pointType);
-        edit->convertPixelFrom(i, pointType, scratch);
-    }
+    mapVectorRun(scan, edit, count, pointType,
+                 [this, count](unsigned char *work) { tables.mapRun(work, work, uint32_t(count), pointType); });
 }

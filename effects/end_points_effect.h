@@ -26,14 +26,13 @@
 #include <cstdint>
 
 #include "effects/level_tables.h"
-#include "paint/point_effect.h"
+#include "effects/point_effect_of.h"
 
 constexpr int32_t END_POINTS_EFFECT_TYPE = 240;
 constexpr int32_t END_POINTS_EFFECT_BODY_BYTES = 56;
 constexpr int32_t END_POINTS_OP_KIND = 85;
 
-namespace end_points_offsets
-{
+namespace end_points_offsets {
 constexpr int32_t OUTPUT_LOW = 12;
 constexpr int32_t OUTPUT_HIGH = 16;
 constexpr int32_t WHITE_POINT_PICKED = 20;
@@ -52,16 +51,18 @@ struct END_POINTS_PARAMS {
 // The table of one channel from the settings (exposed for the tests).
 void buildEndPointsTable(const END_POINTS_PARAMS &params, int32_t channel, uint8_t table[256]);
 
-class END_POINTS_EFFECT : public POINT_EFFECT
-{
+class END_POINTS_EFFECT : public POINT_EFFECT_OF<END_POINTS_EFFECT> {
 public:
+    static constexpr int32_t TYPE = END_POINTS_EFFECT_TYPE;
+    static constexpr int32_t BODY_BYTES = END_POINTS_EFFECT_BODY_BYTES;
+    static constexpr const char *W_LOAD = "END_POINTS_EFFECT::END_POINTS_EFFECT( )";
+    static constexpr const char *W_DUPLICATE = "END_POINTS_EFFECT::duplicate( EFFECT **effect_ptr_ptr )";
+
     explicit END_POINTS_EFFECT(const ImplConstr &args);
-    static ImplConstr newArgs() { return newPersArgs(END_POINTS_EFFECT_TYPE, END_POINTS_EFFECT_BODY_BYTES, 4); }
 
     void initEffect(PIX_STORE *store, Otype type) override;
     Boolean canPerformOnBlock() override { return TRUE; }
     Boolean isTransformEffect() override { return FALSE; }
-    void duplicate(EFFECT **dup_effect_ptr_ptr) override;
     void _copyTo(EFFECT *other_effect_ptr) override;
     Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
     // Each of the ten fractions from x0 + (x1 - x0) x t; which point the

@@ -2,8 +2,7 @@
 
 #include "foundation/pers_types.h"
 
-namespace
-{
+namespace {
 
 PERS_TYPE_REGISTRAR endPointsOpRegistrar(END_POINTS_OP_TYPE, buildPersObject<END_POINTS_OP>);
 

@@ -12,8 +12,7 @@ class GEOM_INTERP;
 
 constexpr int32_t END_POINTS_OP_TYPE = 245;
 
-class END_POINTS_OP final : public EFFECT_OP_OF<END_POINTS_OP, END_POINTS_EFFECT>
-{
+class END_POINTS_OP final : public EFFECT_OP_OF<END_POINTS_OP, END_POINTS_EFFECT> {
 public:
     static constexpr int32_t TYPE = END_POINTS_OP_TYPE;
     static constexpr int32_t KIND = END_POINTS_OP_KIND;

@@ -19,13 +19,11 @@
 #include "foundation/worker_pool.h"
 #include "platform/file_system.h"
 
-namespace
-{
+namespace {
 
 using namespace end_points_offsets;
 
-class EndPoints : public PointEffectTest
-{
+class EndPoints : public PointEffectTest {
 protected:
     static END_POINTS_EFFECT *effectOf(EFFECT_OP *op) { return dynamic_cast<END_POINTS_EFFECT *>(op->viewEffect()); }
 };
