@@ -21,6 +21,7 @@
 #include "effects/end_points_op.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
+#include "effects/tone_cast_op.h"
 #include "effects/video_color_effect.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -220,6 +221,19 @@ PERS_OBJECT *pictureObjects()
     levels.whitePoint[2] = 0.75f;
     end_points->setParams(levels);
     all->addAtEnd(end_points);
+    // The tone cast with a smooth master curve and a channel of its own.
+    TONE_CAST_OP *tone_cast = new TONE_CAST_OP();
+    TONE_CAST_CURVES curves;
+    curves.currentChannel = 2;
+    curves.channel[0].curveType = 1;
+    curves.channel[0].numPts = 3;
+    curves.channel[0].x[1] = 0.5f;
+    curves.channel[0].y[1] = 0.75f;
+    curves.channel[0].x[2] = 1.0f;
+    curves.channel[0].y[2] = 1.0f;
+    curves.channel[2].y[0] = 0.25f;
+    tone_cast->setChannelSpecs(curves);
+    all->addAtEnd(tone_cast);
     return all;
 }
 
@@ -382,6 +396,14 @@ void usePictureObject(PERS_OBJECT *object)
         uint8_t table[256];
         for (int32_t k = 0; k < 4; ++k)
             buildEndPointsTable(levels, k, table);
+    }
+    if (TONE_CAST_EFFECT *effect = dynamic_cast<TONE_CAST_EFFECT *>(object)) {
+        // The tables of whatever curves were read.
+        TONE_CAST_CURVES curves;
+        effect->viewChannelSpecs(&curves);
+        LEVEL_TABLES tables;
+        TONE_CAST_EFFECT::buildTables(curves, &tables);
+        resetErrorState();
     }
     INT_OBJECT *item = dynamic_cast<INT_OBJECT *>(object);
     if (item == nullptr)
