@@ -7,23 +7,20 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 
-#include "effects/tests/point_fixtures.h"
+#include "effects/tests/level_fixtures.h"
 #include "foundation/byte_fields.h"
 #include "foundation/pers_types.h"
 #include "foundation/tests/mem_pers_file.h"
-#include "foundation/tests/model_test_support.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
-#include "foundation/worker_pool.h"
 #include "platform/file_system.h"
 
 namespace {
 
 using namespace end_points_offsets;
 
-class EndPoints : public PointEffectTest {
+class EndPoints : public LevelEffectTest {
 protected:
     static END_POINTS_EFFECT *effectOf(EFFECT_OP *op) { return dynamic_cast<END_POINTS_EFFECT *>(op->viewEffect()); }
 };
@@ -55,20 +52,6 @@ uint8_t referenceValue(const std::vector<int32_t> &table, int32_t c, int32_t a)
         return uint8_t(c);
     const int32_t straight = std::min(255, c * 255 / a);
     return uint8_t(a * table[size_t(straight)] / 255);
-}
-
-uint32_t testSeed() { return uint32_t(modelEnvNumber("LW_END_POINTS_SEED", 4049)); }
-
-// A random premultiplied pixel of the type: alpha 0, 255 or anything, each
-// colour up to its alpha.
-BYTES randomPixel(std::mt19937 &rng, Otype type, bool opaque)
-{
-    BYTES p(size_t(pixBytesPerPixel[type]));
-    const uint32_t pick = opaque ? 1 : rng() % 4;
-    p[0] = uint8_t(pick == 0 ? 0 : pick == 1 ? 255 : rng() % 256);
-    for (size_t k = 1; k < p.size(); ++k)
-        p[k] = uint8_t(rng() % (uint32_t(p[0]) + 1));
-    return p;
 }
 
 } // namespace
@@ -183,78 +166,20 @@ TEST_F(EndPoints, NewRecordAndSettings)
     EXPECT_TRUE(effect.canPerformOnBlock());
 }
 
-// Random premultiplied pictures (RGB and CMYK) against the plain
-// reference: the block road at 1 and 4 threads, and on opaque pictures the
-// vector road too (the test store lays a vector road's result over the
-// pixel it came from, which only an opaque result replaces).
+// Random pictures against the plain reference on both roads and at 1
+// and 4 threads.
 TEST_F(EndPoints, RandomPicturesOnBothRoadsAndThreadCounts)
 {
-    const uint32_t seed = testSeed();
-    std::mt19937 rng(seed);
-    const Otype types[] = {OTYPE_RGBA, OTYPE_CMYKA};
-    for (Otype type : types)
-        for (bool opaque : {false, true}) {
-            const uint32_t w = 70, h = 45;
-            std::vector<BYTES> picture(size_t(w) * h);
-            for (auto &p : picture)
-                p = randomPixel(rng, type, opaque);
-            // Painting covers whole tiles: beyond the picture is clear.
-            auto value = [&](int32_t x, int32_t y) {
-                if (x >= int32_t(w) || y >= int32_t(h))
-                    return BYTES(size_t(pixBytesPerPixel[type]), 0);
-                return picture[size_t(y) * w + size_t(x)];
-            };
-            END_POINTS_PARAMS p = channelPoints(0.1f, 0.85f, 0.05f, 0.9f);
-            p.blackPoint[1] = 0.3f;
-            p.whitePoint[2] = 0.3f;
-            p.blackPoint[3] = 0.6f;
-            std::vector<int32_t> tables[4];
-            for (int32_t k = 0; k < 4; ++k)
-                tables[k] = tableOf(p, k);
-            const BBOX box(2, 1, int32_t(w) - 4, int32_t(h) - 2);
-            BYTES expected;
-            for (int32_t y = 0; y < int32_t(h); ++y)
-                for (int32_t x = 0; x < int32_t(w); ++x) {
-                    BYTES q = value(x, y);
-                    if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom)
-                        for (size_t k = 1; k < q.size(); ++k)
-                            q[k] = referenceValue(tables[k - 1], q[k], q[0]);
-                    expected.insert(expected.end(), q.begin(), q.end());
-                }
-            const struct {
-                bool vectorRoad;
-                int32_t threads;
-            } runs[] = {{false, 1}, {false, 4}, {true, 1}};
-            for (const auto &run : runs) {
-                if (run.vectorRoad && !opaque)
-                    continue;
-                setWorkerCount(run.threads);
-                MEMORY_TEST_STORE *store = paintedStore(w, h, type, 16, 16, value);
-                END_POINTS_EFFECT onBlock(END_POINTS_EFFECT::newArgs());
-                VECTOR_ROAD<END_POINTS_EFFECT> onRuns;
-                END_POINTS_EFFECT *effect = run.vectorRoad ? &onRuns : &onBlock;
-                effect->setParams(p);
-                store->effect(box, effect, 255);
-                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-                const BYTES got = storeBytes(store, int32_t(w), int32_t(h));
-                const size_t bpp = size_t(pixBytesPerPixel[type]);
-                size_t first = 0;
-                while (first < got.size() && got[first] == expected[first])
-                    ++first;
-                const size_t at = first / bpp;
-                EXPECT_EQ(first, got.size())
-                    << "first difference at pixel " << at % w << "," << at / w << ": got "
-                    << testing::PrintToString(
-                           BYTES(got.begin() + ptrdiff_t(at * bpp), got.begin() + ptrdiff_t(at * bpp + bpp)))
-                    << ", expected "
-                    << testing::PrintToString(
-                           BYTES(expected.begin() + ptrdiff_t(at * bpp), expected.begin() + ptrdiff_t(at * bpp + bpp)))
-                    << ", source " << testing::PrintToString(value(int32_t(at % w), int32_t(at / w))) << "; type "
-                    << int(type) << ", vector road " << run.vectorRoad << ", threads " << run.threads << "; seed "
-                    << seed << " (LW_END_POINTS_SEED)";
-            }
-            setWorkerCount(0);
-        }
+    END_POINTS_PARAMS p = channelPoints(0.1f, 0.85f, 0.05f, 0.9f);
+    p.blackPoint[1] = 0.3f;
+    p.whitePoint[2] = 0.3f;
+    p.blackPoint[3] = 0.6f;
+    std::vector<int32_t> tables[4];
+    for (int32_t k = 0; k < 4; ++k)
+        tables[k] = tableOf(p, k);
+    expectRoadsMatchReference<END_POINTS_EFFECT>(
+        [&](END_POINTS_EFFECT *effect) { effect->setParams(p); },
+        [&](int32_t k, int32_t c, int32_t a) { return referenceValue(tables[k], c, a); }, "LW_END_POINTS_SEED", 4049);
 }
 
 TEST_F(EndPoints, CopyCompareDuplicate)

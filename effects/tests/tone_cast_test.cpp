@@ -5,22 +5,19 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 
-#include "effects/tests/point_fixtures.h"
+#include "effects/tests/level_fixtures.h"
 #include "foundation/byte_fields.h"
 #include "foundation/tests/mem_pers_file.h"
-#include "foundation/tests/model_test_support.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
-#include "foundation/worker_pool.h"
 #include "platform/file_system.h"
 
 namespace {
 
 using namespace tone_cast_offsets;
 
-class ToneCast : public PointEffectTest {
+class ToneCast : public LevelEffectTest {
 protected:
     static TONE_CAST_EFFECT *effectOf(EFFECT_OP *op) { return dynamic_cast<TONE_CAST_EFFECT *>(op->viewEffect()); }
 };
@@ -83,66 +80,21 @@ TEST_F(ToneCast, TablesFromTheCurves)
     resetErrorState();
 }
 
-// Random premultiplied pictures against LEVEL_TABLES' per-pixel mapping
-// of the same tables: block road at 1 and 4 threads, and on opaque
-// pictures the vector road.
+// Random pictures against the straight-level lookup of the same tables,
+// on both roads and at 1 and 4 threads.
 TEST_F(ToneCast, RandomPicturesOnBothRoadsAndThreadCounts)
 {
-    const uint32_t seed = uint32_t(modelEnvNumber("LW_TONE_CAST_SEED", 4149));
-    std::mt19937 rng(seed);
     TONE_CAST_CURVES curves;
     curves.channel[0] = curve(1, {{0, 0.1f}, {0.4f, 0.7f}, {1, 0.9f}});
     curves.channel[1] = curve(0, {{0, 0}, {0.5f, 0.3f}, {1, 1}});
     curves.channel[3] = curve(1, {{0.1f, 0}, {0.6f, 0.8f}, {0.9f, 1}});
     const LEVEL_TABLES tables = tablesOf(curves);
-    for (Otype type : {OTYPE_RGBA, OTYPE_CMYKA})
-        for (bool opaque : {false, true}) {
-            const int32_t w = 60, h = 40, bpp = pixBytesPerPixel[type];
-            std::vector<BYTES> picture(size_t(w * h));
-            for (auto &p : picture) {
-                p.assign(size_t(bpp), 0);
-                const uint32_t pick = opaque ? 1 : rng() % 4;
-                p[0] = uint8_t(pick == 0 ? 0 : pick == 1 ? 255 : rng() % 256);
-                for (int32_t k = 1; k < bpp; ++k)
-                    p[size_t(k)] = uint8_t(rng() % (uint32_t(p[0]) + 1));
-            }
-            auto value = [&](int32_t x, int32_t y) {
-                return x < w && y < h ? picture[size_t(y * w + x)] : BYTES(size_t(bpp), 0);
-            };
-            const BBOX box(1, 2, w - 3, h - 1);
-            BYTES expected;
-            for (int32_t y = 0; y < h; ++y)
-                for (int32_t x = 0; x < w; ++x) {
-                    BYTES q = value(x, y);
-                    if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom && q[0] != 0)
-                        for (int32_t k = 1; k < bpp; ++k) {
-                            const int32_t a = q[0], c = q[size_t(k)];
-                            const int32_t entry = tables.level[k - 1][c >= a ? 255 : c * 255 / a];
-                            q[size_t(k)] = uint8_t(a * entry / 255);
-                        }
-                    expected.insert(expected.end(), q.begin(), q.end());
-                }
-            const struct {
-                bool vectorRoad;
-                int32_t threads;
-            } runs[] = {{false, 1}, {false, 4}, {true, 1}};
-            for (const auto &run : runs) {
-                if (run.vectorRoad && !opaque)
-                    continue;
-                setWorkerCount(run.threads);
-                MEMORY_TEST_STORE *store = paintedStore(uint32_t(w), uint32_t(h), type, 16, 16, value);
-                TONE_CAST_EFFECT onBlock(TONE_CAST_EFFECT::newArgs());
-                VECTOR_ROAD<TONE_CAST_EFFECT> onRuns;
-                TONE_CAST_EFFECT *effect = run.vectorRoad ? &onRuns : &onBlock;
-                effect->setChannelSpecs(curves);
-                store->effect(box, effect, 255);
-                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-                EXPECT_TRUE(storeBytes(store, w, h) == expected)
-                    << "type " << int(type) << ", opaque " << opaque << ", vector road " << run.vectorRoad
-                    << ", threads " << run.threads << "; seed " << seed << " (LW_TONE_CAST_SEED)";
-            }
-            setWorkerCount(0);
-        }
+    expectRoadsMatchReference<TONE_CAST_EFFECT>(
+        [&](TONE_CAST_EFFECT *effect) { effect->setChannelSpecs(curves); },
+        [&](int32_t k, int32_t c, int32_t a) {
+            return uint8_t(a * tables.level[k][c >= a ? 255 : c * 255 / a] / 255);
+        },
+        "LW_TONE_CAST_SEED", 4149);
 }
 
 TEST_F(ToneCast, CopyCompareAndCurveSets)
