@@ -37,11 +37,13 @@ constexpr int32_t PROTOTYPE_ROW_COUNT = 105;
 // Row numbers the editor and the tool switcher name.
 enum PROTOTYPE_NUMBER : int32_t {
     PROTO_BLUR = 2,
+    PROTO_AVERAGE = 3,
     PROTO_BRIGHTEN = 4,
     PROTO_COLOR_BRUSH = 5,
     PROTO_COLOR_SPREAD = 7,
     PROTO_CONVERT_TO_BW = 10,
     PROTO_DARKEN = 14,
+    PROTO_GAUSSIAN_BLUR = 24,
     PROTO_ERASE = 23,
     PROTO_SHARPEN = 35,
     PROTO_POSTERIZE = 40,

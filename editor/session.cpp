@@ -65,15 +65,18 @@ template <class T> void drop(T *&object)
     object = nullptr;
 }
 
-// A library file the session holds open: released when it is, deleted;
-// a failure to release is not the session's end's business.
+// A library file the session holds open: every hold on it (reading, and
+// writing while a change is unsaved) released, then deleted; a failure to
+// release is not the session's end's business.
 template <class T> void releaseAndDrop(T *&library)
 {
     if (library == nullptr)
         return;
     NESTED_LEVEL cleanup;
-    if (library->isAcquired())
-        library->release(FALSE);
+    while (library->isAcquired()) {
+        library->release(library->isEditAcquired() ? FALSE : TRUE);
+        clearError();
+    }
     drop(library);
 }
 
@@ -243,11 +246,23 @@ void SESSION::openDefaultBrushLibrary()
     defaultBrushLibrary = checkedNew<BRUSH_LIBRARY>(where, static_cast<const TY_PATH *>(&path), cacheManager);
     if (defaultBrushLibrary == nullptr)
         return;
-    defaultBrushLibrary->acquire(FALSE);
+    // Read only: other programs on the same folders read it too, and a
+    // change takes it for writing only while it is saved.
+    defaultBrushLibrary->acquire(TRUE);
+    if (!errorPending())
+        defaultBrushLibrary->setSavedInTurn(TRUE);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
-        drop(defaultBrushLibrary);
+        releaseAndDrop(defaultBrushLibrary);
     }
+}
+
+void SESSION::setDefaultBrushLibrary(BRUSH_LIBRARY *library)
+{
+    CALL_GUARD guard;
+    defaultBrushLibrary = library;
+    if (library != nullptr)
+        library->setSavedInTurn(TRUE);
 }
 
 void SESSION::deleteInitialized()

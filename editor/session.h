@@ -285,8 +285,9 @@ public:
     // one named "Default".
     BRUSH_LIBRARY *viewDefaultBrushLibrary() const { return defaultBrushLibrary; }
     // Installs a default brush library made after start-up (the brush
-    // box's first start); the session owns it from then on.
-    void setDefaultBrushLibrary(BRUSH_LIBRARY *library) { defaultBrushLibrary = library; }
+    // box's first start); the session owns it from then on, and other
+    // programs read it beside this one and save it in turn.
+    void setDefaultBrushLibrary(BRUSH_LIBRARY *library);
     // The plug-in effect manager, made on the first request and given the
     // plug-ins folder; code 1 when it cannot be made.
     void viewPlugInEffectManager(PLUG_IN_EFFECT_MANAGER **out);

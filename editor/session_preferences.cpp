@@ -153,9 +153,15 @@ void SESSION::openMediaLibrary()
     mediaLibrary = checkedNew<MEDIUM_LIBRARY>("SESSION::SESSION()", static_cast<const TY_PATH *>(&path), cacheManager);
     if (mediaLibrary == nullptr)
         return;
-    mediaLibrary->acquire(FALSE);
+    // Read only: other programs on the same folders read it too, and a
+    // change takes it for writing only while it is saved.
+    mediaLibrary->acquire(TRUE);
+    if (!errorPending())
+        mediaLibrary->setSavedInTurn(TRUE);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
+        if (mediaLibrary->isAcquired())
+            mediaLibrary->release(TRUE);
         delete mediaLibrary;
         mediaLibrary = nullptr;
     }
@@ -174,6 +180,9 @@ void SESSION::_createMedia()
     if (pathKind(path.viewString()) != PATH_NONE)
         return;
     mediaLibrary->create();
+    // Made and held for writing; from its first save on it is read only.
+    if (!errorPending())
+        mediaLibrary->setSavedInTurn(TRUE);
     if (errorPending())
         return;
     for (const MEDIA_GROUP &group : MEDIA_GROUPS) {
@@ -204,9 +213,6 @@ void SESSION::_createMedia()
         }
     }
     mediaLibrary->commit();
-    if (errorPending())
-        return;
-    mediaLibrary->release(FALSE);
 }
 
 Boolean SESSION::savePicture(PICTURE *picture)

@@ -1,15 +1,18 @@
-#include "effects/brighten_op.h"
 
-#include <algorithm>
 
 #include "editor/op_prototypes.h"
 #include "effects/add_noise_effect.h"
+#include "effects/average.h"
+#include "effects/blur_sharpen_ops.h"
+#include "effects/brighten_op.h"
 #include "effects/contrast_effect.h"
 #include "effects/convert_to_bw_effect.h"
 #include "effects/convert_to_gray_effect.h"
+#include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
 #include "effects/video_color_effect.h"
+#include <algorithm>
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 
@@ -138,4 +141,9 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(32, [] { return static_cast<PERS_OBJECT *>(new NEGATIVE_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_POSTERIZE, [] { return static_cast<PERS_OBJECT *>(new POSTERIZE_OP()); });
     OP_PROTOTYPES::setMaker(50, [] { return static_cast<PERS_OBJECT *>(new VIDEO_COLOR_OP()); });
+    // The window filters.
+    OP_PROTOTYPES::setMaker(PROTO_BLUR, [] { return static_cast<PERS_OBJECT *>(new BLUR_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_SHARPEN, [] { return static_cast<PERS_OBJECT *>(new SHARPEN_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_AVERAGE, [] { return static_cast<PERS_OBJECT *>(new AVERAGE_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_GAUSSIAN_BLUR, [] { return static_cast<PERS_OBJECT *>(new GAUSSIAN_BLUR_OP()); });
 }

@@ -33,6 +33,8 @@ template <class OP, class FX>
 class EFFECT_OP_OF : public EFFECT_OP {
 public:
     explicit EFFECT_OP_OF(const ImplConstr &args) : EFFECT_OP(TRUE, args) { construct(); }
+    // The operations that work on an area by default.
+    EFFECT_OP_OF(int32_t area_value, const ImplConstr &args) : EFFECT_OP(TRUE, area_value, args) { construct(); }
     ~EFFECT_OP_OF() override
     {
         if (refCount >= EFFECT_OP_EFFECT_SLOT && !isUnloading())
@@ -70,7 +72,7 @@ public:
                 return;
             }
         } else if (!errorPending()) {
-            copy = new (std::nothrow) OP(newArgs());
+            copy = new (std::nothrow) OP(OP::newArgs());
             if (copy == nullptr) {
                 reportOutOfMemory(OP::W_DUPLICATE);
                 return;

@@ -8,6 +8,7 @@
 #include "formats/export_options.h"
 #include "foundation/error_slots.h"
 #include "formats/foreign_raster_file.h"
+#include "formats/store_bands.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
 
@@ -84,63 +85,33 @@ void CFileIO::ReadPixels(char *buffer, int32_t first_col, int32_t last_col, int3
 
 namespace {
 
-// The rows of a pixel store as the library takes them: grey (one byte) or
-// red, green, blue, read a band of tile-height rows at a time into one
-// buffer that every band reuses.
+// The rows of an area of a pixel store as the library takes them: grey
+// (one byte) or red, green, blue, read a band of tile-height rows at a
+// time.
 class STORE_ROWS : public IMAGING_ROW_SOURCE {
 public:
-    STORE_ROWS(PIX_STORE *store, int32_t components) : store(store), components(components)
+    STORE_ROWS(PIX_STORE *store, const BBOX &area, int32_t components)
+        : bands(store, area, components == 1 ? OTYPE_GRAYA : OTYPE_RGBA), components(components),
+          width(bands.width()), height(bands.height())
     {
-        store->viewSize(&width, &height);
-        uint32_t tile_width = 0;
-        store->viewTileSize(&tile_width, &band);
-        if (band == 0 || band > height)
-            band = std::max<uint32_t>(1, std::min<uint32_t>(height, 64));
-        readType = components == 1 ? OTYPE_GRAYA : OTYPE_RGBA;
-        inBytes = pixBytesPerPixel[readType];
-    }
-    // False (with code 1 pending) when the band buffer cannot be had.
-    bool allocate()
-    {
-        try {
-            pixels.assign(size_t(band) * width * size_t(inBytes), 0);
-            return true;
-        } catch (const std::bad_alloc &) {
-            reportOutOfMemory(W_CFILEIO_FILL);
-            return false;
-        }
     }
     bool fillRow(uint32_t y, uint8_t *row) override
     {
-        if (y < bandTop || y >= bandTop + bandRows) {
-            bandTop = y - y % band;
-            bandRows = std::min(band, height - bandTop);
-            store->fillPixelBuffer(readType, BBOX(int32_t(bandTop), 0, int32_t(width) - 1,
-                                                  int32_t(bandTop + bandRows) - 1),
-                                   pixels.data(), TRUE);
-            if (errorPending()) {
-                bandRows = 0;
-                return false;
-            }
-        }
-        const uint8_t *in = reinterpret_cast<const uint8_t *>(pixels.data()) +
-                            size_t(y - bandTop) * width * size_t(inBytes);
-        for (uint32_t x = 0; x < width; ++x, in += inBytes)
+        const uint8_t *in = bands.row(y);
+        if (in == nullptr)
+            return false;
+        for (uint32_t x = 0; x < width; ++x, in += bands.pixelBytes())
             for (int32_t c = 0; c < components; ++c)
                 *row++ = in[1 + c];
         return true;
     }
-    uint32_t width = 0, height = 0;
 
 private:
-    PIX_STORE *store;
+    STORE_BANDS bands;
     int32_t components;
-    Otype readType = OTYPE_RGBA;
-    int32_t inBytes = 4;
-    uint32_t band = 0;
-    uint32_t bandTop = 0;
-    uint32_t bandRows = 0;
-    std::vector<char> pixels;
+
+public:
+    uint32_t width = 0, height = 0;
 };
 
 // The store opened for reading for one save or fill, closed on every way
@@ -166,19 +137,20 @@ void closeAfterSave(PIX_STORE *store)
 
 }  // namespace
 
-void FillLibraryBitmap(PIX_STORE *store, IMAGING_BITMAP *bitmap, int32_t bits, Boolean)
+void FillLibraryBitmap(PIX_STORE *store, IMAGING_BITMAP *bitmap, int32_t bits, Boolean whole_picture)
 {
     CALL_GUARD guard;
-    if (!openForSave(store))
+    const BBOX area = savedArea(store, whole_picture);
+    if (errorPending() || !openForSave(store))
         return;
-    STORE_ROWS rows(store, bits == 8 ? 1 : 3);
+    STORE_ROWS rows(store, area, bits == 8 ? 1 : 3);
     const size_t row_bytes = size_t(rows.width) * size_t(bits == 8 ? 1 : 3);
     try {
         bitmap->pixels.assign(row_bytes * rows.height, 0);
     } catch (const std::bad_alloc &) {
         reportOutOfMemory(W_CFILEIO_FILL);
     }
-    if (!errorPending() && rows.allocate()) {
+    if (!errorPending()) {
         bitmap->width = rows.width;
         bitmap->height = rows.height;
         bitmap->components = bits == 8 ? 1 : 3;
@@ -189,7 +161,7 @@ void FillLibraryBitmap(PIX_STORE *store, IMAGING_BITMAP *bitmap, int32_t bits, B
 }
 
 void SaveWithImagingLibrary(PIX_STORE *store, const char *file_name, int32_t format, int32_t bits,
-                            int32_t quality, Boolean, EXPORT_OPTIONS *)
+                            int32_t quality, Boolean whole_picture, EXPORT_OPTIONS *)
 {
     CALL_GUARD guard;
     if (store == nullptr || file_name == nullptr) {
@@ -206,13 +178,12 @@ void SaveWithImagingLibrary(PIX_STORE *store, const char *file_name, int32_t for
     // (8) or colour (anything else).
     const int32_t depth = pixBytesPerPixel[type] == 2 || bits == 8 ? 8 : 24;
     // The rows go from the store to the encoder a band at a time; no copy
-    // of the whole picture is made.  The whole store is written: the
-    // editor's selection does not restrict it (whole_picture is kept for
-    // the callers).
-    if (!openForSave(store))
+    // of the whole picture is made.
+    const BBOX area = savedArea(store, whole_picture);
+    if (errorPending() || !openForSave(store))
         return;
-    STORE_ROWS rows(store, depth == 8 ? 1 : 3);
-    if (rows.allocate()) {
+    STORE_ROWS rows(store, area, depth == 8 ? 1 : 3);
+    {
         std::string message;
         const int32_t answer = IMAGING_LIBRARY::saveRows(file_name, rows.width, rows.height, depth == 8 ? 1 : 3, &rows,
                                                          format, quality, FOREIGN_RASTER_FILE::viewStoreResolution(store),

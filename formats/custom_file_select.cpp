@@ -6,9 +6,12 @@
 
 #include "editor/session.h"
 #include "formats/bmp_raster_file.h"
+#include "formats/dialogs/format_option_dialogs.h"
 #include "formats/export_options.h"
 #include "formats/foreign_raster_file.h"
+#include "formats/gif_raster_file.h"
 #include "formats/jpeg_raster_file.h"
+#include "formats/png_raster_file.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/op_raster_mgr.h"
@@ -28,8 +31,10 @@ const char W_CFS_EXPORT[] = "CUSTOM_FILE_SELECT::export( TY_PATH *, int, PICTURE
 const char W_CFS_UPDATE[] = "CUSTOM_FILE_SELECT::UpdateCustomSelectData( Boolean foreign_file_create_deferred )";
 const char W_CFS_BUILD[] = "CUSTOM_FILE_SELECT::buildForeignPicture( )";
 
+constexpr int32_t MSG_CFS_CANNOT_OVERWRITE = 4002;
 constexpr int32_t MSG_CFS_CANNOT_OPEN = 4044;
 constexpr int32_t MSG_CFS_EPS = 4084;
+constexpr int32_t MSG_CFS_OPEN_IN_FAST_MODE = 4092;
 
 // Type codes and extensions by index; "" never matches.  Three-character
 // codes are followed by a zero byte.
@@ -152,6 +157,8 @@ void CUSTOM_FILE_SELECT::getForeignFile(const TY_PATH *path, int16_t index, FORE
         return;
     case FORMAT_BMP: *file = checkedNew<BMP_RASTER_FILE>(W_CFS_GET, path); return;
     case FORMAT_JPEG: *file = checkedNew<JPEG_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_GIF: *file = checkedNew<GIF_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_PNG: *file = checkedNew<PNG_RASTER_FILE>(W_CFS_GET, path); return;
     default: *file = checkedNew<FOREIGN_RASTER_FILE>(W_CFS_GET, path); return;
     }
 }
@@ -163,6 +170,8 @@ void CUSTOM_FILE_SELECT::exportPicture(const TY_PATH *path, int16_t index, PICTU
     switch (index) {
     case FORMAT_BMP: writer.reset(checkedNew<BMP_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     case FORMAT_JPEG: writer.reset(checkedNew<JPEG_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    case FORMAT_GIF: writer.reset(checkedNew<GIF_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    case FORMAT_PNG: writer.reset(checkedNew<PNG_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     default:
         // Every other index has no writer here: refused, never a silent
         // success without a file.
@@ -242,6 +251,13 @@ void CUSTOM_FILE_SELECT::UpdateCustomSelectData(Boolean deferred)
             cache->getByPath(&path, &picture, &is_new);
         else
             reportInvalidInvocation(W_CFS_UPDATE);
+        // A picture already open as a reduced fast-mode copy cannot be
+        // opened again in full under the same name.
+        if (!errorPending() && picture != nullptr && !is_new && picture->isInFastMode()) {
+            picture = nullptr;
+            tellUser(MSG_CFS_OPEN_IN_FAST_MODE);
+            reportError(ERR_SILENT_ABORT, "", W_CFS_UPDATE);
+        }
         return;
     }
     if (format == FORMAT_EPS) {
@@ -282,6 +298,37 @@ void CUSTOM_FILE_SELECT::openPicture(const char *name, PICTURE **out, int16_t re
         return;
     UpdateCustomSelectData(TRUE);
     *out = picture;
+}
+
+Boolean CUSTOM_FILE_SELECT::saveOpListAs(TY_PATH *saved)
+{
+    CALL_GUARD guard;
+    COpListFileDialog dialog;
+    if (!dialog.doModal() || dialog.viewFileName().empty())
+        return FALSE;
+    PICTURE *current = nullptr;
+    if (SESSION *session = SESSION::current())
+        session->viewCurrentPicture(&current);
+    if (current == nullptr)
+        return FALSE;
+    TY_PATH target(dialog.viewFileName().c_str());
+    const TY_PATH *own = current->viewFilePath();
+    if (own != nullptr && own->equals(&target)) {
+        tellUser(MSG_CFS_CANNOT_OVERWRITE);
+        return FALSE;
+    }
+    if (OS_FILE::exists(&target)) {
+        OS_FILE old(&target);
+        old.removeDiskFile();
+        if (errorPending())
+            return FALSE;
+    }
+    current->exportOpListFile(&target);
+    if (errorPending())
+        return FALSE;
+    if (saved != nullptr)
+        saved->setPathName(&target);
+    return TRUE;
 }
 
 void CUSTOM_FILE_SELECT::resetOptions()

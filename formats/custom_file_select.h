@@ -33,6 +33,8 @@ constexpr int16_t FORMAT_PHOTO_CD = 9;
 constexpr int16_t FORMAT_BMP = 10;
 constexpr int16_t FORMAT_SUN = 13;
 constexpr int16_t FORMAT_JPEG = 14;
+constexpr int16_t FORMAT_GIF = 15;
+constexpr int16_t FORMAT_PNG = 19;
 
 constexpr int32_t ERR_UNSUPPORTED_EXPORT = -5800;  // "Unsupported export format."
 // A format whose files the system does not read (Photo CD, Sun raster).
@@ -71,6 +73,12 @@ public:
     void openPicture(const char *name, PICTURE **picture, int16_t format);
     // Format-specific checks before an open; answers whether to go on.
     Boolean askFormatOptions(int16_t format);
+
+    // Writes the current picture's operation list under the name picked in
+    // the "Save As" dialog; the name goes to *saved.  FALSE when nothing was
+    // picked, there is no current picture, the name is the picture's own
+    // file (message 4002) or the write failed (the reason pending).
+    Boolean saveOpListAs(TY_PATH *saved);
 
     void resetOptions();
     void prepareExport(const char *name, int16_t format, Boolean fast_mode_source);

@@ -7,12 +7,26 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/types.h"
 
 class FORMAT_OPTION_DIALOG;
 class PICTURE;
 class PIX_STORE;
+
+// The animation of an export: the frames written (each a pixel store, in
+// order), their rate and the range of them, the pause after the last frame
+// and how often the whole repeats (0: for ever).
+struct EXPORT_ANIMATION {
+    float frame_rate = 10.0f;
+    float loop_pause = 0.0f;
+    // First and last frame written, from 0; equal values write every frame.
+    int32_t start = 0;
+    int32_t end = 0;
+    int32_t repeat_count = 0;
+    std::vector<PIX_STORE *> frames;
+};
 
 // Settings chosen once for many saves (animation export, automation): the
 // dialog already filled in and, optionally, the pixel store to write.
@@ -40,7 +54,7 @@ public:
     Boolean is_interlaced = FALSE;
     Boolean whole_picture = TRUE;
     int32_t keyframe_data[2] = {0, 0};
-    void *animation_settings = nullptr;
+    EXPORT_ANIMATION *animation_settings = nullptr;
     PICTURE *animation_picture = nullptr;
     PICTURE *picture = nullptr;
     int32_t has_transparency = 0;

@@ -316,12 +316,60 @@ bool PERS_OBJECT_FILE::requireStore(const char *where)
     return false;
 }
 
+bool PERS_OBJECT_FILE::requireWritableStore(const char *where)
+{
+    if (!requireStore(where))
+        return false;
+    takeForWriting();
+    return !errorPending();
+}
+
+// A file saved in turn with other programs is read without the write lock;
+// the first write to it takes the lock, and the save or rollback that ends
+// the change gives it back.  Another program's save since this one opened
+// the file refuses the take (3500): this program's view of it is stale.
+void PERS_OBJECT_FILE::takeForWriting()
+{
+    CALL_GUARD guard;
+    if (!savedInTurn || takenForSave || editAcquisitions > 0 || acquisitions == 0)
+        return;
+    acquire(FALSE);
+    if (!errorPending())
+        takenForSave = TRUE;
+}
+
+void PERS_OBJECT_FILE::giveBackWriting()
+{
+    CALL_GUARD guard;
+    if (!takenForSave || acquisitions < 2 || editAcquisitions != 1)
+        return;
+    takenForSave = FALSE;
+    release(FALSE);
+}
+
+void PERS_OBJECT_FILE::setSavedInTurn(Boolean saved_in_turn)
+{
+    CALL_GUARD guard;
+    savedInTurn = saved_in_turn;
+    if (!saved_in_turn) {
+        takenForSave = FALSE;
+        return;
+    }
+    // A file held for writing alone (just made) goes on being read after
+    // its next save gives the write lock back.
+    if (editAcquisitions == 1 && acquisitions == 1) {
+        acquire(TRUE);
+        if (!errorPending())
+            takenForSave = TRUE;
+    }
+}
+
 void PERS_OBJECT_FILE::createEntity(int32_t class_number, int32_t size, int32_t extra_words,
                                     int32_t reserved_size, int16_t tag, int32_t *entity_ptr)
 {
     CALL_GUARD guard;
     *entity_ptr = -1;
-    if (!requireStore("PERS_OBJECT_FILE::createEntity( )"))
+    if (!requireWritableStore("PERS_OBJECT_FILE::createEntity( )"))
         return;
     store->createEntity(class_number, size, extra_words, reserved_size, tag, entity_ptr);
 }
@@ -357,7 +405,7 @@ void PERS_OBJECT_FILE::readReference(int32_t entity, int32_t index, int32_t *val
 void PERS_OBJECT_FILE::writeEntity(int32_t entity, const unsigned char *buffer)
 {
     CALL_GUARD guard;
-    if (!requireStore("PERS_OBJECT_FILE::writeEntity( )"))
+    if (!requireWritableStore("PERS_OBJECT_FILE::writeEntity( )"))
         return;
     store->writeEntity(entity, reinterpret_cast<const char *>(buffer));
 }
@@ -365,7 +413,7 @@ void PERS_OBJECT_FILE::writeEntity(int32_t entity, const unsigned char *buffer)
 void PERS_OBJECT_FILE::writeReference(int32_t entity, int32_t index, int32_t value)
 {
     CALL_GUARD guard;
-    if (!requireStore("PERS_OBJECT_FILE::writeReference( )"))
+    if (!requireWritableStore("PERS_OBJECT_FILE::writeReference( )"))
         return;
     store->writeReference(entity, index, value);
 }
@@ -400,7 +448,7 @@ void PERS_OBJECT_FILE::viewEntityType(int32_t entity, int32_t *class_number_ptr)
 void PERS_OBJECT_FILE::reshapeEntity(int32_t entity, int32_t size, int32_t extra_words)
 {
     CALL_GUARD guard;
-    if (!requireStore("PERS_OBJECT_FILE::reshapeEntity( )"))
+    if (!requireWritableStore("PERS_OBJECT_FILE::reshapeEntity( )"))
         return;
     store->resizeEntity(entity, size, extra_words);
 }
@@ -408,7 +456,7 @@ void PERS_OBJECT_FILE::reshapeEntity(int32_t entity, int32_t size, int32_t extra
 void PERS_OBJECT_FILE::deleteObjectEntity(int32_t entity)
 {
     CALL_GUARD guard;
-    if (!requireStore("PERS_OBJECT_FILE::deleteObjectEntity( )"))
+    if (!requireWritableStore("PERS_OBJECT_FILE::deleteObjectEntity( )"))
         return;
     store->deleteEntity(entity);
 }

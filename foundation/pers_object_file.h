@@ -115,6 +115,14 @@ public:
     int32_t viewReadVersion() const { return readVersion; }
     int32_t viewAcquisitions() const { return acquisitions; }
     int32_t viewEditAcquisitions() const { return editAcquisitions; }
+    // A file other programs use too (the user's libraries) is saved in
+    // turn: held for reading only, taken for writing at the first write to
+    // it and given back by the save or rollback that ends the change.  A
+    // file held for writing alone is read from then on, and given back at
+    // its next save.
+    void setSavedInTurn(Boolean saved_in_turn);
+    Boolean isSavedInTurn() const { return savedInTurn; }
+    Boolean isTakenForSave() const { return takenForSave; }
 
     // --- The root
     void viewRoot(PERS_OBJECT **object_ptr);
@@ -213,6 +221,11 @@ protected:
 private:
     // The body of commit, inside its commit group.
     void commitObjects();
+    bool requireWritableStore(const char *where);
+    void takeForWriting();
+    void giveBackWriting();
+    Boolean savedInTurn = FALSE;
+    Boolean takenForSave = FALSE;
     // The objects never written that the loaded ones reach when an unload
     // starts; at its end, those that nobody freed meanwhile are freed.
     class UNSTORED_WATCH {

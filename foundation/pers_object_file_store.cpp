@@ -209,6 +209,8 @@ void PERS_OBJECT_FILE::release(Boolean for_browsing_only)
         --acquisitions;
     if (!for_browsing_only && editAcquisitions > 0)
         --editAcquisitions;
+    if (editAcquisitions == 0)
+        takenForSave = FALSE;
 }
 
 void PERS_OBJECT_FILE::remove()
@@ -262,7 +264,7 @@ void PERS_OBJECT_FILE::readUserData(int32_t offset, int32_t length, char *buffer
 void PERS_OBJECT_FILE::writeUserData(int32_t offset, int32_t length, const char *buffer)
 {
     CALL_GUARD guard;
-    if (!requireStore("PERS_OBJECT_FILE::writeUserData( )"))
+    if (!requireWritableStore("PERS_OBJECT_FILE::writeUserData( )"))
         return;
     store->writeUserHeader(offset + PERS_FILE_HEADER_SIZE, length, buffer);
 }
@@ -290,7 +292,7 @@ void PERS_OBJECT_FILE::viewRoot(PERS_OBJECT **object_ptr)
 void PERS_OBJECT_FILE::setRoot(PERS_OBJECT *object)
 {
     CALL_GUARD guard;
-    if (!requireStore("PERS_OBJECT_FILE::setRoot( )"))
+    if (!requireWritableStore("PERS_OBJECT_FILE::setRoot( )"))
         return;
     if (object->viewFile() == nullptr) {
         object->attachTo(this, viewClassNumber(object->viewType()));
@@ -341,10 +343,22 @@ void PERS_OBJECT_FILE::commit()
     CALL_GUARD guard;
     if (!requireStore("PERS_OBJECT_FILE::commit( )"))
         return;
-    V787_COMMIT_GROUP group(store->viewPath());
-    commitObjects();
+    if (savedInTurn && editAcquisitions == 0) {
+        // Nothing written yet: only changed objects still in memory can
+        // make a save, and writing them takes the file.
+        flush();
+        if (errorPending() || !takenForSave)
+            return;
+    }
+    {
+        V787_COMMIT_GROUP group(store->viewPath());
+        commitObjects();
+        if (!errorPending())
+            group.commit();
+    }
+    // A failed save keeps the write lock with the changes it did not save.
     if (!errorPending())
-        group.commit();
+        giveBackWriting();
 }
 
 void PERS_OBJECT_FILE::commitObjects()
@@ -410,6 +424,7 @@ void PERS_OBJECT_FILE::rollback()
     if (errorPending())
         return;
     unloadObjects();
+    giveBackWriting();
 }
 
 void PERS_OBJECT_FILE::softRollback()

@@ -14,11 +14,14 @@
 #include "editor/session.h"
 #include "editor/session_move_ops.h"
 #include "effects/add_noise_effect.h"
+#include "effects/average.h"
+#include "effects/blur_sharpen_ops.h"
 #include "effects/brighten_op.h"
 #include "effects/contrast_effect.h"
 #include "effects/convert_to_bw_effect.h"
 #include "effects/convert_to_gray_effect.h"
 #include "effects/end_points_op.h"
+#include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
 #include "effects/tone_cast_op.h"
@@ -51,7 +54,11 @@
 #include "geometry/transform_object.h"
 #include "kernels/otype.h"
 #include "masks/pix_map.h"
+#include "paint/build_up_effect.h"
+#include "paint/erase_op.h"
 #include "paint/fill_interp.h"
+#include "paint/line_tool_op.h"
+#include "paint/paint_op.h"
 #include "picture/libraries/element_lists.h"
 #include "picture/libraries/media.h"
 #include "picture/libraries/texture.h"
@@ -197,6 +204,27 @@ PERS_OBJECT *pictureObjects()
     darken->setParts(&stroke, nullptr);
     darken->setShadowAmount(35);
     all->addAtEnd(darken);
+    // The painting operations: a recorded paint copy with its colour and
+    // build-up effect, a paint-from-source, an eraser in lens mode and a
+    // line tool.
+    PAINT_OP *paint = new PAINT_OP(PAINT_OP::newArgs());
+    paint->setColor(rgb);
+    paint->setRecorded(TRUE);
+    paint->setDarken(TRUE);
+    all->addAtEnd(paint);
+    BRED_OP *paint_copy = nullptr;
+    paint->duplicate(nullptr, &paint_copy, nullptr);
+    if (paint_copy != nullptr)
+        all->addAtEnd(paint_copy);
+    PAINT_SOURCE_OP *from_source = new PAINT_SOURCE_OP(PAINT_SOURCE_OP::newArgs());
+    from_source->setAltSource(2);
+    from_source->setColor(cmyk);
+    all->addAtEnd(from_source);
+    ERASE_OP *eraser = new ERASE_OP(ERASE_OP::newArgs());
+    eraser->setLensFlag(TRUE);
+    all->addAtEnd(eraser);
+    all->addAtEnd(new LINE_TOOL_OP(LINE_TOOL_OP::newArgs()));
+    all->addAtEnd(new BUILD_UP_EFFECT(BUILD_UP_EFFECT::newArgs()));
     // The tonal point effects' operations, each with its settings.
     CONTRAST_OP *contrast = new CONTRAST_OP();
     contrast->setAmount(0.3f);
@@ -213,6 +241,22 @@ PERS_OBJECT *pictureObjects()
     POSTERIZE_OP *posterize = new POSTERIZE_OP();
     posterize->setColorLevels(14, 6, 3, 5);
     all->addAtEnd(posterize);
+    // The window filters: blur and sharpen with their levels, the average
+    // and the Gaussian with their settings, and the two 5 x 5 kernels.
+    BLUR_OP *blur = new BLUR_OP();
+    blur->setLevel(2);
+    all->addAtEnd(blur);
+    SHARPEN_OP *sharpen = new SHARPEN_OP();
+    sharpen->setToolLevel(1);
+    all->addAtEnd(sharpen);
+    AVERAGE_OP *average = new AVERAGE_OP();
+    average->setWindowSize(7);
+    all->addAtEnd(average);
+    GAUSSIAN_BLUR_OP *gaussian = new GAUSSIAN_BLUR_OP();
+    gaussian->setRadius(2.5f);
+    all->addAtEnd(gaussian);
+    all->addAtEnd(new BLUR_5X5_EFFECT(BLUR_5X5_EFFECT::newArgs()));
+    all->addAtEnd(new SHARP_5X5_EFFECT(SHARP_5X5_EFFECT::newArgs()));
     // The levels adjustment with points of its own on each channel.
     END_POINTS_OP *end_points = new END_POINTS_OP();
     END_POINTS_PARAMS levels;
@@ -353,12 +397,25 @@ void usePictureObject(PERS_OBJECT *object)
         lens_mask->endLoad();
         resetErrorState();
     }
-    if (EFFECT_OP *op = dynamic_cast<EFFECT_OP *>(object)) {
-        // A read operation compares with and copies itself and its effect.
+    if (GRAPHIST_GI_OP *op = dynamic_cast<GRAPHIST_GI_OP *>(object)) {
+        // A read operation (an effect operation, a painting operation)
+        // compares with and copies itself and its effect or colour.
         op->isEquivalent(op);
         resetErrorState();
         BRED_OP *copy = nullptr;
         op->duplicate(nullptr, &copy, nullptr);
+        delete copy;
+        resetErrorState();
+    }
+    if (COLOR *color = dynamic_cast<COLOR *>(object)) {
+        float r, g, b, c, m, y, k, level;
+        int32_t hue;
+        color->viewRGB(&r, &g, &b);
+        color->viewCMYK(&c, &m, &y, &k);
+        color->viewGray(&level);
+        color->viewHSB(&hue, &r, &g);
+        COLOR *copy = nullptr;
+        color->duplicate(&copy);
         delete copy;
         resetErrorState();
     }
@@ -389,6 +446,15 @@ void usePictureObject(PERS_OBJECT *object)
         delete copy;
         resetErrorState();
     }
+    if (AREA_EFFECT *effect = dynamic_cast<AREA_EFFECT *>(object)) {
+        // A read window filter copies itself and answers its margin.
+        EFFECT *copy = nullptr;
+        effect->duplicate(&copy);
+        if (copy != nullptr)
+            effect->isEquivalent(copy);
+        delete copy;
+        int16_t margin = 0;
+        effect->viewMargin(&margin);
     if (END_POINTS_EFFECT *effect = dynamic_cast<END_POINTS_EFFECT *>(object)) {
         // The tables of whatever levels were read.
         END_POINTS_PARAMS levels;

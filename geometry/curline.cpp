@@ -64,13 +64,46 @@ void CURLINE::viewPointAt(double t, double *x, double *y) const
     *y = ((ay * t + by) * t + cy) * t + dy;
 }
 
-void CURLINE::_setStep(double h)
+LONG_POINT CURLINE::pointAtStep(int64_t k) const
 {
-    double h2 = h * h, h3 = h2 * h;
-    step.position = FLOAT_POINT(float(dx), float(dy));
-    step.first = FLOAT_POINT(float(ax * h3 + bx * h2 + cx * h), float(ay * h3 + by * h2 + cy * h));
-    step.second = FLOAT_POINT(float(6 * ax * h3 + 2 * bx * h2), float(6 * ay * h3 + 2 * by * h2));
-    step.third = FLOAT_POINT(float(6 * ax * h3), float(6 * ay * h3));
+    double x, y;
+    viewPointAt(double(k) / double(step.stepCount), &x, &y);
+    return LONG_POINT(lineTrunc(x), lineTrunc(y));
+}
+
+// The piece of the cubic over [t0, t1] lies in the hull of its Bezier
+// control points: the ends, and each end moved a third of the interval
+// along the tangent.  Pieces whose hull misses the box are dropped, the
+// others halved until they are short, so a huge curve crossing a small box
+// costs a few dozen hulls per crossing and the steps near the box.
+void CURLINE::collectStretches(const BBOX &clip_box, int64_t k0, int64_t k1)
+{
+    const double n = double(step.stepCount);
+    const double t0 = double(k0) / n, t1 = double(k1) / n, third = (t1 - t0) / 3.0;
+    double x0, y0, x3, y3;
+    viewPointAt(t0, &x0, &y0);
+    viewPointAt(t1, &x3, &y3);
+    const double x1 = x0 + third * ((3.0 * ax * t0 + 2.0 * bx) * t0 + cx);
+    const double y1 = y0 + third * ((3.0 * ay * t0 + 2.0 * by) * t0 + cy);
+    const double x2 = x3 - third * ((3.0 * ax * t1 + 2.0 * bx) * t1 + cx);
+    const double y2 = y3 - third * ((3.0 * ay * t1 + 2.0 * by) * t1 + cy);
+    const double left = std::min({x0, x1, x2, x3}), right = std::max({x0, x1, x2, x3});
+    const double top = std::min({y0, y1, y2, y3}), bottom = std::max({y0, y1, y2, y3});
+    // Two units of margin beside the truncation's one, against rounding.
+    if (!(right >= clip_box.left - 2.0 && left <= clip_box.right + 2.0 && bottom >= clip_box.top - 2.0 &&
+          top <= clip_box.bottom + 2.0))
+        return;
+    if (k1 - k0 > 32) {
+        const int64_t middle = k0 + (k1 - k0) / 2;
+        collectStretches(clip_box, k0, middle);
+        collectStretches(clip_box, middle, k1);
+        return;
+    }
+    std::vector<std::pair<int32_t, int32_t>> &stretches = step.stretches;
+    if (!stretches.empty() && stretches.back().second >= k0)
+        stretches.back().second = int32_t(k1);
+    else
+        stretches.emplace_back(int32_t(k0), int32_t(k1));
 }
 
 void CURLINE::viewChordLength(double *length_ptr)
@@ -358,14 +391,20 @@ Boolean CURLINE::stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &t
 {
     STEP_STATE &s = step;
     while (s.stepIndex < s.stepCount) {
-        s.position.x += s.first.x;
-        s.position.y += s.first.y;
-        s.first.x += s.second.x;
-        s.first.y += s.second.y;
-        s.second.x += s.third.x;
-        s.second.y += s.third.y;
+        // Between stretches every point is outside the box: the walk goes
+        // on from the step before the next stretch, or from the last step,
+        // with the point it would have reached there.
+        while (s.stretch < s.stretches.size() && s.stepIndex >= s.stretches[s.stretch].second)
+            ++s.stretch;
+        const int32_t next = s.stretch < s.stretches.size() ? s.stretches[s.stretch].first : s.stepCount;
+        if (next > s.stepIndex + 1) {
+            s.stepIndex = next == s.stepCount ? next : next - 1;
+            if (!(pointAtStep(s.stepIndex) == LONG_POINT(s.last.x, s.last.y)))
+                s.last = pointAtStep(s.stepIndex);
+            continue;
+        }
         ++s.stepIndex;
-        LONG_POINT candidate(lineTrunc(s.position.x), lineTrunc(s.position.y));
+        LONG_POINT candidate = pointAtStep(s.stepIndex);
         if (candidate == LONG_POINT(s.last.x, s.last.y))
             continue;
         s.last = candidate;
@@ -418,9 +457,8 @@ void CURLINE::loadPointPath(const BBOX &clip_box, int32_t spacing, POINT_ARRAY *
         s.stepCount = spacing <= 1 ? lineTrunc(length) : lineTrunc((length + spacing - 1) / spacing);
         if (s.stepCount < 1)
             s.stepCount = 1;
-        _setStep(1.0 / s.stepCount);
-        if (errorPending())
-            return;
+        s.stretches.clear();
+        s.stretch = 0;
         BBOX own;
         viewBBox(own);
         if (own.top >= clip_box.top && own.bottom <= clip_box.bottom && own.left >= clip_box.left &&
@@ -431,6 +469,10 @@ void CURLINE::loadPointPath(const BBOX &clip_box, int32_t spacing, POINT_ARRAY *
             s.clipStatus = CURLINE_OUTSIDE;
         if (s.clipStatus == CURLINE_OUTSIDE)
             return;
+        if (s.clipStatus == CURLINE_INSIDE)
+            s.stretches.emplace_back(0, s.stepCount);
+        else
+            collectStretches(clip_box, 0, s.stepCount);
     }
     if (!stepPoints(clip_box, point_array_ptr, tag)) {
         s.noLoadPending = FALSE;

@@ -7,11 +7,16 @@
 //
 // The segment is P(t) = (ax t^3 + bx t^2 + cx t + dx, ay t^3 + ...) for t
 // from 0 (start) to 1 (end), in double precision.  The exact box is
-// computed once per `set`.  Points along the curve come from forward
-// differencing in single precision; the end-point rule corrects the drift.
+// computed once per `set`.  Points along the curve are the cubic evaluated
+// in double precision at each step's parameter, so that a walk can begin at
+// any step: a load clipped to a box walks only the stretches of steps that
+// can meet it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "geometry/line.h"
 
@@ -94,11 +99,13 @@ protected:
 private:
     // The stepping state a pending load keeps between calls.
     struct STEP_STATE {
-        FLOAT_POINT first, second, third;
-        FLOAT_POINT position;
         LONG_POINT last;
         int32_t stepIndex = 0;
         int32_t stepCount = 0;
+        // The stretches of steps [first, last] that can meet the box, in
+        // order, and the one the walk is in.
+        std::vector<std::pair<int32_t, int32_t>> stretches;
+        size_t stretch = 0;
         int16_t clipStatus = CURLINE_PARTLY;
         Boolean noLoadPending = TRUE;
         Boolean endRefused = FALSE;
@@ -107,7 +114,11 @@ private:
 
     void _calBBox();
     void _ensureBBox();
-    void _setStep(double h);
+    // The truncated point at step k of the current load.
+    LONG_POINT pointAtStep(int64_t k) const;
+    // Adds the stretches of steps in [k0, k1] whose piece of the curve can
+    // meet the box (its control polygon, widened by two, does).
+    void collectStretches(const BBOX &clip_box, int64_t k0, int64_t k1);
     // Widens [lo, hi] by the extremes of one coordinate's cubic in (0, 1).
     static void widenByExtremes(double a, double b, double c, double d, double &lo, double &hi);
     Boolean isStraight() const;

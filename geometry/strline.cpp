@@ -364,12 +364,54 @@ void STRLINE::startPointLoad(int32_t spacing)
             }
         }
     }
-    s.posX = start.x + s.stepX;
-    s.posY = start.y + s.stepY;
-    s.last = LONG_POINT(lineTrunc(s.posX), lineTrunc(s.posY));
     s.stepIndex = 1;
+    s.lastStep = s.count;
+    s.last = pointAtStep(1);
     s.entered = FALSE;
     s.endRefused = FALSE;
+}
+
+LONG_POINT STRLINE::pointAtStep(int64_t k) const
+{
+    const POINT_LOAD &s = pointLoad;
+    return LONG_POINT(lineTrunc(double(start.x) + double(k) * s.stepX), lineTrunc(double(start.y) + double(k) * s.stepY));
+}
+
+// The steps whose truncated position can lie in the box solve, per axis,
+// lo - 1 < start + k step < hi + 1; two steps of margin on each side
+// absorb rounding, and the box test of each point stays exact.  Outside
+// that range every point is outside the box, so the walk begins just
+// before it, ends just after it, and the points it yields are the whole
+// walk's points in the box.
+void STRLINE::boundPointsToBox(const BBOX &clip_box)
+{
+    POINT_LOAD &s = pointLoad;
+    double first = -HUGE_VAL, last = HUGE_VAL;
+    auto slab = [&first, &last](double from, double step, int32_t lo, int32_t hi) {
+        const double below = double(lo) - 1.0 - from, above = double(hi) + 1.0 - from;
+        if (step == 0.0) {
+            if (below >= 0.0 || above <= 0.0)
+                last = -HUGE_VAL;
+            return;
+        }
+        const double k1 = below / step, k2 = above / step;
+        first = std::max(first, std::min(k1, k2));
+        last = std::min(last, std::max(k1, k2));
+    };
+    slab(start.x, s.stepX, clip_box.left, clip_box.right);
+    slab(start.y, s.stepY, clip_box.top, clip_box.bottom);
+    first = std::floor(first) - 2.0;
+    last = std::ceil(last) + 2.0;
+    if (!(last >= first) || last < 1.0 || first > double(s.count)) {
+        s.lastStep = 1;
+        return;
+    }
+    if (last < double(s.count))
+        s.lastStep = int32_t(last);
+    if (first > 2.0) {
+        s.stepIndex = int32_t(first) - 1;
+        s.last = pointAtStep(s.stepIndex);
+    }
 }
 
 // The stepping after the first point and the end-point rule; FALSE when a
@@ -377,11 +419,9 @@ void STRLINE::startPointLoad(int32_t spacing)
 Boolean STRLINE::stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &tag)
 {
     POINT_LOAD &s = pointLoad;
-    while (s.stepIndex < s.count) {
-        s.posX += s.stepX;
-        s.posY += s.stepY;
+    while (s.stepIndex < std::min(s.count, s.lastStep)) {
         ++s.stepIndex;
-        LONG_POINT candidate(lineTrunc(s.posX), lineTrunc(s.posY));
+        LONG_POINT candidate = pointAtStep(s.stepIndex);
         if (candidate == s.last)
             continue;
         s.last = candidate;
@@ -420,6 +460,8 @@ void STRLINE::loadPointPath(const FLOAT_POINT &start_pt, const FLOAT_POINT &end_
         if (errorPending() || s.status == STRLINE_OUTSIDE)
             return;
         startPointLoad(spacing);
+        // A jump happens only when the first point is outside the box too.
+        boundPointsToBox(clip_box);
     }
     // The first point, or on a resumed load the point that was refused.
     if (isInsideBox(clip_box, s.last.x, s.last.y) && !appendNumbered(point_array_ptr, s.last, tag)) {

@@ -107,9 +107,9 @@ private:
         int32_t count = 0;
         double leftover = 0.0;
         double stepX = 0.0, stepY = 0.0;
-        double posX = 0.0, posY = 0.0;
         LONG_POINT last;
         int32_t stepIndex = 0;
+        int32_t lastStep = 0;  // no step after it can meet the box
         Boolean entered = FALSE;
         Boolean endRefused = FALSE;
     };
@@ -123,6 +123,12 @@ private:
     // Puts the pixel walk where `k` steps from its start would leave it.
     void jumpPixel(int64_t k);
     void startPointLoad(int32_t spacing);
+    // The point `k` steps along a spaced point load, each position taken
+    // from the start, so that a walk can begin at any step.
+    LONG_POINT pointAtStep(int64_t k) const;
+    // Limits a new spaced point load to the steps that can meet the box,
+    // as skipToBox does for pixels.
+    void boundPointsToBox(const BBOX &clip_box);
     Boolean stepPoints(const BBOX &clip_box, POINT_ARRAY *array, int16_t &tag);
 
     FLOAT_POINT start;

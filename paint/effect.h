@@ -6,7 +6,7 @@
 // or the block road, where it computes whole rectangles itself (`_perform`)
 // and hands each to its target (`_writePixels`).
 //
-// The picture sees an effect as an AREA_EFFECT: the base answers that it
+// The picture sees an effect as an PICTURE_EFFECT: the base answers that it
 // does not process whole areas itself, applies directly in a pixel type
 // only on the block road, takes the interpreter through `setInterpreter`
 // and has nothing to clean up.  The one-shot setting is the set-up flag,
@@ -18,7 +18,7 @@
 #include "foundation/bbox.h"
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
-#include "picture/op_bases/area_effect.h"
+#include "picture/op_bases/picture_effect.h"
 
 class FILL_INTERP;
 class GEOM_COMP;
@@ -37,7 +37,7 @@ constexpr int32_t EFFECT_LEVEL_TYPE = 291;
 // 255 rather than beyond the levels.
 inline int32_t straightLevel(int32_t c, int32_t a) { return c >= a ? 255 : c * 255 / a; }
 
-class EFFECT : public PERS_OBJECT, public AREA_EFFECT {
+class EFFECT : public PERS_OBJECT, public PICTURE_EFFECT {
 public:
     explicit EFFECT(const ImplConstr &args);
     ~EFFECT() override;

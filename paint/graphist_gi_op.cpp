@@ -168,6 +168,12 @@ bool GRAPHIST_GI_OP::isGlobalFillInterp(const GEOM_INTERP *interp)
 
 // ---- Slots
 
+int32_t GRAPHIST_GI_OP::viewInterpreterType()
+{
+    const GEOM_INTERP *interp = interpPart();
+    return interp != nullptr ? interp->viewKind() : 0;
+}
+
 GEOM_COMP *GRAPHIST_GI_OP::shapePart() const
 {
     PERS_OBJECT *p = refCount >= 2 ? viewRef(2) : nullptr;

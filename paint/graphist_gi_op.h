@@ -156,6 +156,9 @@ public:
     Boolean isPainting() override { return TRUE; }
     Boolean recordsOnCompletion() override { return TRUE; }
     Boolean usesAttenuator() override { return TRUE; }
+    // The kind of the interpreter held (801 for a brush, which the editor's
+    // recording keys on); 0 without one.
+    int32_t viewInterpreterType() override;
     Boolean usesRegionLayer() const;
 
     // ---- Runs
@@ -274,6 +277,8 @@ protected:
     // An open shape is painted step by step while it is built.
     Boolean shapeNotifiesChange(GEOM_COMP *new_shape) override;
     void _useFillInterp();
+    // For a subclass that gathers its data its own way.
+    void setWorkPicture(PICTURE *picture) { workPicture = picture; }
     void _computeRenderMargin(float top, float left, float right, float bottom);
 
     GEOM_COMP *shapePart() const;

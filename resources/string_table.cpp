@@ -16,6 +16,7 @@ const STRING_ENTRY stringTable[] = {
            "It will be switched to the latest snapshot if you continue.\nLatest\tCancel\t"},
     {3005, "Save\nThe picture is currently suspended.Update must be resumed prior saving.\n"
            "Note: \"Cancel\" will stop the current operation and not save the document.\nUpdate\tCancel\t"},
+    {4002, "Error\nCannot overwrite current picture.\nYour document has not been saved.\nOK\t"},
     {4014, "Error\nThis file is already open.\nWrite permission has not been granted. "
            "Quillfen or another application is currently working on this file.\nOK\t"},
     {4025, "Save\nThere is not enough room on \"%2\" to copy this document.\n"
@@ -29,6 +30,7 @@ const STRING_ENTRY stringTable[] = {
     {4071, "Operating System Error\nThe file has not been created.\nOK\t"},
     {4084, "Error\nCouldn't open the File.\n\"EPS [PostScript¨]\" files cannot be directly opened with this "
            "application. However, the \"EPS\" preview might be viewed as a \"Picture Resource [PICT]\".\nOK\t"},
+    {4092, "Open\nThis file can not be open because it has been open as Fast Mode.\nOK\t"},
     {5003, "Default"},
     {5005, "Temporary Items/"},
     {5006, "LWX Cache Folder/"},

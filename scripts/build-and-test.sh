@@ -18,7 +18,7 @@ packages=(
   ccache
   pkg-config
   libjpeg-dev
-  libpng-dev        # tests only: golden images
+  libpng-dev        # PNG files (formats), and golden images in tests
   zlib1g-dev
   libgtest-dev
   libgmock-dev
@@ -28,6 +28,10 @@ packages=(
   libboost-dev      # Boost.Geometry: a reference in tests and benchmarks only
   imagemagick       # tests only: the image formats' reference
   python3-pil       # tests only: the image formats' second reference
+  giflib-tools      # tests only: giftext reads our GIF files
+  pngcheck          # tests only: checks our PNG files
+  libgif-dev        # benchmarks only: giflib, the GIF codec's peer
+  libimagequant-dev # benchmarks only: the colour quantiser's peer
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -80,6 +80,22 @@ LOOP::LOOP(int32_t first, int32_t count, FLOAT_POINT_ARRAY *points)
         reportInvalidInvocation(WHERE_FROM_POINTS);
         return;
     }
+    buildPolygon(count, [&](int32_t i) { return points->viewPoint(first + i); });
+}
+
+LOOP::LOOP(const POLYGON_POINTS &polygon)
+{
+    CALL_GUARD guard;
+    loop_type = LOOP_STRAIGHT;
+    if (polygon.points == nullptr || polygon.count < 0) {
+        reportInvalidInvocation(WHERE_FROM_POINTS);
+        return;
+    }
+    buildPolygon(polygon.count, [&](int32_t i) { return polygon.points[i]; });
+}
+
+template <class POINT_AT> void LOOP::buildPolygon(int32_t count, const POINT_AT &point_at)
+{
     if (count > 0) {
         vertex_ptr = new (std::nothrow) FLOAT_POINT[count];
         elmt_list_ptr = new (std::nothrow) SHAPE_ELMT_LIST;
@@ -88,9 +104,9 @@ LOOP::LOOP(int32_t first, int32_t count, FLOAT_POINT_ARRAY *points)
             empty();
             return;
         }
-        FLOAT_POINT p = points->viewPoint(first + count - 1);
+        FLOAT_POINT p = point_at(count - 1);
         for (int32_t i = 0; i < count; ++i) {
-            FLOAT_POINT q = points->viewPoint(first + i);
+            FLOAT_POINT q = point_at(i);
             vertex_ptr[i] = q;
             elmt_list_ptr->_addAtEnd(p, q);
             if (errorPending()) {

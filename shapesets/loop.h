@@ -60,6 +60,12 @@ public:
     // Polygon through `count` points of the array from index `first`; a
     // polygon of |area| below 0.1 leaves the loop empty.
     LOOP(int32_t first, int32_t count, FLOAT_POINT_ARRAY *points);
+    // The same polygon through `count` points held by the caller.
+    struct POLYGON_POINTS {
+        const FLOAT_POINT *points;
+        int32_t count;
+    };
+    explicit LOOP(const POLYGON_POINTS &polygon);
     // Closed smooth (Catmull-Rom) Bezier loop through the points.
     LOOP(const FLOAT_POINT *points, int32_t count);
     // One Bezier element per segment from 3 num_segs + 1 control points.
@@ -200,6 +206,7 @@ public:
     void _followWholeElmts(Boolean backward, SHAPE_ELMT_LIST *list, SHAPE_ELMT *elmt, LOOP *result, X_POINT **next);
 
 private:
+    template <class POINT_AT> void buildPolygon(int32_t count, const POINT_AT &point_at);
     // Frees the vertex array and deletes the element list, resetting the
     // derived values.
     void empty();

@@ -45,7 +45,11 @@ void LOOP_LIST::_addAtEnd(LOOP &a_loop)
 void LOOP_LIST::_addAtEnd(int32_t first, int32_t count, FLOAT_POINT_ARRAY *points)
 {
     CALL_GUARD guard;
-    LOOP *made = checkedNew<LOOP>(WHERE_ADD_POINTS, first, count, points);
+    appendPolygon(checkedNew<LOOP>(WHERE_ADD_POINTS, first, count, points));
+}
+
+void LOOP_LIST::appendPolygon(LOOP *made)
+{
     if (made == nullptr)
         return;
     if (made->elementCount() <= 2) {
@@ -53,6 +57,12 @@ void LOOP_LIST::_addAtEnd(int32_t first, int32_t count, FLOAT_POINT_ARRAY *point
         return;
     }
     appendMade(made);
+}
+
+void LOOP_LIST::addPolygon(const FLOAT_POINT *points, int32_t count)
+{
+    CALL_GUARD guard;
+    appendPolygon(checkedNew<LOOP>(WHERE_ADD_POINTS, LOOP::POLYGON_POINTS{points, count}));
 }
 
 void LOOP_LIST::addAtEnd(const int32_t num_segs, const FLOAT_POINT *bez_pt_ptr)

@@ -26,6 +26,8 @@ public:
     // The polygon loop through `count` points of the array from `first`;
     // a loop of 2 elements or fewer is dropped.
     void _addAtEnd(int32_t first, int32_t count, FLOAT_POINT_ARRAY *points);
+    // The same from points held by the caller.
+    void addPolygon(const FLOAT_POINT *points, int32_t count);
     // The Bezier loop of num_segs segments, appended whatever its size.
     void addAtEnd(const int32_t num_segs, const FLOAT_POINT *bez_pt_ptr);
     // Takes the caller's loop over: appended (points cleared, elements
@@ -72,6 +74,8 @@ public:
 
 private:
     void appendMade(LOOP *made);
+    // Appends a polygon loop of three elements or more; deletes a smaller one.
+    void appendPolygon(LOOP *made);
     // Points the other loops' references to `gone` at `replacement`.
     void forgetLoop(const LOOP *gone, LOOP *replacement);
     template <class WANTS>

@@ -1,10 +1,11 @@
 // Offsetting a loop.  Every element is replaced by its chord pushed
-// sideways by the width; consecutive chords meet at the point where their
-// lines cross when that lies beyond the end of the first (a convex corner,
-// mitred without limit), and are left crossing otherwise (a concave corner:
-// the sub-loop split trims them back to the crossing).  The split also
-// cuts the outline where it runs over itself; the pruning passes then drop
-// the pieces of the wrong orientation and the ones with gaps.
+// sideways by the width and the chords are joined into one raw outline
+// (see `rawOutline`).  Where the width exceeds what the loop's turns
+// allow, that outline crosses itself: it winds twice around gaps that
+// growing closes and negatively around the parts that shrinking removes.
+// The offset is the region it winds around once or more, worked out by
+// the edge classification of the straight set operations, which cuts the
+// outline wherever it meets itself, also along a line.
 //
 // The joins are computed in double: the chords of long nearly parallel
 // edges meet far away, and the float cross products of their differences
@@ -17,14 +18,18 @@
 #include "foundation/error_slots.h"
 #include "shapesets/loop.h"
 #include "shapesets/loop_list.h"
+#include "shapesets/shape_elmt_list.h"
+#include "shapesets/straight_set_ops.h"
 
 namespace {
 
 const char WHERE_EXPAND[] = "LOOP::expandDuplicateIntoALoopList( const float width,  LOOP_LIST **  loop_list_ptr_ptr )";
 constexpr float DUPLICATE_WIDTH = 0.1f;
-constexpr double MIN_CHORD = 0.001;
 constexpr double ZERO_DIRECTION = 0.00001;
 constexpr float GAP = 20.0f;
+// How far from a chord of a curve piece a result's piece may lie and still
+// be on it: a few float steps of the outline's largest coordinate.
+constexpr double NEAR_CURVE_PIECE = 4e-7;
 
 struct PT {
     double x = 0.0, y = 0.0;
@@ -54,21 +59,8 @@ CHORD offsetChord(const SHAPE_ELMT &e, double width)
     return {a + n * width, b + n * width};
 }
 
-// The position of n along p -> o on their common line; false when p and o
-// coincide.
-bool collinearPosition(PT p, PT o, PT n, double *s)
-{
-    if (std::fabs(o.x - p.x) >= MIN_CHORD)
-        *s = (n.x - p.x) / (o.x - p.x);
-    else if (std::fabs(o.y - p.y) >= MIN_CHORD)
-        *s = (n.y - p.y) / (o.y - p.y);
-    else
-        return false;
-    return true;
-}
-
-// A mitre at a nearly straight reversal can reach beyond the float range;
-// it is held at a far but finite place.
+// A point of an offset by a width beyond the float range is held at a far
+// but finite place.
 float toFloat(double v)
 {
     constexpr double FAR = 1e30;
@@ -76,64 +68,171 @@ float toFloat(double v)
 }
 FLOAT_POINT toFloat(PT p) { return FLOAT_POINT(toFloat(p.x), toFloat(p.y)); }
 
-// Appends the straight element p -> o with the curve-piece mark of the
-// element whose chord it is.
-void appendChord(LOOP *work, PT p, PT o, Boolean curve_piece)
+// A mitre longer than this many widths is cut off square at its chords'
+// ends (a bevel): only a nearly straight reversal makes one, and a point
+// that far would swamp the nearness of every other point of the outline.
+constexpr double MITRE_LIMIT = 1e4;
+
+// The raw offset outline: every chord, joined at each corner to the next.
+// Where the chords open apart (the outside of a turn) they are extended
+// to the point where their lines meet; where they cross they are cut back
+// to the crossing; where they pass each other without crossing (a turn
+// tighter than the width allows) the outline runs from the first chord's
+// end through the loop's own vertex to the second chord's start, so that
+// it stays one closed outline that winds once around everything the
+// offset covers and at most zero times around everything else.
+struct RAW_OUTLINE {
+    // The outline as the one ring of an operand (handed over uncopied).
+    STRAIGHT_RINGS rings = STRAIGHT_RINGS(1);
+    STRAIGHT_RING &ring = rings[0];
+    // Per point: whether the outline from it to the next point lies on the
+    // chord of a curve piece.
+    std::vector<char> curve_piece;
+    bool any_curve_piece = false;
+};
+
+void addPoint(RAW_OUTLINE &raw, PT p, bool curve_piece)
 {
-    SHAPE_ELMT *made = checkedNew<SHAPE_ELMT>(WHERE_EXPAND, toFloat(p), toFloat(o));
-    if (made == nullptr)
-        return;
-    made->curve_piece = curve_piece;
-    work->addAShapeElmt(&made);
-    delete made;
+    raw.ring.push_back({p.x, p.y});
+    raw.curve_piece.push_back(curve_piece);
+    raw.any_curve_piece |= curve_piece;
 }
 
-// The chords of the loop joined into the work loop.
-void joinChords(const std::vector<SHAPE_ELMT *> &e, double width, LOOP *work)
+void rawOutline(const std::vector<SHAPE_ELMT *> &elements, double width, RAW_OUTLINE &raw)
 {
-    CHORD last = offsetChord(*e.back(), width);
-    PT P = last.start, O = last.end;
-    Boolean prev_flag = e.back()->curve_piece;
-    for (size_t k = 0; k < e.size(); ++k) {
-        CHORD c = offsetChord(*e[k], width);
-        PT N = c.start, D = c.end;
-        double U = cross(O - P, N - D), S = cross(N - P, N - D);
-        if (U != 0.0) {
-            double t = S / U;
-            if (t >= 1.0)
-                N = O = P + (O - P) * t;
-        } else if (S != 0.0) {
-            N = O = P;
-        } else {
-            double s;
-            if (collinearPosition(P, O, N, &s) && s >= 0.0)
-                N = O = P;
-            else
-                N = O = D = P;
-        }
-        if (k != 0 && chordLength(O - P) >= MIN_CHORD) {
-            appendChord(work, P, O, prev_flag);
-            if (errorPending())
-                return;
-        }
-        P = N;
-        O = D;
-        prev_flag = e[k]->curve_piece;
+    // Elements without a chord turn nothing and are left out.
+    std::vector<const SHAPE_ELMT *> e;
+    e.reserve(elements.size());
+    for (const SHAPE_ELMT *x : elements) {
+        FLOAT_POINT s, t;
+        x->viewPointOnCur(0.0f, &s);
+        x->viewPointOnCur(1.0f, &t);
+        if (chordLength(PT{double(t.x) - s.x, double(t.y) - s.y}) >= ZERO_DIRECTION)
+            e.push_back(x);
     }
-    CHORD first = offsetChord(*e.front(), width);
-    PT N = first.start, D = first.end;
-    double U = cross(O - P, N - D), S = cross(N - P, N - D);
-    if (U != 0.0) {
-        double t = S / U;
-        if (t >= 1.0)
-            O = P + (O - P) * t;
-    } else if (S == 0.0) {
-        double s;
-        if (collinearPosition(P, O, N, &s) && s >= 0.0)
-            O = P + (O - P) * (s / 2.0);
+    const size_t n = e.size();
+    if (n < 2)
+        return;
+    raw.ring.reserve(n + n / 2);
+    raw.curve_piece.reserve(n + n / 2);
+    const double limit = MITRE_LIMIT * width * MITRE_LIMIT * width;
+    CHORD prev = offsetChord(*e[n - 1], width);
+    for (size_t k = 0; k < n; ++k) {
+        const CHORD next = offsetChord(*e[k], width);
+        const bool flag = e[k]->curve_piece;
+        const PT r = prev.end - prev.start, q = next.end - next.start, w = next.start - prev.start;
+        const double denom = cross(r, q);
+        FLOAT_POINT v;
+        e[k]->viewPointOnCur(0.0f, &v);
+        const PT vertex{v.x, v.y};
+        bool joined = false, outside = false;
+        if (denom != 0.0) {
+            const double t = cross(w, q) / denom, u = cross(w, r) / denom;
+            const PT meet = prev.start + r * t;
+            const PT reach = meet - vertex;
+            outside = t >= 1.0 && u <= 0.0;
+            if (outside && reach.x * reach.x + reach.y * reach.y <= limit) {
+                addPoint(raw, meet, flag);  // a mitre
+                joined = true;
+            } else if (t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0) {
+                addPoint(raw, meet, flag);  // the chords cross
+                joined = true;
+            }
+        }
+        if (!joined) {
+            // A bevel outside a turn and between chords on one line; through
+            // the vertex otherwise.
+            addPoint(raw, prev.end, false);
+            if (!outside && (denom != 0.0 || cross(w, r) != 0.0))
+                addPoint(raw, vertex, false);
+            addPoint(raw, next.start, flag);
+        }
+        prev = next;
     }
-    appendChord(work, P, O, prev_flag);
 }
+
+// The raw outline's pieces that lie on chords of curve pieces, filed by a
+// grid of about as many cells as there are such pieces, so that each
+// piece of the result is looked up among the few near it.
+class CURVE_PIECES {
+public:
+    CURVE_PIECES(const RAW_OUTLINE &raw, double near) : raw(raw), near(near)
+    {
+        const size_t n = raw.ring.size();
+        double x1 = -INFINITY, y1 = -INFINITY;
+        size_t count = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (raw.curve_piece[i]) {
+                ++count;
+                for (const STRAIGHT_POINT &p : {raw.ring[i], raw.ring[(i + 1) % n]}) {
+                    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+                    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+                }
+            }
+        if (count == 0)
+            return;
+        x0 -= near, y0 -= near;
+        cell = std::max({(x1 - x0 + near) / std::sqrt(double(count)), (y1 - y0 + near) / std::sqrt(double(count)), near});
+        cols = std::min<int64_t>(int64_t((x1 + near - x0) / cell) + 1, 4096);
+        rows = std::min<int64_t>(int64_t((y1 + near - y0) / cell) + 1, 4096);
+        first.assign(size_t(cols * rows + 1), 0);
+        // Counted, then filed (two passes over the same cells).
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<int32_t> fill;
+            if (pass == 1) {
+                for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+                items.resize(size_t(first.back()));
+                fill.assign(first.begin(), first.end() - 1);
+            }
+            for (size_t i = 0; i < n; ++i) {
+                if (!raw.curve_piece[i])
+                    continue;
+                const STRAIGHT_POINT &s = raw.ring[i], &t = raw.ring[(i + 1) % n];
+                const int64_t c0 = colOf(std::min(s.x, t.x) - near), c1 = colOf(std::max(s.x, t.x) + near);
+                const int64_t r0 = rowOf(std::min(s.y, t.y) - near), r1 = rowOf(std::max(s.y, t.y) + near);
+                for (int64_t r = r0; r <= r1; ++r)
+                    for (int64_t c = c0; c <= c1; ++c) {
+                        const size_t k = size_t(r * cols + c);
+                        if (pass == 0)
+                            ++first[k + 1];
+                        else
+                            items[size_t(fill[k]++)] = int32_t(i);
+                    }
+            }
+        }
+    }
+
+    // Whether the piece from a to b of a result lies on one of them (its
+    // middle within the nearness of that piece).
+    bool holds(const STRAIGHT_POINT &a, const STRAIGHT_POINT &b) const
+    {
+        if (first.empty())
+            return false;
+        const PT m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const size_t k = size_t(rowOf(m.y) * cols + colOf(m.x)), n = raw.ring.size();
+        for (int32_t j = first[k]; j < first[k + 1]; ++j) {
+            const size_t i = size_t(items[size_t(j)]);
+            const PT s{raw.ring[i].x, raw.ring[i].y}, t{raw.ring[(i + 1) % n].x, raw.ring[(i + 1) % n].y};
+            if (m.x < std::min(s.x, t.x) - near || m.x > std::max(s.x, t.x) + near ||
+                m.y < std::min(s.y, t.y) - near || m.y > std::max(s.y, t.y) + near)
+                continue;
+            const double len = chordLength(t - s);
+            if (len > 0.0 && std::fabs(cross(t - s, m - s)) / len <= near)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const RAW_OUTLINE &raw;
+    double near;
+    double x0 = INFINITY, y0 = INFINITY, cell = 1.0;
+    int64_t cols = 0, rows = 0;
+    std::vector<int32_t> first, items;
+
+    int64_t colOf(double x) const { return std::clamp<int64_t>(int64_t(std::floor((x - x0) / cell)), 0, cols - 1); }
+    int64_t rowOf(double y) const { return std::clamp<int64_t>(int64_t(std::floor((y - y0) / cell)), 0, rows - 1); }
+};
 
 } // namespace
 
@@ -163,39 +262,60 @@ void LOOP::expandDuplicateIntoALoopList(const float width, LOOP_LIST **loop_list
     if (elementCount() == 0)
         return;
 
-    LOOP *work = checkedNew<LOOP>(WHERE_EXPAND);
-    if (work == nullptr)
-        return;
-    joinChords(elmt_list_ptr->members(), width, work);
-    if (!errorPending())
-        work->findSubLoopList(loop_list_ptr_ptr, FALSE);
-    delete work;
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete *loop_list_ptr_ptr;
-        *loop_list_ptr_ptr = nullptr;
-        return;
+    // The offset covers where the raw outline winds around once or more,
+    // counted about the loop's own turn; its rings keep that turn (a hole
+    // stays a hole).
+    RAW_OUTLINE raw;
+    rawOutline(elmt_list_ptr->members(), width, raw);
+    const bool turned = A < 0.0;
+    if (turned) {
+        // Point j of the reversed outline starts the piece that ended at
+        // point n - 1 - j.
+        const size_t n = raw.ring.size();
+        std::reverse(raw.ring.begin(), raw.ring.end());
+        std::vector<char> flags(n);
+        for (size_t j = 0; j < n; ++j)
+            flags[j] = raw.curve_piece[(2 * n - 2 - j) % n];
+        raw.curve_piece.swap(flags);
     }
-    LOOP_LIST *list = *loop_list_ptr_ptr;
+    STRAIGHT_RINGS rings = combineStraightRings(STRAIGHT_OP::WOUND, raw.rings, {});
+    if (rings.empty())
+        return;
+    double scale = 1.0;
+    for (const STRAIGHT_POINT &p : raw.ring)
+        scale = std::max({scale, std::fabs(p.x), std::fabs(p.y)});
+    const double near = scale * NEAR_CURVE_PIECE;
+    LOOP_LIST *list = checkedNew<LOOP_LIST>(WHERE_EXPAND);
     if (list == nullptr)
         return;
-    // A loop whose depth was never worked out stands alone: it bounds an
-    // outside, like depth 0, not a hole.
-    bool odd_depth = depth > 0 && depth % 2 != 0;
-    if (list->count() > 0) {
-        float reference = ((width < 0.0f && !odd_depth) || (width > 0.0f && odd_depth)) ? float(-A) : 0.0f;
-        list->removeSpuriousLoops(&reference);
+    const CURVE_PIECES curve_pieces(raw, near);
+    std::vector<FLOAT_POINT> points;
+    for (STRAIGHT_RING &ring : rings) {
+        if (turned)
+            std::reverse(ring.begin(), ring.end());
+        points.clear();
+        points.reserve(ring.size());
+        for (const STRAIGHT_POINT &p : ring)
+            points.push_back(toFloat(PT{p.x, p.y}));
+        const int32_t before = list->count();
+        list->addPolygon(points.data(), int32_t(points.size()));
+        if (errorPending())
+            break;
+        if (raw.any_curve_piece && list->count() > before) {
+            // Element i runs from point i - 1 to point i.
+            size_t i = 0;
+            for (SHAPE_ELMT *made : list->last()->elmt_list_ptr->members()) {
+                made->curve_piece = curve_pieces.holds(ring[(i + ring.size() - 1) % ring.size()], ring[i]);
+                ++i;
+            }
+        }
     }
-    int32_t n = errorPending() ? 0 : list->count();
-    if (n >= 2 || (n == 1 && list->totalElmtCount() < 4)) {
-        list->removeGappedLoops();
-        n = list->count();
-    }
-    if (n == 0 || errorPending()) {
+    if (errorPending() || list->count() == 0) {
         NESTED_LEVEL cleanup;
         delete list;
-        *loop_list_ptr_ptr = nullptr;
+        return;
     }
+    *loop_list_ptr_ptr = list;
 }
 
 void LOOP::expandIntoTwoLoopLists(const float first_width, const float second_width, LOOP_LIST **first_list_ptr_ptr,

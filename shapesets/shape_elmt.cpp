@@ -23,15 +23,6 @@ bool nearZero(PARAMETER t) { return t < END_TOLERANCE; }
 bool nearOne(PARAMETER t) { return 1.0 - t < END_TOLERANCE; }
 bool nearEnd(PARAMETER t) { return nearZero(t) || nearOne(t); }
 
-SHAPE_LINE *makeLine(const FLOAT_POINT &start, const FLOAT_POINT &end, const char *where)
-{
-    FLOAT_POINT s(start.x, start.y), e(end.x, end.y);
-    SHAPE_LINE *line = new (std::nothrow) SHAPE_LINE(s, e);
-    if (line == nullptr)
-        reportOutOfMemory(where);
-    return line;
-}
-
 // The two tangent tests of removeDoubleXPoints: both crosses on one side,
 // with a little slack.
 bool oneSided(double e, double f) { return (e >= -TOUCH_CROSS && f >= -TOUCH_CROSS) || (e <= TOUCH_CROSS && f <= TOUCH_CROSS); }
@@ -45,12 +36,13 @@ D2_VECTOR unitTangentOf(const X_POINT *point)
 
 SHAPE_ELMT::SHAPE_ELMT(const FLOAT_POINT &start_term, const FLOAT_POINT &end_term)
 {
-    CALL_GUARD guard;
-    SHAPE_LINE *line = makeLine(start_term, end_term,
-                                "SHAPE_ELMT (const FLOAT_POINT& start_term, \t                   const FLOAT_POINT& end_term)");
-    if (line == nullptr)
-        return;
-    elmt_ptr = line;
+    holdLine(SHAPE_LINE(FLOAT_POINT(start_term.x, start_term.y), FLOAT_POINT(end_term.x, end_term.y)));
+}
+
+void SHAPE_ELMT::holdLine(const SHAPE_LINE &line)
+{
+    own_line = line;
+    elmt_ptr = &own_line;
     elmt_type = ELMT_LINE;
 }
 
@@ -93,11 +85,7 @@ void SHAPE_ELMT::copyGeometryOf(const SHAPE_ELMT &other)
         return;
     }
     if (other.isLine()) {
-        SHAPE_LINE *line = makeLine(other.line()->start_term, other.line()->end_term, where);
-        if (line == nullptr)
-            return;
-        *line = *other.line();
-        elmt_ptr = line;
+        holdLine(*other.line());
         curve_piece = other.curve_piece;
     } else {
         BEZIER_CURVE *made = copyCurve(*other.curve(), where);
@@ -116,9 +104,10 @@ SHAPE_ELMT::~SHAPE_ELMT()
 
 void SHAPE_ELMT::deleteGeometry()
 {
-    if (elmt_type == ELMT_LINE)
-        delete static_cast<SHAPE_LINE *>(elmt_ptr);
-    else if (elmt_type == ELMT_BEZIER)
+    if (elmt_type == ELMT_LINE) {
+        if (elmt_ptr != &own_line)
+            delete static_cast<SHAPE_LINE *>(elmt_ptr);
+    } else if (elmt_type == ELMT_BEZIER)
         deleteCurve(static_cast<BEZIER_CURVE *>(elmt_ptr));
     elmt_ptr = nullptr;
 }
@@ -126,35 +115,32 @@ void SHAPE_ELMT::deleteGeometry()
 void SHAPE_ELMT::setElement(const SHAPE_LINE &shape_line)
 {
     CALL_GUARD guard;
-    SHAPE_LINE *line = makeLine(shape_line.start_term, shape_line.end_term,
-                                "SHAPE_ELMT::setElement (const SHAPE_LINE &shape_line)");
-    if (line == nullptr)
-        return;
-    *line = shape_line;
+    const SHAPE_LINE line = shape_line;  // may be this element's own
     deleteXPoints();
     deleteGeometry();
-    elmt_ptr = line;
-    elmt_type = ELMT_LINE;
+    holdLine(line);
     owner_loop_ptr = nullptr;
 }
 
-void SHAPE_ELMT::becomeLine(const FLOAT_POINT &start, const FLOAT_POINT &end, const char *where)
+// Nothing is allocated, so nothing can fail where the caller says.
+void SHAPE_ELMT::becomeLine(const FLOAT_POINT &start, const FLOAT_POINT &end, const char *)
 {
     CALL_GUARD guard;
-    SHAPE_LINE *made = makeLine(start, end, where);
-    if (made)
-        adoptLine(&made);
+    deleteXPoints();
+    deleteGeometry();
+    holdLine(SHAPE_LINE(FLOAT_POINT(start.x, start.y), FLOAT_POINT(end.x, end.y)));
 }
 
 void SHAPE_ELMT::adoptLine(SHAPE_LINE **line)
 {
     if (line == nullptr || *line == nullptr)
         return;
+    const SHAPE_LINE held = **line;
+    delete *line;
+    *line = nullptr;
     deleteXPoints();
     deleteGeometry();
-    elmt_ptr = *line;
-    elmt_type = ELMT_LINE;
-    *line = nullptr;
+    holdLine(held);
 }
 
 void SHAPE_ELMT::adoptCurve(BEZIER_CURVE **curve)

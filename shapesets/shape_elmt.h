@@ -15,12 +15,12 @@
 #include "foundation/float_bbox.h"
 #include "foundation/types.h"
 #include "shapesets/d2_vector.h"
+#include "shapesets/shape_line.h"
 
 struct BBOX;
 class BEZIER_CURVE;
 class POINT_ARRAY;
 class LOOP;
-class SHAPE_LINE;
 class X_POINT;
 class X_POINT_LIST;
 
@@ -162,6 +162,12 @@ private:
 
     void copyGeometryOf(const SHAPE_ELMT &other);
     void deleteGeometry();
+    // Holds the segment in place: a line element is one allocation, not two
+    // (outlines are made and dropped by the thousand).
+    void holdLine(const SHAPE_LINE &line);
+
+    // The segment of a line element (`elmt_ptr` points here).
+    SHAPE_LINE own_line;
     // Drops a recorded crossing by the rules of the mode; *count is the
     // number of crossings still kept.
     bool dropsCrossing(SHAPE_ELMT &other, int16_t mode, PARAMETER s, PARAMETER o, uint16_t count) const;

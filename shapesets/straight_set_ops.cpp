@@ -645,21 +645,30 @@ private:
             if (crosses) add(p.ring, sense(a, b));
         }
         bool ray_side[2] = {false, false}, other_side[2] = {false, false};
-        for (int32_t r : w.touched)
+        // The total winding of the first operand on each side, counted
+        // positive about a ring of positive area (a ray along y meets its
+        // pieces in the opposite sense to one along x).
+        int32_t ray_wound = 0, other_wound = 0;
+        const int32_t wound_sign = along_x ? 1 : -1;
+        for (int32_t r : w.touched) {
             if (w.winding[size_t(r)] != 0) ray_side[ring_owner[size_t(r)]] ^= true;
+            if (ring_owner[size_t(r)] == 0) ray_wound += wound_sign * w.winding[size_t(r)];
+        }
         for (int32_t k = G.first_piece; k >= 0; k = pieces[size_t(k)].next_in_group) {
             const PIECE &p = pieces[size_t(k)];
             add(p.ring, sense(pool.at(p.u), pool.at(p.v)));
         }
         for (int32_t r : w.touched) {
             if (w.winding[size_t(r)] != 0) other_side[ring_owner[size_t(r)]] ^= true;
+            if (ring_owner[size_t(r)] == 0) other_wound += wound_sign * w.winding[size_t(r)];
             w.winding[size_t(r)] = 0;
             w.listed[size_t(r)] = 0;
         }
         w.touched.clear();
         const bool ray_side_left = along_x ? dy < 0 : dx > 0;
-        const bool in_ray_side = inResult(ray_side[0], ray_side[1]);
-        const bool in_other = inResult(other_side[0], other_side[1]);
+        const bool wound = op == STRAIGHT_OP::WOUND;
+        const bool in_ray_side = wound ? ray_wound > 0 : inResult(ray_side[0], ray_side[1]);
+        const bool in_other = wound ? other_wound > 0 : inResult(other_side[0], other_side[1]);
         const bool left = ray_side_left ? in_ray_side : in_other, right = ray_side_left ? in_other : in_ray_side;
         for (int32_t k = G.first_piece; k >= 0; k = pieces[size_t(k)].next_in_group) {
             const bool forward = pieces[size_t(k)].u == G.u;

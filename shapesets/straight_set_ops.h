@@ -28,6 +28,9 @@ struct STRAIGHT_POINT {
 using STRAIGHT_RING = std::vector<STRAIGHT_POINT>;
 using STRAIGHT_RINGS = std::vector<STRAIGHT_RING>;
 
-enum class STRAIGHT_OP { UNION, DIFFERENCE, INTERSECTION };
+// `WOUND` takes the first operand alone and keeps where the windings of
+// its rings add up to one or more (a ring of positive area winds once
+// around its inside); the rings may cross themselves and each other.
+enum class STRAIGHT_OP { UNION, DIFFERENCE, INTERSECTION, WOUND };
 
 STRAIGHT_RINGS combineStraightRings(STRAIGHT_OP op, const STRAIGHT_RINGS &a, const STRAIGHT_RINGS &b);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/bench_user_folders.h"
+#include "bench/compare/formats_bench_common.h"
 #include "editor/session.h"
 #include "formats/bmp_raster_file.h"
 #include "formats/cfile_io.h"
@@ -50,42 +51,6 @@ namespace {
 
 constexpr uint32_t W = 4000, H = 3000;
 constexpr int32_t FACTOR = 10;  // our quality factor; libjpeg quality jpegQualityOf(10)
-
-double seconds(const std::function<void()> &work)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
-}
-
-void fail(const char *step)
-{
-    if (!errorPending()) return;
-    std::fprintf(stderr, "%s: %s\n", step, errorMessage[errorLevel]);
-    std::exit(1);
-}
-
-// Every tile of the file in pixel type 1, as a store made from it reads them.
-void oursReadTiles(FOREIGN_RASTER_FILE &file)
-{
-    Boolean valid = FALSE;
-    file.validate(&valid);
-    file.setPixelType(OTYPE_RGBA);
-    int32_t columns = 0, rows = 0;
-    file.setTileSize(128, 128, &columns, &rows);
-    std::vector<char> tile(128 * 128 * 4);
-    Boolean last = FALSE;
-    file.viewFirst(tile.data(), &last);
-    while (!errorPending() && !last) file.viewNext(tile.data(), &last);
-    fail("read tiles");
-    file.close();
-}
 
 // The peers' decodes fill a buffer of their own, made afresh each time as
 // ours is.
@@ -183,7 +148,7 @@ int main(int argc, char **argv)
         for (int c = 0; c < 3; ++c) pixels[4 * i + 1 + c] = char(rgb[3 * i + size_t(c)]);
     }
     store->setPixelBuffer(pixels.data(), BBOX(0, 0, int32_t(W) - 1, int32_t(H) - 1), PIX_STORE_REPLACE_PIXELS);
-    fail("make the source");
+    benchFail("make the source");
     const std::string jpeg = folder + "source.jpg", bmp = folder + "source.bmp";
     const std::string jpeg_out = folder + "out.jpg", bmp_out = folder + "out.bmp";
     peerJpegEncode(jpeg, rgb);
@@ -192,24 +157,24 @@ int main(int argc, char **argv)
     std::vector<double> jd, je, bd, be;
     for (int r = 0; r < rounds; ++r) {
         TY_PATH jp(jpeg.c_str()), bp(bmp.c_str()), jo(jpeg_out.c_str()), bo(bmp_out.c_str());
-        const double ours_jd = seconds([&] { JPEG_RASTER_FILE f(&jp); oursReadTiles(f); });
-        const double peer_jd = seconds([&] { peerJpegDecode(jpeg); });
-        const double peer_je = seconds([&] { peerJpegEncode(jpeg_out, rgb); });
-        const double ours_je = seconds([&] {
+        const double ours_jd = benchSeconds([&] { JPEG_RASTER_FILE f(&jp); benchReadTiles(f); });
+        const double peer_jd = benchSeconds([&] { peerJpegDecode(jpeg); });
+        const double peer_je = benchSeconds([&] { peerJpegEncode(jpeg_out, rgb); });
+        const double ours_je = benchSeconds([&] {
             JPEG_RASTER_FILE f(&jo);
             EXPORT_OPTIONS options;
             options.format_value = FACTOR;
             f.create(store.get(), &options);
-            fail("JPEG encode");
+            benchFail("JPEG encode");
         });
-        const double ours_bd = seconds([&] { BMP_RASTER_FILE f(&bp); oursReadTiles(f); });
-        const double peer_bd = seconds([&] { peerBmpDecode(bmp); });
-        const double peer_be = seconds([&] { peerBmpEncode(bmp_out, rgb); });
-        const double ours_be = seconds([&] {
+        const double ours_bd = benchSeconds([&] { BMP_RASTER_FILE f(&bp); benchReadTiles(f); });
+        const double peer_bd = benchSeconds([&] { peerBmpDecode(bmp); });
+        const double peer_be = benchSeconds([&] { peerBmpEncode(bmp_out, rgb); });
+        const double ours_be = benchSeconds([&] {
             BMP_RASTER_FILE f(&bo);
             EXPORT_OPTIONS options;
             f.create(store.get(), &options);
-            fail("BMP encode");
+            benchFail("BMP encode");
         });
         jd.push_back(ours_jd / peer_jd);
         je.push_back(ours_je / peer_je);
@@ -220,8 +185,8 @@ int main(int argc, char **argv)
                     r + 1, ours_jd, peer_jd, ours_je, peer_je, ours_bd, peer_bd, ours_be, peer_be);
     }
     std::printf("\n| 4000 x 3000 RGB | ours / peer (median of %d rounds) |\n|---|---:|\n", rounds);
-    std::printf("| JPEG decode vs libjpeg-turbo | %.2f |\n| JPEG encode vs libjpeg-turbo | %.2f |\n", median(jd), median(je));
-    std::printf("| BMP decode vs MagickWand | %.2f |\n| BMP encode vs MagickWand | %.2f |\n", median(bd), median(be));
+    std::printf("| JPEG decode vs libjpeg-turbo | %.2f |\n| JPEG encode vs libjpeg-turbo | %.2f |\n", benchMedian(jd), benchMedian(je));
+    std::printf("| BMP decode vs MagickWand | %.2f |\n| BMP encode vs MagickWand | %.2f |\n", benchMedian(bd), benchMedian(be));
     store.reset();
     session.reset();
     for (const std::string &f : {jpeg, bmp, jpeg_out, bmp_out}) deleteFile(f.c_str());

@@ -40,7 +40,7 @@ public:
 };
 
 
-std::vector<uint8_t> pixelsOf(OFFSCREEN_SURFACE &s)
+std::vector<uint8_t> gridPixelsOf(OFFSCREEN_SURFACE &s)
 {
     return {s.pixels(), s.pixels() + std::size_t(s.rowBytes()) * std::size_t(s.height())};
 }
@@ -130,18 +130,18 @@ TEST_F(GridLayerTest, ChangesEraseTheOldLinesBeforeDrawingNewOnes)
     OFFSCREEN_SURFACE surface(80, 60);
     for (int i = 0; i < 80 * 60 * 4; ++i)
         surface.pixels()[i] = uint8_t(i * 13);
-    const auto clean = pixelsOf(surface);
+    const auto clean = gridPixelsOf(surface);
     SURFACE_DRAWER drawer(surface);
     GRID_LAYER grid(10.0f, 10.0f);
     grid.attach(&drawer, BBOX(0, 0, 39, 29));
     grid.setShown(true);
-    EXPECT_NE(pixelsOf(surface), clean);
+    EXPECT_NE(gridPixelsOf(surface), clean);
     grid.setZoom(1);
     grid.setPictureBox(BBOX(0, 0, 35, 25));
     grid.setGrid(3.0f, 5.0f, GRID_PIXELS);
     grid.setZoom(-1);
     grid.setShown(false);
-    EXPECT_EQ(pixelsOf(surface), clean);
+    EXPECT_EQ(gridPixelsOf(surface), clean);
 }
 
 // Zoomed in on a large picture, the grid draws only the lines the window

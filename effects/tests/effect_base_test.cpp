@@ -56,7 +56,7 @@ TEST_F(EffectBase, AnswersOfTheBase)
     } cases[] = {{FALSE, FALSE}, {TRUE, TRUE}};
     for (const auto &c : cases) {
         WATCHED_EFFECT effect(c.block);
-        AREA_EFFECT &seen = effect;
+        PICTURE_EFFECT &seen = effect;
         EXPECT_FALSE(seen.processesWholeArea());
         EXPECT_FALSE(effect.viewOverlayMode());
         EXPECT_TRUE(effect.viewSetupFlag());
@@ -105,7 +105,7 @@ TEST_F(EffectBase, SettingsSlotsOfTheBase)
 TEST_F(EffectBase, KeepsWhatThePictureHandsIt)
 {
     WATCHED_EFFECT effect;
-    AREA_EFFECT &seen = effect;
+    PICTURE_EFFECT &seen = effect;
     seen.setOverlayMode(TRUE);
     EXPECT_TRUE(effect.viewOverlayMode());
     seen.setOverlayMode(FALSE);

@@ -254,3 +254,20 @@ private:
     Boolean interleaved = TRUE;
     struct { float width, height; int32_t channels, header; Boolean interleaved; } opening{256.0f, 256.0f, 3, 0, TRUE};
 };
+
+// "Save As" for an operation-list file: the name the user picks.  Without
+// a host nothing is picked (an empty name).
+class COpListFileDialog : public FORMAT_OPTION_DIALOG {
+public:
+    const char *viewTemplateName() const override { return "Save As"; }
+    void setFileName(const std::string &name) { fileName = name; }
+    const std::string &viewFileName() const { return fileName; }
+
+protected:
+    void keepOpeningValues() override { opening = fileName; }
+    void restoreOpeningValues() override { fileName = opening; }
+
+private:
+    std::string fileName;
+    std::string opening;
+};

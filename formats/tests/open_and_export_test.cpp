@@ -8,6 +8,7 @@
 #include "editor/session.h"
 #include "formats/bmp_raster_file.h"
 #include "formats/custom_file_select.h"
+#include "formats/dialogs/format_option_dialogs.h"
 #include "formats/export_options.h"
 #include "formats/tests/format_test_support.h"
 #include "foundation/error_slots.h"
@@ -113,6 +114,129 @@ TEST_F(OpenAndExport, UnreadableFilesMakeNoPicture)
         EXPECT_EQ(messages.shown[0].text, loadString(c.message));
         resetErrorState();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A GIF and a PNG open as pictures with their pixels, and a picture
+// exported to both reads back.
+TEST_F(OpenAndExport, GifAndPngOpenAndExport)
+{
+    const std::string bmp = writeBytes(dir, "in.bmp", windowsBitmap(2, 2, 24, {}, {248, 0, 0, 0, 248, 0, 0, 0, 0, 0, 248, 248, 248, 248, 0, 0}));
+    PICTURE *picture = nullptr;
+    theFileSelect().openPicture(bmp.c_str(), &picture, FORMAT_BMP);
+    ASSERT_NE(picture, nullptr);
+    if (picture->isDeferred()) picture->readDeferredFile();
+    for (int16_t format : {FORMAT_GIF, FORMAT_PNG}) {
+        SCOPED_TRACE(format);
+        const std::string out = dir.path(format == FORMAT_GIF ? "out.gif" : "out.png");
+        TY_PATH out_path(out.c_str());
+        EXPORT_OPTIONS options;
+        theFileSelect().exportPicture(&out_path, format, picture, &options);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        PICTURE *back = nullptr;
+        theFileSelect().openPicture(out.c_str(), &back, format);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_NE(back, nullptr);
+        if (back->isDeferred()) back->readDeferredFile();
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 2; ++x) EXPECT_EQ(pixel(back, x, y), pixel(picture, x, y)) << x << "," << y;
+        back->close(FALSE);
+    }
+    picture->close(FALSE);
+    EXPECT_FALSE(errorPending());
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of ours already open in fast mode is not opened again in full:
+// message 4092 and the silent abort.
+TEST_F(OpenAndExport, APictureOpenInFastModeIsRefused)
+{
+    const std::string bmp = writeBytes(dir, "src.bmp", windowsBitmap(4, 4, 24, {}, BYTES(48, 200)));
+    PICTURE *made = nullptr;
+    theFileSelect().openPicture(bmp.c_str(), &made, FORMAT_BMP);
+    ASSERT_NE(made, nullptr);
+    if (made->isDeferred()) made->readDeferredFile();
+    const std::string native = made->viewFilePath()->viewString();
+    made->close(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    PICTURE *first = nullptr;
+    theFileSelect().openPicture(native.c_str(), &first, FORMAT_NATIVE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_NE(first, nullptr);
+    first->open(FALSE, FALSE);
+    first->setFastModeFactor(2, BBOX(0, 0, 3, 3), FALSE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_TRUE(first->isInFastMode());
+    messages.shown.clear();
+    PICTURE *again = nullptr;
+    theFileSelect().openPicture(native.c_str(), &again, FORMAT_NATIVE);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(errorCode[errorLevel], ERR_SILENT_ABORT) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, loadString(4092));
+    resetErrorState();
+    first->setFastModeFactor(0, BBOX(0, 0, 3, 3), FALSE);
+    resetErrorState();
+}
+
+}  // namespace
+
+namespace {
+
+// The host of the "Save As" dialog picks a name (or cancels).
+class PICKING_HOST : public FORMAT_DIALOG_HOST {
+public:
+    bool run(FORMAT_OPTION_DIALOG *dialog) override
+    {
+        if (auto *save = dynamic_cast<COpListFileDialog *>(dialog)) save->setFileName(name);
+        return !cancel;
+    }
+    std::string name;
+    bool cancel = false;
+};
+
+// The operation list goes under the picked name, replacing a file there;
+// nothing picked, a cancel, or the picture's own file write nothing (the
+// last with message 4002).
+TEST_F(OpenAndExport, OperationListsAreSavedUnderThePickedName)
+{
+    const std::string bmp = writeBytes(dir, "p.bmp", windowsBitmap(2, 2, 24, {}, BYTES(16, 90)));
+    PICTURE *picture = nullptr;
+    theFileSelect().openPicture(bmp.c_str(), &picture, FORMAT_BMP);
+    ASSERT_NE(picture, nullptr);
+    if (picture->isDeferred()) picture->readDeferredFile();
+    session->setCurrentPicture(picture);
+    TY_PATH saved;
+    EXPECT_FALSE(theFileSelect().saveOpListAs(&saved));  // no host: nothing picked
+    PICKING_HOST host;
+    FORMAT_DIALOG_HOST *before = FORMAT_DIALOG_HOST::install(&host);
+    const std::string target = dir.write("list.opl", "old bytes");
+    host.name = target;
+    host.cancel = true;
+    EXPECT_FALSE(theFileSelect().saveOpListAs(&saved));
+    EXPECT_EQ(readBytes(target).size(), 9u);
+    host.cancel = false;
+    messages.shown.clear();
+    host.name = picture->viewFilePath()->viewString();
+    EXPECT_FALSE(theFileSelect().saveOpListAs(&saved));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, loadString(4002));
+    host.name = target;
+    EXPECT_TRUE(theFileSelect().saveOpListAs(&saved));
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_STREQ(saved.viewString(), target.c_str());
+    const BYTES written = readBytes(target);
+    EXPECT_GT(written.size(), 9u);
+    FORMAT_DIALOG_HOST::install(before);
+    session->setCurrentPicture(nullptr);
+    picture->close(FALSE);
+    resetErrorState();
 }
 
 }  // namespace

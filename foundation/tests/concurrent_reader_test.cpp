@@ -24,6 +24,7 @@
 #include "foundation/sm_file.h"
 #include "foundation/tests/crash_test_support.h"
 #include "foundation/v787_file.h"
+#include "platform/tests/other_process.h"
 
 namespace {
 
@@ -342,16 +343,6 @@ namespace {
 class SharedFileTest : public ContainerTest {
 protected:
     // Runs `body` in a child process; whether it returned true.
-    static bool inAnotherProcess(const std::function<bool()> &body)
-    {
-        const pid_t child = ::fork();
-        if (child == 0)
-            ::_exit(body() ? 0 : 1);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
     static std::string entityText(SM_FILE *store, int32_t entity)
     {
         std::string text(8, '\0');

@@ -27,14 +27,14 @@
 
 namespace {
 
-constexpr int32_t PAGE_SIZE = 1024;
-constexpr int32_t HEADER_LENGTH = 16;
+constexpr int32_t CRASH_PAGE_SIZE = 1024;
+constexpr int32_t CRASH_HEADER_LENGTH = 16;
 
 using STATE = CONTAINER_STATE;
 
 uint32_t step(uint32_t *random) { return crashRandomStep(random); }
 
-std::string randomBytes(uint32_t *random, size_t length)
+std::string crashRandomBytes(uint32_t *random, size_t length)
 {
     std::string bytes(length, '\0');
     for (char &c : bytes)
@@ -49,17 +49,17 @@ std::vector<STATE> planOf(uint32_t seed, int32_t count)
     uint32_t random = seed * 2654435761u + 7u;
     std::vector<STATE> plan(1);
     for (int32_t p = 0; p < 6; ++p)
-        plan[0].pages.push_back(randomBytes(&random, PAGE_SIZE));
-    plan[0].header = randomBytes(&random, HEADER_LENGTH);
+        plan[0].pages.push_back(crashRandomBytes(&random, CRASH_PAGE_SIZE));
+    plan[0].header = crashRandomBytes(&random, CRASH_HEADER_LENGTH);
     while (int32_t(plan.size()) < count) {
         STATE next = plan.back();
         const uint32_t changes = 1 + step(&random) % 4;
         for (uint32_t c = 0; c < changes; ++c)
-            next.pages[step(&random) % next.pages.size()] = randomBytes(&random, PAGE_SIZE);
+            next.pages[step(&random) % next.pages.size()] = crashRandomBytes(&random, CRASH_PAGE_SIZE);
         const uint32_t appended = step(&random) % 3;
         for (uint32_t a = 0; a < appended; ++a)
-            next.pages.push_back(randomBytes(&random, PAGE_SIZE));
-        next.header = randomBytes(&random, HEADER_LENGTH);
+            next.pages.push_back(crashRandomBytes(&random, CRASH_PAGE_SIZE));
+        next.header = crashRandomBytes(&random, CRASH_HEADER_LENGTH);
         plan.push_back(next);
     }
     return plan;
@@ -87,11 +87,11 @@ protected:
         deleteFile(V787_JOURNAL::pathFor(diskPath(name)).c_str());
         TY_PATH path = pathOf(name);
         auto file = std::make_unique<V787_FILE>(&path, 0);
-        file->create(HEADER_LENGTH, PAGE_SIZE, int32_t(plan[0].pages.size()), 0, nullptr);
+        file->create(CRASH_HEADER_LENGTH, CRASH_PAGE_SIZE, int32_t(plan[0].pages.size()), 0, nullptr);
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
         STATE blank;
-        blank.pages.assign(plan[0].pages.size(), std::string(PAGE_SIZE, '\0'));
-        blank.header.assign(HEADER_LENGTH, '\0');
+        blank.pages.assign(plan[0].pages.size(), std::string(CRASH_PAGE_SIZE, '\0'));
+        blank.header.assign(CRASH_HEADER_LENGTH, '\0');
         const STATE *before = &blank;
         for (size_t i = 0; i <= last; ++i) {
             stage(file.get(), *before, plan[i]);
@@ -125,11 +125,11 @@ protected:
                 file.close();
                 return false;
             }
-            state->pages.emplace_back((const char *)page->data, PAGE_SIZE);
+            state->pages.emplace_back((const char *)page->data, CRASH_PAGE_SIZE);
             file.freePage(page);
         }
-        state->header.assign(HEADER_LENGTH, '\0');
-        file.readApplHeader(0, HEADER_LENGTH, state->header.data());
+        state->header.assign(CRASH_HEADER_LENGTH, '\0');
+        file.readApplHeader(0, CRASH_HEADER_LENGTH, state->header.data());
         file.close();
         if (errorPending()) {
             *error = errorMessage[errorLevel];
@@ -156,7 +156,7 @@ protected:
 
         // The file stays usable: one more commit on top of what survived.
         STATE next = planOf(uint32_t(trial.size()) * 31u + uint32_t(got.pages.size()), 2)[1];
-        next.pages.resize(std::max(next.pages.size(), got.pages.size()), std::string(PAGE_SIZE, 'x'));
+        next.pages.resize(std::max(next.pages.size(), got.pages.size()), std::string(CRASH_PAGE_SIZE, 'x'));
         TY_PATH path = pathOf(name);
         {
             V787_FILE file(&path, 0);
@@ -357,7 +357,7 @@ TEST_F(CrashSafetyTest, CreatedFileSurvivesAPowerCut)
         TY_PATH path = pathOf("n.v");
         auto file = std::make_unique<V787_FILE>(&path, 0);
         simulator.install();
-        file->create(HEADER_LENGTH, PAGE_SIZE, 3, 2, (char *)pattern);
+        file->create(CRASH_HEADER_LENGTH, CRASH_PAGE_SIZE, 3, 2, (char *)pattern);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         simulator.cutPowerAtEvent(simulator.viewEventCount());
         file.reset();
@@ -388,7 +388,7 @@ TEST_F(WriterLockTest, SecondWriterIsRefusedAndReadersStillOpen)
     };
     const CASE cases[] = {
         {"open for writing", [](V787_FILE *f) { f->acquire(); }},
-        {"create over it", [](V787_FILE *f) { f->create(HEADER_LENGTH, PAGE_SIZE, 1, 0, nullptr); }},
+        {"create over it", [](V787_FILE *f) { f->create(CRASH_HEADER_LENGTH, CRASH_PAGE_SIZE, 1, 0, nullptr); }},
     };
     for (const CASE &c : cases) {
         V787_FILE second(&path, 0);

@@ -29,7 +29,7 @@ struct OPERATION {
 };
 using TRANSACTION = std::vector<OPERATION>;
 
-uint32_t step(uint32_t *random) { return crashRandomStep(random); }
+uint32_t storeStep(uint32_t *random) { return crashRandomStep(random); }
 
 // Each transaction creates and rewrites a few entities and may end by
 // deleting one made in an earlier transaction.
@@ -39,18 +39,18 @@ std::vector<TRANSACTION> plan(uint32_t seed, int32_t count)
     std::vector<TRANSACTION> transactions;
     for (int32_t t = 0; t < count; ++t) {
         TRANSACTION transaction;
-        const uint32_t operations = 1 + step(&random) % 5;
+        const uint32_t operations = 1 + storeStep(&random) % 5;
         for (uint32_t o = 0; o < operations; ++o) {
-            const bool create = t == 0 || step(&random) % 2 == 0;
-            const size_t size = 100 + step(&random) % 9000;
+            const bool create = t == 0 || storeStep(&random) % 2 == 0;
+            const size_t size = 100 + storeStep(&random) % 9000;
             std::string bytes(size, '\0');
             for (char &c : bytes)
-                c = char(step(&random));
+                c = char(storeStep(&random));
             transaction.push_back(OPERATION{create ? OPERATION::CREATE : OPERATION::WRITE,
-                                            int32_t(step(&random) % 1000), bytes});
+                                            int32_t(storeStep(&random) % 1000), bytes});
         }
-        if (t > 0 && step(&random) % 3 == 0)
-            transaction.push_back(OPERATION{OPERATION::DELETE, int32_t(step(&random) % 1000), std::string()});
+        if (t > 0 && storeStep(&random) % 3 == 0)
+            transaction.push_back(OPERATION{OPERATION::DELETE, int32_t(storeStep(&random) % 1000), std::string()});
         transactions.push_back(transaction);
     }
     return transactions;

@@ -27,9 +27,11 @@ protected:
     // disk (a page cache of the session may still hold pages of the path),
     // its page count, its pages' first and last bytes and its link; the
     // creation time is left out, a re-stamp changes it.
-    std::string holds()
+    std::string holds() { return holdsIn("p.v"); }
+
+    std::string holdsIn(const std::string &name)
     {
-        TY_PATH path(fileName().c_str());
+        TY_PATH path((dataFolder + name).c_str());
         {
             V787_FILE file(&path, 1);
             file.openForBrowsing();
@@ -42,7 +44,7 @@ protected:
             file.close();
             resetErrorState();
         }
-        const std::vector<unsigned char> bytes = fileBytes("p.v");
+        const std::vector<unsigned char> bytes = fileBytes(name.c_str());
         const int32_t count = getInt32(bytes.data(), 40);
         std::string text = std::to_string(count) + " pages:";
         for (int32_t n = 0; n < count; ++n) {
@@ -71,16 +73,20 @@ protected:
     // the power cut at each event (two seeds of what reaches the disk).
     void cutEveryEvent(const std::function<void()> &setUp, const std::function<void()> &write)
     {
+        cutEveryEvent(setUp, write, [this] { return holds(); });
+    }
+
+    void cutEveryEvent(const std::function<void()> &setUp, const std::function<void()> &write,
+                       const std::function<std::string()> &state)
+    {
         ASSERT_NO_FATAL_FAILURE(setUp());
-        const std::string before = holds();
-        const std::vector<unsigned char> bytes = fileBytes("p.v");
-        std::function<void()> staged = [&] { writeFileBytes("p.v", bytes); };
+        const std::string before = state();
         simulator.install();
         write();
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         const int64_t events = simulator.viewEventCount();
         simulator.uninstall();
-        const std::string after = holds();
+        const std::string after = state();
         ASSERT_NE(before, after) << "the write changes nothing to see";
         int32_t seen[2] = {0, 0};
         // The last round cuts nothing.
@@ -94,7 +100,7 @@ protected:
                 write();
                 resetErrorState();
                 simulator.restoreAfterPowerLoss(seed);
-                const std::string got = holds();
+                const std::string got = state();
                 if (got == before)
                     ++seen[0];
                 else if (got == after)
@@ -146,41 +152,63 @@ TEST_F(InPlaceWriteCrashTest, ARestampWhereTheFileNowLiesLeavesItWhole)
 
 // A soft-acquired file commits into its cache only; a file linked to it
 // takes its data over at its own commit, and the soft-acquired file's
-// pages are written back into its own disk file first, in place.
-TEST_F(InPlaceWriteCrashTest, WritingBackLazilyCommittedPagesAtATakeOverLeavesTheOldOrTheNewPages)
-{
-    const std::string other = dataFolder + "q.v";
-    cutEveryEvent(
-        [&] {
-            makeFile(4, 3);
-            deleteFile(other.c_str());
-            deleteFile(V787_JOURNAL::pathFor(other).c_str());
-            TY_PATH path(other.c_str());
-            V787_FILE file(&path, 1);
-            file.create(0, PAGE_BYTES, 4, 0, nullptr);
-            file.close();
-        },
-        [&] {
-            TY_PATH path(fileName().c_str());
-            V787_FILE lazy(&path, 1);
-            lazy.softAcquire(1);
-            for (int32_t n = 0; n < 4 && !errorPending(); ++n) {
-                PAGE *page = nullptr;
-                lazy.editPage(n, &page);
-                if (page == nullptr)
-                    return;
-                std::memset(page->data, 20 + n, PAGE_BYTES);
-                lazy.freePage(page);
-            }
-            lazy.commit();
-            TY_PATH otherPath(other.c_str());
-            V787_FILE taker(&otherPath, 1);
+// pages are written back into its own disk file first, in place.  The file
+// taking over may itself be soft-acquired: its commit then writes nothing
+// of its own, but the write-back still goes under a journal.
+class TakeOverCrashTest : public InPlaceWriteCrashTest {
+protected:
+    std::string otherName() const { return dataFolder + "q.v"; }
+
+    void makeBoth()
+    {
+        makeFile(4, 3);
+        deleteFile(otherName().c_str());
+        deleteFile(V787_JOURNAL::pathFor(otherName()).c_str());
+        TY_PATH path(otherName().c_str());
+        V787_FILE file(&path, 1);
+        file.create(0, PAGE_BYTES, 4, 0, nullptr);
+        file.close();
+    }
+
+    void takeOver(bool takerSoft)
+    {
+        TY_PATH path(fileName().c_str());
+        V787_FILE lazy(&path, 1);
+        lazy.softAcquire(1);
+        for (int32_t n = 0; n < 4 && !errorPending(); ++n) {
+            PAGE *page = nullptr;
+            lazy.editPage(n, &page);
+            if (page == nullptr)
+                return;
+            std::memset(page->data, 20 + n, PAGE_BYTES);
+            lazy.freePage(page);
+        }
+        lazy.commit();
+        TY_PATH otherPath(otherName().c_str());
+        V787_FILE taker(&otherPath, 1);
+        if (takerSoft)
+            taker.softAcquire(1);
+        else
             taker.acquire();
-            taker.linkTo(&lazy);
-            taker.commit();
-            taker.close();
-            lazy.close();
-        });
+        taker.linkTo(&lazy);
+        taker.commit();
+        taker.close();
+        lazy.close();
+    }
+};
+
+TEST_F(TakeOverCrashTest, WritingBackLazilyCommittedPagesAtATakeOverLeavesTheOldOrTheNewPages)
+{
+    cutEveryEvent([&] { makeBoth(); }, [&] { takeOver(false); });
+}
+
+// The two disk files are written under journals of their own, one after
+// the other: a cut between them leaves the lazily committed file new and
+// the taker old, each whole.
+TEST_F(TakeOverCrashTest, ATakeOverWhileSoftAcquiredLeavesEachFileOldOrNew)
+{
+    cutEveryEvent([&] { makeBoth(); }, [&] { takeOver(true); }, [&] { return holds(); });
+    cutEveryEvent([&] { makeBoth(); }, [&] { takeOver(true); }, [&] { return holdsIn("q.v"); });
 }
 
 } // namespace

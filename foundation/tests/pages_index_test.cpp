@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t SIZE = 64;
+constexpr int32_t INDEX_PAGE_SIZE = 64;
 constexpr int32_t NUMBERS = 24;  // small, so that numbers repeat
 
 class PagesIndex : public PageSessionTest {
@@ -62,8 +62,8 @@ protected:
         }
     }
 
-    PAGE *page(int32_t n) { return newPage(n, SIZE, (unsigned char)n); }
-    void drop(PAGE *p) { pool->deallocate(SIZE, p); }
+    PAGE *page(int32_t n) { return newPage(n, INDEX_PAGE_SIZE, (unsigned char)n); }
+    void drop(PAGE *p) { pool->deallocate(INDEX_PAGE_SIZE, p); }
 
     // A long run of random changes, each checked.
     void randomChanges(PAGES *pages, Boolean indexed)

@@ -34,7 +34,7 @@ public:
     }
 };
 
-constexpr int32_t PAGE_BYTES = 16, PAGES = 4;
+constexpr int32_t LAYOUT_PAGE_BYTES = 16, PAGES = 4;
 
 class V787LayoutTest : public ContainerTest {
 protected:
@@ -46,7 +46,7 @@ protected:
             file->setRawOwner(&layout);
             file->setFixed(TRUE);
         }
-        file->create(0, PAGE_BYTES, PAGES, 0, nullptr);
+        file->create(0, LAYOUT_PAGE_BYTES, PAGES, 0, nullptr);
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
         return file;
     }
@@ -59,7 +59,7 @@ protected:
             PAGE *page = nullptr;
             file->editPage(n, &page);
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-            for (int32_t i = 0; i < PAGE_BYTES; ++i)
+            for (int32_t i = 0; i < LAYOUT_PAGE_BYTES; ++i)
                 page->data[i] = i % 4 == 0 ? 255 : (unsigned char)(seed + n * 16 + i);
             file->freePage(page);
         }
@@ -191,7 +191,7 @@ TEST_F(V787LayoutTest, PagesOfAnotherSizeAreRefused)
     base->commit();
     TY_PATH path = pathOf("sized.linked");
     V787_FILE linked(&path, 0);
-    linked.create(0, PAGE_BYTES * 2, PAGES, 0, nullptr);
+    linked.create(0, LAYOUT_PAGE_BYTES * 2, PAGES, 0, nullptr);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     linked.linkTo(base.get());
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/error_slots.h"
@@ -193,6 +195,34 @@ TEST_F(Lines, PixelPaths)
     EXPECT_TRUE(got.empty());
 }
 
+// A random line of the clip tests (every fourth level, every fourth nearly
+// upright) and a random box near the origin; each draw in its own
+// statement, so that every compiler draws the same case.
+struct CLIP_CASE {
+    FLOAT_POINT a, b;
+    BBOX clip;
+};
+
+CLIP_CASE randomClipCase(std::mt19937 &random, int trial, int32_t reach, int32_t largest_side)
+{
+    std::uniform_real_distribution<float> coordinate(-400.0f, 400.0f);
+    std::uniform_int_distribution<int32_t> corner(-reach, reach), side(0, largest_side);
+    CLIP_CASE c;
+    c.a.x = coordinate(random);
+    c.a.y = coordinate(random);
+    c.b.x = coordinate(random);
+    c.b.y = coordinate(random);
+    if (trial % 4 == 0)
+        c.b.y = c.a.y;  // level
+    else if (trial % 4 == 1)
+        c.b.x = c.a.x + float(trial % 3);  // nearly upright
+    c.clip.top = corner(random);
+    c.clip.left = corner(random);
+    c.clip.right = c.clip.left + side(random);
+    c.clip.bottom = c.clip.top + side(random);
+    return c;
+}
+
 // A clipped pixel path is the whole path with the pixels outside the box
 // left out, however far the line runs outside it (the walk jumps to where
 // it can meet the box).
@@ -201,16 +231,10 @@ TEST_F(Lines, ClippedPixelPathsAreTheWholePathWithinTheBox)
     // A fixed seed; LW_LINE_CLIP_SEED replays another.
     const uint32_t seed = uint32_t(modelEnvNumber("LW_LINE_CLIP_SEED", 20261213));
     std::mt19937 random(seed);
-    std::uniform_real_distribution<float> coordinate(-400.0f, 400.0f);
-    std::uniform_int_distribution<int32_t> corner(-120, 120), side(0, 60);
     for (int trial = 0; trial < 3000; ++trial) {
-        FLOAT_POINT a(coordinate(random), coordinate(random)), b(coordinate(random), coordinate(random));
-        if (trial % 4 == 0)
-            b.y = a.y;  // level
-        else if (trial % 4 == 1)
-            b.x = a.x + float(trial % 3);  // nearly upright
-        const int32_t top = corner(random), left = corner(random);
-        const BBOX clip(top, left, left + side(random), top + side(random));
+        const CLIP_CASE drawn = randomClipCase(random, trial, 120, 60);
+        const FLOAT_POINT a = drawn.a, b = drawn.b;
+        const BBOX clip = drawn.clip;
         STRLINE whole, clipped;
         Points expected;
         for (const LONG_POINT &p : drain(4096, [&](POINT_ARRAY *array, Boolean *done) {
@@ -258,6 +282,112 @@ TEST_F(Lines, HugeLinesCostTheirPixelsInTheBox)
                 EXPECT_LE(std::abs(got[i].y - got[i - 1].y), 1);
             }
         }
+    }
+}
+
+// Coordinates only: the whole walk numbers the points outside the box too.
+std::vector<std::pair<int32_t, int32_t>> placesIn(const Points &points, const BBOX *clip)
+{
+    std::vector<std::pair<int32_t, int32_t>> places;
+    for (const LONG_POINT &p : points)
+        if (clip == nullptr || isInsideBox(*clip, p.x, p.y))
+            places.emplace_back(p.x, p.y);
+    return places;
+}
+
+std::string boxText(const BBOX &clip)
+{
+    return std::to_string(clip.left) + "," + std::to_string(clip.top) + " - " + std::to_string(clip.right) + "," +
+           std::to_string(clip.bottom);
+}
+
+// A clipped spaced point path, straight or curved, is the whole path with
+// the points outside the box left out: the walk starts near the box and
+// stops after it, and yields the same points there.
+TEST_F(Lines, ClippedPointPathsAreTheWholePathWithinTheBox)
+{
+    // A fixed seed; LW_POINT_CLIP_SEED replays another.
+    const uint32_t seed = uint32_t(modelEnvNumber("LW_POINT_CLIP_SEED", 20261214));
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> knot(-900.0f, 900.0f);
+    std::uniform_int_distribution<int32_t> spacing(1, 6);
+    const BBOX all(-5000, -5000, 5000, 5000);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const CLIP_CASE drawn = randomClipCase(random, trial, 150, 80);
+        const FLOAT_POINT a = drawn.a, b = drawn.b;
+        const BBOX clip = drawn.clip;
+        const int32_t step = trial % 3 == 0 ? 1 : spacing(random);
+        const std::string where = "seed " + std::to_string(seed) + " trial " + std::to_string(trial) + " spacing " +
+                                  std::to_string(step) + " in " + boxText(clip);
+
+        STRLINE whole, clipped;
+        int16_t tag_whole = 0, tag_clipped = 0;
+        const Points line_all = drain(4096, [&](POINT_ARRAY *array, Boolean *done) {
+            whole.loadPointPath(a, b, all, step, array, done, tag_whole);
+        });
+        const Points line_clipped = drain(5, [&](POINT_ARRAY *array, Boolean *done) {
+            clipped.loadPointPath(a, b, clip, step, array, done, tag_clipped);
+        });
+        ASSERT_EQ(placesIn(line_clipped, nullptr), placesIn(line_all, &clip))
+            << where << ": line " << a.x << "," << a.y << " to " << b.x << "," << b.y;
+
+        FLOAT_POINT before, after;
+        before.x = knot(random);
+        before.y = knot(random);
+        after.x = knot(random);
+        after.y = knot(random);
+        CURLINE curve_whole, curve_clipped;
+        curve_whole.set(before, a, b, after);
+        curve_clipped.set(before, a, b, after);
+        tag_whole = tag_clipped = 0;
+        const Points curve_all = drain(4096, [&](POINT_ARRAY *array, Boolean *done) {
+            curve_whole.loadPointPath(all, step, array, done, tag_whole);
+        });
+        const Points curve_in = drain(5, [&](POINT_ARRAY *array, Boolean *done) {
+            curve_clipped.loadPointPath(clip, step, array, done, tag_clipped);
+        });
+        ASSERT_EQ(placesIn(curve_in, nullptr), placesIn(curve_all, &clip))
+            << where << ": curve " << before.x << "," << before.y << " / " << a.x << "," << a.y << " / " << b.x
+            << "," << b.y << " / " << after.x << "," << after.y;
+    }
+}
+
+// Lines and curves across the whole coordinate range load the points of a
+// small box at once (they walked up to 2^31 steps before).
+TEST_F(Lines, HugePointPathsCostTheirPointsInTheBox)
+{
+    struct Case {
+        FLOAT_POINT before, a, b, after;
+        BBOX clip;
+        int32_t spacing;
+    };
+    const float huge = 2.0e9f;
+    const Case cases[] = {
+        {{-huge, -huge}, {-huge, -huge / 2}, {huge, huge / 2 + 7}, {huge, huge}, BBOX(-40, -60, 60, 40), 1},
+        {{huge, 0}, {huge, 3}, {-huge, -2}, {-huge, 0}, BBOX(-5, -50, 50, 5), 2},
+        {{0, huge}, {-1.0e9f, huge}, {1.0e9f + 3, -huge}, {0, -huge}, BBOX(-70, -30, 30, 70), 1},
+        {{-huge, 5}, {-huge, 5}, {huge, 5}, {huge, 5}, BBOX(10, 10, 20, 20), 1},  // level, beside the box
+        // A curve swinging out and back through the box.
+        {{-huge, huge}, {-huge, 0}, {huge, 0}, {-huge, -huge}, BBOX(-100, -100, 100, 100), 1},
+    };
+    for (const Case &c : cases) {
+        STRLINE line;
+        CURLINE curve;
+        curve.set(c.before, c.a, c.b, c.after);
+        int16_t tag = 0;
+        int calls = 0;
+        const Points straight = drain(64, [&](POINT_ARRAY *array, Boolean *done) {
+            line.loadPointPath(c.a, c.b, c.clip, c.spacing, array, done, tag);
+        }, &calls);
+        EXPECT_LT(calls, 20) << boxText(c.clip);
+        const Points curved = drain(64, [&](POINT_ARRAY *array, Boolean *done) {
+            curve.loadPointPath(c.clip, c.spacing, array, done, tag);
+        }, &calls);
+        EXPECT_LT(calls, 40) << boxText(c.clip);
+        for (const Points *points : {&straight, &curved})
+            for (const LONG_POINT &p : *points)
+                EXPECT_TRUE(isInsideBox(c.clip, p.x, p.y)) << p.x << "," << p.y << " in " << boxText(c.clip);
+        EXPECT_FALSE(errorPending());
     }
 }
 

@@ -12,16 +12,16 @@
 
 namespace {
 
-using Px4 = std::array<int, 4>;
+using ModelPx4 = std::array<int, 4>;
 
-Px4 toHsb(int r, int g, int b)
+ModelPx4 toHsb(int r, int g, int b)
 {
     uint8_t in[4] = {7, uint8_t(r), uint8_t(g), uint8_t(b)}, out[4] = {99, 0, 0, 0};
     rgbToHsb(in, out);
     return {out[0], out[1], out[2], out[3]};
 }
 
-Px4 fromHsb(int h, int s, int v)
+ModelPx4 fromHsb(int h, int s, int v)
 {
     uint8_t in[4] = {7, uint8_t(h), uint8_t(s), uint8_t(v)}, out[4] = {99, 0, 0, 0};
     hsbToRgb(in, out);
@@ -32,7 +32,7 @@ TEST(HsbModel, BytePairWorkedExamples)
 {
     const struct {
         int r, g, b;
-        Px4 hsb, back;
+        ModelPx4 hsb, back;
     } cases[] = {
         {255, 0, 0, {99, 0, 255, 255}, {99, 255, 0, 0}},
         {0, 255, 0, {99, 85, 255, 255}, {99, 4, 255, 0}},
@@ -44,38 +44,38 @@ TEST(HsbModel, BytePairWorkedExamples)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
-        const Px4 hsb = toHsb(c.r, c.g, c.b);
+        const ModelPx4 hsb = toHsb(c.r, c.g, c.b);
         EXPECT_EQ(hsb, c.hsb);  // byte 0 untouched
         EXPECT_EQ(fromHsb(hsb[1], hsb[2], hsb[3]), c.back);
     }
-    for (int h : {0, 100, 254}) EXPECT_EQ(fromHsb(h, 0, 77), (Px4{99, 77, 77, 77}));
+    for (int h : {0, 100, 254}) EXPECT_EQ(fromHsb(h, 0, 77), (ModelPx4{99, 77, 77, 77}));
     // In place.
     uint8_t px[4] = {5, 0, 255, 0};
     rgbToHsb(px, px);
     hsbToRgb(px, px);
-    EXPECT_EQ((Px4{px[0], px[1], px[2], px[3]}), (Px4{5, 4, 255, 0}));
+    EXPECT_EQ((ModelPx4{px[0], px[1], px[2], px[3]}), (ModelPx4{5, 4, 255, 0}));
 }
 
 TEST(HsbModel, PercentPairWorkedExamples)
 {
     int32_t h, s, v, r, g, b;
     rgbToHsbPercent(0, 255, 0, &h, &s, &v);
-    EXPECT_EQ((Px4{h, s, v, 0}), (Px4{120, 100, 100, 0}));
+    EXPECT_EQ((ModelPx4{h, s, v, 0}), (ModelPx4{120, 100, 100, 0}));
     hsbPercentToRgb(h, s, v, &r, &g, &b);
-    EXPECT_EQ((Px4{r, g, b, 0}), (Px4{0, 255, 0, 0}));
+    EXPECT_EQ((ModelPx4{r, g, b, 0}), (ModelPx4{0, 255, 0, 0}));
     rgbToHsbPercent(128, 128, 128, &h, &s, &v);
-    EXPECT_EQ((Px4{h, s, v, 0}), (Px4{0, 0, 50, 0}));
+    EXPECT_EQ((ModelPx4{h, s, v, 0}), (ModelPx4{0, 0, 50, 0}));
     hsbPercentToRgb(h, s, v, &r, &g, &b);
-    EXPECT_EQ((Px4{r, g, b, 0}), (Px4{127, 127, 127, 0}));
+    EXPECT_EQ((ModelPx4{r, g, b, 0}), (ModelPx4{127, 127, 127, 0}));
     hsbPercentToRgb(360, 50, 50, &r, &g, &b);
-    EXPECT_EQ((Px4{r, g, b, 0}), (Px4{0, 0, 0, 0}));
+    EXPECT_EQ((ModelPx4{r, g, b, 0}), (ModelPx4{0, 0, 0, 0}));
     hsbPercentToRgb(-30, 50, 50, &r, &g, &b);
-    EXPECT_EQ((Px4{r, g, b, 0}), (Px4{127, 31, 63, 0}));
+    EXPECT_EQ((ModelPx4{r, g, b, 0}), (ModelPx4{127, 31, 63, 0}));
     hsbPercentToRgb(200, 0, 40, &r, &g, &b);
     EXPECT_EQ(r, g);
     EXPECT_EQ(g, b);
     hsbPercentToRgbFloat(120.9f, 100.5f, 100.2f, &r, &g, &b);
-    EXPECT_EQ((Px4{r, g, b, 0}), (Px4{0, 255, 0, 0}));
+    EXPECT_EQ((ModelPx4{r, g, b, 0}), (ModelPx4{0, 255, 0, 0}));
     hsbPercentToRgbFloat(std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f, &r, &g, &b);  // no trap
 }
 
@@ -152,7 +152,7 @@ TEST_F(ColorModels, InkCubeWorkedExamples)
         const uint8_t px[5] = {200, uint8_t(c.c), uint8_t(c.m), uint8_t(c.y), uint8_t(c.k)};
         uint8_t out[4] = {};
         cmykToArgb(px, out);
-        EXPECT_EQ((Px4{out[0], out[1], out[2], out[3]}), (Px4{200, c.rgb[0], c.rgb[1], c.rgb[2]}));
+        EXPECT_EQ((ModelPx4{out[0], out[1], out[2], out[3]}), (ModelPx4{200, c.rgb[0], c.rgb[1], c.rgb[2]}));
         EXPECT_EQ(px[1], c.c);  // the input is unchanged
     }
     uint8_t folded[4] = {200, 0, 0, 100}, rgb[3];
@@ -160,7 +160,7 @@ TEST_F(ColorModels, InkCubeWorkedExamples)
     EXPECT_EQ((std::array<int, 3>{folded[0], folded[1], folded[2]}), (std::array<int, 3>{255, 55, 55}));
     uint8_t inPlace[4] = {255, 0, 0, 9};
     cmykToRgbInPlace(inPlace);
-    EXPECT_EQ((Px4{inPlace[0], inPlace[1], inPlace[2], inPlace[3]}), (Px4{0, 160, 221, 9}));
+    EXPECT_EQ((ModelPx4{inPlace[0], inPlace[1], inPlace[2], inPlace[3]}), (ModelPx4{0, 160, 221, 9}));
 }
 
 TEST(ColorModelsWithoutSession, CmykToArgbWritesNothing)
@@ -169,7 +169,7 @@ TEST(ColorModelsWithoutSession, CmykToArgbWritesNothing)
     const uint8_t px[5] = {255, 1, 2, 3, 4};
     uint8_t out[4] = {5, 6, 7, 8};
     cmykToArgb(px, out);
-    EXPECT_EQ((Px4{out[0], out[1], out[2], out[3]}), (Px4{5, 6, 7, 8}));
+    EXPECT_EQ((ModelPx4{out[0], out[1], out[2], out[3]}), (ModelPx4{5, 6, 7, 8}));
 }
 
 TEST_F(ColorModels, ComplementAndHsbCompositions)
@@ -178,8 +178,8 @@ TEST_F(ColorModels, ComplementAndHsbCompositions)
     uint8_t once[4], twice[4];
     complementColor(px, once);
     complementColor(once, twice);
-    EXPECT_EQ((Px4{once[0], once[1], once[2], once[3]}), (Px4{10, 235, 225, 215}));
-    EXPECT_EQ((Px4{twice[0], twice[1], twice[2], twice[3]}), (Px4{10, 20, 30, 40}));
+    EXPECT_EQ((ModelPx4{once[0], once[1], once[2], once[3]}), (ModelPx4{10, 235, 225, 215}));
+    EXPECT_EQ((ModelPx4{twice[0], twice[1], twice[2], twice[3]}), (ModelPx4{10, 20, 30, 40}));
 
     // Forward and back through HSB keeps the destination's alpha.
     const uint8_t cyan[5] = {123, 255, 0, 0, 0};
@@ -192,13 +192,13 @@ TEST_F(ColorModels, ComplementAndHsbCompositions)
     const uint8_t grey[2] = {40, 100};
     uint8_t comp[4];
     grayToComplement(grey, comp);
-    EXPECT_EQ((Px4{comp[0], comp[1], comp[2], comp[3]}), (Px4{40, 155, 155, 155}));
+    EXPECT_EQ((ModelPx4{comp[0], comp[1], comp[2], comp[3]}), (ModelPx4{40, 155, 155, 155}));
 
     uint8_t argb[4] = {9, 0, 0, 0};
     cmykValuesToArgb(argb, 255, 0, 0, 0);
-    EXPECT_EQ((Px4{argb[0], argb[1], argb[2], argb[3]}), (Px4{0, 0, 160, 221}));
+    EXPECT_EQ((ModelPx4{argb[0], argb[1], argb[2], argb[3]}), (ModelPx4{0, 0, 160, 221}));
     hsbValuesToArgb(argb, 85, 255, 255);
-    EXPECT_EQ((Px4{argb[0], argb[1], argb[2], argb[3]}), (Px4{0, 4, 255, 0}));
+    EXPECT_EQ((ModelPx4{argb[0], argb[1], argb[2], argb[3]}), (ModelPx4{0, 4, 255, 0}));
     uint8_t c5[5];
     cmykFromFractions(c5, 77, 1.0f, 0.5f, 0, 0);
     EXPECT_EQ((std::array<int, 5>{c5[0], c5[1], c5[2], c5[3], c5[4]}), (std::array<int, 5>{77, 255, 127, 0, 0}));

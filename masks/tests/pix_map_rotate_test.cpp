@@ -11,7 +11,7 @@ namespace {
 
 class MaskRotate : public MaskTest {};
 
-std::vector<float> storedTransform(PIX_MAP &map)
+std::vector<float> storedRotateTransform(PIX_MAP &map)
 {
     std::vector<float> m(9);
     for (size_t k = 0; k < 9; ++k) m[k] = getFloat(map.viewBody(), geom_comp_body::TRANSFORM + 4 * k);
@@ -62,7 +62,7 @@ TEST_F(MaskRotate, AShearAppliesBothFactorsAndCombinesOnce)
     EXPECT_EQ(box.right - box.left, 8 + 4);
     EXPECT_EQ(box.bottom - box.top, 8 + 3);
     EXPECT_EQ(pixelsOf(*map).size(), 64u);
-    const std::vector<float> m = storedTransform(*map);
+    const std::vector<float> m = storedRotateTransform(*map);
     EXPECT_FLOAT_EQ(m[1], 0.5f);
     EXPECT_FLOAT_EQ(m[3], 0.25f);
     EXPECT_FLOAT_EQ(m[4], 1.125f);
@@ -130,12 +130,12 @@ TEST_F(MaskRotate, KeptPixelsAndKeptTransforms)
     map->setKeepKnots(TRUE);
     map->rotate(1.0f);
     EXPECT_EQ(pixelsOf(*map), p);
-    EXPECT_NE(storedTransform(*map)[0], 1.0f);
+    EXPECT_NE(storedRotateTransform(*map)[0], 1.0f);
     auto kept = mapOf(p);
     kept->setKeepTransform(TRUE);
-    const std::vector<float> before = storedTransform(*kept);
+    const std::vector<float> before = storedRotateTransform(*kept);
     kept->flip(0.0f);
-    EXPECT_EQ(storedTransform(*kept), before);
+    EXPECT_EQ(storedRotateTransform(*kept), before);
     EXPECT_NE(pixelsOf(*kept), p);
     auto odd = mapOf(p);
     odd->rotate(std::nanf(""));
@@ -179,7 +179,7 @@ TEST_F(MaskRotate, ScalingByAreaCoverage)
     auto same = mapOf(p);
     same->scale(1.0004f, 1.0009f);
     EXPECT_EQ(pixelsOf(*same), p);
-    EXPECT_FLOAT_EQ(storedTransform(*same)[0], 1.0004f);
+    EXPECT_FLOAT_EQ(storedRotateTransform(*same)[0], 1.0004f);
 }
 
 // Without a centre the stored transform is the plain linear map: a map
@@ -207,7 +207,7 @@ TEST_F(MaskRotate, FormsWithoutACentreStoreTheLinearMap)
         auto map = mapOf(p);
         k.apply(*map);
         ASSERT_NO_MAP_ERROR();
-        const std::vector<float> m = storedTransform(*map);
+        const std::vector<float> m = storedRotateTransform(*map);
         for (size_t i = 0; i < 9; ++i) EXPECT_NEAR(m[i], k.want[i], 1e-5) << k.name << " entry " << i;
     }
     // The pixels still turn about the box's middle.

@@ -8,7 +8,7 @@
 #include "foundation/bbox.h"
 #include "foundation/types.h"
 
-class AREA_EFFECT;
+class PICTURE_EFFECT;
 class ATTENUATOR;
 class SOURCE;
 class GEOM_COMP;
@@ -29,7 +29,7 @@ struct Rend_Params {
     uint32_t option_word = 0;            // operation
     SOURCE *secondary = nullptr;         // operation
     ATTENUATOR *attenuator = nullptr;    // operation
-    AREA_EFFECT *effect = nullptr;       // operation
+    PICTURE_EFFECT *effect = nullptr;       // operation
     PIX_VEC_LIST *pixel_list = nullptr;  // preparation: the picture's scratch list
     int32_t opacity_value = 0;           // preparation, then the last plop's
     BBOX box;                            // preparation: what box painting fills

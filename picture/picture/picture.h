@@ -34,7 +34,7 @@
 #include "picture/objects/shape_set_conversions.h"
 #include "pixels/store_picture.h"
 
-class AREA_EFFECT;
+class PICTURE_EFFECT;
 class ATTENUATOR;
 class SOURCE;
 class BRED_OP;
@@ -310,7 +310,7 @@ public:
 
     // Applying an effect to an area of the picture.
     void applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint8_t whole_picture, Otype type,
-                           AREA_EFFECT *effect, float opacity, uint8_t handed_on, GEOM_COMP **area_ptr,
+                           PICTURE_EFFECT *effect, float opacity, uint8_t handed_on, GEOM_COMP **area_ptr,
                            void *attenuator);
     void setRenderPixType(Otype type);
     Otype viewRenderPixType() const { return render_pix_type; }
@@ -424,14 +424,14 @@ public:
     void _render(int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source, uint8_t combine_mode,
                  uint8_t condition, uint8_t component_mask, uint32_t option_word, SOURCE *secondary,
                  Boolean reserved, Boolean use_region_mask, Boolean region_layer, ATTENUATOR *attenuator,
-                 AREA_EFFECT *effect, Boolean consistent_opacity, Boolean compositor_flag);
+                 PICTURE_EFFECT *effect, Boolean consistent_opacity, Boolean compositor_flag);
     // The same in the interpreter's own order (stroke order): each chunk
     // is composited into every tile it touches before the next is made, so
     // later plops lie over earlier ones.
     void _renderInOrder(int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source,
                         uint8_t combine_mode, uint8_t condition, uint8_t component_mask, uint32_t option_word,
                         SOURCE *secondary, Boolean reserved, Boolean use_region_mask, Boolean region_layer,
-                        ATTENUATOR *attenuator, AREA_EFFECT *effect);
+                        ATTENUATOR *attenuator, PICTURE_EFFECT *effect);
     // Paints a prepared painting operation in tile order; with a pressure
     // list on the record's shape each plop's opacity is scaled by the
     // pressure at its point, and its opacity value written back into the
@@ -465,7 +465,7 @@ private:
     void takeRenderParams(RENDER_RUN &run, int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source,
                           uint8_t combine_mode, uint8_t condition, uint8_t component_mask, uint32_t option_word,
                           SOURCE *secondary, Boolean use_region_mask, Boolean region_layer, ATTENUATOR *attenuator,
-                          AREA_EFFECT *effect);
+                          PICTURE_EFFECT *effect);
     Boolean setUpRender(RENDER_RUN &run);
     void finishRender(RENDER_RUN &run);
     void renderInTileOrder(RENDER_RUN &run);
@@ -527,7 +527,7 @@ public:
     // processes whole areas is handed the area and does the rest itself.
     // The area flag, the handed-on value and the area shape are only
     // passed through.
-    void _renderEffect(GEOM_INTERP *interp, float opacity, AREA_EFFECT *effect, Boolean area_flag,
+    void _renderEffect(GEOM_INTERP *interp, float opacity, PICTURE_EFFECT *effect, Boolean area_flag,
                        Boolean use_region_mask, Boolean region_layer, uint8_t handed_on, GEOM_COMP **area_shape,
                        ATTENUATOR *attenuator);
     // The tile ROI the last render left.
@@ -555,7 +555,7 @@ public:
     // stops the call and stays pending.
     void render(int32_t mode, GEOM_INTERP *interp, GEOM_COMP *shape, uint8_t whole_picture, Otype pix_type,
                 SOURCE *source, float opacity, uint8_t combine_mode, uint8_t condition, uint8_t component_mask,
-                uint32_t option_word, SOURCE *secondary, ATTENUATOR *attenuator, AREA_EFFECT *effect,
+                uint32_t option_word, SOURCE *secondary, ATTENUATOR *attenuator, PICTURE_EFFECT *effect,
                 Boolean consistent_opacity, Boolean mask_rasters, Boolean compositor_flag);
     // Completes a painting operation's record before it paints: the area
     // given to the interpreter, the render box noted, and the record
@@ -1173,7 +1173,7 @@ private:
     void copyReplayed(PIX_STORE *work, PIX_STORE *dest, const BBOX &roi, Boolean dest_chosen);
     void viewEffectArea(uint8_t whole_picture, GEOM_COMP **area_ptr);
     void takeEffectBox(GEOM_INTERP *interpreter, GEOM_COMP *shape);
-    void applyEffectNow(AREA_EFFECT *effect);
+    void applyEffectNow(PICTURE_EFFECT *effect);
     // The render parameters of the last effect application.
     GEOM_INTERP *effect_interp = nullptr;
     void *effect_attenuator = nullptr;

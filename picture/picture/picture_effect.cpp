@@ -16,7 +16,7 @@
 
 #include "foundation/error_slots.h"
 #include "geometry/geom_interp.h"
-#include "picture/op_bases/area_effect.h"
+#include "picture/op_bases/picture_effect.h"
 #include "picture/op_masks/attenuator.h"
 #include "picture/objects/box_union.h"
 #include "picture/picture/picture.h"
@@ -74,7 +74,7 @@ void PICTURE::takeEffectBox(GEOM_INTERP *interpreter, GEOM_COMP *shape)
 }
 
 void PICTURE::applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint8_t whole_picture, Otype type,
-                                AREA_EFFECT *effect, float opacity, uint8_t handed_on, GEOM_COMP **area_ptr,
+                                PICTURE_EFFECT *effect, float opacity, uint8_t handed_on, GEOM_COMP **area_ptr,
                                 void *attenuator)
 {
     CALL_GUARD guard;
@@ -153,7 +153,7 @@ void PICTURE::applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint
 // regions: the area is only their bounding shape) and the attenuating
 // source; then the op layer is composited over the box and the box
 // redrawn.
-void PICTURE::applyEffectNow(AREA_EFFECT *effect)
+void PICTURE::applyEffectNow(PICTURE_EFFECT *effect)
 {
     CALL_GUARD guard;
     PIX_STORE *top = nullptr;

@@ -56,7 +56,7 @@ const char W_DEFAULT_AREA[] = "PICTURE::viewDefaultArea( u_char, Boolean, GEOM_C
 // regions, which the region mask cuts to them) with nothing that works
 // pixel by pixel is painted as one value over the box.  A shape's own
 // outline, an effect or an attenuator would be lost that way.
-bool paintsFlat(GEOM_COMP *shape, SOURCE *source, ATTENUATOR *attenuator, AREA_EFFECT *effect)
+bool paintsFlat(GEOM_COMP *shape, SOURCE *source, ATTENUATOR *attenuator, PICTURE_EFFECT *effect)
 {
     return shape == nullptr && source->isColor() && attenuator == nullptr && effect == nullptr;
 }
@@ -167,7 +167,7 @@ Boolean PICTURE::takeInterpretedBox(GEOM_INTERP *interp, GEOM_COMP *area)
 
 void PICTURE::render(int32_t mode, GEOM_INTERP *interp, GEOM_COMP *shape, uint8_t whole_picture, Otype pix_type,
                      SOURCE *source, float opacity, uint8_t combine_mode, uint8_t condition, uint8_t component_mask,
-                     uint32_t option_word, SOURCE *secondary, ATTENUATOR *attenuator, AREA_EFFECT *effect,
+                     uint32_t option_word, SOURCE *secondary, ATTENUATOR *attenuator, PICTURE_EFFECT *effect,
                      Boolean consistent_opacity, Boolean mask_rasters, Boolean compositor_flag)
 {
     CALL_GUARD guard;

@@ -21,7 +21,7 @@
 #include "foundation/session_services.h"
 #include "geometry/geom_interp.h"
 #include "kernels/otype.h"
-#include "picture/op_bases/area_effect.h"
+#include "picture/op_bases/picture_effect.h"
 #include "picture/picture/area_tiles.h"
 #include "picture/op_masks/attenuator.h"
 #include "picture/objects/box_union.h"
@@ -53,7 +53,7 @@ int32_t currentToolKind()
 // (the mask store is null unless the region mask is used).
 struct PICTURE::EFFECT_RUN : PICTURE::HELD_TILES {
     GEOM_INTERP *interp = nullptr;
-    AREA_EFFECT *effect = nullptr;
+    PICTURE_EFFECT *effect = nullptr;
     ATTENUATOR *attenuator = nullptr;
     PIX_VEC_LIST *list = nullptr;
     std::unique_ptr<PIX_VEC_LIST> mask_list;
@@ -65,7 +65,7 @@ struct PICTURE::EFFECT_RUN : PICTURE::HELD_TILES {
     Boolean complete = FALSE;
 };
 
-void PICTURE::_renderEffect(GEOM_INTERP *interp, float opacity, AREA_EFFECT *effect, Boolean area_flag,
+void PICTURE::_renderEffect(GEOM_INTERP *interp, float opacity, PICTURE_EFFECT *effect, Boolean area_flag,
                             Boolean use_region_mask, Boolean region_layer, uint8_t handed_on, GEOM_COMP **area_shape,
                             ATTENUATOR *attenuator)
 {

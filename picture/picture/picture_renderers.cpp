@@ -13,7 +13,7 @@
 
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
-#include "picture/op_bases/area_effect.h"
+#include "picture/op_bases/picture_effect.h"
 #include "picture/op_masks/attenuator.h"
 #include "picture/picture/area_tiles.h"
 #include "picture/picture/held_tiles.h"
@@ -261,7 +261,7 @@ struct PICTURE::RENDER_RUN {
     Boolean use_region_mask = FALSE, region_layer = FALSE, compositor_flag = FALSE;
     Boolean consistent_opacity = FALSE;
     ATTENUATOR *attenuator = nullptr;
-    AREA_EFFECT *effect = nullptr;
+    PICTURE_EFFECT *effect = nullptr;
     Boolean one_plop = FALSE;
     // _render: an overlay picture switches the effect to overlay mode, and
     // a failure in fast mode or under the progress hold leaves the
@@ -309,7 +309,7 @@ struct PICTURE::RENDER_RUN {
 void PICTURE::takeRenderParams(RENDER_RUN &run, int32_t render_type, GEOM_INTERP *interp, float opacity,
                                SOURCE *source, uint8_t combine_mode, uint8_t condition, uint8_t component_mask,
                                uint32_t option_word, SOURCE *secondary, Boolean use_region_mask,
-                               Boolean region_layer, ATTENUATOR *attenuator, AREA_EFFECT *effect)
+                               Boolean region_layer, ATTENUATOR *attenuator, PICTURE_EFFECT *effect)
 {
     run.render_type = render_type;
     run.interp = interp;
@@ -337,7 +337,7 @@ void PICTURE::takeRenderParams(RENDER_RUN &run, int32_t render_type, GEOM_INTERP
 
 void PICTURE::_render(int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source, uint8_t combine_mode,
                       uint8_t condition, uint8_t component_mask, uint32_t option_word, SOURCE *secondary, Boolean,
-                      Boolean use_region_mask, Boolean region_layer, ATTENUATOR *attenuator, AREA_EFFECT *effect,
+                      Boolean use_region_mask, Boolean region_layer, ATTENUATOR *attenuator, PICTURE_EFFECT *effect,
                       Boolean consistent_opacity, Boolean compositor_flag)
 {
     CALL_GUARD guard;
@@ -395,7 +395,7 @@ void PICTURE::toolPaint(Rend_Params &params, Boolean one_plop)
 void PICTURE::_renderInOrder(int32_t render_type, GEOM_INTERP *interp, float opacity, SOURCE *source,
                              uint8_t combine_mode, uint8_t condition, uint8_t component_mask, uint32_t option_word,
                              SOURCE *secondary, Boolean, Boolean use_region_mask, Boolean region_layer,
-                             ATTENUATOR *attenuator, AREA_EFFECT *effect)
+                             ATTENUATOR *attenuator, PICTURE_EFFECT *effect)
 {
     CALL_GUARD guard;
     RENDER_RUN run;

@@ -19,8 +19,8 @@
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/mask_test_host.h"
 #include "picture/tests/replay_test_support.h"
+#include "picture/tests/picture_error_assert.h"
 
-#define ASSERT_NO_PICTURE_ERROR() ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel]
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include "picture/objects/region.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/replay_test_support.h"
+#include "picture/tests/picture_error_assert.h"
 
-#define ASSERT_NO_PICTURE_ERROR() ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel]
 
 namespace {
 
-constexpr uint32_t WIDTH = 16;
-constexpr uint32_t HEIGHT = 12;
+constexpr uint32_t REPLAY_WIDTH = 16;
+constexpr uint32_t REPLAY_HEIGHT = 12;
 
 class GraphicReplay : public PageSessionTestOf<REPLAY_TEST_SESSION> {
 protected:
@@ -32,10 +32,10 @@ protected:
     {
         PageSessionTestOf<REPLAY_TEST_SESSION>::SetUp();
         registerPictureTestTypes();
-        store = whiteStore(WIDTH, HEIGHT);
+        store = whiteStore(REPLAY_WIDTH, REPLAY_HEIGHT);
         ASSERT_NO_PICTURE_ERROR();
         picture.top = store.get();
-        picture.box = BBOX(0, 0, WIDTH - 1, HEIGHT - 1);
+        picture.box = BBOX(0, 0, REPLAY_WIDTH - 1, REPLAY_HEIGHT - 1);
         picture.replayBox = picture.box;
         picture.roiBox = picture.box;
         picture.clipBox = picture.box;
@@ -75,12 +75,12 @@ protected:
     // The expected red bytes: white with each box painted in order.
     static std::vector<uint8_t> painted(const std::vector<std::pair<BBOX, uint8_t>> &fills)
     {
-        std::vector<uint8_t> image(WIDTH * HEIGHT, 255);
+        std::vector<uint8_t> image(REPLAY_WIDTH * REPLAY_HEIGHT, 255);
         for (const auto &[box, level] : fills)
             for (int32_t y = box.top; y <= box.bottom; ++y)
                 for (int32_t x = box.left; x <= box.right; ++x)
-                    if (x >= 0 && y >= 0 && x < int32_t(WIDTH) && y < int32_t(HEIGHT))
-                        image[size_t(y) * WIDTH + size_t(x)] = level;
+                    if (x >= 0 && y >= 0 && x < int32_t(REPLAY_WIDTH) && y < int32_t(REPLAY_HEIGHT))
+                        image[size_t(y) * REPLAY_WIDTH + size_t(x)] = level;
         return image;
     }
 
@@ -129,9 +129,9 @@ TEST_F(GraphicReplay, OpsReplayInOrderAndAValidCacheIsPastedInstead)
     picture.clipBox = BBOX(0, 0, 5, 11);
     lens->replayOn(&picture);
     std::vector<uint8_t> clipped = painted({});
-    for (uint32_t y = 0; y < HEIGHT; ++y)
+    for (uint32_t y = 0; y < REPLAY_HEIGHT; ++y)
         for (uint32_t x = 0; x <= 5; ++x)
-            clipped[y * WIDTH + x] = expected[y * WIDTH + x];
+            clipped[y * REPLAY_WIDTH + x] = expected[y * REPLAY_WIDTH + x];
     EXPECT_EQ(redBytes(store.get()), clipped);
 }
 
@@ -457,7 +457,7 @@ TEST_F(GraphicReplay, LastOpCacheAndInsideBoxes)
     everywhere.whole = TRUE;
     record(lens, everywhere);
     lens->viewLastOpBBox(&picture, box);
-    EXPECT_EQ(box, BBOX(0, 0, WIDTH - 1, HEIGHT - 1));
+    EXPECT_EQ(box, BBOX(0, 0, REPLAY_WIDTH - 1, REPLAY_HEIGHT - 1));
     lens->viewCacheBBox(box, &whole);
     EXPECT_TRUE(whole);
 }

@@ -17,8 +17,8 @@
 #include "picture/objects/region.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "pixels/simple_raster.h"
+#include "picture/tests/picture_error_assert.h"
 
-#define ASSERT_NO_PICTURE_ERROR() ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel]
 
 namespace {
 

@@ -22,13 +22,11 @@
 #include "picture/picture/picture.h"
 #include "picture/objects/picture_root.h"
 #include "picture/objects/snapshot.h"
+#include "picture/tests/picture_error_assert.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/picture_test_session.h"
 #include "pixels/fast_raster.h"
 #include "platform/file_system.h"
-
-#define ASSERT_NO_PICTURE_ERROR() \
-    ASSERT_FALSE(errorPending()) << errorCode[errorLevel] << " " << errorWhere[errorLevel] << ": " << errorMessage[errorLevel]
 
 // A picture whose display takes tiles without canvas layers.
 class HISTORY_TEST_PICTURE : public PICTURE {

@@ -10,8 +10,8 @@
 
 #include "geometry/geom_comp.h"
 #include "geometry/geom_interp.h"
-#include "picture/op_bases/area_effect.h"
-#include "picture/tests/quiet_area_effect.h"
+#include "picture/op_bases/picture_effect.h"
+#include "picture/tests/quiet_picture_effect.h"
 #include "picture/objects/op_layer.h"
 #include "picture/objects/picture_root.h"
 #include "picture/objects/region.h"
@@ -58,7 +58,7 @@ public:
 };
 
 // Sets the first colour byte of every pixel of its box to 7.
-class MARK_EFFECT : public QUIET_AREA_EFFECT {
+class MARK_EFFECT : public QUIET_PICTURE_EFFECT {
 public:
     void initEffect(PIX_STORE *, Otype) override { ++inits; }
     void setAttributes(const BBOX &region, const BBOX &, Boolean, Boolean) override { box = region; }

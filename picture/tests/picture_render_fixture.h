@@ -17,7 +17,7 @@
 #include "picture/op_bases/rend_params.h"
 #include "picture/tests/history_picture.h"
 #include "picture/tests/picture_object_doubles.h"
-#include "picture/tests/quiet_area_effect.h"
+#include "picture/tests/quiet_picture_effect.h"
 #include "pixels/tests/memory_test_store.h"
 #include "pixels/color.h"
 #include "pixels/pix_vec.h"
@@ -188,7 +188,7 @@ public:
 
 // An effect that fills every run with its colour weighted by the run's
 // coverage, and records what it was asked.
-class RECORDING_EFFECT : public QUIET_AREA_EFFECT {
+class RECORDING_EFFECT : public QUIET_PICTURE_EFFECT {
 public:
     void initEffect(PIX_STORE *store, Otype type) override
     {

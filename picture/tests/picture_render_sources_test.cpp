@@ -43,7 +43,7 @@ protected:
     }
     // _render with the options of painting.
     void render(int32_t type, GEOM_INTERP *interp, float opacity, SOURCE *from, Boolean use_mask = FALSE,
-                ATTENUATOR *attenuator = nullptr, AREA_EFFECT *effect = nullptr)
+                ATTENUATOR *attenuator = nullptr, PICTURE_EFFECT *effect = nullptr)
     {
         picture->_render(type, interp, opacity, from, 0, 0, 0xFF, 0, nullptr, TRUE, use_mask, FALSE, attenuator,
                          effect, FALSE, FALSE);

@@ -342,7 +342,7 @@ TEST_F(RenderStrokes, TheRunsTakeThePixelTypeTheirFillingNeeds)
     const struct {
         const char *name;
         SOURCE *source;
-        AREA_EFFECT *effect;
+        PICTURE_EFFECT *effect;
         int32_t kind;
         Otype record_type;
         Otype want;

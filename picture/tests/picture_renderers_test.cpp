@@ -19,7 +19,7 @@
 #include "picture/tests/copying_canvas.h"
 #include "picture/tests/history_picture.h"
 #include "picture/tests/picture_object_doubles.h"
-#include "picture/tests/quiet_area_effect.h"
+#include "picture/tests/quiet_picture_effect.h"
 #include "picture/op_bases/rend_params.h"
 #include "pixels/color.h"
 #include "pixels/pix_vec.h"
@@ -483,7 +483,7 @@ TEST_F(PictureRenderers, ToolPaintDispatchAndRefusals)
     {
         PLOP_INTERP brush(3, 20);
         Rend_Params params = record(brush);
-        QUIET_AREA_EFFECT effect;
+        QUIET_PICTURE_EFFECT effect;
         params.effect = &effect;
         picture->toolPaint(params, FALSE);
         ASSERT_NO_PICTURE_ERROR();

@@ -10,11 +10,11 @@
 
 #include "geometry/geom_comp.h"
 #include "geometry/geom_interp.h"
-#include "picture/op_bases/area_effect.h"
+#include "picture/op_bases/picture_effect.h"
 #include "picture/render_layers/overlay_layer.h"
 #include "picture/render_layers/picture_overlay_layer.h"
 #include "picture/tests/copying_canvas.h"
-#include "picture/tests/quiet_area_effect.h"
+#include "picture/tests/quiet_picture_effect.h"
 #include "picture/tests/history_picture.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
@@ -63,7 +63,7 @@ public:
 
 // An effect that leaves the store alone: only the render parameters of
 // its application matter here.
-using QUIET_EFFECT = QUIET_AREA_EFFECT;
+using QUIET_EFFECT = QUIET_PICTURE_EFFECT;
 
 // The canvas of these tests: the picture's side.
 class SURFACE_CLIENT : public COPYING_CANVAS {

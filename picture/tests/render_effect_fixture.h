@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "geometry/geom_interp.h"
-#include "picture/op_bases/area_effect.h"
+#include "picture/op_bases/picture_effect.h"
 #include "picture/op_masks/attenuator.h"
 #include "picture/tests/history_picture.h"
-#include "picture/tests/quiet_area_effect.h"
+#include "picture/tests/quiet_picture_effect.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
 #include "pixels/tile.h"
@@ -77,7 +77,7 @@ public:
 
 // Inverts the colour of the pixels the previous level holds under the
 // runs; keeps their alpha.  Notes what the picture handed it.
-class INVERT_EFFECT : public QUIET_AREA_EFFECT {
+class INVERT_EFFECT : public QUIET_PICTURE_EFFECT {
 public:
     void initEffect(PIX_STORE *store, Otype type) override
     {

@@ -10,8 +10,8 @@
 #include "picture/tests/layout_table.h"
 #include "picture/objects/rtop.h"
 #include "picture/tests/picture_object_doubles.h"
+#include "picture/tests/picture_error_assert.h"
 
-#define ASSERT_NO_PICTURE_ERROR() ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel]
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "picture/tests/layout_table.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "geometry/point_array.h"
+#include "picture/tests/picture_error_assert.h"
 
-#define ASSERT_NO_PICTURE_ERROR() ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel]
 
 namespace {
 

@@ -39,9 +39,9 @@ public:
 
 // Records what makeIntoALens asks of the picture, owning the regions it
 // takes over; its region layer can be made to refuse.
-class RECORDING_HOST : public LENS_HOST {
+class CONVERSION_HOST : public LENS_HOST {
 public:
-    ~RECORDING_HOST() override
+    ~CONVERSION_HOST() override
     {
         for (REGION *r : layer)
             delete r;
@@ -49,7 +49,7 @@ public:
     void addRegion(REGION *region, Boolean update) override
     {
         if (refuse) {
-            reportOutOfMemory("RECORDING_HOST::addRegion");
+            reportOutOfMemory("CONVERSION_HOST::addRegion");
             return;
         }
         layer.push_back(region);
@@ -121,7 +121,7 @@ TEST_F(ShapeSetConversions, EmptySetsMakeNothingAndBadTargetsAreRefused)
 {
     SHAPE_SET_CAL empty;
     REGION_LIST list(REGION_LIST::newArgs());
-    RECORDING_HOST host;
+    CONVERSION_HOST host;
     makeIntoARegion(empty, &list);
     makeIntoALens(empty, &host);
     EXPECT_FALSE(errorPending());
@@ -143,7 +143,7 @@ TEST_F(ShapeSetConversions, EmptySetsMakeNothingAndBadTargetsAreRefused)
 TEST_F(ShapeSetConversions, LensIsMadeFromOneNewRegion)
 {
     auto set = squareWithHole();
-    RECORDING_HOST host;
+    CONVERSION_HOST host;
     makeIntoALens(*set, &host);
     ASSERT_FALSE(errorPending());
     ASSERT_EQ(host.layer.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(ShapeSetConversions, LensIsMadeFromOneNewRegion)
     EXPECT_EQ(host.lenses[0], host.layer[0]);
     EXPECT_EQ(loopSizes(host.layer[0]), (std::vector<uint32_t>{4, 4}));
 
-    RECORDING_HOST refusing;
+    CONVERSION_HOST refusing;
     refusing.refuse = true;
     makeIntoALens(*set, &refusing);
     EXPECT_EQ(errorCode[errorLevel], ERR_OUT_OF_MEMORY);
@@ -173,7 +173,7 @@ TEST_F(ShapeSetConversions, BorderLensHoldsTheBand)
     for (const CASE &c : cases) {
         auto shape = square(0, 0, 40);
         SHAPE_SET_CAL set(shape.get());
-        RECORDING_HOST host;
+        CONVERSION_HOST host;
         makeBorderLens(set, &host, c.inner, c.outer);
         ASSERT_FALSE(errorPending()) << c.inner << " " << c.outer;
         ASSERT_EQ(host.lenses.size(), c.lenses) << c.inner << " " << c.outer;

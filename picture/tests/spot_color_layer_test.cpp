@@ -14,8 +14,8 @@
 #include "picture/tests/layout_table.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/picture_test_session.h"
+#include "picture/tests/picture_error_assert.h"
 
-#define ASSERT_NO_PICTURE_ERROR() ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel]
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "picture/tests/grey_source.h"
-#include "picture/tests/quiet_area_effect.h"
+#include "picture/tests/quiet_picture_effect.h"
 #include "foundation/pers_object_table.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "picture/tests/library_file_test.h"
@@ -361,7 +361,7 @@ TEST_F(Texture, WithoutAnImageOrWithAnEmptyOneNothingIsTouched)
 
 // An effect that leaves the pixels as they are: what applyEffect keeps of
 // the image is then the image itself, cut or not.
-class KEEPING_EFFECT : public QUIET_AREA_EFFECT {
+class KEEPING_EFFECT : public QUIET_PICTURE_EFFECT {
 public:
     void applyToStore(PIX_STORE *) override { ++applied; }
     int applied = 0;

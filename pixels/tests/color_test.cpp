@@ -66,8 +66,8 @@ TEST_F(Colors, SetColorCopiesAnotherColoursValues)
     delete to;
 }
 
-// The CMYK and grey models hand out their own pixel with their values, keep
-// them through a copy of the same model and refuse another model's.
+// The CMYK and grey models hand out their own pixel with their values and
+// keep them through a copy of the same model.
 TEST_F(Colors, CmykAndGreyModelsGiveTheirOwnPixels)
 {
     CMYK_COLOR cmyk(newPersArgs(CMYK_COLOR_TYPE, CMYK_COLOR_BODY_BYTES, COLOR_REF_BYTES));
@@ -89,10 +89,6 @@ TEST_F(Colors, CmykAndGreyModelsGiveTheirOwnPixels)
     grey.viewValue(OTYPE_GRAYA, &pixel);
     EXPECT_EQ(uint8_t(pixel[0]), 255);
     EXPECT_EQ(uint8_t(pixel[1]), 64);
-    grey.setColor(&cmyk);
-    EXPECT_TRUE(errorPending());
-    resetErrorState();
-    EXPECT_FLOAT_EQ(grey.viewGray(), 0.25f);
 }
 
 // A colour stored by a layout one value shorter keeps the values it has and

@@ -333,3 +333,117 @@ TEST_F(Offset, GrowingFillsGapsBetweenTeethWithOneOutline)
 }
 
 } // namespace
+
+namespace {
+
+// The mark of a flattened curve's piece stays on the offset of its chord,
+// on loops of either turn; the joins and the other sides carry none.
+TEST_F(Offset, CurvePieceMarksStayOnTheirChords)
+{
+    const struct {
+        bool reversed;
+        float width, marked_x;
+    } cases[] = {{false, 1.0f, 11.0f}, {false, -1.0f, 9.0f}, {true, 1.0f, 9.0f}, {true, -1.0f, 11.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "reversed " << c.reversed << " width " << c.width);
+        auto loop = ring(square(0, 0, 10));
+        if (c.reversed) loop->reverse();
+        for (SHAPE_ELMT *e : loop->elmt_list_ptr->members())
+            e->curve_piece = e->viewStartPoint().x == 10.0f && e->viewEndPoint().x == 10.0f ? TRUE : FALSE;
+        LOOP_LIST *list = nullptr;
+        loop->expandDuplicateIntoALoopList(c.width, &list);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->first()->viewArea() > 0, !c.reversed);
+        int marked = 0;
+        for (SHAPE_ELMT *e : list->first()->elmt_list_ptr->members()) {
+            const bool on_side = std::fabs(e->viewStartPoint().x - c.marked_x) < 1e-4f &&
+                                 std::fabs(e->viewEndPoint().x - c.marked_x) < 1e-4f;
+            EXPECT_EQ(bool(e->curve_piece), on_side);
+            marked += e->curve_piece ? 1 : 0;
+        }
+        EXPECT_EQ(marked, 1);
+        delete list;
+    }
+    // A flattened circle, every piece marked: so is every piece of its
+    // offsets.
+    Pts circle;
+    for (int i = 0; i < 64; ++i)
+        circle.push_back(fp(float(50 + 40 * std::cos(i * M_PI / 32)), float(50 + 40 * std::sin(i * M_PI / 32))));
+    for (const float width : {2.0f, -2.0f}) {
+        SCOPED_TRACE(width);
+        auto loop = ring(circle);
+        if (loop->viewArea() < 0) loop->reverse();
+        for (SHAPE_ELMT *e : loop->elmt_list_ptr->members()) e->curve_piece = TRUE;
+        LOOP_LIST *list = nullptr;
+        loop->expandDuplicateIntoALoopList(width, &list);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->first()->elementCount(), 64);
+        for (SHAPE_ELMT *e : list->first()->elmt_list_ptr->members()) EXPECT_TRUE(e->curve_piece);
+        delete list;
+    }
+}
+
+// Where the raw offset runs back over itself: a tooth narrower than twice
+// the width vanishes when shrinking (its crossed-over piece winds around
+// negatively), and growing a U whose gap is narrower than twice the width
+// closes the gap, the two sides' pieces winding around it twice.
+TEST_F(Offset, PiecesAreKeptWhereTheRawOffsetWindsOnce)
+{
+    // A bar 0..30 x 0..10 with a tooth 2 wide and 10 high on top (y down:
+    // the tooth reaches to y = -10).
+    const Pts toothed = {fp(0, 0),   fp(14, 0),  fp(14, -10), fp(16, -10),
+                         fp(16, 0),  fp(30, 0),  fp(30, 10),  fp(0, 10)};
+    // A U 30 wide and 20 high with a gap 2 wide and 15 deep from the top.
+    const Pts u = {fp(0, 0), fp(14, 0), fp(14, 15), fp(16, 15), fp(16, 0), fp(30, 0), fp(30, 20), fp(0, 20)};
+    const struct {
+        const char *name;
+        const Pts &points;
+        float width;
+        double area;
+        int loops;
+    } cases[] = {
+        {"tooth shrunk away", toothed, -2.0f, 26.0 * 6.0, 1},
+        {"gap grown shut", u, 2.0f, 34.0 * 24.0, 1},
+        {"gap grown but open", u, 0.5f, 31.0 * 21.0 - 1.0 * 15.0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loop = ring(c.points);
+        if (loop->viewArea() < 0) loop->reverse();
+        LOOP_LIST *list = nullptr;
+        loop->expandDuplicateIntoALoopList(c.width, &list);
+        ASSERT_FALSE(errorPending());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), c.loops);
+        EXPECT_NEAR(listArea(*list), c.area, 1e-3);
+        delete list;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The mitre of a spike 10 millionths of a radian wide would reach 200,000
+// widths out: beyond ten thousand widths the chords are joined straight
+// (a bevel).
+TEST_F(Offset, MitresBeyondTenThousandWidthsAreBevelled)
+{
+    auto spike = ring({fp(0, -0.005f), fp(1000, 0), fp(0, 0.005f)});
+    if (spike->viewArea() < 0) spike->reverse();
+    LOOP_LIST *list = nullptr;
+    spike->expandDuplicateIntoALoopList(1.0f, &list);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    const FLOAT_BBOX box = list->first()->viewBBox();
+    // Cut off flat at the tip.
+    EXPECT_NEAR(box.right, 1000.0f, 0.01f);
+    // The spike, the bands of width 1 along both long sides, and the base
+    // with its two mitred corners.
+    EXPECT_NEAR(listArea(*list), 5 + 2 * 1000 + 0.01 + 2, 0.1);
+    delete list;
+}
+
+} // namespace

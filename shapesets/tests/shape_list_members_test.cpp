@@ -46,14 +46,14 @@ public:
     float lastT = -1.0f;
 };
 
-RECTANGLE *rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+RECTANGLE *memberRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     return new RECTANGLE(LONG_POINT(x0, y0), LONG_POINT(x1, y1), RECTANGLE::newArgs());
 }
 
 RECTANGLE *directed(int32_t x0, float dx, float dy)
 {
-    RECTANGLE *r = rect(x0, 0, x0 + 5, 5);
+    RECTANGLE *r = memberRect(x0, 0, x0 + 5, 5);
     const FLOAT_POINT d(dx, dy);
     r->setFacetNormal(&d);
     return r;
@@ -120,7 +120,7 @@ TEST_F(ShapeListMembers, StateOperationsReachEveryMember)
     for (const CASE &c : cases) {
         SHAPE_LIST list(SHAPE_LIST::newArgs());
         for (int i = 0; i < 3; ++i)
-            list.addAtEnd(rect(10 * i, 0, 10 * i + 5, 5));
+            list.addAtEnd(memberRect(10 * i, 0, 10 * i + 5, 5));
         c.prepare(list);
         ASSERT_FALSE(errorPending()) << c.name;
         c.op(list);
@@ -173,7 +173,7 @@ TEST_F(ShapeListMembers, QueriesCombineTheMembersAnswers)
 TEST_F(ShapeListMembers, RotationTurnsTheDirections)
 {
     SHAPE_LIST list(SHAPE_LIST::newArgs());
-    RECTANGLE *a = directed(0, 1.0f, 0.0f), *b = rect(10, 0, 15, 5), *c = directed(20, 0.6f, 0.8f);
+    RECTANGLE *a = directed(0, 1.0f, 0.0f), *b = memberRect(10, 0, 15, 5), *c = directed(20, 0.6f, 0.8f);
     list.addAtEnd(a);
     list.addAtEnd(b);
     list.addAtEnd(c);
@@ -195,7 +195,7 @@ TEST_F(ShapeListMembers, CopiesAndMergesCarryTheDirection)
 {
     SHAPE_LIST list(SHAPE_LIST::newArgs());
     list.addAtEnd(directed(0, 0.25f, -0.5f));
-    list.addAtEnd(rect(10, 0, 15, 5));
+    list.addAtEnd(memberRect(10, 0, 15, 5));
     SHAPE_LIST *copy = nullptr;
     Boolean is_new = FALSE;
     list.duplicate(&copy, nullptr, &is_new);
@@ -331,7 +331,7 @@ TEST_F(ShapeListMembers, MergeByDirectionMatchesAGroupingModel)
 TEST_F(ShapeListMembers, MergeByDirectionRefusesUndirectedMembers)
 {
     SHAPE_LIST list(SHAPE_LIST::newArgs());
-    RECTANGLE *a = directed(0, 1, 0), *b = rect(10, 0, 15, 5);
+    RECTANGLE *a = directed(0, 1, 0), *b = memberRect(10, 0, 15, 5);
     list.addAtEnd(a);
     list.addAtEnd(b);
     list.mergeByDirection();

@@ -23,12 +23,12 @@ namespace {
 
 class ShapeLists : public LibraryTest {};
 
-RECTANGLE *rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+RECTANGLE *listRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     return new RECTANGLE(LONG_POINT(x0, y0), LONG_POINT(x1, y1), RECTANGLE::newArgs());
 }
 
-FLOAT_BBOX boxOf(GEOM_COMP *g)
+FLOAT_BBOX listBoxOf(GEOM_COMP *g)
 {
     FLOAT_BBOX b;
     g->viewBBox(b);
@@ -52,16 +52,16 @@ TEST_F(ShapeLists, RangesSelectTheDocumentedMembers)
         SHAPE_LIST list(SHAPE_LIST::newArgs());
         std::vector<GEOM_COMP *> shapes;
         for (int i = 0; i < 3; ++i) {
-            shapes.push_back(rect(10 * i, 0, 10 * i + 5, 5));
+            shapes.push_back(listRect(10 * i, 0, 10 * i + 5, 5));
             list.addAtEnd(shapes.back());
         }
         std::vector<FLOAT_BBOX> before;
         for (GEOM_COMP *g : shapes)
-            before.push_back(boxOf(g));
+            before.push_back(listBoxOf(g));
         list.moveBy(3, 4, c.start, c.end);
         ASSERT_FALSE(errorPending());
         for (size_t i = 0; i < shapes.size(); ++i) {
-            FLOAT_BBOX after = boxOf(shapes[i]);
+            FLOAT_BBOX after = listBoxOf(shapes[i]);
             EXPECT_EQ(after.left != before[i].left, c.moved[i]) << c.start << ".." << c.end << " member " << i;
             if (c.moved[i]) {
                 EXPECT_NEAR(after.left - before[i].left, 3, 1e-4);
@@ -76,20 +76,20 @@ TEST_F(ShapeLists, RangesSelectTheDocumentedMembers)
 TEST_F(ShapeLists, TinyMovesAreIgnoredAndTheCurrentPositionIsKept)
 {
     SHAPE_LIST list(SHAPE_LIST::newArgs());
-    RECTANGLE *a = rect(0, 0, 5, 5), *b = rect(10, 10, 20, 20);
+    RECTANGLE *a = listRect(0, 0, 5, 5), *b = listRect(10, 10, 20, 20);
     list.addAtEnd(a);
     list.addAtEnd(b);
     GEOM_COMP *m = nullptr;
     Boolean found = FALSE;
     list.viewFirst(&m, &found);
     list.moveBy(0.0005f, -0.0005f);
-    EXPECT_EQ(boxOf(a).left, 0);
+    EXPECT_EQ(listBoxOf(a).left, 0);
     list.rotate(float(M_PI), LONG_POINT(10, 10));
     // The walk inside rotate left the position on the first member.
     list.viewNext(&m, &found);
     EXPECT_TRUE(found);
     EXPECT_EQ(m, b);
-    EXPECT_NEAR(boxOf(a).left, 15, 1e-3);
+    EXPECT_NEAR(listBoxOf(a).left, 15, 1e-3);
     list.deleteAll();
 }
 
@@ -103,8 +103,8 @@ TEST_F(ShapeLists, BoxUnionSkipsEmptyBoxesAndEmptyListsGiveTheEmptyBox)
     EXPECT_TRUE(fb.right < fb.left);
     EXPECT_EQ(ib.right, -1);
     EXPECT_EQ(list.viewFirstType(), 0);
-    list.addAtEnd(rect(2, 3, 5, 7));
-    list.addAtEnd(rect(-4, 10, 1, 12));
+    list.addAtEnd(listRect(2, 3, 5, 7));
+    list.addAtEnd(listRect(-4, 10, 1, 12));
     list.viewBoundingBox(&ib);
     EXPECT_EQ(ib.left, -4);
     EXPECT_EQ(ib.top, 3);
@@ -120,12 +120,12 @@ TEST_F(ShapeLists, BoxUnionSkipsEmptyBoxesAndEmptyListsGiveTheEmptyBox)
 // Destroying the list leaves the members alive.
 TEST_F(ShapeLists, TheListDoesNotOwnItsMembers)
 {
-    RECTANGLE *a = rect(0, 0, 5, 5);
+    RECTANGLE *a = listRect(0, 0, 5, 5);
     {
         SHAPE_LIST list(SHAPE_LIST::newArgs());
         list.addAtEnd(a);
     }
-    EXPECT_EQ(boxOf(a).right, 5);
+    EXPECT_EQ(listBoxOf(a).right, 5);
     delete a;
 }
 
@@ -135,8 +135,8 @@ TEST_F(ShapeLists, StoredBodyIsByteExact)
 {
     MEM_PERS_FILE file;
     SHAPE_LIST *list = new SHAPE_LIST(SHAPE_LIST::newArgs());
-    list->addAtEnd(rect(0, 0, 5, 5));
-    list->addAtEnd(rect(1, 1, 2, 2));
+    list->addAtEnd(listRect(0, 0, 5, 5));
+    list->addAtEnd(listRect(1, 1, 2, 2));
     list->storeTree(&file);
     ASSERT_FALSE(errorPending());
     const auto &e = file.entities.at(list->viewObjectId());
@@ -160,7 +160,7 @@ TEST_F(ShapeLists, DamagedRecordsAreRefused)
     const CASE cases[] = {
         {"a shape where a link belongs",
          [](MEM_PERS_FILE &file) {
-             RECTANGLE *r = rect(0, 0, 5, 5);
+             RECTANGLE *r = listRect(0, 0, 5, 5);
              r->storeTree(&file);
              const int32_t rid = r->viewObjectId();
              file.unloadObjects();
@@ -214,9 +214,9 @@ TEST_F(ShapeLists, TransformsPairByIndexAndTheLastPartnerRepeats)
     for (const CASE &c : cases) {
         SHAPE_LIST list(SHAPE_LIST::newArgs()), other(SHAPE_LIST::newArgs());
         for (int i = 0; i < 3; ++i)
-            list.addAtEnd(rect(0, 0, 2, 2));
-        other.addAtEnd(rect(0, 0, 1, 1));
-        other.addAtEnd(rect(0, 0, 1, 1));
+            list.addAtEnd(listRect(0, 0, 2, 2));
+        other.addAtEnd(listRect(0, 0, 1, 1));
+        other.addAtEnd(listRect(0, 0, 1, 1));
         GEOM_COMP *m = nullptr;
         other.viewAt(0, &m);
         m->multiplyTransform(twice);
@@ -229,7 +229,7 @@ TEST_F(ShapeLists, TransformsPairByIndexAndTheLastPartnerRepeats)
         ASSERT_FALSE(errorPending());
         for (int32_t i = 0; i < 3; ++i) {
             list.viewAt(i, &m);
-            EXPECT_NEAR(boxOf(m).right, c.rights[size_t(i)], 1e-4) << c.multiply << " " << c.start << ".." << c.end
+            EXPECT_NEAR(listBoxOf(m).right, c.rights[size_t(i)], 1e-4) << c.multiply << " " << c.start << ".." << c.end
                                                                    << " member " << i;
         }
         list.deleteAll();
@@ -258,7 +258,7 @@ TEST_F(ShapeLists, RandomOperationsMatchAPlainModel)
             const int32_t n = int32_t(model.size());
             if (op == 0 || n == 0) {
                 int32_t x = int32_t(rng() % 100), y = int32_t(rng() % 100);
-                list->addAtEnd(rect(x, y, x + 3, y + 3));
+                list->addAtEnd(listRect(x, y, x + 3, y + 3));
                 model.push_back({float(x), float(y)});
             } else if (op == 1) {
                 int32_t i = int32_t(rng() % uint32_t(n));
@@ -290,7 +290,7 @@ TEST_F(ShapeLists, RandomOperationsMatchAPlainModel)
                 GEOM_COMP *m = nullptr;
                 list->viewAt(i, &m);
                 ASSERT_NE(m, nullptr);
-                FLOAT_BBOX b = boxOf(m);
+                FLOAT_BBOX b = listBoxOf(m);
                 ASSERT_NEAR(b.left, model[size_t(i)].left, 1e-3) << "seed " << seed << " step " << step;
                 ASSERT_NEAR(b.top, model[size_t(i)].top, 1e-3) << "seed " << seed << " step " << step;
             }
@@ -372,8 +372,8 @@ TEST_F(ShapeLists, CentroidIsTheMeanOfAllVertices)
     EXPECT_EQ(c.x, 0.0f); // no vertex at all
     EXPECT_EQ(c.y, 0.0f);
 
-    list.addAtEnd(rect(0, 0, 10, 10));
-    list.addAtEnd(rect(100, 0, 110, 10));
+    list.addAtEnd(listRect(0, 0, 10, 10));
+    list.addAtEnd(listRect(100, 0, 110, 10));
     struct CASE {
         int32_t start, end;
         float x, y;
@@ -394,7 +394,7 @@ std::vector<FLOAT_BBOX> boxesOf(SHAPE_LIST &list)
     for (int32_t i = 0; i < list.viewCount(); ++i) {
         GEOM_COMP *g = nullptr;
         list.viewAt(i, &g);
-        out.push_back(boxOf(g));
+        out.push_back(listBoxOf(g));
     }
     return out;
 }
@@ -416,8 +416,8 @@ std::vector<GEOM_COMP *> pointersOf(SHAPE_LIST &list)
 TEST_F(ShapeLists, DuplicateCopiesEachMemberOnce)
 {
     SHAPE_LIST list(SHAPE_LIST::newArgs());
-    GEOM_COMP *a = rect(0, 0, 5, 5);
-    GEOM_COMP *b = rect(20, 0, 30, 8);
+    GEOM_COMP *a = listRect(0, 0, 5, 5);
+    GEOM_COMP *b = listRect(20, 0, 30, 8);
     list.addAtEnd(a);
     list.addAtEnd(b);
     list.addAtEnd(a);
@@ -447,8 +447,8 @@ TEST_F(ShapeLists, DuplicateCopiesEachMemberOnce)
     // The entity table knows stored objects by their ids.
     MEM_PERS_FILE file;
     SHAPE_LIST *stored = new SHAPE_LIST(SHAPE_LIST::newArgs());
-    stored->addAtEnd(rect(0, 0, 5, 5));
-    stored->addAtEnd(rect(20, 0, 30, 8));
+    stored->addAtEnd(listRect(0, 0, 5, 5));
+    stored->addAtEnd(listRect(20, 0, 30, 8));
     stored->storeTree(&file);
     ASSERT_FALSE(errorPending());
     PERS_OBJECT::beginEntityTable(8);
@@ -478,10 +478,10 @@ TEST_F(ShapeLists, CopyIntoReplacesTheTargetsMembers)
     for (int target_count : {0, 2, 3}) {
         SHAPE_LIST source(SHAPE_LIST::newArgs());
         for (int i = 0; i < 2; ++i)
-            source.addAtEnd(rect(10 * i, 0, 10 * i + 5, 5));
+            source.addAtEnd(listRect(10 * i, 0, 10 * i + 5, 5));
         SHAPE_LIST target(SHAPE_LIST::newArgs());
         for (int i = 0; i < target_count; ++i)
-            target.addAtEnd(rect(100, 100 + i, 120, 130));
+            target.addAtEnd(listRect(100, 100 + i, 120, 130));
         source.copyInto(&target, nullptr);
         ASSERT_FALSE(errorPending()) << target_count;
         EXPECT_EQ(boxesOf(target), boxesOf(source)) << target_count;
@@ -559,9 +559,9 @@ TEST_F(ShapeLists, IncrementalLoadsWalkTheMembersAcrossCalls)
 TEST_F(ShapeLists, DeleteAllDeletesASharedMemberOnce)
 {
     SHAPE_LIST list(SHAPE_LIST::newArgs());
-    GEOM_COMP *a = rect(0, 0, 5, 5);
+    GEOM_COMP *a = listRect(0, 0, 5, 5);
     list.addAtEnd(a);
-    list.addAtEnd(rect(9, 9, 12, 12));
+    list.addAtEnd(listRect(9, 9, 12, 12));
     list.addAtEnd(a);
     list.deleteAll();
     EXPECT_FALSE(errorPending());
@@ -573,8 +573,8 @@ TEST_F(ShapeLists, DeleteAllDeletesASharedMemberOnce)
 TEST_F(ShapeLists, PerspectiveBoxIsTheUnionOfTheMembersBoxes)
 {
     SHAPE_LIST list(SHAPE_LIST::newArgs());
-    list.addAtEnd(rect(0, 0, 5, 5));
-    list.addAtEnd(rect(20, 10, 30, 40));
+    list.addAtEnd(listRect(0, 0, 5, 5));
+    list.addAtEnd(listRect(20, 10, 30, 40));
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     FLOAT_BBOX box;
     list._calPerspectiveBBox(identity, &box);
@@ -593,7 +593,7 @@ TEST_F(ShapeLists, ListOfShapeListsDoesNotOwnThem)
 {
     SHAPE_LIST first(SHAPE_LIST::newArgs());
     SHAPE_LIST second(SHAPE_LIST::newArgs());
-    second.addAtEnd(rect(0, 0, 4, 4));
+    second.addAtEnd(listRect(0, 0, 4, 4));
     {
         SHAPE_LIST_LIST lists;
         lists.addAtEnd(&first);
@@ -625,7 +625,7 @@ TEST_F(ShapeLists, BorderShapesOfTheMembersInTheRange)
     for (const CASE &c : cases) {
         SHAPE_LIST list(SHAPE_LIST::newArgs());
         for (int i = 0; i < 3; ++i)
-            list.addAtEnd(rect(30 * i, 0, 30 * i + 20, 20));
+            list.addAtEnd(listRect(30 * i, 0, 30 * i + 20, 20));
         SHAPE_LIST out(SHAPE_LIST::newArgs());
         GEOM_COMP *reference = nullptr;
         if (c.with_reference)
@@ -650,8 +650,8 @@ TEST_F(ShapeLists, MergeKeepsEveryLoopInOrder)
     clearError();
     EXPECT_EQ(merged, nullptr);
 
-    list.addAtEnd(rect(0, 0, 10, 10));
-    list.addAtEnd(rect(20, 0, 30, 10));
+    list.addAtEnd(listRect(0, 0, 10, 10));
+    list.addAtEnd(listRect(20, 0, 30, 10));
     list.mergeIntoOneShape(&merged);
     ASSERT_FALSE(errorPending());
     ASSERT_NE(merged, nullptr);

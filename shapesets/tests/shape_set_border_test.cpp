@@ -10,7 +10,7 @@
 
 namespace {
 
-std::unique_ptr<SHAPE_SET_CAL> setOf(const std::vector<Pts> &rings)
+std::unique_ptr<SHAPE_SET_CAL> borderSetOf(const std::vector<Pts> &rings)
 {
     auto *list = new LOOP_LIST;
     for (const Pts &r : rings) {
@@ -33,7 +33,7 @@ class ShapeSetBorder : public LibraryTest {};
 TEST_F(ShapeSetBorder, BandAroundOneHoleGivesFourNestedLoops)
 {
     // A 40 square with a 20 square hole in its middle; band from 1 to 3.
-    auto set = setOf({square(0, 0, 40), square(10, 10, 20)});
+    auto set = borderSetOf({square(0, 0, 40), square(10, 10, 20)});
     SHAPE_SET_CAL *band = nullptr;
     Boolean vanished = set->viewBorderShapeSetCal(&band, 1.0f, 3.0f);
     ASSERT_FALSE(errorPending());
@@ -71,7 +71,7 @@ TEST_F(ShapeSetBorder, BandsOfOneLoop)
     };
     for (const CASE &c : cases) {
         SCOPED_TRACE(testing::Message() << c.inner << " to " << c.outer);
-        auto set = setOf({square(0, 0, 20)});
+        auto set = borderSetOf({square(0, 0, 20)});
         SHAPE_SET_CAL *band = nullptr;
         EXPECT_EQ(set->viewBorderShapeSetCal(&band, c.inner, c.outer), c.flag);
         ASSERT_NE(band, nullptr);
@@ -85,7 +85,7 @@ TEST_F(ShapeSetBorder, BandsOfOneLoop)
 
 TEST_F(ShapeSetBorder, InnerAboveOuterGivesNothingAndKeepsTheLoops)
 {
-    auto set = setOf({square(0, 0, 20)});
+    auto set = borderSetOf({square(0, 0, 20)});
     SHAPE_SET_CAL *band = nullptr;
     EXPECT_TRUE(set->viewBorderShapeSetCal(&band, 3.0f, 1.0f));
     EXPECT_EQ(band, nullptr);
@@ -136,7 +136,7 @@ double evenOdd(SHAPE_SET_CAL *set)
 TEST_F(ShapeSetKnotEdits, KnotMovedWithoutCrossing)
 {
     // Knot 2 of the first square went from (10, 10) to (10, 20).
-    auto set = setOf({{fp(0, 0), fp(10, 0), fp(10, 20), fp(0, 10)}, square(40, 0, 10)});
+    auto set = borderSetOf({{fp(0, 0), fp(10, 0), fp(10, 20), fp(0, 10)}, square(40, 0, 10)});
     LOOP *edited = nullptr;
     Boolean crossed = TRUE;
     set->editKnot(0, 0, 2, fp(10, 10), 1, fp(0, 0), fp(0, 0), &edited, &crossed);
@@ -156,7 +156,7 @@ TEST_F(ShapeSetKnotEdits, KnotMovedWithoutCrossing)
 TEST_F(ShapeSetKnotEdits, KnotDraggedAcrossAnotherLoop)
 {
     // Knot 2 of the first square dragged from (10, 10) into the second.
-    auto set = setOf({{fp(0, 0), fp(10, 0), fp(25, 5), fp(0, 10)}, square(20, 0, 10)});
+    auto set = borderSetOf({{fp(0, 0), fp(10, 0), fp(25, 5), fp(0, 10)}, square(20, 0, 10)});
     LOOP *edited = nullptr;
     Boolean crossed = FALSE;
     set->editKnot(1, 0, 2, fp(10, 10), 1, fp(0, 0), fp(0, 0), &edited, &crossed);
@@ -177,7 +177,7 @@ TEST_F(ShapeSetKnotEdits, EditedLoopReplacedBySelfCrossingResolution)
     // Knot 2 dragged from (10, 10) across the square's far side: the loop
     // crosses itself and the resolution replaces it; the loop handed back
     // is then null rather than a deleted one.
-    auto set = setOf({{fp(0, 0), fp(10, 0), fp(-5, 8), fp(0, 10)}});
+    auto set = borderSetOf({{fp(0, 0), fp(10, 0), fp(-5, 8), fp(0, 10)}});
     LOOP *edited = reinterpret_cast<LOOP *>(set.get());
     Boolean crossed = TRUE;
     set->editKnot(0, 0, 2, fp(10, 10), 1, fp(0, 0), fp(0, 0), &edited, &crossed);

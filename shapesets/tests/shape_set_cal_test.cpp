@@ -25,7 +25,7 @@ using BMulti = bg::model::multi_polygon<BPolygon>;
 
 using Rings = std::vector<Pts>;
 
-std::unique_ptr<SHAPE_SET_CAL> setOf(const Rings &rings) { return setOfRings(rings); }
+std::unique_ptr<SHAPE_SET_CAL> calSetOf(const Rings &rings) { return setOfRings(rings); }
 
 BPolygon boostPolygon(const Pts &ring);
 
@@ -73,7 +73,7 @@ double boundaryDistance(const BPolygon &poly, BPoint p)
 }
 
 // A random star-shaped polygon around a centre: simple by construction.
-Pts star(std::mt19937 &rng, float cx, float cy, float r_min, float r_max, int n)
+Pts calStar(std::mt19937 &rng, float cx, float cy, float r_min, float r_max, int n)
 {
     std::uniform_real_distribution<float> radius(r_min, r_max), jitter(0.1f, 0.9f);
     Pts out;
@@ -87,27 +87,27 @@ Pts star(std::mt19937 &rng, float cx, float cy, float r_min, float r_max, int n)
 
 class ShapeSetCal : public LibraryTest {};
 
-enum OP { UNION, DIFFERENCE, INTERSECTION };
-const char *opName(OP op) { return op == UNION ? "union" : op == DIFFERENCE ? "difference" : "intersection"; }
+enum SET_OP { SET_UNION, SET_DIFFERENCE, SET_INTERSECTION };
+const char *opName(SET_OP op) { return op == SET_UNION ? "union" : op == SET_DIFFERENCE ? "difference" : "intersection"; }
 
-std::unique_ptr<SHAPE_SET_CAL> apply(OP op, SHAPE_SET_CAL &a, SHAPE_SET_CAL &b)
+std::unique_ptr<SHAPE_SET_CAL> apply(SET_OP op, SHAPE_SET_CAL &a, SHAPE_SET_CAL &b)
 {
     switch (op) {
-    case UNION:
+    case SET_UNION:
         return std::unique_ptr<SHAPE_SET_CAL>(a.plus(&b));
-    case DIFFERENCE:
+    case SET_DIFFERENCE:
         return std::unique_ptr<SHAPE_SET_CAL>(a.minus(&b));
     default:
         return std::unique_ptr<SHAPE_SET_CAL>(a * b);
     }
 }
 
-BMulti reference(OP op, const BPolygon &pa, const BPolygon &pb)
+BMulti reference(SET_OP op, const BPolygon &pa, const BPolygon &pb)
 {
     BMulti want;
-    if (op == UNION)
+    if (op == SET_UNION)
         bg::union_(pa, pb, want);
-    else if (op == DIFFERENCE)
+    else if (op == SET_DIFFERENCE)
         bg::difference(pa, pb, want);
     else
         bg::intersection(pa, pb, want);
@@ -123,12 +123,12 @@ TEST_F(ShapeSetCal, RandomPolygonPairsAgreeWithBoostGeometry)
     const int trials = 200, samples = 60;
     int compared = 0;
     for (int trial = 0; trial < trials; ++trial) {
-        Pts ra = star(rng, 50, 50, 15, 40, corners(rng));
-        Pts rb = star(rng, 50 + offset(rng), 50 + offset(rng), 10, 40, corners(rng));
+        Pts ra = calStar(rng, 50, 50, 15, 40, corners(rng));
+        Pts rb = calStar(rng, 50 + offset(rng), 50 + offset(rng), 10, 40, corners(rng));
         BPolygon pa = boostPolygon(ra), pb = boostPolygon(rb);
-        for (OP op : {UNION, DIFFERENCE, INTERSECTION}) {
+        for (SET_OP op : {SET_UNION, SET_DIFFERENCE, SET_INTERSECTION}) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " trial " << trial << " " << opName(op));
-            auto a = setOf({ra}), b = setOf({rb});
+            auto a = calSetOf({ra}), b = calSetOf({rb});
             auto result = apply(op, *a, *b);
             ASSERT_FALSE(errorPending());
             BMulti want = reference(op, pa, pb);
@@ -173,7 +173,7 @@ BPolygon flattened(SHAPE_SET_CAL &set)
 
 TEST_F(ShapeSetCal, CurvedLoopsCrossing)
 {
-    for (OP op : {UNION, DIFFERENCE, INTERSECTION}) {
+    for (SET_OP op : {SET_UNION, SET_DIFFERENCE, SET_INTERSECTION}) {
         SCOPED_TRACE(opName(op));
         auto a = smoothSetOf(50, 50, 20, 8), b = smoothSetOf(65, 55, 20, 8);
         ASSERT_EQ(a->viewShapeType(), LOOP_CURVED);
@@ -203,17 +203,17 @@ TEST_F(ShapeSetCal, CurvedLoopsCrossing)
 TEST_F(ShapeSetCal, OverlappingSquares)
 {
     struct CASE {
-        OP op;
+        SET_OP op;
         double area;
         FLOAT_POINT in, out;
     } cases[] = {
-        {UNION, 175, fp(12, 12), fp(12, 2)},
-        {DIFFERENCE, 75, fp(2, 2), fp(7, 7)},
-        {INTERSECTION, 25, fp(7, 7), fp(2, 2)},
+        {SET_UNION, 175, fp(12, 12), fp(12, 2)},
+        {SET_DIFFERENCE, 75, fp(2, 2), fp(7, 7)},
+        {SET_INTERSECTION, 25, fp(7, 7), fp(2, 2)},
     };
     for (const CASE &c : cases) {
         SCOPED_TRACE(opName(c.op));
-        auto a = setOf({square(0, 0, 10)}), b = setOf({square(5, 5, 10)});
+        auto a = calSetOf({square(0, 0, 10)}), b = calSetOf({square(5, 5, 10)});
         auto r = apply(c.op, *a, *b);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->loopCount(), 1);
@@ -237,25 +237,25 @@ TEST_F(ShapeSetCal, NestingWithoutCrossings)
     struct CASE {
         const char *name;
         const Rings &a, &b;
-        OP op;
+        SET_OP op;
         int loops;
         double area;
     } cases[] = {
-        {"inner into outer", outer, inner, UNION, 1, 900},
-        {"outer minus inner keeps a hole", outer, inner, DIFFERENCE, 2, 875},
-        {"outer times inner is inner", outer, inner, INTERSECTION, 1, 25},
-        {"inner times outer is inner", inner, outer, INTERSECTION, 1, 25},
-        {"inner minus outer is nothing", inner, outer, DIFFERENCE, 0, 0},
-        {"apart: union keeps both", outer, apart, UNION, 2, 1000},
-        {"apart: difference is a copy", outer, apart, DIFFERENCE, 1, 900},
-        {"apart: intersection is nothing", outer, apart, INTERSECTION, 0, 0},
-        {"inside a hole stays apart", holed, in_hole, UNION, 3, 825},
-        {"hole minus what lies in it", holed, in_hole, DIFFERENCE, 2, 800},
-        {"nothing of the hole is shared", holed, in_hole, INTERSECTION, 0, 0},
+        {"inner into outer", outer, inner, SET_UNION, 1, 900},
+        {"outer minus inner keeps a hole", outer, inner, SET_DIFFERENCE, 2, 875},
+        {"outer times inner is inner", outer, inner, SET_INTERSECTION, 1, 25},
+        {"inner times outer is inner", inner, outer, SET_INTERSECTION, 1, 25},
+        {"inner minus outer is nothing", inner, outer, SET_DIFFERENCE, 0, 0},
+        {"apart: union keeps both", outer, apart, SET_UNION, 2, 1000},
+        {"apart: difference is a copy", outer, apart, SET_DIFFERENCE, 1, 900},
+        {"apart: intersection is nothing", outer, apart, SET_INTERSECTION, 0, 0},
+        {"inside a hole stays apart", holed, in_hole, SET_UNION, 3, 825},
+        {"hole minus what lies in it", holed, in_hole, SET_DIFFERENCE, 2, 800},
+        {"nothing of the hole is shared", holed, in_hole, SET_INTERSECTION, 0, 0},
     };
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.name);
-        auto a = setOf(c.a), b = setOf(c.b);
+        auto a = calSetOf(c.a), b = calSetOf(c.b);
         auto r = apply(c.op, *a, *b);
         ASSERT_FALSE(errorPending());
         EXPECT_EQ(r ? r->loopCount() : 0, c.loops);
@@ -269,28 +269,28 @@ TEST_F(ShapeSetCal, IdenticalOperands)
     struct CASE {
         const char *name;
         const Rings &rings;
-        OP op;
+        SET_OP op;
         int loops;
         double area;
     } cases[] = {
-        {"union of the same square", plain, UNION, 1, 400},
-        {"square minus itself", plain, DIFFERENCE, 0, 0},
-        {"square times itself", plain, INTERSECTION, 1, 400},
-        {"holed union", holed, UNION, 2, 300},
+        {"union of the same square", plain, SET_UNION, 1, 400},
+        {"square minus itself", plain, SET_DIFFERENCE, 0, 0},
+        {"square times itself", plain, SET_INTERSECTION, 1, 400},
+        {"holed union", holed, SET_UNION, 2, 300},
         // The hole's boundary is no boundary of an empty result.
-        {"holed minus itself", holed, DIFFERENCE, 0, 0},
-        {"holed times itself", holed, INTERSECTION, 2, 300},
+        {"holed minus itself", holed, SET_DIFFERENCE, 0, 0},
+        {"holed times itself", holed, SET_INTERSECTION, 2, 300},
     };
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.name);
-        auto a = setOf(c.rings), b = setOf(c.rings);
+        auto a = calSetOf(c.rings), b = calSetOf(c.rings);
         auto r = apply(c.op, *a, *b);
         ASSERT_FALSE(errorPending());
         EXPECT_EQ(r ? r->loopCount() : 0, c.loops);
         EXPECT_NEAR(evenOddArea(r.get()), c.area, 1e-3);
     }
     // The same set object on both sides.
-    auto a = setOf(holed);
+    auto a = calSetOf(holed);
     EXPECT_EQ(a->minus(a.get()), nullptr);
     std::unique_ptr<SHAPE_SET_CAL> u(a->plus(a.get()));
     ASSERT_NE(u, nullptr);
@@ -299,14 +299,14 @@ TEST_F(ShapeSetCal, IdenticalOperands)
 
 TEST_F(ShapeSetCal, HoleFilledExactlyByTheOtherSet)
 {
-    auto a = setOf({square(0, 0, 20), square(5, 5, 10)}), b = setOf({square(5, 5, 10)});
-    auto r = apply(UNION, *a, *b);
+    auto a = calSetOf({square(0, 0, 20), square(5, 5, 10)}), b = calSetOf({square(5, 5, 10)});
+    auto r = apply(SET_UNION, *a, *b);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->loopCount(), 1);
     EXPECT_NEAR(evenOddArea(r.get()), 400, 1e-3);
 
-    auto c = setOf({square(5, 5, 10)}), d = setOf({square(0, 0, 20), square(5, 5, 10)});
-    auto s = apply(UNION, *c, *d);
+    auto c = calSetOf({square(5, 5, 10)}), d = calSetOf({square(0, 0, 20), square(5, 5, 10)});
+    auto s = apply(SET_UNION, *c, *d);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->loopCount(), 1);
     EXPECT_NEAR(evenOddArea(s.get()), 400, 1e-3);
@@ -316,7 +316,7 @@ TEST_F(ShapeSetCal, ResultsOutliveTheirOperands)
 {
     std::unique_ptr<SHAPE_SET_CAL> r;
     {
-        auto a = setOf({square(0, 0, 10)}), b = setOf({square(5, 5, 10)}), c = setOf({square(2, 2, 3)});
+        auto a = calSetOf({square(0, 0, 10)}), b = calSetOf({square(5, 5, 10)}), c = calSetOf({square(2, 2, 3)});
         std::unique_ptr<SHAPE_SET_CAL> u(a->plus(b.get()));
         ASSERT_NE(u, nullptr);
         r.reset(u->minus(c.get()));
@@ -340,13 +340,13 @@ TEST_F(ShapeSetCal, ListedParents)
 {
     // Nested squares sorted by depth: 0 outer, 1 hole, 2 island; and a loop
     // of another set.
-    auto set = setOf({square(0, 0, 40), square(10, 10, 20), square(15, 15, 5)});
+    auto set = calSetOf({square(0, 0, 40), square(10, 10, 20), square(15, 15, 5)});
     set->loop_list_ptr->computeDepths();
     set->loop_list_ptr->sortByDepth();
     set->attachLoops();
     LOOP *outer = set->loop_list_ptr->at(0), *hole = set->loop_list_ptr->at(1), *island = set->loop_list_ptr->at(2);
     ASSERT_EQ(island->parent_loop_ptr, hole);
-    auto other = setOf({square(10, 10, 20)});
+    auto other = calSetOf({square(10, 10, 20)});
     other->attachLoops();
     struct CASE {
         LOOP *a, *b;

@@ -4,10 +4,9 @@
 // holes.  Every operand is also given with each rotation of its loops'
 // starting vertex: a result must not depend on where a loop starts.  The
 // area of each result and the membership of sampled points are compared.
-// Mitred offsets of single loops (stars, wavy outlines; deep teeth whose
-// raw offset crosses itself and combs on the grid in a test that shows
-// known faults), outwards and inwards, are held to GEOS's mitred buffer
-// the same way.
+// Mitred offsets of single loops (stars, wavy outlines, deep teeth whose
+// raw offset crosses itself, combs on the grid), outwards and inwards, are
+// held to GEOS's mitred buffer the same way.
 //
 // LW_SETCAL_SEED overrides the seed, LW_SETCAL_PAIRS the number of pairs
 // drawn per category, LW_SETCAL_OFFSETS the number of loops drawn per
@@ -628,19 +627,14 @@ TEST_F(ShapeSetGeosOffsets, AgreeWithGeosBufferOutwardsAndInwards)
     run({{"stars", starLoop, 0.5, 6, false}, {"wavy", wavyOutline, 0.5, 5, false}});
 }
 
-// Known to fail, kept to show the faults of the pruning that follows the
-// split into sub-loops (the stars above meet the first now and then:
-// LW_SETCAL_SEED=31337 LW_SETCAL_OFFSETS=60 shrinks one into a spare
-// triangle): a piece of the raw offset that runs the outline's way keeps
-// it even where the raw offset winds around it twice.  Growing teeth until the gaps between them close
-// leaves outlines that cut across tooth tips (points of the loop itself
-// fall outside its growth; the tip pieces, inside the outline's box and
-// turning its way, are dropped as spurious), shrinking them keeps slivers
-// of the crossed-over raw offset, and a comb shrunk by exactly half its
-// bar or tooth keeps a sliver or a crossed four-sided loop where nothing
-// is left; a thin tooth at the comb's end, its side on one line with the
-// bar's, keeps a sliver when shrinking removes it.
-TEST_F(ShapeSetGeosOffsets, DISABLED_ClosingGapsAndVanishingTeethAgreeWithGeosBuffer)
+// Where the raw offset crosses itself the pieces it cuts out must be kept
+// exactly where it winds around once or more: growing teeth until the gaps
+// between them close keeps the tooth tips and drops the gap bottoms it
+// winds around twice; shrinking drops the slivers where the outline has
+// crossed over (wound around negatively or not at all), also for combs
+// shrunk by exactly half a bar or tooth (sides meeting on one line) and
+// for a thin end tooth whose side lies on one line with the bar's.
+TEST_F(ShapeSetGeosOffsets, ClosingGapsAndVanishingTeethAgreeWithGeosBuffer)
 {
     run({{"teeth", teethLoop, 0.5, 6, false},
          {"combs", combLoop, 0.25, 3, false},

@@ -1,10 +1,10 @@
-// QUIET_AREA_EFFECT: an effect that does nothing when the picture applies
+// QUIET_PICTURE_EFFECT: an effect that does nothing when the picture applies
 // it; tests override what they watch.
 #pragma once
 
-#include "picture/op_bases/area_effect.h"
+#include "picture/op_bases/picture_effect.h"
 
-class QUIET_AREA_EFFECT : public AREA_EFFECT {
+class QUIET_PICTURE_EFFECT : public PICTURE_EFFECT {
 public:
     void initEffect(PIX_STORE *, Otype) override {}
     void endEffect() override {}

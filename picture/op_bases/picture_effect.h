@@ -1,4 +1,4 @@
-// AREA_EFFECT: what the picture asks of an effect beyond the tile road of
+// PICTURE_EFFECT: what the picture asks of an effect beyond the tile road of
 // TILE_EFFECT.  The effect classes live above the picture; their base
 // implements this.
 //
@@ -47,7 +47,7 @@ struct WHOLE_AREA {
     REGION_LAYER *region_layer = nullptr;
 };
 
-class AREA_EFFECT : public TILE_EFFECT {
+class PICTURE_EFFECT : public TILE_EFFECT {
 public:
     virtual void setOverlayMode(Boolean on) = 0;
     virtual void clearOneShot() = 0;
@@ -63,6 +63,6 @@ public:
     virtual void processWholeArea(const WHOLE_AREA &area) { (void)area; }
 
 protected:
-    AREA_EFFECT() = default;
-    ~AREA_EFFECT() = default;
+    PICTURE_EFFECT() = default;
+    ~PICTURE_EFFECT() = default;
 };

@@ -1,0 +1,290 @@
+#include "effects/blur_sharp_effects.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cmath>
+#include <new>
+
+#include "foundation/byte_fields.h"
+#include "foundation/error_slots.h"
+#include "foundation/pers_types.h"
+
+namespace {
+
+const char W_BLUR3_INIT[] = "BLUR_3X3_EFFECT::initEffect( PIX_STORE *, Otype )";
+
+PERS_TYPE_REGISTRAR blur3Registrar(BLUR_3X3_EFFECT_TYPE, buildPersObject<BLUR_3X3_EFFECT>);
+PERS_TYPE_REGISTRAR blur5Registrar(BLUR_5X5_EFFECT_TYPE, buildPersObject<BLUR_5X5_EFFECT>);
+PERS_TYPE_REGISTRAR sharp3Registrar(SHARP_3X3_EFFECT_TYPE, buildPersObject<SHARP_3X3_EFFECT>);
+PERS_TYPE_REGISTRAR sharp5Registrar(SHARP_5X5_EFFECT_TYPE, buildPersObject<SHARP_5X5_EFFECT>);
+
+const LONG_POINT CENTRE_3X3(1, 1);
+const LONG_POINT CENTRE_5X5(2, 2);
+
+// The nine window pixels of a 3 x 3 window, from its top-left.
+struct WINDOW_3X3 {
+    const unsigned char *p;
+    ptrdiff_t b;
+    ptrdiff_t l;
+    int32_t tl(int32_t k) const { return p[k]; }
+    int32_t t(int32_t k) const { return p[b + k]; }
+    int32_t tr(int32_t k) const { return p[2 * b + k]; }
+    int32_t le(int32_t k) const { return p[l + k]; }
+    int32_t c(int32_t k) const { return p[l + b + k]; }
+    int32_t r(int32_t k) const { return p[l + 2 * b + k]; }
+    int32_t bl(int32_t k) const { return p[2 * l + k]; }
+    int32_t bo(int32_t k) const { return p[2 * l + b + k]; }
+    int32_t br(int32_t k) const { return p[2 * l + 2 * b + k]; }
+};
+
+// Walks every output pixel of a box with its window's top-left.
+template <class PIXEL_STEP>
+void eachOutputPixel(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &box,
+                     int32_t bpp, PIXEL_STEP step)
+{
+    const int32_t rows = box.bottom - box.top + 1;
+    const int32_t cols = box.right - box.left + 1;
+    for (int32_t y = 0; y < rows; ++y) {
+        const unsigned char *row = ext + ptrdiff_t(y) * ext_row_bytes;
+        unsigned char *o = out + ptrdiff_t(y) * cols * bpp;
+        for (int32_t x = 0; x < cols; ++x)
+            step(row + ptrdiff_t(x) * bpp, o + ptrdiff_t(x) * bpp);
+    }
+}
+
+} // namespace
+
+const float BLUR_3X3_KERNELS[2][9] = {{0.0f, 0.125f, 0.0f, 0.125f, 0.5f, 0.125f, 0.0f, 0.125f, 0.0f},
+                                      {0.08f, 0.13f, 0.08f, 0.13f, 0.16f, 0.13f, 0.08f, 0.13f, 0.08f}};
+const float SHARP_3X3_KERNELS[2][9] = {{0.0f, -0.25f, 0.0f, -0.25f, 2.0f, -0.25f, 0.0f, -0.25f, 0.0f},
+                                       {-0.25f, -0.25f, -0.25f, -0.25f, 3.0f, -0.25f, -0.25f, -0.25f, -0.25f}};
+const float BLUR_5X5_KERNEL[25] = {0.025f, 0.025f, 0.025f, 0.025f, 0.025f, 0.025f, 0.05f, 0.05f, 0.05f,
+                                   0.025f, 0.025f, 0.05f,  0.2f,   0.05f,  0.025f, 0.025f, 0.05f, 0.05f,
+                                   0.05f,  0.025f, 0.025f, 0.025f, 0.025f, 0.025f, 0.025f};
+const float SHARP_5X5_KERNEL[25] = {-0.05f, -0.05f, -0.05f, -0.05f, -0.05f, -0.05f, -0.1f, -0.1f, -0.1f,
+                                    -0.05f, -0.05f, -0.1f,  2.6f,   -0.1f,  -0.05f, -0.05f, -0.1f, -0.1f,
+                                    -0.1f,  -0.05f, -0.05f, -0.05f, -0.05f, -0.05f, -0.05f};
+
+// ---- 3 x 3
+
+KERNEL_3X3_EFFECT::KERNEL_3X3_EFFECT(const ImplConstr &args, int32_t own_type, bool sharpening)
+    : CONVOLUTION(args), ownType(own_type), sharpen(sharpening)
+{
+    CALL_GUARD guard;
+    if (errorPending() || body == nullptr)
+        return;
+    setPixelMatrix(CENTRE_3X3, 3, 3);
+    upgradeLevel(own_type, LEVEL_EFFECT_BODY_END, 0);
+    if (file == nullptr)
+        setParam(1);
+    if (sharpen)
+        kernelOption2 = FALSE;
+}
+
+void KERNEL_3X3_EFFECT::setParam(int32_t value) { putInt32(body, EFFECT_PARAM_OFFSET, value); }
+void KERNEL_3X3_EFFECT::viewParam(int32_t *value_ptr) const { *value_ptr = getInt32(body, EFFECT_PARAM_OFFSET); }
+int32_t KERNEL_3X3_EFFECT::viewEffectiveLevel() const
+{
+    return getInt32(body, EFFECT_PARAM_OFFSET) == 1 ? 1 : 2;
+}
+
+void KERNEL_3X3_EFFECT::initEffect(PIX_STORE *bound, Otype type)
+{
+    CALL_GUARD guard;
+    const int32_t level = viewEffectiveLevel();
+    if (!setupFlag) {
+        const float *kernel = sharpen ? SHARP_3X3_KERNELS[level - 1] : BLUR_3X3_KERNELS[level - 1];
+        setKernel(3, 3, CENTRE_3X3, kernel);
+        setPixelMatrix(CENTRE_3X3, 3, 3);
+        if (!errorPending())
+            CONVOLUTION::initEffect(bound, type);
+        return;
+    }
+    CONVOLUTION::initEffect(bound, type);
+    if (!errorPending() && !sharpen)
+        buildBlurTables();
+}
+
+void KERNEL_3X3_EFFECT::buildBlurTables()
+{
+    const double s = double(std::max(scaleFactor, 1));
+    try {
+        std::vector<int32_t>().swap(centreTable);
+        std::vector<int32_t>().swap(cornerTable);
+        std::vector<int32_t>().swap(edgeTable);
+        if (viewEffectiveLevel() == 1) {
+            blurShift = int32_t(std::log2(s) + 3.0);
+            centreTable.resize(256);
+            for (int32_t i = 0; i < 256; ++i)
+                centreTable[size_t(i)] = i * ((1 << blurShift) - 4);
+            return;
+        }
+        const double d = std::log(s) + 1.0;
+        const float fc = float(0.08 / d);
+        const float fe = float(0.13 / d);
+        cornerTable.resize(1024);
+        edgeTable.resize(1024);
+        for (int32_t i = 0; i < 1024; ++i) {
+            cornerTable[size_t(i)] = int32_t(double(i) * double(fc) * 1048576.0);
+            edgeTable[size_t(i)] = int32_t(double(i) * double(fe) * 1048576.0);
+        }
+        centreTable.resize(256);
+        for (int32_t j = 0; j < 256; ++j)
+            centreTable[size_t(j)] = j * 4 * (262144 - cornerTable[1] - edgeTable[1]);
+    } catch (const std::bad_alloc &) {
+        KERNEL_3X3_EFFECT::endEffect();
+        reportOutOfMemory(W_BLUR3_INIT);
+    }
+}
+
+void KERNEL_3X3_EFFECT::endEffect()
+{
+    std::vector<int32_t>().swap(centreTable);
+    std::vector<int32_t>().swap(cornerTable);
+    std::vector<int32_t>().swap(edgeTable);
+    CONVOLUTION::endEffect();
+}
+
+bool KERNEL_3X3_EFFECT::_convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                       const BBOX &out_box)
+{
+    if (sharpen)
+        sharpenBlock(ext, ext_row_bytes, out, out_box);
+    else if (!centreTable.empty())
+        blurBlock(ext, ext_row_bytes, out, out_box);
+    else
+        return false;
+    return true;
+}
+
+void KERNEL_3X3_EFFECT::blurBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                  const BBOX &out_box) const
+{
+    const int32_t bpp = bytesPerPixel;
+    const bool level1 = cornerTable.empty();
+    eachOutputPixel(ext, ext_row_bytes, out, out_box, bpp, [&](const unsigned char *p, unsigned char *o) {
+        const WINDOW_3X3 w{p, bpp, ext_row_bytes};
+        for (int32_t k = 0; k < bpp; ++k) {
+            const int32_t edges = w.t(k) + w.le(k) + w.r(k) + w.bo(k);
+            if (level1) {
+                o[k] = uint8_t((centreTable[size_t(w.c(k))] + edges) >> blurShift);
+            } else {
+                const int32_t corners = w.tl(k) + w.tr(k) + w.bl(k) + w.br(k);
+                const int64_t sum = int64_t(cornerTable[size_t(corners)]) + centreTable[size_t(w.c(k))] +
+                                    edgeTable[size_t(edges)] + (1 << 19);
+                o[k] = uint8_t(std::min<int64_t>(sum >> 20, 255));
+            }
+        }
+    });
+}
+
+void KERNEL_3X3_EFFECT::sharpenBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                     const BBOX &out_box) const
+{
+    const int32_t bpp = bytesPerPixel;
+    const bool level1 = viewEffectiveLevel() == 1;
+    eachOutputPixel(ext, ext_row_bytes, out, out_box, bpp, [&](const unsigned char *p, unsigned char *o) {
+        const WINDOW_3X3 w{p, bpp, ext_row_bytes};
+        for (int32_t k = 0; k < bpp; ++k) {
+            const int32_t edges = w.t(k) + w.le(k) + w.r(k) + w.bo(k);
+            const int32_t v = level1 ? 2 * w.c(k) - (edges >> 2)
+                                     : 3 * w.c(k) - ((edges + w.tl(k) + w.tr(k) + w.bl(k) + w.br(k)) >> 2);
+            o[k] = v < 1 ? 0 : v > 254 ? 255 : uint8_t(v);
+        }
+        for (int32_t k = 1; k < bpp; ++k)
+            o[k] = std::min(o[k], o[0]);
+    });
+}
+
+Boolean KERNEL_3X3_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
+{
+    auto *other = dynamic_cast<const KERNEL_3X3_EFFECT *>(other_effect_ptr);
+    if (other == nullptr || other->ownType != ownType)
+        return FALSE;
+    int32_t mine = 0, theirs = 0;
+    viewParam(&mine);
+    other->viewParam(&theirs);
+    return mine == theirs ? CONVOLUTION::isEquivalent(other_effect_ptr) : FALSE;
+}
+
+void KERNEL_3X3_EFFECT::_copyTo(EFFECT *other_effect_ptr)
+{
+    auto *other = dynamic_cast<KERNEL_3X3_EFFECT *>(other_effect_ptr);
+    if (other == nullptr || other->ownType != ownType)
+        return;
+    int32_t level = 0;
+    viewParam(&level);
+    other->setParam(level);
+    CONVOLUTION::_copyTo(other_effect_ptr);
+}
+
+void BLUR_3X3_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
+{
+    duplicateInto<BLUR_3X3_EFFECT>(this, dup_effect_ptr_ptr, "BLUR_3X3_EFFECT::duplicate( EFFECT **effect_ptr_ptr )");
+}
+
+void SHARP_3X3_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
+{
+    duplicateInto<SHARP_3X3_EFFECT>(this, dup_effect_ptr_ptr, "SHARP_3X3_EFFECT::duplicate( EFFECT **effect_ptr_ptr )");
+}
+
+// ---- 5 x 5
+
+KERNEL_5X5_EFFECT::KERNEL_5X5_EFFECT(const ImplConstr &args, int32_t own_type, const float *weights)
+    : CONVOLUTION(args), ownType(own_type), kernel(weights)
+{
+    CALL_GUARD guard;
+    if (errorPending() || body == nullptr)
+        return;
+    setPixelMatrix(CENTRE_5X5, 5, 5);
+    setKernel(5, 5, CENTRE_5X5, kernel);
+    upgradeLevel(own_type, CONVOLUTION_BODY_END, 0);
+    if (own_type == SHARP_5X5_EFFECT_TYPE)
+        kernelOption2 = FALSE;
+}
+
+void KERNEL_5X5_EFFECT::initEffect(PIX_STORE *bound, Otype type)
+{
+    CALL_GUARD guard;
+    // The kernel in the form this run's road needs.
+    setPixelMatrix(CENTRE_5X5, 5, 5);
+    setKernel(5, 5, CENTRE_5X5, kernel);
+    if (!errorPending())
+        CONVOLUTION::initEffect(bound, type);
+}
+
+Boolean KERNEL_5X5_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
+{
+    auto *other = dynamic_cast<const KERNEL_5X5_EFFECT *>(other_effect_ptr);
+    return other != nullptr && other->ownType == ownType ? CONVOLUTION::isEquivalent(other_effect_ptr) : FALSE;
+}
+
+bool KERNEL_5X5_EFFECT::_convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                       const BBOX &out_box)
+{
+    if (floatKernel.size() < 25)
+        return false;
+    const int32_t bpp = bytesPerPixel;
+    eachOutputPixel(ext, ext_row_bytes, out, out_box, bpp, [&](const unsigned char *p, unsigned char *o) {
+        // Alpha like the colours, which then stay within it.
+        float alpha = 0.0f;
+        for (int32_t r = 0; r < 5; ++r)
+            for (int32_t s = 0; s < 5; ++s)
+                alpha += float(p[ptrdiff_t(r) * ext_row_bytes + s * bpp]) * floatKernel[size_t(r * 5 + s)];
+        o[0] = alpha < 0.0f ? 0 : alpha > 255.0f ? 255 : uint8_t(alpha);
+        _convolvePixel(p, ext_row_bytes, o);
+        for (int32_t k = 1; k < bpp; ++k)
+            o[k] = std::min(o[k], o[0]);
+    });
+    return true;
+}
+
+void BLUR_5X5_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
+{
+    duplicateInto<BLUR_5X5_EFFECT>(this, dup_effect_ptr_ptr, "BLUR_5X5_EFFECT::duplicate( EFFECT **effect_ptr_ptr )");
+}
+
+void SHARP_5X5_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
+{
+    duplicateInto<SHARP_5X5_EFFECT>(this, dup_effect_ptr_ptr, "SHARP_5X5_EFFECT::duplicate( EFFECT **effect_ptr_ptr )");
+}

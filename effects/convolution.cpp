@@ -1,0 +1,392 @@
+#include "effects/convolution.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "foundation/error_slots.h"
+#include "foundation/pers_types.h"
+#include "foundation/session_services.h"
+#include "foundation/worker_pool.h"
+#include "pixels/pix_store.h"
+
+namespace {
+
+const char W_CONV_SET_KERNEL[] = "CONVOLUTION::setKernel( )";
+const char W_CONV_DUPLICATE[] = "CONVOLUTION::duplicate( EFFECT **dup_effect_ptr_ptr )";
+const char W_CONV_COPY[] = "CONVOLUTION::_copyTo( CONVOLUTION *convolution_ptr )";
+const char W_CONV_LOAD[] = "CONVOLUTION::loadPixelData( PIX_VEC_LIST *pix_vec_list_ptr )";
+const char W_CONV_PERFORM[] = "CONVOLUTION::_perform( )";
+const char W_CONV_LUTS[] = "CONVOLUTION::_setupSpeedLuts(float*, long )";
+const char W_CONV_SPEED[] = "CONVOLUTION::_speedConvolution( )";
+
+PERS_TYPE_REGISTRAR convolutionRegistrar(CONVOLUTION_TYPE, buildPersObject<CONVOLUTION>);
+
+// A 10-bit field of a packed word.
+uint32_t fieldOf(uint32_t word, int32_t shift) { return (word >> shift) & 0x3ffu; }
+void setField(uint32_t *word, int32_t shift, uint32_t value)
+{
+    *word = (*word & ~(0x3ffu << shift)) | ((value & 0x3ffu) << shift);
+}
+
+} // namespace
+
+CONVOLUTION::CONVOLUTION(const ImplConstr &args) : AREA_EFFECT(args) {}
+
+CONVOLUTION::~CONVOLUTION() = default;
+
+void CONVOLUTION::initEffect(PIX_STORE *bound, Otype type)
+{
+    CALL_GUARD guard;
+    AREA_EFFECT::initEffect(bound, type);
+}
+
+void CONVOLUTION::endEffect()
+{
+    std::vector<uint32_t>().swap(speedTable);
+    std::vector<int32_t>().swap(speedTaps);
+    std::vector<int32_t>().swap(fixedKernel);
+    speedReach = 0;
+    AREA_EFFECT::endEffect();
+}
+
+void CONVOLUTION::setAttributes(const BBOX &region, const BBOX &second, Boolean useAlpha, Boolean invertAlpha)
+{
+    AREA_EFFECT::setAttributes(region, second, useAlpha, invertAlpha);
+    attributeBox = areaBox;
+}
+
+void CONVOLUTION::setKernel(int32_t width, int32_t height, const LONG_POINT &spot, const float weights[])
+{
+    CALL_GUARD guard;
+    if (spot.x < 0 || spot.x >= width) {
+        reportError(ERR_HOTSPOT_RANGE, "hotspot_x is out of range.", W_CONV_SET_KERNEL);
+        return;
+    }
+    if (spot.y < 0 || spot.y >= height) {
+        reportError(ERR_HOTSPOT_RANGE, "hotspot_y is out of range.", W_CONV_SET_KERNEL);
+        return;
+    }
+    // The window gives the count; never more weights than the kernel has.
+    const int32_t n = std::clamp(windowCount, 0, width * height);
+    try {
+        if (setupFlag) {
+            floatKernel.assign(weights, weights + n);
+            return;
+        }
+        std::vector<float> w(weights, weights + n);
+        float sum = 0.0f;
+        for (float v : w)
+            sum += v;
+        // The caller's weights stay as they are: only the fixed-point copy
+        // is normalised.
+        if (sum > 1.001f)
+            for (float &v : w)
+                v /= sum;
+        fixedKernel.assign(size_t(width) * size_t(height), 0);
+        for (int32_t i = 0; i < n; ++i)
+            fixedKernel[size_t(i)] = int32_t(w[size_t(i)] * 65536.0f + 0.5f);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_CONV_SET_KERNEL);
+    }
+}
+
+void CONVOLUTION::duplicate(EFFECT **dup_effect_ptr_ptr)
+{
+    duplicateInto<CONVOLUTION>(this, dup_effect_ptr_ptr, W_CONV_DUPLICATE);
+}
+
+Boolean CONVOLUTION::isEquivalent(const EFFECT *other_effect_ptr)
+{
+    if (fixedKernel.empty())
+        return TRUE;
+    auto *other = dynamic_cast<const CONVOLUTION *>(other_effect_ptr);
+    if (other == nullptr || other->fixedKernel.size() < size_t(windowCount) ||
+        fixedKernel.size() < size_t(windowCount))
+        return FALSE;
+    return std::equal(fixedKernel.begin(), fixedKernel.begin() + windowCount, other->fixedKernel.begin()) ? TRUE
+                                                                                                          : FALSE;
+}
+
+void CONVOLUTION::_copyTo(EFFECT *other_effect_ptr)
+{
+    AREA_EFFECT::_copyTo(other_effect_ptr);
+    auto *other = dynamic_cast<CONVOLUTION *>(other_effect_ptr);
+    if (other == nullptr || fixedKernel.empty())
+        return;
+    try {
+        other->fixedKernel = fixedKernel;
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_CONV_COPY);
+    }
+}
+
+// ---- The vector road
+
+void CONVOLUTION::convolveFixed(const unsigned char *window, int32_t ext_row_bytes, unsigned char *out) const
+{
+    const int32_t bpp = bytesPerPixel;
+    int64_t sums[8] = {};
+    for (int32_t r = 0; r < windowHeight; ++r) {
+        const unsigned char *row = window + ptrdiff_t(r) * ext_row_bytes;
+        const int32_t *k = fixedKernel.data() + ptrdiff_t(r) * windowWidth;
+        for (int32_t s = 0; s < windowWidth; ++s)
+            for (int32_t c = 0; c < bpp; ++c)
+                sums[c] += int64_t(k[s]) * row[s * bpp + c];
+    }
+    const unsigned char *source = window + ptrdiff_t(hotspot.y) * ext_row_bytes + ptrdiff_t(hotspot.x) * bpp;
+    const int64_t alpha =
+        kernelOption1 ? (sums[0] < 0 ? 0 : std::min<int64_t>(channelMax, sums[0] >> 16)) : int64_t(source[0]);
+    out[0] = uint8_t(alpha);
+    for (int32_t c = 1; c < bpp; ++c)
+        out[c] = uint8_t(sums[c] < 0 ? 0 : std::min(sums[c] >> 16, alpha));
+}
+
+void CONVOLUTION::loadPixelData(PIX_VEC_LIST *list)
+{
+    CALL_GUARD guard;
+    if (fastPath && !speedTaps.empty()) {
+        // The separable kernel on a run: each window's columns down, then
+        // across, as the fast road computes them.
+        const int32_t bpp = bytesPerPixel;
+        const int32_t taps = 2 * speedReach + 1;
+        std::vector<unsigned char> columns(size_t(taps) * size_t(bpp));
+        walkRuns(list,
+                 [&](const unsigned char *top_left, int32_t ext_row_bytes, unsigned char *out) {
+                     for (int32_t s = 0; s < taps; ++s)
+                         speedPass(top_left + ptrdiff_t(speedReach) * ext_row_bytes + ptrdiff_t(s) * bpp,
+                                   ext_row_bytes, columns.data() + ptrdiff_t(s) * bpp, bpp);
+                     speedPass(columns.data() + ptrdiff_t(speedReach) * bpp, bpp, out, bpp);
+                 },
+                 W_CONV_LOAD);
+        return;
+    }
+    if (fastPath && windowWidth <= 1)
+        return;
+    if (fixedKernel.size() < size_t(std::max(windowCount, 0)) || windowCount <= 0) {
+        reportInvalidInvocation(W_CONV_LOAD);
+        return;
+    }
+    walkRuns(list,
+             [this](const unsigned char *top_left, int32_t ext_row_bytes, unsigned char *out) {
+                 convolveFixed(top_left, ext_row_bytes, out);
+             },
+             W_CONV_LOAD);
+}
+
+// ---- The block road
+
+void CONVOLUTION::_convolvePixel(const unsigned char *window, int32_t ext_row_bytes, unsigned char *out) const
+{
+    for (int32_t c = 1; c < bytesPerPixel; ++c) {
+        float sum = 0.0f;
+        for (int32_t r = 0; r < windowHeight; ++r) {
+            const unsigned char *row = window + ptrdiff_t(r) * ext_row_bytes + c;
+            const float *k = floatKernel.data() + ptrdiff_t(r) * windowWidth;
+            for (int32_t s = 0; s < windowWidth; ++s)
+                sum += float(row[s * bytesPerPixel]) * k[s];
+        }
+        out[c] = sum < 0.0f ? 0 : sum > 255.0f ? 255 : uint8_t(sum);
+    }
+}
+
+bool CONVOLUTION::_convolveBlock(const unsigned char *, int32_t, unsigned char *, const BBOX &) { return false; }
+
+void CONVOLUTION::_perform()
+{
+    CALL_GUARD guard;
+    if (fastPath) {
+        if (windowWidth > 1)
+            _speedConvolution();
+        return;
+    }
+    walkAreaTiles(true,
+                  [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
+                      const int32_t rows = out_box.bottom - out_box.top + windowHeight;
+                      if (overlayMode)
+                          straightenPixels(ext, size_t(ext_row_bytes / bytesPerPixel) * size_t(rows), bytesPerPixel);
+                      if (!_convolveBlock(ext, ext_row_bytes, out, out_box))
+                          return false;
+                      if (overlayMode)
+                          premultiplyPixels(out,
+                                            size_t(out_box.right - out_box.left + 1) *
+                                                size_t(out_box.bottom - out_box.top + 1),
+                                            bytesPerPixel);
+                      return true;
+                  },
+                  W_CONV_PERFORM);
+}
+
+// ---- The fast road
+
+void CONVOLUTION::_setupSpeedLuts(const float w[], int32_t count)
+{
+    CALL_GUARD guard;
+    count = std::max(count, 0);
+    wordsPerEntry = (count + 2) / 3 + 1;
+    const int32_t rest = count % 3;
+    const int32_t m = 3 * (count / 3) + 1;
+    const int32_t wpe = wordsPerEntry;
+    try {
+        speedTable.assign(size_t(256) * size_t(wpe), 0);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_CONV_LUTS);
+        return;
+    }
+    for (int32_t v = 255; v >= 0; --v) {
+        const float h = 4.0f * float(v);
+        auto a = [&](int32_t j) { return uint32_t(std::clamp(int32_t(h * w[j] + 0.5f), 0, 1023)); };
+        uint32_t *entry = speedTable.data() + ptrdiff_t(v) * wpe;
+        entry[wpe - 1] = uint32_t(std::max(int32_t(h * w[0] + 0.5f), 0));
+        for (int32_t g = 0; g < count / 3; ++g)
+            entry[wpe - 2 - g] = (a(3 * g + 3) << 20) | (a(3 * g + 2) << 10) | a(3 * g + 1);
+        if (rest == 2)
+            entry[0] = (a(m + 1) << 10) | a(m);
+        else if (rest == 1)
+            entry[0] = a(m);
+    }
+    // The guard: entry 255's taps may add up to 1023 at most, so that a
+    // 10-bit field never carries into the next.
+    uint32_t *top = speedTable.data() + ptrdiff_t(255) * wpe;
+    int64_t sum = top[wpe - 1];
+    for (int32_t i = 0; i < wpe - 1; ++i)
+        sum += 2 * int64_t(fieldOf(top[i], 0) + fieldOf(top[i], 10) + fieldOf(top[i], 20));
+    if (sum > 1023 && wpe > 1) {
+        int64_t e = (sum - 1022) / 2;
+        struct TOUCHED {
+            int32_t word;
+            int32_t shift;
+        };
+        std::vector<TOUCHED> touched;
+        for (int32_t i = 0; i < wpe - 1 && e > 0; ++i) {
+            const int32_t highest = i == 0 && rest != 0 ? 10 * (rest - 1) : 20;
+            for (int32_t shift = highest; shift >= 0 && e > 0; shift -= 10) {
+                const uint32_t f = fieldOf(top[i], shift);
+                touched.push_back({i, shift});
+                if (int64_t(f) > e) {
+                    setField(&top[i], shift, uint32_t(int64_t(f) - e));
+                    e = 0;
+                } else {
+                    setField(&top[i], shift, 0);
+                    e -= f;
+                }
+            }
+        }
+        for (const TOUCHED &t : touched) {
+            const float scaled = float(fieldOf(top[t.word], t.shift)) * (1.0f / 255.0f);
+            for (int32_t v = 254; v >= 1; --v)
+                setField(&speedTable[size_t(v) * size_t(wpe) + size_t(t.word)], t.shift,
+                         uint32_t(float(v) * scaled));
+        }
+    }
+    unpackSpeedTable(count);
+}
+
+void CONVOLUTION::balanceSpeedCentres()
+{
+    const int32_t wpe = wordsPerEntry;
+    if (speedTable.size() < size_t(256) * size_t(wpe) || wpe < 1)
+        return;
+    for (int32_t v = 0; v < 256; ++v) {
+        uint32_t *entry = speedTable.data() + ptrdiff_t(v) * wpe;
+        int32_t side = 0;
+        for (int32_t i = 0; i < wpe - 1; ++i)
+            side += int32_t(fieldOf(entry[i], 0) + fieldOf(entry[i], 10) + fieldOf(entry[i], 20));
+        entry[wpe - 1] = uint32_t(std::clamp(4 * v - 2 * side, 0, 1023));
+    }
+    unpackSpeedTable(speedReach);
+}
+
+void CONVOLUTION::unpackSpeedTable(int32_t count)
+{
+    const int32_t wpe = wordsPerEntry;
+    const int32_t rest = count % 3;
+    const int32_t m = 3 * (count / 3) + 1;
+    speedReach = count;
+    try {
+        speedTaps.assign(size_t(count + 1) * 256, 0);
+    } catch (const std::bad_alloc &) {
+        speedReach = 0;
+        reportOutOfMemory(W_CONV_LUTS);
+        return;
+    }
+    for (int32_t v = 0; v < 256; ++v) {
+        const uint32_t *entry = speedTable.data() + ptrdiff_t(v) * wpe;
+        speedTaps[size_t(v)] = int32_t(entry[wpe - 1]);
+        for (int32_t g = 0; g < count / 3; ++g)
+            for (int32_t k = 0; k < 3; ++k)
+                speedTaps[size_t(3 * g + 1 + k) * 256 + size_t(v)] = int32_t(fieldOf(entry[wpe - 2 - g], 10 * k));
+        for (int32_t k = 0; k < rest; ++k)
+            speedTaps[size_t(m + k) * 256 + size_t(v)] = int32_t(fieldOf(entry[0], 10 * k));
+    }
+}
+
+void CONVOLUTION::speedPass(const unsigned char *in, ptrdiff_t tap_step, unsigned char *out, int32_t bpp) const
+{
+    const int32_t *taps = speedTaps.data();
+    for (int32_t c = 0; c < bpp; ++c) {
+        int32_t sum = taps[in[c]];
+        for (int32_t d = 1; d <= speedReach; ++d) {
+            const int32_t *t = taps + ptrdiff_t(d) * 256;
+            sum += t[in[c + d * tap_step]] + t[in[c - d * tap_step]];
+        }
+        out[c] = uint8_t(std::min(sum >> 2, 255));
+    }
+}
+
+void CONVOLUTION::_speedConvolution()
+{
+    CALL_GUARD guard;
+    const BBOX &t = attributeBox;
+    if (store == nullptr || t.isEmpty() || speedTaps.empty() || tileHeight <= 0)
+        return;
+    const int32_t bpp = bytesPerPixel;
+    const int32_t reach = speedReach;
+    const int32_t width = t.right - t.left + 1;
+    const int32_t ext_width = width + 2 * reach;
+    const ptrdiff_t ext_row_bytes = ptrdiff_t(ext_width) * bpp;
+    const ptrdiff_t out_row_bytes = ptrdiff_t(width) * bpp;
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    if (session != nullptr)
+        session->beginProgressStep();
+    const int32_t bands = (t.bottom - t.top) / tileHeight + 1;
+    std::vector<unsigned char> ext, middle, out;
+    for (int32_t b = 0; b < bands && !errorPending(); ++b) {
+        const BBOX band(t.top + b * tileHeight, t.left, t.right, std::min(t.bottom, t.top + (b + 1) * tileHeight - 1));
+        const int32_t rows = band.bottom - band.top + 1;
+        const BBOX box(band.top - reach, band.left - reach, band.right + reach, band.bottom + reach);
+        try {
+            ext.assign(size_t(ext_row_bytes) * size_t(rows + 2 * reach), 0);
+            middle.assign(size_t(ext_row_bytes) * size_t(rows), 0);
+            out.assign(size_t(out_row_bytes) * size_t(rows), 0);
+        } catch (const std::bad_alloc &) {
+            reportOutOfMemory(W_CONV_SPEED);
+            break;
+        }
+        if (!fillExtended(box, ext.data()))
+            continue;
+        // Down the columns, then along the rows; every row of a pass is
+        // independent of the others.
+        parallelFor(rows, [&](int32_t y) {
+            const unsigned char *in = ext.data() + ptrdiff_t(y + reach) * ext_row_bytes;
+            unsigned char *row = middle.data() + ptrdiff_t(y) * ext_row_bytes;
+            for (int32_t x = 0; x < ext_width; ++x)
+                speedPass(in + ptrdiff_t(x) * bpp, ext_row_bytes, row + ptrdiff_t(x) * bpp, bpp);
+        });
+        parallelFor(rows, [&](int32_t y) {
+            const unsigned char *in = middle.data() + ptrdiff_t(y) * ext_row_bytes + ptrdiff_t(reach) * bpp;
+            unsigned char *row = out.data() + ptrdiff_t(y) * out_row_bytes;
+            for (int32_t x = 0; x < width; ++x)
+                speedPass(in + ptrdiff_t(x) * bpp, bpp, row + ptrdiff_t(x) * bpp, bpp);
+        });
+        if (session != nullptr)
+            session->reportProgressCount(b + 1, bands);
+        _writePixels(reinterpret_cast<char *>(out.data()), fullResolutionBox(band), PIX_STORE_REPLACE_PIXELS);
+    }
+    if (session != nullptr) {
+        NESTED_LEVEL closing;
+        session->endProgressStep();
+    }
+}

@@ -1,0 +1,98 @@
+// CONVOLUTION: the base of every filter whose output pixel is a weighted
+// sum of a rectangular window of source pixels (blur, sharpen, Gaussian
+// blur, ...).  It keeps the kernel and runs three roads:
+// - the vector road (`loadPixelData`): the kernel in 16.16 fixed point over
+//   each pixel's window; alpha convolved (or, without `kernelOption1`, the
+//   source alpha kept) and clamped to 0..channelMax, colours to 0..alpha;
+// - the block road (`_perform`): each tile's neighbourhood handed to the
+//   subclass's `_convolveBlock`, which may answer that it wrote nothing;
+// - the separable fast road (`fastPath`, `_setupSpeedLuts`): a symmetric
+//   one-dimensional kernel of 10-bit products, run down the columns and
+//   then along the rows; each output is floor(S / 4), S the sum of the
+//   products at the taps, the table held so that S never passes 1023.
+// `setupFlag` decides which form of the kernel `setKernel` keeps: the
+// single-precision form for the block road, the fixed-point form for the
+// vector road.  Beyond the store's edges every road sees the edge pixels
+// repeated.
+//
+// Stored body: the effect word only (type 24, 4 bytes, no references); the
+// kernel is rebuilt by each subclass from its own settings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "transforms/area_effect.h"
+
+constexpr int32_t CONVOLUTION_TYPE = 24;
+constexpr int32_t CONVOLUTION_BODY_END = 4;
+constexpr int32_t ERR_HOTSPOT_RANGE = -12002;
+
+class CONVOLUTION : public AREA_EFFECT {
+public:
+    explicit CONVOLUTION(const ImplConstr &args);
+    ~CONVOLUTION() override;
+    static ImplConstr newArgs() { return newPersArgs(CONVOLUTION_TYPE, CONVOLUTION_BODY_END, 4); }
+
+    void initEffect(PIX_STORE *store, Otype type) override;
+    void endEffect() override;
+    void loadPixelData(PIX_VEC_LIST *list) override;
+    void duplicate(EFFECT **dup_effect_ptr_ptr) override;
+    Boolean canPerformOnBlock() override { return TRUE; }
+    void setAttributes(const BBOX &region, const BBOX &second, Boolean useAlpha, Boolean invertAlpha) override;
+    // With a fixed-point kernel, false as soon as one weight differs.
+    Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
+    void _copyTo(EFFECT *other_effect_ptr) override;
+    Boolean interpolate(PERS_OBJECT_FILE *, PERS_OBJECT_FILE *, float) override { return FALSE; }
+    void _perform() override;
+
+    // Keeps the first windowCount weights (the window set first) in the
+    // form `setupFlag` asks for.  A fixed-point kernel whose single-
+    // precision sum passes 1.001 is divided by that sum first.
+    void setKernel(int32_t width, int32_t height, const LONG_POINT &spot, const float weights[]);
+    // The fixed-point kernel, row by row; null when there is none.
+    const int32_t *viewKernel() const { return fixedKernel.empty() ? nullptr : fixedKernel.data(); }
+    const std::vector<float> &viewFloatKernel() const { return floatKernel; }
+    const BBOX &viewAttributeBox() const { return attributeBox; }
+    void setFastPath(Boolean on) { fastPath = on; }
+    // The fast road's table: 256 entries of `wordsPerEntry` words.
+    const std::vector<uint32_t> &viewSpeedTable() const { return speedTable; }
+    int32_t viewWordsPerEntry() const { return wordsPerEntry; }
+
+    // A symmetric kernel: w[0] the centre, w[1..count] the weights at
+    // distance 1..count on either side.
+    void _setupSpeedLuts(const float w[], int32_t count);
+    // Gives every entry's centre what its rounded side products leave of
+    // 4 v, so that a flat area keeps its value through both passes (the
+    // products alone may fall a level or two short, and an opaque picture
+    // would come out partly transparent).
+    void balanceSpeedCentres();
+
+protected:
+    // One output pixel from the single-precision kernel: channels 1 and
+    // up, truncated to 0..255; channel 0 is left alone.
+    void _convolvePixel(const unsigned char *window, int32_t ext_row_bytes, unsigned char *out) const;
+    // A tile: the output box from its neighbourhood.  Runs on the worker
+    // pool, so it reads the effect and writes only `out`.  The base
+    // writes nothing and answers false.
+    virtual bool _convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                const BBOX &out_box);
+    // The fast road over the attribute box.
+    void _speedConvolution();
+
+    Boolean fastPath = FALSE;
+    BBOX attributeBox;
+    std::vector<int32_t> fixedKernel;
+    std::vector<float> floatKernel;
+    std::vector<uint32_t> speedTable;
+    int32_t wordsPerEntry = 0;
+
+private:
+    void convolveFixed(const unsigned char *window, int32_t ext_row_bytes, unsigned char *out) const;
+    // The products of the fast road by distance: taps[d * 256 + v].
+    std::vector<int32_t> speedTaps;
+    int32_t speedReach = 0;
+    void unpackSpeedTable(int32_t count);
+    void speedPass(const unsigned char *in, ptrdiff_t tap_step, unsigned char *out, int32_t bpp) const;
+};

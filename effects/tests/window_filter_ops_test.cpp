@@ -1,0 +1,232 @@
+// The operations of the window filters: their values and level setters,
+// copies that keep the class, rescaling, stored records read back and
+// damaged records refused.
+#include <cmath>
+#include <cstring>
+
+#include "effects/average.h"
+#include "effects/blur_sharpen_ops.h"
+#include "effects/gaussian_blur.h"
+#include "effects/tests/point_fixtures.h"
+#include "foundation/byte_fields.h"
+#include "foundation/tests/mem_pers_file.h"
+#include "geometry/float_point.h"
+
+namespace {
+
+class WindowFilterOps : public PointEffectTest {
+protected:
+    static int32_t storedAndUnloaded(MEM_PERS_FILE &file, BRED_OP *op)
+    {
+        op->storeTree(&file);
+        const int32_t id = op->viewObjectId();
+        file.unloadObjects();
+        return id;
+    }
+    template <class FX>
+    static FX *effectOf(EFFECT_OP *op)
+    {
+        return dynamic_cast<FX *>(op->viewEffect());
+    }
+};
+
+} // namespace
+
+TEST_F(WindowFilterOps, ValuesOfTheFourClasses)
+{
+    BLUR_OP blur;
+    SHARPEN_OP sharpen;
+    AVERAGE_OP average;
+    GAUSSIAN_BLUR_OP gaussian;
+    ASSERT_FALSE(errorPending());
+    const struct {
+        EFFECT_OP *op;
+        int32_t type, kind, body, effectType;
+    } cases[] = {{&blur, 81, 2, 208, 147}, {&sharpen, 82, 3, 208, 151}, {&average, 107, 21, 204, 93},
+                 {&gaussian, 116, 26, 204, 115}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.op->viewType(), c.type);
+        EXPECT_EQ(c.op->viewKind(), c.kind);
+        EXPECT_EQ(c.op->viewBodyBytes(), c.body);
+        EXPECT_EQ(c.op->viewAllRefCount(), 5);
+        ASSERT_NE(c.op->viewEffect(), nullptr);
+        EXPECT_EQ(c.op->viewEffect()->viewType(), c.effectType);
+    }
+    GEOM_INTERP *interp = nullptr;
+    int32_t level = -1, size = -1;
+    float radius = -1.0f;
+    blur.viewAttributes(&interp, &level);
+    EXPECT_EQ(level, 1);
+    EXPECT_EQ(blur.viewOwnLevel(), 0);
+    average.viewAttributes(&interp, &size);
+    EXPECT_EQ(size, 3);
+    gaussian.viewAttributes(&interp, &radius);
+    EXPECT_EQ(radius, 1.0f);
+    EXPECT_TRUE(effectOf<SHARP_3X3_EFFECT>(&sharpen) != nullptr);
+}
+
+// setLevel: 2 stays 2, anything else is 1; the same level again does
+// nothing.  The tool setters: blur leaves the operation's level, sharpen
+// keeps it; copying a sharpen operation carries the level.
+TEST_F(WindowFilterOps, LevelSetters)
+{
+    BLUR_OP blur;
+    auto *effect = effectOf<BLUR_3X3_EFFECT>(&blur);
+    int32_t level = 0;
+    const struct {
+        int32_t set, own, effect;
+    } steps[] = {{5, 1, 1}, {2, 2, 2}, {0, 1, 1}, {2, 2, 2}};
+    for (const auto &s : steps) {
+        blur.setLevel(s.set);
+        effect->viewParam(&level);
+        EXPECT_EQ(blur.viewOwnLevel(), s.own) << s.set;
+        EXPECT_EQ(level, s.effect) << s.set;
+    }
+    effect->setParam(9);
+    blur.setLevel(2);
+    effect->viewParam(&level);
+    EXPECT_EQ(level, 9) << "the same level again changes nothing";
+    blur.setToolLevel(4);
+    effect->viewParam(&level);
+    EXPECT_EQ(level, 4);
+    EXPECT_EQ(blur.viewOwnLevel(), 2);
+
+    SHARPEN_OP sharpen, other;
+    sharpen.setToolLevel(3);
+    EXPECT_EQ(sharpen.viewOwnLevel(), 3);
+    sharpen.copyTo(&other);
+    EXPECT_EQ(other.viewOwnLevel(), 3);
+    effectOf<SHARP_3X3_EFFECT>(&other)->viewParam(&level);
+    EXPECT_EQ(level, 3);
+    EXPECT_TRUE(sharpen.isEquivalent(&other));
+    EXPECT_FALSE(sharpen.isEquivalent(&blur));
+    sharpen.copyTo(&blur);
+    EXPECT_EQ(blur.viewOwnLevel(), 2);
+}
+
+// A duplicate keeps the class and its settings; equivalence needs both.
+TEST_F(WindowFilterOps, DuplicatesKeepTheClass)
+{
+    AVERAGE_EFFECT average(AVERAGE_EFFECT::newArgs());
+    average.setWindowSize(9);
+    GAUSSIAN_BLUR_EFFECT gaussian(GAUSSIAN_BLUR_EFFECT::newArgs());
+    gaussian.setRadius(4.5f);
+    BLUR_3X3_EFFECT blur(BLUR_3X3_EFFECT::newArgs());
+    blur.setParam(2);
+    SHARP_5X5_EFFECT sharp5(SHARP_5X5_EFFECT::newArgs());
+    for (EFFECT *effect : std::initializer_list<EFFECT *>{&average, &gaussian, &blur, &sharp5}) {
+        EFFECT *copy = nullptr;
+        effect->duplicate(&copy);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->viewType(), effect->viewType());
+        EXPECT_TRUE(effect->isEquivalent(copy)) << effect->viewType();
+        EXPECT_EQ(std::memcmp(copy->viewBody() + 4, effect->viewBody() + 4, size_t(effect->viewBodyBytes() - 4)), 0);
+        delete copy;
+    }
+    AVERAGE_EFFECT other(AVERAGE_EFFECT::newArgs());
+    EXPECT_FALSE(average.isEquivalent(&other));
+    EXPECT_FALSE(average.isEquivalent(nullptr));
+    GAUSSIAN_BLUR_EFFECT wider(GAUSSIAN_BLUR_EFFECT::newArgs());
+    EXPECT_FALSE(gaussian.isEquivalent(&wider));
+    EXPECT_FALSE(blur.isEquivalent(&sharp5));
+}
+
+// A rescale scales the window and the radius by its factor.
+TEST_F(WindowFilterOps, RescaleScalesTheSettings)
+{
+    const struct {
+        float factor;
+        int32_t window;
+        float radius;
+    } cases[] = {{2.0f, 6, 2.0f}, {0.5f, 2, 0.5f}, {1.0f, 3, 1.0f}, {3.0f, 9, 3.0f}};
+    for (const auto &c : cases) {
+        AVERAGE_OP average;
+        GAUSSIAN_BLUR_OP gaussian;
+        average.scale(c.factor, c.factor, FLOAT_POINT(0.0f, 0.0f));
+        gaussian.scale(c.factor, c.factor, FLOAT_POINT(0.0f, 0.0f));
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        GEOM_INTERP *interp = nullptr;
+        int32_t window = 0;
+        float radius = 0.0f;
+        average.viewAttributes(&interp, &window);
+        gaussian.viewAttributes(&interp, &radius);
+        EXPECT_EQ(window, c.window) << c.factor;
+        EXPECT_FLOAT_EQ(radius, c.radius) << c.factor;
+    }
+}
+
+// Stored and read back: each operation with its effect, the effects'
+// records byte for byte.
+TEST_F(WindowFilterOps, StoredAndReadBack)
+{
+    MEM_PERS_FILE file;
+    auto *blur = new BLUR_OP();
+    blur->setLevel(2);
+    auto *average = new AVERAGE_OP();
+    average->setWindowSize(11);
+    auto *gaussian = new GAUSSIAN_BLUR_OP();
+    gaussian->setRadius(2.5f);
+    const struct {
+        BRED_OP *op;
+        std::vector<unsigned char> effectData;
+        int32_t effectType;
+    } cases[] = {
+        {blur, {0x02, 0, 0, 0}, BLUR_3X3_EFFECT_TYPE},
+        {average, {0x0B, 0, 0, 0}, AVERAGE_EFFECT_TYPE},
+        {gaussian, {0x00, 0x00, 0x20, 0x40, 0, 0, 0, 0}, GAUSSIAN_BLUR_EFFECT_TYPE},
+    };
+    for (const auto &c : cases) {
+        const int32_t type = c.op->viewType();
+        const int32_t id = storedAndUnloaded(file, c.op);
+        const int32_t effect_id = file.entities[id].refs[4];
+        EXPECT_EQ(file.entities[effect_id].classNumber, c.effectType);
+        EXPECT_EQ(file.entities[effect_id].data, c.effectData);
+        PERS_OBJECT *loaded = nullptr;
+        file.viewObject(id, &loaded);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->viewType(), type);
+        auto *op = dynamic_cast<EFFECT_OP *>(loaded);
+        ASSERT_NE(op, nullptr);
+        ASSERT_NE(op->viewEffect(), nullptr);
+        EXPECT_EQ(std::vector<unsigned char>(op->viewEffect()->viewBody() + 4,
+                                             op->viewEffect()->viewBody() + 4 + c.effectData.size()),
+                  c.effectData);
+        if (auto *back = dynamic_cast<BLUR_OP *>(loaded)) {
+            EXPECT_EQ(back->viewOwnLevel(), 2);
+        }
+        file.unloadObjects();
+    }
+}
+
+// Damaged records are refused with -4304 and no object.
+TEST_F(WindowFilterOps, DamagedRecordsAreRefused)
+{
+    const struct {
+        const char *name;
+        bool gaussian;
+        uint32_t value;
+    } cases[] = {
+        {"window size -1", false, 0xFFFFFFFFu},
+        {"window size beyond the limit", false, 5000},
+        {"radius not a number", true, 0x7FC00000u},
+        {"radius negative", true, 0xBF800000u},
+        {"radius infinite", true, 0x7F800000u},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetErrorState();
+        MEM_PERS_FILE file;
+        BRED_OP *op = c.gaussian ? static_cast<BRED_OP *>(new GAUSSIAN_BLUR_OP()) : new AVERAGE_OP();
+        const int32_t id = storedAndUnloaded(file, op);
+        auto &data = file.entities[file.entities[id].refs[4]].data;
+        putU32(data.data(), 0, c.value);
+        PERS_OBJECT *loaded = nullptr;
+        file.viewObject(id, &loaded);
+        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
+        EXPECT_EQ(loaded, nullptr);
+        resetErrorState();
+        file.unloadObjects();
+        resetErrorState();
+    }
+}

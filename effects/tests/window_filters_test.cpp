@@ -1,0 +1,530 @@
+// The window filters: the neighbourhood and convolution bases, blur and
+// sharpen, average and Gaussian blur.  Worked values, both roads against
+// plain reference computations over random small pictures, the picture's
+// edges on each road, and the same bytes at every thread count.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#include "effects/average.h"
+#include "effects/blur_sharp_effects.h"
+#include "effects/gaussian_blur.h"
+#include "effects/tests/point_fixtures.h"
+#include "foundation/worker_pool.h"
+
+namespace {
+
+// The seed of the random pictures; LW_WINDOW_FILTER_SEED overrides it.
+uint32_t pictureSeed()
+{
+    const char *text = std::getenv("LW_WINDOW_FILTER_SEED");
+    return text != nullptr ? uint32_t(std::strtoul(text, nullptr, 10)) : 20261213u;
+}
+
+// A neighbourhood effect with the window scaling switched off.
+class FIXED_WINDOW_AVERAGE : public AVERAGE_EFFECT {
+public:
+    FIXED_WINDOW_AVERAGE() : AVERAGE_EFFECT(AVERAGE_EFFECT::newArgs()) { scaleWindow = FALSE; }
+};
+
+// A convolution whose kernel the tests set.
+class OPEN_CONVOLUTION : public CONVOLUTION {
+public:
+    OPEN_CONVOLUTION() : CONVOLUTION(CONVOLUTION::newArgs()) {}
+    using CONVOLUTION::setupFlag;
+};
+
+class WindowFilters : public PointEffectTest {
+protected:
+    static constexpr int32_t W = 23, H = 19;
+
+    // A random picture: opaque, or with alpha 0 or 255 only (`holes`),
+    // premultiplied either way.
+    static std::function<BYTES(int32_t, int32_t)> randomPicture(uint32_t seed, bool holes)
+    {
+        auto pixels = std::make_shared<std::vector<BYTES>>();
+        std::mt19937 gen(seed);
+        for (int32_t i = 0; i < W * H; ++i) {
+            const uint8_t a = holes && gen() % 4 == 0 ? 0 : 255;
+            pixels->push_back(a == 0 ? BYTES{0, 0, 0, 0}
+                                     : BYTES{a, uint8_t(gen()), uint8_t(gen()), uint8_t(gen())});
+        }
+        // Tiles reach past the picture; those pixels are never read.
+        return [pixels](int32_t x, int32_t y) {
+            return x < W && y < H ? (*pixels)[size_t(y * W + x)] : BYTES{0, 0, 0, 0};
+        };
+    }
+    // Runs an effect over the whole picture on the block road (the
+    // effect's own answer) or forced onto the vector road.
+    template <class FX>
+    std::vector<uint8_t> run(FX &effect, const std::function<BYTES(int32_t, int32_t)> &value, uint32_t tw = 8,
+                             uint32_t th = 8)
+    {
+        MEMORY_TEST_STORE *store = paintedStore(W, H, OTYPE_RGBA, tw, th, value);
+        store->effect(BBOX(0, 0, W - 1, H - 1), &effect, 255);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        return storeBytes(store, W, H);
+    }
+    // Byte k of the pixel at (x, y), the picture's edges repeated.
+    static int32_t at(const std::function<BYTES(int32_t, int32_t)> &value, int32_t x, int32_t y, int32_t k)
+    {
+        return value(std::clamp(x, 0, W - 1), std::clamp(y, 0, H - 1))[size_t(k)];
+    }
+    // The difference between two pictures at its worst.
+    static int32_t worst(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+    {
+        int32_t d = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            d = std::max(d, std::abs(int32_t(a[i]) - int32_t(b[i])));
+        return a.size() == b.size() ? d : 1000;
+    }
+};
+
+// A weighted sum over a window of the repeated-edge picture, each byte as
+// the kernel makes it: the block road in single precision truncated, the
+// vector road in 16.16 with its alpha and colour clamps.
+std::vector<uint8_t> referenceConvolution(const std::function<BYTES(int32_t, int32_t)> &value, const float *kernel,
+                                          int32_t side, bool vector_road, bool keep_edges)
+{
+    const int32_t W = 23, H = 19, reach = side / 2;
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            double sums[4] = {};
+            for (int32_t r = 0; r < side; ++r)
+                for (int32_t s = 0; s < side; ++s) {
+                    const BYTES p = value(std::clamp(x + s - reach, 0, W - 1), std::clamp(y + r - reach, 0, H - 1));
+                    for (int32_t k = 0; k < 4; ++k)
+                        sums[k] += double(kernel[r * side + s]) * p[size_t(k)];
+                }
+            BYTES px(4);
+            const bool edge = x < reach || y < reach || x >= W - reach || y >= H - reach;
+            if (vector_road && keep_edges && edge) {
+                px = value(x, y);
+            } else {
+                const double a = std::clamp(std::floor(sums[0]), 0.0, 255.0);
+                px[0] = uint8_t(a);
+                for (int32_t k = 1; k < 4; ++k)
+                    px[size_t(k)] = uint8_t(std::clamp(std::floor(sums[k]), 0.0, vector_road ? a : 255.0));
+            }
+            out.insert(out.end(), px.begin(), px.end());
+        }
+    return out;
+}
+
+} // namespace
+
+// A window size of 1 becomes 2 with the window scaled, stays 1 without;
+// a window of 3 on a half-scale store becomes 2 with the hotspot (1, 1).
+TEST_F(WindowFilters, WindowSideFollowsTheScale)
+{
+    const struct {
+        bool scaled;
+        int32_t size, scale, side;
+    } cases[] = {{true, 1, 1, 2}, {false, 1, 1, 1}, {true, 3, 2, 2}, {true, 3, 1, 3}, {true, 31, 2, 16}, {true, 0, 1, 2}};
+    for (const auto &c : cases) {
+        MEMORY_TEST_STORE *store = memoryStore(40, 40, OTYPE_RGBA, 16, 16, c.scale);
+        AVERAGE_EFFECT scaled(AVERAGE_EFFECT::newArgs());
+        FIXED_WINDOW_AVERAGE fixed;
+        AVERAGE_EFFECT &effect = c.scaled ? scaled : fixed;
+        effect.setWindowSize(c.size);
+        effect.initEffect(store, OTYPE_RGBA);
+        EXPECT_EQ(effect.viewWindowWidth(), c.side) << c.size << " at scale " << c.scale;
+        EXPECT_EQ(effect.viewHotspot().x, c.side / 2);
+        effect.endEffect();
+    }
+}
+
+// Straight colours and back: alpha 0 comes out all zero, alpha 255 is
+// left alone, a half alpha goes there and back.
+TEST(WindowFilterPixels, OverlayModeRoundTrip)
+{
+    std::vector<uint8_t> px = {0, 9, 8, 7, 255, 200, 100, 50, 128, 64, 32, 128};
+    straightenPixels(px.data(), 3, 4);
+    EXPECT_EQ(px, (std::vector<uint8_t>{0, 9, 8, 7, 255, 200, 100, 50, 128, 128, 64, 255}));
+    premultiplyPixels(px.data(), 3, 4);
+    EXPECT_EQ(px, (std::vector<uint8_t>{0, 0, 0, 0, 255, 200, 100, 50, 128, 64, 32, 128}));
+}
+
+// The fixed-point kernel: a sum of 1.001 is kept, 1.0015 divided first;
+// -0.25 truncates towards zero.  Bad hotspots are refused.
+TEST_F(WindowFilters, FixedPointKernel)
+{
+    const struct {
+        float weights[2];
+        int32_t fixed[2];
+    } cases[] = {
+        {{1.001f, 0.0f}, {int32_t(1.001f * 65536.0f + 0.5f), 0}},
+        {{1.0015f, 0.0f}, {65536, 0}},
+        {{-0.25f, 1.25f}, {-16383, 81920}},
+    };
+    for (const auto &c : cases) {
+        OPEN_CONVOLUTION conv;
+        conv.setupFlag = FALSE;
+        conv.setPixelMatrix(LONG_POINT(0, 0), 2, 1);
+        conv.setKernel(2, 1, LONG_POINT(0, 0), c.weights);
+        ASSERT_NE(conv.viewKernel(), nullptr);
+        EXPECT_EQ(conv.viewKernel()[0], c.fixed[0]);
+        EXPECT_EQ(conv.viewKernel()[1], c.fixed[1]);
+    }
+    OPEN_CONVOLUTION conv;
+    const float one[1] = {1.0f};
+    conv.setKernel(1, 1, LONG_POINT(1, 0), one);
+    EXPECT_EQ(errorCode[errorLevel], ERR_HOTSPOT_RANGE);
+    EXPECT_STREQ(errorMessage[errorLevel], "hotspot_x is out of range.");
+    resetErrorState();
+    conv.setKernel(1, 1, LONG_POINT(0, -1), one);
+    EXPECT_STREQ(errorMessage[errorLevel], "hotspot_y is out of range.");
+    resetErrorState();
+}
+
+// The fast road's guard: an entry-255 sum of 1023 stays as built; 1024
+// takes one unit from the outermost field, and the smaller entries of
+// that field follow it.
+TEST_F(WindowFilters, FastRoadGuard)
+{
+    const struct {
+        int32_t centre, outer, outerAfter;
+    } cases[] = {{199, 112, 112}, {200, 112, 111}, {210, 112, 106}};
+    for (const auto &c : cases) {
+        OPEN_CONVOLUTION conv;
+        // a(j) = trunc(1020 w[j] + 0.5) at 255.
+        const float w[5] = {float(c.centre) / 1020.0f, 150.0f / 1020.0f, 100.0f / 1020.0f, 50.0f / 1020.0f,
+                            float(c.outer) / 1020.0f};
+        conv._setupSpeedLuts(w, 4);
+        ASSERT_EQ(conv.viewWordsPerEntry(), 3);
+        const std::vector<uint32_t> &table = conv.viewSpeedTable();
+        const uint32_t *top = table.data() + 255 * 3;
+        EXPECT_EQ(top[2], uint32_t(c.centre));
+        EXPECT_EQ(top[1], (50u << 20) | (100u << 10) | 150u);
+        EXPECT_EQ(top[0], uint32_t(c.outerAfter));
+        if (c.outerAfter != c.outer) {
+            EXPECT_EQ(table[size_t(100 * 3)], uint32_t(100.0f * (float(c.outerAfter) * (1.0f / 255.0f))));
+        }
+        EXPECT_EQ(table[0], 0u);
+    }
+}
+
+// Gaussian kernels: their lengths and weights at scale 1 and 2.
+TEST_F(WindowFilters, GaussianKernelLengths)
+{
+    const struct {
+        float radius;
+        int32_t scale, length;
+    } cases[] = {{1.0f, 1, 7}, {0.5f, 1, 3}, {0.25f, 1, 1}, {0.0f, 1, 1}, {250.0f, 1, 495}, {1.0f, 2, 5}};
+    for (const auto &c : cases) {
+        MEMORY_TEST_STORE *store = memoryStore(20, 20, OTYPE_RGBA, 16, 16, c.scale);
+        GAUSSIAN_BLUR_EFFECT effect(GAUSSIAN_BLUR_EFFECT::newArgs());
+        effect.setRadius(c.radius);
+        effect.initEffect(store, OTYPE_RGBA);
+        EXPECT_EQ(effect.viewKernelLength(), c.length) << c.radius << " at " << c.scale;
+        EXPECT_EQ(effect.viewWindowWidth(), c.length);
+        int16_t margin = 0;
+        effect.viewMargin(&margin);
+        EXPECT_EQ(margin, (c.length + 1) / 2);
+        effect.endEffect();
+    }
+}
+
+// Radius 1: weights about 0.39905, 0.24204, 0.05401, 0.00443 (times 1020
+// in the table's entry 255, rounded); the centre takes what the sides
+// leave of 1020, so that white stays white.
+TEST_F(WindowFilters, GaussianWeightsOfRadiusOne)
+{
+    MEMORY_TEST_STORE *store = memoryStore(20, 20, OTYPE_RGBA, 16, 16);
+    GAUSSIAN_BLUR_EFFECT effect(GAUSSIAN_BLUR_EFFECT::newArgs());
+    effect.initEffect(store, OTYPE_RGBA);
+    const uint32_t *top = effect.viewSpeedTable().data() + 255 * effect.viewWordsPerEntry();
+    ASSERT_EQ(effect.viewWordsPerEntry(), 2);
+    EXPECT_EQ(top[1], 1020u - 2u * ((top[0] & 0x3ff) + ((top[0] >> 10) & 0x3ff) + (top[0] >> 20)));
+    EXPECT_NEAR(double(top[1]), 0.39905 * 1020, 2.0);
+    EXPECT_EQ(top[0] & 0x3ff, uint32_t(0.24204 * 1020 + 0.5));
+    EXPECT_EQ((top[0] >> 10) & 0x3ff, uint32_t(0.05401 * 1020 + 0.5));
+    EXPECT_EQ(top[0] >> 20, uint32_t(0.00443 * 1020 + 0.5));
+    effect.endEffect();
+}
+
+// A kernel of one tap changes nothing on either road.
+TEST_F(WindowFilters, OneTapWritesNothing)
+{
+    const auto picture = randomPicture(pictureSeed(), true);
+    std::vector<uint8_t> original;
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            const BYTES p = picture(x, y);
+            original.insert(original.end(), p.begin(), p.end());
+        }
+    GAUSSIAN_BLUR_EFFECT block(GAUSSIAN_BLUR_EFFECT::newArgs());
+    VECTOR_ROAD<GAUSSIAN_BLUR_EFFECT> runs;
+    block.setRadius(0.25f);
+    runs.setRadius(0.25f);
+    EXPECT_EQ(run(block, picture), original);
+    EXPECT_EQ(run(runs, picture), original);
+}
+
+// Levels: 1 is level 1, anything else level 2.
+TEST_F(WindowFilters, LevelsOtherThanOneActAsTwo)
+{
+    for (int32_t level : {0, 1, 2, 3, -7}) {
+        BLUR_3X3_EFFECT blur(BLUR_3X3_EFFECT::newArgs());
+        blur.setParam(level);
+        EXPECT_EQ(blur.viewEffectiveLevel(), level == 1 ? 1 : 2) << level;
+    }
+    BLUR_3X3_EFFECT fresh(BLUR_3X3_EFFECT::newArgs());
+    int32_t level = 0;
+    fresh.viewParam(&level);
+    EXPECT_EQ(level, 1);
+}
+
+// Worked pixels of the block road: the flat area keeps its value under
+// both blurs (level 2 rounds), a pixel of 200 among 0 sharpens to 255 and
+// a pixel of 0 among 255 to 0.
+TEST_F(WindowFilters, WorkedBlockPixels)
+{
+    auto flat = [](int32_t, int32_t) { return BYTES{255, 255, 90, 3}; };
+    auto peak = [](int32_t x, int32_t y) { return x == 5 && y == 5 ? BYTES{200, 200, 200, 200} : BYTES{0, 0, 0, 0}; };
+    auto pit = [](int32_t x, int32_t y) { return x == 5 && y == 5 ? BYTES{255, 0, 0, 0} : BYTES{255, 255, 255, 255}; };
+    for (int32_t level : {1, 2}) {
+        BLUR_3X3_EFFECT blur(BLUR_3X3_EFFECT::newArgs());
+        blur.setParam(level);
+        const std::vector<uint8_t> out = run(blur, flat);
+        EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4), flat(0, 0)) << "level " << level;
+        EXPECT_EQ(std::vector<uint8_t>(out.end() - 4, out.end()), flat(0, 0)) << "level " << level;
+        SHARP_3X3_EFFECT sharp(SHARP_3X3_EFFECT::newArgs());
+        sharp.setParam(level);
+        std::vector<uint8_t> up = run(sharp, peak);
+        EXPECT_EQ(std::vector<uint8_t>(up.begin() + (5 * W + 5) * 4, up.begin() + (5 * W + 6) * 4),
+                  (BYTES{255, 255, 255, 255}));
+        SHARP_3X3_EFFECT sharp2(SHARP_3X3_EFFECT::newArgs());
+        sharp2.setParam(level);
+        std::vector<uint8_t> down = run(sharp2, pit);
+        EXPECT_EQ(std::vector<uint8_t>(down.begin() + (5 * W + 5) * 4, down.begin() + (5 * W + 6) * 4),
+                  (BYTES{255, 0, 0, 0}));
+    }
+}
+
+// Random pictures through every kernel effect against the plain weighted
+// sum: the block road (tables and shifts) within one level of it, the
+// vector road (16.16) within one level too; the sharpen effects keep the
+// edge pixels on the vector road and sharpen them against repeated edges
+// on the block road.
+TEST_F(WindowFilters, KernelsEqualTheReferenceOnBothRoads)
+{
+    const uint32_t seed = pictureSeed();
+    for (uint32_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed + round));
+        const auto picture = randomPicture(seed + round, round == 2);
+        for (int32_t level : {1, 2}) {
+            for (bool sharpen : {false, true}) {
+                const float *kernel = sharpen ? SHARP_3X3_KERNELS[level - 1] : BLUR_3X3_KERNELS[level - 1];
+                SCOPED_TRACE((sharpen ? "sharpen level " : "blur level ") + std::to_string(level));
+                std::unique_ptr<KERNEL_3X3_EFFECT> block, runs;
+                if (sharpen) {
+                    block.reset(new SHARP_3X3_EFFECT(SHARP_3X3_EFFECT::newArgs()));
+                    runs.reset(new VECTOR_ROAD<SHARP_3X3_EFFECT>());
+                } else {
+                    block.reset(new BLUR_3X3_EFFECT(BLUR_3X3_EFFECT::newArgs()));
+                    runs.reset(new VECTOR_ROAD<BLUR_3X3_EFFECT>());
+                }
+                block->setParam(level);
+                runs->setParam(level);
+                runs->setSetupFlag(FALSE);
+                const std::vector<uint8_t> on_block = run(*block, picture);
+                const std::vector<uint8_t> on_runs = run(*runs, picture);
+                // The block road clamps colours to the alpha only when
+                // sharpening; a blur of premultiplied pixels stays within.
+                EXPECT_LE(worst(on_block, referenceConvolution(picture, kernel, 3, sharpen, false)), 1);
+                // The store lays the runs over the picture: only opaque
+                // results replace what was there.
+                if (round != 2) {
+                    EXPECT_LE(worst(on_runs, referenceConvolution(picture, kernel, 3, true, sharpen)), 1);
+                }
+            }
+        }
+        for (bool sharpen : {false, true}) {
+            SCOPED_TRACE(sharpen ? "sharpen 5x5" : "blur 5x5");
+            const float *kernel = sharpen ? SHARP_5X5_KERNEL : BLUR_5X5_KERNEL;
+            std::unique_ptr<CONVOLUTION> block, runs;
+            if (sharpen) {
+                block.reset(new SHARP_5X5_EFFECT(SHARP_5X5_EFFECT::newArgs()));
+                runs.reset(new VECTOR_ROAD<SHARP_5X5_EFFECT>());
+            } else {
+                block.reset(new BLUR_5X5_EFFECT(BLUR_5X5_EFFECT::newArgs()));
+                runs.reset(new VECTOR_ROAD<BLUR_5X5_EFFECT>());
+            }
+            runs->setSetupFlag(FALSE);
+            EXPECT_LE(worst(run(*block, picture), referenceConvolution(picture, kernel, 5, true, false)), 1);
+            if (round != 2) {
+                EXPECT_LE(worst(run(*runs, picture), referenceConvolution(picture, kernel, 5, true, sharpen)), 1);
+            }
+        }
+    }
+}
+
+// Average on random pictures with holes against the rule of each road:
+// the block road averages every byte of the opaque pixels of the window
+// (the source pixel where there is none), the vector road keeps the
+// source alpha and scales the mean colour by it.
+TEST_F(WindowFilters, AverageEqualsTheReferenceOnBothRoads)
+{
+    const uint32_t seed = pictureSeed();
+    for (int32_t size : {2, 3, 5}) {
+        const auto picture = randomPicture(seed + uint32_t(size), true);
+        const int32_t hot = size / 2;
+        std::vector<uint8_t> block_ref, vector_ref;
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) {
+                int64_t sums[4] = {};
+                int64_t n = 0;
+                for (int32_t r = 0; r < size; ++r)
+                    for (int32_t s = 0; s < size; ++s) {
+                        if (at(picture, x + s - hot, y + r - hot, 0) == 0)
+                            continue;
+                        ++n;
+                        for (int32_t k = 0; k < 4; ++k)
+                            sums[k] += at(picture, x + s - hot, y + r - hot, k);
+                    }
+                const BYTES source = picture(x, y);
+                BYTES b = source, v(4, 0);
+                if (n > 0)
+                    for (int32_t k = 0; k < 4; ++k)
+                        b[size_t(k)] = uint8_t(sums[k] / n);
+                if (b[0] == 0)
+                    b = BYTES(4, 0);
+                if (source[0] != 0) {
+                    v[0] = source[0];
+                    for (int32_t k = 1; k < 4; ++k)
+                        v[size_t(k)] = uint8_t(sums[k] / n * source[0] / 255);
+                }
+                block_ref.insert(block_ref.end(), b.begin(), b.end());
+                vector_ref.insert(vector_ref.end(), v.begin(), v.end());
+            }
+        AVERAGE_EFFECT block(AVERAGE_EFFECT::newArgs());
+        VECTOR_ROAD<AVERAGE_EFFECT> runs;
+        block.setWindowSize(size);
+        runs.setWindowSize(size);
+        EXPECT_EQ(run(block, picture, 8, 4), block_ref) << "window " << size;
+        EXPECT_EQ(run(runs, picture, 8, 4), vector_ref) << "window " << size;
+    }
+}
+
+// One opaque pixel among transparent ones: on the block road every pixel
+// whose window holds it takes its colour and full alpha; on the vector
+// road the transparent pixels stay all zero.  A wholly transparent window
+// gives all zero on both.
+TEST_F(WindowFilters, AverageTransparentCases)
+{
+    auto lone = [](int32_t x, int32_t y) { return x == 6 && y == 6 ? BYTES{255, 90, 60, 30} : BYTES{0, 0, 0, 0}; };
+    AVERAGE_EFFECT block(AVERAGE_EFFECT::newArgs());
+    VECTOR_ROAD<AVERAGE_EFFECT> runs;
+    block.setWindowSize(3);
+    runs.setWindowSize(3);
+    const std::vector<uint8_t> b = run(block, lone);
+    const std::vector<uint8_t> v = run(runs, lone);
+    auto pixel = [](const std::vector<uint8_t> &bytes, int32_t x, int32_t y) {
+        return BYTES(bytes.begin() + (y * W + x) * 4, bytes.begin() + (y * W + x + 1) * 4);
+    };
+    EXPECT_EQ(pixel(b, 5, 7), (BYTES{255, 90, 60, 30}));
+    EXPECT_EQ(pixel(b, 6, 6), (BYTES{255, 90, 60, 30}));
+    EXPECT_EQ(pixel(b, 4, 6), (BYTES{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(v, 5, 7), (BYTES{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(v, 6, 6), (BYTES{255, 90, 60, 30}));
+    EXPECT_EQ(pixel(v, 15, 15), (BYTES{0, 0, 0, 0}));
+}
+
+// The Gaussian on both roads against a plain separable convolution with
+// the same weights: within three levels (the table holds each product to
+// a quarter level, and a wide kernel adds many); the two roads give the
+// same bytes.
+TEST_F(WindowFilters, GaussianEqualsTheReferenceOnBothRoads)
+{
+    const uint32_t seed = pictureSeed();
+    for (float radius : {0.5f, 1.0f, 2.5f}) {
+        const auto picture = randomPicture(seed + uint32_t(radius * 10), false);
+        // The weights as the effect builds them, from the normal density.
+        const double sigma = radius;
+        const int32_t count = int32_t(3.0 * sigma + 1.9999);
+        std::vector<double> w(static_cast<size_t>(count));
+        double total = 0.0;
+        for (int32_t i = 0; i < count; ++i) {
+            w[size_t(i)] = std::exp(-0.5 * (i / sigma) * (i / sigma));
+            total += i == 0 ? w[0] : 2.0 * w[size_t(i)];
+        }
+        int32_t j = count;
+        for (int32_t i = 1; i < count; ++i)
+            if (w[size_t(i)] / total < 0.0009803922) {
+                j = i;
+                break;
+            }
+        double kept = 0.0;
+        for (int32_t i = 0; i < j; ++i)
+            kept += i == 0 ? w[0] : 2.0 * w[size_t(i)];
+        auto pass = [&](const std::vector<double> &in, bool across) {
+            std::vector<double> out(in.size());
+            for (int32_t y = 0; y < H; ++y)
+                for (int32_t x = 0; x < W; ++x)
+                    for (int32_t k = 0; k < 4; ++k) {
+                        double sum = 0.0;
+                        for (int32_t d = 1 - j; d < j; ++d) {
+                            const int32_t sx = across ? std::clamp(x + d, 0, W - 1) : x;
+                            const int32_t sy = across ? y : std::clamp(y + d, 0, H - 1);
+                            sum += w[size_t(std::abs(d))] / kept * in[size_t((sy * W + sx) * 4 + k)];
+                        }
+                        out[size_t((y * W + x) * 4 + k)] = sum;
+                    }
+            return out;
+        };
+        std::vector<double> source;
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x)
+                for (uint8_t b : picture(x, y))
+                    source.push_back(b);
+        const std::vector<double> blurred = pass(pass(source, false), true);
+        std::vector<uint8_t> expected;
+        for (double v : blurred)
+            expected.push_back(uint8_t(std::clamp(std::lround(v), 0l, 255l)));
+        GAUSSIAN_BLUR_EFFECT block(GAUSSIAN_BLUR_EFFECT::newArgs());
+        VECTOR_ROAD<GAUSSIAN_BLUR_EFFECT> runs;
+        block.setRadius(radius);
+        runs.setRadius(radius);
+        const std::vector<uint8_t> on_block = run(block, picture, 8, 6);
+        EXPECT_LE(worst(on_block, expected), 3) << "radius " << radius;
+        EXPECT_EQ(run(runs, picture, 8, 6), on_block) << "radius " << radius;
+    }
+}
+
+// The block roads work tiles on the worker pool: 1 and 4 threads give the
+// same bytes.
+TEST_F(WindowFilters, SameBytesAtEveryThreadCount)
+{
+    const auto value = [](int32_t x, int32_t y) {
+        return BYTES{255, uint8_t(x * 7 + y * 3), uint8_t(x * y), uint8_t((x ^ y) * 5)};
+    };
+    for (int32_t which = 0; which < 3; ++which) {
+        std::vector<uint8_t> results[2];
+        const int32_t threads[2] = {1, 4};
+        for (int i = 0; i < 2; ++i) {
+            setWorkerCount(threads[i]);
+            MEMORY_TEST_STORE *store = paintedStore(200, 70, OTYPE_RGBA, 16, 16, value);
+            std::unique_ptr<EFFECT> effect;
+            if (which == 0) {
+                auto *blur = new BLUR_3X3_EFFECT(BLUR_3X3_EFFECT::newArgs());
+                blur->setParam(2);
+                effect.reset(blur);
+            } else if (which == 1) {
+                auto *gauss = new GAUSSIAN_BLUR_EFFECT(GAUSSIAN_BLUR_EFFECT::newArgs());
+                gauss->setRadius(3.0f);
+                effect.reset(gauss);
+            } else {
+                auto *average = new AVERAGE_EFFECT(AVERAGE_EFFECT::newArgs());
+                average->setWindowSize(5);
+                effect.reset(average);
+            }
+            store->effect(BBOX(3, 5, 190, 66), effect.get(), 255);
+            results[i] = storeBytes(store, 200, 70);
+        }
+        setWorkerCount(0);
+        EXPECT_EQ(results[0], results[1]) << "effect " << which;
+    }
+}

@@ -1,0 +1,106 @@
+#include "formats/store_bands.h"
+
+#include <algorithm>
+#include <new>
+
+#include "editor/bred.h"
+#include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "kernels/otype.h"
+#include "picture/objects/selection.h"
+#include "picture/picture/picture.h"
+#include "pixels/pix_store.h"
+
+namespace {
+const char W_SB_ROW[] = "STORE_BANDS::row( u_int y )";
+const char W_SB_AREA[] = "savedArea( PIX_STORE *, Boolean )";
+}
+
+BBOX selectionSaveArea(const BBOX &store_box, int32_t mode, const FLOAT_BBOX &selection, const BBOX &items)
+{
+    if (mode == 0)
+        return store_box;
+    const BBOX own(int32_t(selection.top), int32_t(selection.left), int32_t(selection.right),
+                   int32_t(selection.bottom));
+    BBOX area = own;
+    if (!items.isEmpty())
+        area = own.isEmpty() ? items
+                             : BBOX(std::min(own.top, items.top), std::min(own.left, items.left),
+                                    std::max(own.right, items.right), std::max(own.bottom, items.bottom));
+    if (area.isEmpty())
+        return area;
+    return BBOX(std::max(area.top, store_box.top), std::max(area.left, store_box.left),
+                std::min(area.right, store_box.right), std::min(area.bottom, store_box.bottom));
+}
+
+BBOX savedArea(PIX_STORE *store, Boolean whole_picture)
+{
+    CALL_GUARD guard;
+    BBOX area = STORE_BANDS::wholeBox(store);
+    BRED *bred = nullptr;
+    SESSION *session = whole_picture ? nullptr : SESSION::current();
+    if (session != nullptr)
+        session->viewCurrentBred(&bred);
+    PICTURE *picture = bred != nullptr ? bred->viewPicture() : nullptr;
+    SELECTION *selection = nullptr;
+    if (picture != nullptr)
+        picture->viewSelection(&selection);
+    if (selection != nullptr && selection->viewMode() != 0) {
+        BBOX items;
+        selection->viewPixelBBox(items);
+        area = selectionSaveArea(area, selection->viewMode(), selection->viewBBox(), items);
+    }
+    if (area.isEmpty())
+        reportError(ERR_EMPTY_SAVE_AREA, "Nothing of the picture lies under the selection", W_SB_AREA);
+    return area;
+}
+
+STORE_BANDS::STORE_BANDS(PIX_STORE *store, const BBOX &area, Otype type)
+    : store(store), area(area), type(type), bytes(uint32_t(pixBytesPerPixel[type]))
+{
+    if (area.right >= area.left && area.bottom >= area.top) {
+        areaWidth = uint32_t(area.right - area.left) + 1;
+        areaHeight = uint32_t(area.bottom - area.top) + 1;
+    }
+    uint32_t tile_width = 0;
+    store->viewTileSize(&tile_width, &band);
+    if (band == 0 || band > areaHeight)
+        band = std::max<uint32_t>(1, std::min<uint32_t>(areaHeight, 64));
+}
+
+BBOX STORE_BANDS::wholeBox(PIX_STORE *store)
+{
+    uint32_t w = 0, h = 0;
+    store->viewSize(&w, &h);
+    return BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1);
+}
+
+const uint8_t *STORE_BANDS::row(uint32_t y)
+{
+    CALL_GUARD guard;
+    if (y >= areaHeight) {
+        reportInvalidInvocation(W_SB_ROW);
+        return nullptr;
+    }
+    if (y < bandTop || y >= bandTop + bandRows) {
+        if (pixels.empty()) {
+            try {
+                pixels.assign(size_t(band) * areaWidth * bytes, 0);
+            } catch (const std::bad_alloc &) {
+                reportOutOfMemory(W_SB_ROW);
+                return nullptr;
+            }
+        }
+        bandTop = y - y % band;
+        bandRows = std::min(band, areaHeight - bandTop);
+        store->fillPixelBuffer(type,
+                               BBOX(area.top + int32_t(bandTop), area.left, area.right,
+                                    area.top + int32_t(bandTop + bandRows) - 1),
+                               pixels.data(), TRUE);
+        if (errorPending()) {
+            bandRows = 0;
+            return nullptr;
+        }
+    }
+    return reinterpret_cast<const uint8_t *>(pixels.data()) + size_t(y - bandTop) * areaWidth * bytes;
+}

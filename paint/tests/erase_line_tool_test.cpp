@@ -1,0 +1,221 @@
+// The eraser's modes, levels, stored record and borrowed colour; the line
+// tool's binding of the shared shape and line brush.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "editor/op_prototypes.h"
+#include "foundation/byte_fields.h"
+#include "foundation/error_slots.h"
+#include "foundation/tests/layout_table.h"
+#include "foundation/tests/mem_pers_file.h"
+#include "geometry/brushes/line_brush.h"
+#include "geometry/controlled_str.h"
+#include "paint/erase_op.h"
+#include "paint/line_tool_op.h"
+#include "paint/tests/paint_test_host.h"
+#include "pixels/source_raster.h"
+
+using namespace paint_test;
+
+namespace {
+
+class EraseOp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetErrorState();
+        deletedColors = 0;
+    }
+    void TearDown() override { resetErrorState(); }
+    TEST_PAINT_HOST host;
+};
+
+TEST_F(EraseOp, ANewEraserReadsTheUnmodifiedPages)
+{
+    ERASE_OP op(ERASE_OP::newArgs());
+    EXPECT_EQ(op.viewKind(), ERASE_OP_KIND);
+    EXPECT_FALSE(op.viewLensFlag());
+    EXPECT_FALSE(op.viewBackgroundFlag());
+    EXPECT_EQ(op.viewEraseColor(), nullptr);
+    ASSERT_NE(op.viewSourceRaster(), nullptr);
+    EXPECT_EQ(op.viewSourceRaster()->tileKind, SOURCE_TILE_UNMODIFIED);
+}
+
+// Lens mode reads the marked level in a replay and the built level while a
+// stroke is drawn; otherwise the unmodified pages.
+TEST_F(EraseOp, TheLensFlagChoosesTheLevel)
+{
+    const struct {
+        Boolean lens;
+        uint8_t replayed, drawn;
+    } cases[] = {{FALSE, SOURCE_TILE_UNMODIFIED, SOURCE_TILE_UNMODIFIED}, {TRUE, SOURCE_TILE_MARKED, SOURCE_TILE_BUILT}};
+    for (const auto &c : cases) {
+        ERASE_OP op(ERASE_OP::newArgs());
+        op.setLensFlag(c.lens);
+        EXPECT_EQ(op.usesEarlierLevels(), c.lens);
+        op.replayOn(nullptr);
+        EXPECT_EQ(op.viewSourceRaster()->tileKind, c.replayed);
+        op.syncSourceLevel();
+        EXPECT_EQ(op.viewSourceRaster()->tileKind, c.drawn);
+    }
+}
+
+// The background colour is the session's: held while data is acquired,
+// let go after, and never deleted, also by a recorded eraser destroyed
+// while holding it.
+TEST_F(EraseOp, TheBackgroundColourIsOnlyBorrowed)
+{
+    {
+        ERASE_OP op(ERASE_OP::newArgs());
+        op.setBackgroundFlag(TRUE);
+        op._acqData();
+        EXPECT_EQ(op.viewEraseColor(), &host.background);
+        op._releaseData();
+        EXPECT_EQ(op.viewEraseColor(), nullptr);
+        op._perform();
+        EXPECT_EQ(op.viewEraseColor(), nullptr);
+        op.setRecorded(TRUE);
+        op._acqData();
+    }
+    EXPECT_EQ(deletedColors, 0);
+}
+
+TEST_F(EraseOp, FlagsTakePartInCopiesAndComparison)
+{
+    ERASE_OP op(ERASE_OP::newArgs());
+    op.setLensFlag(TRUE);
+    op.syncSourceLevel();
+    BRED_OP *made = nullptr;
+    op.duplicate(nullptr, &made, nullptr);
+    ASSERT_FALSE(errorPending());
+    std::unique_ptr<BRED_OP> copy(made);
+    auto *eraser = dynamic_cast<ERASE_OP *>(made);
+    ASSERT_NE(eraser, nullptr);
+    EXPECT_TRUE(eraser->isRecorded());
+    EXPECT_TRUE(eraser->viewLensFlag());
+    EXPECT_EQ(eraser->viewSourceRaster()->tileKind, SOURCE_TILE_BUILT);
+    EXPECT_TRUE(op.isEquivalent(eraser));
+    eraser->setBackgroundFlag(TRUE);
+    EXPECT_FALSE(op.isEquivalent(eraser));
+    eraser->setBackgroundFlag(FALSE);
+    eraser->setLensFlag(FALSE);
+    EXPECT_FALSE(op.isEquivalent(eraser));
+    EXPECT_FALSE(op.isEquivalent(nullptr));
+}
+
+TEST_F(EraseOp, StoredErasers)
+{
+    const struct {
+        const char *name;
+        int32_t bodyBytes;  // of the layout, 0 for the current one
+        int32_t damageOffset;
+        bool refused;
+        Boolean lens;
+    } cases[] = {
+        {"as written", 0, 0, false, TRUE},
+        {"older layout ending at 204 reads as O&riginal", 204, 0, false, FALSE},
+        {"lens flag neither 0 nor 1", 0, ERASE_LENS_FLAG, true, FALSE},
+        {"background flag neither 0 nor 1", 0, ERASE_BACKGROUND_FLAG, true, FALSE},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetErrorState();
+        MEM_PERS_FILE file;
+        if (c.bodyBytes != 0) useLayoutBodies(file, {{ERASE_OP_TYPE, c.bodyBytes}});
+        auto *op = new ERASE_OP(ERASE_OP::newArgs());
+        op->setLensFlag(TRUE);
+        file.storeObject(op);
+        const int32_t id = op->viewObjectId();
+        file.unloadObjects();
+        std::vector<unsigned char> &data = file.entities[id].data;
+        if (c.bodyBytes != 0) {
+            data.resize(size_t(c.bodyBytes - 4));
+            file.entities[id].size = c.bodyBytes - 4;
+        }
+        if (c.damageOffset != 0) data[size_t(c.damageOffset - 4)] = 2;
+        PERS_OBJECT *loaded = nullptr;
+        file.viewObject(id, &loaded);
+        if (c.refused) {
+            EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
+            resetErrorState();
+            continue;
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        auto *back = dynamic_cast<ERASE_OP *>(loaded);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->viewLensFlag(), c.lens);
+        EXPECT_FALSE(back->viewBackgroundFlag());
+        ASSERT_NE(back->viewSourceRaster(), nullptr);
+    }
+}
+
+// The line tool binds the prototype table's shape and line brush for a
+// stroke and lets them go after; they outlive the operation.
+class LineToolOp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetErrorState();
+        OP_PROTOTYPES::setMaker(103, [] { return static_cast<PERS_OBJECT *>(new LINE_BRUSH(LINE_BRUSH::newArgs())); });
+        OP_PROTOTYPES::setMaker(PROTO_CONTROLLED_STR,
+                                [] { return static_cast<PERS_OBJECT *>(new CONTROLLED_STR(CONTROLLED_STR::newArgs())); });
+        OP_PROTOTYPES::constructAll();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    void TearDown() override
+    {
+        OP_PROTOTYPES::destroyAll();
+        OP_PROTOTYPES::setMaker(103, nullptr);
+        OP_PROTOTYPES::setMaker(PROTO_CONTROLLED_STR, nullptr);
+        resetErrorState();
+    }
+    TEST_PAINT_HOST host;
+};
+
+TEST_F(LineToolOp, AStrokeBindsTheSharedShapeAndLineBrush)
+{
+    auto *shape = dynamic_cast<GEOM_COMP *>(OP_PROTOTYPES::view(PROTO_CONTROLLED_STR));
+    auto *brush = dynamic_cast<LINE_BRUSH *>(OP_PROTOTYPES::view(103));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(brush, nullptr);
+    for (Boolean antialias : {FALSE, TRUE}) {
+        auto op = std::make_unique<LINE_TOOL_OP>(LINE_TOOL_OP::newArgs());
+        EXPECT_EQ(op->viewKind(), LINE_TOOL_OP_KIND);
+        host.antialias = antialias;
+        for (int stroke = 0; stroke < 2; ++stroke) {
+            op->acquireData();
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            GEOM_COMP *bound = nullptr;
+            op->viewShape(&bound);
+            EXPECT_EQ(bound, shape);
+            EXPECT_EQ(op->viewInterp(), brush);
+            EXPECT_EQ(op->viewInterpreterType(), 803);
+            EXPECT_EQ(shape->isAntiAliased(), antialias);
+            // A line brush paints with the foreground colour.
+            EXPECT_EQ(op->viewPaintColor(), &host.foreground);
+            op->release();
+            op->viewShape(&bound);
+            EXPECT_EQ(bound, nullptr);
+            EXPECT_EQ(op->viewInterp(), nullptr);
+        }
+        op->acquireData();
+        op.reset();
+        EXPECT_EQ(OP_PROTOTYPES::view(103), brush);
+        brush->setLineWidth(7);
+        EXPECT_EQ(brush->viewLineWidth(), 7);
+    }
+}
+
+TEST_F(LineToolOp, CopiesAreLineTools)
+{
+    LINE_TOOL_OP op(LINE_TOOL_OP::newArgs());
+    BRED_OP *made = nullptr;
+    op.duplicate(nullptr, &made, nullptr);
+    std::unique_ptr<BRED_OP> copy(made);
+    ASSERT_NE(dynamic_cast<LINE_TOOL_OP *>(made), nullptr);
+    EXPECT_EQ(made->viewType(), LINE_TOOL_OP_TYPE);
+}
+
+}  // namespace

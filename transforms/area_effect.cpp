@@ -1,0 +1,351 @@
+#include "transforms/area_effect.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "foundation/error_slots.h"
+#include "foundation/session_services.h"
+#include "foundation/worker_pool.h"
+#include "kernels/otype.h"
+#include "pixels/pix_store.h"
+#include "pixels/pix_vec.h"
+#include "pixels/pix_vec_list.h"
+
+namespace {
+
+const char W_AREA_INIT[] = "AREA_EFFECT::initEffect( PIX_STORE *, Otype )";
+
+// Tiles of one row computed together on the pool.
+constexpr int32_t AREA_TILE_GROUP = 32;
+
+int32_t scaledDown(int32_t value, float factor) { return int32_t(float(value) * factor); }
+
+BBOX intersection(const BBOX &a, const BBOX &b)
+{
+    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom));
+}
+
+} // namespace
+
+void straightenPixels(unsigned char *pixels, size_t count, int32_t bpp)
+{
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char *p = pixels + i * size_t(bpp);
+        const int32_t a = p[0];
+        if (a == 0 || a == 255)
+            continue;
+        const float f = 255.0f / float(a);
+        for (int32_t c = 1; c < bpp; ++c)
+            p[c] = uint8_t(std::min(255, int32_t(float(p[c]) * f + 0.5f)));
+    }
+}
+
+void premultiplyPixels(unsigned char *pixels, size_t count, int32_t bpp)
+{
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char *p = pixels + i * size_t(bpp);
+        const int32_t a = p[0];
+        if (a == 255)
+            continue;
+        const float f = float(a) * 0.003921569f;
+        for (int32_t c = 1; c < bpp; ++c)
+            p[c] = uint8_t(std::min(a, int32_t(float(p[c]) * f + 0.5f)));
+    }
+}
+
+AREA_EFFECT::AREA_EFFECT(const ImplConstr &args) : EFFECT(args)
+{
+    CALL_GUARD guard;
+    if (errorPending() || body == nullptr)
+        return;
+    upgradeLevel(AREA_EFFECT_LEVEL_TYPE, AREA_EFFECT_BODY_END, 0);
+}
+
+AREA_EFFECT::~AREA_EFFECT() = default;
+
+void AREA_EFFECT::setPixelMatrix(const LONG_POINT &spot, int32_t width, int32_t height)
+{
+    hotspot = spot;
+    windowWidth = width;
+    windowHeight = height;
+    windowCount = int32_t(int64_t(width) * height);
+}
+
+void AREA_EFFECT::initEffect(PIX_STORE *bound, Otype type)
+{
+    CALL_GUARD guard;
+    EFFECT::initEffect(bound, type);
+    if (errorPending())
+        return;
+    if (setupFlag) {
+        try {
+            wholeTileBuffer.assign(size_t(bytesPerPixel) * size_t(std::max(tileWidth, 0)) *
+                                       size_t(std::max(tileHeight, 0)),
+                                   0);
+        } catch (const std::bad_alloc &) {
+            std::vector<unsigned char>().swap(wholeTileBuffer);
+            reportOutOfMemory(W_AREA_INIT);
+            return;
+        }
+    }
+    tileBox = BBOX(0, 0, tileWidth - 1, tileHeight - 1);
+    extendedTileBox = BBOX(0, 0, windowWidth + tileWidth - 2, windowHeight + tileHeight - 2);
+    extendedRowBytes = extendedTileBox.right < 0 || extendedTileBox.bottom < 0
+                           ? int16_t(0)
+                           : int16_t((extendedTileBox.right + 1) * bytesPerPixel);
+    tileRowBytes = int16_t(bytesPerPixel * tileWidth);
+}
+
+void AREA_EFFECT::endEffect() { std::vector<unsigned char>().swap(wholeTileBuffer); }
+
+void AREA_EFFECT::viewMargin(int16_t *margin_ptr)
+{
+    const int32_t reach = std::max({hotspot.x + 1, windowWidth - hotspot.x - 1, hotspot.y + 1,
+                                    windowHeight - hotspot.y - 1});
+    *margin_ptr = int16_t(reach);
+}
+
+void AREA_EFFECT::setAttributes(const BBOX &region, const BBOX &, Boolean, Boolean)
+{
+    BBOX whole;
+    if (store != nullptr)
+        store->viewBBox(whole);
+    BBOX box = intersection(region, whole);
+    if (!box.isEmpty()) {
+        const float f = 1.0f / float(std::max(scaleFactor, 1));
+        box = BBOX(scaledDown(box.top, f), scaledDown(box.left, f), scaledDown(box.right, f),
+                   scaledDown(box.bottom, f));
+    }
+    areaBox = box;
+    walkTop = box.top;
+    walkLeft = box.left;
+    const int32_t ext_h = extendedTileBox.bottom - extendedTileBox.top;
+    const int32_t ext_w = extendedTileBox.right - extendedTileBox.left;
+    extendedTileBox = BBOX(box.top - hotspot.y, box.left - hotspot.x, box.left - hotspot.x + ext_w,
+                           box.top - hotspot.y + ext_h);
+    tileBox = BBOX(box.top, box.left, box.left + tileWidth - 1, box.top + tileHeight - 1);
+    if (box.isEmpty() || tileWidth <= 0 || tileHeight <= 0) {
+        tileRowsCovered = 0;
+        tileColsCovered = 0;
+        return;
+    }
+    tileRowsCovered = int16_t((box.bottom - box.top) / tileHeight + 1);
+    tileColsCovered = int16_t((box.right - box.left) / tileWidth + 1);
+}
+
+Boolean AREA_EFFECT::isEquivalent(const EFFECT *) { return TRUE; }
+
+void AREA_EFFECT::_copyTo(EFFECT *other_effect_ptr)
+{
+    EFFECT::_copyTo(other_effect_ptr);
+    if (auto *other = dynamic_cast<AREA_EFFECT *>(other_effect_ptr))
+        other->setPixelMatrix(hotspot, windowWidth, windowHeight);
+}
+
+BBOX AREA_EFFECT::storedStoreBox() const
+{
+    BBOX whole;
+    if (store == nullptr)
+        return whole;
+    store->viewBBox(whole);
+    if (whole.isEmpty())
+        return whole;
+    const float f = 1.0f / float(std::max(scaleFactor, 1));
+    return BBOX(scaledDown(whole.top, f), scaledDown(whole.left, f), scaledDown(whole.right, f),
+                scaledDown(whole.bottom, f));
+}
+
+BBOX AREA_EFFECT::fullResolutionBox(const BBOX &stored) const
+{
+    const int32_t s = std::max(scaleFactor, 1);
+    return BBOX(stored.top * s, stored.left * s, (stored.right + 1) * s - 1, (stored.bottom + 1) * s - 1);
+}
+
+BBOX AREA_EFFECT::extendedBoxOf(const BBOX &out) const
+{
+    return BBOX(out.top - hotspot.y, out.left - hotspot.x, out.right + windowWidth - 1 - hotspot.x,
+                out.bottom + windowHeight - 1 - hotspot.y);
+}
+
+bool AREA_EFFECT::fillExtended(const BBOX &extended, unsigned char *buffer)
+{
+    const BBOX clip = intersection(extended, storedStoreBox());
+    if (clip.isEmpty() || store == nullptr)
+        return false;
+    const size_t bpp = size_t(bytesPerPixel);
+    const size_t row_bytes = size_t(extended.right - extended.left + 1) * bpp;
+    const int32_t rows = extended.bottom - extended.top + 1;
+    const size_t clip_row_bytes = size_t(clip.right - clip.left + 1) * bpp;
+    unsigned char *first = buffer + size_t(clip.top - extended.top) * row_bytes +
+                           size_t(clip.left - extended.left) * bpp;
+    if (clip == extended) {
+        store->fillPixelBuffer(effectType, fullResolutionBox(clip), reinterpret_cast<char *>(buffer), FALSE);
+    } else {
+        std::vector<unsigned char> part(clip_row_bytes * size_t(clip.bottom - clip.top + 1));
+        store->fillPixelBuffer(effectType, fullResolutionBox(clip), reinterpret_cast<char *>(part.data()), FALSE);
+        for (int32_t y = clip.top; y <= clip.bottom; ++y)
+            std::memcpy(first + size_t(y - clip.top) * row_bytes, part.data() + size_t(y - clip.top) * clip_row_bytes,
+                        clip_row_bytes);
+    }
+    if (errorPending())
+        return false;
+    // Rows beyond the store repeat its first and last rows, then every row
+    // repeats its first and last store pixels beyond the sides.
+    for (int32_t y = extended.top; y < clip.top; ++y)
+        std::memcpy(buffer + size_t(y - extended.top) * row_bytes + size_t(clip.left - extended.left) * bpp, first,
+                    clip_row_bytes);
+    const unsigned char *last = first + size_t(clip.bottom - clip.top) * row_bytes;
+    for (int32_t y = clip.bottom + 1; y <= extended.bottom; ++y)
+        std::memcpy(buffer + size_t(y - extended.top) * row_bytes + size_t(clip.left - extended.left) * bpp, last,
+                    clip_row_bytes);
+    const size_t left_pixels = size_t(clip.left - extended.left);
+    const size_t right_pixels = size_t(extended.right - clip.right);
+    if (left_pixels == 0 && right_pixels == 0)
+        return true;
+    for (int32_t r = 0; r < rows; ++r) {
+        unsigned char *row = buffer + size_t(r) * row_bytes;
+        const unsigned char *edge_l = row + left_pixels * bpp;
+        const unsigned char *edge_r = edge_l + clip_row_bytes - bpp;
+        for (size_t i = 0; i < left_pixels; ++i)
+            std::memcpy(row + i * bpp, edge_l, bpp);
+        for (size_t i = 0; i < right_pixels; ++i)
+            std::memcpy(const_cast<unsigned char *>(edge_r) + (i + 1) * bpp, edge_r, bpp);
+    }
+    return true;
+}
+
+void AREA_EFFECT::walkAreaTiles(bool parallel, const TILE_STEP &step, const char *where)
+{
+    CALL_GUARD guard;
+    if (store == nullptr || areaBox.isEmpty() || tileWidth <= 0 || tileHeight <= 0)
+        return;
+    struct AREA_TILE {
+        BBOX out;
+        BBOX ext;
+        std::vector<unsigned char> extPixels;
+        std::vector<unsigned char> outPixels;
+        bool filled = false;
+        bool wrote = false;
+    };
+    const int32_t rows = tileRowsCovered;
+    const int32_t cols = tileColsCovered;
+    const int32_t total = rows * cols;
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    if (session != nullptr)
+        session->beginProgressStep();
+    int32_t done = 0;
+    const size_t bpp = size_t(bytesPerPixel);
+    for (int32_t r = 0; r < rows && !errorPending(); ++r) {
+        for (int32_t c0 = 0; c0 < cols && !errorPending(); c0 += AREA_TILE_GROUP) {
+            const int32_t n = std::min(AREA_TILE_GROUP, cols - c0);
+            std::vector<AREA_TILE> tiles(static_cast<size_t>(n));
+            // Fetch (calling thread): each tile's neighbourhood.
+            for (int32_t i = 0; i < n && !errorPending(); ++i) {
+                AREA_TILE &t = tiles[size_t(i)];
+                const int32_t top = walkTop + r * tileHeight;
+                const int32_t left = walkLeft + (c0 + i) * tileWidth;
+                t.out = intersection(BBOX(top, left, left + tileWidth - 1, top + tileHeight - 1), areaBox);
+                if (session != nullptr)
+                    session->reportProgressCount(++done, total);
+                if (t.out.isEmpty())
+                    continue;
+                t.ext = extendedBoxOf(t.out);
+                try {
+                    t.extPixels.assign(size_t(t.ext.right - t.ext.left + 1) * size_t(t.ext.bottom - t.ext.top + 1) * bpp,
+                                       0);
+                    t.outPixels.assign(size_t(t.out.right - t.out.left + 1) * size_t(t.out.bottom - t.out.top + 1) * bpp,
+                                       0);
+                } catch (const std::bad_alloc &) {
+                    reportOutOfMemory(where);
+                    break;
+                }
+                t.filled = fillExtended(t.ext, t.extPixels.data());
+            }
+            if (errorPending())
+                break;
+            // Compute (pool or calling thread): pixels only.
+            auto compute = [&](int32_t i) {
+                AREA_TILE &t = tiles[size_t(i)];
+                if (!t.filled)
+                    return;
+                t.wrote = step(t.extPixels.data(), int32_t(size_t(t.ext.right - t.ext.left + 1) * bpp),
+                               t.outPixels.data(), t.out);
+            };
+            if (parallel)
+                parallelFor(n, compute);
+            else
+                for (int32_t i = 0; i < n && !errorPending(); ++i)
+                    compute(i);
+            // Write (calling thread), in tile order.
+            for (int32_t i = 0; i < n && !errorPending(); ++i) {
+                AREA_TILE &t = tiles[size_t(i)];
+                if (t.wrote)
+                    _writePixels(reinterpret_cast<char *>(t.outPixels.data()), fullResolutionBox(t.out),
+                                 PIX_STORE_REPLACE_PIXELS);
+            }
+        }
+    }
+    if (session != nullptr) {
+        NESTED_LEVEL closing;
+        session->endProgressStep();
+    }
+}
+
+void AREA_EFFECT::walkRuns(PIX_VEC_LIST *list, const RUN_PIXEL &pixel, const char *where)
+{
+    CALL_GUARD guard;
+    if (list == nullptr || store == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    const int32_t s = std::max(scaleFactor, 1);
+    const BBOX whole = storedStoreBox();
+    const size_t bpp = size_t(bytesPerPixel);
+    std::vector<unsigned char> ext;
+    std::vector<unsigned char> out(bpp);
+    PIX_VEC *vec = nullptr;
+    Boolean found = FALSE;
+    for (list->viewFirstVec(&vec, &found); found && !errorPending(); list->viewNextVec(&vec, &found)) {
+        const Otype kind = vec->viewKind();
+        const int32_t count = vec->viewCount();
+        if (kind < PIX_VEC::SINGLE_PIXEL || kind > PIX_VEC::OWNED_COLUMN ||
+            (count > 1 && kind < PIX_VEC::ROW)) {
+            reportError(ERR_UNKNOWN_PIX_VEC, "Unknown pix_vec type", where);
+            return;
+        }
+        if (count <= 0)
+            continue;
+        const bool column = kind >= PIX_VEC::COLUMN;
+        const int32_t x = vec->viewX() / s;
+        const int32_t y = vec->viewY() / s;
+        const BBOX run = column ? BBOX(y, x, x, y + count - 1) : BBOX(y, x, x + count - 1, y);
+        const BBOX box = extendedBoxOf(run);
+        const int32_t row_bytes = int32_t(size_t(box.right - box.left + 1) * bpp);
+        ext.assign(size_t(row_bytes) * size_t(box.bottom - box.top + 1), 0);
+        if (!fillExtended(box, ext.data()))
+            continue;
+        const size_t hot = size_t(hotspot.y) * size_t(row_bytes) + size_t(hotspot.x) * bpp;
+        for (int32_t k = 0; k < count && !errorPending(); ++k) {
+            const int32_t px = column ? x : x + k;
+            const int32_t py = column ? y + k : y;
+            const unsigned char *window = ext.data() + (column ? size_t(k) * size_t(row_bytes) : size_t(k) * bpp);
+            const bool inside = px - hotspot.x >= whole.left && px + windowWidth - 1 - hotspot.x <= whole.right &&
+                                py - hotspot.y >= whole.top && py + windowHeight - 1 - hotspot.y <= whole.bottom;
+            if (!kernelOption2 && !inside)
+                std::memcpy(out.data(), window + hot, bpp);
+            else
+                pixel(window, row_bytes, out.data());
+            vec->convertPixelFrom(k, effectType, out.data());
+        }
+    }
+}
+
+float windowScaleFactor(float x_factor, float y_factor)
+{
+    const double f = std::sqrt(std::fabs(double(x_factor) * double(y_factor)));
+    return std::isfinite(f) ? float(f) : 1.0f;
+}
