@@ -455,6 +455,8 @@ void usePictureObject(PERS_OBJECT *object)
         delete copy;
         int16_t margin = 0;
         effect->viewMargin(&margin);
+        resetErrorState();
+    }
     if (END_POINTS_EFFECT *effect = dynamic_cast<END_POINTS_EFFECT *>(object)) {
         // The tables of whatever levels were read.
         END_POINTS_PARAMS levels;
