@@ -66,6 +66,7 @@ public:
     BRED &operator=(const BRED &) = delete;
 
     PICTURE *viewPicture() const { return picture; }
+    BRED *viewBred() override { return this; }
     BRED_BUFFER *viewBuffer() const { return buffer; }
 
     // Performs a whole operation on this editor and records it in the

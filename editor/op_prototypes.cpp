@@ -210,6 +210,8 @@ void OP_PROTOTYPES::destroyAll()
         const int32_t number = t.builtOrder[--t.builtCount];
         PERS_OBJECT *object = t.objects[number];
         t.objects[number] = nullptr;
+        // A later start builds the row again.
+        t.done.reset(size_t(number));
         delete object;
     }
 }

@@ -102,7 +102,8 @@ public:
     // object cannot be made, or leaves an error, is reported with its class
     // in the where text; the rows after it are not built.
     static void constructAll();
-    // Destroys every built row, the last built first, each at most once.
+    // Destroys every built row, the last built first, each at most once;
+    // a later constructAll builds them again.
     static void destroyAll();
     // The row's object, null while it is not built.
     static PERS_OBJECT *view(int32_t number);

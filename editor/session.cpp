@@ -18,6 +18,7 @@
 #include "editor/plug_in_effect_manager.h"
 #include "editor/progress_bar.h"
 #include "editor/session_move_ops.h"
+#include "editor/session_start_up.h"
 #include "editor/source_pictures.h"
 #include "editor/tool_switcher.h"
 #include "foundation/pers_types.h"
@@ -167,6 +168,8 @@ SESSION::SESSION(int argc, char **argv)
     if (!errorPending())
         sourcePictures = checkedNew<SRC_PICTURE_ARRAY>(where);
     fillOwnSlots();
+    if (!errorPending() && SESSION_START_UP::current() != nullptr)
+        SESSION_START_UP::current()->sessionStarted(this);
 }
 
 // An object of a class of a higher layer (the fill interpreter of the
@@ -212,10 +215,12 @@ void SESSION::initialize()
     if (!errorPending())
         bredList = checkedNew<BRED_LIST>(where);
     // The operation prototypes come before the switcher, which starts on
-    // the selection tool's; the layers above installed their rows' makers
-    // before the session was made.
+    // the selection tool's; the layers above install their rows' makers
+    // through the program's start-up.
     if (!errorPending()) {
         OP_PROTOTYPES::installEditorRows();
+        if (SESSION_START_UP::current() != nullptr)
+            SESSION_START_UP::current()->installPrototypeRows();
         OP_PROTOTYPES::constructAll();
     }
     if (!errorPending())
@@ -376,6 +381,8 @@ SESSION::~SESSION()
 {
     CALL_GUARD guard;
     NESTED_LEVEL cleanup;
+    if (SESSION_START_UP::current() != nullptr)
+        SESSION_START_UP::current()->sessionEnding(this);
     if (sourcePictures != nullptr)
         sourcePictures->releaseAll();
     drop(sourcePictures);

@@ -1,10 +1,11 @@
+#include "effects/brighten_op.h"
 
+#include <algorithm>
 
 #include "editor/op_prototypes.h"
 #include "effects/add_noise_effect.h"
 #include "effects/average.h"
 #include "effects/blur_sharpen_ops.h"
-#include "effects/brighten_op.h"
 #include "effects/contrast_effect.h"
 #include "effects/convert_to_bw_effect.h"
 #include "effects/convert_to_gray_effect.h"
@@ -12,7 +13,6 @@
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
 #include "effects/video_color_effect.h"
-#include <algorithm>
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 

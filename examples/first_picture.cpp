@@ -22,6 +22,7 @@
 
 #include "editor/session.h"
 #include "effects/brighten_op.h"
+#include "effects/library_start_up.h"
 #include "formats/custom_file_select.h"
 #include "formats/dialogs/format_option_dialogs.h"
 #include "formats/export_options.h"
@@ -209,6 +210,10 @@ int main(int argc, char **argv)
     // Pictures made from image files go to the library's picture folder:
     // inside the work folder too.
     SESSION::setLibraryFolder(folder.c_str());
+    // The layers above the editor join the session's start: their
+    // prototype rows and their hosts.
+    LIBRARY_START_UP startUp;
+    startUp.install();
     SESSION *session = new SESSION();
     const std::string file = folder + "first.tsy";
     TY_PATH path(file.c_str());

@@ -23,6 +23,7 @@
 #include "foundation/long_point.h"
 #include "kernels/display_views.h"
 
+class CANVAS_WINDOW;
 class DISPLAY_SURFACE;
 class RBAND_ITEM;
 class RBAND_REND_LAYER;
@@ -50,6 +51,9 @@ public:
                 RBAND_REND_LAYER *bands = nullptr);
     // The window's display surface.
     DISPLAY_SURFACE *viewSurface() const { return surface; }
+    // The window the canvas belongs to, null for a canvas of no window.
+    CANVAS_WINDOW *viewWindow() const { return window; }
+    void setWindow(CANVAS_WINDOW *owner) { window = owner; }
     ~V787_CANVAS() override;
     V787_CANVAS(const V787_CANVAS &) = delete;
     V787_CANVAS &operator=(const V787_CANVAS &) = delete;
@@ -175,6 +179,7 @@ private:
     int64_t bufferBytes() const;
 
     DISPLAY_SURFACE *surface;
+    CANVAS_WINDOW *window = nullptr;
     GRID_LAYER *grid;
     CANVAS_LAYER *baseLayer = nullptr;
     // The base layer's own buffer while another layer is active.

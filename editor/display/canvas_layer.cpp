@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/display/canvas.h"
+#include "editor/display/canvas_window.h"
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store_helpers.h"
@@ -379,6 +380,12 @@ void CANVAS_LAYER::setDocumentTitle(const char *title)
     DISPLAY_SURFACE *surface = canvas != nullptr ? canvas->viewSurface() : nullptr;
     if (surface != nullptr)
         surface->setDocumentTitle(title);
+}
+
+BRED *CANVAS_LAYER::viewBred() const
+{
+    CANVAS_WINDOW *window = canvas != nullptr ? canvas->viewWindow() : nullptr;
+    return window != nullptr ? window->viewBred() : nullptr;
 }
 
 void CANVAS_LAYER::fillWithPixel(const uint8_t *pixel)

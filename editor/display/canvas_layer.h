@@ -60,6 +60,8 @@ public:
     int32_t viewSampleStep() const override;
     // Passed to the canvas's window.
     void setDocumentTitle(const char *title) override;
+    // Its canvas's window's editor.
+    BRED *viewBred() const override;
     void fillWithPixel(const uint8_t *pixel);
     void noteZoomChanged(int32_t level, const BBOX &shown_picture_box);
 

@@ -45,6 +45,7 @@ void CANVAS_WINDOW::buildCanvas(REND_LAYER *layer, RBAND_REND_LAYER *bands, Bool
         reportOutOfMemory(WHERE);
         return;
     }
+    canvas->setWindow(this);
     if (!errorPending())
         canvas->fitPicture();
     if (errorPending()) {

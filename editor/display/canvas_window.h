@@ -9,6 +9,7 @@
 #include "editor/display/canvas.h"
 #include "editor/display/grid_layer.h"
 
+class BRED;
 class DISPLAY_SURFACE;
 class PICTURE;
 class RBAND_REND_LAYER;
@@ -33,6 +34,8 @@ public:
     void setBaseRendLayer(PICTURE *picture, Boolean centre, float grid_width, float grid_height);
 
     V787_CANVAS *viewCanvas() const { return canvas; }
+    // The editor this window is, null for other windows.
+    virtual BRED *viewBred() { return nullptr; }
     DISPLAY_SURFACE *viewSurface() const { return surface; }
     // The window's client size in pixels.
     int32_t viewClientWidth() const;

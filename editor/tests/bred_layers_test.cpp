@@ -180,6 +180,42 @@ TEST_F(BredLayersTest, AnEditorWithoutACanvasHasNoLayers)
     picture.close(TRUE);
 }
 
+// The editor a picture finds through its canvas layers is the one whose
+// canvas layer came first; a canvas of another window is no editor's.
+TEST_F(BredLayersTest, ThePictureFindsTheEditorOfItsFirstCanvasLayer)
+{
+    SESSION session;
+    ASSERT_FALSE(errorPending());
+    TY_PATH path(dir.path("shown.tsy").c_str());
+    PICTURE picture(&path);
+    make(picture, W, H, 1, 0, 0);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(picture.viewFirstBred(), nullptr);
+    {
+        BRED bare(&picture);
+        EXPECT_EQ(picture.viewFirstBred(), nullptr) << "an editor without a canvas shows nothing";
+    }
+    {
+        OFFSCREEN_SURFACE first_surface(W, H), second_surface(W, H);
+        auto *first = new BRED(&picture, &first_surface);
+        BRED second(&picture, &second_surface);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(picture.viewFirstBred(), first);
+        delete first;
+        EXPECT_EQ(picture.viewFirstBred(), &second);
+    }
+    {
+        OFFSCREEN_SURFACE window_surface(W, H), editor_surface(W, H);
+        CANVAS_WINDOW window(&window_surface);
+        window.setBaseRendLayer(&picture, TRUE, 8.0f, 8.0f);
+        BRED editor(&picture, &editor_surface);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(picture.viewFirstBred(), nullptr);
+    }
+    EXPECT_EQ(picture.viewFirstBred(), nullptr);
+    picture.close(TRUE);
+}
+
 TEST_F(BredLayersTest, TheSessionAnswersWhatItsCurrentEditorShows)
 {
     SESSION session;

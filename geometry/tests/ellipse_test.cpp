@@ -86,6 +86,12 @@ TEST_F(EllipseCircle, CircleDragSetsTheRadiusFromTheAnchor)
     }
     EXPECT_EQ(circle.viewConstraintOffset().x, 10.0f);
     EXPECT_EQ(circle.viewConstraintOffset().y, 0.0f);
+    // The release ends the construction: the flag is shared by every
+    // analytic shape, and a drag left open changes how others number their
+    // points.
+    UP_EVENT up(FLOAT_POINT(90, 100));
+    circle.handleEvent(up, &done);
+    EXPECT_TRUE(done);
 }
 
 } // namespace

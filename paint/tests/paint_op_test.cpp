@@ -111,7 +111,7 @@ TEST_F(PaintOp, TheDarkenFlagBorrowsTheSessionsBuildUpEffect)
     op.setDarken(TRUE);
     op._acqData();
     EXPECT_EQ(op.viewBuildUpEffect(), &host.buildUp);
-    EXPECT_EQ(op.viewRendParams()->effect, static_cast<AREA_EFFECT *>(&host.buildUp));
+    EXPECT_EQ(op.viewRendParams()->effect, static_cast<PICTURE_EFFECT *>(&host.buildUp));
     op._releaseData();
     op.setDarken(FALSE);
     op._acqData();

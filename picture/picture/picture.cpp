@@ -1,6 +1,7 @@
 // PICTURE: construction and destruction, the store views, the size and box
 // queries and the accessors over the root object.
 #include "picture/picture/picture.h"
+#include "picture/picture/picture_text_replace.h"
 
 #include <algorithm>
 #include <new>
@@ -88,6 +89,7 @@ PICTURE::~PICTURE()
 {
     CALL_GUARD guard;
     NESTED_LEVEL cleanup;
+    freeTextReplaceInfo();
     // A picture destroyed while it is the session's current picture is
     // let go of first (the session's selection lets go of its objects), so
     // the session is never left pointing at it.

@@ -37,9 +37,11 @@
 class PICTURE_EFFECT;
 class ATTENUATOR;
 class SOURCE;
+class BRED;
 class BRED_OP;
 class GEOM_INTERP;
 class GRAPHIC;
+class INT_OBJECT;
 class GRAPHIC_LIST;
 class OP_LAYER;
 class COLOR;
@@ -55,6 +57,8 @@ class RTOP;
 class OP_RASTER_MGR;
 class OP_LIST_FILE;
 class PICTURE_ROOT;
+class TEXTINFO_LIST;
+struct TEXT_REPLACE_INFO;
 class PIX_STORE;
 class PIX_VEC_LIST;
 class PICTURE_OVERLAY_LAYER;
@@ -62,6 +66,7 @@ class REVEAL_OVERLAY_LAYER;
 class RBAND_REND_LAYER;
 class SCRATCH_MANAGER;
 class SELECTION;
+class SPOT_COLOR;
 class SNAPSHOT_LIST;
 class SNAPSHOT_REC;
 class TILE;
@@ -122,6 +127,9 @@ public:
     // A picture open at the new path, here or in another program, is
     // never written over.
     void saveAs(TY_PATH *path, Boolean keep);
+    // Points the picture's file at the path, where a copy of it was put
+    // (a document saved under a new name); the old file is left as it is.
+    void moveFileTo(TY_PATH *path);
 
     // The 260-byte offline-copy block of the header (from byte 12), read
     // and written as one unit.
@@ -355,6 +363,23 @@ public:
     typedef void (*VERSION_HOOK)(PICTURE *, int);
     static void addVersionHook(VERSION_HOOK hook);
     static void removeAllVersionHooks();
+
+    // ---- Pending text and source replacement (picture_text_replace.cpp).
+    // The record is made on the first call from the current op layers and
+    // their lens counts; later calls change only its three arguments.
+    void setTextReplaceInfo(TEXTINFO_LIST *text_list, void *table, Boolean flag);
+    void viewTextReplaceList(TEXTINFO_LIST **list_ptr);
+    // The record's layer count and arrays; 0 and nulls without a record.
+    void viewTextReplaceLayers(int32_t *count_ptr, const int32_t **ids_ptr, const int32_t **lens_counts_ptr);
+    void freeTextReplaceInfo();
+    TEXT_REPLACE_INFO *viewTextReplaceInfo() const { return text_replace_info; }
+    void setPendingTextReplaceList(void *list) { pending_text_replace_list = list; }
+    void *viewPendingTextReplaceList() const { return pending_text_replace_list; }
+    void setPendingSrcInfoList(void *list) { pending_src_info_list = list; }
+    void *viewPendingSrcInfoList() const { return pending_src_info_list; }
+    void replaceTextsInLayers(int32_t layer_count, const int32_t *layer_ids, const int32_t *lens_counts,
+                              TEXTINFO_LIST **text_list, void *table, Boolean flag);
+    void replaceTextsFromList(void *list);
 
     // The stores the history moves that the picture does not make itself
     // here; the picture takes none of them over.
@@ -815,6 +840,15 @@ public:
     // graphics after each, is replayed.
     void moveSelectionDownward(int32_t unused);
     void moveSelectionUpward(int32_t count);
+    // Drag and drop in the layer tree: the selected graphics (the dragged
+    // one alone when it was not selected) go next to the target, after it
+    // or before it, into the target's op layer (the target itself, a
+    // graphic's owner or an operation's graphic's owner).
+    void moveSelectionTo(INT_OBJECT *target, GRAPHIC *dragged, Boolean before);
+    // Selects (add) or deselects an operation into the selected-operation
+    // list, or a graphic through the selection tool (GRAPHIC_SELECT_HOST);
+    // a lens of a group stands for its group.
+    void selectGraphic(INT_OBJECT *object, Boolean add);
     // A graphic next to another of the same op layer, or at either end of
     // the current op layer's lists.
     void insertGraphicBefore(GRAPHIC *graphic, GRAPHIC *anchor);
@@ -847,8 +881,10 @@ public:
     void storeSelections();
     // A new op layer of the pixel type over the box (the picture's box when
     // null), appended to the current list and made current with a redraw;
-    // a layer that cannot be made current is removed again.
-    void addOpLayer(OP_LAYER **layer_ptr, Otype pix_type, const BBOX *box);
+    // a layer that cannot be made current is removed again.  With a spot
+    // colour it is a spot-colour layer holding a copy of the colour (RGB,
+    // CMYK and grey layers only: -51400).
+    void addOpLayer(OP_LAYER **layer_ptr, Otype pix_type, const SPOT_COLOR *spot, const BBOX *box);
     // Deletes the layer's graphics and lenses and removes it; the bottom
     // layer is emptied and stays.
     void removeOpLayer(OP_LAYER *layer);
@@ -888,6 +924,9 @@ public:
     void releaseGraphicCache(GRAPHIC *graphic);
     // Closes the store without keeping its changes and deletes it.
     static void discardPixStore(PIX_STORE *pix_store);
+    // The editor of the first canvas layer that shows the picture; null
+    // when none does, or when that one is not an editor's.
+    BRED *viewFirstBred() const;
 
 private:
     void replayUpToFreezePoint(const std::vector<GRAPHIC *> &members, GRAPHIC *old_marker, GRAPHIC *graphic,
@@ -1126,6 +1165,9 @@ private:
     Boolean is_replaying = FALSE;
     Boolean keep_op_selection = FALSE;
     Boolean is_offline_copy = FALSE;
+    TEXT_REPLACE_INFO *text_replace_info = nullptr;
+    void *pending_text_replace_list = nullptr;
+    void *pending_src_info_list = nullptr;
     Boolean is_replay_target_set = FALSE;
     uint8_t store_view_mode = 0;
     // 256 display values (four bytes each) of a grey picture; null else.

@@ -684,13 +684,7 @@ void PICTURE::saveAs(TY_PATH *path, Boolean keep)
         reportError(ERR_PICTURE_HEADER, "The picture could not be written to its new path", where);
         return;
     }
-    // The three sub-files share one disk file: the first move takes the
-    // disk file to the new path, the others follow it there.
-    store->changeTo(path, FALSE);
-    if (!errorPending())
-        raster_file->changeTo(path);
-    if (!errorPending() && !src_is_scratch)
-        src_pix_store->changeTo(path);
+    moveFileTo(path);
     progress.report(0.9f);
     first_dirty_layer = 0;
     progress.report(0.95f);
@@ -700,6 +694,23 @@ void PICTURE::saveAs(TY_PATH *path, Boolean keep)
     if (errorPending())
         return;
     is_created = FALSE;
+}
+
+// The three sub-files share one disk file: the first takes the disk file
+// at the new path, the others follow it there.  A source store in a
+// scratch file stays where it is.
+void PICTURE::moveFileTo(TY_PATH *path)
+{
+    CALL_GUARD guard;
+    if (path == nullptr || store == nullptr) {
+        reportInvalidInvocation("PICTURE::moveFileTo( TY_PATH * )");
+        return;
+    }
+    store->changeTo(path, FALSE);
+    if (!errorPending() && raster_file != nullptr)
+        raster_file->changeTo(path);
+    if (!errorPending() && src_pix_store != nullptr && !src_is_scratch)
+        src_pix_store->changeTo(path);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "picture/objects/rtop.h"
 #include "picture/objects/region.h"
 #include "picture/objects/selection.h"
+#include "picture/objects/spot_color_layer.h"
 #include "pixels/pix_store.h"
 
 namespace {
@@ -48,10 +49,10 @@ void PICTURE::storeSelections()
         flush();
 }
 
-void PICTURE::addOpLayer(OP_LAYER **layer_ptr, Otype pix_type, const BBOX *box)
+void PICTURE::addOpLayer(OP_LAYER **layer_ptr, Otype pix_type, const SPOT_COLOR *spot, const BBOX *box)
 {
     CALL_GUARD guard;
-    static const char where[] = "PICTURE::addOpLayer( OP_LAYER **, Otype, const BBOX * )";
+    static const char where[] = "PICTURE::addOpLayer( OP_LAYER **, Otype, const SPOT_COLOR *, const BBOX * )";
     *layer_ptr = nullptr;
     BBOX bounds;
     if (box != nullptr)
@@ -64,7 +65,9 @@ void PICTURE::addOpLayer(OP_LAYER **layer_ptr, Otype pix_type, const BBOX *box)
         reportInvalidInvocation(where);
     if (errorPending())
         return;
-    OP_LAYER *layer = new (std::nothrow) OP_LAYER(pix_type, bounds, OP_LAYER::newArgs());
+    OP_LAYER *layer = spot != nullptr
+                          ? new (std::nothrow) SPOT_COLOR_LAYER(pix_type, bounds, spot, SPOT_COLOR_LAYER::newArgs())
+                          : new (std::nothrow) OP_LAYER(pix_type, bounds, OP_LAYER::newArgs());
     if (layer == nullptr) {
         reportOutOfMemory(where);
         return;
@@ -339,7 +342,7 @@ void PICTURE::setOverlay(Boolean is_overlay)
         return;
     }
     OP_LAYER *layer = nullptr;
-    addOpLayer(&layer, 1, nullptr);
+    addOpLayer(&layer, 1, nullptr, nullptr);
     if (errorPending())
         return;
     PERS_OBJECT_FILE::setOverlay(is_overlay);

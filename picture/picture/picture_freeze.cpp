@@ -185,6 +185,12 @@ void PICTURE::releaseGraphicCache(GRAPHIC *graphic)
         graphic->stashCache(cache_list);
 }
 
+BRED *PICTURE::viewFirstBred() const
+{
+    const std::vector<REND_LAYER_CLIENT *> &layers = viewCanvasLayerList();
+    return layers.empty() ? nullptr : layers.front()->viewBred();
+}
+
 void PICTURE::discardPixStore(PIX_STORE *pix_store)
 {
     if (pix_store == nullptr)

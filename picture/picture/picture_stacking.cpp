@@ -1,17 +1,21 @@
 // PICTURE: the order of the current op layer's graphics.  A graphic later
 // in the graphic list replays later and so lies over the earlier ones; the
 // lens list holds the lenses among them in the same relative order.
+#include <algorithm>
 #include <vector>
 
 #include "foundation/error_slots.h"
 #include "foundation/listed_members.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/objects/box_union.h"
+#include "picture/objects/group.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
+#include "picture/picture/graphic_select_host.h"
 #include "picture/picture/picture.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/picture_root.h"
+#include "picture/objects/rtop.h"
 #include "picture/objects/selection.h"
 #include "picture/render_layers/rband_layer.h"
 
@@ -528,4 +532,212 @@ void PICTURE::removeFromGraphicList(GRAPHIC *graphic, OP_LAYER *layer)
         return;
     graphics->removeMember(graphic);
     layer->markReplayNeeded();
+}
+
+void PICTURE::selectGraphic(INT_OBJECT *object, Boolean add)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::selectGraphic( INT_OBJECT *, Boolean )";
+    if (object == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    if (BRED_OP *op = dynamic_cast<BRED_OP *>(object)) {
+        if (add)
+            selectOp(op);
+        else
+            deselectOp(op);
+        return;
+    }
+    GRAPHIC_SELECT_HOST *host = GRAPHIC_SELECT_HOST::current();
+    if (host == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    GRAPHIC *graphic = dynamic_cast<GRAPHIC *>(object);
+    GROUP *group = graphic != nullptr && graphic->isLens() ? graphic->viewGroup() : nullptr;
+    host->selectThroughTool(this, group != nullptr ? static_cast<INT_OBJECT *>(group) : object, add);
+}
+
+namespace {
+
+// The op layer a drop target stands for: itself, a graphic's owner, or the
+// owner of an operation's graphic.
+OP_LAYER *dropLayerOf(INT_OBJECT *target)
+{
+    if (auto *layer = dynamic_cast<OP_LAYER *>(target))
+        return layer;
+    INT_OBJECT *owner = target->viewRef1();
+    if (dynamic_cast<BRED_OP *>(target) != nullptr && owner != nullptr)
+        owner = owner->viewRef1();
+    return dynamic_cast<OP_LAYER *>(owner);
+}
+
+// Puts the lenses among the graphics into the lens list where the graphic
+// list has them: each before the first lens that follows it there.
+void placeLenses(LENS_LIST *lenses, const std::vector<GRAPHIC *> &order, const std::vector<GRAPHIC *> &moved)
+{
+    for (auto it = order.rbegin(); it != order.rend() && !errorPending(); ++it) {
+        GRAPHIC *graphic = *it;
+        if (!graphic->isLens() || std::find(moved.begin(), moved.end(), graphic) == moved.end())
+            continue;
+        GRAPHIC *follower = nullptr;
+        for (auto later = it.base(); later != order.end() && follower == nullptr; ++later)
+            if ((*later)->isLens())
+                follower = *later;
+        if (follower != nullptr)
+            addNextTo(lenses, graphic, follower, FALSE);
+        else
+            lenses->addAtEnd(static_cast<LENS *>(graphic));
+    }
+}
+
+// After a failed move: every moved graphic that is in neither place goes
+// back where it was in the former order, in both lists.
+void restoreOrder(GRAPHIC_LIST *graphics, LENS_LIST *lenses, const std::vector<GRAPHIC *> &recorded,
+                  const std::vector<GRAPHIC *> &moving)
+{
+    NESTED_LEVEL cleanup;
+    for (auto it = moving.rbegin(); it != moving.rend(); ++it) {
+        GRAPHIC *graphic = *it;
+        const auto was = std::find(recorded.begin(), recorded.end(), graphic);
+        GRAPHIC *follower = nullptr;
+        GRAPHIC *lens_follower = nullptr;
+        for (auto later = was + 1; later != recorded.end(); ++later) {
+            if (follower == nullptr)
+                follower = *later;
+            if (lens_follower == nullptr && (*later)->isLens())
+                lens_follower = *later;
+        }
+        putBack(graphics, graphic, follower);
+        if (graphic->isLens())
+            putBack(lenses, graphic, lens_follower);
+    }
+}
+
+} // namespace
+
+void PICTURE::moveSelectionTo(INT_OBJECT *target, GRAPHIC *dragged, Boolean before)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::moveSelectionTo( INT_OBJECT *, GRAPHIC *, Boolean )";
+    if (target == nullptr || dragged == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    SELECTION *selection = nullptr;
+    viewSelection(&selection);
+    if (errorPending() || selection == nullptr)
+        return;
+    Boolean dragged_selected = FALSE;
+    selection->isSelected(dragged, &dragged_selected);
+    if (!errorPending() && !dragged_selected) {
+        clearSelection(FALSE);
+        if (!errorPending())
+            selectGraphic(dragged, TRUE);
+    }
+    if (errorPending() || selection->viewMode() < SELECTION_LENS || selection->viewMode() > SELECTION_RTOPS)
+        return;
+    GRAPHIC_LIST *graphics = nullptr;
+    LENS_LIST *lenses = nullptr;
+    OP_LAYER *source_layer = currentLists(this, &graphics, &lenses, where);
+    std::vector<GRAPHIC *> recorded;
+    if (source_layer == nullptr || !membersOf(graphics, recorded, where))
+        return;
+    GRAPHIC_LIST *const source_graphics = graphics;
+    LENS_LIST *const source_lenses = lenses;
+    OP_LAYER *target_layer = dropLayerOf(target);
+    if (target_layer == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+
+    // The moving graphics in their former order; the caches of what lies
+    // from the first of the target and the dragged graphic on go stale.
+    std::vector<GRAPHIC *> moving;
+    bool dropping = false;
+    for (GRAPHIC *graphic : recorded) {
+        if (graphic == target || graphic == dragged)
+            dropping = true;
+        if (dropping && (graphic == target || graphic == dragged || graphic->isLens()))
+            graphic->dropCache();
+        Boolean selected = FALSE;
+        selection->isSelected(graphic, &selected);
+        if (errorPending())
+            return;
+        if (selected && graphic != target)
+            moving.push_back(graphic);
+    }
+    if (moving.empty())
+        return;
+    for (GRAPHIC *graphic : moving) {
+        graphics->removeMember(graphic);
+        if (!errorPending() && graphic->isLens())
+            lenses->removeMember(graphic);
+        if (errorPending())
+            break;
+    }
+
+    const Boolean changes_layer = target_layer != source_layer ? TRUE : FALSE;
+    if (!errorPending() && changes_layer) {
+        refreshAll(target_layer, TRUE);
+        if (!errorPending() && currentLists(this, &graphics, &lenses, where) != target_layer)
+            reportInvalidInvocation(where);
+    }
+    // Into the target layer's graphic list: next to the target, or at the
+    // top when the target is the layer itself.
+    std::vector<GRAPHIC *> order;
+    if (!errorPending() && membersOf(graphics, order, where)) {
+        auto at = std::find(order.begin(), order.end(), target);
+        if (at == order.end() && target != target_layer) {
+            reportInvalidInvocation(where);
+        } else {
+            auto place = at == order.end() ? order.end() : (before ? at : at + 1);
+            order.insert(place, moving.begin(), moving.end());
+            // The last first, so that each goes before one already in place.
+            for (auto moved = moving.rbegin(); moved != moving.rend(); ++moved) {
+                GRAPHIC *graphic = *moved;
+                graphic->setRef1(target_layer);
+                auto it = std::find(order.begin(), order.end(), graphic);
+                if (it + 1 != order.end())
+                    addNextTo(graphics, graphic, *(it + 1), FALSE);
+                else
+                    graphics->addAtEnd(graphic);
+                if (errorPending())
+                    break;
+            }
+            if (!errorPending())
+                placeLenses(lenses, order, moving);
+        }
+    }
+    if (errorPending()) {
+        for (GRAPHIC *graphic : moving)
+            graphic->setRef1(source_layer);
+        restoreOrder(source_graphics, source_lenses, recorded, moving);
+        return;
+    }
+    if (changes_layer) {
+        for (GRAPHIC *graphic : moving) {
+            if (graphic->isLens())
+                selection->addLens(static_cast<LENS *>(graphic), FALSE);
+            else if (graphic->isRtop())
+                selection->addRtop(static_cast<RTOP *>(graphic), FALSE);
+            if (errorPending())
+                return;
+        }
+        selection->updateBBox();
+        return;
+    }
+    // Within one layer: replay from the first place whose graphic changed.
+    const BBOX box = truncatedBox(selection->viewBBox());
+    size_t first_changed = 0;
+    while (first_changed < recorded.size() && first_changed < order.size() &&
+           recorded[first_changed] == order[first_changed])
+        ++first_changed;
+    if (box.isEmpty() || first_changed == order.size())
+        return;
+    BBOX roi, clip;
+    replayFromEdit(order[first_changed], nullptr, box, &roi, &clip, FALSE);
+    if (!errorPending())
+        noteDamage(roi, clip);
 }

@@ -28,6 +28,7 @@
 #include "kernels/routine_matrices.h"
 #include "pixels/reduced_tile_cache.h"
 
+class BRED;
 class PIX_STORE;
 class PIX_VEC_LIST;
 class TILE;
@@ -62,6 +63,9 @@ public:
     // The document of this client's window takes the title, and its frame
     // shows it.
     virtual void setDocumentTitle(const char *title) { (void)title; }
+    // The editor whose window this client draws in; null in any other
+    // window.
+    virtual BRED *viewBred() const { return nullptr; }
 
 protected:
     REND_LAYER_CLIENT() = default;

@@ -213,10 +213,10 @@ TEST_F(OpListFiles, FurtherLayersAreDuplicatedAndAnEmptyExportHasNoThumbnail)
     addLens(picture, BBOX(1, 1, 4, 4));
     OP_LAYER *second = nullptr, *third = nullptr;
     const BBOX second_box(0, 0, 19, 14), third_box(3, 4, 30, 20);
-    picture->addOpLayer(&second, OTYPE_RGBA, &second_box);
+    picture->addOpLayer(&second, OTYPE_RGBA, nullptr, &second_box);
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     addLens(picture, BBOX(6, 6, 9, 9));
-    picture->addOpLayer(&third, OTYPE_RGBA, &third_box);
+    picture->addOpLayer(&third, OTYPE_RGBA, nullptr, &third_box);
     addLens(picture, BBOX(2, 12, 14, 3));
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     const TY_PATH path = pathOf("three.opl");
@@ -268,7 +268,7 @@ TEST_F(OpListFiles, AnImportAppendsTheFilesGraphicsLayerByLayer)
     addGroup(source, {a});
     OP_LAYER *second = nullptr;
     const BBOX whole(0, 0, W - 1, H - 1);
-    source->addOpLayer(&second, OTYPE_RGBA, &whole);
+    source->addOpLayer(&second, OTYPE_RGBA, nullptr, &whole);
     addLens(source, BBOX(5, 20, 30, 25));
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     const TY_PATH path = pathOf("two.opl");

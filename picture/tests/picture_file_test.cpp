@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -561,6 +563,46 @@ TEST_F(PictureFileTest, SaveAsMovesThePictureWithItsUnsavedWork)
         EXPECT_EQ(changed, c.changed);
         again.close(FALSE);
     }
+}
+
+// A document saved under a new name: the file was copied there, the picture
+// goes on in the copy and what it saves from then on lands there only.
+TEST_F(PictureFileTest, MoveFileToGoesOnInTheCopy)
+{
+    auto picture = blank("old.tsy", 50, 40);
+    picture->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    TY_PATH target = pathOf("copy.tsy");
+    ASSERT_TRUE(std::filesystem::copy_file(pathOf("old.tsy").viewString(), target.viewString()));
+    picture->moveFileTo(&target);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(picture->viewFilePath()->equals(&target));
+    PIX_STORE *src = nullptr;
+    picture->viewSrcPixStore(&src);
+    const Bytes white = pixelOf(src, 5, 5);
+    src->fillWithColor(BBOX(0, 0, 9, 9), colour(0, 1, 0), 1.0f);
+    picture->noteChangedArea(BBOX(0, 0, 9, 9));
+    const Bytes green = pixelOf(src, 5, 5);
+    picture->commit();
+    picture->close(TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    const std::pair<const char *, Bytes> cases[] = {{"old.tsy", white}, {"copy.tsy", green}};
+    for (const auto &[name, pixel] : cases) {
+        SCOPED_TRACE(name);
+        TY_PATH path = pathOf(name);
+        PICTURE again(&path);
+        again.open(FALSE, FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        PIX_STORE *work = nullptr;
+        again.viewSrcPixStore(&work);
+        EXPECT_EQ(pixelOf(work, 5, 5), pixel);
+        again.close(FALSE);
+    }
+
+    picture->moveFileTo(nullptr);
+    EXPECT_TRUE(errorPending());
+    resetErrorState();
 }
 
 // A picture open at the target path is never written over; a cached one

@@ -11,8 +11,11 @@
 #include "foundation/listed_members.h"
 #include "foundation/tests/container_test_support.h"
 #include "picture/objects/box_union.h"
+#include "picture/objects/group.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
+#include "picture/objects/spot_color_layer.h"
+#include "picture/picture/graphic_select_host.h"
 #include "picture/picture/picture.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/region.h"
@@ -260,6 +263,147 @@ TEST_F(PictureStacking, SelectionMovesThatChangeNothing)
     EXPECT_FALSE(errorPending());
 }
 
+// Stands for the selection tool: adds a lens or an RTOP to the picture's
+// selection, or takes it out, and notes what it was given.
+class SELECTING_HOST : public GRAPHIC_SELECT_HOST {
+public:
+    SELECTING_HOST() { install(this); }
+    ~SELECTING_HOST() override { install(nullptr); }
+    void selectThroughTool(PICTURE *picture, INT_OBJECT *graphic, Boolean add) override
+    {
+        given.push_back(graphic);
+        SELECTION *selection = nullptr;
+        picture->viewSelection(&selection);
+        auto *lens = dynamic_cast<LENS *>(graphic);
+        if (lens != nullptr && add)
+            selection->addLens(lens, FALSE);
+        else if (lens != nullptr)
+            selection->removeLens(lens, FALSE);
+        else if (auto *rtop = dynamic_cast<RTOP *>(graphic))
+            selection->addRtop(rtop, FALSE);
+    }
+    std::vector<INT_OBJECT *> given;
+};
+
+// Drag and drop in the layer tree: the selected graphics go, in their
+// former order, next to the target; the lens list follows the graphic
+// list.  Lenses A, C, E, F; RTOPs b, d.
+TEST_F(PictureStacking, MoveSelectionToTheTarget)
+{
+    SELECTING_HOST host;
+    struct CASE {
+        const char *selected;
+        char target;
+        char dragged;
+        bool before;
+        const char *graphics;
+        const char *lenses;
+    } const cases[] = {
+        {"AC", 'E', 'A', false, "bdEACF", "EACF"},
+        {"AC", 'E', 'C', true, "bdACEF", "ACEF"},
+        {"E", 'A', 'E', true, "EAbCdF", "EACF"},
+        {"F", 'b', 'F', false, "AbFCdE", "AFCE"},   // next to an RTOP
+        {"F", 'b', 'F', true, "AFbCdE", "AFCE"},
+        {"CE", 'A', 'E', true, "CEAbdF", "CEAF"},
+        {"AE", 'C', 'A', false, "bCAEdF", "CAEF"},  // the target among them stays
+        {"d", 'A', 'd', true, "dAbCEF", "ACEF"},    // an RTOP
+        {"A", 'F', 'C', false, "AbdEFC", "AEFC"},   // the dragged lens alone
+    };
+    for (const CASE &k : cases) {
+        SCOPED_TRACE(std::string(k.selected) + " to " + k.target);
+        restart();
+        build("AbCdEF");
+        for (const char *name = k.selected; *name != '\0'; ++name) {
+            if (isupper(static_cast<unsigned char>(*name)))
+                selection()->addLens(static_cast<LENS *>(named[*name]), FALSE);
+            else
+                selection()->addRtop(static_cast<RTOP *>(named[*name]), FALSE);
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        picture->moveSelectionTo(named[k.target], named[k.dragged], k.before ? TRUE : FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        EXPECT_EQ(graphicOrder(), k.graphics);
+        EXPECT_EQ(lensOrder(), k.lenses);
+        BBOX roi;
+        picture->viewReplayRoiBBox(&roi);
+        // Over the selection's box: these RTOPs record no shape, so theirs
+        // is empty and nothing is replayed.
+        EXPECT_EQ(roi.isEmpty(), islower(static_cast<unsigned char>(k.selected[0])) != 0);
+    }
+    // The dragged lens was not selected: it alone was selected and moved.
+    Boolean selected = FALSE;
+    selection()->isSelected(named['A'], &selected);
+    EXPECT_FALSE(selected);
+    selection()->isSelected(named['C'], &selected);
+    EXPECT_TRUE(selected);
+    EXPECT_EQ(host.given, std::vector<INT_OBJECT *>{named['C']});
+}
+
+// Dropped on the layer itself the selection goes to its top; dropped on a
+// graphic of another layer it goes into that layer, which becomes
+// current, and stays selected there.
+TEST_F(PictureStacking, MoveSelectionToALayer)
+{
+    build("AbC");
+    OP_LAYER *base = nullptr;
+    viewCurrOpLayer(picture.get(), &base);
+    selection()->addLens(static_cast<LENS *>(named['A']), FALSE);
+    picture->moveSelectionTo(base, named['A'], FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(graphicOrder(), "bCA");
+    EXPECT_EQ(lensOrder(), "CA");
+
+    OP_LAYER *added = nullptr;
+    picture->addOpLayer(&added, 1, nullptr, nullptr);
+    build("G");
+    picture->switchToOpLayer(base, TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    selection()->removeAll(FALSE);
+    selection()->addLens(static_cast<LENS *>(named['C']), FALSE);
+    picture->moveSelectionTo(named['G'], named['C'], TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    OP_LAYER *current = nullptr;
+    viewCurrOpLayer(picture.get(), &current);
+    EXPECT_EQ(current, added);
+    EXPECT_EQ(graphicOrder(), "CG");
+    EXPECT_EQ(lensOrder(), "CG");
+    EXPECT_EQ(named['C']->viewRef1(), added);
+    Boolean selected = FALSE;
+    selection()->isSelected(named['C'], &selected);
+    EXPECT_TRUE(selected);
+    GRAPHIC_LIST *base_graphics = nullptr;
+    base->viewGraphicList(&base_graphics);
+    EXPECT_EQ(order(base_graphics), "bA");
+}
+
+// Operations go into the picture's selected-operation list; a graphic goes
+// through the selection tool, a lens of a group as its group; without the
+// tool a graphic cannot be selected.
+TEST_F(PictureStacking, SelectGraphic)
+{
+    build("AB");
+    PAINT_TEST_OP op(BBOX(0, 0, 3, 3), 7);
+    picture->selectGraphic(&op, TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_EQ(picture->viewSelectedOpCount(), 1);
+    EXPECT_EQ(picture->viewSelectedOp(0), &op);
+    picture->selectGraphic(&op, FALSE);
+    EXPECT_EQ(picture->viewSelectedOpCount(), 0);
+
+    picture->selectGraphic(named['A'], TRUE);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    resetErrorState();
+
+    SELECTING_HOST host;
+    GROUP group(GROUP::newArgs());
+    named['B']->setGroup(&group);
+    picture->selectGraphic(named['A'], TRUE);
+    picture->selectGraphic(named['B'], FALSE);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(host.given, (std::vector<INT_OBJECT *>{named['A'], &group}));
+    named['B']->setGroup(nullptr);
+}
+
 // The part of a graphic's box that later graphics cover.
 TEST_F(PictureStacking, OverlapBoxOfLaterGraphics)
 {
@@ -337,7 +481,7 @@ TEST_F(PictureStacking, FlattenEveryLayer)
 {
     build("AbC");
     OP_LAYER *added = nullptr;
-    picture->addOpLayer(&added, 1, nullptr);
+    picture->addOpLayer(&added, 1, nullptr, nullptr);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     build("De");
     picture->flatten();
@@ -360,7 +504,7 @@ TEST_F(PictureStacking, AddAndRemoveLayers)
     OP_LAYER *base = nullptr;
     viewCurrOpLayer(picture.get(), &base);
     OP_LAYER *added = nullptr;
-    picture->addOpLayer(&added, 1, nullptr);
+    picture->addOpLayer(&added, 1, nullptr, nullptr);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(picture->viewOpLayerCount(), 2);
@@ -393,6 +537,62 @@ TEST_F(PictureStacking, AddAndRemoveLayers)
     picture->removeOpLayer(&stray);
     EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
     resetErrorState();
+}
+
+// With a spot colour the added layer is a spot-colour layer holding its own
+// copy of the colour; a layer of a type no spot colour can have is refused
+// and leaves the list and the current layer as they were.
+TEST_F(PictureStacking, SpotColorLayers)
+{
+    build("Ab");
+    OP_LAYER *base = nullptr;
+    viewCurrOpLayer(picture.get(), &base);
+    SPOT_COLOR spot(SPOT_COLOR::newArgs());
+    spot.setName("PANTONE 485");
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const struct {
+        Otype type;
+        int32_t code;
+    } cases[] = {{OTYPE_RGBA, 0}, {OTYPE_CMYKA, 0}, {OTYPE_GRAYA, 0}, {OTYPE_RED, ERR_COLOR_NOT_SUPPORTED},
+                 {OTYPE_HSBA, ERR_COLOR_NOT_SUPPORTED}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        const int32_t count = picture->viewOpLayerCount();
+        OP_LAYER *added = nullptr;
+        picture->addOpLayer(&added, c.type, &spot, nullptr);
+        OP_LAYER *current = nullptr;
+        if (c.code != 0) {
+            EXPECT_EQ(errorCode[errorLevel], c.code);
+            resetErrorState();
+            EXPECT_EQ(added, nullptr);
+            EXPECT_EQ(picture->viewOpLayerCount(), count);
+            viewCurrOpLayer(picture.get(), &current);
+            EXPECT_EQ(current, base);
+            continue;
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        auto *layer = dynamic_cast<SPOT_COLOR_LAYER *>(added);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_TRUE(layer->isSpotColorLayer());
+        ASSERT_NE(layer->viewSpotColor(), nullptr);
+        EXPECT_NE(layer->viewSpotColor(), &spot);
+        char name[SPOT_COLOR_NAME_SIZE];
+        layer->viewSpotColor()->viewName(name);
+        EXPECT_STREQ(name, "PANTONE 485");
+        EXPECT_NE(layer->viewDisplayColor(), nullptr);
+        viewCurrOpLayer(picture.get(), &current);
+        EXPECT_EQ(current, added);
+        picture->removeOpLayer(added);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(picture->viewOpLayerCount(), count);
+    }
+    // Without one it is a plain op layer.
+    OP_LAYER *plain = nullptr;
+    picture->addOpLayer(&plain, OTYPE_RGBA, nullptr, nullptr);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_FALSE(plain->isSpotColorLayer());
+    picture->removeOpLayer(plain);
+    EXPECT_FALSE(errorPending());
 }
 
 // Image i of n between two versions is made at i / (n + 1).

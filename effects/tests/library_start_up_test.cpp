@@ -1,0 +1,85 @@
+// A session started in a program holding the whole library: the effect
+// operations' prototype rows are built with the table, and the session-side
+// host of the interpreter-driven operations answers, with the
+// application's palettes, until the session ends.
+#include <gtest/gtest.h>
+
+#include "editor/op_prototypes.h"
+#include "editor/session.h"
+#include "editor/tests/session_folders_fixture.h"
+#include "effects/brighten_op.h"
+#include "effects/library_start_up.h"
+#include "foundation/error_slots.h"
+#include "paint/session_gi_op_host.h"
+
+namespace {
+
+class COUNTING_START_UP : public LIBRARY_START_UP {
+public:
+    void installPrototypeRows() override
+    {
+        ++rowInstalls;
+        LIBRARY_START_UP::installPrototypeRows();
+    }
+    int rowInstalls = 0;
+};
+
+class TEXTURE_ON_PALETTES : public GI_OP_PALETTES {
+public:
+    PIX_STORE *viewSelectedOpMask(Boolean *fit) override
+    {
+        *fit = TRUE;
+        return nullptr;
+    }
+    void resetOpMaskButton() override {}
+    Boolean isTextureOn() override { return TRUE; }
+};
+
+class LibraryStartUp : public SessionFoldersTest {};
+
+TEST_F(LibraryStartUp, EffectRowsAndTheOperationHostComeWithTheSession)
+{
+    COUNTING_START_UP startUp;
+    startUp.install();
+    auto *session = new SESSION();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(startUp.rowInstalls, 1);
+    EXPECT_NE(dynamic_cast<BRIGHTEN_OP *>(OP_PROTOTYPES::viewOp(PROTO_BRIGHTEN)), nullptr);
+    EXPECT_NE(dynamic_cast<DARKEN_OP *>(OP_PROTOTYPES::viewOp(PROTO_DARKEN)), nullptr);
+
+    SESSION_GI_OP_HOST *host = startUp.viewGiOpHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(GRAPHIST_GI_OP_HOST::current(), host);
+    // Without the application's palettes the texture toggle is off; the
+    // palettes handed over later reach the host in force.
+    EXPECT_FALSE(host->isTextureOn());
+    TEXTURE_ON_PALETTES palettes;
+    startUp.setPalettes(&palettes);
+    EXPECT_TRUE(host->isTextureOn());
+
+    delete session;
+    EXPECT_EQ(startUp.viewGiOpHost(), nullptr);
+    EXPECT_EQ(GRAPHIST_GI_OP_HOST::current(), nullptr);
+
+    // The next session's host takes the palettes too.
+    session = new SESSION();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(startUp.viewGiOpHost(), nullptr);
+    EXPECT_TRUE(startUp.viewGiOpHost()->isTextureOn());
+    delete session;
+}
+
+TEST_F(LibraryStartUp, GoingUninstallsItselfAndItsHost)
+{
+    {
+        LIBRARY_START_UP startUp;
+        startUp.install();
+        EXPECT_EQ(SESSION_START_UP::current(), &startUp);
+        startUp.sessionStarted(nullptr);
+        EXPECT_EQ(GRAPHIST_GI_OP_HOST::current(), startUp.viewGiOpHost());
+    }
+    EXPECT_EQ(SESSION_START_UP::current(), nullptr);
+    EXPECT_EQ(GRAPHIST_GI_OP_HOST::current(), nullptr);
+}
+
+} // namespace
