@@ -20,9 +20,11 @@
 #include "effects/contrast_effect.h"
 #include "effects/convert_to_bw_effect.h"
 #include "effects/convert_to_gray_effect.h"
+#include "effects/end_points_op.h"
 #include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
+#include "effects/tone_cast_op.h"
 #include "effects/video_color_effect.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -255,6 +257,27 @@ PERS_OBJECT *pictureObjects()
     all->addAtEnd(gaussian);
     all->addAtEnd(new BLUR_5X5_EFFECT(BLUR_5X5_EFFECT::newArgs()));
     all->addAtEnd(new SHARP_5X5_EFFECT(SHARP_5X5_EFFECT::newArgs()));
+    // The levels adjustment with points of its own on each channel.
+    END_POINTS_OP *end_points = new END_POINTS_OP();
+    END_POINTS_PARAMS levels;
+    levels.outputLow = 0.1f;
+    levels.blackPoint[1] = 0.25f;
+    levels.whitePoint[2] = 0.75f;
+    end_points->setParams(levels);
+    all->addAtEnd(end_points);
+    // The tone cast with a smooth master curve and a channel of its own.
+    TONE_CAST_OP *tone_cast = new TONE_CAST_OP();
+    TONE_CAST_CURVES curves;
+    curves.currentChannel = 2;
+    curves.channel[0].curveType = 1;
+    curves.channel[0].numPts = 3;
+    curves.channel[0].x[1] = 0.5f;
+    curves.channel[0].y[1] = 0.75f;
+    curves.channel[0].x[2] = 1.0f;
+    curves.channel[0].y[2] = 1.0f;
+    curves.channel[2].y[0] = 0.25f;
+    tone_cast->setChannelSpecs(curves);
+    all->addAtEnd(tone_cast);
     return all;
 }
 
@@ -432,6 +455,22 @@ void usePictureObject(PERS_OBJECT *object)
         delete copy;
         int16_t margin = 0;
         effect->viewMargin(&margin);
+        resetErrorState();
+    }
+    if (END_POINTS_EFFECT *effect = dynamic_cast<END_POINTS_EFFECT *>(object)) {
+        // The tables of whatever levels were read.
+        END_POINTS_PARAMS levels;
+        effect->viewParams(&levels);
+        uint8_t table[256];
+        for (int32_t k = 0; k < 4; ++k)
+            buildEndPointsTable(levels, k, table);
+    }
+    if (TONE_CAST_EFFECT *effect = dynamic_cast<TONE_CAST_EFFECT *>(object)) {
+        // The tables of whatever curves were read.
+        TONE_CAST_CURVES curves;
+        effect->viewChannelSpecs(&curves);
+        LEVEL_TABLES tables;
+        TONE_CAST_EFFECT::buildTables(curves, &tables);
         resetErrorState();
     }
     INT_OBJECT *item = dynamic_cast<INT_OBJECT *>(object);
