@@ -97,6 +97,12 @@ TEST_F(TonalOps, SettersAndGetters)
     EXPECT_EQ(noise.viewAmount(), 3);
     noise.setAmount(17);
     EXPECT_EQ(noise.viewOwnEffect()->viewPointMode(), 17);
+    // Scaling the lens never takes the noise away: the amount is a level,
+    // not a size, and stays as it was at every factor.
+    for (float factor : {2.0f, 0.5f, 3.0f}) {
+        noise.scale(factor, factor, FLOAT_POINT(0.0f, 0.0f));
+        EXPECT_EQ(noise.viewAmount(), 17) << factor;
+    }
 
     CONVERT_TO_BW_OP bw;
     int32_t level = 0;
