@@ -204,6 +204,11 @@ int main(int argc, char **argv)
                                std::to_string(currentProcessId()) + "/";
     createFolder(folder.c_str());
     workFolder = folder;
+    // The session keeps its settings and libraries in the user's folders;
+    // this run keeps its own in the work folder, so it leaves the user's
+    // settings as they were.
+    setenv("XDG_CONFIG_HOME", (folder + "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder + "data").c_str(), 1);
     CONSOLE_MESSAGES messages;
     installMessageHost(&messages);
     SESSION::setScratchFolder(folder.c_str());
