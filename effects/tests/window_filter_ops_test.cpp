@@ -7,9 +7,11 @@
 #include "effects/average.h"
 #include "effects/blur_sharpen_ops.h"
 #include "effects/gaussian_blur.h"
+#include "effects/tests/op_fixtures.h"
 #include "effects/tests/point_fixtures.h"
 #include "foundation/byte_fields.h"
 #include "foundation/tests/mem_pers_file.h"
+#include "foundation/tests/numbered_pers_file.h"
 #include "geometry/float_point.h"
 
 namespace {
@@ -229,4 +231,50 @@ TEST_F(WindowFilterOps, DamagedRecordsAreRefused)
         file.unloadObjects();
         resetErrorState();
     }
+}
+
+// Key frames: the window size of a neighbourhood effect truncated between
+// the two files' values, the Gaussian's radius in single precision; no
+// second file or a fraction that is not a number changes nothing.
+TEST_F(WindowFilterOps, EffectsInterpolateBetweenKeyFrames)
+{
+    const auto average = [](int32_t window) {
+        auto *e = new AVERAGE_EFFECT(AVERAGE_EFFECT::newArgs());
+        e->setWindowSize(window);
+        return e;
+    };
+    const struct {
+        int32_t from, to;
+        float fraction;
+        int32_t expected;
+    } windows[] = {{3, 11, 0.5f, 7}, {3, 11, 0.25f, 5}, {11, 3, 0.3f, 8}, {5, 5, 0.9f, 5}};
+    for (const auto &c : windows) {
+        SCOPED_TRACE(c.fraction);
+        AVERAGE_EFFECT *a = average(c.from);
+        inKeyFrameFiles(temp, a, average(c.to), [&](NUMBERED_PERS_FILE &from, NUMBERED_PERS_FILE &to) {
+            EXPECT_TRUE(a->interpolate(&from, &to, c.fraction));
+            EXPECT_EQ(a->viewWindowSize(), c.expected);
+            EXPECT_FALSE(a->interpolate(&from, nullptr, c.fraction));
+            EXPECT_FALSE(a->interpolate(&from, &to, std::nanf("")));
+            EXPECT_EQ(a->viewWindowSize(), c.expected);
+            EXPECT_FALSE(errorPending());
+        });
+    }
+
+    const auto gaussian = [](float radius) {
+        auto *e = new GAUSSIAN_BLUR_EFFECT(GAUSSIAN_BLUR_EFFECT::newArgs());
+        e->setRadius(radius);
+        return e;
+    };
+    GAUSSIAN_BLUR_EFFECT *g = gaussian(1.0f);
+    inKeyFrameFiles(temp, g, gaussian(3.0f), [&](NUMBERED_PERS_FILE &from, NUMBERED_PERS_FILE &to) {
+        EXPECT_TRUE(g->interpolate(&from, &to, 0.25f));
+        float radius = 0.0f;
+        g->viewRadius(&radius);
+        EXPECT_EQ(radius, 1.0f + (3.0f - 1.0f) * 0.25f);
+        EXPECT_FALSE(g->interpolate(&from, nullptr, 0.5f));
+        g->viewRadius(&radius);
+        EXPECT_EQ(radius, 1.5f);
+        EXPECT_FALSE(errorPending());
+    });
 }
