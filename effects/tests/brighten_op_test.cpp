@@ -2,6 +2,7 @@
 // their stored records (store and read back, older records widened,
 // damaged records refused), copies within and outside a duplication pass,
 // and a lens with a brighten operation replayed over a real picture.
+#include "effects/blur_sharpen_ops.h"
 #include "effects/brighten_op.h"
 
 #include <cmath>
@@ -300,5 +301,11 @@ TEST_F(BrightenOp, AlternateIsTheOtherPrototype)
         EXPECT_EQ(op->viewType(), r.type) << r.row;
         EXPECT_EQ(OP_PROTOTYPES::viewRow(r.row)->type, r.type) << r.row;
     }
+    // Blur and sharpen are each other's alternate, as brighten and darken.
+    BLUR_OP blur;
+    SHARPEN_OP sharpen;
+    EXPECT_NE(dynamic_cast<SHARPEN_OP *>(blur.viewAltOp()), nullptr);
+    EXPECT_NE(dynamic_cast<BLUR_OP *>(sharpen.viewAltOp()), nullptr);
     OP_PROTOTYPES::destroyAll();
+    EXPECT_EQ(blur.viewAltOp(), &blur);
 }
