@@ -42,11 +42,7 @@ bool EFFECT_OP::checkEffectSlot(const char *where)
     return true;
 }
 
-EFFECT *EFFECT_OP::viewEffect() const
-{
-    PERS_OBJECT *p = refCount >= EFFECT_OP_EFFECT_SLOT ? viewRef(EFFECT_OP_EFFECT_SLOT) : nullptr;
-    return isPersObjectRef(p) ? dynamic_cast<EFFECT *>(p) : nullptr;
-}
+EFFECT *EFFECT_OP::viewEffect() const { return slotPart<EFFECT>(EFFECT_OP_EFFECT_SLOT); }
 
 void EFFECT_OP::putEffect(EFFECT *effect)
 {

@@ -41,13 +41,13 @@ bool walkSegments(const ToneCastCurve &curve, const char *where, PUT put)
 }
 
 // The master curve into a table.
-bool setMapArray(int32_t table[256], const ToneCastChannelSpec &spec)
+bool setMapArray(int32_t table[256], const ToneCastChannelSpec &channel_curve)
 {
     ToneCastCurve curve;
-    TY_UTILITIES().handleToneCurve(spec, curve);
+    TY_UTILITIES().handleToneCurve(channel_curve, curve);
     if (errorPending())
         return false;
-    if (spec.curveType != 0 && curve.count == 256) {
+    if (channel_curve.curveType != 0 && curve.count == 256) {
         for (int32_t k = 0; k < 256; ++k)
             table[k] = truncatedLevel(curve.y[k] * 255.0f);
         return true;
@@ -61,13 +61,13 @@ bool setMapArray(int32_t table[256], const ToneCastChannelSpec &spec)
 
 // A colour channel's deviation from the identity added to its table; every
 // entry then held to 0 to 255.
-bool setChannelArray(int32_t table[256], const ToneCastChannelSpec &spec)
+bool setChannelArray(int32_t table[256], const ToneCastChannelSpec &channel_curve)
 {
     ToneCastCurve curve;
-    TY_UTILITIES().handleToneCurve(spec, curve);
+    TY_UTILITIES().handleToneCurve(channel_curve, curve);
     if (errorPending())
         return false;
-    if (spec.curveType != 0 && curve.count == 256) {
+    if (channel_curve.curveType != 0 && curve.count == 256) {
         for (int32_t k = 0; k < 256; ++k)
             table[k] += truncatedLevel(curve.y[k] * 255.0f) - k;
     } else {
@@ -117,11 +117,11 @@ TONE_CAST_EFFECT::TONE_CAST_EFFECT(const ImplConstr &args) : POINT_EFFECT_OF(arg
     if (current < 0 || current > 4)
         problem = "A tone cast's current channel is not one of its curves";
     for (int32_t c = 0; c < 5 && problem == nullptr; ++c) {
-        const ToneCastChannelSpec spec = viewCurve(c);
-        if (spec.numPts > uint32_t(TONE_CURVE_MAX_POINTS))
+        const ToneCastChannelSpec channel_curve = viewCurve(c);
+        if (channel_curve.numPts > uint32_t(TONE_CURVE_MAX_POINTS))
             problem = "A tone-cast curve holds more points than a curve can";
-        for (uint32_t i = 0; i < spec.numPts && problem == nullptr; ++i)
-            if (!std::isfinite(spec.x[i]) || !std::isfinite(spec.y[i]))
+        for (uint32_t i = 0; i < channel_curve.numPts && problem == nullptr; ++i)
+            if (!std::isfinite(channel_curve.x[i]) || !std::isfinite(channel_curve.y[i]))
                 problem = "A tone-cast curve holds a point that is not a number";
     }
     if (problem != nullptr)
@@ -130,14 +130,14 @@ TONE_CAST_EFFECT::TONE_CAST_EFFECT(const ImplConstr &args) : POINT_EFFECT_OF(arg
 
 ToneCastChannelSpec TONE_CAST_EFFECT::viewCurve(int32_t channel) const
 {
-    ToneCastChannelSpec spec;
-    std::memcpy(&spec, body + FIRST_CURVE + CURVE_BYTES * channel, sizeof spec);
-    return spec;
+    ToneCastChannelSpec channel_curve;
+    std::memcpy(&channel_curve, body + FIRST_CURVE + CURVE_BYTES * channel, sizeof channel_curve);
+    return channel_curve;
 }
 
-void TONE_CAST_EFFECT::setCurve(int32_t channel, const ToneCastChannelSpec &spec)
+void TONE_CAST_EFFECT::setCurve(int32_t channel, const ToneCastChannelSpec &channel_curve)
 {
-    std::memcpy(body + FIRST_CURVE + CURVE_BYTES * channel, &spec, sizeof spec);
+    std::memcpy(body + FIRST_CURVE + CURVE_BYTES * channel, &channel_curve, sizeof channel_curve);
 }
 
 void TONE_CAST_EFFECT::setChannelSpecs(const TONE_CAST_CURVES &curves)

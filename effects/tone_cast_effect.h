@@ -81,7 +81,7 @@ public:
 
 private:
     ToneCastChannelSpec viewCurve(int32_t channel) const;
-    void setCurve(int32_t channel, const ToneCastChannelSpec &spec);
+    void setCurve(int32_t channel, const ToneCastChannelSpec &channel_curve);
 
     LEVEL_TABLES tables;
 };

@@ -68,20 +68,9 @@ ERASE_OP::~ERASE_OP()
     setRef(ERASE_COLOR_SLOT, nullptr);
 }
 
-COLOR *ERASE_OP::viewEraseColor() const
-{
-    PERS_OBJECT *p = refCount >= ERASE_COLOR_SLOT ? viewRef(ERASE_COLOR_SLOT) : nullptr;
-    return isPersObjectRef(p) ? dynamic_cast<COLOR *>(p) : nullptr;
-}
+COLOR *ERASE_OP::viewEraseColor() const { return slotPart<COLOR>(ERASE_COLOR_SLOT); }
 
-void ERASE_OP::putEraseColor(COLOR *color, bool owned)
-{
-    if (refCount < ERASE_COLOR_SLOT) return;
-    COLOR *old = viewEraseColor();
-    if (old != nullptr && old != color && ownsColor) delete old;
-    setRef(ERASE_COLOR_SLOT, color);
-    ownsColor = color != nullptr && owned;
-}
+void ERASE_OP::putEraseColor(COLOR *color, bool owned) { putSlotPart(ERASE_COLOR_SLOT, color, owned, ownsColor); }
 
 void ERASE_OP::syncSourceLevel()
 {

@@ -174,34 +174,13 @@ int32_t GRAPHIST_GI_OP::viewInterpreterType()
     return interp != nullptr ? interp->viewKind() : 0;
 }
 
-GEOM_COMP *GRAPHIST_GI_OP::shapePart() const
-{
-    PERS_OBJECT *p = refCount >= 2 ? viewRef(2) : nullptr;
-    return isPersObjectRef(p) ? dynamic_cast<GEOM_COMP *>(p) : nullptr;
-}
+GEOM_COMP *GRAPHIST_GI_OP::shapePart() const { return slotPart<GEOM_COMP>(2); }
 
-GEOM_INTERP *GRAPHIST_GI_OP::interpPart() const
-{
-    PERS_OBJECT *p = refCount >= 3 ? viewRef(3) : nullptr;
-    return isPersObjectRef(p) ? dynamic_cast<GEOM_INTERP *>(p) : nullptr;
-}
+GEOM_INTERP *GRAPHIST_GI_OP::interpPart() const { return slotPart<GEOM_INTERP>(3); }
 
-ATTENUATOR *GRAPHIST_GI_OP::attenuatorPart() const
-{
-    PERS_OBJECT *p = refCount >= 4 ? viewRef(4) : nullptr;
-    return isPersObjectRef(p) ? dynamic_cast<ATTENUATOR *>(p) : nullptr;
-}
+ATTENUATOR *GRAPHIST_GI_OP::attenuatorPart() const { return slotPart<ATTENUATOR>(4); }
 
-void GRAPHIST_GI_OP::putShape(GEOM_COMP *shape, bool owned)
-{
-    if (refCount < 2)
-        return;
-    GEOM_COMP *old = shapePart();
-    if (old != nullptr && old != shape && ownsShape)
-        delete old;
-    setRef(2, shape);
-    ownsShape = shape != nullptr && owned;
-}
+void GRAPHIST_GI_OP::putShape(GEOM_COMP *shape, bool owned) { putSlotPart(2, shape, owned, ownsShape); }
 
 void GRAPHIST_GI_OP::putInterp(GEOM_INTERP *interp, bool owned)
 {

@@ -284,6 +284,28 @@ protected:
     GEOM_COMP *shapePart() const;
     GEOM_INTERP *interpPart() const;
     ATTENUATOR *attenuatorPart() const;
+    // The object of the class in a reference slot; null when the slot is
+    // missing, empty, not loaded or holds another class.
+    template <class T>
+    T *slotPart(int32_t slot) const
+    {
+        PERS_OBJECT *p = refCount >= slot ? viewRef(slot) : nullptr;
+        return isPersObjectRef(p) ? dynamic_cast<T *>(p) : nullptr;
+    }
+    // Puts an object in a slot that holds either the operation's own object
+    // or one it borrows (from the session): the old one is deleted only when
+    // the operation owned it; `owns` records the new one's side.
+    template <class T>
+    void putSlotPart(int32_t slot, T *object, bool owned, bool &owns)
+    {
+        if (refCount < slot)
+            return;
+        T *old = slotPart<T>(slot);
+        if (old != nullptr && old != object && owns)
+            delete old;
+        setRef(slot, object);
+        owns = object != nullptr && owned;
+    }
     // Slot setters: the old part is deleted only when the operation owns it.
     void putShape(GEOM_COMP *shape, bool owned);
     void putInterp(GEOM_INTERP *interp, bool owned);

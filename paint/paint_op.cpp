@@ -94,35 +94,13 @@ PAINT_OP::~PAINT_OP()
 
 BRED_OP *PAINT_OP::viewAltOp() { return EYEDROPPER_OP::instance(); }
 
-COLOR *PAINT_OP::viewPaintColor() const
-{
-    PERS_OBJECT *p = refCount >= COLOR_SLOT ? viewRef(COLOR_SLOT) : nullptr;
-    return isPersObjectRef(p) ? dynamic_cast<COLOR *>(p) : nullptr;
-}
+COLOR *PAINT_OP::viewPaintColor() const { return slotPart<COLOR>(COLOR_SLOT); }
 
-EFFECT *PAINT_OP::viewBuildUpEffect() const
-{
-    PERS_OBJECT *p = refCount >= EFFECT_SLOT ? viewRef(EFFECT_SLOT) : nullptr;
-    return isPersObjectRef(p) ? dynamic_cast<EFFECT *>(p) : nullptr;
-}
+EFFECT *PAINT_OP::viewBuildUpEffect() const { return slotPart<EFFECT>(EFFECT_SLOT); }
 
-void PAINT_OP::putColor(COLOR *color, bool owned)
-{
-    if (refCount < COLOR_SLOT) return;
-    COLOR *old = viewPaintColor();
-    if (old != nullptr && old != color && ownsColor) delete old;
-    setRef(COLOR_SLOT, color);
-    ownsColor = color != nullptr && owned;
-}
+void PAINT_OP::putColor(COLOR *color, bool owned) { putSlotPart(COLOR_SLOT, color, owned, ownsColor); }
 
-void PAINT_OP::putEffect(EFFECT *effect, bool owned)
-{
-    if (refCount < EFFECT_SLOT) return;
-    EFFECT *old = viewBuildUpEffect();
-    if (old != nullptr && old != effect && ownsEffect) delete old;
-    setRef(EFFECT_SLOT, effect);
-    ownsEffect = effect != nullptr && owned;
-}
+void PAINT_OP::putEffect(EFFECT *effect, bool owned) { putSlotPart(EFFECT_SLOT, effect, owned, ownsEffect); }
 
 void PAINT_OP::setColor(COLOR *color)
 {

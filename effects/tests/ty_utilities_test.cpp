@@ -13,7 +13,7 @@
 
 namespace {
 
-ToneCastChannelSpec spec(int32_t type, std::vector<std::pair<float, float>> points)
+ToneCastChannelSpec channel(int32_t type, std::vector<std::pair<float, float>> points)
 {
     ToneCastChannelSpec s;
     s.curveType = type;
@@ -48,10 +48,10 @@ TEST_F(ToneCurves, StraightCurvesAndTheirEnds)
         ToneCastChannelSpec s;
         P expected;
     } cases[] = {
-        {spec(0, {{0, 0}, {1, 1}}), P{{0, 0}, {1, 1}}},
-        {spec(1, {{0, 0}, {1, 1}}), P{{0, 0}, {1, 1}}},
-        {spec(0, {{0.5f, 0.2f}, {1, 1}}), P{{0, 51 / 255.0f}, {127 / 255.0f, 51 / 255.0f}, {1, 1}}},
-        {spec(0, {{0, 0}, {0.5f, 0.6f}}), P{{0, 0}, {127 / 255.0f, 153 / 255.0f}, {1, 153 / 255.0f}}},
+        {channel(0, {{0, 0}, {1, 1}}), P{{0, 0}, {1, 1}}},
+        {channel(1, {{0, 0}, {1, 1}}), P{{0, 0}, {1, 1}}},
+        {channel(0, {{0.5f, 0.2f}, {1, 1}}), P{{0, 51 / 255.0f}, {127 / 255.0f, 51 / 255.0f}, {1, 1}}},
+        {channel(0, {{0, 0}, {0.5f, 0.6f}}), P{{0, 0}, {127 / 255.0f, 153 / 255.0f}, {1, 153 / 255.0f}}},
     };
     TY_UTILITIES utilities;
     for (const auto &c : cases) {
@@ -63,7 +63,7 @@ TEST_F(ToneCurves, StraightCurvesAndTheirEnds)
     // The all-channels form adds no right end.
     RenderedCurveArr all;
     all.count = 256;
-    utilities.handleAllCurve(spec(0, {{0, 0}, {0.5f, 0.6f}}), all);
+    utilities.handleAllCurve(channel(0, {{0, 0}, {0.5f, 0.6f}}), all);
     ASSERT_EQ(all.count, 2);
     EXPECT_FLOAT_EQ(all.x[1], 0.5f);
 }
@@ -73,17 +73,17 @@ TEST_F(ToneCurves, RefusedPointSetsLeaveTheOutputAlone)
     std::vector<std::pair<float, float>> seventeen;
     for (int i = 0; i < 17; ++i)
         seventeen.emplace_back(float(i) / 16.0f, 0.5f);
-    ToneCastChannelSpec too_many = spec(0, seventeen);
+    ToneCastChannelSpec too_many = channel(0, seventeen);
     too_many.numPts = 17;
     const struct {
         ToneCastChannelSpec s;
         int32_t code;
     } cases[] = {
-        {spec(0, {{0.2f, 0}, {0.2f, 1}}), ERR_TONE_CURVE_ORDER},
-        {spec(1, {{0, 0}, {0.6f, 1}, {0.4f, 1}}), ERR_TONE_CURVE_ORDER},
-        {spec(0, {{0, 0}, {std::nanf(""), 1}}), ERR_TONE_CURVE_ORDER},
+        {channel(0, {{0.2f, 0}, {0.2f, 1}}), ERR_TONE_CURVE_ORDER},
+        {channel(1, {{0, 0}, {0.6f, 1}, {0.4f, 1}}), ERR_TONE_CURVE_ORDER},
+        {channel(0, {{0, 0}, {std::nanf(""), 1}}), ERR_TONE_CURVE_ORDER},
         {too_many, ERR_TONE_CURVE_POINTS},
-        {spec(0, {{0, 0}}), ERR_TONE_CURVE_POINTS},
+        {channel(0, {{0, 0}}), ERR_TONE_CURVE_POINTS},
     };
     TY_UTILITIES utilities;
     for (const auto &c : cases) {
@@ -108,7 +108,7 @@ TEST_F(ToneCurves, SmoothCurveThroughItsPoints)
 {
     TY_UTILITIES utilities;
     ToneCastCurve out;
-    utilities.handleToneCurve(spec(1, {{0, 0}, {0.5f, 0.75f}, {1, 1}}), out);
+    utilities.handleToneCurve(channel(1, {{0, 0}, {0.5f, 0.75f}, {1, 1}}), out);
     ASSERT_FALSE(errorPending());
     ASSERT_EQ(out.count, 256);
     for (int32_t i = 0; i < 256; ++i) {
@@ -124,7 +124,7 @@ TEST_F(ToneCurves, SmoothCurveThroughItsPoints)
     // 600 asked for renders at 750: samples a 750th apart.
     RenderedCurveArr all;
     all.count = 600;
-    utilities.handleAllCurve(spec(1, {{0, 0}, {0.3f, 0.5f}, {1, 1}}), all);
+    utilities.handleAllCurve(channel(1, {{0, 0}, {0.3f, 0.5f}, {1, 1}}), all);
     ASSERT_FALSE(errorPending());
     EXPECT_GE(all.count, 740);
     EXPECT_FLOAT_EQ(all.x[1], 1.0f / 750.0f);
@@ -137,12 +137,12 @@ TEST_F(ToneCurves, PointsBeyondTheRangeStayInTheTables)
 {
     TY_UTILITIES utilities;
     ToneCastCurve out;
-    utilities.handleToneCurve(spec(1, {{-1e30f, 0}, {0.5f, 2}, {1e30f, -3}}), out);
+    utilities.handleToneCurve(channel(1, {{-1e30f, 0}, {0.5f, 2}, {1e30f, -3}}), out);
     EXPECT_FALSE(errorPending());
     EXPECT_LE(out.count, 256);
     RenderedCurveArr all;
     all.count = 5000;
-    utilities.handleAllCurve(spec(1, {{-4, 0}, {0.1f, 0.2f}, {0.2f, 0.5f}, {90, 1}}), all);
+    utilities.handleAllCurve(channel(1, {{-4, 0}, {0.1f, 0.2f}, {0.2f, 0.5f}, {90, 1}}), all);
     EXPECT_FALSE(errorPending());
     EXPECT_LE(all.count, 1024);
 }

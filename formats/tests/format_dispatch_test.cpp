@@ -2,6 +2,7 @@
 // export refusals, and the option dialogs' rules.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 
@@ -90,7 +91,7 @@ TEST_F(JpegFiles, DamagedFilesAreRefused)
         BYTES bytes;
         bool error;
     } cases[] = {
-        {"truncated", BYTES(good.begin(), good.begin() + long(good.size() / 2)), true},
+        {"truncated", BYTES(good.begin(), good.begin() + ptrdiff_t(good.size() / 2)), true},
         {"header only", BYTES(good.begin(), good.begin() + 4), true},
         {"65535 x 65535", huge, true},
         {"not a JPEG", {'B', 'M', 0, 0}, false},

@@ -5,6 +5,7 @@
 // ImageMagick) reading ours and ours reading theirs.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -209,7 +210,7 @@ TEST_F(GifFiles, AnimationsWriteTheirLoopAndFrames)
         size_t at = afterTable(b);
         ASSERT_EQ(b[at], 0x21);
         EXPECT_EQ(b[at + 1], 0xFF);
-        EXPECT_EQ(std::string(b.begin() + long(at) + 3, b.begin() + long(at) + 14), c.name);
+        EXPECT_EQ(std::string(b.begin() + ptrdiff_t(at) + 3, b.begin() + ptrdiff_t(at) + 14), c.name);
         EXPECT_EQ(b[at + 16] | b[at + 17] << 8, int(c.count));
         // Three control extensions: disposal 1, delay (1/10 - 1/34) × 100 = 7,
         // the last one the loop pause.
@@ -312,7 +313,7 @@ TEST_F(GifFiles, HostileFilesAreRefused)
          ERR_FOREIGN_DAMAGED},
         {"extension cut short", BYTES{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, '!', 0xFE, 40, 1, 2},
          ERR_FOREIGN_DAMAGED},
-        {"image data cut short", BYTES(written.begin(), written.begin() + long(written.size() / 2)), ERR_FOREIGN_DAMAGED},
+        {"image data cut short", BYTES(written.begin(), written.begin() + ptrdiff_t(written.size() / 2)), ERR_FOREIGN_DAMAGED},
         {"no terminator", BYTES(written.begin(), written.end() - 2), 0},
     };
     for (const CASE &c : cases) {

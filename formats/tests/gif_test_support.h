@@ -3,6 +3,7 @@
 // the writers are given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,7 +82,7 @@ inline BYTES gifFile(const char *version, uint32_t w, uint32_t h, const BYTES &t
     for (size_t i = 0; i < data.size(); i += 255) {
         const size_t n = std::min<size_t>(255, data.size() - i);
         b.push_back(uint8_t(n));
-        b.insert(b.end(), data.begin() + long(i), data.begin() + long(i + n));
+        b.insert(b.end(), data.begin() + ptrdiff_t(i), data.begin() + ptrdiff_t(i + n));
     }
     b.push_back(0);
     if (trailer) b.push_back(';');

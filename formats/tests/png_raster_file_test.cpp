@@ -6,6 +6,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstddef>
 #include <cstdlib>
 
 #include "formats/custom_file_select.h"
@@ -135,7 +136,7 @@ TEST_F(PngFiles, BadFilesAndWritesAreRefused)
         {"not a PNG", BYTES{'G', 'I', 'F', '8', '9', 'a'}, 0},
         {"header cut short", BYTES(good.begin(), good.begin() + 20), ERR_FOREIGN_DAMAGED},
         {"65535 x 65535", huge, ERR_FOREIGN_DAMAGED},
-        {"pixels cut short", BYTES(good.begin(), good.begin() + long(good.size() * 2 / 3)), ERR_FOREIGN_DAMAGED},
+        {"pixels cut short", BYTES(good.begin(), good.begin() + ptrdiff_t(good.size() * 2 / 3)), ERR_FOREIGN_DAMAGED},
         {"a damaged chunk", corrupt, ERR_FOREIGN_DAMAGED},
     };
     setImagingPixelLimit(uint64_t(1) << 24);
@@ -193,7 +194,7 @@ TEST_F(PngFiles, ReferencesReadOurFiles)
         const BYTES want = readBytes(decoded);
         const BYTES back = readRgbThroughTiles<PNG_RASTER_FILE>(theirs, 16);
         ASSERT_EQ(back.size(), size_t(37 * 23 * 3));
-        EXPECT_TRUE(std::equal(back.begin(), back.end(), want.end() - long(back.size())));
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), want.end() - ptrdiff_t(back.size())));
     }
 }
 
