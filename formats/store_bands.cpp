@@ -37,20 +37,7 @@ SELECTION *currentSelection(PICTURE **picture_ptr)
     *picture_ptr = picture;
     return selection;
 }
-
-Boolean regionInLayer(REGION_LAYER *layer, REGION *region)
-{
-    REGION_LIST *list = layer->viewRegionList();
-    if (list == nullptr)
-        return FALSE;
-    Boolean found = FALSE;
-    list->pushPosition();
-    list->findMember(region, &found);
-    NESTED_LEVEL keep;
-    list->popPosition();
-    return found;
-}
-}
+}  // namespace
 
 BBOX selectionSaveArea(const BBOX &store_box, int32_t mode, const FLOAT_BBOX &selection, const BBOX &items)
 {
@@ -104,7 +91,7 @@ SELECTED_REGIONS_MASK::SELECTED_REGIONS_MASK(Boolean whole_picture)
             if (region == nullptr)
                 continue;
             any = TRUE;
-            if (regionInLayer(layer, region))
+            if (layer->isListed(region))
                 continue;
             added.reserve(added.size() + 1);
             layer->addRegion(region, FALSE);
