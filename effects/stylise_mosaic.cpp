@@ -53,6 +53,7 @@ Boolean MOSAIC_EFFECT::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to,
     return interpolateSettings(from, to, fraction, {MOSAIC_TILE_SIZE});
 }
 
+// A row of cells is read and written as one band.
 void MOSAIC_EFFECT::_perform()
 {
     CALL_GUARD guard;
@@ -61,43 +62,50 @@ void MOSAIC_EFFECT::_perform()
     const int64_t side = std::max(viewTileSize(), 1);
     const int32_t bpp = bytesPerPixel;
     const bool has_alpha = bpp > colorChannels;
-    std::vector<unsigned char> pixels;
+    const size_t width = size_t(workBox.right - workBox.left + 1);
+    std::vector<unsigned char> band;
     STYLISE_PROGRESS progress;
     const int64_t total = int64_t(cellsDown) * cellsAcross;
     int64_t done = 0;
     for (int64_t top = workBox.top; top <= workBox.bottom; top += side) {
-        for (int64_t left = workBox.left; left <= workBox.right; left += side) {
+        const BBOX rows(int32_t(top), workBox.left, workBox.right,
+                        int32_t(std::min<int64_t>(top + side - 1, workBox.bottom)));
+        if (!readStored(rows, band, FALSE))
+            return;
+        const size_t height = size_t(rows.bottom - rows.top + 1);
+        // Straight colours always, since the mean is multiplied back.
+        if (has_alpha)
+            straightenPixels(band.data(), band.size() / size_t(bpp), bpp);
+        for (int64_t left = 0; left < int64_t(width); left += side) {
             if (!progress.report(++done, total))
                 return;
-            const BBOX cell(int32_t(top), int32_t(left), int32_t(std::min<int64_t>(left + side - 1, workBox.right)),
-                            int32_t(std::min<int64_t>(top + side - 1, workBox.bottom)));
-            if (!readStored(cell, pixels, FALSE))
-                return;
-            const size_t count = pixels.size() / size_t(bpp);
-            if (count == 0)
-                continue;
-            // Straight colours always, since the mean is multiplied back.
-            if (has_alpha)
-                straightenPixels(pixels.data(), count, bpp);
+            const size_t cell_w = size_t(std::min<int64_t>(side, int64_t(width) - left));
+            const int64_t count = int64_t(cell_w * height);
             int64_t sums[8] = {};
-            for (size_t i = 0; i < count; ++i)
-                for (int32_t k = 0; k < bpp; ++k)
-                    sums[k] += pixels[i * size_t(bpp) + size_t(k)];
-            unsigned char mean[8] = {};
+            for (size_t y = 0; y < height; ++y) {
+                const unsigned char *p = band.data() + (y * width + size_t(left)) * size_t(bpp);
+                for (size_t i = 0; i < cell_w * size_t(bpp); i += size_t(bpp))
+                    for (int32_t k = 0; k < bpp; ++k)
+                        sums[k] += p[i + size_t(k)];
+            }
             int32_t means[8] = {};
             for (int32_t k = 0; k < bpp; ++k)
-                means[k] = int32_t(sums[k] / int64_t(count));
+                means[k] = int32_t(sums[k] / count);
             if (has_alpha && means[0] != 255)
                 for (int32_t k = 1; k < bpp; ++k)
                     means[k] = int32_t(float(means[0] * means[k]) * 0.003921569f + 0.5f);
+            unsigned char mean[8] = {};
             for (int32_t k = 0; k < bpp; ++k)
                 mean[k] = uint8_t(means[k]);
-            for (size_t i = 0; i < count; ++i)
-                std::memcpy(pixels.data() + i * size_t(bpp), mean, size_t(bpp));
-            writeStored(pixels, cell);
-            if (errorPending())
-                return;
+            for (size_t y = 0; y < height; ++y) {
+                unsigned char *p = band.data() + (y * width + size_t(left)) * size_t(bpp);
+                for (size_t i = 0; i < cell_w; ++i)
+                    std::memcpy(p + i * size_t(bpp), mean, size_t(bpp));
+            }
         }
+        writeStored(band, rows);
+        if (errorPending())
+            return;
     }
 }
 

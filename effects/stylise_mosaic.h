@@ -6,7 +6,8 @@
 // Stored body (8 bytes, no references): the effect word, then
 //   4  int32  tile size  side of a cell in stored pixels (3 when new);
 //             not divided by the store's scale; below 1 it counts as 1.
-// Means are taken of straight colours (each pixel with an alpha between 0
+// A row of cells is read and written at a time.  Means are taken of
+// straight colours (each pixel with an alpha between 0
 // and 255 un-premultiplied, c x 255 / a rounded) and multiplied back by
 // the mean alpha: trunc(a x m x (1/255) + 0.5), the factor in single
 // precision.  A type without alpha takes the plain mean.
