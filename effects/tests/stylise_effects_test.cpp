@@ -554,3 +554,21 @@ TEST_F(StyliseEffects, PointilliseDots)
     EXPECT_EQ(runStylise(varied, W, H, noisy, box), plain);
     expectSameEveryRun(varied, W, H, noisy, box);
 }
+
+// Dots of one pixel at the highest density reach every place of a cell but
+// its last, which never holds a centre.
+TEST_F(StyliseEffects, PointilliseLastCellPixelNeverACentre)
+{
+    const PICTURE_FN flat = [](int32_t, int32_t) { return BYTES{255, 40, 80, 120}; };
+    POINTILLIZE_EFFECT dots(POINTILLIZE_EFFECT::newArgs());
+    dots.setPointSize(1);
+    dots.setDensity(1000);
+    dots.setColorVariance(0.0f);
+    const std::vector<uint8_t> out = runStylise(dots, 66, 65, flat, BBOX(1, 2, 65, 64));
+    int32_t painted = 0;
+    for (int32_t y = 1; y < 65; ++y)
+        for (int32_t x = 2; x < 66; ++x)
+            painted += pixelOf(out, 66, x, y) == flat(x, y);
+    EXPECT_EQ(pixelOf(out, 66, 65, 64), (BYTES{255, 255, 0, 0}));
+    EXPECT_GE(painted, 64 * 64 - 4);
+}
