@@ -47,7 +47,9 @@ void PHOTOGRAIN_EFFECT::initEffect(PIX_STORE *bound, Otype type)
     STYLISE_EFFECT::initEffect(bound, type);
     if (errorPending())
         return;
-    grain = std::max(int32_t(double(viewGrainSize()) / double(std::max(scaleFactor, 1)) + 0.5), 1);
+    const double g = double(viewGrainSize()) / double(std::max(scaleFactor, 1)) + 0.5;
+    boundGrain = std::max(int32_t(std::clamp(g, -1.0e9, 1.0e9)), 1);
+    grain = boundGrain;
     step = std::max(channelMax / std::clamp(viewColorLevels(), 1, 255), 1);
 }
 
@@ -67,7 +69,7 @@ void PHOTOGRAIN_EFFECT::setAttributes(const BBOX &region, const BBOX &, Boolean,
     const int32_t height = workBox.isEmpty() ? 0 : workBox.bottom - workBox.top + 1;
     // A grain beyond the rectangle both ways is one cut grain whatever its
     // size.
-    grain = std::clamp(grain, 1, std::max({actualWidth, height, 1}));
+    grain = std::clamp(boundGrain, 1, std::max({actualWidth, height, 1}));
     const auto rounded = [this](int32_t v) { return int32_t((int64_t(v) + grain - 1) / grain * grain); };
     workWidth = rounded(actualWidth);
     workHeight = rounded(height);

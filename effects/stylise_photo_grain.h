@@ -56,7 +56,8 @@ private:
     // One grain of the strip (`rows` rows of the rectangle's width).
     void _processGrain(int32_t x0, int32_t rows);
 
-    int32_t grain = 1;
+    int32_t boundGrain = 1;  // from the settings and the store's scale
+    int32_t grain = 1;       // in use: at most the rectangle's larger side
     int32_t step = 1;
     BBOX workBox;
     int32_t workWidth = 0;   // rounded up to whole grains

@@ -7,12 +7,11 @@
 # and pointillise alone in megapixels per second.  libvips and OpenCV's
 # image-processing development files are installed here for the
 # comparison only; the build never needs them.
-# Usage: bench/compare/compare_stylise.sh [build] [rounds] [side]
+# Usage: bench/compare/compare_stylise.sh [build] [rounds]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-compare}
 rounds=${2:-5}
-side=${3:-4000}
 
 if ! pkg-config --exists vips 2>/dev/null || [ ! -e /usr/include/opencv4/opencv2/imgproc.hpp ]; then
   sudo_cmd=""
@@ -24,5 +23,5 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON -DLW_COMPARE_STYLISE=ON >/dev/null
 cmake --build "$build" -j3 --target compare_stylise >/dev/null
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$build/bench/compare_stylise" "$rounds" "$side"
+"$build/bench/compare_stylise" "$rounds"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -17,7 +17,7 @@
 // megapixels per second at one thread and at all threads (both run on the
 // calling thread, so the two agree).
 //
-// Usage: compare_stylise [rounds] [side]
+// Usage: compare_stylise [rounds]
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vips/vips.h>
@@ -33,62 +33,12 @@
 
 #include "bench/bench_user_folders.h"
 #include "bench/compare/compare_timing.h"
+#include "bench/compare/peer_image.h"
 #include "editor/session.h"
 #include "effects/stylise_crystallise.h"
 #include "effects/stylise_mosaic.h"
 #include "effects/stylise_pointillise.h"
-#include "foundation/error_slots.h"
 #include "foundation/worker_pool.h"
-#include "pixels/tests/memory_test_store.h"
-#include "pixels/tile.h"
-
-namespace {
-
-int side = 4000;
-
-std::vector<uint8_t> styliseImage()
-{
-    std::vector<uint8_t> v(size_t(side) * size_t(side) * 4);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            uint8_t *p = &v[(size_t(y) * size_t(side) + size_t(x)) * 4];
-            p[0] = 255;
-            p[1] = uint8_t(x * 7 + y);
-            p[2] = uint8_t(x ^ y);
-            p[3] = uint8_t(y * 3 + (x >> 4));
-        }
-    return v;
-}
-
-void fillStore(MEMORY_TEST_STORE &store, const std::vector<uint8_t> &pixels)
-{
-    uint32_t down = 0, across = 0;
-    store.viewTileCounts(&down, &across);
-    for (uint32_t r = 0; r < down; ++r)
-        for (uint32_t c = 0; c < across; ++c) {
-            TILE *tile = nullptr;
-            store.editTile(int32_t(r), int32_t(c), &tile);
-            TILE_LAYOUT layout;
-            tile->viewLayout(&layout);
-            const int32_t rows = std::min(layout.height, side - layout.origin_y);
-            const size_t bytes = size_t(std::min(layout.width, side - layout.origin_x)) * 4;
-            for (int32_t row = 0; row < rows; ++row)
-                std::memcpy(layout.data + ptrdiff_t(row) * layout.row_bytes,
-                            &pixels[(size_t(layout.origin_y + row) * size_t(side) + size_t(layout.origin_x)) * 4],
-                            bytes);
-            store.releaseTile(tile);
-        }
-}
-
-void stopOnError(const char *what)
-{
-    if (!errorPending())
-        return;
-    std::fprintf(stderr, "%s: %s: %s\n", what, errorWhere[errorLevel], errorMessage[errorLevel]);
-    std::exit(1);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -98,17 +48,13 @@ int main(int argc, char **argv)
         vips_error_exit("init");
     vips_cache_set_max(0);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-    if (argc > 2)
-        side = std::atoi(argv[2]);
+    const int side = PEER_SIDE;
     useBenchUserFolders();
     SESSION *session = new SESSION();
 
-    std::vector<uint8_t> pixels = styliseImage();
+    std::vector<uint8_t> pixels = peerImage();
     MEMORY_TEST_STORE store;
-    store.createWithBackground(uint32_t(side), uint32_t(side), OTYPE_RGBA, 72.0f, nullptr, 128, 128, 1, 0);
-    fillStore(store, pixels);
-    store.commit();
-    stopOnError("store");
+    loadPeerStore(store, pixels);
     VipsImage *in = vips_image_new_from_memory(pixels.data(), pixels.size(), side, side, 4, VIPS_FORMAT_UCHAR);
     std::vector<uint8_t> vips_buffer(pixels.size(), 0);
     cv::Mat cv_in(side, side, CV_8UC4, pixels.data());
