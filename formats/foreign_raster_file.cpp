@@ -5,6 +5,7 @@
 #include <new>
 
 #include "formats/cfile_io.h"
+#include "formats/lzw_codec.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"

@@ -25,6 +25,7 @@
 
 class CFileIO;
 class EXPORT_OPTIONS;
+struct LZW_STATE;
 class PIX_STORE;
 class TY_PATH;
 
@@ -132,6 +133,28 @@ public:
     // '0'-'9' 0-9, 'A'-'F' and 'a'-'f' 10-15, anything else 16.
     static int32_t hexDigitValue(char c);
 
+    // ---- the TIFF LZW codec (foreign_raster_file_lzw.cpp)
+    // Prepares the decoder; the input comes from readLZWData.
+    void initLZWDecode();
+    // Delivers `count` decoded bytes, fewer when the input ends; answers
+    // how many.  A code before the first clear or past the table is
+    // refused (ERR_FOREIGN_DAMAGED).  Successive calls continue one stream.
+    uint32_t LZWDecode(uint8_t *out, uint32_t count);
+    void endLZWDecode();
+    // The next code of the current width; LZW_END_CODE once the input ends.
+    virtual int32_t getLZWCode();
+    // Prepares the encoder; the output goes to writeLZWData.
+    void initLZWEncode();
+    void LZWEncode(const uint8_t *data, uint32_t count);
+    // Writes the pending code and the end code, flushes the output.
+    void endLZWEncode();
+    // Moves to the next compressed segment; FALSE when there is none.
+    virtual Boolean nextLZWSegment() { return FALSE; }
+    // Fills the input buffer; answers the bytes given, 0 at the end.
+    virtual uint32_t readLZWData(uint8_t *, uint32_t) { return 0; }
+    // Takes the output buffer's bytes; answers how many were kept.
+    virtual uint32_t writeLZWData(const uint8_t *, uint32_t) { return 0; }
+
     OS_FILE *viewDiskFile() { return disk.get(); }
     // The store's resolution in dots per inch; 72 for a store that has none
     // (or answers 0).
@@ -143,6 +166,9 @@ protected:
     void readAt(uint64_t offset, uint32_t length, char *buffer, const char *where);
     // Opens the disk file for reading unless it is open.
     void openForReading();
+    // Finds the Photoshop path resources anywhere in the file and appends
+    // their regions to pathRegions (ps_paths.cpp).
+    void scanForPSPaths();
     // Refuses (ERR_FOREIGN_DAMAGED) sizes of 0 or past the pixel limit.
     Boolean checkImageSize(uint64_t w, uint64_t h, const char *where);
     // Zeroes the overhang of a tile whose `rows` rows of `columns` pixels
@@ -188,8 +214,21 @@ protected:
     // 1-based number of the tile that the next viewTile reads; 0 before a
     // tile sequence has started.
     int32_t currentTile = 0;
+    // The LZW codec's state and its buffer (input when decoding, output
+    // when encoding) with the bytes it holds.
+    std::unique_ptr<LZW_STATE> lzwState;
+    std::vector<uint8_t> lzwBuffer;
+    uint32_t lzwBufferFill = 0;
+    Boolean lzwInputEnded = FALSE;
 
 private:
+    void putLZWCode(int32_t code);
+    void flushLZWBuffer();
+    void clearLZWHash();
+    void advanceLZWTable(Boolean test_ratio);
+    // The decoder's code with end-of-segment handling.
+    int32_t nextDecodedCode();
+    void pushLZWString(int32_t code);
     void viewTileThroughImaging(char *tile);
     void viewTileFromRows(char *tile);
     std::unique_ptr<OS_FILE> disk;
