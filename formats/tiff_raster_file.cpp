@@ -625,7 +625,8 @@ void TIFF_RASTER_FILE::writeDirectory(PIX_STORE *, EXPORT_OPTIONS *)
     CALL_GUARD guard;
     const uint32_t pixels_end = useLZW ? streamOffset : uint32_t(8 + uint64_t(width) * height * uint32_t(filePixelBytes));
     const uint32_t directory = (pixels_end + 1) & ~1u;
-    TIFF_DIRECTORY_WRITER dir(*this, directory + 2 + TIFF_WRITTEN_ENTRIES * TIFF_ENTRY_BYTES + 4);
+    const uint32_t entries = TIFF_WRITTEN_ENTRIES - (pathResources.empty() ? 1 : 0);
+    TIFF_DIRECTORY_WRITER dir(*this, directory + 2 + entries * TIFF_ENTRY_BYTES + 4);
     const uint32_t spp = uint32_t(filePixelBytes);
     const uint32_t photo = fileKind == FOREIGN_CMYK ? 5 : fileKind == FOREIGN_GRAY ? 1 : 2;
     dir.add(TIFF_NEW_SUBFILE, TIFF_LONG, {0});
@@ -645,7 +646,10 @@ void TIFF_RASTER_FILE::writeDirectory(PIX_STORE *, EXPORT_OPTIONS *)
     dir.add(TIFF_RESOLUTION_UNIT, TIFF_SHORT, {2});
     dir.addRaw(TIFF_SOFTWARE, TIFF_ASCII, 4, {'T', 'S', 'Y', 0});
     dir.add(TIFF_PREDICTOR, TIFF_SHORT, {uint32_t(predictor)});
-    dir.addRaw(TIFF_PHOTOSHOP, TIFF_BYTE, uint32_t(pathResources.size()), pathResources);
+    // An empty resource entry makes libtiff refuse the whole file, so a
+    // picture without paths has no such entry.
+    if (!pathResources.empty())
+        dir.addRaw(TIFF_PHOTOSHOP, TIFF_BYTE, uint32_t(pathResources.size()), pathResources);
 
     uint8_t head[8] = {};
     head[0] = head[1] = isLittleEndian ? 'I' : 'M';
@@ -653,7 +657,7 @@ void TIFF_RASTER_FILE::writeDirectory(PIX_STORE *, EXPORT_OPTIONS *)
     writeInteger(directory, head + 4, 4);
     FOREIGN_RASTER_FILE::writeBytes(reinterpret_cast<const char *>(head), 8, 0);
     std::vector<uint8_t> block(2);
-    writeInteger(TIFF_WRITTEN_ENTRIES, block.data(), 2);
+    writeInteger(entries, block.data(), 2);
     block.insert(block.end(), dir.entries.begin(), dir.entries.end());
     block.insert(block.end(), 4, 0);
     block.insert(block.end(), dir.data.begin(), dir.data.end());
