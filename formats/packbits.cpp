@@ -63,8 +63,11 @@ void PACKBITS::packBitsDecode(const char *unpack_source_ptr, char *destination_p
                               uint32_t check_count)
 {
     CALL_GUARD guard;
-    const int64_t used = expand(reinterpret_cast<const uint8_t *>(unpack_source_ptr), check_count,
-                                reinterpret_cast<uint8_t *>(destination_ptr), unpack_count);
+    const uint8_t *from = reinterpret_cast<const uint8_t *>(unpack_source_ptr);
+    int64_t used = expand(from, check_count, reinterpret_cast<uint8_t *>(destination_ptr), unpack_count);
+    // Writers (ImageMagick among them) may close a row with the no-op 128.
+    while (used >= 0 && used < int64_t(check_count) && from[used] == 128)
+        ++used;
     if (used == int64_t(check_count))
         return;
     if (SESSION_SERVICES *session = SESSION_SERVICES::current())

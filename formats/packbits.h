@@ -17,7 +17,8 @@ public:
 
     // Expands exactly `unpack_count` bytes into the destination from the
     // `check_count` bytes of the source, and requires that all of them were
-    // used.  Otherwise message 4044 is shown and the call aborts silently.
+    // used (no-op 128s after the last group count as used).  Otherwise
+    // message 4044 is shown and the call aborts silently.
     void packBitsDecode(const char *unpack_source_ptr, char *destination_ptr, uint32_t unpack_count,
                         uint32_t check_count);
     // Expands `unpack_count` bytes from at most `source_bytes` bytes of the

@@ -59,6 +59,10 @@ TEST_F(PackBitsAndMacPaint, DecodeRequiresTheExactSourceLength)
     codec.packBitsDecode(reinterpret_cast<const char *>(source.data()), out, 4, 4);
     EXPECT_FALSE(errorPending());
     EXPECT_EQ(std::string(out, 4), std::string("\xAA\xAA\xAA\x01", 4));
+    // A closing no-op 128 is used up too.
+    const BYTES closed = {254, 0xAA, 128};
+    codec.packBitsDecode(reinterpret_cast<const char *>(closed.data()), out, 3, 3);
+    EXPECT_FALSE(errorPending());
     codec.packBitsDecode(reinterpret_cast<const char *>(source.data()), out, 3, 4);
     EXPECT_EQ(errorCode[errorLevel], ERR_SILENT_ABORT);
     ASSERT_FALSE(session->shown.empty());
