@@ -33,9 +33,9 @@ class PS_SUBPATH {
 public:
     void addKnot(const uint8_t *record, uint32_t w, uint32_t h)
     {
-        const FLOAT_POINT in{psCoordinate(record + 4, w), psCoordinate(record + 2, h)};
-        const FLOAT_POINT anchor{psCoordinate(record + 10, w), psCoordinate(record + 8, h)};
-        const FLOAT_POINT out{psCoordinate(record + 16, w), psCoordinate(record + 14, h)};
+        const FLOAT_POINT in{psCoordinate(record + 6, w), psCoordinate(record + 2, h)};
+        const FLOAT_POINT anchor{psCoordinate(record + 14, w), psCoordinate(record + 10, h)};
+        const FLOAT_POINT out{psCoordinate(record + 22, w), psCoordinate(record + 18, h)};
         if (points.empty()) {
             firstIn = in;
         } else {
@@ -45,8 +45,7 @@ public:
         points.push_back(anchor);
         lastOut = out;
     }
-    // The loop of the subpath, or null when it has fewer than three
-    // elements (or two, for a closed curve).
+    // The loop of the subpath; null when it has no segment.
     LOOP *close(bool closed)
     {
         if (points.size() < 1)
@@ -59,8 +58,7 @@ public:
         const int32_t segments = int32_t((points.size() - 1) / 3);
         const FLOAT_POINT start = points.front(), end = points.back();
         const bool line = !closed && (start.x != end.x || start.y != end.y);
-        const int32_t elements = segments + (line ? 1 : 0);
-        if (segments == 0 || elements < (closed ? 2 : 3))
+        if (segments == 0)
             return nullptr;
         LOOP *loop = checkedNew<LOOP>(W_PS_PATH_DATA, segments, points.data());
         if (loop != nullptr && line)
@@ -89,10 +87,16 @@ void readPSPathData(const uint8_t *data, uint32_t size, uint32_t w, uint32_t h, 
     std::unique_ptr<PS_SUBPATH> subpath;
     bool closed = false;
     uint32_t knots_left = 0;
+    // A loop of fewer than three elements is dropped by the list.
     auto finish = [&]() {
         if (subpath != nullptr)
-            if (LOOP *loop = subpath->close(closed))
-                loops->linkOwned(loop);
+            if (LOOP *loop = subpath->close(closed)) {
+                loops->_addLoopIfValid(&loop);
+                if (loop != nullptr) {
+                    NESTED_LEVEL cleanup;
+                    delete loop;
+                }
+            }
         subpath.reset();
     };
     for (uint32_t at = 0; at + PS_PATH_RECORD_BYTES <= size && !errorPending(); at += PS_PATH_RECORD_BYTES) {

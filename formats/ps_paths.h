@@ -35,6 +35,7 @@ void readPSImageResources(const uint8_t *block, uint32_t size, uint32_t image_wi
                           std::vector<FOREIGN_REGION> *regions);
 // One resource's path data into a region appended to the list.  A closed
 // subpath keeps its closing curve; an open one is closed by a line; a
-// subpath of fewer than three elements is dropped.
+// subpath of fewer than three elements is dropped, and a path without
+// subpaths makes no region.
 void readPSPathData(const uint8_t *data, uint32_t size, uint32_t image_width, uint32_t image_height,
                     const std::string &name, std::vector<FOREIGN_REGION> *regions);
