@@ -25,6 +25,7 @@ void JPEG_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
 void JPEG_RASTER_FILE::validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean feedBack, Boolean *is_frgn_file)
 {
     CALL_GUARD guard;
+    pathRegions.clear();
     FOREIGN_RASTER_FILE::validateWithOrWithoutFeedBack(is_valid, feedBack, is_frgn_file);
     if (*is_valid && !errorPending())
         scanForPSPaths();

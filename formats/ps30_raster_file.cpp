@@ -48,6 +48,8 @@ void PS30_RASTER_FILE::validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean 
     CALL_GUARD guard;
     *is_valid = FALSE;
     bandTop = -1;
+    // A file validated again collects its paths afresh.
+    pathRegions.clear();
     if (readHeader(feedBack) && !errorPending()) {
         *is_valid = TRUE;
         scanForPSPaths();

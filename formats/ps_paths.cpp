@@ -1,6 +1,7 @@
 #include "formats/ps_paths.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -8,10 +9,17 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "geometry/float_point.h"
+#include "picture/objects/group.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
 #include "picture/objects/picture_lists.h"
+#include "picture/objects/selection.h"
 #include "picture/objects/shape_set_conversions.h"
 #include "shapesets/loop.h"
+#include "picture/picture/picture.h"
 #include "shapesets/loop_list.h"
+#include "shapesets/shape_elmt.h"
+#include "shapesets/shape_elmt_list.h"
 #include "shapesets/shape_set_cal.h"
 
 namespace {
@@ -203,5 +211,130 @@ void FOREIGN_RASTER_FILE::scanForPSPaths()
             break;
         }
         start = std::max(next, start + 1);
+    }
+}
+
+namespace {
+
+void psPut(std::vector<uint8_t> *out, uint32_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out->push_back(uint8_t(value >> (8 * i)));
+}
+
+// A coordinate as a fraction of the extent: the whole part, rounded down,
+// in a signed byte and the rest times 16777215 in three bytes.  Points far
+// outside the image are held to what a signed byte can say.
+void psPutFraction(std::vector<uint8_t> *out, float coordinate, uint32_t extent)
+{
+    double v = extent > 0 && std::isfinite(coordinate) ? double(coordinate) / extent : 0.0;
+    v = std::clamp(v, -128.0, 127.999999);
+    const double whole = std::floor(v);
+    out->push_back(uint8_t(int8_t(whole)));
+    psPut(out, uint32_t((v - whole) * 16777215.0), 3);
+}
+
+// Every member of a stored list, in order.
+template <class MEMBER, class LIST, class F>
+void psEachMember(LIST &list, F f)
+{
+    const int32_t count = list.viewCount();
+    for (int32_t i = 0; i < count && !errorPending(); ++i) {
+        MEMBER *member = nullptr;
+        list.viewAt(i, &member);
+        if (member != nullptr)
+            f(member);
+    }
+}
+
+void psPutPoint(std::vector<uint8_t> *out, const FLOAT_POINT &p, uint32_t w, uint32_t h)
+{
+    psPutFraction(out, p.y, h);
+    psPutFraction(out, p.x, w);
+}
+
+}  // namespace
+
+Boolean writePSPath(const LENS *lens, uint32_t id, uint32_t w, uint32_t h, std::vector<uint8_t> *out)
+{
+    CALL_GUARD guard;
+    SHAPE_SET_CAL set;
+    setShapeByALens(set, lens);
+    if (errorPending() || set.loop_list_ptr == nullptr || set.loop_list_ptr->viewCount() == 0) {
+        clearError();
+        return FALSE;
+    }
+    char name[64] = {};
+    lens->viewObjectName(name);
+    const size_t length = std::min<size_t>(std::strlen(name), PS_PATH_NAME_LIMIT);
+    out->insert(out->end(), {'8', 'B', 'I', 'M'});
+    psPut(out, id, 2);
+    out->push_back(uint8_t(length));
+    out->insert(out->end(), name, name + length);
+    if ((length + 1) % 2)
+        out->push_back(0);
+    const size_t size_at = out->size();
+    psPut(out, 0, 4);
+    psPut(out, 6, 2);
+    out->insert(out->end(), 24, 0);
+    set.loop_list_ptr->forEach([&](LOOP *loop) {
+        if (loop->elmt_list_ptr == nullptr)
+            return;
+        const std::vector<SHAPE_ELMT *> elements = loop->elmt_list_ptr->members();
+        psPut(out, 0, 2);
+        psPut(out, uint32_t(elements.size()), 2);
+        out->insert(out->end(), 22, 0);
+        for (size_t k = 0; k < elements.size(); ++k) {
+            FLOAT_POINT here[4], before[4];
+            elements[k]->viewControlPoints(here);
+            elements[(k + elements.size() - 1) % elements.size()]->viewControlPoints(before);
+            psPut(out, 1, 2);
+            psPutPoint(out, before[2], w, h);
+            psPutPoint(out, here[0], w, h);
+            psPutPoint(out, here[1], w, h);
+        }
+    });
+    const uint32_t size = uint32_t(out->size() - size_at - 4);
+    for (int i = 0; i < 4; ++i)
+        (*out)[size_at + size_t(i)] = uint8_t(size >> (8 * (3 - i)));
+    return TRUE;
+}
+
+void writePSPaths(PICTURE *picture, int16_t selection_mode, uint32_t w, uint32_t h, std::vector<uint8_t> *out)
+{
+    CALL_GUARD guard;
+    if (picture == nullptr)
+        return;
+    std::vector<LENS *> lenses;
+    if (selection_mode == 1) {
+        SELECTION *selection = nullptr;
+        picture->viewSelection(&selection);
+        if (selection == nullptr || selection->viewMode() == 0 || selection->viewMode() == 5)
+            return;
+        psEachMember<LENS>(selection->viewLensList(), [&](LENS *lens) { lenses.push_back(lens); });
+        psEachMember<GROUP>(selection->viewGroupList(), [&](GROUP *group) {
+            if (GRAPHIC_LIST *members = group->viewMemberList())
+                psEachMember<GRAPHIC>(*members, [&](GRAPHIC *member) {
+                    if (auto *lens = dynamic_cast<LENS *>(member))
+                        lenses.push_back(lens);
+                });
+        });
+    } else {
+        OP_LAYER_LIST *layers = nullptr;
+        viewCurrOpLayerList(picture, &layers);
+        if (layers != nullptr)
+            psEachMember<OP_LAYER>(*layers, [&](OP_LAYER *layer) {
+                LENS_LIST *list = nullptr;
+                layer->viewLensList(&list);
+                if (list != nullptr)
+                    psEachMember<LENS>(*list, [&](LENS *lens) { lenses.push_back(lens); });
+            });
+    }
+    uint32_t id = PS_PATH_FIRST_ID;
+    for (LENS *lens : lenses) {
+        if (errorPending() || id > PS_PATH_LAST_ID)
+            break;
+        if (writePSPath(lens, id, w, h, out))
+            ++id;
     }
 }

@@ -19,7 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/types.h"
+
 #include "picture/picture/foreign_picture_source.h"
+
+class LENS;
+class PICTURE;
 
 // The id of path resources, and of the one path resource outside them.
 constexpr uint32_t PS_PATH_FIRST_ID = 2000;
@@ -39,3 +44,17 @@ void readPSImageResources(const uint8_t *block, uint32_t size, uint32_t image_wi
 // subpaths makes no region.
 void readPSPathData(const uint8_t *data, uint32_t size, uint32_t image_width, uint32_t image_height,
                     const std::string &name, std::vector<FOREIGN_REGION> *regions);
+
+// The picture's lenses as path resources (ids from 2000, one per lens with
+// an outline), appended to `out`: with selection mode 1 the lenses of the
+// picture's selection (its lenses, then the lenses in its groups; none for
+// an empty or raster-operation selection), otherwise every lens of every
+// operation layer.  Each outline loop is a closed subpath whose knots are
+// the loop's element starts with their handles.
+void writePSPaths(PICTURE *picture, int16_t selection_mode, uint32_t image_width, uint32_t image_height,
+                  std::vector<uint8_t> *out);
+// One lens as one resource; FALSE (nothing appended) without an outline.
+Boolean writePSPath(const LENS *lens, uint32_t id, uint32_t image_width, uint32_t image_height,
+                    std::vector<uint8_t> *out);
+// The longest name a written path keeps.
+constexpr uint32_t PS_PATH_NAME_LIMIT = 23;

@@ -101,6 +101,8 @@ void TIFF_RASTER_FILE::validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean,
     *is_valid = FALSE;
     width = height = 0;
     bandTop = -1;
+    // A file validated again collects its paths afresh.
+    pathRegions.clear();
     const int64_t file_size = viewFileSize();
     uint8_t head[8] = {};
     if (file_size >= 8)
@@ -496,6 +498,9 @@ void TIFF_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
             stripOffsets[s] = uint32_t(8 + uint64_t(s) * uint32_t(rowsPerStrip) * row_bytes);
             stripByteCounts[s] = rows * row_bytes;
         }
+        pathResources.clear();
+        if (options->format_value == 0 || options->format_value == 1)
+            writePSPaths(options->picture, options->format_value, width, height, &pathResources);
     }
     if (!errorPending())
         viewDiskFile()->create();

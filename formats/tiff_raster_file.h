@@ -19,8 +19,9 @@
 // lie inside their entry are read from it.
 //
 // Written: uncompressed or LZW with horizontal differencing, in either
-// byte order, strips of about 8192 bytes, one directory of 17 entries (an
-// empty Photoshop resource entry would make libtiff refuse the file).
+// byte order, strips of about 8192 bytes, one directory of 18 entries with
+// the picture's lenses as Photoshop paths (17 when there is no path: an
+// empty resource entry would make libtiff refuse the file).
 #pragma once
 
 #include <cstdint>

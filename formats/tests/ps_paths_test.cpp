@@ -10,63 +10,13 @@
 #include "formats/jpeg_raster_file.h"
 #include "formats/ps_paths.h"
 #include "formats/tests/format_test_support.h"
+#include "formats/tests/ps_path_test_support.h"
 #include "formats/tests/tiff_test_support.h"
 #include "formats/tiff_raster_file.h"
 #include "foundation/ty_path.h"
 #include "picture/objects/region.h"
 
 namespace {
-
-void pathPutBe(BYTES &b, uint32_t v, int n)
-{
-    for (int i = n - 1; i >= 0; --i) b.push_back(uint8_t(v >> (8 * i)));
-}
-
-// A point as vertical then horizontal 8.24 fractions.
-void pathPoint(BYTES &b, double fy, double fx)
-{
-    pathPutBe(b, uint32_t(int32_t(std::lround(fy * 16777216.0))), 4);
-    pathPutBe(b, uint32_t(int32_t(std::lround(fx * 16777216.0))), 4);
-}
-
-struct PATH_KNOT {
-    double y, x;  // the anchor; the handles lie a little to each side
-};
-
-// A fill-rule record, then one subpath of the knots.
-BYTES pathData(const std::vector<std::vector<PATH_KNOT>> &subpaths, bool closed)
-{
-    BYTES b;
-    pathPutBe(b, 6, 2);
-    b.insert(b.end(), 24, 0);
-    for (const auto &knots : subpaths) {
-        pathPutBe(b, closed ? 0 : 3, 2);
-        pathPutBe(b, uint32_t(knots.size()), 2);
-        b.insert(b.end(), 22, 0);
-        for (const PATH_KNOT &k : knots) {
-            pathPutBe(b, closed ? 1 : 4, 2);
-            pathPoint(b, k.y, k.x - 0.01);
-            pathPoint(b, k.y, k.x);
-            pathPoint(b, k.y, k.x + 0.01);
-        }
-    }
-    return b;
-}
-
-BYTES pathResource(uint32_t id, const std::string &name, const BYTES &data)
-{
-    BYTES b = {'8', 'B', 'I', 'M'};
-    pathPutBe(b, id, 2);
-    b.push_back(uint8_t(name.size()));
-    b.insert(b.end(), name.begin(), name.end());
-    if ((name.size() + 1) % 2) b.push_back(0);
-    pathPutBe(b, uint32_t(data.size()), 4);
-    b.insert(b.end(), data.begin(), data.end());
-    if (data.size() % 2) b.push_back(0);
-    return b;
-}
-
-const std::vector<PATH_KNOT> pathTriangle = {{0.1, 0.1}, {0.1, 0.9}, {0.8, 0.5}};
 
 class PhotoshopPaths : public ForeignFileTest {
 protected:
