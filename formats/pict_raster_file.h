@@ -29,10 +29,6 @@ public:
     ~PLACEHOLDER_RASTER_FILE() override { FOREIGN_RASTER_FILE::close(); }
     void close() override {}
     void create(PIX_STORE *, EXPORT_OPTIONS *) override {}
-
-private:
-    int16_t rawKind = 0;
-    Boolean rawFlag = FALSE;
 };
 
 class AVI_RASTER_FILE : public FOREIGN_RASTER_FILE {

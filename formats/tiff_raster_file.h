@@ -86,7 +86,6 @@ private:
     int32_t rowsPerStrip = 0;
     int32_t resolutionUnit = 2;
     int32_t photometric = -1;
-    int32_t planarConfiguration = 1;
     uint32_t colorMapOffset = 0;
     uint32_t colorMapCount = 0;
     int32_t predictor = 1;

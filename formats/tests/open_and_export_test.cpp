@@ -148,8 +148,9 @@ TEST_F(OpenAndExport, PathsBecomeLensesAndLensesPaths)
         EXPECT_NEAR(box.top, 10.0f, 1.5f);
         EXPECT_NEAR(box.bottom, 80.0f, 1.5f);
         // libtiff takes the resource entry (18 entries in all) without an error.
-        if (haveProgram("command -v tiffinfo"))
+        if (haveProgram("command -v tiffinfo")) {
             EXPECT_NE(std::system(("tiffinfo " + out + " 2>&1 | grep -qi error").c_str()), 0);
+        }
     }
     picture->close(FALSE);
     EXPECT_FALSE(errorPending());
