@@ -22,7 +22,7 @@ public:
         if (segment >= segments.size()) return 0;
         const std::vector<uint8_t> &in = segments[segment];
         const uint32_t take = uint32_t(std::min<size_t>({size_t(size), size_t(chunk), in.size() - at}));
-        std::memcpy(buffer, in.data() + at, take);
+        if (take > 0) std::memcpy(buffer, in.data() + at, take);
         at += take;
         return take;
     }
