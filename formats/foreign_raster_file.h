@@ -21,6 +21,7 @@
 
 #include "foundation/os_file.h"
 #include "foundation/types.h"
+#include "kernels/foreign_layouts.h"
 #include "picture/picture/foreign_picture_source.h"
 
 class CFileIO;
@@ -174,6 +175,13 @@ protected:
     // Zeroes the overhang of a tile whose `rows` rows of `columns` pixels
     // were filled, then sets every opacity byte to 255.
     void finishTile(char *tile, uint32_t columns, uint32_t rows) const;
+    // The read converter from `layout` to the pixel type; null, with the
+    // error reported, when there is none or no tile is due.
+    ForeignPixelRoutine bandConverter(int layout, const char *where) const;
+    // The current tile cut from a band of image rows that starts at the
+    // tile's top row, `band_pixel_bytes` a pixel (an index into colorMap
+    // when isIndexed), converted; the overhang zeroed, opacity 255.
+    void tileFromBand(char *tile, const uint8_t *band, uint32_t band_pixel_bytes, ForeignPixelRoutine convert) const;
     // The tile's columns and rows inside the image.
     void viewTileExtent(uint32_t *columns, uint32_t *rows) const;
     // The image's left and top of the current tile.
@@ -222,6 +230,7 @@ protected:
     Boolean lzwInputEnded = FALSE;
 
 private:
+    Boolean allocateLZW(const char *where);
     void putLZWCode(int32_t code);
     void flushLZWBuffer();
     void clearLZWHash();

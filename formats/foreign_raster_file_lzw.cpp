@@ -36,19 +36,27 @@ int32_t lzwEncodeLimit(int32_t width) { return (1 << width) - 1; }
 
 // ---- decoding -----------------------------------------------------------------
 
-void FOREIGN_RASTER_FILE::initLZWDecode()
+// The state (kept when it exists) and the buffer; on failure neither.
+Boolean FOREIGN_RASTER_FILE::allocateLZW(const char *where)
 {
-    CALL_GUARD guard;
     try {
         if (lzwState == nullptr)
             lzwState = std::make_unique<LZW_STATE>();
         lzwBuffer.resize(LZW_BUFFER_BYTES);
+        return TRUE;
     } catch (const std::bad_alloc &) {
         lzwState.reset();
         lzwBuffer.clear();
-        reportOutOfMemory(W_LZW_INIT_DECODE);
-        return;
+        reportOutOfMemory(where);
+        return FALSE;
     }
+}
+
+void FOREIGN_RASTER_FILE::initLZWDecode()
+{
+    CALL_GUARD guard;
+    if (!allocateLZW(W_LZW_INIT_DECODE))
+        return;
     LZW_STATE &s = *lzwState;
     s.codeWidth = LZW_MIN_WIDTH;
     s.widthLimit = lzwDecodeLimit(LZW_MIN_WIDTH);
@@ -181,16 +189,8 @@ uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
 void FOREIGN_RASTER_FILE::initLZWEncode()
 {
     CALL_GUARD guard;
-    try {
-        if (lzwState == nullptr)
-            lzwState = std::make_unique<LZW_STATE>();
-        lzwBuffer.resize(LZW_BUFFER_BYTES);
-    } catch (const std::bad_alloc &) {
-        lzwState.reset();
-        lzwBuffer.clear();
-        reportOutOfMemory(W_LZW_INIT_ENCODE);
+    if (!allocateLZW(W_LZW_INIT_ENCODE))
         return;
-    }
     LZW_STATE &s = *lzwState;
     clearLZWHash();
     s.codeWidth = LZW_MIN_WIDTH;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "formats/checked_buffer.h"
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"
 #include "kernels/foreign_layouts.h"
@@ -24,18 +25,6 @@ uint32_t psdBe16(const uint8_t *p) { return uint32_t(p[0]) << 8 | p[1]; }
 uint32_t psdBe32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 void psdPut16(uint8_t *p, uint32_t v) { FOREIGN_RASTER_FILE::writeInteger(v, p, 2, FALSE); }
 void psdPut32(uint8_t *p, uint32_t v) { FOREIGN_RASTER_FILE::writeInteger(v, p, 4, FALSE); }
-
-template <class T>
-bool psdAllocate(std::vector<T> &buffer, size_t count, const char *where)
-{
-    try {
-        buffer.assign(count, T(0));
-        return true;
-    } catch (const std::exception &) {
-        reportOutOfMemory(where);
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -153,7 +142,7 @@ Boolean PS30_RASTER_FILE::readHeader(Boolean feedBack)
 Boolean PS30_RASTER_FILE::readResources(uint64_t at, uint32_t length)
 {
     std::vector<uint8_t> block;
-    if (!psdAllocate(block, length, W_PSD_VALIDATE))
+    if (!allocateBuffer(block, length, W_PSD_VALIDATE))
         return FALSE;
     readAt(at, length, reinterpret_cast<char *>(block.data()), W_PSD_VALIDATE);
     if (errorPending())
@@ -185,8 +174,8 @@ Boolean PS30_RASTER_FILE::readResources(uint64_t at, uint32_t length)
 Boolean PS30_RASTER_FILE::readRunTable(uint64_t at, uint32_t entries)
 {
     std::vector<uint8_t> raw;
-    if (!psdAllocate(raw, size_t(entries) * 2, W_PSD_VALIDATE) || !psdAllocate(rowByteCounts, entries, W_PSD_VALIDATE) ||
-        !psdAllocate(rowOffsets, size_t(entries) + 1, W_PSD_VALIDATE))
+    if (!allocateBuffer(raw, size_t(entries) * 2, W_PSD_VALIDATE) || !allocateBuffer(rowByteCounts, entries, W_PSD_VALIDATE) ||
+        !allocateBuffer(rowOffsets, size_t(entries) + 1, W_PSD_VALIDATE))
         return FALSE;
     readAt(at, uint32_t(raw.size()), reinterpret_cast<char *>(raw.data()), W_PSD_VALIDATE);
     if (errorPending())
@@ -208,7 +197,7 @@ void PS30_RASTER_FILE::readChannelRow(uint32_t g, uint32_t image_row, uint8_t *r
     const uint64_t entry = uint64_t(g) * height + image_row;
     if (compression == 1) {
         const uint32_t length = rowByteCounts[entry];
-        if (packed.size() < length && !psdAllocate(packed, length, W_PSD_BAND))
+        if (packed.size() < length && !allocateBuffer(packed, length, W_PSD_BAND))
             return;
         readAt(dataOffset + rowOffsets[entry], length, reinterpret_cast<char *>(packed.data()), W_PSD_BAND);
         if (errorPending())
@@ -230,9 +219,9 @@ void PS30_RASTER_FILE::viewRowOfTiles(uint32_t top, uint32_t rows)
     const uint32_t c = viewBandChannels();
     const size_t band_rows = std::min(tileHeight, height);
     std::vector<uint8_t> row;
-    if ((band.size() < band_rows * width * c && !psdAllocate(band, band_rows * width * c, W_PSD_BAND)) ||
-        !psdAllocate(row, width, W_PSD_BAND) ||
-        (depth == 1 && unpacked.size() < (width + 7) / 8 && !psdAllocate(unpacked, (width + 7) / 8, W_PSD_BAND)))
+    if ((band.size() < band_rows * width * c && !allocateBuffer(band, band_rows * width * c, W_PSD_BAND)) ||
+        !allocateBuffer(row, width, W_PSD_BAND) ||
+        (depth == 1 && unpacked.size() < (width + 7) / 8 && !allocateBuffer(unpacked, (width + 7) / 8, W_PSD_BAND)))
         return;
     bandTop = -1;
     for (uint32_t g = 0; g < c; ++g)
@@ -250,28 +239,16 @@ void PS30_RASTER_FILE::viewRowOfTiles(uint32_t top, uint32_t rows)
 void PS30_RASTER_FILE::viewTile(char *tile)
 {
     CALL_GUARD guard;
-    ForeignPixelRoutine convertPixel =
-        pixelType > 0 && pixelType < OTYPE_COUNT ? foreignReadTable[fileKind][pixelType] : nullptr;
-    if (width == 0 || currentTile < 1 || currentTile > tileCount || convertPixel == nullptr) {
-        reportError(ERR_FOREIGN_UNKNOWN_PIXEL_TYPE, "Unknown pixel type", W_PSD_BAND);
+    ForeignPixelRoutine convertPixel = bandConverter(int(fileKind), W_PSD_BAND);
+    if (convertPixel == nullptr)
         return;
-    }
     uint32_t x0 = 0, y0 = 0, columns = 0, rows = 0;
     viewTileOrigin(&x0, &y0);
     viewTileExtent(&columns, &rows);
-    if (bandTop != int64_t(y0)) {
+    if (bandTop != int64_t(y0))
         viewRowOfTiles(y0, rows);
-        if (errorPending())
-            return;
-    }
-    const uint32_t c = viewBandChannels();
-    for (uint32_t r = 0; r < rows; ++r) {
-        const uint8_t *in = band.data() + (size_t(r) * width + x0) * c;
-        uint8_t *out = reinterpret_cast<uint8_t *>(tile) + size_t(r) * tileWidth * pixelBytes;
-        for (uint32_t x = 0; x < columns; ++x, in += c, out += pixelBytes)
-            convertPixel(isIndexed ? colorMap.data() + 3 * size_t(in[0]) : in, out);
-    }
-    finishTile(tile, columns, rows);
+    if (!errorPending())
+        tileFromBand(tile, band.data(), viewBandChannels(), convertPixel);
 }
 
 // ---- writing ------------------------------------------------------------------
@@ -328,7 +305,7 @@ void PS30_RASTER_FILE::convert(PIX_STORE *store, Boolean)
     const bool inverted = pixelType == OTYPE_CMYKA;
     std::vector<uint8_t> plane;
     uint32_t offset = writeOffset;
-    if (psdAllocate(plane, size_t(width) * rows_per_band, W_PSD_CONVERT))
+    if (allocateBuffer(plane, size_t(width) * rows_per_band, W_PSD_CONVERT))
         for (uint32_t d = 1; d < pixelBytes && !errorPending(); ++d)
             for (uint32_t top = 0; top < height && !errorPending(); top += rows_per_band) {
                 const uint32_t rows = std::min(rows_per_band, height - top);

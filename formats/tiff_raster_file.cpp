@@ -6,6 +6,7 @@
 
 #include "formats/export_options.h"
 #include "formats/ps_paths.h"
+#include "formats/checked_buffer.h"
 #include "foundation/error_slots.h"
 #include "kernels/foreign_layouts.h"
 #include "kernels/otype.h"
@@ -56,18 +57,6 @@ uint32_t tiffTypeSize(uint32_t type)
 }
 
 bool tiffIntegerType(uint32_t type) { return type == 1 || type == 3 || type == 4 || type == 6 || type == 8 || type == 9; }
-
-template <class T>
-bool tiffAllocate(std::vector<T> &buffer, size_t count, const char *where)
-{
-    try {
-        buffer.assign(count, T(0));
-        return true;
-    } catch (const std::exception &) {
-        reportOutOfMemory(where);
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -138,7 +127,7 @@ Boolean TIFF_RASTER_FILE::readDirectory(uint32_t at, int64_t file_size)
     if (errorPending() || count == 0 || uint64_t(at) + 2 + uint64_t(count) * TIFF_ENTRY_BYTES > uint64_t(file_size))
         return FALSE;
     std::vector<uint8_t> entries;
-    if (!tiffAllocate(entries, size_t(count) * TIFF_ENTRY_BYTES, W_TIFF_VALIDATE))
+    if (!allocateBuffer(entries, size_t(count) * TIFF_ENTRY_BYTES, W_TIFF_VALIDATE))
         return FALSE;
     readAt(uint64_t(at) + 2, uint32_t(entries.size()), reinterpret_cast<char *>(entries.data()), W_TIFF_VALIDATE);
     if (errorPending())
@@ -172,14 +161,14 @@ Boolean TIFF_RASTER_FILE::readValues(const ENTRY &entry, int64_t file_size, std:
     if (entry.atOffset) {
         if (uint64_t(entry.offset) + uint64_t(n) * size > uint64_t(file_size))
             return FALSE;
-        if (!tiffAllocate(raw, size_t(n) * size, W_TIFF_OFFSETS))
+        if (!allocateBuffer(raw, size_t(n) * size, W_TIFF_OFFSETS))
             return FALSE;
         readAt(entry.offset, uint32_t(raw.size()), reinterpret_cast<char *>(raw.data()), W_TIFF_OFFSETS);
         if (errorPending())
             return FALSE;
         from = raw.data();
     }
-    if (!tiffAllocate(*values, n, W_TIFF_OFFSETS))
+    if (!allocateBuffer(*values, n, W_TIFF_OFFSETS))
         return FALSE;
     for (uint32_t i = 0; i < n; ++i)
         (*values)[i] = readInteger(from + size_t(i) * size, int32_t(size));
@@ -252,7 +241,7 @@ Boolean TIFF_RASTER_FILE::takeEntry(const ENTRY &entry, int64_t file_size)
         // Resources that do not lie inside the file are passed over.
         if (entry.atOffset && uint64_t(entry.offset) + entry.bytes <= uint64_t(file_size)) {
             std::vector<uint8_t> block;
-            if (!tiffAllocate(block, size_t(entry.bytes), W_TIFF_VALIDATE))
+            if (!allocateBuffer(block, size_t(entry.bytes), W_TIFF_VALIDATE))
                 return FALSE;
             readAt(entry.offset, uint32_t(block.size()), reinterpret_cast<char *>(block.data()), W_TIFF_VALIDATE);
             if (!errorPending())
@@ -425,9 +414,9 @@ void TIFF_RASTER_FILE::viewRowOfTiles(uint32_t top, uint32_t rows)
     CALL_GUARD guard;
     const size_t band_rows = std::min(tileHeight, height);
     const size_t band_row_bytes = size_t(width) * bandPixelBytes;
-    if ((band.size() < band_row_bytes * band_rows && !tiffAllocate(band, band_row_bytes * band_rows, W_TIFF_BAND)) ||
+    if ((band.size() < band_row_bytes * band_rows && !allocateBuffer(band, band_row_bytes * band_rows, W_TIFF_BAND)) ||
         (packedRows.size() < size_t(fileRowBytes) * band_rows &&
-         !tiffAllocate(packedRows, size_t(fileRowBytes) * band_rows, W_TIFF_BAND)))
+         !allocateBuffer(packedRows, size_t(fileRowBytes) * band_rows, W_TIFF_BAND)))
         return;
     if (compression == TIFF_LZW)
         decodeRows(top, rows, packedRows.data());
@@ -446,28 +435,17 @@ void TIFF_RASTER_FILE::viewTile(char *tile)
 {
     CALL_GUARD guard;
     // The band holds grey with 0 black whatever the file's sense.
-    const int band_kind = fileKind == FOREIGN_GRAY_INVERTED ? FOREIGN_GRAY : int(fileKind);
     ForeignPixelRoutine convertPixel =
-        pixelType > 0 && pixelType < OTYPE_COUNT ? foreignReadTable[band_kind][pixelType] : nullptr;
-    if (width == 0 || currentTile < 1 || currentTile > tileCount || convertPixel == nullptr) {
-        reportError(ERR_FOREIGN_UNKNOWN_PIXEL_TYPE, "Unknown pixel type", W_TIFF_BAND);
+        bandConverter(fileKind == FOREIGN_GRAY_INVERTED ? FOREIGN_GRAY : int(fileKind), W_TIFF_BAND);
+    if (convertPixel == nullptr)
         return;
-    }
     uint32_t x0 = 0, y0 = 0, columns = 0, rows = 0;
     viewTileOrigin(&x0, &y0);
     viewTileExtent(&columns, &rows);
-    if (bandTop != int64_t(y0)) {
+    if (bandTop != int64_t(y0))
         viewRowOfTiles(y0, rows);
-        if (errorPending())
-            return;
-    }
-    for (uint32_t r = 0; r < rows; ++r) {
-        const uint8_t *in = band.data() + (size_t(r) * width + x0) * bandPixelBytes;
-        uint8_t *out = reinterpret_cast<uint8_t *>(tile) + size_t(r) * tileWidth * pixelBytes;
-        for (uint32_t c = 0; c < columns; ++c, in += bandPixelBytes, out += pixelBytes)
-            convertPixel(isIndexed ? colorMap.data() + 3 * size_t(in[0]) : in, out);
-    }
-    finishTile(tile, columns, rows);
+    if (!errorPending())
+        tileFromBand(tile, band.data(), bandPixelBytes, convertPixel);
 }
 
 // ---- writing ------------------------------------------------------------------
@@ -492,7 +470,7 @@ void TIFF_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
     rowsPerStrip = int32_t(std::min(rps, height));
     const uint32_t strips = (height + uint32_t(rowsPerStrip) - 1) / uint32_t(rowsPerStrip);
     const uint32_t row_bytes = width * uint32_t(filePixelBytes);
-    if (tiffAllocate(stripOffsets, strips, W_TIFF_CREATE) && tiffAllocate(stripByteCounts, strips, W_TIFF_CREATE)) {
+    if (allocateBuffer(stripOffsets, strips, W_TIFF_CREATE) && allocateBuffer(stripByteCounts, strips, W_TIFF_CREATE)) {
         for (uint32_t s = 0; s < strips; ++s) {
             const uint32_t rows = std::min<uint32_t>(uint32_t(rowsPerStrip), height - s * uint32_t(rowsPerStrip));
             stripOffsets[s] = uint32_t(8 + uint64_t(s) * uint32_t(rowsPerStrip) * row_bytes);
@@ -534,7 +512,7 @@ uint32_t TIFF_RASTER_FILE::writeBytes(const char *data, uint32_t count, uint32_t
         return FOREIGN_RASTER_FILE::writeBytes(data, count, offset);
     // Horizontal differencing, each row from its end backwards.
     const uint32_t row_bytes = width * uint32_t(filePixelBytes), spp = uint32_t(filePixelBytes);
-    if (!tiffAllocate(differenced, count, W_TIFF_CREATE))
+    if (!allocateBuffer(differenced, count, W_TIFF_CREATE))
         return offset;
     std::memcpy(differenced.data(), data, count);
     for (uint32_t start = 0; start + row_bytes <= count; start += row_bytes)

@@ -127,12 +127,7 @@ TEST_F(OpenAndExport, PathsBecomeLensesAndLensesPaths)
         options.format_value = choice;
         theFileSelect().exportPicture(&out_path, FORMAT_TIFF, picture, &options);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        TIFF_RASTER_FILE file(&out_path);
-        Boolean valid = FALSE;
-        file.validate(&valid);
-        ASSERT_TRUE(valid);
-        std::vector<FOREIGN_REGION> regions;
-        file.takeRegions(&regions);
+        const std::vector<FOREIGN_REGION> regions = regionsOf<TIFF_RASTER_FILE>(out);
         if (choice != 0) {
             EXPECT_TRUE(regions.empty());
             continue;
@@ -141,12 +136,7 @@ TEST_F(OpenAndExport, PathsBecomeLensesAndLensesPaths)
         EXPECT_EQ(regions[0].name, "Outline");
         EXPECT_EQ(regions[1].name, long_name.substr(0, 23));
         EXPECT_EQ(regions[2].name, "Lens");
-        FLOAT_BBOX box;
-        regions[0].region->viewBBox(box);
-        EXPECT_NEAR(box.left, 20.0f, 2.5f);
-        EXPECT_NEAR(box.right, 180.0f, 2.5f);
-        EXPECT_NEAR(box.top, 10.0f, 1.5f);
-        EXPECT_NEAR(box.bottom, 80.0f, 1.5f);
+        expectTriangleBox(*regions[0].region);
         // libtiff takes the resource entry (18 entries in all) without an error.
         if (haveProgram("command -v tiffinfo")) {
             EXPECT_NE(std::system(("tiffinfo " + out + " 2>&1 | grep -qi error").c_str()), 0);

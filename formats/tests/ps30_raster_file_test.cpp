@@ -70,29 +70,6 @@ BYTES psdPacked(const std::vector<BYTES> &rows)
 
 class PhotoshopFiles : public ForeignFileTest {
 protected:
-    PIX_STORE *readAs(const std::string &path, Otype type, Boolean *valid = nullptr)
-    {
-        TY_PATH where(path.c_str());
-        PS30_RASTER_FILE file(&where);
-        Boolean ok = FALSE;
-        file.validate(&ok);
-        if (valid != nullptr) *valid = ok;
-        if (!ok || errorPending()) return nullptr;
-        MEMORY_TEST_STORE *store = unsetStore();
-        store->create(&file, type, 255, nullptr, nullptr);
-        return errorPending() ? nullptr : store;
-    }
-    // The pixels without opacity, rows top first.
-    static BYTES samples(PIX_STORE *store, uint32_t w, uint32_t h)
-    {
-        BYTES out;
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x) {
-                const auto p = pixelAt(store, int32_t(x), int32_t(y));
-                out.insert(out.end(), p.begin() + 1, p.end());
-            }
-        return out;
-    }
     std::string writePsd(PIX_STORE *store, const std::string &name)
     {
         const std::string path = temp.path(name);
@@ -140,11 +117,11 @@ TEST_F(PhotoshopFiles, CompositeImagesRead)
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = writeBytes(temp, "read.psd", c.file);
-        PIX_STORE *store = readAs(path, c.type);
+        PIX_STORE *store = readInto<PS30_RASTER_FILE>(path, c.type);
         ASSERT_NE(store, nullptr) << errorMessage[errorLevel];
         uint32_t w = 0, h = 0;
         store->viewSize(&w, &h);
-        EXPECT_EQ(samples(store, w, h), c.want);
+        EXPECT_EQ(samplesOf(store, w, h), c.want);
         TY_PATH where(path.c_str());
         PS30_RASTER_FILE file(&where);
         Boolean valid = FALSE;
@@ -186,7 +163,7 @@ TEST_F(PhotoshopFiles, DamagedAndHostileFilesAreRefused)
         }
         session->shown.clear();
         Boolean valid = TRUE;
-        EXPECT_EQ(readAs(writeBytes(temp, "bad.psd", c.file), OTYPE_RGBA, &valid), nullptr);
+        EXPECT_EQ(readInto<PS30_RASTER_FILE>(writeBytes(temp, "bad.psd", c.file), OTYPE_RGBA, &valid), nullptr);
         EXPECT_FALSE(valid);
         EXPECT_EQ(errorCode[errorLevel], c.error) << errorMessage[errorLevel];
         if (c.message != 0) {
@@ -198,7 +175,7 @@ TEST_F(PhotoshopFiles, DamagedAndHostileFilesAreRefused)
     // A PackBits row that does not use its whole length stops the read.
     Boolean valid = FALSE;
     const BYTES loose = psdFile(1, 2, 1, 8, 1, {}, {}, 1, {0, 4, 1, 5, 6, 0, 0});
-    EXPECT_EQ(readAs(writeBytes(temp, "loose.psd", loose), OTYPE_GRAYA, &valid), nullptr);
+    EXPECT_EQ(readInto<PS30_RASTER_FILE>(writeBytes(temp, "loose.psd", loose), OTYPE_GRAYA, &valid), nullptr);
     EXPECT_TRUE(valid);
     EXPECT_EQ(errorCode[errorLevel], ERR_SILENT_ABORT);
     resetErrorState();
@@ -233,9 +210,9 @@ TEST_F(PhotoshopFiles, WrittenFilesReadBack)
         EXPECT_EQ(header, want);
         // The first plane's first byte; CMYK inks stored as 255 - value.
         EXPECT_EQ(bytes[PSD_WRITTEN_HEADER_BYTES + 1], c.type == OTYPE_CMYKA ? 255 - 3 : 3);
-        PIX_STORE *back = readAs(path, c.type);
+        PIX_STORE *back = readInto<PS30_RASTER_FILE>(path, c.type);
         ASSERT_NE(back, nullptr) << errorMessage[errorLevel];
-        EXPECT_EQ(samples(back, w, h), samples(source, w, h));
+        EXPECT_EQ(samplesOf(back, w, h), samplesOf(source, w, h));
     }
 }
 
@@ -249,7 +226,7 @@ TEST_F(PhotoshopFiles, ImageMagickAgreesOnEveryPixel)
         return std::vector<uint8_t>{255, uint8_t(x * 5), uint8_t(y * 6), uint8_t(x * y)};
     });
     std::string ppm = "P6\n51 37\n255\n";
-    const BYTES want = samples(source, w, h);
+    const BYTES want = samplesOf(source, w, h);
     ppm.append(want.begin(), want.end());
     const std::string reference = temp.write("ref.ppm", ppm);
     const std::string ours = writePsd(source, "ours.psd");
@@ -259,14 +236,14 @@ TEST_F(PhotoshopFiles, ImageMagickAgreesOnEveryPixel)
         const std::string theirs = temp.path("theirs.psd");
         ASSERT_EQ(std::system(("/usr/bin/convert " + reference + " " + options + " " + theirs).c_str()), 0);
         const bool grey = std::strstr(options, "gray") != nullptr;
-        PIX_STORE *read = readAs(theirs, grey ? OTYPE_GRAYA : OTYPE_RGBA);
+        PIX_STORE *read = readInto<PS30_RASTER_FILE>(theirs, grey ? OTYPE_GRAYA : OTYPE_RGBA);
         ASSERT_NE(read, nullptr) << errorMessage[errorLevel];
         const std::string decoded = temp.path("decoded.ppm");
         ASSERT_EQ(std::system(("/usr/bin/convert " + theirs + "[0] -depth 8 " + (grey ? "pgm:" : "ppm:") + decoded).c_str()), 0);
         const BYTES pixels = readBytes(decoded);
         const size_t n = size_t(w) * h * (grey ? 1 : 3);
         ASSERT_GE(pixels.size(), n);
-        EXPECT_EQ(samples(read, w, h), BYTES(pixels.end() - ptrdiff_t(n), pixels.end()));
+        EXPECT_EQ(samplesOf(read, w, h), BYTES(pixels.end() - ptrdiff_t(n), pixels.end()));
     }
 }
 

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "picture/objects/region.h"
+
 inline void pathPutBe(std::vector<uint8_t> &b, uint32_t v, int n)
 {
     for (int i = n - 1; i >= 0; --i) b.push_back(uint8_t(v >> (8 * i)));
@@ -59,3 +63,15 @@ inline std::vector<uint8_t> pathResource(uint32_t id, const std::string &name, c
 
 inline const std::vector<PATH_KNOT> pathTriangle = {{0.1, 0.1}, {0.1, 0.9}, {0.8, 0.5}};
 
+
+// The box of pathTriangle's region in an image of 200 x 100: its anchors,
+// give or take the handles' bulge.
+inline void expectTriangleBox(const REGION &region)
+{
+    FLOAT_BBOX box;
+    region.viewBBox(box);
+    EXPECT_NEAR(box.left, 20.0f, 2.5f);
+    EXPECT_NEAR(box.right, 180.0f, 2.5f);
+    EXPECT_NEAR(box.top, 10.0f, 1.5f);
+    EXPECT_NEAR(box.bottom, 80.0f, 1.5f);
+}

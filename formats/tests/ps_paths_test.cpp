@@ -82,12 +82,7 @@ TEST_F(PhotoshopPaths, CoordinatesAreFractionsOfTheImage)
     std::vector<FOREIGN_REGION> regions;
     readPSImageResources(block.data(), uint32_t(block.size()), 200, 100, &regions);
     ASSERT_EQ(regions.size(), 1u);
-    FLOAT_BBOX box;
-    regions[0].region->viewBBox(box);
-    EXPECT_NEAR(box.left, 20.0f, 2.5f);
-    EXPECT_NEAR(box.right, 180.0f, 2.5f);
-    EXPECT_NEAR(box.top, 10.0f, 1.5f);
-    EXPECT_NEAR(box.bottom, 80.0f, 1.5f);
+    expectTriangleBox(*regions[0].region);
 }
 
 // Paths in a TIFF file's resource entry, and anywhere in a JPEG file.
@@ -101,16 +96,8 @@ TEST_F(PhotoshopPaths, FilesCarryTheirPaths)
                                     {{256, 3, {4}}, {257, 3, {2}}, {258, 3, {8}}, {262, 3, {1}}, {273, 4, {8}},
                                      {279, 4, {8}}, {34377, 1, bytes}},
                                     BYTES(8, 100));
-    {
-        TY_PATH where(writeBytes(temp, "paths.tif", tiff).c_str());
-        TIFF_RASTER_FILE file(&where);
-        Boolean valid = FALSE;
-        file.validate(&valid);
-        ASSERT_TRUE(valid);
-        std::vector<FOREIGN_REGION> regions;
-        file.takeRegions(&regions);
-        EXPECT_EQ(namesOf(regions), (std::vector<std::string>{"One", "Two"}));
-    }
+    EXPECT_EQ(namesOf(regionsOf<TIFF_RASTER_FILE>(writeBytes(temp, "paths.tif", tiff))),
+              (std::vector<std::string>{"One", "Two"}));
     if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
     const std::string jpeg = temp.path("paths.jpg");
     ASSERT_EQ(std::system(("/usr/bin/convert -size 64x32 xc:gray " + jpeg).c_str()), 0);
@@ -118,14 +105,8 @@ TEST_F(PhotoshopPaths, FilesCarryTheirPaths)
     // Past the first 64 KiB window's edge and in the file's last bytes.
     file.insert(file.end(), 70000 - file.size(), 0);
     file.insert(file.end(), block.begin(), block.end());
-    TY_PATH where(writeBytes(temp, "paths.jpg", file).c_str());
-    JPEG_RASTER_FILE reader(&where);
-    Boolean valid = FALSE;
-    reader.validate(&valid);
-    ASSERT_TRUE(valid);
-    std::vector<FOREIGN_REGION> regions;
-    reader.takeRegions(&regions);
-    EXPECT_EQ(namesOf(regions), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(namesOf(regionsOf<JPEG_RASTER_FILE>(writeBytes(temp, "paths.jpg", file))),
+              (std::vector<std::string>{"One", "Two"}));
 }
 
 }  // namespace

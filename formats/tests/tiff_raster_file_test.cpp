@@ -48,18 +48,6 @@ protected:
         file.create(store, &options);
         return path;
     }
-    // The file read into a new store of the pixel type.
-    PIX_STORE *readAs(const std::string &path, Otype type)
-    {
-        TY_PATH where(path.c_str());
-        TIFF_RASTER_FILE file(&where);
-        Boolean ok = FALSE;
-        file.validate(&ok);
-        if (!ok || errorPending()) return nullptr;
-        MEMORY_TEST_STORE *store = unsetStore();
-        store->create(&file, type, 255, nullptr, nullptr);
-        return errorPending() ? nullptr : store;
-    }
     PIX_STORE *patterned(uint32_t w, uint32_t h, Otype type)
     {
         PIX_STORE *store = memoryStore(w, h, type, 0, 0);
@@ -70,17 +58,6 @@ protected:
             return p;
         });
         return store;
-    }
-    // The store's pixels without opacity, rows top first.
-    static BYTES samples(PIX_STORE *store, uint32_t w, uint32_t h)
-    {
-        BYTES out;
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x) {
-                const auto p = pixelAt(store, int32_t(x), int32_t(y));
-                out.insert(out.end(), p.begin() + 1, p.end());
-            }
-        return out;
     }
 };
 
@@ -190,9 +167,9 @@ TEST_F(TiffFiles, WrittenFilesReadBack)
         auto be_or_le16 = [&](size_t at) { return c.little ? bytes[at] | bytes[at + 1] << 8 : bytes[at] << 8 | bytes[at + 1]; };
         ASSERT_EQ(be_or_le16(dir), 17);
         for (int i = 1; i < 17; ++i) EXPECT_LT(be_or_le16(dir + 2 + 12 * (i - 1)), be_or_le16(dir + 2 + 12 * i));
-        PIX_STORE *back = readAs(path, c.type);
+        PIX_STORE *back = readInto<TIFF_RASTER_FILE>(path, c.type);
         ASSERT_NE(back, nullptr) << errorMessage[errorLevel];
-        EXPECT_EQ(samples(back, c.w, c.h), samples(source, c.w, c.h));
+        EXPECT_EQ(samplesOf(back, c.w, c.h), samplesOf(source, c.w, c.h));
     }
 }
 
@@ -284,7 +261,7 @@ TEST_F(TiffFiles, PeersAgreeOnEveryPixel)
     const uint32_t w = 97, h = 61;
     PIX_STORE *source = patterned(w, h, OTYPE_RGBA);
     std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-    const BYTES want = samples(source, w, h);
+    const BYTES want = samplesOf(source, w, h);
     ppm.append(want.begin(), want.end());
     const std::string reference = temp.write("ref.ppm", ppm);
     for (bool lzw : {false, true})
@@ -317,7 +294,7 @@ TEST_F(TiffFiles, PeersAgreeOnEveryPixel)
         ASSERT_EQ(std::system((make + theirs).c_str()), 0);
         PIX_STORE *read = readTiff(theirs, 4);
         ASSERT_NE(read, nullptr) << errorMessage[errorLevel];
-        EXPECT_EQ(samples(read, w, h), want);
+        EXPECT_EQ(samplesOf(read, w, h), want);
     }
 }
 
