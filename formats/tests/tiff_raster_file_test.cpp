@@ -256,7 +256,7 @@ TEST_F(TiffFiles, DamagedLZWStrips)
 // write: raw and LZW with and without the predictor, both byte orders.
 TEST_F(TiffFiles, PeersAgreeOnEveryPixel)
 {
-    if (!haveImageMagick() || !haveProgram("command -v tiffcp"))
+    if (!haveImageMagick() || !haveProgram("command -v tiffcp") || !haveProgram("command -v tiffcmp"))
         GTEST_SKIP() << "libtiff's tools or ImageMagick are not installed";
     const uint32_t w = 97, h = 61;
     PIX_STORE *source = patterned(w, h, OTYPE_RGBA);
@@ -264,10 +264,13 @@ TEST_F(TiffFiles, PeersAgreeOnEveryPixel)
     const BYTES want = samplesOf(source, w, h);
     ppm.append(want.begin(), want.end());
     const std::string reference = temp.write("ref.ppm", ppm);
+    // tiffcmp holds every file's pixels to those of the first, raw one.
+    const std::string first = writeTiff(source, "first.tif", false, true);
     for (bool lzw : {false, true})
         for (bool little : {false, true}) {
             SCOPED_TRACE(std::string(lzw ? "LZW" : "raw") + (little ? " II" : " MM"));
             const std::string ours = writeTiff(source, "ours.tif", lzw, little);
+            EXPECT_EQ(std::system(("tiffcmp " + first + " " + ours + " >/dev/null 2>&1").c_str()), 0);
             ASSERT_FALSE(errorPending());
             // libtiff reads it without an error (a raw file's predictor is
             // only a warning), and decompresses it to the same pixels.
