@@ -48,6 +48,8 @@ constexpr uint32_t TIFF_ENTRY_BYTES = 12;
 constexpr uint32_t TIFF_WRITTEN_ENTRIES = 18;
 constexpr uint32_t TIFF_STRIP_TARGET = 8192;
 constexpr uint32_t TIFF_LZW = 5;
+// More samples than any colour model with its extra samples needs.
+constexpr int32_t TIFF_MOST_SAMPLES = 16;
 
 // Bytes of one value of each entry type of TIFF 6.0; 0 for unknown types.
 uint32_t tiffTypeSize(uint32_t type)
@@ -295,7 +297,11 @@ Boolean TIFF_RASTER_FILE::settleLayout(int64_t file_size)
     default: return FALSE;
     }
     const int32_t needed = isIndexed ? 1 : foreignLayoutBytes[fileKind];
-    if (samplesPerPixel < needed || (bitsPerSample == 1 && samplesPerPixel != 1))
+    if (samplesPerPixel < needed || samplesPerPixel > TIFF_MOST_SAMPLES || (bitsPerSample == 1 && samplesPerPixel != 1))
+        return FALSE;
+    // The samples of a band are held decoded: their count must stay within
+    // the pixel limit like the image's pixels.
+    if (!checkImageSize(uint64_t(imageWidth) * uint32_t(samplesPerPixel), imageLength, W_TIFF_VALIDATE))
         return FALSE;
     filePixelBytes = samplesPerPixel;
     bandPixelBytes = uint32_t(samplesPerPixel);
