@@ -14,9 +14,6 @@
 namespace {
 
 const char W_EXTREME_CONSTRUCT[] = "EXTREME_EFFECT::EXTREME_EFFECT( ImplConstr )";
-const char W_MAXIMUM_INIT[] = "MAXIMUM_EFFECT::initEffect( PIX_STORE *, Otype )";
-const char W_MINIMUM_INIT[] = "MINIMUM_EFFECT::initEffect( PIX_STORE *, Otype )";
-const char W_MEDIAN_INIT[] = "MEDIAN_EFFECT::initEffect( PIX_STORE *, Otype )";
 const char W_MEDIAN_CONSTRUCT[] = "MEDIAN_EFFECT::MEDIAN_EFFECT( ImplConstr )";
 const char W_DESPECKLE_CONSTRUCT[] = "DESPECKLE_EFFECT::DESPECKLE_EFFECT( ImplConstr )";
 
@@ -66,6 +63,21 @@ void despeckleWindow(AT at, int32_t bpp, int32_t threshold, OUT out)
     }
 }
 
+// A tile of the block road in straight colours when the overlay asks for
+// them: straightened, computed, multiplied by alpha again.
+template <class COMPUTE>
+void runStraightTile(bool overlay, int32_t bpp, int32_t window_height, unsigned char *ext, int32_t ext_row_bytes,
+                     unsigned char *out, const BBOX &out_box, COMPUTE compute)
+{
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const int32_t cols = out_box.right - out_box.left + 1;
+    if (overlay)
+        straightenPixels(ext, size_t(ext_row_bytes / bpp) * size_t(rows + window_height - 1), bpp);
+    compute(ext, ext_row_bytes, out, out_box);
+    if (overlay)
+        premultiplyPixels(out, size_t(rows) * size_t(cols), bpp);
+}
+
 } // namespace
 
 void storeStraightPixel(std::vector<int32_t> &pixel)
@@ -93,6 +105,73 @@ EXTREME_EFFECT::EXTREME_EFFECT(const ImplConstr &args, int32_t own_type) : NEIGH
 
 bool EXTREME_EFFECT::takesLargest() const { return largest; }
 
+bool EXTREME_EFFECT::upFor(int32_t c) const
+{
+    // The alpha is coverage, not ink: it always spreads outwards.
+    return c == 0 ? ownType == MAXIMUM_EFFECT_TYPE : takesLargest();
+}
+
+namespace {
+
+// out[i * out_step] = the extreme of in[(i .. i + n - 1) * in_step] for the
+// count - n + 1 places of a line, by blocks of n: the suffix extreme of
+// one block and the prefix extreme of the next cover every window.
+void slidingExtreme(const unsigned char *in, ptrdiff_t in_step, int32_t count, int32_t n, bool up,
+                    unsigned char *out, ptrdiff_t out_step, std::vector<uint8_t> &prefix,
+                    std::vector<uint8_t> &suffix)
+{
+    const auto pick = [up](uint8_t a, uint8_t b) { return up ? std::max(a, b) : std::min(a, b); };
+    prefix.resize(size_t(count));
+    suffix.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t v = in[i * in_step];
+        prefix[size_t(i)] = i % n == 0 ? v : pick(prefix[size_t(i - 1)], v);
+    }
+    for (int32_t i = count - 1; i >= 0; --i) {
+        const uint8_t v = in[i * in_step];
+        suffix[size_t(i)] = i == count - 1 || (i + 1) % n == 0 ? v : pick(suffix[size_t(i + 1)], v);
+    }
+    for (int32_t i = 0; i + n <= count; ++i)
+        out[i * out_step] = pick(suffix[size_t(i)], prefix[size_t(i + n - 1)]);
+}
+
+} // namespace
+
+void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                 const BBOX &out_box) const
+{
+    const int32_t bpp = bytesPerPixel;
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const int32_t cols = out_box.right - out_box.left + 1;
+    const int32_t ext_rows = rows + windowHeight - 1;
+    const int32_t ext_cols = cols + windowWidth - 1;
+    // Along the rows, then down the columns.
+    std::vector<uint8_t> across(size_t(ext_rows) * size_t(cols) * size_t(bpp));
+    std::vector<uint8_t> prefix, suffix;
+    const ptrdiff_t across_row = ptrdiff_t(cols) * bpp;
+    for (int32_t r = 0; r < ext_rows; ++r)
+        for (int32_t c = 0; c < bpp; ++c)
+            slidingExtreme(ext + ptrdiff_t(r) * ext_row_bytes + c, bpp, ext_cols, windowWidth, upFor(c),
+                           across.data() + r * across_row + c, bpp, prefix, suffix);
+    for (int32_t x = 0; x < cols; ++x)
+        for (int32_t c = 0; c < bpp; ++c)
+            slidingExtreme(across.data() + ptrdiff_t(x) * bpp + c, across_row, ext_rows, windowHeight, upFor(c),
+                           out + ptrdiff_t(x) * bpp + c, across_row, prefix, suffix);
+}
+
+void EXTREME_EFFECT::_perform()
+{
+    CALL_GUARD guard;
+    walkAreaTiles(true,
+                  [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
+                      runStraightTile(overlayMode != FALSE, bytesPerPixel, windowHeight, ext, ext_row_bytes, out, out_box,
+                                      [this](const unsigned char *e, int32_t row_bytes, unsigned char *o,
+                                             const BBOX &box) { extremeTile(e, row_bytes, o, box); });
+                      return true;
+                  },
+                  "EXTREME_EFFECT::_perform( )");
+}
+
 void EXTREME_EFFECT::initEffect(PIX_STORE *bound, Otype type)
 {
     CALL_GUARD guard;
@@ -102,19 +181,6 @@ void EXTREME_EFFECT::initEffect(PIX_STORE *bound, Otype type)
     // More CMYK is more ink: the maximum spreads the light, so it takes
     // the least ink there.
     largest = (ownType == MAXIMUM_EFFECT_TYPE) != (storeType == OTYPE_CMYKA);
-    ringPosition = 0;
-    try {
-        ring.assign(size_t(bytesPerPixel) * size_t(windowHeight), 0);
-    } catch (const std::bad_alloc &) {
-        EXTREME_EFFECT::endEffect();
-        reportOutOfMemory(ownType == MAXIMUM_EFFECT_TYPE ? W_MAXIMUM_INIT : W_MINIMUM_INIT);
-    }
-}
-
-void EXTREME_EFFECT::endEffect()
-{
-    std::vector<uint8_t>().swap(ring);
-    NEIGHBOR_EFFECT::endEffect();
 }
 
 void EXTREME_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
@@ -131,33 +197,6 @@ Boolean EXTREME_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
                    NEIGHBOR_EFFECT::isEquivalent(other_effect_ptr)
                ? TRUE
                : FALSE;
-}
-
-void EXTREME_EFFECT::_advanceWindow(const unsigned char *entering_row, unsigned char *out_pixel)
-{
-    const int32_t bpp = bytesPerPixel;
-    const int32_t h = windowHeight;
-    for (int32_t c = 0; c < bpp; ++c) {
-        // The alpha is coverage, not ink: it always spreads outwards.
-        const bool up = c == 0 ? ownType == MAXIMUM_EFFECT_TYPE : takesLargest();
-        int32_t e = entering_row[c];
-        for (int32_t i = 1; i < windowWidth; ++i) {
-            const int32_t v = entering_row[ptrdiff_t(i) * bpp + c];
-            e = up ? std::max(e, v) : std::min(e, v);
-        }
-        uint8_t *slots = ring.data() + ptrdiff_t(c) * h;
-        slots[ringPosition] = uint8_t(e);
-        for (int32_t k = 0; k < h; ++k)
-            e = up ? std::max(e, int32_t(slots[k])) : std::min(e, int32_t(slots[k]));
-        out_pixel[c] = uint8_t(e);
-    }
-    ringPosition = int16_t(ringPosition + 1 >= h ? 0 : ringPosition + 1);
-}
-
-void EXTREME_EFFECT::_startColumn(const unsigned char *column_top, unsigned char *out_pixel)
-{
-    for (int32_t i = 0; i < windowHeight; ++i)
-        _advanceWindow(column_top + ptrdiff_t(i) * extendedStepBytes, out_pixel);
 }
 
 void EXTREME_EFFECT::_computePixel()
@@ -194,26 +233,6 @@ MEDIAN_EFFECT::MEDIAN_EFFECT(const ImplConstr &args) : NEIGHBOR_EFFECT(args)
         checkNeighborRecord(W_MEDIAN_CONSTRUCT);
 }
 
-void MEDIAN_EFFECT::initEffect(PIX_STORE *bound, Otype type)
-{
-    CALL_GUARD guard;
-    NEIGHBOR_EFFECT::initEffect(bound, type);
-    if (errorPending())
-        return;
-    try {
-        histograms.assign(size_t(bytesPerPixel) * 256, 0);
-    } catch (const std::bad_alloc &) {
-        MEDIAN_EFFECT::endEffect();
-        reportOutOfMemory(W_MEDIAN_INIT);
-    }
-}
-
-void MEDIAN_EFFECT::endEffect()
-{
-    std::vector<int32_t>().swap(histograms);
-    NEIGHBOR_EFFECT::endEffect();
-}
-
 void MEDIAN_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
 {
     duplicateInto<MEDIAN_EFFECT>(this, dup_effect_ptr_ptr, "MEDIAN_EFFECT::duplicate( EFFECT **effect_ptr_ptr )");
@@ -227,46 +246,110 @@ Boolean MEDIAN_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
                : FALSE;
 }
 
-void MEDIAN_EFFECT::countPixel(const unsigned char *p, int32_t step)
-{
-    if (p[0] == 0) {
-        histograms[0] += step;
-        return;
+namespace {
+
+// The running histograms of a median window: one of 256 levels and one of
+// 16 coarse bins per byte, and the count of opaque pixels.
+struct MEDIAN_WINDOW {
+    explicit MEDIAN_WINDOW(int32_t bpp)
+        : bytes(bpp), fine(size_t(bpp) * 256, 0), coarse(size_t(bpp) * 16, 0)
+    {
     }
-    opaqueCount += step;
-    for (int32_t c = 0; c < bytesPerPixel; ++c)
-        histograms[size_t(c) * 256 + p[c]] += step;
-}
+    void clear()
+    {
+        std::fill(fine.begin(), fine.end(), 0);
+        std::fill(coarse.begin(), coarse.end(), 0);
+        opaque = 0;
+    }
+    void add(int32_t c, int32_t v, int32_t step)
+    {
+        fine[size_t(c) * 256 + size_t(v)] += step;
+        coarse[size_t(c) * 16 + size_t(v >> 4)] += step;
+    }
+    // A transparent pixel counts only in the alpha's histogram.
+    void count(const unsigned char *p, int32_t step)
+    {
+        if (p[0] == 0) {
+            add(0, 0, step);
+            return;
+        }
+        opaque += step;
+        for (int32_t c = 0; c < bytes; ++c)
+            add(c, p[c], step);
+    }
+    // The median rule of byte c over `total` values.
+    int32_t median(int32_t c, int32_t total) const
+    {
+        if (total <= 0)
+            return 0;
+        const int32_t target = std::max(total / 2, 1);
+        const int32_t *bins = coarse.data() + ptrdiff_t(c) * 16;
+        int32_t running = 0, bin = 0;
+        while (bin < 15 && running + bins[bin] < target)
+            running += bins[bin++];
+        const int32_t *levels = fine.data() + ptrdiff_t(c) * 256 + bin * 16;
+        for (int32_t v = 0; v < 16; ++v) {
+            running += levels[v];
+            if (running >= target)
+                return bin * 16 + v;
+        }
+        return 255;
+    }
+    int32_t bytes;
+    std::vector<int32_t> fine;
+    std::vector<int32_t> coarse;
+    int32_t opaque = 0;
+};
 
-void MEDIAN_EFFECT::writeMedian(unsigned char *out) const
-{
-    for (int32_t c = 0; c < bytesPerPixel; ++c)
-        out[c] = uint8_t(medianOf(histograms.data() + ptrdiff_t(c) * 256, c == 0 ? windowCount : opaqueCount));
-}
+} // namespace
 
-void MEDIAN_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box)
+void MEDIAN_EFFECT::medianTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                               const BBOX &out_box) const
 {
     const int32_t bpp = bytesPerPixel;
     const int32_t rows = out_box.bottom - out_box.top + 1;
     const int32_t cols = out_box.right - out_box.left + 1;
+    MEDIAN_WINDOW win(bpp);
     auto column = [&](const unsigned char *top, int32_t step) {
         for (int32_t k = 0; k < windowHeight; ++k)
-            countPixel(top + ptrdiff_t(k) * extendedStepBytes, step);
+            win.count(top + ptrdiff_t(k) * ext_row_bytes, step);
+    };
+    auto write = [&](unsigned char *o) {
+        for (int32_t c = 0; c < bpp; ++c)
+            o[c] = uint8_t(win.median(c, c == 0 ? windowCount : win.opaque));
     };
     for (int32_t r = 0; r < rows; ++r) {
-        const unsigned char *top = ext + ptrdiff_t(r) * extendedStepBytes;
-        unsigned char *o = out + ptrdiff_t(r) * outputRowBytes;
-        std::fill(histograms.begin(), histograms.end(), 0);
-        opaqueCount = 0;
+        const unsigned char *top = ext + ptrdiff_t(r) * ext_row_bytes;
+        unsigned char *o = out + ptrdiff_t(r) * cols * bpp;
+        win.clear();
         for (int32_t i = 0; i < windowWidth; ++i)
             column(top + ptrdiff_t(i) * bpp, 1);
-        writeMedian(o);
+        write(o);
         for (int32_t x = 1; x < cols; ++x) {
             column(top + ptrdiff_t(x - 1) * bpp, -1);
             column(top + ptrdiff_t(x + windowWidth - 1) * bpp, 1);
-            writeMedian(o + ptrdiff_t(x) * bpp);
+            write(o + ptrdiff_t(x) * bpp);
         }
     }
+}
+
+void MEDIAN_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box)
+{
+    medianTile(ext, extendedStepBytes, out, out_box);
+}
+
+void MEDIAN_EFFECT::_perform()
+{
+    CALL_GUARD guard;
+    // Each tile keeps its own histograms: the tiles run side by side.
+    walkAreaTiles(true,
+                  [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
+                      runStraightTile(overlayMode != FALSE, bytesPerPixel, windowHeight, ext, ext_row_bytes, out, out_box,
+                                      [this](const unsigned char *e, int32_t row_bytes, unsigned char *o,
+                                             const BBOX &box) { medianTile(e, row_bytes, o, box); });
+                      return true;
+                  },
+                  "MEDIAN_EFFECT::_perform( )");
 }
 
 void MEDIAN_EFFECT::_computePixel()

@@ -2,13 +2,18 @@
 // smooth values in a square window instead of weighting them.
 //
 // MAXIMUM_EFFECT (91) and MINIMUM_EFFECT (92): each byte of the pixel
-// becomes the largest (smallest) of the window; on a CMYK store the two
-// swap, since a larger CMYK value is more ink.  The block road keeps one
-// ring of window-row extremes per byte.  The vector road keeps the
+// becomes the largest (smallest) of the window; on a CMYK store the colours
+// swap, since a larger CMYK value is more ink (the alpha, coverage, keeps
+// the effect's own sense).  The block road runs the window's rows and then
+// its columns, each by blocks of prefix and suffix extremes, so its cost
+// does not grow with the window; tiles go to the worker pool.  The vector
+// road keeps the
 // hotspot's alpha (0 gives all zero) and takes each colour's extreme over
 // the window's non-transparent pixels.
-// MEDIAN_EFFECT (106): running histograms moved by one column a pixel on
-// the block road; the alpha byte's median counts every window pixel, a
+// MEDIAN_EFFECT (106): running histograms (with a coarse one of 16 bins
+// over them, so a median is found in at most 32 steps) moved by one column
+// a pixel on the block road, each tile with its own on the worker pool;
+// the alpha byte's median counts every window pixel, a
 // colour's only the opaque ones; the result is the smallest value whose
 // running count reaches half the total (integer halves: nine values give
 // the fourth smallest); no opaque pixel gives 0, one gives its colour.
@@ -54,24 +59,24 @@ public:
     EXTREME_EFFECT(const ImplConstr &args, int32_t own_type);
 
     void initEffect(PIX_STORE *store, Otype type) override;
-    void endEffect() override;
     void duplicate(EFFECT **dup_effect_ptr_ptr) override;
     Boolean canPerformOnBlock() override { return TRUE; }
     Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
+    void _perform() override;
 
 protected:
     void _computePixel() override;
-    void _advanceWindow(const unsigned char *entering_row, unsigned char *out_pixel) override;
-    void _startColumn(const unsigned char *column_top, unsigned char *out_pixel) override;
 
 private:
     // Whether this run takes the largest value.
     bool takesLargest() const;
+    // Whether byte c takes the largest value.
+    bool upFor(int32_t c) const;
+    // One tile of the block road, from straight colours; only `out` and
+    // its own buffers are written.
+    void extremeTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) const;
     int32_t ownType;
     bool largest = true;
-    // ring[byte * windowHeight + slot].
-    std::vector<uint8_t> ring;
-    int16_t ringPosition = 0;
 };
 
 class MAXIMUM_EFFECT : public EXTREME_EFFECT {
@@ -91,22 +96,19 @@ public:
     explicit MEDIAN_EFFECT(const ImplConstr &args);
     static ImplConstr newArgs() { return newPersArgs(MEDIAN_EFFECT_TYPE, NEIGHBOR_EFFECT_BODY_END, 4); }
 
-    void initEffect(PIX_STORE *store, Otype type) override;
-    void endEffect() override;
     void duplicate(EFFECT **dup_effect_ptr_ptr) override;
     Boolean canPerformOnBlock() override { return TRUE; }
     Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
+    void _perform() override;
 
 protected:
     void _computePixel() override;
     void _applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box) override;
 
 private:
-    void countPixel(const unsigned char *p, int32_t step);
-    void writeMedian(unsigned char *out) const;
-    // histograms[byte * 256 + value].
-    std::vector<int32_t> histograms;
-    int32_t opaqueCount = 0;
+    // The tile of `_applyToBlock` with the row length given, so that
+    // tiles may run side by side.
+    void medianTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) const;
 };
 
 class DESPECKLE_EFFECT : public NEIGHBOR_EFFECT {
