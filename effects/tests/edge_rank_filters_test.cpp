@@ -16,6 +16,7 @@
 #include "effects/motion_blur.h"
 #include "effects/rank_effects.h"
 #include "effects/tests/point_fixtures.h"
+#include "effects/tests/ppm_fixtures.h"
 #include "effects/trace_contours.h"
 #include "effects/unsharp_mask.h"
 #include "foundation/worker_pool.h"
@@ -661,44 +662,16 @@ TEST_F(EdgeRankFilters, SameBytesAtOneAndFourThreads)
 // pixels repeated.  (Its median of nine values is the fifth; ours is the
 // fourth, so the medians are not compared.)
 
-namespace {
-
-bool rankPeerPresent() { return std::system("convert -version >/dev/null 2>&1") == 0; }
-
-void writeRankPpm(const std::string &path, const std::vector<uint8_t> &rgba)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << ER_W << " " << ER_H << "\n255\n";
-    for (size_t i = 0; i < rgba.size(); i += 4)
-        out.write(reinterpret_cast<const char *>(&rgba[i + 1]), 3);
-}
-
-std::vector<uint8_t> readRankPpm(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    in >> magic >> w >> h >> max;
-    in.get();
-    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
-    in.read(reinterpret_cast<char *>(rgb.data()), std::streamsize(rgb.size()));
-    std::vector<uint8_t> rgba;
-    for (size_t i = 0; i < rgb.size(); i += 3)
-        rgba.insert(rgba.end(), {255, rgb[i], rgb[i + 1], rgb[i + 2]});
-    return rgba;
-}
-
-} // namespace
 
 TEST_F(EdgeRankFilters, MaximumAndMinimumAsImageMagick)
 {
-    if (!rankPeerPresent())
+    if (!haveImageMagick())
         GTEST_SKIP() << "ImageMagick is not installed";
     const uint32_t seed = edgeRankSeed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     const auto picture = erRandomPicture(seed + 13, false);
     const std::string in = temp.path("rank_in.ppm"), out = temp.path("rank_out.ppm");
-    writeRankPpm(in, erEveryPixel(picture));
+    writePpm(in, erEveryPixel(picture), ER_W, ER_H);
     for (int32_t n : {3, 5})
         for (bool largest : {true, false}) {
             std::unique_ptr<NEIGHBOR_EFFECT> effect;
@@ -711,6 +684,6 @@ TEST_F(EdgeRankFilters, MaximumAndMinimumAsImageMagick)
                                         (largest ? "Maximum " : "Minimum ") + std::to_string(n) + "x" +
                                         std::to_string(n) + " -depth 8 ppm:" + out;
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
-            EXPECT_EQ(run(*effect, picture), readRankPpm(out)) << command;
+            EXPECT_EQ(run(*effect, picture), readPpmAsRgba(out)) << command;
         }
 }
