@@ -543,6 +543,15 @@ TEST_F(EdgeRankFilters, MotionBlurKernelsAndRoads)
     EXPECT_EQ(m, m2) << "400 degrees acts as 40";
     EXPECT_EQ(spot.x, spot2.x);
 
+    // A flat opaque area keeps its value (truncated products alone would
+    // leave it a level short, and partly transparent).
+    auto flat = [](int32_t, int32_t) { return BYTES{255, 200, 31, 7}; };
+    for (int32_t angle : {0, 33, 90, 200}) {
+        MOTION_BLUR_EFFECT smear(MOTION_BLUR_EFFECT::newArgs());
+        smear.setMotionParams(13, angle, 0, 0);
+        EXPECT_EQ(run(smear, flat), erEveryPixel(flat)) << angle;
+    }
+
     MEMORY_TEST_STORE *half = memoryStore(20, 20, OTYPE_RGBA, 16, 16, 2);
     MOTION_BLUR_EFFECT shortest(MOTION_BLUR_EFFECT::newArgs());
     shortest.setMotionParams(1, 0, 0, 0);
