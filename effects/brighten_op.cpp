@@ -19,6 +19,11 @@
 #include "effects/rank_effects.h"
 #include "effects/trace_contours.h"
 #include "effects/unsharp_mask.h"
+#include "effects/stylise_crystallise.h"
+#include "effects/stylise_diffuse.h"
+#include "effects/stylise_mosaic.h"
+#include "effects/stylise_photo_grain.h"
+#include "effects/stylise_pointillise.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 
@@ -163,4 +168,10 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(31, [] { return static_cast<PERS_OBJECT *>(new MOTION_BLUR_OP()); });
     OP_PROTOTYPES::setMaker(48, [] { return static_cast<PERS_OBJECT *>(new TRACE_CONTOURS_OP()); });
     OP_PROTOTYPES::setMaker(51, [] { return static_cast<PERS_OBJECT *>(new USM_OP()); });
+    // The stylising effects.
+    OP_PROTOTYPES::setMaker(12, [] { return static_cast<PERS_OBJECT *>(new CRYSTALIZE_OP()); });
+    OP_PROTOTYPES::setMaker(17, [] { return static_cast<PERS_OBJECT *>(new DIFFUSE_OP()); });
+    OP_PROTOTYPES::setMaker(30, [] { return static_cast<PERS_OBJECT *>(new MOSAIC_OP()); });
+    OP_PROTOTYPES::setMaker(38, [] { return static_cast<PERS_OBJECT *>(new PHOTOGRAIN_OP()); });
+    OP_PROTOTYPES::setMaker(39, [] { return static_cast<PERS_OBJECT *>(new POINTILLIZE_OP()); });
 }
