@@ -15,15 +15,17 @@ namespace {
 // Accepts pixels whose byte is below a threshold; counts the pixels tested.
 class BELOW_FILTER : public FILTER {
 public:
-    explicit BELOW_FILTER(uint8_t t) : threshold(t) {}
+    explicit BELOW_FILTER(uint8_t t) : FILTER(OTYPE_MASK), threshold(t) {}
     int64_t tested = 0;
 
-protected:
-    Boolean _accepts(const unsigned char *pixel, int32_t) override
+    Boolean passes(const int32_t *colour) override
     {
         ++tested;
-        return pixel[0] < threshold ? TRUE : FALSE;
+        return colour[0] < threshold ? TRUE : FALSE;
     }
+
+protected:
+    void _initForFiltering() override {}
 
 private:
     uint8_t threshold;
@@ -198,14 +200,22 @@ namespace {
 // Counts how often each stored pixel reaches the filter.
 class ONCE_FILTER : public FILTER {
 public:
+    ONCE_FILTER() : FILTER(OTYPE_MASK) {}
     std::set<const unsigned char *> seen;
     int64_t repeats = 0;
 
 protected:
-    Boolean _accepts(const unsigned char *pixel, int32_t) override
+    void _initForFiltering() override {}
+    uint32_t _passWord(const unsigned char *first, int32_t bytes, uint32_t bits) override
     {
-        if (!seen.insert(pixel).second) ++repeats;
-        return pixel[0] < 100 ? TRUE : FALSE;
+        uint32_t kept = 0;
+        for (int32_t k = 0; k < 32; ++k) {
+            if (!(bits & (0x80000000u >> k))) continue;
+            const unsigned char *pixel = first + k * bytes;
+            if (!seen.insert(pixel).second) ++repeats;
+            if (pixel[0] < 100) kept |= 0x80000000u >> k;
+        }
+        return kept;
     }
 };
 
