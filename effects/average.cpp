@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <new>
+#include <vector>
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 
 namespace {
 
-const char W_AVERAGE_INIT[] = "AVERAGE_EFFECT::initEffect( PIX_STORE *, Otype )";
 const char W_AVERAGE_CONSTRUCT[] = "AVERAGE_EFFECT::AVERAGE_EFFECT( ImplConstr )";
 
 PERS_TYPE_REGISTRAR averageEffectRegistrar(AVERAGE_EFFECT_TYPE, buildPersObject<AVERAGE_EFFECT>);
@@ -24,31 +23,10 @@ AVERAGE_EFFECT::AVERAGE_EFFECT(const ImplConstr &args) : NEIGHBOR_EFFECT(args)
     if (errorPending() || body == nullptr)
         return;
     upgradeLevel(AVERAGE_EFFECT_TYPE, NEIGHBOR_EFFECT_BODY_END, 0);
+    blockAtOnce = TRUE;
+    separateTiles = TRUE;
     if (!errorPending() && file != nullptr)
         checkNeighborRecord(W_AVERAGE_CONSTRUCT);
-}
-
-void AVERAGE_EFFECT::initEffect(PIX_STORE *bound, Otype type)
-{
-    CALL_GUARD guard;
-    NEIGHBOR_EFFECT::initEffect(bound, type);
-    if (errorPending())
-        return;
-    try {
-        rowSums.assign(size_t(bytesPerPixel) * size_t(windowHeight), 0);
-        clearCounts.assign(size_t(windowHeight), 0);
-    } catch (const std::bad_alloc &) {
-        std::vector<int32_t>().swap(rowSums);
-        std::vector<int16_t>().swap(clearCounts);
-        reportOutOfMemory(W_AVERAGE_INIT);
-    }
-}
-
-void AVERAGE_EFFECT::endEffect()
-{
-    std::vector<int32_t>().swap(rowSums);
-    std::vector<int16_t>().swap(clearCounts);
-    NEIGHBOR_EFFECT::endEffect();
 }
 
 void AVERAGE_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
@@ -88,46 +66,57 @@ void AVERAGE_EFFECT::_computePixel()
         pixelOut[size_t(c)] = int32_t(sums[c] / n * a / 255);
 }
 
-void AVERAGE_EFFECT::_advanceWindow(const unsigned char *entering_row, unsigned char *out_pixel)
+void AVERAGE_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box)
 {
+    // Exact running sums: per column of the neighbourhood the sums of the
+    // opaque pixels of the window's rows (and their count), moved down a
+    // row at a time; along each output row a running total of the
+    // window's columns.  Each output pixel costs the same whatever the
+    // window.
     const int32_t bpp = bytesPerPixel;
-    const int32_t h = windowHeight;
-    const int32_t slot = ringPosition;
-    opaqueCount += clearCounts[size_t(slot)];
-    clearCounts[size_t(slot)] = 0;
-    for (int32_t c = 0; c < bpp; ++c)
-        rowSums[size_t(c * h + slot)] = 0;
-    for (int32_t i = 0; i < windowWidth; ++i) {
-        const unsigned char *p = entering_row + ptrdiff_t(i) * bpp;
-        if (p[0] == 0) {
-            --opaqueCount;
-            ++clearCounts[size_t(slot)];
-            continue;
+    const int32_t w = windowWidth, h = windowHeight;
+    const int32_t cols = out_box.right - out_box.left + 1;
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const int32_t ext_cols = cols + w - 1;
+    const ptrdiff_t ext_row_bytes = ptrdiff_t(ext_cols) * bpp;
+    std::vector<int32_t> column_sums(size_t(ext_cols) * size_t(bpp), 0);
+    std::vector<int32_t> column_counts(size_t(ext_cols), 0);
+    auto add_row = [&](const unsigned char *row, int32_t sign) {
+        for (int32_t x = 0; x < ext_cols; ++x) {
+            const unsigned char *p = row + ptrdiff_t(x) * bpp;
+            if (p[0] == 0) continue;
+            column_counts[size_t(x)] += sign;
+            int32_t *sums = column_sums.data() + ptrdiff_t(x) * bpp;
+            for (int32_t c = 0; c < bpp; ++c) sums[c] += sign * int32_t(p[c]);
         }
-        for (int32_t c = 0; c < bpp; ++c)
-            rowSums[size_t(c * h + slot)] += p[c];
+    };
+    for (int32_t k = 0; k < h; ++k) add_row(ext + ptrdiff_t(k) * ext_row_bytes, 1);
+    const ptrdiff_t hot = ptrdiff_t(hotspot.y) * ext_row_bytes + ptrdiff_t(hotspot.x) * bpp;
+    for (int32_t r = 0; r < rows; ++r) {
+        if (r > 0) {
+            add_row(ext + ptrdiff_t(r - 1) * ext_row_bytes, -1);
+            add_row(ext + ptrdiff_t(r + h - 1) * ext_row_bytes, 1);
+        }
+        int64_t total[8] = {};
+        int64_t count = 0;
+        for (int32_t x = 0; x < w; ++x) {
+            count += column_counts[size_t(x)];
+            for (int32_t c = 0; c < bpp; ++c) total[c] += column_sums[size_t(x) * size_t(bpp) + size_t(c)];
+        }
+        unsigned char *o = out + ptrdiff_t(r) * cols * bpp;
+        const unsigned char *source = ext + ptrdiff_t(r) * ext_row_bytes + hot;
+        for (int32_t i = 0; i < cols; ++i, o += bpp, source += bpp) {
+            if (count > 0)
+                for (int32_t c = 0; c < bpp; ++c) o[c] = uint8_t(total[c] / count);
+            else
+                std::memcpy(o, source, size_t(bpp));
+            if (i + 1 == cols) break;
+            const size_t enter = size_t(i + w), leave = size_t(i);
+            count += column_counts[enter] - column_counts[leave];
+            for (int32_t c = 0; c < bpp; ++c)
+                total[c] += column_sums[enter * size_t(bpp) + size_t(c)] - column_sums[leave * size_t(bpp) + size_t(c)];
+        }
     }
-    if (opaqueCount > 0)
-        for (int32_t c = 0; c < bpp; ++c) {
-            const int32_t *sums = rowSums.data() + ptrdiff_t(c) * h;
-            int64_t total = 0;
-            for (int32_t k = 0; k < h; ++k)
-                total += sums[k];
-            out_pixel[c] = uint8_t(total / opaqueCount);
-        }
-    ringPosition = int16_t(slot + 1 >= h ? 0 : slot + 1);
-}
-
-void AVERAGE_EFFECT::_startColumn(const unsigned char *column_top, unsigned char *out_pixel)
-{
-    opaqueCount = windowCount;
-    ringPosition = 0;
-    std::fill(clearCounts.begin(), clearCounts.end(), int16_t(0));
-    for (int32_t i = 0; i < windowHeight; ++i)
-        _advanceWindow(column_top + ptrdiff_t(i) * extendedStepBytes, out_pixel);
-    if (opaqueCount <= 0)
-        std::memcpy(out_pixel, column_top + ptrdiff_t(hotspot.y) * extendedStepBytes + ptrdiff_t(hotspot.x) * bytesPerPixel,
-                    size_t(bytesPerPixel));
 }
 
 AVERAGE_OP::AVERAGE_OP() : EFFECT_OP_OF(1, newArgs())
