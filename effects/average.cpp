@@ -66,56 +66,83 @@ void AVERAGE_EFFECT::_computePixel()
         pixelOut[size_t(c)] = int32_t(sums[c] / n * a / 255);
 }
 
-void AVERAGE_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box)
+namespace {
+
+// Exact running sums over a tile's neighbourhood (rows `ext_cols` pixels
+// of BPP bytes): per column the sums of the opaque pixels of the window's
+// rows and their count, moved down a row at a time; along each output row
+// a running total of the window's columns.  Each output pixel costs the
+// same whatever the window.  Sums stay below 2^28: at most 1023 x 1023 x
+// 255.
+template <int BPP>
+void averageBlock(const unsigned char *ext, unsigned char *out, int32_t cols, int32_t rows, int32_t w, int32_t h,
+                  ptrdiff_t hot)
 {
-    // Exact running sums: per column of the neighbourhood the sums of the
-    // opaque pixels of the window's rows (and their count), moved down a
-    // row at a time; along each output row a running total of the
-    // window's columns.  Each output pixel costs the same whatever the
-    // window.
-    const int32_t bpp = bytesPerPixel;
-    const int32_t w = windowWidth, h = windowHeight;
-    const int32_t cols = out_box.right - out_box.left + 1;
-    const int32_t rows = out_box.bottom - out_box.top + 1;
     const int32_t ext_cols = cols + w - 1;
-    const ptrdiff_t ext_row_bytes = ptrdiff_t(ext_cols) * bpp;
-    std::vector<int32_t> column_sums(size_t(ext_cols) * size_t(bpp), 0);
-    std::vector<int32_t> column_counts(size_t(ext_cols), 0);
+    const ptrdiff_t ext_row_bytes = ptrdiff_t(ext_cols) * BPP;
+    // Column x: BPP sums, then the count.
+    constexpr int32_t STRIDE = BPP + 1;
+    std::vector<int32_t> columns(size_t(ext_cols) * STRIDE, 0);
     auto add_row = [&](const unsigned char *row, int32_t sign) {
-        for (int32_t x = 0; x < ext_cols; ++x) {
-            const unsigned char *p = row + ptrdiff_t(x) * bpp;
-            if (p[0] == 0) continue;
-            column_counts[size_t(x)] += sign;
-            int32_t *sums = column_sums.data() + ptrdiff_t(x) * bpp;
-            for (int32_t c = 0; c < bpp; ++c) sums[c] += sign * int32_t(p[c]);
+        int32_t *col = columns.data();
+        for (int32_t x = 0; x < ext_cols; ++x, row += BPP, col += STRIDE) {
+            if (row[0] == 0) continue;
+            for (int32_t c = 0; c < BPP; ++c) col[c] += sign * int32_t(row[c]);
+            col[BPP] += sign;
         }
     };
     for (int32_t k = 0; k < h; ++k) add_row(ext + ptrdiff_t(k) * ext_row_bytes, 1);
-    const ptrdiff_t hot = ptrdiff_t(hotspot.y) * ext_row_bytes + ptrdiff_t(hotspot.x) * bpp;
     for (int32_t r = 0; r < rows; ++r) {
         if (r > 0) {
             add_row(ext + ptrdiff_t(r - 1) * ext_row_bytes, -1);
             add_row(ext + ptrdiff_t(r + h - 1) * ext_row_bytes, 1);
         }
-        int64_t total[8] = {};
-        int64_t count = 0;
-        for (int32_t x = 0; x < w; ++x) {
-            count += column_counts[size_t(x)];
-            for (int32_t c = 0; c < bpp; ++c) total[c] += column_sums[size_t(x) * size_t(bpp) + size_t(c)];
-        }
-        unsigned char *o = out + ptrdiff_t(r) * cols * bpp;
+        int32_t total[STRIDE] = {};
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t c = 0; c < STRIDE; ++c) total[c] += columns[size_t(x) * STRIDE + size_t(c)];
+        unsigned char *o = out + ptrdiff_t(r) * cols * BPP;
         const unsigned char *source = ext + ptrdiff_t(r) * ext_row_bytes + hot;
-        for (int32_t i = 0; i < cols; ++i, o += bpp, source += bpp) {
-            if (count > 0)
-                for (int32_t c = 0; c < bpp; ++c) o[c] = uint8_t(total[c] / count);
-            else
-                std::memcpy(o, source, size_t(bpp));
+        int32_t last_count = 0;
+        uint64_t multiplier = 0;
+        int32_t shift = 0;
+        for (int32_t i = 0; i < cols; ++i, o += BPP, source += BPP) {
+            const int32_t count = total[BPP];
+            if (count > 0) {
+                if (count != last_count) {
+                    // Division by the count as a multiply and shift, exact
+                    // for every sum below 2^28: the multiplier rounded up
+                    // with 28 bits more than the count has.
+                    last_count = count;
+                    shift = 28 + (32 - __builtin_clz(uint32_t(count)));
+                    multiplier = ((uint64_t(1) << shift) + uint64_t(count) - 1) / uint64_t(count);
+                }
+                for (int32_t c = 0; c < BPP; ++c)
+                    o[c] = uint8_t((uint64_t(uint32_t(total[c])) * multiplier) >> shift);
+            } else {
+                std::memcpy(o, source, size_t(BPP));
+            }
             if (i + 1 == cols) break;
-            const size_t enter = size_t(i + w), leave = size_t(i);
-            count += column_counts[enter] - column_counts[leave];
-            for (int32_t c = 0; c < bpp; ++c)
-                total[c] += column_sums[enter * size_t(bpp) + size_t(c)] - column_sums[leave * size_t(bpp) + size_t(c)];
+            const int32_t *enter = columns.data() + size_t(i + w) * STRIDE;
+            const int32_t *leave = columns.data() + size_t(i) * STRIDE;
+            for (int32_t c = 0; c < STRIDE; ++c) total[c] += enter[c] - leave[c];
         }
+    }
+}
+
+} // namespace
+
+void AVERAGE_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box)
+{
+    const int32_t cols = out_box.right - out_box.left + 1;
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const ptrdiff_t ext_row_bytes = ptrdiff_t(cols + windowWidth - 1) * bytesPerPixel;
+    const ptrdiff_t hot = ptrdiff_t(hotspot.y) * ext_row_bytes + ptrdiff_t(hotspot.x) * bytesPerPixel;
+    switch (bytesPerPixel) {
+    case 1: averageBlock<1>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;
+    case 2: averageBlock<2>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;
+    case 4: averageBlock<4>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;
+    case 5: averageBlock<5>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;
+    default: break;
     }
 }
 
