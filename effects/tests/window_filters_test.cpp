@@ -440,7 +440,7 @@ TEST_F(WindowFilters, AverageTransparentCases)
 TEST_F(WindowFilters, GaussianEqualsTheReferenceOnBothRoads)
 {
     const uint32_t seed = pictureSeed();
-    for (float radius : {0.5f, 1.0f, 2.5f}) {
+    for (float radius : {0.5f, 1.0f, 2.5f, 7.0f}) {
         const auto picture = randomPicture(seed + uint32_t(radius * 10), false);
         // The weights as the effect builds them, from the normal density.
         const double sigma = radius;
