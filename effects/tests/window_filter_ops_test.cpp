@@ -25,6 +25,18 @@ protected:
         file.unloadObjects();
         return id;
     }
+    // The operation of entity `id` read back; null, with the failure
+    // noted, when it cannot be read.  Its type must be `type`.
+    static EFFECT_OP *readBack(MEM_PERS_FILE &file, int32_t id, int32_t type)
+    {
+        PERS_OBJECT *loaded = nullptr;
+        file.viewObject(id, &loaded);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        if (errorPending() || loaded == nullptr)
+            return nullptr;
+        EXPECT_EQ(loaded->viewType(), type);
+        return dynamic_cast<EFFECT_OP *>(loaded);
+    }
     template <class FX>
     static FX *effectOf(EFFECT_OP *op)
     {
@@ -183,18 +195,13 @@ TEST_F(WindowFilterOps, StoredAndReadBack)
         const int32_t effect_id = file.entities[id].refs[4];
         EXPECT_EQ(file.entities[effect_id].classNumber, c.effectType);
         EXPECT_EQ(file.entities[effect_id].data, c.effectData);
-        PERS_OBJECT *loaded = nullptr;
-        file.viewObject(id, &loaded);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->viewType(), type);
-        auto *op = dynamic_cast<EFFECT_OP *>(loaded);
+        auto *op = readBack(file, id, type);
         ASSERT_NE(op, nullptr);
         ASSERT_NE(op->viewEffect(), nullptr);
         EXPECT_EQ(std::vector<unsigned char>(op->viewEffect()->viewBody() + 4,
                                              op->viewEffect()->viewBody() + 4 + c.effectData.size()),
                   c.effectData);
-        if (auto *back = dynamic_cast<BLUR_OP *>(loaded)) {
+        if (auto *back = dynamic_cast<BLUR_OP *>(op)) {
             EXPECT_EQ(back->viewOwnLevel(), 2);
         }
         file.unloadObjects();
@@ -305,12 +312,7 @@ TEST_F(WindowFilterOps, OlderBlurAndSharpenRecordsAreWidened)
         const std::vector<unsigned char> head(record.data.begin(), record.data.begin() + 200);
         record.data.resize(200);
         record.size = 200;
-        PERS_OBJECT *loaded = nullptr;
-        file.viewObject(id, &loaded);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->viewType(), type);
-        auto *op = dynamic_cast<EFFECT_OP *>(loaded);
+        auto *op = readBack(file, id, type);
         ASSERT_NE(op, nullptr);
         const int32_t own = sharpen ? static_cast<SHARPEN_OP *>(op)->viewOwnLevel()
                                     : static_cast<BLUR_OP *>(op)->viewOwnLevel();
@@ -321,7 +323,7 @@ TEST_F(WindowFilterOps, OlderBlurAndSharpenRecordsAreWidened)
         else if (auto *b = dynamic_cast<BLUR_3X3_EFFECT *>(op->viewEffect()))
             b->viewParam(&effect_level);
         EXPECT_EQ(effect_level, 2);
-        const unsigned char *body = loaded->viewBody();
+        const unsigned char *body = op->viewBody();
         EXPECT_EQ(std::vector<unsigned char>(body + 4, body + 204), head);
         EXPECT_EQ(getInt32(body, 204), 0);
         file.unloadObjects();
