@@ -220,6 +220,7 @@ private:
     std::vector<SPAN> stack;
     std::vector<CACHED> cache;
     uint64_t clock = 0;
+    size_t lastHit = 0;
 
     // The words of one row on the limit's grid (word 0 holds column origin).
     struct ROW_WORDS {
@@ -253,10 +254,16 @@ private:
     TILE *tileAt(int32_t row, int32_t col)
     {
         ++clock;
-        for (CACHED &c : cache)
-            if (c.row == row && c.col == col) {
-                c.used = clock;
-                return c.tile;
+        // Runs of calls mostly ask for the tile the last one did.
+        if (lastHit < cache.size() && cache[lastHit].row == row && cache[lastHit].col == col) {
+            cache[lastHit].used = clock;
+            return cache[lastHit].tile;
+        }
+        for (size_t i = 0; i < cache.size(); ++i)
+            if (cache[i].row == row && cache[i].col == col) {
+                cache[i].used = clock;
+                lastHit = i;
+                return cache[i].tile;
             }
         if (cache.size() >= CACHE_TILES) {
             auto oldest = std::min_element(cache.begin(), cache.end(),
@@ -271,6 +278,7 @@ private:
         store->viewTile(row, col, &tile);
         if (errorPending() || tile == nullptr) return nullptr;
         cache.push_back({row, col, tile, clock});
+        lastHit = cache.size() - 1;
         return tile;
     }
 
