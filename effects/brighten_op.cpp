@@ -14,6 +14,7 @@
 #include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
+#include "effects/scc_op.h"
 #include "effects/video_color_effect.h"
 #include "effects/stylise_crystallise.h"
 #include "effects/stylise_diffuse.h"
@@ -162,4 +163,5 @@ void installEffectPrototypeRows()
     // The levels and curves.
     OP_PROTOTYPES::setMaker(9, [] { return static_cast<PERS_OBJECT *>(new CONTRAST_MAP_OP()); });
     OP_PROTOTYPES::setMaker(20, [] { return static_cast<PERS_OBJECT *>(new END_POINTS_OP()); });
+    OP_PROTOTYPES::setMaker(43, [] { return static_cast<PERS_OBJECT *>(new SCC_OP()); });
 }

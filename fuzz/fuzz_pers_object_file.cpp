@@ -22,6 +22,7 @@
 #include "effects/convert_to_gray_effect.h"
 #include "effects/contrast_map_op.h"
 #include "effects/end_points_op.h"
+#include "effects/scc_op.h"
 #include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
@@ -294,6 +295,16 @@ PERS_OBJECT *pictureObjects()
     contrast.histogram.viewTable(1).addCount(77, 12);
     contrast_map->setParams(contrast);
     all->addAtEnd(contrast_map);
+    // Selective colour with a custom colour and a plate correction.
+    SCC_OP *scc = new SCC_OP();
+    SCC_PARAMS selective;
+    selective.count = 2;
+    selective.corrections[0].color2correct = 9;
+    selective.corrections[0].customColor[1] = 0.5f;
+    selective.corrections[1].plate2change = 3;
+    selective.corrections[1].platePercent = -40;
+    scc->setParams(selective);
+    all->addAtEnd(scc);
     // The stylising effects, each with settings of its own.
     CRYSTALIZE_OP *crystallise = new CRYSTALIZE_OP();
     crystallise->setRandomness(40);
@@ -511,6 +522,13 @@ void usePictureObject(PERS_OBJECT *object)
         }
         LEVEL_TABLES tables;
         buildContrastMapTables(sets, &tables);
+    }
+    if (SCC_EFFECT *effect = dynamic_cast<SCC_EFFECT *>(object)) {
+        // The list of whatever was read, checked.
+        SCC_PARAMS list;
+        effect->viewParams(&list);
+        SCC_EFFECT::checkSCCParams(list);
+        resetErrorState();
     }
     if (TONE_CAST_EFFECT *effect = dynamic_cast<TONE_CAST_EFFECT *>(object)) {
         // The tables of whatever curves were read.

@@ -10,6 +10,7 @@
 #include "effects/brighten_op.h"
 #include "effects/contrast_map_op.h"
 #include "effects/end_points_op.h"
+#include "effects/scc_op.h"
 #include "effects/library_start_up.h"
 #include "foundation/error_slots.h"
 #include "paint/erase_op.h"
@@ -56,6 +57,7 @@ TEST_F(LibraryStartUp, EffectRowsAndTheOperationHostComeWithTheSession)
     EXPECT_NE(dynamic_cast<LINE_TOOL_OP *>(OP_PROTOTYPES::viewOp(PROTO_LINE_TOOL)), nullptr);
     EXPECT_NE(dynamic_cast<CONTRAST_MAP_OP *>(OP_PROTOTYPES::viewOp(9)), nullptr);
     EXPECT_NE(dynamic_cast<END_POINTS_OP *>(OP_PROTOTYPES::viewOp(20)), nullptr);
+    EXPECT_NE(dynamic_cast<SCC_OP *>(OP_PROTOTYPES::viewOp(43)), nullptr);
     ASSERT_NE(startUp.viewPaintOpHost(), nullptr);
     EXPECT_EQ(PAINT_OP_HOST::current(), startUp.viewPaintOpHost());
 
