@@ -14,7 +14,7 @@ namespace {
 
 PERS_TYPE_REGISTRAR contrastMapEffectRegistrar(CONTRAST_MAP_EFFECT_TYPE, buildPersObject<CONTRAST_MAP_EFFECT>);
 
-constexpr size_t setOffset(int32_t s) { return size_t(FIRST_SET + SET_BYTES * s); }
+constexpr size_t setOffset(int32_t s) { return size_t(CONTRAST_FIRST_SET + CONTRAST_SET_BYTES * s); }
 
 // A level from a fraction-times-255 value worked in double precision:
 // truncated towards zero, NaN as 0, held where no table sum overflows.
@@ -108,17 +108,17 @@ CONTRAST_MAP_EFFECT::CONTRAST_MAP_EFFECT(const ImplConstr &args) : POINT_EFFECT_
         storeHistogram();
         return;
     }
-    const int32_t channel = getInt32(body, CHANNEL);
+    const int32_t channel = getInt32(body, CONTRAST_CHANNEL);
     if (channel < 0 || channel >= CONTRAST_MAP_SETS) {
         reportError(ERR_DAMAGED_OBJECT, "A contrast-map effect names a channel outside 0 to 4", W_LOAD);
         return;
     }
-    for (int32_t offset = FIRST_SET; offset < HISTOGRAM_RECORD; offset += 4)
+    for (int32_t offset = CONTRAST_FIRST_SET; offset < CONTRAST_HISTOGRAM; offset += 4)
         if (!std::isfinite(getFloat(body, size_t(offset)))) {
             reportError(ERR_DAMAGED_OBJECT, "A contrast-map effect holds a value that is not a number", W_LOAD);
             return;
         }
-    if (!histogram.readRecord(body + HISTOGRAM_RECORD))
+    if (!histogram.readRecord(body + CONTRAST_HISTOGRAM))
         reportError(ERR_DAMAGED_OBJECT, "A contrast-map effect's histogram holds a negative count", W_LOAD);
 }
 
@@ -144,11 +144,11 @@ void CONTRAST_MAP_EFFECT::putSet(int32_t s, const CONTRAST_MAP_SET &set)
     putFloat(body, at + 16, set.outputHigh);
 }
 
-void CONTRAST_MAP_EFFECT::storeHistogram() { histogram.storeRecord(body + HISTOGRAM_RECORD); }
+void CONTRAST_MAP_EFFECT::storeHistogram() { histogram.storeRecord(body + CONTRAST_HISTOGRAM); }
 
 void CONTRAST_MAP_EFFECT::setToDefault()
 {
-    putInt32(body, CHANNEL, 0);
+    putInt32(body, CONTRAST_CHANNEL, 0);
     for (int32_t s = 0; s < CONTRAST_MAP_SETS; ++s)
         putSet(s, CONTRAST_MAP_SET());
 }
@@ -157,7 +157,7 @@ void CONTRAST_MAP_EFFECT::setParams(const CONTRAST_MAP_PARAMS &params)
 {
     // The channel indexes the sets on key frames: one outside them stays.
     if (params.channel >= 0 && params.channel < CONTRAST_MAP_SETS)
-        putInt32(body, CHANNEL, params.channel);
+        putInt32(body, CONTRAST_CHANNEL, params.channel);
     histogram = params.histogram;
     storeHistogram();
     for (int32_t s = 0; s < CONTRAST_MAP_SETS; ++s)
@@ -167,7 +167,7 @@ void CONTRAST_MAP_EFFECT::setParams(const CONTRAST_MAP_PARAMS &params)
 
 void CONTRAST_MAP_EFFECT::viewParams(CONTRAST_MAP_PARAMS *params) const
 {
-    params->channel = getInt32(body, CHANNEL);
+    params->channel = getInt32(body, CONTRAST_CHANNEL);
     params->histogram = histogram;
     for (int32_t s = 0; s < CONTRAST_MAP_SETS; ++s) {
         const CONTRAST_MAP_SET set = viewSet(s);
@@ -209,7 +209,7 @@ void CONTRAST_MAP_EFFECT::_copyTo(EFFECT *other_effect_ptr)
         return;
     CONTRAST_MAP_PARAMS params;
     other->viewParams(&params);
-    params.channel = getInt32(body, CHANNEL);
+    params.channel = getInt32(body, CONTRAST_CHANNEL);
     params.histogram = histogram;
     for (int32_t s = 0; s < CONTRAST_MAP_SETS; ++s)
         params.sets[s] = viewSet(s);
@@ -222,7 +222,8 @@ Boolean CONTRAST_MAP_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
     auto *other = dynamic_cast<const CONTRAST_MAP_EFFECT *>(other_effect_ptr);
     if (other == nullptr || other->viewType() != CONTRAST_MAP_EFFECT_TYPE || !POINT_EFFECT::isEquivalent(other))
         return FALSE;
-    return std::memcmp(body + CHANNEL, other->body + CHANNEL, size_t(HISTOGRAM_RECORD - CHANNEL)) == 0 &&
+    const size_t settings = size_t(CONTRAST_HISTOGRAM - CONTRAST_CHANNEL);
+    return std::memcmp(body + CONTRAST_CHANNEL, other->body + CONTRAST_CHANNEL, settings) == 0 &&
                    histogram == other->histogram
                ? TRUE
                : FALSE;
@@ -246,7 +247,7 @@ Boolean CONTRAST_MAP_EFFECT::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FIL
     set.midtone = blend(a.sets[s].midtone, b.sets[s].midtone);
     set.outputLow = blend(a.sets[s].outputLow, b.sets[s].outputLow);
     set.outputHigh = blend(a.sets[s].outputHigh, b.sets[s].outputHigh);
-    putInt32(body, CHANNEL, s);
+    putInt32(body, CONTRAST_CHANNEL, s);
     histogram = a.histogram;
     storeHistogram();
     putSet(s, set);

@@ -41,10 +41,10 @@ constexpr int32_t CONTRAST_MAP_SETS = 5;
 constexpr float CONTRAST_MAP_MIDTONE_MAX = 11.0f;
 
 namespace contrast_map_offsets {
-constexpr int32_t CHANNEL = 12;
-constexpr int32_t FIRST_SET = 16;
-constexpr int32_t SET_BYTES = 20;
-constexpr int32_t HISTOGRAM_RECORD = 116;
+constexpr int32_t CONTRAST_CHANNEL = 12;
+constexpr int32_t CONTRAST_FIRST_SET = 16;
+constexpr int32_t CONTRAST_SET_BYTES = 20;
+constexpr int32_t CONTRAST_HISTOGRAM = 116;
 } // namespace contrast_map_offsets
 
 // One set: input low and high, midtone, output low and high.

@@ -15,7 +15,7 @@ namespace {
 
 PERS_TYPE_REGISTRAR sccEffectRegistrar(SCC_EFFECT_TYPE, buildPersObject<SCC_EFFECT>);
 
-constexpr size_t correctionAt(int32_t i) { return size_t(FIRST_CORRECTION + CORRECTION_BYTES * i); }
+constexpr size_t correctionAt(int32_t i) { return size_t(SCC_FIRST_CORRECTION + SCC_CORRECTION_BYTES * i); }
 
 bool countInRange(int32_t count) { return count >= 0 && count <= SCC_MAX_CORRECTIONS; }
 
@@ -28,7 +28,7 @@ SCC_EFFECT::SCC_EFFECT(const ImplConstr &args) : POINT_EFFECT_OF(args)
         return;
     if (isNew()) {
         setToDefault();
-    } else if (!countInRange(getInt16(body, COUNT))) {
+    } else if (!countInRange(getInt16(body, SCC_COUNT))) {
         reportError(ERR_DAMAGED_OBJECT, "A selective colour effect holds a count outside 0 to 40", W_LOAD);
         return;
     }
@@ -76,7 +76,7 @@ void SCC_EFFECT::putCorrection(int32_t i, const SCC_CORRECTION &c)
 
 void SCC_EFFECT::setToDefault()
 {
-    std::memset(body + PARAMS, 0, size_t(SCC_EFFECT_BODY_BYTES - PARAMS));
+    std::memset(body + SCC_PARAMS_AT, 0, size_t(SCC_EFFECT_BODY_BYTES - SCC_PARAMS_AT));
     for (int32_t i = 0; i < SCC_MAX_CORRECTIONS; ++i)
         putCorrection(i, SCC_CORRECTION());
 }
@@ -110,14 +110,14 @@ void SCC_EFFECT::setParams(const SCC_PARAMS &params)
         reportError(ERR_SCC_PARAMS, "params->count out of range", W_SET);
         return;
     }
-    putInt16(body, COUNT, params.count);
+    putInt16(body, SCC_COUNT, params.count);
     for (int32_t i = 0; i < params.count; ++i)
         putCorrection(i, params.corrections[i]);
 }
 
 void SCC_EFFECT::viewParams(SCC_PARAMS *params) const
 {
-    const int16_t count = getInt16(body, COUNT);
+    const int16_t count = getInt16(body, SCC_COUNT);
     params->count = count;
     for (int32_t i = 0; i < count && i < SCC_MAX_CORRECTIONS; ++i) {
         const uint8_t kept = params->corrections[i].flagReserved;

@@ -29,10 +29,10 @@ constexpr int32_t SCC_CUSTOM_COLOR = 9;
 constexpr int32_t ERR_SCC_PARAMS = -51600;
 
 namespace scc_offsets {
-constexpr int32_t PARAMS = 12;
-constexpr int32_t COUNT = 12;
-constexpr int32_t FIRST_CORRECTION = 16;
-constexpr int32_t CORRECTION_BYTES = 32;
+constexpr int32_t SCC_PARAMS_AT = 12;
+constexpr int32_t SCC_COUNT = 12;
+constexpr int32_t SCC_FIRST_CORRECTION = 16;
+constexpr int32_t SCC_CORRECTION_BYTES = 32;
 } // namespace scc_offsets
 
 struct SCC_CORRECTION {

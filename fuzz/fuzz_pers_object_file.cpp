@@ -287,13 +287,13 @@ PERS_OBJECT *pictureObjects()
     all->addAtEnd(tone_cast);
     // The contrast map with a bent master curve, a channel set and counts.
     CONTRAST_MAP_OP *contrast_map = new CONTRAST_MAP_OP();
-    CONTRAST_MAP_PARAMS contrast;
-    contrast.channel = 2;
-    contrast.sets[0].midtone = 4.0f;
-    contrast.sets[2].inputLow = 0.2f;
-    contrast.sets[2].outputHigh = 0.8f;
-    contrast.histogram.viewTable(1).addCount(77, 12);
-    contrast_map->setParams(contrast);
+    CONTRAST_MAP_PARAMS levels_knee;
+    levels_knee.channel = 2;
+    levels_knee.sets[0].midtone = 4.0f;
+    levels_knee.sets[2].inputLow = 0.2f;
+    levels_knee.sets[2].outputHigh = 0.8f;
+    levels_knee.histogram.viewTable(1).addCount(77, 12);
+    contrast_map->setParams(levels_knee);
     all->addAtEnd(contrast_map);
     // Selective colour with a custom colour and a plate correction.
     SCC_OP *scc = new SCC_OP();
@@ -513,7 +513,8 @@ void usePictureObject(PERS_OBJECT *object)
         // The tables of whatever sets were read, taken as they are.
         CONTRAST_MAP_SET sets[CONTRAST_MAP_SETS];
         for (int32_t s = 0; s < CONTRAST_MAP_SETS; ++s) {
-            const size_t at = size_t(contrast_map_offsets::FIRST_SET + contrast_map_offsets::SET_BYTES * s);
+            const size_t at =
+                size_t(contrast_map_offsets::CONTRAST_FIRST_SET + contrast_map_offsets::CONTRAST_SET_BYTES * s);
             sets[s].inputLow = getFloat(effect->viewBody(), at);
             sets[s].inputHigh = getFloat(effect->viewBody(), at + 4);
             sets[s].midtone = getFloat(effect->viewBody(), at + 8);

@@ -163,7 +163,7 @@ TEST_F(ContrastMap, DefaultsAndValidatedCopies)
     ASSERT_FALSE(errorPending());
     EXPECT_EQ(effect.viewBodyBytes(), 4232);
     const unsigned char *b = effect.viewBody();
-    EXPECT_EQ(getInt32(b, CHANNEL), 0);
+    EXPECT_EQ(getInt32(b, CONTRAST_CHANNEL), 0);
     const float defaults[5] = {0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
     for (int32_t s = 0; s < 5; ++s)
         for (int32_t v = 0; v < 5; ++v)
@@ -183,7 +183,7 @@ TEST_F(ContrastMap, DefaultsAndValidatedCopies)
     effect.viewParams(&back);
     EXPECT_EQ(back.channel, 3);
     EXPECT_TRUE(back.histogram == p.histogram);
-    EXPECT_EQ(getInt32(b, HISTOGRAM_RECORD + 8 + 1028 + 36), 5);
+    EXPECT_EQ(getInt32(b, CONTRAST_HISTOGRAM + 8 + 1028 + 36), 5);
     for (int32_t s : {0, 1, 3})
         EXPECT_TRUE(back.sets[s] == p.sets[s]) << s;
     EXPECT_TRUE(back.sets[2] == CONTRAST_MAP_SET());
@@ -333,9 +333,9 @@ TEST_F(ContrastMap, StoredRecords)
         const auto &fx = file.entities[file.entities[id].refs[4]];
         EXPECT_EQ(fx.classNumber, CONTRAST_MAP_EFFECT_TYPE);
         ASSERT_EQ(fx.data.size(), 4228u);
-        EXPECT_EQ(getInt32(fx.data.data(), CHANNEL - 4), 4);
+        EXPECT_EQ(getInt32(fx.data.data(), CONTRAST_CHANNEL - 4), 4);
         EXPECT_EQ(getFloat(fx.data.data(), 96 + 8 - 4), 7.0f);
-        EXPECT_EQ(getInt32(fx.data.data(), HISTOGRAM_RECORD + 8 + 2 * 1028 + 68 - 4), 3);
+        EXPECT_EQ(getInt32(fx.data.data(), CONTRAST_HISTOGRAM + 8 + 2 * 1028 + 68 - 4), 3);
         PERS_OBJECT *loaded = nullptr;
         file.viewObject(id, &loaded);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
@@ -355,11 +355,11 @@ TEST_F(ContrastMap, StoredRecords)
         uint32_t value;
     } damaged[] = {
         {"weight not a number", 0, 0x7FC00000u},
-        {"channel 5", CHANNEL - 4, 5u},
-        {"channel negative", CHANNEL - 4, 0xFFFFFFFFu},
+        {"channel 5", CONTRAST_CHANNEL - 4, 5u},
+        {"channel negative", CONTRAST_CHANNEL - 4, 0xFFFFFFFFu},
         {"midtone not a number", 16 + 8 - 4, 0x7FC00000u},
         {"output high infinite", 96 + 16 - 4, 0x7F800000u},
-        {"negative count", HISTOGRAM_RECORD + 8 + 40 - 4, 0xFFFFFFFFu},
+        {"negative count", CONTRAST_HISTOGRAM + 8 + 40 - 4, 0xFFFFFFFFu},
     };
     for (const auto &c : damaged) {
         SCOPED_TRACE(c.name);
@@ -396,7 +396,7 @@ TEST_F(ContrastMapHistogram, CountsThePictureOrItsOneRegion)
     ASSERT_NE(h, nullptr);
     for (int32_t t = 0; t < 3; ++t)
         EXPECT_EQ(h->viewTable(t).viewCount(102), 64 * 48) << t;
-    EXPECT_EQ(getInt32(op.viewOwnEffect()->viewBody(), HISTOGRAM_RECORD + 8 + 4 * 102), 64 * 48);
+    EXPECT_EQ(getInt32(op.viewOwnEffect()->viewBody(), CONTRAST_HISTOGRAM + 8 + 4 * 102), 64 * 48);
 
     picture->addRegion(boxRegion(0, 0, 20, 10), FALSE);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];

@@ -46,9 +46,9 @@ TEST_F(SelectiveColor, DefaultsAndDerivedAmounts)
     EXPECT_EQ(effect.viewBodyBytes(), 1296);
     EXPECT_TRUE(effect.hasPercentTable());
     const unsigned char *b = effect.viewBody();
-    EXPECT_EQ(getInt16(b, COUNT), 0);
+    EXPECT_EQ(getInt16(b, SCC_COUNT), 0);
     for (int32_t i : {0, 39}) {
-        const size_t at = size_t(FIRST_CORRECTION + 32 * i);
+        const size_t at = size_t(SCC_FIRST_CORRECTION + 32 * i);
         EXPECT_EQ(getInt16(b, at + 20), 100);
         EXPECT_EQ(b[at + 28], 1);
         EXPECT_EQ(getInt32(b, at + 24), 0);
@@ -125,8 +125,8 @@ TEST_F(SelectiveColor, RefusedLists)
         p.corrections[0] = sccCorrection(1, 1, 10);
         effect.setParams(p);
         EXPECT_EQ(errorCode[errorLevel], ERR_SCC_PARAMS) << count;
-        EXPECT_EQ(getInt16(effect.viewBody(), COUNT), 0);
-        EXPECT_EQ(getInt32(effect.viewBody(), FIRST_CORRECTION), 0);
+        EXPECT_EQ(getInt16(effect.viewBody(), SCC_COUNT), 0);
+        EXPECT_EQ(getInt32(effect.viewBody(), SCC_FIRST_CORRECTION), 0);
         resetErrorState();
         p.count = count;
         EXPECT_FALSE(SCC_EFFECT::checkSCCParams(p));
@@ -152,12 +152,12 @@ TEST_F(SelectiveColor, ParameterCopyAndComparison)
     p.corrections[0].flagReserved = 0x77;
     a.setParams(p);
     const unsigned char *b = a.viewBody();
-    EXPECT_EQ(getInt16(b, COUNT), 3);
-    EXPECT_EQ(getInt32(b, FIRST_CORRECTION + 32 * 2), 8);
-    EXPECT_EQ(getInt32(b, FIRST_CORRECTION + 32 * 3), 3);
-    EXPECT_EQ(getInt16(b, FIRST_CORRECTION + 32 * 4 + 30), 40);
-    EXPECT_EQ(getU32(b, FIRST_CORRECTION + 16), 0xDEADBEEFu);
-    EXPECT_EQ(b[FIRST_CORRECTION + 29], 0);
+    EXPECT_EQ(getInt16(b, SCC_COUNT), 3);
+    EXPECT_EQ(getInt32(b, SCC_FIRST_CORRECTION + 32 * 2), 8);
+    EXPECT_EQ(getInt32(b, SCC_FIRST_CORRECTION + 32 * 3), 3);
+    EXPECT_EQ(getInt16(b, SCC_FIRST_CORRECTION + 32 * 4 + 30), 40);
+    EXPECT_EQ(getU32(b, SCC_FIRST_CORRECTION + 16), 0xDEADBEEFu);
+    EXPECT_EQ(b[SCC_FIRST_CORRECTION + 29], 0);
 
     EFFECT *copy = nullptr;
     a.duplicate(&copy);
@@ -168,11 +168,11 @@ TEST_F(SelectiveColor, ParameterCopyAndComparison)
     const struct {
         int32_t offset;
         bool counts;
-    } flips[] = {{FIRST_CORRECTION, true},           {FIRST_CORRECTION + 8, true},
-                 {FIRST_CORRECTION + 20, true},      {FIRST_CORRECTION + 24, true},
-                 {FIRST_CORRECTION + 28, true},      {FIRST_CORRECTION + 30, true},
-                 {FIRST_CORRECTION + 16, false},     {FIRST_CORRECTION + 22, false},
-                 {FIRST_CORRECTION + 32 * 3, false}, {COUNT, true}};
+    } flips[] = {{SCC_FIRST_CORRECTION, true},           {SCC_FIRST_CORRECTION + 8, true},
+                 {SCC_FIRST_CORRECTION + 20, true},      {SCC_FIRST_CORRECTION + 24, true},
+                 {SCC_FIRST_CORRECTION + 28, true},      {SCC_FIRST_CORRECTION + 30, true},
+                 {SCC_FIRST_CORRECTION + 16, false},     {SCC_FIRST_CORRECTION + 22, false},
+                 {SCC_FIRST_CORRECTION + 32 * 3, false}, {SCC_COUNT, true}};
     for (const auto &f : flips) {
         SCC_EFFECT other(SCC_EFFECT::newArgs());
         a._copyTo(&other);
@@ -220,8 +220,8 @@ TEST_F(SelectiveColor, OperationAndRecords)
         const auto &fx = file.entities[file.entities[id].refs[4]];
         EXPECT_EQ(fx.classNumber, SCC_EFFECT_TYPE);
         ASSERT_EQ(fx.data.size(), 1292u);
-        const size_t at = size_t(FIRST_CORRECTION + 32 - 4);
-        EXPECT_EQ(getInt16(fx.data.data(), COUNT - 4), 2);
+        const size_t at = size_t(SCC_FIRST_CORRECTION + 32 - 4);
+        EXPECT_EQ(getInt16(fx.data.data(), SCC_COUNT - 4), 2);
         EXPECT_EQ(getInt32(fx.data.data(), at), 9);
         EXPECT_EQ(getFloat(fx.data.data(), at + 12), 0.25f);
         EXPECT_EQ(getInt16(fx.data.data(), at + 20), 60);
@@ -247,7 +247,7 @@ TEST_F(SelectiveColor, OperationAndRecords)
         stored->storeTree(&file);
         const int32_t id = stored->viewObjectId();
         file.unloadObjects();
-        putU16(file.entities[file.entities[id].refs[4]].data.data(), size_t(COUNT - 4), count);
+        putU16(file.entities[file.entities[id].refs[4]].data.data(), size_t(SCC_COUNT - 4), count);
         PERS_OBJECT *loaded = nullptr;
         file.viewObject(id, &loaded);
         EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT) << count;
