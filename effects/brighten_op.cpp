@@ -21,6 +21,7 @@
 #include "effects/stylise_mosaic.h"
 #include "effects/stylise_photo_grain.h"
 #include "effects/stylise_pointillise.h"
+#include "effects/tone_cast_op.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 
@@ -164,4 +165,5 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(9, [] { return static_cast<PERS_OBJECT *>(new CONTRAST_MAP_OP()); });
     OP_PROTOTYPES::setMaker(20, [] { return static_cast<PERS_OBJECT *>(new END_POINTS_OP()); });
     OP_PROTOTYPES::setMaker(43, [] { return static_cast<PERS_OBJECT *>(new SCC_OP()); });
+    OP_PROTOTYPES::setMaker(46, [] { return static_cast<PERS_OBJECT *>(new TONE_CAST_OP()); });
 }

@@ -11,6 +11,7 @@
 #include "effects/contrast_map_op.h"
 #include "effects/end_points_op.h"
 #include "effects/scc_op.h"
+#include "effects/tone_cast_op.h"
 #include "effects/library_start_up.h"
 #include "foundation/error_slots.h"
 #include "paint/erase_op.h"
@@ -58,6 +59,7 @@ TEST_F(LibraryStartUp, EffectRowsAndTheOperationHostComeWithTheSession)
     EXPECT_NE(dynamic_cast<CONTRAST_MAP_OP *>(OP_PROTOTYPES::viewOp(9)), nullptr);
     EXPECT_NE(dynamic_cast<END_POINTS_OP *>(OP_PROTOTYPES::viewOp(20)), nullptr);
     EXPECT_NE(dynamic_cast<SCC_OP *>(OP_PROTOTYPES::viewOp(43)), nullptr);
+    EXPECT_NE(dynamic_cast<TONE_CAST_OP *>(OP_PROTOTYPES::viewOp(46)), nullptr);
     ASSERT_NE(startUp.viewPaintOpHost(), nullptr);
     EXPECT_EQ(PAINT_OP_HOST::current(), startUp.viewPaintOpHost());
 
