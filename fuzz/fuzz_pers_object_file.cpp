@@ -20,7 +20,9 @@
 #include "effects/contrast_effect.h"
 #include "effects/convert_to_bw_effect.h"
 #include "effects/convert_to_gray_effect.h"
+#include "effects/contrast_map_op.h"
 #include "effects/end_points_op.h"
+#include "effects/scc_op.h"
 #include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
@@ -315,6 +317,26 @@ PERS_OBJECT *pictureObjects()
     curves.channel[2].y[0] = 0.25f;
     tone_cast->setChannelSpecs(curves);
     all->addAtEnd(tone_cast);
+    // The contrast map with a bent master curve, a channel set and counts.
+    CONTRAST_MAP_OP *contrast_map = new CONTRAST_MAP_OP();
+    CONTRAST_MAP_PARAMS levels_knee;
+    levels_knee.channel = 2;
+    levels_knee.sets[0].midtone = 4.0f;
+    levels_knee.sets[2].inputLow = 0.2f;
+    levels_knee.sets[2].outputHigh = 0.8f;
+    levels_knee.histogram.viewTable(1).addCount(77, 12);
+    contrast_map->setParams(levels_knee);
+    all->addAtEnd(contrast_map);
+    // Selective colour with a custom colour and a plate correction.
+    SCC_OP *scc = new SCC_OP();
+    SCC_PARAMS selective;
+    selective.count = 2;
+    selective.corrections[0].color2correct = 9;
+    selective.corrections[0].customColor[1] = 0.5f;
+    selective.corrections[1].plate2change = 3;
+    selective.corrections[1].platePercent = -40;
+    scc->setParams(selective);
+    all->addAtEnd(scc);
     // The stylising effects, each with settings of its own.
     CRYSTALIZE_OP *crystallise = new CRYSTALIZE_OP();
     crystallise->setRandomness(40);
@@ -518,6 +540,28 @@ void usePictureObject(PERS_OBJECT *object)
         uint8_t table[256];
         for (int32_t k = 0; k < 4; ++k)
             buildEndPointsTable(levels, k, table);
+    }
+    if (CONTRAST_MAP_EFFECT *effect = dynamic_cast<CONTRAST_MAP_EFFECT *>(object)) {
+        // The tables of whatever sets were read, taken as they are.
+        CONTRAST_MAP_SET sets[CONTRAST_MAP_SETS];
+        for (int32_t s = 0; s < CONTRAST_MAP_SETS; ++s) {
+            const size_t at =
+                size_t(contrast_map_offsets::CONTRAST_FIRST_SET + contrast_map_offsets::CONTRAST_SET_BYTES * s);
+            sets[s].inputLow = getFloat(effect->viewBody(), at);
+            sets[s].inputHigh = getFloat(effect->viewBody(), at + 4);
+            sets[s].midtone = getFloat(effect->viewBody(), at + 8);
+            sets[s].outputLow = getFloat(effect->viewBody(), at + 12);
+            sets[s].outputHigh = getFloat(effect->viewBody(), at + 16);
+        }
+        LEVEL_TABLES tables;
+        buildContrastMapTables(sets, &tables);
+    }
+    if (SCC_EFFECT *effect = dynamic_cast<SCC_EFFECT *>(object)) {
+        // The list of whatever was read, checked.
+        SCC_PARAMS list;
+        effect->viewParams(&list);
+        SCC_EFFECT::checkSCCParams(list);
+        resetErrorState();
     }
     if (TONE_CAST_EFFECT *effect = dynamic_cast<TONE_CAST_EFFECT *>(object)) {
         // The tables of whatever curves were read.
