@@ -67,6 +67,12 @@ public:
         (void)height;
         return FALSE;
     }
+    // What a freehand stroke takes at its start: whether the brushes ask
+    // for every pointer position (dense), whether strokes carry pressure
+    // opacities, and the tool switcher's current tool code.
+    virtual Boolean isDenseStroke() { return FALSE; }
+    virtual Boolean isPressureStroke() { return FALSE; }
+    virtual int32_t viewToolCode() { return 0; }
 };
 
 void installShapeHost(SHAPE_HOST *host);

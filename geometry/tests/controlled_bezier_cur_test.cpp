@@ -14,6 +14,7 @@
 #include "geometry/bezier_cntrl_line.h"
 #include "geometry/controlled_bezier_cur.h"
 #include "geometry/float_point_array.h"
+#include "geometry/point_array.h"
 #include "geometry/shape_events.h"
 #include "geometry/shape_services.h"
 #include "geometry/tests/outline_layer.h"
@@ -176,6 +177,15 @@ TEST_F(BezierPath, TwoKnotArraysReadBackwardsUntilAThirdKnot)
     EXPECT_EQ(arrayPoints(curve->inControls()), (POINTS{FLOAT_POINT(10, -4), FLOAT_POINT(0, -4)}));
     build({FLOAT_POINT(20, 0)});
     EXPECT_EQ(arrayPoints(curve->viewKnotArray()), (POINTS{FLOAT_POINT(0, 0), FLOAT_POINT(10, 0), FLOAT_POINT(20, 0)}));
+    // The committed arrays draw as a band while the curve grows.
+    curve->setRbandBBox(BBOX(-1000, -1000, 1000, 1000));
+    POINT_ARRAY band(4096, POINT_ARRAY::newArgs());
+    Boolean joined = FALSE, complete = FALSE;
+    curve->initForRubberBand(1.0f);
+    curve->loadRubberBand(&band, &joined, &complete);
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_GT(band.viewUsedCount(), 2);
+    curve->endRubberBand(TRUE);
     EXPECT_TRUE(curve->finishConstruction());
     EXPECT_TRUE(curve->isClosed());
     EXPECT_EQ(arrayPoints(curve->viewKnotArray()), (POINTS{FLOAT_POINT(0, 0), FLOAT_POINT(10, 0), FLOAT_POINT(20, 0)}));
