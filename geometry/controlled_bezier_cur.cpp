@@ -324,6 +324,9 @@ void CONTROLLED_BEZIER_CUR::_startConstruction(const FLOAT_POINT &first_point)
     _setControlLine(p, p, p);
     if (errorPending()) return;
     lastOut = lastIn = prevIn = prevOut = prevKnot = lastKnot = p;
+    // A new path has no step to undo, whatever the last one was.
+    undoState = 2;
+    dragMode = MODE_NONE;
     knotCount = 1;
     selectedKnot = 0;
     underConstruction = TRUE;

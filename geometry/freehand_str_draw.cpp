@@ -332,6 +332,8 @@ void FREEHAND_STR::handleEvent(UP_EVENT &, Boolean *completed)
 void FREEHAND_STR::endConstruction()
 {
     CALL_GUARD guard;
+    // Only a stroke drawn since its last end has a closed flag to restore.
+    const bool drawn = strokeInProgress || segment != nullptr || finalVertices != nullptr;
     strokeOpacities.clear();
     if (finalVertices != nullptr) {
         FLOAT_POINT_ARRAY *old = viewKnotArray();
@@ -350,7 +352,7 @@ void FREEHAND_STR::endConstruction()
     strokePoints.clear();
     strokeInProgress = FALSE;
     compBBox();
-    body[analytic_body::CLOSED] = savedClosed ? 1 : 0;
+    if (drawn) body[analytic_body::CLOSED] = savedClosed ? 1 : 0;
 }
 
 void FREEHAND_STR::endStroke()

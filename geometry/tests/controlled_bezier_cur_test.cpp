@@ -336,6 +336,13 @@ TEST_F(BezierPath, UndoOfAFinishReopensWithTheSameHandles)
     EXPECT_FALSE(curve->isUnderConstruction());
     EXPECT_TRUE(curve->isClosed());
     EXPECT_EQ(arrayPoints(curve->outControls()), o);
+    // A press after the finish starts a new path with nothing to undo.
+    click(200, 200);
+    EXPECT_EQ(knots(), (POINTS{FLOAT_POINT(200, 200)}));
+    EXPECT_EQ(curve->viewUndoState(), 2);
+    curve->toggleUndo();
+    EXPECT_EQ(knots(), (POINTS{FLOAT_POINT(200, 200)}));
+    curve->finishConstruction();
 }
 
 TEST_F(BezierPath, ALinkedHandleDragTurnsAndStretchesTheOtherHandle)

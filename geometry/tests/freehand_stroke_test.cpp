@@ -217,6 +217,10 @@ TEST_F(FreehandStroke, OpenAndClosedEndings)
     click.endConstruction();
     EXPECT_EQ(vertices(click), (std::vector<FLOAT_POINT>{FLOAT_POINT(3, 4), FLOAT_POINT(3, 4)}));
 
+    // Ending a stroke that was never drawn keeps the closed flag.
+    closed.endConstruction();
+    EXPECT_TRUE(closed.isClosed());
+
     // Events without a stroke change nothing.
     FREEHAND_STR idle(FALSE);
     dragTo(idle, 4, 4);
