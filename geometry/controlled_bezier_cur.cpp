@@ -305,16 +305,22 @@ void CONTROLLED_BEZIER_CUR::syncBandAfterEdit()
 // ---------------------------------------------------------------------------
 // Starting, appending, finishing
 
-void CONTROLLED_BEZIER_CUR::_startConstruction(const FLOAT_POINT &first_point)
+// The body's flags and the picks of a curve that is built again.
+void CONTROLLED_BEZIER_CUR::enterConstruction()
 {
-    CALL_GUARD guard;
-    const FLOAT_POINT p = untagged(first_point);
     body[polycur_body::BEZIER_FLAG] = 1;
     body[analytic_body::CLOSED] = 0;
     setSegWindowMode(SEG_MODE_RUN);
     knotDragged = FALSE;
     handleSide = 0;
     knotsShown = FALSE;
+}
+
+void CONTROLLED_BEZIER_CUR::_startConstruction(const FLOAT_POINT &first_point)
+{
+    CALL_GUARD guard;
+    const FLOAT_POINT p = untagged(first_point);
+    enterConstruction();
     setChanged(TRUE);
     knots.assign(1, p);
     outs.assign(1, p);
@@ -437,12 +443,7 @@ void CONTROLLED_BEZIER_CUR::endConstruction()
 void CONTROLLED_BEZIER_CUR::UnterminateConstruction()
 {
     CALL_GUARD guard;
-    body[polycur_body::BEZIER_FLAG] = 1;
-    body[analytic_body::CLOSED] = 0;
-    setSegWindowMode(SEG_MODE_RUN);
-    knotDragged = FALSE;
-    handleSide = 0;
-    knotsShown = FALSE;
+    enterConstruction();
     underConstruction = TRUE;
     constructionFlag = TRUE;
     setShowKnotsSetting(TRUE);

@@ -108,6 +108,7 @@ public:
 
 private:
     void setUpMembers();
+    void enterConstruction();
     void refreshInvZoom() { invZoom = 1.0f / zoomRatio; }
     // Hit tests; each answers -1 when nothing is hit and records nothing.
     int32_t findKnot(const FLOAT_POINT &p) const;
