@@ -620,20 +620,20 @@ std::vector<uint8_t> buildTemplate()
         FLOAT_POINT_ARRAY curveKnots(corners3, 3, FLOAT_POINT_ARRAY::newArgs());
         list->addAtEnd(new CONSTRAINED_CUR(TRUE, &curveKnots, CONSTRAINED_CUR::newArgs()));
         list->addAtEnd(new CONTROLLED_CUR(TRUE));
-        // A Bezier path of three knots, one with its handles pulled out.
-        CONTROLLED_BEZIER_CUR *bezier = new CONTROLLED_BEZIER_CUR(TRUE);
+        // A Bezier path of three knots, each with its handles pulled out.
+        CONTROLLED_BEZIER_CUR *path = new CONTROLLED_BEZIER_CUR(TRUE);
         for (const FLOAT_POINT &knot : {FLOAT_POINT(1, 1), FLOAT_POINT(9, 2), FLOAT_POINT(5, 8)}) {
             Boolean done = FALSE;
             DOWN_EVENT down(knot);
-            bezier->handleEvent(down, &done);
+            path->handleEvent(down, &done);
             DRAG_EVENT drag(FLOAT_POINT(knot.x + 2, knot.y));
-            bezier->handleEvent(drag);
+            path->handleEvent(drag);
             UP_EVENT up(knot);
-            bezier->handleEvent(up, &done);
+            path->handleEvent(up, &done);
         }
-        bezier->finishConstruction();
-        bezier->endConstruction();
-        list->addAtEnd(bezier);
+        path->finishConstruction();
+        path->endConstruction();
+        list->addAtEnd(path);
         const LONG_POINT dots[2] = {LONG_POINT(1, 1), LONG_POINT(4, 2)};
         list->addAtEnd(new POLYPOINT(dots, 2));
         // A shape list with two members of its own.

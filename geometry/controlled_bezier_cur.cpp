@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
@@ -322,9 +323,17 @@ void CONTROLLED_BEZIER_CUR::_startConstruction(const FLOAT_POINT &first_point)
     const FLOAT_POINT p = untagged(first_point);
     enterConstruction();
     setChanged(TRUE);
-    knots.assign(1, p);
-    outs.assign(1, p);
-    ins.assign(1, p);
+    try {
+        knots.assign(1, p);
+        outs.assign(1, p);
+        ins.assign(1, p);
+    } catch (const std::bad_alloc &) {
+        knots.clear();
+        outs.clear();
+        ins.clear();
+        reportOutOfMemory(W_BEZ_START);
+        return;
+    }
     refreshInvZoom();
     toggleMark(p);
     _setControlLine(p, p, p);
@@ -397,7 +406,7 @@ void CONTROLLED_BEZIER_CUR::pullInsertedHandles(const FLOAT_POINT &p)
 
 Boolean CONTROLLED_BEZIER_CUR::finishConstruction()
 {
-    if (!underConstruction) return FALSE;
+    if (!underConstruction || knots.empty()) return FALSE;
     _closeCurve();
     return TRUE;
 }
@@ -443,30 +452,36 @@ void CONTROLLED_BEZIER_CUR::endConstruction()
 void CONTROLLED_BEZIER_CUR::UnterminateConstruction()
 {
     CALL_GUARD guard;
-    enterConstruction();
-    underConstruction = TRUE;
-    constructionFlag = TRUE;
-    setShowKnotsSetting(TRUE);
-    redraw();
+    if (underConstruction) return;
+    // The stored arrays are the knots: a curve read from a file was never
+    // built here.  A damaged curve may hold fewer controls than knots:
+    // only whole knots come back, and a curve without one stays finished.
     FLOAT_POINT_ARRAY *k = viewKnotArray(), *o = outControls(), *i = inControls();
-    knots.clear();
-    outs.clear();
-    ins.clear();
-    // A damaged curve may hold fewer controls than knots: only whole knots
-    // come back.
-    int32_t n = k == nullptr ? 0 : k->viewMemberCount();
-    n = std::min({n, knotCount, o == nullptr ? 0 : o->viewMemberCount(), i == nullptr ? 0 : i->viewMemberCount()});
+    const int32_t n = std::min({k == nullptr ? 0 : k->viewMemberCount(), o == nullptr ? 0 : o->viewMemberCount(),
+                                i == nullptr ? 0 : i->viewMemberCount()});
+    if (n < 1) return;
+    std::vector<FLOAT_POINT> read_knots, read_outs, read_ins;
     try {
         for (int32_t j = 0; j < n; ++j) {
-            knots.push_back(untagged(k->viewPoint(j)));
-            outs.push_back(untagged(o->viewPoint(j)));
-            ins.push_back(untagged(i->viewPoint(j)));
+            read_knots.push_back(untagged(k->viewPoint(j)));
+            read_outs.push_back(untagged(o->viewPoint(j)));
+            read_ins.push_back(untagged(i->viewPoint(j)));
         }
     } catch (const std::bad_alloc &) {
         reportOutOfMemory(W_BEZ_REOPEN);
         return;
     }
+    enterConstruction();
+    underConstruction = TRUE;
+    constructionFlag = TRUE;
+    setShowKnotsSetting(TRUE);
+    redraw();
+    knots.swap(read_knots);
+    outs.swap(read_outs);
+    ins.swap(read_ins);
     knotCount = n;
+    syncBandAfterEdit();
+    if (selectedKnot >= n) selectedKnot = n - 1;
     _commitKnotLists();
     redraw();
 }

@@ -471,6 +471,14 @@ TEST_F(BezierPath, StoredClosedAndDuplicated)
     EXPECT_EQ(back->viewBodyBytes(), CONTROLLED_BEZIER_CUR_BODY_BYTES);
     EXPECT_EQ(arrayPoints(back->viewKnotArray()), k);
     EXPECT_EQ(arrayPoints(back->outControls()), o);
+    // A stored path reopens with its knots and finishes again.
+    back->UnterminateConstruction();
+    ASSERT_NO_SHAPE_ERROR();
+    EXPECT_TRUE(back->isUnderConstruction());
+    EXPECT_EQ(back->viewKnotList(), k);
+    EXPECT_TRUE(back->finishConstruction());
+    EXPECT_EQ(arrayPoints(back->viewKnotArray()), k);
+    EXPECT_EQ(arrayPoints(back->outControls()), o);
     file.unloadObjects();
 }
 
