@@ -31,6 +31,12 @@
 #include "effects/stylise_pointillise.h"
 #include "effects/tone_cast_op.h"
 #include "effects/video_color_effect.h"
+#include "effects/edge_effects.h"
+#include "effects/emboss.h"
+#include "effects/motion_blur.h"
+#include "effects/rank_effects.h"
+#include "effects/trace_contours.h"
+#include "effects/unsharp_mask.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
@@ -265,6 +271,32 @@ PERS_OBJECT *pictureObjects()
     all->addAtEnd(gaussian);
     all->addAtEnd(new BLUR_5X5_EFFECT(BLUR_5X5_EFFECT::newArgs()));
     all->addAtEnd(new SHARP_5X5_EFFECT(SHARP_5X5_EFFECT::newArgs()));
+    // The edge, rank and relief filters with settings of their own, and
+    // the two fixed edge kernels.
+    USM_OP *usm = new USM_OP();
+    usm->setParams(12.0f, 150.0f, 2.0f);
+    all->addAtEnd(usm);
+    MOTION_BLUR_OP *motion = new MOTION_BLUR_OP();
+    motion->setMotionParams(9, 45, 1, 0);
+    all->addAtEnd(motion);
+    EMBOSS_OP *emboss = new EMBOSS_OP();
+    emboss->setEmbossParams(30, 3, 250, 2);
+    all->addAtEnd(emboss);
+    MAXIMUM_OP *maximum = new MAXIMUM_OP();
+    maximum->setWindowSize(5);
+    all->addAtEnd(maximum);
+    all->addAtEnd(new MINIMUM_OP());
+    all->addAtEnd(new MEDIAN_OP());
+    DESPECKLE_OP *despeckle = new DESPECKLE_OP();
+    despeckle->setThreshold(70);
+    all->addAtEnd(despeckle);
+    TRACE_CONTOURS_OP *contours = new TRACE_CONTOURS_OP();
+    contours->setParams(90, 0);
+    all->addAtEnd(contours);
+    all->addAtEnd(new EDGE_OP());
+    all->addAtEnd(new ENHANCE_EDGE_OP());
+    all->addAtEnd(new EDGE_EFFECT(EDGE_EFFECT::newArgs()));
+    all->addAtEnd(new ENHANCE_EDGE_EFFECT(ENHANCE_EDGE_EFFECT::newArgs()));
     // The levels adjustment with points of its own on each channel.
     END_POINTS_OP *end_points = new END_POINTS_OP();
     END_POINTS_PARAMS levels;
