@@ -54,9 +54,11 @@
 #include "geometry/brushes/ellipse_brush.h"
 #include "geometry/brushes/line_brush.h"
 #include "geometry/constrained_cur.h"
+#include "geometry/controlled_bezier_cur.h"
 #include "geometry/controlled_cur.h"
 #include "geometry/controlled_str.h"
 #include "geometry/float_point_array.h"
+#include "geometry/freehand_path_iterator.h"
 #include "geometry/freehand_str.h"
 #include "geometry/opacity_array.h"
 #include "geometry/graph_line.h"
@@ -64,6 +66,7 @@
 #include "geometry/point_array.h"
 #include "geometry/polypoint.h"
 #include "geometry/rectangle.h"
+#include "geometry/shape_events.h"
 #include "geometry/transform_object.h"
 #include "kernels/otype.h"
 #include "masks/pix_map.h"
@@ -398,6 +401,22 @@ void usePictureObject(PERS_OBJECT *object)
         freehand->loadPointPath(&points, &opacities, &complete);
         freehand->endDisplay();
         resetErrorState();
+        // The dab walk reads the stored points and opacities.
+        freehand->setBrushShape(6, 1, 30);
+        freehand->setInteriorBBox(BBOX(-100, -100, 100, 100));
+        POINT_PATH_ITERATOR *walk = freehand->createPointPathIterator(TRUE);
+        for (int batch = 0; walk != nullptr && batch < 64 && !walk->isDone() && !errorPending(); ++batch)
+            walk->nextBatch(&points, &opacities);
+        delete walk;
+        resetErrorState();
+    }
+    if (CONTROLLED_BEZIER_CUR *bezier = dynamic_cast<CONTROLLED_BEZIER_CUR *>(object)) {
+        // Reopening reads the stored knots and handles; finishing writes
+        // them back.
+        bezier->UnterminateConstruction();
+        bezier->finishConstruction();
+        bezier->endConstruction();
+        resetErrorState();
     }
     if (SESSION_MOVE_OP *move = dynamic_cast<SESSION_MOVE_OP *>(object)) {
         SHAPE_LIST *moved = nullptr;
@@ -699,6 +718,20 @@ std::vector<uint8_t> buildTemplate()
         FLOAT_POINT_ARRAY curveKnots(corners3, 3, FLOAT_POINT_ARRAY::newArgs());
         list->addAtEnd(new CONSTRAINED_CUR(TRUE, &curveKnots, CONSTRAINED_CUR::newArgs()));
         list->addAtEnd(new CONTROLLED_CUR(TRUE));
+        // A Bezier path of three knots, each with its handles pulled out.
+        CONTROLLED_BEZIER_CUR *path = new CONTROLLED_BEZIER_CUR(TRUE);
+        for (const FLOAT_POINT &knot : {FLOAT_POINT(1, 1), FLOAT_POINT(9, 2), FLOAT_POINT(5, 8)}) {
+            Boolean done = FALSE;
+            DOWN_EVENT down(knot);
+            path->handleEvent(down, &done);
+            DRAG_EVENT drag(FLOAT_POINT(knot.x + 2, knot.y));
+            path->handleEvent(drag);
+            UP_EVENT up(knot);
+            path->handleEvent(up, &done);
+        }
+        path->finishConstruction();
+        path->endConstruction();
+        list->addAtEnd(path);
         const LONG_POINT dots[2] = {LONG_POINT(1, 1), LONG_POINT(4, 2)};
         list->addAtEnd(new POLYPOINT(dots, 2));
         // A shape list with two members of its own.
