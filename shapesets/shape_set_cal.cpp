@@ -10,6 +10,7 @@
 #include "geometry/geom_comp.h"
 #include "geometry/shape_services.h"
 #include "shapesets/loop_list.h"
+#include "shapesets/loop_list_cache.h"
 #include "shapesets/planar.h"
 
 namespace {
@@ -31,24 +32,7 @@ public:
     }
     void addPieceLoop(const SHAPE_LOOP_PIECE *pieces, int32_t count) override
     {
-        CALL_GUARD guard;
-        LOOP *loop = checkedNew<LOOP>(WHERE_FROM_SHAPE);
-        if (loop == nullptr)
-            return;
-        for (int32_t i = 0; i < count && !errorPending(); ++i) {
-            const SHAPE_LOOP_PIECE &p = pieces[i];
-            if (!p.curved) {
-                loop->addAShapeElmt(p.start, p.end);
-                continue;
-            }
-            const FLOAT_POINT controls[4] = {p.start, p.c1, p.c2, p.end};
-            SHAPE_ELMT *curve = checkedNew<SHAPE_ELMT>(WHERE_FROM_SHAPE, controls, BEZIER_FROM_CUBIC);
-            loop->addAShapeElmt(&curve);
-            delete curve;
-        }
-        if (!errorPending())
-            list->_addLoopIfValid(&loop);
-        delete loop;
+        appendPieceLoop(*list, pieces, count, WHERE_FROM_SHAPE);
     }
     int32_t viewLoopCount() override { return list->count(); }
     void resetLoops() override {}
