@@ -18,7 +18,6 @@ namespace {
 const char WHERE_FROM_SHAPE[] = "SHAPE_SET_CAL ( GEOM_COMP* polygon_ptr)";
 const char WHERE_FROM_LIST[] = "SHAPE_SET_CAL (LOOP_LIST ** loop_list_ptr_ptr)";
 const char WHERE_SHAPE_SET_CAL_COPY[] = "SHAPE_SET_CAL::SHAPE_SET_CAL (const SHAPE_SET_CAL &other_shape)";
-const char WHERE_SHAPE_SET_CAL_ASSIGN[] = "SHAPE_SET_CAL::operator = (const SHAPE_SET_CAL& other_shape)";
 constexpr int32_t SILENT_ABORT = 10000;
 constexpr float SHAPE_SET_CAL_MIN_REVERSE_AREA = 0.1f;
 
