@@ -13,6 +13,11 @@
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
 #include "effects/video_color_effect.h"
+#include "effects/stylise_crystallise.h"
+#include "effects/stylise_diffuse.h"
+#include "effects/stylise_mosaic.h"
+#include "effects/stylise_photo_grain.h"
+#include "effects/stylise_pointillise.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 
@@ -146,4 +151,10 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(PROTO_SHARPEN, [] { return static_cast<PERS_OBJECT *>(new SHARPEN_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_AVERAGE, [] { return static_cast<PERS_OBJECT *>(new AVERAGE_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_GAUSSIAN_BLUR, [] { return static_cast<PERS_OBJECT *>(new GAUSSIAN_BLUR_OP()); });
+    // The stylising effects.
+    OP_PROTOTYPES::setMaker(12, [] { return static_cast<PERS_OBJECT *>(new CRYSTALIZE_OP()); });
+    OP_PROTOTYPES::setMaker(17, [] { return static_cast<PERS_OBJECT *>(new DIFFUSE_OP()); });
+    OP_PROTOTYPES::setMaker(30, [] { return static_cast<PERS_OBJECT *>(new MOSAIC_OP()); });
+    OP_PROTOTYPES::setMaker(38, [] { return static_cast<PERS_OBJECT *>(new PHOTOGRAIN_OP()); });
+    OP_PROTOTYPES::setMaker(39, [] { return static_cast<PERS_OBJECT *>(new POINTILLIZE_OP()); });
 }

@@ -24,6 +24,11 @@
 #include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
+#include "effects/stylise_crystallise.h"
+#include "effects/stylise_diffuse.h"
+#include "effects/stylise_mosaic.h"
+#include "effects/stylise_photo_grain.h"
+#include "effects/stylise_pointillise.h"
 #include "effects/tone_cast_op.h"
 #include "effects/video_color_effect.h"
 #include "foundation/byte_fields.h"
@@ -278,6 +283,23 @@ PERS_OBJECT *pictureObjects()
     curves.channel[2].y[0] = 0.25f;
     tone_cast->setChannelSpecs(curves);
     all->addAtEnd(tone_cast);
+    // The stylising effects, each with settings of its own.
+    CRYSTALIZE_OP *crystallise = new CRYSTALIZE_OP();
+    crystallise->setRandomness(40);
+    all->addAtEnd(crystallise);
+    DIFFUSE_OP *diffuse = new DIFFUSE_OP();
+    diffuse->setBlockSize(2);
+    diffuse->setMode(-1);
+    all->addAtEnd(diffuse);
+    MOSAIC_OP *mosaic = new MOSAIC_OP();
+    mosaic->setTileSize(7);
+    all->addAtEnd(mosaic);
+    PHOTOGRAIN_OP *grain = new PHOTOGRAIN_OP();
+    grain->setColorLevels(5);
+    all->addAtEnd(grain);
+    POINTILLIZE_OP *pointillise = new POINTILLIZE_OP();
+    pointillise->setColorVariance(20.0f);
+    all->addAtEnd(pointillise);
     return all;
 }
 
