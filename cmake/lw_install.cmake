@@ -29,7 +29,13 @@ install(FILES ${PROJECT_BINARY_DIR}/lensworksConfig.cmake
   ${PROJECT_BINARY_DIR}/lensworksConfigVersion.cmake DESTINATION ${lw_cmake_dir})
 
 # pkg-config: the archives highest layer first, between the whole-archive
-# switches.
+# switches.  The prefix is found from the file's own place, so the file
+# holds wherever `cmake --install --prefix` puts it.
+file(RELATIVE_PATH LW_PC_UP "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
+set(LW_PC_PREFIX "\${pcfiledir}/${LW_PC_UP}")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(LW_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+endif()
 set(LW_PC_ARCHIVES)
 foreach(target ${lw_below})
   string(APPEND LW_PC_ARCHIVES " -l${target}")

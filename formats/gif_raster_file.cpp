@@ -614,9 +614,16 @@ void GIF_RASTER_FILE::viewTile(char *tile)
 
 namespace {
 
-void gifCountStore(COLOR_QUANTIZER *q, PIX_STORE *store, const BBOX &area)
+// Adds the area's pixels; with a region mask, as the writer composites
+// them onto the transparent colour.
+void gifCountStore(COLOR_QUANTIZER *q, PIX_STORE *store, const BBOX &area, PIX_STORE *region_mask = nullptr)
 {
     STORE_BANDS rows(store, area);
+    if (region_mask != nullptr) {
+        uint8_t color[4];
+        GIF_RASTER_FILE::viewTransparentColor(color);
+        rows.compositeOnto(region_mask, color);
+    }
     for (uint32_t y = 0; y < rows.height(); ++y) {
         const uint8_t *row = rows.row(y);
         if (row == nullptr)
@@ -691,15 +698,16 @@ void GIF_RASTER_FILE::setIndexColorTable(const std::vector<PIX_STORE *> &frames,
 
 COLOR_QUANTIZER *GIF_RASTER_FILE::activeQuantizer() const
 {
-    return gifSharedQuantizer != nullptr ? gifSharedQuantizer : quantizer.get();
+    return gifSharedQuantizer != nullptr && !skipShared ? gifSharedQuantizer : quantizer.get();
 }
 
 void GIF_RASTER_FILE::setColorMapTable(PIX_STORE *store, const BBOX &area, Boolean reuse)
 {
     CALL_GUARD guard;
-    if (gifSharedQuantizer == nullptr && !(reuse && quantizer != nullptr)) {
+    if ((gifSharedQuantizer == nullptr || skipShared) && !(reuse && quantizer != nullptr)) {
         COLOR_QUANTIZER *built = nullptr;
-        setIndexColorTable(store, &built, maxColors, &area, hasTransparencyOn);
+        gifBuildQuantizer(&built, maxColors, hasTransparencyOn,
+                          [&](COLOR_QUANTIZER *q) { gifCountStore(q, store, area, regionMask); });
         quantizer.reset(built);
         if (errorPending())
             return;
@@ -783,8 +791,13 @@ void GIF_RASTER_FILE::encodeIndices(const std::vector<uint8_t> &indices, int32_t
 void GIF_RASTER_FILE::writeImage(PIX_STORE *store, const BBOX &area, int32_t left, int32_t top)
 {
     CALL_GUARD guard;
-    COLOR_QUANTIZER *q = gifSharedQuantizer != nullptr ? gifSharedQuantizer : quantizer.get();
+    COLOR_QUANTIZER *q = activeQuantizer();
     STORE_BANDS rows(store, area);
+    if (regionMask != nullptr) {
+        uint8_t color[4];
+        viewTransparentColor(color);
+        rows.compositeOnto(regionMask, color);
+    }
     const uint32_t w = rows.width(), h = rows.height();
     const int32_t entries = countColorMapEntries();
     const int32_t b = bitsForColors(entries);
@@ -834,6 +847,7 @@ void GIF_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
     maxColors = settings.max_colors;
     output.clear();
     writeOffset = 0;
+    skipShared = FALSE;
     if (maxColors < 1 || maxColors > QUANTIZER_MAX_COLORS)
         reportError(ERR_QUANTIZER_COUNT, "A palette holds 1 to 256 colours", W_GIF_CREATE);
     else if (settings.animation_picture != nullptr && animation == nullptr)
@@ -863,6 +877,11 @@ void GIF_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
     // the whole picture is asked for; an animation is written whole.
     const BBOX area = animation != nullptr || errorPending() ? STORE_BANDS::wholeBox(store)
                                                               : savedArea(store, wholePicture);
+    // With transparency, what lies outside the selected lenses' regions is
+    // written in the transparent colour.
+    SELECTED_REGIONS_MASK selected(animation != nullptr || !hasTransparencyOn || errorPending() ? TRUE
+                                                                                                 : wholePicture);
+    regionMask = selected.viewMask();
     const uint32_t screen_width = uint32_t(area.right - area.left + 1);
     const uint32_t screen_height = uint32_t(area.bottom - area.top + 1);
     if (!errorPending() && (screen_width > 0xFFFF || screen_height > 0xFFFF))
@@ -872,6 +891,11 @@ void GIF_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
     if (!errorPending()) {
         put(reinterpret_cast<const uint8_t *>(animation != nullptr || hasTransparencyOn ? "GIF89a" : "GIF87a"), 6);
         if (animation == nullptr) {
+            // A shared palette with no transparent entry (the preview's)
+            // cannot mark transparent pixels: the picture gets its own.
+            skipShared = gifSharedQuantizer != nullptr && hasTransparencyOn && !gifSharedQuantizer->has_transparency
+                             ? TRUE
+                             : FALSE;
             setColorMapTable(store, area, FALSE);
         } else {
             if (gifSharedQuantizer == nullptr) {
@@ -937,6 +961,7 @@ void GIF_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
         flushOutput();
     }
     output = std::vector<uint8_t>();
+    regionMask = nullptr;
     NESTED_LEVEL cleanup;
     close();
     store->close(FALSE);

@@ -16,7 +16,10 @@
 //
 // Writing: a store (or an animation of stores) as one GIF with one global
 // colour table of the colours the quantiser chose, LZW-coded in data
-// sub-blocks of 254 bytes, plain or interlaced.
+// sub-blocks of 254 bytes, plain or interlaced.  A still picture written
+// with transparency and without the whole-picture flag keeps only what
+// lies inside the selected lenses' regions: the rest takes the
+// transparent colour.
 #pragma once
 
 #include <cstdint>
@@ -147,5 +150,10 @@ private:
     uint32_t disposalMethod = 1;
     int32_t loopCount = 0;
     std::unique_ptr<COLOR_QUANTIZER> quantizer;
+    // While a still picture is written with transparency: the selected
+    // lenses' region mask, outside which pixels take the transparent colour.
+    PIX_STORE *regionMask = nullptr;
+    // The shared quantiser is passed over (it has no transparent entry).
+    Boolean skipShared = FALSE;
     std::vector<uint8_t> output;
 };

@@ -6,15 +6,38 @@
 #include "editor/bred.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
 #include "kernels/otype.h"
+#include "picture/objects/graphic.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
+#include "picture/render_layers/region_layer.h"
 #include "pixels/pix_store.h"
 
 namespace {
 const char W_SB_ROW[] = "STORE_BANDS::row( u_int y )";
 const char W_SB_AREA[] = "savedArea( PIX_STORE *, Boolean )";
+const char W_SB_MASK[] = "SELECTED_REGIONS_MASK::SELECTED_REGIONS_MASK( Boolean )";
+
+// The picture of the current editor and its selection, or null.
+SELECTION *currentSelection(PICTURE **picture_ptr)
+{
+    *picture_ptr = nullptr;
+    BRED *bred = nullptr;
+    if (SESSION *session = SESSION::current())
+        session->viewCurrentBred(&bred);
+    PICTURE *picture = bred != nullptr ? bred->viewPicture() : nullptr;
+    SELECTION *selection = nullptr;
+    if (picture != nullptr)
+        picture->viewSelection(&selection);
+    if (errorPending())
+        return nullptr;
+    *picture_ptr = picture;
+    return selection;
 }
+}  // namespace
 
 BBOX selectionSaveArea(const BBOX &store_box, int32_t mode, const FLOAT_BBOX &selection, const BBOX &items)
 {
@@ -37,14 +60,8 @@ BBOX savedArea(PIX_STORE *store, Boolean whole_picture)
 {
     CALL_GUARD guard;
     BBOX area = STORE_BANDS::wholeBox(store);
-    BRED *bred = nullptr;
-    SESSION *session = whole_picture ? nullptr : SESSION::current();
-    if (session != nullptr)
-        session->viewCurrentBred(&bred);
-    PICTURE *picture = bred != nullptr ? bred->viewPicture() : nullptr;
-    SELECTION *selection = nullptr;
-    if (picture != nullptr)
-        picture->viewSelection(&selection);
+    PICTURE *picture = nullptr;
+    SELECTION *selection = whole_picture ? nullptr : currentSelection(&picture);
     if (selection != nullptr && selection->viewMode() != 0) {
         BBOX items;
         selection->viewPixelBBox(items);
@@ -53,6 +70,56 @@ BBOX savedArea(PIX_STORE *store, Boolean whole_picture)
     if (area.isEmpty())
         reportError(ERR_EMPTY_SAVE_AREA, "Nothing of the picture lies under the selection", W_SB_AREA);
     return area;
+}
+
+SELECTED_REGIONS_MASK::SELECTED_REGIONS_MASK(Boolean whole_picture)
+{
+    CALL_GUARD guard;
+    PICTURE *shown = nullptr;
+    SELECTION *selection = whole_picture ? nullptr : currentSelection(&shown);
+    if (selection == nullptr || selection->viewMode() < SELECTION_LENS || selection->viewMode() > SELECTION_SEVERAL)
+        return;
+    REGION_LAYER *layer = shown->viewRegionLayer();
+    if (layer == nullptr)
+        return;
+    picture = shown;
+    // The item list holds the lenses and the groups' members, flat.
+    Boolean any = FALSE;
+    try {
+        for (GRAPHIC *graphic : listedMembers<GRAPHIC>(&selection->viewItemList(), W_SB_MASK)) {
+            REGION *region = graphic->viewRegion();
+            if (region == nullptr)
+                continue;
+            any = TRUE;
+            if (layer->isListed(region))
+                continue;
+            added.reserve(added.size() + 1);
+            layer->addRegion(region, FALSE);
+            if (errorPending())
+                return;
+            added.push_back(region);
+        }
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_SB_MASK);
+        return;
+    }
+    if (!any || errorPending())
+        return;
+    layer->updateIfStale(FALSE);
+    if (!errorPending())
+        picture->viewRegMaskPixStore(&mask, TRUE);
+}
+
+SELECTED_REGIONS_MASK::~SELECTED_REGIONS_MASK()
+{
+    if (added.empty())
+        return;
+    NESTED_LEVEL cleanup;
+    REGION_LAYER *layer = picture->viewRegionLayer();
+    for (REGION *region : added)
+        layer->removeRegion(region, FALSE);
+    layer->updateIfStale(FALSE);
+    clearError();
 }
 
 STORE_BANDS::STORE_BANDS(PIX_STORE *store, const BBOX &area, Otype type)
@@ -73,6 +140,22 @@ BBOX STORE_BANDS::wholeBox(PIX_STORE *store)
     uint32_t w = 0, h = 0;
     store->viewSize(&w, &h);
     return BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1);
+}
+
+void STORE_BANDS::compositeOnto(PIX_STORE *mask_store, const uint8_t color[4])
+{
+    mask = nullptr;
+    if (mask_store == nullptr || bytes != 4)
+        return;
+    // A mask of another picture's size does not describe this store.
+    BBOX mask_box;
+    mask_store->viewBBox(mask_box);
+    if (area.left < mask_box.left || area.top < mask_box.top || area.right > mask_box.right ||
+        area.bottom > mask_box.bottom)
+        return;
+    mask = mask_store;
+    std::copy(color, color + 4, maskColor);
+    bandRows = 0;
 }
 
 const uint8_t *STORE_BANDS::row(uint32_t y)
@@ -97,10 +180,32 @@ const uint8_t *STORE_BANDS::row(uint32_t y)
                                BBOX(area.top + int32_t(bandTop), area.left, area.right,
                                     area.top + int32_t(bandTop + bandRows) - 1),
                                pixels.data(), TRUE);
+        if (mask != nullptr && !errorPending())
+            compositeBand();
         if (errorPending()) {
             bandRows = 0;
             return nullptr;
         }
     }
     return reinterpret_cast<const uint8_t *>(pixels.data()) + size_t(y - bandTop) * areaWidth * bytes;
+}
+
+void STORE_BANDS::compositeBand()
+{
+    const size_t count = size_t(bandRows) * areaWidth;
+    try {
+        maskLevels.resize(count);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_SB_ROW);
+        return;
+    }
+    mask->fillPixelBuffer(OTYPE_MASK,
+                          BBOX(area.top + int32_t(bandTop), area.left, area.right,
+                               area.top + int32_t(bandTop + bandRows) - 1),
+                          maskLevels.data(), TRUE);
+    if (errorPending())
+        return;
+    uint8_t *pixel = reinterpret_cast<uint8_t *>(pixels.data());
+    for (size_t i = 0; i < count; ++i, pixel += 4)
+        compositeOntoColor(pixel, uint8_t(maskLevels[i]), maskColor);
 }

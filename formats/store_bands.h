@@ -12,7 +12,9 @@
 #include "foundation/float_bbox.h"
 #include "foundation/types.h"
 
+class PICTURE;
 class PIX_STORE;
+class REGION;
 
 // The selection leaves nothing of the picture to write.
 constexpr int32_t ERR_EMPTY_SAVE_AREA = -5806;
@@ -27,10 +29,46 @@ BBOX selectionSaveArea(const BBOX &store_box, int32_t mode, const FLOAT_BBOX &se
 // An empty area is refused (ERR_EMPTY_SAVE_AREA).
 BBOX savedArea(PIX_STORE *store, Boolean whole_picture);
 
+// The region mask of the lenses the current editor's selection lists (a
+// lens, a group's members, several of both): while the object lives their
+// regions are in the picture's region layer and its mask is brought up to
+// date; what it added it takes out again, and the mask follows.  No mask
+// with the whole-picture flag set, without an editor, or when the selection
+// lists no lens with a region.
+// A pixel (opacity, red, green, blue) seen through a mask level over a
+// colour: the colour at 0, the pixel at 255, rounded between.
+inline void compositeOntoColor(uint8_t pixel[4], uint8_t level, const uint8_t color[4])
+{
+    const uint32_t inside = level, outside = 255u - inside;
+    for (int c = 0; c < 4; ++c)
+        pixel[c] = uint8_t((pixel[c] * inside + color[c] * outside + 127u) / 255u);
+}
+
+class SELECTED_REGIONS_MASK {
+public:
+    explicit SELECTED_REGIONS_MASK(Boolean whole_picture);
+    ~SELECTED_REGIONS_MASK();
+    SELECTED_REGIONS_MASK(const SELECTED_REGIONS_MASK &) = delete;
+    SELECTED_REGIONS_MASK &operator=(const SELECTED_REGIONS_MASK &) = delete;
+    // One byte a pixel in the picture's coordinates: 255 inside the
+    // regions, 0 outside, between on soft edges.
+    PIX_STORE *viewMask() const { return mask; }
+
+private:
+    PICTURE *picture = nullptr;
+    std::vector<REGION *> added;
+    PIX_STORE *mask = nullptr;
+};
+
 class STORE_BANDS {
 public:
     // The area is in the store's pixel coordinates, inclusive.
     STORE_BANDS(PIX_STORE *store, const BBOX &area, Otype type = 1);
+    // Rows then come composited onto `color` (opacity, red, green, blue)
+    // through the mask (one byte a pixel, same coordinates as the store):
+    // the colour where the mask is 0, the pixel where it is 255.  Pixels
+    // of type 1 only; a null mask leaves the rows as they are.
+    void compositeOnto(PIX_STORE *mask_store, const uint8_t color[4]);
     // Row y of the area (0 its top row); null after a failure.
     const uint8_t *row(uint32_t y);
     uint32_t width() const { return areaWidth; }
@@ -41,6 +79,7 @@ public:
     static BBOX wholeBox(PIX_STORE *store);
 
 private:
+    void compositeBand();
     PIX_STORE *store;
     BBOX area;
     Otype type;
@@ -51,4 +90,7 @@ private:
     uint32_t bandTop = 0;
     uint32_t bandRows = 0;
     std::vector<char> pixels;
+    PIX_STORE *mask = nullptr;
+    uint8_t maskColor[4] = {};
+    std::vector<char> maskLevels;
 };

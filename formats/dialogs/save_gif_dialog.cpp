@@ -11,6 +11,7 @@
 #include "formats/gif_raster_file.h"
 #include "formats/store_bands.h"
 #include "foundation/error_slots.h"
+#include "kernels/otype.h"
 #include "pixels/pix_store.h"
 
 namespace {
@@ -32,19 +33,22 @@ PIX_STORE *gifPreviewFrame(const EXPORT_ANIMATION *animation, int32_t *frame)
 CGifSavePreview::CGifSavePreview() = default;
 CGifSavePreview::~CGifSavePreview() = default;
 
-void CGifSavePreview::scaleSource(PIX_STORE *store)
+void CGifSavePreview::scaleSource(PIX_STORE *store, const BBOX *area, PIX_STORE *mask)
 {
     CALL_GUARD guard;
     source = store;
     original.clear();
+    maskLevels.clear();
     width = height = 0;
     if (store == nullptr) {
         reportInvalidInvocation(W_GIFPV_SETUP);
         return;
     }
-    store->viewSize(&sourceWidth, &sourceHeight);
-    if (sourceWidth == 0 || sourceHeight == 0)
+    const BBOX box = area != nullptr ? *area : STORE_BANDS::wholeBox(store);
+    if (box.isEmpty())
         return;
+    sourceWidth = uint32_t(box.right - box.left) + 1;
+    sourceHeight = uint32_t(box.bottom - box.top) + 1;
     const double scale = std::min(double(controlWidth) / sourceWidth, double(controlHeight) / sourceHeight);
     width = std::max<uint32_t>(1, uint32_t(sourceWidth * scale));
     height = std::max<uint32_t>(1, uint32_t(sourceHeight * scale));
@@ -53,14 +57,22 @@ void CGifSavePreview::scaleSource(PIX_STORE *store)
         return;
     try {
         original.assign(size_t(width) * height * 4, 0);
-        STORE_BANDS rows(store, STORE_BANDS::wholeBox(store));
+        if (mask != nullptr)
+            maskLevels.assign(size_t(width) * height, 0);
+        STORE_BANDS rows(store, box);
+        STORE_BANDS levels(mask != nullptr ? mask : store, box, OTYPE_MASK);
         for (uint32_t y = 0; y < height && !errorPending(); ++y) {
-            const uint8_t *in = rows.row(std::min(sourceHeight - 1, uint32_t(uint64_t(y) * sourceHeight / height)));
-            if (in == nullptr)
+            const uint32_t sy = std::min(sourceHeight - 1, uint32_t(uint64_t(y) * sourceHeight / height));
+            const uint8_t *in = rows.row(sy);
+            const uint8_t *level = mask != nullptr && in != nullptr ? levels.row(sy) : nullptr;
+            if (in == nullptr || (mask != nullptr && level == nullptr))
                 break;
             for (uint32_t x = 0; x < width; ++x) {
                 const uint32_t sx = std::min(sourceWidth - 1, uint32_t(uint64_t(x) * sourceWidth / width));
-                std::memcpy(original.data() + (size_t(y) * width + x) * 4, in + size_t(sx) * 4, 4);
+                const size_t at = size_t(y) * width + x;
+                std::memcpy(original.data() + at * 4, in + size_t(sx) * 4, 4);
+                if (level != nullptr)
+                    maskLevels[at] = level[sx];
             }
         }
     } catch (const std::bad_alloc &) {
@@ -78,7 +90,6 @@ int32_t CGifSavePreview::setup(PIX_STORE *picture, const EXPORT_ANIMATION *anima
     CALL_GUARD guard;
     controlWidth = std::max<uint32_t>(1, control_width);
     controlHeight = std::max<uint32_t>(1, control_height);
-    PIX_STORE *shown = picture;
     if (animation != nullptr) {
         if (GIF_RASTER_FILE::viewSharedQuantizer() == nullptr) {
             COLOR_QUANTIZER *built = nullptr;
@@ -89,14 +100,17 @@ int32_t CGifSavePreview::setup(PIX_STORE *picture, const EXPORT_ANIMATION *anima
             }
             GIF_RASTER_FILE::setSharedQuantizer(&built);
         }
-        shown = gifPreviewFrame(animation, frame);
+        scaleSource(gifPreviewFrame(animation, frame), nullptr, nullptr);
     } else if (picture != nullptr && count >= 1) {
+        const BBOX area = savedArea(picture, wholePicture);
+        if (errorPending())
+            return 0;
         // The writer then saves with the quantiser the preview shows.
         picture->open(FALSE);
         if (errorPending())
             return 0;
         COLOR_QUANTIZER *built = nullptr;
-        GIF_RASTER_FILE::setIndexColorTable(picture, &built, count, nullptr, FALSE);
+        GIF_RASTER_FILE::setIndexColorTable(picture, &built, count, &area, FALSE);
         {
             NESTED_LEVEL cleanup;
             picture->close(FALSE);
@@ -107,8 +121,12 @@ int32_t CGifSavePreview::setup(PIX_STORE *picture, const EXPORT_ANIMATION *anima
             return 0;
         }
         GIF_RASTER_FILE::setSharedQuantizer(&built);
+        const SELECTED_REGIONS_MASK selected(wholePicture);
+        if (!errorPending())
+            scaleSource(picture, &area, selected.viewMask());
+    } else {
+        scaleSource(picture, nullptr, nullptr);
     }
-    scaleSource(shown);
     if (errorPending())
         return 0;
     return update(count, transparency, color);
@@ -127,19 +145,32 @@ int32_t CGifSavePreview::update(int32_t count, Boolean transparency, const uint8
     const Boolean with_color = transparency && color != nullptr ? TRUE : FALSE;
     quantizer->has_transparency = with_color;
     quantizer->reset();
+    // What will be transparent shows in the colour.
+    std::vector<uint8_t> composite;
+    if (with_color && !maskLevels.empty()) {
+        try {
+            composite = original;
+        } catch (const std::bad_alloc &) {
+            reportOutOfMemory(W_GIFPV_SETUP);
+            return 0;
+        }
+        for (size_t i = 0; i < maskLevels.size(); ++i)
+            compositeOntoColor(composite.data() + 4 * i, maskLevels[i], color);
+    }
+    const std::vector<uint8_t> &shown = composite.empty() ? original : composite;
     if (count == 0) {
         quantizer->makeUniformPalette();
     } else {
         quantizer->color_count = count;
-        quantizer->addPixels(original.data(), 4, original.size() / 4);
+        quantizer->addPixels(shown.data(), 4, shown.size() / 4);
         quantizer->build(nullptr, count, 3, with_color ? color + 1 : nullptr);
     }
     if (errorPending())
         return 0;
-    reduced.assign(original.size(), 0);
+    reduced.assign(shown.size(), 0);
     bool used[QUANTIZER_MAX_COLORS] = {};
-    for (size_t i = 0; i < original.size(); i += 4) {
-        const uint8_t index = quantizer->indexOf(original[i + 1], original[i + 2], original[i + 3], with_color);
+    for (size_t i = 0; i < shown.size(); i += 4) {
+        const uint8_t index = quantizer->indexOf(shown[i + 1], shown[i + 2], shown[i + 3], with_color);
         used[index] = true;
         reduced[i] = 255;
         std::memcpy(reduced.data() + i + 1, quantizer->palette[index] + 1, 3);
@@ -152,7 +183,7 @@ int32_t CGifSavePreview::showFrame(const EXPORT_ANIMATION *animation, int32_t *f
     CALL_GUARD guard;
     if (animation == nullptr)
         return 0;
-    scaleSource(gifPreviewFrame(animation, frame));
+    scaleSource(gifPreviewFrame(animation, frame), nullptr, nullptr);
     if (errorPending())
         return 0;
     const Boolean transparency = quantizer != nullptr ? quantizer->has_transparency : FALSE;
@@ -232,6 +263,7 @@ void CSaveGifDialog::ensurePreview()
 {
     if (preview == nullptr)
         preview = std::make_unique<CGifSavePreview>();
+    preview->setWholePicture(hostMode);
 }
 
 void CSaveGifDialog::initDialog()

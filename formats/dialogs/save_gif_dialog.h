@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/dialogs/format_option_dialogs.h"
+#include "foundation/bbox.h"
 #include "foundation/types.h"
 
 class COLOR_QUANTIZER;
@@ -31,12 +32,19 @@ public:
     // Takes the source (the picture's store, or frame *frame of the
     // animation, clamped to 1 … frame count), scales it to the control and
     // shows it reduced; answers the number of palette entries the reduction
-    // uses.  For a still picture the quantiser over the source becomes the
+    // uses.  Of a still picture the area is the writer's without the
+    // whole-picture flag (the part under the current editor's selection),
+    // with the selected lenses' region mask, unless the whole picture is
+    // asked for.  For a still picture the quantiser over the source becomes the
     // writer's shared one; for an animation one over every frame is built
     // first when none is shared.
     int32_t setup(PIX_STORE *picture, const EXPORT_ANIMATION *animation, int32_t *frame, int32_t colors,
                   Boolean transparency, const uint8_t *color, uint32_t control_width, uint32_t control_height);
-    // Reduces the source again (0 colours: the uniform palette).
+    // The preview of the picture's own palette shows the whole store.
+    void setWholePicture(Boolean whole) { wholePicture = whole; }
+    // Reduces the source again (0 colours: the uniform palette).  With
+    // transparency and a colour, what lies outside the selected lenses'
+    // regions shows in that colour, as the writer will make it transparent.
     int32_t update(int32_t colors, Boolean transparency, const uint8_t *color);
     int32_t showFrame(const EXPORT_ANIMATION *animation, int32_t *frame);
     COLOR_QUANTIZER *viewQuantizer() const { return quantizer.get(); }
@@ -52,8 +60,11 @@ public:
     uint32_t viewSourceHeight() const { return sourceHeight; }
 
 private:
-    void scaleSource(PIX_STORE *source);
+    // Scales the area of the source, and of the region mask when there is
+    // one, to fit the control.
+    void scaleSource(PIX_STORE *source, const BBOX *area, PIX_STORE *mask);
     PIX_STORE *source = nullptr;
+    Boolean wholePicture = FALSE;
     uint32_t controlWidth = 128;
     uint32_t controlHeight = 128;
     uint32_t sourceWidth = 0;
@@ -62,6 +73,8 @@ private:
     uint32_t height = 0;
     int32_t colors = 256;
     std::vector<uint8_t> original;
+    // The region mask scaled as the pixels, one byte each; empty without.
+    std::vector<uint8_t> maskLevels;
     std::vector<uint8_t> reduced;
     std::unique_ptr<COLOR_QUANTIZER> quantizer;
 };

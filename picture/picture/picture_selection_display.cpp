@@ -79,18 +79,7 @@ GEOM_COMP *maskOutlineOf(REGION *region)
     return region->viewLensMaskShape();
 }
 
-Boolean regionListed(REGION_LAYER *layer, REGION *region)
-{
-    REGION_LIST *list = layer != nullptr ? layer->viewRegionList() : nullptr;
-    if (list == nullptr || region == nullptr)
-        return FALSE;
-    Boolean found = FALSE;
-    list->pushPosition();
-    list->findMember(region, &found);
-    NESTED_LEVEL keep;
-    list->popPosition();
-    return found;
-}
+Boolean regionListed(REGION_LAYER *layer, REGION *region) { return layer != nullptr && layer->isListed(region); }
 
 // A graphic leaves its region behind when it goes; the region takes its
 // shape with it.

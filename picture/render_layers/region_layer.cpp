@@ -122,6 +122,18 @@ Boolean REGION_LAYER::isBlank() { return regions == nullptr || regions->viewCoun
 
 int32_t REGION_LAYER::viewRegionCount() const { return regions != nullptr ? regions->viewCount() : 0; }
 
+Boolean REGION_LAYER::isListed(REGION *region) const
+{
+    if (regions == nullptr || region == nullptr)
+        return FALSE;
+    Boolean found = FALSE;
+    regions->pushPosition();
+    regions->findMember(region, &found);
+    NESTED_LEVEL keep;
+    regions->popPosition();
+    return found;
+}
+
 void REGION_LAYER::viewDisplayStore(PIX_STORE **store_ptr)
 {
     if (picture != nullptr)

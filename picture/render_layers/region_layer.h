@@ -97,6 +97,8 @@ public:
     void viewBoundingBox(BBOX &box) const;
     REGION_LIST *viewRegionList() const { return regions.get(); }
     int32_t viewRegionCount() const;
+    // Whether the region is listed; the list's position is kept.
+    Boolean isListed(REGION *region) const;
     int32_t viewSummaryFlags() const { return summary; }
 
     // What the border interpreter reads (region_layer_borders.cpp): the
