@@ -14,6 +14,7 @@
 #include "geometry/ellipse.h"
 #include "kernels/otype.h"
 #include "masks/tests/pix_map_fixtures.h"
+#include "picture/objects/region.h"
 #include "picture/spreads/line_spread.h"
 #include "picture/spreads/opacity_spread.h"
 #include "picture/spreads/point_spread.h"
@@ -536,6 +537,65 @@ TEST_F(SpreadEngine, KeyFramesOfAnotherSpreadTypeLeaveTheSpread)
     EXPECT_EQ(spread->viewAngle(), 30);
     spread->viewOpacities(&in, &out);
     EXPECT_FLOAT_EQ(in, 0.5f);
+    ASSERT_NO_SPREAD_ERROR();
+}
+
+// A region keeps a copy of the spread it is given and scales its alpha by
+// it; a spread of the same kind passes its values on, another kind
+// replaces the copy; the region's copy carries a copy of the spread.
+TEST_F(SpreadEngine, RegionKeepsAndAppliesItsOpacitySpread)
+{
+    std::unique_ptr<PIX_MAP> outline = squareMask(0, 20);
+    REGION region(outline.release(), REGION::newArgs());
+    OPACITY_LINE_SPREAD given(OPACITY_LINE_SPREAD::newArgs());
+    given.setOpacities(1.0f, 0.0f);
+    given.setBaseline(FLOAT_POINT(0, 0), FLOAT_POINT(20, 0));
+    given.setSpreadType(SPREAD_TYPE_LINEAR);
+    region.setOpacitySpread(&given);
+    ASSERT_NO_SPREAD_ERROR();
+    auto *held = dynamic_cast<OPACITY_LINE_SPREAD *>(region.viewOpacitySpread());
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held, &given);
+    EXPECT_EQ(held->viewSpreadType(), SPREAD_TYPE_LINEAR);
+
+    MEMORY_TEST_STORE *store = memoryStore(40, 30, OTYPE_MASK, 8, 8);
+    std::vector<uint8_t> tile(64, 0);
+    region.loadAlphas(store, tile.data(), int64_t(tile.size()), BBOX(0, 0, 39, 29), FALSE, nullptr);
+    ASSERT_NO_SPREAD_ERROR();
+    auto reference = opacityLine(FLOAT_POINT(0, 0), FLOAT_POINT(20, 0));
+    for (int32_t y : {0, 7, 19})
+        for (int32_t x = 0; x < 20; ++x)
+            EXPECT_EQ(pixelAt(store, x, y).at(0), reference->viewRampEntry(indexAt(*reference, x, y), 0)) << x << "," << y;
+    EXPECT_EQ(pixelAt(store, 25, 5).at(0), 0) << "outside the outline";
+
+    // The same kind passes its values; the held copy stays.
+    OPACITY_LINE_SPREAD flat(OPACITY_LINE_SPREAD::newArgs());
+    flat.setOpacities(0.5f, 0.5f);
+    flat.setBaseline(FLOAT_POINT(0, 0), FLOAT_POINT(20, 0));
+    region.setOpacitySpread(&flat);
+    EXPECT_EQ(region.viewOpacitySpread(), held);
+    float in = 0, out = 0;
+    held->viewOpacities(&in, &out);
+    EXPECT_EQ(in, 0.5f);
+    // Another kind replaces it.
+    OPACITY_UNIFORM_SPREAD uniform(OPACITY_UNIFORM_SPREAD::newArgs());
+    region.setOpacitySpread(&uniform);
+    ASSERT_NE(dynamic_cast<OPACITY_UNIFORM_SPREAD *>(region.viewOpacitySpread()), nullptr);
+    REGION *copy = nullptr;
+    region.duplicate(nullptr, &copy);
+    ASSERT_NO_SPREAD_ERROR();
+    std::unique_ptr<REGION> owned(copy);
+    ASSERT_NE(copy->viewOpacitySpread(), nullptr);
+    EXPECT_NE(copy->viewOpacitySpread(), region.viewOpacitySpread());
+    // A move of the region moves a line spread's baseline with it.
+    region.setOpacitySpread(&given);
+    region.moveBy(FLOAT_POINT(10, 0));
+    auto *moved = dynamic_cast<OPACITY_LINE_SPREAD *>(region.viewOpacitySpread());
+    ASSERT_NE(moved, nullptr);
+    moved->initForSpread(1);
+    EXPECT_EQ(indexAt(*moved->viewSpread(), 10, 3), 254);
+    EXPECT_EQ(indexAt(*moved->viewSpread(), 20, 3), 127);
+    moved->releaseSpread();
     ASSERT_NO_SPREAD_ERROR();
 }
 
