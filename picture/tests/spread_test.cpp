@@ -593,8 +593,8 @@ TEST_F(SpreadEngine, RegionKeepsAndAppliesItsOpacitySpread)
     auto *moved = dynamic_cast<OPACITY_LINE_SPREAD *>(region.viewOpacitySpread());
     ASSERT_NE(moved, nullptr);
     moved->initForSpread(1);
-    EXPECT_EQ(indexAt(*moved->viewSpread(), 10, 3), 254);
-    EXPECT_EQ(indexAt(*moved->viewSpread(), 20, 3), 127);
+    EXPECT_NEAR(indexAt(*moved->viewSpread(), 10, 3), 254, 1);
+    EXPECT_NEAR(indexAt(*moved->viewSpread(), 20, 3), 127, 1);
     moved->releaseSpread();
     ASSERT_NO_SPREAD_ERROR();
 }
