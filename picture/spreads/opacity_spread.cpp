@@ -10,11 +10,11 @@
 #include "picture/spreads/line_spread.h"
 #include "picture/spreads/point_spread.h"
 #include "picture/spreads/shape_spread.h"
+#include "picture/spreads/spread_support.h"
 #include "picture/spreads/uniform_spread.h"
 
 namespace {
 
-const char W_OPACITY_LOAD[] = "OPACITY_SPREAD::OPACITY_SPREAD( ImplConstr )";
 const char W_OPACITY_DUPLICATE[] = "OPACITY_SPREAD::duplicate( OPACITY_SPREAD **opacity_spread_ptr_ptr )";
 
 constexpr size_t SPREAD_TYPE_AT = 4;
@@ -289,35 +289,9 @@ void OPACITY_SPREAD::duplicateWith(OPACITY_SPREAD *(*make)(), OPACITY_SPREAD **c
                                    Boolean *is_new_ptr, const char *where)
 {
     CALL_GUARD guard;
-    OPACITY_SPREAD *copy = nullptr;
-    bool made_here = false;
-    PERS_OBJECT *earlier = nullptr;
-    if (viewEarlierCopy(objectId, mgr, &earlier, where)) {
-        copy = dynamic_cast<OPACITY_SPREAD *>(earlier);
-        if (copy == nullptr || copy->viewType() != viewType()) {
-            reportError(ERR_DAMAGED_OBJECT, "The copy of an opacity spread is another kind of object", where);
-            return;
-        }
-    } else if (!errorPending()) {
-        copy = make();
-        made_here = true;
-        if (copy == nullptr) {
-            reportOutOfMemory(where);
-            return;
-        }
-        if (!errorPending() && entityTableExists()) addToEntityTable(objectId, copy);
-    }
-    if (!errorPending()) {
-        copy->setOwnOpRasterMgr(mgr);
-        _copyTo(copy);
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        if (made_here) delete copy;
-        return;
-    }
-    if (is_new_ptr != nullptr) *is_new_ptr = made_here ? TRUE : FALSE;
-    *copy_ptr = copy;
+    OPACITY_SPREAD *copy = duplicateSpreadObject<OPACITY_SPREAD>(*this, make, mgr, is_new_ptr, where,
+                                                                 [this](OPACITY_SPREAD *made) { _copyTo(made); });
+    if (copy != nullptr) *copy_ptr = copy;
 }
 
 // ---------------------------------------------------------------------------
@@ -326,34 +300,15 @@ void OPACITY_SPREAD::duplicateWith(OPACITY_SPREAD *(*make)(), OPACITY_SPREAD **c
 Boolean OPACITY_SPREAD::interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t)
 {
     CALL_GUARD guard;
-    if (first == nullptr || second == nullptr || first == second || objectId < 0 || !std::isfinite(t)) return FALSE;
-    if (!first->isObjectPresent(objectId) || !second->isObjectPresent(objectId) || errorPending()) return FALSE;
-    PERS_OBJECT *a_object = nullptr, *b_object = nullptr;
-    if (first == file)
-        a_object = this;
-    else
-        first->viewObject(objectId, &a_object);
-    if (!errorPending()) {
-        if (second == file)
-            b_object = this;
-        else
-            second->viewObject(objectId, &b_object);
-    }
-    if (errorPending()) return FALSE;
-    auto *a = dynamic_cast<OPACITY_SPREAD *>(a_object);
-    auto *b = dynamic_cast<OPACITY_SPREAD *>(b_object);
-    if (a == nullptr || b == nullptr) {
-        reportError(ERR_DAMAGED_OBJECT, "A key frame holds another kind of object", "OPACITY_SPREAD::interpolate( )");
+    OPACITY_SPREAD *a = nullptr, *b = nullptr;
+    if (!viewKeyFrameVersions<OPACITY_SPREAD>(*this, first, second, t, &a, &b, "OPACITY_SPREAD::interpolate( )"))
         return FALSE;
-    }
     // Another spread type in the other key frame is not a state of this one.
     if (a->viewSpreadType() != b->viewSpreadType()) return FALSE;
     const int32_t from = a->viewAngle(), to = b->viewAngle();
     setAngle(int16_t(from + truncDegrees(double(to - from) * t)));
-    Boolean changed = TRUE;
-    if (SPREAD *spread = viewSpread())
-        if (spread->interpolate(first, second, t)) changed = TRUE;
-    return errorPending() ? FALSE : changed;
+    if (SPREAD *spread = viewSpread()) spread->interpolate(first, second, t);
+    return errorPending() ? FALSE : TRUE;
 }
 
 // ---------------------------------------------------------------------------

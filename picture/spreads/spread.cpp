@@ -19,6 +19,7 @@
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
 #include "picture/spreads/point_spread.h"
+#include "picture/spreads/spread_support.h"
 
 namespace {
 
@@ -350,35 +351,10 @@ void SPREAD::duplicateWith(MAKER make, SPREAD **dup_spread_ptr_ptr, OP_RASTER_MG
                            const char *where)
 {
     CALL_GUARD guard;
-    SPREAD *copy = nullptr;
-    bool made_here = false;
-    PERS_OBJECT *earlier = nullptr;
-    if (viewEarlierCopy(objectId, mgr, &earlier, where)) {
-        copy = dynamic_cast<SPREAD *>(earlier);
-        if (copy == nullptr || copy->viewType() != viewType()) {
-            reportError(ERR_DAMAGED_OBJECT, "The copy of a spread is another kind of object", where);
-            return;
-        }
-    } else if (!errorPending()) {
-        copy = make(viewSourceType());
-        made_here = true;
-        if (copy == nullptr) {
-            reportOutOfMemory(where);
-            return;
-        }
-        if (!errorPending() && entityTableExists()) addToEntityTable(objectId, copy);
-    }
-    if (!errorPending()) {
-        copy->setOwnOpRasterMgr(mgr);
-        _copyTo(copy);
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        if (made_here) delete copy;
-        return;
-    }
-    if (is_new_ptr != nullptr) *is_new_ptr = made_here ? TRUE : FALSE;
-    *dup_spread_ptr_ptr = copy;
+    const int16_t source = viewSourceType();
+    SPREAD *copy = duplicateSpreadObject<SPREAD>(
+        *this, [&] { return make(source); }, mgr, is_new_ptr, where, [this](SPREAD *made) { _copyTo(made); });
+    if (copy != nullptr) *dup_spread_ptr_ptr = copy;
 }
 
 // ---------------------------------------------------------------------------
@@ -436,27 +412,7 @@ void SPREAD::_bilinear(FLOAT_POINT *points, int32_t n, const LONG_POINT &a, cons
 
 bool SPREAD::keyFrameVersions(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, SPREAD **a_ptr, SPREAD **b_ptr)
 {
-    if (first == nullptr || second == nullptr || first == second || objectId < 0) return false;
-    if (!first->isObjectPresent(objectId) || !second->isObjectPresent(objectId) || errorPending()) return false;
-    PERS_OBJECT *a = nullptr, *b = nullptr;
-    if (first == file)
-        a = this;
-    else
-        first->viewObject(objectId, &a);
-    if (errorPending()) return false;
-    if (second == file)
-        b = this;
-    else
-        second->viewObject(objectId, &b);
-    if (errorPending()) return false;
-    *a_ptr = dynamic_cast<SPREAD *>(a);
-    *b_ptr = dynamic_cast<SPREAD *>(b);
-    if (*a_ptr == nullptr || *b_ptr == nullptr || (*a_ptr)->viewType() != viewType() ||
-        (*b_ptr)->viewType() != viewType()) {
-        reportError(ERR_DAMAGED_OBJECT, "A key frame holds another kind of object", "SPREAD::interpolate( )");
-        return false;
-    }
-    return true;
+    return viewKeyFrameVersions<SPREAD>(*this, first, second, 0.0f, a_ptr, b_ptr, "SPREAD::interpolate( )");
 }
 
 Boolean SPREAD::interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t)

@@ -599,4 +599,79 @@ TEST_F(SpreadEngine, RegionKeepsAndAppliesItsOpacitySpread)
     ASSERT_NO_SPREAD_ERROR();
 }
 
+// Rings to the middle of the shape, rings past 255, and the point kind on a
+// mask (which has no ramp to read).
+TEST_F(SpreadEngine, DeepRingsAndPointMasks)
+{
+    const struct {
+        int32_t side, width;
+        Boolean whole;
+        int32_t rings, x_in_middle, index_in_middle;
+    } cases[] = {
+        // Whole shape: the rings run to the middle of the grown square
+        // (11 rings), R = 11 - 1.
+        {20, 3, TRUE, 10, 110, 0},
+        // 301 rings of the grown 600-pixel square: the store's bytes stop
+        // at 255, so the middle reads ring 255 (d' 254), not ring 301
+        // wrapped to 45.
+        {600, 400, FALSE, 300, 400, (300 - 254) * 255 / 299},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<PIX_MAP> square = squareMask(100, c.side);
+        SHAPE_SPREAD shape(SPREAD_OPACITY_SOURCE, SHAPE_SPREAD::newArgs());
+        shape.setShapeWithWidth(square.get(), c.width, 0, c.whole);
+        shape.initForSpread(1);
+        ASSERT_NO_SPREAD_ERROR();
+        EXPECT_EQ(shape.viewRingCount(), c.rings) << c.side;
+        EXPECT_EQ(indexAt(shape, c.x_in_middle, 100 + c.side / 2), c.index_in_middle) << c.side;
+        shape.releaseSpread();
+    }
+
+    POINT_SPREAD points(SPREAD_OPACITY_SOURCE, POINT_SPREAD::newArgs());
+    const FLOAT_POINT ends[2] = {FLOAT_POINT(0, 0), FLOAT_POINT(10, 0)};
+    points.setPoints(ends, 2);
+    points.setOpacity(1.0f, 0.0f);
+    points.initForSpread(1);
+    unsigned char mask[3] = {255, 255, 0};
+    const int32_t step = 5;
+    points.applySpreadOnMask(nullptr, mask, BBOX(0, 0, 10, 0), &step);
+    ASSERT_NO_SPREAD_ERROR();
+    EXPECT_EQ(mask[0], 255) << "at the first point";
+    EXPECT_EQ(mask[1], 127) << "half way";
+    EXPECT_EQ(mask[2], 0) << "zero stays zero";
+}
+
+// Copies carry their own shapes and fields; transforms move the centre.
+TEST_F(SpreadEngine, ShapeAndLineCopiesOwnTheirGeometry)
+{
+    CIRCLE circle;
+    circle.setCenterAndRadius(LONG_POINT(50, 40), 20);
+    SHAPE_SPREAD shape(SPREAD_COLOR_SOURCE, SHAPE_SPREAD::newArgs());
+    shape.setShape(&circle, FALSE);
+    EXPECT_EQ(shape.viewCentre(), LONG_POINT(50, 40));
+    SPREAD *copy = nullptr;
+    Boolean is_new = FALSE;
+    shape.duplicate(&copy, nullptr, &is_new);
+    ASSERT_NO_SPREAD_ERROR();
+    std::unique_ptr<SPREAD> owned(copy);
+    auto *shape_copy = dynamic_cast<SHAPE_SPREAD *>(copy);
+    ASSERT_NE(shape_copy, nullptr);
+    EXPECT_TRUE(is_new);
+    ASSERT_NE(shape_copy->viewOuterShape(), nullptr);
+    EXPECT_NE(shape_copy->viewOuterShape(), shape.viewOuterShape());
+    EXPECT_EQ(shape_copy->viewCentre(), LONG_POINT(50, 40));
+    shape.moveBy(FLOAT_POINT(10, -5));
+    EXPECT_EQ(shape.viewCentre(), LONG_POINT(60, 35));
+    EXPECT_EQ(shape_copy->viewCentre(), LONG_POINT(50, 40)) << "the copy keeps its own shape";
+
+    LINE_SPREAD line(SPREAD_COLOR_SOURCE, LINE_SPREAD::newArgs());
+    line.setBaseline(FLOAT_POINT(0, 0), FLOAT_POINT(8, 6));
+    LINE_SPREAD target(SPREAD_COLOR_SOURCE, LINE_SPREAD::newArgs());
+    line.copyTo(&target);
+    ASSERT_NO_SPREAD_ERROR();
+    ASSERT_TRUE(target.hasBaseline());
+    EXPECT_NE(target.viewBaseline(), line.viewBaseline());
+    EXPECT_FLOAT_EQ(target.viewLength(), 10.0f);
+}
+
 } // namespace
