@@ -36,12 +36,15 @@ SPREAD *makeShapeSpread(int16_t source) { return new (std::nothrow) SHAPE_SPREAD
 
 int32_t saturated(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-// A copy of a shape for a spread: a bit mask keeps its rows with the given
-// manager.
-void copyShape(GEOM_COMP *shape, OP_RASTER_MGR *mgr, GEOM_COMP **copy_ptr)
+// A copy of a shape for a spread.  A fresh copy (the setters') never
+// looks at a copy run; a copy for another spread's copy lets a bit mask
+// keep its rows with the given manager and share a copy made earlier in
+// the run.
+void copyShape(GEOM_COMP *shape, OP_RASTER_MGR *mgr, GEOM_COMP **copy_ptr, bool fresh = false)
 {
     *copy_ptr = nullptr;
-    if (PIX_MAP *map = dynamic_cast<PIX_MAP *>(shape)) {
+    PIX_MAP *map = fresh ? nullptr : dynamic_cast<PIX_MAP *>(shape);
+    if (map != nullptr) {
         Boolean is_new = TRUE;
         map->duplicate(copy_ptr, mgr, &is_new);
     } else {
@@ -81,7 +84,10 @@ SHAPE_SPREAD::SHAPE_SPREAD(const ImplConstr &args) : SPREAD(args)
         return;
     }
     if (file == nullptr) putInt16(body, spread_body::COUNT, 2);
-    refreshGeometry();
+    // The stored centre stands until a preparation or a transform
+    // refreshes it from the shapes: reading must not change the record.
+    centreX = viewCentre().x;
+    centreY = viewCentre().y;
 }
 
 SHAPE_SPREAD::~SHAPE_SPREAD()
@@ -128,7 +134,7 @@ void SHAPE_SPREAD::takeShapes(GEOM_COMP *shape, Boolean whole_shape)
     body[WHOLE_SHAPE] = whole_shape ? 1 : 0;
     // A fresh copy even inside a copy run: the caller keeps its own shape.
     GEOM_COMP *copy = nullptr;
-    copyShape(shape, nullptr, &copy);
+    copyShape(shape, nullptr, &copy, true);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete copy;
@@ -518,7 +524,7 @@ void SHAPE_SPREAD::setOuterShape(GEOM_COMP *shape)
     CALL_GUARD guard;
     if (!isContourFitted() || shape == nullptr || shape == viewOuterShape()) return;
     GEOM_COMP *copy = nullptr;
-    copyShape(shape, nullptr, &copy);
+    copyShape(shape, nullptr, &copy, true);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete copy;

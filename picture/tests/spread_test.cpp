@@ -12,6 +12,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "geometry/ellipse.h"
+#include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "masks/tests/pix_map_fixtures.h"
 #include "picture/objects/region.h"
@@ -467,6 +468,39 @@ TEST_F(SpreadEngine, RecordsRoundTripAndDamageIsRefused)
         ASSERT_NO_SPREAD_ERROR();
         EXPECT_EQ(indexAt(*again->viewSpread(), 16, 90), 127);
         again->releaseSpread();
+        file.unloadObjects();
+    }
+    {
+        // A contour-fitted shape spread keeps its outline, width, offset
+        // and centre; reading it changes nothing of its record.
+        MEM_PERS_FILE file;
+        auto *spread = new OPACITY_SHAPE_SPREAD(OPACITY_SHAPE_SPREAD::newArgs());
+        RECTANGLE outline(LONG_POINT(10, 20), LONG_POINT(50, 40), RECTANGLE::newArgs());
+        spread->setShapeWithWidth(&outline, 7, 4, FALSE);
+        spread->storeTree(&file);
+        ASSERT_NO_SPREAD_ERROR();
+        const int32_t id = spread->viewObjectId();
+        auto *shape = static_cast<SHAPE_SPREAD *>(spread->viewSpread());
+        const LONG_POINT centre = shape->viewCentre();
+        const std::vector<unsigned char> record = file.entities.at(shape->viewObjectId()).data;
+        ASSERT_EQ(record.size(), 80u);
+        EXPECT_EQ(record[57], 1) << "contour-fitted";
+        EXPECT_EQ(getInt32(record.data(), 72), 7);
+        EXPECT_EQ(getInt32(record.data(), 76), 3);
+        file.unloadObjects();
+        PERS_OBJECT *object = nullptr;
+        file.viewObject(id, &object);
+        ASSERT_NO_SPREAD_ERROR();
+        auto *again = dynamic_cast<OPACITY_SHAPE_SPREAD *>(object);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->viewDepth(), 6);
+        EXPECT_TRUE(again->isContourFitted());
+        auto *again_shape = static_cast<SHAPE_SPREAD *>(again->viewSpread());
+        EXPECT_EQ(again_shape->viewCentre(), centre);
+        ASSERT_NE(again_shape->viewOuterShape(), nullptr);
+        Boolean modified = TRUE;
+        again_shape->isModified(&modified);
+        EXPECT_FALSE(modified);
         file.unloadObjects();
     }
     {
