@@ -13,6 +13,17 @@
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
 #include "effects/video_color_effect.h"
+#include "effects/edge_effects.h"
+#include "effects/emboss.h"
+#include "effects/motion_blur.h"
+#include "effects/rank_effects.h"
+#include "effects/trace_contours.h"
+#include "effects/unsharp_mask.h"
+#include "effects/stylise_crystallise.h"
+#include "effects/stylise_diffuse.h"
+#include "effects/stylise_mosaic.h"
+#include "effects/stylise_photo_grain.h"
+#include "effects/stylise_pointillise.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 
@@ -146,4 +157,21 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(PROTO_SHARPEN, [] { return static_cast<PERS_OBJECT *>(new SHARPEN_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_AVERAGE, [] { return static_cast<PERS_OBJECT *>(new AVERAGE_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_GAUSSIAN_BLUR, [] { return static_cast<PERS_OBJECT *>(new GAUSSIAN_BLUR_OP()); });
+    // The edge, rank and relief filters.
+    OP_PROTOTYPES::setMaker(16, [] { return static_cast<PERS_OBJECT *>(new DESPECKLE_OP()); });
+    OP_PROTOTYPES::setMaker(18, [] { return static_cast<PERS_OBJECT *>(new EDGE_OP()); });
+    OP_PROTOTYPES::setMaker(19, [] { return static_cast<PERS_OBJECT *>(new EMBOSS_OP()); });
+    OP_PROTOTYPES::setMaker(21, [] { return static_cast<PERS_OBJECT *>(new ENHANCE_EDGE_OP()); });
+    OP_PROTOTYPES::setMaker(27, [] { return static_cast<PERS_OBJECT *>(new MAXIMUM_OP()); });
+    OP_PROTOTYPES::setMaker(28, [] { return static_cast<PERS_OBJECT *>(new MEDIAN_OP()); });
+    OP_PROTOTYPES::setMaker(29, [] { return static_cast<PERS_OBJECT *>(new MINIMUM_OP()); });
+    OP_PROTOTYPES::setMaker(31, [] { return static_cast<PERS_OBJECT *>(new MOTION_BLUR_OP()); });
+    OP_PROTOTYPES::setMaker(48, [] { return static_cast<PERS_OBJECT *>(new TRACE_CONTOURS_OP()); });
+    OP_PROTOTYPES::setMaker(51, [] { return static_cast<PERS_OBJECT *>(new USM_OP()); });
+    // The stylising effects.
+    OP_PROTOTYPES::setMaker(12, [] { return static_cast<PERS_OBJECT *>(new CRYSTALIZE_OP()); });
+    OP_PROTOTYPES::setMaker(17, [] { return static_cast<PERS_OBJECT *>(new DIFFUSE_OP()); });
+    OP_PROTOTYPES::setMaker(30, [] { return static_cast<PERS_OBJECT *>(new MOSAIC_OP()); });
+    OP_PROTOTYPES::setMaker(38, [] { return static_cast<PERS_OBJECT *>(new PHOTOGRAIN_OP()); });
+    OP_PROTOTYPES::setMaker(39, [] { return static_cast<PERS_OBJECT *>(new POINTILLIZE_OP()); });
 }

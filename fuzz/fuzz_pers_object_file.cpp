@@ -24,8 +24,19 @@
 #include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
+#include "effects/stylise_crystallise.h"
+#include "effects/stylise_diffuse.h"
+#include "effects/stylise_mosaic.h"
+#include "effects/stylise_photo_grain.h"
+#include "effects/stylise_pointillise.h"
 #include "effects/tone_cast_op.h"
 #include "effects/video_color_effect.h"
+#include "effects/edge_effects.h"
+#include "effects/emboss.h"
+#include "effects/motion_blur.h"
+#include "effects/rank_effects.h"
+#include "effects/trace_contours.h"
+#include "effects/unsharp_mask.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
@@ -276,6 +287,32 @@ PERS_OBJECT *pictureObjects()
     all->addAtEnd(gaussian);
     all->addAtEnd(new BLUR_5X5_EFFECT(BLUR_5X5_EFFECT::newArgs()));
     all->addAtEnd(new SHARP_5X5_EFFECT(SHARP_5X5_EFFECT::newArgs()));
+    // The edge, rank and relief filters with settings of their own, and
+    // the two fixed edge kernels.
+    USM_OP *usm = new USM_OP();
+    usm->setParams(12.0f, 150.0f, 2.0f);
+    all->addAtEnd(usm);
+    MOTION_BLUR_OP *motion = new MOTION_BLUR_OP();
+    motion->setMotionParams(9, 45, 1, 0);
+    all->addAtEnd(motion);
+    EMBOSS_OP *emboss = new EMBOSS_OP();
+    emboss->setEmbossParams(30, 3, 250, 2);
+    all->addAtEnd(emboss);
+    MAXIMUM_OP *maximum = new MAXIMUM_OP();
+    maximum->setWindowSize(5);
+    all->addAtEnd(maximum);
+    all->addAtEnd(new MINIMUM_OP());
+    all->addAtEnd(new MEDIAN_OP());
+    DESPECKLE_OP *despeckle = new DESPECKLE_OP();
+    despeckle->setThreshold(70);
+    all->addAtEnd(despeckle);
+    TRACE_CONTOURS_OP *contours = new TRACE_CONTOURS_OP();
+    contours->setParams(90, 0);
+    all->addAtEnd(contours);
+    all->addAtEnd(new EDGE_OP());
+    all->addAtEnd(new ENHANCE_EDGE_OP());
+    all->addAtEnd(new EDGE_EFFECT(EDGE_EFFECT::newArgs()));
+    all->addAtEnd(new ENHANCE_EDGE_EFFECT(ENHANCE_EDGE_EFFECT::newArgs()));
     // The levels adjustment with points of its own on each channel.
     END_POINTS_OP *end_points = new END_POINTS_OP();
     END_POINTS_PARAMS levels;
@@ -297,6 +334,23 @@ PERS_OBJECT *pictureObjects()
     curves.channel[2].y[0] = 0.25f;
     tone_cast->setChannelSpecs(curves);
     all->addAtEnd(tone_cast);
+    // The stylising effects, each with settings of its own.
+    CRYSTALIZE_OP *crystallise = new CRYSTALIZE_OP();
+    crystallise->setRandomness(40);
+    all->addAtEnd(crystallise);
+    DIFFUSE_OP *diffuse = new DIFFUSE_OP();
+    diffuse->setBlockSize(2);
+    diffuse->setMode(-1);
+    all->addAtEnd(diffuse);
+    MOSAIC_OP *mosaic = new MOSAIC_OP();
+    mosaic->setTileSize(7);
+    all->addAtEnd(mosaic);
+    PHOTOGRAIN_OP *grain = new PHOTOGRAIN_OP();
+    grain->setColorLevels(5);
+    all->addAtEnd(grain);
+    POINTILLIZE_OP *pointillise = new POINTILLIZE_OP();
+    pointillise->setColorVariance(20.0f);
+    all->addAtEnd(pointillise);
     return all;
 }
 

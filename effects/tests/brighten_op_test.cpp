@@ -282,6 +282,8 @@ TEST_F(BrightenOp, OlderRecordsAreWidened)
 // other effect operations' rows are built alike.
 TEST_F(BrightenOp, AlternateIsTheOtherPrototype)
 {
+    // Other tests of this program may have built the prototypes already.
+    OP_PROTOTYPES::destroyAll();
     BRIGHTEN_OP brighten;
     EXPECT_EQ(brighten.viewAltOp(), &brighten);
     installEffectPrototypeRows();

@@ -19,6 +19,7 @@
 #include "effects/point_runs.h"
 #include "effects/posterize_effect.h"
 #include "effects/tests/point_fixtures.h"
+#include "effects/tests/ppm_fixtures.h"
 #include "effects/video_color_effect.h"
 #include "foundation/worker_pool.h"
 #include "kernels/block_conversions.h"
@@ -488,35 +489,6 @@ TEST_F(TonalEffects, PosterizeRefusalsAndOwnTables)
 // same: negate, posterise into two levels, and the threshold of a grey
 // picture (r = g = b, so our grey level is the value itself).
 
-namespace {
-
-bool haveImageMagick() { return std::system("/usr/local/bin/convert -version >/dev/null 2>&1") == 0 ||
-                                std::system("convert -version >/dev/null 2>&1") == 0; }
-
-void writePpm(const std::string &path, const std::vector<uint8_t> &rgba, int32_t w, int32_t h)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    for (size_t i = 0; i < rgba.size(); i += 4)
-        out.write(reinterpret_cast<const char *>(&rgba[i + 1]), 3);
-}
-
-std::vector<uint8_t> readPpmAsRgba(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    in >> magic >> w >> h >> max;
-    in.get();
-    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
-    in.read(reinterpret_cast<char *>(rgb.data()), std::streamsize(rgb.size()));
-    std::vector<uint8_t> rgba;
-    for (size_t i = 0; i < rgb.size(); i += 3)
-        rgba.insert(rgba.end(), {255, rgb[i], rgb[i + 1], rgb[i + 2]});
-    return rgba;
-}
-
-} // namespace
 
 TEST_F(TonalEffects, SameAsImageMagickWhereTheOperationIsTheSame)
 {

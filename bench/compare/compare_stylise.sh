@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Times the mosaic (cells of 3 and 31) on an opaque 4000^2 RGBA image
+# against libvips (vips_shrink + vips_zoom) and OpenCV (resize with
+# INTER_AREA, then INTER_NEAREST), all in one process (stylise_peers.cpp
+# says how), rounds interleaved, at default threads and at one thread, and
+# prints the median of the per-round ratios ours / peer; then crystallise
+# and pointillise alone in megapixels per second.  libvips and OpenCV's
+# image-processing development files are installed here for the
+# comparison only; the build never needs them.
+# Usage: bench/compare/compare_stylise.sh [build] [rounds]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build-compare}
+rounds=${2:-5}
+
+if ! pkg-config --exists vips 2>/dev/null || [ ! -e /usr/include/opencv4/opencv2/imgproc.hpp ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends \
+    libvips-dev libopencv-imgproc-dev pkg-config
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON -DLW_COMPARE_STYLISE=ON >/dev/null
+cmake --build "$build" -j3 --target compare_stylise >/dev/null
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+"$build/bench/compare_stylise" "$rounds"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

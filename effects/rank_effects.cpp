@@ -1,0 +1,521 @@
+#include "effects/rank_effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#include "foundation/byte_fields.h"
+#include "foundation/error_slots.h"
+#include "foundation/pers_types.h"
+#include "kernels/otype.h"
+
+namespace {
+
+const char W_EXTREME_CONSTRUCT[] = "EXTREME_EFFECT::EXTREME_EFFECT( ImplConstr )";
+const char W_MEDIAN_CONSTRUCT[] = "MEDIAN_EFFECT::MEDIAN_EFFECT( ImplConstr )";
+const char W_DESPECKLE_CONSTRUCT[] = "DESPECKLE_EFFECT::DESPECKLE_EFFECT( ImplConstr )";
+
+PERS_TYPE_REGISTRAR maximumEffectRegistrar(MAXIMUM_EFFECT_TYPE, buildPersObject<MAXIMUM_EFFECT>);
+PERS_TYPE_REGISTRAR minimumEffectRegistrar(MINIMUM_EFFECT_TYPE, buildPersObject<MINIMUM_EFFECT>);
+PERS_TYPE_REGISTRAR medianEffectRegistrar(MEDIAN_EFFECT_TYPE, buildPersObject<MEDIAN_EFFECT>);
+PERS_TYPE_REGISTRAR despeckleEffectRegistrar(DESPECKLE_EFFECT_TYPE, buildPersObject<DESPECKLE_EFFECT>);
+PERS_TYPE_REGISTRAR maximumOpRegistrar(MAXIMUM_OP_TYPE, buildPersObject<MAXIMUM_OP>);
+PERS_TYPE_REGISTRAR minimumOpRegistrar(MINIMUM_OP_TYPE, buildPersObject<MINIMUM_OP>);
+PERS_TYPE_REGISTRAR medianOpRegistrar(MEDIAN_OP_TYPE, buildPersObject<MEDIAN_OP>);
+PERS_TYPE_REGISTRAR despeckleOpRegistrar(DESPECKLE_OP_TYPE, buildPersObject<DESPECKLE_OP>);
+
+// The value a median rule picks: the smallest whose running count reaches
+// half the total (at least one); nothing counted gives 0.
+int32_t medianOf(const int32_t *counts, int32_t total)
+{
+    if (total <= 0)
+        return 0;
+    const int32_t target = std::max(total / 2, 1);
+    int32_t running = 0;
+    for (int32_t v = 0; v < 256; ++v) {
+        running += counts[v];
+        if (running >= target)
+            return v;
+    }
+    return 255;
+}
+
+// The despeckle step over a 3 x 3 window whose pixels `at(i)` gives (the
+// fifth the hotspot), `bpp` values each; writes the colours of `out`.
+template <class AT, class OUT>
+void despeckleWindow(AT at, int32_t bpp, int32_t threshold, OUT out)
+{
+    const int32_t tested = std::min(bpp - 1, 3);
+    for (int32_t c = 1; c <= tested; ++c) {
+        int32_t d = 0;
+        for (int32_t i = 0; i < 9; ++i)
+            d += std::abs(at(4, c) - at(i, c));
+        if (d >= threshold)
+            return;
+    }
+    for (int32_t c = 1; c < bpp; ++c) {
+        int32_t sum = 0;
+        for (int32_t i = 0; i < 9; ++i)
+            sum += at(i, c);
+        out(c, sum / 9);
+    }
+}
+
+// A tile of the block road in straight colours when the overlay asks for
+// them: straightened, computed, multiplied by alpha again.
+template <class COMPUTE>
+void runStraightTile(bool overlay, int32_t bpp, int32_t window_height, unsigned char *ext, int32_t ext_row_bytes,
+                     unsigned char *out, const BBOX &out_box, COMPUTE compute)
+{
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const int32_t cols = out_box.right - out_box.left + 1;
+    if (overlay)
+        straightenPixels(ext, size_t(ext_row_bytes / bpp) * size_t(rows + window_height - 1), bpp);
+    compute(ext, ext_row_bytes, out, out_box);
+    if (overlay)
+        premultiplyPixels(out, size_t(rows) * size_t(cols), bpp);
+}
+
+} // namespace
+
+void storeStraightPixel(std::vector<int32_t> &pixel)
+{
+    uint8_t bytes[8] = {};
+    const size_t n = std::min<size_t>(pixel.size(), 8);
+    for (size_t c = 0; c < n; ++c)
+        bytes[c] = uint8_t(std::clamp(pixel[c], 0, 255));
+    premultiplyPixels(bytes, 1, int32_t(n));
+    for (size_t c = 0; c < n; ++c)
+        pixel[c] = bytes[c];
+}
+
+// ---- Maximum and minimum
+
+EXTREME_EFFECT::EXTREME_EFFECT(const ImplConstr &args, int32_t own_type) : NEIGHBOR_EFFECT(args), ownType(own_type)
+{
+    CALL_GUARD guard;
+    if (errorPending() || body == nullptr)
+        return;
+    upgradeLevel(own_type, NEIGHBOR_EFFECT_BODY_END, 0);
+    if (!errorPending() && file != nullptr)
+        checkNeighborRecord(W_EXTREME_CONSTRUCT);
+}
+
+bool EXTREME_EFFECT::takesLargest() const { return largest; }
+
+bool EXTREME_EFFECT::upFor(int32_t c) const
+{
+    // The alpha is coverage, not ink: it always spreads outwards.
+    return c == 0 ? ownType == MAXIMUM_EFFECT_TYPE : takesLargest();
+}
+
+namespace {
+
+// out[i * out_step] = the extreme of in[(i .. i + n - 1) * in_step] for the
+// count - n + 1 places of a line, by blocks of n: the suffix extreme of
+// one block and the prefix extreme of the next cover every window.
+void slidingExtreme(const unsigned char *in, ptrdiff_t in_step, int32_t count, int32_t n, bool up,
+                    unsigned char *out, ptrdiff_t out_step, std::vector<uint8_t> &prefix,
+                    std::vector<uint8_t> &suffix)
+{
+    const auto pick = [up](uint8_t a, uint8_t b) { return up ? std::max(a, b) : std::min(a, b); };
+    prefix.resize(size_t(count));
+    suffix.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t v = in[i * in_step];
+        prefix[size_t(i)] = i % n == 0 ? v : pick(prefix[size_t(i - 1)], v);
+    }
+    for (int32_t i = count - 1; i >= 0; --i) {
+        const uint8_t v = in[i * in_step];
+        suffix[size_t(i)] = i == count - 1 || (i + 1) % n == 0 ? v : pick(suffix[size_t(i + 1)], v);
+    }
+    for (int32_t i = 0; i + n <= count; ++i)
+        out[i * out_step] = pick(suffix[size_t(i)], prefix[size_t(i + n - 1)]);
+}
+
+} // namespace
+
+void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                 const BBOX &out_box) const
+{
+    const int32_t bpp = bytesPerPixel;
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const int32_t cols = out_box.right - out_box.left + 1;
+    const int32_t ext_rows = rows + windowHeight - 1;
+    const int32_t ext_cols = cols + windowWidth - 1;
+    // Along the rows, then down the columns.
+    std::vector<uint8_t> across(size_t(ext_rows) * size_t(cols) * size_t(bpp));
+    std::vector<uint8_t> prefix, suffix;
+    const ptrdiff_t across_row = ptrdiff_t(cols) * bpp;
+    for (int32_t r = 0; r < ext_rows; ++r)
+        for (int32_t c = 0; c < bpp; ++c)
+            slidingExtreme(ext + ptrdiff_t(r) * ext_row_bytes + c, bpp, ext_cols, windowWidth, upFor(c),
+                           across.data() + r * across_row + c, bpp, prefix, suffix);
+    for (int32_t x = 0; x < cols; ++x)
+        for (int32_t c = 0; c < bpp; ++c)
+            slidingExtreme(across.data() + ptrdiff_t(x) * bpp + c, across_row, ext_rows, windowHeight, upFor(c),
+                           out + ptrdiff_t(x) * bpp + c, across_row, prefix, suffix);
+}
+
+void EXTREME_EFFECT::_perform()
+{
+    CALL_GUARD guard;
+    walkAreaTiles(true,
+                  [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
+                      runStraightTile(overlayMode != FALSE, bytesPerPixel, windowHeight, ext, ext_row_bytes, out, out_box,
+                                      [this](const unsigned char *e, int32_t row_bytes, unsigned char *o,
+                                             const BBOX &box) { extremeTile(e, row_bytes, o, box); });
+                      return true;
+                  },
+                  "EXTREME_EFFECT::_perform( )");
+}
+
+void EXTREME_EFFECT::initEffect(PIX_STORE *bound, Otype type)
+{
+    CALL_GUARD guard;
+    NEIGHBOR_EFFECT::initEffect(bound, type);
+    if (errorPending())
+        return;
+    // More CMYK is more ink: the maximum spreads the light, so it takes
+    // the least ink there.
+    largest = (ownType == MAXIMUM_EFFECT_TYPE) != (storeType == OTYPE_CMYKA);
+}
+
+void EXTREME_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
+{
+    if (ownType == MAXIMUM_EFFECT_TYPE)
+        duplicateInto<MAXIMUM_EFFECT>(this, dup_effect_ptr_ptr, "MAXIMUM_EFFECT::duplicate( EFFECT **effect_ptr_ptr )");
+    else
+        duplicateInto<MINIMUM_EFFECT>(this, dup_effect_ptr_ptr, "MINIMUM_EFFECT::duplicate( EFFECT **effect_ptr_ptr )");
+}
+
+Boolean EXTREME_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
+{
+    return other_effect_ptr != nullptr && other_effect_ptr->viewType() == viewType() &&
+                   NEIGHBOR_EFFECT::isEquivalent(other_effect_ptr)
+               ? TRUE
+               : FALSE;
+}
+
+void EXTREME_EFFECT::_computePixel()
+{
+    const int32_t bpp = bytesPerPixel;
+    std::fill(pixelOut.begin(), pixelOut.end(), 0);
+    const int32_t a = window[size_t((hotspot.x * windowHeight + hotspot.y) * bpp)];
+    if (a == 0)
+        return;
+    pixelOut[0] = a;
+    const bool up = takesLargest();
+    for (int32_t c = 1; c < bpp; ++c) {
+        int32_t e = up ? 0 : 255;
+        for (int32_t i = 0; i < windowCount; ++i) {
+            const int32_t *p = window.data() + ptrdiff_t(i) * bpp;
+            if (p[0] != 0)
+                e = up ? std::max(e, p[c]) : std::min(e, p[c]);
+        }
+        pixelOut[size_t(c)] = e;
+    }
+    storeStraightPixel(pixelOut);
+}
+
+// ---- Median
+
+MEDIAN_EFFECT::MEDIAN_EFFECT(const ImplConstr &args) : NEIGHBOR_EFFECT(args)
+{
+    CALL_GUARD guard;
+    if (errorPending() || body == nullptr)
+        return;
+    blockAtOnce = TRUE;
+    upgradeLevel(MEDIAN_EFFECT_TYPE, NEIGHBOR_EFFECT_BODY_END, 0);
+    if (!errorPending() && file != nullptr)
+        checkNeighborRecord(W_MEDIAN_CONSTRUCT);
+}
+
+void MEDIAN_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
+{
+    duplicateInto<MEDIAN_EFFECT>(this, dup_effect_ptr_ptr, "MEDIAN_EFFECT::duplicate( EFFECT **effect_ptr_ptr )");
+}
+
+Boolean MEDIAN_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
+{
+    return other_effect_ptr != nullptr && other_effect_ptr->viewType() == MEDIAN_EFFECT_TYPE &&
+                   NEIGHBOR_EFFECT::isEquivalent(other_effect_ptr)
+               ? TRUE
+               : FALSE;
+}
+
+namespace {
+
+// The running histograms of a median window: one of 256 levels and one of
+// 16 coarse bins per byte, and the count of opaque pixels.
+struct MEDIAN_WINDOW {
+    explicit MEDIAN_WINDOW(int32_t bpp)
+        : bytes(bpp), fine(size_t(bpp) * 256, 0), coarse(size_t(bpp) * 16, 0)
+    {
+    }
+    void clear()
+    {
+        std::fill(fine.begin(), fine.end(), 0);
+        std::fill(coarse.begin(), coarse.end(), 0);
+        opaque = 0;
+    }
+    void add(int32_t c, int32_t v, int32_t step)
+    {
+        fine[size_t(c) * 256 + size_t(v)] += step;
+        coarse[size_t(c) * 16 + size_t(v >> 4)] += step;
+    }
+    // A transparent pixel counts only in the alpha's histogram.
+    void count(const unsigned char *p, int32_t step)
+    {
+        if (p[0] == 0) {
+            add(0, 0, step);
+            return;
+        }
+        opaque += step;
+        for (int32_t c = 0; c < bytes; ++c)
+            add(c, p[c], step);
+    }
+    // The median rule of byte c over `total` values.
+    int32_t median(int32_t c, int32_t total) const
+    {
+        if (total <= 0)
+            return 0;
+        const int32_t target = std::max(total / 2, 1);
+        const int32_t *bins = coarse.data() + ptrdiff_t(c) * 16;
+        int32_t running = 0, bin = 0;
+        while (bin < 15 && running + bins[bin] < target)
+            running += bins[bin++];
+        const int32_t *levels = fine.data() + ptrdiff_t(c) * 256 + bin * 16;
+        for (int32_t v = 0; v < 16; ++v) {
+            running += levels[v];
+            if (running >= target)
+                return bin * 16 + v;
+        }
+        return 255;
+    }
+    int32_t bytes;
+    std::vector<int32_t> fine;
+    std::vector<int32_t> coarse;
+    int32_t opaque = 0;
+};
+
+} // namespace
+
+void MEDIAN_EFFECT::medianTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                               const BBOX &out_box) const
+{
+    const int32_t bpp = bytesPerPixel;
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const int32_t cols = out_box.right - out_box.left + 1;
+    MEDIAN_WINDOW win(bpp);
+    auto column = [&](const unsigned char *top, int32_t step) {
+        for (int32_t k = 0; k < windowHeight; ++k)
+            win.count(top + ptrdiff_t(k) * ext_row_bytes, step);
+    };
+    auto write = [&](unsigned char *o) {
+        for (int32_t c = 0; c < bpp; ++c)
+            o[c] = uint8_t(win.median(c, c == 0 ? windowCount : win.opaque));
+    };
+    for (int32_t r = 0; r < rows; ++r) {
+        const unsigned char *top = ext + ptrdiff_t(r) * ext_row_bytes;
+        unsigned char *o = out + ptrdiff_t(r) * cols * bpp;
+        win.clear();
+        for (int32_t i = 0; i < windowWidth; ++i)
+            column(top + ptrdiff_t(i) * bpp, 1);
+        write(o);
+        for (int32_t x = 1; x < cols; ++x) {
+            column(top + ptrdiff_t(x - 1) * bpp, -1);
+            column(top + ptrdiff_t(x + windowWidth - 1) * bpp, 1);
+            write(o + ptrdiff_t(x) * bpp);
+        }
+    }
+}
+
+void MEDIAN_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box)
+{
+    medianTile(ext, extendedStepBytes, out, out_box);
+}
+
+void MEDIAN_EFFECT::_perform()
+{
+    CALL_GUARD guard;
+    // Each tile keeps its own histograms: the tiles run side by side.
+    walkAreaTiles(true,
+                  [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
+                      runStraightTile(overlayMode != FALSE, bytesPerPixel, windowHeight, ext, ext_row_bytes, out, out_box,
+                                      [this](const unsigned char *e, int32_t row_bytes, unsigned char *o,
+                                             const BBOX &box) { medianTile(e, row_bytes, o, box); });
+                      return true;
+                  },
+                  "MEDIAN_EFFECT::_perform( )");
+}
+
+void MEDIAN_EFFECT::_computePixel()
+{
+    const int32_t bpp = bytesPerPixel;
+    int32_t counts[256];
+    for (int32_t c = 0; c < bpp; ++c) {
+        std::fill(counts, counts + 256, 0);
+        int32_t total = 0;
+        for (int32_t i = 0; i < windowCount; ++i) {
+            const int32_t *p = window.data() + ptrdiff_t(i) * bpp;
+            if (c == 0 || p[0] != 0) {
+                ++counts[std::clamp(p[c], 0, 255)];
+                ++total;
+            }
+        }
+        pixelOut[size_t(c)] = medianOf(counts, total);
+    }
+    storeStraightPixel(pixelOut);
+}
+
+// ---- Despeckle
+
+DESPECKLE_EFFECT::DESPECKLE_EFFECT(const ImplConstr &args) : NEIGHBOR_EFFECT(args)
+{
+    CALL_GUARD guard;
+    if (errorPending() || body == nullptr)
+        return;
+    scaleWindow = FALSE;
+    upgradeLevel(DESPECKLE_EFFECT_TYPE, DESPECKLE_EFFECT_BODY_END, 0);
+    if (errorPending())
+        return;
+    if (file == nullptr) {
+        setWindowSize(3);
+        setThreshold(50);
+    } else {
+        checkNeighborRecord(W_DESPECKLE_CONSTRUCT);
+    }
+}
+
+int32_t DESPECKLE_EFFECT::viewThreshold() const { return getInt32(body, DESPECKLE_THRESHOLD); }
+void DESPECKLE_EFFECT::setThreshold(int32_t threshold) { putInt32(body, DESPECKLE_THRESHOLD, threshold); }
+
+void DESPECKLE_EFFECT::initEffect(PIX_STORE *bound, Otype type)
+{
+    CALL_GUARD guard;
+    // The step compares a pixel with its eight neighbours: the window is
+    // 3 x 3 whatever size the record holds.
+    const int32_t stored = viewWindowSize();
+    setWindowSize(3);
+    NEIGHBOR_EFFECT::initEffect(bound, type);
+    setWindowSize(stored);
+}
+
+void DESPECKLE_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
+{
+    duplicateInto<DESPECKLE_EFFECT>(this, dup_effect_ptr_ptr, "DESPECKLE_EFFECT::duplicate( EFFECT **effect_ptr_ptr )");
+}
+
+Boolean DESPECKLE_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
+{
+    auto *other = dynamic_cast<const DESPECKLE_EFFECT *>(other_effect_ptr);
+    return other != nullptr && other->viewType() == DESPECKLE_EFFECT_TYPE &&
+                   other->viewThreshold() == viewThreshold() && NEIGHBOR_EFFECT::isEquivalent(other_effect_ptr)
+               ? TRUE
+               : FALSE;
+}
+
+void DESPECKLE_EFFECT::_copyTo(EFFECT *other_effect_ptr)
+{
+    if (auto *other = dynamic_cast<DESPECKLE_EFFECT *>(other_effect_ptr))
+        other->setThreshold(viewThreshold());
+    NEIGHBOR_EFFECT::_copyTo(other_effect_ptr);
+}
+
+Boolean DESPECKLE_EFFECT::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction)
+{
+    EFFECT *a = nullptr;
+    EFFECT *b = nullptr;
+    if (!viewKeyframeCopies(from, to, fraction, &a, &b))
+        return FALSE;
+    const double ta = static_cast<DESPECKLE_EFFECT *>(a)->viewThreshold();
+    const double tb = static_cast<DESPECKLE_EFFECT *>(b)->viewThreshold();
+    setThreshold(int32_t(std::clamp(ta + (tb - ta) * double(fraction), -2147483647.0, 2147483647.0)));
+    return TRUE;
+}
+
+void DESPECKLE_EFFECT::_computePixel()
+{
+    const int32_t bpp = bytesPerPixel;
+    const int32_t *w = window.data();
+    const int32_t *hot = w + ptrdiff_t(hotspot.x * windowHeight + hotspot.y) * bpp;
+    std::fill(pixelOut.begin(), pixelOut.end(), 0);
+    if (hot[0] == 0)
+        return;
+    for (int32_t c = 0; c < bpp; ++c)
+        pixelOut[size_t(c)] = hot[c];
+    // The window lists its pixels column by column: the fifth is the
+    // hotspot of a 3 x 3 window, as in the row order the step uses.
+    despeckleWindow([&](int32_t i, int32_t c) { return w[ptrdiff_t((i % 3) * 3 + i / 3) * bpp + c]; }, bpp,
+                    viewThreshold(), [&](int32_t c, int32_t v) { pixelOut[size_t(c)] = v; });
+    storeStraightPixel(pixelOut);
+}
+
+void DESPECKLE_EFFECT::_advanceWindow(const unsigned char *entering_row, unsigned char *out_pixel)
+{
+    const unsigned char *top = entering_row - ptrdiff_t(2) * extendedStepBytes;
+    _startColumn(top, out_pixel);
+}
+
+void DESPECKLE_EFFECT::_startColumn(const unsigned char *column_top, unsigned char *out_pixel)
+{
+    const int32_t bpp = bytesPerPixel;
+    const ptrdiff_t row = extendedStepBytes;
+    despeckleWindow([&](int32_t i, int32_t c) { return int32_t(column_top[(i / 3) * row + (i % 3) * bpp + c]); }, bpp,
+                    viewThreshold(), [&](int32_t c, int32_t v) { out_pixel[c] = uint8_t(v); });
+}
+
+// ---- The operations
+
+template <class OP, class FX>
+WINDOW_SIZE_OP<OP, FX>::WINDOW_SIZE_OP() : EFFECT_OP_OF<OP, FX>(1, OP::newArgs())
+{
+    setWindowSize(3);
+}
+
+template <class OP, class FX>
+void WINDOW_SIZE_OP<OP, FX>::setWindowSize(int32_t size)
+{
+    if (FX *effect = this->viewOwnEffect())
+        effect->setWindowSize(size);
+}
+
+template <class OP, class FX>
+void WINDOW_SIZE_OP<OP, FX>::viewAttributes(GEOM_INTERP **interp_ptr, int32_t *size_ptr) const
+{
+    *interp_ptr = this->viewInterp();
+    FX *effect = this->viewOwnEffect();
+    *size_ptr = effect != nullptr ? effect->viewWindowSize() : 0;
+}
+
+template <class OP, class FX>
+void WINDOW_SIZE_OP<OP, FX>::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)
+{
+    CALL_GUARD guard;
+    EFFECT_OP_OF<OP, FX>::scale(x_factor, y_factor, anchor);
+    FX *effect = this->viewOwnEffect();
+    if (errorPending() || effect == nullptr)
+        return;
+    const double size = double(effect->viewWindowSize()) * double(windowScaleFactor(x_factor, y_factor)) + 0.5;
+    effect->setWindowSize(int32_t(std::clamp(size, 0.0, double(NEIGHBOR_WINDOW_LIMIT))));
+}
+
+template class WINDOW_SIZE_OP<MAXIMUM_OP, MAXIMUM_EFFECT>;
+template class WINDOW_SIZE_OP<MINIMUM_OP, MINIMUM_EFFECT>;
+template class WINDOW_SIZE_OP<MEDIAN_OP, MEDIAN_EFFECT>;
+
+void DESPECKLE_OP::setThreshold(int32_t threshold)
+{
+    if (DESPECKLE_EFFECT *effect = viewOwnEffect())
+        effect->setThreshold(threshold);
+}
+
+void DESPECKLE_OP::viewAttributes(GEOM_INTERP **interp_ptr, int32_t *threshold_ptr) const
+{
+    *interp_ptr = viewInterp();
+    DESPECKLE_EFFECT *effect = viewOwnEffect();
+    *threshold_ptr = effect != nullptr ? effect->viewThreshold() : 0;
+}
