@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <new>
+#include <vector>
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 
 namespace {
 
-const char W_AVERAGE_INIT[] = "AVERAGE_EFFECT::initEffect( PIX_STORE *, Otype )";
 const char W_AVERAGE_CONSTRUCT[] = "AVERAGE_EFFECT::AVERAGE_EFFECT( ImplConstr )";
 
 PERS_TYPE_REGISTRAR averageEffectRegistrar(AVERAGE_EFFECT_TYPE, buildPersObject<AVERAGE_EFFECT>);
@@ -24,31 +23,10 @@ AVERAGE_EFFECT::AVERAGE_EFFECT(const ImplConstr &args) : NEIGHBOR_EFFECT(args)
     if (errorPending() || body == nullptr)
         return;
     upgradeLevel(AVERAGE_EFFECT_TYPE, NEIGHBOR_EFFECT_BODY_END, 0);
+    blockAtOnce = TRUE;
+    separateTiles = TRUE;
     if (!errorPending() && file != nullptr)
         checkNeighborRecord(W_AVERAGE_CONSTRUCT);
-}
-
-void AVERAGE_EFFECT::initEffect(PIX_STORE *bound, Otype type)
-{
-    CALL_GUARD guard;
-    NEIGHBOR_EFFECT::initEffect(bound, type);
-    if (errorPending())
-        return;
-    try {
-        rowSums.assign(size_t(bytesPerPixel) * size_t(windowHeight), 0);
-        clearCounts.assign(size_t(windowHeight), 0);
-    } catch (const std::bad_alloc &) {
-        std::vector<int32_t>().swap(rowSums);
-        std::vector<int16_t>().swap(clearCounts);
-        reportOutOfMemory(W_AVERAGE_INIT);
-    }
-}
-
-void AVERAGE_EFFECT::endEffect()
-{
-    std::vector<int32_t>().swap(rowSums);
-    std::vector<int16_t>().swap(clearCounts);
-    NEIGHBOR_EFFECT::endEffect();
 }
 
 void AVERAGE_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
@@ -88,46 +66,84 @@ void AVERAGE_EFFECT::_computePixel()
         pixelOut[size_t(c)] = int32_t(sums[c] / n * a / 255);
 }
 
-void AVERAGE_EFFECT::_advanceWindow(const unsigned char *entering_row, unsigned char *out_pixel)
+namespace {
+
+// Exact running sums over a tile's neighbourhood (rows `ext_cols` pixels
+// of BPP bytes): per column the sums of the opaque pixels of the window's
+// rows and their count, moved down a row at a time; along each output row
+// a running total of the window's columns.  Each output pixel costs the
+// same whatever the window.  Sums stay below 2^28: at most 1023 x 1023 x
+// 255.
+template <int BPP>
+void averageBlock(const unsigned char *ext, unsigned char *out, int32_t cols, int32_t rows, int32_t w, int32_t h,
+                  ptrdiff_t hot)
 {
-    const int32_t bpp = bytesPerPixel;
-    const int32_t h = windowHeight;
-    const int32_t slot = ringPosition;
-    opaqueCount += clearCounts[size_t(slot)];
-    clearCounts[size_t(slot)] = 0;
-    for (int32_t c = 0; c < bpp; ++c)
-        rowSums[size_t(c * h + slot)] = 0;
-    for (int32_t i = 0; i < windowWidth; ++i) {
-        const unsigned char *p = entering_row + ptrdiff_t(i) * bpp;
-        if (p[0] == 0) {
-            --opaqueCount;
-            ++clearCounts[size_t(slot)];
-            continue;
+    const int32_t ext_cols = cols + w - 1;
+    const ptrdiff_t ext_row_bytes = ptrdiff_t(ext_cols) * BPP;
+    // Column x: BPP sums, then the count.
+    constexpr int32_t STRIDE = BPP + 1;
+    std::vector<int32_t> columns(size_t(ext_cols) * STRIDE, 0);
+    auto add_row = [&](const unsigned char *row, int32_t sign) {
+        int32_t *col = columns.data();
+        for (int32_t x = 0; x < ext_cols; ++x, row += BPP, col += STRIDE) {
+            if (row[0] == 0) continue;
+            for (int32_t c = 0; c < BPP; ++c) col[c] += sign * int32_t(row[c]);
+            col[BPP] += sign;
         }
-        for (int32_t c = 0; c < bpp; ++c)
-            rowSums[size_t(c * h + slot)] += p[c];
+    };
+    for (int32_t k = 0; k < h; ++k) add_row(ext + ptrdiff_t(k) * ext_row_bytes, 1);
+    for (int32_t r = 0; r < rows; ++r) {
+        if (r > 0) {
+            add_row(ext + ptrdiff_t(r - 1) * ext_row_bytes, -1);
+            add_row(ext + ptrdiff_t(r + h - 1) * ext_row_bytes, 1);
+        }
+        int32_t total[STRIDE] = {};
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t c = 0; c < STRIDE; ++c) total[c] += columns[size_t(x) * STRIDE + size_t(c)];
+        unsigned char *o = out + ptrdiff_t(r) * cols * BPP;
+        const unsigned char *source = ext + ptrdiff_t(r) * ext_row_bytes + hot;
+        int32_t last_count = 0;
+        uint64_t multiplier = 0;
+        int32_t shift = 0;
+        for (int32_t i = 0; i < cols; ++i, o += BPP, source += BPP) {
+            const int32_t count = total[BPP];
+            if (count > 0) {
+                if (count != last_count) {
+                    // Division by the count as a multiply and shift, exact
+                    // for every sum below 2^28: the multiplier rounded up
+                    // with 28 bits more than the count has.
+                    last_count = count;
+                    shift = 28 + (32 - __builtin_clz(uint32_t(count)));
+                    multiplier = ((uint64_t(1) << shift) + uint64_t(count) - 1) / uint64_t(count);
+                }
+                for (int32_t c = 0; c < BPP; ++c)
+                    o[c] = uint8_t((uint64_t(uint32_t(total[c])) * multiplier) >> shift);
+            } else {
+                std::memcpy(o, source, size_t(BPP));
+            }
+            if (i + 1 == cols) break;
+            const int32_t *enter = columns.data() + size_t(i + w) * STRIDE;
+            const int32_t *leave = columns.data() + size_t(i) * STRIDE;
+            for (int32_t c = 0; c < STRIDE; ++c) total[c] += enter[c] - leave[c];
+        }
     }
-    if (opaqueCount > 0)
-        for (int32_t c = 0; c < bpp; ++c) {
-            const int32_t *sums = rowSums.data() + ptrdiff_t(c) * h;
-            int64_t total = 0;
-            for (int32_t k = 0; k < h; ++k)
-                total += sums[k];
-            out_pixel[c] = uint8_t(total / opaqueCount);
-        }
-    ringPosition = int16_t(slot + 1 >= h ? 0 : slot + 1);
 }
 
-void AVERAGE_EFFECT::_startColumn(const unsigned char *column_top, unsigned char *out_pixel)
+} // namespace
+
+void AVERAGE_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box)
 {
-    opaqueCount = windowCount;
-    ringPosition = 0;
-    std::fill(clearCounts.begin(), clearCounts.end(), int16_t(0));
-    for (int32_t i = 0; i < windowHeight; ++i)
-        _advanceWindow(column_top + ptrdiff_t(i) * extendedStepBytes, out_pixel);
-    if (opaqueCount <= 0)
-        std::memcpy(out_pixel, column_top + ptrdiff_t(hotspot.y) * extendedStepBytes + ptrdiff_t(hotspot.x) * bytesPerPixel,
-                    size_t(bytesPerPixel));
+    const int32_t cols = out_box.right - out_box.left + 1;
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const ptrdiff_t ext_row_bytes = ptrdiff_t(cols + windowWidth - 1) * bytesPerPixel;
+    const ptrdiff_t hot = ptrdiff_t(hotspot.y) * ext_row_bytes + ptrdiff_t(hotspot.x) * bytesPerPixel;
+    switch (bytesPerPixel) {
+    case 1: averageBlock<1>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;
+    case 2: averageBlock<2>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;
+    case 4: averageBlock<4>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;
+    case 5: averageBlock<5>(ext, out, cols, rows, windowWidth, windowHeight, hot); break;
+    default: break;
+    }
 }
 
 AVERAGE_OP::AVERAGE_OP() : EFFECT_OP_OF(1, newArgs())

@@ -2,10 +2,12 @@
 // the non-transparent pixels of a square window around it.
 //
 // The effect is a neighbourhood effect whose only setting is the window
-// size (body 8 bytes, no references).  On the block road it keeps one
-// running sum per window row and byte (alpha included) in a ring and
-// replaces one row per output pixel; a window with no opaque pixel leaves
-// the source pixel.  On the vector road the output keeps the source alpha
+// size (body 8 bytes, no references).  On the block road each byte
+// (alpha included) of an output pixel is the sum of that byte over the
+// window's opaque pixels divided by their count, kept as exact running
+// sums per tile (the cost per pixel does not grow with the window, and
+// tiles run side by side); a window with no opaque pixel leaves the
+// source pixel.  On the vector road the output keeps the source alpha
 // a: 0 when a is 0, else each colour is (mean of the opaque pixels) x a /
 // 255.  A duplicate keeps the class.
 //
@@ -31,23 +33,13 @@ public:
     explicit AVERAGE_EFFECT(const ImplConstr &args);
     static ImplConstr newArgs() { return newPersArgs(AVERAGE_EFFECT_TYPE, NEIGHBOR_EFFECT_BODY_END, 4); }
 
-    void initEffect(PIX_STORE *store, Otype type) override;
-    void endEffect() override;
     void duplicate(EFFECT **dup_effect_ptr_ptr) override;
     Boolean canPerformOnBlock() override { return TRUE; }
     Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
 
 protected:
     void _computePixel() override;
-    void _advanceWindow(const unsigned char *entering_row, unsigned char *out_pixel) override;
-    void _startColumn(const unsigned char *column_top, unsigned char *out_pixel) override;
-
-private:
-    // rowSums[byte * windowHeight + slot].
-    std::vector<int32_t> rowSums;
-    std::vector<int16_t> clearCounts;
-    int16_t ringPosition = 0;
-    int32_t opaqueCount = 0;
+    void _applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box) override;
 };
 
 class AVERAGE_OP final : public EFFECT_OP_OF<AVERAGE_OP, AVERAGE_EFFECT> {

@@ -47,6 +47,9 @@ void CONVOLUTION::endEffect()
 {
     std::vector<uint32_t>().swap(speedTable);
     std::vector<int32_t>().swap(speedTaps);
+    std::vector<uint32_t>().swap(speedGroups);
+    std::vector<uint32_t>().swap(speedCentres);
+    speedPacked = false;
     std::vector<int32_t>().swap(fixedKernel);
     speedReach = 0;
     AREA_EFFECT::endEffect();
@@ -321,6 +324,71 @@ void CONVOLUTION::unpackSpeedTable(int32_t count)
         for (int32_t k = 0; k < rest; ++k)
             speedTaps[size_t(m + k) * 256 + size_t(v)] = int32_t(fieldOf(entry[0], 10 * k));
     }
+    // The packed form: group g holds the distances 3g + 1 .. 3g + 3 (the
+    // last group the remaining one or two).
+    const int32_t groups = wpe - 1;
+    speedPacked = false;
+    try {
+        speedGroups.assign(size_t(std::max(groups, 0)) * 256, 0);
+        speedCentres.assign(256, 0);
+    } catch (const std::bad_alloc &) {
+        std::vector<uint32_t>().swap(speedGroups);
+        std::vector<uint32_t>().swap(speedCentres);
+        return;
+    }
+    bool sound = true;
+    int64_t most[3] = {0, 0, 0};
+    for (int32_t g = 0; g < groups; ++g) {
+        int64_t top[3] = {0, 0, 0};
+        for (int32_t v = 0; v < 256; ++v) {
+            const uint32_t word = speedTable[size_t(v) * size_t(wpe) + size_t(wpe - 2 - g)];
+            speedGroups[size_t(g) * 256 + size_t(v)] = word;
+            sound = sound && (word >> 30) == 0;
+            for (int32_t k = 0; k < 3; ++k)
+                top[k] = std::max<int64_t>(top[k], fieldOf(word, 10 * k));
+        }
+        for (int32_t k = 0; k < 3; ++k)
+            most[k] += top[k];
+    }
+    for (int32_t v = 0; v < 256; ++v) {
+        speedCentres[size_t(v)] = speedTable[size_t(v) * size_t(wpe) + size_t(wpe - 1)];
+        sound = sound && speedCentres[size_t(v)] <= 1023;
+    }
+    speedPacked = sound && most[0] <= 1023 && most[1] <= 1023 && most[2] <= 1023;
+}
+
+void CONVOLUTION::packedLine(const unsigned char *line, int32_t n, unsigned char *out, ptrdiff_t out_step,
+                             uint32_t *u, uint32_t *v) const
+{
+    // For output x the taps on the right are field k of U(x + 1 + k), with
+    // U(j) the sum over the groups g of group g's word at input j + 3g;
+    // on the left field k of V(x - 1 - k), V(j) summing the words at
+    // j - 3g.  Each U and V serves three outputs, so a pass costs about
+    // two additions per three taps.  An input beyond the line only feeds
+    // fields of weight 0 or of outputs not wanted, and counts as 0.
+    const int32_t reach = speedReach;
+    const int32_t groups = wordsPerEntry - 1;
+    const unsigned char *in = line + reach;
+    const int32_t last = n - 1 + reach;
+    // u[j - 1] = U(j) for j = 1 .. n + 2; v[j + 3] = V(j) for j = -3 .. n - 2.
+    std::fill(u, u + n + 2, 0u);
+    std::fill(v, v + n + 2, 0u);
+    for (int32_t g = 0; g < groups; ++g) {
+        const uint32_t *table = speedGroups.data() + ptrdiff_t(g) * 256;
+        const int32_t uj_end = std::min(n + 2, last - 3 * g);
+        for (int32_t j = 1; j <= uj_end; ++j)
+            u[j - 1] += table[in[j + 3 * g]];
+        const int32_t vj_begin = std::max(-3, 3 * g - reach);
+        for (int32_t j = vj_begin; j <= n - 2; ++j)
+            v[j + 3] += table[in[j - 3 * g]];
+    }
+    const uint32_t *centre = speedCentres.data();
+    for (int32_t x = 0; x < n; ++x) {
+        const uint32_t sum = centre[in[x]] + (u[x] & 0x3ffu) + ((u[x + 1] >> 10) & 0x3ffu) +
+                             ((u[x + 2] >> 20) & 0x3ffu) + (v[x + 2] & 0x3ffu) + ((v[x + 1] >> 10) & 0x3ffu) +
+                             ((v[x] >> 20) & 0x3ffu);
+        out[ptrdiff_t(x) * out_step] = uint8_t(std::min<uint32_t>(sum >> 2, 255));
+    }
 }
 
 void CONVOLUTION::speedPass(const unsigned char *in, ptrdiff_t tap_step, unsigned char *out, int32_t bpp) const
@@ -367,6 +435,37 @@ void CONVOLUTION::_speedConvolution()
         }
         if (!fillExtended(box, ext.data()))
             continue;
+        if (speedPacked) {
+            // Down each column of each channel, then along each row: every
+            // line of a pass is independent of the others.
+            const int32_t ext_rows = rows + 2 * reach;
+            parallelFor(ext_width, [&](int32_t x) {
+                thread_local std::vector<unsigned char> line;
+                thread_local std::vector<uint32_t> scratch;
+                line.resize(size_t(ext_rows));
+                scratch.resize(2 * size_t(rows + 2));
+                for (int32_t c = 0; c < bpp; ++c) {
+                    const unsigned char *p = ext.data() + ptrdiff_t(x) * bpp + c;
+                    for (int32_t i = 0; i < ext_rows; ++i)
+                        line[size_t(i)] = p[ptrdiff_t(i) * ext_row_bytes];
+                    packedLine(line.data(), rows, middle.data() + ptrdiff_t(x) * bpp + c, ext_row_bytes,
+                               scratch.data(), scratch.data() + rows + 2);
+                }
+            });
+            parallelFor(rows, [&](int32_t y) {
+                thread_local std::vector<unsigned char> line;
+                thread_local std::vector<uint32_t> scratch;
+                line.resize(size_t(ext_width));
+                scratch.resize(2 * size_t(width + 2));
+                const unsigned char *p = middle.data() + ptrdiff_t(y) * ext_row_bytes;
+                unsigned char *row = out.data() + ptrdiff_t(y) * out_row_bytes;
+                for (int32_t c = 0; c < bpp; ++c) {
+                    for (int32_t i = 0; i < ext_width; ++i)
+                        line[size_t(i)] = p[ptrdiff_t(i) * bpp + c];
+                    packedLine(line.data(), width, row + c, bpp, scratch.data(), scratch.data() + width + 2);
+                }
+            });
+        } else {
         // Down the columns, then along the rows; every row of a pass is
         // independent of the others.
         parallelFor(rows, [&](int32_t y) {
@@ -381,6 +480,7 @@ void CONVOLUTION::_speedConvolution()
             for (int32_t x = 0; x < width; ++x)
                 speedPass(in + ptrdiff_t(x) * bpp, bpp, row + ptrdiff_t(x) * bpp, bpp);
         });
+        }
         if (session != nullptr)
             session->reportProgressCount(b + 1, bands);
         _writePixels(reinterpret_cast<char *>(out.data()), fullResolutionBox(band), PIX_STORE_REPLACE_PIXELS);

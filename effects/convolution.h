@@ -95,4 +95,17 @@ private:
     int32_t speedReach = 0;
     void unpackSpeedTable(int32_t count);
     void speedPass(const unsigned char *in, ptrdiff_t tap_step, unsigned char *out, int32_t bpp) const;
+    // The packed form of the table: per group of three distances, 256
+    // words of three 10-bit products (speedGroups[g * 256 + v]), and the
+    // centre products.  Used when no field of a sum of group words can
+    // pass 1023 and every product is in 0 .. 1023, so that one 32-bit
+    // addition advances three sums exactly.
+    std::vector<uint32_t> speedGroups;
+    std::vector<uint32_t> speedCentres;
+    bool speedPacked = false;
+    // One pass along a line through the packed table: `line` holds the
+    // inputs -reach .. n - 1 + reach, `out` gets n outputs `out_step`
+    // apart; `u` and `v` are scratch of n + 2 words each.
+    void packedLine(const unsigned char *line, int32_t n, unsigned char *out, ptrdiff_t out_step, uint32_t *u,
+                    uint32_t *v) const;
 };

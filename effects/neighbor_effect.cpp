@@ -129,9 +129,10 @@ void NEIGHBOR_EFFECT::_applyToBlock(const unsigned char *, unsigned char *, cons
 void NEIGHBOR_EFFECT::_perform()
 {
     CALL_GUARD guard;
-    // The subclasses keep their running window in the effect: tiles go
-    // one after another.
-    walkAreaTiles(false,
+    // A subclass that keeps its running window in the effect has its tiles
+    // walked one after another; one that computes a tile from its buffers
+    // alone lets them run side by side.
+    walkAreaTiles(separateTiles != FALSE,
                   [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
                       return walkTile(ext, ext_row_bytes, out, out_box);
                   },
@@ -146,12 +147,12 @@ bool NEIGHBOR_EFFECT::walkTile(unsigned char *ext, int32_t ext_row_bytes, unsign
     const int32_t ext_rows = rows + windowHeight - 1;
     if (overlayMode)
         straightenPixels(ext, size_t(ext_row_bytes / bpp) * size_t(ext_rows), bpp);
-    extendedStepBytes = ext_row_bytes;
-    outputRowBytes = cols * bpp;
     const int32_t hot = hotspot.y * ext_row_bytes + hotspot.x * bpp;
     if (blockAtOnce) {
         _applyToBlock(ext, out, out_box);
     } else {
+        extendedStepBytes = ext_row_bytes;
+        outputRowBytes = cols * bpp;
         for (int32_t i = 0; i < cols && !errorPending(); ++i) {
             unsigned char *o = out + ptrdiff_t(i) * bpp;
             std::memcpy(o, ext + hot + ptrdiff_t(i) * bpp, size_t(bpp));

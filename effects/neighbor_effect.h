@@ -58,7 +58,9 @@ protected:
     virtual void _advanceWindow(const unsigned char *entering_row, unsigned char *out_pixel);
     // Block road: a fresh window whose top-left pixel is `column_top`.
     virtual void _startColumn(const unsigned char *column_top, unsigned char *out_pixel);
-    // Block road with `blockAtOnce`: the whole output box of a tile.
+    // Block road with `blockAtOnce`: the whole output box of a tile; the
+    // neighbourhood's rows are (output width + window width - 1) pixels
+    // long.
     virtual void _applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box);
     // Whether a record read from a file is sound; reports -4304 under
     // `where` otherwise.
@@ -75,6 +77,9 @@ protected:
     int32_t outputRowBytes = 0;
     Boolean scaleWindow = TRUE;
     Boolean blockAtOnce = FALSE;
+    // With `blockAtOnce`: `_applyToBlock` reads and writes only its
+    // arguments, so tiles may be computed on several threads at once.
+    Boolean separateTiles = FALSE;
 
 private:
     bool walkTile(unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "formats/checked_buffer.h"
 #include "foundation/error_slots.h"
 #include "kernels/foreign_layouts.h"
 #include "kernels/otype.h"
@@ -28,21 +29,6 @@ uint32_t bmpLe16(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8
 
 void bmpPut32(uint8_t *p, uint32_t v) { FOREIGN_RASTER_FILE::writeInteger(v, p, 4, TRUE); }
 void bmpPut16(uint8_t *p, uint32_t v) { FOREIGN_RASTER_FILE::writeInteger(v, p, 2, TRUE); }
-
-template <class T>
-bool bmpAllocate(std::vector<T> &buffer, size_t count, const char *where)
-{
-    try {
-        buffer.assign(count, T(0));
-        return true;
-    } catch (const std::bad_alloc &) {
-        reportOutOfMemory(where);
-        return false;
-    } catch (const std::length_error &) {
-        reportOutOfMemory(where);
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -188,7 +174,7 @@ void BMP_RASTER_FILE::readColorMappedRow(uint32_t image_row, char *out)
         return;
     }
     const uint32_t used = uint32_t((uint64_t(bitCount) * width + 7) / 8);
-    if (rowBuffer.size() < used && !bmpAllocate(rowBuffer, used, W_BMP_MAPPED_ROW))
+    if (rowBuffer.size() < used && !allocateBuffer(rowBuffer, used, W_BMP_MAPPED_ROW))
         return;
     const uint32_t file_row = topDown ? image_row : height - 1 - image_row;
     readAt(uint64_t(dataOffset) + uint64_t(file_row) * stride, used, reinterpret_cast<char *>(rowBuffer.data()),
@@ -201,7 +187,7 @@ void BMP_RASTER_FILE::readPixelRow(uint32_t image_row, char *out)
 {
     CALL_GUARD guard;
     const uint32_t used = width * 3;
-    if (rowBuffer.size() < used && !bmpAllocate(rowBuffer, used, W_BMP_PIXEL_ROW))
+    if (rowBuffer.size() < used && !allocateBuffer(rowBuffer, used, W_BMP_PIXEL_ROW))
         return;
     const uint32_t file_row = topDown ? image_row : height - 1 - image_row;
     readAt(uint64_t(dataOffset) + uint64_t(file_row) * stride, used, reinterpret_cast<char *>(rowBuffer.data()),
@@ -221,7 +207,7 @@ void BMP_RASTER_FILE::viewRowOfTiles(uint32_t top, uint32_t rows)
     // A band of tile-height rows, or of the whole image when that is lower.
     const size_t row_bytes = size_t(width) * pixelBytes;
     const size_t band_rows = std::min(tileHeight, height);
-    if (band.size() < row_bytes * band_rows && !bmpAllocate(band, row_bytes * band_rows, W_BMP_BAND))
+    if (band.size() < row_bytes * band_rows && !allocateBuffer(band, row_bytes * band_rows, W_BMP_BAND))
         return;
     if (compressed && indices.empty()) {
         decodeRunLengths();
@@ -271,8 +257,8 @@ void BMP_RASTER_FILE::decodeRunLengths()
     CALL_GUARD guard;
     const int64_t file_size = viewFileSize();
     std::vector<uint8_t> data;
-    if (file_size <= int64_t(dataOffset) || !bmpAllocate(indices, size_t(width) * height, W_BMP_RLE) ||
-        !bmpAllocate(data, size_t(file_size - int64_t(dataOffset)), W_BMP_RLE)) {
+    if (file_size <= int64_t(dataOffset) || !allocateBuffer(indices, size_t(width) * height, W_BMP_RLE) ||
+        !allocateBuffer(data, size_t(file_size - int64_t(dataOffset)), W_BMP_RLE)) {
         if (!errorPending())
             reportError(ERR_FOREIGN_DAMAGED, "The bitmap's pixel data lies outside its file", W_BMP_RLE);
         indices.clear();

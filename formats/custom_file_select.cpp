@@ -11,7 +11,11 @@
 #include "formats/foreign_raster_file.h"
 #include "formats/gif_raster_file.h"
 #include "formats/jpeg_raster_file.h"
+#include "formats/macpaint_raster_file.h"
+#include "formats/pict_raster_file.h"
 #include "formats/png_raster_file.h"
+#include "formats/ps30_raster_file.h"
+#include "formats/tiff_raster_file.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/op_raster_mgr.h"
@@ -156,6 +160,11 @@ void CUSTOM_FILE_SELECT::getForeignFile(const TY_PATH *path, int16_t index, FORE
         reportError(ERR_FORMAT_NOT_READ, "Sun raster files cannot be read", W_CFS_GET);
         return;
     case FORMAT_BMP: *file = checkedNew<BMP_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_TIFF: *file = checkedNew<TIFF_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_PICT: *file = checkedNew<PICT_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_PSD: *file = checkedNew<PS30_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_PDD: *file = checkedNew<PS20_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_MACPAINT: *file = checkedNew<MACPAINT_RASTER_FILE>(W_CFS_GET, path); return;
     case FORMAT_JPEG: *file = checkedNew<JPEG_RASTER_FILE>(W_CFS_GET, path); return;
     case FORMAT_GIF: *file = checkedNew<GIF_RASTER_FILE>(W_CFS_GET, path); return;
     case FORMAT_PNG: *file = checkedNew<PNG_RASTER_FILE>(W_CFS_GET, path); return;
@@ -169,6 +178,8 @@ void CUSTOM_FILE_SELECT::exportPicture(const TY_PATH *path, int16_t index, PICTU
     std::unique_ptr<FOREIGN_RASTER_FILE> writer;
     switch (index) {
     case FORMAT_BMP: writer.reset(checkedNew<BMP_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    case FORMAT_TIFF: writer.reset(checkedNew<TIFF_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    case FORMAT_PSD: writer.reset(checkedNew<PS30_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     case FORMAT_JPEG: writer.reset(checkedNew<JPEG_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     case FORMAT_GIF: writer.reset(checkedNew<GIF_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     case FORMAT_PNG: writer.reset(checkedNew<PNG_RASTER_FILE>(W_CFS_EXPORT, path)); break;

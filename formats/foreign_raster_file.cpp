@@ -5,6 +5,7 @@
 #include <new>
 
 #include "formats/cfile_io.h"
+#include "formats/lzw_codec.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"
@@ -98,6 +99,34 @@ void FOREIGN_RASTER_FILE::finishTile(char *tile, uint32_t columns, uint32_t rows
     // Every type the files are read into (1, 12, 13) starts with opacity.
     for (size_t p = 0; p < size_t(tileWidth) * tileHeight; ++p)
         tile[p * pixelBytes] = char(255);
+}
+
+ForeignPixelRoutine FOREIGN_RASTER_FILE::bandConverter(int layout, const char *where) const
+{
+    ForeignPixelRoutine convert = layout > 0 && layout < FOREIGN_LAYOUT_COUNT && pixelType > 0 &&
+                                          pixelType < OTYPE_COUNT
+                                      ? foreignReadTable[layout][pixelType]
+                                      : nullptr;
+    if (width == 0 || currentTile < 1 || currentTile > tileCount || convert == nullptr) {
+        reportError(ERR_FOREIGN_UNKNOWN_PIXEL_TYPE, "Unknown pixel type", where);
+        return nullptr;
+    }
+    return convert;
+}
+
+void FOREIGN_RASTER_FILE::tileFromBand(char *tile, const uint8_t *band, uint32_t band_pixel_bytes,
+                                       ForeignPixelRoutine convert) const
+{
+    uint32_t x0 = 0, y0 = 0, columns = 0, rows = 0;
+    viewTileOrigin(&x0, &y0);
+    viewTileExtent(&columns, &rows);
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint8_t *in = band + (size_t(r) * width + x0) * band_pixel_bytes;
+        uint8_t *out = reinterpret_cast<uint8_t *>(tile) + size_t(r) * tileWidth * pixelBytes;
+        for (uint32_t c = 0; c < columns; ++c, in += band_pixel_bytes, out += pixelBytes)
+            convert(isIndexed ? colorMap.data() + 3 * size_t(in[0]) : in, out);
+    }
+    finishTile(tile, columns, rows);
 }
 
 void FOREIGN_RASTER_FILE::viewTile(char *tile)

@@ -21,10 +21,12 @@
 
 #include "foundation/os_file.h"
 #include "foundation/types.h"
+#include "kernels/foreign_layouts.h"
 #include "picture/picture/foreign_picture_source.h"
 
 class CFileIO;
 class EXPORT_OPTIONS;
+struct LZW_STATE;
 class PIX_STORE;
 class TY_PATH;
 
@@ -132,6 +134,28 @@ public:
     // '0'-'9' 0-9, 'A'-'F' and 'a'-'f' 10-15, anything else 16.
     static int32_t hexDigitValue(char c);
 
+    // ---- the TIFF LZW codec (foreign_raster_file_lzw.cpp)
+    // Prepares the decoder; the input comes from readLZWData.
+    void initLZWDecode();
+    // Delivers `count` decoded bytes, fewer when the input ends; answers
+    // how many.  A code before the first clear or past the table is
+    // refused (ERR_FOREIGN_DAMAGED).  Successive calls continue one stream.
+    uint32_t LZWDecode(uint8_t *out, uint32_t count);
+    void endLZWDecode();
+    // The next code of the current width; LZW_END_CODE once the input ends.
+    virtual int32_t getLZWCode();
+    // Prepares the encoder; the output goes to writeLZWData.
+    void initLZWEncode();
+    void LZWEncode(const uint8_t *data, uint32_t count);
+    // Writes the pending code and the end code, flushes the output.
+    void endLZWEncode();
+    // Moves to the next compressed segment; FALSE when there is none.
+    virtual Boolean nextLZWSegment() { return FALSE; }
+    // Fills the input buffer; answers the bytes given, 0 at the end.
+    virtual uint32_t readLZWData(uint8_t *, uint32_t) { return 0; }
+    // Takes the output buffer's bytes; answers how many were kept.
+    virtual uint32_t writeLZWData(const uint8_t *, uint32_t) { return 0; }
+
     OS_FILE *viewDiskFile() { return disk.get(); }
     // The store's resolution in dots per inch; 72 for a store that has none
     // (or answers 0).
@@ -143,11 +167,21 @@ protected:
     void readAt(uint64_t offset, uint32_t length, char *buffer, const char *where);
     // Opens the disk file for reading unless it is open.
     void openForReading();
+    // Finds the Photoshop path resources anywhere in the file and appends
+    // their regions to pathRegions (ps_paths.cpp).
+    void scanForPSPaths();
     // Refuses (ERR_FOREIGN_DAMAGED) sizes of 0 or past the pixel limit.
     Boolean checkImageSize(uint64_t w, uint64_t h, const char *where);
     // Zeroes the overhang of a tile whose `rows` rows of `columns` pixels
     // were filled, then sets every opacity byte to 255.
     void finishTile(char *tile, uint32_t columns, uint32_t rows) const;
+    // The read converter from `layout` to the pixel type; null, with the
+    // error reported, when there is none or no tile is due.
+    ForeignPixelRoutine bandConverter(int layout, const char *where) const;
+    // The current tile cut from a band of image rows that starts at the
+    // tile's top row, `band_pixel_bytes` a pixel (an index into colorMap
+    // when isIndexed), converted; the overhang zeroed, opacity 255.
+    void tileFromBand(char *tile, const uint8_t *band, uint32_t band_pixel_bytes, ForeignPixelRoutine convert) const;
     // The tile's columns and rows inside the image.
     void viewTileExtent(uint32_t *columns, uint32_t *rows) const;
     // The image's left and top of the current tile.
@@ -188,8 +222,22 @@ protected:
     // 1-based number of the tile that the next viewTile reads; 0 before a
     // tile sequence has started.
     int32_t currentTile = 0;
+    // The LZW codec's state and its buffer (input when decoding, output
+    // when encoding) with the bytes it holds.
+    std::unique_ptr<LZW_STATE> lzwState;
+    std::vector<uint8_t> lzwBuffer;
+    uint32_t lzwBufferFill = 0;
+    Boolean lzwInputEnded = FALSE;
 
 private:
+    Boolean allocateLZW(const char *where);
+    void putLZWCode(int32_t code);
+    void flushLZWBuffer();
+    void clearLZWHash();
+    void advanceLZWTable(Boolean test_ratio);
+    // The decoder's code with end-of-segment handling.
+    int32_t nextDecodedCode();
+    void pushLZWString(int32_t code);
     void viewTileThroughImaging(char *tile);
     void viewTileFromRows(char *tile);
     std::unique_ptr<OS_FILE> disk;

@@ -21,3 +21,12 @@ void JPEG_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
     SaveWithImagingLibrary(store, viewDiskFile()->viewPath()->viewString(), IMAGING_FORMAT_JPEG, 24, quality,
                            saveFlag, options);
 }
+
+void JPEG_RASTER_FILE::validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean feedBack, Boolean *is_frgn_file)
+{
+    CALL_GUARD guard;
+    pathRegions.clear();
+    FOREIGN_RASTER_FILE::validateWithOrWithoutFeedBack(is_valid, feedBack, is_frgn_file);
+    if (*is_valid && !errorPending())
+        scanForPSPaths();
+}

@@ -13,6 +13,8 @@ public:
     ~JPEG_RASTER_FILE() override = default;
 
     void create(PIX_STORE *store, EXPORT_OPTIONS *options) override;
+    // The base's validation, then the file's Photoshop paths are collected.
+    void validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean feedBack, Boolean *is_frgn_file) override;
     Boolean viewSaveFlag() const { return saveFlag; }
 
 private:

@@ -9,6 +9,7 @@
 // (1/s of the picture for a store at scale s).
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "foundation/error_slots.h"
@@ -108,11 +109,37 @@ public:
 
     BBOX work, rowBox, box;
     int32_t origin = 0;
-    BIT_ROW_ARRAY *rows = nullptr, *limit = nullptr, *refused = nullptr, *passed = nullptr;
+    BIT_ROW_ARRAY *rows = nullptr, *limit = nullptr;
     bool tested = false;
 
     bool prepare()
     {
+        // The fill works on plain words in memory, one grid row of the
+        // work box after another: the map's bits (copied in here and out
+        // again by `finish`), the limit's, and the refused and passed
+        // pixels, which are scratch of this grow alone.
+        wordCount = int32_t((int64_t(work.right) - origin) / 32 + 1);
+        mapShift = int32_t((int64_t(origin) - rowBox.left) / 32);
+        const int32_t height = work.bottom - work.top + 1;
+        try {
+            const size_t grid = size_t(wordCount) * size_t(height);
+            refused.assign(grid, 0);
+            passed.assign(grid, 0);
+            mapWords.assign(grid, 0);
+            if (limit != nullptr) limitWords.assign(grid, 0);
+        } catch (const std::bad_alloc &) {
+            reportOutOfMemory(W_GROW);
+            return false;
+        }
+        for (int32_t y = 0; y < height && !errorPending(); ++y) {
+            const uint32_t *m = (*rows->viewRow(y + work.top - rowBox.top))->viewWords() + mapShift;
+            std::copy(m, m + wordCount, mapWords.data() + size_t(y) * size_t(wordCount));
+            if (limit != nullptr) {
+                const uint32_t *l = (*limit->viewRow(y))->viewWords();
+                std::copy(l, l + wordCount, limitWords.data() + size_t(y) * size_t(wordCount));
+            }
+        }
+        if (errorPending()) return false;
         uint32_t tw = 0, th = 0;
         store->viewTileSize(&tw, &th);
         store->viewTileSpan(&spanX, &spanY);
@@ -121,8 +148,6 @@ public:
         if (candidates == nullptr) return false;
         asked.reset(checkedNew<BIT_ROW>(W_GROW, int32_t((tw >> 5) + 3), BIT_ROW::newArgs()));
         if (asked == nullptr) return false;
-        wordCount = int32_t((int64_t(work.right) - origin) / 32 + 1);
-        mapShift = int32_t((int64_t(origin) - rowBox.left) / 32);
         return true;
     }
 
@@ -155,6 +180,16 @@ public:
         }
     }
 
+    // The grown bits back into the map's rows.
+    void finish()
+    {
+        for (int32_t y = work.top; y <= work.bottom && !errorPending(); ++y) {
+            uint32_t *m = (*rows->viewRow(y - rowBox.top))->viewWords() + mapShift;
+            const uint32_t *g = mapWords.data() + size_t(y - work.top) * size_t(wordCount);
+            std::copy(g, g + wordCount, m);
+        }
+    }
+
     void releaseTiles()
     {
         NESTED_LEVEL release;
@@ -181,9 +216,11 @@ private:
     uint32_t spanX = 0, spanY = 0;
     int32_t wordCount = 0, mapShift = 0;
     std::unique_ptr<BIT_ROW> candidates, asked;
+    std::vector<uint32_t> refused, passed, mapWords, limitWords;
     std::vector<SPAN> stack;
     std::vector<CACHED> cache;
     uint64_t clock = 0;
+    size_t lastHit = 0;
 
     // The words of one row on the limit's grid (word 0 holds column origin).
     struct ROW_WORDS {
@@ -194,13 +231,14 @@ private:
             return ~map[w] & ~refused[w] & ~passed[w] & (limit != nullptr ? limit[w] : ~0u);
         }
     };
-    ROW_WORDS rowWords(int32_t y) const
+    ROW_WORDS rowWords(int32_t y)
     {
         ROW_WORDS r;
-        r.map = (*rows->viewRow(y - rowBox.top))->viewWords() + mapShift;
-        r.refused = (*refused->viewRow(y - work.top))->viewWords();
-        r.passed = (*passed->viewRow(y - work.top))->viewWords();
-        r.limit = limit != nullptr ? (*limit->viewRow(y - work.top))->viewWords() : nullptr;
+        const size_t at = size_t(y - work.top) * size_t(wordCount);
+        r.map = mapWords.data() + at;
+        r.refused = refused.data() + at;
+        r.passed = passed.data() + at;
+        r.limit = limit != nullptr ? limitWords.data() + at : nullptr;
         return r;
     }
     static bool bit(const uint32_t *w, int32_t i) { return (w[i >> 5] & (0x80000000u >> (i & 31))) != 0; }
@@ -216,10 +254,16 @@ private:
     TILE *tileAt(int32_t row, int32_t col)
     {
         ++clock;
-        for (CACHED &c : cache)
-            if (c.row == row && c.col == col) {
-                c.used = clock;
-                return c.tile;
+        // Runs of calls mostly ask for the tile the last one did.
+        if (lastHit < cache.size() && cache[lastHit].row == row && cache[lastHit].col == col) {
+            cache[lastHit].used = clock;
+            return cache[lastHit].tile;
+        }
+        for (size_t i = 0; i < cache.size(); ++i)
+            if (cache[i].row == row && cache[i].col == col) {
+                cache[i].used = clock;
+                lastHit = i;
+                return cache[i].tile;
             }
         if (cache.size() >= CACHE_TILES) {
             auto oldest = std::min_element(cache.begin(), cache.end(),
@@ -234,6 +278,7 @@ private:
         store->viewTile(row, col, &tile);
         if (errorPending() || tile == nullptr) return nullptr;
         cache.push_back({row, col, tile, clock});
+        lastHit = cache.size() - 1;
         return tile;
     }
 
@@ -386,13 +431,6 @@ void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_
         limit_shape->endLoadInterior();
     }
     if (errorPending()) return;
-    std::unique_ptr<BIT_ROW_ARRAY> refused(
-        newRowArray(int32_t((int64_t(work.right) - origin) / 32 + 1), work.bottom - work.top + 1, nullptr, W_GROW));
-    if (refused == nullptr) return;
-
-    std::unique_ptr<BIT_ROW_ARRAY> passed(
-        newRowArray(int32_t((int64_t(work.right) - origin) / 32 + 1), work.bottom - work.top + 1, nullptr, W_GROW));
-    if (passed == nullptr) return;
     // The rows cover every pixel the fill may reach, once.
     _expandToInclude(unionBox(box, work));
     if (errorPending()) return;
@@ -403,11 +441,10 @@ void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_
     flood.rows = viewBitRows();
     flood.rowBox = viewRowBBox();
     flood.limit = limit.get();
-    flood.refused = refused.get();
-    flood.passed = passed.get();
     flood.box = box;
     if (!flood.prepare()) return;
     flood.run();
+    if (!errorPending()) flood.finish();
     flood.releaseTiles();
     if (errorPending()) return;
     box = flood.box;

@@ -30,6 +30,7 @@ const STRING_ENTRY stringTable[] = {
     {4071, "Operating System Error\nThe file has not been created.\nOK\t"},
     {4084, "Error\nCouldn't open the File.\n\"EPS [PostScript¨]\" files cannot be directly opened with this "
            "application. However, the \"EPS\" preview might be viewed as a \"Picture Resource [PICT]\".\nOK\t"},
+    {4089, "Error\nCouldn't open the File.\nThis Photoshop file format is not currently supported by this application.\nOK\t"},
     {4092, "Open\nThis file can not be open because it has been open as Fast Mode.\nOK\t"},
     {5003, "Default"},
     {5005, "Temporary Items/"},

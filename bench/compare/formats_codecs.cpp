@@ -132,23 +132,8 @@ int main(int argc, char **argv)
     auto session = std::make_unique<SESSION>();
 
     // The source: a smooth gradient with fine detail, in a store and as RGB.
-    std::vector<uint8_t> rgb(size_t(W) * H * 3);
-    for (uint32_t y = 0; y < H; ++y)
-        for (uint32_t x = 0; x < W; ++x) {
-            uint8_t *p = rgb.data() + (size_t(y) * W + x) * 3;
-            p[0] = uint8_t(x * 255 / W);
-            p[1] = uint8_t(y * 255 / H);
-            p[2] = uint8_t((x ^ y) & 0xFF);
-        }
-    std::unique_ptr<PIX_STORE> store(new SIMPLE_RASTER(nullptr));
-    store->createWithBackground(W, H, OTYPE_RGBA, 72.0f, nullptr, 0, 0, 1, 0);
-    std::vector<char> pixels(size_t(W) * H * 4);
-    for (size_t i = 0; i < size_t(W) * H; ++i) {
-        pixels[4 * i] = char(255);
-        for (int c = 0; c < 3; ++c) pixels[4 * i + 1 + c] = char(rgb[3 * i + size_t(c)]);
-    }
-    store->setPixelBuffer(pixels.data(), BBOX(0, 0, int32_t(W) - 1, int32_t(H) - 1), PIX_STORE_REPLACE_PIXELS);
-    benchFail("make the source");
+    std::vector<uint8_t> rgb;
+    std::unique_ptr<PIX_STORE> store = benchSource(W, H, &rgb);
     const std::string jpeg = folder + "source.jpg", bmp = folder + "source.bmp";
     const std::string jpeg_out = folder + "out.jpg", bmp_out = folder + "out.bmp";
     peerJpegEncode(jpeg, rgb);

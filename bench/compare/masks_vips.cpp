@@ -89,15 +89,33 @@ private:
     size_t next = 0;
 };
 
+// Accepts the pixels of one value, through the test of single pixels
+// (`passes`, one call a pixel) or judging a word of stored bytes at once.
 class EQUAL_FILTER : public FILTER {
 public:
-    explicit EQUAL_FILTER(uint8_t v) : value(v) {}
+    EQUAL_FILTER(uint8_t v, bool words_) : FILTER(OTYPE_MASK), value(v), words(words_) {}
+    Boolean passes(const int32_t *colour) override { return colour[0] == value ? TRUE : FALSE; }
 
 protected:
-    Boolean _accepts(const unsigned char *pixel, int32_t) override { return pixel[0] == value ? TRUE : FALSE; }
+    void _initForFiltering() override {}
+    uint32_t _passWord(const unsigned char *first, int32_t bytes, uint32_t bits) override
+    {
+        if (!words) return FILTER::_passWord(first, bytes, bits);
+        uint32_t same = 0;
+        if (bits == ~0u) {
+            for (int32_t k = 0; k < 32; ++k) same |= uint32_t(first[k * bytes] == value) << (31 - k);
+            return same;
+        }
+        for (uint32_t rest = bits; rest != 0; rest &= rest - 1) {
+            const int32_t k = __builtin_ctz(rest);
+            same |= uint32_t(first[(31 - k) * bytes] == value) << k;
+        }
+        return same;
+    }
 
 private:
     uint8_t value;
+    bool words;
 };
 
 double seconds(const std::chrono::steady_clock::time_point &a, const std::chrono::steady_clock::time_point &b)
@@ -252,31 +270,35 @@ int main(int argc, char **argv)
     }
     VipsImage *vips_flood = vipsFrom(flood_pixels);
     const int sx = 2000, sy = 2000;
-    std::vector<double> ours, theirs, ratios;
+    // Ours twice a round: the filter judging words of stored bytes, and the
+    // same filter through its one-pixel test (`passes`, one call a pixel).
+    std::vector<double> ours[2], theirs, ratios[2];
     int64_t filled_ours = 0, filled_vips = 0;
     for (int r = 0; r < rounds; ++r) {
-        PIX_MAP seed(nullptr);
-        {
+        std::unique_ptr<PIX_MAP> seeds[2];
+        for (auto &seed : seeds) {
+            seed = std::make_unique<PIX_MAP>(nullptr);
             std::vector<uint8_t> one(size_t(SIDE) * SIDE, 0);
             one[size_t(sy) * SIDE + sx] = 255;
             IMAGE_INTERP interp(one, SIDE, SIDE);
             TEST_SHAPE shape;
             shape.setBox(FLOAT_BBOX(sy, sx, sx, sy));
-            seed.add(&interp, &shape);
+            seed->add(&interp, &shape);
         }
         VipsImage *canvas = nullptr;
         vips_copy(vips_flood, &canvas, nullptr);
         VipsImage *drawn = vips_image_new_memory();
         vips_image_write(canvas, drawn);
         g_object_unref(canvas);
-        double t_ours = 0, t_vips = 0;
-        for (int side = 0; side < 2; ++side) {
-            if ((side == 0) == (r % 2 == 0)) {
-                EQUAL_FILTER filter(flood_pixels[size_t(sy) * SIDE + sx]);
+        double t_ours[2] = {0, 0}, t_vips = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int side = (k + r) % 3;
+            if (side < 2) {
+                EQUAL_FILTER filter(flood_pixels[size_t(sy) * SIDE + sx], side == 0);
                 Boolean valid = FALSE;
                 const auto a = std::chrono::steady_clock::now();
-                seed.growContig(&store, &filter, nullptr, &valid);
-                t_ours = seconds(a, std::chrono::steady_clock::now());
+                seeds[side]->growContig(&store, &filter, nullptr, &valid);
+                t_ours[side] = seconds(a, std::chrono::steady_clock::now());
             } else {
                 double ink[1] = {255};
                 int left = 0, top = 0, width = 0, height = 0;
@@ -289,19 +311,25 @@ int main(int argc, char **argv)
         }
         if (r == 0) {
             BBOX box;
-            seed.viewBBox(box);
+            seeds[0]->viewBBox(box);
             const unsigned char *p = static_cast<const unsigned char *>(vips_image_get_data(drawn));
             for (size_t i = 0; i < flood_pixels.size(); ++i) filled_vips += p[i] == 255;
             for (int y = box.top; y < box.bottom; ++y)
-                for (int x = box.left; x < box.right; ++x) filled_ours += seed.isSet(x, y) ? 1 : 0;
+                for (int x = box.left; x < box.right; ++x)
+                    filled_ours += seeds[0]->isSet(x, y) && seeds[1]->isSet(x, y) ? 1 : 0;
         }
         g_object_unref(drawn);
-        ours.push_back(t_ours);
         theirs.push_back(t_vips);
-        ratios.push_back(t_ours / t_vips);
+        for (int i = 0; i < 2; ++i) {
+            ours[i].push_back(t_ours[i]);
+            ratios[i].push_back(t_ours[i] / t_vips);
+        }
     }
-    std::printf("| growContig / draw_flood (%lld / %lld pixels) | %.4f | %.4f | %.2f |\n", (long long)filled_ours,
-                (long long)filled_vips, median(ours), median(theirs), median(ratios));
+    const char *names[2] = {"words of bytes", "one pixel a call"};
+    for (int i = 0; i < 2; ++i)
+        std::printf("| growContig (%s) / draw_flood (%lld / %lld pixels) | %.4f | %.4f | %.2f |\n", names[i],
+                    (long long)filled_ours, (long long)filled_vips, median(ours[i]), median(theirs),
+                    median(ratios[i]));
     g_object_unref(vips_flood);
     g_object_unref(vips_mask);
     delete session;

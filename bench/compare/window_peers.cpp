@@ -20,7 +20,7 @@
 // default) and at one thread on every side.  Outputs are not compared:
 // the three round differently.
 //
-// Usage: compare_window [rounds] [side]
+// Usage: compare_window [rounds] [side] [operation name prefix]
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vips/vips.h>
@@ -112,6 +112,7 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
     if (argc > 2)
         side = std::atoi(argv[2]);
+    const std::string only = argc > 3 ? argv[3] : "";
     useBenchUserFolders();
     SESSION *session = new SESSION();
 
@@ -208,6 +209,8 @@ int main(int argc, char **argv)
     std::printf("| operation | threads | ours s | libvips s | ours / libvips | OpenCV s | ours / OpenCV |\n"
                 "|---|---|---:|---:|---:|---:|---:|\n");
     for (const CASE &c : cases) {
+        if (c.name.compare(0, only.size(), only) != 0)
+            continue;
         for (int one = 0; one < 2; ++one) {
             setWorkerCount(one ? 1 : 0);
             vips_concurrency_set(one ? 1 : vips_default);

@@ -25,6 +25,18 @@ protected:
         file.unloadObjects();
         return id;
     }
+    // The operation of entity `id` read back; null, with the failure
+    // noted, when it cannot be read.  Its type must be `type`.
+    static EFFECT_OP *readBack(MEM_PERS_FILE &file, int32_t id, int32_t type)
+    {
+        PERS_OBJECT *loaded = nullptr;
+        file.viewObject(id, &loaded);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        if (errorPending() || loaded == nullptr)
+            return nullptr;
+        EXPECT_EQ(loaded->viewType(), type);
+        return dynamic_cast<EFFECT_OP *>(loaded);
+    }
     template <class FX>
     static FX *effectOf(EFFECT_OP *op)
     {
@@ -183,18 +195,13 @@ TEST_F(WindowFilterOps, StoredAndReadBack)
         const int32_t effect_id = file.entities[id].refs[4];
         EXPECT_EQ(file.entities[effect_id].classNumber, c.effectType);
         EXPECT_EQ(file.entities[effect_id].data, c.effectData);
-        PERS_OBJECT *loaded = nullptr;
-        file.viewObject(id, &loaded);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->viewType(), type);
-        auto *op = dynamic_cast<EFFECT_OP *>(loaded);
+        auto *op = readBack(file, id, type);
         ASSERT_NE(op, nullptr);
         ASSERT_NE(op->viewEffect(), nullptr);
         EXPECT_EQ(std::vector<unsigned char>(op->viewEffect()->viewBody() + 4,
                                              op->viewEffect()->viewBody() + 4 + c.effectData.size()),
                   c.effectData);
-        if (auto *back = dynamic_cast<BLUR_OP *>(loaded)) {
+        if (auto *back = dynamic_cast<BLUR_OP *>(op)) {
             EXPECT_EQ(back->viewOwnLevel(), 2);
         }
         file.unloadObjects();
@@ -277,4 +284,94 @@ TEST_F(WindowFilterOps, EffectsInterpolateBetweenKeyFrames)
         EXPECT_EQ(radius, 1.5f);
         EXPECT_FALSE(errorPending());
     });
+}
+
+// Blur and sharpen records of the older 204-byte layout are read widened
+// with zeros: the operation's own level reads 0, the effect keeps its
+// level, and the rest of the record is kept.
+TEST_F(WindowFilterOps, OlderBlurAndSharpenRecordsAreWidened)
+{
+    for (const bool sharpen : {false, true}) {
+        SCOPED_TRACE(sharpen ? "sharpen" : "blur");
+        MEM_PERS_FILE file;
+        BRED_OP *made = nullptr;
+        if (sharpen) {
+            auto *op = new SHARPEN_OP();
+            op->setLevel(2);
+            made = op;
+        } else {
+            auto *op = new BLUR_OP();
+            op->setLevel(2);
+            made = op;
+        }
+        const int32_t type = made->viewType();
+        const int32_t id = storedAndUnloaded(file, made);
+        useLayout(file, {{type, 204, 5}});
+        // The entity holds the body after its first word.
+        auto &record = file.entities[id];
+        const std::vector<unsigned char> head(record.data.begin(), record.data.begin() + 200);
+        record.data.resize(200);
+        record.size = 200;
+        auto *op = readBack(file, id, type);
+        ASSERT_NE(op, nullptr);
+        const int32_t own = sharpen ? static_cast<SHARPEN_OP *>(op)->viewOwnLevel()
+                                    : static_cast<BLUR_OP *>(op)->viewOwnLevel();
+        EXPECT_EQ(own, 0);
+        int32_t effect_level = -1;
+        if (auto *e = dynamic_cast<SHARP_3X3_EFFECT *>(op->viewEffect()))
+            e->viewParam(&effect_level);
+        else if (auto *b = dynamic_cast<BLUR_3X3_EFFECT *>(op->viewEffect()))
+            b->viewParam(&effect_level);
+        EXPECT_EQ(effect_level, 2);
+        const unsigned char *body = op->viewBody();
+        EXPECT_EQ(std::vector<unsigned char>(body + 4, body + 204), head);
+        EXPECT_EQ(getInt32(body, 204), 0);
+        file.unloadObjects();
+    }
+}
+
+// The fixed 5 x 5 kernels read back from their records (the effect word
+// alone) are the same class with their 5 x 5 window and give the same
+// pixels as new ones.
+TEST_F(WindowFilterOps, Stored5x5EffectsAreRebuiltAndRun)
+{
+    const auto value = [](int32_t x, int32_t y) {
+        return BYTES{255, uint8_t(x * 9 + y * 5), uint8_t(x * y * 3), uint8_t((x ^ y) * 11)};
+    };
+    for (const bool sharpen : {false, true}) {
+        SCOPED_TRACE(sharpen ? "sharpen 5x5" : "blur 5x5");
+        MEM_PERS_FILE file;
+        EFFECT *kernel = sharpen ? static_cast<EFFECT *>(new SHARP_5X5_EFFECT(SHARP_5X5_EFFECT::newArgs()))
+                                 : static_cast<EFFECT *>(new BLUR_5X5_EFFECT(BLUR_5X5_EFFECT::newArgs()));
+        kernel->storeTree(&file);
+        const int32_t id = kernel->viewObjectId();
+        file.unloadObjects();
+        EXPECT_EQ(file.entities[id].size, 0);
+        PERS_OBJECT *loaded = nullptr;
+        file.viewObject(id, &loaded);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        auto *read = dynamic_cast<EFFECT *>(loaded);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->viewType(), sharpen ? SHARP_5X5_EFFECT_TYPE : BLUR_5X5_EFFECT_TYPE);
+        auto *area = dynamic_cast<AREA_EFFECT *>(read);
+        ASSERT_NE(area, nullptr);
+        std::vector<uint8_t> results[2];
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<EFFECT> fresh;
+            if (sharpen)
+                fresh.reset(new SHARP_5X5_EFFECT(SHARP_5X5_EFFECT::newArgs()));
+            else
+                fresh.reset(new BLUR_5X5_EFFECT(BLUR_5X5_EFFECT::newArgs()));
+            MEMORY_TEST_STORE *store = paintedStore(40, 30, OTYPE_RGBA, 16, 16, value);
+            store->effect(BBOX(0, 0, 39, 29), i == 0 ? read : fresh.get(), 255);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            results[i] = storeBytes(store, 40, 30);
+        }
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_EQ(area->viewWindowWidth(), 5);
+        EXPECT_EQ(area->viewWindowHeight(), 5);
+        EXPECT_EQ(area->viewHotspot().x, 2);
+        EXPECT_EQ(area->viewHotspot().y, 2);
+        file.unloadObjects();
+    }
 }

@@ -369,7 +369,7 @@ TEST_F(WindowFilters, KernelsEqualTheReferenceOnBothRoads)
 TEST_F(WindowFilters, AverageEqualsTheReferenceOnBothRoads)
 {
     const uint32_t seed = pictureSeed();
-    for (int32_t size : {2, 3, 5}) {
+    for (int32_t size : {2, 3, 5, 14}) {
         const auto picture = randomPicture(seed + uint32_t(size), true);
         const int32_t hot = size / 2;
         std::vector<uint8_t> block_ref, vector_ref;
@@ -440,7 +440,7 @@ TEST_F(WindowFilters, AverageTransparentCases)
 TEST_F(WindowFilters, GaussianEqualsTheReferenceOnBothRoads)
 {
     const uint32_t seed = pictureSeed();
-    for (float radius : {0.5f, 1.0f, 2.5f}) {
+    for (float radius : {0.5f, 1.0f, 2.5f, 7.0f}) {
         const auto picture = randomPicture(seed + uint32_t(radius * 10), false);
         // The weights as the effect builds them, from the normal density.
         const double sigma = radius;

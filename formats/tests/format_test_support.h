@@ -70,7 +70,47 @@ protected:
         store->create(&file, OTYPE_RGBA, 255, nullptr, nullptr);
         return errorPending() ? nullptr : store;
     }
+    // Validates the file and reads it into a new memory store of the pixel
+    // type; null when it is not valid (with the reason pending, if any).
+    template <class FILE_CLASS>
+    PIX_STORE *readInto(const std::string &path, Otype type, Boolean *valid = nullptr)
+    {
+        TY_PATH where(path.c_str());
+        FILE_CLASS file(&where);
+        Boolean ok = FALSE;
+        file.validate(&ok);
+        if (valid != nullptr) *valid = ok;
+        if (!ok || errorPending()) return nullptr;
+        MEMORY_TEST_STORE *store = unsetStore();
+        store->create(&file, type, 255, nullptr, nullptr);
+        return errorPending() ? nullptr : store;
+    }
+    // The store's pixels without opacity, rows top first.
+    static BYTES samplesOf(PIX_STORE *store, uint32_t w, uint32_t h)
+    {
+        BYTES out;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const auto p = pixelAt(store, int32_t(x), int32_t(y));
+                out.insert(out.end(), p.begin() + 1, p.end());
+            }
+        return out;
+    }
 };
+
+// The regions (with their names) a validated file of the class carries;
+// none when it is not valid.
+template <class FILE_CLASS>
+std::vector<FOREIGN_REGION> regionsOf(const std::string &path)
+{
+    TY_PATH where(path.c_str());
+    FILE_CLASS file(&where);
+    Boolean valid = FALSE;
+    file.validate(&valid);
+    std::vector<FOREIGN_REGION> regions;
+    if (valid) file.takeRegions(&regions);
+    return regions;
+}
 
 inline std::string writeBytes(const TEMP_DIR &dir, const std::string &name, const BYTES &bytes)
 {

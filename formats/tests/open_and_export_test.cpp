@@ -11,6 +11,9 @@
 #include "formats/dialogs/format_option_dialogs.h"
 #include "formats/export_options.h"
 #include "formats/tests/format_test_support.h"
+#include "formats/tests/ps_path_test_support.h"
+#include "formats/tests/tiff_test_support.h"
+#include "formats/tiff_raster_file.h"
 #include "foundation/error_slots.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/ty_path.h"
@@ -84,6 +87,61 @@ TEST_F(OpenAndExport, ABitmapOpensAndWritesBack)
     const BYTES written = readBytes(out);
     ASSERT_EQ(written.size(), 54u + 2 * 8);
     EXPECT_EQ(BYTES(written.begin() + 54, written.end()), rows);
+    picture->close(FALSE);
+    EXPECT_FALSE(errorPending());
+}
+
+// A TIFF file's paths become the picture's lenses, and the lenses are
+// written back as paths: names cut to 23 characters, the unnamed path's
+// lens named "Lens", the outlines where they were.  Without the lens choice
+// no path is written.
+TEST_F(OpenAndExport, PathsBecomeLensesAndLensesPaths)
+{
+    const std::string long_name = "A name of thirty characters!!!";
+    std::vector<uint8_t> block = pathResource(2000, "Outline", pathData({pathTriangle}, true));
+    for (const auto &extra : {pathResource(2001, long_name, pathData({{{0.2, 0.2}, {0.2, 0.6}, {0.6, 0.4}}}, true)),
+                              pathResource(2002, "", pathData({{{0.5, 0.5}, {0.5, 0.9}, {0.9, 0.7}}}, false))})
+        block.insert(block.end(), extra.begin(), extra.end());
+    const uint32_t w = 200, h = 100;
+    const std::string in = writeBytes(dir, "paths.tif",
+                                      tiffTestFile(false,
+                                                   {{256, 3, {w}}, {257, 3, {h}}, {258, 3, {8}}, {262, 3, {1}},
+                                                    {273, 4, {8}}, {279, 4, {w * h}},
+                                                    {34377, 1, std::vector<uint32_t>(block.begin(), block.end())}},
+                                                   BYTES(size_t(w) * h, 90)));
+    PICTURE *picture = nullptr;
+    theFileSelect().openPicture(in.c_str(), &picture, FORMAT_TIFF);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_NE(picture, nullptr);
+    if (picture->isDeferred()) picture->readDeferredFile();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    int32_t lenses = 0;
+    picture->viewLensCount(&lenses);
+    EXPECT_EQ(lenses, 3);
+    for (const int16_t choice : {0, 2}) {
+        SCOPED_TRACE(choice);
+        const std::string out = dir.path("out.tif");
+        TY_PATH out_path(out.c_str());
+        EXPORT_OPTIONS options;
+        ASSERT_TRUE(options.selectOptions(out.c_str(), picture, FORMAT_TIFF));
+        options.format_value = choice;
+        theFileSelect().exportPicture(&out_path, FORMAT_TIFF, picture, &options);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const std::vector<FOREIGN_REGION> regions = regionsOf<TIFF_RASTER_FILE>(out);
+        if (choice != 0) {
+            EXPECT_TRUE(regions.empty());
+            continue;
+        }
+        ASSERT_EQ(regions.size(), 3u);
+        EXPECT_EQ(regions[0].name, "Outline");
+        EXPECT_EQ(regions[1].name, long_name.substr(0, 23));
+        EXPECT_EQ(regions[2].name, "Lens");
+        expectTriangleBox(*regions[0].region);
+        // libtiff takes the resource entry (18 entries in all) without an error.
+        if (haveProgram("command -v tiffinfo")) {
+            EXPECT_NE(std::system(("tiffinfo " + out + " 2>&1 | grep -qi error").c_str()), 0);
+        }
+    }
     picture->close(FALSE);
     EXPECT_FALSE(errorPending());
 }

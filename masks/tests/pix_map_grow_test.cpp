@@ -2,12 +2,14 @@
 // breadth-first fill of the stored pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <set>
 #include <string>
 
 #include "masks/filter.h"
 #include "masks/tests/pix_map_fixtures.h"
+#include "pixels/bit_row.h"
 #include "pixels/tile.h"
 
 namespace {
@@ -15,15 +17,17 @@ namespace {
 // Accepts pixels whose byte is below a threshold; counts the pixels tested.
 class BELOW_FILTER : public FILTER {
 public:
-    explicit BELOW_FILTER(uint8_t t) : threshold(t) {}
+    explicit BELOW_FILTER(uint8_t t) : FILTER(OTYPE_MASK), threshold(t) {}
     int64_t tested = 0;
 
-protected:
-    Boolean _accepts(const unsigned char *pixel, int32_t) override
+    Boolean passes(const int32_t *colour) override
     {
         ++tested;
-        return pixel[0] < threshold ? TRUE : FALSE;
+        return colour[0] < threshold ? TRUE : FALSE;
     }
+
+protected:
+    void _initForFiltering() override {}
 
 private:
     uint8_t threshold;
@@ -198,14 +202,22 @@ namespace {
 // Counts how often each stored pixel reaches the filter.
 class ONCE_FILTER : public FILTER {
 public:
+    ONCE_FILTER() : FILTER(OTYPE_MASK) {}
     std::set<const unsigned char *> seen;
     int64_t repeats = 0;
 
 protected:
-    Boolean _accepts(const unsigned char *pixel, int32_t) override
+    void _initForFiltering() override {}
+    uint32_t _passWord(const unsigned char *first, int32_t bytes, uint32_t bits) override
     {
-        if (!seen.insert(pixel).second) ++repeats;
-        return pixel[0] < 100 ? TRUE : FALSE;
+        uint32_t kept = 0;
+        for (int32_t k = 0; k < 32; ++k) {
+            if (!(bits & (0x80000000u >> k))) continue;
+            const unsigned char *pixel = first + k * bytes;
+            if (!seen.insert(pixel).second) ++repeats;
+            if (pixel[0] < 100) kept |= 0x80000000u >> k;
+        }
+        return kept;
     }
 };
 
@@ -283,3 +295,104 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DRAWN_CASE> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Accepts colours whose first value is even; notes every colour asked.
+class EVEN_FILTER : public FILTER {
+public:
+    explicit EVEN_FILTER(Otype t) : FILTER(t) {}
+    std::vector<std::vector<int32_t>> asked;
+    Boolean passes(const int32_t *colour) override
+    {
+        asked.push_back({colour[0], colour[1], colour[2]});
+        return colour[0] % 2 == 0 ? TRUE : FALSE;
+    }
+
+protected:
+    void _initForFiltering() override {}
+};
+
+// A filter kind that supplies no preparation.
+class UNPREPARED_FILTER : public FILTER {
+public:
+    UNPREPARED_FILTER() : FILTER(OTYPE_MASK) {}
+    Boolean passes(const int32_t *) override { return FALSE; }
+};
+
+class FilterRowTest : public MaskTest {
+protected:
+    // The candidate words after filtering row 0 of a one-row store whose
+    // pixel x holds x (as its level, or as red with green 200 and blue
+    // 100 under alpha 7).
+    std::vector<uint32_t> filtered(FILTER &filter, Otype type, std::vector<uint32_t> words, int32_t x0,
+                                   int32_t from, int32_t to)
+    {
+        MEMORY_TEST_STORE *store = memoryStore(100, 1, type, 64, 1);
+        paint(store, [&](int32_t x, int32_t) {
+            return type == OTYPE_MASK ? std::vector<uint8_t>{uint8_t(x)}
+                                      : std::vector<uint8_t>{7, uint8_t(x), 200, 100};
+        });
+        BIT_ROW row(int32_t(words.size()), BIT_ROW::newArgs());
+        std::copy(words.begin(), words.end(), row.viewWords());
+        TILE *tile = nullptr;
+        store->viewTile(0, 0, &tile);
+        filter.filterRow(&row, tile, x0, 0, from, to);
+        store->releaseTile(tile);
+        return std::vector<uint32_t>(row.viewWords(), row.viewWords() + words.size());
+    }
+};
+
+} // namespace
+
+// filterRow asks the test about set candidates only, inside from .. to and
+// inside the tile, and only ever clears bits.
+TEST_F(FilterRowTest, TestsSetCandidatesOnlyAndOnlyClears)
+{
+    const struct {
+        const char *name;
+        std::vector<uint32_t> words;
+        int32_t x0, from, to;
+        std::vector<uint32_t> expected;
+        size_t asked;
+    } cases[] = {
+        // Pixels 0..63 (tile columns 0..63): odd ones refused.
+        {"whole words", {0xFFFFFFFFu, 0xFFFFFFFFu}, 0, 0, 63, {0xAAAAAAAAu, 0xAAAAAAAAu}, 64},
+        {"clear bits are never asked", {0xF0F0F0F0u, 0}, 0, 0, 63, {0xA0A0A0A0u, 0}, 16},
+        {"outside from .. to untouched", {0xFFFFFFFFu, 0xFFFFFFFFu}, 0, 4, 35, {0xFAAAAAAAu, 0xAFFFFFFFu}, 32},
+        // Bit i is pixel x0 + i: the first 8 lie left of the tile, and the
+        // tile ends at column 63.
+        {"beyond the tile untouched", {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, -8, 0, 95,
+         {0xFFAAAAAAu, 0xAAAAAAAAu, 0xAAFFFFFFu}, 64},
+        {"odd x0 shifts the pattern", {0xFFFFFFFFu}, 1, 0, 31, {0x55555555u}, 32},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EVEN_FILTER filter(OTYPE_MASK);
+        EXPECT_EQ(filtered(filter, OTYPE_MASK, c.words, c.x0, c.from, c.to), c.expected);
+        ASSERT_NO_MAP_ERROR();
+        EXPECT_EQ(filter.asked.size(), c.asked);
+    }
+}
+
+// The colour values: a level three times on the mask type, red, green and
+// blue (not alpha) on the RGB type.
+TEST_F(FilterRowTest, TheTestGetsThreeColourValues)
+{
+    EVEN_FILTER mask(OTYPE_MASK), rgb(OTYPE_RGBA);
+    filtered(mask, OTYPE_MASK, {0x40000000u}, 0, 0, 31);
+    filtered(rgb, OTYPE_RGBA, {0x40000000u}, 0, 0, 31);
+    ASSERT_NO_MAP_ERROR();
+    EXPECT_EQ(mask.asked, (std::vector<std::vector<int32_t>>{{1, 1, 1}}));
+    EXPECT_EQ(rgb.asked, (std::vector<std::vector<int32_t>>{{1, 200, 100}}));
+}
+
+// A kind without its own preparation is an invalid invocation: -3, and no
+// bit changes.
+TEST_F(FilterRowTest, TheBasePreparationIsRefused)
+{
+    UNPREPARED_FILTER filter;
+    EXPECT_EQ(filtered(filter, OTYPE_MASK, {0xFFFFFFFFu}, 0, 0, 31), (std::vector<uint32_t>{0xFFFFFFFFu}));
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    resetErrorState();
+}

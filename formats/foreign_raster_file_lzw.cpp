@@ -1,0 +1,333 @@
+// The TIFF LZW codec of FOREIGN_RASTER_FILE.
+//
+// Decoding reads codes through getLZWCode (which fills the buffer from
+// readLZWData) and walks each code's prefix chain onto a stack; a string
+// longer than the caller asked for stays on the stack for the next call.
+// Every code is checked against the table before it is used: a code
+// before the stream's first clear, a code past the next free entry or a
+// non-byte code right after a clear is refused, so a hostile stream can
+// neither read stale entries nor loop.
+//
+// Encoding hashes (byte, prefix) pairs into a 5003-slot open-addressed
+// table, grows the code width one code before the decoder needs it,
+// clears the table when entry 4094 would be assigned and whenever the
+// compression ratio measured every 10000 input bytes stops improving.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "formats/foreign_raster_file.h"
+#include "formats/lzw_codec.h"
+#include "foundation/error_slots.h"
+
+namespace {
+
+const char W_LZW_INIT_DECODE[] = "FOREIGN_RASTER_FILE::initLZWDecode( )";
+const char W_LZW_INIT_ENCODE[] = "FOREIGN_RASTER_FILE::initLZWEncode( )";
+const char W_LZW_DECODE[] = "FOREIGN_RASTER_FILE::LZWDecode( )";
+
+// The decoder's width grows once this entry exists (early change).
+int32_t lzwDecodeLimit(int32_t width) { return (1 << width) - 2; }
+int32_t lzwEncodeLimit(int32_t width) { return (1 << width) - 1; }
+
+}  // namespace
+
+// ---- decoding -----------------------------------------------------------------
+
+// The state (kept when it exists) and the buffer; on failure neither.
+Boolean FOREIGN_RASTER_FILE::allocateLZW(const char *where)
+{
+    try {
+        if (lzwState == nullptr)
+            lzwState = std::make_unique<LZW_STATE>();
+        lzwBuffer.resize(LZW_BUFFER_BYTES);
+        return TRUE;
+    } catch (const std::bad_alloc &) {
+        lzwState.reset();
+        lzwBuffer.clear();
+        reportOutOfMemory(where);
+        return FALSE;
+    }
+}
+
+void FOREIGN_RASTER_FILE::initLZWDecode()
+{
+    CALL_GUARD guard;
+    if (!allocateLZW(W_LZW_INIT_DECODE))
+        return;
+    LZW_STATE &s = *lzwState;
+    s.codeWidth = LZW_MIN_WIDTH;
+    s.widthLimit = lzwDecodeLimit(LZW_MIN_WIDTH);
+    s.nextFree = LZW_FIRST_CODE;
+    s.previousCode = -1;
+    s.firstByte = -1;
+    s.bitAccumulator = 0;
+    s.bitCount = 0;
+    s.stackTop = 0;
+    s.bufferPosition = 0;
+    for (int32_t i = 0; i < 256; ++i)
+        s.suffix[i] = uint8_t(i);
+    lzwBufferFill = 0;
+    lzwInputEnded = FALSE;
+}
+
+void FOREIGN_RASTER_FILE::endLZWDecode()
+{
+    lzwState.reset();
+    lzwBuffer.clear();
+    lzwBufferFill = 0;
+}
+
+int32_t FOREIGN_RASTER_FILE::getLZWCode()
+{
+    if (lzwState == nullptr)
+        return LZW_END_CODE;
+    LZW_STATE &s = *lzwState;
+    while (s.bitCount < s.codeWidth) {
+        if (s.bufferPosition >= lzwBufferFill) {
+            if (lzwInputEnded)
+                return LZW_END_CODE;
+            const uint32_t got = readLZWData(lzwBuffer.data(), uint32_t(lzwBuffer.size()));
+            lzwBufferFill = std::min<uint32_t>(got, uint32_t(lzwBuffer.size()));
+            s.bufferPosition = 0;
+            if (lzwBufferFill == 0 || errorPending()) {
+                lzwInputEnded = TRUE;
+                return LZW_END_CODE;
+            }
+        }
+        s.bitAccumulator = (s.bitAccumulator << 8) | lzwBuffer[s.bufferPosition++];
+        s.bitCount += 8;
+    }
+    s.bitCount -= s.codeWidth;
+    return int32_t((s.bitAccumulator >> s.bitCount) & ((1u << s.codeWidth) - 1));
+}
+
+// An end code moves on to the next segment, if there is one.
+int32_t FOREIGN_RASTER_FILE::nextDecodedCode()
+{
+    int32_t code = getLZWCode();
+    while (code == LZW_END_CODE && !errorPending() && nextLZWSegment())
+        code = getLZWCode();
+    return code;
+}
+
+// The string of a code onto the stack, last byte first; the chain of an
+// entry always leads to lower codes, so the walk ends.
+void FOREIGN_RASTER_FILE::pushLZWString(int32_t code)
+{
+    LZW_STATE &s = *lzwState;
+    s.stackTop = 0;
+    if (code >= s.nextFree) {
+        s.stack[s.stackTop++] = uint8_t(s.firstByte);
+        code = s.previousCode;
+    }
+    while (code > 255 && s.stackTop < LZW_TABLE_SIZE - 1) {
+        s.stack[s.stackTop++] = s.suffix[code];
+        code = s.prefix[code];
+    }
+    s.stack[s.stackTop++] = uint8_t(code);
+    s.firstByte = code;
+}
+
+uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
+{
+    CALL_GUARD guard;
+    if (lzwState == nullptr)
+        return 0;
+    LZW_STATE &s = *lzwState;
+    uint32_t delivered = 0;
+    while (s.stackTop > 0 && delivered < count)
+        out[delivered++] = s.stack[--s.stackTop];
+    while (delivered < count) {
+        int32_t code = nextDecodedCode();
+        if (errorPending() || code == LZW_END_CODE)
+            break;
+        if (code == LZW_CLEAR_CODE) {
+            s.codeWidth = LZW_MIN_WIDTH;
+            s.widthLimit = lzwDecodeLimit(LZW_MIN_WIDTH);
+            s.nextFree = LZW_FIRST_CODE;
+            code = nextDecodedCode();
+            if (errorPending() || code == LZW_END_CODE)
+                break;
+            if (code > 255) {
+                reportError(ERR_FOREIGN_DAMAGED, "An LZW clear is followed by a code that is not a byte",
+                            W_LZW_DECODE);
+                break;
+            }
+            out[delivered++] = uint8_t(code);
+            s.previousCode = s.firstByte = code;
+            continue;
+        }
+        if (s.previousCode < 0) {
+            reportError(ERR_FOREIGN_DAMAGED, "An LZW code comes before the stream's first clear", W_LZW_DECODE);
+            break;
+        }
+        if (code > s.nextFree) {
+            reportError(ERR_FOREIGN_DAMAGED, "An LZW code lies beyond the code table", W_LZW_DECODE);
+            break;
+        }
+        pushLZWString(code);
+        while (s.stackTop > 0 && delivered < count)
+            out[delivered++] = s.stack[--s.stackTop];
+        if (s.nextFree < LZW_TABLE_SIZE - 1) {
+            s.prefix[s.nextFree] = int16_t(s.previousCode);
+            s.suffix[s.nextFree] = uint8_t(s.firstByte);
+            if (++s.nextFree > s.widthLimit && s.codeWidth < LZW_MAX_WIDTH) {
+                ++s.codeWidth;
+                s.widthLimit = lzwDecodeLimit(s.codeWidth);
+            }
+        }
+        s.previousCode = code;
+    }
+    return delivered;
+}
+
+// ---- encoding -----------------------------------------------------------------
+
+void FOREIGN_RASTER_FILE::initLZWEncode()
+{
+    CALL_GUARD guard;
+    if (!allocateLZW(W_LZW_INIT_ENCODE))
+        return;
+    LZW_STATE &s = *lzwState;
+    clearLZWHash();
+    s.codeWidth = LZW_MIN_WIDTH;
+    s.widthLimit = lzwEncodeLimit(LZW_MIN_WIDTH);
+    s.checkpoint = LZW_CHECK_GAP;
+    s.previousCode = -1;
+    s.bitAccumulator = 0;
+    s.bitCount = 0;
+    lzwBufferFill = 0;
+}
+
+// Empties the table and the ratio's counts.
+void FOREIGN_RASTER_FILE::clearLZWHash()
+{
+    LZW_STATE &s = *lzwState;
+    std::fill(std::begin(s.hashKeys), std::end(s.hashKeys), -1);
+    s.bestRatio = 0;
+    s.inputCount = 0;
+    s.outputBits = 0;
+    s.nextFree = LZW_FIRST_CODE;
+}
+
+void FOREIGN_RASTER_FILE::putLZWCode(int32_t code)
+{
+    LZW_STATE &s = *lzwState;
+    s.bitAccumulator = (s.bitAccumulator << s.codeWidth) | uint32_t(code);
+    s.bitCount += s.codeWidth;
+    s.outputBits += s.codeWidth;
+    while (s.bitCount >= 8) {
+        s.bitCount -= 8;
+        lzwBuffer[lzwBufferFill++] = uint8_t(s.bitAccumulator >> s.bitCount);
+        if (lzwBufferFill == lzwBuffer.size())
+            flushLZWBuffer();
+    }
+}
+
+void FOREIGN_RASTER_FILE::flushLZWBuffer()
+{
+    if (lzwBufferFill > 0 && !errorPending())
+        writeLZWData(lzwBuffer.data(), lzwBufferFill);
+    lzwBufferFill = 0;
+}
+
+namespace {
+
+// Input bytes per 256 output bits; the largest value while nothing is out.
+int64_t lzwRatio(int64_t input, int64_t bits)
+{
+    if (input < (int64_t(1) << 23))
+        return bits > 0 ? (input << 8) / bits : INT32_MAX;
+    const int64_t blocks = bits >> 8;
+    return blocks == 0 ? INT32_MAX : input / blocks;
+}
+
+}  // namespace
+
+// After a code was written and its entry assigned: a full table is
+// cleared, else the width grows one code ahead of the decoder, else the
+// ratio is tested when due.
+void FOREIGN_RASTER_FILE::advanceLZWTable(Boolean test_ratio)
+{
+    LZW_STATE &s = *lzwState;
+    ++s.nextFree;
+    if (s.nextFree == LZW_TABLE_FULL) {
+        clearLZWHash();
+        putLZWCode(LZW_CLEAR_CODE);
+        s.codeWidth = LZW_MIN_WIDTH;
+        s.widthLimit = lzwEncodeLimit(LZW_MIN_WIDTH);
+    } else if (s.nextFree > s.widthLimit) {
+        ++s.codeWidth;
+        s.widthLimit = lzwEncodeLimit(s.codeWidth);
+    } else if (test_ratio && s.inputCount >= s.checkpoint) {
+        s.checkpoint = int32_t(std::min<int64_t>(s.inputCount + LZW_CHECK_GAP, INT32_MAX));
+        const int64_t ratio = lzwRatio(s.inputCount, s.outputBits);
+        if (ratio > s.bestRatio) {
+            s.bestRatio = int32_t(std::min<int64_t>(ratio, INT32_MAX));
+        } else {
+            clearLZWHash();
+            putLZWCode(LZW_CLEAR_CODE);
+            s.codeWidth = LZW_MIN_WIDTH;
+            s.widthLimit = lzwEncodeLimit(LZW_MIN_WIDTH);
+        }
+    }
+}
+
+void FOREIGN_RASTER_FILE::LZWEncode(const uint8_t *data, uint32_t count)
+{
+    CALL_GUARD guard;
+    if (lzwState == nullptr || count == 0)
+        return;
+    LZW_STATE &s = *lzwState;
+    uint32_t i = 0;
+    if (s.previousCode < 0) {
+        putLZWCode(LZW_CLEAR_CODE);
+        s.previousCode = data[0];
+        ++s.inputCount;
+        i = 1;
+    }
+    for (; i < count && !errorPending(); ++i) {
+        const int32_t c = data[i];
+        ++s.inputCount;
+        const int32_t key = (c << 12) + s.previousCode;
+        int32_t slot = (c << 4) ^ s.previousCode;
+        if (s.hashKeys[slot] != key && s.hashKeys[slot] >= 0) {
+            const int32_t step = slot == 0 ? 1 : LZW_HASH_SIZE - slot;
+            do {
+                slot -= step;
+                if (slot < 0)
+                    slot += LZW_HASH_SIZE;
+            } while (s.hashKeys[slot] != key && s.hashKeys[slot] >= 0);
+        }
+        if (s.hashKeys[slot] == key) {
+            s.previousCode = s.hashCodes[slot];
+            continue;
+        }
+        putLZWCode(s.previousCode);
+        s.hashKeys[slot] = key;
+        s.hashCodes[slot] = int16_t(s.nextFree);
+        advanceLZWTable(TRUE);
+        s.previousCode = c;
+    }
+}
+
+void FOREIGN_RASTER_FILE::endLZWEncode()
+{
+    CALL_GUARD guard;
+    if (lzwState != nullptr && lzwState->previousCode >= 0) {
+        LZW_STATE &s = *lzwState;
+        putLZWCode(s.previousCode);
+        advanceLZWTable(FALSE);
+        putLZWCode(LZW_END_CODE);
+        if (s.bitCount > 0)
+            lzwBuffer[lzwBufferFill++] = uint8_t(s.bitAccumulator << (8 - s.bitCount));
+        s.bitCount = 0;
+        flushLZWBuffer();
+    }
+    lzwState.reset();
+    lzwBuffer.clear();
+    lzwBufferFill = 0;
+}

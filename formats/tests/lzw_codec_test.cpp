@@ -1,0 +1,181 @@
+// The TIFF LZW codec: round trips across every code width, the table's
+// clears and the ratio test; streams made code by code for the cases a
+// round trip never produces (a code equal to the next free entry, codes
+// before a clear or past the table); slices of any size decode alike.
+// The files libtiff reads and writes are in the TIFF tests.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "formats/lzw_codec.h"
+#include "formats/tests/lzw_memory_stream.h"
+#include "foundation/error_slots.h"
+
+namespace {
+
+using LZW_BYTES = std::vector<uint8_t>;
+
+// Codes of the given widths, most significant bit first.
+LZW_BYTES packCodes(const std::vector<std::pair<int32_t, int32_t>> &codes)
+{
+    LZW_BYTES out;
+    uint32_t bits = 0;
+    int32_t count = 0;
+    for (const auto &[code, width] : codes) {
+        bits = (bits << width) | uint32_t(code);
+        count += width;
+        while (count >= 8) {
+            count -= 8;
+            out.push_back(uint8_t(bits >> count));
+        }
+    }
+    if (count > 0) out.push_back(uint8_t(bits << (8 - count)));
+    return out;
+}
+
+LZW_BYTES lzwSample(size_t size, int kind)
+{
+    LZW_BYTES data(size);
+    std::mt19937 random(uint32_t(size * 31 + kind));
+    for (size_t i = 0; i < size; ++i) {
+        switch (kind) {
+        case 0: data[i] = 0x41; break;                                     // one byte repeated
+        case 1: data[i] = uint8_t(random()); break;                        // noise: fills the table
+        case 2: data[i] = uint8_t((i / 7) % 5 + (random() % 3 == 0)); break;  // compressible
+        default: data[i] = uint8_t(i * i >> 3); break;
+        }
+    }
+    return data;
+}
+
+class LzwCodec : public ::testing::Test {
+protected:
+    void SetUp() override { resetErrorState(); }
+    void TearDown() override { resetErrorState(); }
+};
+
+// Sizes that stay in 9 bits, step through 10, 11 and 12, fill the table
+// (clear at 4094) and run past the ratio test's checkpoints.
+TEST_F(LzwCodec, RoundTripsAtEveryWidth)
+{
+    const size_t sizes[] = {1, 2, 600, 5000, 70000, 300000};
+    for (size_t size : sizes)
+        for (int kind = 0; kind < 4; ++kind) {
+            SCOPED_TRACE("size " + std::to_string(size) + " kind " + std::to_string(kind));
+            const LZW_BYTES data = lzwSample(size, kind);
+            const LZW_BYTES packed = LZW_MEMORY_STREAM::encode(data);
+            ASSERT_FALSE(errorPending());
+            EXPECT_EQ(LZW_MEMORY_STREAM::decode({packed}, size + 100), data);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        }
+}
+
+// 600 equal bytes are strings of 1, 2, ..., 34 bytes and a last one of 5:
+// a clear, 35 codes, the end code, all 9 bits wide.
+TEST_F(LzwCodec, SixHundredEqualBytes)
+{
+    const LZW_BYTES data(600, 0x41);
+    const LZW_BYTES packed = LZW_MEMORY_STREAM::encode(data);
+    EXPECT_EQ(packed.size(), size_t((37 * 9 + 7) / 8));
+    std::vector<std::pair<int32_t, int32_t>> codes = {{256, 9}, {0x41, 9}};
+    for (int32_t c = 258; c < 258 + 33; ++c) codes.push_back({c, 9});
+    codes.push_back({258 + 3, 9});  // the last 5 bytes: the entry of length 5
+    codes.push_back({257, 9});
+    EXPECT_EQ(packed, packCodes(codes));
+    EXPECT_EQ(LZW_MEMORY_STREAM::decode({packed}, 1000), data);
+}
+
+// The encoder widens one code before the decoder must: after entry 511
+// has been assigned the codes are 10 bits, and the decoder (which makes
+// its entries one code later) switches at entry 510.  A hand-made stream
+// of single-byte codes crosses that boundary.
+TEST_F(LzwCodec, WidthsStepOneCodeEarly)
+{
+    std::vector<std::pair<int32_t, int32_t>> codes = {{256, 9}};
+    LZW_BYTES want;
+    // Each code after the first makes one entry: entry 258 + i - 1 after
+    // code i.  Entries up to 510 are made by codes 1 to 253; from the code
+    // that makes entry 510 on, codes are 10 bits.
+    for (int32_t i = 0; i < 600; ++i) {
+        const int32_t width = i >= 254 ? 10 : 9;
+        codes.push_back({i % 256, width});
+        want.push_back(uint8_t(i % 256));
+    }
+    codes.push_back({257, 10});
+    EXPECT_EQ(LZW_MEMORY_STREAM::decode({packCodes(codes)}, 1000), want);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    // The encoder's output of the same bytes decodes back: its widths agree.
+    EXPECT_EQ(LZW_MEMORY_STREAM::decode({LZW_MEMORY_STREAM::encode(want)}, 1000), want);
+}
+
+// A code equal to the entry being made: the previous string followed by
+// its own first byte.
+TEST_F(LzwCodec, ACodeEqualToTheNextEntryRepeatsThePreviousString)
+{
+    // 'a', then 258 ("a" + 'a'), before entry 258 exists.
+    EXPECT_EQ(LZW_MEMORY_STREAM::decode({packCodes({{256, 9}, {'a', 9}, {258, 9}, {257, 9}})}, 100),
+              (LZW_BYTES{'a', 'a', 'a'}));
+    // 'a', 'b' (entry 258 "ab"), then 259 = "b" + 'b'; then 258 and 260.
+    EXPECT_EQ(LZW_MEMORY_STREAM::decode(
+                  {packCodes({{256, 9}, {'a', 9}, {'b', 9}, {259, 9}, {258, 9}, {260, 9}, {257, 9}})}, 100),
+              (LZW_BYTES{'a', 'b', 'b', 'b', 'a', 'b', 'b', 'b', 'a'}));
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(LzwCodec, SlicesOfAnySizeDecodeAsOneCall)
+{
+    const LZW_BYTES data = lzwSample(20000, 2);
+    const LZW_BYTES packed = LZW_MEMORY_STREAM::encode(data);
+    for (uint32_t slice : {1u, 3u, 4095u, 8192u}) {
+        SCOPED_TRACE(slice);
+        EXPECT_EQ(LZW_MEMORY_STREAM::decode({packed}, data.size(), slice), data);
+    }
+    // And with the input handed over a byte at a time.
+    LZW_MEMORY_STREAM stream;
+    stream.segments = {packed};
+    stream.chunk = 1;
+    stream.initLZWDecode();
+    LZW_BYTES out(data.size());
+    EXPECT_EQ(stream.LZWDecode(out.data(), uint32_t(out.size())), data.size());
+    EXPECT_EQ(out, data);
+}
+
+// An end code moves on to the next segment, whose stream starts afresh.
+TEST_F(LzwCodec, SegmentsFollowEachOther)
+{
+    const LZW_BYTES a = lzwSample(3000, 2), b = lzwSample(5000, 1);
+    LZW_BYTES both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    EXPECT_EQ(LZW_MEMORY_STREAM::decode({LZW_MEMORY_STREAM::encode(a), LZW_MEMORY_STREAM::encode(b)}, 9000), both);
+    // A stream cut short delivers what it holds and stops.
+    LZW_BYTES cut = LZW_MEMORY_STREAM::encode(a);
+    cut.resize(cut.size() / 2);
+    const LZW_BYTES got = LZW_MEMORY_STREAM::decode({cut}, 3000);
+    EXPECT_LT(got.size(), a.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), a.begin()));
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(LzwCodec, HostileCodesAreRefused)
+{
+    struct CASE {
+        const char *what;
+        std::vector<std::pair<int32_t, int32_t>> codes;
+        size_t delivered;
+    } cases[] = {
+        {"a code before any clear", {{'a', 9}, {257, 9}}, 0},
+        {"a code past the next entry", {{256, 9}, {'a', 9}, {259, 9}, {257, 9}}, 1},
+        {"a code far past the table", {{256, 9}, {'a', 9}, {511, 9}, {257, 9}}, 1},
+        {"a clear followed by a string code", {{256, 9}, {300, 9}, {257, 9}}, 0},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetErrorState();
+        const LZW_BYTES got = LZW_MEMORY_STREAM::decode({packCodes(c.codes)}, 100);
+        EXPECT_EQ(got.size(), c.delivered);
+        EXPECT_EQ(errorCode[errorLevel], ERR_FOREIGN_DAMAGED);
+    }
+    resetErrorState();
+}
+
+}  // namespace
