@@ -11,7 +11,7 @@
 
 #include "editor/bred.h"
 #include "editor/bred_list.h"
-#include "editor/cross_hair.h"
+#include "geometry/cross_hair.h"
 #include "editor/display/cursor_manager.h"
 #include "editor/display/display_hosts.h"
 #include "editor/op_clipboard.h"
@@ -45,6 +45,7 @@
 #include "platform/user_folders.h"
 #include "platform/temp_folder.h"
 #include "resources/string_table.h"
+#include "shapesets/loop_list_cache.h"
 #include "shapesets/shape_set_algebra.h"
 
 SESSION *SESSION::theSession = nullptr;
@@ -122,8 +123,10 @@ SESSION::SESSION(int argc, char **argv)
     CALL_GUARD guard;
     theSession = this;
     SESSION_SERVICES::install(this);
-    // Shapes below the shape-set layer reach its calculator through this.
+    // Shapes below the shape-set layer reach its calculator and its loop
+    // lists (the closed outlines' rubber bands) through these.
     installShapeSetAlgebra();
+    installLoopListCacheMaker();
     undoLevelCount = parseUndoLevels(argc, argv);
     static const char where[] = "SESSION::SESSION()";
     fillInterp = makeByType(SESSION_FILL_INTERP_TYPE, 4, 4);

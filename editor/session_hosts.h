@@ -51,6 +51,10 @@ public:
     void updateBeachBall() override;
     void showMessage(int32_t text_id, int32_t caption_id, int32_t style) override;
     Boolean viewPictureSize(int32_t &width, int32_t &height) override;
+    // A freehand stroke's start: pressure strokes by the preference and
+    // the device, and the tool switcher's current tool.
+    Boolean isPressureStroke() override;
+    int32_t viewToolCode() override;
 
     // The painting layer's fill interpreter, made through the object
     // factory (the painting layer lies above the session's).

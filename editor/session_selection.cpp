@@ -7,6 +7,7 @@
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
 #include "editor/session_picture_ops.h"
+#include "editor/tool_switcher.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
@@ -44,6 +45,14 @@ void SESSION_HOSTS::updateBeachBall() { session->updateBeachBall(); }
 void SESSION_HOSTS::showMessage(int32_t text_id, int32_t caption_id, int32_t style)
 {
     session->showMessage(text_id, caption_id, style);
+}
+
+Boolean SESSION_HOSTS::isPressureStroke() { return session->usePressure(); }
+
+int32_t SESSION_HOSTS::viewToolCode()
+{
+    TOOL_SWITCHER *tools = session->viewToolSwitcher();
+    return tools != nullptr ? tools->viewToolCode() : 0;
 }
 
 Boolean SESSION_HOSTS::viewPictureSize(int32_t &width, int32_t &height)

@@ -7,11 +7,14 @@
 #include "effects/average.h"
 #include "effects/blur_sharpen_ops.h"
 #include "effects/contrast_effect.h"
+#include "effects/contrast_map_op.h"
 #include "effects/convert_to_bw_effect.h"
 #include "effects/convert_to_gray_effect.h"
+#include "effects/end_points_op.h"
 #include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
+#include "effects/scc_op.h"
 #include "effects/video_color_effect.h"
 #include "effects/edge_effects.h"
 #include "effects/emboss.h"
@@ -24,6 +27,7 @@
 #include "effects/stylise_mosaic.h"
 #include "effects/stylise_photo_grain.h"
 #include "effects/stylise_pointillise.h"
+#include "effects/tone_cast_op.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 
@@ -174,4 +178,9 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(30, [] { return static_cast<PERS_OBJECT *>(new MOSAIC_OP()); });
     OP_PROTOTYPES::setMaker(38, [] { return static_cast<PERS_OBJECT *>(new PHOTOGRAIN_OP()); });
     OP_PROTOTYPES::setMaker(39, [] { return static_cast<PERS_OBJECT *>(new POINTILLIZE_OP()); });
+    // The levels and curves.
+    OP_PROTOTYPES::setMaker(9, [] { return static_cast<PERS_OBJECT *>(new CONTRAST_MAP_OP()); });
+    OP_PROTOTYPES::setMaker(20, [] { return static_cast<PERS_OBJECT *>(new END_POINTS_OP()); });
+    OP_PROTOTYPES::setMaker(43, [] { return static_cast<PERS_OBJECT *>(new SCC_OP()); });
+    OP_PROTOTYPES::setMaker(46, [] { return static_cast<PERS_OBJECT *>(new TONE_CAST_OP()); });
 }

@@ -44,6 +44,14 @@ bool EFFECT_OP::checkEffectSlot(const char *where)
 
 EFFECT *EFFECT_OP::viewEffect() const { return slotPart<EFFECT>(EFFECT_OP_EFFECT_SLOT); }
 
+void EFFECT_OP::viewEffectMargin(int16_t *code) const
+{
+    *code = 0;
+    EFFECT *effect = viewEffect();
+    if (effect != nullptr)
+        effect->viewMargin(code);
+}
+
 void EFFECT_OP::putEffect(EFFECT *effect)
 {
     if (refCount < EFFECT_OP_EFFECT_SLOT)

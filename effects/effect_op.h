@@ -47,6 +47,9 @@ public:
     Boolean interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction) override;
     // The effect of slot 5; null for an operation stored without one.
     EFFECT *viewEffect() const;
+    // The effect's own margin (0 without an effect): for the operations
+    // whose rendered box grows by how far their effect reads.
+    void viewEffectMargin(int16_t *code) const;
     virtual void initForStroke();
     virtual void termForStroke();
     // The effect's settings into the other operation's effect (a copy of

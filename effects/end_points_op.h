@@ -27,6 +27,8 @@ public:
     // The interpreter (slot 3) and the effect's settings block (the
     // defaults when the operation has no effect).
     void viewAttributes(GEOM_INTERP **interp_ptr, END_POINTS_PARAMS *params) const;
+    // The rendered box grows by how far the effect reads.
+    void viewRenderedBBoxCode(int16_t *code) const override { viewEffectMargin(code); }
 
 protected:
     void _perform() override { performAreaBody(); }

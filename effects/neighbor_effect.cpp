@@ -148,11 +148,15 @@ bool NEIGHBOR_EFFECT::walkTile(unsigned char *ext, int32_t ext_row_bytes, unsign
     if (overlayMode)
         straightenPixels(ext, size_t(ext_row_bytes / bpp) * size_t(ext_rows), bpp);
     const int32_t hot = hotspot.y * ext_row_bytes + hotspot.x * bpp;
+    // Tiles walked one after another may find their row steps in the
+    // effect; tiles run side by side read them from their arguments only.
+    if (separateTiles == FALSE) {
+        extendedStepBytes = ext_row_bytes;
+        outputRowBytes = cols * bpp;
+    }
     if (blockAtOnce) {
         _applyToBlock(ext, out, out_box);
     } else {
-        extendedStepBytes = ext_row_bytes;
-        outputRowBytes = cols * bpp;
         for (int32_t i = 0; i < cols && !errorPending(); ++i) {
             unsigned char *o = out + ptrdiff_t(i) * bpp;
             std::memcpy(o, ext + hot + ptrdiff_t(i) * bpp, size_t(bpp));

@@ -97,4 +97,11 @@ public:
     void viewAttributes(GEOM_INTERP **interp_ptr, int32_t *size_ptr, int32_t *randomness_ptr) const;
     using EFFECT_OP_OF::scale;
     void scale(float x_factor, float y_factor, const FLOAT_POINT &anchor) override;
+    // Its cells reach beyond the region by the effect's margin.
+    void viewRenderedBBoxCode(int16_t *code) const override { viewEffectMargin(code); }
+
+protected:
+    // The lattice is laid over the whole work box: a selection of groups
+    // or fast mode does not run it.
+    Boolean keepsOffGroupsAndFastMode() override { return TRUE; }
 };

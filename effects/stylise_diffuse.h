@@ -76,6 +76,8 @@ public:
     void setMode(int32_t mode);
     void setBlockSize(int32_t size);
     void viewAttributes(GEOM_INTERP **interp_ptr, int32_t *mode_ptr, int32_t *window_ptr, int32_t *block_ptr) const;
+    // The rendered box grows by how far the effect reads.
+    void viewRenderedBBoxCode(int16_t *code) const override { viewEffectMargin(code); }
 
 protected:
     void _perform() override { performAreaBody(); }

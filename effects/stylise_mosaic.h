@@ -60,6 +60,8 @@ public:
 
     void setTileSize(int32_t size);
     void viewAttributes(int16_t *tile_size_ptr) const;
+    // The rendered box grows by how far the effect reads.
+    void viewRenderedBBoxCode(int16_t *code) const override { viewEffectMargin(code); }
 
 protected:
     void _perform() override { performAreaBody(); }

@@ -195,3 +195,10 @@ void PHOTOGRAIN_OP::viewAttributes(GEOM_INTERP **interp_ptr, int32_t *size_ptr, 
     *size_ptr = effect != nullptr ? effect->viewGrainSize() : 0;
     *levels_ptr = effect != nullptr ? effect->viewColorLevels() : 0;
 }
+
+void PHOTOGRAIN_OP::viewRenderedBBoxCode(int16_t *code) const
+{
+    PHOTOGRAIN_EFFECT *effect = viewOwnEffect();
+    const int32_t grain_size = effect != nullptr ? effect->viewGrainSize() : 0;
+    *code = int16_t(std::clamp(grain_size, int32_t(0), int32_t(INT16_MAX)));
+}

@@ -81,6 +81,8 @@ public:
     void setGrainSize(int32_t size);
     void setColorLevels(int32_t levels);
     void viewAttributes(GEOM_INTERP **interp_ptr, int32_t *size_ptr, int32_t *levels_ptr) const;
+    // Grains reach beyond the region by up to one grain.
+    void viewRenderedBBoxCode(int16_t *code) const override;
 
 protected:
     void _perform() override { performAreaBody(); }

@@ -104,4 +104,7 @@ public:
 
 protected:
     void _perform() override { performAreaBody(); }
+    // The dots are laid over the whole work box: a selection of groups or
+    // fast mode does not run it.
+    Boolean keepsOffGroupsAndFastMode() override { return TRUE; }
 };

@@ -66,6 +66,8 @@ public:
     void setParams(int32_t level, uint8_t mode);
     // The interpreter (slot 3), the level and the mode.
     void viewAttributes(GEOM_INTERP **interp_ptr, int32_t *level_ptr, uint8_t *mode_ptr) const;
+    // The rendered box grows by how far the effect reads.
+    void viewRenderedBBoxCode(int16_t *code) const override { viewEffectMargin(code); }
 
 protected:
     void _perform() override { performAreaBody(); }

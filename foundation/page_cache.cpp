@@ -854,7 +854,10 @@ void PAGE_CACHE::_writeBackUnmodLevel()
 void PAGE_CACHE::cleanup(int32_t ageLimit)
 {
     CALL_GUARD guard;
-    if (!softAcquired) {
+    // A base level borrowed from a linked file is that file's: its pages
+    // go back through it at the take-over, never through this container
+    // (written here they would be marked written and lost to both files).
+    if (!softAcquired && savedUnmodLevel == nullptr) {
         // A container's base level goes back through the container, which
         // writes what was changed there before it lets the pages go.
         if (file == nullptr)

@@ -820,6 +820,12 @@ void V787_FILE::create(int32_t length, int32_t size, int32_t count, int32_t patt
         // A new header length needs new level copies.
         _freeApplHeaderArr();
     }
+    makeNew(length, size, count, [&] { fillPages(patternLength, pattern); });
+}
+
+void V787_FILE::makeNew(int32_t length, int32_t size, int32_t count, const std::function<void()> &fill)
+{
+    CALL_GUARD guard;
     startCreationAside();
     if (errorPending())
         return;
@@ -834,7 +840,7 @@ void V787_FILE::create(int32_t length, int32_t size, int32_t count, int32_t patt
     }
     writeCreationHeader(length, size, count);
     if (!errorPending())
-        fillPages(patternLength, pattern);
+        fill();
     if (!errorPending())
         finishCreation(length, count);
     if (!errorPending() && !holdAside)

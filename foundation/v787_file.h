@@ -39,6 +39,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/types.h"
@@ -294,6 +295,10 @@ private:
     void writeCreationHeader(int32_t length, int32_t size, int32_t count);
     void fillPages(int32_t patternLength, const char *pattern);
     void finishCreation(int32_t length, int32_t count);
+    // The making shared by create and createFrom: aside under a name of its
+    // own, the header, the pages `fill` writes, published whole or not at
+    // all.
+    void makeNew(int32_t length, int32_t size, int32_t count, const std::function<void()> &fill);
 
     void takeWriteLock(const char *where);
     void dropWriteLock();

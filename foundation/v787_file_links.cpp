@@ -420,20 +420,8 @@ void V787_FILE::createFrom(V787_FILE *other)
         return;
     if (applLength >= 0 && applLength != length)
         _freeApplHeaderArr();
-    Boolean madeFresh = FALSE;
-    beginCreation(&madeFresh);
-    if (errorPending()) {
-        if (disk->file->isOpen() || madeFresh)
-            abandonCreation(madeFresh);
-        return;
-    }
-    writeCreationHeader(length, size, count);
-    if (!errorPending())
-        copyDataAreaFrom(other, W_CREATE_FROM);
-    if (!errorPending())
-        finishCreation(length, count);
-    if (errorPending())
-        abandonCreation(madeFresh);
+    // Made as create makes a file: whole under its name or not there.
+    makeNew(length, size, count, [&] { copyDataAreaFrom(other, W_CREATE_FROM); });
 }
 
 // ---------------------------------------------------------------------------

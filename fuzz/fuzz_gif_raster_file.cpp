@@ -1,6 +1,6 @@
 // The GIF reader over arbitrary bytes (see fuzz_foreign_reader.h): screen
 // and image sizes, colour tables, extensions and the LZW stream.  Seeds:
-// fuzz/corpus/gif.
+// fuzz/corpus/fuzz_gif_raster_file.
 #include "formats/gif_raster_file.h"
 #include "fuzz/fuzz_foreign_reader.h"
 

@@ -20,7 +20,9 @@
 #include "effects/contrast_effect.h"
 #include "effects/convert_to_bw_effect.h"
 #include "effects/convert_to_gray_effect.h"
+#include "effects/contrast_map_op.h"
 #include "effects/end_points_op.h"
+#include "effects/scc_op.h"
 #include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
@@ -52,9 +54,11 @@
 #include "geometry/brushes/ellipse_brush.h"
 #include "geometry/brushes/line_brush.h"
 #include "geometry/constrained_cur.h"
+#include "geometry/controlled_bezier_cur.h"
 #include "geometry/controlled_cur.h"
 #include "geometry/controlled_str.h"
 #include "geometry/float_point_array.h"
+#include "geometry/freehand_path_iterator.h"
 #include "geometry/freehand_str.h"
 #include "geometry/opacity_array.h"
 #include "geometry/graph_line.h"
@@ -62,6 +66,7 @@
 #include "geometry/point_array.h"
 #include "geometry/polypoint.h"
 #include "geometry/rectangle.h"
+#include "geometry/shape_events.h"
 #include "geometry/transform_object.h"
 #include "kernels/otype.h"
 #include "masks/pix_map.h"
@@ -334,6 +339,26 @@ PERS_OBJECT *pictureObjects()
     curves.channel[2].y[0] = 0.25f;
     tone_cast->setChannelSpecs(curves);
     all->addAtEnd(tone_cast);
+    // The contrast map with a bent master curve, a channel set and counts.
+    CONTRAST_MAP_OP *contrast_map = new CONTRAST_MAP_OP();
+    CONTRAST_MAP_PARAMS levels_knee;
+    levels_knee.channel = 2;
+    levels_knee.sets[0].midtone = 4.0f;
+    levels_knee.sets[2].inputLow = 0.2f;
+    levels_knee.sets[2].outputHigh = 0.8f;
+    levels_knee.histogram.viewTable(1).addCount(77, 12);
+    contrast_map->setParams(levels_knee);
+    all->addAtEnd(contrast_map);
+    // Selective colour with a custom colour and a plate correction.
+    SCC_OP *scc = new SCC_OP();
+    SCC_PARAMS selective;
+    selective.count = 2;
+    selective.corrections[0].color2correct = 9;
+    selective.corrections[0].customColor[1] = 0.5f;
+    selective.corrections[1].plate2change = 3;
+    selective.corrections[1].platePercent = -40;
+    scc->setParams(selective);
+    all->addAtEnd(scc);
     // The stylising effects, each with settings of its own.
     CRYSTALIZE_OP *crystallise = new CRYSTALIZE_OP();
     crystallise->setRandomness(40);
@@ -394,6 +419,22 @@ void usePictureObject(PERS_OBJECT *object)
         freehand->initForDisplay();
         freehand->loadPointPath(&points, &opacities, &complete);
         freehand->endDisplay();
+        resetErrorState();
+        // The dab walk reads the stored points and opacities.
+        freehand->setBrushShape(6, 1, 30);
+        freehand->setInteriorBBox(BBOX(-100, -100, 100, 100));
+        POINT_PATH_ITERATOR *walk = freehand->createPointPathIterator(TRUE);
+        for (int batch = 0; walk != nullptr && batch < 64 && !walk->isDone() && !errorPending(); ++batch)
+            walk->nextBatch(&points, &opacities);
+        delete walk;
+        resetErrorState();
+    }
+    if (CONTROLLED_BEZIER_CUR *bezier = dynamic_cast<CONTROLLED_BEZIER_CUR *>(object)) {
+        // Reopening reads the stored knots and handles; finishing writes
+        // them back.
+        bezier->UnterminateConstruction();
+        bezier->finishConstruction();
+        bezier->endConstruction();
         resetErrorState();
     }
     if (SESSION_MOVE_OP *move = dynamic_cast<SESSION_MOVE_OP *>(object)) {
@@ -538,6 +579,28 @@ void usePictureObject(PERS_OBJECT *object)
         for (int32_t k = 0; k < 4; ++k)
             buildEndPointsTable(levels, k, table);
     }
+    if (CONTRAST_MAP_EFFECT *effect = dynamic_cast<CONTRAST_MAP_EFFECT *>(object)) {
+        // The tables of whatever sets were read, taken as they are.
+        CONTRAST_MAP_SET sets[CONTRAST_MAP_SETS];
+        for (int32_t s = 0; s < CONTRAST_MAP_SETS; ++s) {
+            const size_t at =
+                size_t(contrast_map_offsets::CONTRAST_FIRST_SET + contrast_map_offsets::CONTRAST_SET_BYTES * s);
+            sets[s].inputLow = getFloat(effect->viewBody(), at);
+            sets[s].inputHigh = getFloat(effect->viewBody(), at + 4);
+            sets[s].midtone = getFloat(effect->viewBody(), at + 8);
+            sets[s].outputLow = getFloat(effect->viewBody(), at + 12);
+            sets[s].outputHigh = getFloat(effect->viewBody(), at + 16);
+        }
+        LEVEL_TABLES tables;
+        buildContrastMapTables(sets, &tables);
+    }
+    if (SCC_EFFECT *effect = dynamic_cast<SCC_EFFECT *>(object)) {
+        // The list of whatever was read, checked.
+        SCC_PARAMS list;
+        effect->viewParams(&list);
+        SCC_EFFECT::checkSCCParams(list);
+        resetErrorState();
+    }
     if (TONE_CAST_EFFECT *effect = dynamic_cast<TONE_CAST_EFFECT *>(object)) {
         // The tables of whatever curves were read.
         TONE_CAST_CURVES curves;
@@ -674,6 +737,20 @@ std::vector<uint8_t> buildTemplate()
         FLOAT_POINT_ARRAY curveKnots(corners3, 3, FLOAT_POINT_ARRAY::newArgs());
         list->addAtEnd(new CONSTRAINED_CUR(TRUE, &curveKnots, CONSTRAINED_CUR::newArgs()));
         list->addAtEnd(new CONTROLLED_CUR(TRUE));
+        // A Bezier path of three knots, each with its handles pulled out.
+        CONTROLLED_BEZIER_CUR *path = new CONTROLLED_BEZIER_CUR(TRUE);
+        for (const FLOAT_POINT &knot : {FLOAT_POINT(1, 1), FLOAT_POINT(9, 2), FLOAT_POINT(5, 8)}) {
+            Boolean done = FALSE;
+            DOWN_EVENT down(knot);
+            path->handleEvent(down, &done);
+            DRAG_EVENT drag(FLOAT_POINT(knot.x + 2, knot.y));
+            path->handleEvent(drag);
+            UP_EVENT up(knot);
+            path->handleEvent(up, &done);
+        }
+        path->finishConstruction();
+        path->endConstruction();
+        list->addAtEnd(path);
         const LONG_POINT dots[2] = {LONG_POINT(1, 1), LONG_POINT(4, 2)};
         list->addAtEnd(new POLYPOINT(dots, 2));
         // A shape list with two members of its own.

@@ -1,5 +1,5 @@
 // The PNG reader over arbitrary bytes (see fuzz_foreign_reader.h): the
-// header through libpng, then the whole image.  Seeds: fuzz/corpus/png.
+// header through libpng, then the whole image.  Seeds: fuzz/corpus/fuzz_png_raster_file.
 #include "formats/png_raster_file.h"
 #include "fuzz/fuzz_foreign_reader.h"
 

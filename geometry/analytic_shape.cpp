@@ -175,7 +175,12 @@ PERSD_ARRAY *ANALYTIC_SHAPE::viewLoopSizes() const
     return isPersObjectRef(object) ? dynamic_cast<PERSD_ARRAY *>(object) : nullptr;
 }
 
-void ANALYTIC_SHAPE::setKnotArray(FLOAT_POINT_ARRAY *array) { setRef(2, array); }
+// New knots are a new outline: the loops cached from the old ones go.
+void ANALYTIC_SHAPE::setKnotArray(FLOAT_POINT_ARRAY *array)
+{
+    setRef(2, array);
+    dropLoopCache();
+}
 
 void ANALYTIC_SHAPE::setLoopSizes(PERSD_ARRAY *array) { setRef(3, array); }
 

@@ -122,6 +122,8 @@ protected:
             p.tag = t.tag;
             knots.setPoint(i, p);
         }
+        // The outline moved: loops cached for its band are stale.
+        this->dropLoopCache();
         this->compBBox();
         redrawOnLayer();
     }

@@ -69,8 +69,10 @@ FREEHAND_STR::FREEHAND_STR(Boolean closed, const FLOAT_POINT *points, int32_t co
 
 FREEHAND_STR::~FREEHAND_STR()
 {
-    delete opacityList;
-    opacityList = nullptr;
+    delete finalVertices;
+    finalVertices = nullptr;
+    delete finalOpacities;
+    finalOpacities = nullptr;
     if (isUnloading() || refCount < OPACITY_SLOT)
         return;
     OPACITY_ARRAY *opacities = viewOpacityArray();
@@ -99,7 +101,7 @@ void FREEHAND_STR::setOpacityArray(OPACITY_ARRAY *opacities)
 
 void FREEHAND_STR::viewOpacityListAt(Ordinal ord, int16_t **pressure_ptr_ptr)
 {
-    *pressure_ptr_ptr = opacityList != nullptr ? opacityList->viewValueAt(ord) : nullptr;
+    *pressure_ptr_ptr = ord < strokeOpacities.size() ? &strokeOpacities[ord] : nullptr;
 }
 
 void FREEHAND_STR::initForDisplay()

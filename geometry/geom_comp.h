@@ -79,6 +79,7 @@ constexpr size_t TRANSFORM = 28;      // nine floats, row-major
 // The clip windows, numbered as the passes know them.
 enum SHAPE_WINDOW { DISPLAY_WINDOW = 0, INTERIOR_WINDOW = 1, RBAND_WINDOW = 2, KNOT_WINDOW = 3 };
 
+class POINT_PATH_ITERATOR;
 class GEOM_COMP;
 
 class GEOM_COMP : public PERS_OBJECT {
@@ -295,6 +296,13 @@ public:
     virtual void loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr);
     virtual void _isSame(GEOM_COMP *other, Boolean *is_same_ptr);
     virtual void _calPerspectiveBBox(const float m[9], FLOAT_BBOX &box);
+    // A new iterator over the shape's point path (the caller owns it);
+    // null for kinds without one.
+    virtual POINT_PATH_ITERATOR *createPointPathIterator(Boolean is_continuous_spray)
+    {
+        (void)is_continuous_spray;
+        return nullptr;
+    }
 
 protected:
     explicit GEOM_COMP(const ImplConstr &args);

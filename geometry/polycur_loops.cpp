@@ -1,7 +1,10 @@
 // The loops of a curve for the shape algebra: closed loops of straight and
-// cubic Bezier pieces, one per loop of knots.  Neighbouring knots are taken
-// within the loop (cyclically for a closed curve, the end knot repeated for
-// an open one), so no loop reads outside its knots.
+// cubic Bezier pieces enclosing what the curve fills.  In explicit Bezier
+// mode that is one loop per loop of knots; a curve through its knots draws
+// and fills its whole knot array as one ring (its loop table aside), each
+// segment of its own kind, an open curve closed by the chord between its
+// ends.  Neighbouring knots are taken cyclically for a closed curve and the
+// end knot repeated for an open one, so nothing is read outside the knots.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -64,38 +67,30 @@ void POLYCUR::_wiewCubicSplineLoopListPtr(SHAPE_LOOPS *list)
     if (viewKnotArray() == nullptr || n <= 2) return;
     const bool closed = isClosed() != 0;
     std::vector<SHAPE_LOOP_PIECE> pieces;
-    for (const KNOT_LOOP &loop : knotLoops()) {
-        const int32_t first = loop.first, count = loop.count;
-        pieces.clear();
-        auto knot = [&](int32_t j) {
-            // Within the loop: cyclic when closed, the end repeated when open.
-            if (closed) return viewKnot(first + ((j % count) + count) % count);
-            return viewKnot(first + std::clamp(j, 0, count - 1));
-        };
-        for (int32_t j = 0; j < count; ++j) {
-            const int32_t b = first + j;
-            SHAPE_LOOP_PIECE piece;
-            const FLOAT_POINT p0 = knot(j - 1), p1 = knot(j), p2 = closed ? knot(j + 1) : viewKnot(first + (j + 1) % count),
-                              p3 = knot(j + 2);
-            const bool chord = !closed && j == count - 1;
-            const SEG_KIND kind = chord ? SEG_STRAIGHT : segmentKind(b, true);
-            piece.start = p1;
-            piece.end = p2;
-            if (kind == SEG_STRAIGHT || kind == SEG_INVISIBLE) {
-                piece.curved = FALSE;
-                piece.c1 = p1;
-                piece.c2 = p2;
-            } else {
-                FLOAT_POINT s, e;
-                if (kind == SEG_BEZLINE)
-                    _viewBezlineCntrlPts(p0, p1, p2, p3, s, piece.c1, piece.c2, e);
-                else
-                    _calBezierCntrlPts(p0, p1, p2, p3, s, piece.c1, piece.c2, e);
-                piece.curved = TRUE;
-            }
-            pieces.push_back(piece);
+    auto knot = [&](int32_t j) {
+        if (closed) return viewKnot(((j % n) + n) % n);
+        return viewKnot(std::clamp(j, 0, n - 1));
+    };
+    for (int32_t j = 0; j < n; ++j) {
+        SHAPE_LOOP_PIECE piece;
+        const FLOAT_POINT p0 = knot(j - 1), p1 = knot(j), p2 = viewKnot((j + 1) % n), p3 = knot(j + 2);
+        const bool chord = !closed && j == n - 1;
+        const SEG_KIND kind = chord ? SEG_STRAIGHT : segmentKind(j, true);
+        piece.start = p1;
+        piece.end = p2;
+        if (kind == SEG_STRAIGHT || kind == SEG_INVISIBLE) {
+            piece.curved = FALSE;
+            piece.c1 = p1;
+            piece.c2 = p2;
+        } else {
+            FLOAT_POINT s, e;
+            if (kind == SEG_BEZLINE)
+                _viewBezlineCntrlPts(p0, p1, p2, p3, s, piece.c1, piece.c2, e);
+            else
+                _calBezierCntrlPts(p0, p1, p2, p3, s, piece.c1, piece.c2, e);
+            piece.curved = TRUE;
         }
-        list->addPieceLoop(pieces.data(), int32_t(pieces.size()));
-        if (errorPending()) return;
+        pieces.push_back(piece);
     }
+    list->addPieceLoop(pieces.data(), int32_t(pieces.size()));
 }

@@ -44,6 +44,10 @@ public:
         (void)ordinal;
     }
     virtual void removeShape(int32_t ordinal) { (void)ordinal; }
+    // Draws a knot's mark (an inverting dot with a 5-pixel pen, so that a
+    // second call at the same place erases it) at a point already scaled
+    // to the canvas.
+    virtual void drawKnotMark(const FLOAT_POINT &point) { (void)point; }
     // The shape is being deleted: take it out of every list without
     // drawing.  Called by the shape's destructor.
     virtual void forgetShape(GEOM_COMP *shape) { (void)shape; }
@@ -63,6 +67,12 @@ public:
         (void)height;
         return FALSE;
     }
+    // What a freehand stroke takes at its start: whether the brushes ask
+    // for every pointer position (dense), whether strokes carry pressure
+    // opacities, and the tool switcher's current tool code.
+    virtual Boolean isDenseStroke() { return FALSE; }
+    virtual Boolean isPressureStroke() { return FALSE; }
+    virtual int32_t viewToolCode() { return 0; }
 };
 
 void installShapeHost(SHAPE_HOST *host);

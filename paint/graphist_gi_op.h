@@ -244,7 +244,9 @@ public:
     void updateLastRenderedBBox();
     void viewLastRenderedBBox(FLOAT_BBOX &box) const { box = lastRendered; }
     void viewRenderMargin(int32_t *margin) const { *margin = renderMargin; }
-    void viewRenderedBBoxCode(int16_t *code) const { *code = 0; }
+    // How far beyond its rendered box the operation reads the picture: a
+    // painting operation reads nothing beyond what it paints.
+    virtual void viewRenderedBBoxCode(int16_t *code) const { *code = 0; }
 
     // ---- Transforms
     void moveBy(int32_t x, int32_t y) override;

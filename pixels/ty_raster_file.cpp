@@ -352,12 +352,17 @@ void TY_RASTER_FILE::_createFrom(PIX_STORE *store)
     std::memcpy(copy, source->header, NATIVE_RASTER_HEADER_BYTES);
     freeHeader();
     header = copy;
+    // As a new file: its name only once its header is in it.
+    container->keepCreationAside(TRUE);
     container->createFrom(source->container);
+    container->keepCreationAside(FALSE);
     if (errorPending()) {
         freeHeader();
         return;
     }
     storeHeader(TRUE);
+    if (!errorPending())
+        container->publishCreation();
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         freeHeader();

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "foundation/float_bbox.h"
+#include "foundation/long_point.h"
 #include "foundation/types.h"
 #include "shapesets/shape_elmt_list.h"
 
@@ -33,6 +34,18 @@ class LOOP_CROSSING_LIST;
 class LOOP_LIST;
 class SHAPE_SET_CAL;
 class X_POINT_LIST;
+
+// Where a rubber band that filled its array carries on: the element of
+// the loop it stopped in (or the closing point still to load) and, for a
+// list, the loop.  Each list keeps its own, so the bands of two lists can
+// be loaded in turns.
+struct LOOP_BAND_STATE {
+    SHAPE_ELMT *resume_elmt = nullptr;
+    Boolean closing_pending = FALSE;
+    LONG_POINT first_point;
+    LONG_POINT closing_point;
+    LOOP *resume_loop = nullptr;
+};
 
 constexpr int16_t LOOP_STRAIGHT = 900;
 constexpr int16_t LOOP_CURVED = 901;
@@ -128,9 +141,11 @@ public:
     // outside the box (unless the scale is above 16).  A full array clears
     // *is_complete_ptr; the next call resumes where this one stopped,
     // starting with the last point loaded, so the chunks join up.  The
-    // resume state is shared by all loops and lists: one loading at a time.
+    // resume state is the given one (a list's), else one shared by every
+    // loop loaded on its own.
     void loadRubberBand(POINT_ARRAY *pt_array_ptr, Boolean *is_set_ptr, Boolean *is_complete_ptr,
-                        const float &rband_scale_factor, const BBOX &rband_bbox);
+                        const float &rband_scale_factor, const BBOX &rband_bbox,
+                        LOOP_BAND_STATE *state = nullptr);
 
     // Whole-loop operations.
     void clearXPoints();

@@ -65,14 +65,19 @@ public:
     void generatePolyStr(LOOP_LIST **loop_list_ptr_ptr, const float &rband_scale_factor);
     // Empties the array and loads the loops' rubber bands from the first
     // loop, or from the loop where the last call stopped; one point count
-    // per loaded loop into counts (room for count() entries).
+    // per loaded loop into counts (room for count() entries).  The place
+    // where a call stopped is the list's own.
     void loadRubberBand(POINT_ARRAY *pt_array_ptr, Boolean *is_complete_ptr, const float &rband_scale_factor,
                         const BBOX &rband_bbox, int32_t *counts, int32_t *num_loops_ptr);
+    // The next band starts from the first loop again.
+    void restartRubberBand() { band = LOOP_BAND_STATE(); }
     // Pruning passes of the offset.
     void removeSpuriousLoops(const float *reference_area);
     void removeGappedLoops();
 
 private:
+    LOOP_BAND_STATE band;
+
     void appendMade(LOOP *made);
     // Appends a polygon loop of three elements or more; deletes a smaller one.
     void appendPolygon(LOOP *made);

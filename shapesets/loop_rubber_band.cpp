@@ -2,7 +2,8 @@
 // scale, loaded into a fixed-size point array in chunks.  A loading that
 // fills the array stops and the next call carries on from there, starting
 // with the last point already drawn, so that the drawn polyline has no
-// break.  The resume state is shared by every loop and list.
+// break.  Each list keeps its own resume state; loops loaded on their own
+// share one.
 #include <algorithm>
 #include <vector>
 
@@ -16,15 +17,7 @@
 
 namespace {
 
-struct RUBBER_BAND_STATE {
-    SHAPE_ELMT *resume_elmt = nullptr;
-    Boolean closing_pending = FALSE;
-    LONG_POINT first_point;
-    LONG_POINT closing_point;
-    LOOP *resume_loop = nullptr;
-};
-
-RUBBER_BAND_STATE band;
+LOOP_BAND_STATE loneLoopsBand;
 
 void appendPoint(POINT_ARRAY *points, const LONG_POINT &p, Boolean *is_complete)
 {
@@ -56,9 +49,10 @@ BBOX LOOP::viewScaledBBox(float k)
 }
 
 void LOOP::loadRubberBand(POINT_ARRAY *pt_array_ptr, Boolean *is_set_ptr, Boolean *is_complete_ptr,
-                          const float &rband_scale_factor, const BBOX &rband_bbox)
+                          const float &rband_scale_factor, const BBOX &rband_bbox, LOOP_BAND_STATE *state)
 {
     CALL_GUARD guard;
+    LOOP_BAND_STATE &band = state != nullptr ? *state : loneLoopsBand;
     *is_set_ptr = TRUE;
     *is_complete_ptr = TRUE;
     if (elmt_list_ptr == nullptr || elementCount() == 0) {
@@ -136,7 +130,7 @@ void LOOP_LIST::loadRubberBand(POINT_ARRAY *pt_array_ptr, Boolean *is_complete_p
         *is_complete_ptr = TRUE;
         int32_t before = pt_array_ptr->viewUsedCount();
         Boolean is_set = FALSE;
-        loops[l]->loadRubberBand(pt_array_ptr, &is_set, is_complete_ptr, rband_scale_factor, rband_bbox);
+        loops[l]->loadRubberBand(pt_array_ptr, &is_set, is_complete_ptr, rband_scale_factor, rband_bbox, &band);
         counts[i] = pt_array_ptr->viewUsedCount() - before;
         if (errorPending())
             return;

@@ -10,6 +10,7 @@
 #include "geometry/geom_comp.h"
 #include "geometry/shape_services.h"
 #include "shapesets/loop_list.h"
+#include "shapesets/loop_list_cache.h"
 #include "shapesets/planar.h"
 
 namespace {
@@ -17,7 +18,6 @@ namespace {
 const char WHERE_FROM_SHAPE[] = "SHAPE_SET_CAL ( GEOM_COMP* polygon_ptr)";
 const char WHERE_FROM_LIST[] = "SHAPE_SET_CAL (LOOP_LIST ** loop_list_ptr_ptr)";
 const char WHERE_SHAPE_SET_CAL_COPY[] = "SHAPE_SET_CAL::SHAPE_SET_CAL (const SHAPE_SET_CAL &other_shape)";
-const char WHERE_SHAPE_SET_CAL_ASSIGN[] = "SHAPE_SET_CAL::operator = (const SHAPE_SET_CAL& other_shape)";
 constexpr int32_t SILENT_ABORT = 10000;
 constexpr float SHAPE_SET_CAL_MIN_REVERSE_AREA = 0.1f;
 
@@ -31,24 +31,7 @@ public:
     }
     void addPieceLoop(const SHAPE_LOOP_PIECE *pieces, int32_t count) override
     {
-        CALL_GUARD guard;
-        LOOP *loop = checkedNew<LOOP>(WHERE_FROM_SHAPE);
-        if (loop == nullptr)
-            return;
-        for (int32_t i = 0; i < count && !errorPending(); ++i) {
-            const SHAPE_LOOP_PIECE &p = pieces[i];
-            if (!p.curved) {
-                loop->addAShapeElmt(p.start, p.end);
-                continue;
-            }
-            const FLOAT_POINT controls[4] = {p.start, p.c1, p.c2, p.end};
-            SHAPE_ELMT *curve = checkedNew<SHAPE_ELMT>(WHERE_FROM_SHAPE, controls, BEZIER_FROM_CUBIC);
-            loop->addAShapeElmt(&curve);
-            delete curve;
-        }
-        if (!errorPending())
-            list->_addLoopIfValid(&loop);
-        delete loop;
+        appendPieceLoop(*list, pieces, count, WHERE_FROM_SHAPE);
     }
     int32_t viewLoopCount() override { return list->count(); }
     void resetLoops() override {}

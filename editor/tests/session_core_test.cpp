@@ -23,6 +23,7 @@
 #include "platform/message_host.h"
 #include "platform/progress_host.h"
 #include "platform/user_folders.h"
+#include "shapesets/loop_list_cache.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -487,13 +488,16 @@ namespace {
 
 // Shapes reach the shape-set calculator, which sits above them, only
 // through what a session installs: without it every union of two shapes
-// would be refused.
+// would be refused, and closed outlines would draw their rubber band as
+// one run of knots instead of loop by loop.
 TEST_F(SessionCore, TheSessionGivesShapesTheirSetAlgebra)
 {
     installShapeAlgebra(nullptr);
+    installShapeLoopsMaker(nullptr);
     SESSION session;
     ASSERT_FALSE(errorPending());
     EXPECT_NE(currentShapeAlgebra(), nullptr);
+    EXPECT_EQ(currentShapeLoopsMaker(), &LOOP_LIST_CACHE::make);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 
 #include "editor/bred.h"
 #include "editor/bred_list.h"
-#include "editor/cross_hair.h"
+#include "geometry/cross_hair.h"
 #include "editor/display/display_hosts.h"
 #include "editor/display/cursor_manager.h"
 #include "editor/op_clipboard.h"

@@ -13,6 +13,7 @@
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
 #include "editor/session.h"
+#include "editor/tool_switcher.h"
 #include "geometry/shape_services.h"
 #include "masks/shape_filler.h"
 #include "editor/tests/session_folders_fixture.h"
@@ -291,6 +292,13 @@ TEST_F(SessionSelection, ShapesSeeTheSessionAndTheCurrentPictureSize)
         EXPECT_EQ(h, 30);
         session.setCurrentPicture(nullptr);
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        // A freehand stroke's start: the pressure setting and the tool.
+        for (Boolean available : {FALSE, TRUE}) {
+            session.setPressureAvailable(available);
+            EXPECT_EQ(host->isPressureStroke(), session.usePressure());
+        }
+        ASSERT_NE(session.viewToolSwitcher(), nullptr);
+        EXPECT_EQ(host->viewToolCode(), session.viewToolSwitcher()->viewToolCode());
     }
     EXPECT_EQ(currentShapeHost(), nullptr);
     EXPECT_EQ(viewShapeFiller(), nullptr);

@@ -8,6 +8,10 @@
 #include "editor/session.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "effects/brighten_op.h"
+#include "effects/contrast_map_op.h"
+#include "effects/end_points_op.h"
+#include "effects/scc_op.h"
+#include "effects/tone_cast_op.h"
 #include "effects/library_start_up.h"
 #include "foundation/error_slots.h"
 #include "paint/erase_op.h"
@@ -52,6 +56,10 @@ TEST_F(LibraryStartUp, EffectRowsAndTheOperationHostComeWithTheSession)
     EXPECT_NE(dynamic_cast<DARKEN_OP *>(OP_PROTOTYPES::viewOp(PROTO_DARKEN)), nullptr);
     EXPECT_NE(dynamic_cast<ERASE_OP *>(OP_PROTOTYPES::viewOp(PROTO_ERASE)), nullptr);
     EXPECT_NE(dynamic_cast<LINE_TOOL_OP *>(OP_PROTOTYPES::viewOp(PROTO_LINE_TOOL)), nullptr);
+    EXPECT_NE(dynamic_cast<CONTRAST_MAP_OP *>(OP_PROTOTYPES::viewOp(9)), nullptr);
+    EXPECT_NE(dynamic_cast<END_POINTS_OP *>(OP_PROTOTYPES::viewOp(20)), nullptr);
+    EXPECT_NE(dynamic_cast<SCC_OP *>(OP_PROTOTYPES::viewOp(43)), nullptr);
+    EXPECT_NE(dynamic_cast<TONE_CAST_OP *>(OP_PROTOTYPES::viewOp(46)), nullptr);
     ASSERT_NE(startUp.viewPaintOpHost(), nullptr);
     EXPECT_EQ(PAINT_OP_HOST::current(), startUp.viewPaintOpHost());
 

@@ -270,6 +270,36 @@ TEST_F(StyliseOps, Setters)
 // Duplicates keep the class and every setting (the pointillise colour as
 // a copy of its own); equivalence needs both; copying between operations
 // stays within one kind.
+// How far beyond its box each operation says it reads, so that a change
+// under its region redraws everything it touched: crystallise by its
+// effect's margin, mosaic by a tile, photo grain by a grain, pointillise by
+// nothing; a painting operation by nothing.
+TEST_F(StyliseOps, RenderedBoxesGrowByWhatTheEffectsRead)
+{
+    CRYSTALIZE_OP crystal;
+    crystal.setCrystalSize(10);
+    crystal.setRandomness(50);
+    MOSAIC_OP mosaic;
+    mosaic.setTileSize(17);
+    PHOTOGRAIN_OP grain;
+    grain.setGrainSize(6);
+    POINTILLIZE_OP dots;
+    BRIGHTEN_OP brighten;
+    const struct {
+        const char *name;
+        GRAPHIST_GI_OP *op;
+        int16_t margin;
+    } cases[] = {
+        {"crystallise", &crystal, 15}, {"mosaic", &mosaic, 17}, {"photo grain", &grain, 6},
+        {"pointillise", &dots, 0},     {"brighten", &brighten, 0},
+    };
+    for (const auto &c : cases) {
+        int16_t margin = -1;
+        c.op->viewRenderedBBoxCode(&margin);
+        EXPECT_EQ(margin, c.margin) << c.name;
+    }
+}
+
 TEST_F(StyliseOps, DuplicatesKeepTheClass)
 {
     CRYSTALIZE_EFFECT crystal(CRYSTALIZE_EFFECT::newArgs());

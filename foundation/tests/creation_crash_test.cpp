@@ -1,7 +1,7 @@
 // Making a new file through a power cut or a failing write: a paged
-// container, an entity store and a file of objects are each made with the
-// power cut at every event of the making, over no file and over an older
-// file of the same name.  Afterwards the name holds nothing (when nothing
+// container (new, and as a copy of another), an entity store and a file of
+// objects are each made with the power cut at every event of the making,
+// over no file and over an older file of the same name.  Afterwards the name holds nothing (when nothing
 // was there), the older file byte for byte, or the new file, which opens:
 // never a file that is refused.  The name made aside is never left for the
 // next creation to trip over.
@@ -22,6 +22,15 @@
 #include "platform/file_system.h"
 
 namespace {
+
+// The file the copying creator copies, beside the test's folder (which
+// holds only the made file): three pages of one byte.
+std::string &copySourcePath()
+{
+    static std::string path;
+    return path;
+}
+constexpr unsigned char COPY_SOURCE_FILL = 0x4B;
 
 struct CREATOR {
     const char *name;
@@ -46,6 +55,40 @@ const CREATOR creators[] = {
          if (errorPending())
              return false;
          const bool whole = file.viewPageCount() == 2 && file.viewPageSize() == 256;
+         file.close();
+         return whole;
+     }},
+    {"paged container copied from another",
+     [](const TY_PATH &path) {
+         TY_PATH from(copySourcePath().c_str());
+         V787_FILE source(&from, 0);
+         source.openForBrowsing();
+         if (errorPending())
+             return;
+         {
+             V787_FILE file(&path, 0);
+             file.createFrom(&source);
+             if (!errorPending())
+                 file.close();
+         }
+         NESTED_LEVEL cleanup;
+         source.close();
+     },
+     [](const TY_PATH &path) {
+         // Opens with the source's shape and every page copied.
+         V787_FILE file(&path, 0);
+         file.openForBrowsing();
+         if (errorPending())
+             return false;
+         bool whole = file.viewPageCount() == 3 && file.viewPageSize() == 256;
+         for (int32_t n = 0; whole && n < 3; ++n) {
+             PAGE *page = nullptr;
+             file.viewPage(n, &page);
+             if (page == nullptr)
+                 return false;
+             whole = page->data[0] == COPY_SOURCE_FILL && page->data[255] == COPY_SOURCE_FILL;
+             file.freePage(page);
+         }
          file.close();
          return whole;
      }},
@@ -83,6 +126,27 @@ const CREATOR creators[] = {
 
 class CreationCrashTest : public CrashTableTest {
 protected:
+    void SetUp() override
+    {
+        CrashTableTest::SetUp();
+        sourceFolder = dataFolder.substr(0, dataFolder.size() - 1) + "-source/";
+        createFolder(sourceFolder.c_str());
+        copySourcePath() = sourceFolder + "source.f";
+        TY_PATH path(copySourcePath().c_str());
+        V787_FILE source(&path, 0);
+        const char fill[1] = {char(COPY_SOURCE_FILL)};
+        source.create(16, 256, 3, 1, const_cast<char *>(fill));
+        source.close();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    void TearDown() override
+    {
+        deleteFile(copySourcePath().c_str());
+        removeFolderIfEmpty(sourceFolder.c_str());
+        CrashTableTest::TearDown();
+    }
+    std::string sourceFolder;
+
     std::string fileName() const { return dataFolder + "made.f"; }
 
     void removeAll()

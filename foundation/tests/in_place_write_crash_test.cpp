@@ -170,7 +170,7 @@ protected:
         file.close();
     }
 
-    void takeOver(bool takerSoft)
+    void takeOver(bool takerSoft, bool cleanUpWhileLinked = false)
     {
         TY_PATH path(fileName().c_str());
         V787_FILE lazy(&path, 1);
@@ -191,6 +191,10 @@ protected:
         else
             taker.acquire();
         taker.linkTo(&lazy);
+        // A memory clean-up of the taker's cache meanwhile, which holds the
+        // lazily committed pages as borrowed.
+        if (cleanUpWhileLinked)
+            taker.cleanup(0);
         taker.commit();
         taker.close();
         lazy.close();
@@ -209,6 +213,23 @@ TEST_F(TakeOverCrashTest, ATakeOverWhileSoftAcquiredLeavesEachFileOldOrNew)
 {
     cutEveryEvent([&] { makeBoth(); }, [&] { takeOver(true); }, [&] { return holds(); });
     cutEveryEvent([&] { makeBoth(); }, [&] { takeOver(true); }, [&] { return holdsIn("q.v"); });
+}
+
+// The taker's cache borrows the lazily committed pages while it is linked.
+// A clean-up of its memory then must not write them into the taker's own
+// file nor mark them written: the take-over writes them back into their
+// own file and copies them over at its commit (a clean-up that wrote them
+// through the taker lost them to both files).  Through a power cut at every
+// event, each file is old or new.
+TEST_F(TakeOverCrashTest, ACleanUpWhileLinkedLeavesTheLazyPagesToTheTakeOver)
+{
+    makeBoth();
+    takeOver(false, true);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    for (const char *name : {"p.v", "q.v"})
+        EXPECT_EQ(holdsIn(name).substr(0, 32), "4 pages: 20/20 21/21 22/22 23/23") << name;
+    cutEveryEvent([&] { makeBoth(); }, [&] { takeOver(false, true); }, [&] { return holds(); });
+    cutEveryEvent([&] { makeBoth(); }, [&] { takeOver(false, true); }, [&] { return holdsIn("q.v"); });
 }
 
 } // namespace

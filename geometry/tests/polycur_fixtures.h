@@ -22,6 +22,7 @@ public:
     {
     }
     using ANALYTIC_SHAPE::setNumPtsOfLoops;
+    using ANALYTIC_SHAPE::insertKnotAt;
     void setCurrentKnot(int32_t k) { currentKnot = k; }
     std::vector<FLOAT_POINT> knots()
     {

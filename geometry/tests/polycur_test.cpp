@@ -280,6 +280,54 @@ TEST_F(StoredCurve, StoreReloadKeepsFlagsControlsAndMode)
     read.release();
 }
 
+// A loaded curve edited so that it holds arrays the file never saw (grown
+// flag arrays, new control arrays, a new loop table, a knot array made
+// anew) and the file then unloaded without a save: every one of them is
+// freed with the curve (the leak checker of the sanitizer build holds the
+// test to that), and nothing twice.
+TEST_F(StoredCurve, EditsOfALoadedCurveGoWithTheUnloadedFile)
+{
+    const uint32_t sizes[2] = {2, 3};
+    const struct {
+        const char *name;
+        std::function<void(TEST_POLYCUR &)> edit;
+    } cases[] = {
+        {"flags grown", [](TEST_POLYCUR &c) {
+             c._setStrlineFlag(100);
+             c._setInvisibleFlag(70);
+             c._setBezlineFlag(33);
+         }},
+        {"made a Bezier curve", [](TEST_POLYCUR &c) { c.changeToBezierCurve(); }},
+        {"knot added, loops set", [&](TEST_POLYCUR &c) {
+             c.insertKnotAt(2, FLOAT_POINT(25, 10));
+             c.setNumPtsOfLoops(2, sizes);
+         }},
+        {"all at once", [&](TEST_POLYCUR &c) {
+             c._setStrlineFlag(64);
+             c.insertKnotAt(1, FLOAT_POINT(10, -5));
+             c.setNumPtsOfLoops(2, sizes);
+             c.changeToBezierCurve();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each from a file of its own: replacing a stored array deletes it
+        // from the file at once.
+        TEST_POLYCUR *stored = new TEST_POLYCUR(TRUE, kSquare);
+        stored->_setStrlineFlag(1);
+        stored->storeTree(&file);
+        ASSERT_NO_SHAPE_ERROR();
+        const int32_t id = stored->viewObjectId();
+        file.unloadObjects();
+        TEST_POLYCUR *curve = load(id);
+        ASSERT_NO_SHAPE_ERROR();
+        c.edit(*curve);
+        ASSERT_NO_SHAPE_ERROR();
+        file.unloadObjects();
+        ASSERT_NO_SHAPE_ERROR();
+    }
+}
+
 // Written when the curve's part did not exist: the flags and controls are
 // absent, the mode off, and the object marked upgraded.
 TEST_F(StoredCurve, BodyEndingWithTheOutlinePartIsUpgraded)
@@ -1162,7 +1210,8 @@ TEST_F(PolyCur, LoopsFollowModeLoopsFlagsAndClosure)
              c._setInvisibleFlag(2);
              c._setBezlineFlag(3);
          }, TRUE, kSquare, {"SCSC"}},
-        {"spline, two loops", [&](TEST_POLYCUR &c) { c.setNumPtsOfLoops(2, sizes); }, TRUE, seven, {"CCC", "CCCC"}},
+        // Drawn and filled as one ring through every knot: so is its loop.
+        {"spline, two loops", [&](TEST_POLYCUR &c) { c.setNumPtsOfLoops(2, sizes); }, TRUE, seven, {"CCCCCCC"}},
     };
     for (const auto &c : cases) {
         TEST_POLYCUR curve(c.closed, c.knots);
@@ -1396,6 +1445,112 @@ TEST_F(PolyCur, InteriorIsTheFilledOutline)
     Boolean complete = FALSE;
     square.loadInterior(&list, &complete);
     EXPECT_TRUE(complete);
+}
+
+// The area a curve's loop list encloses (pieces flattened finely; loops
+// that do not nest add up).
+double loopListArea(POLYCUR &curve)
+{
+    PIECE_LOOPS loops;
+    curve.loadLoopList(&loops);
+    double total = 0.0;
+    for (const auto &loop : loops.loops) {
+        std::vector<FLOAT_POINT> ring;
+        for (const SHAPE_LOOP_PIECE &p : loop) {
+            const int steps = p.curved ? 64 : 1;
+            for (int k = 0; k < steps; ++k) {
+                const double t = double(k) / steps, u = 1.0 - t;
+                if (!p.curved) {
+                    ring.push_back(p.start);
+                    continue;
+                }
+                const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+                ring.emplace_back(float(a * p.start.x + b * p.c1.x + c * p.c2.x + d * p.end.x),
+                                  float(a * p.start.y + b * p.c1.y + c * p.c2.y + d * p.end.y));
+            }
+        }
+        double twice = 0.0;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const FLOAT_POINT &a = ring[i], &b = ring[(i + 1) % ring.size()];
+            twice += double(a.x) * b.y - double(b.x) * a.y;
+        }
+        total += std::fabs(twice) / 2.0;
+    }
+    return total;
+}
+
+// The set algebra works on a curve's loop list, so the list must enclose
+// what the curve itself fills.  It follows the curve's closed flag (an open
+// curve is filled up to the chord between its ends) and its segment flags;
+// a curve through its knots fills its whole knot array as one ring, loop
+// table or not.  A builder through cyclic neighbours that reads no flag
+// would bend an open curve's chord and bulge straight sides, and the
+// flag-driven form that jumps three knots past a Bezier-line segment would
+// skip the segments after it and read a control before the first knot.
+TEST_F(PolyCur, LoopListsEncloseWhatTheCurveFills)
+{
+    const std::vector<FLOAT_POINT> two = floatPoints({{4, 4}, {30, 6}, {28, 30}, {70, 40}, {110, 42}, {112, 90}, {68, 88}});
+    const uint32_t sizes[2] = {3, 4};
+    const struct {
+        const char *name;
+        Boolean closed;
+        std::vector<FLOAT_POINT> knots;
+        std::function<void(TEST_POLYCUR &)> prepare;
+    } cases[] = {
+        {"open smooth curve", FALSE, floatPoints({{10, 10}, {100, 20}, {110, 100}, {20, 90}}), [](TEST_POLYCUR &) {}},
+        {"straight sides", TRUE, floatPoints({{10, 10}, {100, 20}, {110, 100}, {20, 90}}),
+         [](TEST_POLYCUR &c) {
+             c._setStrlineFlag(0);
+             c._setStrlineFlag(2);
+         }},
+        {"Bezier-line segment first", TRUE, floatPoints({{10, 10}, {100, 20}, {110, 100}, {20, 90}, {5, 50}}),
+         [](TEST_POLYCUR &c) { c._setBezlineFlag(0); }},
+        {"a loop table", TRUE, two, [&](TEST_POLYCUR &c) { c.setNumPtsOfLoops(2, sizes); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TEST_POLYCUR curve(c.closed, c.knots);
+        c.prepare(curve);
+        curve.compBBox();
+        ASSERT_NO_SHAPE_ERROR();
+        const double filled = coveredArea(curve, BBOX(0, 0, 127, 127));
+        ASSERT_GT(filled, 500.0);
+        EXPECT_NEAR(loopListArea(curve), filled, filled * 0.02);
+    }
+}
+
+// An open curve of two knots has one segment, and it is segment 0, the
+// segment that starts at knot 0: the construction tool marks it straight
+// at that index, and its flags act on it.  (Walking such a curve with a
+// zero-length segment 0 in front numbers it 1: its flags, the tool's
+// straight mark included, would then be read from the wrong bit, and the
+// two-knot band, drawn from the first smooth segment, would be one point.)
+TEST_F(PolyCur, TwoKnotOpenCurveFlagsItsOneSegmentAtZero)
+{
+    const std::vector<FLOAT_POINT> knots = floatPoints({{0, 0}, {20, 0}});
+    const struct {
+        int32_t invisible;
+        std::vector<std::pair<int32_t, int32_t>> expected;
+    } cases[] = {
+        {0, {{0, 0}}},
+        {1, {{0, 0}, {10, 0}, {20, 0}}},
+        {-1, {{0, 0}, {10, 0}, {20, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.invisible);
+        TEST_POLYCUR curve(FALSE, knots);
+        curve._setStrlineFlag(0);
+        curve._setInvisibleFlag(c.invisible);
+        curve.setFrequency(10);
+        curve.setDisplayBBox(BBOX(-100, -100, 100, 100));
+        EXPECT_EQ(xyOf(wholePath(curve)), c.expected);
+        ASSERT_NO_SHAPE_ERROR();
+        std::vector<SEG_WINDOW> segments;
+        curve.walkSegments(1.0f, segments);
+        ASSERT_EQ(segments.size(), 1u);
+        EXPECT_EQ(segments[0].seg, 0);
+        EXPECT_EQ(curve.segmentKind(0, true), c.invisible == 0 ? POLYCUR::SEG_INVISIBLE : POLYCUR::SEG_STRAIGHT);
+    }
 }
 
 } // namespace

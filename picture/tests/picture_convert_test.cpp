@@ -23,7 +23,6 @@
 #include "picture/picture/picture_header.h"
 #include "picture/objects/picture_root.h"
 #include "picture/objects/snapshot.h"
-#include "picture/tests/leak_scopes.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/picture_test_session.h"
 #include "pixels/color.h"
@@ -342,12 +341,6 @@ TEST_F(PictureConvert, AFailedCreatePictureFromLeavesSourceAndCurrentPicture)
     int failures = 0;
     for (int32_t writes = 0; writes < 400; ++writes) {
         SCOPED_TRACE(writes);
-#if LW_LSAN_SCOPES
-        // A scratch raster whose writes are refused while it is reduced
-        // into keeps its edited pages when it is deleted (a leak of the
-        // raster store, not of the pictures made here).
-        __lsan::ScopedDisabler scratchPagesLeak;
-#endif
         setWriteFailureAfter(writes);
         PICTURE *made = nullptr;
         directory->createPictureFrom(src, 2, "copy.tsy", &made);

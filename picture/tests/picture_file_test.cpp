@@ -25,7 +25,6 @@
 #include "picture/picture/picture_header.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/picture_root.h"
-#include "picture/tests/leak_scopes.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/picture_test_session.h"
 #include "pixels/color.h"
@@ -764,10 +763,6 @@ TEST_F(PictureFileTest, AFailedReducedCopyLeavesNoCopy)
     int failures = 0;
     for (int32_t writes = 0; writes < 200; ++writes) {
         SCOPED_TRACE(writes);
-#if LW_LSAN_SCOPES
-        // The refused scratch raster's own pages are its affair.
-        __lsan::ScopedDisabler scratchPagesLeak;
-#endif
         setWriteFailureAfter(writes);
         PIX_STORE *reduced = nullptr;
         picture->makeReducedCopy(2, &reduced);

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "shapesets/planar.h"
+#include "shapesets/tests/loop_test_support.h"
 
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-
-FLOAT_POINT fp(float x, float y) { return FLOAT_POINT(x, y); }
 
 TEST(Planar, OrientationDeadBand)
 {

@@ -1,0 +1,84 @@
+#include "effects/contrast_map_op.h"
+
+#include "foundation/error_slots.h"
+#include "foundation/pers_types.h"
+#include "geometry/geom_interp.h"
+#include "geometry/rectangle.h"
+#include "paint/graphist_gi_op.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/region.h"
+#include "picture/picture/picture.h"
+#include "picture/render_layers/region_layer.h"
+
+namespace {
+
+PERS_TYPE_REGISTRAR contrastMapOpRegistrar(CONTRAST_MAP_OP_TYPE, buildPersObject<CONTRAST_MAP_OP>);
+
+} // namespace
+
+void CONTRAST_MAP_OP::setParams(const CONTRAST_MAP_PARAMS &params)
+{
+    if (CONTRAST_MAP_EFFECT *effect = viewOwnEffect())
+        effect->setParams(params);
+}
+
+void CONTRAST_MAP_OP::viewParams(GEOM_INTERP **interp_ptr, CONTRAST_MAP_PARAMS *params) const
+{
+    *interp_ptr = viewInterp();
+    if (CONTRAST_MAP_EFFECT *effect = viewOwnEffect())
+        effect->viewParams(params);
+}
+
+void CONTRAST_MAP_OP::view(HISTOGRAM *histogram_ptr, Boolean rebuild)
+{
+    CALL_GUARD guard;
+    CONTRAST_MAP_EFFECT *effect = viewOwnEffect();
+    if (effect == nullptr)
+        return;
+    if (!rebuild) {
+        effect->viewHistogram(histogram_ptr, nullptr, FALSE);
+        return;
+    }
+    GRAPHIST_GI_OP_HOST *host = GRAPHIST_GI_OP_HOST::current();
+    PICTURE *picture = host != nullptr ? host->viewCurrentPicture() : nullptr;
+    GEOM_INTERP *interpreter = viewInterp();
+    if (interpreter == nullptr && host != nullptr)
+        interpreter = host->viewFillInterp();
+    if (picture == nullptr || interpreter == nullptr)
+        return;
+    REGION_LAYER *layer = picture->viewRegionLayer();
+    REGION_LIST *regions = layer != nullptr ? layer->viewRegionList() : nullptr;
+    REGION *region = nullptr;
+    Boolean found = FALSE;
+    if (regions != nullptr)
+        regions->viewFirst(&region, &found);
+    if (errorPending())
+        return;
+    if (!found || region == nullptr) {
+        // No selection: a shape around every pixel of the picture's box
+        // (the far corner one beyond the last pixel).
+        BBOX box;
+        picture->viewPictureBBox(box);
+        RECTANGLE whole(LONG_POINT(box.left, box.top), LONG_POINT(box.right + 1, box.bottom + 1),
+                        RECTANGLE::newArgs());
+        interpreter->setShape(&whole);
+        effect->viewHistogram(histogram_ptr, interpreter, TRUE);
+        NESTED_LEVEL cleanup;
+        interpreter->setShape(nullptr);
+        return;
+    }
+    REGION *second = nullptr;
+    Boolean more = FALSE;
+    regions->viewNext(&second, &more);
+    if (errorPending())
+        return;
+    if (more && second != nullptr) {
+        reportError(ERR_CONTRAST_MAP_TWO_REGIONS, "Two regions in region layer.", W_VIEW);
+        return;
+    }
+    // The shape belongs to the region: the interpreter lets go of it.
+    interpreter->setShape(region->viewShape());
+    effect->viewHistogram(histogram_ptr, interpreter, TRUE);
+    NESTED_LEVEL cleanup;
+    interpreter->setShape(nullptr);
+}
