@@ -90,6 +90,8 @@
 #include "picture/objects/rtop.h"
 #include "picture/objects/selection.h"
 #include "picture/objects/spot_color_layer.h"
+#include "picture/spreads/opacity_spread.h"
+#include "picture/spreads/point_spread.h"
 #include "pixels/color.h"
 #include "picture/objects/snapshot.h"
 #include "pixels/compressed_raster.h"
@@ -192,6 +194,23 @@ PERS_OBJECT *pictureObjects()
     GRAY_COLOR *gray = new GRAY_COLOR(newPersArgs(GRAY_COLOR_TYPE, GRAY_COLOR_BODY_BYTES, COLOR_REF_BYTES));
     gray->setGray(0.5f);
     all->addAtEnd(gray);
+    // An opacity spread of each kind (each with its geometric spread), and
+    // a colour spread of the point kind.
+    OPACITY_LINE_SPREAD *line_spread = new OPACITY_LINE_SPREAD(OPACITY_LINE_SPREAD::newArgs());
+    line_spread->setOpacities(1.0f, 0.25f);
+    line_spread->setBaseline(FLOAT_POINT(1, 2), FLOAT_POINT(40, 9));
+    line_spread->setSpreadType(SPREAD_TYPE_LINEAR);
+    all->addAtEnd(line_spread);
+    OPACITY_SHAPE_SPREAD *shape_spread = new OPACITY_SHAPE_SPREAD(OPACITY_SHAPE_SPREAD::newArgs());
+    RECTANGLE outline(LONG_POINT(2, 2), LONG_POINT(20, 20), RECTANGLE::newArgs());
+    shape_spread->setShapeWithWidth(&outline, 6, 2, FALSE);
+    all->addAtEnd(shape_spread);
+    all->addAtEnd(new OPACITY_UNIFORM_SPREAD(OPACITY_UNIFORM_SPREAD::newArgs()));
+    all->addAtEnd(new OPACITY_POINT_SPREAD(OPACITY_POINT_SPREAD::newArgs()));
+    POINT_SPREAD *points = new POINT_SPREAD(SPREAD_COLOR_SOURCE, POINT_SPREAD::newArgs());
+    const FLOAT_POINT three[3] = {FLOAT_POINT(0, 0), FLOAT_POINT(9, 0), FLOAT_POINT(4, 7)};
+    points->setPoints(three, 3);
+    all->addAtEnd(points);
     // The session's two move operations, one over a shape list.
     MASK_MOVE_OP *maskMove = new MASK_MOVE_OP();
     maskMove->setShapeList(new SHAPE_LIST(SHAPE_LIST::newArgs()));

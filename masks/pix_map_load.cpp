@@ -38,6 +38,9 @@ BBOX reducedBox(const BBOX &box, int32_t factor)
                 int32_t(float(box.bottom) * v));
 }
 
+// A ring number as a store byte: rings past 255 read as 255.
+unsigned char ringByte(int32_t level) { return static_cast<unsigned char>(level > 255 ? 255 : level); }
+
 } // namespace
 
 // The start flag of an incremental load is its window's flag: clear, the
@@ -244,7 +247,7 @@ void PIX_MAP::loadContours(PIX_STORE *store, const BBOX &box, const int32_t coun
             BIT_ROW *e = *edge->viewRow(0);
             e->clearWords(0, words);
             e->loadInnerBoundary(m, a, b, w0, w1);
-            _writeLevelWhereSet(static_cast<unsigned char>(level), store, box, edge.get(),
+            _writeLevelWhereSet(ringByte(level), store, box, edge.get(),
                                 LONG_POINT(rb.left + 32 * w0, y), box);
         }
         Boolean vanished = FALSE;
@@ -252,7 +255,7 @@ void PIX_MAP::loadContours(PIX_STORE *store, const BBOX &box, const int32_t coun
         if (errorPending()) return;
         if (vanished || (count != 0 && level >= count)) {
             *levels = level;
-            _writeLevelWhereSet(static_cast<unsigned char>(level), store, box, work.get(), LONG_POINT(rb.left, rb.top),
+            _writeLevelWhereSet(ringByte(level), store, box, work.get(), LONG_POINT(rb.left, rb.top),
                                 box);
             return;
         }

@@ -337,6 +337,9 @@ Boolean REGION::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float 
     if (BRED_OP *shadow = viewShadowOp())
         if (shadow->interpolate(from, to, fraction))
             changed = TRUE;
+    if (REGION_SPREAD *spread = viewOpacitySpread(); spread != nullptr && !errorPending())
+        if (spread->interpolateSpread(from, to, fraction))
+            changed = TRUE;
     if (changed && !errorPending())
         updateAffectedBBox();
     return changed;

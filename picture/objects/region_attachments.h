@@ -14,6 +14,7 @@
 class GEOM_COMP;
 class OP_RASTER_MGR;
 class PERS_OBJECT;
+class PERS_OBJECT_FILE;
 
 // A transform of a region's outline, handed on to what hangs on it.
 struct REGION_TRANSFORM {
@@ -45,6 +46,8 @@ public:
     virtual void transformSpread(const REGION_TRANSFORM &transform) = 0;
     // Takes over the values of another spread of the same kind.
     virtual void takeValuesOf(REGION_SPREAD *other) = 0;
+    // The spread between two key frames; TRUE when it changed.
+    virtual Boolean interpolateSpread(PERS_OBJECT_FILE *, PERS_OBJECT_FILE *, float) { return FALSE; }
 
 protected:
     ~REGION_SPREAD() = default;
