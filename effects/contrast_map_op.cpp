@@ -4,6 +4,7 @@
 #include "foundation/pers_types.h"
 #include "geometry/geom_interp.h"
 #include "geometry/rectangle.h"
+#include "effects/selection_shapes.h"
 #include "paint/graphist_gi_op.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/region.h"
@@ -46,39 +47,9 @@ void CONTRAST_MAP_OP::view(HISTOGRAM *histogram_ptr, Boolean rebuild)
         interpreter = host->viewFillInterp();
     if (picture == nullptr || interpreter == nullptr)
         return;
-    REGION_LAYER *layer = picture->viewRegionLayer();
-    REGION_LIST *regions = layer != nullptr ? layer->viewRegionList() : nullptr;
-    REGION *region = nullptr;
-    Boolean found = FALSE;
-    if (regions != nullptr)
-        regions->viewFirst(&region, &found);
-    if (errorPending())
-        return;
-    if (!found || region == nullptr) {
-        // No selection: a shape around every pixel of the picture's box
-        // (the far corner one beyond the last pixel).
-        BBOX box;
-        picture->viewPictureBBox(box);
-        RECTANGLE whole(LONG_POINT(box.left, box.top), LONG_POINT(box.right + 1, box.bottom + 1),
-                        RECTANGLE::newArgs());
-        interpreter->setShape(&whole);
+    const bool one = visitSelectionShapes(picture, interpreter, true, [&](bool) {
         effect->viewHistogram(histogram_ptr, interpreter, TRUE);
-        NESTED_LEVEL cleanup;
-        interpreter->setShape(nullptr);
-        return;
-    }
-    REGION *second = nullptr;
-    Boolean more = FALSE;
-    regions->viewNext(&second, &more);
-    if (errorPending())
-        return;
-    if (more && second != nullptr) {
+    });
+    if (!one)
         reportError(ERR_CONTRAST_MAP_TWO_REGIONS, "Two regions in region layer.", W_VIEW);
-        return;
-    }
-    // The shape belongs to the region: the interpreter lets go of it.
-    interpreter->setShape(region->viewShape());
-    effect->viewHistogram(histogram_ptr, interpreter, TRUE);
-    NESTED_LEVEL cleanup;
-    interpreter->setShape(nullptr);
 }

@@ -16,6 +16,7 @@
 #include "foundation/pers_types.h"
 #include "geometry/geom_interp.h"
 #include "kernels/otype.h"
+#include "effects/selection_shapes.h"
 #include "paint/graphist_gi_op.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/region.h"
@@ -200,37 +201,10 @@ void CONVERT_TO_BW_OP::viewHistogram(Boolean rebuild)
     GEOM_INTERP *interpreter = host != nullptr ? host->viewFillInterp() : nullptr;
     if (picture == nullptr || interpreter == nullptr)
         return;
-    REGION_LAYER *layer = picture->viewRegionLayer();
-    REGION_LIST *regions = layer != nullptr ? layer->viewRegionList() : nullptr;
-    REGION *region = nullptr;
-    Boolean found = FALSE;
-    if (regions != nullptr)
-        regions->viewFirst(&region, &found);
-    if (errorPending())
-        return;
-    if (!found || region == nullptr) {
-        // No selection: the whole picture, a shape around every pixel of
-        // its box (the far corner one beyond the last pixel).
-        BBOX box;
-        picture->viewPictureBBox(box);
-        RECTANGLE whole(LONG_POINT(box.left, box.top), LONG_POINT(box.right + 1, box.bottom + 1),
-                        RECTANGLE::newArgs());
-        interpreter->setShape(&whole);
-        effect->buildHistogram(&histogramPtr, interpreter);
-        interpreter->setShape(nullptr);
-        return;
-    }
-    bool first = true;
-    while (found && region != nullptr && !errorPending()) {
-        interpreter->setShape(region->viewShape());
+    visitSelectionShapes(picture, interpreter, false, [&](bool first) {
         if (first)
             effect->buildHistogram(&histogramPtr, interpreter);
         else
             effect->addToHistogram(&histogramPtr, interpreter);
-        first = false;
-        if (!errorPending())
-            regions->viewNext(&region, &found);
-    }
-    NESTED_LEVEL cleanup;
-    interpreter->setShape(nullptr);
+    });
 }
