@@ -19,7 +19,6 @@ PERS_TYPE_REGISTRAR sharp3Registrar(SHARP_3X3_EFFECT_TYPE, buildPersObject<SHARP
 PERS_TYPE_REGISTRAR sharp5Registrar(SHARP_5X5_EFFECT_TYPE, buildPersObject<SHARP_5X5_EFFECT>);
 
 const LONG_POINT CENTRE_3X3(1, 1);
-const LONG_POINT CENTRE_5X5(2, 2);
 
 // The nine window pixels of a 3 x 3 window, from its top-left.
 struct WINDOW_3X3 {
@@ -229,55 +228,6 @@ void SHARP_3X3_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
 }
 
 // ---- 5 x 5
-
-KERNEL_5X5_EFFECT::KERNEL_5X5_EFFECT(const ImplConstr &args, int32_t own_type, const float *weights)
-    : CONVOLUTION(args), ownType(own_type), kernel(weights)
-{
-    CALL_GUARD guard;
-    if (errorPending() || body == nullptr)
-        return;
-    setPixelMatrix(CENTRE_5X5, 5, 5);
-    setKernel(5, 5, CENTRE_5X5, kernel);
-    upgradeLevel(own_type, CONVOLUTION_BODY_END, 0);
-    if (own_type == SHARP_5X5_EFFECT_TYPE)
-        kernelOption2 = FALSE;
-}
-
-void KERNEL_5X5_EFFECT::initEffect(PIX_STORE *bound, Otype type)
-{
-    CALL_GUARD guard;
-    // The kernel in the form this run's road needs.
-    setPixelMatrix(CENTRE_5X5, 5, 5);
-    setKernel(5, 5, CENTRE_5X5, kernel);
-    if (!errorPending())
-        CONVOLUTION::initEffect(bound, type);
-}
-
-Boolean KERNEL_5X5_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
-{
-    auto *other = dynamic_cast<const KERNEL_5X5_EFFECT *>(other_effect_ptr);
-    return other != nullptr && other->ownType == ownType ? CONVOLUTION::isEquivalent(other_effect_ptr) : FALSE;
-}
-
-bool KERNEL_5X5_EFFECT::_convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
-                                       const BBOX &out_box)
-{
-    if (floatKernel.size() < 25)
-        return false;
-    const int32_t bpp = bytesPerPixel;
-    eachOutputPixel(ext, ext_row_bytes, out, out_box, bpp, [&](const unsigned char *p, unsigned char *o) {
-        // Alpha like the colours, which then stay within it.
-        float alpha = 0.0f;
-        for (int32_t r = 0; r < 5; ++r)
-            for (int32_t s = 0; s < 5; ++s)
-                alpha += float(p[ptrdiff_t(r) * ext_row_bytes + s * bpp]) * floatKernel[size_t(r * 5 + s)];
-        o[0] = alpha < 0.0f ? 0 : alpha > 255.0f ? 255 : uint8_t(alpha);
-        _convolvePixel(p, ext_row_bytes, o);
-        for (int32_t k = 1; k < bpp; ++k)
-            o[k] = std::min(o[k], o[0]);
-    });
-    return true;
-}
 
 void BLUR_5X5_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
 {

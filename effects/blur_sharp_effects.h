@@ -87,38 +87,22 @@ public:
     void duplicate(EFFECT **dup_effect_ptr_ptr) override;
 };
 
-// A fixed 5 x 5 kernel effect.
-class KERNEL_5X5_EFFECT : public CONVOLUTION {
-public:
-    KERNEL_5X5_EFFECT(const ImplConstr &args, int32_t own_type, const float *kernel);
-
-    void initEffect(PIX_STORE *store, Otype type) override;
-    Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
-
-protected:
-    bool _convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
-                        const BBOX &out_box) override;
-
-private:
-    int32_t ownType;
-    const float *kernel;
-};
-
-class BLUR_5X5_EFFECT : public KERNEL_5X5_EFFECT {
+class BLUR_5X5_EFFECT : public FIXED_KERNEL_EFFECT {
 public:
     explicit BLUR_5X5_EFFECT(const ImplConstr &args)
-        : KERNEL_5X5_EFFECT(args, BLUR_5X5_EFFECT_TYPE, BLUR_5X5_KERNEL)
+        : FIXED_KERNEL_EFFECT(args, BLUR_5X5_EFFECT_TYPE, BLUR_5X5_KERNEL, 5)
     {
     }
     static ImplConstr newArgs() { return newPersArgs(BLUR_5X5_EFFECT_TYPE, CONVOLUTION_BODY_END, 4); }
     void duplicate(EFFECT **dup_effect_ptr_ptr) override;
 };
 
-class SHARP_5X5_EFFECT : public KERNEL_5X5_EFFECT {
+class SHARP_5X5_EFFECT : public FIXED_KERNEL_EFFECT {
 public:
     explicit SHARP_5X5_EFFECT(const ImplConstr &args)
-        : KERNEL_5X5_EFFECT(args, SHARP_5X5_EFFECT_TYPE, SHARP_5X5_KERNEL)
+        : FIXED_KERNEL_EFFECT(args, SHARP_5X5_EFFECT_TYPE, SHARP_5X5_KERNEL, 5)
     {
+        kernelOption2 = FALSE;
     }
     static ImplConstr newArgs() { return newPersArgs(SHARP_5X5_EFFECT_TYPE, CONVOLUTION_BODY_END, 4); }
     void duplicate(EFFECT **dup_effect_ptr_ptr) override;

@@ -490,3 +490,68 @@ void CONVOLUTION::_speedConvolution()
         session->endProgressStep();
     }
 }
+
+// ---- Fixed kernels
+
+FIXED_KERNEL_EFFECT::FIXED_KERNEL_EFFECT(const ImplConstr &args, int32_t own_type, const float *weights,
+                                         int32_t side_length)
+    : CONVOLUTION(args), ownType(own_type), kernel(weights), side(side_length)
+{
+    CALL_GUARD guard;
+    if (errorPending() || body == nullptr)
+        return;
+    setFixedKernel();
+    upgradeLevel(own_type, CONVOLUTION_BODY_END, 0);
+}
+
+void FIXED_KERNEL_EFFECT::setFixedKernel()
+{
+    const LONG_POINT centre(side / 2, side / 2);
+    setPixelMatrix(centre, side, side);
+    setKernel(side, side, centre, kernel);
+}
+
+void FIXED_KERNEL_EFFECT::initEffect(PIX_STORE *bound, Otype type)
+{
+    CALL_GUARD guard;
+    // The kernel in the form this run's road needs.
+    setFixedKernel();
+    if (!errorPending())
+        CONVOLUTION::initEffect(bound, type);
+}
+
+Boolean FIXED_KERNEL_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
+{
+    auto *other = dynamic_cast<const FIXED_KERNEL_EFFECT *>(other_effect_ptr);
+    return other != nullptr && other->ownType == ownType ? CONVOLUTION::isEquivalent(other_effect_ptr) : FALSE;
+}
+
+bool FIXED_KERNEL_EFFECT::_convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                         const BBOX &out_box)
+{
+    const int32_t taps = side * side;
+    if (floatKernel.size() < size_t(taps))
+        return false;
+    const int32_t bpp = bytesPerPixel;
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const int32_t cols = out_box.right - out_box.left + 1;
+    const ptrdiff_t centre = ptrdiff_t(side / 2) * ext_row_bytes + ptrdiff_t(side / 2) * bpp;
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < cols; ++x) {
+            const unsigned char *p = ext + ptrdiff_t(y) * ext_row_bytes + ptrdiff_t(x) * bpp;
+            unsigned char *o = out + (ptrdiff_t(y) * cols + x) * bpp;
+            if (kernelOption1) {
+                float alpha = 0.0f;
+                for (int32_t r = 0; r < side; ++r)
+                    for (int32_t s = 0; s < side; ++s)
+                        alpha += float(p[ptrdiff_t(r) * ext_row_bytes + s * bpp]) * floatKernel[size_t(r * side + s)];
+                o[0] = alpha < 0.0f ? 0 : alpha > 255.0f ? 255 : uint8_t(alpha);
+            } else {
+                o[0] = p[centre];
+            }
+            _convolvePixel(p, ext_row_bytes, o);
+            for (int32_t k = 1; k < bpp; ++k)
+                o[k] = std::min(o[k], o[0]);
+        }
+    return true;
+}

@@ -109,3 +109,26 @@ private:
     void packedLine(const unsigned char *line, int32_t n, unsigned char *out, ptrdiff_t out_step, uint32_t *u,
                     uint32_t *v) const;
 };
+
+// A fixed square kernel, centred, on both roads: alpha is convolved like
+// the colours (or, without `kernelOption1`, kept from the centre pixel),
+// and the colours then stay within it.
+class FIXED_KERNEL_EFFECT : public CONVOLUTION {
+public:
+    FIXED_KERNEL_EFFECT(const ImplConstr &args, int32_t own_type, const float *kernel, int32_t side);
+
+    void initEffect(PIX_STORE *store, Otype type) override;
+    // Only an effect of the same type and settings.
+    Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
+
+protected:
+    bool _convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                        const BBOX &out_box) override;
+
+private:
+    void setFixedKernel();
+
+    int32_t ownType;
+    const float *kernel;
+    int32_t side;
+};

@@ -25,7 +25,6 @@ PERS_TYPE_REGISTRAR enhanceEdgeEffectRegistrar(ENHANCE_EDGE_EFFECT_TYPE, buildPe
 PERS_TYPE_REGISTRAR edgeOpRegistrar(EDGE_OP_TYPE, buildPersObject<EDGE_OP>);
 PERS_TYPE_REGISTRAR enhanceEdgeOpRegistrar(ENHANCE_EDGE_OP_TYPE, buildPersObject<ENHANCE_EDGE_OP>);
 
-const LONG_POINT EDGE_CENTRE(1, 1);
 
 // The nine values of one channel of a 3 x 3 window, row by row: TL, T,
 // TR, L, P, R, BL, B, BR.
@@ -353,61 +352,7 @@ void JX_EDGE_EFFECT::_computePixel()
 
 // ---- The fixed kernels
 
-EDGE_KERNEL_EFFECT::EDGE_KERNEL_EFFECT(const ImplConstr &args, int32_t own_type, const float *weights)
-    : CONVOLUTION(args), ownType(own_type), kernel(weights)
-{
-    CALL_GUARD guard;
-    if (errorPending() || body == nullptr)
-        return;
-    setPixelMatrix(EDGE_CENTRE, 3, 3);
-    setKernel(3, 3, EDGE_CENTRE, kernel);
-    upgradeLevel(own_type, CONVOLUTION_BODY_END, 0);
-}
-
-void EDGE_KERNEL_EFFECT::initEffect(PIX_STORE *bound, Otype type)
-{
-    CALL_GUARD guard;
-    // The kernel in the form this run's road needs.
-    setPixelMatrix(EDGE_CENTRE, 3, 3);
-    setKernel(3, 3, EDGE_CENTRE, kernel);
-    if (!errorPending())
-        CONVOLUTION::initEffect(bound, type);
-}
-
-Boolean EDGE_KERNEL_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
-{
-    auto *other = dynamic_cast<const EDGE_KERNEL_EFFECT *>(other_effect_ptr);
-    return other != nullptr && other->ownType == ownType ? CONVOLUTION::isEquivalent(other_effect_ptr) : FALSE;
-}
-
-bool EDGE_KERNEL_EFFECT::_convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
-                                        const BBOX &out_box)
-{
-    if (floatKernel.size() < 9)
-        return false;
-    const int32_t bpp = bytesPerPixel;
-    const int32_t rows = out_box.bottom - out_box.top + 1;
-    const int32_t cols = out_box.right - out_box.left + 1;
-    for (int32_t y = 0; y < rows; ++y)
-        for (int32_t x = 0; x < cols; ++x) {
-            const unsigned char *p = ext + ptrdiff_t(y) * ext_row_bytes + ptrdiff_t(x) * bpp;
-            unsigned char *o = out + (ptrdiff_t(y) * cols + x) * bpp;
-            if (kernelOption1) {
-                float alpha = 0.0f;
-                for (int32_t i = 0; i < 9; ++i)
-                    alpha += float(p[(i / 3) * ptrdiff_t(ext_row_bytes) + (i % 3) * bpp]) * floatKernel[size_t(i)];
-                o[0] = alpha < 0.0f ? 0 : alpha > 255.0f ? 255 : uint8_t(alpha);
-            } else {
-                o[0] = p[ext_row_bytes + bpp];
-            }
-            _convolvePixel(p, ext_row_bytes, o);
-            for (int32_t k = 1; k < bpp; ++k)
-                o[k] = std::min(o[k], o[0]);
-        }
-    return true;
-}
-
-EDGE_EFFECT::EDGE_EFFECT(const ImplConstr &args) : EDGE_KERNEL_EFFECT(args, EDGE_EFFECT_TYPE, EDGE_KERNEL)
+EDGE_EFFECT::EDGE_EFFECT(const ImplConstr &args) : FIXED_KERNEL_EFFECT(args, EDGE_EFFECT_TYPE, EDGE_KERNEL, 3)
 {
     kernelOption1 = FALSE;
 }

@@ -106,34 +106,17 @@ private:
     std::vector<float> centreTable;
 };
 
-// A fixed 3 x 3 kernel on both roads.
-class EDGE_KERNEL_EFFECT : public CONVOLUTION {
-public:
-    EDGE_KERNEL_EFFECT(const ImplConstr &args, int32_t own_type, const float *kernel);
-
-    void initEffect(PIX_STORE *store, Otype type) override;
-    Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
-
-protected:
-    bool _convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
-                        const BBOX &out_box) override;
-
-private:
-    int32_t ownType;
-    const float *kernel;
-};
-
-class EDGE_EFFECT : public EDGE_KERNEL_EFFECT {
+class EDGE_EFFECT : public FIXED_KERNEL_EFFECT {
 public:
     explicit EDGE_EFFECT(const ImplConstr &args);
     static ImplConstr newArgs() { return newPersArgs(EDGE_EFFECT_TYPE, CONVOLUTION_BODY_END, 4); }
     void duplicate(EFFECT **dup_effect_ptr_ptr) override;
 };
 
-class ENHANCE_EDGE_EFFECT : public EDGE_KERNEL_EFFECT {
+class ENHANCE_EDGE_EFFECT : public FIXED_KERNEL_EFFECT {
 public:
     explicit ENHANCE_EDGE_EFFECT(const ImplConstr &args)
-        : EDGE_KERNEL_EFFECT(args, ENHANCE_EDGE_EFFECT_TYPE, ENHANCE_EDGE_KERNEL)
+        : FIXED_KERNEL_EFFECT(args, ENHANCE_EDGE_EFFECT_TYPE, ENHANCE_EDGE_KERNEL, 3)
     {
     }
     static ImplConstr newArgs() { return newPersArgs(ENHANCE_EDGE_EFFECT_TYPE, CONVOLUTION_BODY_END, 4); }
