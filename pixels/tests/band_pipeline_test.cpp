@@ -244,4 +244,69 @@ TEST_F(CallerMemoryReads, FailuresGiveBackEveryPageAtEveryThreadCount)
     }
 }
 
+// A read into the caller's memory that fails at a fetch has converted
+// every tile fetched before it, and only those: the tiles written into the
+// buffer are the first ones in row order, as many at every thread count.
+// The box's 6 x 5 tiles give whole rows to one thread and runs of a row to
+// eight.
+TEST_F(CallerMemoryReads, AFailedFetchLeavesTheTilesBeforeItConverted)
+{
+    MEMORY_TEST_STORE *src = memoryStore(45, 37, OTYPE_RGBA, 8, 8);
+    paint(src, [](int32_t x, int32_t y) {
+        return std::vector<uint8_t>{callerNoise(x, y, 0), callerNoise(x, y, 1), callerNoise(x, y, 2),
+                                    callerNoise(x, y, 3)};
+    });
+    src->commit();
+    const BBOX box(0, 0, 44, 36);
+    auto read = [&](std::vector<uint8_t> *into) {
+        into->assign(45 * 37 * 4, 0xEE);
+        src->open(TRUE);
+        src->fillPixelBuffer(OTYPE_RGBA, box, reinterpret_cast<char *>(into->data()), TRUE);
+        src->close(TRUE);
+    };
+    std::vector<uint8_t> whole;
+    read(&whole);
+    ASSERT_FALSE(errorPending());
+    // Per tile in row order: 0 untouched, 1 its pixels, 2 anything else.
+    auto tileStates = [&](const std::vector<uint8_t> &got) {
+        std::vector<int32_t> states;
+        for (int32_t ty = 0; ty < 5; ++ty)
+            for (int32_t tx = 0; tx < 6; ++tx) {
+                bool untouched = true, same = true;
+                for (int32_t y = ty * 8; y < std::min(ty * 8 + 8, 37); ++y)
+                    for (int32_t x = tx * 8; x < std::min(tx * 8 + 8, 45); ++x)
+                        for (int32_t c = 0; c < 4; ++c) {
+                            const size_t at = (size_t(y) * 45 + size_t(x)) * 4 + size_t(c);
+                            untouched = untouched && got[at] == 0xEE;
+                            same = same && got[at] == whole[at];
+                        }
+                states.push_back(same ? 1 : untouched ? 0 : 2);
+            }
+        return states;
+    };
+    for (int32_t failAt = 1; failAt < 30; failAt += 3) {
+        int32_t convertedOnOne = -1;
+        for (int32_t threads : {1, 2, 8}) {
+            SCOPED_TRACE(testing::Message() << "failing at page operation " << failAt << ", " << threads
+                                            << " threads");
+            PIPELINE_WORKERS workers(threads);
+            std::vector<uint8_t> got;
+            src->failPageOpAfter = failAt;
+            read(&got);
+            src->failPageOpAfter = -1;
+            EXPECT_TRUE(errorPending());
+            resetErrorState();
+            EXPECT_EQ(src->heldPages(), 0);
+            const std::vector<int32_t> states = tileStates(got);
+            const int32_t converted = int32_t(std::count(states.begin(), states.end(), 1));
+            EXPECT_GT(converted, 0);
+            std::vector<int32_t> prefix(states.size(), 0);
+            std::fill(prefix.begin(), prefix.begin() + converted, 1);
+            EXPECT_EQ(states, prefix);
+            if (convertedOnOne < 0) convertedOnOne = converted;
+            EXPECT_EQ(converted, convertedOnOne);
+        }
+    }
+}
+
 }  // namespace
