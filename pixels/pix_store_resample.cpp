@@ -102,7 +102,9 @@ namespace {
 // a pipeline stream through it.
 struct BAND_STREAM {
     std::mutex mutex;
-    std::condition_variable changed;
+    // The pool's threads wait for a band to take, the calling thread for
+    // a band to finish: each is woken only for what it waits for.
+    std::condition_variable bandRead, bandComputed;
     int32_t read = 0;     // bands read (0 .. read - 1)
     int32_t claimed = 0;  // bands taken for computing
     int32_t computing = 0;
@@ -149,7 +151,7 @@ void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
             lock.lock();
             --stream.computing;
             stream.computed[size_t(band)] = 1;
-            stream.changed.notify_all();
+            stream.bandComputed.notify_one();
             return true;
         };
         // Each pool thread computes bands until none is left to take.
@@ -158,7 +160,7 @@ void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
             for (;;) {
                 if (computeNext(lock, job + 1)) continue;
                 if (stream.stop || stream.claimed >= count) return;
-                stream.changed.wait(lock);
+                stream.bandRead.wait(lock);
             }
         };
         // The calling thread reads, writes and, between, computes: it
@@ -179,17 +181,17 @@ void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
                     lock.lock();
                     if (!errorPending()) {
                         stream.read = band + 1;
-                        stream.changed.notify_all();
+                        stream.bandRead.notify_one();
                     }
                 } else if (!computeNext(lock, 0)) {
-                    stream.changed.wait(lock);
+                    stream.bandComputed.wait(lock);
                 }
                 if (errorPending()) break;
             }
             stream.stop = true;
-            stream.changed.notify_all();
+            stream.bandRead.notify_all();
             // No band is given back while a thread still copies its pixels.
-            stream.changed.wait(lock, [&] { return stream.computing == 0; });
+            stream.bandComputed.wait(lock, [&] { return stream.computing == 0; });
         };
         parallelForBeside(threads - 1, worker, caller);
     }
