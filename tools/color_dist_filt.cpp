@@ -222,6 +222,7 @@ void COLOR_DIST_FILT::buildTables()
 {
     for (auto &t : table) t.clear();
     setWords = 0;
+    rawWord = false;
     if (boxes.empty() || boxes.size() > CDF_TABLE_BOXES) return;
     setWords = int32_t((boxes.size() + 63) / 64);
     const bool hsb = model == COLOR_DIST_MODEL_HSB;
@@ -235,6 +236,7 @@ void COLOR_DIST_FILT::buildTables()
         setWords = 0;
         return;
     }
+    rawWord = setWords == 1 && !hsb;
     for (size_t k = 0; k < boxes.size(); ++k) {
         const SEED_BOX &b = boxes[k];
         const int32_t lows[3] = {b.low1, b.low2, b.low3}, highs[3] = {b.high1, b.high2, b.high3};
@@ -244,6 +246,10 @@ void COLOR_DIST_FILT::buildTables()
                 table[c][size_t(v) * size_t(setWords) + k / 64] |= uint64_t(1) << (k % 64);
         }
     }
+    if (rawWord)
+        for (int32_t c = 0; c < 3; ++c)
+            for (int32_t raw = 0; raw < 256; ++raw)
+                rawTable[c][raw] = table[c][size_t(model == COLOR_DIST_MODEL_CMY ? 255 - raw : raw)];
 }
 
 void COLOR_DIST_FILT::clearSeeds()
@@ -255,6 +261,7 @@ void COLOR_DIST_FILT::clearSeeds()
         t.shrink_to_fit();
     }
     setWords = 0;
+    rawWord = false;
 }
 
 bool COLOR_DIST_FILT::inBoxes(const int32_t *c) const
@@ -294,10 +301,19 @@ uint32_t COLOR_DIST_FILT::_passWord(const unsigned char *first, int32_t bytes, u
     if (boxes.empty()) return 0;
     const int32_t a0 = colourAt[0], a1 = colourAt[1], a2 = colourAt[2];
     uint32_t kept = bits;
-    // The common case, one word of box sets over raw RGB values: three
-    // loads and two ands a pixel.
-    if (setWords == 1 && model == COLOR_DIST_MODEL_RGB) {
-        const uint64_t *t0 = table[0].data(), *t1 = table[1].data(), *t2 = table[2].data();
+    // The common case, at most 64 boxes over the stored bytes of RGB or
+    // CMY: three loads and two ands a pixel, and a full word without a
+    // branch per pixel.
+    if (rawWord) {
+        const uint64_t *t0 = rawTable[0], *t1 = rawTable[1], *t2 = rawTable[2];
+        if (bits == ~0u) {
+            uint32_t out = 0;
+            for (int32_t k = 0; k < 32; ++k) {
+                const unsigned char *p = first + ptrdiff_t(k) * bytes;
+                out |= uint32_t((t0[p[a0]] & t1[p[a1]] & t2[p[a2]]) != 0) << (31 - k);
+            }
+            return out;
+        }
         while (bits != 0) {
             const int32_t k = __builtin_clz(bits);
             const uint32_t b = 0x80000000u >> k;

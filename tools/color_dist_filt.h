@@ -89,6 +89,9 @@ private:
     int32_t setWords = 0;
     int32_t tableSpan[3] = {0, 0, 0};
     std::vector<uint64_t> table[3];
+    // With one word of boxes in RGB or CMY, the same sets by stored byte.
+    bool rawWord = false;
+    uint64_t rawTable[3][256] = {};
     // Where the colour bytes of the row's pixels are.
     int32_t colourAt[3] = {1, 2, 3};
     Otype tablesFor = -1;
