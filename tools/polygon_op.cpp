@@ -224,9 +224,7 @@ void POLYGON_OP::combine(GEOM_COMP *finished, bool cleaned)
     }
     noteRegionChanged(region, lens, changed);
     if (errorPending()) return;
-    FLOAT_BBOX left;
-    outline->viewBBox(left);
-    if (left.isEmpty() || left.bottom - left.top <= 0 || left.right - left.left <= 0) {
+    if (isEmptyOutline(outline)) {
         deleteSelection();
         dropPictureParts();
         if (!cleaned) reportError(SHAPE_SELECT_SILENT_ABORT, "", whereEnd);

@@ -4,6 +4,7 @@
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "geometry/geom_comp.h"
+#include "masks/pix_map.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/region.h"
@@ -143,4 +144,16 @@ void SHAPE_SELECT_OP::deleteSelection()
         op.performOn(editor);
         if (errorPending()) session->handleError();
     }
+}
+
+bool SHAPE_SELECT_OP::isEmptyOutline(GEOM_COMP *outline)
+{
+    if (outline->viewType() == SHAPE_CODE_PIX_MAP) {
+        auto *mask = static_cast<PIX_MAP *>(outline);
+        mask->_updateBBox();
+        if (mask->viewRawBBox().isEmpty()) return true;
+    }
+    FLOAT_BBOX left;
+    outline->viewBBox(left);
+    return left.isEmpty() || left.bottom - left.top <= 0 || left.right - left.left <= 0;
 }

@@ -63,6 +63,10 @@ protected:
     // The damaged area shown again after a lens or region changed: the
     // region layer's alpha, and for a lens its operations replayed.
     void noteRegionChanged(REGION *region, LENS *lens, const BBOX &changed);
+    // Whether an outline covers nothing: an empty box, or a float box of
+    // no height or width.  An emptied bit mask still answers a float box
+    // of one pixel, so its set bits decide.
+    static bool isEmptyOutline(GEOM_COMP *outline);
     // Deletes the selected objects through the session (an error there is
     // the session's to show).
     void deleteSelection();

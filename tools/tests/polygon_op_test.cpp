@@ -32,6 +32,9 @@
 #include "picture/tests/picture_object_doubles.h"
 #include "pixels/color.h"
 #include "shapesets/shape_set_cal.h"
+#include "pixels/pix_store.h"
+#include "pixels/tile.h"
+#include "tools/grow_op.h"
 #include "tools/polygon_op.h"
 
 namespace {
@@ -380,6 +383,130 @@ TEST_F(Lasso, SubtractingTheWholeLensDeletesItWithoutAnErrorCode)
     lasso({{5, 5}, {30, 30}});
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(lensCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The magic wand on the picture: a click selects the area of its colour,
+// Alt with the lens selected cuts the area away again, and cutting all of
+// it deletes the lens.
+class WandSelect : public PolygonSelect {
+protected:
+    // A dark 20 x 10 block at (10, 10) on the white picture.
+    void paintBlock()
+    {
+        PIX_STORE *store = nullptr;
+        picture->viewTopPixStore(&store);
+        ASSERT_NE(store, nullptr);
+        uint32_t down = 0, across = 0;
+        store->viewTileCounts(&down, &across);
+        for (uint32_t r = 0; r < down; ++r)
+            for (uint32_t c = 0; c < across; ++c) {
+                TILE *tile = nullptr;
+                store->editTile(int32_t(r), int32_t(c), &tile);
+                ASSERT_NE(tile, nullptr);
+                TILE_LAYOUT layout;
+                tile->viewLayout(&layout);
+                for (int32_t y = 0; y < layout.height; ++y)
+                    for (int32_t x = 0; x < layout.width; ++x) {
+                        const int32_t px = layout.origin_x + x, py = layout.origin_y + y;
+                        const bool block = px >= 10 && px < 30 && py >= 10 && py < 20;
+                        unsigned char *p = layout.data + ptrdiff_t(y) * layout.row_bytes + ptrdiff_t(x) * 4;
+                        p[0] = 255;
+                        p[1] = p[2] = p[3] = block ? 30 : 255;
+                    }
+                store->releaseTile(tile);
+            }
+    }
+    void click(BOUND<GROW_OP> &wand, float x, float y, bool alt = false)
+    {
+        gesture(wand, false, alt, [&](GEOM_COMP *made) {
+            auto *stroke = static_cast<FREEHAND_STR *>(made);
+            Boolean done = FALSE;
+            DOWN_EVENT down(FLOAT_POINT(x, y), 0);
+            stroke->handleEvent(down, &done);
+            UP_EVENT up(FLOAT_POINT(x, y));
+            stroke->handleEvent(up, &done);
+        });
+    }
+};
+
+TEST_F(WandSelect, ClickSelectsTheBlockAltClickCutsItAway)
+{
+    ASSERT_NO_FATAL_FAILURE(paintBlock());
+    BOUND<GROW_OP> wand;
+    wand.setSmoothing(0);
+    wand.setCriteria(901, 0.1f, 0.1f, 0.1f);
+    click(wand, 15, 12);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_EQ(selection()->viewMode(), SELECTION_LENS);
+    LENS *lens = selectedLens();
+    ASSERT_NE(lens, nullptr);
+    GEOM_COMP *outline = lens->viewRegion()->viewShape();
+    ASSERT_EQ(outline->viewType(), SHAPE_CODE_PIX_MAP);
+    PIX_MAP *mask = static_cast<PIX_MAP *>(outline);
+    EXPECT_TRUE(mask->isSet(10, 10));
+    EXPECT_TRUE(mask->isSet(29, 19));
+    EXPECT_FALSE(mask->isSet(30, 19));
+    EXPECT_FALSE(mask->isSet(9, 10));
+    EXPECT_EQ(wand.viewFilter()->viewSeedCount(), 0);
+
+    // Shift-click on the white adds it: the whole picture.
+    gesture(wand, true, false, [&](GEOM_COMP *made) {
+        auto *stroke = static_cast<FREEHAND_STR *>(made);
+        Boolean done = FALSE;
+        DOWN_EVENT down(FLOAT_POINT(45, 40), 0);
+        stroke->handleEvent(down, &done);
+        UP_EVENT up(FLOAT_POINT(45, 40));
+        stroke->handleEvent(up, &done);
+    });
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(selectedLens(), lens);
+    EXPECT_TRUE(mask->isSet(0, 0));
+    EXPECT_TRUE(mask->isSet(15, 15));
+
+    // Alt-click on the block cuts it out again, then on the white: nothing
+    // is left and the lens goes.
+    click(wand, 20, 15, true);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_FALSE(mask->isSet(15, 15));
+    EXPECT_TRUE(mask->isSet(0, 0));
+    EXPECT_EQ(lensCount(), 1);
+    click(wand, 50, 5, true);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(lensCount(), 0);
+    EXPECT_EQ(selection()->viewMode(), SELECTION_NONE);
+}
+
+// A lens with a vector outline becomes a bit-mask lens when the wand adds
+// to it.
+TEST_F(WandSelect, VectorOutlineTurnsIntoAMaskWhenCombined)
+{
+    ASSERT_NO_FATAL_FAILURE(paintBlock());
+    rectangle(40, 30, 55, 45);
+    ASSERT_EQ(selection()->viewMode(), SELECTION_LENS);
+    BOUND<GROW_OP> wand;
+    wand.setSmoothing(0);
+    wand.setCriteria(901, 0.1f, 0.1f, 0.1f);
+    gesture(wand, true, false, [&](GEOM_COMP *made) {
+        auto *stroke = static_cast<FREEHAND_STR *>(made);
+        Boolean done = FALSE;
+        DOWN_EVENT down(FLOAT_POINT(12, 12), 0);
+        stroke->handleEvent(down, &done);
+        UP_EVENT up(FLOAT_POINT(12, 12));
+        stroke->handleEvent(up, &done);
+    });
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    LENS *lens = selectedLens();
+    ASSERT_NE(lens, nullptr);
+    GEOM_COMP *outline = lens->viewRegion()->viewShape();
+    ASSERT_EQ(outline->viewType(), SHAPE_CODE_PIX_MAP);
+    PIX_MAP *mask = static_cast<PIX_MAP *>(outline);
+    EXPECT_TRUE(mask->isSet(45, 35));
+    EXPECT_TRUE(mask->isSet(15, 15));
+    EXPECT_FALSE(mask->isSet(35, 25));
 }
 
 } // namespace
