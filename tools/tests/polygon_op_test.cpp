@@ -34,6 +34,7 @@
 #include "shapesets/shape_set_cal.h"
 #include "pixels/pix_store.h"
 #include "pixels/tile.h"
+#include "tools/extract_region_op.h"
 #include "tools/grow_op.h"
 #include "tools/polygon_op.h"
 
@@ -507,6 +508,47 @@ TEST_F(WandSelect, VectorOutlineTurnsIntoAMaskWhenCombined)
     EXPECT_TRUE(mask->isSet(45, 35));
     EXPECT_TRUE(mask->isSet(15, 15));
     EXPECT_FALSE(mask->isSet(35, 25));
+}
+
+} // namespace
+
+namespace {
+
+class DuplicateShape : public PolygonSelect {};
+
+TEST_F(DuplicateShape, CopiesTheLensOutlineIntoOneNewSelectedLens)
+{
+    EXTRACT_REGION_OP none;
+    none.performOn(editor.get());
+    EXPECT_EQ(errorCode[errorLevel], ERR_EXTRACT_REGION_MODE);
+    EXPECT_STREQ(errorMessage[errorLevel], "Invalid selection mode... Cannot extract region");
+    resetErrorState();
+
+    rectangle(5, 6, 25, 20);
+    LENS *source = selectedLens();
+    ASSERT_NE(source, nullptr);
+    GEOM_COMP *source_outline = source->viewRegion()->viewShape();
+    EXTRACT_REGION_OP op;
+    EXPECT_TRUE(op.isPending());
+    op.performOn(editor.get());
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_FALSE(op.isPending());
+    EXPECT_EQ(lensCount(), 2);
+    ASSERT_EQ(selection()->viewLensList().viewCount(), 1u);
+    LENS *copy = selectedLens();
+    ASSERT_NE(copy, source);
+    EXPECT_EQ(source->viewRegion()->viewShape(), source_outline) << "the source is left alone";
+    EXPECT_NE(copy->viewRegion(), source->viewRegion());
+    EXPECT_NE(copy->viewRegion()->viewShape(), source_outline);
+    FLOAT_BBOX a, b;
+    source->viewRegion()->viewBBox(a);
+    copy->viewRegion()->viewBBox(b);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_EQ(a.right, b.right);
+    EXPECT_EQ(a.bottom, b.bottom);
+    EXPECT_EQ(copy->viewOpCount(), 0);
+    EXPECT_EQ(copy->viewRegion()->viewShadowOp(), nullptr);
 }
 
 } // namespace
