@@ -1,5 +1,6 @@
 #include "tools/polygon_op.h"
 
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -7,6 +8,11 @@
 #include "editor/session.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "editor/op_prototypes.h"
+#include "geometry/controlled_bezier_cur.h"
+#include "geometry/controlled_cur.h"
+#include "geometry/controlled_str.h"
+#include "geometry/freehand_str.h"
 #include "geometry/geom_comp.h"
 #include "geometry/point_list.h"
 #include "masks/pix_map.h"
@@ -17,6 +23,7 @@
 #include "picture/render_layers/rband_layer.h"
 #include "picture/render_layers/region_layer.h"
 #include "shapesets/shape_set_cal.h"
+#include "tools/grow_op.h"
 
 namespace {
 
@@ -32,6 +39,17 @@ POLYGON_OP::~POLYGON_OP()
     NESTED_LEVEL cleanup;
     delete shape;
     shape = nullptr;
+    delete ownedPrototype;
+}
+
+void POLYGON_OP::adoptPrototype(GEOM_COMP *prototype_shape)
+{
+    if (ownedPrototype != prototype_shape) {
+        NESTED_LEVEL cleanup;
+        delete ownedPrototype;
+    }
+    ownedPrototype = prototype_shape;
+    prototype = prototype_shape;
 }
 
 bool POLYGON_OP::isDegenerate(GEOM_COMP *finished)
@@ -332,4 +350,37 @@ void FREESTR_OP::noteConstructionEnd()
     shape = cleaned_shape;
     if (errorPending()) return;
     finishWith(shape, true);
+}
+
+// ---- Prototype rows.
+
+namespace {
+
+template <class SHAPE> POLYGON_OP *outlineTool(int32_t kind)
+{
+    auto *op = new POLYGON_OP(nullptr, kind);
+    op->adoptPrototype(new SHAPE(SHAPE::newArgs()));
+    return op;
+}
+
+} // namespace
+
+void installToolPrototypeRows()
+{
+    OP_PROTOTYPES::setMaker(PROTO_CURVE_SELECT, [] {
+        return static_cast<PERS_OBJECT *>(outlineTool<CONTROLLED_CUR>(CURVE_TOOL_KIND));
+    });
+    OP_PROTOTYPES::setMaker(PROTO_POLYGON_SELECT, [] {
+        return static_cast<PERS_OBJECT *>(outlineTool<CONTROLLED_STR>(POLYGON_TOOL_KIND));
+    });
+    OP_PROTOTYPES::setMaker(PROTO_BEZIER_SELECT, [] {
+        return static_cast<PERS_OBJECT *>(outlineTool<CONTROLLED_BEZIER_CUR>(BEZIER_SELECT_OP_KIND));
+    });
+    OP_PROTOTYPES::setMaker(PROTO_PRESET_SHAPE, [] { return static_cast<PERS_OBJECT *>(new PRESET_SHAPE_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_FREESTR, [] {
+        auto *op = new FREESTR_OP();
+        op->adoptPrototype(new FREEHAND_STR(TRUE));
+        return static_cast<PERS_OBJECT *>(op);
+    });
+    OP_PROTOTYPES::setMaker(PROTO_GROW, [] { return static_cast<PERS_OBJECT *>(new GROW_OP()); });
 }

@@ -35,6 +35,8 @@ public:
 
     int32_t viewKind() override { return opKind; }
     void setPrototype(GEOM_COMP *prototype_shape) { prototype = prototype_shape; }
+    // The prototype made for this operation alone, deleted with it.
+    void adoptPrototype(GEOM_COMP *prototype_shape);
     GEOM_COMP *viewPrototype() const { return prototype; }
 
     void noteConstructionBegin(const LONG_POINT &start, GEOM_COMP **shape_ptr) override;
@@ -54,6 +56,7 @@ protected:
     static bool isDegenerate(GEOM_COMP *finished);
 
     GEOM_COMP *prototype = nullptr;
+    GEOM_COMP *ownedPrototype = nullptr;
     int32_t opKind;
     const char *whereEnd = "POLYGON_OP::noteConstructionEnd( )";
 
@@ -84,3 +87,8 @@ public:
 private:
     float zoomRatio = 1.0f;
 };
+
+// Installs the makers of the selection tools' prototype rows: the curve,
+// polygon and Bezier outline tools, the preset shapes, the lasso and the
+// magic wand.
+void installToolPrototypeRows();

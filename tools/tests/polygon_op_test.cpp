@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/bred.h"
+#include "editor/op_prototypes.h"
 #include "editor/session.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/error_slots.h"
@@ -549,6 +550,31 @@ TEST_F(DuplicateShape, CopiesTheLensOutlineIntoOneNewSelectedLens)
     EXPECT_EQ(a.bottom, b.bottom);
     EXPECT_EQ(copy->viewOpCount(), 0);
     EXPECT_EQ(copy->viewRegion()->viewShadowOp(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class ToolRows : public PolygonSelect {};
+
+TEST_F(ToolRows, RowsMakeTheSelectionTools)
+{
+    installToolPrototypeRows();
+    OP_PROTOTYPES::constructAll();
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    const std::pair<int32_t, int32_t> rows[] = {{PROTO_CURVE_SELECT, 68}, {PROTO_POLYGON_SELECT, 70},
+                                                {PROTO_BEZIER_SELECT, 98}, {PROTO_PRESET_SHAPE, 69},
+                                                {PROTO_FREESTR, 62},       {PROTO_GROW, 63}};
+    for (const auto &[row, kind] : rows) {
+        BRED_OP *op = OP_PROTOTYPES::viewOp(row);
+        ASSERT_NE(op, nullptr) << row;
+        EXPECT_EQ(op->viewKind(), kind) << row;
+    }
+    auto *curve = dynamic_cast<POLYGON_OP *>(OP_PROTOTYPES::viewOp(PROTO_CURVE_SELECT));
+    ASSERT_NE(curve, nullptr);
+    EXPECT_NE(curve->viewPrototype(), nullptr);
+    OP_PROTOTYPES::destroyAll();
 }
 
 } // namespace
