@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -198,6 +199,22 @@ void vipsMorph(VipsImage *in, int n, bool dilate)
     g_object_unref(mask);
 }
 
+// Hands every row of every tile of the store, editable, to `row`.
+void eachTileRow(PIX_STORE &store, const std::function<void(const TILE_LAYOUT &, int32_t)> &row)
+{
+    uint32_t down = 0, across = 0;
+    store.viewTileCounts(&down, &across);
+    for (uint32_t tr = 0; tr < down; ++tr)
+        for (uint32_t tc = 0; tc < across; ++tc) {
+            TILE *tile = nullptr;
+            store.editTile(int32_t(tr), int32_t(tc), &tile);
+            TILE_LAYOUT layout;
+            tile->viewLayout(&layout);
+            for (int32_t y = 0; y < layout.height; ++y) row(layout, y);
+            store.releaseTile(tile);
+        }
+}
+
 // The wand picture: a field crossed by walls with gaps (the wall colour is
 // the flood's ink); a flat field of one colour, or a random mix of 64
 // colours of which the 8 x 8 gesture at (100, 100) holds every one.
@@ -235,27 +252,18 @@ int runWand(int rounds)
         const std::vector<uint8_t> rgb = wandImage(colours);
         MEMORY_TEST_STORE store;
         store.createWithBackground(WAND_W, WAND_H, OTYPE_RGBA, 72.0f, nullptr, 128, 128, 1, 0);
-        uint32_t down = 0, across = 0;
-        store.viewTileCounts(&down, &across);
-        for (uint32_t tr = 0; tr < down; ++tr)
-            for (uint32_t tc = 0; tc < across; ++tc) {
-                TILE *tile = nullptr;
-                store.editTile(int32_t(tr), int32_t(tc), &tile);
-                TILE_LAYOUT layout;
-                tile->viewLayout(&layout);
-                for (int32_t y = 0; y < layout.height; ++y)
-                    for (int32_t x = 0; x < layout.width; ++x) {
-                        unsigned char *p = layout.data + size_t(y) * layout.row_bytes + size_t(x) * 4;
-                        const int sx = layout.origin_x + x, sy = layout.origin_y + y;
-                        if (sx >= WAND_W || sy >= WAND_H) {
-                            std::memset(p, 0, 4);
-                            continue;
-                        }
-                        p[0] = 255;
-                        std::memcpy(p + 1, &rgb[(size_t(sy) * WAND_W + sx) * 3], 3);
-                    }
-                store.releaseTile(tile);
+        eachTileRow(store, [&](const TILE_LAYOUT &layout, int32_t y) {
+            for (int32_t x = 0; x < layout.width; ++x) {
+                unsigned char *p = layout.data + size_t(y) * layout.row_bytes + size_t(x) * 4;
+                const int sx = layout.origin_x + x, sy = layout.origin_y + y;
+                if (sx >= WAND_W || sy >= WAND_H) {
+                    std::memset(p, 0, 4);
+                    continue;
+                }
+                p[0] = 255;
+                std::memcpy(p + 1, &rgb[(size_t(sy) * WAND_W + sx) * 3], 3);
             }
+        });
         VipsImage *picture =
             vips_image_new_from_memory_copy(rgb.data(), rgb.size(), WAND_W, WAND_H, 3, VIPS_FORMAT_UCHAR);
         // One pixel, or the 8 x 8 square of the 64 colours.
@@ -394,22 +402,10 @@ int main(int argc, char **argv)
     const std::vector<uint8_t> flood_pixels = floodImage();
     MEMORY_TEST_STORE store;
     store.createWithBackground(SIDE, SIDE, OTYPE_MASK, 72.0f, nullptr, 128, 128, 1, 0);
-    {
-        uint32_t down = 0, across = 0;
-        store.viewTileCounts(&down, &across);
-        for (uint32_t tr = 0; tr < down; ++tr)
-            for (uint32_t tc = 0; tc < across; ++tc) {
-                TILE *tile = nullptr;
-                store.editTile(int32_t(tr), int32_t(tc), &tile);
-                TILE_LAYOUT layout;
-                tile->viewLayout(&layout);
-                for (int32_t y = 0; y < layout.height; ++y)
-                    std::memcpy(layout.data + size_t(y) * layout.row_bytes,
-                                flood_pixels.data() + size_t(layout.origin_y + y) * SIDE + layout.origin_x,
-                                size_t(layout.width));
-                store.releaseTile(tile);
-            }
-    }
+    eachTileRow(store, [&](const TILE_LAYOUT &layout, int32_t y) {
+        std::memcpy(layout.data + size_t(y) * layout.row_bytes,
+                    flood_pixels.data() + size_t(layout.origin_y + y) * SIDE + layout.origin_x, size_t(layout.width));
+    });
     VipsImage *vips_flood = vipsFrom(flood_pixels);
     const int sx = 2000, sy = 2000;
     // Ours twice a round: the filter judging words of stored bytes, and the
