@@ -325,8 +325,9 @@ TEST_P(WandGrow, EqualsAFillThatTestsEverySeedColour)
         if (c.type == OTYPE_GRAYA)
             for (auto &p : v) p = {p[0], p[0], p[0]};
         MEMORY_TEST_STORE *store = memoryStore(uint32_t(w), uint32_t(h), c.type, 64, 32);
+        // Tiles run past the store's last column and row.
         paint(store, [&](int32_t x, int32_t y) {
-            const auto &p = v[size_t(y * w + x)];
+            const auto &p = v[size_t(std::min(y, h - 1) * w + std::min(x, w - 1))];
             if (c.type == OTYPE_GRAYA) return std::vector<uint8_t>{255, p[0]};
             return std::vector<uint8_t>{255, p[0], p[1], p[2]};
         });
