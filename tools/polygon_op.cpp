@@ -9,12 +9,14 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "editor/op_prototypes.h"
+#include "geometry/analytic_shape.h"
 #include "geometry/controlled_bezier_cur.h"
 #include "geometry/controlled_cur.h"
 #include "geometry/controlled_str.h"
 #include "geometry/freehand_str.h"
 #include "geometry/geom_comp.h"
 #include "geometry/point_list.h"
+#include "geometry/shape_events.h"
 #include "masks/pix_map.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
@@ -280,6 +282,15 @@ void PRESET_SHAPE_OP::setPresetShape(GEOM_COMP *given)
     }
     preset = copy;
     prototype = copy;
+}
+
+void PRESET_SHAPE_OP::handleEvent(DOWN_EVENT &down_event, BRED *curr_bred_ptr, Boolean *is_op_completed_ptr)
+{
+    if (auto *analytic = dynamic_cast<ANALYTIC_SHAPE *>(preset)) {
+        const Boolean alt = down_event.viewFirstKey() == PRESET_KEY_ALT || down_event.viewSecondKey() == PRESET_KEY_ALT;
+        analytic->setCentredFlag(alt);
+    }
+    POLYGON_OP::handleEvent(down_event, curr_bred_ptr, is_op_completed_ptr);
 }
 
 // ---- The lasso.

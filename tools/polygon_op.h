@@ -24,6 +24,8 @@ constexpr int32_t BEZIER_SELECT_OP_KIND = 98;
 constexpr int32_t FREESTR_OP_KIND = 62;
 // "Invalid selection mode"
 constexpr int32_t ERR_POLYGON_OP_SELECTION_MODE = -28702;
+// The key code of Alt in an event's key fields.
+constexpr int16_t PRESET_KEY_ALT = 18;
 // "Polygon not set"
 constexpr int32_t ERR_FREESTR_OP_NO_POLYGON = -28700;
 
@@ -71,6 +73,10 @@ public:
     ~PRESET_SHAPE_OP() override;
     // Keeps a constrained copy of the shape as the prototype.
     void setPresetShape(GEOM_COMP *shape);
+    // Alt in either key field of the press grows the shape about the press
+    // point, for this gesture.
+    void handleEvent(DOWN_EVENT &down_event, BRED *curr_bred_ptr, Boolean *is_op_completed_ptr) override;
+    using POLYGON_OP::handleEvent;
 
 private:
     GEOM_COMP *preset = nullptr;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "editor/bred.h"
@@ -18,6 +19,7 @@
 #include "foundation/pers_types.h"
 #include "foundation/ty_path.h"
 #include "geometry/geom_interp.h"
+#include "geometry/analytic_shape.h"
 #include "geometry/freehand_str.h"
 #include "geometry/point_list.h"
 #include "geometry/rectangle.h"
@@ -575,6 +577,36 @@ TEST_F(ToolRows, RowsMakeTheSelectionTools)
     ASSERT_NE(curve, nullptr);
     EXPECT_NE(curve->viewPrototype(), nullptr);
     OP_PROTOTYPES::destroyAll();
+}
+
+} // namespace
+
+namespace {
+
+class PresetShapes : public PolygonSelect {};
+
+// Alt in either key field of the press sizes the preset about the press
+// point for that gesture; a press without it sizes from the corner.
+TEST_F(PresetShapes, AltPressGrowsFromTheCentre)
+{
+    BOUND<PRESET_SHAPE_OP> op;
+    RECTANGLE given(RECTANGLE::newArgs());
+    op.setPresetShape(&given);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    auto *preset = dynamic_cast<ANALYTIC_SHAPE *>(op.viewPrototype());
+    ASSERT_NE(preset, nullptr);
+    ASSERT_NE(static_cast<GEOM_COMP *>(preset), static_cast<GEOM_COMP *>(&given)) << "a copy is kept";
+    for (const auto &[k1, k2, centred] : {std::tuple<int16_t, int16_t, bool>{18, 0, true}, {0, 18, true},
+                                          {16, 0, false}, {0, 0, false}}) {
+        Boolean done = FALSE;
+        DOWN_EVENT down(FLOAT_POINT(20, 20), k1, k2);
+        op.handleEvent(down, editor.get(), &done);
+        EXPECT_EQ(bool(preset->viewCentredFlag()), centred) << k1 << "," << k2;
+        // The drag the press began ends here.
+        op.noteConstructionAbort();
+        ANALYTIC_SHAPE::constructionFlag = FALSE;
+        resetErrorState();
+    }
 }
 
 } // namespace
