@@ -424,9 +424,9 @@ protected:
                 store->releaseTile(tile);
             }
     }
-    void click(BOUND<GROW_OP> &wand, float x, float y, bool alt = false)
+    void click(BOUND<GROW_OP> &wand, float x, float y, bool alt = false, bool shift = false)
     {
-        gesture(wand, false, alt, [&](GEOM_COMP *made) {
+        gesture(wand, shift, alt, [&](GEOM_COMP *made) {
             auto *stroke = static_cast<FREEHAND_STR *>(made);
             Boolean done = FALSE;
             DOWN_EVENT down(FLOAT_POINT(x, y), 0);
@@ -458,14 +458,7 @@ TEST_F(WandSelect, ClickSelectsTheBlockAltClickCutsItAway)
     EXPECT_EQ(wand.viewFilter()->viewSeedCount(), 0);
 
     // Shift-click on the white adds it: the whole picture.
-    gesture(wand, true, false, [&](GEOM_COMP *made) {
-        auto *stroke = static_cast<FREEHAND_STR *>(made);
-        Boolean done = FALSE;
-        DOWN_EVENT down(FLOAT_POINT(45, 40), 0);
-        stroke->handleEvent(down, &done);
-        UP_EVENT up(FLOAT_POINT(45, 40));
-        stroke->handleEvent(up, &done);
-    });
+    click(wand, 45, 40, false, true);
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     EXPECT_EQ(selectedLens(), lens);
     EXPECT_TRUE(mask->isSet(0, 0));
@@ -494,14 +487,7 @@ TEST_F(WandSelect, VectorOutlineTurnsIntoAMaskWhenCombined)
     BOUND<GROW_OP> wand;
     wand.setSmoothing(0);
     wand.setCriteria(901, 0.1f, 0.1f, 0.1f);
-    gesture(wand, true, false, [&](GEOM_COMP *made) {
-        auto *stroke = static_cast<FREEHAND_STR *>(made);
-        Boolean done = FALSE;
-        DOWN_EVENT down(FLOAT_POINT(12, 12), 0);
-        stroke->handleEvent(down, &done);
-        UP_EVENT up(FLOAT_POINT(12, 12));
-        stroke->handleEvent(up, &done);
-    });
+    click(wand, 12, 12, false, true);
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     LENS *lens = selectedLens();
     ASSERT_NE(lens, nullptr);
