@@ -191,9 +191,22 @@ TEST(BandPipeline, AFailedStepGivesBackEveryBandHeld)
         }
 }
 
-class CallerMemoryReads : public PixStoreTest {};
-
 uint8_t callerNoise(int32_t x, int32_t y, int32_t c) { return uint8_t((x * 37 + y * 101 + c * 59) ^ (x * y)); }
+
+class CallerMemoryReads : public PixStoreTest {
+protected:
+    // A 45 x 37 RGBA store on 8 x 8 tiles, every pixel different.
+    MEMORY_TEST_STORE *noisyStore()
+    {
+        MEMORY_TEST_STORE *store = memoryStore(45, 37, OTYPE_RGBA, 8, 8);
+        paint(store, [](int32_t x, int32_t y) {
+            return std::vector<uint8_t>{callerNoise(x, y, 0), callerNoise(x, y, 1), callerNoise(x, y, 2),
+                                        callerNoise(x, y, 3)};
+        });
+        store->commit();
+        return store;
+    }
+};
 
 // A read of a whole result into the caller's memory that fails at any page
 // operation gives back every page it took and closes what it opened, at
@@ -202,12 +215,7 @@ uint8_t callerNoise(int32_t x, int32_t y, int32_t c) { return uint8_t((x * 37 + 
 // partial bands at the right and bottom edges.
 TEST_F(CallerMemoryReads, FailuresGiveBackEveryPageAtEveryThreadCount)
 {
-    MEMORY_TEST_STORE *src = memoryStore(45, 37, OTYPE_RGBA, 8, 8);
-    paint(src, [](int32_t x, int32_t y) {
-        return std::vector<uint8_t>{callerNoise(x, y, 0), callerNoise(x, y, 1), callerNoise(x, y, 2),
-                                    callerNoise(x, y, 3)};
-    });
-    src->commit();
+    MEMORY_TEST_STORE *src = noisyStore();
     struct READ {
         const char *name;
         float sx, sy;  // 0: the store's own pixels through fillPixelBuffer
@@ -251,12 +259,7 @@ TEST_F(CallerMemoryReads, FailuresGiveBackEveryPageAtEveryThreadCount)
 // eight.
 TEST_F(CallerMemoryReads, AFailedFetchLeavesTheTilesBeforeItConverted)
 {
-    MEMORY_TEST_STORE *src = memoryStore(45, 37, OTYPE_RGBA, 8, 8);
-    paint(src, [](int32_t x, int32_t y) {
-        return std::vector<uint8_t>{callerNoise(x, y, 0), callerNoise(x, y, 1), callerNoise(x, y, 2),
-                                    callerNoise(x, y, 3)};
-    });
-    src->commit();
+    MEMORY_TEST_STORE *src = noisyStore();
     const BBOX box(0, 0, 44, 36);
     auto read = [&](std::vector<uint8_t> *into) {
         into->assign(45 * 37 * 4, 0xEE);
