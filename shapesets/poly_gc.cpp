@@ -1,5 +1,6 @@
 #include "shapesets/poly_gc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -1017,8 +1018,71 @@ void POLY_GC::_calPerspectiveBBox(const float m[9], FLOAT_BBOX &box)
 
 void POLY_GC::loadInterior(Otype type, char *buffer, const BBOX &box, const int &reduce_fact)
 {
-    if (SHAPE_LIST *list = viewActiveList())
+    CALL_GUARD guard;
+    SHAPE_LIST *list = viewActiveList();
+    if (errorPending() || list == nullptr)
+        return;
+    if (reduce_fact != 1 || box.isEmpty() || buffer == nullptr) {
         list->loadInterior(type, buffer, box, reduce_fact);
+        return;
+    }
+    // The union of the glyphs' masks, each drawn over its own box only: a
+    // page of text would otherwise clear and merge a page-sized mask per
+    // glyph.
+    const int64_t width = int64_t(box.right) - box.left + 1, height = int64_t(box.bottom) - box.top + 1;
+    std::fill(buffer, buffer + width * height, char(0));
+    std::vector<char> scratch;
+    for (GEOM_COMP *glyph : membersOf(list)) {
+        if (errorPending())
+            return;
+        FLOAT_BBOX f;
+        glyph->viewBBox(f);
+        if (f.isEmpty())
+            continue;
+        const BBOX sub(std::max<int64_t>(box.top, int64_t(std::floor(f.top)) - 1),
+                       std::max<int64_t>(box.left, int64_t(std::floor(f.left)) - 1),
+                       std::min<int64_t>(box.right, int64_t(std::ceil(f.right)) + 1),
+                       std::min<int64_t>(box.bottom, int64_t(std::ceil(f.bottom)) + 1));
+        if (sub.isEmpty())
+            continue;
+        const int64_t sw = int64_t(sub.right) - sub.left + 1, sh = int64_t(sub.bottom) - sub.top + 1;
+        try {
+            scratch.assign(size_t(sw * sh), 0);
+        } catch (const std::bad_alloc &) {
+            reportOutOfMemory("POLY_GC::loadInterior( Otype, char *, const BBOX&, const int& )");
+            return;
+        }
+        glyph->loadInterior(type, scratch.data(), sub, reduce_fact);
+        if (errorPending())
+            return;
+        for (int64_t y = 0; y < sh; ++y) {
+            char *row = buffer + (int64_t(sub.top) - box.top + y) * width + (int64_t(sub.left) - box.left);
+            const char *from = scratch.data() + y * sw;
+            for (int64_t x = 0; x < sw; ++x)
+                row[x] = char(row[x] | from[x]);
+        }
+    }
+}
+
+void POLY_GC::initForLoadInterior(int32_t reduce_fact)
+{
+    GEOM_COMP::initForLoadInterior(reduce_fact);
+    for (GEOM_COMP *glyph : membersOf(viewActiveList()))
+        glyph->initForLoadInterior(reduce_fact);
+}
+
+void POLY_GC::endLoadInterior()
+{
+    GEOM_COMP::endLoadInterior();
+    for (GEOM_COMP *glyph : membersOf(viewActiveList()))
+        glyph->endLoadInterior();
+}
+
+void POLY_GC::setInteriorBBox(const BBOX &box)
+{
+    GEOM_COMP::setInteriorBBox(box);
+    for (GEOM_COMP *glyph : membersOf(viewActiveList()))
+        glyph->setInteriorBBox(box);
 }
 
 void POLY_GC::loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr)

@@ -94,6 +94,9 @@ public:
     void viewBBox(FLOAT_BBOX &box) override;
     void viewBBox(BBOX &box) override;
     Boolean isClosed() override;
+    void setInteriorBBox(const BBOX &box) override;
+    void initForLoadInterior(int32_t reduce_fact) override;
+    void endLoadInterior() override;
     void loadInterior(Otype type, char *buffer, const BBOX &box, const int &reduce_fact) override;
     void loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr) override;
     void loadInteriorWithSoftEdge(Otype type, char *buffer, const BBOX &box, const int32_t soft,

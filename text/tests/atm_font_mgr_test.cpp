@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/error_slots.h"
 #include "geometry/shape_services.h"
@@ -16,6 +17,7 @@
 #include "shapesets/loop_list.h"
 #include "shapesets/poly_gc.h"
 #include "shapesets/shape_list.h"
+#include "kernels/otype.h"
 #include "text/atm_font_mgr.h"
 
 namespace {
@@ -359,6 +361,33 @@ TEST_F(AtmFontMgr, StoredTextShapeRebuildsItsOutlines)
     EXPECT_EQ(plain->viewGlyphCount(), 2);
     delete outlines;
     delete copy;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AtmFontMgr, TextFillIsTheUnionOfItsGlyphs)
+{
+    REQUIRE_DEJAVU();
+    std::unique_ptr<POLY_GC> shape = shapeOf(TEXT_CASE{"Fill me\nif you can", 24, 1, 0, 0, false, LONG_POINT(60, 30)});
+    ASSERT_NE(shape, nullptr);
+    const BBOX box(0, 0, 159, 89); // cuts through glyphs at the right
+    std::vector<char> ours(160 * 90), reference(160 * 90);
+    shape->setInteriorBBox(box);
+    shape->initForLoadInterior(1);
+    shape->loadInterior(OTYPE_MASK, ours.data(), box, 1);
+    shape->endLoadInterior();
+    // The plain list merges whole-box masks, one per glyph.
+    shape->initForLoadInterior(1);
+    shape->viewActiveList()->loadInterior(OTYPE_MASK, reference.data(), box, 1);
+    shape->endLoadInterior();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(ours, reference);
+    size_t covered = 0;
+    for (char c : ours)
+        covered += c != 0;
+    EXPECT_GT(covered, 500u) << "the glyphs were filled";
 }
 
 } // namespace
