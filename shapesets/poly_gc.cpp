@@ -43,6 +43,25 @@ std::vector<GEOM_COMP *> membersOf(SHAPE_LIST *list)
 
 int32_t countOf(SHAPE_LIST *list) { return list == nullptr ? 0 : list->viewCount(); }
 
+// Takes every member out of the list (without deleting it) and hands them
+// on in order.
+template <class PUT> void moveMembers(SHAPE_LIST *from, PUT put)
+{
+    std::vector<GEOM_COMP *> members = membersOf(from);
+    if (errorPending() || from == nullptr)
+        return;
+    from->removeAll();
+    for (GEOM_COMP *member : members) {
+        if (errorPending()) {
+            // What could not be handed on is no one's: delete it.
+            NESTED_LEVEL cleanup;
+            delete member;
+            continue;
+        }
+        put(member);
+    }
+}
+
 FLOAT_POINT centreOf(const FLOAT_BBOX &b) { return FLOAT_POINT((b.left + b.right) / 2, (b.top + b.bottom) / 2); }
 float widthOfBox(const FLOAT_BBOX &b) { return b.isEmpty() ? 0.0f : b.right - b.left; }
 float heightOfBox(const FLOAT_BBOX &b) { return b.isEmpty() ? 0.0f : b.bottom - b.top; }
@@ -269,12 +288,7 @@ void POLY_GC::rebuildCache()
     }
     if (!errorPending() && glyphs != nullptr) {
         _clearGCCache();
-        for (GEOM_COMP *glyph : membersOf(glyphs)) {
-            if (errorPending())
-                break;
-            glyphs->removeMember(glyph);
-            cache->addAtEnd(glyph);
-        }
+        moveMembers(glyphs, [&](GEOM_COMP *glyph) { cache->addAtEnd(glyph); });
     }
     NESTED_LEVEL cleanup;
     delete temp;
@@ -300,7 +314,6 @@ void POLY_GC::addGC(GEOM_COMP **shape)
     target->addAtEnd(glyph);
     if (errorPending() || target == stored)
         return;
-    const int32_t n = countOf(target);
     POLYPOINT *placeholder = new (std::nothrow) POLYPOINT(POLYPOINT::newArgs());
     if (placeholder == nullptr) {
         reportOutOfMemory("POLY_GC::addGC( GEOM_COMP ** )");
@@ -315,7 +328,13 @@ void POLY_GC::addGC(GEOM_COMP **shape)
         delete placeholder;
         return;
     }
-    stored->copyTransforms(target, n - 1, n - 1);
+    // The placeholder takes over its glyph's transform (a point
+    // placeholder has no geometry for it to move).
+    float *matrix = nullptr;
+    glyph->viewTransform(&matrix);
+    placeholder->resetTransform();
+    if (matrix != nullptr)
+        placeholder->multiplyTransform(matrix);
 }
 
 TY_TEXT *POLY_GC::takeText()
@@ -355,12 +374,9 @@ void POLY_GC::setText(TY_TEXT **text_ptr)
         return;
     _clearStoredGCs();
     SHAPE_LIST *stored = viewStoredList();
-    for (GEOM_COMP *glyph : membersOf(cache)) {
-        if (errorPending())
-            return;
-        cache->removeMember(glyph);
-        stored->addAtEnd(glyph);
-    }
+    moveMembers(cache, [&](GEOM_COMP *glyph) { stored->addAtEnd(glyph); });
+    if (errorPending())
+        return;
     _clearGCCache();
     TY_TEXT *old = takeText();
     delete old;
@@ -466,13 +482,7 @@ Boolean POLY_GC::changeTYTextParams(const TY_FONT *font, int32_t angle, int32_t 
             takeNewText();
         if (!errorPending())
             _clearGCs();
-        for (GEOM_COMP *glyph : membersOf(glyphs)) {
-            if (errorPending())
-                break;
-            glyphs->removeMember(glyph);
-            GEOM_COMP *moved = glyph;
-            addGC(&moved);
-        }
+        moveMembers(glyphs, [&](GEOM_COMP *glyph) { addGC(&glyph); });
         if (!errorPending() && keep_size) {
             takeNewText();
             storeBBox(box);
