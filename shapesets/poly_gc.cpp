@@ -66,6 +66,21 @@ FLOAT_POINT centreOf(const FLOAT_BBOX &b) { return FLOAT_POINT((b.left + b.right
 float widthOfBox(const FLOAT_BBOX &b) { return b.isEmpty() ? 0.0f : b.right - b.left; }
 float heightOfBox(const FLOAT_BBOX &b) { return b.isEmpty() ? 0.0f : b.bottom - b.top; }
 
+// The part of a window a glyph can cover: its box, a pixel wider on each
+// side for the edge smoothing; empty when they do not meet.
+BBOX glyphWindow(GEOM_COMP *glyph, const BBOX &window)
+{
+    FLOAT_BBOX f;
+    glyph->viewBBox(f);
+    if (f.isEmpty() || window.isEmpty())
+        return BBOX(0, 0, -1, -1);
+    const BBOX sub(int32_t(std::max<int64_t>(window.top, int64_t(std::floor(f.top)) - 1)),
+                   int32_t(std::max<int64_t>(window.left, int64_t(std::floor(f.left)) - 1)),
+                   int32_t(std::min<int64_t>(window.right, int64_t(std::ceil(f.right)) + 1)),
+                   int32_t(std::min<int64_t>(window.bottom, int64_t(std::ceil(f.bottom)) + 1)));
+    return sub.isEmpty() ? BBOX(0, 0, -1, -1) : sub;
+}
+
 FLOAT_POINT floatOf(const LONG_POINT &p) { return FLOAT_POINT(float(p.x), float(p.y)); }
 
 } // namespace
@@ -1045,14 +1060,7 @@ void POLY_GC::loadInterior(Otype type, char *buffer, const BBOX &box, const int 
     for (GEOM_COMP *glyph : membersOf(list)) {
         if (errorPending())
             return;
-        FLOAT_BBOX f;
-        glyph->viewBBox(f);
-        if (f.isEmpty())
-            continue;
-        const BBOX sub(std::max<int64_t>(box.top, int64_t(std::floor(f.top)) - 1),
-                       std::max<int64_t>(box.left, int64_t(std::floor(f.left)) - 1),
-                       std::min<int64_t>(box.right, int64_t(std::ceil(f.right)) + 1),
-                       std::min<int64_t>(box.bottom, int64_t(std::ceil(f.bottom)) + 1));
+        const BBOX sub = glyphWindow(glyph, box);
         if (sub.isEmpty())
             continue;
         const int64_t sw = int64_t(sub.right) - sub.left + 1, sh = int64_t(sub.bottom) - sub.top + 1;
@@ -1091,8 +1099,10 @@ void POLY_GC::endLoadInterior()
 void POLY_GC::setInteriorBBox(const BBOX &box)
 {
     GEOM_COMP::setInteriorBBox(box);
+    // A glyph fills nothing beyond its own box: its pass is prepared for
+    // that part of the window only.
     for (GEOM_COMP *glyph : membersOf(viewActiveList()))
-        glyph->setInteriorBBox(box);
+        glyph->setInteriorBBox(glyphWindow(glyph, box));
 }
 
 void POLY_GC::loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr)
