@@ -34,6 +34,24 @@ FT_Library freetypeLibrary()
     return library;
 }
 
+// The font configuration of the process, made on first use and released
+// at exit, so that the library leaves nothing of fontconfig's behind.
+struct FONT_CONFIG {
+    FcConfig *config = nullptr;
+    FONT_CONFIG() : config(FcInitLoadConfigAndFonts()) {}
+    ~FONT_CONFIG()
+    {
+        if (config != nullptr)
+            FcConfigDestroy(config);
+    }
+};
+
+FcConfig *fontConfig()
+{
+    static FONT_CONFIG holder;
+    return holder.config;
+}
+
 GLYPH_FIXED_POINT fixedOf(const FT_Vector &v)
 {
     // Outlines are read at 26.6; 16.16 is ten bits finer.
@@ -180,7 +198,8 @@ bool GLYPH_SOURCE::open(const GLYPH_FONT_REQUEST &request)
     if (request.pixelHeight < 1)
         return false;
 
-    FcPattern *pattern = FcPatternCreate();
+    FcConfig *config = fontConfig();
+    FcPattern *pattern = config != nullptr ? FcPatternCreate() : nullptr;
     if (pattern == nullptr)
         return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(request.face.c_str()));
@@ -188,10 +207,10 @@ bool GLYPH_SOURCE::open(const GLYPH_FONT_REQUEST &request)
     FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern *match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr)
         return false;
@@ -303,11 +322,14 @@ GLYPH_STATUS GLYPH_SOURCE::outline(uint32_t code, GLYPH_OUTLINE *out)
 std::vector<std::string> GLYPH_SOURCE::familyList()
 {
     std::vector<std::string> families;
+    FcConfig *config = fontConfig();
+    if (config == nullptr)
+        return families;
     FcPattern *pattern = FcPatternCreate();
     FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_OUTLINE, nullptr);
     if (pattern != nullptr && objects != nullptr) {
         FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-        FcFontSet *set = FcFontList(nullptr, pattern, objects);
+        FcFontSet *set = FcFontList(config, pattern, objects);
         if (set != nullptr) {
             for (int i = 0; i < set->nfont; ++i) {
                 FcChar8 *name = nullptr;
