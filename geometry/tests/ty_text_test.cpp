@@ -137,8 +137,9 @@ TEST(TyText, BothStoredLayoutsLoadFromBytes)
     for (const auto &c : cases) {
         resetErrorState();
         MEM_PERS_FILE file;
-        if (c.tableBytes != 0)
+        if (c.tableBytes != 0) {
             ASSERT_TRUE(installLayoutTable(file, {{TY_TEXT_TYPE, c.tableBytes, 1}})) << c.name;
+        }
         const std::string chars = "Gold\nleaf";
         const int32_t id =
             file.putEntity(TY_TEXT_TYPE, textRecord(chars, c.vertical, c.oldLayout, font), {0}, int32_t(chars.size() + 1));
