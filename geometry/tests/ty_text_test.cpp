@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/tests/text_font_fixture.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/persd_array.h"
@@ -15,15 +16,6 @@
 #include "geometry/ty_text.h"
 
 namespace {
-
-TY_FONT dejaVuFont(int32_t size)
-{
-    TY_FONT font = TY_FONT::zeroed();
-    font.setFaceName("DejaVu Sans");
-    font.setStyleName("Regular");
-    font.setSize(size);
-    return font;
-}
 
 // The entity bytes of a text record (the body without its 4-byte header):
 // the settings, the font, then either the vertical flag and the text
@@ -73,7 +65,7 @@ TEST(TyFont, NamesStayWithinTheirFieldsAndCompareAsStrings)
         EXPECT_EQ(font.thirdName[0], 0) << c.name << ": the next field is untouched";
         EXPECT_TRUE(font.hasBoundedNames()) << c.name;
     }
-    TY_FONT a = dejaVuFont(20), b = dejaVuFont(20);
+    TY_FONT a = dejaVuTestFont(20), b = dejaVuTestFont(20);
     b.faceName[40] = 'x'; // past the terminator: not part of the name
     EXPECT_TRUE(a == b);
     b.setSize(21);
@@ -84,14 +76,14 @@ TEST(TyFont, NamesStayWithinTheirFieldsAndCompareAsStrings)
     b = a;
     std::strcpy(b.fourthName, "x");
     EXPECT_FALSE(a == b);
-    EXPECT_EQ(dejaVuFont(0x10014).viewShortSize(), 20);
-    EXPECT_EQ(dejaVuFont(0xFFFF).viewShortSize(), -1);
+    EXPECT_EQ(dejaVuTestFont(0x10014).viewShortSize(), 20);
+    EXPECT_EQ(dejaVuTestFont(0xFFFF).viewShortSize(), -1);
 }
 
 TEST(TyText, NewTextsOwnTheirCharactersAndReportVerticalOnlyForOne)
 {
     resetErrorState();
-    const TY_FONT font = dejaVuFont(20);
+    const TY_FONT font = dejaVuTestFont(20);
     TY_TEXT empty("", &font, LONG_POINT(1, 2), 0, 0, 0, 0, FALSE);
     ASSERT_FALSE(errorPending());
     ASSERT_NE(empty.viewTextArray(), nullptr);
@@ -121,7 +113,7 @@ TEST(TyText, NewTextsOwnTheirCharactersAndReportVerticalOnlyForOne)
 
 TEST(TyText, BothStoredLayoutsLoadFromBytes)
 {
-    const TY_FONT font = dejaVuFont(24);
+    const TY_FONT font = dejaVuTestFont(24);
     const struct {
         const char *name;
         bool oldLayout;
@@ -163,7 +155,7 @@ TEST(TyText, BothStoredLayoutsLoadFromBytes)
 
 TEST(TyText, DamagedRecordsAreRefused)
 {
-    const TY_FONT good = dejaVuFont(12);
+    const TY_FONT good = dejaVuTestFont(12);
     TY_FONT unterminated = good;
     std::memset(unterminated.faceName, 'x', sizeof unterminated.faceName);
     enum class ARRAY { NONE, WORDS, UNTERMINATED, OTHER_KIND };
@@ -214,7 +206,7 @@ TEST(TyText, StoredTextComesBackWithItsSettings)
 {
     resetErrorState();
     MEM_PERS_FILE file;
-    const TY_FONT font = dejaVuFont(31);
+    const TY_FONT font = dejaVuTestFont(31);
     TY_TEXT *text = new TY_TEXT("Round\r\ntrip", &font, LONG_POINT(-5, 6), 90, 4, -7, 8, TRUE);
     text->storeTree(&file);
     const int32_t id = text->viewObjectId();
@@ -237,7 +229,7 @@ TEST(TyText, StoredTextComesBackWithItsSettings)
 TEST(TyText, KeyFramesBlendSizeAndSpacingsTruncatingTowardZero)
 {
     resetErrorState();
-    const TY_FONT small = dejaVuFont(20), large = dejaVuFont(25);
+    const TY_FONT small = dejaVuTestFont(20), large = dejaVuTestFont(25);
     TY_TEXT a("frame", &small, LONG_POINT(), 0, 0, -3, 10, FALSE);
     TY_TEXT b("other", &large, LONG_POINT(), 45, 2, 0, 10, TRUE);
     TY_TEXT blended("frame", &small, LONG_POINT(), 0, 0, -3, 10, FALSE);

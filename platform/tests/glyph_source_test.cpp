@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/tests/dejavu_fixture.h"
 #include "platform/glyph_source.h"
 
 namespace {
@@ -18,12 +19,10 @@ GLYPH_FONT_REQUEST dejaVuRequest(int32_t height)
     return request;
 }
 
-bool dejaVuInstalled() { return GLYPH_SOURCE::matchFile("DejaVu Sans").find("DejaVuSans") != std::string::npos; }
-
 TEST(GlyphSource, OutlinesAdvancesAndMissingGlyphs)
 {
     if (!dejaVuInstalled())
-        GTEST_SKIP() << "DejaVu Sans is not installed (package fonts-dejavu-core)";
+        GTEST_SKIP() << DEJAVU_MISSING;
     GLYPH_SOURCE source;
     EXPECT_FALSE(source.open(dejaVuRequest(0))) << "a height below 1 opens nothing";
     ASSERT_TRUE(source.open(dejaVuRequest(100)));

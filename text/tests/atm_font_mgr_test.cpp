@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/dejavu_fixture.h"
+#include "geometry/tests/text_font_fixture.h"
 #include "foundation/error_slots.h"
 #include "geometry/shape_services.h"
 #include "geometry/transform_object.h"
@@ -22,24 +24,9 @@
 
 namespace {
 
-bool haveDejaVu()
-{
-    const std::string file = GLYPH_SOURCE::matchFile("DejaVu Sans");
-    return file.find("DejaVuSans") != std::string::npos;
-}
-
 #define REQUIRE_DEJAVU()                                                                                            \
-    if (!haveDejaVu())                                                                                              \
-    GTEST_SKIP() << "DejaVu Sans is not installed (package fonts-dejavu-core)"
-
-TY_FONT atmFont(int32_t size)
-{
-    TY_FONT font = TY_FONT::zeroed();
-    font.setFaceName("DejaVu Sans");
-    font.setStyleName("Book");
-    font.setSize(size);
-    return font;
-}
+    if (!dejaVuInstalled())                                                                                         \
+    GTEST_SKIP() << DEJAVU_MISSING
 
 struct TEXT_CASE {
     std::string chars;
@@ -53,7 +40,7 @@ struct TEXT_CASE {
 
 std::unique_ptr<POLY_GC> shapeOf(const TEXT_CASE &c)
 {
-    const TY_FONT font = atmFont(c.size);
+    const TY_FONT font = dejaVuTestFont(c.size);
     TY_TEXT text(c.chars.c_str(), &font, c.start, 0, c.alignment, c.letter, c.line, c.vertical ? TRUE : FALSE);
     GEOM_COMP *shape = nullptr;
     ATM_FONT_MGR manager;
@@ -202,7 +189,7 @@ TEST_F(AtmFontMgr, TextsWithoutOutlinesMakeNoShape)
         EXPECT_FALSE(errorPending());
     }
     ATM_FONT_MGR manager;
-    TY_FONT font = atmFont(0);
+    TY_FONT font = dejaVuTestFont(0);
     EXPECT_FALSE(manager.hasOutlineFont(&font));
     font.setSize(20);
     EXPECT_TRUE(manager.hasOutlineFont(&font));
@@ -319,7 +306,7 @@ TEST_F(AtmFontMgr, ChangingToTheSameTextChangesNothing)
     REQUIRE_DEJAVU();
     std::unique_ptr<POLY_GC> shape = shapeOf(TEXT_CASE{"Same"});
     ASSERT_NE(shape, nullptr);
-    const TY_FONT font = atmFont(20);
+    const TY_FONT font = dejaVuTestFont(20);
     FLOAT_BBOX old_box, new_box;
     EXPECT_FALSE(shape->changeTYTextParams(&font, 0, 0, 0, 0, FALSE, "Same", &old_box, &new_box, FALSE, FALSE));
     EXPECT_FLOAT_EQ(old_box.left, new_box.left);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/tests/dejavu_fixture.h"
+#include "geometry/tests/text_font_fixture.h"
 #include "foundation/error_slots.h"
 #include "geometry/rectangle.h"
 #include "picture/objects/lens.h"
@@ -17,15 +19,6 @@
 #include "text/text_op.h"
 
 namespace {
-
-TY_FONT opFont(int32_t size)
-{
-    TY_FONT font = TY_FONT::zeroed();
-    font.setFaceName("DejaVu Sans");
-    font.setStyleName("Book");
-    font.setSize(size);
-    return font;
-}
 
 struct OP_SETTINGS {
     const TY_FONT *font = nullptr;
@@ -67,7 +60,7 @@ TEST_F(TextOps, SettingsKeepTheGivenBytesAndAngleRemainder)
         {"a shorter length cuts the text", "Hello", 3, 0, "Hel", 0},
         {"an unterminated buffer", "AB\x01garbage", 2, 720, "AB", 0},
     };
-    const TY_FONT font = opFont(18);
+    const TY_FONT font = dejaVuTestFont(18);
     const int32_t vertical = 1;
     const LONG_POINT start(5, 6);
     op.setParams("x", 1, 0, 2, 0, FALSE, &font, 0, &vertical, &start);
@@ -88,7 +81,7 @@ TEST_F(TextOps, SettingsKeepTheGivenBytesAndAngleRemainder)
 
 TEST_F(TextOps, EquivalenceIgnoresAntiAliasAndCopiesKeepTheTargetsVertical)
 {
-    const TY_FONT font = opFont(20);
+    const TY_FONT font = dejaVuTestFont(20);
     const int32_t horizontal = 0, vertical = 1;
     MODIFY_TEXT_OP a;
     MODIFY_TEXT_OP b;
@@ -109,7 +102,7 @@ TEST_F(TextOps, EquivalenceIgnoresAntiAliasAndCopiesKeepTheTargetsVertical)
         {"vertical", "Text", 10, 3, 20, &vertical},
     };
     for (const auto &d : differences) {
-        const TY_FONT other_font = opFont(d.size);
+        const TY_FONT other_font = dejaVuTestFont(d.size);
         b.setParams(d.text, int32_t(std::strlen(d.text)), d.angle, 1, 2, FALSE, &other_font, d.line, d.vertical);
         EXPECT_FALSE(a.isEquivalent(&b)) << d.name;
     }
@@ -146,9 +139,9 @@ TEST_F(TextOps, SelectedTextBoxFollowsTheZoom)
 
 TEST_F(TextOps, ModifyingALensToTheSameTextRebuildsNothing)
 {
-    if (GLYPH_SOURCE::matchFile("DejaVu Sans").find("DejaVuSans") == std::string::npos)
-        GTEST_SKIP() << "DejaVu Sans is not installed (package fonts-dejavu-core)";
-    const TY_FONT font = opFont(20);
+    if (!dejaVuInstalled())
+        GTEST_SKIP() << DEJAVU_MISSING;
+    const TY_FONT font = dejaVuTestFont(20);
     const int32_t horizontal = 0;
     const LONG_POINT start(40, 60);
     MODIFY_TEXT_OP op;

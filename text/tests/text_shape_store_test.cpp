@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/dejavu_fixture.h"
+#include "geometry/tests/text_font_fixture.h"
 #include "foundation/error_slots.h"
 #include "foundation/persd_array.h"
 #include "foundation/tests/mem_pers_file.h"
@@ -19,13 +21,9 @@
 
 namespace {
 
-bool storeHasDejaVu() { return GLYPH_SOURCE::matchFile("DejaVu Sans").find("DejaVuSans") != std::string::npos; }
-
 POLY_GC *storeShapeOf(const char *chars, LONG_POINT start = LONG_POINT(20, 40))
 {
-    TY_FONT font = TY_FONT::zeroed();
-    font.setFaceName("DejaVu Sans");
-    font.setSize(30);
+    const TY_FONT font = dejaVuTestFont(30);
     TY_TEXT text(chars, &font, start, 0, 0, 0, 0, FALSE);
     GEOM_COMP *shape = nullptr;
     ATM_FONT_MGR manager;
@@ -46,8 +44,8 @@ protected:
     {
         resetErrorState();
         POLY_GC::resetPickAnchor();
-        if (!storeHasDejaVu())
-            GTEST_SKIP() << "DejaVu Sans is not installed (package fonts-dejavu-core)";
+        if (!dejaVuInstalled())
+            GTEST_SKIP() << DEJAVU_MISSING;
     }
     void TearDown() override { resetErrorState(); }
 };
