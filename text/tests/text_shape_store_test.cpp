@@ -170,3 +170,25 @@ TEST_F(TextShapeStore, PickingGlyphsUnderAPoint)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextShapeStore, FitModeKeepsTheOldWidth)
+{
+    std::unique_ptr<POLY_GC> shape(storeShapeOf("Narrow"));
+    ASSERT_NE(shape, nullptr);
+    const TY_FONT bigger = dejaVuTestFont(60);
+    FLOAT_BBOX old_box, new_box;
+    EXPECT_TRUE(shape->changeTYTextParams(&bigger, 0, 0, 0, 0, FALSE, "Much wider text", &old_box, &new_box, TRUE,
+                                          FALSE));
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_STREQ(shape->viewTextString(), "Much wider text");
+    const TY_FONT *font = nullptr;
+    shape->viewTextParams(nullptr, &font, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(font->size, 30) << "the old size is kept";
+    EXPECT_EQ(shape->viewGlyphCount(), 13);
+    EXPECT_NEAR(new_box.left, old_box.left, 0.05);
+    EXPECT_NEAR(new_box.right, old_box.right, 0.05);
+}
+
+} // namespace
