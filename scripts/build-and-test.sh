@@ -32,6 +32,7 @@ packages=(
   pngcheck          # tests only: checks our PNG files
   libgif-dev        # benchmarks only: giflib, the GIF codec's peer
   libimagequant-dev # benchmarks only: the colour quantiser's peer
+  ghostscript       # tests only: draws our EPS files
 )
 missing=()
 for p in "${packages[@]}"; do
