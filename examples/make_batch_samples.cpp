@@ -4,6 +4,7 @@
 //   make_batch_samples <folder>            writes them into the folder
 //   make_batch_samples --check <folder>    fails unless the folder's files
 //                                          are what it writes now
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -124,7 +125,12 @@ int main(int argc, char **argv)
         return 0;
     int stale = 0;
     for (const char *name : {"harbour.tga", "meadow.bmp", "pebble.sct", "brighten.opl"}) {
-        if (fileBytes(folder + name) != fileBytes(target + name)) {
+        std::vector<char> now = fileBytes(folder + name), kept = fileBytes(target + name);
+        // An object file's header holds the time it was made (bytes 12 to
+        // 15), which differs from run to run.
+        if (std::string(name).find(".opl") != std::string::npos && now.size() >= 16 && kept.size() >= 16)
+            std::copy(now.begin() + 12, now.begin() + 16, kept.begin() + 12);
+        if (now != kept) {
             std::fprintf(stderr, "%s%s is not what make_batch_samples writes now\n", target.c_str(), name);
             ++stale;
         }
