@@ -61,7 +61,12 @@ void magickEncode(const std::string &name, const std::vector<uint8_t> &rgb, cons
     MagickSetImageDepth(wand, 8);
     MagickSetImageCompression(wand, NoCompression);
     MagickSetImageFormat(wand, format);
-    MagickWriteImage(wand, name.c_str());
+    if (MagickWriteImage(wand, name.c_str()) == MagickFalse) {
+        ExceptionType type;
+        char *reason = MagickGetException(wand, &type);
+        std::fprintf(stderr, "MagickWand cannot write %s: %s\n", name.c_str(), reason);
+        std::exit(1);
+    }
     DestroyMagickWand(wand);
 }
 
@@ -80,6 +85,13 @@ int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     MagickWandGenesis();
+    // Distributions' ImageMagick policies refuse the PostScript coders; this
+    // process may write EPS, or the peer's EPS "write" would cost nothing.
+    ExceptionInfo *policy_error = AcquireExceptionInfo();
+    SetMagickSecurityPolicy("<policymap><policy domain=\"coder\" rights=\"read|write\" pattern=\"EPS\"/>"
+                            "</policymap>",
+                            policy_error);
+    DestroyExceptionInfo(policy_error);
     useBenchUserFolders();
     const std::string folder = systemTempFolder() + "lw-tga-raw-eps-bench-" + std::to_string(currentProcessId()) + "/";
     createFolder(folder.c_str());
