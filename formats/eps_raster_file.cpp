@@ -38,30 +38,6 @@ int32_t epsColorModeOf(uint32_t kind)
     return 3;
 }
 
-// A decimal number of the "%ImageData:" line at *at (blanks before it
-// skipped); FALSE when there is none or it does not fit in 32 bits.
-bool epsNumber(const char *text, size_t size, size_t *at, int64_t *value)
-{
-    size_t i = *at;
-    while (i < size && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < size && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    int64_t v = 0;
-    size_t digits = 0;
-    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-        v = v * 10 + (text[i] - '0');
-        if (v > 0xFFFFFFFFll)
-            return false;
-    }
-    if (digits == 0)
-        return false;
-    *value = negative ? -v : v;
-    *at = i;
-    return true;
-}
-
 }  // namespace
 
 const char *const ENCAP_POSTSCRIPT_FILE::procSet[41] = {
@@ -233,15 +209,8 @@ void ENCAP_POSTSCRIPT_FILE::exportStore(PIX_STORE *store, const char *title)
         writeLine("%%EOF");
         flushOutput();
     }
-    const bool failed = errorPending();
-    {
-        NESTED_LEVEL cleanup;
-        close();
-        clearError();
-    }
     output.clear();
-    if (failed)
-        discardWrittenFile(viewDiskFile());
+    endWrittenFile(this);
 }
 
 void ENCAP_POSTSCRIPT_FILE::writeHexData(PIX_STORE *store)
@@ -255,18 +224,10 @@ void ENCAP_POSTSCRIPT_FILE::writeHexData(PIX_STORE *store)
     std::string pending;
     pending.reserve(2 * EPS_HEX_LINE);
     const uint32_t digits_of = uint32_t(filePixelBytes);
-    for (uint32_t top = 0; top < height && !errorPending(); top += band_rows) {
-        const uint32_t rows = std::min(band_rows, height - top);
-        char *pixels = nullptr;
-        store->viewPixelBuffer(pixelType, BBOX(int32_t(top), 0, int32_t(width) - 1, int32_t(top + rows) - 1),
-                               &pixels, TRUE, FALSE);
-        if (errorPending() || pixels == nullptr) {
-            PIX_STORE::deletePixelBuffer(pixels);
-            break;
-        }
+    forEachStoreBand(store, pixelType, width, height, band_rows, [&](const uint8_t *pixels, uint32_t, uint32_t rows) {
         const size_t count = size_t(rows) * width;
         for (size_t p = 0; p < count; ++p) {
-            const uint8_t *pixel = reinterpret_cast<const uint8_t *>(pixels) + p * pixelBytes;
+            const uint8_t *pixel = pixels + p * pixelBytes;
             // The opacity byte is skipped; the colour bytes follow it.
             for (uint32_t b = 1; b <= digits_of; ++b) {
                 pending += EPS_HEX_DIGITS[pixel[b] >> 4];
@@ -277,13 +238,10 @@ void ENCAP_POSTSCRIPT_FILE::writeHexData(PIX_STORE *store)
                 pending.erase(0, EPS_HEX_LINE);
             }
         }
-        PIX_STORE::deletePixelBuffer(pixels);
-    }
+    });
     if (!errorPending() && !pending.empty())
         writeLine(pending);
-    NESTED_LEVEL cleanup;
-    store->close(FALSE);
-    clearError();
+    closeStoreQuietly(store);
 }
 
 // ---- reading ------------------------------------------------------------------
@@ -331,7 +289,7 @@ Boolean ENCAP_POSTSCRIPT_FILE::readImageDataLine(uint64_t at)
     int64_t v[7] = {};
     size_t i = 0;
     for (int64_t &value : v)
-        if (!epsNumber(text, length, &i, &value))
+        if (!readHeaderDecimal(text, length, &i, &value))
             return FALSE;
     while (i < length && text[i] == ' ')
         ++i;

@@ -177,23 +177,13 @@ void RAW_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
         if (allocateBuffer(zeros, header, W_RAW_CREATE))
             writeBytes(zeros.data(), header, 0);
     }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        store->close(FALSE);
-        clearError();
-    } else if (interleaved) {
+    if (errorPending())
+        closeStoreQuietly(store);
+    else if (interleaved)
         FOREIGN_RASTER_FILE::convert(store, FALSE);
-    } else {
+    else
         convert(store, FALSE);
-    }
-    const bool failed = errorPending();
-    {
-        NESTED_LEVEL cleanup;
-        close();
-        clearError();
-    }
-    if (failed)
-        discardWrittenFile(viewDiskFile());
+    endWrittenFile(this);
 }
 
 void RAW_RASTER_FILE::convert(PIX_STORE *store, Boolean)
@@ -210,25 +200,14 @@ void RAW_RASTER_FILE::convert(PIX_STORE *store, Boolean)
     const bool inverted = pixelBytes == 5;
     uint32_t offset = writeOffset;
     for (uint32_t d = 1; d < pixelBytes && !errorPending(); ++d) {
-        for (uint32_t top = 0; top < height && !errorPending(); top += band) {
-            const uint32_t rows = std::min(band, height - top);
-            char *pixels = nullptr;
-            store->viewPixelBuffer(pixelType, BBOX(int32_t(top), 0, int32_t(width) - 1, int32_t(top + rows) - 1),
-                                   &pixels, TRUE, FALSE);
-            if (errorPending() || pixels == nullptr) {
-                PIX_STORE::deletePixelBuffer(pixels);
-                break;
-            }
+        forEachStoreBand(store, pixelType, width, height, band, [&](const uint8_t *pixels, uint32_t, uint32_t rows) {
             const size_t count = size_t(rows) * width;
             for (size_t p = 0; p < count; ++p) {
-                const uint8_t value = uint8_t(pixels[p * pixelBytes + d]);
+                const uint8_t value = pixels[p * pixelBytes + d];
                 plane[p] = char(inverted ? 255 - value : value);
             }
-            PIX_STORE::deletePixelBuffer(pixels);
             offset = writeBytes(plane.data(), uint32_t(count), offset);
-        }
+        });
     }
-    NESTED_LEVEL cleanup;
-    store->close(FALSE);
-    clearError();
+    closeStoreQuietly(store);
 }

@@ -25,27 +25,13 @@ constexpr uint32_t SCT_MARK = 80;
 constexpr uint8_t SCT_BOTTOM_UP = 1;
 constexpr uint8_t SCT_MIRRORED = 2;
 
-// A decimal field of the header: blanks, an optional sign, digits; the
-// field's other characters end it.  -1 for a field without digits or a
-// value past 32 bits.
+// A decimal field of the header (blanks, a sign, digits); -1 for a field
+// without digits or a value past 32 bits.
 int64_t sctNumber(const uint8_t *field, size_t size)
 {
-    size_t i = 0;
-    while (i < size && field[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < size && (field[i] == '+' || field[i] == '-'))
-        negative = field[i++] == '-';
-    int64_t value = 0;
-    size_t digits = 0;
-    for (; i < size && field[i] >= '0' && field[i] <= '9'; ++i, ++digits) {
-        value = value * 10 + (field[i] - '0');
-        if (value > 0xFFFFFFFFll)
-            return -1;
-    }
-    if (digits == 0)
-        return -1;
-    return negative ? -value : value;
+    size_t at = 0;
+    int64_t value = -1;
+    return readHeaderDecimal(reinterpret_cast<const char *>(field), size, &at, &value) ? value : -1;
 }
 
 }  // namespace
@@ -245,21 +231,11 @@ void SCITEX_CT_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
         block[56] = 0;
         writeBytes(reinterpret_cast<const char *>(block.data()), SCT_BLOCK, SCT_BLOCK);
     }
-    if (!errorPending()) {
+    if (!errorPending())
         convert(store, FALSE);
-    } else {
-        NESTED_LEVEL cleanup;
-        store->close(FALSE);
-        clearError();
-    }
-    const bool failed = errorPending();
-    {
-        NESTED_LEVEL cleanup;
-        close();
-        clearError();
-    }
-    if (failed)
-        discardWrittenFile(viewDiskFile());
+    else
+        closeStoreQuietly(store);
+    endWrittenFile(this);
 }
 
 void SCITEX_CT_RASTER_FILE::convert(PIX_STORE *store, Boolean)
@@ -279,32 +255,22 @@ void SCITEX_CT_RASTER_FILE::convert(PIX_STORE *store, Boolean)
         allocateBuffer(rows_out, row_bytes * band_rows, W_SCT_CONVERT);
     uint32_t offset = SCITEX_DATA_OFFSET;
     uint8_t converted[4] = {};
-    for (uint32_t top = 0; top < height && !errorPending(); top += band_rows) {
-        const uint32_t rows = std::min(band_rows, height - top);
-        char *pixels = nullptr;
-        store->viewPixelBuffer(pixelType, BBOX(int32_t(top), 0, int32_t(width) - 1, int32_t(top + rows) - 1),
-                               &pixels, TRUE, FALSE);
-        if (errorPending() || pixels == nullptr) {
-            PIX_STORE::deletePixelBuffer(pixels);
-            break;
-        }
-        // The filler after an odd width's run stays 0.
-        std::fill(rows_out.begin(), rows_out.end(), 0);
-        for (uint32_t r = 0; r < rows; ++r) {
-            uint8_t *out = rows_out.data() + size_t(r) * row_bytes;
-            for (uint32_t x = 0; x < width; ++x) {
-                convertPixel(reinterpret_cast<const uint8_t *>(pixels) + (size_t(r) * width + x) * pixelBytes,
-                             converted);
-                for (uint32_t s = 0; s < separations; ++s)
-                    out[size_t(s) * paddedWidth + x] = converted[s];
-            }
-        }
-        PIX_STORE::deletePixelBuffer(pixels);
-        offset = writeBytes(reinterpret_cast<const char *>(rows_out.data()), uint32_t(rows * row_bytes), offset);
-    }
-    NESTED_LEVEL cleanup;
-    store->close(FALSE);
-    clearError();
+    forEachStoreBand(store, pixelType, width, height, band_rows,
+                     [&](const uint8_t *pixels, uint32_t, uint32_t rows) {
+                         // The filler after an odd width's run stays 0.
+                         std::fill(rows_out.begin(), rows_out.end(), 0);
+                         for (uint32_t r = 0; r < rows; ++r) {
+                             uint8_t *out = rows_out.data() + size_t(r) * row_bytes;
+                             for (uint32_t x = 0; x < width; ++x) {
+                                 convertPixel(pixels + (size_t(r) * width + x) * pixelBytes, converted);
+                                 for (uint32_t s = 0; s < separations; ++s)
+                                     out[size_t(s) * paddedWidth + x] = converted[s];
+                             }
+                         }
+                         offset = writeBytes(reinterpret_cast<const char *>(rows_out.data()),
+                                             uint32_t(rows * row_bytes), offset);
+                     });
+    closeStoreQuietly(store);
 }
 
 // ---- line work ----------------------------------------------------------------

@@ -143,9 +143,7 @@ void TGA_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
     if (!errorPending() && (width > 0xFFFF || height > 0xFFFF))
         reportError(ERR_FOREIGN_DAMAGED, "A Targa file holds at most 65535 x 65535 pixels", W_TGA_CREATE);
     if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        store->close(FALSE);
-        clearError();
+        closeStoreQuietly(store);
         return;
     }
     filePixelBytes = foreignLayoutBytes[fileKind];
@@ -159,19 +157,9 @@ void TGA_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
         head[16] = uint8_t(filePixelBytes * 8);
         writeBytes(reinterpret_cast<const char *>(head), TGA_HEADER_BYTES, 0);
     }
-    if (!errorPending()) {
+    if (!errorPending())
         convert(store, TRUE);
-    } else {
-        NESTED_LEVEL cleanup;
-        store->close(FALSE);
-        clearError();
-    }
-    const bool failed = errorPending();
-    {
-        NESTED_LEVEL cleanup;
-        close();
-        clearError();
-    }
-    if (failed)
-        discardWrittenFile(viewDiskFile());
+    else
+        closeStoreQuietly(store);
+    endWrittenFile(this);
 }

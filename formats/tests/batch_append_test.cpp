@@ -218,6 +218,21 @@ TEST_F(BatchRun, PreviewOfANativePictureFile)
     EXPECT_FALSE(preview.isOverlayEnabled());
     preview.UpdatePreview(native.c_str());
     EXPECT_EQ(preview.viewPicturesOpened(), 1);
+    // An operation-list file shows its thumbnail (the picture's pixels
+    // under the box it covers) and disables "O&verlay".
+    PICTURE *again = nullptr;
+    theFileSelect().openPicture(bmp.c_str(), &again, FORMAT_BMP);
+    ASSERT_NE(again, nullptr) << errorMessage[errorLevel];
+    if (again->isDeferred()) again->readDeferredFile();
+    const std::string list = dir.path("list.opl");
+    TY_PATH list_path(list.c_str());
+    again->exportOpListFile(&list_path);
+    again->close(FALSE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    preview.UpdatePreview(list.c_str());
+    EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_FALSE(preview.isOverlayEnabled());
+    EXPECT_EQ(preview.viewBitmap().size(), size_t(preview.viewPreviewWidth()) * preview.viewPreviewHeight() * 4);
     const std::string tiff = writeBytes(dir, "other.tif", BYTES(16, 0));
     preview.UpdatePreview(tiff.c_str());
     EXPECT_EQ(preview.viewLabel(), "No Preview...");

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "formats/dialogs/format_option_dialogs.h"
 #include "formats/export_options.h"
@@ -475,6 +476,34 @@ TEST_F(SimpleFormats, ScitexLineWorkIsRecognisedAndRefused)
         EXPECT_FALSE(valid);
         EXPECT_EQ(errorCode[errorLevel], std::string(mark) == "LW" ? ERR_SCITEX_NOT_READ : 0);
         resetErrorState();
+    }
+}
+
+// A writer that refuses a store before it writes (a type without a file
+// layout; for Targa a picture too wide for its header) leaves a file of
+// the same name as it was.
+TEST_F(SimpleFormats, RefusedWritesLeaveAnOlderFileAlone)
+{
+    struct CASE {
+        const char *name;
+        uint32_t w;
+        Otype type;
+    } cases[] = {{"targa", 70000, OTYPE_RGBA}, {"targa", 4, OTYPE_MASK}, {"raw", 4, OTYPE_MASK},
+                 {"scitex", 4, OTYPE_MASK}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.w));
+        const std::string path = temp.path(std::string("failed.") + c.name);
+        { std::ofstream(path) << "an older file of the same name"; }
+        EXPORT_OPTIONS options;
+        PIX_STORE *store = memoryStore(c.w, 1, c.type, 0, 0);
+        const std::string name = std::string("failed.") + c.name;
+        if (std::string(c.name) == "targa") write<TGA_RASTER_FILE>(store, name, options);
+        if (std::string(c.name) == "raw") write<RAW_RASTER_FILE>(store, name, options);
+        if (std::string(c.name) == "scitex") write<SCITEX_CT_RASTER_FILE>(store, name, options);
+        EXPECT_TRUE(errorPending());
+        resetErrorState();
+        const BYTES kept = readBytes(path);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older file of the same name");
     }
 }
 
