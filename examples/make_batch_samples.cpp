@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,11 @@ using example::check;
 // A picture of the size whose pixels come from `shade` (red, green, blue of
 // x, y), kept in the work folder.
 template <class SHADE>
-PICTURE *shadedPicture(example::WORK_SESSION &work, const char *name, int32_t w, int32_t h, SHADE shade)
+std::unique_ptr<PICTURE> shadedPicture(example::WORK_SESSION &work, const char *name, int32_t w, int32_t h,
+                                       SHADE shade)
 {
     TY_PATH path(work.path(name).c_str());
-    auto *picture = new PICTURE(&path);
+    auto picture = std::make_unique<PICTURE>(&path);
     RGB_COLOR black(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
     black.setRGB(0.0f, 0.0f, 0.0f);
     picture->create(uint32_t(w), uint32_t(h), OTYPE_RGBA, 72.0f, &black);
@@ -65,22 +67,22 @@ void writeAs(PICTURE *picture, const std::string &file, int16_t format)
 // The samples into the folder (ending in '/').
 void writeSamples(example::WORK_SESSION &work, const std::string &folder)
 {
-    PICTURE *harbour = shadedPicture(work, "harbour.tsy", 48, 32, [](int32_t x, int32_t y, uint8_t *rgb) {
+    std::unique_ptr<PICTURE> harbour = shadedPicture(work, "harbour.tsy", 48, 32, [](int32_t x, int32_t y, uint8_t *rgb) {
         rgb[0] = uint8_t(40 + 4 * x);
         rgb[1] = uint8_t(60 + 5 * y);
         rgb[2] = uint8_t(200 - 3 * x);
     });
-    writeAs(harbour, folder + "harbour.tga", FORMAT_TARGA);
-    PICTURE *meadow = shadedPicture(work, "meadow.tsy", 40, 40, [](int32_t x, int32_t y, uint8_t *rgb) {
+    writeAs(harbour.get(), folder + "harbour.tga", FORMAT_TARGA);
+    std::unique_ptr<PICTURE> meadow = shadedPicture(work, "meadow.tsy", 40, 40, [](int32_t x, int32_t y, uint8_t *rgb) {
         rgb[0] = uint8_t(((x / 8 + y / 8) & 1) != 0 ? 90 : 30);
         rgb[1] = uint8_t(120 + 3 * y);
         rgb[2] = uint8_t(20 + x);
     });
-    writeAs(meadow, folder + "meadow.bmp", FORMAT_BMP);
-    PICTURE *pebble = shadedPicture(work, "pebble.tsy", 32, 24, [](int32_t x, int32_t y, uint8_t *rgb) {
+    writeAs(meadow.get(), folder + "meadow.bmp", FORMAT_BMP);
+    std::unique_ptr<PICTURE> pebble = shadedPicture(work, "pebble.tsy", 32, 24, [](int32_t x, int32_t y, uint8_t *rgb) {
         rgb[0] = rgb[1] = rgb[2] = uint8_t(100 + 4 * x - 2 * y);
     });
-    writeAs(pebble, folder + "pebble.sct", FORMAT_SCITEX_CT);
+    writeAs(pebble.get(), folder + "pebble.sct", FORMAT_SCITEX_CT);
 
     // The operation list: a lens over the top-left 24 x 16 pixels that
     // brightens by 30 %.
@@ -88,12 +90,12 @@ void writeSamples(example::WORK_SESSION &work, const std::string &folder)
     BRIGHTEN_OP brighten;
     brighten.setAmount(30);
     brighten.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
-    example::layLens(harbour, BBOX(0, 0, 24, 16), &brighten);
+    example::layLens(harbour.get(), BBOX(0, 0, 24, 16), &brighten);
     check("lay the sample lens");
     TY_PATH list((folder + "brighten.opl").c_str());
     harbour->exportOpListFile(&list);
     check("write the sample operation list");
-    for (PICTURE *picture : {harbour, meadow, pebble}) {
+    for (PICTURE *picture : {harbour.get(), meadow.get(), pebble.get()}) {
         picture->close(FALSE);
         check("close a sample picture");
     }
