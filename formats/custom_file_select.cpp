@@ -6,6 +6,7 @@
 
 #include "editor/session.h"
 #include "formats/bmp_raster_file.h"
+#include "formats/eps_raster_file.h"
 #include "formats/dialogs/format_option_dialogs.h"
 #include "formats/export_options.h"
 #include "formats/foreign_raster_file.h"
@@ -15,6 +16,9 @@
 #include "formats/pict_raster_file.h"
 #include "formats/png_raster_file.h"
 #include "formats/ps30_raster_file.h"
+#include "formats/raw_raster_file.h"
+#include "formats/scitex_raster_file.h"
+#include "formats/tga_raster_file.h"
 #include "formats/tiff_raster_file.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
@@ -168,6 +172,10 @@ void CUSTOM_FILE_SELECT::getForeignFile(const TY_PATH *path, int16_t index, FORE
     case FORMAT_JPEG: *file = checkedNew<JPEG_RASTER_FILE>(W_CFS_GET, path); return;
     case FORMAT_GIF: *file = checkedNew<GIF_RASTER_FILE>(W_CFS_GET, path); return;
     case FORMAT_PNG: *file = checkedNew<PNG_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_SCITEX_CT: *file = checkedNew<SCITEX_CT_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_SCITEX_LW: *file = checkedNew<SCITEX_LW_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_TARGA: *file = checkedNew<TGA_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_RAW: *file = checkedNew<RAW_RASTER_FILE>(W_CFS_GET, path); return;
     default: *file = checkedNew<FOREIGN_RASTER_FILE>(W_CFS_GET, path); return;
     }
 }
@@ -183,6 +191,19 @@ void CUSTOM_FILE_SELECT::exportPicture(const TY_PATH *path, int16_t index, PICTU
     case FORMAT_JPEG: writer.reset(checkedNew<JPEG_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     case FORMAT_GIF: writer.reset(checkedNew<GIF_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     case FORMAT_PNG: writer.reset(checkedNew<PNG_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    case FORMAT_SCITEX_CT: writer.reset(checkedNew<SCITEX_CT_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    case FORMAT_TARGA: writer.reset(checkedNew<TGA_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    case FORMAT_RAW: writer.reset(checkedNew<RAW_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    case FORMAT_EPS: {
+        // EPS writes the picture itself, not through create and convert;
+        // a failed write removes its own file.
+        ENCAP_POSTSCRIPT_FILE eps(path);
+        if (of == nullptr)
+            reportInvalidInvocation(W_CFS_EXPORT);
+        else
+            eps.exportPicture(of);
+        return;
+    }
     default:
         // Every other index has no writer here: refused, never a silent
         // success without a file.

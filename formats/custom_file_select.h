@@ -32,12 +32,17 @@ constexpr int16_t FORMAT_PICT = 3;
 constexpr int16_t FORMAT_PSD = 4;
 constexpr int16_t FORMAT_PDD = 5;
 constexpr int16_t FORMAT_EPS = 6;
+constexpr int16_t FORMAT_SCITEX_CT = 7;
+constexpr int16_t FORMAT_SCITEX_LW = 8;
 constexpr int16_t FORMAT_PHOTO_CD = 9;
 constexpr int16_t FORMAT_BMP = 10;
 constexpr int16_t FORMAT_MACPAINT = 11;
+constexpr int16_t FORMAT_TARGA = 12;
 constexpr int16_t FORMAT_SUN = 13;
 constexpr int16_t FORMAT_JPEG = 14;
 constexpr int16_t FORMAT_GIF = 15;
+constexpr int16_t FORMAT_RAW = 16;
+constexpr int16_t FORMAT_OP_LIST = 18;
 constexpr int16_t FORMAT_PNG = 19;
 
 constexpr int32_t ERR_UNSUPPORTED_EXPORT = -5800;  // "Unsupported export format."

@@ -35,6 +35,7 @@ packages=(
   libfreetype-dev   # glyph outlines of the text shapes
   libfontconfig-dev # font choice for the glyph outlines
   fonts-dejavu-core # tests only: DejaVu Sans, the fixed test font
+  ghostscript       # tests only: draws our EPS files
 )
 missing=()
 for p in "${packages[@]}"; do

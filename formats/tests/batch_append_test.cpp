@@ -1,0 +1,244 @@
+// Batch conversion: the output names, which operation lists go with which
+// image, a run over a folder of images in a session (one bad file reported
+// while the rest go on, a file already there never written over), and the
+// bounded close of the open documents.  Also the file dialog's preview of
+// a native picture file, which needs the same session.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "editor/session.h"
+#include "editor/tests/session_folders_fixture.h"
+#include "formats/batch_append.h"
+#include "formats/custom_file_select.h"
+#include "formats/dialogs/file_preview.h"
+#include "formats/tests/format_test_support.h"
+#include "formats/tga_raster_file.h"
+#include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
+#include "picture/picture/picture.h"
+#include "platform/message_host.h"
+#include "platform/tests/temp_dir.h"
+
+namespace {
+
+// The name is cut at its first point and takes the format's extension;
+// the folder gets its trailing '/'.
+TEST(BatchAppend, OutputNames)
+{
+    struct CASE {
+        const char *image;
+        int16_t format;
+        const char *output;
+    } cases[] = {{"/in/photo.final.tif", FORMAT_JPEG, "/out/photo.jpg"},
+                 {"/in.d/shots.v2/a.bmp", FORMAT_TARGA, "/out/a.tga"},
+                 {"noext", FORMAT_RAW, "/out/noext.raw"},
+                 {"x.png", FORMAT_EPS, "/out/x.eps"},
+                 {"x.png", FORMAT_SCITEX_CT, "/out/x.sct"},
+                 {"x.png", FORMAT_NATIVE, "/out/x.tsy"},
+                 {"x.png", 17, "/out/x.tsy"}};
+    for (const CASE &c : cases) {
+        CBatchAppend batch;
+        batch.setDestination("/out");
+        batch.setOutputFormat(c.format);
+        EXPECT_EQ(batch.outputPathOf(c.image), c.output) << c.image << " " << c.format;
+    }
+    CBatchAppend pict;
+    pict.setOutputFormat(FORMAT_PICT);
+    EXPECT_EQ(pict.viewColorMode(), 1);
+}
+
+// Each image takes the nearest operation list before it, then every one
+// after it up to the next image.
+TEST(BatchAppend, OperationListsOfEachImage)
+{
+    struct CASE {
+        const char *entries;  // letters: lower case an operation list, upper case an image
+        size_t image;
+        const char *lists;
+    } cases[] = {{"aBcdE", 1, "acd"}, {"aBcdE", 4, "d"}, {"ABc", 0, ""}, {"ABc", 1, "c"},
+                 {"aBCd", 2, "ad"},   {"Ab", 0, "b"}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(std::string(c.entries) + " " + std::to_string(c.image));
+        CBatchAppend batch;
+        for (const char *e = c.entries; *e != '\0'; ++e) {
+            const std::string name(1, *e);
+            if (std::islower(static_cast<unsigned char>(*e)))
+                batch.addOpList(name.c_str());
+            else
+                batch.addImage(name.c_str());
+        }
+        std::string got;
+        for (const std::string &list : batch.opListsFor(int32_t(c.image))) got += list;
+        EXPECT_EQ(got, c.lists);
+    }
+}
+
+class COUNTING_DOCUMENTS : public BATCH_DOCUMENTS {
+public:
+    int32_t countOpen() override { return open; }
+    Boolean askToCloseAll() override { return agree; }
+    void closeActive() override
+    {
+        ++closes;
+        if (closing && open > 0) --open;
+    }
+    int32_t open = 3;
+    bool closing = true;
+    Boolean agree = TRUE;
+    int32_t closes = 0;
+};
+
+// The open documents are closed one by one; a window that will not close
+// ends the run instead of being asked again for ever, and so does "Cancel".
+TEST(BatchAppend, ClosingTheOpenDocumentsIsBounded)
+{
+    struct CASE {
+        const char *name;
+        bool closing;
+        Boolean agree;
+        Boolean ran;
+        int32_t closes;
+    } cases[] = {{"closes", true, TRUE, TRUE, 3}, {"stuck", false, TRUE, FALSE, 1}, {"cancel", true, FALSE, FALSE, 0}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        CBatchAppend batch;
+        batch.setDestination("/nowhere");
+        COUNTING_DOCUMENTS documents;
+        documents.closing = c.closing;
+        documents.agree = c.agree;
+        EXPECT_EQ(batch.Run(&documents, nullptr), c.ran);
+        EXPECT_EQ(documents.closes, c.closes);
+    }
+    CBatchAppend unset;
+    EXPECT_FALSE(unset.Run(nullptr, nullptr));
+}
+
+class RECORDING_REPORT : public BATCH_REPORT {
+public:
+    void starting(int32_t number, int32_t count, const std::string &image, const std::string &output) override
+    {
+        lines.push_back(std::to_string(number) + "/" + std::to_string(count) + " " + image + " " + output);
+    }
+    void failed(const std::string &image, const std::string &reason) override
+    {
+        failures.push_back(image);
+        reasons.push_back(reason);
+    }
+    std::vector<std::string> lines, failures, reasons;
+};
+
+class BatchRun : public SessionFoldersTest {
+protected:
+    void SetUp() override
+    {
+        SessionFoldersTest::SetUp();
+        SESSION::setScratchFolder(dir.path().c_str());
+        SESSION::setLibraryFolder(dir.path().c_str());
+        installMessageHost(&messages);
+        session = new SESSION();
+    }
+    void TearDown() override
+    {
+        delete session;
+        installMessageHost(nullptr);
+        SessionFoldersTest::TearDown();
+    }
+    // A 4 x 3 24-bit bitmap whose pixels all have the blue, green, red.
+    std::string bitmap(const std::string &name, uint8_t b, uint8_t g, uint8_t r)
+    {
+        BYTES rows;
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x) rows.insert(rows.end(), {b, g, r});
+        }
+        return writeBytes(dir, name, windowsBitmap(4, 3, 24, {}, rows));
+    }
+
+    SCRIPTED_MESSAGE_HOST messages;
+    SESSION *session = nullptr;
+};
+
+// A folder of three images to Targa: the good one is converted with its
+// pixels, a damaged one is reported, and one whose output is already there
+// is reported and its file kept as it was; the rest go on.
+TEST_F(BatchRun, AFolderConvertsImageByImage)
+{
+    const std::string good = bitmap("good.one.bmp", 10, 20, 30);
+    const std::string broken = writeBytes(dir, "broken.bmp", BYTES{'B', 'M', 0, 0});
+    const std::string taken = bitmap("taken.bmp", 1, 2, 3);
+    const std::string out = dir.path("out");
+    ASSERT_TRUE(createFolder(out.c_str()));
+    { std::ofstream(out + "/taken.tga") << "not ours"; }
+    CBatchAppend batch;
+    batch.setDestination(out.c_str());
+    batch.setOutputFormat(FORMAT_TARGA);
+    for (const std::string &image : {broken, good, taken}) batch.addImage(image.c_str());
+    RECORDING_REPORT report;
+    EXPECT_TRUE(batch.Run(nullptr, &report));
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(batch.viewConverted(), 1);
+    EXPECT_EQ(report.lines, (std::vector<std::string>{"1/3 " + broken + " " + out + "/broken.tga",
+                                                      "2/3 " + good + " " + out + "/good.tga",
+                                                      "3/3 " + taken + " " + out + "/taken.tga"}));
+    EXPECT_EQ(report.failures, (std::vector<std::string>{broken, taken}));
+    for (const std::string &reason : report.reasons) EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(readBytes(out + "/taken.tga"), (BYTES{'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
+    TY_PATH converted((out + "/good.tga").c_str());
+    TGA_RASTER_FILE tga(&converted);
+    Boolean valid = FALSE;
+    tga.validate(&valid);
+    ASSERT_TRUE(valid);
+    const BYTES bytes = readBytes(out + "/good.tga");
+    ASSERT_EQ(bytes.size(), 18u + 4 * 3 * 3);
+    EXPECT_EQ((BYTES{bytes[18], bytes[19], bytes[20]}), (BYTES{10, 20, 30}));
+    resetErrorState();
+}
+
+// The preview of a native picture file: its size, its thumbnail, and the
+// same file shown again is not opened again; a TIFF file has no preview
+// and leaves "O&verlay" enabled.
+TEST_F(BatchRun, PreviewOfANativePictureFile)
+{
+    const std::string bmp = bitmap("src.bmp", 5, 6, 7);
+    PICTURE *made = nullptr;
+    theFileSelect().openPicture(bmp.c_str(), &made, FORMAT_BMP);
+    ASSERT_NE(made, nullptr) << errorMessage[errorLevel];
+    if (made->isDeferred()) made->readDeferredFile();
+    // The preview knows a native file by its extension.
+    const std::string native = dir.path("shown.tsy");
+    TY_PATH shown(native.c_str());
+    made->saveAs(&shown, TRUE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    made->close(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    FileDialogWithPreview preview;
+    preview.UpdatePreview(native.c_str());
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(preview.viewLabel(), "Image Size (W:4 H:3)");
+    EXPECT_FALSE(preview.isOverlayEnabled());
+    preview.UpdatePreview(native.c_str());
+    EXPECT_EQ(preview.viewPicturesOpened(), 1);
+    // An operation-list file shows its thumbnail (the picture's pixels
+    // under the box it covers) and disables "O&verlay".
+    PICTURE *again = nullptr;
+    theFileSelect().openPicture(bmp.c_str(), &again, FORMAT_BMP);
+    ASSERT_NE(again, nullptr) << errorMessage[errorLevel];
+    if (again->isDeferred()) again->readDeferredFile();
+    const std::string list = dir.path("list.opl");
+    TY_PATH list_path(list.c_str());
+    again->exportOpListFile(&list_path);
+    again->close(FALSE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    preview.UpdatePreview(list.c_str());
+    EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_FALSE(preview.isOverlayEnabled());
+    EXPECT_EQ(preview.viewBitmap().size(), size_t(preview.viewPreviewWidth()) * preview.viewPreviewHeight() * 4);
+    const std::string tiff = writeBytes(dir, "other.tif", BYTES(16, 0));
+    preview.UpdatePreview(tiff.c_str());
+    EXPECT_EQ(preview.viewLabel(), "No Preview...");
+    EXPECT_TRUE(preview.isOverlayEnabled());
+    EXPECT_TRUE(preview.viewBitmap().empty());
+    EXPECT_FALSE(errorPending());
+}
+
+}  // namespace
