@@ -14,6 +14,9 @@
 #include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
+#include "effects/radial_distortions.h"
+#include "effects/ripple_effect.h"
+#include "effects/twirl_effect.h"
 #include "effects/scc_op.h"
 #include "effects/video_color_effect.h"
 #include "effects/edge_effects.h"
@@ -183,4 +186,10 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(20, [] { return static_cast<PERS_OBJECT *>(new END_POINTS_OP()); });
     OP_PROTOTYPES::setMaker(43, [] { return static_cast<PERS_OBJECT *>(new SCC_OP()); });
     OP_PROTOTYPES::setMaker(46, [] { return static_cast<PERS_OBJECT *>(new TONE_CAST_OP()); });
+    // The per-pixel distortions.
+    OP_PROTOTYPES::setMaker(13, [] { return static_cast<PERS_OBJECT *>(new CYLINDER_OP()); });
+    OP_PROTOTYPES::setMaker(26, [] { return static_cast<PERS_OBJECT *>(new MAGNIFY_OP()); });
+    OP_PROTOTYPES::setMaker(42, [] { return static_cast<PERS_OBJECT *>(new RIPPLE_OP()); });
+    OP_PROTOTYPES::setMaker(44, [] { return static_cast<PERS_OBJECT *>(new SPHERE_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_TWIRL, [] { return static_cast<PERS_OBJECT *>(new TWIRL_OP()); });
 }

@@ -36,6 +36,9 @@
 #include "effects/edge_effects.h"
 #include "effects/emboss.h"
 #include "effects/motion_blur.h"
+#include "effects/radial_distortions.h"
+#include "effects/ripple_effect.h"
+#include "effects/twirl_effect.h"
 #include "effects/rank_effects.h"
 #include "effects/trace_contours.h"
 #include "effects/unsharp_mask.h"
@@ -318,6 +321,19 @@ PERS_OBJECT *pictureObjects()
     all->addAtEnd(new ENHANCE_EDGE_OP());
     all->addAtEnd(new EDGE_EFFECT(EDGE_EFFECT::newArgs()));
     all->addAtEnd(new ENHANCE_EDGE_EFFECT(ENHANCE_EDGE_EFFECT::newArgs()));
+    // The per-pixel distortions.
+    all->addAtEnd(new CYLINDER_OP());
+    all->addAtEnd(new SPHERE_OP());
+    MAGNIFY_OP *magnify = new MAGNIFY_OP();
+    magnify->setFactor(3);
+    all->addAtEnd(magnify);
+    RIPPLE_OP *ripple = new RIPPLE_OP();
+    ripple->setEffectParameters(6.0f, 30.0f, 12.0f, FALSE);
+    all->addAtEnd(ripple);
+    TWIRL_OP *twirl = new TWIRL_OP();
+    twirl->setAngle(90.0f);
+    twirl->setCentre(0.25f, 0.75f);
+    all->addAtEnd(twirl);
     // The levels adjustment with points of its own on each channel.
     END_POINTS_OP *end_points = new END_POINTS_OP();
     END_POINTS_PARAMS levels;
