@@ -16,6 +16,7 @@
 #include "effects/posterize_effect.h"
 #include "effects/radial_distortions.h"
 #include "effects/ripple_effect.h"
+#include "effects/special_transform.h"
 #include "effects/twirl_effect.h"
 #include "effects/scc_op.h"
 #include "effects/video_color_effect.h"
@@ -192,4 +193,10 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(42, [] { return static_cast<PERS_OBJECT *>(new RIPPLE_OP()); });
     OP_PROTOTYPES::setMaker(44, [] { return static_cast<PERS_OBJECT *>(new SPHERE_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_TWIRL, [] { return static_cast<PERS_OBJECT *>(new TWIRL_OP()); });
+    // The whole-area geometric effects.
+    OP_PROTOTYPES::setMaker(70, [] { return static_cast<PERS_OBJECT *>(new SHIFT_EFFECT_OP()); });
+    OP_PROTOTYPES::setMaker(71, [] { return static_cast<PERS_OBJECT *>(new SHEAR_EFFECT_OP()); });
+    OP_PROTOTYPES::setMaker(72, [] { return static_cast<PERS_OBJECT *>(new SCALE_EFFECT_OP()); });
+    OP_PROTOTYPES::setMaker(73, [] { return static_cast<PERS_OBJECT *>(new ROTATE_EFFECT_OP()); });
+    OP_PROTOTYPES::setMaker(75, [] { return static_cast<PERS_OBJECT *>(new FLIP_EFFECT_OP()); });
 }

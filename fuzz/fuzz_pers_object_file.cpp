@@ -38,6 +38,7 @@
 #include "effects/motion_blur.h"
 #include "effects/radial_distortions.h"
 #include "effects/ripple_effect.h"
+#include "effects/special_transform.h"
 #include "effects/twirl_effect.h"
 #include "effects/rank_effects.h"
 #include "effects/trace_contours.h"
@@ -334,6 +335,16 @@ PERS_OBJECT *pictureObjects()
     twirl->setAngle(90.0f);
     twirl->setCentre(0.25f, 0.75f);
     all->addAtEnd(twirl);
+    ROTATE_EFFECT_OP *rotate = new ROTATE_EFFECT_OP();
+    rotate->viewOwnEffect()->setAngle(0.5f);
+    rotate->viewOwnEffect()->setNormalisedCentre(0.25f, -0.25f);
+    all->addAtEnd(rotate);
+    all->addAtEnd(new FLIP_EFFECT_OP());
+    all->addAtEnd(new SCALE_EFFECT_OP());
+    all->addAtEnd(new SHEAR_EFFECT_OP());
+    SHIFT_EFFECT_OP *shift = new SHIFT_EFFECT_OP();
+    shift->setShift(3, -2);
+    all->addAtEnd(shift);
     // The levels adjustment with points of its own on each channel.
     END_POINTS_OP *end_points = new END_POINTS_OP();
     END_POINTS_PARAMS levels;
