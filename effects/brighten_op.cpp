@@ -13,6 +13,7 @@
 #include "effects/end_points_op.h"
 #include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
+#include "effects/perspective_effect.h"
 #include "effects/posterize_effect.h"
 #include "effects/radial_distortions.h"
 #include "effects/ripple_effect.h"
@@ -199,4 +200,5 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(72, [] { return static_cast<PERS_OBJECT *>(new SCALE_EFFECT_OP()); });
     OP_PROTOTYPES::setMaker(73, [] { return static_cast<PERS_OBJECT *>(new ROTATE_EFFECT_OP()); });
     OP_PROTOTYPES::setMaker(75, [] { return static_cast<PERS_OBJECT *>(new FLIP_EFFECT_OP()); });
+    OP_PROTOTYPES::setMaker(74, [] { return static_cast<PERS_OBJECT *>(new PERSPECTIVE_EFFECT_OP()); });
 }

@@ -9,6 +9,7 @@
 #include "foundation/float_bbox.h"
 #include "foundation/pers_types.h"
 #include "foundation/session_services.h"
+#include "kernels/otype.h"
 #include "geometry/projective_matrix.h"
 #include "pixels/color.h"
 #include "pixels/pix_store.h"
@@ -257,6 +258,9 @@ void SPECIAL_TRANSFORM_EFFECT::writeResult(PIX_STORE *result, const LONG_POINT &
     const BBOX box = specialIntersection(specialIntersection(placed, clip), whole);
     if (box.isEmpty())
         return;
+    // Without a background colour the parts of the box that no source
+    // pixel reaches keep the picture: the result is laid over it.
+    const bool composite = viewBackgroundColor() == nullptr && effectType != OTYPE_MASK && bytesPerPixel > 1;
     result->open(TRUE);
     if (errorPending())
         return;
@@ -268,13 +272,45 @@ void SPECIAL_TRANSFORM_EFFECT::writeResult(PIX_STORE *result, const LONG_POINT &
         result->viewPixelBuffer(effectType, source, &buffer, TRUE, FALSE);
         if (!errorPending() && buffer == nullptr)
             reportOutOfMemory(W_SPECIAL_UPDATE);
-        if (errorPending())
+        if (!errorPending() && composite)
+            overPicture(buffer, band);
+        if (errorPending()) {
+            PIX_STORE::deletePixelBuffer(buffer);
             break;
+        }
         _writePixels(buffer, band, PIX_STORE_REPLACE_PIXELS);
         PIX_STORE::deletePixelBuffer(buffer);
     }
     NESTED_LEVEL closing;
     result->close(TRUE);
+}
+
+void SPECIAL_TRANSFORM_EFFECT::overPicture(char *buffer, const BBOX &band)
+{
+    char *under = nullptr;
+    store->viewPixelBuffer(effectType, band, &under, TRUE, FALSE);
+    if (errorPending() || under == nullptr) {
+        if (!errorPending())
+            reportOutOfMemory(W_SPECIAL_UPDATE);
+        return;
+    }
+    const int32_t s = std::max(scaleFactor, 1);
+    const size_t count = size_t(band.right / s - band.left / s + 1) * size_t(band.bottom / s - band.top / s + 1);
+    auto *top = reinterpret_cast<unsigned char *>(buffer);
+    const auto *below = reinterpret_cast<const unsigned char *>(under);
+    const size_t bpp = size_t(bytesPerPixel);
+    for (size_t i = 0; i < count; ++i, top += bpp, below += bpp) {
+        const int32_t alpha = top[0];
+        const int32_t keep = 255 - alpha;
+        if (keep == 0)
+            continue;
+        // A colour above its alpha (the white of an empty background)
+        // counts as no more than the alpha.
+        top[0] = uint8_t(std::min(255, alpha + (int32_t(below[0]) * keep + 127) / 255));
+        for (size_t c = 1; c < bpp; ++c)
+            top[c] = uint8_t(std::min(255, std::min(int32_t(top[c]), alpha) + (int32_t(below[c]) * keep + 127) / 255));
+    }
+    PIX_STORE::deletePixelBuffer(under);
 }
 
 void SPECIAL_TRANSFORM_EFFECT::copyInto(SPECIAL_TRANSFORM_EFFECT *other)

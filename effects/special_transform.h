@@ -20,7 +20,7 @@
 //     pixels.
 //
 // Stored bodies (one reference, the background colour, which shows where
-// no source pixel lands; an effect without one uses none):
+// no source pixel lands; without one the picture shows there):
 //   4  int16  margin (how far the source reaches beyond the region box)
 //   6         padding
 //   8  int16  centre tag; 10 padding; 12, 16 float centre x, y, normalised
@@ -88,6 +88,9 @@ protected:
     // Writes `result`, whose pixel (0, 0) lies at `offset` in picture
     // coordinates, over the part of `clip` inside the store.
     void writeResult(PIX_STORE *result, const LONG_POINT &offset, const BBOX &clip);
+    // Lays a buffer of result pixels over the bound store's pixels in the
+    // band (the colours carry their alpha).
+    void overPicture(char *buffer, const BBOX &band);
     // The region outline carried by the forward matrix: its integer box.
     BBOX transformedOutlineBox() const;
     void releaseWork();

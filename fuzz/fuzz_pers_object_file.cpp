@@ -38,6 +38,7 @@
 #include "effects/motion_blur.h"
 #include "effects/radial_distortions.h"
 #include "effects/ripple_effect.h"
+#include "effects/perspective_effect.h"
 #include "effects/special_transform.h"
 #include "effects/twirl_effect.h"
 #include "effects/rank_effects.h"
@@ -345,6 +346,10 @@ PERS_OBJECT *pictureObjects()
     SHIFT_EFFECT_OP *shift = new SHIFT_EFFECT_OP();
     shift->setShift(3, -2);
     all->addAtEnd(shift);
+    PERSPECTIVE_EFFECT_OP *perspective = new PERSPECTIVE_EFFECT_OP();
+    perspective->viewOwnEffect()->setCorner(0, FLOAT_POINT(0.25f, 0.0f));
+    perspective->viewOwnEffect()->setCorner(1, FLOAT_POINT(0.75f, 0.0f));
+    all->addAtEnd(perspective);
     // The levels adjustment with points of its own on each channel.
     END_POINTS_OP *end_points = new END_POINTS_OP();
     END_POINTS_PARAMS levels;

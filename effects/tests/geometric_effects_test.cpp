@@ -6,6 +6,7 @@
 
 #include "editor/op_prototypes.h"
 #include "effects/brighten_op.h"
+#include "effects/perspective_effect.h"
 #include "effects/special_transform.h"
 #include "effects/tests/op_fixtures.h"
 #include "effects/tests/point_fixtures.h"
@@ -342,4 +343,115 @@ TEST_F(GeometricEffects, DamagedAndOlderRecords)
     EXPECT_EQ(read->viewNormalisedCentre().x, 0.0f);
     EXPECT_EQ(read->viewBackgroundColor(), nullptr);
     file.unloadObjects();
+}
+
+// The perspective: the unit square onto itself changes nothing; a top
+// edge pulled in to a quarter on each side narrows the top rows towards
+// the middle column and leaves the bottom row; a frame without width is
+// refused and a loaded one changes nothing.
+TEST_F(GeometricEffects, PerspectiveMapsTheBoxOntoItsCorners)
+{
+    const BYTES before = storeBytes(codedStore(), 20, 20);
+    MEMORY_TEST_STORE *store = codedStore();
+    PERSPECTIVE_EFFECT square(PERSPECTIVE_EFFECT::newArgs());
+    store->effect(BBOX(0, 0, 19, 19), &square, 255);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(storeBytes(store, 20, 20), before);
+
+    PERSPECTIVE_EFFECT taper(PERSPECTIVE_EFFECT::newArgs());
+    taper.setCorner(0, FLOAT_POINT(0.25f, 0.0f));
+    taper.setCorner(1, FLOAT_POINT(0.75f, 0.0f));
+    // The frame laid from its own corner: (10, 10, 11, 11) is the unit
+    // square moved, and the same taper.
+    PERSPECTIVE_EFFECT moved(PERSPECTIVE_EFFECT::newArgs());
+    moved.setFrame(FLOAT_BBOX(10.0f, 10.0f, 11.0f, 11.0f));
+    const FLOAT_POINT corners[4] = {FLOAT_POINT(10.25f, 10.0f), FLOAT_POINT(10.75f, 10.0f), FLOAT_POINT(11.0f, 11.0f),
+                                    FLOAT_POINT(10.0f, 11.0f)};
+    for (int32_t i = 0; i < 4; ++i)
+        moved.setCorner(i, corners[i]);
+    BYTES results[2];
+    PERSPECTIVE_EFFECT *effects[2] = {&taper, &moved};
+    for (int k = 0; k < 2; ++k) {
+        MEMORY_TEST_STORE *s = codedStore();
+        s->effect(BBOX(0, 0, 19, 19), effects[k], 255);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        results[k] = storeBytes(s, 20, 20);
+        // The top row shows the picture squeezed to its middle half: its
+        // first pixels are outside the quadrilateral and keep their own.
+        EXPECT_EQ(pixelAt(s, 1, 0), geometricCode(1, 0));
+        EXPECT_EQ(pixelAt(s, 10, 19), geometricCode(10, 19));
+        EXPECT_NE(pixelAt(s, 9, 0), geometricCode(9, 0));
+    }
+    EXPECT_EQ(results[0], results[1]);
+
+    moved.setFrame(FLOAT_BBOX(0.0f, 5.0f, 5.0f, 1.0f));
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    resetErrorState();
+    EXPECT_EQ(moved.viewFrame().left, 10.0f);
+}
+
+// Key frames: a taper that moves from the top edge (inset p = 0.2) to the
+// bottom edge (q = 0.3) shrinks the top to nothing at t = p / (p + q) =
+// 0.4, then grows the bottom; a plain rectangle takes the other frame's
+// direction; identical corners stay and still answer true.
+TEST_F(GeometricEffects, PerspectiveTaperInterpolation)
+{
+    const auto trapezoid = [](float top, float bottom) {
+        auto *e = new PERSPECTIVE_EFFECT(PERSPECTIVE_EFFECT::newArgs());
+        e->setCorner(0, FLOAT_POINT(top, 0.0f));
+        e->setCorner(1, FLOAT_POINT(1.0f - top, 0.0f));
+        e->setCorner(2, FLOAT_POINT(1.0f - bottom, 1.0f));
+        e->setCorner(3, FLOAT_POINT(bottom, 1.0f));
+        return e;
+    };
+    const struct {
+        float pTop, pBottom, qTop, qBottom, t;
+        float top, bottom;
+    } cases[] = {
+        {0.2f, 0.0f, 0.0f, 0.3f, 0.2f, 0.1f, 0.0f},  {0.2f, 0.0f, 0.0f, 0.3f, 0.4f, 0.0f, 0.0f},
+        {0.2f, 0.0f, 0.0f, 0.3f, 1.0f, 0.0f, 0.3f},  {0.2f, 0.0f, 0.0f, 0.3f, 0.8f, 0.0f, 0.2f},
+        {0.1f, 0.0f, 0.3f, 0.0f, 0.5f, 0.2f, 0.0f},  {0.0f, 0.0f, 0.4f, 0.0f, 0.25f, 0.1f, 0.0f},
+        {0.25f, 0.0f, 0.25f, 0.0f, 0.5f, 0.25f, 0.0f},
+    };
+    for (const auto &c : cases) {
+        PERSPECTIVE_EFFECT *e = trapezoid(c.pTop, c.pBottom);
+        inKeyFrameFiles(temp, e, trapezoid(c.qTop, c.qBottom), [&](NUMBERED_PERS_FILE &from, NUMBERED_PERS_FILE &to) {
+            EXPECT_TRUE(e->interpolate(&from, &to, c.t));
+            EXPECT_NEAR(e->viewCorner(0).x, c.top, 1e-5f) << c.pTop << "->" << c.qBottom << " at " << c.t;
+            EXPECT_NEAR(e->viewCorner(1).x, 1.0f - c.top, 1e-5f);
+            EXPECT_NEAR(e->viewCorner(3).x, c.bottom, 1e-5f) << c.pTop << "->" << c.qBottom << " at " << c.t;
+            EXPECT_NEAR(e->viewCorner(2).x, 1.0f - c.bottom, 1e-5f);
+        });
+    }
+}
+
+// The record of a new perspective effect, byte for byte, and a corner
+// that is not a number refused.
+TEST_F(GeometricEffects, PerspectiveRecords)
+{
+    installEffectPrototypeRows();
+    OP_PROTOTYPES::constructAll();
+    ASSERT_NE(OP_PROTOTYPES::viewOp(74), nullptr);
+    EXPECT_EQ(OP_PROTOTYPES::viewOp(74)->viewType(), 267);
+    OP_PROTOTYPES::destroyAll();
+    MEM_PERS_FILE file;
+    PERSPECTIVE_EFFECT_OP *op = new PERSPECTIVE_EFFECT_OP();
+    EXPECT_EQ(op->viewKind(), 97);
+    const int32_t id = storedAndUnloaded(file, op);
+    auto &stored = file.entities[file.entities[id].refs[4]];
+    EXPECT_EQ(stored.classNumber, PERSPECTIVE_EFFECT_TYPE);
+    const std::vector<unsigned char> one = GEOMETRIC_ONE_F;
+    EXPECT_EQ(stored.data,
+              geometricRecord({geometricZeros(4), geometricZeros(8), one, one,             // margin, frame
+                               geometricZeros(12), geometricZeros(4), one, geometricZeros(4), // corners 1, 2
+                               geometricZeros(4), one, one, geometricZeros(8), one,           // corners 3, 4
+                               {1, 0, 0, 0}}));
+    putU32(stored.data.data(), 60, 0x7F800000u);
+    PERS_OBJECT *loaded = nullptr;
+    file.viewObject(id, &loaded);
+    EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
+    EXPECT_EQ(loaded, nullptr);
+    resetErrorState();
+    file.unloadObjects();
+    resetErrorState();
 }
