@@ -5,8 +5,6 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
-#include "geometry/geom_comp.h"
-#include "geometry/geom_interp.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/region.h"
 #include "picture/picture/picture.h"
@@ -56,17 +54,8 @@ void SHAPED_DISTORTION::_copyTo(EFFECT *other_effect_ptr)
 
 void SHAPED_DISTORTION::setInterpreter(GEOM_INTERP *interpreter)
 {
-    CALL_GUARD guard;
-    GEOM_COMP *shape = nullptr;
-    if (interpreter != nullptr)
-        interpreter->viewShape(&shape);
-    if (errorPending())
-        return;
-    setRegionShape(shape);
-    BBOX box(0, 0, -1, -1);
-    if (shape != nullptr)
-        shape->viewBBox(box);
-    if (!errorPending())
+    BBOX box;
+    if (takeInterpreterShape(interpreter, &box))
         prepareForBox(box);
 }
 

@@ -8,8 +8,6 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
-#include "geometry/geom_comp.h"
-#include "geometry/geom_interp.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
 #include "transforms/area_effect.h"
@@ -182,17 +180,8 @@ Boolean RIPPLE_EFFECT::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to,
 
 void RIPPLE_EFFECT::setInterpreter(GEOM_INTERP *interpreter)
 {
-    CALL_GUARD guard;
-    GEOM_COMP *shape = nullptr;
-    if (interpreter != nullptr)
-        interpreter->viewShape(&shape);
-    if (errorPending())
-        return;
-    setRegionShape(shape);
-    BBOX box(0, 0, -1, -1);
-    if (shape != nullptr)
-        shape->viewBBox(box);
-    if (errorPending() || box.isEmpty())
+    BBOX box;
+    if (!takeInterpreterShape(interpreter, &box) || box.isEmpty())
         return;
     const int32_t s = std::max(scaleFactor, 1);
     centreX = box.left / s + (box.right - box.left + 1) / s / 2;

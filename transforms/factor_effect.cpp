@@ -5,6 +5,8 @@
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "geometry/geom_comp.h"
+#include "geometry/geom_interp.h"
 #include "pixels/pix_store.h"
 #include "pixels/scratch_manager.h"
 
@@ -93,6 +95,21 @@ void FACTOR_EFFECT::endEffect()
 void FACTOR_EFFECT::setRegionShape(GEOM_COMP *shape) { regionShape = shape; }
 
 void FACTOR_EFFECT::prepareSnapshot(PIX_STORE *) {}
+
+bool FACTOR_EFFECT::takeInterpreterShape(GEOM_INTERP *interpreter, BBOX *box)
+{
+    CALL_GUARD guard;
+    *box = BBOX(0, 0, -1, -1);
+    GEOM_COMP *shape = nullptr;
+    if (interpreter != nullptr)
+        interpreter->viewShape(&shape);
+    if (errorPending())
+        return false;
+    setRegionShape(shape);
+    if (shape != nullptr)
+        shape->viewBBox(*box);
+    return !errorPending();
+}
 
 void FACTOR_EFFECT::setAttributes(const BBOX &region, const BBOX &second, Boolean, Boolean)
 {

@@ -23,6 +23,7 @@
 #include "transforms/transform_effect.h"
 
 class GEOM_COMP;
+class GEOM_INTERP;
 
 constexpr int32_t FACTOR_EFFECT_LEVEL_TYPE = 79;
 constexpr int32_t FACTOR_EFFECT_BODY_END = 12;
@@ -58,6 +59,10 @@ public:
     const LONG_POINT &viewSnapshotOrigin() const { return snapshotOrigin; }
 
 protected:
+    // Records the shape the interpreter lays out as the region shape and
+    // answers its box ((0, 0, -1, -1) without a shape); false after an
+    // error.
+    bool takeInterpreterShape(GEOM_INTERP *interpreter, BBOX *box);
     // Writes the snapshot into the target, its pixel (0, 0) at the origin.
     void _updateByStore();
     void dropSnapshot();

@@ -9,6 +9,7 @@
 #include "effects/brighten_op.h"
 #include "effects/radial_distortions.h"
 #include "effects/ripple_effect.h"
+#include "effects/tests/distortion_fixtures.h"
 #include "effects/tests/op_fixtures.h"
 #include "effects/tests/point_fixtures.h"
 
@@ -16,24 +17,18 @@ namespace {
 
 class Distortions : public PointEffectTest {};
 
-struct DISTORTION_OP_CASE {
-    const char *name;
-    BRED_OP *(*make)();
-    int32_t type, kind, effectType, row;
-    std::vector<unsigned char> data; // the new effect's record after its first word
-};
-
-const DISTORTION_OP_CASE DISTORTION_OPS[] = {
-    {"cylinder", [] { return static_cast<BRED_OP *>(new CYLINDER_OP()); }, 134, 33, 133, 13, {2, 0, 0, 0, 0, 0, 0, 0}},
-    {"sphere", [] { return static_cast<BRED_OP *>(new SPHERE_OP()); }, 136, 34, 135, 44, {2, 0, 0, 0, 0, 0, 0, 0}},
-    {"magnify", [] { return static_cast<BRED_OP *>(new MAGNIFY_OP()); }, 6, 10, 79, 26, {2, 0, 0, 0, 0, 0, 0, 0}},
+const STORED_OP_CASE DISTORTION_OPS[] = {
+    {"cylinder", [] { return static_cast<BRED_OP *>(new CYLINDER_OP()); }, 134, 33, 133, 13, {2, 0, 0, 0, 0, 0, 0, 0}, 0},
+    {"sphere", [] { return static_cast<BRED_OP *>(new SPHERE_OP()); }, 136, 34, 135, 44, {2, 0, 0, 0, 0, 0, 0, 0}, 0},
+    {"magnify", [] { return static_cast<BRED_OP *>(new MAGNIFY_OP()); }, 6, 10, 79, 26, {2, 0, 0, 0, 0, 0, 0, 0}, 0},
     {"ripple",
      [] { return static_cast<BRED_OP *>(new RIPPLE_OP()); },
      138,
      35,
      137,
      42,
-     {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x41, 0, 0, 0, 0, 0, 0, 0x20, 0x41, 1, 0, 0, 0}},
+     {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x41, 0, 0, 0, 0, 0, 0, 0x20, 0x41, 1, 0, 0, 0},
+     0},
 };
 
 struct MAPPED {
@@ -266,39 +261,8 @@ TEST_F(Distortions, NewOperationsStoredAndReadBack)
     installEffectPrototypeRows();
     OP_PROTOTYPES::constructAll();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    MEM_PERS_FILE file;
-    for (const auto &c : DISTORTION_OPS) {
-        SCOPED_TRACE(c.name);
-        BRED_OP *proto = OP_PROTOTYPES::viewOp(c.row);
-        ASSERT_NE(proto, nullptr);
-        EXPECT_EQ(proto->viewType(), c.type);
-        BRED_OP *op = c.make();
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        EXPECT_EQ(op->viewType(), c.type);
-        EXPECT_EQ(op->viewKind(), c.kind);
-        EXPECT_EQ(op->viewBodyBytes(), 204);
-        EXPECT_EQ(op->viewAllRefCount(), 5);
-        auto *effect_op = dynamic_cast<EFFECT_OP *>(op);
-        ASSERT_NE(effect_op->viewEffect(), nullptr);
-        EXPECT_EQ(effect_op->viewEffect()->viewType(), c.effectType);
-        EXPECT_TRUE(effect_op->viewEffect()->isTransformEffect());
-        const int32_t id = storedAndUnloaded(file, op);
-        const auto &stored = file.entities[file.entities[id].refs[4]];
-        EXPECT_EQ(stored.classNumber, c.effectType);
-        EXPECT_EQ(stored.data, c.data);
-        EXPECT_TRUE(stored.refs.empty());
-        PERS_OBJECT *loaded = nullptr;
-        file.viewObject(id, &loaded);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        auto *back = dynamic_cast<EFFECT_OP *>(loaded);
-        ASSERT_NE(back, nullptr);
-        ASSERT_NE(back->viewEffect(), nullptr);
-        EXPECT_EQ(back->viewType(), c.type);
-        EXPECT_EQ(std::vector<unsigned char>(back->viewEffect()->viewBody() + 4,
-                                             back->viewEffect()->viewBody() + 4 + c.data.size()),
-                  c.data);
-        file.unloadObjects();
-    }
+    for (const auto &c : DISTORTION_OPS)
+        expectStoredAndReadBack(c);
     OP_PROTOTYPES::destroyAll();
 }
 
@@ -319,17 +283,7 @@ TEST_F(Distortions, DamagedRecordsAreRefused)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        resetErrorState();
-        MEM_PERS_FILE file;
-        const int32_t id = storedAndUnloaded(file, DISTORTION_OPS[c.op].make());
-        putU32(file.entities[file.entities[id].refs[4]].data.data(), c.offset, c.value);
-        PERS_OBJECT *loaded = nullptr;
-        file.viewObject(id, &loaded);
-        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
-        EXPECT_EQ(loaded, nullptr);
-        resetErrorState();
-        file.unloadObjects();
-        resetErrorState();
+        expectRecordRefused(DISTORTION_OPS[c.op].make, c.offset, c.value);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "effects/brighten_op.h"
 #include "effects/perspective_effect.h"
 #include "effects/special_transform.h"
+#include "effects/tests/distortion_fixtures.h"
 #include "effects/tests/op_fixtures.h"
 #include "effects/tests/point_fixtures.h"
 #include "foundation/float_bbox.h"
@@ -19,13 +20,6 @@ class GeometricEffects : public PointEffectTest {
 protected:
     MEMORY_TEST_STORE *codedStore() { return paintedStore(20, 20, OTYPE_RGBA, 8, 8, geometricCode); }
     static BYTES geometricCode(int32_t x, int32_t y) { return {255, uint8_t(x), uint8_t(y), 9}; }
-};
-
-struct GEOMETRIC_OP_CASE {
-    const char *name;
-    BRED_OP *(*make)();
-    int32_t type, kind, effectType, row;
-    std::vector<unsigned char> data; // the new effect's record after its first word
 };
 
 std::vector<unsigned char> geometricZeros(size_t n) { return std::vector<unsigned char>(n, 0); }
@@ -40,24 +34,26 @@ std::vector<unsigned char> geometricRecord(std::initializer_list<std::vector<uns
 
 const std::vector<unsigned char> GEOMETRIC_ONE_F = {0, 0, 0x80, 0x3F};
 
-const GEOMETRIC_OP_CASE GEOMETRIC_OPS[] = {
-    {"flip", [] { return static_cast<BRED_OP *>(new FLIP_EFFECT_OP()); }, 265, 96, 264, 75, geometricZeros(20)},
-    {"rotate", [] { return static_cast<BRED_OP *>(new ROTATE_EFFECT_OP()); }, 263, 94, 262, 73, geometricZeros(20)},
+const STORED_OP_CASE GEOMETRIC_OPS[] = {
+    {"flip", [] { return static_cast<BRED_OP *>(new FLIP_EFFECT_OP()); }, 265, 96, 264, 75, geometricZeros(20), 1},
+    {"rotate", [] { return static_cast<BRED_OP *>(new ROTATE_EFFECT_OP()); }, 263, 94, 262, 73, geometricZeros(20), 1},
     {"scale",
      [] { return static_cast<BRED_OP *>(new SCALE_EFFECT_OP()); },
      261,
      95,
      260,
      72,
-     geometricRecord({geometricZeros(16), GEOMETRIC_ONE_F, GEOMETRIC_ONE_F, {1, 0, 0, 0}, geometricZeros(4)})},
+     geometricRecord({geometricZeros(16), GEOMETRIC_ONE_F, GEOMETRIC_ONE_F, {1, 0, 0, 0}, geometricZeros(4)}),
+     1},
     {"shear",
      [] { return static_cast<BRED_OP *>(new SHEAR_EFFECT_OP()); },
      257,
      92,
      256,
      71,
-     geometricRecord({geometricZeros(24), {1, 0, 0, 0}})},
-    {"shift", [] { return static_cast<BRED_OP *>(new SHIFT_EFFECT_OP()); }, 259, 93, 258, 70, geometricZeros(12)},
+     geometricRecord({geometricZeros(24), {1, 0, 0, 0}}),
+     1},
+    {"shift", [] { return static_cast<BRED_OP *>(new SHIFT_EFFECT_OP()); }, 259, 93, 258, 70, geometricZeros(12), 1},
 };
 
 } // namespace
@@ -261,34 +257,8 @@ TEST_F(GeometricEffects, NewOperationsStoredAndReadBack)
     installEffectPrototypeRows();
     OP_PROTOTYPES::constructAll();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    MEM_PERS_FILE file;
-    for (const auto &c : GEOMETRIC_OPS) {
-        SCOPED_TRACE(c.name);
-        BRED_OP *proto = OP_PROTOTYPES::viewOp(c.row);
-        ASSERT_NE(proto, nullptr);
-        EXPECT_EQ(proto->viewType(), c.type);
-        BRED_OP *op = c.make();
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        EXPECT_EQ(op->viewType(), c.type);
-        EXPECT_EQ(op->viewKind(), c.kind);
-        auto *effect_op = dynamic_cast<EFFECT_OP *>(op);
-        ASSERT_NE(effect_op->viewEffect(), nullptr);
-        EXPECT_EQ(effect_op->viewEffect()->viewType(), c.effectType);
-        const int32_t id = storedAndUnloaded(file, op);
-        const auto &stored = file.entities[file.entities[id].refs[4]];
-        EXPECT_EQ(stored.classNumber, c.effectType);
-        EXPECT_EQ(stored.data, c.data);
-        EXPECT_EQ(stored.refs.size(), 1u);
-        PERS_OBJECT *loaded = nullptr;
-        file.viewObject(id, &loaded);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        auto *back = dynamic_cast<EFFECT_OP *>(loaded);
-        ASSERT_NE(back, nullptr);
-        EXPECT_EQ(std::vector<unsigned char>(back->viewEffect()->viewBody() + 4,
-                                             back->viewEffect()->viewBody() + 4 + c.data.size()),
-                  c.data);
-        file.unloadObjects();
-    }
+    for (const auto &c : GEOMETRIC_OPS)
+        expectStoredAndReadBack(c);
     OP_PROTOTYPES::destroyAll();
 }
 
@@ -305,22 +275,8 @@ TEST_F(GeometricEffects, DamagedAndOlderRecords)
                    {"background of another kind", 1, SIZE_MAX}};
     for (const auto &c : damaged) {
         SCOPED_TRACE(c.name);
-        resetErrorState();
-        MEM_PERS_FILE file;
-        const int32_t other = storedAndUnloaded(file, new SHIFT_EFFECT_OP());
-        const int32_t id = storedAndUnloaded(file, GEOMETRIC_OPS[c.op].make());
-        auto &effect = file.entities[file.entities[id].refs[4]];
-        if (c.offset == SIZE_MAX)
-            effect.refs[0] = file.entities[other].refs[4];
-        else
-            putU32(effect.data.data(), c.offset, 0x7FC00000u);
-        PERS_OBJECT *loaded = nullptr;
-        file.viewObject(id, &loaded);
-        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
-        EXPECT_EQ(loaded, nullptr);
-        resetErrorState();
-        file.unloadObjects();
-        resetErrorState();
+        expectRecordRefused(GEOMETRIC_OPS[c.op].make, c.offset, 0x7FC00000u,
+                            [] { return static_cast<BRED_OP *>(new SHIFT_EFFECT_OP()); });
     }
 
     MEM_PERS_FILE file;
