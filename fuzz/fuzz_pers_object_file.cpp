@@ -41,6 +41,7 @@
 #include "effects/perspective_effect.h"
 #include "effects/special_transform.h"
 #include "effects/twirl_effect.h"
+#include "effects/wave_effect.h"
 #include "effects/rank_effects.h"
 #include "effects/trace_contours.h"
 #include "effects/unsharp_mask.h"
@@ -350,6 +351,12 @@ PERS_OBJECT *pictureObjects()
     perspective->viewOwnEffect()->setCorner(0, FLOAT_POINT(0.25f, 0.0f));
     perspective->viewOwnEffect()->setCorner(1, FLOAT_POINT(0.75f, 0.0f));
     all->addAtEnd(perspective);
+    WAVE_OP *wave = new WAVE_OP();
+    WAVE_PARAMS bent = wave->viewOwnEffect()->viewParameters();
+    bent.curve1.y[3] = 0.25f;
+    bent.mode = 0;
+    wave->setEffectParameters(bent);
+    all->addAtEnd(wave);
     // The levels adjustment with points of its own on each channel.
     END_POINTS_OP *end_points = new END_POINTS_OP();
     END_POINTS_PARAMS levels;
