@@ -20,7 +20,6 @@ const char W_WAVE_SET[] = "WAVE_EFFECT::setParameters( )";
 constexpr int32_t WAVE_CURVE1_AT = 12;
 constexpr int32_t WAVE_CURVE2_AT = 148;
 constexpr int32_t WAVE_INTS_AT = 284;
-constexpr size_t WAVE_CURVE_BYTES = 136;
 constexpr float WAVE_STILL = 0.001f;
 constexpr float WAVE_FOLD = 0.2f;
 
