@@ -36,6 +36,7 @@
 #include "effects/tone_cast_op.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "tools/polygon_op.h"
 
 namespace {
 
@@ -203,4 +204,6 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(73, [] { return static_cast<PERS_OBJECT *>(new ROTATE_EFFECT_OP()); });
     OP_PROTOTYPES::setMaker(75, [] { return static_cast<PERS_OBJECT *>(new FLIP_EFFECT_OP()); });
     OP_PROTOTYPES::setMaker(74, [] { return static_cast<PERS_OBJECT *>(new PERSPECTIVE_EFFECT_OP()); });
+    // The selection tools.
+    installToolPrototypeRows();
 }
