@@ -13,9 +13,15 @@
 #include "effects/end_points_op.h"
 #include "effects/gaussian_blur.h"
 #include "effects/negative_effect.h"
+#include "effects/perspective_effect.h"
 #include "effects/posterize_effect.h"
+#include "effects/radial_distortions.h"
+#include "effects/ripple_effect.h"
+#include "effects/special_transform.h"
+#include "effects/twirl_effect.h"
 #include "effects/scc_op.h"
 #include "effects/video_color_effect.h"
+#include "effects/wave_effect.h"
 #include "effects/edge_effects.h"
 #include "effects/emboss.h"
 #include "effects/motion_blur.h"
@@ -184,6 +190,20 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(20, [] { return static_cast<PERS_OBJECT *>(new END_POINTS_OP()); });
     OP_PROTOTYPES::setMaker(43, [] { return static_cast<PERS_OBJECT *>(new SCC_OP()); });
     OP_PROTOTYPES::setMaker(46, [] { return static_cast<PERS_OBJECT *>(new TONE_CAST_OP()); });
+    // The per-pixel distortions.
+    OP_PROTOTYPES::setMaker(13, [] { return static_cast<PERS_OBJECT *>(new CYLINDER_OP()); });
+    OP_PROTOTYPES::setMaker(26, [] { return static_cast<PERS_OBJECT *>(new MAGNIFY_OP()); });
+    OP_PROTOTYPES::setMaker(42, [] { return static_cast<PERS_OBJECT *>(new RIPPLE_OP()); });
+    OP_PROTOTYPES::setMaker(44, [] { return static_cast<PERS_OBJECT *>(new SPHERE_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_TWIRL, [] { return static_cast<PERS_OBJECT *>(new TWIRL_OP()); });
+    OP_PROTOTYPES::setMaker(52, [] { return static_cast<PERS_OBJECT *>(new WAVE_OP()); });
+    // The whole-area geometric effects.
+    OP_PROTOTYPES::setMaker(70, [] { return static_cast<PERS_OBJECT *>(new SHIFT_EFFECT_OP()); });
+    OP_PROTOTYPES::setMaker(71, [] { return static_cast<PERS_OBJECT *>(new SHEAR_EFFECT_OP()); });
+    OP_PROTOTYPES::setMaker(72, [] { return static_cast<PERS_OBJECT *>(new SCALE_EFFECT_OP()); });
+    OP_PROTOTYPES::setMaker(73, [] { return static_cast<PERS_OBJECT *>(new ROTATE_EFFECT_OP()); });
+    OP_PROTOTYPES::setMaker(75, [] { return static_cast<PERS_OBJECT *>(new FLIP_EFFECT_OP()); });
+    OP_PROTOTYPES::setMaker(74, [] { return static_cast<PERS_OBJECT *>(new PERSPECTIVE_EFFECT_OP()); });
     // The selection tools.
     installToolPrototypeRows();
 }

@@ -36,6 +36,12 @@
 #include "effects/edge_effects.h"
 #include "effects/emboss.h"
 #include "effects/motion_blur.h"
+#include "effects/radial_distortions.h"
+#include "effects/ripple_effect.h"
+#include "effects/perspective_effect.h"
+#include "effects/special_transform.h"
+#include "effects/twirl_effect.h"
+#include "effects/wave_effect.h"
 #include "effects/rank_effects.h"
 #include "effects/trace_contours.h"
 #include "effects/unsharp_mask.h"
@@ -320,6 +326,39 @@ PERS_OBJECT *pictureObjects()
     all->addAtEnd(new ENHANCE_EDGE_OP());
     all->addAtEnd(new EDGE_EFFECT(EDGE_EFFECT::newArgs()));
     all->addAtEnd(new ENHANCE_EDGE_EFFECT(ENHANCE_EDGE_EFFECT::newArgs()));
+    // The per-pixel distortions.
+    all->addAtEnd(new CYLINDER_OP());
+    all->addAtEnd(new SPHERE_OP());
+    MAGNIFY_OP *magnify = new MAGNIFY_OP();
+    magnify->setFactor(3);
+    all->addAtEnd(magnify);
+    RIPPLE_OP *ripple = new RIPPLE_OP();
+    ripple->setEffectParameters(6.0f, 30.0f, 12.0f, FALSE);
+    all->addAtEnd(ripple);
+    TWIRL_OP *twirl = new TWIRL_OP();
+    twirl->setAngle(90.0f);
+    twirl->setCentre(0.25f, 0.75f);
+    all->addAtEnd(twirl);
+    ROTATE_EFFECT_OP *rotate = new ROTATE_EFFECT_OP();
+    rotate->viewOwnEffect()->setAngle(0.5f);
+    rotate->viewOwnEffect()->setNormalisedCentre(0.25f, -0.25f);
+    all->addAtEnd(rotate);
+    all->addAtEnd(new FLIP_EFFECT_OP());
+    all->addAtEnd(new SCALE_EFFECT_OP());
+    all->addAtEnd(new SHEAR_EFFECT_OP());
+    SHIFT_EFFECT_OP *shift = new SHIFT_EFFECT_OP();
+    shift->setShift(3, -2);
+    all->addAtEnd(shift);
+    PERSPECTIVE_EFFECT_OP *perspective = new PERSPECTIVE_EFFECT_OP();
+    perspective->viewOwnEffect()->setCorner(0, FLOAT_POINT(0.25f, 0.0f));
+    perspective->viewOwnEffect()->setCorner(1, FLOAT_POINT(0.75f, 0.0f));
+    all->addAtEnd(perspective);
+    WAVE_OP *wave = new WAVE_OP();
+    WAVE_PARAMS bent = wave->viewOwnEffect()->viewParameters();
+    bent.curve1.y[3] = 0.25f;
+    bent.mode = 0;
+    wave->setEffectParameters(bent);
+    all->addAtEnd(wave);
     // The levels adjustment with points of its own on each channel.
     END_POINTS_OP *end_points = new END_POINTS_OP();
     END_POINTS_PARAMS levels;

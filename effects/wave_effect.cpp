@@ -1,0 +1,382 @@
+#include "effects/wave_effect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/byte_fields.h"
+#include "foundation/error_slots.h"
+#include "foundation/pers_types.h"
+#include "transforms/area_effect.h"
+
+namespace {
+
+PERS_TYPE_REGISTRAR waveEffectRegistrar(WAVE_EFFECT_TYPE, buildPersObject<WAVE_EFFECT>);
+PERS_TYPE_REGISTRAR waveOpRegistrar(WAVE_OP_TYPE, buildPersObject<WAVE_OP>);
+
+const char W_WAVE_LOAD[] = "WAVE_EFFECT::WAVE_EFFECT( )";
+const char W_WAVE_SET[] = "WAVE_EFFECT::setParameters( )";
+
+constexpr int32_t WAVE_CURVE1_AT = 12;
+constexpr int32_t WAVE_CURVE2_AT = 148;
+constexpr int32_t WAVE_INTS_AT = 284;
+constexpr float WAVE_STILL = 0.001f;
+constexpr float WAVE_FOLD = 0.2f;
+
+ToneCastChannelSpec readCurve(const unsigned char *body, int32_t at)
+{
+    ToneCastChannelSpec c;
+    c.curveType = getInt32(body, size_t(at));
+    c.numPts = getU32(body, size_t(at) + 4);
+    for (int32_t i = 0; i < TONE_CURVE_MAX_POINTS; ++i) {
+        c.x[i] = getFloat(body, size_t(at) + 8 + size_t(i) * 4);
+        c.y[i] = getFloat(body, size_t(at) + 72 + size_t(i) * 4);
+    }
+    return c;
+}
+
+void writeCurve(unsigned char *body, int32_t at, const ToneCastChannelSpec &c)
+{
+    putInt32(body, size_t(at), c.curveType);
+    putU32(body, size_t(at) + 4, c.numPts);
+    for (int32_t i = 0; i < TONE_CURVE_MAX_POINTS; ++i) {
+        putFloat(body, size_t(at) + 8 + size_t(i) * 4, c.x[i]);
+        putFloat(body, size_t(at) + 72 + size_t(i) * 4, c.y[i]);
+    }
+}
+
+bool curveSound(const ToneCastChannelSpec &c)
+{
+    if (c.numPts > uint32_t(TONE_CURVE_MAX_POINTS))
+        return false;
+    for (int32_t i = 0; i < TONE_CURVE_MAX_POINTS; ++i)
+        if (!std::isfinite(c.x[i]) || !std::isfinite(c.y[i]))
+            return false;
+    return true;
+}
+
+// The curve at `requested` points: smooth through the tone-curve renderer,
+// or straight segments at 256 points.
+void renderWaveCurve(const ToneCastChannelSpec &c, int32_t requested, RenderedCurveArr &out)
+{
+    if ((c.curveType & 0xFF) == 1) {
+        out.count = requested;
+        TY_UTILITIES().handleAllCurve(c, out);
+        return;
+    }
+    const int32_t last = std::max(int32_t(std::min<uint32_t>(c.numPts, TONE_CURVE_MAX_POINTS)) - 1, 0);
+    out.count = 256;
+    for (int32_t i = 0; i < 256; ++i) {
+        const float a = float(i * 0.00392156862745098);
+        int32_t j = last;
+        for (int32_t k = 0; k < last; ++k)
+            if (c.x[k] <= a && a <= c.x[k + 1]) {
+                j = k;
+                break;
+            }
+        out.x[i] = a;
+        // A segment without width (or the last point) takes its own y.
+        const float dx = j < last ? c.x[j] - c.x[j + 1] : 0.0f;
+        out.y[i] = dx != 0.0f ? c.y[j] + (c.y[j] - c.y[j + 1]) * (a - c.x[j]) / dx : c.y[j];
+    }
+}
+
+float clampedPeak(float p, float limit) { return std::min(std::max(p, 0.01f), limit - 0.01f); }
+
+} // namespace
+
+WAVE_EFFECT::WAVE_EFFECT(const ImplConstr &args) : FACTOR_EFFECT(args)
+{
+    CALL_GUARD guard;
+    if (errorPending() || body == nullptr)
+        return;
+    upgradeLevel(WAVE_EFFECT_TYPE, WAVE_EFFECT_BODY_END, 0);
+    if (errorPending())
+        return;
+    if (file == nullptr) {
+        WAVE_PARAMS p;
+        for (ToneCastChannelSpec *c : {&p.curve1, &p.curve2}) {
+            c->curveType = 1;
+            c->numPts = 7;
+            for (int32_t i = 0; i < 7; ++i) {
+                c->x[i] = float(i) / 6.0f;
+                c->y[i] = 0.5f;
+            }
+        }
+        setParameters(p);
+        return;
+    }
+    if (!curveSound(readCurve(body, WAVE_CURVE1_AT)) || !curveSound(readCurve(body, WAVE_CURVE2_AT))) {
+        reportError(ERR_DAMAGED_OBJECT, "A wave effect's curves are beyond 16 points or not numbers", W_WAVE_LOAD);
+        return;
+    }
+    noteFlatness();
+}
+
+void WAVE_EFFECT::setParameters(const WAVE_PARAMS &p)
+{
+    if (!curveSound(p.curve1) || !curveSound(p.curve2)) {
+        reportInvalidInvocation(W_WAVE_SET);
+        return;
+    }
+    writeCurve(body, WAVE_CURVE1_AT, p.curve1);
+    writeCurve(body, WAVE_CURVE2_AT, p.curve2);
+    const int32_t ints[5] = {p.symmetric, p.dialogFlag, p.mode, p.dialogValue1, p.dialogValue2};
+    for (int32_t i = 0; i < 5; ++i)
+        putInt32(body, size_t(WAVE_INTS_AT + 4 * i), ints[i]);
+    rebuild = true;
+    noteFlatness();
+}
+
+WAVE_PARAMS WAVE_EFFECT::viewParameters() const
+{
+    WAVE_PARAMS p;
+    p.curve1 = readCurve(body, WAVE_CURVE1_AT);
+    p.curve2 = readCurve(body, WAVE_CURVE2_AT);
+    p.symmetric = getInt32(body, WAVE_INTS_AT);
+    p.dialogFlag = getInt32(body, WAVE_INTS_AT + 4);
+    p.mode = getInt32(body, WAVE_INTS_AT + 8);
+    p.dialogValue1 = getInt32(body, WAVE_INTS_AT + 12);
+    p.dialogValue2 = getInt32(body, WAVE_INTS_AT + 16);
+    return p;
+}
+
+// Flat unless a point within the first curve's count moves on either
+// curve.
+void WAVE_EFFECT::noteFlatness()
+{
+    const WAVE_PARAMS p = viewParameters();
+    flat = TRUE;
+    const uint32_t n = std::min<uint32_t>(p.curve1.numPts, TONE_CURVE_MAX_POINTS);
+    for (uint32_t i = 0; i < n; ++i)
+        if (std::fabs(p.curve1.y[i] - 0.5f) > WAVE_STILL || std::fabs(p.curve2.y[i] - 0.5f) > WAVE_STILL)
+            flat = FALSE;
+    setBlending(flat ? FALSE : TRUE);
+}
+
+void WAVE_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
+{
+    duplicateInto<WAVE_EFFECT>(this, dup_effect_ptr_ptr, "WAVE_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )");
+}
+
+Boolean WAVE_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
+{
+    const auto *other = dynamic_cast<const WAVE_EFFECT *>(other_effect_ptr);
+    if (other == nullptr || other->viewType() != WAVE_EFFECT_TYPE)
+        return FALSE;
+    const WAVE_PARAMS a = viewParameters(), b = other->viewParameters();
+    if (a.symmetric != b.symmetric || a.mode != b.mode || a.curve1.numPts != b.curve1.numPts ||
+        a.curve2.numPts != b.curve2.numPts)
+        return FALSE;
+    for (const auto &pair : {std::make_pair(&a.curve1, &b.curve1), std::make_pair(&a.curve2, &b.curve2)}) {
+        const uint32_t n = std::min<uint32_t>(pair.first->numPts, TONE_CURVE_MAX_POINTS);
+        for (uint32_t i = 0; i < n; ++i)
+            if (!(std::fabs(pair.second->x[i] - pair.first->x[i]) < 0.01f) ||
+                !(std::fabs(pair.second->y[i] - pair.first->y[i]) < 0.01f))
+                return FALSE;
+    }
+    return TRUE;
+}
+
+void WAVE_EFFECT::_copyTo(EFFECT *other_effect_ptr)
+{
+    auto *other = dynamic_cast<WAVE_EFFECT *>(other_effect_ptr);
+    if (other == nullptr || other == this || other->viewType() != WAVE_EFFECT_TYPE)
+        return;
+    other->setParameters(viewParameters());
+    FACTOR_EFFECT::_copyTo(other_effect_ptr);
+}
+
+Boolean WAVE_EFFECT::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction)
+{
+    EFFECT *a = nullptr;
+    EFFECT *b = nullptr;
+    if (!viewKeyframeCopies(from, to, fraction, &a, &b))
+        return FALSE;
+    WAVE_PARAMS p = static_cast<WAVE_EFFECT *>(a)->viewParameters();
+    const WAVE_PARAMS q = static_cast<WAVE_EFFECT *>(b)->viewParameters();
+    for (const auto &pair : {std::make_pair(&p.curve1, &q.curve1), std::make_pair(&p.curve2, &q.curve2)}) {
+        const uint32_t n = std::min<uint32_t>(pair.first->numPts, TONE_CURVE_MAX_POINTS);
+        for (uint32_t i = 0; i < n; ++i) {
+            pair.first->x[i] += fraction * (pair.second->x[i] - pair.first->x[i]);
+            pair.first->y[i] += fraction * (pair.second->y[i] - pair.first->y[i]);
+        }
+    }
+    setParameters(p);
+    return errorPending() ? FALSE : TRUE;
+}
+
+void WAVE_EFFECT::setInterpreter(GEOM_INTERP *interpreter)
+{
+    BBOX box;
+    if (takeInterpreterShape(interpreter, &box))
+        prepareForBox(box);
+}
+
+void WAVE_EFFECT::prepareForBox(const BBOX &box)
+{
+    CALL_GUARD guard;
+    if (box.isEmpty()) {
+        area = BBOX(0, 0, -1, -1);
+        return;
+    }
+    const float f = 1.0f / float(std::max(scaleFactor, 1));
+    area = BBOX(int32_t(float(box.top) * f), int32_t(float(box.left) * f), int32_t(float(box.right) * f),
+                int32_t(float(box.bottom) * f));
+    const int32_t w = area.right - area.left + 1, h = area.bottom - area.top + 1;
+    noteFlatness();
+    if (!flat && (rebuild || w != width || h != height)) {
+        rebuild = false;
+        width = w;
+        height = h;
+        renderCurves();
+    }
+}
+
+void WAVE_EFFECT::renderCurves()
+{
+    const WAVE_PARAMS p = viewParameters();
+    renderWaveCurve(p.curve1, width, table1);
+    if (!errorPending())
+        renderWaveCurve(p.curve2, height, table2);
+}
+
+bool WAVE_EFFECT::waveSource(int32_t symmetric, int32_t mode, int32_t n, int32_t v, float g, bool vertical, float *s)
+{
+    const float nf = float(n), vf = float(v), h = nf * 0.5f;
+    const int32_t half = n / 2;
+    const bool even = n % 2 == 0;
+    auto F = [](float u, float k, float q) { return (u * k / 2.0f + q) * u; };
+    if (symmetric == 0) {
+        if (mode == 0) {
+            *s = vf + (0.5f - g) * nf;
+            if (*s < 0.0f)
+                *s = -WAVE_FOLD * *s;
+            if (*s >= nf)
+                *s = (nf - 1.0f) - (*s - nf + 1.0f) * WAVE_FOLD;
+            return true;
+        }
+        const float p = clampedPeak(nf * g, nf);
+        if (mode == 2) {
+            *s = vf > p ? h + (vf - p) * nf / (2.0f * (nf - p)) : vf * nf / (2.0f * p);
+            return true;
+        }
+        if (mode != 1)
+            return false;
+        const float k = (2.0f * p - nf) / ((nf - p) * p);
+        const float q = 1.0f - nf * k / 2.0f;
+        float z0 = 0.0f, z1 = 0.0f;
+        if (vf > p) {
+            *s = F(vf, k, q) - k * p * p / 2.0f - q * p + float(half);
+            const float m = (2.0f * q + k * p) * p;
+            z0 = (std::sqrt((m - nf) * k + q * q) - q) / k;
+            z1 = nf - (std::sqrt((m + nf) * k + q * q) - q) / k;
+        } else {
+            *s = F(vf, k, q);
+            z0 = nf - 2.0f * q / k;
+            z1 = nf - (std::sqrt(2.0f * nf * k + q * q) - q) / k;
+        }
+        if (*s < 0.0f)
+            *s = (z0 - vf) * WAVE_FOLD;
+        if (*s >= nf)
+            *s = (nf - 1.0f) - ((z1 - nf) + vf + 1.0f) * WAVE_FOLD;
+        return true;
+    }
+    if (mode == 0) {
+        const float d = (0.5f - g) * nf * 0.5f;
+        if (v < half) {
+            *s = vf + d;
+            if (*s < 0.0f)
+                *s = vertical ? -WAVE_FOLD * *s : 0.0f;
+            if (even && *s >= h)
+                *s = h - 1.0f;
+            else if (!even && *s > h)
+                *s = h;
+        } else {
+            *s = vf - d;
+            if (even && *s < h)
+                *s = h - 1.0f;
+            else if (!even && *s <= h)
+                *s = h;
+            if (*s >= nf)
+                *s = vertical ? (nf - 1.0f) - ((vf - (nf + d)) + 1.0f) * WAVE_FOLD : nf - 1.0f;
+        }
+        return true;
+    }
+    const float p = clampedPeak(h * g, h);
+    if (mode == 2) {
+        auto G = [h, p](float u) { return u > p ? h / 2.0f + (u - p) * h / (2.0f * (h - p)) : u * h / (2.0f * p); };
+        *s = vf >= h ? nf - G(float(n - v)) : G(vf);
+        return true;
+    }
+    if (mode != 1)
+        return false;
+    const float k = (2.0f * p - h) / ((h - p) * p);
+    const float q = 1.0f - k * h / 2.0f;
+    if (vf < h) {
+        float z0 = 0.0f;
+        if (vf > p) {
+            *s = h / 2.0f + (F(vf, k, q) - k * p * p / 2.0f - q * p);
+            z0 = (std::sqrt(q * q + ((2.0f * q + k * p) * p - h) * k) - q) / k;
+        } else {
+            *s = F(vf, k, q);
+            z0 = h - 2.0f * q / k;
+        }
+        if (*s < 0.0f)
+            *s = (z0 - vf) * WAVE_FOLD;
+        if (even && *s >= h)
+            *s = h;
+        else if (!even && *s > h)
+            *s = h - 1.0f;
+        return true;
+    }
+    const float u = float(n - v);
+    float t = 0.0f, z = 0.0f;
+    if (u > p) {
+        t = h / 2.0f + (F(u, k, q) - k * p * p / 2.0f - q * p);
+        z = (std::sqrt(q * q + ((2.0f * q + k * p) * p + h) * k) - q) / k;
+    } else {
+        t = F(u, k, q);
+        z = (std::sqrt(2.0f * k * h + q * q) - q) / k;
+    }
+    *s = nf - t;
+    if (*s <= h)
+        *s = even ? h : h - 1.0f;
+    if (*s >= nf)
+        *s = (nf - 1.0f) - (vf + 1.0f - z) * WAVE_FOLD;
+    return true;
+}
+
+void WAVE_EFFECT::_mapPixel(int32_t x, int32_t y, float *src_x, float *src_y)
+{
+    *src_x = float(x);
+    *src_y = float(y);
+    if (flat || area.isEmpty() || width <= 0 || height <= 0 || table1.count <= 0 || table2.count <= 0)
+        return;
+    const int32_t lx = x - area.left, ly = y - area.top;
+    // Points beyond the area (a stroke's runs) read the curve's ends.
+    auto at = [](const RenderedCurveArr &t, int64_t v, int32_t n) {
+        const int64_t i = std::clamp<int64_t>(int64_t(t.count) * v / n, 0, int64_t(t.count) - 1);
+        return t.y[i];
+    };
+    const WAVE_PARAMS p = viewParameters();
+    float sx = 0.0f, sy = 0.0f;
+    if (!waveSource(p.symmetric, p.mode, height, ly, at(table1, lx, width), true, &sy) ||
+        !waveSource(p.symmetric, p.mode, width, lx, at(table2, ly, height), false, &sx))
+        return;
+    *src_x = float(area.left) + sx;
+    *src_y = float(area.top) + sy;
+}
+
+void WAVE_OP::setEffectParameters(const WAVE_PARAMS &params)
+{
+    if (WAVE_EFFECT *effect = viewOwnEffect())
+        effect->setParameters(params);
+}
+
+void WAVE_OP::viewEffectParameters(GEOM_INTERP **interp_ptr, WAVE_PARAMS *params) const
+{
+    *interp_ptr = viewInterp();
+    if (const WAVE_EFFECT *effect = viewOwnEffect())
+        *params = effect->viewParameters();
+}
