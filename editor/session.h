@@ -418,6 +418,10 @@ public:
     Boolean viewAntialias() const override { return Boolean(antialias != 0); }
     Boolean usePressure() const { return Boolean(pressure != 0 && pressureAvailable); }
     void setPressureAvailable(Boolean available) { pressureAvailable = available; }
+    // Dense strokes record every pointer position (the brush option panels
+    // set it; a freehand stroke reads it as it starts).  Not a preference.
+    Boolean viewDenseStrokes() const { return denseStrokes; }
+    void setDenseStrokes(Boolean dense) { denseStrokes = dense ? TRUE : FALSE; }
     int32_t viewRevealLayer() const { return revealLayer; }
     int32_t viewMaskLayer() const { return maskLayer; }
     float viewGridWidth() const { return gridWidth; }
@@ -532,6 +536,7 @@ private:
     int32_t pressure = 0;
     int32_t brushPrev = 0;
     Boolean pressureAvailable = FALSE;
+    Boolean denseStrokes = FALSE;
     std::string folders[FOLDER_COUNT];
     std::string scratchDir;
     // This process's own sub-folder of the scratch folder.

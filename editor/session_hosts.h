@@ -51,8 +51,10 @@ public:
     void updateBeachBall() override;
     void showMessage(int32_t text_id, int32_t caption_id, int32_t style) override;
     Boolean viewPictureSize(int32_t &width, int32_t &height) override;
-    // A freehand stroke's start: pressure strokes by the preference and
-    // the device, and the tool switcher's current tool.
+    // A freehand stroke's start: dense strokes as the option panels set
+    // them, pressure strokes by the preference and the device, and the
+    // tool switcher's current tool.
+    Boolean isDenseStroke() override;
     Boolean isPressureStroke() override;
     int32_t viewToolCode() override;
 

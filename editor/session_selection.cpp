@@ -47,6 +47,7 @@ void SESSION_HOSTS::showMessage(int32_t text_id, int32_t caption_id, int32_t sty
     session->showMessage(text_id, caption_id, style);
 }
 
+Boolean SESSION_HOSTS::isDenseStroke() { return session->viewDenseStrokes(); }
 Boolean SESSION_HOSTS::isPressureStroke() { return session->usePressure(); }
 
 int32_t SESSION_HOSTS::viewToolCode()

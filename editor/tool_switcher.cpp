@@ -339,8 +339,11 @@ void TOOL_SWITCHER::activateCurrentOp()
     CALL_GUARD guard;
     TOOL_PALETTE_HOST *palette = TOOL_PALETTE_HOST::current();
     SESSION *session = SESSION::current();
-    // Leaving: the palette's settings go back into the operation it showed.
-    if (activatedOp != nullptr) {
+    // Leaving: the operation hears of it, and the palette's settings go
+    // back into the operation it showed.
+    if (activatedOp != nullptr && activatedOp != currentOp)
+        activatedOp->noteToolLeft();
+    if (!errorPending() && activatedOp != nullptr) {
         const int32_t kind = kindOf(activatedOp);
         if (palette != nullptr && (activatedOp->usesInterpreter() || kind == KIND_AREA)) {
             int16_t index[3] = {};

@@ -72,6 +72,26 @@ COLOR *ERASE_OP::viewEraseColor() const { return slotPart<COLOR>(ERASE_COLOR_SLO
 
 void ERASE_OP::putEraseColor(COLOR *color, bool owned) { putSlotPart(ERASE_COLOR_SLOT, color, owned, ownsColor); }
 
+namespace {
+
+// The session's current picture leaves lens-erase mode.
+void endLensEraseOfCurrentPicture()
+{
+    BRED_OP_HOST *host = BRED_OP_HOST::current();
+    if (PICTURE *picture = host != nullptr ? host->viewCurrentPicture() : nullptr)
+        picture->releaseBaseBeneathLens();
+}
+
+}  // namespace
+
+void ERASE_OP::refreshPictureAlpha()
+{
+    GRAPHIST_GI_OP::refreshPictureAlpha();
+    if (!errorPending()) endLensEraseOfCurrentPicture();
+}
+
+void ERASE_OP::noteToolLeft() { endLensEraseOfCurrentPicture(); }
+
 void ERASE_OP::syncSourceLevel()
 {
     if (sourceRaster != nullptr) sourceRaster->tileKind = viewLensFlag() ? SOURCE_TILE_BUILT : SOURCE_TILE_UNMODIFIED;

@@ -54,6 +54,12 @@ public:
     SOURCE_RASTER *viewSourceRaster() const { return sourceRaster; }
     COLOR *viewEraseColor() const;
 
+    // Becoming the current tool, and ceasing to be it, take the current
+    // picture out of lens-erase mode (the picture beneath the lens built
+    // for erasing is given up).
+    void refreshPictureAlpha() override;
+    void noteToolLeft() override;
+
     // A replay reads the marked level in lens mode.
     void replayOn(PICTURE *picture) override;
     // While a stroke is drawn the built level is read in lens mode.

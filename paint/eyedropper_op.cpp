@@ -4,6 +4,7 @@
 #include <new>
 
 #include "foundation/error_slots.h"
+#include "editor/op_prototypes.h"
 #include "geometry/shape_events.h"
 #include "paint/paint_op_host.h"
 #include "pixels/color.h"
@@ -47,6 +48,10 @@ EYEDROPPER_OP::~EYEDROPPER_OP() { delete picked; }
 
 EYEDROPPER_OP *EYEDROPPER_OP::instance()
 {
+    // The prototype table's row is the program's eyedropper once it is
+    // built, so the tool and the Alt key share one set of state; before
+    // start-up (and in programs without the table) a fallback serves.
+    if (auto *row = dynamic_cast<EYEDROPPER_OP *>(OP_PROTOTYPES::viewOp(PROTO_PICK_COLOR))) return row;
     static const std::unique_ptr<EYEDROPPER_OP> one(new EYEDROPPER_OP());
     return one.get();
 }

@@ -9,6 +9,7 @@
 #include "geometry/brushes/line_brush.h"
 #include "paint/effect.h"
 #include "paint/erase_op.h"
+#include "paint/eyedropper_op.h"
 #include "paint/line_tool_op.h"
 #include "paint/paint_op.h"
 
@@ -91,4 +92,5 @@ void installPaintRows()
     OP_PROTOTYPES::setMaker(PROTO_PAINT_TOOL, makeRow<PAINT_OP>);
     OP_PROTOTYPES::setMaker(LINE_BRUSH_PROTO_ROW, makeRow<LINE_BRUSH>);
     OP_PROTOTYPES::setMaker(PROTO_LINE_TOOL, makeRow<LINE_TOOL_OP>);
+    OP_PROTOTYPES::setMaker(PROTO_PICK_COLOR, [] { return static_cast<PERS_OBJECT *>(new (std::nothrow) EYEDROPPER_OP()); });
 }

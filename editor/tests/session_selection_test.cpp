@@ -292,7 +292,13 @@ TEST_F(SessionSelection, ShapesSeeTheSessionAndTheCurrentPictureSize)
         EXPECT_EQ(h, 30);
         session.setCurrentPicture(nullptr);
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
-        // A freehand stroke's start: the pressure setting and the tool.
+        // A freehand stroke's start: the dense flag, the pressure setting
+        // and the tool.
+        EXPECT_FALSE(host->isDenseStroke());
+        for (Boolean dense : {TRUE, FALSE}) {
+            session.setDenseStrokes(dense);
+            EXPECT_EQ(host->isDenseStroke(), dense);
+        }
         for (Boolean available : {FALSE, TRUE}) {
             session.setPressureAvailable(available);
             EXPECT_EQ(host->isPressureStroke(), session.usePressure());

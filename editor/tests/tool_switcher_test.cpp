@@ -38,6 +38,7 @@ public:
     void viewUserSpacing(int32_t *s) override { *s = spacing; }
     void setUserSpacing(int32_t s) override { spacing = s; }
     void refreshPictureAlpha() override {}
+    void noteToolLeft() override { ++timesLeft; }
 
     int32_t kind;
     Boolean interp = FALSE;
@@ -45,6 +46,7 @@ public:
     int16_t brush[3] = {1, 2, 3};
     float opacity = 0.5f;
     int32_t spacing = 7;
+    int32_t timesLeft = 0;
     static inline std::vector<std::string> log;
 };
 
@@ -288,6 +290,24 @@ TEST_F(ToolSwitcherTest, BrushPaletteStateByKind)
     EXPECT_EQ(paint->spacing, 3);
     paint->interp = FALSE;
     spread->interp = FALSE;
+}
+
+// The operation that stops being the current tool hears of it once; the
+// one that becomes current does not.
+TEST_F(ToolSwitcherTest, TheOperationLeftIsTold)
+{
+    TOOL_SWITCHER switcher;
+    STAND_IN_OP *paint = standIn(PROTO_PAINT_TOOL), *spread = standIn(PROTO_COLOR_SPREAD);
+    paint->timesLeft = spread->timesLeft = 0;
+    switcher.setTool(160);
+    EXPECT_EQ(paint->timesLeft, 0);
+    switcher.setTool(140);
+    switcher.setTool(140);
+    EXPECT_EQ(paint->timesLeft, 1);
+    EXPECT_EQ(spread->timesLeft, 0);
+    switcher.setTool(160);
+    EXPECT_EQ(paint->timesLeft, 1);
+    EXPECT_EQ(spread->timesLeft, 1);
 }
 
 // A temporary operation puts the current one aside once; restoring brings

@@ -15,6 +15,8 @@
 #include "effects/library_start_up.h"
 #include "foundation/error_slots.h"
 #include "paint/erase_op.h"
+#include "paint/eyedropper_op.h"
+#include "paint/paint_op.h"
 #include "paint/line_tool_op.h"
 #include "paint/paint_op_host.h"
 #include "paint/session_gi_op_host.h"
@@ -99,6 +101,25 @@ TEST_F(LibraryStartUp, GoingUninstallsItselfAndItsHost)
     EXPECT_EQ(SESSION_START_UP::current(), nullptr);
     EXPECT_EQ(GRAPHIST_GI_OP_HOST::current(), nullptr);
     EXPECT_EQ(PAINT_OP_HOST::current(), nullptr);
+}
+
+// The Eyedropper tool's row is the program's one eyedropper: the tool and
+// a paint operation's Alt key reach the same object, so its sample size and
+// state are shared.
+TEST_F(LibraryStartUp, TheEyedropperRowIsTheOneTheAltKeyHandsOut)
+{
+    LIBRARY_START_UP startUp;
+    startUp.install();
+    auto *session = new SESSION();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    auto *row = dynamic_cast<EYEDROPPER_OP *>(OP_PROTOTYPES::viewOp(PROTO_PICK_COLOR));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->viewKind(), EYEDROPPER_OP_KIND);
+    EXPECT_EQ(EYEDROPPER_OP::instance(), row);
+    auto *paint = dynamic_cast<PAINT_OP *>(OP_PROTOTYPES::viewOp(PROTO_PAINT_TOOL));
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(paint->viewAltOp(), row);
+    delete session;
 }
 
 } // namespace

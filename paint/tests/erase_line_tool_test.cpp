@@ -8,6 +8,7 @@
 #include "editor/op_prototypes.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/tests/container_test_support.h"
 #include "foundation/tests/layout_table.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "geometry/brushes/line_brush.h"
@@ -15,6 +16,10 @@
 #include "paint/erase_op.h"
 #include "paint/line_tool_op.h"
 #include "paint/tests/paint_test_host.h"
+#include "picture/objects/op_layer.h"
+#include "picture/objects/picture_root.h"
+#include "picture/objects/selection.h"
+#include "picture/tests/lens_replay_support.h"
 #include "pixels/source_raster.h"
 
 using namespace paint_test;
@@ -216,6 +221,88 @@ TEST_F(LineToolOp, CopiesAreLineTools)
     std::unique_ptr<BRED_OP> copy(made);
     ASSERT_NE(dynamic_cast<LINE_TOOL_OP *>(made), nullptr);
     EXPECT_EQ(made->viewType(), LINE_TOOL_OP_TYPE);
+}
+
+// Becoming the current tool and ceasing to be it both take the current
+// picture out of lens-erase mode: the picture beneath the selected lens,
+// built for erasing, is given up; without one nothing happens.
+class ERASER_TOOL_HOST : public BRED_OP_HOST {
+public:
+    explicit ERASER_TOOL_HOST(PICTURE *shown) : picture(shown) { install(this); }
+    ~ERASER_TOOL_HOST() override { install(nullptr); }
+    const char *viewOpName(int32_t) override { return "Erase"; }
+    PICTURE *viewCurrentPicture() override { return picture; }
+    void updateRegionAlpha(PICTURE *) override {}
+    void resetAllCursors() override {}
+    PICTURE *picture;
+};
+
+class EraserToolHooks : public ContainerTestOf<REPLAY_TEST_SESSION> {
+protected:
+    void TearDown() override
+    {
+        resetErrorState();
+        if (picture != nullptr) {
+            picture->flush();
+            picture->forceClose();
+        }
+        picture.reset();
+        ContainerTestOf<REPLAY_TEST_SESSION>::TearDown();
+    }
+    std::unique_ptr<PICTURE> picture;
+};
+
+TEST_F(EraserToolHooks, SelectingOrLeavingTheEraserEndsLensErase)
+{
+    registerPictureTestTypes();
+    TY_PATH path = pathOf("erase.tsy");
+    picture = makeWhitePicture(&path, 40, 30);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    OP_LAYER *base = nullptr;
+    viewCurrOpLayer(picture.get(), &base);
+    ASSERT_NE(base, nullptr);
+    LENS *top = nullptr;
+    for (const PAINTED_BOX &k : {PAINTED_BOX{BBOX(0, 0, 19, 19), 30}, PAINTED_BOX{BBOX(5, 5, 35, 28), 200}}) {
+        PAINT_TEST_OP op(k.box, k.grey);
+        BRED_OP *copy = nullptr;
+        top = appendTestLens(base, k.box, op, &copy);
+    }
+    PICTURE_ROOT *root = nullptr;
+    picture->viewPictureRoot(&root);
+    SELECTION *selection = nullptr;
+    root->viewSelection(&selection);
+    ASSERT_NE(selection, nullptr);
+    selection->addLens(top, FALSE);
+    ERASER_TOOL_HOST tools(picture.get());
+
+    const struct {
+        const char *name;
+        bool leaving;
+    } cases[] = {{"selected", false}, {"left", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        picture->buildBaseBeneathLens();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_TRUE(picture->isEraseBaseBuilt());
+        ERASE_OP op(ERASE_OP::newArgs());
+        if (c.leaving)
+            op.noteToolLeft();
+        else
+            op.refreshPictureAlpha();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_FALSE(picture->isEraseBaseBuilt());
+        EXPECT_EQ(picture->viewReplayStore(), nullptr);
+        // Again, with nothing built: harmless.
+        op.noteToolLeft();
+        op.refreshPictureAlpha();
+        EXPECT_FALSE(errorPending());
+    }
+    // Without a current picture there is nothing to end.
+    tools.picture = nullptr;
+    ERASE_OP op(ERASE_OP::newArgs());
+    op.noteToolLeft();
+    op.refreshPictureAlpha();
+    EXPECT_FALSE(errorPending());
 }
 
 }  // namespace

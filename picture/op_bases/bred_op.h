@@ -94,6 +94,9 @@ public:
     virtual void invalidate() {}
     virtual void clearTransformStart() {}
     virtual void noteCurrentPicture(PICTURE *picture);
+    // The tool switcher's word to the operation that stops being the
+    // current tool.
+    virtual void noteToolLeft() {}
     virtual Boolean usesInterpreter() { return FALSE; }
     virtual Boolean replaysOnRecord() { return FALSE; }
     virtual Boolean isEffect() { return FALSE; }
