@@ -7,6 +7,7 @@
 #include "effects/average.h"
 #include "effects/blur_sharpen_ops.h"
 #include "effects/contrast_effect.h"
+#include "effects/color_corr_op.h"
 #include "effects/contrast_map_op.h"
 #include "effects/convert_to_bw_effect.h"
 #include "effects/convert_to_gray_effect.h"
@@ -183,4 +184,7 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(20, [] { return static_cast<PERS_OBJECT *>(new END_POINTS_OP()); });
     OP_PROTOTYPES::setMaker(43, [] { return static_cast<PERS_OBJECT *>(new SCC_OP()); });
     OP_PROTOTYPES::setMaker(46, [] { return static_cast<PERS_OBJECT *>(new TONE_CAST_OP()); });
+    // A second tone cast of its own settings, and the colour correction.
+    OP_PROTOTYPES::setMaker(47, [] { return static_cast<PERS_OBJECT *>(new TONE_CAST_OP()); });
+    OP_PROTOTYPES::setMaker(6, [] { return static_cast<PERS_OBJECT *>(new COLOR_CORR_OP()); });
 }
