@@ -9,8 +9,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "geometry/poly_roots.h"
+#include "picture/objects/box_union.h"
+#include "picture/objects/group.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/selection.h"
+#include "picture/picture/picture.h"
 #include "pixels/mirror_clips.h"
 #include "platform/key_state.h"
 #include "shapesets/loop.h"
@@ -331,6 +338,81 @@ void TY_UTILITIES::floatBoxToRect(const FLOAT_BBOX &box, TY_RECT *rect)
 void TY_UTILITIES::rectToFloatBox(const TY_RECT &rect, FLOAT_BBOX *box)
 {
     *box = FLOAT_BBOX(float(rect.top), float(rect.left), float(rect.right - 1), float(rect.bottom - 1));
+}
+
+namespace {
+
+// 0.9999999 above the pixel before `next`, held below `next`.
+float justBelow(int32_t next)
+{
+    return std::min(float(next - 1) + 0.9999999f, std::nextafter(float(next), -INFINITY));
+}
+
+} // namespace
+
+void TY_UTILITIES::viewSelectionFloatBBox(FLOAT_BBOX *box)
+{
+    CALL_GUARD guard;
+    *box = FLOAT_BBOX(0.0f, 0.0f, -1.0f, -1.0f);
+    SESSION *session = SESSION::current();
+    PICTURE *picture = nullptr;
+    if (session != nullptr)
+        session->viewCurrentPicture(&picture);
+    SELECTION *selection = nullptr;
+    if (picture != nullptr)
+        picture->viewSelection(&selection);
+    if (selection == nullptr || errorPending())
+        return;
+    switch (selection->viewMode()) {
+    case SELECTION_REGION:
+        *box = selection->viewBBox();
+        return;
+    case SELECTION_LENS:
+    case SELECTION_GROUP:
+    case SELECTION_SEVERAL: {
+        FLOAT_BBOX sum;
+        selection->pushPositions();
+        LENS *lens = nullptr;
+        Boolean found = FALSE;
+        for (selection->viewLensList().viewFirst(&lens, &found); found && lens != nullptr;
+             selection->viewLensList().viewNext(&lens, &found)) {
+            FLOAT_BBOX b;
+            lens->viewRegionFloatBBox(b);
+            uniteBox(sum, b);
+        }
+        GROUP *group = nullptr;
+        for (selection->viewGroupList().viewFirst(&group, &found); found && group != nullptr;
+             selection->viewGroupList().viewNext(&group, &found)) {
+            FLOAT_BBOX b;
+            group->viewMembersBBox(b);
+            uniteBox(sum, b);
+        }
+        selection->popPositions();
+        *box = sum;
+        return;
+    }
+    default: {
+        BBOX whole;
+        picture->viewBBox(&whole);
+        // Just short of the next whole pixel: right + 0.9999999 rounds to
+        // right + 1 in single precision (from 16 on), which would truncate
+        // to a pixel beyond the picture.
+        *box = FLOAT_BBOX(float(whole.top), float(whole.left), justBelow(whole.right + 1), justBelow(whole.bottom + 1));
+        return;
+    }
+    }
+}
+
+void TY_UTILITIES::viewSelectionBBox(BBOX *box)
+{
+    CALL_GUARD guard;
+    FLOAT_BBOX b;
+    viewSelectionFloatBBox(&b);
+    if (errorPending()) {
+        *box = BBOX(0, 0, -1, -1);
+        return;
+    }
+    *box = BBOX(int32_t(b.top), int32_t(b.left), int32_t(b.right), int32_t(b.bottom));
 }
 
 // ---- File names

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "foundation/bbox.h"
 #include "foundation/float_bbox.h"
 #include "foundation/types.h"
 #include "kernels/otype.h"
@@ -114,6 +115,13 @@ public:
     void floatBoxToRect(const FLOAT_BBOX &box, TY_RECT *rect);
     // Rectangle to box: right and bottom less 1.
     void rectToFloatBox(const TY_RECT &rect, FLOAT_BBOX *box);
+    // The current picture's selection box: empty (0, 0, -1, -1) without a
+    // current picture or selection; a region selection's own box; for
+    // lenses and groups the union of their boxes (empty ones skipped);
+    // otherwise the picture's box with right and bottom 0.9999999 further.
+    void viewSelectionFloatBBox(FLOAT_BBOX *box);
+    // The same truncated; empty after an error (which stays pending).
+    void viewSelectionBBox(BBOX *box);
 
     // The image format of a file name by its last four characters (".JPG"
     // gives 14), 0 when none matches or the name is shorter than 4.

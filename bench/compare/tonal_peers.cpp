@@ -33,17 +33,20 @@
 // ratios ours / peer (below 1: we are faster); the first lines say which
 // peers give our bytes exactly, or how far they are.
 //
-// Usage: compare_tonal [rounds]
+// Usage: compare_tonal [rounds] [name prefix ...]  (only the operations
+// whose name starts with one of the prefixes, e.g. "tone")
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vips/vips.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -116,6 +119,7 @@ int main(int argc, char **argv)
         vips_error_exit("init");
     vips_cache_set_max(0);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+    const std::vector<std::string> only(argv + std::min(argc, 2), argv + argc);
     useBenchUserFolders();
     SESSION *session = new SESSION();
 
@@ -241,6 +245,11 @@ int main(int argc, char **argv)
                 "|---|---|---:|---:|---:|---:|\n");
     bool all_same = true;
     for (TONAL_OP &op : ops) {
+        bool chosen = only.empty();
+        for (const std::string &prefix : only)
+            chosen = chosen || std::string(op.name).compare(0, prefix.size(), prefix) == 0;
+        if (!chosen)
+            continue;
         auto ours = [&] {
             store.effect(BBOX(0, 0, PEER_SIDE - 1, PEER_SIDE - 1), op.ours.get(), 255);
             stopOnError(op.name);
@@ -286,7 +295,7 @@ int main(int argc, char **argv)
         }
         std::printf("%s: bytes differing from ours: libvips %zu (at most %d), OpenCV %zu (at most %d)%s\n", op.name,
                     differ_vips, worst_vips, differ_cv, worst_cv, op.peersInvertAlpha ? "; alpha left out" : "");
-        if (!op.peersInvertAlpha && op.name[0] != 'g' && op.name[0] != 't')
+        if (!op.peersInvertAlpha && std::string(op.name) != "greyscale" && std::string(op.name) != "threshold 125")
             all_same = all_same && differ_vips == 0 && differ_cv == 0;
 
         struct LINE {

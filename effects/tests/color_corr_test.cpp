@@ -307,6 +307,15 @@ TEST_F(ColorCorr, StoredRecords)
         EXPECT_FALSE(lines[0]->isActive());
         EXPECT_TRUE(lines[1]->isActive());
         EXPECT_EQ(e->viewCurrentLine(), lines[0]);
+        // Stored again, the record is the same byte for byte.
+        const std::vector<unsigned char> first = fx.data;
+        MEM_PERS_FILE again;
+        auto *copy = new COLOR_CORR_OP();
+        back->copyTo(copy);
+        copy->storeTree(&again);
+        const int32_t copy_id = copy->viewObjectId();
+        again.unloadObjects();
+        EXPECT_EQ(again.entities[again.entities[copy_id].refs[4]].data, first);
         file.unloadObjects();
     }
     const struct {
