@@ -204,7 +204,7 @@ TEST_F(ColorCorr, ReplayLeavesTheHistogramAsItWas)
         counted += once.viewTable(0).viewCount(v);
     EXPECT_EQ(counted, 90 * 2);
     EXPECT_EQ(once.viewTable(0).viewCount(10), 2);
-    std::vector<unsigned char> record(fx.viewBodyBytes() + 4u);
+    std::vector<unsigned char> record(size_t(fx.viewBodyBytes()));
     std::memcpy(record.data(), fx.viewBody(), record.size());
     MEMORY_TEST_STORE *again = paintedStore(256, 2, OTYPE_RGBA, 64, 2, ccRamp);
     again->effect(box, &fx, 255);
