@@ -31,6 +31,7 @@
 #include "effects/tone_cast_op.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "tools/polygon_op.h"
 
 namespace {
 
@@ -187,4 +188,6 @@ void installEffectPrototypeRows()
     // A second tone cast of its own settings, and the colour correction.
     OP_PROTOTYPES::setMaker(47, [] { return static_cast<PERS_OBJECT *>(new TONE_CAST_OP()); });
     OP_PROTOTYPES::setMaker(6, [] { return static_cast<PERS_OBJECT *>(new COLOR_CORR_OP()); });
+    // The selection tools.
+    installToolPrototypeRows();
 }
