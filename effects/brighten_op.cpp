@@ -7,6 +7,7 @@
 #include "effects/average.h"
 #include "effects/blur_sharpen_ops.h"
 #include "effects/contrast_effect.h"
+#include "effects/color_corr_op.h"
 #include "effects/contrast_map_op.h"
 #include "effects/convert_to_bw_effect.h"
 #include "effects/convert_to_gray_effect.h"
@@ -204,6 +205,9 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(73, [] { return static_cast<PERS_OBJECT *>(new ROTATE_EFFECT_OP()); });
     OP_PROTOTYPES::setMaker(75, [] { return static_cast<PERS_OBJECT *>(new FLIP_EFFECT_OP()); });
     OP_PROTOTYPES::setMaker(74, [] { return static_cast<PERS_OBJECT *>(new PERSPECTIVE_EFFECT_OP()); });
+    // A second tone cast of its own settings, and the colour correction.
+    OP_PROTOTYPES::setMaker(47, [] { return static_cast<PERS_OBJECT *>(new TONE_CAST_OP()); });
+    OP_PROTOTYPES::setMaker(6, [] { return static_cast<PERS_OBJECT *>(new COLOR_CORR_OP()); });
     // The selection tools.
     installToolPrototypeRows();
 }

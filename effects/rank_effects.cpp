@@ -248,46 +248,77 @@ Boolean MEDIAN_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
 
 namespace {
 
-// The running histograms of a median window: one of 256 levels and one of
-// 16 coarse bins per byte, and the count of opaque pixels.
-struct MEDIAN_WINDOW {
-    explicit MEDIAN_WINDOW(int32_t bpp)
-        : bytes(bpp), fine(size_t(bpp) * 256, 0), coarse(size_t(bpp) * 16, 0)
+// The histograms of a tile's median windows, kept so that a window's cost
+// does not grow with its size: every column of the extended tile keeps a
+// histogram of the window's height (moved one row down per output row:
+// one pixel leaves, one enters), and the window's histogram moves one
+// column right by adding and removing whole column histograms.  Each byte
+// has 16 coarse bins (always kept current) and 256 fine levels; a coarse
+// bin's 16 fine levels are brought up to date only when the median falls
+// in that bin, from the columns that entered and left since it was last
+// current (or from the window's columns afresh when that is cheaper).
+// A transparent pixel counts only in the alpha's histogram, as 0.
+class MEDIAN_COLUMNS {
+public:
+    MEDIAN_COLUMNS(int32_t bpp, int32_t columns, int32_t window_width)
+        : bytes(bpp), columnCount(columns), width(window_width),
+          fine(size_t(columns) * size_t(bpp) * 256, 0), coarse(size_t(columns) * size_t(bpp) * 16, 0),
+          opaque(size_t(columns), 0), windowFine(size_t(bpp) * 256, 0), windowCoarse(size_t(bpp) * 16, 0),
+          current(size_t(bpp) * 16, 0)
     {
     }
-    void clear()
+
+    // Adds (step 1) or removes (step -1) one row of the extended tile.
+    void countRow(const unsigned char *row, int32_t step)
     {
-        std::fill(fine.begin(), fine.end(), 0);
-        std::fill(coarse.begin(), coarse.end(), 0);
-        opaque = 0;
-    }
-    void add(int32_t c, int32_t v, int32_t step)
-    {
-        fine[size_t(c) * 256 + size_t(v)] += step;
-        coarse[size_t(c) * 16 + size_t(v >> 4)] += step;
-    }
-    // A transparent pixel counts only in the alpha's histogram.
-    void count(const unsigned char *p, int32_t step)
-    {
-        if (p[0] == 0) {
-            add(0, 0, step);
-            return;
+        for (int32_t j = 0; j < columnCount; ++j) {
+            const unsigned char *p = row + ptrdiff_t(j) * bytes;
+            if (p[0] == 0) {
+                add(j, 0, 0, step);
+                continue;
+            }
+            opaque[size_t(j)] = uint16_t(opaque[size_t(j)] + step);
+            for (int32_t c = 0; c < bytes; ++c)
+                add(j, c, p[c], step);
         }
-        opaque += step;
-        for (int32_t c = 0; c < bytes; ++c)
-            add(c, p[c], step);
     }
-    // The median rule of byte c over `total` values.
-    int32_t median(int32_t c, int32_t total) const
+
+    // The window whose first column is 0, fine levels all stale.
+    void startRow()
+    {
+        std::fill(windowCoarse.begin(), windowCoarse.end(), 0);
+        std::fill(current.begin(), current.end(), int32_t(-1));
+        windowOpaque = 0;
+        for (int32_t j = 0; j < width; ++j) {
+            addCoarse(j, 1);
+            windowOpaque += opaque[size_t(j)];
+        }
+        left = 0;
+    }
+
+    // The window one column to the right.
+    void advance()
+    {
+        addCoarse(left + width, 1);
+        addCoarse(left, -1);
+        windowOpaque += opaque[size_t(left + width)] - opaque[size_t(left)];
+        ++left;
+    }
+
+    int32_t opaqueCount() const { return windowOpaque; }
+
+    // The median rule of byte c over `total` values: the smallest level
+    // whose running count reaches half the total (at least one).
+    int32_t median(int32_t c, int32_t total)
     {
         if (total <= 0)
             return 0;
         const int32_t target = std::max(total / 2, 1);
-        const int32_t *bins = coarse.data() + ptrdiff_t(c) * 16;
+        const int32_t *bins = windowCoarse.data() + ptrdiff_t(c) * 16;
         int32_t running = 0, bin = 0;
         while (bin < 15 && running + bins[bin] < target)
             running += bins[bin++];
-        const int32_t *levels = fine.data() + ptrdiff_t(c) * 256 + bin * 16;
+        const int32_t *levels = fineOf(c, bin);
         for (int32_t v = 0; v < 16; ++v) {
             running += levels[v];
             if (running >= target)
@@ -295,10 +326,70 @@ struct MEDIAN_WINDOW {
         }
         return 255;
     }
+
+private:
+    void add(int32_t j, int32_t c, int32_t v, int32_t step)
+    {
+        const size_t at = size_t(j) * size_t(bytes) + size_t(c);
+        fine[at * 256 + size_t(v)] = uint16_t(fine[at * 256 + size_t(v)] + step);
+        coarse[at * 16 + size_t(v >> 4)] = uint16_t(coarse[at * 16 + size_t(v >> 4)] + step);
+    }
+
+    void addCoarse(int32_t j, int32_t sign)
+    {
+        for (int32_t c = 0; c < bytes; ++c) {
+            const uint16_t *from = coarse.data() + (size_t(j) * size_t(bytes) + size_t(c)) * 16;
+            int32_t *to = windowCoarse.data() + ptrdiff_t(c) * 16;
+            for (int32_t b = 0; b < 16; ++b)
+                to[b] += sign * int32_t(from[b]);
+        }
+    }
+
+    const uint16_t *columnFine(int32_t j, int32_t c, int32_t bin) const
+    {
+        return fine.data() + (size_t(j) * size_t(bytes) + size_t(c)) * 256 + size_t(bin) * 16;
+    }
+
+    // The window's fine levels of one coarse bin, brought up to date.
+    const int32_t *fineOf(int32_t c, int32_t bin)
+    {
+        int32_t *levels = windowFine.data() + ptrdiff_t(c) * 256 + bin * 16;
+        int32_t &since = current[size_t(c) * 16 + size_t(bin)];
+        if (since < 0 || 2 * (left - since) >= width) {
+            std::fill(levels, levels + 16, 0);
+            for (int32_t j = left; j < left + width; ++j) {
+                const uint16_t *from = columnFine(j, c, bin);
+                for (int32_t v = 0; v < 16; ++v)
+                    levels[v] += from[v];
+            }
+        } else {
+            for (int32_t k = since; k < left; ++k) {
+                const uint16_t *in = columnFine(k + width, c, bin);
+                const uint16_t *out = columnFine(k, c, bin);
+                for (int32_t v = 0; v < 16; ++v)
+                    levels[v] += int32_t(in[v]) - int32_t(out[v]);
+            }
+        }
+        since = left;
+        return levels;
+    }
+
     int32_t bytes;
-    std::vector<int32_t> fine;
-    std::vector<int32_t> coarse;
-    int32_t opaque = 0;
+    int32_t columnCount;
+    int32_t width;
+    // Per column, per byte: 256 fine levels and 16 coarse bins (a column
+    // holds at most the window's height, below 2^16).
+    std::vector<uint16_t> fine;
+    std::vector<uint16_t> coarse;
+    std::vector<uint16_t> opaque;
+    // The window's histograms (up to the window's whole count).
+    std::vector<int32_t> windowFine;
+    std::vector<int32_t> windowCoarse;
+    // Per byte and coarse bin: the window's first column when its fine
+    // levels were last brought up to date, -1 when never in this row.
+    std::vector<int32_t> current;
+    int32_t windowOpaque = 0;
+    int32_t left = 0;
 };
 
 } // namespace
@@ -309,26 +400,23 @@ void MEDIAN_EFFECT::medianTile(const unsigned char *ext, int32_t ext_row_bytes, 
     const int32_t bpp = bytesPerPixel;
     const int32_t rows = out_box.bottom - out_box.top + 1;
     const int32_t cols = out_box.right - out_box.left + 1;
-    MEDIAN_WINDOW win(bpp);
-    auto column = [&](const unsigned char *top, int32_t step) {
-        for (int32_t k = 0; k < windowHeight; ++k)
-            win.count(top + ptrdiff_t(k) * ext_row_bytes, step);
-    };
-    auto write = [&](unsigned char *o) {
-        for (int32_t c = 0; c < bpp; ++c)
-            o[c] = uint8_t(win.median(c, c == 0 ? windowCount : win.opaque));
-    };
+    if (rows <= 0 || cols <= 0)
+        return;
+    MEDIAN_COLUMNS hist(bpp, cols + windowWidth - 1, windowWidth);
+    for (int32_t k = 0; k < windowHeight; ++k)
+        hist.countRow(ext + ptrdiff_t(k) * ext_row_bytes, 1);
     for (int32_t r = 0; r < rows; ++r) {
-        const unsigned char *top = ext + ptrdiff_t(r) * ext_row_bytes;
+        if (r > 0) {
+            hist.countRow(ext + ptrdiff_t(r - 1) * ext_row_bytes, -1);
+            hist.countRow(ext + ptrdiff_t(r + windowHeight - 1) * ext_row_bytes, 1);
+        }
         unsigned char *o = out + ptrdiff_t(r) * cols * bpp;
-        win.clear();
-        for (int32_t i = 0; i < windowWidth; ++i)
-            column(top + ptrdiff_t(i) * bpp, 1);
-        write(o);
-        for (int32_t x = 1; x < cols; ++x) {
-            column(top + ptrdiff_t(x - 1) * bpp, -1);
-            column(top + ptrdiff_t(x + windowWidth - 1) * bpp, 1);
-            write(o + ptrdiff_t(x) * bpp);
+        hist.startRow();
+        for (int32_t x = 0; x < cols; ++x) {
+            if (x > 0)
+                hist.advance();
+            for (int32_t c = 0; c < bpp; ++c)
+                o[ptrdiff_t(x) * bpp + c] = uint8_t(hist.median(c, c == 0 ? windowCount : hist.opaqueCount()));
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "effects/contrast_effect.h"
 #include "effects/convert_to_bw_effect.h"
 #include "effects/convert_to_gray_effect.h"
+#include "effects/color_corr_op.h"
 #include "effects/contrast_map_op.h"
 #include "effects/end_points_op.h"
 #include "effects/scc_op.h"
@@ -400,6 +401,10 @@ PERS_OBJECT *pictureObjects()
     selective.corrections[1].platePercent = -40;
     scc->setParams(selective);
     all->addAtEnd(scc);
+    // Colour correction holding both curve lists, the master current.
+    COLOR_CORR_OP *color_corr = new COLOR_CORR_OP();
+    color_corr->viewOwnEffect()->_setLineMode(COLOR_CORR_MASTER_LINE);
+    all->addAtEnd(color_corr);
     // The stylising effects, each with settings of its own.
     CRYSTALIZE_OP *crystallise = new CRYSTALIZE_OP();
     crystallise->setRandomness(40);
@@ -634,6 +639,20 @@ void usePictureObject(PERS_OBJECT *object)
         }
         LEVEL_TABLES tables;
         buildContrastMapTables(sets, &tables);
+    }
+    if (COLOR_CORR_EFFECT *effect = dynamic_cast<COLOR_CORR_EFFECT *>(object)) {
+        // Every line of both lists evaluated.
+        for (GRAPH_LINE_LIST *list : {effect->viewRGBLines(), effect->viewMasterLines()}) {
+            GRAPH_LINE *line = nullptr;
+            Boolean found = FALSE;
+            for (list != nullptr ? list->viewFirst(&line, &found) : void(); found && line != nullptr;
+                 list->viewNext(&line, &found)) {
+                float out = 0.0f;
+                Boolean hit = FALSE;
+                line->calOutput(0.5f, &out, &hit);
+            }
+        }
+        resetErrorState();
     }
     if (SCC_EFFECT *effect = dynamic_cast<SCC_EFFECT *>(object)) {
         // The list of whatever was read, checked.

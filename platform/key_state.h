@@ -6,12 +6,12 @@
 #pragma once
 
 
-enum class KEY_STATE_KEY { SHIFT = 0, ALT = 1, CAPS_LOCK = 2 };
+enum class KEY_STATE_KEY { SHIFT = 0, ALT = 1, CAPS_LOCK = 2, CONTROL = 3 };
 
 class KEY_STATE_SOURCE {
 public:
     virtual ~KEY_STATE_SOURCE() = default;
-    // Shift and Alt: held down now.  Caps Lock: its toggle is on.
+    // Shift, Alt and Control: held down now.  Caps Lock: its toggle is on.
     virtual bool isKeyDown(KEY_STATE_KEY key) = 0;
 };
 
@@ -29,5 +29,5 @@ public:
     void setKey(KEY_STATE_KEY key, bool down) { held[int(key)] = down; }
 
 private:
-    bool held[3] = {false, false, false};
+    bool held[4] = {false, false, false, false};
 };

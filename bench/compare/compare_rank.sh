@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times the median (3, 5, 15), maximum and minimum (3, 15, 31) and the
+# Times the median (3, 5, 15, 31), maximum and minimum (3, 15, 31) and the
 # motion blur (11, 50) on an opaque 4000^2 RGBA image against libvips
 # (vips_median, vips_rank, vips_conv with our motion kernel) and OpenCV
 # (medianBlur, dilate/erode with a square element, filter2D), all in one
@@ -7,7 +7,7 @@
 # and at one thread, and prints the median of the per-round ratios ours /
 # peer.  libvips and OpenCV's image-processing development files are
 # installed here for the comparison only; the build never needs them.
-# Usage: bench/compare/compare_rank.sh [build] [rounds]
+# Usage: bench/compare/compare_rank.sh [build] [rounds] [name prefix]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-compare}
@@ -23,5 +23,5 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON -DLW_COMPARE_RANK=ON >/dev/null
 cmake --build "$build" -j3 --target compare_rank >/dev/null
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$build/bench/compare_rank" "$rounds"
+"$build/bench/compare_rank" "$rounds" "${3:-}"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times contrast, negative, greyscale, threshold and posterise of an opaque
+# Times contrast, negative, greyscale, threshold, posterise, end points,
+# contrast map and tone cast of an opaque
 # 4000^2 RGBA image against libvips (vips_maplut with our table,
 # vips_invert, vips_recomb, vips_moreeq_const; default threads and one)
 # and OpenCV (LUT, bitwise_not, transform, threshold), all in one process
@@ -7,6 +8,7 @@
 # the per-round ratios ours / peer.  libvips and OpenCV's core and imgproc
 # development files are installed here for the comparison only; the build
 # never needs them.  Usage: bench/compare/compare_tonal.sh [build] [rounds]
+# [name prefix ...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-compare}
@@ -22,5 +24,5 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BENCH=ON -DLW_COMPARE_TONAL=ON >/dev/null
 cmake --build "$build" -j3 --target compare_tonal >/dev/null
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$build/bench/compare_tonal" "$rounds"
+"$build/bench/compare_tonal" "$rounds" "${@:3}"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

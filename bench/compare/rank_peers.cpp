@@ -2,8 +2,8 @@
 // opaque 4000 x 4000 RGBA image, in one process through their C and C++
 // APIs, at the machine's threads (libvips and OpenCV default) and at one
 // thread on every side:
-// - median of 3, 5 and 15: ours MEDIAN_EFFECT (running histograms on the
-//   block road); libvips `vips_median` (`vips_rank` at the middle index);
+// - median of 3, 5, 15 and 31: ours MEDIAN_EFFECT (column histograms on the
+//   block road, constant time in the window); libvips `vips_median` (`vips_rank` at the middle index);
 //   OpenCV `medianBlur` (which takes only 3 and 5 on 8-bit four-channel
 //   images: larger windows are printed as "-");
 // - maximum and minimum of 3, 15 and 31: ours MAXIMUM_EFFECT and
@@ -20,7 +20,8 @@
 // (below 1: we are faster).  Outputs are not compared: the peers' medians
 // of an even count and their edge rules differ from ours.
 //
-// Usage: compare_rank [rounds]
+// Usage: compare_rank [rounds] [name prefix]  (only the lines whose
+// operation starts with the prefix, e.g. "median")
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vips/vips.h>
@@ -80,6 +81,7 @@ int main(int argc, char **argv)
         vips_error_exit("init");
     vips_cache_set_max(0);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const std::string only = argc > 2 ? argv[2] : "";
     useBenchUserFolders();
     SESSION *session = new SESSION();
 
@@ -93,7 +95,7 @@ int main(int argc, char **argv)
     cv::Mat cv_out;
 
     std::vector<RANK_CASE> cases;
-    for (int n : {3, 5, 15}) {
+    for (int n : {3, 5, 15, 31}) {
         RANK_CASE c{"median " + std::to_string(n), windowEffect<MEDIAN_EFFECT>(n),
                     [n](VipsImage *image) { return ranked(image, n, n * n / 2); }, nullptr};
         if (n <= 5)
@@ -155,6 +157,8 @@ int main(int argc, char **argv)
     std::printf("| operation | threads | ours s | libvips s | ours / libvips | OpenCV s | ours / OpenCV |\n"
                 "|---|---|---:|---:|---:|---:|---:|\n");
     for (const RANK_CASE &c : cases) {
+        if (c.name.compare(0, only.size(), only) != 0)
+            continue;
         for (int one = 0; one < 2; ++one) {
             setWorkerCount(one ? 1 : 0);
             vips_concurrency_set(one ? 1 : vips_default);

@@ -19,7 +19,12 @@
 //   band (libvips casts the float result to bytes, OpenCV rounds; ours
 //   truncates an integer sum);
 // - threshold 125: the same recombination, then `vips_moreeq_const` of 126
-//   (0 for the alpha band) and `cv::threshold` above 125.
+//   (0 for the alpha band) and `cv::threshold` above 125;
+// - end points (black 0.2, white 0.8), contrast map (input 0.1 to 0.9,
+//   midtone 2) and tone cast (master curve through (0.5, 0.75)): the
+//   effect's own table of a colour channel (every colour channel has the
+//   same one; each keeps 255, so the alpha stays) as the peers' table for
+//   `vips_maplut` and `cv::LUT`.
 // libvips writes into the same caller's buffer every round; OpenCV's
 // output matrix is reused.  Rounds interleave the sides (the first side
 // alternates); ours on the machine's threads against libvips's default
@@ -28,17 +33,20 @@
 // ratios ours / peer (below 1: we are faster); the first lines say which
 // peers give our bytes exactly, or how far they are.
 //
-// Usage: compare_tonal [rounds]
+// Usage: compare_tonal [rounds] [name prefix ...]  (only the operations
+// whose name starts with one of the prefixes, e.g. "tone")
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vips/vips.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,6 +55,9 @@
 #include "bench/compare/peer_image.h"
 #include "editor/session.h"
 #include "effects/contrast_effect.h"
+#include "effects/contrast_map_effect.h"
+#include "effects/end_points_effect.h"
+#include "effects/tone_cast_effect.h"
 #include "effects/convert_to_bw_effect.h"
 #include "effects/convert_to_gray_effect.h"
 #include "effects/negative_effect.h"
@@ -108,6 +119,7 @@ int main(int argc, char **argv)
         vips_error_exit("init");
     vips_cache_set_max(0);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+    const std::vector<std::string> only(argv + std::min(argc, 2), argv + argc);
     useBenchUserFolders();
     SESSION *session = new SESSION();
 
@@ -171,6 +183,56 @@ int main(int argc, char **argv)
                    [&](VipsImage *in) { return lookup(in, posterize_table); },
                    [&](const cv::Mat &in, cv::Mat &out) { cv::LUT(in, cv_posterize, out); }, false});
 
+    // The levels and curves, each through the table it builds itself.
+    END_POINTS_PARAMS stretch;
+    for (int32_t k = 0; k < 4; ++k) {
+        stretch.blackPoint[k] = 0.2f;
+        stretch.whitePoint[k] = 0.8f;
+    }
+    std::vector<uint8_t> end_points_table(256);
+    buildEndPointsTable(stretch, 1, end_points_table.data());
+    auto *end_points = new END_POINTS_EFFECT(END_POINTS_EFFECT::newArgs());
+    end_points->setParams(stretch);
+    CONTRAST_MAP_SET sets[CONTRAST_MAP_SETS];
+    sets[0].inputLow = 0.1f;
+    sets[0].inputHigh = 0.9f;
+    sets[0].midtone = 2.0f;
+    LEVEL_TABLES contrast_map_tables;
+    buildContrastMapTables(sets, &contrast_map_tables);
+    const std::vector<uint8_t> contrast_map_table(contrast_map_tables.level[0], contrast_map_tables.level[0] + 256);
+    auto *contrast_map = new CONTRAST_MAP_EFFECT(CONTRAST_MAP_EFFECT::newArgs());
+    CONTRAST_MAP_PARAMS knee;
+    contrast_map->viewParams(&knee);
+    knee.sets[0] = sets[0];
+    contrast_map->setParams(knee);
+    auto *tone_cast = new TONE_CAST_EFFECT(TONE_CAST_EFFECT::newArgs());
+    TONE_CAST_CURVES curves;
+    tone_cast->viewChannelSpecs(&curves);
+    curves.channel[0].numPts = 3;
+    curves.channel[0].x[0] = 0.0f;
+    curves.channel[0].y[0] = 0.0f;
+    curves.channel[0].x[1] = 0.5f;
+    curves.channel[0].y[1] = 0.75f;
+    curves.channel[0].x[2] = 1.0f;
+    curves.channel[0].y[2] = 1.0f;
+    tone_cast->setChannelSpecs(curves);
+    LEVEL_TABLES tone_cast_tables;
+    if (!TONE_CAST_EFFECT::buildTables(curves, &tone_cast_tables))
+        stopOnError("tone cast tables");
+    const std::vector<uint8_t> tone_cast_table(tone_cast_tables.level[0], tone_cast_tables.level[0] + 256);
+    const cv::Mat cv_end_points(1, 256, CV_8U, end_points_table.data());
+    const cv::Mat cv_contrast_map(1, 256, CV_8U, const_cast<uint8_t *>(contrast_map_table.data()));
+    const cv::Mat cv_tone_cast(1, 256, CV_8U, const_cast<uint8_t *>(tone_cast_table.data()));
+    ops.push_back({"end points 0.2/0.8", std::unique_ptr<POINT_EFFECT>(end_points),
+                   [&](VipsImage *in) { return lookup(in, end_points_table); },
+                   [&](const cv::Mat &in, cv::Mat &out) { cv::LUT(in, cv_end_points, out); }, false});
+    ops.push_back({"contrast map", std::unique_ptr<POINT_EFFECT>(contrast_map),
+                   [&](VipsImage *in) { return lookup(in, contrast_map_table); },
+                   [&](const cv::Mat &in, cv::Mat &out) { cv::LUT(in, cv_contrast_map, out); }, false});
+    ops.push_back({"tone cast", std::unique_ptr<POINT_EFFECT>(tone_cast),
+                   [&](VipsImage *in) { return lookup(in, tone_cast_table); },
+                   [&](const cv::Mat &in, cv::Mat &out) { cv::LUT(in, cv_tone_cast, out); }, false});
+
     VipsImage *in = vips_image_new_from_memory(pixels.data(), pixels.size(), PEER_SIDE, PEER_SIDE, 4, VIPS_FORMAT_UCHAR);
     std::vector<uint8_t> vips_buffer(pixels.size(), 0);
     const cv::Mat cv_in(PEER_SIDE, PEER_SIDE, CV_8UC4, pixels.data());
@@ -183,6 +245,11 @@ int main(int argc, char **argv)
                 "|---|---|---:|---:|---:|---:|\n");
     bool all_same = true;
     for (TONAL_OP &op : ops) {
+        bool chosen = only.empty();
+        for (const std::string &prefix : only)
+            chosen = chosen || std::string(op.name).compare(0, prefix.size(), prefix) == 0;
+        if (!chosen)
+            continue;
         auto ours = [&] {
             store.effect(BBOX(0, 0, PEER_SIDE - 1, PEER_SIDE - 1), op.ours.get(), 255);
             stopOnError(op.name);
@@ -228,7 +295,7 @@ int main(int argc, char **argv)
         }
         std::printf("%s: bytes differing from ours: libvips %zu (at most %d), OpenCV %zu (at most %d)%s\n", op.name,
                     differ_vips, worst_vips, differ_cv, worst_cv, op.peersInvertAlpha ? "; alpha left out" : "");
-        if (!op.peersInvertAlpha && op.name[0] != 'g' && op.name[0] != 't')
+        if (!op.peersInvertAlpha && std::string(op.name) != "greyscale" && std::string(op.name) != "threshold 125")
             all_same = all_same && differ_vips == 0 && differ_cv == 0;
 
         struct LINE {

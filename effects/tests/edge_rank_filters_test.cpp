@@ -107,14 +107,15 @@ protected:
 } // namespace
 
 // Maximum, minimum and median on random pictures with and without holes,
-// windows 2, 3 and 5, against the rules of each road computed pixel by
+// windows 2, 3, 5, 9 and 16 (windows taller than a tile and wider than
+// half the picture), against the rules of each road computed pixel by
 // pixel.
 TEST_F(EdgeRankFilters, RankFiltersEqualPlainReferences)
 {
     const uint32_t seed = edgeRankSeed();
     for (uint32_t round = 0; round < 2; ++round) {
         const auto picture = erRandomPicture(seed + round, round == 1);
-        for (int32_t n : {2, 3, 5}) {
+        for (int32_t n : {2, 3, 5, 9, 16}) {
             SCOPED_TRACE("seed " + std::to_string(seed + round) + " window " + std::to_string(n));
             const int32_t hot = n / 2;
             auto window = [&](int32_t x, int32_t y, auto visit) {

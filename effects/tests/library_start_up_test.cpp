@@ -8,6 +8,7 @@
 #include "editor/session.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "effects/brighten_op.h"
+#include "effects/color_corr_op.h"
 #include "effects/contrast_map_op.h"
 #include "effects/end_points_op.h"
 #include "effects/scc_op.h"
@@ -62,6 +63,13 @@ TEST_F(LibraryStartUp, EffectRowsAndTheOperationHostComeWithTheSession)
     EXPECT_NE(dynamic_cast<END_POINTS_OP *>(OP_PROTOTYPES::viewOp(20)), nullptr);
     EXPECT_NE(dynamic_cast<SCC_OP *>(OP_PROTOTYPES::viewOp(43)), nullptr);
     EXPECT_NE(dynamic_cast<TONE_CAST_OP *>(OP_PROTOTYPES::viewOp(46)), nullptr);
+    // Two tone casts, each keeping its own settings.
+    EXPECT_NE(dynamic_cast<TONE_CAST_OP *>(OP_PROTOTYPES::viewOp(47)), nullptr);
+    EXPECT_NE(OP_PROTOTYPES::viewOp(47), OP_PROTOTYPES::viewOp(46));
+    auto *color_corr = dynamic_cast<COLOR_CORR_OP *>(OP_PROTOTYPES::viewOp(6));
+    ASSERT_NE(color_corr, nullptr);
+    ASSERT_NE(color_corr->viewOwnEffect(), nullptr);
+    EXPECT_EQ(color_corr->viewOwnEffect()->viewLineMode(), COLOR_CORR_ALL_LINES);
     ASSERT_NE(startUp.viewPaintOpHost(), nullptr);
     EXPECT_EQ(PAINT_OP_HOST::current(), startUp.viewPaintOpHost());
 
