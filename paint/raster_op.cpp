@@ -32,20 +32,6 @@ const char W_RASTER_RESAMPLE[] = "RASTER_OP::_interpolate(const float[3][3])";
 
 constexpr double RASTER_PI = 3.141592653589793;
 
-BBOX boxAt(const unsigned char *body, int32_t offset)
-{
-    return BBOX(getInt32(body, size_t(offset)), getInt32(body, size_t(offset + 4)), getInt32(body, size_t(offset + 8)),
-                getInt32(body, size_t(offset + 12)));
-}
-
-void putBoxAt(unsigned char *body, int32_t offset, const BBOX &box)
-{
-    putInt32(body, size_t(offset), box.top);
-    putInt32(body, size_t(offset + 4), box.left);
-    putInt32(body, size_t(offset + 8), box.right);
-    putInt32(body, size_t(offset + 12), box.bottom);
-}
-
 LONG_POINT pointAt(const unsigned char *body, int32_t offset)
 {
     return LONG_POINT(getInt32(body, size_t(offset + 4)), getInt32(body, size_t(offset + 8)));
@@ -76,6 +62,20 @@ void squareOf(const float m[9], float out[3][3])
 }
 
 } // namespace
+
+BBOX storedBoxAt(const unsigned char *body, int32_t offset)
+{
+    return BBOX(getInt32(body, size_t(offset)), getInt32(body, size_t(offset + 4)), getInt32(body, size_t(offset + 8)),
+                getInt32(body, size_t(offset + 12)));
+}
+
+void putStoredBoxAt(unsigned char *body, int32_t offset, const BBOX &box)
+{
+    putInt32(body, size_t(offset), box.top);
+    putInt32(body, size_t(offset + 4), box.left);
+    putInt32(body, size_t(offset + 8), box.right);
+    putInt32(body, size_t(offset + 12), box.bottom);
+}
 
 // ---------------------------------------------------------------------------
 // The transforms as matrices
@@ -165,7 +165,7 @@ RASTER_OP::RASTER_OP(const ImplConstr &args) : GRAPHIST_GI_OP(TRUE, args)
         for (int32_t slot = COLOR_SLOT; slot <= RASTER_OP_REF_SLOTS && slot <= refCount; ++slot)
             setRef(slot, nullptr);
         std::fill(body + GRAPHIST_GI_OP_BODY_END, body + RASTER_OP_BODY_END, 0);
-        putBoxAt(body, RASTER_BOX, BBOX());
+        putStoredBoxAt(body, RASTER_BOX, BBOX());
     } else {
         upgradeLevel(RASTER_OP_LEVEL_TYPE, RASTER_OP_BODY_END, RASTER_OP_REF_SLOTS);
         if (errorPending()) return;
@@ -228,11 +228,11 @@ void RASTER_OP::dropWorking()
 // ---------------------------------------------------------------------------
 // Record
 
-void RASTER_OP::viewRasterBBox(BBOX &box) const { box = boxAt(body, RASTER_BOX); }
+void RASTER_OP::viewRasterBBox(BBOX &box) const { box = storedBoxAt(body, RASTER_BOX); }
 
 void RASTER_OP::setRasterBBox(const BBOX &box)
 {
-    putBoxAt(body, RASTER_BOX, box);
+    putStoredBoxAt(body, RASTER_BOX, box);
     GEOM_COMP *placed = viewPlacedShape();
     float *m = nullptr;
     if (placed != nullptr) placed->viewTransform(&m);
@@ -242,12 +242,12 @@ void RASTER_OP::setRasterBBox(const BBOX &box)
 
 void RASTER_OP::moveRasterBBoxBy(const LONG_POINT &d)
 {
-    BBOX box = boxAt(body, RASTER_BOX);
+    BBOX box = storedBoxAt(body, RASTER_BOX);
     box.left += d.x;
     box.right += d.x;
     box.top += d.y;
     box.bottom += d.y;
-    putBoxAt(body, RASTER_BOX, box);
+    putStoredBoxAt(body, RASTER_BOX, box);
 }
 
 void RASTER_OP::viewRasterPoint(LONG_POINT &point) const { point = pointAt(body, RASTER_POINT); }
@@ -403,20 +403,20 @@ void RASTER_OP::ensureUntransformedBox(GEOM_COMP *placed)
     float *m = nullptr;
     if (placed != nullptr) placed->viewTransform(&m);
     if (m == nullptr || matrixIsIdentity(m)) {
-        untransformedBox = boxAt(body, RASTER_BOX);
+        untransformedBox = storedBoxAt(body, RASTER_BOX);
     } else {
         // A loaded op whose shape was already transformed: its rectangle is
         // the stored box taken back through the matrix, once.
         float inverse[9];
         cofactors3x3(m, inverse);
-        untransformedBox = mappedRasterBox(boxAt(body, RASTER_BOX), inverse);
+        untransformedBox = mappedRasterBox(storedBoxAt(body, RASTER_BOX), inverse);
     }
     haveUntransformedBox = true;
 }
 
 void RASTER_OP::followRasterBox(const float placed[9])
 {
-    putBoxAt(body, RASTER_BOX, mappedRasterBox(untransformedBox, placed));
+    putStoredBoxAt(body, RASTER_BOX, mappedRasterBox(untransformedBox, placed));
 }
 
 void RASTER_OP::perspective(const float matrix[3][3])
@@ -516,7 +516,7 @@ void RASTER_OP::_resample(const float m[9])
     workingCopy->viewBBox(raster_box);
     // The raster's pixel (0, 0) stands for the top-left of the untransformed
     // rectangle; the frame maps it through m onto the destination.
-    BBOX from = haveUntransformedBox ? untransformedBox : boxAt(body, RASTER_BOX);
+    BBOX from = haveUntransformedBox ? untransformedBox : storedBoxAt(body, RASTER_BOX);
     const LONG_POINT p0(from.left, from.top);
     const BBOX to = mappedRasterBox(from, m);
     FLOAT_BBOX area;

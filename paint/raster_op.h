@@ -69,6 +69,9 @@ void rasterFlipMatrix(float angle, const FLOAT_POINT &anchor, float out[9]);
 // The box of the four corners of `box` mapped through m, each coordinate
 // rounded to the nearest pixel.
 BBOX mappedRasterBox(const BBOX &box, const float m[9]);
+// A BBOX stored in a record at a buffer offset (top, left, right, bottom).
+BBOX storedBoxAt(const unsigned char *body, int32_t offset);
+void putStoredBoxAt(unsigned char *body, int32_t offset, const BBOX &box);
 // Where a source raster of valid box `valid` is placed so that it is
 // centred in the operation box: (left + (width - valid width) / 2, top +
 // (height - valid height) / 2), integer halves toward zero.

@@ -69,20 +69,6 @@ bool invertibleMatrix(const float m[9])
     return std::isfinite(det) && std::fabs(det) > 1e-12;
 }
 
-BBOX lensBoxAt(const unsigned char *body, int32_t offset)
-{
-    return BBOX(getInt32(body, size_t(offset)), getInt32(body, size_t(offset + 4)), getInt32(body, size_t(offset + 8)),
-                getInt32(body, size_t(offset + 12)));
-}
-
-void putLensBoxAt(unsigned char *body, int32_t offset, const BBOX &box)
-{
-    putInt32(body, size_t(offset), box.top);
-    putInt32(body, size_t(offset + 4), box.left);
-    putInt32(body, size_t(offset + 8), box.right);
-    putInt32(body, size_t(offset + 12), box.bottom);
-}
-
 void translationMatrix(float dx, float dy, float out[9])
 {
     matrixSetIdentity(out);
@@ -196,7 +182,7 @@ void LENS_TRANSFORM_EFFECT_OP::resetSrcMatrix()
 }
 
 int16_t LENS_TRANSFORM_EFFECT_OP::viewSourceMargin() const { return getInt16(body, MARGIN); }
-void LENS_TRANSFORM_EFFECT_OP::viewAffectedBBox(BBOX &box) const { box = lensBoxAt(body, AFFECTED_BOX); }
+void LENS_TRANSFORM_EFFECT_OP::viewAffectedBBox(BBOX &box) const { box = storedBoxAt(body, AFFECTED_BOX); }
 Boolean LENS_TRANSFORM_EFFECT_OP::viewReadCurrent() const { return body[READ_CURRENT]; }
 void LENS_TRANSFORM_EFFECT_OP::setReadCurrent(Boolean on) { body[READ_CURRENT] = on ? 1 : 0; }
 int16_t LENS_TRANSFORM_EFFECT_OP::viewSrcNumber() const { return getInt16(body, SOURCE_NUMBER); }
@@ -482,7 +468,7 @@ void LENS_TRANSFORM_EFFECT_OP::updataDelta()
     BBOX affected;
     lensSourceDelta(l, sb, sourcePicture() == currentPicture() ? TRUE : FALSE, &margin, &affected);
     putInt16(body, MARGIN, margin);
-    putLensBoxAt(body, AFFECTED_BOX, affected);
+    putStoredBoxAt(body, AFFECTED_BOX, affected);
 }
 
 GEOM_COMP *LENS_TRANSFORM_EFFECT_OP::viewSrcShape(Boolean cached_only)
