@@ -292,7 +292,7 @@ TEST(LensTransformDelta, MarginAndAffectedBox)
         {"reaching left", BBOX(10, 10, 50, 50), BBOX(12, 2, 30, 30), TRUE, 8, BBOX(10, 2, 50, 50)},
         {"reaching down", BBOX(10, 10, 50, 50), BBOX(12, 12, 30, 75), TRUE, 25, BBOX(10, 10, 50, 75)},
         {"another picture", BBOX(10, 10, 50, 50), BBOX(12, 2, 30, 30), FALSE, 0, BBOX(10, 2, 50, 50)},
-        {"no lens box", BBOX(), BBOX(1, 2, 3, 4), TRUE, 0, BBOX(1, 2, 3, 4)},
+        {"no lens box", BBOX(), BBOX(1, 2, 3, 4), TRUE, 5, BBOX(1, 2, 3, 4)},
         {"far beyond the 16-bit field", BBOX(0, 0, 10, 10), BBOX(0, 0, 100000, 10), TRUE, 32767,
          BBOX(0, 0, 100000, 10)},
         {"far before it", BBOX(0, 0, 10, 10), BBOX(0, -70000, 10, 10), TRUE, 32767, BBOX(0, -70000, 10, 10)},
@@ -302,7 +302,7 @@ TEST(LensTransformDelta, MarginAndAffectedBox)
         int16_t margin = 0;
         BBOX affected;
         lensSourceDelta(c.lens, c.source, c.same, &margin, &affected);
-        if (std::strcmp(c.name, "no lens box") != 0) EXPECT_EQ(margin, c.margin);
+        EXPECT_EQ(margin, c.margin);
         EXPECT_EQ(affected, c.affected);
     }
 }
