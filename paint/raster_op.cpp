@@ -30,20 +30,18 @@ const char W_RASTER_LIMIT_BOX[] = "RASTER_OP::getLimitBBox( const LONG_POINT&, B
 const char W_RASTER_SRC_STORE[] = "RASTER_OP::getSrcPixStore( const LONG_POINT&, BBOX& )";
 const char W_RASTER_RESAMPLE[] = "RASTER_OP::_interpolate(const float[3][3])";
 
-constexpr double RASTER_PI = 3.141592653589793;
-
-LONG_POINT pointAt(const unsigned char *body, int32_t offset)
+LONG_POINT rasterPointAt(const unsigned char *body, int32_t offset)
 {
     return LONG_POINT(getInt32(body, size_t(offset + 4)), getInt32(body, size_t(offset + 8)));
 }
 
-void putPointAt(unsigned char *body, int32_t offset, const LONG_POINT &p)
+void putRasterPointAt(unsigned char *body, int32_t offset, const LONG_POINT &p)
 {
     putInt32(body, size_t(offset + 4), p.x);
     putInt32(body, size_t(offset + 8), p.y);
 }
 
-int32_t roundedPixel(float v)
+int32_t rasterRoundedPixel(float v)
 {
     const double r = std::round(double(v));
     if (!(r > -2147483648.0)) return INT32_MIN;
@@ -51,12 +49,12 @@ int32_t roundedPixel(float v)
     return int32_t(r);
 }
 
-void matrixOf(const float m[3][3], float out[9])
+void rasterMatrixOf(const float m[3][3], float out[9])
 {
     for (int i = 0; i < 9; ++i) out[i] = m[i / 3][i % 3];
 }
 
-void squareOf(const float m[9], float out[3][3])
+void rasterSquareOf(const float m[9], float out[3][3])
 {
     for (int i = 0; i < 9; ++i) out[i / 3][i % 3] = m[i];
 }
@@ -144,7 +142,7 @@ BBOX mappedRasterBox(const BBOX &box, const float m[9])
         if (i == 0 || p.x > maxX) maxX = p.x;
         if (i == 0 || p.y > maxY) maxY = p.y;
     }
-    return BBOX(roundedPixel(minY), roundedPixel(minX), roundedPixel(maxX), roundedPixel(maxY));
+    return BBOX(rasterRoundedPixel(minY), rasterRoundedPixel(minX), rasterRoundedPixel(maxX), rasterRoundedPixel(maxY));
 }
 
 LONG_POINT centredRasterOffset(const BBOX &op_box, const BBOX &valid)
@@ -162,22 +160,22 @@ RASTER_OP::RASTER_OP(const ImplConstr &args) : GRAPHIST_GI_OP(TRUE, args)
     CALL_GUARD guard;
     if (errorPending() || body == nullptr) return;
     if (file == nullptr) {
-        for (int32_t slot = COLOR_SLOT; slot <= RASTER_OP_REF_SLOTS && slot <= refCount; ++slot)
+        for (int32_t slot = RO_COLOR_SLOT; slot <= RASTER_OP_REF_SLOTS && slot <= refCount; ++slot)
             setRef(slot, nullptr);
         std::fill(body + GRAPHIST_GI_OP_BODY_END, body + RASTER_OP_BODY_END, 0);
-        putStoredBoxAt(body, RASTER_BOX, BBOX());
+        putStoredBoxAt(body, RO_RASTER_BOX, BBOX());
     } else {
         upgradeLevel(RASTER_OP_LEVEL_TYPE, RASTER_OP_BODY_END, RASTER_OP_REF_SLOTS);
         if (errorPending()) return;
         const char *problem = nullptr;
         if (storedBodyLength + 4 < RASTER_OP_BODY_END || refCount < RASTER_OP_REF_SLOTS)
             problem = "A raster operation is too small for its kind";
-        else if (body[REFRESH_PENDING] > 1)
+        else if (body[RO_REFRESH_PENDING] > 1)
             problem = "A raster operation's refresh mark is neither on nor off";
-        else if (!std::isfinite(getFloat(body, BRUSH_WIDTH)) || !std::isfinite(getFloat(body, BRUSH_HEIGHT)))
+        else if (!std::isfinite(getFloat(body, RO_BRUSH_WIDTH)) || !std::isfinite(getFloat(body, RO_BRUSH_HEIGHT)))
             problem = "A raster operation's brush size is not a number";
-        else if (!slotHoldsKind<COLOR>(this, COLOR_SLOT) || !slotHoldsKind<GEOM_COMP>(this, PLACED_SHAPE) ||
-                 !slotHoldsKind<PIX_STORE>(this, RASTER))
+        else if (!slotHoldsKind<COLOR>(this, RO_COLOR_SLOT) || !slotHoldsKind<GEOM_COMP>(this, RO_PLACED_SHAPE_SLOT) ||
+                 !slotHoldsKind<PIX_STORE>(this, RO_RASTER_SLOT))
             problem = "A raster operation refers to a part of the wrong kind";
         if (problem != nullptr) {
             reportError(ERR_DAMAGED_OBJECT, problem, W_RASTER_LOAD);
@@ -187,7 +185,7 @@ RASTER_OP::RASTER_OP(const ImplConstr &args) : GRAPHIST_GI_OP(TRUE, args)
     }
     // A stored mark means nothing once loaded: the working copy is rebuilt
     // from the raster and the whole matrix on first use anyway.
-    body[REFRESH_PENDING] = 0;
+    body[RO_REFRESH_PENDING] = 0;
     sourceRaster = new (std::nothrow) SOURCE_RASTER();
     if (sourceRaster == nullptr) {
         reportOutOfMemory(W_RASTER_CONSTRUCT);
@@ -205,8 +203,8 @@ RASTER_OP::~RASTER_OP()
     dropWorking();
     if (refs == nullptr || refCount < RASTER_OP_REF_SLOTS) return;
     if (!isUnloading())
-        for (int32_t slot = COLOR_SLOT; slot <= RASTER_OP_REF_SLOTS; ++slot) putOwned(slot, nullptr);
-    for (int32_t slot = COLOR_SLOT; slot <= RASTER_OP_REF_SLOTS; ++slot) setRef(slot, nullptr);
+        for (int32_t slot = RO_COLOR_SLOT; slot <= RASTER_OP_REF_SLOTS; ++slot) putOwned(slot, nullptr);
+    for (int32_t slot = RO_COLOR_SLOT; slot <= RASTER_OP_REF_SLOTS; ++slot) setRef(slot, nullptr);
 }
 
 void RASTER_OP::putOwned(int32_t slot, PERS_OBJECT *object)
@@ -228,11 +226,11 @@ void RASTER_OP::dropWorking()
 // ---------------------------------------------------------------------------
 // Record
 
-void RASTER_OP::viewRasterBBox(BBOX &box) const { box = storedBoxAt(body, RASTER_BOX); }
+void RASTER_OP::viewRasterBBox(BBOX &box) const { box = storedBoxAt(body, RO_RASTER_BOX); }
 
 void RASTER_OP::setRasterBBox(const BBOX &box)
 {
-    putStoredBoxAt(body, RASTER_BOX, box);
+    putStoredBoxAt(body, RO_RASTER_BOX, box);
     GEOM_COMP *placed = viewPlacedShape();
     float *m = nullptr;
     if (placed != nullptr) placed->viewTransform(&m);
@@ -242,37 +240,37 @@ void RASTER_OP::setRasterBBox(const BBOX &box)
 
 void RASTER_OP::moveRasterBBoxBy(const LONG_POINT &d)
 {
-    BBOX box = storedBoxAt(body, RASTER_BOX);
+    BBOX box = storedBoxAt(body, RO_RASTER_BOX);
     box.left += d.x;
     box.right += d.x;
     box.top += d.y;
     box.bottom += d.y;
-    putStoredBoxAt(body, RASTER_BOX, box);
+    putStoredBoxAt(body, RO_RASTER_BOX, box);
 }
 
-void RASTER_OP::viewRasterPoint(LONG_POINT &point) const { point = pointAt(body, RASTER_POINT); }
-void RASTER_OP::setRasterPoint(const LONG_POINT &point) { putPointAt(body, RASTER_POINT, point); }
-void RASTER_OP::viewSecondPoint(LONG_POINT &point) const { point = pointAt(body, SECOND_POINT); }
-void RASTER_OP::setSecondPoint(const LONG_POINT &point) { putPointAt(body, SECOND_POINT, point); }
+void RASTER_OP::viewRasterPoint(LONG_POINT &point) const { point = rasterPointAt(body, RO_RASTER_POINT); }
+void RASTER_OP::setRasterPoint(const LONG_POINT &point) { putRasterPointAt(body, RO_RASTER_POINT, point); }
+void RASTER_OP::viewSecondPoint(LONG_POINT &point) const { point = rasterPointAt(body, RO_SECOND_POINT); }
+void RASTER_OP::setSecondPoint(const LONG_POINT &point) { putRasterPointAt(body, RO_SECOND_POINT, point); }
 
 void RASTER_OP::viewBrushSize(float *width, float *height) const
 {
-    *width = getFloat(body, BRUSH_WIDTH);
-    *height = getFloat(body, BRUSH_HEIGHT);
+    *width = getFloat(body, RO_BRUSH_WIDTH);
+    *height = getFloat(body, RO_BRUSH_HEIGHT);
 }
 
 void RASTER_OP::setBrushSize(float width, float height)
 {
-    putFloat(body, BRUSH_WIDTH, width);
-    putFloat(body, BRUSH_HEIGHT, height);
+    putFloat(body, RO_BRUSH_WIDTH, width);
+    putFloat(body, RO_BRUSH_HEIGHT, height);
 }
 
-void RASTER_OP::markRasterDirty() { body[REFRESH_PENDING] = 1; }
+void RASTER_OP::markRasterDirty() { body[RO_REFRESH_PENDING] = 1; }
 
 // ---------------------------------------------------------------------------
 // Parts
 
-COLOR *RASTER_OP::viewColor() const { return slotObject<COLOR>(COLOR_SLOT); }
+COLOR *RASTER_OP::viewColor() const { return slotObject<COLOR>(RO_COLOR_SLOT); }
 
 void RASTER_OP::setColor(COLOR *color)
 {
@@ -281,22 +279,22 @@ void RASTER_OP::setColor(COLOR *color)
     COLOR *copy = nullptr;
     color->duplicate(&copy);
     if (errorPending()) return;
-    putOwned(COLOR_SLOT, copy);
+    putOwned(RO_COLOR_SLOT, copy);
 }
 
-GEOM_COMP *RASTER_OP::viewPlacedShape() const { return slotObject<GEOM_COMP>(PLACED_SHAPE); }
+GEOM_COMP *RASTER_OP::viewPlacedShape() const { return slotObject<GEOM_COMP>(RO_PLACED_SHAPE_SLOT); }
 
 void RASTER_OP::setPlacedShape(GEOM_COMP *shape)
 {
-    putOwned(PLACED_SHAPE, shape);
+    putOwned(RO_PLACED_SHAPE_SLOT, shape);
     dropWorking();
 }
 
-PIX_STORE *RASTER_OP::viewRaster() const { return slotObject<PIX_STORE>(RASTER); }
+PIX_STORE *RASTER_OP::viewRaster() const { return slotObject<PIX_STORE>(RO_RASTER_SLOT); }
 
 void RASTER_OP::setRaster(PIX_STORE *raster)
 {
-    putOwned(RASTER, raster);
+    putOwned(RO_RASTER_SLOT, raster);
     dropWorking();
 }
 
@@ -316,7 +314,7 @@ void RASTER_OP::moveBy(float dx, float dy)
     CALL_GUARD guard;
     if (!(std::fabs(dx) > 0.01f) && !(std::fabs(dy) > 0.01f)) return;
     if (!std::isfinite(dx) || !std::isfinite(dy)) return;
-    const int32_t x = roundedPixel(dx), y = roundedPixel(dy);
+    const int32_t x = rasterRoundedPixel(dx), y = rasterRoundedPixel(dy);
     float t[9];
     matrixSetIdentity(t);
     t[2] = float(x);
@@ -393,7 +391,7 @@ void RASTER_OP::bilinear(const LONG_POINT &, const LONG_POINT &, const LONG_POIN
 void RASTER_OP::applyMatrix(const float m[9])
 {
     float square[3][3];
-    squareOf(m, square);
+    rasterSquareOf(m, square);
     perspective(square);
 }
 
@@ -403,27 +401,27 @@ void RASTER_OP::ensureUntransformedBox(GEOM_COMP *placed)
     float *m = nullptr;
     if (placed != nullptr) placed->viewTransform(&m);
     if (m == nullptr || matrixIsIdentity(m)) {
-        untransformedBox = storedBoxAt(body, RASTER_BOX);
+        untransformedBox = storedBoxAt(body, RO_RASTER_BOX);
     } else {
         // A loaded op whose shape was already transformed: its rectangle is
         // the stored box taken back through the matrix, once.
         float inverse[9];
         cofactors3x3(m, inverse);
-        untransformedBox = mappedRasterBox(storedBoxAt(body, RASTER_BOX), inverse);
+        untransformedBox = mappedRasterBox(storedBoxAt(body, RO_RASTER_BOX), inverse);
     }
     haveUntransformedBox = true;
 }
 
 void RASTER_OP::followRasterBox(const float placed[9])
 {
-    putStoredBoxAt(body, RASTER_BOX, mappedRasterBox(untransformedBox, placed));
+    putStoredBoxAt(body, RO_RASTER_BOX, mappedRasterBox(untransformedBox, placed));
 }
 
 void RASTER_OP::perspective(const float matrix[3][3])
 {
     CALL_GUARD guard;
     float p[9];
-    matrixOf(matrix, p);
+    rasterMatrixOf(matrix, p);
     GEOM_COMP *placed = viewPlacedShape();
     ensureUntransformedBox(placed);
     if (isDeferring()) {
@@ -516,7 +514,7 @@ void RASTER_OP::_resample(const float m[9])
     workingCopy->viewBBox(raster_box);
     // The raster's pixel (0, 0) stands for the top-left of the untransformed
     // rectangle; the frame maps it through m onto the destination.
-    BBOX from = haveUntransformedBox ? untransformedBox : storedBoxAt(body, RASTER_BOX);
+    BBOX from = haveUntransformedBox ? untransformedBox : storedBoxAt(body, RO_RASTER_BOX);
     const LONG_POINT p0(from.left, from.top);
     const BBOX to = mappedRasterBox(from, m);
     FLOAT_BBOX area;
@@ -530,7 +528,7 @@ void RASTER_OP::_resample(const float m[9])
         return;
     }
     float square[3][3];
-    squareOf(m, square);
+    rasterSquareOf(m, square);
     LONG_POINT mapped;
     workingCopy->perspective(square, destination, p0, &mapped, area, TRUE);
     if (errorPending()) {
@@ -572,7 +570,7 @@ void RASTER_OP::_copyTo(BRED_OP *other)
     }
     GRAPHIST_GI_OP::_copyTo(other);
     if (errorPending()) return;
-    std::copy(body + RASTER_BOX, body + RASTER_OP_BODY_END, target->body + RASTER_BOX);
+    std::copy(body + RO_RASTER_BOX, body + RASTER_OP_BODY_END, target->body + RO_RASTER_BOX);
     target->untransformedBox = untransformedBox;
     target->haveUntransformedBox = haveUntransformedBox;
     GEOM_COMP *shape_copy = nullptr;
@@ -585,12 +583,12 @@ void RASTER_OP::_copyTo(BRED_OP *other)
             else {
                 COLOR *copy = nullptr;
                 color->duplicate(&copy);
-                if (!errorPending()) target->putOwned(COLOR_SLOT, copy);
+                if (!errorPending()) target->putOwned(RO_COLOR_SLOT, copy);
             }
         }
     }
     if (!errorPending()) {
-        if (auto *source = slotObject<SOURCE>(TEXTURE_OBJECT)) {
+        if (auto *source = slotObject<SOURCE>(RO_TEXTURE_SLOT)) {
             SOURCE *copy = nullptr;
             source->duplicate(&copy);
             texture_copy = copy;
@@ -601,7 +599,7 @@ void RASTER_OP::_copyTo(BRED_OP *other)
         if (PIX_STORE *raster = viewRaster()) {
             if (giveRasterAway) {
                 raster_copy = raster;
-                setRef(RASTER, nullptr);
+                setRef(RO_RASTER_SLOT, nullptr);
             } else {
                 raster->duplicate(&raster_copy);
             }
@@ -614,9 +612,9 @@ void RASTER_OP::_copyTo(BRED_OP *other)
         if (!giveRasterAway) delete raster_copy;
         return;
     }
-    target->putOwned(PLACED_SHAPE, shape_copy);
-    target->putOwned(TEXTURE_OBJECT, texture_copy);
-    target->putOwned(RASTER, raster_copy);
+    target->putOwned(RO_PLACED_SHAPE_SLOT, shape_copy);
+    target->putOwned(RO_TEXTURE_SLOT, texture_copy);
+    target->putOwned(RO_RASTER_SLOT, raster_copy);
     target->dropWorking();
     if (giveRasterAway) dropWorking();
 }

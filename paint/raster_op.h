@@ -38,19 +38,19 @@ constexpr int32_t RASTER_OP_REF_SLOTS = 8;
 constexpr int32_t RASTER_OP_REF_BYTES = 4 * (RASTER_OP_REF_SLOTS + 1);
 
 namespace raster_op_offsets {
-constexpr int32_t RASTER_BOX = 204;
-constexpr int32_t SECOND_POINT = 220;
-constexpr int32_t RASTER_POINT = 232;
-constexpr int32_t REFRESH_PENDING = 244;
-constexpr int32_t BRUSH_WIDTH = 248;
-constexpr int32_t BRUSH_HEIGHT = 252;
+constexpr int32_t RO_RASTER_BOX = 204;
+constexpr int32_t RO_SECOND_POINT = 220;
+constexpr int32_t RO_RASTER_POINT = 232;
+constexpr int32_t RO_REFRESH_PENDING = 244;
+constexpr int32_t RO_BRUSH_WIDTH = 248;
+constexpr int32_t RO_BRUSH_HEIGHT = 252;
 } // namespace raster_op_offsets
 
 namespace raster_op_slots {
-constexpr int32_t COLOR_SLOT = 5;
-constexpr int32_t PLACED_SHAPE = 6;
-constexpr int32_t RASTER = 7;
-constexpr int32_t TEXTURE_OBJECT = 8;
+constexpr int32_t RO_COLOR_SLOT = 5;
+constexpr int32_t RO_PLACED_SHAPE_SLOT = 6;
+constexpr int32_t RO_RASTER_SLOT = 7;
+constexpr int32_t RO_TEXTURE_SLOT = 8;
 } // namespace raster_op_slots
 
 // The transforms as matrices (row-major, column vectors, applied after an
@@ -91,7 +91,7 @@ public:
     void setRasterPoint(const LONG_POINT &point);
     void viewSecondPoint(LONG_POINT &point) const;
     void setSecondPoint(const LONG_POINT &point);
-    Boolean isRefreshPending() const { return body != nullptr && body[raster_op_offsets::REFRESH_PENDING] != 0; }
+    Boolean isRefreshPending() const { return body != nullptr && body[raster_op_offsets::RO_REFRESH_PENDING] != 0; }
     void viewBrushSize(float *width, float *height) const;
     void setBrushSize(float width, float height);
 

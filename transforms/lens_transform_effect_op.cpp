@@ -53,7 +53,7 @@ const char W_LT_SOURCE_NUMBER[] = "LENS_TRANSFORM_EFFECT_OP::setSrcPicture( shor
 PERS_TYPE_REGISTRAR lensTransformRegistrar(LENS_TRANSFORM_EFFECT_OP_TYPE,
                                            buildPersObject<LENS_TRANSFORM_EFFECT_OP>);
 
-double determinantOf(const float m[9])
+double ltDeterminant(const float m[9])
 {
     return double(m[0]) * (double(m[4]) * m[8] - double(m[5]) * m[7]) -
            double(m[1]) * (double(m[3]) * m[8] - double(m[5]) * m[6]) +
@@ -61,15 +61,15 @@ double determinantOf(const float m[9])
 }
 
 // A usable source matrix: finite, with an inverse.
-bool invertibleMatrix(const float m[9])
+bool ltInvertible(const float m[9])
 {
     for (int i = 0; i < 9; ++i)
         if (!std::isfinite(m[i])) return false;
-    const double det = determinantOf(m);
+    const double det = ltDeterminant(m);
     return std::isfinite(det) && std::fabs(det) > 1e-12;
 }
 
-void translationMatrix(float dx, float dy, float out[9])
+void ltTranslation(float dx, float dy, float out[9])
 {
     matrixSetIdentity(out);
     out[2] = dx;
@@ -78,7 +78,7 @@ void translationMatrix(float dx, float dy, float out[9])
 
 // The box of the four corners of a box mapped through m, whole pixels
 // outward.
-BBOX outwardMappedBox(const BBOX &box, const float m[9])
+BBOX ltOutwardMappedBox(const BBOX &box, const float m[9])
 {
     const FLOAT_POINT corners[4] = {FLOAT_POINT(float(box.left), float(box.top)),
                                     FLOAT_POINT(float(box.right), float(box.top)),
@@ -97,7 +97,7 @@ BBOX outwardMappedBox(const BBOX &box, const float m[9])
                 int32_t(std::ceil(b - 1e-3)));
 }
 
-BBOX intersectionOf(const BBOX &a, const BBOX &b)
+BBOX ltIntersection(const BBOX &a, const BBOX &b)
 {
     return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
                 std::min(a.bottom, b.bottom));
@@ -147,11 +147,11 @@ LENS_TRANSFORM_EFFECT_OP::LENS_TRANSFORM_EFFECT_OP(const ImplConstr &args) : RAS
     const int16_t number = viewSrcNumber();
     if (storedBodyLength + 4 < LENS_TRANSFORM_EFFECT_OP_BODY_BYTES)
         problem = "A lens transform is too small for its kind";
-    else if (body[READ_CURRENT] > 1)
+    else if (body[LT_READ_CURRENT] > 1)
         problem = "A lens transform's read-current flag is neither on nor off";
     else if (number < 0 || number > LENS_TRANSFORM_SOURCE_COUNT)
         problem = "A lens transform names a source that does not exist";
-    else if (!invertibleMatrix(m))
+    else if (!ltInvertible(m))
         problem = "A lens transform's source matrix has no inverse";
     if (problem != nullptr) {
         reportError(ERR_DAMAGED_OBJECT, problem, W_LT_LOAD);
@@ -166,12 +166,12 @@ LENS_TRANSFORM_EFFECT_OP::~LENS_TRANSFORM_EFFECT_OP() = default;
 
 void LENS_TRANSFORM_EFFECT_OP::viewSrcMatrix(float m[9]) const
 {
-    for (int i = 0; i < 9; ++i) m[i] = getFloat(body, size_t(MATRIX + 4 * i));
+    for (int i = 0; i < 9; ++i) m[i] = getFloat(body, size_t(LT_MATRIX + 4 * i));
 }
 
 void LENS_TRANSFORM_EFFECT_OP::setSrcMatrix(const float m[9])
 {
-    for (int i = 0; i < 9; ++i) putFloat(body, size_t(MATRIX + 4 * i), m[i]);
+    for (int i = 0; i < 9; ++i) putFloat(body, size_t(LT_MATRIX + 4 * i), m[i]);
 }
 
 void LENS_TRANSFORM_EFFECT_OP::resetSrcMatrix()
@@ -181,11 +181,11 @@ void LENS_TRANSFORM_EFFECT_OP::resetSrcMatrix()
     setSrcMatrix(m);
 }
 
-int16_t LENS_TRANSFORM_EFFECT_OP::viewSourceMargin() const { return getInt16(body, MARGIN); }
-void LENS_TRANSFORM_EFFECT_OP::viewAffectedBBox(BBOX &box) const { box = storedBoxAt(body, AFFECTED_BOX); }
-Boolean LENS_TRANSFORM_EFFECT_OP::viewReadCurrent() const { return body[READ_CURRENT]; }
-void LENS_TRANSFORM_EFFECT_OP::setReadCurrent(Boolean on) { body[READ_CURRENT] = on ? 1 : 0; }
-int16_t LENS_TRANSFORM_EFFECT_OP::viewSrcNumber() const { return getInt16(body, SOURCE_NUMBER); }
+int16_t LENS_TRANSFORM_EFFECT_OP::viewSourceMargin() const { return getInt16(body, LT_MARGIN); }
+void LENS_TRANSFORM_EFFECT_OP::viewAffectedBBox(BBOX &box) const { box = storedBoxAt(body, LT_AFFECTED_BOX); }
+Boolean LENS_TRANSFORM_EFFECT_OP::viewReadCurrent() const { return body[LT_READ_CURRENT]; }
+void LENS_TRANSFORM_EFFECT_OP::setReadCurrent(Boolean on) { body[LT_READ_CURRENT] = on ? 1 : 0; }
+int16_t LENS_TRANSFORM_EFFECT_OP::viewSrcNumber() const { return getInt16(body, LT_SOURCE_NUMBER); }
 
 void LENS_TRANSFORM_EFFECT_OP::setSrcPicture(int16_t number)
 {
@@ -193,7 +193,7 @@ void LENS_TRANSFORM_EFFECT_OP::setSrcPicture(int16_t number)
         reportInvalidInvocation(W_LT_SOURCE_NUMBER);
         return;
     }
-    putInt16(body, SOURCE_NUMBER, number);
+    putInt16(body, LT_SOURCE_NUMBER, number);
 }
 
 // ---------------------------------------------------------------------------
@@ -213,7 +213,7 @@ void LENS_TRANSFORM_EFFECT_OP::composeMatrix(const float *left, const float *rig
         matrixMultiply(left, result, step);
         matrixCopy(result, step);
     }
-    if (!invertibleMatrix(result)) {
+    if (!ltInvertible(result)) {
         reportError(ERR_PIX_STORE_GEOMETRY, "The lens transform would have no inverse", where);
         return;
     }
@@ -224,7 +224,7 @@ void LENS_TRANSFORM_EFFECT_OP::composeMatrix(const float *left, const float *rig
 void LENS_TRANSFORM_EFFECT_OP::moveBy(float dx, float dy)
 {
     float t[9];
-    translationMatrix(dx, dy, t);
+    ltTranslation(dx, dy, t);
     composeMatrix(t, nullptr, W_LT_MOVE);
 }
 
@@ -295,7 +295,7 @@ void LENS_TRANSFORM_EFFECT_OP::sourceMovedBy(float dx, float dy)
 {
     if (std::fabs(dx) > 0.01f || std::fabs(dy) > 0.01f) {
         float t[9];
-        translationMatrix(-dx, -dy, t);
+        ltTranslation(-dx, -dy, t);
         composeMatrix(nullptr, t, W_LT_SOURCE_MOVED);
         return;
     }
@@ -332,7 +332,7 @@ void LENS_TRANSFORM_EFFECT_OP::scaleAndOffset(const LENS_IMPORT_TRANSFORM &recor
         rasterRotateMatrix(record.angle, anchor, step);
         then(t, step);
     }
-    translationMatrix(offset.x, offset.y, step);
+    ltTranslation(offset.x, offset.y, step);
     then(t, step);
     float adj[9];
     if (viewImportState() == LENS_TRANSFORM_LIST_IMPORT) {
@@ -341,7 +341,7 @@ void LENS_TRANSFORM_EFFECT_OP::scaleAndOffset(const LENS_IMPORT_TRANSFORM &recor
     } else {
         float t1[9];
         rasterScaleMatrix(record.xScale, record.yScale, anchor, t1);
-        translationMatrix(pre_move.x, pre_move.y, step);
+        ltTranslation(pre_move.x, pre_move.y, step);
         then(t1, step);
         cofactors3x3(t1, adj);
         composeMatrix(t, adj, W_LT_SCALE_OFFSET);
@@ -442,12 +442,12 @@ void LENS_TRANSFORM_EFFECT_OP::viewSourceBBox(BBOX &box)
     } else {
         FLOAT_BBOX fb;
         region->viewBBox(fb);
-        in_source = outwardMappedBox(BBOX(int32_t(fb.top), int32_t(fb.left), int32_t(fb.right), int32_t(fb.bottom)),
+        in_source = ltOutwardMappedBox(BBOX(int32_t(fb.top), int32_t(fb.left), int32_t(fb.right), int32_t(fb.bottom)),
                                      adj);
     }
     BBOX picture_box;
     source->viewBBox(&picture_box);
-    box = intersectionOf(in_source, picture_box);
+    box = ltIntersection(in_source, picture_box);
 }
 
 void LENS_TRANSFORM_EFFECT_OP::updataDelta()
@@ -467,8 +467,8 @@ void LENS_TRANSFORM_EFFECT_OP::updataDelta()
     int16_t margin = 0;
     BBOX affected;
     lensSourceDelta(l, sb, sourcePicture() == currentPicture() ? TRUE : FALSE, &margin, &affected);
-    putInt16(body, MARGIN, margin);
-    putStoredBoxAt(body, AFFECTED_BOX, affected);
+    putInt16(body, LT_MARGIN, margin);
+    putStoredBoxAt(body, LT_AFFECTED_BOX, affected);
 }
 
 GEOM_COMP *LENS_TRANSFORM_EFFECT_OP::viewSrcShape(Boolean cached_only)
@@ -515,7 +515,7 @@ void LENS_TRANSFORM_EFFECT_OP::placeSourcePixels(PIX_STORE *source, PIX_STORE **
     if (errorPending() || h.isEmpty() || source == nullptr) return;
     BBOX store_box;
     source->viewBBox(store_box);
-    h = intersectionOf(h, store_box);
+    h = ltIntersection(h, store_box);
     if (h.isEmpty()) return;
     Otype type = OTYPE_RGBA;
     source->viewPixelType(&type);
@@ -545,7 +545,7 @@ void LENS_TRANSFORM_EFFECT_OP::placeSourcePixels(PIX_STORE *source, PIX_STORE **
         *placed = n.release();
         return;
     }
-    BBOX to = outwardMappedBox(h, m);
+    BBOX to = ltOutwardMappedBox(h, m);
     FLOAT_BBOX area;
     area.top = float(to.top);
     area.left = float(to.left);
@@ -592,7 +592,7 @@ void LENS_TRANSFORM_EFFECT_OP::_perform()
     if (errorPending() || placed == nullptr) return;
     BBOX target_box;
     target->viewBBox(target_box);
-    const BBOX h = intersectionOf(placed_box, target_box);
+    const BBOX h = ltIntersection(placed_box, target_box);
     if (h.isEmpty()) return;
     // The placed pixels are blended over the picture's by the region mask
     // and their own coverage; a mask value of 255 over opaque placed pixels
@@ -646,6 +646,6 @@ void LENS_TRANSFORM_EFFECT_OP::_copyTo(BRED_OP *other)
         return;
     }
     target->setPlacedShape(nullptr);
-    std::copy(body + MATRIX, body + LENS_TRANSFORM_EFFECT_OP_BODY_BYTES, target->body + MATRIX);
+    std::copy(body + LT_MATRIX, body + LENS_TRANSFORM_EFFECT_OP_BODY_BYTES, target->body + LT_MATRIX);
     RASTER_OP::_copyTo(other);
 }

@@ -32,11 +32,11 @@ constexpr int32_t LENS_TRANSFORM_EFFECT_OP_KIND = 99;
 constexpr int32_t LENS_TRANSFORM_SOURCE_COUNT = 10;
 
 namespace lens_transform_offsets {
-constexpr int32_t MATRIX = 256;
-constexpr int32_t MARGIN = 292;
-constexpr int32_t READ_CURRENT = 294;
-constexpr int32_t AFFECTED_BOX = 296;
-constexpr int32_t SOURCE_NUMBER = 312;
+constexpr int32_t LT_MATRIX = 256;
+constexpr int32_t LT_MARGIN = 292;
+constexpr int32_t LT_READ_CURRENT = 294;
+constexpr int32_t LT_AFFECTED_BOX = 296;
+constexpr int32_t LT_SOURCE_NUMBER = 312;
 } // namespace lens_transform_offsets
 
 // The import record a graphic hands every lens transform it brings into a

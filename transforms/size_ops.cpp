@@ -21,22 +21,22 @@ namespace {
 constexpr int32_t SIZE_OP_TEXT_SLOT = 5;
 
 // A region's text is the object in its fifth slot.
-bool regionHoldsText(REGION *region)
+bool sizeRegionHoldsText(REGION *region)
 {
     return region != nullptr && region->viewRefCount() >= SIZE_OP_TEXT_SLOT &&
            isPersObjectRef(region->viewRef(SIZE_OP_TEXT_SLOT));
 }
 
-void dropRegionText(REGION *region)
+void sizeDropRegionText(REGION *region)
 {
-    if (!regionHoldsText(region)) return;
+    if (!sizeRegionHoldsText(region)) return;
     PERS_OBJECT *text = region->viewRef(SIZE_OP_TEXT_SLOT);
     region->setRef(SIZE_OP_TEXT_SLOT, nullptr);
     delete text;
 }
 
 // The lenses of the selection: its own list, then every group's members.
-std::vector<LENS *> selectedLenses(SELECTION *selection)
+std::vector<LENS *> sizeSelectedLenses(SELECTION *selection)
 {
     std::vector<LENS *> lenses = listedMembers<LENS>(&selection->viewLensList());
     for (GROUP *group : listedMembers<GROUP>(&selection->viewGroupList()))
@@ -45,7 +45,7 @@ std::vector<LENS *> selectedLenses(SELECTION *selection)
     return lenses;
 }
 
-void uniteDamage(BBOX &into, const BBOX &box)
+void sizeUniteDamage(BBOX &into, const BBOX &box)
 {
     if (box.isEmpty()) return;
     if (into.isEmpty()) {
@@ -81,7 +81,7 @@ void EXPAND_OP::__perform(PIX_MAP *map)
 void SIZE_OP::resizeRegion(PICTURE *picture, REGION *region)
 {
     CALL_GUARD guard;
-    dropRegionText(region);
+    sizeDropRegionText(region);
     GEOM_COMP *outline = region->viewShape();
     if (outline == nullptr) return;
     PIX_MAP *map = dynamic_cast<PIX_MAP *>(outline);
@@ -113,11 +113,11 @@ void SIZE_OP::performOn(BRED *editor)
     std::vector<LENS *> lenses;
     bool text = false;
     if (mode == SELECTION_REGION) {
-        text = regionHoldsText(selection->viewRegion());
+        text = sizeRegionHoldsText(selection->viewRegion());
     } else if (mode == SELECTION_LENS || mode == SELECTION_GROUP || mode == SELECTION_SEVERAL) {
-        lenses = selectedLenses(selection);
+        lenses = sizeSelectedLenses(selection);
         for (LENS *lens : lenses)
-            if (regionHoldsText(lens->viewRegion())) {
+            if (sizeRegionHoldsText(lens->viewRegion())) {
                 text = true;
                 break;
             }
@@ -135,7 +135,7 @@ void SIZE_OP::performOn(BRED *editor)
         for (LENS *lens : lenses) {
             BBOX box;
             lens->viewRegionBBox(box);
-            uniteDamage(damage, box);
+            sizeUniteDamage(damage, box);
         }
         for (LENS *lens : lenses) {
             REGION *region = lens->viewRegion();
@@ -147,7 +147,7 @@ void SIZE_OP::performOn(BRED *editor)
             if (errorPending()) return;
             BBOX box;
             lens->viewRegionBBox(box);
-            uniteDamage(damage, box);
+            sizeUniteDamage(damage, box);
         }
         if (!damage.isEmpty()) picture->noteDamage(damage, damage);
     }

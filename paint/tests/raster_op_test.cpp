@@ -54,13 +54,13 @@ public:
     void resetAllCursors() override {}
 };
 
-RECTANGLE *rectangleOver(const BBOX &box)
+RECTANGLE *rasterRectangleOver(const BBOX &box)
 {
     return new RECTANGLE(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom), RECTANGLE::newArgs());
 }
 
 // A w x h RGBA raster, opaque white.
-SIMPLE_RASTER *whiteRaster(uint32_t w, uint32_t h)
+SIMPLE_RASTER *rasterWhiteStore(uint32_t w, uint32_t h)
 {
     auto *store = new SIMPLE_RASTER(nullptr);
     store->createWithBackground(w, h, OTYPE_RGBA, 72.0f, nullptr, 16, 16, 1, 0);
@@ -69,7 +69,7 @@ SIMPLE_RASTER *whiteRaster(uint32_t w, uint32_t h)
     return store;
 }
 
-const float *placedMatrix(RASTER_OP &op)
+const float *rasterPlacedMatrix(RASTER_OP &op)
 {
     float *m = nullptr;
     op.viewPlacedShape()->viewTransform(&m);
@@ -93,8 +93,8 @@ protected:
     PLAIN_RASTER_OP *placedOp(const BBOX &box)
     {
         auto *op = new PLAIN_RASTER_OP(PLAIN_RASTER_OP::newArgs());
-        op->setPlacedShape(rectangleOver(box));
-        op->setRaster(whiteRaster(uint32_t(box.right - box.left + 1), uint32_t(box.bottom - box.top + 1)));
+        op->setPlacedShape(rasterRectangleOver(box));
+        op->setRaster(rasterWhiteStore(uint32_t(box.right - box.left + 1), uint32_t(box.bottom - box.top + 1)));
         op->setRasterBBox(box);
         return op;
     }
@@ -116,17 +116,17 @@ TEST_F(RasterOp, TheRecordIsStoredAtItsOffsetsAndReadsBack)
     const int32_t id = op->viewObjectId();
     file.unloadObjects();
     const unsigned char *stored = file.entities[id].data.data() - 4; // buffer offsets
-    EXPECT_EQ(getInt32(stored, RASTER_BOX), 1);
-    EXPECT_EQ(getInt32(stored, RASTER_BOX + 4), 2);
-    EXPECT_EQ(getInt32(stored, RASTER_BOX + 8), 3);
-    EXPECT_EQ(getInt32(stored, RASTER_BOX + 12), 4);
-    EXPECT_EQ(getInt32(stored, SECOND_POINT + 4), -5);
-    EXPECT_EQ(getInt32(stored, SECOND_POINT + 8), 6);
-    EXPECT_EQ(getInt32(stored, RASTER_POINT + 4), 7);
-    EXPECT_EQ(getInt32(stored, RASTER_POINT + 8), -8);
-    EXPECT_EQ(stored[REFRESH_PENDING], 1);
-    EXPECT_EQ(getFloat(stored, BRUSH_WIDTH), 9.5f);
-    EXPECT_EQ(getFloat(stored, BRUSH_HEIGHT), 10.25f);
+    EXPECT_EQ(getInt32(stored, RO_RASTER_BOX), 1);
+    EXPECT_EQ(getInt32(stored, RO_RASTER_BOX + 4), 2);
+    EXPECT_EQ(getInt32(stored, RO_RASTER_BOX + 8), 3);
+    EXPECT_EQ(getInt32(stored, RO_RASTER_BOX + 12), 4);
+    EXPECT_EQ(getInt32(stored, RO_SECOND_POINT + 4), -5);
+    EXPECT_EQ(getInt32(stored, RO_SECOND_POINT + 8), 6);
+    EXPECT_EQ(getInt32(stored, RO_RASTER_POINT + 4), 7);
+    EXPECT_EQ(getInt32(stored, RO_RASTER_POINT + 8), -8);
+    EXPECT_EQ(stored[RO_REFRESH_PENDING], 1);
+    EXPECT_EQ(getFloat(stored, RO_BRUSH_WIDTH), 9.5f);
+    EXPECT_EQ(getFloat(stored, RO_BRUSH_HEIGHT), 10.25f);
     EXPECT_EQ(file.entities[id].size, RASTER_OP_BODY_END - 4);
     EXPECT_EQ(file.entities[id].refs.size(), size_t(RASTER_OP_REF_SLOTS));
 
@@ -160,11 +160,11 @@ TEST_F(RasterOp, ADamagedRecordIsRefused)
         int32_t width;
         int32_t slot; // a colour put into this slot instead
     } cases[] = {
-        {"refresh mark neither on nor off", REFRESH_PENDING, 2, 1, 0},
-        {"brush width not a number", BRUSH_WIDTH, 0x7FC00000u, 4, 0},
-        {"brush height infinite", BRUSH_HEIGHT, 0x7F800000u, 4, 0},
-        {"a colour where the placed shape belongs", 0, 0, 0, raster_op_slots::PLACED_SHAPE},
-        {"a colour where the raster belongs", 0, 0, 0, raster_op_slots::RASTER},
+        {"refresh mark neither on nor off", RO_REFRESH_PENDING, 2, 1, 0},
+        {"brush width not a number", RO_BRUSH_WIDTH, 0x7FC00000u, 4, 0},
+        {"brush height infinite", RO_BRUSH_HEIGHT, 0x7F800000u, 4, 0},
+        {"a colour where the placed shape belongs", 0, 0, 0, raster_op_slots::RO_PLACED_SHAPE_SLOT},
+        {"a colour where the raster belongs", 0, 0, 0, raster_op_slots::RO_RASTER_SLOT},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +184,7 @@ TEST_F(RasterOp, ADamagedRecordIsRefused)
         else if (c.width == 1)
             e.data[size_t(c.offset - 4)] = uint8_t(c.value);
         if (c.slot != 0)
-            e.refs[size_t(c.slot - 1)] = e.refs[size_t(raster_op_slots::COLOR_SLOT - 1)];
+            e.refs[size_t(c.slot - 1)] = e.refs[size_t(raster_op_slots::RO_COLOR_SLOT - 1)];
         PERS_OBJECT *loaded = nullptr;
         file.viewObject(id, &loaded);
         EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
@@ -236,7 +236,7 @@ TEST_F(RasterOp, MovesAreWholePixelsAndTinyOnesAreIgnored)
         BBOX box;
         op->viewRasterBBox(box);
         EXPECT_EQ(box, BBOX(10 + c.y, 20 + c.x, 29 + c.x, 39 + c.y));
-        const float *m = placedMatrix(*op);
+        const float *m = rasterPlacedMatrix(*op);
         EXPECT_EQ(m[2], float(c.x));
         EXPECT_EQ(m[5], float(c.y));
         EXPECT_EQ(op->isRefreshPending(), c.x != 0 || c.y != 0);
@@ -267,10 +267,10 @@ TEST_F(RasterOp, TransformsComposeTheirMatrixAfterThePlacedOne)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         PLAIN_RASTER_OP op(PLAIN_RASTER_OP::newArgs());
-        op.setPlacedShape(rectangleOver(BBOX(0, 0, 9, 9)));
+        op.setPlacedShape(rasterRectangleOver(BBOX(0, 0, 9, 9)));
         c.apply(op);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        const float *m = placedMatrix(op);
+        const float *m = rasterPlacedMatrix(op);
         for (int i = 0; i < 6; ++i) EXPECT_NEAR(m[i], c.m[i], 1e-5f) << "element " << i;
     }
 }
@@ -287,7 +287,7 @@ TEST_F(RasterOp, FlipsFollowTheOutlineForEveryAngle)
         float op_flip[9], turned[9];
         rasterFlipMatrix(-a, anchor, op_flip);
         rasterFlipMatrix(-(a - 6.2831853f), anchor, turned);
-        std::unique_ptr<RECTANGLE> outline(rectangleOver(BBOX(0, 0, 9, 9)));
+        std::unique_ptr<RECTANGLE> outline(rasterRectangleOver(BBOX(0, 0, 9, 9)));
         outline->flip(a, anchor);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         float *shape = nullptr;
@@ -356,7 +356,7 @@ TEST_F(RasterOp, ResampledPixelsLieInsideTheirTransformedOutline)
         working->fillPixelBuffer(OTYPE_RGBA, store_box, reinterpret_cast<char *>(pixels.data()), TRUE);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         float inverse[9];
-        cofactors3x3(placedMatrix(*op), inverse);
+        cofactors3x3(rasterPlacedMatrix(*op), inverse);
         int32_t covered = 0;
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t x = 0; x < w; ++x) {
@@ -396,7 +396,7 @@ TEST_F(RasterOp, WhileThePictureIsSuspendedTransformsOnlyAccumulate)
     expected[2] = 4;
     expected[5] = 4;
     matrixMultiply(expected, rotate, product);
-    EXPECT_TRUE(matrixIsEqual(placedMatrix(*op), product));
+    EXPECT_TRUE(matrixIsEqual(rasterPlacedMatrix(*op), product));
     host.picture = nullptr;
     op.reset();
     delete picture;
@@ -412,7 +412,7 @@ TEST_F(RasterOp, AMarkedReplayOnlyAccumulatesToo)
     EXPECT_EQ(box, BBOX(0, 0, 19, 9));
     EXPECT_EQ(op->viewWorkingCopy(), nullptr);
     EXPECT_TRUE(op->isRefreshPending());
-    EXPECT_EQ(placedMatrix(*op)[0], 2.0f);
+    EXPECT_EQ(rasterPlacedMatrix(*op)[0], 2.0f);
 }
 
 TEST_F(RasterOp, TheBaseRefusesWhatOnlySubclassesCanDo)
@@ -463,7 +463,7 @@ TEST_F(RasterOp, CopiesOwnTheirPartsAndAGivenRasterMoves)
         EXPECT_EQ(copy.viewRaster() == raster, give);
         ASSERT_NE(copy.viewPlacedShape(), nullptr);
         EXPECT_NE(copy.viewPlacedShape(), op->viewPlacedShape());
-        EXPECT_EQ(placedMatrix(copy)[2], 3.0f);
+        EXPECT_EQ(rasterPlacedMatrix(copy)[2], 3.0f);
         ASSERT_NE(copy.viewColor(), nullptr);
         EXPECT_NE(copy.viewColor(), op->viewColor());
         EXPECT_TRUE(copy.isEquivalent(op.get()));

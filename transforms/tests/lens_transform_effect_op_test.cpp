@@ -47,29 +47,29 @@ public:
     void resetAllCursors() override {}
 };
 
-std::vector<float> matrixOfOp(const LENS_TRANSFORM_EFFECT_OP &op)
+std::vector<float> ltMatrixOfOp(const LENS_TRANSFORM_EFFECT_OP &op)
 {
     std::vector<float> m(9);
     op.viewSrcMatrix(m.data());
     return m;
 }
 
-std::vector<float> product(const float *a, const float *b)
+std::vector<float> ltProduct(const float *a, const float *b)
 {
     std::vector<float> m(9);
     matrixMultiply(a, b, m.data());
     return m;
 }
 
-void expectMatrix(const std::vector<float> &got, const std::vector<float> &want)
+void ltExpectMatrix(const std::vector<float> &got, const std::vector<float> &want)
 {
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(got[size_t(i)], want[size_t(i)], 1e-4f) << "element " << i;
 }
 
-std::vector<float> translation(float dx, float dy) { return {1, 0, dx, 0, 1, dy, 0, 0, 1}; }
+std::vector<float> ltTranslation(float dx, float dy) { return {1, 0, dx, 0, 1, dy, 0, 0, 1}; }
 
 // Some M that is neither the identity nor affine, to compose against.
-const float SOME_MATRIX[9] = {1.2f, 0.1f, 3.0f, -0.2f, 0.9f, -4.0f, 0.001f, 0.0f, 1.0f};
+const float LT_SOME_MATRIX[9] = {1.2f, 0.1f, 3.0f, -0.2f, 0.9f, -4.0f, 0.001f, 0.0f, 1.0f};
 
 TEST(LensTransformRecord, ANewOpHoldsTheIdentityAndReadsBackByteForByte)
 {
@@ -77,10 +77,10 @@ TEST(LensTransformRecord, ANewOpHoldsTheIdentityAndReadsBackByteForByte)
     MEM_PERS_FILE file;
     auto *op = new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs());
     EXPECT_EQ(op->viewKind(), 99);
-    expectMatrix(matrixOfOp(*op), {1, 0, 0, 0, 1, 0, 0, 0, 1});
+    ltExpectMatrix(ltMatrixOfOp(*op), {1, 0, 0, 0, 1, 0, 0, 0, 1});
     EXPECT_EQ(op->viewSrcNumber(), 0);
     EXPECT_FALSE(op->viewReadCurrent());
-    op->setSrcMatrix(SOME_MATRIX);
+    op->setSrcMatrix(LT_SOME_MATRIX);
     op->setSrcPicture(7);
     op->setReadCurrent(TRUE);
     file.storeObject(op);
@@ -91,15 +91,15 @@ TEST(LensTransformRecord, ANewOpHoldsTheIdentityAndReadsBackByteForByte)
     EXPECT_EQ(file.entities[id].size, LENS_TRANSFORM_EFFECT_OP_BODY_BYTES - 4);
     EXPECT_EQ(file.entities[id].refs.size(), size_t(RASTER_OP_REF_SLOTS));
     const unsigned char *stored = file.entities[id].data.data() - 4;
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(getFloat(stored, size_t(MATRIX + 4 * i)), SOME_MATRIX[i]);
-    EXPECT_EQ(stored[READ_CURRENT], 1);
-    EXPECT_EQ(getInt16(stored, SOURCE_NUMBER), 7);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(getFloat(stored, size_t(LT_MATRIX + 4 * i)), LT_SOME_MATRIX[i]);
+    EXPECT_EQ(stored[LT_READ_CURRENT], 1);
+    EXPECT_EQ(getInt16(stored, LT_SOURCE_NUMBER), 7);
     PERS_OBJECT *loaded = nullptr;
     file.viewObject(id, &loaded);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     auto *back = dynamic_cast<LENS_TRANSFORM_EFFECT_OP *>(loaded);
     ASSERT_NE(back, nullptr);
-    expectMatrix(matrixOfOp(*back), std::vector<float>(SOME_MATRIX, SOME_MATRIX + 9));
+    ltExpectMatrix(ltMatrixOfOp(*back), std::vector<float>(LT_SOME_MATRIX, LT_SOME_MATRIX + 9));
     EXPECT_EQ(back->viewSrcNumber(), 7);
     EXPECT_TRUE(back->viewReadCurrent());
 }
@@ -110,11 +110,11 @@ TEST(LensTransformRecord, ADamagedRecordIsRefused)
         const char *name;
         std::function<void(unsigned char *)> damage;
     } cases[] = {
-        {"read-current flag neither on nor off", [](unsigned char *b) { b[READ_CURRENT] = 2; }},
-        {"source number beyond the ten slots", [](unsigned char *b) { putInt16(b, SOURCE_NUMBER, 11); }},
-        {"negative source number", [](unsigned char *b) { putInt16(b, SOURCE_NUMBER, -1); }},
-        {"singular matrix", [](unsigned char *b) { for (int i = 0; i < 9; ++i) putFloat(b, size_t(MATRIX + 4 * i), 0.0f); }},
-        {"matrix not a number", [](unsigned char *b) { putU32(b, MATRIX + 4, 0x7FC00000u); }},
+        {"read-current flag neither on nor off", [](unsigned char *b) { b[LT_READ_CURRENT] = 2; }},
+        {"source number beyond the ten slots", [](unsigned char *b) { putInt16(b, LT_SOURCE_NUMBER, 11); }},
+        {"negative source number", [](unsigned char *b) { putInt16(b, LT_SOURCE_NUMBER, -1); }},
+        {"singular matrix", [](unsigned char *b) { for (int i = 0; i < 9; ++i) putFloat(b, size_t(LT_MATRIX + 4 * i), 0.0f); }},
+        {"matrix not a number", [](unsigned char *b) { putU32(b, LT_MATRIX + 4, 0x7FC00000u); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +137,7 @@ protected:
     void SetUp() override
     {
         resetErrorState();
-        op.setSrcMatrix(SOME_MATRIX);
+        op.setSrcMatrix(LT_SOME_MATRIX);
     }
     void TearDown() override { resetErrorState(); }
     IMPORTING_LENS_TRANSFORM op;
@@ -152,7 +152,7 @@ TEST_F(LensTransform, LensTransformsComposeOnTheLeft)
         std::function<void(LENS_TRANSFORM_EFFECT_OP &)> apply;
         std::vector<float> t;
     } cases[] = {
-        {"move by fractions", [](LENS_TRANSFORM_EFFECT_OP &o) { o.moveBy(2.5f, -0.25f); }, translation(2.5f, -0.25f)},
+        {"move by fractions", [](LENS_TRANSFORM_EFFECT_OP &o) { o.moveBy(2.5f, -0.25f); }, ltTranslation(2.5f, -0.25f)},
         {"scale about the anchor", [](LENS_TRANSFORM_EFFECT_OP &o) { o.scale(2.0f, 3.0f, FLOAT_POINT(1, 2)); },
          {2, 0, -1, 0, 3, -4, 0, 0, 1}},
         {"shear takes both factors", [](LENS_TRANSFORM_EFFECT_OP &o) { o.shear(0.5f, 0.25f, LONG_POINT(4, 8)); },
@@ -166,10 +166,10 @@ TEST_F(LensTransform, LensTransformsComposeOnTheLeft)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        op.setSrcMatrix(SOME_MATRIX);
+        op.setSrcMatrix(LT_SOME_MATRIX);
         c.apply(op);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        expectMatrix(matrixOfOp(op), product(c.t.data(), SOME_MATRIX));
+        ltExpectMatrix(ltMatrixOfOp(op), ltProduct(c.t.data(), LT_SOME_MATRIX));
     }
 }
 
@@ -194,10 +194,10 @@ TEST_F(LensTransform, RefusedTransformsLeaveTheMatrix)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         resetErrorState();
-        op.setSrcMatrix(SOME_MATRIX);
+        op.setSrcMatrix(LT_SOME_MATRIX);
         c.apply();
         EXPECT_EQ(errorCode[errorLevel], c.code);
-        expectMatrix(matrixOfOp(op), std::vector<float>(SOME_MATRIX, SOME_MATRIX + 9));
+        ltExpectMatrix(ltMatrixOfOp(op), std::vector<float>(LT_SOME_MATRIX, LT_SOME_MATRIX + 9));
     }
 }
 
@@ -206,25 +206,25 @@ TEST_F(LensTransform, RefusedTransformsLeaveTheMatrix)
 TEST_F(LensTransform, SourceTransformsComposeOnTheRight)
 {
     op.sourceMovedBy(0.004f, -0.01f);
-    expectMatrix(matrixOfOp(op), std::vector<float>(SOME_MATRIX, SOME_MATRIX + 9));
+    ltExpectMatrix(ltMatrixOfOp(op), std::vector<float>(LT_SOME_MATRIX, LT_SOME_MATRIX + 9));
     op.sourceMovedBy(3.0f, -2.0f);
-    expectMatrix(matrixOfOp(op), product(SOME_MATRIX, translation(-3.0f, 2.0f).data()));
+    ltExpectMatrix(ltMatrixOfOp(op), ltProduct(LT_SOME_MATRIX, ltTranslation(-3.0f, 2.0f).data()));
 
-    op.setSrcMatrix(SOME_MATRIX);
+    op.setSrcMatrix(LT_SOME_MATRIX);
     const float near_identity[9] = {1.0005f, 0, 0.0009f, 0, 0.9995f, 0, 0, 0, 1};
     op.sourceTransform(near_identity);
-    expectMatrix(matrixOfOp(op), std::vector<float>(SOME_MATRIX, SOME_MATRIX + 9));
+    ltExpectMatrix(ltMatrixOfOp(op), std::vector<float>(LT_SOME_MATRIX, LT_SOME_MATRIX + 9));
     const float s[9] = {2, 0, 4, 0, 2, -6, 0, 0, 1};
     op.sourceTransform(s);
     // adj(S) is det(S) times the inverse: mapped points are the same.
     float adj[9];
     cofactors3x3(s, adj);
-    expectMatrix(matrixOfOp(op), product(SOME_MATRIX, adj));
+    ltExpectMatrix(ltMatrixOfOp(op), ltProduct(LT_SOME_MATRIX, adj));
     FLOAT_POINT from(5, 7), via_op, via_inverse;
-    const std::vector<float> m = matrixOfOp(op);
+    const std::vector<float> m = ltMatrixOfOp(op);
     matrixMapPoint(via_op, m.data(), from);
     FLOAT_POINT in_source((5 - 4) / 2.0f, (7 + 6) / 2.0f);
-    matrixMapPoint(via_inverse, SOME_MATRIX, in_source);
+    matrixMapPoint(via_inverse, LT_SOME_MATRIX, in_source);
     EXPECT_NEAR(via_op.x, via_inverse.x, 1e-3f);
     EXPECT_NEAR(via_op.y, via_inverse.y, 1e-3f);
 }
@@ -233,12 +233,12 @@ TEST_F(LensTransform, ARotationDuringAnImportIsLeftAlone)
 {
     op.importState = 2;
     op.rotate(0.7f, FLOAT_POINT(3, 3));
-    expectMatrix(matrixOfOp(op), std::vector<float>(SOME_MATRIX, SOME_MATRIX + 9));
+    ltExpectMatrix(ltMatrixOfOp(op), std::vector<float>(LT_SOME_MATRIX, LT_SOME_MATRIX + 9));
     op.importState = 0;
     op.rotate(0.7f, FLOAT_POINT(3, 3));
     float r[9];
     rasterRotateMatrix(0.7f, FLOAT_POINT(3, 3), r);
-    expectMatrix(matrixOfOp(op), product(r, SOME_MATRIX));
+    ltExpectMatrix(ltMatrixOfOp(op), ltProduct(r, LT_SOME_MATRIX));
 }
 
 TEST_F(LensTransform, TheImportTransformConjugatesWhileAListIsImported)
@@ -253,7 +253,7 @@ TEST_F(LensTransform, TheImportTransformConjugatesWhileAListIsImported)
     rasterScaleMatrix(2.0f, 0.5f, anchor, s);
     rasterFlipMatrix(0.0f, anchor, f);
     matrixMultiply(f, s, st);
-    const std::vector<float> move = translation(5, -3);
+    const std::vector<float> move = ltTranslation(5, -3);
     matrixMultiply(move.data(), st, t);
     float adj_t[9];
     cofactors3x3(t, adj_t);
@@ -262,7 +262,7 @@ TEST_F(LensTransform, TheImportTransformConjugatesWhileAListIsImported)
     op.setRasterPoint(LONG_POINT(13, 27));
     op.scaleAndOffset(record, anchor, offset, pre_move);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    expectMatrix(matrixOfOp(op), product(product(t, SOME_MATRIX).data(), adj_t));
+    ltExpectMatrix(ltMatrixOfOp(op), ltProduct(ltProduct(t, LT_SOME_MATRIX).data(), adj_t));
     LONG_POINT p;
     op.viewRasterPoint(p);
     // (13 - 10) * 2 + 5 + 10 and trunc((27 - 20) * 0.5 - 3 + 20) = trunc(20.5).
@@ -270,13 +270,13 @@ TEST_F(LensTransform, TheImportTransformConjugatesWhileAListIsImported)
 
     // Otherwise the source side is carried by the scale and the pre-move.
     op.importState = 0;
-    op.setSrcMatrix(SOME_MATRIX);
+    op.setSrcMatrix(LT_SOME_MATRIX);
     op.scaleAndOffset(record, anchor, offset, pre_move);
     float t1[9], adj_t1[9];
-    const std::vector<float> pre = translation(1, 1);
+    const std::vector<float> pre = ltTranslation(1, 1);
     matrixMultiply(pre.data(), s, t1);
     cofactors3x3(t1, adj_t1);
-    expectMatrix(matrixOfOp(op), product(product(t, SOME_MATRIX).data(), adj_t1));
+    ltExpectMatrix(ltMatrixOfOp(op), ltProduct(ltProduct(t, LT_SOME_MATRIX).data(), adj_t1));
 }
 
 TEST(LensTransformDelta, MarginAndAffectedBox)
