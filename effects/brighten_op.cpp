@@ -30,6 +30,7 @@
 #include "effects/tone_cast_op.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "tools/polygon_op.h"
 #include "transforms/lens_transform_effect_op.h"
 
 namespace {
@@ -184,6 +185,8 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(20, [] { return static_cast<PERS_OBJECT *>(new END_POINTS_OP()); });
     OP_PROTOTYPES::setMaker(43, [] { return static_cast<PERS_OBJECT *>(new SCC_OP()); });
     OP_PROTOTYPES::setMaker(46, [] { return static_cast<PERS_OBJECT *>(new TONE_CAST_OP()); });
+    // The selection tools.
+    installToolPrototypeRows();
     // The lens transform.
     OP_PROTOTYPES::setMaker(56, [] {
         return static_cast<PERS_OBJECT *>(new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs()));

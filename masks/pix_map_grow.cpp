@@ -2,10 +2,10 @@
 // that a filter accepts, starting from the bits already set.
 //
 // The grow is a scan-line flood (FLOOD below) over the work box: the store
-// clipped to the limit's box.  The limit's interior, the refused pixels and
-// the accepted ones not reached yet are bit rows on the map's word grid, so
-// that a row's candidates are formed a word at a time and only pixels never
-// tested go to the filter.  The stored bits are in the store's coordinates
+// clipped to the limit's box.  The pixels settled already (tested, set, or
+// outside the limit's interior) and the accepted ones are bit rows on the
+// map's word grid, so that a row's candidates are formed a word at a time
+// and only pixels never tested go to the filter.  The stored bits are in the store's coordinates
 // (1/s of the picture for a store at scale s).
 #include <algorithm>
 #include <memory>
@@ -97,10 +97,12 @@ std::unique_ptr<BIT_ROW_ARRAY> loadLimit(GEOM_COMP *limit, const BBOX &work, int
 // A scan-line flood over the map's rows.  Pixels are in one of four states:
 // set in the map, refused, passed (accepted by the filter but not reached
 // yet) or unknown; only unknown pixels go to the filter, so each is tested
-// once.  A run of set pixels waits on a stack; taking it off tests the
-// unknown pixels just above and below it in one call per tile, and every
-// accepted pixel there is widened left and right into a full run, which is
-// set and pushed in turn.  Widening tests its pixels in chunks that double
+// once.  Two bit rows hold the states besides the map: `seen` (tested, set
+// in the map or outside the limit; the rest is unknown) and `passed`; a
+// pixel seen but neither set nor passed is refused.  A run of set pixels
+// waits on a stack; taking it off tests the unknown pixels just above and
+// below it in one call per tile, and every accepted pixel there is widened
+// left and right into a full run, which is set and pushed in turn.  Widening tests its pixels in chunks that double
 // from one, so a run that stops at once costs one test, a long run a few
 // calls per word.
 class FLOOD {
@@ -116,28 +118,26 @@ public:
     {
         // The fill works on plain words in memory, one grid row of the
         // work box after another: the map's bits (copied in here and out
-        // again by `finish`), the limit's, and the refused and passed
-        // pixels, which are scratch of this grow alone.
+        // again by `finish`), and the seen and passed pixels, which are
+        // scratch of this grow alone.  The limit only starts `seen`.
         wordCount = int32_t((int64_t(work.right) - origin) / 32 + 1);
         mapShift = int32_t((int64_t(origin) - rowBox.left) / 32);
         const int32_t height = work.bottom - work.top + 1;
         try {
             const size_t grid = size_t(wordCount) * size_t(height);
-            refused.assign(grid, 0);
+            seen.assign(grid, 0);
             passed.assign(grid, 0);
             mapWords.assign(grid, 0);
-            if (limit != nullptr) limitWords.assign(grid, 0);
         } catch (const std::bad_alloc &) {
             reportOutOfMemory(W_GROW);
             return false;
         }
         for (int32_t y = 0; y < height && !errorPending(); ++y) {
             const uint32_t *m = (*rows->viewRow(y + work.top - rowBox.top))->viewWords() + mapShift;
-            std::copy(m, m + wordCount, mapWords.data() + size_t(y) * size_t(wordCount));
-            if (limit != nullptr) {
-                const uint32_t *l = (*limit->viewRow(y))->viewWords();
-                std::copy(l, l + wordCount, limitWords.data() + size_t(y) * size_t(wordCount));
-            }
+            const size_t at = size_t(y) * size_t(wordCount);
+            std::copy(m, m + wordCount, mapWords.data() + at);
+            const uint32_t *l = limit != nullptr ? (*limit->viewRow(y))->viewWords() : nullptr;
+            for (int32_t w = 0; w < wordCount; ++w) seen[at + size_t(w)] = m[w] | (l != nullptr ? ~l[w] : 0u);
         }
         if (errorPending()) return false;
         uint32_t tw = 0, th = 0;
@@ -216,7 +216,7 @@ private:
     uint32_t spanX = 0, spanY = 0;
     int32_t wordCount = 0, mapShift = 0;
     std::unique_ptr<BIT_ROW> candidates, asked;
-    std::vector<uint32_t> refused, passed, mapWords, limitWords;
+    std::vector<uint32_t> seen, passed, mapWords;
     std::vector<SPAN> stack;
     std::vector<CACHED> cache;
     uint64_t clock = 0;
@@ -224,21 +224,16 @@ private:
 
     // The words of one row on the limit's grid (word 0 holds column origin).
     struct ROW_WORDS {
-        uint32_t *map, *refused, *passed;
-        const uint32_t *limit;
-        uint32_t unknown(int32_t w) const
-        {
-            return ~map[w] & ~refused[w] & ~passed[w] & (limit != nullptr ? limit[w] : ~0u);
-        }
+        uint32_t *map, *seen, *passed;
+        uint32_t unknown(int32_t w) const { return ~seen[w]; }
     };
     ROW_WORDS rowWords(int32_t y)
     {
         ROW_WORDS r;
         const size_t at = size_t(y - work.top) * size_t(wordCount);
         r.map = mapWords.data() + at;
-        r.refused = refused.data() + at;
+        r.seen = seen.data() + at;
         r.passed = passed.data() + at;
-        r.limit = limit != nullptr ? limitWords.data() + at : nullptr;
         return r;
     }
     static bool bit(const uint32_t *w, int32_t i) { return (w[i >> 5] & (0x80000000u >> (i & 31))) != 0; }
@@ -311,7 +306,7 @@ private:
                 tested = true;
                 for (int32_t w = w0; w <= w1; ++w) {
                     r.passed[w] |= cand[w - w0];
-                    r.refused[w] |= keep[w - w0] & ~cand[w - w0];
+                    r.seen[w] |= keep[w - w0];
                 }
             }
             a = e + 1;
@@ -322,9 +317,8 @@ private:
     // the chunk beyond it, towards `step`) when it is unknown.
     bool joins(int32_t y, const ROW_WORDS &r, int32_t i, int32_t step, int32_t *chunk)
     {
-        if (bit(r.map, i) || bit(r.refused, i)) return false;
-        if (r.limit != nullptr && !bit(r.limit, i)) return false;
-        if (!bit(r.passed, i)) {
+        if (bit(r.map, i)) return false;
+        if (!bit(r.seen, i)) {
             const int32_t lo = int32_t(work.left) - origin, hi = int32_t(work.right) - origin;
             if (step > 0)
                 test(y, r, i, std::min(hi, i + *chunk - 1));

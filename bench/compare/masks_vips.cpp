@@ -12,7 +12,16 @@
 // - flood: every pixel 4-connected to a seed through pixels of the seed's
 //   value; ours `growContig` from a one-pixel map over a one-byte store
 //   with a filter accepting that value, libvips `vips_draw_flood` from the
-//   seed with `equal` set, drawing into a copy of the image.
+//   seed with `equal` set, drawing into a copy of the image;
+// - magic wand: the selection tool's grow (`GROW_OP::growMask`: seeding
+//   the colour criterion from the gesture's pixels, the grow, condensing;
+//   no smoothing) over a 4000 x 3000 RGB picture, from a gesture of one
+//   colour and from a gesture over 64 colours, with zero tolerance;
+//   libvips `vips_draw_flood` over the same 3-band picture.  One colour:
+//   the field is flat, the flood fills from the seed with `equal` set.  64
+//   colours: the field is a random mix of 64 colours and the walls are
+//   the ink colour, so the flood (without `equal`: every pixel that is not
+//   ink) covers the same region as the wand.
 // Each round times one operation on each side on a fresh copy of the
 // input (the copy is not timed), sides alternating which goes first; the
 // result is the median over the rounds of our time over theirs.  libvips
@@ -20,7 +29,7 @@
 // result image is computed into memory (`vips_image_write` to a memory
 // image) so that its lazy pipeline does all the work inside the timing.
 //
-// Usage: compare_masks_vips [rounds [morph|flood]]
+// Usage: compare_masks_vips [rounds [morph|flood|wand]]
 #include <vips/vips.h>
 
 #include <algorithm>
@@ -28,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -43,6 +53,7 @@
 #include "pixels/pix_vec_list.h"
 #include "pixels/tests/memory_test_store.h"
 #include "pixels/tile.h"
+#include "tools/grow_op.h"
 
 namespace {
 
@@ -188,6 +199,135 @@ void vipsMorph(VipsImage *in, int n, bool dilate)
     g_object_unref(mask);
 }
 
+// Hands every row of every tile of the store, editable, to `row`.
+void eachTileRow(PIX_STORE &store, const std::function<void(const TILE_LAYOUT &, int32_t)> &row)
+{
+    uint32_t down = 0, across = 0;
+    store.viewTileCounts(&down, &across);
+    for (uint32_t tr = 0; tr < down; ++tr)
+        for (uint32_t tc = 0; tc < across; ++tc) {
+            TILE *tile = nullptr;
+            store.editTile(int32_t(tr), int32_t(tc), &tile);
+            TILE_LAYOUT layout;
+            tile->viewLayout(&layout);
+            for (int32_t y = 0; y < layout.height; ++y) row(layout, y);
+            store.releaseTile(tile);
+        }
+}
+
+// The wand picture: a field crossed by walls with gaps (the wall colour is
+// the flood's ink); a flat field of one colour, or a random mix of 64
+// colours of which the 8 x 8 gesture at (100, 100) holds every one.
+constexpr int WAND_W = 4000, WAND_H = 3000;
+const uint8_t WAND_WALL[3] = {250, 20, 20};
+
+std::vector<uint8_t> wandImage(int colours)
+{
+    std::vector<uint8_t> v(size_t(WAND_W) * WAND_H * 3);
+    std::mt19937 rng(13);
+    auto colour = [&](int k, uint8_t *p) {
+        p[0] = uint8_t(40 + (k & 3) * 20), p[1] = uint8_t(60 + ((k >> 2) & 3) * 30), p[2] = uint8_t(30 + (k >> 4) * 40);
+    };
+    for (int y = 0; y < WAND_H; ++y)
+        for (int x = 0; x < WAND_W; ++x) {
+            int k = colours == 1 ? 0 : int(rng() % uint32_t(colours));
+            if (colours > 1 && x >= 100 && x < 108 && y >= 100 && y < 108) k = (y - 100) * 8 + (x - 100);
+            colour(k, &v[(size_t(y) * WAND_W + x) * 3]);
+        }
+    for (int k = 0; k < 300; ++k) {
+        const int x = int(rng() % WAND_W), y = int(rng() % WAND_H), len = 50 + int(rng() % 800);
+        const bool across = rng() % 2;
+        for (int i = 0; i < len; ++i) {
+            const int xx = across ? x + i : x, yy = across ? y : y + i;
+            if (xx < WAND_W && yy < WAND_H && !(xx < 120 && yy < 120))
+                std::memcpy(&v[(size_t(yy) * WAND_W + xx) * 3], WAND_WALL, 3);
+        }
+    }
+    return v;
+}
+
+int runWand(int rounds)
+{
+    for (int colours : {1, 64}) {
+        const std::vector<uint8_t> rgb = wandImage(colours);
+        MEMORY_TEST_STORE store;
+        store.createWithBackground(WAND_W, WAND_H, OTYPE_RGBA, 72.0f, nullptr, 128, 128, 1, 0);
+        eachTileRow(store, [&](const TILE_LAYOUT &layout, int32_t y) {
+            for (int32_t x = 0; x < layout.width; ++x) {
+                unsigned char *p = layout.data + size_t(y) * layout.row_bytes + size_t(x) * 4;
+                const int sx = layout.origin_x + x, sy = layout.origin_y + y;
+                if (sx >= WAND_W || sy >= WAND_H) {
+                    std::memset(p, 0, 4);
+                    continue;
+                }
+                p[0] = 255;
+                std::memcpy(p + 1, &rgb[(size_t(sy) * WAND_W + sx) * 3], 3);
+            }
+        });
+        VipsImage *picture =
+            vips_image_new_from_memory_copy(rgb.data(), rgb.size(), WAND_W, WAND_H, 3, VIPS_FORMAT_UCHAR);
+        // One pixel, or the 8 x 8 square of the 64 colours.
+        const int side = colours == 1 ? 1 : 8;
+        std::vector<uint8_t> gesture(size_t(WAND_W) * WAND_H, 0);
+        for (int y = 100; y < 100 + side; ++y)
+            for (int x = 100; x < 100 + side; ++x) gesture[size_t(y) * WAND_W + x] = 255;
+        std::vector<double> ours, theirs, ratios;
+        int64_t filled_ours = 0, filled_vips = 0;
+        for (int r = 0; r < rounds; ++r) {
+            GROW_OP wand;
+            wand.setCriteria(901, 0, 0, 0);
+            wand.setSmoothing(0);
+            PIX_MAP mask(nullptr);
+            IMAGE_INTERP interp(gesture, WAND_W, WAND_H);
+            TEST_SHAPE shape;
+            shape.setBox(FLOAT_BBOX(100, 100, float(100 + side), float(100 + side)));
+            mask.add(&interp, &shape);
+            VipsImage *canvas = nullptr;
+            vips_copy(picture, &canvas, nullptr);
+            VipsImage *drawn = vips_image_new_memory();
+            vips_image_write(canvas, drawn);
+            g_object_unref(canvas);
+            double t_ours = 0, t_vips = 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((turn == 0) == (r % 2 == 0)) {
+                    const auto a = std::chrono::steady_clock::now();
+                    wand.growMask(&store, &interp, &mask);
+                    t_ours = seconds(a, std::chrono::steady_clock::now());
+                } else {
+                    double ink[3] = {double(WAND_WALL[0]), double(WAND_WALL[1]), double(WAND_WALL[2])};
+                    const auto a = std::chrono::steady_clock::now();
+                    if (vips_draw_flood(drawn, ink, 3, 100, 100, "equal", colours == 1 ? TRUE : FALSE, nullptr))
+                        vips_error_exit("flood");
+                    t_vips = seconds(a, std::chrono::steady_clock::now());
+                }
+            }
+            if (errorPending()) {
+                std::fprintf(stderr, "error %s: %s\n", errorWhere[errorLevel], errorMessage[errorLevel]);
+                return 1;
+            }
+            if (r == 0) {
+                // The flood paints its region with the ink; in the
+                // one-colour picture nothing else has that colour but walls.
+                const unsigned char *p = static_cast<const unsigned char *>(vips_image_get_data(drawn));
+                for (size_t i = 0; i < size_t(WAND_W) * WAND_H; ++i)
+                    filled_vips += std::memcmp(p + 3 * i, WAND_WALL, 3) == 0 && std::memcmp(&rgb[3 * i], WAND_WALL, 3) != 0;
+                for (int y = 0; y < WAND_H; ++y)
+                    for (int x = 0; x < WAND_W; ++x) filled_ours += mask.isSet(x, y) ? 1 : 0;
+            }
+            g_object_unref(drawn);
+            ours.push_back(t_ours);
+            theirs.push_back(t_vips);
+            ratios.push_back(t_ours / t_vips);
+        }
+        std::printf("| magic wand, %d seed colour%s / draw_flood (%lld / %lld pixels) | %.4f | %.4f | %.2f |\n", colours,
+                    colours == 1 ? "" : "s", (long long)filled_ours, (long long)filled_vips, median(ours),
+                    median(theirs), median(ratios));
+        std::fflush(stdout);
+        g_object_unref(picture);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -210,9 +350,15 @@ int main(int argc, char **argv)
     VipsImage *vips_mask = vipsFrom(mask_pixels);
 
     std::printf("| operation | ours s (median) | libvips s (median) | median of ours / libvips |\n|---|---:|---:|---:|\n");
+    if (only == "wand") {
+        const int failed = runWand(rounds);
+        delete session;
+        vips_shutdown();
+        return failed;
+    }
     for (bool dilate : {true, false}) {
         for (int n : {1, 10, 100}) {
-            if (only == "flood") break;
+            if (!only.empty() && only != "morph") break;
             std::vector<double> ours, theirs, ratios;
             for (int r = 0; r < rounds; ++r) {
                 GEOM_COMP *copy = nullptr;
@@ -248,26 +394,18 @@ int main(int argc, char **argv)
     }
 
     // Flood fill over a whole image.
-    if (only == "morph") return 0;
+    if (only == "morph") {
+        delete session;
+        vips_shutdown();
+        return 0;
+    }
     const std::vector<uint8_t> flood_pixels = floodImage();
     MEMORY_TEST_STORE store;
     store.createWithBackground(SIDE, SIDE, OTYPE_MASK, 72.0f, nullptr, 128, 128, 1, 0);
-    {
-        uint32_t down = 0, across = 0;
-        store.viewTileCounts(&down, &across);
-        for (uint32_t tr = 0; tr < down; ++tr)
-            for (uint32_t tc = 0; tc < across; ++tc) {
-                TILE *tile = nullptr;
-                store.editTile(int32_t(tr), int32_t(tc), &tile);
-                TILE_LAYOUT layout;
-                tile->viewLayout(&layout);
-                for (int32_t y = 0; y < layout.height; ++y)
-                    std::memcpy(layout.data + size_t(y) * layout.row_bytes,
-                                flood_pixels.data() + size_t(layout.origin_y + y) * SIDE + layout.origin_x,
-                                size_t(layout.width));
-                store.releaseTile(tile);
-            }
-    }
+    eachTileRow(store, [&](const TILE_LAYOUT &layout, int32_t y) {
+        std::memcpy(layout.data + size_t(y) * layout.row_bytes,
+                    flood_pixels.data() + size_t(layout.origin_y + y) * SIDE + layout.origin_x, size_t(layout.width));
+    });
     VipsImage *vips_flood = vipsFrom(flood_pixels);
     const int sx = 2000, sy = 2000;
     // Ours twice a round: the filter judging words of stored bytes, and the
@@ -332,6 +470,7 @@ int main(int argc, char **argv)
                     median(ratios[i]));
     g_object_unref(vips_flood);
     g_object_unref(vips_mask);
+    if (only.empty() && runWand(rounds) != 0) return 1;
     delete session;
     vips_shutdown();
     return 0;
