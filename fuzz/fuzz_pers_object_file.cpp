@@ -98,6 +98,8 @@
 #include "picture/objects/snapshot.h"
 #include "pixels/compressed_raster.h"
 #include "shapesets/shape_list.h"
+#include "shapesets/poly_gc.h"
+#include "geometry/ty_text.h"
 #include "picture/tests/picture_object_doubles.h"
 
 namespace {
@@ -723,6 +725,15 @@ std::vector<uint8_t> buildTemplate()
         plops->_fillArray(9);
         list->addAtEnd(plops);
         list->addAtEnd(new BORDER_INTERP(BORDER_INTERP::newArgs()));
+        // A text shape: its text object and one glyph with its placeholder.
+        TY_FONT text_font = TY_FONT::zeroed();
+        text_font.setFaceName("DejaVu Sans");
+        text_font.setSize(12);
+        TY_TEXT shape_text("Ab", &text_font, LONG_POINT(3, 4), 0, 1, 0, 0, FALSE);
+        POLY_GC *text_shape = new POLY_GC(&shape_text);
+        GEOM_COMP *glyph = new CONTROLLED_STR(TRUE, corners3, 3, CONTROLLED_STR::newArgs());
+        text_shape->addGC(&glyph);
+        list->addAtEnd(text_shape);
         // Brushes of each kind (an elliptical one with a density array)
         // and a freehand stroke with its opacities.
         ELLIPSE_BRUSH *ellipse = new ELLIPSE_BRUSH(ELLIPSE_BRUSH::newArgs());

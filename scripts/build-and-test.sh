@@ -32,6 +32,9 @@ packages=(
   pngcheck          # tests only: checks our PNG files
   libgif-dev        # benchmarks only: giflib, the GIF codec's peer
   libimagequant-dev # benchmarks only: the colour quantiser's peer
+  libfreetype-dev   # glyph outlines of the text shapes
+  libfontconfig-dev # font choice for the glyph outlines
+  fonts-dejavu-core # tests only: DejaVu Sans, the fixed test font
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,157 @@
+// Times laying out and filling a page of text: this engine's font manager
+// (outlines from FreeType, laid out into a text shape) filled into an
+// 8-bit coverage raster, against cairo with its FreeType back end laying
+// out the same lines with cairo_text_path and filling them on an A8
+// surface.  Same font file, unhinted on both sides, both in this process.
+//
+// The page: A4 at 300 dpi (2480 x 3508), 3000 characters in 50 lines of
+// 60 at 10 pt (42 pixels).  Each round lays out and fills once on each
+// side (the order alternating); start-up (opening the font, making the
+// surfaces) is outside the rounds.  Printed: the median over the rounds of
+// our time over cairo's (above 1: slower), with and without edge
+// smoothing, and the coverage each side laid down.
+// Built by bench/CMakeLists.txt (LW_COMPARE_TEXT) and run by
+// compare_text.sh.
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/compare/compare_timing.h"
+#include "foundation/error_slots.h"
+#include "geometry/ty_text.h"
+#include "kernels/otype.h"
+#include "platform/glyph_source.h"
+#include "shapesets/poly_gc.h"
+#include "text/atm_font_mgr.h"
+
+namespace {
+
+constexpr int PAGE_W = 2480, PAGE_H = 3508;
+constexpr int SIZE = 42; // 10 pt at 300 dpi
+constexpr int LINE_SPACING = 8;
+constexpr int X0 = 150, Y0 = 200;
+
+std::vector<std::string> pageLines()
+{
+    const char *words[] = {"lens", "picture", "glyph", "outline", "shape", "text", "effect", "layer", "brush",
+                           "canvas", "filter", "render", "quill", "fern", "wave", "zinc", "jolt", "mix"};
+    std::vector<std::string> lines;
+    uint32_t seed = 7;
+    for (int l = 0; l < 50; ++l) {
+        std::string line;
+        while (line.size() < 60) {
+            seed = seed * 1103515245u + 12345u;
+            if (!line.empty()) line += ' ';
+            line += words[(seed >> 8) % (sizeof words / sizeof words[0])];
+        }
+        line.resize(60);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+double coverage(const unsigned char *p, int stride)
+{
+    double sum = 0;
+    for (int y = 0; y < PAGE_H; ++y)
+        for (int x = 0; x < PAGE_W; ++x) sum += p[size_t(y) * stride + x];
+    return sum;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+    const std::string file = GLYPH_SOURCE::matchFile("DejaVu Sans");
+    if (file.empty()) {
+        std::fprintf(stderr, "DejaVu Sans is not installed\n");
+        return 1;
+    }
+    const std::vector<std::string> lines = pageLines();
+    std::string all;
+    for (const std::string &l : lines) {
+        if (!all.empty()) all += '\n';
+        all += l;
+    }
+
+    TY_FONT font = TY_FONT::zeroed();
+    font.setFaceName("DejaVu Sans");
+    font.setStyleName("Book");
+    font.setSize(SIZE);
+    TY_TEXT text(all.c_str(), &font, LONG_POINT(X0, Y0), 0, 0, 0, LINE_SPACING, FALSE);
+    const BBOX page(0, 0, PAGE_W - 1, PAGE_H - 1);
+    std::vector<char> ours(size_t(PAGE_W) * PAGE_H);
+
+    FT_Library library;
+    FT_Face face;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, file.c_str(), 0, &face) != 0) {
+        std::fprintf(stderr, "FreeType cannot open %s\n", file.c_str());
+        return 1;
+    }
+    cairo_font_face_t *cairo_face = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, PAGE_W, PAGE_H);
+    cairo_t *cr = cairo_create(surface);
+    cairo_font_options_t *options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_set_font_face(cr, cairo_face);
+    cairo_set_font_size(cr, SIZE);
+    unsigned char *theirs = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+
+    std::printf("page %d x %d, %zu characters at %d px, font %s\n", PAGE_W, PAGE_H, all.size() - lines.size() + 1,
+                SIZE, file.c_str());
+    for (bool smooth : {false, true}) {
+        cairo_set_antialias(cr, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+        auto fillOurs = [&] {
+            ATM_FONT_MGR manager;
+            GEOM_COMP *shape = nullptr;
+            manager.createTextShape(&text, &shape, nullptr);
+            if (shape == nullptr) return;
+            shape->setAntiAlias(smooth ? TRUE : FALSE);
+            shape->setInteriorBBox(page);
+            shape->initForLoadInterior(1);
+            shape->loadInterior(OTYPE_MASK, ours.data(), page, 1);
+            shape->endLoadInterior();
+            delete shape;
+        };
+        auto fillTheirs = [&] {
+            cairo_surface_flush(surface);
+            std::memset(theirs, 0, size_t(stride) * PAGE_H);
+            cairo_surface_mark_dirty(surface);
+            cairo_new_path(cr);
+            for (size_t l = 0; l < lines.size(); ++l) {
+                cairo_move_to(cr, X0, Y0 + LINE_SPACING + double(l) * (SIZE + LINE_SPACING));
+                cairo_text_path(cr, lines[l].c_str());
+            }
+            cairo_fill(cr);
+            cairo_surface_flush(surface);
+        };
+        fillOurs();
+        fillTheirs();
+        const PEER_ROUNDS r = interleavedRounds(rounds, fillOurs, [] {}, fillTheirs);
+        if (errorPending()) {
+            std::fprintf(stderr, "error: %s\n", errorMessage[errorLevel]);
+            return 1;
+        }
+        std::printf("%-12s ours %.2f ms  cairo %.2f ms  ours/cairo %.2f  coverage ours %.0f cairo %.0f\n",
+                    smooth ? "smoothed" : "hard-edged", r.ours * 1e3, r.peer * 1e3, r.ratio,
+                    coverage(reinterpret_cast<unsigned char *>(ours.data()), PAGE_W), coverage(theirs, stride));
+    }
+    cairo_font_options_destroy(options);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    cairo_font_face_destroy(cairo_face);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return 0;
+}

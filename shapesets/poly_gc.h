@@ -1,0 +1,163 @@
+// POLY_GC: the shape of a text, one glyph outline per character.
+//
+// Without a text its glyph outlines are its stored geometry (slot 2, a
+// SHAPE_LIST).  With a text (slot 3, a TY_TEXT it owns) slot 2 holds one
+// point placeholder per glyph, carrying that glyph's 3 x 3 transform, and
+// the outlines are rebuilt from the text through the installed
+// TEXT_SHAPER on first use into a cache that is never stored; the rebuilt
+// glyphs take their placeholders' transforms and are fitted to the stored
+// box.  Every geometry step works on the active list (the cache, or the
+// stored list when there is no text or nothing could be rebuilt) and is
+// repeated on the placeholders, so that they follow their glyphs.
+//
+// A contiguous glyph range (start, end inclusive; end -1 for none) limits
+// the transforms and queries to those glyphs; while a range is set and
+// the shape is shown in a rubber-band layer, copies of the selected glyphs
+// are drawn solid over the dashed text.  Transforms of the whole text are
+// recorded as transform objects; transforms of a part, and moves, are not.
+//
+// Stored (type 218, 64 bytes, three slots): the GEOM_COMP part only.  A
+// stored shape whose slots hold objects of other kinds is refused.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/float_bbox.h"
+#include "geometry/float_point.h"
+#include "geometry/geom_comp.h"
+#include "geometry/ty_text.h"
+
+class SHAPE_LIST;
+
+constexpr int32_t POLY_GC_TYPE = 218;
+constexpr int32_t POLY_GC_BODY_BYTES = 64;
+constexpr int32_t POLY_GC_REF_BYTES = 16;
+// The message shown for a quadrilateral that bilinear cannot map onto.
+constexpr int32_t POLY_GC_BAD_TRANSFORM_MESSAGE = 4029;
+
+class POLY_GC : public GEOM_COMP {
+public:
+    static ImplConstr newArgs() { return newPersArgs(POLY_GC_TYPE, POLY_GC_BODY_BYTES, POLY_GC_REF_BYTES); }
+    // A new shape for a copy of the text (none: a shape without text).
+    explicit POLY_GC(const TY_TEXT *text);
+    explicit POLY_GC(const ImplConstr &args);
+    ~POLY_GC() override;
+
+    // Appends a glyph outline, taking it over (the caller's pointer is
+    // cleared); null appends nothing.
+    void addGC(GEOM_COMP **shape);
+    Boolean hasText() const { return viewText() != nullptr ? TRUE : FALSE; }
+    TY_TEXT *viewText() const;
+    const char *viewTextString() const;
+    void viewTextParams(const char **text, const TY_FONT **font, int32_t *angle, int32_t *alignment,
+                        int32_t *letter_spacing, int32_t *line_spacing, Boolean *vertical) const;
+    // Gives the shape a text (taking it over); null turns the rebuilt
+    // outlines into stored ones and drops the text.
+    void setText(TY_TEXT **text);
+    // Rebuilds the shape for new text settings (in the TY_TEXT
+    // constructor's order: angle, alignment, letter and line spacing).
+    // FALSE when nothing changed (same settings and not forced) or nothing
+    // could be made.  keep_size fits the new text to the old width.
+    Boolean changeTYTextParams(const TY_FONT *font, int32_t angle, int32_t alignment, int32_t letter_spacing,
+                               int32_t line_spacing, Boolean vertical, const char *text, FLOAT_BBOX *old_box,
+                               FLOAT_BBOX *new_box, Boolean keep_size, Boolean force);
+    Boolean changeTYTextParams(const TY_TEXT *text);
+
+    void viewGCBBox(FLOAT_BBOX &box);
+    void viewGCBBox(BBOX &box);
+    // Sets the point interval of the glyphs in the range.
+    void setGCFrequency(int32_t interval);
+    // Picks the glyph under a point: mode 0 selects it, 1 extends the range
+    // from the last pick to it, anything else clears the range.
+    void selectGCAt(const FLOAT_POINT &point, int16_t mode);
+    void _updateGCBBox();
+    void _clearGCCache();
+    void _clearStoredGCs();
+    void _clearGCs();
+
+    // The lists (for tests and the text code).
+    SHAPE_LIST *viewStoredList() const;
+    SHAPE_LIST *viewActiveList();
+    int32_t viewGlyphCount();
+    Boolean viewOwnCopies() const { return ownCopies; }
+    POLY_GC *viewHighlightShape() const { return highlight; }
+    static int16_t viewPickAnchor();
+    static void resetPickAnchor();
+
+    void setKeepKnots(Boolean keep) override;
+    int32_t viewNumPoints() override;
+    void setAntiAlias(Boolean anti_alias) override;
+    void viewCentroid(FLOAT_POINT &centroid) override;
+    void viewCentroid(LONG_POINT &centroid) override;
+    void viewTransform(float **matrix_ptr) override;
+    void resetTransform() override;
+    void viewBBox(FLOAT_BBOX &box) override;
+    void viewBBox(BBOX &box) override;
+    Boolean isClosed() override;
+    void setInteriorBBox(const BBOX &box) override;
+    void initForLoadInterior(int32_t reduce_fact) override;
+    void endLoadInterior() override;
+    void loadInterior(Otype type, char *buffer, const BBOX &box, const int &reduce_fact) override;
+    void loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr) override;
+    void loadInteriorWithSoftEdge(Otype type, char *buffer, const BBOX &box, const int32_t soft,
+                                  const Boolean invert, const int reduce_fact) override;
+    void duplicate(GEOM_COMP **copy_ptr) override;
+    Boolean isAnalytic() override { return TRUE; }
+    using GEOM_COMP::moveBy;
+    void moveBy(const FLOAT_POINT &delta) override;
+    void moveTo(const LONG_POINT &point) override;
+    void moveTo(int32_t new_x, int32_t new_y) override;
+    void scale(float x_factor, float y_factor, const FLOAT_POINT &anchor) override;
+    void scale(float x_factor, float y_factor, const LONG_POINT &anchor) override;
+    void scale(float x_factor, float y_factor) override;
+    void shear(float x_factor, float y_factor, const FLOAT_POINT &anchor) override;
+    void shear(float x_factor, float y_factor, const LONG_POINT &anchor) override;
+    void shear(float x_factor, float y_factor) override;
+    void rotate(float angle, const FLOAT_POINT &anchor) override;
+    void rotate(float angle, const LONG_POINT &anchor) override;
+    void rotate(float angle_in_radians) override;
+    void flip(float angle, const FLOAT_POINT &anchor) override;
+    void flip(float angle, const LONG_POINT &anchor) override;
+    void flip(float flip_angle_in_radians) override;
+    using GEOM_COMP::bilinear;
+    void bilinear(const LONG_POINT &p0, const LONG_POINT &p1, const LONG_POINT &p2, const LONG_POINT &p3) override;
+    void perspective(const float m[9], const FLOAT_POINT *corners = nullptr,
+                     const FLOAT_BBOX *ref_box = nullptr) override;
+    void transform() override;
+    void loadPSPathStart(char *buffer, int32_t *more) override;
+    void loadPSPathNext(char *buffer, int32_t *more) override;
+    void loadLoopList(SHAPE_LOOPS *list) override;
+    void copyTo(GEOM_COMP *dest) override;
+    void setGCIdx(int16_t start_gc_idx, int16_t end_gc_idx) override;
+    void viewGCIdx(int16_t &start_gc_idx, int16_t &end_gc_idx) override;
+    void copyAttributes(GEOM_COMP *src) override;
+    void setSubSampling(int16_t factor) override;
+    using GEOM_COMP::loadPointPath;
+    void loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr) override;
+    void _isSame(GEOM_COMP *other, Boolean *is_same_ptr) override;
+    void _calPerspectiveBBox(const float m[9], FLOAT_BBOX &box) override;
+
+private:
+    void initLists();
+    void checkLoaded();
+    void rebuildCache();
+    SHAPE_LIST *newList();
+    // The range a step covers: (0, -1) for the whole list.
+    void workRange(SHAPE_LIST *list, int32_t &first, int32_t &last);
+    Boolean coversWholeText();
+    void bandUpdate();
+    // The common frame of a geometry change: the step on the active list
+    // and again on the stored list when that differs.
+    template <class STEP> Boolean changeGeometry(STEP step);
+    void endChange();
+    TY_TEXT *takeText();
+
+    Boolean ownCopies = TRUE;
+    int16_t componentCount = 0;
+    int16_t pathCounter = 0;
+    int16_t rangeStart = 0;
+    int16_t rangeEnd = -1;
+    GEOM_COMP *current = nullptr;
+    POLY_GC *highlight = nullptr;
+    SHAPE_LIST *cache = nullptr;
+};

@@ -1,0 +1,415 @@
+#include "text/atm_font_mgr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "foundation/error_slots.h"
+#include "geometry/polypoint.h"
+#include "shapesets/loop.h"
+#include "shapesets/loop_list.h"
+#include "shapesets/poly_gc.h"
+#include "shapesets/shape_elmt.h"
+#include "shapesets/shape_set_cal.h"
+
+namespace {
+
+const char W_ATM_CREATE[] = "ATM_FONT_MGR::createTextShape(const TEXT_OP * curr_text_op_ptr,GEOM_COMP** shape_ptr_ptr)";
+const char W_ATM_LOOPS[] =
+    "ATM_FONT_MGR::_viewLoopList (CDC * , const LPTTPOLYGONHEADER ,DWORD , FLOAT_POINT,LOOP_LIST **  )";
+
+constexpr uint32_t CODE_LF = 10;
+constexpr uint32_t CODE_CR = 13;
+constexpr uint32_t CODE_SPACE = 32;
+
+// What the glyph source says of one character: whether it counts (has an
+// outline, or is a space) and its advance.
+struct GLYPH_QUERY {
+    bool counts = false;
+    bool hasOutline = false;
+    int16_t advance = 0;
+};
+
+GLYPH_QUERY queryGlyph(GLYPH_SOURCE &source, uint32_t code)
+{
+    GLYPH_QUERY q;
+    int32_t contours = 0, advance = 0;
+    const GLYPH_STATUS status = source.measure(codePage932ToUnicode(code), &contours, &advance);
+    if (status == GLYPH_FAILED)
+        return q;
+    if (status == GLYPH_NONE) {
+        contours = 0;
+        advance = 0;
+    }
+    q.hasOutline = contours > 0;
+    q.counts = q.hasOutline || code == CODE_SPACE;
+    q.advance = int16_t(advance);
+    return q;
+}
+
+FLOAT_POINT placed(const GLYPH_FIXED_POINT &p, const FLOAT_POINT &pen)
+{
+    return FLOAT_POINT(ATM_FONT_MGR::fixedToFloat(p.x) + pen.x, -ATM_FONT_MGR::fixedToFloat(p.y) + pen.y);
+}
+
+// The layout of one text: the pen and the current line's measures.
+struct TEXT_LAYOUT {
+    GLYPH_SOURCE *source = nullptr;
+    const unsigned char *chars = nullptr;
+    int32_t n = 0;
+    int16_t size = 0;
+    int32_t letter = 0;
+    int32_t lineSpacing = 0;
+    int32_t alignment = 0;
+    bool vertical = false;
+    float x0 = 0.0f, y0 = 0.0f;
+    float X = 0.0f, Y = 0.0f;
+    int16_t W = 0, words = 0, glyphs = 0;
+    uint32_t previous = 0;
+
+    void startLine(int32_t i)
+    {
+        W = 0;
+        words = 0;
+        glyphs = 0;
+        previous = 0;
+        int32_t j = i == 0 ? 0 : i + 1;
+        while (j < n) {
+            uint32_t code = 0;
+            const int32_t len = ATM_FONT_MGR::decodeAt(chars, n, j, &code);
+            if (code == CODE_LF || code == CODE_CR) {
+                if (previous != CODE_SPACE)
+                    ++words;
+                break;
+            }
+            const GLYPH_QUERY q = queryGlyph(*source, code);
+            if (q.counts) {
+                W = int16_t(W + (vertical ? size + letter : q.advance + letter));
+                ++glyphs;
+            }
+            if ((code == CODE_SPACE && previous != CODE_SPACE) || j + len >= n)
+                ++words;
+            previous = code;
+            j += len;
+        }
+        previous = 0;
+        const float frac = alignment == 1 ? 0.5f : alignment == 2 ? 1.0f : 0.0f;
+        if (!vertical) {
+            Y = Y + float(lineSpacing) + float(size);
+            X = x0 - float(W) * frac;
+            if (i == 0)
+                Y -= float(size);
+        } else {
+            X = X + float(lineSpacing) + float(size);
+            Y = y0 - float(W) * frac;
+            if (i == 0)
+                X -= float(size);
+        }
+    }
+
+    // The justification extra of a placed character or space.
+    int16_t extraFor(uint32_t code, int16_t max_w) const
+    {
+        const int32_t slack = int32_t(max_w) - int32_t(W);
+        switch (alignment) {
+        case 3:
+            if (code != CODE_SPACE || previous == CODE_SPACE)
+                return 0;
+            return int16_t(words > 1 ? slack / (words - 1) : slack);
+        case 4:
+            return int16_t(glyphs > 1 ? slack / (glyphs - 1) : slack);
+        case 5:
+            return int16_t(glyphs > 0 ? slack / glyphs : 0);
+        default:
+            return 0;
+        }
+    }
+};
+
+// Text shapes rebuild their outlines through this manager.
+struct ATM_SHAPER_INSTALL {
+    ATM_SHAPER_INSTALL()
+    {
+        static ATM_FONT_MGR manager;
+        installTextShaper(&manager);
+    }
+} atmShaperInstall;
+
+} // namespace
+
+int32_t ATM_FONT_MGR::fontHeightOf(int32_t size) { return -size; }
+
+int32_t ATM_FONT_MGR::fontWidthOf(int32_t height)
+{
+    if (height < -15 || height > 15)
+        return 0;
+    return int32_t(std::fabs(double(height) * 0.5 + double(height % 2)));
+}
+
+float ATM_FONT_MGR::fixedToFloat(int32_t value)
+{
+    const int32_t whole = value >> 16; // the signed high half
+    const uint32_t fraction = uint32_t(value) & 0xFFFFu;
+    return float(whole) + float(fraction) / 65535.0f;
+}
+
+int32_t ATM_FONT_MGR::decodeAt(const unsigned char *text, int32_t n, int32_t i, uint32_t *code)
+{
+    if (isCodePage932LeadByte(text[i]) && i + 1 < n && text[i + 1] != 0) {
+        *code = uint32_t(text[i]) * 256 + text[i + 1];
+        return 2;
+    }
+    *code = text[i];
+    return 1;
+}
+
+bool ATM_FONT_MGR::openFont(GLYPH_SOURCE &source, const TY_FONT &font, int32_t angle)
+{
+    const int32_t height = fontHeightOf(font.viewShortSize());
+    GLYPH_FONT_REQUEST request;
+    request.face.assign(font.faceName, strnlen(font.faceName, TY_FONT::FACE_NAME_BYTES));
+    request.style.assign(font.styleName, strnlen(font.styleName, TY_FONT::STYLE_NAME_BYTES));
+    request.pixelHeight = std::abs(height);
+    request.pixelWidth = fontWidthOf(height);
+    request.weight = (font.styleIndex == 2 || font.styleIndex == 3) ? 700 : 400;
+    request.italic = font.styleIndex == 1 || font.styleIndex == 3;
+    request.orientationDegrees = double(angle);
+    return source.open(request);
+}
+
+void ATM_FONT_MGR::_viewLoopList(const GLYPH_OUTLINE &outline, const FLOAT_POINT &pen, LOOP_LIST **loop_list_ptr)
+{
+    CALL_GUARD guard;
+    *loop_list_ptr = nullptr;
+    if (errorPending())
+        return;
+    LOOP_LIST *list = new (std::nothrow) LOOP_LIST();
+    if (list == nullptr) {
+        reportOutOfMemory(W_ATM_LOOPS);
+        return;
+    }
+    for (const GLYPH_CONTOUR &contour : outline.contours) {
+        LOOP *loop = new (std::nothrow) LOOP();
+        if (loop == nullptr) {
+            reportOutOfMemory(W_ATM_LOOPS);
+            break;
+        }
+        const FLOAT_POINT start = placed(contour.start, pen);
+        FLOAT_POINT cur = start;
+        for (const GLYPH_RECORD &record : contour.records) {
+            if (errorPending())
+                break;
+            const std::vector<GLYPH_FIXED_POINT> &pts = record.points;
+            if (record.kind == GLYPH_LINE) {
+                for (const GLYPH_FIXED_POINT &p : pts) {
+                    const FLOAT_POINT to = placed(p, pen);
+                    loop->addAShapeElmt(cur, to);
+                    cur = to;
+                }
+            } else if (record.kind == GLYPH_QSPLINE && pts.size() >= 2) {
+                FLOAT_POINT control = placed(pts[0], pen);
+                for (size_t k = 1; k < pts.size() && !errorPending(); ++k) {
+                    const FLOAT_POINT p = placed(pts[k], pen);
+                    const FLOAT_POINT end = k + 1 == pts.size()
+                                                ? p
+                                                : FLOAT_POINT((control.x + p.x) / 2, (control.y + p.y) / 2);
+                    const FLOAT_POINT q[3] = {cur, control, end};
+                    SHAPE_ELMT elmt(q, 3);
+                    if (!errorPending())
+                        loop->addAShapeElmt(elmt);
+                    cur = end;
+                    control = p;
+                }
+            } else if (record.kind == GLYPH_CUBIC) {
+                for (size_t k = 0; k + 2 < pts.size() && !errorPending(); k += 3) {
+                    const FLOAT_POINT c[4] = {cur, placed(pts[k], pen), placed(pts[k + 1], pen),
+                                              placed(pts[k + 2], pen)};
+                    SHAPE_ELMT elmt(c, 1);
+                    if (!errorPending())
+                        loop->addAShapeElmt(elmt);
+                    cur = c[3];
+                }
+            }
+        }
+        if (!errorPending() && (cur.x != start.x || cur.y != start.y))
+            loop->addAShapeElmt(cur, start);
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete loop;
+            break;
+        }
+        list->_addLoopIfValid(&loop);
+        if (loop != nullptr) {
+            NESTED_LEVEL cleanup;
+            delete loop;
+        }
+        if (errorPending())
+            break;
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete list;
+        return;
+    }
+    *loop_list_ptr = list;
+}
+
+int32_t ATM_FONT_MGR::viewMaxLineWidth(const TY_TEXT *text)
+{
+    GLYPH_SOURCE source;
+    if (!openFont(source, *text->viewFont(), 0))
+        return 0;
+    const unsigned char *chars = reinterpret_cast<const unsigned char *>(text->viewString());
+    const int32_t n = int32_t(std::strlen(text->viewString()));
+    const int16_t size = text->viewFont()->viewShortSize();
+    const bool vertical = text->isVertical() != 0;
+    const int32_t letter = text->viewLetterSpacing();
+    int32_t widest = 0, line = 0;
+    for (int32_t i = 0; i < n;) {
+        uint32_t code = 0;
+        const int32_t len = decodeAt(chars, n, i, &code);
+        if (code == CODE_LF) {
+            line = 0;
+        } else if (code != CODE_CR) {
+            const GLYPH_QUERY q = queryGlyph(source, code);
+            if (q.counts)
+                line += vertical ? size + letter : q.advance + letter;
+            widest = std::max(widest, line);
+        }
+        i += len;
+    }
+    return widest;
+}
+
+Boolean ATM_FONT_MGR::hasOutlineFont(const TY_FONT *font)
+{
+    if (font == nullptr || font->size < 1)
+        return FALSE;
+    GLYPH_SOURCE source;
+    if (!openFont(source, *font, 0))
+        return FALSE;
+    int32_t contours = 0, advance = 0;
+    return source.measure('g', &contours, &advance) == GLYPH_OK && contours > 0 ? TRUE : FALSE;
+}
+
+void ATM_FONT_MGR::createTextShape(const TY_TEXT *text, GEOM_COMP **shape_ptr, const TY_TEXT *reference)
+{
+    CALL_GUARD guard;
+    *shape_ptr = nullptr;
+    if (errorPending() || text == nullptr)
+        return;
+    GLYPH_SOURCE source;
+    if (!openFont(source, *text->viewFont(), text->viewAngle()))
+        return;
+    POLY_GC *result = new (std::nothrow) POLY_GC(text);
+    if (result == nullptr) {
+        reportOutOfMemory(W_ATM_CREATE);
+        return;
+    }
+    auto fail = [&]() {
+        NESTED_LEVEL cleanup;
+        delete result;
+    };
+    if (errorPending())
+        return fail();
+
+    TEXT_LAYOUT layout;
+    layout.source = &source;
+    layout.chars = reinterpret_cast<const unsigned char *>(text->viewString());
+    layout.n = int32_t(std::strlen(text->viewString()));
+    layout.size = text->viewFont()->viewShortSize();
+    layout.letter = text->viewLetterSpacing();
+    layout.lineSpacing = text->viewLineSpacing();
+    layout.alignment = text->viewAlignment();
+    layout.vertical = text->isVertical() != 0;
+    const LONG_POINT start = text->viewStartPoint();
+    layout.x0 = layout.X = float(start.x);
+    layout.y0 = layout.Y = float(start.y);
+    const int16_t max_w = int16_t(viewMaxLineWidth(text));
+    const int16_t ref_w = reference != nullptr ? int16_t(viewMaxLineWidth(reference)) : int16_t(0);
+
+    GLYPH_OUTLINE outline;
+    for (int32_t i = 0; i < layout.n;) {
+        uint32_t code = 0;
+        const int32_t len = decodeAt(layout.chars, layout.n, i, &code);
+        const int32_t here = i;
+        i += len;
+        if (code == CODE_CR)
+            continue;
+        if (code == CODE_LF || here == 0) {
+            layout.startLine(here);
+            if (code == CODE_LF)
+                continue;
+        }
+        const GLYPH_QUERY q = queryGlyph(source, code);
+        if (!q.counts)
+            continue;
+        GEOM_COMP *glyph = nullptr;
+        if (q.hasOutline && reference == nullptr) {
+            if (source.outline(codePage932ToUnicode(code), &outline) != GLYPH_OK)
+                continue;
+            LOOP_LIST *loops = nullptr;
+            _viewLoopList(outline, FLOAT_POINT(layout.X, layout.Y), &loops);
+            if (errorPending())
+                return fail();
+            if (loops != nullptr) {
+                SHAPE_SET_CAL set(&loops);
+                if (errorPending()) {
+                    // An outline without elements makes no shape.
+                    resetErrorState();
+                } else {
+                    set.makeIntoAShape(&glyph);
+                }
+                NESTED_LEVEL cleanup;
+                delete loops;
+            }
+            if (errorPending())
+                return fail();
+        } else if (q.hasOutline) {
+            LONG_POINT origin(0, 0);
+            glyph = new (std::nothrow) POLYPOINT(&origin, 1);
+            if (glyph == nullptr) {
+                reportOutOfMemory(W_ATM_CREATE);
+                return fail();
+            }
+        }
+        if (reference == nullptr) {
+            const int16_t f = layout.extraFor(code, max_w);
+            if (layout.alignment == 5 && glyph != nullptr && f > 0) {
+                FLOAT_BBOX box;
+                glyph->viewBBox(box);
+                const float extent = layout.vertical ? (box.isEmpty() ? 0.0f : box.bottom - box.top)
+                                                     : (box.isEmpty() ? 0.0f : box.right - box.left);
+                // A glyph without extent along the line cannot be stretched.
+                if (extent > 0.0f) {
+                    const float k = 1.0f + float(f) / extent;
+                    glyph->scale(layout.vertical ? 1.0f : k, layout.vertical ? k : 1.0f,
+                                 FLOAT_POINT(box.left, box.top));
+                }
+            }
+            if (layout.vertical)
+                layout.Y += float(layout.size + layout.letter + f);
+            else
+                layout.X += float(q.advance + layout.letter + f);
+        }
+        layout.previous = code;
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete glyph;
+            return fail();
+        }
+        result->addGC(&glyph);
+        if (errorPending())
+            return fail();
+    }
+    if (result->viewNumPoints() < 1)
+        return fail();
+    if (reference != nullptr && ref_w != max_w && max_w != 0) {
+        const float k = float(ref_w) / float(max_w);
+        result->scale(layout.vertical ? 1.0f : k, layout.vertical ? k : 1.0f);
+        if (errorPending())
+            return fail();
+    }
+    *shape_ptr = result;
+}
