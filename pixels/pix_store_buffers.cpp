@@ -16,6 +16,7 @@
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
+#include "pixels/pix_store_resample.h"
 #include "pixels/routine_run.h"
 #include "pixels/tile.h"
 
@@ -104,19 +105,17 @@ bool checkType(Otype type, const char *where)
     return false;
 }
 
-// The tiles under the box a tile row at a time.  On one thread each tile is
-// fetched (fetch views or edits one), converted and given back in turn.
-// On the pool the calling thread fetches a group of tile rows, the group's
-// conversions run on the workers while the calling thread gives back the
-// group before and fetches the group after, and a tile is converted by one
-// worker only.  A job takes whole tile rows where the group has at least a
-// row per worker, so that each worker writes its own stretch of a caller's
-// buffer (its own pages: their first touch is spread over the cores too);
-// a group of fewer rows is split into runs of tiles along each row.
-// After a failed fetch the tiles fetched before it are still converted, so
-// the store and the buffer are left as the walk on one thread leaves them.
-// A conversion the matrices do not build (which only reports) runs tile by
-// tile on the calling thread.
+// The tiles under the box a tile row at a time, as the bands of the band
+// pipeline: the calling thread fetches (fetch views or edits one) and gives
+// back the tiles of each band, the pool converts them, and a tile is
+// converted by one thread only.  A band is a whole tile row where the box
+// has a row per worker, so that each thread writes its own stretch of a
+// caller's buffer (its own pages: their first touch is spread over the
+// cores too); fewer rows are cut into runs of tiles along each row.
+// After a failed fetch every tile fetched before it is still converted, so
+// the store and the buffer are left as a walk on one thread leaves them.
+// A conversion the matrices do not build (which only reports) runs on the
+// calling thread alone.
 void convertTileRows(PIX_STORE *store, const BBOX &box, int32_t bufferPixelBytes, bool onPool,
                      const std::function<void(int32_t, int32_t, TILE **)> &fetch,
                      const std::function<void(TILE *)> &convert)
@@ -124,84 +123,48 @@ void convertTileRows(PIX_STORE *store, const BBOX &box, int32_t bufferPixelBytes
     CALL_GUARD guard;
     int32_t firstRow, firstCol, lastRow, lastCol;
     store->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
-    const int32_t workers = workerCount();
-    if (!onPool || workers <= 1) {
-        for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
-            for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
-                TILE *tile = nullptr;
-                fetch(r, c, &tile);
-                if (errorPending() || tile == nullptr) continue;
-                convert(tile);
-                pixStoreCleanUp([&] { store->releaseTile(tile); });
-            }
-        }
-        return;
-    }
     if (lastRow < firstRow || lastCol < firstCol) return;
-    // Tile rows a group: a row per worker and more, while the buffer bytes
-    // of a group stay within 16 MB (the tiles held are about as many).
+    const int32_t rows = lastRow - firstRow + 1, cols = lastCol - firstCol + 1;
+    const int32_t workers = onPool ? workerCount() : 1;
+    const int32_t runs = std::clamp((workers + rows - 1) / rows, 1, cols);
+    const int32_t bands = rows * runs;
     uint32_t tileWidth = 0, tileHeight = 0;
     store->viewTileSize(&tileWidth, &tileHeight);
-    const uint64_t rowBytes = uint64_t(std::max<uint32_t>(tileHeight, 1)) * std::max<uint64_t>(boxWidth(box), 1) *
-                              uint64_t(std::max(bufferPixelBytes, 1));
-    const int32_t rows = lastRow - firstRow + 1, cols = lastCol - firstCol + 1;
-    const int32_t group = int32_t(std::clamp<uint64_t>((uint64_t(16) << 20) / std::max<uint64_t>(rowBytes, 1), 1,
-                                                       uint64_t(std::min(rows, 2 * workers))));
-    struct GROUP {
-        std::vector<TILE *> tiles;  // row by row, every tile of a row fetched
-        int32_t runs = 1;           // runs of tiles a row
+    const uint64_t bandBytes = uint64_t(std::max<uint32_t>(tileHeight, 1)) * std::max<uint64_t>(boxWidth(box), 1) *
+                               uint64_t(std::max(bufferPixelBytes, 1)) / uint64_t(runs);
+    const int32_t group = workers <= 1 ? 1 : bandsInFlight(bands, size_t(bandBytes));
+    std::vector<std::vector<TILE *>> held(size_t(2 * group));
+    std::vector<char> converted(size_t(2 * group), 0);
+    auto convertHeld = [&](int32_t slot) {
+        for (TILE *tile : held[size_t(slot)]) convert(tile);
+        converted[size_t(slot)] = 1;
     };
-    GROUP held[2];
-    bool failed = false;
-    auto fetchGroup = [&](int32_t g, GROUP *into) {
-        into->tiles.clear();
-        const int32_t top = firstRow + g * group, bottom = std::min(top + group - 1, lastRow);
-        into->runs = std::clamp((workers + (bottom - top)) / (bottom - top + 1), 1, cols);
-        for (int32_t r = top; r <= bottom && !failed; ++r) {
-            for (int32_t c = firstCol; c <= lastCol; ++c) {
-                TILE *tile = nullptr;
-                fetch(r, c, &tile);
-                if (errorPending()) {
-                    failed = true;
-                    break;
-                }
-                into->tiles.push_back(tile);
+    auto release = [&](int32_t slot) {
+        for (TILE *tile : held[size_t(slot)]) pixStoreCleanUp([&] { store->releaseTile(tile); });
+        held[size_t(slot)].clear();
+    };
+    BAND_STEPS steps;
+    steps.read = [&](int32_t band, int32_t slot) {
+        const int32_t r = firstRow + band / runs, run = band % runs;
+        converted[size_t(slot)] = 0;
+        for (int32_t c = firstCol + run * cols / runs; c < firstCol + (run + 1) * cols / runs; ++c) {
+            TILE *tile = nullptr;
+            fetch(r, c, &tile);
+            if (errorPending()) {
+                convertHeld(slot);
+                release(slot);
+                return;
             }
+            if (tile != nullptr) held[size_t(slot)].push_back(tile);
         }
     };
-    auto jobs = [&](const GROUP &held) {
-        const int32_t rowsHeld = (int32_t(held.tiles.size()) + cols - 1) / cols;
-        return rowsHeld * held.runs;
+    steps.compute = [&](int32_t, int32_t slot, int32_t) { convertHeld(slot); };
+    steps.write = [&](int32_t, int32_t slot) { release(slot); };
+    steps.discard = [&](int32_t, int32_t slot) {
+        if (!converted[size_t(slot)]) convertHeld(slot);
+        release(slot);
     };
-    auto job = [&](const GROUP &held, int32_t index) {
-        const int32_t row = index / held.runs, run = index % held.runs;
-        const int32_t from = row * cols + run * cols / held.runs;
-        const int32_t to = std::min(row * cols + (run + 1) * cols / held.runs, int32_t(held.tiles.size()));
-        for (int32_t k = from; k < to; ++k)
-            if (held.tiles[size_t(k)] != nullptr) convert(held.tiles[size_t(k)]);
-    };
-    auto release = [&](GROUP *from) {
-        for (TILE *tile : from->tiles)
-            if (tile != nullptr) pixStoreCleanUp([&] { store->releaseTile(tile); });
-        from->tiles.clear();
-    };
-    const int32_t groups = (rows + group - 1) / group;
-    fetchGroup(0, &held[0]);
-    for (int32_t g = 0; g < groups && !held[g % 2].tiles.empty(); ++g) {
-        GROUP &now = held[g % 2], &next = held[(g + 1) % 2];
-        parallelForBeside(
-            jobs(now), [&](int32_t i) { job(now, i); },
-            [&] {
-                if (g + 1 < groups && !failed) fetchGroup(g + 1, &next);
-            });
-        release(&now);
-        if (failed) {
-            // The tiles of the next group fetched before the failure.
-            parallelFor(jobs(next), [&](int32_t i) { job(next, i); });
-            release(&next);
-            break;
-        }
-    }
+    runBandPipeline(bands, group, steps);
 }
 
 // Whether the conversion between the two types may run on the pool: a

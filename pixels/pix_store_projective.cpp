@@ -164,7 +164,7 @@ void PIX_STORE::perspective(const float matrix[3][3], PIX_STORE *destination, co
             }
             fillPixelBuffer(type, storeBoxOf(slot.from, f), reinterpret_cast<char *>(slot.in.get()), TRUE);
         };
-        steps.compute = [&](int32_t t, int32_t k) {
+        steps.compute = [&](int32_t t, int32_t k, int32_t) {
             SLOT &slot = slots[size_t(k)];
             const BBOX to = tileBox(t);
             const int32_t w = regionWidth(to), h = regionHeight(to);
@@ -258,7 +258,7 @@ void PIX_STORE::reduceInto(int32_t n, PIX_STORE *destination)
                                 TRUE);
             }
         };
-        steps.compute = [&](int32_t band, int32_t slot) {
+        steps.compute = [&](int32_t band, int32_t slot, int32_t) {
             for (int32_t i = 0; i < rowsOf(band); ++i)
                 samplePlane(packedPlane(in.get() + inBytes * size_t(slot) + size_t(i) * rowIn * bpp, rowIn, 1, bpp),
                             packedPlane(out.get() + outBytes * size_t(slot) + size_t(i) * width * bpp, width, 1, bpp),

@@ -1,7 +1,10 @@
 #include "pixels/pix_store_resample.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "foundation/session_services.h"
 #include "foundation/error_slots.h"
@@ -93,45 +96,104 @@ int32_t bandsInFlight(int32_t bands, size_t bytesPerBand)
     return std::clamp(int32_t(std::min<size_t>(size_t(workerCount()), fit)), int32_t(1), std::max(bands, int32_t(1)));
 }
 
+namespace {
+
+// What the calling thread and the pool's threads share while the bands of
+// a pipeline stream through it.
+struct BAND_STREAM {
+    std::mutex mutex;
+    // The pool's threads wait for a band to take, the calling thread for
+    // a band to finish: each is woken only for what it waits for.
+    std::condition_variable bandRead, bandComputed;
+    int32_t read = 0;     // bands read (0 .. read - 1)
+    int32_t claimed = 0;  // bands taken for computing
+    int32_t computing = 0;
+    std::vector<char> computed;
+    bool stop = false;    // a step failed: no band is taken any more
+};
+
+}  // namespace
+
 void runBandPipeline(int32_t count, int32_t group, const BAND_STEPS &steps)
 {
     if (count <= 0) return;
     group = std::clamp(group, int32_t(1), count);
-    const int32_t groups = (count + group - 1) / group;
-    auto size = [&](int32_t g) { return std::min(group, count - g * group); };
-    auto slot = [&](int32_t g, int32_t i) { return (g % 2) * group + i; };
+    const int32_t window = 2 * group;
+    const int32_t threads = std::min(workerCount(), group);
     // The band each slot holds between its read and its write, or -1.
-    std::vector<int32_t> held(size_t(2 * group), -1);
-    auto read = [&](int32_t band, int32_t k) {
-        steps.read(band, k);
-        if (!errorPending()) held[size_t(k)] = band;
+    std::vector<int32_t> held(size_t(window), -1);
+    auto read = [&](int32_t band) {
+        steps.read(band, band % window);
+        if (!errorPending()) held[size_t(band % window)] = band;
     };
-    auto write = [&](int32_t band, int32_t k) {
-        held[size_t(k)] = -1;
-        steps.write(band, k);
+    auto write = [&](int32_t band) {
+        held[size_t(band % window)] = -1;
+        steps.write(band, band % window);
     };
-    auto each = [&](int32_t g, const std::function<void(int32_t, int32_t)> &step) {
-        for (int32_t i = 0; i < size(g) && !errorPending(); ++i) step(g * group + i, slot(g, i));
-    };
-    if (workerCount() <= 1) {
+    if (threads <= 1) {
         for (int32_t band = 0; band < count && !errorPending(); ++band) {
-            const int32_t k = slot(band / group, band % group);
-            read(band, k);
+            read(band);
             if (errorPending()) break;
-            steps.compute(band, k);
-            write(band, k);
+            steps.compute(band, band % window, 0);
+            write(band);
         }
     } else {
-        each(0, read);
-        for (int32_t g = 0; g < groups && !errorPending(); ++g) {
-            parallelForBeside(
-                size(g), [&](int32_t i) { steps.compute(g * group + i, slot(g, i)); },
-                [&] {
-                    if (g > 0) each(g - 1, write);
-                    if (g + 1 < groups && !errorPending()) each(g + 1, read);
-                });
-        }
-        if (!errorPending()) each(groups - 1, write);
+        BAND_STREAM stream;
+        stream.computed.assign(size_t(count), 0);
+        // Takes the next band read and computes it at the place; false when
+        // there is none to take now.
+        auto computeNext = [&](std::unique_lock<std::mutex> &lock, int32_t place) {
+            if (stream.stop || stream.claimed >= stream.read) return false;
+            const int32_t band = stream.claimed++;
+            ++stream.computing;
+            lock.unlock();
+            steps.compute(band, band % window, place);
+            lock.lock();
+            --stream.computing;
+            stream.computed[size_t(band)] = 1;
+            stream.bandComputed.notify_one();
+            return true;
+        };
+        // Each pool thread computes bands until none is left to take.
+        auto worker = [&](int32_t job) {
+            std::unique_lock<std::mutex> lock(stream.mutex);
+            for (;;) {
+                if (computeNext(lock, job + 1)) continue;
+                if (stream.stop || stream.claimed >= count) return;
+                stream.bandRead.wait(lock);
+            }
+        };
+        // The calling thread reads, writes and, between, computes: it
+        // never waits while a band it could take is there, so the
+        // pipeline also finishes where the pool runs no thread beside it.
+        auto caller = [&] {
+            int32_t written = 0;
+            std::unique_lock<std::mutex> lock(stream.mutex);
+            while (written < count) {
+                if (stream.computed[size_t(written)]) {
+                    lock.unlock();
+                    write(written++);
+                    lock.lock();
+                } else if (stream.read < count && stream.read - written < window) {
+                    const int32_t band = stream.read;
+                    lock.unlock();
+                    read(band);
+                    lock.lock();
+                    if (!errorPending()) {
+                        stream.read = band + 1;
+                        stream.bandRead.notify_one();
+                    }
+                } else if (!computeNext(lock, 0)) {
+                    stream.bandComputed.wait(lock);
+                }
+                if (errorPending()) break;
+            }
+            stream.stop = true;
+            stream.bandRead.notify_all();
+            // No band is given back while a thread still copies its pixels.
+            stream.bandComputed.wait(lock, [&] { return stream.computing == 0; });
+        };
+        parallelForBeside(threads - 1, worker, caller);
     }
     if (!errorPending() || !steps.discard) return;
     pixStoreCleanUp([&] {
@@ -195,9 +257,9 @@ void runBands(const RESAMPLE_PASS &pass, int32_t bpp, const uint8_t *background)
     // Each band's scratch on a 16-byte boundary.
     const size_t scratchBytes = (pass.scratchBytes + 15) / 16 * 16;
     const int32_t group = bandsInFlight(bands, inBytes + outBytes + scratchBytes);
-    // Two groups of slots hold tiles, one group computed while the other is
-    // read or written; a band's pixels live only while it is computed, so
-    // the two slots of one place in the group share its buffers.
+    // Two groups of slots hold tiles, read ahead and waiting to be written;
+    // a band's pixels live only while it is computed, so its buffers are
+    // those of the place it computes at.
     const size_t slots = 2 * size_t(group);
     auto in = resampleBuffer<uint8_t>(inBytes * size_t(group), pass.where);
     if (errorPending()) return;
@@ -227,9 +289,9 @@ void runBands(const RESAMPLE_PASS &pass, int32_t bpp, const uint8_t *background)
         holdTiles(pass.destination, storeBoxOf(toBox(band), s), TILE_HOLD::OVERWRITE, &to[size_t(slot)]);
         if (errorPending()) releaseTiles(pass.source, &from[size_t(slot)]);
     };
-    steps.compute = [&](int32_t band, int32_t slot) {
+    steps.compute = [&](int32_t band, int32_t slot, int32_t computing) {
         const BBOX inBox = fromBox(band), outBox = toBox(band);
-        const size_t place = size_t(slot % group);
+        const size_t place = size_t(computing);
         uint8_t *inBand = in.get() + inBytes * place, *outBand = out.get() + outBytes * place;
         copyHeldTiles(from[size_t(slot)], storeBoxOf(inBox, s), inBand, false);
         pass.kernel(packedPlane(inBand, regionWidth(inBox), regionHeight(inBox), bpp),

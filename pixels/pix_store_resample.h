@@ -145,16 +145,22 @@ void runResamplePass(const RESAMPLE_PASS &pass);
 // group).
 int32_t bandsInFlight(int32_t bands, size_t bytesPerBand);
 // Runs `count` bands through read (calling thread), compute (worker pool)
-// and write (calling thread), `group` bands at a time, each band in a slot
-// 0 .. 2 x group - 1 of the caller's buffers.  With more than one thread
-// the caller writes the group before and reads the group after while the
-// pool computes one; on one thread each band is read, computed and
-// written in turn.  Stops at the first error the caller's steps report.
-// A band that was read is either written or, after a failure, discarded
-// (discard may be empty); discard runs in a clean-up level.
+// and write (calling thread), each band in a slot 0 .. 2 x group - 1 of
+// the caller's buffers, held from its read to its write.  Bands are read
+// and written in order; with more than one thread the calling thread
+// reads ahead while up to `group` bands compute at once, writes each band
+// as soon as it and those before it are computed, and computes bands
+// itself when it has nothing to read or write, so that no thread waits
+// for a whole group to finish.  compute is also handed its place, 0 ..
+// group - 1, which no other band computing at the same time has: scratch
+// needed only while a band computes is kept a place, not a slot.  On one
+// thread each band is read, computed and written in turn.  Stops at the
+// first error the caller's steps report.  A band that was read is either
+// written or, after a failure, discarded (discard may be empty); discard
+// runs in a clean-up level.
 struct BAND_STEPS {
     std::function<void(int32_t band, int32_t slot)> read;
-    std::function<void(int32_t band, int32_t slot)> compute;
+    std::function<void(int32_t band, int32_t slot, int32_t place)> compute;
     std::function<void(int32_t band, int32_t slot)> write;
     std::function<void(int32_t band, int32_t slot)> discard;
 };

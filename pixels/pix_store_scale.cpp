@@ -214,18 +214,17 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
     // Rows computed in the caller's memory need no rows of their own.
     if (direct != nullptr) layout.outBytes = 0;
     const int32_t group = bandsInFlight(count, layout.total());
-    // Two groups of slots hold tiles (one group computed while the other
-    // is read or written), but a band's pixels live only while it is
-    // computed and one group computes at a time: one scratch a band of a
-    // group, shared by the two slots of its place in the group.
+    // Two groups of slots hold tiles (read ahead, or waiting to be
+    // written), but a band's pixels live only while it is computed and at
+    // most a group computes at once: one scratch a place of the group.
     auto buffer = resampleBuffer<uint8_t>(layout.total() * size_t(group) + 64, where);
     if (errorPending()) return;
     uint8_t *base = reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(buffer.get()) + 63) & ~uintptr_t(63));
-    auto in = [&](int32_t slot) { return base + layout.total() * size_t(slot % group); };
-    auto out = [&](int32_t slot) { return in(slot) + layout.inBytes + layout.midBytes; };
-    auto rowsOut = [&](int32_t band, int32_t slot) {
+    auto in = [&](int32_t place) { return base + layout.total() * size_t(place); };
+    auto out = [&](int32_t place) { return in(place) + layout.inBytes + layout.midBytes; };
+    auto rowsOut = [&](int32_t band, int32_t place) {
         return direct != nullptr ? direct + size_t(bands.firstRow(band)) * size_t(bands.outWidth) * size_t(bpp)
-                                 : out(slot);
+                                 : out(place);
     };
     auto fromBox = [&](int32_t band) {
         int32_t first = 0, last = 0;
@@ -247,18 +246,18 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
         holdTiles(destination, toBox(band), TILE_HOLD::OVERWRITE, &to[size_t(slot)]);
         if (errorPending()) releaseTiles(source, &from[size_t(slot)]);
     };
-    steps.compute = [&](int32_t band, int32_t slot) {
+    steps.compute = [&](int32_t band, int32_t slot, int32_t place) {
         int32_t first = 0, last = 0;
         bands.sourceRows(band, &first, &last);
         const int32_t rows = last - first + 1, y0 = bands.firstRow(band), outRows = bands.rowCount(band);
-        uint8_t *mid = in(slot) + layout.inBytes;
-        auto *taps = reinterpret_cast<SCALE_TAP *>(out(slot) + layout.outBytes);
-        auto *acc = reinterpret_cast<float *>(out(slot) + layout.outBytes + layout.tapBytes);
-        copyHeldTiles(from[size_t(slot)], fromBox(band), in(slot), false);
+        uint8_t *mid = in(place) + layout.inBytes;
+        auto *taps = reinterpret_cast<SCALE_TAP *>(out(place) + layout.outBytes);
+        auto *acc = reinterpret_cast<float *>(out(place) + layout.outBytes + layout.tapBytes);
+        copyHeldTiles(from[size_t(slot)], fromBox(band), in(place), false);
         // Along one axis the rows scaled across are the band's result, or
         // the rows read are scaled down.
-        const PIXEL_PLANE result = packedPlane(rowsOut(band, slot), bands.outWidth, outRows, bpp);
-        PIXEL_PLANE across = packedPlane(in(slot), bands.inWidth, rows, bpp);
+        const PIXEL_PLANE result = packedPlane(rowsOut(band, place), bands.outWidth, outRows, bpp);
+        PIXEL_PLANE across = packedPlane(in(place), bands.inWidth, rows, bpp);
         if (bands.scalesAcross) {
             const PIXEL_PLANE scaled = bands.scalesDown ? packedPlane(mid, bands.outWidth, rows, bpp) : result;
             scalePlaneX(across, scaled, bands.across.data());
@@ -272,7 +271,7 @@ void runFusedBands(const FUSED_BANDS &bands, PIX_STORE *source, PIX_STORE *desti
             }
             scalePlaneY(across, result, taps, acc);
         }
-        if (direct == nullptr) copyHeldTiles(to[size_t(slot)], toBox(band), out(slot), true);
+        if (direct == nullptr) copyHeldTiles(to[size_t(slot)], toBox(band), out(place), true);
     };
     steps.discard = [&](int32_t, int32_t slot) {
         releaseTiles(source, &from[size_t(slot)]);

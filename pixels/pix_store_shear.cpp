@@ -258,7 +258,7 @@ void runShearYThenXBands(const SHEAR_GEOMETRY &gy, const SHEAR_GEOMETRY &gx, int
                       TILE_HOLD::OVERWRITE, &out[size_t(slot)]);
         if (errorPending()) pixStoreCleanUp([&] { steps.discard(band, slot); });
     };
-    steps.compute = [&](int32_t band, int32_t slot) {
+    steps.compute = [&](int32_t band, int32_t slot, int32_t) {
         const int32_t n = bandRows(band), first = band * step, p0 = first + gy.storedMargin;
         uint8_t *chunk = base + bandBytes * size_t(slot);
         uint8_t *between = chunk + chunkBytes, *outBand = between + betweenBytes, *work = outBand + outBytes;
