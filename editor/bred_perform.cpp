@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "editor/bred.h"
+#include "editor/picture_rotation_merge.h"
 #include "editor/display/canvas.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
@@ -321,10 +322,16 @@ void BRED::recordAtPictureLevel(BRED_OP *op)
     if (errorPending())
         return;
     if (op->viewKind() == MERGING_KIND && lastMergeablePicture == picture) {
-        // Only into this picture's own last entry of the kind.
+        // Only into this picture's own last entry of the kind, which takes
+        // the new angle on top of its own: the rotation is kept, not lost.
         std::vector<BRED_OP *> entries = listedMembers<BRED_OP>(ops);
-        if (!entries.empty() && entries.back()->viewKind() == MERGING_KIND)
+        if (!entries.empty() && entries.back()->viewKind() == MERGING_KIND) {
+            auto *listed = dynamic_cast<PICTURE_ROTATION_MERGE *>(entries.back());
+            auto *recorded = dynamic_cast<PICTURE_ROTATION_MERGE *>(op);
+            if (listed != nullptr && recorded != nullptr)
+                listed->addToAngle(recorded->viewAngle());
             return;
+        }
     }
     OP_RASTER_MGR *mgr = nullptr;
     picture->viewOpRasterMgr(&mgr);

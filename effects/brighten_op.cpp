@@ -38,6 +38,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 #include "tools/polygon_op.h"
+#include "transforms/lens_transform_effect_op.h"
 
 namespace {
 
@@ -210,4 +211,8 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(6, [] { return static_cast<PERS_OBJECT *>(new COLOR_CORR_OP()); });
     // The selection tools.
     installToolPrototypeRows();
+    // The lens transform.
+    OP_PROTOTYPES::setMaker(56, [] {
+        return static_cast<PERS_OBJECT *>(new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs()));
+    });
 }

@@ -99,6 +99,8 @@
 #include "picture/objects/spot_color_layer.h"
 #include "picture/spreads/opacity_spread.h"
 #include "picture/spreads/point_spread.h"
+#include "transforms/lens_transform_effect_op.h"
+#include "transforms/picture_ops.h"
 #include "pixels/color.h"
 #include "picture/objects/snapshot.h"
 #include "pixels/compressed_raster.h"
@@ -268,6 +270,23 @@ PERS_OBJECT *pictureObjects()
     eraser->setLensFlag(TRUE);
     all->addAtEnd(eraser);
     all->addAtEnd(new LINE_TOOL_OP(LINE_TOOL_OP::newArgs()));
+    // The raster operations: a lens transform with a source matrix, a
+    // source slot, a colour and a placed shape; the picture resize and
+    // rotation.
+    LENS_TRANSFORM_EFFECT_OP *lens_transform = new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs());
+    const float lens_matrix[9] = {0.5f, 0.25f, 3.0f, -0.25f, 1.5f, -2.0f, 0.001f, 0.0f, 1.0f};
+    lens_transform->setSrcMatrix(lens_matrix);
+    lens_transform->setSrcPicture(3);
+    lens_transform->setColor(rgb);
+    lens_transform->setPlacedShape(new RECTANGLE(LONG_POINT(2, 3), LONG_POINT(20, 30), RECTANGLE::newArgs()));
+    lens_transform->setRasterBBox(BBOX(3, 2, 20, 30));
+    all->addAtEnd(lens_transform);
+    RESIZE_PIC_OP *resize_picture = new RESIZE_PIC_OP(RESIZE_PIC_OP::newArgs());
+    resize_picture->setSize(320, 200, 150);
+    all->addAtEnd(resize_picture);
+    ROTATE_PIC_OP *rotate_picture = new ROTATE_PIC_OP(ROTATE_PIC_OP::newArgs());
+    rotate_picture->setAngle(270);
+    all->addAtEnd(rotate_picture);
     all->addAtEnd(new BUILD_UP_EFFECT(BUILD_UP_EFFECT::newArgs()));
     // The tonal point effects' operations, each with its settings.
     CONTRAST_OP *contrast = new CONTRAST_OP();

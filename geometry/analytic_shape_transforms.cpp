@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr double PI_D = 3.141592653589793;
 const char W_SCALE[] = "ANALYTIC_SHAPE::scale(float, float)";
 const char W_SCALE_AT[] = "ANALYTIC_SHAPE::scale(float, float, const FLOAT_POINT&)";
 const char W_BILINEAR[] =
@@ -189,7 +188,10 @@ void ANALYTIC_SHAPE::_shear(float shx, float shy, const FLOAT_POINT &c)
 void ANALYTIC_SHAPE::_flip(float a, const FLOAT_POINT &ctr)
 {
     CALL_GUARD guard;
-    const double b = std::fabs(a) > PI_D ? 2.0 * PI_D - double(a) : double(a);
+    // The line at angle a through the centre.  cos 2b and sin 2b repeat
+    // every pi, so no reduction of the angle is needed: a and a - 2 pi
+    // reflect in the same line.
+    const double b = double(a);
     const float c = float(std::cos(2.0 * b)), s = float(std::sin(2.0 * b));
     float m[9];
     matrixSetIdentity(m);

@@ -12,6 +12,8 @@ const STRING_ENTRY stringTable[] = {
     {1019, "Current"},
     {1159, "Pattern Library"},
     {1162, "Export Image"},
+    {3001, "Text\nDo you want to proceed?\nIf so, the lens will be converted and its text will become uneditable "
+           "after this operation.\nProceed\tCancel\t"},
     {3004, "Snapshot\nCan't save while the picture is displaying an older snapshot.\n"
            "It will be switched to the latest snapshot if you continue.\nLatest\tCancel\t"},
     {3005, "Save\nThe picture is currently suspended.Update must be resumed prior saving.\n"
@@ -23,6 +25,7 @@ const STRING_ENTRY stringTable[] = {
            "An additional %1 MB must be thrown away first.\nOK\t"},
     {4030, "Brush\nInvalid Brush.\nPlease select a brush from brush palette.\nOK\t"},
     {4044, "Error\nCouldn't open the File.\nUnsupported file format for loading or the file is corrupted.\nOK\t"},
+    {4058, "Reveal\nThe operation doesn't support the current selection\nSelect a single lens at a time\nOK\t"},
     {4068, "Operating System Error\nThe volume is full.\nOK\t"},
     {4069, "Operating System Error\nThe file could not be closed.\nIt appears that the former "
            "operations have been performed properly, but the file could not be closed.\nOK\t"},

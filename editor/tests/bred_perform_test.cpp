@@ -24,6 +24,8 @@
 #include "pixels/color.h"
 #include "platform/progress_host.h"
 #include "geometry/rectangle.h"
+#include "editor/picture_rotation_merge.h"
+#include "foundation/listed_members.h"
 
 namespace {
 
@@ -411,6 +413,43 @@ TEST_F(BredPerform, ShadowOpsReplayTheLens)
     redraw.performOn(editor);  // one-shot: its pointers are cleared
     EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
     resetErrorState();
+}
+
+// A picture rotation: its angle, and copies that keep it.
+class ANGLE_MERGE_TEST_OP : public KIND_TEST_OP, public PICTURE_ROTATION_MERGE {
+public:
+    explicit ANGLE_MERGE_TEST_OP(int32_t degrees) : KIND_TEST_OP(49), angle(degrees) { pictureOp = TRUE; }
+    int32_t viewAngle() const override { return angle; }
+    void addToAngle(int32_t degrees) override { angle += degrees; }
+    void duplicate(OP_RASTER_MGR *, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
+    {
+        auto *copy = new ANGLE_MERGE_TEST_OP(angle);
+        _copyTo(copy);
+        if (is_new_ptr != nullptr)
+            *is_new_ptr = TRUE;
+        *copy_ptr = copy;
+    }
+    int32_t angle;
+};
+
+// A rotation recorded right after another one is not lost: the listed one
+// takes its angle on top of its own, with no reduction modulo 360.
+TEST_F(BredPerform, AMergedPictureRotationKeepsBothAngles)
+{
+    BRED *editor = open("turns.tsy");
+    for (int32_t degrees : {90, 270, 180}) {
+        ANGLE_MERGE_TEST_OP op(degrees);
+        editor->perform(&op);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    }
+    EXPECT_EQ(rootOpCount(editor->viewPicture()), 1);
+    PICTURE_ROOT *root = nullptr;
+    editor->viewPicture()->viewPictureRoot(&root);
+    PERS_LINKED_LIST *ops = nullptr;
+    root->viewOpList(&ops);
+    std::vector<ANGLE_MERGE_TEST_OP *> listed = listedMembers<ANGLE_MERGE_TEST_OP>(ops);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.front()->viewAngle(), 540);
 }
 
 } // namespace

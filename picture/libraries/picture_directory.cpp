@@ -354,3 +354,28 @@ PICTURE_DIRECTORY *PICTURE_DIRECTORY::ofScratchManager(SCRATCH_MANAGER *manager)
     manager->setPictureDirectory(made);
     return &made->directory;
 }
+
+void PICTURE_DIRECTORY::resizePicture(PICTURE *picture, int32_t width, int32_t height, float resolution,
+                                      const char *file_name)
+{
+    CALL_GUARD guard;
+    if (picture == nullptr || file_name == nullptr || file_name[0] == '\0') {
+        reportInvalidInvocation("PICTURE_DIRECTORY::resizePicture( PICTURE *, long, long, float, char * )");
+        return;
+    }
+    TY_PATH path(viewPath()->viewString());
+    path.setFileName(file_name);
+    picture->resize(&path, width, height, resolution);
+}
+
+void PICTURE_DIRECTORY::rotatePicture(PICTURE *picture, int32_t degrees, const char *file_name)
+{
+    CALL_GUARD guard;
+    if (picture == nullptr || file_name == nullptr || file_name[0] == '\0') {
+        reportInvalidInvocation("PICTURE_DIRECTORY::rotatePicture( PICTURE *, long, char * )");
+        return;
+    }
+    TY_PATH path(viewPath()->viewString());
+    path.setFileName(file_name);
+    picture->rotate(&path, float(double(degrees % 360) * 3.141592653589793 / 180.0));
+}

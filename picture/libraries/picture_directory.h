@@ -64,6 +64,11 @@ public:
     // (PICTURE::crop, PICTURE::resizeCanvas); not listed.
     void cropPicture(PICTURE *picture, BBOX box, const char *file_name);
     void resizeCanvas(PICTURE *picture, int32_t width, int32_t height, LONG_POINT *placement, const char *file_name);
+    // The picture resampled to width by height at the resolution (pixels
+    // an inch, 0 keeps the picture's), and the picture turned by whole
+    // degrees (taken modulo 360, counter-clockwise on screen).
+    void resizePicture(PICTURE *picture, int32_t width, int32_t height, float resolution, const char *file_name);
+    void rotatePicture(PICTURE *picture, int32_t degrees, const char *file_name);
 
     // The picture directory over the scratch manager's folder, made on
     // first use and kept with the manager.

@@ -255,6 +255,12 @@ public:
     // the picture placed so that its pixel (x, y) lands at (x - offset.x,
     // y - offset.y).  On failure this picture is the current one.
     void resizeCanvas(TY_PATH *path, int32_t width, int32_t height, LONG_POINT *offset);
+    // The picture resampled to width by height pixels at the resolution
+    // (0 keeps the picture's).
+    void resize(TY_PATH *path, int32_t width, int32_t height, float resolution);
+    // The picture turned counter-clockwise on screen by the angle in
+    // radians, on a canvas that holds all of it.
+    void rotate(TY_PATH *path, float angle);
     // --- end of conversions ---
 
     // --- history, replay and versions ---

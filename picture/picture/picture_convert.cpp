@@ -2,6 +2,7 @@
 // versions.  The source's file is only ever read here: whatever fails, the
 // only file removed is the copy this picture made.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "foundation/error_slots.h"
@@ -221,4 +222,111 @@ void PICTURE::resizeCanvas(TY_PATH *path, int32_t width, int32_t height, LONG_PO
         makeDerivedPicture(path, canvas, this, where);
     NESTED_LEVEL cleanup;
     discardScratchStore(scratch_manager, canvas);
+}
+
+void PICTURE::resize(TY_PATH *path, int32_t width, int32_t height, float resolution)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::resize( TY_PATH *, long, long, float )";
+    PIX_STORE *work = nullptr;
+    viewWorkPixStore(&work);
+    if (path == nullptr || work == nullptr || scratch_manager == nullptr || width < 1 || height < 1 ||
+        width > MAX_SIDE || height > MAX_SIDE || !(resolution >= 0.0f) || !std::isfinite(resolution)) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    uint32_t old_w = 0, old_h = 0;
+    work->viewSize(&old_w, &old_h);
+    if (old_w == 0 || old_h == 0) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    // The store's factor multiplies its size; one that rounds to a pixel
+    // too many or too few is nudged until the store gives the size asked.
+    float sx = float(double(width) / double(old_w)), sy = float(double(height) / double(old_h));
+    for (int32_t tries = 0; tries < 64; ++tries) {
+        uint32_t got_w = 0, got_h = 0;
+        work->viewScaledSize(sx, sy, &got_w, &got_h);
+        if (got_w == uint32_t(width) && got_h == uint32_t(height))
+            break;
+        if (got_w != uint32_t(width))
+            sx = std::nextafter(sx, got_w < uint32_t(width) ? 2.0f * sx : 0.0f);
+        if (got_h != uint32_t(height))
+            sy = std::nextafter(sy, got_h < uint32_t(height) ? 2.0f * sy : 0.0f);
+    }
+    STORE_PICTURE *remembered = currentPicture();
+    PIX_STORE *scaled = nullptr;
+    scratch_manager->viewTmpStore(&scaled, FALSE);
+    LONG_POINT hotspot(0, 0);
+    // The store takes the resolution as a float's bits, 0 for its own.
+    int32_t bits = 0;
+    if (resolution > 0.0f)
+        std::memcpy(&bits, &resolution, sizeof bits);
+    // The store is read open, as its resampling reads its settings.
+    bool opened = false;
+    if (!errorPending()) {
+        work->open(TRUE);
+        opened = !errorPending();
+    }
+    if (!errorPending())
+        work->scaleBy(sx, sy, scaled, bits, &hotspot);
+    if (opened) {
+        NESTED_LEVEL closing;
+        work->close(TRUE);
+    }
+    // The resampling closes what it made; the new picture reads it open.
+    bool made_open = false;
+    if (!errorPending()) {
+        scaled->open(TRUE);
+        made_open = !errorPending();
+    }
+    if (!errorPending())
+        makeDerivedPicture(path, scaled, remembered, where);
+    if (made_open) {
+        NESTED_LEVEL closing;
+        scaled->close(TRUE);
+    }
+    NESTED_LEVEL cleanup;
+    discardScratchStore(scratch_manager, scaled);
+}
+
+void PICTURE::rotate(TY_PATH *path, float angle)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::rotate( TY_PATH *, float )";
+    PIX_STORE *work = nullptr;
+    viewWorkPixStore(&work);
+    if (path == nullptr || work == nullptr || scratch_manager == nullptr || !std::isfinite(angle)) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    STORE_PICTURE *remembered = currentPicture();
+    PIX_STORE *turned = nullptr;
+    scratch_manager->viewTmpStore(&turned, FALSE);
+    LONG_POINT point(0, 0);
+    bool opened = false;
+    if (!errorPending()) {
+        work->open(TRUE);
+        opened = !errorPending();
+    }
+    if (!errorPending())
+        work->rotate(angle, turned, &point, FALSE);
+    if (opened) {
+        NESTED_LEVEL closing;
+        work->close(TRUE);
+    }
+    // The resampling closes what it made; the new picture reads it open.
+    bool made_open = false;
+    if (!errorPending()) {
+        turned->open(TRUE);
+        made_open = !errorPending();
+    }
+    if (!errorPending())
+        makeDerivedPicture(path, turned, remembered, where);
+    if (made_open) {
+        NESTED_LEVEL closing;
+        turned->close(TRUE);
+    }
+    NESTED_LEVEL cleanup;
+    discardScratchStore(scratch_manager, turned);
 }

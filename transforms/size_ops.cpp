@@ -1,0 +1,155 @@
+#include "transforms/size_ops.h"
+
+#include <vector>
+
+#include "editor/bred.h"
+#include "editor/session.h"
+#include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
+#include "geometry/geom_comp.h"
+#include "masks/pix_map.h"
+#include "picture/objects/group.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
+#include "picture/objects/selection.h"
+#include "picture/picture/picture.h"
+#include "picture/render_layers/rband_layer.h"
+#include "picture/render_layers/region_layer.h"
+
+namespace {
+
+constexpr int32_t SIZE_OP_TEXT_SLOT = 5;
+
+// A region's text is the object in its fifth slot.
+bool sizeRegionHoldsText(REGION *region)
+{
+    return region != nullptr && region->viewRefCount() >= SIZE_OP_TEXT_SLOT &&
+           isPersObjectRef(region->viewRef(SIZE_OP_TEXT_SLOT));
+}
+
+void sizeDropRegionText(REGION *region)
+{
+    if (!sizeRegionHoldsText(region)) return;
+    PERS_OBJECT *text = region->viewRef(SIZE_OP_TEXT_SLOT);
+    region->setRef(SIZE_OP_TEXT_SLOT, nullptr);
+    delete text;
+}
+
+// The lenses of the selection: its own list, then every group's members.
+std::vector<LENS *> sizeSelectedLenses(SELECTION *selection)
+{
+    std::vector<LENS *> lenses = listedMembers<LENS>(&selection->viewLensList());
+    for (GROUP *group : listedMembers<GROUP>(&selection->viewGroupList()))
+        for (GRAPHIC *member : listedMembers<GRAPHIC>(group->viewMemberList()))
+            if (auto *lens = dynamic_cast<LENS *>(member)) lenses.push_back(lens);
+    return lenses;
+}
+
+void sizeUniteDamage(BBOX &into, const BBOX &box)
+{
+    if (box.isEmpty()) return;
+    if (into.isEmpty()) {
+        into = box;
+        return;
+    }
+    into = BBOX(std::min(into.top, box.top), std::min(into.left, box.left), std::max(into.right, box.right),
+                std::max(into.bottom, box.bottom));
+}
+
+} // namespace
+
+SIZE_OP::SIZE_OP() : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)) {}
+
+SIZE_OP::~SIZE_OP() = default;
+
+void SIZE_OP::__perform(PIX_MAP *) { reportInvalidInvocation("SIZE_OP::__perform( PIX_MAP *pix_map_ptr )"); }
+
+void CONTRACT_OP::__perform(PIX_MAP *map)
+{
+    CALL_GUARD guard;
+    map->shrinkBy(viewAmount());
+    if (!errorPending()) map->condense();
+}
+
+void EXPAND_OP::__perform(PIX_MAP *map)
+{
+    CALL_GUARD guard;
+    map->expandBy(viewAmount());
+    if (!errorPending()) map->condense();
+}
+
+void SIZE_OP::resizeRegion(PICTURE *picture, REGION *region)
+{
+    CALL_GUARD guard;
+    sizeDropRegionText(region);
+    GEOM_COMP *outline = region->viewShape();
+    if (outline == nullptr) return;
+    PIX_MAP *map = dynamic_cast<PIX_MAP *>(outline);
+    if (map == nullptr) {
+        region->ensurePixMap(&map, TRUE);
+        if (errorPending() || map == nullptr) return;
+        if (RBAND_REND_LAYER *band = picture->viewRbandLayer()) band->replaceShape(outline, map, 1);
+        NESTED_LEVEL cleanup;
+        delete outline;
+    }
+    if (errorPending()) return;
+    __perform(map);
+    if (!errorPending()) region->updateAffectedBBox();
+}
+
+void SIZE_OP::performOn(BRED *editor)
+{
+    CALL_GUARD guard;
+    PICTURE *picture = editor != nullptr ? editor->viewPicture() : nullptr;
+    if (picture == nullptr) {
+        reportInvalidInvocation("SIZE_OP::performOn( BRED * )");
+        return;
+    }
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    if (errorPending()) return;
+    REGION_LAYER *layer = picture->viewRegionLayer();
+    const int32_t mode = selection != nullptr ? selection->viewMode() : SELECTION_NONE;
+    std::vector<LENS *> lenses;
+    bool text = false;
+    if (mode == SELECTION_REGION) {
+        text = sizeRegionHoldsText(selection->viewRegion());
+    } else if (mode == SELECTION_LENS || mode == SELECTION_GROUP || mode == SELECTION_SEVERAL) {
+        lenses = sizeSelectedLenses(selection);
+        for (LENS *lens : lenses)
+            if (sizeRegionHoldsText(lens->viewRegion())) {
+                text = true;
+                break;
+            }
+    }
+    if (errorPending()) return;
+    if (text) {
+        SESSION *session = SESSION::current();
+        if (session == nullptr || !session->askMessage(SIZE_OP_TEXT_MESSAGE)) return;
+    }
+    if (mode == SELECTION_REGION && selection->viewRegion() != nullptr) {
+        resizeRegion(picture, selection->viewRegion());
+        if (!errorPending() && layer != nullptr) layer->noteRegionChanged(selection->viewRegion(), TRUE);
+    } else if (!lenses.empty()) {
+        BBOX damage;
+        for (LENS *lens : lenses) {
+            BBOX box;
+            lens->viewRegionBBox(box);
+            sizeUniteDamage(damage, box);
+        }
+        for (LENS *lens : lenses) {
+            REGION *region = lens->viewRegion();
+            if (region == nullptr) continue;
+            resizeRegion(picture, region);
+            if (errorPending()) return;
+            lens->invalidateCacheFor(region);
+            if (layer != nullptr) layer->noteRegionChanged(region, TRUE);
+            if (errorPending()) return;
+            BBOX box;
+            lens->viewRegionBBox(box);
+            sizeUniteDamage(damage, box);
+        }
+        if (!damage.isEmpty()) picture->noteDamage(damage, damage);
+    }
+    if (!errorPending() && layer != nullptr) layer->refreshDisplay();
+}

@@ -1,0 +1,442 @@
+// The lens transform: its stored record, the source matrix that lens and
+// source transforms compose from either side, the import transform, the
+// margin and affected box, and the pixels it places into the lens.
+#include "transforms/lens_transform_effect_op.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "effects/tests/picture_fixtures.h"
+#include "foundation/byte_fields.h"
+#include "foundation/error_slots.h"
+#include "foundation/tests/mem_pers_file.h"
+#include "geometry/analytic_shape.h"
+#include "geometry/projective_matrix.h"
+#include "geometry/rectangle.h"
+#include "kernels/otype.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
+#include "picture/op_bases/bred_op.h"
+#include "pixels/pix_store.h"
+
+namespace {
+
+using namespace lens_transform_offsets;
+
+// The import state of the picture, as an operation-list import sets it.
+class IMPORTING_LENS_TRANSFORM : public LENS_TRANSFORM_EFFECT_OP {
+public:
+    IMPORTING_LENS_TRANSFORM() : LENS_TRANSFORM_EFFECT_OP(newArgs()) {}
+    int32_t importState = 0;
+
+protected:
+    int32_t viewImportState() override { return importState; }
+};
+
+class LENS_TRANSFORM_TEST_HOST : public BRED_OP_HOST {
+public:
+    PICTURE *picture = nullptr;
+    const char *viewOpName(int32_t) override { return ""; }
+    PICTURE *viewCurrentPicture() override { return picture; }
+    void updateRegionAlpha(PICTURE *) override {}
+    void resetAllCursors() override {}
+};
+
+std::vector<float> ltMatrixOfOp(const LENS_TRANSFORM_EFFECT_OP &op)
+{
+    std::vector<float> m(9);
+    op.viewSrcMatrix(m.data());
+    return m;
+}
+
+std::vector<float> ltProduct(const float *a, const float *b)
+{
+    std::vector<float> m(9);
+    matrixMultiply(a, b, m.data());
+    return m;
+}
+
+void ltExpectMatrix(const std::vector<float> &got, const std::vector<float> &want)
+{
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(got[size_t(i)], want[size_t(i)], 1e-4f) << "element " << i;
+}
+
+std::vector<float> ltTranslation(float dx, float dy) { return {1, 0, dx, 0, 1, dy, 0, 0, 1}; }
+
+// Some M that is neither the identity nor affine, to compose against.
+const float LT_SOME_MATRIX[9] = {1.2f, 0.1f, 3.0f, -0.2f, 0.9f, -4.0f, 0.001f, 0.0f, 1.0f};
+
+TEST(LensTransformRecord, ANewOpHoldsTheIdentityAndReadsBackByteForByte)
+{
+    resetErrorState();
+    MEM_PERS_FILE file;
+    auto *op = new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs());
+    EXPECT_EQ(op->viewKind(), 99);
+    ltExpectMatrix(ltMatrixOfOp(*op), {1, 0, 0, 0, 1, 0, 0, 0, 1});
+    EXPECT_EQ(op->viewSrcNumber(), 0);
+    EXPECT_FALSE(op->viewReadCurrent());
+    op->setSrcMatrix(LT_SOME_MATRIX);
+    op->setSrcPicture(7);
+    op->setReadCurrent(TRUE);
+    file.storeObject(op);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const int32_t id = op->viewObjectId();
+    file.unloadObjects();
+    EXPECT_EQ(file.entities[id].classNumber, LENS_TRANSFORM_EFFECT_OP_TYPE);
+    EXPECT_EQ(file.entities[id].size, LENS_TRANSFORM_EFFECT_OP_BODY_BYTES - 4);
+    EXPECT_EQ(file.entities[id].refs.size(), size_t(RASTER_OP_REF_SLOTS));
+    const unsigned char *stored = file.entities[id].data.data() - 4;
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(getFloat(stored, size_t(LT_MATRIX + 4 * i)), LT_SOME_MATRIX[i]);
+    EXPECT_EQ(stored[LT_READ_CURRENT], 1);
+    EXPECT_EQ(getInt16(stored, LT_SOURCE_NUMBER), 7);
+    PERS_OBJECT *loaded = nullptr;
+    file.viewObject(id, &loaded);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    auto *back = dynamic_cast<LENS_TRANSFORM_EFFECT_OP *>(loaded);
+    ASSERT_NE(back, nullptr);
+    ltExpectMatrix(ltMatrixOfOp(*back), std::vector<float>(LT_SOME_MATRIX, LT_SOME_MATRIX + 9));
+    EXPECT_EQ(back->viewSrcNumber(), 7);
+    EXPECT_TRUE(back->viewReadCurrent());
+}
+
+TEST(LensTransformRecord, ADamagedRecordIsRefused)
+{
+    const struct {
+        const char *name;
+        std::function<void(unsigned char *)> damage;
+    } cases[] = {
+        {"read-current flag neither on nor off", [](unsigned char *b) { b[LT_READ_CURRENT] = 2; }},
+        {"source number beyond the ten slots", [](unsigned char *b) { putInt16(b, LT_SOURCE_NUMBER, 11); }},
+        {"negative source number", [](unsigned char *b) { putInt16(b, LT_SOURCE_NUMBER, -1); }},
+        {"singular matrix", [](unsigned char *b) { for (int i = 0; i < 9; ++i) putFloat(b, size_t(LT_MATRIX + 4 * i), 0.0f); }},
+        {"matrix not a number", [](unsigned char *b) { putU32(b, LT_MATRIX + 4, 0x7FC00000u); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetErrorState();
+        MEM_PERS_FILE file;
+        auto *op = new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs());
+        file.storeObject(op);
+        const int32_t id = op->viewObjectId();
+        file.unloadObjects();
+        c.damage(file.entities[id].data.data() - 4);
+        PERS_OBJECT *loaded = nullptr;
+        file.viewObject(id, &loaded);
+        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
+    }
+    resetErrorState();
+}
+
+class LensTransform : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetErrorState();
+        op.setSrcMatrix(LT_SOME_MATRIX);
+    }
+    void TearDown() override { resetErrorState(); }
+    IMPORTING_LENS_TRANSFORM op;
+};
+
+// Transforms of the lens act after M: M := T . M.
+TEST_F(LensTransform, LensTransformsComposeOnTheLeft)
+{
+    const float pi = 3.14159265f;
+    const struct {
+        const char *name;
+        std::function<void(LENS_TRANSFORM_EFFECT_OP &)> apply;
+        std::vector<float> t;
+    } cases[] = {
+        {"move by fractions", [](LENS_TRANSFORM_EFFECT_OP &o) { o.moveBy(2.5f, -0.25f); }, ltTranslation(2.5f, -0.25f)},
+        {"scale about the anchor", [](LENS_TRANSFORM_EFFECT_OP &o) { o.scale(2.0f, 3.0f, FLOAT_POINT(1, 2)); },
+         {2, 0, -1, 0, 3, -4, 0, 0, 1}},
+        {"shear takes both factors", [](LENS_TRANSFORM_EFFECT_OP &o) { o.shear(0.5f, 0.25f, LONG_POINT(4, 8)); },
+         {1, 0.5f, -4, 0.25f, 1, -1, 0, 0, 1}},
+        {"rotate by the negated angle", [=](LENS_TRANSFORM_EFFECT_OP &o) { o.rotate(pi / 2, FLOAT_POINT(0, 0)); },
+         {0, 1, 0, -1, 0, 0, 0, 0, 1}},
+        {"flip by a right angle mirrors the columns",
+         [=](LENS_TRANSFORM_EFFECT_OP &o) { o.flip(pi / 2, LONG_POINT(3, 0)); }, {-1, 0, 6, 0, 1, 0, 0, 0, 1}},
+        {"flip by a full turn more reflects in the same line",
+         [=](LENS_TRANSFORM_EFFECT_OP &o) { o.flip(pi / 2 + 2 * pi, LONG_POINT(3, 0)); }, {-1, 0, 6, 0, 1, 0, 0, 0, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        op.setSrcMatrix(LT_SOME_MATRIX);
+        c.apply(op);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ltExpectMatrix(ltMatrixOfOp(op), ltProduct(c.t.data(), LT_SOME_MATRIX));
+    }
+}
+
+TEST_F(LensTransform, RefusedTransformsLeaveTheMatrix)
+{
+    const float singular[3][3] = {{1, 2, 0}, {2, 4, 0}, {0, 0, 1}};
+    const struct {
+        const char *name;
+        std::function<void()> apply;
+        int32_t code;
+    } cases[] = {
+        {"x factor 0", [&] { op.scale(0.0f, 1.0f, FLOAT_POINT(0, 0)); }, ERR_X_SCALE},
+        {"negative y factor", [&] { op.scale(1.0f, -2.0f, FLOAT_POINT(0, 0)); }, ERR_Y_SCALE},
+        {"a perspective without inverse", [&] { op.perspective(singular); }, ERR_PIX_STORE_GEOMETRY},
+        {"a source transform without inverse",
+         [&] {
+             const float s[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+             op.sourceTransform(s);
+         },
+         ERR_PIX_STORE_GEOMETRY},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetErrorState();
+        op.setSrcMatrix(LT_SOME_MATRIX);
+        c.apply();
+        EXPECT_EQ(errorCode[errorLevel], c.code);
+        ltExpectMatrix(ltMatrixOfOp(op), std::vector<float>(LT_SOME_MATRIX, LT_SOME_MATRIX + 9));
+    }
+}
+
+// Transforms of the source act before M: M := M . adj(S); tiny ones are
+// none.
+TEST_F(LensTransform, SourceTransformsComposeOnTheRight)
+{
+    op.sourceMovedBy(0.004f, -0.01f);
+    ltExpectMatrix(ltMatrixOfOp(op), std::vector<float>(LT_SOME_MATRIX, LT_SOME_MATRIX + 9));
+    op.sourceMovedBy(3.0f, -2.0f);
+    ltExpectMatrix(ltMatrixOfOp(op), ltProduct(LT_SOME_MATRIX, ltTranslation(-3.0f, 2.0f).data()));
+
+    op.setSrcMatrix(LT_SOME_MATRIX);
+    const float near_identity[9] = {1.0005f, 0, 0.0009f, 0, 0.9995f, 0, 0, 0, 1};
+    op.sourceTransform(near_identity);
+    ltExpectMatrix(ltMatrixOfOp(op), std::vector<float>(LT_SOME_MATRIX, LT_SOME_MATRIX + 9));
+    const float s[9] = {2, 0, 4, 0, 2, -6, 0, 0, 1};
+    op.sourceTransform(s);
+    // adj(S) is det(S) times the inverse: mapped points are the same.
+    float adj[9];
+    cofactors3x3(s, adj);
+    ltExpectMatrix(ltMatrixOfOp(op), ltProduct(LT_SOME_MATRIX, adj));
+    FLOAT_POINT from(5, 7), via_op, via_inverse;
+    const std::vector<float> m = ltMatrixOfOp(op);
+    matrixMapPoint(via_op, m.data(), from);
+    FLOAT_POINT in_source((5 - 4) / 2.0f, (7 + 6) / 2.0f);
+    matrixMapPoint(via_inverse, LT_SOME_MATRIX, in_source);
+    EXPECT_NEAR(via_op.x, via_inverse.x, 1e-3f);
+    EXPECT_NEAR(via_op.y, via_inverse.y, 1e-3f);
+}
+
+TEST_F(LensTransform, ARotationDuringAnImportIsLeftAlone)
+{
+    op.importState = 2;
+    op.rotate(0.7f, FLOAT_POINT(3, 3));
+    ltExpectMatrix(ltMatrixOfOp(op), std::vector<float>(LT_SOME_MATRIX, LT_SOME_MATRIX + 9));
+    op.importState = 0;
+    op.rotate(0.7f, FLOAT_POINT(3, 3));
+    float r[9];
+    rasterRotateMatrix(0.7f, FLOAT_POINT(3, 3), r);
+    ltExpectMatrix(ltMatrixOfOp(op), ltProduct(r, LT_SOME_MATRIX));
+}
+
+TEST_F(LensTransform, TheImportTransformConjugatesWhileAListIsImported)
+{
+    LENS_IMPORT_TRANSFORM record;
+    record.xScale = 2.0f;
+    record.yScale = 0.5f;
+    record.flipVertical = TRUE;
+    const FLOAT_POINT anchor(10, 20), offset(5, -3), pre_move(1, 1);
+    // T: scale about the anchor, rows mirrored about it, then the offset.
+    float s[9], f[9], t[9], st[9];
+    rasterScaleMatrix(2.0f, 0.5f, anchor, s);
+    rasterFlipMatrix(0.0f, anchor, f);
+    matrixMultiply(f, s, st);
+    const std::vector<float> move = ltTranslation(5, -3);
+    matrixMultiply(move.data(), st, t);
+    float adj_t[9];
+    cofactors3x3(t, adj_t);
+
+    op.importState = 2;
+    op.setRasterPoint(LONG_POINT(13, 27));
+    op.scaleAndOffset(record, anchor, offset, pre_move);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ltExpectMatrix(ltMatrixOfOp(op), ltProduct(ltProduct(t, LT_SOME_MATRIX).data(), adj_t));
+    LONG_POINT p;
+    op.viewRasterPoint(p);
+    // (13 - 10) * 2 + 5 + 10 and trunc((27 - 20) * 0.5 - 3 + 20) = trunc(20.5).
+    EXPECT_EQ(p, LONG_POINT(21, 20));
+
+    // Otherwise the source side is carried by the scale and the pre-move.
+    op.importState = 0;
+    op.setSrcMatrix(LT_SOME_MATRIX);
+    op.scaleAndOffset(record, anchor, offset, pre_move);
+    float t1[9], adj_t1[9];
+    const std::vector<float> pre = ltTranslation(1, 1);
+    matrixMultiply(pre.data(), s, t1);
+    cofactors3x3(t1, adj_t1);
+    ltExpectMatrix(ltMatrixOfOp(op), ltProduct(ltProduct(t, LT_SOME_MATRIX).data(), adj_t1));
+}
+
+TEST(LensTransformDelta, MarginAndAffectedBox)
+{
+    const struct {
+        const char *name;
+        BBOX lens, source;
+        Boolean same;
+        int16_t margin;
+        BBOX affected;
+    } cases[] = {
+        {"inside", BBOX(10, 10, 50, 50), BBOX(20, 20, 30, 30), TRUE, -10, BBOX(10, 10, 50, 50)},
+        {"reaching left", BBOX(10, 10, 50, 50), BBOX(12, 2, 30, 30), TRUE, 8, BBOX(10, 2, 50, 50)},
+        {"reaching down", BBOX(10, 10, 50, 50), BBOX(12, 12, 30, 75), TRUE, 25, BBOX(10, 10, 50, 75)},
+        {"another picture", BBOX(10, 10, 50, 50), BBOX(12, 2, 30, 30), FALSE, 0, BBOX(10, 2, 50, 50)},
+        {"no lens box", BBOX(), BBOX(1, 2, 3, 4), TRUE, 5, BBOX(1, 2, 3, 4)},
+        {"far beyond the 16-bit field", BBOX(0, 0, 10, 10), BBOX(0, 0, 100000, 10), TRUE, 32767,
+         BBOX(0, 0, 100000, 10)},
+        {"far before it", BBOX(0, 0, 10, 10), BBOX(0, -70000, 10, 10), TRUE, 32767, BBOX(0, -70000, 10, 10)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int16_t margin = 0;
+        BBOX affected;
+        lensSourceDelta(c.lens, c.source, c.same, &margin, &affected);
+        EXPECT_EQ(margin, c.margin);
+        EXPECT_EQ(affected, c.affected);
+    }
+}
+
+// Over a real picture: a lens on a rectangle of a picture painted with a
+// gradient, its op bound to the lens.
+class LensTransformPixels : public PictureEffectTest {
+protected:
+    void SetUp() override
+    {
+        PictureEffectTest::SetUp();
+        saved = BRED_OP_HOST::current();
+        BRED_OP_HOST::install(&host);
+        picture = greyPicture(nullptr);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        picture->viewCurrPixStore(&store);
+        ASSERT_NE(store, nullptr);
+        std::vector<uint8_t> pixels(64 * 48 * 4);
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x) {
+                uint8_t *p = &pixels[size_t(y * 64 + x) * 4];
+                p[0] = 255;
+                p[1] = uint8_t(x * 4);
+                p[2] = uint8_t(y * 5);
+                p[3] = uint8_t((x * 7 + y * 3) & 0xFF);
+            }
+        store->setPixelBuffer(reinterpret_cast<char *>(pixels.data()), BBOX(0, 0, 63, 47), -2);
+        host.picture = picture;
+        auto *outline = new RECTANGLE(LONG_POINT(10, 8), LONG_POINT(29, 23), RECTANGLE::newArgs());
+        region = new REGION(outline, REGION::newArgs());
+        lens = new LENS(region, LENS::newArgs());
+        op = std::make_unique<LENS_TRANSFORM_EFFECT_OP>(LENS_TRANSFORM_EFFECT_OP::newArgs());
+        op->setRef1(lens);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    void TearDown() override
+    {
+        op.reset();
+        delete lens;
+        host.picture = nullptr;
+        delete picture;
+        BRED_OP_HOST::install(saved);
+        PictureEffectTest::TearDown();
+    }
+    std::vector<uint8_t> pixelsOf(PIX_STORE *from, const BBOX &box)
+    {
+        std::vector<uint8_t> out(size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1) * 4);
+        from->fillPixelBuffer(OTYPE_RGBA, box, reinterpret_cast<char *>(out.data()), TRUE);
+        return out;
+    }
+    LENS_TRANSFORM_TEST_HOST host;
+    BRED_OP_HOST *saved = nullptr;
+    PICTURE *picture = nullptr;
+    PIX_STORE *store = nullptr;
+    REGION *region = nullptr;
+    LENS *lens = nullptr;
+    std::unique_ptr<LENS_TRANSFORM_EFFECT_OP> op;
+};
+
+TEST_F(LensTransformPixels, ANewOpDrawsTheLensUnchanged)
+{
+    const std::vector<uint8_t> before = pixelsOf(store, BBOX(0, 0, 63, 47));
+    op->_perform();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(pixelsOf(store, BBOX(0, 0, 63, 47)), before);
+    PIX_STORE *placed = nullptr;
+    BBOX box;
+    Boolean resampled = TRUE;
+    op->placeSourcePixels(store, &placed, &box, &resampled);
+    std::unique_ptr<PIX_STORE> owned(placed);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_FALSE(resampled);
+    EXPECT_EQ(box, BBOX(8, 10, 29, 23));
+    EXPECT_EQ(pixelsOf(placed, BBOX(0, 0, 19, 15)), pixelsOf(store, box));
+}
+
+TEST_F(LensTransformPixels, AWholeTranslationMovesThePixelsWithoutResampling)
+{
+    // The lens moved by (7, 3): the source is still the lens's first place.
+    op->moveBy(7.0f, 3.0f);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    PIX_STORE *placed = nullptr;
+    BBOX box;
+    Boolean resampled = TRUE;
+    op->placeSourcePixels(store, &placed, &box, &resampled);
+    std::unique_ptr<PIX_STORE> owned(placed);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_FALSE(resampled);
+    // The lens outline taken back through the move.
+    const BBOX source_box(8 - 3, 10 - 7, 29 - 7, 23 - 3);
+    EXPECT_EQ(box, BBOX(source_box.top + 3, source_box.left + 7, source_box.right + 7, source_box.bottom + 3));
+    EXPECT_EQ(pixelsOf(placed, BBOX(0, 0, 19, 15)), pixelsOf(store, source_box));
+}
+
+TEST_F(LensTransformPixels, AnyOtherMatrixResamplesAndASourceOutsideGivesNothing)
+{
+    op->rotate(0.3f, FLOAT_POINT(20, 16));
+    PIX_STORE *placed = nullptr;
+    BBOX box;
+    Boolean resampled = FALSE;
+    op->placeSourcePixels(store, &placed, &box, &resampled);
+    std::unique_ptr<PIX_STORE> owned(placed);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(resampled);
+    ASSERT_NE(placed, nullptr);
+
+    op->resetSrcMatrix();
+    op->moveBy(-500.0f, 0.0f);
+    PIX_STORE *none = nullptr;
+    op->placeSourcePixels(store, &none, &box, &resampled);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(LensTransformPixels, TheMarginCountsOnlyForThePictureItself)
+{
+    op->moveBy(-4.0f, 0.0f);
+    // The source lies 4 to the right of the lens (14..33 against 10..29);
+    // its box counts one past its right and bottom pixels.
+    EXPECT_EQ(op->viewSourceMargin(), 5);
+    BBOX affected;
+    op->viewAffectedBBox(affected);
+    EXPECT_EQ(affected, BBOX(8, 10, 34, 24));
+}
+
+TEST_F(LensTransformPixels, ASlotHoldingNoLensIsRefusedSilently)
+{
+    op->setRef(1, region);
+    BBOX box;
+    op->viewSourceBBox(box);
+    EXPECT_EQ(errorCode[errorLevel], ERR_SILENT_ABORT);
+    EXPECT_TRUE(box.isEmpty());
+    resetErrorState();
+    op->setRef1(lens);
+}
+
+} // namespace
