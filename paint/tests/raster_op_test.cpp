@@ -378,7 +378,8 @@ TEST_F(RasterOp, ResampledPixelsLieInsideTheirTransformedOutline)
 
 TEST_F(RasterOp, WhileThePictureIsSuspendedTransformsOnlyAccumulate)
 {
-    PICTURE *picture = greyPicture(nullptr);
+    TY_PATH path(temp.path("suspended.tsy").c_str());
+    PICTURE *picture = greyPicture(&path);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     std::unique_ptr<PLAIN_RASTER_OP> op(placedOp(BBOX(0, 0, 19, 9)));
     host.picture = picture;

@@ -316,7 +316,8 @@ protected:
         PictureEffectTest::SetUp();
         saved = BRED_OP_HOST::current();
         BRED_OP_HOST::install(&host);
-        picture = greyPicture(nullptr);
+        TY_PATH path(temp.path("lens.tsy").c_str());
+        picture = greyPicture(&path);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         picture->viewCurrPixStore(&store);
         ASSERT_NE(store, nullptr);
