@@ -103,6 +103,24 @@ FLOAT_POINT &matrixMapLongPoint(FLOAT_POINT &out, const float *m, const LONG_POI
     return matrixMapPoint(out, m, FLOAT_POINT(float(in.x), float(in.y)));
 }
 
+FLOAT_BBOX matrixMapBoxCorners(const BBOX &box, const float *m)
+{
+    const FLOAT_POINT corners[4] = {FLOAT_POINT(float(box.left), float(box.top)),
+                                    FLOAT_POINT(float(box.right), float(box.top)),
+                                    FLOAT_POINT(float(box.left), float(box.bottom)),
+                                    FLOAT_POINT(float(box.right), float(box.bottom))};
+    FLOAT_BBOX extent;
+    for (int i = 0; i < 4; ++i) {
+        FLOAT_POINT p;
+        matrixMapPoint(p, m, corners[i]);
+        if (i == 0 || p.x < extent.left) extent.left = p.x;
+        if (i == 0 || p.y < extent.top) extent.top = p.y;
+        if (i == 0 || p.x > extent.right) extent.right = p.x;
+        if (i == 0 || p.y > extent.bottom) extent.bottom = p.y;
+    }
+    return extent;
+}
+
 Boolean matrixIsIdentity(const float *m)
 {
     for (int i = 0; i < 9; ++i) {

@@ -6,6 +6,8 @@
 // Results go into caller storage.
 #pragma once
 
+#include "foundation/bbox.h"
+#include "foundation/float_bbox.h"
 #include "foundation/long_point.h"
 #include "foundation/types.h"
 #include "geometry/float_point.h"
@@ -26,6 +28,9 @@ FLOAT_POINT &matrixMapPoint(FLOAT_POINT &out, const float *m, const FLOAT_POINT 
 // the held value).
 Boolean matrixMapPointChecked(FLOAT_POINT &out, const float *m, const FLOAT_POINT &in);
 FLOAT_POINT &matrixMapLongPoint(FLOAT_POINT &out, const float *m, const LONG_POINT &in);
+// The extent of the box's four corners (left, top ... right, bottom as
+// points) mapped through m; callers round it to pixels as they need.
+FLOAT_BBOX matrixMapBoxCorners(const BBOX &box, const float *m);
 
 // Every element within 0.001 of the identity's.
 Boolean matrixIsIdentity(const float *m);

@@ -129,20 +129,9 @@ void rasterFlipMatrix(float angle, const FLOAT_POINT &a, float out[9])
 
 BBOX mappedRasterBox(const BBOX &box, const float m[9])
 {
-    const FLOAT_POINT corners[4] = {FLOAT_POINT(float(box.left), float(box.top)),
-                                    FLOAT_POINT(float(box.right), float(box.top)),
-                                    FLOAT_POINT(float(box.left), float(box.bottom)),
-                                    FLOAT_POINT(float(box.right), float(box.bottom))};
-    float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (int i = 0; i < 4; ++i) {
-        FLOAT_POINT p;
-        matrixMapPoint(p, m, corners[i]);
-        if (i == 0 || p.x < minX) minX = p.x;
-        if (i == 0 || p.y < minY) minY = p.y;
-        if (i == 0 || p.x > maxX) maxX = p.x;
-        if (i == 0 || p.y > maxY) maxY = p.y;
-    }
-    return BBOX(rasterRoundedPixel(minY), rasterRoundedPixel(minX), rasterRoundedPixel(maxX), rasterRoundedPixel(maxY));
+    const FLOAT_BBOX e = matrixMapBoxCorners(box, m);
+    return BBOX(rasterRoundedPixel(e.top), rasterRoundedPixel(e.left), rasterRoundedPixel(e.right),
+                rasterRoundedPixel(e.bottom));
 }
 
 LONG_POINT centredRasterOffset(const BBOX &op_box, const BBOX &valid)

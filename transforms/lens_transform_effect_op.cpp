@@ -80,21 +80,9 @@ void ltTranslation(float dx, float dy, float out[9])
 // outward.
 BBOX ltOutwardMappedBox(const BBOX &box, const float m[9])
 {
-    const FLOAT_POINT corners[4] = {FLOAT_POINT(float(box.left), float(box.top)),
-                                    FLOAT_POINT(float(box.right), float(box.top)),
-                                    FLOAT_POINT(float(box.left), float(box.bottom)),
-                                    FLOAT_POINT(float(box.right), float(box.bottom))};
-    double l = 0, t = 0, r = 0, b = 0;
-    for (int i = 0; i < 4; ++i) {
-        FLOAT_POINT p;
-        matrixMapPoint(p, m, corners[i]);
-        if (i == 0 || p.x < l) l = p.x;
-        if (i == 0 || p.y < t) t = p.y;
-        if (i == 0 || p.x > r) r = p.x;
-        if (i == 0 || p.y > b) b = p.y;
-    }
-    return BBOX(int32_t(std::floor(t + 1e-3)), int32_t(std::floor(l + 1e-3)), int32_t(std::ceil(r - 1e-3)),
-                int32_t(std::ceil(b - 1e-3)));
+    const FLOAT_BBOX e = matrixMapBoxCorners(box, m);
+    return BBOX(int32_t(std::floor(double(e.top) + 1e-3)), int32_t(std::floor(double(e.left) + 1e-3)),
+                int32_t(std::ceil(double(e.right) - 1e-3)), int32_t(std::ceil(double(e.bottom) - 1e-3)));
 }
 
 BBOX ltIntersection(const BBOX &a, const BBOX &b)
