@@ -6,6 +6,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "effects/wave_effect.h"
 #include "transforms/area_effect.h"
 
 namespace {
@@ -25,28 +26,6 @@ constexpr float WAVE_C_FOLD = 0.2f;
 constexpr double WAVE_C_DEGREES = 57.29582790879778;
 constexpr double WAVE_C_RADIANS = 0.01745327777777778;
 constexpr int32_t WAVE_C_DIRECTIONS = 360;
-
-ToneCastChannelSpec readShape(const unsigned char *body)
-{
-    ToneCastChannelSpec c;
-    c.curveType = getInt32(body, WAVE_C_SHAPE_AT);
-    c.numPts = getU32(body, WAVE_C_SHAPE_AT + 4);
-    for (int32_t i = 0; i < TONE_CURVE_MAX_POINTS; ++i) {
-        c.x[i] = getFloat(body, size_t(WAVE_C_SHAPE_AT + 8 + i * 4));
-        c.y[i] = getFloat(body, size_t(WAVE_C_SHAPE_AT + 72 + i * 4));
-    }
-    return c;
-}
-
-bool shapeSound(const ToneCastChannelSpec &c)
-{
-    if (c.numPts > uint32_t(TONE_CURVE_MAX_POINTS))
-        return false;
-    for (int32_t i = 0; i < TONE_CURVE_MAX_POINTS; ++i)
-        if (!std::isfinite(c.x[i]) || !std::isfinite(c.y[i]))
-            return false;
-    return true;
-}
 
 // The eight points on the circle of radius 0.25, counter-clockwise from
 // the right with y up (so y falls as the angle rises).
@@ -186,7 +165,7 @@ WAVE_C_EFFECT::WAVE_C_EFFECT(const ImplConstr &args) : FACTOR_EFFECT(args)
         setParameters(p);
         return;
     }
-    if (!shapeSound(readShape(body))) {
+    if (!profileCurveSound(readProfileCurve(body, WAVE_C_SHAPE_AT))) {
         reportError(ERR_DAMAGED_OBJECT, "A circular wave's shape is beyond 16 points or not numbers", W_WAVE_C_LOAD);
         return;
     }
@@ -195,16 +174,11 @@ WAVE_C_EFFECT::WAVE_C_EFFECT(const ImplConstr &args) : FACTOR_EFFECT(args)
 
 void WAVE_C_EFFECT::setParameters(const WAVE_C_PARAMS &p)
 {
-    if (!shapeSound(p.shape)) {
+    if (!profileCurveSound(p.shape)) {
         reportInvalidInvocation(W_WAVE_C_SET);
         return;
     }
-    putInt32(body, WAVE_C_SHAPE_AT, p.shape.curveType);
-    putU32(body, WAVE_C_SHAPE_AT + 4, p.shape.numPts);
-    for (int32_t i = 0; i < TONE_CURVE_MAX_POINTS; ++i) {
-        putFloat(body, size_t(WAVE_C_SHAPE_AT + 8 + i * 4), p.shape.x[i]);
-        putFloat(body, size_t(WAVE_C_SHAPE_AT + 72 + i * 4), p.shape.y[i]);
-    }
+    writeProfileCurve(body, WAVE_C_SHAPE_AT, p.shape);
     putInt32(body, WAVE_C_MODE_AT, p.mode);
     rebuild = true;
     noteRest();
@@ -213,14 +187,14 @@ void WAVE_C_EFFECT::setParameters(const WAVE_C_PARAMS &p)
 WAVE_C_PARAMS WAVE_C_EFFECT::viewParameters() const
 {
     WAVE_C_PARAMS p;
-    p.shape = readShape(body);
+    p.shape = readProfileCurve(body, WAVE_C_SHAPE_AT);
     p.mode = getInt32(body, WAVE_C_MODE_AT);
     return p;
 }
 
 void WAVE_C_EFFECT::noteRest()
 {
-    atRest = shapeAtRest(readShape(body)) ? TRUE : FALSE;
+    atRest = shapeAtRest(readProfileCurve(body, WAVE_C_SHAPE_AT)) ? TRUE : FALSE;
     setBlending(atRest ? FALSE : TRUE);
 }
 
@@ -286,9 +260,7 @@ void WAVE_C_EFFECT::prepareForBox(const BBOX &box)
         area = BBOX(0, 0, -1, -1);
         return;
     }
-    const float f = 1.0f / float(std::max(scaleFactor, 1));
-    area = BBOX(int32_t(float(box.top) * f), int32_t(float(box.left) * f), int32_t(float(box.right) * f),
-                int32_t(float(box.bottom) * f));
+    area = effectArea(box, scaleFactor);
     const int32_t w = area.right - area.left + 1, h = area.bottom - area.top + 1;
     noteRest();
     if (!atRest && (rebuild || w != width || h != height)) {
@@ -301,7 +273,7 @@ void WAVE_C_EFFECT::prepareForBox(const BBOX &box)
 
 void WAVE_C_EFFECT::renderOutline()
 {
-    const ToneCastChannelSpec shape = readShape(body);
+    const ToneCastChannelSpec shape = readProfileCurve(body, WAVE_C_SHAPE_AT);
     outline.count = 0;
     if ((shape.curveType & 0xFF) == 1)
         TY_UTILITIES().createACloseShape(shape, outline);
