@@ -22,6 +22,7 @@
 #include "effects/twirl_effect.h"
 #include "effects/scc_op.h"
 #include "effects/video_color_effect.h"
+#include "effects/wave_c_effect.h"
 #include "effects/wave_effect.h"
 #include "effects/edge_effects.h"
 #include "effects/emboss.h"
@@ -199,6 +200,7 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(44, [] { return static_cast<PERS_OBJECT *>(new SPHERE_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_TWIRL, [] { return static_cast<PERS_OBJECT *>(new TWIRL_OP()); });
     OP_PROTOTYPES::setMaker(52, [] { return static_cast<PERS_OBJECT *>(new WAVE_OP()); });
+    OP_PROTOTYPES::setMaker(53, [] { return static_cast<PERS_OBJECT *>(new WAVE_C_OP()); });
     // The whole-area geometric effects.
     OP_PROTOTYPES::setMaker(70, [] { return static_cast<PERS_OBJECT *>(new SHIFT_EFFECT_OP()); });
     OP_PROTOTYPES::setMaker(71, [] { return static_cast<PERS_OBJECT *>(new SHEAR_EFFECT_OP()); });

@@ -23,7 +23,9 @@ constexpr int32_t WAVE_INTS_AT = 284;
 constexpr float WAVE_STILL = 0.001f;
 constexpr float WAVE_FOLD = 0.2f;
 
-ToneCastChannelSpec readCurve(const unsigned char *body, int32_t at)
+} // namespace
+
+ToneCastChannelSpec readProfileCurve(const unsigned char *body, int32_t at)
 {
     ToneCastChannelSpec c;
     c.curveType = getInt32(body, size_t(at));
@@ -35,7 +37,7 @@ ToneCastChannelSpec readCurve(const unsigned char *body, int32_t at)
     return c;
 }
 
-void writeCurve(unsigned char *body, int32_t at, const ToneCastChannelSpec &c)
+void writeProfileCurve(unsigned char *body, int32_t at, const ToneCastChannelSpec &c)
 {
     putInt32(body, size_t(at), c.curveType);
     putU32(body, size_t(at) + 4, c.numPts);
@@ -45,7 +47,7 @@ void writeCurve(unsigned char *body, int32_t at, const ToneCastChannelSpec &c)
     }
 }
 
-bool curveSound(const ToneCastChannelSpec &c)
+bool profileCurveSound(const ToneCastChannelSpec &c)
 {
     if (c.numPts > uint32_t(TONE_CURVE_MAX_POINTS))
         return false;
@@ -54,6 +56,15 @@ bool curveSound(const ToneCastChannelSpec &c)
             return false;
     return true;
 }
+
+BBOX effectArea(const BBOX &box, int32_t scale_factor)
+{
+    const float f = 1.0f / float(std::max(scale_factor, 1));
+    return BBOX(int32_t(float(box.top) * f), int32_t(float(box.left) * f), int32_t(float(box.right) * f),
+                int32_t(float(box.bottom) * f));
+}
+
+namespace {
 
 // The curve at `requested` points: smooth through the tone-curve renderer,
 // or straight segments at 256 points.
@@ -106,7 +117,8 @@ WAVE_EFFECT::WAVE_EFFECT(const ImplConstr &args) : FACTOR_EFFECT(args)
         setParameters(p);
         return;
     }
-    if (!curveSound(readCurve(body, WAVE_CURVE1_AT)) || !curveSound(readCurve(body, WAVE_CURVE2_AT))) {
+    if (!profileCurveSound(readProfileCurve(body, WAVE_CURVE1_AT)) ||
+        !profileCurveSound(readProfileCurve(body, WAVE_CURVE2_AT))) {
         reportError(ERR_DAMAGED_OBJECT, "A wave effect's curves are beyond 16 points or not numbers", W_WAVE_LOAD);
         return;
     }
@@ -115,12 +127,12 @@ WAVE_EFFECT::WAVE_EFFECT(const ImplConstr &args) : FACTOR_EFFECT(args)
 
 void WAVE_EFFECT::setParameters(const WAVE_PARAMS &p)
 {
-    if (!curveSound(p.curve1) || !curveSound(p.curve2)) {
+    if (!profileCurveSound(p.curve1) || !profileCurveSound(p.curve2)) {
         reportInvalidInvocation(W_WAVE_SET);
         return;
     }
-    writeCurve(body, WAVE_CURVE1_AT, p.curve1);
-    writeCurve(body, WAVE_CURVE2_AT, p.curve2);
+    writeProfileCurve(body, WAVE_CURVE1_AT, p.curve1);
+    writeProfileCurve(body, WAVE_CURVE2_AT, p.curve2);
     const int32_t ints[5] = {p.symmetric, p.dialogFlag, p.mode, p.dialogValue1, p.dialogValue2};
     for (int32_t i = 0; i < 5; ++i)
         putInt32(body, size_t(WAVE_INTS_AT + 4 * i), ints[i]);
@@ -131,8 +143,8 @@ void WAVE_EFFECT::setParameters(const WAVE_PARAMS &p)
 WAVE_PARAMS WAVE_EFFECT::viewParameters() const
 {
     WAVE_PARAMS p;
-    p.curve1 = readCurve(body, WAVE_CURVE1_AT);
-    p.curve2 = readCurve(body, WAVE_CURVE2_AT);
+    p.curve1 = readProfileCurve(body, WAVE_CURVE1_AT);
+    p.curve2 = readProfileCurve(body, WAVE_CURVE2_AT);
     p.symmetric = getInt32(body, WAVE_INTS_AT);
     p.dialogFlag = getInt32(body, WAVE_INTS_AT + 4);
     p.mode = getInt32(body, WAVE_INTS_AT + 8);
@@ -220,9 +232,7 @@ void WAVE_EFFECT::prepareForBox(const BBOX &box)
         area = BBOX(0, 0, -1, -1);
         return;
     }
-    const float f = 1.0f / float(std::max(scaleFactor, 1));
-    area = BBOX(int32_t(float(box.top) * f), int32_t(float(box.left) * f), int32_t(float(box.right) * f),
-                int32_t(float(box.bottom) * f));
+    area = effectArea(box, scaleFactor);
     const int32_t w = area.right - area.left + 1, h = area.bottom - area.top + 1;
     noteFlatness();
     if (!flat && (rebuild || w != width || h != height)) {

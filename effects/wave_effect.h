@@ -30,6 +30,15 @@ constexpr int32_t WAVE_EFFECT_TYPE = 322;
 constexpr int32_t WAVE_EFFECT_BODY_END = 304;
 constexpr int32_t WAVE_OP_TYPE = 323;
 
+// A profile curve of 136 bytes at `at` in a body, and whether its count
+// and points are sound (at most 16 points, all numbers).
+ToneCastChannelSpec readProfileCurve(const unsigned char *body, int32_t at);
+void writeProfileCurve(unsigned char *body, int32_t at, const ToneCastChannelSpec &c);
+bool profileCurveSound(const ToneCastChannelSpec &c);
+// A laid-out box in effect coordinates: each side times 1 / scale as a
+// single-precision float, truncated toward zero.
+BBOX effectArea(const BBOX &box, int32_t scale_factor);
+
 struct WAVE_PARAMS {
     ToneCastChannelSpec curve1;
     ToneCastChannelSpec curve2;

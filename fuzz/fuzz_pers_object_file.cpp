@@ -42,6 +42,7 @@
 #include "effects/perspective_effect.h"
 #include "effects/special_transform.h"
 #include "effects/twirl_effect.h"
+#include "effects/wave_c_effect.h"
 #include "effects/wave_effect.h"
 #include "effects/rank_effects.h"
 #include "effects/trace_contours.h"
@@ -379,6 +380,13 @@ PERS_OBJECT *pictureObjects()
     bent.mode = 0;
     wave->setEffectParameters(bent);
     all->addAtEnd(wave);
+    // The circular wave with one point of its shape pulled outward.
+    WAVE_C_OP *wave_c = new WAVE_C_OP();
+    WAVE_C_PARAMS pulled = wave_c->viewOwnEffect()->viewParameters();
+    pulled.shape.x[0] = 0.875f;
+    pulled.mode = 0;
+    wave_c->setEffectParameters(pulled);
+    all->addAtEnd(wave_c);
     // The levels adjustment with points of its own on each channel.
     END_POINTS_OP *end_points = new END_POINTS_OP();
     END_POINTS_PARAMS levels;
