@@ -20,10 +20,14 @@ protected:
         ::setenv("XDG_DATA_HOME", dir.path("data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", dir.path("config").c_str(), 1);
         SESSION::setLibraryFolder(nullptr);
+        // A scratch folder an earlier test named (and removed) would be
+        // made again by the next session and left behind.
+        SESSION::setScratchFolder(nullptr);
     }
     void TearDown() override
     {
         SESSION::setLibraryFolder(nullptr);
+        SESSION::setScratchFolder(nullptr);
         ::setenv("XDG_DATA_HOME", oldData.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
         LibraryTest::TearDown();

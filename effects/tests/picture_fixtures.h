@@ -25,6 +25,8 @@ protected:
     {
         resetErrorState();
         delete session;
+        // The folder goes with the fixture: no later session may make it again.
+        SESSION::setScratchFolder(nullptr);
         resetErrorState();
     }
     // A 64 x 48 RGB picture of grey 102 in a new file.
