@@ -193,16 +193,16 @@ constexpr float DEGREE_IN_RADIANS = 0.017453292f;
 
 } // namespace
 
-void TY_UTILITIES::createACloseShape(const ToneCastChannelSpec &spec, ClosedShapeTable &table)
+void TY_UTILITIES::createACloseShape(const ToneCastChannelSpec &channel, ClosedShapeTable &table)
 {
     CALL_GUARD guard;
-    if (spec.numPts != CLOSED_SHAPE_POINTS) {
+    if (channel.numPts != CLOSED_SHAPE_POINTS) {
         reportError(ERR_TONE_CURVE_POINTS, "A closed shape needs eight points", W_CLOSE_SHAPE);
         return;
     }
     FLOAT_POINT corners[CLOSED_SHAPE_POINTS];
     for (uint32_t i = 0; i < CLOSED_SHAPE_POINTS; ++i)
-        corners[i] = FLOAT_POINT(spec.x[i] * CLOSED_SHAPE_SCALE, spec.y[i] * CLOSED_SHAPE_SCALE);
+        corners[i] = FLOAT_POINT(channel.x[i] * CLOSED_SHAPE_SCALE, channel.y[i] * CLOSED_SHAPE_SCALE);
     LOOP outline(corners, int32_t(CLOSED_SHAPE_POINTS));
     if (errorPending())
         return;
@@ -210,12 +210,12 @@ void TY_UTILITIES::createACloseShape(const ToneCastChannelSpec &spec, ClosedShap
     ClosedShapeTable out;
     out.count = 360;
     X_POINT_LIST *crossings = nullptr;
-    float last_x = spec.x[0], last_y = spec.y[0];
+    float last_x = channel.x[0], last_y = channel.y[0];
     for (int32_t j = 0; j < 360 && !errorPending(); ++j) {
         if (j % 45 == 0) {
             const int32_t k = (int32_t(CLOSED_SHAPE_POINTS) - j / 45) % int32_t(CLOSED_SHAPE_POINTS);
-            last_x = spec.x[k];
-            last_y = spec.y[k];
+            last_x = channel.x[k];
+            last_y = channel.y[k];
         } else {
             const float a = float(j) * DEGREE_IN_RADIANS;
             const FLOAT_POINT end(centre.x + CLOSED_SHAPE_SCALE * std::cos(a), centre.y + CLOSED_SHAPE_SCALE * std::sin(a));

@@ -89,14 +89,14 @@ public:
     // left end widened to 0, the right end not.
     void handleAllCurve(const ToneCastChannelSpec &src, RenderedCurveArr &dst);
 
-    // The closed outline through the spec's eight points (fractions 0 to
+    // The closed outline through the channel's eight points (fractions 0 to
     // 1, placed around the centre (0.5, 0.5) every 45 degrees from the
     // first backwards): each whole degree's entry is the outline's point
     // farthest from the centre on the ray at that angle, the points
     // themselves at multiples of 45 degrees, a ray that meets nothing
     // repeating the degree before.  Any other point count fails with
     // -38002 and leaves the table untouched (the placement reads eight).
-    void createACloseShape(const ToneCastChannelSpec &spec, ClosedShapeTable &table);
+    void createACloseShape(const ToneCastChannelSpec &channel, ClosedShapeTable &table);
 
     // `value` in unit `from` as unit `to` at `resolution` pixels per inch;
     // 0 for a resolution below 1 or a unit outside 0 to 5.

@@ -270,15 +270,15 @@ TEST(TyKeys, ModifierKeysThroughTheInstalledSource)
 TEST_F(ToneCurves, ClosedShapeThroughEightPoints)
 {
     TY_UTILITIES u;
-    ToneCastChannelSpec spec;
-    spec.numPts = 8;
+    ToneCastChannelSpec channel;
+    channel.numPts = 8;
     for (int32_t k = 0; k < 8; ++k) {
         const double a = -45.0 * k * M_PI / 180.0;
-        spec.x[k] = float(0.5 + 0.4 * std::cos(a));
-        spec.y[k] = float(0.5 + 0.4 * std::sin(a));
+        channel.x[k] = float(0.5 + 0.4 * std::cos(a));
+        channel.y[k] = float(0.5 + 0.4 * std::sin(a));
     }
     ClosedShapeTable table;
-    u.createACloseShape(spec, table);
+    u.createACloseShape(channel, table);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     ASSERT_EQ(table.count, 360);
     for (int32_t j = 1; j < 360; ++j) {
@@ -291,8 +291,8 @@ TEST_F(ToneCurves, ClosedShapeThroughEightPoints)
         EXPECT_NEAR(std::remainder(angle - j, 360.0), 0.0, 0.01) << "degree " << j;
         if (j % 45 == 0) {
             const int32_t k = (8 - j / 45) % 8;
-            EXPECT_EQ(table.x[at], spec.x[k]) << "degree " << j;
-            EXPECT_EQ(table.y[at], spec.y[k]) << "degree " << j;
+            EXPECT_EQ(table.x[at], channel.x[k]) << "degree " << j;
+            EXPECT_EQ(table.y[at], channel.y[k]) << "degree " << j;
         }
     }
     EXPECT_EQ(table.x[359], table.x[0]);
@@ -300,8 +300,8 @@ TEST_F(ToneCurves, ClosedShapeThroughEightPoints)
 
     for (uint32_t n : {2u, 7u, 9u, 16u}) {
         ClosedShapeTable untouched;
-        spec.numPts = n;
-        u.createACloseShape(spec, untouched);
+        channel.numPts = n;
+        u.createACloseShape(channel, untouched);
         EXPECT_EQ(errorCode[errorLevel], ERR_TONE_CURVE_POINTS) << n;
         EXPECT_EQ(untouched.count, 0) << n;
         resetErrorState();
