@@ -49,6 +49,7 @@
 #include "effects/reduce_effect.h"
 #include "effects/de_interlace_effect.h"
 #include "effects/water_effect.h"
+#include "effects/shadow_op.h"
 #include "effects/rank_effects.h"
 #include "effects/trace_contours.h"
 #include "effects/unsharp_mask.h"
@@ -472,6 +473,15 @@ PERS_OBJECT *pictureObjects()
     WATER_OP *water = new WATER_OP();
     water->setMixture(0.25f);
     all->addAtEnd(water);
+    // A soft inner shadow.
+    SHADOW_OP *shadow = new SHADOW_OP();
+    SHADOW_SETTINGS inner;
+    inner.distance = 6.0f;
+    inner.angle = 1.0f;
+    inner.softness = 3.0f;
+    inner.innerShadow = 1;
+    shadow->setShadow(inner, nullptr, nullptr);
+    all->addAtEnd(shadow);
     return all;
 }
 

@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "effects/shadow_op.h"
 #include "effects/tests/op_fixtures.h"
 #include "effects/tests/picture_fixtures.h"
+#include "foundation/ty_path.h"
 #include "foundation/byte_fields.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "geometry/geom_comp.h"
@@ -262,4 +264,148 @@ TEST_F(ShadowOp, RecordCopiesAndOlderRecords)
         damaged.unloadObjects();
         resetErrorState();
     }
+}
+
+namespace {
+
+class ShadowOnPicture : public PictureEffectTest {
+protected:
+    // The red channel of every pixel of the 64 x 48 picture, row by row.
+    static std::vector<int> shadowReds(PICTURE &picture)
+    {
+        PIX_STORE *store = nullptr;
+        picture.viewWorkPixStore(&store);
+        std::vector<int> out;
+        char *pixels = nullptr;
+        if (store != nullptr)
+            store->viewPixelBuffer(OTYPE_RGBA, BBOX(0, 0, 63, 47), &pixels, TRUE, FALSE);
+        for (int32_t i = 0; pixels != nullptr && i < 64 * 48; ++i)
+            out.push_back(static_cast<unsigned char>(pixels[i * 4 + 1]));
+        PIX_STORE::deletePixelBuffer(pixels);
+        return out;
+    }
+    // Red 255 inside the box, the grey 102 elsewhere.
+    static std::vector<int> paintedIn(const BBOX &box)
+    {
+        std::vector<int> out;
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                out.push_back(x >= box.left && x <= box.right && y >= box.top && y <= box.bottom ? 255 : 102);
+        return out;
+    }
+};
+
+} // namespace
+
+// A drop shadow 5 to the left fills the region's outline moved 5 left; an
+// inner shadow of distance 0 and a picture without a region paint
+// nothing.  Every run puts the region's outline, position and softness
+// back and leaves the record byte for byte as it was.
+TEST_F(ShadowOnPicture, PaintsTheShadowAndPutsTheRegionBack)
+{
+    const struct {
+        const char *name;
+        bool withRegion;
+        SHADOW_SETTINGS s;
+        BBOX painted;
+    } cases[] = {
+        {"drop shadow left", true, shadowOf(5.0f, 0.0f), BBOX(10, 15, 34, 29)},
+        {"drop shadow down", true, shadowOf(4.0f, 1.5707964f), BBOX(14, 20, 39, 33)},
+        {"inner shadow of distance 0", true, shadowOf(0.0f, 0.0f, 0.0f, 1), BBOX(0, 0, -1, -1)},
+        {"no region", false, shadowOf(5.0f, 0.0f), BBOX(0, 0, -1, -1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TY_PATH path(temp.path(std::string(c.name) + ".tsy").c_str());
+        PICTURE *picture = greyPicture(&path);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        SHADOW_PICTURE_HOST host(picture);
+        host.install();
+        REGION *region = new REGION(shadowRect(20, 10, 40, 30), REGION::newArgs());
+        GEOM_COMP *outline = region->viewShape();
+        const BBOX before = outlineBoxOf(outline);
+        if (c.withRegion)
+            picture->addRegion(region, FALSE);
+        RGB_COLOR red(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        red.setRGB(1.0f, 0.0f, 0.0f);
+        SHADOW_OP op;
+        op.setShadow(c.s, &red, outline);
+        op.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+        const std::vector<unsigned char> record(op.viewBody(), op.viewBody() + SHADOW_OP_BODY_BYTES);
+        picture->softCommit();
+        op.replayOn(picture);
+        EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        resetErrorState();
+        EXPECT_EQ(shadowReds(*picture), paintedIn(c.painted));
+        EXPECT_EQ(region->viewShape(), outline);
+        EXPECT_EQ(outlineBoxOf(outline), before);
+        EXPECT_EQ(region->viewSoftness(), 0);
+        EXPECT_EQ(std::vector<unsigned char>(op.viewBody(), op.viewBody() + SHADOW_OP_BODY_BYTES), record);
+        host.uninstall();
+        picture->close(FALSE);
+        resetErrorState();
+        delete picture;
+        if (!c.withRegion)
+            delete region;
+    }
+}
+
+// With softness the region is softened for the run only; the middle of the
+// moved outline is painted and the region comes back unsoftened.
+TEST_F(ShadowOnPicture, SoftShadowPutsTheSoftnessBack)
+{
+    TY_PATH path(temp.path("soft.tsy").c_str());
+    PICTURE *picture = greyPicture(&path);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    SHADOW_PICTURE_HOST host(picture);
+    host.install();
+    REGION *region = new REGION(shadowRect(20, 10, 40, 30), REGION::newArgs());
+    region->setSoftness(2);
+    GEOM_COMP *outline = region->viewShape();
+    const BBOX before = outlineBoxOf(outline);
+    picture->addRegion(region, FALSE);
+    RGB_COLOR red(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    red.setRGB(1.0f, 0.0f, 0.0f);
+    SHADOW_OP op;
+    op.setShadow(shadowOf(6.0f, 0.0f, 4.0f), &red, outline);
+    op.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+    picture->softCommit();
+    op.replayOn(picture);
+    EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    const std::vector<int> reds = shadowReds(*picture);
+    EXPECT_EQ(reds[20 * 64 + 24], 255);
+    EXPECT_EQ(reds[20 * 64 + 60], 102);
+    EXPECT_EQ(region->viewSoftness(), 2);
+    EXPECT_EQ(region->viewShape(), outline);
+    EXPECT_EQ(outlineBoxOf(outline), before);
+    EXPECT_EQ(op.viewFittedSoftness(), 4.0f);
+    host.uninstall();
+    picture->close(FALSE);
+    resetErrorState();
+    delete picture;
+}
+
+// The region refits the shadow it carries after its transforms: a scale by
+// two doubles the painted distance and softness; a turn paints the stored
+// values again; the record keeps the stored ones throughout.
+TEST_F(ShadowOnPicture, TheRegionRefitsItsShadow)
+{
+    REGION region(shadowRect(20, 10, 60, 50), REGION::newArgs());
+    SHADOW_OP op;
+    op.setShadow(shadowOf(6.0f, 0.0f, 3.0f), nullptr, region.viewShape());
+    region.setShadowOp(&op);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    auto *held = dynamic_cast<SHADOW_OP *>(region.viewShadowOp());
+    ASSERT_NE(held, nullptr);
+    region.scaleWithOutline(2.0f, 2.0f, FLOAT_POINT(20.0f, 10.0f), nullptr);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_NEAR(held->viewFittedDistance(), 12.0f, 0.5f);
+    EXPECT_NEAR(held->viewFittedSoftness(), 6.0f, 0.25f);
+    region.rotateWithOutline(0.5f, FLOAT_POINT(40.0f, 30.0f), nullptr);
+    EXPECT_EQ(held->viewFittedDistance(), 6.0f);
+    EXPECT_EQ(held->viewFittedSoftness(), 3.0f);
+    SHADOW_SETTINGS stored;
+    held->viewShadow(&stored, nullptr);
+    EXPECT_EQ(stored.distance, 6.0f);
+    EXPECT_EQ(stored.softness, 3.0f);
 }
