@@ -311,6 +311,7 @@ TEST_F(ShadowOnPicture, PaintsTheShadowAndPutsTheRegionBack)
     } cases[] = {
         {"drop shadow left", true, shadowOf(5.0f, 0.0f), BBOX(10, 15, 34, 29)},
         {"drop shadow down", true, shadowOf(4.0f, 1.5707964f), BBOX(14, 20, 39, 33)},
+        {"inner shadow left", true, shadowOf(5.0f, 0.0f, 0.0f, 1), BBOX(10, 35, 39, 29)},
         {"inner shadow of distance 0", true, shadowOf(0.0f, 0.0f, 0.0f, 1), BBOX(0, 0, -1, -1)},
         {"no region", false, shadowOf(5.0f, 0.0f), BBOX(0, 0, -1, -1)},
     };
