@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "effects/stored_box.h"
 #include "effects/stylise_base.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
@@ -17,8 +18,6 @@ PERS_TYPE_REGISTRAR deInterlaceEffectRegistrar(DE_INTERLACE_EFFECT_TYPE, buildPe
 PERS_TYPE_REGISTRAR deInterlaceOpRegistrar(DE_INTERLACE_OP_TYPE, buildPersObject<DE_INTERLACE_OP>);
 
 const char W_DE_INTERLACE_PERFORM[] = "DE_INTERLACE_EFFECT::_perform( )";
-
-int32_t truncDeInterlaced(int32_t v, float f) { return int32_t(float(v) * f); }
 
 } // namespace
 
@@ -44,13 +43,7 @@ void DE_INTERLACE_EFFECT::viewParams(Boolean *eliminate_odd, Boolean *interpolat
 
 void DE_INTERLACE_EFFECT::setAttributes(const BBOX &region, const BBOX &, Boolean, Boolean)
 {
-    if (region.isEmpty()) {
-        lineBox = BBOX(0, 0, -1, -1);
-        return;
-    }
-    const float f = 1.0f / float(std::max(scaleFactor, 1));
-    lineBox = BBOX(truncDeInterlaced(region.top, f), truncDeInterlaced(region.left, f),
-                   truncDeInterlaced(region.right, f), truncDeInterlaced(region.bottom, f));
+    lineBox = storedPixelBox(region, scaleFactor);
 }
 
 void DE_INTERLACE_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
@@ -106,7 +99,7 @@ void DE_INTERLACE_EFFECT::_perform()
         reportOutOfMemory(W_DE_INTERLACE_PERFORM);
         return;
     }
-    const auto rowBox = [&](int32_t r) { return BBOX(r * s, area.left * s, (area.right + 1) * s - 1, (r + 1) * s - 1); };
+    const auto rowBox = [&](int32_t r) { return fullPixelBox(BBOX(r, area.left, area.right, r), s); };
     const auto readRow = [&](int32_t r, std::vector<unsigned char> &into) {
         store->fillPixelBuffer(effectType, rowBox(r), reinterpret_cast<char *>(into.data()), FALSE);
         return !errorPending();

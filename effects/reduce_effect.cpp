@@ -4,10 +4,6 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
-#include "picture/objects/picture_lists.h"
-#include "picture/objects/region.h"
-#include "picture/picture/picture.h"
-#include "picture/render_layers/region_layer.h"
 #include "transforms/area_effect.h"
 
 namespace {
@@ -30,12 +26,7 @@ void REDUCE_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
     duplicateInto<REDUCE_EFFECT>(this, dup_effect_ptr_ptr, "REDUCE_EFFECT::duplicate( )");
 }
 
-void REDUCE_EFFECT::prepareForBox(const BBOX &box)
-{
-    const BBOX b = effectBox(box);
-    centreX = (b.left + b.right) / 2;
-    centreY = (b.top + b.bottom) / 2;
-}
+void REDUCE_EFFECT::prepareForBox(const BBOX &box) { centreOnBox(box); }
 
 void REDUCE_EFFECT::_mapPixel(int32_t x, int32_t y, float *src_x, float *src_y)
 {
@@ -59,21 +50,6 @@ void REDUCE_OP::viewFactor(int32_t *factor_ptr) const
 void REDUCE_OP::_perform()
 {
     CALL_GUARD guard;
-    REDUCE_EFFECT *effect = viewOwnEffect();
-    PICTURE *picture = viewWorkPicture();
-    REGION_LAYER *layer = picture != nullptr ? picture->viewRegionLayer() : nullptr;
-    if (effect != nullptr && layer != nullptr) {
-        REGION *region = nullptr;
-        Boolean found = FALSE;
-        if (REGION_LIST *regions = layer->viewRegionList())
-            regions->viewFirst(&region, &found);
-        if (errorPending())
-            return;
-        if (layer->viewRegionCount() > 1) {
-            reportError(ERR_TWO_REGIONS, "Two regions in region layer.", "REDUCE_OP::_perform(  )");
-            return;
-        }
-        effect->setRegionShape(found && region != nullptr ? region->viewShape() : nullptr);
-    }
-    performAreaBody();
+    if (giveOneRegionOutline(viewWorkPicture(), viewOwnEffect(), "REDUCE_OP::_perform(  )"))
+        performAreaBody();
 }

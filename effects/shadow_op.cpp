@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/keyframe_ops.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
-#include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "geometry/geom_comp.h"
 #include "geometry/geom_interp.h"
@@ -296,41 +296,28 @@ Boolean SHADOW_OP::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, flo
 {
     CALL_GUARD guard;
     Boolean changed = FALSE;
-    if (from != nullptr && to != nullptr && objectId >= 0 && std::isfinite(fraction) &&
-        from->isObjectPresent(objectId) && to->isObjectPresent(objectId)) {
-        PERS_OBJECT *a_object = this;
-        PERS_OBJECT *b_object = nullptr;
-        if (from != file)
-            from->viewObject(objectId, &a_object);
-        if (!errorPending())
-            to->viewObject(objectId, &b_object);
-        if (errorPending())
-            return FALSE;
-        auto *a = dynamic_cast<SHADOW_OP *>(a_object);
-        auto *b = dynamic_cast<SHADOW_OP *>(b_object);
-        if (a == nullptr || b == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "A key frame holds another kind of object", "SHADOW_OP::interpolate( )");
-            return FALSE;
-        }
-        if (a != b) {
-            const double t = fraction;
-            const auto blend = [&](int32_t at) {
-                const double v0 = a->storedFloat(at), v1 = b->storedFloat(at);
-                return float(v0 + (v1 - v0) * t);
-            };
-            const float softness = blend(SHADOW_OP_SOFTNESS_AT);
-            const float distance = blend(SHADOW_OP_DISTANCE_AT);
-            const double a0 = a->storedFloat(SHADOW_OP_ANGLE_AT);
-            const double turn = normalisedAngle(double(b->storedFloat(SHADOW_OP_ANGLE_AT)) - a0);
-            putFloat(body, SHADOW_OP_SOFTNESS_AT, softness);
-            putFloat(body, SHADOW_OP_DISTANCE_AT, distance);
-            putFloat(body, SHADOW_OP_ANGLE_AT, normalisedAngle(a0 + turn * t));
-            fittedDistance = distance;
-            fittedSoftness = softness;
-            lastChange = 7;
-            changed = TRUE;
-        }
+    SHADOW_OP *a = nullptr;
+    SHADOW_OP *b = nullptr;
+    if (viewKeyframeOps(this, from, to, fraction, &a, &b, "SHADOW_OP::interpolate( )") && a != b) {
+        const double t = fraction;
+        const auto blend = [&](int32_t at) {
+            const double v0 = a->storedFloat(at), v1 = b->storedFloat(at);
+            return float(v0 + (v1 - v0) * t);
+        };
+        const float softness = blend(SHADOW_OP_SOFTNESS_AT);
+        const float distance = blend(SHADOW_OP_DISTANCE_AT);
+        const double a0 = a->storedFloat(SHADOW_OP_ANGLE_AT);
+        const double turn = normalisedAngle(double(b->storedFloat(SHADOW_OP_ANGLE_AT)) - a0);
+        putFloat(body, SHADOW_OP_SOFTNESS_AT, softness);
+        putFloat(body, SHADOW_OP_DISTANCE_AT, distance);
+        putFloat(body, SHADOW_OP_ANGLE_AT, normalisedAngle(a0 + turn * t));
+        fittedDistance = distance;
+        fittedSoftness = softness;
+        lastChange = 7;
+        changed = TRUE;
     }
+    if (errorPending())
+        return FALSE;
     if (PAINT_OP::interpolate(from, to, fraction))
         changed = TRUE;
     return changed;

@@ -5,9 +5,10 @@
 #include <new>
 #include <vector>
 
+#include "effects/keyframe_ops.h"
+#include "effects/stored_box.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
-#include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
 #include "pixels/pix_store.h"
 #include "transforms/area_effect.h"
@@ -18,8 +19,6 @@ PERS_TYPE_REGISTRAR waterEffectRegistrar(WATER_EFFECT_TYPE, buildPersObject<WATE
 PERS_TYPE_REGISTRAR waterOpRegistrar(WATER_OP_TYPE, buildPersObject<WATER_OP>);
 
 const char W_WATER_PERFORM[] = "WATER_EFFECT::_perform( )";
-
-int32_t truncWatered(int32_t v, float f) { return int32_t(float(v) * f); }
 
 } // namespace
 
@@ -33,14 +32,7 @@ WATER_EFFECT::WATER_EFFECT(const ImplConstr &args) : EFFECT(args)
 
 void WATER_EFFECT::setAttributes(const BBOX &region, const BBOX &, Boolean, Boolean)
 {
-    if (region.isEmpty()) {
-        plopBox = BBOX(0, 0, -1, -1);
-        plopPixelCount = 0;
-        return;
-    }
-    const float f = 1.0f / float(std::max(scaleFactor, 1));
-    plopBox = BBOX(truncWatered(region.top, f), truncWatered(region.left, f), truncWatered(region.right, f),
-                   truncWatered(region.bottom, f));
+    plopBox = storedPixelBox(region, scaleFactor);
     plopPixelCount = plopBox.isEmpty() ? 0
                                        : int64_t(plopBox.right - plopBox.left + 1) * (plopBox.bottom - plopBox.top + 1);
 }
@@ -66,8 +58,7 @@ void WATER_EFFECT::_perform()
     CALL_GUARD guard;
     if (store == nullptr || plopPixelCount <= 0 || bytesPerPixel <= 0)
         return;
-    const int32_t s = std::max(scaleFactor, 1);
-    const BBOX full(plopBox.top * s, plopBox.left * s, (plopBox.right + 1) * s - 1, (plopBox.bottom + 1) * s - 1);
+    const BBOX full = fullPixelBox(plopBox, scaleFactor);
     const size_t bpp = size_t(bytesPerPixel);
     std::vector<unsigned char> pixels;
     try {
@@ -155,30 +146,17 @@ Boolean WATER_OP::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, floa
 {
     CALL_GUARD guard;
     Boolean changed = FALSE;
-    if (from != nullptr && to != nullptr && objectId >= 0 && std::isfinite(fraction) &&
-        from->isObjectPresent(objectId) && to->isObjectPresent(objectId)) {
-        PERS_OBJECT *a_object = this;
-        PERS_OBJECT *b_object = nullptr;
-        if (from != file)
-            from->viewObject(objectId, &a_object);
-        if (!errorPending())
-            to->viewObject(objectId, &b_object);
-        if (errorPending())
-            return FALSE;
-        auto *a = dynamic_cast<WATER_OP *>(a_object);
-        auto *b = dynamic_cast<WATER_OP *>(b_object);
-        if (a == nullptr || b == nullptr) {
-            reportError(ERR_DAMAGED_OBJECT, "A key frame holds another kind of object", "WATER_OP::interpolate( )");
-            return FALSE;
-        }
-        if (a != b) {
-            float m0 = 0.0f, m1 = 0.0f;
-            a->viewMixture(&m0);
-            b->viewMixture(&m1);
-            setMixture(m0 + (m1 - m0) * fraction);
-            changed = TRUE;
-        }
+    WATER_OP *a = nullptr;
+    WATER_OP *b = nullptr;
+    if (viewKeyframeOps(this, from, to, fraction, &a, &b, "WATER_OP::interpolate( )") && a != b) {
+        float m0 = 0.0f, m1 = 0.0f;
+        a->viewMixture(&m0);
+        b->viewMixture(&m1);
+        setMixture(m0 + (m1 - m0) * fraction);
+        changed = TRUE;
     }
+    if (errorPending())
+        return FALSE;
     if (EFFECT_OP_OF::interpolate(from, to, fraction))
         changed = TRUE;
     return changed;

@@ -367,19 +367,7 @@ TEST_F(AreaColourEffects, NewOperationsStoredAndReadBack)
 TEST_F(AreaColourEffects, DamagedAndOlderRecords)
 {
     expectRecordRefused(AREA_COLOUR_OPS[1].make, 4 + 4 * 17, 0xFFFFFFFFu);
-    {
-        resetErrorState();
-        MEM_PERS_FILE file;
-        const int32_t id = storedAndUnloaded(file, new WATER_OP());
-        putU32(file.entities[id].data.data(), WATER_OP_MIXTURE_AT - 4, 0x7FC00000u);
-        PERS_OBJECT *loaded = nullptr;
-        file.viewObject(id, &loaded);
-        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
-        EXPECT_EQ(loaded, nullptr);
-        resetErrorState();
-        file.unloadObjects();
-        resetErrorState();
-    }
+    expectOpRecordRefused(new WATER_OP(), WATER_OP_MIXTURE_AT, 0x7FC00000u);
     {
         MEM_PERS_FILE file;
         const int32_t id = storedAndUnloaded(file, new WATER_OP());

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "effects/shadow_op.h"
+#include "effects/tests/current_picture_fixtures.h"
+#include "effects/tests/distortion_fixtures.h"
 #include "effects/tests/op_fixtures.h"
 #include "effects/tests/picture_fixtures.h"
 #include "foundation/ty_path.h"
@@ -17,7 +19,6 @@
 #include "geometry/geom_comp.h"
 #include "geometry/rectangle.h"
 #include "paint/fill_interp.h"
-#include "paint/session_gi_op_host.h"
 #include "picture/objects/region.h"
 #include "picture/picture/picture.h"
 #include "pixels/color.h"
@@ -46,17 +47,6 @@ SHADOW_SETTINGS shadowOf(float distance, float angle, float softness = 0.0f, uin
     s.innerShadow = inner;
     return s;
 }
-
-// The session's answers but for the current picture, which is the test's.
-class SHADOW_PICTURE_HOST : public SESSION_GI_OP_HOST {
-public:
-    explicit SHADOW_PICTURE_HOST(PICTURE *picture) : SESSION_GI_OP_HOST(nullptr), picture(picture) {}
-    PICTURE *viewCurrentPicture() override { return picture; }
-    GEOM_INTERP *viewFillInterp() override { return GRAPHIST_GI_OP::globalFillInterp(); }
-
-private:
-    PICTURE *picture;
-};
 
 class ShadowOp : public PictureEffectTest {};
 
@@ -251,49 +241,12 @@ TEST_F(ShadowOp, RecordCopiesAndOlderRecords)
         EXPECT_EQ(widened.softness, 4.0f);
         older.unloadObjects();
     }
-    {
-        resetErrorState();
-        MEM_PERS_FILE damaged;
-        const int32_t damaged_id = storedAndUnloaded(damaged, new SHADOW_OP());
-        putU32(damaged.entities[damaged_id].data.data(), SHADOW_OP_DISTANCE_AT - 4, 0x7FC00000u);
-        PERS_OBJECT *read = nullptr;
-        damaged.viewObject(damaged_id, &read);
-        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
-        EXPECT_EQ(read, nullptr);
-        resetErrorState();
-        damaged.unloadObjects();
-        resetErrorState();
-    }
+    expectOpRecordRefused(new SHADOW_OP(), SHADOW_OP_DISTANCE_AT, 0x7FC00000u);
 }
 
 namespace {
 
-class ShadowOnPicture : public PictureEffectTest {
-protected:
-    // The red channel of every pixel of the 64 x 48 picture, row by row.
-    static std::vector<int> shadowReds(PICTURE &picture)
-    {
-        PIX_STORE *store = nullptr;
-        picture.viewWorkPixStore(&store);
-        std::vector<int> out;
-        char *pixels = nullptr;
-        if (store != nullptr)
-            store->viewPixelBuffer(OTYPE_RGBA, BBOX(0, 0, 63, 47), &pixels, TRUE, FALSE);
-        for (int32_t i = 0; pixels != nullptr && i < 64 * 48; ++i)
-            out.push_back(static_cast<unsigned char>(pixels[i * 4 + 1]));
-        PIX_STORE::deletePixelBuffer(pixels);
-        return out;
-    }
-    // Red 255 inside the box, the grey 102 elsewhere.
-    static std::vector<int> paintedIn(const BBOX &box)
-    {
-        std::vector<int> out;
-        for (int32_t y = 0; y < 48; ++y)
-            for (int32_t x = 0; x < 64; ++x)
-                out.push_back(x >= box.left && x <= box.right && y >= box.top && y <= box.bottom ? 255 : 102);
-        return out;
-    }
-};
+class ShadowOnPicture : public PictureEffectTest {};
 
 } // namespace
 
@@ -320,7 +273,7 @@ TEST_F(ShadowOnPicture, PaintsTheShadowAndPutsTheRegionBack)
         TY_PATH path(temp.path(std::string(c.name) + ".tsy").c_str());
         PICTURE *picture = greyPicture(&path);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        SHADOW_PICTURE_HOST host(picture);
+        CURRENT_PICTURE_HOST host(picture);
         host.install();
         REGION *region = new REGION(shadowRect(20, 10, 40, 30), REGION::newArgs());
         GEOM_COMP *outline = region->viewShape();
@@ -337,7 +290,7 @@ TEST_F(ShadowOnPicture, PaintsTheShadowAndPutsTheRegionBack)
         op.replayOn(picture);
         EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
         resetErrorState();
-        EXPECT_EQ(shadowReds(*picture), paintedIn(c.painted));
+        EXPECT_EQ(pictureReds(*picture), redsWithin(c.painted, 255));
         EXPECT_EQ(region->viewShape(), outline);
         EXPECT_EQ(outlineBoxOf(outline), before);
         EXPECT_EQ(region->viewSoftness(), 0);
@@ -358,7 +311,7 @@ TEST_F(ShadowOnPicture, SoftShadowPutsTheSoftnessBack)
     TY_PATH path(temp.path("soft.tsy").c_str());
     PICTURE *picture = greyPicture(&path);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    SHADOW_PICTURE_HOST host(picture);
+    CURRENT_PICTURE_HOST host(picture);
     host.install();
     REGION *region = new REGION(shadowRect(20, 10, 40, 30), REGION::newArgs());
     region->setSoftness(2);
@@ -373,7 +326,7 @@ TEST_F(ShadowOnPicture, SoftShadowPutsTheSoftnessBack)
     picture->softCommit();
     op.replayOn(picture);
     EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
-    const std::vector<int> reds = shadowReds(*picture);
+    const std::vector<int> reds = pictureReds(*picture);
     EXPECT_EQ(reds[20 * 64 + 24], 255);
     EXPECT_EQ(reds[20 * 64 + 60], 102);
     EXPECT_EQ(region->viewSoftness(), 2);
