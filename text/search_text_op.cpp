@@ -149,7 +149,7 @@ std::vector<std::string> chooseSnapshotNames(const std::vector<std::string> &nam
         }
     }
     for (size_t i = begin; i <= end; ++i)
-        chosen.push_back(names[i].substr(0, SNAPSHOT_NAME_BYTES - 1));
+        chosen.push_back(names[i]);
     return chosen;
 }
 

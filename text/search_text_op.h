@@ -20,10 +20,14 @@
 
 #include "foundation/types.h"
 
+class GROUP;
+class LENS;
+class PERS_OBJECT_FILE;
+class PICTURE;
 class SEARCH_STRING;
+class SELECTION;
 class TEXTINFO_LIST;
-
-constexpr size_t SNAPSHOT_NAME_BYTES = 32;
+struct TEXT_INFO;
 
 class SEARCH_TEXT_OP {
 public:
@@ -41,11 +45,60 @@ public:
     // (delete[]) in *out.  *out stays untouched when nothing matches.
     static void _replaceAllString(const SEARCH_STRING &search, const char *text, char **out);
 
+    // ---- Finding in the session's current picture.  Each sets the last
+    // found lens.
+    // The next text lens after the last found one (from the first without
+    // one, or with restartSearch) whose text matches; it becomes the
+    // picture's only selected graphic.
+    Boolean findNext(SEARCH_STRING &search, LENS **found, Boolean forward);
+    Boolean findFirstText(const char **text, LENS **lens);
+    Boolean findSelectedText(const char **text, LENS **lens);
+    // The lens's 0-based position among the picture's text lenses (-1
+    // when it is not one) and their number.
+    void viewTextPosition(LENS *lens, int32_t *index, int32_t *count);
+    LENS *viewLastFound() const { return lastFound; }
+    void forgetLastFound() { lastFound = nullptr; }
+
+    // ---- Substring replacement through the modify-text operation.
+    Boolean replace(SEARCH_STRING &search, Boolean beep);
+    void replaceInSelection(SEARCH_STRING &search);
+    Boolean replaceInList(SEARCH_STRING &search, SELECTION *selection, GROUP *group);
+
+    // ---- Whole-text replacement, rebuilding text shapes in place.
+    // In the current op layers of the picture (the session's current one
+    // when null).
+    void replaceWholeTexts(const SEARCH_STRING &search, Boolean redraw, PICTURE *picture = nullptr);
+    void replaceText(SEARCH_STRING &search);
+    // In every key frame; the picture returns to the version it was at.
+    void replaceInKeyFrames(SEARCH_STRING &search);
+
+    // ---- Text lists of files.
+    static Boolean findAllStrings(const char *path, TEXTINFO_LIST **list);
+    static Boolean findAllStringsFromSnapshot(PERS_OBJECT_FILE *file, TEXTINFO_LIST **list);
+    static Boolean _findAllStringsInSnapshots(PERS_OBJECT_FILE *file, const char *first, const char *last,
+                                              TEXTINFO_LIST **list);
+    // Applies the marked records to the text lenses of the current
+    // picture (or the one given), in walk order from the running index.
+    static void applyTextInfos(int32_t count, const int32_t *layer_ids, const int32_t *first_positions,
+                               uint32_t *running_index, TEXTINFO_LIST *list, PICTURE *picture = nullptr);
+    // Gives one lens a record's face, size, settings and text.
+    static void applyTextInfo(PICTURE *picture, LENS *lens, const TEXT_INFO &record);
+
     Boolean fitToFrame = FALSE;
     Boolean allKeyFrames = FALSE;
 
+    // The warning sound when nothing was replaced: the application installs
+    // what plays it; every one is counted.
+    static void (*warningSound)();
+    static int32_t warningBeeps;
+
 private:
     SEARCH_TEXT_OP() = default;
+    // The substring replacement of one lens (size as a percentage when
+    // `percent_size`); false when its text did not match.
+    Boolean replaceInLens(SEARCH_STRING &search, LENS *lens, Boolean percent_size);
+
+    LENS *lastFound = nullptr;
 };
 
 // The snapshot names a walk over a file's key frames visits, from the
@@ -54,7 +107,7 @@ private:
 // first (default the first entry) up to and including the entry named last
 // (default the last entry); no entry named first gives none, and a last
 // name that is not met after the first stops at the end of the list.
-// Names longer than 31 characters are cut, as their buffers are 32 bytes.
+// Each name keeps its whole length (its own copy, never a fixed buffer).
 std::vector<std::string> chooseSnapshotNames(const std::vector<std::string> &names, const char *first,
                                              const char *last);
 

@@ -135,10 +135,9 @@ TEST_F(SearchTextMatch, SnapshotNamesForAWalk)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(chooseSnapshotNames(c.list, c.first, c.last), c.expected);
     }
+    // A name past 31 characters is kept whole, so that its version is found.
     const std::string long_name(40, 'n');
-    NAMES cut = chooseSnapshotNames({long_name, "Current"}, nullptr, nullptr);
-    ASSERT_EQ(cut.size(), 1u);
-    EXPECT_EQ(cut[0], std::string(31, 'n'));
+    EXPECT_EQ(chooseSnapshotNames({long_name, "Current"}, nullptr, nullptr), NAMES{long_name});
 }
 
 TEST_F(SearchTextMatch, OverlayWalksItsLastLayerOnly)
