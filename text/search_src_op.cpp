@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "foundation/error_slots.h"
 #include "picture/objects/source_info_list.h"
@@ -288,4 +290,121 @@ Boolean SEARCH_SRC_OP::refitSourceOp(const SRC_INFO_TRANSFORM table[SOURCE_NUMBE
         op.markLensChanged();
     }
     return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Walking the lens transforms of op layers
+
+#include "foundation/listed_members.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/op_bases/bred_op.h"
+#include "picture/picture/picture.h"
+
+namespace {
+
+SOURCE_OP_ACCESS *installedSourceOpAccess = nullptr;
+const char W_SRC_WALK[] = "SEARCH_SRC_OP::getSrcInfoFromOpLayerList()";
+
+// Every lens transform of the layers in order (the last layer only when
+// asked), with its lens and layer.
+template <typename VISIT>
+void forEachSourceOp(OP_LAYER_LIST *layers, Boolean last_only, VISIT visit)
+{
+    SOURCE_OP_ACCESS *access = SOURCE_OP_ACCESS::installed();
+    if (layers == nullptr || access == nullptr)
+        return;
+    std::vector<OP_LAYER *> all = listedMembers<OP_LAYER>(layers, W_SRC_WALK);
+    if (last_only && !all.empty())
+        all.erase(all.begin(), all.end() - 1);
+    for (OP_LAYER *layer : all) {
+        LENS_LIST *lenses = nullptr;
+        layer->viewLensList(&lenses);
+        if (errorPending())
+            return;
+        for (LENS *lens : listedMembers<LENS>(lenses, W_SRC_WALK)) {
+            for (BRED_OP *op : listedMembers<BRED_OP>(lens->viewOpList(), W_SRC_WALK)) {
+                std::unique_ptr<SOURCE_OP_VIEW> view(access->viewSourceOp(lens, op));
+                if (view)
+                    visit(layer, lens, *view);
+                if (errorPending())
+                    return;
+            }
+        }
+    }
+}
+
+} // namespace
+
+SOURCE_OP_ACCESS *SOURCE_OP_ACCESS::installed() { return installedSourceOpAccess; }
+
+SOURCE_OP_ACCESS *SOURCE_OP_ACCESS::install(SOURCE_OP_ACCESS *access)
+{
+    SOURCE_OP_ACCESS *previous = installedSourceOpAccess;
+    installedSourceOpAccess = access;
+    return previous;
+}
+
+void SEARCH_SRC_OP::getSrcInfoFromOpLayerList(PERS_OBJECT_FILE *file, OP_LAYER_LIST *layers, const int16_t *filter,
+                                              SOURCE_INFO_LIST **list, SOURCE_SLOT_SIZES *slots)
+{
+    CALL_GUARD guard;
+    Boolean overlay = file != nullptr ? file->isOverlay() : FALSE;
+    forEachSourceOp(layers, overlay, [&](OP_LAYER *, LENS *, SOURCE_OP_VIEW &op) {
+        int16_t n = op.sourceNumber();
+        if (!passesFilter(n, filter))
+            return;
+        int16_t slot_mode = slots != nullptr && n >= 1 ? slots->slotMode(n) : int16_t(0);
+        addSourceBox(list, n, op.sourceBox(), slot_mode);
+    });
+}
+
+void SEARCH_SRC_OP::replaceSrcInfoInOpList(OP_LAYER_LIST *layers, Boolean last_only, SOURCE_INFO_LIST *list,
+                                           Boolean redraw, PICTURE *picture)
+{
+    CALL_GUARD guard;
+    if (list == nullptr || layers == nullptr || layers->viewCount() == 0)
+        return;
+    SRC_INFO_TRANSFORM table[SOURCE_NUMBER_COUNT];
+    buildRefitTable(list, table);
+    OP_LAYER *current_layer = nullptr;
+    LENS *first_changed = nullptr;
+    BBOX damage(0, 0, -1, -1);
+    auto replayLayer = [&]() {
+        if (redraw && picture != nullptr && first_changed != nullptr && !errorPending()) {
+            BBOX roi, clip;
+            picture->replayFromEdit(first_changed, nullptr, damage, &roi, &clip, FALSE);
+        }
+        first_changed = nullptr;
+        damage = BBOX(0, 0, -1, -1);
+    };
+    forEachSourceOp(layers, last_only, [&](OP_LAYER *layer, LENS *lens, SOURCE_OP_VIEW &op) {
+        if (layer != current_layer) {
+            replayLayer();
+            current_layer = layer;
+        }
+        if (!refitSourceOp(table, op) || !redraw)
+            return;
+        op.markLensChanged();
+        if (first_changed == nullptr)
+            first_changed = lens;
+        BBOX covered;
+        Boolean whole = FALSE;
+        lens->viewTotalBBox(covered, &whole);
+        if (!covered.isEmpty())
+            damage = damage.isEmpty() ? covered
+                                      : BBOX(std::min(damage.top, covered.top), std::min(damage.left, covered.left),
+                                             std::max(damage.right, covered.right),
+                                             std::max(damage.bottom, covered.bottom));
+    });
+    replayLayer();
+    if (redraw && picture != nullptr && !errorPending()) {
+        OP_LAYER *current = nullptr;
+        viewCurrOpLayer(picture, &current);
+        if (!errorPending())
+            picture->refreshAll(current, TRUE);
+        if (!errorPending())
+            picture->refreshSelection();
+    }
 }

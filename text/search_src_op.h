@@ -20,6 +20,11 @@
 #include "foundation/float_bbox.h"
 #include "foundation/types.h"
 
+class BRED_OP;
+class LENS;
+class OP_LAYER_LIST;
+class PERS_OBJECT_FILE;
+class PICTURE;
 class SOURCE_INFO_LIST;
 struct SOURCE_INFO;
 
@@ -67,6 +72,19 @@ public:
     virtual void composeShapeMatrix() = 0;
     // The lens's render cache is stale.
     virtual void markLensChanged() = 0;
+};
+
+// How the lens transform operations are reached from here: the layer that
+// owns them installs one.  Without it no operation takes part.
+class SOURCE_OP_ACCESS {
+public:
+    virtual ~SOURCE_OP_ACCESS() = default;
+    // The operation as the refit sees it (owned by the caller), or null
+    // when it is not a lens transform.
+    virtual SOURCE_OP_VIEW *viewSourceOp(LENS *lens, BRED_OP *op) = 0;
+    static SOURCE_OP_ACCESS *installed();
+    // The previous access comes back; null uninstalls.
+    static SOURCE_OP_ACCESS *install(SOURCE_OP_ACCESS *access);
 };
 
 // One entry of the refit table, indexed by source number.
@@ -118,6 +136,16 @@ public:
     // Refits one operation from the table; answers whether it qualified.
     // A qualifying operation whose mapping is the identity is left alone.
     static Boolean refitSourceOp(const SRC_INFO_TRANSFORM table[SOURCE_NUMBER_COUNT], SOURCE_OP_VIEW &op);
+
+    // Gathers the source boxes of the lens transforms of the layers (the
+    // last only for an overlay file); slot modes come from `slots` (0
+    // without).
+    void getSrcInfoFromOpLayerList(PERS_OBJECT_FILE *file, OP_LAYER_LIST *layers, const int16_t *filter,
+                                   SOURCE_INFO_LIST **list, SOURCE_SLOT_SIZES *slots = nullptr);
+    // Rewrites the source shapes of the layers' lens transforms from the
+    // list; with `redraw` the picture replays what changed.
+    void replaceSrcInfoInOpList(OP_LAYER_LIST *layers, Boolean last_only, SOURCE_INFO_LIST *list, Boolean redraw,
+                                PICTURE *picture = nullptr);
 
     int16_t mode = 0;
 };

@@ -1,0 +1,57 @@
+// The lens transforms as the source-information refit sees them: a refit
+// moves the source side so that the points of the new source box show
+// where the old box's points showed.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "foundation/error_slots.h"
+#include "picture/objects/source_info_list.h"
+#include "text/search_src_op.h"
+#include "text/text_op.h"
+#include "transforms/lens_transform_effect_op.h"
+
+namespace {
+
+TEST(LensSourceSearch, RefitComposesTheSourceSideOfTheMatrix)
+{
+    resetErrorState();
+    ASSERT_NE(SOURCE_OP_ACCESS::installed(), nullptr);
+    std::unique_ptr<LENS_TRANSFORM_EFFECT_OP> op(new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs()));
+    op->setSrcPicture(1);
+    std::unique_ptr<SOURCE_OP_VIEW> view(SOURCE_OP_ACCESS::installed()->viewSourceOp(nullptr, op.get()));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->sourceNumber(), 1);
+
+    MODIFY_TEXT_OP other;
+    EXPECT_EQ(std::unique_ptr<SOURCE_OP_VIEW>(SOURCE_OP_ACCESS::installed()->viewSourceOp(nullptr, &other)), nullptr);
+
+    SOURCE_INFO_LIST *list = nullptr;
+    SEARCH_SRC_OP::addSourceBox(&list, 1, FLOAT_BBOX(10, 20, 120, 60), 0);
+    std::unique_ptr<SOURCE_INFO_LIST> owned(list);
+    LL_Member member = nullptr;
+    Boolean found = FALSE;
+    list->viewFirst(&member, &found);
+    setSrcInfoBox(*static_cast<SOURCE_INFO *>(member), TRUE, FLOAT_BBOX(100, 0, 400, 300));
+    SRC_INFO_TRANSFORM table[SOURCE_NUMBER_COUNT];
+    SEARCH_SRC_OP::buildRefitTable(list, table);
+    ASSERT_TRUE(SEARCH_SRC_OP::refitSourceOp(table, *view));
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    float m[9];
+    op->viewSrcMatrix(m);
+    const struct {
+        float newX, newY, oldX, oldY;
+    } corners[] = {{0, 100, 20, 10}, {400, 300, 120, 60}, {200, 200, 70, 35}};
+    for (const auto &c : corners) {
+        SCOPED_TRACE(c.newX);
+        float x = m[0] * c.newX + m[1] * c.newY + m[2];
+        float y = m[3] * c.newX + m[4] * c.newY + m[5];
+        float w = m[6] * c.newX + m[7] * c.newY + m[8];
+        ASSERT_NE(w, 0.0f);
+        EXPECT_NEAR(x / w, c.oldX, 1e-3);
+        EXPECT_NEAR(y / w, c.oldY, 1e-3);
+    }
+}
+
+} // namespace
