@@ -23,6 +23,7 @@
 #include "picture/objects/snapshot.h"
 #include "picture/picture/graphic_select_host.h"
 #include "picture/picture/picture.h"
+#include "picture/picture/picture_text_replace.h"
 #include "picture/render_layers/region_layer.h"
 #include "shapesets/poly_gc.h"
 #include "text/search_string.h"
@@ -537,16 +538,6 @@ void SEARCH_TEXT_OP::replaceWholeTexts(const SEARCH_STRING &search, Boolean redr
 
 namespace {
 
-// Runs the whole-text replacement of the pending search string on each
-// version the picture switches to.
-void textVersionHook(PICTURE *picture, int)
-{
-    auto *search = static_cast<const SEARCH_STRING *>(picture->viewPendingTextReplaceList());
-    if (search != nullptr)
-        if (SEARCH_TEXT_OP *op = SEARCH_TEXT_OP::instance())
-            op->replaceWholeTexts(*search, FALSE, picture);
-}
-
 // Switches to a named version, or to the open version for an empty name.
 void switchPictureTo(PICTURE *picture, const std::string &name)
 {
@@ -576,7 +567,7 @@ void SEARCH_TEXT_OP::replaceText(SEARCH_STRING &search)
     } else {
         std::string shown = shownVersionName(picture);
         PICTURE::removeAllVersionHooks();
-        PICTURE::addVersionHook(textVersionHook);
+        PICTURE::addVersionHook(applyPendingTextReplacement);
         picture->setPendingTextReplaceList(&search);
         if (!errorPending() && !shown.empty())
             picture->shiftToVersion(shown.c_str(), FALSE);
@@ -610,7 +601,7 @@ void SEARCH_TEXT_OP::replaceInKeyFrames(SEARCH_STRING &search)
     if (errorPending() || names.empty())
         return;
     PICTURE::removeAllVersionHooks();
-    PICTURE::addVersionHook(textVersionHook);
+    PICTURE::addVersionHook(applyPendingTextReplacement);
     for (const std::string &name : names) {
         picture->setPendingTextReplaceList(&search);
         picture->shiftToVersion(name.c_str(), FALSE);

@@ -10,6 +10,7 @@
 #include "effects/tests/picture_fixtures.h"
 #include "geometry/tests/text_font_fixture.h"
 #include "picture/objects/lens.h"
+#include "picture/objects/op_list_import.h"
 #include "picture/objects/region.h"
 #include "picture/objects/selection.h"
 #include "picture/objects/snapshot.h"
@@ -344,6 +345,66 @@ TEST_F(SearchTextPicture, SnapshotWalkCollectsEachKeyFrameAndEndsAtTheWorkingVer
         EXPECT_TRUE(picture->isOpenVersion());
         delete list;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SearchTextPicture, OpListFileTextsAreListedAndReplacedOnImport)
+{
+    const std::string empty_path = temp.path("empty.opl");
+    TY_PATH empty_file(empty_path.c_str());
+    picture->exportOpListFile(&empty_file);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    TEXTINFO_LIST *list = reinterpret_cast<TEXTINFO_LIST *>(uintptr_t(1));
+    EXPECT_FALSE(SEARCH_TEXT_OP::findAllStrings(empty_path.c_str(), &list));
+    EXPECT_EQ(list, nullptr);
+
+    addText("One");
+    addText("Two");
+    const std::string path_text = temp.path("texts.opl");
+    TY_PATH opl(path_text.c_str());
+    picture->exportOpListFile(&opl);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_TRUE(SEARCH_TEXT_OP::findAllStrings(path_text.c_str(), &list)) << errorMessage[errorLevel];
+    ASSERT_EQ(list->viewCount(), 2u);
+    EXPECT_STREQ(list->viewRecord(0)->viewText(), "One");
+    EXPECT_STREQ(list->viewRecord(1)->viewText(), "Two");
+
+    // The import gives each text lens its record; the marked one changes.
+    TEXT_INFO *changed = nullptr;
+    const TEXT_INFO &two = *list->viewRecord(1);
+    TEXTINFO_LIST::createATextInfo(two.lensId, two.faceName, two.style, two.size, 0, 0, 0, 0, 0, 0, 0, 1,
+                                   "Changed", &changed);
+    ASSERT_NE(changed, nullptr);
+    std::vector<std::vector<unsigned char>> bytes;
+    for (const TEXT_INFO *record : {static_cast<const TEXT_INFO *>(list->viewRecord(0)),
+                                    static_cast<const TEXT_INFO *>(changed)}) {
+        bytes.emplace_back(record->byteLength());
+        packTextInfo(*record, bytes.back().data());
+    }
+    std::vector<TEXT_INFO_REF> refs;
+    for (const auto &b : bytes)
+        refs.push_back({b.data(), b.size()});
+    picture->importOpListFile(&opl, OP_LIST_TRANSFORM{}, refs, {});
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    op->forgetLastFound();
+    const char *text = nullptr;
+    LENS *lens = nullptr;
+    int32_t index = 0, count = 0;
+    ASSERT_TRUE(op->findFirstText(&text, &lens));
+    op->viewTextPosition(lens, &index, &count);
+    EXPECT_EQ(count, 4);
+    SEARCH_STRING changed_text("Changed", nullptr, TRUE, TRUE);
+    LENS *found = nullptr;
+    EXPECT_TRUE(op->findNext(changed_text, &found, TRUE));
+    SEARCH_STRING two_text("Two", nullptr, TRUE, TRUE);
+    two_text.restartSearch = TRUE;
+    EXPECT_TRUE(op->findNext(two_text, &found, TRUE));
+    EXPECT_EQ(found, lenses[1]) << "only the picture's own lens still reads Two";
+    TEXT_INFO::release(changed);
+    delete list;
 }
 
 } // namespace
