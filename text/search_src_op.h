@@ -147,5 +147,24 @@ public:
     void replaceSrcInfoInOpList(OP_LAYER_LIST *layers, Boolean last_only, SOURCE_INFO_LIST *list, Boolean redraw,
                                 PICTURE *picture = nullptr);
 
+    // ---- Gathering from files and pictures; each list is the caller's.
+    void getSrcInfoFromOpListFile(const char *path, SOURCE_INFO_LIST **list);
+    // The picture's key frames, then its current op layers (mode 1).
+    void getSrcInfoFromPicture(PICTURE *picture, const int16_t *filter, SOURCE_INFO_LIST **list,
+                               SOURCE_SLOT_SIZES *slots = nullptr);
+    // The file's key frames from first to last (names chosen as for text
+    // lists); the file ends at its working version.
+    void _getSrcInfoFromSnapshots(PERS_OBJECT_FILE *file, const char *first, const char *last,
+                                  const int16_t *filter, SOURCE_INFO_LIST **list, SOURCE_SLOT_SIZES *slots = nullptr);
+    // The current op layers of the version the file is at (modes 1 and 2).
+    void _getSrcInfoFromVersion(PERS_OBJECT_FILE *file, const int16_t *filter, SOURCE_INFO_LIST **list,
+                                SOURCE_SLOT_SIZES *slots = nullptr);
+
+    // ---- Rewriting pictures.
+    void replaceSrcInfoInPicture(PICTURE *picture, SOURCE_INFO_LIST *list);
+    // Every key frame of the session's current picture; `updated` tells
+    // whether a list was given.  The picture returns to its version.
+    void replaceSrcInfoInKeyFrames(SOURCE_INFO_LIST *list, Boolean *updated);
+
     int16_t mode = 0;
 };

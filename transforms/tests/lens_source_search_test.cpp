@@ -55,3 +55,78 @@ TEST(LensSourceSearch, RefitComposesTheSourceSideOfTheMatrix)
 }
 
 } // namespace
+
+#include "effects/tests/picture_fixtures.h"
+#include "geometry/rectangle.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/op_layer.h"
+#include "picture/objects/region.h"
+
+namespace {
+
+class LensSourceWalk : public PictureEffectTest {
+protected:
+    // A lens over the box recording a lens transform from the source.
+    LENS_TRANSFORM_EFFECT_OP *layTransform(PICTURE *picture, const BBOX &box, int16_t source)
+    {
+        LENS_TRANSFORM_EFFECT_OP op(LENS_TRANSFORM_EFFECT_OP::newArgs());
+        op.setSrcPicture(source);
+        LENS *lens = nullptr;
+        picture->addLens(new REGION(new RECTANGLE(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom),
+                                                  RECTANGLE::newArgs()),
+                                    REGION::newArgs()),
+                         &lens);
+        BRED_OP *recorded = nullptr;
+        if (lens != nullptr)
+            lens->recordOp(&op, nullptr, &recorded);
+        return dynamic_cast<LENS_TRANSFORM_EFFECT_OP *>(recorded);
+    }
+};
+
+TEST_F(LensSourceWalk, GatheredPerNumberAndRenumberedOnlyForTheNamedOperation)
+{
+    TY_PATH path(temp.path("sources.tsy").c_str());
+    PICTURE *picture = greyPicture(&path);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    LENS_TRANSFORM_EFFECT_OP *first = layTransform(picture, BBOX(2, 2, 20, 20), 2);
+    LENS_TRANSFORM_EFFECT_OP *second = layTransform(picture, BBOX(10, 10, 40, 30), 2);
+    LENS_TRANSFORM_EFFECT_OP *own = layTransform(picture, BBOX(5, 5, 9, 9), 0);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_TRUE(first != nullptr && second != nullptr && own != nullptr);
+    picture->save(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(first->viewObjectId(), second->viewObjectId());
+
+    OP_LAYER_LIST *layers = nullptr;
+    viewCurrOpLayerList(picture, &layers);
+    SEARCH_SRC_OP search;
+    SOURCE_INFO_LIST *list = nullptr;
+    search.getSrcInfoFromOpLayerList(picture, layers, nullptr, &list);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->viewCount(), 1u) << "number 0 is not gathered without a filter";
+    const int16_t with_own[SOURCE_FILTER_ENTRIES] = {0, 2, -1, -1, -1, -1, -1, -1, -1, -1};
+    SOURCE_INFO_LIST *filtered = nullptr;
+    search.getSrcInfoFromOpLayerList(picture, layers, with_own, &filtered);
+    ASSERT_NE(filtered, nullptr);
+    EXPECT_EQ(filtered->viewCount(), 2u);
+    delete filtered;
+
+    LL_Member member = nullptr;
+    Boolean found = FALSE;
+    list->viewFirst(&member, &found);
+    auto *record = static_cast<SOURCE_INFO *>(member);
+    EXPECT_EQ(record->sourceNumber, 2);
+    record->newSourceNumber = 3;
+    record->opId = second->viewObjectId();
+    search.replaceSrcInfoInOpList(layers, FALSE, list, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(first->viewSrcNumber(), 2);
+    EXPECT_EQ(second->viewSrcNumber(), 3);
+    EXPECT_EQ(own->viewSrcNumber(), 0);
+    delete list;
+    picture->close(FALSE);
+    delete picture;
+}
+
+} // namespace
