@@ -6,11 +6,9 @@
 
 #include "editor/session.h"
 #include "foundation/error_slots.h"
-#include "foundation/listed_members.h"
 #include "foundation/ty_path.h"
 #include "picture/objects/op_layer.h"
 #include "picture/objects/op_list_file.h"
-#include "picture/objects/snapshot.h"
 #include "picture/objects/source_info_list.h"
 #include "picture/picture/picture.h"
 #include "picture/picture/picture_text_replace.h"
@@ -21,24 +19,8 @@
 namespace {
 
 const char W_SRC_OPL[] = "SEARCH_SRC_OP::getSrcInfoFromOpListFile()";
-const char W_SRC_NAMES[] = "SEARCH_SRC_OP snapshot names";
 const char OPEN_VERSION_CKPT[] = "Open Version";
 constexpr int32_t UPDATING_SOURCES_STRING = 5191;
-
-std::vector<std::string> srcSnapshotNames(PERS_OBJECT_FILE *file)
-{
-    std::vector<std::string> names;
-    PERS_LINKED_LIST *list = nullptr;
-    file->viewSnapshotList(&list);
-    if (errorPending() || list == nullptr)
-        return names;
-    for (SNAPSHOT_REC *record : listedMembers<SNAPSHOT_REC>(list, W_SRC_NAMES)) {
-        char name[SNAPSHOT_NAME_SIZE] = {};
-        record->viewName(name);
-        names.emplace_back(name);
-    }
-    return names;
-}
 
 void dropSrcList(SOURCE_INFO_LIST **list)
 {
@@ -68,7 +50,7 @@ void SEARCH_SRC_OP::_getSrcInfoFromSnapshots(PERS_OBJECT_FILE *file, const char 
     CALL_GUARD guard;
     if (mode != 1 && mode != 2)
         return;
-    std::vector<std::string> listed = srcSnapshotNames(file);
+    std::vector<std::string> listed = viewSnapshotNames(file);
     if (errorPending() || listed.size() < 2)
         return;
     std::vector<std::string> names = chooseSnapshotNames(listed, first, last);
@@ -149,19 +131,11 @@ void SEARCH_SRC_OP::replaceSrcInfoInKeyFrames(SOURCE_INFO_LIST *list, Boolean *u
         session->viewCurrentPicture(&picture);
     if (picture == nullptr)
         return;
-    std::string shown;
-    if (!picture->isOpenVersion()) {
-        SNAPSHOT_REC *record = nullptr;
-        picture->viewCurrentSnapshot(&record);
-        char name[SNAPSHOT_NAME_SIZE] = {};
-        if (!errorPending() && record != nullptr)
-            record->viewName(name);
-        shown = name;
-    }
+    std::string shown = viewShownVersionName(picture);
     if (errorPending())
         return;
     picture->returnToOpenVersion(FALSE);
-    std::vector<std::string> names = chooseSnapshotNames(srcSnapshotNames(picture), nullptr, nullptr);
+    std::vector<std::string> names = chooseSnapshotNames(viewSnapshotNames(picture), nullptr, nullptr);
     if (errorPending() || names.empty())
         return;
     session->beginProgress(0, loadString(UPDATING_SOURCES_STRING));

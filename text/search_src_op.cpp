@@ -301,6 +301,7 @@ Boolean SEARCH_SRC_OP::refitSourceOp(const SRC_INFO_TRANSFORM table[SOURCE_NUMBE
 #include "picture/objects/picture_lists.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
+#include "text/search_text_op.h"
 
 namespace {
 
@@ -399,12 +400,6 @@ void SEARCH_SRC_OP::replaceSrcInfoInOpList(OP_LAYER_LIST *layers, Boolean last_o
                                              std::max(damage.bottom, covered.bottom));
     });
     replayLayer();
-    if (redraw && picture != nullptr && !errorPending()) {
-        OP_LAYER *current = nullptr;
-        viewCurrOpLayer(picture, &current);
-        if (!errorPending())
-            picture->refreshAll(current, TRUE);
-        if (!errorPending())
-            picture->refreshSelection();
-    }
+    if (redraw && picture != nullptr && !errorPending())
+        refreshRewrittenPicture(picture);
 }

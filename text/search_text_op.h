@@ -111,6 +111,15 @@ private:
 std::vector<std::string> chooseSnapshotNames(const std::vector<std::string> &names, const char *first,
                                              const char *last);
 
+// The names of a file's snapshot list, in order, each its own copy.
+std::vector<std::string> viewSnapshotNames(PERS_OBJECT_FILE *file);
+// The name of the stored version the picture shows; empty at its working
+// version.
+std::string viewShownVersionName(PICTURE *picture);
+// After a rewrite of lenses in place: the picture refreshes its current
+// op layer and its selection.
+void refreshRewrittenPicture(PICTURE *picture);
+
 // One op layer of a walk: its persistent id and, for each lens in list
 // order, whether the lens holds a text.
 struct TEXT_LAYER_VIEW {

@@ -146,35 +146,7 @@ BBOX rebuildTextInPlace(PICTURE *picture, LENS *lens, POLY_GC *shape, const TY_F
     return damage;
 }
 
-// The name of the version the picture shows, empty at its open version.
-std::string shownVersionName(PICTURE *picture)
-{
-    if (picture->isOpenVersion())
-        return std::string();
-    SNAPSHOT_REC *record = nullptr;
-    picture->viewCurrentSnapshot(&record);
-    if (errorPending() || record == nullptr)
-        return std::string();
-    char name[SNAPSHOT_NAME_SIZE] = {};
-    record->viewName(name);
-    return std::strcmp(name, OPEN_VERSION) != 0 ? std::string(name) : std::string();
-}
 
-// The names of a file's snapshot list, in order.
-std::vector<std::string> snapshotNamesOf(PERS_OBJECT_FILE *file)
-{
-    std::vector<std::string> names;
-    PERS_LINKED_LIST *list = nullptr;
-    file->viewSnapshotList(&list);
-    if (errorPending() || list == nullptr)
-        return names;
-    for (SNAPSHOT_REC *record : listedMembers<SNAPSHOT_REC>(list, W_TEXT_WALK)) {
-        char name[SNAPSHOT_NAME_SIZE] = {};
-        record->viewName(name);
-        names.emplace_back(name);
-    }
-    return names;
-}
 
 // Makes the lens the picture's selection: through the selecting tool when
 // one is installed, else straight into the picture's selection.
@@ -192,6 +164,16 @@ void selectFoundLens(PICTURE *picture, LENS *lens)
         selection->addGroup(group, TRUE);
     else
         selection->addLens(lens, TRUE);
+}
+
+// The session's picture and its selection (null when there is none).
+PICTURE *sessionSelection(SELECTION **selection)
+{
+    *selection = nullptr;
+    PICTURE *picture = searchSessionPicture();
+    if (picture != nullptr)
+        picture->viewSelection(selection);
+    return picture;
 }
 
 // Collects one text lens into the list (made when null).
@@ -225,6 +207,45 @@ void dropTextList(TEXTINFO_LIST **list)
 }
 
 } // namespace
+
+std::vector<std::string> viewSnapshotNames(PERS_OBJECT_FILE *file)
+{
+    std::vector<std::string> names;
+    PERS_LINKED_LIST *list = nullptr;
+    file->viewSnapshotList(&list);
+    if (errorPending() || list == nullptr)
+        return names;
+    for (SNAPSHOT_REC *record : listedMembers<SNAPSHOT_REC>(list, W_TEXT_WALK)) {
+        char name[SNAPSHOT_NAME_SIZE] = {};
+        record->viewName(name);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+std::string viewShownVersionName(PICTURE *picture)
+{
+    if (picture->isOpenVersion())
+        return std::string();
+    SNAPSHOT_REC *record = nullptr;
+    picture->viewCurrentSnapshot(&record);
+    if (errorPending() || record == nullptr)
+        return std::string();
+    char name[SNAPSHOT_NAME_SIZE] = {};
+    record->viewName(name);
+    return std::strcmp(name, OPEN_VERSION) != 0 ? std::string(name) : std::string();
+}
+
+void refreshRewrittenPicture(PICTURE *picture)
+{
+    CALL_GUARD guard;
+    OP_LAYER *current = nullptr;
+    viewCurrOpLayer(picture, &current);
+    if (!errorPending())
+        picture->refreshAll(current, TRUE);
+    if (!errorPending())
+        picture->refreshSelection();
+}
 
 void (*SEARCH_TEXT_OP::warningSound)() = nullptr;
 int32_t SEARCH_TEXT_OP::warningBeeps = 0;
@@ -292,10 +313,8 @@ Boolean SEARCH_TEXT_OP::findSelectedText(const char **text, LENS **lens)
     CALL_GUARD guard;
     *text = nullptr;
     *lens = nullptr;
-    PICTURE *picture = searchSessionPicture();
     SELECTION *selection = nullptr;
-    if (picture != nullptr)
-        picture->viewSelection(&selection);
+    sessionSelection(&selection);
     if (errorPending() || selection == nullptr)
         return FALSE;
     int32_t mode = selection->viewMode();
@@ -418,10 +437,8 @@ Boolean SEARCH_TEXT_OP::replaceInList(SEARCH_STRING &search, SELECTION *selectio
 void SEARCH_TEXT_OP::replaceInSelection(SEARCH_STRING &search)
 {
     CALL_GUARD guard;
-    PICTURE *picture = searchSessionPicture();
     SELECTION *selection = nullptr;
-    if (picture != nullptr)
-        picture->viewSelection(&selection);
+    sessionSelection(&selection);
     if (errorPending())
         return;
     int32_t mode = selection != nullptr ? selection->viewMode() : int32_t(SELECTION_NONE);
@@ -435,10 +452,8 @@ void SEARCH_TEXT_OP::replaceInSelection(SEARCH_STRING &search)
 Boolean SEARCH_TEXT_OP::replace(SEARCH_STRING &search, Boolean beep)
 {
     CALL_GUARD guard;
-    PICTURE *picture = searchSessionPicture();
     SELECTION *selection = nullptr;
-    if (picture != nullptr)
-        picture->viewSelection(&selection);
+    PICTURE *picture = sessionSelection(&selection);
     if (errorPending() || picture == nullptr)
         return FALSE;
     int32_t mode = selection != nullptr ? selection->viewMode() : int32_t(SELECTION_NONE);
@@ -526,14 +541,8 @@ void SEARCH_TEXT_OP::replaceWholeTexts(const SEARCH_STRING &search, Boolean redr
                 return;
         }
     }
-    if (redraw) {
-        OP_LAYER *current = nullptr;
-        viewCurrOpLayer(picture, &current);
-        if (!errorPending())
-            picture->refreshAll(current, TRUE);
-        if (!errorPending())
-            picture->refreshSelection();
-    }
+    if (redraw)
+        refreshRewrittenPicture(picture);
 }
 
 namespace {
@@ -565,7 +574,7 @@ void SEARCH_TEXT_OP::replaceText(SEARCH_STRING &search)
     if (!allKeyFrames) {
         replaceWholeTexts(search, TRUE, picture);
     } else {
-        std::string shown = shownVersionName(picture);
+        std::string shown = viewShownVersionName(picture);
         PICTURE::removeAllVersionHooks();
         PICTURE::addVersionHook(applyPendingTextReplacement);
         picture->setPendingTextReplaceList(&search);
@@ -591,13 +600,13 @@ void SEARCH_TEXT_OP::replaceInKeyFrames(SEARCH_STRING &search)
         return;
     // The version shown is remembered before anything moves, and the
     // picture always comes back to it, also after an error.
-    std::string shown = shownVersionName(picture);
+    std::string shown = viewShownVersionName(picture);
     if (errorPending())
         return;
     picture->returnToOpenVersion(FALSE);
     if (errorPending())
         return;
-    std::vector<std::string> names = chooseSnapshotNames(snapshotNamesOf(picture), nullptr, nullptr);
+    std::vector<std::string> names = chooseSnapshotNames(viewSnapshotNames(picture), nullptr, nullptr);
     if (errorPending() || names.empty())
         return;
     PICTURE::removeAllVersionHooks();
@@ -637,7 +646,7 @@ Boolean SEARCH_TEXT_OP::_findAllStringsInSnapshots(PERS_OBJECT_FILE *file, const
 {
     CALL_GUARD guard;
     *list = nullptr;
-    std::vector<std::string> listed = snapshotNamesOf(file);
+    std::vector<std::string> listed = viewSnapshotNames(file);
     std::vector<std::string> names = chooseSnapshotNames(listed, first, last);
     if (!errorPending())
         file->unloadObjects();
