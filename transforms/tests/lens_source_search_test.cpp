@@ -130,3 +130,58 @@ TEST_F(LensSourceWalk, GatheredPerNumberAndRenumberedOnlyForTheNamedOperation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LensSourceWalk, PictureGatheringCoversItsKeyFramesAndASingleVersionIsLeftAlone)
+{
+    TY_PATH path(temp.path("frames.tsy").c_str());
+    PICTURE *picture = greyPicture(&path);
+    session->setCurrentPicture(picture);
+    ASSERT_NE(layTransform(picture, BBOX(2, 2, 20, 20), 1), nullptr);
+    picture->save(FALSE);
+
+    // With only the working version there is no key frame to rewrite.
+    SEARCH_SRC_OP search;
+    SOURCE_INFO_LIST *list = nullptr;
+    search.getSrcInfoFromPicture(picture, nullptr, &list);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->viewCount(), 1u);
+    Boolean updated = TRUE;
+    search.replaceSrcInfoInKeyFrames(list, &updated);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_FALSE(updated);
+    EXPECT_TRUE(picture->isOpenVersion());
+    delete list;
+
+    // A key frame with number 4 as well: gathered from the frame and the
+    // working version, in ascending order; the rewrite comes back to the
+    // version it started at.
+    picture->snapshot("A");
+    ASSERT_NE(layTransform(picture, BBOX(30, 30, 40, 40), 4), nullptr);
+    picture->save(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    list = nullptr;
+    search.getSrcInfoFromPicture(picture, nullptr, &list);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(list, nullptr);
+    std::vector<int16_t> numbers;
+    LL_Member member = nullptr;
+    Boolean found = FALSE;
+    for (list->viewFirst(&member, &found); found; list->viewNext(&member, &found))
+        numbers.push_back(static_cast<SOURCE_INFO *>(member)->sourceNumber);
+    EXPECT_EQ(numbers, (std::vector<int16_t>{1, 4}));
+    picture->shiftToVersion("A", FALSE);
+    search.replaceSrcInfoInKeyFrames(list, &updated);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(updated);
+    EXPECT_FALSE(picture->isOpenVersion());
+    delete list;
+
+    session->setCurrentPicture(nullptr);
+    picture->close(FALSE);
+    delete picture;
+}
+
+} // namespace
