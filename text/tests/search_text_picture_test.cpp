@@ -408,3 +408,42 @@ TEST_F(SearchTextPicture, OpListFileTextsAreListedAndReplacedOnImport)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SearchTextPicture, SelectedLensesAreFoundAndReplacedBeepingOnlyWhenAsked)
+{
+    addText("plain");
+    LENS *lens = addText("abc");
+    selectOnly(lens);
+    const char *text = nullptr;
+    LENS *found = nullptr;
+    ASSERT_TRUE(op->findSelectedText(&text, &found));
+    EXPECT_EQ(found, lens);
+    EXPECT_STREQ(text, "abc");
+
+    const struct {
+        const char *find;
+        Boolean beep;
+        Boolean replaced;
+        int beeps;
+        const char *after;
+    } cases[] = {
+        {"zzz", TRUE, FALSE, 1, "abc"},
+        {"zzz", FALSE, FALSE, 0, "abc"},
+        {"b", TRUE, TRUE, 0, "aXc"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.find);
+        SEARCH_TEXT_OP::warningBeeps = 0;
+        selectOnly(lens);
+        SEARCH_STRING search(c.find, "X");
+        EXPECT_EQ(op->replace(search, c.beep), c.replaced);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(SEARCH_TEXT_OP::warningBeeps, c.beeps);
+        EXPECT_EQ(textOf(lens), c.after);
+    }
+    EXPECT_EQ(textOf(lenses[0]), "plain");
+}
+
+} // namespace
