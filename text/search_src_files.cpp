@@ -86,14 +86,8 @@ void SEARCH_SRC_OP::getSrcInfoFromOpListFile(const char *path, SOURCE_INFO_LIST 
 {
     CALL_GUARD guard;
     *list = nullptr;
-    TY_PATH file_path(path);
-    std::unique_ptr<OP_LIST_FILE> file(new (std::nothrow) OP_LIST_FILE(&file_path));
-    if (!file) {
-        reportOutOfMemory(W_SRC_OPL);
-        return;
-    }
-    file->acquire(TRUE);
-    if (errorPending())
+    std::unique_ptr<OP_LIST_FILE> file = acquireOpListFile(path, W_SRC_OPL);
+    if (!file)
         return;
     OP_LAYER_LIST *layers = nullptr;
     viewCurrOpLayerList(file.get(), &layers);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 
 class GROUP;
 class LENS;
+class OP_LIST_FILE;
 class PERS_OBJECT_FILE;
 class PICTURE;
 class SEARCH_STRING;
@@ -111,6 +113,9 @@ private:
 std::vector<std::string> chooseSnapshotNames(const std::vector<std::string> &names, const char *first,
                                              const char *last);
 
+// The op-list file at the path, acquired for reading; null (with the
+// error pending) when it cannot be.
+std::unique_ptr<OP_LIST_FILE> acquireOpListFile(const char *path, const char *where);
 // The names of a file's snapshot list, in order, each its own copy.
 std::vector<std::string> viewSnapshotNames(PERS_OBJECT_FILE *file);
 // The name of the stored version the picture shows; empty at its working

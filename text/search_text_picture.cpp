@@ -119,6 +119,24 @@ BBOX truncBox(const FLOAT_BBOX &f)
     return BBOX(truncToInt32(f.top), truncToInt32(f.left), truncToInt32(f.right), truncToInt32(f.bottom));
 }
 
+// The text settings a text shape holds.
+struct LENS_TEXT_SETTINGS {
+    TY_FONT font;
+    int32_t angle = 0, alignment = 0, letter = 0, line = 0;
+    Boolean vertical = FALSE;
+};
+
+LENS_TEXT_SETTINGS textSettingsOf(POLY_GC *shape)
+{
+    LENS_TEXT_SETTINGS settings;
+    const char *text = nullptr;
+    const TY_FONT *font = nullptr;
+    shape->viewTextParams(&text, &font, &settings.angle, &settings.alignment, &settings.letter, &settings.line,
+                          &settings.vertical);
+    settings.font = *font;
+    return settings;
+}
+
 // Rebuilds a lens's text shape in place and marks what it covers as
 // changed; answers the union of the boxes before and after, empty when
 // nothing changed.
@@ -245,6 +263,21 @@ void refreshRewrittenPicture(PICTURE *picture)
         picture->refreshAll(current, TRUE);
     if (!errorPending())
         picture->refreshSelection();
+}
+
+std::unique_ptr<OP_LIST_FILE> acquireOpListFile(const char *path, const char *where)
+{
+    CALL_GUARD guard;
+    TY_PATH file_path(path);
+    std::unique_ptr<OP_LIST_FILE> file(new (std::nothrow) OP_LIST_FILE(&file_path));
+    if (!file) {
+        reportOutOfMemory(where);
+        return file;
+    }
+    file->acquire(TRUE);
+    if (errorPending())
+        file.reset();
+    return file;
 }
 
 void (*SEARCH_TEXT_OP::warningSound)() = nullptr;
@@ -508,22 +541,17 @@ void SEARCH_TEXT_OP::replaceWholeTexts(const SEARCH_STRING &search, Boolean redr
             if (text == nullptr ||
                 string2InString1(text, search.findStr, search.matchCase, search.exactMatch) == nullptr)
                 continue;
-            const char *old_text = nullptr;
-            const TY_FONT *old_font = nullptr;
-            int32_t angle = 0, alignment = 0, letter = 0, line = 0;
-            Boolean vertical = FALSE;
-            shape->viewTextParams(&old_text, &old_font, &angle, &alignment, &letter, &line, &vertical);
-            TY_FONT font = *old_font;
+            LENS_TEXT_SETTINGS now = textSettingsOf(shape);
             if (search.applyFormat) {
-                font.copyFrom(search.font);
-                alignment = search.alignment;
+                now.font.copyFrom(search.font);
+                now.alignment = search.alignment;
                 if (search.spacingEnabled) {
-                    letter = search.letterSpacing;
-                    line = search.lineSpacing;
+                    now.letter = search.letterSpacing;
+                    now.line = search.lineSpacing;
                 }
             }
-            BBOX changed = rebuildTextInPlace(picture, lens, shape, font, angle, alignment, letter, line, vertical,
-                                              replacement, search.fitToFrame);
+            BBOX changed = rebuildTextInPlace(picture, lens, shape, now.font, now.angle, now.alignment, now.letter,
+                                              now.line, now.vertical, replacement, search.fitToFrame);
             if (errorPending())
                 return;
             if (redraw && !changed.isEmpty()) {
@@ -682,14 +710,8 @@ Boolean SEARCH_TEXT_OP::findAllStrings(const char *path, TEXTINFO_LIST **list)
 {
     CALL_GUARD guard;
     *list = nullptr;
-    TY_PATH file_path(path);
-    std::unique_ptr<OP_LIST_FILE> file(new (std::nothrow) OP_LIST_FILE(&file_path));
-    if (!file) {
-        reportOutOfMemory(W_FIND_ALL);
-        return FALSE;
-    }
-    file->acquire(TRUE);
-    if (errorPending())
+    std::unique_ptr<OP_LIST_FILE> file = acquireOpListFile(path, W_FIND_ALL);
+    if (!file)
         return FALSE;
     // The file's lenses are those of its op layers' graphic lists.
     for (OP_LAYER *layer : walkedLayers(file.get())) {
@@ -726,12 +748,7 @@ void SEARCH_TEXT_OP::applyTextInfo(PICTURE *picture, LENS *lens, const TEXT_INFO
     POLY_GC *shape = textShapeOf(lens);
     if (shape == nullptr)
         return;
-    const char *old_text = nullptr;
-    const TY_FONT *old_font = nullptr;
-    int32_t angle = 0, alignment = 0, letter = 0, line = 0;
-    Boolean vertical = FALSE;
-    shape->viewTextParams(&old_text, &old_font, &angle, &alignment, &letter, &line, &vertical);
-    TY_FONT font = *old_font;
+    TY_FONT font = textSettingsOf(shape).font;
     char face[TEXT_INFO_FACE_BYTES + 1] = {};
     std::memcpy(face, record.faceName, TEXT_INFO_FACE_BYTES);
     font.setFaceName(face);
