@@ -83,6 +83,7 @@
 #include "paint/fill_interp.h"
 #include "paint/line_tool_op.h"
 #include "paint/paint_op.h"
+#include "paint/pattern_op.h"
 #include "picture/libraries/element_lists.h"
 #include "picture/libraries/media.h"
 #include "picture/libraries/texture.h"
@@ -271,6 +272,11 @@ PERS_OBJECT *pictureObjects()
     eraser->setLensFlag(TRUE);
     all->addAtEnd(eraser);
     all->addAtEnd(new LINE_TOOL_OP(LINE_TOOL_OP::newArgs()));
+    // A pattern fill tiling four ways (its pattern copy is made by a stroke).
+    PATTERN_OP *pattern_fill = new PATTERN_OP(PATTERN_OP::newArgs());
+    pattern_fill->setMirrorMode(3);
+    pattern_fill->setColor(rgb);
+    all->addAtEnd(pattern_fill);
     // The raster operations: a lens transform with a source matrix, a
     // source slot, a colour and a placed shape; the picture resize and
     // rotation.
