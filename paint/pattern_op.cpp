@@ -21,6 +21,7 @@ const char W_PATTERN_LOAD[] = "PATTERN_OP::PATTERN_OP( )";
 const char W_PATTERN_MODE[] = "PATTERN_OP::setMirrorMode( long )";
 const char W_PATTERN_CHANGE[] = "PATTERN_OP::ChangePattern( )";
 const char W_PATTERN_ACQ[] = "PATTERN_OP::_acqData( )";
+const char W_PATTERN_PERFORM[] = "PATTERN_OP::_perform( )";
 const char W_PATTERN_COPY[] = "PATTERN_OP::_copyTo( PATTERN_OP * )";
 const char W_PATTERN_DUPLICATE[] = "PATTERN_OP::duplicate( OP_RASTER_MGR *, BRED_OP ** )";
 
@@ -143,7 +144,7 @@ void PATTERN_OP::arrangePattern()
     RASTER *pattern = viewPattern();
     if (pattern == nullptr) return;
     switch (viewMirrorMode()) {
-    case 0: oriented = copyOfWholeStore(pattern, W_PATTERN_CHANGE); break;
+    case 0: oriented = copyOfWholeStore(pattern, W_PATTERN_PERFORM); break;
     case 1: oriented = createTopBottomMirrorClip(pattern); break;
     case 2: oriented = createLeftRightMirrorClip(pattern); break;
     case 3: oriented = createFourWayMirrorClip(pattern); break;

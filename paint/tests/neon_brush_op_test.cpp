@@ -4,6 +4,7 @@
 // record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "editor/session.h"
@@ -232,6 +233,84 @@ TEST_F(NeonBrushOp, ScalingResizesBothBrushes)
     op->putShape(nullptr, false);
 }
 
+// In fast mode at a zoom of 2 or more the glow block paints through a
+// reduced copy, which goes with the block; without both brushes a stroke
+// does not start and lets go of what it took.
+TEST_F(NeonBrushOp, AStrokeNeedsBothBrushesAndReducesThemInFastMode)
+{
+    const struct {
+        const char *name;
+        bool tube;
+        int32_t zoom;
+        bool copied;
+    } cases[] = {{"plain", true, 0, false}, {"fast at 1", true, 1, false}, {"fast at 2", true, 2, true},
+                 {"no tube brush", false, 0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetErrorState();
+        gi.invalidBrushShown = 0;
+        gi.zoom = c.zoom;
+        gi.picture = picture;
+        gi.gc = &stroke;
+        std::unique_ptr<ELLIPSE_BRUSH> glow(hardBrush(20.0f)), tube(hardBrush(6.0f));
+        OPEN_NEON_OP op;
+        op.putGlowBrush(glow.get(), false);
+        if (c.tube) op.putTubeBrush(tube.get(), false);
+        op.acquireData();
+        if (!c.tube) {
+            EXPECT_EQ(errorCode[errorLevel], ERR_SILENT_ABORT);
+            EXPECT_STREQ(errorWhere[errorLevel], "NEON_BRUSH_OP::_acqData( )");
+            EXPECT_EQ(gi.invalidBrushShown, 1);
+            resetErrorState();
+            EXPECT_EQ(op.viewRendParams(), nullptr);
+            GEOM_COMP *shape = &stroke;
+            op.viewShape(&shape);
+            EXPECT_EQ(shape, nullptr);
+            continue;
+        }
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_NE(op.viewRendParams(), nullptr);
+        GEOM_INTERP *block_brush = op.viewRendParams()->interpreter;
+        EXPECT_EQ(block_brush != glow.get(), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(static_cast<BRUSH *>(block_brush)->viewZoomFactor(), c.zoom);
+        }
+        EXPECT_LE(glow->viewZoomFactor(), 1);
+        op.releaseData();
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        EXPECT_EQ(op.viewRendParams(), nullptr);
+        EXPECT_EQ(gi.progressSteps, 0);
+    }
+    gi.gc = nullptr;
+    gi.picture = nullptr;
+}
+
+// The box a stroke changes is what either brush covers along it; without
+// a shape or a glow brush it is empty.
+TEST_F(NeonBrushOp, TheRenderedBoxIsWhatEitherBrushCovers)
+{
+    auto op = recordedStroke(&stroke);
+    BBOX box, glow_box, tube_box;
+    int16_t code = 7;
+    int32_t m1 = 7, m2 = 7;
+    op->viewRenderedBBox(box, &code, &m1, &m2);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    op->viewGlowBrush()->setGeomComp(&stroke);
+    op->viewGlowBrush()->viewOpBBox(glow_box);
+    op->viewTubeBrush()->viewOpBBox(tube_box);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(m1, 0);
+    EXPECT_EQ(m2, 0);
+    EXPECT_FALSE(glow_box.isEmpty());
+    EXPECT_EQ(box, BBOX(std::min(glow_box.top, tube_box.top), std::min(glow_box.left, tube_box.left),
+                        std::max(glow_box.right, tube_box.right), std::max(glow_box.bottom, tube_box.bottom)));
+    EXPECT_LE(box.top, 32 - 9);
+    EXPECT_GE(box.bottom, 32 + 9);
+    op->putShape(nullptr, false);
+    op->viewRenderedBBox(box, &code, &m1, &m2);
+    EXPECT_TRUE(box.isEmpty());
+}
+
 TEST_F(NeonBrushOp, TheRecordReadsBackAndADamagedOneIsRefused)
 {
     const struct {
@@ -292,6 +371,8 @@ protected:
     {
         SessionFoldersTest::SetUp();
         session = std::make_unique<SESSION>();
+        // The process-wide box goes back to its spacing afterwards.
+        CBrushBox::instance().viewCurrentLevel(&spacing);
         CBrushBox::instance().initialize(0, 0);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         GRAPHIST_GI_OP_HOST::install(&gi);
@@ -301,10 +382,12 @@ protected:
     {
         GRAPHIST_GI_OP_HOST::install(nullptr);
         CBrushBox::instance().forgetBrushes();
+        CBrushBox::instance().setCurrentLevel(spacing);
         session.reset();
         SessionFoldersTest::TearDown();
     }
     std::unique_ptr<SESSION> session;
+    int32_t spacing = 0;
     TEST_PAINT_HOST paint;
     TEST_GI_OP_HOST gi;
 };
