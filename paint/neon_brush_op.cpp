@@ -452,13 +452,18 @@ void NEON_BRUSH_OP::viewRenderedBBox(BBOX &box, int16_t *code, int32_t *margin1,
     GEOM_COMP *shape = shapePart();
     BRUSH *glow = viewGlowBrush();
     if (shape == nullptr || glow == nullptr) return;
-    glow->setGeomComp(shape);
-    glow->viewOpBBox(box);
+    // A brush reports its reach from its tip: one never painted with (a
+    // stroke read back) makes its tip first.
+    auto opBox = [shape](BRUSH *brush, BBOX &out) {
+        brush->setGeomComp(shape);
+        if (!errorPending() && !brush->areAlphasValid()) brush->computeAlphas();
+        if (!errorPending()) brush->viewOpBBox(out);
+    };
+    opBox(glow, box);
     BRUSH *tube = viewTubeBrush();
     if (tube == nullptr || errorPending()) return;
-    tube->setGeomComp(shape);
     BBOX other;
-    tube->viewOpBBox(other);
+    opBox(tube, other);
     if (other.isEmpty()) return;
     if (box.isEmpty()) {
         box = other;

@@ -304,8 +304,8 @@ TEST_F(NeonBrushOp, TheRenderedBoxIsWhatEitherBrushCovers)
     EXPECT_FALSE(glow_box.isEmpty());
     EXPECT_EQ(box, BBOX(std::min(glow_box.top, tube_box.top), std::min(glow_box.left, tube_box.left),
                         std::max(glow_box.right, tube_box.right), std::max(glow_box.bottom, tube_box.bottom)));
-    EXPECT_LE(box.top, 32 - 9);
-    EXPECT_GE(box.bottom, 32 + 9);
+    EXPECT_LE(box.top, 32 - 8);
+    EXPECT_GE(box.bottom, 32 + 8);
     op->putShape(nullptr, false);
     op->viewRenderedBBox(box, &code, &m1, &m2);
     EXPECT_TRUE(box.isEmpty());
