@@ -18,6 +18,7 @@
 #include "kernels/otype.h"
 #include "masks/pix_map.h"
 #include "paint/raster_op.h"
+#include "paint/session_gi_op_host.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
 #include "picture/objects/selection.h"
@@ -45,6 +46,18 @@ public:
 
 protected:
     int32_t viewEditorReduction() override { return editorReduction; }
+};
+
+// The session's painting host, with the progress it is told kept.
+class RENDER_PROGRESS_HOST : public SESSION_GI_OP_HOST {
+public:
+    explicit RENDER_PROGRESS_HOST(SESSION *session) : SESSION_GI_OP_HOST(session) {}
+    void reportProgress(float fraction) override
+    {
+        reported.push_back(fraction);
+        SESSION_GI_OP_HOST::reportProgress(fraction);
+    }
+    std::vector<float> reported;
 };
 
 class RENDER_TEST_BRED_HOST : public BRED_OP_HOST {
@@ -359,8 +372,13 @@ TEST_F(RasterOpRender, ANewOpCapturesThePixelsUnderTheSelectedLens)
     rendered->setPixelBuffer(black.data(), lens_box, -2);
     RENDERING_RASTER_OP op;
     op.source = store;
+    RENDER_PROGRESS_HOST progress(session);
+    GRAPHIST_GI_OP_HOST *was = GRAPHIST_GI_OP_HOST::current();
+    progress.install();
     op._perform();
+    GRAPHIST_GI_OP_HOST::install(was);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    EXPECT_EQ(progress.reported, (std::vector<float>{0.05f, 0.1f, 0.3f, 0.8f, 0.9f}));
     ASSERT_NE(op.viewRaster(), nullptr);
     ASSERT_NE(op.viewPlacedShape(), nullptr);
     BBOX placed;
@@ -481,6 +499,31 @@ TEST_F(RasterOpRender, AnOpThatChangedBetweenKeyFramesCountsAsChanged)
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     first.commit();
     second.commit();
+}
+
+TEST_F(RasterOpRender, APendingFrameTransformIsAppliedOnceThePictureResumes)
+{
+    RENDERING_RASTER_OP op;
+    op.setPlacedShape(renderRectangle(BBOX(0, 0, 19, 9)));
+    op.setRaster(renderStoreOf(20, 10, [](int32_t, int32_t) { return 0xFFFFFFFFu; }));
+    op.setRasterBBox(BBOX(0, 0, 19, 9));
+    picture->suspendUpdate();
+    op.rotate(1.5707964f, FLOAT_POINT(10, 5));
+    op.setFrameMatrixPending();
+    // Nothing is rebuilt while the picture waits.
+    op._applyFrameMatrix();
+    EXPECT_EQ(op.viewWorkingCopy(), nullptr);
+    EXPECT_TRUE(op.isFrameMatrixPending());
+    picture->resumeUpdate(0, nullptr, FALSE);
+    op._applyFrameMatrix();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    EXPECT_FALSE(op.isFrameMatrixPending());
+    ASSERT_NE(op.viewWorkingCopy(), nullptr);
+    // A quarter turn stands the 20 x 10 raster on end.
+    uint32_t w = 0, h = 0;
+    op.viewWorkingCopy()->viewSize(&w, &h);
+    EXPECT_NEAR(double(w), 10.0, 1.0);
+    EXPECT_NEAR(double(h), 20.0, 1.0);
 }
 
 } // namespace
