@@ -165,6 +165,14 @@ public:
     // A recorded copy draws its working copy through the region; a new op
     // captures the pixels under the selected region first, then draws them.
     void _perform() override;
+    // The shape-building hooks of the painting subclasses: between begin
+    // and end the source raster reads the subclass's source store at its
+    // offset, and the picture replays only within the limit box; the end
+    // keeps the pixels under the finished shape as the raster.
+    void noteConstructionBegin(const LONG_POINT &start, GEOM_COMP **shape_ptr) override;
+    void noteConstructionEnd() override;
+    void noteConstructionAbort() override;
+    Boolean isDataAcquired() const { return dataAcquired; }
     // Whether the working copy already carries the region mask.
     Boolean isWorkingMasked() const { return workingMasked; }
     // The box of the shape last handed to the interpreter to draw.
@@ -230,6 +238,8 @@ private:
     void performRecorded(PICTURE *picture);
     void captureUnderRegion(PICTURE *picture);
     void captureAndDraw(PICTURE *picture, REGION *region);
+    void drawConstruction(PICTURE *picture);
+    void keepConstructedRaster();
     REGION *selectedRegion(PICTURE *picture);
     GEOM_COMP *capturedShapeOf(REGION *region);
     void ensureUntransformedBox(GEOM_COMP *placed);
@@ -247,6 +257,10 @@ private:
     Boolean giveRasterAway = FALSE;
     Boolean workingMasked = FALSE;
     Boolean frameMatrixPending = FALSE;
+    Boolean dataAcquired = FALSE;
+    PIX_STORE *srcStore = nullptr;
+    LONG_POINT srcOffset;
+    BBOX limitBox;
     int32_t workingScale = 1;
     BBOX lastShapeBox;
     // The raster box before any transform of the placed shape; the raster

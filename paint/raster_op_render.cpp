@@ -15,6 +15,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/listed_members.h"
 #include "foundation/pers_object_file.h"
+#include "geometry/brushes/brush.h"
 #include "geometry/brushes/stroke_interp.h"
 #include "geometry/geom_comp.h"
 #include "geometry/geom_interp.h"
@@ -485,8 +486,117 @@ void RASTER_OP::_perform()
     if (body[gi_op_offsets::DARKEN] == 0) putOwned(RO_TEXTURE_SLOT, nullptr);
     if (isRecorded())
         performRecorded(picture);
+    else if (dataAcquired)
+        drawConstruction(picture);
     else
         captureUnderRegion(picture);
+}
+
+void RASTER_OP::drawConstruction(PICTURE *picture)
+{
+    CALL_GUARD guard;
+    putOwned(RO_PLACED_SHAPE_SLOT, nullptr);
+    dropWorking();
+    GEOM_INTERP *interp = interpPart();
+    GEOM_COMP *shape = shapePart();
+    if (rrOpacityOf(body) == 0.0f || interp == nullptr || shape == nullptr || srcStore == nullptr) return;
+    RR_SHAPE_BINDING binding{interp};
+    interp->setShape(shape);
+    if (errorPending()) return;
+    // The source store is read where the stroke goes, shifted by the offset.
+    sourceRaster->setPixStore(srcStore);
+    sourceRaster->offset = srcOffset;
+    picture->render(1, interp, shape, body[gi_op_offsets::REGION_LAYER_FLAG],
+                    Otype(getInt32(body, gi_op_offsets::CHANNELS)), sourceRaster, rrOpacityOf(body),
+                    body[gi_op_offsets::COMBINE_MODE], body[gi_op_offsets::CONDITION],
+                    body[gi_op_offsets::COMPONENTS], getU32(body, gi_op_offsets::COLOR_WORD), viewColor(),
+                    attenuatorPart(), nullptr, TRUE, FALSE, FALSE);
+}
+
+// ---------------------------------------------------------------------------
+// Shape-building hooks
+
+void RASTER_OP::noteConstructionBegin(const LONG_POINT &start, GEOM_COMP **shape_ptr)
+{
+    CALL_GUARD guard;
+    GRAPHIST_GI_OP::noteConstructionBegin(start, shape_ptr);
+    if (errorPending()) return;
+    srcStore = nullptr;
+    srcOffset = LONG_POINT(0, 0);
+    limitBox = BBOX();
+    getSrcPixStore(&srcStore);
+    if (!errorPending()) getOffset(start, srcOffset);
+    if (!errorPending()) getLimitBBox(start, limitBox);
+    if (errorPending()) return;
+    PICTURE *picture = renderPicture();
+    PIX_STORE *rendered = nullptr;
+    if (picture != nullptr) picture->viewRenderPixStore(&rendered);
+    sourceRaster->setPixStore(srcStore);
+    sourceRaster->offset = srcOffset;
+    // The picture as rendered is read as it was before the stroke began.
+    sourceRaster->tileKind = srcStore != nullptr && srcStore == rendered ? SOURCE_TILE_PREVIOUS : SOURCE_TILE_CURRENT;
+    if (picture != nullptr) picture->setReplayBBox(limitBox);
+    dataAcquired = TRUE;
+}
+
+void RASTER_OP::noteConstructionEnd()
+{
+    CALL_GUARD guard;
+    sourceRaster->tileKind = SOURCE_TILE_CURRENT;
+    GRAPHIST_GI_OP::noteConstructionEnd();
+    if (!errorPending()) keepConstructedRaster();
+    NESTED_LEVEL cleanup;
+    if (PICTURE *picture = renderPicture()) picture->resetReplayBBox();
+    sourceRaster->setPixStore(nullptr);
+    dataAcquired = FALSE;
+}
+
+void RASTER_OP::keepConstructedRaster()
+{
+    CALL_GUARD guard;
+    GEOM_INTERP *interp = interpPart();
+    GEOM_COMP *shape = shapePart();
+    if (interp == nullptr || shape == nullptr || srcStore == nullptr) return;
+    BBOX y;
+    {
+        RR_SHAPE_BINDING binding{interp};
+        interp->setShape(shape);
+        if (!errorPending()) interp->viewOpBBox(y);
+    }
+    if (errorPending()) return;
+    if (interp->viewKind() == BRUSH_KIND)
+        if (auto *brush = dynamic_cast<BRUSH *>(interp)) {
+            float w = 0.0f, h = 0.0f;
+            brush->viewSize(&w, &h);
+            setBrushSize(w, h);
+        }
+    GEOM_COMP *placed = nullptr;
+    shape->duplicate(&placed);
+    if (errorPending()) return;
+    putOwned(RO_PLACED_SHAPE_SLOT, placed);
+    // The pixels the stroke showed: the source under the box, moved back
+    // by the offset.
+    const BBOX from = rrMoved(y, -srcOffset.x, -srcOffset.y);
+    Otype type = OTYPE_RGBA;
+    srcStore->viewPixelType(&type);
+    putOwned(RO_RASTER_SLOT, nullptr);
+    dropWorking();
+    SIMPLE_RASTER *raster = rrNewStore(rrSpan(y.left, y.right), rrSpan(y.top, y.bottom), type, 1, W_RR_PERFORM);
+    if (raster == nullptr) return;
+    putOwned(RO_RASTER_SLOT, raster);
+    srcStore->open(TRUE);
+    if (errorPending()) return;
+    LONG_POINT at(from.left, from.top);
+    raster->copyFrom(srcStore, from, at, 1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
+    NESTED_LEVEL closing;
+    srcStore->close(TRUE);
+}
+
+void RASTER_OP::noteConstructionAbort()
+{
+    CALL_GUARD guard;
+    sourceRaster->tileKind = SOURCE_TILE_PREVIOUS;
+    GRAPHIST_GI_OP::noteConstructionAbort();
 }
 
 void RASTER_OP::performRecorded(PICTURE *picture)

@@ -17,6 +17,7 @@
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "masks/pix_map.h"
+#include "paint/fill_interp.h"
 #include "paint/raster_op.h"
 #include "paint/session_gi_op_host.h"
 #include "picture/objects/lens.h"
@@ -36,12 +37,14 @@ namespace {
 class RENDERING_RASTER_OP : public RASTER_OP {
 public:
     RENDERING_RASTER_OP() : RASTER_OP(newPersArgs(5, RASTER_OP_BODY_END, RASTER_OP_REF_BYTES)) {}
-    void getOffset(const LONG_POINT &, LONG_POINT &offset) override { offset = LONG_POINT(0, 0); }
-    void getLimitBBox(const LONG_POINT &, BBOX &box) override { box = BBOX(); }
+    void getOffset(const LONG_POINT &, LONG_POINT &offset) override { offset = sourceOffset; }
+    void getLimitBBox(const LONG_POINT &, BBOX &box) override { box = limit; }
     void getSrcPixStore(PIX_STORE **store) override { *store = source; }
     using RASTER_OP::_prepareWorking;
     using RASTER_OP::_takeWorkingCopy;
     PIX_STORE *source = nullptr;
+    LONG_POINT sourceOffset;
+    BBOX limit;
     int32_t editorReduction = 1;
 
 protected:
@@ -524,6 +527,54 @@ TEST_F(RasterOpRender, APendingFrameTransformIsAppliedOnceThePictureResumes)
     op.viewWorkingCopy()->viewSize(&w, &h);
     EXPECT_NEAR(double(w), 10.0, 1.0);
     EXPECT_NEAR(double(h), 20.0, 1.0);
+}
+
+TEST_F(RasterOpRender, AStrokeCopiesFromItsOffsetAndKeepsWhatItShowed)
+{
+    const BBOX stroke_box(8, 10, 29, 23);
+    PIX_STORE *rendered = nullptr;
+    picture->viewRenderPixStore(&rendered);
+    ASSERT_NE(rendered, nullptr);
+    RENDERING_RASTER_OP op;
+    op.source = store;
+    op.sourceOffset = LONG_POINT(6, 0);
+    op.limit = BBOX(5, 5, 50, 40);
+    op.setOpacity(1.0f);
+    std::unique_ptr<RECTANGLE> stroke(renderRectangle(stroke_box));
+    op.setParts(stroke.get(), GRAPHIST_GI_OP::globalFillInterp());
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    GEOM_COMP *constructed = nullptr;
+    op.noteConstructionBegin(LONG_POINT(15, 12), &constructed);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    EXPECT_TRUE(op.isDataAcquired());
+    BBOX replay;
+    picture->viewReplayBBox(&replay);
+    EXPECT_EQ(replay, op.limit);
+    // The user draws the stroke.
+    auto *drawn = dynamic_cast<RECTANGLE *>(constructed);
+    ASSERT_NE(drawn, nullptr);
+    drawn->setCorners(LONG_POINT(stroke_box.left, stroke_box.top), LONG_POINT(stroke_box.right, stroke_box.bottom));
+    op.noteConstructionEnd();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    EXPECT_FALSE(op.isDataAcquired());
+    picture->viewReplayBBox(&replay);
+    EXPECT_EQ(replay, BBOX(0, 0, 63, 47));
+    // The stroke showed the picture 6 to the left of where it went.
+    const std::vector<uint8_t> source = renderPixelsOf(store, BBOX(0, 0, 63, 47));
+    const std::vector<uint8_t> shown = renderPixelsOf(rendered, BBOX(0, 0, 63, 47));
+    for (int32_t y = stroke_box.top; y < stroke_box.bottom; ++y)
+        for (int32_t x = stroke_box.left; x < stroke_box.right; ++x)
+            ASSERT_EQ(std::memcmp(&shown[size_t(y * 64 + x) * 4 + 1], &source[size_t(y * 64 + x - 6) * 4 + 1], 3), 0)
+                << x << "," << y;
+    // ... and keeps those pixels as its raster, placed on the stroke.
+    ASSERT_NE(op.viewRaster(), nullptr);
+    ASSERT_NE(op.viewPlacedShape(), nullptr);
+    BBOX placed;
+    op.viewPlacedShape()->viewBBox(placed);
+    EXPECT_EQ(placed, stroke_box);
+    const std::vector<uint8_t> kept = renderPixelsOf(op.viewRaster(), BBOX(0, 0, 0, 0));
+    const BBOX op_box(stroke_box.top, stroke_box.left, stroke_box.right, stroke_box.bottom);
+    EXPECT_EQ(std::memcmp(&kept[1], &source[size_t(op_box.top * 64 + op_box.left - 6) * 4 + 1], 3), 0);
 }
 
 } // namespace
