@@ -11,6 +11,7 @@
 #include "picture/objects/graphic.h"
 #include "geometry/projective_matrix.h"
 #include "picture/op_masks/mask.h"
+#include "picture/op_bases/rend_params.h"
 #include "picture/picture/picture.h"
 #include "pixels/color.h"
 #include "pixels/pix_store.h"

@@ -25,12 +25,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "paint/graphist_gi_op.h"
 
 class COLOR;
 class PIX_STORE;
 class REGION;
+struct Rend_Params;
 class SOURCE_RASTER;
 
 constexpr int32_t RASTER_OP_LEVEL_TYPE = 307;
@@ -173,6 +175,9 @@ public:
     void noteConstructionEnd() override;
     void noteConstructionAbort() override;
     Boolean isDataAcquired() const { return dataAcquired; }
+    // The record the picture's renderer is handed while the op's data is
+    // gathered; null otherwise.
+    const Rend_Params *viewRenderData() const { return renderData.get(); }
     // Whether the working copy already carries the region mask.
     Boolean isWorkingMasked() const { return workingMasked; }
     // The box of the shape last handed to the interpreter to draw.
@@ -261,6 +266,7 @@ private:
     PIX_STORE *srcStore = nullptr;
     LONG_POINT srcOffset;
     BBOX limitBox;
+    std::unique_ptr<Rend_Params> renderData;
     int32_t workingScale = 1;
     BBOX lastShapeBox;
     // The raster box before any transform of the placed shape; the raster

@@ -24,6 +24,7 @@
 #include "paint/fill_interp.h"
 #include "paint/raster_op.h"
 #include "picture/objects/lens.h"
+#include "picture/op_bases/rend_params.h"
 #include "picture/objects/region.h"
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
@@ -420,17 +421,50 @@ void RASTER_OP::_updateAlphaByShape(PIX_STORE *store, GEOM_COMP *shape)
 void RASTER_OP::_acqData()
 {
     CALL_GUARD guard;
-    if (SESSION *session = SESSION::current()) session->updateBeachBall();
-    if (GEOM_INTERP *interp = interpPart(); interp != nullptr && interp->viewKind() == BRUSH_KIND) {
+    if (renderData != nullptr) _releaseData();
+    SESSION *session = SESSION::current();
+    if (session != nullptr) session->updateBeachBall();
+    GEOM_INTERP *interp = interpPart();
+    if (interp != nullptr && interp->viewKind() == BRUSH_KIND) {
         // The op's colour is its own copy of the session's foreground.
-        SESSION *session = SESSION::current();
         COLOR *foreground = nullptr;
         if (session != nullptr) session->viewForegroundColor(&foreground);
         if (!errorPending() && foreground != nullptr) setColor(foreground);
     }
+    if (errorPending()) return;
+    auto *params = new (std::nothrow) Rend_Params();
+    if (params == nullptr) {
+        reportOutOfMemory("RASTER_OP::_acqData( )");
+        return;
+    }
+    renderData.reset(params);
+    params->render_type = 1;
+    params->interpreter = interp;
+    params->shape = shapePart();
+    params->whole_picture = body[gi_op_offsets::REGION_LAYER_FLAG];
+    params->source = sourceRaster;
+    params->opacity = rrOpacityOf(body);
+    params->condition = body[gi_op_offsets::CONDITION];
+    params->combine_mode = body[gi_op_offsets::COMBINE_MODE];
+    params->component_mask = body[gi_op_offsets::COMPONENTS];
+    params->option_word = getU32(body, gi_op_offsets::COLOR_WORD);
+    params->secondary = viewColor();
+    params->attenuator = attenuatorPart();
+    params->pixel_list_type = Otype(getInt32(body, gi_op_offsets::CHANNELS));
+    params->consistent_opacity = (viewPaintFlags() & 1u) != 0 ? TRUE : FALSE;
+    if (PICTURE *picture = viewWorkPicture()) picture->acquireRenderData(params);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        renderData.reset();
+    }
 }
 
-void RASTER_OP::_releaseData() {}
+void RASTER_OP::_releaseData()
+{
+    renderData.reset();
+    if (GEOM_INTERP *interp = interpPart(); interp != nullptr && interp->viewKind() == BRUSH_KIND)
+        if (auto *brush = dynamic_cast<BRUSH *>(interp)) brush->setScatter(0);
+}
 
 // ---------------------------------------------------------------------------
 // Performing
@@ -484,6 +518,8 @@ void RASTER_OP::_perform()
     if (picture == nullptr || sourceRaster == nullptr) return;
     if (SESSION *session = SESSION::current()) session->updateBeachBall();
     if (body[gi_op_offsets::DARKEN] == 0) putOwned(RO_TEXTURE_SLOT, nullptr);
+    if (GEOM_INTERP *interp = interpPart(); interp != nullptr && interp->viewKind() == BRUSH_KIND)
+        if (auto *brush = dynamic_cast<BRUSH *>(interp)) brush->setScatter(viewRandomSpots());
     if (isRecorded())
         performRecorded(picture);
     else if (dataAcquired)
