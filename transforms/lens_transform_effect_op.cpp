@@ -469,6 +469,86 @@ void LENS_TRANSFORM_EFFECT_OP::updataDelta()
     putStoredBoxAt(body, LT_AFFECTED_BOX, affected);
 }
 
+namespace {
+
+// The current picture's selection box, (0, 0, -1, -1) like an empty box
+// when there is none.
+FLOAT_BBOX ltSelectionBox(PICTURE *picture, int32_t *mode)
+{
+    FLOAT_BBOX box;
+    box.top = 0.0f;
+    box.left = 0.0f;
+    box.right = -1.0f;
+    box.bottom = -1.0f;
+    *mode = 0;
+    SELECTION *selection = nullptr;
+    if (picture != nullptr) picture->viewSelection(&selection);
+    if (selection == nullptr || errorPending()) return box;
+    *mode = selection->viewMode();
+    return selection->viewBBox();
+}
+
+float ltSpan(float low, float high) { return high < low ? 0.0f : high - low; }
+
+void ltComposeShapeMatrix(LENS_TRANSFORM_EFFECT_OP *op, GEOM_COMP *shape)
+{
+    float *m = nullptr;
+    shape->viewTransform(&m);
+    if (m != nullptr && !errorPending()) op->sourceTransform(m);
+}
+
+} // namespace
+
+void fitSrcShapeScale(PICTURE *source, LENS_TRANSFORM_EFFECT_OP *op, GEOM_COMP *shape, Boolean keep)
+{
+    CALL_GUARD guard;
+    if (source == nullptr || op == nullptr || shape == nullptr) return;
+    float *m = nullptr;
+    shape->viewTransform(&m);
+    if (keep && m != nullptr && !matrixIsIdentity(m)) return;
+    int32_t width = 0, height = 0;
+    source->viewRefSize(&width, &height);
+    int32_t mode = 0;
+    const FLOAT_BBOX s = ltSelectionBox(op->currentPicture(), &mode);
+    const float w = ltSpan(s.left, s.right), h = ltSpan(s.top, s.bottom);
+    if (errorPending() || (w == float(width) && h == float(height))) return;
+    // An empty selection box gives nothing to fit (rather than a division
+    // by zero).
+    if (!(w > 0.0f) || !(h > 0.0f) || width <= 0 || height <= 0) return;
+    const float k = std::min(float(width) / w, float(height) / h);
+    shape->scale(k, k, FLOAT_POINT(0.0f, 0.0f));
+    if (!errorPending()) ltComposeShapeMatrix(op, shape);
+}
+
+void fitSrcShapePosition(PICTURE *source, LENS_TRANSFORM_EFFECT_OP *op, GEOM_COMP *shape)
+{
+    CALL_GUARD guard;
+    if (source == nullptr || op == nullptr || shape == nullptr) return;
+    shape->resetTransform();
+    int32_t width = 0, height = 0;
+    source->viewRefSize(&width, &height);
+    FLOAT_BBOX b;
+    shape->viewBBox(b);
+    const float bw = ltSpan(b.left, b.right), bh = ltSpan(b.top, b.bottom);
+    int32_t mode = 0;
+    const FLOAT_BBOX s = ltSelectionBox(op->currentPicture(), &mode);
+    if (errorPending()) return;
+    float x = (float(width) - bw) * 0.5f, y = (float(height) - bh) * 0.5f;
+    const float sw = ltSpan(s.left, s.right), sh = ltSpan(s.top, s.bottom);
+    LENS *lens = mode != SELECTION_LENS ? op->findLens(TRUE) : nullptr;
+    if (lens != nullptr && sw > 0.0f && sh > 0.0f) {
+        FLOAT_BBOX l;
+        lens->viewRegionFloatBBox(l);
+        const float u = std::min(float(width) / sw, float(height) / sh);
+        x = (float(width) - u * sw) * 0.5f + u * (l.left - s.left);
+        y = (float(height) - u * sh) * 0.5f + u * (l.top - s.top);
+    }
+    if (errorPending()) return;
+    const float to_x = std::trunc(x), to_y = std::trunc(y);
+    shape->moveBy(FLOAT_POINT(to_x - b.left, to_y - b.top));
+    if (!errorPending()) ltComposeShapeMatrix(op, shape);
+}
+
 GEOM_COMP *LENS_TRANSFORM_EFFECT_OP::viewSrcShape(Boolean cached_only)
 {
     CALL_GUARD guard;
@@ -483,6 +563,18 @@ GEOM_COMP *LENS_TRANSFORM_EFFECT_OP::viewSrcShape(Boolean cached_only)
     if (errorPending()) return nullptr;
     copy->resetTransform();
     setPlacedShape(copy);
+    if (viewSrcNumber() < 1) return copy;
+    // In a separate source picture the shape is fitted and centred, and
+    // the source side of the matrix follows it.
+    PICTURE *source = sourcePicture();
+    if (source == nullptr) return copy;
+    fitSrcShapeScale(source, this, copy, FALSE);
+    if (!errorPending()) fitSrcShapePosition(source, this, copy);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        setPlacedShape(nullptr);
+        return nullptr;
+    }
     return copy;
 }
 

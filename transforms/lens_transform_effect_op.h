@@ -57,6 +57,18 @@ struct LENS_IMPORT_TRANSFORM {
 void lensSourceDelta(const BBOX &lens_box, const BBOX &source_box, Boolean same_picture, int16_t *margin,
                      BBOX *affected);
 
+class LENS_TRANSFORM_EFFECT_OP;
+
+// Placing a lens's source shape in a separate source picture, each step
+// composed into the op's source side (`sourceTransform`).  The scale
+// fits the current picture's selection box to the source picture (nothing
+// when the sizes agree or either box is empty; with `keep`, nothing for a
+// shape that was already transformed); the position centres the shape,
+// or, when several lenses are selected, keeps the lens's place within the
+// selection, scaled and centred.
+void fitSrcShapeScale(PICTURE *source, LENS_TRANSFORM_EFFECT_OP *op, GEOM_COMP *shape, Boolean keep);
+void fitSrcShapePosition(PICTURE *source, LENS_TRANSFORM_EFFECT_OP *op, GEOM_COMP *shape);
+
 class LENS_TRANSFORM_EFFECT_OP : public RASTER_OP, public LENS_TRANSFORM_SOURCE {
 public:
     static ImplConstr newArgs()
@@ -167,8 +179,13 @@ protected:
 private:
     // M := left . M . right (either may be null).
     void composeMatrix(const float *left, const float *right, const char *where);
+public:
+    // The picture the source number names: the current one for 0, else
+    // the session's loaded source picture (null when none is loaded).
     PICTURE *sourcePicture();
     PICTURE *currentPicture();
+
+private:
     LENS_TRANSFORM_EFFECT_OP *ltCopyIn(PERS_OBJECT_FILE *in);
     // The source pixels placed and blended into the lens.
     void placeIntoLens(PICTURE *picture);

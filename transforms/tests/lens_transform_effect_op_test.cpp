@@ -24,6 +24,8 @@
 #include "kernels/otype.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
+#include "picture/objects/selection.h"
+#include "editor/source_pictures.h"
 #include "picture/op_bases/bred_op.h"
 #include "pixels/pix_store.h"
 
@@ -582,6 +584,51 @@ TEST_F(LensTransformPixels, KeyFramesCarryTheSourceSideBetweenThem)
         first.commit();
         second.commit();
     }
+}
+
+TEST_F(LensTransformPixels, ASourceShapeIsFittedAndCentredInASourcePicture)
+{
+    // The selection in the picture: one lens like the op's.
+    REGION *selected_region =
+        new REGION(new RECTANGLE(LONG_POINT(10, 8), LONG_POINT(29, 23), RECTANGLE::newArgs()), REGION::newArgs());
+    LENS *selected = nullptr;
+    picture->PICTURE::addLens(selected_region, &selected);
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    ASSERT_NE(selection, nullptr);
+    selection->addLens(selected, TRUE);
+    // A source picture half the picture's size in slot 1.
+    TY_PATH source_path(temp.path("source.tsy").c_str());
+    auto source = std::make_unique<PICTURE>(&source_path);
+    RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    white.setRGB(1, 1, 1);
+    source->create(32, 24, OTYPE_RGBA, 72.0f, &white);
+    SRC_PICTURE *slot = session->viewSourcePictures()->viewSource(1);
+    ASSERT_NE(slot, nullptr);
+    slot->picture = source.get();
+    op->setSrcPicture(1);
+    GEOM_COMP *shape = op->viewSrcShape(FALSE);
+    slot->picture = nullptr;
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    ASSERT_NE(shape, nullptr);
+    FLOAT_BBOX placed;
+    shape->viewBBox(placed);
+    // 19 x 15 scaled by 1.6 to fit 32 x 24, then centred (whole pixels).
+    EXPECT_NEAR(placed.left, 0.0f, 0.01f);
+    EXPECT_NEAR(placed.top, 0.0f, 0.01f);
+    EXPECT_NEAR(placed.right - placed.left, 19.0f * 1.6f, 0.01f);
+    EXPECT_LE(placed.bottom, 24.0f);
+    // The source matrix takes the placed shape back onto the lens.
+    std::vector<float> m = ltMatrixOfOp(*op);
+    FLOAT_POINT corner;
+    matrixMapPoint(corner, m.data(), FLOAT_POINT(placed.left, placed.top));
+    EXPECT_NEAR(corner.x, 10.0f, 0.01f);
+    EXPECT_NEAR(corner.y, 8.0f, 0.01f);
+    matrixMapPoint(corner, m.data(), FLOAT_POINT(placed.right, placed.bottom));
+    EXPECT_NEAR(corner.x, 29.0f, 0.01f);
+    EXPECT_NEAR(corner.y, 23.0f, 0.01f);
+    picture->clearSelection(FALSE);
+    source->forceClose();
 }
 
 } // namespace
