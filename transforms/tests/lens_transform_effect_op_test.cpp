@@ -631,4 +631,34 @@ TEST_F(LensTransformPixels, ASourceShapeIsFittedAndCentredInASourcePicture)
     source->forceClose();
 }
 
+TEST_F(LensTransformPixels, WithNothingSelectedTheSourceShapeIsOnlyCentred)
+{
+    // No selection box to fit: the shape keeps its size (nothing is
+    // divided by an empty box) and is centred in the source picture.
+    TY_PATH source_path(temp.path("plain_source.tsy").c_str());
+    auto source = std::make_unique<PICTURE>(&source_path);
+    RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    white.setRGB(1, 1, 1);
+    source->create(32, 24, OTYPE_RGBA, 72.0f, &white);
+    SRC_PICTURE *slot = session->viewSourcePictures()->viewSource(2);
+    ASSERT_NE(slot, nullptr);
+    slot->picture = source.get();
+    op->setSrcPicture(2);
+    GEOM_COMP *shape = op->viewSrcShape(FALSE);
+    slot->picture = nullptr;
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    ASSERT_NE(shape, nullptr);
+    FLOAT_BBOX placed;
+    shape->viewBBox(placed);
+    EXPECT_NEAR(placed.right - placed.left, 19.0f, 0.01f);
+    EXPECT_NEAR(placed.left, 6.0f, 0.01f);
+    EXPECT_NEAR(placed.top, 4.0f, 0.01f);
+    FLOAT_POINT corner;
+    std::vector<float> m = ltMatrixOfOp(*op);
+    matrixMapPoint(corner, m.data(), FLOAT_POINT(placed.left, placed.top));
+    EXPECT_NEAR(corner.x, 10.0f, 0.01f);
+    EXPECT_NEAR(corner.y, 8.0f, 0.01f);
+    source->forceClose();
+}
+
 } // namespace
