@@ -510,7 +510,7 @@ void usePictureObject(PERS_OBJECT *object)
         bezier->endConstruction();
         resetErrorState();
     }
-    if (SESSION_MOVE_OP *move = dynamic_cast<SESSION_MOVE_OP *>(object)) {
+    if (TRANSFORM_OP *move = dynamic_cast<TRANSFORM_OP *>(object)) {
         SHAPE_LIST *moved = nullptr;
         move->viewShapeList(&moved);
         resetErrorState();
