@@ -101,7 +101,12 @@
 #include "picture/spreads/opacity_spread.h"
 #include "picture/spreads/point_spread.h"
 #include "transforms/lens_transform_effect_op.h"
+#include "transforms/move_op.h"
+#include "transforms/perspective_op.h"
 #include "transforms/picture_ops.h"
+#include "transforms/rotate_op.h"
+#include "transforms/scale_op.h"
+#include "transforms/shear_flip_ops.h"
 #include "pixels/color.h"
 #include "picture/objects/snapshot.h"
 #include "pixels/compressed_raster.h"
@@ -228,6 +233,27 @@ PERS_OBJECT *pictureObjects()
     maskMove->setShapeList(new SHAPE_LIST(SHAPE_LIST::newArgs()));
     all->addAtEnd(maskMove);
     all->addAtEnd(new LENS_SOURCE_MOVE_OP());
+    // The transform tools' records, with their parameters set.
+    MOVE_OP *move = new MOVE_OP();
+    move->setMoveTarget(7, -3, TRUE);
+    all->addAtEnd(move);
+    ROTATE_OP *rotate = new ROTATE_OP();
+    rotate->setAngle(30);
+    rotate->setCentre(FLOAT_POINT(4.5f, 6.25f));
+    all->addAtEnd(rotate);
+    SCALE_OP *scale = new SCALE_OP();
+    scale->setFactors(2.0f, 0.5f);
+    all->addAtEnd(scale);
+    SHEAR_OP *shear = new SHEAR_OP();
+    shear->setShearFactors(0.25f, 0.0f);
+    all->addAtEnd(shear);
+    FLIP_OP *flip = new FLIP_OP();
+    flip->setFlipAngle(0.5f);
+    all->addAtEnd(flip);
+    PERSPECTIVE_OP *perspective = new PERSPECTIVE_OP();
+    const float keystone[9] = {1.0f, 0.1f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.002f, 1.0f};
+    perspective->setMatrix(keystone);
+    all->addAtEnd(perspective);
     // Lens masks: one with a paste mask on a region, one with a pixel mask
     // (its outline and offset; the pixels are not stored here).
     LENS_MASK *pasted = new LENS_MASK(LENS_MASK::newArgs());
@@ -513,6 +539,11 @@ void usePictureObject(PERS_OBJECT *object)
     if (TRANSFORM_OP *move = dynamic_cast<TRANSFORM_OP *>(object)) {
         SHAPE_LIST *moved = nullptr;
         move->viewShapeList(&moved);
+        resetErrorState();
+        // A transform's copy carries its stored parameters.
+        BRED_OP *copy = nullptr;
+        move->duplicate(nullptr, &copy);
+        delete copy;
         resetErrorState();
     }
     if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {
