@@ -324,7 +324,11 @@ void TRANSFORM_OP::_buildRubberBand(int32_t mode)
     }
     GEOM_COMP *last = outlines.back();
     const int32_t kind = viewKind();
-    const bool copyLast = mode == SELECTION_LENS && last->viewType() != SHAPE_CODE_PIX_MAP &&
+    // Lenses alone, one or several (the selection counts a second lens as
+    // several items).
+    const bool lensesOnly = mode == SELECTION_LENS ||
+                            (mode == SELECTION_SEVERAL && listedMembers<GROUP>(&selection->viewGroupList()).empty());
+    const bool copyLast = lensesOnly && last->viewType() != SHAPE_CODE_PIX_MAP &&
                           (kind == TRANSFORM_KIND_MOVE || kind == TRANSFORM_KIND_SHEAR ||
                            kind == TRANSFORM_KIND_PERSPECTIVE || kind == TRANSFORM_KIND_ROTATE);
     if (copyLast) {
