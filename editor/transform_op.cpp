@@ -188,6 +188,20 @@ void TRANSFORM_OP::scale(float x_factor, float y_factor, const LONG_POINT &ancho
     TRANSFORM_OP::scale(x_factor, y_factor, FLOAT_POINT(anchor_point));
 }
 
+Boolean TRANSFORM_OP::_parametersSound()
+{
+    const FLOAT_POINT centre = viewCentre();
+    return std::isfinite(centre.x) && std::isfinite(centre.y) ? TRUE : FALSE;
+}
+
+Boolean TRANSFORM_OP::_refuseUnsound(const char *where)
+{
+    if (_parametersSound())
+        return FALSE;
+    reportError(ERR_DAMAGED_OBJECT, "A transform holds a value that is not a number", where);
+    return TRUE;
+}
+
 void TRANSFORM_OP::replayRaster(RASTER_OP *)
 {
     reportInvalidInvocation("TRANSFORM_OP::replayRaster( RASTER_OP *)");
@@ -519,8 +533,10 @@ void TRANSFORM_OP::_transformSelected(int32_t mode)
 void TRANSFORM_OP::_noteTransformComplete()
 {
     CALL_GUARD guard;
-    if (!_lookUpPicture())
+    if (_refuseUnsound(W_TRANSFORM_COMPLETE) || !_lookUpPicture()) {
+        _failTransform();
         return;
+    }
     const int32_t mode = _selectionMode();
     if (errorPending()) {
         _failTransform();

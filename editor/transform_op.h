@@ -93,6 +93,11 @@ public:
     // Applies the transform to a copy of an outline (the lens-size test);
     // the base leaves it unchanged.
     virtual void _transformOutlineCopy(GEOM_COMP *copy) {}
+    // Whether every stored number is finite (the base: the centre).
+    virtual Boolean _parametersSound();
+    // Refuses a transform whose stored numbers are not all finite (a
+    // damaged record): -4304 with the where text; TRUE when refused.
+    Boolean _refuseUnsound(const char *where);
 
     Boolean isAboutItself() const;
     void setAboutItself(Boolean about_itself);

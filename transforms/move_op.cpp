@@ -143,6 +143,8 @@ void MOVE_OP::scale(float x_factor, float y_factor, const LONG_POINT &anchor_poi
 
 void MOVE_OP::replayRaster(RASTER_OP *raster)
 {
+    if (_refuseUnsound("MOVE_OP::replayRaster( RASTER_OP *)"))
+        return;
     const FLOAT_POINT d = viewDisplacement();
     raster->moveBy(d.x, d.y);
 }
@@ -341,6 +343,11 @@ void MOVE_OP::_moveLenses(BBOX &after)
 void MOVE_OP::_noteTransformComplete()
 {
     CALL_GUARD guard;
+    if (_refuseUnsound("MOVE_OP::_noteTransformComplete( )")) {
+        _zeroDisplacement();
+        _failTransform();
+        return;
+    }
     _initTransformOp();
     if (errorPending())
         return;
@@ -517,4 +524,9 @@ void MOVE_OP::moveToOriginalPosition()
     displacementGiven = TRUE;
     setDisplacement(step);
     defaultConstraint = TRANSFORM_CONSTRAINT_NONE;
+}
+
+Boolean MOVE_OP::_parametersSound()
+{
+    return TRANSFORM_OP::_parametersSound() && std::isfinite(viewDisplacement().x) && std::isfinite(viewDisplacement().y) ? TRUE : FALSE;
 }

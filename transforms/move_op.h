@@ -68,6 +68,7 @@ public:
     void __transformRegion(REGION *region) override;
     void _clearRubberBands() override;
     void _transformOutlineCopy(GEOM_COMP *copy) override;
+    Boolean _parametersSound() override;
 
     FLOAT_POINT viewDisplacement() const;
     void setDisplacement(const FLOAT_POINT &displacement);

@@ -138,6 +138,14 @@ void PERSPECTIVE_OP::replayRaster(RASTER_OP *raster)
 {
     float m[9];
     viewMatrix(m);
+    double md[9];
+    for (int i = 0; i < 9; ++i)
+        md[i] = m[i];
+    if (!perspectiveMatrixSound(md)) {
+        reportError(PERSPECTIVE_BAD_FRAME, "The perspective frame has no sound mapping",
+                    "PERSPECTIVE_OP::replayRaster( RASTER_OP *)");
+        return;
+    }
     const float rows[3][3] = {{m[0], m[1], m[2]}, {m[3], m[4], m[5]}, {m[6], m[7], m[8]}};
     raster->perspective(rows);
 }

@@ -61,7 +61,12 @@ void ROTATE_OP::setAngle(float radians) { putFloat(body, ROTATE_OP_ANGLE, radian
 
 float ROTATE_OP::viewAngle() const { return getFloat(body, ROTATE_OP_ANGLE); }
 
-void ROTATE_OP::replayRaster(RASTER_OP *raster) { raster->rotate(viewAngle(), viewCentre()); }
+void ROTATE_OP::replayRaster(RASTER_OP *raster)
+{
+    if (_refuseUnsound("ROTATE_OP::replayRaster( RASTER_OP *)"))
+        return;
+    raster->rotate(viewAngle(), viewCentre());
+}
 
 void ROTATE_OP::duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new_ptr)
 {
@@ -305,4 +310,9 @@ void ROTATE_OP::handleEvent(UP_EVENT &, Boolean *is_op_completed_ptr)
     lastPointerAngle = 0;
     delete limitCopy;
     limitCopy = nullptr;
+}
+
+Boolean ROTATE_OP::_parametersSound()
+{
+    return TRANSFORM_OP::_parametersSound() && std::isfinite(viewAngle()) ? TRUE : FALSE;
 }

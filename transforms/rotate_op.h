@@ -42,6 +42,7 @@ public:
     void __transformRegion(REGION *region) override;
     void _clearRubberBands() override;
     void _transformOutlineCopy(GEOM_COMP *copy) override;
+    Boolean _parametersSound() override;
 
     // Whole degrees, the remainder of 360 with the sign of the value.
     void setAngle(int32_t degrees);

@@ -151,6 +151,8 @@ void SCALE_OP::duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new
 
 void SCALE_OP::replayRaster(RASTER_OP *raster)
 {
+    if (_refuseUnsound("SCALE_OP::replayRaster( RASTER_OP *)"))
+        return;
     const FLOAT_POINT c = viewCentre();
     raster->scale(viewXFactor(), viewYFactor(), LONG_POINT(truncatedCoordinate(c.x), truncatedCoordinate(c.y)));
 }
@@ -400,4 +402,9 @@ void SCALE_OP::handleEvent(UP_EVENT &event, Boolean *is_op_completed_ptr)
     keepInside = FALSE;
     if (proportionalMark)
         TRANSFORM_OP::setConstraintMode(TRANSFORM_CONSTRAINT_BOTH);
+}
+
+Boolean SCALE_OP::_parametersSound()
+{
+    return TRANSFORM_OP::_parametersSound() && std::isfinite(viewXFactor()) && std::isfinite(viewYFactor()) ? TRUE : FALSE;
 }

@@ -53,6 +53,7 @@ public:
     void __transformLens(LENS *lens) override;
     void __transformRegion(REGION *region) override;
     void _transformOutlineCopy(GEOM_COMP *copy) override;
+    Boolean _parametersSound() override;
 
     virtual void setConstraintMode(int32_t mode);
     virtual void setHandle(int32_t handle, const FLOAT_BBOX &box);

@@ -93,6 +93,8 @@ void SHEAR_OP::duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new
 
 void SHEAR_OP::replayRaster(RASTER_OP *raster)
 {
+    if (_refuseUnsound("SHEAR_OP::replayRaster( RASTER_OP *)"))
+        return;
     raster->shear(viewXFactor(), viewYFactor(), shearFlipTruncated(viewCentre()));
 }
 
@@ -257,7 +259,12 @@ void FLIP_OP::duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new_
                                   });
 }
 
-void FLIP_OP::replayRaster(RASTER_OP *raster) { raster->flip(viewFlipAngle(), shearFlipTruncated(viewCentre())); }
+void FLIP_OP::replayRaster(RASTER_OP *raster)
+{
+    if (_refuseUnsound("FLIP_OP::replayRaster( RASTER_OP *)"))
+        return;
+    raster->flip(viewFlipAngle(), shearFlipTruncated(viewCentre()));
+}
 
 void FLIP_OP::_dropAxis()
 {
@@ -413,4 +420,14 @@ void FLIP_OP::handleEvent(EXIT_EVENT &, Boolean *is_op_completed_ptr)
     _dropAxis();
     setEditor(nullptr);
     *is_op_completed_ptr = TRUE;
+}
+
+Boolean SHEAR_OP::_parametersSound()
+{
+    return TRANSFORM_OP::_parametersSound() && std::isfinite(viewXFactor()) && std::isfinite(viewYFactor()) ? TRUE : FALSE;
+}
+
+Boolean FLIP_OP::_parametersSound()
+{
+    return TRANSFORM_OP::_parametersSound() && std::isfinite(viewFlipAngle()) ? TRUE : FALSE;
 }

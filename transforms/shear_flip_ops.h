@@ -52,6 +52,7 @@ public:
     void __transformLens(LENS *lens) override;
     void __transformRegion(REGION *region) override;
     void _transformOutlineCopy(GEOM_COMP *copy) override;
+    Boolean _parametersSound() override;
 
     // Refuses (-14000) a pair with both factors above 0.01 in magnitude.
     void setShearFactors(float x_factor, float y_factor);
@@ -90,6 +91,7 @@ public:
     void __transformLens(LENS *lens) override;
     void __transformRegion(REGION *region) override;
     void _transformOutlineCopy(GEOM_COMP *copy) override;
+    Boolean _parametersSound() override;
 
     void _noteFlipOpBegin();
     void setFlipAngle(float radians);
