@@ -158,11 +158,8 @@ void MASK_MOVE_OP::_noteTransformComplete()
         _clearRubberBands();
         return;
     }
-    for (GEOM_COMP *outline : maskOutlines) {
-        outline->moveBy(step);
-        if (errorPending())
-            break;
-    }
+    // Each mask's move carries its own outline along, so the collected
+    // outlines are not moved a second time here.
     SESSION *session = SESSION::current();
     const bool progress = session != nullptr && !picture->isReplayingOnCurrent() && !errorPending();
     if (progress) {

@@ -243,6 +243,16 @@ int32_t TRANSFORM_OP::_selectionMode()
     return selection != nullptr ? selection->viewMode() : SELECTION_NONE;
 }
 
+Boolean TRANSFORM_OP::_isLensesOnly(int32_t mode)
+{
+    if (mode == SELECTION_LENS)
+        return TRUE;
+    return mode == SELECTION_SEVERAL && selection != nullptr &&
+                   listedMembers<GROUP>(&selection->viewGroupList()).empty()
+               ? TRUE
+               : FALSE;
+}
+
 std::vector<LENS *> TRANSFORM_OP::_selectedLenses(Boolean with_groups)
 {
     std::vector<LENS *> lenses;
@@ -338,11 +348,7 @@ void TRANSFORM_OP::_buildRubberBand(int32_t mode)
     }
     GEOM_COMP *last = outlines.back();
     const int32_t kind = viewKind();
-    // Lenses alone, one or several (the selection counts a second lens as
-    // several items).
-    const bool lensesOnly = mode == SELECTION_LENS ||
-                            (mode == SELECTION_SEVERAL && listedMembers<GROUP>(&selection->viewGroupList()).empty());
-    const bool copyLast = lensesOnly && last->viewType() != SHAPE_CODE_PIX_MAP &&
+    const bool copyLast = _isLensesOnly(mode) && last->viewType() != SHAPE_CODE_PIX_MAP &&
                           (kind == TRANSFORM_KIND_MOVE || kind == TRANSFORM_KIND_SHEAR ||
                            kind == TRANSFORM_KIND_PERSPECTIVE || kind == TRANSFORM_KIND_ROTATE);
     if (copyLast) {

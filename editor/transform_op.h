@@ -147,6 +147,9 @@ protected:
     // FALSE when there is no picture.
     Boolean _lookUpPicture();
     int32_t _selectionMode();
+    // Lenses alone, one or several (the selection counts a second lens as
+    // several items, as it does a lens with a group).
+    Boolean _isLensesOnly(int32_t mode);
     // The lenses of the selection's lens list, then every group's lenses.
     std::vector<LENS *> _selectedLenses(Boolean with_groups);
     void _collectDamage(BBOX &first, BBOX &second);

@@ -187,7 +187,7 @@ REGION *PERSPECTIVE_OP::_targetRegion(LENS **lens_ptr)
     const int32_t mode = _selectionMode();
     if (mode == SELECTION_REGION)
         return selection->viewRegion();
-    if (mode == SELECTION_LENS) {
+    if (_isLensesOnly(mode)) {
         std::vector<LENS *> lenses = _selectedLenses(FALSE);
         if (lenses.empty())
             return nullptr;
@@ -273,7 +273,7 @@ void PERSPECTIVE_OP::_initOp()
         return;
     rbandLayer = picture->viewRbandLayer();
     const int32_t mode = _selectionMode();
-    if (mode == SELECTION_GROUP || mode == SELECTION_SEVERAL) {
+    if (mode == SELECTION_GROUP || (mode == SELECTION_SEVERAL && !_isLensesOnly(mode))) {
         if (SESSION *session = SESSION::current())
             session->showMessage(PERSPECTIVE_MULTIPLE_MESSAGE, 0, 0);
         reportError(ERR_SILENT_ABORT, "", W_PERSPECTIVE_INIT);

@@ -214,8 +214,14 @@ void SCALE_OP::performOn(BRED *curr_bred_ptr)
     setEditor(curr_bred_ptr);
     _initTransformOp();
     if (!errorPending() && targetSizeMode && rubberBand != nullptr) {
-        FLOAT_BBOX outlineBox;
-        rubberBand->viewBBox(outlineBox);
+        // The outlines' own box: a band rectangle keeps a least extent and
+        // would hide an outline without width or height.
+        FLOAT_BBOX outlineBox(0, 0, -1, -1);
+        for (GEOM_COMP *outline : outlines) {
+            FLOAT_BBOX one;
+            outline->viewBBox(one);
+            transformUniteBox(outlineBox, one);
+        }
         anchorCopy = viewCentre();
         const float w = transformBoxWidth(outlineBox);
         const float h = transformBoxHeight(outlineBox);

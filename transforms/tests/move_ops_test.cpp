@@ -7,6 +7,7 @@
 #include "editor/session_move_ops.h"
 #include "foundation/error_slots.h"
 #include "geometry/shape_events.h"
+#include "picture/op_masks/lens_mask.h"
 #include "transforms/tests/transform_ops_fixture.h"
 
 namespace {
@@ -261,6 +262,51 @@ TEST_F(MoveOps, SourceMoveTellsTheTargetOnlyOfRealMoves)
     release(op, FLOAT_POINT(40, 40));
     EXPECT_EQ(host.moves.size(), 1u);
     LENS_SOURCE_TARGET_HOST::install(before);
+}
+
+} // namespace
+
+namespace {
+
+// Lens masks move by the exact step; the band is a copy of the one mask
+// there is, and a release at the press point moves nothing.
+TEST_F(MoveOps, LensMasksMoveByTheExactStep)
+{
+    LENS *masked = selectedLens(10, 10, 50, 50);
+    selectedLens(100, 100, 120, 120);
+    RECTANGLE *maskOutline = new RECTANGLE(RECTANGLE::newArgs());
+    maskOutline->setCorners(FLOAT_POINT(20, 20), FLOAT_POINT(30, 30));
+    REGION maskRegion(maskOutline, REGION::newArgs());
+    LENS_MASK *mask = new LENS_MASK(LENS_MASK::newArgs());
+    mask->setPasteMask(nullptr, &maskRegion, 1);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    masked->viewRegion()->setRef(4, mask);
+    GEOM_COMP *shape = nullptr;
+    mask->viewShape(&shape);
+    ASSERT_NE(shape, nullptr);
+    FLOAT_BBOX before;
+    shape->viewBBox(before);
+
+    MASK_MOVE_OP op;
+    press(op, FLOAT_POINT(25, 25));
+    ASSERT_NE(op.viewRubberBand(), nullptr);
+    FLOAT_BBOX band;
+    op.viewRubberBand()->viewBBox(band);
+    EXPECT_EQ(band, before);
+    EXPECT_EQ(op.viewMaskSource(), MASK_SOURCE_LENSES);
+    EXPECT_TRUE(release(op, FLOAT_POINT(25, 25)));
+    FLOAT_BBOX after;
+    shape->viewBBox(after);
+    EXPECT_EQ(after, before);
+
+    press(op, FLOAT_POINT(25, 25));
+    drag(op, FLOAT_POINT(26, 24));
+    EXPECT_TRUE(release(op, FLOAT_POINT(27.7f, 23.8f)));
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    shape->viewBBox(after);
+    EXPECT_NEAR(after.left - before.left, 2.7f, 1e-5f);
+    EXPECT_NEAR(after.top - before.top, -1.2f, 1e-5f);
+    EXPECT_EQ(outlineBox(masked), FLOAT_BBOX(10, 10, 50, 50));
 }
 
 } // namespace
