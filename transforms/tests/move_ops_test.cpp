@@ -45,28 +45,7 @@ TEST(MoveConstraints, ShiftDragSwitchesDirectionWithALead)
         EXPECT_EQ(moveShiftMode(c.from, c.a, c.b), c.to) << c.from << " " << c.a << "," << c.b;
 }
 
-class MoveOps : public TransformPictureTest {
-protected:
-    void press(TRANSFORM_OP &op, const FLOAT_POINT &at)
-    {
-        Boolean done = FALSE;
-        DOWN_EVENT down(at);
-        op.handleEvent(down, editor.get(), &done);
-    }
-    void drag(TRANSFORM_OP &op, const FLOAT_POINT &to, int16_t key1 = 0, int16_t key2 = 0)
-    {
-        Boolean done = FALSE;
-        DRAG_EVENT event(to, key1, key2);
-        op.handleEvent(event, &done);
-    }
-    Boolean release(TRANSFORM_OP &op, const FLOAT_POINT &at)
-    {
-        Boolean done = FALSE;
-        UP_EVENT up(at);
-        op.handleEvent(up, &done);
-        return done;
-    }
-};
+class MoveOps : public TransformPictureTest {};
 
 // The rubber band's corner at (10.4, 20.6) dragged by (3.3, 1.1) lands on
 // (13, 21), and later drags keep it on whole pixels.

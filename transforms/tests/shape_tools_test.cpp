@@ -144,28 +144,7 @@ TEST(ToolPerspective, BoxOntoQuadrilateral)
     EXPECT_EQ(m[0], kept);
 }
 
-class ShapeTools : public TransformPictureTest {
-protected:
-    void press(TRANSFORM_OP &op, const FLOAT_POINT &at, int16_t key1 = 0, int16_t key2 = 0)
-    {
-        Boolean done = FALSE;
-        DOWN_EVENT down(at, key1, key2);
-        op.handleEvent(down, editor.get(), &done);
-    }
-    void drag(TRANSFORM_OP &op, const FLOAT_POINT &to, int16_t key1 = 0, int16_t key2 = 0)
-    {
-        Boolean done = FALSE;
-        DRAG_EVENT event(to, key1, key2);
-        op.handleEvent(event, &done);
-    }
-    void release(TRANSFORM_OP &op, const FLOAT_POINT &at)
-    {
-        Boolean done = FALSE;
-        UP_EVENT up(at);
-        op.handleEvent(up, &done);
-        EXPECT_TRUE(done);
-    }
-};
+class ShapeTools : public TransformPictureTest {};
 
 TEST_F(ShapeTools, NothingSelectedAtThePress)
 {
@@ -207,7 +186,7 @@ TEST_F(ShapeTools, RotateDragSnapsWithShiftAndTurnsOnRelease)
     EXPECT_EQ(op.viewCurrentAngle(), 0);
     drag(op, at(23), EVENT_KEY_SHIFT);
     EXPECT_EQ(op.viewCurrentAngle(), 45);
-    release(op, at(23));
+    EXPECT_TRUE(release(op, at(23)));
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     const FLOAT_BBOX box = outlineBox(lens);
     EXPECT_NEAR(box.right - box.left, 40.0f * std::sqrt(2.0f), 0.01f);
@@ -266,7 +245,7 @@ TEST_F(ShapeTools, ScaleHandleDragKeepsTheOppositeSide)
     drag(op, FLOAT_POINT(0, 0));
     EXPECT_FLOAT_EQ(op.viewXFactor(), 2.0f);
     drag(op, FLOAT_POINT(270, 170));
-    release(op, FLOAT_POINT(270, 170));
+    EXPECT_TRUE(release(op, FLOAT_POINT(270, 170)));
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(outlineBox(lens), FLOAT_BBOX(90, 190, 270, 170));
     op.clearTransformStart();
@@ -287,7 +266,7 @@ TEST_F(ShapeTools, ShearDirectionFromTheFirstMovement)
         press(op, FLOAT_POINT(130, 80));
         drag(op, FLOAT_POINT(130 + c.dx, 80 + c.dy));
         EXPECT_EQ(op.viewConstraintMode(), c.mode) << c.dx << "," << c.dy;
-        release(op, FLOAT_POINT(130 + c.dx, 80 + c.dy));
+        EXPECT_TRUE(release(op, FLOAT_POINT(130 + c.dx, 80 + c.dy)));
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     }
     // A press within one pixel of the centre's height gives no shear.
@@ -297,7 +276,7 @@ TEST_F(ShapeTools, ShearDirectionFromTheFirstMovement)
     SHEAR_OP flat;
     press(flat, FLOAT_POINT(130, 70.5f), EVENT_KEY_SHIFT);
     drag(flat, FLOAT_POINT(150, 70.5f), EVENT_KEY_SHIFT);
-    release(flat, FLOAT_POINT(150, 70.5f));
+    EXPECT_TRUE(release(flat, FLOAT_POINT(150, 70.5f)));
     EXPECT_EQ(outlineBox(lens), FLOAT_BBOX(50, 100, 140, 90));
 }
 
@@ -335,7 +314,7 @@ TEST_F(ShapeTools, FlipAxisLengthAndQuarterTurns)
     selection()->removeAll(FALSE);
     selection()->addLens(lens, FALSE);
     press(op, FLOAT_POINT(150, 70));
-    release(op, FLOAT_POINT(150, 70));
+    EXPECT_TRUE(release(op, FLOAT_POINT(150, 70)));
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(op.viewFlipAngle(), 0.0f);
     const FLOAT_BBOX mirrored = outlineBox(lens);
@@ -356,7 +335,7 @@ TEST_F(ShapeTools, PerspectiveKeystoneCollapseAndIdentity)
     EXPECT_EQ(op.viewCorner(0).x, 110.0f);
     EXPECT_EQ(op.viewCorner(1).x, 130.0f);
     EXPECT_EQ(op.viewCorner(1).y, 50.0f);
-    release(op, FLOAT_POINT(110, 50));
+    EXPECT_TRUE(release(op, FLOAT_POINT(110, 50)));
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     FLOAT_BBOX box = outlineBox(lens);
     EXPECT_NEAR(box.left, 100.0f, 0.01f);
@@ -371,7 +350,7 @@ TEST_F(ShapeTools, PerspectiveKeystoneCollapseAndIdentity)
     drag(op, FLOAT_POINT(160, 50));
     EXPECT_EQ(op.viewCorner(0).x, 120.0f);
     EXPECT_EQ(op.viewCorner(1).x, 120.0f);
-    release(op, FLOAT_POINT(160, 50));
+    EXPECT_TRUE(release(op, FLOAT_POINT(160, 50)));
     EXPECT_EQ(takePendingError(), PERSPECTIVE_BAD_FRAME);
     EXPECT_EQ(outlineBox(second), FLOAT_BBOX(50, 100, 140, 90));
 
@@ -379,7 +358,7 @@ TEST_F(ShapeTools, PerspectiveKeystoneCollapseAndIdentity)
     press(op, FLOAT_POINT(100, 50));
     drag(op, FLOAT_POINT(110, 50));
     drag(op, FLOAT_POINT(100, 50));
-    release(op, FLOAT_POINT(100, 50));
+    EXPECT_TRUE(release(op, FLOAT_POINT(100, 50)));
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(outlineBox(second), FLOAT_BBOX(50, 100, 140, 90));
 }

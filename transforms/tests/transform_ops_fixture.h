@@ -14,6 +14,7 @@
 #include "foundation/ty_path.h"
 #include "geometry/geom_comp.h"
 #include "geometry/rectangle.h"
+#include "geometry/shape_events.h"
 #include "kernels/otype.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
@@ -72,6 +73,27 @@ protected:
         FLOAT_BBOX box;
         lens->viewRegion()->viewShape()->viewBBox(box);
         return box;
+    }
+    // A gesture on an operation: press, drag (with key codes), release
+    // (answering whether the operation completed).
+    void press(BRED_OP &op, const FLOAT_POINT &at, int16_t key1 = 0, int16_t key2 = 0)
+    {
+        Boolean done = FALSE;
+        DOWN_EVENT down(at, key1, key2);
+        op.handleEvent(down, editor.get(), &done);
+    }
+    void drag(BRED_OP &op, const FLOAT_POINT &to, int16_t key1 = 0, int16_t key2 = 0)
+    {
+        Boolean done = FALSE;
+        DRAG_EVENT event(to, key1, key2);
+        op.handleEvent(event, &done);
+    }
+    Boolean release(BRED_OP &op, const FLOAT_POINT &at)
+    {
+        Boolean done = FALSE;
+        UP_EVENT up(at);
+        op.handleEvent(up, &done);
+        return done;
     }
     int32_t takePendingError()
     {
