@@ -9,6 +9,8 @@
 #include "geometry/rectangle.h"
 #include "geometry/shape_events.h"
 #include "picture/tests/picture_object_doubles.h"
+#include "editor/op_prototypes.h"
+#include "editor/session_move_ops.h"
 #include "transforms/perspective_op.h"
 #include "transforms/rotate_op.h"
 #include "transforms/scale_op.h"
@@ -361,6 +363,42 @@ TEST_F(ShapeTools, PerspectiveKeystoneCollapseAndIdentity)
     EXPECT_TRUE(release(op, FLOAT_POINT(100, 50)));
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(outlineBox(second), FLOAT_BBOX(50, 100, 140, 90));
+}
+
+} // namespace
+
+namespace {
+
+// The tool rows hold the transform tools the table names, and a centre
+// placed with one static tool is the preset centre of the five that place
+// one, until a reset clears it.
+TEST(TransformToolRows, RowsAndThePlacedCentre)
+{
+    LENS_SOURCE_TARGET_HOST *before = LENS_SOURCE_TARGET_HOST::current();
+    installTransformToolRows();
+    OP_PROTOTYPES::constructAll();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    for (int32_t row : std::initializer_list<int32_t>{PROTO_MOVE, PROTO_PERSPECTIVE, PROTO_SHEAR, PROTO_ROTATE, PROTO_SCALE, 91, 92}) {
+        BRED_OP *op = OP_PROTOTYPES::viewOp(row);
+        ASSERT_NE(op, nullptr) << row;
+        EXPECT_EQ(op->viewKind(), OP_PROTOTYPES::viewRow(row)->kind) << row;
+        EXPECT_EQ(op->viewType(), OP_PROTOTYPES::viewRow(row)->type) << row;
+    }
+    EXPECT_NE(LENS_SOURCE_TARGET_HOST::current(), nullptr);
+    auto *rotate = dynamic_cast<TRANSFORM_OP *>(OP_PROTOTYPES::viewOp(PROTO_ROTATE));
+    rotate->setCentrePlacing(TRUE);
+    EXPECT_TRUE(rotate->_placeCentre(FLOAT_POINT(33, 44)));
+    rotate->setCentrePlacing(FALSE);
+    for (int32_t row : std::initializer_list<int32_t>{PROTO_ROTATE, PROTO_SCALE, 91, 92, PROTO_SHEAR}) {
+        auto *tool = dynamic_cast<TRANSFORM_OP *>(OP_PROTOTYPES::viewOp(row));
+        EXPECT_TRUE(tool->isCentrePreset()) << row;
+        EXPECT_EQ(tool->viewCentre().x, 33.0f) << row;
+    }
+    EXPECT_FALSE(dynamic_cast<TRANSFORM_OP *>(OP_PROTOTYPES::viewOp(PROTO_MOVE))->isCentrePreset());
+    OP_PROTOTYPES::viewOp(PROTO_SCALE)->clearTransformStart();
+    EXPECT_FALSE(rotate->isCentrePreset());
+    OP_PROTOTYPES::destroyAll();
+    LENS_SOURCE_TARGET_HOST::install(before);
 }
 
 } // namespace
