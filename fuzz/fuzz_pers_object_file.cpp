@@ -234,26 +234,26 @@ PERS_OBJECT *pictureObjects()
     all->addAtEnd(maskMove);
     all->addAtEnd(new LENS_SOURCE_MOVE_OP());
     // The transform tools' records, with their parameters set.
-    MOVE_OP *move = new MOVE_OP();
-    move->setMoveTarget(7, -3, TRUE);
-    all->addAtEnd(move);
-    ROTATE_OP *rotate = new ROTATE_OP();
-    rotate->setAngle(30);
-    rotate->setCentre(FLOAT_POINT(4.5f, 6.25f));
-    all->addAtEnd(rotate);
-    SCALE_OP *scale = new SCALE_OP();
-    scale->setFactors(2.0f, 0.5f);
-    all->addAtEnd(scale);
-    SHEAR_OP *shear = new SHEAR_OP();
-    shear->setShearFactors(0.25f, 0.0f);
-    all->addAtEnd(shear);
-    FLIP_OP *flip = new FLIP_OP();
-    flip->setFlipAngle(0.5f);
-    all->addAtEnd(flip);
-    PERSPECTIVE_OP *perspective = new PERSPECTIVE_OP();
+    MOVE_OP *moveTool = new MOVE_OP();
+    moveTool->setMoveTarget(7, -3, TRUE);
+    all->addAtEnd(moveTool);
+    ROTATE_OP *rotateTool = new ROTATE_OP();
+    rotateTool->setAngle(30);
+    rotateTool->setCentre(FLOAT_POINT(4.5f, 6.25f));
+    all->addAtEnd(rotateTool);
+    SCALE_OP *scaleTool = new SCALE_OP();
+    scaleTool->setFactors(2.0f, 0.5f);
+    all->addAtEnd(scaleTool);
+    SHEAR_OP *shearTool = new SHEAR_OP();
+    shearTool->setShearFactors(0.25f, 0.0f);
+    all->addAtEnd(shearTool);
+    FLIP_OP *flipTool = new FLIP_OP();
+    flipTool->setFlipAngle(0.5f);
+    all->addAtEnd(flipTool);
+    PERSPECTIVE_OP *perspectiveTool = new PERSPECTIVE_OP();
     const float keystone[9] = {1.0f, 0.1f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.002f, 1.0f};
-    perspective->setMatrix(keystone);
-    all->addAtEnd(perspective);
+    perspectiveTool->setMatrix(keystone);
+    all->addAtEnd(perspectiveTool);
     // Lens masks: one with a paste mask on a region, one with a pixel mask
     // (its outline and offset; the pixels are not stored here).
     LENS_MASK *pasted = new LENS_MASK(LENS_MASK::newArgs());
