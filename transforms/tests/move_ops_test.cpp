@@ -7,7 +7,9 @@
 #include "editor/session_move_ops.h"
 #include "foundation/error_slots.h"
 #include "geometry/shape_events.h"
+#include "picture/op_masks/attenuator.h"
 #include "picture/op_masks/lens_mask.h"
+#include "picture/tests/picture_object_doubles.h"
 #include "transforms/tests/transform_ops_fixture.h"
 
 namespace {
@@ -286,6 +288,68 @@ TEST_F(MoveOps, LensMasksMoveByTheExactStep)
     EXPECT_NEAR(after.left - before.left, 2.7f, 1e-5f);
     EXPECT_NEAR(after.top - before.top, -1.2f, 1e-5f);
     EXPECT_EQ(outlineBox(masked), FLOAT_BBOX(10, 10, 50, 50));
+}
+
+} // namespace
+
+namespace {
+
+// A pixel mask of an operation: kind 2, with an outline.
+class MOVED_MASK : public ATTENUATOR {
+public:
+    MOVED_MASK() : ATTENUATOR(newPersArgs(0, ATTENUATOR_BODY_END, 4), ATTENUATOR_KIND_MASK) {}
+    void viewShape(GEOM_COMP **shape_ptr) override { *shape_ptr = &outline; }
+    PIC_TEST_SHAPE outline{FLOAT_BBOX(20, 20, 30, 30)};
+};
+
+// An operation with such a mask, which records the whole-pixel moves of it.
+class MASKED_OP : public BRED_OP {
+public:
+    MASKED_OP() : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)) {}
+    Boolean usesAttenuator() override { return TRUE; }
+    ATTENUATOR *attenuatorPtr() override { return &mask; }
+    void moveMaskBy(int32_t x, int32_t y) override { moves.push_back(LONG_POINT(x, y)); }
+    void duplicate(OP_RASTER_MGR *, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
+    {
+        *copy_ptr = new MASKED_OP();
+        if (is_new_ptr != nullptr)
+            *is_new_ptr = TRUE;
+    }
+    void viewRenderedBBox(BBOX &box, int16_t *extra, int32_t *brush, int32_t *spare) override
+    {
+        box = BBOX(0, 0, -1, -1);
+        if (extra != nullptr)
+            *extra = 0;
+        for (int32_t *p : {brush, spare})
+            if (p != nullptr)
+                *p = 0;
+    }
+    void replayOn(PICTURE *) override {}
+    MOVED_MASK mask;
+    std::vector<LONG_POINT> moves;
+};
+
+// With an operation selected the masks of the selected operations move,
+// by whole pixels truncated toward zero.
+TEST_F(MoveOps, OperationMasksMoveByWholePixels)
+{
+    LENS *lens = selectedLens(10, 10, 50, 50);
+    MASKED_OP op;
+    BRED_OP *copy = nullptr;
+    lens->recordOp(&op, nullptr, &copy);
+    ASSERT_NE(copy, nullptr);
+    picture->selectOp(copy);
+    MASK_MOVE_OP mover;
+    press(mover, FLOAT_POINT(25, 25));
+    EXPECT_EQ(mover.viewMaskSource(), MASK_SOURCE_OPS);
+    ASSERT_NE(mover.viewRubberBand(), nullptr);
+    EXPECT_TRUE(release(mover, FLOAT_POINT(27.7f, 23.8f)));
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const std::vector<LONG_POINT> &moves = static_cast<MASKED_OP *>(copy)->moves;
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].x, 2);
+    EXPECT_EQ(moves[0].y, -1);
+    picture->deselectOp(copy);
 }
 
 } // namespace
