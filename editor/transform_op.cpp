@@ -27,8 +27,14 @@ namespace {
 
 constexpr const char *W_TRANSFORM_INIT = "TRANSFORM_OP:_initTransformOp( )";
 constexpr const char *W_TRANSFORM_COMPLETE = "TRANSFORM_OP::_noteTransformComplete( )";
-// A box edge of an RTOP covers its last pixel up to just under the next.
-constexpr float TRANSFORM_RTOP_EDGE = 0.9999999f;
+// A box edge of an RTOP covers its last pixel up to just under the next:
+// the largest float below edge + 1 (adding 0.9999999 in float reaches the
+// next pixel itself once the edge passes 8).
+float transformJustUnder(int32_t edge)
+{
+    const float next = float(edge) + 1.0f;
+    return std::nextafter(next, float(edge));
+}
 // A lens narrower or lower than one pixel less this allowance is refused.
 constexpr float TRANSFORM_SIZE_ALLOWANCE = 0.0625f;
 // Operations whose recorded ops hold an image clip.
@@ -376,8 +382,8 @@ void TRANSFORM_OP::_buildRtopBand()
             return;
         BBOX box;
         shape->viewBBox(box);
-        transformUniteBox(united, FLOAT_BBOX(float(box.top), float(box.left), float(box.right) + TRANSFORM_RTOP_EDGE,
-                                             float(box.bottom) + TRANSFORM_RTOP_EDGE));
+        transformUniteBox(united, FLOAT_BBOX(float(box.top), float(box.left), transformJustUnder(box.right),
+                                             transformJustUnder(box.bottom)));
     }
     if (united.isEmpty())
         return;

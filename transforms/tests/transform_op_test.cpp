@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "foundation/error_slots.h"
 #include "geometry/rectangle.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
+#include "picture/objects/rtop.h"
 #include "picture/render_layers/rband_layer.h"
+#include "picture/tests/picture_object_doubles.h"
 #include "editor/session_move_ops.h"
 #include "transforms/move_op.h"
 #include "transforms/rotate_op.h"
@@ -274,6 +278,64 @@ TEST_F(TransformBase, SelectedRegionTransformsWithoutLenses)
     EXPECT_EQ(box, FLOAT_BBOX(17, 25, 65, 37));
     selection()->removeRegion(region, FALSE);
     delete region;
+}
+
+} // namespace
+
+namespace {
+
+// An operation of an RTOP whose shape is a given box.
+class SHAPED_OP : public BRED_OP {
+public:
+    explicit SHAPED_OP(const FLOAT_BBOX &box) : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), shape(box) {}
+    void viewShape(GEOM_COMP **shape_ptr) override { *shape_ptr = &shape; }
+    void duplicate(OP_RASTER_MGR *, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
+    {
+        FLOAT_BBOX box;
+        shape.viewBBox(box);
+        *copy_ptr = new SHAPED_OP(box);
+        if (is_new_ptr != nullptr)
+            *is_new_ptr = TRUE;
+    }
+    PIC_TEST_SHAPE shape;
+};
+
+// RTOPs share one rectangle whose right and bottom edges lie just under a
+// pixel beyond their whole-pixel boxes, far from the origin too.
+TEST_F(TransformBase, RtopsShareOneBoxJustUnderTheNextPixel)
+{
+    const struct {
+        FLOAT_BBOX first, second;
+        float left, top, right, bottom;
+    } cases[] = {
+        {FLOAT_BBOX(1, 2, 4, 3), FLOAT_BBOX(2, 3, 5, 6), 2, 1, 5, 6},
+        {FLOAT_BBOX(10, 20, 40, 30), FLOAT_BBOX(100, 150, 250, 190), 20, 10, 250, 190},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::unique_ptr<RTOP>> rtops;
+        for (const FLOAT_BBOX &box : {c.first, c.second}) {
+            rtops.push_back(std::make_unique<RTOP>(RTOP::newArgs()));
+            SHAPED_OP op(box);
+            BRED_OP *copy = nullptr;
+            rtops.back()->recordOp(&op, nullptr, &copy);
+            selection()->addRtop(rtops.back().get(), FALSE);
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        MOVE_OP move;
+        move.setEditor(editor.get());
+        move._initTransformOp();
+        ASSERT_NE(move.viewRubberBand(), nullptr);
+        FLOAT_BBOX band;
+        move.viewRubberBand()->viewBBox(band);
+        EXPECT_EQ(band.left, c.left);
+        EXPECT_EQ(band.top, c.top);
+        EXPECT_GT(band.right, c.right + 0.99f);
+        EXPECT_LT(band.right, c.right + 1.0f);
+        EXPECT_GT(band.bottom, c.bottom + 0.99f);
+        EXPECT_LT(band.bottom, c.bottom + 1.0f);
+        move._clearRubberBands();
+        selection()->removeAll(FALSE);
+    }
 }
 
 } // namespace
