@@ -109,7 +109,12 @@
 #include "picture/spreads/opacity_spread.h"
 #include "picture/spreads/point_spread.h"
 #include "transforms/lens_transform_effect_op.h"
+#include "transforms/move_op.h"
+#include "transforms/perspective_op.h"
 #include "transforms/picture_ops.h"
+#include "transforms/rotate_op.h"
+#include "transforms/scale_op.h"
+#include "transforms/shear_flip_ops.h"
 #include "pixels/color.h"
 #include "picture/objects/snapshot.h"
 #include "pixels/compressed_raster.h"
@@ -246,6 +251,27 @@ PERS_OBJECT *pictureObjects()
     maskMove->setShapeList(new SHAPE_LIST(SHAPE_LIST::newArgs()));
     all->addAtEnd(maskMove);
     all->addAtEnd(new LENS_SOURCE_MOVE_OP());
+    // The transform tools' records, with their parameters set.
+    MOVE_OP *moveTool = new MOVE_OP();
+    moveTool->setMoveTarget(7, -3, TRUE);
+    all->addAtEnd(moveTool);
+    ROTATE_OP *rotateTool = new ROTATE_OP();
+    rotateTool->setAngle(30);
+    rotateTool->setCentre(FLOAT_POINT(4.5f, 6.25f));
+    all->addAtEnd(rotateTool);
+    SCALE_OP *scaleTool = new SCALE_OP();
+    scaleTool->setFactors(2.0f, 0.5f);
+    all->addAtEnd(scaleTool);
+    SHEAR_OP *shearTool = new SHEAR_OP();
+    shearTool->setShearFactors(0.25f, 0.0f);
+    all->addAtEnd(shearTool);
+    FLIP_OP *flipTool = new FLIP_OP();
+    flipTool->setFlipAngle(0.5f);
+    all->addAtEnd(flipTool);
+    PERSPECTIVE_OP *perspectiveTool = new PERSPECTIVE_OP();
+    const float keystone[9] = {1.0f, 0.1f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.002f, 1.0f};
+    perspectiveTool->setMatrix(keystone);
+    all->addAtEnd(perspectiveTool);
     // Lens masks: one with a paste mask on a region, one with a pixel mask
     // (its outline and offset; the pixels are not stored here).
     LENS_MASK *pasted = new LENS_MASK(LENS_MASK::newArgs());
@@ -573,9 +599,14 @@ void usePictureObject(PERS_OBJECT *object)
         bezier->endConstruction();
         resetErrorState();
     }
-    if (SESSION_MOVE_OP *move = dynamic_cast<SESSION_MOVE_OP *>(object)) {
+    if (TRANSFORM_OP *move = dynamic_cast<TRANSFORM_OP *>(object)) {
         SHAPE_LIST *moved = nullptr;
         move->viewShapeList(&moved);
+        resetErrorState();
+        // A transform's copy carries its stored parameters.
+        BRED_OP *copy = nullptr;
+        move->duplicate(nullptr, &copy);
+        delete copy;
         resetErrorState();
     }
     if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {
