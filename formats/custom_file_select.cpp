@@ -1,5 +1,6 @@
 #include "formats/custom_file_select.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -38,6 +39,11 @@ const char W_CFS_GET[] = "CUSTOM_FILE_SELECT::getForeignFile( TY_PATH*, int, FOR
 const char W_CFS_EXPORT[] = "CUSTOM_FILE_SELECT::export( TY_PATH *, int, PICTURE * )";
 const char W_CFS_UPDATE[] = "CUSTOM_FILE_SELECT::UpdateCustomSelectData( Boolean foreign_file_create_deferred )";
 const char W_CFS_BUILD[] = "CUSTOM_FILE_SELECT::buildForeignPicture( )";
+const char W_CFS_SELECTED[] = "CUSTOM_FILE_SELECT::openSelected( PICTURE ** )";
+
+// Fast-mode copies are reduced by 2 to the exponent; the picture directory
+// reduces by 1 to 255.
+constexpr int16_t CFS_MAX_FAST_EXPONENT = 7;
 
 constexpr int32_t MSG_CFS_CANNOT_OVERWRITE = 4002;
 constexpr int32_t MSG_CFS_CANNOT_OPEN = 4044;
@@ -175,7 +181,14 @@ void CUSTOM_FILE_SELECT::getForeignFile(const TY_PATH *path, int16_t index, FORE
     case FORMAT_SCITEX_CT: *file = checkedNew<SCITEX_CT_RASTER_FILE>(W_CFS_GET, path); return;
     case FORMAT_SCITEX_LW: *file = checkedNew<SCITEX_LW_RASTER_FILE>(W_CFS_GET, path); return;
     case FORMAT_TARGA: *file = checkedNew<TGA_RASTER_FILE>(W_CFS_GET, path); return;
-    case FORMAT_RAW: *file = checkedNew<RAW_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_RAW: {
+        RAW_RASTER_FILE *raw = checkedNew<RAW_RASTER_FILE>(W_CFS_GET, path);
+        if (raw != nullptr && raw_settings_given)
+            raw->setImportSettings(raw_settings);
+        *file = raw;
+        return;
+    }
+    case FORMAT_PLACEHOLDER: *file = checkedNew<PLACEHOLDER_RASTER_FILE>(W_CFS_GET, path); return;
     default: *file = checkedNew<FOREIGN_RASTER_FILE>(W_CFS_GET, path); return;
     }
 }
@@ -194,6 +207,9 @@ void CUSTOM_FILE_SELECT::exportPicture(const TY_PATH *path, int16_t index, PICTU
     case FORMAT_SCITEX_CT: writer.reset(checkedNew<SCITEX_CT_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     case FORMAT_TARGA: writer.reset(checkedNew<TGA_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     case FORMAT_RAW: writer.reset(checkedNew<RAW_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    // Made, but they write no file and say so.
+    case FORMAT_PICT: writer.reset(checkedNew<PICT_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    case FORMAT_AVI: writer.reset(checkedNew<AVI_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     case FORMAT_EPS: {
         // EPS writes the picture itself, not through create and convert;
         // a failed write removes its own file.
@@ -215,19 +231,24 @@ void CUSTOM_FILE_SELECT::exportPicture(const TY_PATH *path, int16_t index, PICTU
     EXPORT_OPTIONS defaults;
     EXPORT_OPTIONS *settings = options != nullptr ? options : &defaults;
     PIX_STORE *store = exportedStore(of, settings);
-    if (store == nullptr) {
+    const bool writes = index != FORMAT_PICT && index != FORMAT_AVI;
+    if (store == nullptr && writes) {
         reportInvalidInvocation(W_CFS_EXPORT);
         return;
     }
+    // A file that was there before and that the writer never opened is
+    // somebody's: a refused save leaves it alone.
+    const bool existed = path != nullptr && OS_FILE::exists(path);
     settings->picture = of;
     writer->create(store, settings);
     const bool failed = errorPending();
+    const bool touched = writer->isDiskFileOpen() || (path != nullptr && !existed && OS_FILE::exists(path));
     NESTED_LEVEL cleanup;
     writer->endWrite();
     writer->close();
     writer.reset();
     // A file cut short by a failed save is not left behind as a picture.
-    if (failed && path != nullptr) {
+    if (failed && path != nullptr && (writes || touched)) {
         OS_FILE partial(path);
         if (OS_FILE::exists(path))
             partial.removeDiskFile();
@@ -271,7 +292,10 @@ void CUSTOM_FILE_SELECT::UpdateCustomSelectData(Boolean deferred)
     picture = nullptr;
     if (!go)
         return;
-    format = detectFileFormat();
+    // Raw pixels carry no mark of their own: a file the "Raw" dialog was
+    // answered for is read as raw whatever its name.
+    const int16_t detected = detectFileFormat();
+    format = format == FORMAT_RAW && raw_settings_given ? FORMAT_RAW : detected;
     fastModeFlag = fast_mode != FALSE;
     TY_PATH path(file_name != nullptr ? file_name : "");
     if (format == FORMAT_NATIVE) {
@@ -285,7 +309,8 @@ void CUSTOM_FILE_SELECT::UpdateCustomSelectData(Boolean deferred)
             reportInvalidInvocation(W_CFS_UPDATE);
         // A picture already open as a reduced fast-mode copy cannot be
         // opened again in full under the same name.
-        if (!errorPending() && picture != nullptr && !is_new && picture->isInFastMode()) {
+        if (!errorPending() && picture != nullptr && !is_new &&
+            (picture->isFastModeMarked() || picture->isInFastMode())) {
             picture = nullptr;
             tellUser(MSG_CFS_OPEN_IN_FAST_MODE);
             reportError(ERR_SILENT_ABORT, "", W_CFS_UPDATE);
@@ -313,7 +338,32 @@ Boolean CUSTOM_FILE_SELECT::askFormatOptions(int16_t requested)
     TY_PATH path(file_name != nullptr ? file_name : "");
     FOREIGN_RASTER_FILE *reader = nullptr;
     getForeignFile(&path, requested, &reader);
-    delete reader;
+    if (reader == nullptr)
+        return errorPending() ? FALSE : TRUE;
+    std::unique_ptr<FOREIGN_RASTER_FILE> owned(reader);
+    if (requested == FORMAT_RAW || requested == FORMAT_PLACEHOLDER) {
+        CRawImportDialog dialog;
+        if (!dialog.doModal()) {
+            go = FALSE;
+        } else {
+            raw_settings.interleaved = dialog.viewInterleaved();
+            raw_settings.channels = dialog.viewChannels();
+            raw_settings.header = uint32_t(std::max(dialog.viewHeaderSize(), int32_t(0)));
+            raw_settings.width = uint32_t(std::max(dialog.viewWidth(), int32_t(0)));
+            raw_settings.height = uint32_t(std::max(dialog.viewHeight(), int32_t(0)));
+            raw_settings_given = TRUE;
+            if (auto *raw = dynamic_cast<RAW_RASTER_FILE *>(reader))
+                raw->setImportSettings(raw_settings);
+            Boolean is_frgn_file = FALSE;
+            reader->open(TRUE, &is_frgn_file);
+            go = is_frgn_file;
+        }
+    }
+    {
+        NESTED_LEVEL cleanup;
+        reader->close();
+        owned.reset();
+    }
     return errorPending() ? FALSE : TRUE;
 }
 
@@ -328,8 +378,63 @@ void CUSTOM_FILE_SELECT::openPicture(const char *name, PICTURE **out, int16_t re
     *out = nullptr;
     if (!askFormatOptions(requested) || !go)
         return;
+    openSelected(out);
+    // The picture opened replaces a fast-mode working copy as current.
+    if (*out != nullptr)
+        if (SESSION *session = SESSION::current()) {
+            PICTURE *current = nullptr;
+            session->viewCurrentPicture(&current);
+            if (current != nullptr)
+                current->setFastModeMarker(FALSE);
+        }
+}
+
+void CUSTOM_FILE_SELECT::openSelected(PICTURE **out)
+{
+    CALL_GUARD guard;
+    *out = nullptr;
     UpdateCustomSelectData(TRUE);
+    SESSION *session = SESSION::current();
     *out = picture;
+    if (picture != nullptr && fast_mode && !errorPending()) {
+        PICTURE *full = picture;
+        PICTURE_DIRECTORY *directory = nullptr;
+        if (session != nullptr)
+            session->viewCurrentPicDir(&directory);
+        OP_RASTER_MGR *names = session != nullptr ? session->viewScratchNames() : nullptr;
+        char *name = nullptr;
+        if (directory == nullptr || names == nullptr)
+            reportInvalidInvocation(W_CFS_SELECTED);
+        else
+            names->genPicturePathName(&name);
+        const int16_t exponent = std::clamp(fast_mode_exponent, int16_t(0), CFS_MAX_FAST_EXPONENT);
+        PICTURE *copy = nullptr;
+        // The reduction reads every pixel of the full picture.
+        if (!errorPending() && full->isDeferred())
+            full->readDeferredFile();
+        if (!errorPending())
+            directory->createPictureFrom(full, int32_t(1) << exponent, name, &copy);
+        if (copy != nullptr && !errorPending()) {
+            if (isFastMode())
+                copy->setFastModeMarker(TRUE);
+            // The full picture's file stays: the copy is linked to it.
+            if (format != FORMAT_NATIVE) {
+                PICTURE_CACHE *cache = nullptr;
+                session->viewPictureCache(&cache);
+                PICTURE *taken = nullptr;
+                Boolean found = FALSE;
+                if (cache != nullptr && full->viewFilePath() != nullptr)
+                    cache->remove(full->viewFilePath(), &taken, &found);
+                full->forceClose();
+                if (found && taken == full)
+                    delete full;
+            }
+            picture = copy;
+            *out = copy;
+        }
+    }
+    if (session != nullptr)
+        session->resetCursors();
 }
 
 Boolean CUSTOM_FILE_SELECT::saveOpListAs(TY_PATH *saved)

@@ -29,10 +29,25 @@ FORMAT_DIALOG_HOST *FORMAT_DIALOG_HOST::install(FORMAT_DIALOG_HOST *host)
 Boolean FORMAT_OPTION_DIALOG::doModal()
 {
     keepOpeningValues();
-    if (dialogHost == nullptr || dialogHost->run(this))
+    if (dialogHost == nullptr || dialogHost->run(this)) {
+        apply();
         return TRUE;
+    }
     restoreOpeningValues();
     return FALSE;
+}
+
+Boolean FORMAT_OPTION_DIALOG::isApplyEnabled() const
+{
+    return hasApplyButton() && applyTarget != nullptr && applyTarget->isPlaying() ? TRUE : FALSE;
+}
+
+Boolean FORMAT_OPTION_DIALOG::apply()
+{
+    if (!isApplyEnabled() || !takeAppliedValues())
+        return FALSE;
+    applyTarget->takeChange(this);
+    return TRUE;
 }
 
 // ---- TIFF ---------------------------------------------------------------------
@@ -64,6 +79,14 @@ Boolean CTargaOptionsDialog::setBits(int16_t value)
     if (!isBitsEnabled(value))
         return FALSE;
     bits = value;
+    return TRUE;
+}
+
+Boolean CTargaOptionsDialog::takeAppliedValues()
+{
+    if (applied.bits == bits && applied.background == withBackground)
+        return FALSE;
+    applied = {bits, withBackground};
     return TRUE;
 }
 
@@ -226,4 +249,14 @@ void CRawImportDialog::restoreOpeningValues()
     channels = opening.channels;
     headerSize = opening.header;
     interleaved = opening.interleaved;
+}
+
+// ---- BitsPerPixel -------------------------------------------------------------
+
+Boolean CBitsPerPixelDialog::takeAppliedValues()
+{
+    if (applied == bits)
+        return FALSE;
+    applied = bits;
+    return TRUE;
 }

@@ -25,23 +25,52 @@ public:
     static FORMAT_DIALOG_HOST *install(FORMAT_DIALOG_HOST *host);
 };
 
+// What takes the values an "Apply" press hands on: the animation preview
+// the dialog was opened over.
+class FORMAT_APPLY_TARGET {
+public:
+    virtual ~FORMAT_APPLY_TARGET() = default;
+    // Whether the preview is playing; "Apply" works only then.
+    virtual bool isPlaying() const = 0;
+    virtual void takeChange(FORMAT_OPTION_DIALOG *dialog) = 0;
+};
+
 class FORMAT_OPTION_DIALOG {
 public:
     virtual ~FORMAT_OPTION_DIALOG() = default;
     // The dialog's template name ("TIFF", "Save As JPEG", ...).
     virtual const char *viewTemplateName() const = 0;
     // Shows the dialog; TRUE for OK.  Cancel restores the opening values.
+    // OK while "Apply" is enabled applies first.
     Boolean doModal();
+
+    // "Apply": only on the templates that have it, and enabled only with a
+    // target (no constructor gives one) whose preview is playing.
+    virtual Boolean hasApplyButton() const { return FALSE; }
+    void setApplyTarget(FORMAT_APPLY_TARGET *target) { applyTarget = target; }
+    Boolean isApplyEnabled() const;
+    // Presses "Apply"; answers whether a change went to the target.  The
+    // dialogs that remember what they applied hand on only a change since
+    // (the values they opened with count as applied); the others read
+    // their controls back and hand nothing on.
+    Boolean apply();
 
 protected:
     virtual void keepOpeningValues() = 0;
     virtual void restoreOpeningValues() = 0;
+    // Makes the present values the applied ones; answers whether they
+    // differed.  Dialogs without a memory of what they applied: FALSE.
+    virtual Boolean takeAppliedValues() { return FALSE; }
+
+private:
+    FORMAT_APPLY_TARGET *applyTarget = nullptr;
 };
 
 // "TIFF": byte order, LZW, which lenses to save.
 class CTiffOptionsDialog : public FORMAT_OPTION_DIALOG {
 public:
     const char *viewTemplateName() const override { return "TIFF"; }
+    Boolean hasApplyButton() const override { return TRUE; }
     // The lens radios are enabled only for a picture with lenses.
     void setHasLenses(Boolean has) { hasLenses = has; }
     Boolean areLensChoicesEnabled() const { return hasLenses; }
@@ -69,6 +98,7 @@ private:
 class CTargaOptionsDialog : public FORMAT_OPTION_DIALOG {
 public:
     const char *viewTemplateName() const override { return "Targa"; }
+    Boolean hasApplyButton() const override { return TRUE; }
     // The overlay radios are enabled only for an overlay picture.
     void setIsOverlay(Boolean overlay) { isOverlay = overlay; }
     // 16, 24 or 32; a disabled depth (overlay only: 16 and 24) is refused.
@@ -81,14 +111,17 @@ public:
     Boolean viewWithBackground() const { return withBackground; }
 
 protected:
-    void keepOpeningValues() override { opening = {bits, withBackground}; }
+    void keepOpeningValues() override { applied = opening = {bits, withBackground}; }
     void restoreOpeningValues() override { bits = opening.bits; withBackground = opening.background; }
+    Boolean takeAppliedValues() override;
 
 private:
     Boolean isOverlay = FALSE;
     int16_t bits = 32;
     Boolean withBackground = TRUE;
-    struct { int16_t bits; Boolean background; } opening{32, TRUE};
+    struct VALUES { int16_t bits; Boolean background; };
+    VALUES opening{32, TRUE};
+    VALUES applied{32, TRUE};
 };
 
 // "Save As RAW": header size and interleaving; the size shown in a unit.
@@ -134,6 +167,7 @@ constexpr int16_t BMP_KIND_OS2_2 = 74;
 class CBmpOptionDialog : public FORMAT_OPTION_DIALOG {
 public:
     const char *viewTemplateName() const override { return "BMP Option"; }
+    Boolean hasApplyButton() const override { return TRUE; }
     // Whether the writer can honour a choice (what the dialog shows).
     static Boolean isKindOffered(int16_t kind) { return kind == BMP_KIND_WINDOWS ? TRUE : FALSE; }
     static Boolean isDepthOffered(int16_t depth, Boolean grey_picture);
@@ -161,16 +195,19 @@ private:
 class CBitsPerPixelDialog : public FORMAT_OPTION_DIALOG {
 public:
     const char *viewTemplateName() const override { return "Dialog"; }
+    Boolean hasApplyButton() const override { return TRUE; }
     void setBits(int16_t value) { bits = value == 1 || value == 4 || value == 8 ? value : 24; }
     int16_t viewBits() const { return bits; }
 
 protected:
-    void keepOpeningValues() override { opening = bits; }
+    void keepOpeningValues() override { applied = opening = bits; }
     void restoreOpeningValues() override { bits = opening; }
+    Boolean takeAppliedValues() override;
 
 private:
     int16_t bits = 24;
     int16_t opening = 24;
+    int16_t applied = 24;
 };
 
 // "Save As JPEG": the quality level (4 Low, 64 Medium, 128 High, 256 Best)
@@ -181,6 +218,7 @@ public:
     // A level outside 5 to 256 starts at Best.
     explicit CSaveJpegDialog(int32_t level = 256);
     const char *viewTemplateName() const override { return "Save As JPEG"; }
+    Boolean hasApplyButton() const override { return TRUE; }
     // Normalised: up to 4 → 4, up to 64 → 64, up to 128 → 128, else 256.
     void setLevel(int32_t level);
     int32_t viewLevel() const { return level; }

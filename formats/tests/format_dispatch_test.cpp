@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "formats/custom_file_select.h"
@@ -292,6 +294,13 @@ TEST_F(ForeignFormats, UnwrittenFormatsAreRefused)
         EXPECT_STREQ(errorMessage[errorLevel], "Unsupported export format.");
         EXPECT_FALSE(OS_FILE::exists(&where));
         resetErrorState();
+        // A file already at the path is left as it was.
+        const std::string kept = writeBytes(temp, "kept.x", {1, 2, 3});
+        TY_PATH kept_path(kept.c_str());
+        theFileSelect().exportPicture(&kept_path, format, nullptr, nullptr);
+        EXPECT_EQ(errorCode[errorLevel], ERR_UNSUPPORTED_EXPORT);
+        EXPECT_EQ(readBytes(kept), (BYTES{1, 2, 3}));
+        resetErrorState();
     }
     for (const int16_t format : {FORMAT_PHOTO_CD, FORMAT_SUN}) {
         TY_PATH where(temp.path("in.pcd").c_str());
@@ -369,6 +378,89 @@ TEST(FormatDialogs, CancelRestoresAndUnwrittenFormatsAnswerFalse)
     for (const int16_t format : {5, 8, 9, 11, 13, 17, 18})
         EXPECT_FALSE(EXPORT_OPTIONS().selectOptions("x", nullptr, format)) << format;
     EXPECT_TRUE(EXPORT_OPTIONS().selectOptions("x.bmp", nullptr, 10));
+}
+
+// The preview an "Apply" press hands its change to.
+struct APPLY_RECORDER : FORMAT_APPLY_TARGET {
+    bool isPlaying() const override { return playing; }
+    void takeChange(FORMAT_OPTION_DIALOG *) override { ++taken; }
+    bool playing = true;
+    int taken = 0;
+};
+
+// A host that runs a script on the dialog, then answers.
+struct SCRIPTED_DIALOG_HOST : FORMAT_DIALOG_HOST {
+    bool run(FORMAT_OPTION_DIALOG *dialog) override
+    {
+        script(dialog);
+        return ok;
+    }
+    std::function<void(FORMAT_OPTION_DIALOG *)> script = [](FORMAT_OPTION_DIALOG *) {};
+    bool ok = true;
+};
+
+// "Apply" works only on the templates that have it, with a target whose
+// preview plays; Targa and BitsPerPixel hand on only a change since the
+// last apply (the opening values count as applied), OK applies once more,
+// Cancel still restores; the other dialogs hand nothing on.
+TEST(FormatDialogs, ApplyHandsChangesToAPlayingPreview)
+{
+    APPLY_RECORDER target;
+    CTargaOptionsDialog targa;
+    EXPECT_FALSE(targa.isApplyEnabled());  // no target
+    targa.setApplyTarget(&target);
+    target.playing = false;
+    EXPECT_FALSE(targa.isApplyEnabled());
+    EXPECT_FALSE(targa.apply());
+    target.playing = true;
+    EXPECT_TRUE(targa.isApplyEnabled());
+    CSaveRawDialog save_raw(10, 10, 72.0f);
+    CRawImportDialog raw;
+    CPhotoCDResolutionDialog photo_cd;
+    for (FORMAT_OPTION_DIALOG *without : std::initializer_list<FORMAT_OPTION_DIALOG *>{&save_raw, &raw, &photo_cd}) {
+        without->setApplyTarget(&target);
+        EXPECT_FALSE(without->isApplyEnabled()) << without->viewTemplateName();
+    }
+
+    SCRIPTED_DIALOG_HOST host;
+    FORMAT_DIALOG_HOST *before = FORMAT_DIALOG_HOST::install(&host);
+    std::vector<Boolean> pressed;
+    host.script = [&](FORMAT_OPTION_DIALOG *) {
+        pressed.push_back(targa.apply());  // nothing changed yet
+        targa.setBits(24);
+        pressed.push_back(targa.apply());
+        pressed.push_back(targa.apply());
+        targa.setBits(16);
+    };
+    EXPECT_TRUE(targa.doModal());
+    EXPECT_EQ(pressed, (std::vector<Boolean>{FALSE, TRUE, FALSE}));
+    EXPECT_EQ(target.taken, 2);  // 24 pressed, 16 on OK
+    EXPECT_EQ(targa.viewBits(), 16);
+
+    CBitsPerPixelDialog bits;
+    bits.setApplyTarget(&target);
+    target.taken = 0;
+    host.ok = false;
+    host.script = [&](FORMAT_OPTION_DIALOG *) {
+        bits.setBits(8);
+        EXPECT_TRUE(bits.apply());
+    };
+    EXPECT_FALSE(bits.doModal());
+    EXPECT_EQ(target.taken, 1);
+    EXPECT_EQ(bits.viewBits(), 24);
+
+    CTiffOptionsDialog tiff;
+    tiff.setApplyTarget(&target);
+    EXPECT_TRUE(tiff.isApplyEnabled());
+    host.ok = true;
+    host.script = [&](FORMAT_OPTION_DIALOG *) {
+        tiff.setLZW(TRUE);
+        EXPECT_FALSE(tiff.apply());
+    };
+    EXPECT_TRUE(tiff.doModal());
+    EXPECT_EQ(target.taken, 1);
+    EXPECT_TRUE(tiff.viewLZW());
+    FORMAT_DIALOG_HOST::install(before);
 }
 
 }  // namespace
