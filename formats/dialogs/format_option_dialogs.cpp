@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "formats/dialogs/jpeg_save_preview.h"
+
 namespace {
 
 FORMAT_DIALOG_HOST *dialogHost = nullptr;
@@ -28,13 +30,15 @@ FORMAT_DIALOG_HOST *FORMAT_DIALOG_HOST::install(FORMAT_DIALOG_HOST *host)
 
 Boolean FORMAT_OPTION_DIALOG::doModal()
 {
+    initDialog();
     keepOpeningValues();
-    if (dialogHost == nullptr || dialogHost->run(this)) {
+    const bool ok = dialogHost == nullptr || dialogHost->run(this);
+    if (ok)
         apply();
-        return TRUE;
-    }
-    restoreOpeningValues();
-    return FALSE;
+    else
+        restoreOpeningValues();
+    endDialog();
+    return ok ? TRUE : FALSE;
 }
 
 Boolean FORMAT_OPTION_DIALOG::isApplyEnabled() const
@@ -176,9 +180,43 @@ Boolean CBmpOptionDialog::setDepth(int16_t value)
 
 CSaveJpegDialog::CSaveJpegDialog(int32_t start) { setLevel(start < 5 || start > 256 ? 256 : start); }
 
+CSaveJpegDialog::~CSaveJpegDialog() = default;
+
+void CSaveJpegDialog::setPreviewSource(PIX_STORE *picture, const std::vector<PIX_STORE *> *frames,
+                                       uint32_t pane_width, uint32_t pane_height)
+{
+    previewPicture = picture;
+    previewFrames = frames;
+    paneWidth = pane_width;
+    paneHeight = pane_height;
+    setFrameCount(frames != nullptr ? int32_t(frames->size()) : 0);
+}
+
+void CSaveJpegDialog::initDialog()
+{
+    preview.reset();
+    if (previewPicture == nullptr && frameCount == 0)
+        return;
+    preview = std::make_unique<CJpegSavePreview>(paneWidth, paneHeight);
+    showPreview();
+}
+
+void CSaveJpegDialog::endDialog() { preview.reset(); }
+
+void CSaveJpegDialog::showPreview()
+{
+    if (preview == nullptr)
+        return;
+    const bool framed = frameCount > 0 && previewFrames != nullptr && size_t(frame) <= previewFrames->size();
+    PIX_STORE *shown = framed ? (*previewFrames)[size_t(frame - 1)] : nullptr;
+    preview->setup(previewPicture, shown, viewQualityFactor());
+}
+
 void CSaveJpegDialog::setLevel(int32_t value)
 {
     level = value <= 4 ? 4 : value <= 64 ? 64 : value <= 128 ? 128 : 256;
+    if (preview != nullptr)
+        preview->setQualityFactor(viewQualityFactor());
 }
 
 int32_t CSaveJpegDialog::qualityFactorOf(int32_t value)
@@ -200,6 +238,7 @@ void CSaveJpegDialog::setFrame(int32_t value)
         return;
     }
     frame = value <= 0 ? 1 : value > frameCount ? frameCount : value;
+    showPreview();
 }
 
 // ---- Photo CD Resolution ---------------------------------------------------------------

@@ -7,11 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/types.h"
 
+class CJpegSavePreview;
 class FORMAT_OPTION_DIALOG;
+class PIX_STORE;
 
 // What shows a dialog: the application's windows, or a test's script.
 // Answers true for OK, false for Cancel; it may change the dialog's values
@@ -56,6 +60,10 @@ public:
     Boolean apply();
 
 protected:
+    // What the dialog sets up as it opens, before its values are kept.
+    virtual void initDialog() {}
+    // What goes as it closes, either way.
+    virtual void endDialog() {}
     virtual void keepOpeningValues() = 0;
     virtual void restoreOpeningValues() = 0;
     // Makes the present values the applied ones; answers whether they
@@ -217,9 +225,11 @@ class CSaveJpegDialog : public FORMAT_OPTION_DIALOG {
 public:
     // A level outside 5 to 256 starts at Best.
     explicit CSaveJpegDialog(int32_t level = 256);
+    ~CSaveJpegDialog() override;
     const char *viewTemplateName() const override { return "Save As JPEG"; }
     Boolean hasApplyButton() const override { return TRUE; }
     // Normalised: up to 4 → 4, up to 64 → 64, up to 128 → 128, else 256.
+    // An open preview shows the new factor.
     void setLevel(int32_t level);
     int32_t viewLevel() const { return level; }
     int32_t viewQualityFactor() const;
@@ -227,14 +237,30 @@ public:
     // The animation frame previewed (1 to the frame count; 0 frames
     // disables the choice).
     void setFrameCount(int32_t count) { frameCount = count < 0 ? 0 : count; setFrame(frame); }
+    // An open preview shows the frame.
     void setFrame(int32_t value);
     int32_t viewFrame() const { return frame; }
+    // What the panes preview, of the panes' size: a frame of the list when
+    // it holds any (the frame count follows it), else the picture's store.
+    // Without a source the dialog opens without panes.
+    void setPreviewSource(PIX_STORE *picture, const std::vector<PIX_STORE *> *frames, uint32_t pane_width,
+                          uint32_t pane_height);
+    // The panes while the dialog is open; null while it is closed.
+    CJpegSavePreview *viewPreview() const { return preview.get(); }
 
 protected:
+    void initDialog() override;
+    void endDialog() override;
     void keepOpeningValues() override { opening = level; }
     void restoreOpeningValues() override { level = opening; }
 
 private:
+    void showPreview();
+    PIX_STORE *previewPicture = nullptr;
+    const std::vector<PIX_STORE *> *previewFrames = nullptr;
+    uint32_t paneWidth = 0;
+    uint32_t paneHeight = 0;
+    std::unique_ptr<CJpegSavePreview> preview;
     int32_t level = 256;
     int32_t opening = 256;
     int32_t frameCount = 0;

@@ -7,9 +7,11 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "formats/custom_file_select.h"
 #include "formats/dialogs/format_option_dialogs.h"
+#include "formats/dialogs/jpeg_save_preview.h"
 #include "formats/export_options.h"
 #include "formats/jpeg_raster_file.h"
 #include "formats/tests/format_test_support.h"
@@ -461,6 +463,111 @@ TEST(FormatDialogs, ApplyHandsChangesToAPlayingPreview)
     EXPECT_EQ(target.taken, 1);
     EXPECT_TRUE(tiff.viewLZW());
     FORMAT_DIALOG_HOST::install(before);
+}
+
+// The JPEG dialog's panes while it is open: the source scaled to fit (its
+// aspect kept), and the same pixels through a JPEG stream at the chosen
+// factor: close at Best, a smaller stream and a larger loss at Low; with
+// frames the chosen frame is shown.  Closing drops the panes.
+TEST_F(JpegFiles, TheSaveDialogPreviewsTheLoss)
+{
+    PIX_STORE *source = memoryStore(200, 100, OTYPE_RGBA, 0, 0);
+    paint(source, [](int32_t x, int32_t y) {
+        // Fine grey detail (colour detail is halved by any JPEG writer).
+        const uint8_t stripe = ((x / 3 + y / 5) % 2) != 0 ? 200 : 40;
+        return std::vector<uint8_t>{255, stripe, stripe, stripe};
+    });
+    struct PANE {
+        int32_t level;
+        size_t bytes;
+        double loss;  // mean absolute difference per channel
+    };
+    std::vector<PANE> panes;
+    SCRIPTED_DIALOG_HOST host;
+    FORMAT_DIALOG_HOST *before = FORMAT_DIALOG_HOST::install(&host);
+    CSaveJpegDialog dialog(256);
+    dialog.setPreviewSource(source, nullptr, 64, 64);
+    EXPECT_EQ(dialog.viewPreview(), nullptr);
+    host.script = [&](FORMAT_OPTION_DIALOG *) {
+        CJpegSavePreview *preview = dialog.viewPreview();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_EQ(preview->viewWidth(), 64u);
+        ASSERT_EQ(preview->viewHeight(), 32u);
+        for (const auto &[x, y] : {std::pair<uint32_t, uint32_t>{0, 0}, {63, 31}, {17, 9}}) {
+            const auto want = pixelAt(source, int32_t(x * 200 / 64), int32_t(y * 100 / 32));
+            const uint8_t *got = preview->viewOriginal().data() + (size_t(y) * 64 + x) * 4;
+            EXPECT_EQ(std::vector<uint8_t>(got, got + 4), want) << x << "," << y;
+        }
+        for (const int32_t level : {256, 4}) {
+            dialog.setLevel(level);
+            EXPECT_EQ(preview->viewQualityFactor(), dialog.viewQualityFactor());
+            const auto &a = preview->viewOriginal();
+            const auto &b = preview->viewCompressed();
+            ASSERT_EQ(b.size(), a.size());
+            double sum = 0;
+            for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+            panes.push_back({level, preview->viewCompressedBytes(), sum / double(a.size())});
+        }
+    };
+    EXPECT_TRUE(dialog.doModal());
+    EXPECT_EQ(dialog.viewPreview(), nullptr);
+    ASSERT_EQ(panes.size(), 2u);
+    EXPECT_LT(panes[0].loss, 3.0);
+    EXPECT_GT(panes[1].loss, panes[0].loss);
+    EXPECT_LT(panes[1].bytes, panes[0].bytes);
+
+    PIX_STORE *red = memoryStore(30, 30, OTYPE_RGBA, 0, 0);
+    paint(red, [](int32_t, int32_t) { return std::vector<uint8_t>{255, 255, 0, 0}; });
+    PIX_STORE *blue = memoryStore(30, 60, OTYPE_RGBA, 0, 0);
+    paint(blue, [](int32_t, int32_t) { return std::vector<uint8_t>{255, 0, 0, 255}; });
+    const std::vector<PIX_STORE *> frames = {red, blue};
+    CSaveJpegDialog framed(64);
+    framed.setPreviewSource(source, &frames, 64, 64);
+    host.script = [&](FORMAT_OPTION_DIALOG *) {
+        CJpegSavePreview *preview = framed.viewPreview();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->viewWidth(), 64u);
+        EXPECT_EQ(preview->viewHeight(), 64u);
+        EXPECT_GT(preview->viewCompressed()[1], 240);  // red
+        framed.setFrame(5);                           // past the count: the last
+        EXPECT_EQ(framed.viewFrame(), 2);
+        EXPECT_EQ(preview->viewWidth(), 32u);
+        EXPECT_EQ(preview->viewHeight(), 64u);
+        EXPECT_GT(preview->viewCompressed()[3], 240);  // blue
+        EXPECT_EQ(preview->viewQualityFactor(), 64);
+    };
+    host.ok = false;
+    EXPECT_FALSE(framed.doModal());
+    EXPECT_EQ(framed.viewPreview(), nullptr);
+    FORMAT_DIALOG_HOST::install(before);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+// A stream made in memory is the file the library writes, also when it
+// outgrows the first buffer; what cannot be a JPEG is refused.
+TEST_F(JpegFiles, StreamsInMemoryEqualFiles)
+{
+    IMAGING_BITMAP bitmap;
+    bitmap.width = 300;
+    bitmap.height = 200;
+    bitmap.components = 3;
+    uint32_t noise = 12345;
+    for (size_t i = 0; i < size_t(300) * 200 * 3; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        bitmap.pixels.push_back(uint8_t(noise >> 24));
+    }
+    std::vector<uint8_t> stream;
+    std::string message;
+    ASSERT_EQ(IMAGING_LIBRARY::encodeMemory(bitmap, 2, &stream, &message), IMAGING_OK) << message;
+    EXPECT_GT(stream.size(), 65536u);
+    const std::string path = temp.path("noise.jpg");
+    ASSERT_EQ(IMAGING_LIBRARY::saveBitmap(path.c_str(), bitmap, IMAGING_FORMAT_JPEG, 2, 0.0f, &message), IMAGING_OK);
+    EXPECT_EQ(stream, readBytes(path));
+    IMAGING_BITMAP empty;
+    EXPECT_EQ(IMAGING_LIBRARY::encodeMemory(empty, 2, &stream, &message), IMAGING_BAD_REQUEST);
+    EXPECT_TRUE(stream.empty());
+    bitmap.pixels.pop_back();
+    EXPECT_EQ(IMAGING_LIBRARY::encodeMemory(bitmap, 2, &stream, &message), IMAGING_BAD_REQUEST);
 }
 
 }  // namespace
