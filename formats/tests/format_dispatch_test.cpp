@@ -570,4 +570,58 @@ TEST_F(JpegFiles, StreamsInMemoryEqualFiles)
     EXPECT_EQ(IMAGING_LIBRARY::encodeMemory(bitmap, 2, &stream, &message), IMAGING_BAD_REQUEST);
 }
 
+// Pillow reads our JPEG within a few levels of the original; JPEGs that
+// Pillow and ImageMagick write (colour and grey, progressive too) read as
+// their own decoders see them, within the rounding of the decoders.
+TEST_F(JpegFiles, OtherWritersAndReadersAgree)
+{
+    if (!haveImageMagick() || !havePillow()) GTEST_SKIP() << "ImageMagick or Pillow is not installed";
+    PIX_STORE *source = memoryStore(40, 30, OTYPE_RGBA, 0, 0);
+    paint(source, [](int32_t x, int32_t y) { return std::vector<uint8_t>{255, uint8_t(x * 5), uint8_t(y * 7), 128}; });
+    const std::string ours = writeJpeg(source, "ours.jpg", 2);
+    std::string ppm = "P6\n40 30\n255\n";
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            for (int c = 1; c < 4; ++c) ppm.push_back(char(pixelAt(source, x, y)[size_t(c)]));
+    const std::string reference = temp.write("ref.ppm", ppm);
+    EXPECT_EQ(std::system(("/usr/bin/python3 -c \"from PIL import Image; import sys; a=Image.open('" + ours +
+                           "').convert('RGB').tobytes(); b=Image.open('" + reference +
+                           "').convert('RGB').tobytes(); sys.exit(0 if max(abs(x-y) for x,y in zip(a,b))<=6 else 1)\"")
+                              .c_str()),
+              0);
+    struct WRITER {
+        const char *what;
+        std::string command;  // writes theirs.jpg from the reference
+    } writers[] = {
+        {"Pillow", "/usr/bin/python3 -c \"from PIL import Image; Image.open('" + reference + "').save('" +
+                       temp.path("theirs.jpg") + "', quality=90)\""},
+        {"Pillow, grey", "/usr/bin/python3 -c \"from PIL import Image; Image.open('" + reference +
+                             "').convert('L').save('" + temp.path("theirs.jpg") + "', quality=90)\""},
+        {"ImageMagick, progressive", "/usr/bin/convert " + reference + " -interlace JPEG -quality 85 " +
+                                         temp.path("theirs.jpg")},
+    };
+    for (const WRITER &w : writers) {
+        SCOPED_TRACE(w.what);
+        ASSERT_EQ(std::system(w.command.c_str()), 0);
+        PIX_STORE *read = readJpeg(temp.path("theirs.jpg"));
+        ASSERT_NE(read, nullptr) << errorMessage[errorLevel];
+        const std::string decoded = temp.path("decoded.ppm");
+        ASSERT_EQ(std::system(("/usr/bin/python3 -c \"from PIL import Image; Image.open('" + temp.path("theirs.jpg") +
+                               "').convert('RGB').save('" + decoded + "')\"")
+                                  .c_str()),
+                  0);
+        const BYTES pixels = readBytes(decoded);
+        ASSERT_GE(pixels.size(), size_t(40 * 30 * 3));
+        const uint8_t *body = pixels.data() + pixels.size() - 40 * 30 * 3;
+        int worst = 0;
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x) {
+                const auto got = pixelAt(read, x, y);
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(got[size_t(c) + 1]) - int(body[3 * (y * 40 + x) + c])));
+            }
+        EXPECT_LE(worst, 2);
+    }
+}
+
 }  // namespace
