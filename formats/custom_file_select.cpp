@@ -256,6 +256,38 @@ void CUSTOM_FILE_SELECT::exportPicture(const TY_PATH *path, int16_t index, PICTU
     clearError();
 }
 
+PICTURE *CUSTOM_FILE_SELECT::cachedNativePicture(const TY_PATH *path, Boolean *held, Boolean *is_picture_file,
+                                                  const char *where)
+{
+    *held = FALSE;
+    *is_picture_file = FALSE;
+    PICTURE_CACHE *cache = nullptr;
+    if (SESSION *session = SESSION::current())
+        session->viewPictureCache(&cache);
+    if (cache == nullptr) {
+        reportInvalidInvocation(where);
+        return nullptr;
+    }
+    PICTURE *found = nullptr;
+    Boolean is_new = FALSE;
+    cache->getByPath(path, &found, &is_new);
+    if (errorPending() || found == nullptr)
+        return nullptr;
+    *held = is_new ? FALSE : TRUE;
+    *is_picture_file = found->validate();
+    // Another program's file must not stay cached as if it were a picture;
+    // a picture the cache held before may be in use and stays.
+    if (!*is_picture_file && is_new) {
+        PICTURE *taken = nullptr;
+        Boolean removed = FALSE;
+        cache->remove(path, &taken, &removed);
+        if (removed && taken == found)
+            delete found;
+        return nullptr;
+    }
+    return found;
+}
+
 void CUSTOM_FILE_SELECT::buildForeignPicture(const TY_PATH *path, int16_t index, PICTURE **out, Boolean deferred)
 {
     CALL_GUARD guard;
@@ -299,20 +331,21 @@ void CUSTOM_FILE_SELECT::UpdateCustomSelectData(Boolean deferred)
     fastModeFlag = fast_mode != FALSE;
     TY_PATH path(file_name != nullptr ? file_name : "");
     if (format == FORMAT_NATIVE) {
-        PICTURE_CACHE *cache = nullptr;
-        if (SESSION *session = SESSION::current())
-            session->viewPictureCache(&cache);
-        Boolean is_new = FALSE;
-        if (cache != nullptr)
-            cache->getByPath(&path, &picture, &is_new);
-        else
-            reportInvalidInvocation(W_CFS_UPDATE);
+        Boolean held = FALSE, is_picture_file = FALSE;
+        PICTURE *found = cachedNativePicture(&path, &held, &is_picture_file, W_CFS_UPDATE);
+        if (errorPending() || found == nullptr)
+            return;
         // A picture already open as a reduced fast-mode copy cannot be
         // opened again in full under the same name.
-        if (!errorPending() && picture != nullptr && !is_new &&
-            (picture->isFastModeMarked() || picture->isInFastMode())) {
-            picture = nullptr;
+        if (held && (found->isFastModeMarked() || found->isInFastMode())) {
             tellUser(MSG_CFS_OPEN_IN_FAST_MODE);
+            reportError(ERR_SILENT_ABORT, "", W_CFS_UPDATE);
+            return;
+        }
+        if (is_picture_file)
+            picture = found;
+        else if (held) {
+            tellUser(MSG_CFS_CANNOT_OPEN);
             reportError(ERR_SILENT_ABORT, "", W_CFS_UPDATE);
         }
         return;
@@ -333,9 +366,12 @@ Boolean CUSTOM_FILE_SELECT::askFormatOptions(int16_t requested)
 {
     CALL_GUARD guard;
     format = requested;
-    if (requested == FORMAT_NATIVE)
-        return TRUE;
     TY_PATH path(file_name != nullptr ? file_name : "");
+    if (requested == FORMAT_NATIVE) {
+        Boolean held = FALSE, is_picture_file = FALSE;
+        cachedNativePicture(&path, &held, &is_picture_file, W_CFS_UPDATE);
+        return errorPending() || !is_picture_file ? FALSE : TRUE;
+    }
     FOREIGN_RASTER_FILE *reader = nullptr;
     getForeignFile(&path, requested, &reader);
     if (reader == nullptr)

@@ -104,6 +104,13 @@ public:
     void prepareExport(const char *name, int16_t format, Boolean fast_mode_source);
     static Boolean isFastMode();
 
+    // Our own picture file at the path through the session's cache, with
+    // whether the cache held it before and whether the file is a picture
+    // file.  A file that is not one makes none: an object the cache made
+    // for it goes again (null), one the cache held before stays.
+    static PICTURE *cachedNativePicture(const TY_PATH *path, Boolean *held, Boolean *is_picture_file,
+                                        const char *where);
+
     // The record.
     Boolean go = TRUE;
     uint32_t type_code = 0;

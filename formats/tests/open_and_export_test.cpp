@@ -443,3 +443,61 @@ TEST_F(OpenAndExport, FastModeOpensAReducedMarkedCopy)
 }
 
 }  // namespace
+
+namespace {
+
+// A file named as one of our pictures that is not one makes no picture: an
+// object made for it leaves the cache without a word; one the cache held
+// before stays there and the user is told (4044).
+TEST_F(OpenAndExport, AFileThatIsNoPictureOfOursMakesNone)
+{
+    const std::string fake = dir.write("fake.tsy", "not a picture file at all");
+    PICTURE_CACHE *cache = nullptr;
+    session->viewPictureCache(&cache);
+    PICTURE_CACHE_LIST *list = nullptr;
+    cache->viewList(&list);
+    ASSERT_NE(list, nullptr);
+    struct CASE {
+        const char *what;
+        int16_t requested;
+        bool heldBefore;
+        int32_t message;  // 0: none
+    } cases[] = {
+        {"asked for as ours", FORMAT_NATIVE, false, 0},
+        {"detected by its name", FORMAT_UNKNOWN, false, 0},
+        {"already in the cache", FORMAT_UNKNOWN, true, 4044},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.shown.clear();
+        TY_PATH path(fake.c_str());
+        PICTURE *held = nullptr;
+        if (c.heldBefore) {
+            Boolean is_new = FALSE;
+            cache->getByPath(&path, &held, &is_new);
+            ASSERT_NE(held, nullptr);
+        }
+        PICTURE *picture = nullptr;
+        theFileSelect().openPicture(fake.c_str(), &picture, c.requested);
+        EXPECT_EQ(picture, nullptr);
+        EXPECT_EQ(list->viewCount(), c.heldBefore ? 1u : 0u);
+        if (c.message == 0) {
+            EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+            EXPECT_TRUE(messages.shown.empty());
+        } else {
+            EXPECT_EQ(errorCode[errorLevel], ERR_SILENT_ABORT);
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, loadString(c.message));
+        }
+        resetErrorState();
+        if (held != nullptr) {
+            PICTURE *taken = nullptr;
+            Boolean found = FALSE;
+            cache->remove(&path, &taken, &found);
+            EXPECT_EQ(taken, held);
+            delete taken;
+        }
+    }
+}
+
+}  // namespace
