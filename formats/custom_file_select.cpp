@@ -105,6 +105,24 @@ PIX_STORE *exportedStore(PICTURE *picture, EXPORT_OPTIONS *options)
     return store;
 }
 
+// The session's picture folder and a free picture name in it (held in the
+// name generator's buffer); without a session's folder and names nothing
+// and -3.
+char *newPictureName(PICTURE_DIRECTORY **directory, const char *where)
+{
+    *directory = nullptr;
+    SESSION *session = SESSION::current();
+    if (session != nullptr)
+        session->viewCurrentPicDir(directory);
+    OP_RASTER_MGR *names = session != nullptr ? session->viewScratchNames() : nullptr;
+    char *name = nullptr;
+    if (*directory == nullptr || names == nullptr)
+        reportInvalidInvocation(where);
+    else
+        names->genPicturePathName(&name);
+    return name;
+}
+
 }  // namespace
 
 CUSTOM_FILE_SELECT &theFileSelect()
@@ -299,16 +317,8 @@ void CUSTOM_FILE_SELECT::buildForeignPicture(const TY_PATH *path, int16_t index,
             reportError(ERR_FORMAT_NOT_READ, "The file's format cannot be read", W_CFS_BUILD);
         return;
     }
-    SESSION *session = SESSION::current();
     PICTURE_DIRECTORY *directory = nullptr;
-    if (session != nullptr)
-        session->viewCurrentPicDir(&directory);
-    OP_RASTER_MGR *names = session != nullptr ? session->viewScratchNames() : nullptr;
-    char *name = nullptr;
-    if (directory == nullptr || names == nullptr)
-        reportInvalidInvocation(W_CFS_BUILD);
-    else
-        names->genPicturePathName(&name);
+    char *name = newPictureName(&directory, W_CFS_BUILD);
     if (!errorPending())
         directory->createPicture(name, reader, deferred, out);
     // A deferred picture keeps its reader and reads its tiles later.
@@ -435,14 +445,7 @@ void CUSTOM_FILE_SELECT::openSelected(PICTURE **out)
     if (picture != nullptr && fast_mode && !errorPending()) {
         PICTURE *full = picture;
         PICTURE_DIRECTORY *directory = nullptr;
-        if (session != nullptr)
-            session->viewCurrentPicDir(&directory);
-        OP_RASTER_MGR *names = session != nullptr ? session->viewScratchNames() : nullptr;
-        char *name = nullptr;
-        if (directory == nullptr || names == nullptr)
-            reportInvalidInvocation(W_CFS_SELECTED);
-        else
-            names->genPicturePathName(&name);
+        char *name = newPictureName(&directory, W_CFS_SELECTED);
         const int16_t exponent = std::clamp(fast_mode_exponent, int16_t(0), CFS_MAX_FAST_EXPONENT);
         PICTURE *copy = nullptr;
         // The reduction reads every pixel of the full picture.

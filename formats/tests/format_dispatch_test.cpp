@@ -36,6 +36,22 @@ protected:
     {
         return readThrough<JPEG_RASTER_FILE>(path, valid, 1);
     }
+    // A 40 x 30 colour gradient, and its pixels as a PPM file for the
+    // other programs.
+    PIX_STORE *gradientPicture()
+    {
+        PIX_STORE *source = memoryStore(40, 30, OTYPE_RGBA, 0, 0);
+        paint(source, [](int32_t x, int32_t y) { return std::vector<uint8_t>{255, uint8_t(x * 5), uint8_t(y * 7), 128}; });
+        return source;
+    }
+    std::string referencePpm(PIX_STORE *source)
+    {
+        std::string ppm = "P6\n40 30\n255\n";
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                for (int c = 1; c < 4; ++c) ppm.push_back(char(pixelAt(source, x, y)[size_t(c)]));
+        return temp.write("ref.ppm", ppm);
+    }
 };
 
 // The same session and stores for the base's own reading and the
@@ -219,14 +235,9 @@ TEST_F(ForeignFormats, GreyRowsReadIntoColour)
 TEST_F(JpegFiles, ImageMagickReadsOurFiles)
 {
     if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
-    PIX_STORE *source = memoryStore(40, 30, OTYPE_RGBA, 0, 0);
-    paint(source, [](int32_t x, int32_t y) { return std::vector<uint8_t>{255, uint8_t(x * 5), uint8_t(y * 7), 128}; });
+    PIX_STORE *source = gradientPicture();
     const std::string ours = writeJpeg(source, "ours.jpg", 2);
-    std::string ppm = "P6\n40 30\n255\n";
-    for (int32_t y = 0; y < 30; ++y)
-        for (int32_t x = 0; x < 40; ++x)
-            for (int c = 1; c < 4; ++c) ppm.push_back(char(pixelAt(source, x, y)[size_t(c)]));
-    const std::string reference = temp.write("ref.ppm", ppm);
+    const std::string reference = referencePpm(source);
     // No pixel further than 4 % (10 levels) from the original.
     EXPECT_EQ(std::system(("/usr/bin/compare -metric AE -fuzz 4% " + ours + " " + reference + " null: 2>/dev/null").c_str()), 0);
 }
@@ -576,14 +587,9 @@ TEST_F(JpegFiles, StreamsInMemoryEqualFiles)
 TEST_F(JpegFiles, OtherWritersAndReadersAgree)
 {
     if (!haveImageMagick() || !havePillow()) GTEST_SKIP() << "ImageMagick or Pillow is not installed";
-    PIX_STORE *source = memoryStore(40, 30, OTYPE_RGBA, 0, 0);
-    paint(source, [](int32_t x, int32_t y) { return std::vector<uint8_t>{255, uint8_t(x * 5), uint8_t(y * 7), 128}; });
+    PIX_STORE *source = gradientPicture();
     const std::string ours = writeJpeg(source, "ours.jpg", 2);
-    std::string ppm = "P6\n40 30\n255\n";
-    for (int32_t y = 0; y < 30; ++y)
-        for (int32_t x = 0; x < 40; ++x)
-            for (int c = 1; c < 4; ++c) ppm.push_back(char(pixelAt(source, x, y)[size_t(c)]));
-    const std::string reference = temp.write("ref.ppm", ppm);
+    const std::string reference = referencePpm(source);
     EXPECT_EQ(std::system(("/usr/bin/python3 -c \"from PIL import Image; import sys; a=Image.open('" + ours +
                            "').convert('RGB').tobytes(); b=Image.open('" + reference +
                            "').convert('RGB').tobytes(); sys.exit(0 if max(abs(x-y) for x,y in zip(a,b))<=6 else 1)\"")
