@@ -30,14 +30,14 @@ FORMAT_DIALOG_HOST *FORMAT_DIALOG_HOST::install(FORMAT_DIALOG_HOST *host)
 
 Boolean FORMAT_OPTION_DIALOG::doModal()
 {
-    initDialog();
+    onOpening();
     keepOpeningValues();
     const bool ok = dialogHost == nullptr || dialogHost->run(this);
     if (ok)
         apply();
     else
         restoreOpeningValues();
-    endDialog();
+    onClosing();
     return ok ? TRUE : FALSE;
 }
 
@@ -192,7 +192,7 @@ void CSaveJpegDialog::setPreviewSource(PIX_STORE *picture, const std::vector<PIX
     setFrameCount(frames != nullptr ? int32_t(frames->size()) : 0);
 }
 
-void CSaveJpegDialog::initDialog()
+void CSaveJpegDialog::onOpening()
 {
     preview.reset();
     if (previewPicture == nullptr && frameCount == 0)
@@ -201,7 +201,7 @@ void CSaveJpegDialog::initDialog()
     showPreview();
 }
 
-void CSaveJpegDialog::endDialog() { preview.reset(); }
+void CSaveJpegDialog::onClosing() { preview.reset(); }
 
 void CSaveJpegDialog::showPreview()
 {

@@ -61,9 +61,9 @@ public:
 
 protected:
     // What the dialog sets up as it opens, before its values are kept.
-    virtual void initDialog() {}
+    virtual void onOpening() {}
     // What goes as it closes, either way.
-    virtual void endDialog() {}
+    virtual void onClosing() {}
     virtual void keepOpeningValues() = 0;
     virtual void restoreOpeningValues() = 0;
     // Makes the present values the applied ones; answers whether they
@@ -249,8 +249,8 @@ public:
     CJpegSavePreview *viewPreview() const { return preview.get(); }
 
 protected:
-    void initDialog() override;
-    void endDialog() override;
+    void onOpening() override;
+    void onClosing() override;
     void keepOpeningValues() override { opening = level; }
     void restoreOpeningValues() override { level = opening; }
 
