@@ -40,6 +40,11 @@
 #include "foundation/pers_types.h"
 #include "tools/polygon_op.h"
 #include "transforms/lens_transform_effect_op.h"
+#include "effects/equalize_effect.h"
+#include "effects/histogram_effect.h"
+#include "effects/reduce_effect.h"
+#include "effects/de_interlace_effect.h"
+#include "effects/water_effect.h"
 
 namespace {
 
@@ -217,4 +222,10 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(56, [] {
         return static_cast<PERS_OBJECT *>(new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs()));
     });
+    // Equalise, histogram, reduce, de-interlace and the water brush.
+    OP_PROTOTYPES::setMaker(22, [] { return static_cast<PERS_OBJECT *>(new EQUALIZE_OP()); });
+    OP_PROTOTYPES::setMaker(25, [] { return static_cast<PERS_OBJECT *>(new HISTOGRAM_OP()); });
+    OP_PROTOTYPES::setMaker(41, [] { return static_cast<PERS_OBJECT *>(new REDUCE_OP()); });
+    OP_PROTOTYPES::setMaker(15, [] { return static_cast<PERS_OBJECT *>(new DE_INTERLACE_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_WATER, [] { return static_cast<PERS_OBJECT *>(new WATER_OP()); });
 }
