@@ -40,6 +40,7 @@
 #include "foundation/pers_types.h"
 #include "tools/polygon_op.h"
 #include "transforms/lens_transform_effect_op.h"
+#include "effects/plug_in_effect_manager.h"
 
 namespace {
 
@@ -217,4 +218,6 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(56, [] {
         return static_cast<PERS_OBJECT *>(new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs()));
     });
+    // The session's filter-run object is made through the effects layer.
+    PLUG_IN_EFFECT_MANAGER::installSessionMaker();
 }
