@@ -11,6 +11,7 @@
 
 #include "effects/plug_in_callbacks.h"
 #include "effects/plug_in_effect_manager.h"
+#include "effects/plug_in_export_manager.h"
 #include "effects/plug_in_manager.h"
 #include "effects/tests/plug_ins/test_plug_in_script.h"
 #include "effects/tests/point_fixtures.h"
@@ -687,4 +688,118 @@ TEST_F(PlugInRunTest, ParameterBlocks)
     EXPECT_FALSE(run->viewParametersValid());
     run->viewParamSize(&size);
     EXPECT_EQ(size, 0);
+}
+
+// ---- Export runs over memory stores.
+
+class PlugInExportTest : public PointEffectTest {
+protected:
+    void SetUp() override
+    {
+        PointEffectTest::SetUp();
+        module = dlopen((FILTERS + "lw_test_export.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << dlerror();
+        script = static_cast<TEST_EXPORT_SCRIPT *>(dlsym(module, "lwTestExportScript"));
+        log = static_cast<TEST_EXPORT_LOG *>(dlsym(module, "lwTestExportLog"));
+        ASSERT_NE(script, nullptr);
+        ASSERT_NE(log, nullptr);
+        *script = TEST_EXPORT_SCRIPT{};
+        *log = TEST_EXPORT_LOG{};
+        script->hiPlane = 2;
+        exporter.setPlugInFolder(FILTERS);
+    }
+    void TearDown() override
+    {
+        exporter.releasePlugIn();
+        if (module != nullptr)
+            dlclose(module);
+        PointEffectTest::TearDown();
+    }
+    static BYTES pixel(int32_t x, int32_t y) { return {250, uint8_t(x), uint8_t(y), 7}; }
+    int32_t exportWith(const char *name, PIX_STORE *store)
+    {
+        exporter.initForExecute(name);
+        if (!errorPending())
+            exporter.excuteOn(store);
+        const int32_t code = errorCode[errorLevel];
+        resetErrorState();
+        return code;
+    }
+
+    void *module = nullptr;
+    TEST_EXPORT_SCRIPT *script = nullptr;
+    TEST_EXPORT_LOG *log = nullptr;
+    PLUG_IN_EXPORT_MANAGER exporter;
+};
+
+TEST_F(PlugInExportTest, SelectorsByVersionAndResults)
+{
+    struct CASE {
+        const char *what;
+        const char *name;
+        int16_t prepare, start, finish;
+        uint8_t noRect;
+        int32_t error;
+        const char *selectors;
+    };
+    const CASE cases[] = {
+        {"version 2 is not prepared", "Export Old", 0, 0, 0, 0, 0, "0123"},
+        {"version 3 is prepared", "Export New", 0, 0, 0, 0, 0, "04123"},
+        {"prepare 1 stops", "Export New", 1, 0, 0, 0, 0, "04"},
+        {"prepare 2 goes on", "Export New", 2, 0, 0, 0, 0, "04123"},
+        {"start fails", "Export Old", 0, 5, 0, 0, ERR_SILENT_ABORT, "013"},
+        {"finish fails", "Export Old", 0, 0, 5, 0, ERR_SILENT_ABORT, "0123"},
+        {"no rectangle", "Export Old", 0, 0, 0, 1, 0, "013"},
+    };
+    for (const CASE &c : cases) {
+        MEMORY_TEST_STORE *store = paintedStore(6, 4, OTYPE_RGBA, 8, 8, pixel);
+        *log = TEST_EXPORT_LOG{};
+        script->prepareResult = c.prepare;
+        script->startResult = c.start;
+        script->finishResult = c.finish;
+        script->noRect = c.noRect;
+        EXPECT_EQ(exportWith(c.name, store), c.error) << c.what;
+        EXPECT_STREQ(log->selectors, c.selectors) << c.what;
+    }
+}
+
+TEST_F(PlugInExportTest, TheRecordAndTheDataOfEachPlaneRequest)
+{
+    struct CASE {
+        int16_t lo, hi;
+        int32_t rowBytes;
+        uint8_t first[2];
+    };
+    const BYTES p = pixel(0, 0);
+    const CASE cases[] = {
+        {0, 2, 3 * 6, {p[1], p[2]}},  // the colour planes
+        {0, 1, 4 * 6, {p[0], p[1]}},  // some planes: whole pixels
+        {1, 1, 6, {p[2], uint8_t(pixel(1, 0)[2])}},  // one plane
+        {7, 7, 6, {p[3], uint8_t(pixel(1, 0)[3])}},  // beyond the planes: held to the last
+    };
+    for (const CASE &c : cases) {
+        MEMORY_TEST_STORE *store = paintedStore(6, 4, OTYPE_RGBA, 8, 8, pixel);
+        *log = TEST_EXPORT_LOG{};
+        script->loPlane = c.lo;
+        script->hiPlane = c.hi;
+        EXPECT_EQ(exportWith("Export Old", store), 0) << c.lo << "-" << c.hi;
+        EXPECT_EQ(log->rowBytes, c.rowBytes) << c.lo << "-" << c.hi;
+        EXPECT_EQ(log->firstData[0], c.first[0]) << c.lo << "-" << c.hi;
+        EXPECT_EQ(log->firstData[1], c.first[1]) << c.lo << "-" << c.hi;
+    }
+    EXPECT_EQ(log->imageMode, LW_MODE_RGB);
+    EXPECT_EQ(log->imageSize.h, 6);
+    EXPECT_EQ(log->imageSize.v, 4);
+    EXPECT_EQ(log->planes, 3);
+    EXPECT_EQ(std::memcmp(log->filename, "\x07no name", 8), 0);
+    EXPECT_EQ(exporter.viewRecord().hostSig, LW_PLUG_IN_HOST_SIG);
+    EXPECT_EQ(exporter.viewRecord().maxData, 0x18000);
+    EXPECT_EQ(exporter.viewRecord().data, nullptr);
+}
+
+TEST_F(PlugInExportTest, OtherPixelTypesSendNothing)
+{
+    MEMORY_TEST_STORE *store = memoryStore(4, 4, OTYPE_MASK, 8, 8);
+    EXPECT_EQ(exportWith("Export New", store), 0);
+    EXPECT_STREQ(log->selectors, "");
 }
