@@ -136,6 +136,7 @@ static void scriptedEntry(int16_t selector, void *block, intptr_t *data, int16_t
         break;
     case LW_FILTER_PREPARE:
         log->sawParameters = record->parameters != NULL;
+        log->firstParameter = record->parameters != NULL ? (uint8_t)**record->parameters : 0;
         log->filterRect = record->filterRect;
         log->planes = record->planes;
         log->imageMode = record->imageMode;

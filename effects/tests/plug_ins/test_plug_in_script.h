@@ -33,6 +33,7 @@ typedef struct TEST_FILTER_LOG {
     uint8_t firstIn[4];
     uint8_t firstMask;
     uint8_t sawParameters;
+    uint8_t firstParameter;
     int16_t advanceResult;
     LW_RECT filterRect;
     int16_t planes;
