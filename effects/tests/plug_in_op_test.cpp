@@ -62,17 +62,6 @@ protected:
         op->closePlugIn();
         return op;
     }
-    static int redAt(PICTURE &picture, int32_t x, int32_t y)
-    {
-        PIX_STORE *store = nullptr;
-        picture.viewWorkPixStore(&store);
-        char *pixel = nullptr;
-        if (store != nullptr)
-            store->viewPixelBuffer(OTYPE_RGBA, BBOX(y, x, x, y), &pixel, TRUE, FALSE);
-        const int red = pixel != nullptr ? static_cast<unsigned char>(pixel[1]) : -1;
-        PIX_STORE::deletePixelBuffer(pixel);
-        return red;
-    }
 
     void *module = nullptr;
     TEST_FILTER_SCRIPT *script = nullptr;
