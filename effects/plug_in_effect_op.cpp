@@ -113,7 +113,7 @@ void PLUG_IN_EFFECT_OP::replaceArray(int32_t slot, PERSD_ARRAY *array)
         delete old;
 }
 
-const char *PLUG_IN_EFFECT_OP::viewName() const
+const char *PLUG_IN_EFFECT_OP::viewPlugInName() const
 {
     PERSD_ARRAY *array = nameArray();
     return array != nullptr ? reinterpret_cast<const char *>(array->viewData()) : "";
@@ -142,7 +142,7 @@ void PLUG_IN_EFFECT_OP::viewAttributes(GEOM_INTERP **interp_ptr, char *name, siz
     if (interp_ptr != nullptr)
         *interp_ptr = interpPart();
     if (name != nullptr && size > 0) {
-        std::strncpy(name, viewName(), size - 1);
+        std::strncpy(name, viewPlugInName(), size - 1);
         name[size - 1] = '\0';
     }
 }
@@ -162,7 +162,7 @@ void PLUG_IN_EFFECT_OP::openPlugIn()
         reportInvalidInvocation("PLUG_IN_EFFECT_OP::openPlugIn()");
         return;
     }
-    filterRun->setPlugInName(viewName());
+    filterRun->setPlugInName(viewPlugInName());
 }
 
 void PLUG_IN_EFFECT_OP::closePlugIn()
@@ -199,7 +199,7 @@ void PLUG_IN_EFFECT_OP::acquireParams(int16_t *result)
         clearError();
         reportError(ERR_SILENT_ABORT, "", "PLUG_IN_EFFECT_OP::acquireParams( short * )");
         if (SESSION *session = plugInSession())
-            session->showFormattedMessage(MESSAGE_NOT_FOUND, viewName(), nullptr);
+            session->showFormattedMessage(MESSAGE_NOT_FOUND, viewPlugInName(), nullptr);
     }
 }
 
@@ -248,7 +248,7 @@ Boolean PLUG_IN_EFFECT_OP::confirmSkipMissingPlugIn()
     if (session == nullptr)
         return FALSE;
     const std::string quoted =
-        std::string("Plug-in \"") + (filterRun != nullptr ? filterRun->viewPlugInName() : viewName()) + "\"";
+        std::string("Plug-in \"") + (filterRun != nullptr ? filterRun->viewPlugInName() : viewPlugInName()) + "\"";
     return session->showFormattedMessage(MESSAGE_SKIP_MISSING, quoted.c_str(), nullptr) == 0 ? TRUE : FALSE;
 }
 
@@ -268,7 +268,7 @@ void PLUG_IN_EFFECT_OP::_perform()
         clearError();
         reportError(ERR_SILENT_ABORT, "", W_PLUG_IN_OP_PERFORM);
         if (SESSION *session = plugInSession())
-            session->showFormattedMessage(MESSAGE_SKIPPED, viewName(), nullptr);
+            session->showFormattedMessage(MESSAGE_SKIPPED, viewPlugInName(), nullptr);
     }
 }
 
@@ -306,7 +306,7 @@ void PLUG_IN_EFFECT_OP::_copyTo(BRED_OP *other_op)
     }
     if (other == this)
         return;
-    const char *name = viewName();
+    const char *name = viewPlugInName();
     PERSD_ARRAY *nameCopy = byteArray(name, int32_t(std::strlen(name) + 1), W_PLUG_IN_OP_COPY);
     if (nameCopy == nullptr)
         return;
@@ -368,7 +368,7 @@ void PLUG_IN_EFFECT_OP::duplicate(OP_RASTER_MGR *mgr, BRED_OP **dup, Boolean *cr
 Boolean PLUG_IN_EFFECT_OP::isEquivalent(BRED_OP *other_op)
 {
     auto *other = dynamic_cast<PLUG_IN_EFFECT_OP *>(other_op);
-    if (other == nullptr || std::strcmp(viewName(), other->viewName()) != 0)
+    if (other == nullptr || std::strcmp(viewPlugInName(), other->viewPlugInName()) != 0)
         return FALSE;
     const int32_t size = viewParamSize();
     if (size != other->viewParamSize())

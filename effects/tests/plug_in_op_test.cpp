@@ -90,7 +90,7 @@ TEST_F(PlugInOpTest, TheRecordHoldsNameAndParametersAndReadsBack)
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     auto *op = dynamic_cast<PLUG_IN_EFFECT_OP *>(loaded);
     ASSERT_NE(op, nullptr);
-    EXPECT_STREQ(op->viewName(), "Scripted");
+    EXPECT_STREQ(op->viewPlugInName(), "Scripted");
     ASSERT_EQ(op->viewParamSize(), 5);
     EXPECT_EQ(std::memcmp(op->viewParams(), "\x01\x02\x03\x04\x05", 5), 0);
     char name[4];
@@ -170,7 +170,7 @@ TEST_F(PlugInOpTest, AnOlderRecordReadsWithoutParameters)
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op->viewParamSize(), 0);
     EXPECT_EQ(op->viewParams(), nullptr);
-    EXPECT_STREQ(op->viewName(), "");
+    EXPECT_STREQ(op->viewPlugInName(), "");
     file.unloadObjects();
 }
 
