@@ -47,9 +47,8 @@ const PLUG_IN_EFFECT_MANAGER_MAKER SESSION_PLUG_IN_MAKER = {makeForSession, setS
 
 }  // namespace
 
-PLUG_IN_EFFECT_MANAGER::PLUG_IN_EFFECT_MANAGER() : EFFECT(newPersArgs(0, 4, 4))
+PLUG_IN_EFFECT_MANAGER::PLUG_IN_EFFECT_MANAGER() : COLOR_EFFECT(newPersArgs(0, 4, 4))
 {
-    area.makeEmpty();
     manager.setPlugInType(LW_PLUG_IN_KIND_FILTER);
 }
 
@@ -148,8 +147,6 @@ void PLUG_IN_EFFECT_MANAGER::copyParams(char *bytes)
     std::memcpy(bytes, *record.parameters, size_t(getHandleSize(record.parameters)));
 }
 
-void PLUG_IN_EFFECT_MANAGER::setAttributes(const BBOX &region, const BBOX &, Boolean, Boolean) { area = region; }
-
 void PLUG_IN_EFFECT_MANAGER::fillRecordForStore()
 {
     CALL_GUARD guard;
@@ -160,6 +157,7 @@ void PLUG_IN_EFFECT_MANAGER::fillRecordForStore()
     planes = int16_t(storeType > OTYPE_NONE && storeType < OTYPE_COUNT ? pixChannelCount[storeType] - 1 : 0);
     record.planes = planes;
     const int32_t k = scaleFactor;
+    const BBOX &area = colorRegion;
     if (area.isEmpty()) {
         record.filterRect = LW_RECT{asInt16(area.top), asInt16(area.left), asInt16(area.top), asInt16(area.left)};
     } else if (k < 2) {
@@ -493,7 +491,7 @@ void PLUG_IN_EFFECT_MANAGER::acquireParam(int16_t *result_ptr)
     top->viewPixelType(&type);
     uint32_t width = 0, height = 0;
     top->viewSize(&width, &height);
-    area = BBOX(0, 0, int32_t(width) - 1, int32_t(height) - 1);
+    colorRegion = BBOX(0, 0, int32_t(width) - 1, int32_t(height) - 1);
     initEffect(top, type);
     if (!errorPending())
         fillRecordForStore();

@@ -1,4 +1,4 @@
-// PLUG_IN_EFFECT_MANAGER: an effect whose pixel work is done by a filter
+// PLUG_IN_EFFECT_MANAGER: a colour effect whose pixel work is done by a filter
 // plug-in.  It fills the plug-in's filter record, sends the filter
 // selectors in order (prepare, start, continue while the plug-in asks for
 // rectangles, finish), hands the plug-in the input, output and mask
@@ -23,10 +23,10 @@
 
 #include "effects/plug_in_callbacks.h"
 #include "effects/plug_in_manager.h"
-#include "paint/effect.h"
+#include "effects/color_effect.h"
 #include "platform/plug_in_interface.h"
 
-class PLUG_IN_EFFECT_MANAGER : public EFFECT, public PLUG_IN_RUN {
+class PLUG_IN_EFFECT_MANAGER : public COLOR_EFFECT, public PLUG_IN_RUN {
 public:
     PLUG_IN_EFFECT_MANAGER();
     ~PLUG_IN_EFFECT_MANAGER() override;
@@ -42,9 +42,9 @@ public:
     void acquireParam(int16_t *result);
     void P_perform();
     void _perform() override;
-    Boolean canPerformOnBlock() override { return TRUE; }
-    void setAttributes(const BBOX &region, const BBOX &second, Boolean useAlpha, Boolean invertAlpha) override;
-    void setArea(const BBOX &box) { area = box; }
+    // The area to filter: the colour region (set as well by the picture
+    // through setAttributes).
+    void setArea(const BBOX &box) { colorRegion = box; }
     void advanceState() override;
 
     void setPlugInFolder(const std::string &folder) { manager.setPlugInFolder(folder); }
@@ -74,7 +74,6 @@ private:
     void endWithResult(int16_t failing);
     Boolean anyRequest() const;
 
-    BBOX area;
     Boolean parametersValid = FALSE;
     Boolean hostOwnsParameters = FALSE;
     Boolean previewRun = FALSE;
