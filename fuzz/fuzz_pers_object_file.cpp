@@ -121,6 +121,8 @@
 #include "shapesets/shape_list.h"
 #include "shapesets/poly_gc.h"
 #include "geometry/ty_text.h"
+#include "effects/plug_in_effect_manager.h"
+#include "effects/plug_in_effect_op.h"
 #include "picture/tests/picture_object_doubles.h"
 
 namespace {
@@ -511,6 +513,18 @@ PERS_OBJECT *pictureObjects()
     POINTILLIZE_OP *pointillise = new POINTILLIZE_OP();
     pointillise->setColorVariance(20.0f);
     all->addAtEnd(pointillise);
+    // A plug-in operation with its name and a parameter block.
+    PLUG_IN_EFFECT_MANAGER::installSessionMaker();
+    PLUG_IN_EFFECT_OP *plug_in = new PLUG_IN_EFFECT_OP();
+    plug_in->setName("Scripted");
+    plug_in->openPlugIn();
+    if (PLUG_IN_EFFECT_MANAGER *run = plug_in->viewFilterRun()) {
+        run->setParamBlock("\x01\x02\x03", 3);
+        plug_in->updateParams();
+    }
+    plug_in->closePlugIn();
+    resetErrorState();
+    all->addAtEnd(plug_in);
     // Equalise, a histogram with counts, reduce, de-interlace and the
     // water brush.
     all->addAtEnd(new EQUALIZE_OP());
