@@ -38,6 +38,7 @@
 #include "effects/tone_cast_op.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "paint/spread_fill_rows.h"
 #include "tools/polygon_op.h"
 #include "transforms/lens_transform_effect_op.h"
 
@@ -217,4 +218,6 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(56, [] {
         return static_cast<PERS_OBJECT *>(new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs()));
     });
+    // The gradient fill, the opacity spread and the bucket fill.
+    installSpreadFillRows();
 }

@@ -25,6 +25,7 @@ const STRING_ENTRY stringTable[] = {
            "An additional %1 MB must be thrown away first.\nOK\t"},
     {4030, "Brush\nInvalid Brush.\nPlease select a brush from brush palette.\nOK\t"},
     {4044, "Error\nCouldn't open the File.\nUnsupported file format for loading or the file is corrupted.\nOK\t"},
+    {4049, "Opacity Spread\nThe operation doesn't support the current selection.\nSelect a single lens at a time.\nOK\t"},
     {4058, "Reveal\nThe operation doesn't support the current selection\nSelect a single lens at a time\nOK\t"},
     {4068, "Operating System Error\nThe volume is full.\nOK\t"},
     {4069, "Operating System Error\nThe file could not be closed.\nIt appears that the former "
