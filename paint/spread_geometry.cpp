@@ -70,16 +70,28 @@ void placeSpreadShape(GEOM_COMP *shape, int32_t type, const BBOX &box)
     }
 }
 
-// The distance along the unit direction (dx, dy) from the centre to the
-// first side of the box it meets; 0 when it stays on the centre.
-static double reachInBox(const BBOX &box, double cx, double cy, double dx, double dy)
+// The end of the ray from the centre along the unit direction (dx, dy) on
+// the first side of the box it meets: that side's coordinate exactly, the
+// other truncated toward zero.
+static LONG_POINT endInBox(const BBOX &box, int32_t cx, int32_t cy, double dx, double dy)
 {
     double reach = INFINITY;
-    if (dx > 1e-12) reach = std::min(reach, (double(box.right) - cx) / dx);
-    if (dx < -1e-12) reach = std::min(reach, (double(box.left) - cx) / dx);
-    if (dy > 1e-12) reach = std::min(reach, (double(box.bottom) - cy) / dy);
-    if (dy < -1e-12) reach = std::min(reach, (double(box.top) - cy) / dy);
-    return std::isfinite(reach) && reach > 0.0 ? reach : 0.0;
+    int axis = -1;  // 0: a left or right side, 1: the top or bottom
+    int32_t side = 0;
+    const auto meet = [&](double r, int a, int32_t s) {
+        if (r < reach) {
+            reach = r;
+            axis = a;
+            side = s;
+        }
+    };
+    if (dx > 1e-12) meet((double(box.right) - cx) / dx, 0, box.right);
+    if (dx < -1e-12) meet((double(box.left) - cx) / dx, 0, box.left);
+    if (dy > 1e-12) meet((double(box.bottom) - cy) / dy, 1, box.bottom);
+    if (dy < -1e-12) meet((double(box.top) - cy) / dy, 1, box.top);
+    if (axis < 0 || !(reach > 0.0)) return LONG_POINT(cx, cy);
+    if (axis == 0) return LONG_POINT(side, std::clamp(truncToInt32(cy + reach * dy), box.top, box.bottom));
+    return LONG_POINT(std::clamp(truncToInt32(cx + reach * dx), box.left, box.right), side);
 }
 
 // The direction is taken from the angle itself, so no angle needs a tangent
@@ -90,24 +102,22 @@ void fitLineEnds(const BBOX &box, int32_t angle, LONG_POINT &first, LONG_POINT &
     first = LONG_POINT(b.cx, b.cy);
     second = first;
     if (box.isEmpty()) return;
-    const int32_t quarter = ((angle % 360) + 360) % 360;
+    const int32_t turn = ((angle % 360) + 360) % 360;
     double dx, dy;
     // Exact directions on the axes keep the ends on whole rows and columns.
-    switch (quarter) {
+    switch (turn) {
     case 0: dx = 1; dy = 0; break;
     case 90: dx = 0; dy = -1; break;
     case 180: dx = -1; dy = 0; break;
     case 270: dx = 0; dy = 1; break;
     default: {
-        const double radians = double(quarter) * M_PI / 180.0;
+        const double radians = double(turn) * M_PI / 180.0;
         dx = std::cos(radians);
         dy = -std::sin(radians);
     }
     }
-    const double ahead = reachInBox(box, b.cx, b.cy, dx, dy);
-    const double behind = reachInBox(box, b.cx, b.cy, -dx, -dy);
-    second = LONG_POINT(truncToInt32(b.cx + ahead * dx), truncToInt32(b.cy + ahead * dy));
-    first = LONG_POINT(truncToInt32(b.cx - behind * dx), truncToInt32(b.cy - behind * dy));
+    second = endInBox(box, b.cx, b.cy, dx, dy);
+    first = endInBox(box, b.cx, b.cy, -dx, -dy);
 }
 
 int32_t angleBetween(const FLOAT_POINT &from, const FLOAT_POINT &to)
