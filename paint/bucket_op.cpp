@@ -65,7 +65,8 @@ void plantSeed(PIX_MAP *mask, int32_t x, int32_t y)
     const BBOX rb = mask->viewRowBBox();
     if (rows == nullptr || x < rb.left || x > rb.right || y < rb.top || y > rb.bottom) return;
     (*rows->viewRow(y - rb.top))->setBit(x - rb.left);
-    mask->_updateBBox();
+    // The set bits' box: setBBox takes its right and bottom one beyond.
+    mask->setBBox(BBOX(y, x, x + 1, y + 1));
 }
 
 // The graphic of the picture's current layer whose operation list holds
@@ -288,7 +289,8 @@ GEOM_COMP *BUCKET_OP::limitShape(PICTURE *pic, std::unique_ptr<GEOM_COMP> &made)
     if (outline == nullptr || !usesRegionLayer()) return outline;
     BBOX box;
     pic->viewBBox(&box);
-    RECTANGLE whole(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom), RECTANGLE::newArgs());
+    // An outline covers the pixels up to its far corner, not including it.
+    RECTANGLE whole(LONG_POINT(box.left, box.top), LONG_POINT(box.right + 1, box.bottom + 1), RECTANGLE::newArgs());
     auto *all = new (std::nothrow) PIX_MAP(static_cast<OP_RASTER_MGR *>(nullptr));
     if (all == nullptr) {
         reportOutOfMemory(W_BUCKET_GROW);
@@ -319,6 +321,11 @@ void BUCKET_OP::Grow(Boolean)
     OP_RASTER_MGR *mgr = nullptr;
     selection = nullptr;
     if (!isRecorded()) {
+        // A click paints in the session's current mode and channels.
+        if (GRAPHIST_GI_OP_HOST *gi = GRAPHIST_GI_OP_HOST::current()) {
+            body[REGION_LAYER_FLAG] = gi->viewRegionLayerFlag() ? 1 : 0;
+            setSCPixelType(gi->viewCurrentChannels());
+        }
         if (SESSION_SERVICES *s = bucketServices()) mgr = s->viewScratchNames();
         pic->viewSelection(&selection);
         const int32_t mode = selection != nullptr ? selection->viewMode() : 0;
@@ -353,9 +360,20 @@ void BUCKET_OP::Grow(Boolean)
     if (mask != nullptr && !errorPending()) criterion->addSeed(store, LONG_POINT(seedPoint.x / d, seedPoint.y / d));
     if (mask != nullptr && !errorPending()) limit = limitShape(pic, made_limit);
     Boolean valid = FALSE;
-    if (mask != nullptr && !errorPending()) mask->growContig(store, criterion.get(), limit, &valid);
+    BBOX seed_box;
     if (mask != nullptr && !errorPending()) {
-        body[GROW_VALID] = valid ? 1 : 0;
+        // The grown map's box is in picture coordinates, the seed's in the
+        // store's.
+        const BBOX b = mask->viewRawBBox();
+        seed_box = BBOX(b.top * d, b.left * d, b.right * d, b.bottom * d);
+        mask->growContig(store, criterion.get(), limit, &valid);
+    }
+    if (mask != nullptr && !errorPending()) {
+        // Valid only when the grow added a pixel to the seed: the map then
+        // reaches beyond the seed pixel.
+        mask->_updateBBox();
+        const BBOX grown = mask->viewRawBBox();
+        body[GROW_VALID] = valid && !grown.isEmpty() && !(grown == seed_box) ? 1 : 0;
         mask->condense();
     }
     if (mask != nullptr && !errorPending()) putShape(mask, true);

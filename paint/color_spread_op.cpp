@@ -537,8 +537,9 @@ void COLOR_SPREAD_OP::renderTargets(COLOR_SPREAD *spread, GEOM_INTERP *interp)
     // The whole picture's outline, for a contour fitted to the picture.
     BBOX picture_box;
     pic->viewBBox(&picture_box);
-    RECTANGLE whole(LONG_POINT(picture_box.left, picture_box.top), LONG_POINT(picture_box.right, picture_box.bottom),
-                    RECTANGLE::newArgs());
+    // An outline covers the pixels up to its far corner, not including it.
+    RECTANGLE whole(LONG_POINT(picture_box.left, picture_box.top),
+                    LONG_POINT(picture_box.right + 1, picture_box.bottom + 1), RECTANGLE::newArgs());
     if (errorPending()) return;
     TARGET picture_target;
     picture_target.outline = &whole;
