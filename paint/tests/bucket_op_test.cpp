@@ -338,3 +338,23 @@ TEST_F(BucketFill, AFailedFillKeepsTheSeedMarker)
     EXPECT_NE(op.viewSeedMarker(), nullptr);
     EXPECT_EQ(session->openLevels, 0);
 }
+
+// With nothing selected a click clears the selection display: the regions
+// of the region layer go.  With a lens selected they stay.
+TEST_F(BucketFill, AClickWithNothingSelectedClearsTheRegionLayer)
+{
+    REGION_LAYER *layer = picture->viewRegionLayer();
+    ASSERT_NE(layer, nullptr);
+    REGION region(new RECTANGLE(LONG_POINT(1, 1), LONG_POINT(9, 9), RECTANGLE::newArgs()), REGION::newArgs());
+    layer->addRegion(&region, FALSE);
+    ASSERT_EQ(layer->viewRegionCount(), 1);
+    LENS *lens = addLens(BBOX(0, 0, 20, 20));
+    selectLens(lens);
+    BUCKET_OP op(BUCKET_OP::newArgs());
+    click(op, 5, 5);
+    EXPECT_EQ(layer->viewRegionCount(), 1);
+    selection->removeAll(FALSE);
+    click(op, 5, 5);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(layer->viewRegionCount(), 0);
+}

@@ -261,3 +261,22 @@ TEST_F(OpacitySpreadOp, NothingSelectedChangesNoRegion)
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(spreadOf(lens), nullptr);
 }
+
+// A fill that fails at the end of a drag still closes the progress level
+// the drag opened, and drops the construction shape.
+TEST_F(OpacitySpreadOp, AFailedFillAtTheEndOfADragClosesItsProgress)
+{
+    selectLens(addLens(BBOX(0, 0, 30, 30)));
+    DRAGGED_OPACITY_SPREAD_OP op;
+    op.picture = picture;
+    GEOM_COMP *shape = nullptr;
+    op.noteConstructionBegin(LONG_POINT(1, 1), &shape);
+    ASSERT_NE(shape, nullptr);
+    shape->endConstruction();
+    op.resetConstruction(nullptr);  // the line is gone when the drag ends
+    op.noteConstructionEnd();
+    EXPECT_EQ(errorCode[errorLevel], ERR_OPACITY_SPREAD_NO_SHAPE);
+    resetErrorState();
+    EXPECT_EQ(session->openLevels, 0);
+    EXPECT_EQ(op.viewConstructionShape(), nullptr);
+}
