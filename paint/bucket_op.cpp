@@ -455,11 +455,10 @@ void BUCKET_OP::_perform()
     CALL_GUARD guard;
     PICTURE *pic = growPicture();
     const bool reduced = pic != nullptr && pic->isOfflineCopy();
-    FLOAT_POINT first, unused;
     if (!viewGrowValid() && !reduced) {
         auto *marker = dynamic_cast<ANALYTIC_SHAPE *>(viewSeedMarker());
         if (marker != nullptr && marker->viewKnotCount() >= 1) {
-            first = marker->viewKnot(0);
+            const FLOAT_POINT first = marker->viewKnot(0);
             const LONG_POINT tag_kept = seedPoint;
             seedPoint = LONG_POINT(truncToInt32(first.x), truncToInt32(first.y));
             seedPoint.tag = tag_kept.tag;
