@@ -55,7 +55,7 @@ RGB_COLOR *newRgb(float r, float g, float b)
     return color;
 }
 
-double radians(double degrees) { return degrees * M_PI / 180.0; }
+double toRadians(double degrees) { return degrees * M_PI / 180.0; }
 
 void setEventInProgress(Boolean on)
 {
@@ -265,7 +265,7 @@ void COLOR_SPREAD_OP::_constructShape()
     }
     const int32_t angle = viewAngle();
     if (!errorPending() && angle != 0 && (type == SPREAD_TYPE_LINEAR || type == SPREAD_TYPE_SQUARE)) {
-        made->rotate(float(-radians(angle)));
+        made->rotate(float(-toRadians(angle)));
         if (!errorPending() && type == SPREAD_TYPE_LINEAR) static_cast<STRAIGHT_LINE *>(made)->fitInto(box);
     }
     if (errorPending()) {
@@ -321,6 +321,8 @@ void COLOR_SPREAD_OP::performOn(BRED *bred)
     editor = nullptr;
     picture = nullptr;
     selection = nullptr;
+    // The shape built here is never shown: no layer is kept past the call.
+    rbandLayer = nullptr;
 }
 
 void COLOR_SPREAD_OP::replayOn(PICTURE *pic)
@@ -406,6 +408,7 @@ void COLOR_SPREAD_OP::noteConstructionEnd()
         _perform();
     }
     setWorkPicture(nullptr);
+    selection = nullptr;
     NESTED_LEVEL closing;
     setEventInProgress(FALSE);
     if (s != nullptr) s->closeProgress();
@@ -426,7 +429,7 @@ void COLOR_SPREAD_OP::noteConstructionAbort()
 void COLOR_SPREAD_OP::turnToStoredAngle(GEOM_COMP *held, int32_t shape_angle)
 {
     if (selection != nullptr || angleFromShape) return;
-    const float difference = float(radians(double(viewAngle()) - shape_angle));
+    const float difference = float(toRadians(double(viewAngle()) - shape_angle));
     if (difference != 0.0f) held->rotate(-difference);
 }
 

@@ -166,6 +166,8 @@ void OPACITY_SPREAD_OP::noteConstructionEnd()
         s->updateBeachBall();
     }
     if (!errorPending()) _perform();
+    rbandLayer = nullptr;
+    selection = nullptr;
     if (s != nullptr) {
         NESTED_LEVEL closing;
         s->closeProgress();
@@ -176,6 +178,8 @@ void OPACITY_SPREAD_OP::noteConstructionAbort()
 {
     NESTED_LEVEL cleanup;
     dropConstructionShape();
+    rbandLayer = nullptr;
+    selection = nullptr;
 }
 
 // ---- Direct application
@@ -226,6 +230,8 @@ void OPACITY_SPREAD_OP::performOn(BRED *bred)
     editor = nullptr;
     picture = nullptr;
     selection = nullptr;
+    // The shape kept stays out of the layer: the picture may go first.
+    rbandLayer = nullptr;
 }
 
 // ---- The spread

@@ -385,3 +385,28 @@ TEST_F(GradientFill, ARecordedCopyReplaysItsStoredShape)
     EXPECT_EQ(pixelAt(0, 0), (std::vector<int>{255, 0, 0, 0}));
     EXPECT_EQ(pixelAt(20, 23), pixelAt(42, 23));
 }
+
+// A lens's transforms reach the construction shape; those that can turn
+// it make the angle follow the shape from then on.
+TEST(GradientFillSettings, TransformsReachTheShapeAndTurnsMarkTheAngle)
+{
+    resetErrorState();
+    DRAGGED_GRADIENT op;
+    op.setType(704);
+    GEOM_COMP *shape = nullptr;
+    op.noteConstructionBegin(LONG_POINT(0, 0), &shape);
+    ASSERT_NE(shape, nullptr);
+    shape->endConstruction();
+    static_cast<RECTANGLE *>(shape)->setCorners(LONG_POINT(10, 10), LONG_POINT(30, 20));
+    BBOX before, after;
+    shape->viewBBox(before);
+    op.moveBy(5, -3);
+    shape->viewBBox(after);
+    EXPECT_EQ(after, BBOX(before.top - 3, before.left + 5, before.right + 5, before.bottom - 3));
+    EXPECT_FALSE(op.viewAngleFromShape());
+    op.scale(2.0f, 2.0f, LONG_POINT(0, 0));
+    EXPECT_FALSE(op.viewAngleFromShape());
+    op.rotate(0.5f, LONG_POINT(20, 20));
+    EXPECT_TRUE(op.viewAngleFromShape());
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
