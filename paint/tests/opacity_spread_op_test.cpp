@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "editor/bred.h"
+#include "editor/op_prototypes.h"
+#include "paint/spread_fill_rows.h"
 #include "foundation/error_slots.h"
 #include "geometry/analytic_shape.h"
 #include "geometry/rectangle.h"
@@ -279,4 +281,31 @@ TEST_F(OpacitySpreadOp, AFailedFillAtTheEndOfADragClosesItsProgress)
     resetErrorState();
     EXPECT_EQ(session->openLevels, 0);
     EXPECT_EQ(op.viewConstructionShape(), nullptr);
+}
+
+// The rows of the gradient fill, the opacity spread and the bucket fill;
+// the opacity spread's prototype starts opaque inside, clear outside.
+TEST(SpreadFillRows, ThePrototypesAreBuiltInTheirRows)
+{
+    resetErrorState();
+    OP_PROTOTYPES::destroyAll();
+    installSpreadFillRows();
+    OP_PROTOTYPES::constructAll();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    const struct {
+        int32_t row, kind;
+    } rows[] = {{PROTO_COLOR_SPREAD, 13}, {PROTO_OPACITY_SPREAD, 66}, {PROTO_BUCKET, 55}};
+    for (const auto &r : rows) {
+        BRED_OP *op = OP_PROTOTYPES::viewOp(r.row);
+        ASSERT_NE(op, nullptr) << r.row;
+        EXPECT_EQ(op->viewKind(), r.kind);
+    }
+    auto *spread = dynamic_cast<OPACITY_SPREAD_OP *>(OP_PROTOTYPES::viewOp(PROTO_OPACITY_SPREAD));
+    ASSERT_NE(spread, nullptr);
+    int32_t type = 0, value = 0;
+    float inside = 0, outside = 1;
+    spread->viewParams(&type, &value, &inside, &outside);
+    EXPECT_EQ(inside, 1.0f);
+    EXPECT_EQ(outside, 0.0f);
+    OP_PROTOTYPES::destroyAll();
 }
