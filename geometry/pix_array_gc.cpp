@@ -317,6 +317,13 @@ void PIX_ARRAY_GC::initForLoadInterior(int32_t reduce_fact)
     pass = Pass::PREPARED;
 }
 
+void PIX_ARRAY_GC::setInteriorBBox(const BBOX &box)
+{
+    GEOM_COMP::setInteriorBBox(box);
+    if (pass != Pass::IDLE)
+        pass = Pass::PREPARED;
+}
+
 void PIX_ARRAY_GC::endLoadInterior()
 {
     GEOM_COMP::endLoadInterior();

@@ -69,6 +69,8 @@ public:
     using GEOM_COMP::viewBBox;
     Boolean isClosed() override { return TRUE; }
     void initForLoadInterior(int32_t reduce_fact) override;
+    // A new window (the next tile) starts the interior pass over it.
+    void setInteriorBBox(const BBOX &box) override;
     void loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr) override;
     using GEOM_COMP::loadInterior;
     void endLoadInterior() override;

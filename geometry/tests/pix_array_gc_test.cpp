@@ -208,6 +208,39 @@ TEST_F(PixArrayGc, InteriorInSlices)
     shape.endStroke();
 }
 
+// A renderer walks the shape tile by tile: each new window is read in full
+// within one interior pass.
+TEST_F(PixArrayGc, EachNewWindowOfOnePassIsReadInFull)
+{
+    SCRIPTED_BRUSH brush;
+    brush.onePlop = false;
+    brush.plops = {{{3, 2, {1, 2, 3}}, {3, 3, {4, 5, 6}}, {3, 4, {7, 8, 9}}}};
+    PIX_ARRAY_GC shape(PIX_ARRAY_GC::newArgs());
+    shape.initForStroke(&brush, nullptr, 1);
+    Boolean complete = FALSE;
+    shape.addForOnePlop(&complete);
+    PIX_VEC_LIST list(64, OTYPE_MASK);
+    shape.initForLoadInterior(1);
+    const BBOX windows[] = {BBOX(0, 0, 3, 20), BBOX(0, 4, 20, 20)};
+    const std::vector<unsigned char> expected[] = {{1, 4, 7}, {2, 3, 5, 6, 8, 9}};
+    for (int w = 0; w < 2; ++w) {
+        shape.setInteriorBBox(windows[w]);
+        std::vector<unsigned char> got;
+        do {
+            shape.loadInterior(&list, &complete);
+            PIX_VEC *vec = nullptr;
+            Boolean found = FALSE;
+            for (list.viewFirstVec(&vec, &found); found; list.viewNextVec(&vec, &found))
+                for (int32_t i = 0; i < vec->viewCount(); ++i)
+                    got.push_back(vec->viewData()[i]);
+        } while (!complete && !errorPending());
+        ASSERT_FALSE(errorPending()) << w;
+        EXPECT_EQ(got, expected[w]) << w;
+    }
+    shape.endLoadInterior();
+    shape.endStroke();
+}
+
 TEST_F(PixArrayGc, ExpandKeepsAnArrayThatHoldsTheBoxAndCopiesReuseArrays)
 {
     PIX_ARRAY_GC shape(PIX_ARRAY_GC::newArgs());

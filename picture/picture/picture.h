@@ -43,6 +43,7 @@ class GEOM_INTERP;
 class GRAPHIC;
 class INT_OBJECT;
 class GRAPHIC_LIST;
+class LENS_LIST;
 class OP_LAYER;
 class COLOR;
 class FOREIGN_PICTURE_SOURCE;
@@ -59,6 +60,7 @@ class OP_LIST_FILE;
 class PICTURE_ROOT;
 class TEXTINFO_LIST;
 struct TEXT_REPLACE_INFO;
+class PIX_ARRAY_GC;
 class PIX_STORE;
 class PIX_VEC_LIST;
 class PICTURE_OVERLAY_LAYER;
@@ -326,6 +328,19 @@ public:
     void applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint8_t whole_picture, Otype type,
                            PICTURE_EFFECT *effect, float opacity, uint8_t handed_on, GEOM_COMP **area_ptr,
                            void *attenuator);
+    // Applies the effect along a brush stroke: once per plop that touches
+    // the picture for a brush that lays its plops one at a time, else once
+    // over the whole stroke; each time through a fill interpreter whose
+    // shape is the collected coverage.  Without an effect nothing is
+    // applied.  A suspended picture only notes the stroke's box as
+    // damage; in fast mode only the fast-mode store is brought up to date
+    // over it.
+    void strokeEffect(GEOM_INTERP *interpreter, GEOM_COMP *shape, Boolean whole_picture, Otype type,
+                      PICTURE_EFFECT *effect, float opacity, uint8_t handed_on, uint8_t option,
+                      ATTENUATOR *attenuator);
+    // The coverage of the stroke being applied; null outside a stroke
+    // effect.
+    PIX_ARRAY_GC *viewStrokeCollector() const { return stroke_collector; }
     void setRenderPixType(Otype type);
     Otype viewRenderPixType() const { return render_pix_type; }
     int32_t viewEffectOpacity() const { return effect_opacity; }
@@ -739,6 +754,8 @@ public:
     void viewCompositePixStore(PIX_STORE **store_ptr);
     // The current op layer's graphic list; null without a layer.
     void _viewGraphicList(GRAPHIC_LIST **list_ptr);
+    // The current op layer's lens list; null without a layer.
+    void _viewLensList(LENS_LIST **list_ptr);
     // The op layer at the position of the current list (null for a
     // position outside it) and the number of layers (0 when unreadable).
     void viewOpLayerAt(int32_t ordinal, OP_LAYER **layer_ptr);
@@ -1230,6 +1247,7 @@ private:
     int32_t effect_opacity = 0;
     Boolean has_effect_area = FALSE;
     GEOM_COMP *effect_area_shape = nullptr;
+    PIX_ARRAY_GC *stroke_collector = nullptr;
     // The store a graphic replayed while its marked-store flag is set finds
     // the picture beneath it in (at the marked level); null otherwise.
     PIX_STORE *replay_store = nullptr;

@@ -137,7 +137,9 @@ void PICTURE::_renderEffect(GEOM_INTERP *interp, float opacity, PICTURE_EFFECT *
     }
     if (errorPending())
         return;
-    run.use_alpha = attenuator != nullptr || use_region_mask ? TRUE : FALSE;
+    // Along a stroke the runs' coverage is the brush's: the effect blends
+    // through it, and where the brush laid nothing it leaves the picture.
+    run.use_alpha = attenuator != nullptr || use_region_mask || stroke_collector != nullptr ? TRUE : FALSE;
     if (isOverlay() && interp->viewKind() == FILL_INTERPRETER) {
         run.use_alpha = TRUE;
         if (use_region_mask && currentToolKind() != STROKE_EFFECT_KIND)

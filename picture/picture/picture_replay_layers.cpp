@@ -104,6 +104,16 @@ void PICTURE::_viewGraphicList(GRAPHIC_LIST **list_ptr)
         layer->viewGraphicList(list_ptr);
 }
 
+void PICTURE::_viewLensList(LENS_LIST **list_ptr)
+{
+    CALL_GUARD guard;
+    *list_ptr = nullptr;
+    OP_LAYER *layer = nullptr;
+    ::viewCurrOpLayer(this, &layer);
+    if (!errorPending() && layer != nullptr)
+        layer->viewLensList(list_ptr);
+}
+
 void PICTURE::viewOpLayerAt(int32_t ordinal, OP_LAYER **layer_ptr)
 {
     CALL_GUARD guard;
