@@ -84,16 +84,16 @@ void runBucket(int rounds, PICTURE *picture)
     std::vector<uint8_t> canvas(size_t(WIDTH) * HEIGHT * 4, 102);
     VipsImage *image = vips_image_new_from_memory(canvas.data(), canvas.size(), WIDTH, HEIGHT, 4, VIPS_FORMAT_UCHAR);
     int ours_round = 0, vips_round = 0;
+    // A click at the seed painting the other ink.
+    const auto click = [&] {
+        op.setColor(inks[ours_round++ % 2].get());
+        op.setSeedPoint(LONG_POINT(sx, sy));
+        op.Grow(FALSE);
+        op.Fill(FALSE);
+        check("bucket");
+    };
     const PEER_ROUNDS bucket = interleavedRounds(
-        rounds,
-        [&] {
-            op.setColor(inks[ours_round++ % 2].get());
-            op.setSeedPoint(LONG_POINT(sx, sy));
-            op.Grow(FALSE);
-            op.Fill(FALSE);
-            check("bucket");
-        },
-        [] {},
+        rounds, click, [] {},
         [&] {
             const float *c = vips_round++ % 2 == 0 ? FIRST : SECOND;
             double ink[4] = {255, double(byteOf(c[0])), double(byteOf(c[1])), double(byteOf(c[2]))};
@@ -102,14 +102,7 @@ void runBucket(int rounds, PICTURE *picture)
     printRow("bucket fill, uniform 8192 x 6144", bucket, "vips_draw_flood");
     int fill = 0;
     const PEER_ROUNDS floor = interleavedRounds(
-        rounds,
-        [&] {
-            op.setColor(inks[ours_round++ % 2].get());
-            op.setSeedPoint(LONG_POINT(sx, sy));
-            op.Grow(FALSE);
-            op.Fill(FALSE);
-        },
-        [] {}, [&] { std::memset(canvas.data(), 100 + fill++ % 2, canvas.size()); });
+        rounds, click, [] {}, [&] { std::memset(canvas.data(), 100 + fill++ % 2, canvas.size()); });
     printRow("bucket fill, uniform 8192 x 6144", floor, "memset");
     g_object_unref(image);
 }
