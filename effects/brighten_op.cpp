@@ -41,6 +41,11 @@
 #include "paint/spread_fill_rows.h"
 #include "tools/polygon_op.h"
 #include "transforms/lens_transform_effect_op.h"
+#include "effects/equalize_effect.h"
+#include "effects/histogram_effect.h"
+#include "effects/reduce_effect.h"
+#include "effects/de_interlace_effect.h"
+#include "effects/water_effect.h"
 
 namespace {
 
@@ -220,4 +225,10 @@ void installEffectPrototypeRows()
     });
     // The gradient fill, the opacity spread and the bucket fill.
     installSpreadFillRows();
+    // Equalise, histogram, reduce, de-interlace and the water brush.
+    OP_PROTOTYPES::setMaker(22, [] { return static_cast<PERS_OBJECT *>(new EQUALIZE_OP()); });
+    OP_PROTOTYPES::setMaker(25, [] { return static_cast<PERS_OBJECT *>(new HISTOGRAM_OP()); });
+    OP_PROTOTYPES::setMaker(41, [] { return static_cast<PERS_OBJECT *>(new REDUCE_OP()); });
+    OP_PROTOTYPES::setMaker(15, [] { return static_cast<PERS_OBJECT *>(new DE_INTERLACE_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_WATER, [] { return static_cast<PERS_OBJECT *>(new WATER_OP()); });
 }

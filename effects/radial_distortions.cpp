@@ -59,6 +59,13 @@ void SHAPED_DISTORTION::setInterpreter(GEOM_INTERP *interpreter)
         prepareForBox(box);
 }
 
+void SHAPED_DISTORTION::centreOnBox(const BBOX &box)
+{
+    const BBOX b = effectBox(box);
+    centreX = (b.left + b.right) / 2;
+    centreY = (b.top + b.bottom) / 2;
+}
+
 BBOX SHAPED_DISTORTION::effectBox(const BBOX &box) const
 {
     if (box.isEmpty())
@@ -135,12 +142,7 @@ void MAGNIFY_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
     duplicateInto<MAGNIFY_EFFECT>(this, dup_effect_ptr_ptr, "MAGNIFY_EFFECT::duplicate( )");
 }
 
-void MAGNIFY_EFFECT::prepareForBox(const BBOX &box)
-{
-    const BBOX b = effectBox(box);
-    centreX = (b.left + b.right) / 2;
-    centreY = (b.top + b.bottom) / 2;
-}
+void MAGNIFY_EFFECT::prepareForBox(const BBOX &box) { centreOnBox(box); }
 
 void MAGNIFY_EFFECT::_mapPixel(int32_t x, int32_t y, float *src_x, float *src_y)
 {
@@ -161,24 +163,29 @@ int32_t MAGNIFY_OP::viewFactor() const
     return effect != nullptr ? effect->viewFactor() : 0;
 }
 
+bool giveOneRegionOutline(PICTURE *picture, FACTOR_EFFECT *effect, const char *where)
+{
+    CALL_GUARD guard;
+    REGION_LAYER *layer = picture != nullptr ? picture->viewRegionLayer() : nullptr;
+    if (effect == nullptr || layer == nullptr)
+        return !errorPending();
+    if (layer->viewRegionCount() > 1) {
+        reportError(ERR_TWO_REGIONS, "Two regions in region layer.", where);
+        return false;
+    }
+    REGION *region = nullptr;
+    Boolean found = FALSE;
+    if (REGION_LIST *regions = layer->viewRegionList())
+        regions->viewFirst(&region, &found);
+    if (errorPending())
+        return false;
+    effect->setRegionShape(found && region != nullptr ? region->viewShape() : nullptr);
+    return true;
+}
+
 void MAGNIFY_OP::_perform()
 {
     CALL_GUARD guard;
-    MAGNIFY_EFFECT *effect = viewOwnEffect();
-    PICTURE *picture = viewWorkPicture();
-    REGION_LAYER *layer = picture != nullptr ? picture->viewRegionLayer() : nullptr;
-    if (effect != nullptr && layer != nullptr) {
-        if (layer->viewRegionCount() > 1) {
-            reportError(ERR_TWO_REGIONS, "Two regions in region layer.", W_MAGNIFY_PERFORM);
-            return;
-        }
-        REGION *region = nullptr;
-        Boolean found = FALSE;
-        if (REGION_LIST *regions = layer->viewRegionList())
-            regions->viewFirst(&region, &found);
-        if (errorPending())
-            return;
-        effect->setRegionShape(found && region != nullptr ? region->viewShape() : nullptr);
-    }
-    performAreaBody();
+    if (giveOneRegionOutline(viewWorkPicture(), viewOwnEffect(), W_MAGNIFY_PERFORM))
+        performAreaBody();
 }

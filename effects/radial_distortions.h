@@ -26,6 +26,7 @@
 #include "transforms/factor_effect.h"
 
 class GEOM_INTERP;
+class PICTURE;
 
 constexpr int32_t CYLINDER_EFFECT_TYPE = 133;
 constexpr int32_t CYLINDER_OP_TYPE = 134;
@@ -50,6 +51,8 @@ protected:
     SHAPED_DISTORTION(int32_t own_type, const ImplConstr &args);
     // The box in effect coordinates: each side times 1 / scale, truncated.
     BBOX effectBox(const BBOX &box) const;
+    // The centre at the middle of the box in effect coordinates.
+    void centreOnBox(const BBOX &box);
 };
 
 class CYLINDER_EFFECT : public SHAPED_DISTORTION {
@@ -130,3 +133,8 @@ protected:
 };
 
 constexpr int32_t ERR_TWO_REGIONS = -31403;
+
+// Gives the effect the outline of the picture's one region, or none when
+// the picture has no region; a region layer of two regions is refused
+// (-31403 under `where`).  False when an error is pending.
+bool giveOneRegionOutline(PICTURE *picture, FACTOR_EFFECT *effect, const char *where);

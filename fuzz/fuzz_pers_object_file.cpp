@@ -44,6 +44,12 @@
 #include "effects/twirl_effect.h"
 #include "effects/wave_c_effect.h"
 #include "effects/wave_effect.h"
+#include "effects/equalize_effect.h"
+#include "effects/histogram_effect.h"
+#include "effects/reduce_effect.h"
+#include "effects/de_interlace_effect.h"
+#include "effects/water_effect.h"
+#include "effects/shadow_op.h"
 #include "effects/rank_effects.h"
 #include "effects/trace_contours.h"
 #include "effects/unsharp_mask.h"
@@ -482,6 +488,33 @@ PERS_OBJECT *pictureObjects()
     POINTILLIZE_OP *pointillise = new POINTILLIZE_OP();
     pointillise->setColorVariance(20.0f);
     all->addAtEnd(pointillise);
+    // Equalise, a histogram with counts, reduce, de-interlace and the
+    // water brush.
+    all->addAtEnd(new EQUALIZE_OP());
+    HISTOGRAM_OP *histogram_op = new HISTOGRAM_OP();
+    HISTOGRAM_ARRAY counted;
+    counted.reset();
+    counted.viewTable(2).addCount(40, 9);
+    histogram_op->viewOwnEffect()->setHistogram(counted);
+    all->addAtEnd(histogram_op);
+    REDUCE_OP *reduce = new REDUCE_OP();
+    reduce->setFactor(4);
+    all->addAtEnd(reduce);
+    DE_INTERLACE_OP *de_interlace = new DE_INTERLACE_OP();
+    de_interlace->setParams(TRUE, TRUE);
+    all->addAtEnd(de_interlace);
+    WATER_OP *water = new WATER_OP();
+    water->setMixture(0.25f);
+    all->addAtEnd(water);
+    // A soft inner shadow.
+    SHADOW_OP *shadow = new SHADOW_OP();
+    SHADOW_SETTINGS inner;
+    inner.distance = 6.0f;
+    inner.angle = 1.0f;
+    inner.softness = 3.0f;
+    inner.innerShadow = 1;
+    shadow->setShadow(inner, nullptr, nullptr);
+    all->addAtEnd(shadow);
     return all;
 }
 

@@ -80,3 +80,20 @@ inline void expectRecordRefused(BRED_OP *(*make)(), size_t offset, uint32_t valu
     file.unloadObjects();
     resetErrorState();
 }
+
+// The operation stored, its own record word at body offset `offset` set to
+// `value`; reading it back must be refused.
+inline void expectOpRecordRefused(BRED_OP *op, int32_t offset, uint32_t value)
+{
+    resetErrorState();
+    MEM_PERS_FILE file;
+    const int32_t id = storedAndUnloaded(file, op);
+    putU32(file.entities[id].data.data(), size_t(offset - 4), value);
+    PERS_OBJECT *loaded = nullptr;
+    file.viewObject(id, &loaded);
+    EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
+    EXPECT_EQ(loaded, nullptr);
+    resetErrorState();
+    file.unloadObjects();
+    resetErrorState();
+}

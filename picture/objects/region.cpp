@@ -12,6 +12,7 @@
 #include "masks/pix_map.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/objects/region_attachments.h"
+#include "picture/objects/region_shadow.h"
 
 namespace {
 
@@ -374,6 +375,11 @@ void REGION::transformAttributes(const REGION_TRANSFORM &transform)
         setRef(5, nullptr);
         NESTED_LEVEL cleanup;
         delete text;
+    }
+    // The shadow's distance and softness follow the outline's size.
+    if (auto *shadow = dynamic_cast<REGION_SHADOW *>(viewShadowOp()); shadow != nullptr && !errorPending()) {
+        shadow->setLastChange(int16_t(transform.kind));
+        shadow->fitToShape(outline);
     }
 }
 
