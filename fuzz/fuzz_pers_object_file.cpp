@@ -91,7 +91,9 @@
 #include "paint/erase_op.h"
 #include "paint/fill_interp.h"
 #include "paint/line_tool_op.h"
+#include "paint/neon_brush_op.h"
 #include "paint/paint_op.h"
+#include "paint/pattern_op.h"
 #include "picture/libraries/element_lists.h"
 #include "picture/libraries/media.h"
 #include "picture/libraries/texture.h"
@@ -126,6 +128,16 @@ const std::string &filePath()
     static const std::string path = processFilePath("fuzz_pers_object_file");
     return path;
 }
+
+// A neon op given brushes and colours of its own, as a recorded copy has.
+class FUZZ_NEON_OP : public NEON_BRUSH_OP {
+public:
+    FUZZ_NEON_OP() : NEON_BRUSH_OP(NEON_BRUSH_OP::newArgs()) {}
+    using NEON_BRUSH_OP::putGlowBrush;
+    using NEON_BRUSH_OP::putGlowColor;
+    using NEON_BRUSH_OP::putTubeBrush;
+    using NEON_BRUSH_OP::putTubeColor;
+};
 
 // The picture's objects: a lens on a region with an operation, a group of
 // it, and every typed list, with a record only old files hold.
@@ -310,6 +322,24 @@ PERS_OBJECT *pictureObjects()
     eraser->setLensFlag(TRUE);
     all->addAtEnd(eraser);
     all->addAtEnd(new LINE_TOOL_OP(LINE_TOOL_OP::newArgs()));
+    // A pattern fill tiling four ways (its pattern copy is made by a stroke).
+    PATTERN_OP *pattern_fill = new PATTERN_OP(PATTERN_OP::newArgs());
+    pattern_fill->setMirrorMode(3);
+    pattern_fill->setColor(rgb);
+    all->addAtEnd(pattern_fill);
+    // A recorded neon stroke with its own two brushes and colours.
+    FUZZ_NEON_OP *neon = new FUZZ_NEON_OP();
+    neon->setRecorded(TRUE);
+    ELLIPSE_BRUSH *glow = new ELLIPSE_BRUSH(ELLIPSE_BRUSH::newArgs());
+    glow->setNominalSize(20, 20);
+    neon->putGlowBrush(glow, true);
+    neon->putTubeBrush(new ELLIPSE_BRUSH(ELLIPSE_BRUSH::newArgs()), true);
+    COLOR *neon_glow = nullptr, *neon_tube = nullptr;
+    rgb->duplicate(&neon_glow);
+    cmyk->duplicate(&neon_tube);
+    neon->putGlowColor(neon_glow, true);
+    neon->putTubeColor(neon_tube, true);
+    all->addAtEnd(neon);
     // The raster operations: a lens transform with a source matrix, a
     // source slot, a colour and a placed shape; the picture resize and
     // rotation.

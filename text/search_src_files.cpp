@@ -7,6 +7,7 @@
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
+#include "picture/objects/animation_file.h"
 #include "picture/objects/op_layer.h"
 #include "picture/objects/op_list_file.h"
 #include "picture/objects/source_info_list.h"
@@ -93,6 +94,28 @@ void SEARCH_SRC_OP::getSrcInfoFromOpListFile(const char *path, SOURCE_INFO_LIST 
     viewCurrOpLayerList(file.get(), &layers);
     if (!errorPending())
         getSrcInfoFromOpLayerList(file.get(), layers, nullptr, list);
+    if (errorPending()) {
+        dropSrcList(list);
+        NESTED_LEVEL cleanup;
+        file->release(TRUE);
+        return;
+    }
+    file->release(TRUE);
+    if (errorPending())
+        dropSrcList(list);
+}
+
+void SEARCH_SRC_OP::getSrcInfoFromAnimationFile(const char *path, const char *first, const char *last,
+                                               SOURCE_INFO_LIST **list)
+{
+    CALL_GUARD guard;
+    *list = nullptr;
+    std::unique_ptr<ANIMATION_FILE> file = acquireAnimationFile(
+        path, "SEARCH_SRC_OP::getSrcInfoFromAnimationFile( TY_PATH *, char *, char *, SOURCE_INFO_LIST ** )");
+    if (!file)
+        return;
+    mode = 2;
+    _getSrcInfoFromSnapshots(file.get(), first, last, nullptr, list);
     if (errorPending()) {
         dropSrcList(list);
         NESTED_LEVEL cleanup;

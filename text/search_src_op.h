@@ -149,6 +149,10 @@ public:
 
     // ---- Gathering from files and pictures; each list is the caller's.
     void getSrcInfoFromOpListFile(const char *path, SOURCE_INFO_LIST **list);
+    // The key frames first to last of the animation file at the path
+    // (mode 2, no filter).
+    void getSrcInfoFromAnimationFile(const char *path, const char *first, const char *last,
+                                     SOURCE_INFO_LIST **list);
     // The picture's key frames, then its current op layers (mode 1).
     void getSrcInfoFromPicture(PICTURE *picture, const int16_t *filter, SOURCE_INFO_LIST **list,
                                SOURCE_SLOT_SIZES *slots = nullptr);

@@ -23,6 +23,7 @@
 
 class GROUP;
 class LENS;
+class ANIMATION_FILE;
 class OP_LIST_FILE;
 class PERS_OBJECT_FILE;
 class PICTURE;
@@ -79,6 +80,9 @@ public:
     static Boolean findAllStringsFromSnapshot(PERS_OBJECT_FILE *file, TEXTINFO_LIST **list);
     static Boolean _findAllStringsInSnapshots(PERS_OBJECT_FILE *file, const char *first, const char *last,
                                               TEXTINFO_LIST **list);
+    // The same over the key frames of the animation file at the path.
+    static Boolean findAllStringsFromAnimationFile(const char *path, const char *first, const char *last,
+                                                   TEXTINFO_LIST **list);
     // Applies the marked records to the text lenses of the current
     // picture (or the one given), in walk order from the running index.
     static void applyTextInfos(int32_t count, const int32_t *layer_ids, const int32_t *first_positions,
@@ -116,6 +120,9 @@ std::vector<std::string> chooseSnapshotNames(const std::vector<std::string> &nam
 // The op-list file at the path, acquired for reading; null (with the
 // error pending) when it cannot be.
 std::unique_ptr<OP_LIST_FILE> acquireOpListFile(const char *path, const char *where);
+// The animation file at the path, acquired for reading; null (with the
+// error pending) when it cannot be.
+std::unique_ptr<ANIMATION_FILE> acquireAnimationFile(const char *path, const char *where);
 // The names of a file's snapshot list, in order, each its own copy.
 std::vector<std::string> viewSnapshotNames(PERS_OBJECT_FILE *file);
 // The name of the stored version the picture shows; empty at its working

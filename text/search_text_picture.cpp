@@ -13,6 +13,7 @@
 #include "foundation/listed_members.h"
 #include "foundation/ty_path.h"
 #include "kernels/float_guard.h"
+#include "picture/objects/animation_file.h"
 #include "picture/objects/group.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
@@ -265,19 +266,36 @@ void refreshRewrittenPicture(PICTURE *picture)
         picture->refreshSelection();
 }
 
-std::unique_ptr<OP_LIST_FILE> acquireOpListFile(const char *path, const char *where)
+namespace {
+
+// A file of either kind over the path, acquired for reading.
+template <class FILE_KIND>
+std::unique_ptr<FILE_KIND> acquireForReading(const char *path, const char *where)
 {
     CALL_GUARD guard;
     TY_PATH file_path(path);
-    std::unique_ptr<OP_LIST_FILE> file(new (std::nothrow) OP_LIST_FILE(&file_path));
+    std::unique_ptr<FILE_KIND> file(new (std::nothrow) FILE_KIND(&file_path));
     if (!file) {
         reportOutOfMemory(where);
         return file;
     }
-    file->acquire(TRUE);
+    if (!errorPending())
+        file->acquire(TRUE);
     if (errorPending())
         file.reset();
     return file;
+}
+
+} // namespace
+
+std::unique_ptr<OP_LIST_FILE> acquireOpListFile(const char *path, const char *where)
+{
+    return acquireForReading<OP_LIST_FILE>(path, where);
+}
+
+std::unique_ptr<ANIMATION_FILE> acquireAnimationFile(const char *path, const char *where)
+{
+    return acquireForReading<ANIMATION_FILE>(path, where);
 }
 
 void (*SEARCH_TEXT_OP::warningSound)() = nullptr;
@@ -704,6 +722,30 @@ Boolean SEARCH_TEXT_OP::_findAllStringsInSnapshots(PERS_OBJECT_FILE *file, const
         return FALSE;
     }
     return *list != nullptr && (*list)->viewCount() > 0 ? TRUE : FALSE;
+}
+
+Boolean SEARCH_TEXT_OP::findAllStringsFromAnimationFile(const char *path, const char *first, const char *last,
+                                                        TEXTINFO_LIST **list)
+{
+    CALL_GUARD guard;
+    *list = nullptr;
+    std::unique_ptr<ANIMATION_FILE> file =
+        acquireAnimationFile(path, "SEARCH_TEXT_OP::findAllStringsFromAnimationFile( TY_PATH *, char *, char *, "
+                                   "TEXTINFO_LIST ** )");
+    if (!file)
+        return FALSE;
+    const Boolean found = _findAllStringsInSnapshots(file.get(), first, last, list);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        file->release(TRUE);
+        return FALSE;
+    }
+    file->release(TRUE);
+    if (errorPending()) {
+        dropTextList(list);
+        return FALSE;
+    }
+    return found;
 }
 
 Boolean SEARCH_TEXT_OP::findAllStrings(const char *path, TEXTINFO_LIST **list)

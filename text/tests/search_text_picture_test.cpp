@@ -17,6 +17,7 @@
 #include "picture/picture/graphic_select_host.h"
 #include "platform/tests/dejavu_fixture.h"
 #include "shapesets/poly_gc.h"
+#include "text/search_src_op.h"
 #include "text/search_string.h"
 #include "text/search_text_op.h"
 #include "text/text_op.h"
@@ -345,6 +346,47 @@ TEST_F(SearchTextPicture, SnapshotWalkCollectsEachKeyFrameAndEndsAtTheWorkingVer
         EXPECT_TRUE(picture->isOpenVersion());
         delete list;
     }
+}
+
+// A saved picture read as an animation library entry: its key frames give
+// their texts without the picture being opened; a missing entry gives
+// nothing and reports why.
+TEST_F(SearchTextPicture, AnAnimationFileGivesTheTextsOfItsKeyFrames)
+{
+    addText("First");
+    picture->save(FALSE);
+    picture->snapshot("A");
+    addText("Second");
+    picture->save(FALSE);
+    picture->snapshot("B");
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    session->setCurrentPicture(nullptr);
+    picture->close(FALSE);
+    delete picture;
+    picture = nullptr;
+    const std::string file = temp.path("texts.tsy");
+
+    TEXTINFO_LIST *list = nullptr;
+    EXPECT_TRUE(SEARCH_TEXT_OP::findAllStringsFromAnimationFile(file.c_str(), "A", "B", &list));
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    STRINGS collected;
+    for (uint32_t i = 0; list != nullptr && i < list->viewCount(); ++i)
+        collected.push_back(list->viewRecord(i)->viewText());
+    EXPECT_EQ(collected, (STRINGS{"First", "First", "Second"}));
+    delete list;
+
+    const std::string missing = temp.path("no such entry.tsy");
+    list = reinterpret_cast<TEXTINFO_LIST *>(uintptr_t(1));
+    EXPECT_FALSE(SEARCH_TEXT_OP::findAllStringsFromAnimationFile(missing.c_str(), nullptr, nullptr, &list));
+    EXPECT_TRUE(errorPending());
+    EXPECT_EQ(list, nullptr);
+    resetErrorState();
+    SEARCH_SRC_OP sources;
+    SOURCE_INFO_LIST *found = reinterpret_cast<SOURCE_INFO_LIST *>(uintptr_t(1));
+    sources.getSrcInfoFromAnimationFile(missing.c_str(), nullptr, nullptr, &found);
+    EXPECT_TRUE(errorPending());
+    EXPECT_EQ(found, nullptr);
+    resetErrorState();
 }
 
 } // namespace
