@@ -34,6 +34,7 @@ const STRING_ENTRY stringTable[] = {
     {4030, "Brush\nInvalid Brush.\nPlease select a brush from brush palette.\nOK\t"},
     {4044, "Error\nCouldn't open the File.\nUnsupported file format for loading or the file is corrupted.\nOK\t"},
     {4048, "Move\nPlease select a lens.\nThere is no lens selected to perform the operation.\nOK\t"},
+    {4049, "Opacity Spread\nThe operation doesn't support the current selection.\nSelect a single lens at a time.\nOK\t"},
     {4055, "Move\nThis operation doesn't support current selection.\nOK\t"},
     {4058, "Reveal\nThe operation doesn't support the current selection\nSelect a single lens at a time\nOK\t"},
     {4065, "Plug-in module error\n'%1' plug-in failed to complete the requested operation.\nError code %2\nOK\t"},
