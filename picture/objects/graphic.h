@@ -257,7 +257,6 @@ private:
     Boolean hardCopyRequest = FALSE;
     Boolean cacheValid = FALSE;
     GRAPHIC_CACHE *cache = nullptr;
-    int32_t replayValue = 0;
     Boolean affected = FALSE;
     Boolean frozen = FALSE;
 };

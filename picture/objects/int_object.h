@@ -72,7 +72,5 @@ protected:
     void markBroken();
 
 private:
-    Boolean flag = 1;
     int16_t selectionMark = 0;
-    int32_t value = 0;
 };
