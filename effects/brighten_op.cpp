@@ -46,6 +46,7 @@
 #include "effects/de_interlace_effect.h"
 #include "effects/water_effect.h"
 #include "effects/smudge_effect.h"
+#include "effects/color_brush_effect.h"
 #include "effects/stroke_effect_op.h"
 
 namespace {
@@ -234,4 +235,5 @@ void installEffectPrototypeRows()
     for (int32_t row : {PROTO_STROKE_EFFECT, PROTO_WATER_STROKE, PROTO_SMUDGE_STROKE})
         OP_PROTOTYPES::setMaker(row, [] { return static_cast<PERS_OBJECT *>(new STROKE_EFFECT_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_SMUDGE, [] { return static_cast<PERS_OBJECT *>(new SMUDGE_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_COLOR_BRUSH, [] { return static_cast<PERS_OBJECT *>(new COLOR_BRUSH_OP()); });
 }

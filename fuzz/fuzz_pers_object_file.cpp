@@ -54,6 +54,7 @@
 #include "effects/trace_contours.h"
 #include "effects/unsharp_mask.h"
 #include "effects/smudge_effect.h"
+#include "effects/color_brush_effect.h"
 #include "effects/stroke_effect_op.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -489,6 +490,10 @@ PERS_OBJECT *pictureObjects()
     stroke_effect->setRecorded(TRUE);
     stroke_effect->setEffectOp(new SMUDGE_OP(), TRUE);
     all->addAtEnd(stroke_effect);
+    COLOR_BRUSH_OP *colour_brush = new COLOR_BRUSH_OP();
+    colour_brush->setAttribute(14);
+    colour_brush->setChannel1(90, TRUE);
+    all->addAtEnd(colour_brush);
     return all;
 }
 
