@@ -383,6 +383,10 @@ public:
     void viewCurrentBrushLibDir(BRUSH_LIB_DIRECTORY **out);
     void viewCurrentPatternLibDir(PATTERN_LIB_DIRECTORY **out);
     void viewCurrentTextureLibDir(TEXTURE_LIB_DIRECTORY **out);
+    // The pattern palette's current pattern: the palette's store, which
+    // users copy and never delete; null while none is chosen.
+    void viewCurrentPattern(PIX_STORE **out) const { *out = currentPattern; }
+    void setCurrentPattern(PIX_STORE *pattern) { currentPattern = pattern; }
     // The folder of pictures (slot 16): "picture_folder" in the library
     // folder, created on disk and made on first request; a failure leaves
     // the slot empty for the next request to try again.
@@ -560,6 +564,7 @@ private:
     PICTURE_CACHE *pictureCache = nullptr;
     BRUSH_LIB_DIRECTORY *brushLibDir = nullptr;
     PATTERN_LIB_DIRECTORY *patternLibDir = nullptr;
+    PIX_STORE *currentPattern = nullptr;
     TEXTURE_LIB_DIRECTORY *textureLibDir = nullptr;
     PICTURE_DIRECTORY *pictureDir = nullptr;
     PIX_VEC_LIST *scratchPixVecList = nullptr;

@@ -40,6 +40,7 @@
 #include "foundation/pers_types.h"
 #include "tools/polygon_op.h"
 #include "transforms/lens_transform_effect_op.h"
+#include "transforms/transform_tools.h"
 #include "effects/equalize_effect.h"
 #include "effects/histogram_effect.h"
 #include "effects/reduce_effect.h"
@@ -225,6 +226,8 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(56, [] {
         return static_cast<PERS_OBJECT *>(new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs()));
     });
+    // The transform tools.
+    installTransformToolRows();
     // Equalise, histogram, reduce, de-interlace and the water brush.
     OP_PROTOTYPES::setMaker(22, [] { return static_cast<PERS_OBJECT *>(new EQUALIZE_OP()); });
     OP_PROTOTYPES::setMaker(25, [] { return static_cast<PERS_OBJECT *>(new HISTOGRAM_OP()); });

@@ -91,7 +91,9 @@
 #include "paint/erase_op.h"
 #include "paint/fill_interp.h"
 #include "paint/line_tool_op.h"
+#include "paint/neon_brush_op.h"
 #include "paint/paint_op.h"
+#include "paint/pattern_op.h"
 #include "picture/libraries/element_lists.h"
 #include "picture/libraries/media.h"
 #include "picture/libraries/texture.h"
@@ -110,7 +112,12 @@
 #include "picture/spreads/opacity_spread.h"
 #include "picture/spreads/point_spread.h"
 #include "transforms/lens_transform_effect_op.h"
+#include "transforms/move_op.h"
+#include "transforms/perspective_op.h"
 #include "transforms/picture_ops.h"
+#include "transforms/rotate_op.h"
+#include "transforms/scale_op.h"
+#include "transforms/shear_flip_ops.h"
 #include "pixels/color.h"
 #include "picture/objects/snapshot.h"
 #include "pixels/compressed_raster.h"
@@ -126,6 +133,16 @@ const std::string &filePath()
     static const std::string path = processFilePath("fuzz_pers_object_file");
     return path;
 }
+
+// A neon op given brushes and colours of its own, as a recorded copy has.
+class FUZZ_NEON_OP : public NEON_BRUSH_OP {
+public:
+    FUZZ_NEON_OP() : NEON_BRUSH_OP(NEON_BRUSH_OP::newArgs()) {}
+    using NEON_BRUSH_OP::putGlowBrush;
+    using NEON_BRUSH_OP::putGlowColor;
+    using NEON_BRUSH_OP::putTubeBrush;
+    using NEON_BRUSH_OP::putTubeColor;
+};
 
 // The picture's objects: a lens on a region with an operation, a group of
 // it, and every typed list, with a record only old files hold.
@@ -237,6 +254,27 @@ PERS_OBJECT *pictureObjects()
     maskMove->setShapeList(new SHAPE_LIST(SHAPE_LIST::newArgs()));
     all->addAtEnd(maskMove);
     all->addAtEnd(new LENS_SOURCE_MOVE_OP());
+    // The transform tools' records, with their parameters set.
+    MOVE_OP *moveTool = new MOVE_OP();
+    moveTool->setMoveTarget(7, -3, TRUE);
+    all->addAtEnd(moveTool);
+    ROTATE_OP *rotateTool = new ROTATE_OP();
+    rotateTool->setAngle(30);
+    rotateTool->setCentre(FLOAT_POINT(4.5f, 6.25f));
+    all->addAtEnd(rotateTool);
+    SCALE_OP *scaleTool = new SCALE_OP();
+    scaleTool->setFactors(2.0f, 0.5f);
+    all->addAtEnd(scaleTool);
+    SHEAR_OP *shearTool = new SHEAR_OP();
+    shearTool->setShearFactors(0.25f, 0.0f);
+    all->addAtEnd(shearTool);
+    FLIP_OP *flipTool = new FLIP_OP();
+    flipTool->setFlipAngle(0.5f);
+    all->addAtEnd(flipTool);
+    PERSPECTIVE_OP *perspectiveTool = new PERSPECTIVE_OP();
+    const float keystone[9] = {1.0f, 0.1f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.002f, 1.0f};
+    perspectiveTool->setMatrix(keystone);
+    all->addAtEnd(perspectiveTool);
     // Lens masks: one with a paste mask on a region, one with a pixel mask
     // (its outline and offset; the pixels are not stored here).
     LENS_MASK *pasted = new LENS_MASK(LENS_MASK::newArgs());
@@ -280,6 +318,24 @@ PERS_OBJECT *pictureObjects()
     eraser->setLensFlag(TRUE);
     all->addAtEnd(eraser);
     all->addAtEnd(new LINE_TOOL_OP(LINE_TOOL_OP::newArgs()));
+    // A pattern fill tiling four ways (its pattern copy is made by a stroke).
+    PATTERN_OP *pattern_fill = new PATTERN_OP(PATTERN_OP::newArgs());
+    pattern_fill->setMirrorMode(3);
+    pattern_fill->setColor(rgb);
+    all->addAtEnd(pattern_fill);
+    // A recorded neon stroke with its own two brushes and colours.
+    FUZZ_NEON_OP *neon = new FUZZ_NEON_OP();
+    neon->setRecorded(TRUE);
+    ELLIPSE_BRUSH *glow = new ELLIPSE_BRUSH(ELLIPSE_BRUSH::newArgs());
+    glow->setNominalSize(20, 20);
+    neon->putGlowBrush(glow, true);
+    neon->putTubeBrush(new ELLIPSE_BRUSH(ELLIPSE_BRUSH::newArgs()), true);
+    COLOR *neon_glow = nullptr, *neon_tube = nullptr;
+    rgb->duplicate(&neon_glow);
+    cmyk->duplicate(&neon_tube);
+    neon->putGlowColor(neon_glow, true);
+    neon->putTubeColor(neon_tube, true);
+    all->addAtEnd(neon);
     // The raster operations: a lens transform with a source matrix, a
     // source slot, a colour and a placed shape; the picture resize and
     // rotation.
@@ -555,9 +611,14 @@ void usePictureObject(PERS_OBJECT *object)
         bezier->endConstruction();
         resetErrorState();
     }
-    if (SESSION_MOVE_OP *move = dynamic_cast<SESSION_MOVE_OP *>(object)) {
+    if (TRANSFORM_OP *move = dynamic_cast<TRANSFORM_OP *>(object)) {
         SHAPE_LIST *moved = nullptr;
         move->viewShapeList(&moved);
+        resetErrorState();
+        // A transform's copy carries its stored parameters.
+        BRED_OP *copy = nullptr;
+        move->duplicate(nullptr, &copy);
+        delete copy;
         resetErrorState();
     }
     if (SNAPSHOT_REC *snapshot = dynamic_cast<SNAPSHOT_REC *>(object)) {

@@ -208,6 +208,7 @@ public:
     void setPresetFlag(uint8_t flag);
     uint8_t viewPresetFlag() const { return presetFlag; }
     void setOpRasterMgr(OP_RASTER_MGR *mgr) { rasterMgr = mgr; }
+    OP_RASTER_MGR *viewOpRasterMgr() const { return rasterMgr; }
     Boolean viewTextureFlag() const { return textureFlag; }
     Boolean viewMaskFlag() const { return maskFlag; }
     // The picture the operation works on while it acquires, performs or

@@ -54,6 +54,10 @@ public:
     virtual void setForegroundColor(COLOR *color) = 0;
     virtual void showSwatches(uint32_t foreground, uint32_t background) = 0;
 
+    // The pattern palette's current pattern (the session's store, copied by
+    // the pattern fill and never deleted); none by default.
+    virtual PIX_STORE *viewCurrentPattern() { return nullptr; }
+
 protected:
     PAINT_OP_HOST() = default;
     virtual ~PAINT_OP_HOST() = default;

@@ -8,8 +8,10 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_file.h"
 #include "geometry/geom_comp.h"
+#include "picture/objects/graphic.h"
 #include "geometry/projective_matrix.h"
 #include "picture/op_masks/mask.h"
+#include "picture/op_bases/rend_params.h"
 #include "picture/picture/picture.h"
 #include "pixels/color.h"
 #include "pixels/pix_store.h"
@@ -206,6 +208,7 @@ void RASTER_OP::putOwned(int32_t slot, PERS_OBJECT *object)
 
 void RASTER_OP::dropWorking()
 {
+    workingMasked = FALSE;
     delete frame;
     frame = nullptr;
     delete workingCopy;
@@ -449,29 +452,6 @@ void RASTER_OP::_refreshFrame()
     placed->duplicate(&frame);
 }
 
-void RASTER_OP::_buildWorkingCopy()
-{
-    CALL_GUARD guard;
-    delete workingCopy;
-    workingCopy = nullptr;
-    PIX_STORE *raster = viewRaster();
-    if (raster == nullptr) return;
-    Otype type = OTYPE_RGBA;
-    raster->viewPixelType(&type);
-    auto *copy = new (std::nothrow) SIMPLE_RASTER(nullptr);
-    if (copy == nullptr) {
-        reportOutOfMemory(W_RASTER_RESAMPLE);
-        return;
-    }
-    copy->createCopyOf(raster, type);
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete copy;
-        return;
-    }
-    workingCopy = copy;
-}
-
 void RASTER_OP::_prepareWorking()
 {
     CALL_GUARD guard;
@@ -485,9 +465,18 @@ void RASTER_OP::_prepareWorking()
         placed->viewTransform(&m);
         if (m != nullptr) matrixCopy(a, m);
     }
+    GRAPHIST_GI_OP_HOST *h = GRAPHIST_GI_OP_HOST::current();
+    if (h != nullptr) {
+        h->beginProgressStep();
+        h->reportProgress(0.1f);
+    }
     _refreshFrame();
     if (!errorPending()) _buildWorkingCopy();
     if (!errorPending() && !matrixIsIdentity(a)) _resample(a);
+    if (h != nullptr) {
+        h->reportProgress(0.9f);
+        h->endProgressStep();
+    }
 }
 
 void RASTER_OP::_resample(const float m[9])
@@ -526,13 +515,17 @@ void RASTER_OP::_resample(const float m[9])
         return;
     }
     if (frame != nullptr) frame->resetTransform();
+    // Only the pixels inside the mapped rectangle are the raster's; the
+    // store's origin O stands for the mapped corner of the rectangle.
+    FLOAT_POINT corner;
+    matrixMapLongPoint(corner, m, p0);
+    _clipValidBox(destination, to, LONG_POINT(int32_t(corner.x), int32_t(corner.y)), mapped);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete destination;
+        return;
+    }
     _takeWorkingCopy(destination);
-}
-
-void RASTER_OP::_takeWorkingCopy(PIX_STORE *store)
-{
-    delete workingCopy;
-    workingCopy = store;
 }
 
 // ---------------------------------------------------------------------------
@@ -651,18 +644,93 @@ Boolean RASTER_OP::interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second
     CALL_GUARD guard;
     if (first == nullptr || second == nullptr || objectId < 0) return FALSE;
     if (!first->isObjectPresent(objectId) || !second->isObjectPresent(objectId)) return FALSE;
+    // The op changed between the key frames when the two frames hold
+    // different versions of it.
+    RASTER_OP *a = copyIn(first);
+    RASTER_OP *b = copyIn(second);
+    if (errorPending()) return FALSE;
     Boolean changed = FALSE;
-    if (_matrixChanged(first, second)) {
+    if (a != nullptr && b != nullptr && a != b) {
         changed = TRUE;
-        _takeMatrixFrom(first);
-        float identity[9];
-        matrixSetIdentity(identity);
-        if (!errorPending()) adjustMatrix(first, second, t, identity);
+        if (_matrixChanged(first, second)) {
+            float s[9];
+            matrixSetIdentity(s);
+            // The lens's outline carries the step it was transformed by when
+            // it changed between the frames.
+            auto *lens = dynamic_cast<GRAPHIC *>(viewRef1());
+            GEOM_COMP *outline = nullptr;
+            if (lens != nullptr) lens->viewShape(&outline);
+            if (errorPending()) return FALSE;
+            if (outline != nullptr && outline->viewObjectId() >= 0) {
+                const int32_t id = outline->viewObjectId();
+                if (!first->isObjectPresent(id) || !second->isObjectPresent(id)) return FALSE;
+                PERS_OBJECT *oa = nullptr, *ob = nullptr;
+                first->viewObject(id, &oa);
+                if (!errorPending()) second->viewObject(id, &ob);
+                if (errorPending()) return FALSE;
+                float *m = nullptr;
+                if (oa != ob) outline->viewTransform(&m);
+                if (m != nullptr) matrixCopy(s, m);
+            }
+            _takeMatrixFrom(first);
+            if (!errorPending()) adjustMatrix(first, second, t, s);
+            if (!errorPending() && !matrixIsIdentity(s)) {
+                if (matrixIsTranslation(s)) {
+                    _refreshFrame();
+                    const Boolean was = transforming;
+                    transforming = TRUE;
+                    if (!errorPending()) moveBy(s[2], s[5]);
+                    transforming = was;
+                } else {
+                    _interpolate(first, second, t, s);
+                }
+            }
+        } else if (GEOM_COMP *construction = shapePart()) {
+            // The construction shape moves the op by the fraction of the way
+            // its centre went between the frames.
+            auto *other = dynamic_cast<GEOM_COMP *>(b->shapePart());
+            auto *mine = dynamic_cast<GEOM_COMP *>(a->shapePart());
+            if (other != nullptr && mine != nullptr) {
+                FLOAT_POINT p1, p2;
+                mine->viewCentroid(p1);
+                other->viewCentroid(p2);
+                const Boolean was = transforming;
+                transforming = TRUE;
+                if (!errorPending()) moveBy((p2.x - p1.x) * t, (p2.y - p1.y) * t);
+                transforming = was;
+            }
+            (void)construction;
+        }
     }
     if (errorPending()) return FALSE;
     const Boolean base = GRAPHIST_GI_OP::interpolate(first, second, t);
     if (errorPending()) return FALSE;
     return changed || base ? TRUE : FALSE;
+}
+
+void RASTER_OP::_interpolate(PERS_OBJECT_FILE *, PERS_OBJECT_FILE *, float, const float s[9])
+{
+    CALL_GUARD guard;
+    GRAPHIST_GI_OP_HOST *h = GRAPHIST_GI_OP_HOST::current();
+    if (h != nullptr) h->beginProgressStep();
+    GEOM_COMP *placed = viewPlacedShape();
+    if (placed != nullptr) placed->multiplyTransform(s);
+    float *a = nullptr;
+    if (placed != nullptr && !errorPending()) placed->viewTransform(&a);
+    ensureUntransformedBox(placed);
+    if (!errorPending() && a != nullptr && viewRaster() != nullptr) {
+        _refreshFrame();
+        if (!errorPending()) _buildWorkingCopy();
+        if (!errorPending() && !matrixIsIdentity(a)) _resample(a);
+    }
+    if (!errorPending() && a != nullptr) {
+        followRasterBox(a);
+        markRasterDirty();
+    }
+    if (h != nullptr) {
+        h->reportProgress(0.9f);
+        h->endProgressStep();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -25,11 +25,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "paint/graphist_gi_op.h"
 
 class COLOR;
 class PIX_STORE;
+class REGION;
+struct Rend_Params;
 class SOURCE_RASTER;
 
 constexpr int32_t RASTER_OP_LEVEL_TYPE = 307;
@@ -76,6 +79,9 @@ void putStoredBoxAt(unsigned char *body, int32_t offset, const BBOX &box);
 // centred in the operation box: (left + (width - valid width) / 2, top +
 // (height - valid height) / 2), integer halves toward zero.
 LONG_POINT centredRasterOffset(const BBOX &op_box, const BBOX &valid);
+// A store's valid-pixel box; its whole box when the valid box was never set
+// (all zeros).
+BBOX rasterValidBoxOf(PIX_STORE *store);
 
 class RASTER_OP : public GRAPHIST_GI_OP {
 public:
@@ -138,6 +144,51 @@ public:
     // in both key-frame files.
     Boolean interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t) override;
 
+    // ---- Rendering (raster_op_render.cpp)
+    // Installs pixels handed over from outside (a paste): the buffer laid
+    // over the box becomes the raster, cut by the right and bottom crops,
+    // every alpha the opacity; the shape and interpreter are copied in.
+    // On failure the placed shape is emptied.
+    void setPixelBuffer(OP_RASTER_MGR *mgr, char *buffer, const BBOX &box, Otype type, float opacity,
+                        GEOM_COMP *shape, GEOM_INTERP *interp, int32_t crop_right, int32_t crop_bottom);
+    // The raster becomes a copy of the source store, the colour and shape
+    // copies (a rectangle's lower-right corner one further); on failure
+    // the colour and the placed shape are emptied.
+    void setRasterParams(OP_RASTER_MGR *mgr, float opacity, PIX_STORE *source, COLOR *color, GEOM_COMP *shape,
+                         GEOM_INTERP *interp);
+    // The editor's reduction changed: the working copy is rebuilt at it.
+    void setReduction(int32_t factor);
+    void setZoomFactor(int32_t zoom_factor) override;
+    // Applies a pending frame transform: the working copy and the frame are
+    // rebuilt through the placed shape's whole matrix.
+    void _applyFrameMatrix();
+    Boolean isFrameMatrixPending() const { return frameMatrixPending; }
+    void setFrameMatrixPending() { frameMatrixPending = TRUE; }
+    // A recorded copy draws its working copy through the region; a new op
+    // captures the pixels under the selected region first, then draws them.
+    void _perform() override;
+    // The shape-building hooks of the painting subclasses: between begin
+    // and end the source raster reads the subclass's source store at its
+    // offset, and the picture replays only within the limit box; the end
+    // keeps the pixels under the finished shape as the raster.
+    void noteConstructionBegin(const LONG_POINT &start, GEOM_COMP **shape_ptr) override;
+    void noteConstructionEnd() override;
+    void noteConstructionAbort() override;
+    Boolean isDataAcquired() const { return dataAcquired; }
+    // The record the picture's renderer is handed while the op's data is
+    // gathered; null otherwise.
+    const Rend_Params *viewRenderData() const { return renderData.get(); }
+    // Whether the working copy already carries the region mask.
+    Boolean isWorkingMasked() const { return workingMasked; }
+    // The box of the shape last handed to the interpreter to draw.
+    void viewLastShapeBBox(BBOX &box) const { box = lastShapeBox; }
+    // Limits the store's valid box to the frame box moved into the store's
+    // coordinates: the frame's corner P lands at the store's origin O.
+    static void _clipValidBox(PIX_STORE *store, const BBOX &frame_box, const LONG_POINT &p, const LONG_POINT &o);
+    // The shape's coverage becomes the store's alpha, the store's pixel
+    // (0, 0) standing for the shape's top-left corner.
+    void _updateAlphaByShape(PIX_STORE *store, GEOM_COMP *shape);
+
     // ---- Subclass hooks: the base has none to give (-3).
     virtual void getOffset(const LONG_POINT &position, LONG_POINT &offset);
     virtual void getLimitBBox(const LONG_POINT &position, BBOX &box);
@@ -145,6 +196,15 @@ public:
 
 protected:
     explicit RASTER_OP(const ImplConstr &args);
+
+    // The factor by which the current editor shows the picture reduced (1
+    // when it is not); and the picture's own (fast-mode) reduction.
+    virtual int32_t viewEditorReduction();
+    static int32_t viewPictureReduction(PICTURE *picture);
+    void _acqData() override;
+    void _releaseData() override;
+    // Key-frame interpolation with a step matrix that is not a whole move.
+    virtual void _interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t, const float s[9]);
 
     // Whether transforms only accumulate: the current picture's updates are
     // suspended or the op (or an owner) is marked replayed.
@@ -171,6 +231,22 @@ protected:
 
 private:
     void applyMatrix(const float m[9]);
+    // Replays the shape's accumulated matrix onto a fresh frame and working
+    // copy without composing it into the shape again.
+    void replayPlacedMatrix(GEOM_COMP *shape);
+    PICTURE *renderPicture();
+    // No painting setting asks for the interpreter's way of drawing.
+    Boolean rendersPlainly();
+    void maskByRegion(PICTURE *picture, PIX_STORE *store, const BBOX &y);
+    void renderThrough(PICTURE *picture, GEOM_INTERP *interp, GEOM_COMP *shape, PIX_STORE *pixels,
+                       const LONG_POINT &at);
+    void performRecorded(PICTURE *picture);
+    void captureUnderRegion(PICTURE *picture);
+    void captureAndDraw(PICTURE *picture, REGION *region);
+    void drawConstruction(PICTURE *picture);
+    void keepConstructedRaster();
+    REGION *selectedRegion(PICTURE *picture);
+    GEOM_COMP *capturedShapeOf(REGION *region);
     void ensureUntransformedBox(GEOM_COMP *placed);
     void followRasterBox(const float placed[9]);
     template <class T>
@@ -184,6 +260,15 @@ private:
     GEOM_COMP *frame = nullptr;
     PIX_STORE *workingCopy = nullptr;
     Boolean giveRasterAway = FALSE;
+    Boolean workingMasked = FALSE;
+    Boolean frameMatrixPending = FALSE;
+    Boolean dataAcquired = FALSE;
+    PIX_STORE *srcStore = nullptr;
+    LONG_POINT srcOffset;
+    BBOX limitBox;
+    std::unique_ptr<Rend_Params> renderData;
+    int32_t workingScale = 1;
+    BBOX lastShapeBox;
     // The raster box before any transform of the placed shape; the raster
     // box is always this rectangle mapped through the whole accumulated
     // matrix, so that no rounding builds up over a series of transforms.

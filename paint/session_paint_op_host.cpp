@@ -12,6 +12,8 @@
 #include "paint/eyedropper_op.h"
 #include "paint/line_tool_op.h"
 #include "paint/paint_op.h"
+#include "paint/neon_brush_op.h"
+#include "paint/pattern_op.h"
 
 namespace {
 
@@ -79,6 +81,13 @@ Boolean SESSION_PAINT_OP_HOST::pickColor(BRED *editor, const LONG_POINT &point, 
 
 void SESSION_PAINT_OP_HOST::setForegroundColor(COLOR *color) { session->setForegroundColor(color); }
 
+PIX_STORE *SESSION_PAINT_OP_HOST::viewCurrentPattern()
+{
+    PIX_STORE *pattern = nullptr;
+    session->viewCurrentPattern(&pattern);
+    return pattern;
+}
+
 void SESSION_PAINT_OP_HOST::showSwatches(uint32_t foreground, uint32_t background)
 {
     if (automation != nullptr) automation->showSwatches(foreground, background);
@@ -93,4 +102,6 @@ void installPaintRows()
     OP_PROTOTYPES::setMaker(LINE_BRUSH_PROTO_ROW, makeRow<LINE_BRUSH>);
     OP_PROTOTYPES::setMaker(PROTO_LINE_TOOL, makeRow<LINE_TOOL_OP>);
     OP_PROTOTYPES::setMaker(PROTO_PICK_COLOR, [] { return static_cast<PERS_OBJECT *>(new (std::nothrow) EYEDROPPER_OP()); });
+    OP_PROTOTYPES::setMaker(PATTERN_PROTO_ROW, makeRow<PATTERN_OP>);
+    OP_PROTOTYPES::setMaker(PROTO_NEON_BRUSH, makeRow<NEON_BRUSH_OP>);
 }

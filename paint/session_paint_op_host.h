@@ -47,6 +47,7 @@ public:
     Boolean pickColor(BRED *editor, const LONG_POINT &point, uint8_t rgb[3]) override;
     void setForegroundColor(COLOR *color) override;
     void showSwatches(uint32_t foreground, uint32_t background) override;
+    PIX_STORE *viewCurrentPattern() override;
 
 private:
     SESSION *session;

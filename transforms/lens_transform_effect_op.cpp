@@ -22,6 +22,11 @@
 #include "picture/objects/region.h"
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
+#include "picture/render_layers/rband_layer.h"
+#include "geometry/brushes/brush.h"
+#include "geometry/brushes/ellipse_brush.h"
+#include "geometry/geom_interp.h"
+#include "geometry/rectangle.h"
 #include "pixels/pix_store.h"
 #include "pixels/simple_raster.h"
 
@@ -147,7 +152,12 @@ LENS_TRANSFORM_EFFECT_OP::LENS_TRANSFORM_EFFECT_OP(const ImplConstr &args) : RAS
     }
 }
 
-LENS_TRANSFORM_EFFECT_OP::~LENS_TRANSFORM_EFFECT_OP() = default;
+LENS_TRANSFORM_EFFECT_OP::~LENS_TRANSFORM_EFFECT_OP()
+{
+    CALL_GUARD guard;
+    NESTED_LEVEL cleanup;
+    freeWorkRect();
+}
 
 // ---------------------------------------------------------------------------
 // Record
@@ -459,6 +469,86 @@ void LENS_TRANSFORM_EFFECT_OP::updataDelta()
     putStoredBoxAt(body, LT_AFFECTED_BOX, affected);
 }
 
+namespace {
+
+// The current picture's selection box, (0, 0, -1, -1) like an empty box
+// when there is none.
+FLOAT_BBOX ltSelectionBox(PICTURE *picture, int32_t *mode)
+{
+    FLOAT_BBOX box;
+    box.top = 0.0f;
+    box.left = 0.0f;
+    box.right = -1.0f;
+    box.bottom = -1.0f;
+    *mode = 0;
+    SELECTION *selection = nullptr;
+    if (picture != nullptr) picture->viewSelection(&selection);
+    if (selection == nullptr || errorPending()) return box;
+    *mode = selection->viewMode();
+    return selection->viewBBox();
+}
+
+float ltSpan(float low, float high) { return high < low ? 0.0f : high - low; }
+
+void ltComposeShapeMatrix(LENS_TRANSFORM_EFFECT_OP *op, GEOM_COMP *shape)
+{
+    float *m = nullptr;
+    shape->viewTransform(&m);
+    if (m != nullptr && !errorPending()) op->sourceTransform(m);
+}
+
+} // namespace
+
+void fitSrcShapeScale(PICTURE *source, LENS_TRANSFORM_EFFECT_OP *op, GEOM_COMP *shape, Boolean keep)
+{
+    CALL_GUARD guard;
+    if (source == nullptr || op == nullptr || shape == nullptr) return;
+    float *m = nullptr;
+    shape->viewTransform(&m);
+    if (keep && m != nullptr && !matrixIsIdentity(m)) return;
+    int32_t width = 0, height = 0;
+    source->viewRefSize(&width, &height);
+    int32_t mode = 0;
+    const FLOAT_BBOX s = ltSelectionBox(op->currentPicture(), &mode);
+    const float w = ltSpan(s.left, s.right), h = ltSpan(s.top, s.bottom);
+    if (errorPending() || (w == float(width) && h == float(height))) return;
+    // An empty selection box gives nothing to fit (rather than a division
+    // by zero).
+    if (!(w > 0.0f) || !(h > 0.0f) || width <= 0 || height <= 0) return;
+    const float k = std::min(float(width) / w, float(height) / h);
+    shape->scale(k, k, FLOAT_POINT(0.0f, 0.0f));
+    if (!errorPending()) ltComposeShapeMatrix(op, shape);
+}
+
+void fitSrcShapePosition(PICTURE *source, LENS_TRANSFORM_EFFECT_OP *op, GEOM_COMP *shape)
+{
+    CALL_GUARD guard;
+    if (source == nullptr || op == nullptr || shape == nullptr) return;
+    shape->resetTransform();
+    int32_t width = 0, height = 0;
+    source->viewRefSize(&width, &height);
+    FLOAT_BBOX b;
+    shape->viewBBox(b);
+    const float bw = ltSpan(b.left, b.right), bh = ltSpan(b.top, b.bottom);
+    int32_t mode = 0;
+    const FLOAT_BBOX s = ltSelectionBox(op->currentPicture(), &mode);
+    if (errorPending()) return;
+    float x = (float(width) - bw) * 0.5f, y = (float(height) - bh) * 0.5f;
+    const float sw = ltSpan(s.left, s.right), sh = ltSpan(s.top, s.bottom);
+    LENS *lens = mode != SELECTION_LENS ? op->findLens(TRUE) : nullptr;
+    if (lens != nullptr && sw > 0.0f && sh > 0.0f) {
+        FLOAT_BBOX l;
+        lens->viewRegionFloatBBox(l);
+        const float u = std::min(float(width) / sw, float(height) / sh);
+        x = (float(width) - u * sw) * 0.5f + u * (l.left - s.left);
+        y = (float(height) - u * sh) * 0.5f + u * (l.top - s.top);
+    }
+    if (errorPending()) return;
+    const float to_x = std::trunc(x), to_y = std::trunc(y);
+    shape->moveBy(FLOAT_POINT(to_x - b.left, to_y - b.top));
+    if (!errorPending()) ltComposeShapeMatrix(op, shape);
+}
+
 GEOM_COMP *LENS_TRANSFORM_EFFECT_OP::viewSrcShape(Boolean cached_only)
 {
     CALL_GUARD guard;
@@ -473,6 +563,18 @@ GEOM_COMP *LENS_TRANSFORM_EFFECT_OP::viewSrcShape(Boolean cached_only)
     if (errorPending()) return nullptr;
     copy->resetTransform();
     setPlacedShape(copy);
+    if (viewSrcNumber() < 1) return copy;
+    // In a separate source picture the shape is fitted and centred, and
+    // the source side of the matrix follows it.
+    PICTURE *source = sourcePicture();
+    if (source == nullptr) return copy;
+    fitSrcShapeScale(source, this, copy, FALSE);
+    if (!errorPending()) fitSrcShapePosition(source, this, copy);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        setPlacedShape(nullptr);
+        return nullptr;
+    }
     return copy;
 }
 
@@ -559,6 +661,24 @@ void LENS_TRANSFORM_EFFECT_OP::_perform()
     CALL_GUARD guard;
     PICTURE *picture = currentPicture();
     if (picture == nullptr || picture->isSuspended() || isReplayed()) return;
+    freeWorkRect();
+    GRAPHIST_GI_OP_HOST *h = GRAPHIST_GI_OP_HOST::current();
+    if (h != nullptr) {
+        h->beginProgressStep();
+        h->reportProgress(0.2f);
+    }
+    placeIntoLens(picture);
+    if (h != nullptr) {
+        if (!errorPending()) h->reportProgress(1.0f);
+        h->endProgressStep();
+    }
+    NESTED_LEVEL cleanup;
+    freeWorkRect();
+}
+
+void LENS_TRANSFORM_EFFECT_OP::placeIntoLens(PICTURE *picture)
+{
+    CALL_GUARD guard;
     LENS *lens = findLens(FALSE);
     if (lens == nullptr) return;
     if (viewInterpreterType() == LENS_TRANSFORM_BORDER_KIND) {
@@ -578,6 +698,7 @@ void LENS_TRANSFORM_EFFECT_OP::_perform()
     placeSourcePixels(read_store, &placed_raw, &placed_box, &resampled);
     std::unique_ptr<PIX_STORE> placed(placed_raw);
     if (errorPending() || placed == nullptr) return;
+    if (GRAPHIST_GI_OP_HOST *progress = GRAPHIST_GI_OP_HOST::current()) progress->reportProgress(0.9f);
     BBOX target_box;
     target->viewBBox(target_box);
     const BBOX h = ltIntersection(placed_box, target_box);
@@ -615,6 +736,149 @@ void LENS_TRANSFORM_EFFECT_OP::_perform()
     }
     target->setPixelBuffer(theirs.data(), h, -2);
     if (!errorPending()) picture->noteChangedArea(h);
+}
+
+// ---------------------------------------------------------------------------
+// The source rectangle on the rubber band
+
+void LENS_TRANSFORM_EFFECT_OP::freeWorkRect()
+{
+    if (workRect == nullptr) return;
+    if (workRectPicture != nullptr)
+        if (RBAND_REND_LAYER *band = workRectPicture->viewRbandLayer()) band->removeShape(workRect, 1);
+    delete workRect;
+    workRect = nullptr;
+    workRectPicture = nullptr;
+}
+
+void LENS_TRANSFORM_EFFECT_OP::viewShape(GEOM_COMP **shape_ptr)
+{
+    CALL_GUARD guard;
+    *shape_ptr = nullptr;
+    freeWorkRect();
+    BBOX b;
+    viewSourceBBox(b);
+    if (errorPending() || b.isEmpty()) return;
+    auto *rect = new (std::nothrow)
+        RECTANGLE(LONG_POINT(b.left, b.top), LONG_POINT(b.right + 1, b.bottom + 1), RECTANGLE::newArgs());
+    if (rect == nullptr) {
+        reportOutOfMemory(W_LT_VIEW_SHAPE);
+        return;
+    }
+    workRect = rect;
+    workRectPicture = currentPicture();
+    if (workRectPicture != nullptr)
+        if (RBAND_REND_LAYER *band = workRectPicture->viewRbandLayer()) {
+            band->addShape(rect, 1, FALSE);
+            if (!errorPending()) rect->setDashedBand(TRUE);
+        }
+    if (!errorPending()) *shape_ptr = rect;
+}
+
+// ---------------------------------------------------------------------------
+// Rendered box
+
+void LENS_TRANSFORM_EFFECT_OP::viewRenderedBBox(BBOX &box, int16_t *margin, int32_t *pad1, int32_t *pad2)
+{
+    CALL_GUARD guard;
+    BBOX affected;
+    viewAffectedBBox(affected);
+    if (affected.isEmpty()) {
+        box.makeEmpty();
+        *margin = viewSourceMargin();
+    } else {
+        BBOX picture_box = affected;
+        if (PICTURE *picture = currentPicture()) picture->viewBBox(&picture_box);
+        box = ltIntersection(affected, picture_box);
+        *margin = 0;
+    }
+    *pad1 = 0;
+    *pad2 = 0;
+    GEOM_INTERP *interp = viewInterp();
+    auto *brush = dynamic_cast<BRUSH *>(interp);
+    if (brush != nullptr && (interp->viewType() == ELLIPSE_BRUSH_TYPE || interp->viewType() == AIR_BRUSH_TYPE)) {
+        float w = 0.0f, h = 0.0f;
+        brush->viewSize(&w, &h);
+        const double half = (double(std::max(w, h)) + 1.0) * 0.5;
+        const int32_t pad = std::isfinite(half) ? int32_t(std::clamp(half, 0.0, 1.0e9)) : 0;
+        *pad1 = pad;
+        *pad2 = pad;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Key frames
+
+LENS_TRANSFORM_EFFECT_OP *LENS_TRANSFORM_EFFECT_OP::ltCopyIn(PERS_OBJECT_FILE *in)
+{
+    if (in == nullptr || objectId < 0) return nullptr;
+    if (in == file) return this;
+    if (!in->isObjectPresent(objectId)) return nullptr;
+    PERS_OBJECT *object = nullptr;
+    in->viewObject(objectId, &object);
+    if (errorPending()) return nullptr;
+    return dynamic_cast<LENS_TRANSFORM_EFFECT_OP *>(object);
+}
+
+Boolean LENS_TRANSFORM_EFFECT_OP::_matrixChanged(PERS_OBJECT_FILE *, PERS_OBJECT_FILE *second)
+{
+    LENS_TRANSFORM_EFFECT_OP *other = ltCopyIn(second);
+    if (other == nullptr || other == this) return FALSE;
+    float mine[9], theirs[9];
+    viewSrcMatrix(mine);
+    other->viewSrcMatrix(theirs);
+    for (int i = 0; i < 9; ++i)
+        if (!(std::fabs(double(mine[i]) - theirs[i]) <= 0.001)) return TRUE;
+    return FALSE;
+}
+
+void LENS_TRANSFORM_EFFECT_OP::_takeMatrixFrom(PERS_OBJECT_FILE *picture)
+{
+    LENS_TRANSFORM_EFFECT_OP *from = ltCopyIn(picture);
+    if (from == nullptr || from == this) return;
+    float m[9];
+    from->viewSrcMatrix(m);
+    setSrcMatrix(m);
+}
+
+void LENS_TRANSFORM_EFFECT_OP::adjustMatrix(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t,
+                                            const float *)
+{
+    CALL_GUARD guard;
+    LENS_TRANSFORM_EFFECT_OP *a = ltCopyIn(first);
+    LENS_TRANSFORM_EFFECT_OP *b = ltCopyIn(second);
+    if (errorPending() || a == nullptr || b == nullptr) return;
+    LONG_POINT p1, p2;
+    a->viewRasterPoint(p1);
+    b->viewRasterPoint(p2);
+    if (!(p1 == p2)) {
+        float d[9];
+        ltTranslation(float(p1.x - p2.x) * t, float(p1.y - p2.y) * t, d);
+        composeMatrix(nullptr, d, "LENS_TRANSFORM_EFFECT_OP::adjustMatrix( )");
+        if (errorPending()) return;
+    }
+    GEOM_COMP *shape = viewPlacedShape();
+    const int32_t id = shape != nullptr ? shape->viewObjectId() : -1;
+    if (id < 0 || !first->isObjectPresent(id) || !second->isObjectPresent(id)) return;
+    PERS_OBJECT *sa = nullptr, *sb = nullptr;
+    first->viewObject(id, &sa);
+    if (!errorPending()) second->viewObject(id, &sb);
+    // Only a shape that changed between the frames has a step to take.
+    if (errorPending() || sa == sb) return;
+    if (!shape->viewRecordedTransform(first, second, t) || errorPending()) return;
+    float *m = nullptr;
+    shape->viewTransform(&m);
+    if (m == nullptr || matrixIsIdentity(m)) return;
+    float adj[9];
+    cofactors3x3(m, adj);
+    composeMatrix(nullptr, adj, "LENS_TRANSFORM_EFFECT_OP::adjustMatrix( )");
+}
+
+void LENS_TRANSFORM_EFFECT_OP::_interpolate(PERS_OBJECT_FILE *, PERS_OBJECT_FILE *, float, const float s[9])
+{
+    float square[3][3];
+    for (int i = 0; i < 9; ++i) square[i / 3][i % 3] = s[i];
+    perspective(square);
 }
 
 // ---------------------------------------------------------------------------

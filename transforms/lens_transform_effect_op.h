@@ -57,6 +57,18 @@ struct LENS_IMPORT_TRANSFORM {
 void lensSourceDelta(const BBOX &lens_box, const BBOX &source_box, Boolean same_picture, int16_t *margin,
                      BBOX *affected);
 
+class LENS_TRANSFORM_EFFECT_OP;
+
+// Placing a lens's source shape in a separate source picture, each step
+// composed into the op's source side (`sourceTransform`).  The scale
+// fits the current picture's selection box to the source picture (nothing
+// when the sizes agree or either box is empty; with `keep`, nothing for a
+// shape that was already transformed); the position centres the shape,
+// or, when several lenses are selected, keeps the lens's place within the
+// selection, scaled and centred.
+void fitSrcShapeScale(PICTURE *source, LENS_TRANSFORM_EFFECT_OP *op, GEOM_COMP *shape, Boolean keep);
+void fitSrcShapePosition(PICTURE *source, LENS_TRANSFORM_EFFECT_OP *op, GEOM_COMP *shape);
+
 class LENS_TRANSFORM_EFFECT_OP : public RASTER_OP, public LENS_TRANSFORM_SOURCE {
 public:
     static ImplConstr newArgs()
@@ -134,6 +146,21 @@ public:
     void bindSourceTo(GRAPHIC *graphic) override;
     void freeSourceShape() override { _freeSrcShapeCache(); }
 
+    // ---- Rendered box, reduction, key frames
+    // The affected box cut to the current picture (margin 0); an empty
+    // affected box answers an empty box and the stored source margin.  A
+    // brush interpreter pads both sides by half its larger size.
+    void viewRenderedBBox(BBOX &box, int16_t *margin, int32_t *pad1, int32_t *pad2) override;
+    // The source is read at the target's scale in `_perform`: nothing to
+    // rebuild when the editor's reduction changes.
+    void setZoomFactor(int32_t) override {}
+    // The source rectangle: the lens outline taken into the source picture
+    // and cut to it, shown dashed on the rubber band; null when nothing is
+    // left.  The rectangle is the op's until the next recomputation.
+    void viewShape(GEOM_COMP **shape_ptr) override;
+    // Takes the work rectangle off the rubber band and deletes it.
+    void freeWorkRect();
+
     void duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new_ptr = nullptr) override;
     void _copyTo(BRED_OP *other) override;
 
@@ -141,10 +168,28 @@ protected:
     // The current picture's import state (2 while it imports an operation
     // list); 0 without a picture.
     virtual int32_t viewImportState();
+    // Key-frame hooks: the copy in the second frame holds another source
+    // matrix; the matrix of the copy in a frame; the source side moved by
+    // the raster point's share of the way and by the source shape's step.
+    Boolean _matrixChanged(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second) override;
+    void _takeMatrixFrom(PERS_OBJECT_FILE *picture) override;
+    void adjustMatrix(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t, const float s[9]) override;
+    void _interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t, const float s[9]) override;
 
 private:
     // M := left . M . right (either may be null).
     void composeMatrix(const float *left, const float *right, const char *where);
+public:
+    // The picture the source number names: the current one for 0, else
+    // the session's loaded source picture (null when none is loaded).
     PICTURE *sourcePicture();
     PICTURE *currentPicture();
+
+private:
+    LENS_TRANSFORM_EFFECT_OP *ltCopyIn(PERS_OBJECT_FILE *in);
+    // The source pixels placed and blended into the lens.
+    void placeIntoLens(PICTURE *picture);
+
+    GEOM_COMP *workRect = nullptr;
+    PICTURE *workRectPicture = nullptr;
 };

@@ -56,6 +56,24 @@ void sizeUniteDamage(BBOX &into, const BBOX &box)
                 std::max(into.bottom, box.bottom));
 }
 
+// What replaying each lens affects, before or after the change: its box
+// with what it renders, handed to the picture's replay, united into the
+// two damage boxes.
+void sizeCollectDamage(PICTURE *picture, const std::vector<LENS *> &lenses, BBOX &roi_damage, BBOX &clip_damage)
+{
+    for (LENS *lens : lenses) {
+        BBOX box;
+        lens->viewShapeBBox(box);
+        lens->expandDamageBBox(box);
+        if (errorPending()) return;
+        BBOX roi, clip;
+        picture->replayFromEdit(lens, nullptr, box, &roi, &clip, FALSE);
+        if (errorPending()) return;
+        sizeUniteDamage(roi_damage, roi);
+        sizeUniteDamage(clip_damage, clip);
+    }
+}
+
 } // namespace
 
 SIZE_OP::SIZE_OP() : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)) {}
@@ -78,7 +96,7 @@ void EXPAND_OP::__perform(PIX_MAP *map)
     if (!errorPending()) map->condense();
 }
 
-void SIZE_OP::resizeRegion(PICTURE *picture, REGION *region)
+void SIZE_OP::resizeRegion(PICTURE *picture, REGION *region, LENS *lens)
 {
     CALL_GUARD guard;
     sizeDropRegionText(region);
@@ -89,6 +107,8 @@ void SIZE_OP::resizeRegion(PICTURE *picture, REGION *region)
         region->ensurePixMap(&map, TRUE);
         if (errorPending() || map == nullptr) return;
         if (RBAND_REND_LAYER *band = picture->viewRbandLayer()) band->replaceShape(outline, map, 1);
+        // The selected lens's outline on show is the mask from now on.
+        if (lens != nullptr && !errorPending()) picture->replaceGraphicShape(lens, outline, map);
         NESTED_LEVEL cleanup;
         delete outline;
     }
@@ -128,28 +148,24 @@ void SIZE_OP::performOn(BRED *editor)
         if (session == nullptr || !session->askMessage(SIZE_OP_TEXT_MESSAGE)) return;
     }
     if (mode == SELECTION_REGION && selection->viewRegion() != nullptr) {
-        resizeRegion(picture, selection->viewRegion());
+        resizeRegion(picture, selection->viewRegion(), nullptr);
         if (!errorPending() && layer != nullptr) layer->noteRegionChanged(selection->viewRegion(), TRUE);
     } else if (!lenses.empty()) {
-        BBOX damage;
-        for (LENS *lens : lenses) {
-            BBOX box;
-            lens->viewRegionBBox(box);
-            sizeUniteDamage(damage, box);
-        }
+        BBOX roi_damage, clip_damage;
+        sizeCollectDamage(picture, lenses, roi_damage, clip_damage);
+        if (errorPending()) return;
         for (LENS *lens : lenses) {
             REGION *region = lens->viewRegion();
             if (region == nullptr) continue;
-            resizeRegion(picture, region);
+            resizeRegion(picture, region, lens);
             if (errorPending()) return;
             lens->invalidateCacheFor(region);
             if (layer != nullptr) layer->noteRegionChanged(region, TRUE);
             if (errorPending()) return;
-            BBOX box;
-            lens->viewRegionBBox(box);
-            sizeUniteDamage(damage, box);
         }
-        if (!damage.isEmpty()) picture->noteDamage(damage, damage);
+        sizeCollectDamage(picture, lenses, roi_damage, clip_damage);
+        if (errorPending()) return;
+        if (!roi_damage.isEmpty() || !clip_damage.isEmpty()) picture->noteDamage(roi_damage, clip_damage);
     }
     if (!errorPending() && layer != nullptr) layer->refreshDisplay();
 }

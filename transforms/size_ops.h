@@ -34,7 +34,7 @@ protected:
     virtual void __perform(PIX_MAP *map);
 
 private:
-    void resizeRegion(PICTURE *picture, REGION *region);
+    void resizeRegion(PICTURE *picture, REGION *region, LENS *lens);
 
     int32_t amount = 0;
 };

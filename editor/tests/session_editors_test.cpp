@@ -751,7 +751,7 @@ TEST_F(SessionEditors, MoveOperationsThroughTheFile)
         PERS_BUILDER builder = viewPersBuilder(type);
         ASSERT_NE(builder, nullptr);
         PERS_OBJECT *made = builder(newPersArgs(type, SESSION_MOVE_OP_BODY_BYTES, SESSION_MOVE_OP_REF_BYTES));
-        SESSION_MOVE_OP *op = dynamic_cast<SESSION_MOVE_OP *>(made);
+        TRANSFORM_OP *op = dynamic_cast<TRANSFORM_OP *>(made);
         ASSERT_NE(op, nullptr);
         SHAPE_LIST *shapes = new SHAPE_LIST(SHAPE_LIST::newArgs());
         op->setShapeList(shapes);
@@ -766,7 +766,7 @@ TEST_F(SessionEditors, MoveOperationsThroughTheFile)
         PERS_OBJECT *read = nullptr;
         file.viewObject(id, &read);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        op = dynamic_cast<SESSION_MOVE_OP *>(read);
+        op = dynamic_cast<TRANSFORM_OP *>(read);
         ASSERT_NE(op, nullptr);
         EXPECT_EQ(op->viewType(), type);
         EXPECT_EQ(op->viewOpWord(), 0x01020304u);
@@ -798,7 +798,7 @@ TEST_F(SessionEditors, MoveOperationsThroughTheFile)
             PERS_OBJECT *object = nullptr;
             file.viewObject(storedId, &object);
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-            SESSION_MOVE_OP *stored = dynamic_cast<SESSION_MOVE_OP *>(object);
+            TRANSFORM_OP *stored = dynamic_cast<TRANSFORM_OP *>(object);
             ASSERT_NE(stored, nullptr);
             EXPECT_EQ(getU32(stored->viewBody(), 56), c.bodyBytes >= 56 ? 0x11111111u : 0u);
             SHAPE_LIST *list = nullptr;

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "effects/tests/picture_fixtures.h"
+#include "foundation/tests/numbered_pers_file.h"
+#include "geometry/brushes/ellipse_brush.h"
+#include "paint/session_gi_op_host.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
@@ -21,6 +24,8 @@
 #include "kernels/otype.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
+#include "picture/objects/selection.h"
+#include "editor/source_pictures.h"
 #include "picture/op_bases/bred_op.h"
 #include "pixels/pix_store.h"
 
@@ -36,6 +41,30 @@ public:
 
 protected:
     int32_t viewImportState() override { return importState; }
+};
+
+// A lens transform whose affected box and margin a test can set as a
+// stored record would hold them.
+class STORED_LENS_TRANSFORM : public LENS_TRANSFORM_EFFECT_OP {
+public:
+    STORED_LENS_TRANSFORM() : LENS_TRANSFORM_EFFECT_OP(newArgs()) {}
+    void storeDelta(const BBOX &affected, int16_t margin)
+    {
+        putStoredBoxAt(body, LT_AFFECTED_BOX, affected);
+        putInt16(body, LT_MARGIN, margin);
+    }
+};
+
+// The session's painting host, with the progress it is told kept.
+class PROGRESS_RECORDING_HOST : public SESSION_GI_OP_HOST {
+public:
+    explicit PROGRESS_RECORDING_HOST(SESSION *session) : SESSION_GI_OP_HOST(session) {}
+    void reportProgress(float fraction) override
+    {
+        reported.push_back(fraction);
+        SESSION_GI_OP_HOST::reportProgress(fraction);
+    }
+    std::vector<float> reported;
 };
 
 class LENS_TRANSFORM_TEST_HOST : public BRED_OP_HOST {
@@ -438,6 +467,198 @@ TEST_F(LensTransformPixels, ASlotHoldingNoLensIsRefusedSilently)
     EXPECT_TRUE(box.isEmpty());
     resetErrorState();
     op->setRef1(lens);
+}
+
+TEST_F(LensTransformPixels, TheRenderedBoxIsTheAffectedBoxCutToThePicture)
+{
+    const struct {
+        const char *name;
+        std::function<void(STORED_LENS_TRANSFORM &)> set;
+        BBOX box;
+        int16_t margin;
+    } cases[] = {
+        {"source beside the lens", [](STORED_LENS_TRANSFORM &o) { o.moveBy(-4.0f, 0.0f); }, BBOX(8, 10, 34, 24), 0},
+        {"source past the picture's right edge", [](STORED_LENS_TRANSFORM &o) { o.moveBy(-40.0f, 0.0f); },
+         BBOX(8, 10, 63, 24), 0},
+        {"no affected box: the stored margin", [](STORED_LENS_TRANSFORM &o) { o.storeDelta(BBOX(), 7); }, BBOX(), 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        STORED_LENS_TRANSFORM stored;
+        stored.setRef1(lens);
+        c.set(stored);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        BBOX box;
+        int16_t margin = -1;
+        int32_t pad1 = -1, pad2 = -1;
+        stored.viewRenderedBBox(box, &margin, &pad1, &pad2);
+        if (c.box.isEmpty())
+            EXPECT_TRUE(box.isEmpty());
+        else
+            EXPECT_EQ(box, c.box);
+        EXPECT_EQ(margin, c.margin);
+        EXPECT_EQ(pad1, 0);
+        EXPECT_EQ(pad2, 0);
+    }
+}
+
+TEST_F(LensTransformPixels, ABrushPadsTheRenderedBoxByHalfItsSize)
+{
+    auto *brush = new ELLIPSE_BRUSH(ELLIPSE_BRUSH::newArgs());
+    brush->setSize(9.0f, 4.0f);
+    std::unique_ptr<ELLIPSE_BRUSH> owned(brush);
+    op->setParts(nullptr, brush);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    BBOX box;
+    int16_t margin = 0;
+    int32_t pad1 = 0, pad2 = 0;
+    op->viewRenderedBBox(box, &margin, &pad1, &pad2);
+    EXPECT_EQ(pad1, 5);
+    EXPECT_EQ(pad2, 5);
+}
+
+TEST_F(LensTransformPixels, TheSourceRectangleReachesOnePastTheLens)
+{
+    op->moveBy(-4.0f, 0.0f);
+    GEOM_COMP *rect = nullptr;
+    op->viewShape(&rect);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(rect, nullptr);
+    FLOAT_BBOX box;
+    rect->viewBBox(box);
+    EXPECT_EQ(box.left, 14.0f);
+    EXPECT_EQ(box.top, 8.0f);
+    EXPECT_EQ(box.right, 34.0f);
+    EXPECT_EQ(box.bottom, 24.0f);
+    // A source wholly outside the picture gives none.
+    op->moveBy(-500.0f, 0.0f);
+    op->viewShape(&rect);
+    EXPECT_EQ(rect, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
+TEST_F(LensTransformPixels, PerformingReportsItsProgressInOneStep)
+{
+    PROGRESS_RECORDING_HOST progress(session);
+    GRAPHIST_GI_OP_HOST *was = GRAPHIST_GI_OP_HOST::current();
+    progress.install();
+    op->_perform();
+    GRAPHIST_GI_OP_HOST::install(was);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(progress.reported, (std::vector<float>{0.2f, 0.9f, 1.0f}));
+}
+
+TEST_F(LensTransformPixels, KeyFramesCarryTheSourceSideBetweenThem)
+{
+    const struct {
+        const char *name;
+        std::vector<float> later_matrix;
+        LONG_POINT later_point;
+        bool changed;
+        std::vector<float> want;
+    } cases[] = {
+        // Halfway from raster point (0, 0) to (4, 2): M := M . T((0 - 4) / 2, (0 - 2) / 2).
+        {"another matrix and raster point", ltTranslation(10, 0), LONG_POINT(4, 2), true, ltTranslation(-2, -1)},
+        {"the same matrix: nothing to carry", {1, 0, 0, 0, 1, 0, 0, 0, 1}, LONG_POINT(4, 2), true,
+         {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        TY_PATH first_path(temp.path("lt_first" + std::to_string(round) + ".pof").c_str());
+        TY_PATH second_path(temp.path("lt_second" + std::to_string(round) + ".pof").c_str());
+        NUMBERED_PERS_FILE first(&first_path), second(&second_path);
+        first.create(0);
+        second.create(0);
+        auto *earlier = new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs());
+        auto *later = new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs());
+        later->setSrcMatrix(c.later_matrix.data());
+        later->setRasterPoint(c.later_point);
+        first.addObject(earlier);
+        second.addObject(later);
+        ASSERT_EQ(earlier->viewObjectId(), later->viewObjectId());
+        EXPECT_EQ(bool(earlier->interpolate(&first, &second, 0.5f)), c.changed);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        ltExpectMatrix(ltMatrixOfOp(*earlier), c.want);
+        first.commit();
+        second.commit();
+    }
+}
+
+TEST_F(LensTransformPixels, ASourceShapeIsFittedAndCentredInASourcePicture)
+{
+    // The selection in the picture: one lens like the op's.
+    REGION *selected_region =
+        new REGION(new RECTANGLE(LONG_POINT(10, 8), LONG_POINT(29, 23), RECTANGLE::newArgs()), REGION::newArgs());
+    LENS *selected = nullptr;
+    picture->PICTURE::addLens(selected_region, &selected);
+    SELECTION *selection = nullptr;
+    picture->viewSelection(&selection);
+    ASSERT_NE(selection, nullptr);
+    selection->addLens(selected, TRUE);
+    // A source picture half the picture's size in slot 1.
+    TY_PATH source_path(temp.path("source.tsy").c_str());
+    auto source = std::make_unique<PICTURE>(&source_path);
+    RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    white.setRGB(1, 1, 1);
+    source->create(32, 24, OTYPE_RGBA, 72.0f, &white);
+    SRC_PICTURE *slot = session->viewSourcePictures()->viewSource(1);
+    ASSERT_NE(slot, nullptr);
+    slot->picture = source.get();
+    op->setSrcPicture(1);
+    GEOM_COMP *shape = op->viewSrcShape(FALSE);
+    slot->picture = nullptr;
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    ASSERT_NE(shape, nullptr);
+    FLOAT_BBOX placed;
+    shape->viewBBox(placed);
+    // 19 x 15 scaled by 1.6 to fit 32 x 24, then centred (whole pixels).
+    EXPECT_NEAR(placed.left, 0.0f, 0.01f);
+    EXPECT_NEAR(placed.top, 0.0f, 0.01f);
+    EXPECT_NEAR(placed.right - placed.left, 19.0f * 1.6f, 0.01f);
+    EXPECT_LE(placed.bottom, 24.0f);
+    // The source matrix takes the placed shape back onto the lens.
+    std::vector<float> m = ltMatrixOfOp(*op);
+    FLOAT_POINT corner;
+    matrixMapPoint(corner, m.data(), FLOAT_POINT(placed.left, placed.top));
+    EXPECT_NEAR(corner.x, 10.0f, 0.01f);
+    EXPECT_NEAR(corner.y, 8.0f, 0.01f);
+    matrixMapPoint(corner, m.data(), FLOAT_POINT(placed.right, placed.bottom));
+    EXPECT_NEAR(corner.x, 29.0f, 0.01f);
+    EXPECT_NEAR(corner.y, 23.0f, 0.01f);
+    picture->clearSelection(FALSE);
+    source->forceClose();
+}
+
+TEST_F(LensTransformPixels, WithNothingSelectedTheSourceShapeIsOnlyCentred)
+{
+    // No selection box to fit: the shape keeps its size (nothing is
+    // divided by an empty box) and is centred in the source picture.
+    TY_PATH source_path(temp.path("plain_source.tsy").c_str());
+    auto source = std::make_unique<PICTURE>(&source_path);
+    RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    white.setRGB(1, 1, 1);
+    source->create(32, 24, OTYPE_RGBA, 72.0f, &white);
+    SRC_PICTURE *slot = session->viewSourcePictures()->viewSource(2);
+    ASSERT_NE(slot, nullptr);
+    slot->picture = source.get();
+    op->setSrcPicture(2);
+    GEOM_COMP *shape = op->viewSrcShape(FALSE);
+    slot->picture = nullptr;
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    ASSERT_NE(shape, nullptr);
+    FLOAT_BBOX placed;
+    shape->viewBBox(placed);
+    EXPECT_NEAR(placed.right - placed.left, 19.0f, 0.01f);
+    EXPECT_NEAR(placed.left, 6.0f, 0.01f);
+    EXPECT_NEAR(placed.top, 4.0f, 0.01f);
+    FLOAT_POINT corner;
+    std::vector<float> m = ltMatrixOfOp(*op);
+    matrixMapPoint(corner, m.data(), FLOAT_POINT(placed.left, placed.top));
+    EXPECT_NEAR(corner.x, 10.0f, 0.01f);
+    EXPECT_NEAR(corner.y, 8.0f, 0.01f);
+    source->forceClose();
 }
 
 } // namespace
