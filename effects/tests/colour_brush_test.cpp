@@ -188,19 +188,10 @@ TEST_F(ColourBrush, Records)
                              {0, 0, 0x80, 0x3F, 0, 0, 0, 0, 1, 0, 1, 0, 50, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, 0});
     OP_PROTOTYPES::destroyAll();
 
-    {
-        MEM_PERS_FILE file;
-        const int32_t id = storedAndUnloaded(file, new COLOR_BRUSH_OP());
-        auto &effect = file.entities[file.entities[id].refs[4]];
-        putU16(effect.data.data(), 12 - 4, 99);
-        PERS_OBJECT *loaded = nullptr;
-        file.viewObject(id, &loaded);
-        EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
-        EXPECT_EQ(loaded, nullptr);
-        resetErrorState();
-        file.unloadObjects();
-        resetErrorState();
-    }
+    // An unknown model (mode word 1 kept), a weight that is not a number.
+    const auto make = [] { return static_cast<BRED_OP *>(new COLOR_BRUSH_OP()); };
+    expectRecordRefused(make, 12 - 4, 0x00010063u);
+    expectRecordRefused(make, 4 - 4, 0x7FC00000u);
     {
         MEM_PERS_FILE file;
         const int32_t id = storedAndUnloaded(file, new COLOR_BRUSH_OP());
