@@ -427,7 +427,7 @@ SESSION::~SESSION()
     drop(foregroundColor);
     drop(backgroundColor);
     drop(cacheManager);
-    drop(plugInEffectManager);
+    endPlugInEffectManager();
     clearError();
     if (theSession == this)
         theSession = nullptr;
@@ -435,17 +435,31 @@ SESSION::~SESSION()
         SESSION_SERVICES::install(nullptr);
 }
 
+namespace {
+const PLUG_IN_EFFECT_MANAGER_MAKER *plugInMaker = nullptr;
+}  // namespace
+
+void installPlugInEffectManagerMaker(const PLUG_IN_EFFECT_MANAGER_MAKER *maker) { plugInMaker = maker; }
+
+const PLUG_IN_EFFECT_MANAGER_MAKER *currentPlugInEffectManagerMaker() { return plugInMaker; }
+
 void SESSION::viewPlugInEffectManager(PLUG_IN_EFFECT_MANAGER **out)
 {
     CALL_GUARD guard;
     *out = nullptr;
-    if (plugInEffectManager == nullptr) {
-        plugInEffectManager = checkedNew<PLUG_IN_EFFECT_MANAGER>("SESSION::viewPlugInEffectManager( )");
-        if (plugInEffectManager == nullptr)
-            return;
-        plugInEffectManager->setPlugInFolder(folders[PLUG_IN_DIR]);
+    if (plugInEffectManager == nullptr && plugInMaker != nullptr) {
+        plugInEffectManager = plugInMaker->make(folders[PLUG_IN_DIR].c_str());
+        if (plugInEffectManager == nullptr && !errorPending())
+            reportOutOfMemory("SESSION::viewPlugInEffectManager( )");
     }
     *out = plugInEffectManager;
+}
+
+void SESSION::endPlugInEffectManager()
+{
+    if (plugInEffectManager != nullptr && plugInMaker != nullptr)
+        plugInMaker->end(plugInEffectManager);
+    plugInEffectManager = nullptr;
 }
 
 TY_CURSOR_MANAGER *SESSION::viewCursorManager() const

@@ -291,6 +291,8 @@ public:
     // The plug-in effect manager, made on the first request and given the
     // plug-ins folder; code 1 when it cannot be made.
     void viewPlugInEffectManager(PLUG_IN_EFFECT_MANAGER **out);
+    // Ends the filter-run object, when there is one.
+    void endPlugInEffectManager();
     // One pixel, alpha first: the tint of the overlays pictures show.
     const unsigned char *viewOverlayColor() const override { return overlayColor; }
 

@@ -9,6 +9,7 @@
 
 #include "editor/bred.h"
 #include "editor/session.h"
+#include "editor/plug_in_effect_manager.h"
 #include "editor/session_picture_ops.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
@@ -135,8 +136,12 @@ void SESSION::setPreferences(float newRevealLayer, float newMaskLayer, Boolean n
     if (pressureAvailable)
         pressure = newPressure ? 1 : 0;
     brushPrev = newBrushPrev ? 1 : 0;
-    if (plugInDir != nullptr && plugInDir[0] != '\0')
+    if (plugInDir != nullptr && plugInDir[0] != '\0') {
         folders[PLUG_IN_DIR] = asFolder(plugInDir);
+        const PLUG_IN_EFFECT_MANAGER_MAKER *maker = currentPlugInEffectManagerMaker();
+        if (plugInEffectManager != nullptr && maker != nullptr)
+            maker->setFolder(plugInEffectManager, folders[PLUG_IN_DIR].c_str());
+    }
     if (newScratchDir != nullptr && newScratchDir[0] != '\0')
         folders[SCRATCH_DIR] = asFolder(newScratchDir);
     savePreferences();

@@ -469,3 +469,20 @@ void TOOL_SWITCHER::forgetBred(BRED *bred)
     if (revealUser != nullptr)
         revealUser->forgetBred(bred);
 }
+
+BRED_OP *TOOL_SWITCHER::viewKnotOp() { return OP_PROTOTYPES::viewOp(PROTO_KNOT); }
+
+BRED_OP *TOOL_SWITCHER::viewMoveOp() { return OP_PROTOTYPES::viewOp(PROTO_MOVE); }
+
+BRED_OP *TOOL_SWITCHER::viewToolPrototype(int32_t row)
+{
+    static const int32_t reachable[] = {
+        PROTO_KNOT,        PROTO_MOVE,       PROTO_AREA,        PROTO_BLUR,   PROTO_BRIGHTEN,   PROTO_BUCKET,
+        PROTO_CONVERT_TO_BW, PROTO_COLOR_BRUSH, PROTO_CLONE,     PROTO_DARKEN, PROTO_GROW,       PROTO_BEZIER_SELECT,
+        PROTO_MODIFY_TEXT, PROTO_OPACITY_SPREAD, PROTO_PAINT_TOOL, PROTO_POSTERIZE, PROTO_REVEAL, PROTO_ROTATE,
+        PROTO_SCALE,       PROTO_SELECT,     PROTO_SHARPEN,     PROTO_WATER,  PROTO_ZOOM_IN};
+    for (int32_t listed : reachable)
+        if (listed == row)
+            return OP_PROTOTYPES::viewOp(row);
+    return nullptr;
+}

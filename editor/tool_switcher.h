@@ -96,6 +96,16 @@ public:
     // The process-wide switcher, or null.
     static TOOL_SWITCHER *current() { return theSwitcher; }
 
+    // The prototypes the tools reach through the switcher: the knot
+    // editor (row 81), the move tool (row 58), and the rows of the
+    // area, blur, brighten, bucket, black-and-white, colour brush, clone,
+    // darken, grow, Bezier, text, opacity-spread, paint, posterize, reveal,
+    // rotate, scale, select, sharpen, water and zoom-in tools; null for any
+    // other row or while the row is not built.
+    static BRED_OP *viewKnotOp();
+    static BRED_OP *viewMoveOp();
+    static BRED_OP *viewToolPrototype(int32_t row);
+
     BRED_OP *viewCurrentOp() const { return currentOp; }
     BRED_OP *viewPreviousOp() const { return previousOp; }
     BRED_OP *viewActivatedOp() const { return activatedOp; }

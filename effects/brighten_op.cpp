@@ -38,9 +38,11 @@
 #include "effects/tone_cast_op.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
+#include "paint/spread_fill_rows.h"
 #include "tools/polygon_op.h"
 #include "transforms/lens_transform_effect_op.h"
 #include "transforms/transform_tools.h"
+#include "effects/plug_in_effect_manager.h"
 #include "effects/equalize_effect.h"
 #include "effects/histogram_effect.h"
 #include "effects/reduce_effect.h"
@@ -228,6 +230,10 @@ void installEffectPrototypeRows()
     });
     // The transform tools.
     installTransformToolRows();
+    // The session's filter-run object is made through the effects layer.
+    PLUG_IN_EFFECT_MANAGER::installSessionMaker();
+    // The gradient fill, the opacity spread and the bucket fill.
+    installSpreadFillRows();
     // Equalise, histogram, reduce, de-interlace and the water brush.
     OP_PROTOTYPES::setMaker(22, [] { return static_cast<PERS_OBJECT *>(new EQUALIZE_OP()); });
     OP_PROTOTYPES::setMaker(25, [] { return static_cast<PERS_OBJECT *>(new HISTOGRAM_OP()); });

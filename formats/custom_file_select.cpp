@@ -1,5 +1,6 @@
 #include "formats/custom_file_select.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -38,6 +39,11 @@ const char W_CFS_GET[] = "CUSTOM_FILE_SELECT::getForeignFile( TY_PATH*, int, FOR
 const char W_CFS_EXPORT[] = "CUSTOM_FILE_SELECT::export( TY_PATH *, int, PICTURE * )";
 const char W_CFS_UPDATE[] = "CUSTOM_FILE_SELECT::UpdateCustomSelectData( Boolean foreign_file_create_deferred )";
 const char W_CFS_BUILD[] = "CUSTOM_FILE_SELECT::buildForeignPicture( )";
+const char W_CFS_SELECTED[] = "CUSTOM_FILE_SELECT::openSelected( PICTURE ** )";
+
+// Fast-mode copies are reduced by 2 to the exponent; the picture directory
+// reduces by 1 to 255.
+constexpr int16_t CFS_MAX_FAST_EXPONENT = 7;
 
 constexpr int32_t MSG_CFS_CANNOT_OVERWRITE = 4002;
 constexpr int32_t MSG_CFS_CANNOT_OPEN = 4044;
@@ -97,6 +103,24 @@ PIX_STORE *exportedStore(PICTURE *picture, EXPORT_OPTIONS *options)
     if (store == nullptr)
         picture->viewCurrPixStore(&store);
     return store;
+}
+
+// The session's picture folder and a free picture name in it (held in the
+// name generator's buffer); without a session's folder and names nothing
+// and -3.
+char *newPictureName(PICTURE_DIRECTORY **directory, const char *where)
+{
+    *directory = nullptr;
+    SESSION *session = SESSION::current();
+    if (session != nullptr)
+        session->viewCurrentPicDir(directory);
+    OP_RASTER_MGR *names = session != nullptr ? session->viewScratchNames() : nullptr;
+    char *name = nullptr;
+    if (*directory == nullptr || names == nullptr)
+        reportInvalidInvocation(where);
+    else
+        names->genPicturePathName(&name);
+    return name;
 }
 
 }  // namespace
@@ -175,7 +199,14 @@ void CUSTOM_FILE_SELECT::getForeignFile(const TY_PATH *path, int16_t index, FORE
     case FORMAT_SCITEX_CT: *file = checkedNew<SCITEX_CT_RASTER_FILE>(W_CFS_GET, path); return;
     case FORMAT_SCITEX_LW: *file = checkedNew<SCITEX_LW_RASTER_FILE>(W_CFS_GET, path); return;
     case FORMAT_TARGA: *file = checkedNew<TGA_RASTER_FILE>(W_CFS_GET, path); return;
-    case FORMAT_RAW: *file = checkedNew<RAW_RASTER_FILE>(W_CFS_GET, path); return;
+    case FORMAT_RAW: {
+        RAW_RASTER_FILE *raw = checkedNew<RAW_RASTER_FILE>(W_CFS_GET, path);
+        if (raw != nullptr && raw_settings_given)
+            raw->setImportSettings(raw_settings);
+        *file = raw;
+        return;
+    }
+    case FORMAT_PLACEHOLDER: *file = checkedNew<PLACEHOLDER_RASTER_FILE>(W_CFS_GET, path); return;
     default: *file = checkedNew<FOREIGN_RASTER_FILE>(W_CFS_GET, path); return;
     }
 }
@@ -194,6 +225,9 @@ void CUSTOM_FILE_SELECT::exportPicture(const TY_PATH *path, int16_t index, PICTU
     case FORMAT_SCITEX_CT: writer.reset(checkedNew<SCITEX_CT_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     case FORMAT_TARGA: writer.reset(checkedNew<TGA_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     case FORMAT_RAW: writer.reset(checkedNew<RAW_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    // Made, but they write no file and say so.
+    case FORMAT_PICT: writer.reset(checkedNew<PICT_RASTER_FILE>(W_CFS_EXPORT, path)); break;
+    case FORMAT_AVI: writer.reset(checkedNew<AVI_RASTER_FILE>(W_CFS_EXPORT, path)); break;
     case FORMAT_EPS: {
         // EPS writes the picture itself, not through create and convert;
         // a failed write removes its own file.
@@ -215,24 +249,61 @@ void CUSTOM_FILE_SELECT::exportPicture(const TY_PATH *path, int16_t index, PICTU
     EXPORT_OPTIONS defaults;
     EXPORT_OPTIONS *settings = options != nullptr ? options : &defaults;
     PIX_STORE *store = exportedStore(of, settings);
-    if (store == nullptr) {
+    const bool writes = index != FORMAT_PICT && index != FORMAT_AVI;
+    if (store == nullptr && writes) {
         reportInvalidInvocation(W_CFS_EXPORT);
         return;
     }
+    // A file that was there before and that the writer never opened is
+    // somebody's: a refused save leaves it alone.
+    const bool existed = path != nullptr && OS_FILE::exists(path);
     settings->picture = of;
     writer->create(store, settings);
     const bool failed = errorPending();
+    const bool touched = writer->isDiskFileOpen() || (path != nullptr && !existed && OS_FILE::exists(path));
     NESTED_LEVEL cleanup;
     writer->endWrite();
     writer->close();
     writer.reset();
     // A file cut short by a failed save is not left behind as a picture.
-    if (failed && path != nullptr) {
+    if (failed && path != nullptr && (writes || touched)) {
         OS_FILE partial(path);
         if (OS_FILE::exists(path))
             partial.removeDiskFile();
     }
     clearError();
+}
+
+PICTURE *CUSTOM_FILE_SELECT::cachedNativePicture(const TY_PATH *path, Boolean *held, Boolean *is_picture_file,
+                                                  const char *where)
+{
+    *held = FALSE;
+    *is_picture_file = FALSE;
+    PICTURE_CACHE *cache = nullptr;
+    if (SESSION *session = SESSION::current())
+        session->viewPictureCache(&cache);
+    if (cache == nullptr) {
+        reportInvalidInvocation(where);
+        return nullptr;
+    }
+    PICTURE *found = nullptr;
+    Boolean is_new = FALSE;
+    cache->getByPath(path, &found, &is_new);
+    if (errorPending() || found == nullptr)
+        return nullptr;
+    *held = is_new ? FALSE : TRUE;
+    *is_picture_file = found->validate();
+    // Another program's file must not stay cached as if it were a picture;
+    // a picture the cache held before may be in use and stays.
+    if (!*is_picture_file && is_new) {
+        PICTURE *taken = nullptr;
+        Boolean removed = FALSE;
+        cache->remove(path, &taken, &removed);
+        if (removed && taken == found)
+            delete found;
+        return nullptr;
+    }
+    return found;
 }
 
 void CUSTOM_FILE_SELECT::buildForeignPicture(const TY_PATH *path, int16_t index, PICTURE **out, Boolean deferred)
@@ -246,16 +317,8 @@ void CUSTOM_FILE_SELECT::buildForeignPicture(const TY_PATH *path, int16_t index,
             reportError(ERR_FORMAT_NOT_READ, "The file's format cannot be read", W_CFS_BUILD);
         return;
     }
-    SESSION *session = SESSION::current();
     PICTURE_DIRECTORY *directory = nullptr;
-    if (session != nullptr)
-        session->viewCurrentPicDir(&directory);
-    OP_RASTER_MGR *names = session != nullptr ? session->viewScratchNames() : nullptr;
-    char *name = nullptr;
-    if (directory == nullptr || names == nullptr)
-        reportInvalidInvocation(W_CFS_BUILD);
-    else
-        names->genPicturePathName(&name);
+    char *name = newPictureName(&directory, W_CFS_BUILD);
     if (!errorPending())
         directory->createPicture(name, reader, deferred, out);
     // A deferred picture keeps its reader and reads its tiles later.
@@ -271,23 +334,28 @@ void CUSTOM_FILE_SELECT::UpdateCustomSelectData(Boolean deferred)
     picture = nullptr;
     if (!go)
         return;
-    format = detectFileFormat();
+    // Raw pixels carry no mark of their own: a file the "Raw" dialog was
+    // answered for is read as raw whatever its name.
+    const int16_t detected = detectFileFormat();
+    format = format == FORMAT_RAW && raw_settings_given ? FORMAT_RAW : detected;
     fastModeFlag = fast_mode != FALSE;
     TY_PATH path(file_name != nullptr ? file_name : "");
     if (format == FORMAT_NATIVE) {
-        PICTURE_CACHE *cache = nullptr;
-        if (SESSION *session = SESSION::current())
-            session->viewPictureCache(&cache);
-        Boolean is_new = FALSE;
-        if (cache != nullptr)
-            cache->getByPath(&path, &picture, &is_new);
-        else
-            reportInvalidInvocation(W_CFS_UPDATE);
+        Boolean held = FALSE, is_picture_file = FALSE;
+        PICTURE *found = cachedNativePicture(&path, &held, &is_picture_file, W_CFS_UPDATE);
+        if (errorPending() || found == nullptr)
+            return;
         // A picture already open as a reduced fast-mode copy cannot be
         // opened again in full under the same name.
-        if (!errorPending() && picture != nullptr && !is_new && picture->isInFastMode()) {
-            picture = nullptr;
+        if (held && (found->isFastModeMarked() || found->isInFastMode())) {
             tellUser(MSG_CFS_OPEN_IN_FAST_MODE);
+            reportError(ERR_SILENT_ABORT, "", W_CFS_UPDATE);
+            return;
+        }
+        if (is_picture_file)
+            picture = found;
+        else if (held) {
+            tellUser(MSG_CFS_CANNOT_OPEN);
             reportError(ERR_SILENT_ABORT, "", W_CFS_UPDATE);
         }
         return;
@@ -308,12 +376,40 @@ Boolean CUSTOM_FILE_SELECT::askFormatOptions(int16_t requested)
 {
     CALL_GUARD guard;
     format = requested;
-    if (requested == FORMAT_NATIVE)
-        return TRUE;
     TY_PATH path(file_name != nullptr ? file_name : "");
+    if (requested == FORMAT_NATIVE) {
+        Boolean held = FALSE, is_picture_file = FALSE;
+        cachedNativePicture(&path, &held, &is_picture_file, W_CFS_UPDATE);
+        return errorPending() || !is_picture_file ? FALSE : TRUE;
+    }
     FOREIGN_RASTER_FILE *reader = nullptr;
     getForeignFile(&path, requested, &reader);
-    delete reader;
+    if (reader == nullptr)
+        return errorPending() ? FALSE : TRUE;
+    std::unique_ptr<FOREIGN_RASTER_FILE> owned(reader);
+    if (requested == FORMAT_RAW || requested == FORMAT_PLACEHOLDER) {
+        CRawImportDialog dialog;
+        if (!dialog.doModal()) {
+            go = FALSE;
+        } else {
+            raw_settings.interleaved = dialog.viewInterleaved();
+            raw_settings.channels = dialog.viewChannels();
+            raw_settings.header = uint32_t(std::max(dialog.viewHeaderSize(), int32_t(0)));
+            raw_settings.width = uint32_t(std::max(dialog.viewWidth(), int32_t(0)));
+            raw_settings.height = uint32_t(std::max(dialog.viewHeight(), int32_t(0)));
+            raw_settings_given = TRUE;
+            if (auto *raw = dynamic_cast<RAW_RASTER_FILE *>(reader))
+                raw->setImportSettings(raw_settings);
+            Boolean is_frgn_file = FALSE;
+            reader->open(TRUE, &is_frgn_file);
+            go = is_frgn_file;
+        }
+    }
+    {
+        NESTED_LEVEL cleanup;
+        reader->close();
+        owned.reset();
+    }
     return errorPending() ? FALSE : TRUE;
 }
 
@@ -328,8 +424,56 @@ void CUSTOM_FILE_SELECT::openPicture(const char *name, PICTURE **out, int16_t re
     *out = nullptr;
     if (!askFormatOptions(requested) || !go)
         return;
+    openSelected(out);
+    // The picture opened replaces a fast-mode working copy as current.
+    if (*out != nullptr)
+        if (SESSION *session = SESSION::current()) {
+            PICTURE *current = nullptr;
+            session->viewCurrentPicture(&current);
+            if (current != nullptr)
+                current->setFastModeMarker(FALSE);
+        }
+}
+
+void CUSTOM_FILE_SELECT::openSelected(PICTURE **out)
+{
+    CALL_GUARD guard;
+    *out = nullptr;
     UpdateCustomSelectData(TRUE);
+    SESSION *session = SESSION::current();
     *out = picture;
+    if (picture != nullptr && fast_mode && !errorPending()) {
+        PICTURE *full = picture;
+        PICTURE_DIRECTORY *directory = nullptr;
+        char *name = newPictureName(&directory, W_CFS_SELECTED);
+        const int16_t exponent = std::clamp(fast_mode_exponent, int16_t(0), CFS_MAX_FAST_EXPONENT);
+        PICTURE *copy = nullptr;
+        // The reduction reads every pixel of the full picture.
+        if (!errorPending() && full->isDeferred())
+            full->readDeferredFile();
+        if (!errorPending())
+            directory->createPictureFrom(full, int32_t(1) << exponent, name, &copy);
+        if (copy != nullptr && !errorPending()) {
+            if (isFastMode())
+                copy->setFastModeMarker(TRUE);
+            // The full picture's file stays: the copy is linked to it.
+            if (format != FORMAT_NATIVE) {
+                PICTURE_CACHE *cache = nullptr;
+                session->viewPictureCache(&cache);
+                PICTURE *taken = nullptr;
+                Boolean found = FALSE;
+                if (cache != nullptr && full->viewFilePath() != nullptr)
+                    cache->remove(full->viewFilePath(), &taken, &found);
+                full->forceClose();
+                if (found && taken == full)
+                    delete full;
+            }
+            picture = copy;
+            *out = copy;
+        }
+    }
+    if (session != nullptr)
+        session->resetCursors();
 }
 
 Boolean CUSTOM_FILE_SELECT::saveOpListAs(TY_PATH *saved)

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/raw_raster_file.h"
 #include "foundation/types.h"
 
 class EXPORT_OPTIONS;
@@ -42,8 +43,10 @@ constexpr int16_t FORMAT_SUN = 13;
 constexpr int16_t FORMAT_JPEG = 14;
 constexpr int16_t FORMAT_GIF = 15;
 constexpr int16_t FORMAT_RAW = 16;
+constexpr int16_t FORMAT_PLACEHOLDER = 17;
 constexpr int16_t FORMAT_OP_LIST = 18;
 constexpr int16_t FORMAT_PNG = 19;
+constexpr int16_t FORMAT_AVI = 20;
 
 constexpr int32_t ERR_UNSUPPORTED_EXPORT = -5800;  // "Unsupported export format."
 // A format whose files the system does not read (Photo CD, Sun raster).
@@ -81,7 +84,15 @@ public:
     // detect it): format checks, then the picture.
     void openPicture(const char *name, PICTURE **picture, int16_t format);
     // Format-specific checks before an open; answers whether to go on.
+    // Raw (16) and the placeholder (17) ask the "Raw" dialog how to read
+    // the file: Cancel clears go; OK keeps its values in the record and
+    // opens the file with them, go telling whether it reads.
     Boolean askFormatOptions(int16_t format);
+    // The record's picture (read deferred); in fast mode a copy reduced by
+    // 2 to the fast-mode exponent, marked as a fast-mode picture, instead,
+    // the full picture let go unless it is one of ours (format 1).  The
+    // full picture stays when no copy can be made (the reason pending).
+    void openSelected(PICTURE **picture);
 
     // Writes the current picture's operation list under the name picked in
     // the "Save As" dialog; the name goes to *saved.  FALSE when nothing was
@@ -93,6 +104,13 @@ public:
     void prepareExport(const char *name, int16_t format, Boolean fast_mode_source);
     static Boolean isFastMode();
 
+    // Our own picture file at the path through the session's cache, with
+    // whether the cache held it before and whether the file is a picture
+    // file.  A file that is not one makes none: an object the cache made
+    // for it goes again (null), one the cache held before stays.
+    static PICTURE *cachedNativePicture(const TY_PATH *path, Boolean *held, Boolean *is_picture_file,
+                                        const char *where);
+
     // The record.
     Boolean go = TRUE;
     uint32_t type_code = 0;
@@ -102,6 +120,10 @@ public:
     Boolean fast_mode = FALSE;
     Boolean fast_mode_source = FALSE;
     PICTURE *picture = nullptr;
+    // What the "Raw" dialog said; a raw reader made while they are given
+    // reads by them, and the open keeps the raw format whatever the name.
+    RAW_IMPORT_SETTINGS raw_settings;
+    Boolean raw_settings_given = FALSE;
 };
 
 // The program's one record.

@@ -8,6 +8,7 @@
 #include "formats/foreign_raster_file.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
+#include "foundation/session_services.h"
 #include "geometry/float_point.h"
 #include "picture/objects/group.h"
 #include "picture/objects/lens.h"
@@ -34,6 +35,39 @@ float psCoordinate(const uint8_t *p, uint32_t extent)
 {
     return float(double(int32_t(psBe32(p))) / 16777216.0 * extent);
 }
+
+// The session's progress over a path's records: 0.1 first, then a step
+// that counts the bytes walked and always ends, whatever stops the walk.
+class PS_PATH_PROGRESS {
+public:
+    explicit PS_PATH_PROGRESS(uint32_t size)
+        : session(SESSION_SERVICES::current()), total(int32_t(std::min<uint32_t>(size, INT32_MAX)))
+    {
+        if (session == nullptr)
+            return;
+        session->reportProgress(0.1f);
+        session->beginProgressStep();
+    }
+    ~PS_PATH_PROGRESS()
+    {
+        if (session == nullptr)
+            return;
+        NESTED_LEVEL cleanup;
+        session->endProgressStep();
+    }
+    PS_PATH_PROGRESS(const PS_PATH_PROGRESS &) = delete;
+    PS_PATH_PROGRESS &operator=(const PS_PATH_PROGRESS &) = delete;
+    // Bytes walked so far; a user's abort is left pending (code 10000).
+    void report(uint32_t done)
+    {
+        if (session != nullptr && !errorPending())
+            session->reportProgressCount(int32_t(std::min<uint32_t>(done, uint32_t(total))), total);
+    }
+
+private:
+    SESSION_SERVICES *session;
+    int32_t total;
+};
 
 // The Bezier points of one subpath: anchor 0, then for every further knot
 // the previous outgoing control, this incoming control and this anchor.
@@ -95,6 +129,7 @@ void readPSPathData(const uint8_t *data, uint32_t size, uint32_t w, uint32_t h, 
     std::unique_ptr<PS_SUBPATH> subpath;
     bool closed = false;
     uint32_t knots_left = 0;
+    PS_PATH_PROGRESS progress(size);
     // A loop of fewer than three elements is dropped by the list.
     auto finish = [&]() {
         if (subpath != nullptr)
@@ -108,6 +143,9 @@ void readPSPathData(const uint8_t *data, uint32_t size, uint32_t w, uint32_t h, 
         subpath.reset();
     };
     for (uint32_t at = 0; at + PS_PATH_RECORD_BYTES <= size && !errorPending(); at += PS_PATH_RECORD_BYTES) {
+        progress.report(at);
+        if (errorPending())
+            break;
         const uint8_t *record = data + at;
         const uint32_t selector = psBe16(record);
         if (selector == 0 || selector == 3) {
@@ -126,7 +164,9 @@ void readPSPathData(const uint8_t *data, uint32_t size, uint32_t w, uint32_t h, 
             finish();
         }
     }
-    finish();
+    if (!errorPending())
+        finish();
+    progress.report(size);
     if (errorPending() || loops->viewCount() == 0)
         return;
     LOOP_LIST *handed = loops.release();

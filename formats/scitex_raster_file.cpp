@@ -16,7 +16,6 @@ namespace {
 
 const char W_SCT_VALIDATE[] = "SCITEX_CT_RASTER_FILE::validate(  )";
 const char W_SCT_BAND[] = "SCITEX_CT_RASTER_FILE::viewRowOfTiles( u_int height )";
-const char W_SCT_CREATE[] = "SCITEX_CT_RASTER_FILE::create( RASTER_FILE *raster_file_ptr )";
 const char W_SCT_CONVERT[] = "SCITEX_CT_RASTER_FILE::convert( RASTER_FILE *raster_file_ptr )";
 const char W_SLW_VALIDATE[] = "SCITEX_LW_RASTER_FILE::validate(  )";
 

@@ -1,6 +1,7 @@
 #include "formats/store_bands.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "editor/bred.h"
@@ -17,6 +18,8 @@
 #include "pixels/pix_store.h"
 
 namespace {
+
+const char W_SB_SCALE[] = "scaleAreaToFit( PIX_STORE *, BBOX, PIX_STORE * )";
 const char W_SB_ROW[] = "STORE_BANDS::row( u_int y )";
 const char W_SB_AREA[] = "savedArea( PIX_STORE *, Boolean )";
 const char W_SB_MASK[] = "SELECTED_REGIONS_MASK::SELECTED_REGIONS_MASK( Boolean )";
@@ -54,6 +57,58 @@ BBOX selectionSaveArea(const BBOX &store_box, int32_t mode, const FLOAT_BBOX &se
         return area;
     return BBOX(std::max(area.top, store_box.top), std::max(area.left, store_box.left),
                 std::min(area.right, store_box.right), std::min(area.bottom, store_box.bottom));
+}
+
+void scaleAreaToFit(PIX_STORE *store, const BBOX &box, PIX_STORE *mask, uint32_t control_width,
+                    uint32_t control_height, SCALED_AREA *scaled)
+{
+    CALL_GUARD guard;
+    *scaled = SCALED_AREA();
+    if (store == nullptr) {
+        reportInvalidInvocation(W_SB_SCALE);
+        return;
+    }
+    if (box.isEmpty())
+        return;
+    const uint32_t sw = uint32_t(box.right - box.left) + 1;
+    const uint32_t sh = uint32_t(box.bottom - box.top) + 1;
+    scaled->sourceWidth = sw;
+    scaled->sourceHeight = sh;
+    const double scale = std::min(double(std::max<uint32_t>(1, control_width)) / sw,
+                                  double(std::max<uint32_t>(1, control_height)) / sh);
+    const uint32_t w = std::max<uint32_t>(1, uint32_t(sw * scale));
+    const uint32_t h = std::max<uint32_t>(1, uint32_t(sh * scale));
+    scaled->width = w;
+    scaled->height = h;
+    store->open(FALSE);
+    if (errorPending())
+        return;
+    try {
+        scaled->pixels.assign(size_t(w) * h * 4, 0);
+        if (mask != nullptr)
+            scaled->levels.assign(size_t(w) * h, 0);
+        STORE_BANDS rows(store, box);
+        STORE_BANDS levels(mask != nullptr ? mask : store, box, OTYPE_MASK);
+        for (uint32_t y = 0; y < h && !errorPending(); ++y) {
+            const uint32_t sy = std::min(sh - 1, uint32_t(uint64_t(y) * sh / h));
+            const uint8_t *in = rows.row(sy);
+            const uint8_t *level = mask != nullptr && in != nullptr ? levels.row(sy) : nullptr;
+            if (in == nullptr || (mask != nullptr && level == nullptr))
+                break;
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint32_t sx = std::min(sw - 1, uint32_t(uint64_t(x) * sw / w));
+                const size_t at = size_t(y) * w + x;
+                std::memcpy(scaled->pixels.data() + at * 4, in + size_t(sx) * 4, 4);
+                if (level != nullptr)
+                    scaled->levels[at] = level[sx];
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_SB_SCALE);
+    }
+    NESTED_LEVEL cleanup;
+    store->close(FALSE);
+    clearError();
 }
 
 BBOX savedArea(PIX_STORE *store, Boolean whole_picture)

@@ -60,6 +60,22 @@ private:
     PIX_STORE *mask = nullptr;
 };
 
+// An area of a store scaled to fit a preview control, nearest pixel, its
+// aspect kept: 4-byte pixels (opacity, red, green, blue) and, with a mask
+// store, the mask's levels scaled the same way.
+struct SCALED_AREA {
+    uint32_t sourceWidth = 0;
+    uint32_t sourceHeight = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> levels;  // empty without a mask
+};
+// Fills *scaled from the area of the store (opened and closed here); an
+// empty area leaves it empty.  Failures are reported.
+void scaleAreaToFit(PIX_STORE *store, const BBOX &area, PIX_STORE *mask, uint32_t control_width,
+                    uint32_t control_height, SCALED_AREA *scaled);
+
 class STORE_BANDS {
 public:
     // The area is in the store's pixel coordinates, inclusive.

@@ -87,7 +87,10 @@
 #include "geometry/transform_object.h"
 #include "kernels/otype.h"
 #include "masks/pix_map.h"
+#include "paint/bucket_op.h"
 #include "paint/build_up_effect.h"
+#include "paint/color_spread.h"
+#include "paint/color_spread_op.h"
 #include "paint/erase_op.h"
 #include "paint/fill_interp.h"
 #include "paint/line_tool_op.h"
@@ -124,6 +127,8 @@
 #include "shapesets/shape_list.h"
 #include "shapesets/poly_gc.h"
 #include "geometry/ty_text.h"
+#include "effects/plug_in_effect_manager.h"
+#include "effects/plug_in_effect_op.h"
 #include "picture/tests/picture_object_doubles.h"
 
 namespace {
@@ -249,6 +254,36 @@ PERS_OBJECT *pictureObjects()
     const FLOAT_POINT three[3] = {FLOAT_POINT(0, 0), FLOAT_POINT(9, 0), FLOAT_POINT(4, 7)};
     points->setPoints(three, 3);
     all->addAtEnd(points);
+    // A colour spread of each kind, a gradient fill holding its dragged
+    // shape, and a recorded bucket fill with its colour and seed marker.
+    COLOR_LINE_SPREAD *color_line = new COLOR_LINE_SPREAD(COLOR_LINE_SPREAD::newArgs());
+    color_line->setColors(rgb, gray);
+    color_line->setBaseline(FLOAT_POINT(3, 4), FLOAT_POINT(50, 20));
+    all->addAtEnd(color_line);
+    COLOR_SHAPE_SPREAD *color_shape = new COLOR_SHAPE_SPREAD(COLOR_SHAPE_SPREAD::newArgs());
+    color_shape->setColors(gray, rgb);
+    color_shape->setShapeWithWidth(&outline, 4, 2, FALSE);
+    all->addAtEnd(color_shape);
+    all->addAtEnd(new COLOR_POINT_SPREAD(COLOR_POINT_SPREAD::newArgs()));
+    COLOR_SPREAD_OP *gradient = new COLOR_SPREAD_OP(COLOR_SPREAD_OP::newArgs());
+    gradient->setType(703);
+    gradient->setAngle(-30);
+    gradient->setSecondColor(cmyk);
+    GEOM_COMP *dragged = nullptr;
+    gradient->noteConstructionBegin(LONG_POINT(0, 0), &dragged);
+    if (dragged != nullptr)
+        dragged->endConstruction();
+    all->addAtEnd(gradient);
+    BUCKET_OP bucket(BUCKET_OP::newArgs());
+    bucket.setColorModel(903);
+    bucket.setTolerances(0.1f, 0.2f, 0.3f, 0.4f);
+    bucket.setSeedPoint(LONG_POINT(6, 7));
+    bucket.Fill(FALSE);
+    bucket.setColor(rgb);
+    BRED_OP *bucket_copy = nullptr;
+    bucket.duplicate(nullptr, &bucket_copy, nullptr);
+    if (bucket_copy != nullptr)
+        all->addAtEnd(bucket_copy);
     // The session's two move operations, one over a shape list.
     MASK_MOVE_OP *maskMove = new MASK_MOVE_OP();
     maskMove->setShapeList(new SHAPE_LIST(SHAPE_LIST::newArgs()));
@@ -514,6 +549,18 @@ PERS_OBJECT *pictureObjects()
     POINTILLIZE_OP *pointillise = new POINTILLIZE_OP();
     pointillise->setColorVariance(20.0f);
     all->addAtEnd(pointillise);
+    // A plug-in operation with its name and a parameter block.
+    PLUG_IN_EFFECT_MANAGER::installSessionMaker();
+    PLUG_IN_EFFECT_OP *plug_in = new PLUG_IN_EFFECT_OP();
+    plug_in->setName("Scripted");
+    plug_in->openPlugIn();
+    if (PLUG_IN_EFFECT_MANAGER *run = plug_in->viewFilterRun()) {
+        run->setParamBlock("\x01\x02\x03", 3);
+        plug_in->updateParams();
+    }
+    plug_in->closePlugIn();
+    resetErrorState();
+    all->addAtEnd(plug_in);
     // Equalise, a histogram with counts, reduce, de-interlace and the
     // water brush.
     all->addAtEnd(new EQUALIZE_OP());

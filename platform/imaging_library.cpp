@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -261,10 +262,52 @@ int32_t decodeMemory(const uint8_t *data, size_t size, IMAGING_FILE_INFO *info, 
     return decode(source, info, bitmap, message);
 }
 
+// A growing buffer that the codec writes into.  It lives in the job, not
+// in the codec, so that whatever stops the codec the buffer is freed once
+// (by the job's owner) and never while the codec still points into it.
+struct MEMORY_DESTINATION {
+    jpeg_destination_mgr manager;
+    unsigned char *bytes;
+    size_t capacity;
+    size_t used;
+};
+
+constexpr size_t IMAGING_MEMORY_STEP = 65536;
+
+void memoryStart(j_compress_ptr cinfo)
+{
+    MEMORY_DESTINATION *d = reinterpret_cast<MEMORY_DESTINATION *>(cinfo->dest);
+    d->manager.next_output_byte = d->bytes;
+    d->manager.free_in_buffer = d->capacity;
+}
+
+boolean memoryGrow(j_compress_ptr cinfo)
+{
+    MEMORY_DESTINATION *d = reinterpret_cast<MEMORY_DESTINATION *>(cinfo->dest);
+    // The codec calls this with the whole buffer full.
+    const size_t full = d->capacity;
+    unsigned char *grown = static_cast<unsigned char *>(std::realloc(d->bytes, full * 2));
+    if (grown == nullptr)
+        failWith(reinterpret_cast<j_common_ptr>(cinfo), "The process has run out of virtual memory");
+    d->bytes = grown;
+    d->capacity = full * 2;
+    d->manager.next_output_byte = grown + full;
+    d->manager.free_in_buffer = d->capacity - full;
+    return TRUE;
+}
+
+void memoryEnd(j_compress_ptr cinfo)
+{
+    MEMORY_DESTINATION *d = reinterpret_cast<MEMORY_DESTINATION *>(cinfo->dest);
+    d->used = d->capacity - d->manager.free_in_buffer;
+}
+
 struct ENCODE_JOB {
     jpeg_compress_struct cinfo;
     IMAGING_ERROR err;
     std::FILE *file;
+    // Without a file the codec writes into memory.
+    MEMORY_DESTINATION memory;
     uint32_t width;
     uint32_t height;
     int32_t components;
@@ -284,7 +327,18 @@ void encodeStream(ENCODE_JOB *job)
         return;
     }
     jpeg_create_compress(cinfo);
-    jpeg_stdio_dest(cinfo, job->file);
+    if (job->file != nullptr) {
+        jpeg_stdio_dest(cinfo, job->file);
+    } else {
+        job->memory.bytes = static_cast<unsigned char *>(std::malloc(IMAGING_MEMORY_STEP));
+        if (job->memory.bytes == nullptr)
+            failWith(reinterpret_cast<j_common_ptr>(cinfo), "The process has run out of virtual memory");
+        job->memory.capacity = IMAGING_MEMORY_STEP;
+        job->memory.manager.init_destination = memoryStart;
+        job->memory.manager.empty_output_buffer = memoryGrow;
+        job->memory.manager.term_destination = memoryEnd;
+        cinfo->dest = &job->memory.manager;
+    }
     cinfo->image_width = job->width;
     cinfo->image_height = job->height;
     cinfo->input_components = job->components;
@@ -426,5 +480,43 @@ int32_t IMAGING_LIBRARY::saveRows(const char *path, uint32_t width, uint32_t hei
     // A file cut short is not left behind as if it were an image.
     if (answer != IMAGING_OK)
         std::remove(path);
+    return answer;
+}
+
+int32_t IMAGING_LIBRARY::encodeMemory(const IMAGING_BITMAP &bitmap, int32_t quality_factor,
+                                      std::vector<uint8_t> *out, std::string *message)
+{
+    out->clear();
+    if (bitmap.width == 0 || bitmap.height == 0 || bitmap.width > JPEG_MAX_DIMENSION ||
+        bitmap.height > JPEG_MAX_DIMENSION || (bitmap.components != 1 && bitmap.components != 3) ||
+        bitmap.pixels.size() != size_t(bitmap.width) * bitmap.height * size_t(bitmap.components)) {
+        *message = "A JPEG file cannot hold an image of this size or layout";
+        return IMAGING_BAD_REQUEST;
+    }
+    ENCODE_JOB *job = new (std::nothrow) ENCODE_JOB();
+    if (job == nullptr) {
+        *message = "The process has run out of virtual memory";
+        return IMAGING_TOO_LARGE;
+    }
+    BITMAP_ROWS rows(bitmap);
+    job->width = bitmap.width;
+    job->height = bitmap.height;
+    job->components = bitmap.components;
+    job->rows = &rows;
+    job->quality = jpegQualityOf(quality_factor);
+    encodeStream(job);
+    int32_t answer = job->answer;
+    if (answer != IMAGING_OK) {
+        *message = job->err.text;
+    } else {
+        try {
+            out->assign(job->memory.bytes, job->memory.bytes + job->memory.used);
+        } catch (const std::bad_alloc &) {
+            *message = "The process has run out of virtual memory";
+            answer = IMAGING_TOO_LARGE;
+        }
+    }
+    std::free(job->memory.bytes);
+    delete job;
     return answer;
 }

@@ -87,6 +87,10 @@ public:
     static int32_t saveRows(const char *path, uint32_t width, uint32_t height, int32_t components,
                             IMAGING_ROW_SOURCE *rows, int32_t format, int32_t quality_factor, float resolution,
                             std::string *message);
+    // A JPEG stream of the bitmap in memory, as saveBitmap would write it
+    // (without a resolution); *out is empty on any failure.
+    static int32_t encodeMemory(const IMAGING_BITMAP &bitmap, int32_t quality_factor, std::vector<uint8_t> *out,
+                                std::string *message);
     // The libjpeg quality (10 to 100) of a quality factor.
     static int32_t jpegQualityOf(int32_t quality_factor);
 };

@@ -21,6 +21,8 @@ const STRING_ENTRY stringTable[] = {
     {3027, "Transformation\nLens Contains Image Clip.\nThe quality of Image Clip may degrade after repeated "
            "transformations are given. In order to avoid this, it is recommended to perform the operations in Fast "
            "Mode, or use Fetch Image instead. instead.\nProceed\tCancel\tShow This Alert Next Time\t"},
+    {3044, "Plug-In\n%1 does not exist in current plug-in folder.\nClick \"OK\" to skip it. Click \"Cancel\" to "
+           "abort current operation.\nOK\tCancel\t"},
     {4002, "Error\nCannot overwrite current picture.\nYour document has not been saved.\nOK\t"},
     {4014, "Error\nThis file is already open.\nWrite permission has not been granted. "
            "Quillfen or another application is currently working on this file.\nOK\t"},
@@ -32,13 +34,19 @@ const STRING_ENTRY stringTable[] = {
     {4030, "Brush\nInvalid Brush.\nPlease select a brush from brush palette.\nOK\t"},
     {4044, "Error\nCouldn't open the File.\nUnsupported file format for loading or the file is corrupted.\nOK\t"},
     {4048, "Move\nPlease select a lens.\nThere is no lens selected to perform the operation.\nOK\t"},
+    {4049, "Opacity Spread\nThe operation doesn't support the current selection.\nSelect a single lens at a time.\nOK\t"},
     {4055, "Move\nThis operation doesn't support current selection.\nOK\t"},
     {4058, "Reveal\nThe operation doesn't support the current selection\nSelect a single lens at a time\nOK\t"},
+    {4065, "Plug-in module error\n'%1' plug-in failed to complete the requested operation.\nError code %2\nOK\t"},
     {4068, "Operating System Error\nThe volume is full.\nOK\t"},
     {4069, "Operating System Error\nThe file could not be closed.\nIt appears that the former "
            "operations have been performed properly, but the file could not be closed.\nOK\t"},
     {4070, "Operating System Error\nThe file could not be read.\nOK\t"},
     {4071, "Operating System Error\nThe file has not been created.\nOK\t"},
+    {4074, "Plug-In\n%1 Skipped.\nThe Plug-In with which this operation has been made can no longer be found. "
+           "This operation is disabled and will temporarily be skipped.\nSkip\t"},
+    {4082, "Plug-In\n%1 not found.\nThe Plug-In, or the Plug-In folder, cannot be located. Please use the "
+           "\"General Preferences\", located in the \"File Menu\" to specify its location.\nOK\t"},
     {4084, "Error\nCouldn't open the File.\n\"EPS [PostScript¨]\" files cannot be directly opened with this "
            "application. However, the \"EPS\" preview might be viewed as a \"Picture Resource [PICT]\".\nOK\t"},
     {4086, "Lens\nLens is too small.\nLens should be at least 1 pixel wide and 1 pixel high.\nOK\t"},
@@ -85,6 +93,8 @@ const STRING_ENTRY stringTable[] = {
     {5274, "Word Justify"},
     {5275, "Letter Justify"},
     {5276, "Stretch Justify"},
+    {5303, "Effec&ts"},
+    {5320, "Plug-&ins"},
     {10006, "Suspend/Update"},
 };
 

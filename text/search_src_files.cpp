@@ -30,6 +30,21 @@ void dropSrcList(SOURCE_INFO_LIST **list)
     *list = nullptr;
 }
 
+// A file read for its sources goes back; the list gathered survives only
+// when reading and releasing both succeeded.
+void releaseAfterGathering(PERS_OBJECT_FILE *file, SOURCE_INFO_LIST **list)
+{
+    if (errorPending()) {
+        dropSrcList(list);
+        NESTED_LEVEL cleanup;
+        file->release(TRUE);
+        return;
+    }
+    file->release(TRUE);
+    if (errorPending())
+        dropSrcList(list);
+}
+
 } // namespace
 
 void SEARCH_SRC_OP::_getSrcInfoFromVersion(PERS_OBJECT_FILE *file, const int16_t *filter, SOURCE_INFO_LIST **list,
@@ -94,15 +109,7 @@ void SEARCH_SRC_OP::getSrcInfoFromOpListFile(const char *path, SOURCE_INFO_LIST 
     viewCurrOpLayerList(file.get(), &layers);
     if (!errorPending())
         getSrcInfoFromOpLayerList(file.get(), layers, nullptr, list);
-    if (errorPending()) {
-        dropSrcList(list);
-        NESTED_LEVEL cleanup;
-        file->release(TRUE);
-        return;
-    }
-    file->release(TRUE);
-    if (errorPending())
-        dropSrcList(list);
+    releaseAfterGathering(file.get(), list);
 }
 
 void SEARCH_SRC_OP::getSrcInfoFromAnimationFile(const char *path, const char *first, const char *last,
@@ -116,15 +123,7 @@ void SEARCH_SRC_OP::getSrcInfoFromAnimationFile(const char *path, const char *fi
         return;
     mode = 2;
     _getSrcInfoFromSnapshots(file.get(), first, last, nullptr, list);
-    if (errorPending()) {
-        dropSrcList(list);
-        NESTED_LEVEL cleanup;
-        file->release(TRUE);
-        return;
-    }
-    file->release(TRUE);
-    if (errorPending())
-        dropSrcList(list);
+    releaseAfterGathering(file.get(), list);
 }
 
 void SEARCH_SRC_OP::replaceSrcInfoInPicture(PICTURE *picture, SOURCE_INFO_LIST *list)

@@ -261,15 +261,37 @@ TEST_F(SessionEditors, OwnObjectsSitInTheirSlots)
     EXPECT_EQ(session.viewSourcePictures()->viewSource(11), nullptr);
     EXPECT_EQ(session.nextDocumentNumber(), 1);
     EXPECT_EQ(session.nextDocumentNumber(), 2);
-    // The plug-in manager is made once, over the plug-ins folder.
+    // Without the effects layer's maker there is no plug-in manager, and no
+    // error; with one, the manager is made once, over the plug-ins folder,
+    // and ended with the session.
     PLUG_IN_EFFECT_MANAGER *plugIns = nullptr;
+    session.viewPlugInEffectManager(&plugIns);
+    EXPECT_EQ(plugIns, nullptr);
+    EXPECT_FALSE(errorPending());
+    static std::vector<std::string> madeOver;
+    static int ended = 0;
+    madeOver.clear();
+    ended = 0;
+    static int token = 0;
+    static const PLUG_IN_EFFECT_MANAGER_MAKER maker = {
+        [](const char *folder) {
+            madeOver.push_back(folder);
+            return reinterpret_cast<PLUG_IN_EFFECT_MANAGER *>(&token);
+        },
+        [](PLUG_IN_EFFECT_MANAGER *, const char *folder) { madeOver.push_back(folder); },
+        [](PLUG_IN_EFFECT_MANAGER *) { ++ended; }};
+    installPlugInEffectManagerMaker(&maker);
     PLUG_IN_EFFECT_MANAGER *again = nullptr;
     session.viewPlugInEffectManager(&plugIns);
     session.viewPlugInEffectManager(&again);
     ASSERT_NE(plugIns, nullptr);
     EXPECT_EQ(again, plugIns);
-    EXPECT_EQ(plugIns->viewPlugInFolder(), session.viewFolder(SESSION::PLUG_IN_DIR));
-    EXPECT_EQ(plugIns->viewPlugInFolder(), appFolder() + "Plug-Ins/");
+    ASSERT_EQ(madeOver.size(), 1u);
+    EXPECT_EQ(madeOver[0], session.viewFolder(SESSION::PLUG_IN_DIR));
+    EXPECT_EQ(madeOver[0], appFolder() + "Plug-Ins/");
+    session.endPlugInEffectManager();
+    EXPECT_EQ(ended, 1);
+    installPlugInEffectManagerMaker(nullptr);
 }
 
 TEST_F(SessionEditors, AdoptedSlotsGoWithTheSession)

@@ -148,6 +148,28 @@ TEST_F(ToolSwitcherTest, PrototypeRowsAreMadeAsTheirTableSays)
     EXPECT_EQ(OP_PROTOTYPES::viewRow(91)->type, 15);  // stored as a scale operation
 }
 
+// The tools reach their prototypes through the switcher by row; rows no
+// tool reaches give nothing.
+TEST_F(ToolSwitcherTest, ToolsReachTheirPrototypesByRow)
+{
+    EXPECT_EQ(TOOL_SWITCHER::viewMoveOp(), OP_PROTOTYPES::viewOp(PROTO_MOVE));
+    EXPECT_EQ(TOOL_SWITCHER::viewKnotOp(), OP_PROTOTYPES::viewOp(PROTO_KNOT));
+    EXPECT_NE(TOOL_SWITCHER::viewMoveOp(), nullptr);
+    const struct {
+        int32_t row;
+        bool reachable;
+    } rows[] = {{PROTO_SCALE, true}, {PROTO_ZOOM_IN, true}, {PROTO_SELECT, true},
+                {PROTO_AVERAGE, false}, {PROTO_TWIRL, false}, {0, false}, {PROTOTYPE_ROW_COUNT + 1, false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.row);
+        BRED_OP *op = TOOL_SWITCHER::viewToolPrototype(r.row);
+        EXPECT_EQ(op, r.reachable ? OP_PROTOTYPES::viewOp(r.row) : nullptr);
+        if (r.reachable) {
+            EXPECT_NE(op, nullptr);
+        }
+    }
+}
+
 // A row whose object cannot be made is reported with its class, and the
 // rows after it wait for the next construction.
 TEST_F(ToolSwitcherTest, FailedPrototypeIsReported)

@@ -50,17 +50,6 @@ protected:
         lens->setRef(1, layer);
         graphics->addAtEnd(lens);
     }
-    static int redAt(PICTURE &picture, int32_t x, int32_t y)
-    {
-        PIX_STORE *store = nullptr;
-        picture.viewWorkPixStore(&store);
-        char *pixel = nullptr;
-        if (store != nullptr)
-            store->viewPixelBuffer(OTYPE_RGBA, BBOX(y, x, x, y), &pixel, TRUE, FALSE);
-        const int red = pixel != nullptr ? static_cast<unsigned char>(pixel[1]) : -1;
-        PIX_STORE::deletePixelBuffer(pixel);
-        return red;
-    }
 };
 
 } // namespace

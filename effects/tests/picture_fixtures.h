@@ -10,6 +10,7 @@
 #include "kernels/otype.h"
 #include "picture/picture/picture.h"
 #include "pixels/color.h"
+#include "pixels/pix_store.h"
 #include "platform/tests/temp_dir.h"
 
 class PictureEffectTest : public ::testing::Test {
@@ -37,6 +38,19 @@ protected:
         grey.setRGB(0.4f, 0.4f, 0.4f);
         picture->create(64, 48, OTYPE_RGBA, 72.0f, &grey);
         return picture;
+    }
+
+    // The red byte of the work store's pixel at (x, y); -1 when unread.
+    static int redAt(PICTURE &picture, int32_t x, int32_t y)
+    {
+        PIX_STORE *store = nullptr;
+        picture.viewWorkPixStore(&store);
+        char *pixel = nullptr;
+        if (store != nullptr)
+            store->viewPixelBuffer(OTYPE_RGBA, BBOX(y, x, x, y), &pixel, TRUE, FALSE);
+        const int red = pixel != nullptr ? static_cast<unsigned char>(pixel[1]) : -1;
+        PIX_STORE::deletePixelBuffer(pixel);
+        return red;
     }
 
     TEMP_DIR temp;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "formats/dialogs/jpeg_save_preview.h"
+
 namespace {
 
 FORMAT_DIALOG_HOST *dialogHost = nullptr;
@@ -28,11 +30,28 @@ FORMAT_DIALOG_HOST *FORMAT_DIALOG_HOST::install(FORMAT_DIALOG_HOST *host)
 
 Boolean FORMAT_OPTION_DIALOG::doModal()
 {
+    onOpening();
     keepOpeningValues();
-    if (dialogHost == nullptr || dialogHost->run(this))
-        return TRUE;
-    restoreOpeningValues();
-    return FALSE;
+    const bool ok = dialogHost == nullptr || dialogHost->run(this);
+    if (ok)
+        apply();
+    else
+        restoreOpeningValues();
+    onClosing();
+    return ok ? TRUE : FALSE;
+}
+
+Boolean FORMAT_OPTION_DIALOG::isApplyEnabled() const
+{
+    return hasApplyButton() && applyTarget != nullptr && applyTarget->isPlaying() ? TRUE : FALSE;
+}
+
+Boolean FORMAT_OPTION_DIALOG::apply()
+{
+    if (!isApplyEnabled() || !takeAppliedValues())
+        return FALSE;
+    applyTarget->takeChange(this);
+    return TRUE;
 }
 
 // ---- TIFF ---------------------------------------------------------------------
@@ -64,6 +83,14 @@ Boolean CTargaOptionsDialog::setBits(int16_t value)
     if (!isBitsEnabled(value))
         return FALSE;
     bits = value;
+    return TRUE;
+}
+
+Boolean CTargaOptionsDialog::takeAppliedValues()
+{
+    if (applied.bits == bits && applied.background == withBackground)
+        return FALSE;
+    applied = {bits, withBackground};
     return TRUE;
 }
 
@@ -153,9 +180,43 @@ Boolean CBmpOptionDialog::setDepth(int16_t value)
 
 CSaveJpegDialog::CSaveJpegDialog(int32_t start) { setLevel(start < 5 || start > 256 ? 256 : start); }
 
+CSaveJpegDialog::~CSaveJpegDialog() = default;
+
+void CSaveJpegDialog::setPreviewSource(PIX_STORE *picture, const std::vector<PIX_STORE *> *frames,
+                                       uint32_t pane_width, uint32_t pane_height)
+{
+    previewPicture = picture;
+    previewFrames = frames;
+    paneWidth = pane_width;
+    paneHeight = pane_height;
+    setFrameCount(frames != nullptr ? int32_t(frames->size()) : 0);
+}
+
+void CSaveJpegDialog::onOpening()
+{
+    preview.reset();
+    if (previewPicture == nullptr && frameCount == 0)
+        return;
+    preview = std::make_unique<CJpegSavePreview>(paneWidth, paneHeight);
+    showPreview();
+}
+
+void CSaveJpegDialog::onClosing() { preview.reset(); }
+
+void CSaveJpegDialog::showPreview()
+{
+    if (preview == nullptr)
+        return;
+    const bool framed = frameCount > 0 && previewFrames != nullptr && size_t(frame) <= previewFrames->size();
+    PIX_STORE *shown = framed ? (*previewFrames)[size_t(frame - 1)] : nullptr;
+    preview->setup(previewPicture, shown, viewQualityFactor());
+}
+
 void CSaveJpegDialog::setLevel(int32_t value)
 {
     level = value <= 4 ? 4 : value <= 64 ? 64 : value <= 128 ? 128 : 256;
+    if (preview != nullptr)
+        preview->setQualityFactor(viewQualityFactor());
 }
 
 int32_t CSaveJpegDialog::qualityFactorOf(int32_t value)
@@ -177,6 +238,7 @@ void CSaveJpegDialog::setFrame(int32_t value)
         return;
     }
     frame = value <= 0 ? 1 : value > frameCount ? frameCount : value;
+    showPreview();
 }
 
 // ---- Photo CD Resolution ---------------------------------------------------------------
@@ -226,4 +288,14 @@ void CRawImportDialog::restoreOpeningValues()
     channels = opening.channels;
     headerSize = opening.header;
     interleaved = opening.interleaved;
+}
+
+// ---- BitsPerPixel -------------------------------------------------------------
+
+Boolean CBitsPerPixelDialog::takeAppliedValues()
+{
+    if (applied == bits)
+        return FALSE;
+    applied = bits;
+    return TRUE;
 }

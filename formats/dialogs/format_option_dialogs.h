@@ -7,11 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/types.h"
 
+class CJpegSavePreview;
 class FORMAT_OPTION_DIALOG;
+class PIX_STORE;
 
 // What shows a dialog: the application's windows, or a test's script.
 // Answers true for OK, false for Cancel; it may change the dialog's values
@@ -25,23 +29,56 @@ public:
     static FORMAT_DIALOG_HOST *install(FORMAT_DIALOG_HOST *host);
 };
 
+// What takes the values an "Apply" press hands on: the animation preview
+// the dialog was opened over.
+class FORMAT_APPLY_TARGET {
+public:
+    virtual ~FORMAT_APPLY_TARGET() = default;
+    // Whether the preview is playing; "Apply" works only then.
+    virtual bool isPlaying() const = 0;
+    virtual void takeChange(FORMAT_OPTION_DIALOG *dialog) = 0;
+};
+
 class FORMAT_OPTION_DIALOG {
 public:
     virtual ~FORMAT_OPTION_DIALOG() = default;
     // The dialog's template name ("TIFF", "Save As JPEG", ...).
     virtual const char *viewTemplateName() const = 0;
     // Shows the dialog; TRUE for OK.  Cancel restores the opening values.
+    // OK while "Apply" is enabled applies first.
     Boolean doModal();
 
+    // "Apply": only on the templates that have it, and enabled only with a
+    // target (no constructor gives one) whose preview is playing.
+    virtual Boolean hasApplyButton() const { return FALSE; }
+    void setApplyTarget(FORMAT_APPLY_TARGET *target) { applyTarget = target; }
+    Boolean isApplyEnabled() const;
+    // Presses "Apply"; answers whether a change went to the target.  The
+    // dialogs that remember what they applied hand on only a change since
+    // (the values they opened with count as applied); the others read
+    // their controls back and hand nothing on.
+    Boolean apply();
+
 protected:
+    // What the dialog sets up as it opens, before its values are kept.
+    virtual void onOpening() {}
+    // What goes as it closes, either way.
+    virtual void onClosing() {}
     virtual void keepOpeningValues() = 0;
     virtual void restoreOpeningValues() = 0;
+    // Makes the present values the applied ones; answers whether they
+    // differed.  Dialogs without a memory of what they applied: FALSE.
+    virtual Boolean takeAppliedValues() { return FALSE; }
+
+private:
+    FORMAT_APPLY_TARGET *applyTarget = nullptr;
 };
 
 // "TIFF": byte order, LZW, which lenses to save.
 class CTiffOptionsDialog : public FORMAT_OPTION_DIALOG {
 public:
     const char *viewTemplateName() const override { return "TIFF"; }
+    Boolean hasApplyButton() const override { return TRUE; }
     // The lens radios are enabled only for a picture with lenses.
     void setHasLenses(Boolean has) { hasLenses = has; }
     Boolean areLensChoicesEnabled() const { return hasLenses; }
@@ -69,6 +106,7 @@ private:
 class CTargaOptionsDialog : public FORMAT_OPTION_DIALOG {
 public:
     const char *viewTemplateName() const override { return "Targa"; }
+    Boolean hasApplyButton() const override { return TRUE; }
     // The overlay radios are enabled only for an overlay picture.
     void setIsOverlay(Boolean overlay) { isOverlay = overlay; }
     // 16, 24 or 32; a disabled depth (overlay only: 16 and 24) is refused.
@@ -81,14 +119,17 @@ public:
     Boolean viewWithBackground() const { return withBackground; }
 
 protected:
-    void keepOpeningValues() override { opening = {bits, withBackground}; }
+    void keepOpeningValues() override { applied = opening = {bits, withBackground}; }
     void restoreOpeningValues() override { bits = opening.bits; withBackground = opening.background; }
+    Boolean takeAppliedValues() override;
 
 private:
     Boolean isOverlay = FALSE;
     int16_t bits = 32;
     Boolean withBackground = TRUE;
-    struct { int16_t bits; Boolean background; } opening{32, TRUE};
+    struct VALUES { int16_t bits; Boolean background; };
+    VALUES opening{32, TRUE};
+    VALUES applied{32, TRUE};
 };
 
 // "Save As RAW": header size and interleaving; the size shown in a unit.
@@ -134,6 +175,7 @@ constexpr int16_t BMP_KIND_OS2_2 = 74;
 class CBmpOptionDialog : public FORMAT_OPTION_DIALOG {
 public:
     const char *viewTemplateName() const override { return "BMP Option"; }
+    Boolean hasApplyButton() const override { return TRUE; }
     // Whether the writer can honour a choice (what the dialog shows).
     static Boolean isKindOffered(int16_t kind) { return kind == BMP_KIND_WINDOWS ? TRUE : FALSE; }
     static Boolean isDepthOffered(int16_t depth, Boolean grey_picture);
@@ -161,16 +203,19 @@ private:
 class CBitsPerPixelDialog : public FORMAT_OPTION_DIALOG {
 public:
     const char *viewTemplateName() const override { return "Dialog"; }
+    Boolean hasApplyButton() const override { return TRUE; }
     void setBits(int16_t value) { bits = value == 1 || value == 4 || value == 8 ? value : 24; }
     int16_t viewBits() const { return bits; }
 
 protected:
-    void keepOpeningValues() override { opening = bits; }
+    void keepOpeningValues() override { applied = opening = bits; }
     void restoreOpeningValues() override { bits = opening; }
+    Boolean takeAppliedValues() override;
 
 private:
     int16_t bits = 24;
     int16_t opening = 24;
+    int16_t applied = 24;
 };
 
 // "Save As JPEG": the quality level (4 Low, 64 Medium, 128 High, 256 Best)
@@ -180,8 +225,11 @@ class CSaveJpegDialog : public FORMAT_OPTION_DIALOG {
 public:
     // A level outside 5 to 256 starts at Best.
     explicit CSaveJpegDialog(int32_t level = 256);
+    ~CSaveJpegDialog() override;
     const char *viewTemplateName() const override { return "Save As JPEG"; }
+    Boolean hasApplyButton() const override { return TRUE; }
     // Normalised: up to 4 → 4, up to 64 → 64, up to 128 → 128, else 256.
+    // An open preview shows the new factor.
     void setLevel(int32_t level);
     int32_t viewLevel() const { return level; }
     int32_t viewQualityFactor() const;
@@ -189,14 +237,30 @@ public:
     // The animation frame previewed (1 to the frame count; 0 frames
     // disables the choice).
     void setFrameCount(int32_t count) { frameCount = count < 0 ? 0 : count; setFrame(frame); }
+    // An open preview shows the frame.
     void setFrame(int32_t value);
     int32_t viewFrame() const { return frame; }
+    // What the panes preview, of the panes' size: a frame of the list when
+    // it holds any (the frame count follows it), else the picture's store.
+    // Without a source the dialog opens without panes.
+    void setPreviewSource(PIX_STORE *picture, const std::vector<PIX_STORE *> *frames, uint32_t pane_width,
+                          uint32_t pane_height);
+    // The panes while the dialog is open; null while it is closed.
+    CJpegSavePreview *viewPreview() const { return preview.get(); }
 
 protected:
+    void onOpening() override;
+    void onClosing() override;
     void keepOpeningValues() override { opening = level; }
     void restoreOpeningValues() override { level = opening; }
 
 private:
+    void showPreview();
+    PIX_STORE *previewPicture = nullptr;
+    const std::vector<PIX_STORE *> *previewFrames = nullptr;
+    uint32_t paneWidth = 0;
+    uint32_t paneHeight = 0;
+    std::unique_ptr<CJpegSavePreview> preview;
     int32_t level = 256;
     int32_t opening = 256;
     int32_t frameCount = 0;

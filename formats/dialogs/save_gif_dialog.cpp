@@ -44,43 +44,15 @@ void CGifSavePreview::scaleSource(PIX_STORE *store, const BBOX *area, PIX_STORE 
         reportInvalidInvocation(W_GIFPV_SETUP);
         return;
     }
-    const BBOX box = area != nullptr ? *area : STORE_BANDS::wholeBox(store);
-    if (box.isEmpty())
-        return;
-    sourceWidth = uint32_t(box.right - box.left) + 1;
-    sourceHeight = uint32_t(box.bottom - box.top) + 1;
-    const double scale = std::min(double(controlWidth) / sourceWidth, double(controlHeight) / sourceHeight);
-    width = std::max<uint32_t>(1, uint32_t(sourceWidth * scale));
-    height = std::max<uint32_t>(1, uint32_t(sourceHeight * scale));
-    store->open(FALSE);
-    if (errorPending())
-        return;
-    try {
-        original.assign(size_t(width) * height * 4, 0);
-        if (mask != nullptr)
-            maskLevels.assign(size_t(width) * height, 0);
-        STORE_BANDS rows(store, box);
-        STORE_BANDS levels(mask != nullptr ? mask : store, box, OTYPE_MASK);
-        for (uint32_t y = 0; y < height && !errorPending(); ++y) {
-            const uint32_t sy = std::min(sourceHeight - 1, uint32_t(uint64_t(y) * sourceHeight / height));
-            const uint8_t *in = rows.row(sy);
-            const uint8_t *level = mask != nullptr && in != nullptr ? levels.row(sy) : nullptr;
-            if (in == nullptr || (mask != nullptr && level == nullptr))
-                break;
-            for (uint32_t x = 0; x < width; ++x) {
-                const uint32_t sx = std::min(sourceWidth - 1, uint32_t(uint64_t(x) * sourceWidth / width));
-                const size_t at = size_t(y) * width + x;
-                std::memcpy(original.data() + at * 4, in + size_t(sx) * 4, 4);
-                if (level != nullptr)
-                    maskLevels[at] = level[sx];
-            }
-        }
-    } catch (const std::bad_alloc &) {
-        reportOutOfMemory(W_GIFPV_SETUP);
-    }
-    NESTED_LEVEL cleanup;
-    store->close(FALSE);
-    clearError();
+    SCALED_AREA scaled;
+    scaleAreaToFit(store, area != nullptr ? *area : STORE_BANDS::wholeBox(store), mask, controlWidth, controlHeight,
+                   &scaled);
+    sourceWidth = scaled.sourceWidth;
+    sourceHeight = scaled.sourceHeight;
+    width = scaled.width;
+    height = scaled.height;
+    original = std::move(scaled.pixels);
+    maskLevels = std::move(scaled.levels);
 }
 
 int32_t CGifSavePreview::setup(PIX_STORE *picture, const EXPORT_ANIMATION *animation, int32_t *frame, int32_t count,

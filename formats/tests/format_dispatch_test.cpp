@@ -4,10 +4,14 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "formats/custom_file_select.h"
 #include "formats/dialogs/format_option_dialogs.h"
+#include "formats/dialogs/jpeg_save_preview.h"
 #include "formats/export_options.h"
 #include "formats/jpeg_raster_file.h"
 #include "formats/tests/format_test_support.h"
@@ -31,6 +35,22 @@ protected:
     PIX_STORE *readJpeg(const std::string &path, Boolean *valid = nullptr)
     {
         return readThrough<JPEG_RASTER_FILE>(path, valid, 1);
+    }
+    // A 40 x 30 colour gradient, and its pixels as a PPM file for the
+    // other programs.
+    PIX_STORE *gradientPicture()
+    {
+        PIX_STORE *source = memoryStore(40, 30, OTYPE_RGBA, 0, 0);
+        paint(source, [](int32_t x, int32_t y) { return std::vector<uint8_t>{255, uint8_t(x * 5), uint8_t(y * 7), 128}; });
+        return source;
+    }
+    std::string referencePpm(PIX_STORE *source)
+    {
+        std::string ppm = "P6\n40 30\n255\n";
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                for (int c = 1; c < 4; ++c) ppm.push_back(char(pixelAt(source, x, y)[size_t(c)]));
+        return temp.write("ref.ppm", ppm);
     }
 };
 
@@ -215,14 +235,9 @@ TEST_F(ForeignFormats, GreyRowsReadIntoColour)
 TEST_F(JpegFiles, ImageMagickReadsOurFiles)
 {
     if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
-    PIX_STORE *source = memoryStore(40, 30, OTYPE_RGBA, 0, 0);
-    paint(source, [](int32_t x, int32_t y) { return std::vector<uint8_t>{255, uint8_t(x * 5), uint8_t(y * 7), 128}; });
+    PIX_STORE *source = gradientPicture();
     const std::string ours = writeJpeg(source, "ours.jpg", 2);
-    std::string ppm = "P6\n40 30\n255\n";
-    for (int32_t y = 0; y < 30; ++y)
-        for (int32_t x = 0; x < 40; ++x)
-            for (int c = 1; c < 4; ++c) ppm.push_back(char(pixelAt(source, x, y)[size_t(c)]));
-    const std::string reference = temp.write("ref.ppm", ppm);
+    const std::string reference = referencePpm(source);
     // No pixel further than 4 % (10 levels) from the original.
     EXPECT_EQ(std::system(("/usr/bin/compare -metric AE -fuzz 4% " + ours + " " + reference + " null: 2>/dev/null").c_str()), 0);
 }
@@ -291,6 +306,13 @@ TEST_F(ForeignFormats, UnwrittenFormatsAreRefused)
         EXPECT_EQ(errorCode[errorLevel], ERR_UNSUPPORTED_EXPORT);
         EXPECT_STREQ(errorMessage[errorLevel], "Unsupported export format.");
         EXPECT_FALSE(OS_FILE::exists(&where));
+        resetErrorState();
+        // A file already at the path is left as it was.
+        const std::string kept = writeBytes(temp, "kept.x", {1, 2, 3});
+        TY_PATH kept_path(kept.c_str());
+        theFileSelect().exportPicture(&kept_path, format, nullptr, nullptr);
+        EXPECT_EQ(errorCode[errorLevel], ERR_UNSUPPORTED_EXPORT);
+        EXPECT_EQ(readBytes(kept), (BYTES{1, 2, 3}));
         resetErrorState();
     }
     for (const int16_t format : {FORMAT_PHOTO_CD, FORMAT_SUN}) {
@@ -369,6 +391,243 @@ TEST(FormatDialogs, CancelRestoresAndUnwrittenFormatsAnswerFalse)
     for (const int16_t format : {5, 8, 9, 11, 13, 17, 18})
         EXPECT_FALSE(EXPORT_OPTIONS().selectOptions("x", nullptr, format)) << format;
     EXPECT_TRUE(EXPORT_OPTIONS().selectOptions("x.bmp", nullptr, 10));
+}
+
+// The preview an "Apply" press hands its change to.
+struct APPLY_RECORDER : FORMAT_APPLY_TARGET {
+    bool isPlaying() const override { return playing; }
+    void takeChange(FORMAT_OPTION_DIALOG *) override { ++taken; }
+    bool playing = true;
+    int taken = 0;
+};
+
+// A host that runs a script on the dialog, then answers.
+struct SCRIPTED_DIALOG_HOST : FORMAT_DIALOG_HOST {
+    bool run(FORMAT_OPTION_DIALOG *dialog) override
+    {
+        script(dialog);
+        return ok;
+    }
+    std::function<void(FORMAT_OPTION_DIALOG *)> script = [](FORMAT_OPTION_DIALOG *) {};
+    bool ok = true;
+};
+
+// "Apply" works only on the templates that have it, with a target whose
+// preview plays; Targa and BitsPerPixel hand on only a change since the
+// last apply (the opening values count as applied), OK applies once more,
+// Cancel still restores; the other dialogs hand nothing on.
+TEST(FormatDialogs, ApplyHandsChangesToAPlayingPreview)
+{
+    APPLY_RECORDER target;
+    CTargaOptionsDialog targa;
+    EXPECT_FALSE(targa.isApplyEnabled());  // no target
+    targa.setApplyTarget(&target);
+    target.playing = false;
+    EXPECT_FALSE(targa.isApplyEnabled());
+    EXPECT_FALSE(targa.apply());
+    target.playing = true;
+    EXPECT_TRUE(targa.isApplyEnabled());
+    CSaveRawDialog save_raw(10, 10, 72.0f);
+    CRawImportDialog raw;
+    CPhotoCDResolutionDialog photo_cd;
+    for (FORMAT_OPTION_DIALOG *without : std::initializer_list<FORMAT_OPTION_DIALOG *>{&save_raw, &raw, &photo_cd}) {
+        without->setApplyTarget(&target);
+        EXPECT_FALSE(without->isApplyEnabled()) << without->viewTemplateName();
+    }
+
+    SCRIPTED_DIALOG_HOST host;
+    FORMAT_DIALOG_HOST *before = FORMAT_DIALOG_HOST::install(&host);
+    std::vector<Boolean> pressed;
+    host.script = [&](FORMAT_OPTION_DIALOG *) {
+        pressed.push_back(targa.apply());  // nothing changed yet
+        targa.setBits(24);
+        pressed.push_back(targa.apply());
+        pressed.push_back(targa.apply());
+        targa.setBits(16);
+    };
+    EXPECT_TRUE(targa.doModal());
+    EXPECT_EQ(pressed, (std::vector<Boolean>{FALSE, TRUE, FALSE}));
+    EXPECT_EQ(target.taken, 2);  // 24 pressed, 16 on OK
+    EXPECT_EQ(targa.viewBits(), 16);
+
+    CBitsPerPixelDialog bits;
+    bits.setApplyTarget(&target);
+    target.taken = 0;
+    host.ok = false;
+    host.script = [&](FORMAT_OPTION_DIALOG *) {
+        bits.setBits(8);
+        EXPECT_TRUE(bits.apply());
+    };
+    EXPECT_FALSE(bits.doModal());
+    EXPECT_EQ(target.taken, 1);
+    EXPECT_EQ(bits.viewBits(), 24);
+
+    CTiffOptionsDialog tiff;
+    tiff.setApplyTarget(&target);
+    EXPECT_TRUE(tiff.isApplyEnabled());
+    host.ok = true;
+    host.script = [&](FORMAT_OPTION_DIALOG *) {
+        tiff.setLZW(TRUE);
+        EXPECT_FALSE(tiff.apply());
+    };
+    EXPECT_TRUE(tiff.doModal());
+    EXPECT_EQ(target.taken, 1);
+    EXPECT_TRUE(tiff.viewLZW());
+    FORMAT_DIALOG_HOST::install(before);
+}
+
+// The JPEG dialog's panes while it is open: the source scaled to fit (its
+// aspect kept), and the same pixels through a JPEG stream at the chosen
+// factor: close at Best, a smaller stream and a larger loss at Low; with
+// frames the chosen frame is shown.  Closing drops the panes.
+TEST_F(JpegFiles, TheSaveDialogPreviewsTheLoss)
+{
+    PIX_STORE *source = memoryStore(200, 100, OTYPE_RGBA, 0, 0);
+    paint(source, [](int32_t x, int32_t y) {
+        // Fine grey detail (colour detail is halved by any JPEG writer).
+        const uint8_t stripe = ((x / 3 + y / 5) % 2) != 0 ? 200 : 40;
+        return std::vector<uint8_t>{255, stripe, stripe, stripe};
+    });
+    struct PANE {
+        int32_t level;
+        size_t bytes;
+        double loss;  // mean absolute difference per channel
+    };
+    std::vector<PANE> panes;
+    SCRIPTED_DIALOG_HOST host;
+    FORMAT_DIALOG_HOST *before = FORMAT_DIALOG_HOST::install(&host);
+    CSaveJpegDialog dialog(256);
+    dialog.setPreviewSource(source, nullptr, 64, 64);
+    EXPECT_EQ(dialog.viewPreview(), nullptr);
+    host.script = [&](FORMAT_OPTION_DIALOG *) {
+        CJpegSavePreview *preview = dialog.viewPreview();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_EQ(preview->viewWidth(), 64u);
+        ASSERT_EQ(preview->viewHeight(), 32u);
+        for (const auto &[x, y] : {std::pair<uint32_t, uint32_t>{0, 0}, {63, 31}, {17, 9}}) {
+            const auto want = pixelAt(source, int32_t(x * 200 / 64), int32_t(y * 100 / 32));
+            const uint8_t *got = preview->viewOriginal().data() + (size_t(y) * 64 + x) * 4;
+            EXPECT_EQ(std::vector<uint8_t>(got, got + 4), want) << x << "," << y;
+        }
+        for (const int32_t level : {256, 4}) {
+            dialog.setLevel(level);
+            EXPECT_EQ(preview->viewQualityFactor(), dialog.viewQualityFactor());
+            const auto &a = preview->viewOriginal();
+            const auto &b = preview->viewCompressed();
+            ASSERT_EQ(b.size(), a.size());
+            double sum = 0;
+            for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+            panes.push_back({level, preview->viewCompressedBytes(), sum / double(a.size())});
+        }
+    };
+    EXPECT_TRUE(dialog.doModal());
+    EXPECT_EQ(dialog.viewPreview(), nullptr);
+    ASSERT_EQ(panes.size(), 2u);
+    EXPECT_LT(panes[0].loss, 3.0);
+    EXPECT_GT(panes[1].loss, panes[0].loss);
+    EXPECT_LT(panes[1].bytes, panes[0].bytes);
+
+    PIX_STORE *red = memoryStore(30, 30, OTYPE_RGBA, 0, 0);
+    paint(red, [](int32_t, int32_t) { return std::vector<uint8_t>{255, 255, 0, 0}; });
+    PIX_STORE *blue = memoryStore(30, 60, OTYPE_RGBA, 0, 0);
+    paint(blue, [](int32_t, int32_t) { return std::vector<uint8_t>{255, 0, 0, 255}; });
+    const std::vector<PIX_STORE *> frames = {red, blue};
+    CSaveJpegDialog framed(64);
+    framed.setPreviewSource(source, &frames, 64, 64);
+    host.script = [&](FORMAT_OPTION_DIALOG *) {
+        CJpegSavePreview *preview = framed.viewPreview();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->viewWidth(), 64u);
+        EXPECT_EQ(preview->viewHeight(), 64u);
+        EXPECT_GT(preview->viewCompressed()[1], 240);  // red
+        framed.setFrame(5);                           // past the count: the last
+        EXPECT_EQ(framed.viewFrame(), 2);
+        EXPECT_EQ(preview->viewWidth(), 32u);
+        EXPECT_EQ(preview->viewHeight(), 64u);
+        EXPECT_GT(preview->viewCompressed()[3], 240);  // blue
+        EXPECT_EQ(preview->viewQualityFactor(), 64);
+    };
+    host.ok = false;
+    EXPECT_FALSE(framed.doModal());
+    EXPECT_EQ(framed.viewPreview(), nullptr);
+    FORMAT_DIALOG_HOST::install(before);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+// A stream made in memory is the file the library writes, also when it
+// outgrows the first buffer; what cannot be a JPEG is refused.
+TEST_F(JpegFiles, StreamsInMemoryEqualFiles)
+{
+    IMAGING_BITMAP bitmap;
+    bitmap.width = 300;
+    bitmap.height = 200;
+    bitmap.components = 3;
+    uint32_t noise = 12345;
+    for (size_t i = 0; i < size_t(300) * 200 * 3; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        bitmap.pixels.push_back(uint8_t(noise >> 24));
+    }
+    std::vector<uint8_t> stream;
+    std::string message;
+    ASSERT_EQ(IMAGING_LIBRARY::encodeMemory(bitmap, 2, &stream, &message), IMAGING_OK) << message;
+    EXPECT_GT(stream.size(), 65536u);
+    const std::string path = temp.path("noise.jpg");
+    ASSERT_EQ(IMAGING_LIBRARY::saveBitmap(path.c_str(), bitmap, IMAGING_FORMAT_JPEG, 2, 0.0f, &message), IMAGING_OK);
+    EXPECT_EQ(stream, readBytes(path));
+    IMAGING_BITMAP empty;
+    EXPECT_EQ(IMAGING_LIBRARY::encodeMemory(empty, 2, &stream, &message), IMAGING_BAD_REQUEST);
+    EXPECT_TRUE(stream.empty());
+    bitmap.pixels.pop_back();
+    EXPECT_EQ(IMAGING_LIBRARY::encodeMemory(bitmap, 2, &stream, &message), IMAGING_BAD_REQUEST);
+}
+
+// Pillow reads our JPEG within a few levels of the original; JPEGs that
+// Pillow and ImageMagick write (colour and grey, progressive too) read as
+// their own decoders see them, within the rounding of the decoders.
+TEST_F(JpegFiles, OtherWritersAndReadersAgree)
+{
+    if (!haveImageMagick() || !havePillow()) GTEST_SKIP() << "ImageMagick or Pillow is not installed";
+    PIX_STORE *source = gradientPicture();
+    const std::string ours = writeJpeg(source, "ours.jpg", 2);
+    const std::string reference = referencePpm(source);
+    EXPECT_EQ(std::system(("/usr/bin/python3 -c \"from PIL import Image; import sys; a=Image.open('" + ours +
+                           "').convert('RGB').tobytes(); b=Image.open('" + reference +
+                           "').convert('RGB').tobytes(); sys.exit(0 if max(abs(x-y) for x,y in zip(a,b))<=6 else 1)\"")
+                              .c_str()),
+              0);
+    struct WRITER {
+        const char *what;
+        std::string command;  // writes theirs.jpg from the reference
+    } writers[] = {
+        {"Pillow", "/usr/bin/python3 -c \"from PIL import Image; Image.open('" + reference + "').save('" +
+                       temp.path("theirs.jpg") + "', quality=90)\""},
+        {"Pillow, grey", "/usr/bin/python3 -c \"from PIL import Image; Image.open('" + reference +
+                             "').convert('L').save('" + temp.path("theirs.jpg") + "', quality=90)\""},
+        {"ImageMagick, progressive", "/usr/bin/convert " + reference + " -interlace JPEG -quality 85 " +
+                                         temp.path("theirs.jpg")},
+    };
+    for (const WRITER &w : writers) {
+        SCOPED_TRACE(w.what);
+        ASSERT_EQ(std::system(w.command.c_str()), 0);
+        PIX_STORE *read = readJpeg(temp.path("theirs.jpg"));
+        ASSERT_NE(read, nullptr) << errorMessage[errorLevel];
+        const std::string decoded = temp.path("decoded.ppm");
+        ASSERT_EQ(std::system(("/usr/bin/python3 -c \"from PIL import Image; Image.open('" + temp.path("theirs.jpg") +
+                               "').convert('RGB').save('" + decoded + "')\"")
+                                  .c_str()),
+                  0);
+        const BYTES pixels = readBytes(decoded);
+        ASSERT_GE(pixels.size(), size_t(40 * 30 * 3));
+        const uint8_t *body = pixels.data() + pixels.size() - 40 * 30 * 3;
+        int worst = 0;
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x) {
+                const auto got = pixelAt(read, x, y);
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(got[size_t(c) + 1]) - int(body[3 * (y * 40 + x) + c])));
+            }
+        EXPECT_LE(worst, 2);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "foundation/error_slots.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/ty_path.h"
+#include "picture/libraries/picture_cache.h"
+#include "picture/libraries/typed_lists.h"
 #include "picture/picture/picture.h"
 #include "pixels/pix_store.h"
 #include "platform/message_host.h"
@@ -295,6 +297,207 @@ TEST_F(OpenAndExport, OperationListsAreSavedUnderThePickedName)
     session->setCurrentPicture(nullptr);
     picture->close(FALSE);
     resetErrorState();
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the "Raw" import dialog with the given layout (or cancels it).
+class RAW_ANSWER_HOST : public FORMAT_DIALOG_HOST {
+public:
+    bool run(FORMAT_OPTION_DIALOG *dialog) override
+    {
+        ++shown;
+        if (auto *raw = dynamic_cast<CRawImportDialog *>(dialog)) {
+            raw->setWidth(float(width));
+            raw->setHeight(float(height));
+            raw->setChannels(channels);
+        }
+        return !cancel;
+    }
+    int32_t width = 3, height = 2, channels = 1;
+    bool cancel = false;
+    int shown = 0;
+};
+
+// Raw pixels and the placeholder open only through the "Raw" dialog: a
+// cancel makes no picture and no error, the placeholder refuses every file,
+// a layout the file cannot hold is refused with 4044; a raw file keeps its
+// format whatever its name says.
+TEST_F(OpenAndExport, TheRawDialogDecidesTheOpen)
+{
+    const std::string path = writeBytes(dir, "pixels.dat", {10, 20, 30, 40, 50, 60});
+    struct CASE {
+        const char *what;
+        int16_t format;
+        bool cancel;
+        int32_t width;
+        bool opens;
+        int32_t message;  // 0: none
+    } cases[] = {
+        {"cancelled", FORMAT_RAW, true, 3, false, 0},
+        {"read", FORMAT_RAW, false, 3, true, 0},
+        {"too large for the file", FORMAT_RAW, false, 4, false, 4044},
+        {"placeholder cancelled", FORMAT_PLACEHOLDER, true, 3, false, 0},
+        {"placeholder", FORMAT_PLACEHOLDER, false, 3, false, 4044},
+    };
+    RAW_ANSWER_HOST host;
+    FORMAT_DIALOG_HOST *before = FORMAT_DIALOG_HOST::install(&host);
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.shown.clear();
+        host.shown = 0;
+        host.cancel = c.cancel;
+        host.width = c.width;
+        PICTURE *picture = nullptr;
+        theFileSelect().openPicture(path.c_str(), &picture, c.format);
+        EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        EXPECT_EQ(host.shown, 1);
+        EXPECT_EQ(theFileSelect().go, c.cancel || !c.opens ? FALSE : TRUE);
+        if (c.message == 0) {
+            EXPECT_TRUE(messages.shown.empty());
+        } else {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, loadString(c.message));
+        }
+        if (!c.opens) {
+            EXPECT_EQ(picture, nullptr);
+            resetErrorState();
+            continue;
+        }
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(theFileSelect().format, FORMAT_RAW);
+        if (picture->isDeferred()) picture->readDeferredFile();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(pixel(picture, 0, 0), (std::vector<uint8_t>{255, 10, 10, 10}));
+        EXPECT_EQ(pixel(picture, 2, 1), (std::vector<uint8_t>{255, 60, 60, 60}));
+        picture->close(FALSE);
+        resetErrorState();
+    }
+    FORMAT_DIALOG_HOST::install(before);
+}
+
+// In fast mode the record's picture is a copy reduced by 2 to the
+// exponent, marked; the full picture leaves the cache.  The marked copy is
+// not opened again in full (4092), and opening another picture clears the
+// mark of the current one.
+TEST_F(OpenAndExport, FastModeOpensAReducedMarkedCopy)
+{
+    BYTES rows;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) rows.insert(rows.end(), {uint8_t(x * 30), uint8_t(y * 30), 77});
+    const std::string bmp = writeBytes(dir, "big.bmp", windowsBitmap(8, 8, 24, {}, rows));
+    CUSTOM_FILE_SELECT &record = theFileSelect();
+    record.resetOptions();
+    record.file_name = bmp.c_str();
+    record.fast_mode = TRUE;
+    record.fast_mode_exponent = 1;
+    PICTURE *copy = nullptr;
+    record.openSelected(&copy);
+    record.fast_mode = FALSE;
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(record.picture, copy);
+    EXPECT_TRUE(copy->isFastModeMarked());
+    EXPECT_TRUE(CUSTOM_FILE_SELECT::isFastMode());
+    copy->open(FALSE, FALSE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    int32_t w = 0, h = 0;
+    copy->viewRefSize(&w, &h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 4);
+    // Stored bottom row first: row y of the picture is file row 7 - y.
+    // The copy's (1, 1) is the picture's (2, 2): red 77, green (7 - 2) x 30,
+    // blue 2 x 30.
+    EXPECT_EQ(pixel(copy, 1, 1), (std::vector<uint8_t>{255, 77, 150, 60}));
+    EXPECT_EQ(pixel(copy, 3, 0), (std::vector<uint8_t>{255, 77, 210, 180}));
+    copy->close(FALSE);
+    PICTURE_CACHE *cache = nullptr;
+    session->viewPictureCache(&cache);
+    PICTURE_CACHE_LIST *list = nullptr;
+    cache->viewList(&list);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->viewCount(), 1u) << "only the copy stays in the cache";
+
+    const std::string copy_path = copy->viewFilePath()->viewString();
+    messages.shown.clear();
+    PICTURE *again = nullptr;
+    record.openPicture(copy_path.c_str(), &again, FORMAT_NATIVE);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(errorCode[errorLevel], ERR_SILENT_ABORT);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, loadString(4092));
+    resetErrorState();
+
+    session->setCurrentPicture(copy);
+    const std::string other = writeBytes(dir, "other.bmp", windowsBitmap(2, 2, 24, {}, BYTES(16, 90)));
+    PICTURE *next = nullptr;
+    record.openPicture(other.c_str(), &next, FORMAT_BMP);
+    ASSERT_NE(next, nullptr) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_FALSE(CUSTOM_FILE_SELECT::isFastMode());
+    EXPECT_FALSE(copy->isFastModeMarked());
+    session->setCurrentPicture(nullptr);
+    next->close(FALSE);
+    resetErrorState();
+}
+
+}  // namespace
+
+namespace {
+
+// A file named as one of our pictures that is not one makes no picture: an
+// object made for it leaves the cache without a word; one the cache held
+// before stays there and the user is told (4044).
+TEST_F(OpenAndExport, AFileThatIsNoPictureOfOursMakesNone)
+{
+    const std::string fake = dir.write("fake.tsy", "not a picture file at all");
+    PICTURE_CACHE *cache = nullptr;
+    session->viewPictureCache(&cache);
+    PICTURE_CACHE_LIST *list = nullptr;
+    cache->viewList(&list);
+    ASSERT_NE(list, nullptr);
+    struct CASE {
+        const char *what;
+        int16_t requested;
+        bool heldBefore;
+        int32_t message;  // 0: none
+    } cases[] = {
+        {"asked for as ours", FORMAT_NATIVE, false, 0},
+        {"detected by its name", FORMAT_UNKNOWN, false, 0},
+        {"already in the cache", FORMAT_UNKNOWN, true, 4044},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.shown.clear();
+        TY_PATH path(fake.c_str());
+        PICTURE *held = nullptr;
+        if (c.heldBefore) {
+            Boolean is_new = FALSE;
+            cache->getByPath(&path, &held, &is_new);
+            ASSERT_NE(held, nullptr);
+        }
+        PICTURE *picture = nullptr;
+        theFileSelect().openPicture(fake.c_str(), &picture, c.requested);
+        EXPECT_EQ(picture, nullptr);
+        EXPECT_EQ(list->viewCount(), c.heldBefore ? 1u : 0u);
+        if (c.message == 0) {
+            EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+            EXPECT_TRUE(messages.shown.empty());
+        } else {
+            EXPECT_EQ(errorCode[errorLevel], ERR_SILENT_ABORT);
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, loadString(c.message));
+        }
+        resetErrorState();
+        if (held != nullptr) {
+            PICTURE *taken = nullptr;
+            Boolean found = FALSE;
+            cache->remove(&path, &taken, &found);
+            EXPECT_EQ(taken, held);
+            delete taken;
+        }
+    }
 }
 
 }  // namespace

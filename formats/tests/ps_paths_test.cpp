@@ -13,6 +13,8 @@
 #include "formats/tests/ps_path_test_support.h"
 #include "formats/tests/tiff_test_support.h"
 #include "formats/tiff_raster_file.h"
+#include "foundation/error_slots.h"
+#include "foundation/tests/test_session.h"
 #include "foundation/ty_path.h"
 #include "picture/objects/region.h"
 
@@ -107,6 +109,59 @@ TEST_F(PhotoshopPaths, FilesCarryTheirPaths)
     file.insert(file.end(), block.begin(), block.end());
     EXPECT_EQ(namesOf(regionsOf<JPEG_RASTER_FILE>(writeBytes(temp, "paths.jpg", file))),
               (std::vector<std::string>{"One", "Two"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Records what a path read tells the session's progress display, and
+// aborts as the user would on a chosen count.
+class PATH_PROGRESS_SESSION : public TEST_SESSION {
+public:
+    void beginProgressStep() override { events.push_back("begin"); }
+    void endProgressStep() override { events.push_back("end"); }
+    void reportProgress(float fraction) override { events.push_back("fraction " + std::to_string(fraction)); }
+    void reportProgressCount(int32_t done, int32_t total) override
+    {
+        events.push_back(std::to_string(done) + "/" + std::to_string(total));
+        if (++counts == abortAt) reportError(ERR_SILENT_ABORT, "", "progress");
+    }
+    std::vector<std::string> events;
+    int counts = 0;
+    int abortAt = 0;
+};
+
+// Reading path data shows 0.1, then bytes walked against the size at every
+// record and at the end; a user's abort stops the walk with no region and
+// the step still ends.
+TEST(PhotoshopPathProgress, ReadingPathDataReportsItsProgress)
+{
+    const BYTES data = pathData({pathTriangle}, true);  // fill rule, length and three knots
+    ASSERT_EQ(data.size(), 5u * 26);
+    SESSION_SERVICES *before = SESSION_SERVICES::current();
+    for (const int abort_at : {0, 2}) {
+        SCOPED_TRACE(abort_at);
+        std::vector<FOREIGN_REGION> regions;
+        {
+            PATH_PROGRESS_SESSION session;
+            session.abortAt = abort_at;
+            readPSPathData(data.data(), uint32_t(data.size()), 200, 100, "P", &regions);
+            const std::vector<std::string> whole = {"fraction 0.100000", "begin", "0/130", "26/130", "52/130",
+                                                    "78/130", "104/130", "130/130", "end"};
+            if (abort_at == 0) {
+                EXPECT_FALSE(errorPending());
+                EXPECT_EQ(session.events, whole);
+                EXPECT_EQ(regions.size(), 1u);
+            } else {
+                EXPECT_EQ(errorCode[errorLevel], ERR_SILENT_ABORT);
+                EXPECT_EQ(session.events, (std::vector<std::string>{"fraction 0.100000", "begin", "0/130", "26/130", "end"}));
+                EXPECT_TRUE(regions.empty());
+            }
+            resetErrorState();
+        }
+        SESSION_SERVICES::install(before);
+    }
 }
 
 }  // namespace

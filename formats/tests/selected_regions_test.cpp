@@ -5,6 +5,7 @@
 // was found.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "formats/dialogs/save_gif_dialog.h"
 #include "formats/export_options.h"
 #include "formats/gif_raster_file.h"
+#include "formats/jpeg_raster_file.h"
+#include "formats/png_raster_file.h"
 #include "formats/store_bands.h"
 #include "formats/tests/gif_test_support.h"
 #include "foundation/ty_path.h"
@@ -239,6 +242,53 @@ TEST_F(SelectedRegions, ThePreviewShowsWhatWillBeTransparent)
     dialog.changeTransparency(FALSE);
     EXPECT_TRUE(isColor(at(dialog.viewPreview()->viewReduced(), 16, 6), SR_RED));
     EXPECT_EQ(picture->viewRegionLayer()->viewRegionCount(), 0);
+}
+
+// JPEG and PNG saves without the whole-picture flag write the area under
+// the live editor's selection, (5, 5)-(29, 19), with its pixels; with the
+// flag the whole picture.
+TEST_F(SelectedRegions, JpegAndPngSaveTheSelectedArea)
+{
+    struct CASE {
+        int16_t format;
+        Boolean whole;
+        uint32_t w, h;
+        int32_t left, top;
+        int tolerance;
+    } cases[] = {
+        {FORMAT_JPEG, FALSE, 25, 15, 5, 5, 40}, {FORMAT_JPEG, TRUE, 40, 30, 0, 0, 40},
+        {FORMAT_PNG, FALSE, 25, 15, 5, 5, 0},   {FORMAT_PNG, TRUE, 40, 30, 0, 0, 0},
+    };
+    for (const CASE &k : cases) {
+        SCOPED_TRACE(std::to_string(k.format) + (k.whole ? " whole" : " selection"));
+        const std::string out = dir.path(k.format == FORMAT_JPEG ? "sr.jpg" : "sr.png");
+        TY_PATH out_path(out.c_str());
+        EXPORT_OPTIONS options;
+        options.whole_picture = k.whole;
+        options.format_value = k.format == FORMAT_JPEG ? 2 : 24;
+        theFileSelect().exportPicture(&out_path, k.format, picture.get(), &options);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        uint32_t w = 0, h = 0;
+        const BYTES image = k.format == FORMAT_JPEG ? readRgbThroughTiles<JPEG_RASTER_FILE>(out, 16, &w, &h)
+                                                    : readRgbThroughTiles<PNG_RASTER_FILE>(out, 16, &w, &h);
+        ASSERT_EQ(w, k.w);
+        ASSERT_EQ(h, k.h);
+        ASSERT_EQ(image.size(), size_t(w) * h * 3);
+        int wrong = 0;
+        // Away from the red-blue edge, where JPEG blurs.
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const int32_t px = int32_t(x) + k.left, py = int32_t(y) + k.top;
+                if (px >= 17 && px <= 22)
+                    continue;
+                const uint8_t *want = expected(px, py, false);
+                const uint8_t *got = image.data() + (size_t(y) * w + x) * 3;
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(got[c]) - int(want[c])) > k.tolerance && ++wrong < 5)
+                        ADD_FAILURE() << "pixel (" << px << ", " << py << ") channel " << c << ": " << int(got[c]);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "formats/macpaint_raster_file.h"
 #include "formats/pict_raster_file.h"
 #include "formats/ps30_raster_file.h"
+#include "formats/raw_raster_file.h"
 #include "formats/tests/format_test_support.h"
 #include "formats/tiff_raster_file.h"
 #include "foundation/ty_path.h"
@@ -30,6 +31,8 @@ TEST_F(SmallForeignFiles, EachIndexGetsItsReader)
         {FORMAT_TIFF, typeid(TIFF_RASTER_FILE)},         {FORMAT_PICT, typeid(PICT_RASTER_FILE)},
         {FORMAT_PSD, typeid(PS30_RASTER_FILE)},          {FORMAT_PDD, typeid(PS20_RASTER_FILE)},
         {FORMAT_MACPAINT, typeid(MACPAINT_RASTER_FILE)}, {FORMAT_JPEG, typeid(JPEG_RASTER_FILE)},
+        {FORMAT_RAW, typeid(RAW_RASTER_FILE)},           {FORMAT_PLACEHOLDER, typeid(PLACEHOLDER_RASTER_FILE)},
+        {FORMAT_AVI, typeid(FOREIGN_RASTER_FILE)},       {FORMAT_OP_LIST, typeid(FOREIGN_RASTER_FILE)},
     };
     TY_PATH where(temp.path("any").c_str());
     for (const CASE &c : cases) {

@@ -17,6 +17,7 @@
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "masks/pix_map.h"
+#include "paint/tests/picture_op_test_hosts.h"
 #include "paint/fill_interp.h"
 #include "paint/raster_op.h"
 #include "paint/session_gi_op_host.h"
@@ -51,26 +52,6 @@ protected:
     int32_t viewEditorReduction() override { return editorReduction; }
 };
 
-// The session's painting host, with the progress it is told kept.
-class RENDER_PROGRESS_HOST : public SESSION_GI_OP_HOST {
-public:
-    explicit RENDER_PROGRESS_HOST(SESSION *session) : SESSION_GI_OP_HOST(session) {}
-    void reportProgress(float fraction) override
-    {
-        reported.push_back(fraction);
-        SESSION_GI_OP_HOST::reportProgress(fraction);
-    }
-    std::vector<float> reported;
-};
-
-class RENDER_TEST_BRED_HOST : public BRED_OP_HOST {
-public:
-    PICTURE *picture = nullptr;
-    const char *viewOpName(int32_t) override { return ""; }
-    PICTURE *viewCurrentPicture() override { return picture; }
-    void updateRegionAlpha(PICTURE *) override {}
-    void resetAllCursors() override {}
-};
 
 SIMPLE_RASTER *renderStoreOf(uint32_t w, uint32_t h, const std::function<uint32_t(int32_t, int32_t)> &pixel)
 {
@@ -154,7 +135,7 @@ protected:
         std::vector<char> full(size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1), char(0xFF));
         mask->setPixelBuffer(full.data(), box, -2);
     }
-    RENDER_TEST_BRED_HOST host;
+    paint_test::PICTURE_OP_TEST_HOST host;
     BRED_OP_HOST *saved = nullptr;
     SCRIPTED_MESSAGE_HOST messages;
     PICTURE *picture = nullptr;
@@ -375,7 +356,7 @@ TEST_F(RasterOpRender, ANewOpCapturesThePixelsUnderTheSelectedLens)
     rendered->setPixelBuffer(black.data(), lens_box, -2);
     RENDERING_RASTER_OP op;
     op.source = store;
-    RENDER_PROGRESS_HOST progress(session);
+    paint_test::PROGRESS_RECORDING_HOST progress(session);
     GRAPHIST_GI_OP_HOST *was = GRAPHIST_GI_OP_HOST::current();
     progress.install();
     op._perform();

@@ -1046,6 +1046,10 @@ public:
     // Answers whether the picture was deferred: the display then gets
     // nothing more this time.
     Boolean readDeferredFile();
+    // The file selection marks a picture it opened as a reduced fast-mode
+    // copy of a file; the mark lives with the object, not in the file.
+    void setFastModeMarker(Boolean on) { fast_mode_marker = on; }
+    Boolean isFastModeMarked() const { return fast_mode_marker; }
 
 private:
     struct FOREIGN_FILE_DELETER {
@@ -1066,6 +1070,7 @@ private:
     void fillFromForeignFile(FOREIGN_PICTURE_SOURCE *file, Otype pix_type, COMPRESSED_RASTER *thumbnail);
     void makeLensesFromRegions(FOREIGN_PICTURE_SOURCE *file);
     std::unique_ptr<FOREIGN_PICTURE_SOURCE, FOREIGN_FILE_DELETER> deferred_foreign_file;
+    Boolean fast_mode_marker = FALSE;
 
 public:
     // --- end of foreign files ---

@@ -14,6 +14,7 @@
 #include "effects/tests/picture_fixtures.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "geometry/brushes/ellipse_brush.h"
+#include "paint/tests/picture_op_test_hosts.h"
 #include "paint/session_gi_op_host.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -55,26 +56,6 @@ public:
     }
 };
 
-// The session's painting host, with the progress it is told kept.
-class PROGRESS_RECORDING_HOST : public SESSION_GI_OP_HOST {
-public:
-    explicit PROGRESS_RECORDING_HOST(SESSION *session) : SESSION_GI_OP_HOST(session) {}
-    void reportProgress(float fraction) override
-    {
-        reported.push_back(fraction);
-        SESSION_GI_OP_HOST::reportProgress(fraction);
-    }
-    std::vector<float> reported;
-};
-
-class LENS_TRANSFORM_TEST_HOST : public BRED_OP_HOST {
-public:
-    PICTURE *picture = nullptr;
-    const char *viewOpName(int32_t) override { return ""; }
-    PICTURE *viewCurrentPicture() override { return picture; }
-    void updateRegionAlpha(PICTURE *) override {}
-    void resetAllCursors() override {}
-};
 
 std::vector<float> ltMatrixOfOp(const LENS_TRANSFORM_EFFECT_OP &op)
 {
@@ -383,7 +364,7 @@ protected:
         from->fillPixelBuffer(OTYPE_RGBA, box, reinterpret_cast<char *>(out.data()), TRUE);
         return out;
     }
-    LENS_TRANSFORM_TEST_HOST host;
+    paint_test::PICTURE_OP_TEST_HOST host;
     BRED_OP_HOST *saved = nullptr;
     PICTURE *picture = nullptr;
     PIX_STORE *store = nullptr;
@@ -539,7 +520,7 @@ TEST_F(LensTransformPixels, TheSourceRectangleReachesOnePastTheLens)
 
 TEST_F(LensTransformPixels, PerformingReportsItsProgressInOneStep)
 {
-    PROGRESS_RECORDING_HOST progress(session);
+    paint_test::PROGRESS_RECORDING_HOST progress(session);
     GRAPHIST_GI_OP_HOST *was = GRAPHIST_GI_OP_HOST::current();
     progress.install();
     op->_perform();

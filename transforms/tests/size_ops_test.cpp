@@ -10,7 +10,7 @@
 
 #include "editor/bred.h"
 #include "editor/session.h"
-#include "editor/tests/session_folders_fixture.h"
+#include "transforms/tests/transform_ops_fixture.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "geometry/rectangle.h"
@@ -25,34 +25,9 @@
 
 namespace {
 
-class SizeOps : public SessionFoldersTest {
+class SizeOps : public TransformPictureTest {
 protected:
-    void SetUp() override
-    {
-        SessionFoldersTest::SetUp();
-        session = std::make_unique<SESSION>();
-        TY_PATH path(dir.path("sizes.tsy").c_str());
-        picture = std::make_unique<PICTURE>(&path);
-        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        white.setRGB(1, 1, 1);
-        picture->create(64, 48, OTYPE_RGBA, 72.0f, &white);
-        editor = std::make_unique<BRED>(picture.get());
-        session->setCurrentBred(editor.get());
-        installMessageHost(&messages);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    }
-    void TearDown() override
-    {
-        resetErrorState();
-        installMessageHost(nullptr);
-        session->setCurrentBred(nullptr);
-        editor.reset();
-        picture->flush();
-        picture->forceClose();
-        picture.reset();
-        session.reset();
-        SessionFoldersTest::TearDown();
-    }
+    SizeOps() : TransformPictureTest(64, 48, "sizes.tsy") {}
     // A selected lens on the rectangle, its region holding a text when asked.
     LENS *selectedLens(const BBOX &box, bool with_text)
     {
@@ -73,10 +48,6 @@ protected:
         lens->viewRegion()->viewShape()->viewBBox(box);
         return box;
     }
-    std::unique_ptr<SESSION> session;
-    std::unique_ptr<PICTURE> picture;
-    std::unique_ptr<BRED> editor;
-    SCRIPTED_MESSAGE_HOST messages;
 };
 
 TEST_F(SizeOps, AnOutlineGrowsOrShrinksAsABitMask)

@@ -23,17 +23,22 @@
 #include "pixels/color.h"
 #include "platform/message_host.h"
 
+// A session, a white picture and an editor on it, with scripted messages.
 class TransformPictureTest : public SessionFoldersTest {
 protected:
+    explicit TransformPictureTest(int32_t width = 300, int32_t height = 200, const char *file = "transforms.tsy")
+        : pictureWidth(width), pictureHeight(height), pictureFile(file)
+    {
+    }
     void SetUp() override
     {
         SessionFoldersTest::SetUp();
         session = std::make_unique<SESSION>();
-        TY_PATH path(dir.path("transforms.tsy").c_str());
+        TY_PATH path(dir.path(pictureFile).c_str());
         picture = std::make_unique<PICTURE>(&path);
         RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
         white.setRGB(1, 1, 1);
-        picture->create(300, 200, OTYPE_RGBA, 72.0f, &white);
+        picture->create(pictureWidth, pictureHeight, OTYPE_RGBA, 72.0f, &white);
         editor = std::make_unique<BRED>(picture.get());
         session->setCurrentBred(editor.get());
         installMessageHost(&messages);
@@ -102,6 +107,9 @@ protected:
         return code;
     }
 
+    const int32_t pictureWidth;
+    const int32_t pictureHeight;
+    const char *const pictureFile;
     std::unique_ptr<SESSION> session;
     std::unique_ptr<PICTURE> picture;
     std::unique_ptr<BRED> editor;

@@ -1,0 +1,412 @@
+// The gradient fill: its settings, its stored record, copies that own
+// their parts, key-frame interpolation of the angle and depth, the shape
+// built from the selection's box, drags, and what it renders over the
+// picture, a region, or each selected lens and group member.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "editor/bred.h"
+#include "effects/tests/op_fixtures.h"
+#include "foundation/byte_fields.h"
+#include "foundation/error_slots.h"
+#include "foundation/tests/mem_pers_file.h"
+#include "geometry/analytic_shape.h"
+#include "geometry/ellipse.h"
+#include "geometry/rectangle.h"
+#include "paint/color_spread_op.h"
+#include "paint/spread_geometry.h"
+#include "paint/tests/spread_fill_fixtures.h"
+#include "picture/spreads/opacity_spread.h"
+#include "pixels/color.h"
+
+using namespace gradient_offsets;
+
+namespace {
+
+class GradientFill : public SpreadFillTest {
+protected:
+    static std::unique_ptr<RGB_COLOR> gradientRgb(float r, float g, float b)
+    {
+        auto color = std::make_unique<RGB_COLOR>(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        color->setRGB(r, g, b);
+        return color;
+    }
+};
+
+// Reaches the picture a drag is begun on.
+class DRAGGED_GRADIENT : public COLOR_SPREAD_OP {
+public:
+    DRAGGED_GRADIENT() : COLOR_SPREAD_OP(COLOR_SPREAD_OP::newArgs()) {}
+    using GEOM_OP::picture;
+};
+
+// A fill that fails, for the clean-up around it.
+class FAILING_GRADIENT : public DRAGGED_GRADIENT {
+public:
+    void _perform() override { reportError(-1, "fill failed", "FAILING_GRADIENT::_perform( )"); }
+};
+
+int32_t valueOf(const COLOR_SPREAD_OP &op)
+{
+    Boolean drawn = FALSE;
+    float opacity = 0;
+    int32_t type = 0, value = 0;
+    op.viewSettings(&drawn, &opacity, &type, &value);
+    return value;
+}
+
+}  // namespace
+
+TEST(GradientFillSettings, ANewOperationAndItsRefusedValues)
+{
+    resetErrorState();
+    COLOR_SPREAD_OP op(COLOR_SPREAD_OP::newArgs());
+    ASSERT_FALSE(errorPending());
+    EXPECT_EQ(op.viewKind(), 13);
+    EXPECT_EQ(op.viewSpreadType(), 701);
+    EXPECT_EQ(op.viewDepth(), 1);
+    EXPECT_EQ(op.viewAngle(), 0);
+    EXPECT_FALSE(op.viewDrawn());
+    EXPECT_EQ(op.viewConstructionShape(), nullptr);
+    COLOR *first = nullptr, *second = nullptr;
+    op.viewColors(&first, &second);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    float r = 0, g = 0, b = 0;
+    first->viewRGB(&r, &g, &b);
+    EXPECT_EQ(r + g + b, 3.0f);
+    second->viewRGB(&r, &g, &b);
+    EXPECT_EQ(r + g + b, 0.0f);
+
+    for (int32_t bad : {700, 707}) {
+        op.setType(bad);
+        EXPECT_EQ(errorCode[errorLevel], ERR_GRADIENT_TYPE) << bad;
+        EXPECT_STREQ(errorMessage[errorLevel], "Invalid spread type");
+        resetErrorState();
+        EXPECT_EQ(op.viewSpreadType(), 701);
+    }
+    const struct {
+        int32_t given, stored;
+    } angles[] = {{-400, -40}, {720, 0}, {390, 30}, {-30, -30}, {359, 359}};
+    for (const auto &a : angles) {
+        op.setAngle(a.given);
+        EXPECT_EQ(op.viewAngle(), a.stored) << a.given;
+    }
+    op.setAngle(30);
+    op.setDepth(12);
+    EXPECT_EQ(valueOf(op), 30);
+    op.setType(706);
+    EXPECT_EQ(valueOf(op), 12);
+}
+
+// The angle goes the short way round and is not brought back into range;
+// the contour-fitted depth goes straight.
+TEST(GradientFillSettings, KeyFrameValues)
+{
+    const struct {
+        int32_t type, p, q;
+        float t;
+        int32_t expected;
+    } cases[] = {{701, 350, 10, 0.5f, 360}, {701, 10, 350, 0.5f, 360}, {706, 1, 10, 0.5f, 6},
+                 {703, -90, 90, 0.5f, 180},  {701, 20, 60, 0.25f, 30},  {705, 0, 0, 0.5f, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(interpolateGradientValue(c.type, c.p, c.q, c.t), c.expected) << c.p << "->" << c.q;
+}
+
+TEST_F(GradientFill, BetweenKeyFramesTheAngleTakesTheShortWayRound)
+{
+    TEMP_DIR frames;
+    auto *from = new COLOR_SPREAD_OP(COLOR_SPREAD_OP::newArgs());
+    auto *to = new COLOR_SPREAD_OP(COLOR_SPREAD_OP::newArgs());
+    from->setAngle(350);
+    to->setAngle(10);
+    inKeyFrameFiles(frames, from, to, [&](NUMBERED_PERS_FILE &a, NUMBERED_PERS_FILE &b) {
+        EXPECT_TRUE(from->interpolate(&a, &b, 0.5f));
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(from->viewAngle(), 360);
+    });
+}
+
+TEST_F(GradientFill, TheRecordIsStoredAtItsOffsetsAndADamagedOneIsRefused)
+{
+    enum class DAMAGE { NONE, TYPE_700, COLOUR_SLOT_HOLDS_SHAPE, DRAWN_NOT_A_FLAG };
+    const struct {
+        const char *name;
+        DAMAGE damage;
+        int32_t code;
+    } cases[] = {{"as written", DAMAGE::NONE, 0},
+                 {"type 700", DAMAGE::TYPE_700, ERR_GRADIENT_TYPE},
+                 {"a shape in the first colour's slot", DAMAGE::COLOUR_SLOT_HOLDS_SHAPE, ERR_DAMAGED_OBJECT},
+                 {"drawn flag 2", DAMAGE::DRAWN_NOT_A_FLAG, ERR_DAMAGED_OBJECT}};
+    auto red = gradientRgb(1, 0, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetErrorState();
+        MEM_PERS_FILE file;
+        COLOR_SPREAD_OP source(COLOR_SPREAD_OP::newArgs());
+        source.setType(704);
+        source.setDepth(9);
+        source.setAngle(-45);
+        source.setFirstColor(red.get());
+        BRED_OP *made = nullptr;
+        source.duplicate(nullptr, &made, nullptr);
+        auto *op = dynamic_cast<COLOR_SPREAD_OP *>(made);
+        ASSERT_NE(op, nullptr);
+        EXPECT_TRUE(op->isRecorded());
+        const int32_t id = storedAndUnloaded(file, op);
+        MEM_PERS_FILE::ENTITY &e = file.entities[id];
+        ASSERT_EQ(e.size, COLOR_SPREAD_OP_BODY_BYTES - 4);
+        ASSERT_EQ(e.refs.size(), size_t(COLOR_SPREAD_OP_REF_SLOTS));
+        const unsigned char *stored = e.data.data() - 4;  // buffer offsets
+        EXPECT_EQ(stored[DRAWN], 0);
+        EXPECT_EQ(getInt32(stored, TYPE), 704);
+        EXPECT_EQ(getInt32(stored, DEPTH), 9);
+        EXPECT_EQ(getInt32(stored, ANGLE), -45);
+        EXPECT_EQ(e.refs[6], 0);  // no construction shape
+        switch (c.damage) {
+        case DAMAGE::NONE: break;
+        case DAMAGE::TYPE_700: putInt32(e.data.data(), size_t(TYPE - 4), 700); break;
+        case DAMAGE::COLOUR_SLOT_HOLDS_SHAPE: {
+            auto *shape = new RECTANGLE(RECTANGLE::newArgs());
+            file.storeObject(shape);
+            e.refs[4] = shape->viewObjectId();
+            file.unloadObjects();
+            break;
+        }
+        case DAMAGE::DRAWN_NOT_A_FLAG: e.data[size_t(DRAWN - 4)] = 2; break;
+        }
+        PERS_OBJECT *loaded = nullptr;
+        file.viewObject(id, &loaded);
+        if (c.code != 0) {
+            EXPECT_EQ(errorCode[errorLevel], c.code);
+            continue;
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        auto *back = dynamic_cast<COLOR_SPREAD_OP *>(loaded);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->viewSpreadType(), 704);
+        EXPECT_EQ(back->viewAngle(), -45);
+        COLOR *first = nullptr, *second = nullptr;
+        back->viewColors(&first, &second);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->isEquivalent(red.get()));
+        EXPECT_TRUE(back->isEquivalent(&source));
+    }
+    resetErrorState();
+}
+
+// A copy made for a picture is marked recorded and owns its colours and
+// shape: deleting the original leaves it whole (and nothing leaks).
+TEST_F(GradientFill, ACopyOwnsItsColoursAndShape)
+{
+    BRED editor(picture);
+    auto *op = new COLOR_SPREAD_OP(COLOR_SPREAD_OP::newArgs());
+    op->setType(703);
+    op->performOn(&editor);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(op->viewConstructionShape(), nullptr);
+    BRED_OP *made = nullptr;
+    op->duplicate(nullptr, &made, nullptr);
+    std::unique_ptr<COLOR_SPREAD_OP> copy(dynamic_cast<COLOR_SPREAD_OP *>(made));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isRecorded());
+    COLOR *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+    op->viewColors(&a, &b);
+    copy->viewColors(&c, &d);
+    EXPECT_NE(a, c);
+    EXPECT_NE(b, d);
+    EXPECT_NE(copy->viewConstructionShape(), op->viewConstructionShape());
+    EXPECT_TRUE(copy->isEquivalent(op));
+    delete op;
+    BBOX box;
+    copy->viewConstructionShape()->viewBBox(box);
+    EXPECT_FALSE(box.isEmpty());
+
+    // Only one of the two has a second colour: not equivalent.
+    COLOR_SPREAD_OP other(COLOR_SPREAD_OP::newArgs());
+    other.setType(703);
+    copy->setSecondColor(nullptr);
+    EXPECT_FALSE(copy->isEquivalent(&other));
+    EXPECT_FALSE(other.isEquivalent(copy.get()));
+}
+
+// Nothing selected: the line runs along the picture's centre row from its
+// left edge to its right, and the fill runs from white to black along it.
+TEST_F(GradientFill, ALinearFillOfNoSelectionSpansTheCentreRow)
+{
+    BRED editor(picture);
+    COLOR_SPREAD_OP op(COLOR_SPREAD_OP::newArgs());
+    op.performOn(&editor);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    FLOAT_POINT a, b;
+    ASSERT_TRUE(firstTwoKnots(op.viewConstructionShape(), a, b));
+    EXPECT_EQ(a, FLOAT_POINT(0, 23));
+    EXPECT_EQ(b, FLOAT_POINT(63, 23));
+    const std::vector<int> left = pixelAt(0, 0), right = pixelAt(63, 47);
+    ASSERT_EQ(left.size(), 4u);
+    ASSERT_EQ(right.size(), 4u);
+    EXPECT_GE(left[1], 250);
+    EXPECT_LE(right[1], 5);
+    const std::vector<int> middle = pixelAt(32, 10);
+    ASSERT_EQ(middle.size(), 4u);
+    EXPECT_NEAR(middle[1], 127, 4);
+
+    // At 45 degrees the line is turned about the centre and stretched until
+    // an end meets the box's edge.
+    op.setAngle(45);
+    op.performOn(&editor);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_TRUE(firstTwoKnots(op.viewConstructionShape(), a, b));
+    EXPECT_EQ(angleBetween(a, b), 45);
+    EXPECT_NEAR(b.y, 0.0f, 1.0f);
+    EXPECT_NEAR((a.x + b.x) / 2, 31.5f, 0.5f);
+}
+
+TEST_F(GradientFill, ShapesBuiltFromTheSelectionBox)
+{
+    LENS *lens = addLens(BBOX(0, 0, 100, 40));  // 101 x 41, centre (50, 20)
+    selectLens(lens);
+    BRED editor(picture);
+    const struct {
+        int32_t type;
+        BBOX box;
+    } cases[] = {{702, BBOX(0, 30, 70, 40)}, {704, BBOX(0, 0, 100, 40)}, {705, BBOX(0, 30, 70, 40)}};
+    for (const auto &c : cases) {
+        COLOR_SPREAD_OP op(COLOR_SPREAD_OP::newArgs());
+        op.setType(c.type);
+        op.performOn(&editor);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(op.viewConstructionShape(), nullptr);
+        BBOX box;
+        op.viewConstructionShape()->viewBBox(box);
+        EXPECT_EQ(box, c.box) << c.type;
+    }
+    COLOR_SPREAD_OP contour(COLOR_SPREAD_OP::newArgs());
+    contour.setType(706);
+    contour.performOn(&editor);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(contour.viewConstructionShape(), nullptr);
+}
+
+// Two lenses and a group of one lens: three renders, progress 1 to 3 of 3.
+TEST_F(GradientFill, EachSelectedLensAndGroupMemberIsATarget)
+{
+    LENS *first = addLens(BBOX(0, 0, 9, 9));
+    LENS *second = addLens(BBOX(20, 20, 29, 29));
+    LENS *third = addLens(BBOX(38, 40, 47, 63));
+    selectLens(first);
+    selectLens(second);
+    selectGroupOf({third});
+    BRED editor(picture);
+    COLOR_SPREAD_OP op(COLOR_SPREAD_OP::newArgs());
+    op.setType(704);
+    op.performOn(&editor);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    std::vector<std::pair<int32_t, int32_t>> targets;
+    for (const auto &count : session->counts)
+        if (count.second == 3) targets.push_back(count);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{1, 3}, {2, 3}, {3, 3}};
+    EXPECT_EQ(targets, expected);
+    // Each lens's area is painted, what lies outside all three is not.
+    EXPECT_NE(pixelAt(4, 4), (std::vector<int>{255, 102, 102, 102}));
+    EXPECT_NE(pixelAt(25, 25), (std::vector<int>{255, 102, 102, 102}));
+    EXPECT_NE(pixelAt(44, 42), (std::vector<int>{255, 102, 102, 102}));
+    EXPECT_EQ(pixelAt(15, 5), (std::vector<int>{255, 102, 102, 102}));
+}
+
+TEST_F(GradientFill, DragsOfAContourMakeARectangleAndAFailedFillClosesItsProgress)
+{
+    selectLens(addLens(BBOX(0, 0, 30, 30)));
+    {
+        DRAGGED_GRADIENT op;
+        op.picture = picture;
+        op.setType(706);
+        GEOM_COMP *shape = nullptr;
+        op.noteConstructionBegin(LONG_POINT(1, 1), &shape);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(op.viewSpreadType(), 704);
+        EXPECT_NE(dynamic_cast<RECTANGLE *>(shape), nullptr);
+        EXPECT_EQ(shape, op.viewConstructionShape());
+        shape->endConstruction();
+        op.noteConstructionAbort();
+        EXPECT_EQ(op.viewConstructionShape(), nullptr);
+    }
+    FAILING_GRADIENT failing;
+    failing.picture = picture;
+    GEOM_COMP *shape = nullptr;
+    failing.noteConstructionBegin(LONG_POINT(1, 1), &shape);
+    ASSERT_NE(shape, nullptr);
+    shape->endConstruction();
+    failing.noteConstructionEnd();
+    EXPECT_EQ(errorCode[errorLevel], -1);
+    EXPECT_EQ(session->openLevels, 0);
+    EXPECT_TRUE(failing.viewDrawn());
+    resetErrorState();
+    EXPECT_FALSE(ANALYTIC_SHAPE::constructionFlag);
+}
+
+// Every type but the contour-fitted one needs its shape: without it the
+// fill is refused and nothing is painted.
+TEST_F(GradientFill, AShapeTypeWithoutItsShapeIsRefused)
+{
+    for (int32_t type : {701, 702, 703, 704, 705}) {
+        COLOR_SPREAD_OP op(COLOR_SPREAD_OP::newArgs());
+        op.setType(type);
+        op.replayOn(picture);
+        EXPECT_EQ(errorCode[errorLevel], ERR_GRADIENT_NO_SHAPE) << type;
+        resetErrorState();
+    }
+    EXPECT_EQ(changedPixels(), 0);
+}
+
+// A recorded copy replays its own shape over the whole picture.
+TEST_F(GradientFill, ARecordedCopyReplaysItsStoredShape)
+{
+    COLOR_SPREAD_OP op(COLOR_SPREAD_OP::newArgs());
+    auto red = gradientRgb(1, 0, 0);
+    op.setFirstColor(red.get());
+    op.setType(702);
+    op.noteTypeChange();  // the session's picture, nothing selected: its box
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    BBOX circle;
+    op.viewConstructionShape()->viewBBox(circle);
+    EXPECT_NEAR((circle.left + circle.right) / 2.0, 31, 1);
+    EXPECT_NEAR((circle.top + circle.bottom) / 2.0, 23, 1);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    BRED_OP *made = nullptr;
+    op.duplicate(nullptr, &made, nullptr);
+    std::unique_ptr<BRED_OP> copy(made);
+    copy->replayOn(picture);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    // The circle's centre takes the first colour.
+    // The circle's centre takes the first colour, its outline the second.
+    EXPECT_EQ(pixelAt(31, 23), (std::vector<int>{255, 255, 0, 0}));
+    EXPECT_EQ(pixelAt(0, 0), (std::vector<int>{255, 0, 0, 0}));
+    EXPECT_EQ(pixelAt(20, 23), pixelAt(42, 23));
+}
+
+// A lens's transforms reach the construction shape; those that can turn
+// it make the angle follow the shape from then on.
+TEST(GradientFillSettings, TransformsReachTheShapeAndTurnsMarkTheAngle)
+{
+    resetErrorState();
+    DRAGGED_GRADIENT op;
+    op.setType(704);
+    GEOM_COMP *shape = nullptr;
+    op.noteConstructionBegin(LONG_POINT(0, 0), &shape);
+    ASSERT_NE(shape, nullptr);
+    shape->endConstruction();
+    static_cast<RECTANGLE *>(shape)->setCorners(LONG_POINT(10, 10), LONG_POINT(30, 20));
+    BBOX before, after;
+    shape->viewBBox(before);
+    op.moveBy(5, -3);
+    shape->viewBBox(after);
+    EXPECT_EQ(after, BBOX(before.top - 3, before.left + 5, before.right + 5, before.bottom - 3));
+    EXPECT_FALSE(op.viewAngleFromShape());
+    op.scale(2.0f, 2.0f, LONG_POINT(0, 0));
+    EXPECT_FALSE(op.viewAngleFromShape());
+    op.rotate(0.5f, LONG_POINT(20, 20));
+    EXPECT_TRUE(op.viewAngleFromShape());
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
