@@ -48,6 +48,9 @@
 #include "effects/reduce_effect.h"
 #include "effects/de_interlace_effect.h"
 #include "effects/water_effect.h"
+#include "effects/smudge_effect.h"
+#include "effects/color_brush_effect.h"
+#include "effects/stroke_effect_op.h"
 
 namespace {
 
@@ -237,4 +240,9 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(41, [] { return static_cast<PERS_OBJECT *>(new REDUCE_OP()); });
     OP_PROTOTYPES::setMaker(15, [] { return static_cast<PERS_OBJECT *>(new DE_INTERLACE_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_WATER, [] { return static_cast<PERS_OBJECT *>(new WATER_OP()); });
+    // The effect brushes and smudge.
+    for (int32_t row : {PROTO_STROKE_EFFECT, PROTO_WATER_STROKE, PROTO_SMUDGE_STROKE})
+        OP_PROTOTYPES::setMaker(row, [] { return static_cast<PERS_OBJECT *>(new STROKE_EFFECT_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_SMUDGE, [] { return static_cast<PERS_OBJECT *>(new SMUDGE_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_COLOR_BRUSH, [] { return static_cast<PERS_OBJECT *>(new COLOR_BRUSH_OP()); });
 }

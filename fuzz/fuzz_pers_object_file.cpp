@@ -53,6 +53,9 @@
 #include "effects/rank_effects.h"
 #include "effects/trace_contours.h"
 #include "effects/unsharp_mask.h"
+#include "effects/smudge_effect.h"
+#include "effects/color_brush_effect.h"
+#include "effects/stroke_effect_op.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
@@ -585,6 +588,15 @@ PERS_OBJECT *pictureObjects()
     inner.innerShadow = 1;
     shadow->setShadow(inner, nullptr, nullptr);
     all->addAtEnd(shadow);
+    // An effect brush carrying its own smudge operation.
+    STROKE_EFFECT_OP *stroke_effect = new STROKE_EFFECT_OP();
+    stroke_effect->setRecorded(TRUE);
+    stroke_effect->setEffectOp(new SMUDGE_OP(), TRUE);
+    all->addAtEnd(stroke_effect);
+    COLOR_BRUSH_OP *colour_brush = new COLOR_BRUSH_OP();
+    colour_brush->setAttribute(14);
+    colour_brush->setChannel1(90, TRUE);
+    all->addAtEnd(colour_brush);
     return all;
 }
 

@@ -1253,6 +1253,9 @@ private:
     Boolean has_effect_area = FALSE;
     GEOM_COMP *effect_area_shape = nullptr;
     PIX_ARRAY_GC *stroke_collector = nullptr;
+    // A plop of a stroke laid plop by plop: an effect that covers a box
+    // itself takes the plop's box directly.
+    Boolean stroke_plop_direct = FALSE;
     // The store a graphic replayed while its marked-store flag is set finds
     // the picture beneath it in (at the marked level); null otherwise.
     PIX_STORE *replay_store = nullptr;

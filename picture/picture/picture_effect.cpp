@@ -113,10 +113,12 @@ void PICTURE::applyEffectToArea(GEOM_INTERP *interpreter, GEOM_COMP *shape, uint
         pictureEndStep();
         return;
     }
-    // Without a shape, an effect that applies itself in the render pixel
-    // type covers the area directly; every other goes through the effect
+    // Without a shape, or on one plop of a stroke laid plop by plop, an
+    // effect that applies itself in the render pixel type covers the area
+    // (the plop's box) directly; every other goes through the effect
     // renderer.
-    const Boolean direct = area == nullptr && effect->appliesDirectlyIn(render_pix_type) ? TRUE : FALSE;
+    const Boolean direct =
+        (area == nullptr || stroke_plop_direct) && effect->appliesDirectlyIn(render_pix_type) ? TRUE : FALSE;
     if (area == nullptr)
         viewEffectArea(whole_picture, &area);
     if (area_ptr != nullptr && shape == nullptr)

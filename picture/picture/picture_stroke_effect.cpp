@@ -2,7 +2,9 @@
 // collector shape (the coverage of what was laid, as a byte array), and the
 // effect is applied with that shape as its area through a fill interpreter,
 // once per plop for a brush that lays its plops one at a time, else once
-// for the whole stroke.  Plops that miss the picture are skipped.
+// for the whole stroke.  Plops that miss the picture are skipped.  An
+// effect that covers a box itself (smudge, water) takes each plop's box
+// directly.
 //
 // The collector is the picture's only while an application runs; the
 // session's display flag is left as it was and the collector deleted on
@@ -103,6 +105,7 @@ void PICTURE::strokeEffect(GEOM_INTERP *interpreter, GEOM_COMP *shape, Boolean w
         {
             NESTED_LEVEL cleanup;
             picture->stroke_collector = nullptr;
+            picture->stroke_plop_direct = FALSE;
             collector->endStroke();
         }
     } scope{this, collector.get()};
@@ -121,8 +124,10 @@ void PICTURE::strokeEffect(GEOM_INTERP *interpreter, GEOM_COMP *shape, Boolean w
             const BBOX plop = sharedBox(collector->viewPlopBBox(), picture_box);
             if (!plop.isEmpty()) {
                 stroke_collector = collector.get();
+                stroke_plop_direct = TRUE;
                 applyEffectToArea(fill.get(), collector.get(), whole, type, effect, opacity, handed_on,
                                   nullptr, attenuator);
+                stroke_plop_direct = FALSE;
                 stroke_collector = nullptr;
                 if (errorPending())
                     return;
