@@ -51,6 +51,10 @@ public:
     // The shape is being deleted: take it out of every list without
     // drawing.  Called by the shape's destructor.
     virtual void forgetShape(GEOM_COMP *shape) { (void)shape; }
+    // Whether the layer is drawing every shape again (showing, hiding or
+    // exposing the whole band), so that shapes drawn piece by piece hand
+    // out all of their band.
+    virtual Boolean isRedrawingAll() const { return FALSE; }
 };
 
 class SHAPE_HOST {
