@@ -13,6 +13,7 @@
 #include "pixels/tests/pixel_test_session.h"
 #include "foundation/ty_path.h"
 #include "geometry/point_array.h"
+#include "geometry/shape_services.h"
 #include "geometry/transform_object.h"
 #include "geometry/tests/text_font_fixture.h"
 #include "platform/file_system.h"
@@ -165,6 +166,41 @@ TEST_F(TextShapeBand, APerspectiveMovesGlyphsAndTheirPlaceholders)
     }
 }
 
+// A layer that lists which ordinals shapes are added to and taken from.
+class ORDINAL_LAYER : public SHAPE_BAND_LAYER {
+public:
+    void updateShape(GEOM_COMP *, Boolean) override {}
+    void drawKnots(GEOM_COMP *) override {}
+    void addShape(GEOM_COMP *shape, int32_t ordinal) override { shown.emplace_back(shape, ordinal); }
+    void removeShape(int32_t ordinal) override { removed.push_back(ordinal); }
+    std::vector<std::pair<GEOM_COMP *, int32_t>> shown;
+    std::vector<int32_t> removed;
+};
+
+// The shown range comes off the layer without being deleted, and only
+// while a range is set.
+TEST_F(TextShapeBand, TheShownRangeComesOffTheLayerAndStays)
+{
+    std::unique_ptr<POLY_GC> shape(bandTextShape("Range", 24));
+    ASSERT_NE(shape, nullptr) << errorMessage[errorLevel];
+    ORDINAL_LAYER layer;
+    shape->setRbandLayer(&layer);
+    shape->_removeGCHighlight();
+    EXPECT_TRUE(layer.removed.empty()) << "no range";
+    shape->setGCIdx(1, 3);
+    ASSERT_EQ(layer.shown.size(), 1u);
+    EXPECT_EQ(layer.shown[0].second, 1);
+    POLY_GC *shown = shape->viewHighlightShape();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->viewGlyphCount(), 3);
+    shape->_removeGCHighlight();
+    EXPECT_EQ(layer.removed, std::vector<int32_t>{1});
+    EXPECT_EQ(shape->viewHighlightShape(), shown) << "kept for showing again";
+    shape->setGCIdx(-1, -1);
+    EXPECT_EQ(shape->viewHighlightShape(), nullptr);
+    shape->setRbandLayer(nullptr);
+}
+
 // Two files with one text shape: the first as made, the second the same
 // shape changed after a checkpoint, so that its state is the later one.
 class TextShapeVersions : public TextShapeBand {
@@ -219,6 +255,15 @@ protected:
         EXPECT_EQ(ids[0], ids[1]);
         return ids[0];
     }
+    // Both files open; the shape as the first one holds it.
+    static POLY_GC *openBoth(NUMBERED_PERS_FILE &first, NUMBERED_PERS_FILE &second, int32_t id)
+    {
+        first.acquire(FALSE);
+        second.acquire(FALSE);
+        PERS_OBJECT *object = nullptr;
+        first.viewObject(id, &object);
+        return dynamic_cast<POLY_GC *>(object);
+    }
     std::unique_ptr<PIXEL_TEST_SESSION> session;
     std::string names[2];
     TY_PATH paths[2];
@@ -233,11 +278,7 @@ TEST_F(TextShapeVersions, AnUntransformedTextBlendsItsSize)
     });
     ASSERT_GE(id, 0);
     NUMBERED_PERS_FILE first(&paths[0]), second(&paths[1]);
-    first.acquire(FALSE);
-    second.acquire(FALSE);
-    PERS_OBJECT *object = nullptr;
-    first.viewObject(id, &object);
-    POLY_GC *shape = dynamic_cast<POLY_GC *>(object);
+    POLY_GC *shape = openBoth(first, second, id);
     ASSERT_NE(shape, nullptr) << errorMessage[errorLevel];
     FLOAT_BBOX before;
     shape->viewBBox(before);
@@ -265,11 +306,7 @@ TEST_F(TextShapeVersions, ATurnedTextTurnsHalfWayAboutTheCentroidsMiddle)
     });
     ASSERT_GE(id, 0);
     NUMBERED_PERS_FILE first(&paths[0]), second(&paths[1]);
-    first.acquire(FALSE);
-    second.acquire(FALSE);
-    PERS_OBJECT *object = nullptr;
-    first.viewObject(id, &object);
-    POLY_GC *shape = dynamic_cast<POLY_GC *>(object);
+    POLY_GC *shape = openBoth(first, second, id);
     ASSERT_NE(shape, nullptr) << errorMessage[errorLevel];
     FLOAT_POINT centroid_a;
     shape->viewCentroid(centroid_a);
