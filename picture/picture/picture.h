@@ -58,6 +58,8 @@ class RTOP;
 class OP_RASTER_MGR;
 class OP_LIST_FILE;
 class PICTURE_ROOT;
+class LIST_OF_OP_LAYER_LIST;
+class PERS_LINKED_LIST;
 class TEXTINFO_LIST;
 struct TEXT_REPLACE_INFO;
 class PIX_ARRAY_GC;
@@ -264,6 +266,26 @@ public:
     // radians, on a canvas that holds all of it.
     void rotate(TY_PATH *path, float angle);
     // --- end of conversions ---
+
+    // --- offline copies, previews and imports (picture_offline.cpp,
+    // picture_preview.cpp, picture_animation_import.cpp) ---
+    // The target's header block becomes (0, 0, factor, 1), its name bytes
+    // kept, and the target counts as an offline copy.  A factor outside
+    // 1 to 255 is refused.
+    void markOfflineCopy(int32_t factor, PICTURE *target);
+    // Byte 0 and byte 2 of this picture's header block.
+    void hasOfflineCopy(Boolean *has_copy_ptr);
+    void viewHeaderMode(int32_t *factor_ptr);
+    // The root's list of op-layer lists (slot 2) and recorded operations
+    // (slot 3); null when missing, a slot of another kind is reported.
+    void viewListOfOpLayerLists(LIST_OF_OP_LAYER_LIST **lists_ptr);
+    void viewOpHistoryList(PERS_LINKED_LIST **ops_ptr);
+    // Carries another picture's op layers and recorded operations into
+    // this one: copies of its op-layer lists replace this picture's (whose
+    // lists are deleted), then a fresh list with one empty layer becomes
+    // current, and copies of its operations are appended to this picture's.
+    void _updateListOfOpLayerList(LIST_OF_OP_LAYER_LIST *lists, PERS_LINKED_LIST *ops);
+    // --- end of offline copies, previews and imports ---
 
     // --- history, replay and versions ---
     // The containers of the picture no longer show one moment of its
