@@ -285,6 +285,17 @@ public:
     // lists are deleted), then a fresh list with one empty layer becomes
     // current, and copies of its operations are appended to this picture's.
     void _updateListOfOpLayerList(LIST_OF_OP_LAYER_LIST *lists, PERS_LINKED_LIST *ops);
+    // A scratch store (the scratch manager's) of at most width by height
+    // showing the area around the selection as it looks before the
+    // selected lenses, the area grown on each side by (enlargement - 1)
+    // times the selection's extent and cut to the picture.  Gives the area
+    // shown and where the selection lies in the preview, when asked.
+    void genPreviewPixStore(PIX_STORE **store_ptr, int32_t width, int32_t height, float enlargement,
+                            BBOX *sel_box_ptr, BBOX *area_box_ptr, Boolean include_shadow);
+    // The selected lens latest in the current layer's lens list: the lens
+    // of a one-lens selection, else among the first group's members or the
+    // selected lenses; null for other selections.
+    LENS *viewTopmostSelectedLens(SELECTION *selection);
     // --- end of offline copies, previews and imports ---
 
     // --- history, replay and versions ---
