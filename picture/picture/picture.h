@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/bbox.h"
@@ -296,6 +297,16 @@ public:
     // of a one-lens selection, else among the first group's members or the
     // selected lenses; null for other selections.
     LENS *viewTopmostSelectedLens(SELECTION *selection);
+    // The key frames a start and an end name choose from the file's
+    // snapshot list (its last record, the open version, is none): from the
+    // start to the end inclusive, to the last when the end does not follow
+    // the start, none when the start is not there; every key frame without
+    // names.  Names are kept whole, whatever their length.
+    static void viewSnapshotRange(PERS_OBJECT_FILE *file, const char *start_name, const char *end_name,
+                                  std::vector<std::string> *names);
+    // Whether a key frame of the range holds a lens, a group with members
+    // or a graphic with a shape (an overlay file: in its last op layer).
+    Boolean areThereAnyLenses(TY_PATH *path, const char *start_name, const char *end_name);
     // --- end of offline copies, previews and imports ---
 
     // --- history, replay and versions ---
