@@ -19,6 +19,9 @@ namespace {
 
 using namespace gi_op_offsets;
 
+// The op's stroke shape, set aside while the layer's regions are painted.
+constexpr int32_t BEVEL_SHAPE_SLOT = 2;
+
 const char W_BEVEL_LOAD[] = "BEVEL_FILL_OP::BEVEL_FILL_OP( )";
 const char W_BEVEL_RINGS[] = "BEVEL_FILL_OP::_setBevelRingsIfNeed( LENS* lens_ptr )";
 const char W_BEVEL_SHADE[] = "BEVEL_FILL_OP::_paintBevelBorder( LENS* lens_ptr, int gc_idx )";
@@ -376,8 +379,10 @@ void BEVEL_FILL_OP::_paintBevelBorder(LENS *lens, int32_t piece)
     PERS_OBJECT *colour = viewRef(5);
     uint8_t bytes[4];
     viewReplaceBytes(bytes);
-    GEOM_COMP *shape = shapePart();
-    putShape(nullptr, false);
+    // The layer's regions are the area: no stroke shape, no stroke block.
+    PERS_OBJECT *shape = viewRef(BEVEL_SHAPE_SLOT);
+    setRef(BEVEL_SHAPE_SLOT, nullptr);
+    Rend_Params *params = swapRendParams(nullptr);
     setRef(5, &grey);
     PERS_OBJECT *shared_mask = lens_region->viewRefCount() >= 4 ? lens_region->viewRef(4) : nullptr;
     REGION *region = nullptr;
@@ -431,7 +436,8 @@ void BEVEL_FILL_OP::_paintBevelBorder(LENS *lens, int32_t piece)
     }
     setRef(5, colour);
     setReplaceBytes(bytes);
-    putShape(shape, false);
+    setRef(BEVEL_SHAPE_SLOT, shape);
+    swapRendParams(params);
     if (h != nullptr)
         h->endProgressStep();
 }

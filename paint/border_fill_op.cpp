@@ -26,6 +26,9 @@ namespace {
 
 using namespace gi_op_offsets;
 
+// The op's stroke shape, set aside while the layer's regions are painted.
+constexpr int32_t BORDER_SHAPE_SLOT = 2;
+
 const char W_BORDER_LOAD[] = "BORDER_FILL_OP::BORDER_FILL_OP( )";
 const char W_BORDER_SET[] = "BORDER_FILL_OP::setBorder( float, float, float, short, char )";
 const char W_BORDER_COMPUTE[] = "BORDER_FILL_OP::_set2DBorderIfNeed( LENS* lens_ptr )";
@@ -650,8 +653,10 @@ void BORDER_FILL_OP::paintPieces(LENS *lens)
     REGION *lens_region = lens != nullptr ? lens->viewRegion() : nullptr;
     if (layer == nullptr || lens_region == nullptr || pieces == nullptr)
         return;
-    GEOM_COMP *shape = shapePart();
-    putShape(nullptr, false);
+    // The layer's regions are the area: no stroke shape, no stroke block.
+    PERS_OBJECT *shape = viewRef(BORDER_SHAPE_SLOT);
+    setRef(BORDER_SHAPE_SLOT, nullptr);
+    Rend_Params *params = swapRendParams(nullptr);
     REGION *band = nullptr;
     PERS_OBJECT *shared_mask = lens_region->viewRefCount() >= 4 ? lens_region->viewRef(4) : nullptr;
     for (GEOM_COMP *piece : shapesOf(pieces)) {
@@ -682,7 +687,8 @@ void BORDER_FILL_OP::paintPieces(LENS *lens)
             PAINT_OP::_perform();
     }
     NESTED_LEVEL restoring;
-    putShape(shape, false);
+    setRef(BORDER_SHAPE_SLOT, shape);
+    swapRendParams(params);
     if (band != nullptr) {
         layer->removeRegion(band, FALSE);
         // The lens keeps its mask and the cache its piece.
@@ -719,8 +725,16 @@ void BORDER_FILL_OP::_perform()
         if (lens == nullptr)
             return;
     } else {
+        // Kept off fast mode and groups.  The session's skip of such ops
+        // would also take several selected lenses for a group, so the op
+        // asks for itself: of several lenses the first gets the border.
+        if (picture->isInFastMode())
+            return;
         picture->viewSelection(&selection);
-        if (selection == nullptr || selection->viewMode() != SELECTION_LENS ||
+        // More than one item selected is "several": lenses among them still
+        // count, and the first selected lens gets the border.
+        const int32_t mode = selection != nullptr ? selection->viewMode() : SELECTION_NONE;
+        if ((mode != SELECTION_LENS && mode != SELECTION_SEVERAL) ||
             (selection->viewContentFlags() & SELECTION_HOLDS_LENS) == 0)
             return;
         if (body[REGION_LAYER_FLAG] != 0) {

@@ -131,8 +131,6 @@ public:
     void _perform() override;
 
 protected:
-    // Kept off groups and fast mode, as it works on a lens's outline.
-    Boolean keepsOffGroupsAndFastMode() override { return TRUE; }
     // Whether the stored points lead (the border fill) or follow the
     // freshly computed pieces (the bevel).
     bool followStoredPoints = true;
