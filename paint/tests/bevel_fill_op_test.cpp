@@ -146,14 +146,18 @@ TEST_F(BevelFill, TheRingsOfAnOutlineAreStripsFacingOut)
         FLOAT_BBOX box;
         strip->viewBBox(box);
         // Each side lies outside the outline on the side its normal faces.
-        if (n->x < -0.5f)
+        if (n->x < -0.5f) {
             EXPECT_LE(box.right, 20.5f);
-        if (n->x > 0.5f)
+        }
+        if (n->x > 0.5f) {
             EXPECT_GE(box.left, 39.5f);
-        if (n->y < -0.5f)
+        }
+        if (n->y < -0.5f) {
             EXPECT_LE(box.bottom, 10.5f);
-        if (n->y > 0.5f)
+        }
+        if (n->y > 0.5f) {
             EXPECT_GE(box.top, 29.5f);
+        }
     }
     ASSERT_NE(op.viewOuterEdgeList(0), nullptr);
     EXPECT_EQ(op.viewOuterEdgeList(0)->viewCount(), 1);

@@ -440,6 +440,29 @@ TEST_F(BorderFill, NothingIsPaintedWithoutABandOrALensSelection)
     EXPECT_EQ(changedPixels(), 0);
 }
 
+// An outline of two loops: one band region, its shape changed for the
+// second piece, paints around both.
+TEST_F(BorderFill, BothLoopsOfALensGetTheirBand)
+{
+    LENS *lens = addLens(BBOX(10, 10, 20, 30));
+    std::unique_ptr<GEOM_COMP> rectangle(lens->viewRegion()->viewShape());
+    lens->viewRegion()->setShape(
+        outlineOfSquares({FLOAT_BBOX(10, 10, 20, 30), FLOAT_BBOX(10, 40, 50, 30)}).release());
+    selectLens(lens);
+    BRED editor(picture);
+    OPEN_BORDER_OP op;
+    makeRed(op);
+    op.performOn(&editor);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(borderMembers(op.viewCachedPieces()).size(), 2u);
+    EXPECT_TRUE(isRed(22, 20));
+    EXPECT_TRUE(isRed(38, 20));
+    EXPECT_TRUE(isRed(52, 20));
+    EXPECT_TRUE(isGrey(15, 20));
+    EXPECT_TRUE(isGrey(30, 20));
+    EXPECT_TRUE(isGrey(45, 20));
+}
+
 // A recorded copy paints the lens that holds it when replayed.
 TEST_F(BorderFill, ARecordedCopyPaintsItsOwnLens)
 {

@@ -497,8 +497,9 @@ TEST_F(NeonBrushOp, KeyFramesInterpolateTheColours)
         inKeyFrameFiles(frames, from, to, [&](NUMBERED_PERS_FILE &a, NUMBERED_PERS_FILE &b) {
             const Boolean changed = from->interpolate(&a, &b, 0.25f);
             EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
-            if (c.wantGlow[2] != 0.0f)
+            if (c.wantGlow[2] != 0.0f) {
                 EXPECT_TRUE(changed);
+            }
             float r = -1, g = -1, bl = -1;
             from->viewGlowColor()->viewRGB(&r, &g, &bl);
             EXPECT_NEAR(r, c.wantGlow[0], 1e-4);
