@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/bbox.h"
 #include "foundation/types.h"
@@ -176,6 +177,16 @@ public:
     // an offset vanished, no band at all, or an error (left pending).  The
     // shape itself is not changed.
     virtual Boolean border(GEOM_COMP &shape, float inner_width, float outer_width, float s, GEOM_COMP **result) = 0;
+    // Each loop of the shape's outline as a new shape of its own, in the
+    // outline's loop order, with its nesting depth (0 outermost; odd depths
+    // are holes).  Nothing is handed out for a shape worked whole (the
+    // default: an algebra without loops).
+    virtual void splitLoops(GEOM_COMP &shape, std::vector<GEOM_COMP *> &loops, std::vector<int16_t> &depths)
+    {
+        (void)shape;
+        loops.clear();
+        depths.clear();
+    }
     // The shape's outline with its curves flattened at the zoom factor, as
     // a new straight-segment shape in *result (null when nothing results).
     virtual void polygonString(GEOM_COMP &shape, float zoom_factor, GEOM_COMP **result) = 0;

@@ -38,6 +38,7 @@ const STRING_ENTRY stringTable[] = {
     {4055, "Move\nThis operation doesn't support current selection.\nOK\t"},
     {4058, "Reveal\nThe operation doesn't support the current selection\nSelect a single lens at a time\nOK\t"},
     {4065, "Plug-in module error\n'%1' plug-in failed to complete the requested operation.\nError code %2\nOK\t"},
+    {4066, "Border Fill\nBorder Fill cannot use maskout option.\nOK\t"},
     {4068, "Operating System Error\nThe volume is full.\nOK\t"},
     {4069, "Operating System Error\nThe file could not be closed.\nIt appears that the former "
            "operations have been performed properly, but the file could not be closed.\nOK\t"},
