@@ -8,6 +8,7 @@
 #include "editor/bred_list.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
+#include "foundation/listed_members.h"
 #include "foundation/pers_linked_list.h"
 #include "geometry/geom_comp.h"
 #include "geometry/geom_interp.h"
@@ -41,32 +42,16 @@ const char W_LOW_RES_REMAP_FULL[] =
     "LOW_RES_RASTER_OP::remapToFullResolution( PICTURE *, const BBOX &, OP_RASTER_MGR *, BRED_OP ** )";
 const char W_LOW_RES_COPY[] = "LOW_RES_RASTER_OP::_copyTo( LOW_RES_RASTER_OP * )";
 
-// The members of a list in order (the list's own position is kept).
-template <class LIST, class MEMBER>
-std::vector<MEMBER *> lowResMembersOf(LIST *list)
-{
-    std::vector<MEMBER *> members;
-    if (list == nullptr) return members;
-    list->pushPosition();
-    MEMBER *member = nullptr;
-    Boolean found = FALSE;
-    for (list->viewFirst(&member, &found); found && !errorPending(); list->viewNext(&member, &found))
-        if (member != nullptr) members.push_back(member);
-    list->popPosition();
-    return members;
-}
+std::vector<BRED_OP *> lowResOpsOf(PERS_LINKED_LIST *list) { return listedMembers<BRED_OP>(list); }
 
-std::vector<BRED_OP *> lowResOpsOf(PERS_LINKED_LIST *list)
+// An offset times a factor, truncated toward zero, in double so that large
+// offsets keep every pixel, held to the 32-bit range.
+int32_t lowResScaledOffset(int32_t value, float factor)
 {
-    std::vector<BRED_OP *> ops;
-    if (list == nullptr) return ops;
-    list->pushPosition();
-    PERS_OBJECT *member = nullptr;
-    Boolean found = FALSE;
-    for (list->viewFirst(&member, &found); found && !errorPending(); list->viewNext(&member, &found))
-        if (auto *op = dynamic_cast<BRED_OP *>(member)) ops.push_back(op);
-    list->popPosition();
-    return ops;
+    const double v = std::trunc(double(value) * double(factor));
+    if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
+    if (!(v < 2147483647.0)) return INT32_MAX;
+    return int32_t(v);
 }
 
 LONG_POINT lowResTruncated(const FLOAT_POINT &p)
@@ -400,7 +385,7 @@ void LOW_RES_RASTER_OP::scaleAt(PICTURE *picture, OP_RASTER_MGR *mgr, const BBOX
         if (errorPending()) return;
     }
     if (areGraphicsOwned() && viewGraphics() != nullptr) {
-        for (GRAPHIC *graphic : lowResMembersOf<GRAPHIC_LIST, GRAPHIC>(viewGraphics())) {
+        for (GRAPHIC *graphic : listedMembers<GRAPHIC>(viewGraphics())) {
             BBOX affected;
             graphic->viewOpBBox(picture, affected);
             if (errorPending()) return;
@@ -414,7 +399,7 @@ void LOW_RES_RASTER_OP::scaleAt(PICTURE *picture, OP_RASTER_MGR *mgr, const BBOX
         if (errorPending()) return;
     }
     const LONG_POINT offset = viewSourceOffset();
-    LONG_POINT scaled(truncatedCoordinate(float(offset.x) * x_factor), truncatedCoordinate(float(offset.y) * y_factor));
+    LONG_POINT scaled(lowResScaledOffset(offset.x, x_factor), lowResScaledOffset(offset.y, y_factor));
     scaled.tag = offset.tag;
     setSourceOffset(scaled);
     if (GEOM_INTERP *interp = viewInterp()) {
@@ -465,7 +450,7 @@ void LOW_RES_RASTER_OP::remapToFullResolution(PICTURE *picture, const BBOX &box,
 
 void LOW_RES_RASTER_OP::remapBeneath(PICTURE *picture, const BBOX &box, OP_RASTER_MGR *mgr)
 {
-    for (GRAPHIC *graphic : lowResMembersOf<GRAPHIC_LIST, GRAPHIC>(viewGraphics())) {
+    for (GRAPHIC *graphic : listedMembers<GRAPHIC>(viewGraphics())) {
         BBOX affected;
         graphic->viewOpBBox(picture, affected);
         if (errorPending()) return;
@@ -558,7 +543,7 @@ void LOW_RES_RASTER_OP::_copyTo(BRED_OP *other)
         BRED_OP_HOST *h = BRED_OP_HOST::current();
         PICTURE *current = h != nullptr ? h->viewCurrentPicture() : nullptr;
         shared = isRecorded() && same_manager && current != nullptr && current->isOfflineCopy();
-        for (GRAPHIC *graphic : lowResMembersOf<GRAPHIC_LIST, GRAPHIC>(viewGraphics())) {
+        for (GRAPHIC *graphic : listedMembers<GRAPHIC>(viewGraphics())) {
             if (shared) {
                 graphics_copy->addAtEnd(graphic);
             } else {

@@ -354,3 +354,60 @@ TEST_F(LowResPicture, APatternRebuildsAsAPatternFillWithItsPatternAndShape)
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(lrBoxOf(shape).left, 4.0f);
 }
+
+TEST_F(LowResPicture, ACopyOwnsCopiesOfTheGraphicsBeneath)
+{
+    LENS *lens = selectedLens(4, 4, 20, 20);
+    LOW_RES_PATTERN_OP op(LOW_RES_PATTERN_OP::newArgs());
+    op.takeGraphicsOf(picture.get());
+    ASSERT_NE(op.viewGraphics(), nullptr);
+    ASSERT_EQ(op.viewGraphics()->viewCount(), 1);
+    BRED_OP *copy_op = nullptr;
+    op.duplicate(nullptr, &copy_op);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " in " << errorWhere[errorLevel];
+    auto *copy = dynamic_cast<LOW_RES_PATTERN_OP *>(copy_op);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->areGraphicsOwned());
+    ASSERT_EQ(copy->viewGraphics()->viewCount(), 1);
+    GRAPHIC *held = nullptr;
+    Boolean found = FALSE;
+    copy->viewGraphics()->viewFirst(&held, &found);
+    EXPECT_NE(held, nullptr);
+    EXPECT_NE(held, lens);
+    // The copy deletes its graphics with it; the op only borrowed the
+    // picture's list, which stays whole.
+    delete copy_op;
+    op._releaseData();
+    EXPECT_EQ(op.viewGraphics(), nullptr);
+    GRAPHIC_LIST *list = nullptr;
+    picture->_viewGraphicList(&list);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->viewCount(), 1);
+}
+
+TEST(LowResFullResolution, TheSourceOffsetScalesTowardZero)
+{
+    const struct {
+        int32_t x, y;
+        float factor;
+        int32_t wantX, wantY;
+    } cases[] = {
+        {5, -3, 1.5f, 7, -4},
+        {3, 0, 2.0f, 6, 0},
+        // Beyond a float's whole numbers: every pixel still counts.
+        {20000001, -20000001, 1.5f, 30000001, -30000001},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.x);
+        resetErrorState();
+        LR_TEST_OP op;
+        op.setOwnSource(lrStoreOf(2, 2));
+        op.setSourceOffset(LONG_POINT(c.x, c.y));
+        BRED_OP *replacement = nullptr;
+        op.scaleAt(nullptr, nullptr, BBOX(0, 0, 9, 9), c.factor, c.factor, LONG_POINT(0, 0), &replacement);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        delete replacement;
+        EXPECT_EQ(op.viewSourceOffset().x, c.wantX);
+        EXPECT_EQ(op.viewSourceOffset().y, c.wantY);
+    }
+}
