@@ -117,6 +117,7 @@
 #include "picture/spreads/opacity_spread.h"
 #include "picture/spreads/point_spread.h"
 #include "transforms/lens_transform_effect_op.h"
+#include "transforms/low_res_pattern_op.h"
 #include "transforms/move_op.h"
 #include "transforms/perspective_op.h"
 #include "transforms/picture_ops.h"
@@ -413,6 +414,15 @@ PERS_OBJECT *pictureObjects()
     lens_transform->setPlacedShape(new RECTANGLE(LONG_POINT(2, 3), LONG_POINT(20, 30), RECTANGLE::newArgs()));
     lens_transform->setRasterBBox(BBOX(3, 2, 20, 30));
     all->addAtEnd(lens_transform);
+    // A low-resolution pattern fill: its own shape, source offset and the
+    // record of three transforms.
+    LOW_RES_PATTERN_OP *low_res_pattern = new LOW_RES_PATTERN_OP(LOW_RES_PATTERN_OP::newArgs());
+    low_res_pattern->setOwnShape(new RECTANGLE(LONG_POINT(1, 2), LONG_POINT(12, 9), RECTANGLE::newArgs()));
+    low_res_pattern->setSourceOffset(LONG_POINT(4, -2));
+    low_res_pattern->scale(2.0f, 2.0f, LONG_POINT(3, 4));
+    low_res_pattern->moveBy(3.0f, -1.0f);
+    low_res_pattern->rotate(0.25f, LONG_POINT(1, 1));
+    all->addAtEnd(low_res_pattern);
     RESIZE_PIC_OP *resize_picture = new RESIZE_PIC_OP(RESIZE_PIC_OP::newArgs());
     resize_picture->setSize(320, 200, 150);
     all->addAtEnd(resize_picture);
