@@ -95,6 +95,7 @@
 #include "paint/fill_interp.h"
 #include "paint/line_tool_op.h"
 #include "paint/neon_brush_op.h"
+#include "paint/clip_op.h"
 #include "paint/paint_op.h"
 #include "paint/pattern_op.h"
 #include "picture/libraries/element_lists.h"
@@ -382,6 +383,12 @@ PERS_OBJECT *pictureObjects()
     lens_transform->setPlacedShape(new RECTANGLE(LONG_POINT(2, 3), LONG_POINT(20, 30), RECTANGLE::newArgs()));
     lens_transform->setRasterBBox(BBOX(3, 2, 20, 30));
     all->addAtEnd(lens_transform);
+    // An image clip holding its colour and placed shape.
+    CLIP_OP *clip = new CLIP_OP();
+    clip->setColor(cmyk);
+    clip->setPlacedShape(new RECTANGLE(LONG_POINT(1, 1), LONG_POINT(12, 9), RECTANGLE::newArgs()));
+    clip->setRasterBBox(BBOX(1, 1, 12, 9));
+    all->addAtEnd(clip);
     RESIZE_PIC_OP *resize_picture = new RESIZE_PIC_OP(RESIZE_PIC_OP::newArgs());
     resize_picture->setSize(320, 200, 150);
     all->addAtEnd(resize_picture);
