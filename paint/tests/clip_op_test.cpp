@@ -11,6 +11,7 @@
 #include "effects/tests/picture_fixtures.h"
 #include "foundation/error_slots.h"
 #include "foundation/listed_members.h"
+#include "foundation/tests/mem_pers_file.h"
 #include "foundation/pers_linked_list.h"
 #include "foundation/ty_path.h"
 #include "geometry/rectangle.h"
@@ -121,6 +122,40 @@ TEST_F(ClipOp, RecordAndQueries)
         call();
         EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
         resetErrorState();
+    }
+}
+
+// The clip is stored as the raster record and reads back as a clip; a
+// damaged record is refused.
+TEST_F(ClipOp, StoredAsTheRasterRecord)
+{
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        MEM_PERS_FILE file;
+        auto *op = new CLIP_OP();
+        op->setRasterBBox(BBOX(1, 2, 30, 40));
+        file.storeObject(op);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const int32_t id = op->viewObjectId();
+        file.unloadObjects();
+        MEM_PERS_FILE::ENTITY &entity = file.entities[id];
+        EXPECT_EQ(entity.size, RASTER_OP_BODY_END - 4);
+        EXPECT_EQ(entity.refs.size(), size_t(RASTER_OP_REF_SLOTS));
+        if (damaged)
+            entity.data[size_t(raster_op_offsets::RO_REFRESH_PENDING - 4)] = 2;
+        PERS_OBJECT *loaded = nullptr;
+        file.viewObject(id, &loaded);
+        if (damaged) {
+            EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
+            resetErrorState();
+            continue;
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        auto *back = dynamic_cast<CLIP_OP *>(loaded);
+        ASSERT_NE(back, nullptr);
+        BBOX box;
+        back->viewRasterBBox(box);
+        EXPECT_EQ(box, BBOX(1, 2, 30, 40));
     }
 }
 
