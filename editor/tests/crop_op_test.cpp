@@ -13,7 +13,7 @@
 #include "editor/bred.h"
 #include "editor/crop_op.h"
 #include "editor/session.h"
-#include "editor/tests/session_folders_fixture.h"
+#include "editor/tests/message_session_fixture.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "geometry/analytic_shape.h"
@@ -34,20 +34,16 @@
 
 namespace {
 
-class CropOp : public SessionFoldersTest {
+class CropOp : public MessageSessionTest {
 protected:
     void SetUp() override
     {
-        SessionFoldersTest::SetUp();
-        registerPictureTestTypes();
-        installMessageHost(&messages);
-        session = std::make_unique<SESSION>();
-        ASSERT_FALSE(errorPending());
+        MessageSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
         TY_PATH path(dir.path("crop.tsy").c_str());
         picture = std::make_unique<PICTURE>(&path);
-        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        white.setRGB(1, 1, 1);
-        picture->create(200, 100, OTYPE_RGBA, 72.0f, &white);
+        createWhitePicture(picture.get(), 200, 100);
         editor = std::make_unique<BRED>(picture.get());
         session->setCurrentBred(editor.get());
         ASSERT_FALSE(errorPending());
@@ -65,9 +61,7 @@ protected:
         session->setCurrentBred(nullptr);
         picture->forceClose();
         picture.reset();
-        session.reset();
-        installMessageHost(nullptr);
-        SessionFoldersTest::TearDown();
+        MessageSessionTest::TearDown();
     }
 
     void selectRegion(GEOM_COMP *outline)
@@ -114,8 +108,6 @@ protected:
         return std::string(directory->viewPath()->viewString()) + name;
     }
 
-    SCRIPTED_MESSAGE_HOST messages;
-    std::unique_ptr<SESSION> session;
     std::unique_ptr<PICTURE> picture;
     std::unique_ptr<BRED> editor;
     std::unique_ptr<CROP_OP> op = std::make_unique<CROP_OP>();

@@ -11,7 +11,7 @@
 #include "editor/bred.h"
 #include "editor/session.h"
 #include "editor/source_defining_ops.h"
-#include "editor/tests/session_folders_fixture.h"
+#include "editor/tests/message_session_fixture.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "geometry/cross_hair.h"
@@ -34,15 +34,13 @@
 
 namespace {
 
-class SourceDefiningOps : public SessionFoldersTest {
+class SourceDefiningOps : public MessageSessionTest {
 protected:
     void SetUp() override
     {
-        SessionFoldersTest::SetUp();
-        registerPictureTestTypes();
-        installMessageHost(&messages);
-        session = std::make_unique<SESSION>();
-        ASSERT_FALSE(errorPending());
+        MessageSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
         session->setChangeReceiver(SESSION::LENS_EDITOR, &changes);
         source = cachedPicture("source.tsy", 200, 100);
         ASSERT_NE(source, nullptr);
@@ -66,10 +64,7 @@ protected:
         if (CROSS_HAIR *mark = session->viewCrossHair())
             source->viewRbandLayer()->forgetShape(mark);
         sourceEditor.reset();
-        resetErrorState();
-        session.reset();
-        installMessageHost(nullptr);
-        SessionFoldersTest::TearDown();
+        MessageSessionTest::TearDown();
     }
 
     PICTURE *cachedPicture(const std::string &name, uint32_t width, uint32_t height)
@@ -80,9 +75,7 @@ protected:
         PICTURE *picture = nullptr;
         Boolean isNew = FALSE;
         cache->getByPath(&path, &picture, &isNew);
-        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        white.setRGB(1, 1, 1);
-        picture->create(width, height, OTYPE_RGBA, 72.0f, &white);
+        createWhitePicture(picture, width, height);
         return errorPending() ? nullptr : picture;
     }
     // An offline copy of the source reduced by the factor, shown in an
@@ -121,8 +114,6 @@ protected:
         void noteChange(int32_t code) override { count += code == CHANGE_OPERATIONS ? 1 : 0; }
         int count = 0;
     } changes;
-    SCRIPTED_MESSAGE_HOST messages;
-    std::unique_ptr<SESSION> session;
     PICTURE *source = nullptr;
     std::unique_ptr<BRED> sourceEditor;
     std::unique_ptr<PICTURE> copy;

@@ -12,7 +12,7 @@
 #include "editor/bred.h"
 #include "editor/session.h"
 #include "editor/source_pictures.h"
-#include "editor/tests/session_folders_fixture.h"
+#include "editor/tests/message_session_fixture.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "geometry/rectangle.h"
@@ -70,15 +70,13 @@ TEST(SrcDefaultPicture, RedCheckerboardOfSourceThree)
     }
 }
 
-class SourcePictures : public SessionFoldersTest {
+class SourcePictures : public MessageSessionTest {
 protected:
     void SetUp() override
     {
-        SessionFoldersTest::SetUp();
-        registerPictureTestTypes();
-        installMessageHost(&messages);
-        session = std::make_unique<SESSION>();
-        ASSERT_FALSE(errorPending());
+        MessageSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
         sources = session->viewSourcePictures();
         ASSERT_NE(sources, nullptr);
     }
@@ -90,9 +88,7 @@ protected:
             session->setCurrentBred(nullptr);
             editor.reset();
         }
-        session.reset();
-        installMessageHost(nullptr);
-        SessionFoldersTest::TearDown();
+        MessageSessionTest::TearDown();
     }
 
     // A 40 x 30 picture file with one lens, listed in the session's cache.
@@ -105,9 +101,7 @@ protected:
         Boolean isNew = FALSE;
         cache->getByPath(&path, &picture, &isNew);
         EXPECT_TRUE(isNew);
-        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        white.setRGB(1, 1, 1);
-        picture->create(40, 30, OTYPE_RGBA, 72.0f, &white);
+        createWhitePicture(picture, 40, 30);
         REGION *region = new REGION(new RECTANGLE(LONG_POINT(5, 5), LONG_POINT(20, 15), RECTANGLE::newArgs()),
                                     REGION::newArgs());
         LENS *lens = nullptr;
@@ -132,8 +126,6 @@ protected:
         return found == picture && !isNew ? TRUE : FALSE;
     }
 
-    SCRIPTED_MESSAGE_HOST messages;
-    std::unique_ptr<SESSION> session;
     std::unique_ptr<BRED> editor;
     SRC_PICTURE_ARRAY *sources = nullptr;
 };
