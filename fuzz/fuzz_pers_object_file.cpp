@@ -97,6 +97,7 @@
 #include "paint/neon_brush_op.h"
 #include "paint/border_fill_op.h"
 #include "paint/bevel_fill_op.h"
+#include "paint/clip_op.h"
 #include "paint/paint_op.h"
 #include "paint/pattern_op.h"
 #include "picture/libraries/element_lists.h"
@@ -423,6 +424,12 @@ PERS_OBJECT *pictureObjects()
     low_res_pattern->moveBy(3.0f, -1.0f);
     low_res_pattern->rotate(0.25f, LONG_POINT(1, 1));
     all->addAtEnd(low_res_pattern);
+    // An image clip holding its colour and placed shape.
+    CLIP_OP *clip = new CLIP_OP();
+    clip->setColor(cmyk);
+    clip->setPlacedShape(new RECTANGLE(LONG_POINT(1, 1), LONG_POINT(12, 9), RECTANGLE::newArgs()));
+    clip->setRasterBBox(BBOX(1, 1, 12, 9));
+    all->addAtEnd(clip);
     RESIZE_PIC_OP *resize_picture = new RESIZE_PIC_OP(RESIZE_PIC_OP::newArgs());
     resize_picture->setSize(320, 200, 150);
     all->addAtEnd(resize_picture);

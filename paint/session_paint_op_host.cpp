@@ -7,6 +7,7 @@
 #include "editor/op_prototypes.h"
 #include "editor/session.h"
 #include "geometry/brushes/line_brush.h"
+#include "paint/clip_op.h"
 #include "paint/effect.h"
 #include "paint/erase_op.h"
 #include "paint/eyedropper_op.h"
@@ -106,4 +107,5 @@ void installPaintRows()
     OP_PROTOTYPES::setMaker(PATTERN_PROTO_ROW, makeRow<PATTERN_OP>);
     OP_PROTOTYPES::setMaker(PROTO_NEON_BRUSH, makeRow<NEON_BRUSH_OP>);
     OP_PROTOTYPES::setMaker(BORDER_FILL_PROTO_ROW, makeRow<BORDER_FILL_OP>);
+    OP_PROTOTYPES::setMaker(CLIP_OP_PROTO_ROW, makeRow<CLIP_OP>);
 }
