@@ -164,10 +164,6 @@ void SEARCH_SRC_OP::replaceSrcInfoInKeyFrames(SOURCE_INFO_LIST *list, Boolean *u
             picture->setPendingSrcInfoList(list);
             picture->shiftToVersion(names[i].c_str(), FALSE);
             picture->setPendingSrcInfoList(nullptr);
-            // A stored version takes no edits: what the hook changed in it
-            // is let go of before the next version loads.
-            if (!errorPending())
-                picture->softRollback();
             if (!errorPending())
                 session->reportProgress(float(i + 1) / float(names.size()));
         }

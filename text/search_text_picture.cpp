@@ -663,9 +663,6 @@ void SEARCH_TEXT_OP::replaceInKeyFrames(SEARCH_STRING &search)
         picture->setPendingTextReplaceList(nullptr);
         if (errorPending())
             break;
-        picture->softRollback();
-        if (errorPending())
-            break;
     }
     endVersionReplacement(picture);
     NESTED_LEVEL back;
