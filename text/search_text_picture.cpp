@@ -691,6 +691,10 @@ Boolean SEARCH_TEXT_OP::_findAllStringsInSnapshots(PERS_OBJECT_FILE *file, const
     *list = nullptr;
     std::vector<std::string> listed = viewSnapshotNames(file);
     std::vector<std::string> names = chooseSnapshotNames(listed, first, last);
+    // What changed in the version shown is written before its objects go:
+    // a deletion has already left the store.
+    if (!errorPending())
+        file->flush();
     if (!errorPending())
         file->unloadObjects();
     for (size_t i = 0; i < names.size(); ++i) {

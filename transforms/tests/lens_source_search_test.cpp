@@ -66,6 +66,8 @@ TEST(LensSourceSearch, RefitComposesTheSourceSideOfTheMatrix)
 
 namespace {
 
+std::vector<int16_t> shownSourceNumbers(PICTURE *picture);
+
 class LensSourceWalk : public PictureEffectTest {
 protected:
     // A lens over the box recording a lens transform from the source.
@@ -174,6 +176,19 @@ TEST_F(LensSourceWalk, PictureGatheringCoversItsKeyFramesAndASingleVersionIsLeft
     for (list->viewFirst(&member, &found); found; list->viewNext(&member, &found))
         numbers.push_back(static_cast<SOURCE_INFO *>(member)->sourceNumber);
     EXPECT_EQ(numbers, (std::vector<int16_t>{1, 4}));
+    delete list;
+
+    // A lens laid since the last save is gathered too, and is still there
+    // to be saved: the walk through the key frames keeps unsaved edits.
+    ASSERT_NE(layTransform(picture, BBOX(10, 44, 60, 20), 7), nullptr);
+    list = nullptr;
+    search.getSrcInfoFromPicture(picture, nullptr, &list);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->viewCount(), 3u);
+    EXPECT_EQ(shownSourceNumbers(picture), (std::vector<int16_t>{1, 4, 7}));
+    picture->save(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     picture->shiftToVersion("A", FALSE);
     search.replaceSrcInfoInKeyFrames(list, &updated);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
