@@ -70,11 +70,7 @@ void SEARCH_SRC_OP::_getSrcInfoFromSnapshots(PERS_OBJECT_FILE *file, const char 
     if (errorPending() || listed.size() < 2)
         return;
     std::vector<std::string> names = chooseSnapshotNames(listed, first, last);
-    // What changed in the version shown is written before its objects go:
-    // a deletion has already left the store.
-    file->flush();
-    if (!errorPending())
-        file->unloadObjects();
+    writeAndUnloadVersion(file);
     for (size_t i = 0; i < names.size() && !errorPending(); ++i) {
         bool working = (first != nullptr || last != nullptr) && i + 1 == names.size() && names[i] == listed.back();
         file->shiftToCkpt(working ? OPEN_VERSION_CKPT : names[i].c_str());

@@ -242,6 +242,15 @@ std::vector<std::string> viewSnapshotNames(PERS_OBJECT_FILE *file)
     return names;
 }
 
+void writeAndUnloadVersion(PERS_OBJECT_FILE *file)
+{
+    CALL_GUARD guard;
+    if (file->isEditAcquired())
+        file->flush();
+    if (!errorPending())
+        file->unloadObjects();
+}
+
 std::string viewShownVersionName(PICTURE *picture)
 {
     if (picture->isOpenVersion())
@@ -691,12 +700,8 @@ Boolean SEARCH_TEXT_OP::_findAllStringsInSnapshots(PERS_OBJECT_FILE *file, const
     *list = nullptr;
     std::vector<std::string> listed = viewSnapshotNames(file);
     std::vector<std::string> names = chooseSnapshotNames(listed, first, last);
-    // What changed in the version shown is written before its objects go:
-    // a deletion has already left the store.
     if (!errorPending())
-        file->flush();
-    if (!errorPending())
-        file->unloadObjects();
+        writeAndUnloadVersion(file);
     for (size_t i = 0; i < names.size(); ++i) {
         if (errorPending())
             break;

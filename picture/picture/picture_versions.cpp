@@ -45,11 +45,13 @@ SESSION_SERVICES *versionsSession() { return SESSION_SERVICES::current(); }
 // its entity out of that version at once, while the objects that changed
 // with it (a list that no longer names it, what replaced it) reach the
 // store only when written: they are written into the version before they
-// go, so that no version is left naming an entity it no longer has.
+// go, so that no version is left naming an entity it no longer has.  A
+// file open for reading only has nothing to write.
 void leaveShownVersion(PERS_OBJECT_FILE *file)
 {
     CALL_GUARD guard;
-    file->flush();
+    if (file->isEditAcquired())
+        file->flush();
     if (!errorPending())
         file->unloadObjects();
 }
