@@ -260,6 +260,8 @@ private:
     void addVersionCopy(int32_t entity, const HDR &from, int32_t version);
     void addDeletionMarker(int32_t entity, const HDR &like, int32_t version);
     void dropOwnHeader(int32_t entity, HDR *h);
+    void hideFromNewerVersions(int32_t entity, const HDR &made);
+    void dropBareMarkers(int32_t entity);
     void deleteInWorking(int32_t entity);
     void deleteInCheckpoint(int32_t entity);
     void readRecordName(const HDR &h, char *name);

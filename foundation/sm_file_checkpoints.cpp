@@ -316,6 +316,8 @@ void SM_FILE::deleteVersion(int32_t version)
             freeRun(h);
         if (!errorPending())
             freeSlot(h.at);
+        if (!errorPending())
+            dropBareMarkers(entity);
     }
     delete[] members;
 }

@@ -512,9 +512,61 @@ void SM_FILE::createEntity(int32_t type, int32_t size, int32_t extra, int32_t re
             ensureRecord(currentVersion);
         if (!errorPending())
             linkIntoRing(currentVersion, &h);
+        if (!errorPending() && currentVersion != viewWorkingVersion())
+            hideFromNewerVersions(number, h);
     }
     if (!errorPending())
         *entity = number;
+}
+
+// An entity made while a checkpoint is current belongs to that checkpoint
+// alone: the next newer version gets a deletion marker, so that it and the
+// versions after it do not show an entity they never had.
+void SM_FILE::hideFromNewerVersions(int32_t entity, const HDR &made)
+{
+    CALL_GUARD guard;
+    int32_t w = 0;
+    nextNewerRecord(made.version, &w);
+    if (!errorPending() && w != 0)
+        addDeletionMarker(entity, made, w);
+}
+
+// Deletion markers that no older header stands behind hide nothing: they
+// go from the oldest end of the chain, and with the entity's last header
+// its number is free again.
+void SM_FILE::dropBareMarkers(int32_t entity)
+{
+    CALL_GUARD guard;
+    HDR h;
+    Boolean found = FALSE;
+    newestHdr(entity, &h, &found);
+    if (errorPending() || !found)
+        return;
+    while (h.older != 0) {
+        HDR older;
+        readHdr(h.older, &older);
+        if (errorPending())
+            return;
+        if (older.version >= h.version || older.newer != h.at || (older.flags & FLAG_NEWEST) != 0) {
+            damaged("an entity's chain of versions is broken", W_CHAIN);
+            return;
+        }
+        h = older;
+    }
+    while ((h.flags & FLAG_DELETED) != 0) {
+        const Boolean last = (h.flags & FLAG_NEWEST) != 0 ? TRUE : FALSE;
+        const uint32_t newer = h.newer;
+        unlinkFromRing(h.version, h);
+        if (!errorPending())
+            unlinkFromChain(entity, h);
+        if (!errorPending())
+            freeSlot(h.at);
+        if (errorPending() || last)
+            return;
+        readHdr(newer, &h);
+        if (errorPending())
+            return;
+    }
 }
 
 Boolean SM_FILE::requireEntity(int32_t entity, const char *where) const
@@ -561,7 +613,11 @@ void SM_FILE::addVersionCopy(int32_t entity, const HDR &from, int32_t version)
 
 // The header whose run a write at the current version goes into, made by
 // copy-on-write when the entity's answering header belongs to an older
-// version.  A newer checkpoint that read the old data keeps a copy of it.
+// version.  A newer version that read the old data keeps a copy of it,
+// whichever version made the header: one made while a checkpoint was
+// current reaches newer versions once the marker that hid it goes with its
+// version (a conversion), and a file may hold such headers that were never
+// hidden.
 void SM_FILE::writeTarget(int32_t entity, HDR *target)
 {
     CALL_GUARD guard;
@@ -569,7 +625,7 @@ void SM_FILE::writeTarget(int32_t entity, HDR *target)
     HDR h;
     if (!liveHdr(entity, version, W_WRITE_ENTITY, &h))
         return;
-    if (version != viewWorkingVersion() && (h.flags & FLAG_OFF_WORKING) == 0) {
+    if (version != viewWorkingVersion()) {
         int32_t w = 0;
         nextNewerRecord(version, &w);
         if (errorPending())
@@ -790,6 +846,8 @@ void SM_FILE::dropOwnHeader(int32_t entity, HDR *h)
         unlinkFromChain(entity, *h);
     if (!errorPending())
         freeSlot(h->at);
+    if (!errorPending())
+        dropBareMarkers(entity);
 }
 
 void SM_FILE::deleteInWorking(int32_t entity)

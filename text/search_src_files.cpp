@@ -70,7 +70,7 @@ void SEARCH_SRC_OP::_getSrcInfoFromSnapshots(PERS_OBJECT_FILE *file, const char 
     if (errorPending() || listed.size() < 2)
         return;
     std::vector<std::string> names = chooseSnapshotNames(listed, first, last);
-    file->unloadObjects();
+    writeAndUnloadVersion(file);
     for (size_t i = 0; i < names.size() && !errorPending(); ++i) {
         bool working = (first != nullptr || last != nullptr) && i + 1 == names.size() && names[i] == listed.back();
         file->shiftToCkpt(working ? OPEN_VERSION_CKPT : names[i].c_str());
@@ -164,10 +164,6 @@ void SEARCH_SRC_OP::replaceSrcInfoInKeyFrames(SOURCE_INFO_LIST *list, Boolean *u
             picture->setPendingSrcInfoList(list);
             picture->shiftToVersion(names[i].c_str(), FALSE);
             picture->setPendingSrcInfoList(nullptr);
-            // A stored version takes no edits: what the hook changed in it
-            // is let go of before the next version loads.
-            if (!errorPending())
-                picture->softRollback();
             if (!errorPending())
                 session->reportProgress(float(i + 1) / float(names.size()));
         }

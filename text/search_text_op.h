@@ -125,6 +125,10 @@ std::unique_ptr<OP_LIST_FILE> acquireOpListFile(const char *path, const char *wh
 std::unique_ptr<ANIMATION_FILE> acquireAnimationFile(const char *path, const char *where);
 // The names of a file's snapshot list, in order, each its own copy.
 std::vector<std::string> viewSnapshotNames(PERS_OBJECT_FILE *file);
+// Takes the objects of the version a file shows out of memory, first
+// writing what changed in them when the file is open for editing: their
+// deletions have left the store already.
+void writeAndUnloadVersion(PERS_OBJECT_FILE *file);
 // The name of the stored version the picture shows; empty at its working
 // version.
 std::string viewShownVersionName(PICTURE *picture);

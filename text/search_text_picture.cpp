@@ -242,6 +242,15 @@ std::vector<std::string> viewSnapshotNames(PERS_OBJECT_FILE *file)
     return names;
 }
 
+void writeAndUnloadVersion(PERS_OBJECT_FILE *file)
+{
+    CALL_GUARD guard;
+    if (file->isEditAcquired())
+        file->flush();
+    if (!errorPending())
+        file->unloadObjects();
+}
+
 std::string viewShownVersionName(PICTURE *picture)
 {
     if (picture->isOpenVersion())
@@ -663,9 +672,6 @@ void SEARCH_TEXT_OP::replaceInKeyFrames(SEARCH_STRING &search)
         picture->setPendingTextReplaceList(nullptr);
         if (errorPending())
             break;
-        picture->softRollback();
-        if (errorPending())
-            break;
     }
     endVersionReplacement(picture);
     NESTED_LEVEL back;
@@ -695,7 +701,7 @@ Boolean SEARCH_TEXT_OP::_findAllStringsInSnapshots(PERS_OBJECT_FILE *file, const
     std::vector<std::string> listed = viewSnapshotNames(file);
     std::vector<std::string> names = chooseSnapshotNames(listed, first, last);
     if (!errorPending())
-        file->unloadObjects();
+        writeAndUnloadVersion(file);
     for (size_t i = 0; i < names.size(); ++i) {
         if (errorPending())
             break;

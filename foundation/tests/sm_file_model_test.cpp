@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -401,6 +402,8 @@ protected:
     // The runs of a test, seeded and sized from the environment.
     void runAll(int64_t defaultRuns);
     bool manyLevels = false;
+    // Runs weighted towards edits made while a checkpoint is current.
+    bool versionEdits = false;
     void finish()
     {
         if (store && store->isOpen())
@@ -573,13 +576,10 @@ std::string SmFileModelTest::randomBytes(size_t n)
     return bytes;
 }
 
-// Entities are made in the working version only: one made while a
-// checkpoint is current is shared with the newer versions, which a model
-// of whole versions does not follow.
+// An entity made while a checkpoint is current belongs to that checkpoint
+// alone; its number is in use in no version.
 bool SmFileModelTest::opCreate()
 {
-    if (!currentCkpt.empty())
-        return true;
     ModelEntity e;
     e.type = 1 + rnd(300);
     e.tag = rnd(3) == 0 ? -1 : rnd(30000);
@@ -610,7 +610,7 @@ bool SmFileModelTest::opCreate()
             store->writeReference(number, int32_t(i + 1), e.refs[i]);
         }
     editing();
-    state.working[number] = e;
+    viewed()[number] = e;
     maxEntity = std::max(maxEntity, number);
     return storeOk("writing a new entity");
 }
@@ -1130,9 +1130,23 @@ bool SmFileModelTest::run(uint64_t seed, int32_t count)
         {1, &SmFileModelTest::opConvert},          {2, &SmFileModelTest::opReopen},
         {2, &SmFileModelTest::opEnterCheckpoint},  {3, &SmFileModelTest::opLeaveCheckpoint},
     };
-    const int total = modelTotalWeight(ops);
+    // Edits to stored versions: checkpoints entered and left often, every
+    // kind of edit made there, saved, undone and reopened in between.
+    const Op versionOps[] = {
+        {14, &SmFileModelTest::opCreate},          {12, &SmFileModelTest::opWrite},
+        {4, &SmFileModelTest::opWriteReference},   {6, &SmFileModelTest::opResize},
+        {12, &SmFileModelTest::opDelete},          {8, &SmFileModelTest::opCommit},
+        {2, &SmFileModelTest::opRollback},         {3, &SmFileModelTest::opStep},
+        {3, &SmFileModelTest::opUndo},             {2, &SmFileModelTest::opRedo},
+        {5, &SmFileModelTest::opSaveCheckpoint},   {2, &SmFileModelTest::opDeleteCheckpoint},
+        {3, &SmFileModelTest::opReadCheckpoint},   {1, &SmFileModelTest::opPrune},
+        {1, &SmFileModelTest::opConvert},          {4, &SmFileModelTest::opReopen},
+        {10, &SmFileModelTest::opEnterCheckpoint}, {5, &SmFileModelTest::opLeaveCheckpoint},
+    };
+    static_assert(std::size(versionOps) == std::size(ops), "both tables name every operation");
+    const int total = versionEdits ? modelTotalWeight(versionOps) : modelTotalWeight(ops);
     for (int32_t step = 0; step < count; ++step) {
-        const Op *op = modelPick(ops, rnd(total));
+        const Op *op = versionEdits ? modelPick(versionOps, rnd(total)) : modelPick(ops, rnd(total));
         // An edit in a view some steps back (or with everything undone)
         // makes that view plus the edit the newest state, with no redo.
         const bool undone = changesPages(op->run) && inUndoneView();
@@ -1156,6 +1170,18 @@ void SmFileModelTest::runAll(int64_t defaultRuns)
 TEST_F(SmFileModelTest, RandomTransactionsMatchTheModel)
 {
     runAll(8);
+}
+
+// Stored versions edited (entities made, written, resized and deleted while
+// a checkpoint is current), switched away from and back, committed, undone
+// and reopened.  The seeds start at a fixed one; LW_VERSION_MODEL_SEED
+// replays one run and LW_VERSION_MODEL_RUNS / _STEPS make longer ones.
+TEST_F(SmFileModelTest, EditsToStoredVersionsMatchTheModel)
+{
+    versionEdits = true;
+    runModelSeeds(
+        "LW_VERSION_MODEL", 8, 250, [this](uint64_t seed, int32_t steps) { return run(seed, steps); }, failure,
+        recent, [this] { finish(); }, 20261214);
 }
 
 // The same with four undo levels: steps pile up, the oldest fall away, and

@@ -361,6 +361,70 @@ TEST_F(SmFileTest, CheckpointsKeepOlderVersions)
     again->close(TRUE);
 }
 
+// Edits made while a checkpoint is current belong to that checkpoint: the
+// versions around it keep what they read, an entity made there shows in no
+// other version, and all of it stays through a commit and a reopening.
+TEST_F(SmFileTest, EditsToACheckpointStayInThatCheckpoint)
+{
+    auto store = created("edits.sm");
+    const int32_t p = entityOf(store.get(), "p1");
+    const int32_t q = entityOf(store.get(), "q1");
+    store->commit();
+    char saved[40];
+    Boolean done = FALSE;
+    store->saveCheckpoint("A", saved, &done);
+    store->writeEntity(p, "p2");
+    store->commit();
+    store->saveCheckpoint("B", saved, &done);
+    store->writeEntity(p, "p3");
+    store->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    store->shiftToCkpt("A");
+    store->writeEntity(q, "qA");
+    const int32_t n = entityOf(store.get(), "nA");
+    store->deleteEntity(p);
+    store->shiftToCkpt("B");
+    const int32_t m = entityOf(store.get(), "mB");
+    store->commit();
+    store->shiftToOpenVersion();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    struct ROW {
+        int32_t entity;
+        const char *a, *b, *working;
+    };
+    const ROW rows[] = {
+        {p, "<absent>", "p2", "p3"},
+        {q, "qA", "q1", "q1"},
+        {n, "nA", "<absent>", "<absent>"},
+        {m, "<absent>", "mB", "<absent>"},
+    };
+    auto expectRows = [&](SM_FILE *s, const char *when) {
+        int32_t a = 0, b = 0;
+        s->viewCkptVersion("A", &a);
+        s->viewCkptVersion("B", &b);
+        for (const ROW &r : rows) {
+            SCOPED_TRACE(std::string(when) + ", entity " + std::to_string(r.entity));
+            EXPECT_EQ(read(s, r.entity, a), r.a);
+            EXPECT_EQ(read(s, r.entity, b), r.b);
+            EXPECT_EQ(read(s, r.entity, s->viewWorkingVersion()), r.working);
+        }
+    };
+    expectRows(store.get(), "committed");
+    store->close(FALSE);
+    store = opened("edits.sm");
+    expectRows(store.get(), "reopened");
+
+    // An entity made in a checkpoint and deleted there again leaves nothing
+    // behind: its number is the next one handed out.
+    store->shiftToCkpt("A");
+    store->deleteEntity(n);
+    store->shiftToOpenVersion();
+    EXPECT_EQ(entityOf(store.get(), "again"), n);
+    store->close(FALSE);
+}
+
 TEST_F(SmFileTest, DeletingACheckpointHandsItsDataToTheNextVersion)
 {
     auto store = created("del.sm");

@@ -41,6 +41,21 @@ const char *currentName() { return loadString(PICTURE_VERSIONS_CURRENT_NAME_ID);
 
 SESSION_SERVICES *versionsSession() { return SESSION_SERVICES::current(); }
 
+// The objects in memory belong to the version shown.  Deleting one takes
+// its entity out of that version at once, while the objects that changed
+// with it (a list that no longer names it, what replaced it) reach the
+// store only when written: they are written into the version before they
+// go, so that no version is left naming an entity it no longer has.  A
+// file open for reading only has nothing to write.
+void leaveShownVersion(PERS_OBJECT_FILE *file)
+{
+    CALL_GUARD guard;
+    if (file->isEditAcquired())
+        file->flush();
+    if (!errorPending())
+        file->unloadObjects();
+}
+
 } // namespace
 
 void PICTURE::addVersionHook(VERSION_HOOK hook) { versionHooks().push_back(hook); }
@@ -204,7 +219,9 @@ void PICTURE::switchVersion(const char *name, Boolean to_open_version, Boolean r
     _beginStateChange(TRUE);
     if (errorPending())
         return;
-    unloadObjects();
+    leaveShownVersion(this);
+    if (errorPending())
+        return;
     if (to_open_version)
         shiftToOpenVersion();
     else
@@ -416,8 +433,9 @@ void PICTURE::convertToOpenVersion()
         return;
     char shown[64] = {};
     std::snprintf(shown, sizeof shown, "%s", store->viewCurrentName());
-    unloadObjects();
-    store->convertToOpenVersion();
+    leaveShownVersion(this);
+    if (!errorPending())
+        store->convertToOpenVersion();
     if (!errorPending())
         PERS_OBJECT_FILE::rollback();
     SNAPSHOT_LIST *list = nullptr;

@@ -163,6 +163,57 @@ TEST_F(PictureVersions, RemovingVersionsKeepsCurrentTheShownVersionAndUnsavedEdi
     EXPECT_EQ(snapshotNames(), (std::vector<std::string>{"C", "Current"}));
 }
 
+// Edits made while a stored version is shown belong to that version: an
+// object deleted there goes from the store at once, so the objects that
+// changed with it must reach the store too before the version is left.
+TEST_F(PictureVersions, EditsToAStoredVersionStayThroughSwitchesSavesAndReopening)
+{
+    saveAndSnapshot(1, "A");
+    saveAndSnapshot(2, "B");
+    addValue(3);
+    picture->save(FALSE);
+    ASSERT_NO_PICTURE_ERROR();
+
+    picture->shiftToVersion("A", FALSE);
+    changeLastValue(10);
+    addValue(11);
+    picture->shiftToVersion("B", FALSE);
+    PERS_OBJECT *first = nullptr;
+    Boolean found = FALSE;
+    plainList()->viewFirst(&first, &found);
+    ASSERT_TRUE(found);
+    plainList()->removeMember(first);
+    delete first;
+    ASSERT_NO_PICTURE_ERROR();
+
+    struct CASE {
+        const char *version;
+        std::vector<int32_t> values;
+    };
+    const CASE cases[] = {
+        {"Current", {1, 2, 3}},
+        {"A", {10, 11}},
+        {"B", {2}},
+        {"Current", {1, 2, 3}},
+    };
+    auto expectVersions = [&](const char *when) {
+        for (const CASE &k : cases) {
+            SCOPED_TRACE(std::string(when) + ", " + k.version);
+            picture->shiftToVersion(k.version, FALSE);
+            ASSERT_NO_PICTURE_ERROR();
+            EXPECT_EQ(values(), k.values);
+        }
+    };
+    expectVersions("switched");
+    picture->save(FALSE);
+    ASSERT_NO_PICTURE_ERROR();
+    picture->release(FALSE);
+    picture->acquire(FALSE);
+    ASSERT_NO_PICTURE_ERROR();
+    expectVersions("reopened");
+    EXPECT_EQ(snapshotNames(), (std::vector<std::string>{"A", "B", "Current"}));
+}
+
 TEST_F(PictureVersions, VersionValuesKeepSixteenBitsAndRefuseWiderOnes)
 {
     saveAndSnapshot(1, "A");

@@ -102,6 +102,29 @@ protected:
             out.push_back(textOf(lens));
         return out;
     }
+    // The texts of the version shown, in walk order.
+    std::vector<std::string> versionTexts()
+    {
+        TEXTINFO_LIST *list = nullptr;
+        SEARCH_TEXT_OP::findAllStringsFromSnapshot(picture, &list);
+        std::vector<std::string> out;
+        for (size_t i = 0; list != nullptr && i < list->viewCount(); ++i)
+            out.push_back(list->viewRecord(uint32_t(i))->viewText());
+        delete list;
+        return out;
+    }
+    // Closes the picture file and opens it again as the current picture.
+    void reopen()
+    {
+        session->setCurrentPicture(nullptr);
+        picture->close(FALSE);
+        delete picture;
+        lenses.clear();
+        picture = new PICTURE(path.get());
+        picture->open(TRUE, FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        session->setCurrentPicture(picture);
+    }
     void selectOnly(LENS *lens)
     {
         picture->clearSelection(FALSE);
@@ -262,16 +285,30 @@ TEST_F(SearchTextPicture, KeyFrameReplacementReturnsToTheVersionItStartedAt)
         EXPECT_STREQ(name, *start != '\0' ? start : "Current");
         EXPECT_EQ(bool(picture->isOpenVersion()), *start == '\0');
     }
-    // A stored version takes no edits: each comes back as it was stored and
-    // still loads.
-    for (const char *version : {"A", "B"}) {
-        SCOPED_TRACE(version);
-        picture->shiftToVersion(version, FALSE);
-        const char *text = nullptr;
-        LENS *lens = nullptr;
-        ASSERT_TRUE(op->findFirstText(&text, &lens)) << errorMessage[errorLevel];
-        EXPECT_STREQ(text, "Title");
-    }
+    // Every key frame keeps its replacement (the working version is no key
+    // frame): after switching versions, and after saving, closing and
+    // reopening the file.
+    const struct {
+        const char *version;
+        STRINGS texts;
+    } frames[] = {
+        {"A", {"Name"}},
+        {"B", {"Name", "Name"}},
+        {"Current", {"Title", "Title again"}},
+    };
+    auto expectFrames = [&](const char *when) {
+        for (const auto &f : frames) {
+            SCOPED_TRACE(std::string(when) + ", " + f.version);
+            picture->shiftToVersion(f.version, FALSE);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+            EXPECT_EQ(versionTexts(), f.texts);
+        }
+    };
+    expectFrames("switched");
+    picture->save(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    reopen();
+    expectFrames("reopened");
 }
 
 TEST_F(SearchTextPicture, TextListsOfVersionsAreCollectedAndApplied)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/error_slots.h"
 #include "picture/objects/source_info_list.h"
@@ -63,6 +65,8 @@ TEST(LensSourceSearch, RefitComposesTheSourceSideOfTheMatrix)
 #include "picture/objects/region.h"
 
 namespace {
+
+std::vector<int16_t> shownSourceNumbers(PICTURE *picture);
 
 class LensSourceWalk : public PictureEffectTest {
 protected:
@@ -172,6 +176,19 @@ TEST_F(LensSourceWalk, PictureGatheringCoversItsKeyFramesAndASingleVersionIsLeft
     for (list->viewFirst(&member, &found); found; list->viewNext(&member, &found))
         numbers.push_back(static_cast<SOURCE_INFO *>(member)->sourceNumber);
     EXPECT_EQ(numbers, (std::vector<int16_t>{1, 4}));
+    delete list;
+
+    // A lens laid since the last save is gathered too, and is still there
+    // to be saved: the walk through the key frames keeps unsaved edits.
+    ASSERT_NE(layTransform(picture, BBOX(10, 44, 60, 20), 7), nullptr);
+    list = nullptr;
+    search.getSrcInfoFromPicture(picture, nullptr, &list);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->viewCount(), 3u);
+    EXPECT_EQ(shownSourceNumbers(picture), (std::vector<int16_t>{1, 4, 7}));
+    picture->save(FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     picture->shiftToVersion("A", FALSE);
     search.replaceSrcInfoInKeyFrames(list, &updated);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
@@ -180,6 +197,93 @@ TEST_F(LensSourceWalk, PictureGatheringCoversItsKeyFramesAndASingleVersionIsLeft
     delete list;
 
     session->setCurrentPicture(nullptr);
+    picture->close(FALSE);
+    delete picture;
+}
+
+} // namespace
+
+namespace {
+
+// The source numbers of the lens transforms of the version shown.
+std::vector<int16_t> shownSourceNumbers(PICTURE *picture)
+{
+    OP_LAYER_LIST *layers = nullptr;
+    viewCurrOpLayerList(picture, &layers);
+    const int16_t every[SOURCE_FILTER_ENTRIES] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    SOURCE_INFO_LIST *list = nullptr;
+    SEARCH_SRC_OP search;
+    search.getSrcInfoFromOpLayerList(picture, layers, every, &list);
+    std::vector<int16_t> numbers;
+    LL_Member member = nullptr;
+    Boolean found = FALSE;
+    for (list != nullptr ? list->viewFirst(&member, &found) : void(); found; list->viewNext(&member, &found))
+        numbers.push_back(static_cast<SOURCE_INFO *>(member)->sourceNumber);
+    delete list;
+    return numbers;
+}
+
+// A renumbering through the key frames stays in each frame, after switching
+// and after the file is saved, closed and opened again; the working version
+// is no key frame and keeps its numbers.
+TEST_F(LensSourceWalk, KeyFrameRenumberingStaysInEachFrame)
+{
+    TY_PATH path(temp.path("renumbered.tsy").c_str());
+    PICTURE *picture = greyPicture(&path);
+    session->setCurrentPicture(picture);
+    LENS_TRANSFORM_EFFECT_OP *op = layTransform(picture, BBOX(2, 2, 20, 20), 1);
+    ASSERT_NE(op, nullptr);
+    picture->save(FALSE);
+    const int32_t id = op->viewObjectId();
+    picture->snapshot("A");
+    ASSERT_NE(layTransform(picture, BBOX(30, 30, 40, 40), 4), nullptr);
+    picture->save(FALSE);
+    picture->snapshot("B");
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    SOURCE_INFO_LIST *list = nullptr;
+    SEARCH_SRC_OP::addSourceBox(&list, 1, FLOAT_BBOX(2, 2, 20, 20), 0);
+    std::unique_ptr<SOURCE_INFO_LIST> owned(list);
+    LL_Member member = nullptr;
+    Boolean found = FALSE;
+    list->viewFirst(&member, &found);
+    ASSERT_TRUE(found);
+    static_cast<SOURCE_INFO *>(member)->newSourceNumber = 6;
+    static_cast<SOURCE_INFO *>(member)->opId = id;
+    Boolean updated = FALSE;
+    SEARCH_SRC_OP search;
+    search.replaceSrcInfoInKeyFrames(list, &updated);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    EXPECT_TRUE(updated);
+    EXPECT_TRUE(picture->isOpenVersion());
+
+    const struct {
+        const char *version;
+        std::vector<int16_t> numbers;
+    } frames[] = {
+        {"A", {6}},
+        {"B", {4, 6}},
+        {"Current", {1, 4}},
+    };
+    auto expectFrames = [&](const char *when) {
+        for (const auto &f : frames) {
+            SCOPED_TRACE(std::string(when) + ", " + f.version);
+            picture->shiftToVersion(f.version, FALSE);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+            EXPECT_EQ(shownSourceNumbers(picture), f.numbers);
+        }
+    };
+    expectFrames("switched");
+    picture->save(FALSE);
+    session->setCurrentPicture(nullptr);
+    picture->close(FALSE);
+    delete picture;
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    picture = new PICTURE(&path);
+    picture->open(TRUE, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    expectFrames("reopened");
+    resetErrorState();
     picture->close(FALSE);
     delete picture;
 }
