@@ -26,6 +26,8 @@
 #include "picture/render_layers/region_layer.h"
 #include "shapesets/shape_set_cal.h"
 #include "tools/grow_op.h"
+#include "tools/select_op.h"
+#include "tools/select_tool_hosts.h"
 
 namespace {
 
@@ -394,4 +396,6 @@ void installToolPrototypeRows()
         return static_cast<PERS_OBJECT *>(op);
     });
     OP_PROTOTYPES::setMaker(PROTO_GROW, [] { return static_cast<PERS_OBJECT *>(new GROW_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_SELECT, [] { return static_cast<PERS_OBJECT *>(new SELECT_OP()); });
+    installSelectToolHosts();
 }

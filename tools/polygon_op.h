@@ -94,7 +94,7 @@ private:
     float zoomRatio = 1.0f;
 };
 
-// Installs the makers of the selection tools' prototype rows: the curve,
-// polygon and Bezier outline tools, the preset shapes, the lasso and the
-// magic wand.
+// Installs the makers of the selection tools' prototype rows (the curve,
+// polygon and Bezier outline tools, the preset shapes, the lasso, the
+// magic wand and the Select tool) and the selection tool's hosts.
 void installToolPrototypeRows();

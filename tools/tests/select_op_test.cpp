@@ -25,7 +25,9 @@
 #include "picture/picture/picture.h"
 #include "picture/render_layers/rband_layer.h"
 #include "picture/tests/picture_object_doubles.h"
+#include "tools/polygon_op.h"
 #include "tools/select_op.h"
+#include "tools/select_tool_hosts.h"
 
 namespace {
 
@@ -329,6 +331,66 @@ TEST_F(SelectTool, CommandsStopWhenThePictureLacksItsParts)
         EXPECT_FALSE(errorPending()) << mode << ": " << errorMessage[errorLevel];
         resetErrorState();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A picture selecting one graphic goes through the Select tool.
+class SelectThroughTool : public SelectTool {
+protected:
+    void SetUp() override
+    {
+        SelectTool::SetUp();
+        before = GRAPHIC_SELECT_HOST::current();
+        GRAPHIC_SELECT_HOST::install(&host);
+    }
+    void TearDown() override
+    {
+        GRAPHIC_SELECT_HOST::install(before);
+        SelectTool::TearDown();
+    }
+    SELECT_TOOL_GRAPHIC_HOST host;
+    GRAPHIC_SELECT_HOST *before = nullptr;
+};
+
+TEST_F(SelectThroughTool, APictureSelectsAndDeselectsOneGraphic)
+{
+    LENS *a = lens(1, 1, 5, 5), *b = lens(10, 10, 15, 15), *m = lens(20, 20, 25, 25);
+    GROUP *g = group({m});
+    picture->selectGraphic(a, TRUE);
+    picture->selectGraphic(b, TRUE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(selected(a));
+    EXPECT_TRUE(selected(b)) << "adding keeps what was selected";
+    picture->selectGraphic(m, TRUE);
+    Boolean listed = FALSE;
+    selection()->isGroupSelected(g, &listed);
+    EXPECT_TRUE(listed) << "a grouped lens comes as its group";
+    picture->selectGraphic(a, FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_FALSE(selected(a));
+    EXPECT_TRUE(selected(b));
+    second()->isLensSelected(a, &listed);
+    EXPECT_TRUE(listed);
+}
+
+TEST(SelectToolActions, OnlyThePresetToolTakesAPresetShape)
+{
+    SELECT_TOOL_ACTIONS actions;
+    PRESET_SHAPE_OP preset;
+    RECTANGLE shape(RECTANGLE::newArgs());
+    actions.setPresetShape(&preset, &shape);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_NE(preset.viewPrototype(), nullptr);
+    EXPECT_NE(preset.viewPrototype(), static_cast<GEOM_COMP *>(&shape)) << "a copy is kept";
+    SELECT_OP other;
+    actions.setPresetShape(&other, &shape);
+    actions.setPresetShape(&preset, nullptr);
+    EXPECT_FALSE(errorPending());
+    EXPECT_NE(preset.viewPrototype(), nullptr) << "no shape leaves the preset as it was";
+    resetErrorState();
 }
 
 } // namespace
