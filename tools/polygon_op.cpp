@@ -25,6 +25,7 @@
 #include "picture/render_layers/rband_layer.h"
 #include "picture/render_layers/region_layer.h"
 #include "shapesets/shape_set_cal.h"
+#include "tools/bezier_select_op.h"
 #include "tools/grow_op.h"
 #include "tools/select_op.h"
 #include "tools/select_tool_hosts.h"
@@ -386,9 +387,7 @@ void installToolPrototypeRows()
     OP_PROTOTYPES::setMaker(PROTO_POLYGON_SELECT, [] {
         return static_cast<PERS_OBJECT *>(outlineTool<CONTROLLED_STR>(POLYGON_TOOL_KIND));
     });
-    OP_PROTOTYPES::setMaker(PROTO_BEZIER_SELECT, [] {
-        return static_cast<PERS_OBJECT *>(outlineTool<CONTROLLED_BEZIER_CUR>(BEZIER_SELECT_OP_KIND));
-    });
+    OP_PROTOTYPES::setMaker(PROTO_BEZIER_SELECT, [] { return static_cast<PERS_OBJECT *>(new BEZIER_SELECT_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_PRESET_SHAPE, [] { return static_cast<PERS_OBJECT *>(new PRESET_SHAPE_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_FREESTR, [] {
         auto *op = new FREESTR_OP();

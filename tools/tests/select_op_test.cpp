@@ -1,7 +1,9 @@
 // The Select tool on a picture with lenses: click against rectangle, the
 // topmost-only toggle, groups standing for their lenses, Shift adding and
 // removing, the hit barrier, Alt for one gesture; and the commands (select
-// one, add, remove, all, none), with pictures that lack what they need.
+// one, add, remove, all, none), with pictures that lack what they need;
+// the hosts the tool answers for; the Bezier path tool finished from
+// outside.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,9 +12,11 @@
 
 #include "editor/bred.h"
 #include "editor/session.h"
+#include "editor/tool_switcher.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
+#include "geometry/analytic_shape.h"
 #include "geometry/rectangle.h"
 #include "geometry/shape_events.h"
 #include "kernels/otype.h"
@@ -25,6 +29,7 @@
 #include "picture/picture/picture.h"
 #include "picture/render_layers/rband_layer.h"
 #include "picture/tests/picture_object_doubles.h"
+#include "tools/bezier_select_op.h"
 #include "tools/polygon_op.h"
 #include "tools/select_op.h"
 #include "tools/select_tool_hosts.h"
@@ -391,6 +396,64 @@ TEST(SelectToolActions, OnlyThePresetToolTakesAPresetShape)
     EXPECT_FALSE(errorPending());
     EXPECT_NE(preset.viewPrototype(), nullptr) << "no shape leaves the preset as it was";
     resetErrorState();
+}
+
+} // namespace
+
+namespace {
+
+// The Bezier path tool, left with a curve under way, is finished when the
+// switcher or the session asks: the curve becomes the selection and the
+// editor ends the operation.
+class BezierSelect : public SelectTool {
+protected:
+    void click(float x, float y)
+    {
+        DOWN_EVENT down(FLOAT_POINT(x, y));
+        editor->handleEvent(down);
+        UP_EVENT up(FLOAT_POINT(x, y));
+        editor->handleEvent(up);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    }
+};
+
+TEST_F(BezierSelect, AnOpenPathIsFinishedIntoTheSelection)
+{
+    BEZIER_SELECT_OP op;
+    EXPECT_EQ(op.viewKind(), BEZIER_SELECT_OP_KIND);
+    EXPECT_EQ(op.viewAltOp(), &op);
+    EXPECT_FALSE(op.isConstructing());
+    EXPECT_EQ(op.viewCurveUndoState(), BEZIER_SELECT_NOTHING_TO_UNDO);
+    EXPECT_EQ(op.viewCursorAt(FLOAT_POINT(5, 5)), BEZIER_SELECT_PLAIN_CURSOR);
+    // Not in progress in an editor: nothing to finish.
+    op.finishConstruction();
+    EXPECT_FALSE(errorPending());
+
+    TOOL_SWITCHER *switcher = session->viewToolSwitcher();
+    ASSERT_NE(switcher, nullptr);
+    BRED_OP *before = switcher->viewCurrentOp();
+    switcher->setCurrentOp(&op);
+    click(10, 10);
+    click(40, 10);
+    click(40, 40);
+    ASSERT_TRUE(op.isConstructing());
+    EXPECT_EQ(op.viewCurveUndoState(), 0) << "the last step can be undone";
+    op.finishConstruction();
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_FALSE(op.isConstructing());
+    EXPECT_EQ(op.viewShape(), nullptr);
+    EXPECT_EQ(editor->viewCurrentOp(), nullptr) << "the editor ended the operation";
+    ASSERT_EQ(selection()->viewMode(), SELECTION_LENS);
+    FLOAT_BBOX box;
+    LENS *made = nullptr;
+    Boolean found = FALSE;
+    selection()->viewLensList().viewFirst(&made, &found);
+    ASSERT_TRUE(found);
+    made->viewRegion()->viewBBox(box);
+    EXPECT_NEAR(box.left, 10.0f, 1.0f);
+    EXPECT_NEAR(box.right, 40.0f, 1.0f);
+    switcher->setCurrentOp(before);
+    ANALYTIC_SHAPE::constructionFlag = FALSE;
 }
 
 } // namespace
