@@ -33,6 +33,8 @@ const STRING_ENTRY stringTable[] = {
     {4027, "Multiple Selection\nMultiple objects selected.\nThis operation cannot be done on multiple objects.\nOK\t"},
     {4030, "Brush\nInvalid Brush.\nPlease select a brush from brush palette.\nOK\t"},
     {4044, "Error\nCouldn't open the File.\nUnsupported file format for loading or the file is corrupted.\nOK\t"},
+    {4045, "Knots\nThe selected object does not have knots.\nKnot operation is not supported for the selected object.\nOK\t"},
+    {4047, "Knots\nMultiple objects selected.\nThis operation cannot be done on multiple objects.\nOK\t"},
     {4048, "Move\nPlease select a lens.\nThere is no lens selected to perform the operation.\nOK\t"},
     {4049, "Opacity Spread\nThe operation doesn't support the current selection.\nSelect a single lens at a time.\nOK\t"},
     {4055, "Move\nThis operation doesn't support current selection.\nOK\t"},

@@ -27,6 +27,7 @@
 #include "shapesets/shape_set_cal.h"
 #include "tools/bezier_select_op.h"
 #include "tools/grow_op.h"
+#include "tools/knot_op.h"
 #include "tools/select_op.h"
 #include "tools/select_tool_hosts.h"
 
@@ -396,5 +397,6 @@ void installToolPrototypeRows()
     });
     OP_PROTOTYPES::setMaker(PROTO_GROW, [] { return static_cast<PERS_OBJECT *>(new GROW_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_SELECT, [] { return static_cast<PERS_OBJECT *>(new SELECT_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_KNOT, [] { return static_cast<PERS_OBJECT *>(new KNOT_OP()); });
     installSelectToolHosts();
 }
