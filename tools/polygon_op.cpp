@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/session.h"
+#include "editor/tool_switcher.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "editor/op_prototypes.h"
@@ -47,6 +48,26 @@ POLYGON_OP::~POLYGON_OP()
     shape = nullptr;
     delete ownedPrototype;
 }
+
+namespace {
+
+// The knot editor the tool switcher keeps, or the operation itself.
+BRED_OP *knotEditorOr(BRED_OP *self)
+{
+    BRED_OP *knots = TOOL_SWITCHER::viewKnotOp();
+    return knots != nullptr ? knots : self;
+}
+
+} // namespace
+
+BRED_OP *POLYGON_OP::viewAltOp()
+{
+    return opKind == CURVE_TOOL_KIND || opKind == POLYGON_TOOL_KIND ? knotEditorOr(this) : this;
+}
+
+BRED_OP *PRESET_SHAPE_OP::viewAltOp() { return knotEditorOr(this); }
+
+BRED_OP *FREESTR_OP::viewAltOp() { return knotEditorOr(this); }
 
 void POLYGON_OP::adoptPrototype(GEOM_COMP *prototype_shape)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/bred.h"
+#include "editor/op_prototypes.h"
 #include "editor/session.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/error_slots.h"
@@ -28,6 +29,7 @@
 #include "picture/tests/picture_object_doubles.h"
 #include "platform/message_host.h"
 #include "tools/knot_op.h"
+#include "tools/polygon_op.h"
 #include "tools/shape_select_op.h"
 
 namespace {
@@ -212,6 +214,31 @@ TEST_F(KnotEdit, GroupsAndOutlinesWithoutKnotsAreRefused)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text.rfind("Knots\nThe selected object does not have knots.", 0), 0u);
     EXPECT_FALSE(KNOT_OP::knotPressed);
+}
+
+// The prototype rows make the Select tool and the knot editor, and the
+// outline tools (not the Bezier path tool) hand Alt to the knot editor.
+TEST_F(KnotEdit, OutlineToolsHandAltToTheKnotEditor)
+{
+    installToolPrototypeRows();
+    OP_PROTOTYPES::constructAll();
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    BRED_OP *knot_editor = OP_PROTOTYPES::viewOp(PROTO_KNOT);
+    ASSERT_NE(knot_editor, nullptr);
+    EXPECT_EQ(knot_editor->viewKind(), KNOT_OP_KIND);
+    ASSERT_NE(OP_PROTOTYPES::viewOp(PROTO_SELECT), nullptr);
+    EXPECT_EQ(OP_PROTOTYPES::viewOp(PROTO_SELECT)->viewKind(), 73);
+    const struct {
+        int32_t row;
+        bool to_knots;
+    } rows[] = {{PROTO_CURVE_SELECT, true}, {PROTO_POLYGON_SELECT, true}, {PROTO_PRESET_SHAPE, true},
+                {PROTO_FREESTR, true},      {PROTO_BEZIER_SELECT, false}, {PROTO_GROW, false}};
+    for (const auto &r : rows) {
+        BRED_OP *op = OP_PROTOTYPES::viewOp(r.row);
+        ASSERT_NE(op, nullptr) << r.row;
+        EXPECT_EQ(op->viewAltOp(), r.to_knots ? knot_editor : op) << r.row;
+    }
+    OP_PROTOTYPES::destroyAll();
 }
 
 } // namespace
