@@ -12,7 +12,6 @@
 #include "editor/bred.h"
 #include "editor/op_prototypes.h"
 #include "editor/session.h"
-#include "editor/tests/session_folders_fixture.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "geometry/controlled_str.h"
@@ -26,43 +25,27 @@
 #include "picture/objects/region.h"
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
-#include "picture/tests/picture_object_doubles.h"
 #include "platform/message_host.h"
 #include "tools/knot_op.h"
 #include "tools/polygon_op.h"
 #include "tools/shape_select_op.h"
+#include "tools/tests/tool_picture_fixture.h"
 
 namespace {
 
-class KnotEdit : public SessionFoldersTest {
+class KnotEdit : public ToolPictureTest {
 protected:
     void SetUp() override
     {
-        SessionFoldersTest::SetUp();
-        registerPictureTestTypes();
         installMessageHost(&messages);
-        session = std::make_unique<SESSION>();
-        ASSERT_FALSE(errorPending());
-        TY_PATH path(dir.path("knots.tsy").c_str());
-        picture = std::make_unique<PICTURE>(&path);
-        picture->create(60, 50, OTYPE_RGBA, 72.0f, nullptr);
-        editor = std::make_unique<BRED>(picture.get());
-        session->setCurrentBred(editor.get());
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ToolPictureTest::SetUp();
         KNOT_OP::knotPressed = FALSE;
     }
     void TearDown() override
     {
         KNOT_OP::knotPressed = FALSE;
-        resetErrorState();
-        session->setCurrentBred(nullptr);
-        editor.reset();
-        picture->flush();
-        picture->forceClose();
-        picture.reset();
-        session.reset();
+        ToolPictureTest::TearDown();
         installMessageHost(nullptr);
-        SessionFoldersTest::TearDown();
     }
     // A selected lens on a closed polygon through the points.
     LENS *polygonLens(const std::vector<FLOAT_POINT> &points, bool select = true)
@@ -74,12 +57,6 @@ protected:
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
         if (select) selection()->addLens(made, FALSE);
         return made;
-    }
-    SELECTION *selection()
-    {
-        SELECTION *s = nullptr;
-        picture->viewSelection(&s);
-        return s;
     }
     // Press (with its keys), drags, release; answers whether the press
     // ended the gesture.
@@ -107,9 +84,6 @@ protected:
     }
 
     SCRIPTED_MESSAGE_HOST messages;
-    std::unique_ptr<SESSION> session;
-    std::unique_ptr<PICTURE> picture;
-    std::unique_ptr<BRED> editor;
 };
 
 const std::vector<FLOAT_POINT> SQUARE_KNOTS = {FLOAT_POINT(10, 10), FLOAT_POINT(30, 10), FLOAT_POINT(30, 30),
@@ -185,15 +159,7 @@ TEST_F(KnotEdit, GroupsAndOutlinesWithoutKnotsAreRefused)
     EXPECT_TRUE(messages.shown.empty());
 
     LENS *lens = polygonLens(SQUARE_KNOTS, false);
-    auto *group = new GROUP(GROUP::newArgs());
-    lens->setGroup(group);
-    group->viewMemberList()->addAtEnd(lens);
-    PICTURE_ROOT *root = nullptr;
-    picture->viewPictureRoot(&root);
-    GROUP_LIST *groups = nullptr;
-    root->viewGroupList(&groups);
-    groups->addAtEnd(group);
-    selection()->addGroup(group, FALSE);
+    selection()->addGroup(group({lens}), FALSE);
     EXPECT_TRUE(gesture(op, FLOAT_POINT(30, 30)));
     EXPECT_FALSE(errorPending());
     ASSERT_EQ(messages.shown.size(), 1u);

@@ -13,7 +13,6 @@
 #include "editor/bred.h"
 #include "editor/session.h"
 #include "editor/tool_switcher.h"
-#include "editor/tests/session_folders_fixture.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "geometry/analytic_shape.h"
@@ -28,44 +27,16 @@
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
 #include "picture/render_layers/rband_layer.h"
-#include "picture/tests/picture_object_doubles.h"
 #include "tools/bezier_select_op.h"
 #include "tools/polygon_op.h"
 #include "tools/select_op.h"
 #include "tools/select_tool_hosts.h"
+#include "tools/tests/tool_picture_fixture.h"
 
 namespace {
 
-class SelectTool : public SessionFoldersTest {
+class SelectTool : public ToolPictureTest {
 protected:
-    void SetUp() override
-    {
-        SessionFoldersTest::SetUp();
-        registerPictureTestTypes();
-        session = std::make_unique<SESSION>();
-        ASSERT_FALSE(errorPending());
-        TY_PATH path(dir.path("pick.tsy").c_str());
-        picture = std::make_unique<PICTURE>(&path);
-        picture->create(60, 50, OTYPE_RGBA, 72.0f, nullptr);
-        editor = std::make_unique<BRED>(picture.get());
-        session->setCurrentBred(editor.get());
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        GEOM_OP::shiftHeldAtBegin = FALSE;
-        GEOM_OP::altHeldAtBegin = FALSE;
-    }
-    void TearDown() override
-    {
-        GEOM_OP::shiftHeldAtBegin = FALSE;
-        GEOM_OP::altHeldAtBegin = FALSE;
-        resetErrorState();
-        session->setCurrentBred(nullptr);
-        editor.reset();
-        picture->flush();
-        picture->forceClose();
-        picture.reset();
-        session.reset();
-        SessionFoldersTest::TearDown();
-    }
     // A lens over the box, on top of those made before.
     LENS *lens(float l, float t, float r, float b)
     {
@@ -76,26 +47,6 @@ protected:
         picture->addLens(region, &made);
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
         return made;
-    }
-    GROUP *group(const std::vector<LENS *> &members)
-    {
-        PICTURE_ROOT *root = nullptr;
-        picture->viewPictureRoot(&root);
-        GROUP_LIST *groups = nullptr;
-        root->viewGroupList(&groups);
-        auto *made = new GROUP(GROUP::newArgs());
-        for (LENS *member : members) {
-            member->setGroup(made);
-            made->viewMemberList()->addAtEnd(member);
-        }
-        groups->addAtEnd(made);
-        return made;
-    }
-    SELECTION *selection()
-    {
-        SELECTION *s = nullptr;
-        picture->viewSelection(&s);
-        return s;
     }
     SELECTION *second()
     {
@@ -132,9 +83,6 @@ protected:
         ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     }
 
-    std::unique_ptr<SESSION> session;
-    std::unique_ptr<PICTURE> picture;
-    std::unique_ptr<BRED> editor;
 };
 
 TEST(SelectGesture, FivePixelsEitherWayMakeARectangle)
