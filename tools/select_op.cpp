@@ -54,7 +54,7 @@ GEOM_COMP *maskOutline(REGION *region)
 bool groupHasBarrier(GROUP *group)
 {
     for (GRAPHIC *member : listedMembers<GRAPHIC>(group->viewMemberList()))
-        if (member->isLens() && member->isHitBarrier()) return true;
+        if (member->isLens() && SELECT_OP::isHitBarrier(member)) return true;
     return false;
 }
 
@@ -251,7 +251,7 @@ void SELECT_OP::collectLensHits(const BBOX &box, bool first_only, std::vector<LE
     const std::vector<LENS *> all = listedMembers<LENS>(lensList, W_SELECT_END);
     for (auto it = all.rbegin(); it != all.rend() && !errorPending(); ++it) {
         LENS *lens = *it;
-        if (lens->isHitBarrier()) break;
+        if (isHitBarrier(lens)) break;
         BBOX lens_box;
         lens->viewRegionBBox(lens_box);
         if (!boxesMeet(lens_box, box)) continue;
@@ -270,7 +270,7 @@ void SELECT_OP::collectRtopHits(const BBOX &box, bool first_only, std::vector<RT
     const std::vector<GRAPHIC *> all = listedMembers<GRAPHIC>(graphicList, W_SELECT_END);
     for (auto it = all.rbegin(); it != all.rend() && !errorPending(); ++it) {
         GRAPHIC *graphic = *it;
-        if (graphic->isHitBarrier()) break;
+        if (isHitBarrier(graphic)) break;
         if (!graphic->isRtop()) continue;
         BBOX rtop_box;
         graphic->viewShapeBBox(rtop_box);
@@ -477,7 +477,7 @@ void SELECT_OP::selectAll()
     for (GROUP *group : listedMembers<GROUP>(groupList, W_SELECT_PERFORM))
         if (!errorPending() && !groupHasBarrier(group)) selectGroup(group);
     for (LENS *lens : listedMembers<LENS>(lensList, W_SELECT_PERFORM))
-        if (!errorPending() && lens->viewGroup() == nullptr && !lens->isHitBarrier()) selectLens(lens);
+        if (!errorPending() && lens->viewGroup() == nullptr && !isHitBarrier(lens)) selectLens(lens);
 }
 
 void SELECT_OP::performMode(int32_t mode)

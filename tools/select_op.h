@@ -94,6 +94,13 @@ public:
     // Whether a gesture's integer box is a rectangle rather than a click.
     static bool isRectangleGesture(const BBOX &box);
 
+    // Whether a graphic carries the hit barrier.  The flag belongs to
+    // whoever marks graphics so; until one installs its test no graphic
+    // carries it.
+    using HIT_BARRIER_TEST = bool (*)(const GRAPHIC *graphic);
+    static void setHitBarrierTest(HIT_BARRIER_TEST test) { hitBarrierTest = test; }
+    static bool isHitBarrier(const GRAPHIC *graphic) { return hitBarrierTest != nullptr && hitBarrierTest(graphic); }
+
 private:
     // The picture's selection, secondary selection, lens list, group list
     // and display layers; false when any of the four lists is missing.
@@ -129,6 +136,8 @@ private:
     void addToSecond(GRAPHIC *item);
     void performMode(int32_t mode);
     void selectAll();
+
+    static inline HIT_BARRIER_TEST hitBarrierTest = nullptr;
 
     int32_t selectMode = SELECT_MODE_NONE;
     Boolean replaceOnClick = TRUE;

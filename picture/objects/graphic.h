@@ -163,10 +163,6 @@ public:
     void markCacheStale() { cacheValid = FALSE; }
     Boolean isFrozen() const { return frozen; }
     void setFrozen(Boolean is_frozen) { frozen = is_frozen; }
-    // The selection tool's hit walks stop at a graphic carrying the hit
-    // barrier: nothing below it can be picked.  Not stored.
-    Boolean isHitBarrier() const { return hitBarrier; }
-    void setHitBarrier(Boolean is_barrier) { hitBarrier = is_barrier; }
 
     // ---- Replay, damage passes and the pixel cache (graphic_replay.cpp).
     // Runs the recorded ops on the picture, or pastes the pixel cache of a
@@ -263,5 +259,4 @@ private:
     GRAPHIC_CACHE *cache = nullptr;
     Boolean affected = FALSE;
     Boolean frozen = FALSE;
-    Boolean hitBarrier = FALSE;
 };

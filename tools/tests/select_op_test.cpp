@@ -6,6 +6,7 @@
 // outside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,28 @@
 
 namespace {
 
+// The graphics the test marks as hit selectTestBarriers.
+std::vector<const GRAPHIC *> selectTestBarriers;
+
+bool isSelectTestBarrier(const GRAPHIC *graphic)
+{
+    return std::find(selectTestBarriers.begin(), selectTestBarriers.end(), graphic) != selectTestBarriers.end();
+}
+
 class SelectTool : public ToolPictureTest {
 protected:
+    void SetUp() override
+    {
+        ToolPictureTest::SetUp();
+        selectTestBarriers.clear();
+        SELECT_OP::setHitBarrierTest(isSelectTestBarrier);
+    }
+    void TearDown() override
+    {
+        SELECT_OP::setHitBarrierTest(nullptr);
+        selectTestBarriers.clear();
+        ToolPictureTest::TearDown();
+    }
     // A lens over the box, on top of those made before.
     LENS *lens(float l, float t, float r, float b)
     {
@@ -175,7 +196,7 @@ TEST_F(SelectTool, NothingBelowABarrierIsHit)
     LENS *below = lens(5, 5, 30, 30);
     LENS *barrier = lens(40, 40, 50, 45);
     LENS *above = lens(10, 10, 20, 20);
-    barrier->setHitBarrier(TRUE);
+    selectTestBarriers = {barrier};
     SELECT_OP op;
     gesture(op, 0, 0, 55, 48);
     EXPECT_TRUE(selected(above));
@@ -207,8 +228,7 @@ TEST_F(SelectTool, SelectAllTakesGroupsNotTheirLensesAndSkipsBarriers)
     LENS *m3 = lens(30, 30, 35, 35), *walled = lens(40, 40, 45, 45), *lone_wall = lens(50, 40, 55, 45);
     GROUP *open = group({m1, m2});
     GROUP *closed = group({m3, walled});
-    walled->setHitBarrier(TRUE);
-    lone_wall->setHitBarrier(TRUE);
+    selectTestBarriers = {walled, lone_wall};
     SELECT_OP op;
     perform(op, SELECT_MODE_ALL);
     Boolean listed = FALSE;
