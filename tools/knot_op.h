@@ -26,6 +26,7 @@ class GEOM_COMP;
 class LENS;
 class REGION;
 class SELECTION;
+class V787_EVENT;
 
 constexpr int32_t KNOT_OP_KIND = 64;
 constexpr int32_t KNOT_MODE_MOVE = 1;
