@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/op_prototypes.h"
+#include "effects/effect_tool_actions.h"
 #include "effects/add_noise_effect.h"
 #include "effects/average.h"
 #include "effects/blur_sharpen_ops.h"
@@ -224,6 +225,8 @@ void installEffectPrototypeRows()
     OP_PROTOTYPES::setMaker(6, [] { return static_cast<PERS_OBJECT *>(new COLOR_CORR_OP()); });
     // The selection tools.
     installToolPrototypeRows();
+    // The switcher's actions on effect brushes and the twirl.
+    installEffectToolActions();
     // The lens transform.
     OP_PROTOTYPES::setMaker(56, [] {
         return static_cast<PERS_OBJECT *>(new LENS_TRANSFORM_EFFECT_OP(LENS_TRANSFORM_EFFECT_OP::newArgs()));

@@ -40,6 +40,8 @@ const STRING_ENTRY stringTable[] = {
     {4040, "Image Clip\nConversion error.\nCannot convert operations performed using \"Mask Out\" option to Convert to Image Clip.\nOK\t"},
     {4041, "Mask Out\nThis operation cannot use \"Mask Out\" option.\nUse the leftmost button on top of the Operation List to toggle the \"Mask Out\" option.\nOK\t"},
     {4044, "Error\nCouldn't open the File.\nUnsupported file format for loading or the file is corrupted.\nOK\t"},
+    {4045, "Knots\nThe selected object does not have knots.\nKnot operation is not supported for the selected object.\nOK\t"},
+    {4047, "Knots\nMultiple objects selected.\nThis operation cannot be done on multiple objects.\nOK\t"},
     {4048, "Move\nPlease select a lens.\nThere is no lens selected to perform the operation.\nOK\t"},
     {4049, "Opacity Spread\nThe operation doesn't support the current selection.\nSelect a single lens at a time.\nOK\t"},
     {4052, "Reveal\nSource point should be online picture.\nOK\t"},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/session.h"
+#include "editor/tool_switcher.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "editor/op_prototypes.h"
@@ -25,7 +26,11 @@
 #include "picture/render_layers/rband_layer.h"
 #include "picture/render_layers/region_layer.h"
 #include "shapesets/shape_set_cal.h"
+#include "tools/bezier_select_op.h"
 #include "tools/grow_op.h"
+#include "tools/knot_op.h"
+#include "tools/select_op.h"
+#include "tools/select_tool_hosts.h"
 
 namespace {
 
@@ -43,6 +48,26 @@ POLYGON_OP::~POLYGON_OP()
     shape = nullptr;
     delete ownedPrototype;
 }
+
+namespace {
+
+// The knot editor the tool switcher keeps, or the operation itself.
+BRED_OP *knotEditorOr(BRED_OP *self)
+{
+    BRED_OP *knots = TOOL_SWITCHER::viewKnotOp();
+    return knots != nullptr ? knots : self;
+}
+
+} // namespace
+
+BRED_OP *POLYGON_OP::viewAltOp()
+{
+    return opKind == CURVE_TOOL_KIND || opKind == POLYGON_TOOL_KIND ? knotEditorOr(this) : this;
+}
+
+BRED_OP *PRESET_SHAPE_OP::viewAltOp() { return knotEditorOr(this); }
+
+BRED_OP *FREESTR_OP::viewAltOp() { return knotEditorOr(this); }
 
 void POLYGON_OP::adoptPrototype(GEOM_COMP *prototype_shape)
 {
@@ -384,9 +409,7 @@ void installToolPrototypeRows()
     OP_PROTOTYPES::setMaker(PROTO_POLYGON_SELECT, [] {
         return static_cast<PERS_OBJECT *>(outlineTool<CONTROLLED_STR>(POLYGON_TOOL_KIND));
     });
-    OP_PROTOTYPES::setMaker(PROTO_BEZIER_SELECT, [] {
-        return static_cast<PERS_OBJECT *>(outlineTool<CONTROLLED_BEZIER_CUR>(BEZIER_SELECT_OP_KIND));
-    });
+    OP_PROTOTYPES::setMaker(PROTO_BEZIER_SELECT, [] { return static_cast<PERS_OBJECT *>(new BEZIER_SELECT_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_PRESET_SHAPE, [] { return static_cast<PERS_OBJECT *>(new PRESET_SHAPE_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_FREESTR, [] {
         auto *op = new FREESTR_OP();
@@ -394,4 +417,7 @@ void installToolPrototypeRows()
         return static_cast<PERS_OBJECT *>(op);
     });
     OP_PROTOTYPES::setMaker(PROTO_GROW, [] { return static_cast<PERS_OBJECT *>(new GROW_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_SELECT, [] { return static_cast<PERS_OBJECT *>(new SELECT_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_KNOT, [] { return static_cast<PERS_OBJECT *>(new KNOT_OP()); });
+    installSelectToolHosts();
 }

@@ -36,6 +36,8 @@ public:
     ~POLYGON_OP() override;
 
     int32_t viewKind() override { return opKind; }
+    // The curve and polygon tools hand Alt to the knot editor.
+    BRED_OP *viewAltOp() override;
     void setPrototype(GEOM_COMP *prototype_shape) { prototype = prototype_shape; }
     // The prototype made for this operation alone, deleted with it.
     void adoptPrototype(GEOM_COMP *prototype_shape);
@@ -77,6 +79,7 @@ public:
     // point, for this gesture.
     void handleEvent(DOWN_EVENT &down_event, BRED *curr_bred_ptr, Boolean *is_op_completed_ptr) override;
     using POLYGON_OP::handleEvent;
+    BRED_OP *viewAltOp() override;
 
 private:
     GEOM_COMP *preset = nullptr;
@@ -89,12 +92,13 @@ public:
     // details under two of them are cleaned away.
     void setZoomRatio(float ratio) { zoomRatio = ratio; }
     void noteConstructionEnd() override;
+    BRED_OP *viewAltOp() override;
 
 private:
     float zoomRatio = 1.0f;
 };
 
-// Installs the makers of the selection tools' prototype rows: the curve,
-// polygon and Bezier outline tools, the preset shapes, the lasso and the
-// magic wand.
+// Installs the makers of the selection tools' prototype rows (the curve,
+// polygon and Bezier outline tools, the preset shapes, the lasso, the
+// magic wand and the Select tool) and the selection tool's hosts.
 void installToolPrototypeRows();

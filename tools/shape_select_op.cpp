@@ -12,6 +12,7 @@
 #include "picture/picture/picture.h"
 #include "picture/render_layers/rband_layer.h"
 #include "picture/render_layers/region_layer.h"
+#include "tools/region_change.h"
 
 SHAPE_SELECT_OP::SHAPE_SELECT_OP() : GEOM_OP(newPersArgs(0, BRED_OP_BODY_END, 8)) {}
 
@@ -117,21 +118,7 @@ REGION *SHAPE_SELECT_OP::combinedRegion(LENS **lens_ptr) const
 
 void SHAPE_SELECT_OP::noteRegionChanged(REGION *region, LENS *lens, const BBOX &changed)
 {
-    CALL_GUARD guard;
-    BBOX affected;
-    region->updateCenter();
-    region->updateAffectedBBox();
-    region->viewAffectedBBox(changed, affected);
-    if (regionLayer != nullptr) regionLayer->noteAreaChanged(affected, TRUE);
-    if (errorPending() || lens == nullptr) return;
-    lens->invalidateCacheFor(region);
-    lens->expandDamageBBox(affected);
-    lens->invalidateOps();
-    if (!errorPending() && lens->viewOpCount() > 0) {
-        BBOX roi, clip;
-        picture->replayFromEdit(lens, nullptr, affected, &roi, &clip, FALSE);
-        if (!errorPending()) picture->noteDamage(roi, clip);
-    }
+    noteRegionAreaChanged(picture, region, lens, changed);
 }
 
 void SHAPE_SELECT_OP::deleteSelection()

@@ -40,6 +40,7 @@
 #include "tools/extract_region_op.h"
 #include "tools/grow_op.h"
 #include "tools/polygon_op.h"
+#include "tools/tests/tool_picture_fixture.h"
 
 namespace {
 
@@ -83,44 +84,14 @@ private:
     bool started = false;
 };
 
-class PolygonSelect : public SessionFoldersTest {
+class PolygonSelect : public ToolPictureTest {
 protected:
     void SetUp() override
     {
-        SessionFoldersTest::SetUp();
-        registerPictureTestTypes();
+        ToolPictureTest::SetUp();
         registerPersType(31, [](const ImplConstr &args) -> PERS_OBJECT * {
             return new (std::nothrow) INTERIOR_TEST_INTERP(args);
         });
-        session = std::make_unique<SESSION>();
-        ASSERT_FALSE(errorPending());
-        TY_PATH path(dir.path("select.tsy").c_str());
-        picture = std::make_unique<PICTURE>(&path);
-        picture->create(60, 50, OTYPE_RGBA, 72.0f, nullptr);
-        editor = std::make_unique<BRED>(picture.get());
-        session->setCurrentBred(editor.get());
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        GEOM_OP::shiftHeldAtBegin = FALSE;
-        GEOM_OP::altHeldAtBegin = FALSE;
-    }
-    void TearDown() override
-    {
-        GEOM_OP::shiftHeldAtBegin = FALSE;
-        GEOM_OP::altHeldAtBegin = FALSE;
-        resetErrorState();
-        session->setCurrentBred(nullptr);
-        editor.reset();
-        picture->flush();
-        picture->forceClose();
-        picture.reset();
-        session.reset();
-        SessionFoldersTest::TearDown();
-    }
-    SELECTION *selection()
-    {
-        SELECTION *s = nullptr;
-        picture->viewSelection(&s);
-        return s;
     }
     LENS *selectedLens()
     {
@@ -167,10 +138,6 @@ protected:
         if (lens != nullptr) lens->viewRegion()->viewBBox(box);
         return box;
     }
-
-    std::unique_ptr<SESSION> session;
-    std::unique_ptr<PICTURE> picture;
-    std::unique_ptr<BRED> editor;
 };
 
 struct THRESHOLD_CASE {
