@@ -27,6 +27,7 @@ class OP_RASTER_MGR;
 class PERS_LINKED_LIST;
 class PERS_OBJECT;
 class RBAND_REND_LAYER;
+class REGION;
 class REGION_LAYER;
 class SELECTION;
 
@@ -211,7 +212,14 @@ private:
     void pasteRtops(SELECTION *source, SELECTION *target, const LONG_POINT &drop, BBOX &damage);
     void pasteItems(SELECTION *source, SELECTION *target, GRAPHIC *insertion, const LONG_POINT &drop,
                     BBOX &damage, GRAPHIC **last_ptr);
+    // The region pasted objects are masked by, with paste-mask mode 0 or
+    // 1: a region selection's region (taken out of the selection, the
+    // selection emptied) or the one selected lens's region; anything else
+    // is refused (-21300).
+    void takePasteMaskRegion(SELECTION *target);
     SELECTION *sourceSelection = nullptr;
+    REGION *maskRegion = nullptr;
+    bool ownsMaskRegion = false;
     LONG_POINT dropPoint;
     OP_RASTER_MGR *rasterMgr = nullptr;
     int32_t viewX = 0;

@@ -698,15 +698,8 @@ void PASTE_OP::pasteSelection(BRED *editor, SELECTION *source, const LONG_POINT 
     const int32_t mode = source->viewMode();
     if (mode != OBJ_NOTHING && !errorPending()) {
         picture->hideSelection();
-        if (!errorPending() && viewPasteMaskMode() != 2 && mode != OBJ_REGION) {
-            const int32_t target_mode = target->viewMode();
-            // Paste masks come from the target's region or lens, which the
-            // regions take in a later step of the region model.
-            reportError(ERR_PASTE_MASK,
-                        target_mode == OBJ_REGION || target_mode == OBJ_ONE_LENS ? MSG_PASTE_UNAVAILABLE
-                                                                                 : MSG_PASTE_MASK,
-                        where);
-        }
+        if (!errorPending() && viewPasteMaskMode() != 2 && mode != OBJ_REGION)
+            takePasteMaskRegion(target);
         if (!errorPending())
             picture->clearSelection(FALSE);
         Boolean floating = FALSE;
@@ -748,9 +741,44 @@ void PASTE_OP::pasteSelection(BRED *editor, SELECTION *source, const LONG_POINT 
     }
     if (!errorPending())
         picture->showSelection();
+    // A region taken out of a region selection was the selection's; with
+    // the selection emptied it is nobody's but this paste's.
+    if (ownsMaskRegion) {
+        NESTED_LEVEL cleanup;
+        delete maskRegion;
+    }
+    maskRegion = nullptr;
+    ownsMaskRegion = false;
     picture = nullptr;
     rasterMgr = nullptr;
     setLayers(nullptr, nullptr);
+}
+
+void PASTE_OP::takePasteMaskRegion(SELECTION *target)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PASTE_OP::pasteSelection( BRED *, SELECTION *, LONG_POINT & )";
+    const int32_t target_mode = target->viewMode();
+    if (target_mode == OBJ_REGION && target->viewRegion() != nullptr) {
+        maskRegion = target->viewRegion();
+        picture->_hideSelection();
+        if (!errorPending() && picture->viewRegionLayer() != nullptr)
+            picture->viewRegionLayer()->removeAllRegions(FALSE);
+        if (!errorPending())
+            target->removeAll(FALSE);
+        ownsMaskRegion = !errorPending();
+        if (!ownsMaskRegion)
+            maskRegion = nullptr;
+    } else if (target_mode == OBJ_ONE_LENS) {
+        LENS *lens = nullptr;
+        Boolean found = FALSE;
+        target->viewLensList().viewFirst(&lens, &found);
+        maskRegion = found && lens != nullptr ? lens->viewRegion() : nullptr;
+        if (!errorPending() && maskRegion == nullptr)
+            reportError(ERR_PASTE_MASK, MSG_PASTE_MASK, where);
+    } else {
+        reportError(ERR_PASTE_MASK, MSG_PASTE_MASK, where);
+    }
 }
 
 void PASTE_OP::pasteRegion(SELECTION *source, SELECTION *target)
@@ -840,6 +868,10 @@ void PASTE_OP::pasteItems(SELECTION *source, SELECTION *target, GRAPHIC *inserti
         if (errorPending() || copy == nullptr)
             return;
         placeDuplicate(copy, insertion, where_to, damage, second);
+        // Attached once the duplicate is in place, the mask stays over the
+        // part of the picture it was taken from.
+        if (!errorPending() && maskRegion != nullptr && copy->viewRegion() != nullptr)
+            copy->viewRegion()->addPasteMask(maskRegion, viewPasteMaskMode() == 0 ? TRUE : FALSE, rasterMgr);
         if (errorPending()) {
             NESTED_LEVEL cleanup;
             STRUCTURE_EDIT::deleteGraphic(copy);

@@ -33,6 +33,8 @@
 #include "picture/objects/region.h"
 #include "picture/objects/rtop.h"
 #include "picture/objects/selection.h"
+#include "picture/op_masks/lens_mask.h"
+#include "picture/op_masks/paste_mask.h"
 #include "picture/picture/picture.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "pixels/color.h"
@@ -1105,4 +1107,105 @@ TEST_F(ClipboardOps, AFailedOperationPasteMovesTheClipboardBack)
     for (BRED_OP *held : listedMembers<BRED_OP>(clipboard()->viewOpList()))
         EXPECT_EQ(static_cast<CLIP_TEST_OP *>(held)->box(), BBOX(10, 10, 15, 15));
     clipboard()->clear();
+}
+
+namespace {
+
+// The paste mask a pasted lens carries: its choice byte and its box.
+struct PASTED_MASK {
+    bool present = false;
+    int choice = -1;
+    BBOX box;
+};
+
+PASTED_MASK pastedMaskOf(GRAPHIC *graphic)
+{
+    PASTED_MASK out;
+    auto *lens_mask = dynamic_cast<LENS_MASK *>(graphic->viewRegion()->viewLensMask());
+    PASTE_MASK *mask = lens_mask != nullptr ? lens_mask->viewPasteMask() : nullptr;
+    if (mask == nullptr)
+        return out;
+    out.present = true;
+    out.choice = mask->viewBody()[PASTE_MASK_CHOICE];
+    GEOM_COMP *shape = nullptr;
+    lens_mask->viewShape(&shape);
+    FLOAT_BBOX box;
+    if (shape != nullptr)
+        shape->viewBBox(box);
+    out.box = BBOX(int32_t(box.top), int32_t(box.left), int32_t(box.right), int32_t(box.bottom));
+    return out;
+}
+
+} // namespace
+
+// Paste-mask modes 0 and 1 mask every pasted object by the target's one
+// selected lens or by its region selection, where that lies; the region
+// selection is used up.  Anything else to mask by is refused before a
+// thing is pasted.
+TEST_F(ClipboardOps, PasteMasksComeFromTheTargetSelection)
+{
+    LENS *a = addLens(BBOX(10, 10, 29, 29));
+    LENS *b = addLens(BBOX(30, 40, 59, 69));
+    selection()->addLens(a, FALSE);
+    selection()->addLens(b, FALSE);
+    COPY_OP copy;
+    perform(copy);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    selection()->removeAll(FALSE);
+
+    // Mode 0 through one selected lens.
+    LENS *frame = addLens(BBOX(100, 120, 219, 179));
+    selection()->addLens(frame, FALSE);
+    PASTE_OP through_lens;
+    through_lens.setPasteMaskMode(0);
+    perform(through_lens);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    std::vector<GRAPHIC *> now = graphics();
+    ASSERT_EQ(now.size(), 5u);
+    for (size_t i : {3u, 4u}) {
+        const PASTED_MASK mask = pastedMaskOf(now[i]);
+        EXPECT_TRUE(mask.present);
+        EXPECT_EQ(mask.choice, 1);
+        EXPECT_EQ(mask.box, BBOX(100, 120, 219, 179));
+    }
+    EXPECT_FALSE(pastedMaskOf(frame).present);
+    selection()->removeAll(FALSE);
+
+    // Mode 1 through a region selection, which the paste uses up.
+    selection()->setRegion(new REGION(new RECTANGLE(LONG_POINT(200, 20), LONG_POINT(260, 80), RECTANGLE::newArgs()),
+                                      REGION::newArgs()),
+                           FALSE);
+    PASTE_OP through_region;
+    through_region.setPasteMaskMode(1);
+    perform(through_region);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    now = graphics();
+    ASSERT_EQ(now.size(), 7u);
+    for (size_t i : {5u, 6u}) {
+        const PASTED_MASK mask = pastedMaskOf(now[i]);
+        EXPECT_TRUE(mask.present);
+        EXPECT_EQ(mask.choice, 0);
+        EXPECT_EQ(mask.box, BBOX(20, 200, 260, 80));
+    }
+    EXPECT_EQ(selection()->viewRegion(), nullptr);
+    EXPECT_EQ(selection()->viewLensList().viewCount(), 2);
+    selection()->removeAll(FALSE);
+
+    // Nothing selected, or two lenses: nothing to mask by.
+    for (int lenses : {0, 2}) {
+        SCOPED_TRACE(lenses);
+        if (lenses == 2) {
+            selection()->addLens(a, FALSE);
+            selection()->addLens(b, FALSE);
+        }
+        PASTE_OP refused;
+        refused.setPasteMaskMode(0);
+        perform(refused);
+        EXPECT_TRUE(errorPending());
+        EXPECT_EQ(errorCode[errorLevel], -21300);
+        EXPECT_STREQ(errorMessage[errorLevel], "Cannot attach paste mask with the current selection");
+        resetErrorState();
+        EXPECT_EQ(graphics().size(), 7u);
+        selection()->removeAll(FALSE);
+    }
 }
