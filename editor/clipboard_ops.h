@@ -237,10 +237,10 @@ public:
     // error pending when it cannot be made.
     virtual BRED_OP *makeImageClipOp(OP_RASTER_MGR *mgr, char *pixels, const BBOX &box, GEOM_COMP *rectangle,
                                      COLOR *color) = 0;
-    // A new text-defining operation for the text (length bytes) in "Times
-    // New Roman" at size 48, angle 0, from the point (0, 48); null with an
-    // error pending when it cannot be made.
-    virtual BRED_OP *makeTextOp(const char *text, int32_t length, Boolean anti_alias) = 0;
+    // The text-defining operation set to the text (length bytes) in "Times
+    // New Roman" at size 48, angle 0, from the point (0, 48); it stays the
+    // host's.  Null with an error pending when there is none.
+    virtual BRED_OP *viewTextOp(const char *text, int32_t length, Boolean anti_alias) = 0;
 };
 
 // The caller keeps ownership; null takes it out.

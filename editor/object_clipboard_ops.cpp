@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "editor/bred.h"
@@ -558,10 +557,9 @@ void PASTE_OP::pasteClipboardText(const std::vector<uint8_t> &bytes)
     // The text ends at its terminator or with the bytes, whichever is first.
     const auto end = std::find(bytes.begin(), bytes.end(), uint8_t(0));
     const auto length = int32_t(std::min<ptrdiff_t>(end - bytes.begin(), INT32_MAX));
-    std::unique_ptr<BRED_OP> op(
-        host->makeTextOp(reinterpret_cast<const char *>(bytes.data()), length, session->viewAntialias()));
+    BRED_OP *op = host->viewTextOp(reinterpret_cast<const char *>(bytes.data()), length, session->viewAntialias());
     if (!errorPending() && op != nullptr)
-        session->performOp(op.get());
+        session->performOp(op);
 }
 
 void PASTE_OP::pasteClipboardMetafile(BRED *editor, const std::vector<uint8_t> &emf)

@@ -865,7 +865,7 @@ public:
         }
         return new CLIP_TEST_OP(77);
     }
-    BRED_OP *makeTextOp(const char *text, int32_t length, Boolean) override
+    BRED_OP *viewTextOp(const char *text, int32_t length, Boolean) override
     {
         texts.emplace_back(text, size_t(length));
         return nullptr;
