@@ -174,6 +174,21 @@ protected:
         return errorPending() ? std::string(errorMessage[errorLevel]) + " at " + errorWhere[errorLevel] : "";
     }
     OP_CLIPBOARD *clipboard() const { return session->viewOpClipboard(); }
+    // Lenses over the boxes, copied into the clip selection and left
+    // unselected.
+    std::vector<LENS *> copyLenses(const std::vector<BBOX> &boxes)
+    {
+        std::vector<LENS *> lenses;
+        for (const BBOX &box : boxes) {
+            lenses.push_back(addLens(box));
+            selection()->addLens(lenses.back(), FALSE);
+        }
+        COPY_OP copy;
+        perform(copy);
+        EXPECT_FALSE(errorPending()) << pendingText();
+        selection()->removeAll(FALSE);
+        return lenses;
+    }
 
     SELECTION *clipSelection()
     {
@@ -938,12 +953,7 @@ TEST_F(ClipboardOps, AnotherProgramsImagePastesAsAClipLens)
 {
     KEEPING_PASTE_HOST host;
     installForeignPasteHost(&host);
-    LENS *a = addLens(BBOX(10, 10, 29, 29));
-    selection()->addLens(a, FALSE);
-    COPY_OP copy;
-    perform(copy);
-    ASSERT_FALSE(errorPending()) << pendingText();
-    selection()->removeAll(FALSE);
+    copyLenses({BBOX(10, 10, 29, 29)});
 
     // Three by two, bottom-up, rows padded to 12 bytes.
     system.putForeign({{CLIPBOARD_IMAGE, littleDib(3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, //
@@ -978,12 +988,7 @@ TEST_F(ClipboardOps, ForeignImagesThatCannotBePastedChangeNothing)
 {
     KEEPING_PASTE_HOST host;
     installForeignPasteHost(&host);
-    LENS *a = addLens(BBOX(10, 10, 29, 29));
-    selection()->addLens(a, FALSE);
-    COPY_OP copy;
-    perform(copy);
-    ASSERT_FALSE(errorPending()) << pendingText();
-    selection()->removeAll(FALSE);
+    copyLenses({BBOX(10, 10, 29, 29)});
 
     struct Case {
         const char *name;
@@ -1144,14 +1149,7 @@ PASTED_MASK pastedMaskOf(GRAPHIC *graphic)
 // thing is pasted.
 TEST_F(ClipboardOps, PasteMasksComeFromTheTargetSelection)
 {
-    LENS *a = addLens(BBOX(10, 10, 29, 29));
-    LENS *b = addLens(BBOX(30, 40, 59, 69));
-    selection()->addLens(a, FALSE);
-    selection()->addLens(b, FALSE);
-    COPY_OP copy;
-    perform(copy);
-    ASSERT_FALSE(errorPending()) << pendingText();
-    selection()->removeAll(FALSE);
+    const std::vector<LENS *> copied = copyLenses({BBOX(10, 10, 29, 29), BBOX(30, 40, 59, 69)});
 
     // Mode 0 through one selected lens.
     LENS *frame = addLens(BBOX(100, 120, 219, 179));
@@ -1195,8 +1193,8 @@ TEST_F(ClipboardOps, PasteMasksComeFromTheTargetSelection)
     for (int lenses : {0, 2}) {
         SCOPED_TRACE(lenses);
         if (lenses == 2) {
-            selection()->addLens(a, FALSE);
-            selection()->addLens(b, FALSE);
+            selection()->addLens(copied[0], FALSE);
+            selection()->addLens(copied[1], FALSE);
         }
         PASTE_OP refused;
         refused.setPasteMaskMode(0);

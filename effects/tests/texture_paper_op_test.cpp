@@ -66,24 +66,28 @@ std::vector<uint8_t> paperImageBytes(PIX_STORE *image)
     return bytes;
 }
 
+// Paints red with the op over the box of the picture, through the
+// interpreter.
+void paintRedWithPaper(OPEN_PAPER_OP &op, PICTURE *picture, render_test::RECT_INTERP &interp)
+{
+    op.setSCPixelType(OTYPE_RGBA);
+    const uint8_t replace[4] = {1, 0, 0, 0xFF};
+    op.setReplaceBytes(replace);
+    RGB_COLOR red(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    red.setRGB(1.0f, 0.0f, 0.0f);
+    op.setColor(&red);
+    const BBOX &box = interp.rect;
+    PIC_TEST_SHAPE shape(FLOAT_BBOX(float(box.top), float(box.left), float(box.right), float(box.bottom)));
+    op.putShape(&shape, false);
+    op.putInterp(&interp, false);
+    op.replayOn(picture);
+    op.putInterp(nullptr, false);
+    op.putShape(nullptr, false);
+}
+
 class TexturePaperOp : public render_test::RenderTest {
 protected:
-    // Paints the whole picture with the op in red, through the interpreter.
-    void replayOver(OPEN_PAPER_OP &op, render_test::RECT_INTERP &interp)
-    {
-        op.setSCPixelType(OTYPE_RGBA);
-        const uint8_t replace[4] = {1, 0, 0, 0xFF};
-        op.setReplaceBytes(replace);
-        RGB_COLOR red(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        red.setRGB(1.0f, 0.0f, 0.0f);
-        op.setColor(&red);
-        PIC_TEST_SHAPE shape(FLOAT_BBOX(0, 0, render_test::SIDE - 1, render_test::SIDE - 1));
-        op.putShape(&shape, false);
-        op.putInterp(&interp, false);
-        op.replayOn(picture);
-        op.putInterp(nullptr, false);
-        op.putShape(nullptr, false);
-    }
+    void replayOver(OPEN_PAPER_OP &op, render_test::RECT_INTERP &interp) { paintRedWithPaper(op, picture, interp); }
     paint_test::TEST_PAINT_HOST host;
 };
 
@@ -120,20 +124,9 @@ TEST_F(TexturePaperPicture, TheBackgroundIsLaidBeforeThePaint)
         std::unique_ptr<PICTURE> picture(greyPicture(&path));
         OPEN_PAPER_OP op;
         op.setBackground(c.background ? TRUE : FALSE, nullptr);
-        op.setSCPixelType(OTYPE_RGBA);
-        const uint8_t replace[4] = {1, 0, 0, 0xFF};
-        op.setReplaceBytes(replace);
-        RGB_COLOR red(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        red.setRGB(1.0f, 0.0f, 0.0f);
-        op.setColor(&red);
         op.setOpacity(c.opacity);
-        PIC_TEST_SHAPE shape(FLOAT_BBOX(0, 0, 63, 47));
         render_test::RECT_INTERP interp(BBOX(0, 0, 63, 47));
-        op.putShape(&shape, false);
-        op.putInterp(&interp, false);
-        op.replayOn(picture.get());
-        op.putInterp(nullptr, false);
-        op.putShape(nullptr, false);
+        paintRedWithPaper(op, picture.get(), interp);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         EXPECT_NEAR(redAt(*picture, 10, 10), c.red, 2);
         picture->forceClose();
