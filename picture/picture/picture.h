@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/bbox.h"
@@ -58,6 +59,8 @@ class RTOP;
 class OP_RASTER_MGR;
 class OP_LIST_FILE;
 class PICTURE_ROOT;
+class LIST_OF_OP_LAYER_LIST;
+class PERS_LINKED_LIST;
 class TEXTINFO_LIST;
 struct TEXT_REPLACE_INFO;
 class PIX_ARRAY_GC;
@@ -264,6 +267,47 @@ public:
     // radians, on a canvas that holds all of it.
     void rotate(TY_PATH *path, float angle);
     // --- end of conversions ---
+
+    // --- offline copies, previews and imports (picture_offline.cpp,
+    // picture_preview.cpp, picture_animation_import.cpp) ---
+    // The target's header block becomes (0, 0, factor, 1), its name bytes
+    // kept, and the target counts as an offline copy.  A factor outside
+    // 1 to 255 is refused.
+    void markOfflineCopy(int32_t factor, PICTURE *target);
+    // Byte 0 and byte 2 of this picture's header block.
+    void hasOfflineCopy(Boolean *has_copy_ptr);
+    void viewHeaderMode(int32_t *factor_ptr);
+    // The root's list of op-layer lists (slot 2) and recorded operations
+    // (slot 3); null when missing, a slot of another kind is reported.
+    void viewListOfOpLayerLists(LIST_OF_OP_LAYER_LIST **lists_ptr);
+    void viewOpHistoryList(PERS_LINKED_LIST **ops_ptr);
+    // Carries another picture's op layers and recorded operations into
+    // this one: copies of its op-layer lists replace this picture's (whose
+    // lists are deleted), then a fresh list with one empty layer becomes
+    // current, and copies of its operations are appended to this picture's.
+    void _updateListOfOpLayerList(LIST_OF_OP_LAYER_LIST *lists, PERS_LINKED_LIST *ops);
+    // A scratch store (the scratch manager's) of at most width by height
+    // showing the area around the selection as it looks before the
+    // selected lenses, the area grown on each side by (enlargement - 1)
+    // times the selection's extent and cut to the picture.  Gives the area
+    // shown and where the selection lies in the preview, when asked.
+    void genPreviewPixStore(PIX_STORE **store_ptr, int32_t width, int32_t height, float enlargement,
+                            BBOX *sel_box_ptr, BBOX *area_box_ptr, Boolean include_shadow);
+    // The selected lens latest in the current layer's lens list: the lens
+    // of a one-lens selection, else among the first group's members or the
+    // selected lenses; null for other selections.
+    LENS *viewTopmostSelectedLens(SELECTION *selection);
+    // The key frames a start and an end name choose from the file's
+    // snapshot list (its last record, the open version, is none): from the
+    // start to the end inclusive, to the last when the end does not follow
+    // the start, none when the start is not there; every key frame without
+    // names.  Names are kept whole, whatever their length.
+    static void viewSnapshotRange(PERS_OBJECT_FILE *file, const char *start_name, const char *end_name,
+                                  std::vector<std::string> *names);
+    // Whether a key frame of the range holds a lens, a group with members
+    // or a graphic with a shape (an overlay file: in its last op layer).
+    Boolean areThereAnyLenses(TY_PATH *path, const char *start_name, const char *end_name);
+    // --- end of offline copies, previews and imports ---
 
     // --- history, replay and versions ---
     // The containers of the picture no longer show one moment of its

@@ -7,11 +7,13 @@
 
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
+#include "foundation/pers_linked_list.h"
 #include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
 #include "foundation/session_services.h"
 #include "picture/picture/picture.h"
 #include "picture/libraries/picture_cache.h"
+#include "picture/objects/op_layer.h"
 #include "picture/picture/picture_header.h"
 #include "picture/picture/picture_scratch.h"
 #include "pixels/color.h"
@@ -25,10 +27,38 @@ namespace {
 constexpr int32_t CURRENT_NAME_ID = 1019;
 constexpr int32_t MAX_SIDE = 65535;
 
+// What a conversion of an offline copy carries into the new picture: the
+// source's op layers and operations, and (but for a crop) the mark.
+struct OFFLINE_CARRY {
+    PICTURE *source;
+    Boolean mark;
+};
+
+// Gives the new picture the source's op layers and operations when the
+// source is an offline copy, marked as one with the source's factor.
+void carryOfflineOps(PICTURE *made, const OFFLINE_CARRY &carry)
+{
+    if (!carry.source->isOfflineCopy())
+        return;
+    int32_t factor = 0;
+    carry.source->viewHeaderMode(&factor);
+    LIST_OF_OP_LAYER_LIST *lists = nullptr;
+    PERS_LINKED_LIST *ops = nullptr;
+    carry.source->viewListOfOpLayerLists(&lists);
+    carry.source->viewOpHistoryList(&ops);
+    if (!errorPending())
+        made->_updateListOfOpLayerList(lists, ops);
+    if (!errorPending() && carry.mark)
+        carry.source->markOfflineCopy(factor, made);
+    if (!errorPending())
+        made->commit();
+}
+
 // The new picture for the path, made from the store and made current.  On
-// failure a picture the cache made for the call leaves the cache again and
-// the session's current picture is `on_failure`.
-void makeDerivedPicture(TY_PATH *path, PIX_STORE *store, STORE_PICTURE *on_failure, const char *where)
+// failure a picture the cache made for the call leaves the cache again (its
+// file with it) and the session's current picture is `on_failure`.
+void makeDerivedPicture(TY_PATH *path, PIX_STORE *store, STORE_PICTURE *on_failure, const char *where,
+                        const OFFLINE_CARRY &carry)
 {
     CALL_GUARD guard;
     SESSION_SERVICES *session = SESSION_SERVICES::current();
@@ -46,13 +76,31 @@ void makeDerivedPicture(TY_PATH *path, PIX_STORE *store, STORE_PICTURE *on_failu
     cache->getByPath(path, &made, &is_new);
     if (errorPending())
         return;
+    // A picture open at the path would have its file made over beneath
+    // whoever shows it.
+    if (!is_new && (made == carry.source || made->isAcquired())) {
+        reportError(ERR_PICTURE_OPEN_ELSEWHERE, "The picture is open elsewhere: it is not written over", where);
+        NESTED_LEVEL cleanup;
+        session->makePictureCurrent(on_failure);
+        return;
+    }
     made->create(store, 0);
+    const Boolean created = errorPending() ? FALSE : TRUE;
+    if (created)
+        carryOfflineOps(made, carry);
     if (!errorPending()) {
         session->makePictureCurrent(made);
         return;
     }
     NESTED_LEVEL cleanup;
     session->makePictureCurrent(on_failure);
+    if (created) {
+        made->forceClose();
+        clearError();
+        OS_FILE disk(path);
+        disk.removeDiskFile();
+        clearError();
+    }
     // A cached picture that was there before is not this call's to drop.
     if (is_new) {
         PICTURE *taken = nullptr;
@@ -184,7 +232,7 @@ void PICTURE::crop(TY_PATH *path, const BBOX *box)
     if (!errorPending())
         cropped->copyFrom(work, part, corner, -1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
     if (!errorPending())
-        makeDerivedPicture(path, cropped, remembered, where);
+        makeDerivedPicture(path, cropped, remembered, where, OFFLINE_CARRY{this, FALSE});
     NESTED_LEVEL cleanup;
     discardScratchStore(scratch_manager, cropped);
 }
@@ -219,7 +267,7 @@ void PICTURE::resizeCanvas(TY_PATH *path, int32_t width, int32_t height, LONG_PO
     if (!errorPending())
         canvas->copyFrom(work, whole, placement, -1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
     if (!errorPending())
-        makeDerivedPicture(path, canvas, this, where);
+        makeDerivedPicture(path, canvas, this, where, OFFLINE_CARRY{this, TRUE});
     NESTED_LEVEL cleanup;
     discardScratchStore(scratch_manager, canvas);
 }
@@ -281,7 +329,7 @@ void PICTURE::resize(TY_PATH *path, int32_t width, int32_t height, float resolut
         made_open = !errorPending();
     }
     if (!errorPending())
-        makeDerivedPicture(path, scaled, remembered, where);
+        makeDerivedPicture(path, scaled, remembered, where, OFFLINE_CARRY{this, TRUE});
     if (made_open) {
         NESTED_LEVEL closing;
         scaled->close(TRUE);
@@ -322,7 +370,7 @@ void PICTURE::rotate(TY_PATH *path, float angle)
         made_open = !errorPending();
     }
     if (!errorPending())
-        makeDerivedPicture(path, turned, remembered, where);
+        makeDerivedPicture(path, turned, remembered, where, OFFLINE_CARRY{this, TRUE});
     if (made_open) {
         NESTED_LEVEL closing;
         turned->close(TRUE);

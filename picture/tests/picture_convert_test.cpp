@@ -21,6 +21,8 @@
 #include "picture/libraries/picture_cache.h"
 #include "picture/libraries/picture_directory.h"
 #include "picture/picture/picture_header.h"
+#include "picture/objects/op_layer.h"
+#include "picture/objects/picture_lists.h"
 #include "picture/objects/picture_root.h"
 #include "picture/objects/snapshot.h"
 #include "picture/tests/picture_object_doubles.h"
@@ -508,6 +510,160 @@ TEST_F(PictureConvert, RefusedWritersLeaveNoPictureAndTheRightCurrentOne)
         EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), 0u);
     }
     session->current = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The conversions a picture can be put through, each writing `file`.
+struct CONVERSION {
+    const char *name;
+    bool marksCopy;  // the new picture of an offline copy is one too
+    std::function<void(PICTURE_DIRECTORY *, PICTURE *, const char *)> run;
+};
+
+const CONVERSION kConversions[] = {
+    {"rotate", true, [](PICTURE_DIRECTORY *d, PICTURE *p, const char *f) { d->rotatePicture(p, 90, f); }},
+    {"resize", true, [](PICTURE_DIRECTORY *d, PICTURE *p, const char *f) { d->resizePicture(p, 8, 6, 0.0f, f); }},
+    {"crop", false, [](PICTURE_DIRECTORY *d, PICTURE *p, const char *f) { d->cropPicture(p, BBOX(1, 1, 6, 4), f); }},
+    {"canvas", true,
+     [](PICTURE_DIRECTORY *d, PICTURE *p, const char *f) {
+         LONG_POINT offset(-2, -3);
+         d->resizeCanvas(p, 30, 20, &offset, f);
+     }},
+};
+
+int32_t opLayerCount(OP_LAYER_LIST *list)
+{
+    return list != nullptr ? list->viewCount() : -1;
+}
+
+TEST_F(PictureConvert, OfflineCopyHeaderKeepsTheNameAndRefusesBadFactors)
+{
+    src->setOfflineLink("src.offline.tsy", 3);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    unsigned char before[PICTURE_HEADER_BLOCK_BYTES] = {};
+    src->readHeaderBlock(before);
+    Boolean has = FALSE;
+    int32_t factor = 0;
+    src->hasOfflineCopy(&has);
+    src->viewHeaderMode(&factor);
+    EXPECT_TRUE(has);
+    EXPECT_EQ(factor, 3);
+    EXPECT_FALSE(src->isOfflineCopy());
+
+    for (const int32_t bad : {0, -1, 256}) {
+        SCOPED_TRACE(bad);
+        src->markOfflineCopy(bad, src);
+        EXPECT_NE(takeError(), 0);
+        unsigned char now[PICTURE_HEADER_BLOCK_BYTES] = {};
+        src->readHeaderBlock(now);
+        EXPECT_EQ(std::memcmp(now, before, sizeof now), 0);
+    }
+    src->markOfflineCopy(255, src);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    unsigned char after[PICTURE_HEADER_BLOCK_BYTES] = {};
+    src->readHeaderBlock(after);
+    const unsigned char head[4] = {0, 0, 255, 1};
+    EXPECT_EQ(std::memcmp(after, head, 4), 0);
+    EXPECT_EQ(std::memcmp(after + 4, before + 4, PICTURE_HEADER_BLOCK_BYTES - 4), 0) << "name bytes kept";
+    EXPECT_STREQ(reinterpret_cast<const char *>(after + 4), "src.offline.tsy");
+    src->hasOfflineCopy(&has);
+    src->viewHeaderMode(&factor);
+    EXPECT_FALSE(has);
+    EXPECT_EQ(factor, 255);
+    EXPECT_TRUE(src->isOfflineCopy());
+}
+
+// An offline copy's conversions keep its op layers in an earlier list and
+// its recorded operations, edit in a fresh empty layer, and (but for a
+// crop) are offline copies with the same factor.
+TEST_F(PictureConvert, ConversionsOfAnOfflineCopyCarryItsOperations)
+{
+    src->close(TRUE);
+    PICTURE *copy = nullptr;
+    directory->createPictureFrom(src, 2, "src.offline.tsy", &copy);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+    copy->open(TRUE, FALSE);
+    PERS_LINKED_LIST *ops = nullptr;
+    copy->viewOpHistoryList(&ops);
+    ASSERT_NE(ops, nullptr);
+    ops->addAtEnd(new TEST_OP(TEST_OP::newArgs()));
+    copy->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    for (const CONVERSION &c : kConversions) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string(c.name) + ".tsy";
+        session->current = copy;
+        c.run(directory.get(), copy, file.c_str());
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        PICTURE *made = cachedAt(file.c_str());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(session->current, static_cast<STORE_PICTURE *>(made));
+        EXPECT_EQ(bool(made->isOfflineCopy()), c.marksCopy);
+        int32_t factor = 0;
+        made->viewHeaderMode(&factor);
+        EXPECT_EQ(factor, c.marksCopy ? 2 : 0);
+
+        LIST_OF_OP_LAYER_LIST *lists = nullptr;
+        made->viewListOfOpLayerLists(&lists);
+        ASSERT_NE(lists, nullptr);
+        ASSERT_EQ(lists->viewCount(), 2);
+        OP_LAYER_LIST *kept = nullptr, *fresh = nullptr;
+        lists->viewAt(0, &kept);
+        lists->viewAt(1, &fresh);
+        EXPECT_EQ(opLayerCount(kept), 1);
+        ASSERT_EQ(opLayerCount(fresh), 1);
+        OP_LAYER *current = nullptr, *base = nullptr;
+        PICTURE_ROOT *root = nullptr;
+        made->viewPictureRoot(&root);
+        root->viewCurrOpLayer(&current);
+        fresh->viewAt(0, &base);
+        EXPECT_EQ(current, base);
+        GRAPHIC_LIST *graphics = nullptr;
+        current->viewGraphicList(&graphics);
+        EXPECT_EQ(graphics != nullptr ? graphics->viewCount() : 0, 0);
+        PERS_LINKED_LIST *madeOps = nullptr;
+        made->viewOpHistoryList(&madeOps);
+        ASSERT_NE(madeOps, nullptr);
+        EXPECT_EQ(madeOps->viewCount(), 1);
+        EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), 0u);
+    }
+    LIST_OF_OP_LAYER_LIST *own = nullptr;
+    copy->viewListOfOpLayerLists(&own);
+    EXPECT_EQ(own->viewCount(), 1) << "the source keeps its lists";
+    EXPECT_EQ(ops->viewCount(), 1);
+    copy->close(TRUE);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+}
+
+// A conversion never writes over a picture that is open: the source's own
+// file or another open picture's.
+TEST_F(PictureConvert, ConversionsRefuseATargetThatIsOpen)
+{
+    SIMPLE_RASTER store(nullptr);
+    store.createDefault(4, 4, OTYPE_RGBA, 32, 32);
+    PICTURE *other = nullptr;
+    directory->createPicture("other.tsy", &store, &other, 0);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_TRUE(other->isAcquired());
+    for (const char *target : {"src.tsy", "other.tsy"}) {
+        for (const CONVERSION &c : kConversions) {
+            SCOPED_TRACE(std::string(c.name) + " onto " + target);
+            const std::vector<unsigned char> before = fileBytes(target);
+            PICTURE *cached = cachedAt(target);
+            session->current = src;
+            c.run(directory.get(), src, target);
+            EXPECT_EQ(takeError(), ERR_PICTURE_OPEN_ELSEWHERE);
+            EXPECT_EQ(fileBytes(target), before);
+            EXPECT_EQ(cachedAt(target), cached) << "the open picture stays cached";
+            EXPECT_TRUE(cached->isAcquired());
+            EXPECT_EQ(session->current, static_cast<STORE_PICTURE *>(src));
+            EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), 0u);
+        }
+    }
 }
 
 } // namespace
