@@ -12,11 +12,14 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/bbox.h"
 #include "foundation/long_point.h"
 #include "picture/op_bases/bred_op.h"
 
+class COLOR;
+class GEOM_COMP;
 class GRAPHIC;
 class GROUP;
 class LENS;
@@ -24,6 +27,7 @@ class OP_RASTER_MGR;
 class PERS_LINKED_LIST;
 class PERS_OBJECT;
 class RBAND_REND_LAYER;
+class REGION;
 class REGION_LAYER;
 class SELECTION;
 
@@ -192,19 +196,56 @@ public:
     // Whether the system clipboard holds an image, a text or a metafile
     // that another program put there.
     static Boolean hasForeignClipboardData();
+    // Builds an image-clip lens of the pixels (width times height, each the
+    // bytes alpha, red, green, blue, top row first) as the only content of
+    // the clip selection and pastes it centred on the visible area.
+    void SetInternalClipboard(BRED *editor, int32_t width, int32_t height, std::vector<uint8_t> &pixels);
 
 private:
+    // The first of image, text and metafile that the system clipboard
+    // holds becomes an image-clip lens or a text lens.
     void pasteSystemClipboard(BRED *editor);
+    void pasteClipboardImage(BRED *editor, const std::vector<uint8_t> &dib);
+    void pasteClipboardText(const std::vector<uint8_t> &bytes);
+    void pasteClipboardMetafile(BRED *editor, const std::vector<uint8_t> &emf);
     void pasteRegion(SELECTION *source, SELECTION *target);
     void pasteRtops(SELECTION *source, SELECTION *target, const LONG_POINT &drop, BBOX &damage);
     void pasteItems(SELECTION *source, SELECTION *target, GRAPHIC *insertion, const LONG_POINT &drop,
                     BBOX &damage, GRAPHIC **last_ptr);
+    // The region pasted objects are masked by, with paste-mask mode 0 or
+    // 1: a region selection's region (taken out of the selection, the
+    // selection emptied) or the one selected lens's region; anything else
+    // is refused (-21300).
+    void takePasteMaskRegion(SELECTION *target);
     SELECTION *sourceSelection = nullptr;
+    REGION *maskRegion = nullptr;
+    bool ownsMaskRegion = false;
     LONG_POINT dropPoint;
     OP_RASTER_MGR *rasterMgr = nullptr;
     int32_t viewX = 0;
     int32_t viewY = 0;
 };
+
+// What pasting another program's data needs of the painting and text
+// layers above the editor, which install it.
+class FOREIGN_PASTE_HOST {
+public:
+    virtual ~FOREIGN_PASTE_HOST() = default;
+    // A new image-clip operation holding the pixels (bytes alpha, red,
+    // green, blue, top row first) over the box (0, 0) to (width - 1,
+    // height - 1), drawn through the rectangle in the colour; null with an
+    // error pending when it cannot be made.
+    virtual BRED_OP *makeImageClipOp(OP_RASTER_MGR *mgr, char *pixels, const BBOX &box, GEOM_COMP *rectangle,
+                                     COLOR *color) = 0;
+    // The text-defining operation set to the text (length bytes) in "Times
+    // New Roman" at size 48, angle 0, from the point (0, 48); it stays the
+    // host's.  Null with an error pending when there is none.
+    virtual BRED_OP *viewTextOp(const char *text, int32_t length, Boolean anti_alias) = 0;
+};
+
+// The caller keeps ownership; null takes it out.
+void installForeignPasteHost(FOREIGN_PASTE_HOST *host);
+FOREIGN_PASTE_HOST *currentForeignPasteHost();
 
 // Puts the picture's source pixels within the box on the system clipboard
 // as a 24-bit bottom-up device-independent bitmap (rows padded to four

@@ -1,5 +1,7 @@
 // COPY_OP, CUT_OP and PASTE_OP: objects between a picture, the session's
 // clip selection and the system clipboard.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "foundation/listed_members.h"
 #include "foundation/pers_linked_list.h"
 #include "geometry/geom_comp.h"
+#include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "picture/libraries/library_roots.h"
 #include "picture/objects/box_union.h"
@@ -30,6 +33,7 @@
 #include "picture/render_layers/region_layer.h"
 #include "pixels/pix_store.h"
 #include "platform/clipboard.h"
+#include "platform/clipboard_images.h"
 
 namespace {
 
@@ -40,6 +44,11 @@ const char MSG_COPY_MODE[] = "Invalid Selection Mode";
 constexpr int32_t ERR_PASTE_MASK = -21300;
 const char MSG_PASTE_MASK[] = "Cannot attach paste mask with the current selection";
 const char MSG_PASTE_UNAVAILABLE[] = "Pasting this kind of system clipboard content is not available";
+const char MSG_IMAGE_DAMAGED[] = "The image on the system clipboard is damaged";
+const char MSG_IMAGE_UNSUPPORTED[] = "The image on the system clipboard is of a kind that cannot be pasted";
+const char MSG_METAFILE_DAMAGED[] = "The metafile on the system clipboard is damaged";
+const char W_PASTE_IMAGE[] = "PASTE_OP::pasteSystemClipboard( BRED * ): image";
+const char W_PASTE_METAFILE[] = "PASTE_OP::pasteSystemClipboard( BRED * ): metafile";
 const char PRIVATE_CLIPBOARD_FORMAT[] = "CF_DIB_TESSALY";
 // A drop point at or beyond this is no point.
 constexpr int32_t NO_DROP_POINT = 32767;
@@ -85,6 +94,25 @@ void putLE32(std::vector<uint8_t> &bytes, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+FOREIGN_PASTE_HOST *installedPasteHost = nullptr;
+
+void reportForeignImage(CLIPBOARD_IMAGE_RESULT result, const char *where)
+{
+    if (result == CLIP_IMAGE_UNSUPPORTED)
+        reportError(ERR_INVALID_INVOCATION, MSG_IMAGE_UNSUPPORTED, where);
+    else
+        reportError(ERR_DAMAGED_OBJECT, MSG_IMAGE_DAMAGED, where);
+}
+
+// The largest float below the whole number: a pasted image's rectangle
+// ends a sixteenth short of its size, and further out, where floats are
+// coarser than a sixteenth, as close below it as a float can be.
+float lastSixteenthBelow(int32_t size)
+{
+    const float end = float(double(size) - 0.0625);
+    return end < float(size) ? end : std::nextafter(float(size), 0.0f);
 }
 
 size_t indexOfGraphic(const std::vector<GRAPHIC *> &items, GRAPHIC *item)
@@ -137,6 +165,10 @@ void selectLensCopies(SELECTION *source, const std::vector<GRAPHIC *> &items, co
 }
 
 } // namespace
+
+void installForeignPasteHost(FOREIGN_PASTE_HOST *host) { installedPasteHost = host; }
+
+FOREIGN_PASTE_HOST *currentForeignPasteHost() { return installedPasteHost; }
 
 void copyPictureAreaToClipboard(PICTURE *picture, const BBOX &box)
 {
@@ -477,24 +509,163 @@ void PASTE_OP::performOn(BRED *editor)
         pasteSelection(editor, sourceSelection, dropPoint);
         return;
     }
-    if (hasForeignClipboardData()) {
-        pasteSystemClipboard(editor);
-        return;
-    }
     CLIP_SESSION clip_session;
     if (!clipSessionOf(clip_session, "PASTE_OP::performOn( BRED * )"))
         return;
-    pasteSelection(editor, clip_session.clip, LONG_POINT(NO_DROP_POINT, NO_DROP_POINT));
+    if (hasForeignClipboardData())
+        pasteSystemClipboard(editor);
+    else
+        pasteSelection(editor, clip_session.clip, LONG_POINT(NO_DROP_POINT, NO_DROP_POINT));
     if (!errorPending() && editor != nullptr)
         clip_session.session->notePictureOpsChanged(editor->viewPicture());
 }
 
-// Images, metafiles and texts of other programs become clip lenses and text
-// lenses through operations of the painting and text layers, which are
-// installed later; until then the paste is refused with a message.
-void PASTE_OP::pasteSystemClipboard(BRED *)
+void PASTE_OP::pasteSystemClipboard(BRED *editor)
 {
-    reportError(ERR_INVALID_INVOCATION, MSG_PASTE_UNAVAILABLE, "PASTE_OP::pasteSystemClipboard( BRED * )");
+    CALL_GUARD guard;
+    CLIPBOARD *clipboard = currentClipboard();
+    std::vector<uint8_t> bytes;
+    if (clipboard->viewData(CLIPBOARD_IMAGE, &bytes))
+        pasteClipboardImage(editor, bytes);
+    else if (clipboard->viewData(CLIPBOARD_TEXT, &bytes))
+        pasteClipboardText(bytes);
+    else if (clipboard->viewData(CLIPBOARD_METAFILE, &bytes))
+        pasteClipboardMetafile(editor, bytes);
+}
+
+void PASTE_OP::pasteClipboardImage(BRED *editor, const std::vector<uint8_t> &dib)
+{
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    const CLIPBOARD_IMAGE_RESULT read = dibToArgbPixels(dib, &width, &height, &pixels);
+    if (read == CLIP_IMAGE_OK)
+        SetInternalClipboard(editor, width, height, pixels);
+    else if (read != CLIP_IMAGE_EMPTY)
+        reportForeignImage(read, W_PASTE_IMAGE);
+}
+
+void PASTE_OP::pasteClipboardText(const std::vector<uint8_t> &bytes)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PASTE_OP::pasteSystemClipboard( BRED * )";
+    FOREIGN_PASTE_HOST *host = currentForeignPasteHost();
+    SESSION *session = SESSION::current();
+    if (host == nullptr || session == nullptr) {
+        reportError(ERR_INVALID_INVOCATION, MSG_PASTE_UNAVAILABLE, where);
+        return;
+    }
+    // The text ends at its terminator or with the bytes, whichever is first.
+    const auto end = std::find(bytes.begin(), bytes.end(), uint8_t(0));
+    const auto length = int32_t(std::min<ptrdiff_t>(end - bytes.begin(), INT32_MAX));
+    BRED_OP *op = host->viewTextOp(reinterpret_cast<const char *>(bytes.data()), length, session->viewAntialias());
+    if (!errorPending() && op != nullptr)
+        session->performOp(op);
+}
+
+void PASTE_OP::pasteClipboardMetafile(BRED *editor, const std::vector<uint8_t> &emf)
+{
+    CALL_GUARD guard;
+    METAFILE_HEADER header;
+    // Without a readable header there are no sizes to play it at.
+    if (!readMetafileHeader(emf, &header)) {
+        reportError(ERR_DAMAGED_OBJECT, MSG_METAFILE_DAMAGED, W_PASTE_METAFILE);
+        return;
+    }
+    int32_t width = 0, height = 0;
+    const CLIPBOARD_IMAGE_RESULT sized = metafileBitmapSize(header, &width, &height);
+    if (sized != CLIP_IMAGE_OK) {
+        if (sized != CLIP_IMAGE_EMPTY)
+            reportForeignImage(sized, W_PASTE_METAFILE);
+        return;
+    }
+    METAFILE_PLAYER *player = currentMetafilePlayer();
+    if (player == nullptr) {
+        reportError(ERR_INVALID_INVOCATION, MSG_PASTE_UNAVAILABLE, W_PASTE_METAFILE);
+        return;
+    }
+    std::vector<uint8_t> bitmap(size_t(width) * size_t(height) * 4, 255);
+    CLIPBOARD_BOX drawn;
+    if (!player->play(emf, width, height, bitmap.data(), &drawn)) {
+        reportError(ERR_DAMAGED_OBJECT, MSG_METAFILE_DAMAGED, W_PASTE_METAFILE);
+        return;
+    }
+    const CLIPBOARD_BOX kept = metafileCropBox(header, drawn, width, height);
+    if (kept.isEmpty())
+        return;
+    const size_t kept_width = size_t(kept.right - kept.left + 1);
+    const size_t kept_height = size_t(kept.bottom - kept.top + 1);
+    // Blue, green, red, alpha in the bitmap; alpha, red, green, blue out.
+    std::vector<uint8_t> pixels(kept_width * kept_height * 4);
+    for (size_t y = 0; y < kept_height; ++y) {
+        const uint8_t *in = bitmap.data() + ((size_t(kept.top) + y) * size_t(width) + size_t(kept.left)) * 4;
+        uint8_t *out = pixels.data() + y * kept_width * 4;
+        for (size_t x = 0; x < kept_width * 4; x += 4)
+            for (size_t b = 0; b < 4; ++b)
+                out[x + b] = in[x + 3 - b];
+    }
+    SetInternalClipboard(editor, int32_t(kept_width), int32_t(kept_height), pixels);
+}
+
+void PASTE_OP::SetInternalClipboard(BRED *editor, int32_t width, int32_t height, std::vector<uint8_t> &pixels)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PASTE_OP::SetInternalClipboard( BRED *, long, long, unsigned long * )";
+    FOREIGN_PASTE_HOST *host = currentForeignPasteHost();
+    CLIP_SESSION clip_session;
+    PICTURE *target = editor != nullptr ? editor->viewPicture() : nullptr;
+    if (width <= 0 || height <= 0 || int64_t(width) * height * 4 != int64_t(pixels.size()) || target == nullptr ||
+        !clipSessionOf(clip_session, where))
+        return reportInvalidInvocation(where);
+    if (host == nullptr)
+        return reportError(ERR_INVALID_INVOCATION, MSG_PASTE_UNAVAILABLE, where);
+    auto *rectangle = checkedNew<RECTANGLE>(where, RECTANGLE::newArgs());
+    if (rectangle == nullptr)
+        return;
+    rectangle->setCorners(FLOAT_POINT(0.0f, 0.0f), FLOAT_POINT(lastSixteenthBelow(width), lastSixteenthBelow(height)));
+    rectangle->setAntiAlias(clip_session.session->viewAntialias());
+    auto *region = checkedNew<REGION>(where, rectangle, REGION::newArgs());
+    if (region == nullptr) {
+        delete rectangle;
+        return;
+    }
+    auto *lens = checkedNew<LENS>(where, region, LENS::newArgs());
+    if (lens == nullptr) {
+        NESTED_LEVEL cleanup;
+        delete region;
+        return;
+    }
+    target->_destroySelectionContents(clip_session.clip);
+    COLOR *foreground = nullptr;
+    if (!errorPending())
+        clip_session.session->viewForegroundColor(&foreground);
+    BRED_OP *clip_op = nullptr;
+    if (!errorPending())
+        clip_op = host->makeImageClipOp(clip_session.scratch, reinterpret_cast<char *>(pixels.data()),
+                                        BBOX(0, 0, width - 1, height - 1), rectangle, foreground);
+    bool listed = false;
+    if (!errorPending() && clip_op != nullptr && lens->viewOpList() != nullptr) {
+        lens->viewOpList()->addAtEnd(clip_op);
+        listed = !errorPending();
+    } else if (!errorPending()) {
+        reportInvalidInvocation(where);
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        if (!listed)
+            delete clip_op;
+        STRUCTURE_EDIT::deleteGraphic(lens);
+        return;
+    }
+    clip_session.clip->addToItemList(lens, FALSE);
+    if (!errorPending())
+        clip_session.clip->addLens(lens, FALSE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        clip_session.clip->removeAll(FALSE);
+        STRUCTURE_EDIT::deleteGraphic(lens);
+        return;
+    }
+    pasteSelection(editor, clip_session.clip, LONG_POINT(NO_DROP_POINT, NO_DROP_POINT));
 }
 
 void PASTE_OP::pasteSelection(BRED *editor, SELECTION *source, const LONG_POINT &drop)
@@ -525,15 +696,8 @@ void PASTE_OP::pasteSelection(BRED *editor, SELECTION *source, const LONG_POINT 
     const int32_t mode = source->viewMode();
     if (mode != OBJ_NOTHING && !errorPending()) {
         picture->hideSelection();
-        if (!errorPending() && viewPasteMaskMode() != 2 && mode != OBJ_REGION) {
-            const int32_t target_mode = target->viewMode();
-            // Paste masks come from the target's region or lens, which the
-            // regions take in a later step of the region model.
-            reportError(ERR_PASTE_MASK,
-                        target_mode == OBJ_REGION || target_mode == OBJ_ONE_LENS ? MSG_PASTE_UNAVAILABLE
-                                                                                 : MSG_PASTE_MASK,
-                        where);
-        }
+        if (!errorPending() && viewPasteMaskMode() != 2 && mode != OBJ_REGION)
+            takePasteMaskRegion(target);
         if (!errorPending())
             picture->clearSelection(FALSE);
         Boolean floating = FALSE;
@@ -575,9 +739,44 @@ void PASTE_OP::pasteSelection(BRED *editor, SELECTION *source, const LONG_POINT 
     }
     if (!errorPending())
         picture->showSelection();
+    // A region taken out of a region selection was the selection's; with
+    // the selection emptied it is nobody's but this paste's.
+    if (ownsMaskRegion) {
+        NESTED_LEVEL cleanup;
+        delete maskRegion;
+    }
+    maskRegion = nullptr;
+    ownsMaskRegion = false;
     picture = nullptr;
     rasterMgr = nullptr;
     setLayers(nullptr, nullptr);
+}
+
+void PASTE_OP::takePasteMaskRegion(SELECTION *target)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PASTE_OP::pasteSelection( BRED *, SELECTION *, LONG_POINT & )";
+    const int32_t target_mode = target->viewMode();
+    if (target_mode == OBJ_REGION && target->viewRegion() != nullptr) {
+        maskRegion = target->viewRegion();
+        picture->_hideSelection();
+        if (!errorPending() && picture->viewRegionLayer() != nullptr)
+            picture->viewRegionLayer()->removeAllRegions(FALSE);
+        if (!errorPending())
+            target->removeAll(FALSE);
+        ownsMaskRegion = !errorPending();
+        if (!ownsMaskRegion)
+            maskRegion = nullptr;
+    } else if (target_mode == OBJ_ONE_LENS) {
+        LENS *lens = nullptr;
+        Boolean found = FALSE;
+        target->viewLensList().viewFirst(&lens, &found);
+        maskRegion = found && lens != nullptr ? lens->viewRegion() : nullptr;
+        if (!errorPending() && maskRegion == nullptr)
+            reportError(ERR_PASTE_MASK, MSG_PASTE_MASK, where);
+    } else {
+        reportError(ERR_PASTE_MASK, MSG_PASTE_MASK, where);
+    }
 }
 
 void PASTE_OP::pasteRegion(SELECTION *source, SELECTION *target)
@@ -667,6 +866,10 @@ void PASTE_OP::pasteItems(SELECTION *source, SELECTION *target, GRAPHIC *inserti
         if (errorPending() || copy == nullptr)
             return;
         placeDuplicate(copy, insertion, where_to, damage, second);
+        // Attached once the duplicate is in place, the mask stays over the
+        // part of the picture it was taken from.
+        if (!errorPending() && maskRegion != nullptr && copy->viewRegion() != nullptr)
+            copy->viewRegion()->addPasteMask(maskRegion, viewPasteMaskMode() == 0 ? TRUE : FALSE, rasterMgr);
         if (errorPending()) {
             NESTED_LEVEL cleanup;
             STRUCTURE_EDIT::deleteGraphic(copy);

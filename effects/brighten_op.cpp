@@ -52,6 +52,7 @@
 #include "effects/smudge_effect.h"
 #include "effects/color_brush_effect.h"
 #include "effects/stroke_effect_op.h"
+#include "effects/texture_paper_op.h"
 
 namespace {
 
@@ -248,4 +249,6 @@ void installEffectPrototypeRows()
         OP_PROTOTYPES::setMaker(row, [] { return static_cast<PERS_OBJECT *>(new STROKE_EFFECT_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_SMUDGE, [] { return static_cast<PERS_OBJECT *>(new SMUDGE_OP()); });
     OP_PROTOTYPES::setMaker(PROTO_COLOR_BRUSH, [] { return static_cast<PERS_OBJECT *>(new COLOR_BRUSH_OP()); });
+    // Highlighted texture.
+    OP_PROTOTYPES::setMaker(45, [] { return static_cast<PERS_OBJECT *>(new TEXTURE_PAPER_OP()); });
 }

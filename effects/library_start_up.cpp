@@ -3,12 +3,30 @@
 #include <new>
 
 #include "effects/brighten_op.h"
+#include "effects/foreign_paste_host.h"
 #include "foundation/error_slots.h"
 #include "paint/session_gi_op_host.h"
 #include "paint/session_paint_op_host.h"
 
+namespace {
+
+LIBRARY_PASTE_HOST &libraryPasteHost()
+{
+    static LIBRARY_PASTE_HOST host;
+    return host;
+}
+
+void dropLibraryPasteHost()
+{
+    if (currentForeignPasteHost() == &libraryPasteHost())
+        installForeignPasteHost(nullptr);
+}
+
+} // namespace
+
 LIBRARY_START_UP::~LIBRARY_START_UP()
 {
+    dropLibraryPasteHost();
     delete giOpHost;
     delete paintOpHost;
     if (SESSION_START_UP::current() == this)
@@ -50,12 +68,14 @@ void LIBRARY_START_UP::sessionStarted(SESSION *session)
     giOpHost->setPalettes(palettes);
     giOpHost->install();
     paintOpHost->install();
+    installForeignPasteHost(&libraryPasteHost());
 }
 
 void LIBRARY_START_UP::sessionEnding(SESSION *session)
 {
     if (session != hostSession)
         return;
+    dropLibraryPasteHost();
     delete giOpHost;
     delete paintOpHost;
     giOpHost = nullptr;

@@ -56,6 +56,7 @@
 #include "effects/smudge_effect.h"
 #include "effects/color_brush_effect.h"
 #include "effects/stroke_effect_op.h"
+#include "effects/texture_paper_op.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
@@ -645,6 +646,11 @@ PERS_OBJECT *pictureObjects()
     colour_brush->setAttribute(14);
     colour_brush->setChannel1(90, TRUE);
     all->addAtEnd(colour_brush);
+    // Paint on embossed paper with its own emboss and background colour.
+    TEXTURE_PAPER_OP *paper = new TEXTURE_PAPER_OP();
+    paper->setEmboss(45, 4, 200, 2);
+    paper->setHighlightIntensity(0.5f);
+    all->addAtEnd(paper);
     return all;
 }
 

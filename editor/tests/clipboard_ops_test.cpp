@@ -33,10 +33,13 @@
 #include "picture/objects/region.h"
 #include "picture/objects/rtop.h"
 #include "picture/objects/selection.h"
+#include "picture/op_masks/lens_mask.h"
+#include "picture/op_masks/paste_mask.h"
 #include "picture/picture/picture.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "pixels/color.h"
 #include "platform/clipboard.h"
+#include "platform/clipboard_images.h"
 #include "shapesets/shape_set_cal.h"
 #include "platform/progress_host.h"
 
@@ -171,6 +174,21 @@ protected:
         return errorPending() ? std::string(errorMessage[errorLevel]) + " at " + errorWhere[errorLevel] : "";
     }
     OP_CLIPBOARD *clipboard() const { return session->viewOpClipboard(); }
+    // Lenses over the boxes, copied into the clip selection and left
+    // unselected.
+    std::vector<LENS *> copyLenses(const std::vector<BBOX> &boxes)
+    {
+        std::vector<LENS *> lenses;
+        for (const BBOX &box : boxes) {
+            lenses.push_back(addLens(box));
+            selection()->addLens(lenses.back(), FALSE);
+        }
+        COPY_OP copy;
+        perform(copy);
+        EXPECT_FALSE(errorPending()) << pendingText();
+        selection()->removeAll(FALSE);
+        return lenses;
+    }
 
     SELECTION *clipSelection()
     {
@@ -841,4 +859,351 @@ TEST_F(ClipboardOps, CopiesFromAnOfflineCopyScaleUpByItsFactor)
     auto *source = static_cast<CLIP_TEST_OP *>(listedMembers<BRED_OP>(rtop->viewOpList())[0]);
     EXPECT_NE(scaled->box(), source->box());
     picture->_destroySelectionContents(&clip);
+}
+
+namespace {
+
+// Stands in for the painting and text layers: keeps what paste hands over
+// and gives back a tagged test operation as the image clip.
+class KEEPING_PASTE_HOST : public FOREIGN_PASTE_HOST {
+public:
+    BRED_OP *makeImageClipOp(OP_RASTER_MGR *, char *pixels, const BBOX &box, GEOM_COMP *rectangle, COLOR *) override
+    {
+        clipBox = box;
+        const size_t count = size_t(box.right + 1) * size_t(box.bottom + 1) * 4;
+        clipPixels.assign(reinterpret_cast<uint8_t *>(pixels), reinterpret_cast<uint8_t *>(pixels) + count);
+        FLOAT_POINT ul;
+        static_cast<RECTANGLE *>(rectangle)->viewCorners(ul, rectangleEnd);
+        if (failClip) {
+            reportOutOfMemory("KEEPING_PASTE_HOST");
+            return nullptr;
+        }
+        return new CLIP_TEST_OP(77);
+    }
+    BRED_OP *viewTextOp(const char *text, int32_t length, Boolean) override
+    {
+        texts.emplace_back(text, size_t(length));
+        return nullptr;
+    }
+    BBOX clipBox;
+    std::vector<uint8_t> clipPixels;
+    FLOAT_POINT rectangleEnd;
+    std::vector<std::string> texts;
+    bool failClip = false;
+};
+
+// Paints one red rectangle, inclusive, and reports it drawn.
+class BOX_METAFILE_PLAYER : public METAFILE_PLAYER {
+public:
+    bool play(const std::vector<uint8_t> &, int32_t width, int32_t, uint8_t *bitmap, CLIPBOARD_BOX *drawn) override
+    {
+        for (int32_t y = paint.top; y <= paint.bottom; ++y)
+            for (int32_t x = paint.left; x <= paint.right; ++x) {
+                uint8_t *p = bitmap + (size_t(y) * size_t(width) + size_t(x)) * 4;
+                p[0] = 0;   // blue
+                p[1] = 0;   // green
+                p[2] = 200; // red
+                p[3] = 0;   // alpha
+            }
+        *drawn = paint;
+        return true;
+    }
+    CLIPBOARD_BOX paint{10, 10, 19, 14};
+};
+
+std::vector<uint8_t> littleDib(int32_t width, int32_t height, const std::vector<uint8_t> &rows)
+{
+    std::vector<uint8_t> dib(40 + rows.size(), 0);
+    putInt32(dib.data(), 0, 40);
+    putInt32(dib.data(), 4, width);
+    putInt32(dib.data(), 8, height);
+    dib[12] = 1;
+    dib[14] = 24;
+    std::copy(rows.begin(), rows.end(), dib.begin() + 40);
+    return dib;
+}
+
+// 1 inch by half an inch on a device of 4 pixels a millimetre: 101 x 50;
+// bounds (5, 5) to (100, 49).
+std::vector<uint8_t> littleMetafile()
+{
+    std::vector<uint8_t> emf(108, 0);
+    putInt32(emf.data(), 0, 1);
+    putInt32(emf.data(), 4, 108);
+    putInt32(emf.data(), 8, 5);
+    putInt32(emf.data(), 12, 5);
+    putInt32(emf.data(), 16, 100);
+    putInt32(emf.data(), 20, 49);
+    putInt32(emf.data(), 32, 2540);
+    putInt32(emf.data(), 36, 1270);
+    putInt32(emf.data(), 40, 0x464D4520);
+    putInt32(emf.data(), 72, 1920);
+    putInt32(emf.data(), 76, 1080);
+    putInt32(emf.data(), 80, 480);
+    putInt32(emf.data(), 84, 270);
+    return emf;
+}
+
+} // namespace
+
+// Another program's image on the clipboard becomes one image-clip lens,
+// the only content of the clip selection, pasted centred; it wins over
+// the engine's own clip selection even after a copy in the engine.
+TEST_F(ClipboardOps, AnotherProgramsImagePastesAsAClipLens)
+{
+    KEEPING_PASTE_HOST host;
+    installForeignPasteHost(&host);
+    copyLenses({BBOX(10, 10, 29, 29)});
+
+    // Three by two, bottom-up, rows padded to 12 bytes.
+    system.putForeign({{CLIPBOARD_IMAGE, littleDib(3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, //
+                                                          11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0})}});
+    PASTE_OP paste;
+    perform(paste);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    EXPECT_EQ(host.clipBox, BBOX(0, 0, 2, 1));
+    EXPECT_EQ(host.clipPixels, (std::vector<uint8_t>{255, 13, 12, 11, 255, 16, 15, 14, 255, 19, 18, 17, //
+                                                     255, 3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7}));
+    EXPECT_EQ(host.rectangleEnd.x, 3 - 0.0625f);
+    EXPECT_EQ(host.rectangleEnd.y, 2 - 0.0625f);
+    const std::vector<GRAPHIC *> now = graphics();
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(tagsOf(now[1]->viewOpList()), std::vector<int32_t>{77});
+    BBOX pasted;
+    now[1]->viewRegionBBox(pasted);
+    // The 3 x 2 box centred on the 400 x 300 picture's centre (199, 149).
+    EXPECT_EQ(pasted, BBOX(149, 198, 200, 150));
+    const std::vector<LENS *> held = listedMembers<LENS>(&clipSelection()->viewLensList());
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(tagsOf(held[0]->viewOpList()), std::vector<int32_t>{77});
+    EXPECT_EQ(listedMembers<LENS>(&selection()->viewLensList()), std::vector<LENS *>{static_cast<LENS *>(now[1])});
+    selection()->removeAll(FALSE);
+    installForeignPasteHost(nullptr);
+}
+
+// An image with no pixels is dropped quietly; one whose sizes overflow or
+// overrun its bytes is refused; a clip that cannot be made leaves the
+// picture alone.
+TEST_F(ClipboardOps, ForeignImagesThatCannotBePastedChangeNothing)
+{
+    KEEPING_PASTE_HOST host;
+    installForeignPasteHost(&host);
+    copyLenses({BBOX(10, 10, 29, 29)});
+
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> dib;
+        bool refused;
+        bool failClip;
+    };
+    const Case cases[] = {
+        {"no width", littleDib(0, 2, {}), false, false},
+        {"sizes that wrap in 32 bits", littleDib(65536, 65537, {0, 0, 0, 0}), true, false},
+        {"rows missing", littleDib(2, 2, {1, 2, 3, 4, 5, 6, 0, 0}), true, false},
+        {"clip not made", littleDib(1, 1, {1, 2, 3, 0}), true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.failClip = c.failClip;
+        system.putForeign({{CLIPBOARD_IMAGE, c.dib}});
+        PASTE_OP paste;
+        perform(paste);
+        EXPECT_EQ(errorPending(), c.refused) << pendingText();
+        resetErrorState();
+        EXPECT_EQ(graphics().size(), 1u);
+    }
+    // The clip selection was emptied for the clip that could not be made.
+    EXPECT_EQ(clipSelection()->viewLensList().viewCount(), 0);
+    installForeignPasteHost(nullptr);
+}
+
+// A metafile is played into a white bitmap and cropped to what it drew; a
+// header that cannot be read ends the paste before anything is made.
+TEST_F(ClipboardOps, ForeignMetafilesPasteCroppedOrNotAtAll)
+{
+    KEEPING_PASTE_HOST host;
+    BOX_METAFILE_PLAYER player;
+    installForeignPasteHost(&host);
+    installMetafilePlayer(&player);
+
+    std::vector<uint8_t> bad = littleMetafile();
+    putInt32(bad.data(), 40, 0);
+    system.putForeign({{CLIPBOARD_METAFILE, bad}});
+    PASTE_OP refused;
+    perform(refused);
+    EXPECT_TRUE(errorPending());
+    EXPECT_STREQ(errorMessage[errorLevel], "The metafile on the system clipboard is damaged");
+    resetErrorState();
+    EXPECT_TRUE(graphics().empty());
+    EXPECT_TRUE(host.clipPixels.empty());
+
+    system.putForeign({{CLIPBOARD_METAFILE, littleMetafile()}});
+    PASTE_OP paste;
+    perform(paste);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    // Drawn 10..19 by 10..14: kept from (12, 12) to column 18 and row 13.
+    EXPECT_EQ(host.clipBox, BBOX(0, 0, 6, 1));
+    ASSERT_EQ(host.clipPixels.size(), 7u * 2u * 4u);
+    for (size_t i = 0; i < host.clipPixels.size(); i += 4)
+        EXPECT_EQ(std::vector<uint8_t>(host.clipPixels.begin() + ptrdiff_t(i), host.clipPixels.begin() + ptrdiff_t(i + 4)),
+                  (std::vector<uint8_t>{0, 200, 0, 0}));
+    EXPECT_EQ(graphics().size(), 1u);
+    selection()->removeAll(FALSE);
+    installMetafilePlayer(nullptr);
+    installForeignPasteHost(nullptr);
+}
+
+// Text goes to the text layer whole up to its terminator, and text comes
+// before a metafile held beside it.
+TEST_F(ClipboardOps, ForeignTextGoesToTheTextLayer)
+{
+    KEEPING_PASTE_HOST host;
+    installForeignPasteHost(&host);
+    system.putForeign({{CLIPBOARD_TEXT, {'H', 'e', 'l', 'l', 'o', 0, 'x'}}, {CLIPBOARD_METAFILE, {1, 2}}});
+    PASTE_OP paste;
+    perform(paste);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    // Without a terminator the text ends with the clipboard's bytes.
+    system.putForeign({{CLIPBOARD_TEXT, {'a', 'b'}}});
+    PASTE_OP unterminated;
+    perform(unterminated);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    EXPECT_EQ(host.texts, (std::vector<std::string>{"Hello", "ab"}));
+    installForeignPasteHost(nullptr);
+}
+
+namespace {
+
+// Duplicates only while allowed: the paste of a block fails part way.
+class REFUSING_CLIP_OP : public CLIP_TEST_OP {
+public:
+    explicit REFUSING_CLIP_OP(int32_t tag) : CLIP_TEST_OP(tag) {}
+    void duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
+    {
+        if (tag() == 2) {
+            *copy_ptr = nullptr;
+            reportOutOfMemory("REFUSING_CLIP_OP::duplicate");
+            return;
+        }
+        CLIP_TEST_OP::duplicate(mgr, copy_ptr, is_new_ptr);
+    }
+};
+
+} // namespace
+
+// A paste that fails on its second operation keeps the first copy and
+// leaves every clipboard operation where it was.
+TEST_F(ClipboardOps, AFailedOperationPasteMovesTheClipboardBack)
+{
+    LENS *target = addLens(BBOX(30, 50, 90, 90));
+    clipboard()->clear();
+    clipboard()->setOrigin(LONG_POINT(10, 10));
+    for (int32_t tag = 1; tag <= 3; ++tag) {
+        auto *op = new REFUSING_CLIP_OP(tag);
+        op->setRenderedBox(BBOX(10, 10, 15, 15), 0, 0);
+        clipboard()->viewOpList()->addAtEnd(op);
+    }
+    PASTE_OP_OP paste;
+    paste.setOperation(target, TRUE, nullptr);
+    perform(paste);
+    EXPECT_TRUE(errorPending());
+    resetErrorState();
+    EXPECT_EQ(tagsOf(target->viewOpList()), std::vector<int32_t>{1});
+    for (BRED_OP *held : listedMembers<BRED_OP>(clipboard()->viewOpList()))
+        EXPECT_EQ(static_cast<CLIP_TEST_OP *>(held)->box(), BBOX(10, 10, 15, 15));
+    clipboard()->clear();
+}
+
+namespace {
+
+// The paste mask a pasted lens carries: its choice byte and its box.
+struct PASTED_MASK {
+    bool present = false;
+    int choice = -1;
+    BBOX box;
+};
+
+PASTED_MASK pastedMaskOf(GRAPHIC *graphic)
+{
+    PASTED_MASK out;
+    auto *lens_mask = dynamic_cast<LENS_MASK *>(graphic->viewRegion()->viewLensMask());
+    PASTE_MASK *mask = lens_mask != nullptr ? lens_mask->viewPasteMask() : nullptr;
+    if (mask == nullptr)
+        return out;
+    out.present = true;
+    out.choice = mask->viewBody()[PASTE_MASK_CHOICE];
+    GEOM_COMP *shape = nullptr;
+    lens_mask->viewShape(&shape);
+    FLOAT_BBOX box;
+    if (shape != nullptr)
+        shape->viewBBox(box);
+    out.box = BBOX(int32_t(box.top), int32_t(box.left), int32_t(box.right), int32_t(box.bottom));
+    return out;
+}
+
+} // namespace
+
+// Paste-mask modes 0 and 1 mask every pasted object by the target's one
+// selected lens or by its region selection, where that lies; the region
+// selection is used up.  Anything else to mask by is refused before a
+// thing is pasted.
+TEST_F(ClipboardOps, PasteMasksComeFromTheTargetSelection)
+{
+    const std::vector<LENS *> copied = copyLenses({BBOX(10, 10, 29, 29), BBOX(30, 40, 59, 69)});
+
+    // Mode 0 through one selected lens.
+    LENS *frame = addLens(BBOX(100, 120, 219, 179));
+    selection()->addLens(frame, FALSE);
+    PASTE_OP through_lens;
+    through_lens.setPasteMaskMode(0);
+    perform(through_lens);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    std::vector<GRAPHIC *> now = graphics();
+    ASSERT_EQ(now.size(), 5u);
+    for (size_t i : {3u, 4u}) {
+        const PASTED_MASK mask = pastedMaskOf(now[i]);
+        EXPECT_TRUE(mask.present);
+        EXPECT_EQ(mask.choice, 1);
+        EXPECT_EQ(mask.box, BBOX(100, 120, 219, 179));
+    }
+    EXPECT_FALSE(pastedMaskOf(frame).present);
+    selection()->removeAll(FALSE);
+
+    // Mode 1 through a region selection, which the paste uses up.
+    selection()->setRegion(new REGION(new RECTANGLE(LONG_POINT(200, 20), LONG_POINT(260, 80), RECTANGLE::newArgs()),
+                                      REGION::newArgs()),
+                           FALSE);
+    PASTE_OP through_region;
+    through_region.setPasteMaskMode(1);
+    perform(through_region);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    now = graphics();
+    ASSERT_EQ(now.size(), 7u);
+    for (size_t i : {5u, 6u}) {
+        const PASTED_MASK mask = pastedMaskOf(now[i]);
+        EXPECT_TRUE(mask.present);
+        EXPECT_EQ(mask.choice, 0);
+        EXPECT_EQ(mask.box, BBOX(20, 200, 260, 80));
+    }
+    EXPECT_EQ(selection()->viewRegion(), nullptr);
+    EXPECT_EQ(selection()->viewLensList().viewCount(), 2);
+    selection()->removeAll(FALSE);
+
+    // Nothing selected, or two lenses: nothing to mask by.
+    for (int lenses : {0, 2}) {
+        SCOPED_TRACE(lenses);
+        if (lenses == 2) {
+            selection()->addLens(copied[0], FALSE);
+            selection()->addLens(copied[1], FALSE);
+        }
+        PASTE_OP refused;
+        refused.setPasteMaskMode(0);
+        perform(refused);
+        EXPECT_TRUE(errorPending());
+        EXPECT_EQ(errorCode[errorLevel], -21300);
+        EXPECT_STREQ(errorMessage[errorLevel], "Cannot attach paste mask with the current selection");
+        resetErrorState();
+        EXPECT_EQ(graphics().size(), 7u);
+        selection()->removeAll(FALSE);
+    }
 }

@@ -7,6 +7,7 @@
 #include "editor/op_prototypes.h"
 #include "editor/session.h"
 #include "editor/tests/session_folders_fixture.h"
+#include "effects/texture_paper_op.h"
 #include "effects/brighten_op.h"
 #include "effects/color_corr_op.h"
 #include "effects/contrast_map_op.h"
@@ -70,6 +71,12 @@ TEST_F(LibraryStartUp, EffectRowsAndTheOperationHostComeWithTheSession)
     ASSERT_NE(color_corr, nullptr);
     ASSERT_NE(color_corr->viewOwnEffect(), nullptr);
     EXPECT_EQ(color_corr->viewOwnEffect()->viewLineMode(), COLOR_CORR_ALL_LINES);
+    // Highlighted texture: a new op, opacity 0.75 as the dialog's total.
+    auto *paper = dynamic_cast<TEXTURE_PAPER_OP *>(OP_PROTOTYPES::viewOp(45));
+    ASSERT_NE(paper, nullptr);
+    float paper_opacity = 0.0f;
+    paper->viewOpacity(&paper_opacity);
+    EXPECT_EQ(paper_opacity, 0.75f);
     ASSERT_NE(startUp.viewPaintOpHost(), nullptr);
     EXPECT_EQ(PAINT_OP_HOST::current(), startUp.viewPaintOpHost());
 

@@ -72,6 +72,10 @@ public:
     void setShadowOp(BRED_OP *shadow);
     void removeShadowOp();
     void removeLensMask();
+    // A paste mask on a copy of the other region, its conversion choice
+    // the value, in place of any mask the lens mask held; the lens mask is
+    // made when there is none, and deleted again when the mask fails.
+    void addPasteMask(REGION *mask_region, Boolean value, OP_RASTER_MGR *mgr = nullptr);
     Boolean isAntiAliased() const;
 
     // Replaces the outline (the old one is the caller's); the new one takes
