@@ -30,17 +30,6 @@ const char W_BEVEL_DUPLICATE[] =
 
 PERS_TYPE_REGISTRAR bevelFillOpRegistrar(BEVEL_FILL_OP_TYPE, buildPersObject<BEVEL_FILL_OP>);
 
-std::vector<GEOM_COMP *> bevelMembersOf(SHAPE_LIST *list)
-{
-    std::vector<GEOM_COMP *> out;
-    for (int32_t i = 0; list != nullptr && i < list->viewCount(); ++i) {
-        PERS_OBJECT *m = nullptr;
-        list->viewAt(i, &m);
-        out.push_back(dynamic_cast<GEOM_COMP *>(m));
-    }
-    return out;
-}
-
 void dropBevelList(SHAPE_LIST *list)
 {
     if (list == nullptr)
@@ -253,7 +242,7 @@ void BEVEL_FILL_OP::_setBevelRingsOf(GEOM_COMP *outline)
         if (contour == nullptr)
             break;
         outline->loadBorderShapeInto(contour, ring.distance, ring.distance, nullptr);
-        std::vector<GEOM_COMP *> parts = bevelMembersOf(contour);
+        std::vector<GEOM_COMP *> parts = shapesOfList(contour);
         for (size_t e = 0; e < n && e < parts.size() && !errorPending(); ++e) {
             auto *str = dynamic_cast<POLYSTR *>(parts[e]);
             if (str == nullptr || str->viewType() != SHAPE_CODE_POLYSTR) {
@@ -264,7 +253,7 @@ void BEVEL_FILL_OP::_setBevelRingsOf(GEOM_COMP *outline)
             str->loadBevelFacets(&strips, -ring.step, nullptr);
             if (strips.viewCount() == 0)
                 emptyPiece = true;
-            for (GEOM_COMP *strip : bevelMembersOf(&strips)) {
+            for (GEOM_COMP *strip : shapesOfList(&strips)) {
                 if (auto *facet = dynamic_cast<POLYSTR *>(strip); facet != nullptr && ring.reversed)
                     facet->flipFacetNormal();
                 rings[e]->addAtEnd(strip);
@@ -283,7 +272,7 @@ void BEVEL_FILL_OP::_setBevelRingsOf(GEOM_COMP *outline)
     if (edges != nullptr) {
         outline->loadBorderShapeInto(edges, float(Ci + Bi) - 0.1f, float(Ci + Bi) - 0.1f, nullptr);
         edges->copyAttributes(outline);
-        std::vector<GEOM_COMP *> parts = bevelMembersOf(edges);
+        std::vector<GEOM_COMP *> parts = shapesOfList(edges);
         edges->removeAll();
         for (size_t e = 0; e < parts.size(); ++e) {
             if (e < n && !errorPending())
@@ -317,7 +306,7 @@ void BEVEL_FILL_OP::_paintBorder(LENS *lens)
     if (h != nullptr)
         h->beginProgressStep();
     SHAPE_LIST *band = pieces;
-    std::vector<GEOM_COMP *> parts = bevelMembersOf(band);
+    std::vector<GEOM_COMP *> parts = shapesOfList(band);
     const int32_t n = int32_t(parts.size());
     const int16_t mode = viewBevelMode();
     for (int32_t i = 0; i < n && !errorPending(); ++i) {
@@ -389,7 +378,7 @@ void BEVEL_FILL_OP::_paintBevelBorder(LENS *lens, int32_t piece)
     GRAPHIST_GI_OP_HOST *h = GRAPHIST_GI_OP_HOST::current();
     if (h != nullptr)
         h->beginProgressStep();
-    std::vector<GEOM_COMP *> members = bevelMembersOf(strips);
+    std::vector<GEOM_COMP *> members = shapesOfList(strips);
     for (size_t k = 0; k < members.size() && !errorPending(); ++k) {
         if (h != nullptr)
             h->reportProgress(float(k + 1) / float(members.size()));

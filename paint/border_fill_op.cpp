@@ -47,25 +47,13 @@ bool isPlaceholderPiece(GEOM_COMP *piece)
     return piece->isAnalytic() && piece->viewType() != SHAPE_CODE_POLYSTR;
 }
 
-std::vector<GEOM_COMP *> shapesOf(SHAPE_LIST *list)
-{
-    std::vector<GEOM_COMP *> out;
-    if (list == nullptr)
-        return out;
-    for (int32_t i = 0; i < list->viewCount(); ++i) {
-        PERS_OBJECT *m = nullptr;
-        list->viewAt(i, &m);
-        out.push_back(dynamic_cast<GEOM_COMP *>(m));
-    }
-    return out;
-}
 
 // Each shape of `to` (over the index range) takes the 3 x 3 transform of
 // the same-index shape of `from` (its last when it is shorter) as its
 // record; the shapes' places are left as they are.
 void takeTransformRecords(SHAPE_LIST *to, SHAPE_LIST *from)
 {
-    std::vector<GEOM_COMP *> targets = shapesOf(to), sources = shapesOf(from);
+    std::vector<GEOM_COMP *> targets = shapesOfList(to), sources = shapesOfList(from);
     if (sources.empty())
         return;
     for (size_t i = 0; i < targets.size(); ++i) {
@@ -103,7 +91,7 @@ bool sameStoredPoints(SHAPE_LIST *a, SHAPE_LIST *b)
 {
     if (a == b)
         return true;
-    std::vector<GEOM_COMP *> pa = shapesOf(a), pb = shapesOf(b);
+    std::vector<GEOM_COMP *> pa = shapesOfList(a), pb = shapesOfList(b);
     if (pa.size() != pb.size())
         return false;
     for (size_t i = 0; i < pa.size(); ++i)
@@ -147,6 +135,19 @@ GEOM_COMP *outlineOf(LENS *lens)
 }
 
 } // namespace
+
+std::vector<GEOM_COMP *> shapesOfList(SHAPE_LIST *list)
+{
+    std::vector<GEOM_COMP *> out;
+    if (list == nullptr)
+        return out;
+    for (int32_t i = 0; i < list->viewCount(); ++i) {
+        PERS_OBJECT *m = nullptr;
+        list->viewAt(i, &m);
+        out.push_back(dynamic_cast<GEOM_COMP *>(m));
+    }
+    return out;
+}
 
 LENS *holdingLensOf(BRED_OP *op)
 {
@@ -364,7 +365,7 @@ void BORDER_FILL_OP::_set2DBorderOf(GEOM_COMP *outline)
         SHAPE_LIST *made = newShapeList(W_BORDER_COMPUTE);
         if (made == nullptr)
             return;
-        for (GEOM_COMP *piece : shapesOf(pieces)) {
+        for (GEOM_COMP *piece : shapesOfList(pieces)) {
             LONG_POINT centre;
             if (piece != nullptr)
                 piece->viewCentroid(centre);
@@ -575,7 +576,7 @@ void BORDER_FILL_OP::copyStoredPointsTo(BORDER_FILL_OP *target)
         target->deleteStoredPoints();
         return;
     }
-    std::vector<GEOM_COMP *> from = shapesOf(mine), to = shapesOf(theirs);
+    std::vector<GEOM_COMP *> from = shapesOfList(mine), to = shapesOfList(theirs);
     if (theirs != nullptr && from.size() == to.size()) {
         // The target keeps its point objects; each takes this op's place,
         // transform and recorded transforms.
@@ -659,7 +660,7 @@ void BORDER_FILL_OP::paintPieces(LENS *lens)
     Rend_Params *params = swapRendParams(nullptr);
     REGION *band = nullptr;
     PERS_OBJECT *shared_mask = lens_region->viewRefCount() >= 4 ? lens_region->viewRef(4) : nullptr;
-    for (GEOM_COMP *piece : shapesOf(pieces)) {
+    for (GEOM_COMP *piece : shapesOfList(pieces)) {
         if (errorPending())
             break;
         if (piece == nullptr || isPlaceholderPiece(piece))

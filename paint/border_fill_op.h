@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/float_bbox.h"
 #include "paint/paint_op.h"
@@ -54,6 +55,9 @@ constexpr int32_t BORDER_FILL_PROTO_ROW = 36;
 // String resources shown by the border and bevel fills.
 constexpr int32_t BORDER_FILL_NO_BRUSH_TEXT = 4030;
 constexpr int32_t BORDER_FILL_MASK_OUT_TEXT = 4066;
+
+// The shapes of a list in order (null for a member that is not a shape).
+std::vector<GEOM_COMP *> shapesOfList(SHAPE_LIST *list);
 
 class BORDER_FILL_OP : public PAINT_OP {
 public:

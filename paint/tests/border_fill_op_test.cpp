@@ -31,17 +31,6 @@ public:
     using BORDER_FILL_OP::putStoredPoints;
 };
 
-std::vector<GEOM_COMP *> borderMembers(SHAPE_LIST *list)
-{
-    std::vector<GEOM_COMP *> out;
-    for (int32_t i = 0; list != nullptr && i < list->viewCount(); ++i) {
-        PERS_OBJECT *m = nullptr;
-        list->viewAt(i, &m);
-        out.push_back(dynamic_cast<GEOM_COMP *>(m));
-    }
-    return out;
-}
-
 FLOAT_BBOX boxOfList(SHAPE_LIST *list)
 {
     FLOAT_BBOX box;
@@ -154,7 +143,7 @@ TEST_F(BorderFill, TheBandLiesBetweenItsDistancesFromTheOutline)
         EXPECT_NEAR(box.bottom, outline.bottom + c.grow, 0.6);
         EXPECT_FLOAT_EQ(op.viewBorderBox().left, box.left);
         // One stored point at the piece's centre.
-        std::vector<GEOM_COMP *> points = borderMembers(op.viewStoredPoints());
+        std::vector<GEOM_COMP *> points = shapesOfList(op.viewStoredPoints());
         ASSERT_EQ(points.size(), 1u);
         ASSERT_NE(dynamic_cast<POLYPOINT *>(points[0]), nullptr);
         EXPECT_NEAR(boxOfShape(points[0]).left, (outline.left + outline.right) / 2, 1.0);
@@ -175,9 +164,9 @@ TEST_F(BorderFill, TwoLoopsGiveTwoPiecesAndTwoStoredPoints)
     OPEN_BORDER_OP op;
     op._set2DBorderOf(two.get());
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    std::vector<GEOM_COMP *> pieces = borderMembers(op.viewCachedPieces());
+    std::vector<GEOM_COMP *> pieces = shapesOfList(op.viewCachedPieces());
     ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(borderMembers(op.viewStoredPoints()).size(), 2u);
+    EXPECT_EQ(shapesOfList(op.viewStoredPoints()).size(), 2u);
     EXPECT_LT(boxOfShape(pieces[0]).right, 30.0f);
     EXPECT_GT(boxOfShape(pieces[1]).left, 30.0f);
     // Asked again with nothing changed, the cache stands.
@@ -199,7 +188,7 @@ TEST_F(BorderFill, TransformsCarryThePointsAndCurrentPieces)
     OPEN_BORDER_OP op;
     op._set2DBorderOf(square.get());
     SHAPE_LIST *pieces = op.viewCachedPieces();
-    GEOM_COMP *point = borderMembers(op.viewStoredPoints())[0];
+    GEOM_COMP *point = shapesOfList(op.viewStoredPoints())[0];
     const FLOAT_BBOX before = boxOfList(pieces), point_before = boxOfShape(point);
     op.moveBy(5, -3);
     EXPECT_EQ(op.viewCachedPieces(), pieces);
@@ -275,10 +264,10 @@ TEST_F(BorderFill, CopiesAreEquivalentByValue)
     EXPECT_NE(border->viewCachedPieces(), op.viewCachedPieces());
 
     // Copying into an op that has stored points keeps its point objects.
-    GEOM_COMP *kept = borderMembers(border->viewStoredPoints())[0];
+    GEOM_COMP *kept = shapesOfList(border->viewStoredPoints())[0];
     op.moveBy(4, 0);
     op._copyTo(border);
-    EXPECT_EQ(borderMembers(border->viewStoredPoints())[0], kept);
+    EXPECT_EQ(shapesOfList(border->viewStoredPoints())[0], kept);
     EXPECT_TRUE(op.isEquivalent(border));
 
     const struct {
@@ -365,7 +354,7 @@ TEST_F(BorderFill, TheRecordReadsBackAndADamagedOneIsRefused)
         EXPECT_EQ(back->viewSoftness(), 7);
         // Every construction starts by computing the border.
         EXPECT_EQ(back->viewPiecesReady(), 0);
-        std::vector<GEOM_COMP *> back_points = borderMembers(back->viewStoredPoints());
+        std::vector<GEOM_COMP *> back_points = shapesOfList(back->viewStoredPoints());
         ASSERT_EQ(back_points.size(), 1u);
         ASSERT_NE(back_points[0], nullptr) << errorMessage[errorLevel];
         float *m = nullptr;
@@ -454,7 +443,7 @@ TEST_F(BorderFill, BothLoopsOfALensGetTheirBand)
     makeRed(op);
     op.performOn(&editor);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    EXPECT_EQ(borderMembers(op.viewCachedPieces()).size(), 2u);
+    EXPECT_EQ(shapesOfList(op.viewCachedPieces()).size(), 2u);
     EXPECT_TRUE(isRed(22, 20));
     EXPECT_TRUE(isRed(38, 20));
     EXPECT_TRUE(isRed(52, 20));
