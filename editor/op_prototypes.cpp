@@ -6,6 +6,7 @@
 #include <new>
 
 #include "editor/display/zoom_ops.h"
+#include "editor/grabber_op.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_object.h"
 #include "geometry/controlled_cur.h"
@@ -240,4 +241,5 @@ void OP_PROTOTYPES::installEditorRows()
     setMaker(PROTO_REGULAR_POLYGON, [] { return make<REGULAR_POLYGON>(4, Boolean(FALSE), 0.0f); });
     setMaker(PROTO_CONTROLLED_CUR, [] { return make<CONTROLLED_CUR>(CONTROLLED_CUR::newArgs()); });
     setMaker(PROTO_CONTROLLED_STR, [] { return make<CONTROLLED_STR>(CONTROLLED_STR::newArgs()); });
+    setMaker(PROTO_GRABBER, make<GRABBER_OP>);
 }

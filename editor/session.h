@@ -257,6 +257,18 @@ public:
     const REVEAL_RECORD &viewRevealSourceTarget() const { return reveal; }
     // The clone source or reveal target that is this picture is forgotten.
     void forgetPicture(PICTURE *picture);
+    // Whether a clone or a reveal source is defined (the source-defining
+    // operations set and clear them), the reveal source's editor, and the
+    // reveal source point as it was clicked on the source picture (the
+    // record's point is that point divided for an offline target).
+    Boolean isCloneDefined() const { return cloneDefined; }
+    void setCloneDefined(Boolean defined) { cloneDefined = defined ? TRUE : FALSE; }
+    Boolean isRevealDefined() const { return revealDefined; }
+    void setRevealDefined(Boolean defined) { revealDefined = defined ? TRUE : FALSE; }
+    BRED *viewRevealSourceEditor() const { return revealSourceEditor; }
+    void setRevealSourceEditor(BRED *editor) { revealSourceEditor = editor; }
+    const LONG_POINT &viewRevealClickPoint() const { return revealClickPoint; }
+    void setRevealClickPoint(const LONG_POINT &point) { revealClickPoint = point; }
     void setStrokeMode(int32_t mode) { strokeMode = mode; }
     int32_t viewStrokeMode() const { return strokeMode; }
     // The untitled documents' numbers: one more each call.
@@ -513,6 +525,10 @@ private:
     BRED *currentBred = nullptr;
     CLONE_SOURCE cloneSource;
     REVEAL_RECORD reveal;
+    Boolean cloneDefined = FALSE;
+    Boolean revealDefined = FALSE;
+    BRED *revealSourceEditor = nullptr;
+    LONG_POINT revealClickPoint;
     int32_t strokeMode = 0;
     int32_t documentCounter = 0;
     MEDIUM_LIBRARY *mediaLibrary = nullptr;

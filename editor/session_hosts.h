@@ -57,6 +57,14 @@ public:
     Boolean isDenseStroke() override;
     Boolean isPressureStroke() override;
     int32_t viewToolCode() override;
+    // A shape built in the current editor: the editor and its canvas, the
+    // canvas's zoom, and the view tools that take its pointer events
+    // (session_shape_view_tools.cpp).
+    void viewCurrentEditor(BRED **bred_ptr, V787_CANVAS **canvas_ptr) override;
+    float viewCanvasZoomRatio(V787_CANVAS *canvas) override;
+    int32_t viewCurrentViewToolKind() override;
+    void performCurrentViewTool() override;
+    void passToViewTool(V787_EVENT &event, BRED *bred) override;
 
     // The painting layer's fill interpreter, made through the object
     // factory (the painting layer lies above the session's).

@@ -95,6 +95,9 @@
 #include "paint/fill_interp.h"
 #include "paint/line_tool_op.h"
 #include "paint/neon_brush_op.h"
+#include "paint/border_fill_op.h"
+#include "paint/bevel_fill_op.h"
+#include "paint/clip_op.h"
 #include "paint/paint_op.h"
 #include "paint/pattern_op.h"
 #include "picture/libraries/element_lists.h"
@@ -115,6 +118,7 @@
 #include "picture/spreads/opacity_spread.h"
 #include "picture/spreads/point_spread.h"
 #include "transforms/lens_transform_effect_op.h"
+#include "transforms/low_res_pattern_op.h"
 #include "transforms/move_op.h"
 #include "transforms/perspective_op.h"
 #include "transforms/picture_ops.h"
@@ -138,6 +142,26 @@ const std::string &filePath()
     static const std::string path = processFilePath("fuzz_pers_object_file");
     return path;
 }
+
+// Border and bevel fills given stored border points, as a computed border
+// leaves them.
+template <class OP>
+class FUZZ_BAND_OP : public OP {
+public:
+    FUZZ_BAND_OP() : OP(OP::newArgs()) {}
+    void givePoints()
+    {
+        SHAPE_LIST *points = new SHAPE_LIST(SHAPE_LIST::newArgs());
+        const float moved[9] = {1, 0, 5, 0, 1, -3, 0, 0, 1};
+        for (int i = 0; i < 2; ++i) {
+            const LONG_POINT at(10 + 20 * i, 12);
+            POLYPOINT *point = new POLYPOINT(&at, 1);
+            point->multiplyTransform(moved);
+            points->addAtEnd(point);
+        }
+        this->putStoredPoints(points);
+    }
+};
 
 // A neon op given brushes and colours of its own, as a recorded copy has.
 class FUZZ_NEON_OP : public NEON_BRUSH_OP {
@@ -371,6 +395,15 @@ PERS_OBJECT *pictureObjects()
     neon->putGlowColor(neon_glow, true);
     neon->putTubeColor(neon_tube, true);
     all->addAtEnd(neon);
+    FUZZ_BAND_OP<BORDER_FILL_OP> *border_fill = new FUZZ_BAND_OP<BORDER_FILL_OP>();
+    border_fill->setBorder(2.0f, 4.0f, -1.0f, 3, 0);
+    border_fill->setColor(rgb);
+    border_fill->givePoints();
+    all->addAtEnd(border_fill);
+    FUZZ_BAND_OP<BEVEL_FILL_OP> *bevel_fill = new FUZZ_BAND_OP<BEVEL_FILL_OP>();
+    bevel_fill->setBevel(2.0f, 2.0f, 0.0f, 1, 1, BEVEL_MODE_INSIDE, 45, 30, 70, 80);
+    bevel_fill->givePoints();
+    all->addAtEnd(bevel_fill);
     // The raster operations: a lens transform with a source matrix, a
     // source slot, a colour and a placed shape; the picture resize and
     // rotation.
@@ -382,6 +415,21 @@ PERS_OBJECT *pictureObjects()
     lens_transform->setPlacedShape(new RECTANGLE(LONG_POINT(2, 3), LONG_POINT(20, 30), RECTANGLE::newArgs()));
     lens_transform->setRasterBBox(BBOX(3, 2, 20, 30));
     all->addAtEnd(lens_transform);
+    // A low-resolution pattern fill: its own shape, source offset and the
+    // record of three transforms.
+    LOW_RES_PATTERN_OP *low_res_pattern = new LOW_RES_PATTERN_OP(LOW_RES_PATTERN_OP::newArgs());
+    low_res_pattern->setOwnShape(new RECTANGLE(LONG_POINT(1, 2), LONG_POINT(12, 9), RECTANGLE::newArgs()));
+    low_res_pattern->setSourceOffset(LONG_POINT(4, -2));
+    low_res_pattern->scale(2.0f, 2.0f, LONG_POINT(3, 4));
+    low_res_pattern->moveBy(3.0f, -1.0f);
+    low_res_pattern->rotate(0.25f, LONG_POINT(1, 1));
+    all->addAtEnd(low_res_pattern);
+    // An image clip holding its colour and placed shape.
+    CLIP_OP *clip = new CLIP_OP();
+    clip->setColor(cmyk);
+    clip->setPlacedShape(new RECTANGLE(LONG_POINT(1, 1), LONG_POINT(12, 9), RECTANGLE::newArgs()));
+    clip->setRasterBBox(BBOX(1, 1, 12, 9));
+    all->addAtEnd(clip);
     RESIZE_PIC_OP *resize_picture = new RESIZE_PIC_OP(RESIZE_PIC_OP::newArgs());
     resize_picture->setSize(320, 200, 150);
     all->addAtEnd(resize_picture);

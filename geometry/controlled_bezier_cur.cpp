@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int16_t DOWN_EVENT_KIND = 1;
+
 const char W_BEZ_START[] = "CONTROLLED_BEZIER_CUR::_startConstruction( LONG_POINT& first_point )";
 const char W_BEZ_BAND[] = "CONTROLLED_BEZIER_CUR::_setBandSegment( )";
 const char W_BEZ_COMMIT[] = "CONTROLLED_BEZIER_CUR::_commitKnotLists( )";
@@ -58,6 +60,33 @@ void CONTROLLED_BEZIER_CUR::setUpMembers()
 {
     if (errorPending()) return;
     setShowKnotsSetting(TRUE);
+    if (SHAPE_HOST *host = currentShapeHost()) host->viewCurrentEditor(&bred, &canvas);
+}
+
+void CONTROLLED_BEZIER_CUR::refreshInvZoom()
+{
+    // Without a canvas the ratio stays what it was set to (1 at first).
+    SHAPE_HOST *host = currentShapeHost();
+    if (canvas != nullptr && host != nullptr) {
+        const float ratio = host->viewCanvasZoomRatio(canvas);
+        if (ratio > 0.0f && std::isfinite(ratio)) zoomRatio = ratio;
+    }
+    invZoom = 1.0f / zoomRatio;
+}
+
+bool CONTROLLED_BEZIER_CUR::passedToViewTool(V787_EVENT &event)
+{
+    SHAPE_HOST *host = currentShapeHost();
+    const int32_t kind = host != nullptr ? host->viewCurrentViewToolKind() : 0;
+    if (kind == VIEW_TOOL_ZOOM_IN || kind == VIEW_TOOL_ZOOM_OUT) {
+        if (event.viewKind() == DOWN_EVENT_KIND) host->performCurrentViewTool();
+        return true;
+    }
+    if (kind == VIEW_TOOL_GRABBER) {
+        host->passToViewTool(event, bred);
+        return true;
+    }
+    return false;
 }
 
 CONTROLLED_BEZIER_CUR::CONTROLLED_BEZIER_CUR(Boolean closed) : POLYCUR(newArgs())
@@ -493,6 +522,7 @@ void CONTROLLED_BEZIER_CUR::handleEvent(DOWN_EVENT &event, Boolean *completed)
 {
     CALL_GUARD guard;
     *completed = FALSE;
+    if (passedToViewTool(event)) return;
     const FLOAT_POINT p = untagged(event.viewPosition());
     const bool alt = event.viewFirstKey() == KEY_ALT_CODE;
     const bool shift = event.isShift() != FALSE;
@@ -570,6 +600,7 @@ void CONTROLLED_BEZIER_CUR::handleEvent(DOWN_EVENT &event, Boolean *completed)
 void CONTROLLED_BEZIER_CUR::handleEvent(DRAG_EVENT &event)
 {
     CALL_GUARD guard;
+    if (passedToViewTool(event)) return;
     if (!pressed) return;
     refreshInvZoom();
     if (!underConstruction || controlLine == nullptr) return;
@@ -600,9 +631,14 @@ void CONTROLLED_BEZIER_CUR::handleEvent(DRAG_EVENT &event)
     if (!errorPending()) _commitKnotLists();
 }
 
-void CONTROLLED_BEZIER_CUR::handleEvent(UP_EVENT &, Boolean *completed)
+void CONTROLLED_BEZIER_CUR::handleEvent(UP_EVENT &event, Boolean *completed)
 {
     *completed = FALSE;
+    SHAPE_HOST *host = currentShapeHost();
+    if (host != nullptr && host->viewCurrentViewToolKind() == VIEW_TOOL_GRABBER) {
+        host->passToViewTool(event, bred);
+        return;
+    }
     knotDragged = FALSE;
     handleSide = 0;
     insertedOnCurve = FALSE;

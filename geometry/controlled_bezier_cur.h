@@ -25,10 +25,18 @@
 #include "geometry/polycur.h"
 
 class BEZIER_CNTRL_LINE;
+class V787_EVENT;
+class BRED;
+class V787_CANVAS;
 
 constexpr int32_t CONTROLLED_BEZIER_CUR_TYPE = 317;
 constexpr int32_t CONTROLLED_BEZIER_CUR_BODY_BYTES = 80;
 constexpr int32_t CONTROLLED_BEZIER_CUR_REF_BYTES = 36;
+// The view tools that take the pointer while a curve is built: the zoom
+// tools act on a press, the grabber has every press, drag and release.
+constexpr int32_t VIEW_TOOL_ZOOM_IN = 76;
+constexpr int32_t VIEW_TOOL_ZOOM_OUT = 77;
+constexpr int32_t VIEW_TOOL_GRABBER = 81;
 
 // Cursor resources the view shows over the curve.
 constexpr int16_t BEZIER_CURSOR_PLAIN = 256;
@@ -91,6 +99,10 @@ public:
     // positive finite number is refused (FALSE) and the old one kept.
     Boolean setZoomRatio(float ratio);
     float viewInvZoom() const { return invZoom; }
+    // The session's editor and canvas when the curve was made (not owned);
+    // a curve with a canvas takes its zoom ratio from it.
+    BRED *viewBred() const { return bred; }
+    V787_CANVAS *viewCanvas() const { return canvas; }
 
     // The working state, for the operation and for inspection.
     int32_t viewConstructionKnotCount() const { return knotCount; }
@@ -109,7 +121,10 @@ public:
 private:
     void setUpMembers();
     void enterConstruction();
-    void refreshInvZoom() { invZoom = 1.0f / zoomRatio; }
+    void refreshInvZoom();
+    // While a view tool (zoom in or out, 81) is current, pointer events go
+    // to it instead of building the curve: TRUE when the event was taken.
+    bool passedToViewTool(V787_EVENT &event);
     // Hit tests; each answers -1 when nothing is hit and records nothing.
     int32_t findKnot(const FLOAT_POINT &p) const;
     int32_t findHandle(const FLOAT_POINT &p) const;
@@ -154,6 +169,8 @@ private:
     int32_t knotCount = 0;
     float zoomRatio = 1.0f;
     float invZoom = 1.0f;
+    BRED *bred = nullptr;
+    V787_CANVAS *canvas = nullptr;
     Boolean knotDragged = FALSE;
     Boolean insertedOnCurve = FALSE;
     Boolean underConstruction = FALSE;

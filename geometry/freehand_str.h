@@ -75,6 +75,11 @@ public:
     void handleEvent(UP_EVENT &event, Boolean *is_geom_completed_ptr) override;
     void handleEvent(DOWN_EVENT &event, Boolean *is_geom_completed_ptr) override;
     using POLYSTR::handleEvent;
+    // The stroke's points at the band's scale, from where the last load
+    // ended while the stroke is drawn (see freehand_str_band.cpp); nothing
+    // for a stroke that a painting operation paints as it is drawn.
+    void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr) override;
+    using POLYSTR::loadRubberBand;
     // Puts the final vertices (and opacities) in place and restores the
     // closed flag; endStroke also ends the button hold.
     void endConstruction() override;

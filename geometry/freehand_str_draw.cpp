@@ -164,7 +164,6 @@ void FREEHAND_STR::handleEvent(DOWN_EVENT &event, Boolean *completed)
     CALL_GUARD guard;
     *completed = FALSE;
     buttonHeld = TRUE;
-    strokeInProgress = TRUE;
     savedClosed = isClosed();
     body[analytic_body::CLOSED] = 0;
     delete finalVertices;
@@ -184,6 +183,8 @@ void FREEHAND_STR::handleEvent(DOWN_EVENT &event, Boolean *completed)
         setKnotArray(nullptr);
         if (old != segment) delete old;
     }
+    // Set after the earlier stroke was taken off, which its band draws.
+    strokeInProgress = TRUE;
     dropDrawing();
     FLOAT_POINT x = event.viewPosition();
     lastPoint = x;

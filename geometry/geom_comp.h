@@ -159,8 +159,16 @@ public:
 
     // --- Virtual operations, in their fixed order
     virtual void setKeepKnots(Boolean keep);
-    virtual void loadBorderShapeInto(PERS_LINKED_LIST *list, float inner_width, float outer_width,
-                                     GEOM_COMP *reference);
+    // Appends to list, loop by loop of the outline, the band between the
+    // two distances from it (positive outward; a hole's band lies in the
+    // hole), or a POLYPOINT at the loop's centroid where a loop gives no
+    // band.  With reference points, the band appended at list position i
+    // takes over the 3 x 3 transform of reference member i (the last one
+    // when there are fewer) as its record: the band is made from the
+    // outline as it stands, so the transform is not applied again.  TRUE
+    // when any loop gave no band.
+    virtual Boolean loadBorderShapeInto(PERS_LINKED_LIST *list, float inner_width, float outer_width,
+                                        PERS_LINKED_LIST *reference);
     virtual void invertDuplicateIntoGeomCompByBBox(GEOM_COMP **out, BBOX &picture_box);
     virtual int32_t viewNumPoints();
     virtual void setRbandLayer(SHAPE_BAND_LAYER *layer);

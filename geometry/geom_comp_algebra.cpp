@@ -3,6 +3,7 @@
 // on the shapes' loops by the outline set algebra, a layer above, through
 // the SHAPE_ALGEBRA it installs.
 #include <algorithm>
+#include <vector>
 
 #include "foundation/error_slots.h"
 #include "foundation/long_point.h"
@@ -22,7 +23,8 @@ const char WHERE_INVERT[] =
     "GEOM_COMP::invertDuplicateIntoGeomCompByBBox **out_a_shape_ptr, const Bbox & picture_bbox)";
 
 const char WHERE_BORDER[] = "GEOM_COMP::_viewBorderShape(GEOM_COMP **out_a_shape_ptr,const float iner_width, const float outer_width)";
-const char WHERE_LOAD_BORDER[] = "GEOM_COMP::loadBorderShapeInto( PERS_LINKED_LIST *, float, float, GEOM_COMP * )";
+const char WHERE_LOAD_BORDER[] =
+    "GEOM_COMP::loadBorderShapeInto( PERS_LINKED_LIST *, float, float, PERS_LINKED_LIST * )";
 const char WHERE_POLY_STR[] =
     "GEOM_COMP::generatePolyStr(GEOM_COMP **out_a_shape_ptr, const float& zoom_factor)";
 
@@ -151,26 +153,96 @@ Boolean GEOM_COMP::_viewBorderShape(GEOM_COMP **out_a_shape_ptr, float iner_widt
     return failed;
 }
 
-void GEOM_COMP::loadBorderShapeInto(PERS_LINKED_LIST *list, float inner_width, float outer_width,
-                                    GEOM_COMP *reference)
+namespace {
+
+// The band of one loop, or a POLYPOINT at its centroid where none results;
+// null with the error pending on a failure.
+GEOM_COMP *bandOfLoop(GEOM_COMP &loop, float inner_width, float outer_width, Boolean *vanished)
+{
+    GEOM_COMP *band = nullptr;
+    *vanished = loop._viewBorderShape(&band, inner_width, outer_width, 0.0f) || *vanished;
+    if (errorPending())
+        return nullptr;
+    if (band != nullptr)
+        return band;
+    *vanished = TRUE;
+    LONG_POINT centre;
+    loop.viewCentroid(centre);
+    if (errorPending())
+        return nullptr;
+    return new POLYPOINT(&centre, 1);
+}
+
+// The matrix of the member at index (the last member when there are
+// fewer) as the shape's record; nothing for an empty reference.
+void takeReferenceTransform(GEOM_COMP *shape, PERS_LINKED_LIST *reference, int32_t index)
+{
+    const int32_t count = reference->viewCount();
+    if (count <= 0)
+        return;
+    PERS_OBJECT *member = nullptr;
+    reference->viewAt(std::min(index, count - 1), &member);
+    auto *point = dynamic_cast<GEOM_COMP *>(member);
+    if (errorPending() || point == nullptr)
+        return;
+    float *from = nullptr, *to = nullptr;
+    point->viewTransform(&from);
+    shape->viewTransform(&to);
+    std::copy(from, from + 9, to);
+}
+
+} // namespace
+
+Boolean GEOM_COMP::loadBorderShapeInto(PERS_LINKED_LIST *list, float inner_width, float outer_width,
+                                       PERS_LINKED_LIST *reference)
 {
     CALL_GUARD guard;
-    // Bands in a reference shape's frame are not made: mapping this shape
-    // into that frame and back would change its stored transform.
-    if (list == nullptr || reference != nullptr) {
+    if (list == nullptr) {
         reportInvalidInvocation(WHERE_LOAD_BORDER);
-        return;
+        return TRUE;
     }
-    GEOM_COMP *band = nullptr;
-    _viewBorderShape(&band, inner_width, outer_width, 0.0f);
-    if (errorPending())
-        return;
-    if (band == nullptr) {
-        LONG_POINT centre;
-        viewCentroid(centre);
-        band = new POLYPOINT(&centre, 1);
+    std::vector<GEOM_COMP *> loops;
+    std::vector<int16_t> depths;
+    SHAPE_ALGEBRA *algebra = currentShapeAlgebra();
+    if (algebra != nullptr && isAnalytic())
+        algebra->splitLoops(*this, loops, depths);
+    auto dropLoops = [&loops]() {
+        for (GEOM_COMP *loop : loops)
+            delete loop;
+        loops.clear();
+    };
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        dropLoops();
+        return TRUE;
     }
-    list->addAtEnd(band);
+    // A shape worked whole (one loop, or no loops to split) is its own loop.
+    const bool whole = loops.size() <= 1;
+    if (whole)
+        dropLoops();
+    Boolean vanished = FALSE;
+    const size_t count = whole ? 1 : loops.size();
+    for (size_t i = 0; i < count; ++i) {
+        GEOM_COMP &loop = whole ? *this : *loops[i];
+        // Outward from the outline is into a hole: the hole's loop, taken
+        // alone, gets its band on its inner side.
+        const bool hole = !whole && depths[i] % 2 != 0;
+        GEOM_COMP *band = hole ? bandOfLoop(loop, -outer_width, -inner_width, &vanished)
+                               : bandOfLoop(loop, inner_width, outer_width, &vanished);
+        if (band == nullptr)
+            break;
+        band->copyAttributes(this);
+        if (reference != nullptr && !errorPending())
+            takeReferenceTransform(band, reference, list->viewCount());
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete band;
+            break;
+        }
+        list->addAtEnd(band);
+    }
+    dropLoops();
+    return errorPending() ? TRUE : vanished;
 }
 
 void GEOM_COMP::generatePolyStr(GEOM_COMP **out_a_shape_ptr, const float &zoom_factor)

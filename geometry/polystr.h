@@ -40,6 +40,7 @@ public:
     const BBOX &viewEditingBox() const { return editingBox; }
     Boolean isKnotMoving() const { return knotMoving; }
     void setBandEnabled(Boolean enabled) { bandEnabled = enabled; }
+    Boolean isBandEnabled() const { return bandEnabled; }
     Boolean isBoxMode() const { return boxMode; }
 
     Boolean isAxisAlignedBox() override;

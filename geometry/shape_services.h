@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/bbox.h"
 #include "foundation/types.h"
@@ -25,6 +26,10 @@
 class GEOM_COMP;
 class POINT_ARRAY;
 class FLOAT_POINT_ARRAY;
+class V787_EVENT;
+// The editor and its canvas, which live above this folder.
+class BRED;
+class V787_CANVAS;
 
 class SHAPE_BAND_LAYER {
 public:
@@ -51,6 +56,10 @@ public:
     // The shape is being deleted: take it out of every list without
     // drawing.  Called by the shape's destructor.
     virtual void forgetShape(GEOM_COMP *shape) { (void)shape; }
+    // Whether the layer is drawing every shape again (showing, hiding or
+    // exposing the whole band), so that shapes drawn piece by piece hand
+    // out all of their band.
+    virtual Boolean isRedrawingAll() const { return FALSE; }
 };
 
 class SHAPE_HOST {
@@ -73,6 +82,32 @@ public:
     virtual Boolean isDenseStroke() { return FALSE; }
     virtual Boolean isPressureStroke() { return FALSE; }
     virtual int32_t viewToolCode() { return 0; }
+    // The session's current editor and its canvas (null when none), which
+    // a shape drawn in them keeps; they live above and are only passed on.
+    virtual void viewCurrentEditor(BRED **bred_ptr, V787_CANVAS **canvas_ptr)
+    {
+        *bred_ptr = nullptr;
+        *canvas_ptr = nullptr;
+    }
+    // Picture pixels per display pixel of a canvas; 0 when unknown.
+    virtual float viewCanvasZoomRatio(V787_CANVAS *canvas)
+    {
+        (void)canvas;
+        return 0.0f;
+    }
+    // The kind of the tool switcher's current operation when it is a view
+    // tool that may act while a shape is built (zoom in 76, zoom out 77,
+    // 81), else 0.
+    virtual int32_t viewCurrentViewToolKind() { return 0; }
+    // Has the session perform that view tool.
+    virtual void performCurrentViewTool() {}
+    // Hands a press (with the editor), drag or release to that view tool's
+    // own handler; after a drag the editor repaints what it shows.
+    virtual void passToViewTool(V787_EVENT &event, BRED *bred)
+    {
+        (void)event;
+        (void)bred;
+    }
 };
 
 void installShapeHost(SHAPE_HOST *host);
@@ -142,6 +177,16 @@ public:
     // an offset vanished, no band at all, or an error (left pending).  The
     // shape itself is not changed.
     virtual Boolean border(GEOM_COMP &shape, float inner_width, float outer_width, float s, GEOM_COMP **result) = 0;
+    // Each loop of the shape's outline as a new shape of its own, in the
+    // outline's loop order, with its nesting depth (0 outermost; odd depths
+    // are holes).  Nothing is handed out for a shape worked whole (the
+    // default: an algebra without loops).
+    virtual void splitLoops(GEOM_COMP &shape, std::vector<GEOM_COMP *> &loops, std::vector<int16_t> &depths)
+    {
+        (void)shape;
+        loops.clear();
+        depths.clear();
+    }
     // The shape's outline with its curves flattened at the zoom factor, as
     // a new straight-segment shape in *result (null when nothing results).
     virtual void polygonString(GEOM_COMP &shape, float zoom_factor, GEOM_COMP **result) = 0;

@@ -183,7 +183,8 @@ void TY_TEXT::checkLoaded()
 TY_TEXT::~TY_TEXT()
 {
     CALL_GUARD guard;
-    if (isUnloading())
+    // A text made while an error was pending never got its slots.
+    if (isUnloading() || refCount < 2)
         return;
     PERS_OBJECT *array = viewRef(1);
     if (isPersObjectRef(array) && PERS_OBJECT::isLive(array)) {

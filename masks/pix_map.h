@@ -127,6 +127,11 @@ public:
     void viewBorderShape(const int32_t inside, const int32_t outside, PIX_MAP *result);
     // TRUE when it failed; *out then null.
     Boolean _viewBorderShape(GEOM_COMP **out, const float inner_width, const float outer_width);
+    // The band of the whole mask (a bit mask has no loops to part), or a
+    // POLYPOINT at its centroid when none results; reference transforms
+    // are not carried by a bit mask.
+    Boolean loadBorderShapeInto(PERS_LINKED_LIST *list, float inner_width, float outer_width,
+                                PERS_LINKED_LIST *reference) override;
     void viewBoundingShape(PIX_MAP *bounding_shape, const int32_t bounding_idx);
     // Edge rows for a series of line queries (the anchor is not used).
     void initForIntersection(const LONG_POINT &anchor_pt) override;

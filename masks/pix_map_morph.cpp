@@ -12,9 +12,12 @@
 #include <cstring>
 #include <vector>
 #include <memory>
+#include <new>
 
 #include "foundation/error_slots.h"
 #include "geometry/float_point.h"
+#include "foundation/pers_linked_list.h"
+#include "geometry/polypoint.h"
 #include "masks/pix_map.h"
 #include "masks/pix_map_rows.h"
 #include "pixels/pix_store.h"
@@ -287,6 +290,39 @@ Boolean PIX_MAP::_viewBorderShape(GEOM_COMP **out, const float inner_width, cons
     if (errorPending()) return TRUE;
     *out = outer.release();
     return FALSE;
+}
+
+Boolean PIX_MAP::loadBorderShapeInto(PERS_LINKED_LIST *list, float inner_width, float outer_width,
+                                     PERS_LINKED_LIST *)
+{
+    CALL_GUARD guard;
+    if (list == nullptr) {
+        reportInvalidInvocation(W_BORDER_SHAPE);
+        return TRUE;
+    }
+    GEOM_COMP *band = nullptr;
+    Boolean failed = _viewBorderShape(&band, inner_width, outer_width);
+    if (errorPending()) return TRUE;
+    if (band != nullptr) {
+        BBOX box;
+        band->viewBBox(box);
+        if (box.isEmpty()) {
+            delete band;
+            band = nullptr;
+        }
+    }
+    if (band == nullptr) {
+        LONG_POINT centre;
+        viewCentroid(centre);
+        band = new (std::nothrow) POLYPOINT(&centre, 1);
+        if (band == nullptr) {
+            reportOutOfMemory(W_BORDER_SHAPE);
+            return TRUE;
+        }
+        failed = TRUE;
+    }
+    list->addAtEnd(band);
+    return failed;
 }
 
 void PIX_MAP::viewBoundingShape(PIX_MAP *bounding_shape, const int32_t bounding_idx)

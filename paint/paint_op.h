@@ -88,6 +88,14 @@ protected:
     // The slot setters: the old part is deleted only when owned.
     void putColor(COLOR *color, bool owned);
     void putEffect(EFFECT *effect, bool owned);
+    // Puts another render parameter block (or none) in place of the
+    // stroke's for a while; the one held before is handed back.
+    Rend_Params *swapRendParams(Rend_Params *params)
+    {
+        Rend_Params *held = rendParams;
+        rendParams = params;
+        return held;
+    }
 
 private:
     bool checkPaintSlots();

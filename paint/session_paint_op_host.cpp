@@ -7,12 +7,14 @@
 #include "editor/op_prototypes.h"
 #include "editor/session.h"
 #include "geometry/brushes/line_brush.h"
+#include "paint/clip_op.h"
 #include "paint/effect.h"
 #include "paint/erase_op.h"
 #include "paint/eyedropper_op.h"
 #include "paint/line_tool_op.h"
 #include "paint/paint_op.h"
 #include "paint/neon_brush_op.h"
+#include "paint/border_fill_op.h"
 #include "paint/pattern_op.h"
 
 namespace {
@@ -104,4 +106,6 @@ void installPaintRows()
     OP_PROTOTYPES::setMaker(PROTO_PICK_COLOR, [] { return static_cast<PERS_OBJECT *>(new (std::nothrow) EYEDROPPER_OP()); });
     OP_PROTOTYPES::setMaker(PATTERN_PROTO_ROW, makeRow<PATTERN_OP>);
     OP_PROTOTYPES::setMaker(PROTO_NEON_BRUSH, makeRow<NEON_BRUSH_OP>);
+    OP_PROTOTYPES::setMaker(BORDER_FILL_PROTO_ROW, makeRow<BORDER_FILL_OP>);
+    OP_PROTOTYPES::setMaker(CLIP_OP_PROTO_ROW, makeRow<CLIP_OP>);
 }

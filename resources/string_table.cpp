@@ -18,6 +18,8 @@ const STRING_ENTRY stringTable[] = {
            "It will be switched to the latest snapshot if you continue.\nLatest\tCancel\t"},
     {3005, "Save\nThe picture is currently suspended.Update must be resumed prior saving.\n"
            "Note: \"Cancel\" will stop the current operation and not save the document.\nUpdate\tCancel\t"},
+    {3007, "Pattern\nPatterns can only be created over rectangular areas.\nThe shape of the selection will not be reflected in this pattern. The invisible rectangle enclosing it will be used instead.\nDefine Pattern\tCancel\t"},
+    {3008, "Crop\nCrop can only be rendered over rectangular areas.\nThe shape of the selection will not be reflected in the operation. The invisible rectangle enclosing it will be used instead.\nRectangular Crop\tCancel\t"},
     {3027, "Transformation\nLens Contains Image Clip.\nThe quality of Image Clip may degrade after repeated "
            "transformations are given. In order to avoid this, it is recommended to perform the operations in Fast "
            "Mode, or use Fetch Image instead. instead.\nProceed\tCancel\tShow This Alert Next Time\t"},
@@ -26,18 +28,26 @@ const STRING_ENTRY stringTable[] = {
     {4002, "Error\nCannot overwrite current picture.\nYour document has not been saved.\nOK\t"},
     {4014, "Error\nThis file is already open.\nWrite permission has not been granted. "
            "Quillfen or another application is currently working on this file.\nOK\t"},
+    {4020, "Crop\nThis operation doesn't support current selection.\nCrop can only be performed on one single lens at a time. You can temporarily create a large lens to cover the desired area.\nOK\t"},
     {4022, "Text\nThe lens has an empty area.\nA text lens must be made of at least one visible character. "
            "The current text does not define a valid frame, and the operation has been ignored.\nOK\t"},
     {4025, "Save\nThere is not enough room on \"%2\" to copy this document.\n"
            "An additional %1 MB must be thrown away first.\nOK\t"},
     {4027, "Multiple Selection\nMultiple objects selected.\nThis operation cannot be done on multiple objects.\nOK\t"},
     {4030, "Brush\nInvalid Brush.\nPlease select a brush from brush palette.\nOK\t"},
+    {4031, "Source\nSource point has not been set.\nPlease click the image while pressing the \"Alt\" key to set the Source point.\nOK\t"},
+    {4039, "Image Clip\nThe operation doesn't support the current selection.\nSelect a single lens at a time.\nOK\t"},
+    {4040, "Image Clip\nConversion error.\nCannot convert operations performed using \"Mask Out\" option to Convert to Image Clip.\nOK\t"},
+    {4041, "Mask Out\nThis operation cannot use \"Mask Out\" option.\nUse the leftmost button on top of the Operation List to toggle the \"Mask Out\" option.\nOK\t"},
     {4044, "Error\nCouldn't open the File.\nUnsupported file format for loading or the file is corrupted.\nOK\t"},
     {4048, "Move\nPlease select a lens.\nThere is no lens selected to perform the operation.\nOK\t"},
     {4049, "Opacity Spread\nThe operation doesn't support the current selection.\nSelect a single lens at a time.\nOK\t"},
+    {4052, "Reveal\nSource point should be online picture.\nOK\t"},
     {4055, "Move\nThis operation doesn't support current selection.\nOK\t"},
     {4058, "Reveal\nThe operation doesn't support the current selection\nSelect a single lens at a time\nOK\t"},
+    {4062, "Source Image\nThe source image file specified hasn't existed. A default source image will be used.\nOK\t"},
     {4065, "Plug-in module error\n'%1' plug-in failed to complete the requested operation.\nError code %2\nOK\t"},
+    {4066, "Border Fill\nBorder Fill cannot use maskout option.\nOK\t"},
     {4068, "Operating System Error\nThe volume is full.\nOK\t"},
     {4069, "Operating System Error\nThe file could not be closed.\nIt appears that the former "
            "operations have been performed properly, but the file could not be closed.\nOK\t"},
@@ -51,9 +61,12 @@ const STRING_ENTRY stringTable[] = {
            "application. However, the \"EPS\" preview might be viewed as a \"Picture Resource [PICT]\".\nOK\t"},
     {4086, "Lens\nLens is too small.\nLens should be at least 1 pixel wide and 1 pixel high.\nOK\t"},
     {4089, "Error\nCouldn't open the File.\nThis Photoshop file format is not currently supported by this application.\nOK\t"},
+    {4090, "Reveal\nSource point can not be set while in Fast Mode.\nOK\t"},
+    {4091, "Clone\nSource point can not be set while in Fast Mode.\nOK\t"},
     {4092, "Open\nThis file can not be open because it has been open as Fast Mode.\nOK\t"},
     {4100, "Font size is too small\nThe current font size can not be used on this machine with the font you have "
            "chosen. Please select a larger font size, then try again.\nOK\t"},
+    {4111, "Pattern\nPlease select a  lens before defining a pattern.\nOK\t"},
     {4118, "Text\nThe font named \"%1\" hasn't been installed in your local fonts folder.\n A default font named "
            "\"Courier New\" will be used to replace the font.\nOK\t"},
     {4238, "Replace Text\nThe string to replace can't be empty.\nOK\t"},
@@ -80,6 +93,7 @@ const STRING_ENTRY stringTable[] = {
     {5097, "Enter Text Here!"},
     {5098, "Courier New"},
     {5191, "Updating source images..."},
+    {5192, "Loading source images..."},
     {5199, "Sc&ale (%):"},
     {5241, "Top"},
     {5242, "Bottom"},

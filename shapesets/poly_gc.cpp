@@ -400,6 +400,7 @@ void POLY_GC::setText(TY_TEXT **text_ptr)
 void POLY_GC::_clearGCCache()
 {
     setGCIdx(-1, -1);
+    dropLoopCache();
     if (cache != nullptr)
         cache->deleteAll();
     rangeStart = 0;
@@ -536,6 +537,8 @@ void POLY_GC::setGCIdx(int16_t start_gc_idx, int16_t end_gc_idx)
     const bool has_range = rangeStart >= 0 && rangeEnd >= 0;
     if (!asked && !has_range && highlight == nullptr)
         return;
+    // The band lists other loops with a range shown.
+    dropLoopCache();
     componentCount = int16_t(countOf(cache));
     SHAPE_BAND_LAYER *layer = rbandLayer;
     if (highlight != nullptr) {
@@ -846,6 +849,7 @@ void POLY_GC::endChange()
 {
     if (errorPending())
         return;
+    dropLoopCache();
     _updateGCBBox();
     setGCIdx(rangeStart, rangeEnd);
 }
@@ -1018,7 +1022,17 @@ void POLY_GC::perspective(const float m[9], const FLOAT_POINT *corners, const FL
             viewBBox(box);
         recordPerspectiveObj(corners, box);
     }
-    if (changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) { l->perspective(m, f, t); }))
+    // The first step maps the outlines; placeholders have no points to map
+    // and take their glyphs' transforms instead.
+    SHAPE_LIST *mapped = nullptr;
+    if (changeGeometry([&](SHAPE_LIST *l, int32_t f, int32_t t) {
+            if (mapped == nullptr) {
+                mapped = l;
+                l->perspective(m, f, t);
+            } else {
+                l->copyTransforms(mapped, f, t);
+            }
+        }))
         endChange();
 }
 

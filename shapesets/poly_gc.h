@@ -70,10 +70,16 @@ public:
     // Picks the glyph under a point: mode 0 selects it, 1 extends the range
     // from the last pick to it, anything else clears the range.
     void selectGCAt(const FLOAT_POINT &point, int16_t mode);
+    // A click on the text: phase 0 (press) picks the glyph under the
+    // point, 1 (drag or release) extends the range to it, -1 clears it.
+    void trackGlyphRange(const FLOAT_POINT &point, int16_t phase) { selectGCAt(point, phase); }
     void _updateGCBBox();
     void _clearGCCache();
     void _clearStoredGCs();
     void _clearGCs();
+    // Takes the shown copies of the selected glyphs off the band layer
+    // without deleting them, while a range is set.
+    void _removeGCHighlight();
 
     // The lists (for tests and the text code).
     SHAPE_LIST *viewStoredList() const;
@@ -127,6 +133,16 @@ public:
     void loadPSPathStart(char *buffer, int32_t *more) override;
     void loadPSPathNext(char *buffer, int32_t *more) override;
     void loadLoopList(SHAPE_LOOPS *list) override;
+    using GEOM_COMP::loadRubberBand;
+    // The band loop by loop: one count per loop; a shape without loops
+    // still hands out a one-entry buffer.  Resumes while is_complete comes
+    // back false.
+    void loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr,
+                        uint32_t &num_loops, uint32_t **num_pts_in_loop_ptr) override;
+    // The shape a fraction t of the way between its states in two versions
+    // (the first the earlier): the text's sizes and spacings blended and,
+    // when the glyphs were transformed, the recorded transforms too.
+    Boolean viewRecordedTransform(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float t) override;
     void copyTo(GEOM_COMP *dest) override;
     void setGCIdx(int16_t start_gc_idx, int16_t end_gc_idx) override;
     void viewGCIdx(int16_t &start_gc_idx, int16_t &end_gc_idx) override;

@@ -592,7 +592,7 @@ void SHAPE_LIST::_calPerspectiveBBox(const float m[9], FLOAT_BBOX *box, int32_t 
     *box = all;
 }
 
-Boolean SHAPE_LIST::addBorderShapes(SHAPE_LIST *out, float inner_width, float outer_width, GEOM_COMP *reference,
+Boolean SHAPE_LIST::addBorderShapes(SHAPE_LIST *out, float inner_width, float outer_width, SHAPE_LIST *reference,
                                     int32_t start_gc_idx, int32_t end_gc_idx)
 {
     if (errorPending())

@@ -132,7 +132,7 @@ public:
     // outside its outline) to out.  The answer is 1 when it failed: an
     // error was pending on entry or was left by a member (the walk stops
     // there).
-    Boolean addBorderShapes(SHAPE_LIST *out, float inner_width, float outer_width, GEOM_COMP *reference,
+    Boolean addBorderShapes(SHAPE_LIST *out, float inner_width, float outer_width, SHAPE_LIST *reference,
                             int32_t start_gc_idx = 0, int32_t end_gc_idx = -1);
     // One straight-segment shape holding every loop of every member, in
     // order, with the first member's attributes and direction.  Refused for an empty list

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/bbox.h"
 #include "foundation/checked_new.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+const char WHERE_SPLIT_LOOPS[] = "SHAPE_SET_ALGEBRA::splitLoops( GEOM_COMP &, ... )";
 const char *const WHERE_COMBINE[] = {
     "Status_Code GEOM_COMP::plus(const GEOM_COMP& other_shape, GEOM_COMP** result_shp_ptr_ptr)const",
     "Status_Code GEOM_COMP::minus(const GEOM_COMP& other_shape, GEOM_COMP** result_shp_ptr_ptr)const",
@@ -119,6 +121,47 @@ public:
         SHAPE_SET_CAL box_set(box);
         if (!errorPending())
             box_set.makeIntoAShape(result);
+    }
+
+    void splitLoops(GEOM_COMP &shape, std::vector<GEOM_COMP *> &loops, std::vector<int16_t> &depths) override
+    {
+        CALL_GUARD guard;
+        loops.clear();
+        depths.clear();
+        SHAPE_SET_CAL set(&shape);
+        if (errorPending() || set.loop_list_ptr == nullptr)
+            return;
+        LOOP_LIST *all = set.loop_list_ptr;
+        all->makeAreasPositive();
+        if (!errorPending())
+            all->computeDepths();
+        for (LOOP *loop : all->members()) {
+            if (errorPending())
+                break;
+            LOOP_LIST *one = checkedNew<LOOP_LIST>(WHERE_SPLIT_LOOPS);
+            if (one == nullptr)
+                break;
+            one->_addAtEnd(*loop);
+            if (errorPending() || one->count() == 0) {
+                delete one;
+                continue;
+            }
+            SHAPE_SET_CAL single(&one);
+            GEOM_COMP *made = nullptr;
+            if (!errorPending())
+                single.makeIntoAShape(&made);
+            if (made == nullptr)
+                continue;
+            loops.push_back(made);
+            depths.push_back(std::max<int16_t>(loop->viewDepth(), 0));
+        }
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            for (GEOM_COMP *made : loops)
+                delete made;
+            loops.clear();
+            depths.clear();
+        }
     }
 
     void polygonString(GEOM_COMP &shape, float zoom_factor, GEOM_COMP **result) override

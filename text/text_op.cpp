@@ -31,6 +31,15 @@ void showSessionMessage(int32_t id)
         session->showMessage(id, -1, 0);
 }
 
+// Lenses and nothing else: our selection reports several lenses as mode 4,
+// which the text operations take as the lens mode when it holds no group.
+bool selectsLensesOnly(SELECTION *selection)
+{
+    const int32_t mode = selection->viewMode();
+    return mode == SELECTION_LENS || (mode == SELECTION_SEVERAL && selection->viewGroupList().viewCount() == 0 &&
+                                      selection->viewLensList().viewCount() > 0);
+}
+
 // The first selected lens of the session's picture when lenses are
 // selected; null otherwise.
 LENS *firstSelectedLens(PICTURE *picture)
@@ -39,7 +48,7 @@ LENS *firstSelectedLens(PICTURE *picture)
         return nullptr;
     SELECTION *selection = nullptr;
     picture->viewSelection(&selection);
-    if (errorPending() || selection == nullptr || selection->viewMode() != SELECTION_LENS)
+    if (errorPending() || selection == nullptr || !selectsLensesOnly(selection))
         return nullptr;
     LENS *lens = nullptr;
     Boolean found = FALSE;
@@ -201,6 +210,49 @@ const char *TEXT_OP::viewSelectedText(BBOX *box)
     return shape->viewTextString();
 }
 
+LENS *TEXT_OP::viewSelectedTextLens(PICTURE *picture)
+{
+    LENS *lens = firstSelectedLens(picture);
+    return lens != nullptr && regionTextShape(lens->viewRegion()) != nullptr ? lens : nullptr;
+}
+
+void TEXT_OP::handleTextClick(const FLOAT_POINT &point, int16_t phase, BRED *editor)
+{
+    CALL_GUARD guard;
+    if (errorPending())
+        return;
+    const int32_t x = truncatedCoordinate(point.x), y = truncatedCoordinate(point.y);
+    if (editor == nullptr) {
+        if (SESSION *session = SESSION::current())
+            session->viewCurrentBred(&editor);
+    }
+    PICTURE *picture = editor != nullptr ? editor->viewPicture() : nullptr;
+    LENS *lens = viewSelectedTextLens(picture);
+    if (errorPending() || lens == nullptr)
+        return;
+    POLY_GC *shape = regionTextShape(lens->viewRegion());
+    BBOX box;
+    shape->viewBBox(box);
+    if (errorPending())
+        return;
+    const bool inside = !box.isEmpty() && box.left <= x && x <= box.right && box.top <= y && y <= box.bottom;
+    if (inside) {
+        shape->trackGlyphRange(point, phase);
+        if (errorPending())
+            return;
+        if (phase == 0) {
+            editRequest = TRUE;
+        } else {
+            SELECTION *selection = nullptr;
+            picture->viewSelection(&selection);
+            if (!errorPending() && selection != nullptr)
+                selection->updateBBox();
+        }
+    } else if (phase == 0) {
+        shape->trackGlyphRange(point, -1);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // MODIFY_TEXT_OP
 
@@ -250,7 +302,7 @@ void MODIFY_TEXT_OP::performOn(BRED *editor)
         reportError(ERR_TEXT_NOT_SELECTED, "Please select the text to be edited", W_MODIFY_EDITOR);
         return;
     }
-    if (mode != SELECTION_LENS) {
+    if (!selectsLensesOnly(selection)) {
         reportError(ERR_TEXT_NOT_SELECTED, "Please select only the text region", W_MODIFY_EDITOR);
         return;
     }
@@ -285,6 +337,21 @@ void MODIFY_TEXT_OP::performOn(LENS *lens, Boolean rebuild_all)
         shadow->setReplayValue(rebuild_all ? 8 : 7);
     if (picture == nullptr)
         return;
+    SESSION *session = SESSION::current();
+    if (session != nullptr) {
+        session->beginProgressStep();
+        session->reportProgress(0.3f);
+    }
+    replayChangedText(picture, lens, region, old_box, new_box);
+    if (session != nullptr) {
+        NESTED_LEVEL cleanup;
+        session->endProgressStep();
+    }
+}
+
+void MODIFY_TEXT_OP::replayChangedText(PICTURE *picture, LENS *lens, REGION *region, const FLOAT_BBOX &old_box,
+                                       const FLOAT_BBOX &new_box)
+{
     BBOX damage = unionOf(truncatedBox(old_box), truncatedBox(new_box));
     region->updateCenter();
     region->updateAffectedBBox();

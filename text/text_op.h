@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/bbox.h"
+#include "foundation/float_bbox.h"
 #include "foundation/long_point.h"
 #include "geometry/ty_text.h"
 #include "picture/op_bases/bred_op.h"
@@ -15,6 +16,7 @@ class ANALYTIC_SHAPE;
 class BRED;
 class GEOM_COMP;
 class LENS;
+class PICTURE;
 class POLY_GC;
 class REGION;
 
@@ -28,6 +30,19 @@ constexpr int32_t TEXT_NO_ALIGNMENT = 301;
 
 // The text shape of a region, when the region holds a text.
 POLY_GC *regionTextShape(REGION *region);
+
+class TEXT_OP;
+
+// The application's text-editing command: lets the user define or change
+// the operation's text and settings; TRUE when a change was confirmed.
+class TEXT_EDIT_COMMAND {
+public:
+    virtual ~TEXT_EDIT_COMMAND() = default;
+    virtual Boolean editTextOp(TEXT_OP *op) = 0;
+    static TEXT_EDIT_COMMAND *current();
+    // Installs a command (null: none); answers the one it replaces.
+    static TEXT_EDIT_COMMAND *install(TEXT_EDIT_COMMAND *command);
+};
 
 class TEXT_OP : public BRED_OP {
 public:
@@ -47,6 +62,14 @@ public:
     // The characters of the first selected lens when it is a text lens,
     // else null; the box gets the lens's box at the editor's zoom.
     const char *viewSelectedText(BBOX *box = nullptr);
+    // The first selected lens of the picture when lenses are selected and
+    // it holds a text; null otherwise.
+    static LENS *viewSelectedTextLens(PICTURE *picture);
+    // A click at a picture point on the selected text lens: phase 0 for a
+    // press, 1 for a drag or release.  Inside the lens's box the text's
+    // glyph range follows the point (a press also asks for editing);
+    // a press outside clears the range.  Null editor: the session's.
+    void handleTextClick(const FLOAT_POINT &point, int16_t phase, BRED *editor);
     // A picture box as the editor shows it at a zoom level: the level + 1
     // for levels from 0, else -1 / (level - 1).
     static BBOX zoomedBox(const BBOX &box, int32_t zoom_level);
@@ -85,4 +108,25 @@ public:
     void performOn(LENS *lens, Boolean rebuild_all);
     Boolean isEquivalent(BRED_OP *other) override;
     void copyParamsFrom(TEXT_OP *other);
+    // Reads the selected text lens, lets the user edit it through the
+    // installed text-editing command and performs the change; FALSE
+    // without a selected text lens or when nothing was confirmed.
+    Boolean edit();
+
+    // Presses, drags and releases pick glyphs of the selected text; the
+    // other events are accepted and end the operation.
+    void handleEvent(KIND9_EVENT &event, Boolean *is_op_completed_ptr) override;
+    void handleEvent(MOTION_EVENT &event, Boolean *is_op_completed_ptr) override;
+    void handleEvent(TY_KEY_EVENT &event, Boolean *is_op_completed_ptr) override;
+    void handleEvent(MULTI_CLICK_EVENT &event, Boolean *is_op_completed_ptr) override;
+    void handleEvent(CURSOR_EVENT &event, Boolean *is_op_completed_ptr) override;
+    void handleEvent(DRAG_EVENT &event, Boolean *is_op_completed_ptr) override;
+    void handleEvent(EXIT_EVENT &event, Boolean *is_op_completed_ptr) override;
+    void handleEvent(UP_EVENT &event, Boolean *is_op_completed_ptr) override;
+    void handleEvent(DOWN_EVENT &down_event, BRED *curr_bred_ptr, Boolean *is_op_completed_ptr) override;
+
+private:
+    // Replays the picture where the text's box was and is now.
+    void replayChangedText(PICTURE *picture, LENS *lens, REGION *region, const FLOAT_BBOX &old_box,
+                           const FLOAT_BBOX &new_box);
 };

@@ -36,9 +36,9 @@
 
 namespace {
 
-class RECORDING_OP : public BRED_OP {
+class SELECTION_RECORDING_OP : public BRED_OP {
 public:
-    explicit RECORDING_OP(Boolean records) : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), records(records) {}
+    explicit SELECTION_RECORDING_OP(Boolean records) : BRED_OP(newPersArgs(0, BRED_OP_BODY_END, 8)), records(records) {}
     Boolean recordsOnCompletion() override { return records; }
     Boolean records;
 };
@@ -149,7 +149,7 @@ TEST_F(SessionSelection, SelectionFollowsTheCurrentPictureAndReachesTheReceivers
         int recording; // slot 12: 0 empty, 1 records on completion, 2 does not
         std::vector<std::string> heard;
     };
-    RECORDING_OP records(TRUE), plain(FALSE);
+    SELECTION_RECORDING_OP records(TRUE), plain(FALSE);
     const CASE cases[] = {
         {"silent", FALSE, 0, {}},
         {"no operation", TRUE, 0, {"lens SELc", "options SELc"}},

@@ -18,7 +18,7 @@
 
 namespace {
 
-struct MODEL {
+struct POLYCUR_FLAG_MODEL {
     std::vector<FLOAT_POINT> knots;
     std::vector<bool> straight, invisible, bezline;
     bool flag(const std::vector<bool> &v, int32_t b) const { return b >= 0 && size_t(b) < v.size() && v[size_t(b)]; }
@@ -30,7 +30,7 @@ struct MODEL {
     }
 };
 
-void expectSame(TEST_POLYCUR &curve, const MODEL &m, int32_t upto)
+void expectSame(TEST_POLYCUR &curve, const POLYCUR_FLAG_MODEL &m, int32_t upto)
 {
     ASSERT_EQ(curve.viewKnotCount(), int32_t(m.knots.size()));
     for (size_t i = 0; i < m.knots.size(); ++i) {
@@ -54,7 +54,7 @@ TEST(PolyCurModel, RandomEditsAgreeWithTheModel)
         std::mt19937 rng(seed);
         resetErrorState();
         MEM_PERS_FILE file;
-        MODEL m;
+        POLYCUR_FLAG_MODEL m;
         for (int i = 0; i < 6; ++i) m.knots.emplace_back(float(10 * i), float((i * 7) % 5));
         std::unique_ptr<TEST_POLYCUR> curve(new TEST_POLYCUR(FALSE, m.knots));
         for (int step = 0; step < 150; ++step) {

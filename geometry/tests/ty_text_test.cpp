@@ -111,6 +111,21 @@ TEST(TyText, NewTextsOwnTheirCharactersAndReportVerticalOnlyForOne)
     }
 }
 
+// A text made while an error is pending is left unfinished; it must still
+// go away cleanly, leaving the error to its owner.
+TEST(TyText, ATextMadeUnderAPendingErrorIsDeletedSafely)
+{
+    resetErrorState();
+    const TY_FONT font = dejaVuTestFont(20);
+    reportError(ERR_DAMAGED_OBJECT, "pending", "test");
+    {
+        TY_TEXT text("Hello", &font, LONG_POINT(1, 2), 0, 0, 0, 0, FALSE);
+        EXPECT_TRUE(errorPending());
+    }
+    EXPECT_EQ(errorCode[errorLevel], ERR_DAMAGED_OBJECT);
+    resetErrorState();
+}
+
 TEST(TyText, BothStoredLayoutsLoadFromBytes)
 {
     const TY_FONT font = dejaVuTestFont(24);

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "editor/session.h"
 #include "editor/tests/session_folders_fixture.h"
+#include "effects/tests/op_fixtures.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
@@ -433,3 +435,80 @@ TEST_F(NeonBrushBox, ANewOpGlowsWideAndSoftInTheBackgroundColour)
 }
 
 }  // namespace
+
+namespace {
+
+// The pane's colour goes into the op's own colour object as a value: the
+// object given stays the caller's, and the other colour is left alone.
+TEST_F(NeonBrushOp, APaneColourIsTakenByValueIntoOneColour)
+{
+    const struct {
+        const char *name;
+        Boolean tube;
+        bool given;
+        float glow[3], tube_rgb[3];
+    } cases[] = {
+        {"the tube takes it", TRUE, true, {1, 0, 0}, {0, 0.5f, 0.25f}},
+        {"the glow takes it", FALSE, true, {0, 0.5f, 0.25f}, {0, 0, 1}},
+        {"no colour changes nothing", TRUE, false, {1, 0, 0}, {0, 0, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto op = recordedStroke(&stroke);
+        COLOR *glow = op->viewGlowColor(), *tube = op->viewTubeColor();
+        std::unique_ptr<RGB_COLOR> pane(rgbColor(0.0f, 0.5f, 0.25f));
+        op->setPaneColor(c.given ? pane.get() : nullptr, c.tube);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(op->viewGlowColor(), glow);
+        EXPECT_EQ(op->viewTubeColor(), tube);
+        float r = -1, g = -1, b = -1;
+        glow->viewRGB(&r, &g, &b);
+        EXPECT_EQ((std::vector<float>{r, g, b}), (std::vector<float>(c.glow, c.glow + 3)));
+        tube->viewRGB(&r, &g, &b);
+        EXPECT_EQ((std::vector<float>{r, g, b}), (std::vector<float>(c.tube_rgb, c.tube_rgb + 3)));
+        op->putShape(nullptr, false);
+    }
+    // An op with no colours of its own takes nothing.
+    OPEN_NEON_OP bare;
+    std::unique_ptr<RGB_COLOR> pane(rgbColor(0.0f, 0.5f, 0.25f));
+    bare.setPaneColor(pane.get(), TRUE);
+    EXPECT_FALSE(errorPending());
+    EXPECT_EQ(bare.viewTubeColor(), nullptr);
+}
+
+// Between two key frames the glow and tube colours move a fraction of the
+// way; a colour that agrees in both frames stays as it is.
+TEST_F(NeonBrushOp, KeyFramesInterpolateTheColours)
+{
+    const struct {
+        const char *name;
+        float toGlow[3];
+        float wantGlow[3];
+    } cases[] = {
+        {"the glow colour changes", {0, 0, 1}, {0.75f, 0, 0.25f}},
+        {"the frames agree", {1, 0, 0}, {1, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TEMP_DIR frames;
+        OPEN_NEON_OP *from = recordedStroke(nullptr).release();
+        OPEN_NEON_OP *to = recordedStroke(nullptr).release();
+        to->viewGlowColor()->setRGB(c.toGlow[0], c.toGlow[1], c.toGlow[2]);
+        inKeyFrameFiles(frames, from, to, [&](NUMBERED_PERS_FILE &a, NUMBERED_PERS_FILE &b) {
+            const Boolean changed = from->interpolate(&a, &b, 0.25f);
+            EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+            if (c.wantGlow[2] != 0.0f) {
+                EXPECT_TRUE(changed);
+            }
+            float r = -1, g = -1, bl = -1;
+            from->viewGlowColor()->viewRGB(&r, &g, &bl);
+            EXPECT_NEAR(r, c.wantGlow[0], 1e-4);
+            EXPECT_NEAR(g, c.wantGlow[1], 1e-4);
+            EXPECT_NEAR(bl, c.wantGlow[2], 1e-4);
+            from->viewTubeColor()->viewRGB(&r, &g, &bl);
+            EXPECT_EQ((std::vector<float>{r, g, bl}), (std::vector<float>{0, 0, 1}));
+        });
+    }
+}
+
+} // namespace

@@ -32,8 +32,9 @@ namespace {
 using namespace raster_op_offsets;
 
 // A stored type of the raster kind that the paint library does not build,
-// borrowed for the tests (256 bytes, 8 slots).
-constexpr int32_t PLAIN_RASTER_OP_TYPE = 5;
+// borrowed for the tests (256 bytes, 8 slots): the clone operation's, as
+// the image clip's type is the clip's own.
+constexpr int32_t PLAIN_RASTER_OP_TYPE = 55;
 
 class PLAIN_RASTER_OP : public RASTER_OP {
 public:

@@ -194,6 +194,9 @@ public:
     // The persistent type of the interpreter the operation paints through
     // (801 for a brush stroke); 0 without one.
     virtual int32_t viewInterpreterType() { return 0; }
+    // Whether the op was made on an offline copy and rebuilds itself at
+    // full resolution when scaled up to the full picture.
+    virtual Boolean isLowResOp() { return FALSE; }
 
 protected:
     // For subclass data the base keeps: null at construction.

@@ -102,7 +102,7 @@ public:
     void showShapes();
     void hideShapes();
     Boolean isHidden() const { return hidden; }
-    Boolean isRedrawingAll() const { return redrawingAll; }
+    Boolean isRedrawingAll() const override { return redrawingAll; }
     void redrawItemArea(RBAND_ITEM *item, const BBOX &display_box);
 
     // The shapes of an ordinal, null when it has no list.

@@ -2,6 +2,8 @@
 // form and its damage checks, and a random walk against a plain model.
 #include <gtest/gtest.h>
 
+#include "geometry/polypoint.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -608,35 +610,54 @@ TEST_F(ShapeLists, ListOfShapeListsDoesNotOwnThem)
     second.deleteAll();
 }
 
-// Each member in the range adds its band; a refusal by a member is a
-// failure that stops the walk.
+// Each member in the range adds its band, taking the reference points'
+// transforms when given; a refusal by a member (no algebra to make bands
+// with) is a failure that stops the walk.
 TEST_F(ShapeLists, BorderShapesOfTheMembersInTheRange)
 {
-    installShapeSetAlgebra();
     struct CASE {
         int32_t start, end;
         bool with_reference;
+        bool without_algebra;
         Boolean failed;
         int32_t added;
     };
     const CASE cases[] = {
-        {0, -1, false, FALSE, 3}, {1, 2, false, FALSE, 2}, {1, -1, false, FALSE, 0}, {0, -1, true, TRUE, 0},
+        {0, -1, false, false, FALSE, 3}, {1, 2, false, false, FALSE, 2}, {1, -1, false, false, FALSE, 0},
+        {0, -1, true, false, FALSE, 3},  {0, -1, false, true, TRUE, 0},
     };
+    const float moved[9] = {1, 0, 4, 0, 1, 2, 0, 0, 1};
     for (const CASE &c : cases) {
+        if (c.without_algebra)
+            installShapeAlgebra(nullptr);
+        else
+            installShapeSetAlgebra();
         SHAPE_LIST list(SHAPE_LIST::newArgs());
         for (int i = 0; i < 3; ++i)
             list.addAtEnd(listRect(30 * i, 0, 30 * i + 20, 20));
         SHAPE_LIST out(SHAPE_LIST::newArgs());
-        GEOM_COMP *reference = nullptr;
-        if (c.with_reference)
-            list.viewAt(0, &reference);
-        EXPECT_EQ(list.addBorderShapes(&out, 1, 2, reference, c.start, c.end), c.failed) << c.start << ".." << c.end;
+        SHAPE_LIST points(SHAPE_LIST::newArgs());
+        const LONG_POINT origin{0, 0};
+        auto *point = new POLYPOINT(&origin, 1);
+        point->multiplyTransform(moved);
+        points.addAtEnd(point);
+        EXPECT_EQ(list.addBorderShapes(&out, 1, 2, c.with_reference ? &points : nullptr, c.start, c.end), c.failed)
+            << c.start << ".." << c.end;
         EXPECT_EQ(errorPending(), c.failed != FALSE);
         clearError();
         EXPECT_EQ(out.viewCount(), c.added) << c.start << ".." << c.end;
+        for (int32_t i = 0; i < out.viewCount(); ++i) {
+            GEOM_COMP *band = nullptr;
+            out.viewAt(i, &band);
+            float *m = nullptr;
+            band->viewTransform(&m);
+            EXPECT_EQ(m[2], c.with_reference ? 4.0f : 0.0f) << i;
+        }
         out.deleteAll();
         list.deleteAll();
+        points.deleteAll();
     }
+    installShapeSetAlgebra();
 }
 
 // The merged shape holds every member's loop, in order, and covers the

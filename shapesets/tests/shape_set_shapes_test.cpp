@@ -425,14 +425,137 @@ TEST_F(ShapeSetShapes, BorderIntoAList)
     auto *point = dynamic_cast<POLYPOINT *>(second);
     ASSERT_NE(point, nullptr);
     EXPECT_EQ(point->viewNumPoints(), 1);
-    // A reference frame is refused rather than worked by moving the shape.
-    a->loadBorderShapeInto(&list, 1, 2, a.get());
+    // A missing target list is refused.
+    EXPECT_TRUE(a->loadBorderShapeInto(nullptr, 1, 2, nullptr));
     EXPECT_TRUE(errorPending());
     clearError();
     EXPECT_EQ(list.viewCount(), 2);
     list.removeAll();
     delete first;
     delete second;
+}
+
+// One closed shape holding the given loops, in order.
+std::unique_ptr<GEOM_COMP> shapeOfLoops(const std::vector<Pts> &loops)
+{
+    auto *list = new LOOP_LIST;
+    for (const Pts &r : loops) {
+        FLOAT_POINT_ARRAY array(r.data(), int32_t(r.size()), FLOAT_POINT_ARRAY::newArgs());
+        list->_addAtEnd(0, int32_t(r.size()), &array);
+    }
+    SHAPE_SET_CAL set(&list);
+    GEOM_COMP *shape = nullptr;
+    set.makeIntoAShape(&shape);
+    return std::unique_ptr<GEOM_COMP>(shape);
+}
+
+std::vector<GEOM_COMP *> membersOfList(SHAPE_LIST &list)
+{
+    std::vector<GEOM_COMP *> out;
+    for (int32_t i = 0; i < list.viewCount(); ++i) {
+        PERS_OBJECT *m = nullptr;
+        list.viewAt(i, &m);
+        out.push_back(dynamic_cast<GEOM_COMP *>(m));
+    }
+    return out;
+}
+
+TEST_F(ShapeSetShapes, BorderMakesOneBandPerLoop)
+{
+    struct Case {
+        const char *name;
+        std::vector<Pts> loops;
+        float inner, outer;
+        std::vector<double> areas; // 0: the loop gave a centroid point
+        Boolean vanished;
+    };
+    const std::vector<Case> cases = {
+        {"one loop", {square(10, 10, 20)}, 1, 2, {24.0 * 24 - 22 * 22}, FALSE},
+        {"two loops apart", {square(0, 0, 20), square(50, 0, 10)}, 1, 2, {24.0 * 24 - 22 * 22, 14.0 * 14 - 12 * 12},
+         FALSE},
+        // The hole's band lies in the hole: 20 shrinks to 18 and 16.
+        {"outline with a hole", {square(0, 0, 40), square(10, 10, 20)}, 1, 2, {44.0 * 44 - 42 * 42, 18.0 * 18 - 16 * 16},
+         FALSE},
+        {"a loop too small for an inner band", {square(0, 0, 20), square(50, 0, 4)}, -3, -2,
+         {16.0 * 16 - 14 * 14, 0}, TRUE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shape = shapeOfLoops(c.loops);
+        ASSERT_NE(shape, nullptr);
+        SHAPE_LIST list(SHAPE_LIST::newArgs());
+        EXPECT_EQ(shape->loadBorderShapeInto(&list, c.inner, c.outer, nullptr), c.vanished);
+        ASSERT_FALSE(errorPending());
+        std::vector<GEOM_COMP *> bands = membersOfList(list);
+        ASSERT_EQ(bands.size(), c.areas.size());
+        for (size_t i = 0; i < bands.size(); ++i) {
+            ASSERT_NE(bands[i], nullptr);
+            if (c.areas[i] == 0)
+                EXPECT_NE(dynamic_cast<POLYPOINT *>(bands[i]), nullptr);
+            else
+                EXPECT_NEAR(std::fabs(areaOf(bands[i])), c.areas[i], 1.0) << i;
+        }
+        list.deleteAll();
+    }
+    // The hole's band stays within the hole: from 1 to 2 pixels inside its
+    // edges at 10 and 30.
+    auto holed = shapeOfLoops({square(0, 0, 40), square(10, 10, 20)});
+    SHAPE_LIST list(SHAPE_LIST::newArgs());
+    holed->loadBorderShapeInto(&list, 1, 2, nullptr);
+    ASSERT_EQ(list.viewCount(), 2);
+    FLOAT_BBOX box;
+    membersOfList(list)[1]->viewBBox(box);
+    EXPECT_NEAR(box.left, 11, 0.5);
+    EXPECT_NEAR(box.right, 29, 0.5);
+    list.deleteAll();
+}
+
+TEST_F(ShapeSetShapes, BorderBandsTakeTheReferenceTransforms)
+{
+    auto shape = shapeOfLoops({square(0, 0, 20), square(50, 0, 10)});
+    ASSERT_NE(shape, nullptr);
+    const LONG_POINT origin{0, 0};
+    const float moved[9] = {1, 0, 5, 0, 1, -3, 0, 0, 1};
+    const float scaled[9] = {2, 0, 0, 0, 2, 0, 0, 0, 1};
+    struct Case {
+        const char *name;
+        std::vector<const float *> references;
+        std::vector<const float *> expected;
+    };
+    const std::vector<Case> cases = {
+        {"one each", {moved, scaled}, {moved, scaled}},
+        {"fewer references than loops: the last one", {scaled}, {scaled, scaled}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SHAPE_LIST reference(SHAPE_LIST::newArgs());
+        for (const float *m : c.references) {
+            auto *point = new POLYPOINT(&origin, 1);
+            point->multiplyTransform(m);
+            reference.addAtEnd(point);
+        }
+        SHAPE_LIST plain(SHAPE_LIST::newArgs()), carried(SHAPE_LIST::newArgs());
+        shape->loadBorderShapeInto(&plain, 1, 2, nullptr);
+        shape->loadBorderShapeInto(&carried, 1, 2, &reference);
+        ASSERT_FALSE(errorPending());
+        std::vector<GEOM_COMP *> a = membersOfList(plain), b = membersOfList(carried);
+        ASSERT_EQ(b.size(), c.expected.size());
+        for (size_t i = 0; i < b.size(); ++i) {
+            float *m = nullptr;
+            b[i]->viewTransform(&m);
+            for (int k = 0; k < 9; ++k)
+                EXPECT_FLOAT_EQ(m[k], c.expected[i][k]) << i << "," << k;
+            // The record is taken over; the band is not moved again.
+            FLOAT_BBOX box_a, box_b;
+            a[i]->viewBBox(box_a);
+            b[i]->viewBBox(box_b);
+            EXPECT_FLOAT_EQ(box_a.left, box_b.left);
+            EXPECT_FLOAT_EQ(box_a.bottom, box_b.bottom);
+        }
+        plain.deleteAll();
+        carried.deleteAll();
+        reference.deleteAll();
+    }
 }
 
 } // namespace

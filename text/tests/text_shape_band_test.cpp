@@ -1,0 +1,329 @@
+// A text shape's band drawn loop by loop, and the text shape between two
+// stored versions of its file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/error_slots.h"
+#include "foundation/tests/numbered_pers_file.h"
+#include "pixels/tests/pixel_test_session.h"
+#include "foundation/ty_path.h"
+#include "geometry/point_array.h"
+#include "geometry/shape_services.h"
+#include "geometry/transform_object.h"
+#include "geometry/tests/text_font_fixture.h"
+#include "platform/file_system.h"
+#include "platform/temp_folder.h"
+#include "platform/tests/dejavu_fixture.h"
+#include "shapesets/poly_gc.h"
+#include "shapesets/shape_list.h"
+#include "text/atm_font_mgr.h"
+
+namespace {
+
+POLY_GC *bandTextShape(const char *chars, int32_t size, LONG_POINT start = LONG_POINT(20, 40))
+{
+    const TY_FONT font = dejaVuTestFont(size);
+    TY_TEXT text(chars, &font, start, 0, 0, 0, 0, FALSE);
+    GEOM_COMP *shape = nullptr;
+    ATM_FONT_MGR manager;
+    manager.createTextShape(&text, &shape, nullptr);
+    return dynamic_cast<POLY_GC *>(shape);
+}
+
+// One band pass, resumed while incomplete: the points and the per-loop
+// counts of every call, joined.
+struct BAND_PASS {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    std::vector<uint32_t> counts;
+    int calls = 0;
+};
+
+BAND_PASS bandOf(POLY_GC &shape, int32_t array_size)
+{
+    BAND_PASS pass;
+    POINT_ARRAY points(array_size, POINT_ARRAY::newArgs());
+    shape.setRbandBBox(BBOX(-10000, -10000, 10000, 10000));
+    shape.initForRubberBand(1.0f);
+    Boolean complete = FALSE;
+    while (!complete && pass.calls < 1000 && !errorPending()) {
+        Boolean interconnected = FALSE;
+        uint32_t loops = 0, *counts = nullptr;
+        points.empty();
+        shape.loadRubberBand(&points, &interconnected, &complete, loops, &counts);
+        ++pass.calls;
+        EXPECT_TRUE(interconnected);
+        EXPECT_NE(counts, nullptr) << "a count buffer is handed out on every call";
+        for (uint32_t i = 0; i < loops; ++i)
+            pass.counts.push_back(counts[i]);
+        for (int32_t i = 0; i < points.viewUsedCount(); ++i)
+            pass.points.emplace_back(points.viewPoint(i).x, points.viewPoint(i).y);
+    }
+    shape.endRubberBand(FALSE);
+    return pass;
+}
+
+class TextShapeBand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetErrorState();
+        if (!dejaVuInstalled())
+            GTEST_SKIP() << DEJAVU_MISSING;
+    }
+    void TearDown() override { resetErrorState(); }
+};
+
+// "A" has two contours, "B" three, "C" one: six loops, counted one by one;
+// a small point array gives the same band over several calls; a moved
+// text draws its band where it now is.
+TEST_F(TextShapeBand, EveryGlyphLoopIsCountedAndTheBandFollowsTheText)
+{
+    std::unique_ptr<POLY_GC> shape(bandTextShape("ABC", 30));
+    ASSERT_NE(shape, nullptr) << errorMessage[errorLevel];
+    const BAND_PASS whole = bandOf(*shape, 4096);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(whole.calls, 1);
+    ASSERT_EQ(whole.counts.size(), 6u);
+    uint32_t total = 0;
+    for (uint32_t c : whole.counts)
+        total += c;
+    EXPECT_EQ(size_t(total), whole.points.size());
+
+    const BAND_PASS pieces = bandOf(*shape, 24);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_GT(pieces.calls, 1);
+    // A resumed call starts again at the point the last one ended on.
+    auto joined = [](const BAND_PASS &pass) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const auto &p : pass.points)
+            if (out.empty() || out.back() != p)
+                out.push_back(p);
+        return out;
+    };
+    EXPECT_EQ(joined(pieces), joined(whole));
+
+    shape->moveBy(FLOAT_POINT(10, 0));
+    const BAND_PASS moved = bandOf(*shape, 4096);
+    ASSERT_EQ(moved.points.size(), whole.points.size());
+    for (size_t i = 0; i < moved.points.size(); ++i) {
+        ASSERT_NEAR(moved.points[i].first, whole.points[i].first + 10, 1) << i;
+        ASSERT_EQ(moved.points[i].second, whole.points[i].second) << i;
+    }
+}
+
+TEST_F(TextShapeBand, AShapeWithoutLoopsStillHandsOutOneCount)
+{
+    POLY_GC empty(static_cast<const TY_TEXT *>(nullptr));
+    const BAND_PASS pass = bandOf(empty, 64);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(pass.calls, 1);
+    EXPECT_TRUE(pass.counts.empty());
+    EXPECT_TRUE(pass.points.empty());
+}
+
+// A perspective maps the glyphs of a text and their placeholders follow
+// (they have no points of their own); only the whole text records it.
+TEST_F(TextShapeBand, APerspectiveMovesGlyphsAndTheirPlaceholders)
+{
+    // A translation by (5, -3) as a 3 x 3 matrix.
+    const float m[9] = {1, 0, 5, 0, 1, -3, 0, 0, 1};
+    const FLOAT_POINT corners[4] = {FLOAT_POINT(0, 0), FLOAT_POINT(1, 0), FLOAT_POINT(0, 1), FLOAT_POINT(1, 1)};
+    const struct {
+        const char *name;
+        int16_t start, end;
+        int32_t records;
+    } cases[] = {
+        {"whole text", -1, -1, 1},
+        {"glyphs 1 to 2", 1, 2, 0},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<POLY_GC> shape(bandTextShape("Text", 24));
+        ASSERT_NE(shape, nullptr) << errorMessage[errorLevel];
+        shape->setGCIdx(c.start, c.end);
+        FLOAT_BBOX before;
+        shape->viewGCBBox(before);
+        PERS_OBJECT::beginEntityTable(4); // transforms of a copy are recorded
+        shape->perspective(m, corners, nullptr);
+        PERS_OBJECT::endEntityTable();
+        ASSERT_FALSE(errorPending()) << c.name << ": " << errorMessage[errorLevel];
+        FLOAT_BBOX after;
+        shape->viewGCBBox(after);
+        EXPECT_NEAR(after.left, before.left + 5, 1e-3) << c.name;
+        EXPECT_NEAR(after.top, before.top - 3, 1e-3) << c.name;
+        EXPECT_EQ(shape->viewTransformObjectList()->viewCount(), c.records) << c.name;
+        GEOM_COMP *placeholder = nullptr;
+        shape->viewStoredList()->viewAt(Ordinal(c.start < 0 ? 0 : c.start), &placeholder);
+        float *t = nullptr;
+        placeholder->viewTransform(&t);
+        EXPECT_FLOAT_EQ(t[2], 5.0f) << c.name << ": the placeholder carries its glyph's transform";
+        EXPECT_FLOAT_EQ(t[5], -3.0f) << c.name;
+        shape->setGCIdx(-1, -1);
+    }
+}
+
+// A layer that lists which ordinals shapes are added to and taken from.
+class ORDINAL_LAYER : public SHAPE_BAND_LAYER {
+public:
+    void updateShape(GEOM_COMP *, Boolean) override {}
+    void drawKnots(GEOM_COMP *) override {}
+    void addShape(GEOM_COMP *shape, int32_t ordinal) override { shown.emplace_back(shape, ordinal); }
+    void removeShape(int32_t ordinal) override { removed.push_back(ordinal); }
+    std::vector<std::pair<GEOM_COMP *, int32_t>> shown;
+    std::vector<int32_t> removed;
+};
+
+// The shown range comes off the layer without being deleted, and only
+// while a range is set.
+TEST_F(TextShapeBand, TheShownRangeComesOffTheLayerAndStays)
+{
+    std::unique_ptr<POLY_GC> shape(bandTextShape("Range", 24));
+    ASSERT_NE(shape, nullptr) << errorMessage[errorLevel];
+    ORDINAL_LAYER layer;
+    shape->setRbandLayer(&layer);
+    shape->_removeGCHighlight();
+    EXPECT_TRUE(layer.removed.empty()) << "no range";
+    shape->setGCIdx(1, 3);
+    ASSERT_EQ(layer.shown.size(), 1u);
+    EXPECT_EQ(layer.shown[0].second, 1);
+    POLY_GC *shown = shape->viewHighlightShape();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->viewGlyphCount(), 3);
+    shape->_removeGCHighlight();
+    EXPECT_EQ(layer.removed, std::vector<int32_t>{1});
+    EXPECT_EQ(shape->viewHighlightShape(), shown) << "kept for showing again";
+    shape->setGCIdx(-1, -1);
+    EXPECT_EQ(shape->viewHighlightShape(), nullptr);
+    shape->setRbandLayer(nullptr);
+}
+
+// Two files with one text shape: the first as made, the second the same
+// shape changed after a checkpoint, so that its state is the later one.
+class TextShapeVersions : public TextShapeBand {
+protected:
+    void SetUp() override
+    {
+        TextShapeBand::SetUp();
+        if (IsSkipped())
+            return;
+        session = std::make_unique<PIXEL_TEST_SESSION>();
+        for (int i = 0; i < 2; ++i) {
+            names[i] = systemTempFolder() + "text-versions-" + std::to_string(currentProcessId()) + "-" +
+                       std::to_string(i) + ".pof";
+            deleteFile(names[i].c_str());
+            paths[i].setPathName(names[i].c_str());
+        }
+    }
+    void TearDown() override
+    {
+        for (const std::string &n : names)
+            if (!n.empty())
+                deleteFile(n.c_str());
+        session.reset();
+        TextShapeBand::TearDown();
+    }
+    template <class CHANGE> int32_t makeFiles(CHANGE change)
+    {
+        int32_t ids[2] = {-1, -1};
+        for (int i = 0; i < 2; ++i) {
+            POLY_GC *shape = bandTextShape("Tx", 20);
+            EXPECT_NE(shape, nullptr);
+            if (shape == nullptr)
+                return -1;
+            NUMBERED_PERS_FILE made(&paths[i]);
+            made.create(0);
+            made.storeObject(shape);
+            made.setRoot(shape);
+            made.commit();
+            if (i == 1) {
+                char saved[64] = {};
+                Boolean done = FALSE;
+                made.saveCheckpoint("earlier", saved, &done);
+                change(*shape);
+                shape->storeTree(&made);
+                made.writeObject(shape);
+                made.commit();
+            }
+            EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+            ids[i] = shape->viewObjectId();
+            made.release(FALSE);
+        }
+        EXPECT_EQ(ids[0], ids[1]);
+        return ids[0];
+    }
+    // Both files open; the shape as the first one holds it.
+    static POLY_GC *openBoth(NUMBERED_PERS_FILE &first, NUMBERED_PERS_FILE &second, int32_t id)
+    {
+        first.acquire(FALSE);
+        second.acquire(FALSE);
+        PERS_OBJECT *object = nullptr;
+        first.viewObject(id, &object);
+        return dynamic_cast<POLY_GC *>(object);
+    }
+    std::unique_ptr<PIXEL_TEST_SESSION> session;
+    std::string names[2];
+    TY_PATH paths[2];
+};
+
+TEST_F(TextShapeVersions, AnUntransformedTextBlendsItsSize)
+{
+    const int32_t id = makeFiles([](POLY_GC &shape) {
+        TY_TEXT *text = shape.viewText();
+        text->setFontSize(30);
+        shape.changeTYTextParams(text);
+    });
+    ASSERT_GE(id, 0);
+    NUMBERED_PERS_FILE first(&paths[0]), second(&paths[1]);
+    POLY_GC *shape = openBoth(first, second, id);
+    ASSERT_NE(shape, nullptr) << errorMessage[errorLevel];
+    FLOAT_BBOX before;
+    shape->viewBBox(before);
+
+    EXPECT_FALSE(shape->viewRecordedTransform(&first, &first, 0.5f)) << "one state twice";
+    EXPECT_FALSE(shape->viewRecordedTransform(&second, &first, 0.5f)) << "the later state first";
+    EXPECT_EQ(shape->viewText()->viewFont()->size, 20);
+    EXPECT_TRUE(shape->viewRecordedTransform(&first, &second, 0.5f));
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(shape->viewText()->viewFont()->size, 25);
+    FLOAT_BBOX after;
+    shape->viewBBox(after);
+    EXPECT_GT(after.bottom - after.top, before.bottom - before.top) << "rebuilt at the blended size, not refitted";
+    first.release(FALSE);
+    second.release(FALSE);
+}
+
+TEST_F(TextShapeVersions, ATurnedTextTurnsHalfWayAboutTheCentroidsMiddle)
+{
+    FLOAT_POINT centroid_b;
+    const int32_t id = makeFiles([&](POLY_GC &shape) {
+        shape.rotate(1.0f);
+        shape.moveBy(FLOAT_POINT(30, 10));
+        shape.viewCentroid(centroid_b);
+    });
+    ASSERT_GE(id, 0);
+    NUMBERED_PERS_FILE first(&paths[0]), second(&paths[1]);
+    POLY_GC *shape = openBoth(first, second, id);
+    ASSERT_NE(shape, nullptr) << errorMessage[errorLevel];
+    FLOAT_POINT centroid_a;
+    shape->viewCentroid(centroid_a);
+
+    EXPECT_TRUE(shape->viewRecordedTransform(&first, &second, 0.5f));
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    float *m = nullptr;
+    shape->viewTransform(&m);
+    ASSERT_NE(m, nullptr);
+    EXPECT_NEAR(std::atan2(m[3], m[0]), 0.5, 1e-3) << "half the turn";
+    FLOAT_POINT now;
+    shape->viewCentroid(now);
+    EXPECT_NEAR(now.x, (centroid_a.x + centroid_b.x) / 2, 0.05);
+    EXPECT_NEAR(now.y, (centroid_a.y + centroid_b.y) / 2, 0.05);
+    EXPECT_STREQ(shape->viewTextString(), "Tx");
+    first.release(FALSE);
+    second.release(FALSE);
+}
+
+} // namespace
