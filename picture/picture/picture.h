@@ -224,6 +224,12 @@ public:
     Boolean isBaseLayerEmpty() const { return base_layer_empty; }
     OP_RASTER_MGR *viewOwnRasterMgr() const { return op_raster_mgr; }
     void viewOpRasterMgr(OP_RASTER_MGR **mgr_ptr) override { *mgr_ptr = op_raster_mgr; }
+
+    // --- mask scene ---
+    // Whether this picture is the scene in which a lens's mask is edited
+    // (mask_scene.h).
+    virtual Boolean isMaskScene() const { return FALSE; }
+    // --- end of mask scene ---
     RBAND_REND_LAYER *viewRbandLayer() const { return rband_layer; }
     // Whether the working store lives in the picture file (sub-file 2) or
     // is a scratch store; set before create.
