@@ -1163,11 +1163,14 @@ void POLY_GC::loadLoopList(SHAPE_LOOPS *list)
 void POLY_GC::loadPSPathStart(char *buffer, int32_t *more)
 {
     pathCounter = 0;
+    pathStartPending = false;
     std::vector<GEOM_COMP *> glyphs = membersOf(viewStoredList());
     *more = 0;
     current = glyphs.empty() ? nullptr : glyphs.front();
-    if (current != nullptr)
-        current->loadPSPathStart(buffer, more);
+    if (current == nullptr)
+        return;
+    current->loadPSPathStart(buffer, more);
+    nextPathGlyph(more);
 }
 
 void POLY_GC::loadPSPathNext(char *buffer, int32_t *more)
@@ -1176,7 +1179,20 @@ void POLY_GC::loadPSPathNext(char *buffer, int32_t *more)
         *more = 0;
         return;
     }
-    current->loadPSPathNext(buffer, more);
+    if (pathStartPending) {
+        pathStartPending = false;
+        current->loadPSPathStart(buffer, more);
+    } else {
+        current->loadPSPathNext(buffer, more);
+    }
+    nextPathGlyph(more);
+}
+
+// Once a glyph's path is done, the next glyph of the range (if any) is
+// made current and the path goes on with it at the next call: the line in
+// the buffer is the finished glyph's last and is handed out as it is.
+void POLY_GC::nextPathGlyph(int32_t *more)
+{
     if (errorPending() || *more != 0)
         return;
     std::vector<GEOM_COMP *> glyphs = membersOf(viewStoredList());
@@ -1186,10 +1202,8 @@ void POLY_GC::loadPSPathNext(char *buffer, int32_t *more)
     }
     ++pathCounter;
     current = glyphs[size_t(pathCounter)];
+    pathStartPending = true;
     *more = 1;
-    current->loadPSPathStart(buffer, more);
-    if (!errorPending())
-        *more = 1;
 }
 
 // ---------------------------------------------------------------------------

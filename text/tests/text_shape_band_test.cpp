@@ -327,3 +327,72 @@ TEST_F(TextShapeVersions, ATurnedTextTurnsHalfWayAboutTheCentroidsMiddle)
 }
 
 } // namespace
+
+namespace {
+
+// A shape's whole PostScript path, one line a call, until it says done.
+std::vector<std::string> psPathOf(GEOM_COMP &shape)
+{
+    std::vector<std::string> out;
+    char buffer[256] = "";
+    int32_t more = 0;
+    shape.loadPSPathStart(buffer, &more);
+    out.emplace_back(buffer);
+    for (int guard = 0; more != 0 && guard < 100000 && !errorPending(); ++guard) {
+        shape.loadPSPathNext(buffer, &more);
+        out.emplace_back(buffer);
+    }
+    return out;
+}
+
+std::vector<GEOM_COMP *> storedGlyphs(POLY_GC &shape)
+{
+    std::vector<GEOM_COMP *> out;
+    SHAPE_LIST *list = shape.viewStoredList();
+    for (int32_t i = 0; list != nullptr && i < list->viewCount(); ++i) {
+        PERS_OBJECT *member = nullptr;
+        list->viewAt(i, &member);
+        out.push_back(dynamic_cast<GEOM_COMP *>(member));
+    }
+    return out;
+}
+
+} // namespace
+
+// A text's path is its stored glyphs' paths one after the other, each
+// whole and each once, over as many glyphs as the last step that worked
+// out the glyph range counted (here the point interval's, over all).
+TEST_F(TextShapeBand, ThePostScriptPathWalksEveryGlyphOnce)
+{
+    std::unique_ptr<POLY_GC> shape(bandTextShape("AiB", 30));
+    ASSERT_NE(shape, nullptr);
+    shape->setGCFrequency(1);
+    std::vector<std::string> joined;
+    for (GEOM_COMP *glyph : storedGlyphs(*shape)) {
+        ASSERT_NE(glyph, nullptr);
+        std::vector<std::string> own = psPathOf(*glyph);
+        joined.insert(joined.end(), own.begin(), own.end());
+    }
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_GT(joined.size(), 3u);
+    EXPECT_EQ(psPathOf(*shape), joined);
+    EXPECT_FALSE(errorPending());
+}
+
+// The point interval reaches every glyph, or only those of the chosen
+// glyph range.
+TEST_F(TextShapeBand, ThePointIntervalReachesTheChosenGlyphs)
+{
+    std::unique_ptr<POLY_GC> shape(bandTextShape("ABCD", 30));
+    ASSERT_NE(shape, nullptr);
+    shape->setGCFrequency(7);
+    for (GEOM_COMP *glyph : storedGlyphs(*shape))
+        EXPECT_EQ(glyph->viewFrequency(), 7.0f);
+    shape->setGCIdx(1, 2);
+    shape->setGCFrequency(3);
+    std::vector<float> got;
+    for (GEOM_COMP *glyph : storedGlyphs(*shape))
+        got.push_back(glyph->viewFrequency());
+    EXPECT_EQ(got, (std::vector<float>{7.0f, 3.0f, 3.0f, 7.0f}));
+    EXPECT_FALSE(errorPending());
+}
