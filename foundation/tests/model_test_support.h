@@ -54,9 +54,11 @@ template <class OP, size_t N> const OP *modelPick(const OP (&ops)[N], int draw)
 
 // Runs a test's random runs: one seed given by <PREFIX>_SEED, or
 // <PREFIX>_RUNS ones, each <PREFIX>_STEPS operations long, from
-// `firstSeed` on (fresh seeds when it is 0).  `run` returns false with
+// `firstSeed` on (a fixed default seed when it is 0, so a run repeats).  `run` returns false with
 // `failure` set; the test then fails with the seed to replay and the last
 // operations.  `finish` ends each run that passed.
+constexpr uint64_t MODEL_DEFAULT_SEED = uint64_t(20261213) << 20;
+
 inline void runModelSeeds(const std::string &prefix, int64_t defaultRuns, int32_t defaultSteps,
                           const std::function<bool(uint64_t, int32_t)> &run, const std::string &failure,
                           const std::deque<std::string> &recent, const std::function<void()> &finish,
@@ -65,7 +67,7 @@ inline void runModelSeeds(const std::string &prefix, int64_t defaultRuns, int32_
     int64_t fixed = modelEnvNumber(prefix + "_SEED", -1);
     uint64_t first = fixed >= 0     ? uint64_t(fixed)
                      : firstSeed != 0 ? firstSeed
-                                      : uint64_t(std::random_device{}()) << 20;
+                                      : MODEL_DEFAULT_SEED;
     int64_t runs = fixed >= 0 ? 1 : modelEnvNumber(prefix + "_RUNS", (defaultRuns + MODEL_RUN_SHARE - 1) / MODEL_RUN_SHARE);
     int32_t steps = int32_t(modelEnvNumber(prefix + "_STEPS", defaultSteps));
     for (int64_t r = 0; r < runs; ++r) {

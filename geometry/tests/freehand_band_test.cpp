@@ -4,6 +4,7 @@
 // and however small its point array.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -104,7 +105,7 @@ TEST_F(FreehandBand, TheScreenShowsTheStrokeAsItGrows)
             DRAG_EVENT drag(FLOAT_POINT(float(path[i].first), float(path[i].second)));
             stroke.handleEvent(drag);
             ASSERT_FALSE(errorPending()) << c.name << ": " << errorMessage[errorLevel];
-            const std::vector<std::pair<int32_t, int32_t>> so_far(path.begin(), path.begin() + long(i) + 1);
+            const std::vector<std::pair<int32_t, int32_t>> so_far(path.begin(), path.begin() + std::ptrdiff_t(i) + 1);
             EXPECT_EQ(layer.screen, strokeSegments(so_far, int32_t(c.scale))) << c.name << ", point " << i;
         }
         // Redrawing everything inverts the whole stroke: off, then on again.
