@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "editor/bred.h"
+#include "editor/bred_list.h"
 #include "editor/session.h"
 #include "editor/source_pictures.h"
 #include "editor/tests/message_session_fixture.h"
@@ -17,6 +19,7 @@
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/region.h"
 #include "picture/objects/selection.h"
+#include "picture/picture/mask_scene.h"
 #include "picture/picture/picture.h"
 
 namespace {
@@ -192,6 +195,30 @@ TEST_F(SourcePictureLenses, SlotsWithoutAPictureOrANameAreLeftAlone)
         EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION) << index;
         resetErrorState();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A mask scene is a working picture: when its last editor closes it leaves
+// the session and is deleted with its overlay.
+TEST_F(SourcePictureLenses, TheLastEditorOfAMaskSceneTakesItAway)
+{
+    TY_PATH path(dir.path("scene.tsy").c_str());
+    auto *scene = new MASK_SCENE(&path);
+    createWhitePicture(scene, 16, 12);
+    ASSERT_FALSE(errorPending());
+    session->setCloneSource(LONG_POINT(3, 4), scene, nullptr);
+    BRED *view = new BRED(scene);
+    session->viewBredList()->addAtEnd(view);
+    session->setCurrentBred(view);
+    session->closeBred(view);
+    EXPECT_FALSE(errorPending());
+    PICTURE *source = scene;
+    session->viewCloneSource(nullptr, &source, nullptr);
+    EXPECT_EQ(source, nullptr);
+    EXPECT_EQ(session->viewBredList()->viewEditors().size(), 0u);
 }
 
 } // namespace
