@@ -9,6 +9,8 @@
 #include "foundation/tests/container_test_support.h"
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
+#include "foundation/os_file.h"
+#include "picture/libraries/picture_directory.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
 #include "picture/objects/picture_lists.h"
@@ -362,6 +364,45 @@ TEST_F(MaskScene, AMaskTypeSceneIsRefused)
     LENS *lens = sourceLens();
     ASSERT_NO_SCENE_ERROR();
     openScene(lens, OTYPE_MASK);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    resetErrorState();
+}
+
+} // namespace
+
+namespace {
+
+// The picture directory makes a grey scene for a lens, and leaves nothing
+// behind when the lens cannot have one.
+TEST_F(MaskScene, TheDirectoryMakesAGreySceneOrNothing)
+{
+    TY_PATH folder(dataFolder.c_str());
+    PICTURE_DIRECTORY directory(&folder);
+    LENS *lens = sourceLens();
+    ASSERT_NO_SCENE_ERROR();
+    MASK_SCENE *made = nullptr;
+    directory.createMaskScene("made.tsy", &made, &host, lens);
+    ASSERT_NO_SCENE_ERROR();
+    ASSERT_NE(made, nullptr);
+    std::unique_ptr<MASK_SCENE> owned(made);
+    Otype type = 0;
+    PIX_STORE *store = nullptr;
+    made->viewRenderPixStore(&store);
+    ASSERT_NE(store, nullptr);
+    store->viewPixelType(&type);
+    EXPECT_EQ(type, OTYPE_GRAYA);
+    EXPECT_EQ(made->viewOffsetBBox(), BBOX(5, 10, 31, 21));
+    owned.reset();
+
+    // Someone's file at the name: refused, and the file is left as it was.
+    writeFileBytes("taken.tsy", {'k', 'e', 'p', 't'});
+    ASSERT_NO_SCENE_ERROR();
+    directory.createMaskScene("taken.tsy", &made, &host, lens);
+    EXPECT_TRUE(errorPending());
+    resetErrorState();
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(fileBytes("taken.tsy"), (std::vector<unsigned char>{'k', 'e', 'p', 't'}));
+    directory.createMaskScene("", &made, &host, lens);
     EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
     resetErrorState();
 }
