@@ -272,6 +272,12 @@ public:
     // The picture turned counter-clockwise on screen by the angle in
     // radians, on a canvas that holds all of it.
     void rotate(TY_PATH *path, float angle);
+    // Fills the picture with pixels computed from up to three source stores
+    // (an image calculation of kernels/image_calc.h, its parameters and the
+    // colour handed to every tile), then brings the thumbnail and the base
+    // pixels to the result (picture_compute.cpp).
+    void computeImage(int32_t kind, void *params, COLOR *color, PIX_STORE *first, PIX_STORE *second,
+                      PIX_STORE *third);
     // --- end of conversions ---
 
     // --- offline copies, previews and imports (picture_offline.cpp,
