@@ -119,32 +119,22 @@ public:
     bool prepare()
     {
         // The fill works on plain words in memory, one grid row of the
-        // work box after another: the map's bits (copied in here and out
-        // again by `finish`), and the seen and passed pixels, which are
-        // scratch of this grow alone.  The limit only starts `seen`.
+        // work box after another, each holding three bit rows side by
+        // side: the map's bits (copied in when the row is first touched and
+        // out again by `finish`), and the seen and passed pixels, scratch
+        // of this grow alone.  The limit only starts `seen`.
         wordCount = int32_t((int64_t(work.right) - origin) / 32 + 1);
         const int32_t height = work.bottom - work.top + 1;
+        grid.reset(new (std::nothrow) uint32_t[3 * size_t(wordCount) * size_t(height)]);
         try {
-            const size_t grid = size_t(wordCount) * size_t(height);
-            seen.assign(grid, 0);
-            passed.assign(grid, 0);
-            mapWords.assign(grid, 0);
+            rowReady.assign(size_t(height), 0);
         } catch (const std::bad_alloc &) {
+            grid.reset();
+        }
+        if (grid == nullptr) {
             reportOutOfMemory(W_GROW);
             return false;
         }
-        // Bit 0 of a grid word is column origin + 32 w, which lies `shift`
-        // bits into the map's row.
-        const int64_t shift = int64_t(origin) - rowBox.left;
-        for (int32_t y = 0; y < height && !errorPending(); ++y) {
-            const BIT_ROW *row = *rows->viewRow(y + work.top - rowBox.top);
-            const size_t at = size_t(y) * size_t(wordCount);
-            uint32_t *g = mapWords.data() + at;
-            for (int32_t w = 0; w < wordCount; ++w) g[w] = bitsAt(row->viewWords(), row->viewWordCount(), shift + 32 * w);
-            const uint32_t *l = limit != nullptr ? (*limit->viewRow(y))->viewWords() : nullptr;
-            for (int32_t w = 0; w < wordCount; ++w) seen[at + size_t(w)] = g[w] | (l != nullptr ? ~l[w] : 0u);
-        }
-        if (errorPending()) return false;
         uint32_t tw = 0, th = 0;
         store->viewTileSize(&tw, &th);
         store->viewTileSpan(&spanX, &spanY);
@@ -195,15 +185,17 @@ public:
         }
     }
 
-    // The grown bits back into the map's rows.  The fill only sets bits,
-    // so each map word takes the grid's bits over it.
+    // The grown bits back into the map's rows (of the grid rows touched).
+    // The fill only sets bits, so each map word takes the grid's bits over
+    // it.
     void finish()
     {
         const int64_t shift = int64_t(rowBox.left) - origin;
         for (int32_t y = work.top; y <= work.bottom && !errorPending(); ++y) {
+            if (!rowReady[size_t(y - work.top)]) continue;
             BIT_ROW *row = *rows->viewRow(y - rowBox.top);
             uint32_t *m = row->viewWords();
-            const uint32_t *g = mapWords.data() + size_t(y - work.top) * size_t(wordCount);
+            const uint32_t *g = grid.get() + 3 * size_t(y - work.top) * size_t(wordCount);
             for (int32_t w = 0; w < row->viewWordCount(); ++w) m[w] |= bitsAt(g, wordCount, shift + 32 * int64_t(w));
         }
     }
@@ -234,7 +226,8 @@ private:
     uint32_t spanX = 0, spanY = 0;
     int32_t wordCount = 0;
     std::unique_ptr<BIT_ROW> candidates;
-    std::vector<uint32_t> seen, passed, mapWords;
+    std::unique_ptr<uint32_t[]> grid;
+    std::vector<uint8_t> rowReady;
     std::vector<SPAN> stack;
     std::vector<CACHED> cache;
     // The cache entry of each tile over the work box (-1: not held), row by
@@ -251,10 +244,22 @@ private:
     ROW_WORDS rowWords(int32_t y)
     {
         ROW_WORDS r;
-        const size_t at = size_t(y - work.top) * size_t(wordCount);
-        r.map = mapWords.data() + at;
-        r.seen = seen.data() + at;
-        r.passed = passed.data() + at;
+        r.map = grid.get() + 3 * size_t(y - work.top) * size_t(wordCount);
+        r.seen = r.map + wordCount;
+        r.passed = r.seen + wordCount;
+        if (!rowReady[size_t(y - work.top)]) {
+            rowReady[size_t(y - work.top)] = 1;
+            // Bit 0 of a grid word is column origin + 32 w, which lies
+            // `shift` bits into the map's row.
+            const int64_t shift = int64_t(origin) - rowBox.left;
+            const BIT_ROW *row = *rows->viewRow(y - rowBox.top);
+            const uint32_t *l = limit != nullptr ? (*limit->viewRow(y - work.top))->viewWords() : nullptr;
+            for (int32_t w = 0; w < wordCount; ++w) {
+                r.map[w] = bitsAt(row->viewWords(), row->viewWordCount(), shift + 32 * int64_t(w));
+                r.seen[w] = r.map[w] | (l != nullptr ? ~l[w] : 0u);
+                r.passed[w] = 0;
+            }
+        }
         return r;
     }
     // The 32 bits of a row of `count` words from bit i on (any i; bits
