@@ -393,6 +393,9 @@ TEST_F(BorderFill, KeyFramesInterpolateTheBandAndTheStoredPoints)
         auto *to = new OPEN_BORDER_OP;
         from->_set2DBorderOf(square.get());
         to->_set2DBorderOf(square.get());
+        // Both frames carry an earlier move in their points' transforms.
+        from->moveBy(3.0f, -1.0f);
+        to->moveBy(3.0f, -1.0f);
         to->moveBy(c.moveX, c.moveY);
         to->setBorder(c.to[0], c.to[1], c.to[2], c.toSoftness, 0);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
@@ -401,6 +404,7 @@ TEST_F(BorderFill, KeyFramesInterpolateTheBandAndTheStoredPoints)
         float *m = nullptr;
         point->viewTransform(&m);
         const std::vector<float> transform_before(m, m + 9);
+        ASSERT_EQ(transform_before[2], 3.0f);
         inKeyFrameFiles(frames, from, to, [&](NUMBERED_PERS_FILE &a, NUMBERED_PERS_FILE &b) {
             EXPECT_TRUE(from->interpolate(&a, &b, 0.25f));
             ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
