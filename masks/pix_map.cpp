@@ -390,7 +390,7 @@ namespace {
 BBOX operationBox(GEOM_INTERP *interp, GEOM_COMP *shape)
 {
     BBOX box;
-    if (interp->viewKind() == BRUSH_KIND || interp->viewKind() == LINE_BRUSH_KIND)
+    if (dynamic_cast<STROKE_INTERP *>(interp) != nullptr)
         interp->viewOpBBox(box);
     else
         shape->viewBBox(box);
