@@ -318,6 +318,67 @@ TEST_F(BrushTrace, LoneRegionIsTracedInPlace)
     EXPECT_EQ(lensCount(), 0);
 }
 
+// A stroke cut short (an event the operation does not know) makes no lens
+// of a new mask; a region being traced keeps what the stroke painted so
+// far, as a bit mask, its vector outline gone.
+TEST_F(BrushTrace, AbortedStrokeMakesNoLensAndKeepsTheEditedMask)
+{
+    for (const int16_t key : {TRACE_NO_KEY, TRACE_SHIFT}) {
+        LENS *lens = key == TRACE_SHIFT ? rectangleLens(40, 30, 55, 45) : nullptr;
+        op.acquireData();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        Boolean done = FALSE;
+        DOWN_EVENT down(FLOAT_POINT(10, 10), key, 0);
+        op.handleEvent(down, editor.get(), &done);
+        DRAG_EVENT drag(FLOAT_POINT(30, 10), 0, 0);
+        op.handleEvent(drag, &done);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_NE(op.viewTarget(), nullptr);
+        op._handleEvent(99, drag, &done);
+        EXPECT_EQ(errorCode[errorLevel], ERR_UNKNOWN_EVENT_TYPE);
+        resetErrorState();
+        op.release();
+        EXPECT_EQ(op.viewTarget(), nullptr);
+        EXPECT_EQ(op.viewShape(), nullptr);
+        EXPECT_EQ(op.viewFilter()->viewSeedCount(), 0);
+        if (lens == nullptr) {
+            EXPECT_EQ(lensCount(), 0);
+            continue;
+        }
+        EXPECT_EQ(lensCount(), 1);
+        PIX_MAP *mask = selectedMask();
+        ASSERT_NE(mask, nullptr);
+        EXPECT_TRUE(mask->isSet(45, 35));
+        EXPECT_TRUE(mask->isSet(20, 10));
+    }
+}
+
+// A mask shown with a dashed band is drawn solid while it is traced and
+// dashed again afterwards.
+TEST_F(BrushTrace, DashedBandComesBackAfterTheStroke)
+{
+    trace(TRACE_ACROSS);
+    PIX_MAP *mask = selectedMask();
+    ASSERT_NE(mask, nullptr);
+    mask->setDashedBand(FALSE);
+    op.acquireData();
+    Boolean done = FALSE;
+    DOWN_EVENT down(FLOAT_POINT(20, 30), TRACE_SHIFT, 0);
+    op.handleEvent(down, editor.get(), &done);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(op.viewTarget(), mask);
+    EXPECT_FALSE(mask->isDashedBand());
+    EXPECT_TRUE(AREA_OP::targetWasDashed);
+    UP_EVENT up(FLOAT_POINT(25, 30), 0, 0);
+    op.handleEvent(up, &done);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_TRUE(done);
+    op.release();
+    EXPECT_TRUE(mask->isDashedBand());
+    EXPECT_TRUE(mask->isSet(22, 30));
+    EXPECT_EQ(selectedMask(), mask);
+}
+
 // With the colour limit, the brush takes only the pixels connected to its
 // centre that match the colour where the stroke began: a dark bar at rows
 // 10 to 14 on white, traced along with a brush wider than the bar.
