@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -118,6 +119,42 @@ TEST_F(SizeOps, WithoutADirectionOrASelection)
     op.performOn(editor.get());
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(outlineBox(lens), before);
+}
+
+// The area replayed after a resize covers the lens both as it was and as
+// it is: a contracted lens must redraw the band it gave up, an expanded
+// one the band it took.
+TEST_F(SizeOps, TheDamageCoversTheOutlineBeforeAndAfter)
+{
+    const struct {
+        const char *name;
+        std::function<SIZE_OP *()> make;
+        int32_t amount;
+    } cases[] = {
+        {"contract", [] { return new CONTRACT_OP(); }, 4},
+        {"expand", [] { return new EXPAND_OP(); }, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LENS *lens = selectedLens(BBOX(10, 12, 31, 29), false);
+        const BBOX before = outlineBox(lens);
+        std::unique_ptr<SIZE_OP> op(c.make());
+        op->setAmount(c.amount);
+        op->performOn(editor.get());
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
+        const BBOX after = outlineBox(lens);
+        BBOX damage;
+        picture->viewDamageBBox(&damage);
+        ASSERT_FALSE(damage.isEmpty());
+        EXPECT_LE(damage.left, std::min(before.left, after.left));
+        EXPECT_LE(damage.top, std::min(before.top, after.top));
+        EXPECT_GE(damage.right, std::max(before.right, after.right));
+        EXPECT_GE(damage.bottom, std::max(before.bottom, after.bottom));
+        // Nothing beyond the lens and the pixel it may render around it.
+        EXPECT_GE(damage.left, std::min(before.left, after.left) - 2);
+        EXPECT_LE(damage.right, std::max(before.right, after.right) + 2);
+        picture->clearSelection(FALSE);
+    }
 }
 
 } // namespace
