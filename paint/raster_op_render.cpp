@@ -554,9 +554,9 @@ void RASTER_OP::drawConstruction(PICTURE *picture)
     // The source store is read where the stroke goes, shifted by the offset.
     sourceRaster->setPixStore(srcStore);
     sourceRaster->offset = srcOffset;
-    if (renderData != nullptr && !sourceRaster->pointSample) {
-        // The record gathered for the stroke already holds the
-        // interpreter's area and the prepared painting.
+    if (renderData != nullptr && renderData->paint_mode != 0 && !sourceRaster->pointSample) {
+        // The record the picture prepared for the stroke already holds the
+        // interpreter's area and the painting.
         picture->paintWithTool(*renderData);
         return;
     }

@@ -49,6 +49,7 @@ public:
     using RASTER_OP::_prepareWorking;
     using RASTER_OP::_releaseData;
     using RASTER_OP::_takeWorkingCopy;
+    using RASTER_OP::setWorkPicture;
     int32_t viewKind() override { return kind != 0 ? kind : RASTER_OP::viewKind(); }
     void setWholePicture(bool whole) { body[gi_op_offsets::REGION_LAYER_FLAG] = whole ? 1 : 0; }
     PIX_STORE *source = nullptr;
@@ -519,12 +520,18 @@ TEST_F(RasterOpRender, APendingFrameTransformIsAppliedOnceThePictureResumes)
     EXPECT_NEAR(double(h), 20.0, 1.0);
 }
 
+// Drawn directly, or through the render record the picture prepared when
+// the stroke's data was gathered.
 TEST_F(RasterOpRender, AStrokeCopiesFromItsOffsetAndKeepsWhatItShowed)
 {
+    for (const bool through_record : {false, true}) {
+    SCOPED_TRACE(through_record ? "through the render record" : "drawn directly");
     const BBOX stroke_box(8, 10, 29, 23);
     PIX_STORE *rendered = nullptr;
     picture->viewRenderPixStore(&rendered);
     ASSERT_NE(rendered, nullptr);
+    const std::vector<uint8_t> grey(size_t(64 * 48 * 4), 102);
+    rendered->setPixelBuffer(const_cast<char *>(reinterpret_cast<const char *>(grey.data())), BBOX(0, 0, 63, 47), -2);
     RENDERING_RASTER_OP op;
     op.source = store;
     op.sourceOffset = LONG_POINT(6, 0);
@@ -537,6 +544,13 @@ TEST_F(RasterOpRender, AStrokeCopiesFromItsOffsetAndKeepsWhatItShowed)
     op.noteConstructionBegin(LONG_POINT(15, 12), &constructed);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
     EXPECT_TRUE(op.isDataAcquired());
+    if (through_record) {
+        op.setWorkPicture(picture);
+        op._acqData();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        ASSERT_NE(op.viewRenderData(), nullptr);
+        EXPECT_EQ(op.viewRenderData()->paint_mode, 1);
+    }
     BBOX replay;
     picture->viewReplayBBox(&replay);
     EXPECT_EQ(replay, op.limit);
@@ -565,6 +579,11 @@ TEST_F(RasterOpRender, AStrokeCopiesFromItsOffsetAndKeepsWhatItShowed)
     const std::vector<uint8_t> kept = renderPixelsOf(op.viewRaster(), BBOX(0, 0, 0, 0));
     const BBOX op_box(stroke_box.top, stroke_box.left, stroke_box.right, stroke_box.bottom);
     EXPECT_EQ(std::memcmp(&kept[1], &source[size_t(op_box.top * 64 + op_box.left - 6) * 4 + 1], 3), 0);
+    if (through_record) {
+        op._releaseData();
+        op.setWorkPicture(nullptr);
+    }
+    }
 }
 
 // The record the picture's renderer is handed carries the op's own parts
