@@ -180,22 +180,30 @@ void RASTER_OP::_buildWorkingCopy()
     }
     // Reduced, the copy reads the raster's pages reduced as they are needed,
     // so that a reduced view never touches the full-size pixels.
-    auto *reduced = new (std::nothrow) FAST_RASTER(raster);
+    workingCopy = newReducedReader(raster, reduction, W_RR_WORKING);
+}
+
+PIX_STORE *newReducedReader(PIX_STORE *store, int32_t scale, const char *where)
+{
+    CALL_GUARD guard;
+    auto *reduced = new (std::nothrow) FAST_RASTER(store);
     if (reduced == nullptr) {
-        reportOutOfMemory(W_RR_WORKING);
-        return;
+        reportOutOfMemory(where);
+        return nullptr;
     }
     uint32_t width = 0, height = 0;
-    raster->viewSize(&width, &height);
+    store->viewSize(&width, &height);
     float resolution = 72.0f;
-    raster->viewResolution(&resolution);
-    reduced->createWithBackground(width, height, type, resolution, raster->viewBackgroundColor(), 0, 0, reduction, 0);
+    store->viewResolution(&resolution);
+    Otype type = OTYPE_RGBA;
+    store->viewPixelType(&type);
+    reduced->createWithBackground(width, height, type, resolution, store->viewBackgroundColor(), 0, 0, scale, 0);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete reduced;
-        return;
+        return nullptr;
     }
-    workingCopy = reduced;
+    return reduced;
 }
 
 void RASTER_OP::_takeWorkingCopy(PIX_STORE *store)

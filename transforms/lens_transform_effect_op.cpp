@@ -29,7 +29,6 @@
 #include "geometry/rectangle.h"
 #include "paint/pattern_op.h"
 #include "pixels/color.h"
-#include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"
 #include "pixels/simple_raster.h"
 #include "editor/bred.h"
@@ -637,20 +636,11 @@ void LENS_TRANSFORM_EFFECT_OP::placeSourcePixels(PIX_STORE *source, PIX_STORE **
     // A reduced target reads the store reduced at its own scale, so that a
     // reduced view never copies the full-size pixels; the current store
     // asked for by the flag is read as it is.
-    std::unique_ptr<FAST_RASTER> reduced;
+    std::unique_ptr<PIX_STORE> reduced;
     PIX_STORE *read = source;
     if (target_scale > 1 && !viewReadCurrent()) {
-        reduced.reset(new (std::nothrow) FAST_RASTER(source));
-        if (reduced == nullptr) {
-            reportOutOfMemory(W_LT_PERFORM);
-            return;
-        }
-        uint32_t sw = 0, sh = 0;
-        source->viewSize(&sw, &sh);
-        float resolution = 72.0f;
-        source->viewResolution(&resolution);
-        reduced->createWithBackground(sw, sh, type, resolution, source->viewBackgroundColor(), 0, 0, target_scale, 0);
-        if (errorPending()) return;
+        reduced.reset(newReducedReader(source, target_scale, W_LT_PERFORM));
+        if (reduced == nullptr) return;
         read = reduced.get();
     }
     // H's top-left corner lands at N's origin.

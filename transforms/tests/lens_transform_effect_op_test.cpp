@@ -360,6 +360,20 @@ protected:
         BRED_OP_HOST::install(saved);
         PictureEffectTest::TearDown();
     }
+    // A lens on the op's lens's rectangle, added to the picture and
+    // selected; null when the picture has no selection.
+    LENS *selectLensLikeTheOps()
+    {
+        REGION *selected_region =
+            new REGION(new RECTANGLE(LONG_POINT(10, 8), LONG_POINT(29, 23), RECTANGLE::newArgs()), REGION::newArgs());
+        LENS *selected = nullptr;
+        picture->PICTURE::addLens(selected_region, &selected);
+        SELECTION *selection = nullptr;
+        picture->viewSelection(&selection);
+        if (selection == nullptr) return nullptr;
+        selection->addLens(selected, TRUE);
+        return selected;
+    }
     std::vector<uint8_t> pixelsOf(PIX_STORE *from, const BBOX &box)
     {
         std::vector<uint8_t> out(size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1) * 4);
@@ -572,14 +586,8 @@ TEST_F(LensTransformPixels, KeyFramesCarryTheSourceSideBetweenThem)
 TEST_F(LensTransformPixels, ASourceShapeIsFittedAndCentredInASourcePicture)
 {
     // The selection in the picture: one lens like the op's.
-    REGION *selected_region =
-        new REGION(new RECTANGLE(LONG_POINT(10, 8), LONG_POINT(29, 23), RECTANGLE::newArgs()), REGION::newArgs());
-    LENS *selected = nullptr;
-    picture->PICTURE::addLens(selected_region, &selected);
-    SELECTION *selection = nullptr;
-    picture->viewSelection(&selection);
-    ASSERT_NE(selection, nullptr);
-    selection->addLens(selected, TRUE);
+    LENS *selected = selectLensLikeTheOps();
+    ASSERT_NE(selected, nullptr);
     // A source picture half the picture's size in slot 1.
     TY_PATH source_path(temp.path("source.tsy").c_str());
     auto source = std::make_unique<PICTURE>(&source_path);
@@ -650,14 +658,8 @@ TEST_F(LensTransformPixels, WithNothingSelectedTheSourceShapeIsOnlyCentred)
 TEST_F(LensTransformPixels, ASourceWithoutAFilePaintsItsDefaultPictureAsAPattern)
 {
     // The pattern fills the selection: the op's lens, selected.
-    REGION *selected_region =
-        new REGION(new RECTANGLE(LONG_POINT(10, 8), LONG_POINT(29, 23), RECTANGLE::newArgs()), REGION::newArgs());
-    LENS *selected = nullptr;
-    picture->PICTURE::addLens(selected_region, &selected);
-    SELECTION *selection = nullptr;
-    picture->viewSelection(&selection);
-    ASSERT_NE(selection, nullptr);
-    selection->addLens(selected, TRUE);
+    LENS *selected = selectLensLikeTheOps();
+    ASSERT_NE(selected, nullptr);
     op->setRef1(selected);
     picture->resetReplayBBox();
     // The pattern is drawn where the picture renders.

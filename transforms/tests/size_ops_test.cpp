@@ -51,6 +51,7 @@ protected:
     }
 };
 
+// Also the damage pair handed to replay.
 TEST_F(SizeOps, AnOutlineGrowsOrShrinksAsABitMask)
 {
     const struct {
@@ -77,6 +78,20 @@ TEST_F(SizeOps, AnOutlineGrowsOrShrinksAsABitMask)
         EXPECT_EQ(after.top, before.top + c.inset);
         EXPECT_EQ(after.right, before.right - c.inset);
         EXPECT_EQ(after.bottom, before.bottom - c.inset);
+        // The area replayed covers the lens both as it was and as it is: a
+        // contracted lens redraws the band it gave up, an expanded one the
+        // band it took; nothing beyond the pixel it may render around it.
+        BBOX damage;
+        picture->viewDamageBBox(&damage);
+        ASSERT_FALSE(damage.isEmpty());
+        const BBOX both(std::min(before.top, after.top), std::min(before.left, after.left),
+                        std::max(before.right, after.right), std::max(before.bottom, after.bottom));
+        EXPECT_LE(damage.left, both.left);
+        EXPECT_LE(damage.top, both.top);
+        EXPECT_GE(damage.right, both.right);
+        EXPECT_GE(damage.bottom, both.bottom);
+        EXPECT_GE(damage.left, both.left - 2);
+        EXPECT_LE(damage.right, both.right + 2);
         picture->clearSelection(FALSE);
     }
 }
@@ -119,42 +134,6 @@ TEST_F(SizeOps, WithoutADirectionOrASelection)
     op.performOn(editor.get());
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(outlineBox(lens), before);
-}
-
-// The area replayed after a resize covers the lens both as it was and as
-// it is: a contracted lens must redraw the band it gave up, an expanded
-// one the band it took.
-TEST_F(SizeOps, TheDamageCoversTheOutlineBeforeAndAfter)
-{
-    const struct {
-        const char *name;
-        std::function<SIZE_OP *()> make;
-        int32_t amount;
-    } cases[] = {
-        {"contract", [] { return new CONTRACT_OP(); }, 4},
-        {"expand", [] { return new EXPAND_OP(); }, 5},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        LENS *lens = selectedLens(BBOX(10, 12, 31, 29), false);
-        const BBOX before = outlineBox(lens);
-        std::unique_ptr<SIZE_OP> op(c.make());
-        op->setAmount(c.amount);
-        op->performOn(editor.get());
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
-        const BBOX after = outlineBox(lens);
-        BBOX damage;
-        picture->viewDamageBBox(&damage);
-        ASSERT_FALSE(damage.isEmpty());
-        EXPECT_LE(damage.left, std::min(before.left, after.left));
-        EXPECT_LE(damage.top, std::min(before.top, after.top));
-        EXPECT_GE(damage.right, std::max(before.right, after.right));
-        EXPECT_GE(damage.bottom, std::max(before.bottom, after.bottom));
-        // Nothing beyond the lens and the pixel it may render around it.
-        EXPECT_GE(damage.left, std::min(before.left, after.left) - 2);
-        EXPECT_LE(damage.right, std::max(before.right, after.right) + 2);
-        picture->clearSelection(FALSE);
-    }
 }
 
 } // namespace
