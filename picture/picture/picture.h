@@ -1312,11 +1312,4 @@ private:
     PIX_STORE *thumbnail_source = nullptr;
     std::vector<BRED_OP *> selected_ops;
     // --- end of history, replay and versions (members) ---
-
-public:
-    // --- damage read-back ---
-    // The box the last damage note handed to replay and redraw; empty
-    // before the first note.
-    void viewDamageBBox(BBOX *box) const;
-    // --- end of damage read-back ---
 };
