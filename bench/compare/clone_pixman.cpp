@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "bench/bench_user_folders.h"
+#include "bench/compare/brush_plops.h"
 #include "bench/compare/compare_timing.h"
 #include "editor/session.h"
 #include "effects/library_start_up.h"
@@ -57,8 +58,9 @@ namespace {
 
 constexpr int32_t WIDTH = 8192;
 constexpr int32_t HEIGHT = 6144;
-constexpr int32_t PLOPS = 200;
 constexpr uint32_t BUCKET = 1u << 22;
+// The clone source point, and the stroke's first point (where the shared
+// stroke begins).
 const LONG_POINT SOURCE_POINT(200, 1500);
 const LONG_POINT FIRST_POINT(300, 3000);
 
@@ -87,91 +89,6 @@ uint32_t clonePatternPixel(int32_t x, int32_t y)
 {
     return 0xFF000000u | (uint32_t((x * 3) & 0xFF) << 16) | (uint32_t((y * 5) & 0xFF) << 8) |
            uint32_t((x + y) & 0xFF);
-}
-
-std::unique_ptr<ELLIPSE_BRUSH> softBrush()
-{
-    auto brush = std::make_unique<ELLIPSE_BRUSH>(ELLIPSE_BRUSH::newArgs());
-    brush->setNominalSize(54, 54);
-    brush->setSoftness(0.5f);
-    brush->setFrequencyPercent(30);
-    return brush;
-}
-
-// A straight stroke from the first point, long enough for PLOPS plops at
-// the spacing the brush gives itself.
-std::unique_ptr<FREEHAND_STR> strokeFor(ELLIPSE_BRUSH &brush)
-{
-    int32_t w = 0, h = 0;
-    brush.viewAlphaSize(&w, &h);
-    const LONG_POINT hot = brush.viewHotSpot();
-    const double reach = std::sqrt(double(w - hot.x) * (w - hot.x) + double(h - hot.y) * (h - hot.y)) * 0.7;
-    const float length = float(int32_t(reach) * PLOPS);
-    const FLOAT_POINT points[2] = {FLOAT_POINT(float(FIRST_POINT.x), float(FIRST_POINT.y)),
-                                   FLOAT_POINT(float(FIRST_POINT.x) + length, float(FIRST_POINT.y))};
-    return std::make_unique<FREEHAND_STR>(FALSE, points, 2, FREEHAND_STR::newArgs());
-}
-
-struct PLOP_MASK {
-    int32_t left = 0, top = 0, width = 0, height = 0;
-    std::vector<uint32_t> bits; // rows padded to 4 bytes
-    pixman_image_t *image = nullptr;
-};
-
-// Each plop's coverage from one walk of the brush over the stroke, as A8
-// images of the plops' boxes.
-void gatherPlops(ELLIPSE_BRUSH &brush, FREEHAND_STR &stroke, std::vector<PLOP_MASK> &masks)
-{
-    PIX_VEC_LIST list(BUCKET, OTYPE_MASK);
-    brush.setShape(&stroke);
-    brush.initForInterpreting(1);
-    BBOX op;
-    brush.viewOpBBox(op);
-    brush.setROI(op);
-    Boolean complete = FALSE;
-    while (!complete && !errorPending()) {
-        list.empty();
-        brush.interpretGeom(&list, &complete, TRUE);
-        if (list.viewCount() == 0)
-            continue;
-        const BBOX box = list.viewBBox();
-        PLOP_MASK m;
-        m.left = box.left;
-        m.top = box.top;
-        m.width = box.right - box.left + 1;
-        m.height = box.bottom - box.top + 1;
-        const int32_t stride = (m.width + 3) & ~3;
-        m.bits.assign(size_t(stride / 4) * size_t(m.height), 0u);
-        auto *bytes = reinterpret_cast<uint8_t *>(m.bits.data());
-        PIX_VEC *vec = nullptr;
-        Boolean found = FALSE;
-        for (list.viewFirstVec(&vec, &found); found && vec != nullptr; list.viewNextVec(&vec, &found)) {
-            const uint8_t *from = vec->viewData();
-            const int32_t step = vec->viewPixelStep() > 0 ? vec->viewPixelStep() : 1;
-            for (int32_t i = 0; i < vec->viewCount(); ++i)
-                bytes[size_t(vec->viewY() - m.top) * size_t(stride) + size_t(vec->viewX() - m.left + i)] =
-                    from[size_t(i) * size_t(step)];
-        }
-        m.image = pixman_image_create_bits(PIXMAN_a8, m.width, m.height, m.bits.data(), stride);
-        masks.push_back(std::move(m));
-    }
-    brush.endInterpreting();
-}
-
-// The walk alone: every plop's coverage into a run list, nothing painted.
-void walkOnly(ELLIPSE_BRUSH &brush, FREEHAND_STR &stroke, PIX_VEC_LIST &list)
-{
-    brush.setShape(&stroke);
-    brush.initForInterpreting(1);
-    BBOX op;
-    brush.viewOpBBox(op);
-    brush.setROI(op);
-    Boolean complete = FALSE;
-    while (!complete && !errorPending()) {
-        list.empty();
-        brush.interpretGeom(&list, &complete, FALSE);
-    }
-    brush.endInterpreting();
 }
 
 // The picture's pixels: the pattern, laid a band of rows at a time.
@@ -220,10 +137,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    auto brush = softBrush();
-    auto stroke = strokeFor(*brush);
+    auto brush = softStrokeBrush();
+    auto stroke = plopStrokeFor(*brush);
     std::vector<PLOP_MASK> masks;
-    gatherPlops(*brush, *stroke, masks);
+    PIX_VEC_LIST walkList(BUCKET, OTYPE_MASK);
+    walkPlops(*brush, *stroke, walkList, &masks);
     if (errorPending() || masks.empty()) {
         std::fprintf(stderr, "walk: %s\n", errorPending() ? errorMessage[errorLevel] : "no plops");
         return 1;
@@ -236,8 +154,8 @@ int main(int argc, char **argv)
     BENCH_CLONE_OP op;
     op.setOpacity(1.0f);
     op.setSCPixelType(OTYPE_RGBA);
-    auto opBrush = softBrush();
-    auto opStroke = strokeFor(*opBrush);
+    auto opBrush = softStrokeBrush();
+    auto opStroke = plopStrokeFor(*opBrush);
     op.putInterp(opBrush.get(), false);
     BENCH_PICTURE_HOST opHost;
     opHost.picture = picture;
@@ -269,8 +187,7 @@ int main(int argc, char **argv)
             pixman_image_composite32(PIXMAN_OP_OVER, source, m.image, dest, m.left - offset.x, m.top - offset.y, 0, 0,
                                      m.left, m.top, m.width, m.height);
     };
-    PIX_VEC_LIST walkList(BUCKET, OTYPE_MASK);
-    auto walk = [&] { walkOnly(*brush, *stroke, walkList); };
+    auto walk = [&] { walkPlops(*brush, *stroke, walkList, nullptr); };
     auto nothing = [] {};
 
     std::printf("200-plop soft size-54 clone stroke on %d x %d RGBA, offset (%d, %d), %zu plops, %d rounds\n", WIDTH,
