@@ -60,7 +60,7 @@ PICTURE *clonePictureOf(GRAPHIST_GI_OP *op)
 
 // The width and height of a picture's working store; 0 for none or an
 // empty box.
-void storeSizeOf(PICTURE *picture, int64_t *width, int64_t *height)
+void cloneStoreSize(PICTURE *picture, int64_t *width, int64_t *height)
 {
     *width = *height = 0;
     PIX_STORE *store = nullptr;
@@ -73,12 +73,12 @@ void storeSizeOf(PICTURE *picture, int64_t *width, int64_t *height)
     *height = int64_t(box.bottom) - box.top + 1;
 }
 
-int32_t clampedToInt32(int64_t v)
+int32_t cloneClamped(int64_t v)
 {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-bool holds(const BBOX &box, const LONG_POINT &p)
+bool cloneLimitHolds(const BBOX &box, const LONG_POINT &p)
 {
     return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
 }
@@ -94,7 +94,7 @@ BBOX cloneLimitBox(const LONG_POINT &first, const LONG_POINT &source, int32_t ta
     const int64_t left = px - std::min(px, sx);
     const int64_t right = px + std::min(int64_t(target_width) - px - 1, int64_t(source_width) - sx - 1);
     const int64_t bottom = py + std::min(int64_t(target_height) - py - 1, int64_t(source_height) - sy - 1);
-    return BBOX(clampedToInt32(top), clampedToInt32(left), clampedToInt32(right), clampedToInt32(bottom));
+    return BBOX(cloneClamped(top), cloneClamped(left), cloneClamped(right), cloneClamped(bottom));
 }
 
 CLONE_OP::CLONE_OP(const ImplConstr &args) : RASTER_OP(args)
@@ -141,7 +141,7 @@ Boolean CLONE_OP::takePointer(const V787_EVENT &event)
     cloneState().pointer = eventPoint(event);
     BBOX limit;
     viewLimitBBox(limit);
-    return holds(limit, cloneState().pointer) ? TRUE : FALSE;
+    return cloneLimitHolds(limit, cloneState().pointer) ? TRUE : FALSE;
 }
 
 void CLONE_OP::handleEvent(DOWN_EVENT &event, BRED *editor, Boolean *is_op_completed_ptr)
@@ -164,7 +164,7 @@ void CLONE_OP::handleEvent(DOWN_EVENT &event, BRED *editor, Boolean *is_op_compl
         state.crossHair->viewBBox(box);
         const int32_t grow = state.crossHair->viewWidth();
         const BBOX grown(box.top - grow, box.left - grow, box.right + grow, box.bottom + grow);
-        onMarker = holds(grown, state.pointer) ? TRUE : FALSE;
+        onMarker = cloneLimitHolds(grown, state.pointer) ? TRUE : FALSE;
     }
     if (errorPending()) return;
     RASTER_OP::handleEvent(event, editor, is_op_completed_ptr);
@@ -250,11 +250,11 @@ void CLONE_OP::getLimitBBox(const LONG_POINT &position, BBOX &box)
     CALL_GUARD guard;
     CLONE_STROKE_STATE &state = cloneState();
     int64_t tw = 0, th = 0, sw = 0, sh = 0;
-    storeSizeOf(clonePictureOf(this), &tw, &th);
-    if (!errorPending()) storeSizeOf(state.sourcePicture, &sw, &sh);
+    cloneStoreSize(clonePictureOf(this), &tw, &th);
+    if (!errorPending()) cloneStoreSize(state.sourcePicture, &sw, &sh);
     if (errorPending()) return;
-    box = cloneLimitBox(position, state.sourcePoint, clampedToInt32(tw), clampedToInt32(th), clampedToInt32(sw),
-                        clampedToInt32(sh));
+    box = cloneLimitBox(position, state.sourcePoint, cloneClamped(tw), cloneClamped(th), cloneClamped(sw),
+                        cloneClamped(sh));
 }
 
 void CLONE_OP::getSrcPixStore(PIX_STORE **store)

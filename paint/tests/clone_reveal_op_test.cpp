@@ -57,7 +57,7 @@ void fillWithPattern(PIX_STORE *store, uint32_t w, uint32_t h)
     store->setPixelBuffer(reinterpret_cast<char *>(pixels.data()), BBOX(0, 0, int32_t(w) - 1, int32_t(h) - 1), -2);
 }
 
-uint32_t pixelAt(PIX_STORE *store, int32_t x, int32_t y)
+uint32_t strokePixelAt(PIX_STORE *store, int32_t x, int32_t y)
 {
     uint8_t p[4] = {};
     store->fillPixelBuffer(OTYPE_RGBA, BBOX(y, x, x, y), reinterpret_cast<char *>(p), TRUE);
@@ -290,10 +290,10 @@ TEST_F(BrushSourceOps, ACloneStrokeTakesItsOffsetFromItsFirstPointAndIgnoresDrag
     EXPECT_EQ(markerCentre(), LONG_POINT(10, 10));
     // The first point shows the source point, and so on across the stroke;
     // nothing left of it was painted.
-    EXPECT_EQ(pixelAt(rendered, 100, 60), brushSourcePixel(10, 10));
-    EXPECT_EQ(pixelAt(rendered, 120, 80), brushSourcePixel(30, 30));
-    EXPECT_EQ(pixelAt(rendered, 139, 99), brushSourcePixel(49, 49));
-    EXPECT_EQ(pixelAt(rendered, 80, 80), brushSourcePixel(80, 80));
+    EXPECT_EQ(strokePixelAt(rendered, 100, 60), brushSourcePixel(10, 10));
+    EXPECT_EQ(strokePixelAt(rendered, 120, 80), brushSourcePixel(30, 30));
+    EXPECT_EQ(strokePixelAt(rendered, 139, 99), brushSourcePixel(49, 49));
+    EXPECT_EQ(strokePixelAt(rendered, 80, 80), brushSourcePixel(80, 80));
     ASSERT_NE(op.viewRaster(), nullptr);
 }
 
@@ -326,7 +326,7 @@ TEST_F(BrushSourceOps, AStrokeBeginningOnTheMarkerLeavesTheMarkerOutOfThePixels)
         // there, as it was before the stroke.
         PIX_STORE *source_store = nullptr;
         picture->viewRenderPixStore(&source_store);
-        const uint32_t before = pixelAt(source_store, 12, 12);
+        const uint32_t before = strokePixelAt(source_store, 12, 12);
         STROKE_CLONE_OP op;
         prepareStroke(op);
         press(op, c.sourceEditor ? editor : other, c.x, c.y);
@@ -341,7 +341,7 @@ TEST_F(BrushSourceOps, AStrokeBeginningOnTheMarkerLeavesTheMarkerOutOfThePixels)
         EXPECT_EQ(markerCentre(), LONG_POINT(10, 10));
         PIX_STORE *rendered = nullptr;
         target->viewRenderPixStore(&rendered);
-        EXPECT_EQ(pixelAt(rendered, c.x + 2, c.y + 2), before);
+        EXPECT_EQ(strokePixelAt(rendered, c.x + 2, c.y + 2), before);
         layer->forgetShape(session->viewCrossHair());
     }
 }
@@ -416,9 +416,9 @@ TEST_F(BrushSourceOps, ARevealStrokeShowsTheSourceAtTheTargetOffset)
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
     PIX_STORE *rendered = nullptr;
     target->viewRenderPixStore(&rendered);
-    EXPECT_EQ(pixelAt(rendered, 150, 90), pixelAt(source_pixels, 50, 40));
-    EXPECT_EQ(pixelAt(rendered, 150, 90), brushSourcePixel(50, 40));
-    EXPECT_EQ(pixelAt(rendered, 130, 90), brushSourcePixel(130, 90));
+    EXPECT_EQ(strokePixelAt(rendered, 150, 90), strokePixelAt(source_pixels, 50, 40));
+    EXPECT_EQ(strokePixelAt(rendered, 150, 90), brushSourcePixel(50, 40));
+    EXPECT_EQ(strokePixelAt(rendered, 130, 90), brushSourcePixel(130, 90));
     EXPECT_EQ(op.viewKind(), REVEAL_OP_FILL_KIND);
     // A copy saves the stroke's limit box; the two compare equal until the
     // op's box moves.
@@ -462,8 +462,8 @@ TEST_F(BrushSourceOps, UniformColourStrokesSampleAtTheFrequency)
     PIX_STORE *rendered = nullptr;
     target->viewRenderPixStore(&rendered);
     // Neighbours of the image always differ; one sampled colour covers both.
-    EXPECT_EQ(pixelAt(rendered, 12, 12), pixelAt(rendered, 13, 12));
-    EXPECT_NE(pixelAt(rendered, 12, 12), brushSourcePixel(12, 12));
+    EXPECT_EQ(strokePixelAt(rendered, 12, 12), strokePixelAt(rendered, 13, 12));
+    EXPECT_NE(strokePixelAt(rendered, 12, 12), brushSourcePixel(12, 12));
 }
 
 TEST_F(BrushSourceOps, RevealSettingsCopiesAndComparisons)
