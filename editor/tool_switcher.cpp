@@ -116,6 +116,12 @@ TOOL_SWITCHER::TOOL_SWITCHER()
     theSwitcher = this;
     if (BRED_OP *select = OP_PROTOTYPES::viewOp(PROTO_SELECT))
         setCurrentOp(select);
+    // The clone and reveal rows, when the program holds their classes, hear
+    // of closing editors through the interface they implement.
+    BRED_OP *clone = OP_PROTOTYPES::viewOp(PROTO_CLONE);
+    setCloneOp(clone, dynamic_cast<TOOL_EDITOR_USER *>(clone));
+    BRED_OP *reveal = OP_PROTOTYPES::viewOp(PROTO_REVEAL);
+    setRevealOp(reveal, dynamic_cast<TOOL_EDITOR_USER *>(reveal));
 }
 
 TOOL_SWITCHER::~TOOL_SWITCHER()

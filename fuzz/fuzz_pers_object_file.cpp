@@ -99,6 +99,8 @@
 #include "paint/border_fill_op.h"
 #include "paint/bevel_fill_op.h"
 #include "paint/clip_op.h"
+#include "paint/clone_op.h"
+#include "paint/reveal_op.h"
 #include "paint/paint_op.h"
 #include "paint/pattern_op.h"
 #include "picture/libraries/element_lists.h"
@@ -431,6 +433,21 @@ PERS_OBJECT *pictureObjects()
     clip->setPlacedShape(new RECTANGLE(LONG_POINT(1, 1), LONG_POINT(12, 9), RECTANGLE::newArgs()));
     clip->setRasterBBox(BBOX(1, 1, 12, 9));
     all->addAtEnd(clip);
+    // A clone stroke with its placed shape, and a reveal in uniform-colour
+    // mode sampling at half the rate with a saved limit box.
+    CLONE_OP *clone = new CLONE_OP();
+    clone->setColor(rgb);
+    clone->setPlacedShape(new RECTANGLE(LONG_POINT(2, 2), LONG_POINT(10, 8), RECTANGLE::newArgs()));
+    clone->setRasterBBox(BBOX(2, 2, 10, 8));
+    all->addAtEnd(clone);
+    REVEAL_OP *reveal_source = new REVEAL_OP();
+    reveal_source->setUniformColor();
+    reveal_source->setSecondFlag();
+    reveal_source->setSampleFrequency(50);
+    REVEAL_OP *reveal = new REVEAL_OP();
+    reveal_source->_copyTo(reveal);
+    delete reveal_source;
+    all->addAtEnd(reveal);
     RESIZE_PIC_OP *resize_picture = new RESIZE_PIC_OP(RESIZE_PIC_OP::newArgs());
     resize_picture->setSize(320, 200, 150);
     all->addAtEnd(resize_picture);

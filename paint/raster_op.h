@@ -278,4 +278,26 @@ private:
     // matrix, so that no rounding builds up over a series of transforms.
     BBOX untransformedBox;
     bool haveUntransformedBox = false;
+
+    // ---- The limit box and direct building (raster_op_limits.cpp)
+public:
+    // The box a stroke may paint in, as the subclass named it when the
+    // stroke began (empty for a new op); moving it keeps it over the same
+    // pixels when the op moves.
+    void moveLimitBBoxBy(const LONG_POINT &d);
+    void viewLimitBBox(BBOX &box) const;
+    // Builds the op from a store directly: the manager is recorded, the
+    // parts are installed as setRasterParams does, and the op is marked
+    // recorded, so that it owns them.
+    void setSourceAndParams(OP_RASTER_MGR *mgr, float opacity, PIX_STORE *source, COLOR *color, GEOM_COMP *shape,
+                            GEOM_INTERP *interp);
+
+protected:
+    // A subclass that computes its limit box again while it paints.
+    void setLimitBBox(const BBOX &box);
+    // The source raster's point-sample mode (one colour per dab, taken
+    // afresh as the sample step says); a restart takes the next dab's
+    // colour afresh.
+    void setPointSampling(Boolean on, Boolean restart);
+    void setPointSampleStep(float step);
 };

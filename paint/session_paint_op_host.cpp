@@ -17,6 +17,8 @@
 #include "paint/border_fill_op.h"
 #include "paint/pattern_op.h"
 #include "paint/area_op.h"
+#include "paint/clone_op.h"
+#include "paint/reveal_op.h"
 
 namespace {
 
@@ -110,4 +112,6 @@ void installPaintRows()
     OP_PROTOTYPES::setMaker(BORDER_FILL_PROTO_ROW, makeRow<BORDER_FILL_OP>);
     OP_PROTOTYPES::setMaker(CLIP_OP_PROTO_ROW, makeRow<CLIP_OP>);
     OP_PROTOTYPES::setMaker(PROTO_AREA, [] { return static_cast<PERS_OBJECT *>(new (std::nothrow) AREA_OP()); });
+    OP_PROTOTYPES::setMaker(PROTO_CLONE, makeRow<CLONE_OP>);
+    OP_PROTOTYPES::setMaker(PROTO_REVEAL, makeRow<REVEAL_OP>);
 }

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/bench_user_folders.h"
+#include "bench/compare/brush_plops.h"
 #include "bench/compare/compare_timing.h"
 #include "editor/session.h"
 #include "effects/library_start_up.h"
@@ -53,7 +54,6 @@ namespace {
 
 constexpr int32_t WIDTH = 8192;
 constexpr int32_t HEIGHT = 6144;
-constexpr int32_t PLOPS = 200;
 constexpr uint32_t BUCKET = 1u << 22;
 constexpr float RED = 0.8f, GREEN = 0.2f, BLUE = 0.1f;
 
@@ -64,77 +64,6 @@ public:
     using PAINT_OP::putInterp;
     using PAINT_OP::putShape;
 };
-
-std::unique_ptr<ELLIPSE_BRUSH> softBrush()
-{
-    auto brush = std::make_unique<ELLIPSE_BRUSH>(ELLIPSE_BRUSH::newArgs());
-    brush->setNominalSize(54, 54);
-    brush->setSoftness(0.5f);
-    brush->setFrequencyPercent(30);
-    return brush;
-}
-
-// A straight stroke through the middle of the picture, long enough for
-// PLOPS plops at the spacing the brush gives itself.
-std::unique_ptr<FREEHAND_STR> strokeFor(ELLIPSE_BRUSH &brush)
-{
-    int32_t w = 0, h = 0;
-    brush.viewAlphaSize(&w, &h);
-    const LONG_POINT hot = brush.viewHotSpot();
-    const double reach = std::sqrt(double(w - hot.x) * (w - hot.x) + double(h - hot.y) * (h - hot.y)) * 0.7;
-    const float length = float(int32_t(reach) * PLOPS);
-    const FLOAT_POINT points[2] = {FLOAT_POINT(300, 3000), FLOAT_POINT(300 + length, 3000)};
-    return std::make_unique<FREEHAND_STR>(FALSE, points, 2, FREEHAND_STR::newArgs());
-}
-
-// One plop's coverage as pixman sees it: an A8 image of its box.
-struct PLOP_MASK {
-    int32_t left = 0, top = 0, width = 0, height = 0;
-    std::vector<uint32_t> bits;  // rows padded to 4 bytes
-    pixman_image_t *image = nullptr;
-};
-
-// Walks the brush over the stroke; with `masks` each plop's rows are
-// gathered into an A8 image.  Returns the plops walked.
-int32_t walkPlops(ELLIPSE_BRUSH &brush, FREEHAND_STR &stroke, PIX_VEC_LIST &list, std::vector<PLOP_MASK> *masks)
-{
-    brush.setShape(&stroke);
-    brush.initForInterpreting(1);
-    BBOX op;
-    brush.viewOpBBox(op);
-    brush.setROI(op);
-    Boolean complete = FALSE;
-    int32_t plops = 0;
-    while (!complete && !errorPending()) {
-        list.empty();
-        brush.interpretGeom(&list, &complete, masks != nullptr ? TRUE : FALSE);
-        if (masks == nullptr || list.viewCount() == 0)
-            continue;
-        ++plops;
-        const BBOX box = list.viewBBox();
-        PLOP_MASK m;
-        m.left = box.left;
-        m.top = box.top;
-        m.width = box.right - box.left + 1;
-        m.height = box.bottom - box.top + 1;
-        const int32_t stride = (m.width + 3) & ~3;
-        m.bits.assign(size_t(stride / 4) * size_t(m.height), 0u);
-        auto *bytes = reinterpret_cast<uint8_t *>(m.bits.data());
-        PIX_VEC *vec = nullptr;
-        Boolean found = FALSE;
-        for (list.viewFirstVec(&vec, &found); found && vec != nullptr; list.viewNextVec(&vec, &found)) {
-            const uint8_t *from = vec->viewData();
-            const int32_t step = vec->viewPixelStep() > 0 ? vec->viewPixelStep() : 1;
-            for (int32_t i = 0; i < vec->viewCount(); ++i)
-                bytes[size_t(vec->viewY() - m.top) * size_t(stride) + size_t(vec->viewX() - m.left + i)] =
-                    from[size_t(i) * size_t(step)];
-        }
-        m.image = pixman_image_create_bits(PIXMAN_a8, m.width, m.height, m.bits.data(), stride);
-        masks->push_back(std::move(m));
-    }
-    brush.endInterpreting();
-    return masks != nullptr ? plops : brush.viewNumPlops();
-}
 
 }  // namespace
 
@@ -158,8 +87,8 @@ int main(int argc, char **argv)
     RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
     colour.setRGB(RED, GREEN, BLUE);
 
-    auto brush = softBrush();
-    auto stroke = strokeFor(*brush);
+    auto brush = softStrokeBrush();
+    auto stroke = plopStrokeFor(*brush);
     PIX_VEC_LIST list(BUCKET, OTYPE_MASK);
     std::vector<PLOP_MASK> masks;
     walkPlops(*brush, *stroke, list, &masks);
@@ -169,8 +98,8 @@ int main(int argc, char **argv)
     }
 
     // The recorded operation replays with its own brush and stroke.
-    auto replayBrush = softBrush();
-    auto replayStroke = strokeFor(*replayBrush);
+    auto replayBrush = softStrokeBrush();
+    auto replayStroke = plopStrokeFor(*replayBrush);
     STROKE_PAINT_OP op;
     op.setColor(&colour);
     op.setOpacity(1.0f);

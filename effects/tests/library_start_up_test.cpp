@@ -16,7 +16,17 @@
 #include "effects/tone_cast_op.h"
 #include "effects/library_start_up.h"
 #include "foundation/error_slots.h"
+#include "editor/bred.h"
+#include "editor/tool_switcher.h"
+#include "geometry/cross_hair.h"
+#include "paint/clone_op.h"
 #include "paint/erase_op.h"
+#include "paint/reveal_op.h"
+#include "picture/picture/picture.h"
+#include "picture/render_layers/rband_layer.h"
+#include "foundation/ty_path.h"
+#include "kernels/otype.h"
+#include "pixels/color.h"
 #include "paint/eyedropper_op.h"
 #include "paint/paint_op.h"
 #include "paint/line_tool_op.h"
@@ -134,6 +144,39 @@ TEST_F(LibraryStartUp, TheEyedropperRowIsTheOneTheAltKeyHandsOut)
     auto *paint = dynamic_cast<PAINT_OP *>(OP_PROTOTYPES::viewOp(PROTO_PAINT_TOOL));
     ASSERT_NE(paint, nullptr);
     EXPECT_EQ(paint->viewAltOp(), row);
+    delete session;
+}
+
+// The clone and reveal rows are the switcher's clone and reveal tools: an
+// editor closing reaches the clone brush, which forgets a source set in it.
+TEST_F(LibraryStartUp, TheCloneBrushForgetsASourceWhoseEditorCloses)
+{
+    LIBRARY_START_UP startUp;
+    startUp.install();
+    auto *session = new SESSION();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    TOOL_SWITCHER *switcher = session->viewToolSwitcher();
+    ASSERT_NE(switcher, nullptr);
+    auto *clone = dynamic_cast<CLONE_OP *>(switcher->viewCloneOp());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone, OP_PROTOTYPES::viewOp(PROTO_CLONE));
+    EXPECT_NE(dynamic_cast<REVEAL_OP *>(switcher->viewRevealOp()), nullptr);
+    {
+        TY_PATH path(dir.path("clone-source.tsy").c_str());
+        PICTURE picture(&path);
+        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        white.setRGB(1, 1, 1);
+        picture.create(32, 32, OTYPE_RGBA, 72.0f, &white);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        BRED editor(&picture), other(&picture);
+        session->setCloneDefined(TRUE);
+        session->setCloneSource(LONG_POINT(4, 4), &picture, &editor);
+        switcher->forgetBred(&other);
+        EXPECT_TRUE(session->isCloneDefined());
+        switcher->forgetBred(&editor);
+        EXPECT_FALSE(session->isCloneDefined());
+        picture.viewRbandLayer()->forgetShape(session->viewCrossHair());
+    }
     delete session;
 }
 

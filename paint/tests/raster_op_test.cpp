@@ -31,10 +31,11 @@ namespace {
 
 using namespace raster_op_offsets;
 
-// A stored type of the raster kind that the paint library does not build,
-// borrowed for the tests (256 bytes, 8 slots): the clone operation's, as
-// the image clip's type is the clip's own.
-constexpr int32_t PLAIN_RASTER_OP_TYPE = 55;
+// A stored type of the raster kind borrowed for the tests: the
+// low-resolution clip's, whose class lives in a layer above painting and
+// so is never built into these tests (the clip and clone operations own
+// their types here, and the first registration of a type is kept).
+constexpr int32_t PLAIN_RASTER_OP_TYPE = 154;
 
 class PLAIN_RASTER_OP : public RASTER_OP {
 public:
