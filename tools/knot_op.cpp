@@ -174,8 +174,9 @@ void KNOT_OP::takeZoom(BRED *on_editor)
 {
     unitsPerPixel = 1.0f;
     V787_CANVAS *canvas = on_editor != nullptr ? on_editor->viewCanvas() : nullptr;
-    const float zoom = canvas != nullptr ? canvas->viewZoomRatio().value() : 1.0f;
-    if (zoom > 0.0f && std::isfinite(zoom) && std::isfinite(1.0f / zoom)) unitsPerPixel = 1.0f / zoom;
+    // The zoom ratio counts picture pixels per screen pixel.
+    const float ratio = canvas != nullptr ? canvas->viewZoomRatio().value() : 1.0f;
+    if (ratio > 0.0f && std::isfinite(ratio) && std::isfinite(1.0f / ratio)) unitsPerPixel = ratio;
 }
 
 bool KNOT_OP::nearPoint(const FLOAT_POINT &a, const FLOAT_POINT &b) const
@@ -350,7 +351,9 @@ void KNOT_OP::choosePressMode(const V787_EVENT &event)
         bool first = false, second = false;
         if (isBezier() && handleShown) hitHandles(event.viewPosition(), first, second);
         setMode(first || second ? defaultMode : KNOT_MODE_DELETE);
-    } else if (shift) {
+    } else if (shift && !alt) {
+        // Alt and Shift together keep the lasting mode: in move mode they
+        // mirror or collapse handles.
         setMode(KNOT_MODE_ADD);
     } else {
         setMode(defaultMode);

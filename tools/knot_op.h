@@ -120,7 +120,7 @@ private:
     void restoreBand();
     void endPress();
     // The mode a press works in: Alt alone deletes (except on a shown
-    // handle of a curve), Shift adds, else the lasting mode.
+    // handle of a curve), Shift alone adds, else the lasting mode.
     void choosePressMode(const V787_EVENT &event);
     // The curve the outline is, or null.
     POLYCUR *curve() const;
