@@ -710,9 +710,14 @@ void KNOT_OP::_notifyChange()
     if (errorPending()) return;
     shape->showKnots();
     noteRegionAreaChanged(picture, region, lens, damage, 2);
-    if (errorPending() || shape->viewKnotCount() > 0) return;
-    // Nothing left of the outline: the emptied object goes.
+    if (errorPending()) return;
     SESSION *session = SESSION::current();
+    if (shape->viewKnotCount() > 0) {
+        // The lens editor looks at the operations again.
+        if (session != nullptr) session->notePictureOpsChanged(picture);
+        return;
+    }
+    // Nothing left of the outline: the emptied object goes.
     if (session == nullptr || editor == nullptr) return;
     DELETE_SELECTION_OP remove;
     NESTED_LEVEL level;

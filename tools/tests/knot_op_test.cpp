@@ -100,11 +100,22 @@ protected:
 const std::vector<FLOAT_POINT> SQUARE_KNOTS = {FLOAT_POINT(10, 10), FLOAT_POINT(30, 10), FLOAT_POINT(30, 30),
                                                FLOAT_POINT(10, 30)};
 
+// What the lens editor hears.
+class KNOT_CHANGE_LOG : public SESSION_CHANGE_RECEIVER {
+public:
+    void noteChange(int32_t code) override { codes.push_back(code); }
+    std::vector<int32_t> codes;
+};
+
 TEST_F(KnotEdit, DraggingAKnotMovesTheOutline)
 {
     LENS *lens = polygonLens(SQUARE_KNOTS);
     KNOT_OP op;
+    KNOT_CHANGE_LOG lens_editor;
+    session->setChangeReceiver(SESSION::LENS_EDITOR, &lens_editor);
     EXPECT_FALSE(gesture(op, FLOAT_POINT(30, 30), {FLOAT_POINT(35, 33), FLOAT_POINT(40, 38)}));
+    session->setChangeReceiver(SESSION::LENS_EDITOR, nullptr);
+    EXPECT_EQ(lens_editor.codes, std::vector<int32_t>{CHANGE_OPERATIONS});
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     const FLOAT_BBOX box = boxOf(lens);
     EXPECT_FLOAT_EQ(box.right, 40.0f);
@@ -271,7 +282,7 @@ protected:
     FIXED_KEY_STATE keys;
 };
 
-void expectPoint(const FLOAT_POINT &got, float x, float y, const char *what)
+void expectKnotPoint(const FLOAT_POINT &got, float x, float y, const char *what)
 {
     EXPECT_NEAR(got.x, x, 1e-3f) << what;
     EXPECT_NEAR(got.y, y, 1e-3f) << what;
@@ -311,12 +322,12 @@ TEST_F(KnotBezier, HandlesFollowTheirDragByTheKeys)
         ASSERT_NO_FATAL_FAILURE(keyedGesture(op, FLOAT_POINT(40, 10), {}));
         ASSERT_TRUE(op.isHandleShown());
         EXPECT_EQ(op.viewKnotIndex(), 1);
-        expectPoint(inOf(lens, 1), 35, 5, "in before");
-        expectPoint(outOf(lens, 1), 45, 15, "out before");
+        expectKnotPoint(inOf(lens, 1), 35, 5, "in before");
+        expectKnotPoint(outOf(lens, 1), 45, 15, "out before");
         ASSERT_NO_FATAL_FAILURE(keyedGesture(op, c.handle, {c.to}, c.key1, c.key2));
-        expectPoint(inOf(lens, 1), c.in.x, c.in.y, "in");
-        expectPoint(outOf(lens, 1), c.out.x, c.out.y, "out");
-        expectPoint(curveOf(lens)->viewKnot(1), 40, 10, "the knot stays");
+        expectKnotPoint(inOf(lens, 1), c.in.x, c.in.y, "in");
+        expectKnotPoint(outOf(lens, 1), c.out.x, c.out.y, "out");
+        expectKnotPoint(curveOf(lens)->viewKnot(1), 40, 10, "the knot stays");
         EXPECT_EQ(op.viewMode(), KNOT_MODE_MOVE) << "Alt on a handle does not delete";
         EXPECT_EQ(curveOf(lens)->viewKnotCount(), 4);
         op.noteToolLeft();
@@ -336,21 +347,21 @@ TEST_F(KnotBezier, KnotOnItsHandlesTogglesBetweenKnotAndHandles)
     KNOT_OP op;
     ASSERT_NO_FATAL_FAILURE(keyedGesture(op, FLOAT_POINT(40, 10), {}));
     ASSERT_NO_FATAL_FAILURE(keyedGesture(op, FLOAT_POINT(40, 10), {}, -1, EVENT_KEY_SHIFT));
-    expectPoint(inOf(lens, 1), 40, 10, "in collapsed");
-    expectPoint(outOf(lens, 1), 40, 10, "out collapsed");
+    expectKnotPoint(inOf(lens, 1), 40, 10, "in collapsed");
+    expectKnotPoint(outOf(lens, 1), 40, 10, "out collapsed");
     EXPECT_EQ(curveOf(lens)->viewKnotCount(), 4) << "Alt and Shift do not delete";
 
     ASSERT_NO_FATAL_FAILURE(keyedGesture(op, FLOAT_POINT(40, 10), {FLOAT_POINT(44, 12)}));
-    expectPoint(curveOf(lens)->viewKnot(1), 44, 12, "the knot moved");
-    expectPoint(outOf(lens, 1), 44, 12, "with its handles");
+    expectKnotPoint(curveOf(lens)->viewKnot(1), 44, 12, "the knot moved");
+    expectKnotPoint(outOf(lens, 1), 44, 12, "with its handles");
     EXPECT_FALSE(op.isHandlePicked());
 
     ASSERT_NO_FATAL_FAILURE(keyedGesture(op, FLOAT_POINT(44, 12), {}));
     EXPECT_TRUE(op.isHandlePicked()) << "a click flips the pick";
     ASSERT_NO_FATAL_FAILURE(keyedGesture(op, FLOAT_POINT(44, 12), {FLOAT_POINT(50, 12)}));
-    expectPoint(curveOf(lens)->viewKnot(1), 44, 12, "the knot stays");
-    expectPoint(inOf(lens, 1), 50, 12, "pulled handle");
-    expectPoint(outOf(lens, 1), 38, 12, "its mirror");
+    expectKnotPoint(curveOf(lens)->viewKnot(1), 44, 12, "the knot stays");
+    expectKnotPoint(inOf(lens, 1), 50, 12, "pulled handle");
+    expectKnotPoint(outOf(lens, 1), 38, 12, "its mirror");
     EXPECT_FALSE(op.isHandlePicked());
     EXPECT_FALSE(op.isMirrorBoth());
 }
@@ -424,9 +435,9 @@ TEST_F(KnotBezier, HandlePickFollowsTheZoom)
         ASSERT_TRUE(op.isHandleShown());
         ASSERT_NO_FATAL_FAILURE(keyedGesture(op, FLOAT_POINT(47, 15), {FLOAT_POINT(50, 30)}, 0, 0, &shown));
         if (c.hit) {
-            expectPoint(outOf(lens, 1), 50, 30, "dragged");
+            expectKnotPoint(outOf(lens, 1), 50, 30, "dragged");
         } else {
-            expectPoint(outOf(lens, 1), 45, 15, "missed");
+            expectKnotPoint(outOf(lens, 1), 45, 15, "missed");
         }
         op.noteToolLeft();
     }

@@ -35,6 +35,7 @@
 #include "picture/picture/picture.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "pixels/color.h"
+#include "shapesets/poly_gc.h"
 #include "shapesets/shape_set_cal.h"
 #include "pixels/pix_store.h"
 #include "pixels/tile.h"
@@ -654,6 +655,15 @@ TEST_F(TextLensQuestion, CancelChangesNothingProceedStripsTheText)
             EXPECT_GE(box.right, c.tool == WAND ? 50.0f : 57.0f);
         }
     }
+    // A glyph outline holds text while it carries a text.
+    {
+        TY_TEXT text("Lens", &font, LONG_POINT(0, 0), 0, 0, 0, 0, FALSE);
+        REGION with_text(new POLY_GC(&text), REGION::newArgs());
+        EXPECT_TRUE(with_text.hasText());
+        REGION without_text(new POLY_GC(nullptr), REGION::newArgs());
+        EXPECT_FALSE(without_text.hasText());
+    }
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     // A region without text is combined without a question.
     messages.shown.clear();
     rectangle(35, 30, 50, 45);
