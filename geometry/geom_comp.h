@@ -109,6 +109,9 @@ public:
     Boolean isWindowIdle(SHAPE_WINDOW w) const { return windowIdle[w]; }
     const BBOX &viewWindow(SHAPE_WINDOW w) const { return windows[w]; }
     float viewRbandScale() const { return rbandScale; }
+    // The scale of the knot pick tests: screen pixels per shape unit, so
+    // that a pick keeps its size on the screen at any zoom.
+    void setHitScale(float scale) { rbandScale = scale; }
     float viewKnotScale() const { return knotScale; }
     Boolean viewKeepKnots() const { return keepKnots; }
     void setKeepTransform(Boolean keep) { keepTransform = keep; }

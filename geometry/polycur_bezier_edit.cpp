@@ -405,7 +405,10 @@ void POLYCUR::getBesierCntrlPts(GEOM_COMP **out_shape, Boolean *has_controls)
 void POLYCUR::_removeHandleShape()
 {
     if (handleShape == nullptr) return;
-    if (rbandLayer != nullptr) rbandLayer->removeShape(1);
+    // Only the line leaves the band: drawn once more it is erased, and
+    // deleting it takes it out of the layer's lists.  The outlines shown
+    // at its ordinal stay.
+    if (SHAPE_BAND_LAYER *layer = handleShape->viewRbandLayer()) layer->updateShape(handleShape, TRUE);
     delete handleShape;
     handleShape = nullptr;
 }

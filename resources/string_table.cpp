@@ -12,6 +12,8 @@ const STRING_ENTRY stringTable[] = {
     {1019, "Current"},
     {1159, "Pattern Library"},
     {1162, "Export Image"},
+    {3000, "Text\nThis lens will be converted.\nThe appearance of this lens will not change, but its text will no "
+           "longer be editable after this operation.\nProceed\tCancel\t"},
     {3001, "Text\nDo you want to proceed?\nIf so, the lens will be converted and its text will become uneditable "
            "after this operation.\nProceed\tCancel\t"},
     {3004, "Snapshot\nCan't save while the picture is displaying an older snapshot.\n"

@@ -206,6 +206,15 @@ void GROW_OP::noteConstructionEnd()
         reportError(ERR_GROW_OP_SELECTION_MODE, "Invalid selection mode", W_GROW_OP_END);
         return;
     }
+    if (mode != SELECTION_NONE) {
+        LENS *lens = nullptr;
+        if (!settleRegionText(combinedRegion(&lens))) {
+            // Cancelled: the text lens stays as it was.
+            finish();
+            return;
+        }
+        if (errorPending()) return;
+    }
     PIX_STORE *store = nullptr;
     picture->viewTopPixStore(&store);
     if (errorPending() || store == nullptr) return;

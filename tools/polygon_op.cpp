@@ -203,6 +203,13 @@ void POLYGON_OP::combine(GEOM_COMP *finished, bool cleaned)
 {
     LENS *lens = nullptr;
     REGION *region = combinedRegion(&lens);
+    if (!settleRegionText(region)) {
+        // Cancelled: the text lens stays as it was.
+        discardShape();
+        dropPictureParts();
+        return;
+    }
+    if (errorPending()) return;
     GEOM_COMP *outline = region != nullptr ? region->viewShape() : nullptr;
     if (outline == nullptr) {
         // Nothing to combine with: the selection is left as it is.

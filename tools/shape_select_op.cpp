@@ -144,3 +144,19 @@ bool SHAPE_SELECT_OP::isEmptyOutline(GEOM_COMP *outline)
     outline->viewBBox(left);
     return left.isEmpty() || left.bottom - left.top <= 0 || left.right - left.left <= 0;
 }
+
+void SHAPE_SELECT_OP::confirmTextConversion(Boolean *proceed_ptr)
+{
+    SESSION *session = SESSION::current();
+    *proceed_ptr = session != nullptr && session->askMessage(SHAPE_SELECT_TEXT_MESSAGE) ? TRUE : FALSE;
+}
+
+bool SHAPE_SELECT_OP::settleRegionText(REGION *region)
+{
+    if (region == nullptr || !region->hasText()) return true;
+    Boolean proceed = FALSE;
+    confirmTextConversion(&proceed);
+    if (!proceed) return false;
+    region->setShapeText(nullptr);
+    return true;
+}

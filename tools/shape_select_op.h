@@ -23,6 +23,8 @@ constexpr int32_t SHAPE_SELECT_REPLACE = 1;
 constexpr int32_t SHAPE_SELECT_SUBTRACT = 3;
 // A gesture that ends without a message box.
 constexpr int32_t SHAPE_SELECT_SILENT_ABORT = 10000;
+// "Text": the lens's text will no longer be editable; Proceed or Cancel.
+constexpr int32_t SHAPE_SELECT_TEXT_MESSAGE = 3000;
 
 class SHAPE_SELECT_OP : public GEOM_OP {
 public:
@@ -39,6 +41,10 @@ public:
     // ordinal 1, the regions of the region layer and the selection itself;
     // a lone selected region (mode 1) is deleted with its outline.
     void clearPreviousSelection();
+
+    // Asks whether a text lens may be converted; the answer is true when
+    // the user chose Proceed (no one to ask: Cancel).
+    void confirmTextConversion(Boolean *proceed_ptr);
 
     // Whether the end step adds the new shape: Shift adds, else Alt or the
     // subtract mode subtract, else it adds.
@@ -70,6 +76,10 @@ protected:
     // Deletes the selected objects through the session (an error there is
     // the session's to show).
     void deleteSelection();
+    // Before a region with text is combined: the question, and on Proceed
+    // the text stripped from the outline.  False when the user cancelled
+    // (the region and its text are unchanged).
+    bool settleRegionText(REGION *region);
 
     SELECTION *selection = nullptr;
     REGION_LAYER *regionLayer = nullptr;

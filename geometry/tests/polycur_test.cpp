@@ -1385,9 +1385,12 @@ TEST_F(PolyCur, DraggingAHandleChangesOnlyIt)
     EXPECT_GE(damage.right, handle_box.right + 1 + 2);
     EXPECT_LE(damage.top, -2);
 
+    const int32_t updates_before = layer.updates;
     curve._removeHandleShape();
     EXPECT_EQ(curve.viewHandleShape(), nullptr);
-    EXPECT_EQ(layer.removed, 1);
+    // The line is erased alone; the other shapes of its ordinal stay.
+    EXPECT_EQ(layer.removed, 0);
+    EXPECT_EQ(layer.updates, updates_before + 1);
     curve.setRbandLayer(nullptr);
 }
 

@@ -35,6 +35,7 @@ class PIX_STORE;
 class PIX_VEC_LIST;
 class REGION_SPREAD;
 class REGION_LENS_MASK;
+class TY_TEXT;
 struct REGION_TRANSFORM;
 struct LONG_POINT;
 
@@ -77,6 +78,13 @@ public:
     // made when there is none, and deleted again when the mask fails.
     void addPasteMask(REGION *mask_region, Boolean value, OP_RASTER_MGR *mgr = nullptr);
     Boolean isAntiAliased() const;
+
+    // The region's text: a text object in slot 5 or a text-carrying glyph
+    // outline.  setShapeText with no text keeps the glyph outlines as plain
+    // stored shapes and drops the text, so it is no longer editable; a text
+    // goes to a glyph outline, otherwise to slot 5 (the region takes it).
+    Boolean hasText() const;
+    void setShapeText(TY_TEXT *text);
 
     // Replaces the outline (the old one is the caller's); the new one takes
     // the old one's band pen and highlight.  changeShape also redraws it.

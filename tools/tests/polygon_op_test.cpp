@@ -24,6 +24,7 @@
 #include "geometry/point_list.h"
 #include "geometry/rectangle.h"
 #include "geometry/shape_events.h"
+#include "geometry/ty_text.h"
 #include "kernels/otype.h"
 #include "masks/pix_map.h"
 #include "masks/tests/pix_map_fixtures.h"
@@ -34,9 +35,12 @@
 #include "picture/picture/picture.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "pixels/color.h"
+#include "shapesets/poly_gc.h"
 #include "shapesets/shape_set_cal.h"
 #include "pixels/pix_store.h"
 #include "pixels/tile.h"
+#include "platform/message_host.h"
+#include "picture/render_layers/rband_layer.h"
 #include "tools/extract_region_op.h"
 #include "tools/grow_op.h"
 #include "tools/polygon_op.h"
@@ -560,6 +564,111 @@ TEST_F(PresetShapes, AltPressGrowsFromTheCentre)
         ANALYTIC_SHAPE::constructionFlag = FALSE;
         resetErrorState();
     }
+}
+
+// Combining with a lens that holds text asks first: Cancel leaves the lens,
+// its outline and its text as they were and takes the drawn shape off the
+// band; Proceed strips the text and combines.  The outline tool, the lasso
+// and the wand ask alike.
+class TextLensQuestion : public WandSelect {
+protected:
+    void SetUp() override
+    {
+        installMessageHost(&messages);
+        WandSelect::SetUp();
+    }
+    void TearDown() override
+    {
+        WandSelect::TearDown();
+        installMessageHost(nullptr);
+    }
+    SCRIPTED_MESSAGE_HOST messages;
+};
+
+TEST_F(TextLensQuestion, CancelChangesNothingProceedStripsTheText)
+{
+    ASSERT_NO_FATAL_FAILURE(paintBlock());
+    enum TOOL { OUTLINE, LASSO, WAND };
+    const struct {
+        const char *name;
+        TOOL tool;
+        int32_t answer; // 0 Proceed, 1 Cancel
+    } cases[] = {
+        {"outline_proceed", OUTLINE, 0}, {"outline_cancel", OUTLINE, 1}, {"lasso_proceed", LASSO, 0},
+        {"lasso_cancel", LASSO, 1},     {"wand_proceed", WAND, 0},       {"wand_cancel", WAND, 1},
+    };
+    const TY_FONT font = TY_FONT::zeroed();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        picture->clearSelection(FALSE);
+        rectangle(35, 30, 50, 45);
+        LENS *lens = selectedLens();
+        ASSERT_NE(lens, nullptr);
+        REGION *region = lens->viewRegion();
+        region->setShapeText(new TY_TEXT("Lens", &font, LONG_POINT(35, 30), 0, 0, 0, 0, FALSE));
+        ASSERT_TRUE(region->hasText());
+        GEOM_COMP *before = region->viewShape();
+        messages.shown.clear();
+        messages.answers = {c.answer};
+        if (c.tool == OUTLINE) {
+            rectangle(45, 30, 58, 45, true);
+        } else if (c.tool == LASSO) {
+            FREEHAND_STR proto(TRUE);
+            BOUND<FREESTR_OP> op(&proto);
+            gesture(op, true, false, [&](GEOM_COMP *made) {
+                auto *stroke = static_cast<FREEHAND_STR *>(made);
+                Boolean done = FALSE;
+                DOWN_EVENT down(FLOAT_POINT(45, 30), 0);
+                stroke->handleEvent(down, &done);
+                for (const FLOAT_POINT &p : {FLOAT_POINT(58, 30), FLOAT_POINT(58, 45)}) {
+                    DRAG_EVENT drag(p, 0);
+                    stroke->handleEvent(drag);
+                }
+                UP_EVENT up(FLOAT_POINT(45, 45));
+                stroke->handleEvent(up, &done);
+            });
+        } else {
+            BOUND<GROW_OP> wand;
+            wand.setSmoothing(0);
+            wand.setCriteria(901, 0.1f, 0.1f, 0.1f);
+            click(wand, 15, 12, false, true);
+        }
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text,
+                  "Text\nThis lens will be converted.\nThe appearance of this lens will not change, but its text "
+                  "will no longer be editable after this operation.\nProceed\tCancel\t");
+        ASSERT_EQ(selectedLens(), lens);
+        const std::vector<GEOM_COMP *> *band = picture->viewRbandLayer()->viewShapeList(1);
+        const size_t shown = band != nullptr ? band->size() : 0;
+        FLOAT_BBOX box;
+        region->viewBBox(box);
+        if (c.answer == 1) {
+            EXPECT_TRUE(region->hasText());
+            EXPECT_EQ(region->viewShape(), before);
+            EXPECT_FLOAT_EQ(box.left, 35.0f);
+            EXPECT_FLOAT_EQ(box.right, 50.0f);
+            EXPECT_EQ(shown, 1u) << "only the lens's outline stays on the band";
+        } else {
+            EXPECT_FALSE(region->hasText());
+            EXPECT_FLOAT_EQ(box.left, c.tool == WAND ? 10.0f : 35.0f);
+            EXPECT_GE(box.right, c.tool == WAND ? 50.0f : 57.0f);
+        }
+    }
+    // A glyph outline holds text while it carries a text.
+    {
+        TY_TEXT text("Lens", &font, LONG_POINT(0, 0), 0, 0, 0, 0, FALSE);
+        REGION with_text(new POLY_GC(&text), REGION::newArgs());
+        EXPECT_TRUE(with_text.hasText());
+        REGION without_text(new POLY_GC(nullptr), REGION::newArgs());
+        EXPECT_FALSE(without_text.hasText());
+    }
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    // A region without text is combined without a question.
+    messages.shown.clear();
+    rectangle(35, 30, 50, 45);
+    rectangle(45, 30, 58, 45, true);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 } // namespace
