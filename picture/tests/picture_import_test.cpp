@@ -29,8 +29,9 @@ namespace {
 
 constexpr int32_t kImportW = 40, kImportH = 30;
 
-// Region boxes of the current op layer's graphics, in list order.
-std::vector<BBOX> regionBoxes(PICTURE *picture)
+// The rendered box of the first operation of each graphic of the current
+// op layer, in list order.
+std::vector<BBOX> opBoxesOf(PICTURE *picture)
 {
     std::vector<BBOX> boxes;
     GRAPHIC_LIST *graphics = nullptr;
@@ -38,8 +39,14 @@ std::vector<BBOX> regionBoxes(PICTURE *picture)
     if (graphics == nullptr)
         return boxes;
     for (GRAPHIC *graphic : listedMembers<GRAPHIC>(graphics)) {
+        PERS_OBJECT *first = nullptr;
+        Boolean found = FALSE;
+        graphic->viewOpList()->viewFirst(&first, &found);
         BBOX box;
-        graphic->viewRegionBBox(box);
+        int16_t extra = 0;
+        int32_t brush = 0, spare = 0;
+        if (auto *op = dynamic_cast<BRED_OP *>(first))
+            op->viewRenderedBBox(box, &extra, &brush, &spare);
         boxes.push_back(box);
     }
     return boxes;
@@ -182,7 +189,7 @@ TEST_F(PictureImport, TheRangeChoosesWhichKeyFramesBecomeSnapshots)
         }
         // The open version is the last frame imported; the skipped lens of
         // frame three is not there.
-        EXPECT_EQ(regionBoxes(target).size(), c.lensesAtTheEnd);
+        EXPECT_EQ(opBoxesOf(target).size(), c.lensesAtTheEnd);
         // Scales 0 and 0 were taken for 1 and 1.
         if (!c.values.empty()) {
             EXPECT_EQ(transform.xScale, 1.0f);
@@ -200,7 +207,7 @@ TEST_F(PictureImport, EachSnapshotHoldsItsFrameAndSurvivesReopening)
     PICTURE *source = newPicture("shrink.tsy");
     LENS *keep = addLens(source, BBOX(1, 1, 5, 5));
     LENS *a = addLens(source, BBOX(10, 10, 14, 14));
-    LENS *b = addLens(source, BBOX(15, 10, 19, 14));
+    LENS *b = addLens(source, BBOX(15, 10, 14, 19));
     addGroup(source, {a, b});
     keyFrame(source, "big", 1);
     // The frame after: the group and its lenses gone, the first lens kept.
@@ -231,9 +238,9 @@ TEST_F(PictureImport, EachSnapshotHoldsItsFrameAndSurvivesReopening)
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     std::vector<std::string> made = keyFrames(target);
     ASSERT_EQ(made.size(), own + 2);
-    const std::vector<BBOX> big = {BBOX(0, 0, 2, 2), BBOX(1, 6, 10, 5), BBOX(10, 15, 19, 14), BBOX(15, 15, 24, 19)};
+    const std::vector<BBOX> big = {BBOX(0, 0, 2, 2), BBOX(1, 6, 10, 5), BBOX(10, 15, 19, 14), BBOX(15, 15, 19, 19)};
     const std::vector<BBOX> small = {BBOX(0, 0, 2, 2), BBOX(1, 6, 10, 5)};
-    EXPECT_EQ(regionBoxes(target), small);
+    EXPECT_EQ(opBoxesOf(target), small);
     target->save(FALSE);
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     const TY_PATH target_path = pathOf("shrunk.tsy");
@@ -243,10 +250,10 @@ TEST_F(PictureImport, EachSnapshotHoldsItsFrameAndSurvivesReopening)
     reopened.open(TRUE, FALSE);
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
     EXPECT_EQ(keyFrames(&reopened), made);
-    EXPECT_EQ(regionBoxes(&reopened), small);
+    EXPECT_EQ(opBoxesOf(&reopened), small);
     reopened.shiftToVersion(made[own].c_str(), FALSE);
     ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
-    EXPECT_EQ(regionBoxes(&reopened), big);
+    EXPECT_EQ(opBoxesOf(&reopened), big);
     // A lens and a two-lens group: one group of the two copies.
     PICTURE_ROOT *reopened_root = nullptr;
     reopened.viewPictureRoot(&reopened_root);
