@@ -1316,7 +1316,7 @@ TEST_F(ClipboardOps, PastedOperationsTakeThePalettesMaskOrTexture)
     OP_RASTER_MGR *mgr = nullptr;
     picture->viewOpRasterMgr(&mgr);
     IMAGE_CLIP clip(IMAGE_CLIP::newArgs());
-    clip.create(FLOAT_BBOX(0.0f, 0.0f, 20.0f, 20.0f), OTYPE_GREY, mgr);
+    clip.create(FLOAT_BBOX(0.0f, 0.0f, 20.0f, 20.0f), OTYPE_MASK, mgr);
     ASSERT_FALSE(errorPending()) << pendingText();
     KIND_ATTENUATOR texture(ATTENUATOR_KIND_TEXTURE);
     SCRIPTED_MESSAGE_HOST messages;
