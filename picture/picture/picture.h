@@ -48,6 +48,7 @@ class GRAPHIC_LIST;
 class GROUP_LIST;
 class LENS_LIST;
 class OP_LAYER;
+class OP_LAYER_LIST;
 class COLOR;
 class FOREIGN_PICTURE_SOURCE;
 class COMPRESSED_RASTER;
@@ -354,6 +355,10 @@ public:
     void clearImportQueues();
 
 private:
+    // Appends to the list the layers the picture lacks beside the source
+    // layers, each of its source layer's pixel type over the box.
+    void appendMissingOpLayers(OP_LAYER_LIST *own_layers, const std::vector<OP_LAYER *> &sources,
+                               const BBOX &box, const char *where);
     void removePreviousImport(OP_LAYER *layer, size_t ordinal);
     void replaceImportedGroups(GROUP_LIST *own_groups, GROUP_LIST *source_groups, OP_RASTER_MGR *mgr);
     std::deque<BBOX> import_boxes;

@@ -119,6 +119,26 @@ void PICTURE::clearImportQueues()
     imported_group_count = 0;
 }
 
+void PICTURE::appendMissingOpLayers(OP_LAYER_LIST *own_layers, const std::vector<OP_LAYER *> &sources,
+                                    const BBOX &box, const char *where)
+{
+    CALL_GUARD guard;
+    while (!errorPending() && size_t(viewOpLayerCount()) < sources.size()) {
+        OP_LAYER *layer = new (std::nothrow)
+            OP_LAYER(sources[size_t(viewOpLayerCount())]->viewPixelType(), box, OP_LAYER::newArgs());
+        if (layer == nullptr) {
+            reportOutOfMemory(where);
+            return;
+        }
+        if (!errorPending())
+            own_layers->addAtEnd(layer);
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete layer;
+        }
+    }
+}
+
 // Takes the graphics the previous state added off the end of the layer's
 // lists.  They are only unlinked: a later state that shares them takes the
 // same copies again through the entity-copy table.
@@ -238,21 +258,7 @@ void PICTURE::importPicture(PERS_OBJECT_FILE *source, OP_LIST_TRANSFORM *transfo
             session->endProgressStep();
     };
 
-    // The layers the picture lacks, of the source layer's pixel type.
-    while (!errorPending() && size_t(viewOpLayerCount()) < sources.size()) {
-        OP_LAYER *layer = new (std::nothrow)
-            OP_LAYER(sources[size_t(viewOpLayerCount())]->viewPixelType(), picture_box, OP_LAYER::newArgs());
-        if (layer == nullptr) {
-            reportOutOfMemory(W_IMPORT_PICTURE);
-            break;
-        }
-        if (!errorPending())
-            own_layers->addAtEnd(layer);
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete layer;
-        }
-    }
+    appendMissingOpLayers(own_layers, sources, picture_box, W_IMPORT_PICTURE);
 
     OP_RASTER_MGR *mgr = nullptr;
     viewOpRasterMgr(&mgr);
