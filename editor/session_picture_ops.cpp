@@ -41,7 +41,7 @@ void SESSION_PICTURE_OPS::eraseSelectionOutlines(PICTURE *picture)
 
 bool SESSION_PICTURE_OPS::isOpen(PICTURE *picture) { return picture->isAcquired() != FALSE; }
 
-bool SESSION_PICTURE_OPS::isMaskScene(PICTURE *) { return false; }
+bool SESSION_PICTURE_OPS::isMaskScene(PICTURE *picture) { return picture->isMaskScene() != FALSE; }
 
 // A picture without a region layer masks nothing out.
 bool SESSION_PICTURE_OPS::viewRegionLayerFlag(PICTURE *picture)

@@ -137,3 +137,22 @@ protected:
 private:
     static inline SRC_PICTURE_FILE_OPENER *installed = nullptr;
 };
+
+class GEOM_COMP;
+
+// Lenses that mark, in a source picture, the area a lens effect draws from.
+// The effect's source shape is handed in (the effect itself lives above this
+// folder).  Each call first clears the slot's picture of lenses; every call
+// leaves the session's current picture as it found it.
+//
+// Every lens of the slot's picture deleted, with its selection and band
+// shapes; only for a slot with both a name and a picture.
+void clearSrcLenses(SRC_PICTURE_ARRAY *sources, int32_t index);
+void clearAllSrcLenses(SRC_PICTURE_ARRAY *sources);
+// A rectangular, selected lens in a named slot's picture: with fit, the
+// current picture's selection box scaled by the smaller ratio of the two
+// pictures' sizes and centred; otherwise the source shape's box.
+void attachARectLens(SRC_PICTURE_ARRAY *sources, int32_t index, GEOM_COMP *srcShape, Boolean fit);
+// A selected lens shaped like a copy of the source shape, shown on the
+// picture's band; the slot must hold its picture.
+void attachLenses(SRC_PICTURE_ARRAY *sources, int32_t index, GEOM_COMP *srcShape);

@@ -96,6 +96,7 @@ const STRING_ENTRY stringTable[] = {
     {5076, "Felt Marker"},
     {5078, "Air Brush"},
     {5080, "Empty Container"},
+    {5096, "Update Mask"},
     {5097, "Enter Text Here!"},
     {5098, "Courier New"},
     {5191, "Updating source images..."},

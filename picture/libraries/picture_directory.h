@@ -14,6 +14,9 @@ class COLOR;
 class FOREIGN_PICTURE_SOURCE;
 class SCRATCH_MANAGER;
 class PICTURE;
+class LENS;
+class MASK_SCENE;
+class MASK_SCENE_HOST;
 class PIX_STORE;
 
 constexpr int32_t ERR_PICTURE_IN_USE = -27100;      // "Cannot remove picture"
@@ -55,6 +58,11 @@ public:
     // first and a fresh one made.  Listed as a picture element.
     void convertSnapshotToPicture(const TY_PATH *target, PICTURE *src, const char *snapshot_name,
                                   PICTURE **picture_ptr);
+    // A new mask scene of this folder for editing the lens's mask, set up
+    // with the host; not listed and not cached (the scene is a working
+    // picture of its editor).  Nothing is left behind on failure: no
+    // scene, no file.
+    void createMaskScene(const char *file_name, MASK_SCENE **scene_ptr, MASK_SCENE_HOST *host, LENS *lens);
     // A new offline copy of the source reduced by the mode (the factor,
     // 1 to 255), committed and closed; not listed.  A failure leaves the
     // source's file and the session's current picture as they were.

@@ -1,6 +1,9 @@
 // The mask scene: a lens's mask edited as a picture of its own.
 #include "picture/picture/mask_scene.h"
 
+#include <new>
+#include <vector>
+
 #include "foundation/error_slots.h"
 #include "foundation/pers_linked_list.h"
 #include "geometry/geom_comp.h"
@@ -19,6 +22,7 @@
 #include "picture/render_layers/region_layer.h"
 #include "pixels/color.h"
 #include "pixels/pix_store.h"
+#include "pixels/scratch_manager.h"
 
 namespace {
 
@@ -108,7 +112,8 @@ void MASK_SCENE::setUp(Otype pix_type, MASK_SCENE_HOST *scene_host, LENS *edited
     if (grey_store != nullptr) {
         grey_store->open(TRUE);
         if (!errorPending())
-            create(grey_store, pix_type);
+            createFromLevels(grey_store, pix_type);
+        NESTED_LEVEL closing;
         grey_store->close(TRUE);
     } else {
         RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
@@ -125,6 +130,65 @@ void MASK_SCENE::setUp(Otype pix_type, MASK_SCENE_HOST *scene_host, LENS *edited
         viewOverlayLayer()->setOverlayPicture(source, LONG_POINT(-offsetBox.left, -offsetBox.top));
         overlaySource = source;
     }
+}
+
+// The scene shows the mask's levels as greys: a level is the colour of an
+// opaque pixel (white where the mask lets the lens through fully), so that
+// painting edits the mask and the update reads the greys back as levels.
+// (Copied as they are, the levels would land in the pixels' alpha bytes,
+// which a picture file does not keep.)
+void MASK_SCENE::createFromLevels(PIX_STORE *levels, Otype pix_type)
+{
+    static const char where[] = "MASK_SCENE::createFromLevels( PIX_STORE *, Otype )";
+    BBOX box;
+    levels->viewBBox(box);
+    const int32_t bytes = pix_type == OTYPE_RGBA || pix_type == OTYPE_GRAYA || pix_type == OTYPE_CMYKA
+                              ? pixBytesPerPixel[pix_type]
+                              : 0;
+    if (errorPending() || box.isEmpty() || bytes == 0) {
+        if (!errorPending())
+            reportInvalidInvocation(where);
+        return;
+    }
+    const uint32_t width = uint32_t(box.right - box.left + 1);
+    const uint32_t height = uint32_t(box.bottom - box.top + 1);
+    std::vector<unsigned char> level_bytes, pixels;
+    try {
+        level_bytes.resize(size_t(width) * height);
+        pixels.resize(size_t(width) * height * size_t(bytes));
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(where);
+        return;
+    }
+    levels->fillPixelBuffer(OTYPE_MASK, box, reinterpret_cast<char *>(level_bytes.data()), FALSE);
+    if (errorPending())
+        return;
+    for (size_t i = 0; i < level_bytes.size(); ++i) {
+        unsigned char *p = &pixels[i * size_t(bytes)];
+        const unsigned char level = level_bytes[i];
+        p[0] = 255;
+        if (pix_type == OTYPE_CMYKA) {
+            p[1] = p[2] = p[3] = 0;
+            p[4] = static_cast<unsigned char>(255 - level);
+        } else {
+            for (int32_t k = 1; k < bytes; ++k)
+                p[k] = level;
+        }
+    }
+    SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession(where);
+    PIX_STORE *store = nullptr;
+    if (manager != nullptr)
+        manager->viewSimpleStore(&store);
+    if (errorPending() || store == nullptr)
+        return;
+    store->createDefault(width, height, pix_type, 0, 0);
+    if (!errorPending())
+        store->storePixelBuffer(pix_type, BBOX(0, 0, int32_t(width) - 1, int32_t(height) - 1),
+                                reinterpret_cast<char *>(pixels.data()), FALSE);
+    if (!errorPending())
+        create(store, pix_type);
+    NESTED_LEVEL cleanup;
+    SCRATCH_MANAGER::releaseTmpStore(manager, &store);
 }
 
 // The paste region, painted black into the white scene as a lens of its

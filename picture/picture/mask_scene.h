@@ -78,6 +78,7 @@ public:
     static void computeOffsetBBox(LENS *lens, BBOX &box);
 
 private:
+    void createFromLevels(PIX_STORE *levels, Otype pix_type);
     void paintPasteRegion(LENS_MASK *lens_mask);
     Boolean holdsPasteRegion(REGION *lens_region, REGION **scene_region_ptr);
     FLOAT_POINT viewOffsetPoint() const { return FLOAT_POINT(float(offsetBox.left), float(offsetBox.top)); }

@@ -367,8 +367,10 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
 {
     CALL_GUARD guard;
     const TY_PATH *path = viewFilePath();
+    // A picture file keeps each pixel without its first byte: a one-byte
+    // mask picture would keep nothing of its pixels.
     if (path == nullptr || width < 1 || height < 1 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE ||
-        !isDocumentType(pix_type) || raster_file != nullptr || src_pix_store != nullptr) {
+        !isDocumentType(pix_type) || pix_type == OTYPE_MASK || raster_file != nullptr || src_pix_store != nullptr) {
         reportInvalidInvocation(W_PICTURE_FILE_CREATE);
         return;
     }

@@ -9,6 +9,8 @@
 #include "foundation/tests/container_test_support.h"
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
+#include "foundation/os_file.h"
+#include "picture/libraries/picture_directory.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
 #include "picture/objects/picture_lists.h"
@@ -189,7 +191,7 @@ TEST_F(MaskScene, PlainLensOpensWhiteAndUpdatesToAGreyMask)
     LENS *lens = sourceLens();
     ASSERT_NO_SCENE_ERROR();
     source->softCommit();
-    MASK_SCENE *opened = openScene(lens, OTYPE_MASK);
+    MASK_SCENE *opened = openScene(lens, OTYPE_GRAYA);
     ASSERT_NO_SCENE_ERROR();
     EXPECT_TRUE(opened->isMaskScene());
     EXPECT_FALSE(source->isMaskScene());
@@ -240,7 +242,7 @@ TEST_F(MaskScene, PasteMaskStaysARegionUntilPainted)
         ASSERT_NO_SCENE_ERROR();
         source->softCommit();
         host.untouched = painted ? FALSE : TRUE;
-        MASK_SCENE *opened = openScene(lens, OTYPE_MASK);
+        MASK_SCENE *opened = openScene(lens, OTYPE_GRAYA);
         ASSERT_NO_SCENE_ERROR();
         LENS *black = firstSceneLens(opened);
         ASSERT_NE(black, nullptr);
@@ -277,7 +279,7 @@ TEST_F(MaskScene, StencilBecomesASelectedLensOrNothing)
         std::unique_ptr<REGION> stencil(boxRegion(20, 10, 25, 15));
         root->setStencilRegion(stencil.get());
         ASSERT_NO_SCENE_ERROR();
-        MASK_SCENE *opened = openScene(lens, OTYPE_MASK);
+        MASK_SCENE *opened = openScene(lens, OTYPE_GRAYA);
         ASSERT_NO_SCENE_ERROR();
         host.selected = nullptr;
         host.refuseSelect = refused;
@@ -297,6 +299,112 @@ TEST_F(MaskScene, StencilBecomesASelectedLensOrNothing)
         }
         scene.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A lens with a grey mask opens as a scene of the mask's own levels, one
+// scene pixel per mask pixel.
+TEST_F(MaskScene, GreyMaskOpensAsItsLevels)
+{
+    std::unique_ptr<RASTER_FILE> levels(makeMaskSource(4, 3, BBOX(0, 0, 3, 2), sceneLevel));
+    REGION *region = boxRegion(10, 5, 30, 20);
+    giveGreyMask(region, levels.get());
+    LENS *lens = sourceLens(region);
+    ASSERT_NO_SCENE_ERROR();
+    source->softCommit();
+    MASK_SCENE *opened = openScene(lens, OTYPE_GRAYA);
+    ASSERT_NO_SCENE_ERROR();
+    BBOX box;
+    opened->viewPictureBBox(box);
+    ASSERT_EQ(box.right - box.left + 1, 4);
+    ASSERT_EQ(box.bottom - box.top + 1, 3);
+    PIX_STORE *store = nullptr;
+    opened->viewRenderPixStore(&store);
+    ASSERT_NE(store, nullptr);
+    char *buffer = nullptr;
+    store->createPixelBuffer(OTYPE_GRAYA, BBOX(0, 0, 3, 2), &buffer);
+    store->fillPixelBuffer(OTYPE_GRAYA, BBOX(0, 0, 3, 2), buffer, FALSE);
+    ASSERT_NO_SCENE_ERROR();
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < 4; ++x) {
+            EXPECT_EQ(static_cast<unsigned char>(buffer[(y * 4 + x) * 2]), 255) << x << "," << y;
+            EXPECT_EQ(static_cast<unsigned char>(buffer[(y * 4 + x) * 2 + 1]), sceneLevel(x, y)) << x << "," << y;
+        }
+    PIX_STORE::deletePixelBuffer(buffer);
+
+    // Updated without painting, the lens gets the same levels back.
+    opened->updateLens();
+    ASSERT_NO_SCENE_ERROR();
+    REGION *updated = opened->viewLens()->viewRegion();
+    ASSERT_TRUE(updated->hasGrayMask());
+    LENS_MASK *lens_mask = dynamic_cast<LENS_MASK *>(updated->viewLensMask());
+    ASSERT_NE(lens_mask, nullptr);
+    MASK *grey = dynamic_cast<MASK *>(lens_mask->viewGrayMask());
+    ASSERT_NE(grey, nullptr);
+    PIX_STORE *written = grey->viewStore();
+    written->open(TRUE);
+    char *back = nullptr;
+    written->createPixelBuffer(OTYPE_MASK, BBOX(0, 0, 3, 2), &back);
+    written->fillPixelBuffer(OTYPE_MASK, BBOX(0, 0, 3, 2), back, TRUE);
+    ASSERT_NO_SCENE_ERROR();
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(static_cast<unsigned char>(back[y * 4 + x]), sceneLevel(x, y)) << x << "," << y;
+    PIX_STORE::deletePixelBuffer(back);
+    written->close(TRUE);
+}
+
+// A picture file keeps each pixel without its first byte, so a one-byte
+// mask picture would keep nothing: making one is refused.
+TEST_F(MaskScene, AMaskTypeSceneIsRefused)
+{
+    LENS *lens = sourceLens();
+    ASSERT_NO_SCENE_ERROR();
+    openScene(lens, OTYPE_MASK);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    resetErrorState();
+}
+
+} // namespace
+
+namespace {
+
+// The picture directory makes a grey scene for a lens, and leaves nothing
+// behind when the lens cannot have one.
+TEST_F(MaskScene, TheDirectoryMakesAGreySceneOrNothing)
+{
+    TY_PATH folder(dataFolder.c_str());
+    PICTURE_DIRECTORY directory(&folder);
+    LENS *lens = sourceLens();
+    ASSERT_NO_SCENE_ERROR();
+    MASK_SCENE *made = nullptr;
+    directory.createMaskScene("made.tsy", &made, &host, lens);
+    ASSERT_NO_SCENE_ERROR();
+    ASSERT_NE(made, nullptr);
+    std::unique_ptr<MASK_SCENE> owned(made);
+    Otype type = 0;
+    PIX_STORE *store = nullptr;
+    made->viewRenderPixStore(&store);
+    ASSERT_NE(store, nullptr);
+    store->viewPixelType(&type);
+    EXPECT_EQ(type, OTYPE_GRAYA);
+    EXPECT_EQ(made->viewOffsetBBox(), BBOX(5, 10, 31, 21));
+    owned.reset();
+
+    // Someone's file at the name: refused, and the file is left as it was.
+    writeFileBytes("taken.tsy", {'k', 'e', 'p', 't'});
+    ASSERT_NO_SCENE_ERROR();
+    directory.createMaskScene("taken.tsy", &made, &host, lens);
+    EXPECT_TRUE(errorPending());
+    resetErrorState();
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(fileBytes("taken.tsy"), (std::vector<unsigned char>{'k', 'e', 'p', 't'}));
+    directory.createMaskScene("", &made, &host, lens);
+    EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+    resetErrorState();
 }
 
 } // namespace
