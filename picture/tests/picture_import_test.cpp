@@ -388,8 +388,9 @@ TEST_F(PictureImport, AFailedImportLeavesNothingOfItselfBehind)
         target->importAnimationFile(c.missingFile ? &missing : &animation, &transform, "one", "three", 1,
                                     record.data(), record.size(), 0, nullptr);
         EXPECT_TRUE(errorPending());
-        if (!c.missingFile)
+        if (!c.missingFile) {
             EXPECT_EQ(errorCode[errorLevel], -77);
+        }
         resetErrorState();
         EXPECT_FALSE(target->isImportingAnimation());
         EXPECT_FALSE(PERS_OBJECT::entityTableExists());
