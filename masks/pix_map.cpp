@@ -13,6 +13,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_object_file.h"
 #include "foundation/pers_types.h"
+#include "geometry/brushes/stroke_interp.h"
 #include "geometry/geom_interp.h"
 #include "geometry/shape_services.h"
 #include "kernels/otype.h"
@@ -384,10 +385,15 @@ namespace {
 
 // The box an interpreter will touch for a shape: the shape's own box, whose
 // right and bottom may lie one beyond; an estimate that is never too small.
-BBOX operationBox(GEOM_COMP *shape)
+// A brush reaches beyond the shape by its tip (or line width), so its own
+// operation box is taken (the shape is set in it already).
+BBOX operationBox(GEOM_INTERP *interp, GEOM_COMP *shape)
 {
     BBOX box;
-    shape->viewBBox(box);
+    if (dynamic_cast<STROKE_INTERP *>(interp) != nullptr)
+        interp->viewOpBBox(box);
+    else
+        shape->viewBBox(box);
     return box;
 }
 
@@ -398,7 +404,7 @@ void PIX_MAP::_add(GEOM_INTERP *interp, GEOM_COMP *shape, BBOX &affected)
     CALL_GUARD guard;
     interp->setShape(shape);
     if (errorPending()) return;
-    const BBOX box = operationBox(shape);
+    const BBOX box = operationBox(interp, shape);
     if (errorPending()) return;
     affected = box;
     if (box.isEmpty()) return;
@@ -422,7 +428,7 @@ void PIX_MAP::_remove(GEOM_INTERP *interp, GEOM_COMP *shape, BBOX &affected)
     CALL_GUARD guard;
     interp->setShape(shape);
     if (errorPending()) return;
-    const BBOX op = operationBox(shape);
+    const BBOX op = operationBox(interp, shape);
     if (errorPending()) return;
     const BBOX box = intersectBox(op, isBBoxCurrent() ? viewRawBBox() : viewRowBBox());
     affected = box;

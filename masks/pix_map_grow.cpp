@@ -2,11 +2,13 @@
 // that a filter accepts, starting from the bits already set.
 //
 // The grow is a scan-line flood (FLOOD below) over the work box: the store
-// clipped to the limit's box.  The pixels settled already (tested, set, or
-// outside the limit's interior) and the accepted ones are bit rows on the
-// map's word grid, so that a row's candidates are formed a word at a time
-// and only pixels never tested go to the filter.  The stored bits are in the store's coordinates
-// (1/s of the picture for a store at scale s).
+// clipped to the limit's box.  The map's bits, the pixels settled already
+// (tested, set, or outside the limit's interior) and the accepted ones are
+// bit rows on a grid of words that start on multiples of 32 columns, like
+// the tiles, so that a row's candidates are formed a word at a time, a
+// tile's stretch of a row goes to the filter in whole words, and only
+// pixels never tested go to the filter.  The stored bits are in the
+// store's coordinates (1/s of the picture for a store at scale s).
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -117,37 +119,40 @@ public:
     bool prepare()
     {
         // The fill works on plain words in memory, one grid row of the
-        // work box after another: the map's bits (copied in here and out
-        // again by `finish`), and the seen and passed pixels, which are
-        // scratch of this grow alone.  The limit only starts `seen`.
+        // work box after another, each holding three bit rows side by
+        // side: the map's bits (copied in when the row is first touched and
+        // out again by `finish`), and the seen and passed pixels, scratch
+        // of this grow alone.  The limit only starts `seen`.
         wordCount = int32_t((int64_t(work.right) - origin) / 32 + 1);
-        mapShift = int32_t((int64_t(origin) - rowBox.left) / 32);
         const int32_t height = work.bottom - work.top + 1;
+        grid.reset(new (std::nothrow) uint32_t[3 * size_t(wordCount) * size_t(height)]);
         try {
-            const size_t grid = size_t(wordCount) * size_t(height);
-            seen.assign(grid, 0);
-            passed.assign(grid, 0);
-            mapWords.assign(grid, 0);
+            rowReady.assign(size_t(height), 0);
         } catch (const std::bad_alloc &) {
+            grid.reset();
+        }
+        if (grid == nullptr) {
             reportOutOfMemory(W_GROW);
             return false;
         }
-        for (int32_t y = 0; y < height && !errorPending(); ++y) {
-            const uint32_t *m = (*rows->viewRow(y + work.top - rowBox.top))->viewWords() + mapShift;
-            const size_t at = size_t(y) * size_t(wordCount);
-            std::copy(m, m + wordCount, mapWords.data() + at);
-            const uint32_t *l = limit != nullptr ? (*limit->viewRow(y))->viewWords() : nullptr;
-            for (int32_t w = 0; w < wordCount; ++w) seen[at + size_t(w)] = m[w] | (l != nullptr ? ~l[w] : 0u);
-        }
-        if (errorPending()) return false;
         uint32_t tw = 0, th = 0;
         store->viewTileSize(&tw, &th);
         store->viewTileSpan(&spanX, &spanY);
         if (tw == 0 || th == 0 || spanX == 0 || spanY == 0) return false;
+        // Every tile the work box touches has a place in `slotOf`.
+        firstTileRow = int32_t(uint64_t(int64_t(work.top) * s) / spanY);
+        firstTileCol = int32_t(uint64_t(int64_t(work.left) * s) / spanX);
+        const int64_t last_row = int64_t(uint64_t(int64_t(work.bottom) * s) / spanY);
+        const int64_t last_col = int64_t(uint64_t(int64_t(work.right) * s) / spanX);
+        tilesAcross = int32_t(last_col - firstTileCol + 1);
+        try {
+            slotOf.assign(size_t(last_row - firstTileRow + 1) * size_t(tilesAcross), -1);
+        } catch (const std::bad_alloc &) {
+            reportOutOfMemory(W_GROW);
+            return false;
+        }
         candidates.reset(checkedNew<BIT_ROW>(W_GROW, int32_t((tw >> 5) + 3), BIT_ROW::newArgs()));
         if (candidates == nullptr) return false;
-        asked.reset(checkedNew<BIT_ROW>(W_GROW, int32_t((tw >> 5) + 3), BIT_ROW::newArgs()));
-        if (asked == nullptr) return false;
         return true;
     }
 
@@ -180,13 +185,18 @@ public:
         }
     }
 
-    // The grown bits back into the map's rows.
+    // The grown bits back into the map's rows (of the grid rows touched).
+    // The fill only sets bits, so each map word takes the grid's bits over
+    // it.
     void finish()
     {
+        const int64_t shift = int64_t(rowBox.left) - origin;
         for (int32_t y = work.top; y <= work.bottom && !errorPending(); ++y) {
-            uint32_t *m = (*rows->viewRow(y - rowBox.top))->viewWords() + mapShift;
-            const uint32_t *g = mapWords.data() + size_t(y - work.top) * size_t(wordCount);
-            std::copy(g, g + wordCount, m);
+            if (!rowReady[size_t(y - work.top)]) continue;
+            BIT_ROW *row = *rows->viewRow(y - rowBox.top);
+            uint32_t *m = row->viewWords();
+            const uint32_t *g = grid.get() + 3 * size_t(y - work.top) * size_t(wordCount);
+            for (int32_t w = 0; w < row->viewWordCount(); ++w) m[w] |= bitsAt(g, wordCount, shift + 32 * int64_t(w));
         }
     }
 
@@ -214,13 +224,17 @@ private:
     FILTER *filter;
     int32_t s;
     uint32_t spanX = 0, spanY = 0;
-    int32_t wordCount = 0, mapShift = 0;
-    std::unique_ptr<BIT_ROW> candidates, asked;
-    std::vector<uint32_t> seen, passed, mapWords;
+    int32_t wordCount = 0;
+    std::unique_ptr<BIT_ROW> candidates;
+    std::unique_ptr<uint32_t[]> grid;
+    std::vector<uint8_t> rowReady;
     std::vector<SPAN> stack;
     std::vector<CACHED> cache;
+    // The cache entry of each tile over the work box (-1: not held), row by
+    // row from the tile at firstTileRow, firstTileCol.
+    std::vector<int32_t> slotOf;
+    int32_t firstTileRow = 0, firstTileCol = 0, tilesAcross = 0;
     uint64_t clock = 0;
-    size_t lastHit = 0;
 
     // The words of one row on the limit's grid (word 0 holds column origin).
     struct ROW_WORDS {
@@ -230,11 +244,34 @@ private:
     ROW_WORDS rowWords(int32_t y)
     {
         ROW_WORDS r;
-        const size_t at = size_t(y - work.top) * size_t(wordCount);
-        r.map = mapWords.data() + at;
-        r.seen = seen.data() + at;
-        r.passed = passed.data() + at;
+        r.map = grid.get() + 3 * size_t(y - work.top) * size_t(wordCount);
+        r.seen = r.map + wordCount;
+        r.passed = r.seen + wordCount;
+        if (!rowReady[size_t(y - work.top)]) {
+            rowReady[size_t(y - work.top)] = 1;
+            // Bit 0 of a grid word is column origin + 32 w, which lies
+            // `shift` bits into the map's row.
+            const int64_t shift = int64_t(origin) - rowBox.left;
+            const BIT_ROW *row = *rows->viewRow(y - rowBox.top);
+            const uint32_t *l = limit != nullptr ? (*limit->viewRow(y - work.top))->viewWords() : nullptr;
+            for (int32_t w = 0; w < wordCount; ++w) {
+                r.map[w] = bitsAt(row->viewWords(), row->viewWordCount(), shift + 32 * int64_t(w));
+                r.seen[w] = r.map[w] | (l != nullptr ? ~l[w] : 0u);
+                r.passed[w] = 0;
+            }
+        }
         return r;
+    }
+    // The 32 bits of a row of `count` words from bit i on (any i; bits
+    // outside the row are clear).
+    static uint32_t bitsAt(const uint32_t *words, int32_t count, int64_t i)
+    {
+        const int64_t w = i >> 5;
+        const int32_t k = int32_t(i & 31);
+        const uint32_t hi = w >= 0 && w < count ? words[w] : 0u;
+        if (k == 0) return hi;
+        const uint32_t lo = w + 1 >= 0 && w + 1 < count ? words[w + 1] : 0u;
+        return (hi << k) | (lo >> (32 - k));
     }
     static bool bit(const uint32_t *w, int32_t i) { return (w[i >> 5] & (0x80000000u >> (i & 31))) != 0; }
     // Bits a .. b (inclusive) of word w.
@@ -249,31 +286,32 @@ private:
     TILE *tileAt(int32_t row, int32_t col)
     {
         ++clock;
-        // Runs of calls mostly ask for the tile the last one did.
-        if (lastHit < cache.size() && cache[lastHit].row == row && cache[lastHit].col == col) {
-            cache[lastHit].used = clock;
-            return cache[lastHit].tile;
+        int32_t &slot = slotOf[size_t(row - firstTileRow) * size_t(tilesAcross) + size_t(col - firstTileCol)];
+        if (slot >= 0) {
+            cache[size_t(slot)].used = clock;
+            return cache[size_t(slot)].tile;
         }
-        for (size_t i = 0; i < cache.size(); ++i)
-            if (cache[i].row == row && cache[i].col == col) {
-                cache[i].used = clock;
-                lastHit = i;
-                return cache[i].tile;
-            }
+        size_t at = cache.size();
         if (cache.size() >= CACHE_TILES) {
-            auto oldest = std::min_element(cache.begin(), cache.end(),
-                                           [](const CACHED &p, const CACHED &q) { return p.used < q.used; });
-            {
+            at = size_t(std::min_element(cache.begin(), cache.end(),
+                                         [](const CACHED &p, const CACHED &q) { return p.used < q.used; }) -
+                        cache.begin());
+            CACHED &old = cache[at];
+            if (old.tile != nullptr) {
+                slotOf[size_t(old.row - firstTileRow) * size_t(tilesAcross) + size_t(old.col - firstTileCol)] = -1;
                 NESTED_LEVEL release;
-                store->releaseTile(oldest->tile);
+                store->releaseTile(old.tile);
+                old = {0, 0, nullptr, 0};
             }
-            cache.erase(oldest);
         }
         TILE *tile = nullptr;
         store->viewTile(row, col, &tile);
         if (errorPending() || tile == nullptr) return nullptr;
-        cache.push_back({row, col, tile, clock});
-        lastHit = cache.size() - 1;
+        if (at == cache.size())
+            cache.push_back({row, col, tile, clock});
+        else
+            cache[at] = {row, col, tile, clock};
+        slot = int32_t(at);
         return tile;
     }
 
@@ -281,34 +319,34 @@ private:
     // indices) and records each as passed or refused.
     void test(int32_t y, const ROW_WORDS &r, int32_t a, int32_t b)
     {
-        const int64_t py = int64_t(y) * s;
-        const int32_t tr = int32_t(uint64_t(py) / spanY);
-        while (a <= b && !errorPending()) {
-            const int64_t px = (int64_t(origin) + a) * s;
-            const int32_t tc = int32_t(uint64_t(px) / spanX);
+        int32_t tr = -1;
+        while (a <= b) {
+            // Settled words cost one test each; the tile is looked up only
+            // for a stretch that holds an unknown pixel, from that pixel.
+            int32_t w = a >> 5;
+            uint32_t u = r.unknown(w) & span(w, a, b);
+            while (u == 0) {
+                if (++w > b >> 5) return;
+                u = r.unknown(w) & span(w, 32 * w, b);
+            }
+            a = std::max(a, 32 * w + __builtin_clz(u));
+            if (tr < 0) tr = int32_t(uint64_t(int64_t(y) * s) / spanY);
+            const int32_t tc = int32_t(uint64_t((int64_t(origin) + a) * s) / spanX);
             // The last grid column inside this tile.
             const int64_t tile_end = (int64_t(tc + 1) * spanX - 1) / s - origin;
             const int32_t e = int32_t(std::min<int64_t>(b, tile_end));
             const int32_t w0 = a >> 5, w1 = e >> 5;
             uint32_t *cand = candidates->viewWords();
-            bool any = false;
-            for (int32_t w = w0; w <= w1; ++w) {
-                cand[w - w0] = r.unknown(w) & span(w, a, e);
-                any = any || cand[w - w0] != 0;
+            for (int32_t v = w0; v <= w1; ++v) {
+                cand[v - w0] = r.unknown(v) & span(v, a, e);
+                r.seen[v] |= cand[v - w0];
             }
-            if (any) {
-                TILE *tile = tileAt(tr, tc);
-                if (tile == nullptr) return;
-                uint32_t *keep = asked->viewWords();
-                std::copy(cand, cand + (w1 - w0 + 1), keep);
-                filter->filterRow(candidates.get(), tile, origin + 32 * w0, y, a - 32 * w0, e - 32 * w0);
-                if (errorPending()) return;
-                tested = true;
-                for (int32_t w = w0; w <= w1; ++w) {
-                    r.passed[w] |= cand[w - w0];
-                    r.seen[w] |= keep[w - w0];
-                }
-            }
+            TILE *tile = tileAt(tr, tc);
+            if (tile == nullptr) return;
+            filter->filterRow(candidates.get(), tile, origin + 32 * w0, y, a - 32 * w0, e - 32 * w0);
+            if (errorPending()) return;
+            tested = true;
+            for (int32_t v = w0; v <= w1; ++v) r.passed[v] |= cand[v - w0];
             a = e + 1;
         }
     }
@@ -412,13 +450,9 @@ void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_
     BBOX box = viewRawBBox();
     // No seeds, or nowhere to grow: nothing to test.
     if (work.isEmpty() || box.isEmpty()) return;
-    // The rows must already be laid out for the limit's word alignment.
-    _expandToInclude(box);
-    if (errorPending()) return;
-    // The limit and the refused pixels are laid out on the rows' word grid,
-    // from the work box's top row.
-    const int64_t rb_left = viewRowBBox().left;
-    origin = int32_t(work.left - (((int64_t(work.left) - rb_left) % 32) + 32) % 32);
+    // The fill's grid (and the limit's) starts each word on a multiple of
+    // 32 columns, as the tiles do, so that a tile row is whole words.
+    origin = int32_t(floorDiv(work.left, 32) * 32);
     if (limit_shape != nullptr) {
         limit = loadLimit(limit_shape, work, origin, s);
         NESTED_LEVEL end_load;

@@ -12,6 +12,7 @@
 #include "picture/objects/region.h"
 #include "picture/picture/picture.h"
 #include "picture/render_layers/region_layer.h"
+#include "picture/spreads/spread_support.h"
 #include "pixels/color.h"
 #include "shapesets/shape_list.h"
 
@@ -25,6 +26,7 @@ constexpr int32_t BEVEL_SHAPE_SLOT = 2;
 const char W_BEVEL_LOAD[] = "BEVEL_FILL_OP::BEVEL_FILL_OP( )";
 const char W_BEVEL_RINGS[] = "BEVEL_FILL_OP::_setBevelRingsIfNeed( LENS* lens_ptr )";
 const char W_BEVEL_SHADE[] = "BEVEL_FILL_OP::_paintBevelBorder( LENS* lens_ptr, int gc_idx )";
+const char W_BEVEL_INTERPOLATE[] = "BEVEL_FILL_OP::interpolate( )";
 const char W_BEVEL_DUPLICATE[] =
     "BEVEL_FILL_OP::duplicate( OP_RASTER_MGR * dest_ras_mgr_ptr,BRED_OP **dup_op_ptr_ptr )";
 
@@ -190,6 +192,14 @@ void BEVEL_FILL_OP::_noteBorderChanged()
     BORDER_FILL_OP::_noteBorderChanged();
     bevelChanged = true;
     _clearBevelLists();
+}
+
+void BEVEL_FILL_OP::_viewAffectedRange(int32_t *first, int32_t *last)
+{
+    BORDER_FILL_OP::_viewAffectedRange(first, last);
+    if (*first == 0 && *last < 0)
+        return;
+    _noteBorderChanged();
 }
 
 void BEVEL_FILL_OP::_setBevelRingsIfNeed(LENS *lens)
@@ -494,6 +504,27 @@ void BEVEL_FILL_OP::bilinear(const LONG_POINT &, const LONG_POINT &, const LONG_
     _noteBorderChanged();
 }
 void BEVEL_FILL_OP::perspective(const float[3][3]) { _noteBorderChanged(); }
+
+// ---- Key frames
+
+Boolean BEVEL_FILL_OP::interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction)
+{
+    CALL_GUARD guard;
+    BEVEL_FILL_OP *a = nullptr, *b = nullptr;
+    if (!viewKeyFrameVersions<BEVEL_FILL_OP>(*this, first, second, fraction, &a, &b, W_BEVEL_INTERPOLATE))
+        return FALSE;
+    Boolean changed = FALSE;
+    if (a != b) {
+        for (int32_t at : {BEVEL_ANGLE_OFFSET, BEVEL_SHADOW_OFFSET, BEVEL_HIGHLIGHT_OFFSET, BEVEL_OPACITY_OFFSET}) {
+            const double v = std::trunc(keyFrameValue(getInt16(a->body, at), getInt16(b->body, at), fraction));
+            putInt16(body, at, int16_t(std::clamp(v, -32768.0, 32767.0)));
+        }
+        changed = TRUE;
+    }
+    if (BORDER_FILL_OP::interpolate(first, second, fraction))
+        changed = TRUE;
+    return errorPending() ? FALSE : changed;
+}
 
 // ---- Copies
 

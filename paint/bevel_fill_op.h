@@ -89,6 +89,10 @@ public:
 
     void _clearBorder() override;
     void _noteBorderChanged() override;
+    // The border's range; a range over only part of the outline's
+    // components marks the border changed, so that the rings are rebuilt
+    // rather than moved in part.
+    void _viewAffectedRange(int32_t *first, int32_t *last) override;
     void _paintBorder(LENS *lens) override;
     virtual void _paintBevelBorder(LENS *lens, int32_t piece);
     virtual void _fillInsidePiece(LENS *lens, int32_t piece);
@@ -110,6 +114,10 @@ public:
     void perspective(const float matrix[3][3]) override;
     using BORDER_FILL_OP::perspective;
 
+    // When the op changed between the key frames, the light angle, shadow,
+    // highlight and bevel opacity move the fraction of the way (truncated);
+    // the colour mode stays.  Then the border's interpolation.
+    Boolean interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction) override;
     void duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new_ptr = nullptr) override;
     Boolean isEquivalent(BRED_OP *other) override;
     void _copyTo(BRED_OP *other) override;

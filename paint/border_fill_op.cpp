@@ -1,6 +1,7 @@
 #include "paint/border_fill_op.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -20,6 +21,9 @@
 #include "picture/op_masks/mask.h"
 #include "picture/picture/picture.h"
 #include "picture/render_layers/region_layer.h"
+#include "picture/spreads/opacity_spread.h"
+#include "picture/spreads/spread_support.h"
+#include "shapesets/poly_gc.h"
 #include "shapesets/shape_list.h"
 
 namespace {
@@ -37,6 +41,7 @@ const char W_BORDER_PERFORM[] = "BORDER_FILL_OP::_perform()";
 const char W_BORDER_DUPLICATE[] =
     "BORDER_FILL_OP::duplicate( OP_RASTER_MGR * dest_ras_mgr_ptr,BRED_OP **dup_op_ptr_ptr )";
 const char W_BORDER_COPY[] = "BORDER_FILL_OP::_copyTo( BORDER_FILL_OP * )";
+const char W_BORDER_INTERPOLATE[] = "BORDER_FILL_OP::interpolate( )";
 
 PERS_TYPE_REGISTRAR borderFillOpRegistrar(BORDER_FILL_OP_TYPE, buildPersObject<BORDER_FILL_OP>);
 
@@ -128,6 +133,12 @@ void unite(FLOAT_BBOX &box, const FLOAT_BBOX &other)
                      std::max(box.bottom, other.bottom));
 }
 
+// A stored softness the fraction of the way from a to b, truncated.
+uint16_t softnessBetween(uint16_t a, uint16_t b, float t)
+{
+    return uint16_t(std::clamp(std::trunc(keyFrameValue(a, b, t)), 0.0, 65535.0));
+}
+
 GEOM_COMP *outlineOf(LENS *lens)
 {
     REGION *region = lens != nullptr ? lens->viewRegion() : nullptr;
@@ -147,6 +158,11 @@ std::vector<GEOM_COMP *> shapesOfList(SHAPE_LIST *list)
         out.push_back(dynamic_cast<GEOM_COMP *>(m));
     }
     return out;
+}
+
+double keyFrameValue(double first, double second, float fraction)
+{
+    return first + (second - first) * double(fraction);
 }
 
 LENS *holdingLensOf(BRED_OP *op)
@@ -399,6 +415,16 @@ void BORDER_FILL_OP::_viewAffectedRange(int32_t *first, int32_t *last)
 {
     *first = 0;
     *last = -1;
+    // A text outline transformed in part reports the glyphs it moved.
+    auto *text = dynamic_cast<POLY_GC *>(outlineOf(holdingLensOf(this)));
+    if (text == nullptr)
+        return;
+    int16_t start = 0, end = -1;
+    text->viewGCIdx(start, end);
+    if (start < 0 || end < start)
+        return;
+    *first = start;
+    *last = start == 0 && end + 1 == text->viewGlyphCount() ? -1 : end;
 }
 
 // ---- Rendered box
@@ -546,6 +572,75 @@ void BORDER_FILL_OP::perspective(float, float, float) {}
 // it stands and rebuilt from the outline when it next changes.
 void BORDER_FILL_OP::perspective(const LONG_POINT &, const LONG_POINT &, const LONG_POINT &, const LONG_POINT &) {}
 
+// ---- Key frames
+
+Boolean BORDER_FILL_OP::interpolateStoredPoints(BORDER_FILL_OP *from, PERS_OBJECT_FILE *first,
+                                                PERS_OBJECT_FILE *second, float fraction)
+{
+    SHAPE_LIST *points = viewStoredPoints();
+    if (from != this && from->viewStoredPoints() != nullptr)
+        takeTransformRecords(points, from->viewStoredPoints());
+    std::vector<GEOM_COMP *> members = shapesOfList(points);
+    std::vector<std::array<float, 9>> kept(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        float *m = nullptr;
+        if (members[i] != nullptr)
+            members[i]->viewTransform(&m);
+        if (m != nullptr)
+            std::copy(m, m + 9, kept[i].begin());
+        else
+            kept[i] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    }
+    Boolean changed = FALSE;
+    for (size_t i = 0; i < members.size() && !errorPending(); ++i) {
+        GEOM_COMP *point = members[i];
+        if (point == nullptr)
+            continue;
+        // The change between the frames is laid over the transform the
+        // point had; a point that did not change gets that transform back.
+        if (point->viewRecordedTransform(first, second, fraction))
+            changed = TRUE;
+        else
+            point->resetTransform();
+        if (!errorPending())
+            point->multiplyTransform(kept[i].data());
+    }
+    return errorPending() ? FALSE : changed;
+}
+
+Boolean BORDER_FILL_OP::interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction)
+{
+    CALL_GUARD guard;
+    BORDER_FILL_OP *a = nullptr, *b = nullptr;
+    if (!viewKeyFrameVersions<BORDER_FILL_OP>(*this, first, second, fraction, &a, &b, W_BORDER_INTERPOLATE))
+        return FALSE;
+    _noteBorderChanged();
+    Boolean changed = FALSE;
+    if (viewStoredPoints() != nullptr && followStoredPoints) {
+        changed = interpolateStoredPoints(a, first, second, fraction);
+        if (errorPending())
+            return FALSE;
+    }
+    if (a != b) {
+        const float from[3] = {a->viewInsideWidth(), a->viewOutsideWidth(), a->viewCenterOffset()};
+        const float to[3] = {b->viewInsideWidth(), b->viewOutsideWidth(), b->viewCenterOffset()};
+        if (!std::equal(from, from + 3, to)) {
+            float width[3];
+            for (int k = 0; k < 3; ++k)
+                width[k] = float(keyFrameValue(from[k], to[k], fraction));
+            // A fraction far outside 0..1 can leave the float range: the
+            // band then stays as it is.
+            if (std::isfinite(width[0]) && std::isfinite(width[1]) && std::isfinite(width[2]))
+                setBandValues(width[0], width[1], width[2]);
+        }
+        putU16(body, BORDER_FILL_SOFTNESS_OFFSET, softnessBetween(a->viewSoftness(), b->viewSoftness(), fraction));
+        changed = TRUE;
+    }
+    if (PAINT_OP::interpolate(first, second, fraction))
+        changed = TRUE;
+    return errorPending() ? FALSE : changed;
+}
+
 // ---- Copies
 
 void BORDER_FILL_OP::duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new_ptr)
@@ -659,6 +754,7 @@ void BORDER_FILL_OP::paintPieces(LENS *lens)
     setRef(BORDER_SHAPE_SLOT, nullptr);
     Rend_Params *params = swapRendParams(nullptr);
     REGION *band = nullptr;
+    OPACITY_SPREAD *fade = nullptr;
     PERS_OBJECT *shared_mask = lens_region->viewRefCount() >= 4 ? lens_region->viewRef(4) : nullptr;
     for (GEOM_COMP *piece : shapesOfList(pieces)) {
         if (errorPending())
@@ -671,8 +767,10 @@ void BORDER_FILL_OP::paintPieces(LENS *lens)
                 reportError(1, "The process has run out of virtual memory", W_BORDER_PAINT);
                 break;
             }
-            if (viewPiecesReady() == 0 && lens_region->viewOpacitySpread() != nullptr)
+            if (viewPiecesReady() == 0 && lens_region->viewOpacitySpread() != nullptr) {
                 band->setOpacitySpread(lens_region->viewOpacitySpread());
+                fade = dynamic_cast<OPACITY_SPREAD *>(band->viewOpacitySpread());
+            }
             if (isPersObjectRef(shared_mask))
                 band->setRef(4, shared_mask);
             if (viewSoftness() != 0)
@@ -681,6 +779,9 @@ void BORDER_FILL_OP::paintPieces(LENS *lens)
         } else {
             band->changeShape(piece);
         }
+        // The band's opacity is measured across the piece, not the lens.
+        if (fade != nullptr && !errorPending())
+            fade->setOuterShape(piece);
         if (errorPending())
             break;
         layer->noteRegionChanged(band, TRUE);

@@ -58,6 +58,10 @@ constexpr int32_t BORDER_FILL_MASK_OUT_TEXT = 4066;
 
 // The shapes of a list in order (null for a member that is not a shape).
 std::vector<GEOM_COMP *> shapesOfList(SHAPE_LIST *list);
+// A setting the fraction of the way between two key frames, first +
+// (second - first) x fraction, in double so that neither the difference
+// nor the product overflows.
+double keyFrameValue(double first, double second, float fraction);
 
 class BORDER_FILL_OP : public PAINT_OP {
 public:
@@ -125,6 +129,12 @@ public:
     void perspective(float a, float b, float c) override;
     void perspective(const LONG_POINT &a, const LONG_POINT &b, const LONG_POINT &c, const LONG_POINT &d) override;
 
+    // Between two key frames: the stored points follow their recorded
+    // transforms (a point that did not change keeps its transform), and
+    // when the op changed between the frames the band widths (those that
+    // differ) and the softness move the fraction of the way.  The border is
+    // rebuilt at its next use.
+    Boolean interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction) override;
     void duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new_ptr = nullptr) override;
     // The band settings, the stored points compared by value (count, each
     // point's place and transform), and the paint settings.
@@ -159,6 +169,8 @@ protected:
 
 private:
     bool checkBorderRecord();
+    Boolean interpolateStoredPoints(BORDER_FILL_OP *from, PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second,
+                                    float fraction);
     void copyStoredPointsTo(BORDER_FILL_OP *target);
 };
 

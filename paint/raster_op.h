@@ -82,6 +82,10 @@ LONG_POINT centredRasterOffset(const BBOX &op_box, const BBOX &valid);
 // A store's valid-pixel box; its whole box when the valid box was never set
 // (all zeros).
 BBOX rasterValidBoxOf(PIX_STORE *store);
+// A new in-memory store reading `store` reduced by the scale as its pages
+// are needed (its size, type, resolution and background); null with the
+// error pending when it cannot be made.
+PIX_STORE *newReducedReader(PIX_STORE *store, int32_t scale, const char *where);
 
 class RASTER_OP : public GRAPHIST_GI_OP {
 public:

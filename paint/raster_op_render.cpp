@@ -42,6 +42,10 @@ using namespace raster_op_slots;
 constexpr int32_t RASTER_RENDER_MESSAGE_SELECTION = 4058;
 constexpr int32_t RASTER_RENDER_BORDER_KIND = 802;
 constexpr int32_t ERR_RASTER_CLONE_BORDER = -33107;
+// The kind that captures no more than its own raster box.
+constexpr int32_t RASTER_RENDER_CLIPPED_KIND = 80;
+// A region's text is the object in its fifth slot.
+constexpr int32_t RASTER_RENDER_TEXT_SLOT = 5;
 
 const char W_RR_PERFORM[] = "RASTER_OP::_perform(  )";
 const char W_RR_SET_BUFFER[] = "RASTER_OP::setPixelBuffer( OP_RASTER_MGR *, char*, const BBOX&,             Otype, "
@@ -94,6 +98,17 @@ struct RR_SHAPE_BINDING {
         interp->setShape(nullptr);
     }
 };
+
+// A captured text outline is kept as the plain outline it draws: the
+// text goes, so that nothing lays the outline out from the text again.
+void rrDropRegionText(REGION *region)
+{
+    if (region->viewRefCount() < RASTER_RENDER_TEXT_SLOT) return;
+    PERS_OBJECT *text = region->viewRef(RASTER_RENDER_TEXT_SLOT);
+    if (!isPersObjectRef(text)) return;
+    region->setRef(RASTER_RENDER_TEXT_SLOT, nullptr);
+    delete text;
+}
 
 } // namespace
 
@@ -165,22 +180,30 @@ void RASTER_OP::_buildWorkingCopy()
     }
     // Reduced, the copy reads the raster's pages reduced as they are needed,
     // so that a reduced view never touches the full-size pixels.
-    auto *reduced = new (std::nothrow) FAST_RASTER(raster);
+    workingCopy = newReducedReader(raster, reduction, W_RR_WORKING);
+}
+
+PIX_STORE *newReducedReader(PIX_STORE *store, int32_t scale, const char *where)
+{
+    CALL_GUARD guard;
+    auto *reduced = new (std::nothrow) FAST_RASTER(store);
     if (reduced == nullptr) {
-        reportOutOfMemory(W_RR_WORKING);
-        return;
+        reportOutOfMemory(where);
+        return nullptr;
     }
     uint32_t width = 0, height = 0;
-    raster->viewSize(&width, &height);
+    store->viewSize(&width, &height);
     float resolution = 72.0f;
-    raster->viewResolution(&resolution);
-    reduced->createWithBackground(width, height, type, resolution, raster->viewBackgroundColor(), 0, 0, reduction, 0);
+    store->viewResolution(&resolution);
+    Otype type = OTYPE_RGBA;
+    store->viewPixelType(&type);
+    reduced->createWithBackground(width, height, type, resolution, store->viewBackgroundColor(), 0, 0, scale, 0);
     if (errorPending()) {
         NESTED_LEVEL cleanup;
         delete reduced;
-        return;
+        return nullptr;
     }
-    workingCopy = reduced;
+    return reduced;
 }
 
 void RASTER_OP::_takeWorkingCopy(PIX_STORE *store)
@@ -536,12 +559,18 @@ void RASTER_OP::drawConstruction(PICTURE *picture)
     GEOM_INTERP *interp = interpPart();
     GEOM_COMP *shape = shapePart();
     if (rrOpacityOf(body) == 0.0f || interp == nullptr || shape == nullptr || srcStore == nullptr) return;
-    RR_SHAPE_BINDING binding{interp};
-    interp->setShape(shape);
-    if (errorPending()) return;
     // The source store is read where the stroke goes, shifted by the offset.
     sourceRaster->setPixStore(srcStore);
     sourceRaster->offset = srcOffset;
+    if (renderData != nullptr && renderData->paint_mode != 0 && !sourceRaster->pointSample) {
+        // The record the picture prepared for the stroke already holds the
+        // interpreter's area and the painting.
+        picture->paintWithTool(*renderData);
+        return;
+    }
+    RR_SHAPE_BINDING binding{interp};
+    interp->setShape(shape);
+    if (errorPending()) return;
     picture->render(1, interp, shape, body[gi_op_offsets::REGION_LAYER_FLAG],
                     Otype(getInt32(body, gi_op_offsets::CHANNELS)), sourceRaster, rrOpacityOf(body),
                     body[gi_op_offsets::COMBINE_MODE], body[gi_op_offsets::CONDITION],
@@ -720,9 +749,38 @@ void RASTER_OP::performRecorded(PICTURE *picture)
 GEOM_COMP *RASTER_OP::capturedShapeOf(REGION *region)
 {
     CALL_GUARD guard;
+    GEOM_COMP *shape = nullptr;
+    PICTURE *picture = renderPicture();
+    if (body[gi_op_offsets::REGION_LAYER_FLAG] != 0 && picture != nullptr) {
+        // The whole picture: its frame.
+        GEOM_COMP *frame_shape = nullptr;
+        picture->viewFrameShape(&frame_shape);
+        if (errorPending() || frame_shape == nullptr) return nullptr;
+        frame_shape->duplicate(&shape);
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            delete shape;
+            return nullptr;
+        }
+        return shape;
+    }
     GEOM_COMP *outline = region->viewShape();
     if (outline == nullptr) return nullptr;
-    GEOM_COMP *shape = nullptr;
+    if (viewKind() == RASTER_RENDER_CLIPPED_KIND) {
+        // This kind keeps its own raster box: only the part of the outline's
+        // box inside it is captured, as a rectangle, when that is less.
+        BBOX own, outline_box;
+        viewRasterBBox(own);
+        outline->viewBBox(outline_box);
+        if (errorPending()) return nullptr;
+        const BBOX kept = rrIntersection(own, outline_box);
+        if (!(kept == outline_box)) {
+            auto *rect = new (std::nothrow)
+                RECTANGLE(LONG_POINT(kept.left, kept.top), LONG_POINT(kept.right, kept.bottom), RECTANGLE::newArgs());
+            if (rect == nullptr) reportOutOfMemory(W_RR_PERFORM);
+            return rect;
+        }
+    }
     if (outline->isAnalytic() && region->viewSoftness() < 1)
         outline->duplicate(&shape);
     else
@@ -786,6 +844,7 @@ void RASTER_OP::captureAndDraw(PICTURE *picture, REGION *region)
 {
     CALL_GUARD guard;
     GRAPHIST_GI_OP_HOST *h = GRAPHIST_GI_OP_HOST::current();
+    rrDropRegionText(region);
     GEOM_COMP *placed = capturedShapeOf(region);
     if (errorPending() || placed == nullptr) return;
     placed->resetTransform();

@@ -16,6 +16,7 @@
 #include "paint/neon_brush_op.h"
 #include "paint/border_fill_op.h"
 #include "paint/pattern_op.h"
+#include "paint/area_op.h"
 
 namespace {
 
@@ -108,4 +109,5 @@ void installPaintRows()
     OP_PROTOTYPES::setMaker(PROTO_NEON_BRUSH, makeRow<NEON_BRUSH_OP>);
     OP_PROTOTYPES::setMaker(BORDER_FILL_PROTO_ROW, makeRow<BORDER_FILL_OP>);
     OP_PROTOTYPES::setMaker(CLIP_OP_PROTO_ROW, makeRow<CLIP_OP>);
+    OP_PROTOTYPES::setMaker(PROTO_AREA, [] { return static_cast<PERS_OBJECT *>(new (std::nothrow) AREA_OP()); });
 }

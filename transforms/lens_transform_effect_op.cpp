@@ -27,8 +27,11 @@
 #include "geometry/brushes/ellipse_brush.h"
 #include "geometry/geom_interp.h"
 #include "geometry/rectangle.h"
+#include "paint/pattern_op.h"
+#include "pixels/color.h"
 #include "pixels/pix_store.h"
 #include "pixels/simple_raster.h"
+#include "editor/bred.h"
 
 namespace {
 
@@ -192,6 +195,7 @@ void LENS_TRANSFORM_EFFECT_OP::setSrcPicture(int16_t number)
         return;
     }
     putInt16(body, LT_SOURCE_NUMBER, number);
+    sourcePicture();
 }
 
 // ---------------------------------------------------------------------------
@@ -378,8 +382,19 @@ PICTURE *LENS_TRANSFORM_EFFECT_OP::sourcePicture()
     if (number < 1) return currentPicture();
     SESSION *session = SESSION::current();
     SRC_PICTURE_ARRAY *sources = session != nullptr ? session->viewSourcePictures() : nullptr;
-    SRC_PICTURE *slot = sources != nullptr ? sources->viewSource(number) : nullptr;
-    return slot != nullptr ? slot->picture : nullptr;
+    // The slot loads its file, or makes its default picture when it names
+    // none; a file gone missing tells the user (4062) and answers null, the
+    // next look-up giving the default picture.
+    return sources != nullptr ? sources->acquireSrcPicture(number, TRUE) : nullptr;
+}
+
+Boolean LENS_TRANSFORM_EFFECT_OP::usesDefaultSource()
+{
+    const int16_t number = viewSrcNumber();
+    if (number < 1) return FALSE;
+    SESSION *session = SESSION::current();
+    SRC_PICTURE_ARRAY *sources = session != nullptr ? session->viewSourcePictures() : nullptr;
+    return sources != nullptr && sources->isSrcUnnamed(number) ? TRUE : FALSE;
 }
 
 LENS *LENS_TRANSFORM_EFFECT_OP::findLens(Boolean quiet_when_none)
@@ -594,7 +609,7 @@ void LENS_TRANSFORM_EFFECT_OP::bindSourceTo(GRAPHIC *graphic)
 // Pixels
 
 void LENS_TRANSFORM_EFFECT_OP::placeSourcePixels(PIX_STORE *source, PIX_STORE **placed, BBOX *placed_box,
-                                                 Boolean *resampled)
+                                                 Boolean *resampled, int32_t scale)
 {
     CALL_GUARD guard;
     *placed = nullptr;
@@ -609,18 +624,31 @@ void LENS_TRANSFORM_EFFECT_OP::placeSourcePixels(PIX_STORE *source, PIX_STORE **
     if (h.isEmpty()) return;
     Otype type = OTYPE_RGBA;
     source->viewPixelType(&type);
+    const int32_t target_scale = scale > 1 ? scale : 1;
     std::unique_ptr<SIMPLE_RASTER> n(new (std::nothrow) SIMPLE_RASTER(nullptr));
     if (n == nullptr) {
         reportOutOfMemory(W_LT_PERFORM);
         return;
     }
     const uint32_t w = uint32_t(h.right - h.left + 1), ht = uint32_t(h.bottom - h.top + 1);
-    n->createWithBackground(w, ht, type, 72.0f, nullptr, 0, 0, 1, 0);
+    n->createWithBackground(w, ht, type, 72.0f, nullptr, 0, 0, target_scale, 0);
     if (errorPending()) return;
+    // A reduced target reads the store reduced at its own scale, so that a
+    // reduced view never copies the full-size pixels; the current store
+    // asked for by the flag is read as it is.
+    std::unique_ptr<PIX_STORE> reduced;
+    PIX_STORE *read = source;
+    if (target_scale > 1 && !viewReadCurrent()) {
+        reduced.reset(newReducedReader(source, target_scale, W_LT_PERFORM));
+        if (reduced == nullptr) return;
+        read = reduced.get();
+    }
     // H's top-left corner lands at N's origin.
     LONG_POINT at(h.left, h.top);
-    n->copyFrom(source, h, at, -1.0f, -1, -1, viewReadCurrent() ? 1 : 0);
+    n->copyFrom(read, h, at, -1.0f, -1, -1, viewReadCurrent() ? 1 : 0);
+    reduced.reset();
     if (errorPending()) return;
+    if (GRAPHIST_GI_OP_HOST *progress = GRAPHIST_GI_OP_HOST::current()) progress->reportProgress(0.9f);
     float m[9];
     viewSrcMatrix(m);
     if (matrixIsIdentity(m)) {
@@ -661,13 +689,24 @@ void LENS_TRANSFORM_EFFECT_OP::_perform()
     CALL_GUARD guard;
     PICTURE *picture = currentPicture();
     if (picture == nullptr || picture->isSuspended() || isReplayed()) return;
+    LENS *lens = findLens(FALSE);
+    if (lens == nullptr) return;
     freeWorkRect();
+    PICTURE *source = sourcePicture();
+    if (errorPending()) return;
+    if (usesDefaultSource()) {
+        // A source slot naming no file has nothing to transform: its
+        // default picture is painted into the lens as a pattern.
+        paintDefaultPattern(source);
+        return;
+    }
+    if (source == nullptr) return;
     GRAPHIST_GI_OP_HOST *h = GRAPHIST_GI_OP_HOST::current();
     if (h != nullptr) {
         h->beginProgressStep();
         h->reportProgress(0.2f);
     }
-    placeIntoLens(picture);
+    placeIntoLens(picture, source);
     if (h != nullptr) {
         if (!errorPending()) h->reportProgress(1.0f);
         h->endProgressStep();
@@ -676,29 +715,54 @@ void LENS_TRANSFORM_EFFECT_OP::_perform()
     freeWorkRect();
 }
 
-void LENS_TRANSFORM_EFFECT_OP::placeIntoLens(PICTURE *picture)
+void LENS_TRANSFORM_EFFECT_OP::paintDefaultPattern(PICTURE *source)
 {
     CALL_GUARD guard;
-    LENS *lens = findLens(FALSE);
-    if (lens == nullptr) return;
+    if (source == nullptr) return;
+    PIX_STORE *pattern = nullptr;
+    source->viewSrcPixStore(&pattern);
+    std::unique_ptr<PATTERN_OP> fill(new (std::nothrow) PATTERN_OP(PATTERN_OP::newArgs()));
+    std::unique_ptr<RGB_COLOR> black(
+        new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES)));
+    if (fill == nullptr || black == nullptr) {
+        reportOutOfMemory(W_LT_PERFORM);
+        return;
+    }
+    if (errorPending()) return;
+    // The pattern given here is the one painted, not the session's.
+    fill->setUseCurrentPattern(FALSE);
+    black->setRGB(0.0f, 0.0f, 0.0f);
+    fill->setColor(black.get());
+    if (!errorPending()) fill->setMirrorMode(0);
+    if (!errorPending()) fill->ChangePattern(pattern);
+    if (errorPending()) return;
+    SESSION *session = SESSION::current();
+    BRED *editor = nullptr;
+    if (session != nullptr) session->viewCurrentBred(&editor);
+    if (editor != nullptr) fill->performOn(editor);
+}
+
+void LENS_TRANSFORM_EFFECT_OP::placeIntoLens(PICTURE *picture, PICTURE *source)
+{
+    CALL_GUARD guard;
     if (viewInterpreterType() == LENS_TRANSFORM_BORDER_KIND) {
         reportError(ERR_SILENT_ABORT, "Cloning a border is not implemented yet", W_LT_PERFORM);
         return;
     }
-    PICTURE *source = sourcePicture();
-    if (source == nullptr) return;
+    // The source as rendered, or its current store when the flag asks.
     PIX_STORE *read_store = nullptr;
-    source->viewCurrPixStore(&read_store);
+    if (!viewReadCurrent()) source->viewRenderPixStore(&read_store);
+    if (errorPending()) return;
+    if (read_store == nullptr) source->viewCurrPixStore(&read_store);
     PIX_STORE *target = nullptr;
     picture->viewCurrPixStore(&target);
     if (read_store == nullptr || target == nullptr) return;
     PIX_STORE *placed_raw = nullptr;
     BBOX placed_box;
     Boolean resampled = FALSE;
-    placeSourcePixels(read_store, &placed_raw, &placed_box, &resampled);
+    placeSourcePixels(read_store, &placed_raw, &placed_box, &resampled, target->scaleFactor());
     std::unique_ptr<PIX_STORE> placed(placed_raw);
     if (errorPending() || placed == nullptr) return;
-    if (GRAPHIST_GI_OP_HOST *progress = GRAPHIST_GI_OP_HOST::current()) progress->reportProgress(0.9f);
     BBOX target_box;
     target->viewBBox(target_box);
     const BBOX h = ltIntersection(placed_box, target_box);

@@ -136,9 +136,14 @@ public:
     // The source pixels the lens shows, placed: a new store (the caller's)
     // and the picture box it covers.  The identity copies them as they are,
     // a whole translation only moves them, anything else resamples them.
-    void placeSourcePixels(PIX_STORE *source, PIX_STORE **placed, BBOX *placed_box, Boolean *resampled);
+    // A target scale above 1 reads the source reduced to it (unless the
+    // op reads the current store), and the placed store keeps that scale.
+    void placeSourcePixels(PIX_STORE *source, PIX_STORE **placed, BBOX *placed_box, Boolean *resampled,
+                           int32_t scale = 1);
     // Paints the placed source pixels into the picture's current store
-    // within the lens region.
+    // within the lens region: the source as rendered, or its current
+    // store when the read-current flag is set.  A source slot that names
+    // no file paints its default picture as a pattern instead.
     void _perform() override;
 
     // ---- Graphic role
@@ -183,12 +188,17 @@ public:
     // The picture the source number names: the current one for 0, else
     // the session's loaded source picture (null when none is loaded).
     PICTURE *sourcePicture();
+    // The source number names a slot without a file: its default picture.
+    Boolean usesDefaultSource();
     PICTURE *currentPicture();
 
 private:
     LENS_TRANSFORM_EFFECT_OP *ltCopyIn(PERS_OBJECT_FILE *in);
     // The source pixels placed and blended into the lens.
-    void placeIntoLens(PICTURE *picture);
+    void placeIntoLens(PICTURE *picture, PICTURE *source);
+    // The source's default picture painted into the selection as a
+    // pattern, in black, through the current editor.
+    void paintDefaultPattern(PICTURE *source);
 
     GEOM_COMP *workRect = nullptr;
     PICTURE *workRectPicture = nullptr;

@@ -19,6 +19,41 @@
 
 namespace {
 
+// Copies fewer than 64 bytes with plain stores: overlapping 16-, 8- or
+// 4-byte moves.  The head and tail of every streamed row (each tile's row
+// has both) come here; a library copy of a size known to be small is
+// turned into a string move by the compiler, whose start-up, once per
+// row piece, cost a redraw of small tiles more than the streaming itself.
+void copyShortPiece(uint8_t *to, const uint8_t *from, std::size_t bytes)
+{
+#if defined(__SSE2__)
+    if (bytes >= 16) {
+        for (std::size_t k = 0; k + 16 < bytes; k += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + bytes - 16),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + bytes - 16)));
+        return;
+    }
+#endif
+    if (bytes >= 8) {
+        uint64_t first, last;
+        std::memcpy(&first, from, 8);
+        std::memcpy(&last, from + bytes - 8, 8);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + bytes - 8, &last, 8);
+    } else if (bytes >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + bytes - 4, 4);
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + bytes - 4, &last, 4);
+    } else {
+        for (std::size_t k = 0; k < bytes; ++k)
+            to[k] = from[k];
+    }
+}
+
 // Copies a row of pixels into the display buffer.  Long rows go out with
 // streaming stores: a redraw writes the buffer's lines whole and this
 // thread does not read them back, so fetching each line before writing it
@@ -30,7 +65,7 @@ void copyToDisplay(uint8_t *to, const uint8_t *from, std::size_t bytes)
     // with streaming stores is read and merged in memory, far slower.
     if (bytes >= 256) {
         const std::size_t head = (64 - (reinterpret_cast<uintptr_t>(to) & 63)) & 63;
-        std::memcpy(to, from, head);
+        copyShortPiece(to, from, head);
         to += head;
         from += head;
         bytes -= head;
@@ -38,6 +73,8 @@ void copyToDisplay(uint8_t *to, const uint8_t *from, std::size_t bytes)
             for (int k = 0; k < 64; k += 16)
                 _mm_stream_si128(reinterpret_cast<__m128i *>(to + k),
                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k)));
+        copyShortPiece(to, from, bytes);
+        return;
     }
 #endif
     std::memcpy(to, from, bytes);

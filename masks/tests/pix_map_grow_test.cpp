@@ -195,6 +195,46 @@ TEST_F(MaskGrowCases, SeedsAtTheOriginGrowOverTheWholeStore)
     EXPECT_EQ(map->viewRawBBox(), BBOX(0, 0, 69, 49));
 }
 
+// The map's rows start wherever its bits do, on any column of a word, while
+// the fill works on words that start with the tiles: seeds on every offset
+// within a word, outside the limit (one next to it), keep their bits and
+// grow as a breadth-first fill does.
+TEST_F(MaskGrowCases, SeedsOnEveryWordOffsetKeepTheirBitsAndGrowTheSame)
+{
+    const int32_t w = 200, h = 40;
+    std::mt19937 rng(5);
+    std::vector<uint8_t> v(size_t(w * h), 10);
+    for (int32_t y = 0; y < h - 3; ++y) v[size_t(y * w + 130)] = 200;
+    for (int32_t k = 0; k < w * h / 9; ++k) v[size_t(rng() % uint32_t(w * h))] = 200;
+    const std::vector<int32_t> offsets = {0, 1, 31, 32, 33, 63, 98, 99};
+    for (int32_t offset : offsets) v[size_t(3 * w + offset)] = 10;
+    v[size_t(30 * w + 140)] = 10;
+    PIXELS limit;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 100; x < w; ++x)
+            if (!(x > 150 && x < 170 && y > 10 && y < 25)) limit.insert({x, y});
+    for (uint32_t tile_width : {64u, 48u})
+        for (int32_t offset : offsets) {
+            SCOPED_TRACE("tile width " + std::to_string(tile_width) + ", seed at column " + std::to_string(offset));
+            MEMORY_TEST_STORE *store = memoryStore(uint32_t(w), uint32_t(h), OTYPE_MASK, tile_width, 16);
+            ASSERT_NO_MAP_ERROR();
+            paint(store, [&](int32_t x, int32_t y) {
+                return std::vector<uint8_t>{x < w && y < h ? v[size_t(y * w + x)] : uint8_t(200)};
+            });
+            const PIXELS seeds = {{offset, 3}, {140, 30}};
+            auto map = mapOf(seeds);
+            auto limit_map = mapOf(limit);
+            const BBOX lb = boxOf(limit);
+            limit_map->setBBox(BBOX(lb.top, lb.left, lb.right + 1, lb.bottom + 1));
+            BELOW_FILTER filter(100);
+            Boolean valid = FALSE;
+            map->growContig(store, &filter, limit_map.get(), &valid);
+            ASSERT_NO_MAP_ERROR();
+            EXPECT_EQ(pixelsOf(*map), breadthFirst(v, w, h, seeds, &limit));
+            EXPECT_EQ(store->heldPages(), 0);
+        }
+}
+
 } // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/bred.h"
+#include "effects/tests/op_fixtures.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
@@ -16,6 +17,8 @@
 #include "paint/bevel_fill_op.h"
 #include "paint/fill_interp.h"
 #include "paint/tests/spread_fill_fixtures.h"
+#include "platform/tests/temp_dir.h"
+#include "shapesets/poly_gc.h"
 #include "shapesets/shape_list.h"
 
 namespace {
@@ -249,6 +252,85 @@ TEST_F(BevelFill, AScaleAndMoveScalesTheWidthsByTheSmallerFactor)
     EXPECT_FLOAT_EQ(after.top, before.top - 3);
 }
 
+// Between two key frames the light, shadow, highlight and bevel opacity
+// move the fraction of the way, truncated toward zero; the colour mode
+// stays; the band widths move as the border's do.
+TEST_F(BevelFill, KeyFramesInterpolateTheShading)
+{
+    const struct {
+        const char *name;
+        int16_t from[4], to[4]; // angle, shadow, highlight, bevel opacity
+        int16_t want[4];
+    } cases[] = {
+        {"a quarter of the way", {135, 50, 50, 100}, {-45, 10, 90, 20}, {90, 40, 60, 80}},
+        {"truncated toward zero", {0, 0, 3, 1}, {-10, 10, 0, 0}, {-2, 2, 2, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TEMP_DIR frames;
+        auto *from = new BEVEL_FILL_OP(BEVEL_FILL_OP::newArgs());
+        auto *to = new BEVEL_FILL_OP(BEVEL_FILL_OP::newArgs());
+        from->setBevel(0, 3, 0, 0, 1, BEVEL_MODE_BAND, c.from[0], c.from[1], c.from[2], c.from[3]);
+        to->setBevel(0, 7, 0, 4, 1, BEVEL_MODE_INSIDE, c.to[0], c.to[1], c.to[2], c.to[3]);
+        inKeyFrameFiles(frames, from, to, [&](NUMBERED_PERS_FILE &a, NUMBERED_PERS_FILE &b) {
+            EXPECT_TRUE(from->interpolate(&a, &b, 0.25f));
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            const std::vector<int16_t> got = {from->viewLightAngle(), from->viewShadowDarkness(),
+                                              from->viewHighlightBrightness(), from->viewBevelOpacity()};
+            EXPECT_EQ(got, std::vector<int16_t>(c.want, c.want + 4));
+            EXPECT_EQ(from->viewBevelMode(), BEVEL_MODE_BAND);
+            EXPECT_EQ(from->viewOutsideWidth(), 4.0f);
+            EXPECT_EQ(from->viewSoftness(), 1);
+        });
+    }
+}
+
+// A transform over part of a text outline's glyphs drops the rings, which
+// are rebuilt at the next painting; over every glyph they are carried.
+TEST_F(BevelFill, APartOfATextOutlineRebuildsTheRings)
+{
+    LENS *lens = addLens(BBOX(10, 5, 40, 30));
+    auto *text = new POLY_GC(static_cast<const TY_TEXT *>(nullptr));
+    for (int32_t left : {5, 25}) {
+        GEOM_COMP *glyph = new RECTANGLE(LONG_POINT(left, 10), LONG_POINT(left + 10, 30), RECTANGLE::newArgs());
+        text->addGC(&glyph);
+    }
+    std::unique_ptr<GEOM_COMP> rectangle(lens->viewRegion()->viewShape());
+    lens->viewRegion()->setShape(text);
+    const struct {
+        const char *name;
+        int16_t start, end;
+        bool rebuilt;
+    } cases[] = {{"no range", -1, -1, false}, {"both glyphs", 0, 1, false}, {"the second glyph", 1, 1, true},
+                 {"the first glyph", 0, 0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        text->setGCIdx(c.start, c.end);
+        BEVEL_FILL_OP op(BEVEL_FILL_OP::newArgs());
+        op.setRef(1, lens);
+        op._setBevelRingsOf(text);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        SHAPE_LIST *rings = op.viewRingList(1);
+        ASSERT_NE(rings, nullptr);
+        FLOAT_BBOX before;
+        rings->viewBoundingBox(&before);
+        op.moveBy(3.0f, 0.0f);
+        EXPECT_EQ(op.viewBorderChanged() != FALSE, c.rebuilt);
+        if (c.rebuilt) {
+            EXPECT_EQ(op.viewRingList(1), nullptr);
+            op._setBevelRingsOf(text);
+            ASSERT_NE(op.viewRingList(1), nullptr);
+        } else {
+            ASSERT_EQ(op.viewRingList(1), rings);
+            FLOAT_BBOX after;
+            rings->viewBoundingBox(&after);
+            EXPECT_FLOAT_EQ(after.left, before.left + 3.0f);
+        }
+        op.setRef(1, nullptr);
+    }
+    text->setGCIdx(-1, -1);
+}
+
 TEST_F(BevelFill, TheRecordReadsBackAndAnOldColourlessOneTakesTheBand)
 {
     const struct {
@@ -323,10 +405,11 @@ protected:
     }
 };
 
-// Default light from the upper left: the right and lower sides face away
-// and are darkened; inside and beyond the band nothing changes, and no
-// colour is laid.
-TEST_F(BevelPicture, TheDefaultBevelDarkensTheSidesFacingAway)
+// Default light from the upper left: the left and upper sides face it and
+// are lightened (the grey added), the right and lower sides face away and
+// are darkened (the grey subtracted); inside and beyond the band nothing
+// changes, and no colour is laid.
+TEST_F(BevelPicture, TheDefaultBevelLightensTheLitSidesAndDarkensTheOthers)
 {
     selectLens(addLens(BBOX(10, 20, 40, 30)));
     BEVEL_FILL_OP op(BEVEL_FILL_OP::newArgs());
@@ -336,6 +419,14 @@ TEST_F(BevelPicture, TheDefaultBevelDarkensTheSidesFacingAway)
         EXPECT_LT(redAt(x, 20), 102) << x;
     for (int32_t y : {30, 31, 32})
         EXPECT_LT(redAt(30, y), 102) << y;
+    // About 0.35 of full grey either way: 102 + 90 on the lit sides, 102 -
+    // 90 on the others.
+    for (int32_t x : {17, 18, 19})
+        EXPECT_NEAR(redAt(x, 20), 192, 4) << x;
+    for (int32_t y : {7, 8, 9})
+        EXPECT_NEAR(redAt(30, y), 192, 4) << y;
+    EXPECT_NEAR(redAt(41, 20), 12, 4);
+    EXPECT_NEAR(redAt(30, 31), 12, 4);
     EXPECT_EQ(pixelAt(30, 20), (std::vector<int>{255, 102, 102, 102}));
     EXPECT_EQ(redAt(45, 20), 102);
     EXPECT_EQ(redAt(30, 36), 102);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/bred.h"
+#include "effects/tests/op_fixtures.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
@@ -18,7 +19,11 @@
 #include "paint/border_fill_op.h"
 #include "paint/tests/spread_fill_fixtures.h"
 #include "picture/render_layers/region_layer.h"
+#include "picture/spreads/opacity_spread.h"
+#include "picture/spreads/shape_spread.h"
+#include "platform/tests/temp_dir.h"
 #include "shapesets/loop_list.h"
+#include "shapesets/poly_gc.h"
 #include "shapesets/shape_list.h"
 #include "shapesets/shape_set_cal.h"
 
@@ -364,7 +369,166 @@ TEST_F(BorderFill, TheRecordReadsBackAndADamagedOneIsRefused)
     }
 }
 
+// Between two key frames the band widths and the softness move the
+// fraction of the way (the softness truncated), the stored points follow
+// their places in the frames, and the border is rebuilt at its next use.
+TEST_F(BorderFill, KeyFramesInterpolateTheBandAndTheStoredPoints)
+{
+    const struct {
+        const char *name;
+        float to[3]; // inside, outside, offset of the second frame
+        uint16_t toSoftness;
+        float moveX, moveY; // of the second frame's border
+        float want[3];
+        uint16_t wantSoftness;
+    } cases[] = {
+        {"the band and the softness change", {2, 7, -1}, 10, 0, 0, {0.5f, 4, -0.25f}, 2},
+        {"only the softness changes", {0, 3, 0}, 7, 0, 0, {0, 3, 0}, 1},
+        {"the border moved", {0, 3, 0}, 0, 8, -4, {0, 3, 0}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TEMP_DIR frames;
+        auto *from = new OPEN_BORDER_OP;
+        auto *to = new OPEN_BORDER_OP;
+        from->_set2DBorderOf(square.get());
+        to->_set2DBorderOf(square.get());
+        // Both frames carry an earlier move in their points' transforms.
+        from->moveBy(3.0f, -1.0f);
+        to->moveBy(3.0f, -1.0f);
+        to->moveBy(c.moveX, c.moveY);
+        to->setBorder(c.to[0], c.to[1], c.to[2], c.toSoftness, 0);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        GEOM_COMP *point = shapesOfList(from->viewStoredPoints())[0];
+        const FLOAT_BBOX before = boxOfShape(point);
+        float *m = nullptr;
+        point->viewTransform(&m);
+        const std::vector<float> transform_before(m, m + 9);
+        ASSERT_EQ(transform_before[2], 3.0f);
+        inKeyFrameFiles(frames, from, to, [&](NUMBERED_PERS_FILE &a, NUMBERED_PERS_FILE &b) {
+            EXPECT_TRUE(from->interpolate(&a, &b, 0.25f));
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            EXPECT_EQ(from->viewInsideWidth(), c.want[0]);
+            EXPECT_EQ(from->viewOutsideWidth(), c.want[1]);
+            EXPECT_EQ(from->viewCenterOffset(), c.want[2]);
+            EXPECT_EQ(from->viewSoftness(), c.wantSoftness);
+            EXPECT_TRUE(from->viewBorderChanged());
+            const FLOAT_BBOX after = boxOfShape(point);
+            EXPECT_FLOAT_EQ(after.left, before.left + c.moveX / 4);
+            EXPECT_FLOAT_EQ(after.top, before.top + c.moveY / 4);
+            // A point that stayed keeps its transform.
+            if (c.moveX == 0 && c.moveY == 0) {
+                float *now = nullptr;
+                point->viewTransform(&now);
+                EXPECT_EQ(std::vector<float>(now, now + 9), transform_before);
+            }
+        });
+    }
+    // Frames that do not both hold the op change nothing.
+    OPEN_BORDER_OP alone;
+    TEMP_DIR frames;
+    auto *first = new OPEN_BORDER_OP;
+    auto *second = new OPEN_BORDER_OP;
+    inKeyFrameFiles(frames, first, second, [&](NUMBERED_PERS_FILE &a, NUMBERED_PERS_FILE &b) {
+        EXPECT_FALSE(alone.interpolate(&a, &b, 0.5f));
+        EXPECT_FALSE(alone.viewBorderChanged());
+    });
+}
+
+// Transforms of a text outline over part of its glyphs reach only the
+// stored points and pieces of those glyphs; a range over every glyph, or
+// none, reaches all.
+TEST_F(BorderFill, APartOfATextOutlineMovesOnlyItsOwnPoints)
+{
+    LENS *lens = addLens(BBOX(10, 5, 60, 30));
+    auto *text = new POLY_GC(static_cast<const TY_TEXT *>(nullptr));
+    for (int32_t left : {5, 25, 45}) {
+        GEOM_COMP *glyph = new RECTANGLE(LONG_POINT(left, 10), LONG_POINT(left + 10, 30), RECTANGLE::newArgs());
+        text->addGC(&glyph);
+    }
+    std::unique_ptr<GEOM_COMP> rectangle(lens->viewRegion()->viewShape());
+    lens->viewRegion()->setShape(text);
+    const struct {
+        const char *name;
+        int16_t start, end; // the glyph range, -1 for none
+        int32_t first, last;
+        std::vector<bool> moved;
+    } cases[] = {
+        {"no range", -1, -1, 0, -1, {true, true, true}},
+        {"the middle glyph", 1, 1, 1, 1, {false, true, false}},
+        {"the first two", 0, 1, 0, 1, {true, true, false}},
+        {"every glyph", 0, 2, 0, -1, {true, true, true}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        text->setGCIdx(c.start, c.end);
+        OPEN_BORDER_OP op;
+        op.setRef(1, lens);
+        op._set2DBorderOf(text);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        int32_t first = 7, last = 7;
+        op._viewAffectedRange(&first, &last);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, c.last);
+        std::vector<GEOM_COMP *> points = shapesOfList(op.viewStoredPoints());
+        std::vector<GEOM_COMP *> pieces = shapesOfList(op.viewCachedPieces());
+        ASSERT_EQ(points.size(), 3u);
+        ASSERT_EQ(pieces.size(), 3u);
+        std::vector<float> point_left, piece_left;
+        for (size_t i = 0; i < 3; ++i) {
+            point_left.push_back(boxOfShape(points[i]).left);
+            piece_left.push_back(boxOfShape(pieces[i]).left);
+        }
+        op.moveBy(4.0f, 0.0f);
+        for (size_t i = 0; i < 3; ++i) {
+            const float step = c.moved[i] ? 4.0f : 0.0f;
+            EXPECT_FLOAT_EQ(boxOfShape(points[i]).left, point_left[i] + step) << i;
+            EXPECT_FLOAT_EQ(boxOfShape(pieces[i]).left, piece_left[i] + step) << i;
+        }
+        op.setRef(1, nullptr);
+    }
+    text->setGCIdx(-1, -1);
+}
+
 // ---- On a real picture
+
+// A lens whose opacity is fitted to its outline lends the spread to the
+// band, measured from the band's own edges: both edges of the band are
+// laid at full strength and its middle, deeper than the spread's width,
+// not at all (from the lens outline the outer edge would lie outside).
+TEST_F(BorderFill, TheBandTakesTheLensSpreadAlongItsOwnEdges)
+{
+    LENS *lens = addLens(BBOX(10, 20, 40, 30));
+    OPACITY_SHAPE_SPREAD fade(OPACITY_SHAPE_SPREAD::newArgs());
+    fade.setSpreadType(SPREAD_TYPE_CONTOUR_FITTED);
+    fade.setOpacities(1.0f, 0.0f);
+    fade.setShapeWithWidth(lens->viewRegion()->viewShape(), 2, 0, FALSE);
+    lens->viewRegion()->setOpacitySpread(&fade);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    selectLens(lens);
+    BRED editor(picture);
+    OPEN_BORDER_OP op;
+    op.setBorder(0, 5, 0, 0, 0);
+    makeRed(op);
+    op.performOn(&editor);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    // The band runs from 40 to 45 on the right, from 5 to 10 above.
+    EXPECT_TRUE(isRed(40, 20));
+    EXPECT_TRUE(isRed(44, 20));
+    EXPECT_TRUE(isRed(30, 5));
+    EXPECT_TRUE(isRed(30, 9));
+    for (int32_t x : {38, 42, 46})
+        EXPECT_TRUE(isGrey(x, 20)) << x;
+    EXPECT_TRUE(isGrey(30, 7));
+    // The lens keeps its own spread.
+    auto *own = dynamic_cast<OPACITY_SHAPE_SPREAD *>(lens->viewRegion()->viewOpacitySpread());
+    ASSERT_NE(own, nullptr);
+    auto *shape = dynamic_cast<SHAPE_SPREAD *>(own->viewSpread());
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->viewOuterShape(), nullptr);
+    EXPECT_NEAR(boxOfShape(shape->viewOuterShape()).left, 20.0f, 0.6f);
+}
+
 
 TEST_F(BorderFill, TheDefaultBandIsPaintedJustOutsideTheFirstSelectedLens)
 {

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "effects/tests/picture_fixtures.h"
+#include "editor/session.h"
 #include "foundation/error_slots.h"
+#include "geometry/brushes/brush.h"
+#include "geometry/brushes/ellipse_brush.h"
+#include "picture/op_bases/rend_params.h"
 #include "foundation/tests/numbered_pers_file.h"
 #include "foundation/ty_path.h"
 #include "geometry/rectangle.h"
@@ -41,12 +45,18 @@ public:
     void getOffset(const LONG_POINT &, LONG_POINT &offset) override { offset = sourceOffset; }
     void getLimitBBox(const LONG_POINT &, BBOX &box) override { box = limit; }
     void getSrcPixStore(PIX_STORE **store) override { *store = source; }
+    using RASTER_OP::_acqData;
     using RASTER_OP::_prepareWorking;
+    using RASTER_OP::_releaseData;
     using RASTER_OP::_takeWorkingCopy;
+    using RASTER_OP::setWorkPicture;
+    int32_t viewKind() override { return kind != 0 ? kind : RASTER_OP::viewKind(); }
+    void setWholePicture(bool whole) { body[gi_op_offsets::REGION_LAYER_FLAG] = whole ? 1 : 0; }
     PIX_STORE *source = nullptr;
     LONG_POINT sourceOffset;
     BBOX limit;
     int32_t editorReduction = 1;
+    int32_t kind = 0;
 
 protected:
     int32_t viewEditorReduction() override { return editorReduction; }
@@ -510,12 +520,18 @@ TEST_F(RasterOpRender, APendingFrameTransformIsAppliedOnceThePictureResumes)
     EXPECT_NEAR(double(h), 20.0, 1.0);
 }
 
+// Drawn directly, or through the render record the picture prepared when
+// the stroke's data was gathered.
 TEST_F(RasterOpRender, AStrokeCopiesFromItsOffsetAndKeepsWhatItShowed)
 {
+    for (const bool through_record : {false, true}) {
+    SCOPED_TRACE(through_record ? "through the render record" : "drawn directly");
     const BBOX stroke_box(8, 10, 29, 23);
     PIX_STORE *rendered = nullptr;
     picture->viewRenderPixStore(&rendered);
     ASSERT_NE(rendered, nullptr);
+    const std::vector<uint8_t> grey(size_t(64 * 48 * 4), 102);
+    rendered->setPixelBuffer(const_cast<char *>(reinterpret_cast<const char *>(grey.data())), BBOX(0, 0, 63, 47), -2);
     RENDERING_RASTER_OP op;
     op.source = store;
     op.sourceOffset = LONG_POINT(6, 0);
@@ -528,6 +544,13 @@ TEST_F(RasterOpRender, AStrokeCopiesFromItsOffsetAndKeepsWhatItShowed)
     op.noteConstructionBegin(LONG_POINT(15, 12), &constructed);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
     EXPECT_TRUE(op.isDataAcquired());
+    if (through_record) {
+        op.setWorkPicture(picture);
+        op._acqData();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        ASSERT_NE(op.viewRenderData(), nullptr);
+        EXPECT_EQ(op.viewRenderData()->paint_mode, 1);
+    }
     BBOX replay;
     picture->viewReplayBBox(&replay);
     EXPECT_EQ(replay, op.limit);
@@ -556,6 +579,137 @@ TEST_F(RasterOpRender, AStrokeCopiesFromItsOffsetAndKeepsWhatItShowed)
     const std::vector<uint8_t> kept = renderPixelsOf(op.viewRaster(), BBOX(0, 0, 0, 0));
     const BBOX op_box(stroke_box.top, stroke_box.left, stroke_box.right, stroke_box.bottom);
     EXPECT_EQ(std::memcmp(&kept[1], &source[size_t(op_box.top * 64 + op_box.left - 6) * 4 + 1], 3), 0);
+    if (through_record) {
+        op._releaseData();
+        op.setWorkPicture(nullptr);
+    }
+    }
+}
+
+// The record the picture's renderer is handed carries the op's own parts
+// and settings, each in its field; a brush paints in the op's own copy of
+// the session's foreground colour, never the session's object, and gets
+// its spacing back to 0 when the record is freed.
+TEST_F(RasterOpRender, TheRenderRecordCarriesTheOpsPartsAndSettings)
+{
+    RGB_COLOR foreground(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    foreground.setRGB(0.2f, 0.4f, 0.6f);
+    session->setForegroundColor(&foreground);
+    COLOR *session_colour = nullptr;
+    session->viewForegroundColor(&session_colour);
+    ELLIPSE_BRUSH brush(ELLIPSE_BRUSH::newArgs());
+    const struct {
+        const char *name;
+        GEOM_INTERP *interp;
+        bool brush;
+    } cases[] = {
+        {"fill", GRAPHIST_GI_OP::globalFillInterp(), false},
+        {"brush", &brush, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RENDERING_RASTER_OP op;
+        std::unique_ptr<RECTANGLE> stroke(renderRectangle(BBOX(8, 10, 29, 23)));
+        op.setParts(stroke.get(), c.interp);
+        op.setOpacity(0.625f);
+        const uint8_t modes[4] = {0, 3, 5, 7};
+        op.setReplaceBytes(modes);
+        op.setSCPixelType(OTYPE_RGBA);
+        op.setPaintFlags(1);
+        op.setRandomSpots(40);
+        RGB_COLOR own(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        own.setRGB(1.0f, 0.0f, 0.0f);
+        op.setColor(&own);
+        GEOM_INTERP *interp = op.viewInterp();
+        GEOM_COMP *shape = nullptr;
+        op.viewShape(&shape);
+        ASSERT_NE(interp, nullptr);
+        ASSERT_NE(shape, nullptr);
+        auto *own_brush = dynamic_cast<BRUSH *>(interp);
+        ASSERT_EQ(own_brush != nullptr, c.brush);
+        if (c.brush) own_brush->setScatter(25);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        op._acqData();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        const Rend_Params *record = op.viewRenderData();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->interpreter, interp);
+        EXPECT_EQ(record->shape, shape);
+        EXPECT_EQ(record->source, reinterpret_cast<SOURCE *>(op.viewSourceRaster()));
+        EXPECT_EQ(record->opacity, 0.625f);
+        EXPECT_EQ(record->render_type, 1);
+        EXPECT_EQ(record->combine_mode, 3);
+        EXPECT_EQ(record->condition, 5);
+        EXPECT_EQ(record->component_mask, 7);
+        EXPECT_EQ(record->pixel_list_type, OTYPE_RGBA);
+        EXPECT_TRUE(record->consistent_opacity);
+        EXPECT_EQ(record->attenuator, nullptr);
+        EXPECT_EQ(record->effect, nullptr);
+        // The colour is the op's own (slot 5): for a brush a copy of the
+        // session's foreground, otherwise the one it was given.
+        ASSERT_NE(op.viewColor(), nullptr);
+        EXPECT_EQ(record->secondary, reinterpret_cast<SOURCE *>(op.viewColor()));
+        EXPECT_NE(op.viewColor(), session_colour);
+        float r = 0, g = 0, b = 0;
+        op.viewColor()->viewRGB(&r, &g, &b);
+        EXPECT_NEAR(r, c.brush ? 0.2f : 1.0f, 1e-3f);
+        EXPECT_NEAR(b, c.brush ? 0.6f : 0.0f, 1e-3f);
+        op._releaseData();
+        EXPECT_EQ(op.viewRenderData(), nullptr);
+        if (c.brush) {
+            EXPECT_EQ(own_brush->viewScatter(), 0);
+        }
+        op.setParts(nullptr, nullptr);
+    }
+}
+
+// What a new op captures: the selected lens's outline; for the kind that
+// keeps its own raster box, no more of the outline's box than that box; the
+// whole picture when the op is told so; and a text lens's outline as the
+// plain outline, its text dropped.
+TEST_F(RasterOpRender, ANewOpCapturesWhatItsSettingsName)
+{
+    const BBOX lens_box(8, 10, 29, 23);
+    const struct {
+        const char *name;
+        int32_t kind;
+        BBOX own;
+        bool whole, text;
+        BBOX placed;
+    } cases[] = {
+        {"the lens outline", 0, BBOX(), false, false, lens_box},
+        {"cut to the own box", 80, BBOX(12, 15, 40, 40), false, false, BBOX(12, 15, 29, 23)},
+        {"an own box around the outline", 80, BBOX(0, 0, 63, 47), false, false, lens_box},
+        {"another kind keeps the outline", 81, BBOX(12, 15, 40, 40), false, false, lens_box},
+        {"the whole picture", 0, BBOX(), true, false, BBOX(0, 0, 64, 48)},
+        {"a text lens", 0, BBOX(), false, true, lens_box},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LENS *lens = selectLens(lens_box);
+        REGION *region = lens->viewRegion();
+        if (c.text)
+            region->setRef(5, new RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES)));
+        openMaskOver(BBOX(0, 0, 63, 47));
+        RENDERING_RASTER_OP op;
+        op.source = store;
+        op.kind = c.kind;
+        if (!c.own.isEmpty()) op.setRasterBBox(c.own);
+        op.setWholePicture(c.whole);
+        op._perform();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+        ASSERT_NE(op.viewPlacedShape(), nullptr);
+        BBOX placed;
+        op.viewPlacedShape()->viewBBox(placed);
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_EQ(region->viewRef(5), nullptr);
+        // The raster starts with the picture's pixels at the placed box's
+        // corner.
+        ASSERT_NE(op.viewRaster(), nullptr);
+        EXPECT_EQ(renderPixelsOf(op.viewRaster(), BBOX(0, 0, 3, 3)),
+                  renderPixelsOf(store, BBOX(c.placed.top, c.placed.left, c.placed.left + 3, c.placed.top + 3)));
+        picture->clearSelection(FALSE);
+    }
 }
 
 } // namespace

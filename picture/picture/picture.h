@@ -276,6 +276,17 @@ public:
     // The picture turned counter-clockwise on screen by the angle in
     // radians, on a canvas that holds all of it.
     void rotate(TY_PATH *path, float angle);
+    // A new picture at the path of the picture's base pixels in another
+    // pixel type, with the picture's operations laid on it again; it becomes
+    // the session's current picture, committed and marked as made rather
+    // than saved.  A failure leaves no new picture and no file.
+    void convertColorMode(TY_PATH *path, Otype pix_type);
+    // Fills the picture with pixels computed from up to three source stores
+    // (an image calculation of kernels/image_calc.h, its parameters and the
+    // colour handed to every tile), then brings the thumbnail and the base
+    // pixels to the result (picture_compute.cpp).
+    void computeImage(int32_t kind, void *params, COLOR *color, PIX_STORE *first, PIX_STORE *second,
+                      PIX_STORE *third);
     // --- end of conversions ---
 
     // --- offline copies, previews and imports (picture_offline.cpp,

@@ -16,6 +16,10 @@
 #include "picture/objects/op_layer.h"
 #include "picture/picture/picture_header.h"
 #include "picture/picture/picture_scratch.h"
+#include "picture/picture/progress_step.h"
+#include "picture/objects/op_list_import.h"
+#include "foundation/op_raster_mgr.h"
+#include "kernels/otype.h"
 #include "pixels/color.h"
 #include "pixels/pix_store.h"
 #include "pixels/scratch_manager.h"
@@ -38,7 +42,7 @@ struct OFFLINE_CARRY {
 // source is an offline copy, marked as one with the source's factor.
 void carryOfflineOps(PICTURE *made, const OFFLINE_CARRY &carry)
 {
-    if (!carry.source->isOfflineCopy())
+    if (carry.source == nullptr || !carry.source->isOfflineCopy())
         return;
     int32_t factor = 0;
     carry.source->viewHeaderMode(&factor);
@@ -54,11 +58,13 @@ void carryOfflineOps(PICTURE *made, const OFFLINE_CARRY &carry)
         made->commit();
 }
 
+void dropDerivedPicture(PICTURE_CACHE *cache, const TY_PATH *path, PICTURE *made, Boolean created, Boolean is_new);
+
 // The new picture for the path, made from the store and made current.  On
 // failure a picture the cache made for the call leaves the cache again (its
 // file with it) and the session's current picture is `on_failure`.
 void makeDerivedPicture(TY_PATH *path, PIX_STORE *store, STORE_PICTURE *on_failure, const char *where,
-                        const OFFLINE_CARRY &carry)
+                        const OFFLINE_CARRY &carry, Otype pix_type = 0, Boolean *was_new = nullptr)
 {
     CALL_GUARD guard;
     SESSION_SERVICES *session = SESSION_SERVICES::current();
@@ -76,6 +82,8 @@ void makeDerivedPicture(TY_PATH *path, PIX_STORE *store, STORE_PICTURE *on_failu
     cache->getByPath(path, &made, &is_new);
     if (errorPending())
         return;
+    if (was_new != nullptr)
+        *was_new = is_new;
     // A picture open at the path would have its file made over beneath
     // whoever shows it.
     if (!is_new && (made == carry.source || made->isAcquired())) {
@@ -84,7 +92,7 @@ void makeDerivedPicture(TY_PATH *path, PIX_STORE *store, STORE_PICTURE *on_failu
         session->makePictureCurrent(on_failure);
         return;
     }
-    made->create(store, 0);
+    made->create(store, pix_type);
     const Boolean created = errorPending() ? FALSE : TRUE;
     if (created)
         carryOfflineOps(made, carry);
@@ -94,6 +102,15 @@ void makeDerivedPicture(TY_PATH *path, PIX_STORE *store, STORE_PICTURE *on_failu
     }
     NESTED_LEVEL cleanup;
     session->makePictureCurrent(on_failure);
+    dropDerivedPicture(cache, path, made, created, is_new);
+}
+
+// The picture for the path could not be finished: its file goes when this
+// call made it, and the cache forgets it when the cache made it for the
+// call (a picture cached before is not this call's to drop).
+void dropDerivedPicture(PICTURE_CACHE *cache, const TY_PATH *path, PICTURE *made, Boolean created, Boolean is_new)
+{
+    NESTED_LEVEL cleanup;
     if (created) {
         made->forceClose();
         clearError();
@@ -101,7 +118,6 @@ void makeDerivedPicture(TY_PATH *path, PIX_STORE *store, STORE_PICTURE *on_failu
         disk.removeDiskFile();
         clearError();
     }
-    // A cached picture that was there before is not this call's to drop.
     if (is_new) {
         PICTURE *taken = nullptr;
         Boolean found = FALSE;
@@ -377,4 +393,66 @@ void PICTURE::rotate(TY_PATH *path, float angle)
     }
     NESTED_LEVEL cleanup;
     discardScratchStore(scratch_manager, turned);
+}
+
+void PICTURE::convertColorMode(TY_PATH *path, Otype pix_type)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PICTURE::convertColorMode( TY_PATH *, const Otype )";
+    PIX_STORE *base = nullptr;
+    viewCurrPixStore(&base);
+    if (errorPending())
+        return;
+    // A one-byte mask picture would keep none of its pixels in its file.
+    if (path == nullptr || base == nullptr || scratch_manager == nullptr || !isDocumentType(pix_type) ||
+        pix_type == OTYPE_MASK) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    STORE_PICTURE *remembered = currentPicture();
+    PROGRESS_STEP progress;
+    progress.report(0.1f);
+    vfsPath *scratch = nullptr;
+    scratch_manager->viewRasterManager()->genScratchPathName(&scratch);
+    if (errorPending() || scratch == nullptr)
+        return;
+    const TY_PATH list_path(scratch->viewString());
+    Boolean made_new = FALSE;
+    exportOpListFile(&list_path);
+    progress.report(0.6f);
+    if (!errorPending())
+        makeDerivedPicture(path, base, remembered, where, OFFLINE_CARRY{nullptr, FALSE}, pix_type, &made_new);
+    PICTURE *made = nullptr;
+    if (!errorPending())
+        made = dynamic_cast<PICTURE *>(currentPicture());
+    progress.report(0.75f);
+    if (!errorPending() && made != nullptr) {
+        OP_LIST_TRANSFORM same;
+        same.xScale = 1.0f;
+        same.yScale = 1.0f;
+        made->importOpListFile(&list_path, same, {}, {});
+        progress.report(0.9f);
+        if (!errorPending())
+            made->commit();
+        if (!errorPending()) {
+            made->is_created = TRUE;
+            made->softCommit();
+        }
+        progress.report(1.0f);
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+                session->makePictureCurrent(remembered);
+            PICTURE_CACHE *cache = nullptr;
+            if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+                session->viewPictureCache(&cache);
+            if (cache != nullptr)
+                dropDerivedPicture(cache, path, made, TRUE, made_new);
+        }
+    }
+    NESTED_LEVEL cleanup;
+    OS_FILE list_file(&list_path);
+    if (OS_FILE::exists(&list_path))
+        list_file.removeDiskFile();
+    clearError();
 }

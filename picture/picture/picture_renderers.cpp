@@ -7,6 +7,12 @@
 // over the part of the tile inside the box, through the region-mask tile
 // when the region mask is used.  The canvases are told once, over the whole
 // box, when every tile is done.
+//
+// The replace settings reach the tile compositors in the compositors' own
+// order: the condition (1 If Lighter, 2 If Darker, 3 a lightness range
+// held in the option word) is their blend-if mode, the combine byte (0
+// Replace, 1 Subtract, 2 Add, 3 the chosen components only) their blend
+// mode, and the component mask their channel flags.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -200,7 +206,7 @@ void PICTURE::compositeFlatBox(const FLAT_BOX &flat)
                 mask_store->viewTile(row, col, &mask);
             if (!errorPending())
                 tile->compositePixels(roi, mask, type, flat.colour, flat.value, flat.use_region_mask,
-                                      flat.region_layer, flat.plain, flat.combine_mode, flat.condition,
+                                      flat.region_layer, flat.plain, flat.condition, flat.combine_mode,
                                       flat.component_mask, flat.option_word, flat.second_colour,
                                       flat.compositor_flag);
             releaseHeldTiles(target, tile, mask_store, mask);
@@ -704,30 +710,30 @@ void PICTURE::compositeChunk(RENDER_RUN &run, HELD_TILES &held, Boolean stroke_o
         if (run.render_type == 4)
             tile->replacePixels(list, 0, 0, FALSE, FALSE);
         else if (stroke_order)
-            tile->fastCompositePixels(list, 0, 0, value, FALSE, FALSE, run.plain, run.combine_mode, run.condition,
+            tile->fastCompositePixels(list, 0, 0, value, FALSE, FALSE, run.plain, run.condition, run.combine_mode,
                                       run.component_mask, run.option_word, second,
                                       replacesOutright(run) ? 1 : 0);
         else if (run.call_value == 255)
-            tile->compositePixels(list, 0, 0, FALSE, FALSE, run.plain, run.combine_mode, run.condition,
+            tile->compositePixels(list, 0, 0, FALSE, FALSE, run.plain, run.condition, run.combine_mode,
                                   run.component_mask, run.option_word, second, FALSE, run.compositor_flag);
         else
-            tile->compositePixelWithConstOpacity(list, held.previous, value, nullptr, run.plain, run.combine_mode,
-                                                 run.condition, run.component_mask, run.option_word, second,
+            tile->compositePixelWithConstOpacity(list, held.previous, value, nullptr, run.plain, run.condition,
+                                                 run.combine_mode, run.component_mask, run.option_word, second,
                                                  run.compositor_flag);
         return;
     }
     if (run.render_type == 4)
         tile->replacePixels(list, 0, 0, run.colour, FALSE, FALSE);
     else if (value == 255)
-        tile->compositePixels(list, 0, 0, run.colour, FALSE, FALSE, run.plain, run.combine_mode, run.condition,
+        tile->compositePixels(list, 0, 0, run.colour, FALSE, FALSE, run.plain, run.condition, run.combine_mode,
                               run.component_mask, run.option_word, second, run.compositor_flag);
     else if (!stroke_order && run.consistent_opacity && run.pressure_shape == nullptr)
-        tile->compositePixelForConstOpacity(list, held.previous, value, run.colour, run.plain, run.combine_mode,
-                                            run.condition, run.component_mask, run.option_word, second,
+        tile->compositePixelForConstOpacity(list, held.previous, value, run.colour, run.plain, run.condition,
+                                            run.combine_mode, run.component_mask, run.option_word, second,
                                             run.compositor_flag);
     else
-        tile->compositePixels(list, 0, 0, run.colour, value, FALSE, FALSE, run.plain, run.combine_mode,
-                              run.condition, run.component_mask, run.option_word, second);
+        tile->compositePixels(list, 0, 0, run.colour, value, FALSE, FALSE, run.plain, run.condition,
+                              run.combine_mode, run.component_mask, run.option_word, second);
 }
 
 void PICTURE::renderInStrokeOrder(RENDER_RUN &run)

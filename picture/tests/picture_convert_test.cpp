@@ -21,7 +21,10 @@
 #include "picture/libraries/picture_cache.h"
 #include "picture/libraries/picture_directory.h"
 #include "picture/picture/picture_header.h"
+#include "geometry/rectangle.h"
+#include "picture/objects/lens.h"
 #include "picture/objects/op_layer.h"
+#include "picture/objects/region.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/picture_root.h"
 #include "picture/objects/snapshot.h"
@@ -664,6 +667,67 @@ TEST_F(PictureConvert, ConversionsRefuseATargetThatIsOpen)
             EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), 0u);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+int32_t convertedLensCount(PICTURE *picture)
+{
+    LENS_LIST *lenses = nullptr;
+    picture->_viewLensList(&lenses);
+    return lenses != nullptr ? lenses->viewCount() : -1;
+}
+
+// Another pixel type: the base pixels converted, the lenses laid on again,
+// the new picture current and made.
+TEST_F(PictureConvert, ColourModeMakesAGreyPictureWithTheSameLenses)
+{
+    REGION *region = new REGION(new RECTANGLE(LONG_POINT(2, 3), LONG_POINT(12, 9), RECTANGLE::newArgs()),
+                                REGION::newArgs());
+    LENS *lens = nullptr;
+    src->addLens(region, &lens);
+    src->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const uint32_t tmpBefore = session->viewScratchManager()->viewTmpStoreCount();
+    session->current = src;
+    TY_PATH grey = pathOf("grey.tsy");
+    src->convertColorMode(&grey, OTYPE_GRAYA);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    PICTURE *made = cachedAt("grey.tsy");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(session->current, static_cast<STORE_PICTURE *>(made));
+    EXPECT_TRUE(made->isCreated());
+    int32_t w = 0, h = 0;
+    made->viewRefSize(&w, &h);
+    EXPECT_EQ(w, int32_t(W));
+    EXPECT_EQ(h, int32_t(H));
+    PIX_STORE *store = nullptr;
+    made->viewCurrPixStore(&store);
+    ASSERT_NE(store, nullptr);
+    Otype type = 0;
+    store->viewPixelType(&type);
+    EXPECT_EQ(type, OTYPE_GRAYA);
+    EXPECT_EQ(convertedLensCount(made), 1);
+    EXPECT_EQ(convertedLensCount(src), 1);
+    EXPECT_EQ(session->viewScratchManager()->viewTmpStoreCount(), tmpBefore);
+}
+
+TEST_F(PictureConvert, ColourModeRefusesAMaskPictureAndAnOpenTarget)
+{
+    session->current = src;
+    TY_PATH mask = pathOf("mask.tsy");
+    src->convertColorMode(&mask, OTYPE_MASK);
+    EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION);
+    EXPECT_EQ(cachedAt("mask.tsy"), nullptr);
+    // Onto the source's own file, which is open.
+    TY_PATH own = pathOf("src.tsy");
+    const std::vector<unsigned char> before = fileBytes("src.tsy");
+    src->convertColorMode(&own, OTYPE_GRAYA);
+    EXPECT_NE(takeError(), 0);
+    EXPECT_EQ(session->current, static_cast<STORE_PICTURE *>(src));
+    EXPECT_EQ(fileBytes("src.tsy"), before);
 }
 
 } // namespace

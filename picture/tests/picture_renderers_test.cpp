@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "geometry/geom_interp.h"
@@ -509,4 +510,88 @@ TEST_F(PictureRenderers, OverlayOpacitiesGoToTheirOwnLayers)
     EXPECT_EQ(picture->viewRevealLayer()->viewOpacity(), 191);
     EXPECT_EQ(picture->viewOverlayLayer()->viewOverlayOpacity(), 0.1f);
     EXPECT_EQ(picture->viewOverlayLayer()->viewOpacity(), 25);
+}
+
+namespace {
+
+// One setting of the replace bytes and what it leaves on a dark (40) and
+// a light (200) grey pixel.
+struct REPLACE_CASE {
+    const char *name;
+    uint8_t combine, condition, components;
+    uint32_t range; // paint low, paint high, picture low, picture high
+    bool red;       // a red paint, else grey 90
+    PIXEL4 dark, light;
+    int tolerance;
+};
+
+// The replace settings as the fill dialogs name them: Replace, Subtract
+// and Add combine the paint with the pixel; If Lighter lays it only where
+// the pixel is at least as light as the paint, If Darker only where it is
+// at most as light; a range condition tests both lightnesses; combine 3
+// takes the chosen components from the paint and keeps the others.
+const REPLACE_CASE replaceCases[] = {
+    {"replace", 0, 0, 0, 0, false, {255, 90, 90, 90}, {255, 90, 90, 90}, 0},
+    {"add", 2, 0, 0, 0, false, {255, 130, 130, 130}, {255, 255, 255, 255}, 0},
+    {"subtract", 1, 0, 0, 0, false, {255, 0, 0, 0}, {255, 110, 110, 110}, 0},
+    {"replace if lighter", 0, 1, 0, 0, false, {255, 40, 40, 40}, {255, 90, 90, 90}, 0},
+    {"replace if darker", 0, 2, 0, 0, false, {255, 90, 90, 90}, {255, 200, 200, 200}, 0},
+    {"add if lighter", 2, 1, 0, 0, false, {255, 40, 40, 40}, {255, 255, 255, 255}, 0},
+    {"subtract if darker", 1, 2, 0, 0, false, {255, 0, 0, 0}, {255, 200, 200, 200}, 0},
+    {"replace where the picture lies in 100-255", 0, 3, 0, 0xFF64FF00u, false, {255, 40, 40, 40},
+     {255, 90, 90, 90}, 0},
+    {"replace where the paint lies in 128-255", 0, 3, 0, 0xFF00FF80u, false, {255, 40, 40, 40},
+     {255, 200, 200, 200}, 0},
+    {"hue and saturation from a red paint", 3, 0, 0x18, 0, true, {255, 40, 0, 0}, {255, 200, 0, 0}, 3},
+};
+
+} // namespace
+
+// The combine byte and the condition byte reach the compositor each in
+// its own place, on the box path (a flat colour) and on the run path (a
+// colour through an interpreter's runs).
+TEST_F(PictureRenderers, ReplaceSettingsCombineAndTestAsNamed)
+{
+    bool first = true;
+    for (const REPLACE_CASE &c : replaceCases) {
+        for (int path = 0; path < 2; ++path) {
+            SCOPED_TRACE(std::string(c.name) + (path == 0 ? ", box" : ", runs"));
+            NEXT_CASE(first);
+            for (int32_t y = 0; y < SIDE; ++y)
+                for (int32_t x = 0; x < SIDE; ++x) {
+                    const uint8_t g = x < SIDE / 2 ? 40 : 200;
+                    setPixel(work, x, y, {255, g, g, g});
+                }
+            // The runs are tested against the level before the operation.
+            work->softCommit();
+            ASSERT_NO_PICTURE_ERROR();
+            RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+            if (c.red)
+                colour.setRGB(1.0f, 0.0f, 0.0f);
+            else
+                colour.setRGB(90.0f / 255.0f, 90.0f / 255.0f, 90.0f / 255.0f);
+            char *bytes = nullptr;
+            colour.viewValue(OTYPE_RGBA, &bytes);
+            PIXEL4 paint;
+            std::memcpy(paint.data(), bytes, 4);
+            ASSERT_EQ(paint[1], c.red ? 255 : 90);
+            const BBOX area(8, 8, 55, 20);
+            if (path == 0) {
+                picture->_renderFlatBox(area, reinterpret_cast<char *>(paint.data()), 1.0f, c.combine, c.condition,
+                                        c.components, c.range, nullptr, FALSE, FALSE, FALSE);
+            } else {
+                CUT_RECT_INTERP shape(area);
+                picture->_render(1, &shape, 1.0f, &colour, c.combine, c.condition, c.components, c.range, nullptr,
+                                 TRUE, FALSE, FALSE, nullptr, nullptr, FALSE, FALSE);
+            }
+            ASSERT_NO_PICTURE_ERROR();
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_NEAR(pixel(work, 12, 12)[k], c.dark[k], c.tolerance) << "dark, byte " << k;
+                EXPECT_NEAR(pixel(work, 50, 12)[k], c.light[k], c.tolerance) << "light, byte " << k;
+            }
+            // Outside the area nothing changes.
+            EXPECT_EQ(pixel(work, 12, 30), (PIXEL4{255, 40, 40, 40}));
+            EXPECT_EQ(pixel(work, 60, 12), (PIXEL4{255, 200, 200, 200}));
+        }
+    }
 }

@@ -29,6 +29,8 @@
 #include "editor/source_pictures.h"
 #include "picture/op_bases/bred_op.h"
 #include "pixels/pix_store.h"
+#include "editor/bred.h"
+#include "platform/message_host.h"
 
 namespace {
 
@@ -358,6 +360,20 @@ protected:
         BRED_OP_HOST::install(saved);
         PictureEffectTest::TearDown();
     }
+    // A lens on the op's lens's rectangle, added to the picture and
+    // selected; null when the picture has no selection.
+    LENS *selectLensLikeTheOps()
+    {
+        REGION *selected_region =
+            new REGION(new RECTANGLE(LONG_POINT(10, 8), LONG_POINT(29, 23), RECTANGLE::newArgs()), REGION::newArgs());
+        LENS *selected = nullptr;
+        picture->PICTURE::addLens(selected_region, &selected);
+        SELECTION *selection = nullptr;
+        picture->viewSelection(&selection);
+        if (selection == nullptr) return nullptr;
+        selection->addLens(selected, TRUE);
+        return selected;
+    }
     std::vector<uint8_t> pixelsOf(PIX_STORE *from, const BBOX &box)
     {
         std::vector<uint8_t> out(size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1) * 4);
@@ -570,14 +586,8 @@ TEST_F(LensTransformPixels, KeyFramesCarryTheSourceSideBetweenThem)
 TEST_F(LensTransformPixels, ASourceShapeIsFittedAndCentredInASourcePicture)
 {
     // The selection in the picture: one lens like the op's.
-    REGION *selected_region =
-        new REGION(new RECTANGLE(LONG_POINT(10, 8), LONG_POINT(29, 23), RECTANGLE::newArgs()), REGION::newArgs());
-    LENS *selected = nullptr;
-    picture->PICTURE::addLens(selected_region, &selected);
-    SELECTION *selection = nullptr;
-    picture->viewSelection(&selection);
-    ASSERT_NE(selection, nullptr);
-    selection->addLens(selected, TRUE);
+    LENS *selected = selectLensLikeTheOps();
+    ASSERT_NE(selected, nullptr);
     // A source picture half the picture's size in slot 1.
     TY_PATH source_path(temp.path("source.tsy").c_str());
     auto source = std::make_unique<PICTURE>(&source_path);
@@ -640,6 +650,115 @@ TEST_F(LensTransformPixels, WithNothingSelectedTheSourceShapeIsOnlyCentred)
     EXPECT_NEAR(corner.x, 10.0f, 0.01f);
     EXPECT_NEAR(corner.y, 8.0f, 0.01f);
     source->forceClose();
+}
+
+// A source slot naming no file has nothing to transform: the op paints
+// the slot's default picture into the picture as a pattern through the
+// current editor, and the picture's own pixels under it are not moved.
+TEST_F(LensTransformPixels, ASourceWithoutAFilePaintsItsDefaultPictureAsAPattern)
+{
+    // The pattern fills the selection: the op's lens, selected.
+    LENS *selected = selectLensLikeTheOps();
+    ASSERT_NE(selected, nullptr);
+    op->setRef1(selected);
+    picture->resetReplayBBox();
+    // The pattern is drawn where the picture renders.
+    PIX_STORE *rendered = nullptr;
+    picture->viewRenderPixStore(&rendered);
+    ASSERT_NE(rendered, nullptr);
+    BRED editor(picture);
+    session->setCurrentBred(&editor);
+    SESSION_GI_OP_HOST painting(session);
+    GRAPHIST_GI_OP_HOST *was = GRAPHIST_GI_OP_HOST::current();
+    painting.install();
+    op->setSrcPicture(3);
+    op->_perform();
+    const bool failed = errorPending();
+    const std::string message = failed ? errorMessage[errorLevel] : "";
+    resetErrorState();
+    GRAPHIST_GI_OP_HOST::install(was);
+    session->setCurrentBred(nullptr);
+    op->setRef1(lens);
+    picture->clearSelection(FALSE);
+    ASSERT_FALSE(failed) << message;
+    SRC_PICTURE *slot = session->viewSourcePictures()->viewSource(3);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_NE(slot->picture, nullptr);
+    std::vector<uint8_t> tile(size_t(SRC_DEFAULT_SIDE) * SRC_DEFAULT_SIDE * 4);
+    fillSrcDefaultPixels(3, SRC_DEFAULT_SIDE, SRC_DEFAULT_SIDE, tile.data());
+    // Points in the lens, each against the tile repeated from the
+    // picture's corner (the picture's own pixels there are not the tile's).
+    const LONG_POINT points[] = {{12, 10}, {13, 9}, {17, 14}, {27, 21}, {20, 12}};
+    for (const LONG_POINT &p : points) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        const std::vector<uint8_t> got = pixelsOf(rendered, BBOX(p.y, p.x, p.x, p.y));
+        const size_t at = (size_t(p.y % SRC_DEFAULT_SIDE) * SRC_DEFAULT_SIDE + size_t(p.x % SRC_DEFAULT_SIDE)) * 4;
+        EXPECT_EQ(got, std::vector<uint8_t>(tile.begin() + std::ptrdiff_t(at), tile.begin() + std::ptrdiff_t(at + 4)));
+    }
+}
+
+// A slot whose file has gone tells the user once and answers nothing; the
+// next look-up gives the slot's default picture, in which the source
+// shape is then placed.
+TEST_F(LensTransformPixels, AMissingSourceFileFallsBackToTheDefaultPicture)
+{
+    SCRIPTED_MESSAGE_HOST messages;
+    installMessageHost(&messages);
+    SRC_PICTURE_ARRAY *sources = session->viewSourcePictures();
+    sources->setSrcPictureAt(3, temp.path("gone.tsy").c_str(), nullptr);
+    op->setSrcPicture(4);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("hasn't existed"), std::string::npos) << messages.shown[0].text;
+    EXPECT_EQ(sources->viewSource(4)->picture, nullptr);
+    GEOM_COMP *shape = op->viewSrcShape(FALSE);
+    installMessageHost(nullptr);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(sources->viewSource(4)->picture, nullptr);
+    ASSERT_NE(shape, nullptr);
+    FLOAT_BBOX placed;
+    shape->viewBBox(placed);
+    // Nothing selected to fit: centred on the default picture.
+    EXPECT_NEAR(placed.right - placed.left, 19.0f, 0.01f);
+    EXPECT_NEAR((placed.left + placed.right) * 0.5f, float(SRC_DEFAULT_SIDE) * 0.5f, 1.0f);
+}
+
+// A reduced target reads the source reduced to its scale: the placed
+// store keeps that scale and each of its pixels is the source's at the
+// same place.  The current store, when the flag asks for it, is read as
+// last committed: the gradient written over the grey picture in this
+// fixture is not committed yet, so it reads grey.
+TEST_F(LensTransformPixels, AReducedTargetReadsTheSourceAtItsScale)
+{
+    const struct {
+        int32_t scale;
+        bool readCurrent;
+    } cases[] = {{1, false}, {2, false}, {4, false}, {1, true}, {2, true}};
+    const std::vector<uint8_t> grey = {255, 102, 102, 102};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << (c.readCurrent ? ", current store" : ""));
+        op->setReadCurrent(c.readCurrent ? TRUE : FALSE);
+        PIX_STORE *placed = nullptr;
+        BBOX box;
+        Boolean resampled = TRUE;
+        op->placeSourcePixels(store, &placed, &box, &resampled, c.scale);
+        std::unique_ptr<PIX_STORE> owned(placed);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(placed, nullptr);
+        EXPECT_FALSE(resampled);
+        EXPECT_EQ(box, BBOX(8, 10, 29, 23));
+        EXPECT_EQ(placed->scaleFactor(), c.scale);
+        for (int32_t y = 0; y + c.scale <= 16; y += c.scale)
+            for (int32_t x = 0; x + c.scale <= 20; x += c.scale) {
+                // A reduced store holds one pixel a square of its scale,
+                // squares counted from the source's own corner.
+                const int32_t sx = (10 + x) / c.scale * c.scale, sy = (8 + y) / c.scale * c.scale;
+                ASSERT_EQ(pixelsOf(placed, BBOX(y, x, x, y)),
+                          c.readCurrent ? grey : pixelsOf(store, BBOX(sy, sx, sx, sy)))
+                    << x << "," << y;
+            }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,9 +26,30 @@
 
 namespace {
 
+// A picture that keeps the last damage box an operation handed it.
+class DAMAGE_NOTING_PICTURE : public PICTURE {
+public:
+    using PICTURE::PICTURE;
+    void noteDamage(const BBOX &damage, const BBOX &replay) override
+    {
+        lastDamage = damage;
+        PICTURE::noteDamage(damage, replay);
+    }
+    BBOX lastDamage;
+};
+
 class SizeOps : public TransformPictureTest {
 protected:
     SizeOps() : TransformPictureTest(64, 48, "sizes.tsy") {}
+    PICTURE *newPicture(TY_PATH *path) override { return new DAMAGE_NOTING_PICTURE(path); }
+    // The damage box noted since the last call; empty when none was.
+    BBOX takeLastDamage()
+    {
+        auto *noting = static_cast<DAMAGE_NOTING_PICTURE *>(picture.get());
+        const BBOX damage = noting->lastDamage;
+        noting->lastDamage = BBOX();
+        return damage;
+    }
     // A selected lens on the rectangle, its region holding a text when asked.
     LENS *selectedLens(const BBOX &box, bool with_text)
     {
@@ -50,6 +72,7 @@ protected:
     }
 };
 
+// Also the damage pair handed to replay.
 TEST_F(SizeOps, AnOutlineGrowsOrShrinksAsABitMask)
 {
     const struct {
@@ -68,6 +91,7 @@ TEST_F(SizeOps, AnOutlineGrowsOrShrinksAsABitMask)
         const BBOX before = outlineBox(lens);
         std::unique_ptr<SIZE_OP> op(c.make());
         op->setAmount(c.amount);
+        takeLastDamage();
         op->performOn(editor.get());
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " " << errorWhere[errorLevel];
         ASSERT_NE(dynamic_cast<PIX_MAP *>(lens->viewRegion()->viewShape()), nullptr);
@@ -76,6 +100,19 @@ TEST_F(SizeOps, AnOutlineGrowsOrShrinksAsABitMask)
         EXPECT_EQ(after.top, before.top + c.inset);
         EXPECT_EQ(after.right, before.right - c.inset);
         EXPECT_EQ(after.bottom, before.bottom - c.inset);
+        // The area replayed covers the lens both as it was and as it is: a
+        // contracted lens redraws the band it gave up, an expanded one the
+        // band it took; nothing beyond the pixel it may render around it.
+        const BBOX damage = takeLastDamage();
+        ASSERT_FALSE(damage.isEmpty());
+        const BBOX both(std::min(before.top, after.top), std::min(before.left, after.left),
+                        std::max(before.right, after.right), std::max(before.bottom, after.bottom));
+        EXPECT_LE(damage.left, both.left);
+        EXPECT_LE(damage.top, both.top);
+        EXPECT_GE(damage.right, both.right);
+        EXPECT_GE(damage.bottom, both.bottom);
+        EXPECT_GE(damage.left, both.left - 2);
+        EXPECT_LE(damage.right, both.right + 2);
         picture->clearSelection(FALSE);
     }
 }

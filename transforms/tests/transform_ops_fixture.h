@@ -35,7 +35,7 @@ protected:
         SessionFoldersTest::SetUp();
         session = std::make_unique<SESSION>();
         TY_PATH path(dir.path(pictureFile).c_str());
-        picture = std::make_unique<PICTURE>(&path);
+        picture.reset(newPicture(&path));
         RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
         white.setRGB(1, 1, 1);
         picture->create(pictureWidth, pictureHeight, OTYPE_RGBA, 72.0f, &white);
@@ -56,6 +56,8 @@ protected:
         session.reset();
         SessionFoldersTest::TearDown();
     }
+    // The picture under test; a fixture may make one that records more.
+    virtual PICTURE *newPicture(TY_PATH *path) { return new PICTURE(path); }
     SELECTION *selection()
     {
         SELECTION *sel = nullptr;
