@@ -1,5 +1,6 @@
 #include "editor/clipboard_ops.h"
 
+#include <new>
 #include <vector>
 
 #include "editor/bred.h"
@@ -19,6 +20,9 @@
 #include "picture/objects/region.h"
 #include "picture/objects/rtop.h"
 #include "picture/objects/selection.h"
+#include "picture/libraries/image_clip.h"
+#include "picture/op_masks/mask.h"
+#include "pixels/pix_store.h"
 #include "picture/picture/picture.h"
 #include "picture/picture/picture_header.h"
 #include "picture/render_layers/rband_layer.h"
@@ -417,7 +421,131 @@ void CUT_LIST_OP::performOn(BRED *editor)
 
 // ---- PASTE_OP_OP
 
+namespace {
+
+PASTE_OP_PALETTES *installedPastePalettes = nullptr;
+
+// The kind of the operation's own attenuator; base kind when it has none
+// or takes none.
+int16_t ownAttenuatorKind(BRED_OP *op)
+{
+    if (!op->usesAttenuator())
+        return ATTENUATOR_KIND_BASE;
+    ATTENUATOR *attenuator = op->attenuatorPtr();
+    return attenuator != nullptr ? attenuator->viewAttenuatorKind() : ATTENUATOR_KIND_BASE;
+}
+
+Boolean askPasteQuestion(int32_t id)
+{
+    SESSION *session = SESSION::current();
+    return session != nullptr ? session->askMessage(id) : FALSE;
+}
+
+} // namespace
+
+PASTE_OP_PALETTES *PASTE_OP_PALETTES::installed() { return installedPastePalettes; }
+
+PASTE_OP_PALETTES *PASTE_OP_PALETTES::install(PASTE_OP_PALETTES *palettes)
+{
+    PASTE_OP_PALETTES *previous = installedPastePalettes;
+    installedPastePalettes = palettes;
+    return previous;
+}
+
 PASTE_OP_OP::PASTE_OP_OP() : BRED_OP(clipOpArgs()) {}
+
+Boolean PASTE_OP_OP::choosePaletteParts(const std::vector<BRED_OP *> &ops, IMAGE_CLIP **mask_ptr,
+                                        ATTENUATOR **texture_ptr)
+{
+    CALL_GUARD guard;
+    *mask_ptr = nullptr;
+    *texture_ptr = nullptr;
+    PASTE_OP_PALETTES *palettes = PASTE_OP_PALETTES::installed();
+    if (palettes == nullptr)
+        return TRUE;
+    if (IMAGE_CLIP *mask = palettes->viewSelectedMask()) {
+        Boolean masked = FALSE;
+        for (BRED_OP *op : ops)
+            if (ownAttenuatorKind(op) == ATTENUATOR_KIND_MASK)
+                masked = TRUE;
+        if (errorPending())
+            return FALSE;
+        if (masked && !askPasteQuestion(PASTE_MASK_QUESTION)) {
+            palettes->resetMaskButtons();
+            return FALSE;
+        }
+        *mask_ptr = mask;
+        return TRUE;
+    }
+    ATTENUATOR *texture = palettes->isTextureOn() ? palettes->viewCurrentTexture() : nullptr;
+    if (texture == nullptr)
+        return TRUE;
+    // Cancel keeps the operations' own textures: none of the copies gets
+    // the palette's, which is switched off.
+    Boolean refused = FALSE;
+    for (BRED_OP *op : ops) {
+        if (ownAttenuatorKind(op) != ATTENUATOR_KIND_TEXTURE)
+            continue;
+        if (errorPending())
+            return FALSE;
+        if (askPasteQuestion(PASTE_TEXTURE_QUESTION))
+            break;
+        palettes->releaseTexture();
+        refused = TRUE;
+    }
+    if (errorPending())
+        return FALSE;
+    *texture_ptr = refused ? nullptr : texture;
+    return TRUE;
+}
+
+void PASTE_OP_OP::addMaskToOperation(IMAGE_CLIP *clip, BRED_OP *op, OP_RASTER_MGR *mgr)
+{
+    CALL_GUARD guard;
+    static const char where[] = "PASTE_OP_OP::addMaskToOperation( IMAGE_CLIP *, BRED_OP *, OP_RASTER_MGR * )";
+    if (clip == nullptr || op == nullptr)
+        return;
+    PIX_STORE *store = clip->viewStore();
+    if (store == nullptr || target == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    BBOX box;
+    target->viewRegionBBox(box);
+    MASK *mask = new (std::nothrow) MASK(MASK::newArgs());
+    if (mask == nullptr) {
+        reportOutOfMemory(where);
+        return;
+    }
+    if (!errorPending())
+        store->open(FALSE);
+    if (!errorPending()) {
+        mask->create(store, box, LONG_POINT(0, 0), mgr);
+        NESTED_LEVEL cleanup;
+        store->close(FALSE);
+    }
+    if (!errorPending())
+        op->setAttenuator(mask);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete mask;
+    }
+}
+
+// The copy gets a texture of its own: the palette's stays the palette's.
+void PASTE_OP_OP::giveTexture(BRED_OP *copy, ATTENUATOR *texture, OP_RASTER_MGR *mgr)
+{
+    CALL_GUARD guard;
+    ATTENUATOR *own = nullptr;
+    texture->duplicate(mgr, &own, nullptr);
+    if (errorPending() || own == nullptr)
+        return;
+    copy->setAttenuator(own);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete own;
+    }
+}
 
 void PASTE_OP_OP::setOperation(GRAPHIC *lens, Boolean after_reference, BRED_OP *reference_op)
 {
@@ -488,6 +616,13 @@ void PASTE_OP_OP::performOn(BRED *editor)
     if (errorPending())
         return;
 
+    IMAGE_CLIP *mask = nullptr;
+    ATTENUATOR *texture = nullptr;
+    if (!choosePaletteParts(ops, &mask, &texture))
+        return;
+    PASTE_OP_PALETTES *palettes = PASTE_OP_PALETTES::installed();
+    int32_t copies_made = 0;
+
     BBOX damage;
     BRED_OP *anchor = reference;
     Boolean place_after = after;
@@ -511,8 +646,23 @@ void PASTE_OP_OP::performOn(BRED *editor)
         }
         if (errorPending() || copy == nullptr)
             break;
+        const Boolean first_copy = copies_made++ == 0 ? TRUE : FALSE;
         anchor = copy;
         place_after = TRUE;
+        // An operation that takes no attenuator would refuse one.
+        if (mask != nullptr) {
+            if (copy->usesAttenuator())
+                addMaskToOperation(mask, copy, mgr);
+            if (!errorPending() && first_copy)
+                palettes->resetMaskButtons();
+        } else if (texture != nullptr) {
+            if (copy->usesAttenuator())
+                giveTexture(copy, texture, mgr);
+            if (!errorPending() && first_copy)
+                palettes->releaseTexture();
+        }
+        if (errorPending())
+            break;
         if (!isSkippedObject(copy))
             widenDamage(damage, opAffectedBox(target_picture, target, copy));
     }

@@ -18,7 +18,9 @@
 #include "foundation/long_point.h"
 #include "picture/op_bases/bred_op.h"
 
+class ATTENUATOR;
 class COLOR;
+class IMAGE_CLIP;
 class GEOM_COMP;
 class GRAPHIC;
 class GROUP;
@@ -122,6 +124,33 @@ public:
 // Pastes copies of the OP_CLIPBOARD's operations into one lens, next to a
 // reference operation, shifted by the lens's offset from the lens they
 // were copied from; the clipboard's operations stay as they were.
+// The palettes a paste of operations consults, which belong to the
+// application: the operation-mask palette (its selected mask while its
+// button is pressed) and the texture page (whether its texture is switched
+// on), with the session's current texture.  Without them nothing pasted is
+// masked or textured.
+class PASTE_OP_PALETTES {
+public:
+    virtual ~PASTE_OP_PALETTES() = default;
+    // The selected mask while the palette's button is pressed, else null.
+    virtual IMAGE_CLIP *viewSelectedMask() = 0;
+    virtual void resetMaskButtons() = 0;
+    virtual Boolean isTextureOn() = 0;
+    // Switches the texture page's texture off.
+    virtual void releaseTexture() = 0;
+    // The session's current texture (the palette's), or null.
+    virtual ATTENUATOR *viewCurrentTexture() = 0;
+
+    static PASTE_OP_PALETTES *installed();
+    // The previous palettes come back; null uninstalls.
+    static PASTE_OP_PALETTES *install(PASTE_OP_PALETTES *palettes);
+};
+
+// "Paste With Mask ... replace them with the selected mask?" and the same
+// for a texture.
+constexpr int32_t PASTE_MASK_QUESTION = 3020;
+constexpr int32_t PASTE_TEXTURE_QUESTION = 3022;
+
 class PASTE_OP_OP : public BRED_OP {
 public:
     PASTE_OP_OP();
@@ -130,8 +159,17 @@ public:
     // or before it (or at the start), and the reference operation or null.
     void setOperation(GRAPHIC *lens, Boolean after, BRED_OP *reference);
     void performOn(BRED *editor) override;
+    // Gives the operation a new mask built from the clip's pixels over the
+    // target lens's region box, in place of its attenuator; nothing for a
+    // null clip or operation.
+    void addMaskToOperation(IMAGE_CLIP *clip, BRED_OP *op, OP_RASTER_MGR *mgr);
 
 private:
+    // Whether to paste at all, and which of the mask and the texture the
+    // copies get, after asking about operations that carry their own.
+    Boolean choosePaletteParts(const std::vector<BRED_OP *> &ops, IMAGE_CLIP **mask_ptr,
+                               ATTENUATOR **texture_ptr);
+    void giveTexture(BRED_OP *copy, ATTENUATOR *texture, OP_RASTER_MGR *mgr);
     void clearWords();
     GRAPHIC *target = nullptr;
     BRED_OP *reference = nullptr;

@@ -73,6 +73,8 @@ SM_FILE::~SM_FILE()
 // Header copy
 
 int32_t SM_FILE::hInt32(size_t off) const { return getInt32(header, off); }
+
+int32_t SM_FILE::viewEntityCount() const { return header != nullptr ? hInt32(H_NEXT_ENTITY) : 0; }
 int32_t SM_FILE::hInt16(size_t off) const { return getInt16(header, off); }
 int32_t SM_FILE::hU16(size_t off) const { return getU16(header, off); }
 void SM_FILE::hPut32(size_t off, int32_t v) { putInt32(header, off, v); }

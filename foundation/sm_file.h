@@ -136,6 +136,9 @@ public:
     const char *viewCurrentName() const { return currentName; }
     int32_t viewWorkingVersion() const;
     int32_t viewCommitStamp() const { return commitStamp; }
+    // How many entity numbers the store has handed out (its header's next
+    // number); 0 while it is closed.
+    int32_t viewEntityCount() const;
 
     // One entity header as held in memory (public for the store's helpers).
     struct HDR {

@@ -22,6 +22,10 @@ const STRING_ENTRY stringTable[] = {
            "Note: \"Cancel\" will stop the current operation and not save the document.\nUpdate\tCancel\t"},
     {3007, "Pattern\nPatterns can only be created over rectangular areas.\nThe shape of the selection will not be reflected in this pattern. The invisible rectangle enclosing it will be used instead.\nDefine Pattern\tCancel\t"},
     {3008, "Crop\nCrop can only be rendered over rectangular areas.\nThe shape of the selection will not be reflected in the operation. The invisible rectangle enclosing it will be used instead.\nRectangular Crop\tCancel\t"},
+    {3020, "Paste With Mask\nOne or more operations already have mask.\nDo you want to replace them with the "
+           "selected mask?\nOK\tCancel\t"},
+    {3022, "Paste With Texture\nOne or more operations already have texture.\nDo you want to replace them with the "
+           "selected texture?\nOK\tCancel\t"},
     {3027, "Transformation\nLens Contains Image Clip.\nThe quality of Image Clip may degrade after repeated "
            "transformations are given. In order to avoid this, it is recommended to perform the operations in Fast "
            "Mode, or use Fetch Image instead. instead.\nProceed\tCancel\tShow This Alert Next Time\t"},
@@ -116,6 +120,7 @@ const STRING_ENTRY stringTable[] = {
     {5276, "Stretch Justify"},
     {5303, "Effec&ts"},
     {5320, "Plug-&ins"},
+    {6120, "Import Animation"},
     {10006, "Suspend/Update"},
 };
 

@@ -77,6 +77,22 @@ public:
         SEARCH_SRC_OP search;
         search.replaceSrcInfoInOpList(layers, overlay, static_cast<SOURCE_INFO_LIST *>(src_info_list), FALSE);
     }
+    TEXTINFO_LIST *makeTextList(const std::vector<TEXT_INFO_REF> &records) override
+    {
+        auto list = std::make_unique<TEXTINFO_LIST>();
+        for (const TEXT_INFO_REF &record : records) {
+            TEXT_INFO *info = unpackTextInfo(record.record, record.length);
+            if (info == nullptr)
+                return nullptr;
+            list->LINKED_LIST::addAtEnd(info);
+            if (errorPending()) {
+                TEXT_INFO::release(info);
+                return nullptr;
+            }
+        }
+        return list.release();
+    }
+    void dropTextList(TEXTINFO_LIST *list) override { delete list; }
 };
 
 struct TEXT_HOOKS_INSTALL {

@@ -42,6 +42,10 @@
 #include "platform/clipboard_images.h"
 #include "shapesets/shape_set_cal.h"
 #include "platform/progress_host.h"
+#include "platform/message_host.h"
+#include "picture/libraries/image_clip.h"
+#include "picture/op_masks/mask.h"
+#include "resources/string_table.h"
 
 namespace {
 
@@ -1206,4 +1210,184 @@ TEST_F(ClipboardOps, PasteMasksComeFromTheTargetSelection)
         EXPECT_EQ(graphics().size(), 7u);
         selection()->removeAll(FALSE);
     }
+}
+
+namespace {
+
+// An attenuator of a chosen kind whose copies remember what they were
+// copied from.
+class KIND_ATTENUATOR : public ATTENUATOR {
+public:
+    explicit KIND_ATTENUATOR(int16_t kind, const KIND_ATTENUATOR *from = nullptr)
+        : ATTENUATOR(newPersArgs(ATTENUATOR_LEVEL_TYPE, 4, 4), kind), origin(from)
+    {
+    }
+    void duplicate(OP_RASTER_MGR *, ATTENUATOR **copy_ptr, Boolean *is_new_ptr) override
+    {
+        *copy_ptr = new KIND_ATTENUATOR(attenuatorKind, this);
+        if (is_new_ptr != nullptr)
+            *is_new_ptr = TRUE;
+    }
+    const KIND_ATTENUATOR *origin;
+};
+
+// A painting-like operation: it takes an attenuator and owns the one it
+// holds; its copies hold copies.
+class ATTENUATED_CLIP_OP : public CLIP_TEST_OP {
+public:
+    explicit ATTENUATED_CLIP_OP(int32_t tag, int16_t own_kind = -1, Boolean takes = TRUE)
+        : CLIP_TEST_OP(tag), takes(takes)
+    {
+        if (own_kind >= 0)
+            held = new KIND_ATTENUATOR(own_kind);
+    }
+    ~ATTENUATED_CLIP_OP() override { delete held; }
+    Boolean usesAttenuator() override { return takes; }
+    ATTENUATOR *attenuatorPtr() override { return held; }
+    void setAttenuator(ATTENUATOR *attenuator) override
+    {
+        delete held;
+        held = attenuator;
+    }
+    void duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean *is_new_ptr) override
+    {
+        auto *copy = new ATTENUATED_CLIP_OP(tag(), -1, takes);
+        std::memcpy(copy->viewBody() + 40, body + 40, size_t(TEST_OP_BODY - 40));
+        _copyTo(copy);
+        if (held != nullptr)
+            held->duplicate(mgr, &copy->held, nullptr);
+        if (is_new_ptr != nullptr)
+            *is_new_ptr = TRUE;
+        *copy_ptr = copy;
+    }
+    ATTENUATOR *held = nullptr;
+    Boolean takes;
+};
+
+class TEST_PASTE_PALETTES : public PASTE_OP_PALETTES {
+public:
+    IMAGE_CLIP *viewSelectedMask() override { return mask; }
+    void resetMaskButtons() override { ++resets; }
+    Boolean isTextureOn() override { return textureOn; }
+    void releaseTexture() override
+    {
+        ++releases;
+        textureOn = FALSE;
+    }
+    ATTENUATOR *viewCurrentTexture() override { return texture; }
+
+    IMAGE_CLIP *mask = nullptr;
+    ATTENUATOR *texture = nullptr;
+    Boolean textureOn = FALSE;
+    int resets = 0;
+    int releases = 0;
+};
+
+} // namespace
+
+// The operation-mask palette and the texture page: each pasted copy gets a
+// mask of its own built from the selected clip, or a copy of the texture
+// when it takes one; operations that carry their own are asked about
+// first (3020 once, 3022 for each until OK).
+TEST_F(ClipboardOps, PastedOperationsTakeThePalettesMaskOrTexture)
+{
+    enum class GETS { NOTHING, MASK, TEXTURE, OWN };
+    struct CASE {
+        const char *what;
+        Boolean maskSelected, textureOn;
+        int16_t ownKind;                 // of the second clipboard op, -1 none
+        std::vector<int32_t> answers;    // 0 OK, 1 Cancel
+        std::vector<int32_t> asked;      // question ids, in order
+        size_t pasted;
+        GETS first;                      // what the first copy carries
+        int resets, releases;
+    };
+    const CASE cases[] = {
+        {"a mask, no op masked", TRUE, FALSE, -1, {}, {}, 3, GETS::MASK, 1, 0},
+        {"a mask over a masked op, OK", TRUE, TRUE, ATTENUATOR_KIND_MASK, {0}, {3020}, 3, GETS::MASK, 1, 0},
+        {"a mask over a masked op, Cancel", TRUE, FALSE, ATTENUATOR_KIND_MASK, {1}, {3020}, 0, GETS::NOTHING, 1, 0},
+        {"a texture, none textured", FALSE, TRUE, -1, {}, {}, 3, GETS::TEXTURE, 0, 1},
+        {"a texture over a textured op, OK", FALSE, TRUE, ATTENUATOR_KIND_TEXTURE, {0}, {3022}, 3, GETS::TEXTURE, 0,
+         1},
+        {"a texture over a textured op, Cancel", FALSE, TRUE, ATTENUATOR_KIND_TEXTURE, {1}, {3022}, 3, GETS::NOTHING,
+         0, 1},
+        {"the texture switched off", FALSE, FALSE, ATTENUATOR_KIND_TEXTURE, {}, {}, 3, GETS::NOTHING, 0, 0},
+    };
+    OP_RASTER_MGR *mgr = nullptr;
+    picture->viewOpRasterMgr(&mgr);
+    IMAGE_CLIP clip(IMAGE_CLIP::newArgs());
+    clip.create(FLOAT_BBOX(0.0f, 0.0f, 20.0f, 20.0f), OTYPE_MASK, mgr);
+    ASSERT_FALSE(errorPending()) << pendingText();
+    KIND_ATTENUATOR texture(ATTENUATOR_KIND_TEXTURE);
+    SCRIPTED_MESSAGE_HOST messages;
+    installMessageHost(&messages);
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        LENS *target = addLens(BBOX(30, 50, 90, 90));
+        clipboard()->clear();
+        clipboard()->setOrigin(LONG_POINT(10, 10));
+        // The third op takes no attenuator at all.
+        const int16_t kinds[3] = {-1, c.ownKind, -1};
+        for (int32_t tag = 1; tag <= 3; ++tag) {
+            auto *op = new ATTENUATED_CLIP_OP(tag, kinds[tag - 1], tag != 3 ? TRUE : FALSE);
+            op->setRenderedBox(BBOX(10, 10, 15, 15), 0, 0);
+            clipboard()->viewOpList()->addAtEnd(op);
+        }
+        TEST_PASTE_PALETTES palettes;
+        palettes.mask = c.maskSelected ? &clip : nullptr;
+        palettes.texture = &texture;
+        palettes.textureOn = c.textureOn;
+        PASTE_OP_PALETTES *previous = PASTE_OP_PALETTES::install(&palettes);
+        messages.shown.clear();
+        messages.answers.assign(c.answers.begin(), c.answers.end());
+        PASTE_OP_OP paste;
+        paste.setOperation(target, TRUE, nullptr);
+        perform(paste);
+        PASTE_OP_PALETTES::install(previous);
+        ASSERT_FALSE(errorPending()) << pendingText();
+
+        std::vector<std::string> asked;
+        for (const auto &shown : messages.shown)
+            asked.push_back(shown.text);
+        std::vector<std::string> expected;
+        for (int32_t id : c.asked)
+            expected.push_back(loadString(id));
+        EXPECT_EQ(asked, expected);
+        EXPECT_EQ(palettes.resets, c.resets);
+        EXPECT_EQ(palettes.releases, c.releases);
+        const std::vector<BRED_OP *> pasted = listedMembers<BRED_OP>(target->viewOpList());
+        ASSERT_EQ(pasted.size(), c.pasted);
+        if (pasted.empty())
+            continue;
+        ATTENUATOR *first = static_cast<ATTENUATED_CLIP_OP *>(pasted[0])->held;
+        switch (c.first) {
+        case GETS::MASK:
+            ASSERT_NE(dynamic_cast<MASK *>(first), nullptr);
+            // Each copy its own mask; the op that takes none gets none.
+            ASSERT_NE(dynamic_cast<MASK *>(static_cast<ATTENUATED_CLIP_OP *>(pasted[1])->held), nullptr);
+            EXPECT_NE(static_cast<ATTENUATED_CLIP_OP *>(pasted[1])->held, first);
+            EXPECT_EQ(static_cast<ATTENUATED_CLIP_OP *>(pasted[2])->held, nullptr);
+            break;
+        case GETS::TEXTURE:
+            ASSERT_NE(dynamic_cast<KIND_ATTENUATOR *>(first), nullptr);
+            EXPECT_EQ(static_cast<KIND_ATTENUATOR *>(first)->origin, &texture);
+            // The op that takes none gets none.
+            EXPECT_EQ(static_cast<ATTENUATED_CLIP_OP *>(pasted[2])->held, nullptr);
+            break;
+        case GETS::NOTHING:
+            EXPECT_EQ(first, nullptr);
+            break;
+        case GETS::OWN:
+            break;
+        }
+        // A textured or masked op that was not replaced keeps a copy of its
+        // own.
+        if (c.ownKind >= 0 && c.first == GETS::NOTHING) {
+            auto *own = dynamic_cast<KIND_ATTENUATOR *>(static_cast<ATTENUATED_CLIP_OP *>(pasted[1])->held);
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(own->viewAttenuatorKind(), c.ownKind);
+        }
+    }
+    installMessageHost(nullptr);
+    clipboard()->clear();
 }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,8 +45,10 @@ class GEOM_INTERP;
 class GRAPHIC;
 class INT_OBJECT;
 class GRAPHIC_LIST;
+class GROUP_LIST;
 class LENS_LIST;
 class OP_LAYER;
+class OP_LAYER_LIST;
 class COLOR;
 class FOREIGN_PICTURE_SOURCE;
 class COMPRESSED_RASTER;
@@ -61,6 +64,7 @@ class OP_LIST_FILE;
 class PICTURE_ROOT;
 class LIST_OF_OP_LAYER_LIST;
 class PERS_LINKED_LIST;
+class PERS_OBJECT_FILE;
 class TEXTINFO_LIST;
 struct TEXT_REPLACE_INFO;
 class PIX_ARRAY_GC;
@@ -325,6 +329,58 @@ public:
     // or a graphic with a shape (an overlay file: in its last op layer).
     Boolean areThereAnyLenses(TY_PATH *path, const char *start_name, const char *end_name);
     // --- end of offline copies, previews and imports ---
+
+    // --- animation and picture import (picture_import.cpp) ---
+    // Imports the key frames of the animation file at the path that the
+    // start and end names choose (both null: every key frame): each frame's
+    // op layers, graphics and groups are laid onto this picture, moved and
+    // scaled by the transform, and the result is recorded as a new snapshot
+    // (named by the open version's index) carrying the frame's checkpoint
+    // value.  Marked text records then replace the texts of the new
+    // snapshots' text lenses and source records (given the inverse
+    // transform) their lens transforms' sources.  Whatever the outcome the
+    // file is released, the entity-copy table, the version hooks, the text
+    // replacement record and the import bookkeeping are dropped and the
+    // animation-import flag is cleared.
+    void importAnimationFile(TY_PATH *path, OP_LIST_TRANSFORM *transform, const char *start_name,
+                             const char *end_name, const std::vector<TEXT_INFO_REF> *texts,
+                             const std::vector<unsigned char *> *src_infos);
+    // The caller's buffers split into records first (text records back to
+    // back within `text_length` bytes, source records 60 bytes apart); the
+    // buffers stay the caller's.
+    void importAnimationFile(TY_PATH *path, OP_LIST_TRANSFORM *transform, const char *start_name,
+                             const char *end_name, uint32_t text_count, const unsigned char *text_buffer,
+                             size_t text_length, uint32_t src_info_count, unsigned char *src_info_array);
+    // Lays the file's current state onto this picture, first taking off
+    // what the previous imported state put there (the bookkeeping below),
+    // and stores the result.  Both scales 0 become 1 in the caller's
+    // transform; a graphic copied for an earlier state is taken again
+    // as it is, not transformed twice.
+    void importPicture(PERS_OBJECT_FILE *source, OP_LIST_TRANSFORM *transform);
+    Boolean isImportingAnimation() const { return importing_animation; }
+    // The bookkeeping of the state imported last, by op-layer ordinal.
+    int32_t viewImportEntryCount() const { return int32_t(import_counts.size()); }
+    int32_t viewImportCount(int32_t ordinal) const;
+    BBOX viewImportBBox(int32_t ordinal) const;
+    int32_t viewImportedGroupCount() const { return imported_group_count; }
+    void clearImportQueues();
+
+private:
+    // Appends to the list the layers the picture lacks beside the source
+    // layers, each of its source layer's pixel type over the box.
+    void appendMissingOpLayers(OP_LAYER_LIST *own_layers, const std::vector<OP_LAYER *> &sources,
+                               const BBOX &box, const char *where);
+    void removePreviousImport(OP_LAYER *layer, size_t ordinal);
+    void replaceImportedGroups(GROUP_LIST *own_groups, GROUP_LIST *source_groups, OP_RASTER_MGR *mgr);
+    std::deque<BBOX> import_boxes;
+    std::deque<int32_t> import_counts;
+    std::deque<int32_t> import_layer_values;
+    int32_t import_layer_value_count = 0;
+    int32_t imported_group_count = 0;
+    Boolean importing_animation = FALSE;
+
+public:
+    // --- end of animation and picture import ---
 
     // --- history, replay and versions ---
     // The containers of the picture no longer show one moment of its

@@ -291,21 +291,8 @@ void PICTURE::importOpListFile(OP_LIST_FILE *file, const OP_LIST_TRANSFORM &tran
     if (!errorPending())
         viewBBox(&picture_box);
     // Layers the picture lacks come first, of the file layer's pixel type.
-    while (!errorPending() && size_t(viewOpLayerCount()) < sources.size()) {
-        const size_t at = size_t(viewOpLayerCount());
-        OP_LAYER *layer =
-            new (std::nothrow) OP_LAYER(sources[at]->viewPixelType(), picture_box, OP_LAYER::newArgs());
-        if (layer == nullptr) {
-            reportOutOfMemory(WHERE_IMPORT_OPL);
-            break;
-        }
-        if (!errorPending())
-            own_layers->addAtEnd(layer);
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete layer;
-        }
-    }
+    if (!errorPending())
+        appendMissingOpLayers(own_layers, sources, picture_box, WHERE_IMPORT_OPL);
 
     OP_RASTER_MGR *mgr = nullptr;
     viewOpRasterMgr(&mgr);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/types.h"
+#include "picture/objects/op_list_import.h"
 
 class OP_LAYER_LIST;
 class PICTURE;
@@ -43,6 +44,16 @@ public:
     // layers from the list.
     virtual void replaceSrcInfoInOpList(PICTURE *picture, OP_LAYER_LIST *layers, Boolean overlay,
                                         void *src_info_list) = 0;
+    // A text list holding copies of the caller's records (the animation
+    // import hands it to the version hooks), freed by dropTextList; null
+    // when this layer makes none.  A damaged record leaves the error
+    // pending and nothing made.
+    virtual TEXTINFO_LIST *makeTextList(const std::vector<TEXT_INFO_REF> &records)
+    {
+        (void)records;
+        return nullptr;
+    }
+    virtual void dropTextList(TEXTINFO_LIST *list) { (void)list; }
     static TEXT_REPLACE_HOOKS *installed();
     // The previous hooks come back; null uninstalls.
     static TEXT_REPLACE_HOOKS *install(TEXT_REPLACE_HOOKS *hooks);
