@@ -211,6 +211,12 @@ bool AREA_OP::chooseTarget()
         target = checkedNew<PIX_MAP>(W_AREA_BEGIN, static_cast<OP_RASTER_MGR *>(nullptr));
         return target != nullptr;
     }
+    // A region with text is asked about before its outline is touched, so
+    // that a cancel leaves nothing to put back: the press ends quietly.
+    if (!settleRegionText(region)) {
+        if (!errorPending()) reportError(ERR_SILENT_ABORT, "", W_AREA_BEGIN);
+        return false;
+    }
     GEOM_COMP *outline = region->viewShape();
     if (outline->viewType() == SHAPE_CODE_PIX_MAP) {
         target = static_cast<PIX_MAP *>(outline);

@@ -21,6 +21,9 @@
 #include "geometry/freehand_str.h"
 #include "geometry/rectangle.h"
 #include "geometry/shape_events.h"
+#include "geometry/ty_text.h"
+#include "platform/message_host.h"
+#include "resources/string_table.h"
 #include "masks/pix_map.h"
 #include "paint/area_op.h"
 #include "paint/session_paint_op_host.h"
@@ -512,6 +515,73 @@ TEST_F(BrushTrace, PrototypeRowAndPaletteSettings)
     as_op->viewDefaultSpacing(&spacing);
     EXPECT_EQ(spacing, 10);
     OP_PROTOTYPES::destroyAll();
+}
+
+} // namespace
+
+namespace {
+
+// Tracing into a lens that holds text asks first: Cancel ends the press
+// with the lens, its outline and its text as they were; Proceed strips the
+// text and traces.
+class BrushTraceText : public BrushTrace {
+protected:
+    void SetUp() override
+    {
+        installMessageHost(&messages);
+        BrushTrace::SetUp();
+    }
+    void TearDown() override
+    {
+        BrushTrace::TearDown();
+        installMessageHost(nullptr);
+    }
+    SCRIPTED_MESSAGE_HOST messages;
+};
+
+TEST_F(BrushTraceText, ALensWithTextIsAskedAboutFirst)
+{
+    const TY_FONT font = TY_FONT::zeroed();
+    for (int32_t answer : {1, 0}) { // Cancel, then Proceed
+        SCOPED_TRACE(answer);
+        LENS *lens = rectangleLens(40, 30, 55, 45);
+        lens->viewRegion()->setShapeText(new TY_TEXT("Lens", &font, LONG_POINT(40, 30), 0, 0, 0, 0, FALSE));
+        ASSERT_TRUE(lens->viewRegion()->hasText());
+        // What the editor goes back to when a press is abandoned.
+        picture->storeSelections();
+        picture->softCommit();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        messages.shown.clear();
+        messages.answers = {answer};
+        if (answer == 1) {
+            // The press ends quietly and the editor rolls back: no stroke.
+            DOWN_EVENT down(FLOAT_POINT(TRACE_ACROSS[0].x, TRACE_ACROSS[0].y), TRACE_SHIFT, 0);
+            editor->handleEvent(down);
+            EXPECT_EQ(errorCode[errorLevel], ERR_SILENT_ABORT);
+            resetErrorState();
+            EXPECT_EQ(editor->viewCurrentOp(), nullptr);
+        } else {
+            trace(TRACE_ACROSS, TRACE_SHIFT);
+        }
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, loadString(3000));
+        LENS *after = selectedLens();
+        ASSERT_NE(after, nullptr);
+        REGION *region = after->viewRegion();
+        if (answer == 1) {
+            EXPECT_TRUE(region->hasText());
+            EXPECT_NE(region->viewShape()->viewType(), SHAPE_CODE_PIX_MAP);
+            EXPECT_EQ(selectedMask(), nullptr);
+        } else {
+            EXPECT_FALSE(region->hasText());
+            PIX_MAP *mask = selectedMask();
+            ASSERT_NE(mask, nullptr);
+            EXPECT_TRUE(mask->isSet(45, 35));
+            EXPECT_TRUE(mask->isSet(20, 12));
+        }
+        picture->clearSelection(FALSE);
+    }
 }
 
 } // namespace
