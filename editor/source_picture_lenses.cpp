@@ -48,15 +48,16 @@ private:
 
 float srcLensSpan(float low, float high) { return high < low ? 0.0f : high - low; }
 
-// The slot's picture, made ready for new lenses: null (nothing to do) for a
-// slot without one.
-PICTURE *srcSlotPicture(SRC_PICTURE_ARRAY *sources, int32_t index)
+// The slot's picture: null (nothing to do) for a slot without one, or,
+// when a name is asked for, without a file name.
+PICTURE *srcSlotPicture(SRC_PICTURE_ARRAY *sources, int32_t index, bool named)
 {
     if (sources == nullptr)
         return nullptr;
+    const char *name = nullptr;
     PICTURE *picture = nullptr;
-    sources->viewSrcPictureAt(index, nullptr, &picture);
-    return errorPending() ? nullptr : picture;
+    sources->viewSrcPictureAt(index, &name, &picture);
+    return errorPending() || (named && name == nullptr) ? nullptr : picture;
 }
 
 // Puts a lens on the outline into the picture and selects it; the outline
@@ -101,11 +102,8 @@ void clearSrcLenses(SRC_PICTURE_ARRAY *sources, int32_t index)
 {
     CALL_GUARD guard;
     static const char where[] = "clearSrcLenses( int32_t )";
-    const char *name = nullptr;
-    PICTURE *picture = nullptr;
-    if (sources != nullptr)
-        sources->viewSrcPictureAt(index, &name, &picture);
-    if (errorPending() || name == nullptr || picture == nullptr)
+    PICTURE *picture = srcSlotPicture(sources, index, true);
+    if (picture == nullptr)
         return;
     if (!picture->isAcquired())
         picture->open(TRUE, FALSE);
@@ -149,11 +147,8 @@ void attachARectLens(SRC_PICTURE_ARRAY *sources, int32_t index, GEOM_COMP *srcSh
 {
     CALL_GUARD guard;
     static const char where[] = "SRC_PICTURE::attachARectLens ( )";
-    const char *name = nullptr;
-    PICTURE *picture = nullptr;
-    if (sources != nullptr)
-        sources->viewSrcPictureAt(index, &name, &picture);
-    if (errorPending() || name == nullptr || picture == nullptr)
+    PICTURE *picture = srcSlotPicture(sources, index, true);
+    if (picture == nullptr)
         return;
     clearSrcLenses(sources, index);
     if (errorPending())
@@ -209,7 +204,7 @@ void attachLenses(SRC_PICTURE_ARRAY *sources, int32_t index, GEOM_COMP *srcShape
 {
     CALL_GUARD guard;
     static const char where[] = "SRC_PICTURE::attachLenses ( )";
-    PICTURE *picture = srcSlotPicture(sources, index);
+    PICTURE *picture = srcSlotPicture(sources, index, false);
     if (picture == nullptr || srcShape == nullptr)
         return;
     clearSrcLenses(sources, index);

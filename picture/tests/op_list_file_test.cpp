@@ -24,6 +24,7 @@
 #include "picture/objects/region.h"
 #include "picture/picture/picture.h"
 #include "picture/tests/lens_replay_support.h"
+#include "picture/tests/lens_group_builders.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/replay_test_support.h"
 #include "pixels/color.h"
@@ -75,36 +76,11 @@ protected:
         session->currentPicture = pictures.back().get();
         return pictures.back().get();
     }
-    // A lens on the box of the current op layer, recording a test op whose
-    // rendered box is the same box.
     LENS *addLens(PICTURE *picture, const BBOX &box, uint32_t state = 0)
     {
-        REGION *region = new REGION(
-            new PIC_TEST_SHAPE(FLOAT_BBOX(float(box.top), float(box.left), float(box.right), float(box.bottom))),
-            REGION::newArgs());
-        LENS *lens = nullptr;
-        picture->PICTURE::addLens(region, &lens);
-        TEST_OP op(TEST_OP::newArgs());
-        op.setRenderedBox(box, 0, 0);
-        BRED_OP *copy = nullptr;
-        lens->recordOp(&op, nullptr, &copy);
-        lens->setStateWord(state);
-        return lens;
+        return addRecordingLens(picture, box, state);
     }
-    GROUP *addGroup(PICTURE *picture, const std::vector<LENS *> &members)
-    {
-        PICTURE_ROOT *root = nullptr;
-        picture->viewPictureRoot(&root);
-        GROUP_LIST *groups = nullptr;
-        root->viewGroupList(&groups);
-        GROUP *group = new GROUP(GROUP::newArgs());
-        groups->addAtEnd(group);
-        for (LENS *lens : members) {
-            lens->setGroup(group);
-            group->viewMemberList()->addAtEnd(lens);
-        }
-        return group;
-    }
+    GROUP *addGroup(PICTURE *picture, const std::vector<LENS *> &members) { return addLensGroup(picture, members); }
     std::unique_ptr<OP_LIST_FILE> openReadOnly(const TY_PATH &path)
     {
         auto file = std::make_unique<OP_LIST_FILE>(&path);

@@ -22,6 +22,7 @@
 #include "picture/picture/picture.h"
 #include "picture/picture/picture_text_replace.h"
 #include "picture/tests/lens_replay_support.h"
+#include "picture/tests/lens_group_builders.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "picture/tests/replay_test_support.h"
 
@@ -87,32 +88,9 @@ protected:
     }
     LENS *addLens(PICTURE *picture, const BBOX &box, uint32_t state = 0)
     {
-        REGION *region = new REGION(
-            new PIC_TEST_SHAPE(FLOAT_BBOX(float(box.top), float(box.left), float(box.right), float(box.bottom))),
-            REGION::newArgs());
-        LENS *lens = nullptr;
-        picture->PICTURE::addLens(region, &lens);
-        TEST_OP op(TEST_OP::newArgs());
-        op.setRenderedBox(box, 0, 0);
-        BRED_OP *copy = nullptr;
-        lens->recordOp(&op, nullptr, &copy);
-        lens->setStateWord(state);
-        return lens;
+        return addRecordingLens(picture, box, state);
     }
-    GROUP *addGroup(PICTURE *picture, const std::vector<LENS *> &members)
-    {
-        PICTURE_ROOT *root = nullptr;
-        picture->viewPictureRoot(&root);
-        GROUP_LIST *groups = nullptr;
-        root->viewGroupList(&groups);
-        GROUP *group = new GROUP(GROUP::newArgs());
-        groups->addAtEnd(group);
-        for (LENS *lens : members) {
-            lens->setGroup(group);
-            group->viewMemberList()->addAtEnd(lens);
-        }
-        return group;
-    }
+    GROUP *addGroup(PICTURE *picture, const std::vector<LENS *> &members) { return addLensGroup(picture, members); }
     void keyFrame(PICTURE *picture, const char *name, int32_t value)
     {
         picture->save(FALSE);
