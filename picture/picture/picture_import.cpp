@@ -28,6 +28,7 @@
 #include "picture/objects/picture_root.h"
 #include "picture/objects/source_info_list.h"
 #include "picture/op_bases/bred_op.h"
+#include "masks/pix_map.h"
 #include "picture/picture/picture.h"
 #include "picture/picture/picture_text_replace.h"
 #include "resources/string_table.h"
@@ -327,6 +328,12 @@ void PICTURE::importPicture(PERS_OBJECT_FILE *source, OP_LIST_TRANSFORM *transfo
                 first_copy = copy;
             if (is_new)
                 copy->transform(this, move, FLOAT_POINT{0.0f, 0.0f});
+            // A moved or scaled bit mask keeps only the rows it uses.
+            if (is_new && !errorPending() && copy->viewRegion() != nullptr) {
+                GEOM_COMP *outline = copy->viewRegion()->viewShape();
+                if (outline != nullptr && outline->viewType() == SHAPE_CODE_PIX_MAP)
+                    static_cast<PIX_MAP *>(outline)->condense();
+            }
             if (!errorPending() && copy->isLens()) {
                 GROUP *group = graphic->viewGroup();
                 PERS_OBJECT *earlier = nullptr;
