@@ -13,6 +13,7 @@
 #include "foundation/pers_types.h"
 #include "geometry/rectangle.h"
 #include "paint/raster_op.h"
+#include "text/define_text_op.h"
 #include "text/text_op.h"
 
 namespace {
@@ -35,6 +36,8 @@ TEST(ForeignPasteHostStartUp, TheHostComesAndGoesWithTheSession)
     auto *session = new SESSION();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_NE(dynamic_cast<LIBRARY_PASTE_HOST *>(currentForeignPasteHost()), nullptr);
+    // The text row the host sets up is the text tool's operation.
+    EXPECT_NE(dynamic_cast<DEFINE_TEXT_OP *>(OP_PROTOTYPES::viewOp(PROTO_DEFINE_TEXT)), nullptr);
     delete session;
     EXPECT_EQ(currentForeignPasteHost(), nullptr);
     resetErrorState();
