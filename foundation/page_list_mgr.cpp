@@ -25,7 +25,6 @@ template <class F> void finishWalk(F steps)
 }
 
 const char WHERE_PAGE_LIST_MGR_CONSTRUCTOR[] = "PAGE_LIST_MGR::PAGE_LIST_MGR( vfsPath *, PAGE_POOL *, Boolean )";
-const char MSG_REFERENCED_PAGE[] = "A page being referenced is removed";
 }
 
 PAGE_LIST_MGR::PAGE_LIST_MGR(TY_PATH *scratchPath, PAGE_POOL *givenPool, Boolean removeAtEnd)

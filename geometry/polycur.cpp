@@ -26,7 +26,6 @@ const char W_SET_INVISIBLE[] = "POLYCUR::_setInvisibleFlag( const long pt_index 
 const char W_SET_BEZLINE[] = "POLYCUR::_setBezlineFlag( const long pt_index )";
 const char W_POINT_PATH[] = "POLYCUR::loadPointPath( POINT_ARRAY *, Boolean * )";
 const char W_POLYCUR_BAND[] = "POLYCUR::loadRubberBand( POINT_ARRAY *, Boolean *, Boolean * )";
-const char W_POLYCUR_COPY[] = "POLYCUR::copyTo( GEOM_COMP * )";
 const char W_LOOP[] = "POLYCUR::takeOutALoopFromShape( int, FLOAT_POINT_ARRAY**, FLOAT_POINT_ARRAY**, FLOAT_POINT_ARRAY** )";
 const char MSG_NO_INIT[] = "No initialization method for the given seg. index.";
 

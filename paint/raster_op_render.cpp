@@ -653,6 +653,8 @@ void RASTER_OP::keepConstructedRaster()
     if (errorPending()) return;
     LONG_POINT at(from.left, from.top);
     raster->copyFrom(srcStore, from, at, 1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
+    // The raster stands for the stroke's box: transforms map it from there.
+    if (!errorPending()) setRasterBBox(y);
     NESTED_LEVEL closing;
     srcStore->close(TRUE);
 }

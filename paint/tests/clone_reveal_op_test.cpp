@@ -661,3 +661,30 @@ TEST_F(BrushSourceOps, TheRecordsReadBackWidenAndRefuseDamage)
 }
 
 } // namespace
+
+TEST_F(BrushSourceOps, ACloneStrokesRasterStandsForItsBoxSoATransformMapsIt)
+{
+    BRED *editor = nullptr;
+    PICTURE *picture = patternPicture("clone-box.tsy", 160, 120, &editor);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    host.picture = picture;
+    session->setCurrentBred(editor);
+    defineClone(LONG_POINT(10, 10), picture, editor);
+
+    STROKE_CLONE_OP op;
+    prepareStroke(op);
+    press(op, editor, 100, 60);
+    drag(op, 140, 100);
+    release(op, 140, 100);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " @ " << errorWhere[errorLevel];
+    BBOX box;
+    op.viewRasterBBox(box);
+    EXPECT_EQ(box, BBOX(60, 100, 140, 100));
+
+    // Scaled about the stroke's corner, the raster's box doubles from there
+    // instead of being mapped from nothing.
+    op.scale(2.0f, 2.0f, LONG_POINT(100, 60));
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    op.viewRasterBBox(box);
+    EXPECT_EQ(box, BBOX(60, 100, 180, 140));
+}
