@@ -7,6 +7,7 @@
 #include "kernels/otype.h"
 #include "paint/fill_interp.h"
 #include "paint/raster_op.h"
+#include "text/define_text_op.h"
 #include "text/text_op.h"
 
 namespace {
@@ -72,5 +73,8 @@ BRED_OP *LIBRARY_PASTE_HOST::viewTextOp(const char *text, int32_t length, Boolea
     font.setSize(PASTED_TEXT_SIZE);
     const LONG_POINT base(0, PASTED_TEXT_SIZE);
     op->setParams(text, length, 0, TEXT_NO_ALIGNMENT, 0, anti_alias, &font, 0, nullptr, &base);
+    // The prototype keeps the mode of the text tool's last press; a pasted
+    // text is always a new lens, whatever was selected with Shift then.
+    if (auto *define = dynamic_cast<DEFINE_TEXT_OP *>(op)) define->setMode(DEFINE_TEXT_NEW);
     return errorPending() ? nullptr : op;
 }

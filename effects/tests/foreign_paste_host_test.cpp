@@ -36,8 +36,13 @@ TEST(ForeignPasteHostStartUp, TheHostComesAndGoesWithTheSession)
     auto *session = new SESSION();
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_NE(dynamic_cast<LIBRARY_PASTE_HOST *>(currentForeignPasteHost()), nullptr);
-    // The text row the host sets up is the text tool's operation.
-    EXPECT_NE(dynamic_cast<DEFINE_TEXT_OP *>(OP_PROTOTYPES::viewOp(PROTO_DEFINE_TEXT)), nullptr);
+    // The text row the host sets up is the text tool's operation; a paste
+    // after a Shift press still makes a new lens.
+    auto *define = dynamic_cast<DEFINE_TEXT_OP *>(OP_PROTOTYPES::viewOp(PROTO_DEFINE_TEXT));
+    ASSERT_NE(define, nullptr);
+    define->setMode(DEFINE_TEXT_SHIFT);
+    EXPECT_EQ(currentForeignPasteHost()->viewTextOp("Pasted", 6, FALSE), define);
+    EXPECT_EQ(define->viewMode(), DEFINE_TEXT_NEW);
     delete session;
     EXPECT_EQ(currentForeignPasteHost(), nullptr);
     resetErrorState();
