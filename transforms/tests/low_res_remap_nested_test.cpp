@@ -176,12 +176,6 @@ TEST_F(LowResNested, TheInnerOpIsRebuiltFirstAndPaintsWhatTheOuterOpIsRebuiltFro
         std::unique_ptr<BRED_OP> owned_replacement(replacement);
         EXPECT_NE(dynamic_cast<LRN_FULL_OP *>(replacement), nullptr);
         EXPECT_EQ(outer->remaps, 1);
-        // The inner op's place holds its full-resolution form.
-        std::vector<BRED_OP *> ops = listedMembers<BRED_OP>(holder->viewOpList());
-        ASSERT_EQ(ops.size(), 1u);
-        EXPECT_FALSE(ops[0]->isLowResOp());
-        ASSERT_NE(dynamic_cast<PATTERN_OP *>(ops[0]), nullptr);
-
         // A plain full-resolution fill with the same pattern over the same
         // area, in a lens of its own.
         PATTERN_OP plain(PATTERN_OP::newArgs());
@@ -199,6 +193,11 @@ TEST_F(LowResNested, TheInnerOpIsRebuiltFirstAndPaintsWhatTheOuterOpIsRebuiltFro
         // The fill shows at all: the pixels beneath are not the white picture.
         EXPECT_NE(expected, std::vector<uint8_t>(expected.size(), 0xFF));
         EXPECT_TRUE(outer->beneath == expected);
+        // The inner op's place holds its full-resolution form.
+        std::vector<BRED_OP *> ops = listedMembers<BRED_OP>(holder->viewOpList());
+        ASSERT_EQ(ops.size(), 1u);
+        EXPECT_FALSE(ops[0]->isLowResOp());
+        EXPECT_NE(dynamic_cast<PATTERN_OP *>(ops[0]), nullptr);
         outer.reset();
         picture->clearSelection(FALSE);
     }
