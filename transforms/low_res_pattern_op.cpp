@@ -246,7 +246,13 @@ void LOW_RES_PATTERN_OP::_perform()
     // may drop its pattern while the op lives on.
     PIX_STORE *pattern_copy = nullptr;
     if (!errorPending()) pattern->duplicate(mgr, &pattern_copy);
-    if (!errorPending()) setPatternStore(pattern_copy);
+    if (!errorPending()) {
+        // A copy made without a raster manager is a scratch store: it is
+        // the op's, not the manager's.
+        manager->removeSimpleStore(pattern_copy);
+        manager->removeTmpStore(pattern_copy);
+        setPatternStore(pattern_copy);
+    }
     if (!errorPending()) pattern->reduceInto(factor, reduced);
     PIX_MAP *area = nullptr;
     if (!errorPending())

@@ -111,8 +111,9 @@ protected:
         GRAPHIST_GI_OP_HOST::install(savedHost);
         BRED_OP_HOST::install(savedOpHost);
         painting.reset();
-        TransformPictureTest::TearDown();
+        // The pattern's pages belong to the session's cache: it goes first.
         pattern.reset();
+        TransformPictureTest::TearDown();
     }
     void makeOffline(int32_t factor = LRP_FACTOR)
     {

@@ -94,8 +94,9 @@ protected:
     }
     void TearDown() override
     {
-        TransformPictureTest::TearDown();
+        // The pattern's pages belong to the session's cache: it goes first.
         pattern.reset();
+        TransformPictureTest::TearDown();
     }
     // A lens on the rectangle recording a copy of the op.
     LENS *lensRecording(const BBOX &box, BRED_OP *op)
