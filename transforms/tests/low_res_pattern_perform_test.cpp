@@ -255,6 +255,32 @@ TEST_F(LowResPatternPerform, TheAreaGrowsByHalfTheSoftness)
     }
 }
 
+TEST_F(LowResPatternPerform, AFreeRegionIsFilledAndKeepsTheBitMask)
+{
+    makeOffline();
+    RECTANGLE *outline = new RECTANGLE(RECTANGLE::newArgs());
+    outline->setCorners(FLOAT_POINT(12, 10), FLOAT_POINT(44, 36));
+    auto region = std::make_unique<REGION>(outline, REGION::newArgs());
+    region->setStoredSoftness(4);
+    selection()->setRegion(region.get(), FALSE);
+    LRP_PROBE op;
+    op.setOpacity(1.0f);
+    const size_t scratch = scratchCount();
+    performDirectly(op);
+    const bool failed = errorPending();
+    const std::string message = failed ? errorMessage[errorLevel] : "";
+    resetErrorState();
+    selection()->removeRegion(region.get(), FALSE);
+    ASSERT_FALSE(failed) << message;
+    EXPECT_EQ(scratchCount(), scratch);
+    auto *map = dynamic_cast<PIX_MAP *>(region->viewShape());
+    ASSERT_NE(map, nullptr);
+    const BBOX region_box = lrpBoxOf(map);
+    const BBOX area = lrpBoxOf(op.viewPlacedShape());
+    EXPECT_EQ(area, BBOX(region_box.top - 2, region_box.left - 2, region_box.right + 2, region_box.bottom + 2));
+    EXPECT_TRUE(showsReducedRepeat(rendered, BBOX(14, 14, 40, 32), LONG_POINT(area.left, area.top)));
+}
+
 TEST_F(LowResPatternPerform, MaskOutFillsTheWholePicture)
 {
     makeOffline();
