@@ -31,6 +31,8 @@ const STRING_ENTRY stringTable[] = {
            "Mode, or use Fetch Image instead. instead.\nProceed\tCancel\tShow This Alert Next Time\t"},
     {3044, "Plug-In\n%1 does not exist in current plug-in folder.\nClick \"OK\" to skip it. Click \"Cancel\" to "
            "abort current operation.\nOK\tCancel\t"},
+    {4000, "Text\nThe lens will be converted.\nThe appearance of this lens will not change, but its text will no "
+           "longer be editable after this operation.\nOK\t"},
     {4002, "Error\nCannot overwrite current picture.\nYour document has not been saved.\nOK\t"},
     {4014, "Error\nThis file is already open.\nWrite permission has not been granted. "
            "Quillfen or another application is currently working on this file.\nOK\t"},

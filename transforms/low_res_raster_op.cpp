@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/bred_list.h"
+#include "editor/session.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/listed_members.h"
@@ -88,6 +89,15 @@ void lowResReplayOnOp(TRANSFORM_OP *t, BRED_OP *op)
 }
 
 } // namespace
+
+PICTURE *lowResCurrentPicture()
+{
+    if (BRED_OP_HOST *h = BRED_OP_HOST::current())
+        if (PICTURE *picture = h->viewCurrentPicture()) return picture;
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current()) session->viewCurrentPicture(&picture);
+    return picture;
+}
 
 bool lowResBoxesMeet(const BBOX &a, const BBOX &b)
 {
@@ -351,10 +361,7 @@ void LOW_RES_RASTER_OP::_perform()
     CALL_GUARD guard;
     if (rememberedPicture == nullptr && !isRecorded()) {
         PICTURE *picture = viewWorkPicture();
-        if (picture == nullptr) {
-            BRED_OP_HOST *h = BRED_OP_HOST::current();
-            picture = h != nullptr ? h->viewCurrentPicture() : nullptr;
-        }
+        if (picture == nullptr) picture = lowResCurrentPicture();
         takeGraphicsOf(picture);
     }
     if (!errorPending()) RASTER_OP::_perform();
@@ -540,8 +547,7 @@ void LOW_RES_RASTER_OP::_copyTo(BRED_OP *other)
         if (graphics_copy == nullptr) reportOutOfMemory(W_LOW_RES_COPY);
     }
     if (!errorPending() && viewGraphics() != nullptr) {
-        BRED_OP_HOST *h = BRED_OP_HOST::current();
-        PICTURE *current = h != nullptr ? h->viewCurrentPicture() : nullptr;
+        PICTURE *current = lowResCurrentPicture();
         shared = isRecorded() && same_manager && current != nullptr && current->isOfflineCopy();
         for (GRAPHIC *graphic : listedMembers<GRAPHIC>(viewGraphics())) {
             if (shared) {

@@ -56,6 +56,10 @@ constexpr int32_t LR_SHAPE_SLOT = 11;
 constexpr int32_t LR_SOURCE_SLOT = 12;
 } // namespace low_res_slots
 
+// The picture being edited: the operation host's current picture, else
+// the session's (an op may run where no operation host is installed).
+PICTURE *lowResCurrentPicture();
+
 // Whether two boxes meet: the larger top at most the smaller bottom and the
 // larger left at most the smaller right.
 bool lowResBoxesMeet(const BBOX &a, const BBOX &b);
