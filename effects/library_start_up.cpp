@@ -7,6 +7,7 @@
 #include "foundation/error_slots.h"
 #include "paint/session_gi_op_host.h"
 #include "paint/session_paint_op_host.h"
+#include "transforms/transform_rows.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void LIBRARY_START_UP::installPrototypeRows()
 {
     installPaintRows();
     installEffectPrototypeRows();
+    installTransformRows();
 }
 
 void LIBRARY_START_UP::sessionStarted(SESSION *session)
