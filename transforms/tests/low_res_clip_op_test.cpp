@@ -20,8 +20,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/listed_members.h"
 #include "foundation/pers_linked_list.h"
-#include "foundation/pers_object_table.h"
-#include "foundation/pers_types.h"
+#include "foundation/tests/layout_table.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/ty_path.h"
 #include "geometry/rectangle.h"
@@ -92,27 +91,6 @@ FLOAT_BBOX lrClipBoxOf(GEOM_COMP *shape)
     FLOAT_BBOX box;
     shape->viewBBox(box);
     return box;
-}
-
-// A layout table in which the low-resolution level and the clip's own
-// entry end where the raster record ends: a file written before the
-// level existed.
-void lrClipUseRasterLayout(MEM_PERS_FILE &file)
-{
-    std::vector<unsigned char> t(984, 0);
-    putU16(t.data(), 0, uint16_t(PERS_TYPE_COUNT));
-    for (int32_t i = 1; i <= PERS_TYPE_COUNT; ++i) {
-        const PERS_TYPE_INFO *info = viewPersTypeInfo(i);
-        const bool older = i == LOW_RES_CLIP_OP_TYPE || i == LOW_RES_RASTER_OP_LEVEL_TYPE;
-        putU16(t.data(), size_t(2 * i), uint16_t(older ? RASTER_OP_BODY_END : info->bodyBytes));
-        t[size_t(2 + 2 * PERS_TYPE_COUNT + i - 1)] = uint8_t(older ? RASTER_OP_REF_SLOTS : info->refSlots);
-    }
-    putU16(t.data(), 980, PERS_LAYOUT_MAJOR_VERSION);
-    putU16(t.data(), 982, PERS_LAYOUT_MINOR_VERSION);
-    PERS_OBJECT *table = nullptr;
-    file.viewObject(file.putEntity(PERS_OBJECT_TABLE_TYPE, t, {}), &table);
-    ASSERT_FALSE(errorPending());
-    ASSERT_NE(file.viewLayoutTable(), nullptr);
 }
 
 // A recorded clip as a picture would hold it: its colour, its own shape
@@ -216,7 +194,10 @@ TEST(LowResClipRecord, AnOlderShorterRecordIsWidened)
 {
     resetErrorState();
     MEM_PERS_FILE file;
-    lrClipUseRasterLayout(file);
+    // The file's layout knew the low-resolution level and the clip only as
+    // long as the raster record: a file written before the level existed.
+    useLayoutSizes(file, {{LOW_RES_RASTER_OP_LEVEL_TYPE, RASTER_OP_BODY_END, RASTER_OP_REF_SLOTS},
+                          {LOW_RES_CLIP_OP_TYPE, RASTER_OP_BODY_END, RASTER_OP_REF_SLOTS}});
     std::vector<unsigned char> data(size_t(RASTER_OP_BODY_END - 4), 0);
     putInt32(data.data(), raster_op_offsets::RO_RASTER_BOX - 4, 7);
     putInt32(data.data(), raster_op_offsets::RO_RASTER_BOX, 3);
@@ -403,6 +384,23 @@ TEST_F(LowResClipPictures, TheQueriesOfAClipThatIsNeverBuiltByHand)
     EXPECT_TRUE(op.viewColor()->isEquivalent(&green));
     EXPECT_EQ(op.viewGraphics(), nullptr);
     EXPECT_EQ(op.viewRenderData(), nullptr);
+
+    // Scaled into a picture of another resolution: the manager becomes the
+    // clip's and the clip is scaled, but the scale is not recorded (it is
+    // no transform to replay at full resolution) and nothing replaces it.
+    LOW_RES_CLIP_OP scaled;
+    scaled.setPlacedShape(lrClipRectangle(2, 3, 11, 12));
+    scaled.setRasterBBox(BBOX(3, 2, 11, 12));
+    BRED_OP *replacement = &op;
+    scaled.scaleUniform(offline.get(), fullManager(), 2.0f, 2.0f, LONG_POINT(0, 0), &replacement);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(replacement, &op);
+    EXPECT_EQ(scaled.viewTransformCount(), 0);
+    EXPECT_EQ(scaled.viewOpRasterMgr(), fullManager());
+    BBOX box;
+    scaled.viewRasterBBox(box);
+    EXPECT_EQ(box.top, 6);
+    EXPECT_EQ(box.left, 4);
 }
 
 // Performed on the offline copy the clip holds the copy's reduced pixels;
