@@ -8,6 +8,7 @@
 #include "paint/session_gi_op_host.h"
 #include "paint/session_paint_op_host.h"
 #include "text/text_rows.h"
+#include "transforms/transform_rows.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ void LIBRARY_START_UP::installPrototypeRows()
     installPaintRows();
     installEffectPrototypeRows();
     installTextRows();
+    installTransformRows();
 }
 
 void LIBRARY_START_UP::sessionStarted(SESSION *session)

@@ -121,6 +121,7 @@
 #include "picture/spreads/opacity_spread.h"
 #include "picture/spreads/point_spread.h"
 #include "transforms/lens_transform_effect_op.h"
+#include "transforms/low_res_clip_op.h"
 #include "transforms/low_res_pattern_op.h"
 #include "transforms/move_op.h"
 #include "transforms/perspective_op.h"
@@ -427,6 +428,14 @@ PERS_OBJECT *pictureObjects()
     low_res_pattern->moveBy(3.0f, -1.0f);
     low_res_pattern->rotate(0.25f, LONG_POINT(1, 1));
     all->addAtEnd(low_res_pattern);
+    // A low-resolution image clip with its colour, its own shape and a
+    // record of a move and a flip.
+    LOW_RES_CLIP_OP *low_res_clip = new LOW_RES_CLIP_OP();
+    low_res_clip->setColor(rgb);
+    low_res_clip->setOwnShape(new RECTANGLE(LONG_POINT(2, 2), LONG_POINT(9, 7), RECTANGLE::newArgs()));
+    low_res_clip->moveBy(2.0f, 5.0f);
+    low_res_clip->flip(0.5f, LONG_POINT(4, 4));
+    all->addAtEnd(low_res_clip);
     // An image clip holding its colour and placed shape.
     CLIP_OP *clip = new CLIP_OP();
     clip->setColor(cmyk);

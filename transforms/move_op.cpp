@@ -74,7 +74,9 @@ MOVE_OP::MOVE_OP() : TRANSFORM_OP(newArgs()) { _makeMaskMover(); }
 
 MOVE_OP::MOVE_OP(const ImplConstr &args) : TRANSFORM_OP(args)
 {
-    step = viewDisplacement();
+    // A record that could not be read leaves no body to take the step from.
+    if (body != nullptr)
+        step = viewDisplacement();
     _makeMaskMover();
 }
 

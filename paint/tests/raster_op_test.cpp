@@ -31,20 +31,33 @@ namespace {
 
 using namespace raster_op_offsets;
 
-// A stored type of the raster kind borrowed for the tests: the
-// low-resolution clip's, whose class lives in a layer above painting and
-// so is never built into these tests (the clip and clone operations own
-// their types here, and the first registration of a type is kept).
-constexpr int32_t PLAIN_RASTER_OP_TYPE = 154;
+// The stored type of the plain raster op of these tests: taken, at its
+// first use (when every file's own registration has run), from the object
+// types whose built-in layout holds the raster record and that nothing in
+// this program registers, so that it never stands for a class the program
+// holds (the factory builds a type with its layout's sizes).
+int32_t plainRasterOpType();
 
 class PLAIN_RASTER_OP : public RASTER_OP {
 public:
-    static ImplConstr newArgs() { return newPersArgs(PLAIN_RASTER_OP_TYPE, RASTER_OP_BODY_END, RASTER_OP_REF_BYTES); }
+    static ImplConstr newArgs() { return newPersArgs(plainRasterOpType(), RASTER_OP_BODY_END, RASTER_OP_REF_BYTES); }
     explicit PLAIN_RASTER_OP(const ImplConstr &args) : RASTER_OP(args) {}
     using RASTER_OP::markRasterDirty;
 };
 
-const PERS_TYPE_REGISTRAR plainRasterOpRegistrar(PLAIN_RASTER_OP_TYPE, buildPersObject<PLAIN_RASTER_OP>);
+int32_t plainRasterOpType()
+{
+    static const int32_t type = [] {
+        for (int32_t t = PERS_TYPE_COUNT; t > 0; --t) {
+            const PERS_TYPE_INFO *info = viewPersTypeInfo(t);
+            if (info->bodyBytes >= RASTER_OP_BODY_END && info->refSlots >= RASTER_OP_REF_SLOTS &&
+                info->buildArgs == PERS_FIXED_ARGS && registerPersType(t, buildPersObject<PLAIN_RASTER_OP>))
+                return t;
+        }
+        return 0;
+    }();
+    return type;
+}
 
 // The picture a transform asks about, served to the operation base.
 class RASTER_TEST_BRED_HOST : public BRED_OP_HOST {
@@ -83,6 +96,7 @@ protected:
     void SetUp() override
     {
         PictureEffectTest::SetUp();
+        ASSERT_NE(plainRasterOpType(), 0) << "no object type is free for the test op";
         saved = BRED_OP_HOST::current();
         BRED_OP_HOST::install(&host);
     }

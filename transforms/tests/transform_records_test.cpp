@@ -198,6 +198,28 @@ TEST(TransformRecords, NumbersThatAreNotFiniteAreRefused)
     resetErrorState();
 }
 
+// A record longer than its kind's (or with more references) is not read
+// at all: it is refused as damaged, and the operation that could not take
+// it in looks at nothing of it.
+TEST(TransformRecords, ARecordThatCannotBeReadIsRefused)
+{
+    for (const RECORD_CASE &c : recordCases()) {
+        SCOPED_TRACE(c.name);
+        for (const bool longer : {true, false}) {
+            resetErrorState();
+            MEM_PERS_FILE file;
+            const int32_t id =
+                file.putEntity(c.type, std::vector<unsigned char>(size_t(c.bodyBytes - 4 + (longer ? 8 : 0)), 0),
+                               std::vector<int32_t>(longer ? 1 : 300, 0));
+            PERS_OBJECT *read = nullptr;
+            file.viewObject(id, &read);
+            EXPECT_EQ(errorPending() ? errorCode[errorLevel] : 0, ERR_DAMAGED_OBJECT) << longer;
+            EXPECT_EQ(read, nullptr);
+        }
+    }
+    resetErrorState();
+}
+
 TEST(TransformRecords, AReferenceOfAnotherKindIsNoShapeList)
 {
     for (const RECORD_CASE &c : recordCases()) {

@@ -1,0 +1,8 @@
+// The operation prototype rows whose classes live in this folder and that
+// no tool installs: the image clip made on an offline working copy, which
+// the Rasterize to Image Clip and Fetch Image dialog takes there instead
+// of the ordinary clip.  Whatever sets up the session calls it before the
+// prototypes are built.
+#pragma once
+
+void installTransformRows();
