@@ -55,7 +55,7 @@ void EDITOR_MASK_SCENE_HOST::createMaskScene(PICTURE_DIRECTORY *directory, const
     // way out does not take it.
     MASK_SCENE *made = nullptr;
     directory->createMaskScene(file_name, &made, host.get(), lens);
-    if (made == nullptr || errorPending())
+    if (made == nullptr)
         return;
     host->scene = made;
     host.release();

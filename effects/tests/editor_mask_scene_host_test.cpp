@@ -2,8 +2,9 @@
 // source picture, the real paint prototype, the select operation and the
 // session: a region mask opens white with the region black and comes back
 // as the same region when untouched; a grey mask opens as its levels and
-// comes back with what was painted on it; the stencil becomes a selected
-// lens of the scene; a scene that cannot be made leaves nothing behind.
+// comes back, through the "Update" command, with what was painted on it;
+// the stencil becomes a selected lens of the scene; a scene that cannot
+// be made leaves nothing behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "editor/bred.h"
+#include "editor/mask_scene_commands.h"
 #include "editor/op_prototypes.h"
 #include "editor/session.h"
 #include "editor/tests/plain_picture.h"
@@ -304,6 +306,12 @@ TEST_F(EditorMaskSceneHost, ARegionMaskComesBackAsTheSameRegionUntilChanged)
             ASSERT_NE(kept, nullptr);
             ASSERT_NE(kept->viewPasteMask(), nullptr);
             EXPECT_EQ(kept->viewPasteMask()->viewChoice(), 2);
+            // Again: the lens is loaded afresh first, and the scene is
+            // still the untouched region.
+            opened->updateLens();
+            ASSERT_NO_MASK_HOST_ERROR();
+            EXPECT_TRUE(opened->viewLens()->viewRegion()->hasPasteMask());
+            EXPECT_FALSE(opened->viewLens()->viewRegion()->hasGrayMask());
         }
         scene.reset();
         resetErrorState();
@@ -349,8 +357,10 @@ TEST_F(EditorMaskSceneHost, PaintedLevelsGoBackIntoTheGreyMask)
             expected[size_t(y * 8 + x)] = 0;
     EXPECT_EQ(sceneGreys(opened), expected);
 
-    opened->updateLens();
+    // The mask window's "Update".
+    performMaskSceneUpdate(opened);
     ASSERT_NO_MASK_HOST_ERROR();
+    ASSERT_TRUE(opened->isUpdated());
     ASSERT_TRUE(opened->viewLens()->viewRegion()->hasGrayMask());
     BBOX box;
     EXPECT_EQ(lensMaskLevels(opened->viewLens(), &box), expected);
