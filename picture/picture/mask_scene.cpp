@@ -70,6 +70,10 @@ MASK_SCENE::~MASK_SCENE()
     if (PICTURE_OVERLAY_LAYER *overlay = viewOverlayLayer())
         overlay->releaseOverlayPicture();
     overlaySource = nullptr;
+    if (MASK_SCENE_HOST *going = host) {
+        host = nullptr;
+        going->sceneClosed(this);
+    }
 }
 
 void MASK_SCENE::computeOffsetBBox(LENS *lens, BBOX &box)
@@ -272,8 +276,11 @@ void MASK_SCENE::updateLens()
         if (errorPending())
             return;
     }
+    // What was painted on the scene is replayed onto its working store;
+    // the picture's own pixels (its current store) stay as the scene was
+    // opened.
     PIX_STORE *store = nullptr;
-    viewCurrPixStore(&store);
+    viewSrcPixStore(&store);
     REGION *region = lens->viewRegion();
     if (store == nullptr || region == nullptr) {
         reportInvalidInvocation(W_MASK_SCENE_UPDATE);

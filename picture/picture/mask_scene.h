@@ -22,6 +22,7 @@
 class BRED_OP;
 class LENS;
 class LENS_MASK;
+class MASK_SCENE;
 class REGION;
 
 class MASK_SCENE_HOST {
@@ -37,6 +38,9 @@ public:
     // Selects the lens in the scene as the user would (select mode 2,
     // performed by the session).
     virtual void selectLens(PICTURE *scene, LENS *lens) = 0;
+    // The scene is being deleted and asks nothing more of its host: a host
+    // made for that one scene goes with it here.
+    virtual void sceneClosed(MASK_SCENE *scene) { (void)scene; }
 
 protected:
     ~MASK_SCENE_HOST() = default;

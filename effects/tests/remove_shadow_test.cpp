@@ -1,0 +1,167 @@
+// Taking a lens's drop shadow away, as the lens shadow dialog does on OK
+// with the shadow box unchecked: the shadow made by the real shadow
+// operation leaves the region and the picture, the lens keeps its region
+// and its own operations, and a lens without a shadow is left as it was.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "editor/bred.h"
+#include "editor/lens_dialog_ops.h"
+#include "editor/picture_state_ops.h"
+#include "editor/session.h"
+#include "editor/tests/plain_picture.h"
+#include "editor/tests/session_folders_fixture.h"
+#include "effects/brighten_op.h"
+#include "effects/library_start_up.h"
+#include "effects/shadow_op.h"
+#include "effects/tests/current_picture_fixtures.h"
+#include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
+#include "geometry/rectangle.h"
+#include "paint/fill_interp.h"
+#include "picture/objects/lens.h"
+#include "picture/objects/region.h"
+#include "pixels/color.h"
+
+#define ASSERT_NO_SHADOW_ERROR()                                                                                      \
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel]
+
+namespace {
+
+// The lens covers 20..39 x 10..29 of the 64 x 48 grey picture and
+// brightens it by 20; its shadow falls 8 pixels to the left, in red.
+const BBOX SHADOWED_LENS_BOX(10, 20, 39, 29);
+constexpr float SHADOW_LEFT_DISTANCE = 8.0f;
+
+class RemoveShadow : public SessionFoldersTest {
+protected:
+    void SetUp() override
+    {
+        SessionFoldersTest::SetUp();
+        startUp.install();
+        session = std::make_unique<SESSION>();
+        ASSERT_NO_SHADOW_ERROR();
+    }
+    void TearDown() override
+    {
+        resetErrorState();
+        closePicture();
+        session.reset();
+        resetErrorState();
+        SessionFoldersTest::TearDown();
+    }
+
+    // A grey picture (102) of 64 x 48 in an editor of its own, the current
+    // one.
+    void openPicture(const char *name)
+    {
+        closePicture();
+        TY_PATH path(dir.path(name).c_str());
+        picture = std::make_unique<PICTURE>(&path);
+        createPlainPicture(*picture, 64, 48, 0.4f, 0.4f, 0.4f);
+        editor = std::make_unique<BRED>(picture.get());
+        session->setCurrentBred(editor.get());
+    }
+    void closePicture()
+    {
+        session->setCurrentBred(nullptr);
+        editor.reset();
+        if (picture != nullptr) {
+            picture->flush();
+            picture->forceClose();
+        }
+        picture.reset();
+    }
+
+    // The brightening lens, drawn.
+    LENS *brightenedLens()
+    {
+        const BBOX &b = SHADOWED_LENS_BOX;
+        REGION *region = new REGION(
+            new RECTANGLE(LONG_POINT(b.left, b.top), LONG_POINT(b.right + 1, b.bottom + 1), RECTANGLE::newArgs()),
+            REGION::newArgs());
+        LENS *lens = nullptr;
+        picture->PICTURE::addLens(region, &lens);
+        BRIGHTEN_OP brighten;
+        brighten.setAmount(20);
+        brighten.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+        BRED_OP *recorded = nullptr;
+        if (lens != nullptr)
+            lens->recordOp(&brighten, nullptr, &recorded);
+        BBOX whole;
+        picture->viewBBox(&whole);
+        picture->_replay(whole, whole, nullptr, nullptr, nullptr, FALSE);
+        picture->softCommit();
+        return lens;
+    }
+
+    // The lens shadow dialog's OK with a drop shadow chosen.
+    void giveShadow(LENS *lens)
+    {
+        SHADOW_SETTINGS settings;
+        settings.distance = SHADOW_LEFT_DISTANCE;
+        settings.angle = 0.0f;
+        RGB_COLOR red(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        red.setRGB(1.0f, 0.0f, 0.0f);
+        SHADOW_OP shadow;
+        shadow.setShadow(settings, &red, lens->viewRegion()->viewShape());
+        shadow.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+        SET_SHADOW_OP set;
+        set.setShadow(lens, &shadow);
+        session->performOp(&set);
+    }
+
+    LIBRARY_START_UP startUp;
+    std::unique_ptr<SESSION> session;
+    std::unique_ptr<PICTURE> picture;
+    std::unique_ptr<BRED> editor;
+};
+
+} // namespace
+
+// With a shadow, the picture shows it beside the lens until the removal,
+// and afterwards only the lens's own brightening; without one, nothing
+// changes.  The lens keeps its region and its operation either way, and
+// the operation forgets the lens after its one perform.
+TEST_F(RemoveShadow, TheShadowLeavesRegionAndPixelsTheLensStays)
+{
+    for (bool shadowed : {true, false}) {
+        SCOPED_TRACE(shadowed ? "with a shadow" : "without a shadow");
+        openPicture(shadowed ? "shadowed.tsy" : "plain.tsy");
+        ASSERT_NO_SHADOW_ERROR();
+        LENS *lens = brightenedLens();
+        ASSERT_NO_SHADOW_ERROR();
+        ASSERT_NE(lens, nullptr);
+        REGION *region = lens->viewRegion();
+        const std::vector<int> lens_only = redsWithin(SHADOWED_LENS_BOX, 122);
+        ASSERT_EQ(pictureReds(*picture), lens_only);
+        if (shadowed) {
+            giveShadow(lens);
+            ASSERT_NO_SHADOW_ERROR();
+            ASSERT_NE(region->viewShadowOp(), nullptr);
+            // Red left of the lens and under its left part; the lens's
+            // right part and the ground as they were.
+            std::vector<int> reds = pictureReds(*picture);
+            ASSERT_EQ(reds.size(), size_t(64 * 48));
+            EXPECT_EQ(reds[20 * 64 + 12], 255);
+            EXPECT_EQ(reds[20 * 64 + 19], 255);
+            EXPECT_EQ(reds[20 * 64 + 25], 255);
+            EXPECT_EQ(reds[20 * 64 + 35], 122);
+            EXPECT_EQ(reds[20 * 64 + 11], 102);
+            EXPECT_EQ(reds[5 * 64 + 15], 102);
+        }
+
+        REMOVE_SHADOW_OP remove;
+        remove.setLens(lens);
+        session->performOp(&remove);
+        ASSERT_NO_SHADOW_ERROR();
+        EXPECT_EQ(remove.viewLens(), nullptr);
+        EXPECT_EQ(region->viewShadowOp(), nullptr);
+        EXPECT_EQ(lens->viewRegion(), region);
+        EXPECT_EQ(lens->viewOpCount(), 1);
+        // Redrawn by the removal itself, with no pass of the test's own.
+        EXPECT_EQ(pictureReds(*picture), lens_only);
+    }
+}
