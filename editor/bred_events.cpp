@@ -250,12 +250,17 @@ void BRED::handleEvent(CURSOR_EVENT &event)
         op = nullptr;
         alternate = FALSE;
     }
+    // Becoming current first: a newly current editor tells the tool its
+    // picture, which resets every editor's cursor, and the cursor chosen
+    // here must come after that, not be wiped by it.
+    session->setCurrentBred(this);
+    if (errorPending())
+        return;
     if (TY_CURSOR_MANAGER *cursors = session->viewCursorManager())
         cursors->setCursorFor(this, op, alternate);
     if (errorPending())
         return;
     currentOp = op;
-    session->setCurrentBred(this);
 }
 
 void BRED::completeOp()

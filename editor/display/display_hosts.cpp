@@ -5,6 +5,7 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "picture/op_bases/bred_op.h"
+#include "picture/picture/picture.h"
 #include "picture/render_layers/rband_layer.h"
 
 SESSION_DISPLAY_HOSTS::SESSION_DISPLAY_HOSTS(SESSION *owner) : session(owner)
@@ -20,12 +21,15 @@ SESSION_DISPLAY_HOSTS::~SESSION_DISPLAY_HOSTS()
 
 void SESSION_DISPLAY_HOSTS::install()
 {
+    BRED_OP_HOST::install(this);
     GEOM_OP_HOST::install(this);
     ZOOM_OP_HOST::install(this);
 }
 
 void SESSION_DISPLAY_HOSTS::uninstall()
 {
+    if (BRED_OP_HOST::current() == this)
+        BRED_OP_HOST::install(nullptr);
     if (GEOM_OP_HOST::current() == this)
         GEOM_OP_HOST::install(nullptr);
     if (ZOOM_OP_HOST::current() == this)
@@ -36,6 +40,20 @@ void SESSION_DISPLAY_HOSTS::updateProgressText(BRED_OP *op)
 {
     if (op && session)
         session->setProgressText(op->viewName());
+}
+
+PICTURE *SESSION_DISPLAY_HOSTS::viewCurrentPicture()
+{
+    PICTURE *picture = nullptr;
+    if (session)
+        session->viewCurrentPicture(&picture);
+    return picture;
+}
+
+void SESSION_DISPLAY_HOSTS::updateRegionAlpha(PICTURE *picture)
+{
+    if (picture)
+        picture->updateRegionAlpha();
 }
 
 void SESSION_DISPLAY_HOSTS::resetAllCursors()

@@ -1,16 +1,18 @@
-// SESSION_DISPLAY_HOSTS: what the shape-building and zoom operations ask of
-// the session, answered from the session's editors, progress display and
-// cursor manager.  The session makes one at start and installs it as the
-// GEOM_OP_HOST and the ZOOM_OP_HOST for its lifetime.
+// SESSION_DISPLAY_HOSTS: what the operations, the shape-building and the
+// zoom operations ask of the session, answered from the session's editors,
+// progress display and cursor manager.  The session makes one at start and
+// installs it as the BRED_OP_HOST, the GEOM_OP_HOST and the ZOOM_OP_HOST
+// for its lifetime.
 #pragma once
 
 #include "editor/display/cursor_manager.h"
 #include "editor/display/zoom_ops.h"
+#include "picture/op_bases/bred_op.h"
 #include "picture/op_bases/geom_op.h"
 
 class SESSION;
 
-class SESSION_DISPLAY_HOSTS : public GEOM_OP_HOST, public ZOOM_OP_HOST {
+class SESSION_DISPLAY_HOSTS : public BRED_OP_HOST, public GEOM_OP_HOST, public ZOOM_OP_HOST {
 public:
     // Code 1 when the cursor manager cannot be made.
     explicit SESSION_DISPLAY_HOSTS(SESSION *session);
@@ -18,15 +20,21 @@ public:
     SESSION_DISPLAY_HOSTS(const SESSION_DISPLAY_HOSTS &) = delete;
     SESSION_DISPLAY_HOSTS &operator=(const SESSION_DISPLAY_HOSTS &) = delete;
 
-    // Installs this as both hosts; uninstall takes back only what is still
-    // this one's.
+    // Installs this as the three hosts; uninstall takes back only what is
+    // still this one's.
     void install();
     void uninstall();
 
     TY_CURSOR_MANAGER *viewCursorManager() const { return cursors; }
     Boolean isEventInProgress() const { return eventInProgress; }
 
-    // GEOM_OP_HOST
+    // BRED_OP_HOST.  Operation names are the application's to give: none
+    // here.
+    const char *viewOpName(int32_t) override { return nullptr; }
+    PICTURE *viewCurrentPicture() override;
+    void updateRegionAlpha(PICTURE *picture) override;
+
+    // GEOM_OP_HOST (and BRED_OP_HOST's cursor reset)
     void setEventInProgress(Boolean in_progress) override { eventInProgress = in_progress; }
     // The brush fade belongs to the brushes panel, which the library does
     // not reach: nothing to reset.

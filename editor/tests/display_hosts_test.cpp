@@ -27,7 +27,19 @@ TEST_F(DisplayHostsTest, TheSessionAnswersTheZoomAndShapeOperations)
         ASSERT_NE(hosts, nullptr);
         EXPECT_EQ(GEOM_OP_HOST::current(), hosts);
         EXPECT_EQ(ZOOM_OP_HOST::current(), hosts);
+        EXPECT_EQ(BRED_OP_HOST::current(), hosts);
         ASSERT_NE(hosts->viewCursorManager(), nullptr);
+        // The operations' picture is the session's current one; their
+        // names are the application's to give.
+        TY_PATH plain_path(dir.path("host.tsy").c_str());
+        PICTURE plain(&plain_path);
+        createPlainPicture(plain, 40, 30, 1.0f, 1.0f, 1.0f);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        session.setCurrentPicture(&plain);
+        EXPECT_EQ(hosts->viewCurrentPicture(), &plain);
+        session.setCurrentPicture(nullptr);
+        EXPECT_EQ(hosts->viewCurrentPicture(), nullptr);
+        EXPECT_EQ(hosts->viewOpName(5), nullptr);
 
         // The editor shown is the window a zoom click acts on, and the
         // current editor the one zoomToActual resets.
@@ -62,6 +74,7 @@ TEST_F(DisplayHostsTest, TheSessionAnswersTheZoomAndShapeOperations)
     // A session gone leaves no host behind.
     EXPECT_EQ(GEOM_OP_HOST::current(), nullptr);
     EXPECT_EQ(ZOOM_OP_HOST::current(), nullptr);
+    EXPECT_EQ(BRED_OP_HOST::current(), nullptr);
 }
 
 

@@ -176,9 +176,13 @@ public:
     void viewCopySourceStore(PIX_STORE **store_ptr) override;
     // The region-mask store (one byte a pixel, the picture's size and the
     // work store's tiles, at the fast-mode scale in fast mode), made on the
-    // first call.  Filling it from the regions belongs to the region layer;
-    // a picture without one leaves it clear.
+    // first call.  Made with `fill`, it is filled from the regions the
+    // region layer lists (a picture without one leaves it clear) and
+    // committed.
     void viewRegMaskPixStore(PIX_STORE **store_ptr, Boolean fill);
+    // Has the region layer bring the mask up to date with its recorded
+    // damage; nothing without a region layer.
+    void updateRegionAlpha();
     void setReplayTargetStore(PIX_STORE *store) { replay_target_store = store; }
     void setReplayTargetSet(Boolean set) { is_replay_target_set = set; }
 

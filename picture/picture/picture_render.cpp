@@ -12,6 +12,7 @@
 #include "picture/picture/picture.h"
 #include "kernels/otype.h"
 #include "picture/objects/picture_root.h"
+#include "picture/render_layers/region_layer.h"
 #include "pixels/fast_raster.h"
 #include "pixels/pix_store.h"
 #include "pixels/scratch_manager.h"
@@ -161,7 +162,6 @@ void PICTURE::viewRegMaskPixStore(PIX_STORE **store_ptr, Boolean fill)
 {
     CALL_GUARD guard;
     static const char where[] = "PICTURE::viewRegMaskPixStore( PIX_STORE **pixstore_ptr_ptr )";
-    (void)fill;  // no region layer yet: the mask stays clear
     *store_ptr = reg_mask_pix_store;
     if (reg_mask_pix_store != nullptr)
         return;
@@ -185,5 +185,25 @@ void PICTURE::viewRegMaskPixStore(PIX_STORE **store_ptr, Boolean fill)
         return;
     }
     reg_mask_pix_store = mask;
+    // A new mask is clear: the regions listed before it existed are drawn
+    // into it now, or the first masked render would hide them.
+    if (fill && region_layer != nullptr && region_layer->viewRegionCount() > 0) {
+        region_layer->rebuild(TRUE);
+        if (!errorPending()) mask->commit();
+        if (errorPending()) {
+            NESTED_LEVEL cleanup;
+            reg_mask_pix_store = nullptr;
+            PIX_STORE *made = mask;
+            dropStore(&made);
+            *store_ptr = nullptr;
+            return;
+        }
+    }
     *store_ptr = mask;
+}
+
+void PICTURE::updateRegionAlpha()
+{
+    CALL_GUARD guard;
+    if (region_layer != nullptr) region_layer->updateIfStale(TRUE);
 }

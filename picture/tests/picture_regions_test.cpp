@@ -149,3 +149,31 @@ TEST_F(PictureRegions, BorderLensesAndRefusals)
 }
 
 } // namespace
+
+// Leaving fast mode leaves the region mask to be recomputed; the picture's
+// region alpha update (what an operation asks before it masks its pixels)
+// brings back the regions still listed.
+TEST_F(PictureRegions, TheRegionAlphaUpdateBringsTheMaskUpToDate)
+{
+    auto picture = blank("remade.tsy");
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    auto set = squareSet(10, 12, 20);
+    makeIntoALens(*set, picture.get());
+    REGION_LAYER *layer = picture->viewRegionLayer();
+    ASSERT_NE(layer, nullptr);
+    layer->updateAll();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    picture->setFastModeFactor(2, BBOX(0, 0, 59, 49), FALSE);
+    picture->setFastModeFactor(0, BBOX(0, 0, 59, 49), FALSE);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_EQ(layer->viewRegionCount(), 1);
+    picture->updateRegionAlpha();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    PIX_STORE *mask = nullptr;
+    picture->viewRegMaskPixStore(&mask, TRUE);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(maskAlphaAt(mask, 20, 22), 255);
+    EXPECT_EQ(maskAlphaAt(mask, 2, 2), 0);
+    picture->close(FALSE);
+}
