@@ -24,6 +24,7 @@
 #include "paint/reveal_op.h"
 #include "paint/tests/picture_op_test_hosts.h"
 #include "picture/libraries/picture_cache.h"
+#include "picture/render_layers/overlay_layer.h"
 #include "picture/render_layers/rband_layer.h"
 #include "pixels/simple_raster.h"
 #include "transforms/low_res_clone_op.h"
@@ -724,6 +725,104 @@ TEST_F(LowResCloneReveal, AScaledUpRevealFindsItsSourceAgainAfterItWasClosed)
     EXPECT_EQ(errorCode[errorLevel], ERR_REVEAL_TARGET_ELSEWHERE);
     EXPECT_EQ(none, nullptr);
     resetErrorState();
+}
+
+TEST_F(LowResCloneReveal, BothCloneBrushesPassTheirNoticesToTheDefiningOp)
+{
+    const struct {
+        const char *name;
+        std::function<BRED_OP *()> make;
+    } cases[] = {
+        {"the full-resolution clone", [] { return static_cast<BRED_OP *>(new CLONE_OP()); }},
+        {"the low-resolution clone", [] { return static_cast<BRED_OP *>(new LOW_RES_CLONE_OP()); }},
+    };
+    RBAND_REND_LAYER *layer = picture->viewRbandLayer();
+    CROSS_HAIR *mark = session->viewCrossHair();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(mark, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<BRED_OP> op(c.make());
+        defineClone(LONG_POINT(12, 9), picture.get());
+        // Becoming the current tool shows the source's cross-hair; leaving
+        // it takes it down; the source editor closing ends the source.
+        op->refreshPictureAlpha();
+        LRCR_NO_ERROR();
+        EXPECT_TRUE(layer->isInOrdinal(mark, SOURCE_MARK_ORDINAL));
+        op->noteToolLeft();
+        LRCR_NO_ERROR();
+        EXPECT_FALSE(layer->isInOrdinal(mark, SOURCE_MARK_ORDINAL));
+        op->refreshPictureAlpha();
+        auto *user = dynamic_cast<TOOL_EDITOR_USER *>(op.get());
+        ASSERT_NE(user, nullptr);
+        BRED other_editor(picture.get());
+        user->forgetBred(&other_editor);
+        EXPECT_TRUE(session->isCloneDefined());
+        EXPECT_TRUE(layer->isInOrdinal(mark, SOURCE_MARK_ORDINAL));
+        user->forgetBred(editor.get());
+        LRCR_NO_ERROR();
+        EXPECT_FALSE(session->isCloneDefined());
+        EXPECT_FALSE(layer->isInOrdinal(mark, SOURCE_MARK_ORDINAL));
+    }
+}
+
+TEST_F(LowResCloneReveal, BothRevealBrushesTakeTheSourceOffAClosingTargetsOverlay)
+{
+    const struct {
+        const char *name;
+        std::function<BRED_OP *()> make;
+    } cases[] = {
+        {"the full-resolution reveal", [] { return static_cast<BRED_OP *>(new REVEAL_OP()); }},
+        {"the low-resolution reveal", [] { return static_cast<BRED_OP *>(new LOW_RES_REVEAL_OP()); }},
+    };
+    PICTURE *source = otherPicture("lrcr-overlay.tsy", 30, 20);
+    LRCR_NO_ERROR();
+    REVEAL_OVERLAY_LAYER *overlay = picture->viewRevealLayer();
+    ASSERT_NE(overlay, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<BRED_OP> op(c.make());
+        defineReveal(LONG_POINT(3, 3), source, picture.get());
+        overlay->setOverlayPicture(source, LONG_POINT(3, 3));
+        LRCR_NO_ERROR();
+        ASSERT_NE(overlay->viewOverlayPicture(), nullptr);
+        // Leaving the tool changes nothing of the reveal.
+        op->noteToolLeft();
+        EXPECT_NE(overlay->viewOverlayPicture(), nullptr);
+        auto *user = dynamic_cast<TOOL_EDITOR_USER *>(op.get());
+        ASSERT_NE(user, nullptr);
+        user->forgetBred(editor.get());
+        LRCR_NO_ERROR();
+        EXPECT_EQ(overlay->viewOverlayPicture(), nullptr);
+        // The record keeps its target.
+        EXPECT_EQ(session->viewRevealSourceTarget().targetPicture, picture.get());
+    }
+}
+
+TEST_F(LowResCloneReveal, PerformingAStrokeLeavesThePicturesReplayBoxAsItWas)
+{
+    defineClone(LONG_POINT(10, 10), picture.get());
+    LRCR_CLONE op;
+    pressAt(op, 50, 30);
+    Boolean done = FALSE;
+    DRAG_EVENT drag(FLOAT_POINT(60.0f, 40.0f));
+    op.handleEvent(drag, &done);
+    UP_EVENT up(FLOAT_POINT(60.0f, 40.0f));
+    op.handleEvent(up, &done);
+    LRCR_NO_ERROR();
+    BBOX limit;
+    op.viewLimitBBox(limit);
+    ASSERT_EQ(limit, BBOX(20, 40, 99, 79));
+    // The op performs within its limit box and gives the picture's own box
+    // back afterwards, also when performing fails: a new op captures the
+    // pixels under the selected region, and none is selected.
+    picture->setReplayBBox(BBOX(1, 2, 30, 40));
+    op._perform();
+    EXPECT_TRUE(errorPending());
+    resetErrorState();
+    BBOX replay;
+    picture->viewReplayBBox(&replay);
+    EXPECT_EQ(replay, BBOX(1, 2, 30, 40));
 }
 
 TEST(LowResCloneRevealOwners, EachClassSharesOneDefiningOpThatHearsItsNotices)
