@@ -21,7 +21,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "editor/source_defining_ops.h"
 #include "paint/define_op_owner.h"

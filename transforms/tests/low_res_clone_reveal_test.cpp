@@ -14,6 +14,7 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/persd_array.h"
+#include "foundation/tests/layout_table.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "geometry/cross_hair.h"
 #include "geometry/geom_interp.h"
@@ -459,6 +460,60 @@ TEST(LowResCloneRevealRecords, BothRecordsReadBackByteForByte)
     unsigned char want[REVEAL_SOURCE_IDENTITY_BYTES];
     revealSourceIdentity(&path, want);
     EXPECT_EQ(std::memcmp(reveal_back->viewSourceIdentity()->viewData(), want, sizeof want), 0);
+}
+
+TEST(LowResCloneRevealRecords, AnOlderRecordIsWidenedWithZeros)
+{
+    const struct {
+        const char *name;
+        int32_t type;
+        int32_t storedBody; // where the stored record ends
+    } cases[] = {
+        {"a reveal written before its options", LOW_RES_REVEAL_OP_TYPE, LOW_RES_RASTER_OP_BODY_END},
+        {"a clone written before the low-resolution level", LOW_RES_CLONE_OP_TYPE, RASTER_OP_BODY_END},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetErrorState();
+        MEM_PERS_FILE file;
+        if (c.type == LOW_RES_CLONE_OP_TYPE)
+            useLayoutBodies(file, {{LOW_RES_RASTER_OP_LEVEL_TYPE, c.storedBody}, {c.type, c.storedBody}});
+        else
+            useLayoutBodies(file, {{c.type, c.storedBody}});
+        LOW_RES_RASTER_OP *op = nullptr;
+        if (c.type == LOW_RES_CLONE_OP_TYPE) {
+            op = new LOW_RES_CLONE_OP();
+        } else {
+            auto *reveal = new LOW_RES_REVEAL_OP();
+            reveal->enableLayeredReveal();
+            op = reveal;
+        }
+        op->setOpacity(0.5f);
+        op->setSourceOffset(LONG_POINT(6, 7));
+        file.storeObject(op);
+        LRCR_NO_ERROR();
+        const int32_t id = op->viewObjectId();
+        file.unloadObjects();
+        MEM_PERS_FILE::ENTITY &e = file.entities[id];
+        e.data.resize(size_t(c.storedBody - 4));
+        e.size = c.storedBody - 4;
+        PERS_OBJECT *loaded = nullptr;
+        file.viewObject(id, &loaded);
+        LRCR_NO_ERROR();
+        auto *back = dynamic_cast<LOW_RES_RASTER_OP *>(loaded);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->viewBodyBytes(), c.type == LOW_RES_CLONE_OP_TYPE ? LOW_RES_CLONE_OP_BODY_BYTES
+                                                                         : LOW_RES_REVEAL_OP_BODY_BYTES);
+        float opacity = 0;
+        back->viewOpacity(&opacity);
+        EXPECT_EQ(opacity, 0.5f);
+        // What the older record did not hold reads as zero.
+        const bool widened_offset = c.storedBody < LOW_RES_RASTER_OP_BODY_END;
+        EXPECT_EQ(back->viewSourceOffset(), widened_offset ? LONG_POINT(0, 0) : LONG_POINT(6, 7));
+        if (auto *reveal = dynamic_cast<LOW_RES_REVEAL_OP *>(back)) {
+            EXPECT_FALSE(reveal->isLayeredReveal());
+        }
+    }
 }
 
 // The ids of the stray objects stored beside a damaged record.
