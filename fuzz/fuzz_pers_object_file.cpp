@@ -123,6 +123,8 @@
 #include "transforms/lens_transform_effect_op.h"
 #include "transforms/low_res_clip_op.h"
 #include "transforms/low_res_pattern_op.h"
+#include "transforms/low_res_clone_op.h"
+#include "transforms/low_res_reveal_op.h"
 #include "transforms/move_op.h"
 #include "transforms/perspective_op.h"
 #include "transforms/picture_ops.h"
@@ -436,6 +438,22 @@ PERS_OBJECT *pictureObjects()
     low_res_clip->moveBy(2.0f, 5.0f);
     low_res_clip->flip(0.5f, LONG_POINT(4, 4));
     all->addAtEnd(low_res_clip);
+    // A low-resolution clone with a moved record, and a low-resolution
+    // reveal with both options and the name of its source picture.
+    LOW_RES_CLONE_OP *low_res_clone = new LOW_RES_CLONE_OP();
+    low_res_clone->setOwnShape(new RECTANGLE(LONG_POINT(2, 1), LONG_POINT(9, 7), RECTANGLE::newArgs()));
+    low_res_clone->setSourceOffset(LONG_POINT(-3, 5));
+    low_res_clone->scale(1.5f, 1.5f, LONG_POINT(2, 2));
+    all->addAtEnd(low_res_clone);
+    LOW_RES_REVEAL_OP *low_res_reveal = new LOW_RES_REVEAL_OP();
+    low_res_reveal->enableLayeredReveal();
+    low_res_reveal->enableRevealOption();
+    PERSD_ARRAY *reveal_name = new PERSD_ARRAY(1, REVEAL_SOURCE_IDENTITY_BYTES, PERSD_ARRAY::newArgs());
+    TY_PATH reveal_path("/pictures/source.tsy");
+    revealSourceIdentity(&reveal_path, reveal_name->viewData());
+    low_res_reveal->setSourceIdentity(reveal_name);
+    low_res_reveal->moveBy(2.0f, 2.0f);
+    all->addAtEnd(low_res_reveal);
     // An image clip holding its colour and placed shape.
     CLIP_OP *clip = new CLIP_OP();
     clip->setColor(cmyk);

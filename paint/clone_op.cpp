@@ -97,7 +97,7 @@ BBOX cloneLimitBox(const LONG_POINT &first, const LONG_POINT &source, int32_t ta
     return BBOX(cloneClamped(top), cloneClamped(left), cloneClamped(right), cloneClamped(bottom));
 }
 
-CLONE_OP::CLONE_OP(const ImplConstr &args) : RASTER_OP(args)
+CLONE_OP::CLONE_OP(const ImplConstr &args) : CLONE_OP_BASE(args)
 {
     CALL_GUARD guard;
     if (errorPending() || body == nullptr) return;
@@ -112,29 +112,6 @@ CLONE_OP::CLONE_OP(const ImplConstr &args) : RASTER_OP(args)
 }
 
 CLONE_OP::~CLONE_OP() = default;
-
-DEFINE_CLONE_SRC_OP *CLONE_OP::defineOp()
-{
-    if (defining == nullptr) defining.reset(new (std::nothrow) DEFINE_CLONE_SRC_OP());
-    return defining.get();
-}
-
-BRED_OP *CLONE_OP::viewAltOp() { return defineOp(); }
-
-void CLONE_OP::refreshPictureAlpha()
-{
-    if (DEFINE_CLONE_SRC_OP *op = defineOp()) op->refreshPictureAlpha();
-}
-
-void CLONE_OP::noteToolLeft()
-{
-    if (DEFINE_CLONE_SRC_OP *op = defineOp()) op->noteToolLeft();
-}
-
-void CLONE_OP::forgetBred(BRED *bred)
-{
-    if (DEFINE_CLONE_SRC_OP *op = defineOp()) op->noteBredClosing(bred);
-}
 
 Boolean CLONE_OP::takePointer(const V787_EVENT &event)
 {

@@ -21,10 +21,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "editor/source_defining_ops.h"
-#include "editor/tool_switcher.h"
+#include "paint/define_op_owner.h"
 #include "paint/raster_op.h"
 
 constexpr int32_t CLONE_OP_TYPE = 55;
@@ -37,7 +36,12 @@ constexpr int32_t MSG_CLONE_SOURCE_NOT_SET = 4042;
 BBOX cloneLimitBox(const LONG_POINT &first, const LONG_POINT &source, int32_t target_width, int32_t target_height,
                    int32_t source_width, int32_t source_height);
 
-class CLONE_OP : public RASTER_OP, public TOOL_EDITOR_USER {
+class CLONE_OP;
+using CLONE_OP_BASE = DEFINE_OP_OWNER<RASTER_OP, DEFINE_CLONE_SRC_OP, CLONE_OP>;
+
+// The define-source operation (the alternate operation) and the tool
+// notices it hears come from the owner base.
+class CLONE_OP : public CLONE_OP_BASE {
 public:
     static ImplConstr newArgs() { return newPersArgs(CLONE_OP_TYPE, RASTER_OP_BODY_END, RASTER_OP_REF_BYTES); }
     CLONE_OP() : CLONE_OP(newArgs()) {}
@@ -45,14 +49,6 @@ public:
     ~CLONE_OP() override;
 
     int32_t viewKind() override { return CLONE_OP_KIND; }
-    // The define-source operation this brush owns.
-    BRED_OP *viewAltOp() override;
-    // Becoming the current tool shows the cross-hair of a defined source;
-    // leaving it takes the cross-hair down.
-    void refreshPictureAlpha() override;
-    void noteToolLeft() override;
-    // The source editor closing ends the clone source.
-    void forgetBred(BRED *bred) override;
 
     void handleEvent(DOWN_EVENT &event, BRED *editor, Boolean *is_op_completed_ptr) override;
     void handleEvent(DRAG_EVENT &event, Boolean *is_op_completed_ptr) override;
@@ -79,12 +75,10 @@ protected:
     void _releaseData() override;
 
 private:
-    DEFINE_CLONE_SRC_OP *defineOp();
     // The pointer from the event; whether it lies in the limit box.
     Boolean takePointer(const V787_EVENT &event);
     void centreMarkerOnSource();
 
-    std::unique_ptr<DEFINE_CLONE_SRC_OP> defining;
     Boolean onMarker = FALSE;
     LONG_POINT strokeOffset;
 };

@@ -90,7 +90,7 @@ BBOX revealLimitBox(const BBOX &target, const BBOX &source, const LONG_POINT &d)
                 revealClamped(std::min<int64_t>(int64_t(source.bottom) + d.y, target.bottom)));
 }
 
-REVEAL_OP::REVEAL_OP(const ImplConstr &args) : RASTER_OP(args)
+REVEAL_OP::REVEAL_OP(const ImplConstr &args) : REVEAL_OP_BASE(args)
 {
     CALL_GUARD guard;
     if (errorPending() || body == nullptr) return;
@@ -119,24 +119,6 @@ int32_t REVEAL_OP::viewKind()
 {
     GEOM_INTERP *interp = viewInterp();
     return interp != nullptr && interp->viewKind() == FILL_INTERP_KIND ? REVEAL_OP_FILL_KIND : REVEAL_OP_KIND;
-}
-
-DEFINE_REVEAL_SRC_TGT_OP *REVEAL_OP::defineOp()
-{
-    if (defining == nullptr) defining.reset(new (std::nothrow) DEFINE_REVEAL_SRC_TGT_OP());
-    return defining.get();
-}
-
-BRED_OP *REVEAL_OP::viewAltOp() { return defineOp(); }
-
-void REVEAL_OP::refreshPictureAlpha()
-{
-    if (DEFINE_REVEAL_SRC_TGT_OP *op = defineOp()) op->refreshPictureAlpha();
-}
-
-void REVEAL_OP::forgetBred(BRED *bred)
-{
-    if (DEFINE_REVEAL_SRC_TGT_OP *op = defineOp()) op->noteBredClosing(bred);
 }
 
 void REVEAL_OP::setUniformColor() { body[RV_UNIFORM_COLOR] = 1; }

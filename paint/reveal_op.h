@@ -22,10 +22,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "editor/source_defining_ops.h"
-#include "editor/tool_switcher.h"
+#include "paint/define_op_owner.h"
 #include "paint/raster_op.h"
 
 constexpr int32_t REVEAL_OP_TYPE = 54;
@@ -44,7 +43,13 @@ constexpr int32_t RV_SAVED_LIMIT_BOX = 264;
 // The part of the target box that the source box covers once moved by d.
 BBOX revealLimitBox(const BBOX &target, const BBOX &source, const LONG_POINT &d);
 
-class REVEAL_OP : public RASTER_OP, public TOOL_EDITOR_USER {
+class REVEAL_OP;
+using REVEAL_OP_BASE = DEFINE_OP_OWNER<RASTER_OP, DEFINE_REVEAL_SRC_TGT_OP, REVEAL_OP>;
+
+// The define-reveal operation (the alternate operation) and the tool
+// notices it hears come from the owner base; the target's editor closing
+// takes the source off its overlay.
+class REVEAL_OP : public REVEAL_OP_BASE {
 public:
     static ImplConstr newArgs() { return newPersArgs(REVEAL_OP_TYPE, REVEAL_OP_BODY_END, RASTER_OP_REF_BYTES); }
     REVEAL_OP() : REVEAL_OP(newArgs()) {}
@@ -52,11 +57,6 @@ public:
     ~REVEAL_OP() override;
 
     int32_t viewKind() override;
-    // The define-reveal operation this brush owns.
-    BRED_OP *viewAltOp() override;
-    void refreshPictureAlpha() override;
-    // The target's editor closing takes the source off its overlay.
-    void forgetBred(BRED *bred) override;
 
     void setUniformColor();
     void clearUniformColor();
@@ -88,8 +88,5 @@ protected:
     void _releaseData() override;
 
 private:
-    DEFINE_REVEAL_SRC_TGT_OP *defineOp();
     PICTURE *targetOfThis();
-
-    std::unique_ptr<DEFINE_REVEAL_SRC_TGT_OP> defining;
 };
