@@ -4,6 +4,7 @@
 // ordinary clip (from the graphics beneath or from its own source), with
 // the scratch store given back whatever happens; and its prototype row.
 #include "transforms/low_res_clip_op.h"
+#include "transforms/low_res_reveal_op.h"
 
 #include <gtest/gtest.h>
 
@@ -562,7 +563,7 @@ TEST_F(LowResClipPictures, EachPerformTakesTheGraphicsOfItsOwnPicture)
     EXPECT_EQ(recorded->viewGraphics()->viewCount(), offline_list->viewCount());
 }
 
-TEST(LowResClipRow, TheRowHoldsALowResolutionClip)
+TEST(LowResClipRow, TheRowsHoldTheLowResolutionClipAndReveal)
 {
     resetErrorState();
     installTransformRows();
@@ -570,12 +571,18 @@ TEST(LowResClipRow, TheRowHoldsALowResolutionClip)
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     BRED_OP *op = OP_PROTOTYPES::viewOp(LOW_RES_CLIP_OP_PROTO_ROW);
     ASSERT_NE(dynamic_cast<LOW_RES_CLIP_OP *>(op), nullptr);
-    const PROTOTYPE_ROW *row = OP_PROTOTYPES::viewRow(LOW_RES_CLIP_OP_PROTO_ROW);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(op->viewType(), row->type);
-    EXPECT_EQ(op->viewKind(), row->kind);
-    EXPECT_EQ(op->viewBodyBytes(), row->bodyBytes);
-    EXPECT_EQ(4 * (op->viewAllRefCount() + 1), row->refBytes);
     EXPECT_FALSE(dynamic_cast<LOW_RES_CLIP_OP *>(op)->isRecorded()) << "a prototype is never a recorded copy";
+    EXPECT_NE(dynamic_cast<LOW_RES_REVEAL_OP *>(OP_PROTOTYPES::viewOp(LOW_RES_REVEAL_PROTO_ROW)), nullptr);
+    for (int32_t number : {LOW_RES_CLIP_OP_PROTO_ROW, int32_t(LOW_RES_REVEAL_PROTO_ROW)}) {
+        SCOPED_TRACE(number);
+        BRED_OP *row_op = OP_PROTOTYPES::viewOp(number);
+        const PROTOTYPE_ROW *row = OP_PROTOTYPES::viewRow(number);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row_op, nullptr);
+        EXPECT_EQ(row_op->viewType(), row->type);
+        EXPECT_EQ(row_op->viewKind(), row->kind);
+        EXPECT_EQ(row_op->viewBodyBytes(), row->bodyBytes);
+        EXPECT_EQ(4 * (row_op->viewAllRefCount() + 1), row->refBytes);
+    }
     OP_PROTOTYPES::destroyAll();
 }
