@@ -88,6 +88,23 @@ void copyToDisplay(uint8_t *to, const uint8_t *from, std::size_t bytes, bool str
     std::memcpy(to, from, bytes);
 }
 
+// How many rows ahead a copy from tiles asks for the lines it will write.
+constexpr int64_t PREFETCH_ROWS = 4;
+
+// Asks for the cache lines of `bytes` bytes from `at`, to be written.
+void prefetchForWriting(const uint8_t *at, std::size_t bytes)
+{
+#if defined(__GNUC__)
+    const uint8_t *last = at + bytes - 1;
+    for (const uint8_t *p = at; p < last; p += 64)
+        __builtin_prefetch(p, 1, 3);
+    __builtin_prefetch(last, 1, 3);
+#else
+    (void)at;
+    (void)bytes;
+#endif
+}
+
 // Orders the streaming stores of a draw before whatever follows it.
 void finishDisplayWrites()
 {
@@ -622,8 +639,16 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
             uint8_t *to = targetAt(dx0, dy0);
             // Plain stores: the tile's rows are read from memory anyway,
             // and the buffer stays in cache for whatever shows it.
-            for (int64_t r = 0; r < rows; ++r, from += source_row_step, to += row_bytes)
-                copyToDisplay(to, from, std::size_t(columns) * 4, false);
+            // Each row of a tile lands on other pages of the buffer, a few
+            // lines on each, too few for the processor's own prefetching
+            // to start: the lines of a row some rows ahead are asked for
+            // while this one is copied.
+            const std::size_t row_len = std::size_t(columns) * 4;
+            for (int64_t r = 0; r < rows; ++r, from += source_row_step, to += row_bytes) {
+                if (r + PREFETCH_ROWS < rows)
+                    prefetchForWriting(to + PREFETCH_ROWS * int64_t(row_bytes), row_len);
+                copyToDisplay(to, from, row_len, false);
+            }
         } else if (blockRoutine && block_fits) {
             blockRoutine(sourceAt(dx0 * q, dy0 * q), targetAt(dx0, dy0), opacity, color, int32_t(rows),
                          int32_t(columns), row_bytes, 4, int32_t(source_row_step), int32_t(source_pixel_step), 0, 0);
