@@ -105,6 +105,23 @@ void prefetchForWriting(const uint8_t *at, std::size_t bytes)
 #endif
 }
 
+// Asks for the cache lines of `bytes` bytes from `at`, to be read, one
+// every `stride` bytes (64 for every line; a wider stride asks for the
+// lines of pixels that far apart) and the last.
+void prefetchForReading(const uint8_t *at, std::size_t bytes, std::size_t stride)
+{
+#if defined(__GNUC__)
+    const uint8_t *last = at + bytes - 1;
+    for (const uint8_t *p = at; p < last; p += stride)
+        __builtin_prefetch(p, 0, 3);
+    __builtin_prefetch(last, 0, 3);
+#else
+    (void)at;
+    (void)bytes;
+    (void)stride;
+#endif
+}
+
 // Orders the streaming stores of a draw before whatever follows it.
 void finishDisplayWrites()
 {
@@ -631,10 +648,11 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
                                 fitsCanvasInt16(source_row_step) && fitsCanvasInt16(source_pixel_step);
         // The block routine draws what the pixel routine would at every
         // level, one call for the whole box.
-        if (copies && !lookup && steps_even && source_pixel_step == 4) {
-            // Display pixels as they are stored: each row copied whole.
-            // The row addresses are stepped, not worked out again per row
-            // (two divisions each, a fifth of the copy's own time).
+        if (copies && !lookup && steps_even) {
+            // Display pixels as they are stored: each row copied whole, or
+            // every step-th pixel of it picked.  The row addresses are
+            // stepped, not worked out again per row (two divisions each, a
+            // fifth of the copy's own time).
             const uint8_t *from = sourceAt(dx0 * q, dy0 * q);
             uint8_t *to = targetAt(dx0, dy0);
             // Plain stores: the tile's rows are read from memory anyway,
@@ -642,12 +660,25 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
             // Each row of a tile lands on other pages of the buffer, a few
             // lines on each, too few for the processor's own prefetching
             // to start: the lines of a row some rows ahead are asked for
-            // while this one is copied.
+            // while this one is copied.  Picking pixels, the source rows
+            // between are skipped, which the processor cannot foresee
+            // either: the source row some rows ahead is asked for too.
             const std::size_t row_len = std::size_t(columns) * 4;
+            const std::size_t source_len = std::size_t(columns - 1) * std::size_t(source_pixel_step) + 4;
             for (int64_t r = 0; r < rows; ++r, from += source_row_step, to += row_bytes) {
-                if (r + PREFETCH_ROWS < rows)
+                if (r + PREFETCH_ROWS < rows) {
                     prefetchForWriting(to + PREFETCH_ROWS * int64_t(row_bytes), row_len);
-                copyToDisplay(to, from, row_len, false);
+                    if (source_pixel_step != 4)
+                        prefetchForReading(from + PREFETCH_ROWS * source_row_step, source_len,
+                                           std::max<std::size_t>(64, std::size_t(source_pixel_step)));
+                }
+                if (source_pixel_step == 4) {
+                    copyToDisplay(to, from, row_len, false);
+                    continue;
+                }
+                const uint8_t *pixel = from;
+                for (int64_t c = 0; c < columns; ++c, pixel += source_pixel_step)
+                    std::memcpy(to + c * 4, pixel, 4);
             }
         } else if (blockRoutine && block_fits) {
             blockRoutine(sourceAt(dx0 * q, dy0 * q), targetAt(dx0, dy0), opacity, color, int32_t(rows),
