@@ -54,16 +54,22 @@ void copyShortPiece(uint8_t *to, const uint8_t *from, std::size_t bytes)
     }
 }
 
-// Copies a row of pixels into the display buffer.  Long rows go out with
-// streaming stores: a redraw writes the buffer's lines whole and this
-// thread does not read them back, so fetching each line before writing it
-// (what plain stores do) would double the memory traffic of a redraw.
-void copyToDisplay(uint8_t *to, const uint8_t *from, std::size_t bytes)
+// Bytes of display from which a magnified draw streams its rows.
+std::size_t streamFromBytes = CANVAS_LAYER::DEFAULT_STREAM_FROM_BYTES;
+
+// Copies a row of pixels into the display buffer.  Plain rows go through
+// the library's copy (which picks the widest moves the processor has).
+// Streamed rows, long ones only, bypass the caches: whole lines are written
+// without being fetched first, which pays where the draw writes much more
+// than it reads (a magnified draw spreads one source row, in cache, over
+// several display rows) and the buffer written is larger than the caches
+// would keep.
+void copyToDisplay(uint8_t *to, const uint8_t *from, std::size_t bytes, bool stream)
 {
 #if defined(__SSE2__)
     // Only whole cache lines are streamed: a line written part by part
     // with streaming stores is read and merged in memory, far slower.
-    if (bytes >= 256) {
+    if (stream && bytes >= 256) {
         const std::size_t head = (64 - (reinterpret_cast<uintptr_t>(to) & 63)) & 63;
         copyShortPiece(to, from, head);
         to += head;
@@ -76,8 +82,44 @@ void copyToDisplay(uint8_t *to, const uint8_t *from, std::size_t bytes)
         copyShortPiece(to, from, bytes);
         return;
     }
+#else
+    (void)stream;
 #endif
     std::memcpy(to, from, bytes);
+}
+
+// How many rows ahead a copy from tiles asks for the lines it will write.
+constexpr int64_t PREFETCH_ROWS = 4;
+
+// Asks for the cache lines of `bytes` bytes from `at`, to be written.
+void prefetchForWriting(const uint8_t *at, std::size_t bytes)
+{
+#if defined(__GNUC__)
+    const uint8_t *last = at + bytes - 1;
+    for (const uint8_t *p = at; p < last; p += 64)
+        __builtin_prefetch(p, 1, 3);
+    __builtin_prefetch(last, 1, 3);
+#else
+    (void)at;
+    (void)bytes;
+#endif
+}
+
+// Asks for the cache lines of `bytes` bytes from `at`, to be read, one
+// every `stride` bytes (64 for every line; a wider stride asks for the
+// lines of pixels that far apart) and the last.
+void prefetchForReading(const uint8_t *at, std::size_t bytes, std::size_t stride)
+{
+#if defined(__GNUC__)
+    const uint8_t *last = at + bytes - 1;
+    for (const uint8_t *p = at; p < last; p += stride)
+        __builtin_prefetch(p, 0, 3);
+    __builtin_prefetch(last, 0, 3);
+#else
+    (void)at;
+    (void)bytes;
+    (void)stride;
+#endif
 }
 
 // Orders the streaming stores of a draw before whatever follows it.
@@ -208,6 +250,10 @@ void repeatBlockPixels(uint8_t *row, int64_t width, int64_t first, int64_t s)
 }
 
 } // namespace
+
+void CANVAS_LAYER::setStreamFromBytes(std::size_t bytes) { streamFromBytes = bytes; }
+
+std::size_t CANVAS_LAYER::viewStreamFromBytes() { return streamFromBytes; }
 
 CANVAS_LAYER::CANVAS_LAYER(V787_CANVAS *owner, REND_LAYER *layer, Boolean is_base, Boolean is_shown)
     : canvas(owner), rendLayer(layer), base(is_base), shown(is_shown)
@@ -518,6 +564,13 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
         // its blocks in one pass (the converted row, then the spread row,
         // are kept after each other in rowPixels).
         const int64_t count = px_last - px_first + 1;
+        // The display box of the whole redraw decides: a few rows (a
+        // scroll's) stay in cache for the repaint that reads them next.
+        const BBOX redrawn = intersectBoxes(displayBox, window);
+        const bool stream =
+            !redrawn.isEmpty() && uint64_t(int64_t(redrawn.right) - redrawn.left + 1) *
+                                          uint64_t(int64_t(redrawn.bottom) - redrawn.top + 1) * 4 >=
+                                      streamFromBytes;
         bool spread = replaces && blockRoutine && !lookup && scale == 1 && fitsCanvasInt16(count) && fitsCanvasInt16(bpp);
         if (spread) {
             try {
@@ -543,7 +596,7 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
                 spreadBlockPixels(converted, rowPixels.data() + count, width, first_width, s);
                 for (int64_t r = r0; r <= r1; ++r)
                     copyToDisplay(targetAt(display.left, r), reinterpret_cast<const uint8_t *>(rowPixels.data() + count),
-                                  row_len);
+                                  row_len, stream);
                 continue;
             }
             if (px_whole != px_first)
@@ -558,9 +611,10 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
             // The rest of each block's first row repeats its first pixel.
             repeatBlockPixels(targetAt(display.left, r0), width, first_width, s);
             for (int64_t r = r0 + 1; r <= r1; ++r)
-                copyToDisplay(targetAt(display.left, r), targetAt(display.left, r0), row_len);
+                copyToDisplay(targetAt(display.left, r), targetAt(display.left, r0), row_len, stream);
         }
-        finishDisplayWrites();
+        if (stream)
+            finishDisplayWrites();
     } else {
         // Every q-th pixel of every q-th row, at coordinates that are
         // multiples of q.
@@ -594,15 +648,38 @@ void CANVAS_LAYER::drawCore(const SOURCE &source, const BBOX &box, const LONG_PO
                                 fitsCanvasInt16(source_row_step) && fitsCanvasInt16(source_pixel_step);
         // The block routine draws what the pixel routine would at every
         // level, one call for the whole box.
-        if (copies && !lookup && steps_even && source_pixel_step == 4) {
-            // Display pixels as they are stored: each row copied whole.
-            // The row addresses are stepped, not worked out again per row
-            // (two divisions each, a fifth of the copy's own time).
+        if (copies && !lookup && steps_even) {
+            // Display pixels as they are stored: each row copied whole, or
+            // every step-th pixel of it picked.  The row addresses are
+            // stepped, not worked out again per row (two divisions each, a
+            // fifth of the copy's own time).
             const uint8_t *from = sourceAt(dx0 * q, dy0 * q);
             uint8_t *to = targetAt(dx0, dy0);
-            for (int64_t r = 0; r < rows; ++r, from += source_row_step, to += row_bytes)
-                copyToDisplay(to, from, std::size_t(columns) * 4);
-            finishDisplayWrites();
+            // Plain stores: the tile's rows are read from memory anyway,
+            // and the buffer stays in cache for whatever shows it.
+            // Each row of a tile lands on other pages of the buffer, a few
+            // lines on each, too few for the processor's own prefetching
+            // to start: the lines of a row some rows ahead are asked for
+            // while this one is copied.  Picking pixels, the source rows
+            // between are skipped, which the processor cannot foresee
+            // either: the source row some rows ahead is asked for too.
+            const std::size_t row_len = std::size_t(columns) * 4;
+            const std::size_t source_len = std::size_t(columns - 1) * std::size_t(source_pixel_step) + 4;
+            for (int64_t r = 0; r < rows; ++r, from += source_row_step, to += row_bytes) {
+                if (r + PREFETCH_ROWS < rows) {
+                    prefetchForWriting(to + PREFETCH_ROWS * int64_t(row_bytes), row_len);
+                    if (source_pixel_step != 4)
+                        prefetchForReading(from + PREFETCH_ROWS * source_row_step, source_len,
+                                           std::max<std::size_t>(64, std::size_t(source_pixel_step)));
+                }
+                if (source_pixel_step == 4) {
+                    copyToDisplay(to, from, row_len, false);
+                    continue;
+                }
+                const uint8_t *pixel = from;
+                for (int64_t c = 0; c < columns; ++c, pixel += source_pixel_step)
+                    std::memcpy(to + c * 4, pixel, 4);
+            }
         } else if (blockRoutine && block_fits) {
             blockRoutine(sourceAt(dx0 * q, dy0 * q), targetAt(dx0, dy0), opacity, color, int32_t(rows),
                          int32_t(columns), row_bytes, 4, int32_t(source_row_step), int32_t(source_pixel_step), 0, 0);

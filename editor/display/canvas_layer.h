@@ -7,6 +7,7 @@
 // canvas to show the result.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -64,6 +65,15 @@ public:
     BRED *viewBred() const override;
     void fillWithPixel(const uint8_t *pixel);
     void noteZoomChanged(int32_t level, const BBOX &shown_picture_box);
+
+    // A magnified redraw of at least this many display bytes writes its
+    // rows past the caches (streaming stores, where the processor has
+    // them); smaller ones, and every draw that copies stored rows, write
+    // through the caches.  The same pixels either way; tests move the
+    // bound to reach both.
+    static constexpr std::size_t DEFAULT_STREAM_FROM_BYTES = std::size_t(4) << 20;
+    static void setStreamFromBytes(std::size_t bytes);
+    static std::size_t viewStreamFromBytes();
 
 private:
     // Source pixels of one draw: the first stored pixel of `box` (picture

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "editor/display/canvas.h"
+#include "editor/display/canvas_layer.h"
 #include "editor/tests/display_test_picture.h"
 #include "foundation/tests/library_test.h"
 #include "kernels/otype.h"
@@ -142,6 +145,57 @@ TEST_F(CanvasTest, WideRowsAtEveryLevelAndAlignmentShowThePicture)
                 d.canvas->redrawArea(d.canvas->viewWindowBox());
                 ASSERT_EQ(d.mismatch(), "") << "redrawn after " << shift << " as picture " << as_picture;
             }
+        }
+    }
+}
+
+// Sets the size from which magnified redraws stream, for one scope.
+struct StreamBound {
+    explicit StreamBound(std::size_t bytes) : kept(CANVAS_LAYER::viewStreamFromBytes())
+    {
+        CANVAS_LAYER::setStreamFromBytes(bytes);
+    }
+    ~StreamBound() { CANVAS_LAYER::setStreamFromBytes(kept); }
+    StreamBound(const StreamBound &) = delete;
+    StreamBound &operator=(const StreamBound &) = delete;
+    std::size_t kept;
+};
+
+// A seeded walk over level, window and picture size, scroll position (so
+// every alignment of the buffer's lines) and the ways tiles arrive (as a
+// picture hands them over, through the block or the pixel routine, stored
+// reduced), each window redrawn and scrolled with streamed rows and with
+// plain ones over a buffer of junk: both show the picture.
+TEST_F(CanvasTest, StreamedAndPlainRedrawsShowThePicture)
+{
+    uint32_t seed = 1214;
+    if (const char *env = std::getenv("LW_CANVAS_WALK_SEED"))
+        seed = uint32_t(std::strtoul(env, nullptr, 10));
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (LW_CANVAS_WALK_SEED)");
+    std::mt19937 random(seed);
+    auto pick = [&random](int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    for (int step = 0; step < 48; ++step) {
+        const int32_t pw = pick(1, 900), ph = pick(1, 260);
+        Display d(pw, ph, pick(1, 700), pick(1, 20), FALSE);
+        d.picture.as_picture = pick(0, 1) == 1;
+        d.picture.use_block = pick(0, 1) == 1;
+        d.picture.stored_scale = pick(1, 2);
+        const int32_t level = pick(-3, 3);
+        d.canvas->zoomToAt(level, LONG_POINT(pick(0, pw - 1), pick(0, ph - 1)));
+        const int32_t sx = pick(-70, 70), sy = pick(-6, 6);
+        for (bool stream : {false, true}) {
+            SCOPED_TRACE("step " + std::to_string(step) + " level " + std::to_string(level) +
+                         (stream ? " streamed" : " plain"));
+            StreamBound bound(stream ? 0 : std::numeric_limits<std::size_t>::max());
+            std::memset(d.surface.pixels(), 0xa5, std::size_t(d.surface.width()) * d.surface.height() * 4);
+            d.canvas->redrawArea(d.canvas->viewWindowBox());
+            ASSERT_EQ(d.mismatch(), "");
+            d.canvas->scrollBy(sx, sy);
+            ASSERT_EQ(d.mismatch(), "");
+            d.canvas->scrollBy(-sx, -sy);
+            ASSERT_EQ(d.mismatch(), "");
         }
     }
 }
