@@ -76,7 +76,11 @@ public:
     // progress step is 0.7 when groups or several items are selected (the
     // rest goes to recording them), else all of it.  A browse-only editor
     // refuses an editing operation (6900).  On failure the editor is idle
-    // and the error pending.
+    // and the error pending.  Performed while an event's operation is in
+    // progress (from inside the event, or from inside another perform),
+    // that operation stays in progress and the editor ends it as usual; the
+    // operation of the event performing itself is then not recorded again
+    // when it completes.
     virtual void perform(BRED_OP *op);
     // Records a performed operation by the selection's mode: a new RTOP
     // (nothing selected), the picture's operation list (a picture-level
@@ -152,7 +156,11 @@ private:
 
     void recordOnGraphic(GRAPHIC *graphic, BRED_OP *op, BBOX *damage);
     void recordAtPictureLevel(BRED_OP *op);
-    void closePerform(Boolean levelled);
+    // Ends a perform: closes its progress level, and puts back whether an
+    // operation was in progress and the session's operation in progress as
+    // they were when it began (a perform from inside an event or another
+    // perform leaves the operation around it going).
+    void closePerform(Boolean levelled, Boolean outer_in_progress, void *outer_op);
     void recordNewRtop(BRED_OP *op);
     void recordOnLens(LENS *lens, BRED_OP *op);
     void replayInFastMode(GRAPHIC *graphic, BRED_OP *op, BRED_OP *copy, BBOX &box);
@@ -178,6 +186,9 @@ private:
     Boolean busy = FALSE;
     Boolean alternate = FALSE;
     Boolean completed = FALSE;
+    // The operation in progress has performed itself from inside one of
+    // its events: performing recorded it, its completion must not again.
+    Boolean performedInEvent = FALSE;
     BRED_OP *currentOp = nullptr;
     bool revealShown = false;
     CANVAS_LAYER *maskLayer = nullptr;

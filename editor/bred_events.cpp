@@ -78,6 +78,7 @@ void BRED::abandonOp(Boolean roll_back)
     currentOp = nullptr;
     completed = TRUE;
     inProgress = FALSE;
+    performedInEvent = FALSE;
     if (op != nullptr)
         op->release();
     setOpInProgress(nullptr);
@@ -120,6 +121,7 @@ void BRED::startOp(int16_t key1, int16_t key2, Boolean is_down)
     if (errorPending())
         return;
     inProgress = TRUE;
+    performedInEvent = FALSE;
     if (edits && picture != nullptr)
         picture->softCommit();
 }
@@ -271,10 +273,13 @@ void BRED::completeOp()
     BRED_OP *op = currentOp;
     const Boolean edits = op->isEditing();
     const Boolean records = op->recordsOnCompletion();
+    // An operation that performed itself from inside its event has been
+    // recorded and shown by performing.
+    const Boolean performed = performedInEvent;
     if (records || edits)
         busy = TRUE;
     SESSION *session = SESSION::current();
-    if (records && picture != nullptr) {
+    if (records && !performed && picture != nullptr) {
         SELECTION *selection = nullptr;
         picture->viewSelection(&selection);
         if (!errorPending() && (selection == nullptr || selection->viewMode() == SELECTION_OF_RTOPS))
@@ -282,7 +287,7 @@ void BRED::completeOp()
         if (!errorPending())
             _record(op);
     }
-    if (!errorPending() && edits && session != nullptr)
+    if (!errorPending() && edits && !performed && session != nullptr)
         session->refreshDisplay(picture);
     if (errorPending()) {
         abandonOp(TRUE);
@@ -295,5 +300,6 @@ void BRED::completeOp()
     }
     currentOp = nullptr;
     inProgress = FALSE;
+    performedInEvent = FALSE;
     op->release();
 }

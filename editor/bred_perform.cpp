@@ -89,16 +89,16 @@ Boolean BRED::viewVisibleBox(BBOX *box)
     return TRUE;
 }
 
-void BRED::closePerform(Boolean levelled)
+void BRED::closePerform(Boolean levelled, Boolean outer_in_progress, void *outer_op)
 {
     NESTED_LEVEL cleanup;
     SESSION *session = SESSION::current();
-    inProgress = FALSE;
+    inProgress = outer_in_progress;
     if (session == nullptr)
         return;
     if (levelled)
         session->closeProgress();
-    session->setSlot(OP_IN_PROGRESS_SLOT, nullptr);
+    session->setSlot(OP_IN_PROGRESS_SLOT, outer_op);
 }
 
 void BRED::perform(BRED_OP *op)
@@ -111,6 +111,13 @@ void BRED::perform(BRED_OP *op)
         return;
     }
     const Boolean levelled = performsQuietly(op->viewKind()) ? FALSE : TRUE;
+    // Performed from inside an event (a press that performs what its dialog
+    // defined) or from inside another perform, the operation around it is
+    // still going when this one ends; the editor completes or abandons it.
+    const Boolean outer_in_progress = inProgress;
+    void *outer_op = session->viewSlot(OP_IN_PROGRESS_SLOT);
+    if (outer_in_progress && op == currentOp)
+        performedInEvent = TRUE;
     if (levelled) {
         session->beginProgress(0, op->viewName());
         session->setProgressText(op->viewName());
@@ -120,14 +127,14 @@ void BRED::perform(BRED_OP *op)
     if (!errorPending())
         picture->viewSelection(&selection);
     if (errorPending()) {
-        closePerform(levelled);
+        closePerform(levelled, outer_in_progress, outer_op);
         return;
     }
     inProgress = TRUE;
     const Boolean edits = op->isEditing();
     if (edits && browseOnly) {
         reportError(ERR_BROWSE_ONLY, MSG_BROWSE_ONLY, where);
-        closePerform(levelled);
+        closePerform(levelled, outer_in_progress, outer_op);
         return;
     }
     if (edits)
@@ -161,7 +168,7 @@ void BRED::perform(BRED_OP *op)
         NESTED_LEVEL cleanup;
         session->resetCursors();
     }
-    closePerform(levelled);
+    closePerform(levelled, outer_in_progress, outer_op);
 }
 
 // Appends the operation to one graphic and redraws what it changes there.

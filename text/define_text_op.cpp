@@ -143,8 +143,12 @@ void DEFINE_TEXT_OP::makeTextLens()
         if (!errorPending() && bands != nullptr)
             bands->addShape(shape, DEFINE_TEXT_BAND_ORDINAL, FALSE);
     }
-    if (!errorPending())
+    if (!errorPending()) {
+        // The editor and picture serve this perform only: the prototype
+        // outlives editors and pictures, and must not keep them.
+        forgetEditor();
         return;
+    }
     NESTED_LEVEL cleanup;
     if (bands != nullptr)
         bands->removeAllShapes(DEFINE_TEXT_BAND_ORDINAL);
