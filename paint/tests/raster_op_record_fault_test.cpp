@@ -1,7 +1,7 @@
-// A clip performed through a real session and editor and recorded in a
-// lens: the recorded copy's raster outlives the session or the picture,
-// whichever goes first, and the picture written, closed and opened again
-// replays the lens's pixels where its region lies.
+// Clips and clones performed through a real session and editor and
+// recorded in lenses: the recorded copy's raster outlives the session or
+// the picture, whichever goes first, and the picture written, closed and
+// opened again replays each lens's pixels where its region lies.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "paint/clip_op.h"
+#include "paint/clone_op.h"
 #include "paint/session_gi_op_host.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/picture_lists.h"
@@ -85,8 +86,8 @@ protected:
         painting = std::make_unique<SESSION_GI_OP_HOST>(session.get());
         savedPainting = GRAPHIST_GI_OP_HOST::current();
         painting->install();
-        const std::string name = "ror" + std::to_string(++opened) + ".tsy";
-        TY_PATH path(dir.path(name.c_str()).c_str());
+        pictureName = dir.path(("ror" + std::to_string(++opened) + ".tsy").c_str());
+        TY_PATH path(pictureName.c_str());
         picture = std::make_unique<PICTURE>(&path);
         RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
         white.setRGB(1, 1, 1);
@@ -104,6 +105,10 @@ protected:
     void TearDown() override
     {
         resetErrorState();
+        if (session != nullptr) {
+            session->setCloneDefined(FALSE);
+            session->setCloneSource(LONG_POINT(), nullptr, nullptr);
+        }
         closeEditor();
         dropPicture();
         dropSession();
@@ -128,23 +133,29 @@ protected:
         painting.reset();
         session.reset();
     }
-    // A clip of the rectangle performed through the editor; the copy the
-    // picture recorded in the new lens.
-    CLIP_OP *clipThroughEditor(int32_t left, int32_t top, int32_t right, int32_t bottom)
+    // An op performed through the editor over a new region of the
+    // rectangle; the copy the picture recorded in the new lens.
+    template <class OP>
+    OP *performThroughEditor(int32_t left, int32_t top, int32_t right, int32_t bottom)
     {
         auto *region = new REGION(new RECTANGLE(LONG_POINT(left, top), LONG_POINT(right, bottom), RECTANGLE::newArgs()),
                                   REGION::newArgs());
         picture->viewRegionLayer()->addRegion(region, FALSE);
+        picture->clearSelection(FALSE);
         SELECTION *selection = nullptr;
         picture->viewSelection(&selection);
         selection->setRegion(region, FALSE);
-        CLIP_OP op;
+        OP op;
         editor->perform(&op);
         if (errorPending()) return nullptr;
         std::vector<LENS *> lenses = listedMembers<LENS>(&selection->viewLensList());
         if (lenses.size() != 1) return nullptr;
         std::vector<BRED_OP *> ops = listedMembers<BRED_OP>(lenses.front()->viewOpList());
-        return ops.size() == 1 ? dynamic_cast<CLIP_OP *>(ops.front()) : nullptr;
+        return ops.size() == 1 ? dynamic_cast<OP *>(ops.front()) : nullptr;
+    }
+    CLIP_OP *clipThroughEditor(int32_t left, int32_t top, int32_t right, int32_t bottom)
+    {
+        return performThroughEditor<CLIP_OP>(left, top, right, bottom);
     }
 
     std::unique_ptr<SESSION> session;
@@ -153,6 +164,7 @@ protected:
     std::unique_ptr<PICTURE> picture;
     std::unique_ptr<BRED> editor;
     int opened = 0;
+    std::string pictureName;
 };
 
 } // namespace
@@ -195,15 +207,32 @@ TEST_F(RasterOpRecordFault, TheRecordedRasterOutlivesSessionOrPicture)
     }
 }
 
-// Written, closed and opened again, the picture replays the clip as it
-// did before: the pixels the clip took, in its region.
-TEST_F(RasterOpRecordFault, AReopenedPictureReplaysTheClipInItsRegion)
+namespace {
+
+// The gradient the picture is painted with, at a point.
+RorPixels rorGradientAt(int32_t x, int32_t y)
 {
-    // The region's rectangle ends one past its last pixel.
-    const BBOX inside(8, 10, 20, 16), whole(0, 0, 47, 39);
+    return {255, uint8_t(x * 4), uint8_t(y * 5), uint8_t((x * 7 + y * 3) & 255)};
+}
+
+} // namespace
+
+// Written, closed and opened again as a new picture, the picture replays
+// its clip lens and its clone lens as it did before, the pixels each took
+// in its region, whether or not a lens is selected.
+TEST_F(RasterOpRecordFault, AReopenedPictureReplaysItsClipAndCloneLenses)
+{
+    // The regions' rectangles end one past their last pixels.
+    const BBOX inside(8, 10, 20, 16), cloned(20, 26, 37, 29), whole(0, 0, 47, 39);
     CLIP_OP *recorded = clipThroughEditor(inside.left, inside.top, inside.right + 1, inside.bottom + 1);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " in " << errorWhere[errorLevel];
     ASSERT_NE(recorded, nullptr);
+    // The clone's source lies (20, 13) from the centre of its region, (32, 25).
+    session->setCloneDefined(TRUE);
+    session->setCloneSource(LONG_POINT(12, 12), picture.get(), editor.get());
+    CLONE_OP *clone = performThroughEditor<CLONE_OP>(cloned.left, cloned.top, cloned.right + 1, cloned.bottom + 1);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " in " << errorWhere[errorLevel];
+    ASSERT_NE(clone, nullptr);
     PIX_STORE *work = nullptr;
     picture->viewWorkPixStore(&work);
     const RorPixels clipped = rorPixelsOf(work, inside);
@@ -216,11 +245,18 @@ TEST_F(RasterOpRecordFault, AReopenedPictureReplaysTheClipInItsRegion)
     ASSERT_NE(replayed, nullptr);
     const RorPixels before = rorPixelsOf(replayed, whole);
     EXPECT_EQ(rorPixelsOf(replayed, inside), clipped) << "the clip paints what it took";
+    EXPECT_EQ(rorPixelsOf(replayed, BBOX(24, 30, 30, 24)), rorGradientAt(10, 11)) << "the clone paints its source";
     picture->commit();
     closeEditor();
+    session->setCloneDefined(FALSE);
+    session->setCloneSource(LONG_POINT(), nullptr, nullptr);
     picture->close(TRUE);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " in " << errorWhere[errorLevel];
+    picture.reset();
 
+    // Opened again as a new picture: nothing of the old one in memory.
+    TY_PATH path(pictureName.c_str());
+    picture = std::make_unique<PICTURE>(&path);
     picture->open(TRUE, FALSE);
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " in " << errorWhere[errorLevel];
     editor = std::make_unique<BRED>(picture.get());
@@ -228,11 +264,24 @@ TEST_F(RasterOpRecordFault, AReopenedPictureReplaysTheClipInItsRegion)
     graphics = nullptr;
     picture->_viewGraphicList(&graphics);
     ASSERT_NE(graphics, nullptr);
-    ASSERT_EQ(graphics->viewCount(), 1);
-    replayed = nullptr;
-    picture->replayOnCurrent(graphics, whole, &replayed);
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " in " << errorWhere[errorLevel];
-    ASSERT_NE(replayed, nullptr);
-    EXPECT_EQ(rorPixelsOf(replayed, inside), clipped) << "the clip's pixels come back in its region";
-    EXPECT_EQ(rorPixelsOf(replayed, whole), before);
+    std::vector<LENS *> lenses = listedMembers<LENS>(graphics);
+    ASSERT_EQ(lenses.size(), 2u);
+    // Nothing selected, and then one lens selected (its region alone listed
+    // in the region layer): the replay is the same.
+    for (int selected = -1; selected < 2; ++selected) {
+        SCOPED_TRACE(selected < 0 ? "nothing selected" : selected == 0 ? "the clip selected" : "the clone selected");
+        picture->clearSelection(FALSE);
+        if (selected >= 0) {
+            SELECTION *selection = nullptr;
+            picture->viewSelection(&selection);
+            selection->addLens(lenses[size_t(selected)], TRUE);
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " in " << errorWhere[errorLevel];
+        replayed = nullptr;
+        picture->replayOnCurrent(graphics, whole, &replayed);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " in " << errorWhere[errorLevel];
+        ASSERT_NE(replayed, nullptr);
+        EXPECT_EQ(rorPixelsOf(replayed, inside), clipped) << "the clip's pixels come back in its region";
+        EXPECT_EQ(rorPixelsOf(replayed, whole), before);
+    }
 }
