@@ -182,7 +182,8 @@ TEST_F(LowResRecordFault, ACloneRecordedAfterItsPerformKeepsTheGraphicsBeneath)
 }
 
 // A record written before the low-resolution level existed has no
-// transform record; each transform made on it is applied and recorded.
+// transform record; each transform made on it is applied and recorded,
+// and the record is written with it.
 TEST(LowResRecordFaultOld, AnOlderRecordRecordsItsTransforms)
 {
     const struct {
@@ -221,6 +222,17 @@ TEST(LowResRecordFaultOld, AnOlderRecordRecordsItsTransforms)
         std::unique_ptr<LOW_RES_CLIP_OP> copy(dynamic_cast<LOW_RES_CLIP_OP *>(made));
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->viewTransformCount(), 1);
+        // Written back and read again, the op keeps the record.
+        copy.reset();
+        op->storeTree(&file);
+        LRRF_NO_ERROR();
+        file.unloadObjects();
+        loaded = nullptr;
+        file.viewObject(id, &loaded);
+        LRRF_NO_ERROR();
+        op = dynamic_cast<LOW_RES_CLIP_OP *>(loaded);
+        ASSERT_NE(op, nullptr);
+        EXPECT_EQ(op->viewTransformCount(), 1);
     }
     resetErrorState();
 }
