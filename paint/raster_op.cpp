@@ -583,7 +583,14 @@ void RASTER_OP::_copyTo(BRED_OP *other)
                 raster_copy = raster;
                 setRef(RO_RASTER_SLOT, nullptr);
             } else {
-                raster->duplicate(&raster_copy);
+                // Into the target's raster manager, so that the copy's
+                // raster is stored with the picture that records it.
+                OP_RASTER_MGR *target_mgr = nullptr;
+                target->PERS_OBJECT::viewOpRasterMgr(&target_mgr);
+                if (target_mgr != nullptr)
+                    raster->duplicate(target_mgr, &raster_copy);
+                else
+                    raster->duplicate(&raster_copy);
             }
         }
     }

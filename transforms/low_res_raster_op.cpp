@@ -234,6 +234,7 @@ void LOW_RES_RASTER_OP::takeGraphicsOf(PICTURE *picture)
     picture->_viewGraphicList(&list);
     if (errorPending()) return;
     rememberedPicture = picture;
+    performedPicture = nullptr;
     // A recorded copy keeps its own list: it is what remapping renders from.
     if (isRecorded() && viewGraphics() != nullptr && !borrowedGraphics) return;
     setRef(LR_GRAPHICS_SLOT, list);
@@ -249,6 +250,16 @@ void LOW_RES_RASTER_OP::recordTransform(const char *where, SETUP setup, APPLY ap
     CALL_GUARD guard;
     if (errorPending()) return;
     BRED_OP_LIST *record = viewTransformRecord();
+    if (record == nullptr && refCount >= LOW_RES_RASTER_OP_REF_SLOTS && viewRef(LR_TRANSFORMS_SLOT) == nullptr) {
+        // A record read from an older, shorter layout has no transform
+        // record yet: it starts an empty one of its own.
+        record = new (std::nothrow) BRED_OP_LIST(BRED_OP_LIST::newArgs());
+        if (record == nullptr) {
+            reportOutOfMemory(where);
+            return;
+        }
+        setRef(LR_TRANSFORMS_SLOT, record);
+    }
     if (record == nullptr) {
         reportInvalidInvocation(where);
         return;
@@ -373,6 +384,7 @@ void LOW_RES_RASTER_OP::_releaseData()
     if (borrowedGraphics) {
         setRef(LR_GRAPHICS_SLOT, nullptr);
         borrowedGraphics = false;
+        performedPicture = rememberedPicture;
     }
     rememberedPicture = nullptr;
     RASTER_OP::_releaseData();
@@ -546,10 +558,17 @@ void LOW_RES_RASTER_OP::_copyTo(BRED_OP *other)
         graphics_copy = new (std::nothrow) GRAPHIC_LIST(GRAPHIC_LIST::newArgs());
         if (graphics_copy == nullptr) reportOutOfMemory(W_LOW_RES_COPY);
     }
-    if (!errorPending() && viewGraphics() != nullptr) {
+    // A command's perform lets the picture's list go before the editor
+    // records the op; the copy still takes the graphics of the picture the
+    // op performed on, while that picture is the one being edited.
+    GRAPHIC_LIST *beneath = viewGraphics();
+    if (!errorPending() && beneath == nullptr && !isRecorded() && performedPicture != nullptr &&
+        performedPicture == lowResCurrentPicture())
+        performedPicture->_viewGraphicList(&beneath);
+    if (!errorPending() && beneath != nullptr) {
         PICTURE *current = lowResCurrentPicture();
         shared = isRecorded() && same_manager && current != nullptr && current->isOfflineCopy();
-        for (GRAPHIC *graphic : listedMembers<GRAPHIC>(viewGraphics())) {
+        for (GRAPHIC *graphic : listedMembers<GRAPHIC>(beneath)) {
             if (shared) {
                 graphics_copy->addAtEnd(graphic);
             } else {
@@ -592,6 +611,6 @@ void LOW_RES_RASTER_OP::_copyTo(BRED_OP *other)
     target->setSourceOffset(viewSourceOffset());
     target->dropGraphics();
     target->setRef(LR_GRAPHICS_SLOT, graphics_copy);
-    target->body[LR_GRAPHICS_OWNED] = viewGraphics() != nullptr && !shared ? 1 : 0;
+    target->body[LR_GRAPHICS_OWNED] = beneath != nullptr && !shared ? 1 : 0;
     rememberedPicture = nullptr;
 }

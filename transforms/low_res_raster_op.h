@@ -146,4 +146,8 @@ private:
     PICTURE *rememberedPicture = nullptr;
     // Slot 9 shows the picture's list, which is never the op's to delete.
     bool borrowedGraphics = false;
+    // The picture whose list the op let go when it was released (not
+    // stored, never dereferenced unless it is the picture being edited):
+    // the editor records a performed command after that.
+    PICTURE *performedPicture = nullptr;
 };
