@@ -124,8 +124,14 @@ void REMOVE_SHADOW_OP::performOn(BRED *bred)
     PICTURE *picture = bred != nullptr ? bred->viewPicture() : nullptr;
     BRED_OP *shadow = region != nullptr ? region->viewShadowOp() : nullptr;
     if (picture != nullptr && shadow != nullptr) {
+        // An operation of another kind in the shadow's place (an older or
+        // foreign file) knows no shadow box: what the lens drew with it
+        // goes, so the lens's whole damage is redrawn.
         BBOX box;
-        if (auto *cover = dynamic_cast<REGION_SHADOW *>(shadow)) cover->viewShadowBBox(region, box);
+        if (auto *cover = dynamic_cast<REGION_SHADOW *>(shadow))
+            cover->viewShadowBBox(region, box);
+        else
+            lens->viewDamageBBox(picture, box);
         if (!errorPending()) region->removeShadowOp();
         if (!errorPending()) lens->invalidateCacheFor(region);
         BBOX roi, clip;

@@ -56,8 +56,9 @@ public:
     void setLens(LENS *lens);
     LENS *viewLens() const { return lens; }
     // Deletes the region's shadow, marks the lens's cache stale for the
-    // region and replays the picture over the shadow's box.  A lens
-    // without a shadow changes nothing.
+    // region and replays the picture over the shadow's box (over the
+    // lens's whole damage box for an operation that is not a shadow).  A
+    // lens without a shadow changes nothing.
     void performOn(BRED *editor) override;
 
 private:

@@ -96,15 +96,25 @@ void MASK_SCENE::computeOffsetBBox(LENS *lens, BBOX &box)
     box.bottom += 1;
 }
 
-void MASK_SCENE::setUp(Otype pix_type, MASK_SCENE_HOST *scene_host, LENS *edited)
+void MASK_SCENE::setUp(Otype pix_type, MASK_SCENE_HOST *scene_host, LENS *lens)
 {
     host = scene_host;
-    lens = edited;
     REGION *region = lens == nullptr ? nullptr : lens->viewRegion();
-    if (host == nullptr || region == nullptr) {
+    PICTURE *source = host == nullptr ? nullptr : host->viewSourcePicture();
+    // A lens added since the source last wrote its objects has no id yet:
+    // writing them gives it one.
+    if (region != nullptr && source != nullptr && lens->viewFile() == nullptr)
+        source->flush();
+    if (errorPending())
+        return;
+    // "Update" writes into the source picture and finds the lens again in
+    // its file: a lens of another picture, or of none, cannot be edited
+    // here.
+    if (region == nullptr || source == nullptr || lens->viewFile() != source || lens->viewObjectId() < 0) {
         reportInvalidInvocation(W_MASK_SCENE_SET_UP);
         return;
     }
+    lensId = lens->viewObjectId();
     computeOffsetBBox(lens, offsetBox);
     if (offsetBox.isEmpty()) {
         reportInvalidInvocation(W_MASK_SCENE_SET_UP);
@@ -129,8 +139,7 @@ void MASK_SCENE::setUp(Otype pix_type, MASK_SCENE_HOST *scene_host, LENS *edited
     }
     if (errorPending())
         return;
-    PICTURE *source = host->viewSourcePicture();
-    if (source != nullptr && viewOverlayLayer() != nullptr) {
+    if (viewOverlayLayer() != nullptr) {
         viewOverlayLayer()->setOverlayPicture(source, LONG_POINT(-offsetBox.left, -offsetBox.top));
         overlaySource = source;
     }
@@ -164,7 +173,10 @@ void MASK_SCENE::createFromLevels(PIX_STORE *levels, Otype pix_type)
         reportOutOfMemory(where);
         return;
     }
-    levels->fillPixelBuffer(OTYPE_MASK, box, reinterpret_cast<char *>(level_bytes.data()), FALSE);
+    // The levels as they are now: the mask may have been written since the
+    // source's last commit, and its store's previous pages are then those
+    // of another level.
+    levels->fillPixelBuffer(OTYPE_MASK, box, reinterpret_cast<char *>(level_bytes.data()), TRUE);
     if (errorPending())
         return;
     for (size_t i = 0; i < level_bytes.size(); ++i) {
@@ -267,15 +279,35 @@ Boolean MASK_SCENE::holdsPasteRegion(REGION *lens_region, REGION **scene_region_
 void MASK_SCENE::updateLens()
 {
     PICTURE *source = host == nullptr ? nullptr : host->viewSourcePicture();
-    if (source == nullptr || lens == nullptr) {
-        reportInvalidInvocation(W_MASK_SCENE_UPDATE);
+    LENS *lens = findLens(source);
+    if (lens == nullptr) {
+        if (!errorPending())
+            reportInvalidInvocation(W_MASK_SCENE_UPDATE);
         return;
     }
-    if (updated) {
-        reloadLens();
-        if (errorPending())
-            return;
+    // A later update is written over the earlier one as a step of its
+    // own.  Taking the source back to its last soft commit first (a
+    // reload) would take back with it whatever the source's editor did
+    // since: a move or a paint, or, after an undo, the lens itself.
+
+    // In fast mode the painting reached only the reduced stores: the scene
+    // leaves it for the update, which replays it at full size, and goes
+    // back to it afterwards.
+    const int32_t fast_factor = viewFastModeFactor();
+    BBOX whole;
+    viewPictureBBox(whole);
+    if (fast_factor != 0)
+        setFastModeFactor(0, whole, TRUE);
+    if (!errorPending())
+        writeIntoLens(source, lens);
+    if (fast_factor != 0 && viewFastModeFactor() == 0) {
+        NESTED_LEVEL back;
+        setFastModeFactor(fast_factor, whole, TRUE);
     }
+}
+
+void MASK_SCENE::writeIntoLens(PICTURE *source, LENS *lens)
+{
     // What was painted on the scene is replayed onto its working store;
     // the picture's own pixels (its current store) stay as the scene was
     // opened.
@@ -348,20 +380,29 @@ void MASK_SCENE::refreshOverlay()
 void MASK_SCENE::reloadLens()
 {
     PICTURE *source = host == nullptr ? nullptr : host->viewSourcePicture();
-    if (source == nullptr || lens == nullptr) {
-        reportInvalidInvocation(W_MASK_SCENE_RELOAD);
+    if (findLens(source) == nullptr) {
+        if (!errorPending())
+            reportInvalidInvocation(W_MASK_SCENE_RELOAD);
         return;
     }
-    const int32_t id = lens->viewObjectId();
     source->softRollback();
-    if (errorPending())
-        return;
-    PERS_OBJECT *object = nullptr;
-    source->viewObject(id, &object);
-    LENS *reloaded = dynamic_cast<LENS *>(object);
-    if (reloaded == nullptr && !errorPending())
+    if (!errorPending() && findLens(source) == nullptr && !errorPending())
         reportInvalidInvocation(W_MASK_SCENE_RELOAD);
-    lens = reloaded;
+}
+
+LENS *MASK_SCENE::viewLens()
+{
+    CALL_GUARD guard;
+    return findLens(host == nullptr ? nullptr : host->viewSourcePicture());
+}
+
+LENS *MASK_SCENE::findLens(PICTURE *source)
+{
+    if (source == nullptr || lensId < 0 || errorPending() || !source->isObjectPresent(lensId))
+        return nullptr;
+    PERS_OBJECT *object = nullptr;
+    source->viewObject(lensId, &object);
+    return errorPending() ? nullptr : dynamic_cast<LENS *>(object);
 }
 
 void MASK_SCENE::registerStencil()

@@ -55,17 +55,20 @@ public:
 
     Boolean isMaskScene() const override { return TRUE; }
 
-    // Fills the scene from the lens's mask (below).  On failure the
+    // Fills the scene from the lens's mask (below).  A lens that is not
+    // an object of the host's source picture is refused.  On failure the
     // half-made parts are deleted and the error is left pending.
     void setUp(Otype pix_type, MASK_SCENE_HOST *host, LENS *lens);
     // Writes the scene back into the lens: the untouched black paste
     // region as a paste mask, anything else as a grey mask of the scene's
-    // pixels.  A second update first reloads the lens.
+    // pixels.  Each update is a step of its own in the source's history;
+    // none reloads the lens (see reloadLens).
     void updateLens();
     // Redraws the overlay over the whole scene.
     void refreshOverlay();
     // Takes the source picture back to its last soft commit and loads the
-    // lens again from its file by its object id.
+    // lens again from its file by its object id.  Everything the source's
+    // editor did since that commit is lost, so updates do not use it.
     void reloadLens();
     // Lays the source picture's stencil region over the scene as a new,
     // selected lens; nothing without a stencil region.
@@ -73,7 +76,10 @@ public:
     void viewOverlaySource(PICTURE **picture_ptr);
 
     const BBOX &viewOffsetBBox() const { return offsetBox; }
-    LENS *viewLens() const { return lens; }
+    // The lens as the source picture holds it now, found by its object
+    // id (the source reads its objects afresh after an undo or a
+    // rollback); null once the lens is gone from the source.
+    LENS *viewLens();
     Boolean isUpdated() const { return updated; }
 
     // The area of the source picture the scene covers: the integer box of
@@ -85,11 +91,15 @@ private:
     void createFromLevels(PIX_STORE *levels, Otype pix_type);
     void paintPasteRegion(LENS_MASK *lens_mask);
     Boolean holdsPasteRegion(REGION *lens_region, REGION **scene_region_ptr);
+    LENS *findLens(PICTURE *source);
+    void writeIntoLens(PICTURE *source, LENS *lens);
     FLOAT_POINT viewOffsetPoint() const { return FLOAT_POINT(float(offsetBox.left), float(offsetBox.top)); }
 
     MASK_SCENE_HOST *host = nullptr;
     PICTURE *overlaySource = nullptr;
-    LENS *lens = nullptr;
+    // The lens is kept by its object id in the source picture's file, never
+    // by pointer: the object goes whenever the source reloads its objects.
+    int32_t lensId = -1;
     BBOX offsetBox;
     Boolean updated = FALSE;
 };
