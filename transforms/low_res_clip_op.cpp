@@ -119,30 +119,11 @@ BRED_OP *LOW_RES_CLIP_OP::newFullClip(PICTURE *picture, PIX_STORE *source, const
         reportInvalidInvocation(where);
         return nullptr;
     }
-    auto *full = new (std::nothrow) CLIP_OP(CLIP_OP::newArgs());
-    if (full == nullptr) {
-        reportOutOfMemory(where);
-        return nullptr;
-    }
-    float opacity = 1.0f;
-    viewOpacity(&opacity);
-    full->setSourceAndParams(mgr, opacity, source, viewColor(), viewOwnShape(), viewInterp());
-    if (!errorPending() && source != nullptr) {
-        // The raster's untransformed rectangle, from the shape's corner:
-        // the replayed transforms resample the raster from there.
-        BBOX raster, corner;
-        source->viewBBox(raster);
-        corner = raster;
-        if (GEOM_COMP *shape = viewOwnShape()) shape->viewBBox(corner);
-        full->setRasterBBox(BBOX(corner.top, corner.left, corner.left + (raster.right - raster.left),
-                                 corner.top + (raster.bottom - raster.top)));
-    }
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete full;
-        return nullptr;
-    }
-    return full;
+    // The clip's raster is its shape's box.
+    BBOX corner;
+    if (GEOM_COMP *shape = viewOwnShape()) shape->viewBBox(corner);
+    if (errorPending()) return nullptr;
+    return newFullOp<CLIP_OP>(mgr, source, LONG_POINT(corner.left, corner.top), where);
 }
 
 void LOW_RES_CLIP_OP::_remap(PICTURE *picture, PIX_STORE *store, BRED_OP **result_ptr)

@@ -511,6 +511,43 @@ void LOW_RES_RASTER_OP::replayTransformsOn(BRED_OP *op)
     }
 }
 
+RASTER_OP *LOW_RES_RASTER_OP::setUpFullOp(RASTER_OP *full, OP_RASTER_MGR *mgr, PIX_STORE *raster,
+                                          const LONG_POINT &corner)
+{
+    CALL_GUARD guard;
+    float opacity = 1.0f;
+    viewOpacity(&opacity);
+    if (!errorPending()) full->setSourceAndParams(mgr, opacity, raster, viewColor(), viewOwnShape(), viewInterp());
+    if (!errorPending() && raster != nullptr) {
+        BBOX held;
+        raster->viewBBox(held);
+        full->setRasterBBox(BBOX(corner.y, corner.x, corner.x + (held.right - held.left),
+                                 corner.y + (held.bottom - held.top)));
+    }
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete full;
+        return nullptr;
+    }
+    return full;
+}
+
+LONG_POINT LOW_RES_RASTER_OP::viewOwnOpBoxCorner()
+{
+    CALL_GUARD guard;
+    GEOM_COMP *shape = viewOwnShape();
+    if (shape == nullptr) return LONG_POINT(0, 0);
+    BBOX box;
+    GEOM_INTERP *interp = viewInterp();
+    if (interp != nullptr) {
+        interp->setShape(shape);
+        if (!errorPending()) interp->viewOpBBox(box);
+    } else {
+        shape->viewBBox(box);
+    }
+    return LONG_POINT(box.left, box.top);
+}
+
 void LOW_RES_RASTER_OP::_remap(PICTURE *, BRED_OP **result_ptr)
 {
     if (result_ptr != nullptr) *result_ptr = nullptr;

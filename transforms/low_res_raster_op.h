@@ -29,7 +29,9 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
+#include "foundation/error_slots.h"
 #include "paint/raster_op.h"
 
 class BRED_OP_LIST;
@@ -133,6 +135,28 @@ public:
 
 protected:
     explicit LOW_RES_RASTER_OP(const ImplConstr &args);
+
+    // The full-resolution op of kind FULL that a remap hands back: it keeps
+    // a copy of the raster and this op's opacity, colour, shape and
+    // interpreter, and its raster's box starts at `corner` at the raster's
+    // size, so that the transforms replayed on it resample from there.
+    // Null on failure, with the error pending.
+    template <class FULL>
+    FULL *newFullOp(OP_RASTER_MGR *mgr, PIX_STORE *raster, const LONG_POINT &corner, const char *where)
+    {
+        FULL *full = new (std::nothrow) FULL(FULL::newArgs());
+        if (full == nullptr) {
+            reportOutOfMemory(where);
+            return nullptr;
+        }
+        return static_cast<FULL *>(setUpFullOp(full, mgr, raster, corner));
+    }
+    // Sets the full op up as newFullOp says; on failure deletes it and
+    // gives null.
+    RASTER_OP *setUpFullOp(RASTER_OP *full, OP_RASTER_MGR *mgr, PIX_STORE *raster, const LONG_POINT &corner);
+    // The corner of the op box the interpreter gives this op's own shape
+    // (the shape's own corner without an interpreter).
+    LONG_POINT viewOwnOpBoxCorner();
 
 private:
     // Makes the transform, sets it up, applies it to this op and appends

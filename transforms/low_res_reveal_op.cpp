@@ -353,21 +353,8 @@ void LOW_RES_REVEAL_OP::duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolea
 void LOW_RES_REVEAL_OP::buildFull(PIX_STORE *raster, BRED_OP **result_ptr, const char *where)
 {
     CALL_GUARD guard;
-    auto *full = new (std::nothrow) REVEAL_OP(REVEAL_OP::newArgs());
-    if (full == nullptr) {
-        reportOutOfMemory(where);
-        return;
-    }
-    float opacity = 1.0f;
-    viewOpacity(&opacity);
-    if (!errorPending())
-        full->setSourceAndParams(viewOpRasterMgr(), opacity, raster, viewColor(), viewOwnShape(), viewInterp());
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        delete full;
-        return;
-    }
-    *result_ptr = full;
+    const LONG_POINT corner = viewOwnOpBoxCorner();
+    if (!errorPending()) *result_ptr = newFullOp<REVEAL_OP>(viewOpRasterMgr(), raster, corner, where);
 }
 
 void LOW_RES_REVEAL_OP::_remap(PICTURE *, PIX_STORE *store, BRED_OP **result_ptr)

@@ -685,6 +685,15 @@ TEST_F(LowResCloneReveal, AScaledUpCloneBecomesACloneOfTheFullResolutionPixels)
         ASSERT_NE(full->viewRaster(), nullptr);
         BBOX raster_box;
         full->viewRaster()->viewBBox(raster_box);
+        BBOX op_box;
+        copy->viewInterp()->viewOpBBox(op_box);
+        ASSERT_FALSE(op_box.isEmpty());
+        // The raster stands for the op's box, from its corner, so that a
+        // transform replayed on the clone maps it from there.
+        BBOX placed;
+        full->viewRasterBBox(placed);
+        EXPECT_EQ(placed, BBOX(op_box.top, op_box.left, op_box.left + raster_box.right - raster_box.left,
+                               op_box.top + raster_box.bottom - raster_box.top));
         if (c.ownSource) {
             // The own source is taken whole.
             EXPECT_EQ(raster_box, BBOX(0, 0, 23, 17));
@@ -692,9 +701,6 @@ TEST_F(LowResCloneReveal, AScaledUpCloneBecomesACloneOfTheFullResolutionPixels)
             continue;
         }
         EXPECT_EQ(copy->viewSourceOffset(), LONG_POINT(10, 6));
-        BBOX op_box;
-        copy->viewInterp()->viewOpBBox(op_box);
-        ASSERT_FALSE(op_box.isEmpty());
         EXPECT_EQ(raster_box.right - raster_box.left, op_box.right - op_box.left);
         EXPECT_EQ(raster_box.bottom - raster_box.top, op_box.bottom - op_box.top);
         // Each pixel comes from the full-resolution picture at minus the
@@ -761,6 +767,10 @@ TEST_F(LowResCloneReveal, AScaledUpRevealFindsItsSourceAgainAfterItWasClosed)
     EXPECT_EQ(copy->viewSourceOffset(), LONG_POINT(-14, -8));
     BBOX op_box;
     copy->viewInterp()->viewOpBBox(op_box);
+    BBOX placed;
+    full->viewRasterBBox(placed);
+    EXPECT_EQ(placed.left, op_box.left);
+    EXPECT_EQ(placed.top, op_box.top);
     // The pixels are the source picture's, not the target's beneath.
     EXPECT_EQ(lrcrPixelAt(full->viewRaster(), 0, 0), lrcrPixel(op_box.left + 14, op_box.top + 8, 3));
     EXPECT_EQ(lrcrPixelAt(full->viewRaster(), 5, 2), lrcrPixel(op_box.left + 19, op_box.top + 10, 3));
