@@ -284,13 +284,6 @@ void LOW_RES_CLONE_OP::duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolean
 // ---------------------------------------------------------------------------
 // Full resolution
 
-void LOW_RES_CLONE_OP::buildFull(PIX_STORE *raster, BRED_OP **result_ptr, const char *where)
-{
-    CALL_GUARD guard;
-    const LONG_POINT corner = viewOwnOpBoxCorner();
-    if (!errorPending()) *result_ptr = newFullOp<CLONE_OP>(viewOpRasterMgr(), raster, corner, where);
-}
-
 void LOW_RES_CLONE_OP::_remap(PICTURE *, PIX_STORE *store, BRED_OP **result_ptr)
 {
     CALL_GUARD guard;
@@ -326,7 +319,10 @@ void LOW_RES_CLONE_OP::_remap(PICTURE *, PIX_STORE *store, BRED_OP **result_ptr)
         LONG_POINT at(from.left, from.top);
         if (!errorPending()) raster->copyFrom(store, from, at, 1.0f, -1, -1, 0);
     }
-    if (!errorPending()) buildFull(raster, result_ptr, W_LR_CLONE_REMAP_STORE);
+    if (!errorPending()) {
+        const LONG_POINT corner(box.left, box.top);
+        *result_ptr = newFullOp<CLONE_OP>(viewOpRasterMgr(), raster, corner, W_LR_CLONE_REMAP_STORE);
+    }
     NESTED_LEVEL cleanup;
     delete raster;
 }
@@ -334,10 +330,5 @@ void LOW_RES_CLONE_OP::_remap(PICTURE *, PIX_STORE *store, BRED_OP **result_ptr)
 void LOW_RES_CLONE_OP::_remap(PICTURE *, BRED_OP **result_ptr)
 {
     CALL_GUARD guard;
-    if (result_ptr == nullptr || viewOwnSource() == nullptr) {
-        reportInvalidInvocation(W_LR_CLONE_REMAP_OWN);
-        return;
-    }
-    *result_ptr = nullptr;
-    buildFull(viewOwnSource(), result_ptr, W_LR_CLONE_REMAP_OWN);
+    remapOwnSource<CLONE_OP>(result_ptr, W_LR_CLONE_REMAP_OWN);
 }

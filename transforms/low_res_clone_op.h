@@ -94,6 +94,4 @@ private:
     // Keeps the pointer; whether it lies in the limit box.
     Boolean takePointer(const V787_EVENT &event);
     void followPointer();
-    // Builds the CLONE_OP from the store (already cut to the op box).
-    void buildFull(PIX_STORE *raster, BRED_OP **result_ptr, const char *where);
 };

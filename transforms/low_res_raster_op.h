@@ -151,6 +151,18 @@ protected:
         }
         return static_cast<FULL *>(setUpFullOp(full, mgr, raster, corner));
     }
+    // The full-resolution op of kind FULL cut from the op's own source,
+    // placed at its op box; -3 without an own source.
+    template <class FULL> void remapOwnSource(BRED_OP **result_ptr, const char *where)
+    {
+        if (result_ptr == nullptr || viewOwnSource() == nullptr) {
+            reportInvalidInvocation(where);
+            return;
+        }
+        *result_ptr = nullptr;
+        const LONG_POINT corner = viewOwnOpBoxCorner();
+        if (!errorPending()) *result_ptr = newFullOp<FULL>(viewOpRasterMgr(), viewOwnSource(), corner, where);
+    }
     // Sets the full op up as newFullOp says; on failure deletes it and
     // gives null.
     RASTER_OP *setUpFullOp(RASTER_OP *full, OP_RASTER_MGR *mgr, PIX_STORE *raster, const LONG_POINT &corner);

@@ -350,13 +350,6 @@ void LOW_RES_REVEAL_OP::duplicate(OP_RASTER_MGR *mgr, BRED_OP **copy_ptr, Boolea
 // ---------------------------------------------------------------------------
 // Full resolution
 
-void LOW_RES_REVEAL_OP::buildFull(PIX_STORE *raster, BRED_OP **result_ptr, const char *where)
-{
-    CALL_GUARD guard;
-    const LONG_POINT corner = viewOwnOpBoxCorner();
-    if (!errorPending()) *result_ptr = newFullOp<REVEAL_OP>(viewOpRasterMgr(), raster, corner, where);
-}
-
 void LOW_RES_REVEAL_OP::_remap(PICTURE *, PIX_STORE *store, BRED_OP **result_ptr)
 {
     CALL_GUARD guard;
@@ -407,7 +400,10 @@ void LOW_RES_REVEAL_OP::_remap(PICTURE *, PIX_STORE *store, BRED_OP **result_ptr
             }
         }
     }
-    if (!errorPending()) buildFull(raster, result_ptr, W_LR_REVEAL_REMAP_STORE);
+    if (!errorPending()) {
+        const LONG_POINT corner(box.left, box.top);
+        *result_ptr = newFullOp<REVEAL_OP>(viewOpRasterMgr(), raster, corner, W_LR_REVEAL_REMAP_STORE);
+    }
     NESTED_LEVEL cleanup;
     delete raster;
 }
@@ -415,10 +411,5 @@ void LOW_RES_REVEAL_OP::_remap(PICTURE *, PIX_STORE *store, BRED_OP **result_ptr
 void LOW_RES_REVEAL_OP::_remap(PICTURE *, BRED_OP **result_ptr)
 {
     CALL_GUARD guard;
-    if (result_ptr == nullptr || viewOwnSource() == nullptr) {
-        reportInvalidInvocation(W_LR_REVEAL_REMAP_OWN);
-        return;
-    }
-    *result_ptr = nullptr;
-    buildFull(viewOwnSource(), result_ptr, W_LR_REVEAL_REMAP_OWN);
+    remapOwnSource<REVEAL_OP>(result_ptr, W_LR_REVEAL_REMAP_OWN);
 }

@@ -121,7 +121,6 @@ public:
 
 private:
     PICTURE *opPicture();
-    void buildFull(PIX_STORE *raster, BRED_OP **result_ptr, const char *where);
 
     int16_t revealLevel = 0;
     Boolean layeredStroke = FALSE;
