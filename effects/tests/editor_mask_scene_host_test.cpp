@@ -20,6 +20,7 @@
 #include "editor/tests/session_folders_fixture.h"
 #include "effects/editor_mask_scene_host.h"
 #include "effects/library_start_up.h"
+#include "effects/tests/mask_scene_test_helpers.h"
 #include "foundation/error_slots.h"
 #include "foundation/float_bbox.h"
 #include "foundation/page.h"
@@ -54,12 +55,6 @@ namespace {
 // scene covers that box grown by one: 21 x 16 pixels from (10, 5).
 constexpr int32_t MASK_HOST_LENS_LEFT = 10;
 constexpr int32_t MASK_HOST_LENS_TOP = 5;
-
-REGION *maskHostRegion(int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    return new REGION(new RECTANGLE(LONG_POINT(left, top), LONG_POINT(right, bottom), RECTANGLE::newArgs()),
-                      REGION::newArgs());
-}
 
 // The level of a grey mask at (x, y) of the mask.
 unsigned char maskHostLevel(int32_t x, int32_t y) { return static_cast<unsigned char>(40 + 20 * y + x); }
@@ -111,50 +106,6 @@ std::vector<int> sceneGreys(PICTURE *scene)
     }
     PIX_STORE::deletePixelBuffer(buffer);
     return greys;
-}
-
-// The levels of the lens's grey mask over its own box, row by row.
-std::vector<int> lensMaskLevels(LENS *lens, BBOX *box_ptr)
-{
-    std::vector<int> levels;
-    LENS_MASK *lens_mask = dynamic_cast<LENS_MASK *>(lens->viewRegion()->viewLensMask());
-    MASK *grey = lens_mask != nullptr ? dynamic_cast<MASK *>(lens_mask->viewGrayMask()) : nullptr;
-    PIX_STORE *store = grey != nullptr ? grey->viewStore() : nullptr;
-    if (store == nullptr)
-        return levels;
-    store->open(TRUE);
-    BBOX box;
-    store->viewBBox(box);
-    *box_ptr = box;
-    char *buffer = nullptr;
-    store->createPixelBuffer(OTYPE_MASK, box, &buffer);
-    store->fillPixelBuffer(OTYPE_MASK, box, buffer, TRUE);
-    const int32_t count = (box.right - box.left + 1) * (box.bottom - box.top + 1);
-    for (int32_t i = 0; i < count && !errorPending(); ++i)
-        levels.push_back(static_cast<unsigned char>(buffer[i]));
-    PIX_STORE::deletePixelBuffer(buffer);
-    store->close(TRUE);
-    return levels;
-}
-
-LENS_LIST *sceneLensList(PICTURE *picture)
-{
-    OP_LAYER *layer = nullptr;
-    viewCurrOpLayer(picture, &layer);
-    LENS_LIST *lenses = nullptr;
-    if (layer != nullptr)
-        layer->viewLensList(&lenses);
-    return lenses;
-}
-
-LENS *firstLensOf(PICTURE *picture)
-{
-    LENS_LIST *lenses = sceneLensList(picture);
-    LENS *first = nullptr;
-    Boolean found = FALSE;
-    if (lenses != nullptr)
-        lenses->viewFirst(&first, &found);
-    return found ? first : nullptr;
 }
 
 BRED_OP *onlyOpOf(LENS *lens)
@@ -220,7 +171,7 @@ protected:
         source->softCommit();
         return lens;
     }
-    REGION *lensRegion() { return maskHostRegion(10, 5, 30, 20); }
+    REGION *lensRegion() { return maskSceneRectRegion(10, 5, 30, 20); }
 
     MASK_SCENE *openScene(LENS *lens, const char *name)
     {
@@ -259,7 +210,7 @@ TEST_F(EditorMaskSceneHost, ARegionMaskComesBackAsTheSameRegionUntilChanged)
         SCOPED_TRACE(changed ? "changed" : "untouched");
         REGION *region = lensRegion();
         LENS_MASK *lens_mask = new LENS_MASK(LENS_MASK::newArgs());
-        std::unique_ptr<REGION> pasted(maskHostRegion(12, 7, 20, 15));
+        std::unique_ptr<REGION> pasted(maskSceneRectRegion(12, 7, 20, 15));
         lens_mask->setPasteMask(nullptr, pasted.get(), 2);
         region->setRef(4, lens_mask);
         LENS *lens = sourceLens(region);
@@ -279,7 +230,7 @@ TEST_F(EditorMaskSceneHost, ARegionMaskComesBackAsTheSameRegionUntilChanged)
                 expected.push_back(sx >= 12 && sx <= 19 && sy >= 7 && sy <= 14 ? 0 : 255);
             }
         EXPECT_EQ(sceneGreys(opened), expected);
-        LENS *black_lens = firstLensOf(opened);
+        LENS *black_lens = maskSceneFirstLens(opened);
         ASSERT_NE(black_lens, nullptr);
         auto *black = dynamic_cast<PAINT_OP *>(onlyOpOf(black_lens));
         ASSERT_NE(black, nullptr);
@@ -297,7 +248,7 @@ TEST_F(EditorMaskSceneHost, ARegionMaskComesBackAsTheSameRegionUntilChanged)
         if (changed) {
             // The scene as it shows: the region stays masked out.
             BBOX box;
-            EXPECT_EQ(lensMaskLevels(opened->viewLens(), &box), expected);
+            EXPECT_EQ(maskSceneLensLevels(opened->viewLens(), &box), expected);
         } else {
             FLOAT_BBOX back;
             after->viewLensMaskShape()->viewBBox(back);
@@ -340,7 +291,7 @@ TEST_F(EditorMaskSceneHost, PaintedLevelsGoBackIntoTheGreyMask)
     // Black over the scene's 2..5 x 1..3, on a lens selected there.
     showScene();
     LENS *painted = nullptr;
-    opened->PICTURE::addLens(maskHostRegion(2, 1, 6, 4), &painted);
+    opened->PICTURE::addLens(maskSceneRectRegion(2, 1, 6, 4), &painted);
     ASSERT_NO_MASK_HOST_ERROR();
     EDITOR_MASK_SCENE_HOST painter(sourceEditor.get());
     painter.selectLens(opened, painted);
@@ -363,7 +314,7 @@ TEST_F(EditorMaskSceneHost, PaintedLevelsGoBackIntoTheGreyMask)
     ASSERT_TRUE(opened->isUpdated());
     ASSERT_TRUE(opened->viewLens()->viewRegion()->hasGrayMask());
     BBOX box;
-    EXPECT_EQ(lensMaskLevels(opened->viewLens(), &box), expected);
+    EXPECT_EQ(maskSceneLensLevels(opened->viewLens(), &box), expected);
     EXPECT_EQ(box.right - box.left + 1, 8);
     EXPECT_EQ(box.bottom - box.top + 1, 6);
 }
@@ -381,7 +332,7 @@ TEST_F(EditorMaskSceneHost, TheStencilIsSelectedInTheScenesEditorOnly)
         PICTURE_ROOT *root = nullptr;
         source->viewPictureRoot(&root);
         ASSERT_NE(root, nullptr);
-        std::unique_ptr<REGION> stencil(maskHostRegion(20, 10, 25, 15));
+        std::unique_ptr<REGION> stencil(maskSceneRectRegion(20, 10, 25, 15));
         root->setStencilRegion(stencil.get());
         ASSERT_NO_MASK_HOST_ERROR();
         MASK_SCENE *opened = openScene(lens, shown ? "shown.tsy" : "hidden.tsy");
@@ -393,13 +344,13 @@ TEST_F(EditorMaskSceneHost, TheStencilIsSelectedInTheScenesEditorOnly)
         if (!shown) {
             EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
             resetErrorState();
-            EXPECT_EQ(firstLensOf(opened), nullptr);
+            EXPECT_EQ(maskSceneFirstLens(opened), nullptr);
             SELECTION *source_selection = nullptr;
             source->viewSelection(&source_selection);
             EXPECT_NE(source_selection->viewMode(), SELECTION_LENS);
         } else {
             ASSERT_NO_MASK_HOST_ERROR();
-            LENS *laid = firstLensOf(opened);
+            LENS *laid = maskSceneFirstLens(opened);
             ASSERT_NE(laid, nullptr);
             SELECTION *selection = nullptr;
             opened->viewSelection(&selection);

@@ -19,6 +19,7 @@
 #include "editor/tests/session_folders_fixture.h"
 #include "effects/editor_mask_scene_host.h"
 #include "effects/library_start_up.h"
+#include "effects/tests/mask_scene_test_helpers.h"
 #include "foundation/error_slots.h"
 #include "foundation/float_bbox.h"
 #include "foundation/ty_path.h"
@@ -42,55 +43,6 @@
 
 namespace {
 
-REGION *sceneFaultRegion(int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    return new REGION(new RECTANGLE(LONG_POINT(left, top), LONG_POINT(right, bottom), RECTANGLE::newArgs()),
-                      REGION::newArgs());
-}
-
-std::vector<LENS *> sceneFaultLenses(PICTURE *picture)
-{
-    std::vector<LENS *> lenses;
-    OP_LAYER *layer = nullptr;
-    viewCurrOpLayer(picture, &layer);
-    LENS_LIST *list = nullptr;
-    if (layer != nullptr)
-        layer->viewLensList(&list);
-    if (list == nullptr)
-        return lenses;
-    LENS *lens = nullptr;
-    Boolean found = FALSE;
-    list->viewFirst(&lens, &found);
-    while (found && !errorPending()) {
-        lenses.push_back(lens);
-        list->viewNext(&lens, &found);
-    }
-    return lenses;
-}
-
-// The levels of the lens's grey mask, row by row (empty without one).
-std::vector<int> sceneFaultMaskLevels(LENS *lens)
-{
-    std::vector<int> levels;
-    LENS_MASK *lens_mask = dynamic_cast<LENS_MASK *>(lens->viewRegion()->viewLensMask());
-    MASK *grey = lens_mask != nullptr ? dynamic_cast<MASK *>(lens_mask->viewGrayMask()) : nullptr;
-    PIX_STORE *store = grey != nullptr ? grey->viewStore() : nullptr;
-    if (store == nullptr)
-        return levels;
-    store->open(TRUE);
-    BBOX box;
-    store->viewBBox(box);
-    char *buffer = nullptr;
-    store->createPixelBuffer(OTYPE_MASK, box, &buffer);
-    store->fillPixelBuffer(OTYPE_MASK, box, buffer, TRUE);
-    const int32_t count = (box.right - box.left + 1) * (box.bottom - box.top + 1);
-    for (int32_t i = 0; i < count && !errorPending(); ++i)
-        levels.push_back(static_cast<unsigned char>(buffer[i]));
-    PIX_STORE::deletePixelBuffer(buffer);
-    store->close(TRUE);
-    return levels;
-}
-
 // A session over a white 60 x 50 source picture in an editor, the current
 // one, with a lens over (10, 5)-(30, 20) selected in it; a folder for the
 // scenes.
@@ -109,7 +61,7 @@ protected:
         TY_PATH folder(dir.path("scenes/").c_str());
         directory = std::make_unique<PICTURE_DIRECTORY>(&folder);
         ASSERT_NO_SCENE_FAULT_ERROR();
-        source->PICTURE::addLens(sceneFaultRegion(10, 5, 30, 20), &lens);
+        source->PICTURE::addLens(maskSceneRectRegion(10, 5, 30, 20), &lens);
         source->softCommit();
         ASSERT_NE(lens, nullptr);
         selectOnly(lens);
@@ -206,7 +158,7 @@ TEST_F(MaskSceneLensFault, TheReloadedLensIsTheOneEveryoneHolds)
         ASSERT_NO_SCENE_FAULT_ERROR();
         LENS *now = opened->viewLens();
         ASSERT_NE(now, nullptr);
-        EXPECT_EQ(sceneFaultLenses(source.get()), std::vector<LENS *>{now});
+        EXPECT_EQ(maskSceneLensesOf(source.get()), std::vector<LENS *>{now});
         EXPECT_TRUE(isSelectedInSource(now));
         EXPECT_TRUE(now->viewRegion()->hasGrayMask());
     }
@@ -221,14 +173,14 @@ TEST_F(MaskSceneLensFault, TheReloadedLensIsTheOneEveryoneHolds)
     move.setMoveTarget(4, 3, TRUE);
     session->performOp(&move);
     ASSERT_NO_SCENE_FAULT_ERROR();
-    LENS *moved = sceneFaultLenses(source.get()).at(0);
+    LENS *moved = maskSceneLensesOf(source.get()).at(0);
     const BBOX after = regionBox(moved);
     EXPECT_EQ(after, BBOX(before.top + 3, before.left + 4, before.right + 4, before.bottom + 3));
 
     DELETE_SELECTION_OP remove;
     session->performOp(&remove);
     ASSERT_NO_SCENE_FAULT_ERROR();
-    EXPECT_TRUE(sceneFaultLenses(source.get()).empty());
+    EXPECT_TRUE(maskSceneLensesOf(source.get()).empty());
 
     // Closing: the scene first, then the source's editor.
     scene.reset();
@@ -261,14 +213,14 @@ TEST_F(MaskSceneLensFault, TheSourceEditorsWorkOutlivesTheNextUpdate)
             session->performOp(&undo);
             ASSERT_NO_SCENE_FAULT_ERROR();
         }
-        std::vector<LENS *> lenses = sceneFaultLenses(source.get());
+        std::vector<LENS *> lenses = maskSceneLensesOf(source.get());
         ASSERT_EQ(lenses.size(), 1u);
         const BBOX left = regionBox(lenses[0]);
         EXPECT_EQ(left, undone ? before : BBOX(before.top, before.left + 2, before.right + 2, before.bottom));
 
         performMaskSceneUpdate(opened);
         ASSERT_NO_SCENE_FAULT_ERROR();
-        lenses = sceneFaultLenses(source.get());
+        lenses = maskSceneLensesOf(source.get());
         ASSERT_EQ(lenses.size(), 1u);
         EXPECT_EQ(opened->viewLens(), lenses[0]);
         EXPECT_EQ(regionBox(lenses[0]), left);
@@ -284,13 +236,13 @@ TEST_F(MaskSceneLensFault, TheSourceEditorsWorkOutlivesTheNextUpdate)
     DELETE_SELECTION_OP remove;
     session->performOp(&remove);
     ASSERT_NO_SCENE_FAULT_ERROR();
-    ASSERT_TRUE(sceneFaultLenses(source.get()).empty());
+    ASSERT_TRUE(maskSceneLensesOf(source.get()).empty());
     performMaskSceneUpdate(opened);
     EXPECT_FALSE(errorPending());
     opened->updateLens();
     EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
     resetErrorState();
-    EXPECT_TRUE(sceneFaultLenses(source.get()).empty());
+    EXPECT_TRUE(maskSceneLensesOf(source.get()).empty());
     EXPECT_EQ(opened->viewLens(), nullptr);
 }
 
@@ -300,10 +252,10 @@ TEST_F(MaskSceneLensFault, ALensOfAnotherPictureIsRefused)
 {
     other = openPicture("other.tsy");
     LENS *foreign = nullptr;
-    other->PICTURE::addLens(sceneFaultRegion(2, 2, 12, 12), &foreign);
+    other->PICTURE::addLens(maskSceneRectRegion(2, 2, 12, 12), &foreign);
     other->softCommit();
     ASSERT_NE(foreign, nullptr);
-    LENS loose(sceneFaultRegion(2, 2, 12, 12), LENS::newArgs());
+    LENS loose(maskSceneRectRegion(2, 2, 12, 12), LENS::newArgs());
     for (LENS *refused : {foreign, &loose}) {
         SCOPED_TRACE(refused == foreign ? "another picture's" : "in no picture");
         MASK_SCENE *made = reinterpret_cast<MASK_SCENE *>(this);
@@ -314,7 +266,7 @@ TEST_F(MaskSceneLensFault, ALensOfAnotherPictureIsRefused)
         EXPECT_TRUE(std::filesystem::is_empty(dir.path("scenes/")));
         EXPECT_EQ(refused->viewRegion()->viewLensMask(), nullptr);
     }
-    EXPECT_EQ(sceneFaultLenses(other.get()), std::vector<LENS *>{foreign});
+    EXPECT_EQ(maskSceneLensesOf(other.get()), std::vector<LENS *>{foreign});
     // The editor's own lens is still taken.
     EXPECT_NE(openScene(lens, "own.tsy"), nullptr);
     ASSERT_NO_SCENE_FAULT_ERROR();
@@ -344,7 +296,7 @@ TEST_F(MaskSceneLensFault, PaintInFastModeReachesTheLens)
         EDITOR_MASK_SCENE_HOST painter(sourceEditor.get());
         for (const BBOX &box : {BBOX(2, 2, 8, 10), BBOX(3, 12, 16, 6)}) {
             LENS *painted = nullptr;
-            opened->PICTURE::addLens(sceneFaultRegion(box.left, box.top, box.right, box.bottom), &painted);
+            opened->PICTURE::addLens(maskSceneRectRegion(box.left, box.top, box.right, box.bottom), &painted);
             ASSERT_NO_SCENE_FAULT_ERROR();
             selectOnly(painted);
             ASSERT_NO_SCENE_FAULT_ERROR();
@@ -365,7 +317,7 @@ TEST_F(MaskSceneLensFault, PaintInFastModeReachesTheLens)
                 expected.push_back((x >= 2 && x <= 7 && y >= 2 && y <= 9) || (x >= 12 && x <= 15 && y >= 3 && y <= 5)
                                        ? 0
                                        : 255);
-        EXPECT_EQ(sceneFaultMaskLevels(opened->viewLens()), expected);
+        EXPECT_EQ(maskSceneLensLevels(opened->viewLens()), expected);
         EXPECT_EQ(opened->viewFastModeFactor(), factor);
 
         session->setCurrentBred(sourceEditor.get());
@@ -389,9 +341,9 @@ TEST_F(MaskSceneLensFault, AReopenedSceneShowsTheLastUpdate)
         session->setCurrentBred(sceneEditor.get());
         // Black over the scene's 3..9 x 4..6, on one of two lenses.
         LENS *painted = nullptr;
-        opened->PICTURE::addLens(sceneFaultRegion(3, 4, 10, 7), &painted);
+        opened->PICTURE::addLens(maskSceneRectRegion(3, 4, 10, 7), &painted);
         LENS *idle = nullptr;
-        opened->PICTURE::addLens(sceneFaultRegion(15, 1, 18, 3), &idle);
+        opened->PICTURE::addLens(maskSceneRectRegion(15, 1, 18, 3), &idle);
         ASSERT_NO_SCENE_FAULT_ERROR();
         selectOnly(painted);
         EDITOR_MASK_SCENE_HOST painter(sourceEditor.get());
@@ -416,7 +368,7 @@ TEST_F(MaskSceneLensFault, AReopenedSceneShowsTheLastUpdate)
         for (int32_t y = 0; y < 16; ++y)
             for (int32_t x = 0; x < 21; ++x)
                 expected.push_back(x >= 3 && x <= 9 && y >= 4 && y <= 6 ? 0 : 255);
-        EXPECT_EQ(sceneFaultMaskLevels(lens), expected);
+        EXPECT_EQ(maskSceneLensLevels(lens), expected);
         // What the new scene shows: its working store's grey bytes.
         PIX_STORE *shown = nullptr;
         again->viewSrcPixStore(&shown);
