@@ -3,6 +3,7 @@
 // pixels it takes on the copy, and its rebuild at full resolution as an
 // ordinary clip (from the graphics beneath or from its own source), with
 // the scratch store given back whatever happens; and its prototype row.
+#include "transforms/tests/offline_copy_fixture.h"
 #include "transforms/low_res_clip_op.h"
 #include "transforms/low_res_reveal_op.h"
 
@@ -63,28 +64,6 @@ Pixels lrClipPixelsOf(PIX_STORE *store, const BBOX &box)
         PIX_STORE::deletePixelBuffer(buffer);
     }
     return pixels;
-}
-
-// Every pixel its own: red from x, green from y, blue from both; opaque.
-void lrClipPaintGradient(PIX_STORE *store)
-{
-    BBOX box;
-    store->viewBBox(box);
-    char *buffer = nullptr;
-    store->viewPixelBuffer(OTYPE_RGBA, box, &buffer, TRUE, FALSE);
-    ASSERT_NE(buffer, nullptr);
-    const int32_t width = box.right - box.left + 1;
-    for (int32_t y = box.top; y <= box.bottom; ++y) {
-        for (int32_t x = box.left; x <= box.right; ++x) {
-            char *p = buffer + (size_t(y - box.top) * size_t(width) + size_t(x - box.left)) * 4;
-            p[0] = char(255);
-            p[1] = char(x * 4);
-            p[2] = char(y * 5);
-            p[3] = char((x * 7 + y * 3) & 255);
-        }
-    }
-    store->setPixelBuffer(buffer, box, PIX_STORE_REPLACE_PIXELS);
-    PIX_STORE::deletePixelBuffer(buffer);
 }
 
 FLOAT_BBOX lrClipBoxOf(GEOM_COMP *shape)
@@ -243,26 +222,8 @@ protected:
         savedPainting = GRAPHIST_GI_OP_HOST::current();
         painting->install();
         installMessageHost(&messages);
-        TY_PATH full_path(dir.path("full.tsy").c_str());
-        full = std::make_unique<PICTURE>(&full_path);
-        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        white.setRGB(1, 1, 1);
-        full->create(64, 48, OTYPE_RGBA, 72.0f, &white);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        PIX_STORE *work = nullptr;
-        full->viewWorkPixStore(&work);
-        ASSERT_NE(work, nullptr);
-        lrClipPaintGradient(work);
-        full->commit();
-        full->close(TRUE);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        TY_PATH copy_path(dir.path("full.offline.tsy").c_str());
-        offline = std::make_unique<PICTURE>(&copy_path);
-        offline->create(2, full.get());
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " in " << errorWhere[errorLevel];
-        ASSERT_TRUE(offline->isOfflineCopy());
-        full->open(TRUE, FALSE);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " in " << errorWhere[errorLevel];
+        makeGradientAndOfflineCopy(dir.path("full.tsy"), dir.path("full.offline.tsy"), &full, &offline);
+        if (HasFatalFailure()) return;
         editor = std::make_unique<BRED>(offline.get());
         session->setCurrentBred(editor.get());
         host.picture = offline.get();
@@ -472,7 +433,7 @@ TEST_F(LowResClipPictures, AClipWithItsOwnSourceIsMadeFromIt)
 {
     auto *own = new SIMPLE_RASTER(nullptr);
     own->createDefault(12, 10, OTYPE_RGBA, 32, 32);
-    lrClipPaintGradient(own);
+    paintOfflineTestGradient(own);
     const Pixels wanted = lrClipPixelsOf(own, BBOX(0, 0, 11, 9));
     LOW_RES_CLIP_OP op;
     op.setOwnShape(lrClipRectangle(5, 6, 16, 15));

@@ -30,30 +30,11 @@
 #include "picture/render_layers/region_layer.h"
 #include "pixels/color.h"
 #include "pixels/pix_store.h"
+#include "transforms/tests/offline_copy_fixture.h"
 #include "transforms/low_res_clip_op.h"
 #include "transforms/low_res_clone_op.h"
 
 namespace {
-
-void lrrfPaint(PIX_STORE *store)
-{
-    BBOX box;
-    store->viewBBox(box);
-    char *buffer = nullptr;
-    store->viewPixelBuffer(OTYPE_RGBA, box, &buffer, TRUE, FALSE);
-    ASSERT_NE(buffer, nullptr);
-    const int32_t width = box.right - box.left + 1;
-    for (int32_t y = box.top; y <= box.bottom; ++y)
-        for (int32_t x = box.left; x <= box.right; ++x) {
-            char *p = buffer + (size_t(y - box.top) * size_t(width) + size_t(x - box.left)) * 4;
-            p[0] = char(255);
-            p[1] = char(x * 4);
-            p[2] = char(y * 5);
-            p[3] = char((x * 7 + y * 3) & 255);
-        }
-    store->setPixelBuffer(buffer, box, PIX_STORE_REPLACE_PIXELS);
-    PIX_STORE::deletePixelBuffer(buffer);
-}
 
 // A 64 x 48 picture and its offline copy reduced by two, with an editor
 // on the copy; the session's own hosts answer the ops.
@@ -66,24 +47,8 @@ protected:
         painting = std::make_unique<SESSION_GI_OP_HOST>(session.get());
         savedPainting = GRAPHIST_GI_OP_HOST::current();
         painting->install();
-        TY_PATH full_path(dir.path("lrrf-full.tsy").c_str());
-        full = std::make_unique<PICTURE>(&full_path);
-        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        white.setRGB(1, 1, 1);
-        full->create(64, 48, OTYPE_RGBA, 72.0f, &white);
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-        PIX_STORE *work = nullptr;
-        full->viewWorkPixStore(&work);
-        ASSERT_NE(work, nullptr);
-        lrrfPaint(work);
-        full->commit();
-        full->close(TRUE);
-        TY_PATH copy_path(dir.path("lrrf-full.offline.tsy").c_str());
-        offline = std::make_unique<PICTURE>(&copy_path);
-        offline->create(2, full.get());
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " in " << errorWhere[errorLevel];
-        ASSERT_TRUE(offline->isOfflineCopy());
-        full->open(TRUE, FALSE);
+        makeGradientAndOfflineCopy(dir.path("lrrf-full.tsy"), dir.path("lrrf-full.offline.tsy"), &full, &offline);
+        if (HasFatalFailure()) return;
         editor = std::make_unique<BRED>(offline.get());
         session->setCurrentBred(editor.get());
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " in " << errorWhere[errorLevel];
