@@ -12,6 +12,7 @@
 #include "editor/bred.h"
 #include "editor/display/cursor_manager.h"
 #include "editor/session.h"
+#include "editor/tests/editor_event_fixture.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "editor/tool_switcher.h"
 #include "foundation/ty_path.h"
@@ -90,74 +91,15 @@ constexpr int16_t ALT = 18;
 constexpr int16_t CTRL = 17;
 const FLOAT_POINT AT(3.0f, 4.0f);
 
-class BredEvents : public SessionFoldersTest {
+class BredEvents : public EditorEventTest {
 protected:
     void SetUp() override
     {
         SessionFoldersTest::SetUp();
-        registerPictureTestTypes();
-        session = std::make_unique<SESSION>();
-        ASSERT_FALSE(errorPending());
-        TY_PATH path(dir.path("events.tsy").c_str());
-        picture = std::make_unique<PICTURE>(&path);
-        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        white.setRGB(1, 1, 1);
-        picture->create(32, 24, OTYPE_RGBA, 72.0f, &white);
-        editor = std::make_unique<BRED>(picture.get());
-        ASSERT_FALSE(errorPending());
+        openEditor("events.tsy", AT);
         op.setRenderedBox(BBOX(1, 1, 6, 6), 0, 0);
         session->viewToolSwitcher()->setCurrentOp(&op);
     }
-    void TearDown() override
-    {
-        resetErrorState();
-        session->setCurrentBred(nullptr);
-        editor.reset();
-        picture->flush();
-        picture->forceClose();
-        picture.reset();
-        session.reset();
-        SessionFoldersTest::TearDown();
-    }
-    int32_t graphicCount()
-    {
-        int32_t count = -1;
-        picture->viewBaseGraphicCount(&count);
-        return count;
-    }
-    // The editor holds no operation and nothing in progress, and neither
-    // does the session.
-    void expectIdle()
-    {
-        EXPECT_FALSE(editor->isInProgress());
-        EXPECT_EQ(editor->viewCurrentOp(), nullptr);
-        EXPECT_EQ(session->viewSlot(12), nullptr);
-        EXPECT_FALSE(editor->isBusy());
-    }
-    void press(int16_t key1 = 0, int16_t key2 = 0)
-    {
-        DOWN_EVENT down(AT, key1, key2);
-        editor->handleEvent(down);
-    }
-    void drag()
-    {
-        DRAG_EVENT event(AT);
-        editor->handleEvent(event);
-    }
-    void release()
-    {
-        UP_EVENT up(AT);
-        editor->handleEvent(up);
-    }
-    void leave()
-    {
-        EXIT_EVENT event(AT);
-        editor->handleEvent(event);
-    }
-
-    std::unique_ptr<SESSION> session;
-    std::unique_ptr<PICTURE> picture;
-    std::unique_ptr<BRED> editor;
     EVENT_TEST_OP op;
 };
 

@@ -12,6 +12,7 @@
 
 #include "editor/bred.h"
 #include "editor/session.h"
+#include "editor/tests/editor_event_fixture.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "editor/tool_switcher.h"
 #include "foundation/ty_path.h"
@@ -91,66 +92,14 @@ public:
 
 const FLOAT_POINT PRESSED_AT(5.0f, 6.0f);
 
-class BredPressPerform : public SessionFoldersTest {
+class BredPressPerform : public EditorEventTest {
 protected:
     void SetUp() override
     {
         SessionFoldersTest::SetUp();
-        registerPictureTestTypes();
-        session = std::make_unique<SESSION>();
-        ASSERT_FALSE(errorPending());
-        TY_PATH path(dir.path("press_perform.tsy").c_str());
-        picture = std::make_unique<PICTURE>(&path);
-        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
-        white.setRGB(1, 1, 1);
-        picture->create(32, 24, OTYPE_RGBA, 72.0f, &white);
-        editor = std::make_unique<BRED>(picture.get());
-        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    }
-    void TearDown() override
-    {
-        resetErrorState();
-        session->setCurrentBred(nullptr);
-        editor.reset();
-        picture->flush();
-        picture->forceClose();
-        picture.reset();
-        session.reset();
-        SessionFoldersTest::TearDown();
+        openEditor("press_perform.tsy", PRESSED_AT);
     }
     void useTool(BRED_OP *op) { session->viewToolSwitcher()->setCurrentOp(op); }
-    void press()
-    {
-        DOWN_EVENT event(PRESSED_AT);
-        editor->handleEvent(event);
-    }
-    void drag()
-    {
-        DRAG_EVENT event(PRESSED_AT);
-        editor->handleEvent(event);
-    }
-    void release()
-    {
-        UP_EVENT event(PRESSED_AT);
-        editor->handleEvent(event);
-    }
-    int32_t graphicCount()
-    {
-        int32_t count = -1;
-        picture->viewBaseGraphicCount(&count);
-        return count;
-    }
-    void expectIdle(const char *when)
-    {
-        EXPECT_FALSE(editor->isInProgress()) << when;
-        EXPECT_EQ(editor->viewCurrentOp(), nullptr) << when;
-        EXPECT_FALSE(editor->isBusy()) << when;
-        EXPECT_EQ(session->viewSlot(12), nullptr) << when;
-    }
-
-    std::unique_ptr<SESSION> session;
-    std::unique_ptr<PICTURE> picture;
-    std::unique_ptr<BRED> editor;
 };
 
 // A press whose operation performs itself and completes leaves what a
