@@ -34,6 +34,7 @@
 #include "shapesets/poly_gc.h"
 #include "shapesets/shape_list.h"
 #include "text/define_text_op.h"
+#include "text/tests/text_lens_builder.h"
 #include "text/text_rows.h"
 
 namespace {
@@ -146,20 +147,7 @@ protected:
         EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
         return lens;
     }
-    LENS *addTextLens(const char *chars, const LONG_POINT &start)
-    {
-        const TY_FONT font = dejaVuTestFont(16);
-        const int32_t horizontal = 0;
-        MODIFY_TEXT_OP maker;
-        maker.setParams(chars, int32_t(std::strlen(chars)), 0, 0, 0, FALSE, &font, 0, &horizontal, &start);
-        GEOM_COMP *made = nullptr;
-        maker._createTextShape(&made);
-        EXPECT_NE(made, nullptr) << errorMessage[errorLevel];
-        LENS *lens = nullptr;
-        picture->addLens(new REGION(made, REGION::newArgs()), &lens);
-        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
-        return lens;
-    }
+    LENS *addTextLens(const char *chars, const LONG_POINT &start) { return addTestTextLens(picture, chars, start); }
     // Puts one thing of a kind in the selection, away from the clicks at
     // the picture's lower right.
     void holdInSelection(DEFINE_TEXT_HELD held)

@@ -20,6 +20,7 @@
 #include "text/search_src_op.h"
 #include "text/search_string.h"
 #include "text/search_text_op.h"
+#include "text/tests/text_lens_builder.h"
 #include "text/text_op.h"
 #include "text/textinfo_list.h"
 
@@ -67,17 +68,7 @@ protected:
     }
     LENS *addText(const char *text, int32_t size = 12, int32_t x = 4)
     {
-        const TY_FONT font = dejaVuTestFont(size);
-        const int32_t horizontal = 0;
-        const LONG_POINT start(x, 4 + 10 * int32_t(lenses.size()));
-        MODIFY_TEXT_OP maker;
-        maker.setParams(text, int32_t(std::strlen(text)), 0, 0, 0, FALSE, &font, 0, &horizontal, &start);
-        GEOM_COMP *made = nullptr;
-        maker._createTextShape(&made);
-        EXPECT_NE(made, nullptr) << errorMessage[errorLevel];
-        LENS *lens = nullptr;
-        picture->addLens(new REGION(made, REGION::newArgs()), &lens);
-        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        LENS *lens = addTestTextLens(picture, text, LONG_POINT(x, 4 + 10 * int32_t(lenses.size())), size);
         lenses.push_back(lens);
         return lens;
     }

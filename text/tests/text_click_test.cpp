@@ -20,6 +20,7 @@
 #include "platform/tests/dejavu_fixture.h"
 #include "shapesets/poly_gc.h"
 #include "shapesets/shape_list.h"
+#include "text/tests/text_lens_builder.h"
 #include "text/text_op.h"
 
 namespace {
@@ -93,20 +94,7 @@ protected:
         }
         PictureEffectTest::TearDown();
     }
-    LENS *addText(const char *text, const LONG_POINT &start)
-    {
-        const TY_FONT font = dejaVuTestFont(16);
-        const int32_t horizontal = 0;
-        MODIFY_TEXT_OP maker;
-        maker.setParams(text, int32_t(std::strlen(text)), 0, 0, 0, FALSE, &font, 0, &horizontal, &start);
-        GEOM_COMP *made = nullptr;
-        maker._createTextShape(&made);
-        EXPECT_NE(made, nullptr) << errorMessage[errorLevel];
-        LENS *lens = nullptr;
-        picture->addLens(new REGION(made, REGION::newArgs()), &lens);
-        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
-        return lens;
-    }
+    LENS *addText(const char *text, const LONG_POINT &start) { return addTestTextLens(picture, text, start); }
     void select(std::initializer_list<LENS *> lenses)
     {
         picture->clearSelection(FALSE);
