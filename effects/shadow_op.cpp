@@ -13,6 +13,7 @@
 #include "paint/duplicate_op.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/region.h"
+#include "picture/objects/region_attachments.h"
 #include "picture/picture/picture.h"
 #include "picture/render_layers/region_layer.h"
 #include "pixels/color.h"
@@ -29,14 +30,16 @@ constexpr double SHADOW_PI = 3.141592653589793;
 // The turn the stored angles have always been brought round by.
 constexpr float SHADOW_TURN = 6.2831855f;
 constexpr float SHADOW_MOST = 250.0f;
-// The region's lens mask slot.
+// The region's opacity spread and lens mask slots.
+constexpr int32_t REGION_SPREAD_SLOT = 2;
 constexpr int32_t REGION_LENS_MASK_SLOT = 4;
 
 int32_t boxExtent(int32_t low, int32_t high) { return high >= low ? high - low + 1 : 0; }
 
 // What _perform changes of the region and puts back on every way out,
-// errors too: the outline (and its anti-aliasing), its position, the
-// working softness and the lens mask.
+// errors too: the outline and the opacity spread in their slots (and the
+// outline's anti-aliasing), the attributes' position, the working
+// softness and the lens mask.
 class SHADOW_REGION_STATE {
 public:
     SHADOW_REGION_STATE(PICTURE *picture, REGION *region, GEOM_COMP *outline)
@@ -45,14 +48,24 @@ public:
     {
         region->setRef(REGION_LENS_MASK_SLOT, nullptr);
     }
+    // The layer is told after each step: it clears the region's mask over
+    // the affected box before and after one change, so a box that two
+    // changes pass through unannounced (the shadow's softened box) would
+    // keep the shadow's alphas, and the lens's effect would land there.
     ~SHADOW_REGION_STATE()
     {
         NESTED_LEVEL restore;
-        if (region->viewShape() != outline)
+        if (region->viewShape() != outline) {
             region->changeShape(outline);
+            noteChanged();
+        }
         if (movedX != 0.0f || movedY != 0.0f) {
-            outline->moveBy(FLOAT_POINT(-movedX, -movedY));
             region->moveBy(FLOAT_POINT(-movedX, -movedY));
+            noteChanged();
+        }
+        if (movedSpread != nullptr) {
+            region->setRef(REGION_SPREAD_SLOT, ownSpread);
+            delete movedSpread;
         }
         outline->setAntiAlias(antiAliased);
         region->setSoftness(softness);
@@ -62,9 +75,20 @@ public:
     SHADOW_REGION_STATE(const SHADOW_REGION_STATE &) = delete;
     SHADOW_REGION_STATE &operator=(const SHADOW_REGION_STATE &) = delete;
 
-    void moveBy(float dx, float dy)
+    // The region's attributes follow a displaced outline that has already
+    // taken the outline's place.  Neither the outline nor the opacity
+    // spread is moved itself (the spread moves as a copy standing in its
+    // slot): moved there and back by floats they would not come back to
+    // the same values, and the drift would be saved.
+    void moveAttributesBy(float dx, float dy)
     {
-        outline->moveBy(FLOAT_POINT(dx, dy));
+        if (REGION_SPREAD *spread = region->viewOpacitySpread(); spread != nullptr && movedSpread == nullptr) {
+            spread->duplicateSpread(nullptr, &movedSpread);
+            if (errorPending() || movedSpread == nullptr)
+                return;
+            ownSpread = region->viewRef(REGION_SPREAD_SLOT);
+            region->setRef(REGION_SPREAD_SLOT, movedSpread);
+        }
         region->moveBy(FLOAT_POINT(dx, dy));
         movedX += dx;
         movedY += dy;
@@ -83,6 +107,8 @@ private:
     Boolean antiAliased;
     int32_t softness;
     PERS_OBJECT *lensMask;
+    PERS_OBJECT *ownSpread = nullptr;
+    PERS_OBJECT *movedSpread = nullptr;
     float movedX = 0.0f;
     float movedY = 0.0f;
 };
@@ -409,14 +435,30 @@ void SHADOW_OP::paintInnerShadow(PICTURE *picture, REGION *region, GEOM_COMP *ou
 void SHADOW_OP::paintDropShadow(PICTURE *picture, REGION *region, GEOM_COMP *outline, float dx, float dy)
 {
     CALL_GUARD guard;
-    SHADOW_REGION_STATE state(picture, region, outline);
-    state.moveBy(dx, dy);
-    state.noteChanged();
-    if (fittedSoftness > 0.0f && !errorPending()) {
-        outline->setAntiAlias(FALSE);
-        region->setSoftness(int32_t(fittedSoftness));
+    // The displaced outline is a copy that stands in the region's outline
+    // slot while the shadow is painted.
+    GEOM_COMP *moved = nullptr;
+    outline->duplicate(&moved);
+    if (errorPending() || moved == nullptr)
+        return;
+    moved->moveBy(FLOAT_POINT(dx, dy));
+    {
+        SHADOW_REGION_STATE state(picture, region, outline);
+        moved->setAntiAlias(state.viewAntiAliased());
+        region->changeShape(moved);
         state.noteChanged();
+        if (!errorPending()) {
+            state.moveAttributesBy(dx, dy);
+            state.noteChanged();
+        }
+        if (fittedSoftness > 0.0f && !errorPending()) {
+            moved->setAntiAlias(FALSE);
+            region->setSoftness(int32_t(fittedSoftness));
+            state.noteChanged();
+        }
+        if (!errorPending())
+            renderShape(picture, shapePart());
     }
-    if (!errorPending())
-        renderShape(picture, shapePart());
+    NESTED_LEVEL cleanup;
+    delete moved;
 }
