@@ -18,6 +18,7 @@
 #include "effects/library_start_up.h"
 #include "effects/shadow_op.h"
 #include "effects/tests/current_picture_fixtures.h"
+#include "effects/tests/shadowed_lens_fixture.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "geometry/rectangle.h"
@@ -33,73 +34,11 @@
 
 namespace {
 
-// The lens covers 20..39 x 10..29 of the 64 x 48 grey picture and
-// brightens it by 20; its shadow falls 8 pixels to the left, in red.
-const BBOX SHADOWED_LENS_BOX(10, 20, 39, 29);
+// The shadow falls 8 pixels to the left of the lens, in red.
 constexpr float SHADOW_LEFT_DISTANCE = 8.0f;
 
-class RemoveShadow : public SessionFoldersTest {
+class RemoveShadow : public ShadowedLensTest {
 protected:
-    void SetUp() override
-    {
-        SessionFoldersTest::SetUp();
-        startUp.install();
-        session = std::make_unique<SESSION>();
-        ASSERT_NO_SHADOW_ERROR();
-    }
-    void TearDown() override
-    {
-        resetErrorState();
-        closePicture();
-        session.reset();
-        resetErrorState();
-        SessionFoldersTest::TearDown();
-    }
-
-    // A grey picture (102) of 64 x 48 in an editor of its own, the current
-    // one.
-    void openPicture(const char *name)
-    {
-        closePicture();
-        TY_PATH path(dir.path(name).c_str());
-        picture = std::make_unique<PICTURE>(&path);
-        createPlainPicture(*picture, 64, 48, 0.4f, 0.4f, 0.4f);
-        editor = std::make_unique<BRED>(picture.get());
-        session->setCurrentBred(editor.get());
-    }
-    void closePicture()
-    {
-        session->setCurrentBred(nullptr);
-        editor.reset();
-        if (picture != nullptr) {
-            picture->flush();
-            picture->forceClose();
-        }
-        picture.reset();
-    }
-
-    // The brightening lens, drawn.
-    LENS *brightenedLens()
-    {
-        const BBOX &b = SHADOWED_LENS_BOX;
-        REGION *region = new REGION(
-            new RECTANGLE(LONG_POINT(b.left, b.top), LONG_POINT(b.right + 1, b.bottom + 1), RECTANGLE::newArgs()),
-            REGION::newArgs());
-        LENS *lens = nullptr;
-        picture->PICTURE::addLens(region, &lens);
-        BRIGHTEN_OP brighten;
-        brighten.setAmount(20);
-        brighten.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
-        BRED_OP *recorded = nullptr;
-        if (lens != nullptr)
-            lens->recordOp(&brighten, nullptr, &recorded);
-        BBOX whole;
-        picture->viewBBox(&whole);
-        picture->_replay(whole, whole, nullptr, nullptr, nullptr, FALSE);
-        picture->softCommit();
-        return lens;
-    }
-
     // The lens shadow dialog's OK with a drop shadow chosen (by default 8
     // pixels to the left, hard).
     void giveShadow(LENS *lens, SHADOW_SETTINGS settings = SHADOW_SETTINGS{1.0f, 0.0f, SHADOW_LEFT_DISTANCE})
@@ -114,10 +53,6 @@ protected:
         session->performOp(&set);
     }
 
-    LIBRARY_START_UP startUp;
-    std::unique_ptr<SESSION> session;
-    std::unique_ptr<PICTURE> picture;
-    std::unique_ptr<BRED> editor;
 };
 
 } // namespace

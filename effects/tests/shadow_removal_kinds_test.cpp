@@ -19,6 +19,7 @@
 #include "effects/library_start_up.h"
 #include "effects/shadow_op.h"
 #include "effects/tests/current_picture_fixtures.h"
+#include "effects/tests/shadowed_lens_fixture.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "geometry/rectangle.h"
@@ -36,9 +37,6 @@
 
 namespace {
 
-// The lens covers 20..39 x 10..29 of the 64 x 48 grey picture and
-// brightens it by 20.
-const BBOX SHADOW_KIND_LENS_BOX(10, 20, 39, 29);
 const BBOX SHADOW_KIND_PICTURE_BOX(0, 0, 63, 47);
 
 // What painting a shadow must leave of the lens's region: its outline's
@@ -67,65 +65,8 @@ std::string differingMask(const std::vector<unsigned char> &now, const std::vect
     return out;
 }
 
-class ShadowRemovalKinds : public SessionFoldersTest {
+class ShadowRemovalKinds : public ShadowedLensTest {
 protected:
-    void SetUp() override
-    {
-        SessionFoldersTest::SetUp();
-        startUp.install();
-        session = std::make_unique<SESSION>();
-        ASSERT_NO_SHADOW_KIND_ERROR();
-    }
-    void TearDown() override
-    {
-        resetErrorState();
-        closePicture();
-        session.reset();
-        resetErrorState();
-        SessionFoldersTest::TearDown();
-    }
-
-    void openPicture(const char *name)
-    {
-        closePicture();
-        TY_PATH path(dir.path(name).c_str());
-        picture = std::make_unique<PICTURE>(&path);
-        createPlainPicture(*picture, 64, 48, 0.4f, 0.4f, 0.4f);
-        editor = std::make_unique<BRED>(picture.get());
-        session->setCurrentBred(editor.get());
-    }
-    void closePicture()
-    {
-        session->setCurrentBred(nullptr);
-        editor.reset();
-        if (picture != nullptr) {
-            picture->flush();
-            picture->forceClose();
-        }
-        picture.reset();
-    }
-
-    LENS *brightenedLens()
-    {
-        const BBOX &b = SHADOW_KIND_LENS_BOX;
-        REGION *region = new REGION(
-            new RECTANGLE(LONG_POINT(b.left, b.top), LONG_POINT(b.right + 1, b.bottom + 1), RECTANGLE::newArgs()),
-            REGION::newArgs());
-        LENS *lens = nullptr;
-        picture->PICTURE::addLens(region, &lens);
-        BRIGHTEN_OP brighten;
-        brighten.setAmount(20);
-        brighten.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
-        BRED_OP *recorded = nullptr;
-        if (lens != nullptr)
-            lens->recordOp(&brighten, nullptr, &recorded);
-        BBOX whole;
-        picture->viewBBox(&whole);
-        picture->_replay(whole, whole, nullptr, nullptr, nullptr, FALSE);
-        picture->softCommit();
-        return lens;
-    }
-
     SHADOW_KIND_REGION_STATE regionState(REGION *region)
     {
         SHADOW_KIND_REGION_STATE state;
@@ -151,10 +92,6 @@ protected:
         return state;
     }
 
-    LIBRARY_START_UP startUp;
-    std::unique_ptr<SESSION> session;
-    std::unique_ptr<PICTURE> picture;
-    std::unique_ptr<BRED> editor;
 };
 
 } // namespace
@@ -197,7 +134,7 @@ TEST_F(ShadowRemovalKinds, WhateverTheShadowPaintedIsRedrawn)
         ASSERT_NO_SHADOW_KIND_ERROR();
         ASSERT_NE(lens, nullptr);
         REGION *region = lens->viewRegion();
-        const std::vector<int> lens_only = redsWithin(SHADOW_KIND_LENS_BOX, 122);
+        const std::vector<int> lens_only = redsWithin(SHADOWED_LENS_BOX, 122);
         ASSERT_EQ(pictureReds(*picture), lens_only);
         const SHADOW_KIND_REGION_STATE unshadowed = regionState(region);
         ASSERT_NO_SHADOW_KIND_ERROR();
