@@ -13,6 +13,7 @@
 #include "editor/session.h"
 #include "editor/tests/plain_picture.h"
 #include "editor/tests/session_folders_fixture.h"
+#include "editor/tool_switcher.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "geometry/float_point.h"
@@ -39,6 +40,10 @@ protected:
     void TearDown() override
     {
         resetErrorState();
+        // A test's own operations are gone by now: the tool must not be
+        // asked anything on the way out.
+        if (session != nullptr && session->viewToolSwitcher() != nullptr)
+            session->viewToolSwitcher()->setCurrentOp(nullptr);
         if (session != nullptr)
             session->setCurrentBred(nullptr);
         editor.reset();
