@@ -366,11 +366,7 @@ void LOW_RES_RASTER_OP::_acqData()
 void LOW_RES_RASTER_OP::_perform()
 {
     CALL_GUARD guard;
-    if (rememberedPicture == nullptr && !isRecorded()) {
-        PICTURE *picture = viewWorkPicture();
-        if (picture == nullptr) picture = lowResCurrentPicture();
-        takeGraphicsOf(picture);
-    }
+    if (rememberedPicture == nullptr && !isRecorded()) takeGraphicsOf(renderPicture());
     if (!errorPending()) RASTER_OP::_perform();
 }
 
