@@ -50,14 +50,6 @@ void readCloneState(SESSION *session)
     state.crossHair = session->viewCrossHair();
 }
 
-PICTURE *clonePictureOf(GRAPHIST_GI_OP *op)
-{
-    if (PICTURE *picture = op->viewWorkPicture()) return picture;
-    if (PICTURE *picture = op->viewPicture()) return picture;
-    BRED_OP_HOST *host = BRED_OP_HOST::current();
-    return host != nullptr ? host->viewCurrentPicture() : nullptr;
-}
-
 // The width and height of a picture's working store; 0 for none or an
 // empty box.
 void cloneStoreSize(PICTURE *picture, int64_t *width, int64_t *height)
@@ -227,7 +219,7 @@ void CLONE_OP::getLimitBBox(const LONG_POINT &position, BBOX &box)
     CALL_GUARD guard;
     CLONE_STROKE_STATE &state = cloneState();
     int64_t tw = 0, th = 0, sw = 0, sh = 0;
-    cloneStoreSize(clonePictureOf(this), &tw, &th);
+    cloneStoreSize(strokePicture(), &tw, &th);
     if (!errorPending()) cloneStoreSize(state.sourcePicture, &sw, &sh);
     if (errorPending()) return;
     box = cloneLimitBox(position, state.sourcePoint, cloneClamped(tw), cloneClamped(th), cloneClamped(sw),

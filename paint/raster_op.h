@@ -231,6 +231,13 @@ protected:
     void _takeWorkingCopy(PIX_STORE *store);
     void dropWorking();
 
+    // The picture the op draws on: the one it is working on, else the
+    // session's current one.
+    PICTURE *renderPicture();
+    // The picture a stroke belongs to: the one it is working on, else the
+    // one it was performed on, else the session's current one.
+    PICTURE *strokePicture();
+
     Boolean transforming = FALSE;
 
 private:
@@ -238,7 +245,6 @@ private:
     // Replays the shape's accumulated matrix onto a fresh frame and working
     // copy without composing it into the shape again.
     void replayPlacedMatrix(GEOM_COMP *shape);
-    PICTURE *renderPicture();
     // No painting setting asks for the interpreter's way of drawing.
     Boolean rendersPlainly();
     void maskByRegion(PICTURE *picture, PIX_STORE *store, const BBOX &y);

@@ -499,6 +499,13 @@ PICTURE *RASTER_OP::renderPicture()
     return h != nullptr ? h->viewCurrentPicture() : nullptr;
 }
 
+PICTURE *RASTER_OP::strokePicture()
+{
+    if (PICTURE *picture = viewWorkPicture()) return picture;
+    if (PICTURE *picture = viewPicture()) return picture;
+    return renderPicture();
+}
+
 Boolean RASTER_OP::rendersPlainly()
 {
     return body[gi_op_offsets::REGION_LAYER_FLAG] == 0 && getInt32(body, gi_op_offsets::CHANNELS) == 0 &&

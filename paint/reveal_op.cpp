@@ -129,14 +129,6 @@ void REVEAL_OP::setSampleFrequency(int32_t percent) { putInt32(body, RV_SAMPLE_F
 int32_t REVEAL_OP::viewSampleFrequency() const { return getInt32(body, RV_SAMPLE_FREQUENCY); }
 void REVEAL_OP::viewSavedLimitBBox(BBOX &box) const { box = savedBoxOf(body); }
 
-PICTURE *REVEAL_OP::targetOfThis()
-{
-    if (PICTURE *picture = viewWorkPicture()) return picture;
-    if (PICTURE *picture = viewPicture()) return picture;
-    BRED_OP_HOST *host = BRED_OP_HOST::current();
-    return host != nullptr ? host->viewCurrentPicture() : nullptr;
-}
-
 void REVEAL_OP::handleEvent(DOWN_EVENT &event, BRED *editor, Boolean *is_op_completed_ptr)
 {
     CALL_GUARD guard;
@@ -223,7 +215,7 @@ void REVEAL_OP::getLimitBBox(const LONG_POINT &, BBOX &box)
         refuseReveal(MSG_SOURCE_NOT_SET, W_REVEAL_LIMIT);
         return;
     }
-    const BBOX target = workingBoxOf(targetOfThis());
+    const BBOX target = workingBoxOf(strokePicture());
     const BBOX source = errorPending() ? BBOX() : workingBoxOf(state.sourcePicture);
     if (errorPending()) return;
     box = revealLimitBox(target, source, state.targetOffset);
@@ -238,7 +230,7 @@ void REVEAL_OP::getSrcPixStore(PIX_STORE **store)
         refuseReveal(MSG_SOURCE_NOT_SET, W_REVEAL_SRC_STORE);
         return;
     }
-    if (revealState().targetPicture == nullptr || revealState().targetPicture != targetOfThis()) {
+    if (revealState().targetPicture == nullptr || revealState().targetPicture != strokePicture()) {
         refuseReveal(MSG_REVEAL_TARGET_NOT_SET, W_REVEAL_SRC_STORE);
         return;
     }

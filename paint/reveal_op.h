@@ -86,7 +86,4 @@ public:
 protected:
     void _acqData() override;
     void _releaseData() override;
-
-private:
-    PICTURE *targetOfThis();
 };

@@ -31,13 +31,6 @@ PERS_TYPE_REGISTRAR lowResClipRegistrar(LOW_RES_CLIP_OP_TYPE, buildPersObject<LO
 // it is damage or a runaway factor, not a picture.
 constexpr int64_t LR_CLIP_MAX_SIDE = 1 << 20;
 
-PICTURE *lowResClipPicture(GRAPHIST_GI_OP *op)
-{
-    if (PICTURE *picture = op->viewWorkPicture()) return picture;
-    BRED_OP_HOST *host = BRED_OP_HOST::current();
-    return host != nullptr ? host->viewCurrentPicture() : nullptr;
-}
-
 } // namespace
 
 LOW_RES_CLIP_OP::LOW_RES_CLIP_OP(const ImplConstr &args) : LOW_RES_RASTER_OP(args)
@@ -81,7 +74,7 @@ void LOW_RES_CLIP_OP::getLimitBBox(const LONG_POINT &, BBOX &) { reportInvalidIn
 void LOW_RES_CLIP_OP::getSrcPixStore(PIX_STORE **store)
 {
     *store = nullptr;
-    if (PICTURE *picture = lowResClipPicture(this)) picture->viewRenderPixStore(store);
+    if (PICTURE *picture = renderPicture()) picture->viewRenderPixStore(store);
 }
 
 void LOW_RES_CLIP_OP::_acqData()
@@ -99,7 +92,7 @@ void LOW_RES_CLIP_OP::_perform()
     // A perform that failed earlier, or one on another picture, leaves the
     // list of the picture it ran on; the copy must get this picture's.
     if (!isRecorded()) {
-        takeGraphicsOf(lowResClipPicture(this));
+        takeGraphicsOf(renderPicture());
         if (errorPending()) return;
     }
     LOW_RES_RASTER_OP::_perform();

@@ -98,14 +98,6 @@ LOW_RES_CLONE_OP::LOW_RES_CLONE_OP(const ImplConstr &args) : LOW_RES_CLONE_OP_BA
 
 LONG_POINT LOW_RES_CLONE_OP::viewLastPointer() { return lrCloneState().pointer; }
 
-PICTURE *LOW_RES_CLONE_OP::opPicture()
-{
-    if (PICTURE *p = viewWorkPicture()) return p;
-    if (PICTURE *p = viewPicture()) return p;
-    BRED_OP_HOST *host = BRED_OP_HOST::current();
-    return host != nullptr ? host->viewCurrentPicture() : nullptr;
-}
-
 void LOW_RES_CLONE_OP::scaleUniform(PICTURE *, OP_RASTER_MGR *mgr, float x_factor, float y_factor,
                                     const LONG_POINT &anchor, BRED_OP **replacement_ptr)
 {
@@ -219,7 +211,7 @@ void LOW_RES_CLONE_OP::getLimitBBox(const LONG_POINT &position, BBOX &box)
     CALL_GUARD guard;
     setSecondPoint(position);
     int32_t width = 0, height = 0;
-    lrRenderSize(opPicture(), &width, &height);
+    lrRenderSize(strokePicture(), &width, &height);
     if (errorPending()) return;
     // The source is the same picture: both sides have its size.
     box = cloneLimitBox(position, lrCloneState().sourcePoint, width, height, width, height);
@@ -231,7 +223,7 @@ void LOW_RES_CLONE_OP::getSrcPixStore(PIX_STORE **store)
     CALL_GUARD guard;
     *store = nullptr;
     PICTURE *source = lrCloneState().sourcePicture;
-    PICTURE *shown = opPicture();
+    PICTURE *shown = strokePicture();
     if (source == nullptr || (shown != nullptr && shown->isOfflineCopy() && shown != source)) {
         reportError(ERR_CLONE_SOURCE_ELSEWHERE, "Please define the source point in the same picture...",
                     W_LR_CLONE_SRC_STORE);
@@ -261,7 +253,7 @@ void LOW_RES_CLONE_OP::_releaseData()
 void LOW_RES_CLONE_OP::_perform()
 {
     CALL_GUARD guard;
-    PICTURE *target = opPicture();
+    PICTURE *target = strokePicture();
     BBOX limit;
     viewLimitBBox(limit);
     // An op read back or copied has no stroke limit: it replays as it is.

@@ -90,7 +90,6 @@ public:
     static LONG_POINT viewLastPointer();
 
 private:
-    PICTURE *opPicture();
     // Keeps the pointer; whether it lies in the limit box.
     Boolean takePointer(const V787_EVENT &event);
     void followPointer();

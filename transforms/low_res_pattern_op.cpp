@@ -189,8 +189,7 @@ void LOW_RES_PATTERN_OP::_perform()
         LOW_RES_RASTER_OP::_perform();
         return;
     }
-    PICTURE *picture = viewWorkPicture();
-    if (picture == nullptr) picture = lowResCurrentPicture();
+    PICTURE *picture = renderPicture();
     GEOM_INTERP *interp = interpPart();
     SESSION *session = SESSION::current();
     SCRATCH_MANAGER *manager = SCRATCH_MANAGER::ofSession();

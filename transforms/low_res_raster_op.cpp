@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "editor/bred_list.h"
-#include "editor/session.h"
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/listed_members.h"
@@ -92,11 +91,8 @@ void lowResReplayOnOp(TRANSFORM_OP *t, BRED_OP *op)
 
 PICTURE *lowResCurrentPicture()
 {
-    if (BRED_OP_HOST *h = BRED_OP_HOST::current())
-        if (PICTURE *picture = h->viewCurrentPicture()) return picture;
-    PICTURE *picture = nullptr;
-    if (SESSION *session = SESSION::current()) session->viewCurrentPicture(&picture);
-    return picture;
+    BRED_OP_HOST *h = BRED_OP_HOST::current();
+    return h != nullptr ? h->viewCurrentPicture() : nullptr;
 }
 
 bool lowResBoxesMeet(const BBOX &a, const BBOX &b)
@@ -370,11 +366,7 @@ void LOW_RES_RASTER_OP::_acqData()
 void LOW_RES_RASTER_OP::_perform()
 {
     CALL_GUARD guard;
-    if (rememberedPicture == nullptr && !isRecorded()) {
-        PICTURE *picture = viewWorkPicture();
-        if (picture == nullptr) picture = lowResCurrentPicture();
-        takeGraphicsOf(picture);
-    }
+    if (rememberedPicture == nullptr && !isRecorded()) takeGraphicsOf(renderPicture());
     if (!errorPending()) RASTER_OP::_perform();
 }
 

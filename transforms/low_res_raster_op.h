@@ -58,8 +58,7 @@ constexpr int32_t LR_SHAPE_SLOT = 11;
 constexpr int32_t LR_SOURCE_SLOT = 12;
 } // namespace low_res_slots
 
-// The picture being edited: the operation host's current picture, else
-// the session's (an op may run where no operation host is installed).
+// The picture being edited, as the operation host (the session) knows it.
 PICTURE *lowResCurrentPicture();
 
 // Whether two boxes meet: the larger top at most the smaller bottom and the

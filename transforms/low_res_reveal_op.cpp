@@ -167,14 +167,6 @@ LOW_RES_REVEAL_OP::~LOW_RES_REVEAL_OP()
     setRef(LOW_RES_REVEAL_SOURCE_SLOT, nullptr);
 }
 
-PICTURE *LOW_RES_REVEAL_OP::opPicture()
-{
-    if (PICTURE *p = viewWorkPicture()) return p;
-    if (PICTURE *p = viewPicture()) return p;
-    BRED_OP_HOST *host = BRED_OP_HOST::current();
-    return host != nullptr ? host->viewCurrentPicture() : nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // The reveal source's identity
 
@@ -259,7 +251,7 @@ void LOW_RES_REVEAL_OP::getOffset(const LONG_POINT &, LONG_POINT &offset)
 void LOW_RES_REVEAL_OP::getLimitBBox(const LONG_POINT &, BBOX &box)
 {
     CALL_GUARD guard;
-    PICTURE *shown = opPicture();
+    PICTURE *shown = strokePicture();
     PIX_STORE *target = nullptr, *source = nullptr;
     if (shown != nullptr) shown->viewRenderPixStore(&target);
     if (!errorPending() && lrRevealState().sourcePicture != nullptr)
@@ -273,7 +265,7 @@ void LOW_RES_REVEAL_OP::getSrcPixStore(PIX_STORE **store)
     CALL_GUARD guard;
     *store = nullptr;
     const LR_REVEAL_STATE &state = lrRevealState();
-    if (state.sourcePicture == nullptr || state.targetPicture == nullptr || state.targetPicture != opPicture()) {
+    if (state.sourcePicture == nullptr || state.targetPicture == nullptr || state.targetPicture != strokePicture()) {
         lrRefuseElsewhere(W_LR_REVEAL_SRC_STORE);
         return;
     }

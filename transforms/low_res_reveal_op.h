@@ -120,7 +120,6 @@ public:
     void _remap(PICTURE *picture, BRED_OP **result_ptr) override;
 
 private:
-    PICTURE *opPicture();
 
     int16_t revealLevel = 0;
     Boolean layeredStroke = FALSE;

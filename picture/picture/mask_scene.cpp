@@ -28,7 +28,6 @@ namespace {
 
 const char *const W_MASK_SCENE_SET_UP = "MASK_SCENE::setUp";
 const char *const W_MASK_SCENE_UPDATE = "MASK_SCENE::updateLens";
-const char *const W_MASK_SCENE_RELOAD = "MASK_SCENE::reloadLens";
 
 // The rubber-band ordinal that shows lens-mask outlines.
 constexpr int32_t MASK_OUTLINE_ORDINAL = 2;
@@ -375,19 +374,6 @@ void MASK_SCENE::refreshOverlay()
     viewPictureBBox(box);
     if (PICTURE_OVERLAY_LAYER *overlay = viewOverlayLayer())
         overlay->updateDisplay(box, FALSE);
-}
-
-void MASK_SCENE::reloadLens()
-{
-    PICTURE *source = host == nullptr ? nullptr : host->viewSourcePicture();
-    if (findLens(source) == nullptr) {
-        if (!errorPending())
-            reportInvalidInvocation(W_MASK_SCENE_RELOAD);
-        return;
-    }
-    source->softRollback();
-    if (!errorPending() && findLens(source) == nullptr && !errorPending())
-        reportInvalidInvocation(W_MASK_SCENE_RELOAD);
 }
 
 LENS *MASK_SCENE::viewLens()

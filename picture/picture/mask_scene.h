@@ -62,14 +62,11 @@ public:
     // Writes the scene back into the lens: the untouched black paste
     // region as a paste mask, anything else as a grey mask of the scene's
     // pixels.  Each update is a step of its own in the source's history;
-    // none reloads the lens (see reloadLens).
+    // none takes the source back to an earlier state to reload the lens,
+    // which would lose what its editor did since.
     void updateLens();
     // Redraws the overlay over the whole scene.
     void refreshOverlay();
-    // Takes the source picture back to its last soft commit and loads the
-    // lens again from its file by its object id.  Everything the source's
-    // editor did since that commit is lost, so updates do not use it.
-    void reloadLens();
     // Lays the source picture's stencil region over the scene as a new,
     // selected lens; nothing without a stencil region.
     void registerStencil();
