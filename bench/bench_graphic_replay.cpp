@@ -18,7 +18,7 @@
 #include "picture/objects/op_layer.h"
 #include "picture/picture/picture.h"
 #include "picture/objects/region.h"
-#include "picture/render_layers/replay_picture.h"
+#include "picture/objects/replay_picture.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "pixels/color.h"
 #include "pixels/fast_raster.h"

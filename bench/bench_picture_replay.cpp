@@ -44,7 +44,7 @@
 #include "picture/picture/picture.h"
 #include "picture/objects/region.h"
 #include "picture/objects/rtop.h"
-#include "picture/render_layers/replay_picture.h"
+#include "picture/objects/replay_picture.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
 #include "pixels/color.h"

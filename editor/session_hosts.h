@@ -8,7 +8,7 @@
 
 #include "geometry/shape_services.h"
 #include "masks/shape_filler.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/objects/selection.h"
 
 class SESSION;

@@ -11,7 +11,7 @@
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
 #include "picture/objects/selection.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/op_masks/lens_mask.h"
 #include "picture/picture/picture.h"
 #include "picture/render_layers/rband_layer.h"

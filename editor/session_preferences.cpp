@@ -9,7 +9,7 @@
 
 #include "editor/bred.h"
 #include "editor/session.h"
-#include "editor/plug_in_effect_manager.h"
+#include "editor/plug_in_effect_manager_maker.h"
 #include "editor/session_picture_ops.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "editor/plug_in_effect_manager.h"
+#include "editor/plug_in_effect_manager_maker.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"

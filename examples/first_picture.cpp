@@ -19,7 +19,7 @@
 #include "kernels/otype.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
-#include "picture/render_layers/replay_picture.h"
+#include "picture/objects/replay_picture.h"
 #include "pixels/color.h"
 #include "pixels/pix_store.h"
 

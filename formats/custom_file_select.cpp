@@ -8,7 +8,6 @@
 #include "editor/session.h"
 #include "formats/bmp_raster_file.h"
 #include "formats/eps_raster_file.h"
-#include "formats/dialogs/format_option_dialogs.h"
 #include "formats/export_options.h"
 #include "formats/foreign_raster_file.h"
 #include "formats/gif_raster_file.h"
@@ -388,15 +387,9 @@ Boolean CUSTOM_FILE_SELECT::askFormatOptions(int16_t requested)
         return errorPending() ? FALSE : TRUE;
     std::unique_ptr<FOREIGN_RASTER_FILE> owned(reader);
     if (requested == FORMAT_RAW || requested == FORMAT_PLACEHOLDER) {
-        CRawImportDialog dialog;
-        if (!dialog.doModal()) {
+        if (!askRawImportSettings(&raw_settings)) {
             go = FALSE;
         } else {
-            raw_settings.interleaved = dialog.viewInterleaved();
-            raw_settings.channels = dialog.viewChannels();
-            raw_settings.header = uint32_t(std::max(dialog.viewHeaderSize(), int32_t(0)));
-            raw_settings.width = uint32_t(std::max(dialog.viewWidth(), int32_t(0)));
-            raw_settings.height = uint32_t(std::max(dialog.viewHeight(), int32_t(0)));
             raw_settings_given = TRUE;
             if (auto *raw = dynamic_cast<RAW_RASTER_FILE *>(reader))
                 raw->setImportSettings(raw_settings);
@@ -479,15 +472,15 @@ void CUSTOM_FILE_SELECT::openSelected(PICTURE **out)
 Boolean CUSTOM_FILE_SELECT::saveOpListAs(TY_PATH *saved)
 {
     CALL_GUARD guard;
-    COpListFileDialog dialog;
-    if (!dialog.doModal() || dialog.viewFileName().empty())
+    std::string file_name;
+    if (!askOpListFileName(&file_name) || file_name.empty())
         return FALSE;
     PICTURE *current = nullptr;
     if (SESSION *session = SESSION::current())
         session->viewCurrentPicture(&current);
     if (current == nullptr)
         return FALSE;
-    TY_PATH target(dialog.viewFileName().c_str());
+    TY_PATH target(file_name.c_str());
     const TY_PATH *own = current->viewFilePath();
     if (own != nullptr && own->equals(&target)) {
         tellUser(MSG_CFS_CANNOT_OVERWRITE);

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "formats/raw_raster_file.h"
 #include "foundation/types.h"
@@ -54,6 +55,10 @@ constexpr int32_t ERR_FORMAT_NOT_READ = -5802;
 
 // The bytes a detection looks at from the start of a file.
 constexpr int32_t FORMAT_HEADER_BYTES = 128;
+
+// Shows the operation-list file dialog; on OK its file name goes into
+// `name` and the answer is TRUE (defined with the dialog, in dialogs/).
+Boolean askOpListFileName(std::string *name);
 
 class CUSTOM_FILE_SELECT {
 public:

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "formats/dialogs/format_option_dialogs.h"
 #include "formats/foreign_raster_file.h"
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
@@ -70,53 +69,4 @@ Boolean EXPORT_OPTIONS::selectOptions(const char *name, PICTURE *of, int16_t for
     default: ok = FALSE; break;
     }
     return ok;
-}
-
-void EXPORT_OPTIONS::selectTiff()
-{
-    CTiffOptionsDialog own;
-    CTiffOptionsDialog *dialog = save_request != nullptr ? dynamic_cast<CTiffOptionsDialog *>(save_request->dialog)
-                                                         : nullptr;
-    if (dialog == nullptr) {
-        int32_t lenses = 0;
-        if (picture != nullptr)
-            picture->viewLensCount(&lenses);
-        own.setHasLenses(lenses > 0 ? TRUE : FALSE);
-        ok = own.doModal();
-        dialog = &own;
-    }
-    if (!ok)
-        return;
-    intel_byte_order = dialog->viewIntelByteOrder();
-    use_lzw = dialog->viewLZW();
-    format_value = dialog->viewLensChoice();
-}
-
-void EXPORT_OPTIONS::selectTarga()
-{
-    CTargaOptionsDialog dialog;
-    const Boolean overlay = picture != nullptr ? picture->isOverlay() : FALSE;
-    dialog.setIsOverlay(overlay);
-    targa_with_background = overlay;
-    if (pixel_type != OTYPE_RGBA && pixel_type != OTYPE_CMYKA) {
-        ok = TRUE;
-        targa_bits = 8;
-        format_value = 8;
-        return;
-    }
-    ok = dialog.doModal();
-    if (!ok)
-        return;
-    targa_bits = dialog.viewBits();
-    targa_with_background = dialog.viewWithBackground();
-}
-
-void EXPORT_OPTIONS::selectRaw()
-{
-    CSaveRawDialog dialog(width, height, resolution);
-    ok = dialog.doModal();
-    if (!ok)
-        return;
-    format_value = int16_t(dialog.viewHeaderSize());
-    intel_byte_order = dialog.viewInterleaved();
 }

@@ -35,6 +35,11 @@ struct SAVE_REQUEST {
     PIX_STORE *store = nullptr;
 };
 
+// What a request's dialog chose, when it is the format's dialog; else the
+// value given.
+int32_t requestedJpegQuality(const SAVE_REQUEST *request, int32_t quality);
+int16_t requestedTargaBits(const SAVE_REQUEST *request, int16_t bits);
+
 class EXPORT_OPTIONS {
 public:
     EXPORT_OPTIONS() = default;
@@ -76,6 +81,7 @@ public:
     int32_t pixel_type = 1;
 
 private:
+    // The format dialogs (defined with them, in dialogs/).
     void selectTiff();
     void selectTarga();
     void selectRaw();

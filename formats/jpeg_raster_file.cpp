@@ -1,7 +1,6 @@
 #include "formats/jpeg_raster_file.h"
 
 #include "formats/cfile_io.h"
-#include "formats/dialogs/format_option_dialogs.h"
 #include "formats/export_options.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
@@ -15,9 +14,7 @@ void JPEG_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
     }
     saveFlag = options->whole_picture;
     int32_t quality = options->format_value;
-    if (options->save_request != nullptr)
-        if (auto *dialog = dynamic_cast<CSaveJpegDialog *>(options->save_request->dialog))
-            quality = dialog->viewQualityFactor();
+    quality = requestedJpegQuality(options->save_request, quality);
     SaveWithImagingLibrary(store, viewDiskFile()->viewPath()->viewString(), IMAGING_FORMAT_JPEG, 24, quality,
                            saveFlag, options);
 }

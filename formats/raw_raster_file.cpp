@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "formats/checked_buffer.h"
-#include "formats/dialogs/format_option_dialogs.h"
 #include "formats/export_options.h"
 #include "formats/written_file.h"
 #include "foundation/error_slots.h"
@@ -44,16 +43,8 @@ void RAW_RASTER_FILE::validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean f
     if (is_frgn_file != nullptr)
         *is_frgn_file = FALSE;
     width = height = 0;
-    if (!settingsGiven) {
-        CRawImportDialog dialog;
-        if (!dialog.doModal())
-            return;
-        settings.interleaved = dialog.viewInterleaved();
-        settings.channels = dialog.viewChannels();
-        settings.header = uint32_t(std::max(dialog.viewHeaderSize(), 0));
-        settings.width = uint32_t(std::max(dialog.viewWidth(), 0));
-        settings.height = uint32_t(std::max(dialog.viewHeight(), 0));
-    }
+    if (!settingsGiven && !askRawImportSettings(&settings))
+        return;
     interleaved = settings.interleaved;
     channels = settings.channels;
     switch (channels) {

@@ -29,6 +29,10 @@ struct RAW_IMPORT_SETTINGS {
     uint32_t height = 0;
 };
 
+// Shows the raw import dialog; on OK its layout goes into the settings and
+// the answer is TRUE (defined with the dialog, in dialogs/).
+Boolean askRawImportSettings(RAW_IMPORT_SETTINGS *settings);
+
 class RAW_RASTER_FILE : public FOREIGN_RASTER_FILE {
 public:
     explicit RAW_RASTER_FILE(const TY_PATH *path);

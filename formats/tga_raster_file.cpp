@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "formats/dialogs/format_option_dialogs.h"
 #include "formats/export_options.h"
 #include "formats/written_file.h"
 #include "foundation/error_slots.h"
@@ -122,10 +121,8 @@ void TGA_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
     bottomUp = TRUE;
     isLittleEndian = TRUE;
     int16_t bits = options != nullptr ? options->targa_bits : 24;
-    if (options != nullptr && options->save_request != nullptr) {
-        if (auto *dialog = dynamic_cast<CTargaOptionsDialog *>(options->save_request->dialog))
-            bits = dialog->viewBits();
-    }
+    if (options != nullptr)
+        bits = requestedTargaBits(options->save_request, bits);
     FOREIGN_RASTER_FILE::create(store, options);
     if (errorPending())
         return;

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "editor/bred_list.h"
 #include "foundation/error_slots.h"
+#include "foundation/linked_list.h"
 #include "picture/op_bases/bred_op.h"
 
 namespace {
@@ -100,7 +100,7 @@ void TY_CURSOR_MANAGER::setCursorFor(BRED *window, BRED_OP *op, Boolean alternat
     putCursorOn(window, cursor);
 }
 
-void TY_CURSOR_MANAGER::resetCursors(BRED_LIST *editors)
+void TY_CURSOR_MANAGER::resetCursors(LINKED_LIST *editors)
 {
     currentCursor = overrideCursor ? overrideCursor : defaultCursor;
     if (!editors)

@@ -12,7 +12,7 @@
 #include "foundation/types.h"
 
 class BRED;
-class BRED_LIST;
+class LINKED_LIST;
 class BRED_OP;
 
 class TY_CURSOR {
@@ -71,8 +71,9 @@ public:
     // goes on the window.  Out of memory: error 1, nothing changes.
     void setCursorFor(BRED *window, BRED_OP *op, Boolean alternate);
     // The override cursor (the default when none) becomes current and goes
-    // on every editor of the list.
-    void resetCursors(BRED_LIST *editors);
+    // on every editor of the list (the session's BRED_LIST, whose members
+    // are editors).
+    void resetCursors(LINKED_LIST *editors);
     void setOverrideCursor(TY_CURSOR *cursor) { overrideCursor = cursor; }
 
     TY_CURSOR *viewCurrentCursor() const { return currentCursor; }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "editor/bred.h"
-#include "editor/display/display_hosts.h"
+#include "editor/display_hosts.h"
 #include "editor/display/zoom_ops.h"
 #include "editor/session.h"
 #include "editor/tests/display_test_picture.h"

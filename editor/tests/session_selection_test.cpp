@@ -21,7 +21,7 @@
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "kernels/otype.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/lens.h"

@@ -18,7 +18,7 @@
 #include "paint/bucket_op.h"
 #include "paint/color_spread_op.h"
 #include "paint/tests/spread_fill_fixtures.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/render_layers/region_layer.h"
 #include "tools/color_dist_filt.h"
 

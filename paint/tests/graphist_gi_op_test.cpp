@@ -23,7 +23,7 @@
 #include "editor/session.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "picture/libraries/texture.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/op_masks/mask.h"
 
 namespace {

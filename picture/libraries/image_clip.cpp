@@ -9,7 +9,6 @@
 #include "foundation/pers_types.h"
 #include "foundation/session_services.h"
 #include "kernels/otype.h"
-#include "picture/picture/picture.h"
 #include "picture/libraries/picture_directory.h"
 #include "pixels/raster_file.h"
 #include "pixels/scratch_manager.h"

@@ -30,7 +30,7 @@
 #include <cstdint>
 
 #include "foundation/bbox.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 
 class PIX_STORE;
 class OP_RASTER_MGR;

@@ -9,7 +9,7 @@
 #include "foundation/sm_file.h"
 #include "foundation/v787_file.h"
 #include "picture/objects/snapshot.h"
-#include "picture/picture/picture.h"
+#include "picture/objects/picture_root.h"
 
 namespace {
 

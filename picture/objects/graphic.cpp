@@ -14,9 +14,8 @@
 #include "picture/objects/graphic_cache.h"
 #include "picture/objects/graphic_op_roles.h"
 #include "picture/objects/group.h"
-#include "picture/picture/picture.h"
 #include "picture/objects/region.h"
-#include "picture/render_layers/replay_picture.h"
+#include "picture/objects/replay_picture.h"
 #include "foundation/session_services.h"
 #include "pixels/pix_store.h"
 
@@ -41,8 +40,8 @@ BBOX wholePictureBox(PICTURE *picture)
     BBOX box;
     box.makeEmpty();
     PIX_STORE *store = nullptr;
-    if (picture != nullptr)
-        picture->viewCurrPixStore(&store);
+    if (REPLAY_PICTURE *replay = replayPictureOf(picture))
+        replay->viewCurrPixStore(&store);
     if (store != nullptr)
         store->viewBBox(box);
     return box;

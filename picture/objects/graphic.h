@@ -28,14 +28,14 @@
 #include "foundation/float_bbox.h"
 #include "foundation/long_point.h"
 #include "geometry/float_point.h"
-#include "picture/objects/int_object.h"
+#include "picture/op_bases/int_object.h"
 
 class BRED_OP;
 class GEOM_COMP;
 class GRAPHIC_CACHE;
 class GRAPHIC_CACHE_LIST;
 class GROUP;
-class LENS_MASK;
+class REGION_LENS_MASK;
 class OP_RASTER_MGR;
 class PENDING_CLIP;
 class PERS_LINKED_LIST;
@@ -69,7 +69,7 @@ struct GRAPHIC_TRANSFORM {
 };
 
 // The region's lens mask (its slot 4), null without a region or a mask.
-LENS_MASK *regionLensMask(const REGION *region);
+REGION_LENS_MASK *regionLensMask(const REGION *region);
 // The region's interpolation between its states in two files; a region that
 // is not in both files (a counterpart to move towards) keeps its state and
 // answers FALSE.

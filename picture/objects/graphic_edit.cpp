@@ -9,7 +9,7 @@
 #include "picture/op_bases/bred_op.h"
 #include "picture/objects/graphic.h"
 #include "picture/objects/region.h"
-#include "picture/render_layers/replay_picture.h"
+#include "picture/objects/replay_picture.h"
 
 void GRAPHIC::resizeOps(float factor, PICTURE *picture, OP_RASTER_MGR *mgr, const LONG_POINT *anchor)
 {

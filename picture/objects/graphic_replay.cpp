@@ -22,11 +22,10 @@
 #include "picture/objects/box_union.h"
 #include "picture/op_bases/bred_op.h"
 #include "picture/objects/graphic_cache.h"
-#include "picture/op_masks/lens_mask.h"
-#include "picture/picture/picture.h"
 #include "picture/op_bases/plug_in_check.h"
 #include "picture/objects/region.h"
-#include "picture/render_layers/replay_picture.h"
+#include "picture/objects/region_attachments.h"
+#include "picture/objects/replay_picture.h"
 #include "pixels/pix_store.h"
 #include "pixels/raster_file.h"
 
@@ -556,9 +555,9 @@ void GRAPHIC::makeHardCopy(PICTURE *)
 
 // ---- Zoom, masks, interpolation and source ops.
 
-LENS_MASK *regionLensMask(const REGION *region)
+REGION_LENS_MASK *regionLensMask(const REGION *region)
 {
-    return region != nullptr ? dynamic_cast<LENS_MASK *>(region->viewLensMask()) : nullptr;
+    return region != nullptr ? region->viewLensMask() : nullptr;
 }
 
 Boolean interpolateRegion(REGION *region, PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float fraction)
@@ -574,7 +573,7 @@ Boolean interpolateRegion(REGION *region, PERS_OBJECT_FILE *first, PERS_OBJECT_F
 void GRAPHIC::setZoomFactor(int32_t zoom_factor)
 {
     CALL_GUARD guard;
-    if (LENS_MASK *mask = regionLensMask(viewRegion())) {
+    if (REGION_LENS_MASK *mask = regionLensMask(viewRegion())) {
         mask->setZoomFactor(zoom_factor);
         if (errorPending())
             return;
@@ -595,7 +594,7 @@ void GRAPHIC::updateMasks()
     });
     if (errorPending())
         return;
-    if (LENS_MASK *mask = regionLensMask(viewRegion()))
+    if (REGION_LENS_MASK *mask = regionLensMask(viewRegion()))
         mask->updateMasks();
 }
 
@@ -612,7 +611,7 @@ Boolean GRAPHIC::interpolateObjects(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *s
     Boolean changed = interpolateRegion(region, first, second, fraction);
     if (errorPending())
         return FALSE;
-    if (LENS_MASK *mask = regionLensMask(region))
+    if (REGION_LENS_MASK *mask = regionLensMask(region))
         if (mask->interpolateObjects(first, second, fraction))
             changed = TRUE;
     if (errorPending())

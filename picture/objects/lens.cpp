@@ -6,10 +6,10 @@
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
 #include "geometry/geom_comp.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/op_bases/bred_op.h"
-#include "picture/op_masks/lens_mask.h"
 #include "picture/objects/region.h"
+#include "picture/objects/region_attachments.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ void LENS::viewShape(GEOM_COMP **shape_ptr)
 void LENS::viewMaskShape(GEOM_COMP **shape_ptr)
 {
     *shape_ptr = nullptr;
-    if (LENS_MASK *mask = regionLensMask(viewRegion()))
-        mask->viewShape(shape_ptr);
+    if (REGION_LENS_MASK *mask = regionLensMask(viewRegion()))
+        *shape_ptr = mask->viewMaskShape();
 }
 
 void LENS::moveMasksBy(const FLOAT_POINT &delta)
@@ -112,7 +112,7 @@ void LENS::moveMasksBy(const FLOAT_POINT &delta)
 
 void LENS::setMaskPoint(const FLOAT_POINT &point)
 {
-    if (LENS_MASK *mask = regionLensMask(viewRegion()))
+    if (REGION_LENS_MASK *mask = regionLensMask(viewRegion()))
         mask->moveMaskTo(point);
 }
 
@@ -218,8 +218,13 @@ void LENS::duplicate(OP_RASTER_MGR *mgr, GRAPHIC **copy_ptr, Boolean *is_new_ptr
 void LENS::scale(float x_factor, float y_factor, const FLOAT_POINT &anchor)
 {
     CALL_GUARD guard;
-    if (LENS_MASK *mask = regionLensMask(viewRegion())) {
-        mask->scale(x_factor, y_factor, anchor, currentPictureMgr());
+    if (REGION_LENS_MASK *mask = regionLensMask(viewRegion())) {
+        REGION_TRANSFORM transform;
+        transform.kind = REGION_TRANSFORM::SCALE;
+        transform.values[0] = x_factor;
+        transform.values[1] = y_factor;
+        transform.anchor = anchor;
+        mask->transformMask(transform, currentPictureMgr());
         if (errorPending())
             return;
     }
@@ -238,8 +243,12 @@ void LENS::shear(float x_factor, float y_factor, const FLOAT_POINT &anchor)
 void LENS::rotate(float angle, const FLOAT_POINT &anchor)
 {
     CALL_GUARD guard;
-    if (LENS_MASK *mask = regionLensMask(viewRegion())) {
-        mask->rotate(angle, anchor, currentPictureMgr());
+    if (REGION_LENS_MASK *mask = regionLensMask(viewRegion())) {
+        REGION_TRANSFORM transform;
+        transform.kind = REGION_TRANSFORM::ROTATE;
+        transform.values[0] = angle;
+        transform.anchor = anchor;
+        mask->transformMask(transform, currentPictureMgr());
         if (errorPending())
             return;
     }

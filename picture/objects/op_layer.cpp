@@ -13,7 +13,7 @@
 #include "picture/objects/box_union.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/picture_root.h"
-#include "picture/render_layers/replay_picture.h"
+#include "picture/objects/replay_picture.h"
 #include "picture/objects/rtop.h"
 #include "pixels/color.h"
 #include "pixels/fast_raster.h"

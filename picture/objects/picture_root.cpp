@@ -10,8 +10,6 @@
 #include "foundation/pers_types.h"
 #include "geometry/geom_comp.h"
 #include "geometry/graph_line.h"
-#include "picture/libraries/element_lists.h"
-#include "picture/libraries/library_roots.h"
 #include "picture/objects/op_layer.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/region.h"
@@ -37,16 +35,17 @@ template <Boolean NOTIFY> PERS_OBJECT *makeSelection()
     return new (std::nothrow) SELECTION(NOTIFY, SELECTION::newArgs());
 }
 
-// The recorded operation list is the editor's class, built through the
-// type registry.
-PERS_OBJECT *makeOpList()
+// The recorded operation list (the editor's class), the lens reference
+// library and the colour list (the libraries' classes) belong to layers
+// above the objects: they are built through the type registry.
+template <int32_t TYPE, int32_t BODY, int32_t REFS> PERS_OBJECT *makeRegistered()
 {
-    PERS_BUILDER builder = viewPersBuilder(10);
+    PERS_BUILDER builder = viewPersBuilder(TYPE);
     if (builder == nullptr) {
         reportError(-5200, "Object type not known", WHERE_PICTURE_ROOT_CONSTRUCTOR);
         return nullptr;
     }
-    return builder(newPersArgs(10, 8, 12));
+    return builder(newPersArgs(TYPE, BODY, REFS));
 }
 
 } // namespace
@@ -79,15 +78,15 @@ void PICTURE_ROOT::makeOwnedObjects()
         {1, makeNew<PERS_OBJECT_TABLE>},
         {2, makeNew<LIST_OF_OP_LAYER_LIST>},
         {6, makeSelection<TRUE>},
-        {7, makeNew<LENS_REF_LIB>},
+        {7, makeRegistered<95, 4, 8>},
         {8, makeNew<GROUP_LIST>},
         {9, makeSelection<FALSE>},
         {10, makeNew<LENS_LIST>},
         {12, makeNew<GRAPH_LINE_LIST>},
-        {13, makeNew<COLOR_ELEMENT_LIST>},
+        {13, makeRegistered<72, 8, 12>},
         {16, makeNew<PERS_OBJECT_LIST>},
         {17, makeNew<SNAPSHOT_LIST>},
-        {3, makeOpList},
+        {3, makeRegistered<10, 8, 12>},
     };
     OP_LAYER_LIST *layers = nullptr;
     for (const NEW_PART &part : parts) {

@@ -19,6 +19,12 @@
 #include "foundation/pers_object.h"
 #include "foundation/snapshot_root.h"
 
+// The container sub-files of a picture file; the root and the objects it
+// owns live in the last.
+constexpr int32_t PICTURE_RASTER_SUBFILE = 1;
+constexpr int32_t PICTURE_WORK_SUBFILE = 2;
+constexpr int32_t PICTURE_STORE_SUBFILE = 3;
+
 class PERS_LINKED_LIST;
 class OP_LAYER;
 class OP_LAYER_LIST;

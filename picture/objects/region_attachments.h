@@ -70,6 +70,16 @@ public:
     // Moves, scales or turns the paste mask's region and the gray mask
     // with the outline (a lens mask has no other transform).
     virtual void transformMask(const REGION_TRANSFORM &transform, OP_RASTER_MGR *mgr) = 0;
+    // What the region's graphic or lens hands on to its mask: a move to a
+    // point, the zoom factor, the interpolation between key frames (TRUE
+    // when it changed) and bringing the pixels up to the outline.
+    virtual void moveMaskTo(const FLOAT_POINT &point) {}
+    virtual void setZoomFactor(int32_t zoom_factor) {}
+    virtual Boolean interpolateObjects(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float fraction)
+    {
+        return FALSE;
+    }
+    virtual void updateMasks() {}
 
 protected:
     ~REGION_LENS_MASK() = default;

@@ -27,7 +27,7 @@
 #include "foundation/long_point.h"
 #include "foundation/types.h"
 #include "geometry/float_point.h"
-#include "picture/objects/int_object.h"
+#include "picture/op_bases/int_object.h"
 
 class BRED;
 class PICTURE;

@@ -18,7 +18,7 @@
 
 #include "foundation/bbox.h"
 #include "geometry/float_point.h"
-#include "picture/objects/int_object.h"
+#include "picture/op_bases/int_object.h"
 #include "picture/objects/region_attachments.h"
 
 class PASTE_MASK;
@@ -68,16 +68,16 @@ public:
     void moveBy(const FLOAT_POINT &delta);
     // Moves the mask by the point (whole pixels), then takes the shape's
     // box as the mask's box.
-    void moveMaskTo(const FLOAT_POINT &point);
-    void setZoomFactor(int32_t zoom_factor);
+    void moveMaskTo(const FLOAT_POINT &point) override;
+    void setZoomFactor(int32_t zoom_factor) override;
     // The grey mask takes the shape over as its outline.
     void setMaskShape(GEOM_COMP **shape_ptr);
 
     // The paste mask's interpolation, then the grey mask's; whether either
     // changed.
-    virtual Boolean interpolateObjects(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float fraction);
+    Boolean interpolateObjects(PERS_OBJECT_FILE *file_a, PERS_OBJECT_FILE *file_b, float fraction) override;
     // The grey mask brings its pixels up to its outline's transform.
-    virtual void updateMasks();
+    void updateMasks() override;
 
     // Sampling for the region: to the paste mask when there is one, else to
     // the grey mask (its samples converted into the target as well);

@@ -32,7 +32,7 @@
 #include "foundation/float_bbox.h"
 #include "foundation/long_point.h"
 #include "geometry/float_point.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 
 class PERS_OBJECT_FILE;
 

@@ -27,6 +27,11 @@ namespace {
 const char W_PICTURE_CONSTRUCTOR[] = "PICTURE::PICTURE( TY_PATH * )";
 } // namespace
 
+REPLAY_PICTURE *replayPictureOf(PICTURE *picture)
+{
+    return picture != nullptr ? dynamic_cast<REPLAY_PICTURE *>(picture) : nullptr;
+}
+
 PICTURE::PICTURE(const TY_PATH *path) : REND_LAYER(path)
 {
     CALL_GUARD guard;

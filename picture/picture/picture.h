@@ -31,8 +31,9 @@
 #include "picture/render_layers/region_layer.h"
 #include "picture/render_layers/rend_layer.h"
 #include "picture/op_bases/rend_params.h"
-#include "picture/render_layers/replay_picture.h"
+#include "picture/objects/replay_picture.h"
 #include "picture/objects/op_list_import.h"
+#include "picture/objects/picture_root.h"
 #include "picture/objects/shape_set_conversions.h"
 #include "pixels/store_picture.h"
 
@@ -83,11 +84,6 @@ class TY_RASTER_FILE;
 
 // "canvas layer list not set"
 constexpr int32_t ERR_CANVAS_LAYERS_NOT_SET = -500;
-// The container sub-files of a picture file.
-constexpr int32_t PICTURE_RASTER_SUBFILE = 1;
-constexpr int32_t PICTURE_WORK_SUBFILE = 2;
-constexpr int32_t PICTURE_STORE_SUBFILE = 3;
-
 class PICTURE : public REND_LAYER,
                 public STORE_PICTURE,
                 public REPLAY_PICTURE,
@@ -165,7 +161,7 @@ public:
 
     // ---- Pixel-store views; none makes a store.
     void viewSrcPixStore(PIX_STORE **store_ptr) { *store_ptr = src_pix_store; }
-    void viewCurrPixStore(PIX_STORE **store_ptr);
+    void viewCurrPixStore(PIX_STORE **store_ptr) override;
     void viewWorkPixStore(PIX_STORE **store_ptr);
     void viewDisplayPixStore(PIX_STORE **store_ptr);
     void viewReplayBasePixStore(PIX_STORE **store_ptr);

@@ -1,7 +1,7 @@
 // A picture filled by an image calculation over other stores.
 #include "foundation/error_slots.h"
 #include "picture/picture/picture.h"
-#include "picture/picture/progress_step.h"
+#include "picture/render_layers/progress_step.h"
 #include "pixels/pix_store.h"
 
 void PICTURE::computeImage(int32_t kind, void *params, COLOR *color, PIX_STORE *first, PIX_STORE *second,

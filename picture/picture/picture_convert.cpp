@@ -16,7 +16,7 @@
 #include "picture/objects/op_layer.h"
 #include "picture/picture/picture_header.h"
 #include "picture/picture/picture_scratch.h"
-#include "picture/picture/progress_step.h"
+#include "picture/render_layers/progress_step.h"
 #include "picture/objects/op_list_import.h"
 #include "foundation/op_raster_mgr.h"
 #include "kernels/otype.h"

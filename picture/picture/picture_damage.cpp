@@ -23,7 +23,7 @@
 #include "picture/render_layers/rband_layer.h"
 #include "picture/picture/picture.h"
 #include "picture/objects/picture_root.h"
-#include "picture/picture/progress_step.h"
+#include "picture/render_layers/progress_step.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "foundation/error_slots.h"
 #include "geometry/geom_interp.h"
 #include "picture/op_bases/picture_effect.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/objects/box_union.h"
 #include "picture/picture/picture.h"
 #include "picture/picture/picture_progress.h"

@@ -28,7 +28,7 @@
 #include "picture/picture/picture.h"
 #include "picture/libraries/picture_cache.h"
 #include "picture/objects/picture_lists.h"
-#include "picture/picture/progress_step.h"
+#include "picture/render_layers/progress_step.h"
 #include "picture/libraries/typed_lists.h"
 #include "platform/file_lock.h"
 #include "picture/picture/picture_header.h"

@@ -20,7 +20,7 @@
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
 #include "picture/op_bases/picture_effect.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/picture/area_tiles.h"
 #include "picture/picture/held_tiles.h"
 #include "picture/objects/box_union.h"

@@ -16,7 +16,7 @@
 #include "geometry/geom_interp.h"
 #include "geometry/pix_array_gc.h"
 #include "picture/op_bases/picture_effect.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/objects/box_union.h"
 #include "picture/picture/picture.h"
 #include "picture/render_layers/region_layer.h"

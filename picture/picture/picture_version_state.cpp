@@ -28,7 +28,7 @@
 #include "picture/objects/picture_root.h"
 #include "picture/objects/snapshot.h"
 #include "picture/picture/picture.h"
-#include "picture/picture/progress_step.h"
+#include "picture/render_layers/progress_step.h"
 #include "resources/string_table.h"
 
 namespace {

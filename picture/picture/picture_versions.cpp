@@ -20,7 +20,7 @@
 #include "picture/objects/op_layer.h"
 #include "picture/picture/picture.h"
 #include "picture/objects/picture_root.h"
-#include "picture/picture/progress_step.h"
+#include "picture/render_layers/progress_step.h"
 #include "picture/objects/snapshot.h"
 #include "pixels/compressed_raster.h"
 #include "pixels/pix_store.h"

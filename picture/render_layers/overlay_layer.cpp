@@ -7,7 +7,6 @@
 #include "picture/objects/box_union.h"
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
-#include "picture/picture/picture.h"
 #include "pixels/pix_store.h"
 #include "pixels/pix_store_helpers.h"
 #include "pixels/tile.h"
@@ -53,19 +52,6 @@ int32_t snapDown(int32_t v, int32_t f)
         --q;
     return clampToInt32(q * f);
 }
-
-// A picture as the overlay sees it: held open, showing its display store.
-class PICTURE_ADAPTER : public OVERLAID_PICTURE {
-public:
-    explicit PICTURE_ADAPTER(PICTURE *shown) : picture(shown) {}
-    virtual ~PICTURE_ADAPTER() = default;
-    void open(Boolean for_use, Boolean flag) override { picture->open(for_use, flag); }
-    void close(Boolean flag) override { picture->close(flag); }
-    void viewDisplayStore(PIX_STORE **store_ptr) override { picture->viewDisplayPixStore(store_ptr); }
-
-private:
-    PICTURE *picture;
-};
 
 } // namespace
 
@@ -126,21 +112,6 @@ void OVERLAY_LAYER::forgetPicture()
     displayStore = nullptr;
 }
 
-void OVERLAY_LAYER::setOverlayPicture(PICTURE *picture, const LONG_POINT &offset)
-{
-    if (!picture) {
-        reportInvalidInvocation("void OVERLAY_LAYER::setOverlayPicture( PICTURE *, LONG_POINT& )");
-        return;
-    }
-    pendingAdapter = new (std::nothrow) PICTURE_ADAPTER(picture);
-    if (!pendingAdapter) {
-        reportOutOfMemory("void OVERLAY_LAYER::setOverlayPicture( PICTURE *, LONG_POINT& )");
-        return;
-    }
-    showPicture(pendingAdapter, offset);
-    settleAdapters();
-}
-
 void OVERLAY_LAYER::setOverlayPicture(OVERLAID_PICTURE *picture, const LONG_POINT &offset)
 {
     showPicture(picture, offset);
@@ -151,7 +122,7 @@ void OVERLAY_LAYER::settleAdapters()
 {
     for (OVERLAID_PICTURE **slot : {&adapter, &pendingAdapter}) {
         if (*slot && *slot != overlaid) {
-            delete static_cast<PICTURE_ADAPTER *>(*slot);
+            delete static_cast<OVERLAY_PICTURE_ADAPTER *>(*slot);
             *slot = nullptr;
         }
     }

@@ -38,6 +38,13 @@ protected:
     ~OVERLAID_PICTURE() = default;
 };
 
+// The adapters the overlay makes for a PICTURE (picture/picture/) and
+// deletes itself.
+class OVERLAY_PICTURE_ADAPTER : public OVERLAID_PICTURE {
+public:
+    virtual ~OVERLAY_PICTURE_ADAPTER() = default;
+};
+
 // The opacity on the 0..255 scale: times 255, truncated; a value outside
 // 0..1 or not a number is held to the scale.
 int32_t overlayOpacityValue(float opacity);

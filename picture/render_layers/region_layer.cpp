@@ -13,7 +13,7 @@
 #include "picture/op_bases/bred_op.h"
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/picture_root.h"
-#include "picture/picture/progress_step.h"
+#include "picture/render_layers/progress_step.h"
 #include "picture/objects/region.h"
 #include "picture/objects/region_attachments.h"
 #include "picture/render_layers/region_damage.h"

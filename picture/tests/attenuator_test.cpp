@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/error_slots.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/tests/mask_test_host.h"
 #include "pixels/raster_file.h"
 

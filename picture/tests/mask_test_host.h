@@ -21,7 +21,7 @@
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
 #include "kernels/otype.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "pixels/raster_file.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "geometry/geom_interp.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/op_bases/rend_params.h"
 #include "picture/tests/history_picture.h"
 #include "picture/tests/picture_object_doubles.h"

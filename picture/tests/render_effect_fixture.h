@@ -18,7 +18,7 @@
 
 #include "geometry/geom_interp.h"
 #include "picture/op_bases/picture_effect.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/tests/history_picture.h"
 #include "picture/tests/quiet_picture_effect.h"
 #include "pixels/pix_vec.h"

@@ -14,7 +14,7 @@
 #include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
 #include "picture/op_bases/plug_in_check.h"
-#include "picture/render_layers/replay_picture.h"
+#include "picture/objects/replay_picture.h"
 #include "picture/tests/picture_test_session.h"
 #include "pixels/color.h"
 #include "pixels/fast_raster.h"

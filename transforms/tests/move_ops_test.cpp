@@ -7,7 +7,7 @@
 #include "editor/session_move_ops.h"
 #include "foundation/error_slots.h"
 #include "geometry/shape_events.h"
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 #include "picture/op_masks/lens_mask.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "transforms/tests/transform_ops_fixture.h"

@@ -1,12 +1,7 @@
-#include "picture/render_layers/replay_picture.h"
+#include "picture/objects/replay_picture.h"
 
 #include "foundation/session_services.h"
-#include "picture/picture/picture.h"
-
-REPLAY_PICTURE *replayPictureOf(PICTURE *picture)
-{
-    return picture != nullptr ? dynamic_cast<REPLAY_PICTURE *>(picture) : nullptr;
-}
+#include "pixels/store_picture.h"
 
 REPLAY_PICTURE *currentReplayPicture()
 {

@@ -1,4 +1,4 @@
-#include "picture/objects/int_object.h"
+#include "picture/op_bases/int_object.h"
 
 #include <cstring>
 #include <unordered_set>

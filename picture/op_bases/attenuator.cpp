@@ -1,4 +1,4 @@
-#include "picture/op_masks/attenuator.h"
+#include "picture/op_bases/attenuator.h"
 
 #include "foundation/error_slots.h"
 #include "pixels/pix_store.h"

@@ -26,6 +26,8 @@ public:
     // The store the replay writes: the replay target, the store on top of
     // the current op layer, or the work store.
     virtual void viewTopPixStore(PIX_STORE **store_ptr) = 0;
+    // The picture's current pixel store; none in a picture without stores.
+    virtual void viewCurrPixStore(PIX_STORE **store_ptr) { *store_ptr = nullptr; }
     // The picture's box (its work store's box).
     virtual void viewBBox(BBOX *box_ptr) = 0;
     // Whether the picture works in fast mode, and its reduction factor (0
@@ -66,7 +68,8 @@ protected:
 };
 
 // The picture seen through REPLAY_PICTURE, null when it is null or does not
-// implement it.
+// implement it (defined with PICTURE, in picture/picture/picture.cpp: the
+// objects know the picture by name only).
 REPLAY_PICTURE *replayPictureOf(PICTURE *picture);
 // The session's current picture seen the same way; null without one.
 REPLAY_PICTURE *currentReplayPicture();

@@ -1,6 +1,7 @@
-#include "editor/display/display_hosts.h"
+#include "editor/display_hosts.h"
 
 #include "editor/bred.h"
+#include "editor/bred_list.h"
 #include "editor/session.h"
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
