@@ -80,8 +80,3 @@ public:
 
 extern template class BRIGHTNESS_OP<BRIGHTEN_OP>;
 extern template class BRIGHTNESS_OP<DARKEN_OP>;
-
-// Installs the prototype makers of the effect operations (the Brighten and
-// Darken rows); whatever sets up the session calls it before the
-// prototypes are built.
-void installEffectPrototypeRows();

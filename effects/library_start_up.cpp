@@ -3,6 +3,7 @@
 #include <new>
 
 #include "effects/brighten_op.h"
+#include "effects/effect_prototype_rows.h"
 #include "effects/foreign_paste_host.h"
 #include "foundation/error_slots.h"
 #include "paint/session_gi_op_host.h"

@@ -8,6 +8,7 @@
 
 #include "editor/op_prototypes.h"
 #include "effects/brighten_op.h"
+#include "effects/effect_prototype_rows.h"
 #include "effects/de_interlace_effect.h"
 #include "effects/equalize_effect.h"
 #include "effects/histogram_effect.h"

@@ -4,6 +4,7 @@
 // and a lens with a brighten operation replayed over a real picture.
 #include "effects/blur_sharpen_ops.h"
 #include "effects/brighten_op.h"
+#include "effects/effect_prototype_rows.h"
 
 #include <cmath>
 #include <cstring>

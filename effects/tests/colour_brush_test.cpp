@@ -7,6 +7,7 @@
 
 #include "editor/op_prototypes.h"
 #include "effects/brighten_op.h"
+#include "effects/effect_prototype_rows.h"
 #include "effects/color_brush_effect.h"
 #include "effects/tests/distortion_fixtures.h"
 #include "effects/tests/op_fixtures.h"

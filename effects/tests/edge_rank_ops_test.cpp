@@ -8,6 +8,7 @@
 
 #include "editor/op_prototypes.h"
 #include "effects/brighten_op.h"
+#include "effects/effect_prototype_rows.h"
 #include "effects/edge_effects.h"
 #include "effects/emboss.h"
 #include "effects/motion_blur.h"

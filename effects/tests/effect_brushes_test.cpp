@@ -5,6 +5,7 @@
 
 #include "editor/op_prototypes.h"
 #include "effects/brighten_op.h"
+#include "effects/effect_prototype_rows.h"
 #include "effects/smudge_effect.h"
 #include "effects/stroke_effect_op.h"
 #include "effects/tests/distortion_fixtures.h"

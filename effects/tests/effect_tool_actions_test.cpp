@@ -6,6 +6,7 @@
 
 #include "effects/blur_sharpen_ops.h"
 #include "effects/brighten_op.h"
+#include "effects/effect_prototype_rows.h"
 #include "effects/effect_tool_actions.h"
 #include "effects/stroke_effect_op.h"
 #include "effects/twirl_effect.h"

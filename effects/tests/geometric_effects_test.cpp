@@ -6,6 +6,7 @@
 
 #include "editor/op_prototypes.h"
 #include "effects/brighten_op.h"
+#include "effects/effect_prototype_rows.h"
 #include "effects/perspective_effect.h"
 #include "effects/special_transform.h"
 #include "effects/tests/distortion_fixtures.h"

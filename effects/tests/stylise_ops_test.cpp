@@ -7,6 +7,7 @@
 
 #include "editor/op_prototypes.h"
 #include "effects/brighten_op.h"
+#include "effects/effect_prototype_rows.h"
 #include "effects/stylise_crystallise.h"
 #include "effects/stylise_diffuse.h"
 #include "effects/stylise_mosaic.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "effects/brighten_op.h"
+#include "effects/effect_prototype_rows.h"
 #include "effects/tests/distortion_fixtures.h"
 #include "effects/tests/op_fixtures.h"
 #include "effects/tests/point_fixtures.h"
