@@ -6,7 +6,6 @@
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
-#include "effects/wave_effect.h"
 #include "transforms/area_effect.h"
 
 namespace {
@@ -151,7 +150,7 @@ void placeRadius(double lx, double ly, double cx, double cy, double alpha, doubl
 
 } // namespace
 
-WAVE_C_EFFECT::WAVE_C_EFFECT(const ImplConstr &args) : FACTOR_EFFECT(args)
+WAVE_C_EFFECT::WAVE_C_EFFECT(const ImplConstr &args) : WAVE_EFFECT_BASE(args)
 {
     CALL_GUARD guard;
     if (errorPending() || body == nullptr)
@@ -169,7 +168,7 @@ WAVE_C_EFFECT::WAVE_C_EFFECT(const ImplConstr &args) : FACTOR_EFFECT(args)
         reportError(ERR_DAMAGED_OBJECT, "A circular wave's shape is beyond 16 points or not numbers", W_WAVE_C_LOAD);
         return;
     }
-    noteRest();
+    noteStill();
 }
 
 void WAVE_C_EFFECT::setParameters(const WAVE_C_PARAMS &p)
@@ -181,7 +180,7 @@ void WAVE_C_EFFECT::setParameters(const WAVE_C_PARAMS &p)
     writeProfileCurve(body, WAVE_C_SHAPE_AT, p.shape);
     putInt32(body, WAVE_C_MODE_AT, p.mode);
     rebuild = true;
-    noteRest();
+    noteStill();
 }
 
 WAVE_C_PARAMS WAVE_C_EFFECT::viewParameters() const
@@ -192,86 +191,13 @@ WAVE_C_PARAMS WAVE_C_EFFECT::viewParameters() const
     return p;
 }
 
-void WAVE_C_EFFECT::noteRest()
+void WAVE_C_EFFECT::noteStill()
 {
-    atRest = shapeAtRest(readProfileCurve(body, WAVE_C_SHAPE_AT)) ? TRUE : FALSE;
-    setBlending(atRest ? FALSE : TRUE);
+    still = shapeAtRest(readProfileCurve(body, WAVE_C_SHAPE_AT)) ? TRUE : FALSE;
+    setBlending(still ? FALSE : TRUE);
 }
 
-void WAVE_C_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
-{
-    duplicateInto<WAVE_C_EFFECT>(this, dup_effect_ptr_ptr, "WAVE_C_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )");
-}
-
-Boolean WAVE_C_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
-{
-    const auto *other = dynamic_cast<const WAVE_C_EFFECT *>(other_effect_ptr);
-    if (other == nullptr || other->viewType() != WAVE_C_EFFECT_TYPE)
-        return FALSE;
-    const WAVE_C_PARAMS a = viewParameters(), b = other->viewParameters();
-    if (a.mode != b.mode || a.shape.numPts != b.shape.numPts)
-        return FALSE;
-    const uint32_t n = std::min<uint32_t>(a.shape.numPts, TONE_CURVE_MAX_POINTS);
-    for (uint32_t i = 0; i < n; ++i)
-        if (!(std::fabs(b.shape.x[i] - a.shape.x[i]) < 0.01f) || !(std::fabs(b.shape.y[i] - a.shape.y[i]) < 0.01f))
-            return FALSE;
-    return TRUE;
-}
-
-void WAVE_C_EFFECT::_copyTo(EFFECT *other_effect_ptr)
-{
-    auto *other = dynamic_cast<WAVE_C_EFFECT *>(other_effect_ptr);
-    if (other == nullptr || other == this || other->viewType() != WAVE_C_EFFECT_TYPE)
-        return;
-    other->setParameters(viewParameters());
-    FACTOR_EFFECT::_copyTo(other_effect_ptr);
-    if (!errorPending())
-        other->renderOutline();
-}
-
-Boolean WAVE_C_EFFECT::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction)
-{
-    EFFECT *a = nullptr;
-    EFFECT *b = nullptr;
-    if (!viewKeyframeCopies(from, to, fraction, &a, &b))
-        return FALSE;
-    WAVE_C_PARAMS p = static_cast<WAVE_C_EFFECT *>(a)->viewParameters();
-    const WAVE_C_PARAMS q = static_cast<WAVE_C_EFFECT *>(b)->viewParameters();
-    const uint32_t n = std::min<uint32_t>(p.shape.numPts, TONE_CURVE_MAX_POINTS);
-    for (uint32_t i = 0; i < n; ++i) {
-        p.shape.x[i] += fraction * (q.shape.x[i] - p.shape.x[i]);
-        p.shape.y[i] += fraction * (q.shape.y[i] - p.shape.y[i]);
-    }
-    setParameters(p);
-    return errorPending() ? FALSE : TRUE;
-}
-
-void WAVE_C_EFFECT::setInterpreter(GEOM_INTERP *interpreter)
-{
-    BBOX box;
-    if (takeInterpreterShape(interpreter, &box))
-        prepareForBox(box);
-}
-
-void WAVE_C_EFFECT::prepareForBox(const BBOX &box)
-{
-    CALL_GUARD guard;
-    if (box.isEmpty()) {
-        area = BBOX(0, 0, -1, -1);
-        return;
-    }
-    area = effectArea(box, scaleFactor);
-    const int32_t w = area.right - area.left + 1, h = area.bottom - area.top + 1;
-    noteRest();
-    if (!atRest && (rebuild || w != width || h != height)) {
-        rebuild = false;
-        width = w;
-        height = h;
-        renderOutline();
-    }
-}
-
-void WAVE_C_EFFECT::renderOutline()
+void WAVE_C_EFFECT::render()
 {
     const ToneCastChannelSpec shape = readProfileCurve(body, WAVE_C_SHAPE_AT);
     outline.count = 0;
@@ -288,7 +214,7 @@ void WAVE_C_EFFECT::_mapPixel(int32_t x, int32_t y, float *src_x, float *src_y)
     *src_x = float(x);
     *src_y = float(y);
     const WAVE_C_PARAMS p = viewParameters();
-    if (p.shape.numPts == 0 || atRest || area.isEmpty() || width <= 0 || height <= 0 ||
+    if (p.shape.numPts == 0 || still || area.isEmpty() || width <= 0 || height <= 0 ||
         outline.count != WAVE_C_DIRECTIONS || p.mode < 0 || p.mode > 2)
         return;
     const double lx = double(x - area.left), ly = double(y - area.top);
@@ -374,17 +300,4 @@ void WAVE_C_EFFECT::_mapPixel(int32_t x, int32_t y, float *src_x, float *src_y)
         return;
     *src_x = float(sx + area.left);
     *src_y = float(sy + area.top);
-}
-
-void WAVE_C_OP::setEffectParameters(const WAVE_C_PARAMS &params)
-{
-    if (WAVE_C_EFFECT *effect = viewOwnEffect())
-        effect->setParameters(params);
-}
-
-void WAVE_C_OP::viewEffectParameters(GEOM_INTERP **interp_ptr, WAVE_C_PARAMS *params) const
-{
-    *interp_ptr = viewInterp();
-    if (const WAVE_C_EFFECT *effect = viewOwnEffect())
-        *params = effect->viewParameters();
 }

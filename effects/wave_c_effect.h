@@ -20,11 +20,7 @@
 
 #include <cstdint>
 
-#include "effects/effect_op_of.h"
-#include "effects/ty_utilities.h"
-#include "transforms/factor_effect.h"
-
-class GEOM_INTERP;
+#include "effects/wave_effect_base.h"
 
 constexpr int32_t WAVE_C_EFFECT_TYPE = 324;
 constexpr int32_t WAVE_C_EFFECT_BODY_END = 152;
@@ -33,10 +29,21 @@ constexpr int32_t WAVE_C_OP_TYPE = 325;
 struct WAVE_C_PARAMS {
     ToneCastChannelSpec shape;
     int32_t mode = 2;
+
+    static constexpr int32_t CURVES = 1;
+    ToneCastChannelSpec &curve(int32_t) { return shape; }
+    const ToneCastChannelSpec &curve(int32_t) const { return shape; }
+    // Equivalence asks the same mode.
+    bool sameSettings(const WAVE_C_PARAMS &other) const { return mode == other.mode; }
 };
 
-class WAVE_C_EFFECT : public FACTOR_EFFECT {
+class WAVE_C_EFFECT : public WAVE_EFFECT_BASE<WAVE_C_EFFECT, WAVE_C_PARAMS> {
 public:
+    static constexpr int32_t EFFECT_TYPE = WAVE_C_EFFECT_TYPE;
+    static constexpr const char *W_DUPLICATE = "WAVE_C_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
+    // A copy's outline is rendered from the shape at once.
+    static constexpr bool RENDERS_ON_COPY = true;
+
     explicit WAVE_C_EFFECT(const ImplConstr &args);
     static ImplConstr newArgs() { return newPersArgs(WAVE_C_EFFECT_TYPE, WAVE_C_EFFECT_BODY_END, 4); }
 
@@ -44,43 +51,26 @@ public:
     // is refused (-3) and nothing changes.
     void setParameters(const WAVE_C_PARAMS &params);
     WAVE_C_PARAMS viewParameters() const;
-    Boolean viewAtRest() const { return atRest; }
+    Boolean viewAtRest() const { return still; }
 
-    void duplicate(EFFECT **dup_effect_ptr_ptr) override;
-    // Same point count and mode, every point within 0.01; the curve type
-    // and the factor are not compared.
-    Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
-    // Shape, mode and factor words; the other effect's outline is rendered
-    // from the shape at once.
-    void _copyTo(EFFECT *other_effect_ptr) override;
-    // Every point of the first frame's shape moved towards the second's.
-    Boolean interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction) override;
-    void setInterpreter(GEOM_INTERP *interpreter) override;
-    // The area box in effect coordinates; the outline is rendered for it
-    // when the shape or the area's size changed.
-    void prepareForBox(const BBOX &box);
     void _mapPixel(int32_t x, int32_t y, float *src_x, float *src_y) override;
 
 private:
-    void noteRest();
-    void renderOutline();
-    BBOX area = BBOX(0, 0, -1, -1);
-    int32_t width = 0;
-    int32_t height = 0;
-    bool rebuild = true;
-    Boolean atRest = TRUE;
+    friend class WAVE_EFFECT_BASE<WAVE_C_EFFECT, WAVE_C_PARAMS>;
+    // At rest while the shape is the rest shape.
+    void noteStill();
+    void render();
+
     // count 0 until a rendering succeeded.
     ClosedShapeTable outline;
 };
 
-class WAVE_C_OP final : public EFFECT_OP_OF<WAVE_C_OP, WAVE_C_EFFECT> {
+class WAVE_C_OP final : public WAVE_OP_OF<WAVE_C_OP, WAVE_C_EFFECT, WAVE_C_PARAMS> {
 public:
     static constexpr int32_t TYPE = WAVE_C_OP_TYPE;
     static constexpr int32_t KIND = 107;
     static constexpr const char *W_CONSTRUCTOR = "WAVE_C_OP::WAVE_C_OP( )";
     static constexpr const char *W_DUPLICATE = "WAVE_C_OP::duplicate( OP_RASTER_MGR *, BRED_OP ** )";
-    WAVE_C_OP() : EFFECT_OP_OF(newArgs()) {}
-    explicit WAVE_C_OP(const ImplConstr &args) : EFFECT_OP_OF(args) {}
-    void setEffectParameters(const WAVE_C_PARAMS &params);
-    void viewEffectParameters(GEOM_INTERP **interp_ptr, WAVE_C_PARAMS *params) const;
+    WAVE_C_OP() : WAVE_OP_OF(newArgs()) {}
+    explicit WAVE_C_OP(const ImplConstr &args) : WAVE_OP_OF(args) {}
 };

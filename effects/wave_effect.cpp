@@ -96,7 +96,7 @@ float clampedPeak(float p, float limit) { return std::min(std::max(p, 0.01f), li
 
 } // namespace
 
-WAVE_EFFECT::WAVE_EFFECT(const ImplConstr &args) : FACTOR_EFFECT(args)
+WAVE_EFFECT::WAVE_EFFECT(const ImplConstr &args) : WAVE_EFFECT_BASE(args)
 {
     CALL_GUARD guard;
     if (errorPending() || body == nullptr)
@@ -122,7 +122,7 @@ WAVE_EFFECT::WAVE_EFFECT(const ImplConstr &args) : FACTOR_EFFECT(args)
         reportError(ERR_DAMAGED_OBJECT, "A wave effect's curves are beyond 16 points or not numbers", W_WAVE_LOAD);
         return;
     }
-    noteFlatness();
+    noteStill();
 }
 
 void WAVE_EFFECT::setParameters(const WAVE_PARAMS &p)
@@ -137,7 +137,7 @@ void WAVE_EFFECT::setParameters(const WAVE_PARAMS &p)
     for (int32_t i = 0; i < 5; ++i)
         putInt32(body, size_t(WAVE_INTS_AT + 4 * i), ints[i]);
     rebuild = true;
-    noteFlatness();
+    noteStill();
 }
 
 WAVE_PARAMS WAVE_EFFECT::viewParameters() const
@@ -155,95 +155,18 @@ WAVE_PARAMS WAVE_EFFECT::viewParameters() const
 
 // Flat unless a point within the first curve's count moves on either
 // curve.
-void WAVE_EFFECT::noteFlatness()
+void WAVE_EFFECT::noteStill()
 {
     const WAVE_PARAMS p = viewParameters();
-    flat = TRUE;
+    still = TRUE;
     const uint32_t n = std::min<uint32_t>(p.curve1.numPts, TONE_CURVE_MAX_POINTS);
     for (uint32_t i = 0; i < n; ++i)
         if (std::fabs(p.curve1.y[i] - 0.5f) > WAVE_STILL || std::fabs(p.curve2.y[i] - 0.5f) > WAVE_STILL)
-            flat = FALSE;
-    setBlending(flat ? FALSE : TRUE);
+            still = FALSE;
+    setBlending(still ? FALSE : TRUE);
 }
 
-void WAVE_EFFECT::duplicate(EFFECT **dup_effect_ptr_ptr)
-{
-    duplicateInto<WAVE_EFFECT>(this, dup_effect_ptr_ptr, "WAVE_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )");
-}
-
-Boolean WAVE_EFFECT::isEquivalent(const EFFECT *other_effect_ptr)
-{
-    const auto *other = dynamic_cast<const WAVE_EFFECT *>(other_effect_ptr);
-    if (other == nullptr || other->viewType() != WAVE_EFFECT_TYPE)
-        return FALSE;
-    const WAVE_PARAMS a = viewParameters(), b = other->viewParameters();
-    if (a.symmetric != b.symmetric || a.mode != b.mode || a.curve1.numPts != b.curve1.numPts ||
-        a.curve2.numPts != b.curve2.numPts)
-        return FALSE;
-    for (const auto &pair : {std::make_pair(&a.curve1, &b.curve1), std::make_pair(&a.curve2, &b.curve2)}) {
-        const uint32_t n = std::min<uint32_t>(pair.first->numPts, TONE_CURVE_MAX_POINTS);
-        for (uint32_t i = 0; i < n; ++i)
-            if (!(std::fabs(pair.second->x[i] - pair.first->x[i]) < 0.01f) ||
-                !(std::fabs(pair.second->y[i] - pair.first->y[i]) < 0.01f))
-                return FALSE;
-    }
-    return TRUE;
-}
-
-void WAVE_EFFECT::_copyTo(EFFECT *other_effect_ptr)
-{
-    auto *other = dynamic_cast<WAVE_EFFECT *>(other_effect_ptr);
-    if (other == nullptr || other == this || other->viewType() != WAVE_EFFECT_TYPE)
-        return;
-    other->setParameters(viewParameters());
-    FACTOR_EFFECT::_copyTo(other_effect_ptr);
-}
-
-Boolean WAVE_EFFECT::interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction)
-{
-    EFFECT *a = nullptr;
-    EFFECT *b = nullptr;
-    if (!viewKeyframeCopies(from, to, fraction, &a, &b))
-        return FALSE;
-    WAVE_PARAMS p = static_cast<WAVE_EFFECT *>(a)->viewParameters();
-    const WAVE_PARAMS q = static_cast<WAVE_EFFECT *>(b)->viewParameters();
-    for (const auto &pair : {std::make_pair(&p.curve1, &q.curve1), std::make_pair(&p.curve2, &q.curve2)}) {
-        const uint32_t n = std::min<uint32_t>(pair.first->numPts, TONE_CURVE_MAX_POINTS);
-        for (uint32_t i = 0; i < n; ++i) {
-            pair.first->x[i] += fraction * (pair.second->x[i] - pair.first->x[i]);
-            pair.first->y[i] += fraction * (pair.second->y[i] - pair.first->y[i]);
-        }
-    }
-    setParameters(p);
-    return errorPending() ? FALSE : TRUE;
-}
-
-void WAVE_EFFECT::setInterpreter(GEOM_INTERP *interpreter)
-{
-    BBOX box;
-    if (takeInterpreterShape(interpreter, &box))
-        prepareForBox(box);
-}
-
-void WAVE_EFFECT::prepareForBox(const BBOX &box)
-{
-    CALL_GUARD guard;
-    if (box.isEmpty()) {
-        area = BBOX(0, 0, -1, -1);
-        return;
-    }
-    area = effectArea(box, scaleFactor);
-    const int32_t w = area.right - area.left + 1, h = area.bottom - area.top + 1;
-    noteFlatness();
-    if (!flat && (rebuild || w != width || h != height)) {
-        rebuild = false;
-        width = w;
-        height = h;
-        renderCurves();
-    }
-}
-
-void WAVE_EFFECT::renderCurves()
+void WAVE_EFFECT::render()
 {
     const WAVE_PARAMS p = viewParameters();
     renderWaveCurve(p.curve1, width, table1);
@@ -361,7 +284,7 @@ void WAVE_EFFECT::_mapPixel(int32_t x, int32_t y, float *src_x, float *src_y)
 {
     *src_x = float(x);
     *src_y = float(y);
-    if (flat || area.isEmpty() || width <= 0 || height <= 0 || table1.count <= 0 || table2.count <= 0)
+    if (still || area.isEmpty() || width <= 0 || height <= 0 || table1.count <= 0 || table2.count <= 0)
         return;
     const int32_t lx = x - area.left, ly = y - area.top;
     // Points beyond the area (a stroke's runs) read the curve's ends.
@@ -376,17 +299,4 @@ void WAVE_EFFECT::_mapPixel(int32_t x, int32_t y, float *src_x, float *src_y)
         return;
     *src_x = float(area.left) + sx;
     *src_y = float(area.top) + sy;
-}
-
-void WAVE_OP::setEffectParameters(const WAVE_PARAMS &params)
-{
-    if (WAVE_EFFECT *effect = viewOwnEffect())
-        effect->setParameters(params);
-}
-
-void WAVE_OP::viewEffectParameters(GEOM_INTERP **interp_ptr, WAVE_PARAMS *params) const
-{
-    *interp_ptr = viewInterp();
-    if (const WAVE_EFFECT *effect = viewOwnEffect())
-        *params = effect->viewParameters();
 }

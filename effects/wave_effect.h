@@ -20,24 +20,11 @@
 
 #include <cstdint>
 
-#include "effects/effect_op_of.h"
-#include "effects/ty_utilities.h"
-#include "transforms/factor_effect.h"
-
-class GEOM_INTERP;
+#include "effects/wave_effect_base.h"
 
 constexpr int32_t WAVE_EFFECT_TYPE = 322;
 constexpr int32_t WAVE_EFFECT_BODY_END = 304;
 constexpr int32_t WAVE_OP_TYPE = 323;
-
-// A profile curve of 136 bytes at `at` in a body, and whether its count
-// and points are sound (at most 16 points, all numbers).
-ToneCastChannelSpec readProfileCurve(const unsigned char *body, int32_t at);
-void writeProfileCurve(unsigned char *body, int32_t at, const ToneCastChannelSpec &c);
-bool profileCurveSound(const ToneCastChannelSpec &c);
-// A laid-out box in effect coordinates: each side times 1 / scale as a
-// single-precision float, truncated toward zero.
-BBOX effectArea(const BBOX &box, int32_t scale_factor);
 
 struct WAVE_PARAMS {
     ToneCastChannelSpec curve1;
@@ -47,27 +34,28 @@ struct WAVE_PARAMS {
     int32_t mode = 2;
     int32_t dialogValue1 = 114;
     int32_t dialogValue2 = 114;
+
+    static constexpr int32_t CURVES = 2;
+    ToneCastChannelSpec &curve(int32_t i) { return i == 0 ? curve1 : curve2; }
+    const ToneCastChannelSpec &curve(int32_t i) const { return i == 0 ? curve1 : curve2; }
+    // Equivalence asks the same symmetric flag and mode.
+    bool sameSettings(const WAVE_PARAMS &other) const { return symmetric == other.symmetric && mode == other.mode; }
 };
 
-class WAVE_EFFECT : public FACTOR_EFFECT {
+class WAVE_EFFECT : public WAVE_EFFECT_BASE<WAVE_EFFECT, WAVE_PARAMS> {
 public:
+    static constexpr int32_t EFFECT_TYPE = WAVE_EFFECT_TYPE;
+    static constexpr const char *W_DUPLICATE = "WAVE_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
+    static constexpr bool RENDERS_ON_COPY = false;
+
     explicit WAVE_EFFECT(const ImplConstr &args);
     static ImplConstr newArgs() { return newPersArgs(WAVE_EFFECT_TYPE, WAVE_EFFECT_BODY_END, 4); }
 
     // A curve of more than 16 points is refused (-3) and nothing changes.
     void setParameters(const WAVE_PARAMS &params);
     WAVE_PARAMS viewParameters() const;
-    Boolean viewFlat() const { return flat; }
+    Boolean viewFlat() const { return still; }
 
-    void duplicate(EFFECT **dup_effect_ptr_ptr) override;
-    // Same symmetric flag, mode and point counts, every point within 0.01.
-    Boolean isEquivalent(const EFFECT *other_effect_ptr) override;
-    void _copyTo(EFFECT *other_effect_ptr) override;
-    // Every point of the first frame's curves moved towards the second's.
-    Boolean interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction) override;
-    void setInterpreter(GEOM_INTERP *interpreter) override;
-    // The area box in effect coordinates; the curves are rendered for it.
-    void prepareForBox(const BBOX &box);
     void _mapPixel(int32_t x, int32_t y, float *src_x, float *src_y) override;
 
     // Where destination v of n reads from for the curve value g: the
@@ -75,25 +63,22 @@ public:
     static bool waveSource(int32_t symmetric, int32_t mode, int32_t n, int32_t v, float g, bool vertical, float *s);
 
 private:
-    void noteFlatness();
-    void renderCurves();
-    BBOX area = BBOX(0, 0, -1, -1);
-    int32_t width = 0;
-    int32_t height = 0;
-    bool rebuild = true;
-    Boolean flat = TRUE;
+    friend class WAVE_EFFECT_BASE<WAVE_EFFECT, WAVE_PARAMS>;
+    // Flat unless a point within the first curve's count moves on either
+    // curve.
+    void noteStill();
+    void render();
+
     RenderedCurveArr table1;
     RenderedCurveArr table2;
 };
 
-class WAVE_OP final : public EFFECT_OP_OF<WAVE_OP, WAVE_EFFECT> {
+class WAVE_OP final : public WAVE_OP_OF<WAVE_OP, WAVE_EFFECT, WAVE_PARAMS> {
 public:
     static constexpr int32_t TYPE = WAVE_OP_TYPE;
     static constexpr int32_t KIND = 106;
     static constexpr const char *W_CONSTRUCTOR = "WAVE_OP::WAVE_OP( )";
     static constexpr const char *W_DUPLICATE = "WAVE_OP::duplicate( OP_RASTER_MGR *, BRED_OP ** )";
-    WAVE_OP() : EFFECT_OP_OF(newArgs()) {}
-    explicit WAVE_OP(const ImplConstr &args) : EFFECT_OP_OF(args) {}
-    void setEffectParameters(const WAVE_PARAMS &params);
-    void viewEffectParameters(GEOM_INTERP **interp_ptr, WAVE_PARAMS *params) const;
+    WAVE_OP() : WAVE_OP_OF(newArgs()) {}
+    explicit WAVE_OP(const ImplConstr &args) : WAVE_OP_OF(args) {}
 };

@@ -215,6 +215,21 @@ void PERS_LINKED_LIST::deleteLink(PERS_LIST_LINK *link)
 // ---------------------------------------------------------------------------
 // Walks
 
+void PERS_LINKED_LIST::placeBetween(PERS_LIST_LINK *before, PERS_LIST_LINK *after)
+{
+    prevLink = before;
+    nextLink = after;
+    positioned = TRUE;
+}
+
+void PERS_LINKED_LIST::settleOn(PERS_LIST_LINK *link, PERS_LIST_LINK *before, PERS_LIST_LINK *after,
+                                PERS_OBJECT **member_ptr, Boolean *is_found_ptr)
+{
+    placeBetween(before, after);
+    *member_ptr = link->viewMember();
+    *is_found_ptr = TRUE;
+}
+
 void PERS_LINKED_LIST::viewFirst(PERS_OBJECT **member_ptr, Boolean *is_found_ptr)
 {
     CALL_GUARD guard;
@@ -229,11 +244,7 @@ void PERS_LINKED_LIST::viewFirst(PERS_OBJECT **member_ptr, Boolean *is_found_ptr
     PERS_LIST_LINK *next = lazyNextOf(head);
     if (errorPending())
         return;
-    prevLink = nullptr;
-    nextLink = next;
-    positioned = TRUE;
-    *member_ptr = head->viewMember();
-    *is_found_ptr = TRUE;
+    settleOn(head, nullptr, next, member_ptr, is_found_ptr);
 }
 
 void PERS_LINKED_LIST::viewNext(PERS_OBJECT **member_ptr, Boolean *is_found_ptr)
@@ -254,11 +265,7 @@ void PERS_LINKED_LIST::viewNext(PERS_OBJECT **member_ptr, Boolean *is_found_ptr)
     PERS_LIST_LINK *after = lazyNextOf(nextLink);
     if (errorPending())
         return;
-    if (current != nextLink)
-        prevLink = current;
-    *member_ptr = nextLink->viewMember();
-    nextLink = after;
-    *is_found_ptr = TRUE;
+    settleOn(nextLink, current != nextLink ? current : prevLink, after, member_ptr, is_found_ptr);
 }
 
 void PERS_LINKED_LIST::viewLast(PERS_OBJECT **member_ptr, Boolean *is_found_ptr)
@@ -275,11 +282,7 @@ void PERS_LINKED_LIST::viewLast(PERS_OBJECT **member_ptr, Boolean *is_found_ptr)
     PERS_LIST_LINK *prev = predecessorOf(tail);
     if (errorPending())
         return;
-    prevLink = prev;
-    nextLink = nullptr;
-    positioned = TRUE;
-    *member_ptr = tail->viewMember();
-    *is_found_ptr = TRUE;
+    settleOn(tail, prev, nullptr, member_ptr, is_found_ptr);
 }
 
 void PERS_LINKED_LIST::viewPrev(PERS_OBJECT **member_ptr, Boolean *is_found_ptr)
@@ -297,10 +300,7 @@ void PERS_LINKED_LIST::viewPrev(PERS_OBJECT **member_ptr, Boolean *is_found_ptr)
     PERS_LIST_LINK *after = lazyNextOf(target);
     if (errorPending())
         return;
-    prevLink = before;
-    nextLink = after;
-    *member_ptr = target->viewMember();
-    *is_found_ptr = TRUE;
+    settleOn(target, before, after, member_ptr, is_found_ptr);
 }
 
 void PERS_LINKED_LIST::viewLinkAt(Ordinal ordinal, PERS_LIST_LINK **link_ptr)
@@ -330,9 +330,7 @@ void PERS_LINKED_LIST::viewLinkAt(Ordinal ordinal, PERS_LIST_LINK **link_ptr)
     PERS_LIST_LINK *next = lazyNextOf(link);
     if (errorPending())
         return;
-    prevLink = prev;
-    nextLink = next;
-    positioned = TRUE;
+    placeBetween(prev, next);
     *link_ptr = link;
 }
 
@@ -370,9 +368,7 @@ void PERS_LINKED_LIST::findMember(PERS_OBJECT *member, Boolean *is_found_ptr)
             PERS_LIST_LINK *next = lazyNextOf(link);
             if (errorPending())
                 return;
-            prevLink = prev;
-            nextLink = next;
-            positioned = TRUE;
+            placeBetween(prev, next);
             *is_found_ptr = TRUE;
             return;
         }
@@ -382,9 +378,7 @@ void PERS_LINKED_LIST::findMember(PERS_OBJECT *member, Boolean *is_found_ptr)
     if (errorPending())
         return;
     // The gap after the last link.
-    prevLink = prev;
-    nextLink = nullptr;
-    positioned = TRUE;
+    placeBetween(prev, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -403,9 +397,7 @@ void PERS_LINKED_LIST::addAtBeginning(PERS_OBJECT *member_ptr)
     setHead(link);
     if (viewRef(2) == nullptr)
         setTail(link);
-    prevLink = nullptr;
-    nextLink = head;
-    positioned = TRUE;
+    placeBetween(nullptr, head);
     addToCount(1);
 }
 
@@ -423,9 +415,7 @@ void PERS_LINKED_LIST::addAtEnd(PERS_OBJECT *member_ptr)
     else
         setHead(link);
     setTail(link);
-    prevLink = tail;
-    nextLink = nullptr;
-    positioned = TRUE;
+    placeBetween(tail, nullptr);
     addToCount(1);
 }
 
@@ -581,9 +571,7 @@ void PERS_LINKED_LIST::positionAfter(PERS_LIST_LINK *prev)
     PERS_LIST_LINK *next = current != nullptr ? lazyNextOf(current) : nullptr;
     if (errorPending())
         return;
-    prevLink = prev;
-    nextLink = next;
-    positioned = TRUE;
+    placeBetween(prev, next);
 }
 
 PERS_LIST_LINK *PERS_LINKED_LIST::viewCurrentLink()

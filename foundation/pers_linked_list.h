@@ -114,6 +114,12 @@ private:
     void setHead(PERS_LIST_LINK *link) { setRef(1, link); }
     void setTail(PERS_LIST_LINK *link) { setRef(2, link); }
     void dropPosition();
+    // The position becomes the gap between `before` and `after`.
+    void placeBetween(PERS_LIST_LINK *before, PERS_LIST_LINK *after);
+    // A walk's step ends on `link`, between `before` and `after`, and hands
+    // its member out.
+    void settleOn(PERS_LIST_LINK *link, PERS_LIST_LINK *before, PERS_LIST_LINK *after, PERS_OBJECT **member_ptr,
+                  Boolean *is_found_ptr);
     void deleteLink(PERS_LIST_LINK *link);
 
     PERS_LIST_LINK *prevLink = nullptr;

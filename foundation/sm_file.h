@@ -233,6 +233,9 @@ private:
     void linkIntoChain(int32_t entity, HDR *h);
     void unlinkFromChain(int32_t entity, const HDR &h);
     void linkIntoRing(int32_t version, HDR *h);
+    // The version's record header, which a ring must have: FALSE with the
+    // damage reported when it has none.
+    Boolean ringRecord(int32_t version, HDR *record);
     void unlinkFromRing(int32_t version, const HDR &h);
     void collectRing(int32_t version, uint32_t **members, int32_t *count);
 

@@ -242,18 +242,23 @@ void SM_FILE::unlinkFromChain(int32_t entity, const HDR &h)
 // ---------------------------------------------------------------------------
 // Rings
 
+Boolean SM_FILE::ringRecord(int32_t version, HDR *record)
+{
+    Boolean found = FALSE;
+    recordHdr(version, record, &found);
+    if (errorPending())
+        return FALSE;
+    if (!found)
+        damaged("a version has no checkpoint record", W_CHAIN);
+    return found;
+}
+
 void SM_FILE::linkIntoRing(int32_t version, HDR *h)
 {
     CALL_GUARD guard;
     HDR record;
-    Boolean found = FALSE;
-    recordHdr(version, &record, &found);
-    if (errorPending())
+    if (!ringRecord(version, &record))
         return;
-    if (!found) {
-        damaged("a version has no checkpoint record", W_CHAIN);
-        return;
-    }
     if (record.at == h->at) {
         h->ring = h->at;
         writeHdr(*h);
@@ -271,14 +276,8 @@ void SM_FILE::unlinkFromRing(int32_t version, const HDR &h)
 {
     CALL_GUARD guard;
     HDR record;
-    Boolean found = FALSE;
-    recordHdr(version, &record, &found);
-    if (errorPending())
+    if (!ringRecord(version, &record))
         return;
-    if (!found) {
-        damaged("a version has no checkpoint record", W_CHAIN);
-        return;
-    }
     HDR at = record;
     int64_t limit = slotCapacity(pageCount());
     for (int64_t steps = 0; steps < limit; ++steps) {
