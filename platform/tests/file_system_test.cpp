@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/file_system.h"
@@ -63,11 +64,18 @@ TEST(FileSystem, CopyAndMoveNeverReplaceATarget)
 TEST(FileSystem, MoveAcrossFileSystemsCopies)
 {
     // /dev/shm is a memory file system on Linux; skip where it is missing or
-    // is the same file system as the test folder.
+    // is the same file system as the test folder.  The far side is a folder
+    // of the test's own there, removed with what it holds however the test
+    // ends.
     TEMP_DIR dir;
-    std::string shm = "/dev/shm/lwmove" + std::to_string(::getpid());
     if (pathKind("/dev/shm") != PATH_FOLDER)
         GTEST_SKIP() << "no /dev/shm";
+    TEMP_DIR far("/dev/shm/");
+    struct stat near_stat {}, far_stat {};
+    if (::stat(dir.path().c_str(), &near_stat) != 0 || ::stat(far.path().c_str(), &far_stat) != 0 ||
+        near_stat.st_dev == far_stat.st_dev)
+        GTEST_SKIP() << "/dev/shm is not another file system here";
+    std::string shm = far.path("moved");
     std::string a = dir.write("a", "across");
     ASSERT_TRUE(moveFile(a.c_str(), shm.c_str()));
     EXPECT_EQ(TEMP_DIR::read(shm), "across");

@@ -10,9 +10,11 @@
 
 class TEMP_DIR {
 public:
-    TEMP_DIR()
+    // Made in the test's temporary folder, or in another folder (ending in
+    // '/') where a test needs a second file system.
+    explicit TEMP_DIR(const std::string &base = ::testing::TempDir())
     {
-        std::string pattern = ::testing::TempDir() + "lwtestXXXXXX";
+        std::string pattern = base + "lwtestXXXXXX";
         char *made = ::mkdtemp(pattern.data());
         EXPECT_NE(made, nullptr);
         root = pattern + "/";
