@@ -14,7 +14,6 @@ PERS_TYPE_REGISTRAR waveCEffectRegistrar(WAVE_C_EFFECT_TYPE, buildPersObject<WAV
 PERS_TYPE_REGISTRAR waveCOpRegistrar(WAVE_C_OP_TYPE, buildPersObject<WAVE_C_OP>);
 
 const char W_WAVE_C_LOAD[] = "WAVE_C_EFFECT::WAVE_C_EFFECT( )";
-const char W_WAVE_C_SET[] = "WAVE_C_EFFECT::setParameters( )";
 
 constexpr int32_t WAVE_C_SHAPE_AT = 12;
 constexpr int32_t WAVE_C_MODE_AT = 148;
@@ -152,35 +151,15 @@ void placeRadius(double lx, double ly, double cx, double cy, double alpha, doubl
 
 WAVE_C_EFFECT::WAVE_C_EFFECT(const ImplConstr &args) : WAVE_EFFECT_BASE(args)
 {
-    CALL_GUARD guard;
-    if (errorPending() || body == nullptr)
-        return;
-    upgradeLevel(WAVE_C_EFFECT_TYPE, WAVE_C_EFFECT_BODY_END, 0);
-    if (errorPending())
-        return;
-    if (file == nullptr) {
-        WAVE_C_PARAMS p;
-        p.shape = restShape();
-        setParameters(p);
-        return;
-    }
-    if (!profileCurveSound(readProfileCurve(body, WAVE_C_SHAPE_AT))) {
-        reportError(ERR_DAMAGED_OBJECT, "A circular wave's shape is beyond 16 points or not numbers", W_WAVE_C_LOAD);
-        return;
-    }
-    noteStill();
+    WAVE_C_PARAMS first;
+    first.shape = restShape();
+    settleBody(first, "A circular wave's shape is beyond 16 points or not numbers", W_WAVE_C_LOAD);
 }
 
-void WAVE_C_EFFECT::setParameters(const WAVE_C_PARAMS &p)
+void WAVE_C_EFFECT::writeParameters(const WAVE_C_PARAMS &p)
 {
-    if (!profileCurveSound(p.shape)) {
-        reportInvalidInvocation(W_WAVE_C_SET);
-        return;
-    }
     writeProfileCurve(body, WAVE_C_SHAPE_AT, p.shape);
     putInt32(body, WAVE_C_MODE_AT, p.mode);
-    rebuild = true;
-    noteStill();
 }
 
 WAVE_C_PARAMS WAVE_C_EFFECT::viewParameters() const

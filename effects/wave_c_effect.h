@@ -40,6 +40,8 @@ struct WAVE_C_PARAMS {
 class WAVE_C_EFFECT : public WAVE_EFFECT_BASE<WAVE_C_EFFECT, WAVE_C_PARAMS> {
 public:
     static constexpr int32_t EFFECT_TYPE = WAVE_C_EFFECT_TYPE;
+    static constexpr int32_t BODY_END = WAVE_C_EFFECT_BODY_END;
+    static constexpr const char *W_SET = "WAVE_C_EFFECT::setParameters( )";
     static constexpr const char *W_DUPLICATE = "WAVE_C_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
     // A copy's outline is rendered from the shape at once.
     static constexpr bool RENDERS_ON_COPY = true;
@@ -47,9 +49,6 @@ public:
     explicit WAVE_C_EFFECT(const ImplConstr &args);
     static ImplConstr newArgs() { return newPersArgs(WAVE_C_EFFECT_TYPE, WAVE_C_EFFECT_BODY_END, 4); }
 
-    // A shape of more than 16 points, or with a point that is not a number,
-    // is refused (-3) and nothing changes.
-    void setParameters(const WAVE_C_PARAMS &params);
     WAVE_C_PARAMS viewParameters() const;
     Boolean viewAtRest() const { return still; }
 
@@ -57,6 +56,7 @@ public:
 
 private:
     friend class WAVE_EFFECT_BASE<WAVE_C_EFFECT, WAVE_C_PARAMS>;
+    void writeParameters(const WAVE_C_PARAMS &params);
     // At rest while the shape is the rest shape.
     void noteStill();
     void render();

@@ -15,7 +15,6 @@ PERS_TYPE_REGISTRAR waveEffectRegistrar(WAVE_EFFECT_TYPE, buildPersObject<WAVE_E
 PERS_TYPE_REGISTRAR waveOpRegistrar(WAVE_OP_TYPE, buildPersObject<WAVE_OP>);
 
 const char W_WAVE_LOAD[] = "WAVE_EFFECT::WAVE_EFFECT( )";
-const char W_WAVE_SET[] = "WAVE_EFFECT::setParameters( )";
 
 constexpr int32_t WAVE_CURVE1_AT = 12;
 constexpr int32_t WAVE_CURVE2_AT = 148;
@@ -94,50 +93,35 @@ void renderWaveCurve(const ToneCastChannelSpec &c, int32_t requested, RenderedCu
 
 float clampedPeak(float p, float limit) { return std::min(std::max(p, 0.01f), limit - 0.01f); }
 
+// New: both curves flat, seven points evenly across.
+WAVE_PARAMS firstWaveParameters()
+{
+    WAVE_PARAMS p;
+    for (ToneCastChannelSpec *c : {&p.curve1, &p.curve2}) {
+        c->curveType = 1;
+        c->numPts = 7;
+        for (int32_t i = 0; i < 7; ++i) {
+            c->x[i] = float(i) / 6.0f;
+            c->y[i] = 0.5f;
+        }
+    }
+    return p;
+}
+
 } // namespace
 
 WAVE_EFFECT::WAVE_EFFECT(const ImplConstr &args) : WAVE_EFFECT_BASE(args)
 {
-    CALL_GUARD guard;
-    if (errorPending() || body == nullptr)
-        return;
-    upgradeLevel(WAVE_EFFECT_TYPE, WAVE_EFFECT_BODY_END, 0);
-    if (errorPending())
-        return;
-    if (file == nullptr) {
-        WAVE_PARAMS p;
-        for (ToneCastChannelSpec *c : {&p.curve1, &p.curve2}) {
-            c->curveType = 1;
-            c->numPts = 7;
-            for (int32_t i = 0; i < 7; ++i) {
-                c->x[i] = float(i) / 6.0f;
-                c->y[i] = 0.5f;
-            }
-        }
-        setParameters(p);
-        return;
-    }
-    if (!profileCurveSound(readProfileCurve(body, WAVE_CURVE1_AT)) ||
-        !profileCurveSound(readProfileCurve(body, WAVE_CURVE2_AT))) {
-        reportError(ERR_DAMAGED_OBJECT, "A wave effect's curves are beyond 16 points or not numbers", W_WAVE_LOAD);
-        return;
-    }
-    noteStill();
+    settleBody(firstWaveParameters(), "A wave effect's curves are beyond 16 points or not numbers", W_WAVE_LOAD);
 }
 
-void WAVE_EFFECT::setParameters(const WAVE_PARAMS &p)
+void WAVE_EFFECT::writeParameters(const WAVE_PARAMS &p)
 {
-    if (!profileCurveSound(p.curve1) || !profileCurveSound(p.curve2)) {
-        reportInvalidInvocation(W_WAVE_SET);
-        return;
-    }
     writeProfileCurve(body, WAVE_CURVE1_AT, p.curve1);
     writeProfileCurve(body, WAVE_CURVE2_AT, p.curve2);
     const int32_t ints[5] = {p.symmetric, p.dialogFlag, p.mode, p.dialogValue1, p.dialogValue2};
     for (int32_t i = 0; i < 5; ++i)
         putInt32(body, size_t(WAVE_INTS_AT + 4 * i), ints[i]);
-    rebuild = true;
-    noteStill();
 }
 
 WAVE_PARAMS WAVE_EFFECT::viewParameters() const

@@ -45,14 +45,14 @@ struct WAVE_PARAMS {
 class WAVE_EFFECT : public WAVE_EFFECT_BASE<WAVE_EFFECT, WAVE_PARAMS> {
 public:
     static constexpr int32_t EFFECT_TYPE = WAVE_EFFECT_TYPE;
+    static constexpr int32_t BODY_END = WAVE_EFFECT_BODY_END;
+    static constexpr const char *W_SET = "WAVE_EFFECT::setParameters( )";
     static constexpr const char *W_DUPLICATE = "WAVE_EFFECT::duplicate( EFFECT **dup_effect_ptr_ptr )";
     static constexpr bool RENDERS_ON_COPY = false;
 
     explicit WAVE_EFFECT(const ImplConstr &args);
     static ImplConstr newArgs() { return newPersArgs(WAVE_EFFECT_TYPE, WAVE_EFFECT_BODY_END, 4); }
 
-    // A curve of more than 16 points is refused (-3) and nothing changes.
-    void setParameters(const WAVE_PARAMS &params);
     WAVE_PARAMS viewParameters() const;
     Boolean viewFlat() const { return still; }
 
@@ -64,6 +64,7 @@ public:
 
 private:
     friend class WAVE_EFFECT_BASE<WAVE_EFFECT, WAVE_PARAMS>;
+    void writeParameters(const WAVE_PARAMS &params);
     // Flat unless a point within the first curve's count moves on either
     // curve.
     void noteStill();

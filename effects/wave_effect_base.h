@@ -7,9 +7,10 @@
 //
 // A kind (SELF) gives its parameter record (PARAMS: CURVES, curve(i) and
 // sameSettings, what equivalence compares besides the curves' points),
-// setParameters and viewParameters, EFFECT_TYPE and W_DUPLICATE,
-// noteStill (sets `still` and the blending), render (its tables for the
-// area's size) and RENDERS_ON_COPY (whether a copy renders at once).
+// viewParameters and writeParameters (the record from and into the body),
+// EFFECT_TYPE, BODY_END, W_SET and W_DUPLICATE, noteStill (sets `still` and
+// the blending), render (its tables for the area's size) and
+// RENDERS_ON_COPY (whether a copy renders at once).
 #pragma once
 
 #include <algorithm>
@@ -37,6 +38,20 @@ template <class SELF, class PARAMS>
 class WAVE_EFFECT_BASE : public FACTOR_EFFECT {
 public:
     explicit WAVE_EFFECT_BASE(const ImplConstr &args) : FACTOR_EFFECT(args) {}
+
+    // A curve of more than 16 points, or with a point that is not a number,
+    // is refused (-3) and nothing changes.
+    void setParameters(const PARAMS &p)
+    {
+        for (int32_t c = 0; c < PARAMS::CURVES; ++c)
+            if (!profileCurveSound(p.curve(c))) {
+                reportInvalidInvocation(SELF::W_SET);
+                return;
+            }
+        self()->writeParameters(p);
+        rebuild = true;
+        self()->noteStill();
+    }
 
     void duplicate(EFFECT **dup_effect_ptr_ptr) override
     {
@@ -128,6 +143,30 @@ public:
     }
 
 protected:
+    // The kind's construction: the body brought to its level; a new effect
+    // takes the first settings, a loaded one's curves must be sound (else
+    // the damage is reported under `where`).
+    void settleBody(const PARAMS &first, const char *damage, const char *where)
+    {
+        CALL_GUARD guard;
+        if (errorPending() || body == nullptr)
+            return;
+        upgradeLevel(SELF::EFFECT_TYPE, SELF::BODY_END, 0);
+        if (errorPending())
+            return;
+        if (file == nullptr) {
+            setParameters(first);
+            return;
+        }
+        const PARAMS loaded = self()->viewParameters();
+        for (int32_t c = 0; c < PARAMS::CURVES; ++c)
+            if (!profileCurveSound(loaded.curve(c))) {
+                reportError(ERR_DAMAGED_OBJECT, damage, where);
+                return;
+            }
+        self()->noteStill();
+    }
+
     SELF *self() { return static_cast<SELF *>(this); }
     const SELF *self() const { return static_cast<const SELF *>(this); }
 
