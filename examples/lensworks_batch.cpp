@@ -141,6 +141,9 @@ int parseArguments(int argc, char **argv, ARGUMENTS *a)
         if (arg == "-h" || arg == "--help") {
             std::fputs(USAGE, stdout);
             return 0;
+        } else if (arg.size() > 2 && arg.compare(0, 2, "-j") == 0) {
+            if (!parseNumber(arg.substr(2), 1, 1024, &a->jobs))
+                return usage("-j takes a number of jobs from 1 to 1024");
         } else if (arg == "--sync") {
             a->sync = true;
         } else if (arg == "--raw-planar") {
