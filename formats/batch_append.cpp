@@ -1,8 +1,8 @@
 #include "formats/batch_append.h"
 
 #include <cstring>
-
 #include <memory>
+#include <string>
 
 #include "editor/session.h"
 #include "formats/custom_file_select.h"
@@ -144,10 +144,10 @@ void CBatchAppend::addOpList(const char *path)
 
 int16_t CBatchAppend::formatOfListItem(int32_t item)
 {
-    static const int16_t formats[] = {FORMAT_NATIVE, FORMAT_TIFF,  FORMAT_BMP, FORMAT_EPS,
-                                      FORMAT_GIF,    FORMAT_JPEG,  FORMAT_PICT, FORMAT_PSD,
+    static const int16_t formats[] = {FORMAT_NATIVE, FORMAT_TIFF, FORMAT_BMP,       FORMAT_EPS,
+                                      FORMAT_GIF,    FORMAT_JPEG, FORMAT_PICT,      FORMAT_PSD,
                                       FORMAT_PNG,    FORMAT_SCITEX_CT, FORMAT_TARGA, FORMAT_RAW};
-    return item >= 0 && item < int32_t(sizeof formats / sizeof formats[0]) ? formats[item] : 1;
+    return item >= 0 && item < int32_t(sizeof formats / sizeof formats[0]) ? formats[item] : FORMAT_NATIVE;
 }
 
 int32_t CBatchAppend::colorModeOfListItem(int32_t item)
@@ -258,11 +258,12 @@ Boolean CBatchAppend::checkRawSize(const std::string &image)
     const uint64_t channels = rawSettings.channels > 0 ? uint64_t(rawSettings.channels) : 0;
     const uint64_t needed = uint64_t(rawSettings.header) + channels * pixels;
     if (size != needed) {
-        const std::string reason = "The raw file holds " + std::to_string(size) + " bytes; " +
-                                   std::to_string(rawSettings.width) + " x " + std::to_string(rawSettings.height) +
-                                   " pixels of " + std::to_string(channels) + " channel" + (channels == 1 ? "" : "s") +
-                                   (rawSettings.header > 0 ? " after a header of " + std::to_string(rawSettings.header) : "") +
-                                   " take " + std::to_string(needed);
+        std::string reason = "The raw file holds " + std::to_string(size) + " bytes; " +
+                             std::to_string(rawSettings.width) + " x " + std::to_string(rawSettings.height) +
+                             " pixels of " + std::to_string(channels) + (channels == 1 ? " channel" : " channels");
+        if (rawSettings.header > 0)
+            reason += " after a header of " + std::to_string(rawSettings.header);
+        reason += " take " + std::to_string(needed);
         reportError(ERR_FORMAT_NOT_READ, reason.c_str(), W_BATCH_ONE);
         return FALSE;
     }

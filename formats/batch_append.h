@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/custom_file_select.h"
 #include "formats/export_options.h"
 #include "formats/raw_raster_file.h"
 #include "foundation/types.h"
@@ -117,7 +118,7 @@ private:
     std::vector<BATCH_ENTRY> entries;
     int32_t current = 0;
     Boolean setUpDone = FALSE;
-    int16_t outputFormat = 1;
+    int16_t outputFormat = FORMAT_NATIVE;
     int32_t colorMode = 0;
     int32_t converted = 0;
     RAW_IMPORT_SETTINGS rawSettings;
