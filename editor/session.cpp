@@ -289,6 +289,10 @@ void SESSION::deleteConstructed()
     drop(crossHair);
     drop(opClipboard);
     drop(scratchManager);
+    if (!ownScratchDir.empty()) {
+        removeScratchFolder(ownScratchDir.c_str());
+        ownScratchDir.clear();
+    }
     dropSelection(FALSE);
     drop(sessionPixVec);
     drop(progressBar);
@@ -369,6 +373,8 @@ void SESSION::makeScratchManager()
     if (errorPending())
         return;
     ownScratchDir = scratchDir + SESSION_FOLDER_PREFIX + std::to_string(currentProcessId()) + "/";
+    // Nothing in it outlives the session: its files go without flushes.
+    addScratchFolder(ownScratchDir.c_str());
     TY_PATH folder(ownScratchDir.c_str());
     scratchManager = new (std::nothrow) SCRATCH_MANAGER(&folder);
     if (scratchManager == nullptr) {
@@ -422,8 +428,10 @@ SESSION::~SESSION()
     // The pool goes last: persistent objects of the other members give
     // their blocks back to it.
     drop(scratchManager);
-    if (!ownScratchDir.empty())
+    if (!ownScratchDir.empty()) {
         removeFolderIfEmpty(ownScratchDir.c_str());
+        removeScratchFolder(ownScratchDir.c_str());
+    }
     drop(foregroundColor);
     drop(backgroundColor);
     drop(cacheManager);

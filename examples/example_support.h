@@ -85,6 +85,10 @@ public:
                  std::to_string(currentProcessId()) + "/";
         createFolder(folder.c_str());
         workFolder() = folder;
+        // Everything the session keeps here goes with the run, so nothing
+        // here is flushed to the disk; the outputs named outside it are
+        // the run's only lasting files.
+        addScratchFolder(folder.c_str());
         // The session keeps its settings and libraries in the user's
         // folders unless told otherwise: this run leaves them as they were.
         setenv("XDG_CONFIG_HOME", (folder + "config").c_str(), 1);
@@ -103,6 +107,7 @@ public:
         delete session;
         installMessageHost(nullptr);
         removeWorkFolder();
+        removeScratchFolder(folder.c_str());
     }
     // A file name inside the work folder.
     std::string path(const char *name) const { return folder + name; }

@@ -8,6 +8,13 @@
 // every one listed after it up to the next image.  The output name is the
 // image's file name cut at its first '.', with the format's extension.
 //
+// Each image is read once, by one reader, into a scratch picture in the
+// session's scratch folder (a picture file of the system's own is copied
+// there first, so the batch never writes into its input); the scratch
+// picture goes with its conversion.  Raw pixel files are read by the
+// layout the batch is given, never by the "Raw" dialog's defaults, and
+// refused when their size does not fit that layout exactly.
+//
 // One failed image is reported and the others go on.  The batch never
 // writes over a file that is already there, so it never deletes or
 // replaces a file it did not make.
@@ -17,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/custom_file_select.h"
 #include "formats/export_options.h"
+#include "formats/raw_raster_file.h"
 #include "foundation/types.h"
 
 class PICTURE;
@@ -60,6 +69,12 @@ public:
     void setColorMode(int32_t mode) { colorMode = mode; }
     void addImage(const char *path);
     void addOpList(const char *path);
+    // How raw pixel files are read; without it a raw file is refused.
+    void setRawSettings(const RAW_IMPORT_SETTINGS &settings);
+    // Whether each written file is flushed to the disk (and the output
+    // folder at the end of the run); off, the outputs are written like any
+    // program's files and the system writes them back in its own time.
+    void setSyncOutputs(Boolean on) { syncOutputs = on; }
     Boolean isSetUp() const { return setUpDone; }
     const std::vector<BATCH_ENTRY> &viewEntries() const { return entries; }
     const std::string &viewDestination() const { return destination; }
@@ -91,16 +106,23 @@ public:
     int32_t viewConverted() const { return converted; }
 
 private:
-    // Opens the image as a picture; null with the reason pending.
-    PICTURE *openImage(const std::string &image);
+    // Reads the image into a new scratch picture at the scratch path; null
+    // with the reason pending.
+    PICTURE *openImage(const std::string &image, const std::string &scratch);
+    PICTURE *readForeignImage(const std::string &image, int16_t format, const std::string &scratch);
+    // A raw file's size must be the settings' exactly.
+    Boolean checkRawSize(const std::string &image);
     void writeResult(PICTURE *picture, const std::string &output);
 
     std::string destination;
     std::vector<BATCH_ENTRY> entries;
     int32_t current = 0;
     Boolean setUpDone = FALSE;
-    int16_t outputFormat = 1;
+    int16_t outputFormat = FORMAT_NATIVE;
     int32_t colorMode = 0;
     int32_t converted = 0;
+    RAW_IMPORT_SETTINGS rawSettings;
+    Boolean rawSettingsGiven = FALSE;
+    Boolean syncOutputs = FALSE;
     EXPORT_OPTIONS options;
 };

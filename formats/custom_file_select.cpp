@@ -156,7 +156,9 @@ int16_t CUSTOM_FILE_SELECT::detectFormat(uint32_t code, const char *name, const 
     return header != nullptr ? formatOfSignature(header, size) : 0;
 }
 
-int16_t CUSTOM_FILE_SELECT::detectFileFormat()
+int16_t CUSTOM_FILE_SELECT::detectFileFormat() { return detectFileFormatOf(file_name, type_code); }
+
+int16_t CUSTOM_FILE_SELECT::detectFileFormatOf(const char *file_name, uint32_t type_code)
 {
     // The signatures are those that begin image files, so the file's first
     // bytes are what they are tested against.

@@ -68,6 +68,8 @@ public:
     // stage recognises it.  The signature stage reads the file's first 128
     // bytes (a missing or shorter file reads as what it holds, zero after).
     int16_t detectFileFormat();
+    // The same for a file named by the caller, without the record.
+    static int16_t detectFileFormatOf(const char *file_name, uint32_t type_code);
     // The same for a name, a type code (0 for none) and, instead of the
     // file, a header of up to 128 bytes (the fuzz target's entry).
     static int16_t detectFormat(uint32_t type_code, const char *file_name, const uint8_t *header, size_t size);

@@ -50,7 +50,7 @@ void RAW_RASTER_FILE::validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean f
     switch (channels) {
     case 1: fileKind = FOREIGN_GRAY; break;
     case 2: fileKind = FOREIGN_RGB555; break;
-    case 3: fileKind = FOREIGN_RGB; break;
+    case 3: fileKind = settings.blue_first ? FOREIGN_BGR : FOREIGN_RGB; break;
     case 4:
         reportError(ERR_RAW_FOUR_CHANNELS, "Raw files of 4 channels cannot be read.", W_RAW_VALIDATE);
         return;

@@ -27,6 +27,8 @@ struct RAW_IMPORT_SETTINGS {
     uint32_t header = 0;
     uint32_t width = 0;
     uint32_t height = 0;
+    // The order of 3 channels: blue, green, red instead of red, green, blue.
+    Boolean blue_first = FALSE;
 };
 
 // Shows the raw import dialog; on OK its layout goes into the settings and

@@ -406,10 +406,17 @@ void OS_FILE::SetLength(int32_t aLength)
         tellAndAbort(MSG_VOLUME_FULL, WHERE_SET_LENGTH);
 }
 
+Boolean OS_FILE::isDurable() const
+{
+    if (!durable)
+        return FALSE;
+    return path != nullptr && isInScratchFolder(path->viewString()) ? FALSE : TRUE;
+}
+
 void OS_FILE::syncToDisk()
 {
     CALL_GUARD guard;
-    if (!durable)
+    if (!isDurable())
         return;
     if (!stream.isOpen() || !stream.sync())
         reportError(-1523, "The file could not be flushed to the disk", WHERE_SYNC);

@@ -95,10 +95,13 @@ public:
     // Makes the bytes written so far durable, unless the file is not
     // durable; a failure is reported (-1523) like other write failures.
     void syncToDisk();
-    // Durable files flush at syncToDisk (the default); scratch files may
-    // do without.
+    // Durable files flush at syncToDisk (the default), and the containers
+    // over them flush their journals and folders.  A file in a scratch
+    // folder (platform/file_system.h) is never durable, whoever opens it:
+    // the folder it lives in decides, not each caller.  setDurable(FALSE)
+    // turns a single file's flushes off as well.
     void setDurable(Boolean on) { durable = on; }
-    Boolean isDurable() const { return durable; }
+    Boolean isDurable() const;
 
     // One writer per file: a counted advisory write lock on the disk file,
     // shared by every user of this object.  FALSE (reporting nothing) when

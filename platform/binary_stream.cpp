@@ -1,5 +1,6 @@
 #include "platform/binary_stream.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 namespace {
 
 bool durableSyncs = true;
+std::atomic<int64_t> flushCount{0};
 
 int32_t writesAllowed = -1;
 int32_t writesSinceHook = 0;
@@ -34,6 +36,10 @@ int32_t viewWritesSinceHook() { return writesSinceHook; }
 void setDurableSyncs(bool on) { durableSyncs = on; }
 
 bool viewDurableSyncs() { return durableSyncs; }
+
+int64_t viewFlushCount() { return flushCount.load(); }
+
+void noteFlush() { ++flushCount; }
 
 BINARY_STREAM::~BINARY_STREAM() { closeQuietly(); }
 
@@ -186,6 +192,7 @@ bool BINARY_STREAM::sync()
     if (CRASH_SIMULATOR *simulator = CRASH_SIMULATOR::installed())
         if (!simulator->noteFileFlush(path))
             return fail();
+    noteFlush();
     if (!durableSyncs)
         return true;
     int result;

@@ -84,3 +84,9 @@ int32_t viewWritesSinceHook();
 // sees every flush as the barrier it stands for.
 void setDurableSyncs(bool on);
 bool viewDurableSyncs();
+
+// Test hook: the file and folder flushes asked for since the process
+// started (made or not, as durable syncs say), so that a test can count
+// the barriers of one piece of work.
+int64_t viewFlushCount();
+void noteFlush();

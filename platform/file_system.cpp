@@ -4,8 +4,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <mutex>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +119,7 @@ bool syncFolderOf(const char *path)
     if (CRASH_SIMULATOR *simulator = CRASH_SIMULATOR::installed())
         if (!simulator->noteFolderFlush(folder))
             return false;
+    noteFlush();
     if (!viewDurableSyncs())
         return true;
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -127,6 +131,57 @@ bool syncFolderOf(const char *path)
     while (result != 0 && errno == EINTR);
     ::close(fd);
     return result == 0;
+}
+
+namespace {
+
+std::mutex scratchFoldersLock;
+std::vector<std::string> &scratchFolders()
+{
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+std::string asFolderText(const char *folder)
+{
+    std::string text = folder != nullptr ? folder : "";
+    if (!text.empty() && text.back() != '/')
+        text += '/';
+    return text;
+}
+
+} // namespace
+
+void addScratchFolder(const char *folder)
+{
+    const std::string text = asFolderText(folder);
+    if (text.empty())
+        return;
+    std::lock_guard<std::mutex> hold(scratchFoldersLock);
+    scratchFolders().push_back(text);
+}
+
+void removeScratchFolder(const char *folder)
+{
+    const std::string text = asFolderText(folder);
+    std::lock_guard<std::mutex> hold(scratchFoldersLock);
+    std::vector<std::string> &folders = scratchFolders();
+    for (auto it = folders.begin(); it != folders.end(); ++it)
+        if (*it == text) {
+            folders.erase(it);
+            return;
+        }
+}
+
+bool isInScratchFolder(const char *path)
+{
+    if (path == nullptr)
+        return false;
+    std::lock_guard<std::mutex> hold(scratchFoldersLock);
+    for (const std::string &folder : scratchFolders())
+        if (std::strncmp(path, folder.c_str(), folder.size()) == 0)
+            return true;
+    return false;
 }
 
 bool copyFileExclusive(const char *from, const char *to)

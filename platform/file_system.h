@@ -37,6 +37,18 @@ bool deleteFile(const char *path);
 // durable syncs are off (see binary_stream.h).
 bool syncFolderOf(const char *path);
 
+// Scratch folders: folders whose files never outlive the process that
+// made them (a session's own scratch folder, a run's work folder), and that
+// the next run clears after a crash.  The file layer writes files there
+// without flushes or journal barriers (foundation/os_file.h asks
+// isInScratchFolder); everything else keeps its durability.  A folder is
+// named with its trailing '/'; adding one twice needs removing twice.
+void addScratchFolder(const char *folder);
+void removeScratchFolder(const char *folder);
+// Whether the path lies inside a scratch folder (by its text: the library
+// names the files it makes by the folder it was given).
+bool isInScratchFolder(const char *path);
+
 // Copies a file's bytes to a new file; fails, touching nothing, when the
 // target exists.  A failed copy leaves no target behind.
 bool copyFileExclusive(const char *from, const char *to);

@@ -14,9 +14,14 @@
 #include "formats/dialogs/file_preview.h"
 #include "formats/tests/format_test_support.h"
 #include "formats/tga_raster_file.h"
+#include "foundation/op_raster_mgr.h"
+#include "foundation/os_file.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
 #include "picture/picture/picture.h"
+#include "platform/binary_stream.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/message_host.h"
 #include "platform/tests/temp_dir.h"
 
@@ -36,7 +41,7 @@ TEST(BatchAppend, OutputNames)
                  {"x.png", FORMAT_EPS, "/out/x.eps"},
                  {"x.png", FORMAT_SCITEX_CT, "/out/x.sct"},
                  {"x.png", FORMAT_NATIVE, "/out/x.tsy"},
-                 {"x.png", 17, "/out/x.tsy"}};
+                 {"x.png", FORMAT_PLACEHOLDER, "/out/x.tsy"}};
     for (const CASE &c : cases) {
         CBatchAppend batch;
         batch.setDestination("/out");
@@ -154,9 +159,136 @@ protected:
         return writeBytes(dir, name, windowsBitmap(4, 3, 24, {}, rows));
     }
 
+    // The Targa file's pixels (blue, green, red per pixel, bottom row first).
+    static BYTES targaPixels(const std::string &path)
+    {
+        const BYTES bytes = readBytes(path);
+        return bytes.size() > 18 ? BYTES(bytes.begin() + 18, bytes.end()) : BYTES();
+    }
+    // Converts the images into the folder (made here) in the format; the
+    // report of the run.
+    RECORDING_REPORT convert(const std::vector<std::string> &images, const std::string &folder, int16_t format,
+                             const RAW_IMPORT_SETTINGS *raw = nullptr, Boolean sync = FALSE)
+    {
+        createFolder(folder.c_str());
+        CBatchAppend batch;
+        batch.setDestination(folder.c_str());
+        batch.setOutputFormat(format);
+        batch.setSyncOutputs(sync);
+        if (raw != nullptr)
+            batch.setRawSettings(*raw);
+        for (const std::string &image : images) batch.addImage(image.c_str());
+        RECORDING_REPORT report;
+        EXPECT_TRUE(batch.Run(nullptr, &report));
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(batch.viewConverted() + int32_t(report.failures.size()), int32_t(images.size()));
+        return report;
+    }
+
     SCRIPTED_MESSAGE_HOST messages;
     SESSION *session = nullptr;
 };
+
+// A picture file of the system's own converts, one the batch wrote
+// included; the batch reads it and never writes into it.
+TEST_F(BatchRun, ANativePictureConverts)
+{
+    const std::string image = bitmap("native.bmp", 40, 50, 60);
+    EXPECT_TRUE(convert({image}, dir.path("tsy"), FORMAT_NATIVE).failures.empty());
+    const std::string native = dir.path("tsy/native.tsy");
+    const BYTES before = readBytes(native);
+    ASSERT_FALSE(before.empty());
+    const RECORDING_REPORT report = convert({native}, dir.path("tga"), FORMAT_TARGA);
+    EXPECT_TRUE(report.failures.empty()) << (report.reasons.empty() ? "" : report.reasons[0]);
+    const BYTES pixels = targaPixels(dir.path("tga/native.tga"));
+    ASSERT_EQ(pixels.size(), 4u * 3 * 3);
+    EXPECT_EQ((BYTES{pixels[0], pixels[1], pixels[2]}), (BYTES{40, 50, 60}));
+    EXPECT_EQ(readBytes(native), before);
+    EXPECT_EQ(pathKind((native + "-journal").c_str()), PATH_NONE);
+}
+
+// A read that fails part-way (a PNG cut short inside its pixel data) is
+// reported, closes nothing twice, and leaves no scratch picture behind;
+// the next image still converts.
+TEST_F(BatchRun, AFailedReadClosesNothingTwice)
+{
+    const std::string image = bitmap("whole.bmp", 1, 2, 3);
+    EXPECT_TRUE(convert({image}, dir.path("png"), FORMAT_PNG).failures.empty());
+    const BYTES png = readBytes(dir.path("png/whole.png"));
+    ASSERT_GT(png.size(), 60u);
+    const std::string cut = writeBytes(dir, "cut.png", BYTES(png.begin(), png.begin() + long(png.size()) - 20));
+    std::string console;
+    setConsoleCapture(&console);
+    const RECORDING_REPORT report = convert({cut, image}, dir.path("again"), FORMAT_TARGA);
+    setConsoleCapture(nullptr);
+    EXPECT_EQ(report.failures, std::vector<std::string>{cut});
+    EXPECT_EQ(console, "");
+    EXPECT_EQ(pathKind(dir.path("again/cut.tga").c_str()), PATH_NONE);
+    EXPECT_EQ(targaPixels(dir.path("again/whole.tga")).size(), 4u * 3 * 3);
+    std::vector<FOLDER_ENTRY> left;
+    ASSERT_TRUE(listFolder(SESSION::current()->viewScratchNames()->viewFolder()->viewString(), &left));
+    for (const FOLDER_ENTRY &entry : left) ADD_FAILURE() << "left in the scratch folder: " << entry.name;
+}
+
+// Raw input is read by the layout given (size, channels, header, order,
+// planes); a file whose size does not fit it, or a raw file with no layout,
+// is refused with the reason and writes nothing.
+TEST_F(BatchRun, RawInputTakesItsLayout)
+{
+    // Two pixels a row, one row: (10, 20, 30) and (40, 50, 60) as RGB.
+    struct CASE {
+        const char *name;
+        RAW_IMPORT_SETTINGS settings;
+        BYTES file;
+        BYTES pixels;        // the Targa's: blue, green, red per pixel
+        const char *reason;  // a part of the refusal; null: converted
+    } cases[] = {
+        {"interleaved", {TRUE, 3, 0, 2, 1, FALSE}, {10, 20, 30, 40, 50, 60}, {30, 20, 10, 60, 50, 40}, nullptr},
+        {"blue first", {TRUE, 3, 0, 2, 1, TRUE}, {30, 20, 10, 60, 50, 40}, {30, 20, 10, 60, 50, 40}, nullptr},
+        {"planes", {FALSE, 3, 0, 2, 1, FALSE}, {10, 40, 20, 50, 30, 60}, {30, 20, 10, 60, 50, 40}, nullptr},
+        {"header", {TRUE, 3, 3, 2, 1, FALSE}, {9, 9, 9, 10, 20, 30, 40, 50, 60}, {30, 20, 10, 60, 50, 40}, nullptr},
+        {"grey and a skipped byte", {TRUE, 2, 0, 2, 1, FALSE}, {70, 0, 80, 0}, {70, 70, 70, 80, 80, 80}, nullptr},
+        {"too long", {TRUE, 3, 0, 2, 1, FALSE}, BYTES(7, 1), {}, "holds 7 bytes"},
+        {"too short", {TRUE, 3, 0, 2, 2, FALSE}, BYTES(6, 1), {}, "take 12"},
+        {"huge", {TRUE, 3, 0, 99999, 99999, FALSE}, BYTES(6, 1), {}, "take 29999400003"},
+    };
+    int n = 0;
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "r" + std::to_string(n++);
+        const std::string image = writeBytes(dir, name + ".raw", c.file);
+        const std::string folder = dir.path("raw_" + name);
+        const RECORDING_REPORT report = convert({image}, folder, FORMAT_TARGA, &c.settings);
+        const BYTES pixels = targaPixels(folder + "/" + name + ".tga");
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(report.failures.empty()) << (report.reasons.empty() ? "" : report.reasons[0]);
+            EXPECT_EQ(pixels, c.pixels);
+        } else {
+            ASSERT_EQ(report.reasons.size(), 1u);
+            EXPECT_NE(report.reasons[0].find(c.reason), std::string::npos) << report.reasons[0];
+            EXPECT_EQ(pathKind((folder + "/" + name + ".tga").c_str()), PATH_NONE);
+        }
+    }
+    const std::string image = writeBytes(dir, "plain.raw", BYTES(6, 1));
+    const RECORDING_REPORT report = convert({image}, dir.path("no_layout"), FORMAT_TARGA);
+    ASSERT_EQ(report.reasons.size(), 1u);
+    EXPECT_NE(report.reasons[0].find("--raw"), std::string::npos) << report.reasons[0];
+}
+
+// A conversion flushes nothing: the picture it works on lives in the
+// session's scratch folder.  Asked to, it flushes each output file once
+// and the output folder once.
+TEST_F(BatchRun, OnlyTheOutputsAreFlushedAndOnlyWhenAsked)
+{
+    const std::vector<std::string> images = {bitmap("f1.bmp", 1, 1, 1), bitmap("f2.bmp", 2, 2, 2)};
+    int64_t before = viewFlushCount();
+    EXPECT_TRUE(convert(images, dir.path("plain"), FORMAT_PNG).failures.empty());
+    EXPECT_EQ(viewFlushCount() - before, 0);
+    before = viewFlushCount();
+    EXPECT_TRUE(convert(images, dir.path("synced"), FORMAT_PNG, nullptr, TRUE).failures.empty());
+    EXPECT_EQ(viewFlushCount() - before, int64_t(images.size()) + 1);
+}
+
 
 // A folder of three images to Targa: the good one is converted with its
 // pixels, a damaged one is reported, and one whose output is already there

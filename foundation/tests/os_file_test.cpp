@@ -775,3 +775,41 @@ TEST_F(OsFile, CopyBlockRefusesBlocksOutsideTheSourceWithAMessage)
 }
 
 } // namespace
+
+namespace {
+
+// A file in a scratch folder is never durable, whoever opened it and
+// whatever it was told; a file beside it, outside, keeps its flushes.  The
+// folder's own name is not inside it, and a folder whose name merely starts
+// the same is another folder.
+TEST_F(OsFile, TheScratchFolderDecidesDurability)
+{
+    ASSERT_TRUE(createFolder(dir.path("scratch").c_str()));
+    ASSERT_TRUE(createFolder(dir.path("scratch2").c_str()));
+    addScratchFolder(dir.path("scratch").c_str());
+    struct CASE {
+        const char *name;
+        bool durable;
+    } cases[] = {{"scratch/f", false}, {"scratch2/f", true}, {"f", true}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        TY_PATH path = at(c.name);
+        OS_FILE file(&path);
+        file.create();
+        file.write(0, 4, "data");
+        const int64_t before = viewFlushCount();
+        file.syncToDisk();
+        EXPECT_EQ(file.isDurable() != FALSE, c.durable);
+        EXPECT_EQ(viewFlushCount() - before, c.durable ? 1 : 0);
+        file.close();
+    }
+    EXPECT_FALSE(isInScratchFolder(dir.path("scratch").c_str()));
+    removeScratchFolder(dir.path("scratch").c_str());
+    EXPECT_FALSE(isInScratchFolder(dir.path("scratch/f").c_str()));
+    TY_PATH again = at("scratch/f");
+    OS_FILE file(&again);
+    EXPECT_TRUE(file.isDurable());
+    EXPECT_FALSE(errorPending());
+}
+
+}  // namespace
