@@ -380,7 +380,8 @@ TEST_F(EpsFiles, AClipToATextDrawsTheText)
     ASSERT_NE(shape, nullptr) << errorMessage[errorLevel];
     const std::string eps = writeEps(store, "text.eps", shape.get());
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    const std::string written(readBytes(eps).begin(), readBytes(eps).end());
+    const BYTES bytes = readBytes(eps);
+    const std::string written(bytes.begin(), bytes.end());
     EXPECT_NE(written.find("\rnewpath\r"), std::string::npos);
     EXPECT_NE(written.find("\reoclip\r"), std::string::npos);
     EXPECT_EQ(written.find("0 0 moveto"), std::string::npos);
