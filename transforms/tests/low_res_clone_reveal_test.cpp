@@ -144,6 +144,27 @@ protected:
         session->setCloneSource(point, source, editor.get());
         session->viewCrossHair()->centreAt(point);
     }
+    // A picture of the pattern written to its file and closed, then opened
+    // through the session's picture cache (the cache's picture, or null).
+    PICTURE *cachedPatternPicture(TY_PATH *path, uint32_t w, uint32_t h, uint32_t seed)
+    {
+        {
+            std::unique_ptr<PIX_STORE> pixels(lrcrPatternStore(w, h, seed));
+            PICTURE written(path);
+            written.create(pixels.get(), OTYPE_RGBA);
+            if (!errorPending())
+                written.commit();
+            if (!errorPending())
+                written.forceClose();
+        }
+        PICTURE_CACHE *cache = nullptr;
+        session->viewPictureCache(&cache);
+        PICTURE *opened = nullptr;
+        Boolean is_new = FALSE;
+        if (cache != nullptr && !errorPending())
+            cache->getByPath(path, &opened, &is_new);
+        return opened;
+    }
     void defineReveal(const LONG_POINT &offset, PICTURE *source, PICTURE *target)
     {
         REVEAL_RECORD record;
@@ -715,22 +736,13 @@ TEST_F(LowResCloneReveal, AScaledUpRevealFindsItsSourceAgainAfterItWasClosed)
     // The source picture, written and closed, then opened through the
     // session's picture cache.
     TY_PATH path(dir.path("lrcr-full-source.tsy").c_str());
-    {
-        std::unique_ptr<PIX_STORE> pixels(lrcrPatternStore(90, 70, 3));
-        PICTURE written(&path);
-        written.create(pixels.get(), OTYPE_RGBA);
-        LRCR_NO_ERROR();
-        written.commit();
-        written.forceClose();
-        LRCR_NO_ERROR();
-    }
+    PICTURE *first = cachedPatternPicture(&path, 90, 70, 3);
+    LRCR_NO_ERROR();
+    ASSERT_NE(first, nullptr);
     PICTURE_CACHE *cache = nullptr;
     session->viewPictureCache(&cache);
     ASSERT_NE(cache, nullptr);
-    PICTURE *first = nullptr;
     Boolean is_new = FALSE;
-    cache->getByPath(&path, &first, &is_new);
-    LRCR_NO_ERROR();
     defineReveal(LONG_POINT(-7, -4), first, picture.get());
 
     LOW_RES_REVEAL_OP low;
@@ -799,22 +811,9 @@ TEST_F(LowResCloneReveal, AScaledUpRevealFindsItsSourceAgainAfterItWasClosed)
 TEST_F(LowResCloneReveal, AScaledUpLayeredRevealKeepsWhatLayBeneath)
 {
     TY_PATH path(dir.path("lrcr-layered-source.tsy").c_str());
-    {
-        std::unique_ptr<PIX_STORE> pixels(lrcrPatternStore(40, 30, 3));
-        PICTURE written(&path);
-        written.create(pixels.get(), OTYPE_RGBA);
-        LRCR_NO_ERROR();
-        written.commit();
-        written.forceClose();
-        LRCR_NO_ERROR();
-    }
-    PICTURE_CACHE *cache = nullptr;
-    session->viewPictureCache(&cache);
-    ASSERT_NE(cache, nullptr);
-    PICTURE *source = nullptr;
-    Boolean is_new = FALSE;
-    cache->getByPath(&path, &source, &is_new);
+    PICTURE *source = cachedPatternPicture(&path, 40, 30, 3);
     LRCR_NO_ERROR();
+    ASSERT_NE(source, nullptr);
     defineReveal(LONG_POINT(-15, 0), source, picture.get());
     std::unique_ptr<PIX_STORE> beneath(lrcrPatternStore(100, 80, 0));
     for (bool layered : {true, false}) {
