@@ -169,8 +169,11 @@ void KERNEL_3X3_EFFECT::blurBlock(const unsigned char *ext, int32_t ext_row_byte
                 o[k] = uint8_t((centreTable[size_t(w.c(k))] + edges) >> blurShift);
             } else {
                 const int32_t corners = w.tl(k) + w.tr(k) + w.bl(k) + w.br(k);
+                // The weights sum to at most one and the tables truncate, so
+                // the plain shift stays within a byte (and keeps every flat
+                // level); the bound only guards the byte.
                 const int64_t sum = int64_t(cornerTable[size_t(corners)]) + centreTable[size_t(w.c(k))] +
-                                    edgeTable[size_t(edges)] + (1 << 19);
+                                    edgeTable[size_t(edges)];
                 o[k] = uint8_t(std::min<int64_t>(sum >> 20, 255));
             }
         }

@@ -13,9 +13,10 @@
 //
 // Level-1 blur: (T1[centre] + the four edge neighbours) >> e, with
 // e = trunc(log2(s) + 3) and T1[i] = i x (2^e - 4), s the store's scale;
-// level-2 blur: (Tc[corners] + Tm[centre] + Te[edges] + 2^19) >> 20, the
-// corner and edge weights 0.08 and 0.13 divided by ln(s) + 1, the rest on
-// the centre; rounded, so that a flat area keeps its value.  Sharpening
+// level-2 blur: (Tc[corners] + Tm[centre] + Te[edges]) >> 20, the corner
+// and edge weights 0.08 and 0.13 divided by ln(s) + 1, the rest on the
+// centre; the centre table's share is taken from the truncated corner and
+// edge entries, so a flat area keeps its value without rounding.  Sharpening
 // (level 1: 2c - (edges >> 2); level 2: 3c - (all eight >> 2)) gives 0
 // below 1 and 255 above 254; its colours are held to the result's alpha,
 // as premultiplied pixels must be.

@@ -8,6 +8,7 @@
 #include "formats/written_file.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
+#include "geometry/geom_comp.h"
 #include "kernels/foreign_layouts.h"
 #include "kernels/otype.h"
 #include "picture/picture/picture.h"
@@ -28,6 +29,11 @@ constexpr size_t EPS_HEX_LINE = 64;
 constexpr size_t EPS_OUTPUT_CHUNK = 1 << 16;
 // More extra channels than any colour model has.
 constexpr int64_t EPS_MOST_EXTRA_CHANNELS = 16;
+// Room for what a path writer hands out in one call (a few lines).
+constexpr size_t EPS_PATH_BUFFER = 1024;
+// More calls than any outline of a picture needs: a writer that never says
+// it is done is stopped.
+constexpr size_t EPS_MOST_PATH_CALLS = size_t(1) << 26;
 const char EPS_HEX_DIGITS[] = "0123456789ABCDEF";
 
 // The colour mode of the "%ImageData:" line and `color_mode`.
@@ -146,7 +152,45 @@ void ENCAP_POSTSCRIPT_FILE::flushOutput()
     output.clear();
 }
 
-void ENCAP_POSTSCRIPT_FILE::exportStore(PIX_STORE *store, const char *title)
+void ENCAP_POSTSCRIPT_FILE::writeClipPath(GEOM_COMP *shape)
+{
+    CALL_GUARD guard;
+    // The path writers hand out a line (or a few) a call while more follow;
+    // a line may hold several PostScript lines, each written as one.
+    std::vector<std::string> lines;
+    char buffer[EPS_PATH_BUFFER] = "";
+    int32_t more = 0;
+    shape->loadPSPathStart(buffer, &more);
+    for (size_t guard_count = 0; more != 0 && !errorPending(); ++guard_count) {
+        buffer[sizeof buffer - 1] = '\0';
+        std::string text(buffer);
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                end = text.size();
+            if (end > at)
+                lines.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        if (guard_count > EPS_MOST_PATH_CALLS) {
+            reportInvalidInvocation(W_EPS_EXPORT);
+            return;
+        }
+        buffer[0] = '\0';
+        shape->loadPSPathNext(buffer, &more);
+    }
+    // A shape without an outline clips nothing away.
+    if (errorPending() || lines.empty())
+        return;
+    writeLine("newpath");
+    for (const std::string &line : lines)
+        writeLine(line);
+    // The shapes' interiors are even-odd: a hole stays a hole whichever way
+    // its loop runs.
+    writeLine("eoclip");
+}
+
+void ENCAP_POSTSCRIPT_FILE::exportStore(PIX_STORE *store, const char *title, GEOM_COMP *clip)
 {
     CALL_GUARD guard;
     output.clear();
@@ -188,6 +232,8 @@ void ENCAP_POSTSCRIPT_FILE::exportStore(PIX_STORE *store, const char *title)
         writeLine("gsave");
         std::snprintf(line, sizeof line, "/cols %d def /rows %d def", int(width), int(height));
         writeLine(line);
+        if (clip != nullptr)
+            writeClipPath(clip);
         std::snprintf(line, sizeof line, "%d %d translate", 0, 0);
         writeLine(line);
         writeLine("cols rows scale");

@@ -24,6 +24,7 @@
 
 #include "formats/foreign_raster_file.h"
 
+class GEOM_COMP;
 class PICTURE;
 
 constexpr int32_t ERR_EPS_CANNOT_INTERPRET = -5800;  // "Cannot interpret this EPS file."
@@ -38,8 +39,11 @@ public:
     // Writes the picture's pixels (its source store, else its work store),
     // titled with the last component of the picture's file.
     void exportPicture(PICTURE *picture);
-    // Writes the store; `title` is the name on the title line.
-    void exportStore(PIX_STORE *store, const char *title);
+    // Writes the store; `title` is the name on the title line.  With a clip
+    // shape the image shows only inside the shape's outline (its PostScript
+    // path, even-odd as the shapes' interiors are; a shape without an
+    // outline clips nothing away).  The picture's export passes none.
+    void exportStore(PIX_STORE *store, const char *title, GEOM_COMP *clip = nullptr);
     // The creation date written (the current time unless set).
     void setCreationTime(std::time_t when) { creationTime = when; hasCreationTime = TRUE; }
 
@@ -61,6 +65,8 @@ private:
     void writeLine(const std::string &text);
     void flushOutput();
     void writeHexData(PIX_STORE *store);
+    // "newpath", the shape's path lines, "eoclip".
+    void writeClipPath(GEOM_COMP *shape);
 
     // Finds the first of the patterns at or after `from`; the offset just
     // past it, or -1.

@@ -45,9 +45,26 @@ void pngFail(png_structp png, png_const_charp text)
 
 void pngIgnoreWarning(png_structp, png_const_charp) {}
 
+// A decoded pixel: red, green, blue, alpha.
+constexpr size_t PNG_READ_BYTES = 4;
+
+// A straight colour level under its alpha, as the stores keep it, rounded.
+inline uint8_t premultiplied(uint32_t level, uint32_t alpha) { return uint8_t((level * alpha + 127u) / 255u); }
+
+// A stored (premultiplied) level as the straight level PNG keeps, rounded;
+// read back through `premultiplied` it is the same level again.
+inline uint8_t straight(uint32_t level, uint32_t alpha)
+{
+    if (alpha == 0)
+        return 0;
+    return uint8_t(std::min(255u, (level * 255u + alpha / 2u) / alpha));
+}
+
 // Reads the header into *w and *h and, given rows for exactly that size,
-// decodes the whole image into them as red, green and blue.  0: done; 1:
-// not a PNG; 2: damaged (the reason in the sink).
+// decodes the whole image into them as red, green, blue and alpha
+// (straight, as PNG keeps it): an alpha channel or a transparency table
+// gives the alpha, any other file is opaque.  0: done; 1: not a PNG; 2:
+// damaged (the reason in the sink).
 int pngRead(std::FILE *file, PNG_SINK *sink, uint32_t *w, uint32_t *h, png_bytep *rows)
 {
     png_byte signature[8];
@@ -73,12 +90,14 @@ int pngRead(std::FILE *file, PNG_SINK *sink, uint32_t *w, uint32_t *h, png_bytep
             png_error(png, "The file changed while it was read");
         png_set_palette_to_rgb(png);
         png_set_expand_gray_1_2_4_to_8(png);
+        if (png_get_valid(png, info, PNG_INFO_tRNS) != 0)
+            png_set_tRNS_to_alpha(png);
         png_set_strip_16(png);
         png_set_gray_to_rgb(png);
-        png_set_strip_alpha(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
         png_set_interlace_handling(png);
         png_read_update_info(png, info);
-        if (png_get_rowbytes(png, info) != png_size_t(*w) * 3)
+        if (png_get_rowbytes(png, info) != png_size_t(*w) * PNG_READ_BYTES)
             png_error(png, "Unexpected row layout");
         png_read_image(png, rows);
         png_read_end(png, nullptr);
@@ -168,8 +187,10 @@ void PNG_WRITER::buildRows(PIX_STORE *store)
             for (uint32_t x = 0; x < width; ++x, in += 4, out += 3)
                 std::memcpy(out, in + 1, 3);
         } else {
+            // PNG alpha is straight: the colours are divided out of it.
             for (uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
-                std::memcpy(out, in + 1, 3);
+                for (int c = 0; c < 3; ++c)
+                    out[c] = straight(in[c + 1], in[0]);
                 out[3] = in[0];
             }
         }
@@ -252,7 +273,7 @@ void PNG_RASTER_FILE::decode()
     CALL_GUARD guard;
     std::vector<png_bytep> pointers;
     try {
-        pixels.assign(size_t(width) * height * 3, 0);
+        pixels.assign(size_t(width) * height * PNG_READ_BYTES, 0);
         pointers.resize(height);
     } catch (const std::bad_alloc &) {
         pixels.clear();
@@ -260,7 +281,7 @@ void PNG_RASTER_FILE::decode()
         return;
     }
     for (uint32_t y = 0; y < height; ++y)
-        pointers[y] = pixels.data() + size_t(y) * width * 3;
+        pointers[y] = pixels.data() + size_t(y) * width * PNG_READ_BYTES;
     std::FILE *file = std::fopen(viewDiskFile()->viewPath()->viewString(), "rb");
     if (file == nullptr) {
         pixels.clear();
@@ -294,15 +315,19 @@ void PNG_RASTER_FILE::viewTile(char *tile)
     uint32_t x0 = 0, y0 = 0, columns = 0, rows = 0;
     viewTileOrigin(&x0, &y0);
     viewTileExtent(&columns, &rows);
+    // The part past the picture first (cleared, opaque); the picture's own
+    // pixels then bring their opacity.
+    finishTile(tile, columns, rows);
     for (uint32_t r = 0; r < rows; ++r) {
-        const uint8_t *in = pixels.data() + (size_t(y0 + r) * width + x0) * 3;
+        const uint8_t *in = pixels.data() + (size_t(y0 + r) * width + x0) * PNG_READ_BYTES;
         uint8_t *out = reinterpret_cast<uint8_t *>(tile) + size_t(r) * tileWidth * 4;
-        for (uint32_t x = 0; x < columns; ++x, in += 3, out += 4) {
-            out[0] = 255;
-            std::memcpy(out + 1, in, 3);
+        for (uint32_t x = 0; x < columns; ++x, in += PNG_READ_BYTES, out += 4) {
+            const uint8_t alpha = in[3];
+            out[0] = alpha;
+            for (int c = 0; c < 3; ++c)
+                out[c + 1] = alpha == 255 ? in[c] : premultiplied(in[c], alpha);
         }
     }
-    finishTile(tile, columns, rows);
 }
 
 void PNG_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)

@@ -2,14 +2,18 @@
 //
 // Reading: the header is read at validation (its size checked against the
 // pixel limit before anything else), the image decoded whole on the first
-// tile into red, green and blue (palette, grey, 16-bit and interlaced files
-// converted by libpng) and delivered as tiles of pixel type 1 at opacity
-// 255.  A damaged or truncated file is refused with libpng's reason.
+// tile into red, green, blue and alpha (palette, grey, 16-bit and
+// interlaced files converted by libpng; an alpha channel or a transparency
+// table gives the alpha, other files are opaque) and delivered as tiles of
+// pixel type 1, the opacity from the alpha and the colours multiplied by
+// it as the stores keep them.  A damaged or truncated file is refused with
+// libpng's reason.
 //
 // Writing: `PNG_WRITER` turns a pixel store into rows of one of three forms
-// and writes them: RGB with alpha (32 bits, the store's opacity as alpha),
-// RGB (24 bits) or an 8-bit palette of 256 colours chosen by the colour
-// quantiser.  Stores of every pixel type are converted to type 1 as they
+// and writes them: RGB with alpha (32 bits, the store's opacity as alpha
+// and the colours divided by it, as PNG keeps them: read back they are the
+// store's pixels again), RGB (24 bits) or an 8-bit palette of 256 colours
+// chosen by the colour quantiser.  Stores of every pixel type are converted to type 1 as they
 // are read.  Every failure (the disk, libpng) is reported, the libpng
 // structures freed.
 #pragma once

@@ -168,7 +168,10 @@ void GRAPH_LINE::_initializePoints()
         knots->setPoint(i, FLOAT_POINT(float(x), y));
     }
     knots->setUsedCount(n);
-    _flipPoints();
+    // Left unflipped: the output is read as the depth below the box's top
+    // (calOutput), so the diagonal from the top-left corner is the line
+    // that changes nothing.  Turned upside down it would invert every
+    // colour of a correction nobody has touched yet.
 }
 
 void GRAPH_LINE::_flipPoints()
@@ -218,6 +221,30 @@ void GRAPH_LINE::_attachPoints()
 // ---------------------------------------------------------------------------
 // The transfer function
 
+bool GRAPH_LINE::isIdentityDiagonal() const
+{
+    FLOAT_POINT_ARRAY *knots = viewKnots();
+    const BBOX b = viewGraphBox();
+    const int32_t n = knots != nullptr ? knots->viewMemberCount() : 0;
+    if (n < 2 || b.bottom <= b.top || int64_t(b.right) - b.left != int64_t(b.bottom) - b.top)
+        return false;
+    // A new line's knots are sums of a fractional step: allow their
+    // rounding, far below a pixel.
+    constexpr double slack = 1.0e-3;
+    auto near = [](double p, double q) { return std::fabs(p - q) <= slack; };
+    const FLOAT_POINT first = knots->viewPoint(0), last = knots->viewPoint(n - 1);
+    if (!near(first.x, b.left) || !near(first.y, b.top) || !near(last.x, b.right) || !near(last.y, b.bottom))
+        return false;
+    for (int32_t i = 0; i < n; ++i) {
+        const FLOAT_POINT k = knots->viewPoint(i);
+        if (!near(double(k.y) - b.top, double(k.x) - b.left))
+            return false;
+        if (i > 0 && !(k.x > knots->viewPoint(i - 1).x))
+            return false;
+    }
+    return true;
+}
+
 void GRAPH_LINE::calOutput(float input, float *output_ptr, Boolean *is_found_ptr)
 {
     CALL_GUARD guard;
@@ -233,6 +260,13 @@ void GRAPH_LINE::calOutput(float input, float *output_ptr, Boolean *is_found_ptr
     const BBOX b = viewGraphBox();
     if (knots == nullptr || knots->viewMemberCount() == 0 || b.bottom <= b.top) return;
     const int32_t n = knots->viewMemberCount();
+    // The unchanged line is the identity exactly; read through the box's
+    // whole columns it would lose levels between them.
+    if (isIdentityDiagonal()) {
+        *output_ptr = std::clamp(input, 0.0f, 1.0f);
+        *is_found_ptr = TRUE;
+        return;
+    }
     const int32_t x = truncToInt32(double(b.right - b.left) * double(input) + double(b.left));
     auto level = [&](float y) {
         const float v = (float(b.bottom) - y) / float(int64_t(b.bottom) - b.top);

@@ -42,9 +42,10 @@ constexpr size_t COLOUR = 24;
 
 class GRAPH_LINE : public PERS_OBJECT {
 public:
-    // A new line of no_of_points knots on the rising diagonal of the square
-    // at the box's lower-left corner; rgb are the colour's first three
-    // components in 0..1.
+    // A new line of no_of_points knots on the diagonal of the square at the
+    // box's top-left corner, the line that maps every level to itself (the
+    // output is the depth below the box's top); rgb are the colour's first
+    // three components in 0..1.
     GRAPH_LINE(const BBOX &box, const float rgb[3], int32_t no_of_points, int32_t drawing_parameter,
                const ImplConstr &args);
     // The line rebuilt from its stored form.
@@ -57,10 +58,16 @@ public:
     void _flipPoints();
     void _attachPoints();
 
-    // The transfer function; the output is always defined: the input for a
-    // line without knots or box height, else the level of the nearest knot
-    // when the column misses the segment (found False).
+    // The transfer function: the crossing's depth below the box's top as a
+    // fraction of its height, at the box's column for the input.  The output
+    // is always defined: the input for a line without knots or box height,
+    // else the level of the nearest knot when the column misses the segment
+    // (found False).  A line still on the diagonal of a square box from
+    // corner to corner (a new line) gives the input itself.
     void calOutput(float input, float *output_ptr, Boolean *is_found_ptr);
+    // Whether the knots run, in increasing x, along the diagonal of the
+    // (square) box from its top-left to its bottom-right corner.
+    bool isIdentityDiagonal() const;
 
     void initForRubberBand();
     void loadRubberBand(POINT_ARRAY *point_array_ptr, int32_t *drawing_parameter_ptr, Boolean *is_interconnected_ptr,

@@ -295,12 +295,32 @@ void POLYSTR::loadPSPathStart(char *buffer, int32_t *more)
     }
 }
 
+// Whether knot `index` (past the first) is the first of a loop.
+bool POLYSTR::startsLoop(int32_t index)
+{
+    int64_t start = 0;
+    for (uint32_t size : loopSizes()) {
+        start += size;
+        if (start == index)
+            return true;
+        if (start > index)
+            return false;
+    }
+    return false;
+}
+
 void POLYSTR::loadPSPathNext(char *buffer, int32_t *more)
 {
     const int32_t n = viewKnotCount();
     if (psNext < n) {
         const FLOAT_POINT k = viewKnot(psNext);
-        std::sprintf(buffer, "%f %f lineto\n", double(k.x), double(k.y));
+        if (startsLoop(psNext)) {
+            // Each loop is a subpath of its own (a glyph's holes are not
+            // joined to its outside by an edge).
+            std::sprintf(buffer, "%s%f %f moveto\n", isClosed() ? "closepath\n" : "", double(k.x), double(k.y));
+        } else {
+            std::sprintf(buffer, "%f %f lineto\n", double(k.x), double(k.y));
+        }
     } else if (psNext == n && isClosed()) {
         std::sprintf(buffer, "closepath\n");
     } else {

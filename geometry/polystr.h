@@ -9,7 +9,8 @@
 // adds no bytes and no references (layout line 306).
 //
 // The walks that survive between calls (rubber band, PostScript path) keep
-// their progress once per class: one walk of each kind at a time.
+// their progress once per class: one walk of each kind at a time.  The
+// PostScript path writes each loop as a subpath of its own.
 #pragma once
 
 #include <cstdint>
@@ -98,6 +99,8 @@ protected:
     POLYSTR(Boolean closed, FLOAT_POINT **point_pointers, int32_t count, const ImplConstr &args);
 
 private:
+    // Whether knot `index` (past the first) begins a loop of its own.
+    bool startsLoop(int32_t index);
     void setUp(bool with_points);
     // The damage box: the stored box, truncated.
     BBOX truncatedBox();

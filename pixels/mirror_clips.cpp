@@ -19,6 +19,8 @@ const char W_MIRROR_FOUR_WAY[] = "TY_UTILITIES::createFourWayMirrorClip( PIX_STO
 constexpr float MIRROR_LEFT_RIGHT_AXIS = 1.5707964f;
 constexpr float MIRROR_TOP_BOTTOM_AXIS = 3.1415927f;
 constexpr int32_t MIRROR_PROGRESS_RANGE = 65535;
+// An opacity outside 0..1: copyFrom leaves the copied alpha alone.
+constexpr float MIRROR_KEEP_OPACITY = -1.0f;
 
 // The progress display of one clip: begun on construction, ended when it
 // goes; a cancel stops the clip with the silent code.
@@ -112,10 +114,12 @@ PIX_STORE *joinedPair(SCRATCH_MANAGER *manager, PIX_STORE *first, PIX_STORE *sec
     first->viewBBox(box);
     LONG_POINT origin(0, 0);
     LONG_POINT next(beside ? -int32_t(w) : 0, beside ? 0 : -int32_t(h));
+    // Copied as they are, opacity included: a transparent source pixel
+    // stays transparent in the clip.
     if (!errorPending())
-        joined->copyFrom(first, box, origin, 1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
+        joined->copyFrom(first, box, origin, MIRROR_KEEP_OPACITY, -1, -1, PIX_STORE_CURRENT_LEVEL);
     if (!errorPending())
-        joined->copyFrom(second, box, next, 1.0f, -1, -1, PIX_STORE_CURRENT_LEVEL);
+        joined->copyFrom(second, box, next, MIRROR_KEEP_OPACITY, -1, -1, PIX_STORE_CURRENT_LEVEL);
     if (!errorPending())
         joined->commit();
     if (errorPending())

@@ -12,7 +12,8 @@
 // manager (given back before returning); the result has the source's
 // pixel type, resolution and tile size, is created, filled and committed,
 // and belongs to the caller (on no manager's list).  Each part is copied
-// with opacity 1: its alpha becomes full.  The progress display "Image
+// with its own opacity: a transparent source pixel stays transparent (and
+// its colour with it).  The progress display "Image
 // Clip" shows the steps; when the user cancels, the clip stops with 10000.
 // On any failure the error stays pending, nothing is left behind and the
 // answer is null.

@@ -1160,17 +1160,20 @@ void POLY_GC::loadLoopList(SHAPE_LOOPS *list)
     }
 }
 
+// The path is the glyphs' outlines (the active list), every glyph in text
+// order: a text's stored list holds only empty placeholders, whose path
+// says nothing of the text.
 void POLY_GC::loadPSPathStart(char *buffer, int32_t *more)
 {
     pathCounter = 0;
     pathStartPending = false;
-    std::vector<GEOM_COMP *> glyphs = membersOf(viewStoredList());
+    std::vector<GEOM_COMP *> glyphs = membersOf(viewActiveList());
     *more = 0;
     current = glyphs.empty() ? nullptr : glyphs.front();
     if (current == nullptr)
         return;
     current->loadPSPathStart(buffer, more);
-    nextPathGlyph(more);
+    nextPathGlyph(buffer, more);
 }
 
 void POLY_GC::loadPSPathNext(char *buffer, int32_t *more)
@@ -1185,24 +1188,26 @@ void POLY_GC::loadPSPathNext(char *buffer, int32_t *more)
     } else {
         current->loadPSPathNext(buffer, more);
     }
-    nextPathGlyph(more);
+    nextPathGlyph(buffer, more);
 }
 
-// Once a glyph's path is done, the next glyph of the range (if any) is
-// made current and the path goes on with it at the next call: the line in
-// the buffer is the finished glyph's last and is handed out as it is.
-void POLY_GC::nextPathGlyph(int32_t *more)
+// Once a glyph's path is done, the next glyph (if any) is made current and
+// the path goes on with it at the next call.  What a finished glyph leaves
+// in the buffer was handed out already: the line is emptied, so that a
+// caller writing every line while more follow writes it once.
+void POLY_GC::nextPathGlyph(char *buffer, int32_t *more)
 {
     if (errorPending() || *more != 0)
         return;
-    std::vector<GEOM_COMP *> glyphs = membersOf(viewStoredList());
-    if (pathCounter >= componentCount - 1 || size_t(pathCounter) + 1 >= glyphs.size()) {
+    std::vector<GEOM_COMP *> glyphs = membersOf(viewActiveList());
+    if (size_t(pathCounter) + 1 >= glyphs.size()) {
         *more = 0;
         return;
     }
     ++pathCounter;
     current = glyphs[size_t(pathCounter)];
     pathStartPending = true;
+    buffer[0] = '\0';
     *more = 1;
 }
 

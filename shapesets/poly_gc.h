@@ -160,7 +160,7 @@ private:
     SHAPE_LIST *newList();
     // The range a step covers: (0, -1) for the whole list.
     void workRange(SHAPE_LIST *list, int32_t &first, int32_t &last);
-    void nextPathGlyph(int32_t *more);
+    void nextPathGlyph(char *buffer, int32_t *more);
     Boolean coversWholeText();
     void bandUpdate();
     // The common frame of a geometry change: the step on the active list
@@ -171,9 +171,9 @@ private:
 
     Boolean ownCopies = TRUE;
     int16_t componentCount = 0;
-    int16_t pathCounter = 0;
-    // The next glyph's path starts at the next call, so that the line the
-    // glyph before it ended with is handed out first.
+    int32_t pathCounter = 0;
+    // The next glyph's path starts at the next call (the PostScript path
+    // walks the active list, every glyph).
     bool pathStartPending = false;
     int16_t rangeStart = 0;
     int16_t rangeEnd = -1;

@@ -36,6 +36,8 @@ const char W_LR_REVEAL_SRC_STORE[] = "LOW_RES_REVEAL_OP::getSrcPixStore( PIX_STO
 const char W_LR_REVEAL_REMAP_STORE[] = "LOW_RES_REVEAL_OP::_remap( PICTURE *, PIX_STORE *, BRED_OP ** )";
 const char W_LR_REVEAL_REMAP_OWN[] = "LOW_RES_REVEAL_OP::_remap( PICTURE *, BRED_OP ** )";
 const char LR_REVEAL_ELSEWHERE_TEXT[] = "Please select the reveal picture first";
+// An opacity outside 0..1: copyFrom leaves the copied alpha alone.
+constexpr float LR_KEEP_OPACITY = -1.0f;
 
 PERS_TYPE_REGISTRAR lowResRevealRegistrar(LOW_RES_REVEAL_OP_TYPE, buildPersObject<LOW_RES_REVEAL_OP>);
 
@@ -386,7 +388,16 @@ void LOW_RES_REVEAL_OP::_remap(PICTURE *, PIX_STORE *store, BRED_OP **result_ptr
                                 box.bottom - offset.y);
                 LONG_POINT at(from.left, from.top);
                 if (!errorPending() && pixels == nullptr) lrRefuseElsewhere(W_LR_REVEAL_REMAP_STORE);
-                if (!errorPending()) raster->copyFrom(pixels, from, at, 1.0f, -1, -1, 0);
+                if (isLayeredReveal()) {
+                    // The layered stroke showed the reveal source over the
+                    // graphics beneath it: where the source does not reach,
+                    // they stay as they were when the stroke was made.
+                    LONG_POINT corner(box.left, box.top);
+                    if (!errorPending()) raster->copyFrom(store, box, corner, LR_KEEP_OPACITY, -1, -1, 0);
+                    if (!errorPending()) raster->compositeFrom(pixels, from, at, 1.0f, TRUE);
+                } else if (!errorPending()) {
+                    raster->copyFrom(pixels, from, at, 1.0f, -1, -1, 0);
+                }
                 NESTED_LEVEL closing;
                 source->close(FALSE);
             }

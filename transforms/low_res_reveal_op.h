@@ -5,7 +5,10 @@
 // its source store) placed at the session's target offset, within the part
 // of the copy that store covers.  Scaled up to the full-resolution picture
 // it rebuilds itself as a REVEAL_OP cut from the reveal source picture's
-// full-resolution pixels, which it finds again through the picture cache.
+// full-resolution pixels, which it finds again through the picture cache;
+// a layered reveal lays those pixels over the graphics beneath it (slot 9,
+// replayed at full resolution in their order), so that where the source
+// does not reach the picture looks as it did when the stroke was made.
 //
 // Record: type 157, body 276 bytes, 13 slots (older records of this level
 // are widened by the usual rule).  Kind 8.
@@ -115,7 +118,9 @@ public:
     void getSrcPixStore(PIX_STORE **store) override;
 
     // A REVEAL_OP cut from the reveal source picture at full resolution
-    // (the store gives only the pixel type); or from the own source.
+    // (the store, the graphics beneath replayed, gives the pixel type, and
+    // for a layered reveal what lies under the source); or from the own
+    // source.
     void _remap(PICTURE *picture, PIX_STORE *store, BRED_OP **result_ptr) override;
     void _remap(PICTURE *picture, BRED_OP **result_ptr) override;
 

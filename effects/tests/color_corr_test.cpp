@@ -187,6 +187,38 @@ TEST_F(ColorCorr, PixelsThroughTheLines)
     }
 }
 
+// A colour correction nobody has changed leaves every pixel as it was, in
+// each line mode, and so does its copy through a stored record.
+TEST_F(ColorCorr, AnUntouchedCorrectionChangesNothing)
+{
+    const int32_t w = 256, h = 2;
+    const BBOX whole(0, 0, w - 1, h - 1);
+    for (int16_t mode : {COLOR_CORR_ALL_LINES, COLOR_CORR_THIRD_LINE, COLOR_CORR_SECOND_LINE, COLOR_CORR_FIRST_LINE,
+                         COLOR_CORR_MASTER_LINE}) {
+        SCOPED_TRACE(mode);
+        MEM_PERS_FILE file;
+        auto *op = new COLOR_CORR_OP();
+        op->viewOwnEffect()->_setLineMode(mode);
+        op->storeTree(&file);
+        const int32_t id = op->viewObjectId();
+        MEMORY_TEST_STORE *store = paintedStore(w, h, OTYPE_RGBA, 64, 2, ccRamp);
+        store->effect(whole, op->viewOwnEffect(), 255);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(storeBytes(store, w, h), storeBytes(paintedStore(w, h, OTYPE_RGBA, 64, 2, ccRamp), w, h));
+        file.unloadObjects();
+        PERS_OBJECT *loaded = nullptr;
+        file.viewObject(id, &loaded);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        auto *back = dynamic_cast<COLOR_CORR_OP *>(loaded);
+        ASSERT_NE(back, nullptr);
+        MEMORY_TEST_STORE *again = paintedStore(w, h, OTYPE_RGBA, 64, 2, ccRamp);
+        again->effect(whole, back->viewOwnEffect(), 255);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(storeBytes(again, w, h), storeBytes(paintedStore(w, h, OTYPE_RGBA, 64, 2, ccRamp), w, h));
+        file.unloadObjects();
+    }
+}
+
 // The histogram holds the pixels of the latest application: applying the
 // same effect to the same pixels again leaves it (and the record) as it
 // was, where counting on would double it.
@@ -228,17 +260,14 @@ TEST_F(ColorCorr, EachEffectKeepsItsOwnCurves)
     green.initEffect(store, OTYPE_RGBA);
     master.initEffect(store, OTYPE_RGBA);
     ASSERT_FALSE(errorPending());
-    // Lines as created fall from the box's bottom-left corner: level 0
-    // gives 255 and 255 gives 0, falling in between.
+    // Lines as created change nothing: every level maps to itself.
     for (int32_t k = 0; k < 3; ++k) {
         const uint8_t *t = master.viewTables().level[k];
-        EXPECT_EQ(t[0], 255) << k;
-        EXPECT_EQ(t[255], 0) << k;
-        for (int32_t v = 1; v < 256; ++v)
-            ASSERT_LE(t[v], t[v - 1]) << k << " at " << v;
+        for (int32_t v = 0; v < 256; ++v)
+            ASSERT_EQ(t[v], v) << k << " at " << v;
     }
-    EXPECT_EQ(green.viewTables().level[1][0], 0);
-    EXPECT_EQ(green.viewTables().level[0][0], 255);
+    EXPECT_EQ(green.viewTables().level[1][200], 0);
+    EXPECT_EQ(green.viewTables().level[0][200], 200);
     green.endEffect();
     master.endEffect();
 }

@@ -278,7 +278,7 @@ TEST_F(WindowFilters, LevelsOtherThanOneActAsTwo)
 }
 
 // Worked pixels of the block road: the flat area keeps its value under
-// both blurs (level 2 rounds), a pixel of 200 among 0 sharpens to 255 and
+// both blurs, a pixel of 200 among 0 sharpens to 255 and
 // a pixel of 0 among 255 to 0.
 TEST_F(WindowFilters, WorkedBlockPixels)
 {
@@ -301,6 +301,53 @@ TEST_F(WindowFilters, WorkedBlockPixels)
         std::vector<uint8_t> down = run(sharp2, pit);
         EXPECT_EQ(std::vector<uint8_t>(down.begin() + (5 * W + 5) * 4, down.begin() + (5 * W + 6) * 4),
                   (BYTES{255, 0, 0, 0}));
+    }
+}
+
+// The level-2 blur on the block road, worked out from its tables by hand
+// (store scale 1: corner and edge weights 0.08 and 0.13 in single
+// precision, the centre taking the rest), is exactly the truncating
+// 20-bit shift of their sum, at level 2 and at the levels that act as 2;
+// every flat level 0 to 255 comes through unchanged.
+TEST_F(WindowFilters, LevelTwoBlurIsTheTablesShiftedBy20)
+{
+    std::vector<int64_t> corner(1024), edge(1024), centre(256);
+    for (int32_t i = 0; i < 1024; ++i) {
+        corner[size_t(i)] = int64_t(double(i) * double(0.08f) * 1048576.0);
+        edge[size_t(i)] = int64_t(double(i) * double(0.13f) * 1048576.0);
+    }
+    for (int32_t j = 0; j < 256; ++j)
+        centre[size_t(j)] = int64_t(j) * 4 * (262144 - corner[1] - edge[1]);
+    const auto picture = randomPicture(pictureSeed() + 7, true);
+    std::vector<uint8_t> want;
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            for (int32_t k = 0; k < 4; ++k) {
+                const int32_t corners = at(picture, x - 1, y - 1, k) + at(picture, x + 1, y - 1, k) +
+                                        at(picture, x - 1, y + 1, k) + at(picture, x + 1, y + 1, k);
+                const int32_t edges = at(picture, x, y - 1, k) + at(picture, x - 1, y, k) + at(picture, x + 1, y, k) +
+                                      at(picture, x, y + 1, k);
+                want.push_back(uint8_t(
+                    (corner[size_t(corners)] + centre[size_t(at(picture, x, y, k))] + edge[size_t(edges)]) >> 20));
+            }
+    for (int32_t level : {2, 0, 3}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        BLUR_3X3_EFFECT blur(BLUR_3X3_EFFECT::newArgs());
+        blur.setParam(level);
+        const std::vector<uint8_t> got = run(blur, picture);
+        ASSERT_EQ(got.size(), want.size());
+        size_t off = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            off += got[i] != want[i] ? 1 : 0;
+        EXPECT_EQ(off, 0u) << "bytes off the tables' shift, of " << got.size();
+    }
+    for (int32_t v = 0; v < 256; ++v) {
+        BLUR_3X3_EFFECT blur(BLUR_3X3_EFFECT::newArgs());
+        blur.setParam(2);
+        const BYTES flat{255, uint8_t(v), uint8_t(v), uint8_t(v)};
+        const std::vector<uint8_t> out = run(blur, [&](int32_t, int32_t) { return flat; });
+        for (size_t i = 0; i < out.size(); i += 4)
+            ASSERT_EQ(BYTES(out.begin() + ptrdiff_t(i), out.begin() + ptrdiff_t(i) + 4), flat) << "level " << v;
     }
 }
 

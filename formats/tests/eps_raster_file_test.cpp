@@ -9,8 +9,15 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "formats/eps_raster_file.h"
+#include "geometry/geom_comp.h"
+#include "geometry/tests/text_font_fixture.h"
+#include "geometry/ty_text.h"
+#include "platform/tests/dejavu_fixture.h"
+#include "text/atm_font_mgr.h"
+#include "text/tests/freetype_reference.h"
 #include "formats/tests/format_test_support.h"
 #include "foundation/os_file.h"
 #include "foundation/ty_path.h"
@@ -70,14 +77,50 @@ const char *const epsProcSetText =
 
 class EpsFiles : public ForeignFileTest {
 protected:
-    std::string writeEps(PIX_STORE *store, const std::string &name)
+    std::string writeEps(PIX_STORE *store, const std::string &name, GEOM_COMP *clip = nullptr)
     {
         const std::string path = temp.path(name);
         TY_PATH where(path.c_str());
         ENCAP_POSTSCRIPT_FILE file(&where);
         file.setCreationTime(when);
-        file.exportStore(store, name.c_str());
+        file.exportStore(store, name.c_str(), clip);
         return path;
+    }
+    // The page Ghostscript draws of an EPS file at 72 dpi without
+    // smoothing, w x h pixels of red, green and blue, top row first; false
+    // when it cannot be drawn or has another size.
+    bool drawWithGhostscript(const std::string &eps, int32_t w, int32_t h, BYTES *pixels)
+    {
+        const std::string ppm = eps + ".ppm";
+        if (std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r72 -sDEVICE=ppmraw -dInterpolateControl=0 "
+                         "-dGraphicsAlphaBits=1 -dTextAlphaBits=1 -sOutputFile=" +
+                         ppm + " " + eps + " >/dev/null 2>&1")
+                            .c_str()) != 0)
+            return false;
+        // The page: "P6", its size and 255, with comment lines between.
+        const BYTES page = readBytes(ppm);
+        std::string text(page.begin(), page.end());
+        size_t at = 0;
+        std::vector<std::string> fields;
+        while (fields.size() < 4 && at < text.size()) {
+            if (text[at] == '#') {
+                at = text.find('\n', at);
+                continue;
+            }
+            if (std::isspace(static_cast<unsigned char>(text[at]))) {
+                ++at;
+                continue;
+            }
+            const size_t end = text.find_first_of(" \n", at);
+            fields.push_back(text.substr(at, end - at));
+            at = end;
+        }
+        ++at;
+        if (fields != std::vector<std::string>{"P6", std::to_string(w), std::to_string(h), "255"} ||
+            page.size() < at + size_t(w * h * 3))
+            return false;
+        pixels->assign(page.begin() + ptrdiff_t(at), page.begin() + ptrdiff_t(at) + w * h * 3);
+        return true;
     }
     std::string creationLine() const
     {
@@ -303,34 +346,9 @@ TEST_F(EpsFiles, GhostscriptDrawsWhatWeWrite)
         });
         const std::string eps = writeEps(store, "drawn.eps");
         ASSERT_FALSE(errorPending());
-        const std::string ppm = temp.path("drawn.ppm");
-        ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r72 -sDEVICE=ppmraw -dInterpolateControl=0 "
-                               "-dGraphicsAlphaBits=1 -dTextAlphaBits=1 -sOutputFile=" +
-                               ppm + " " + eps + " >/dev/null 2>&1")
-                                  .c_str()),
-                  0);
-        // The page: "P6", its size and 255, with comment lines between.
-        const BYTES page = readBytes(ppm);
-        std::string text(page.begin(), page.end());
-        size_t at = 0;
-        std::vector<std::string> fields;
-        while (fields.size() < 4 && at < text.size()) {
-            if (text[at] == '#') {
-                at = text.find('\n', at);
-                continue;
-            }
-            if (std::isspace(static_cast<unsigned char>(text[at]))) {
-                ++at;
-                continue;
-            }
-            const size_t end = text.find_first_of(" \n", at);
-            fields.push_back(text.substr(at, end - at));
-            at = end;
-        }
-        ASSERT_EQ(fields, (std::vector<std::string>{"P6", std::to_string(w), std::to_string(h), "255"}));
-        ++at;
-        ASSERT_GE(page.size(), at + size_t(w * h * 3));
-        const uint8_t *body = page.data() + at;
+        BYTES page;
+        ASSERT_TRUE(drawWithGhostscript(eps, w, h, &page));
+        const uint8_t *body = page.data();
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
                 const auto p = pixelAt(store, x, y);
@@ -340,6 +358,56 @@ TEST_F(EpsFiles, GhostscriptDrawsWhatWeWrite)
                 ASSERT_EQ((std::vector<uint8_t>{got[0], got[1], got[2]}), want) << x << "," << y;
             }
     }
+}
+
+// The EPS of a picture clipped to a text shows the text: Ghostscript draws
+// the (black) image only inside the glyphs, and where it drew is where
+// FreeType's own outlines of the same face, size and string lie (pixels
+// next to an edge may go either way); the holes of B, a and g stay clear.
+TEST_F(EpsFiles, AClipToATextDrawsTheText)
+{
+    if (!haveProgram("gs --version")) GTEST_SKIP() << "Ghostscript is not installed";
+    if (!dejaVuInstalled()) GTEST_SKIP() << DEJAVU_MISSING;
+    const int32_t w = 170, h = 90;
+    PIX_STORE *store = memoryStore(uint32_t(w), uint32_t(h), OTYPE_RGBA, 0, 0);
+    paint(store, [](int32_t, int32_t) { return std::vector<uint8_t>{255, 0, 0, 0}; });
+    const TY_FONT font = dejaVuTestFont(60);
+    TY_TEXT text("Bag", &font, LONG_POINT(10, 65), 0, 0, 0, 0, FALSE);
+    GEOM_COMP *made = nullptr;
+    ATM_FONT_MGR manager;
+    manager.createTextShape(&text, &made, nullptr);
+    std::unique_ptr<GEOM_COMP> shape(made);
+    ASSERT_NE(shape, nullptr) << errorMessage[errorLevel];
+    const std::string eps = writeEps(store, "text.eps", shape.get());
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const BYTES bytes = readBytes(eps);
+    const std::string written(bytes.begin(), bytes.end());
+    EXPECT_NE(written.find("\rnewpath\r"), std::string::npos);
+    EXPECT_NE(written.find("\reoclip\r"), std::string::npos);
+    EXPECT_EQ(written.find("0 0 moveto"), std::string::npos);
+    BYTES page;
+    ASSERT_TRUE(drawWithGhostscript(eps, w, h, &page));
+    const std::vector<REF_POLYGON> glyphs = freeTypeTextOutlines("Bag", 60, 10, 65);
+    ASSERT_FALSE(glyphs.empty());
+    int32_t inside = 0, drawn = 0, wrong = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const bool dark = page[size_t(3 * (y * w + x))] < 128;
+            const bool in = insideNonzero(glyphs, x + 0.5, y + 0.5);
+            inside += in ? 1 : 0;
+            drawn += dark ? 1 : 0;
+            if (dark == in)
+                continue;
+            // An edge pixel: the outline passes within a pixel of its centre.
+            const bool edge = farthestFrom({{{x + 0.5, y + 0.5}}}, glyphs) < 1.0;
+            if (!edge)
+                ++wrong;
+        }
+    EXPECT_GT(inside, 1500) << "the text covers a good part of the page";
+    // Ghostscript paints every pixel the outline touches: a rim more.
+    EXPECT_GE(drawn, inside - inside / 20);
+    EXPECT_LE(drawn, inside + inside / 3);
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

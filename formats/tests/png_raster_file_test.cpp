@@ -52,13 +52,16 @@ protected:
     static std::vector<uint8_t> pixel(PIX_STORE *s, int x, int y) { return pixelAt(s, x, y); }
 };
 
-// The three forms: 32 bits keeps the store's opacity bytes as alpha, 24
-// bits drops them, the palette form holds every colour of a small picture.
+// The three forms: 32 bits keeps the store's opacity bytes as alpha (and
+// divides the colours by it), 24 bits drops them, the palette form holds
+// every colour of a small picture.
 TEST_F(PngFiles, EveryFormWritesItsPixels)
 {
     PIX_STORE *store = memoryStore(3, 2, OTYPE_RGBA, 0, 0);
+    // Opacities from 40 to 190, colours within them (premultiplied).
     paint(store, [](int32_t x, int32_t y) {
-        return std::vector<uint8_t>{uint8_t(40 + 70 * x + 10 * y), uint8_t(8 * (x + 1)), uint8_t(16 * (y + 1)), 200};
+        return std::vector<uint8_t>{uint8_t(40 + 70 * x + 10 * y), uint8_t(8 * (x + 1)), uint8_t(16 * (y + 1)),
+                                    uint8_t(8 + 64 * x)};
     });
     struct CASE {
         int16_t depth;
@@ -80,9 +83,9 @@ TEST_F(PngFiles, EveryFormWritesItsPixels)
             for (int x = 0; x < 3; ++x) {
                 const auto p = pixel(store, x, y);
                 const uint8_t *q = rgba.data() + (y * 3 + x) * 4;
-                EXPECT_EQ(q[0], p[1]);
-                EXPECT_EQ(q[1], p[2]);
-                EXPECT_EQ(q[2], p[3]);
+                // With alpha the colours are straight, as PNG keeps them.
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(q[k], c.alpha ? (p[size_t(k) + 1] * 255 + p[0] / 2) / p[0] : p[size_t(k) + 1]);
                 EXPECT_EQ(q[3], c.alpha ? p[0] : 255);
             }
         // Our own reader brings the colours back.
@@ -198,6 +201,114 @@ TEST_F(PngFiles, ReferencesReadOurFiles)
     }
 }
 
+// What Pillow writes of each colour type, and the same picture as Pillow
+// reads it back (straight red, green, blue and alpha, a raw file beside
+// it): an RGBA picture with transparent, half-covered and opaque pixels
+// saved as RGBA, grey with alpha, a palette with a transparency table,
+// grey and RGB with a transparent colour, and plain grey and RGB.
+const char PILLOW_COLOUR_TYPES[] = R"(
+import sys
+from PIL import Image
+out = sys.argv[1]
+w, h = 7, 5
+rgba = Image.new('RGBA', (w, h))
+for y in range(h):
+    for x in range(w):
+        a = [0, 255, 128, 1, 64, 200, 255][(x + 2 * y) % 7]
+        rgba.putpixel((x, y), ((x * 37) % 256, (y * 53) % 256, (x * y * 11 + 90) % 256, a))
+pal = Image.new('P', (w, h))
+pal.putpalette([v for i in range(16) for v in ((i * 16) % 256, 255 - i * 9, (i * 77) % 256)])
+for y in range(h):
+    for x in range(w):
+        pal.putpixel((x, y), (x + 3 * y) % 16)
+cases = {
+    'rgba': (rgba, {}),
+    'grey_alpha': (rgba.convert('LA'), {}),
+    'palette_trns': (pal, {'transparency': bytes([0, 255, 128, 7] * 3)}),
+    'grey_key': (rgba.convert('L'), {'transparency': rgba.convert('L').getpixel((2, 1))}),
+    'rgb_key': (rgba.convert('RGB'), {'transparency': rgba.convert('RGB').getpixel((4, 0))}),
+    'grey': (rgba.convert('L'), {}),
+    'rgb': (rgba.convert('RGB'), {}),
+}
+for name, (image, options) in cases.items():
+    image.save(out + name + '.png', **options)
+    back = Image.open(out + name + '.png')
+    back.load()
+    with open(out + name + '.rgba', 'wb') as f:
+        f.write(back.convert('RGBA').tobytes())
+)";
+
+// Every PNG colour type Pillow writes reads into the picture with its
+// transparency: an alpha channel, or a transparency table of a palette,
+// grey or RGB file, becomes the opacity, and the colours are multiplied by
+// it as the stores keep them.  Files without either are opaque.
+TEST_F(PngFiles, EveryColourTypeReadsWithItsTransparency)
+{
+    if (!havePillow()) GTEST_SKIP() << "Pillow is not installed";
+    const std::string script = temp.write("colour_types.py", PILLOW_COLOUR_TYPES);
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + temp.path()).c_str()), 0);
+    struct CASE {
+        const char *name;
+        bool seeThrough;  // the file holds transparency
+    } cases[] = {{"rgba", true},    {"grey_alpha", true}, {"palette_trns", true}, {"grey_key", true},
+                 {"rgb_key", true}, {"grey", false},      {"rgb", false}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BYTES want = readBytes(temp.path(std::string(c.name) + ".rgba"));
+        ASSERT_EQ(want.size(), size_t(7 * 5 * 4));
+        PIX_STORE *read = readInto<PNG_RASTER_FILE>(temp.path(std::string(c.name) + ".png"), OTYPE_RGBA);
+        ASSERT_NE(read, nullptr) << errorMessage[errorLevel];
+        bool any_clear = false;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const uint8_t *q = want.data() + (y * 7 + x) * 4;
+                const uint32_t a = q[3];
+                any_clear = any_clear || a < 255;
+                const std::vector<uint8_t> expected{uint8_t(a), uint8_t((q[0] * a + 127) / 255),
+                                                    uint8_t((q[1] * a + 127) / 255), uint8_t((q[2] * a + 127) / 255)};
+                ASSERT_EQ(pixel(read, x, y), expected) << x << "," << y;
+            }
+        EXPECT_EQ(any_clear, c.seeThrough);
+    }
+}
+
+// What we write at 32 bits is what Pillow reads: the store's opacity as
+// alpha and its colours straight; and it reads back into the same pixels.
+TEST_F(PngFiles, TransparencySurvivesTheRoundTrip)
+{
+    const int32_t w = 9, h = 6;
+    PIX_STORE *store = memoryStore(uint32_t(w), uint32_t(h), OTYPE_RGBA, 4, 4);
+    paint(store, [](int32_t x, int32_t y) {
+        const uint8_t a = uint8_t(std::vector<int>{0, 255, 1, 128, 77, 254}[size_t(x + y) % 6]);
+        return std::vector<uint8_t>{a, uint8_t(x * 31 % (a + 1)), uint8_t(a * y / 5), uint8_t(a - x * a / 8)};
+    });
+    const std::string ours = writePng(store, "clear.png");
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    PIX_STORE *back = readInto<PNG_RASTER_FILE>(ours, OTYPE_RGBA);
+    ASSERT_NE(back, nullptr) << errorMessage[errorLevel];
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(pixel(back, x, y), pixel(store, x, y)) << x << "," << y;
+    if (!havePillow()) GTEST_SKIP() << "Pillow is not installed";
+    const std::string raw = temp.path("clear.rgba");
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"from PIL import Image; i=Image.open('" + ours +
+                           "'); assert i.mode=='RGBA'; open('" + raw + "','wb').write(i.tobytes())\"")
+                              .c_str()),
+              0);
+    const BYTES seen = readBytes(raw);
+    ASSERT_EQ(seen.size(), size_t(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto p = pixel(store, x, y);
+            const uint8_t *q = seen.data() + (y * w + x) * 4;
+            ASSERT_EQ(q[3], p[0]) << x << "," << y;
+            if (p[0] == 0)
+                continue;  // no colour under no opacity
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ((q[c] * p[0] + 127) / 255, p[size_t(c) + 1]) << x << "," << y << " channel " << c;
+        }
+}
+
 // Detection and dispatch reach the GIF and PNG classes, and exports to
 // both indices write files the readers take.
 TEST_F(PngFiles, DispatchReachesGifAndPng)
@@ -214,6 +325,61 @@ TEST_F(PngFiles, DispatchReachesGifAndPng)
                                         : dynamic_cast<PNG_RASTER_FILE *>(file) != nullptr);
         delete file;
     }
+}
+
+// A user's round trip through the switchboard: a PNG that another program
+// wrote with transparency is recognised, read by the reader the
+// switchboard hands out and written by its PNG writer; the other program
+// reads back the same alpha and the same colours under it (a faint pixel's
+// straight colour is kept only as precisely as its opacity holds it).
+TEST_F(PngFiles, TheSwitchboardCarriesTransparencyBothWays)
+{
+    if (!havePillow()) GTEST_SKIP() << "Pillow is not installed";
+    const std::string in = temp.path("theirs_clear.png"), out = temp.path("ours_clear.png");
+    const std::string in_raw = temp.path("theirs_clear.rgba"), out_raw = temp.path("ours_clear.rgba");
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"from PIL import Image; i=Image.new('RGBA',(5,3)); "
+                           "[i.putpixel((x,y),(40*x,80*y,200,[0,255,90,1,160][(x+y)%5])) for x in range(5) for y in range(3)]; "
+                           "i.save('" + in + "'); open('" + in_raw + "','wb').write(i.tobytes())\"")
+                              .c_str()),
+              0);
+    CUSTOM_FILE_SELECT &select = theFileSelect();
+    const BYTES head = readBytes(in);
+    const int16_t format = select.detectFormat(0, in.c_str(), head.data(), head.size());
+    ASSERT_EQ(format, FORMAT_PNG);
+    TY_PATH in_path(in.c_str()), out_path(out.c_str());
+    FOREIGN_RASTER_FILE *reader = nullptr;
+    select.getForeignFile(&in_path, format, &reader);
+    ASSERT_NE(reader, nullptr);
+    Boolean valid = FALSE;
+    reader->validate(&valid);
+    ASSERT_TRUE(valid) << errorMessage[errorLevel];
+    MEMORY_TEST_STORE *store = unsetStore();
+    store->create(reader, OTYPE_RGBA, 255, nullptr, nullptr);
+    delete reader;
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(pixel(store, 0, 0)[0], 0);
+    EXPECT_EQ(pixel(store, 4, 0), (std::vector<uint8_t>{160, 100, 0, 125}));
+    FOREIGN_RASTER_FILE *writer = nullptr;
+    select.getForeignFile(&out_path, FORMAT_PNG, &writer);
+    ASSERT_NE(writer, nullptr);
+    EXPORT_OPTIONS options;
+    writer->create(store, &options);
+    delete writer;
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"from PIL import Image; "
+                           "open('" + out_raw + "','wb').write(Image.open('" + out + "').convert('RGBA').tobytes())\"")
+                              .c_str()),
+              0);
+    const BYTES want = readBytes(in_raw), got = readBytes(out_raw);
+    ASSERT_EQ(got.size(), want.size());
+    auto under = [](uint32_t level, uint32_t alpha) { return (level * alpha + 127) / 255; };
+    for (size_t i = 0; i < want.size(); i += 4) {
+        EXPECT_EQ(got[i + 3], want[i + 3]) << "pixel " << i / 4;
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_EQ(under(got[i + c], got[i + 3]), under(want[i + c], want[i + 3])) << "pixel " << i / 4;
+    }
+    // An opaque pixel comes back exactly.
+    EXPECT_EQ(BYTES(got.begin() + 4, got.begin() + 8), BYTES(want.begin() + 4, want.begin() + 8));
 }
 
 }  // namespace

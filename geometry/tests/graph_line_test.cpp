@@ -32,24 +32,26 @@ std::unique_ptr<GRAPH_LINE> newLine(const BBOX &box, int32_t n = 7, const float 
     return std::unique_ptr<GRAPH_LINE>(new GRAPH_LINE(box, rgb, n, param, GRAPH_LINE::newArgs()));
 }
 
-TEST_F(GraphLine, NewLineRisesAlongTheDiagonal)
+// A new line runs down the diagonal from the box's top-left corner: the
+// output is the depth below the top, so that line changes nothing.
+TEST_F(GraphLine, NewLineRunsDownTheDiagonal)
 {
     std::unique_ptr<GRAPH_LINE> line = newLine(BBOX(0, 0, 255, 255));
     ASSERT_FALSE(errorPending());
     const float xs[7] = {0, 42.5f, 85, 127.5f, 170, 212.5f, 255};
-    const float ys[7] = {255, 213, 170, 128, 85, 43, 0};
     ASSERT_EQ(line->viewKnots()->viewMemberCount(), 7);
     for (int32_t i = 0; i < 7; ++i) {
         EXPECT_EQ(line->viewKnots()->viewPoint(i).x, xs[i]) << i;
-        EXPECT_EQ(line->viewKnots()->viewPoint(i).y, ys[i]) << i;
+        EXPECT_EQ(line->viewKnots()->viewPoint(i).y, xs[i]) << i;
     }
     EXPECT_TRUE(line->isActive());
     EXPECT_FALSE(line->isSmooth());
-    // One knot has no step: it sits at the lower-left corner.
+    EXPECT_TRUE(line->isIdentityDiagonal());
+    // One knot has no step: it sits at the top-left corner.
     std::unique_ptr<GRAPH_LINE> single = newLine(BBOX(10, 20, 60, 50), 1);
     ASSERT_FALSE(errorPending());
     EXPECT_EQ(single->viewKnots()->viewPoint(0).x, 20.0f);
-    EXPECT_EQ(single->viewKnots()->viewPoint(0).y, 50.0f);
+    EXPECT_EQ(single->viewKnots()->viewPoint(0).y, 10.0f);
 }
 
 TEST_F(GraphLine, PackedColours)
@@ -70,13 +72,13 @@ TEST_F(GraphLine, OutputTable)
         float output;
         Boolean found;
     } cases[] = {
-        {FALSE, 0.0f, 1.0f, TRUE},
-        {FALSE, 1.0f, 0.0f, TRUE},
+        {FALSE, 0.0f, 0.0f, TRUE},
+        {FALSE, 1.0f, 1.0f, TRUE},
         {FALSE, 0.5f, 0.5f, TRUE},
-        {FALSE, 0.25f, 0.75f, TRUE},
-        {TRUE, 0.0f, 1.0f, TRUE},
+        {FALSE, 0.25f, 0.25f, TRUE},
+        {TRUE, 0.0f, 0.0f, TRUE},
         {TRUE, 0.5f, 0.5f, TRUE},
-        {TRUE, 1.0f, 0.0f, TRUE},
+        {TRUE, 1.0f, 1.0f, TRUE},
     };
     for (const auto &c : cases) {
         line->setSmooth(c.smooth);
@@ -87,6 +89,28 @@ TEST_F(GraphLine, OutputTable)
         EXPECT_NEAR(out, c.output, 0.005f) << c.input << (c.smooth ? " smooth" : " straight");
         EXPECT_EQ(found, c.found) << c.input;
     }
+    // Every level of a new line comes back as itself, in the default
+    // graph box too (129 columns for 256 levels).
+    for (const BBOX &box : {BBOX(0, 0, 255, 255), BBOX(0, 0, 128, 128), BBOX(7, 3, 99, 103)}) {
+        std::unique_ptr<GRAPH_LINE> fresh = newLine(box);
+        for (Boolean smooth : {FALSE, TRUE}) {
+            fresh->setSmooth(smooth);
+            for (int32_t v = 0; v < 256; ++v) {
+                float out = float(v) / 255.0f;
+                Boolean found = FALSE;
+                fresh->calOutput(out, &out, &found);
+                ASSERT_EQ(int32_t(255.0f * out), v) << box.right << (smooth ? " smooth" : " straight");
+            }
+        }
+    }
+    // A knot moved off the diagonal is read through the columns again.
+    line->setSmooth(FALSE);
+    line->viewKnots()->setPoint(3, FLOAT_POINT(127.5f, 200.0f));
+    EXPECT_FALSE(line->isIdentityDiagonal());
+    float moved = -7;
+    Boolean moved_found = FALSE;
+    line->calOutput(0.5f, &moved, &moved_found);
+    EXPECT_GT(moved, 0.75f);
     line->setActive(FALSE);
     float out = -7;
     Boolean found = FALSE;
@@ -97,15 +121,16 @@ TEST_F(GraphLine, OutputTable)
 
 TEST_F(GraphLine, ColumnsBeyondTheKnotsTakeTheLastLevel)
 {
-    // Wider than high: the knots cover the lower-left square only.
+    // Wider than high: the knots cover the top-left square only.
     std::unique_ptr<GRAPH_LINE> line = newLine(BBOX(0, 0, 200, 100));
     EXPECT_EQ(line->viewKnots()->viewPoint(6).x, 100.0f);
+    EXPECT_FALSE(line->isIdentityDiagonal());
     for (Boolean smooth : {FALSE, TRUE}) {
         line->setSmooth(smooth);
         float out = -7;
         Boolean found = FALSE;
         line->calOutput(0.9f, &out, &found);
-        EXPECT_NEAR(out, 0.0f, 1e-6f) << int(smooth);
+        EXPECT_NEAR(out, 1.0f, 1e-6f) << int(smooth);
     }
     // A box without height and a line without knots still define the output.
     std::unique_ptr<GRAPH_LINE> flat = newLine(BBOX(5, 0, 100, 5));
@@ -210,6 +235,58 @@ protected:
     }
 };
 
+// A line stored as new lines used to be made (rising from the box's
+// lower-left corner in the default 0..128 box of the colour correction)
+// is read with the knots it holds and keeps its output: level 0 gives 1,
+// the top gives 0, falling in between, the middle knot exactly 1/2.
+TEST_F(StoredGraphLine, AStoredRisingLineKeepsItsOutput)
+{
+    const std::string knots_hex =
+        "0700000007000000"
+        "000000000000000000000043"
+        "00000000abaaaa410000d642"
+        "00000000abaa2a420000ac42"
+        "000000000000804200008042"
+        "00000000abaaaa4200002c42"
+        "000000005555d5420000b041"
+        "000000000000004300000000"
+        "000000000000000000000000";
+    const std::string line_hex = "0100000000000000000000008000000080000000ff000000";
+    auto bytesOf = [](const std::string &hex) {
+        std::vector<unsigned char> out;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        return out;
+    };
+    const int32_t knots = file.putEntity(FLOAT_POINT_ARRAY_TYPE, bytesOf(knots_hex), {}, 7);
+    const int32_t id = file.putEntity(GRAPH_LINE_TYPE, bytesOf(line_hex), {knots});
+    PERS_OBJECT *read = nullptr;
+    file.viewObject(id, &read);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    GRAPH_LINE *line = dynamic_cast<GRAPH_LINE *>(read);
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isIdentityDiagonal());
+    float previous = 2.0f;
+    for (int32_t v = 0; v < 256; ++v) {
+        float out = float(v) / 255.0f;
+        Boolean found = FALSE;
+        line->calOutput(out, &out, &found);
+        ASSERT_LE(out, previous) << v;
+        previous = out;
+        if (v == 0) {
+            EXPECT_EQ(out, 1.0f);
+        }
+        if (v == 255) {
+            EXPECT_EQ(out, 0.0f);
+        }
+    }
+    float middle = -1;
+    Boolean found = FALSE;
+    line->calOutput(0.5f, &middle, &found);
+    EXPECT_TRUE(found);
+    EXPECT_FLOAT_EQ(middle, 0.5f);
+}
+
 TEST_F(StoredGraphLine, StoreReloadAndRefuseDamage)
 {
     GRAPH_LINE_LIST *list = new GRAPH_LINE_LIST(GRAPH_LINE_LIST::newArgs());
@@ -232,7 +309,7 @@ TEST_F(StoredGraphLine, StoreReloadAndRefuseDamage)
     EXPECT_EQ(again->viewDrawingParameter(), 1);
     EXPECT_TRUE(again->isSmooth());
     ASSERT_NE(again->viewKnots(), nullptr);
-    EXPECT_EQ(again->viewKnots()->viewPoint(6).y, 0.0f);
+    EXPECT_EQ(again->viewKnots()->viewPoint(6).y, 255.0f);
     float out = -1;
     Boolean found = FALSE;
     again->calOutput(0.5f, &out, &found);

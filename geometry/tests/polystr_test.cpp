@@ -254,16 +254,28 @@ TEST_F(Polystr, ClosedSettledShapesBandByLoopsOnceCached)
 
 TEST_F(Polystr, PostScriptPath)
 {
+    // Each loop is a subpath of its own: an outline with a hole (three
+    // knots and three) is not one polygon joining the two.
     const struct {
         Boolean closed;
+        std::vector<uint32_t> loops;
         std::vector<std::string> lines;
     } cases[] = {
-        {FALSE, {"1.500000 2.000000 moveto\n", "3.000000 4.000000 lineto\n", "5.000000 6.000000 lineto\n"}},
+        {FALSE, {}, {"1.500000 2.000000 moveto\n", "3.000000 4.000000 lineto\n", "5.000000 6.000000 lineto\n"}},
         {TRUE,
+         {},
          {"1.500000 2.000000 moveto\n", "3.000000 4.000000 lineto\n", "5.000000 6.000000 lineto\n", "closepath\n"}},
+        {TRUE,
+         {3, 3},
+         {"1.500000 2.000000 moveto\n", "3.000000 4.000000 lineto\n", "5.000000 6.000000 lineto\n",
+          "closepath\n7.000000 8.000000 moveto\n", "9.000000 8.000000 lineto\n", "8.000000 9.000000 lineto\n",
+          "closepath\n"}},
     };
     for (const auto &c : cases) {
-        TEST_POLYSTR shape(c.closed, floatPoints({{1.5f, 2}, {3, 4}, {5, 6}}));
+        TEST_POLYSTR shape(c.closed, c.loops.empty() ? floatPoints({{1.5f, 2}, {3, 4}, {5, 6}})
+                                                     : floatPoints({{1.5f, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 8}, {8, 9}}));
+        if (!c.loops.empty())
+            shape.setNumPtsOfLoops(uint32_t(c.loops.size()), c.loops.data());
         char buffer[128];
         int32_t more = 0;
         std::vector<std::string> lines;

@@ -22,6 +22,7 @@
 #include "shapesets/poly_gc.h"
 #include "shapesets/shape_list.h"
 #include "text/atm_font_mgr.h"
+#include "text/tests/freetype_reference.h"
 
 namespace {
 
@@ -330,21 +331,6 @@ TEST_F(TextShapeVersions, ATurnedTextTurnsHalfWayAboutTheCentroidsMiddle)
 
 namespace {
 
-// A shape's whole PostScript path, one line a call, until it says done.
-std::vector<std::string> psPathOf(GEOM_COMP &shape)
-{
-    std::vector<std::string> out;
-    char buffer[256] = "";
-    int32_t more = 0;
-    shape.loadPSPathStart(buffer, &more);
-    out.emplace_back(buffer);
-    for (int guard = 0; more != 0 && guard < 100000 && !errorPending(); ++guard) {
-        shape.loadPSPathNext(buffer, &more);
-        out.emplace_back(buffer);
-    }
-    return out;
-}
-
 std::vector<GEOM_COMP *> storedGlyphs(POLY_GC &shape)
 {
     std::vector<GEOM_COMP *> out;
@@ -359,24 +345,51 @@ std::vector<GEOM_COMP *> storedGlyphs(POLY_GC &shape)
 
 } // namespace
 
-// A text's path is its stored glyphs' paths one after the other, each
-// whole and each once, over as many glyphs as the last step that worked
-// out the glyph range counted (here the point interval's, over all).
-TEST_F(TextShapeBand, ThePostScriptPathWalksEveryGlyphOnce)
+// The lines the EPS writer takes of a shape's path: the start's line, then
+// each next step's while the one before said more follow (empty lines
+// skipped).
+std::vector<std::string> writtenPathOf(GEOM_COMP &shape)
 {
-    std::unique_ptr<POLY_GC> shape(bandTextShape("AiB", 30));
-    ASSERT_NE(shape, nullptr);
-    shape->setGCFrequency(1);
-    std::vector<std::string> joined;
-    for (GEOM_COMP *glyph : storedGlyphs(*shape)) {
-        ASSERT_NE(glyph, nullptr);
-        std::vector<std::string> own = psPathOf(*glyph);
-        joined.insert(joined.end(), own.begin(), own.end());
+    std::vector<std::string> out;
+    char buffer[256] = "";
+    int32_t more = 0;
+    shape.loadPSPathStart(buffer, &more);
+    for (int guard = 0; more != 0 && guard < 100000 && !errorPending(); ++guard) {
+        if (buffer[0] != '\0')
+            out.emplace_back(buffer);
+        shape.loadPSPathNext(buffer, &more);
     }
-    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
-    EXPECT_GT(joined.size(), 3u);
-    EXPECT_EQ(psPathOf(*shape), joined);
-    EXPECT_FALSE(errorPending());
+    return out;
+}
+
+// A text's PostScript path is its glyph outlines: parsed back, it has the
+// contours FreeType gives for the same face, size and string (one subpath
+// each, in text order), and every point of either lies within a fraction
+// of a pixel of the other's outline; every glyph is there, not only those
+// of the last glyph range worked out, and no line is handed out twice.
+TEST_F(TextShapeBand, ThePostScriptPathIsTheGlyphOutlines)
+{
+    const struct {
+        const char *chars;
+        int32_t size;
+    } cases[] = {{"Bag", 60}, {"AiB", 30}, {"o", 90}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chars);
+        std::unique_ptr<POLY_GC> shape(bandTextShape(c.chars, c.size, LONG_POINT(20, 70)));
+        ASSERT_NE(shape, nullptr);
+        const std::vector<std::string> lines = writtenPathOf(*shape);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        int bad = 0;
+        const std::vector<REF_POLYGON> ours = polygonsOfPath(lines, &bad);
+        EXPECT_EQ(bad, 0);
+        const std::vector<REF_POLYGON> theirs = freeTypeTextOutlines(c.chars, c.size, 20, 70);
+        ASSERT_FALSE(theirs.empty()) << "FreeType could not read DejaVu Sans";
+        EXPECT_EQ(ours.size(), theirs.size()) << "one subpath per contour";
+        EXPECT_LT(farthestFrom(theirs, ours), 0.5);
+        EXPECT_LT(farthestFrom(ours, theirs), 0.5);
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_FALSE(lines[i] == "closepath\n" && lines[i - 1] == lines[i]) << "line " << i;
+    }
 }
 
 // The point interval reaches every glyph, or only those of the chosen
@@ -396,3 +409,4 @@ TEST_F(TextShapeBand, ThePointIntervalReachesTheChosenGlyphs)
     EXPECT_EQ(got, (std::vector<float>{7.0f, 3.0f, 3.0f, 7.0f}));
     EXPECT_FALSE(errorPending());
 }
+

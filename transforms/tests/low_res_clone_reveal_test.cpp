@@ -144,6 +144,27 @@ protected:
         session->setCloneSource(point, source, editor.get());
         session->viewCrossHair()->centreAt(point);
     }
+    // A picture of the pattern written to its file and closed, then opened
+    // through the session's picture cache (the cache's picture, or null).
+    PICTURE *cachedPatternPicture(TY_PATH *path, uint32_t w, uint32_t h, uint32_t seed)
+    {
+        {
+            std::unique_ptr<PIX_STORE> pixels(lrcrPatternStore(w, h, seed));
+            PICTURE written(path);
+            written.create(pixels.get(), OTYPE_RGBA);
+            if (!errorPending())
+                written.commit();
+            if (!errorPending())
+                written.forceClose();
+        }
+        PICTURE_CACHE *cache = nullptr;
+        session->viewPictureCache(&cache);
+        PICTURE *opened = nullptr;
+        Boolean is_new = FALSE;
+        if (cache != nullptr && !errorPending())
+            cache->getByPath(path, &opened, &is_new);
+        return opened;
+    }
     void defineReveal(const LONG_POINT &offset, PICTURE *source, PICTURE *target)
     {
         REVEAL_RECORD record;
@@ -715,22 +736,13 @@ TEST_F(LowResCloneReveal, AScaledUpRevealFindsItsSourceAgainAfterItWasClosed)
     // The source picture, written and closed, then opened through the
     // session's picture cache.
     TY_PATH path(dir.path("lrcr-full-source.tsy").c_str());
-    {
-        std::unique_ptr<PIX_STORE> pixels(lrcrPatternStore(90, 70, 3));
-        PICTURE written(&path);
-        written.create(pixels.get(), OTYPE_RGBA);
-        LRCR_NO_ERROR();
-        written.commit();
-        written.forceClose();
-        LRCR_NO_ERROR();
-    }
+    PICTURE *first = cachedPatternPicture(&path, 90, 70, 3);
+    LRCR_NO_ERROR();
+    ASSERT_NE(first, nullptr);
     PICTURE_CACHE *cache = nullptr;
     session->viewPictureCache(&cache);
     ASSERT_NE(cache, nullptr);
-    PICTURE *first = nullptr;
     Boolean is_new = FALSE;
-    cache->getByPath(&path, &first, &is_new);
-    LRCR_NO_ERROR();
     defineReveal(LONG_POINT(-7, -4), first, picture.get());
 
     LOW_RES_REVEAL_OP low;
@@ -790,6 +802,54 @@ TEST_F(LowResCloneReveal, AScaledUpRevealFindsItsSourceAgainAfterItWasClosed)
     EXPECT_EQ(errorCode[errorLevel], ERR_REVEAL_TARGET_ELSEWHERE);
     EXPECT_EQ(none, nullptr);
     resetErrorState();
+}
+
+// A layered reveal scaled up shows the reveal source over the graphics
+// beneath it, as the stroke did on the copy: where the shifted source does
+// not reach (the right half of the op box here) the pixels beneath stay.
+// A plain reveal keeps only the source's pixels.
+TEST_F(LowResCloneReveal, AScaledUpLayeredRevealKeepsWhatLayBeneath)
+{
+    TY_PATH path(dir.path("lrcr-layered-source.tsy").c_str());
+    PICTURE *source = cachedPatternPicture(&path, 40, 30, 3);
+    LRCR_NO_ERROR();
+    ASSERT_NE(source, nullptr);
+    defineReveal(LONG_POINT(-15, 0), source, picture.get());
+    std::unique_ptr<PIX_STORE> beneath(lrcrPatternStore(100, 80, 0));
+    for (bool layered : {true, false}) {
+        SCOPED_TRACE(layered ? "layered" : "plain");
+        LOW_RES_REVEAL_OP low;
+        if (layered)
+            low.enableLayeredReveal();
+        low.setParts(nullptr, GRAPHIST_GI_OP::globalFillInterp());
+        low.setOwnShape(new RECTANGLE(LONG_POINT(20, 10), LONG_POINT(29, 19), RECTANGLE::newArgs()));
+        low.setSourceOffset(LONG_POINT(-15, 0));
+        BRED_OP *made = nullptr;
+        low.duplicate(nullptr, &made);
+        LRCR_NO_ERROR();
+        std::unique_ptr<LOW_RES_REVEAL_OP> copy(dynamic_cast<LOW_RES_REVEAL_OP *>(made));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->isLayeredReveal(), layered ? TRUE : FALSE);
+        BRED_OP *result = nullptr;
+        copy->_remap(picture.get(), beneath.get(), &result);
+        LRCR_NO_ERROR();
+        std::unique_ptr<BRED_OP> owned(result);
+        auto *full = dynamic_cast<REVEAL_OP *>(result);
+        ASSERT_NE(full, nullptr);
+        ASSERT_NE(full->viewRaster(), nullptr);
+        BBOX op_box;
+        copy->viewInterp()->viewOpBBox(op_box);
+        // Columns 0 to 4 of the op box take source columns 35 to 39.
+        for (int32_t x : {0, 4})
+            EXPECT_EQ(lrcrPixelAt(full->viewRaster(), x, 3), lrcrPixel(op_box.left + 15 + x, op_box.top + 3, 3)) << x;
+        for (int32_t x : {5, 9}) {
+            const uint32_t under = lrcrPixel(op_box.left + x, op_box.top + 3, 0);
+            if (layered)
+                EXPECT_EQ(lrcrPixelAt(full->viewRaster(), x, 3), under) << x;
+            else
+                EXPECT_NE(lrcrPixelAt(full->viewRaster(), x, 3), under) << x;
+        }
+    }
 }
 
 TEST_F(LowResCloneReveal, BothCloneBrushesPassTheirNoticesToTheDefiningOp)
