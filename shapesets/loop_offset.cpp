@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "foundation/checked_new.h"
@@ -222,24 +224,36 @@ public:
         if (first.empty())
             return best;
         const PT m{(a.x + b.x) / 2, (a.y + b.y) / 2};
-        const size_t k = size_t(rowOf(m.y) * cols + colOf(m.x)), n = raw.ring.size();
+        const size_t k = size_t(rowOf(m.y) * cols + colOf(m.x));
         for (int32_t j = first[k]; j < first[k + 1]; ++j) {
-            const size_t i = size_t(items[size_t(j)]);
-            const PT s{raw.ring[i].x, raw.ring[i].y}, t{raw.ring[(i + 1) % n].x, raw.ring[(i + 1) % n].y};
-            if (m.x < std::min(s.x, t.x) - near || m.x > std::max(s.x, t.x) + near ||
-                m.y < std::min(s.y, t.y) - near || m.y > std::max(s.y, t.y) + near)
+            PLACE here;
+            if (!placeOn(raw, near, size_t(items[size_t(j)]), a, b, &here))
                 continue;
-            const double len = chordLength(t - s);
-            if (!(len > 0.0 && std::fabs(cross(t - s, m - s)) / len <= near))
-                continue;
-            const PT d = t - s, from = PT{a.x, a.y} - s;
-            PLACE here{raw.closing[i] ? i + n : i, (from.x * d.x + from.y * d.y) / (len * len), false};
-            const bool curve_piece = best.curve_piece || raw.curve_piece[i];
+            const bool curve_piece = best.curve_piece || here.curve_piece;
             if (here < best)
                 best = here;
             best.curve_piece = curve_piece;
         }
         return best;
+    }
+
+    // Whether the piece from a to b of a result lies on raw piece i, and
+    // where.
+    static bool placeOn(const RAW_OUTLINE &raw, double near, size_t i, const STRAIGHT_POINT &a,
+                        const STRAIGHT_POINT &b, PLACE *place)
+    {
+        const size_t n = raw.ring.size();
+        const PT m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const PT s{raw.ring[i].x, raw.ring[i].y}, t{raw.ring[(i + 1) % n].x, raw.ring[(i + 1) % n].y};
+        if (m.x < std::min(s.x, t.x) - near || m.x > std::max(s.x, t.x) + near || m.y < std::min(s.y, t.y) - near ||
+            m.y > std::max(s.y, t.y) + near)
+            return false;
+        const double len = chordLength(t - s);
+        if (!(len > 0.0 && std::fabs(cross(t - s, m - s)) / len <= near))
+            return false;
+        const PT d = t - s, from = PT{a.x, a.y} - s;
+        *place = PLACE{raw.closing[i] ? i + n : i, (from.x * d.x + from.y * d.y) / (len * len), raw.curve_piece[i] != 0};
+        return true;
     }
 
 private:
@@ -257,19 +271,32 @@ private:
 // with its piece that comes first along the raw outline: the walk that
 // makes the outline starts on the first element's chord, so each loop of
 // the offset starts where that walk first reaches it.  Element i of a loop
-// made from points runs from point i - 1 to point i.
-void startWhereTheWalkDoes(STRAIGHT_RING &ring, std::vector<RAW_PIECES::PLACE> &places, const RAW_PIECES &pieces)
+// made from points runs from point i - 1 to point i.  Most loops hold a
+// piece of the outline's first piece: those are turned without the grid.
+// With `all`, every piece's place is looked up (for the curve marks).
+void startWhereTheWalkDoes(STRAIGHT_RING &ring, std::vector<RAW_PIECES::PLACE> &places, const RAW_OUTLINE &raw,
+                           double near, size_t first_piece, bool all, const std::function<const RAW_PIECES &()> &grid)
 {
     const size_t n = ring.size();
-    places.resize(n);
-    size_t first = 0;
-    for (size_t i = 0; i < n; ++i) {
-        places[i] = pieces.find(ring[(i + n - 1) % n], ring[i]);
-        if (places[i] < places[first])
-            first = i;
+    size_t first = n;
+    if (!all) {
+        RAW_PIECES::PLACE best, here;
+        for (size_t i = 0; i < n; ++i)
+            if (RAW_PIECES::placeOn(raw, near, first_piece, ring[(i + n - 1) % n], ring[i], &here) && here < best)
+                best = here, first = i;
+    }
+    if (first == n) {
+        const RAW_PIECES &pieces = grid();
+        places.resize(n);
+        first = 0;
+        for (size_t i = 0; i < n; ++i) {
+            places[i] = pieces.find(ring[(i + n - 1) % n], ring[i]);
+            if (places[i] < places[first])
+                first = i;
+        }
+        std::rotate(places.begin(), places.begin() + ptrdiff_t(first), places.end());
     }
     std::rotate(ring.begin(), ring.begin() + ptrdiff_t(first), ring.end());
-    std::rotate(places.begin(), places.begin() + ptrdiff_t(first), places.end());
 }
 
 } // namespace
@@ -333,13 +360,21 @@ void LOOP::expandDuplicateIntoALoopList(const float width, LOOP_LIST **loop_list
     LOOP_LIST *list = checkedNew<LOOP_LIST>(WHERE_EXPAND);
     if (list == nullptr)
         return;
-    const RAW_PIECES pieces(raw, near);
+    std::optional<RAW_PIECES> pieces;
+    const auto grid = [&]() -> const RAW_PIECES & {
+        if (!pieces)
+            pieces.emplace(raw, near);
+        return *pieces;
+    };
+    size_t first_piece = 0;
+    while (first_piece + 1 < raw.ring.size() && raw.closing[first_piece])
+        ++first_piece;
     std::vector<RAW_PIECES::PLACE> places;
     std::vector<FLOAT_POINT> points;
     for (STRAIGHT_RING &ring : rings) {
         if (turned)
             std::reverse(ring.begin(), ring.end());
-        startWhereTheWalkDoes(ring, places, pieces);
+        startWhereTheWalkDoes(ring, places, raw, near, first_piece, raw.any_curve_piece, grid);
         points.clear();
         points.reserve(ring.size());
         for (const STRAIGHT_POINT &p : ring)
