@@ -1,6 +1,8 @@
 #include "foundation/cache_manager.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
@@ -125,8 +127,23 @@ CACHE_MANAGER::CACHE_MANAGER()
         reportOutOfMemory(WHERE_CONSTRUCTOR);
 }
 
+namespace {
+
+// The caches whose manager went while they were held, until their last
+// holder lets them go: kept within reach, since a holder that never does
+// (a store kept to the process's end) leaves them to the exit.
+std::vector<PAGE_CACHE *> &orphanedCaches()
+{
+    static auto *caches = new std::vector<PAGE_CACHE *>();
+    return *caches;
+}
+
+} // namespace
+
 // The caches go before the pool their pages come from.  A cache still held
-// now has outlived its holders' use of the session.
+// belongs to a pixel store that outlives the session: it stays for that
+// store, which deletes it when it lets it go (releaseHold), and so does the
+// pool its pages come from.
 CACHE_MANAGER::~CACHE_MANAGER()
 {
     CALL_GUARD guard;
@@ -134,11 +151,33 @@ CACHE_MANAGER::~CACHE_MANAGER()
     Boolean found = FALSE;
     for (caches.viewFirst(&cache, &found); found; caches.viewFirst(&cache, &found)) {
         caches.remove();
-        if (cache->holders > 0)
-            printWarning("CACHE_MANAGER::~CACHE_MANAGER()", "A page cache being referenced is removed");
+        if (cache->holders > 0) {
+            cache->orphaned = TRUE;
+            orphanedCaches().push_back(cache);
+            continue;
+        }
         delete cache;
     }
-    delete pool;
+    PAGE_POOL::ownerGone(pool);
+}
+
+void CACHE_MANAGER::releaseHold(CACHE_MANAGER *manager, PAGE_CACHE *cache)
+{
+    CALL_GUARD guard;
+    if (cache == nullptr)
+        return;
+    if (cache->orphaned) {
+        if (cache->holders > 0)
+            --cache->holders;
+        if (cache->holders == 0) {
+            std::vector<PAGE_CACHE *> &orphans = orphanedCaches();
+            orphans.erase(std::remove(orphans.begin(), orphans.end(), cache), orphans.end());
+            delete cache;
+        }
+        return;
+    }
+    if (manager != nullptr)
+        manager->releaseAndRemoveUnheld(cache);
 }
 
 void CACHE_MANAGER::fetch(V787_FILE *file, int32_t pageSize, int32_t levels, PAGE_CACHE **out, Boolean *created)

@@ -65,6 +65,9 @@ public:
     void remove(PAGE_CACHE *cache);
     // Drops one hold, and removes the cache when that was the last one.
     void releaseAndRemoveUnheld(PAGE_CACHE *cache);
+    // A holder's release through whichever manager is the session's now:
+    // a cache whose own manager went first goes with its last holder.
+    static void releaseHold(CACHE_MANAGER *manager, PAGE_CACHE *cache);
     // The cache's file was renamed.
     void rekey(PAGE_CACHE *cache, PAGE_CACHE_KEY *key);
 

@@ -41,6 +41,8 @@ void PAGE_CACHE::_init(int32_t size, PAGE_CACHE_KEY *givenKey, int32_t undoLevel
     pageSize = -1;
     currentLayer = -1;
     pool = givenPool;
+    if (pool != nullptr)
+        pool->hold();
     if (undoLevels < PAGE_CACHE_MIN_UNDO_LEVELS)
         undoLevels = PAGE_CACHE_MIN_UNDO_LEVELS;
     levels = new (std::nothrow) PAGE_LIST_MGR *[size_t(undoLevels) + 4]();
@@ -108,6 +110,7 @@ PAGE_CACHE::~PAGE_CACHE()
     delete[] layerLists;
     delete builtList;
     delete key;
+    PAGE_POOL::letGo(pool);
 }
 
 void PAGE_CACHE::setKey(PAGE_CACHE_KEY *other)

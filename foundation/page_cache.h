@@ -133,6 +133,7 @@ public:
     int32_t viewTopLevel() const { return topLevel; }
     int32_t viewLevelCount() const { return levelCount; }
     int32_t viewHolders() const { return holders; }
+    Boolean isOrphaned() const { return orphaned; }
     Boolean isSoftAcquired() const { return softAcquired; }
     void setSoftAcquired(Boolean value) { softAcquired = value; }
     int32_t viewLayerCount() const { return layerCount; }
@@ -206,6 +207,8 @@ private:
     int32_t topLevel = 0;
     int32_t levelCount = 0;
     int32_t holders = 0;
+    // Its manager went while it was held: the last holder deletes it.
+    Boolean orphaned = FALSE;
     Boolean softAcquired = FALSE;
     PAGE_LIST_MGR **layerLists = nullptr;
     int32_t layerCount = 0;

@@ -37,6 +37,8 @@ PAGE_LIST_MGR::PAGE_LIST_MGR(TY_PATH *scratchPath, PAGE_POOL *givenPool, Boolean
     if (pages == nullptr)
         return;
     pool = givenPool;
+    if (pool != nullptr)
+        pool->hold();
     removeFileAtEnd = removeAtEnd;
     hasPath = scratchPath != nullptr && scratchPath->viewString()[0] != '\0';
 }
@@ -59,6 +61,7 @@ PAGE_LIST_MGR::~PAGE_LIST_MGR()
     closeScratch();
     if (removeFileAtEnd && fileMade)
         removeDiskFile();
+    PAGE_POOL::letGo(pool);
 }
 
 Boolean PAGE_LIST_MGR::isEmpty() const { return pages == nullptr || pages->isEmpty(); }

@@ -51,6 +51,25 @@ PAGE_POOL *PAGE_POOL::viewSessionPool()
     return manager != nullptr ? manager->viewPool() : nullptr;
 }
 
+void PAGE_POOL::letGo(PAGE_POOL *pool)
+{
+    if (pool == nullptr)
+        return;
+    if (pool->holders > 0)
+        --pool->holders;
+    if (pool->holders == 0 && pool->owner == nullptr)
+        delete pool;
+}
+
+void PAGE_POOL::ownerGone(PAGE_POOL *pool)
+{
+    if (pool == nullptr)
+        return;
+    pool->owner = nullptr;
+    if (pool->holders == 0)
+        delete pool;
+}
+
 PAGE_POOL::~PAGE_POOL()
 {
     CALL_GUARD guard;

@@ -56,6 +56,15 @@ public:
     // buffer heap goes back there, any other is deleted.
     static void freeBuffer(unsigned char *buffer);
 
+    // The page lists and caches that take pages from the pool hold it: a
+    // pixel store may outlive its session, and its pages then still go back
+    // to the pool they came from.  A pool whose manager is gone goes with
+    // its last holder.
+    void hold() { ++holders; }
+    static void letGo(PAGE_POOL *pool);
+    // The manager's end: the pool goes now, or with its last holder.
+    static void ownerGone(PAGE_POOL *pool);
+
     CACHE_MANAGER *viewOwner() const { return owner; }
     int32_t viewBudget() const { return budget; }
     int32_t viewChargedBytes() const { return chargedBytes; }
@@ -72,5 +81,6 @@ private:
     int32_t budget;
     int32_t chargedBytes = 0;
     int32_t unplacedBytes = 0;
+    int32_t holders = 0;
     std::vector<PAGE *> parked;
 };

@@ -410,6 +410,8 @@ int32_t PERS_OBJECT::viewRefId(int32_t slot)
         return 0;
     if (object == persRefNotLoaded())
         return savedRefIds[slot - 1];
+    if (object->sharedObject)
+        return file != nullptr ? file->viewSharedEntity(object) : -1;
     return object->objectId;
 }
 
@@ -561,6 +563,10 @@ void PERS_OBJECT::storeTree(PERS_OBJECT_FILE *target)
         PERS_OBJECT *object = pending.back();
         pending.pop_back();
         if (!visited.insert(object).second)
+            continue;
+        // A shared object is written as the file's copy where it is
+        // referred to, and what it refers to is not the file's.
+        if (object->sharedObject && object != this)
             continue;
         PERS_OBJECT_FILE *through = object->file != nullptr ? object->file : target;
         if (through == nullptr) {

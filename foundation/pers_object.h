@@ -131,6 +131,12 @@ public:
     int32_t viewInsertedBodyBytes() const { return insertedBodyBytes; }
     int32_t viewInsertedRefCount() const { return insertedRefCount; }
     Boolean isUnloading() const { return unloading; }
+    // A shared object (one for the whole process, referred to from objects
+    // of any file) is never owned by a file: each file it is stored in
+    // keeps a copy of it as an entity of its own, and unloading or closing
+    // the file leaves the object itself alone.
+    void markShared() { sharedObject = TRUE; }
+    Boolean isShared() const { return sharedObject; }
 
     // Whether an object of this class exists at the address: a reference
     // slot may still hold an object that was deleted since it was set.
@@ -182,6 +188,7 @@ protected:
     uint16_t insertedBodyBytes = 0;
     uint8_t insertedRefCount = 0;
     Boolean upgraded = FALSE;
+    Boolean sharedObject = FALSE;
     int32_t reservedSize = -1;
     int16_t tag = -1;
     int32_t objectId = -1;

@@ -111,6 +111,8 @@ void PERS_OBJECT_FILE::viewObject(int32_t object_id, PERS_OBJECT **object_ptr)
 void PERS_OBJECT_FILE::addObject(PERS_OBJECT *object)
 {
     CALL_GUARD guard;
+    if (object->isShared())
+        return;
     // An object bound here already (a root set before it was added) keeps
     // its entity: a second one would leave the first, which others may
     // name, never written.
@@ -126,6 +128,10 @@ void PERS_OBJECT_FILE::addObject(PERS_OBJECT *object)
 void PERS_OBJECT_FILE::storeObject(PERS_OBJECT *object)
 {
     CALL_GUARD guard;
+    if (object->isShared()) {
+        storeSharedObject(object);
+        return;
+    }
     if (object->viewFile() == nullptr) {
         addObject(object);
         if (errorPending())
@@ -185,6 +191,10 @@ void PERS_OBJECT_FILE::_writeObject(PERS_OBJECT *object, Boolean add_new)
             // An unloaded reference keeps the entity number it was read
             // with (only a reshape writes it again, at its new place).
             value = object->savedRefIds[k];
+        } else if (target != nullptr && target->isShared()) {
+            value = storeSharedObject(target);
+            if (errorPending())
+                return;
         } else if (target != nullptr) {
             if (target->viewFile() == nullptr) {
                 target->attachTo(this, viewClassNumber(target->viewType()));
@@ -209,6 +219,42 @@ void PERS_OBJECT_FILE::_writeObject(PERS_OBJECT *object, Boolean add_new)
             return;
     }
     object->noteStored();
+}
+
+// A rollback or an undo can take the entity away again; a file's copy is
+// looked for where it was made and made anew when it is gone.
+int32_t PERS_OBJECT_FILE::storeSharedObject(PERS_OBJECT *object)
+{
+    CALL_GUARD guard;
+    const int32_t class_number = viewClassNumber(object->viewType());
+    int32_t entity = viewSharedEntity(object);
+    if (entity >= 0) {
+        NESTED_LEVEL probe;
+        int32_t stored_class = -1;
+        viewEntityType(entity, &stored_class);
+        if (errorPending() || stored_class != class_number)
+            entity = -1;
+    }
+    if (entity < 0) {
+        createEntity(class_number, object->storedBodyLength, object->refCount, object->reservedSize, object->tag,
+                     &entity);
+        if (errorPending())
+            return -1;
+        sharedEntities[object] = entity;
+    }
+    // The copy holds the object's own fields; what it refers to is the
+    // process's too, and is not taken into the file.
+    if (object->storedBodyLength > 0)
+        writeEntity(entity, object->body + 4);
+    for (int32_t k = 1; k <= object->refCount && !errorPending(); ++k)
+        writeReference(entity, k, 0);
+    return errorPending() ? -1 : entity;
+}
+
+int32_t PERS_OBJECT_FILE::viewSharedEntity(const PERS_OBJECT *object) const
+{
+    auto it = sharedEntities.find(object);
+    return it != sharedEntities.end() ? it->second : -1;
 }
 
 void PERS_OBJECT_FILE::flush()
@@ -262,7 +308,7 @@ PERS_OBJECT_FILE::UNSTORED_WATCH::UNSTORED_WATCH(const PERS_OBJECT_FILE &file)
             // A slot may still name an object deleted since (its owner let
             // it go, or its load failed): only live objects are looked at.
             PERS_OBJECT *target = object->refs[k];
-            if (PERS_OBJECT::isLive(target) && target->file == nullptr && !target->unloading &&
+            if (PERS_OBJECT::isLive(target) && target->file == nullptr && !target->unloading && !target->sharedObject &&
                 seen.insert(target).second)
                 order.push_back(target);
         }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -174,6 +175,13 @@ public:
     // then leave it to its owner.
     static void noteObjectGone(PERS_OBJECT *object);
 
+    // The entity that holds this file's copy of a shared object (written
+    // afresh, and made when the file has none): what a reference to the
+    // object stores.  -1 after an error.
+    int32_t storeSharedObject(PERS_OBJECT *object);
+    // The entity last written for the shared object, -1 when none.
+    int32_t viewSharedEntity(const PERS_OBJECT *object) const;
+
     // --- Entity forwarders, at the read version where they read.
     virtual void createEntity(int32_t class_number, int32_t size, int32_t extra_words,
                               int32_t reserved_size, int16_t tag, int32_t *entity_ptr);
@@ -217,6 +225,8 @@ protected:
     Boolean ownsStore = FALSE;
     PERS_OBJECT_TABLE *layoutTable = nullptr;
     PAGE_CACHE_LIST *pageCaches = nullptr;
+    // The entities of the shared objects stored in this file.
+    std::unordered_map<const PERS_OBJECT *, int32_t> sharedEntities;
 
 private:
     // The body of commit, inside its commit group.

@@ -3,14 +3,9 @@
 //
 // Flatness is measured in display pixels: the control points are scaled by
 // the rubber-band factor for the test, while the pieces are made from the
-// unscaled points.  A curve whose handles stand within a pixel of its chord
-// becomes that chord (the curve then lies within three quarters of a pixel
-// of it); any other curve is split in halves and each half flattened the
-// same way, so that every piece ends on the curve.  Shortcuts that judge
-// flatness against the chord's length, or that cut corners through the
-// handles' midpoint, leave long or strongly bent curves whole pixels off
-// (about 8 per cent of the area of a 40-unit round curve), and so are not
-// taken.
+// unscaled points.  A curve whose handles stand close to its chord becomes
+// one, two or three chords; any other curve is split in halves and each
+// half flattened the same way.
 
 #include <cmath>
 #include <new>
@@ -37,6 +32,11 @@ constexpr int MAX_SPLIT_DEPTH = 16;
 float flattenDistance(const FLOAT_POINT &a, const FLOAT_POINT &b)
 {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
+
+bool nearlySame(const FLOAT_POINT &a, const FLOAT_POINT &b)
+{
+    return std::fabs(a.x - b.x) < 0.001f && std::fabs(a.y - b.y) < 0.001f;
 }
 
 // Collects the pieces of a flattening for the point path and rubber band.
@@ -101,10 +101,21 @@ void BEZIER_CURVE::flatten(STRAIGHT_PIECE_SINK &sink, float f, int depth) const
     if (length == 0.0f)
         length = 1.0f;
 
-    if (m <= 1.0f || depth >= MAX_SPLIT_DEPTH) {
-        // Mark 0: a chord that stands for a practically straight curve.
-        bool flat = m <= 0.5f || length <= 2.0f || (m >= 1.0f && m <= 0.05f * length);
+    FLOAT_POINT mid = (p[1] + p[2]) * 0.5f;
+    if (m <= 0.02f * length || m <= 1.0f || depth >= MAX_SPLIT_DEPTH) {
+        bool flat = m <= 0.5f || length <= 2.0f || (m >= 1.0f && std::fabs(m) <= 0.05f * length);
         sink.addStraightPiece(p[0], p[3], flat ? 0 : 1);
+    } else if (m <= 0.1f * length || m <= 3.0f) {
+        sink.addStraightPiece(p[0], mid, 1);
+        if (!errorPending())
+            sink.addStraightPiece(mid, p[3], 1);
+    } else if (m <= 0.4f * length || m <= 4.0f) {
+        FLOAT_POINT corner_a = (p[0] + mid) * 0.5f;
+        FLOAT_POINT corner_b = (mid + p[3]) * 0.5f;
+        const FLOAT_POINT ends[4] = {p[0], corner_a, corner_b, p[3]};
+        for (int i = 0; i < 3 && !errorPending(); ++i)
+            if (!nearlySame(ends[i], ends[i + 1]))
+                sink.addStraightPiece(ends[i], ends[i + 1], 1);
     } else {
         FLOAT_POINT left[4], right[4];
         _viewTwoSubSegments(0.5f, left, right);

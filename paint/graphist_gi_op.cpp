@@ -156,7 +156,13 @@ GRAPHIST_GI_OP::~GRAPHIST_GI_OP()
 
 FILL_INTERP *GRAPHIST_GI_OP::globalFillInterp()
 {
-    static const std::unique_ptr<FILL_INTERP> interp(new FILL_INTERP(FILL_INTERP::newArgs()));
+    // One for the process: operations of every file refer to it, and none
+    // of those files may own it.
+    static const std::unique_ptr<FILL_INTERP> interp = [] {
+        std::unique_ptr<FILL_INTERP> made(new FILL_INTERP(FILL_INTERP::newArgs()));
+        made->markShared();
+        return made;
+    }();
     processFillInterp = interp.get();
     return interp.get();
 }

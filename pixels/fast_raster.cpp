@@ -47,12 +47,9 @@ void FAST_RASTER::releaseCache()
     CALL_GUARD guard;
     if (pageCache == nullptr)
         return;
-    CACHE_MANAGER *manager = cacheManager();
     PAGE_CACHE *cache = pageCache;
     pageCache = nullptr;
-    if (manager == nullptr)
-        return;
-    manager->releaseAndRemoveUnheld(cache);
+    CACHE_MANAGER::releaseHold(cacheManager(), cache);
 }
 
 void FAST_RASTER::__create(uint32_t widthBytes, uint32_t height, Otype type, uint32_t tileWidthBytes,
@@ -375,7 +372,9 @@ void FAST_RASTER::clear()
         CACHE_MANAGER *manager = cacheManager();
         PAGE_CACHE *cache = pageCache;
         pageCache = nullptr;
-        if (manager != nullptr)
+        if (cache->isOrphaned())
+            CACHE_MANAGER::releaseHold(manager, cache);
+        else if (manager != nullptr)
             manager->remove(cache);
     }
     PIX_STORE::clear();

@@ -147,10 +147,7 @@ void RASTER::releaseCache()
         return;
     PAGE_CACHE *cache = pageCache;
     pageCache = nullptr;
-    CACHE_MANAGER *manager = rasterCacheManager();
-    if (manager == nullptr)
-        return;
-    manager->releaseAndRemoveUnheld(cache);
+    CACHE_MANAGER::releaseHold(rasterCacheManager(), cache);
 }
 
 void RASTER::attachPageCache(int32_t size)

@@ -541,13 +541,16 @@ inline void perspectivePixel(const PERSPECTIVE_SOURCE &src, float sx, float sy, 
         std::memcpy(out, p00, size_t(bpp));
         return;
     }
+    // Fixed-point weights of 8 fraction bits per axis whose products add up
+    // to exactly one: four weights truncated on their own add up to less,
+    // and an opaque neighbourhood would come out one or two levels short.
     const float fx = sx - float(ix), fy = sy - float(iy);
-    const uint32_t w00 = uint32_t((1.0f - fx) * (1.0f - fy) * 256.0f);
-    const uint32_t w10 = uint32_t(fx * (1.0f - fy) * 256.0f);
-    const uint32_t w01 = uint32_t((1.0f - fx) * fy * 256.0f);
-    const uint32_t w11 = uint32_t(fx * fy * 256.0f);
+    const uint32_t ax = std::min<uint32_t>(uint32_t(fx * 256.0f), 256u);
+    const uint32_t ay = std::min<uint32_t>(uint32_t(fy * 256.0f), 256u);
+    const uint32_t w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay);
+    const uint32_t w01 = (256 - ax) * ay, w11 = ax * ay;
     for (int32_t c = 0; c < bpp; ++c)
-        out[c] = uint8_t((p00[c] * w00 + p10[c] * w10 + p01[c] * w01 + p11[c] * w11) >> 8);
+        out[c] = uint8_t((p00[c] * w00 + p10[c] * w10 + p01[c] * w01 + p11[c] * w11) >> 16);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 // lose the digits that say where.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "foundation/checked_new.h"
@@ -89,13 +92,18 @@ struct RAW_OUTLINE {
     // chord of a curve piece.
     std::vector<char> curve_piece;
     bool any_curve_piece = false;
+    // Per point: whether the outline from it to the next point joins the
+    // last element's chord to the first's.  Such a piece closes the walk
+    // that starts on the first element's chord, so it comes last.
+    std::vector<char> closing;
 };
 
-void addPoint(RAW_OUTLINE &raw, PT p, bool curve_piece)
+void addPoint(RAW_OUTLINE &raw, PT p, bool curve_piece, bool closing = false)
 {
     raw.ring.push_back({p.x, p.y});
     raw.curve_piece.push_back(curve_piece);
     raw.any_curve_piece |= curve_piece;
+    raw.closing.push_back(closing);
 }
 
 void rawOutline(const std::vector<SHAPE_ELMT *> &elements, double width, RAW_OUTLINE &raw)
@@ -115,6 +123,7 @@ void rawOutline(const std::vector<SHAPE_ELMT *> &elements, double width, RAW_OUT
         return;
     raw.ring.reserve(n + n / 2);
     raw.curve_piece.reserve(n + n / 2);
+    raw.closing.reserve(n + n / 2);
     const double limit = MITRE_LIMIT * width * MITRE_LIMIT * width;
     CHORD prev = offsetChord(*e[n - 1], width);
     for (size_t k = 0; k < n; ++k) {
@@ -142,37 +151,43 @@ void rawOutline(const std::vector<SHAPE_ELMT *> &elements, double width, RAW_OUT
         if (!joined) {
             // A bevel outside a turn and between chords on one line; through
             // the vertex otherwise.
-            addPoint(raw, prev.end, false);
+            addPoint(raw, prev.end, false, k == 0);
             if (!outside && (denom != 0.0 || cross(w, r) != 0.0))
-                addPoint(raw, vertex, false);
+                addPoint(raw, vertex, false, k == 0);
             addPoint(raw, next.start, flag);
         }
         prev = next;
     }
 }
 
-// The raw outline's pieces that lie on chords of curve pieces, filed by a
-// grid of about as many cells as there are such pieces, so that each
-// piece of the result is looked up among the few near it.
-class CURVE_PIECES {
+// The raw outline's pieces filed by a grid of about as many cells as there
+// are pieces, so that each piece of the result is looked up among the few
+// near it: to learn whether it lies on the chord of a curve piece, and
+// where along the raw outline it lies.
+class RAW_PIECES {
 public:
-    CURVE_PIECES(const RAW_OUTLINE &raw, double near) : raw(raw), near(near)
+    // Where a result's piece lies along the raw outline: the raw piece
+    // (closing pieces after all others) and how far along it its start is.
+    struct PLACE {
+        size_t order = SIZE_MAX;
+        double along = 0.0;
+        bool curve_piece = false;
+        bool operator<(const PLACE &o) const { return order != o.order ? order < o.order : along < o.along; }
+    };
+
+    RAW_PIECES(const RAW_OUTLINE &raw, double near) : raw(raw), near(near)
     {
         const size_t n = raw.ring.size();
-        double x1 = -INFINITY, y1 = -INFINITY;
-        size_t count = 0;
-        for (size_t i = 0; i < n; ++i)
-            if (raw.curve_piece[i]) {
-                ++count;
-                for (const STRAIGHT_POINT &p : {raw.ring[i], raw.ring[(i + 1) % n]}) {
-                    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
-                    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-                }
-            }
-        if (count == 0)
+        if (n == 0)
             return;
+        double x1 = -INFINITY, y1 = -INFINITY;
+        for (const STRAIGHT_POINT &p : raw.ring) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
         x0 -= near, y0 -= near;
-        cell = std::max({(x1 - x0 + near) / std::sqrt(double(count)), (y1 - y0 + near) / std::sqrt(double(count)), near});
+        const double side = std::sqrt(double(n));
+        cell = std::max({(x1 - x0 + near) / side, (y1 - y0 + near) / side, near});
         cols = std::min<int64_t>(int64_t((x1 + near - x0) / cell) + 1, 4096);
         rows = std::min<int64_t>(int64_t((y1 + near - y0) / cell) + 1, 4096);
         first.assign(size_t(cols * rows + 1), 0);
@@ -185,8 +200,6 @@ public:
                 fill.assign(first.begin(), first.end() - 1);
             }
             for (size_t i = 0; i < n; ++i) {
-                if (!raw.curve_piece[i])
-                    continue;
                 const STRAIGHT_POINT &s = raw.ring[i], &t = raw.ring[(i + 1) % n];
                 const int64_t c0 = colOf(std::min(s.x, t.x) - near), c1 = colOf(std::max(s.x, t.x) + near);
                 const int64_t r0 = rowOf(std::min(s.y, t.y) - near), r1 = rowOf(std::max(s.y, t.y) + near);
@@ -202,25 +215,45 @@ public:
         }
     }
 
-    // Whether the piece from a to b of a result lies on one of them (its
-    // middle within the nearness of that piece).
-    bool holds(const STRAIGHT_POINT &a, const STRAIGHT_POINT &b) const
+    // The piece from a to b of a result: the earliest raw piece it lies on
+    // (its middle within the nearness of that piece), and whether any raw
+    // piece it lies on is on a curve piece's chord.
+    PLACE find(const STRAIGHT_POINT &a, const STRAIGHT_POINT &b) const
     {
+        PLACE best;
         if (first.empty())
-            return false;
+            return best;
         const PT m{(a.x + b.x) / 2, (a.y + b.y) / 2};
-        const size_t k = size_t(rowOf(m.y) * cols + colOf(m.x)), n = raw.ring.size();
+        const size_t k = size_t(rowOf(m.y) * cols + colOf(m.x));
         for (int32_t j = first[k]; j < first[k + 1]; ++j) {
-            const size_t i = size_t(items[size_t(j)]);
-            const PT s{raw.ring[i].x, raw.ring[i].y}, t{raw.ring[(i + 1) % n].x, raw.ring[(i + 1) % n].y};
-            if (m.x < std::min(s.x, t.x) - near || m.x > std::max(s.x, t.x) + near ||
-                m.y < std::min(s.y, t.y) - near || m.y > std::max(s.y, t.y) + near)
+            PLACE here;
+            if (!placeOn(raw, near, size_t(items[size_t(j)]), a, b, &here))
                 continue;
-            const double len = chordLength(t - s);
-            if (len > 0.0 && std::fabs(cross(t - s, m - s)) / len <= near)
-                return true;
+            const bool curve_piece = best.curve_piece || here.curve_piece;
+            if (here < best)
+                best = here;
+            best.curve_piece = curve_piece;
         }
-        return false;
+        return best;
+    }
+
+    // Whether the piece from a to b of a result lies on raw piece i, and
+    // where.
+    static bool placeOn(const RAW_OUTLINE &raw, double near, size_t i, const STRAIGHT_POINT &a,
+                        const STRAIGHT_POINT &b, PLACE *place)
+    {
+        const size_t n = raw.ring.size();
+        const PT m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const PT s{raw.ring[i].x, raw.ring[i].y}, t{raw.ring[(i + 1) % n].x, raw.ring[(i + 1) % n].y};
+        if (m.x < std::min(s.x, t.x) - near || m.x > std::max(s.x, t.x) + near || m.y < std::min(s.y, t.y) - near ||
+            m.y > std::max(s.y, t.y) + near)
+            return false;
+        const double len = chordLength(t - s);
+        if (!(len > 0.0 && std::fabs(cross(t - s, m - s)) / len <= near))
+            return false;
+        const PT d = t - s, from = PT{a.x, a.y} - s;
+        *place = PLACE{raw.closing[i] ? i + n : i, (from.x * d.x + from.y * d.y) / (len * len), raw.curve_piece[i] != 0};
+        return true;
     }
 
 private:
@@ -233,6 +266,38 @@ private:
     int64_t colOf(double x) const { return std::clamp<int64_t>(int64_t(std::floor((x - x0) / cell)), 0, cols - 1); }
     int64_t rowOf(double y) const { return std::clamp<int64_t>(int64_t(std::floor((y - y0) / cell)), 0, rows - 1); }
 };
+
+// Turns a loop of the raw outline's direction around so that it starts
+// with its piece that comes first along the raw outline: the walk that
+// makes the outline starts on the first element's chord, so each loop of
+// the offset starts where that walk first reaches it.  Element i of a loop
+// made from points runs from point i - 1 to point i.  Most loops hold a
+// piece of the outline's first piece: those are turned without the grid.
+// With `all`, every piece's place is looked up (for the curve marks).
+void startWhereTheWalkDoes(STRAIGHT_RING &ring, std::vector<RAW_PIECES::PLACE> &places, const RAW_OUTLINE &raw,
+                           double near, size_t first_piece, bool all, const std::function<const RAW_PIECES &()> &grid)
+{
+    const size_t n = ring.size();
+    size_t first = n;
+    if (!all) {
+        RAW_PIECES::PLACE best, here;
+        for (size_t i = 0; i < n; ++i)
+            if (RAW_PIECES::placeOn(raw, near, first_piece, ring[(i + n - 1) % n], ring[i], &here) && here < best)
+                best = here, first = i;
+    }
+    if (first == n) {
+        const RAW_PIECES &pieces = grid();
+        places.resize(n);
+        first = 0;
+        for (size_t i = 0; i < n; ++i) {
+            places[i] = pieces.find(ring[(i + n - 1) % n], ring[i]);
+            if (places[i] < places[first])
+                first = i;
+        }
+        std::rotate(places.begin(), places.begin() + ptrdiff_t(first), places.end());
+    }
+    std::rotate(ring.begin(), ring.begin() + ptrdiff_t(first), ring.end());
+}
 
 } // namespace
 
@@ -267,20 +332,27 @@ void LOOP::expandDuplicateIntoALoopList(const float width, LOOP_LIST **loop_list
     // stays a hole).
     RAW_OUTLINE raw;
     rawOutline(elmt_list_ptr->members(), width, raw);
-    const bool turned = A < 0.0;
-    if (turned) {
-        // Point j of the reversed outline starts the piece that ended at
-        // point n - 1 - j.
+    // Point j of the reversed outline starts the piece that ended at point
+    // n - 1 - j: turned twice, the outline and its marks are as made.
+    const auto turnRaw = [&raw] {
         const size_t n = raw.ring.size();
         std::reverse(raw.ring.begin(), raw.ring.end());
-        std::vector<char> flags(n);
-        for (size_t j = 0; j < n; ++j)
+        std::vector<char> flags(n), closing(n);
+        for (size_t j = 0; j < n; ++j) {
             flags[j] = raw.curve_piece[(2 * n - 2 - j) % n];
+            closing[j] = raw.closing[(2 * n - 2 - j) % n];
+        }
         raw.curve_piece.swap(flags);
-    }
+        raw.closing.swap(closing);
+    };
+    const bool turned = A < 0.0;
+    if (turned)
+        turnRaw();
     STRAIGHT_RINGS rings = combineStraightRings(STRAIGHT_OP::WOUND, raw.rings, {});
     if (rings.empty())
         return;
+    if (turned)
+        turnRaw();
     double scale = 1.0;
     for (const STRAIGHT_POINT &p : raw.ring)
         scale = std::max({scale, std::fabs(p.x), std::fabs(p.y)});
@@ -288,11 +360,21 @@ void LOOP::expandDuplicateIntoALoopList(const float width, LOOP_LIST **loop_list
     LOOP_LIST *list = checkedNew<LOOP_LIST>(WHERE_EXPAND);
     if (list == nullptr)
         return;
-    const CURVE_PIECES curve_pieces(raw, near);
+    std::optional<RAW_PIECES> pieces;
+    const auto grid = [&]() -> const RAW_PIECES & {
+        if (!pieces)
+            pieces.emplace(raw, near);
+        return *pieces;
+    };
+    size_t first_piece = 0;
+    while (first_piece + 1 < raw.ring.size() && raw.closing[first_piece])
+        ++first_piece;
+    std::vector<RAW_PIECES::PLACE> places;
     std::vector<FLOAT_POINT> points;
     for (STRAIGHT_RING &ring : rings) {
         if (turned)
             std::reverse(ring.begin(), ring.end());
+        startWhereTheWalkDoes(ring, places, raw, near, first_piece, raw.any_curve_piece, grid);
         points.clear();
         points.reserve(ring.size());
         for (const STRAIGHT_POINT &p : ring)
@@ -302,12 +384,9 @@ void LOOP::expandDuplicateIntoALoopList(const float width, LOOP_LIST **loop_list
         if (errorPending())
             break;
         if (raw.any_curve_piece && list->count() > before) {
-            // Element i runs from point i - 1 to point i.
             size_t i = 0;
-            for (SHAPE_ELMT *made : list->last()->elmt_list_ptr->members()) {
-                made->curve_piece = curve_pieces.holds(ring[(i + ring.size() - 1) % ring.size()], ring[i]);
-                ++i;
-            }
+            for (SHAPE_ELMT *made : list->last()->elmt_list_ptr->members())
+                made->curve_piece = places[i++].curve_piece;
         }
     }
     if (errorPending() || list->count() == 0) {

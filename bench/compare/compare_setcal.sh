@@ -29,10 +29,10 @@ for f in "${folders[@]}"; do
   libs+=("$build/liblw_$f.a")
 done
 c++ -std=c++20 -O2 -ffp-contract=off -I. -o "$work/setcal_boost" bench/compare/setcal_boost.cpp \
-  -Wl,--whole-archive "${libs[@]}" -Wl,--no-whole-archive -ljpeg -lpng -lz -lpthread
+  -Wl,--whole-archive "${libs[@]}" -Wl,--no-whole-archive -lfreetype -lfontconfig -ljpeg -lpng -lz -lpthread
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 c++ -std=c++20 -O2 -ffp-contract=off -I. -o "$work/setcal_geos" bench/compare/setcal_geos.cpp \
-  -Wl,--whole-archive "${libs[@]}" -Wl,--no-whole-archive -lgeos_c -ljpeg -lpng -lz -lpthread
+  -Wl,--whole-archive "${libs[@]}" -Wl,--no-whole-archive -lgeos_c -lfreetype -lfontconfig -ljpeg -lpng -lz -lpthread
 "$work/setcal_boost" "$rounds"
 "$work/setcal_geos" "$rounds"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -263,4 +263,29 @@ TEST_F(SourcePictures, APictureAnEditorShowsIsNeitherFlattenedNorDeleted)
     EXPECT_EQ(editor->viewPicture(), shown);
 }
 
+
+// A slot's default picture lies in the session's scratch folder, never in
+// the working folder; given back while someone else holds it open, it
+// stays listed and whole for that holder, and goes once nobody does.
+TEST_F(SourcePictures, ADefaultPictureStillOpenElsewhereIsKept)
+{
+    PICTURE *picture = sources->acquireSrcPicture(4, TRUE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->viewFilePath(), nullptr);
+    const std::string file = picture->viewFilePath()->viewString();
+    EXPECT_EQ(file.rfind(session->viewScratchDir(), 0), 0u) << file;
+    picture->open(TRUE, FALSE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    sources->releaseAllSrcPictures();
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_TRUE(cacheHolds(picture));
+    EXPECT_TRUE(picture->isAcquired());
+    int32_t width = 0, height = 0;
+    picture->viewRefSize(&width, &height);
+    EXPECT_EQ(width, 8);
+    picture->close(TRUE);
+    EXPECT_FALSE(errorPending());
+}
+
 } // namespace

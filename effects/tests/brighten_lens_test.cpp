@@ -9,8 +9,10 @@
 
 #include "editor/session.h"
 #include "editor/tests/user_folders_sandbox.cpp"
+#include "effects/add_noise_effect.h"
 #include "effects/brighten_op.h"
 #include "effects/tests/picture_fixtures.h"
+#include "paint/tests/gi_op_test_host.h"
 #include "foundation/error_slots.h"
 #include "foundation/tests/mem_pers_file.h"
 #include "foundation/ty_path.h"
@@ -151,4 +153,55 @@ TEST_F(BrightenLens, ZonesFollowTheShapeOnEveryRun)
         picture->close(FALSE);
         delete picture;
     }
+}
+
+// The one fill interpreter of the process, which a perform puts into the
+// operation's interpreter slot, is referred to from operations of every
+// file, and no file owns it: an operation performed with it, stored and
+// unloaded, in one file and then in another, leaves it alive and working
+// for the next perform; each file reads back a copy of its own.
+TEST_F(BrightenLens, TheSharedFillInterpreterOutlivesTheFilesItIsStoredIn)
+{
+    const std::string file = temp.path("shared.tsy");
+    TY_PATH path(file.c_str());
+    PICTURE *picture = greyPicture(&path);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    FILL_INTERP *shared = GRAPHIST_GI_OP::globalFillInterp();
+    paint_test::TEST_GI_OP_HOST host;
+    host.fill = shared;
+    host.picture = picture;
+    GRAPHIST_GI_OP_HOST *before = GRAPHIST_GI_OP_HOST::current();
+    GRAPHIST_GI_OP_HOST::install(&host);
+    MEM_PERS_FILE first, second;
+    for (MEM_PERS_FILE *objects : {&first, &second}) {
+        auto *noise = new ADD_NOISE_OP();
+        noise->performOn(nullptr);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_EQ(noise->viewRef(3), shared);
+        noise->storeTree(objects);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const int32_t id = noise->viewObjectId();
+        EXPECT_EQ(shared->viewFile(), nullptr);
+        objects->unloadObjects();
+        ASSERT_TRUE(PERS_OBJECT::isLive(shared));
+
+        PERS_OBJECT *loaded = nullptr;
+        objects->viewObject(id, &loaded);
+        auto *back = dynamic_cast<ADD_NOISE_OP *>(loaded);
+        ASSERT_NE(back, nullptr) << errorMessage[errorLevel];
+        PERS_OBJECT *copy = back->viewRef(3);
+        EXPECT_TRUE(dynamic_cast<FILL_INTERP *>(copy) != nullptr);
+        EXPECT_NE(copy, shared);
+        EXPECT_EQ(copy->viewFile(), objects);
+        objects->unloadObjects();
+        ASSERT_TRUE(PERS_OBJECT::isLive(shared));
+    }
+    BRIGHTEN_OP brighten;
+    brighten.setAmount(20);
+    brighten.performOn(nullptr);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(brighten.viewRef(3), shared);
+    GRAPHIST_GI_OP_HOST::install(before);
+    picture->close(FALSE);
+    delete picture;
 }

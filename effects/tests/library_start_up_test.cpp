@@ -17,11 +17,13 @@
 #include "effects/library_start_up.h"
 #include "foundation/error_slots.h"
 #include "editor/bred.h"
+#include "editor/display/display_hosts.h"
 #include "editor/tool_switcher.h"
 #include "geometry/cross_hair.h"
 #include "paint/clone_op.h"
 #include "paint/erase_op.h"
 #include "paint/reveal_op.h"
+#include "picture/op_bases/bred_op.h"
 #include "picture/picture/picture.h"
 #include "picture/render_layers/rband_layer.h"
 #include "foundation/ty_path.h"
@@ -90,6 +92,12 @@ TEST_F(LibraryStartUp, EffectRowsAndTheOperationHostComeWithTheSession)
     ASSERT_NE(startUp.viewPaintOpHost(), nullptr);
     EXPECT_EQ(PAINT_OP_HOST::current(), startUp.viewPaintOpHost());
 
+    // The host the editing operations ask for the current picture, the
+    // progress text and the cursors is the session's own, installed as the
+    // session starts (no caller installs one).
+    ASSERT_NE(session->viewDisplayHosts(), nullptr);
+    EXPECT_EQ(BRED_OP_HOST::current(), session->viewDisplayHosts());
+
     SESSION_GI_OP_HOST *host = startUp.viewGiOpHost();
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(GRAPHIST_GI_OP_HOST::current(), host);
@@ -101,6 +109,7 @@ TEST_F(LibraryStartUp, EffectRowsAndTheOperationHostComeWithTheSession)
     EXPECT_TRUE(host->isTextureOn());
 
     delete session;
+    EXPECT_EQ(BRED_OP_HOST::current(), nullptr);
     EXPECT_EQ(startUp.viewGiOpHost(), nullptr);
     EXPECT_EQ(GRAPHIST_GI_OP_HOST::current(), nullptr);
     EXPECT_EQ(startUp.viewPaintOpHost(), nullptr);

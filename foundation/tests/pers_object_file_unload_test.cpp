@@ -290,4 +290,98 @@ TEST_F(UnloadUnstored, AnUnloadAtExitStillWorks)
         ::testing::ExitedWithCode(0), "");
 }
 
+
+// A shared object (one for the whole process) referred to from a file's
+// objects is never the file's: whether the reference was written or not,
+// every way of unloading leaves it alive and unbound, and what the file
+// holds is a copy of it, read back as an object of the file's own.
+TEST_F(UnloadUnstored, ASharedObjectIsNeverOwnedByAFileItIsStoredIn)
+{
+    COUNTED_ARRAY shared(77);
+    shared.markShared();
+    struct CASE {
+        const char *name;
+        bool commit;  // the reference is written before the unload
+        std::function<void(TEST_FILE &)> unload;
+    };
+    const CASE cases[] = {
+        {"never written, last release", false, [](TEST_FILE &f) { f.release(FALSE); }},
+        {"never written, rollback",
+         false,
+         [](TEST_FILE &f) {
+             f.rollback();
+             f.release(FALSE);
+         }},
+        {"never written, file object deleted", false, [](TEST_FILE &) {}},
+        {"written, last release", true, [](TEST_FILE &f) { f.release(FALSE); }},
+        {"written, undo",
+         true,
+         [](TEST_FILE &f) {
+             f.undo();
+             f.release(FALSE);
+         }},
+        {"written, file object deleted", true, [](TEST_FILE &) {}},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(makeFile());
+        {
+            TEST_FILE file(&path);
+            file.acquire(FALSE);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            PERS_REF_ARRAY *refs = new PERS_REF_ARRAY(2, PERS_REF_ARRAY::newArgs());
+            refs->setAt(0, &shared);
+            refs->setAt(1, &shared);
+            rootList(file)->addAtEnd(refs);
+            if (c.commit) {
+                file.commit();
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            }
+            EXPECT_EQ(shared.viewFile(), nullptr);
+            EXPECT_EQ(file.isLoaded(&shared), FALSE);
+            c.unload(file);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        }
+        ASSERT_EQ(COUNTED_ARRAY::alive, 1) << "the shared object was freed";
+        EXPECT_EQ(shared.viewFile(), nullptr);
+        EXPECT_EQ(getInt32(shared.viewData(), 0), 77);
+        deleteFile(name.c_str());
+    }
+
+    // Stored twice in one file and once in another, each file holds one
+    // copy, and the copy read back is the file's own object.
+    ASSERT_NO_FATAL_FAILURE(makeFile());
+    {
+        TEST_FILE file(&path);
+        file.acquire(FALSE);
+        PERS_REF_ARRAY *refs = new PERS_REF_ARRAY(2, PERS_REF_ARRAY::newArgs());
+        refs->setAt(0, &shared);
+        refs->setAt(1, &shared);
+        rootList(file)->addAtEnd(refs);
+        file.commit();
+        file.release(FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    {
+        TEST_FILE file(&path);
+        file.acquire(TRUE);
+        PERS_LINKED_LIST *list = rootList(file);
+        PERS_OBJECT *last = nullptr;
+        Boolean found = FALSE;
+        list->viewLast(&last, &found);
+        auto *refs = dynamic_cast<PERS_REF_ARRAY *>(last);
+        ASSERT_NE(refs, nullptr);
+        auto *copy = dynamic_cast<PERSD_ARRAY *>(refs->viewAt(0));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, static_cast<PERSD_ARRAY *>(&shared));
+        EXPECT_EQ(refs->viewAt(1), copy);
+        EXPECT_EQ(copy->viewFile(), &file);
+        EXPECT_EQ(getInt32(copy->viewData(), 0), 77);
+        file.release(TRUE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    EXPECT_EQ(COUNTED_ARRAY::alive, 1);
+    deleteFile(name.c_str());
+}
+
 } // namespace

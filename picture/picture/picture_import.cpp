@@ -376,6 +376,11 @@ void PICTURE::importPicture(PERS_OBJECT_FILE *source, OP_LIST_TRANSFORM *transfo
             uniteBox(area, state_box);
             if (!errorPending())
                 replayFromEdit(first_copy, nullptr, area, &roi, &clip, FALSE);
+        } else if (!area.isEmpty()) {
+            // Nothing of this state goes onto the layer: what the state
+            // before painted there is replayed away, or the layer would go
+            // on showing the previous frame.
+            replayFromEdit(nullptr, nullptr, area, &roi, &clip, FALSE);
         }
         if (errorPending())
             break;

@@ -391,4 +391,40 @@ TEST_F(PictureImport, AFailedImportLeavesNothingOfItselfBehind)
     }
 }
 
+
+// A state with nothing on a layer leaves that layer empty: what the state
+// before painted there is taken off its pixels, not only off its list.
+TEST_F(PictureImport, ALayerWithNothingImportedShowsNothing)
+{
+    PICTURE *painted = newPicture("painted.tsy");
+    OP_LAYER *layer = nullptr;
+    ::viewCurrOpLayer(painted, &layer);
+    ASSERT_NE(layer, nullptr);
+    PAINT_TEST_OP op(BBOX(2, 2, 9, 9), 0);
+    BRED_OP *copy = nullptr;
+    appendTestLens(layer, BBOX(2, 2, 9, 9), op, &copy);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    PICTURE *empty = newPicture("empty.tsy");
+    PICTURE *target = newPicture("frames.tsy");
+    const std::vector<uint8_t> white = paintedReds(kImportW, kImportH, {});
+    const std::vector<uint8_t> lens = paintedReds(kImportW, kImportH, {{BBOX(2, 2, 9, 9), 0}});
+    auto reds = [&] {
+        PIX_STORE *store = nullptr;
+        target->viewTopPixStore(&store);
+        return store != nullptr ? redBytes(store) : std::vector<uint8_t>();
+    };
+    ASSERT_EQ(reds(), white);
+    target->clearImportQueues();
+    OP_LIST_TRANSFORM transform;
+    target->importPicture(painted, &transform);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_EQ(opBoxesOf(target).size(), 1u);
+    ASSERT_EQ(reds(), lens);
+    target->importPicture(empty, &transform);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    EXPECT_EQ(opBoxesOf(target).size(), 0u);
+    EXPECT_EQ(reds(), white);
+    target->clearImportQueues();
+}
+
 } // namespace

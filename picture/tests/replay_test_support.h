@@ -148,6 +148,16 @@ public:
         *spare_ptr = 0;
     }
     Boolean isWholePictureOp() override { return whole; }
+    // An imported copy is moved and scaled with its graphic: so is the box
+    // it paints.
+    void scale(float x_factor, float y_factor, const LONG_POINT &anchor) override
+    {
+        auto at = [](int32_t v, int32_t a, float f) { return a + int32_t(float(v - a) * f); };
+        box = BBOX(at(box.top, anchor.y, y_factor), at(box.left, anchor.x, x_factor),
+                   at(box.right, anchor.x, x_factor), at(box.bottom, anchor.y, y_factor));
+    }
+    using BRED_OP::scale;
+    void moveBy(int32_t x, int32_t y) override { box = BBOX(box.top + y, box.left + x, box.right + x, box.bottom + y); }
     void viewShape(GEOM_COMP **shape_ptr) override { *shape_ptr = shape; }
     // Widens the box to the adjustment set, when there is one.
     void adjustBBox(BBOX &out, GEOM_COMP *) override

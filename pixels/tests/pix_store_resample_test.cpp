@@ -330,6 +330,33 @@ TEST_P(ResampleKinds, PerspectiveIdentityAndBadMatrices)
     }
 }
 
+// Between four opaque pixels of one colour every sample is that colour,
+// fully opaque, wherever it falls: the interpolation's weights add up to
+// one at every fraction.
+TEST_P(ResampleKinds, PerspectiveKeepsAConstantOpaqueColour)
+{
+    const Pixel colour = {255, 200, 17, 99};
+    PIX_STORE *src = source(24, 20, [&](int32_t, int32_t) { return colour; });
+    const float turned[3][3] = {{1.13f, 0.21f, 0.0f}, {-0.17f, 0.94f, 0.0f}, {0.0004f, 0.0007f, 1.0f}};
+    PIX_STORE *dst = unsetStore();
+    LONG_POINT mapped;
+    src->perspective(turned, dst, LONG_POINT(0, 0), &mapped, FLOAT_BBOX(-6, 0, 29, 27), FALSE);
+    ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+    ASSERT_NO_FATAL_FAILURE(reopen(dst));
+    uint32_t w = 0, h = 0;
+    dst->viewSize(&w, &h);
+    int32_t inside = 0;
+    for (int32_t y = 0; y < int32_t(h); ++y)
+        for (int32_t x = 0; x < int32_t(w); ++x) {
+            const Pixel p = pixelAt(dst, x, y);
+            ASSERT_EQ(p.size(), 4u) << x << "," << y;
+            if (p[0] == 0) continue;  // outside the mapped source
+            ++inside;
+            ASSERT_EQ(p, colour) << x << "," << y;
+        }
+    EXPECT_GT(inside, 300);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ResampleKinds, ::testing::ValuesIn(storeKinds()), storeKindName);
 
 TEST_F(PixStoreResampleTest, ReducedCopies)

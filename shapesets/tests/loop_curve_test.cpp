@@ -242,3 +242,48 @@ TEST_F(LoopCurves, CurveCrossingsAreRecordedOnBothElements)
 }
 
 } // namespace
+
+// A loop's polygon string takes each curve's pieces from the curve's own
+// flatness rule at the display scale: handles 2 pixels off a 100-pixel
+// chord give the chord alone (also seen ten times larger: the rule weighs
+// them against the chord), 2.5 pixels two pieces through the handles'
+// midpoint, 15 pixels three, and handles half the chord off are halved.
+TEST_F(LoopCurves, PolygonStringsFlattenCurvesByTheirHandles)
+{
+    const struct {
+        const char *name;
+        float handle, factor;
+        Pts corners;  // of the curve's pieces, P0 to P3
+    } cases[] = {
+        {"2 off 100", 2.0f, 1.0f, {fp(0, 0), fp(100, 0)}},
+        {"2.5 off 100", 2.5f, 1.0f, {fp(0, 0), fp(45, 2.5f), fp(100, 0)}},
+        {"2 off 100 at ten times", 2.0f, 10.0f, {fp(0, 0), fp(100, 0)}},
+        {"15 off 100", 15.0f, 1.0f, {fp(0, 0), fp(22.5f, 7.5f), fp(72.5f, 7.5f), fp(100, 0)}},
+        {"50 off 100", 50.0f, 1.0f, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LOOP loop;
+        SHAPE_ELMT *arc = curve({fp(0, 0), fp(30, c.handle), fp(60, c.handle), fp(100, 0)});
+        loop.addAShapeElmt(&arc);
+        loop.addAShapeElmt(fp(100, 0), fp(100, 50));
+        loop.addAShapeElmt(fp(100, 50), fp(0, 0));
+        loop.attachElmts();
+        LOOP *poly = nullptr;
+        loop.generatePolyStr(&poly, c.factor);
+        ASSERT_FALSE(errorPending());
+        ASSERT_NE(poly, nullptr);
+        std::unique_ptr<LOOP> owned(poly);
+        auto e = ends(*poly);
+        if (c.corners.empty()) {
+            EXPECT_GT(e.size(), 4u);
+            continue;
+        }
+        ASSERT_EQ(e.size(), c.corners.size() + 1);
+        for (size_t i = 0; i + 1 < c.corners.size(); ++i) {
+            EXPECT_POINT(e[i].first, c.corners[i].x, c.corners[i].y);
+            EXPECT_POINT(e[i].second, c.corners[i + 1].x, c.corners[i + 1].y);
+            EXPECT_TRUE(poly->elmt_list_ptr->at(int32_t(i))->curve_piece);
+        }
+    }
+}

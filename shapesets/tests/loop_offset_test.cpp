@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "shapesets/loop_crossing.h"
@@ -163,40 +164,61 @@ protected:
     std::unique_ptr<LOOP> box = ring(square(0, 0, 10));
 };
 
-TEST_F(Offset, SquareGrowsAndShrinksByTheWidth)
+// The offset's elements in the order the walk along the source makes
+// them: each loop starts with the offset of the source's first element
+// (joined to the last one's), whatever the turn of the loop, the join at
+// its corners or the kind of its elements.
+TEST_F(Offset, LoopsStartWithTheFirstElementsOffset)
 {
+    // A square of four Bezier elements bulging outwards: offset as the
+    // square of its chords.
+    const FLOAT_POINT bulging[13] = {fp(0, 0),   fp(3, -2),  fp(7, -2),  fp(10, 0), fp(12, 3),
+                                     fp(12, 7),  fp(10, 10), fp(7, 12),  fp(3, 12), fp(0, 10),
+                                     fp(-2, 7),  fp(-2, 3),  fp(0, 0)};
     struct CASE {
+        const char *name;
+        std::function<std::unique_ptr<LOOP>()> make;
         float width;
-        Pts corners;
+        Pts corners;  // element i from corner i to corner i + 1
     } cases[] = {
-        {1.0f, {fp(-1, -1), fp(11, -1), fp(11, 11), fp(-1, 11)}},
-        {-1.0f, {fp(1, 1), fp(9, 1), fp(9, 9), fp(1, 9)}},
-        {-2.0f, {fp(2, 2), fp(8, 2), fp(8, 8), fp(2, 8)}},
+        {"square +1", [] { return ring(square(0, 0, 10)); }, 1.0f, {fp(-1, -1), fp(11, -1), fp(11, 11), fp(-1, 11)}},
+        {"square -1", [] { return ring(square(0, 0, 10)); }, -1.0f, {fp(1, 1), fp(9, 1), fp(9, 9), fp(1, 9)}},
+        {"square -2", [] { return ring(square(0, 0, 10)); }, -2.0f, {fp(2, 2), fp(8, 2), fp(8, 8), fp(2, 8)}},
+        {"square +3.5", [] { return ring(square(0, 0, 10)); }, 3.5f,
+         {fp(-3.5f, -3.5f), fp(13.5f, -3.5f), fp(13.5f, 13.5f), fp(-3.5f, 13.5f)}},
+        {"square started elsewhere", [] { return ring({fp(10, 10), fp(0, 10), fp(0, 0), fp(10, 0)}); }, 1.0f,
+         {fp(11, 11), fp(-1, 11), fp(-1, -1), fp(11, -1)}},
+        {"turned square -1 (grows)",
+         [] {
+             auto loop = ring(square(0, 0, 10));
+             loop->reverse();
+             return loop;
+         },
+         -1.0f, {fp(-1, -1), fp(-1, 11), fp(11, 11), fp(11, -1)}},
+        // The first two elements lie on one line: one element from the
+        // mitre with the last element on.
+        {"collinear first elements", [] { return ring({fp(0, 0), fp(10, 0), fp(20, 0), fp(20, 10), fp(0, 10)}); },
+         1.0f, {fp(-1, -1), fp(21, -1), fp(21, 11), fp(-1, 11)}},
+        // The last two do: the merged element comes last.
+        {"collinear last elements", [] { return ring({fp(0, 0), fp(20, 0), fp(20, 10), fp(0, 10), fp(0, 5)}); },
+         1.0f, {fp(-1, -1), fp(21, -1), fp(21, 11), fp(-1, 11)}},
+        {"Bezier square +1", [&] { return std::make_unique<LOOP>(4, bulging); }, 1.0f,
+         {fp(-1, -1), fp(11, -1), fp(11, 11), fp(-1, 11)}},
     };
-    ASSERT_GT(box->viewArea(), 0.0f);
     for (const CASE &c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<LOOP> loop = c.make();
+        loop->attachElmts();
+        const int32_t elements = loop->elementCount();
         LOOP_LIST *list = nullptr;
-        box->expandDuplicateIntoALoopList(c.width, &list);
+        loop->expandDuplicateIntoALoopList(c.width, &list);
         ASSERT_FALSE(errorPending());
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->count(), 1);
-        LOOP *loop = list->first();
-        EXPECT_TRUE(ringClosed(*loop));
-        float side = 10 + 2 * c.width;
-        EXPECT_NEAR(loop->viewArea(), side * side, 1e-3);
-        // The same corners, whichever element comes first.
-        auto e = ends(*loop);
-        ASSERT_EQ(e.size(), 4u);
-        for (const FLOAT_POINT &corner : c.corners) {
-            bool found = false;
-            for (auto &s : e)
-                found |= std::fabs(s.first.x - corner.x) < 1e-4 && std::fabs(s.first.y - corner.y) < 1e-4;
-            EXPECT_TRUE(found) << corner.x << "," << corner.y;
-        }
+        expectSegs(*list->first(), segs(c.corners));
+        EXPECT_EQ(loop->elementCount(), elements);
         delete list;
     }
-    EXPECT_EQ(box->elementCount(), 4);
 }
 
 TEST_F(Offset, ShrinkingPastHalfTheSizeVanishes)
