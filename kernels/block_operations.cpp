@@ -3,6 +3,12 @@
 #include "kernels/cmyk_to_rgb.h"
 #include "kernels/color_models.h"
 #include "kernels/kernel_arith.h"
+#include "kernels/vector_paths.h"
+
+#include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 using namespace kernel_arith;
 
@@ -12,12 +18,112 @@ inline uint8_t rounded255(uint32_t x) { return uint8_t((x + 127u) / 255u); }
 inline uint8_t rounded65025(uint64_t x) { return uint8_t((x + 32512u) / D2); }
 inline uint8_t rounded16581375(uint64_t x) { return uint8_t((x + 8290687u) / D3); }
 
+#if defined(__x86_64__)
+// Four RGBA or CMYK pixels at a time in 32-bit lanes: d + (c - d) m / 255,
+// the quotient truncated toward zero as the walk's integer division does
+// ((|x| + 1 + (|x| >> 8)) >> 8 is |x| / 255 for |x| up to 65535).  Answers
+// how many pixels it did; the caller does the rest.
+__attribute__((target("avx2"))) int32_t compositeOneColourAvx2(const uint8_t *sp, int32_t sPix, uint8_t *dp,
+                                                               int32_t count, const uint8_t *c)
+{
+    uint32_t c4 = 0;
+    std::memcpy(&c4, c, 4);
+    const __m256i colour = _mm256_cvtepu8_epi32(_mm_set1_epi32(int32_t(c4)));
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m128i toBytes = _mm_setr_epi8(0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12);
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4, sp += 4 * sPix, dp += 16) {
+        const uint32_t m0 = sp[0], m1 = sp[sPix], m2 = sp[2 * sPix], m3 = sp[3 * sPix];
+        if ((m0 | m1 | m2 | m3) == 0) continue;
+        if ((m0 & m1 & m2 & m3) == 255) {
+            for (int i = 0; i < 4; ++i) std::memcpy(dp + 4 * i, &c4, 4);
+            continue;
+        }
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dp));
+        const __m256i d01 = _mm256_cvtepu8_epi32(bytes);
+        const __m256i d23 = _mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8));
+        const __m256i m01 = _mm256_setr_epi32(int32_t(m0), int32_t(m0), int32_t(m0), int32_t(m0), int32_t(m1),
+                                              int32_t(m1), int32_t(m1), int32_t(m1));
+        const __m256i m23 = _mm256_setr_epi32(int32_t(m2), int32_t(m2), int32_t(m2), int32_t(m2), int32_t(m3),
+                                              int32_t(m3), int32_t(m3), int32_t(m3));
+        __m256i r01, r23;
+        {
+            const __m256i x = _mm256_mullo_epi32(_mm256_sub_epi32(colour, d01), m01);
+            const __m256i ax = _mm256_abs_epi32(x);
+            const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(ax, one), _mm256_srli_epi32(ax, 8)), 8);
+            const __m256i sign = _mm256_srai_epi32(x, 31);
+            r01 = _mm256_add_epi32(d01, _mm256_sub_epi32(_mm256_xor_si256(q, sign), sign));
+        }
+        {
+            const __m256i x = _mm256_mullo_epi32(_mm256_sub_epi32(colour, d23), m23);
+            const __m256i ax = _mm256_abs_epi32(x);
+            const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(ax, one), _mm256_srli_epi32(ax, 8)), 8);
+            const __m256i sign = _mm256_srai_epi32(x, 31);
+            r23 = _mm256_add_epi32(d23, _mm256_sub_epi32(_mm256_xor_si256(q, sign), sign));
+        }
+        // The low byte of every lane, in order.
+        const __m128i lo = _mm_shuffle_epi8(_mm256_castsi256_si128(r01), toBytes);
+        const __m128i hi = _mm_shuffle_epi8(_mm256_extracti128_si256(r01, 1), toBytes);
+        const __m128i lo2 = _mm_shuffle_epi8(_mm256_castsi256_si128(r23), toBytes);
+        const __m128i hi2 = _mm_shuffle_epi8(_mm256_extracti128_si256(r23, 1), toBytes);
+        bytes = _mm_setr_epi32(_mm_cvtsi128_si32(lo), _mm_cvtsi128_si32(hi), _mm_cvtsi128_si32(lo2),
+                               _mm_cvtsi128_si32(hi2));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dp), bytes);
+    }
+    return k;
+}
+#endif
+
+// One colour laid through a coverage mask onto whole pixels, the stroke's
+// commonest case: where the mask is 0 the pixel stays, where it is 255 the
+// pixel becomes the colour (what the blend gives there), and only the
+// partly covered pixels are blended, with the same arithmetic as the walk.
+template <int N>
+void compositeOneColour(const uint8_t *s, uint8_t *d, const uint8_t *c, int32_t rows, int32_t columns,
+                        int32_t dRowStep, int32_t sRowStep, int32_t sPixStep)
+{
+    const int32_t nRows = int16_t(rows), nCols = int16_t(columns);
+    const int32_t dRow = int16_t(dRowStep), sRow = int16_t(sRowStep), sPix = int16_t(sPixStep);
+    int32_t colour[N];
+    for (int i = 0; i < N; ++i) colour[i] = c[i];
+#if defined(__x86_64__)
+    const bool avx2 = N == 4 && useAvx2();
+#endif
+    for (int32_t r = 0; r < nRows; ++r) {
+        const uint8_t *sp = s + intptr_t(r) * sRow;
+        uint8_t *dp = d + intptr_t(r) * dRow;
+        int32_t k = 0;
+#if defined(__x86_64__)
+        if (avx2) {
+            k = compositeOneColourAvx2(sp, sPix, dp, nCols, c);
+            sp += intptr_t(k) * sPix;
+            dp += intptr_t(k) * N;
+        }
+#endif
+        for (; k < nCols; ++k, sp += sPix, dp += N) {
+            const int32_t m = sp[0];
+            if (m == 0) continue;
+            if (m == 255) {
+                for (int i = 0; i < N; ++i) dp[i] = uint8_t(colour[i]);
+                continue;
+            }
+            for (int i = 0; i < N; ++i) dp[i] = uint8_t(dp[i] + (colour[i] - dp[i]) * m / 255);
+        }
+    }
+}
+
 }  // namespace
 
 template <int N, int OP>
 void maskOntoColorBlock(BLOCK_PARAMS)
 {
     [[maybe_unused]] const uint32_t a = uint32_t(o);
+    if constexpr (OP == OP_COMPOSITE_COLOR) {
+        if (int16_t(dPixStep) == N && int16_t(cPixStep) == 0 && useVectorPaths()) {
+            compositeOneColour<N>(s, d, c, rows, columns, dRowStep, sRowStep, sPixStep);
+            return;
+        }
+    }
     BLOCK_WALK([=](const uint8_t *sp, uint8_t *dp, const uint8_t *cp) {
         const uint32_t m = sp[0], alpha = dp[0];
         if constexpr (OP == OP_REPLACE) {
