@@ -295,7 +295,44 @@ void BRUSH::initForInterpreting(int32_t zoom)
         store->open(FALSE);
         if (!errorPending())
             store->viewTile(0, 0, &cachedTile);
+    } else if (store != nullptr && measuredWidth > 0 && measuredHeight > 0) {
+        holdTipTiles(store);
     }
+}
+
+// A larger tip is read from all its tiles for every plop: they are viewed
+// once for the stroke, so that no plop fetches (and a file-kept store
+// loads) a tile again.
+void BRUSH::holdTipTiles(PIX_STORE *store)
+{
+    releaseTipTiles(store);
+    uint32_t down = 0, across = 0;
+    store->viewTileCounts(&down, &across);
+    if (errorPending() || down == 0 || across == 0)
+        return;
+    store->open(FALSE);
+    if (errorPending())
+        return;
+    tipTilesAcross = int32_t(across);
+    tipTiles.assign(size_t(down) * across, nullptr);
+    for (uint32_t r = 0; r < down && !errorPending(); ++r)
+        for (uint32_t c = 0; c < across && !errorPending(); ++c)
+            store->viewTile(int32_t(r), int32_t(c), &tipTiles[size_t(r) * across + c]);
+}
+
+void BRUSH::releaseTipTiles(PIX_STORE *store)
+{
+    if (tipTiles.empty())
+        return;
+    NESTED_LEVEL cleanup;
+    if (store != nullptr) {
+        for (TILE *t : tipTiles)
+            if (t != nullptr)
+                store->releaseTile(t);
+        store->close(FALSE);
+    }
+    tipTiles.clear();
+    tipTilesAcross = 0;
 }
 
 void BRUSH::endInterpreting()
@@ -317,6 +354,7 @@ void BRUSH::endInterpreting()
         }
         cachedTile = nullptr;
     }
+    releaseTipTiles(viewAlphaStore());
     releaseAlphas();
 }
 
@@ -514,6 +552,27 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
     auto gather = [&](int32_t tipRow, int32_t c0, int32_t c1) -> bool {
         const int32_t tileRow = tipRow / BRUSH_TILE_SIDE;
         const int32_t firstCol = c0 / BRUSH_TILE_SIDE, lastCol = c1 / BRUSH_TILE_SIDE;
+        if (!tipTiles.empty()) {
+            const size_t rowStart = size_t(tileRow) * size_t(tipTilesAcross);
+            if (firstCol < 0 || lastCol >= tipTilesAcross || rowStart + size_t(lastCol) >= tipTiles.size())
+                return false;
+            for (int32_t c = firstCol; c <= lastCol; ++c) {
+                TILE *t = tipTiles[rowStart + size_t(c)];
+                if (t == nullptr)
+                    return false;
+                TILE_LAYOUT layout;
+                t->viewLayout(&layout);
+                const int32_t from = std::max(c0, layout.origin_x),
+                              to = std::min(c1, layout.origin_x + layout.width - 1);
+                if (from > to)
+                    continue;
+                std::memcpy(rowBuffer.get() + (from - c0),
+                            layout.data + ptrdiff_t(tipRow - layout.origin_y) * layout.row_bytes +
+                                (from - layout.origin_x),
+                            size_t(to - from + 1));
+            }
+            return true;
+        }
         if (tileRow != heldTileRow || firstCol < heldFirstCol || lastCol > heldLastCol) {
             releaseHeld();
             if (!storeOpened) {
