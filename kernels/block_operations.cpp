@@ -19,56 +19,53 @@ inline uint8_t rounded65025(uint64_t x) { return uint8_t((x + 32512u) / D2); }
 inline uint8_t rounded16581375(uint64_t x) { return uint8_t((x + 8290687u) / D3); }
 
 #if defined(__x86_64__)
-// Four RGBA or CMYK pixels at a time in 32-bit lanes: d + (c - d) m / 255,
-// the quotient truncated toward zero as the walk's integer division does
-// ((|x| + 1 + (|x| >> 8)) >> 8 is |x| / 255 for |x| up to 65535).  Answers
-// how many pixels it did; the caller does the rest.
+// Eight RGBA or CMYK pixels at a time in 16-bit lanes: d + (c - d) m / 255
+// with the quotient truncated toward zero, as the walk's integer division:
+// |c - d| m is at most 65025, and (u + 1 + (u >> 8)) >> 8 is u / 255 for
+// every such u, so the sign goes back on after an unsigned division.
+// Answers how many pixels it did; the caller does the rest.
 __attribute__((target("avx2"))) int32_t compositeOneColourAvx2(const uint8_t *sp, int32_t sPix, uint8_t *dp,
                                                                int32_t count, const uint8_t *c)
 {
     uint32_t c4 = 0;
     std::memcpy(&c4, c, 4);
-    const __m256i colour = _mm256_cvtepu8_epi32(_mm_set1_epi32(int32_t(c4)));
-    const __m256i one = _mm256_set1_epi32(1);
-    const __m128i toBytes = _mm_setr_epi8(0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12);
+    const __m256i colour = _mm256_cvtepu8_epi16(_mm_set1_epi32(int32_t(c4)));
+    const __m256i colour8 = _mm256_set1_epi32(int32_t(c4));
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m128i firstFour = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m128i lastFour = _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
     int32_t k = 0;
-    for (; k + 4 <= count; k += 4, sp += 4 * sPix, dp += 16) {
-        const uint32_t m0 = sp[0], m1 = sp[sPix], m2 = sp[2 * sPix], m3 = sp[3 * sPix];
-        if ((m0 | m1 | m2 | m3) == 0) continue;
-        if ((m0 & m1 & m2 & m3) == 255) {
-            for (int i = 0; i < 4; ++i) std::memcpy(dp + 4 * i, &c4, 4);
+    for (; k + 8 <= count; k += 8, sp += 8 * sPix, dp += 32) {
+        __m128i mask;
+        if (sPix == 1) {
+            mask = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sp));
+        } else {
+            mask = _mm_setr_epi8(char(sp[0]), char(sp[sPix]), char(sp[2 * sPix]), char(sp[3 * sPix]),
+                                 char(sp[4 * sPix]), char(sp[5 * sPix]), char(sp[6 * sPix]), char(sp[7 * sPix]), 0,
+                                 0, 0, 0, 0, 0, 0, 0);
+        }
+        const uint64_t bits = uint64_t(_mm_cvtsi128_si64(mask));
+        if (bits == 0) continue;
+        if (bits == ~uint64_t(0)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dp), colour8);
             continue;
         }
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dp));
-        const __m256i d01 = _mm256_cvtepu8_epi32(bytes);
-        const __m256i d23 = _mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8));
-        const __m256i m01 = _mm256_setr_epi32(int32_t(m0), int32_t(m0), int32_t(m0), int32_t(m0), int32_t(m1),
-                                              int32_t(m1), int32_t(m1), int32_t(m1));
-        const __m256i m23 = _mm256_setr_epi32(int32_t(m2), int32_t(m2), int32_t(m2), int32_t(m2), int32_t(m3),
-                                              int32_t(m3), int32_t(m3), int32_t(m3));
-        __m256i r01, r23;
-        {
-            const __m256i x = _mm256_mullo_epi32(_mm256_sub_epi32(colour, d01), m01);
-            const __m256i ax = _mm256_abs_epi32(x);
-            const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(ax, one), _mm256_srli_epi32(ax, 8)), 8);
-            const __m256i sign = _mm256_srai_epi32(x, 31);
-            r01 = _mm256_add_epi32(d01, _mm256_sub_epi32(_mm256_xor_si256(q, sign), sign));
-        }
-        {
-            const __m256i x = _mm256_mullo_epi32(_mm256_sub_epi32(colour, d23), m23);
-            const __m256i ax = _mm256_abs_epi32(x);
-            const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(ax, one), _mm256_srli_epi32(ax, 8)), 8);
-            const __m256i sign = _mm256_srai_epi32(x, 31);
-            r23 = _mm256_add_epi32(d23, _mm256_sub_epi32(_mm256_xor_si256(q, sign), sign));
-        }
-        // The low byte of every lane, in order.
-        const __m128i lo = _mm_shuffle_epi8(_mm256_castsi256_si128(r01), toBytes);
-        const __m128i hi = _mm_shuffle_epi8(_mm256_extracti128_si256(r01, 1), toBytes);
-        const __m128i lo2 = _mm_shuffle_epi8(_mm256_castsi256_si128(r23), toBytes);
-        const __m128i hi2 = _mm_shuffle_epi8(_mm256_extracti128_si256(r23, 1), toBytes);
-        bytes = _mm_setr_epi32(_mm_cvtsi128_si32(lo), _mm_cvtsi128_si32(hi), _mm_cvtsi128_si32(lo2),
-                               _mm_cvtsi128_si32(hi2));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dp), bytes);
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dp));
+        const __m256i da = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(dv));
+        const __m256i db = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(dv, 1));
+        const __m256i ma = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(mask, firstFour));
+        const __m256i mb = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(mask, lastFour));
+        const __m256i diffA = _mm256_sub_epi16(colour, da), diffB = _mm256_sub_epi16(colour, db);
+        const __m256i ua = _mm256_mullo_epi16(_mm256_abs_epi16(diffA), ma);
+        const __m256i ub = _mm256_mullo_epi16(_mm256_abs_epi16(diffB), mb);
+        const __m256i qa = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(ua, one), _mm256_srli_epi16(ua, 8)), 8);
+        const __m256i qb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(ub, one), _mm256_srli_epi16(ub, 8)), 8);
+        const __m256i sa = _mm256_srai_epi16(diffA, 15), sb = _mm256_srai_epi16(diffB, 15);
+        const __m256i ra = _mm256_add_epi16(da, _mm256_sub_epi16(_mm256_xor_si256(qa, sa), sa));
+        const __m256i rb = _mm256_add_epi16(db, _mm256_sub_epi16(_mm256_xor_si256(qb, sb), sb));
+        // Packing works within 128-bit halves: put the quarters in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(ra, rb), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dp), packed);
     }
     return k;
 }
