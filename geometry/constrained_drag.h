@@ -34,6 +34,18 @@ class CONSTRAINED_DRAG : public BASE {
 public:
     ~CONSTRAINED_DRAG() override { dropTemplate(); }
     const FLOAT_POINT_ARRAY *viewTemplate() const { return dragTemplate; }
+    // A shape placed by its setters has no template: this makes its
+    // outline as it stands the template the next drag stretches.
+    void takeOutlineAsTemplate(const char *where)
+    {
+        CALL_GUARD guard;
+        FLOAT_POINT_ARRAY *knots = this->viewKnotArray();
+        if (errorPending() || knots == nullptr) return;
+        FLOAT_POINT_ARRAY *copy = copyOf(knots, where);
+        if (copy == nullptr) return;
+        dropTemplate();
+        dragTemplate = copy;
+    }
     Boolean isButtonHeld() const { return buttonHeld; }
 
 protected:

@@ -110,6 +110,14 @@ void FREEHAND_STR::initForDisplay()
     opacityKnot = 0;
 }
 
+Boolean FREEHAND_STR::pathBeginsAtFirstKnot()
+{
+    // The press lays the first point (twice, as the finished stroke's
+    // vertices begin); every later segment starts where the last ended.
+    const size_t pressed = savedClosed ? 1 : 2;
+    return strokeInProgress && strokePoints.size() > pressed ? FALSE : TRUE;
+}
+
 void FREEHAND_STR::loadPointPath(POINT_ARRAY *points, OPACITY_ARRAY *opacities, Boolean *is_complete_ptr)
 {
     CALL_GUARD guard;

@@ -108,6 +108,11 @@ public:
     // Set once a stroke is drawn in pressure mode; process-wide.
     static Boolean pressureStrokeSeen;
 
+protected:
+    // The newest segment of an open stroke being drawn continues the path
+    // painted so far: its first point was the end of the segment before.
+    Boolean pathBeginsAtFirstKnot() override;
+
 private:
     static constexpr size_t HAS_OPACITIES = 72;
     void setUp();

@@ -581,7 +581,7 @@ void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
             pathLastSegment = knotCount < 3 ? 0 : knotCount - 1;
         else
             pathLastSegment = knotCount < 2 ? 0 : knotCount - 2;
-        if (!isClosed() && !viewOutlineFlag()) {
+        if (!isClosed() && !viewOutlineFlag() && pathBeginsAtFirstKnot()) {
             const FLOAT_POINT k = previousPoint;
             LONG_POINT first(int32_t(k.x), int32_t(k.y));
             first.tag = k.tag;

@@ -93,6 +93,10 @@ public:
                                    const FLOAT_POINT &b, float *t, const FLOAT_POINT &c, const FLOAT_POINT &d);
 
 protected:
+    // Whether an open path begins with its first knot itself.  A shape
+    // whose path continues one already handed out (the newest segment of
+    // a stroke being drawn) answers false: that knot ended the walk before.
+    virtual Boolean pathBeginsAtFirstKnot() { return TRUE; }
     explicit POLYSTR(const ImplConstr &args);
     POLYSTR(Boolean closed, const LONG_POINT *points, int32_t count, const ImplConstr &args);
     POLYSTR(Boolean closed, const FLOAT_POINT *points, int32_t count, const ImplConstr &args);

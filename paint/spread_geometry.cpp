@@ -26,15 +26,33 @@ SPREAD_BOX spreadBoxOf(const BBOX &box)
     return b;
 }
 
+namespace {
+
+// The shape with its default outline as the template a drag stretches
+// from the press to the pointer (a square keeps its sides equal).
+template <class SHAPE> GEOM_COMP *draggableShape(SHAPE *shape, const char *where, bool square = false)
+{
+    if (shape == nullptr || errorPending())
+        return shape;
+    if (square)
+        shape->setProportionalFlag(TRUE);
+    shape->takeOutlineAsTemplate(where);
+    return shape;
+}
+
+} // namespace
+
 GEOM_COMP *newSpreadShape(int32_t type, const char *where)
 {
     GEOM_COMP *shape = nullptr;
     switch (type) {
-    case SPREAD_TYPE_LINEAR: shape = new (std::nothrow) STRAIGHT_LINE(); break;
-    case SPREAD_TYPE_CIRCULAR: shape = new (std::nothrow) CIRCLE(); break;
-    case SPREAD_TYPE_ELLIPTICAL: shape = new (std::nothrow) ELLIPSE(); break;
-    case SPREAD_TYPE_RECTANGULAR: shape = new (std::nothrow) RECTANGLE(RECTANGLE::newArgs()); break;
-    case SPREAD_TYPE_SQUARE: shape = new (std::nothrow) SQUARE(); break;
+    case SPREAD_TYPE_LINEAR: shape = draggableShape(new (std::nothrow) STRAIGHT_LINE(), where); break;
+    case SPREAD_TYPE_CIRCULAR: shape = draggableShape(new (std::nothrow) CIRCLE(), where); break;
+    case SPREAD_TYPE_ELLIPTICAL: shape = draggableShape(new (std::nothrow) ELLIPSE(), where); break;
+    case SPREAD_TYPE_RECTANGULAR:
+        shape = draggableShape(new (std::nothrow) RECTANGLE(RECTANGLE::newArgs()), where);
+        break;
+    case SPREAD_TYPE_SQUARE: shape = draggableShape(new (std::nothrow) SQUARE(), where, true); break;
     default: return nullptr;
     }
     if (shape == nullptr) reportOutOfMemory(where);

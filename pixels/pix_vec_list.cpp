@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 #include "foundation/error_slots.h"
 #include "kernels/otype.h"
@@ -19,6 +20,9 @@ const char WHERE_SET_TYPE[] = "PIX_VEC_LIST::setPixelType( Otype type )";
 
 constexpr int32_t ERR_INVALID_BUCKET = -14500;
 
+// Row storage kept for reuse by one list at most.
+constexpr size_t MAX_SPARE_ROWS = 4096;
+
 LL_Member toMember(PIX_VEC *vec) { return reinterpret_cast<LL_Member>(vec); }
 PIX_VEC *toVec(LL_Member member) { return reinterpret_cast<PIX_VEC *>(member); }
 
@@ -34,6 +38,8 @@ PIX_VEC_LIST::~PIX_VEC_LIST()
 {
     CALL_GUARD guard;
     empty();
+    for (void *storage : spareRows)
+        ::operator delete(storage);
     delete[] bucket;
 }
 
@@ -146,7 +152,13 @@ void PIX_VEC_LIST::addPixRow(int32_t start_x, int32_t start_y, int32_t row_width
 {
     CALL_GUARD guard;
     int32_t n = std::max<int32_t>(0, std::min(row_width, pixelsLeft));
-    SCAN_PIX_ROW *row = new (std::nothrow) SCAN_PIX_ROW(pixelType, n, writePtr);
+    SCAN_PIX_ROW *row = nullptr;
+    if (!spareRows.empty()) {
+        row = new (spareRows.back()) SCAN_PIX_ROW(pixelType, n, writePtr);
+        spareRows.pop_back();
+    } else {
+        row = new (std::nothrow) SCAN_PIX_ROW(pixelType, n, writePtr);
+    }
     if (!row) {
         reportOutOfMemory(WHERE_ADD_ROW);
         return;
@@ -167,7 +179,19 @@ void PIX_VEC_LIST::empty()
     Boolean found = FALSE;
     viewFirst(&member, &found);
     while (found) {
-        delete toVec(member);
+        PIX_VEC *vec = toVec(member);
+        // A plain row cursor's storage is kept for the next rows (it owns
+        // no pixels); everything else is deleted.
+        if (typeid(*vec) == typeid(SCAN_PIX_ROW) && spareRows.size() < MAX_SPARE_ROWS) {
+            try {
+                spareRows.push_back(vec);
+                vec->~PIX_VEC();
+            } catch (const std::bad_alloc &) {
+                delete vec;
+            }
+        } else {
+            delete vec;
+        }
         viewNext(&member, &found);
     }
     removeAll();

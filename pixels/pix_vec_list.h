@@ -9,6 +9,8 @@
 // pixels by bucket offset.
 #pragma once
 
+#include <vector>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -87,4 +89,7 @@ private:
     int32_t lastX = 0;
     int32_t lastY = 0;
     int32_t scale = 1;
+    // The storage of rows an emptying took back, for the next rows: a
+    // stroke empties and refills its list for every piece of every dab.
+    std::vector<void *> spareRows;
 };

@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/bbox.h"
 #include "geometry/brushes/stroke_interp.h"
@@ -198,6 +199,9 @@ protected:
     int32_t scatterFor(int32_t w, int32_t h) const;
     // Grows a box by the tip (and the scatter margin).
     void growByTip(BBOX &box) const;
+    // The tiles of a tip larger than one tile, held for a stroke, and let go.
+    void holdTipTiles(PIX_STORE *store);
+    void releaseTipTiles(PIX_STORE *store);
 
     int16_t acquireCount = 0;
     int32_t scatterPixels = 0;
@@ -206,6 +210,10 @@ protected:
     Boolean plopByPlop = FALSE;
     POINT_PATH_READER *reader = nullptr;
     TILE *cachedTile = nullptr;
+    // A tip larger than one tile: all its tiles, row by row, held from
+    // initForInterpreting to endInterpreting (the store open meanwhile).
+    std::vector<TILE *> tipTiles;
+    int32_t tipTilesAcross = 0;
     int32_t measuredWidth = 0;
     int32_t measuredHeight = 0;
     int32_t batchPosition = 0;

@@ -48,13 +48,25 @@ struct WALK {
     // Whether the batch in hand is the stroke's first, which a walk
     // started again over a new region of interest begins from.
     Boolean firstBatch = FALSE;
+    // The shape's display window now (the region of interest grown by the
+    // tip) and the one the batches in hand were read through: the shape
+    // hands out only the points inside its window, so a batch read through
+    // another window may lack points of this one.
+    BBOX shapeWindow, readWindow;
     int32_t index = 0;
     // Points handed out by the reader so far, and the ordinal of the
     // batch's first point.
     int32_t loaded = 0;
     int32_t batchFirstOrdinal = 0;
 
-    WALK() { roi.makeEmpty(); plop.makeEmpty(); clipped.makeEmpty(); }
+    WALK()
+    {
+        roi.makeEmpty();
+        plop.makeEmpty();
+        clipped.makeEmpty();
+        shapeWindow.makeEmpty();
+        readWindow.makeEmpty();
+    }
 };
 
 WALK &walk()
@@ -85,6 +97,15 @@ bool ensureBatches(const char *where)
 }
 
 int32_t divideToward0(int32_t v, int32_t d) { return d > 1 ? v / d : v; }
+
+// Whether every point of `inner` lies in `outer` (an empty inner does).
+bool windowHolds(const BBOX &outer, const BBOX &inner)
+{
+    if (inner.isEmpty())
+        return true;
+    return !outer.isEmpty() && outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
 
 // One step of the fade: 255 - fade^2 / 10000 of the opacity.
 int32_t fadeStep(int32_t opacity, int32_t fade)
@@ -182,6 +203,7 @@ void BRUSH::setROI(const BBOX &roi)
         BBOX grown = roi;
         growByTip(grown);
         shape->setDisplayBBox(grown);
+        w.shapeWindow = grown;
     }
 }
 
@@ -256,6 +278,7 @@ void BRUSH::initForInterpreting(int32_t zoom)
             return;
         w.loaded = w.points->viewUsedCount();
         w.readerExhausted = reader->isComplete();
+        w.readWindow = w.shapeWindow;
     }
     // The tip's measured size; a tip of one tile stays viewed all stroke.
     PIX_STORE *store = viewAlphaStore();
@@ -272,7 +295,44 @@ void BRUSH::initForInterpreting(int32_t zoom)
         store->open(FALSE);
         if (!errorPending())
             store->viewTile(0, 0, &cachedTile);
+    } else if (store != nullptr && measuredWidth > 0 && measuredHeight > 0) {
+        holdTipTiles(store);
     }
+}
+
+// A larger tip is read from all its tiles for every plop: they are viewed
+// once for the stroke, so that no plop fetches (and a file-kept store
+// loads) a tile again.
+void BRUSH::holdTipTiles(PIX_STORE *store)
+{
+    releaseTipTiles(store);
+    uint32_t down = 0, across = 0;
+    store->viewTileCounts(&down, &across);
+    if (errorPending() || down == 0 || across == 0)
+        return;
+    store->open(FALSE);
+    if (errorPending())
+        return;
+    tipTilesAcross = int32_t(across);
+    tipTiles.assign(size_t(down) * across, nullptr);
+    for (uint32_t r = 0; r < down && !errorPending(); ++r)
+        for (uint32_t c = 0; c < across && !errorPending(); ++c)
+            store->viewTile(int32_t(r), int32_t(c), &tipTiles[size_t(r) * across + c]);
+}
+
+void BRUSH::releaseTipTiles(PIX_STORE *store)
+{
+    if (tipTiles.empty())
+        return;
+    NESTED_LEVEL cleanup;
+    if (store != nullptr) {
+        for (TILE *t : tipTiles)
+            if (t != nullptr)
+                store->releaseTile(t);
+        store->close(FALSE);
+    }
+    tipTiles.clear();
+    tipTilesAcross = 0;
 }
 
 void BRUSH::endInterpreting()
@@ -294,6 +354,7 @@ void BRUSH::endInterpreting()
         }
         cachedTile = nullptr;
     }
+    releaseTipTiles(viewAlphaStore());
     releaseAlphas();
 }
 
@@ -417,8 +478,14 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
     }
     if (!w.started) {
         // A walk started again (a new region of interest) begins with the
-        // stroke's first batch.
-        if (!w.firstBatch && reader != nullptr) {
+        // stroke's first batch.  The batch in hand serves only when it is
+        // the whole path as read through a window holding the new one;
+        // otherwise the path is read again through the new window (a new
+        // window also restarts the shape's own walk, so the batches after
+        // the first must come from a fresh read).
+        const bool wholePathInHand = w.firstBatch && w.readerExhausted &&
+                                     windowHolds(w.readWindow, w.shapeWindow);
+        if (!wholePathInHand && reader != nullptr) {
             reader->reset();
             w.points->empty();
             w.opacities->empty();
@@ -428,6 +495,7 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
             w.loaded = w.points->viewUsedCount();
             w.readerExhausted = reader->isComplete();
             w.firstBatch = TRUE;
+            w.readWindow = w.shapeWindow;
             batchPosition = batchOrdinal = 0;
         }
         w.started = TRUE;
@@ -484,6 +552,27 @@ void BRUSH::interpretGeom(PIX_VEC_LIST *list, Boolean *complete, Boolean one_plo
     auto gather = [&](int32_t tipRow, int32_t c0, int32_t c1) -> bool {
         const int32_t tileRow = tipRow / BRUSH_TILE_SIDE;
         const int32_t firstCol = c0 / BRUSH_TILE_SIDE, lastCol = c1 / BRUSH_TILE_SIDE;
+        if (!tipTiles.empty()) {
+            const size_t rowStart = size_t(tileRow) * size_t(tipTilesAcross);
+            if (firstCol < 0 || lastCol >= tipTilesAcross || rowStart + size_t(lastCol) >= tipTiles.size())
+                return false;
+            for (int32_t c = firstCol; c <= lastCol; ++c) {
+                TILE *t = tipTiles[rowStart + size_t(c)];
+                if (t == nullptr)
+                    return false;
+                TILE_LAYOUT layout;
+                t->viewLayout(&layout);
+                const int32_t from = std::max(c0, layout.origin_x),
+                              to = std::min(c1, layout.origin_x + layout.width - 1);
+                if (from > to)
+                    continue;
+                std::memcpy(rowBuffer.get() + (from - c0),
+                            layout.data + ptrdiff_t(tipRow - layout.origin_y) * layout.row_bytes +
+                                (from - layout.origin_x),
+                            size_t(to - from + 1));
+            }
+            return true;
+        }
         if (tileRow != heldTileRow || firstCol < heldFirstCol || lastCol > heldLastCol) {
             releaseHeld();
             if (!storeOpened) {

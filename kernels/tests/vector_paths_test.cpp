@@ -132,6 +132,46 @@ TEST(VectorPaths, EveryPathGivesThePlainWalksBytes)
     }
 }
 
+// One colour laid through a coverage mask (a brush stroke's dabs) onto
+// RGBA and CMYK rows: coverage clear, full and partial in runs and mixed,
+// every path against the plain walk.
+TEST(VectorPaths, ColourThroughAMaskGivesThePlainWalksBytes)
+{
+    const uint32_t seed = 20261215;
+    auto walk = [seed] {
+        std::mt19937 gen(seed);
+        std::vector<uint8_t> out;
+        for (int32_t t = 0; t < 2000; ++t) {
+            const Otype type = t % 2 == 0 ? OTYPE_RGBA : OTYPE_CMYKA;
+            const BlockRoutine block = blockRoutines[OTYPE_MASK][type][OP_COMPOSITE_COLOR];
+            if (block == nullptr || block == notImplementedBlock) continue;
+            const int32_t bpp = pixBytesPerPixel[type];
+            const int32_t rows = 1 + int32_t(gen() % 4), columns = int32_t(gen() % 70);
+            const int32_t sRow = columns + int32_t(gen() % 3 == 0 ? gen() % 40 : 0);
+            const int32_t dRow = columns * bpp + int32_t(gen() % 3 == 0 ? gen() % 40 : 0);
+            const int mode = int(gen() % 5);
+            std::vector<uint8_t> mask(size_t(rows * sRow + 16)), dst(size_t(rows * dRow + 64));
+            for (size_t i = 0; i < mask.size(); ++i) mask[i] = alphaFor(gen, mode, int32_t(i));
+            for (uint8_t &b : dst) b = uint8_t(gen());
+            uint8_t colour[8];
+            for (uint8_t &b : colour) b = uint8_t(gen());
+            block(mask.data(), dst.data(), 255, colour, rows, columns, dRow, bpp, sRow, 1, 0, 0);
+            out.insert(out.end(), dst.begin(), dst.end());
+        }
+        return out;
+    };
+    std::vector<uint8_t> plain;
+    {
+        LIMIT_SCOPE scope(VECTOR_LIMIT::None);
+        plain = walk();
+    }
+    ASSERT_FALSE(plain.empty());
+    for (VECTOR_LIMIT limit : {VECTOR_LIMIT::Sse2, VECTOR_LIMIT::Any}) {
+        LIMIT_SCOPE scope(limit);
+        EXPECT_TRUE(walk() == plain) << (limit == VECTOR_LIMIT::Sse2 ? "SSE2" : "any") << " (seed " << seed << ")";
+    }
+}
+
 // A pixel composited alone (the per-pixel routine) gets the bytes the
 // block routine gives it in a run: one rounding for both.  Sources are
 // premultiplied mostly and now and then wild, alphas from every pattern.

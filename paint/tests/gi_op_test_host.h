@@ -17,6 +17,7 @@ public:
     ATTENUATOR *texture = nullptr;
     Boolean textureOn = FALSE;
     int32_t zoom = 0;
+    int32_t frequency = 75;
     int invalidBrushShown = 0;
     int progressSteps = 0;
     BBOX lensBox;
@@ -31,7 +32,7 @@ public:
     PICTURE *viewEditorPicture(BRED *) override { return picture; }
     Boolean viewRegionLayerFlag() override { return TRUE; }
     Otype viewCurrentChannels() override { return Otype(1); }
-    int32_t viewBrushFrequency() override { return 75; }
+    int32_t viewBrushFrequency() override { return frequency; }
     int32_t viewBrushFade() override { return 0; }
     void setPresetFlag(uint8_t) override {}
     void showInvalidBrush() override { ++invalidBrushShown; }

@@ -169,10 +169,16 @@ void SPREAD::initForSpread(int sc_fact)
     _initForSpread(sc_fact);
     if (errorPending()) return;
     if (viewType() != POINT_SPREAD_TYPE) buildRamp();
+    loadWorkValues();
+    ready = TRUE;
+}
+
+void SPREAD::loadWorkValues()
+{
     for (int32_t j = 0; j < SPREAD_MAX_VALUES; ++j)
         for (int32_t c = 0; c < 3; ++c) work[j][c] = viewValue(j, c);
     converted = FALSE;
-    ready = TRUE;
+    workType = 0;
 }
 
 // Entry k weighs value 0 by k steps and value 1 by the rest; the weights
@@ -220,6 +226,7 @@ void SPREAD::convertWorkValues(uint8_t type)
         for (int32_t c = 0; c < 3; ++c) work[j][c] = c + 1 < bytes ? float(target[c + 1]) / 255.0f : 0.0f;
     }
     converted = TRUE;
+    workType = type;
 }
 
 void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
@@ -253,6 +260,9 @@ void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
         reportError(ERR_SPREAD_SOURCE, "Unknown source type.", W_SPREAD_APPLY);
         return;
     }
+    // Values converted for runs of another type are taken afresh from the
+    // stored ones: a conversion is never undone by converting back.
+    if (converted && workType != type) loadWorkValues();
     if (!converted && type != OTYPE_RGBA) {
         convertWorkValues(type);
         if (errorPending()) return;

@@ -139,11 +139,15 @@ protected:
     int32_t pixelStep = 1;
     Boolean ready = FALSE;
     Boolean converted = FALSE;
-    // The values in the pixel type of the last run (or as stored).
+    // The values in the pixel type of the last run (or as stored), and
+    // that type when they were converted.
     float work[SPREAD_MAX_VALUES][3] = {};
+    uint8_t workType = 0;
 
 private:
     void buildRamp();
     void checkSlice();
+    // The stored values, unconverted.
+    void loadWorkValues();
     void convertWorkValues(uint8_t type);
 };

@@ -214,6 +214,40 @@ TEST_F(SpreadEngine, OpacityScalesTheAlphaOfRuns)
     }
 }
 
+// Runs of RGBA, then CMYK, then RGBA again through one prepared spread:
+// each type gets the stored colour converted afresh, never a conversion of
+// the working values another type left.
+TEST_F(SpreadEngine, EachPixelTypeInTurnTakesTheStoredColour)
+{
+    RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    colour.setRGB(0.2f, 0.4f, 0.6f);
+    POINT_SPREAD spread(SPREAD_COLOR_SOURCE, POINT_SPREAD::newArgs());
+    const FLOAT_POINT p(0, 0);
+    spread.setPoints(&p, 1);
+    spread.setColor(&colour, &colour);
+    spread.initForSpread(1);
+    auto paint = [&spread](Otype type) {
+        PIX_VEC_LIST list(4096, type);
+        PIX_ROW *row = nullptr;
+        Boolean full = FALSE;
+        list.addPixRow(0, 0, 1, &row, full);
+        EXPECT_NE(row, nullptr);
+        if (row == nullptr) return std::vector<int>();
+        const int32_t bytes = pixBytesPerPixel[type];
+        std::memset(row->viewData(), 255, size_t(bytes));
+        spread.applySpreadOn(&list);
+        return std::vector<int>(row->viewData(), row->viewData() + bytes);
+    };
+    const std::vector<int> rgb = {255, 51, 102, 153};
+    EXPECT_EQ(paint(OTYPE_RGBA), rgb);
+    const std::vector<int> cmyk = paint(OTYPE_CMYKA);
+    ASSERT_NO_SPREAD_ERROR();
+    EXPECT_NE(cmyk, std::vector<int>(cmyk.size(), 0));
+    EXPECT_EQ(paint(OTYPE_RGBA), rgb) << "after CMYK";
+    EXPECT_EQ(paint(OTYPE_CMYKA), cmyk) << "after RGBA again";
+    ASSERT_NO_SPREAD_ERROR();
+}
+
 TEST_F(SpreadEngine, ColourRunsTakeTheRampAndStoredValuesStayAsSet)
 {
     RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));

@@ -1,0 +1,234 @@
+// Brush strokes drawn through the editor's own events (a press, drags, a
+// release) with the paint tool: what the picture shows while the stroke is
+// drawn must be what it shows after the stroke is undone, redone and the
+// whole picture replayed, pixel for pixel.  Long strokes (beyond one batch
+// of the walk's points), soft brushes at several spacings and opacities,
+// and the dab count the spacing gives along a line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "editor/bred.h"
+#include "editor/picture_state_ops.h"
+#include "editor/session.h"
+#include "editor/tool_switcher.h"
+#include "foundation/error_slots.h"
+#include "geometry/brushes/ellipse_brush.h"
+#include "geometry/freehand_str.h"
+#include "geometry/shape_events.h"
+#include "kernels/otype.h"
+#include "paint/paint_op.h"
+#include "paint/tests/gi_op_test_host.h"
+#include "paint/tests/paint_test_host.h"
+#include "pixels/color.h"
+#include "tools/redo_op.h"
+#include "pixels/pix_store.h"
+#include "editor/tests/session_folders_fixture.h"
+#include "picture/picture/picture.h"
+#include "picture/tests/picture_object_doubles.h"
+
+namespace {
+
+struct STROKE_CASE {
+    const char *name;
+    float brushSize;
+    float softness;
+    int32_t frequency; // 100 - spacing %
+    float opacity;
+    int32_t drags;
+    float step;
+};
+
+class LiveReplayStroke : public SessionFoldersTest {
+protected:
+    void open(int32_t width, int32_t height)
+    {
+        registerPictureTestTypes();
+        SESSION::setScratchFolder(dir.path("").c_str());
+        session = std::make_unique<SESSION>();
+        ASSERT_FALSE(errorPending());
+        TY_PATH path(dir.path("stroke.tsy").c_str());
+        picture = std::make_unique<PICTURE>(&path);
+        RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+        white.setRGB(1.0f, 1.0f, 1.0f);
+        picture->create(width, height, OTYPE_RGBA, 72.0f, &white);
+        picture->flush();
+        editor = std::make_unique<BRED>(picture.get());
+        session->setCurrentBred(editor.get());
+        session->setCurrentPicture(picture.get());
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        whole = BBOX(0, 0, width - 1, height - 1);
+        giHost.picture = picture.get();
+        GRAPHIST_GI_OP_HOST::install(&giHost);
+        switcher = session->viewToolSwitcher();
+        ASSERT_NE(switcher, nullptr);
+        before = switcher->viewCurrentOp();
+    }
+    void TearDown() override
+    {
+        resetErrorState();
+        if (switcher != nullptr)
+            switcher->setCurrentOp(before);
+        op.reset();
+        GRAPHIST_GI_OP_HOST::install(nullptr);
+        stroke.reset();
+        brush.reset();
+        if (session != nullptr) {
+            session->setCurrentBred(nullptr);
+            session->setCurrentPicture(nullptr);
+        }
+        editor.reset();
+        if (picture != nullptr) {
+            picture->flush();
+            picture->forceClose();
+        }
+        picture.reset();
+        session.reset();
+        resetErrorState();
+        SessionFoldersTest::TearDown();
+    }
+    // The paint tool with a round brush of the size and softness.
+    void takePaintTool(float size, float softness, int32_t frequency, float opacity)
+    {
+        brush = std::make_unique<ELLIPSE_BRUSH>(ELLIPSE_BRUSH::newArgs());
+        brush->setNominalSize(size, size);
+        brush->setSoftness(softness);
+        stroke = std::make_unique<FREEHAND_STR>(FALSE);
+        giHost.gc = stroke.get();
+        giHost.brush = brush.get();
+        giHost.frequency = frequency;
+        paintHost.brushOpacity = opacity;
+        paintHost.foreground.setRGB(0.1f, 0.3f, 0.8f);
+        op = std::make_unique<PAINT_OP>(PAINT_OP::newArgs());
+        switcher->setCurrentOp(op.get());
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    void drawStroke(const std::vector<FLOAT_POINT> &path)
+    {
+        DOWN_EVENT down(path[0], 0, 0);
+        editor->handleEvent(down);
+        for (size_t i = 1; i < path.size(); ++i) {
+            DRAG_EVENT drag(path[i], 0, 0);
+            editor->handleEvent(drag);
+        }
+        UP_EVENT up(path.back(), 0, 0);
+        editor->handleEvent(up);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " at " << errorWhere[errorLevel];
+    }
+    std::vector<uint8_t> shown()
+    {
+        PIX_STORE *store = nullptr;
+        picture->viewWorkPixStore(&store);
+        std::vector<uint8_t> out;
+        if (store == nullptr)
+            return out;
+        char *pixels = nullptr;
+        store->viewPixelBuffer(OTYPE_RGBA, whole, &pixels, TRUE, FALSE);
+        if (pixels != nullptr) {
+            const size_t n = size_t(whole.right + 1) * size_t(whole.bottom + 1) * 4;
+            out.assign(reinterpret_cast<uint8_t *>(pixels), reinterpret_cast<uint8_t *>(pixels) + n);
+        }
+        PIX_STORE::deletePixelBuffer(pixels);
+        return out;
+    }
+    static int64_t painted(const std::vector<uint8_t> &pixels)
+    {
+        int64_t n = 0;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            if (pixels[i + 1] != 255 || pixels[i + 2] != 255 || pixels[i + 3] != 255)
+                ++n;
+        return n;
+    }
+    // Pixels that differ between two reads, and the largest difference.
+    static int64_t differing(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, int *largest)
+    {
+        int64_t n = 0;
+        *largest = 0;
+        if (a.size() != b.size())
+            return -1;
+        for (size_t i = 0; i < a.size(); i += 4) {
+            bool differs = false;
+            for (size_t c = 0; c < 4; ++c) {
+                const int d = std::abs(int(a[i + c]) - int(b[i + c]));
+                if (d != 0) {
+                    differs = true;
+                    *largest = std::max(*largest, d);
+                }
+            }
+            n += differs ? 1 : 0;
+        }
+        return n;
+    }
+    // The stroke undone and redone, then the whole picture replayed from
+    // its recorded operations: the pixels must be those shown live.
+    void expectReplayedAsShown(const std::vector<uint8_t> &live, const char *name)
+    {
+        UNDO_OP undo;
+        session->performOp(&undo);
+        REDO_OP redo;
+        session->performOp(&redo);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        picture->_replay(whole, whole, nullptr, nullptr, nullptr, FALSE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        int largest = 0;
+        EXPECT_EQ(differing(live, shown(), &largest), 0) << name << " after a whole replay, by up to " << largest;
+    }
+
+    paint_test::TEST_GI_OP_HOST giHost;
+    paint_test::TEST_PAINT_HOST paintHost;
+    std::unique_ptr<SESSION> session;
+    std::unique_ptr<PICTURE> picture;
+    std::unique_ptr<BRED> editor;
+    TOOL_SWITCHER *switcher = nullptr;
+    BRED_OP *before = nullptr;
+    std::unique_ptr<ELLIPSE_BRUSH> brush;
+    std::unique_ptr<FREEHAND_STR> stroke;
+    std::unique_ptr<PAINT_OP> op;
+    BBOX whole;
+};
+
+// A stroke of many drags: soft and hard, wide and close spacing, half and
+// full opacity, one drag and many.
+TEST_F(LiveReplayStroke, AStrokeReplaysAsItWasShownWhileDrawn)
+{
+    const STROKE_CASE cases[] = {
+        {"soft 64, spacing 25 %, half opacity, 40 drags", 64.0f, 0.5f, 75, 0.5f, 40, 20.0f},
+        {"soft 64, spacing 25 %, half opacity, one drag", 64.0f, 0.5f, 75, 0.5f, 1, 20.0f},
+        {"hard 9, spacing 70 %, full opacity, 60 drags", 9.0f, 0.0f, 30, 1.0f, 60, 3.0f},
+        {"soft 21, spacing 5 %, 30 % opacity, 80 close drags", 21.0f, 0.7f, 95, 0.3f, 80, 1.5f},
+    };
+    open(1000, 400);
+    for (const STROKE_CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        takePaintTool(c.brushSize, c.softness, c.frequency, c.opacity);
+        std::vector<FLOAT_POINT> path;
+        for (int32_t i = 0; i <= c.drags; ++i)
+            path.emplace_back(100.0f + float(i) * c.step, 200.0f + 30.0f * std::sin(float(i) * 0.2f));
+        drawStroke(path);
+        const std::vector<uint8_t> live = shown();
+        ASSERT_GT(painted(live), 0);
+        expectReplayedAsShown(live, c.name);
+    }
+}
+
+// 5,000 drags: more points than one batch of the walk holds.
+TEST_F(LiveReplayStroke, AStrokeOfFiveThousandPointsReplaysWhole)
+{
+    open(1200, 900);
+    takePaintTool(15.0f, 0.0f, 75, 1.0f);
+    std::vector<FLOAT_POINT> path;
+    for (int32_t i = 0; i < 5000; ++i) {
+        const int32_t row = i / 500, col = i % 500;
+        path.emplace_back(100.0f + float(row % 2 == 0 ? col : 499 - col) * 2.0f, 50.0f + float(row) * 80.0f +
+                                                                                       float(col % 7));
+    }
+    drawStroke(path);
+    const std::vector<uint8_t> live = shown();
+    ASSERT_GT(painted(live), 100000);
+    expectReplayedAsShown(live, "5,000 points");
+}
+
+}  // namespace
