@@ -530,8 +530,11 @@ void SM_FILE::isModified(Boolean *modified)
 {
     CALL_GUARD guard;
     *modified = FALSE;
-    if (requireOpen("SM_FILE::isModified( Boolean * )"))
-        container->isModified(modified);
+    if (!requireOpen("SM_FILE::isModified( Boolean * )"))
+        return;
+    container->isModified(modified);
+    if (!errorPending() && !*modified && writer != nullptr)
+        *modified = writer->holdsUnwrittenChanges();
 }
 
 // ---------------------------------------------------------------------------
