@@ -56,6 +56,11 @@ SM_FILE::SM_FILE(const TY_PATH *path)
         return;
     }
     container = checkedNew<V787_FILE>(W_SM_FILE_CTOR, path, 0);
+    // The header copy and the indexes learnt from the pages belong to the
+    // commit they were read at: a reader is told to open again rather than
+    // go on in another.
+    if (container != nullptr)
+        container->setFollowsCommits(FALSE);
 }
 
 SM_FILE::~SM_FILE()
