@@ -419,7 +419,6 @@ SESSION::~SESSION()
     releaseAndDrop(defaultBrushLibrary);
     dropSelection(TRUE);
     deleteLibraryObjects();
-    delete scratchPixVecList;
     drop(loadedPageList);
     drop(fillInterp);
     drop(borderInterp);
@@ -587,15 +586,33 @@ void SESSION::loadString(char *buffer, size_t size, int32_t id)
     buffer[n] = '\0';
 }
 
+namespace {
+
+// The scratch pixel-vector list belongs to the process, not to a session:
+// whatever holds it may outlive the session that handed it out.  Made on
+// first use (a failed making is tried again), destroyed at exit.
+struct SCRATCH_PIX_VEC_LIST {
+    PIX_VEC_LIST *list = nullptr;
+    ~SCRATCH_PIX_VEC_LIST() { delete list; }
+};
+
+SCRATCH_PIX_VEC_LIST &scratchPixVecListHolder()
+{
+    static SCRATCH_PIX_VEC_LIST holder;
+    return holder;
+}
+
+} // namespace
+
 void SESSION::viewScratchPixVecList(PIX_VEC_LIST **list_ptr_ptr)
 {
     CALL_GUARD guard;
     *list_ptr_ptr = nullptr;
-    if (!scratchPixVecList) {
-        scratchPixVecList =
-            checkedNew<PIX_VEC_LIST>("SESSION::viewScratchPixVecList( PIX_VEC_LIST ** )", 16384, OTYPE_RGBA);
-        if (scratchPixVecList == nullptr)
+    PIX_VEC_LIST *&list = scratchPixVecListHolder().list;
+    if (list == nullptr) {
+        list = checkedNew<PIX_VEC_LIST>("SESSION::viewScratchPixVecList( PIX_VEC_LIST ** )", 16384, OTYPE_RGBA);
+        if (list == nullptr)
             return;
     }
-    *list_ptr_ptr = scratchPixVecList;
+    *list_ptr_ptr = list;
 }

@@ -471,6 +471,10 @@ public:
     // The dialog form of string textId with "%1" and "%2" replaced by the
     // inserts; answers the button chosen (0 without a host).
     int32_t showFormattedMessage(int32_t textId, const char *insert1, const char *insert2);
+    // The same text in a system-modal message box without owner or caption,
+    // in the style given (0: OK and Cancel with the information icon);
+    // answers the box's result (0 without a host).
+    int32_t showFormattedMessage(int32_t textId, const char *insert1, const char *insert2, int32_t style);
     // The dialog form, answering whether the first button (OK) was chosen.
     Boolean askMessage(int32_t textId);
     // With a caption (above 0) and a style (not 0) the message box of the
@@ -484,7 +488,8 @@ public:
     void setQuiet(Boolean q) { quiet = q; }
 
     // The process-wide scratch pixel-vector list (a bucket of 16384
-    // OTYPE_RGBA pixels), made on first use and kept until the session ends.
+    // OTYPE_RGBA pixels): one for every caller and every session, made on
+    // first use and kept until the program exits.
     void viewScratchPixVecList(PIX_VEC_LIST **list_ptr_ptr);
 
     // The session's one-pixel colour vector (OTYPE_RGBA).
@@ -547,6 +552,10 @@ private:
     SESSION_HOSTS *hosts = nullptr;
     SESSION_APP_HOST *appHost = nullptr;
     unsigned char overlayColor[4] = {};
+    // A library folder's directory object, made on first use in its field
+    // and slot.
+    template <class DIRECTORY>
+    void makeFolderOnFirstUse(DIRECTORY **field, int32_t slot, const char *name, const char *where);
     void *slots[SLOT_COUNT] = {};
     SESSION_CHANGE_RECEIVER *receivers[RECEIVER_COUNT] = {};
 
@@ -585,6 +594,5 @@ private:
     PIX_STORE *currentPattern = nullptr;
     TEXTURE_LIB_DIRECTORY *textureLibDir = nullptr;
     PICTURE_DIRECTORY *pictureDir = nullptr;
-    PIX_VEC_LIST *scratchPixVecList = nullptr;
     SESSION_PIX_VEC *sessionPixVec = nullptr;
 };

@@ -206,12 +206,12 @@ int32_t SESSION::alert(int32_t count, const char *const *texts)
     return host->showMessageDialog(dialog.c_str());
 }
 
-int32_t SESSION::showFormattedMessage(int32_t textId, const char *insert1, const char *insert2)
+namespace {
+
+// String textId with "%1" and "%2" replaced by the inserts, in one pass:
+// inserted text is never searched again.
+std::string formattedText(int32_t textId, const char *insert1, const char *insert2)
 {
-    MESSAGE_HOST *host = currentMessageHost();
-    if (host == nullptr)
-        return 0;
-    // One pass over the text: inserted text is never searched again.
     const char *inserts[2] = {insert1, insert2};
     std::string text;
     for (const char *at = ::loadString(textId); *at != '\0'; ++at) {
@@ -223,7 +223,31 @@ int32_t SESSION::showFormattedMessage(int32_t textId, const char *insert1, const
             text += *at;
         }
     }
-    return host->showMessageDialog(text.c_str());
+    return text;
+}
+
+// The system-modal bit of a message box style; alone, OK and Cancel with
+// the information icon.
+constexpr int32_t BOX_SYSTEM_MODAL = 4096;
+constexpr int32_t BOX_OK_CANCEL_INFORMATION = 4161;
+
+} // namespace
+
+int32_t SESSION::showFormattedMessage(int32_t textId, const char *insert1, const char *insert2)
+{
+    MESSAGE_HOST *host = currentMessageHost();
+    if (host == nullptr)
+        return 0;
+    return host->showMessageDialog(formattedText(textId, insert1, insert2).c_str());
+}
+
+int32_t SESSION::showFormattedMessage(int32_t textId, const char *insert1, const char *insert2, int32_t style)
+{
+    MESSAGE_HOST *host = currentMessageHost();
+    if (host == nullptr)
+        return 0;
+    const int32_t boxStyle = style == 0 ? BOX_OK_CANCEL_INFORMATION : style + BOX_SYSTEM_MODAL;
+    return host->showMessageBox(formattedText(textId, insert1, insert2).c_str(), "", boxStyle);
 }
 
 Boolean SESSION::askMessage(int32_t textId)

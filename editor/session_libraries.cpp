@@ -93,56 +93,61 @@ void SESSION::viewPictureCache(PICTURE_CACHE **out)
     *out = pictureCache;
 }
 
+// The folder on disk comes first (one already there stays), then the
+// directory object over it in its field and slot.  A failure keeps
+// nothing, so that the next request tries again.
+template <class DIRECTORY>
+void SESSION::makeFolderOnFirstUse(DIRECTORY **field, int32_t slot, const char *name, const char *where)
+{
+    CALL_GUARD guard;
+    if (*field != nullptr)
+        return;
+    TY_PATH folder = libraryFolder(name);
+    Boolean did_exist = FALSE;
+    OS_FILE::createDirectory(&folder, &did_exist);
+    if (errorPending())
+        return;
+    makeOnFirstUse(field, where, static_cast<const TY_PATH *>(&folder));
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete *field;
+        *field = nullptr;
+        return;
+    }
+    slots[slot] = *field;
+}
+
 void SESSION::viewCurrentBrushLibDir(BRUSH_LIB_DIRECTORY **out)
 {
-    TY_PATH folder = libraryFolder(folderName(5010).c_str());
-    makeOnFirstUse(&brushLibDir, "SESSION::viewCurrentBrushLibDir( )", static_cast<const TY_PATH *>(&folder));
+    makeFolderOnFirstUse(&brushLibDir, 18, folderName(5010).c_str(), "SESSION::viewCurrentBrushLibDir( )");
     *out = brushLibDir;
 }
 
 void SESSION::viewCurrentPatternLibDir(PATTERN_LIB_DIRECTORY **out)
 {
-    TY_PATH folder = libraryFolder(::loadString(1159));
-    makeOnFirstUse(&patternLibDir, "SESSION::viewCurrentPatternLibDir( )", static_cast<const TY_PATH *>(&folder));
+    makeFolderOnFirstUse(&patternLibDir, 21, ::loadString(1159), "SESSION::viewCurrentPatternLibDir( )");
     *out = patternLibDir;
 }
 
 void SESSION::viewCurrentTextureLibDir(TEXTURE_LIB_DIRECTORY **out)
 {
-    TY_PATH folder = libraryFolder(folderName(5009).c_str());
-    makeOnFirstUse(&textureLibDir, "SESSION::viewCurrentTextureLibDir( )", static_cast<const TY_PATH *>(&folder));
+    makeFolderOnFirstUse(&textureLibDir, 22, folderName(5009).c_str(), "SESSION::viewCurrentTextureLibDir( )");
     *out = textureLibDir;
 }
 
 void SESSION::viewCurrentPicDir(PICTURE_DIRECTORY **out)
 {
-    CALL_GUARD guard;
-    static const char where[] = "SESSION::viewCurrentPicDir( )";
-    *out = nullptr;
-    if (pictureDir == nullptr) {
-        TY_PATH folder = libraryFolder("picture_folder");
-        Boolean did_exist = FALSE;
-        OS_FILE::createDirectory(&folder, &did_exist);
-        if (errorPending())
-            return;
-        makeOnFirstUse(&pictureDir, where, static_cast<const TY_PATH *>(&folder));
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete pictureDir;
-            pictureDir = nullptr;
-            return;
-        }
-        slots[16] = pictureDir;
-    }
+    makeFolderOnFirstUse(&pictureDir, 16, "picture_folder", "SESSION::viewCurrentPicDir( )");
     *out = pictureDir;
 }
 
 // The folders go before the caches; the caches delete their libraries.
 void SESSION::deleteLibraryObjects()
 {
+    for (int32_t slot : {16, 18, 21, 22})
+        slots[slot] = nullptr;
     delete pictureDir;
     pictureDir = nullptr;
-    slots[16] = nullptr;
     delete brushLibDir;
     delete patternLibDir;
     delete textureLibDir;

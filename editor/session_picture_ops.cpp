@@ -1,6 +1,8 @@
 #include "editor/session_picture_ops.h"
 
 #include "foundation/error_slots.h"
+#include "foundation/sm_file.h"
+#include "foundation/v787_file.h"
 #include "picture/picture/picture.h"
 #include "picture/render_layers/region_layer.h"
 
@@ -13,7 +15,20 @@ SESSION_PICTURE_OPS *SESSION_PICTURE_OPS::current() { return installedOps != nul
 
 void SESSION_PICTURE_OPS::install(SESSION_PICTURE_OPS *ops) { installedOps = ops; }
 
-int32_t SESSION_PICTURE_OPS::viewSaveBytes(PICTURE *) { return 0; }
+// What a save copies: the picture's container file less the bytes its pages
+// do not use and less its header block.  A picture without a container
+// needs nothing.
+int32_t SESSION_PICTURE_OPS::viewSaveBytes(PICTURE *picture)
+{
+    const SM_FILE *store = picture->viewStore();
+    const V787_FILE *container = store != nullptr ? store->viewContainer() : nullptr;
+    if (container == nullptr)
+        return 0;
+    int32_t unused = 0;
+    picture->viewFreeFileSpace(&unused);
+    const int64_t bytes = int64_t(container->viewLength()) - unused - v787::HEADER_BLOCK;
+    return bytes <= 0 ? 0 : bytes >= INT32_MAX ? INT32_MAX : int32_t(bytes);
+}
 
 bool SESSION_PICTURE_OPS::viewOpenVersionName(PICTURE *, std::string *) { return false; }
 

@@ -316,6 +316,12 @@ void OS_FILE::close()
     }
     writable = FALSE;
     openCount = 0;
+    // The window's descriptor goes with the last open, unless a commit or a
+    // read is still inside it: a closed file holds nothing of its disk file.
+    if (windowCount == 0 && readCount == 0) {
+        delete window;
+        window = nullptr;
+    }
 }
 
 void OS_FILE::release()

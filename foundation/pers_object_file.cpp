@@ -270,6 +270,17 @@ void PERS_OBJECT_FILE::flush()
     current = saved;
 }
 
+Boolean PERS_OBJECT_FILE::UNWRITTEN_OBJECTS::holdsUnwrittenChanges()
+{
+    for (PERS_OBJECT *object : file.loaded) {
+        Boolean modified = FALSE;
+        object->isModified(&modified);
+        if (modified)
+            return TRUE;
+    }
+    return FALSE;
+}
+
 void PERS_OBJECT_FILE::unloadObjects()
 {
     CALL_GUARD guard;

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/sm_file.h"
 #include "foundation/types.h"
 
 class PERS_LINKED_LIST;
@@ -229,6 +230,18 @@ protected:
     std::unordered_map<const PERS_OBJECT *, int32_t> sharedEntities;
 
 private:
+    // Answers the store whether loaded objects changed since they were
+    // last written (new objects show as changed references of the loaded
+    // ones that lead to them).
+    class UNWRITTEN_OBJECTS : public SM_FILE_WRITER {
+    public:
+        explicit UNWRITTEN_OBJECTS(PERS_OBJECT_FILE &owner) : file(owner) {}
+        Boolean holdsUnwrittenChanges() override;
+
+    private:
+        PERS_OBJECT_FILE &file;
+    };
+    UNWRITTEN_OBJECTS unwritten{*this};
     // The body of commit, inside its commit group.
     void commitObjects();
     bool requireWritableStore(const char *where);

@@ -65,6 +65,7 @@ PERS_OBJECT_FILE::PERS_OBJECT_FILE(const TY_PATH *path)
         return;
     }
     ownsStore = TRUE;
+    store->setWriter(&unwritten);
     if (!errorPending())
         makePageCacheList("PERS_OBJECT_FILE::PERS_OBJECT_FILE( vchar * )");
     if (errorPending()) {

@@ -56,6 +56,11 @@ SM_FILE::SM_FILE(const TY_PATH *path)
         return;
     }
     container = checkedNew<V787_FILE>(W_SM_FILE_CTOR, path, 0);
+    // The header copy and the indexes learnt from the pages belong to the
+    // commit they were read at: a reader is told to open again rather than
+    // go on in another.
+    if (container != nullptr)
+        container->setFollowsCommits(FALSE);
 }
 
 SM_FILE::~SM_FILE()
@@ -530,8 +535,11 @@ void SM_FILE::isModified(Boolean *modified)
 {
     CALL_GUARD guard;
     *modified = FALSE;
-    if (requireOpen("SM_FILE::isModified( Boolean * )"))
-        container->isModified(modified);
+    if (!requireOpen("SM_FILE::isModified( Boolean * )"))
+        return;
+    container->isModified(modified);
+    if (!errorPending() && !*modified && writer != nullptr)
+        *modified = writer->holdsUnwrittenChanges();
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,15 @@ constexpr int32_t ERR_INVALID_NAME = -312;
 constexpr int32_t ERR_PATH_TOO_LONG = -314;
 } // namespace sm
 
+// What the store's owner keeps in memory and has not yet written into the
+// store (objects changed or made since they were last written): a store
+// whose owner holds such changes counts as modified.
+class SM_FILE_WRITER {
+public:
+    virtual ~SM_FILE_WRITER() = default;
+    virtual Boolean holdsUnwrittenChanges() = 0;
+};
+
 class SM_FILE {
 public:
     explicit SM_FILE(const TY_PATH *path);
@@ -84,7 +93,11 @@ public:
     void _validate();
     void readUserHeader(int32_t offset, int32_t length, char *buffer);
     void writeUserHeader(int32_t offset, int32_t length, const char *buffer);
+    // Changes since the last commit: in the store's pages, or held by its
+    // writer and not yet written.
     void isModified(Boolean *modified);
+    // The owner asked about changes it holds (null: none); not owned.
+    void setWriter(SM_FILE_WRITER *owner) { writer = owner; }
 
     // Entities; a version of -1 means the current version.
     void createEntity(int32_t type, int32_t size, int32_t extra, int32_t reserved, int32_t tag,
@@ -279,6 +292,7 @@ private:
     void settleCurrentVersion();
 
     V787_FILE *container = nullptr;
+    SM_FILE_WRITER *writer = nullptr;
     int32_t commitStamp = -1;
     int32_t editCount = 0;
     int32_t openCount = 0;

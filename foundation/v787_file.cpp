@@ -1485,12 +1485,14 @@ void V787_FILE::readPageBody(PAGE *page)
         std::memset(page->data, 0, size_t(pageSize));
     } else {
         Boolean windowed = FALSE;
-        if (!enterReadWindow(TRUE, W_READ_BODY, &windowed))
+        if (!enterReadWindow(TRUE, W_READ_BODY, &windowed, page))
             return;
         if (rawOwner != nullptr)
             readRawPage(page);
-        else
+        else if (n < diskPageCount)
             readBytes(int64_t(fileOffset) + HEADER_BLOCK + int64_t(n) * pageSize, pageSize, page->data);
+        else
+            std::memset(page->data, 0, size_t(pageSize));
         leaveReadWindow(windowed);
     }
     if (errorPending())

@@ -23,8 +23,8 @@
 // Commits are crash-safe and durable: the bytes a commit overwrites are
 // first saved in a rollback journal beside the disk file (see
 // v787_file_journal.h) and flushed; then the writing mark goes on, the
-// pages and header are written and flushed, the mark goes off and is
-// flushed, and the journal's removal is the commit point.  Opening a disk
+// pages and header are written, the mark goes off, all in one flush, and
+// the journal's removal is the commit point.  Opening a disk
 // file whose journal no live writer holds rolls it back to its last commit
 // first.  One writer at a time: opening for writing takes a write lock on
 // the disk file; a second writer is refused with ERR_IN_USE, readers are
@@ -33,8 +33,13 @@
 // another disk-file object of this one) holds shared while it reads header
 // or page bytes: a reader opens and reads either before a commit or after
 // it, never in its middle.  A reader whose sub-file was committed by
-// another writer since it was opened (its commit stamp moved on) is
-// refused with ERR_IN_USE instead of mixing pages of the two commits.
+// another writer since it read it (its commit stamp moved on) follows that
+// commit at its next page load when it holds nothing of the old one: no
+// page in a caller's hands, nothing changed, the commit finished; it reads
+// the header and application header again and every page it has cached
+// counts as stale.  Otherwise (or when its owner keeps state of its own
+// that must match the pages, setFollowsCommits(FALSE)) the load is refused
+// with ERR_IN_USE instead of mixing pages of the two commits.
 #pragma once
 
 #include <cstddef>
@@ -169,6 +174,10 @@ public:
     void setDurable(Boolean durable);
     Boolean isDurable() const;
     Boolean holdsWriteLock() const { return writeLocked; }
+    // Whether a reader follows a commit made elsewhere (the default), or
+    // is refused: an owner that keeps what it read of the pages (a store's
+    // header copy, a raster's tile layout) answers for the pages together.
+    void setFollowsCommits(Boolean follows) { followsCommits = follows; }
 
     // Level type of viewPage: 1 or 2 current, 3 edit, 4 last committed,
     // 5 before the last step, 6 marked.
@@ -303,7 +312,11 @@ private:
     void takeWriteLock(const char *where);
     void dropWriteLock();
     void recoverJournal(const char *where, Boolean canWait = FALSE);
-    Boolean enterReadWindow(Boolean checkStamp, const char *where, Boolean *entered);
+    // With `loading`, a reader may follow a newer commit for that page's
+    // load (see above) instead of being refused.
+    Boolean enterReadWindow(Boolean checkStamp, const char *where, Boolean *entered, PAGE *loading = nullptr);
+    Boolean mayFollowCommit(PAGE *loading);
+    void followCommit(const char *where);
     void leaveReadWindow(Boolean entered);
     Boolean enterCommitWindow(const char *where);
     void leaveCommitWindow();
@@ -373,6 +386,7 @@ private:
     V787_FILE *linkedFile = nullptr;
     V787_RAW_OWNER *rawOwner = nullptr;
     Boolean writeLocked = FALSE;
+    Boolean followsCommits = TRUE;
     V787_JOURNAL *journal = nullptr;         // of the commit under way
     V787_JOURNAL *commitJournal = nullptr;   // own or the group's, while a commit writes
     V787_COMMIT_GROUP *commitGroup = nullptr; // whose journal the commit under way writes

@@ -7,14 +7,14 @@
 //      every page about to be overwritten, the end record, a flush of the
 //      journal and of its folder;
 //   2. the writing mark on, the pages, page record and application header,
-//      a flush;
-//   3. the writing mark off, a flush;
-//   4. the journal deleted and its folder flushed: the commit point.
+//      the writing mark off, one flush (the journal covers every byte of
+//      the header block, so the mark needs no flush of its own);
+//   3. the journal deleted and its folder flushed: the commit point.
 // A failure on the way rolls the disk file back from the journal at once
 // when it can, and otherwise leaves the journal for the next open.
 //
 // Inside a commit group (v787_file_group.h) step 1 appends a segment to the
-// group's journal and step 4 is left to the group: its journal's deletion
+// group's journal and step 3 is left to the group: its journal's deletion
 // is the commit point of every sub-file, and a failure rolls them all back.
 #include <cstring>
 #include <new>
@@ -24,6 +24,8 @@
 #include "foundation/error_slots.h"
 #include "foundation/os_file.h"
 #include "foundation/page.h"
+#include "foundation/page_cache.h"
+#include "foundation/page_list_mgr.h"
 #include "foundation/pages.h"
 #include "foundation/ty_path.h"
 #include "foundation/bbox.h"
@@ -155,11 +157,12 @@ void V787_FILE::leaveCommitWindow()
 // A reader's side, around reads of bytes a commit may overwrite.  The
 // holder of the write lock needs none: every commit of the file is its
 // own.  With checkStamp, the sub-file must still be at the commit it was
-// opened at, with no commit left half made (a writer that died inside
-// the window): otherwise the bytes would belong to another state than the
-// pages and header read before.  `entered` tells leaveReadWindow whether
-// there is a window to leave.
-Boolean V787_FILE::enterReadWindow(Boolean checkStamp, const char *where, Boolean *entered)
+// read at, with no commit left half made (a writer that died inside the
+// window): otherwise the bytes would belong to another state than the
+// pages and header read before, unless the reader can follow the newer
+// commit for the page it is loading.  `entered` tells leaveReadWindow
+// whether there is a window to leave.
+Boolean V787_FILE::enterReadWindow(Boolean checkStamp, const char *where, Boolean *entered, PAGE *loading)
 {
     CALL_GUARD guard;
     *entered = FALSE;
@@ -174,15 +177,83 @@ Boolean V787_FILE::enterReadWindow(Boolean checkStamp, const char *where, Boolea
         return TRUE;
     unsigned char state[8];
     readBytes(int64_t(fileOffset) + int64_t(SF_COMMIT_STAMP), 8, state);
-    if (!errorPending() && (getInt32(state, 0) != commitStamp || state[SF_WRITING_MARK - SF_COMMIT_STAMP] != 0))
-        reportFileError(ERR_IN_USE, "was committed elsewhere since it was opened here: it must be opened again",
-                        where);
+    const Boolean marked = state[SF_WRITING_MARK - SF_COMMIT_STAMP] != 0 ? TRUE : FALSE;
+    if (!errorPending() && (getInt32(state, 0) != commitStamp || marked)) {
+        if (!marked && mayFollowCommit(loading))
+            followCommit(where);
+        else
+            reportFileError(ERR_IN_USE, "was committed elsewhere since it was opened here: it must be opened again",
+                            where);
+    }
     if (errorPending()) {
         leaveReadWindow(TRUE);
         *entered = FALSE;
         return FALSE;
     }
     return TRUE;
+}
+
+// Inside the read window: the newer commit is finished (no writing mark,
+// and no journal of a writer that died, whose commit the next writer rolls
+// back); this container changed nothing, holds no page in a caller's hands
+// but the one being loaded, and shares its cached pages with no other
+// container of this process (which would see them change under it).
+Boolean V787_FILE::mayFollowCommit(PAGE *loading)
+{
+    if (loading == nullptr || !followsCommits || writeLocked || softAcquired || changedSinceCommit ||
+        linkedFile != nullptr || rawOwner != nullptr || cache == nullptr || cache->viewHolders() > 1)
+        return FALSE;
+    Boolean modified = FALSE;
+    cache->isModified(&modified);
+    if (modified)
+        return FALSE;
+    const TY_PATH *path = viewPath();
+    if (path == nullptr || V787_JOURNAL::existsFor(path->viewString()))
+        return FALSE;
+    for (int32_t level = 0; level < cache->viewLevelCount(); ++level) {
+        PAGE_LIST_MGR *list = cache->viewLevelList(level);
+        PAGES *pages = list != nullptr ? list->viewPages() : nullptr;
+        if (pages == nullptr)
+            continue;
+        PAGE *page = nullptr;
+        Boolean found = FALSE;
+        pages->viewFirst(&page, &found);
+        while (found && !errorPending()) {
+            if (page != loading && page->holdCount > 0)
+                return FALSE;
+            pages->viewNext(&page, &found);
+        }
+        if (errorPending())
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// The header record, page count and application header of the newer
+// commit, read in the window; the cached pages, read at an older stamp,
+// are read again when next handed out.  The open counts stay ours.
+void V787_FILE::followCommit(const char *where)
+{
+    CALL_GUARD guard;
+    unsigned char lock[LOCK_SIZE];
+    std::memcpy(lock, lockRecord, LOCK_SIZE);
+    readAndCheckHeader();
+    std::memcpy(lockRecord, lock, LOCK_SIZE);
+    unsigned char appl[MAX_APPL_HEADER + 1] = {};
+    if (!errorPending() && pendingApplLength > 0)
+        readBytes(int64_t(fileOffset) + SUBFILE_HEADER, pendingApplLength, appl);
+    if (!errorPending())
+        _setApplHeaderAll(pendingApplLength, appl);
+    if (errorPending()) {
+        // Half read: nothing of it may be used.
+        NESTED_LEVEL cleanup;
+        commitStamp = -1;
+        reportFileError(ERR_IN_USE, "was committed elsewhere and cannot be read again: it must be opened again",
+                        where);
+        return;
+    }
+    for (int32_t i = 0; i < levelCount; ++i)
+        levelPageCounts[i] = pageCount;
 }
 
 void V787_FILE::leaveReadWindow(Boolean entered)
@@ -304,11 +375,16 @@ void V787_FILE::clearWritingMarkDurably()
         syncDisk();
 }
 
-// Steps 2 (its flush), 3 and 4.
+// Steps 2 (from the mark on) and 3.  Under the journal the writing mark goes
+// off with the pages, in one flush: until the journal is gone a cut rolls
+// the whole header block back, mark and all, and once the flush is done
+// the mark is off on the disk together with the pages it covered.
 void V787_FILE::closeJournal()
 {
     CALL_GUARD guard;
-    clearWritingMarkDurably();
+    setWritingMark(0);
+    if (!errorPending())
+        syncDisk();
     if (errorPending()) {
         failJournal();
         return;

@@ -6,9 +6,12 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <future>
 #include <new>
+#include <system_error>
 
 #include "foundation/byte_fields.h"
+#include "platform/crash_simulator.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -226,6 +229,7 @@ bool V787_JOURNAL::start(int64_t length, bool durableWrites, int32_t version)
     segmentRecords = 0;
     segmentBytes = 0;
     runningCrc = 0;
+    nameDurable = false;
     buffer.clear();
     if (!journal.open(journalPath.c_str(), STREAM_CREATE))
         return false;
@@ -310,11 +314,44 @@ bool V787_JOURNAL::seal()
     source.closeQuietly();
     if (!writeOut())
         return false;
-    if (durable && !journal.sync())
+    if (durable && !syncBytesAndName())
         return false;
-    if (!grouped && !journal.close())
-        return false;
-    return !durable || syncFolderOf(journalPath.c_str());
+    return grouped || journal.close();
+}
+
+// The journal's bytes and, the first time, its name in its folder must
+// both be on the disk before the commit overwrites anything.  Neither needs
+// the other first, so the folder flushes beside the journal's own flush
+// and the commit waits for the slower of the two, not for both in turn.
+// Under a crash simulator, which takes events in order, they go in turn.
+bool V787_JOURNAL::syncBytesAndName()
+{
+    if (nameDurable)
+        return journal.sync();
+    bool nameSynced = false;
+    if (CRASH_SIMULATOR::installed() != nullptr) {
+        if (!journal.sync())
+            return false;
+        nameSynced = syncFolderOf(journalPath.c_str());
+    } else {
+        std::future<bool> folder;
+        try {
+            folder = std::async(std::launch::async, [this] { return syncFolderOf(journalPath.c_str()); });
+        } catch (const std::system_error &) {
+            // No thread to spare: one after the other.
+            if (!journal.sync())
+                return false;
+            nameSynced = syncFolderOf(journalPath.c_str());
+            nameDurable = nameSynced;
+            return nameSynced;
+        }
+        const bool bytesSynced = journal.sync();
+        nameSynced = folder.get();
+        if (!bytesSynced)
+            return false;
+    }
+    nameDurable = nameSynced;
+    return nameSynced;
 }
 
 bool V787_JOURNAL::remove()

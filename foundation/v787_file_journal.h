@@ -86,6 +86,7 @@ public:
     static OUTCOME recover(const std::string &diskPath, bool durable, std::string *why);
 
 private:
+    bool syncBytesAndName();
     bool start(int64_t originalLength, bool durable, int32_t version);
     bool append(const unsigned char *bytes, size_t length);
     bool writeOut();
@@ -102,6 +103,9 @@ private:
     int32_t segmentRecords = 0;
     int64_t segmentBytes = 0;
     bool grouped = false;
+    // Whether the journal's name is on the disk: a group's later segments
+    // add bytes, not a name, and need no folder flush.
+    bool nameDurable = false;
     uint32_t runningCrc = 0;
     bool durable = true;
     bool active = false;

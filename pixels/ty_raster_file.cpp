@@ -60,6 +60,8 @@ TY_RASTER_FILE::TY_RASTER_FILE(RASTER_FILE_PATH *path) : PIX_STORE(newPersArgs(0
     container = new (std::nothrow) V787_FILE(path, 0);
     if (container == nullptr)
         reportOutOfMemory("TY_RASTER_FILE::TY_RASTER_FILE( RASTER_FILE_PATH * )");
+    else
+        keepOneCommit();
 }
 
 TY_RASTER_FILE::TY_RASTER_FILE(V787_FILE *other) : PIX_STORE(newPersArgs(0, 4, 4))
@@ -70,7 +72,14 @@ TY_RASTER_FILE::TY_RASTER_FILE(V787_FILE *other) : PIX_STORE(newPersArgs(0, 4, 4
     container = new (std::nothrow) V787_FILE(other, 0);
     if (container == nullptr)
         reportOutOfMemory("TY_RASTER_FILE::TY_RASTER_FILE( V787_FILE * )");
+    else
+        keepOneCommit();
 }
+
+// A picture is read tile by tile, each tile let go before the next: a
+// reader must see every tile of one commit, so it is told to open again
+// rather than follow another.
+void TY_RASTER_FILE::keepOneCommit() { container->setFollowsCommits(FALSE); }
 
 TY_RASTER_FILE::~TY_RASTER_FILE()
 {

@@ -165,6 +165,7 @@ protected:
     Boolean softAcquired = FALSE;
 
 private:
+    void keepOneCommit();
     // Page access at one of the container's level types.
     void viewPageAt(int32_t levelType, int32_t pageNumber, PAGE **page, const char *where);
     Boolean requireOpen(const char *where);

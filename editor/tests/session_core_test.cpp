@@ -245,6 +245,31 @@ TEST_F(SessionCore, FormattedMessageFillsItsInserts)
     EXPECT_NE(host.shown[1].text.find("An additional %2 MB"), std::string::npos);
 }
 
+// With a style, the formatted text goes to a system-modal message box
+// without caption: the style plus the system-modal bit, or OK and Cancel
+// with the information icon for style 0; the box's result comes back.
+TEST_F(SessionCore, FormattedMessageBoxForm)
+{
+    SESSION session;
+    installMessageHost(&host);
+    const struct {
+        int32_t style, boxStyle, answer;
+    } cases[] = {{0, 4161, 1}, {1, 4097, 2}, {48, 4144, 1}, {0x31, 4145, 7}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.style);
+        host.shown.clear();
+        host.answers = {c.answer};
+        EXPECT_EQ(session.showFormattedMessage(4025, "3", "/media/disk/", c.style), c.answer);
+        ASSERT_EQ(host.shown.size(), 1u);
+        EXPECT_EQ(host.shown[0].style, c.boxStyle);
+        EXPECT_EQ(host.shown[0].caption, "");
+        EXPECT_EQ(host.shown[0].text, "Save\nThere is not enough room on \"/media/disk/\" to copy this document.\n"
+                                      "An additional 3 MB must be thrown away first.\nOK\t");
+    }
+    installMessageHost(nullptr);
+    EXPECT_EQ(session.showFormattedMessage(4025, "3", nullptr, 0), 0);
+}
+
 // askMessage: a caption above 0 with a style not 0 asks through a message
 // box (OK is result 1), anything else through the dialog (OK is the first
 // button).

@@ -341,4 +341,95 @@ TEST_F(Libraries, PictureFolderIsMadeOnFirstRequest)
     EXPECT_EQ(takeError(), ERR_INVALID_INVOCATION) << "the slot is the session's own";
 }
 
+// Every library folder is made on disk on the first request and its
+// directory object kept in its slot; a file lying where the folder should
+// be is an error that keeps nothing, and the request after it tries again.
+// (The brush library folder is requested by the session's start.)
+TEST_F(Libraries, LibraryFoldersAreMadeOnFirstRequestAndRetriedAfterAFailure)
+{
+    const struct {
+        const char *folder;
+        int32_t slot;
+        void *(*view)(SESSION *);
+    } cases[] = {
+        {"Pattern Library", 21,
+         [](SESSION *s) -> void * {
+             PATTERN_LIB_DIRECTORY *d = nullptr;
+             s->viewCurrentPatternLibDir(&d);
+             return d;
+         }},
+        {"Texture Library", 22,
+         [](SESSION *s) -> void * {
+             TEXTURE_LIB_DIRECTORY *d = nullptr;
+             s->viewCurrentTextureLibDir(&d);
+             return d;
+         }},
+        {"picture_folder", 16,
+         [](SESSION *s) -> void * {
+             PICTURE_DIRECTORY *d = nullptr;
+             s->viewCurrentPicDir(&d);
+             return d;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = root + c.folder;
+        clearTree(folder + "/");
+        // Made on the first request.
+        delete session;
+        session = new SESSION();
+        ASSERT_FALSE(errorPending());
+        ASSERT_EQ(pathKind(folder.c_str()), PATH_NONE);
+        void *made = c.view(session);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(pathKind(folder.c_str()), PATH_FOLDER);
+        EXPECT_EQ(session->viewSlot(c.slot), made);
+        EXPECT_EQ(c.view(session), made);
+
+        // A file in the way: an error, nothing kept; then a second try.
+        delete session;
+        session = new SESSION();
+        clearTree(folder + "/");
+        {
+            FILE *in_the_way = std::fopen(folder.c_str(), "w");
+            ASSERT_NE(in_the_way, nullptr);
+            std::fclose(in_the_way);
+        }
+        EXPECT_EQ(c.view(session), nullptr);
+        EXPECT_TRUE(errorPending());
+        resetErrorState();
+        EXPECT_EQ(session->viewSlot(c.slot), nullptr);
+        EXPECT_EQ(pathKind(folder.c_str()), PATH_PLAIN_FILE);
+        deleteFile(folder.c_str());
+        made = c.view(session);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(pathKind(folder.c_str()), PATH_FOLDER);
+        EXPECT_EQ(session->viewSlot(c.slot), made);
+    }
+
+    const std::string brushes = root + "Brush Library";
+    delete session;
+    session = nullptr;
+    clearTree(brushes + "/");
+    {
+        FILE *in_the_way = std::fopen(brushes.c_str(), "w");
+        ASSERT_NE(in_the_way, nullptr);
+        std::fclose(in_the_way);
+    }
+    {
+        SESSION refused;
+        EXPECT_TRUE(errorPending()) << "a file where the brush library folder should be";
+        resetErrorState();
+    }
+    deleteFile(brushes.c_str());
+    session = new SESSION();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(pathKind(brushes.c_str()), PATH_FOLDER);
+    BRUSH_LIB_DIRECTORY *made = nullptr;
+    session->viewCurrentBrushLibDir(&made);
+    EXPECT_EQ(session->viewSlot(18), static_cast<void *>(made));
+}
+
 } // namespace

@@ -35,8 +35,24 @@ TEST_F(SessionMembers, SessionBackgroundIsWhiteUntilSet)
     EXPECT_FALSE(errorPending());
 }
 
+// The scratch pixel-vector list is one for every caller and every session,
+// and outlives the session that handed it out.
 TEST_F(SessionMembers, SessionKeepsOneScratchListAndAColourVector)
 {
+    PIX_VEC_LIST *earlier = nullptr;
+    {
+        SESSION first;
+        resetErrorState();
+        first.viewScratchPixVecList(&earlier);
+        ASSERT_NE(earlier, nullptr);
+        PIXEL *pixel = nullptr;
+        Boolean full = FALSE;
+        earlier->addPixel(3, 4, &pixel, full);
+        ASSERT_FALSE(errorPending());
+    }
+    // Still alive, with what it held, after its session has gone.
+    EXPECT_EQ(earlier->viewCount(), 1u);
+    earlier->empty();
     SESSION session;
     resetErrorState();
     PIX_VEC_LIST *a = nullptr, *b = nullptr;
@@ -44,6 +60,7 @@ TEST_F(SessionMembers, SessionKeepsOneScratchListAndAColourVector)
     session.viewScratchPixVecList(&b);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a, b);
+    EXPECT_EQ(a, earlier);
     EXPECT_EQ(a->viewPixelType(), OTYPE_RGBA);
     EXPECT_EQ(a->viewPixelsLeft(), 16384);
     ASSERT_NE(session.viewSessionPixVec(), nullptr);

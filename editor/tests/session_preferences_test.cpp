@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "editor/session.h"
+#include "editor/session_picture_ops.h"
+#include "editor/tests/plain_picture.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "editor/tests/session_test_doubles.h"
 #include "foundation/byte_fields.h"
 #include "foundation/pers_linked_list.h"
+#include "foundation/sm_file.h"
+#include "foundation/v787_file.h"
 #include "picture/libraries/element_lists.h"
 #include "picture/libraries/library_files.h"
 #include "picture/libraries/media.h"
@@ -293,6 +297,48 @@ TEST_F(SessionPreferences, SaveDecisionsTable)
         }
         EXPECT_EQ(console.empty(), c.answers);
     }
+}
+
+// The free-space check asks for what the picture's container holds: its
+// length less the bytes its pages leave unused and its header block.  A
+// disk one byte short of it shows message 4025 and stores nothing; with
+// that byte more the picture is stored.
+TEST_F(SessionPreferences, SaveNeedsThePicturesContainerBytes)
+{
+    installFreeSpaceQuery(injectedQuery);
+    installMessageHost(&host);
+    queryAnswers = true;
+    SESSION session;
+    TY_PATH path(dir.path("sized.tsy").c_str());
+    PICTURE picture(&path);
+    createPlainPicture(picture, 300, 200, 0.5f, 0.25f, 1.0f);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const V787_FILE *container = picture.viewStore()->viewContainer();
+    ASSERT_NE(container, nullptr);
+    int32_t unused = -1;
+    picture.viewFreeFileSpace(&unused);
+    const int64_t needed = int64_t(container->viewLength()) - unused - 1024;
+    ASSERT_GT(needed, 0);
+    EXPECT_EQ(SESSION_PICTURE_OPS::current()->viewSaveBytes(&picture), needed);
+
+    const struct {
+        uint64_t freeBytes;
+        Boolean saved;
+    } cases[] = {{uint64_t(needed), FALSE}, {uint64_t(needed) + 1, TRUE}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.freeBytes);
+        freeAnswer = c.freeBytes;
+        host.shown.clear();
+        EXPECT_EQ(session.savePicture(&picture), c.saved);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        ASSERT_EQ(host.shown.size(), c.saved ? 0u : 1u);
+        if (!c.saved) {
+            EXPECT_NE(host.shown[0].text.find("An additional 1 MB must be thrown away"), std::string::npos)
+                << host.shown[0].text;
+        }
+    }
+    picture.close(TRUE);
+    EXPECT_FALSE(errorPending());
 }
 
 // The document must not count as saved when the picture could not store.

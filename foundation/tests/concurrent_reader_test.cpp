@@ -3,7 +3,9 @@
 // committed state (checked against a model of every commit), never bytes of
 // two commits, and is never refused as damaged.  A read may be refused with
 // ERR_IN_USE when a commit overtook it (the reader is told to open again);
-// enough reads must come through for the run to mean something.
+// enough reads must come through for the run to mean something.  A reader
+// that stays open follows commits made meanwhile whenever it holds no page,
+// and is refused while it does.
 //
 // LW_READER_SEED=<n> replays another sequence; a failure prints the seed.
 #include <gtest/gtest.h>
@@ -214,18 +216,27 @@ TEST_F(ConcurrentReaderTest, AFreshReaderOfAContainerSeesOneCommitWhileAnotherPr
             reader.openForBrowsing();
             if (errorPending())
                 return refusal(&tally, "opening");
+            // One read holds its pages until it is done: pages in hand pin
+            // the commit they came from (with none in hand a reader follows
+            // a newer commit).  The header is read once the first page is
+            // held.
             CONTAINER_STATE found;
-            found.header.resize(24);
-            reader.readApplHeader(0, 24, found.header.data());
-            for (int32_t p = 0; p < reader.viewPageCount() && !errorPending(); ++p) {
+            std::vector<PAGE *> held;
+            for (int32_t p = 0; p == 0 || (p < reader.viewPageCount() && !errorPending()); ++p) {
                 PAGE *page = nullptr;
                 reader.viewPage(p, &page);
                 if (errorPending())
                     break;
+                held.push_back(page);
                 found.pages.emplace_back(reinterpret_cast<const char *>(page->data), size_t(CONTAINER_PAGE));
-                reader.freePage(page);
+                if (p == 0) {
+                    found.header.resize(24);
+                    reader.readApplHeader(0, 24, found.header.data());
+                }
             }
             const int32_t outcome = errorPending() ? refusal(&tally, "reading") : 0;
+            for (PAGE *page : held)
+                reader.freePage(page);
             reader.close();
             resetErrorState();
             if (outcome < 0)
@@ -329,6 +340,111 @@ TEST_F(ConcurrentReaderTest, AFreshReaderOfAnEntityStoreSeesOneCommitWhileAnothe
         },
         &tally);
     expectSound(tally, done, seed);
+}
+
+// A reader that stays open while another program commits twice: holding
+// nothing, its next page load follows the newer commit (header, page count
+// and every page of it, the pages it had cached read again); holding a page
+// it is refused until it lets go; so is a reader whose cached pages another
+// container of its process shares, and one whose owner keeps one commit.
+TEST_F(ConcurrentReaderTest, ALongLivedReaderFollowsCommitsMadeElsewhereWhenItHoldsNoPage)
+{
+    const uint32_t seed = readerSeed();
+    std::vector<CONTAINER_STATE> states;
+    for (int32_t k = 0; k <= 4; ++k)
+        states.push_back(containerState(seed, k * 40));
+    TY_PATH path = pathOf("long.pg");
+    {
+        V787_FILE file(&path, 0);
+        file.create(24, CONTAINER_PAGE, 0, 0, nullptr);
+        stageContainerEdits(&file, CONTAINER_STATE(), states[0]);
+        file.commit();
+        file.close();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    // Commit state k in another process.
+    const auto commitElsewhere = [&](int32_t k) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            V787_FILE writer(&path, 0);
+            writer.acquire();
+            if (!errorPending())
+                stageContainerEdits(&writer, states[size_t(k - 1)], states[size_t(k)]);
+            if (!errorPending())
+                writer.commit();
+            const bool ok = !errorPending();
+            writer.close();
+            ::_exit(ok && !errorPending() ? 0 : 2);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    const auto pageIs = [&](V787_FILE *reader, int32_t p, int32_t k) {
+        PAGE *page = nullptr;
+        reader->viewPage(p, &page);
+        if (errorPending() || page == nullptr)
+            return false;
+        const bool same = std::string(reinterpret_cast<const char *>(page->data), size_t(CONTAINER_PAGE)) ==
+                          states[size_t(k)].pages[size_t(p)];
+        reader->freePage(page);
+        return same;
+    };
+    const auto headerIs = [&](V787_FILE *reader, int32_t k) {
+        std::string header(24, '\0');
+        reader->readApplHeader(0, 24, header.data());
+        return header == states[size_t(k)].header && reader->viewPageCount() == int32_t(states[size_t(k)].pages.size());
+    };
+
+    V787_FILE reader(&path, 0);
+    reader.openForBrowsing();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(pageIs(&reader, 0, 0));
+    EXPECT_TRUE(pageIs(&reader, 1, 0));
+    ASSERT_TRUE(commitElsewhere(1));
+
+    // Holding nothing: the next load is of commit 1, and so is all else.
+    EXPECT_TRUE(pageIs(&reader, 2, 1)) << errorMessage[errorLevel];
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(headerIs(&reader, 1));
+    EXPECT_TRUE(pageIs(&reader, 0, 1)) << "a page cached from commit 0 is read again";
+    EXPECT_TRUE(pageIs(&reader, 1, 1));
+
+    // A page in hand pins commit 1 until it is let go.
+    PAGE *pinned = nullptr;
+    reader.viewPage(0, &pinned);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_TRUE(commitElsewhere(2));
+    EXPECT_FALSE(pageIs(&reader, 3, 2));
+    EXPECT_EQ(takeError(), v787::ERR_IN_USE);
+    EXPECT_TRUE(headerIs(&reader, 1));
+    reader.freePage(pinned);
+    EXPECT_TRUE(pageIs(&reader, 3, 2)) << errorMessage[errorLevel];
+    EXPECT_TRUE(headerIs(&reader, 2));
+    for (int32_t p = 0; p < reader.viewPageCount(); ++p)
+        EXPECT_TRUE(pageIs(&reader, p, 2)) << "page " << p;
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    // A second container of this process on the file shares its cached
+    // pages: neither follows while the other holds the cache.
+    V787_FILE other(&path, 0);
+    other.openForBrowsing();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    ASSERT_TRUE(commitElsewhere(3));
+    EXPECT_TRUE(pageIs(&reader, 1, 2)) << errorMessage[errorLevel];
+    EXPECT_TRUE(headerIs(&reader, 2));
+    other.close();
+    reader.close();
+
+    // The reader whose owner keeps one commit is told to open again.
+    V787_FILE keeper(&path, 0);
+    keeper.setFollowsCommits(FALSE);
+    keeper.openForBrowsing();
+    EXPECT_TRUE(pageIs(&keeper, 0, 3));
+    ASSERT_TRUE(commitElsewhere(4));
+    EXPECT_FALSE(pageIs(&keeper, 1, 4));
+    EXPECT_EQ(takeError(), v787::ERR_IN_USE);
+    keeper.close();
+    resetErrorState();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "foundation/page.h"
 #include "foundation/os_file.h"
@@ -228,6 +229,69 @@ TEST_F(V787Test, OpensNestAndWarnWhenClosedTwice)
     EXPECT_NE(console.find("is not open"), std::string::npos);
     EXPECT_NE(console.find(dataFolder + "n.v"), std::string::npos);
     EXPECT_FALSE(errorPending());
+}
+
+// How many of this process's file descriptors lead to the file.
+int32_t descriptorsOn(const std::string &file)
+{
+    std::vector<FOLDER_ENTRY> entries;
+    listFolder("/proc/self/fd/", &entries);
+    int32_t count = 0;
+    for (const FOLDER_ENTRY &e : entries) {
+        char target[4096];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + e.name).c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, size_t(n)) == file)
+            ++count;
+    }
+    return count;
+}
+
+// A container closed for the last time holds nothing of its disk file, nor
+// does one whose acquire was refused: another program may delete or
+// replace the file meanwhile.
+TEST_F(V787Test, NoDescriptorOutlivesTheLastCloseOrARefusedAcquire)
+{
+    const std::string disk = dataFolder + "fd.v";
+    auto file = created("fd.v", 16, 256, 2);
+    EXPECT_GE(descriptorsOn(disk), 1);
+    fillPage(file.get(), 0, 7);
+    file->commit();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    file->close();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(descriptorsOn(disk), 0) << "after the last close";
+
+    // Browsed here, committed by another writer, then refused for writing.
+    file->openForBrowsing();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(pageByte(file.get(), 0), 7);
+    {
+        TY_PATH path = pathOf("fd.v");
+        V787_FILE other(&path, 0);
+        other.acquire();
+        fillPage(&other, 0, 9);
+        other.commit();
+        other.close();
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    file->acquire();
+    EXPECT_EQ(takeError(), v787::ERR_IN_USE) << "committed elsewhere since it was browsed";
+    file->close();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_EQ(descriptorsOn(disk), 0) << "after a refused acquire and the last close";
+
+    // Refused while another writer holds the file.
+    TY_PATH path = pathOf("fd.v");
+    V787_FILE writer(&path, 0);
+    writer.acquire();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const int32_t writers = descriptorsOn(disk);
+    file->acquire();
+    EXPECT_EQ(takeError(), v787::ERR_IN_USE) << "another writer holds it";
+    EXPECT_EQ(descriptorsOn(disk), writers) << "after an acquire refused for another writer";
+    writer.close();
+    EXPECT_EQ(descriptorsOn(disk), 0);
+    file.reset();
 }
 
 // Writes the 66-byte header of a sub-file into a byte image.

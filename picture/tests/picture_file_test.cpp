@@ -359,6 +359,73 @@ TEST_F(PictureFileTest, DamagedHeadersAreRefusedWithAClearError)
 }
 
 // A raster part whose size differs from the root's is a damaged file too.
+// The four-byte inputs the fuzzing of picture files found, each a patch of
+// one byte of a sound picture (three bytes of offset, low first, taken
+// modulo the file's length, then the byte): the damaged file opens and is
+// read through and closed, or is refused and left released, with nothing
+// freed twice on the way (one of them once made the unload of a refused
+// file free an object twice).
+TEST_F(PictureFileTest, FuzzFoundPatchesAreReadOrRefusedAndLeaveNothingOpen)
+{
+    Bytes sound;
+    {
+        TY_PATH path = pathOf("sound.tsy");
+        PICTURE picture(&path);
+        picture.create(20, 10, OTYPE_RGBA, 72.0f, nullptr);
+        picture.setOfflineLink("copy.tsy", 2);
+        picture.commit();
+        picture.close(TRUE);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        sound = fileBytes("sound.tsy");
+        ASSERT_FALSE(sound.empty());
+    }
+    const unsigned char inputs[][4] = {
+        {0xca, 0x0a, 0x0f, 0x0a}, {0x0a, 0x0a, 0x58, 0x3d}, {0x0f, 0x0f, 0xf7, 0xd7}, {0x16, 0x29, 0x0f, 0x29},
+    };
+    for (const auto &input : inputs) {
+        const size_t offset = (size_t(input[0]) | size_t(input[1]) << 8 | size_t(input[2]) << 16) % sound.size();
+        SCOPED_TRACE("byte " + std::to_string(offset) + " := " + std::to_string(input[3]));
+        Bytes damaged = sound;
+        damaged[offset] = input[3];
+        writeFileBytes("input.tsy", damaged);
+        TY_PATH path = pathOf("input.tsy");
+        PICTURE picture(&path);
+        picture.open(FALSE, FALSE);
+        if (errorPending()) {
+            resetErrorState();
+            EXPECT_FALSE(picture.isAcquired()) << "a refused picture is left released";
+            continue;
+        }
+        GEOM_COMP *frame = nullptr;
+        picture.viewFrameShape(&frame);
+        resetErrorState();
+        PIX_STORE *store = nullptr;
+        picture._viewThumbNail(&store);
+        resetErrorState();
+        for (int32_t which = 0; which < 2; ++which) {
+            store = nullptr;
+            if (which == 0)
+                picture.viewSrcPixStore(&store);
+            else
+                picture.viewCurrPixStore(&store);
+            uint32_t down = 0, across = 0;
+            if (store != nullptr)
+                store->viewTileCounts(&down, &across);
+            for (uint32_t row = 0; row < down && !errorPending(); ++row)
+                for (uint32_t col = 0; col < across && !errorPending(); ++col) {
+                    TILE *tile = nullptr;
+                    store->viewTile(int32_t(row), int32_t(col), &tile);
+                    if (!errorPending())
+                        store->releaseTile(tile);
+                }
+            resetErrorState();
+        }
+        picture.close(FALSE);
+        resetErrorState();
+        EXPECT_FALSE(picture.isAcquired());
+    }
+}
+
 TEST_F(PictureFileTest, PartsThatDisagreeOnTheSizeAreRefused)
 {
     auto made = blank("s.tsy", 20, 10);

@@ -69,6 +69,42 @@ TEST_F(PictureVersions, ASnapshotOfAModifiedPictureIsRefusedAndChangesNothing)
     EXPECT_EQ(values(), (std::vector<int32_t>{1, 2}));
 }
 
+// Edits still held in memory count as changes too: objects are written
+// (and given their entities) only when the file flushes or commits.
+TEST_F(PictureVersions, ASnapshotWithEditsNotYetWrittenIsRefusedAndChangesNothing)
+{
+    const struct {
+        const char *name;
+        bool added;
+        std::vector<int32_t> values;
+    } cases[] = {
+        {"a new object", true, {1, 2}},
+        {"a changed object", false, {7}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dropPicture();
+        makePicture();
+        saveAndSnapshot(1, "A");
+        ASSERT_NO_PICTURE_ERROR();
+        if (c.added)
+            addValue(2);
+        else
+            changeLastValue(7);
+        picture->snapshot("B");
+        EXPECT_EQ(errorCode[errorLevel], PICTURE::ERR_MODIFIED);
+        resetErrorState();
+        EXPECT_EQ(snapshotNames(), (std::vector<std::string>{"A", "Current"}));
+        EXPECT_FALSE(hasCheckpoint("B"));
+        EXPECT_EQ(values(), c.values);
+        // Once saved, the same snapshot is taken.
+        picture->save(FALSE);
+        picture->snapshot("B");
+        ASSERT_NO_PICTURE_ERROR();
+        EXPECT_EQ(snapshotNames(), (std::vector<std::string>{"A", "B", "Current"}));
+    }
+}
+
 TEST_F(PictureVersions, SwitchingShowsEachVersionsObjectsAndRunsTheHooks)
 {
     saveAndSnapshot(1, "A");
