@@ -17,6 +17,7 @@
 #include "effects/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/rank_effects.h"
+#include "effects/unsharp_mask.h"
 #include "effects/tests/point_fixtures.h"
 #include "foundation/worker_pool.h"
 
@@ -94,6 +95,12 @@ const WINDOW_CASE windowCases[] = {
      [] {
          auto *e = new EMBOSS_EFFECT(EMBOSS_EFFECT::newArgs());
          e->setEmbossParams(45, 3, 100, 0);
+         return static_cast<EFFECT *>(e);
+     }},
+    {"unsharp mask",
+     [] {
+         auto *e = new USM_EFFECT(USM_EFFECT::newArgs());
+         e->setParams(10.0f, 150.0f, 2.0f);
          return static_cast<EFFECT *>(e);
      }},
     {"motion blur 9",
