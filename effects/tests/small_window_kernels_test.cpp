@@ -1,4 +1,7 @@
-// The 3 x 3 maximum, minimum and median on the block road against the
+// The 3 x 3 sharpen of four-byte pixels against its integer rule a pixel
+// at a time (2c - edges / 4, or 3c - all eight / 4, below 1 giving 0 and
+// above 254 giving 255, colours held to the alpha), and the 3 x 3
+// maximum, minimum and median on the block road against the
 // block road's rule computed plainly pixel by pixel: the neighbourhood
 // straightened, each byte's extreme (or the median rule: the alpha over
 // all nine, a colour over the pixels that are not transparent) with the
@@ -12,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "effects/blur_sharp_effects.h"
 #include "effects/rank_effects.h"
 #include "effects/tests/point_fixtures.h"
 
@@ -115,6 +119,52 @@ TEST_F(SmallWindowKernels, EqualThePlainRuleOverRandomPicturesAndEdges)
                 ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
                 EXPECT_EQ(storeBytes(store, c.width, c.height), reference(pixels, c.width, c.height, rank));
             }
+        }
+    }
+}
+
+// The 3 x 3 sharpen of four-byte pixels, vector rows and the pixels left
+// over, against the step's integer rule on the stored (premultiplied)
+// bytes with the picture's edges repeated.
+TEST_F(SmallWindowKernels, SharpenEqualsItsIntegerRule)
+{
+    const uint32_t seed = smallWindowSeed();
+    std::mt19937 gen(seed + 1);
+    for (const SMALL_CASE &c : smallCases) {
+        const std::vector<BYTES> pixels = picture(gen, c.width, c.height, true);
+        const auto value = [&](int32_t x, int32_t y) {
+            return x < c.width && y < c.height ? pixels[size_t(y * c.width + x)] : BYTES{0, 0, 0, 0};
+        };
+        const auto at = [&](int32_t x, int32_t y, int32_t k) {
+            return int32_t(pixels[size_t(std::clamp(y, 0, c.height - 1) * c.width + std::clamp(x, 0, c.width - 1))]
+                                 [size_t(k)]);
+        };
+        for (int32_t level : {1, 2}) {
+            SCOPED_TRACE("seed " + std::to_string(seed + 1) + ", " + std::to_string(c.width) + " x " +
+                         std::to_string(c.height) + ", level " + std::to_string(level));
+            std::vector<uint8_t> expected;
+            for (int32_t y = 0; y < c.height; ++y)
+                for (int32_t x = 0; x < c.width; ++x) {
+                    BYTES p(4, 0);
+                    for (int32_t k = 0; k < 4; ++k) {
+                        const int32_t edges = at(x, y - 1, k) + at(x - 1, y, k) + at(x + 1, y, k) + at(x, y + 1, k);
+                        const int32_t corners =
+                            at(x - 1, y - 1, k) + at(x + 1, y - 1, k) + at(x - 1, y + 1, k) + at(x + 1, y + 1, k);
+                        const int32_t v =
+                            level == 1 ? 2 * at(x, y, k) - (edges >> 2) : 3 * at(x, y, k) - ((edges + corners) >> 2);
+                        p[size_t(k)] = v < 1 ? 0 : v > 254 ? 255 : uint8_t(v);
+                    }
+                    for (size_t k = 1; k < 4; ++k)
+                        p[k] = std::min(p[k], p[0]);
+                    expected.insert(expected.end(), p.begin(), p.end());
+                }
+            SHARP_3X3_EFFECT sharpen(SHARP_3X3_EFFECT::newArgs());
+            sharpen.setParam(level);
+            MEMORY_TEST_STORE *store =
+                paintedStore(uint32_t(c.width), uint32_t(c.height), OTYPE_RGBA, c.tile, c.tile, value);
+            store->effect(BBOX(0, 0, c.width - 1, c.height - 1), &sharpen, 255);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            EXPECT_EQ(storeBytes(store, c.width, c.height), expected);
         }
     }
 }
