@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include <emmintrin.h>
@@ -606,6 +607,9 @@ DESPECKLE_EFFECT::DESPECKLE_EFFECT(const ImplConstr &args) : NEIGHBOR_EFFECT(arg
     if (errorPending() || body == nullptr)
         return;
     scaleWindow = FALSE;
+    // Each tile from its own neighbourhood: the tiles run side by side.
+    blockAtOnce = TRUE;
+    separateTiles = TRUE;
     upgradeLevel(DESPECKLE_EFFECT_TYPE, DESPECKLE_EFFECT_BODY_END, 0);
     if (errorPending())
         return;
@@ -681,18 +685,22 @@ void DESPECKLE_EFFECT::_computePixel()
     storeStraightPixel(pixelOut);
 }
 
-void DESPECKLE_EFFECT::_advanceWindow(const unsigned char *entering_row, unsigned char *out_pixel)
-{
-    const unsigned char *top = entering_row - ptrdiff_t(2) * extendedStepBytes;
-    _startColumn(top, out_pixel);
-}
-
-void DESPECKLE_EFFECT::_startColumn(const unsigned char *column_top, unsigned char *out_pixel)
+void DESPECKLE_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box)
 {
     const int32_t bpp = bytesPerPixel;
-    const ptrdiff_t row = extendedStepBytes;
-    despeckleWindow([&](int32_t i, int32_t c) { return int32_t(column_top[(i / 3) * row + (i % 3) * bpp + c]); }, bpp,
-                    viewThreshold(), [&](int32_t c, int32_t v) { out_pixel[c] = uint8_t(v); });
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const int32_t cols = out_box.right - out_box.left + 1;
+    // The neighbourhood's rows are two pixels longer than the output's.
+    const ptrdiff_t row = ptrdiff_t(cols + 2) * bpp;
+    const int32_t threshold = viewThreshold();
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < cols; ++x) {
+            const unsigned char *top = ext + ptrdiff_t(y) * row + ptrdiff_t(x) * bpp;
+            unsigned char *o = out + (ptrdiff_t(y) * cols + x) * bpp;
+            std::memcpy(o, top + row + bpp, size_t(bpp));
+            despeckleWindow([&](int32_t i, int32_t c) { return int32_t(top[(i / 3) * row + (i % 3) * bpp + c]); },
+                            bpp, threshold, [&](int32_t c, int32_t v) { o[c] = uint8_t(v); });
+        }
 }
 
 // ---- The operations
