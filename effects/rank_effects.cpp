@@ -193,15 +193,18 @@ inline void sortPair1(uint8_t &a, uint8_t &b)
     a = low;
 }
 
-// Sorts nine values (25 compare-exchanges, checked over every 0-1 input).
+// Sorts nine values (25 compare-exchanges, checked over every 0-1 input),
+// written out so that the values stay in registers.
 template <class T, class SWAP>
 void sortNine(T *v, SWAP swap)
 {
-    static const int8_t network[25][2] = {{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8}, {5, 6}, {0, 2},
-                                          {1, 3}, {4, 5}, {7, 8}, {1, 4}, {3, 6}, {5, 7}, {0, 1}, {2, 4}, {3, 5},
-                                          {6, 8}, {2, 3}, {4, 5}, {6, 7}, {1, 2}, {3, 4}, {5, 6}};
-    for (const auto &p : network)
-        swap(v[p[0]], v[p[1]]);
+    swap(v[0], v[3]), swap(v[1], v[7]), swap(v[2], v[5]), swap(v[4], v[8]);
+    swap(v[0], v[7]), swap(v[2], v[4]), swap(v[3], v[8]), swap(v[5], v[6]);
+    swap(v[0], v[2]), swap(v[1], v[3]), swap(v[4], v[5]), swap(v[7], v[8]);
+    swap(v[1], v[4]), swap(v[3], v[6]), swap(v[5], v[7]);
+    swap(v[0], v[1]), swap(v[2], v[4]), swap(v[3], v[5]), swap(v[6], v[8]);
+    swap(v[2], v[3]), swap(v[4], v[5]), swap(v[6], v[7]);
+    swap(v[1], v[2]), swap(v[3], v[4]), swap(v[5], v[6]);
 }
 
 // The 3 x 3 median rule of every byte of a tile's output: the fourth
