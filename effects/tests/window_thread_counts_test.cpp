@@ -17,6 +17,7 @@
 #include "effects/gaussian_blur.h"
 #include "effects/motion_blur.h"
 #include "effects/rank_effects.h"
+#include "effects/trace_contours.h"
 #include "effects/unsharp_mask.h"
 #include "effects/tests/point_fixtures.h"
 #include "foundation/worker_pool.h"
@@ -91,6 +92,8 @@ const WINDOW_CASE windowCases[] = {
     {"median 5", windowOf<MEDIAN_EFFECT>(5)},
     {"despeckle", plain<DESPECKLE_EFFECT>()},
     {"gradient", plain<GRADIENT_EFFECT>()},
+    {"enhance edges", plain<JX_EDGE_EFFECT>()},
+    {"trace contours", plain<TRACE_CONTOURS_EFFECT>()},
     {"emboss",
      [] {
          auto *e = new EMBOSS_EFFECT(EMBOSS_EFFECT::newArgs());
