@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include <emmintrin.h>
+
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"
 #include "foundation/worker_pool.h"
@@ -93,9 +95,33 @@ const unsigned char *tileData(TILE *tile)
 
 } // namespace
 
+namespace {
+
+// How many of the four-byte pixels from `i` on are opaque, four at a time
+// (a picture is mostly opaque, and both passes leave those alone).
+size_t opaqueFourByteRun(const unsigned char *pixels, size_t i, size_t count)
+{
+    const __m128i ones = _mm_set1_epi8(char(-1));
+    const size_t first = i;
+    while (i + 4 <= count) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + i * 4));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, ones)) & 0x1111) != 0x1111)
+            break;
+        i += 4;
+    }
+    return i - first;
+}
+
+} // namespace
+
 void straightenPixels(unsigned char *pixels, size_t count, int32_t bpp)
 {
     for (size_t i = 0; i < count; ++i) {
+        if (bpp == 4) {
+            i += opaqueFourByteRun(pixels, i, count);
+            if (i >= count)
+                break;
+        }
         unsigned char *p = pixels + i * size_t(bpp);
         const int32_t a = p[0];
         if (a == 0 || a == 255)
@@ -109,6 +135,11 @@ void straightenPixels(unsigned char *pixels, size_t count, int32_t bpp)
 void premultiplyPixels(unsigned char *pixels, size_t count, int32_t bpp)
 {
     for (size_t i = 0; i < count; ++i) {
+        if (bpp == 4) {
+            i += opaqueFourByteRun(pixels, i, count);
+            if (i >= count)
+                break;
+        }
         unsigned char *p = pixels + i * size_t(bpp);
         const int32_t a = p[0];
         if (a == 255)
