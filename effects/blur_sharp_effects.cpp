@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 
+#include <emmintrin.h>
+
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
 #include "foundation/pers_types.h"
@@ -49,6 +51,49 @@ void eachOutputPixel(const unsigned char *ext, int32_t ext_row_bytes, unsigned c
         for (int32_t x = 0; x < cols; ++x)
             step(row + ptrdiff_t(x) * bpp, o + ptrdiff_t(x) * bpp);
     }
+}
+
+// The sharpen of four-byte pixels, 16 bytes (four pixels) at a time in
+// 16-bit lanes: 2c - edges / 4 (level 1) or 3c - (edges + corners) / 4,
+// held to 0..255 by the saturating pack (which is the step's own rule: below
+// 1 gives 0, above 254 gives 255), then each colour held to its alpha.
+// Answers how many bytes of the row it wrote.
+int32_t sharpenFourByteRow(const unsigned char *top, ptrdiff_t ext_row_bytes, unsigned char *o, int32_t bytes,
+                           bool level1)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto lanes = [&](const unsigned char *p, bool high) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
+    };
+    const unsigned char *mid = top + ext_row_bytes;
+    const unsigned char *low = mid + ext_row_bytes;
+    int32_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i half[2];
+        for (int32_t h = 0; h < 2; ++h) {
+            const bool high = h == 1;
+            const __m128i c = lanes(mid + i + 4, high);
+            __m128i around = _mm_add_epi16(_mm_add_epi16(lanes(top + i + 4, high), lanes(mid + i, high)),
+                                           _mm_add_epi16(lanes(mid + i + 8, high), lanes(low + i + 4, high)));
+            __m128i v;
+            if (level1) {
+                v = _mm_sub_epi16(_mm_add_epi16(c, c), _mm_srli_epi16(around, 2));
+            } else {
+                around = _mm_add_epi16(around, _mm_add_epi16(_mm_add_epi16(lanes(top + i, high), lanes(top + i + 8, high)),
+                                                             _mm_add_epi16(lanes(low + i, high), lanes(low + i + 8, high))));
+                v = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(c, c), c), _mm_srli_epi16(around, 2));
+            }
+            half[h] = v;
+        }
+        const __m128i v = _mm_packus_epi16(half[0], half[1]);
+        // Each pixel's alpha (its first byte) over its four bytes.
+        __m128i alpha = _mm_and_si128(v, _mm_set1_epi32(0xff));
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), _mm_min_epu8(v, alpha));
+    }
+    return i;
 }
 
 } // namespace
@@ -185,6 +230,27 @@ void KERNEL_3X3_EFFECT::sharpenBlock(const unsigned char *ext, int32_t ext_row_b
 {
     const int32_t bpp = bytesPerPixel;
     const bool level1 = viewEffectiveLevel() == 1;
+    if (bpp == 4) {
+        const int32_t rows = out_box.bottom - out_box.top + 1;
+        const int32_t cols = out_box.right - out_box.left + 1;
+        for (int32_t y = 0; y < rows; ++y) {
+            const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
+            unsigned char *o = out + ptrdiff_t(y) * cols * 4;
+            const int32_t done = sharpenFourByteRow(top, ext_row_bytes, o, cols * 4, level1);
+            // The pixels left over, one at a time.
+            const BBOX rest(out_box.top + y, out_box.left + done / 4, out_box.right, out_box.top + y);
+            if (done < cols * 4)
+                sharpenBlockPlain(top + done, ext_row_bytes, o + done, rest, level1);
+        }
+        return;
+    }
+    sharpenBlockPlain(ext, ext_row_bytes, out, out_box, level1);
+}
+
+void KERNEL_3X3_EFFECT::sharpenBlockPlain(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                          const BBOX &out_box, bool level1) const
+{
+    const int32_t bpp = bytesPerPixel;
     eachOutputPixel(ext, ext_row_bytes, out, out_box, bpp, [&](const unsigned char *p, unsigned char *o) {
         const WINDOW_3X3 w{p, bpp, ext_row_bytes};
         for (int32_t k = 0; k < bpp; ++k) {

@@ -65,6 +65,9 @@ private:
     void blurBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) const;
     void sharpenBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
                       const BBOX &out_box) const;
+    // The same a pixel at a time, for any pixel size.
+    void sharpenBlockPlain(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box,
+                           bool level1) const;
 
     int32_t ownType;
     bool sharpen;

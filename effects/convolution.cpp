@@ -410,84 +410,85 @@ void CONVOLUTION::_speedConvolution()
     const BBOX &t = attributeBox;
     if (store == nullptr || t.isEmpty() || speedTaps.empty() || tileHeight <= 0)
         return;
-    const int32_t bpp = bytesPerPixel;
+    // Boxes of a tile's height, as wide as keeps a box's neighbourhood
+    // within about 2 MB (the column pass reads it down whole columns).
     const int32_t reach = speedReach;
     const int32_t width = t.right - t.left + 1;
-    const int32_t ext_width = width + 2 * reach;
-    const ptrdiff_t ext_row_bytes = ptrdiff_t(ext_width) * bpp;
-    const ptrdiff_t out_row_bytes = ptrdiff_t(width) * bpp;
-    SESSION_SERVICES *session = SESSION_SERVICES::current();
-    if (session != nullptr)
-        session->beginProgressStep();
-    const int32_t bands = (t.bottom - t.top) / tileHeight + 1;
-    std::vector<unsigned char> ext, middle, out;
-    for (int32_t b = 0; b < bands && !errorPending(); ++b) {
-        const BBOX band(t.top + b * tileHeight, t.left, t.right, std::min(t.bottom, t.top + (b + 1) * tileHeight - 1));
-        const int32_t rows = band.bottom - band.top + 1;
-        const BBOX box(band.top - reach, band.left - reach, band.right + reach, band.bottom + reach);
-        try {
-            ext.assign(size_t(ext_row_bytes) * size_t(rows + 2 * reach), 0);
-            middle.assign(size_t(ext_row_bytes) * size_t(rows), 0);
-            out.assign(size_t(out_row_bytes) * size_t(rows), 0);
-        } catch (const std::bad_alloc &) {
-            reportOutOfMemory(W_CONV_SPEED);
-            break;
-        }
-        if (!fillExtended(box, ext.data()))
-            continue;
-        if (speedPacked) {
-            // Down each column of each channel, then along each row: every
-            // line of a pass is independent of the others.
-            const int32_t ext_rows = rows + 2 * reach;
-            parallelFor(ext_width, [&](int32_t x) {
-                thread_local std::vector<unsigned char> line;
-                thread_local std::vector<uint32_t> scratch;
-                line.resize(size_t(ext_rows));
-                scratch.resize(2 * size_t(rows + 2));
-                for (int32_t c = 0; c < bpp; ++c) {
-                    const unsigned char *p = ext.data() + ptrdiff_t(x) * bpp + c;
-                    for (int32_t i = 0; i < ext_rows; ++i)
-                        line[size_t(i)] = p[ptrdiff_t(i) * ext_row_bytes];
-                    packedLine(line.data(), rows, middle.data() + ptrdiff_t(x) * bpp + c, ext_row_bytes,
-                               scratch.data(), scratch.data() + rows + 2);
-                }
-            });
-            parallelFor(rows, [&](int32_t y) {
-                thread_local std::vector<unsigned char> line;
-                thread_local std::vector<uint32_t> scratch;
-                line.resize(size_t(ext_width));
-                scratch.resize(2 * size_t(width + 2));
-                const unsigned char *p = middle.data() + ptrdiff_t(y) * ext_row_bytes;
-                unsigned char *row = out.data() + ptrdiff_t(y) * out_row_bytes;
-                for (int32_t c = 0; c < bpp; ++c) {
-                    for (int32_t i = 0; i < ext_width; ++i)
-                        line[size_t(i)] = p[ptrdiff_t(i) * bpp + c];
-                    packedLine(line.data(), width, row + c, bpp, scratch.data(), scratch.data() + width + 2);
-                }
-            });
-        } else {
-        // Down the columns, then along the rows; every row of a pass is
-        // independent of the others.
-        parallelFor(rows, [&](int32_t y) {
-            const unsigned char *in = ext.data() + ptrdiff_t(y + reach) * ext_row_bytes;
-            unsigned char *row = middle.data() + ptrdiff_t(y) * ext_row_bytes;
-            for (int32_t x = 0; x < ext_width; ++x)
-                speedPass(in + ptrdiff_t(x) * bpp, ext_row_bytes, row + ptrdiff_t(x) * bpp, bpp);
-        });
-        parallelFor(rows, [&](int32_t y) {
-            const unsigned char *in = middle.data() + ptrdiff_t(y) * ext_row_bytes + ptrdiff_t(reach) * bpp;
-            unsigned char *row = out.data() + ptrdiff_t(y) * out_row_bytes;
-            for (int32_t x = 0; x < width; ++x)
-                speedPass(in + ptrdiff_t(x) * bpp, bpp, row + ptrdiff_t(x) * bpp, bpp);
-        });
-        }
-        if (session != nullptr)
-            session->reportProgressCount(b + 1, bands);
-        _writePixels(reinterpret_cast<char *>(out.data()), fullResolutionBox(band), PIX_STORE_REPLACE_PIXELS);
+    const size_t column_bytes = size_t(bytesPerPixel) * size_t(tileHeight + 2 * reach);
+    const int32_t most = int32_t(std::clamp<size_t>((size_t(2) << 20) / column_bytes, size_t(256 + 2 * reach),
+                                                    size_t(width + 2 * reach))) -
+                         2 * reach;
+    const int32_t across = (width + most - 1) / most;
+    const int32_t step = (width + across - 1) / across;
+    std::vector<BBOX> boxes;
+    try {
+        for (int32_t top = t.top; top <= t.bottom; top += tileHeight)
+            for (int32_t left = t.left; left <= t.right; left += step)
+                boxes.push_back(BBOX(top, left, std::min(t.right, left + step - 1), std::min(t.bottom, top + tileHeight - 1)));
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_CONV_SPEED);
+        return;
     }
-    if (session != nullptr) {
-        NESTED_LEVEL closing;
-        session->endProgressStep();
+    walkAreaBoxes(boxes, true,
+                  [this](unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) {
+                      speedBox(ext, ext_row_bytes, out, out_box);
+                      _finishSpeedBox(ext, ext_row_bytes, out, out_box);
+                      return true;
+                  },
+                  W_CONV_SPEED);
+}
+
+void CONVOLUTION::_finishSpeedBox(const unsigned char *, int32_t, unsigned char *, const BBOX &) const {}
+
+void CONVOLUTION::speedBox(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                           const BBOX &out_box) const
+{
+    const int32_t bpp = bytesPerPixel;
+    const int32_t reach = speedReach;
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const int32_t width = out_box.right - out_box.left + 1;
+    const int32_t ext_width = width + 2 * reach;
+    const int32_t ext_rows = rows + 2 * reach;
+    const ptrdiff_t out_row_bytes = ptrdiff_t(width) * bpp;
+    // The column pass's result: the box's rows at the neighbourhood's width.
+    thread_local std::vector<unsigned char> middle;
+    thread_local std::vector<unsigned char> line;
+    thread_local std::vector<uint32_t> scratch;
+    middle.resize(size_t(ext_row_bytes) * size_t(rows));
+    if (speedPacked) {
+        // Down each column of each channel, then along each row.
+        line.resize(size_t(std::max(ext_rows, ext_width)));
+        scratch.resize(2 * size_t(std::max(rows, width) + 2));
+        for (int32_t x = 0; x < ext_width; ++x)
+            for (int32_t c = 0; c < bpp; ++c) {
+                const unsigned char *p = ext + ptrdiff_t(x) * bpp + c;
+                for (int32_t i = 0; i < ext_rows; ++i)
+                    line[size_t(i)] = p[ptrdiff_t(i) * ext_row_bytes];
+                packedLine(line.data(), rows, middle.data() + ptrdiff_t(x) * bpp + c, ext_row_bytes,
+                           scratch.data(), scratch.data() + rows + 2);
+            }
+        for (int32_t y = 0; y < rows; ++y) {
+            const unsigned char *p = middle.data() + ptrdiff_t(y) * ext_row_bytes;
+            unsigned char *row = out + ptrdiff_t(y) * out_row_bytes;
+            for (int32_t c = 0; c < bpp; ++c) {
+                for (int32_t i = 0; i < ext_width; ++i)
+                    line[size_t(i)] = p[ptrdiff_t(i) * bpp + c];
+                packedLine(line.data(), width, row + c, bpp, scratch.data(), scratch.data() + width + 2);
+            }
+        }
+        return;
+    }
+    for (int32_t y = 0; y < rows; ++y) {
+        const unsigned char *in = ext + ptrdiff_t(y + reach) * ext_row_bytes;
+        unsigned char *row = middle.data() + ptrdiff_t(y) * ext_row_bytes;
+        for (int32_t x = 0; x < ext_width; ++x)
+            speedPass(in + ptrdiff_t(x) * bpp, ext_row_bytes, row + ptrdiff_t(x) * bpp, bpp);
+    }
+    for (int32_t y = 0; y < rows; ++y) {
+        const unsigned char *in = middle.data() + ptrdiff_t(y) * ext_row_bytes + ptrdiff_t(reach) * bpp;
+        unsigned char *row = out + ptrdiff_t(y) * out_row_bytes;
+        for (int32_t x = 0; x < width; ++x)
+            speedPass(in + ptrdiff_t(x) * bpp, bpp, row + ptrdiff_t(x) * bpp, bpp);
     }
 }
 

@@ -78,8 +78,16 @@ protected:
     // writes nothing and answers false.
     virtual bool _convolveBlock(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
                                 const BBOX &out_box);
-    // The fast road over the attribute box.
+    // The fast road over the attribute box, in boxes of a tile's height.
     void _speedConvolution();
+    // One box of the fast road from its neighbourhood (reach pixels
+    // around it); writes only `out` and its thread's own scratch.
+    void speedBox(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, const BBOX &out_box) const;
+    // What a subclass does to a finished box of the fast road before it is
+    // written, from the same neighbourhood; runs on the worker pool, so it
+    // reads the effect and writes only `out`.  Nothing in the base.
+    virtual void _finishSpeedBox(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                 const BBOX &out_box) const;
 
     Boolean fastPath = FALSE;
     BBOX attributeBox;

@@ -84,6 +84,7 @@ GRADIENT_EFFECT::GRADIENT_EFFECT(const ImplConstr &args) : NEIGHBOR_EFFECT(args)
         return;
     scaleWindow = FALSE;
     blockAtOnce = TRUE;
+    separateTiles = TRUE;
     upgradeLevel(GRADIENT_EFFECT_TYPE, GRADIENT_EFFECT_BODY_END, 0);
     if (errorPending())
         return;
@@ -164,6 +165,7 @@ JX_EDGE_EFFECT::JX_EDGE_EFFECT(const ImplConstr &args) : NEIGHBOR_EFFECT(args)
         return;
     kernelOption2 = FALSE;
     scaleWindow = FALSE;
+    separateTiles = TRUE;
     upgradeLevel(JX_EDGE_EFFECT_TYPE, JX_EDGE_EFFECT_BODY_END, 0);
     if (errorPending())
         return;

@@ -1,6 +1,7 @@
 #include "effects/level_tables.h"
 
 #include <algorithm>
+#include <cstring>
 
 void LEVEL_TABLES::setIdentity()
 {
@@ -22,19 +23,35 @@ void LEVEL_TABLES::mapRun(unsigned char *pixels, const unsigned char *source, ui
 {
     const int32_t bpp = pixBytesPerPixel[type];
     const int32_t channels = std::min(pixChannelCount[type], 5);
-    for (uint32_t i = 0; i < count; ++i, pixels += bpp, source += bpp) {
-        const int32_t a = source[0];
-        if (pixels != source)
-            std::copy(source, source + bpp, pixels);
+    // The run is copied whole first and then mapped in place: a call per
+    // pixel to copy it would cost more than the mapping.
+    if (pixels != source)
+        std::memmove(pixels, source, size_t(count) * size_t(bpp));
+    if (bpp == 4 && channels == 4) {
+        for (uint32_t i = 0; i < count; ++i, pixels += 4) {
+            const int32_t a = pixels[0];
+            if (a == 255) {
+                pixels[1] = level[0][pixels[1]];
+                pixels[2] = level[1][pixels[2]];
+                pixels[3] = level[2][pixels[3]];
+            } else if (a != 0) {
+                for (int32_t k = 1; k < 4; ++k)
+                    pixels[k] = map(k - 1, pixels[k], a);
+            }
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i, pixels += bpp) {
+        const int32_t a = pixels[0];
         if (a == 0)
             continue;
         if (a == 255) {
             for (int32_t k = 1; k < channels; ++k)
-                pixels[k] = level[k - 1][source[k]];
+                pixels[k] = level[k - 1][pixels[k]];
             continue;
         }
         for (int32_t k = 1; k < channels; ++k)
-            pixels[k] = map(k - 1, source[k], a);
+            pixels[k] = map(k - 1, pixels[k], a);
     }
 }
 

@@ -19,6 +19,9 @@ const char W_NEIGHBOR_PERFORM[] = "NEIGHBOR_EFFECT::_perform( )";
 
 } // namespace
 
+thread_local int32_t NEIGHBOR_EFFECT::extendedStepBytes = 0;
+thread_local int32_t NEIGHBOR_EFFECT::outputRowBytes = 0;
+
 NEIGHBOR_EFFECT::NEIGHBOR_EFFECT(const ImplConstr &args) : AREA_EFFECT(args)
 {
     CALL_GUARD guard;
@@ -148,12 +151,9 @@ bool NEIGHBOR_EFFECT::walkTile(unsigned char *ext, int32_t ext_row_bytes, unsign
     if (overlayMode)
         straightenPixels(ext, size_t(ext_row_bytes / bpp) * size_t(ext_rows), bpp);
     const int32_t hot = hotspot.y * ext_row_bytes + hotspot.x * bpp;
-    // Tiles walked one after another may find their row steps in the
-    // effect; tiles run side by side read them from their arguments only.
-    if (separateTiles == FALSE) {
-        extendedStepBytes = ext_row_bytes;
-        outputRowBytes = cols * bpp;
-    }
+    // The row steps of this tile, for this thread's calls.
+    extendedStepBytes = ext_row_bytes;
+    outputRowBytes = cols * bpp;
     if (blockAtOnce) {
         _applyToBlock(ext, out, out_box);
     } else {

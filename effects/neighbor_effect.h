@@ -72,13 +72,14 @@ protected:
     int32_t hotspotOffset = 0;
     int32_t bandBytes = 0;
     // Row length of the neighbourhood and of the output of the tile
-    // being walked.
-    int32_t extendedStepBytes = 0;
-    int32_t outputRowBytes = 0;
+    // being walked on this thread, set before each tile's calls.
+    static thread_local int32_t extendedStepBytes;
+    static thread_local int32_t outputRowBytes;
     Boolean scaleWindow = TRUE;
     Boolean blockAtOnce = FALSE;
-    // With `blockAtOnce`: `_applyToBlock` reads and writes only its
-    // arguments, so tiles may be computed on several threads at once.
+    // Whether the subclass's calls read and write only their arguments and
+    // the row lengths (no running state in the effect), so that tiles may
+    // be computed on several threads at once.
     Boolean separateTiles = FALSE;
 
 private:

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+
+#include <emmintrin.h>
 
 #include "foundation/byte_fields.h"
 #include "foundation/error_slots.h"
@@ -98,6 +101,7 @@ EXTREME_EFFECT::EXTREME_EFFECT(const ImplConstr &args, int32_t own_type) : NEIGH
     CALL_GUARD guard;
     if (errorPending() || body == nullptr)
         return;
+    stepsWriteWholeBox = TRUE;
     upgradeLevel(own_type, NEIGHBOR_EFFECT_BODY_END, 0);
     if (!errorPending() && file != nullptr)
         checkNeighborRecord(W_EXTREME_CONSTRUCT);
@@ -135,6 +139,128 @@ void slidingExtreme(const unsigned char *in, ptrdiff_t in_step, int32_t count, i
         out[i * out_step] = pick(suffix[size_t(i)], prefix[size_t(i + n - 1)]);
 }
 
+// The 3 x 3 extreme of every byte of a tile's output in one sense, 16
+// bytes at a time: the largest (smallest) of three rows, then of three
+// pixels along the row.  `line` holds one row of the neighbourhood.
+template <bool UP>
+void extreme3(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
+              int32_t bpp, std::vector<uint8_t> &line)
+{
+    const auto pick = [](__m128i a, __m128i b) { return UP ? _mm_max_epu8(a, b) : _mm_min_epu8(a, b); };
+    const auto pick1 = [](uint8_t a, uint8_t b) { return UP ? std::max(a, b) : std::min(a, b); };
+    const int32_t ext_bytes = (cols + 2) * bpp;
+    const int32_t out_bytes = cols * bpp;
+    line.resize(size_t(ext_bytes));
+    uint8_t *v = line.data();
+    for (int32_t y = 0; y < rows; ++y) {
+        const unsigned char *r0 = ext + ptrdiff_t(y) * ext_row_bytes;
+        const unsigned char *r1 = r0 + ext_row_bytes;
+        const unsigned char *r2 = r1 + ext_row_bytes;
+        int32_t i = 0;
+        for (; i + 16 <= ext_bytes; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r0 + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r1 + i));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r2 + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(v + i), pick(pick(a, b), c));
+        }
+        for (; i < ext_bytes; ++i)
+            v[i] = pick1(pick1(r0[i], r1[i]), r2[i]);
+        unsigned char *o = out + ptrdiff_t(y) * out_bytes;
+        i = 0;
+        for (; i + 16 <= out_bytes; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i + bpp));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i + 2 * bpp));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), pick(pick(a, b), c));
+        }
+        for (; i < out_bytes; ++i)
+            o[i] = pick1(pick1(v[i], v[i + bpp]), v[i + 2 * bpp]);
+    }
+}
+
+// A compare-exchange of the sorting network: a gets the smaller bytes.
+inline void sortPair(__m128i &a, __m128i &b)
+{
+    const __m128i low = _mm_min_epu8(a, b);
+    b = _mm_max_epu8(a, b);
+    a = low;
+}
+
+inline void sortPair1(uint8_t &a, uint8_t &b)
+{
+    const uint8_t low = std::min(a, b);
+    b = std::max(a, b);
+    a = low;
+}
+
+// Sorts nine values (25 compare-exchanges, checked over every 0-1 input),
+// written out so that the values stay in registers.
+template <class T, class SWAP>
+void sortNine(T *v, SWAP swap)
+{
+    swap(v[0], v[3]), swap(v[1], v[7]), swap(v[2], v[5]), swap(v[4], v[8]);
+    swap(v[0], v[7]), swap(v[2], v[4]), swap(v[3], v[8]), swap(v[5], v[6]);
+    swap(v[0], v[2]), swap(v[1], v[3]), swap(v[4], v[5]), swap(v[7], v[8]);
+    swap(v[1], v[4]), swap(v[3], v[6]), swap(v[5], v[7]);
+    swap(v[0], v[1]), swap(v[2], v[4]), swap(v[3], v[5]), swap(v[6], v[8]);
+    swap(v[2], v[3]), swap(v[4], v[5]), swap(v[6], v[7]);
+    swap(v[1], v[2]), swap(v[3], v[4]), swap(v[5], v[6]);
+}
+
+// The 3 x 3 median rule of every byte of a tile's output: the fourth
+// smallest of the nine (half of nine, rounded down), 16 bytes at a time,
+// which is the rule for the alpha and for colours whose window holds no
+// transparent pixel.  A pixel whose window does gets its colours from
+// the general rule, over the opaque pixels only.  `line` is scratch.
+void median3(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out, int32_t rows, int32_t cols,
+             int32_t bpp, std::vector<uint8_t> &line)
+{
+    const int32_t out_bytes = cols * bpp;
+    line.resize(size_t(out_bytes));
+    uint8_t *lowest = line.data();
+    for (int32_t y = 0; y < rows; ++y) {
+        const unsigned char *top = ext + ptrdiff_t(y) * ext_row_bytes;
+        unsigned char *o = out + ptrdiff_t(y) * out_bytes;
+        int32_t i = 0;
+        for (; i + 16 <= out_bytes; i += 16) {
+            __m128i v[9];
+            for (int32_t k = 0; k < 9; ++k)
+                v[k] = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i *>(top + ptrdiff_t(k / 3) * ext_row_bytes + (k % 3) * bpp + i));
+            sortNine(v, sortPair);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), v[3]);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(lowest + i), v[0]);
+        }
+        for (; i < out_bytes; ++i) {
+            uint8_t v[9];
+            for (int32_t k = 0; k < 9; ++k)
+                v[k] = top[ptrdiff_t(k / 3) * ext_row_bytes + (k % 3) * bpp + i];
+            sortNine(v, sortPair1);
+            o[i] = v[3];
+            lowest[i] = v[0];
+        }
+        for (int32_t x = 0; x < cols; ++x) {
+            if (lowest[ptrdiff_t(x) * bpp] != 0)
+                continue;
+            // A transparent pixel in the window: the colours' rule counts
+            // the opaque ones only.
+            const unsigned char *w = top + ptrdiff_t(x) * bpp;
+            for (int32_t c = 1; c < bpp; ++c) {
+                int32_t counts[256] = {};
+                int32_t total = 0;
+                for (int32_t k = 0; k < 9; ++k) {
+                    const unsigned char *p = w + ptrdiff_t(k / 3) * ext_row_bytes + (k % 3) * bpp;
+                    if (p[0] != 0) {
+                        ++counts[p[c]];
+                        ++total;
+                    }
+                }
+                o[ptrdiff_t(x) * bpp + c] = uint8_t(medianOf(counts, total));
+            }
+        }
+    }
+}
+
 } // namespace
 
 void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
@@ -145,6 +271,17 @@ void EXTREME_EFFECT::extremeTile(const unsigned char *ext, int32_t ext_row_bytes
     const int32_t cols = out_box.right - out_box.left + 1;
     const int32_t ext_rows = rows + windowHeight - 1;
     const int32_t ext_cols = cols + windowWidth - 1;
+    bool oneSense = true;
+    for (int32_t c = 1; c < bpp; ++c)
+        oneSense = oneSense && upFor(c) == upFor(0);
+    if (windowWidth == 3 && windowHeight == 3 && oneSense) {
+        thread_local std::vector<uint8_t> line;
+        if (upFor(0))
+            extreme3<true>(ext, ext_row_bytes, out, rows, cols, bpp, line);
+        else
+            extreme3<false>(ext, ext_row_bytes, out, rows, cols, bpp, line);
+        return;
+    }
     // Along the rows, then down the columns.
     std::vector<uint8_t> across(size_t(ext_rows) * size_t(cols) * size_t(bpp));
     std::vector<uint8_t> prefix, suffix;
@@ -228,6 +365,7 @@ MEDIAN_EFFECT::MEDIAN_EFFECT(const ImplConstr &args) : NEIGHBOR_EFFECT(args)
     if (errorPending() || body == nullptr)
         return;
     blockAtOnce = TRUE;
+    stepsWriteWholeBox = TRUE;
     upgradeLevel(MEDIAN_EFFECT_TYPE, NEIGHBOR_EFFECT_BODY_END, 0);
     if (!errorPending() && file != nullptr)
         checkNeighborRecord(W_MEDIAN_CONSTRUCT);
@@ -402,6 +540,11 @@ void MEDIAN_EFFECT::medianTile(const unsigned char *ext, int32_t ext_row_bytes, 
     const int32_t cols = out_box.right - out_box.left + 1;
     if (rows <= 0 || cols <= 0)
         return;
+    if (windowWidth == 3 && windowHeight == 3) {
+        thread_local std::vector<uint8_t> line;
+        median3(ext, ext_row_bytes, out, rows, cols, bpp, line);
+        return;
+    }
     MEDIAN_COLUMNS hist(bpp, cols + windowWidth - 1, windowWidth);
     for (int32_t k = 0; k < windowHeight; ++k)
         hist.countRow(ext + ptrdiff_t(k) * ext_row_bytes, 1);
@@ -467,6 +610,9 @@ DESPECKLE_EFFECT::DESPECKLE_EFFECT(const ImplConstr &args) : NEIGHBOR_EFFECT(arg
     if (errorPending() || body == nullptr)
         return;
     scaleWindow = FALSE;
+    // Each tile from its own neighbourhood: the tiles run side by side.
+    blockAtOnce = TRUE;
+    separateTiles = TRUE;
     upgradeLevel(DESPECKLE_EFFECT_TYPE, DESPECKLE_EFFECT_BODY_END, 0);
     if (errorPending())
         return;
@@ -542,18 +688,22 @@ void DESPECKLE_EFFECT::_computePixel()
     storeStraightPixel(pixelOut);
 }
 
-void DESPECKLE_EFFECT::_advanceWindow(const unsigned char *entering_row, unsigned char *out_pixel)
-{
-    const unsigned char *top = entering_row - ptrdiff_t(2) * extendedStepBytes;
-    _startColumn(top, out_pixel);
-}
-
-void DESPECKLE_EFFECT::_startColumn(const unsigned char *column_top, unsigned char *out_pixel)
+void DESPECKLE_EFFECT::_applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box)
 {
     const int32_t bpp = bytesPerPixel;
-    const ptrdiff_t row = extendedStepBytes;
-    despeckleWindow([&](int32_t i, int32_t c) { return int32_t(column_top[(i / 3) * row + (i % 3) * bpp + c]); }, bpp,
-                    viewThreshold(), [&](int32_t c, int32_t v) { out_pixel[c] = uint8_t(v); });
+    const int32_t rows = out_box.bottom - out_box.top + 1;
+    const int32_t cols = out_box.right - out_box.left + 1;
+    // The neighbourhood's rows are two pixels longer than the output's.
+    const ptrdiff_t row = ptrdiff_t(cols + 2) * bpp;
+    const int32_t threshold = viewThreshold();
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < cols; ++x) {
+            const unsigned char *top = ext + ptrdiff_t(y) * row + ptrdiff_t(x) * bpp;
+            unsigned char *o = out + (ptrdiff_t(y) * cols + x) * bpp;
+            std::memcpy(o, top + row + bpp, size_t(bpp));
+            despeckleWindow([&](int32_t i, int32_t c) { return int32_t(top[(i / 3) * row + (i % 3) * bpp + c]); },
+                            bpp, threshold, [&](int32_t c, int32_t v) { o[c] = uint8_t(v); });
+        }
 }
 
 // ---- The operations

@@ -128,8 +128,7 @@ public:
 
 protected:
     void _computePixel() override;
-    void _advanceWindow(const unsigned char *entering_row, unsigned char *out_pixel) override;
-    void _startColumn(const unsigned char *column_top, unsigned char *out_pixel) override;
+    void _applyToBlock(const unsigned char *ext, unsigned char *out, const BBOX &out_box) override;
 };
 
 // The window-size operations of the three rank filters.

@@ -26,6 +26,7 @@ TRACE_CONTOURS_EFFECT::TRACE_CONTOURS_EFFECT(const ImplConstr &args) : NEIGHBOR_
     if (errorPending() || body == nullptr)
         return;
     scaleWindow = FALSE;
+    separateTiles = TRUE;
     upgradeLevel(TRACE_CONTOURS_EFFECT_TYPE, TRACE_CONTOURS_EFFECT_BODY_END, 0);
     if (errorPending())
         return;

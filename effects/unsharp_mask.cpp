@@ -18,7 +18,6 @@ namespace {
 
 const char W_USM_CONSTRUCT[] = "USM_EFFECT::USM_EFFECT( ImplConstr )";
 const char W_USM_INIT[] = "USM_EFFECT::initEffect( PIX_STORE *, Otype )";
-const char W_USM_WRITE[] = "USM_EFFECT::_writePixels( char *, BBOX &, long )";
 const char W_USM_LOAD[] = "USM_EFFECT::loadPixelData( PIX_VEC_LIST *pix_vec_list_ptr )";
 
 constexpr int32_t USM_THRESHOLD = 12;
@@ -108,28 +107,17 @@ void USM_EFFECT::sharpenPixels(unsigned char *blurred, const unsigned char *sour
     }
 }
 
-void USM_EFFECT::_writePixels(char *buffer, const BBOX &region, int32_t level)
+void USM_EFFECT::_finishSpeedBox(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                                 const BBOX &out_box) const
 {
-    CALL_GUARD guard;
-    if (store == nullptr || sharpenTable.size() != 511 || buffer == nullptr) {
-        EFFECT::_writePixels(buffer, region, level);
+    if (sharpenTable.size() != 511)
         return;
-    }
-    const int32_t s = std::max(scaleFactor, 1);
-    const size_t count =
-        size_t((region.right - region.left + 1) / s) * size_t((region.bottom - region.top + 1) / s);
-    std::vector<unsigned char> source;
-    try {
-        source.assign(count * size_t(bytesPerPixel), 0);
-    } catch (const std::bad_alloc &) {
-        reportOutOfMemory(W_USM_WRITE);
-        return;
-    }
-    store->fillPixelBuffer(effectType, region, reinterpret_cast<char *>(source.data()), FALSE);
-    if (errorPending())
-        return;
-    sharpenPixels(reinterpret_cast<unsigned char *>(buffer), source.data(), count);
-    EFFECT::_writePixels(buffer, region, level);
+    const int32_t width = out_box.right - out_box.left + 1;
+    const ptrdiff_t out_row_bytes = ptrdiff_t(width) * bytesPerPixel;
+    for (int32_t y = 0; y <= out_box.bottom - out_box.top; ++y)
+        sharpenPixels(out + y * out_row_bytes,
+                      ext + ptrdiff_t(y + hotspot.y) * ext_row_bytes + ptrdiff_t(hotspot.x) * bytesPerPixel,
+                      size_t(width));
 }
 
 void USM_EFFECT::loadPixelData(PIX_VEC_LIST *list)

@@ -43,7 +43,6 @@ public:
     // dialog's ranges, then the blur radius and kernel length.
     void _copyTo(EFFECT *other_effect_ptr) override;
     Boolean interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction) override;
-    void _writePixels(char *buffer, const BBOX &region, int32_t level) override;
 
     // Threshold 25, sharpness 100, radius 1.5 (the blur radius too).
     void setDefaults();
@@ -52,6 +51,12 @@ public:
     void viewParams(float *threshold, float *sharpness, float *radius) const;
     // The difference table, entry d + 255 for d from -255 to 255.
     const std::vector<int32_t> &viewSharpenTable() const { return sharpenTable; }
+
+protected:
+    // The blur of a box combined with its source, the neighbourhood's
+    // centre.
+    void _finishSpeedBox(const unsigned char *ext, int32_t ext_row_bytes, unsigned char *out,
+                         const BBOX &out_box) const override;
 
 private:
     void buildSharpenTable();

@@ -6,11 +6,15 @@
 #include <cstring>
 #include <new>
 
+#include <emmintrin.h>
+
 #include "foundation/error_slots.h"
 #include "foundation/session_services.h"
 #include "foundation/worker_pool.h"
 #include "kernels/otype.h"
 #include "pixels/pix_store.h"
+#include "pixels/pix_store_resample.h"
+#include "pixels/tile.h"
 #include "pixels/pix_vec.h"
 #include "pixels/pix_vec_list.h"
 
@@ -29,11 +33,95 @@ BBOX intersection(const BBOX &a, const BBOX &b)
                 std::min(a.bottom, b.bottom));
 }
 
+// Rows of the extended box beyond the store repeat its first and last
+// rows, then every row repeats its first and last store pixels beyond the
+// sides; `clip` is the part inside the store, already in the buffer.
+void repeatStoreEdges(const BBOX &extended, const BBOX &clip, unsigned char *buffer, int32_t bytes_per_pixel)
+{
+    const size_t bpp = size_t(bytes_per_pixel);
+    const size_t row_bytes = size_t(extended.right - extended.left + 1) * bpp;
+    const int32_t rows = extended.bottom - extended.top + 1;
+    const size_t clip_row_bytes = size_t(clip.right - clip.left + 1) * bpp;
+    unsigned char *first = buffer + size_t(clip.top - extended.top) * row_bytes +
+                           size_t(clip.left - extended.left) * bpp;
+    for (int32_t y = extended.top; y < clip.top; ++y)
+        std::memcpy(buffer + size_t(y - extended.top) * row_bytes + size_t(clip.left - extended.left) * bpp, first,
+                    clip_row_bytes);
+    const unsigned char *last = first + size_t(clip.bottom - clip.top) * row_bytes;
+    for (int32_t y = clip.bottom + 1; y <= extended.bottom; ++y)
+        std::memcpy(buffer + size_t(y - extended.top) * row_bytes + size_t(clip.left - extended.left) * bpp, last,
+                    clip_row_bytes);
+    const size_t left_pixels = size_t(clip.left - extended.left);
+    const size_t right_pixels = size_t(extended.right - clip.right);
+    if (left_pixels == 0 && right_pixels == 0)
+        return;
+    for (int32_t r = 0; r < rows; ++r) {
+        unsigned char *row = buffer + size_t(r) * row_bytes;
+        const unsigned char *edge_l = row + left_pixels * bpp;
+        unsigned char *edge_r = row + left_pixels * bpp + clip_row_bytes - bpp;
+        for (size_t i = 0; i < left_pixels; ++i)
+            std::memcpy(row + i * bpp, edge_l, bpp);
+        for (size_t i = 0; i < right_pixels; ++i)
+            std::memcpy(edge_r + (i + 1) * bpp, edge_r, bpp);
+    }
+}
+
+// The previous level's tiles under a box (full-resolution pixels), viewed
+// for a worker to copy from; on a failure those taken go back.
+void holdPreviousTiles(PIX_STORE *store, const BBOX &box, HELD_TILES *held)
+{
+    CALL_GUARD guard;
+    held->tiles.clear();
+    int32_t firstRow, firstCol, lastRow, lastCol;
+    store->viewTileRange(box, &firstRow, &firstCol, &lastRow, &lastCol);
+    for (int32_t r = firstRow; r <= lastRow && !errorPending(); ++r) {
+        for (int32_t c = firstCol; c <= lastCol && !errorPending(); ++c) {
+            TILE *tile = nullptr;
+            store->viewPreviousTile(r, c, &tile);
+            if (!errorPending() && tile != nullptr)
+                held->tiles.push_back(tile);
+        }
+    }
+    if (errorPending())
+        releaseTiles(store, held);
+}
+
+const unsigned char *tileData(TILE *tile)
+{
+    TILE_LAYOUT layout;
+    tile->viewLayout(&layout);
+    return layout.data;
+}
+
+} // namespace
+
+namespace {
+
+// How many of the four-byte pixels from `i` on are opaque, four at a time
+// (a picture is mostly opaque, and both passes leave those alone).
+size_t opaqueFourByteRun(const unsigned char *pixels, size_t i, size_t count)
+{
+    const __m128i ones = _mm_set1_epi8(char(-1));
+    const size_t first = i;
+    while (i + 4 <= count) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + i * 4));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, ones)) & 0x1111) != 0x1111)
+            break;
+        i += 4;
+    }
+    return i - first;
+}
+
 } // namespace
 
 void straightenPixels(unsigned char *pixels, size_t count, int32_t bpp)
 {
     for (size_t i = 0; i < count; ++i) {
+        if (bpp == 4) {
+            i += opaqueFourByteRun(pixels, i, count);
+            if (i >= count)
+                break;
+        }
         unsigned char *p = pixels + i * size_t(bpp);
         const int32_t a = p[0];
         if (a == 0 || a == 255)
@@ -47,6 +135,11 @@ void straightenPixels(unsigned char *pixels, size_t count, int32_t bpp)
 void premultiplyPixels(unsigned char *pixels, size_t count, int32_t bpp)
 {
     for (size_t i = 0; i < count; ++i) {
+        if (bpp == 4) {
+            i += opaqueFourByteRun(pixels, i, count);
+            if (i >= count)
+                break;
+        }
         unsigned char *p = pixels + i * size_t(bpp);
         const int32_t a = p[0];
         if (a == 255)
@@ -178,7 +271,6 @@ bool AREA_EFFECT::fillExtended(const BBOX &extended, unsigned char *buffer)
         return false;
     const size_t bpp = size_t(bytesPerPixel);
     const size_t row_bytes = size_t(extended.right - extended.left + 1) * bpp;
-    const int32_t rows = extended.bottom - extended.top + 1;
     const size_t clip_row_bytes = size_t(clip.right - clip.left + 1) * bpp;
     unsigned char *first = buffer + size_t(clip.top - extended.top) * row_bytes +
                            size_t(clip.left - extended.left) * bpp;
@@ -193,28 +285,7 @@ bool AREA_EFFECT::fillExtended(const BBOX &extended, unsigned char *buffer)
     }
     if (errorPending())
         return false;
-    // Rows beyond the store repeat its first and last rows, then every row
-    // repeats its first and last store pixels beyond the sides.
-    for (int32_t y = extended.top; y < clip.top; ++y)
-        std::memcpy(buffer + size_t(y - extended.top) * row_bytes + size_t(clip.left - extended.left) * bpp, first,
-                    clip_row_bytes);
-    const unsigned char *last = first + size_t(clip.bottom - clip.top) * row_bytes;
-    for (int32_t y = clip.bottom + 1; y <= extended.bottom; ++y)
-        std::memcpy(buffer + size_t(y - extended.top) * row_bytes + size_t(clip.left - extended.left) * bpp, last,
-                    clip_row_bytes);
-    const size_t left_pixels = size_t(clip.left - extended.left);
-    const size_t right_pixels = size_t(extended.right - clip.right);
-    if (left_pixels == 0 && right_pixels == 0)
-        return true;
-    for (int32_t r = 0; r < rows; ++r) {
-        unsigned char *row = buffer + size_t(r) * row_bytes;
-        const unsigned char *edge_l = row + left_pixels * bpp;
-        const unsigned char *edge_r = edge_l + clip_row_bytes - bpp;
-        for (size_t i = 0; i < left_pixels; ++i)
-            std::memcpy(row + i * bpp, edge_l, bpp);
-        for (size_t i = 0; i < right_pixels; ++i)
-            std::memcpy(const_cast<unsigned char *>(edge_r) + (i + 1) * bpp, edge_r, bpp);
-    }
+    repeatStoreEdges(extended, clip, buffer, bytesPerPixel);
     return true;
 }
 
@@ -223,6 +294,141 @@ void AREA_EFFECT::walkAreaTiles(bool parallel, const TILE_STEP &step, const char
     CALL_GUARD guard;
     if (store == nullptr || areaBox.isEmpty() || tileWidth <= 0 || tileHeight <= 0)
         return;
+    std::vector<BBOX> boxes;
+    try {
+        boxes.reserve(size_t(std::max<int32_t>(tileRowsCovered, 0)) * size_t(std::max<int32_t>(tileColsCovered, 0)));
+        for (int32_t r = 0; r < tileRowsCovered; ++r)
+            for (int32_t c = 0; c < tileColsCovered; ++c) {
+                const int32_t top = walkTop + r * tileHeight;
+                const int32_t left = walkLeft + c * tileWidth;
+                boxes.push_back(intersection(BBOX(top, left, left + tileWidth - 1, top + tileHeight - 1), areaBox));
+            }
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(where);
+        return;
+    }
+    walkAreaBoxes(boxes, parallel, step, where);
+}
+
+void AREA_EFFECT::walkAreaBoxes(const std::vector<BBOX> &boxes, bool parallel, const TILE_STEP &step,
+                                const char *where)
+{
+    CALL_GUARD guard;
+    if (store == nullptr || boxes.empty())
+        return;
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    if (session != nullptr)
+        session->beginProgressStep();
+    if (!errorPending()) {
+        if (parallel && boxesOnPool(boxes))
+            walkBoxesOnPool(boxes, step);
+        else if (!errorPending())
+            walkBoxesInGroups(boxes, parallel, step, where);
+    }
+    if (session != nullptr) {
+        NESTED_LEVEL closing;
+        session->endProgressStep();
+    }
+}
+
+bool AREA_EFFECT::boxesOnPool(const std::vector<BBOX> &boxes)
+{
+    CALL_GUARD guard;
+    if (!writesStraightIntoStore() || effectType != storeType || storeType <= 0 || storeType >= OTYPE_COUNT ||
+        scaleFactor > 1 || pixBytesPerPixel[storeType] != bytesPerPixel)
+        return false;
+    // A store whose previous level is the page being edited would have
+    // later boxes read earlier boxes' results: those keep the walk in
+    // groups, which reads each group before writing it.
+    int32_t row = 0, col = 0, lastRow = 0, lastCol = 0;
+    store->viewTileRange(fullResolutionBox(boxes.front()), &row, &col, &lastRow, &lastCol);
+    TILE *before = nullptr;
+    TILE *edited = nullptr;
+    store->viewPreviousTile(row, col, &before);
+    if (!errorPending())
+        store->editTile(row, col, &edited);
+    const bool distinct = !errorPending() && tileData(before) != tileData(edited);
+    {
+        NESTED_LEVEL cleanup;
+        if (edited != nullptr)
+            store->releaseTile(edited);
+        if (before != nullptr)
+            store->releaseTile(before);
+    }
+    return distinct;
+}
+
+void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STEP &step)
+{
+    CALL_GUARD guard;
+    const BBOX whole = storedStoreBox();
+    const size_t bpp = size_t(bytesPerPixel);
+    auto pixelsOf = [](const BBOX &b) { return size_t(b.right - b.left + 1) * size_t(b.bottom - b.top + 1); };
+    size_t extMost = 0, outMost = 0;
+    for (const BBOX &b : boxes) {
+        extMost = std::max(extMost, pixelsOf(extendedBoxOf(b)) * bpp);
+        outMost = std::max(outMost, pixelsOf(b) * bpp);
+    }
+    const int32_t count = int32_t(boxes.size());
+    const int32_t group = bandsInFlight(count, extMost + outMost);
+    std::vector<HELD_TILES> sources, targets;
+    std::vector<std::vector<unsigned char>> extPixels, outPixels;
+    try {
+        sources.resize(2 * size_t(group));
+        targets.resize(2 * size_t(group));
+        extPixels.resize(size_t(group));
+        outPixels.resize(size_t(group));
+        for (int32_t p = 0; p < group; ++p) {
+            extPixels[size_t(p)].resize(extMost);
+            outPixels[size_t(p)].resize(outMost);
+        }
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory("AREA_EFFECT::walkAreaBoxes( )");
+        return;
+    }
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    const TILE_HOLD outputHold = stepsWriteWholeBox ? TILE_HOLD::OVERWRITE : TILE_HOLD::EDIT;
+    BAND_STEPS steps;
+    steps.read = [&](int32_t b, int32_t slot) {
+        if (session != nullptr)
+            session->reportProgressCount(b + 1, count);
+        if (errorPending())
+            return;
+        const BBOX clip = intersection(extendedBoxOf(boxes[size_t(b)]), whole);
+        if (clip.isEmpty())
+            return;
+        holdPreviousTiles(store, fullResolutionBox(clip), &sources[size_t(slot)]);
+        if (!errorPending())
+            holdTiles(store, fullResolutionBox(boxes[size_t(b)]), outputHold, &targets[size_t(slot)]);
+        if (errorPending())
+            releaseTiles(store, &sources[size_t(slot)]);
+    };
+    steps.compute = [&](int32_t b, int32_t slot, int32_t place) {
+        const HELD_TILES &from = sources[size_t(slot)];
+        if (from.tiles.empty())
+            return;
+        const BBOX &out = boxes[size_t(b)];
+        const BBOX ext = extendedBoxOf(out);
+        const BBOX clip = intersection(ext, whole);
+        unsigned char *e = extPixels[size_t(place)].data();
+        unsigned char *o = outPixels[size_t(place)].data();
+        copyHeldTiles(from, fullResolutionBox(ext), e, false);
+        repeatStoreEdges(ext, clip, e, bytesPerPixel);
+        if (step(e, int32_t(size_t(ext.right - ext.left + 1) * bpp), o, out))
+            copyHeldTiles(targets[size_t(slot)], fullResolutionBox(out), o, true);
+    };
+    steps.write = [&](int32_t, int32_t slot) {
+        releaseTiles(store, &sources[size_t(slot)]);
+        releaseTiles(store, &targets[size_t(slot)]);
+    };
+    steps.discard = steps.write;
+    runBandPipeline(count, group, steps);
+}
+
+void AREA_EFFECT::walkBoxesInGroups(const std::vector<BBOX> &boxes, bool parallel, const TILE_STEP &step,
+                                    const char *where)
+{
+    CALL_GUARD guard;
     struct AREA_TILE {
         BBOX out;
         BBOX ext;
@@ -231,67 +437,63 @@ void AREA_EFFECT::walkAreaTiles(bool parallel, const TILE_STEP &step, const char
         bool filled = false;
         bool wrote = false;
     };
-    const int32_t rows = tileRowsCovered;
-    const int32_t cols = tileColsCovered;
-    const int32_t total = rows * cols;
     SESSION_SERVICES *session = SESSION_SERVICES::current();
-    if (session != nullptr)
-        session->beginProgressStep();
-    int32_t done = 0;
+    const int32_t total = int32_t(boxes.size());
     const size_t bpp = size_t(bytesPerPixel);
-    for (int32_t r = 0; r < rows && !errorPending(); ++r) {
-        for (int32_t c0 = 0; c0 < cols && !errorPending(); c0 += AREA_TILE_GROUP) {
-            const int32_t n = std::min(AREA_TILE_GROUP, cols - c0);
-            std::vector<AREA_TILE> tiles(static_cast<size_t>(n));
-            // Fetch (calling thread): each tile's neighbourhood.
-            for (int32_t i = 0; i < n && !errorPending(); ++i) {
-                AREA_TILE &t = tiles[size_t(i)];
-                const int32_t top = walkTop + r * tileHeight;
-                const int32_t left = walkLeft + (c0 + i) * tileWidth;
-                t.out = intersection(BBOX(top, left, left + tileWidth - 1, top + tileHeight - 1), areaBox);
-                if (session != nullptr)
-                    session->reportProgressCount(++done, total);
-                if (t.out.isEmpty())
-                    continue;
-                t.ext = extendedBoxOf(t.out);
-                try {
-                    t.extPixels.assign(size_t(t.ext.right - t.ext.left + 1) * size_t(t.ext.bottom - t.ext.top + 1) * bpp,
-                                       0);
-                    t.outPixels.assign(size_t(t.out.right - t.out.left + 1) * size_t(t.out.bottom - t.out.top + 1) * bpp,
-                                       0);
-                } catch (const std::bad_alloc &) {
-                    reportOutOfMemory(where);
-                    break;
-                }
-                t.filled = fillExtended(t.ext, t.extPixels.data());
-            }
-            if (errorPending())
-                break;
-            // Compute (pool or calling thread): pixels only.
-            auto compute = [&](int32_t i) {
-                AREA_TILE &t = tiles[size_t(i)];
-                if (!t.filled)
-                    return;
-                t.wrote = step(t.extPixels.data(), int32_t(size_t(t.ext.right - t.ext.left + 1) * bpp),
-                               t.outPixels.data(), t.out);
-            };
-            if (parallel)
-                parallelFor(n, compute);
-            else
-                for (int32_t i = 0; i < n && !errorPending(); ++i)
-                    compute(i);
-            // Write (calling thread), in tile order.
-            for (int32_t i = 0; i < n && !errorPending(); ++i) {
-                AREA_TILE &t = tiles[size_t(i)];
-                if (t.wrote)
-                    _writePixels(reinterpret_cast<char *>(t.outPixels.data()), fullResolutionBox(t.out),
-                                 PIX_STORE_REPLACE_PIXELS);
-            }
-        }
+    // A group's buffers stay within about 64 MB.
+    size_t most = 1;
+    for (const BBOX &b : boxes) {
+        const BBOX e = extendedBoxOf(b);
+        most = std::max(most, (size_t(e.right - e.left + 1) * size_t(e.bottom - e.top + 1) +
+                               size_t(b.right - b.left + 1) * size_t(b.bottom - b.top + 1)) *
+                                  bpp);
     }
-    if (session != nullptr) {
-        NESTED_LEVEL closing;
-        session->endProgressStep();
+    const int32_t per_group = int32_t(std::clamp<size_t>((size_t(64) << 20) / most, 1, AREA_TILE_GROUP));
+    for (int32_t first = 0; first < total && !errorPending(); first += per_group) {
+        const int32_t n = std::min(per_group, total - first);
+        std::vector<AREA_TILE> tiles(static_cast<size_t>(n));
+        // Fetch (calling thread): each box's neighbourhood.
+        for (int32_t i = 0; i < n && !errorPending(); ++i) {
+            AREA_TILE &t = tiles[size_t(i)];
+            t.out = boxes[size_t(first + i)];
+            if (session != nullptr)
+                session->reportProgressCount(first + i + 1, total);
+            if (t.out.isEmpty())
+                continue;
+            t.ext = extendedBoxOf(t.out);
+            try {
+                t.extPixels.assign(size_t(t.ext.right - t.ext.left + 1) * size_t(t.ext.bottom - t.ext.top + 1) * bpp,
+                                   0);
+                t.outPixels.assign(size_t(t.out.right - t.out.left + 1) * size_t(t.out.bottom - t.out.top + 1) * bpp,
+                                   0);
+            } catch (const std::bad_alloc &) {
+                reportOutOfMemory(where);
+                break;
+            }
+            t.filled = fillExtended(t.ext, t.extPixels.data());
+        }
+        if (errorPending())
+            break;
+        // Compute (pool or calling thread): pixels only.
+        auto compute = [&](int32_t i) {
+            AREA_TILE &t = tiles[size_t(i)];
+            if (!t.filled)
+                return;
+            t.wrote = step(t.extPixels.data(), int32_t(size_t(t.ext.right - t.ext.left + 1) * bpp),
+                           t.outPixels.data(), t.out);
+        };
+        if (parallel)
+            parallelFor(n, compute);
+        else
+            for (int32_t i = 0; i < n && !errorPending(); ++i)
+                compute(i);
+        // Write (calling thread), in box order.
+        for (int32_t i = 0; i < n && !errorPending(); ++i) {
+            AREA_TILE &t = tiles[size_t(i)];
+            if (t.wrote)
+                _writePixels(reinterpret_cast<char *>(t.outPixels.data()), fullResolutionBox(t.out),
+                             PIX_STORE_REPLACE_PIXELS);
+        }
     }
 }
 

@@ -11,10 +11,17 @@
 // no references); the window is rebuilt by the subclasses from their own
 // settings.
 //
-// The block road's tile walk (`walkAreaTiles`) runs on the calling thread
-// for every store access; the per-tile computation may run on the worker
-// pool, each tile into its own buffers, and the results are written in
-// tile order, so every thread count gives the same bytes.
+// The block road's tile walk (`walkAreaTiles`, or `walkAreaBoxes` over
+// boxes of the caller's choosing) keeps every store access on the calling
+// thread.  When the results replace whole pixels of the bound store in its
+// own type at full scale (a store effect at full opacity), the calling
+// thread only holds each box's tiles (the previous level's under its
+// neighbourhood, the current level's under its output) and the worker pool
+// copies the neighbourhood out, computes and copies the result in, box
+// after box through the band pipeline; otherwise each box's neighbourhood
+// is read and its result written on the calling thread, the computation
+// alone on the pool.  Every box reads only the previous level and writes
+// only its own output, so every thread count gives the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +89,13 @@ protected:
     // goes to `_writePixels` (level -2) in tile order.  `parallel` lets
     // the steps of a tile row run on the worker pool.
     void walkAreaTiles(bool parallel, const TILE_STEP &step, const char *where);
+    // The same over a list of output boxes (stored pixels, inside the
+    // area box, none overlapping another), written in list order.
+    void walkAreaBoxes(const std::vector<BBOX> &boxes, bool parallel, const TILE_STEP &step, const char *where);
+    // Set by a subclass whose steps always write every pixel of their
+    // output box: the pages wholly inside a box are then made without the
+    // copy of what they held.
+    Boolean stepsWriteWholeBox = FALSE;
 
     // One pixel of the vector road: the window's top-left in the
     // neighbourhood of its run (rows `ext_row_bytes` apart), the pixel's
@@ -109,6 +123,13 @@ protected:
     int16_t extendedRowBytes = 0;
     int16_t tileRowBytes = 0;
     std::vector<unsigned char> wholeTileBuffer;
+
+private:
+    // Whether the boxes may go through the band pipeline with the copies
+    // on the pool (see the head of this file).
+    bool boxesOnPool(const std::vector<BBOX> &boxes);
+    void walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STEP &step);
+    void walkBoxesInGroups(const std::vector<BBOX> &boxes, bool parallel, const TILE_STEP &step, const char *where);
 };
 
 // Straight colours for every pixel of a buffer whose alpha is neither 0

@@ -21,13 +21,15 @@
 // of an even count and their edge rules differ from ours.
 //
 // Usage: compare_rank [rounds] [name prefix]  (only the lines whose
-// operation starts with the prefix, e.g. "median")
+// operation starts with the prefix, e.g. "median"; a name given whole,
+// e.g. "median 3", picks that operation alone)
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vips/vips.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -157,7 +159,8 @@ int main(int argc, char **argv)
     std::printf("| operation | threads | ours s | libvips s | ours / libvips | OpenCV s | ours / OpenCV |\n"
                 "|---|---|---:|---:|---:|---:|---:|\n");
     for (const RANK_CASE &c : cases) {
-        if (c.name.compare(0, only.size(), only) != 0)
+        const bool whole = std::any_of(cases.begin(), cases.end(), [&](const RANK_CASE &k) { return k.name == only; });
+        if (whole ? c.name != only : c.name.compare(0, only.size(), only) != 0)
             continue;
         for (int one = 0; one < 2; ++one) {
             setWorkerCount(one ? 1 : 0);

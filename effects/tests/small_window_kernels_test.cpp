@@ -1,0 +1,172 @@
+// The 3 x 3 sharpen of four-byte pixels against its integer rule a pixel
+// at a time (2c - edges / 4, or 3c - all eight / 4, below 1 giving 0 and
+// above 254 giving 255, colours held to the alpha), and the 3 x 3
+// maximum, minimum and median on the block road against the
+// block road's rule computed plainly pixel by pixel: the neighbourhood
+// straightened, each byte's extreme (or the median rule: the alpha over
+// all nine, a colour over the pixels that are not transparent) with the
+// picture's edges repeated, multiplied by alpha again.  Random pictures of
+// every kind of alpha, pictures of one pixel, one row and one column,
+// tiles smaller and larger than the picture.
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "effects/blur_sharp_effects.h"
+#include "effects/rank_effects.h"
+#include "effects/tests/point_fixtures.h"
+
+namespace {
+
+// The seed of the pictures; LW_SMALL_WINDOW_SEED overrides it.
+uint32_t smallWindowSeed()
+{
+    const char *text = std::getenv("LW_SMALL_WINDOW_SEED");
+    return text != nullptr ? uint32_t(std::strtoul(text, nullptr, 10)) : 20261214u;
+}
+
+enum class RANK { MAXIMUM, MINIMUM, MEDIAN };
+
+struct SMALL_CASE {
+    int32_t width;
+    int32_t height;
+    uint32_t tile;
+};
+
+const SMALL_CASE smallCases[] = {{1, 1, 8}, {1, 9, 8}, {9, 1, 8}, {2, 3, 8}, {37, 23, 8}, {37, 23, 64}, {50, 17, 16}};
+
+class SmallWindowKernels : public PointEffectTest {
+protected:
+    // Premultiplied pixels: transparent, partly covered and opaque mixed
+    // (`mixed`), or opaque only.
+    static std::vector<BYTES> picture(std::mt19937 &gen, int32_t w, int32_t h, bool mixed)
+    {
+        std::vector<BYTES> pixels;
+        for (int32_t i = 0; i < w * h; ++i) {
+            const uint32_t kind = mixed ? gen() % 3 : 2;
+            const uint8_t a = kind == 0 ? 0 : kind == 1 ? uint8_t(1 + gen() % 254) : 255;
+            BYTES p{a, 0, 0, 0};
+            for (int32_t c = 1; c < 4; ++c)
+                p[size_t(c)] = a == 0 ? 0 : uint8_t(gen() % (uint32_t(a) + 1));
+            pixels.push_back(p);
+        }
+        return pixels;
+    }
+
+    static std::vector<uint8_t> reference(const std::vector<BYTES> &pixels, int32_t w, int32_t h, RANK rank)
+    {
+        std::vector<BYTES> straight = pixels;
+        for (BYTES &p : straight)
+            straightenPixels(p.data(), 1, 4);
+        const auto at = [&](int32_t x, int32_t y) -> const BYTES & {
+            return straight[size_t(std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1))];
+        };
+        std::vector<uint8_t> out;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                BYTES p(4, 0);
+                for (int32_t c = 0; c < 4; ++c) {
+                    std::vector<int32_t> values;
+                    for (int32_t dy = -1; dy <= 1; ++dy)
+                        for (int32_t dx = -1; dx <= 1; ++dx) {
+                            const BYTES &q = at(x + dx, y + dy);
+                            if (rank != RANK::MEDIAN || c == 0 || q[0] != 0)
+                                values.push_back(q[size_t(c)]);
+                        }
+                    std::sort(values.begin(), values.end());
+                    if (values.empty())
+                        continue;
+                    const size_t half = std::max<size_t>(values.size() / 2, 1);
+                    p[size_t(c)] = uint8_t(rank == RANK::MAXIMUM   ? values.back()
+                                           : rank == RANK::MINIMUM ? values.front()
+                                                                   : values[half - 1]);
+                }
+                premultiplyPixels(p.data(), 1, 4);
+                out.insert(out.end(), p.begin(), p.end());
+            }
+        return out;
+    }
+};
+
+TEST_F(SmallWindowKernels, EqualThePlainRuleOverRandomPicturesAndEdges)
+{
+    const uint32_t seed = smallWindowSeed();
+    std::mt19937 gen(seed);
+    for (const SMALL_CASE &c : smallCases) {
+        for (bool mixed : {false, true}) {
+            const std::vector<BYTES> pixels = picture(gen, c.width, c.height, mixed);
+            const auto value = [&](int32_t x, int32_t y) {
+                return x < c.width && y < c.height ? pixels[size_t(y * c.width + x)] : BYTES{0, 0, 0, 0};
+            };
+            for (RANK rank : {RANK::MAXIMUM, RANK::MINIMUM, RANK::MEDIAN}) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(c.width) + " x " +
+                             std::to_string(c.height) + ", tiles " + std::to_string(c.tile) +
+                             (mixed ? ", mixed alpha" : ", opaque") + ", rank " + std::to_string(int(rank)));
+                std::unique_ptr<NEIGHBOR_EFFECT> effect;
+                if (rank == RANK::MAXIMUM)
+                    effect.reset(new MAXIMUM_EFFECT(MAXIMUM_EFFECT::newArgs()));
+                else if (rank == RANK::MINIMUM)
+                    effect.reset(new MINIMUM_EFFECT(MINIMUM_EFFECT::newArgs()));
+                else
+                    effect.reset(new MEDIAN_EFFECT(MEDIAN_EFFECT::newArgs()));
+                effect->setWindowSize(3);
+                MEMORY_TEST_STORE *store =
+                    paintedStore(uint32_t(c.width), uint32_t(c.height), OTYPE_RGBA, c.tile, c.tile, value);
+                store->effect(BBOX(0, 0, c.width - 1, c.height - 1), effect.get(), 255);
+                ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+                EXPECT_EQ(storeBytes(store, c.width, c.height), reference(pixels, c.width, c.height, rank));
+            }
+        }
+    }
+}
+
+// The 3 x 3 sharpen of four-byte pixels, vector rows and the pixels left
+// over, against the step's integer rule on the stored (premultiplied)
+// bytes with the picture's edges repeated.
+TEST_F(SmallWindowKernels, SharpenEqualsItsIntegerRule)
+{
+    const uint32_t seed = smallWindowSeed();
+    std::mt19937 gen(seed + 1);
+    for (const SMALL_CASE &c : smallCases) {
+        const std::vector<BYTES> pixels = picture(gen, c.width, c.height, true);
+        const auto value = [&](int32_t x, int32_t y) {
+            return x < c.width && y < c.height ? pixels[size_t(y * c.width + x)] : BYTES{0, 0, 0, 0};
+        };
+        const auto at = [&](int32_t x, int32_t y, int32_t k) {
+            return int32_t(pixels[size_t(std::clamp(y, 0, c.height - 1) * c.width + std::clamp(x, 0, c.width - 1))]
+                                 [size_t(k)]);
+        };
+        for (int32_t level : {1, 2}) {
+            SCOPED_TRACE("seed " + std::to_string(seed + 1) + ", " + std::to_string(c.width) + " x " +
+                         std::to_string(c.height) + ", level " + std::to_string(level));
+            std::vector<uint8_t> expected;
+            for (int32_t y = 0; y < c.height; ++y)
+                for (int32_t x = 0; x < c.width; ++x) {
+                    BYTES p(4, 0);
+                    for (int32_t k = 0; k < 4; ++k) {
+                        const int32_t edges = at(x, y - 1, k) + at(x - 1, y, k) + at(x + 1, y, k) + at(x, y + 1, k);
+                        const int32_t corners =
+                            at(x - 1, y - 1, k) + at(x + 1, y - 1, k) + at(x - 1, y + 1, k) + at(x + 1, y + 1, k);
+                        const int32_t v =
+                            level == 1 ? 2 * at(x, y, k) - (edges >> 2) : 3 * at(x, y, k) - ((edges + corners) >> 2);
+                        p[size_t(k)] = v < 1 ? 0 : v > 254 ? 255 : uint8_t(v);
+                    }
+                    for (size_t k = 1; k < 4; ++k)
+                        p[k] = std::min(p[k], p[0]);
+                    expected.insert(expected.end(), p.begin(), p.end());
+                }
+            SHARP_3X3_EFFECT sharpen(SHARP_3X3_EFFECT::newArgs());
+            sharpen.setParam(level);
+            MEMORY_TEST_STORE *store =
+                paintedStore(uint32_t(c.width), uint32_t(c.height), OTYPE_RGBA, c.tile, c.tile, value);
+            store->effect(BBOX(0, 0, c.width - 1, c.height - 1), &sharpen, 255);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            EXPECT_EQ(storeBytes(store, c.width, c.height), expected);
+        }
+    }
+}
+
+} // namespace

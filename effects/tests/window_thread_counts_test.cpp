@@ -1,0 +1,216 @@
+// Every window filter on the block road, at 1, 2, 4 and 8 threads: the
+// same bytes each time, and nothing outside the box changed (an edit the
+// store holds uncommitted outside the box stays).  A random picture of
+// mixed alpha, tiles smaller than the picture, a box not on tile edges.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "effects/average.h"
+#include "effects/blur_sharp_effects.h"
+#include "effects/edge_effects.h"
+#include "effects/emboss.h"
+#include "effects/gaussian_blur.h"
+#include "effects/motion_blur.h"
+#include "effects/rank_effects.h"
+#include "effects/trace_contours.h"
+#include "effects/unsharp_mask.h"
+#include "effects/tests/point_fixtures.h"
+#include "foundation/worker_pool.h"
+
+namespace {
+
+// The seed of the picture; LW_WINDOW_THREADS_SEED overrides it.
+uint32_t threadsSeed()
+{
+    const char *text = std::getenv("LW_WINDOW_THREADS_SEED");
+    return text != nullptr ? uint32_t(std::strtoul(text, nullptr, 10)) : 20261214u;
+}
+
+struct WINDOW_CASE {
+    const char *name;
+    std::function<EFFECT *()> make;
+};
+
+template <class FX>
+std::function<EFFECT *()> windowOf(int32_t n)
+{
+    return [n] {
+        auto *e = new FX(FX::newArgs());
+        e->setWindowSize(n);
+        return static_cast<EFFECT *>(e);
+    };
+}
+
+template <class FX>
+std::function<EFFECT *()> levelOf(int32_t level)
+{
+    return [level] {
+        auto *e = new FX(FX::newArgs());
+        e->setParam(level);
+        return static_cast<EFFECT *>(e);
+    };
+}
+
+template <class FX>
+std::function<EFFECT *()> plain()
+{
+    return [] { return static_cast<EFFECT *>(new FX(FX::newArgs())); };
+}
+
+std::function<EFFECT *()> gaussian(float radius)
+{
+    return [radius] {
+        auto *e = new GAUSSIAN_BLUR_EFFECT(GAUSSIAN_BLUR_EFFECT::newArgs());
+        e->setRadius(radius);
+        return static_cast<EFFECT *>(e);
+    };
+}
+
+const WINDOW_CASE windowCases[] = {
+    {"blur 3x3 level 1", levelOf<BLUR_3X3_EFFECT>(1)},
+    {"blur 3x3 level 3", levelOf<BLUR_3X3_EFFECT>(3)},
+    {"sharpen 3x3 level 1", levelOf<SHARP_3X3_EFFECT>(1)},
+    {"sharpen 3x3 level 2", levelOf<SHARP_3X3_EFFECT>(2)},
+    {"blur 5x5", plain<BLUR_5X5_EFFECT>()},
+    {"sharpen 5x5", plain<SHARP_5X5_EFFECT>()},
+    {"edge", plain<EDGE_EFFECT>()},
+    {"enhance edge", plain<ENHANCE_EDGE_EFFECT>()},
+    {"Gaussian r 1", gaussian(1.0f)},
+    {"Gaussian r 4", gaussian(4.0f)},
+    {"average 3", windowOf<AVERAGE_EFFECT>(3)},
+    {"average 8", windowOf<AVERAGE_EFFECT>(8)},
+    {"maximum 3", windowOf<MAXIMUM_EFFECT>(3)},
+    {"maximum 6", windowOf<MAXIMUM_EFFECT>(6)},
+    {"minimum 3", windowOf<MINIMUM_EFFECT>(3)},
+    {"minimum 7", windowOf<MINIMUM_EFFECT>(7)},
+    {"median 3", windowOf<MEDIAN_EFFECT>(3)},
+    {"median 5", windowOf<MEDIAN_EFFECT>(5)},
+    {"despeckle", plain<DESPECKLE_EFFECT>()},
+    {"gradient", plain<GRADIENT_EFFECT>()},
+    {"enhance edges", plain<JX_EDGE_EFFECT>()},
+    {"trace contours", plain<TRACE_CONTOURS_EFFECT>()},
+    {"emboss",
+     [] {
+         auto *e = new EMBOSS_EFFECT(EMBOSS_EFFECT::newArgs());
+         e->setEmbossParams(45, 3, 100, 0);
+         return static_cast<EFFECT *>(e);
+     }},
+    {"unsharp mask",
+     [] {
+         auto *e = new USM_EFFECT(USM_EFFECT::newArgs());
+         e->setParams(10.0f, 150.0f, 2.0f);
+         return static_cast<EFFECT *>(e);
+     }},
+    {"motion blur 9",
+     [] {
+         auto *e = new MOTION_BLUR_EFFECT(MOTION_BLUR_EFFECT::newArgs());
+         e->setMotionParams(9, 30, 1, 1);
+         return static_cast<EFFECT *>(e);
+     }},
+};
+
+// FNV-1a of a picture's bytes, for the failure message.
+uint64_t hashOf(const std::vector<uint8_t> &bytes)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+class WindowThreadCounts : public PointEffectTest, public ::testing::WithParamInterface<WINDOW_CASE> {
+protected:
+    static constexpr int32_t W = 150, H = 90;
+
+    void TearDown() override
+    {
+        setWorkerCount(0);
+        PointEffectTest::TearDown();
+    }
+
+    // Writes one pixel at the current level.
+    static void setPixel(PIX_STORE *store, int32_t x, int32_t y, const BYTES &value)
+    {
+        uint32_t spanX = 0, spanY = 0;
+        store->viewTileSpan(&spanX, &spanY);
+        TILE *tile = nullptr;
+        store->editTile(int32_t(uint32_t(y) / spanY), int32_t(uint32_t(x) / spanX), &tile);
+        ASSERT_NE(tile, nullptr);
+        TILE_LAYOUT layout;
+        tile->viewLayout(&layout);
+        std::memcpy(layout.data + ptrdiff_t(y - layout.origin_y) * layout.row_bytes +
+                        ptrdiff_t(x - layout.origin_x) * layout.bytes_per_pixel,
+                    value.data(), value.size());
+        store->releaseTile(tile);
+    }
+
+    // Premultiplied pixels: a quarter transparent, a quarter half covered,
+    // the rest opaque.
+    static std::function<BYTES(int32_t, int32_t)> picture(uint32_t seed)
+    {
+        auto pixels = std::make_shared<std::vector<BYTES>>();
+        std::mt19937 gen(seed);
+        for (int32_t i = 0; i < W * H; ++i) {
+            const uint32_t kind = gen() % 4;
+            const uint8_t a = kind == 0 ? 0 : kind == 1 ? uint8_t(1 + gen() % 254) : 255;
+            BYTES p{a, 0, 0, 0};
+            for (int32_t c = 1; c < 4; ++c)
+                p[size_t(c)] = a == 0 ? 0 : uint8_t(gen() % (uint32_t(a) + 1));
+            pixels->push_back(p);
+        }
+        return [pixels](int32_t x, int32_t y) {
+            return x < W && y < H ? (*pixels)[size_t(y * W + x)] : BYTES{0, 0, 0, 0};
+        };
+    }
+};
+
+TEST_P(WindowThreadCounts, SameBytesAtEveryThreadCountAndOnlyTheBoxWritten)
+{
+    const WINDOW_CASE &c = GetParam();
+    const uint32_t seed = threadsSeed();
+    const BBOX box(5, 7, 140, 83);
+    const BYTES marked{255, 1, 2, 3};
+    std::vector<uint8_t> first;
+    for (int32_t threads : {1, 2, 4, 8}) {
+        setWorkerCount(threads);
+        MEMORY_TEST_STORE *store = paintedStore(W, H, OTYPE_RGBA, 32, 32, picture(seed));
+        // An uncommitted edit outside the box, on a tile the box covers in
+        // part: the effect must keep it.
+        setPixel(store, 3, 40, marked);
+        const std::vector<uint8_t> before = storeBytes(store, W, H);
+        std::unique_ptr<EFFECT> effect(c.make());
+        store->effect(box, effect.get(), 255);
+        ASSERT_FALSE(errorPending()) << c.name << ": " << errorMessage[errorLevel];
+        const std::vector<uint8_t> after = storeBytes(store, W, H);
+        for (int32_t y = 0; y < H; ++y) {
+            for (int32_t x = 0; x < W; ++x) {
+                if (y >= box.top && y <= box.bottom && x >= box.left && x <= box.right)
+                    continue;
+                for (size_t k = 0; k < 4; ++k) {
+                    ASSERT_EQ(after[size_t(y * W + x) * 4 + k], before[size_t(y * W + x) * 4 + k])
+                        << c.name << " wrote (" << x << ", " << y << ") at " << threads << " threads, seed "
+                        << seed;
+                }
+            }
+        }
+        if (threads == 1)
+            first = after;
+        else
+            EXPECT_EQ(hashOf(after), hashOf(first)) << c.name << " at " << threads << " threads, seed " << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowFilters, WindowThreadCounts, ::testing::ValuesIn(windowCases),
+                         [](const ::testing::TestParamInfo<WINDOW_CASE> &info) {
+                             std::string name;
+                             for (const char *p = info.param.name; *p != '\0'; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+} // namespace
