@@ -21,6 +21,9 @@
 #include "fuzz/fuzz_files.h"
 #include "geometry/brushes/ellipse_brush.h"
 #include "geometry/brushes/line_brush.h"
+#include "geometry/controlled_str.h"
+#include "geometry/float_point.h"
+#include "geometry/ty_text.h"
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "picture/libraries/library_files.h"
@@ -31,6 +34,7 @@
 #include "picture/objects/region.h"
 #include "picture/picture/picture.h"
 #include "pixels/raster_file.h"
+#include "shapesets/poly_gc.h"
 
 // The four library kinds, in the order the library targets number them.
 enum class FUZZ_LIBRARY_KIND : uint8_t { BRUSH = 0, PATTERN = 1, TEXTURE = 2, MEDIUM = 3 };
@@ -169,12 +173,27 @@ inline std::vector<uint8_t> soundLibraryFile(FUZZ_LIBRARY_KIND kind, const std::
 }
 
 // Lays a lens over the box of the picture's current op layer, recording a
-// brightening of `amount`.
-inline void layFuzzLens(PICTURE *picture, const BBOX &box, int32_t amount)
+// brightening of `amount`; with a text, the lens's region is that text
+// (a glyph outline carrying it), as a text lens's is.
+inline void layFuzzLens(PICTURE *picture, const BBOX &box, int32_t amount, const char *text = nullptr)
 {
-    REGION *region = new REGION(
-        new RECTANGLE(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom), RECTANGLE::newArgs()),
-        REGION::newArgs());
+    GEOM_COMP *shape = nullptr;
+    if (text == nullptr) {
+        shape = new RECTANGLE(LONG_POINT(box.left, box.top), LONG_POINT(box.right, box.bottom), RECTANGLE::newArgs());
+    } else {
+        TY_FONT font = TY_FONT::zeroed();
+        font.setFaceName("DejaVu Sans");
+        font.setSize(12);
+        TY_TEXT shape_text(text, &font, LONG_POINT(box.left, box.bottom), 0, 1, 0, 0, FALSE);
+        auto *glyphs = new POLY_GC(&shape_text);
+        const FLOAT_POINT corners[3] = {FLOAT_POINT(float(box.left), float(box.top)),
+                                        FLOAT_POINT(float(box.right), float(box.top)),
+                                        FLOAT_POINT(float(box.left), float(box.bottom))};
+        GEOM_COMP *glyph = new CONTROLLED_STR(TRUE, corners, 3, CONTROLLED_STR::newArgs());
+        glyphs->addGC(&glyph);
+        shape = glyphs;
+    }
+    REGION *region = new REGION(shape, REGION::newArgs());
     LENS *lens = new LENS(region, LENS::newArgs());
     BRIGHTEN_OP brighten;
     brighten.setAmount(amount);
@@ -193,8 +212,8 @@ inline void layFuzzLens(PICTURE *picture, const BBOX &box, int32_t amount)
     graphics->addAtEnd(lens);
 }
 
-// A 20 x 12 picture with a lens; with `key_frames`, two more lenses each
-// followed by a snapshot (the animation entry's key frames, "K0" counting
+// A 20 x 12 picture with a lens; with `key_frames`, two more lenses (the
+// second a text lens) each followed by a snapshot (the animation entry's key frames, "K0" counting
 // 5 frames to the next one and "K1" left unset).
 inline std::vector<uint8_t> soundPictureFile(const std::string &path, bool key_frames)
 {
@@ -213,7 +232,7 @@ inline std::vector<uint8_t> soundPictureFile(const std::string &path, bool key_f
             if (!errorPending())
                 picture.setVersionValue("K0", 5);
             if (!errorPending())
-                layFuzzLens(&picture, BBOX(3, 4, 15, 10), -30);
+                layFuzzLens(&picture, BBOX(3, 4, 15, 10), -30, "Key");
             if (!errorPending())
                 picture.save(FALSE);
             if (!errorPending())
@@ -227,8 +246,8 @@ inline std::vector<uint8_t> soundPictureFile(const std::string &path, bool key_f
     return takeSoundFile(path);
 }
 
-// The operation list exported from a picture with two lenses (its
-// thumbnail is the picture's pixels under them).
+// The operation list exported from a picture with two lenses, the second
+// a text lens (its thumbnail is the picture's pixels under them).
 inline std::vector<uint8_t> soundOpListFile(const std::string &path)
 {
     const std::string picture_path = path + ".tsy";
@@ -241,7 +260,7 @@ inline std::vector<uint8_t> soundOpListFile(const std::string &path)
         if (!errorPending())
             layFuzzLens(&picture, BBOX(1, 2, 9, 7), 20);
         if (!errorPending())
-            layFuzzLens(&picture, BBOX(4, 0, 19, 11), -10);
+            layFuzzLens(&picture, BBOX(4, 0, 19, 11), -10, "Caption");
         TY_PATH list(path.c_str());
         if (!errorPending())
             picture.exportOpListFile(&list);
