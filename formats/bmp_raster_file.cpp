@@ -23,6 +23,11 @@ const char W_BMP_RLE[] = "BMP_RASTER_FILE::decodeRunLengths( )";
 constexpr uint32_t BMP_CORE_HEADER = 12;
 constexpr uint32_t BMP_RLE8 = 1;
 constexpr uint32_t BMP_RLE4 = 2;
+// The most pixels a run-length bitmap may hold for each byte of its
+// stream: a run draws at most 255 pixels with two bytes, and the escapes
+// that end a row or skip ahead draw none, so this leaves a sparse stream
+// eight times the room of the densest runs.
+constexpr uint64_t BMP_RLE_PIXELS_PER_BYTE = 1024;
 
 uint32_t bmpLe32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint32_t bmpLe16(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
@@ -104,6 +109,9 @@ Boolean BMP_RASTER_FILE::readHeader()
     if (compressed && topDown)
         return FALSE;
     if (w <= 0 || !checkImageSize(uint64_t(w), uint64_t(h), W_BMP_VALIDATE))
+        return FALSE;
+    const uint64_t stream_bytes = uint64_t(file_size) > dataOffset ? uint64_t(file_size) - dataOffset : 0;
+    if (compressed && !checkCodedSize(uint64_t(w), uint64_t(h), stream_bytes, BMP_RLE_PIXELS_PER_BYTE, W_BMP_VALIDATE))
         return FALSE;
     const uint64_t row_stride = strideOf(uint64_t(bitCount), uint64_t(w));
     if (dataOffset >= uint64_t(file_size) ||

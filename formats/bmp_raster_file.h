@@ -10,7 +10,10 @@
 //
 // Refused: other bit counts (16, 32) and compressions, sizes past the
 // reader's pixel limit, pixel data that lies outside the file, a pixel
-// index beyond the colour map the file holds.
+// index beyond the colour map the file holds, and a run-length bitmap
+// larger than its stream could fill (checkCodedSize: beyond an allowance,
+// 1024 pixels a byte of the stream), so that a few bytes never make the
+// reader allocate and walk a huge image of index 0.
 //
 // Writes 24-bit bitmaps from colour pictures (types 1 and 12) and 8-bit
 // grey-palette bitmaps from grey pictures (type 13), uncompressed, bottom

@@ -377,6 +377,9 @@ Boolean ENCAP_POSTSCRIPT_FILE::readImageDataLine(uint64_t at)
         return FALSE;
     }
     dataStart = uint64_t(data);
+    // The image data is neither compressed nor shorter than a bit a pixel.
+    if (!checkCodedSize(uint64_t(w), uint64_t(h), endOfFile > dataStart ? endOfFile - dataStart : 0, 8, W_EPS_VALIDATE))
+        return FALSE;
     return TRUE;
 }
 

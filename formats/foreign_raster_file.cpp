@@ -369,6 +369,20 @@ Boolean FOREIGN_RASTER_FILE::checkImageSize(uint64_t w, uint64_t h, const char *
     return TRUE;
 }
 
+Boolean FOREIGN_RASTER_FILE::checkCodedSize(uint64_t w, uint64_t h, uint64_t coded_bytes, uint64_t pixels_per_byte,
+                                            const char *where)
+{
+    // Counted in blocks of 64 x 64: with sides below 2^32 and the ratios
+    // small, nothing wraps.
+    const uint64_t fillable = FOREIGN_CODED_ALLOWANCE + std::min<uint64_t>(coded_bytes, 0xFFFFFFFFu) *
+                                                            std::min<uint64_t>(pixels_per_byte, uint64_t(1) << 16);
+    if (w > 0xFFFFFFFFu || h > 0xFFFFFFFFu || ((w + 63) / 64) * ((h + 63) / 64) > fillable / (64 * 64)) {
+        reportError(ERR_FOREIGN_DAMAGED, "The image is larger than its coded data could fill", where);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void FOREIGN_RASTER_FILE::readAt(uint64_t offset, uint32_t length, char *buffer, const char *where)
 {
     CALL_GUARD guard;

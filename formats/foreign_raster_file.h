@@ -36,6 +36,9 @@ constexpr int32_t ERR_FOREIGN_UNKNOWN_PIXEL_TYPE = -3705;  // "Unknown pixel typ
 // A file whose header or layout cannot be read safely: sizes past the pixel
 // limit, data outside the file, offsets past 2 GiB.
 constexpr int32_t ERR_FOREIGN_DAMAGED = -3706;
+// The pixels (sides rounded up to 64) a coded image may have beyond what
+// its coded bytes could fill (FOREIGN_RASTER_FILE::checkCodedSize).
+constexpr uint64_t FOREIGN_CODED_ALLOWANCE = uint64_t(1) << 20;
 // The imaging library could not read a file it took for one of its own.
 constexpr int32_t ERR_FOREIGN_IMAGING = -3707;
 
@@ -172,6 +175,15 @@ protected:
     void scanForPSPaths();
     // Refuses (ERR_FOREIGN_DAMAGED) sizes of 0 or past the pixel limit.
     Boolean checkImageSize(uint64_t w, uint64_t h, const char *where);
+    // Refuses (ERR_FOREIGN_DAMAGED) a run-length or dictionary-coded image
+    // larger than `coded_bytes` of its coding could fill: more than
+    // FOREIGN_CODED_ALLOWANCE pixels plus `pixels_per_byte` a coded byte,
+    // each side counted rounded up to 64 pixels (the tiles it is read in).
+    // Such a file's stream must end early and leave the rest blank, so a
+    // few bytes would make the reader allocate and walk an image they
+    // cannot hold; the allowance keeps small blank images.
+    Boolean checkCodedSize(uint64_t w, uint64_t h, uint64_t coded_bytes, uint64_t pixels_per_byte,
+                           const char *where);
     // Zeroes the overhang of a tile whose `rows` rows of `columns` pixels
     // were filled, then sets every opacity byte to 255.
     void finishTile(char *tile, uint32_t columns, uint32_t rows) const;

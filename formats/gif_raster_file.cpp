@@ -30,6 +30,10 @@ constexpr size_t GIF_FLUSH_BYTES = 1u << 20;
 constexpr int32_t GIF_HASH_SIZE = 5003;
 constexpr int32_t GIF_MAX_CODES = 4096;
 constexpr int32_t GIF_PACKET_BYTES = 254;
+// The most pixels a GIF may declare for each byte it holds: an LZW code of
+// 12 bits names a string of at most 4096 pixels (under 2731 a byte), and
+// the screen outside the image needs no data at all, so this leaves room.
+constexpr uint64_t GIF_PIXELS_PER_BYTE = 4096;
 
 COLOR_QUANTIZER *gifSharedQuantizer = nullptr;
 uint8_t gifTransparentColor[4] = {255, 0, 0, 0};
@@ -280,7 +284,8 @@ Boolean GIF_RASTER_FILE::readStructure(Boolean)
     backgroundIndex = head[11];
     hasTransparentIndex = FALSE;
     transparentIndex = 0;
-    if (!checkImageSize(screenWidth, screenHeight, W_GIF_READ))
+    if (!checkImageSize(screenWidth, screenHeight, W_GIF_READ) ||
+        !checkCodedSize(screenWidth, screenHeight, uint64_t(fileSize), GIF_PIXELS_PER_BYTE, W_GIF_READ))
         return FALSE;
     colorMap.assign(FOREIGN_COLOR_MAP_BYTES, 0);
     auto readTable = [&](uint32_t entries) -> Boolean {
@@ -351,7 +356,8 @@ Boolean GIF_RASTER_FILE::readStructure(Boolean)
         interlaced = (descriptor[8] & 0x40) != 0 ? TRUE : FALSE;
         if ((descriptor[8] & 0x80) != 0 && !readTable(2u << (descriptor[8] & 7)))
             return FALSE;
-        if (!checkImageSize(imageWidth, imageHeight, W_GIF_READ))
+        if (!checkImageSize(imageWidth, imageHeight, W_GIF_READ) ||
+            !checkCodedSize(imageWidth, imageHeight, uint64_t(fileSize) - dataOffset, GIF_PIXELS_PER_BYTE, W_GIF_READ))
             return FALSE;
         imageDataOffset = dataOffset;
         const int32_t code_size = nextByte();

@@ -9,9 +9,11 @@
 // files read side by side do not disturb each other.
 //
 // Refused with a reason before anything large is allocated: screen sizes
-// past the pixel limit, images outside the file, minimum code sizes outside
-// 1 to 11, codes past the table, chains longer than the table, and streams
-// cut short by the end of the file.  A stream that ends early with its end
+// past the pixel limit, a screen or image larger than the file could fill
+// (checkCodedSize: beyond an allowance, 4096 pixels a byte, more than LZW
+// ever yields), images outside the file, minimum code sizes outside 1 to
+// 11, codes past the table, chains longer than the table, and streams cut
+// short by the end of the file.  A stream that ends early with its end
 // code or its terminator leaves the rest of the image at the background.
 //
 // Writing: a store (or an animation of stores) as one GIF with one global

@@ -25,6 +25,9 @@ const char W_PNG_VALIDATE[] = "PNG_RASTER_FILE::validateWithOrWithoutFeedBack( )
 const char W_PNG_TILE[] = "PNG_RASTER_FILE::viewTile( char *tile )";
 const char W_PNG_WRITER[] = "PNG_WRITER::PNG_WRITER( PIX_STORE *, char *, int, Boolean )";
 const char W_PNG_CREATE[] = "PNG_RASTER_FILE::create( RASTER_FILE *, EXPORT_OPTIONS * )";
+// The most pixels a PNG may declare for each byte of its file: deflate
+// gives at most 1032 bytes for one, and a byte holds at most 8 pixels.
+constexpr uint64_t PNG_PIXELS_PER_BYTE = 1032 * 8;
 
 // libpng reports its failures here and jumps back to the setjmp of the
 // call; only C frames (libpng's) lie between, and the functions that call
@@ -256,7 +259,9 @@ void PNG_RASTER_FILE::validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean, 
         std::fclose(file);
         if (answer == 2)
             reportError(ERR_FOREIGN_DAMAGED, sink.message, W_PNG_VALIDATE);
-        else if (answer == 0 && checkImageSize(w, h, W_PNG_VALIDATE)) {
+        else if (answer == 0 && checkImageSize(w, h, W_PNG_VALIDATE) &&
+                 checkCodedSize(w, h, uint64_t(std::max<int64_t>(viewFileSize(), 0)), PNG_PIXELS_PER_BYTE,
+                                W_PNG_VALIDATE)) {
             width = w;
             height = h;
             fileKind = FOREIGN_RGB;

@@ -20,6 +20,9 @@ const char W_PSD_CONVERT[] = "PS30_RASTER_FILE::convert( RASTER_FILE *raster_fil
 constexpr int32_t MSG_PSD_UNSUPPORTED = 4089;
 constexpr uint32_t PSD_HEADER_BYTES = 26;
 constexpr uint32_t PSD_RESOLUTION_ID = 1005;
+// The most pixels a PackBits image may declare for each byte of its file:
+// a run gives at most 128 bytes (1024 one-bit pixels) for two.
+constexpr uint64_t PSD_PACKBITS_PIXELS_PER_BYTE = 1024;
 
 uint32_t psdBe16(const uint8_t *p) { return uint32_t(p[0]) << 8 | p[1]; }
 uint32_t psdBe32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
@@ -127,6 +130,8 @@ Boolean PS30_RASTER_FILE::readHeader(Boolean feedBack)
             return FALSE;
         at += 2 * entries;
         if (at + rowOffsets.back() > uint64_t(file_size))
+            return FALSE;
+        if (!checkCodedSize(width, height, uint64_t(file_size), PSD_PACKBITS_PIXELS_PER_BYTE, W_PSD_VALIDATE))
             return FALSE;
     } else if (at + uint64_t(viewBandChannels()) * height * row_bytes > uint64_t(file_size)) {
         return FALSE;

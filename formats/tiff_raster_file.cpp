@@ -48,6 +48,9 @@ constexpr uint32_t TIFF_ENTRY_BYTES = 12;
 constexpr uint32_t TIFF_WRITTEN_ENTRIES = 18;
 constexpr uint32_t TIFF_STRIP_TARGET = 8192;
 constexpr uint32_t TIFF_LZW = 5;
+// The most bits of samples an LZW image may declare for each byte of its
+// file (4096 bytes for a byte, with room to spare).
+constexpr uint64_t TIFF_LZW_BITS_PER_BYTE = 4096 * 8;
 // More samples than any colour model with its extra samples needs.
 constexpr int32_t TIFF_MOST_SAMPLES = 16;
 
@@ -318,7 +321,11 @@ Boolean TIFF_RASTER_FILE::settleLayout(int64_t file_size)
     if (compression == TIFF_LZW) {
         if (stripByteCounts.size() < strips)
             return FALSE;
-        return TRUE;
+        // A code of 12 bits gives at most 4096 bytes of samples, under 2731
+        // a byte of the file: an image its strips could not fill is refused.
+        const uint64_t bits_per_pixel = uint64_t(bitsPerSample) * uint32_t(samplesPerPixel);
+        return checkCodedSize(imageWidth, imageLength, uint64_t(file_size), TIFF_LZW_BITS_PER_BYTE / bits_per_pixel,
+                              W_TIFF_VALIDATE);
     }
     for (uint64_t s = 0; s < strips; ++s) {
         const uint64_t rows = std::min<uint64_t>(rps, imageLength - s * rps);

@@ -29,9 +29,12 @@
 #include "foundation/v787_file_journal.h"
 #include "fuzz/fuzz_files.h"
 #include "fuzz/fuzz_session.h"
+#include "fuzz/fuzz_sound_files.h"
 #include "kernels/otype.h"
 #include "pixels/simple_raster.h"
 #include "platform/imaging_library.h"
+#include "platform/settings_file.h"
+#include "text/textinfo_list.h"
 
 namespace {
 
@@ -203,6 +206,42 @@ SEED_BYTES bitmapFile(Otype type)
     return bytes;
 }
 
+// The settings file as the session saves its preferences, with a line of
+// another program's kept among them.
+SEED_BYTES settingsFile()
+{
+    const std::string path = work("lensworks.ini");
+    {
+        SETTINGS_FILE settings(path);
+        settings.writeInt("General", "Antialias", 1);
+        settings.writeInt("General", "RevealLayer", 80);
+        settings.writeInt("General", "GridWidth", 64);
+        settings.writeString("General", "ScratchDir", "/var/tmp/lensworks/");
+        settings.writeString("Other", "Kept", "as it was");
+        if (!settings.save()) {
+            std::fprintf(stderr, "settings: not saved\n");
+            ++failures;
+            return {};
+        }
+    }
+    SEED_BYTES bytes = readFileBytes(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+// A text-information record as an automation client hands it back.
+SEED_BYTES textInfoRecord(const char *text, int32_t size)
+{
+    TEXT_INFO *record = nullptr;
+    TEXTINFO_LIST::createATextInfo(7, "DejaVu Sans", 1, size, 0, 0, 0, 0, 0, 1, 0, 1, text, &record);
+    if (failed("text record") || record == nullptr)
+        return {};
+    SEED_BYTES bytes(record->byteLength());
+    packTextInfo(*record, bytes.data());
+    TEXT_INFO::release(record);
+    return bytes;
+}
+
 // Format detection: a type code (none), a file name and the file's first
 // bytes.
 SEED_BYTES detectionInput(const char *name, const SEED_BYTES &file)
@@ -252,5 +291,33 @@ int main(int argc, char **argv)
     writeSeed("fuzz_format_detection", "bitmap", {}, detectionInput("image.bmp", rgb));
     writeSeed("fuzz_format_detection", "container", {}, detectionInput("store.sm", store));
     writeSeed("fuzz_format_detection", "misnamed", {}, detectionInput("photo.bmp", colour));
+
+    writeSeed("fuzz_jpeg_raster_file", "colour.jpg", {}, colour);
+    writeSeed("fuzz_jpeg_raster_file", "grey.jpg", {}, grey);
+
+    // The element libraries: the first byte names the kind, the file
+    // follows whole.
+    for (uint8_t kind = 0; kind < FUZZ_LIBRARY_KINDS; ++kind)
+        writeSeed("fuzz_library_file", fuzzLibraryKindName(FUZZ_LIBRARY_KIND(kind)), {kind},
+                  soundLibraryFile(FUZZ_LIBRARY_KIND(kind), work("library")));
+
+    // An operation list for each of its readers (the first byte's bits 1
+    // and 2), the file whole.
+    const SEED_BYTES op_list = soundOpListFile(work("list.opl"));
+    const char *const op_list_readers[4] = {"read", "search", "apply", "batch"};
+    for (uint8_t reader = 0; reader < 4; ++reader)
+        writeSeed("fuzz_op_list_file", op_list_readers[reader], {uint8_t(reader << 1)}, op_list);
+
+    const SEED_BYTES entry = soundPictureFile(work("entry.tsy"), true);
+    writeSeed("fuzz_animation_file", "read", {0}, entry);
+    writeSeed("fuzz_animation_file", "search", {2}, entry);
+
+    writeSeed("fuzz_file_preview", "picture", {0}, soundPictureFile(work("shown.tsy"), false));
+    writeSeed("fuzz_file_preview", "op-list", {2}, op_list);
+
+    writeSeed("fuzz_settings_file", "preferences", {}, settingsFile());
+
+    writeSeed("fuzz_text_info", "short", {}, textInfoRecord("Ab", 12));
+    writeSeed("fuzz_text_info", "longer", {}, textInfoRecord("A caption of some length", 30));
     return failures == 0 ? 0 : 1;
 }

@@ -93,7 +93,12 @@ void SETTINGS_FILE::writeInt(const char *section, const char *name, int32_t valu
 
 bool SETTINGS_FILE::writeString(const char *section, const char *name, const std::string &value)
 {
+    // Reading trims blanks around a value, so one that begins or ends with
+    // a blank would read back as another value.
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     if (value.find_first_of("\r\n") != std::string::npos)
+        return false;
+    if (!value.empty() && (blank(value.front()) || blank(value.back())))
         return false;
     for (LINE &line : lines) {
         if (!line.name.empty() && line.section == section && line.name == name) {

@@ -28,7 +28,9 @@ public:
     bool hasValue(const char *section, const char *name) const;
 
     void writeInt(const char *section, const char *name, int32_t value);
-    // A value holding a line break is refused (it would not read back).
+    // A value that would not read back as written is refused: one holding
+    // a line break, or beginning or ending with a blank (reading trims
+    // them).
     bool writeString(const char *section, const char *name, const std::string &value);
 
     // Writes the file (its folder made when missing); false on failure,

@@ -186,6 +186,49 @@ TEST_F(BmpFiles, DamagedAndForeignFilesAreRefused)
     EXPECT_EQ(rgb(store, 0, 0)[0], 0);
 }
 
+// A run-length bitmap may declare no more pixels than its stream could
+// fill beyond a small allowance (1024 x 1024 for a bare stream): a 64-byte
+// file declaring 10,944,761 x 3 is refused when opened, before anything is
+// allocated, rather than read as 171,012 tiles of index 0.  A longer stream
+// earns room.
+TEST_F(BmpFiles, RunLengthBitmapsLargerThanTheirStreamCouldFillAreRefused)
+{
+    const BYTES map1 = {0, 0, 0};
+    const BYTES bare = {0, 0, 0, 0, 0, 1};  // two rows ended, then the end
+    BYTES ended_rows;
+    for (int row = 0; row < 32; ++row)
+        ended_rows.insert(ended_rows.end(), {0, 0});
+    ended_rows.insert(ended_rows.end(), {0, 1});
+    struct CASE {
+        const char *name;
+        int32_t w, h, bits;
+        uint32_t compression;
+        BYTES stream;
+        bool valid;
+    } cases[] = {
+        {"RLE4, 10944761 x 3", 10944761, 3, 4, 2, bare, false},
+        {"RLE8, 65536 x 1", 65536, 1, 8, 1, bare, false},
+        {"RLE8, 1024 x 1024", 1024, 1024, 8, 1, bare, true},
+        {"RLE8, 1088 x 1024", 1088, 1024, 8, 1, bare, false},
+        {"RLE8, 1088 x 1024 after 32 ended rows", 1088, 1024, 8, 1, ended_rows, true},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BYTES bytes = windowsBitmap(c.w, c.h, c.bits, map1, c.stream, c.compression);
+        if (c.w == 10944761) {
+            EXPECT_EQ(bytes.size(), 64u);
+        }
+        const std::string path = writeBytes(temp, "sparse.bmp", bytes);
+        TY_PATH where(path.c_str());
+        BMP_RASTER_FILE file(&where);
+        Boolean valid = FALSE;
+        file.validate(&valid);
+        EXPECT_EQ(bool(valid), c.valid);
+        EXPECT_EQ(errorCode[errorLevel], c.valid ? 0 : ERR_FOREIGN_DAMAGED) << errorMessage[errorLevel];
+        resetErrorState();
+    }
+}
+
 uint8_t patternByte(int32_t x, int32_t y, int c) { return uint8_t(x * 13 + y * 7 + c * 61); }
 
 // A colour picture is written as 24 bits, a grey one as 8 bits after a

@@ -298,6 +298,8 @@ TEST_F(EpsFiles, ReaderRefusesWhatItDoesNotRead)
         {"number past 32 bits", "%!PS-Adobe-3.0 EPSF-3.0\n%ImageData: 99999999999 1 8 1 0 1 2 \"go\"\ngo\n", false},
         {"past the pixel limit", "%!PS-Adobe-3.0 EPSF-3.0\n%ImageData: 4000000 4000000 8 1 0 1 2 \"go\"\ngo\n", true},
         {"no image data line", "%!PS-Adobe-3.0 EPSF-3.0\n%%EOF\n", true},
+        {"data that could not fill 8000 x 8000", "%!PS-Adobe-3.0 EPSF-3.0\n%ImageData: 8000 8000 8 1 0 1 2 \"go\"\ngo\n0102\n",
+         true},
         {"marker never found", "%!PS-Adobe-3.0 EPSF-3.0\n%ImageData: 2 1 8 1 0 1 2 \"go\"\ngone\n", true},
         {"data ends early", "%!PS-Adobe-3.0 EPSF-3.0\n%ImageData: 2 2 8 1 0 1 2 \"go\"\ngo\n010203\n", true},
     };

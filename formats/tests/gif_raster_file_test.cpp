@@ -303,6 +303,24 @@ TEST_F(GifFiles, HostileFilesAreRefused)
              return b;
          }(),
          ERR_FOREIGN_DAMAGED},
+        // A few bytes declaring what they could never fill: a screen of
+        // 16 million pixels around a 2 x 1 image, and such an image.
+        {"screen its file could not fill",
+         [&] {
+             BYTES b = gifFile("GIF89a", 2, 1, table, {}, 0, 2, good);
+             putLe(b, 6, 16000, 2);
+             putLe(b, 8, 1000, 2);
+             return b;
+         }(),
+         ERR_FOREIGN_DAMAGED},
+        {"image its data could not fill",
+         [&] {
+             BYTES b = gifFile("GIF89a", 16000, 1000, table, {}, 0, 2, good);
+             putLe(b, 6, 4, 2);
+             putLe(b, 8, 4, 2);
+             return b;
+         }(),
+         ERR_FOREIGN_DAMAGED},
         {"code size 12", gifFile("GIF89a", 2, 1, table, {}, 0, 12, good), ERR_FOREIGN_DAMAGED},
         {"code size 0", gifFile("GIF89a", 2, 1, table, {}, 0, 0, good), ERR_FOREIGN_DAMAGED},
         {"code past the table", gifFile("GIF89a", 4, 1, table, {}, 0, 2, packCodes({{4, 3}, {1, 3}, {7, 3}, {5, 3}})),

@@ -151,6 +151,23 @@ TEST_F(PngFiles, BadFilesAndWritesAreRefused)
         resetErrorState();
     }
     setImagingPixelLimit(uint64_t(1) << 28);
+    // A few hundred bytes declaring 4000 x 4000 are refused when opened,
+    // before 48 MB are cleared for pixels they could never fill.
+    BYTES tall = good;
+    for (size_t at : {size_t(16), size_t(20)}) {
+        tall[at] = 0; tall[at + 1] = 0; tall[at + 2] = 0x0F; tall[at + 3] = 0xA0;
+    }
+    const uLong tall_crc = crc32(0, tall.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) tall[29 + size_t(i)] = uint8_t(tall_crc >> (24 - 8 * i));
+    {
+        TY_PATH where(writeBytes(temp, "tall.png", tall).c_str());
+        PNG_RASTER_FILE file(&where);
+        Boolean valid = TRUE;
+        file.validate(&valid);
+        EXPECT_FALSE(valid);
+        EXPECT_EQ(errorCode[errorLevel], ERR_FOREIGN_DAMAGED) << errorMessage[errorLevel];
+        resetErrorState();
+    }
     TY_PATH nowhere(temp.path("missing/x.png").c_str());
     PNG_RASTER_FILE file(&nowhere);
     EXPORT_OPTIONS options;

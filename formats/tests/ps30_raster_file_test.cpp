@@ -152,6 +152,9 @@ TEST_F(PhotoshopFiles, DamagedAndHostileFilesAreRefused)
         {"RLE rows past the file", psdFile(1, 4, 1, 8, 1, {}, {}, 1, {0xFF, 0xF0, 3, 1, 2, 3, 4}), 0, 0},
         {"a size past the pixel limit", psdFile(3, 0x7FFFFFFF, 0x7FFFFFFF, 8, 3, {}, {}, 1, BYTES(10, 0)),
          ERR_FOREIGN_DAMAGED, 0},
+        // Rows of no bytes: a table of 400 bytes declaring 6 million pixels.
+        {"rows that could not fill 30000 x 200", psdFile(1, 30000, 200, 8, 1, {}, {}, 1, BYTES(400, 0)),
+         ERR_FOREIGN_DAMAGED, 0},
         {"colour data past the file", psdFile(3, 1, 1, 8, 3, BYTES(10, 0), {}, 0, {}), 0, 0},
         {"an indexed map cut short", psdFile(1, 1, 1, 8, 2, BYTES(300, 0), {}, 0, {0}), 0, 0},
     };

@@ -211,6 +211,9 @@ TEST_F(TiffFiles, DamagedAndHostileFiles)
         {"65535 samples per pixel", with({{277, 3, {65535}}}), false},
         {"samples past the pixel limit", with({{256, 4, {30000}}, {257, 4, {2000}}, {277, 3, {16}}, {259, 3, {5}}},
                                               {256, 257}), false},
+        // Six bytes of LZW cannot fill 20 million pixels.
+        {"an LZW image its strips could not fill", with({{256, 4, {20000}}, {257, 4, {1000}}, {259, 3, {5}}}, {256, 257}),
+         false},
         {"a directory past the file", BYTES{'M', 'M', 0, 42, 0x7F, 0xFF, 0xFF, 0xF0}, false},
         {"not TIFF", BYTES{'M', 'M', 0, 43, 0, 0, 0, 8}, false},
         {"a RATIONAL over 0", with({{282, 5, {300, 0}}, {283, 5, {0, 0}}}), true},

@@ -40,7 +40,9 @@ TEST(SettingsFile, ValuesRoundTripAndUnknownLinesStay)
         settings.writeInt("General", "RevealLayer", 10);
         EXPECT_TRUE(settings.writeString("General", "PlugInDir", "/a b/c=d/"));
         EXPECT_TRUE(settings.writeString("Other", "Name", ""));
-        EXPECT_FALSE(settings.writeString("General", "Broken", "two\nlines"));
+        // Values that would read back as other values are refused.
+        for (const char *refused : {"two\nlines", "cr\r", " lead", "trail ", "tab\t", "\tlead"})
+            EXPECT_FALSE(settings.writeString("General", "Broken", refused)) << refused;
         ASSERT_TRUE(settings.save());
     }
     SETTINGS_FILE again(path);
