@@ -17,7 +17,7 @@
 #include "effects/library_start_up.h"
 #include "foundation/error_slots.h"
 #include "editor/bred.h"
-#include "editor/display/display_hosts.h"
+#include "editor/display_hosts.h"
 #include "editor/tool_switcher.h"
 #include "geometry/cross_hair.h"
 #include "paint/clone_op.h"
