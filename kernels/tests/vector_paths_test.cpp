@@ -138,7 +138,7 @@ TEST(VectorPaths, EveryPathGivesThePlainWalksBytes)
 TEST(VectorPaths, ColourThroughAMaskGivesThePlainWalksBytes)
 {
     const uint32_t seed = 20261215;
-    auto walk = [seed] {
+    auto walk = [&] {
         std::mt19937 gen(seed);
         std::vector<uint8_t> out;
         for (int32_t t = 0; t < 2000; ++t) {
