@@ -25,6 +25,8 @@
 #include "platform/binary_stream.h"
 #include "platform/temp_folder.h"
 
+#include "bench_user_folders.h"
+
 #ifdef LW_HAVE_SQLITE
 #include <sqlite3.h>
 #endif
@@ -169,6 +171,7 @@ int main(int argc, char **argv)
     resetErrorState();
     const std::string scratch = folder + "storage_commit_scratch_" + std::to_string(currentProcessId()) + "/";
     SESSION::setScratchFolder(scratch.c_str());
+    useBenchUserFolders();  // the session's settings stay out of the home folder
     SESSION session;
     const std::vector<std::string> data = blobs(count);
 
