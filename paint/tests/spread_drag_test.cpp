@@ -58,6 +58,8 @@ protected:
         session->setCurrentBred(nullptr);
         editor.reset();
         GRAPHIST_GI_OP_HOST::install(giHost);
+        // The tip's pages are the session's: the brush goes first.
+        brush.reset();
         SpreadFillTest::TearDown();
     }
     void drag(const FLOAT_POINT &from, const FLOAT_POINT &to)

@@ -14,8 +14,10 @@
 #include "editor/bred.h"
 #include "editor/picture_state_ops.h"
 #include "editor/session.h"
+#include "editor/tests/session_folders_fixture.h"
 #include "editor/tool_switcher.h"
 #include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
 #include "geometry/brushes/ellipse_brush.h"
 #include "geometry/freehand_str.h"
 #include "geometry/shape_events.h"
@@ -23,12 +25,11 @@
 #include "paint/paint_op.h"
 #include "paint/tests/gi_op_test_host.h"
 #include "paint/tests/paint_test_host.h"
-#include "pixels/color.h"
-#include "tools/redo_op.h"
-#include "pixels/pix_store.h"
-#include "editor/tests/session_folders_fixture.h"
 #include "picture/picture/picture.h"
 #include "picture/tests/picture_object_doubles.h"
+#include "pixels/color.h"
+#include "pixels/pix_store.h"
+#include "tools/redo_op.h"
 
 namespace {
 
