@@ -985,6 +985,37 @@ TEST_F(ClipboardOps, AnotherProgramsImagePastesAsAClipLens)
     installForeignPasteHost(nullptr);
 }
 
+// A pasted image's rectangle ends a sixteenth short of its size; past a
+// million pixels a float cannot hold that sixteenth and the end is the
+// float just below the size, never the size itself.
+TEST_F(ClipboardOps, PastedImageRectanglesEndJustInsideTheirSize)
+{
+    KEEPING_PASTE_HOST host;
+    installForeignPasteHost(&host);
+    struct Case {
+        int32_t width;
+        float end;
+    };
+    const Case cases[] = {
+        {1048576, 1048575.9375f},
+        // 1048577 - 1/16 rounds to 1048577 in float.
+        {1048577, 1048576.875f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        const size_t row = (size_t(c.width) * 3 + 3) / 4 * 4;
+        system.putForeign({{CLIPBOARD_IMAGE, littleDib(c.width, 1, std::vector<uint8_t>(row, 7))}});
+        PASTE_OP paste;
+        perform(paste);
+        ASSERT_FALSE(errorPending()) << pendingText();
+        EXPECT_EQ(host.rectangleEnd.x, c.end);
+        EXPECT_LT(host.rectangleEnd.x, float(c.width));
+        EXPECT_EQ(host.rectangleEnd.y, 1 - 0.0625f);
+        selection()->removeAll(FALSE);
+    }
+    installForeignPasteHost(nullptr);
+}
+
 // An image with no pixels is dropped quietly; one whose sizes overflow or
 // overrun its bytes is refused; a clip that cannot be made leaves the
 // picture alone.

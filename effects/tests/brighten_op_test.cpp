@@ -279,6 +279,48 @@ TEST_F(BrightenOp, OlderRecordsAreWidened)
     file.unloadObjects();
 }
 
+// Blur and sharpen records written before the level field existed (body
+// 204 bytes) read with the operation's own level 0, the effect's level
+// as it was stored.
+TEST_F(BrightenOp, OlderBlurAndSharpenRecordsReadWithLevelZero)
+{
+    const struct {
+        const char *name;
+        int32_t type;
+        BRED_OP *(*make)();
+    } cases[] = {
+        {"blur", BLUR_OP_TYPE, [] { auto *op = new BLUR_OP(); op->setLevel(2); return static_cast<BRED_OP *>(op); }},
+        {"sharpen", SHARPEN_OP_TYPE,
+         [] { auto *op = new SHARPEN_OP(); op->setLevel(2); return static_cast<BRED_OP *>(op); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MEM_PERS_FILE file;
+        const int32_t id = storedAndUnloaded(file, c.make());
+        useLayout(file, {{c.type, LEVEL_OP_LEVEL, viewPersTypeInfo(c.type)->refSlots}});
+        auto &entity = file.entities[id];
+        // The level is the record's last field.
+        ASSERT_EQ(getInt32(entity.data.data(), entity.data.size() - 4), 2) << entity.data.size();
+        entity.data.resize(entity.data.size() - 4);
+        entity.size -= 4;
+        PERS_OBJECT *loaded = nullptr;
+        file.viewObject(id, &loaded);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        int32_t own = -1, level = -1;
+        GEOM_INTERP *interp = nullptr;
+        if (auto *blur = dynamic_cast<BLUR_OP *>(loaded)) {
+            own = blur->viewOwnLevel();
+            blur->viewAttributes(&interp, &level);
+        } else if (auto *sharpen = dynamic_cast<SHARPEN_OP *>(loaded)) {
+            own = sharpen->viewOwnLevel();
+            sharpen->viewAttributes(&interp, &level);
+        }
+        EXPECT_EQ(own, 0);
+        EXPECT_EQ(level, 2);
+        file.unloadObjects();
+    }
+}
+
 // The alternate operation is the other class's prototype once built; the
 // other effect operations' rows are built alike.
 TEST_F(BrightenOp, AlternateIsTheOtherPrototype)

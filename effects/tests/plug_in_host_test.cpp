@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,16 @@
 #include "effects/plug_in_export_manager.h"
 #include "effects/plug_in_manager.h"
 #include "effects/tests/plug_ins/test_plug_in_script.h"
+#include "editor/session.h"
 #include "effects/tests/point_fixtures.h"
 #include "foundation/error_slots.h"
+#include "foundation/session_services.h"
 #include "kernels/otype.h"
 #include "platform/menu.h"
 #include "platform/message_host.h"
 #include "platform/plug_in_module.h"
+#include "platform/tests/temp_dir.h"
+#include "pixels/color.h"
 
 namespace {
 
@@ -565,6 +570,55 @@ TEST_F(PlugInRunTest, CmykBytesAreInvertedBothWays)
     runOver(store, "Scripted");
     ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(pixelAt(store, 3, 2), (BYTES{255, 200, 200, 200, 200}));
+}
+
+// The session's back and fore colours reach the record's 4-byte fields as
+// the picture's pixel: a CMYK colour as its four inks (inverted like the
+// pixels, the black ink last), any other type as its first four bytes.
+TEST_F(PlugInRunTest, SessionColoursFillTheirFourByteFields)
+{
+    SESSION_SERVICES *services = SESSION_SERVICES::current();
+    TEMP_DIR folder;
+    SESSION::setScratchFolder(folder.path("").c_str());
+    auto colours = std::make_unique<SESSION>();
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    RGB_COLOR back(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    back.setRGB(0.2f, 0.4f, 0.6f);
+    RGB_COLOR fore(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    fore.setRGB(0.1f, 0.1f, 0.1f);
+    colours->setBackgroundColor(&back);
+    colours->setForegroundColor(&fore);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+
+    auto field = [](COLOR &colour, Otype type) {
+        char *pixel = nullptr;
+        colour.viewValue(type, &pixel);
+        std::vector<uint8_t> bytes(4, 0);
+        if (type == OTYPE_CMYKA)
+            for (int b = 0; b < 4; ++b) bytes[size_t(b)] = uint8_t(255 - uint8_t(pixel[b + 1]));
+        else
+            std::memcpy(bytes.data(), pixel, 4);
+        return bytes;
+    };
+    for (Otype type : {OTYPE_CMYKA, OTYPE_RGBA}) {
+        SCOPED_TRACE(int(type));
+        MEMORY_TEST_STORE *store = paintedStore(W, H, type, 16, 16, [type](int32_t, int32_t) {
+            return BYTES(size_t(type == OTYPE_CMYKA ? 5 : 4), 255);
+        });
+        *log = TEST_FILTER_LOG{};
+        runOver(store, "Scripted");
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(std::vector<uint8_t>(log->backColor, log->backColor + 4), field(back, type));
+        EXPECT_EQ(std::vector<uint8_t>(log->foreColor, log->foreColor + 4), field(fore, type));
+    }
+    // A dark grey needs black ink: the last byte of the CMYK field shows it.
+    MEMORY_TEST_STORE *cmyk = paintedStore(W, H, OTYPE_CMYKA, 16, 16, [](int32_t, int32_t) { return BYTES(5, 0); });
+    runOver(cmyk, "Scripted");
+    EXPECT_LT(log->foreColor[3], 200);
+    resetErrorState();
+    colours.reset();
+    SESSION::setScratchFolder(nullptr);
+    SESSION_SERVICES::install(services);
 }
 
 TEST_F(PlugInRunTest, ResultsOfEachSelectorAndWhatFollows)

@@ -32,6 +32,7 @@
 #include "pixels/color.h"
 #include "pixels/pix_store.h"
 #include "pixels/source_raster.h"
+#include "pixels/tests/memory_test_store.h"
 #include "platform/message_host.h"
 #include "resources/string_table.h"
 
@@ -79,6 +80,19 @@ public:
 };
 using STROKE_CLONE_OP = DRAGGED_STROKE_OP<CLONE_OP>;
 using STROKE_REVEAL_OP = DRAGGED_STROKE_OP<REVEAL_OP>;
+
+// A clone stroke reading a store that refuses its pages once told to, so
+// that its paint fails part way.
+class UNREADABLE_SOURCE_CLONE_OP : public STROKE_CLONE_OP {
+public:
+    UNREADABLE_SOURCE_CLONE_OP(uint32_t w, uint32_t h)
+    {
+        source.createWithBackground(w, h, OTYPE_RGBA, 72.0f, nullptr, 16, 16, 1, 0);
+        source.commit();
+    }
+    void getSrcPixStore(PIX_STORE **store) override { *store = &source; }
+    MEMORY_TEST_STORE source;
+};
 
 class BrushSourceOps : public PictureEffectTest {
 protected:
@@ -344,6 +358,36 @@ TEST_F(BrushSourceOps, AStrokeBeginningOnTheMarkerLeavesTheMarkerOutOfThePixels)
         EXPECT_EQ(strokePixelAt(rendered, c.x + 2, c.y + 2), before);
         layer->forgetShape(session->viewCrossHair());
     }
+}
+
+// A stroke that begins on the marker and fails while painting still puts
+// the marker back: the source stays defined and shown.
+TEST_F(BrushSourceOps, AFailedStrokeOnTheMarkerPutsTheMarkerBack)
+{
+    BRED *editor = nullptr;
+    PICTURE *picture = patternPicture("failing.tsy", 96, 64, &editor);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    RBAND_REND_LAYER *layer = picture->viewRbandLayer();
+    host.picture = picture;
+    session->setCurrentBred(editor);
+    defineClone(LONG_POINT(10, 10), picture, editor);
+    UNREADABLE_SOURCE_CLONE_OP op(96, 64);
+    prepareStroke(op);
+    press(op, editor, 12, 12);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(op.isOnMarker());
+    drag(op, 18, 18);
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    // The paint at the end of the stroke fails reading its source.
+    op.source.failPageOpAfter = 0;
+    op._perform();
+    ASSERT_TRUE(errorPending());
+    // Back in the source's rubber band, where the stroke had moved it.
+    EXPECT_TRUE(layer->isInOrdinal(session->viewCrossHair(), SOURCE_MARK_ORDINAL));
+    EXPECT_EQ(markerCentre(), LONG_POINT(16, 16));
+    resetErrorState();
+    op.source.failPageOpAfter = -1;
+    layer->forgetShape(session->viewCrossHair());
 }
 
 TEST_F(BrushSourceOps, WithoutASourceNoStrokeStarts)

@@ -189,6 +189,36 @@ TEST_F(SpreadEngine, PointShearTakesOneAxis)
     }
 }
 
+// A point spread's points follow a bilinear envelope as an outline's knots
+// do; a mapping the outline cannot take leaves the points where they were.
+TEST_F(SpreadEngine, PointBilinearMovesThePointsAsAnOutline)
+{
+    const FLOAT_POINT square[4] = {FLOAT_POINT(0, 0), FLOAT_POINT(10, 0), FLOAT_POINT(10, 10), FLOAT_POINT(0, 10)};
+    const struct {
+        const char *name;
+        LONG_POINT b, d;
+        bool refused;
+        FLOAT_POINT after[4];
+    } cases[] = {
+        {"vertical envelope", LONG_POINT(10, 5), LONG_POINT(10, 20), false,
+         {FLOAT_POINT(0, 0), FLOAT_POINT(10, 5), FLOAT_POINT(10, 21), FLOAT_POINT(0, 11)}},
+        {"a rectangle fits neither mapping", LONG_POINT(10, 0), LONG_POINT(10, 10), true,
+         {square[0], square[1], square[2], square[3]}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        POINT_SPREAD spread(SPREAD_COLOR_SOURCE, POINT_SPREAD::newArgs());
+        spread.setPoints(square, 4);
+        spread.bilinear(LONG_POINT(0, 0), c.b, LONG_POINT(0, 10), c.d);
+        EXPECT_EQ(errorPending(), c.refused);
+        resetErrorState();
+        for (int32_t j = 0; j < 4; ++j) {
+            EXPECT_NEAR(spread.viewPoint(j).x, c.after[j].x, 0.01f) << j;
+            EXPECT_NEAR(spread.viewPoint(j).y, c.after[j].y, 0.01f) << j;
+        }
+    }
+}
+
 // Opacity on a run's alpha: alpha x v x 0.003921569, truncated.
 TEST_F(SpreadEngine, OpacityScalesTheAlphaOfRuns)
 {

@@ -140,6 +140,8 @@ static void scriptedEntry(int16_t selector, void *block, intptr_t *data, int16_t
         log->filterRect = record->filterRect;
         log->planes = record->planes;
         log->imageMode = record->imageMode;
+        memcpy(log->backColor, record->backColor, 4);
+        memcpy(log->foreColor, record->foreColor, 4);
         break;
     case LW_FILTER_START:
         if (*result != 0)

@@ -38,6 +38,7 @@ typedef struct TEST_FILTER_LOG {
     LW_RECT filterRect;
     int16_t planes;
     int16_t imageMode;
+    uint8_t backColor[4], foreColor[4];
 } TEST_FILTER_LOG;
 
 typedef struct TEST_EXPORT_SCRIPT {
