@@ -89,9 +89,23 @@ public:
     BOOL OnIdle(long count) override
     {
         idleCalls.push_back(count);
-        return count < 2;
+        if (count < 2)
+            return TRUE;
+        if (idleDone != nullptr)
+            idleDone->quit();
+        return FALSE;
+    }
+    // Runs the event loop until idle work ends (or 10 s pass).
+    void runUntilIdleEnds()
+    {
+        QEventLoop loop;
+        idleDone = &loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        idleDone = nullptr;
     }
     std::vector<long> idleCalls;
+    QEventLoop *idleDone = nullptr;
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(ProbeApp, CWinApp)
@@ -220,7 +234,7 @@ TEST_F(AfxFixture, PostArrivesAfterTheHandlerReturnsAndSendBefore)
 
 TEST_F(AfxFixture, OnIdleCountsUpAndRestartsAfterInputOnly)
 {
-    runLoop(50);
+    app.runUntilIdleEnds();
     EXPECT_EQ(app.idleCalls, (std::vector<long>{0, 1, 2}));
 
     app.idleCalls.clear();
@@ -230,7 +244,7 @@ TEST_F(AfxFixture, OnIdleCountsUpAndRestartsAfterInputOnly)
     EXPECT_TRUE(app.idleCalls.empty());
 
     QTest::keyClick(view->Peer()->client(), Qt::Key_A);
-    runLoop(50);
+    app.runUntilIdleEnds();
     EXPECT_EQ(app.idleCalls, (std::vector<long>{0, 1, 2}));
 }
 
