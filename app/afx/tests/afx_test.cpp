@@ -1,4 +1,5 @@
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_scroll_view.h"
 #include "app/afx/afx_wnd.h"
 #include "app/afx/qt/peer.h"
 #include "app/res/resource_ids.h"
@@ -332,6 +333,42 @@ TEST(AfxDC, TextIsMeasuredAndBrokenBetweenWords)
     CRect box{0, 0, 200, 200};
     dc.DrawText(text, &box, DT_WORDBREAK);
     EXPECT_NE(std::vector<uint32_t>(dib.Bits(), dib.Bits() + 200 * 200), blank);
+}
+
+} // namespace
+
+namespace {
+
+// Draws one red pixel at document point (300, 300).
+class DotView : public CScrollView {
+    DECLARE_DYNCREATE(DotView)
+public:
+    void OnDraw(CDC *pDC) override { pDC->SetPixel(300, 300, RGB(255, 0, 0)); }
+};
+IMPLEMENT_DYNCREATE(DotView, CScrollView)
+
+TEST(AfxScrollView, DrawsInDocumentCoordinatesShiftedByTheScrollPosition)
+{
+    auto *frame = new CFrameWnd;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    auto *view = static_cast<DotView *>(frame->CreateView(RUNTIME_CLASS(DotView), nullptr));
+    frame->SetWindowSize(400, 400);
+    frame->ShowWindow(SW_SHOW);
+    view->SetScrollSizes(MM_TEXT, CSize{2000, 3000});
+    QApplication::processEvents();
+    EXPECT_TRUE(view->GetStyle() & WS_VSCROLL);
+    EXPECT_TRUE(view->GetStyle() & WS_HSCROLL);
+
+    view->ScrollToPosition(CPoint{250, 260});
+    EXPECT_EQ(view->GetScrollPosition(), (CPoint{250, 260}));
+    QImage grab = view->Peer()->client()->grab().toImage();
+    EXPECT_EQ(grab.pixel(50, 40), qRgb(255, 0, 0));
+
+    view->SendMessage(WM_VSCROLL, SB_PAGEDOWN);  // a page: a tenth of 3000
+    EXPECT_EQ(view->GetScrollPosition().y, 560);
+    view->SendMessage(WM_VSCROLL, SB_TOP);
+    EXPECT_EQ(view->GetScrollPosition().y, 0);
+    delete frame->Peer()->widget.data();
 }
 
 } // namespace
