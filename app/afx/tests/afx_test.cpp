@@ -372,3 +372,47 @@ TEST(AfxScrollView, DrawsInDocumentCoordinatesShiftedByTheScrollPosition)
 }
 
 } // namespace
+
+namespace {
+
+// Counts its timer's ticks and stops it at the third.
+class TickWnd : public CWnd {
+public:
+    void OnTimer(UINT_PTR id)
+    {
+        ticks.push_back(id);
+        if (ticks.size() == 3) {
+            KillTimer(id);
+            if (done != nullptr)
+                done->quit();
+        }
+    }
+    std::vector<UINT_PTR> ticks;
+    QEventLoop *done = nullptr;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(TickWnd, CWnd)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST(AfxWnd, TimersArriveByTheirIdsUntilKilledAndCaptureIsOneWindows)
+{
+    TickWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, CRect{0, 0, 50, 50}, 0));
+    EXPECT_EQ(wnd.SetTimer(42, 1), UINT_PTR(42));
+    QEventLoop loop;
+    wnd.done = &loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    runLoop(20);  // killed: no more ticks
+    EXPECT_EQ(wnd.ticks, (std::vector<UINT_PTR>{42, 42, 42}));
+    EXPECT_FALSE(wnd.KillTimer(42));
+
+    wnd.SetCapture();
+    EXPECT_EQ(CWnd::GetCapture(), &wnd);
+    CWnd::ReleaseCapture();
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_GT(CWnd::GetDoubleClickTime(), 0u);
+}
+
+} // namespace
