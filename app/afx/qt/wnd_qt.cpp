@@ -5,6 +5,7 @@
 #include "app/afx/afx_wnd.h"
 #include "app/afx/qt/peer.h"
 #include "app/res/menu_tables.h"
+#include "resources/string_table.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -738,6 +739,9 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, CWnd *pParent)
             } else if (parent != nullptr) {
                 QAction *action = parent->addAction(text.section('\t', 0, 0));
                 action->setData(item.id);
+                // The command's prompt, up to its tip, is what the status
+                // bar shows for the item.
+                action->setStatusTip(QString::fromUtf8(loadString(int32_t(item.id))).section('\n', 0, 0));
                 UINT id = item.id;
                 QObject::connect(action, &QAction::triggered, main, [this, id]() { SendMessage(WM_COMMAND, id); });
             }

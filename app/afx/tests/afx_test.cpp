@@ -198,6 +198,13 @@ TEST_F(AfxFixture, UpdateHandlersEnableAndCheckAndNoHandlerDisables)
     nobody.DoUpdate(frame, TRUE);
     EXPECT_FALSE(nobody.enabled);
 
+    // Menu items show their command's prompt from the string table.
+    for (QAction *action : frameWidget()->findChildren<QAction *>()) {
+        if (action->data().toUInt() == ID_FILE_NEW) {
+            EXPECT_EQ(action->statusTip(), "Create a new document");
+        }
+    }
+
     // The menu's items are brought up to date the same way.
     frame->UpdateMenuItems(IDR_MAINFRAME);
     for (QAction *action : frameWidget()->findChildren<QAction *>()) {
