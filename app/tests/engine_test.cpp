@@ -22,7 +22,7 @@ RUN runEngine(const std::string &arguments, const std::string &script)
     std::string root = ::mkdtemp(pattern.data()) != nullptr ? pattern + "/" : ::testing::TempDir();
     std::string log = root + "log";
     std::string command = "env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME='" + root + "config' XDG_DATA_HOME='" +
-                          root + "data' LW_SCRIPT_LOG='" + log + "' LW_SCRIPTED_INPUT='" + script + "' " +
+                          root + "data' XDG_RUNTIME_DIR='" + root + "runtime' XDG_CACHE_HOME='" + root + "cache' LW_SCRIPT_LOG='" + log + "' LW_SCRIPTED_INPUT='" + script + "' " +
                           LW_ENGINE_PROGRAM + " " + arguments + " 2>/dev/null";
     int raw = std::system(command.c_str());
     RUN run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ""};

@@ -15,6 +15,9 @@ int main(int argc, char **argv)
     std::string root = ::mkdtemp(pattern.data()) != nullptr ? pattern + "/" : ::testing::TempDir();
     ::setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root + "cache").c_str(), 1);
+    // Qt keeps its runtime folder there too, not in the temporary folder.
+    ::setenv("XDG_RUNTIME_DIR", (root + "runtime").c_str(), 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     int status = RUN_ALL_TESTS();
