@@ -124,6 +124,14 @@ const STRING_ENTRY stringTable[] = {
     {5320, "Plug-&ins"},
     {6120, "Import Animation"},
     {10006, "Suspend/Update"},
+    // The application's command prompts (status bar text, then the tip
+    // after the line break), by command number.
+    {57600, "Create a new document\nNew"},
+    {57601, "Open an existing document\nOpen"},
+    {57602, "Close the active document\nClose"},
+    {57650, "Arrange windows so they overlap\nCascade Windows"},
+    {57651, "Arrange windows as non-overlapping tiles\nTile Windows"},
+    {57665, "Quit the application\nExit"},
 };
 
 } // namespace

@@ -36,6 +36,9 @@ packages=(
   libfontconfig-dev # font choice for the glyph outlines
   fonts-dejavu-core # tests only: DejaVu Sans, the fixed test font
   ghostscript       # tests only: draws our EPS files
+  qt6-base-dev      # the application's widgets (app/)
+  dbus              # tests only: the automation tests' own bus
+  libglib2.0-bin    # tests only: gdbus calls the automation object
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,85 @@
+// Documents, templates and the document manager: plain objects; the
+// template makes the child frame and the view of a new document.
+#include "app/afx/afx_wnd.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
+IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
+
+CDocument::CDocument() = default;
+CDocument::~CDocument() = default;
+
+BOOL CDocument::OnNewDocument() { return TRUE; }
+
+void CDocument::AddView(CView *pView)
+{
+    m_views.push_back(pView);
+    pView->m_pDocument = this;
+}
+
+void CDocument::RemoveView(CView *pView)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), pView), m_views.end());
+}
+
+void CDocument::UpdateAllViews(CView *pSender)
+{
+    for (CView *view : m_views)
+        if (view != pSender)
+            view->OnUpdate(pSender);
+}
+
+CDocTemplate::CDocTemplate(UINT nIDResource, const CRuntimeClass *docClass, const CRuntimeClass *frameClass,
+                           const CRuntimeClass *viewClass)
+    : m_nIDResource(nIDResource), m_docClass(docClass), m_frameClass(frameClass), m_viewClass(viewClass)
+{
+}
+
+CDocTemplate::~CDocTemplate()
+{
+    for (CDocument *doc : m_docs)
+        doc->m_pDocTemplate = nullptr;
+}
+
+void CDocTemplate::RemoveDocument(CDocument *pDoc)
+{
+    m_docs.erase(std::remove(m_docs.begin(), m_docs.end(), pDoc), m_docs.end());
+}
+
+CDocument *CDocTemplate::OpenDocumentFile(const char *)
+{
+    CWinApp *app = AfxGetApp();
+    if (app == nullptr || app->m_pMainWnd == nullptr || !app->m_pMainWnd->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
+        return nullptr;
+    CObject *docObject = m_docClass->CreateObject();
+    CObject *frameObject = m_frameClass->CreateObject();
+    if (docObject == nullptr || frameObject == nullptr || !docObject->IsKindOf(RUNTIME_CLASS(CDocument)) ||
+        !frameObject->IsKindOf(RUNTIME_CLASS(CMDIChildWnd))) {
+        delete docObject;
+        delete frameObject;
+        return nullptr;
+    }
+    auto *doc = static_cast<CDocument *>(docObject);
+    auto *frame = static_cast<CMDIChildWnd *>(frameObject);
+    doc->m_pDocTemplate = this;
+    m_docs.push_back(doc);
+    frame->CreateChild(static_cast<CMDIFrameWnd *>(app->m_pMainWnd));
+    CView *view = frame->CreateView(m_viewClass, doc);
+    if (view == nullptr || !doc->OnNewDocument()) {
+        frame->DestroyWindow();
+        return nullptr;
+    }
+    doc->SetTitle(("Untitled" + std::to_string(m_docs.size())).c_str());
+    frame->SetWindowText(doc->GetTitle().c_str());
+    view->OnInitialUpdate();
+    frame->ShowWindow(SW_SHOW);
+    return doc;
+}
+
+CDocManager::~CDocManager() = default;
+
+CDocument *CDocManager::OnFileNew()
+{
+    return m_templates.empty() ? nullptr : m_templates.front()->OpenDocumentFile(nullptr);
+}

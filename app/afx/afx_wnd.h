@@ -1,0 +1,298 @@
+// Windows, frames, documents, views and the application object of the
+// class-library stand-in.  Each window has a peer widget (app/afx/qt/); the
+// classes here are free of Qt, so the layers above never include it.
+//
+// Commands route as the class library routes them: the active view, its
+// document, the child frame, the MDI frame, the application; the first
+// handler found runs and nothing after it.
+#pragma once
+
+#include "app/afx/afx_core.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDC;
+class CDocument;
+class CView;
+class CFrameWnd;
+class CMDIChildWnd;
+class CDocTemplate;
+struct WND_PEER;
+
+enum : DWORD { WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_BORDER = 0x00800000 };
+enum : int { SB_HORZ = 0, SB_VERT = 1, SB_BOTH = 3 };
+enum : UINT {
+    SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8,
+};
+enum : UINT { SIF_RANGE = 1, SIF_PAGE = 2, SIF_POS = 4, SIF_ALL = 7 };
+enum : int { SW_HIDE = 0, SW_SHOW = 5 };
+enum : int { SM_CXVSCROLL = 2, SM_CYHSCROLL = 3 };
+constexpr UINT WHEEL_PAGESCROLL = 0xFFFFFFFF;
+
+struct SCROLLINFO {
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
+
+class CWnd : public CCmdTarget {
+    DECLARE_DYNAMIC(CWnd)
+public:
+    CWnd();
+    ~CWnd() override;
+
+    // Makes the peer as a child of the parent (or a top-level window).
+    BOOL Create(CWnd *pParent, const CRect &rect, DWORD dwStyle);
+    BOOL DestroyWindow();
+    BOOL IsWindow() const { return m_peer != nullptr; }
+    WND_PEER *Peer() const { return m_peer; }
+
+    // SendMessage calls the window procedure now; PostMessage queues the
+    // message on the event loop, to run after the current handler returns.
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult);
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Key translation before dispatch (accelerators); TRUE when consumed.
+    virtual BOOL PreTranslateKey(UINT key, UINT modifiers);
+
+    CWnd *GetParent() const { return m_pParent; }
+    CFrameWnd *GetParentFrame() const;
+    void ShowWindow(int nCmdShow);
+    BOOL IsWindowVisible() const;
+    void GetClientRect(CRect *rect) const;
+    void GetWindowRect(CRect *rect) const;
+    void MoveWindow(const CRect &rect);
+    // The outer size only (no move, no activation).
+    void SetWindowSize(int cx, int cy);
+    void Invalidate(BOOL bErase = TRUE);
+    void UpdateWindow();
+    void ScrollWindow(int dx, int dy);
+    void SetWindowText(const char *text);
+    std::string GetWindowText() const;
+    void SetFocus();
+    BOOL HasFocus() const;
+
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse);
+    BOOL KillTimer(UINT_PTR id);
+    void SetCapture();
+    static void ReleaseCapture();
+    static CWnd *GetCapture();
+    static UINT GetDoubleClickTime();
+    // SM_CXVSCROLL, SM_CYHSCROLL: the width of a vertical and the height of
+    // a horizontal scroll bar.
+    static int GetSystemMetrics(int index);
+    // Lines a wheel notch scrolls; WHEEL_PAGESCROLL for a page.  Qt's
+    // setting has no page a notch, so setting it is kept here.
+    static UINT GetWheelScrollLines();
+    static void SetWheelScrollLines(UINT lines);
+
+    DWORD GetStyle() const { return m_style; }
+    void ModifyStyle(DWORD remove, DWORD add);
+
+    // Scroll bars as the class library keeps them: range nMin..nMax, a
+    // page, and a position up to nMax - nPage + 1.
+    BOOL SetScrollInfo(int nBar, const SCROLLINFO &info, BOOL bRedraw = TRUE);
+    BOOL GetScrollInfo(int nBar, SCROLLINFO *info, UINT mask = SIF_ALL) const;
+    int GetScrollPos(int nBar) const;
+    int SetScrollPos(int nBar, int pos, BOOL bRedraw = TRUE);
+    void SetScrollRange(int nBar, int minPos, int maxPos, BOOL bRedraw = TRUE);
+    int GetScrollLimit(int nBar) const;
+    void ShowScrollBar(int nBar, BOOL bShow = TRUE);
+    void EnableScrollBarCtrl(int nBar, BOOL bEnable = TRUE);
+    BOOL IsScrollBarEnabled(int nBar) const;
+
+    // Painting: the peer hands a device context over the client area.
+    virtual void OnPaintDC(CDC *pDC);
+    // The window's widget is going away; frames and views delete themselves.
+    virtual void PostNcDestroy();
+    void PeerDestroyed();
+
+    // The peer widget made for this window (a plain widget here).
+    virtual WND_PEER *CreatePeer(CWnd *pParent);
+
+protected:
+    WND_PEER *m_peer = nullptr;
+    CWnd *m_pParent = nullptr;
+    DWORD m_style = 0;
+    SCROLLINFO m_bars[2];
+    bool m_barShown[2] = {false, false};
+    bool m_barEnabled[2] = {true, true};
+};
+
+class CView;
+
+class CDocument : public CCmdTarget {
+    DECLARE_DYNAMIC(CDocument)
+public:
+    CDocument();
+    ~CDocument() override;
+    virtual BOOL OnNewDocument();
+    void AddView(CView *pView);
+    void RemoveView(CView *pView);
+    const std::vector<CView *> &Views() const { return m_views; }
+    void SetTitle(const char *title) { m_strTitle = title; }
+    const std::string &GetTitle() const { return m_strTitle; }
+    CDocTemplate *GetDocTemplate() const { return m_pDocTemplate; }
+    void UpdateAllViews(CView *pSender);
+    CDocTemplate *m_pDocTemplate = nullptr;
+    BOOL m_bAutoDelete = TRUE;
+
+protected:
+    std::vector<CView *> m_views;
+    std::string m_strTitle;
+};
+
+class CView : public CWnd {
+    DECLARE_DYNAMIC(CView)
+public:
+    ~CView() override;
+    CDocument *GetDocument() const { return m_pDocument; }
+    // The view first, then its document.
+    BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo) override;
+    virtual void OnDraw(CDC *pDC) = 0;
+    virtual void OnPrepareDC(CDC *pDC);
+    virtual void OnInitialUpdate() { OnUpdate(nullptr); }
+    virtual void OnUpdate(CView *) { Invalidate(); }
+    void OnPaintDC(CDC *pDC) override;
+    void PostNcDestroy() override;
+    WND_PEER *CreatePeer(CWnd *pParent) override;
+    CDocument *m_pDocument = nullptr;
+};
+
+class CFrameWnd : public CWnd {
+    DECLARE_DYNAMIC(CFrameWnd)
+public:
+    // A top-level frame with the menu and accelerators of the resource.
+    BOOL LoadFrame(UINT nIDResource, CWnd *pParent = nullptr);
+    // The active view first, then the frame, then the application.
+    BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo) override;
+    BOOL PreTranslateKey(UINT key, UINT modifiers) override;
+    virtual CFrameWnd *GetActiveFrame() { return this; }
+    CView *GetActiveView() const { return m_pViewActive; }
+    void SetActiveView(CView *pView) { m_pViewActive = pView; }
+    CDocument *GetActiveDocument() const;
+    // Brings the menu's items up to date through the routing (before a
+    // popup shows).
+    void UpdateMenuItems(UINT nIDResource);
+    // Creates the view of the class in this frame, attached to the document.
+    CView *CreateView(const CRuntimeClass *viewClass, CDocument *pDoc);
+    void PostNcDestroy() override;
+    WND_PEER *CreatePeer(CWnd *pParent) override;
+    UINT m_nIDResource = 0;
+
+protected:
+    CView *m_pViewActive = nullptr;
+};
+
+class CMDIFrameWnd : public CFrameWnd {
+    DECLARE_DYNAMIC(CMDIFrameWnd)
+public:
+    // The active child frame first, then as a frame.
+    BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo) override;
+    CFrameWnd *GetActiveFrame() override;
+    CMDIChildWnd *MDIGetActive() const;
+    std::vector<CMDIChildWnd *> MDIChildren() const;
+    WND_PEER *CreatePeer(CWnd *pParent) override;
+};
+
+class CMDIChildWnd : public CFrameWnd {
+    DECLARE_DYNCREATE(CMDIChildWnd)
+public:
+    BOOL CreateChild(CMDIFrameWnd *pFrame);
+    // The view, its document and this frame; the MDI frame and the
+    // application come after, through the MDI frame.
+    BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo) override;
+    CMDIFrameWnd *GetMDIFrame() const { return m_pMDIFrame; }
+    WND_PEER *CreatePeer(CWnd *pParent) override;
+
+protected:
+    CMDIFrameWnd *m_pMDIFrame = nullptr;
+};
+
+// Documents of one kind: their document, frame and view classes.
+class CDocTemplate : public CCmdTarget {
+    DECLARE_DYNAMIC(CDocTemplate)
+public:
+    CDocTemplate(UINT nIDResource, const CRuntimeClass *docClass, const CRuntimeClass *frameClass,
+                 const CRuntimeClass *viewClass);
+    ~CDocTemplate() override;
+    // A new empty document in a new child frame of the main frame.
+    virtual CDocument *OpenDocumentFile(const char *path);
+    void RemoveDocument(CDocument *pDoc);
+    const std::vector<CDocument *> &Documents() const { return m_docs; }
+
+protected:
+    UINT m_nIDResource;
+    const CRuntimeClass *m_docClass;
+    const CRuntimeClass *m_frameClass;
+    const CRuntimeClass *m_viewClass;
+    std::vector<CDocument *> m_docs;
+};
+
+class CDocManager {
+public:
+    ~CDocManager();
+    void AddDocTemplate(CDocTemplate *pTemplate) { m_templates.emplace_back(pTemplate); }
+    // File New with one template: that template's new document.
+    CDocument *OnFileNew();
+    const std::vector<std::unique_ptr<CDocTemplate>> &Templates() const { return m_templates; }
+
+private:
+    std::vector<std::unique_ptr<CDocTemplate>> m_templates;
+};
+
+class CWinApp : public CCmdTarget {
+    DECLARE_DYNAMIC(CWinApp)
+public:
+    // Needs the Qt application to exist (see app/afx/qt/app_host.h).
+    CWinApp();
+    ~CWinApp() override;
+
+    virtual BOOL InitInstance() { return TRUE; }
+    virtual int ExitInstance() { return 0; }
+    // Runs the event loop until the application quits; its exit status.
+    int Run();
+    // Idle work: called with 0, 1, ... while it returns non-zero, whenever
+    // the event loop is about to wait; input and commands start it over at
+    // 0, paint and timers do not.
+    virtual BOOL OnIdle(long lCount);
+    // Input or a command arrived: idle work starts over at 0.
+    void ResetIdle();
+
+    // The profile: sections and values of the settings file.
+    int GetProfileInt(const char *section, const char *entry, int fallback);
+    BOOL WriteProfileInt(const char *section, const char *entry, int value);
+    std::string GetProfileString(const char *section, const char *entry, const char *fallback = "");
+    BOOL WriteProfileString(const char *section, const char *entry, const char *value);
+    // Recent files, newest first, at most four, kept in [Recent File List].
+    void AddToRecentFileList(const char *path);
+    std::vector<std::string> RecentFiles();
+
+    void OnFileNew();
+    void OnAppExit();
+    CDocManager &DocManager() { return m_docManager; }
+    void AddDocTemplate(CDocTemplate *pTemplate) { m_docManager.AddDocTemplate(pTemplate); }
+
+    CWnd *m_pMainWnd = nullptr;
+    long m_idleCount = 0;
+    bool m_idleActive = true;
+
+    struct IMPL;
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::unique_ptr<IMPL> m_impl;
+    CDocManager m_docManager;
+};
+
+CWinApp *AfxGetApp();

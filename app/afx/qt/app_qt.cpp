@@ -1,0 +1,170 @@
+// The application object on the Qt loop: idle work from a zero timer armed
+// when the loop is about to wait, key translation before dispatch, and the
+// profile in the settings file.
+#include "app/afx/afx_wnd.h"
+#include "app/afx/qt/peer.h"
+#include "app/res/resource_ids.h"
+#include "platform/settings_file.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+
+CWinApp *theApp = nullptr;
+
+// Sees every event first: input starts idle work over, keys go through
+// the accelerators of the window they are for.
+class APP_EVENT_FILTER : public QObject {
+public:
+    explicit APP_EVENT_FILTER(CWinApp *app) : app(app) {}
+    bool eventFilter(QObject *object, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress: {
+            app->ResetIdle();
+            auto *widget = qobject_cast<QWidget *>(object);
+            if (widget == nullptr)
+                break;
+            auto *key = static_cast<QKeyEvent *>(e);
+            for (QWidget *w = widget; w != nullptr; w = w->parentWidget())
+                if (CWnd *window = windowOfWidget(w); window != nullptr && window->PreTranslateKey(
+                        virtualKeyOf(key->key()), keyFlagsOf(key->modifiers(), Qt::NoButton)))
+                    return true;
+            break;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            app->ResetIdle();
+            break;
+        default:
+            if (e->type() == POSTED_MESSAGE_EVENT::type())
+                app->ResetIdle();
+            break;
+        }
+        return false;
+    }
+
+private:
+    CWinApp *app;
+};
+
+} // namespace
+
+struct CWinApp::IMPL {
+    QTimer idleTimer;
+    APP_EVENT_FILTER filter;
+    QMetaObject::Connection aboutToBlock;
+    explicit IMPL(CWinApp *app) : filter(app) {}
+};
+
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+    ON_COMMAND(ID_FILE_NEW, OnFileNew)
+    ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
+
+CWinApp *AfxGetApp() { return theApp; }
+
+CWinApp::CWinApp() : m_impl(std::make_unique<IMPL>(this))
+{
+    theApp = this;
+    m_impl->idleTimer.setSingleShot(true);
+    m_impl->idleTimer.setInterval(0);
+    QObject::connect(&m_impl->idleTimer, &QTimer::timeout, [this]() {
+        if (!OnIdle(m_idleCount++))
+            m_idleActive = false;
+    });
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(); dispatcher != nullptr)
+        m_impl->aboutToBlock = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this]() {
+            if (m_idleActive && !m_impl->idleTimer.isActive())
+                m_impl->idleTimer.start();
+        });
+    qApp->installEventFilter(&m_impl->filter);
+}
+
+CWinApp::~CWinApp()
+{
+    QObject::disconnect(m_impl->aboutToBlock);
+    qApp->removeEventFilter(&m_impl->filter);
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+BOOL CWinApp::OnIdle(long) { return FALSE; }
+
+void CWinApp::ResetIdle()
+{
+    m_idleCount = 0;
+    m_idleActive = true;
+}
+
+int CWinApp::Run()
+{
+    int status = QApplication::exec();
+    int exitStatus = ExitInstance();
+    return status != 0 ? status : exitStatus;
+}
+
+void CWinApp::OnFileNew() { m_docManager.OnFileNew(); }
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd != nullptr)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+    else
+        QCoreApplication::exit(0);
+}
+
+int CWinApp::GetProfileInt(const char *section, const char *entry, int fallback)
+{
+    return SETTINGS_FILE(SETTINGS_FILE::defaultPath()).readInt(section, entry, fallback);
+}
+
+BOOL CWinApp::WriteProfileInt(const char *section, const char *entry, int value)
+{
+    SETTINGS_FILE settings(SETTINGS_FILE::defaultPath());
+    settings.writeInt(section, entry, value);
+    return settings.save();
+}
+
+std::string CWinApp::GetProfileString(const char *section, const char *entry, const char *fallback)
+{
+    return SETTINGS_FILE(SETTINGS_FILE::defaultPath()).readString(section, entry, fallback);
+}
+
+BOOL CWinApp::WriteProfileString(const char *section, const char *entry, const char *value)
+{
+    SETTINGS_FILE settings(SETTINGS_FILE::defaultPath());
+    return settings.writeString(section, entry, value) && settings.save();
+}
+
+void CWinApp::AddToRecentFileList(const char *path)
+{
+    std::vector<std::string> files = RecentFiles();
+    std::erase(files, std::string(path));
+    files.insert(files.begin(), path);
+    files.resize(std::min<std::size_t>(files.size(), 4));
+    SETTINGS_FILE settings(SETTINGS_FILE::defaultPath());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        settings.writeString("Recent File List", ("File" + std::to_string(i + 1)).c_str(), files[i]);
+    settings.save();
+}
+
+std::vector<std::string> CWinApp::RecentFiles()
+{
+    SETTINGS_FILE settings(SETTINGS_FILE::defaultPath());
+    std::vector<std::string> files;
+    for (int i = 1; i <= 4; ++i) {
+        std::string file = settings.readString("Recent File List", ("File" + std::to_string(i)).c_str(), "");
+        if (!file.empty())
+            files.push_back(file);
+    }
+    return files;
+}

@@ -1,0 +1,880 @@
+// Windows on Qt widgets: the peer widgets, the message pump between them
+// and the CWnd classes, frames on QMainWindow and QMdiArea, views on
+// QAbstractScrollArea.
+#include "app/afx/afx_dc.h"
+#include "app/afx/afx_wnd.h"
+#include "app/afx/qt/peer.h"
+#include "app/res/menu_tables.h"
+#include "resources/string_table.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimerEvent>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct PEER_BASE {
+    CWnd *owner = nullptr;
+    std::map<int, UINT_PTR> timers;  // Qt's timer id -> the window's
+};
+
+LPARAM packPoint(int x, int y) { return LPARAM((uint32_t(uint16_t(x))) | (uint32_t(uint16_t(y)) << 16)); }
+
+CWnd *captureWindow = nullptr;
+
+template <class BASE>
+class PEER_WIDGET : public BASE, public PEER_BASE {
+public:
+    explicit PEER_WIDGET(CWnd *window, QWidget *parent = nullptr) : BASE(parent) { owner = window; }
+    ~PEER_WIDGET() override
+    {
+        if (owner != nullptr) {
+            CWnd *window = owner;
+            owner = nullptr;
+            window->PeerDestroyed();
+        }
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (owner != nullptr && e->type() == POSTED_MESSAGE_EVENT::type()) {
+            auto *posted = static_cast<POSTED_MESSAGE_EVENT *>(e);
+            owner->SendMessage(posted->message, posted->wParam, posted->lParam);
+            return true;
+        }
+        if (owner != nullptr && e->type() == QEvent::Timer) {
+            auto it = timers.find(static_cast<QTimerEvent *>(e)->timerId());
+            if (it != timers.end()) {
+                owner->SendMessage(WM_TIMER, it->second, 0);
+                return true;
+            }
+        }
+        return BASE::event(e);
+    }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        BASE::resizeEvent(e);
+        if (owner != nullptr) {
+            CRect client;
+            owner->GetClientRect(&client);
+            owner->SendMessage(WM_SIZE, 0, packPoint(client.Width(), client.Height()));
+        }
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (owner != nullptr && owner->SendMessage(WM_KEYDOWN, virtualKeyOf(e->key()), 1) == 0)
+            return;
+        BASE::keyPressEvent(e);
+    }
+};
+
+void paintWindow(CWnd *window, QWidget *surface)
+{
+    CDIBSection image(surface->width(), surface->height());
+    {
+        CDC dc(image);
+        window->OnPaintDC(&dc);
+    }
+    QPainter painter(surface);
+    painter.drawImage(0, 0, QImage(reinterpret_cast<const uchar *>(image.Bits()), image.Width(),
+                                   image.Height(), QImage::Format_RGB32));
+}
+
+class PLAIN_WIDGET : public PEER_WIDGET<QWidget> {
+public:
+    using PEER_WIDGET::PEER_WIDGET;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (owner != nullptr)
+            paintWindow(owner, this);
+    }
+};
+
+class VIEW_WIDGET : public PEER_WIDGET<QAbstractScrollArea> {
+public:
+    explicit VIEW_WIDGET(CWnd *window) : PEER_WIDGET(window)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::StrongFocus);
+        connectBar(horizontalScrollBar(), WM_HSCROLL);
+        connectBar(verticalScrollBar(), WM_VSCROLL);
+    }
+
+protected:
+    // The bars only report: the window decides every move, as a window
+    // procedure does, so Qt's own step is taken back at once.
+    void connectBar(QScrollBar *bar, UINT message)
+    {
+        QObject::connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, message](int action) {
+            int wanted = bar->sliderPosition();
+            bar->setSliderPosition(bar->value());
+            UINT code = SB_ENDSCROLL;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+            case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+            case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+            case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+            case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+            case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+            case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+            default: return;
+            }
+            send(message, code, wanted, bar);
+        });
+        QObject::connect(bar, &QAbstractSlider::sliderReleased, this, [this, bar, message]() {
+            send(message, SB_THUMBPOSITION, bar->sliderPosition(), bar);
+            send(message, SB_ENDSCROLL, 0, bar);
+        });
+    }
+    void send(UINT message, UINT code, int position, QScrollBar *)
+    {
+        // Qt's positions are 32 bits: they go above the code whole.
+        if (owner != nullptr)
+            owner->SendMessage(message, WPARAM(code) | (WPARAM(uint32_t(position)) << 16), 0);
+    }
+    void scrollContentsBy(int, int) override {}
+    // The client area is the viewport: its size is what WM_SIZE reports.
+    void resizeEvent(QResizeEvent *e) override { QAbstractScrollArea::resizeEvent(e); }
+    bool viewportEvent(QEvent *e) override
+    {
+        if (owner == nullptr)
+            return QAbstractScrollArea::viewportEvent(e);
+        switch (e->type()) {
+        case QEvent::Resize:
+            owner->SendMessage(WM_SIZE, 0, packPoint(viewport()->width(), viewport()->height()));
+            return QAbstractScrollArea::viewportEvent(e);
+        case QEvent::Paint:
+            paintWindow(owner, viewport());
+            return true;
+        case QEvent::Wheel: {
+            auto *wheel = static_cast<QWheelEvent *>(e);
+            UINT flags = keyFlagsOf(wheel->modifiers(), wheel->buttons());
+            int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+            QPoint at = wheel->position().toPoint();
+            owner->SendMessage(WM_MOUSEWHEEL, WPARAM(flags) | (WPARAM(uint16_t(int16_t(delta))) << 16),
+                               packPoint(at.x(), at.y()));
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto *mouse = static_cast<QMouseEvent *>(e);
+            QPoint at = mouse->position().toPoint();
+            owner->SendMessage(e->type() == QEvent::MouseButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONDBLCLK,
+                               keyFlagsOf(mouse->modifiers(), mouse->buttons()), packPoint(at.x(), at.y()));
+            return true;
+        }
+        default:
+            return QAbstractScrollArea::viewportEvent(e);
+        }
+    }
+};
+
+class FRAME_WIDGET : public PEER_WIDGET<QMainWindow> {
+public:
+    using PEER_WIDGET::PEER_WIDGET;
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        e->ignore();
+        if (owner != nullptr)
+            owner->SendMessage(WM_CLOSE);
+    }
+};
+
+class CHILD_FRAME_WIDGET : public PEER_WIDGET<QMdiSubWindow> {
+public:
+    using PEER_WIDGET::PEER_WIDGET;
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        e->ignore();
+        if (owner != nullptr)
+            owner->SendMessage(WM_CLOSE);
+    }
+};
+
+QScrollBar *barOf(WND_PEER *peer, int nBar)
+{
+    if (peer == nullptr || peer->scrollArea == nullptr)
+        return nullptr;
+    return nBar == SB_HORZ ? peer->scrollArea->horizontalScrollBar() : peer->scrollArea->verticalScrollBar();
+}
+
+void updateMenu(CFrameWnd *frame, QMenu *menu)
+{
+    for (QAction *action : menu->actions()) {
+        UINT id = action->data().toUInt();
+        if (id == 0)
+            continue;
+        CCmdUI state;
+        state.m_nID = id;
+        state.DoUpdate(frame, TRUE);
+        action->setEnabled(state.enabled != FALSE);
+        action->setCheckable(state.checked != 0 || action->isCheckable());
+        action->setChecked(state.checked != 0);
+    }
+}
+
+} // namespace
+
+QEvent::Type POSTED_MESSAGE_EVENT::type()
+{
+    static const QEvent::Type registered = QEvent::Type(QEvent::registerEventType());
+    return registered;
+}
+
+QWidget *WND_PEER::client() const
+{
+    if (scrollArea != nullptr)
+        return scrollArea->viewport();
+    if (auto *main = qobject_cast<QMainWindow *>(widget.data()); main != nullptr && main->centralWidget() != nullptr)
+        return main->centralWidget();
+    if (subWindow != nullptr && subWindow->widget() != nullptr)
+        return subWindow->widget();
+    return widget;
+}
+
+CWnd *windowOfWidget(const QWidget *widget)
+{
+    auto *base = dynamic_cast<const PEER_BASE *>(widget);
+    return base != nullptr ? base->owner : nullptr;
+}
+
+UINT virtualKeyOf(int qtKey)
+{
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return UINT(qtKey);
+    switch (qtKey) {
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    default: return 0;
+    }
+}
+
+UINT keyFlagsOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    UINT flags = 0;
+    if (modifiers & Qt::ShiftModifier) flags |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier) flags |= MK_CONTROL;
+    if (buttons & Qt::LeftButton) flags |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) flags |= MK_RBUTTON;
+    return flags;
+}
+
+// ---- CWnd
+
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd()
+{
+    if (captureWindow == this)
+        captureWindow = nullptr;
+    if (m_peer != nullptr) {
+        std::unique_ptr<WND_PEER> peer(m_peer);
+        m_peer = nullptr;
+        if (auto *base = dynamic_cast<PEER_BASE *>(peer->widget.data()); base != nullptr)
+            base->owner = nullptr;
+        delete peer->widget.data();
+    }
+}
+
+void CWnd::PeerDestroyed()
+{
+    delete m_peer;
+    m_peer = nullptr;
+    if (captureWindow == this)
+        captureWindow = nullptr;
+    PostNcDestroy();
+}
+
+void CWnd::PostNcDestroy() {}
+
+WND_PEER *CWnd::CreatePeer(CWnd *pParent)
+{
+    auto *peer = new WND_PEER;
+    peer->widget = new PLAIN_WIDGET(this, pParent != nullptr && pParent->m_peer ? pParent->m_peer->client() : nullptr);
+    return peer;
+}
+
+BOOL CWnd::Create(CWnd *pParent, const CRect &rect, DWORD dwStyle)
+{
+    m_pParent = pParent;
+    m_style = dwStyle;
+    m_peer = CreatePeer(pParent);
+    if (m_peer == nullptr)
+        return FALSE;
+    if (rect.Width() > 0 && rect.Height() > 0)
+        m_peer->widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    if (m_style & WS_HSCROLL)
+        ShowScrollBar(SB_HORZ, TRUE);
+    if (m_style & WS_VSCROLL)
+        ShowScrollBar(SB_VERT, TRUE);
+    return TRUE;
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    if (m_peer == nullptr)
+        return FALSE;
+    QWidget *widget = m_peer->widget;
+    widget->hide();
+    widget->deleteLater();
+    return TRUE;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) { return WindowProc(message, wParam, lParam); }
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_peer == nullptr || m_peer->widget.isNull())
+        return FALSE;
+    QCoreApplication::postEvent(m_peer->widget, new POSTED_MESSAGE_EVENT(message, wParam, lParam));
+    return TRUE;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (!OnWndMsg(message, wParam, lParam, &result))
+        result = DefWindowProc(message, wParam, lParam);
+    return result;
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
+{
+    if (message == WM_COMMAND) {
+        if (!OnCommand(wParam, lParam))
+            return FALSE;
+        *pResult = 1;
+        return TRUE;
+    }
+    const AFX_MSGMAP_ENTRY *entry = FindEntry(message, 0, 0);
+    if (entry == nullptr)
+        return FALSE;
+    *pResult = CallEntry(entry, wParam, lParam);
+    if (message == WM_KEYDOWN)
+        *pResult = 0;
+    return TRUE;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
+{
+    if (CWinApp *app = AfxGetApp(); app != nullptr)
+        app->ResetIdle();
+    return OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr);
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_KEYDOWN)
+        return 1;  // not handled: the widget's own handling goes on
+    if (message == WM_CLOSE) {
+        // Closing the main window ends the application.
+        CWinApp *app = AfxGetApp();
+        bool main = app != nullptr && app->m_pMainWnd == this;
+        DestroyWindow();
+        if (main) {
+            app->m_pMainWnd = nullptr;
+            QCoreApplication::exit(0);
+        }
+    }
+    return 0;
+}
+
+BOOL CWnd::PreTranslateKey(UINT, UINT) { return FALSE; }
+
+CFrameWnd *CWnd::GetParentFrame() const
+{
+    for (CWnd *w = m_pParent; w != nullptr; w = w->m_pParent)
+        if (w->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+            return static_cast<CFrameWnd *>(w);
+    return nullptr;
+}
+
+void CWnd::ShowWindow(int nCmdShow)
+{
+    if (m_peer != nullptr)
+        m_peer->widget->setVisible(nCmdShow != SW_HIDE);
+}
+
+BOOL CWnd::IsWindowVisible() const { return m_peer != nullptr && m_peer->widget->isVisible(); }
+
+void CWnd::GetClientRect(CRect *rect) const
+{
+    *rect = {};
+    if (m_peer != nullptr) {
+        QWidget *client = m_peer->client();
+        *rect = {0, 0, client->width(), client->height()};
+    }
+}
+
+void CWnd::GetWindowRect(CRect *rect) const
+{
+    *rect = {};
+    if (m_peer != nullptr) {
+        QRect g = m_peer->widget->frameGeometry();
+        *rect = {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+    }
+}
+
+void CWnd::MoveWindow(const CRect &rect)
+{
+    if (m_peer != nullptr)
+        m_peer->widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+void CWnd::SetWindowSize(int cx, int cy)
+{
+    if (m_peer != nullptr)
+        m_peer->widget->resize(cx, cy);
+}
+
+void CWnd::Invalidate(BOOL)
+{
+    if (m_peer != nullptr)
+        m_peer->client()->update();
+}
+
+void CWnd::UpdateWindow()
+{
+    if (m_peer != nullptr)
+        m_peer->client()->repaint();
+}
+
+// Views draw in client coordinates from the scroll position, so a scroll
+// redraws the client area.
+void CWnd::ScrollWindow(int, int) { Invalidate(); }
+
+void CWnd::SetWindowText(const char *text)
+{
+    if (m_peer != nullptr)
+        m_peer->widget->setWindowTitle(QString::fromUtf8(text));
+}
+
+std::string CWnd::GetWindowText() const
+{
+    return m_peer != nullptr ? m_peer->widget->windowTitle().toStdString() : std::string();
+}
+
+void CWnd::SetFocus()
+{
+    if (m_peer != nullptr)
+        m_peer->widget->setFocus();
+}
+
+BOOL CWnd::HasFocus() const { return m_peer != nullptr && m_peer->widget->hasFocus(); }
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse)
+{
+    if (m_peer == nullptr)
+        return 0;
+    auto *base = dynamic_cast<PEER_BASE *>(m_peer->widget.data());
+    KillTimer(id);
+    int qtId = m_peer->widget->startTimer(int(elapse));
+    if (qtId == 0)
+        return 0;
+    base->timers[qtId] = id;
+    return id;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id)
+{
+    if (m_peer == nullptr)
+        return FALSE;
+    auto *base = dynamic_cast<PEER_BASE *>(m_peer->widget.data());
+    for (auto it = base->timers.begin(); it != base->timers.end(); ++it) {
+        if (it->second == id) {
+            m_peer->widget->killTimer(it->first);
+            base->timers.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CWnd::SetCapture()
+{
+    if (m_peer != nullptr) {
+        m_peer->client()->grabMouse();
+        captureWindow = this;
+    }
+}
+
+void CWnd::ReleaseCapture()
+{
+    if (captureWindow != nullptr && captureWindow->m_peer != nullptr)
+        captureWindow->m_peer->client()->releaseMouse();
+    captureWindow = nullptr;
+}
+
+CWnd *CWnd::GetCapture() { return captureWindow; }
+
+UINT CWnd::GetDoubleClickTime() { return UINT(QApplication::doubleClickInterval()); }
+
+int CWnd::GetSystemMetrics(int index)
+{
+    if (index == SM_CXVSCROLL || index == SM_CYHSCROLL)
+        return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return 0;
+}
+
+namespace {
+bool pageScrolling = false;
+}
+
+UINT CWnd::GetWheelScrollLines()
+{
+    return pageScrolling ? WHEEL_PAGESCROLL : UINT(std::max(QApplication::wheelScrollLines(), 0));
+}
+
+void CWnd::SetWheelScrollLines(UINT lines)
+{
+    pageScrolling = lines == WHEEL_PAGESCROLL;
+    if (!pageScrolling)
+        QApplication::setWheelScrollLines(int(lines));
+}
+
+void CWnd::ModifyStyle(DWORD remove, DWORD add) { m_style = (m_style & ~remove) | add; }
+
+BOOL CWnd::SetScrollInfo(int nBar, const SCROLLINFO &info, BOOL)
+{
+    if (nBar != SB_HORZ && nBar != SB_VERT)
+        return FALSE;
+    SCROLLINFO &bar = m_bars[nBar];
+    if (info.fMask & SIF_RANGE) {
+        bar.nMin = info.nMin;
+        bar.nMax = info.nMax;
+    }
+    if (info.fMask & SIF_PAGE)
+        bar.nPage = info.nPage;
+    if (info.fMask & SIF_POS)
+        bar.nPos = info.nPos;
+    bar.nPos = std::max(bar.nMin, std::min(bar.nPos, GetScrollLimit(nBar)));
+    if (QScrollBar *q = barOf(m_peer, nBar); q != nullptr) {
+        const QSignalBlocker quiet(q);
+        q->setRange(bar.nMin, std::max(bar.nMin, GetScrollLimit(nBar)));
+        q->setPageStep(int(std::max<UINT>(bar.nPage, 1)));
+        q->setValue(bar.nPos);
+    }
+    return TRUE;
+}
+
+BOOL CWnd::GetScrollInfo(int nBar, SCROLLINFO *info, UINT mask) const
+{
+    if (nBar != SB_HORZ && nBar != SB_VERT)
+        return FALSE;
+    *info = m_bars[nBar];
+    info->fMask = mask;
+    if (QScrollBar *q = barOf(m_peer, nBar); q != nullptr)
+        info->nTrackPos = q->sliderPosition();
+    return TRUE;
+}
+
+int CWnd::GetScrollPos(int nBar) const { return (nBar == SB_HORZ || nBar == SB_VERT) ? m_bars[nBar].nPos : 0; }
+
+int CWnd::SetScrollPos(int nBar, int pos, BOOL bRedraw)
+{
+    int old = GetScrollPos(nBar);
+    SCROLLINFO info;
+    info.fMask = SIF_POS;
+    info.nPos = pos;
+    SetScrollInfo(nBar, info, bRedraw);
+    return old;
+}
+
+void CWnd::SetScrollRange(int nBar, int minPos, int maxPos, BOOL bRedraw)
+{
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE;
+    info.nMin = minPos;
+    info.nMax = maxPos;
+    SetScrollInfo(nBar, info, bRedraw);
+}
+
+int CWnd::GetScrollLimit(int nBar) const
+{
+    const SCROLLINFO &bar = m_bars[nBar];
+    return std::max(bar.nMin, bar.nMax - std::max(int(bar.nPage) - 1, 0));
+}
+
+void CWnd::ShowScrollBar(int nBar, BOOL bShow)
+{
+    for (int b : {SB_HORZ, SB_VERT}) {
+        if (nBar != b && nBar != SB_BOTH)
+            continue;
+        m_barShown[b] = bShow != FALSE;
+        DWORD style = b == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+        m_style = bShow ? (m_style | style) : (m_style & ~style);
+        if (m_peer != nullptr && m_peer->scrollArea != nullptr) {
+            Qt::ScrollBarPolicy policy = bShow ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+            if (b == SB_HORZ)
+                m_peer->scrollArea->setHorizontalScrollBarPolicy(policy);
+            else
+                m_peer->scrollArea->setVerticalScrollBarPolicy(policy);
+        }
+    }
+}
+
+void CWnd::EnableScrollBarCtrl(int nBar, BOOL bEnable)
+{
+    for (int b : {SB_HORZ, SB_VERT}) {
+        if (nBar != b && nBar != SB_BOTH)
+            continue;
+        m_barEnabled[b] = bEnable != FALSE;
+        if (QScrollBar *q = barOf(m_peer, b); q != nullptr)
+            q->setEnabled(bEnable != FALSE);
+    }
+}
+
+BOOL CWnd::IsScrollBarEnabled(int nBar) const { return m_barShown[nBar] && m_barEnabled[nBar]; }
+
+void CWnd::OnPaintDC(CDC *) {}
+
+// ---- views
+
+IMPLEMENT_DYNAMIC(CView, CWnd)
+
+CView::~CView()
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->RemoveView(this);
+}
+
+WND_PEER *CView::CreatePeer(CWnd *)
+{
+    auto *peer = new WND_PEER;
+    auto *widget = new VIEW_WIDGET(this);
+    peer->widget = widget;
+    peer->scrollArea = widget;
+    return peer;
+}
+
+BOOL CView::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo)
+{
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return m_pDocument != nullptr && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CView::OnPrepareDC(CDC *) {}
+
+void CView::OnPaintDC(CDC *pDC)
+{
+    OnPrepareDC(pDC);
+    OnDraw(pDC);
+}
+
+void CView::PostNcDestroy()
+{
+    CDocument *doc = m_pDocument;
+    if (doc != nullptr) {
+        doc->RemoveView(this);
+        m_pDocument = nullptr;
+        if (doc->Views().empty() && doc->m_bAutoDelete) {
+            if (doc->m_pDocTemplate != nullptr)
+                doc->m_pDocTemplate->RemoveDocument(doc);
+            delete doc;
+        }
+    }
+    delete this;
+}
+
+// ---- frames
+
+IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
+IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
+IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
+
+WND_PEER *CFrameWnd::CreatePeer(CWnd *)
+{
+    auto *peer = new WND_PEER;
+    peer->widget = new FRAME_WIDGET(this);
+    return peer;
+}
+
+void CFrameWnd::PostNcDestroy() { delete this; }
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, CWnd *pParent)
+{
+    m_nIDResource = nIDResource;
+    if (!Create(pParent, CRect{0, 0, 640, 480}, 0))
+        return FALSE;
+    auto *main = qobject_cast<QMainWindow *>(m_peer->widget.data());
+    if (const MENU_TABLE *table = findMenuTable(nIDResource); table != nullptr && main != nullptr) {
+        QMenu *levels[8] = {};
+        for (std::size_t i = 0; i < table->count; ++i) {
+            const MENU_TEMPLATE_ITEM &item = table->items[i];
+            QString text = QString::fromUtf8(item.text);
+            bool popup = item.id == 0 && item.text[0] != '\0';
+            QMenu *parent = item.depth == 0 ? nullptr : levels[item.depth - 1];
+            if (popup) {
+                QMenu *menu = parent != nullptr ? parent->addMenu(text) : main->menuBar()->addMenu(text);
+                levels[item.depth] = menu;
+                QObject::connect(menu, &QMenu::aboutToShow, main, [this, menu]() { updateMenu(this, menu); });
+            } else if (parent != nullptr && item.text[0] == '\0') {
+                parent->addSeparator();
+            } else if (parent != nullptr) {
+                QAction *action = parent->addAction(text.section('\t', 0, 0));
+                action->setData(item.id);
+                // The command's prompt, up to its tip, is what the status
+                // bar shows for the item.
+                action->setStatusTip(QString::fromUtf8(loadString(int32_t(item.id))).section('\n', 0, 0));
+                UINT id = item.id;
+                QObject::connect(action, &QAction::triggered, main, [this, id]() { SendMessage(WM_COMMAND, id); });
+            }
+        }
+    }
+    return TRUE;
+}
+
+BOOL CFrameWnd::PreTranslateKey(UINT key, UINT modifiers)
+{
+    const ACCEL_TABLE *table = findAccelTable(m_nIDResource);
+    if (table == nullptr || key == 0)
+        return FALSE;
+    for (std::size_t i = 0; i < table->count; ++i) {
+        const ACCEL_ENTRY &a = table->entries[i];
+        UINT want = (a.flags & FCONTROL ? UINT(MK_CONTROL) : 0u) | (a.flags & FSHIFT ? UINT(MK_SHIFT) : 0u);
+        if (a.key == key && want == (modifiers & (MK_CONTROL | MK_SHIFT))) {
+            SendMessage(WM_COMMAND, a.id);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CFrameWnd::UpdateMenuItems(UINT)
+{
+    if (m_peer == nullptr)
+        return;
+    if (auto *main = qobject_cast<QMainWindow *>(m_peer->widget.data()); main != nullptr)
+        for (QMenu *menu : main->menuBar()->findChildren<QMenu *>())
+            updateMenu(this, menu);
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo)
+{
+    if (m_pViewActive != nullptr && m_pViewActive->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    CWinApp *app = AfxGetApp();
+    return app != nullptr && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+CDocument *CFrameWnd::GetActiveDocument() const
+{
+    return m_pViewActive != nullptr ? m_pViewActive->GetDocument() : nullptr;
+}
+
+CView *CFrameWnd::CreateView(const CRuntimeClass *viewClass, CDocument *pDoc)
+{
+    CObject *object = viewClass->CreateObject();
+    if (object == nullptr || !object->IsKindOf(RUNTIME_CLASS(CView))) {
+        delete object;
+        return nullptr;
+    }
+    auto *view = static_cast<CView *>(object);
+    if (pDoc != nullptr)
+        pDoc->AddView(view);
+    view->Create(this, CRect{}, 0);
+    if (m_peer->subWindow != nullptr)
+        m_peer->subWindow->setWidget(view->Peer()->widget);
+    else if (auto *main = qobject_cast<QMainWindow *>(m_peer->widget.data()); main != nullptr)
+        main->setCentralWidget(view->Peer()->widget);
+    SetActiveView(view);
+    return view;
+}
+
+WND_PEER *CMDIFrameWnd::CreatePeer(CWnd *)
+{
+    auto *peer = new WND_PEER;
+    auto *frame = new FRAME_WIDGET(this);
+    peer->widget = frame;
+    peer->mdiArea = new QMdiArea(frame);
+    frame->setCentralWidget(peer->mdiArea);
+    return peer;
+}
+
+CMDIChildWnd *CMDIFrameWnd::MDIGetActive() const
+{
+    if (m_peer == nullptr)
+        return nullptr;
+    QMdiSubWindow *sub = m_peer->mdiArea->activeSubWindow();
+    if (sub == nullptr)
+        sub = m_peer->mdiArea->currentSubWindow();
+    if (sub == nullptr && !m_peer->mdiArea->subWindowList().isEmpty())
+        sub = m_peer->mdiArea->subWindowList().last();
+    return static_cast<CMDIChildWnd *>(windowOfWidget(sub));
+}
+
+std::vector<CMDIChildWnd *> CMDIFrameWnd::MDIChildren() const
+{
+    std::vector<CMDIChildWnd *> children;
+    if (m_peer != nullptr)
+        for (QMdiSubWindow *sub : m_peer->mdiArea->subWindowList())
+            if (CWnd *w = windowOfWidget(sub); w != nullptr)
+                children.push_back(static_cast<CMDIChildWnd *>(w));
+    return children;
+}
+
+CFrameWnd *CMDIFrameWnd::GetActiveFrame()
+{
+    CMDIChildWnd *child = MDIGetActive();
+    return child != nullptr ? static_cast<CFrameWnd *>(child) : this;
+}
+
+BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo)
+{
+    if (CMDIChildWnd *child = MDIGetActive(); child != nullptr && child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+WND_PEER *CMDIChildWnd::CreatePeer(CWnd *)
+{
+    auto *peer = new WND_PEER;
+    auto *sub = new CHILD_FRAME_WIDGET(this);
+    peer->widget = sub;
+    peer->subWindow = sub;
+    return peer;
+}
+
+BOOL CMDIChildWnd::CreateChild(CMDIFrameWnd *pFrame)
+{
+    m_pMDIFrame = pFrame;
+    if (!Create(pFrame, CRect{}, 0))
+        return FALSE;
+    pFrame->Peer()->mdiArea->addSubWindow(m_peer->subWindow);
+    return TRUE;
+}
+
+BOOL CMDIChildWnd::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo)
+{
+    if (m_pViewActive != nullptr && m_pViewActive->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}

@@ -1,0 +1,425 @@
+#include "app/afx/afx_dc.h"
+#include "app/afx/afx_scroll_view.h"
+#include "app/afx/afx_wnd.h"
+#include "app/afx/qt/peer.h"
+#include "app/res/resource_ids.h"
+#include "platform/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Commands 32801..32805: each routing level handles the ones from 32801 up
+// to its own, so 32801 reaches the view first, 32802 the document, ...,
+// 32805 only the application.
+constexpr UINT ID_PROBE_VIEW = 32801, ID_PROBE_DOC = 32802, ID_PROBE_CHILD = 32803, ID_PROBE_FRAME = 32804,
+               ID_PROBE_APP = 32805;
+std::vector<std::string> g_calls;
+
+class ProbeDoc : public CDocument {
+    DECLARE_DYNCREATE(ProbeDoc)
+public:
+    void OnProbe(UINT) { g_calls.push_back("doc"); }
+    void OnUpdateProbe(CCmdUI *ui) { ui->SetCheck(1); }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(ProbeDoc, CDocument)
+BEGIN_MESSAGE_MAP(ProbeDoc, CDocument)
+    ON_COMMAND_RANGE(ID_PROBE_VIEW, ID_PROBE_DOC, OnProbe)
+    ON_UPDATE_COMMAND_UI(ID_PROBE_DOC, OnUpdateProbe)
+END_MESSAGE_MAP()
+
+class ProbeView : public CView {
+    DECLARE_DYNCREATE(ProbeView)
+public:
+    void OnDraw(CDC *) override {}
+    void OnProbe() { g_calls.push_back("view"); }
+    void OnRange(UINT id) { g_calls.push_back("range " + std::to_string(id)); }
+    LRESULT OnUser(WPARAM w, LPARAM) { g_calls.push_back("user " + std::to_string(w)); return 7; }
+    LRESULT OnPostSend(WPARAM, LPARAM)
+    {
+        g_calls.push_back("handler begins");
+        PostMessage(WM_USER + 1, 1);
+        SendMessage(WM_USER + 1, 2);
+        g_calls.push_back("handler ends");
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(ProbeView, CView)
+BEGIN_MESSAGE_MAP(ProbeView, CView)
+    ON_COMMAND(ID_PROBE_VIEW, OnProbe)
+    ON_COMMAND_RANGE(33000, 33009, OnRange)
+    ON_MESSAGE(WM_USER + 1, OnUser)
+    ON_MESSAGE(WM_USER + 2, OnPostSend)
+END_MESSAGE_MAP()
+
+class ProbeChild : public CMDIChildWnd {
+    DECLARE_DYNCREATE(ProbeChild)
+public:
+    void OnProbe(UINT) { g_calls.push_back("child"); }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(ProbeChild, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(ProbeChild, CMDIChildWnd)
+    ON_COMMAND_RANGE(ID_PROBE_VIEW, ID_PROBE_CHILD, OnProbe)
+END_MESSAGE_MAP()
+
+class ProbeFrame : public CMDIFrameWnd {
+public:
+    void OnProbe(UINT) { g_calls.push_back("frame"); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ProbeFrame, CMDIFrameWnd)
+    ON_COMMAND_RANGE(ID_PROBE_VIEW, ID_PROBE_FRAME, OnProbe)
+END_MESSAGE_MAP()
+
+class ProbeApp : public CWinApp {
+public:
+    void OnProbe(UINT) { g_calls.push_back("app"); }
+    BOOL OnIdle(long count) override
+    {
+        idleCalls.push_back(count);
+        if (count < 2)
+            return TRUE;
+        if (idleDone != nullptr)
+            idleDone->quit();
+        return FALSE;
+    }
+    // Runs the event loop until idle work ends (or 10 s pass).
+    void runUntilIdleEnds()
+    {
+        QEventLoop loop;
+        idleDone = &loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        idleDone = nullptr;
+    }
+    std::vector<long> idleCalls;
+    QEventLoop *idleDone = nullptr;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ProbeApp, CWinApp)
+    ON_COMMAND_RANGE(ID_PROBE_VIEW, ID_PROBE_APP, OnProbe)
+END_MESSAGE_MAP()
+
+void runLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A main MDI frame with one child holding a probe document and view.
+class AfxFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_calls.clear();
+        frame = new ProbeFrame;
+        app.m_pMainWnd = frame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+        frame->ShowWindow(SW_SHOW);
+        app.AddDocTemplate(new CDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(ProbeDoc), RUNTIME_CLASS(ProbeChild),
+                                            RUNTIME_CLASS(ProbeView)));
+        doc = app.DocManager().OnFileNew();
+        ASSERT_NE(doc, nullptr);
+        view = static_cast<ProbeView *>(doc->Views().front());
+    }
+    void TearDown() override
+    {
+        app.m_pMainWnd = nullptr;
+        delete frame->Peer()->widget.data();
+    }
+    QWidget *frameWidget() { return frame->Peer()->widget; }
+
+    ProbeApp app;
+    ProbeFrame *frame = nullptr;
+    CDocument *doc = nullptr;
+    ProbeView *view = nullptr;
+};
+
+TEST(AfxRuntimeClass, KindOfFollowsTheBaseChain)
+{
+    ProbeView *made = static_cast<ProbeView *>(RUNTIME_CLASS(ProbeView)->CreateObject());
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CView)));
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CCmdTarget)));
+    EXPECT_FALSE(made->IsKindOf(RUNTIME_CLASS(CDocument)));
+    EXPECT_STREQ(made->GetRuntimeClass()->m_lpszClassName, "ProbeView");
+    EXPECT_EQ(RUNTIME_CLASS(CView)->CreateObject(), nullptr);  // not creatable
+    delete made;
+}
+
+TEST_F(AfxFixture, ACommandReachesOnlyTheFirstHandlerOnTheRoute)
+{
+    struct CASE {
+        UINT id;
+        const char *first;
+    } cases[] = {
+        {ID_PROBE_VIEW, "view"}, {ID_PROBE_DOC, "doc"}, {ID_PROBE_CHILD, "child"},
+        {ID_PROBE_FRAME, "frame"}, {ID_PROBE_APP, "app"},
+    };
+    for (const CASE &c : cases) {
+        g_calls.clear();
+        EXPECT_EQ(frame->SendMessage(WM_COMMAND, c.id), 1);
+        EXPECT_EQ(g_calls, std::vector<std::string>{c.first}) << c.first;
+    }
+    g_calls.clear();
+    EXPECT_EQ(frame->SendMessage(WM_COMMAND, 33100), 0);  // nobody
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(AfxFixture, UpdateHandlersEnableAndCheckAndNoHandlerDisables)
+{
+    CCmdUI probe;
+    probe.m_nID = ID_PROBE_DOC;
+    probe.DoUpdate(frame, TRUE);  // the document's update handler checks it
+    EXPECT_TRUE(probe.enabled);
+    EXPECT_EQ(probe.checked, 1);
+
+    CCmdUI range;
+    range.m_nID = 33005;  // a command handler and no update handler: enabled
+    range.DoUpdate(frame, TRUE);
+    EXPECT_TRUE(range.enabled);
+    EXPECT_EQ(range.checked, 0);
+
+    CCmdUI nobody;
+    nobody.m_nID = 33100;
+    nobody.DoUpdate(frame, TRUE);
+    EXPECT_FALSE(nobody.enabled);
+
+    // Menu items show their command's prompt from the string table.
+    for (QAction *action : frameWidget()->findChildren<QAction *>()) {
+        if (action->data().toUInt() == ID_FILE_NEW) {
+            EXPECT_EQ(action->statusTip(), "Create a new document");
+        }
+    }
+
+    // The menu's items are brought up to date the same way.
+    frame->UpdateMenuItems(IDR_MAINFRAME);
+    for (QAction *action : frameWidget()->findChildren<QAction *>()) {
+        UINT id = action->data().toUInt();
+        if (id == ID_FILE_NEW || id == ID_APP_EXIT) {
+            EXPECT_TRUE(action->isEnabled()) << id;
+        }
+        if (id == ID_FILE_CLOSE || id == ID_WINDOW_CASCADE) {
+            EXPECT_FALSE(action->isEnabled()) << id;
+        }
+    }
+}
+
+TEST_F(AfxFixture, CommandRangesAndNumberedMessages)
+{
+    frame->SendMessage(WM_COMMAND, 33009);
+    EXPECT_EQ(view->SendMessage(WM_USER + 1, 5), 7);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"range 33009", "user 5"}));
+}
+
+TEST_F(AfxFixture, CtrlNRunsFileNewByAccelerator)
+{
+    size_t before = frame->MDIChildren().size();
+    QTest::keyClick(view->Peer()->client(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(frame->MDIChildren().size(), before + 1);
+}
+
+TEST_F(AfxFixture, PostArrivesAfterTheHandlerReturnsAndSendBefore)
+{
+    view->SendMessage(WM_USER + 2);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"handler begins", "user 2", "handler ends"}));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(g_calls.back(), "user 1");
+}
+
+TEST_F(AfxFixture, OnIdleCountsUpAndRestartsAfterInputOnly)
+{
+    app.runUntilIdleEnds();
+    EXPECT_EQ(app.idleCalls, (std::vector<long>{0, 1, 2}));
+
+    app.idleCalls.clear();
+    frameWidget()->repaint();  // a paint
+    QTimer::singleShot(1, [] {});  // a timer
+    runLoop(50);
+    EXPECT_TRUE(app.idleCalls.empty());
+
+    QTest::keyClick(view->Peer()->client(), Qt::Key_A);
+    app.runUntilIdleEnds();
+    EXPECT_EQ(app.idleCalls, (std::vector<long>{0, 1, 2}));
+}
+
+TEST_F(AfxFixture, ProfileRoundTripsThroughTheSettingsFile)
+{
+    ASSERT_TRUE(app.WriteProfileInt("Apps", "Unit", 3));
+    EXPECT_EQ(app.GetProfileInt("Apps", "Unit", 0), 3);
+    std::ifstream file(SETTINGS_FILE::defaultPath());
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("[Apps]\nUnit=3\n"), std::string::npos) << text.str();
+    app.AddToRecentFileList("/a.tsy");
+    app.AddToRecentFileList("/b.tsy");
+    app.AddToRecentFileList("/a.tsy");
+    EXPECT_EQ(app.RecentFiles(), (std::vector<std::string>{"/a.tsy", "/b.tsy"}));
+}
+
+TEST(AfxDC, XorDrawnTwiceRestoresTheImage)
+{
+    CDIBSection dib(64, 48);
+    CDC dc(dib);
+    CBrush blue(RGB(0, 0, 255));
+    CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+    dc.SelectObject(&blue);
+    dc.SelectObject(&red);
+    dc.Rectangle(4, 4, 40, 30);
+    EXPECT_EQ(dc.GetPixel(4, 4), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(10, 10), RGB(0, 0, 255));
+    EXPECT_EQ(dc.GetPixel(40, 30), RGB(255, 255, 255));  // right and bottom left out
+    std::vector<uint32_t> before(dib.Bits(), dib.Bits() + 64 * 48);
+
+    dc.SetROP2(R2_XORPEN);
+    CPen green(PS_SOLID, 1, RGB(0, 255, 0));
+    dc.SelectObject(&green);
+    for (int round = 0; round < 2; ++round) {
+        dc.MoveTo(0, 0);
+        dc.LineTo(63, 47);
+        dc.LineTo(0, 47);
+        if (round == 0) {
+            EXPECT_EQ(dc.GetPixel(30, 47), RGB(255, 0, 255));  // white ^ green
+        }
+    }
+    EXPECT_EQ(std::vector<uint32_t>(dib.Bits(), dib.Bits() + 64 * 48), before);
+
+    CDIBSection copy(64, 48);
+    CDC copyDC(copy);
+    copyDC.BitBlt(0, 0, 64, 48, &dc, 0, 0, SRCCOPY);
+    copyDC.BitBlt(0, 0, 64, 48, &dc, 0, 0, SRCINVERT);
+    EXPECT_EQ(copyDC.GetPixel(10, 10), RGB(0, 0, 0));
+}
+
+TEST(AfxDC, TextIsMeasuredAndBrokenBetweenWords)
+{
+    CDIBSection dib(200, 200);
+    CDC dc(dib);
+    CFont font("DejaVu Sans", 16);
+    dc.SelectObject(&font);
+    const std::string text = "the quick brown fox jumps over the lazy dog";
+    CSize oneLine = dc.GetTextExtent(text);
+    ASSERT_GT(oneLine.cx, 100);
+
+    struct CASE {
+        UINT format;
+        int width;
+        bool broken;
+    } cases[] = {
+        {DT_CALCRECT | DT_WORDBREAK, 100, true},
+        {DT_CALCRECT | DT_WORDBREAK, 1000, false},
+        {DT_CALCRECT | DT_SINGLELINE, 100, false},
+    };
+    for (const CASE &c : cases) {
+        CRect rect{10, 10, 10 + c.width, 20};
+        int height = dc.DrawText(text, &rect, c.format);
+        EXPECT_EQ(rect.Height(), height);
+        if (c.broken) {
+            EXPECT_GE(height, 3 * oneLine.cy) << c.width;
+            EXPECT_LE(rect.Width(), c.width);
+        } else {
+            EXPECT_EQ(height, oneLine.cy) << c.width;
+            EXPECT_EQ(rect.Width(), oneLine.cx) << c.width;
+        }
+    }
+    // Measuring draws nothing; drawing does.
+    std::vector<uint32_t> blank(dib.Bits(), dib.Bits() + 200 * 200);
+    CRect box{0, 0, 200, 200};
+    dc.DrawText(text, &box, DT_WORDBREAK);
+    EXPECT_NE(std::vector<uint32_t>(dib.Bits(), dib.Bits() + 200 * 200), blank);
+}
+
+} // namespace
+
+namespace {
+
+// Draws one red pixel at document point (300, 300).
+class DotView : public CScrollView {
+    DECLARE_DYNCREATE(DotView)
+public:
+    void OnDraw(CDC *pDC) override { pDC->SetPixel(300, 300, RGB(255, 0, 0)); }
+};
+IMPLEMENT_DYNCREATE(DotView, CScrollView)
+
+TEST(AfxScrollView, DrawsInDocumentCoordinatesShiftedByTheScrollPosition)
+{
+    auto *frame = new CFrameWnd;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    auto *view = static_cast<DotView *>(frame->CreateView(RUNTIME_CLASS(DotView), nullptr));
+    frame->SetWindowSize(400, 400);
+    frame->ShowWindow(SW_SHOW);
+    view->SetScrollSizes(MM_TEXT, CSize{2000, 3000});
+    QApplication::processEvents();
+    EXPECT_TRUE(view->GetStyle() & WS_VSCROLL);
+    EXPECT_TRUE(view->GetStyle() & WS_HSCROLL);
+
+    view->ScrollToPosition(CPoint{250, 260});
+    EXPECT_EQ(view->GetScrollPosition(), (CPoint{250, 260}));
+    QImage grab = view->Peer()->client()->grab().toImage();
+    EXPECT_EQ(grab.pixel(50, 40), qRgb(255, 0, 0));
+
+    view->SendMessage(WM_VSCROLL, SB_PAGEDOWN);  // a page: a tenth of 3000
+    EXPECT_EQ(view->GetScrollPosition().y, 560);
+    view->SendMessage(WM_VSCROLL, SB_TOP);
+    EXPECT_EQ(view->GetScrollPosition().y, 0);
+    delete frame->Peer()->widget.data();
+}
+
+} // namespace
+
+namespace {
+
+// Counts its timer's ticks and stops it at the third.
+class TickWnd : public CWnd {
+public:
+    void OnTimer(UINT_PTR id)
+    {
+        ticks.push_back(id);
+        if (ticks.size() == 3) {
+            KillTimer(id);
+            if (done != nullptr)
+                done->quit();
+        }
+    }
+    std::vector<UINT_PTR> ticks;
+    QEventLoop *done = nullptr;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(TickWnd, CWnd)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST(AfxWnd, TimersArriveByTheirIdsUntilKilledAndCaptureIsOneWindows)
+{
+    TickWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, CRect{0, 0, 50, 50}, 0));
+    EXPECT_EQ(wnd.SetTimer(42, 1), UINT_PTR(42));
+    QEventLoop loop;
+    wnd.done = &loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    runLoop(20);  // killed: no more ticks
+    EXPECT_EQ(wnd.ticks, (std::vector<UINT_PTR>{42, 42, 42}));
+    EXPECT_FALSE(wnd.KillTimer(42));
+
+    wnd.SetCapture();
+    EXPECT_EQ(CWnd::GetCapture(), &wnd);
+    CWnd::ReleaseCapture();
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_GT(CWnd::GetDoubleClickTime(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+# The program `lensworks-engine` (app/main.cpp) on the application's
+# libraries, and the test that starts it offscreen.
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/app/main.cpp)
+  return()
+endif()
+add_executable(lensworks-engine ${PROJECT_SOURCE_DIR}/app/main.cpp)
+lw_link_whole(lensworks-engine PRIVATE ${lw_app_below})
+lw_apply_options(lensworks-engine)
+
+if(LW_TESTS)
+  add_executable(app_engine_tests ${PROJECT_SOURCE_DIR}/app/tests/engine_test.cpp)
+  target_link_libraries(app_engine_tests PRIVATE GTest::gtest GTest::gtest_main)
+  target_compile_definitions(app_engine_tests PRIVATE
+    LW_ENGINE_PROGRAM="$<TARGET_FILE:lensworks-engine>")
+  add_dependencies(app_engine_tests lensworks-engine)
+  lw_apply_options(app_engine_tests)
+  add_test(NAME app/engine COMMAND app_engine_tests)
+  set_tests_properties(app/engine PROPERTIES LABELS app_engine
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  lw_app_test_properties(app/engine)
+endif()
