@@ -1,11 +1,8 @@
 // lensworks-engine: the application.  `--editor` opens the main window
 // with its menus; File New opens an empty picture window; File Exit ends.
-#include "app/afx/afx_script.h"
 #include "app/afx/afx_wnd.h"
 #include "app/afx/afx_dc.h"
 #include "app/res/resource_ids.h"
-
-#include <QApplication>
 
 #include <cstdio>
 #include <cstring>
@@ -57,10 +54,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: lensworks-engine --editor\n");
         return 1;
     }
-    QApplication qt(argc, argv);
-    CEngineApp app;
-    if (!app.InitInstance())
-        return 1;
-    AfxStartScriptedInput();
-    return app.Run();
+    return AfxWinMain(argc, argv, []() -> CWinApp * { return new CEngineApp; });
 }

@@ -265,7 +265,7 @@ public:
     // Idle work: called with 0, 1, ... while it returns non-zero, whenever
     // the event loop is about to wait; input and commands start it over at
     // 0, paint and timers do not.
-    virtual BOOL OnIdle(long lCount);
+    virtual BOOL OnIdle(int32_t lCount);
     // Input or a command arrived: idle work starts over at 0.
     void ResetIdle();
 
@@ -284,7 +284,7 @@ public:
     void AddDocTemplate(CDocTemplate *pTemplate) { m_docManager.AddDocTemplate(pTemplate); }
 
     CWnd *m_pMainWnd = nullptr;
-    long m_idleCount = 0;
+    int32_t m_idleCount = 0;
     bool m_idleActive = true;
 
     struct IMPL;
@@ -296,3 +296,9 @@ private:
 };
 
 CWinApp *AfxGetApp();
+
+// A program's start on the stand-in: the toolkit's application object
+// first (every window needs it), then the program's own application from
+// `makeApp`, its InitInstance, the scripted input hook and the event loop.
+// Answers the exit status: 1 when InitInstance refuses.
+int AfxWinMain(int &argc, char **argv, CWinApp *(*makeApp)());

@@ -1,6 +1,7 @@
 // The application object on the Qt loop: idle work from a zero timer armed
 // when the loop is about to wait, key translation before dispatch, and the
 // profile in the settings file.
+#include "app/afx/afx_script.h"
 #include "app/afx/afx_wnd.h"
 #include "app/afx/qt/peer.h"
 #include "app/res/resource_ids.h"
@@ -97,7 +98,7 @@ CWinApp::~CWinApp()
         theApp = nullptr;
 }
 
-BOOL CWinApp::OnIdle(long) { return FALSE; }
+BOOL CWinApp::OnIdle(int32_t) { return FALSE; }
 
 void CWinApp::ResetIdle()
 {
@@ -110,6 +111,16 @@ int CWinApp::Run()
     int status = QApplication::exec();
     int exitStatus = ExitInstance();
     return status != 0 ? status : exitStatus;
+}
+
+int AfxWinMain(int &argc, char **argv, CWinApp *(*makeApp)())
+{
+    QApplication qt(argc, argv);
+    std::unique_ptr<CWinApp> app(makeApp());
+    if (!app->InitInstance())
+        return 1;
+    AfxStartScriptedInput();
+    return app->Run();
 }
 
 void CWinApp::OnFileNew() { m_docManager.OnFileNew(); }

@@ -15,10 +15,10 @@ namespace {
 
 QString withoutMnemonic(QString text) { return text.remove('&').section('\t', 0, 0); }
 
-void pressKey(const QString &spec)
+void pressKey(const QString &chord)
 {
     Qt::KeyboardModifiers modifiers;
-    QStringList parts = spec.split('+');
+    QStringList parts = chord.split('+');
     QString key = parts.takeLast();
     for (const QString &m : parts) {
         if (m == "Ctrl") modifiers |= Qt::ControlModifier;

@@ -87,7 +87,7 @@ END_MESSAGE_MAP()
 class ProbeApp : public CWinApp {
 public:
     void OnProbe(UINT) { g_calls.push_back("app"); }
-    BOOL OnIdle(long count) override
+    BOOL OnIdle(int32_t count) override
     {
         idleCalls.push_back(count);
         if (count < 2)
@@ -105,7 +105,7 @@ public:
         loop.exec();
         idleDone = nullptr;
     }
-    std::vector<long> idleCalls;
+    std::vector<int32_t> idleCalls;
     QEventLoop *idleDone = nullptr;
     DECLARE_MESSAGE_MAP()
 };
@@ -243,7 +243,7 @@ TEST_F(AfxFixture, PostArrivesAfterTheHandlerReturnsAndSendBefore)
 TEST_F(AfxFixture, OnIdleCountsUpAndRestartsAfterInputOnly)
 {
     app.runUntilIdleEnds();
-    EXPECT_EQ(app.idleCalls, (std::vector<long>{0, 1, 2}));
+    EXPECT_EQ(app.idleCalls, (std::vector<int32_t>{0, 1, 2}));
 
     app.idleCalls.clear();
     frameWidget()->repaint();  // a paint
@@ -253,7 +253,7 @@ TEST_F(AfxFixture, OnIdleCountsUpAndRestartsAfterInputOnly)
 
     QTest::keyClick(view->Peer()->client(), Qt::Key_A);
     app.runUntilIdleEnds();
-    EXPECT_EQ(app.idleCalls, (std::vector<long>{0, 1, 2}));
+    EXPECT_EQ(app.idleCalls, (std::vector<int32_t>{0, 1, 2}));
 }
 
 TEST_F(AfxFixture, ProfileRoundTripsThroughTheSettingsFile)

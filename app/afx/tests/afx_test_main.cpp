@@ -1,27 +1,3 @@
-// The stand-in's tests run on Qt's offscreen platform with one application
-// object, and keep their settings in a fresh folder removed at the end.
-#include <gtest/gtest.h>
+#include "app/afx/tests/app_test_main.h"
 
-#include <QApplication>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-int main(int argc, char **argv)
-{
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string pattern = ::testing::TempDir() + "lw-afx-XXXXXX";
-    std::string root = ::mkdtemp(pattern.data()) != nullptr ? pattern + "/" : ::testing::TempDir();
-    ::setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root + "cache").c_str(), 1);
-    // Qt keeps its runtime folder there too, not in the temporary folder.
-    ::setenv("XDG_RUNTIME_DIR", (root + "runtime").c_str(), 1);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    int status = RUN_ALL_TESTS();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    return status;
-}
+int main(int argc, char **argv) { return runAppTests(argc, argv, "afx"); }
