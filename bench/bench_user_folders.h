@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,18 @@
 
 inline void useBenchUserFolders()
 {
-    const std::string user = systemTempFolder() + "lw-bench-user-" + std::to_string(currentProcessId()) + "/";
-    ::setenv("XDG_DATA_HOME", (user + "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (user + "config").c_str(), 1);
+    // Removed at exit, after the sessions have written their settings.
+    struct USER_FOLDER {
+        std::string path = systemTempFolder() + "lw-bench-user-" + std::to_string(currentProcessId()) + "/";
+        ~USER_FOLDER()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const USER_FOLDER user;
+    ::setenv("XDG_DATA_HOME", (user.path + "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (user.path + "config").c_str(), 1);
 }
 
 // A folder of this process under the temporary folder for a benchmark's

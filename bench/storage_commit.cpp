@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -172,6 +173,14 @@ int main(int argc, char **argv)
     const std::string scratch = folder + "storage_commit_scratch_" + std::to_string(currentProcessId()) + "/";
     SESSION::setScratchFolder(scratch.c_str());
     useBenchUserFolders();  // the session's settings stay out of the home folder
+    struct GONE_AT_END {    // declared before the session, so removed after it
+        std::string path;
+        ~GONE_AT_END()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } scratchGone{scratch};
     SESSION session;
     const std::vector<std::string> data = blobs(count);
 
