@@ -802,9 +802,13 @@ void OS_FILE::makeUniqueFileName(const TY_PATH *folder, char *name, size_t name_
     // that replayed effects rely on is left alone.
     uint32_t state = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int32_t attempt = 0; attempt < UNIQUE_NAME_TRIES; ++attempt) {
+        // At least one digit: a draw of 0 is "0", never the bare suffix.
         std::string candidate;
-        for (int32_t value = runtimeRandStep(&state); value != 0; value /= 10)
+        int32_t value = runtimeRandStep(&state);
+        do {
             candidate += char('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
         candidate += suffix;
         TY_PATH path(*folder);
         path.setFileName(candidate.c_str());
