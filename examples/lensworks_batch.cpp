@@ -95,11 +95,11 @@ bool isOpList(const std::string &path)
 }
 
 // A whole decimal number in [low, high].
-bool parseNumber(const std::string &text, long low, long high, long *value)
+bool parseNumber(const std::string &text, int32_t low, int32_t high, int32_t *value)
 {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    *value = std::strtol(text.c_str(), nullptr, 10);
+    *value = int32_t(std::strtol(text.c_str(), nullptr, 10));  // at most 9 digits
     return *value >= low && *value <= high;
 }
 
@@ -111,7 +111,7 @@ bool parseRawLayout(const std::string &text, RAW_IMPORT_SETTINGS *settings)
     for (size_t at; (at = text.find_first_of("xX", from)) != std::string::npos; from = at + 1)
         parts.push_back(text.substr(from, at - from));
     parts.push_back(text.substr(from));
-    long width = 0, height = 0, channels = 3;
+    int32_t width = 0, height = 0, channels = 3;
     if (parts.size() < 2 || parts.size() > 3 || !parseNumber(parts[0], 1, 999999999, &width) ||
         !parseNumber(parts[1], 1, 999999999, &height) ||
         (parts.size() == 3 && !parseNumber(parts[2], 1, 3, &channels)))
@@ -127,7 +127,7 @@ struct ARGUMENTS {
     std::vector<std::string> inputs;
     RAW_IMPORT_SETTINGS raw;
     bool rawGiven = false, sync = false;
-    long jobs = 0;  // 0: every core
+    int32_t jobs = 0;  // 0: every core
     int16_t format = FORMAT_UNKNOWN;
 };
 
@@ -160,7 +160,7 @@ int parseArguments(int argc, char **argv, ARGUMENTS *a)
                 return usage("--raw takes WIDTHxHEIGHT or WIDTHxHEIGHTxCHANNELS (channels 1 to 3)");
             a->rawGiven = true;
         } else if (arg == "--raw-header") {
-            long header = 0;
+            int32_t header = 0;
             if (!parseNumber(argv[++i], 0, 999999999, &header))
                 return usage("--raw-header takes a number of bytes");
             a->raw.header = uint32_t(header);
@@ -379,7 +379,7 @@ struct OUTCOME {
     std::string reason;
 };
 
-int runInWorkers(const ARGUMENTS &a, const CBatchAppend &plan, long jobs)
+int runInWorkers(const ARGUMENTS &a, const CBatchAppend &plan, int32_t jobs)
 {
     std::signal(SIGPIPE, SIG_IGN);
     const std::vector<BATCH_ENTRY> &entries = plan.viewEntries();
@@ -394,7 +394,7 @@ int runInWorkers(const ARGUMENTS &a, const CBatchAppend &plan, long jobs)
     std::vector<OUTCOME> outcomes(images.size());
     std::vector<bool> handedOut(images.size(), false);
 
-    std::vector<WORKER> workers(size_t(std::min<long>(jobs, count)));
+    std::vector<WORKER> workers(size_t(std::min<int64_t>(jobs, count)));
     for (WORKER &worker : workers)
         if (!startWorker(a, workers, &worker)) {
             std::fprintf(stderr, "lensworks-batch: error: no worker process could be started\n");
@@ -508,9 +508,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "lensworks-batch: error: %s: %s\n", a.outFolder.c_str(), failure.message().c_str());
         return 1;
     }
-    long jobs = a.jobs;
+    int32_t jobs = a.jobs;
     if (jobs <= 0)
-        jobs = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+        jobs = int32_t(std::clamp<long>(::sysconf(_SC_NPROCESSORS_ONLN), 1, 1024));
 
     CBatchAppend plan;
     setUpBatch(a, &plan);

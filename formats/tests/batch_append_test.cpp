@@ -216,7 +216,7 @@ TEST_F(BatchRun, AFailedReadClosesNothingTwice)
     EXPECT_TRUE(convert({image}, dir.path("png"), FORMAT_PNG).failures.empty());
     const BYTES png = readBytes(dir.path("png/whole.png"));
     ASSERT_GT(png.size(), 60u);
-    const std::string cut = writeBytes(dir, "cut.png", BYTES(png.begin(), png.begin() + long(png.size()) - 20));
+    const std::string cut = writeBytes(dir, "cut.png", BYTES(png.begin(), png.end() - 20));
     std::string console;
     setConsoleCapture(&console);
     const RECORDING_REPORT report = convert({cut, image}, dir.path("again"), FORMAT_TARGA);
