@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,37 +178,47 @@ BEGIN_MESSAGE_MAP(PanelDialog, CDialog)
     ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
 
+// A fresh panel with its lists filled and some state set.
+std::unique_ptr<PanelDialog> makePanel()
+{
+    auto dlg = std::make_unique<PanelDialog>();
+    if (!dlg->CreateIndirect(&kPanelDialog, nullptr))
+        return nullptr;
+    auto *combo = static_cast<CComboBox *>(dlg->GetDlgItem(IDC_COMBO));
+    for (const char *text : {"zero", "one", "two"})
+        combo->AddString(text);
+    combo->SetCurSel(0);
+    auto *list = static_cast<CListBox *>(dlg->GetDlgItem(IDC_LIST));
+    for (const char *text : {"a", "b", "c"})
+        list->AddString(text);
+    auto *tabs = static_cast<CTabCtrl *>(dlg->GetDlgItem(IDC_TAB));
+    tabs->InsertItem(0, "First");
+    tabs->InsertItem(1, "Second");
+    auto *slider = static_cast<CSliderCtrl *>(dlg->GetDlgItem(IDC_SLIDER));
+    slider->SetRange(0, 10);
+    slider->SetPos(3);
+    dlg->CheckRadioButton(IDC_S1, IDC_S2, IDC_S1);
+    static_cast<CSpinButtonCtrl *>(dlg->GetDlgItem(IDC_SPIN2))->SetRange(0, 10);
+    static_cast<CSpinButtonCtrl *>(dlg->GetDlgItem(IDC_SPIN2))->SetPos(4);
+    dlg->log.clear();
+    return dlg;
+}
+
 class AfxControlFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         AfxScriptEnable(true);
         AfxScriptReset();
-        ASSERT_TRUE(dlg.CreateIndirect(&kPanelDialog, nullptr));
-        auto *combo = static_cast<CComboBox *>(dlg.GetDlgItem(IDC_COMBO));
-        for (const char *text : {"zero", "one", "two"})
-            combo->AddString(text);
-        combo->SetCurSel(0);
-        auto *list = static_cast<CListBox *>(dlg.GetDlgItem(IDC_LIST));
-        for (const char *text : {"a", "b", "c"})
-            list->AddString(text);
-        auto *tabs = static_cast<CTabCtrl *>(dlg.GetDlgItem(IDC_TAB));
-        tabs->InsertItem(0, "First");
-        tabs->InsertItem(1, "Second");
-        auto *slider = static_cast<CSliderCtrl *>(dlg.GetDlgItem(IDC_SLIDER));
-        slider->SetRange(0, 10);
-        slider->SetPos(3);
-        dlg.CheckRadioButton(IDC_S1, IDC_S2, IDC_S1);
-        static_cast<CSpinButtonCtrl *>(dlg.GetDlgItem(IDC_SPIN2))->SetRange(0, 10);
-        static_cast<CSpinButtonCtrl *>(dlg.GetDlgItem(IDC_SPIN2))->SetPos(4);
-        dlg.log.clear();
+        panel = makePanel();
+        ASSERT_NE(panel, nullptr);
     }
     void TearDown() override
     {
-        dlg.DestroyWindow();
+        panel.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    PanelDialog dlg;
+    std::unique_ptr<PanelDialog> panel;
 };
 
 TEST_F(AfxControlFixture, ControlsNotifyTheirParentThroughItsMap)
@@ -277,12 +288,9 @@ TEST_F(AfxControlFixture, ControlsNotifyTheirParentThroughItsMap)
          {"delta 0 -1", "vscroll 0"}},
     };
     for (const CASE &c : cases) {
-        TearDown();
-        dlg.~PanelDialog();
-        new (&dlg) PanelDialog;
-        SetUp();
-        c.act(dlg);
-        EXPECT_EQ(dlg.log, c.log) << c.name;
+        std::unique_ptr<PanelDialog> fresh = makePanel();
+        c.act(*fresh);
+        EXPECT_EQ(fresh->log, c.log) << c.name;
     }
 }
 
@@ -291,23 +299,23 @@ TEST_F(AfxControlFixture, AutoRadioButtonsClearOnlyTheirOwnGroup)
     auto checked = [this]() {
         std::string ids;
         for (unsigned id : {IDC_R1, IDC_R2, IDC_R3, IDC_S1, IDC_S2})
-            ids += dlg.IsDlgButtonChecked(int(id)) ? "1" : "0";
+            ids += panel->IsDlgButtonChecked(int(id)) ? "1" : "0";
         return ids;
     };
     EXPECT_EQ(checked(), "00010");
-    QTest::mouseClick(dlg.item(IDC_R2), Qt::LeftButton);
+    QTest::mouseClick(panel->item(IDC_R2), Qt::LeftButton);
     EXPECT_EQ(checked(), "01010");
-    QTest::mouseClick(dlg.item(IDC_R3), Qt::LeftButton);
+    QTest::mouseClick(panel->item(IDC_R3), Qt::LeftButton);
     EXPECT_EQ(checked(), "00110");
-    QTest::mouseClick(dlg.item(IDC_S2), Qt::LeftButton);
+    QTest::mouseClick(panel->item(IDC_S2), Qt::LeftButton);
     EXPECT_EQ(checked(), "00101");
-    EXPECT_EQ(dlg.log, (std::vector<std::string>{"clicked 1204", "clicked 1205", "clicked 1207"}));
-    EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_R1, IDC_R3), int(IDC_R3));
+    EXPECT_EQ(panel->log, (std::vector<std::string>{"clicked 1204", "clicked 1205", "clicked 1207"}));
+    EXPECT_EQ(panel->GetCheckedRadioButton(IDC_R1, IDC_R3), int(IDC_R3));
 }
 
 TEST_F(AfxControlFixture, ASubclassedEditSeesKeysBeforeTheWidgetAndMaySwallowThem)
 {
-    EXPECT_EQ(dlg.GetDlgItem(IDC_BUDDY), &dlg.m_digits);
+    EXPECT_EQ(panel->GetDlgItem(IDC_BUDDY), &panel->m_digits);
     struct CASE {
         const char *typed;
         const char *text;
@@ -317,22 +325,22 @@ TEST_F(AfxControlFixture, ASubclassedEditSeesKeysBeforeTheWidgetAndMaySwallowThe
         {"3,5", "3.5"},
     };
     for (const CASE &c : cases) {
-        dlg.SetDlgItemText(IDC_BUDDY, "");
-        QTest::keyClicks(dlg.item(IDC_BUDDY), c.typed);
-        EXPECT_EQ(dlg.GetDlgItemText(IDC_BUDDY), c.text) << c.typed;
+        panel->SetDlgItemText(IDC_BUDDY, "");
+        QTest::keyClicks(panel->item(IDC_BUDDY), c.typed);
+        EXPECT_EQ(panel->GetDlgItemText(IDC_BUDDY), c.text) << c.typed;
     }
     // Keys that do not type reach the map as WM_KEYDOWN and then the edit.
-    dlg.m_digits.keysDown.clear();
-    dlg.m_digits.SetSel(0, -1);
-    QTest::keyClick(dlg.item(IDC_BUDDY), Qt::Key_Home);
-    QTest::keyClick(dlg.item(IDC_BUDDY), Qt::Key_Delete);
-    EXPECT_EQ(dlg.m_digits.keysDown, (std::vector<UINT>{VK_HOME, VK_DELETE}));
-    EXPECT_EQ(dlg.GetDlgItemText(IDC_BUDDY), ".5");
+    panel->m_digits.keysDown.clear();
+    panel->m_digits.SetSel(0, -1);
+    QTest::keyClick(panel->item(IDC_BUDDY), Qt::Key_Home);
+    QTest::keyClick(panel->item(IDC_BUDDY), Qt::Key_Delete);
+    EXPECT_EQ(panel->m_digits.keysDown, (std::vector<UINT>{VK_HOME, VK_DELETE}));
+    EXPECT_EQ(panel->GetDlgItemText(IDC_BUDDY), ".5");
 }
 
 TEST_F(AfxControlFixture, ALimitRefusesTypingButNotTheProgramsText)
 {
-    auto *edit = static_cast<CEdit *>(dlg.GetDlgItem(IDC_EDIT));
+    auto *edit = static_cast<CEdit *>(panel->GetDlgItem(IDC_EDIT));
     edit->LimitText(3);
     EXPECT_EQ(edit->GetLimitText(), 3u);
     edit->SetWindowText("abcdef");
@@ -352,42 +360,42 @@ TEST_F(AfxControlFixture, ALimitRefusesTypingButNotTheProgramsText)
         edit->SetWindowText(c.start);
         edit->SetSel(c.selStart, c.selEnd);
         if (std::string(c.typed) == "\b")
-            QTest::keyClick(dlg.item(IDC_EDIT), Qt::Key_Backspace);
+            QTest::keyClick(panel->item(IDC_EDIT), Qt::Key_Backspace);
         else
-            QTest::keyClicks(dlg.item(IDC_EDIT), c.typed);
+            QTest::keyClicks(panel->item(IDC_EDIT), c.typed);
         EXPECT_EQ(edit->GetWindowText(), c.text) << c.start << " " << c.typed;
     }
 }
 
 TEST_F(AfxControlFixture, FocusMessagesReachTheSubclassedEditAndItsParent)
 {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.Peer()->widget));
-    dlg.GetDlgItem(IDC_BUDDY)->SetFocus();
-    dlg.GetDlgItem(IDC_OTHER)->SetFocus();
-    EXPECT_EQ(dlg.m_digits.focus, std::vector<std::string>{"kill"});
-    std::erase_if(dlg.log, [](const std::string &line) { return line.rfind("edit ", 0) != 0; });
-    EXPECT_EQ(dlg.log, (std::vector<std::string>{"edit setfocus", "edit killfocus"}));
-    EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_OTHER));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel->Peer()->widget));
+    panel->GetDlgItem(IDC_BUDDY)->SetFocus();
+    panel->GetDlgItem(IDC_OTHER)->SetFocus();
+    EXPECT_EQ(panel->m_digits.focus, std::vector<std::string>{"kill"});
+    std::erase_if(panel->log, [](const std::string &line) { return line.rfind("edit ", 0) != 0; });
+    EXPECT_EQ(panel->log, (std::vector<std::string>{"edit setfocus", "edit killfocus"}));
+    EXPECT_EQ(CWnd::GetFocus(), panel->GetDlgItem(IDC_OTHER));
 }
 
 TEST_F(AfxControlFixture, OwnerDrawnItemsGoToTheParentOrBackToTheControl)
 {
-    dlg.m_picker.AddString("red");
-    dlg.m_picker.AddString("green");
-    dlg.m_picker.SetItemData(0, RGB(255, 0, 0));
-    dlg.m_picker.SetItemData(1, RGB(0, 255, 0));
-    dlg.m_picker.SetCurSel(1);
-    EXPECT_EQ(dlg.m_picker.measured, 1);  // asked once, at the first item
-    EXPECT_EQ(dlg.m_picker.GetItemHeight(0), 20);
+    panel->m_picker.AddString("red");
+    panel->m_picker.AddString("green");
+    panel->m_picker.SetItemData(0, RGB(255, 0, 0));
+    panel->m_picker.SetItemData(1, RGB(0, 255, 0));
+    panel->m_picker.SetCurSel(1);
+    EXPECT_EQ(panel->m_picker.measured, 1);  // asked once, at the first item
+    EXPECT_EQ(panel->m_picker.GetItemHeight(0), 20);
 
-    QImage face = dlg.item(IDC_PICKER)->grab().toImage();
-    ASSERT_FALSE(dlg.m_picker.drawn.empty());
-    EXPECT_EQ(dlg.m_picker.drawn.back(), 1u);
+    QImage face = panel->item(IDC_PICKER)->grab().toImage();
+    ASSERT_FALSE(panel->m_picker.drawn.empty());
+    EXPECT_EQ(panel->m_picker.drawn.back(), 1u);
     EXPECT_EQ(face.pixel(face.width() / 3, face.height() / 2), qRgb(0, 255, 0));
 
-    QImage button = dlg.item(IDC_DRAWN)->grab().toImage();
+    QImage button = panel->item(IDC_DRAWN)->grab().toImage();
     EXPECT_EQ(button.pixel(button.width() / 2, button.height() / 2), qRgb(0, 0, 255));
-    EXPECT_EQ(dlg.log.back(), "draw button");
+    EXPECT_EQ(panel->log.back(), "draw button");
 }
 
 // Every kind of member a dialog binds, filled in and read back.
