@@ -492,3 +492,88 @@ TEST(AfxDataExchange, MembersFillTheControlsAndReadBack)
 }
 
 } // namespace
+
+namespace {
+
+// Records the clicks of buttons made by hand in a plain window.
+class ButtonHost : public CWnd {
+public:
+    std::vector<UINT> clicks;
+    void OnClicked(UINT id) { clicks.push_back(id); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ButtonHost, CWnd)
+    ON_CONTROL_RANGE(BN_CLICKED, 100, 199, OnClicked)
+END_MESSAGE_MAP()
+
+TEST(AfxControls, ControlsMadeByHandSitInTheirParentAndNotifyIt)
+{
+    ButtonHost host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 200, 100}, 0));
+    CButton push, check;
+    ASSERT_TRUE(push.Create("Go", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect{10, 10, 60, 30}, &host, 101));
+    ASSERT_TRUE(check.Create("On", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect{70, 10, 130, 30}, &host, 102));
+    CStatic label;
+    ASSERT_TRUE(label.Create("Label", WS_CHILD | WS_VISIBLE, CRect{10, 40, 100, 60}, &host));
+    CProgressCtrl progress;
+    ASSERT_TRUE(progress.Create(WS_CHILD | WS_VISIBLE, CRect{10, 70, 190, 90}, &host, 103));
+
+    EXPECT_EQ(host.GetDlgItem(101), &push);
+    EXPECT_EQ(push.Peer()->widget->parentWidget(), host.Peer()->widget.data());
+    EXPECT_EQ(push.Peer()->widget->geometry(), QRect(10, 10, 50, 20));
+    QTest::mouseClick(push.Peer()->widget, Qt::LeftButton);
+    QTest::mouseClick(check.Peer()->widget, Qt::LeftButton);
+    EXPECT_EQ(host.clicks, (std::vector<UINT>{101, 102}));
+    EXPECT_EQ(check.GetCheck(), 1);
+    EXPECT_EQ(label.GetWindowText(), "Label");
+    label.SetWindowText("Changed");
+    EXPECT_EQ(host.GetDlgItemText(0xFFFF), "Changed");
+
+    // A progress bar steps and starts again past its end.
+    progress.SetRange(0, 25);
+    progress.SetStep(10);
+    std::vector<int> positions;
+    for (int i = 0; i < 4; ++i) {
+        progress.StepIt();
+        positions.push_back(progress.GetPos());
+    }
+    EXPECT_EQ(positions, (std::vector<int>{10, 20, 5, 15}));
+    EXPECT_EQ(progress.SetPos(40), 15);
+    EXPECT_EQ(progress.GetPos(), 25);
+}
+
+enum : unsigned { IDD_PAGE = 9300, IDC_PAGE_EDIT = 1501, IDD_PAGES = 9301 };
+const DLG_ITEM_TEMPLATE kPagesItems[] = {
+    {WC_BUTTON, IDOK, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 100, 80, 40, 14},
+};
+const DLG_TEMPLATE kValueDialogForPages = {IDD_PAGES, "Pages", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 150, 100,
+                                           "MS Shell Dlg", 8, kPagesItems, std::size(kPagesItems)};
+const DLG_ITEM_TEMPLATE kPageItems[] = {
+    {WC_EDIT, IDC_PAGE_EDIT, "", WS_TABSTOP | WS_BORDER, 4, 4, 60, 14},
+};
+const DLG_TEMPLATE kPageDialog = {IDD_PAGE, "", WS_CHILD | WS_VISIBLE, 8, 16, 80, 30, "MS Shell Dlg", 8,
+                                  kPageItems, std::size(kPageItems)};
+
+TEST(AfxControls, AChildTemplateMakesAChildWhoseKeysGoToTheWindowAboveIt)
+{
+    AfxScriptEnable(true);
+    AfxScriptReset();
+    // The outer dialog's OK ends nothing here: it counts.
+    class Outer : public CDialog {
+    public:
+        int oks = 0;
+        void OnOK() override { ++oks; }
+    } outer;
+    ASSERT_TRUE(outer.CreateIndirect(&kValueDialogForPages, nullptr));
+    CDialog page;
+    ASSERT_TRUE(page.CreateIndirect(&kPageDialog, &outer));
+    QWidget *pageWidget = page.Peer()->widget;
+    EXPECT_FALSE(pageWidget->isWindow());
+    EXPECT_EQ(pageWidget->parentWidget(), outer.Peer()->widget.data());
+    EXPECT_EQ(pageWidget->geometry(), QRect(12, 26, 120, 49));
+    QTest::keyClick(page.GetDlgItem(IDC_PAGE_EDIT)->Peer()->widget, Qt::Key_Return);
+    EXPECT_EQ(outer.oks, 1);
+    EXPECT_TRUE(page.IsWindowVisible());
+}
+
+} // namespace
