@@ -228,9 +228,13 @@ INT_PTR CDialog::DoModal()
         AfxScriptLog(asked + " -> " + std::to_string(m_nModalResult));
     m_bModal = false;
     if (m_peer != nullptr) {
-        QWidget *w = m_peer->widget;
-        w->hide();
-        delete w;  // the controls go with it; PeerDestroyed clears m_peer
+        QPointer<QWidget> w(m_peer->widget.data());
+        m_peer->destroying = true;
+        sendDestroyMessages(w);
+        if (w != nullptr) {
+            w->hide();
+            delete w.data();  // the controls go with it; PeerDestroyed clears m_peer
+        }
     }
     return m_nModalResult;
 }

@@ -306,13 +306,31 @@ BOOL CWnd::Create(CWnd *pParent, const CRect &rect, DWORD dwStyle)
     return TRUE;
 }
 
+// WM_DESTROY to the window, then to the windows below it (owned
+// top-level windows too), while they all still stand.
+void sendDestroyMessages(QWidget *root)
+{
+    QList<QPointer<QWidget>> children;
+    for (QWidget *child : root->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        children.append(child);
+    if (CWnd *window = windowOfWidget(root); window != nullptr)
+        window->SendMessage(WM_DESTROY);
+    for (const QPointer<QWidget> &child : children)
+        if (child != nullptr)
+            sendDestroyMessages(child);
+}
+
 BOOL CWnd::DestroyWindow()
 {
-    if (m_peer == nullptr)
+    if (m_peer == nullptr || m_peer->destroying)
         return FALSE;
-    QWidget *widget = m_peer->widget;
-    widget->hide();
-    widget->deleteLater();
+    m_peer->destroying = true;
+    QPointer<QWidget> widget(m_peer->widget.data());
+    sendDestroyMessages(widget);
+    if (widget != nullptr) {
+        widget->hide();
+        widget->deleteLater();
+    }
     return TRUE;
 }
 
