@@ -577,3 +577,54 @@ TEST(AfxControls, AChildTemplateMakesAChildWhoseKeysGoToTheWindowAboveIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AfxControls, BitmapFacesAndEditableCombosShowWhatTheyAreGiven)
+{
+    AfxScriptEnable(true);
+    CWnd host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 200, 120}, 0));
+    CButton face;
+    ASSERT_TRUE(face.Create("", WS_CHILD | WS_VISIBLE | BS_BITMAP, CRect{0, 0, 40, 40}, &host, 1));
+    CStatic picture;
+    ASSERT_TRUE(picture.Create("", WS_CHILD | WS_VISIBLE | SS_BITMAP, CRect{50, 0, 90, 40}, &host, 2));
+    CDIBSection red(16, 16);
+    {
+        CDC dc(red);
+        dc.FillSolidRect(CRect{0, 0, 16, 16}, RGB(255, 0, 0));
+    }
+    face.SetBitmap(&red);
+    picture.SetBitmap(&red);
+    for (CWnd *w : {static_cast<CWnd *>(&face), static_cast<CWnd *>(&picture)}) {
+        QImage shown = w->Peer()->widget->grab().toImage();
+        int reds = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                reds += shown.pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_GE(reds, 14 * 14) << w->GetDlgCtrlID();
+    }
+
+    // A drop-down's text is its own: typed text that is no item is kept,
+    // loading selects the first item the text starts.
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_SORT, CRect{0, 50, 120, 70}, &host, 3));
+    for (const char *text : {"Sepia", "Blur", "Glow"})
+        combo.AddString(text);
+    std::string item;
+    combo.GetLBText(0, item);
+    EXPECT_EQ(item, "Blur");  // sorted
+    EXPECT_EQ(combo.FindStringExact(-1, "glow"), 1);
+    EXPECT_EQ(combo.FindString(0, "s"), 2);
+    CDataExchange load(&host, FALSE);
+    std::string value = "Gl";
+    DDX_CBString(&load, 3, value);
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    EXPECT_EQ(combo.GetWindowText(), "Glow");
+    combo.SetWindowText("Twirl");
+    CDataExchange save(&host, TRUE);
+    DDX_CBString(&save, 3, value);
+    EXPECT_EQ(value, "Twirl");
+}
+
+} // namespace
