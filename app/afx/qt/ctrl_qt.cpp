@@ -300,6 +300,20 @@ protected:
         }
         QTabBar::mousePressEvent(e);
     }
+    // The arrow keys change the tab too: the parent is asked first.
+    bool defaultProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) override
+    {
+        bool moves = message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_HOME ||
+                                                wParam == VK_END);
+        if (moves && owner != nullptr && count() > 1) {
+            NMHDR header;
+            if (notifyParent(owner, &header, TCN_SELCHANGING) != 0) {
+                *result = 0;
+                return true;
+            }
+        }
+        return CONTROL_PEER::defaultProc(message, wParam, lParam, result);
+    }
 };
 
 // The up-down control: two arrows (up above down, or left and right for
@@ -495,8 +509,12 @@ bool CONTROL_PEER_BASE::controlDefault(UINT message, WPARAM wParam, LPARAM, LRES
     case WM_CHAR:
         if (pendingKey == nullptr)
             return true;
-        if (wParam >= 0x20 && typingLimit > 0 && typedLength(asWidget()) >= typingLimit)
-            return true;  // full: the character is refused
+        if (wParam >= 0x20 && typingLimit > 0 && typedLength(asWidget()) >= typingLimit) {
+            // Full: the character is refused and the parent told.
+            if (ownerWindow() != nullptr)
+                notifyParent(ownerWindow(), EN_MAXTEXT);
+            return true;
+        }
         if (UINT(wParam) == typedChar(pendingKey)) {
             baseKeyPress(pendingKey);
         } else {

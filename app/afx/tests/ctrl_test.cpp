@@ -115,6 +115,7 @@ public:
     void OnPush() { add("push"); }
     void OnClicked(UINT id) { add("clicked " + std::to_string(id)); }
     void OnEditChange() { add("edit change"); }
+    void OnEditFull() { add("edit full"); }
     void OnEditSetFocus() { add("edit setfocus"); }
     void OnEditKillFocus() { add("edit killfocus"); }
     void OnComboChange() { add("combo " + std::to_string(static_cast<CComboBox *>(GetDlgItem(IDC_COMBO))->GetCurSel())); }
@@ -166,6 +167,7 @@ BEGIN_MESSAGE_MAP(PanelDialog, CDialog)
     ON_BN_CLICKED(IDC_PUSH, OnPush)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_CHECK, IDC_S2, OnClicked)
     ON_EN_CHANGE(IDC_EDIT, OnEditChange)
+    ON_EN_MAXTEXT(IDC_EDIT, OnEditFull)
     ON_EN_SETFOCUS(IDC_BUDDY, OnEditSetFocus)
     ON_EN_KILLFOCUS(IDC_BUDDY, OnEditKillFocus)
     ON_CBN_SELCHANGE(IDC_COMBO, OnComboChange)
@@ -253,6 +255,21 @@ TEST_F(AfxControlFixture, ControlsNotifyTheirParentThroughItsMap)
              QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
          },
          {"tab changing", "tab 1"}},
+        {"a tab asks before a key changes it",
+         [](PanelDialog &d) { QTest::keyClick(d.item(IDC_TAB), Qt::Key_Right); }, {"tab changing", "tab 1"}},
+        {"a refused key keeps the tab",
+         [](PanelDialog &d) {
+             d.refuseTabChange = true;
+             QTest::keyClick(d.item(IDC_TAB), Qt::Key_Right);
+             d.add("still " + std::to_string(static_cast<CTabCtrl *>(d.GetDlgItem(IDC_TAB))->GetCurSel()));
+         },
+         {"tab changing", "still 0"}},
+        {"a full edit refuses the character and tells",
+         [](PanelDialog &d) {
+             static_cast<CEdit *>(d.GetDlgItem(IDC_EDIT))->LimitText(1);
+             QTest::keyClicks(d.item(IDC_EDIT), "ab");
+         },
+         {"edit change", "edit full"}},
         {"a refused tab change keeps the tab",
          [](PanelDialog &d) {
              d.refuseTabChange = true;
