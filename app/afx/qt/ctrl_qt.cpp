@@ -884,14 +884,23 @@ BOOL CWnd::Create(const char *lpszClassName, const char *lpszWindowName, DWORD d
                           ? makeControlWidget(this, lpszClassName, lpszWindowName, dwStyle, parentWidget)
                           : nullptr;
     if (widget == nullptr) {
-        if (!Create(pParentWnd, rect, dwStyle))
-            return FALSE;
+        // A window of the program's own class: the window's own peer.
+        m_pParent = pParentWnd;
+        m_style = dwStyle;
         m_nID = nID;
+        m_peer = CreatePeer(pParentWnd);
+        if (m_peer == nullptr)
+            return FALSE;
+        m_peer->widget->setGeometry(rect.left, rect.top, std::max(rect.Width(), 0), std::max(rect.Height(), 0));
         if (lpszWindowName != nullptr)
             m_peer->widget->setWindowTitle(QString::fromUtf8(lpszWindowName));
         m_peer->widget->setVisible(pParentWnd == nullptr || (dwStyle & WS_VISIBLE));
         m_peer->widget->setEnabled(!(dwStyle & WS_DISABLED));
-        return TRUE;
+        if (dwStyle & WS_HSCROLL)
+            ShowScrollBar(SB_HORZ, TRUE);
+        if (dwStyle & WS_VSCROLL)
+            ShowScrollBar(SB_VERT, TRUE);
+        return SendCreate(lpszClassName, lpszWindowName);
     }
     m_pParent = pParentWnd;
     m_style = dwStyle;
@@ -908,7 +917,7 @@ BOOL CWnd::Create(const char *lpszClassName, const char *lpszWindowName, DWORD d
         if (self != siblings.end() && self != siblings.begin())
             attachSpinBuddy(spin, *(self - 1));
     }
-    return TRUE;
+    return SendCreate(lpszClassName, lpszWindowName);
 }
 
 int CWnd::SetDlgCtrlID(int nID)

@@ -154,6 +154,8 @@ BOOL CDialog::CreateFromTemplate(CWnd *pParentWnd)
     else
         widget->setFixedSize(client.Width(), client.Height());
     widget->setWindowTitle(QString::fromUtf8(t->caption != nullptr ? t->caption : ""));
+    if (!SendCreate(nullptr, t->caption))
+        return FALSE;
     if (!AfxCreateDlgItems(this, t)) {
         DestroyWindow();
         return FALSE;

@@ -645,3 +645,50 @@ TEST(AfxControls, BitmapFacesAndEditableCombosShowWhatTheyAreGiven)
 }
 
 } // namespace
+
+namespace {
+
+// Makes its button when it is created, or refuses to be made.
+class MakerWnd : public CWnd {
+public:
+    explicit MakerWnd(bool refuse) : refuse(refuse) {}
+    bool refuse;
+    CButton button;
+    CREATESTRUCT seen;
+    int OnCreate(LPCREATESTRUCT cs)
+    {
+        seen = *cs;
+        if (refuse || CWnd::OnCreate(cs) == -1)
+            return -1;
+        button.Create("Made", WS_CHILD | WS_VISIBLE, CRect{2, 2, 40, 20}, this, 7);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(MakerWnd, CWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(AfxControls, WmCreateArrivesOnceTheWindowStandsAndMayRefuseIt)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect{0, 0, 300, 200}, 0));
+    struct CASE {
+        bool refuse;
+        BOOL created;
+    } cases[] = {{false, TRUE}, {true, FALSE}};
+    for (const CASE &c : cases) {
+        MakerWnd maker(c.refuse);
+        EXPECT_EQ(maker.Create("LensPanel", "Panel", WS_CHILD | WS_VISIBLE, CRect{10, 20, 110, 70}, &parent, 5),
+                  c.created);
+        EXPECT_EQ(maker.IsWindow(), c.created);
+        EXPECT_EQ(maker.seen.hwndParent, &parent);
+        EXPECT_EQ((CRect{maker.seen.x, maker.seen.y, maker.seen.x + maker.seen.cx, maker.seen.y + maker.seen.cy}),
+                  (CRect{10, 20, 110, 70}));
+        EXPECT_STREQ(maker.seen.lpszName, "Panel");
+        EXPECT_EQ(maker.GetDlgItem(7) == &maker.button, c.created != FALSE);
+        EXPECT_EQ(parent.GetDlgItem(5) == &maker, c.created != FALSE);
+    }
+}
+
+} // namespace
