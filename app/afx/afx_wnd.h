@@ -380,10 +380,10 @@ public:
     void AddDocTemplate(CDocTemplate *pTemplate) { m_docManager.AddDocTemplate(pTemplate); }
 
     CWnd *m_pMainWnd = nullptr;
-    int32_t m_idleCount = 0;
-    bool m_idleActive = true;
     // The caption of message boxes.
     const char *m_pszAppName = "lensworks";
+    int32_t m_idleCount = 0;
+    bool m_idleActive = true;
 
     struct IMPL;
     DECLARE_MESSAGE_MAP()
