@@ -29,7 +29,7 @@ enum : unsigned {
 };
 
 const DLG_ITEM_TEMPLATE kPanelItems[] = {
-    {WC_BUTTON, IDC_PUSH, "Push", WS_TABSTOP, 4, 4, 40, 14},
+    {WC_BUTTON, IDC_PUSH, "Push", WS_TABSTOP | BS_NOTIFY, 4, 4, 40, 14},
     {WC_BUTTON, IDC_CHECK, "Check", WS_TABSTOP | BS_AUTOCHECKBOX, 50, 4, 40, 10},
     {WC_BUTTON, IDC_R1, "R1", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 4, 20, 30, 10},
     {WC_BUTTON, IDC_R2, "R2", BS_AUTORADIOBUTTON, 36, 20, 30, 10},
@@ -126,6 +126,7 @@ public:
     void OnEditChange() { add("edit change"); }
     void OnEditFull() { add("edit full"); }
     void OnLabel() { add("label"); }
+    void OnPushFocus() { add("push setfocus"); }
     void OnEditSetFocus() { add("edit setfocus"); }
     void OnEditKillFocus() { add("edit killfocus"); }
     void OnComboChange() { add("combo " + std::to_string(static_cast<CComboBox *>(GetDlgItem(IDC_COMBO))->GetCurSel())); }
@@ -179,6 +180,7 @@ BEGIN_MESSAGE_MAP(PanelDialog, CDialog)
     ON_EN_CHANGE(IDC_EDIT, OnEditChange)
     ON_EN_MAXTEXT(IDC_EDIT, OnEditFull)
     ON_STN_CLICKED(IDC_LABEL, OnLabel)
+    ON_CONTROL(BN_SETFOCUS, IDC_PUSH, OnPushFocus)
     ON_EN_SETFOCUS(IDC_BUDDY, OnEditSetFocus)
     ON_EN_KILLFOCUS(IDC_BUDDY, OnEditKillFocus)
     ON_CBN_SELCHANGE(IDC_COMBO, OnComboChange)
@@ -414,12 +416,15 @@ TEST_F(AfxControlFixture, ALimitRefusesTypingButNotTheProgramsText)
 TEST_F(AfxControlFixture, FocusMessagesReachTheSubclassedEditAndItsParent)
 {
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel->Peer()->widget));
+    EXPECT_EQ(CWnd::GetFocus(), panel->GetDlgItem(IDC_PUSH));  // the first tab stop
+    panel->log.clear();
     panel->GetDlgItem(IDC_BUDDY)->SetFocus();
     panel->GetDlgItem(IDC_OTHER)->SetFocus();
+    panel->GetDlgItem(IDC_PUSH)->SetFocus();
     EXPECT_EQ(panel->m_digits.focus, std::vector<std::string>{"kill"});
-    std::erase_if(panel->log, [](const std::string &line) { return line.rfind("edit ", 0) != 0; });
-    EXPECT_EQ(panel->log, (std::vector<std::string>{"edit setfocus", "edit killfocus"}));
-    EXPECT_EQ(CWnd::GetFocus(), panel->GetDlgItem(IDC_OTHER));
+    std::erase_if(panel->log, [](const std::string &line) { return line.find("focus") == std::string::npos; });
+    EXPECT_EQ(panel->log, (std::vector<std::string>{"edit setfocus", "edit killfocus", "push setfocus"}));
+    EXPECT_EQ(CWnd::GetFocus(), panel->GetDlgItem(IDC_PUSH));
 }
 
 TEST_F(AfxControlFixture, OwnerDrawnItemsGoToTheParentOrBackToTheControl)
