@@ -724,3 +724,59 @@ TEST(AfxControls, WmCreateArrivesOnceTheWindowStandsAndMayRefuseIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AfxControls, EditsSelectReplaceAndRefuseAsTheirStyleSays)
+{
+    CWnd host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 300, 200}, 0));
+    struct CASE {
+        const char *name;
+        DWORD style;
+    } cases[] = {
+        {"single line", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL},
+        {"multi-line", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN},
+    };
+    UINT id = 10;
+    for (const CASE &c : cases) {
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(c.style, CRect{0, 0, 200, 60}, &host, id++));
+        edit.SetWindowText("abcdef");
+        edit.SetSel(1, 3);
+        int start = -1, end = -1;
+        edit.GetSel(start, end);
+        EXPECT_EQ(start, 1) << c.name;
+        EXPECT_EQ(end, 3) << c.name;
+        EXPECT_EQ(edit.GetSel(), DWORD(1 | (3 << 16))) << c.name;
+        edit.ReplaceSel("XY");
+        EXPECT_EQ(edit.GetWindowText(), "aXYdef") << c.name;
+        edit.SetSel(0, -1);
+        edit.GetSel(start, end);
+        EXPECT_EQ(end, 6) << c.name;
+        edit.SetSel(-1, 0);  // no selection
+        edit.GetSel(start, end);
+        EXPECT_EQ(start, end) << c.name;
+
+        edit.SetReadOnly(TRUE);
+        EXPECT_TRUE(edit.GetStyle() & ES_READONLY) << c.name;
+        edit.SetSel(6, 6);
+        QTest::keyClicks(edit.Peer()->widget, "zz");
+        EXPECT_EQ(edit.GetWindowText(), "aXYdef") << c.name;
+        edit.SetReadOnly(FALSE);
+        QTest::keyClicks(edit.Peer()->widget, "zz");
+        EXPECT_EQ(edit.GetWindowText(), "aXYdefzz") << c.name;
+    }
+    CEdit multi;
+    ASSERT_TRUE(multi.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect{0, 0, 200, 60}, &host, 20));
+    multi.SetWindowText("one\ntwo\nthree");
+    EXPECT_EQ(multi.GetLineCount(), 3);
+
+    CEdit secret;
+    ASSERT_TRUE(secret.Create(WS_CHILD | WS_VISIBLE | ES_PASSWORD, CRect{0, 70, 200, 90}, &host, 21));
+    QTest::keyClicks(secret.Peer()->widget, "pw");
+    EXPECT_EQ(secret.GetWindowText(), "pw");
+    EXPECT_EQ(static_cast<QLineEdit *>(secret.Peer()->widget.data())->displayText().contains("pw"), false);
+}
+
+} // namespace
