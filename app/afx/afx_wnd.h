@@ -207,6 +207,7 @@ protected:
     // WM_CREATE once the window stands; a handler's -1 takes the window
     // away again (FALSE).
     BOOL SendCreate(const char *lpszClassName, const char *lpszWindowName);
+    void DropPeer();
 
     WND_PEER *m_peer = nullptr;
     CWnd *m_pParent = nullptr;

@@ -63,6 +63,25 @@ UINT typedChar(const QKeyEvent *e)
     return text.at(0).unicode();
 }
 
+// A control's own drawing of its owner-drawn items, when its parent left
+// WM_DRAWITEM (or WM_MEASUREITEM) to it.
+template <class CONTROL>
+bool drawOwnItem(CONTROL *control, UINT message, LPARAM lParam)
+{
+    if (message == WM_DRAWITEM) {
+        control->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        return true;
+    }
+    if constexpr (requires { control->MeasureItem(LPMEASUREITEMSTRUCT()); }) {
+        if (message == WM_MEASUREITEM) {
+            control->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+            return true;
+        }
+    }
+    return false;
+}
+
+
 // ---- the widgets
 
 class BUTTON_PEER : public CONTROL_PEER<QPushButton> {
@@ -1308,11 +1327,7 @@ void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    return drawOwnItem(this, message, lParam) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 // ---- CEdit
@@ -1504,11 +1519,7 @@ void CStatic::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    return drawOwnItem(this, message, lParam) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 // ---- CComboBox
@@ -1531,63 +1542,126 @@ int sortedPlace(const QStringList &items, const QString &text)
     return i;
 }
 
-QStringList comboItems(const QComboBox *combo)
+// The items of a combo box or of a list box, which both classes keep
+// alike; changes tell the parent nothing.
+struct ITEMS {
+    QComboBox *combo;
+    QListWidget *list;
+    explicit operator bool() const { return combo != nullptr || list != nullptr; }
+    int count() const { return combo != nullptr ? combo->count() : list->count(); }
+    bool has(int i) const { return i >= 0 && i < count(); }
+    QString text(int i) const { return combo != nullptr ? combo->itemText(i) : list->item(i)->text(); }
+    QStringList texts() const
+    {
+        QStringList all;
+        for (int i = 0; i < count(); ++i)
+            all << text(i);
+        return all;
+    }
+    QVariant data(int i) const { return combo != nullptr ? combo->itemData(i) : list->item(i)->data(Qt::UserRole); }
+    void insert(int i, const QString &text);
+    void remove(int i);
+    void setData(int i, const QVariant &value)
+    {
+        if (combo != nullptr)
+            combo->setItemData(i, value);
+        else
+            list->item(i)->setData(Qt::UserRole, value);
+    }
+};
+
+ITEMS itemsOf(const CWnd *w) { return {as<QComboBox>(w), as<QListWidget>(w)}; }
+
+int addItem(const CWnd *w, const char *text, bool sorted)
 {
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    return items;
+    ITEMS items = itemsOf(w);
+    if (!items)
+        return -1;
+    int at = sorted ? sortedPlace(items.texts(), fromUtf8(text)) : items.count();
+    items.insert(at, fromUtf8(text));
+    return at;
 }
 
-// The first item from after nStartAfter, round, that the test accepts.
-template <class TEST>
-int findFrom(int count, int nStartAfter, TEST test)
+int insertItem(const CWnd *w, int nIndex, const char *text)
 {
+    ITEMS items = itemsOf(w);
+    if (!items || nIndex > items.count())
+        return -1;
+    int at = nIndex < 0 ? items.count() : nIndex;
+    items.insert(at, fromUtf8(text));
+    return at;
+}
+
+int deleteItem(const CWnd *w, UINT nIndex)
+{
+    ITEMS items = itemsOf(w);
+    if (!items || !items.has(int(nIndex)))
+        return -1;
+    items.remove(int(nIndex));
+    return items.count();
+}
+
+int itemText(const CWnd *w, int nIndex, std::string &text)
+{
+    ITEMS items = itemsOf(w);
+    if (!items || !items.has(nIndex))
+        return -1;
+    text = items.text(nIndex).toStdString();
+    return int(text.size());
+}
+
+// The first item after nStartAfter, round, that starts with the text (or
+// is it, when exact), ignoring case.
+int findItem(const CWnd *w, int nStartAfter, const char *lpszText, bool exact)
+{
+    ITEMS items = itemsOf(w);
+    if (!items)
+        return -1;
+    QString wanted = fromUtf8(lpszText);
+    int count = items.count();
     for (int k = 0; k < count; ++k) {
         int i = ((nStartAfter < 0 ? 0 : nStartAfter + 1) + k) % count;
-        if (test(i))
+        QString text = items.text(i);
+        if (exact ? text.compare(wanted, Qt::CaseInsensitive) == 0 : text.startsWith(wanted, Qt::CaseInsensitive))
             return i;
     }
     return -1;
+}
+
+int setItemData(const CWnd *w, int nIndex, DWORD_PTR value)
+{
+    ITEMS items = itemsOf(w);
+    if (!items || !items.has(nIndex))
+        return -1;
+    items.setData(nIndex, QVariant::fromValue<quintptr>(value));
+    return 0;
+}
+
+DWORD_PTR itemData(const CWnd *w, int nIndex)
+{
+    ITEMS items = itemsOf(w);
+    if (!items || !items.has(nIndex))
+        return DWORD_PTR(-1);
+    return items.data(nIndex).value<quintptr>();
 }
 
 } // namespace
 
 int CComboBox::AddString(const char *lpszString)
 {
-    auto *combo = as<QComboBox>(this);
-    if (combo == nullptr)
-        return CB_ERR;
-    if (auto *peer = dynamic_cast<COMBO_PEER *>(combo); peer != nullptr)
+    if (auto *peer = dynamic_cast<COMBO_PEER *>(widgetOf(this)); peer != nullptr)
         peer->measure();
-    int at = (m_style & CBS_SORT) ? sortedPlace(comboItems(combo), fromUtf8(lpszString)) : combo->count();
-    const QSignalBlocker quiet(combo);
-    combo->insertItem(at, fromUtf8(lpszString));
-    return at;
+    return addItem(this, lpszString, m_style & CBS_SORT);
 }
 
 int CComboBox::InsertString(int nIndex, const char *lpszString)
 {
-    auto *combo = as<QComboBox>(this);
-    if (combo == nullptr || nIndex > combo->count())
-        return CB_ERR;
-    if (auto *peer = dynamic_cast<COMBO_PEER *>(combo); peer != nullptr)
+    if (auto *peer = dynamic_cast<COMBO_PEER *>(widgetOf(this)); peer != nullptr)
         peer->measure();
-    int at = nIndex < 0 ? combo->count() : nIndex;
-    const QSignalBlocker quiet(combo);
-    combo->insertItem(at, fromUtf8(lpszString));
-    return at;
+    return insertItem(this, nIndex, lpszString);
 }
 
-int CComboBox::DeleteString(UINT nIndex)
-{
-    auto *combo = as<QComboBox>(this);
-    if (combo == nullptr || int(nIndex) >= combo->count())
-        return CB_ERR;
-    const QSignalBlocker quiet(combo);
-    combo->removeItem(int(nIndex));
-    return combo->count();
-}
+int CComboBox::DeleteString(UINT nIndex) { return deleteItem(this, nIndex); }
 
 void CComboBox::ResetContent()
 {
@@ -1625,14 +1699,7 @@ int CComboBox::SetCurSel(int nSelect)
     return nSelect;
 }
 
-int CComboBox::GetLBText(int nIndex, std::string &text) const
-{
-    auto *combo = as<QComboBox>(this);
-    if (combo == nullptr || nIndex < 0 || nIndex >= combo->count())
-        return CB_ERR;
-    text = combo->itemText(nIndex).toStdString();
-    return int(text.size());
-}
+int CComboBox::GetLBText(int nIndex, std::string &text) const { return itemText(this, nIndex, text); }
 
 int CComboBox::GetLBTextLen(int nIndex) const
 {
@@ -1642,22 +1709,12 @@ int CComboBox::GetLBTextLen(int nIndex) const
 
 int CComboBox::FindString(int nStartAfter, const char *lpszString) const
 {
-    auto *combo = as<QComboBox>(this);
-    if (combo == nullptr)
-        return CB_ERR;
-    QString prefix = fromUtf8(lpszString);
-    return findFrom(combo->count(), nStartAfter,
-                    [&](int i) { return combo->itemText(i).startsWith(prefix, Qt::CaseInsensitive); });
+    return findItem(this, nStartAfter, lpszString, false);
 }
 
 int CComboBox::FindStringExact(int nIndexStart, const char *lpszFind) const
 {
-    auto *combo = as<QComboBox>(this);
-    if (combo == nullptr)
-        return CB_ERR;
-    QString wanted = fromUtf8(lpszFind);
-    return findFrom(combo->count(), nIndexStart,
-                    [&](int i) { return combo->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0; });
+    return findItem(this, nIndexStart, lpszFind, true);
 }
 
 int CComboBox::SelectString(int nStartAfter, const char *lpszString)
@@ -1668,22 +1725,9 @@ int CComboBox::SelectString(int nStartAfter, const char *lpszString)
     return found;
 }
 
-int CComboBox::SetItemData(int nIndex, DWORD_PTR dwItemData)
-{
-    auto *combo = as<QComboBox>(this);
-    if (combo == nullptr || nIndex < 0 || nIndex >= combo->count())
-        return CB_ERR;
-    combo->setItemData(nIndex, QVariant::fromValue<quintptr>(dwItemData));
-    return 0;
-}
+int CComboBox::SetItemData(int nIndex, DWORD_PTR dwItemData) { return setItemData(this, nIndex, dwItemData); }
 
-DWORD_PTR CComboBox::GetItemData(int nIndex) const
-{
-    auto *combo = as<QComboBox>(this);
-    if (combo == nullptr || nIndex < 0 || nIndex >= combo->count())
-        return DWORD_PTR(CB_ERR);
-    return combo->itemData(nIndex).value<quintptr>();
-}
+DWORD_PTR CComboBox::GetItemData(int nIndex) const { return itemData(this, nIndex); }
 
 int CComboBox::SetItemHeight(int, UINT cyItemHeight)
 {
@@ -1738,15 +1782,7 @@ void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    if (message == WM_MEASUREITEM) {
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    return drawOwnItem(this, message, lParam) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 // ---- CListBox
@@ -1759,14 +1795,6 @@ BOOL CListBox::Create(DWORD dwStyle, const CRect &rect, CWnd *pParentWnd, UINT n
 }
 
 namespace {
-
-QStringList listItems(const QListWidget *list)
-{
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items << list->item(i)->text();
-    return items;
-}
 
 // Changes the list's selection without telling the parent.
 struct QUIET_LIST {
@@ -1783,39 +1811,35 @@ struct QUIET_LIST {
     LIST_PEER *peer;
 };
 
+void ITEMS::insert(int i, const QString &text)
+{
+    if (combo != nullptr) {
+        const QSignalBlocker quiet(combo);
+        combo->insertItem(i, text);
+    } else {
+        QUIET_LIST quiet(list);
+        list->insertItem(i, text);
+    }
+}
+
+void ITEMS::remove(int i)
+{
+    if (combo != nullptr) {
+        const QSignalBlocker quiet(combo);
+        combo->removeItem(i);
+    } else {
+        QUIET_LIST quiet(list);
+        delete list->takeItem(i);
+    }
+}
+
 } // namespace
 
-int CListBox::AddString(const char *lpszItem)
-{
-    auto *list = as<QListWidget>(this);
-    if (list == nullptr)
-        return LB_ERR;
-    int at = (m_style & LBS_SORT) ? sortedPlace(listItems(list), fromUtf8(lpszItem)) : list->count();
-    QUIET_LIST quiet(list);
-    list->insertItem(at, fromUtf8(lpszItem));
-    return at;
-}
+int CListBox::AddString(const char *lpszItem) { return addItem(this, lpszItem, m_style & LBS_SORT); }
 
-int CListBox::InsertString(int nIndex, const char *lpszItem)
-{
-    auto *list = as<QListWidget>(this);
-    if (list == nullptr || nIndex > list->count())
-        return LB_ERR;
-    int at = nIndex < 0 ? list->count() : nIndex;
-    QUIET_LIST quiet(list);
-    list->insertItem(at, fromUtf8(lpszItem));
-    return at;
-}
+int CListBox::InsertString(int nIndex, const char *lpszItem) { return insertItem(this, nIndex, lpszItem); }
 
-int CListBox::DeleteString(UINT nIndex)
-{
-    auto *list = as<QListWidget>(this);
-    if (list == nullptr || int(nIndex) >= list->count())
-        return LB_ERR;
-    QUIET_LIST quiet(list);
-    delete list->takeItem(int(nIndex));
-    return list->count();
-}
+int CListBox::DeleteString(UINT nIndex) { return deleteItem(this, nIndex); }
 
 void CListBox::ResetContent()
 {
@@ -1854,14 +1878,7 @@ int CListBox::SetCurSel(int nSelect)
     return nSelect;
 }
 
-int CListBox::GetText(int nIndex, std::string &text) const
-{
-    auto *list = as<QListWidget>(this);
-    if (list == nullptr || nIndex < 0 || nIndex >= list->count())
-        return LB_ERR;
-    text = list->item(nIndex)->text().toStdString();
-    return int(text.size());
-}
+int CListBox::GetText(int nIndex, std::string &text) const { return itemText(this, nIndex, text); }
 
 int CListBox::GetTextLen(int nIndex) const
 {
@@ -1871,22 +1888,12 @@ int CListBox::GetTextLen(int nIndex) const
 
 int CListBox::FindString(int nStartAfter, const char *lpszItem) const
 {
-    auto *list = as<QListWidget>(this);
-    if (list == nullptr)
-        return LB_ERR;
-    QString prefix = fromUtf8(lpszItem);
-    return findFrom(list->count(), nStartAfter,
-                    [&](int i) { return list->item(i)->text().startsWith(prefix, Qt::CaseInsensitive); });
+    return findItem(this, nStartAfter, lpszItem, false);
 }
 
 int CListBox::FindStringExact(int nIndexStart, const char *lpszFind) const
 {
-    auto *list = as<QListWidget>(this);
-    if (list == nullptr)
-        return LB_ERR;
-    QString wanted = fromUtf8(lpszFind);
-    return findFrom(list->count(), nIndexStart,
-                    [&](int i) { return list->item(i)->text().compare(wanted, Qt::CaseInsensitive) == 0; });
+    return findItem(this, nIndexStart, lpszFind, true);
 }
 
 int CListBox::SelectString(int nStartAfter, const char *lpszItem)
@@ -1897,22 +1904,9 @@ int CListBox::SelectString(int nStartAfter, const char *lpszItem)
     return found;
 }
 
-int CListBox::SetItemData(int nIndex, DWORD_PTR dwItemData)
-{
-    auto *list = as<QListWidget>(this);
-    if (list == nullptr || nIndex < 0 || nIndex >= list->count())
-        return LB_ERR;
-    list->item(nIndex)->setData(Qt::UserRole, QVariant::fromValue<quintptr>(dwItemData));
-    return 0;
-}
+int CListBox::SetItemData(int nIndex, DWORD_PTR dwItemData) { return setItemData(this, nIndex, dwItemData); }
 
-DWORD_PTR CListBox::GetItemData(int nIndex) const
-{
-    auto *list = as<QListWidget>(this);
-    if (list == nullptr || nIndex < 0 || nIndex >= list->count())
-        return DWORD_PTR(LB_ERR);
-    return list->item(nIndex)->data(Qt::UserRole).value<quintptr>();
-}
+DWORD_PTR CListBox::GetItemData(int nIndex) const { return itemData(this, nIndex); }
 
 int CListBox::GetSel(int nIndex) const
 {
@@ -1983,15 +1977,7 @@ void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    if (message == WM_MEASUREITEM) {
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    return drawOwnItem(this, message, lParam) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 // ---- CSpinButtonCtrl

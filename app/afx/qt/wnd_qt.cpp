@@ -259,17 +259,23 @@ IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
 CWnd::CWnd() = default;
 
+// The window goes without a word to this object (no PostNcDestroy).
+void CWnd::DropPeer()
+{
+    if (m_peer == nullptr)
+        return;
+    std::unique_ptr<WND_PEER> peer(m_peer);
+    m_peer = nullptr;
+    if (auto *base = dynamic_cast<PEER_BASE *>(peer->widget.data()); base != nullptr)
+        base->owner = nullptr;
+    delete peer->widget.data();
+}
+
 CWnd::~CWnd()
 {
     if (captureWindow == this)
         captureWindow = nullptr;
-    if (m_peer != nullptr) {
-        std::unique_ptr<WND_PEER> peer(m_peer);
-        m_peer = nullptr;
-        if (auto *base = dynamic_cast<PEER_BASE *>(peer->widget.data()); base != nullptr)
-            base->owner = nullptr;
-        delete peer->widget.data();
-    }
+    DropPeer();
 }
 
 void CWnd::PeerDestroyed()
@@ -323,13 +329,7 @@ BOOL CWnd::SendCreate(const char *lpszClassName, const char *lpszWindowName)
     if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) != -1)
         return TRUE;
     // Refused: the window goes at once, the object stays the caller's.
-    if (m_peer != nullptr) {
-        std::unique_ptr<WND_PEER> peer(m_peer);
-        m_peer = nullptr;
-        if (auto *base = dynamic_cast<PEER_BASE *>(peer->widget.data()); base != nullptr)
-            base->owner = nullptr;
-        delete peer->widget.data();
-    }
+    DropPeer();
     return FALSE;
 }
 
