@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/afx/afx_core.h"
+#include "app/afx/afx_thread.h"
 
 #include <memory>
 #include <string>
@@ -251,21 +252,22 @@ private:
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
 };
 
-class CWinApp : public CCmdTarget {
+// The application object is the main thread's CWinThread.
+class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
     // Needs the Qt application to exist (see app/afx/qt/app_host.h).
     CWinApp();
     ~CWinApp() override;
 
-    virtual BOOL InitInstance() { return TRUE; }
-    virtual int ExitInstance() { return 0; }
+    BOOL InitInstance() override { return TRUE; }
+    int ExitInstance() override { return 0; }
     // Runs the event loop until the application quits; its exit status.
     int Run();
     // Idle work: called with 0, 1, ... while it returns non-zero, whenever
     // the event loop is about to wait; input and commands start it over at
     // 0, paint and timers do not.
-    virtual BOOL OnIdle(int32_t lCount);
+    BOOL OnIdle(int32_t lCount) override;
     // Input or a command arrived: idle work starts over at 0.
     void ResetIdle();
 
@@ -283,7 +285,6 @@ public:
     CDocManager &DocManager() { return m_docManager; }
     void AddDocTemplate(CDocTemplate *pTemplate) { m_docManager.AddDocTemplate(pTemplate); }
 
-    CWnd *m_pMainWnd = nullptr;
     int32_t m_idleCount = 0;
     bool m_idleActive = true;
 

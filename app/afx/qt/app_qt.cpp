@@ -64,9 +64,9 @@ struct CWinApp::IMPL {
     explicit IMPL(CWinApp *app) : filter(app) {}
 };
 
-IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
-BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
     ON_COMMAND(ID_FILE_NEW, OnFileNew)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
@@ -76,6 +76,7 @@ CWinApp *AfxGetApp() { return theApp; }
 CWinApp::CWinApp() : m_impl(std::make_unique<IMPL>(this))
 {
     theApp = this;
+    AttachMainThread();
     m_impl->idleTimer.setSingleShot(true);
     m_impl->idleTimer.setInterval(0);
     QObject::connect(&m_impl->idleTimer, &QTimer::timeout, [this]() {
