@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/afx/afx_core.h"
+#include "app/afx/afx_image.h"
 #include "app/afx/afx_thread.h"
 
 #include <memory>
@@ -279,6 +280,11 @@ public:
     // Recent files, newest first, at most four, kept in [Recent File List].
     void AddToRecentFileList(const char *path);
     std::vector<std::string> RecentFiles();
+
+    // Icons and cursors of the resources, and the standard cursors.
+    HICON LoadIcon(UINT nIDResource) const { return AfxLoadIcon(nIDResource); }
+    HCURSOR LoadCursor(UINT nIDResource) const { return AfxLoadCursor(nIDResource); }
+    HCURSOR LoadStandardCursor(UINT nIDCursor) const { return AfxLoadStandardCursor(nIDCursor); }
 
     void OnFileNew();
     void OnAppExit();
