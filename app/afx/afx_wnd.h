@@ -21,6 +21,7 @@ class CView;
 class CFrameWnd;
 class CMDIChildWnd;
 class CDocTemplate;
+class COleDataObject;
 struct WND_PEER;
 
 enum : DWORD { WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_BORDER = 0x00800000 };
@@ -168,6 +169,12 @@ public:
     void OnPaintDC(CDC *pDC) override;
     void PostNcDestroy() override;
     WND_PEER *CreatePeer(CWnd *pParent) override;
+    // Drops, once a COleDropTarget is registered for the view (afx_ole.h):
+    // the effect (DROPEFFECT_...) the drop would have; none by default.
+    virtual DWORD OnDragEnter(COleDataObject *, DWORD, CPoint) { return 0; }
+    virtual DWORD OnDragOver(COleDataObject *, DWORD, CPoint) { return 0; }
+    virtual void OnDragLeave() {}
+    virtual BOOL OnDrop(COleDataObject *, DWORD, CPoint) { return FALSE; }
     CDocument *m_pDocument = nullptr;
 };
 
