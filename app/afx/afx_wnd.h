@@ -22,6 +22,7 @@ class CFrameWnd;
 class CMDIChildWnd;
 class CDocTemplate;
 class COleDataObject;
+class CControlBar;
 struct WND_PEER;
 
 enum : DWORD { WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_BORDER = 0x00800000 };
@@ -181,6 +182,8 @@ public:
 class CFrameWnd : public CWnd {
     DECLARE_DYNAMIC(CFrameWnd)
 public:
+    // Its bars outlive it only as windows about to go.
+    ~CFrameWnd() override;
     // A top-level frame with the menu and accelerators of the resource.
     BOOL LoadFrame(UINT nIDResource, CWnd *pParent = nullptr);
     // The active view first, then the frame, then the application.
@@ -198,6 +201,24 @@ public:
     void PostNcDestroy() override;
     WND_PEER *CreatePeer(CWnd *pParent) override;
     UINT m_nIDResource = 0;
+
+    // Control bars (afx_bars.h): the sides bars may dock on (CBRS_ALIGN_...),
+    // docking on a side (AFX_IDW_DOCKBAR_...; 0 the first the bar allows)
+    // and floating, the bars' state in the profile's sections
+    // "<profile>-Bar<n>", and their items brought up to date at idle.
+    void EnableDocking(DWORD dwDockStyle);
+    void DockControlBar(CControlBar *pBar, UINT nDockBarID = 0, const CRect *lpRect = nullptr);
+    void FloatControlBar(CControlBar *pBar, CPoint point, DWORD dwStyle = 0x2000);
+    void ShowControlBar(CControlBar *pBar, BOOL bShow, BOOL bDelay);
+    CControlBar *GetControlBar(UINT nID) const;
+    void SaveBarState(const char *lpszProfileName) const;
+    void LoadBarState(const char *lpszProfileName);
+    void RecalcLayout(BOOL bNotify = TRUE);
+    void OnIdleUpdateCmdUI();
+    // The status bar's message pane, if the frame has a status bar.
+    void SetMessageText(const char *lpszText);
+    std::vector<CControlBar *> m_listControlBars;
+    DWORD m_dwDockStyle = 0;
 
 protected:
     CView *m_pViewActive = nullptr;

@@ -99,7 +99,19 @@ CWinApp::~CWinApp()
         theApp = nullptr;
 }
 
-BOOL CWinApp::OnIdle(int32_t) { return FALSE; }
+// The first idle call brings the bars of the main frame and of its child
+// frames up to date.
+BOOL CWinApp::OnIdle(int32_t lCount)
+{
+    if (lCount != 0 || m_pMainWnd == nullptr || !m_pMainWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+        return FALSE;
+    auto *frame = static_cast<CFrameWnd *>(m_pMainWnd);
+    frame->OnIdleUpdateCmdUI();
+    if (frame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
+        for (CMDIChildWnd *child : static_cast<CMDIFrameWnd *>(frame)->MDIChildren())
+            child->OnIdleUpdateCmdUI();
+    return FALSE;
+}
 
 void CWinApp::ResetIdle()
 {
