@@ -1,0 +1,241 @@
+#include "app/afx/afx_common_dlg.h"
+#include "app/afx/afx_script.h"
+#include "app/afx/qt/peer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : unsigned { IDD_VALUE = 9001, IDC_VALUE = 1001, IDC_SPIN = 1002 };
+
+const DLG_ITEM_TEMPLATE kValueItems[] = {
+    {WC_STATIC, IDC_STATIC, "&Value:", SS_LEFT, 7, 9, 30, 8},
+    {WC_EDIT, IDC_VALUE, "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 40, 7, 50, 14},
+    {UPDOWN_CLASS, IDC_SPIN, "", UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_ALIGNRIGHT, 90, 7, 10, 14},
+    {WC_BUTTON, IDOK, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 7, 30, 50, 14},
+    {WC_BUTTON, IDCANCEL, "Cancel", WS_TABSTOP, 63, 30, 50, 14},
+};
+const DLG_TEMPLATE kValueDialog = {IDD_VALUE, "Value", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 120, 51,
+                                   "MS Shell Dlg", 8, kValueItems, std::size(kValueItems)};
+
+// A number 0..100 in an edit with an up-down beside it.
+class ValueDialog : public CDialog {
+public:
+    ValueDialog() { InitModalIndirect(&kValueDialog); }
+    int m_value = 7;
+    std::function<void(ValueDialog &)> steps;  // run once the dialog shows
+
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        static_cast<CSpinButtonCtrl *>(GetDlgItem(IDC_SPIN))->SetRange(0, 100);
+        if (steps)
+            QTimer::singleShot(0, Peer()->widget, [this]() { steps(*this); });
+        return TRUE;
+    }
+    void DoDataExchange(CDataExchange *pDX) override
+    {
+        DDX_Text(pDX, IDC_VALUE, m_value);
+        DDV_MinMaxInt(pDX, m_value, 0, 100);
+    }
+    QWidget *item(int id) const { return GetDlgItem(id)->Peer()->widget; }
+};
+
+// A plain application object (its event filter gives dialogs their keys)
+// and a hook that answers nothing unless a test queues an answer.
+class AfxDialogFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AfxScriptEnable(true);
+        AfxScriptReset();
+    }
+    void TearDown() override { AfxScriptReset(); }
+    CWinApp app;
+};
+
+TEST_F(AfxDialogFixture, AModalDialogDrivenByKeysBindsWhatItShowsOnOkOnly)
+{
+    struct CASE {
+        const char *name;
+        const char *typed;
+        std::vector<Qt::Key> keys;  // to the edit, after the typing
+        INT_PTR result;
+        int value;
+    } cases[] = {
+        {"up arrow steps the spin", "42", {Qt::Key_Up, Qt::Key_Return}, IDOK, 43},
+        {"down twice", "42", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, IDOK, 40},
+        {"the spin stops at its top", "100", {Qt::Key_Up, Qt::Key_Return}, IDOK, 100},
+        {"escape binds nothing", "42", {Qt::Key_Up, Qt::Key_Escape}, IDCANCEL, 7},
+    };
+    for (const CASE &c : cases) {
+        ValueDialog dlg;
+        dlg.steps = [&c](ValueDialog &d) {
+            QWidget *edit = d.item(IDC_VALUE);
+            static_cast<QLineEdit *>(edit)->clear();
+            QTest::keyClicks(edit, c.typed);
+            for (Qt::Key key : c.keys)
+                QTest::keyClick(edit, key);
+        };
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
+        EXPECT_EQ(dlg.m_value, c.value) << c.name;
+        EXPECT_FALSE(dlg.IsWindow()) << c.name;
+    }
+}
+
+TEST_F(AfxDialogFixture, ARefusedValueKeepsTheDialogOpenWithTheRangeMessageAndFocusOnTheField)
+{
+    // A number out of range has reached the member before its check
+    // refuses it, as in the class library; text that is no number has not.
+    struct CASE {
+        const char *typed;
+        const char *message;
+        int value;
+    } cases[] = {
+        {"150", "Please enter an integer between 0 and 100.", 150},
+        {"-1", "Please enter an integer between 0 and 100.", -1},
+        {"4 2", "Please enter an integer.", 7},
+        {"", "Please enter an integer.", 7},
+    };
+    for (const CASE &c : cases) {
+        AfxScriptReset();
+        ValueDialog dlg;
+        bool stayed = false, focused = false, selected = false;
+        dlg.steps = [&](ValueDialog &d) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d.Peer()->widget));
+            auto *edit = static_cast<QLineEdit *>(d.item(IDC_VALUE));
+            d.GetDlgItem(IDOK)->SetFocus();
+            edit->clear();
+            QTest::keyClicks(edit, c.typed);
+            QTest::mouseClick(d.item(IDOK), Qt::LeftButton);
+            stayed = d.IsWindowVisible() != FALSE;
+            focused = QApplication::focusWidget() == edit;
+            selected = edit->selectedText() == edit->text();
+            QTest::keyClick(edit, Qt::Key_Escape);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL) << c.typed;
+        EXPECT_TRUE(stayed) << c.typed;
+        EXPECT_TRUE(focused) << c.typed;
+        EXPECT_TRUE(selected) << c.typed;
+        EXPECT_EQ(dlg.m_value, c.value) << c.typed;
+        ASSERT_EQ(AfxScriptAsked().size(), 2u) << c.typed;  // the box, then the dialog
+        EXPECT_NE(AfxScriptAsked()[0].find(c.message), std::string::npos) << AfxScriptAsked()[0];
+        EXPECT_EQ(AfxScriptAsked()[0].rfind("msgbox 0x30 ", 0), 0u) << AfxScriptAsked()[0];
+    }
+}
+
+TEST_F(AfxDialogFixture, TheHookEndsAModalDialogThroughItsButtons)
+{
+    struct CASE {
+        const char *answer;
+        INT_PTR result;
+        int value;
+    } cases[] = {{"ok", IDOK, 7}, {"cancel", IDCANCEL, 7}};
+    for (const CASE &c : cases) {
+        AfxScriptReset();
+        AfxScriptAnswer("dialog", c.answer);
+        ValueDialog dlg;
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.answer;
+        EXPECT_EQ(dlg.m_value, c.value);
+        ASSERT_EQ(AfxScriptAsked().size(), 1u);
+        EXPECT_EQ(AfxScriptAsked()[0], "dialog 9001 \"Value\" -> " + std::to_string(c.result));
+    }
+}
+
+} // namespace
+
+namespace {
+
+enum : unsigned { IDD_LAYOUT = 9002, IDC_LAYOUT_EDIT = 1101, IDC_LAYOUT_LIST = 1102, IDC_LAYOUT_CHECK = 1103 };
+
+const DLG_ITEM_TEMPLATE kLayoutItems[] = {
+    {WC_STATIC, IDC_STATIC, "Name:", SS_LEFT, 7, 9, 50, 8},
+    {WC_EDIT, IDC_LAYOUT_EDIT, "", WS_TABSTOP | WS_BORDER, 61, 7, 120, 14},
+    {WC_LISTBOX, IDC_LAYOUT_LIST, "", WS_TABSTOP | WS_BORDER | LBS_NOTIFY, 7, 25, 174, 61},
+    {WC_BUTTON, IDC_LAYOUT_CHECK, "A long caption that would not fit a bigger font", WS_TABSTOP | BS_AUTOCHECKBOX, 7,
+     91, 111, 10},
+    {WC_BUTTON, IDOK, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 131, 105, 50, 14},
+};
+const DLG_TEMPLATE kLayoutDialog = {IDD_LAYOUT, "Layout", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 188, 126,
+                                    "MS Shell Dlg", 8, kLayoutItems, std::size(kLayoutItems)};
+
+// The pixels of the template's dialog units with base units 6 x 13: x
+// times 6/4 and y times 13/8, each edge rounded half away from zero.
+TEST(AfxDialogTemplate, ControlsLandAtTheirDialogUnitsWhateverTheApplicationFont)
+{
+    struct EXPECTED {
+        unsigned id;
+        QRect pixels;
+    } expected[] = {
+        {IDC_LAYOUT_EDIT, QRect(92, 11, 180, 23)},   // (61,7)-(181,21)
+        {IDC_LAYOUT_LIST, QRect(11, 41, 261, 99)},   // (7,25)-(181,86)
+        {IDC_LAYOUT_CHECK, QRect(11, 148, 166, 16)}, // (7,91)-(118,101)
+        {IDOK, QRect(197, 171, 75, 22)},             // (131,105)-(181,119)
+    };
+    const QFont original = QApplication::font();
+    QFont huge(QStringLiteral("DejaVu Serif"));
+    huge.setPixelSize(30);
+    QFont tiny(QStringLiteral("DejaVu Sans Mono"));
+    tiny.setPixelSize(7);
+    std::vector<QSize> textSizes;
+    for (const QFont &font : {huge, tiny}) {
+        QApplication::setFont(font);
+        CDialog dlg;
+        ASSERT_TRUE(dlg.CreateIndirect(&kLayoutDialog, nullptr));
+        EXPECT_EQ(dlg.Peer()->widget->size(), QSize(282, 205)) << font.family().toStdString();
+        for (const EXPECTED &e : expected) {
+            CWnd *item = dlg.GetDlgItem(int(e.id));
+            ASSERT_NE(item, nullptr) << e.id;
+            EXPECT_EQ(item->Peer()->widget->geometry(), e.pixels) << e.id << " " << font.family().toStdString();
+        }
+        QWidget *check = dlg.GetDlgItem(IDC_LAYOUT_CHECK)->Peer()->widget;
+        textSizes.push_back(check->fontMetrics().size(0, "A long caption"));
+        dlg.DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QApplication::setFont(original);
+    // The template's own font, not the application's, sizes the texts.
+    EXPECT_EQ(textSizes[0], textSizes[1]);
+}
+
+TEST(AfxDialogTemplate, GetDlgItemAnswersTheControlClassOfEachWindowClass)
+{
+    CDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(&kValueDialog, nullptr));
+    struct CASE {
+        unsigned id;
+        const CRuntimeClass *kind;
+    } cases[] = {
+        {IDC_VALUE, RUNTIME_CLASS(CEdit)},
+        {IDC_SPIN, RUNTIME_CLASS(CSpinButtonCtrl)},
+        {IDOK, RUNTIME_CLASS(CButton)},
+    };
+    for (const CASE &c : cases) {
+        CWnd *item = dlg.GetDlgItem(int(c.id));
+        ASSERT_NE(item, nullptr) << c.id;
+        EXPECT_TRUE(item->IsKindOf(c.kind)) << c.id;
+        EXPECT_EQ(item->GetParent(), &dlg);
+    }
+    EXPECT_EQ(dlg.GetDlgItem(4242), nullptr);
+    // The up-down took the edit before it as its buddy and sits at its
+    // right edge, the edit narrowed by its width.
+    auto *spin = static_cast<CSpinButtonCtrl *>(dlg.GetDlgItem(IDC_SPIN));
+    EXPECT_EQ(spin->GetBuddy(), dlg.GetDlgItem(IDC_VALUE));
+    QRect edit = dlg.GetDlgItem(IDC_VALUE)->Peer()->widget->geometry();
+    QRect arrows = spin->Peer()->widget->geometry();
+    EXPECT_EQ(arrows.left(), edit.right() + 1);
+    EXPECT_EQ(arrows.top(), edit.top());
+    EXPECT_EQ(arrows.height(), edit.height());
+    dlg.DestroyWindow();
+}
+
+} // namespace
