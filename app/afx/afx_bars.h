@@ -16,6 +16,7 @@
 // a button no handler claims is disabled.
 #pragma once
 
+#include "app/afx/afx_dlg.h"
 #include "app/afx/afx_image.h"
 #include "app/afx/afx_wnd.h"
 
@@ -110,7 +111,6 @@ public:
     // Where the bar is: AFX_IDW_DOCKBAR_TOP ... _FLOAT.
     UINT GetDockSide() const;
     CFrameWnd *GetDockingFrame() const { return m_pDockSite; }
-    UINT GetBarID() const { return m_nBarID; }
     BOOL IsVisible() const;
 
     // The bar's size laid out across (bHorz) or down.
@@ -128,6 +128,10 @@ public:
     // The stand-in's own: the bar lands on a side or floats (the frame's
     // docking and the user's drags both come here).
     void BarPlaced(UINT nDockSide);
+    // Commands and notifications of the bar's controls: the bar's own map
+    // first, then the frame's routing.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult) override;
 
     CFrameWnd *m_pDockSite = nullptr;
     DWORD m_dwDockStyle = 0;
@@ -136,14 +140,16 @@ public:
     BAR_PEER *BarPeer() const { return m_bar; }
 
 protected:
-    // Makes the bar's window in the frame, aligned by the style.
+    // Makes the bar's window in the frame, aligned by the style; hidden
+    // without WS_VISIBLE.
     BOOL CreateBar(CWnd *pParentWnd, DWORD dwStyle, UINT nID);
+    // The frame (or other window) that takes what the bar does not.
+    CWnd *Owner() const;
     // The bar's contents lay out across or down.
     virtual void LayOut(BOOL bHorz);
     void PostNcDestroy() override;
 
     DWORD m_dwStyle = 0;
-    UINT m_nBarID = 0;
     BAR_PEER *m_bar = nullptr;
     DECLARE_MESSAGE_MAP()
 };
@@ -154,9 +160,10 @@ public:
     CToolBar();
     ~CToolBar() override;
 
-    BOOL Create(CWnd *pParentWnd, DWORD dwStyle = CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
-    BOOL CreateEx(CWnd *pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT, DWORD dwStyle = CBRS_TOP,
-                  CRect rcBorders = CRect{}, UINT nID = AFX_IDW_TOOLBAR);
+    BOOL Create(CWnd *pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
+    BOOL CreateEx(CWnd *pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT,
+                  DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect rcBorders = CRect{},
+                  UINT nID = AFX_IDW_TOOLBAR);
     // Buttons and bitmap strip of the toolbar resource (app/res).
     BOOL LoadToolBar(UINT nIDResource);
     // The strip of button images, one image-size cell each, left to right;
@@ -206,7 +213,8 @@ public:
     CStatusBar();
     ~CStatusBar() override;
 
-    BOOL Create(CWnd *pParentWnd, DWORD dwStyle = CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
+    BOOL Create(CWnd *pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
+                UINT nID = AFX_IDW_STATUS_BAR);
     // A pane per id: ID_SEPARATOR a text pane (the first one stretches),
     // an indicator shows its string (from the string table) while on.
     BOOL SetIndicators(const UINT *lpIDArray, int nIDCount);
@@ -234,10 +242,29 @@ private:
     std::vector<PANE> m_panes;
 };
 
-// The update object of a toolbar button or status pane.
+// A bar made from a dialog template: its controls at their dialog units,
+// the bar as large as the template.  Their commands and notifications go
+// to the bar's map, then to the frame; at idle each control with an id is
+// enabled (and a button checked) by its update handler, a button with no
+// handler disabled.
+class CDialogBar : public CControlBar {
+    DECLARE_DYNAMIC(CDialogBar)
+public:
+    CDialogBar();
+    ~CDialogBar() override;
+    BOOL Create(CWnd *pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nID);
+    BOOL CreateIndirect(CWnd *pParentWnd, const DLG_TEMPLATE *lpDialogTemplate, UINT nStyle, UINT nID);
+    CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+    void OnUpdateCmdUI(CFrameWnd *pTarget, BOOL bDisableIfNoHndler) override;
+
+    CSize m_sizeDefault;
+};
+
+// The update object of a toolbar button, status pane or dialog-bar control.
 class CBarCmdUI : public CCmdUI {
 public:
     CControlBar *m_pBar = nullptr;
+    CWnd *m_pControl = nullptr;  // a dialog bar's control
     void Enable(BOOL bOn = TRUE) override;
     void SetCheck(int nCheck = 1) override;
     void SetText(const char *text) override;

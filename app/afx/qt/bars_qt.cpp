@@ -232,7 +232,7 @@ BOOL CControlBar::CreateBar(CWnd *pParentWnd, DWORD dwStyle, UINT nID)
         return FALSE;
     m_pParent = pParentWnd;
     m_dwStyle = dwStyle & 0x0040FFFFu;
-    m_nBarID = nID;
+    m_nID = nID;
     m_bar = new BAR_PEER;
     auto *clicks = new BAR_CLICKS(this);
     clicks->setParent(m_peer->widget);
@@ -245,7 +245,7 @@ BOOL CControlBar::CreateBar(CWnd *pParentWnd, DWORD dwStyle, UINT nID)
     if (host == nullptr) {
         // Not in a frame: a plain child at the parent's top-left.
         m_peer->widget->setParent(pParentWnd->Peer()->client());
-        m_peer->widget->show();
+        m_peer->widget->setVisible((dwStyle & WS_VISIBLE) != 0);
         return TRUE;
     }
     m_pDockSite = frame;
@@ -271,7 +271,28 @@ BOOL CControlBar::CreateBar(CWnd *pParentWnd, DWORD dwStyle, UINT nID)
         BarPlaced(floating ? AFX_IDW_DOCKBAR_FLOAT : sideOfArea(host->dockWidgetArea(m_bar->dock)));
     });
     BarPlaced(side != 0 ? side : AFX_IDW_DOCKBAR_TOP);
-    dock->show();
+    dock->setVisible((dwStyle & WS_VISIBLE) != 0);
+    return TRUE;
+}
+
+CWnd *CControlBar::Owner() const { return m_pDockSite != nullptr ? static_cast<CWnd *>(m_pDockSite) : m_pParent; }
+
+BOOL CControlBar::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (CWnd::OnCommand(wParam, lParam))
+        return TRUE;
+    CWnd *owner = Owner();
+    return owner != nullptr && owner->SendMessage(WM_COMMAND, wParam, lParam) != 0;
+}
+
+BOOL CControlBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult)
+{
+    if (CWnd::OnNotify(wParam, lParam, pResult))
+        return TRUE;
+    CWnd *owner = Owner();
+    if (owner == nullptr)
+        return FALSE;
+    *pResult = owner->SendMessage(WM_NOTIFY, wParam, lParam);
     return TRUE;
 }
 
@@ -379,6 +400,10 @@ void CControlBar::OnLButtonDblClk(UINT, CPoint)
 void CBarCmdUI::Enable(BOOL bOn)
 {
     CCmdUI::Enable(bOn);
+    if (m_pControl != nullptr) {
+        m_pControl->EnableWindow(bOn);
+        return;
+    }
     if (auto *toolBar = dynamic_cast<CToolBar *>(m_pBar); toolBar != nullptr) {
         UINT style = toolBar->GetButtonStyle(int(m_nIndex));
         toolBar->SetButtonStyle(int(m_nIndex), bOn ? (style & ~TBBS_DISABLED) : (style | TBBS_DISABLED));
@@ -391,6 +416,10 @@ void CBarCmdUI::Enable(BOOL bOn)
 void CBarCmdUI::SetCheck(int nCheck)
 {
     CCmdUI::SetCheck(nCheck);
+    if (auto *button = dynamic_cast<CButton *>(m_pControl); button != nullptr) {
+        button->SetCheck(nCheck);
+        return;
+    }
     if (auto *toolBar = dynamic_cast<CToolBar *>(m_pBar); toolBar != nullptr) {
         UINT style = toolBar->GetButtonStyle(int(m_nIndex)) & ~(TBBS_CHECKED | TBBS_INDETERMINATE);
         if (nCheck == 1)
@@ -403,6 +432,10 @@ void CBarCmdUI::SetCheck(int nCheck)
 
 void CBarCmdUI::SetText(const char *text)
 {
+    if (m_pControl != nullptr) {
+        m_pControl->SetWindowText(text);
+        return;
+    }
     if (auto *statusBar = dynamic_cast<CStatusBar *>(m_pBar); statusBar != nullptr)
         statusBar->SetPaneText(int(m_nIndex), text);
 }
@@ -583,7 +616,7 @@ void CToolBar::Rebuild()
                 line[x] = 0;
     }
     bool horz = toolBar->orientation() == Qt::Horizontal;
-    CWnd *owner = m_pDockSite != nullptr ? static_cast<CWnd *>(m_pDockSite) : m_pParent;
+    CWnd *owner = Owner();
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
         const BUTTON &button = m_buttons[i];
         QAction *action;
@@ -682,6 +715,7 @@ BOOL CStatusBar::Create(CWnd *pParentWnd, DWORD dwStyle, UINT nID)
         statusBar->setSizeGripEnabled(false);
         statusBar->addWidget(m_peer->widget, 1);
         host->setStatusBar(statusBar);
+        statusBar->setVisible((dwStyle & WS_VISIBLE) != 0);
         m_bar->statusBar = statusBar;
         auto *tips = new STATUS_TIPS(m_pDockSite);
         tips->setParent(statusBar);
@@ -838,6 +872,50 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd *pTarget, BOOL)
     }
 }
 
+// ---- CDialogBar
+
+IMPLEMENT_DYNAMIC(CDialogBar, CControlBar)
+
+CDialogBar::CDialogBar() = default;
+CDialogBar::~CDialogBar() = default;
+
+BOOL CDialogBar::Create(CWnd *pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nID)
+{
+    return CreateIndirect(pParentWnd, findDialogTemplate(nIDTemplate), nStyle, nID);
+}
+
+BOOL CDialogBar::CreateIndirect(CWnd *pParentWnd, const DLG_TEMPLATE *dialog, UINT nStyle, UINT nID)
+{
+    if (dialog == nullptr || !CreateBar(pParentWnd, nStyle | WS_VISIBLE, nID))
+        return FALSE;
+    CRect size = CDialog::DialogUnitsToPixels(0, 0, dialog->cx, dialog->cy);
+    m_sizeDefault = size.Size();
+    m_peer->widget->setFixedSize(m_sizeDefault.cx, m_sizeDefault.cy);
+    if (!AfxCreateDlgItems(this, dialog))
+        return FALSE;
+    return TRUE;
+}
+
+CSize CDialogBar::CalcFixedLayout(BOOL, BOOL) { return m_sizeDefault; }
+
+void CDialogBar::OnUpdateCmdUI(CFrameWnd *pTarget, BOOL bDisableIfNoHndler)
+{
+    std::vector<CWnd *> controls = GetChildren();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        CWnd *control = controls[i];
+        int id = control->GetDlgCtrlID();
+        if (id == 0 || UINT(id) == IDC_STATIC)
+            continue;
+        CBarCmdUI state;
+        state.m_pBar = this;
+        state.m_pControl = control;
+        state.m_nID = UINT(id);
+        state.m_nIndex = UINT(i);
+        // Only buttons go grey for want of a handler.
+        state.DoUpdate(pTarget, bDisableIfNoHndler && control->IsKindOf(RUNTIME_CLASS(CButton)));
+    }
+}
+
 // ---- the frame's side of the bars
 
 CFrameWnd::~CFrameWnd()
@@ -898,7 +976,7 @@ void CFrameWnd::ShowControlBar(CControlBar *pBar, BOOL bShow, BOOL)
 CControlBar *CFrameWnd::GetControlBar(UINT nID) const
 {
     for (CControlBar *bar : m_listControlBars)
-        if (bar->GetBarID() == nID)
+        if (UINT(bar->GetDlgCtrlID()) == nID)
             return bar;
     return nullptr;
 }
@@ -942,10 +1020,10 @@ void CFrameWnd::SaveBarState(const char *lpszProfileName) const
         return;
     std::size_t saved = 0;
     for (CControlBar *bar : m_listControlBars) {
-        if (bar->GetBarID() == 0)
+        if (UINT(bar->GetDlgCtrlID()) == 0)
             continue;
         std::string section = barSection(lpszProfileName, saved++);
-        app->WriteProfileInt(section.c_str(), "BarID", int(bar->GetBarID()));
+        app->WriteProfileInt(section.c_str(), "BarID", int(UINT(bar->GetDlgCtrlID())));
         app->WriteProfileInt(section.c_str(), "Visible", bar->IsVisible() ? 1 : 0);
         app->WriteProfileInt(section.c_str(), "DockSide", int(bar->GetDockSide()));
         CRect place;

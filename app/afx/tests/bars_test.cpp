@@ -1,4 +1,5 @@
 #include "app/afx/afx_bars.h"
+#include "app/afx/afx_ctrl.h"
 #include "app/afx/qt/peer.h"
 #include "app/res/resource_ids.h"
 
@@ -303,7 +304,7 @@ TEST(AfxBars, AChildFramesBarsSitAroundItsView)
     CView *view = child->CreateView(RUNTIME_CLASS(BarView), nullptr);
     CToolBar bar;
     const UINT ids[] = {ID_BAR_A};
-    ASSERT_TRUE(bar.Create(child, CBRS_LEFT));
+    ASSERT_TRUE(bar.Create(child, WS_CHILD | WS_VISIBLE | CBRS_LEFT));
     ASSERT_TRUE(bar.SetButtons(ids, 1));
     child->ShowWindow(SW_SHOW);
     child->SetWindowSize(400, 300);
@@ -322,6 +323,59 @@ TEST(AfxBars, AChildFramesBarsSitAroundItsView)
     buttons->actions().front()->trigger();
     EXPECT_EQ(barLog, std::vector<std::string>{"child A"});
     bar.DestroyWindow();
+    delete frame->Peer()->widget.data();
+}
+
+// A bar of two buttons and a check box under a caption.
+constexpr UINT ID_BAR_UPDATE = 2126, ID_BAR_IDLE = 2127, ID_BAR_SNAP = 2128;
+const DLG_ITEM_TEMPLATE kBarItems[] = {
+    {WC_STATIC, IDC_STATIC, "Mask", SS_LEFT, 1, 1, 20, 8},
+    {WC_BUTTON, ID_BAR_UPDATE, "Update", BS_PUSHBUTTON, 24, 1, 28, 10},
+    {WC_BUTTON, ID_BAR_IDLE, "Idle", BS_PUSHBUTTON, 56, 1, 28, 10},
+    {WC_BUTTON, ID_BAR_SNAP, "Snap", BS_AUTOCHECKBOX, 88, 1, 40, 10},
+};
+const DLG_TEMPLATE kBarTemplate = {353, "", 0, 0, 0, 155, 12, "Tahoma", 8, kBarItems, 4};
+
+class BarDialogFrame : public CFrameWnd {
+public:
+    CDialogBar bar;
+    void OnUpdate() { barLog.push_back("update"); }
+    void OnSnap() {}
+    void OnUpdateSnap(CCmdUI *ui) { ui->SetCheck(1); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(BarDialogFrame, CFrameWnd)
+    ON_COMMAND(ID_BAR_UPDATE, OnUpdate)
+    ON_COMMAND(ID_BAR_SNAP, OnSnap)
+    ON_UPDATE_COMMAND_UI(ID_BAR_SNAP, OnUpdateSnap)
+END_MESSAGE_MAP()
+
+TEST(AfxBars, ADialogBarsControlsStandAtTheirDialogUnitsAndTheirCommandsReachTheFrame)
+{
+    barLog.clear();
+    CWinApp app;
+    auto *frame = new BarDialogFrame;
+    app.m_pMainWnd = frame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    ASSERT_TRUE(frame->bar.CreateIndirect(frame, &kBarTemplate, CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP, 354));
+    frame->ShowWindow(SW_SHOW);
+    EXPECT_EQ(frame->bar.GetDockSide(), UINT(AFX_IDW_DOCKBAR_BOTTOM));
+    EXPECT_EQ(frame->bar.GetDlgCtrlID(), 354);
+    EXPECT_EQ(frame->bar.CalcFixedLayout(FALSE, TRUE), CDialog::DialogUnitsToPixels(0, 0, 155, 12).Size());
+    EXPECT_EQ(frame->GetControlBar(354), &frame->bar);
+    CWnd *update = frame->bar.GetDlgItem(ID_BAR_UPDATE);
+    ASSERT_NE(update, nullptr);
+    CRect place = CDialog::DialogUnitsToPixels(24, 1, 28, 10);
+    EXPECT_EQ(update->Peer()->widget->geometry(), QRect(place.left, place.top, place.Width(), place.Height()));
+
+    barRunLoop(50);  // idle work runs
+    EXPECT_TRUE(update->IsWindowEnabled());
+    EXPECT_FALSE(frame->bar.GetDlgItem(ID_BAR_IDLE)->IsWindowEnabled());  // nobody handles it
+    EXPECT_EQ(static_cast<CButton *>(frame->bar.GetDlgItem(ID_BAR_SNAP))->GetCheck(), 1);
+
+    QTest::mouseClick(update->Peer()->widget, Qt::LeftButton);
+    EXPECT_EQ(barLog, std::vector<std::string>{"update"});
+    app.m_pMainWnd = nullptr;
     delete frame->Peer()->widget.data();
 }
 
