@@ -196,6 +196,7 @@ public:
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult);
 
     // The default handlers a derived map calls on to.
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -207,6 +208,10 @@ public:
     void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
 
 protected:
+    // WM_CREATE once the window stands; a handler's -1 takes the window
+    // away again (FALSE).
+    BOOL SendCreate(const char *lpszClassName, const char *lpszWindowName);
+
     WND_PEER *m_peer = nullptr;
     CWnd *m_pParent = nullptr;
     DWORD m_style = 0;

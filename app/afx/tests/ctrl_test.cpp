@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,7 @@ public:
     void OnPush() { add("push"); }
     void OnClicked(UINT id) { add("clicked " + std::to_string(id)); }
     void OnEditChange() { add("edit change"); }
+    void OnEditFull() { add("edit full"); }
     void OnEditSetFocus() { add("edit setfocus"); }
     void OnEditKillFocus() { add("edit killfocus"); }
     void OnComboChange() { add("combo " + std::to_string(static_cast<CComboBox *>(GetDlgItem(IDC_COMBO))->GetCurSel())); }
@@ -165,6 +167,7 @@ BEGIN_MESSAGE_MAP(PanelDialog, CDialog)
     ON_BN_CLICKED(IDC_PUSH, OnPush)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_CHECK, IDC_S2, OnClicked)
     ON_EN_CHANGE(IDC_EDIT, OnEditChange)
+    ON_EN_MAXTEXT(IDC_EDIT, OnEditFull)
     ON_EN_SETFOCUS(IDC_BUDDY, OnEditSetFocus)
     ON_EN_KILLFOCUS(IDC_BUDDY, OnEditKillFocus)
     ON_CBN_SELCHANGE(IDC_COMBO, OnComboChange)
@@ -177,37 +180,47 @@ BEGIN_MESSAGE_MAP(PanelDialog, CDialog)
     ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
 
+// A fresh panel with its lists filled and some state set.
+std::unique_ptr<PanelDialog> makePanel()
+{
+    auto dlg = std::make_unique<PanelDialog>();
+    if (!dlg->CreateIndirect(&kPanelDialog, nullptr))
+        return nullptr;
+    auto *combo = static_cast<CComboBox *>(dlg->GetDlgItem(IDC_COMBO));
+    for (const char *text : {"zero", "one", "two"})
+        combo->AddString(text);
+    combo->SetCurSel(0);
+    auto *list = static_cast<CListBox *>(dlg->GetDlgItem(IDC_LIST));
+    for (const char *text : {"a", "b", "c"})
+        list->AddString(text);
+    auto *tabs = static_cast<CTabCtrl *>(dlg->GetDlgItem(IDC_TAB));
+    tabs->InsertItem(0, "First");
+    tabs->InsertItem(1, "Second");
+    auto *slider = static_cast<CSliderCtrl *>(dlg->GetDlgItem(IDC_SLIDER));
+    slider->SetRange(0, 10);
+    slider->SetPos(3);
+    dlg->CheckRadioButton(IDC_S1, IDC_S2, IDC_S1);
+    static_cast<CSpinButtonCtrl *>(dlg->GetDlgItem(IDC_SPIN2))->SetRange(0, 10);
+    static_cast<CSpinButtonCtrl *>(dlg->GetDlgItem(IDC_SPIN2))->SetPos(4);
+    dlg->log.clear();
+    return dlg;
+}
+
 class AfxControlFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         AfxScriptEnable(true);
         AfxScriptReset();
-        ASSERT_TRUE(dlg.CreateIndirect(&kPanelDialog, nullptr));
-        auto *combo = static_cast<CComboBox *>(dlg.GetDlgItem(IDC_COMBO));
-        for (const char *text : {"zero", "one", "two"})
-            combo->AddString(text);
-        combo->SetCurSel(0);
-        auto *list = static_cast<CListBox *>(dlg.GetDlgItem(IDC_LIST));
-        for (const char *text : {"a", "b", "c"})
-            list->AddString(text);
-        auto *tabs = static_cast<CTabCtrl *>(dlg.GetDlgItem(IDC_TAB));
-        tabs->InsertItem(0, "First");
-        tabs->InsertItem(1, "Second");
-        auto *slider = static_cast<CSliderCtrl *>(dlg.GetDlgItem(IDC_SLIDER));
-        slider->SetRange(0, 10);
-        slider->SetPos(3);
-        dlg.CheckRadioButton(IDC_S1, IDC_S2, IDC_S1);
-        static_cast<CSpinButtonCtrl *>(dlg.GetDlgItem(IDC_SPIN2))->SetRange(0, 10);
-        static_cast<CSpinButtonCtrl *>(dlg.GetDlgItem(IDC_SPIN2))->SetPos(4);
-        dlg.log.clear();
+        panel = makePanel();
+        ASSERT_NE(panel, nullptr);
     }
     void TearDown() override
     {
-        dlg.DestroyWindow();
+        panel.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    PanelDialog dlg;
+    std::unique_ptr<PanelDialog> panel;
 };
 
 TEST_F(AfxControlFixture, ControlsNotifyTheirParentThroughItsMap)
@@ -242,6 +255,21 @@ TEST_F(AfxControlFixture, ControlsNotifyTheirParentThroughItsMap)
              QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
          },
          {"tab changing", "tab 1"}},
+        {"a tab asks before a key changes it",
+         [](PanelDialog &d) { QTest::keyClick(d.item(IDC_TAB), Qt::Key_Right); }, {"tab changing", "tab 1"}},
+        {"a refused key keeps the tab",
+         [](PanelDialog &d) {
+             d.refuseTabChange = true;
+             QTest::keyClick(d.item(IDC_TAB), Qt::Key_Right);
+             d.add("still " + std::to_string(static_cast<CTabCtrl *>(d.GetDlgItem(IDC_TAB))->GetCurSel()));
+         },
+         {"tab changing", "still 0"}},
+        {"a full edit refuses the character and tells",
+         [](PanelDialog &d) {
+             static_cast<CEdit *>(d.GetDlgItem(IDC_EDIT))->LimitText(1);
+             QTest::keyClicks(d.item(IDC_EDIT), "ab");
+         },
+         {"edit change", "edit full"}},
         {"a refused tab change keeps the tab",
          [](PanelDialog &d) {
              d.refuseTabChange = true;
@@ -277,12 +305,9 @@ TEST_F(AfxControlFixture, ControlsNotifyTheirParentThroughItsMap)
          {"delta 0 -1", "vscroll 0"}},
     };
     for (const CASE &c : cases) {
-        TearDown();
-        dlg.~PanelDialog();
-        new (&dlg) PanelDialog;
-        SetUp();
-        c.act(dlg);
-        EXPECT_EQ(dlg.log, c.log) << c.name;
+        std::unique_ptr<PanelDialog> fresh = makePanel();
+        c.act(*fresh);
+        EXPECT_EQ(fresh->log, c.log) << c.name;
     }
 }
 
@@ -291,23 +316,23 @@ TEST_F(AfxControlFixture, AutoRadioButtonsClearOnlyTheirOwnGroup)
     auto checked = [this]() {
         std::string ids;
         for (unsigned id : {IDC_R1, IDC_R2, IDC_R3, IDC_S1, IDC_S2})
-            ids += dlg.IsDlgButtonChecked(int(id)) ? "1" : "0";
+            ids += panel->IsDlgButtonChecked(int(id)) ? "1" : "0";
         return ids;
     };
     EXPECT_EQ(checked(), "00010");
-    QTest::mouseClick(dlg.item(IDC_R2), Qt::LeftButton);
+    QTest::mouseClick(panel->item(IDC_R2), Qt::LeftButton);
     EXPECT_EQ(checked(), "01010");
-    QTest::mouseClick(dlg.item(IDC_R3), Qt::LeftButton);
+    QTest::mouseClick(panel->item(IDC_R3), Qt::LeftButton);
     EXPECT_EQ(checked(), "00110");
-    QTest::mouseClick(dlg.item(IDC_S2), Qt::LeftButton);
+    QTest::mouseClick(panel->item(IDC_S2), Qt::LeftButton);
     EXPECT_EQ(checked(), "00101");
-    EXPECT_EQ(dlg.log, (std::vector<std::string>{"clicked 1204", "clicked 1205", "clicked 1207"}));
-    EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_R1, IDC_R3), int(IDC_R3));
+    EXPECT_EQ(panel->log, (std::vector<std::string>{"clicked 1204", "clicked 1205", "clicked 1207"}));
+    EXPECT_EQ(panel->GetCheckedRadioButton(IDC_R1, IDC_R3), int(IDC_R3));
 }
 
 TEST_F(AfxControlFixture, ASubclassedEditSeesKeysBeforeTheWidgetAndMaySwallowThem)
 {
-    EXPECT_EQ(dlg.GetDlgItem(IDC_BUDDY), &dlg.m_digits);
+    EXPECT_EQ(panel->GetDlgItem(IDC_BUDDY), &panel->m_digits);
     struct CASE {
         const char *typed;
         const char *text;
@@ -317,22 +342,22 @@ TEST_F(AfxControlFixture, ASubclassedEditSeesKeysBeforeTheWidgetAndMaySwallowThe
         {"3,5", "3.5"},
     };
     for (const CASE &c : cases) {
-        dlg.SetDlgItemText(IDC_BUDDY, "");
-        QTest::keyClicks(dlg.item(IDC_BUDDY), c.typed);
-        EXPECT_EQ(dlg.GetDlgItemText(IDC_BUDDY), c.text) << c.typed;
+        panel->SetDlgItemText(IDC_BUDDY, "");
+        QTest::keyClicks(panel->item(IDC_BUDDY), c.typed);
+        EXPECT_EQ(panel->GetDlgItemText(IDC_BUDDY), c.text) << c.typed;
     }
     // Keys that do not type reach the map as WM_KEYDOWN and then the edit.
-    dlg.m_digits.keysDown.clear();
-    dlg.m_digits.SetSel(0, -1);
-    QTest::keyClick(dlg.item(IDC_BUDDY), Qt::Key_Home);
-    QTest::keyClick(dlg.item(IDC_BUDDY), Qt::Key_Delete);
-    EXPECT_EQ(dlg.m_digits.keysDown, (std::vector<UINT>{VK_HOME, VK_DELETE}));
-    EXPECT_EQ(dlg.GetDlgItemText(IDC_BUDDY), ".5");
+    panel->m_digits.keysDown.clear();
+    panel->m_digits.SetSel(0, -1);
+    QTest::keyClick(panel->item(IDC_BUDDY), Qt::Key_Home);
+    QTest::keyClick(panel->item(IDC_BUDDY), Qt::Key_Delete);
+    EXPECT_EQ(panel->m_digits.keysDown, (std::vector<UINT>{VK_HOME, VK_DELETE}));
+    EXPECT_EQ(panel->GetDlgItemText(IDC_BUDDY), ".5");
 }
 
 TEST_F(AfxControlFixture, ALimitRefusesTypingButNotTheProgramsText)
 {
-    auto *edit = static_cast<CEdit *>(dlg.GetDlgItem(IDC_EDIT));
+    auto *edit = static_cast<CEdit *>(panel->GetDlgItem(IDC_EDIT));
     edit->LimitText(3);
     EXPECT_EQ(edit->GetLimitText(), 3u);
     edit->SetWindowText("abcdef");
@@ -352,42 +377,42 @@ TEST_F(AfxControlFixture, ALimitRefusesTypingButNotTheProgramsText)
         edit->SetWindowText(c.start);
         edit->SetSel(c.selStart, c.selEnd);
         if (std::string(c.typed) == "\b")
-            QTest::keyClick(dlg.item(IDC_EDIT), Qt::Key_Backspace);
+            QTest::keyClick(panel->item(IDC_EDIT), Qt::Key_Backspace);
         else
-            QTest::keyClicks(dlg.item(IDC_EDIT), c.typed);
+            QTest::keyClicks(panel->item(IDC_EDIT), c.typed);
         EXPECT_EQ(edit->GetWindowText(), c.text) << c.start << " " << c.typed;
     }
 }
 
 TEST_F(AfxControlFixture, FocusMessagesReachTheSubclassedEditAndItsParent)
 {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.Peer()->widget));
-    dlg.GetDlgItem(IDC_BUDDY)->SetFocus();
-    dlg.GetDlgItem(IDC_OTHER)->SetFocus();
-    EXPECT_EQ(dlg.m_digits.focus, std::vector<std::string>{"kill"});
-    std::erase_if(dlg.log, [](const std::string &line) { return line.rfind("edit ", 0) != 0; });
-    EXPECT_EQ(dlg.log, (std::vector<std::string>{"edit setfocus", "edit killfocus"}));
-    EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_OTHER));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel->Peer()->widget));
+    panel->GetDlgItem(IDC_BUDDY)->SetFocus();
+    panel->GetDlgItem(IDC_OTHER)->SetFocus();
+    EXPECT_EQ(panel->m_digits.focus, std::vector<std::string>{"kill"});
+    std::erase_if(panel->log, [](const std::string &line) { return line.rfind("edit ", 0) != 0; });
+    EXPECT_EQ(panel->log, (std::vector<std::string>{"edit setfocus", "edit killfocus"}));
+    EXPECT_EQ(CWnd::GetFocus(), panel->GetDlgItem(IDC_OTHER));
 }
 
 TEST_F(AfxControlFixture, OwnerDrawnItemsGoToTheParentOrBackToTheControl)
 {
-    dlg.m_picker.AddString("red");
-    dlg.m_picker.AddString("green");
-    dlg.m_picker.SetItemData(0, RGB(255, 0, 0));
-    dlg.m_picker.SetItemData(1, RGB(0, 255, 0));
-    dlg.m_picker.SetCurSel(1);
-    EXPECT_EQ(dlg.m_picker.measured, 1);  // asked once, at the first item
-    EXPECT_EQ(dlg.m_picker.GetItemHeight(0), 20);
+    panel->m_picker.AddString("red");
+    panel->m_picker.AddString("green");
+    panel->m_picker.SetItemData(0, RGB(255, 0, 0));
+    panel->m_picker.SetItemData(1, RGB(0, 255, 0));
+    panel->m_picker.SetCurSel(1);
+    EXPECT_EQ(panel->m_picker.measured, 1);  // asked once, at the first item
+    EXPECT_EQ(panel->m_picker.GetItemHeight(0), 20);
 
-    QImage face = dlg.item(IDC_PICKER)->grab().toImage();
-    ASSERT_FALSE(dlg.m_picker.drawn.empty());
-    EXPECT_EQ(dlg.m_picker.drawn.back(), 1u);
+    QImage face = panel->item(IDC_PICKER)->grab().toImage();
+    ASSERT_FALSE(panel->m_picker.drawn.empty());
+    EXPECT_EQ(panel->m_picker.drawn.back(), 1u);
     EXPECT_EQ(face.pixel(face.width() / 3, face.height() / 2), qRgb(0, 255, 0));
 
-    QImage button = dlg.item(IDC_DRAWN)->grab().toImage();
+    QImage button = panel->item(IDC_DRAWN)->grab().toImage();
     EXPECT_EQ(button.pixel(button.width() / 2, button.height() / 2), qRgb(0, 0, 255));
-    EXPECT_EQ(dlg.log.back(), "draw button");
+    EXPECT_EQ(panel->log.back(), "draw button");
 }
 
 // Every kind of member a dialog binds, filled in and read back.
@@ -481,6 +506,189 @@ TEST(AfxDataExchange, MembersFillTheControlsAndReadBack)
     }
     dlg.DestroyWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+namespace {
+
+// Records the clicks of buttons made by hand in a plain window.
+class ButtonHost : public CWnd {
+public:
+    std::vector<UINT> clicks;
+    void OnClicked(UINT id) { clicks.push_back(id); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ButtonHost, CWnd)
+    ON_CONTROL_RANGE(BN_CLICKED, 100, 199, OnClicked)
+END_MESSAGE_MAP()
+
+TEST(AfxControls, ControlsMadeByHandSitInTheirParentAndNotifyIt)
+{
+    ButtonHost host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 200, 100}, 0));
+    CButton push, check;
+    ASSERT_TRUE(push.Create("Go", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect{10, 10, 60, 30}, &host, 101));
+    ASSERT_TRUE(check.Create("On", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect{70, 10, 130, 30}, &host, 102));
+    CStatic label;
+    ASSERT_TRUE(label.Create("Label", WS_CHILD | WS_VISIBLE, CRect{10, 40, 100, 60}, &host));
+    CProgressCtrl progress;
+    ASSERT_TRUE(progress.Create(WS_CHILD | WS_VISIBLE, CRect{10, 70, 190, 90}, &host, 103));
+
+    EXPECT_EQ(host.GetDlgItem(101), &push);
+    EXPECT_EQ(push.Peer()->widget->parentWidget(), host.Peer()->widget.data());
+    EXPECT_EQ(push.Peer()->widget->geometry(), QRect(10, 10, 50, 20));
+    QTest::mouseClick(push.Peer()->widget, Qt::LeftButton);
+    QTest::mouseClick(check.Peer()->widget, Qt::LeftButton);
+    EXPECT_EQ(host.clicks, (std::vector<UINT>{101, 102}));
+    EXPECT_EQ(check.GetCheck(), 1);
+    EXPECT_EQ(label.GetWindowText(), "Label");
+    label.SetWindowText("Changed");
+    EXPECT_EQ(host.GetDlgItemText(0xFFFF), "Changed");
+
+    // A progress bar steps and starts again past its end.
+    progress.SetRange(0, 25);
+    progress.SetStep(10);
+    std::vector<int> positions;
+    for (int i = 0; i < 4; ++i) {
+        progress.StepIt();
+        positions.push_back(progress.GetPos());
+    }
+    EXPECT_EQ(positions, (std::vector<int>{10, 20, 5, 15}));
+    EXPECT_EQ(progress.SetPos(40), 15);
+    EXPECT_EQ(progress.GetPos(), 25);
+}
+
+enum : unsigned { IDD_PAGE = 9300, IDC_PAGE_EDIT = 1501, IDD_PAGES = 9301 };
+const DLG_ITEM_TEMPLATE kPagesItems[] = {
+    {WC_BUTTON, IDOK, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 100, 80, 40, 14},
+};
+const DLG_TEMPLATE kValueDialogForPages = {IDD_PAGES, "Pages", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 150, 100,
+                                           "MS Shell Dlg", 8, kPagesItems, std::size(kPagesItems)};
+const DLG_ITEM_TEMPLATE kPageItems[] = {
+    {WC_EDIT, IDC_PAGE_EDIT, "", WS_TABSTOP | WS_BORDER, 4, 4, 60, 14},
+};
+const DLG_TEMPLATE kPageDialog = {IDD_PAGE, "", WS_CHILD | WS_VISIBLE, 8, 16, 80, 30, "MS Shell Dlg", 8,
+                                  kPageItems, std::size(kPageItems)};
+
+TEST(AfxControls, AChildTemplateMakesAChildWhoseKeysGoToTheWindowAboveIt)
+{
+    AfxScriptEnable(true);
+    AfxScriptReset();
+    // The outer dialog's OK ends nothing here: it counts.
+    class Outer : public CDialog {
+    public:
+        int oks = 0;
+        void OnOK() override { ++oks; }
+    } outer;
+    ASSERT_TRUE(outer.CreateIndirect(&kValueDialogForPages, nullptr));
+    CDialog page;
+    ASSERT_TRUE(page.CreateIndirect(&kPageDialog, &outer));
+    QWidget *pageWidget = page.Peer()->widget;
+    EXPECT_FALSE(pageWidget->isWindow());
+    EXPECT_EQ(pageWidget->parentWidget(), outer.Peer()->widget.data());
+    EXPECT_EQ(pageWidget->geometry(), QRect(12, 26, 120, 49));
+    QTest::keyClick(page.GetDlgItem(IDC_PAGE_EDIT)->Peer()->widget, Qt::Key_Return);
+    EXPECT_EQ(outer.oks, 1);
+    EXPECT_TRUE(page.IsWindowVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(AfxControls, BitmapFacesAndEditableCombosShowWhatTheyAreGiven)
+{
+    AfxScriptEnable(true);
+    CWnd host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 200, 120}, 0));
+    CButton face;
+    ASSERT_TRUE(face.Create("", WS_CHILD | WS_VISIBLE | BS_BITMAP, CRect{0, 0, 40, 40}, &host, 1));
+    CStatic picture;
+    ASSERT_TRUE(picture.Create("", WS_CHILD | WS_VISIBLE | SS_BITMAP, CRect{50, 0, 90, 40}, &host, 2));
+    CDIBSection red(16, 16);
+    {
+        CDC dc(red);
+        dc.FillSolidRect(CRect{0, 0, 16, 16}, RGB(255, 0, 0));
+    }
+    face.SetBitmap(&red);
+    picture.SetBitmap(&red);
+    for (CWnd *w : {static_cast<CWnd *>(&face), static_cast<CWnd *>(&picture)}) {
+        QImage shown = w->Peer()->widget->grab().toImage();
+        int reds = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                reds += shown.pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_GE(reds, 14 * 14) << w->GetDlgCtrlID();
+    }
+
+    // A drop-down's text is its own: typed text that is no item is kept,
+    // loading selects the first item the text starts.
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_SORT, CRect{0, 50, 120, 70}, &host, 3));
+    for (const char *text : {"Sepia", "Blur", "Glow"})
+        combo.AddString(text);
+    std::string item;
+    combo.GetLBText(0, item);
+    EXPECT_EQ(item, "Blur");  // sorted
+    EXPECT_EQ(combo.FindStringExact(-1, "glow"), 1);
+    EXPECT_EQ(combo.FindString(0, "s"), 2);
+    CDataExchange load(&host, FALSE);
+    std::string value = "Gl";
+    DDX_CBString(&load, 3, value);
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    EXPECT_EQ(combo.GetWindowText(), "Glow");
+    combo.SetWindowText("Twirl");
+    CDataExchange save(&host, TRUE);
+    DDX_CBString(&save, 3, value);
+    EXPECT_EQ(value, "Twirl");
+}
+
+} // namespace
+
+namespace {
+
+// Makes its button when it is created, or refuses to be made.
+class MakerWnd : public CWnd {
+public:
+    explicit MakerWnd(bool refuse) : refuse(refuse) {}
+    bool refuse;
+    CButton button;
+    CREATESTRUCT seen;
+    int OnCreate(LPCREATESTRUCT cs)
+    {
+        seen = *cs;
+        if (refuse || CWnd::OnCreate(cs) == -1)
+            return -1;
+        button.Create("Made", WS_CHILD | WS_VISIBLE, CRect{2, 2, 40, 20}, this, 7);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(MakerWnd, CWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(AfxControls, WmCreateArrivesOnceTheWindowStandsAndMayRefuseIt)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect{0, 0, 300, 200}, 0));
+    struct CASE {
+        bool refuse;
+        BOOL created;
+    } cases[] = {{false, TRUE}, {true, FALSE}};
+    for (const CASE &c : cases) {
+        MakerWnd maker(c.refuse);
+        EXPECT_EQ(maker.Create("LensPanel", "Panel", WS_CHILD | WS_VISIBLE, CRect{10, 20, 110, 70}, &parent, 5),
+                  c.created);
+        EXPECT_EQ(maker.IsWindow(), c.created);
+        EXPECT_EQ(maker.seen.hwndParent, &parent);
+        EXPECT_EQ((CRect{maker.seen.x, maker.seen.y, maker.seen.x + maker.seen.cx, maker.seen.y + maker.seen.cy}),
+                  (CRect{10, 20, 110, 70}));
+        EXPECT_STREQ(maker.seen.lpszName, "Panel");
+        EXPECT_EQ(maker.GetDlgItem(7) == &maker.button, c.created != FALSE);
+        EXPECT_EQ(parent.GetDlgItem(5) == &maker, c.created != FALSE);
+    }
 }
 
 } // namespace

@@ -239,3 +239,157 @@ TEST(AfxDialogTemplate, GetDlgItemAnswersTheControlClassOfEachWindowClass)
 }
 
 } // namespace
+
+namespace {
+
+enum : unsigned { IDD_NOTE = 9003, IDC_NOTE = 1401, IDC_TITLE = 1402, IDC_APPLY = 1403 };
+
+const DLG_ITEM_TEMPLATE kNoteItems[] = {
+    {WC_EDIT, IDC_TITLE, "", WS_TABSTOP | WS_BORDER, 4, 4, 100, 14},
+    {WC_EDIT, IDC_NOTE, "", WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_WANTRETURN, 4, 22, 100, 40},
+    {WC_BUTTON, IDC_APPLY, "Apply", WS_TABSTOP, 4, 66, 30, 14},
+    {WC_BUTTON, IDOK, "OK", WS_TABSTOP, 40, 66, 30, 14},
+    {WC_BUTTON, IDCANCEL, "Cancel", WS_TABSTOP, 76, 66, 30, 14},
+};
+const DLG_TEMPLATE kNoteDialog = {IDD_NOTE, "Note", WS_POPUP | WS_CAPTION, 0, 0, 110, 84, "MS Shell Dlg", 8,
+                                  kNoteItems, std::size(kNoteItems)};
+
+class NoteDialog : public CDialog {
+public:
+    explicit NoteDialog(UINT defId) : defId(defId) { InitModalIndirect(&kNoteDialog); }
+    UINT defId;
+    int applied = 0;
+    std::function<void(NoteDialog &)> steps;
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (defId != 0)
+            SetDefID(defId);
+        QTimer::singleShot(0, Peer()->widget, [this]() { steps(*this); });
+        return TRUE;
+    }
+    void OnApply() { ++applied; }
+    QWidget *item(unsigned id) const { return GetDlgItem(int(id))->Peer()->widget; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(NoteDialog, CDialog)
+    ON_BN_CLICKED(IDC_APPLY, OnApply)
+END_MESSAGE_MAP()
+
+TEST_F(AfxDialogFixture, EnterClicksTheFocusedPushButtonElseTheDefaultUnlessTheEditTakesIt)
+{
+    struct CASE {
+        const char *name;
+        UINT defId;
+        unsigned focus;  // the control Enter is pressed in
+        INT_PTR result;  // IDCANCEL also when Enter left it open
+        bool staysOpen;
+        int applied;
+        const char *note;
+    } cases[] = {
+        {"an edit: IDOK, no button marked", 0, IDC_TITLE, IDOK, false, 0, ""},
+        {"an edit: the default id set", IDC_APPLY, IDC_TITLE, IDCANCEL, true, 1, ""},
+        {"a focused push button", 0, IDCANCEL, IDCANCEL, false, 0, ""},
+        {"a multi-line edit that wants Enter", 0, IDC_NOTE, IDCANCEL, true, 0, "\n"},
+    };
+    for (const CASE &c : cases) {
+        NoteDialog dlg(c.defId);
+        std::string note;
+        dlg.steps = [&](NoteDialog &d) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d.Peer()->widget));
+            d.GotoDlgCtrl(d.GetDlgItem(int(c.focus)));
+            EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(int(c.focus))) << c.name;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (c.staysOpen) {
+                note = d.GetDlgItemText(IDC_NOTE);
+                d.EndDialog(IDCANCEL);
+            }
+        };
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
+        EXPECT_EQ(dlg.applied, c.applied) << c.name;
+        EXPECT_EQ(note, c.note) << c.name;
+    }
+}
+
+TEST_F(AfxDialogFixture, TabStopsFollowTheTemplateOrderRound)
+{
+    NoteDialog dlg(0);
+    std::vector<int> visited;
+    dlg.steps = [&](NoteDialog &d) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d.Peer()->widget));
+        for (int i = 0; i < 6; ++i) {
+            visited.push_back(CWnd::GetFocus() != nullptr ? CWnd::GetFocus()->GetDlgCtrlID() : 0);
+            d.NextDlgCtrl();
+        }
+        d.GotoDlgCtrl(d.GetDlgItem(IDC_TITLE));
+        d.PrevDlgCtrl();
+        visited.push_back(CWnd::GetFocus()->GetDlgCtrlID());
+        d.EndDialog(IDCANCEL);
+    };
+    dlg.DoModal();
+    EXPECT_EQ(visited, (std::vector<int>{IDC_TITLE, IDC_NOTE, IDC_APPLY, IDOK, IDCANCEL, IDC_TITLE, IDCANCEL}));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_destroyed;
+
+class NoteEdit : public CEdit {
+public:
+    void OnDestroy() { g_destroyed.push_back("edit " + GetWindowText()); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(NoteEdit, CEdit)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+// Keeps its edit's last text when it goes.
+class KeepingDialog : public CDialog {
+public:
+    KeepingDialog() { InitModalIndirect(&kValueDialog); }
+    NoteEdit m_edit;
+    void DoDataExchange(CDataExchange *pDX) override { DDX_Control(pDX, IDC_VALUE, m_edit); }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        SetDlgItemText(IDC_VALUE, "kept");
+        return TRUE;
+    }
+    void OnDestroy() { g_destroyed.push_back("dialog " + GetDlgItemText(IDC_VALUE)); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(KeepingDialog, CDialog)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+TEST_F(AfxDialogFixture, DestroyMessagesReachTheDialogThenItsControlsWhileTheyStand)
+{
+    struct CASE {
+        const char *name;
+        std::function<void(KeepingDialog &)> run;
+    } cases[] = {
+        {"modal",
+         [](KeepingDialog &d) {
+             AfxScriptAnswer("dialog", "cancel");
+             d.DoModal();
+         }},
+        {"modeless, destroyed twice",
+         [](KeepingDialog &d) {
+             ASSERT_TRUE(d.CreateIndirect(&kValueDialog, nullptr));
+             EXPECT_TRUE(d.DestroyWindow());
+             EXPECT_FALSE(d.DestroyWindow());
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+    };
+    for (const CASE &c : cases) {
+        g_destroyed.clear();
+        KeepingDialog dlg;
+        c.run(dlg);
+        EXPECT_FALSE(dlg.IsWindow()) << c.name;
+        EXPECT_EQ(g_destroyed, (std::vector<std::string>{"dialog kept", "edit kept"})) << c.name;
+    }
+}
+
+} // namespace
