@@ -4,7 +4,9 @@
 // attached to a control sees the same state.
 #include "app/afx/afx_dc.h"
 #include "app/afx/afx_dlg.h"
+#include "app/afx/afx_list.h"
 #include "app/afx/qt/ctrl_peer.h"
+#include "app/afx/qt/list_peer.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -668,6 +670,8 @@ CWnd *makeControlObject(const char *className)
     if (is(PROGRESS_CLASS)) return new CProgressCtrl;
     if (is(TRACKBAR_CLASS)) return new CSliderCtrl;
     if (is(WC_TABCONTROL)) return new CTabCtrl;
+    if (is(WC_LISTVIEW)) return new CListCtrl;
+    if (is(WC_TREEVIEW)) return new CTreeCtrl;
     return new CWnd;
 }
 
@@ -883,6 +887,10 @@ QWidget *makeControlWidget(CWnd *window, const char *className, const char *text
         });
         return slider;
     }
+    if (is(WC_LISTVIEW))
+        return makeListViewWidget(window, style, parent);
+    if (is(WC_TREEVIEW))
+        return makeTreeViewWidget(window, style, parent);
     if (is(WC_TABCONTROL)) {
         auto *tabs = new TAB_PEER(window, parent);
         tabs->setFocusPolicy(focus);

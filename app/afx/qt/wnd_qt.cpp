@@ -202,8 +202,12 @@ QWidget *WND_PEER::client() const
         return scrollArea->viewport();
     if (auto *main = qobject_cast<QMainWindow *>(widget.data()); main != nullptr && main->centralWidget() != nullptr)
         return main->centralWidget();
-    if (subWindow != nullptr && subWindow->widget() != nullptr)
+    if (subWindow != nullptr && subWindow->widget() != nullptr) {
+        // A child frame with bars keeps its view in a main window of its own.
+        if (auto *host = qobject_cast<QMainWindow *>(subWindow->widget()); host != nullptr && host->centralWidget())
+            return host->centralWidget();
         return subWindow->widget();
+    }
     return widget;
 }
 
@@ -858,7 +862,10 @@ CView *CFrameWnd::CreateView(const CRuntimeClass *viewClass, CDocument *pDoc)
     if (pDoc != nullptr)
         pDoc->AddView(view);
     view->Create(this, CRect{}, 0);
-    if (m_peer->subWindow != nullptr)
+    if (auto *host = m_peer->subWindow != nullptr ? qobject_cast<QMainWindow *>(m_peer->subWindow->widget()) : nullptr;
+        host != nullptr)
+        host->setCentralWidget(view->Peer()->widget);
+    else if (m_peer->subWindow != nullptr)
         m_peer->subWindow->setWidget(view->Peer()->widget);
     else if (auto *main = qobject_cast<QMainWindow *>(m_peer->widget.data()); main != nullptr)
         main->setCentralWidget(view->Peer()->widget);
