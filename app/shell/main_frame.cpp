@@ -1,6 +1,6 @@
 #include "app/shell/main_frame.h"
 
-#include "app/afx/afx_log.h"
+#include "app/afx/afx_script.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/tessaly_app.h"
@@ -160,7 +160,7 @@ void CMainFrame::SaveWindowPlacement()
     const std::pair<const char *, int32_t> values[] = {
         {"WPLength", 44},
         {"WPFlags", 0},
-        {"WPShowCmd", IsWindowVisible() ? int32_t(SW_SHOWNORMAL) : int32_t(SW_HIDE)},
+        {"WPShowCmd", IsWindowVisible() ? SW_SHOWNORMAL_PLACEMENT : int32_t(SW_HIDE)},
         {"WPptMinPositionX", -1},
         {"WPptMinPositionY", -1},
         {"WPptMaxPositionX", -1},

@@ -1,8 +1,8 @@
-// The library's messages to the user, shown in the stand-in's message box:
-// the dialog form's title becomes the caption, its text lines the text and
-// its first button label the answer the box gives back.  Every message is
-// also written to the script log, so that a test driving the program sees
-// it.
+// The library's messages to the user in the stand-in's message box.  The
+// dialog form of a message (title, text lines and button labels separated
+// by line breaks, the last label ended by a tab) becomes a box with the
+// title as caption, the lines as text and OK or OK and Cancel; the answer
+// is the index of the button chosen.
 #pragma once
 
 #include "platform/message_host.h"

@@ -3,7 +3,7 @@
 #include "app/shell/tessaly_app.h"
 
 #include "app/afx/afx_bus.h"
-#include "app/afx/afx_log.h"
+#include "app/afx/afx_script.h"
 #include "app/docview/child_frame.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
@@ -306,7 +306,7 @@ BOOL CTessalyApp::InitEngine()
     }
     m_pMainWnd = frame;
     LoadPreferences();
-    if (m_placement.showCmd == SW_SHOWMAXIMIZED)
+    if (m_placement.showCmd == SW_SHOWMAXIMIZED_PLACEMENT)
         m_wasMaximized = 1;
     m_placement.showCmd = SW_HIDE;
     frame->ShowWindow(SW_HIDE);
@@ -341,7 +341,7 @@ void CTessalyApp::LoadPreferences()
         CRect rect;
         m_pMainWnd->GetWindowRect(&rect);
         current.rcNormalPosition = rect;
-        current.showCmd = m_pMainWnd->IsWindowVisible() ? int32_t(SW_SHOWNORMAL) : int32_t(SW_HIDE);
+        current.showCmd = m_pMainWnd->IsWindowVisible() ? SW_SHOWNORMAL_PLACEMENT : int32_t(SW_HIDE);
     }
     const char *apps = "Apps";
     m_version = int16_t(GetProfileInt(apps, "Version", 2));
@@ -359,7 +359,7 @@ void CTessalyApp::LoadPreferences()
     m_cmykIntent = GetProfileInt(apps, "CMYKintent", 0);
     m_placement.length = GetProfileInt(apps, "WPLength", current.length);
     m_placement.flags = GetProfileInt(apps, "WPFlags", current.flags);
-    m_placement.showCmd = GetProfileInt(apps, "WPShowCmd", SW_SHOWMAXIMIZED);
+    m_placement.showCmd = GetProfileInt(apps, "WPShowCmd", SW_SHOWMAXIMIZED_PLACEMENT);
     m_placement.ptMinPosition.x = GetProfileInt(apps, "WPptMinPositionX", current.ptMinPosition.x);
     m_placement.ptMinPosition.y = GetProfileInt(apps, "WPptMinPositionY", current.ptMinPosition.y);
     m_placement.ptMaxPosition.x = GetProfileInt(apps, "WPptMaxPositionX", current.ptMaxPosition.x);
@@ -510,7 +510,7 @@ void CTessalyApp::ShowMainWindow(BOOL show)
         return;
     if (show) {
         if (m_wasMaximized) {
-            m_placement.showCmd = SW_SHOWMAXIMIZED;
+            m_placement.showCmd = SW_SHOWMAXIMIZED_PLACEMENT;
             m_wasMaximized = 0;
         }
         frame->ShowWindow(SW_SHOW);

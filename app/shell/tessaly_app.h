@@ -65,7 +65,8 @@ struct WINDOWPLACEMENT {
     CPoint ptMaxPosition;
     CRect rcNormalPosition;
 };
-enum : int32_t { SW_SHOWNORMAL = 1, SW_SHOWMAXIMIZED = 3 };
+constexpr int32_t SW_SHOWNORMAL_PLACEMENT = 1;
+constexpr int32_t SW_SHOWMAXIMIZED_PLACEMENT = 3;
 
 class CTessalyApp : public CWinApp, public SESSION_APP_HOST {
 public:

@@ -1,6 +1,6 @@
 // The application's idle work, its commands with their enabling rules and
 // the text-editing command.
-#include "app/afx/afx_log.h"
+#include "app/afx/afx_script.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/res/resource_ids.h"
@@ -23,7 +23,6 @@ extern char **environ;
 
 namespace {
 
-constexpr int32_t MB_ICONINFORMATION = 0x40;
 constexpr int32_t PIXEL_TYPE_RGB = 1;
 constexpr int32_t PIXEL_TYPE_GREY = 13;
 

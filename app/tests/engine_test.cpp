@@ -83,7 +83,7 @@ public:
     // bus name.
     pid_t startEngine(const std::string &arguments, const std::string &log)
     {
-        std::string command = "exec " + environment(log) + LW_ENGINE_PROGRAM + " " + arguments + " 2>/dev/null";
+        std::string command = "exec " + environment(log) + "LW_SCRIPTED_ANSWERS= " + LW_ENGINE_PROGRAM + " " + arguments + " 2>/dev/null";
         pid_t pid = 0;
         const char *argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
         if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
@@ -193,7 +193,7 @@ TEST(Engine, ABareStartRegistersSaysItIsNoProgramOfItsOwnAndEndsWithOne)
     ENGINE_WORLD world(true);
     auto run = world.run("");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.log.find("message Attention!|Lumaweave FX is not a stand alone application"), std::string::npos)
+    EXPECT_NE(run.log.find("msgbox 0x0 \"Attention!\" \"Lumaweave FX is not a stand alone application"), std::string::npos)
         << run.log;
     EXPECT_EQ(run.log.find("shown"), std::string::npos);
     std::string service = readFile(world.root + "data/dbus-1/services/org.lensworks.Engine.service");

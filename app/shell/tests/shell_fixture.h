@@ -3,6 +3,7 @@
 // to a recording host.
 #pragma once
 
+#include "app/afx/afx_script.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/tessaly_app.h"
 #include "foundation/error_slots.h"
@@ -19,6 +20,7 @@ protected:
     void SetUp() override
     {
         resetErrorState();
+        AfxScriptEnable(true);
         app = std::make_unique<CTessalyApp>();
         ASSERT_TRUE(app->InitEngine());
         installMessageHost(&messages);
