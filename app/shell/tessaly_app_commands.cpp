@@ -1,5 +1,6 @@
 // The application's idle work, its commands with their enabling rules and
 // the text-editing command.
+#include "app/afx/afx_pump.h"
 #include "app/afx/afx_script.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
@@ -71,6 +72,10 @@ END_MESSAGE_MAP()
 
 BOOL CTessalyApp::OnIdle(int32_t lCount)
 {
+    // A progress display lets the loop run inside an operation: no
+    // rendering then.
+    if (AfxIsPumping())
+        return FALSE;
     if (lCount < m_frameworkIdleLevel) {
         BOOL more = CWinApp::OnIdle(lCount);
         if (uint8_t(more) != 0)
