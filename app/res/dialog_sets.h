@@ -4,3 +4,4 @@
 // Included twice by dialog_templates.cpp (to declare and to list).
 DIALOG_SET(afx)
 DIALOG_SET(docview_dialogs)
+DIALOG_SET(shell_dialogs)

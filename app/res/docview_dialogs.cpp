@@ -16,7 +16,7 @@ constexpr DLG_ITEM_TEMPLATE kProgressItems[] = {
     {WC_STATIC, 2334, "unknown", SS_LEFT, 100, 24, 60, 8},
 };
 
-constexpr DLG_TEMPLATE kTemplates[] = {
+constexpr DLG_TEMPLATE kDocviewTemplates[] = {
     {6445, "Progress Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 216, 47, "MS Sans Serif", 8,
      kProgressItems, std::size(kProgressItems)},
 };
@@ -24,4 +24,4 @@ constexpr DLG_TEMPLATE kTemplates[] = {
 } // namespace
 
 extern const DLG_TEMPLATE_SET dialogSet_docview_dialogs;
-const DLG_TEMPLATE_SET dialogSet_docview_dialogs = {kTemplates, std::size(kTemplates)};
+const DLG_TEMPLATE_SET dialogSet_docview_dialogs = {kDocviewTemplates, std::size(kDocviewTemplates)};

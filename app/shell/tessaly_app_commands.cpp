@@ -2,7 +2,9 @@
 // the text-editing command.
 #include "app/afx/afx_pump.h"
 #include "app/afx/afx_script.h"
+#include "app/afx/afx_common_dlg.h"
 #include "app/docview/tessaly_doc.h"
+#include "app/shell/about_dlg.h"
 #include "app/docview/tessaly_view.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
@@ -163,6 +165,22 @@ void CTessalyApp::OnFileOpen()
 {
     if (m_session == nullptr)
         return;
+    int count = 0;
+    std::string joined = BuildOpenFileFilter(&count);
+    for (char &c : joined)
+        if (c == '\0')
+            c = '|';
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, joined.c_str());
+    dialog.m_ofn.Flags |= OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    dialog.m_ofn.nFilterIndex = 1;
+    dialog.m_ofn.lpstrTitle = loadString(10008);
+    if (dialog.DoModal() == IDOK) {
+        m_openedByUser = 1;
+        CTessalyDoc::s_openedByUser = 1;
+        OpenDocumentFile(dialog.GetPathName().c_str());
+        m_openedByUser = 0;
+        CTessalyDoc::s_openedByUser = 0;
+    }
     m_session->beginProgress(0, loadString(10008));
     m_session->beginProgressStep();
     m_session->reportProgress(1.0f);
@@ -298,7 +316,11 @@ void CTessalyApp::OpenLicenceAgreement()
     ::waitpid(child, &status, 0);
 }
 
-void CTessalyApp::OnAppAbout() { AfxScriptLog("about"); }
+void CTessalyApp::OnAppAbout()
+{
+    CAboutDlg about;
+    about.DoModal();
+}
 
 // ---- The text-editing command.
 

@@ -3,6 +3,7 @@
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/res/resource_ids.h"
+#include "app/shell/about_dlg.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "platform/settings_file.h"
 #include "text/dialogs/text_dialog_base.h"
@@ -383,6 +384,56 @@ TEST_F(TessalyApp, TheLicenceComesFromTheAddInsRegistrationFolder)
     CTessalyApp::OpenLicenceAgreement();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Could not find LicenseAgreement.txt.");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TessalyApp, TheAboutBoxShowsTheBuildDateAndTheProfilesNames)
+{
+    app->WriteProfileString("General", "UserName", "Ada");
+    CAboutDlg about;
+    ASSERT_TRUE(about.Create(IDD_ABOUTBOX));
+    EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_VERSION), "Nov 16 1999");
+    EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_USER), "Ada");
+    EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_COMPANY), "");
+    about.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ABOUT_LICENCE, BN_CLICKED));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Could not find LicenseAgreement.txt.");
+    about.DestroyWindow();
+}
+
+TEST_F(TessalyApp, FileOpenOpensTheChosenFileWithItsFormatsDocument)
+{
+    struct CASE {
+        const char *answer;
+        const char *title;  // null: nothing opens
+        const CRuntimeClass *docClass;
+    } cases[] = {
+        {"/pictures/sea.tif", "sea.tif", RUNTIME_CLASS(CTifDoc)},
+        {"/pictures/sky.png", "sky.png", RUNTIME_CLASS(CForeignDoc)},
+        {"/pictures/lens.TSY", "lens.TSY", RUNTIME_CLASS(CTsyDoc)},
+        {"cancel", nullptr, nullptr},
+    };
+    for (const CASE &c : cases) {
+        AfxScriptReset();
+        AfxScriptAnswer("file", c.answer);
+        std::size_t before = documentCount();
+        app->OnFileOpen();
+        ASSERT_FALSE(AfxScriptAsked().empty());
+        EXPECT_EQ(AfxScriptAsked().front().rfind("file open flags 0x1006 filter \"All Images", 0), 0u)
+            << AfxScriptAsked().front();
+        if (c.title == nullptr) {
+            EXPECT_EQ(documentCount(), before);
+            continue;
+        }
+        ASSERT_EQ(documentCount(), before + 1);
+        CDocument *doc = frame()->RecentDocuments().front();
+        EXPECT_EQ(doc->GetTitle(), c.title);
+        EXPECT_EQ(doc->GetPathName(), c.answer);
+        EXPECT_TRUE(doc->IsKindOf(c.docClass)) << c.answer;
+    }
 }
 
 } // namespace
