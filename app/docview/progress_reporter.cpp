@@ -49,9 +49,14 @@ CProgressReporter::~CProgressReporter()
 
 void CProgressReporter::Post(WPARAM wParam, LPARAM lParam)
 {
-    // A thread that has ended takes nothing: the report is dropped.
-    if (m_threadId != 0)
-        ::PostThreadMessage(m_threadId, WM_PROGRESS_REPORT, wParam, lParam);
+    // The thread applies the reporter's state as it is when the message
+    // arrives, so one queued report stands for every report made before
+    // it is served.  A thread that has ended takes nothing: the report is
+    // dropped.
+    bool queue = wParam == 0 || !m_bQueued.exchange(true);
+    if (queue && m_threadId != 0 && !::PostThreadMessage(m_threadId, WM_PROGRESS_REPORT, wParam, lParam) &&
+        wParam != 0)
+        m_bQueued = false;
     PumpNowAndThen();
 }
 
@@ -229,6 +234,7 @@ void CUserInterfaceThread::OnProgressReport(WPARAM wParam, LPARAM lParam)
     }
     if (!isLive(reporter))
         return;
+    reporter->m_bQueued = false;
     m_pReporter = reporter;
     ApplyTo(reporter, m_pDialog, this);
 }

@@ -13,6 +13,7 @@
 
 #include "app/afx/afx_thread.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -56,6 +57,8 @@ public:
     BOOL m_bOpen = FALSE;
     BOOL m_bShowRequested = FALSE;
     BOOL m_bEndRequested = FALSE;
+    // A report is queued for the thread and not yet served.
+    std::atomic<bool> m_bQueued{false};
 
 private:
     void Post(WPARAM wParam, LPARAM lParam);
