@@ -27,9 +27,8 @@ const AFX_MSGMAP_ENTRY *CCmdTarget::FindEntry(UINT message, int code, UINT id) c
     for (const AFX_MSGMAP *map = GetMessageMap(); map != nullptr;
          map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY *e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
-            if (e->nMessage != message)
-                continue;
-            if (message != WM_COMMAND || (e->nCode == code && id >= e->nID && id <= e->nLastID))
+            // Window messages carry code 0 and id 0, as their entries do.
+            if (e->nMessage == message && e->nCode == code && id >= e->nID && id <= e->nLastID)
                 return e;
         }
     }
@@ -97,6 +96,19 @@ LRESULT CCmdTarget::CallEntry(const AFX_MSGMAP_ENTRY *e, WPARAM wParam, LPARAM l
         return 0;
     case AfxSig_vv:
         (this->*e->pfn)();
+        return 0;
+    case AfxSig_bv:
+        return (this->*afxHandlerAs<BOOL (CCmdTarget::*)()>(e->pfn))();
+    case AfxSig_drawitem:
+        (this->*afxHandlerAs<void (CCmdTarget::*)(int, LPDRAWITEMSTRUCT)>(e->pfn))(
+            int(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        return TRUE;
+    case AfxSig_measureitem:
+        (this->*afxHandlerAs<void (CCmdTarget::*)(int, LPMEASUREITEMSTRUCT)>(e->pfn))(
+            int(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        return TRUE;
+    case AfxSig_focus:
+        (this->*afxHandlerAs<void (CCmdTarget::*)(CWnd *)>(e->pfn))(reinterpret_cast<CWnd *>(wParam));
         return 0;
     default:
         return 0;

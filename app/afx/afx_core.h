@@ -18,6 +18,8 @@ using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using UINT_PTR = uintptr_t;
+using INT_PTR = intptr_t;
+using DWORD_PTR = uintptr_t;
 using COLORREF = uint32_t;
 #ifndef TRUE
 #define TRUE 1
@@ -46,10 +48,19 @@ constexpr unsigned LOWORD(uintptr_t v) { return unsigned(v & 0xFFFF); }
 constexpr unsigned HIWORD(uintptr_t v) { return unsigned((v >> 16) & 0xFFFF); }
 
 enum : UINT {
+    WM_DESTROY = 0x0002,
     WM_SIZE = 0x0005,
+    WM_SETFOCUS = 0x0007,
+    WM_KILLFOCUS = 0x0008,
     WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
+    WM_DRAWITEM = 0x002B,
+    WM_MEASUREITEM = 0x002C,
+    WM_NOTIFY = 0x004E,
     WM_KEYDOWN = 0x0100,
+    WM_KEYUP = 0x0101,
+    WM_CHAR = 0x0102,
+    WM_INITDIALOG = 0x0110,
     WM_COMMAND = 0x0111,
     WM_TIMER = 0x0113,
     WM_HSCROLL = 0x0114,
@@ -59,8 +70,36 @@ enum : UINT {
     WM_LBUTTONDBLCLK = 0x0203,
     WM_MOUSEWHEEL = 0x020A,
     WM_USER = 0x0400,
+    // A notification handed back to the control that sent it (the
+    // ..._REFLECT entries): the message plus this.
+    WM_REFLECT_BASE = 0xBC00,
+};
+
+// Notification codes a control sends its parent: in WM_COMMAND's high
+// word, or in WM_NOTIFY's NMHDR::code.
+enum : UINT {
+    BN_CLICKED = 0, BN_DOUBLECLICKED = 5, BN_SETFOCUS = 6, BN_KILLFOCUS = 7,
+    EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300, EN_UPDATE = 0x0400,
+    EN_MAXTEXT = 0x0501,
+    CBN_SELCHANGE = 1, CBN_DBLCLK = 2, CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4, CBN_EDITCHANGE = 5,
+    CBN_EDITUPDATE = 6, CBN_DROPDOWN = 7, CBN_CLOSEUP = 8, CBN_SELENDOK = 9, CBN_SELENDCANCEL = 10,
+    LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_SETFOCUS = 4, LBN_KILLFOCUS = 5,
+    STN_CLICKED = 0, STN_DBLCLK = 1,
+};
+enum : UINT {
+    NM_CLICK = UINT(-2), NM_DBLCLK = UINT(-3), NM_RETURN = UINT(-4), NM_SETFOCUS = UINT(-7),
+    NM_KILLFOCUS = UINT(-8), NM_RELEASEDCAPTURE = UINT(-16),
+    UDN_DELTAPOS = UINT(-722),
+    TCN_SELCHANGE = UINT(-551), TCN_SELCHANGING = UINT(-552),
 };
 enum : int { CN_COMMAND = 0, CN_UPDATE_COMMAND_UI = -1 };
+// Virtual keys ('A'..'Z' and '0'..'9' are their characters).
+enum : UINT {
+    VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12,
+    VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
+    VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
+    VK_F1 = 0x70,
+};
 enum : UINT { MK_LBUTTON = 1, MK_RBUTTON = 2, MK_SHIFT = 4, MK_CONTROL = 8 };
 
 class CObject;
@@ -107,6 +146,53 @@ public:                                                                         
 class CCmdTarget;
 class CCmdUI;
 class CScrollBar;
+class CWnd;
+class CDC;
+
+// A window in a notification's header; the stand-in's windows are their
+// own handles.
+using HWND = CWnd *;
+
+// The header of every WM_NOTIFY: the control, its id and the code.
+struct NMHDR {
+    HWND hwndFrom = nullptr;
+    UINT_PTR idFrom = 0;
+    UINT code = 0;
+};
+using LPNMHDR = NMHDR *;
+
+enum : UINT { ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5 };
+enum : UINT { ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4 };
+enum : UINT {
+    ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10,
+    ODS_DEFAULT = 0x20, ODS_COMBOBOXEDIT = 0x1000,
+};
+
+// What an owner-drawn control asks its parent to draw (WM_DRAWITEM): the
+// item's rectangle in the control's client coordinates on hDC.
+struct DRAWITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemAction = ODA_DRAWENTIRE;
+    UINT itemState = 0;
+    HWND hwndItem = nullptr;
+    CDC *hDC = nullptr;
+    CRect rcItem;
+    uintptr_t itemData = 0;
+};
+using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT *;
+
+// What an owner-drawn list asks once for its item height (WM_MEASUREITEM).
+struct MEASUREITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemWidth = 0;
+    UINT itemHeight = 0;
+    uintptr_t itemData = 0;
+};
+using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT *;
 
 // How a map entry's handler is called.
 enum AFX_SIG : int {
@@ -121,6 +207,13 @@ enum AFX_SIG : int {
     AfxSig_timer,    // void (UINT_PTR id)
     AfxSig_key,      // void (UINT key, UINT repeat, UINT flags)
     AfxSig_mouse,    // void (UINT flags, CPoint)
+    AfxSig_notify,   // void (NMHDR *, LRESULT *): WM_NOTIFY by code and id
+    AfxSig_notify_range,  // void (UINT id, NMHDR *, LRESULT *)
+    AfxSig_notify_ex,     // BOOL (UINT id, NMHDR *, LRESULT *): FALSE passes on
+    AfxSig_drawitem,      // void (int id, LPDRAWITEMSTRUCT)
+    AfxSig_measureitem,   // void (int id, LPMEASUREITEMSTRUCT)
+    AfxSig_focus,         // void (CWnd *other)
+    AfxSig_bv,            // BOOL (): reflected commands that may pass on
 };
 
 using AFX_PMSG = void (CCmdTarget::*)();
@@ -207,6 +300,83 @@ T afxHandlerAs(AFX_PMSG fn)
     {WM_LBUTTONDOWN, 0, 0, 0, AfxSig_mouse,                                                        \
      AFX_PMSG_OF(void (CCmdTarget::*)(UINT, CPoint), &ThisClass::OnLButtonDown)},
 
+// Control notifications (WM_COMMAND with the code in the high word and the
+// control in lParam).  BN_CLICKED is 0, so a click and a command share
+// their entries.
+#define ON_CONTROL(code, id, fn)                                                                   \
+    {WM_COMMAND, int(code), UINT(id), UINT(id), AfxSig_vv, AFX_PMSG_OF(void (CCmdTarget::*)(), &ThisClass::fn)},
+#define ON_CONTROL_RANGE(code, first, last, fn)                                                    \
+    {WM_COMMAND, int(code), UINT(first), UINT(last), AfxSig_vw,                                    \
+     AFX_PMSG_OF(void (CCmdTarget::*)(UINT), &ThisClass::fn)},
+#define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
+#define ON_BN_DOUBLECLICKED(id, fn) ON_CONTROL(BN_DOUBLECLICKED, id, fn)
+#define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
+#define ON_EN_UPDATE(id, fn) ON_CONTROL(EN_UPDATE, id, fn)
+#define ON_EN_SETFOCUS(id, fn) ON_CONTROL(EN_SETFOCUS, id, fn)
+#define ON_EN_KILLFOCUS(id, fn) ON_CONTROL(EN_KILLFOCUS, id, fn)
+#define ON_EN_MAXTEXT(id, fn) ON_CONTROL(EN_MAXTEXT, id, fn)
+#define ON_CBN_SELCHANGE(id, fn) ON_CONTROL(CBN_SELCHANGE, id, fn)
+#define ON_CBN_DBLCLK(id, fn) ON_CONTROL(CBN_DBLCLK, id, fn)
+#define ON_CBN_SETFOCUS(id, fn) ON_CONTROL(CBN_SETFOCUS, id, fn)
+#define ON_CBN_KILLFOCUS(id, fn) ON_CONTROL(CBN_KILLFOCUS, id, fn)
+#define ON_CBN_EDITCHANGE(id, fn) ON_CONTROL(CBN_EDITCHANGE, id, fn)
+#define ON_CBN_EDITUPDATE(id, fn) ON_CONTROL(CBN_EDITUPDATE, id, fn)
+#define ON_CBN_DROPDOWN(id, fn) ON_CONTROL(CBN_DROPDOWN, id, fn)
+#define ON_CBN_CLOSEUP(id, fn) ON_CONTROL(CBN_CLOSEUP, id, fn)
+#define ON_CBN_SELENDOK(id, fn) ON_CONTROL(CBN_SELENDOK, id, fn)
+#define ON_CBN_SELENDCANCEL(id, fn) ON_CONTROL(CBN_SELENDCANCEL, id, fn)
+#define ON_LBN_SELCHANGE(id, fn) ON_CONTROL(LBN_SELCHANGE, id, fn)
+#define ON_LBN_DBLCLK(id, fn) ON_CONTROL(LBN_DBLCLK, id, fn)
+#define ON_STN_CLICKED(id, fn) ON_CONTROL(STN_CLICKED, id, fn)
+// A control's own handling of the notification it sends (tried before the
+// parent's map); the _EX form's FALSE lets the parent have it too.
+#define ON_CONTROL_REFLECT(code, fn)                                                               \
+    {WM_REFLECT_BASE + WM_COMMAND, int(code), 0, 0, AfxSig_vv,                                     \
+     AFX_PMSG_OF(void (CCmdTarget::*)(), &ThisClass::fn)},
+#define ON_CONTROL_REFLECT_EX(code, fn)                                                            \
+    {WM_REFLECT_BASE + WM_COMMAND, int(code), 0, 0, AfxSig_bv,                                     \
+     AFX_PMSG_OF(BOOL (CCmdTarget::*)(), &ThisClass::fn)},
+#define ON_EN_CHANGE_REFLECT(fn) ON_CONTROL_REFLECT(EN_CHANGE, fn)
+#define ON_EN_KILLFOCUS_REFLECT(fn) ON_CONTROL_REFLECT(EN_KILLFOCUS, fn)
+#define ON_CBN_SELCHANGE_REFLECT(fn) ON_CONTROL_REFLECT(CBN_SELCHANGE, fn)
+#define ON_BN_CLICKED_REFLECT(fn) ON_CONTROL_REFLECT(BN_CLICKED, fn)
+
+// WM_NOTIFY by code and control id: void fn(NMHDR *, LRESULT *result).
+#define ON_NOTIFY(code, id, fn)                                                                    \
+    {WM_NOTIFY, int(code), UINT(id), UINT(id), AfxSig_notify,                                      \
+     AFX_PMSG_OF(void (CCmdTarget::*)(NMHDR *, LRESULT *), &ThisClass::fn)},
+#define ON_NOTIFY_RANGE(code, first, last, fn)                                                     \
+    {WM_NOTIFY, int(code), UINT(first), UINT(last), AfxSig_notify_range,                           \
+     AFX_PMSG_OF(void (CCmdTarget::*)(UINT, NMHDR *, LRESULT *), &ThisClass::fn)},
+#define ON_NOTIFY_EX(code, id, fn)                                                                 \
+    {WM_NOTIFY, int(code), UINT(id), UINT(id), AfxSig_notify_ex,                                   \
+     AFX_PMSG_OF(BOOL (CCmdTarget::*)(UINT, NMHDR *, LRESULT *), &ThisClass::fn)},
+#define ON_NOTIFY_REFLECT(code, fn)                                                                \
+    {WM_REFLECT_BASE + WM_NOTIFY, int(code), 0, 0, AfxSig_notify,                                  \
+     AFX_PMSG_OF(void (CCmdTarget::*)(NMHDR *, LRESULT *), &ThisClass::fn)},
+
+#define ON_WM_DRAWITEM()                                                                           \
+    {WM_DRAWITEM, 0, 0, 0, AfxSig_drawitem,                                                        \
+     AFX_PMSG_OF(void (CCmdTarget::*)(int, LPDRAWITEMSTRUCT), &ThisClass::OnDrawItem)},
+#define ON_WM_MEASUREITEM()                                                                        \
+    {WM_MEASUREITEM, 0, 0, 0, AfxSig_measureitem,                                                  \
+     AFX_PMSG_OF(void (CCmdTarget::*)(int, LPMEASUREITEMSTRUCT), &ThisClass::OnMeasureItem)},
+#define ON_WM_CHAR()                                                                               \
+    {WM_CHAR, 0, 0, 0, AfxSig_key, AFX_PMSG_OF(void (CCmdTarget::*)(UINT, UINT, UINT), &ThisClass::OnChar)},
+#define ON_WM_KEYUP()                                                                              \
+    {WM_KEYUP, 0, 0, 0, AfxSig_key, AFX_PMSG_OF(void (CCmdTarget::*)(UINT, UINT, UINT), &ThisClass::OnKeyUp)},
+#define ON_WM_SETFOCUS()                                                                           \
+    {WM_SETFOCUS, 0, 0, 0, AfxSig_focus, AFX_PMSG_OF(void (CCmdTarget::*)(CWnd *), &ThisClass::OnSetFocus)},
+#define ON_WM_KILLFOCUS()                                                                          \
+    {WM_KILLFOCUS, 0, 0, 0, AfxSig_focus, AFX_PMSG_OF(void (CCmdTarget::*)(CWnd *), &ThisClass::OnKillFocus)},
+#define ON_WM_DESTROY()                                                                            \
+    {WM_DESTROY, 0, 0, 0, AfxSig_vv, AFX_PMSG_OF(void (CCmdTarget::*)(), &ThisClass::OnDestroy)},
+#define ON_WM_CLOSE()                                                                              \
+    {WM_CLOSE, 0, 0, 0, AfxSig_vv, AFX_PMSG_OF(void (CCmdTarget::*)(), &ThisClass::OnClose)},
+#define ON_WM_LBUTTONUP()                                                                          \
+    {WM_LBUTTONUP, 0, 0, 0, AfxSig_mouse,                                                          \
+     AFX_PMSG_OF(void (CCmdTarget::*)(UINT, CPoint), &ThisClass::OnLButtonUp)},
+
 // What OnCmdMsg reports about the handler it found without calling it.
 struct AFX_CMDHANDLERINFO {
     CCmdTarget *pTarget = nullptr;
@@ -226,7 +396,8 @@ public:
 protected:
     // The first entry of the map chain for the message (and command id).
     const AFX_MSGMAP_ENTRY *FindEntry(UINT message, int code, UINT id) const;
-    // Calls a window-message entry with the message's parameters.
+    // Calls a window-message entry with the message's parameters (all but
+    // the WM_NOTIFY forms, which need the result slot).
     LRESULT CallEntry(const AFX_MSGMAP_ENTRY *entry, WPARAM wParam, LPARAM lParam);
 };
 

@@ -1,11 +1,51 @@
-// The scripted hook through which a test drives a whole program: steps
-// from the environment variable LW_SCRIPTED_INPUT, separated by ';', run
-// one at a time once the event loop runs:
-//   key:Ctrl+N         a key (with Ctrl+/Shift+) to the focused window
+// The scripted hook through which a test drives a whole program and
+// answers the dialogs that would wait for a person.
+//
+// Input: steps from the environment variable LW_SCRIPTED_INPUT, separated
+// by ';', run one at a time once the event loop runs (also inside a modal
+// dialog's loop):
+//   key:Ctrl+N         a key (with Ctrl+/Shift+) to the focused window;
+//                      key:Return, key:Escape, key:Up, key:Down, key:Tab
+//   type:42            the characters, one key each, to the focused window
 //   menu:File/Exit     the menu item by its popup and item text
 //   log:children       writes "children <n>" (the main frame's MDI
 //                      children) as a line to the file LW_SCRIPT_LOG
-// Nothing happens when the variable is not set.
+//
+// Answers: while the hook runs (LW_SCRIPTED_ANSWERS or LW_SCRIPTED_INPUT
+// is set, even empty, or a test called AfxScriptEnable), message boxes,
+// file, folder, colour and print dialogs and modal dialogs take their
+// answer from the queue instead of showing; LW_SCRIPTED_ANSWERS carries
+// the queue to a child process as "kind=answer;kind=answer":
+//   msgbox=yes         ok, cancel, yes, no, abort, retry, ignore or a number
+//   file=/a.png        the file chosen; several separated by '|'; "cancel"
+//   folder=/tmp/x      the folder chosen; "cancel"
+//   color=#ff8000      the colour chosen; "cancel"
+//   print=/tmp/p.pdf   the PDF file to print to; "cancel"
+//   dialog=ok          the next modal dialog ends through OnOK (or
+//                      "cancel": OnCancel) once it is initialised;
+//                      without one it runs for the scripted input
+// A dialog with no answer of its kind is cancelled (a message box takes
+// its last button: No, Cancel or OK).  Every question is logged as one
+// line, "<kind> <what was asked> -> <answer>", kept in memory and appended
+// to LW_SCRIPT_LOG when set.
 #pragma once
 
+#include <string>
+#include <vector>
+
 void AfxStartScriptedInput();
+
+// Whether dialogs answer from the hook rather than wait for a person.
+bool AfxScriptActive();
+void AfxScriptEnable(bool on);
+// Queues an answer of a kind ("msgbox", "file", ...), after those of the
+// environment variable.
+void AfxScriptAnswer(const char *kind, const char *answer);
+// The next queued answer of the kind; false when there is none.
+bool AfxScriptTakeAnswer(const char *kind, std::string *answer);
+// Logs one question and its answer.
+void AfxScriptLog(const std::string &line);
+// The lines logged since the start (or the last reset).
+const std::vector<std::string> &AfxScriptAsked();
+// Forgets the queued answers and the logged lines.
+void AfxScriptReset();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/afx/afx_core.h"
+#include "app/res/window_styles.h"
 
 #include <memory>
 #include <string>
@@ -19,9 +20,9 @@ class CView;
 class CFrameWnd;
 class CMDIChildWnd;
 class CDocTemplate;
+class CDataExchange;
+class CFont;
 struct WND_PEER;
-
-enum : DWORD { WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_BORDER = 0x00800000 };
 enum : int { SB_HORZ = 0, SB_VERT = 1, SB_BOTH = 3 };
 enum : UINT {
     SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
@@ -30,6 +31,17 @@ enum : UINT {
 enum : UINT { SIF_RANGE = 1, SIF_PAGE = 2, SIF_POS = 4, SIF_ALL = 7 };
 enum : int { SW_HIDE = 0, SW_SHOW = 5 };
 enum : int { SM_CXVSCROLL = 2, SM_CYHSCROLL = 3 };
+// Message box styles and answers.
+enum : UINT {
+    MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5, MB_TYPEMASK = 0xF,
+    MB_ICONHAND = 0x10, MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30, MB_ICONASTERISK = 0x40,
+    MB_ICONINFORMATION = 0x40, MB_ICONMASK = 0xF0,
+    MB_DEFBUTTON1 = 0x0, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200, MB_DEFMASK = 0xF00,
+    MB_APPLMODAL = 0x0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 constexpr UINT WHEEL_PAGESCROLL = 0xFFFFFFFF;
 
 struct SCROLLINFO {
@@ -120,6 +132,76 @@ public:
     // The peer widget made for this window (a plain widget here).
     virtual WND_PEER *CreatePeer(CWnd *pParent);
 
+    // ---- child windows and controls by id
+    // A child window of a window class (WC_BUTTON, WC_EDIT, ...; null or
+    // an unknown class for a plain window) with its text and id.
+    BOOL Create(const char *lpszClassName, const char *lpszWindowName, DWORD dwStyle, const CRect &rect,
+                CWnd *pParentWnd, UINT nID);
+    int GetDlgCtrlID() const { return int(m_nID); }
+    int SetDlgCtrlID(int nID);
+    // The child with the id: the object attached to it (a subclassing
+    // object, else the control class of its window class); null if none.
+    CWnd *GetDlgItem(int nID) const;
+    void SetDlgItemText(int nID, const char *text);
+    std::string GetDlgItemText(int nID) const;
+    int GetDlgItemText(int nID, std::string &text) const;
+    void SetDlgItemInt(int nID, UINT value, BOOL bSigned = TRUE);
+    // The number in the child's text; *pTrans FALSE when it is none.
+    UINT GetDlgItemInt(int nID, BOOL *pTrans = nullptr, BOOL bSigned = TRUE) const;
+    void CheckDlgButton(int nID, UINT nCheck);
+    UINT IsDlgButtonChecked(int nID) const;
+    // Checks nIDCheck and clears the other buttons first..last.
+    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const;
+    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Attaches this object to the parent's child of the id: its messages
+    // and keys reach this object's map before the control acts on them.
+    BOOL SubclassDlgItem(UINT nID, CWnd *pParent);
+    // The next (or previous) child with a tab stop after pCtl, round.
+    CWnd *GetNextDlgTabItem(CWnd *pCtl, BOOL bPrevious = FALSE) const;
+    // The windows below this one, in creation (tab) order.
+    std::vector<CWnd *> GetChildren() const;
+    BOOL IsChild(const CWnd *pWnd) const;
+
+    BOOL EnableWindow(BOOL bEnable = TRUE);
+    BOOL IsWindowEnabled() const;
+    static CWnd *GetFocus();
+    void ClientToScreen(CPoint *point) const;
+    void ScreenToClient(CPoint *point) const;
+    void ClientToScreen(CRect *rect) const;
+    void ScreenToClient(CRect *rect) const;
+    void SetFont(CFont *pFont, BOOL bRedraw = TRUE);
+    HWND GetSafeHwnd() const { return m_peer != nullptr ? const_cast<CWnd *>(this) : nullptr; }
+
+    // Data exchange between the window's controls and its members:
+    // FALSE fills the controls, TRUE reads and checks them (FALSE answered
+    // when a check fails).
+    virtual BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange *pDX);
+
+    // The stand-in's message box (through the scripted hook when it runs).
+    int MessageBox(const char *lpszText, const char *lpszCaption = nullptr, UINT nType = MB_OK);
+
+    // The default handling of the message being handled now (the
+    // control's own, for a subclassed control).
+    LRESULT Default();
+    // A notification the parent received from this control, offered to
+    // this control's ..._REFLECT entries first; TRUE when it took it.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult);
+    // WM_NOTIFY: the control's reflected entry, then this map's.
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult);
+
+    // The default handlers a derived map calls on to.
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSetFocus(CWnd *pOldWnd);
+    void OnKillFocus(CWnd *pNewWnd);
+    // Owner drawing: hands the item to the control's own DrawItem /
+    // MeasureItem (through its OnChildNotify).
+    void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+    void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+
 protected:
     WND_PEER *m_peer = nullptr;
     CWnd *m_pParent = nullptr;
@@ -127,6 +209,15 @@ protected:
     SCROLLINFO m_bars[2];
     bool m_barShown[2] = {false, false};
     bool m_barEnabled[2] = {true, true};
+    UINT m_nID = 0;
+    // The message being handled now, for Default().
+    struct CURRENT_MSG {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const CURRENT_MSG *m_pCurrentMsg = nullptr;
+    friend struct CONTROL_ACCESS;
 };
 
 class CView;

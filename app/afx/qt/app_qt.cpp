@@ -1,6 +1,7 @@
 // The application object on the Qt loop: idle work from a zero timer armed
 // when the loop is about to wait, key translation before dispatch, and the
 // profile in the settings file.
+#include "app/afx/afx_common_dlg.h"
 #include "app/afx/afx_script.h"
 #include "app/afx/afx_wnd.h"
 #include "app/afx/qt/peer.h"
@@ -30,7 +31,9 @@ public:
             if (widget == nullptr)
                 break;
             auto *key = static_cast<QKeyEvent *>(e);
-            for (QWidget *w = widget; w != nullptr; w = w->parentWidget())
+            // Up to the window the key is in: a dialog's keys are its own,
+            // not its owner frame's accelerators.
+            for (QWidget *w = widget; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
                 if (CWnd *window = windowOfWidget(w); window != nullptr && window->PreTranslateKey(
                         virtualKeyOf(key->key()), keyFlagsOf(key->modifiers(), Qt::NoButton)))
                     return true;
@@ -88,12 +91,14 @@ CWinApp::CWinApp() : m_impl(std::make_unique<IMPL>(this))
                 m_impl->idleTimer.start();
         });
     qApp->installEventFilter(&m_impl->filter);
+    AfxInstallMessageHost();
 }
 
 CWinApp::~CWinApp()
 {
     QObject::disconnect(m_impl->aboutToBlock);
     qApp->removeEventFilter(&m_impl->filter);
+    AfxRemoveMessageHost();
     if (theApp == this)
         theApp = nullptr;
 }

@@ -8,11 +8,17 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QTimerEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
+
+#include <map>
+#include <memory>
+#include <vector>
 
 struct WND_PEER {
     QPointer<QWidget> widget;
@@ -24,6 +30,46 @@ struct WND_PEER {
     QWidget *client() const;
     // The image a paint draws into before it is shown; kept for tests.
     QImage lastPaint;
+    // The objects of the controls a template made in this window, until
+    // the window goes.
+    std::vector<std::unique_ptr<CWnd>> templateControls;
+};
+
+// Windows keys: 'A'..'Z', '0'..'9' or a virtual key code.
+UINT virtualKeyOf(int qtKey);
+// MK_ flags of Qt's modifiers and buttons.
+UINT keyFlagsOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+LPARAM packPoint(int x, int y);
+
+// What every peer widget keeps: the window it shows and its timers.
+struct PEER_BASE {
+    virtual ~PEER_BASE() = default;
+    CWnd *owner = nullptr;
+    std::map<int, UINT_PTR> timers;  // Qt's timer id -> the window's
+    // The widget's own handling of the message (a control's typing,
+    // notifications of its focus); false when it has none.
+    virtual bool defaultProc(UINT, WPARAM, LPARAM, LRESULT *) { return false; }
+};
+
+// A posted message's event, a timer's WM_TIMER, a resize's WM_SIZE and a
+// key's WM_KEYDOWN reach the window first.
+template <class BASE>
+class PEER_WIDGET : public BASE, public PEER_BASE {
+public:
+    explicit PEER_WIDGET(CWnd *window, QWidget *parent = nullptr) : BASE(parent) { owner = window; }
+    ~PEER_WIDGET() override
+    {
+        if (owner != nullptr) {
+            CWnd *window = owner;
+            owner = nullptr;
+            window->PeerDestroyed();
+        }
+    }
+
+protected:
+    bool event(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 };
 
 // A message posted to a window, delivered by the event loop.
@@ -39,7 +85,42 @@ public:
 
 // The window a widget shows; null for widgets of no window.
 CWnd *windowOfWidget(const QWidget *widget);
-// Windows keys: 'A'..'Z', '0'..'9' or a virtual key code.
-UINT virtualKeyOf(int qtKey);
-// MK_ flags of Qt's modifiers and buttons.
-UINT keyFlagsOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+// The window of the widget or of the nearest widget above it that has one.
+CWnd *windowAtOrAbove(const QWidget *widget);
+
+template <class BASE>
+bool PEER_WIDGET<BASE>::event(QEvent *e)
+{
+    if (owner != nullptr && e->type() == POSTED_MESSAGE_EVENT::type()) {
+        auto *posted = static_cast<POSTED_MESSAGE_EVENT *>(e);
+        owner->SendMessage(posted->message, posted->wParam, posted->lParam);
+        return true;
+    }
+    if (owner != nullptr && e->type() == QEvent::Timer) {
+        auto it = timers.find(static_cast<QTimerEvent *>(e)->timerId());
+        if (it != timers.end()) {
+            owner->SendMessage(WM_TIMER, it->second, 0);
+            return true;
+        }
+    }
+    return BASE::event(e);
+}
+
+template <class BASE>
+void PEER_WIDGET<BASE>::resizeEvent(QResizeEvent *e)
+{
+    BASE::resizeEvent(e);
+    if (owner != nullptr) {
+        CRect client;
+        owner->GetClientRect(&client);
+        owner->SendMessage(WM_SIZE, 0, packPoint(client.Width(), client.Height()));
+    }
+}
+
+template <class BASE>
+void PEER_WIDGET<BASE>::keyPressEvent(QKeyEvent *e)
+{
+    if (owner != nullptr && owner->SendMessage(WM_KEYDOWN, virtualKeyOf(e->key()), 1) == 0)
+        return;
+    BASE::keyPressEvent(e);
+}

@@ -5,15 +5,55 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <memory>
 
 namespace {
 
 QString withoutMnemonic(QString text) { return text.remove('&').section('\t', 0, 0); }
+
+// Named keys: their Qt key and the character they type.
+struct NAMED_KEY {
+    const char *name;
+    int key;
+    const char *text;
+};
+constexpr NAMED_KEY kNamedKeys[] = {
+    {"Return", Qt::Key_Return, "\r"}, {"Enter", Qt::Key_Enter, "\r"}, {"Escape", Qt::Key_Escape, "\x1b"},
+    {"Tab", Qt::Key_Tab, "\t"}, {"Space", Qt::Key_Space, " "}, {"Backspace", Qt::Key_Backspace, "\b"},
+    {"Delete", Qt::Key_Delete, ""}, {"Up", Qt::Key_Up, ""}, {"Down", Qt::Key_Down, ""},
+    {"Left", Qt::Key_Left, ""}, {"Right", Qt::Key_Right, ""}, {"Home", Qt::Key_Home, ""},
+    {"End", Qt::Key_End, ""},
+};
+
+QWidget *keyTarget()
+{
+    if (QWidget *focus = QApplication::focusWidget(); focus != nullptr)
+        return focus;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr)
+        return modal;
+    if (AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd != nullptr && AfxGetApp()->m_pMainWnd->Peer() != nullptr)
+        return AfxGetApp()->m_pMainWnd->Peer()->widget;
+    return nullptr;
+}
+
+void sendKey(int code, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QWidget *target = keyTarget();
+    if (target == nullptr)
+        return;
+    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+    QPointer<QWidget> alive(target);
+    QCoreApplication::sendEvent(target, &press);
+    if (alive)
+        QCoreApplication::sendEvent(target, &release);
+}
 
 void pressKey(const QString &chord)
 {
@@ -24,16 +64,42 @@ void pressKey(const QString &chord)
         if (m == "Ctrl") modifiers |= Qt::ControlModifier;
         if (m == "Shift") modifiers |= Qt::ShiftModifier;
     }
+    for (const NAMED_KEY &named : kNamedKeys)
+        if (key == QLatin1String(named.name)) {
+            sendKey(named.key, modifiers, QString::fromLatin1(named.text));
+            return;
+        }
     int code = key.size() == 1 ? int(key.at(0).toUpper().unicode()) : 0;
-    QWidget *target = QApplication::focusWidget();
-    if (target == nullptr && AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd != nullptr)
-        target = AfxGetApp()->m_pMainWnd->Peer()->widget;
-    if (target == nullptr)
-        return;
-    QKeyEvent press(QEvent::KeyPress, code, modifiers, key.toLower());
-    QKeyEvent release(QEvent::KeyRelease, code, modifiers, key.toLower());
-    QCoreApplication::sendEvent(target, &press);
-    QCoreApplication::sendEvent(target, &release);
+    QString text = modifiers & Qt::ShiftModifier ? key.toUpper() : key.toLower();
+    if (modifiers & Qt::ControlModifier)
+        text.clear();
+    sendKey(code, modifiers, text);
+}
+
+void typeText(const QString &text)
+{
+    for (QChar c : text)
+        sendKey(int(c.toUpper().unicode()), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+}
+
+struct SCRIPT_STATE {
+    bool enabled = false;
+    std::deque<std::pair<std::string, std::string>> answers;
+    std::vector<std::string> asked;
+};
+
+SCRIPT_STATE &scriptState()
+{
+    static SCRIPT_STATE state = [] {
+        SCRIPT_STATE s;
+        s.enabled = std::getenv("LW_SCRIPTED_ANSWERS") != nullptr || std::getenv("LW_SCRIPTED_INPUT") != nullptr;
+        if (const char *answers = std::getenv("LW_SCRIPTED_ANSWERS"); answers != nullptr)
+            for (const QString &entry : QString::fromUtf8(answers).split(';', Qt::SkipEmptyParts))
+                s.answers.emplace_back(entry.section('=', 0, 0).trimmed().toStdString(),
+                                       entry.section('=', 1).toStdString());
+        return s;
+    }();
+    return state;
 }
 
 void triggerMenu(const QString &path)
@@ -78,6 +144,8 @@ void runSteps(std::shared_ptr<QStringList> steps)
     QString kind = step.section(':', 0, 0), argument = step.section(':', 1);
     if (kind == "key")
         pressKey(argument);
+    else if (kind == "type")
+        typeText(argument);
     else if (kind == "menu")
         triggerMenu(argument);
     else if (kind == "log")
@@ -94,4 +162,40 @@ void AfxStartScriptedInput()
         return;
     auto steps = std::make_shared<QStringList>(QString::fromUtf8(script).split(';', Qt::SkipEmptyParts));
     QTimer::singleShot(0, qApp, [steps]() { runSteps(steps); });
+}
+
+bool AfxScriptActive() { return scriptState().enabled; }
+
+void AfxScriptEnable(bool on) { scriptState().enabled = on; }
+
+void AfxScriptAnswer(const char *kind, const char *answer) { scriptState().answers.emplace_back(kind, answer); }
+
+bool AfxScriptTakeAnswer(const char *kind, std::string *answer)
+{
+    auto &answers = scriptState().answers;
+    for (auto it = answers.begin(); it != answers.end(); ++it) {
+        if (it->first == kind) {
+            *answer = it->second;
+            answers.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void AfxScriptLog(const std::string &line)
+{
+    scriptState().asked.push_back(line);
+    if (const char *file = std::getenv("LW_SCRIPT_LOG"); file != nullptr) {
+        std::ofstream out(file, std::ios::app);
+        out << line << "\n";
+    }
+}
+
+const std::vector<std::string> &AfxScriptAsked() { return scriptState().asked; }
+
+void AfxScriptReset()
+{
+    scriptState().answers.clear();
+    scriptState().asked.clear();
 }

@@ -3,6 +3,7 @@
 // QAbstractScrollArea.
 #include "app/afx/afx_dc.h"
 #include "app/afx/afx_wnd.h"
+#include "app/afx/qt/ctrl_peer.h"
 #include "app/afx/qt/peer.h"
 #include "app/res/menu_tables.h"
 #include "resources/string_table.h"
@@ -22,61 +23,7 @@
 
 namespace {
 
-struct PEER_BASE {
-    CWnd *owner = nullptr;
-    std::map<int, UINT_PTR> timers;  // Qt's timer id -> the window's
-};
-
-LPARAM packPoint(int x, int y) { return LPARAM((uint32_t(uint16_t(x))) | (uint32_t(uint16_t(y)) << 16)); }
-
 CWnd *captureWindow = nullptr;
-
-template <class BASE>
-class PEER_WIDGET : public BASE, public PEER_BASE {
-public:
-    explicit PEER_WIDGET(CWnd *window, QWidget *parent = nullptr) : BASE(parent) { owner = window; }
-    ~PEER_WIDGET() override
-    {
-        if (owner != nullptr) {
-            CWnd *window = owner;
-            owner = nullptr;
-            window->PeerDestroyed();
-        }
-    }
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (owner != nullptr && e->type() == POSTED_MESSAGE_EVENT::type()) {
-            auto *posted = static_cast<POSTED_MESSAGE_EVENT *>(e);
-            owner->SendMessage(posted->message, posted->wParam, posted->lParam);
-            return true;
-        }
-        if (owner != nullptr && e->type() == QEvent::Timer) {
-            auto it = timers.find(static_cast<QTimerEvent *>(e)->timerId());
-            if (it != timers.end()) {
-                owner->SendMessage(WM_TIMER, it->second, 0);
-                return true;
-            }
-        }
-        return BASE::event(e);
-    }
-    void resizeEvent(QResizeEvent *e) override
-    {
-        BASE::resizeEvent(e);
-        if (owner != nullptr) {
-            CRect client;
-            owner->GetClientRect(&client);
-            owner->SendMessage(WM_SIZE, 0, packPoint(client.Width(), client.Height()));
-        }
-    }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (owner != nullptr && owner->SendMessage(WM_KEYDOWN, virtualKeyOf(e->key()), 1) == 0)
-            return;
-        BASE::keyPressEvent(e);
-    }
-};
 
 void paintWindow(CWnd *window, QWidget *surface)
 {
@@ -233,6 +180,16 @@ void updateMenu(CFrameWnd *frame, QMenu *menu)
 
 } // namespace
 
+LPARAM packPoint(int x, int y) { return LPARAM((uint32_t(uint16_t(x))) | (uint32_t(uint16_t(y)) << 16)); }
+
+CWnd *windowAtOrAbove(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w != nullptr; w = w->parentWidget())
+        if (CWnd *window = windowOfWidget(w); window != nullptr)
+            return window;
+    return nullptr;
+}
+
 QEvent::Type POSTED_MESSAGE_EVENT::type()
 {
     static const QEvent::Type registered = QEvent::Type(QEvent::registerEventType());
@@ -268,7 +225,21 @@ UINT virtualKeyOf(int qtKey)
     case Qt::Key_Up: return 0x26;
     case Qt::Key_Right: return 0x27;
     case Qt::Key_Down: return 0x28;
-    default: return 0;
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 0x09;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: return 0x12;
+    default:
+        if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+            return UINT(0x70 + (qtKey - Qt::Key_F1));
+        return 0;
     }
 }
 
@@ -357,10 +328,21 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const CURRENT_MSG current{message, wParam, lParam};
+    const CURRENT_MSG *outer = m_pCurrentMsg;
+    m_pCurrentMsg = &current;
     LRESULT result = 0;
     if (!OnWndMsg(message, wParam, lParam, &result))
         result = DefWindowProc(message, wParam, lParam);
+    m_pCurrentMsg = outer;
     return result;
+}
+
+LRESULT CWnd::Default()
+{
+    if (m_pCurrentMsg == nullptr)
+        return 0;
+    return DefWindowProc(m_pCurrentMsg->message, m_pCurrentMsg->wParam, m_pCurrentMsg->lParam);
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
@@ -371,6 +353,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult
         *pResult = 1;
         return TRUE;
     }
+    if (message == WM_NOTIFY)
+        return OnNotify(wParam, lParam, pResult);
     const AFX_MSGMAP_ENTRY *entry = FindEntry(message, 0, 0);
     if (entry == nullptr)
         return FALSE;
@@ -380,15 +364,36 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult
     return TRUE;
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (CWinApp *app = AfxGetApp(); app != nullptr)
         app->ResetIdle();
-    return OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr);
+    // A control's notification: the control's own entry first, then this
+    // map by the code; a menu or accelerator command is CN_COMMAND.
+    if (lParam == 0)
+        return OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr);
+    LRESULT reflected = 0;
+    if (reinterpret_cast<CWnd *>(lParam)->OnChildNotify(WM_COMMAND, wParam, lParam, &reflected))
+        return TRUE;
+    return OnCmdMsg(LOWORD(wParam), int(HIWORD(wParam)), nullptr, nullptr);
 }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM)
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (m_peer != nullptr) {
+        LRESULT result = 0;
+        if (auto *base = dynamic_cast<PEER_BASE *>(m_peer->widget.data());
+            base != nullptr && base->defaultProc(message, wParam, lParam, &result))
+            return result;
+    }
+    if (message == WM_DRAWITEM) {
+        OnDrawItem(int(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        return TRUE;
+    }
+    if (message == WM_MEASUREITEM) {
+        OnMeasureItem(int(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        return TRUE;
+    }
     if (message == WM_KEYDOWN)
         return 1;  // not handled: the widget's own handling goes on
     if (message == WM_CLOSE) {
@@ -470,13 +475,18 @@ void CWnd::ScrollWindow(int, int) { Invalidate(); }
 
 void CWnd::SetWindowText(const char *text)
 {
-    if (m_peer != nullptr)
-        m_peer->widget->setWindowTitle(QString::fromUtf8(text));
+    if (m_peer != nullptr && !setControlText(m_peer->widget, QString::fromUtf8(text != nullptr ? text : "")))
+        m_peer->widget->setWindowTitle(QString::fromUtf8(text != nullptr ? text : ""));
 }
 
 std::string CWnd::GetWindowText() const
 {
-    return m_peer != nullptr ? m_peer->widget->windowTitle().toStdString() : std::string();
+    if (m_peer == nullptr)
+        return std::string();
+    QString text;
+    if (!controlText(m_peer->widget, &text))
+        text = m_peer->widget->windowTitle();
+    return text.toStdString();
 }
 
 void CWnd::SetFocus()

@@ -1,6 +1,7 @@
 // The test programs of the application's folders run on Qt's offscreen
-// platform with one application object, and keep their settings, caches
-// and Qt's runtime folder in a fresh folder removed at the end.
+// platform with one application object, keep their settings, caches and
+// Qt's runtime folder in a fresh folder removed at the end, and have their
+// dialogs answered by the scripted hook.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@ inline int runAppTests(int argc, char **argv, const char *name)
     ::setenv("XDG_CACHE_HOME", (root + "cache").c_str(), 1);
     // Qt keeps its runtime folder there too, not in the temporary folder.
     ::setenv("XDG_RUNTIME_DIR", (root + "runtime").c_str(), 1);
+    // Message boxes and dialogs answer from the scripted hook (cancel when
+    // a test gave no answer) rather than wait for a person.
+    ::setenv("LW_SCRIPTED_ANSWERS", "", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     int status = RUN_ALL_TESTS();

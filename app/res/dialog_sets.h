@@ -1,0 +1,5 @@
+// Every file of dialog templates under app/res/, one line each:
+// DIALOG_SET(name) for the `const DLG_TEMPLATE_SET dialogSet_name` it
+// defines.
+// Included twice by dialog_templates.cpp (to declare and to list).
+DIALOG_SET(afx)
