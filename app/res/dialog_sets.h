@@ -3,3 +3,4 @@
 // defines.
 // Included twice by dialog_templates.cpp (to declare and to list).
 DIALOG_SET(afx)
+DIALOG_SET(controls)
