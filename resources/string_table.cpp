@@ -55,6 +55,7 @@ const STRING_ENTRY stringTable[] = {
            "Note: \"Cancel\" will stop the current operation and not save the document.\nUpdate\tCancel\t"},
     {3007, "Pattern\nPatterns can only be created over rectangular areas.\nThe shape of the selection will not be reflected in this pattern. The invisible rectangle enclosing it will be used instead.\nDefine Pattern\tCancel\t"},
     {3008, "Crop\nCrop can only be rendered over rectangular areas.\nThe shape of the selection will not be reflected in the operation. The invisible rectangle enclosing it will be used instead.\nRectangular Crop\tCancel\t"},
+    {3013, "Save\nThe picture will be saved.\nDo you want to continue?\nOK\tCancel\t"},
     {3020, "Paste With Mask\nOne or more operations already have mask.\nDo you want to replace them with the "
            "selected mask?\nOK\tCancel\t"},
     {3022, "Paste With Texture\nOne or more operations already have texture.\nDo you want to replace them with the "
@@ -73,6 +74,10 @@ const STRING_ENTRY stringTable[] = {
     {4020, "Crop\nThis operation doesn't support current selection.\nCrop can only be performed on one single lens at a time. You can temporarily create a large lens to cover the desired area.\nOK\t"},
     {4022, "Text\nThe lens has an empty area.\nA text lens must be made of at least one visible character. "
            "The current text does not define a valid frame, and the operation has been ignored.\nOK\t"},
+    {4023, "Number\nValue out of range.\nThe number must be between '%2' and '%3'. The closest value of '%4' "
+           "will be used instead.\nOK\t"},
+    {4024, "%1 Number\nValue in %1 out of range.\nThe number must be between '%2' and '%3'.\\\nThe closest "
+           "value of '%4 %1' will be used instead.\nOK\t"},
     {4025, "Save\nThere is not enough room on \"%2\" to copy this document.\n"
            "An additional %1 MB must be thrown away first.\nOK\t"},
     {4027, "Multiple Selection\nMultiple objects selected.\nThis operation cannot be done on multiple objects.\nOK\t"},
@@ -112,6 +117,10 @@ const STRING_ENTRY stringTable[] = {
     {4092, "Open\nThis file can not be open because it has been open as Fast Mode.\nOK\t"},
     {4100, "Font size is too small\nThe current font size can not be used on this machine with the font you have "
            "chosen. Please select a larger font size, then try again.\nOK\t"},
+    {4105, "Illegal Input\nThis is an unsigned integer input field.\nPlease enter a positive interger.\nOK\t"},
+    {4106, "Illegal Input\nThis is an integer input field.\nPlease enter an interger.\nOK\t"},
+    {4107, "Illegal Input\nThis is an unsigned float input field.\nPlease enter a positive float.\nOK\t"},
+    {4108, "Illegal Input\nThis is a float input field.\nPlease enter a float.\nOK\t"},
     {4111, "Pattern\nPlease select a  lens before defining a pattern.\nOK\t"},
     {4118, "Text\nThe font named \"%1\" hasn't been installed in your local fonts folder.\n A default font named "
            "\"Courier New\" will be used to replace the font.\nOK\t"},

@@ -5,3 +5,4 @@
 DIALOG_SET(afx)
 DIALOG_SET(docview_dialogs)
 DIALOG_SET(shell_dialogs)
+DIALOG_SET(controls)
