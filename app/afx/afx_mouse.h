@@ -7,7 +7,8 @@
 
 #include "app/afx/afx_wnd.h"
 
-enum : UINT { WM_MOUSEMOVE = 0x0200 };
+// WM_MOUSEMOVE comes with the thread messages (afx_thread.h, through
+// afx_wnd.h).
 
 #define ON_WM_MOUSEMOVE()                                                                          \
     {WM_MOUSEMOVE, 0, 0, 0, AfxSig_mouse,                                                          \

@@ -3,13 +3,13 @@
 #include "app/shell/tessaly_app.h"
 
 #include "app/afx/afx_bus.h"
+#include "app/controls/message_dialog.h"
 #include "app/afx/afx_script.h"
 #include "app/docview/child_frame.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
-#include "app/shell/shell_message_host.h"
 #include "foundation/error_slots.h"
 #include "platform/message_host.h"
 #include "platform/user_folders.h"
@@ -137,8 +137,7 @@ CTessalyApp::~CTessalyApp()
 {
     if (m_textCommand != nullptr && TEXT_EDIT_COMMAND::current() == m_textCommand.get())
         TEXT_EDIT_COMMAND::install(m_previousTextCommand);
-    if (m_messageHost != nullptr && currentMessageHost() == m_messageHost.get())
-        installMessageHost(nullptr);
+    m_messageHost.reset();
     if (m_pMainWnd != nullptr) {
         CWnd *main = m_pMainWnd;
         m_pMainWnd = nullptr;
@@ -180,8 +179,10 @@ BOOL CTessalyApp::InitInstance()
 
 int CTessalyApp::ExitInstance()
 {
-    if (m_session != nullptr)
+    if (m_session != nullptr) {
+        SavePreferences();
         m_session->setAppHost(nullptr);
+    }
     m_session.reset();
     if (m_bus != nullptr && m_ownsName) {
         m_bus->releaseName(ENGINE_BUS_NAME);
@@ -290,8 +291,7 @@ BOOL CTessalyApp::RegisterServer()
 
 BOOL CTessalyApp::InitEngine()
 {
-    m_messageHost = std::make_unique<SHELL_MESSAGE_HOST>();
-    installMessageHost(m_messageHost.get());
+    m_messageHost = std::make_unique<CMessageDialogHost>();
     m_textCommand = std::make_unique<APP_TEXT_EDIT_COMMAND>(this);
     m_previousTextCommand = TEXT_EDIT_COMMAND::install(m_textCommand.get());
     AddTemplates();

@@ -71,9 +71,11 @@ public:
         std::string log;
         std::string errors;
     };
-    RUN run(const std::string &arguments, const std::string &script = "", const std::string &log = "log")
+    RUN run(const std::string &arguments, const std::string &script = "", const std::string &log = "log",
+            const std::string &answers = "")
     {
-        std::string command = environment(log) + "LW_SCRIPTED_INPUT=" + shellQuoted(script) + " " + LW_ENGINE_PROGRAM +
+        std::string command = environment(log) + "LW_SCRIPTED_INPUT=" + shellQuoted(script) +
+                              " LW_SCRIPTED_ANSWERS=" + shellQuoted(answers) + " " + LW_ENGINE_PROGRAM +
                               " " + arguments + " 2>" + shellQuoted(root + "errors");
         int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(root + log), readFile(root + "errors")};
@@ -191,10 +193,11 @@ TEST(Engine, WithoutASessionBusTheEditorRunsAloneAndAutomationFails)
 TEST(Engine, ABareStartRegistersSaysItIsNoProgramOfItsOwnAndEndsWithOne)
 {
     ENGINE_WORLD world(true);
-    auto run = world.run("");
+    auto run = world.run("", "", "log", "dialog=ok");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.log.find("msgbox 0x0 \"Attention!\" \"Lumaweave FX is not a stand alone application"), std::string::npos)
+    EXPECT_NE(run.log.find(": Attention! / Lumaweave FX is not a stand alone application"), std::string::npos)
         << run.log;
+    EXPECT_NE(run.log.find("dialog 6283 \"Dialog\" -> 1"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("shown"), std::string::npos);
     std::string service = readFile(world.root + "data/dbus-1/services/org.lensworks.Engine.service");
     EXPECT_NE(service.find("Name=org.lensworks.Engine\n"), std::string::npos) << service;

@@ -437,3 +437,34 @@ TEST_F(TessalyApp, FileOpenOpensTheChosenFileWithItsFormatsDocument)
 }
 
 } // namespace
+
+namespace {
+
+// A window that takes one command.
+class COMMAND_WINDOW : public CWnd {
+public:
+    void OnTaken() { ++taken; }
+    int taken = 0;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(COMMAND_WINDOW, CWnd)
+    ON_COMMAND(0x7001, OnTaken)
+END_MESSAGE_MAP()
+
+TEST_F(TessalyApp, TheCommandWindowSeesCommandsBeforeTheFrameAndTheApplication)
+{
+    COMMAND_WINDOW window;
+    ASSERT_TRUE(window.Create(nullptr, CRect{0, 0, 10, 10}, 0));
+    frame()->SetCommandWindow(&window);
+    EXPECT_TRUE(frame()->OnCommand(0x7001, 0));
+    EXPECT_EQ(window.taken, 1);
+    // What it leaves goes on to the application: File New.
+    std::size_t before = documentCount();
+    EXPECT_TRUE(frame()->OnCommand(ID_FILE_NEW, 0));
+    EXPECT_EQ(documentCount(), before + 1);
+    frame()->SetCommandWindow(nullptr);
+    EXPECT_FALSE(frame()->OnCommand(0x7001, 0));
+    EXPECT_EQ(window.taken, 1);
+}
+
+} // namespace
