@@ -210,7 +210,7 @@ int CProgressDialog::UpdateDisplay()
     double ratio = 0.0;
     if (countMode) {
         const int32_t total = m_countTotal, done = m_countDone;
-        remaining = truncated((double(total + 1) / done - 1.0) * elapsed);
+        remaining = truncated(((double(total) + 1.0) / done - 1.0) * elapsed);
         char text[64];
         std::snprintf(text, sizeof text, "%d of %d", done == total ? done - 1 : done, total);
         m_processedText = text;

@@ -141,6 +141,22 @@ CDocument *CMainFrame::ActiveDocument() const
     return child != nullptr ? child->GetActiveDocument() : nullptr;
 }
 
+const std::deque<CDocument *> &CMainFrame::RecentDocuments()
+{
+    // A document that closed is no longer any template's.
+    std::erase_if(m_recentDocuments, [](CDocument *doc) {
+        CWinApp *app = AfxGetApp();
+        if (app == nullptr)
+            return true;
+        for (const auto &docTemplate : app->DocManager().Templates())
+            if (std::find(docTemplate->Documents().begin(), docTemplate->Documents().end(), doc) !=
+                docTemplate->Documents().end())
+                return false;
+        return true;
+    });
+    return m_recentDocuments;
+}
+
 void CMainFrame::AddRecentDocument(CDocument *pDoc, BOOL)
 {
     std::erase(m_recentDocuments, pDoc);

@@ -51,7 +51,8 @@ public:
     CDocument *ActiveDocument() const;
     // Puts the document at the head of the recent and open documents.
     void AddRecentDocument(CDocument *pDoc, BOOL bOpen);
-    const std::deque<CDocument *> &RecentDocuments() const { return m_recentDocuments; }
+    // The documents still open, most recent first.
+    const std::deque<CDocument *> &RecentDocuments();
 
     void SaveWindowPlacement();
     void OnClose();

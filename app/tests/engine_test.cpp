@@ -178,6 +178,15 @@ TEST(Engine, FileNewFromTheMenuOpensAnotherChild)
     EXPECT_NE(run.log.find("children 2\n"), std::string::npos) << run.log;
 }
 
+TEST(Engine, TheEditorOpensTheFilesItIsGiven)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor /pictures/sea.tif notes.txt", "log:children;menu:File/Exit", "log", "msgbox=ok");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.log.find("msgbox 0x2040 \"File can't be read\" \"notes.txt\" -> ok\nchildren 1\n"), std::string::npos)
+        << run.log;
+}
+
 TEST(Engine, WithoutASessionBusTheEditorRunsAloneAndAutomationFails)
 {
     ENGINE_WORLD world(false);
