@@ -375,6 +375,8 @@ public:
     void AddDocTemplate(CDocTemplate *pTemplate) { m_docManager.AddDocTemplate(pTemplate); }
 
     CWnd *m_pMainWnd = nullptr;
+    // The caption of message boxes.
+    const char *m_pszAppName = "lensworks";
     int32_t m_idleCount = 0;
     bool m_idleActive = true;
 

@@ -29,6 +29,8 @@ public:
     void dispatchKey(QKeyEvent *e);
     // The control's up and down keys stepping an up-down (UDS_ARROWKEYS).
     QPointer<QWidget> arrowSpin;
+    // An edit's limit on typing (0: none); the program's text may be longer.
+    int typingLimit = 0;
 };
 
 template <class BASE>

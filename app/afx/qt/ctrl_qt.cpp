@@ -154,7 +154,6 @@ public:
 class MEMO_PEER : public CONTROL_PEER<QPlainTextEdit> {
 public:
     using CONTROL_PEER::CONTROL_PEER;
-    int limit = 0;
 };
 
 class STATIC_PEER : public CONTROL_PEER<QLabel> {
@@ -473,6 +472,21 @@ bool controlText(const QWidget *widget, QString *text)
 
 // ---- key and focus dispatch
 
+namespace {
+
+// The length an edit's text would keep when a character replaces its
+// selection.
+int typedLength(const QWidget *widget)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return int(edit->text().size() - edit->selectedText().size());
+    if (auto *memo = qobject_cast<const QPlainTextEdit *>(widget))
+        return int(memo->toPlainText().size() - memo->textCursor().selectedText().size());
+    return 0;
+}
+
+} // namespace
+
 bool CONTROL_PEER_BASE::controlDefault(UINT message, WPARAM wParam, LPARAM, LRESULT *result)
 {
     *result = 0;
@@ -493,6 +507,8 @@ bool CONTROL_PEER_BASE::controlDefault(UINT message, WPARAM wParam, LPARAM, LRES
     case WM_CHAR:
         if (pendingKey == nullptr)
             return true;
+        if (wParam >= 0x20 && typingLimit > 0 && typedLength(asWidget()) >= typingLimit)
+            return true;  // full: the character is refused
         if (UINT(wParam) == typedChar(pendingKey)) {
             baseKeyPress(pendingKey);
         } else {
@@ -1259,21 +1275,20 @@ BOOL CEdit::Create(DWORD dwStyle, const CRect &rect, CWnd *pParentWnd, UINT nID)
     return CWnd::Create(WC_EDIT, "", dwStyle, rect, pParentWnd, nID);
 }
 
+// The limit holds typing only, as the class library's edits keep it: a
+// text the program sets may be longer.
 void CEdit::LimitText(int nChars)
 {
-    if (auto *edit = as<QLineEdit>(this); edit != nullptr)
-        edit->setMaxLength(nChars > 0 ? nChars : 32767);
-    else if (auto *memo = dynamic_cast<MEMO_PEER *>(widgetOf(this)); memo != nullptr)
-        memo->limit = std::max(nChars, 0);
+    if (auto *peer = dynamic_cast<CONTROL_PEER_BASE *>(widgetOf(this)); peer != nullptr)
+        peer->typingLimit = std::max(nChars, 0);
 }
 
 UINT CEdit::GetLimitText() const
 {
-    if (auto *edit = as<QLineEdit>(this); edit != nullptr)
-        return UINT(edit->maxLength());
-    if (auto *memo = dynamic_cast<MEMO_PEER *>(widgetOf(this)); memo != nullptr)
-        return memo->limit > 0 ? UINT(memo->limit) : 30000u;
-    return 0;
+    auto *peer = dynamic_cast<CONTROL_PEER_BASE *>(widgetOf(this));
+    if (peer == nullptr)
+        return 0;
+    return peer->typingLimit > 0 ? UINT(peer->typingLimit) : 30000u;
 }
 
 void CEdit::SetSel(int nStartChar, int nEndChar, BOOL)
