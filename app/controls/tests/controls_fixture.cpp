@@ -67,7 +67,7 @@ void ControlsFixture::SetUp()
     // A message nobody answered would wait for a person: it fails the
     // test and is closed.
     modalWatch.setInterval(1000);
-    QObject::connect(&modalWatch, &QTimer::timeout, [this]() {
+    QObject::connect(&modalWatch, &QTimer::timeout, []() {
         if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr) {
             ADD_FAILURE() << "a modal dialog waited for an answer";
             modal->close();
