@@ -72,7 +72,7 @@ struct LEAVE_CASE {
     const char *name;
     int32_t minimum, maximum;
     BOOL isSigned, thousands;
-    const char *typed;
+    const char *typed;      // keys typed; after a '|', text pasted
     UINT leaveTo;           // the item clicked next
     const char *textAfter;
     const char *message;    // the message shown ("" for none)
@@ -100,6 +100,10 @@ TEST_F(NumericEdits, LeavingAnIntegerEditChecksFormatAndRange)
          "message 4105: Illegal Input / This is an unsigned integer input field. / Please enter a positive interger. / "
          "OK",
          true},
+        {"a pasted sign in an unsigned edit", 1, 100, FALSE, FALSE, "|-5", IDC_SECOND_EDIT, "1",
+         "message 4023: Number / Value out of range. / The number must be between '1' and '100'. The closest value "
+         "of '1' will be used instead. / OK",
+         true},
         {"octal-looking text reads in base 10", -100, 100, TRUE, FALSE, "-010", IDC_SECOND_EDIT, "-010",
          "message 4106: Illegal Input / This is an integer input field. / Please enter an interger. / OK", true},
     };
@@ -114,7 +118,10 @@ TEST_F(NumericEdits, LeavingAnIntegerEditChecksFormatAndRange)
         intEdit.SetWindowText("");
         click(IDC_FIRST_EDIT);
         ASSERT_EQ(CWnd::GetFocus(), &intEdit);
-        type(IDC_FIRST_EDIT, c.typed);
+        if (c.typed[0] == '|')
+            intEdit.ReplaceSel(c.typed + 1);
+        else
+            type(IDC_FIRST_EDIT, c.typed);
         AfxScriptAnswer("dialog", "ok");
         click(c.leaveTo);
         EXPECT_EQ(text(IDC_FIRST_EDIT), c.textAfter);
