@@ -8,6 +8,8 @@
 #pragma once
 
 #include "app/afx/afx_core.h"
+#include "app/afx/afx_image.h"
+#include "app/afx/afx_thread.h"
 #include "app/res/window_styles.h"
 
 #include <memory>
@@ -20,6 +22,8 @@ class CView;
 class CFrameWnd;
 class CMDIChildWnd;
 class CDocTemplate;
+class COleDataObject;
+class CControlBar;
 class CDataExchange;
 class CFont;
 struct WND_PEER;
@@ -192,6 +196,7 @@ public:
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult);
 
     // The default handlers a derived map calls on to.
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -203,6 +208,10 @@ public:
     void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
 
 protected:
+    // WM_CREATE once the window stands; a handler's -1 takes the window
+    // away again (FALSE).
+    BOOL SendCreate(const char *lpszClassName, const char *lpszWindowName);
+
     WND_PEER *m_peer = nullptr;
     CWnd *m_pParent = nullptr;
     DWORD m_style = 0;
@@ -257,12 +266,20 @@ public:
     void OnPaintDC(CDC *pDC) override;
     void PostNcDestroy() override;
     WND_PEER *CreatePeer(CWnd *pParent) override;
+    // Drops, once a COleDropTarget is registered for the view (afx_ole.h):
+    // the effect (DROPEFFECT_...) the drop would have; none by default.
+    virtual DWORD OnDragEnter(COleDataObject *, DWORD, CPoint) { return 0; }
+    virtual DWORD OnDragOver(COleDataObject *, DWORD, CPoint) { return 0; }
+    virtual void OnDragLeave() {}
+    virtual BOOL OnDrop(COleDataObject *, DWORD, CPoint) { return FALSE; }
     CDocument *m_pDocument = nullptr;
 };
 
 class CFrameWnd : public CWnd {
     DECLARE_DYNAMIC(CFrameWnd)
 public:
+    // Its bars outlive it only as windows about to go.
+    ~CFrameWnd() override;
     // A top-level frame with the menu and accelerators of the resource.
     BOOL LoadFrame(UINT nIDResource, CWnd *pParent = nullptr);
     // The active view first, then the frame, then the application.
@@ -280,6 +297,24 @@ public:
     void PostNcDestroy() override;
     WND_PEER *CreatePeer(CWnd *pParent) override;
     UINT m_nIDResource = 0;
+
+    // Control bars (afx_bars.h): the sides bars may dock on (CBRS_ALIGN_...),
+    // docking on a side (AFX_IDW_DOCKBAR_...; 0 the first the bar allows)
+    // and floating, the bars' state in the profile's sections
+    // "<profile>-Bar<n>", and their items brought up to date at idle.
+    void EnableDocking(DWORD dwDockStyle);
+    void DockControlBar(CControlBar *pBar, UINT nDockBarID = 0, const CRect *lpRect = nullptr);
+    void FloatControlBar(CControlBar *pBar, CPoint point, DWORD dwStyle = 0x2000);
+    void ShowControlBar(CControlBar *pBar, BOOL bShow, BOOL bDelay);
+    CControlBar *GetControlBar(UINT nID) const;
+    void SaveBarState(const char *lpszProfileName) const;
+    void LoadBarState(const char *lpszProfileName);
+    void RecalcLayout(BOOL bNotify = TRUE);
+    void OnIdleUpdateCmdUI();
+    // The status bar's message pane, if the frame has a status bar.
+    void SetMessageText(const char *lpszText);
+    std::vector<CControlBar *> m_listControlBars;
+    DWORD m_dwDockStyle = 0;
 
 protected:
     CView *m_pViewActive = nullptr;
@@ -342,21 +377,22 @@ private:
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
 };
 
-class CWinApp : public CCmdTarget {
+// The application object is the main thread's CWinThread.
+class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
     // Needs the Qt application to exist (see app/afx/qt/app_host.h).
     CWinApp();
     ~CWinApp() override;
 
-    virtual BOOL InitInstance() { return TRUE; }
-    virtual int ExitInstance() { return 0; }
+    BOOL InitInstance() override { return TRUE; }
+    int ExitInstance() override { return 0; }
     // Runs the event loop until the application quits; its exit status.
     int Run();
     // Idle work: called with 0, 1, ... while it returns non-zero, whenever
     // the event loop is about to wait; input and commands start it over at
     // 0, paint and timers do not.
-    virtual BOOL OnIdle(int32_t lCount);
+    BOOL OnIdle(int32_t lCount) override;
     // Input or a command arrived: idle work starts over at 0.
     void ResetIdle();
 
@@ -369,12 +405,16 @@ public:
     void AddToRecentFileList(const char *path);
     std::vector<std::string> RecentFiles();
 
+    // Icons and cursors of the resources, and the standard cursors.
+    HICON LoadIcon(UINT nIDResource) const { return AfxLoadIcon(nIDResource); }
+    HCURSOR LoadCursor(UINT nIDResource) const { return AfxLoadCursor(nIDResource); }
+    HCURSOR LoadStandardCursor(UINT nIDCursor) const { return AfxLoadStandardCursor(nIDCursor); }
+
     void OnFileNew();
     void OnAppExit();
     CDocManager &DocManager() { return m_docManager; }
     void AddDocTemplate(CDocTemplate *pTemplate) { m_docManager.AddDocTemplate(pTemplate); }
 
-    CWnd *m_pMainWnd = nullptr;
     // The caption of message boxes.
     const char *m_pszAppName = "lensworks";
     int32_t m_idleCount = 0;

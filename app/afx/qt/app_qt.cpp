@@ -67,9 +67,9 @@ struct CWinApp::IMPL {
     explicit IMPL(CWinApp *app) : filter(app) {}
 };
 
-IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
-BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
     ON_COMMAND(ID_FILE_NEW, OnFileNew)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
@@ -79,6 +79,7 @@ CWinApp *AfxGetApp() { return theApp; }
 CWinApp::CWinApp() : m_impl(std::make_unique<IMPL>(this))
 {
     theApp = this;
+    AttachMainThread();
     m_impl->idleTimer.setSingleShot(true);
     m_impl->idleTimer.setInterval(0);
     QObject::connect(&m_impl->idleTimer, &QTimer::timeout, [this]() {
@@ -103,7 +104,19 @@ CWinApp::~CWinApp()
         theApp = nullptr;
 }
 
-BOOL CWinApp::OnIdle(int32_t) { return FALSE; }
+// The first idle call brings the bars of the main frame and of its child
+// frames up to date.
+BOOL CWinApp::OnIdle(int32_t lCount)
+{
+    if (lCount != 0 || m_pMainWnd == nullptr || !m_pMainWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+        return FALSE;
+    auto *frame = static_cast<CFrameWnd *>(m_pMainWnd);
+    frame->OnIdleUpdateCmdUI();
+    if (frame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
+        for (CMDIChildWnd *child : static_cast<CMDIFrameWnd *>(frame)->MDIChildren())
+            child->OnIdleUpdateCmdUI();
+    return FALSE;
+}
 
 void CWinApp::ResetIdle()
 {

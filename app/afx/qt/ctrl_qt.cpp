@@ -4,7 +4,9 @@
 // attached to a control sees the same state.
 #include "app/afx/afx_dc.h"
 #include "app/afx/afx_dlg.h"
+#include "app/afx/afx_list.h"
 #include "app/afx/qt/ctrl_peer.h"
+#include "app/afx/qt/list_peer.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -300,6 +302,20 @@ protected:
         }
         QTabBar::mousePressEvent(e);
     }
+    // The arrow keys change the tab too: the parent is asked first.
+    bool defaultProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) override
+    {
+        bool moves = message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_HOME ||
+                                                wParam == VK_END);
+        if (moves && owner != nullptr && count() > 1) {
+            NMHDR header;
+            if (notifyParent(owner, &header, TCN_SELCHANGING) != 0) {
+                *result = 0;
+                return true;
+            }
+        }
+        return CONTROL_PEER::defaultProc(message, wParam, lParam, result);
+    }
 };
 
 // The up-down control: two arrows (up above down, or left and right for
@@ -507,8 +523,12 @@ bool CONTROL_PEER_BASE::controlDefault(UINT message, WPARAM wParam, LPARAM, LRES
     case WM_CHAR:
         if (pendingKey == nullptr)
             return true;
-        if (wParam >= 0x20 && typingLimit > 0 && typedLength(asWidget()) >= typingLimit)
-            return true;  // full: the character is refused
+        if (wParam >= 0x20 && typingLimit > 0 && typedLength(asWidget()) >= typingLimit) {
+            // Full: the character is refused and the parent told.
+            if (ownerWindow() != nullptr)
+                notifyParent(ownerWindow(), EN_MAXTEXT);
+            return true;
+        }
         if (UINT(wParam) == typedChar(pendingKey)) {
             baseKeyPress(pendingKey);
         } else {
@@ -613,6 +633,8 @@ CWnd *makeControlObject(const char *className)
     if (is(PROGRESS_CLASS)) return new CProgressCtrl;
     if (is(TRACKBAR_CLASS)) return new CSliderCtrl;
     if (is(WC_TABCONTROL)) return new CTabCtrl;
+    if (is(WC_LISTVIEW)) return new CListCtrl;
+    if (is(WC_TREEVIEW)) return new CTreeCtrl;
     return new CWnd;
 }
 
@@ -824,6 +846,10 @@ QWidget *makeControlWidget(CWnd *window, const char *className, const char *text
         });
         return slider;
     }
+    if (is(WC_LISTVIEW))
+        return makeListViewWidget(window, style, parent);
+    if (is(WC_TREEVIEW))
+        return makeTreeViewWidget(window, style, parent);
     if (is(WC_TABCONTROL)) {
         auto *tabs = new TAB_PEER(window, parent);
         tabs->setFocusPolicy(focus);
@@ -878,14 +904,23 @@ BOOL CWnd::Create(const char *lpszClassName, const char *lpszWindowName, DWORD d
                           ? makeControlWidget(this, lpszClassName, lpszWindowName, dwStyle, parentWidget)
                           : nullptr;
     if (widget == nullptr) {
-        if (!Create(pParentWnd, rect, dwStyle))
-            return FALSE;
+        // A window of the program's own class: the window's own peer.
+        m_pParent = pParentWnd;
+        m_style = dwStyle;
         m_nID = nID;
+        m_peer = CreatePeer(pParentWnd);
+        if (m_peer == nullptr)
+            return FALSE;
+        m_peer->widget->setGeometry(rect.left, rect.top, std::max(rect.Width(), 0), std::max(rect.Height(), 0));
         if (lpszWindowName != nullptr)
             m_peer->widget->setWindowTitle(QString::fromUtf8(lpszWindowName));
         m_peer->widget->setVisible(pParentWnd == nullptr || (dwStyle & WS_VISIBLE));
         m_peer->widget->setEnabled(!(dwStyle & WS_DISABLED));
-        return TRUE;
+        if (dwStyle & WS_HSCROLL)
+            ShowScrollBar(SB_HORZ, TRUE);
+        if (dwStyle & WS_VSCROLL)
+            ShowScrollBar(SB_VERT, TRUE);
+        return SendCreate(lpszClassName, lpszWindowName);
     }
     m_pParent = pParentWnd;
     m_style = dwStyle;
@@ -902,7 +937,7 @@ BOOL CWnd::Create(const char *lpszClassName, const char *lpszWindowName, DWORD d
         if (self != siblings.end() && self != siblings.begin())
             attachSpinBuddy(spin, *(self - 1));
     }
-    return TRUE;
+    return SendCreate(lpszClassName, lpszWindowName);
 }
 
 int CWnd::SetDlgCtrlID(int nID)

@@ -154,6 +154,8 @@ BOOL CDialog::CreateFromTemplate(CWnd *pParentWnd)
     else
         widget->setFixedSize(client.Width(), client.Height());
     widget->setWindowTitle(QString::fromUtf8(t->caption != nullptr ? t->caption : ""));
+    if (!SendCreate(nullptr, t->caption))
+        return FALSE;
     if (!AfxCreateDlgItems(this, t)) {
         DestroyWindow();
         return FALSE;
@@ -230,9 +232,13 @@ INT_PTR CDialog::DoModal()
         AfxScriptLog(asked + " -> " + std::to_string(m_nModalResult));
     m_bModal = false;
     if (m_peer != nullptr) {
-        QWidget *w = m_peer->widget;
-        w->hide();
-        delete w;  // the controls go with it; PeerDestroyed clears m_peer
+        QPointer<QWidget> w(m_peer->widget.data());
+        m_peer->destroying = true;
+        sendDestroyMessages(w);
+        if (w != nullptr) {
+            w->hide();
+            delete w.data();  // the controls go with it; PeerDestroyed clears m_peer
+        }
     }
     if (activeBefore != nullptr && activeBefore->isVisible())
         activeBefore->activateWindow();

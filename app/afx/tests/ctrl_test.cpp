@@ -115,6 +115,7 @@ public:
     void OnPush() { add("push"); }
     void OnClicked(UINT id) { add("clicked " + std::to_string(id)); }
     void OnEditChange() { add("edit change"); }
+    void OnEditFull() { add("edit full"); }
     void OnEditSetFocus() { add("edit setfocus"); }
     void OnEditKillFocus() { add("edit killfocus"); }
     void OnComboChange() { add("combo " + std::to_string(static_cast<CComboBox *>(GetDlgItem(IDC_COMBO))->GetCurSel())); }
@@ -166,6 +167,7 @@ BEGIN_MESSAGE_MAP(PanelDialog, CDialog)
     ON_BN_CLICKED(IDC_PUSH, OnPush)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_CHECK, IDC_S2, OnClicked)
     ON_EN_CHANGE(IDC_EDIT, OnEditChange)
+    ON_EN_MAXTEXT(IDC_EDIT, OnEditFull)
     ON_EN_SETFOCUS(IDC_BUDDY, OnEditSetFocus)
     ON_EN_KILLFOCUS(IDC_BUDDY, OnEditKillFocus)
     ON_CBN_SELCHANGE(IDC_COMBO, OnComboChange)
@@ -253,6 +255,21 @@ TEST_F(AfxControlFixture, ControlsNotifyTheirParentThroughItsMap)
              QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
          },
          {"tab changing", "tab 1"}},
+        {"a tab asks before a key changes it",
+         [](PanelDialog &d) { QTest::keyClick(d.item(IDC_TAB), Qt::Key_Right); }, {"tab changing", "tab 1"}},
+        {"a refused key keeps the tab",
+         [](PanelDialog &d) {
+             d.refuseTabChange = true;
+             QTest::keyClick(d.item(IDC_TAB), Qt::Key_Right);
+             d.add("still " + std::to_string(static_cast<CTabCtrl *>(d.GetDlgItem(IDC_TAB))->GetCurSel()));
+         },
+         {"tab changing", "still 0"}},
+        {"a full edit refuses the character and tells",
+         [](PanelDialog &d) {
+             static_cast<CEdit *>(d.GetDlgItem(IDC_EDIT))->LimitText(1);
+             QTest::keyClicks(d.item(IDC_EDIT), "ab");
+         },
+         {"edit change", "edit full"}},
         {"a refused tab change keeps the tab",
          [](PanelDialog &d) {
              d.refuseTabChange = true;
@@ -489,6 +506,189 @@ TEST(AfxDataExchange, MembersFillTheControlsAndReadBack)
     }
     dlg.DestroyWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+namespace {
+
+// Records the clicks of buttons made by hand in a plain window.
+class ButtonHost : public CWnd {
+public:
+    std::vector<UINT> clicks;
+    void OnClicked(UINT id) { clicks.push_back(id); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ButtonHost, CWnd)
+    ON_CONTROL_RANGE(BN_CLICKED, 100, 199, OnClicked)
+END_MESSAGE_MAP()
+
+TEST(AfxControls, ControlsMadeByHandSitInTheirParentAndNotifyIt)
+{
+    ButtonHost host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 200, 100}, 0));
+    CButton push, check;
+    ASSERT_TRUE(push.Create("Go", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect{10, 10, 60, 30}, &host, 101));
+    ASSERT_TRUE(check.Create("On", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect{70, 10, 130, 30}, &host, 102));
+    CStatic label;
+    ASSERT_TRUE(label.Create("Label", WS_CHILD | WS_VISIBLE, CRect{10, 40, 100, 60}, &host));
+    CProgressCtrl progress;
+    ASSERT_TRUE(progress.Create(WS_CHILD | WS_VISIBLE, CRect{10, 70, 190, 90}, &host, 103));
+
+    EXPECT_EQ(host.GetDlgItem(101), &push);
+    EXPECT_EQ(push.Peer()->widget->parentWidget(), host.Peer()->widget.data());
+    EXPECT_EQ(push.Peer()->widget->geometry(), QRect(10, 10, 50, 20));
+    QTest::mouseClick(push.Peer()->widget, Qt::LeftButton);
+    QTest::mouseClick(check.Peer()->widget, Qt::LeftButton);
+    EXPECT_EQ(host.clicks, (std::vector<UINT>{101, 102}));
+    EXPECT_EQ(check.GetCheck(), 1);
+    EXPECT_EQ(label.GetWindowText(), "Label");
+    label.SetWindowText("Changed");
+    EXPECT_EQ(host.GetDlgItemText(0xFFFF), "Changed");
+
+    // A progress bar steps and starts again past its end.
+    progress.SetRange(0, 25);
+    progress.SetStep(10);
+    std::vector<int> positions;
+    for (int i = 0; i < 4; ++i) {
+        progress.StepIt();
+        positions.push_back(progress.GetPos());
+    }
+    EXPECT_EQ(positions, (std::vector<int>{10, 20, 5, 15}));
+    EXPECT_EQ(progress.SetPos(40), 15);
+    EXPECT_EQ(progress.GetPos(), 25);
+}
+
+enum : unsigned { IDD_PAGE = 9300, IDC_PAGE_EDIT = 1501, IDD_PAGES = 9301 };
+const DLG_ITEM_TEMPLATE kPagesItems[] = {
+    {WC_BUTTON, IDOK, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 100, 80, 40, 14},
+};
+const DLG_TEMPLATE kValueDialogForPages = {IDD_PAGES, "Pages", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 150, 100,
+                                           "MS Shell Dlg", 8, kPagesItems, std::size(kPagesItems)};
+const DLG_ITEM_TEMPLATE kPageItems[] = {
+    {WC_EDIT, IDC_PAGE_EDIT, "", WS_TABSTOP | WS_BORDER, 4, 4, 60, 14},
+};
+const DLG_TEMPLATE kPageDialog = {IDD_PAGE, "", WS_CHILD | WS_VISIBLE, 8, 16, 80, 30, "MS Shell Dlg", 8,
+                                  kPageItems, std::size(kPageItems)};
+
+TEST(AfxControls, AChildTemplateMakesAChildWhoseKeysGoToTheWindowAboveIt)
+{
+    AfxScriptEnable(true);
+    AfxScriptReset();
+    // The outer dialog's OK ends nothing here: it counts.
+    class Outer : public CDialog {
+    public:
+        int oks = 0;
+        void OnOK() override { ++oks; }
+    } outer;
+    ASSERT_TRUE(outer.CreateIndirect(&kValueDialogForPages, nullptr));
+    CDialog page;
+    ASSERT_TRUE(page.CreateIndirect(&kPageDialog, &outer));
+    QWidget *pageWidget = page.Peer()->widget;
+    EXPECT_FALSE(pageWidget->isWindow());
+    EXPECT_EQ(pageWidget->parentWidget(), outer.Peer()->widget.data());
+    EXPECT_EQ(pageWidget->geometry(), QRect(12, 26, 120, 49));
+    QTest::keyClick(page.GetDlgItem(IDC_PAGE_EDIT)->Peer()->widget, Qt::Key_Return);
+    EXPECT_EQ(outer.oks, 1);
+    EXPECT_TRUE(page.IsWindowVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(AfxControls, BitmapFacesAndEditableCombosShowWhatTheyAreGiven)
+{
+    AfxScriptEnable(true);
+    CWnd host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 200, 120}, 0));
+    CButton face;
+    ASSERT_TRUE(face.Create("", WS_CHILD | WS_VISIBLE | BS_BITMAP, CRect{0, 0, 40, 40}, &host, 1));
+    CStatic picture;
+    ASSERT_TRUE(picture.Create("", WS_CHILD | WS_VISIBLE | SS_BITMAP, CRect{50, 0, 90, 40}, &host, 2));
+    CDIBSection red(16, 16);
+    {
+        CDC dc(red);
+        dc.FillSolidRect(CRect{0, 0, 16, 16}, RGB(255, 0, 0));
+    }
+    face.SetBitmap(&red);
+    picture.SetBitmap(&red);
+    for (CWnd *w : {static_cast<CWnd *>(&face), static_cast<CWnd *>(&picture)}) {
+        QImage shown = w->Peer()->widget->grab().toImage();
+        int reds = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                reds += shown.pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_GE(reds, 14 * 14) << w->GetDlgCtrlID();
+    }
+
+    // A drop-down's text is its own: typed text that is no item is kept,
+    // loading selects the first item the text starts.
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_SORT, CRect{0, 50, 120, 70}, &host, 3));
+    for (const char *text : {"Sepia", "Blur", "Glow"})
+        combo.AddString(text);
+    std::string item;
+    combo.GetLBText(0, item);
+    EXPECT_EQ(item, "Blur");  // sorted
+    EXPECT_EQ(combo.FindStringExact(-1, "glow"), 1);
+    EXPECT_EQ(combo.FindString(0, "s"), 2);
+    CDataExchange load(&host, FALSE);
+    std::string value = "Gl";
+    DDX_CBString(&load, 3, value);
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    EXPECT_EQ(combo.GetWindowText(), "Glow");
+    combo.SetWindowText("Twirl");
+    CDataExchange save(&host, TRUE);
+    DDX_CBString(&save, 3, value);
+    EXPECT_EQ(value, "Twirl");
+}
+
+} // namespace
+
+namespace {
+
+// Makes its button when it is created, or refuses to be made.
+class MakerWnd : public CWnd {
+public:
+    explicit MakerWnd(bool refuse) : refuse(refuse) {}
+    bool refuse;
+    CButton button;
+    CREATESTRUCT seen;
+    int OnCreate(LPCREATESTRUCT cs)
+    {
+        seen = *cs;
+        if (refuse || CWnd::OnCreate(cs) == -1)
+            return -1;
+        button.Create("Made", WS_CHILD | WS_VISIBLE, CRect{2, 2, 40, 20}, this, 7);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(MakerWnd, CWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(AfxControls, WmCreateArrivesOnceTheWindowStandsAndMayRefuseIt)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, CRect{0, 0, 300, 200}, 0));
+    struct CASE {
+        bool refuse;
+        BOOL created;
+    } cases[] = {{false, TRUE}, {true, FALSE}};
+    for (const CASE &c : cases) {
+        MakerWnd maker(c.refuse);
+        EXPECT_EQ(maker.Create("LensPanel", "Panel", WS_CHILD | WS_VISIBLE, CRect{10, 20, 110, 70}, &parent, 5),
+                  c.created);
+        EXPECT_EQ(maker.IsWindow(), c.created);
+        EXPECT_EQ(maker.seen.hwndParent, &parent);
+        EXPECT_EQ((CRect{maker.seen.x, maker.seen.y, maker.seen.x + maker.seen.cx, maker.seen.y + maker.seen.cy}),
+                  (CRect{10, 20, 110, 70}));
+        EXPECT_STREQ(maker.seen.lpszName, "Panel");
+        EXPECT_EQ(maker.GetDlgItem(7) == &maker.button, c.created != FALSE);
+        EXPECT_EQ(parent.GetDlgItem(5) == &maker, c.created != FALSE);
+    }
 }
 
 } // namespace

@@ -331,3 +331,65 @@ TEST_F(AfxDialogFixture, TabStopsFollowTheTemplateOrderRound)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> g_destroyed;
+
+class NoteEdit : public CEdit {
+public:
+    void OnDestroy() { g_destroyed.push_back("edit " + GetWindowText()); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(NoteEdit, CEdit)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+// Keeps its edit's last text when it goes.
+class KeepingDialog : public CDialog {
+public:
+    KeepingDialog() { InitModalIndirect(&kValueDialog); }
+    NoteEdit m_edit;
+    void DoDataExchange(CDataExchange *pDX) override { DDX_Control(pDX, IDC_VALUE, m_edit); }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        SetDlgItemText(IDC_VALUE, "kept");
+        return TRUE;
+    }
+    void OnDestroy() { g_destroyed.push_back("dialog " + GetDlgItemText(IDC_VALUE)); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(KeepingDialog, CDialog)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+TEST_F(AfxDialogFixture, DestroyMessagesReachTheDialogThenItsControlsWhileTheyStand)
+{
+    struct CASE {
+        const char *name;
+        std::function<void(KeepingDialog &)> run;
+    } cases[] = {
+        {"modal",
+         [](KeepingDialog &d) {
+             AfxScriptAnswer("dialog", "cancel");
+             d.DoModal();
+         }},
+        {"modeless, destroyed twice",
+         [](KeepingDialog &d) {
+             ASSERT_TRUE(d.CreateIndirect(&kValueDialog, nullptr));
+             EXPECT_TRUE(d.DestroyWindow());
+             EXPECT_FALSE(d.DestroyWindow());
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+    };
+    for (const CASE &c : cases) {
+        g_destroyed.clear();
+        KeepingDialog dlg;
+        c.run(dlg);
+        EXPECT_FALSE(dlg.IsWindow()) << c.name;
+        EXPECT_EQ(g_destroyed, (std::vector<std::string>{"dialog kept", "edit kept"})) << c.name;
+    }
+}
+
+} // namespace
