@@ -7,11 +7,11 @@
 
 #include "app/afx/afx_wnd.h"
 
-enum : UINT { WM_MOUSEMOVE = 0x0200 };
-
+#ifndef ON_WM_MOUSEMOVE
 #define ON_WM_MOUSEMOVE()                                                                          \
     {WM_MOUSEMOVE, 0, 0, 0, AfxSig_mouse,                                                          \
      AFX_PMSG_OF(void (CCmdTarget::*)(UINT, CPoint), &ThisClass::OnMouseMove)},
+#endif
 
 WND_PEER *AfxCreateMousePeer(CWnd *pWnd, CWnd *pParent);
 
