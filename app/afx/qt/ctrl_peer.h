@@ -54,6 +54,17 @@ protected:
         }
         dispatchKey(e);
     }
+    // WM_KEYUP reaches the window; the widget sees the release as well.
+    void keyReleaseEvent(QKeyEvent *e) override
+    {
+        if (CWnd *w = PEER_WIDGET<BASE>::owner; w != nullptr) {
+            QPointer<QWidget> alive(this);
+            w->SendMessage(WM_KEYUP, virtualKeyOf(e->key()), 1);
+            if (alive.isNull())
+                return;
+        }
+        BASE::keyReleaseEvent(e);
+    }
 };
 
 // Sends the notification to the control's parent: WM_COMMAND with the code

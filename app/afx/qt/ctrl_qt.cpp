@@ -161,6 +161,21 @@ public:
 class STATIC_PEER : public CONTROL_PEER<QLabel> {
 public:
     using CONTROL_PEER::CONTROL_PEER;
+
+protected:
+    // An SS_NOTIFY static tells its parent of clicks.
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (owner != nullptr && (owner->GetStyle() & SS_NOTIFY))
+            notifyParent(owner, STN_CLICKED);
+        QLabel::mousePressEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *e) override
+    {
+        if (owner != nullptr && (owner->GetStyle() & SS_NOTIFY))
+            notifyParent(owner, STN_DBLCLK);
+        QLabel::mouseDoubleClickEvent(e);
+    }
 };
 
 // Owner-drawn combo items are drawn by the control's owner (WM_DRAWITEM)
@@ -490,6 +505,11 @@ bool controlText(const QWidget *widget, QString *text)
 
 namespace {
 
+bool editTypes(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) != nullptr || qobject_cast<const QPlainTextEdit *>(widget) != nullptr;
+}
+
 // The length an edit's text would keep when a character replaces its
 // selection.
 int typedLength(const QWidget *widget)
@@ -523,6 +543,16 @@ bool CONTROL_PEER_BASE::controlDefault(UINT message, WPARAM wParam, LPARAM, LRES
     case WM_CHAR:
         if (pendingKey == nullptr)
             return true;
+        if (CWnd *w = ownerWindow(); w != nullptr && wParam >= 0x20 && editTypes(asWidget())) {
+            // The edit's own rules on what may be typed.
+            DWORD style = w->GetStyle();
+            if ((style & ES_NUMBER) && (wParam < '0' || wParam > '9'))
+                return true;
+            const QChar ch{char16_t(wParam)};
+            QChar cased = (style & ES_UPPERCASE) ? ch.toUpper() : (style & ES_LOWERCASE) ? ch.toLower() : ch;
+            if (cased != ch)
+                return controlDefault(WM_CHAR, cased.unicode(), 0, result);
+        }
         if (wParam >= 0x20 && typingLimit > 0 && typedLength(asWidget()) >= typingLimit) {
             // Full: the character is refused and the parent told.
             if (ownerWindow() != nullptr)
@@ -682,6 +712,10 @@ QWidget *makeControlWidget(CWnd *window, const char *className, const char *text
         button->setDefault(kind == BS_DEFPUSHBUTTON);
         button->ownerDraw = kind == BS_OWNERDRAW;
         button->setFocusPolicy(focus);
+        if (style & BS_NOTIFY) {
+            button->setFocusCode = BN_SETFOCUS;
+            button->killFocusCode = BN_KILLFOCUS;
+        }
         QObject::connect(button, &QAbstractButton::clicked, button, [button]() {
             if (CWnd *w = windowOfWidget(button); w != nullptr)
                 notifyParent(w, BN_CLICKED);

@@ -25,11 +25,11 @@ enum : unsigned {
     IDD_PANEL = 9100, IDC_PUSH = 1201, IDC_CHECK = 1202, IDC_R1 = 1203, IDC_R2 = 1204, IDC_R3 = 1205,
     IDC_S1 = 1206, IDC_S2 = 1207, IDC_EDIT = 1208, IDC_COMBO = 1209, IDC_LIST = 1210, IDC_TAB = 1211,
     IDC_SLIDER = 1212, IDC_BUDDY = 1213, IDC_SPIN2 = 1214, IDC_OTHER = 1215, IDC_DRAWN = 1216,
-    IDC_PICKER = 1217,
+    IDC_PICKER = 1217, IDC_LABEL = 1218, IDC_NUMBER = 1219, IDC_UPPER = 1220,
 };
 
 const DLG_ITEM_TEMPLATE kPanelItems[] = {
-    {WC_BUTTON, IDC_PUSH, "Push", WS_TABSTOP, 4, 4, 40, 14},
+    {WC_BUTTON, IDC_PUSH, "Push", WS_TABSTOP | BS_NOTIFY, 4, 4, 40, 14},
     {WC_BUTTON, IDC_CHECK, "Check", WS_TABSTOP | BS_AUTOCHECKBOX, 50, 4, 40, 10},
     {WC_BUTTON, IDC_R1, "R1", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 4, 20, 30, 10},
     {WC_BUTTON, IDC_R2, "R2", BS_AUTORADIOBUTTON, 36, 20, 30, 10},
@@ -46,6 +46,9 @@ const DLG_ITEM_TEMPLATE kPanelItems[] = {
     {WC_EDIT, IDC_OTHER, "", WS_TABSTOP | WS_BORDER, 70, 106, 40, 14},
     {WC_BUTTON, IDC_DRAWN, "", BS_OWNERDRAW, 120, 106, 30, 14},
     {WC_COMBOBOX, IDC_PICKER, "", WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 120, 4, 60, 60},
+    {WC_STATIC, IDC_LABEL, "Label", SS_NOTIFY, 150, 20, 30, 8},
+    {WC_EDIT, IDC_NUMBER, "", WS_TABSTOP | WS_BORDER | ES_NUMBER, 140, 40, 40, 14},
+    {WC_EDIT, IDC_UPPER, "", WS_TABSTOP | WS_BORDER | ES_UPPERCASE, 140, 80, 40, 14},
 };
 const DLG_TEMPLATE kPanelDialog = {IDD_PANEL, "Panel", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 190, 126,
                                    "MS Shell Dlg", 8, kPanelItems, std::size(kPanelItems)};
@@ -54,8 +57,13 @@ const DLG_TEMPLATE kPanelDialog = {IDD_PANEL, "Panel", WS_POPUP | WS_CAPTION | W
 // swallowed before the edit sees them, and ',' becomes '.'.
 class DigitsEdit : public CEdit {
 public:
-    std::vector<UINT> keysDown;
+    std::vector<UINT> keysDown, keysUp;
     std::vector<std::string> focus;
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
+    {
+        keysUp.push_back(nChar);
+        CEdit::OnKeyUp(nChar, nRepCnt, nFlags);
+    }
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
     {
         if (nChar == ',') {
@@ -81,6 +89,7 @@ public:
 BEGIN_MESSAGE_MAP(DigitsEdit, CEdit)
     ON_WM_CHAR()
     ON_WM_KEYDOWN()
+    ON_WM_KEYUP()
     ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
@@ -116,6 +125,8 @@ public:
     void OnClicked(UINT id) { add("clicked " + std::to_string(id)); }
     void OnEditChange() { add("edit change"); }
     void OnEditFull() { add("edit full"); }
+    void OnLabel() { add("label"); }
+    void OnPushFocus() { add("push setfocus"); }
     void OnEditSetFocus() { add("edit setfocus"); }
     void OnEditKillFocus() { add("edit killfocus"); }
     void OnComboChange() { add("combo " + std::to_string(static_cast<CComboBox *>(GetDlgItem(IDC_COMBO))->GetCurSel())); }
@@ -168,6 +179,8 @@ BEGIN_MESSAGE_MAP(PanelDialog, CDialog)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_CHECK, IDC_S2, OnClicked)
     ON_EN_CHANGE(IDC_EDIT, OnEditChange)
     ON_EN_MAXTEXT(IDC_EDIT, OnEditFull)
+    ON_STN_CLICKED(IDC_LABEL, OnLabel)
+    ON_CONTROL(BN_SETFOCUS, IDC_PUSH, OnPushFocus)
     ON_EN_SETFOCUS(IDC_BUDDY, OnEditSetFocus)
     ON_EN_KILLFOCUS(IDC_BUDDY, OnEditKillFocus)
     ON_CBN_SELCHANGE(IDC_COMBO, OnComboChange)
@@ -230,6 +243,20 @@ TEST_F(AfxControlFixture, ControlsNotifyTheirParentThroughItsMap)
         std::function<void(PanelDialog &)> act;
         std::vector<std::string> log;
     } cases[] = {
+        {"a static that notifies is clicked",
+         [](PanelDialog &d) { QTest::mouseClick(d.item(IDC_LABEL), Qt::LeftButton); }, {"label"}},
+        {"a number edit takes digits only",
+         [](PanelDialog &d) {
+             QTest::keyClicks(d.item(IDC_NUMBER), "a1-2.");
+             d.add(d.GetDlgItemText(IDC_NUMBER));
+         },
+         {"12"}},
+        {"an upper-case edit types capitals",
+         [](PanelDialog &d) {
+             QTest::keyClicks(d.item(IDC_UPPER), "abC1");
+             d.add(d.GetDlgItemText(IDC_UPPER));
+         },
+         {"ABC1"}},
         {"a push button is clicked", [](PanelDialog &d) { QTest::mouseClick(d.item(IDC_PUSH), Qt::LeftButton); },
          {"push"}},
         {"a check box toggles and tells", [](PanelDialog &d) { QTest::mouseClick(d.item(IDC_CHECK), Qt::LeftButton); },
@@ -348,10 +375,12 @@ TEST_F(AfxControlFixture, ASubclassedEditSeesKeysBeforeTheWidgetAndMaySwallowThe
     }
     // Keys that do not type reach the map as WM_KEYDOWN and then the edit.
     panel->m_digits.keysDown.clear();
+    panel->m_digits.keysUp.clear();
     panel->m_digits.SetSel(0, -1);
     QTest::keyClick(panel->item(IDC_BUDDY), Qt::Key_Home);
     QTest::keyClick(panel->item(IDC_BUDDY), Qt::Key_Delete);
     EXPECT_EQ(panel->m_digits.keysDown, (std::vector<UINT>{VK_HOME, VK_DELETE}));
+    EXPECT_EQ(panel->m_digits.keysUp, (std::vector<UINT>{VK_HOME, VK_DELETE}));
     EXPECT_EQ(panel->GetDlgItemText(IDC_BUDDY), ".5");
 }
 
@@ -387,12 +416,15 @@ TEST_F(AfxControlFixture, ALimitRefusesTypingButNotTheProgramsText)
 TEST_F(AfxControlFixture, FocusMessagesReachTheSubclassedEditAndItsParent)
 {
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel->Peer()->widget));
+    EXPECT_EQ(CWnd::GetFocus(), panel->GetDlgItem(IDC_PUSH));  // the first tab stop
+    panel->log.clear();
     panel->GetDlgItem(IDC_BUDDY)->SetFocus();
     panel->GetDlgItem(IDC_OTHER)->SetFocus();
+    panel->GetDlgItem(IDC_PUSH)->SetFocus();
     EXPECT_EQ(panel->m_digits.focus, std::vector<std::string>{"kill"});
-    std::erase_if(panel->log, [](const std::string &line) { return line.rfind("edit ", 0) != 0; });
-    EXPECT_EQ(panel->log, (std::vector<std::string>{"edit setfocus", "edit killfocus"}));
-    EXPECT_EQ(CWnd::GetFocus(), panel->GetDlgItem(IDC_OTHER));
+    std::erase_if(panel->log, [](const std::string &line) { return line.find("focus") == std::string::npos; });
+    EXPECT_EQ(panel->log, (std::vector<std::string>{"edit setfocus", "edit killfocus", "push setfocus"}));
+    EXPECT_EQ(CWnd::GetFocus(), panel->GetDlgItem(IDC_PUSH));
 }
 
 TEST_F(AfxControlFixture, OwnerDrawnItemsGoToTheParentOrBackToTheControl)
@@ -689,6 +721,62 @@ TEST(AfxControls, WmCreateArrivesOnceTheWindowStandsAndMayRefuseIt)
         EXPECT_EQ(maker.GetDlgItem(7) == &maker.button, c.created != FALSE);
         EXPECT_EQ(parent.GetDlgItem(5) == &maker, c.created != FALSE);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AfxControls, EditsSelectReplaceAndRefuseAsTheirStyleSays)
+{
+    CWnd host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 300, 200}, 0));
+    struct CASE {
+        const char *name;
+        DWORD style;
+    } cases[] = {
+        {"single line", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL},
+        {"multi-line", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN},
+    };
+    UINT id = 10;
+    for (const CASE &c : cases) {
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(c.style, CRect{0, 0, 200, 60}, &host, id++));
+        edit.SetWindowText("abcdef");
+        edit.SetSel(1, 3);
+        int start = -1, end = -1;
+        edit.GetSel(start, end);
+        EXPECT_EQ(start, 1) << c.name;
+        EXPECT_EQ(end, 3) << c.name;
+        EXPECT_EQ(edit.GetSel(), DWORD(1 | (3 << 16))) << c.name;
+        edit.ReplaceSel("XY");
+        EXPECT_EQ(edit.GetWindowText(), "aXYdef") << c.name;
+        edit.SetSel(0, -1);
+        edit.GetSel(start, end);
+        EXPECT_EQ(end, 6) << c.name;
+        edit.SetSel(-1, 0);  // no selection
+        edit.GetSel(start, end);
+        EXPECT_EQ(start, end) << c.name;
+
+        edit.SetReadOnly(TRUE);
+        EXPECT_TRUE(edit.GetStyle() & ES_READONLY) << c.name;
+        edit.SetSel(6, 6);
+        QTest::keyClicks(edit.Peer()->widget, "zz");
+        EXPECT_EQ(edit.GetWindowText(), "aXYdef") << c.name;
+        edit.SetReadOnly(FALSE);
+        QTest::keyClicks(edit.Peer()->widget, "zz");
+        EXPECT_EQ(edit.GetWindowText(), "aXYdefzz") << c.name;
+    }
+    CEdit multi;
+    ASSERT_TRUE(multi.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect{0, 0, 200, 60}, &host, 20));
+    multi.SetWindowText("one\ntwo\nthree");
+    EXPECT_EQ(multi.GetLineCount(), 3);
+
+    CEdit secret;
+    ASSERT_TRUE(secret.Create(WS_CHILD | WS_VISIBLE | ES_PASSWORD, CRect{0, 70, 200, 90}, &host, 21));
+    QTest::keyClicks(secret.Peer()->widget, "pw");
+    EXPECT_EQ(secret.GetWindowText(), "pw");
+    EXPECT_EQ(static_cast<QLineEdit *>(secret.Peer()->widget.data())->displayText().contains("pw"), false);
 }
 
 } // namespace
