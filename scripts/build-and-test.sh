@@ -35,7 +35,7 @@ packages=(
   libfreetype-dev   # glyph outlines of the text shapes
   libfontconfig-dev # font choice for the glyph outlines
   fonts-dejavu-core # tests only: DejaVu Sans, the fixed test font
-  ghostscript       # tests only: draws our EPS files
+  ghostscript       # tests only: draws our EPS files, counts the pages we print to PDF
   qt6-base-dev      # the application's widgets (app/)
   dbus              # tests only: the automation tests' own bus
   libglib2.0-bin    # tests only: gdbus calls the automation object

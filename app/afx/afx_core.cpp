@@ -99,6 +99,9 @@ LRESULT CCmdTarget::CallEntry(const AFX_MSGMAP_ENTRY *e, WPARAM wParam, LPARAM l
         return 0;
     case AfxSig_bv:
         return (this->*afxHandlerAs<BOOL (CCmdTarget::*)()>(e->pfn))();
+    case AfxSig_create:
+        return (this->*afxHandlerAs<int (CCmdTarget::*)(LPCREATESTRUCT)>(e->pfn))(
+            reinterpret_cast<LPCREATESTRUCT>(lParam));
     case AfxSig_drawitem:
         (this->*afxHandlerAs<void (CCmdTarget::*)(int, LPDRAWITEMSTRUCT)>(e->pfn))(
             int(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));

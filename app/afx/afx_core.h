@@ -48,6 +48,7 @@ constexpr unsigned LOWORD(uintptr_t v) { return unsigned(v & 0xFFFF); }
 constexpr unsigned HIWORD(uintptr_t v) { return unsigned((v >> 16) & 0xFFFF); }
 
 enum : UINT {
+    WM_CREATE = 0x0001,
     WM_DESTROY = 0x0002,
     WM_SIZE = 0x0005,
     WM_SETFOCUS = 0x0007,
@@ -183,6 +184,19 @@ struct DRAWITEMSTRUCT {
 };
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT *;
 
+// What a window is made with (WM_CREATE), its place in its parent's
+// client coordinates.
+struct CREATESTRUCT {
+    void *lpCreateParams = nullptr;
+    HWND hwndParent = nullptr;
+    int cy = 0, cx = 0, y = 0, x = 0;
+    DWORD style = 0;
+    const char *lpszName = nullptr;
+    const char *lpszClass = nullptr;
+    DWORD dwExStyle = 0;
+};
+using LPCREATESTRUCT = CREATESTRUCT *;
+
 // What an owner-drawn list asks once for its item height (WM_MEASUREITEM).
 struct MEASUREITEMSTRUCT {
     UINT CtlType = 0;
@@ -214,6 +228,7 @@ enum AFX_SIG : int {
     AfxSig_measureitem,   // void (int id, LPMEASUREITEMSTRUCT)
     AfxSig_focus,         // void (CWnd *other)
     AfxSig_bv,            // BOOL (): reflected commands that may pass on
+    AfxSig_create,        // int (LPCREATESTRUCT): -1 refuses the window
 };
 
 using AFX_PMSG = void (CCmdTarget::*)();
@@ -369,6 +384,8 @@ T afxHandlerAs(AFX_PMSG fn)
     {WM_SETFOCUS, 0, 0, 0, AfxSig_focus, AFX_PMSG_OF(void (CCmdTarget::*)(CWnd *), &ThisClass::OnSetFocus)},
 #define ON_WM_KILLFOCUS()                                                                          \
     {WM_KILLFOCUS, 0, 0, 0, AfxSig_focus, AFX_PMSG_OF(void (CCmdTarget::*)(CWnd *), &ThisClass::OnKillFocus)},
+#define ON_WM_CREATE()                                                                             \
+    {WM_CREATE, 0, 0, 0, AfxSig_create, AFX_PMSG_OF(int (CCmdTarget::*)(LPCREATESTRUCT), &ThisClass::OnCreate)},
 #define ON_WM_DESTROY()                                                                            \
     {WM_DESTROY, 0, 0, 0, AfxSig_vv, AFX_PMSG_OF(void (CCmdTarget::*)(), &ThisClass::OnDestroy)},
 #define ON_WM_CLOSE()                                                                              \

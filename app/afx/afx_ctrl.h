@@ -58,8 +58,8 @@ class CEdit : public CWnd {
     DECLARE_DYNAMIC(CEdit)
 public:
     BOOL Create(DWORD dwStyle, const CRect &rect, CWnd *pParentWnd, UINT nID);
-    // At most nChars characters (0: no limit) in a single-line edit;
-    // typing past it is refused.
+    // At most nChars characters typed (0: no limit): typing past it is
+    // refused; a text the program sets is kept whole.
     void LimitText(int nChars = 0);
     void SetLimitText(UINT nMax) { LimitText(int(nMax)); }
     UINT GetLimitText() const;

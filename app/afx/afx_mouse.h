@@ -7,12 +7,11 @@
 
 #include "app/afx/afx_wnd.h"
 
-// WM_MOUSEMOVE comes with the thread messages (afx_thread.h, through
-// afx_wnd.h).
-
+#ifndef ON_WM_MOUSEMOVE
 #define ON_WM_MOUSEMOVE()                                                                          \
     {WM_MOUSEMOVE, 0, 0, 0, AfxSig_mouse,                                                          \
      AFX_PMSG_OF(void (CCmdTarget::*)(UINT, CPoint), &ThisClass::OnMouseMove)},
+#endif
 
 WND_PEER *AfxCreateMousePeer(CWnd *pWnd, CWnd *pParent);
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/afx/afx_core.h"
+#include "app/afx/afx_image.h"
 #include "app/afx/afx_thread.h"
 #include "app/res/window_styles.h"
 
@@ -21,6 +22,8 @@ class CView;
 class CFrameWnd;
 class CMDIChildWnd;
 class CDocTemplate;
+class COleDataObject;
+class CControlBar;
 class CDataExchange;
 class CFont;
 struct WND_PEER;
@@ -193,6 +196,7 @@ public:
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult);
 
     // The default handlers a derived map calls on to.
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -204,6 +208,10 @@ public:
     void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
 
 protected:
+    // WM_CREATE once the window stands; a handler's -1 takes the window
+    // away again (FALSE).
+    BOOL SendCreate(const char *lpszClassName, const char *lpszWindowName);
+
     WND_PEER *m_peer = nullptr;
     CWnd *m_pParent = nullptr;
     DWORD m_style = 0;
@@ -263,12 +271,20 @@ public:
     void OnPaintDC(CDC *pDC) override;
     void PostNcDestroy() override;
     WND_PEER *CreatePeer(CWnd *pParent) override;
+    // Drops, once a COleDropTarget is registered for the view (afx_ole.h):
+    // the effect (DROPEFFECT_...) the drop would have; none by default.
+    virtual DWORD OnDragEnter(COleDataObject *, DWORD, CPoint) { return 0; }
+    virtual DWORD OnDragOver(COleDataObject *, DWORD, CPoint) { return 0; }
+    virtual void OnDragLeave() {}
+    virtual BOOL OnDrop(COleDataObject *, DWORD, CPoint) { return FALSE; }
     CDocument *m_pDocument = nullptr;
 };
 
 class CFrameWnd : public CWnd {
     DECLARE_DYNAMIC(CFrameWnd)
 public:
+    // Its bars outlive it only as windows about to go.
+    ~CFrameWnd() override;
     // A top-level frame with the menu and accelerators of the resource.
     BOOL LoadFrame(UINT nIDResource, CWnd *pParent = nullptr);
     // The active view first, then the frame, then the application.
@@ -286,6 +302,24 @@ public:
     void PostNcDestroy() override;
     WND_PEER *CreatePeer(CWnd *pParent) override;
     UINT m_nIDResource = 0;
+
+    // Control bars (afx_bars.h): the sides bars may dock on (CBRS_ALIGN_...),
+    // docking on a side (AFX_IDW_DOCKBAR_...; 0 the first the bar allows)
+    // and floating, the bars' state in the profile's sections
+    // "<profile>-Bar<n>", and their items brought up to date at idle.
+    void EnableDocking(DWORD dwDockStyle);
+    void DockControlBar(CControlBar *pBar, UINT nDockBarID = 0, const CRect *lpRect = nullptr);
+    void FloatControlBar(CControlBar *pBar, CPoint point, DWORD dwStyle = 0x2000);
+    void ShowControlBar(CControlBar *pBar, BOOL bShow, BOOL bDelay);
+    CControlBar *GetControlBar(UINT nID) const;
+    void SaveBarState(const char *lpszProfileName) const;
+    void LoadBarState(const char *lpszProfileName);
+    void RecalcLayout(BOOL bNotify = TRUE);
+    void OnIdleUpdateCmdUI();
+    // The status bar's message pane, if the frame has a status bar.
+    void SetMessageText(const char *lpszText);
+    std::vector<CControlBar *> m_listControlBars;
+    DWORD m_dwDockStyle = 0;
 
 protected:
     CView *m_pViewActive = nullptr;
@@ -376,11 +410,18 @@ public:
     void AddToRecentFileList(const char *path);
     std::vector<std::string> RecentFiles();
 
+    // Icons and cursors of the resources, and the standard cursors.
+    HICON LoadIcon(UINT nIDResource) const { return AfxLoadIcon(nIDResource); }
+    HCURSOR LoadCursor(UINT nIDResource) const { return AfxLoadCursor(nIDResource); }
+    HCURSOR LoadStandardCursor(UINT nIDCursor) const { return AfxLoadStandardCursor(nIDCursor); }
+
     void OnFileNew();
     void OnAppExit();
     CDocManager &DocManager() { return m_docManager; }
     void AddDocTemplate(CDocTemplate *pTemplate) { m_docManager.AddDocTemplate(pTemplate); }
 
+    // The caption of message boxes.
+    const char *m_pszAppName = "lensworks";
     int32_t m_idleCount = 0;
     bool m_idleActive = true;
 

@@ -94,7 +94,7 @@ CMessageDialog::~CMessageDialog() = default;
 std::unique_ptr<CMessageDialog> CMessageDialog::FromText(const char *text, UINT iconId, CWnd *pParent)
 {
     auto dialog = std::make_unique<CMessageDialog>(0, nullptr, pParent);
-    dialog->m_nStringId = iconId;
+    dialog->m_nIconId = iconId;
     dialog->m_entry = text != nullptr ? text : "";
     dialog->ParseText();
     return dialog;
@@ -103,6 +103,7 @@ std::unique_ptr<CMessageDialog> CMessageDialog::FromText(const char *text, UINT 
 void CMessageDialog::SetText(UINT nIDString)
 {
     m_nStringId = nIDString;
+    m_nIconId = nIDString;
     m_entry = nIDString != 0 ? loadString(int32_t(nIDString)) : "";
     ParseText();
 }
@@ -134,7 +135,7 @@ void CMessageDialog::SetTextArguments(const char *lpszArguments)
 BOOL CMessageDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_icon = m_nStringId >= 4000 ? MESSAGE_ICON_INFORMATION : MESSAGE_ICON_EXCLAMATION;
+    m_icon = m_nIconId >= 4000 ? MESSAGE_ICON_INFORMATION : MESSAGE_ICON_EXCLAMATION;
     m_pIcon = drawIcon(m_icon);
     if (CWnd *item = GetDlgItem(IDC_MESSAGE_ICON); item != nullptr && item->IsKindOf(RUNTIME_CLASS(CStatic)))
         static_cast<CStatic *>(item)->SetIcon(m_pIcon.get());
@@ -150,6 +151,10 @@ BOOL CMessageDialog::OnInitDialog()
         SetWindowText(m_text.lines[0].c_str());
     HideItems();
     Layout();
+    // The first button has the focus, as the first control of a dialog
+    // has when it opens: Enter answers 1.
+    if (CWnd *first = GetDlgItem(IDOK); first != nullptr && m_text.buttonCount > 0)
+        first->SetFocus();
     if (AfxScriptActive()) {
         // What the message says goes into the hook's log, where a script
         // sees which message it answers.

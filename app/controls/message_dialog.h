@@ -71,6 +71,7 @@ protected:
     void OnThirdButton();
 
     UINT m_nStringId = 0;
+    UINT m_nIconId = 0;  // the number the icon is chosen by
     MESSAGE_TEXT m_text;
     std::string m_entry;  // the parsed text when given directly
     MESSAGE_ICON m_icon = MESSAGE_ICON_NONE;

@@ -80,3 +80,5 @@ constexpr uint32_t TCS_BUTTONS = 0x100; constexpr uint32_t TCS_MULTILINE = 0x200
 #define PROGRESS_CLASS "msctls_progress32"
 #define TRACKBAR_CLASS "msctls_trackbar32"
 #define WC_TABCONTROL "SysTabControl32"
+#define WC_LISTVIEW "SysListView32"
+#define WC_TREEVIEW "SysTreeView32"

@@ -28,7 +28,9 @@ public:
         case QEvent::KeyPress: {
             app->ResetIdle();
             auto *widget = qobject_cast<QWidget *>(object);
-            if (widget == nullptr)
+            // Once a key: an unused key goes on to the widgets above the
+            // focus, which are not asked again.
+            if (widget == nullptr || (QApplication::focusWidget() != nullptr && widget != QApplication::focusWidget()))
                 break;
             auto *key = static_cast<QKeyEvent *>(e);
             // Up to the window the key is in: a dialog's keys are its own,
@@ -104,7 +106,19 @@ CWinApp::~CWinApp()
         theApp = nullptr;
 }
 
-BOOL CWinApp::OnIdle(int32_t) { return FALSE; }
+// The first idle call brings the bars of the main frame and of its child
+// frames up to date.
+BOOL CWinApp::OnIdle(int32_t lCount)
+{
+    if (lCount != 0 || m_pMainWnd == nullptr || !m_pMainWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+        return FALSE;
+    auto *frame = static_cast<CFrameWnd *>(m_pMainWnd);
+    frame->OnIdleUpdateCmdUI();
+    if (frame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
+        for (CMDIChildWnd *child : static_cast<CMDIFrameWnd *>(frame)->MDIChildren())
+            child->OnIdleUpdateCmdUI();
+    return FALSE;
+}
 
 void CWinApp::ResetIdle()
 {

@@ -73,8 +73,8 @@ QWidget *dialogParent(CWnd *parent)
 
 std::string appName()
 {
-    QString name = QApplication::applicationDisplayName();
-    return name.isEmpty() ? std::string("lensworks") : name.toStdString();
+    CWinApp *app = AfxGetApp();
+    return app != nullptr && app->m_pszAppName != nullptr ? app->m_pszAppName : "lensworks";
 }
 
 QMessageBox::StandardButton qtButton(int id)

@@ -29,6 +29,8 @@ public:
     void dispatchKey(QKeyEvent *e);
     // The control's up and down keys stepping an up-down (UDS_ARROWKEYS).
     QPointer<QWidget> arrowSpin;
+    // An edit's limit on typing (0: none); the program's text may be longer.
+    int typingLimit = 0;
 };
 
 template <class BASE>
@@ -51,6 +53,17 @@ protected:
             return;
         }
         dispatchKey(e);
+    }
+    // WM_KEYUP reaches the window; the widget sees the release as well.
+    void keyReleaseEvent(QKeyEvent *e) override
+    {
+        if (CWnd *w = PEER_WIDGET<BASE>::owner; w != nullptr) {
+            QPointer<QWidget> alive(this);
+            w->SendMessage(WM_KEYUP, virtualKeyOf(e->key()), 1);
+            if (alive.isNull())
+                return;
+        }
+        BASE::keyReleaseEvent(e);
     }
 };
 

@@ -4,7 +4,9 @@
 // attached to a control sees the same state.
 #include "app/afx/afx_dc.h"
 #include "app/afx/afx_dlg.h"
+#include "app/afx/afx_list.h"
 #include "app/afx/qt/ctrl_peer.h"
+#include "app/afx/qt/list_peer.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -154,12 +156,26 @@ public:
 class MEMO_PEER : public CONTROL_PEER<QPlainTextEdit> {
 public:
     using CONTROL_PEER::CONTROL_PEER;
-    int limit = 0;
 };
 
 class STATIC_PEER : public CONTROL_PEER<QLabel> {
 public:
     using CONTROL_PEER::CONTROL_PEER;
+
+protected:
+    // An SS_NOTIFY static tells its parent of clicks.
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (owner != nullptr && (owner->GetStyle() & SS_NOTIFY))
+            notifyParent(owner, STN_CLICKED);
+        QLabel::mousePressEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *e) override
+    {
+        if (owner != nullptr && (owner->GetStyle() & SS_NOTIFY))
+            notifyParent(owner, STN_DBLCLK);
+        QLabel::mouseDoubleClickEvent(e);
+    }
 };
 
 // Owner-drawn combo items are drawn by the control's owner (WM_DRAWITEM)
@@ -300,6 +316,20 @@ protected:
                 return;  // the parent keeps the current tab
         }
         QTabBar::mousePressEvent(e);
+    }
+    // The arrow keys change the tab too: the parent is asked first.
+    bool defaultProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) override
+    {
+        bool moves = message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_HOME ||
+                                                wParam == VK_END);
+        if (moves && owner != nullptr && count() > 1) {
+            NMHDR header;
+            if (notifyParent(owner, &header, TCN_SELCHANGING) != 0) {
+                *result = 0;
+                return true;
+            }
+        }
+        return CONTROL_PEER::defaultProc(message, wParam, lParam, result);
     }
 };
 
@@ -473,6 +503,26 @@ bool controlText(const QWidget *widget, QString *text)
 
 // ---- key and focus dispatch
 
+namespace {
+
+bool editTypes(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) != nullptr || qobject_cast<const QPlainTextEdit *>(widget) != nullptr;
+}
+
+// The length an edit's text would keep when a character replaces its
+// selection.
+int typedLength(const QWidget *widget)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return int(edit->text().size() - edit->selectedText().size());
+    if (auto *memo = qobject_cast<const QPlainTextEdit *>(widget))
+        return int(memo->toPlainText().size() - memo->textCursor().selectedText().size());
+    return 0;
+}
+
+} // namespace
+
 bool CONTROL_PEER_BASE::controlDefault(UINT message, WPARAM wParam, LPARAM, LRESULT *result)
 {
     *result = 0;
@@ -493,6 +543,22 @@ bool CONTROL_PEER_BASE::controlDefault(UINT message, WPARAM wParam, LPARAM, LRES
     case WM_CHAR:
         if (pendingKey == nullptr)
             return true;
+        if (CWnd *w = ownerWindow(); w != nullptr && wParam >= 0x20 && editTypes(asWidget())) {
+            // The edit's own rules on what may be typed.
+            DWORD style = w->GetStyle();
+            if ((style & ES_NUMBER) && (wParam < '0' || wParam > '9'))
+                return true;
+            const QChar ch{char16_t(wParam)};
+            QChar cased = (style & ES_UPPERCASE) ? ch.toUpper() : (style & ES_LOWERCASE) ? ch.toLower() : ch;
+            if (cased != ch)
+                return controlDefault(WM_CHAR, cased.unicode(), 0, result);
+        }
+        if (wParam >= 0x20 && typingLimit > 0 && typedLength(asWidget()) >= typingLimit) {
+            // Full: the character is refused and the parent told.
+            if (ownerWindow() != nullptr)
+                notifyParent(ownerWindow(), EN_MAXTEXT);
+            return true;
+        }
         if (UINT(wParam) == typedChar(pendingKey)) {
             baseKeyPress(pendingKey);
         } else {
@@ -597,6 +663,8 @@ CWnd *makeControlObject(const char *className)
     if (is(PROGRESS_CLASS)) return new CProgressCtrl;
     if (is(TRACKBAR_CLASS)) return new CSliderCtrl;
     if (is(WC_TABCONTROL)) return new CTabCtrl;
+    if (is(WC_LISTVIEW)) return new CListCtrl;
+    if (is(WC_TREEVIEW)) return new CTreeCtrl;
     return new CWnd;
 }
 
@@ -644,6 +712,10 @@ QWidget *makeControlWidget(CWnd *window, const char *className, const char *text
         button->setDefault(kind == BS_DEFPUSHBUTTON);
         button->ownerDraw = kind == BS_OWNERDRAW;
         button->setFocusPolicy(focus);
+        if (style & BS_NOTIFY) {
+            button->setFocusCode = BN_SETFOCUS;
+            button->killFocusCode = BN_KILLFOCUS;
+        }
         QObject::connect(button, &QAbstractButton::clicked, button, [button]() {
             if (CWnd *w = windowOfWidget(button); w != nullptr)
                 notifyParent(w, BN_CLICKED);
@@ -808,6 +880,10 @@ QWidget *makeControlWidget(CWnd *window, const char *className, const char *text
         });
         return slider;
     }
+    if (is(WC_LISTVIEW))
+        return makeListViewWidget(window, style, parent);
+    if (is(WC_TREEVIEW))
+        return makeTreeViewWidget(window, style, parent);
     if (is(WC_TABCONTROL)) {
         auto *tabs = new TAB_PEER(window, parent);
         tabs->setFocusPolicy(focus);
@@ -862,14 +938,23 @@ BOOL CWnd::Create(const char *lpszClassName, const char *lpszWindowName, DWORD d
                           ? makeControlWidget(this, lpszClassName, lpszWindowName, dwStyle, parentWidget)
                           : nullptr;
     if (widget == nullptr) {
-        if (!Create(pParentWnd, rect, dwStyle))
-            return FALSE;
+        // A window of the program's own class: the window's own peer.
+        m_pParent = pParentWnd;
+        m_style = dwStyle;
         m_nID = nID;
+        m_peer = CreatePeer(pParentWnd);
+        if (m_peer == nullptr)
+            return FALSE;
+        m_peer->widget->setGeometry(rect.left, rect.top, std::max(rect.Width(), 0), std::max(rect.Height(), 0));
         if (lpszWindowName != nullptr)
             m_peer->widget->setWindowTitle(QString::fromUtf8(lpszWindowName));
         m_peer->widget->setVisible(pParentWnd == nullptr || (dwStyle & WS_VISIBLE));
         m_peer->widget->setEnabled(!(dwStyle & WS_DISABLED));
-        return TRUE;
+        if (dwStyle & WS_HSCROLL)
+            ShowScrollBar(SB_HORZ, TRUE);
+        if (dwStyle & WS_VSCROLL)
+            ShowScrollBar(SB_VERT, TRUE);
+        return SendCreate(lpszClassName, lpszWindowName);
     }
     m_pParent = pParentWnd;
     m_style = dwStyle;
@@ -886,7 +971,7 @@ BOOL CWnd::Create(const char *lpszClassName, const char *lpszWindowName, DWORD d
         if (self != siblings.end() && self != siblings.begin())
             attachSpinBuddy(spin, *(self - 1));
     }
-    return TRUE;
+    return SendCreate(lpszClassName, lpszWindowName);
 }
 
 int CWnd::SetDlgCtrlID(int nID)
@@ -1259,21 +1344,20 @@ BOOL CEdit::Create(DWORD dwStyle, const CRect &rect, CWnd *pParentWnd, UINT nID)
     return CWnd::Create(WC_EDIT, "", dwStyle, rect, pParentWnd, nID);
 }
 
+// The limit holds typing only, as the class library's edits keep it: a
+// text the program sets may be longer.
 void CEdit::LimitText(int nChars)
 {
-    if (auto *edit = as<QLineEdit>(this); edit != nullptr)
-        edit->setMaxLength(nChars > 0 ? nChars : 32767);
-    else if (auto *memo = dynamic_cast<MEMO_PEER *>(widgetOf(this)); memo != nullptr)
-        memo->limit = std::max(nChars, 0);
+    if (auto *peer = dynamic_cast<CONTROL_PEER_BASE *>(widgetOf(this)); peer != nullptr)
+        peer->typingLimit = std::max(nChars, 0);
 }
 
 UINT CEdit::GetLimitText() const
 {
-    if (auto *edit = as<QLineEdit>(this); edit != nullptr)
-        return UINT(edit->maxLength());
-    if (auto *memo = dynamic_cast<MEMO_PEER *>(widgetOf(this)); memo != nullptr)
-        return memo->limit > 0 ? UINT(memo->limit) : 30000u;
-    return 0;
+    auto *peer = dynamic_cast<CONTROL_PEER_BASE *>(widgetOf(this));
+    if (peer == nullptr)
+        return 0;
+    return peer->typingLimit > 0 ? UINT(peer->typingLimit) : 30000u;
 }
 
 void CEdit::SetSel(int nStartChar, int nEndChar, BOOL)

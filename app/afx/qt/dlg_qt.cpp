@@ -26,9 +26,10 @@ int mulDiv(int value, int numerator, int denominator)
 
 class DIALOG_WIDGET : public PEER_WIDGET<QWidget> {
 public:
-    DIALOG_WIDGET(CWnd *window, QWidget *parent) : PEER_WIDGET(window, parent)
+    DIALOG_WIDGET(CWnd *window, QWidget *parent, bool child) : PEER_WIDGET(window, parent)
     {
-        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        if (!child)
+            setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     }
 
 protected:
@@ -123,13 +124,16 @@ CDialog::~CDialog()
         static_cast<QEventLoop *>(m_pLoop)->quit();
 }
 
+// A template with WS_CHILD (a property page, a dialog bar's face) makes a
+// child of the parent's client area; any other a window of its own.
 WND_PEER *CDialog::CreatePeer(CWnd *pParent)
 {
+    bool child = (m_style & WS_CHILD) != 0;
     QWidget *owner = nullptr;
     if (pParent != nullptr && pParent->Peer() != nullptr)
-        owner = pParent->Peer()->widget->window();
+        owner = child ? pParent->Peer()->client() : pParent->Peer()->widget->window();
     auto *peer = new WND_PEER;
-    peer->widget = new DIALOG_WIDGET(this, owner);
+    peer->widget = new DIALOG_WIDGET(this, owner, child);
     return peer;
 }
 
@@ -145,8 +149,13 @@ BOOL CDialog::CreateFromTemplate(CWnd *pParentWnd)
     m_peer = CreatePeer(pParentWnd);
     QWidget *widget = m_peer->widget;
     CRect client = DialogUnitsToPixels(t->x, t->y, t->cx, t->cy);
-    widget->setFixedSize(client.Width(), client.Height());
+    if (m_style & WS_CHILD)
+        widget->setGeometry(client.left, client.top, client.Width(), client.Height());
+    else
+        widget->setFixedSize(client.Width(), client.Height());
     widget->setWindowTitle(QString::fromUtf8(t->caption != nullptr ? t->caption : ""));
+    if (!SendCreate(nullptr, t->caption))
+        return FALSE;
     if (!AfxCreateDlgItems(this, t)) {
         DestroyWindow();
         return FALSE;
@@ -223,9 +232,13 @@ INT_PTR CDialog::DoModal()
         AfxScriptLog(asked + " -> " + std::to_string(m_nModalResult));
     m_bModal = false;
     if (m_peer != nullptr) {
-        QWidget *w = m_peer->widget;
-        w->hide();
-        delete w;  // the controls go with it; PeerDestroyed clears m_peer
+        QPointer<QWidget> w(m_peer->widget.data());
+        m_peer->destroying = true;
+        sendDestroyMessages(w);
+        if (w != nullptr) {
+            w->hide();
+            delete w.data();  // the controls go with it; PeerDestroyed clears m_peer
+        }
     }
     if (activeBefore != nullptr && activeBefore->isVisible())
         activeBefore->activateWindow();
@@ -320,7 +333,8 @@ DWORD CDialog::GetDefID() const
 
 BOOL CDialog::PreTranslateKey(UINT key, UINT modifiers)
 {
-    if (m_peer == nullptr || (modifiers & MK_CONTROL) || focusWantsKey(key))
+    // A child dialog's keys are its window's (a property sheet's).
+    if (m_peer == nullptr || (m_style & WS_CHILD) || (modifiers & MK_CONTROL) || focusWantsKey(key))
         return FALSE;
     if (key == VK_ESCAPE) {
         CWnd *cancel = GetDlgItem(IDCANCEL);

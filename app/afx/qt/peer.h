@@ -33,7 +33,11 @@ struct WND_PEER {
     // The objects of the controls a template made in this window, until
     // the window goes.
     std::vector<std::unique_ptr<CWnd>> templateControls;
+    bool destroying = false;  // WM_DESTROY sent, the widget going
 };
+
+// Sends WM_DESTROY to the widget's window and every window below it.
+void sendDestroyMessages(QWidget *root);
 
 // Windows keys: 'A'..'Z', '0'..'9' or a virtual key code.
 UINT virtualKeyOf(int qtKey);

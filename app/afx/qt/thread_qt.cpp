@@ -188,16 +188,14 @@ void CWinThread::Start()
         return;
     }
     ++m_dispatchDepth;
-    BOOL started;
     {
         SERVING_SCOPE scope(this);
-        started = InitInstance();
+        if (!InitInstance() && !m_ended)
+            EndThread(ExitInstance());
+        else if (m_running)
+            m_queue->idleActive = true;
     }
     --m_dispatchDepth;
-    if (!started && !m_ended)
-        EndThread(ExitInstance());
-    else if (m_running)
-        m_queue->idleActive = true;
     FinishEnd();
 }
 
@@ -237,13 +235,11 @@ void CWinThread::ServeMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return;
         }
         ++m_dispatchDepth;
-        int code;
         {
             SERVING_SCOPE scope(this);
-            code = ExitInstance();
+            EndThread(ExitInstance());
         }
         --m_dispatchDepth;
-        EndThread(code);
         FinishEnd();
         return;
     }

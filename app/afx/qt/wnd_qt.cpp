@@ -202,8 +202,12 @@ QWidget *WND_PEER::client() const
         return scrollArea->viewport();
     if (auto *main = qobject_cast<QMainWindow *>(widget.data()); main != nullptr && main->centralWidget() != nullptr)
         return main->centralWidget();
-    if (subWindow != nullptr && subWindow->widget() != nullptr)
+    if (subWindow != nullptr && subWindow->widget() != nullptr) {
+        // A child frame with bars keeps its view in a main window of its own.
+        if (auto *host = qobject_cast<QMainWindow *>(subWindow->widget()); host != nullptr && host->centralWidget())
+            return host->centralWidget();
         return subWindow->widget();
+    }
     return widget;
 }
 
@@ -303,16 +307,63 @@ BOOL CWnd::Create(CWnd *pParent, const CRect &rect, DWORD dwStyle)
         ShowScrollBar(SB_HORZ, TRUE);
     if (m_style & WS_VSCROLL)
         ShowScrollBar(SB_VERT, TRUE);
-    return TRUE;
+    return SendCreate(nullptr, nullptr);
+}
+
+BOOL CWnd::SendCreate(const char *lpszClassName, const char *lpszWindowName)
+{
+    CREATESTRUCT cs;
+    cs.hwndParent = m_pParent;
+    cs.style = m_style;
+    cs.lpszName = lpszWindowName;
+    cs.lpszClass = lpszClassName;
+    if (m_peer != nullptr) {
+        QRect g = m_peer->widget->geometry();
+        cs.x = g.x();
+        cs.y = g.y();
+        cs.cx = g.width();
+        cs.cy = g.height();
+    }
+    if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) != -1)
+        return TRUE;
+    // Refused: the window goes at once, the object stays the caller's.
+    if (m_peer != nullptr) {
+        std::unique_ptr<WND_PEER> peer(m_peer);
+        m_peer = nullptr;
+        if (auto *base = dynamic_cast<PEER_BASE *>(peer->widget.data()); base != nullptr)
+            base->owner = nullptr;
+        delete peer->widget.data();
+    }
+    return FALSE;
+}
+
+int CWnd::OnCreate(LPCREATESTRUCT) { return int(Default()); }
+
+// WM_DESTROY to the window, then to the windows below it (owned
+// top-level windows too), while they all still stand.
+void sendDestroyMessages(QWidget *root)
+{
+    QList<QPointer<QWidget>> children;
+    for (QWidget *child : root->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        children.append(child);
+    if (CWnd *window = windowOfWidget(root); window != nullptr)
+        window->SendMessage(WM_DESTROY);
+    for (const QPointer<QWidget> &child : children)
+        if (child != nullptr)
+            sendDestroyMessages(child);
 }
 
 BOOL CWnd::DestroyWindow()
 {
-    if (m_peer == nullptr)
+    if (m_peer == nullptr || m_peer->destroying)
         return FALSE;
-    QWidget *widget = m_peer->widget;
-    widget->hide();
-    widget->deleteLater();
+    m_peer->destroying = true;
+    QPointer<QWidget> widget(m_peer->widget.data());
+    sendDestroyMessages(widget);
+    if (widget != nullptr) {
+        widget->hide();
+        widget->deleteLater();
+    }
     return TRUE;
 }
 
@@ -447,8 +498,13 @@ void CWnd::GetWindowRect(CRect *rect) const
 
 void CWnd::MoveWindow(const CRect &rect)
 {
-    if (m_peer != nullptr)
-        m_peer->widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    if (m_peer == nullptr)
+        return;
+    QWidget *widget = m_peer->widget;
+    // A window of a fixed size (a dialog) takes the new size as fixed.
+    if (widget->minimumSize() == widget->maximumSize())
+        widget->setFixedSize(std::max(rect.Width(), 0), std::max(rect.Height(), 0));
+    widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
 }
 
 void CWnd::SetWindowSize(int cx, int cy)
@@ -811,7 +867,10 @@ CView *CFrameWnd::CreateView(const CRuntimeClass *viewClass, CDocument *pDoc)
     if (pDoc != nullptr)
         pDoc->AddView(view);
     view->Create(this, CRect{}, 0);
-    if (m_peer->subWindow != nullptr)
+    if (auto *host = m_peer->subWindow != nullptr ? qobject_cast<QMainWindow *>(m_peer->subWindow->widget()) : nullptr;
+        host != nullptr)
+        host->setCentralWidget(view->Peer()->widget);
+    else if (m_peer->subWindow != nullptr)
         m_peer->subWindow->setWidget(view->Peer()->widget);
     else if (auto *main = qobject_cast<QMainWindow *>(m_peer->widget.data()); main != nullptr)
         main->setCentralWidget(view->Peer()->widget);

@@ -152,3 +152,244 @@ TEST_F(AfxDialogFixture, TheHookEndsAModalDialogThroughItsButtons)
 }
 
 } // namespace
+
+namespace {
+
+enum : unsigned { IDD_LAYOUT = 9002, IDC_LAYOUT_EDIT = 1101, IDC_LAYOUT_LIST = 1102, IDC_LAYOUT_CHECK = 1103 };
+
+const DLG_ITEM_TEMPLATE kLayoutItems[] = {
+    {WC_STATIC, IDC_STATIC, "Name:", SS_LEFT, 7, 9, 50, 8},
+    {WC_EDIT, IDC_LAYOUT_EDIT, "", WS_TABSTOP | WS_BORDER, 61, 7, 120, 14},
+    {WC_LISTBOX, IDC_LAYOUT_LIST, "", WS_TABSTOP | WS_BORDER | LBS_NOTIFY, 7, 25, 174, 61},
+    {WC_BUTTON, IDC_LAYOUT_CHECK, "A long caption that would not fit a bigger font", WS_TABSTOP | BS_AUTOCHECKBOX, 7,
+     91, 111, 10},
+    {WC_BUTTON, IDOK, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 131, 105, 50, 14},
+};
+const DLG_TEMPLATE kLayoutDialog = {IDD_LAYOUT, "Layout", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 188, 126,
+                                    "MS Shell Dlg", 8, kLayoutItems, std::size(kLayoutItems)};
+
+// The pixels of the template's dialog units with base units 6 x 13: x
+// times 6/4 and y times 13/8, each edge rounded half away from zero.
+TEST(AfxDialogTemplate, ControlsLandAtTheirDialogUnitsWhateverTheApplicationFont)
+{
+    struct EXPECTED {
+        unsigned id;
+        QRect pixels;
+    } expected[] = {
+        {IDC_LAYOUT_EDIT, QRect(92, 11, 180, 23)},   // (61,7)-(181,21)
+        {IDC_LAYOUT_LIST, QRect(11, 41, 261, 99)},   // (7,25)-(181,86)
+        {IDC_LAYOUT_CHECK, QRect(11, 148, 166, 16)}, // (7,91)-(118,101)
+        {IDOK, QRect(197, 171, 75, 22)},             // (131,105)-(181,119)
+    };
+    const QFont original = QApplication::font();
+    QFont huge(QStringLiteral("DejaVu Serif"));
+    huge.setPixelSize(30);
+    QFont tiny(QStringLiteral("DejaVu Sans Mono"));
+    tiny.setPixelSize(7);
+    std::vector<QSize> textSizes;
+    for (const QFont &font : {huge, tiny}) {
+        QApplication::setFont(font);
+        CDialog dlg;
+        ASSERT_TRUE(dlg.CreateIndirect(&kLayoutDialog, nullptr));
+        EXPECT_EQ(dlg.Peer()->widget->size(), QSize(282, 205)) << font.family().toStdString();
+        for (const EXPECTED &e : expected) {
+            CWnd *item = dlg.GetDlgItem(int(e.id));
+            ASSERT_NE(item, nullptr) << e.id;
+            EXPECT_EQ(item->Peer()->widget->geometry(), e.pixels) << e.id << " " << font.family().toStdString();
+        }
+        QWidget *check = dlg.GetDlgItem(IDC_LAYOUT_CHECK)->Peer()->widget;
+        textSizes.push_back(check->fontMetrics().size(0, "A long caption"));
+        dlg.DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QApplication::setFont(original);
+    // The template's own font, not the application's, sizes the texts.
+    EXPECT_EQ(textSizes[0], textSizes[1]);
+}
+
+TEST(AfxDialogTemplate, GetDlgItemAnswersTheControlClassOfEachWindowClass)
+{
+    CDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(&kValueDialog, nullptr));
+    struct CASE {
+        unsigned id;
+        const CRuntimeClass *kind;
+    } cases[] = {
+        {IDC_VALUE, RUNTIME_CLASS(CEdit)},
+        {IDC_SPIN, RUNTIME_CLASS(CSpinButtonCtrl)},
+        {IDOK, RUNTIME_CLASS(CButton)},
+    };
+    for (const CASE &c : cases) {
+        CWnd *item = dlg.GetDlgItem(int(c.id));
+        ASSERT_NE(item, nullptr) << c.id;
+        EXPECT_TRUE(item->IsKindOf(c.kind)) << c.id;
+        EXPECT_EQ(item->GetParent(), &dlg);
+    }
+    EXPECT_EQ(dlg.GetDlgItem(4242), nullptr);
+    // The up-down took the edit before it as its buddy and sits at its
+    // right edge, the edit narrowed by its width.
+    auto *spin = static_cast<CSpinButtonCtrl *>(dlg.GetDlgItem(IDC_SPIN));
+    EXPECT_EQ(spin->GetBuddy(), dlg.GetDlgItem(IDC_VALUE));
+    QRect edit = dlg.GetDlgItem(IDC_VALUE)->Peer()->widget->geometry();
+    QRect arrows = spin->Peer()->widget->geometry();
+    EXPECT_EQ(arrows.left(), edit.right() + 1);
+    EXPECT_EQ(arrows.top(), edit.top());
+    EXPECT_EQ(arrows.height(), edit.height());
+    dlg.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+enum : unsigned { IDD_NOTE = 9003, IDC_NOTE = 1401, IDC_TITLE = 1402, IDC_APPLY = 1403 };
+
+const DLG_ITEM_TEMPLATE kNoteItems[] = {
+    {WC_EDIT, IDC_TITLE, "", WS_TABSTOP | WS_BORDER, 4, 4, 100, 14},
+    {WC_EDIT, IDC_NOTE, "", WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_WANTRETURN, 4, 22, 100, 40},
+    {WC_BUTTON, IDC_APPLY, "Apply", WS_TABSTOP, 4, 66, 30, 14},
+    {WC_BUTTON, IDOK, "OK", WS_TABSTOP, 40, 66, 30, 14},
+    {WC_BUTTON, IDCANCEL, "Cancel", WS_TABSTOP, 76, 66, 30, 14},
+};
+const DLG_TEMPLATE kNoteDialog = {IDD_NOTE, "Note", WS_POPUP | WS_CAPTION, 0, 0, 110, 84, "MS Shell Dlg", 8,
+                                  kNoteItems, std::size(kNoteItems)};
+
+class NoteDialog : public CDialog {
+public:
+    explicit NoteDialog(UINT defId) : defId(defId) { InitModalIndirect(&kNoteDialog); }
+    UINT defId;
+    int applied = 0;
+    std::function<void(NoteDialog &)> steps;
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (defId != 0)
+            SetDefID(defId);
+        QTimer::singleShot(0, Peer()->widget, [this]() { steps(*this); });
+        return TRUE;
+    }
+    void OnApply() { ++applied; }
+    QWidget *item(unsigned id) const { return GetDlgItem(int(id))->Peer()->widget; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(NoteDialog, CDialog)
+    ON_BN_CLICKED(IDC_APPLY, OnApply)
+END_MESSAGE_MAP()
+
+TEST_F(AfxDialogFixture, EnterClicksTheFocusedPushButtonElseTheDefaultUnlessTheEditTakesIt)
+{
+    struct CASE {
+        const char *name;
+        UINT defId;
+        unsigned focus;  // the control Enter is pressed in
+        INT_PTR result;  // IDCANCEL also when Enter left it open
+        bool staysOpen;
+        int applied;
+        const char *note;
+    } cases[] = {
+        {"an edit: IDOK, no button marked", 0, IDC_TITLE, IDOK, false, 0, ""},
+        {"an edit: the default id set", IDC_APPLY, IDC_TITLE, IDCANCEL, true, 1, ""},
+        {"a focused push button", 0, IDCANCEL, IDCANCEL, false, 0, ""},
+        {"a multi-line edit that wants Enter", 0, IDC_NOTE, IDCANCEL, true, 0, "\n"},
+    };
+    for (const CASE &c : cases) {
+        NoteDialog dlg(c.defId);
+        std::string note;
+        dlg.steps = [&](NoteDialog &d) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d.Peer()->widget));
+            d.GotoDlgCtrl(d.GetDlgItem(int(c.focus)));
+            EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(int(c.focus))) << c.name;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (c.staysOpen) {
+                note = d.GetDlgItemText(IDC_NOTE);
+                d.EndDialog(IDCANCEL);
+            }
+        };
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
+        EXPECT_EQ(dlg.applied, c.applied) << c.name;
+        EXPECT_EQ(note, c.note) << c.name;
+    }
+}
+
+TEST_F(AfxDialogFixture, TabStopsFollowTheTemplateOrderRound)
+{
+    NoteDialog dlg(0);
+    std::vector<int> visited;
+    dlg.steps = [&](NoteDialog &d) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d.Peer()->widget));
+        for (int i = 0; i < 6; ++i) {
+            visited.push_back(CWnd::GetFocus() != nullptr ? CWnd::GetFocus()->GetDlgCtrlID() : 0);
+            d.NextDlgCtrl();
+        }
+        d.GotoDlgCtrl(d.GetDlgItem(IDC_TITLE));
+        d.PrevDlgCtrl();
+        visited.push_back(CWnd::GetFocus()->GetDlgCtrlID());
+        d.EndDialog(IDCANCEL);
+    };
+    dlg.DoModal();
+    EXPECT_EQ(visited, (std::vector<int>{IDC_TITLE, IDC_NOTE, IDC_APPLY, IDOK, IDCANCEL, IDC_TITLE, IDCANCEL}));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_destroyed;
+
+class NoteEdit : public CEdit {
+public:
+    void OnDestroy() { g_destroyed.push_back("edit " + GetWindowText()); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(NoteEdit, CEdit)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+// Keeps its edit's last text when it goes.
+class KeepingDialog : public CDialog {
+public:
+    KeepingDialog() { InitModalIndirect(&kValueDialog); }
+    NoteEdit m_edit;
+    void DoDataExchange(CDataExchange *pDX) override { DDX_Control(pDX, IDC_VALUE, m_edit); }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        SetDlgItemText(IDC_VALUE, "kept");
+        return TRUE;
+    }
+    void OnDestroy() { g_destroyed.push_back("dialog " + GetDlgItemText(IDC_VALUE)); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(KeepingDialog, CDialog)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+TEST_F(AfxDialogFixture, DestroyMessagesReachTheDialogThenItsControlsWhileTheyStand)
+{
+    struct CASE {
+        const char *name;
+        std::function<void(KeepingDialog &)> run;
+    } cases[] = {
+        {"modal",
+         [](KeepingDialog &d) {
+             AfxScriptAnswer("dialog", "cancel");
+             d.DoModal();
+         }},
+        {"modeless, destroyed twice",
+         [](KeepingDialog &d) {
+             ASSERT_TRUE(d.CreateIndirect(&kValueDialog, nullptr));
+             EXPECT_TRUE(d.DestroyWindow());
+             EXPECT_FALSE(d.DestroyWindow());
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+    };
+    for (const CASE &c : cases) {
+        g_destroyed.clear();
+        KeepingDialog dlg;
+        c.run(dlg);
+        EXPECT_FALSE(dlg.IsWindow()) << c.name;
+        EXPECT_EQ(g_destroyed, (std::vector<std::string>{"dialog kept", "edit kept"})) << c.name;
+    }
+}
+
+} // namespace

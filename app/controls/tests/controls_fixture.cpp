@@ -14,7 +14,7 @@ const DLG_ITEM_TEMPLATE testItems[] = {
     {WC_BUTTON, 2, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 150, 140, 40, 14},
     {WC_STATIC, IDC_SLIDER, "", SS_BLACKFRAME, 10, 60, 68, 4},
     {WC_EDIT, IDC_SLIDER_BUDDY, "", ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 100, 56, 30, 12},
-    {WC_STATIC, IDC_RANGE, "", SS_BLACKFRAME, 10, 90, 68, 4},
+    {WC_STATIC, IDC_RANGE, "", SS_BLACKFRAME, 10, 90, 67, 4},
     {WC_EDIT, IDC_LOW_BUDDY, "", ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 100, 86, 30, 12},
     {WC_EDIT, IDC_HIGH_BUDDY, "", ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 140, 86, 30, 12},
     {WC_COMBOBOX, IDC_COMBO, "", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_TABSTOP, 10, 110, 80,
@@ -67,7 +67,7 @@ void ControlsFixture::SetUp()
     // A message nobody answered would wait for a person: it fails the
     // test and is closed.
     modalWatch.setInterval(1000);
-    QObject::connect(&modalWatch, &QTimer::timeout, [this]() {
+    QObject::connect(&modalWatch, &QTimer::timeout, []() {
         if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr) {
             ADD_FAILURE() << "a modal dialog waited for an answer";
             modal->close();

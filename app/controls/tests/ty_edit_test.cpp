@@ -72,7 +72,7 @@ struct LEAVE_CASE {
     const char *name;
     int32_t minimum, maximum;
     BOOL isSigned, thousands;
-    const char *typed;
+    const char *typed;      // keys typed; after a '|', text pasted
     UINT leaveTo;           // the item clicked next
     const char *textAfter;
     const char *message;    // the message shown ("" for none)
@@ -100,6 +100,10 @@ TEST_F(NumericEdits, LeavingAnIntegerEditChecksFormatAndRange)
          "message 4105: Illegal Input / This is an unsigned integer input field. / Please enter a positive interger. / "
          "OK",
          true},
+        {"a pasted sign in an unsigned edit", 1, 100, FALSE, FALSE, "|-5", IDC_SECOND_EDIT, "1",
+         "message 4023: Number / Value out of range. / The number must be between '1' and '100'. The closest value "
+         "of '1' will be used instead. / OK",
+         true},
         {"octal-looking text reads in base 10", -100, 100, TRUE, FALSE, "-010", IDC_SECOND_EDIT, "-010",
          "message 4106: Illegal Input / This is an integer input field. / Please enter an interger. / OK", true},
     };
@@ -114,7 +118,10 @@ TEST_F(NumericEdits, LeavingAnIntegerEditChecksFormatAndRange)
         intEdit.SetWindowText("");
         click(IDC_FIRST_EDIT);
         ASSERT_EQ(CWnd::GetFocus(), &intEdit);
-        type(IDC_FIRST_EDIT, c.typed);
+        if (c.typed[0] == '|')
+            intEdit.ReplaceSel(c.typed + 1);
+        else
+            type(IDC_FIRST_EDIT, c.typed);
         AfxScriptAnswer("dialog", "ok");
         click(c.leaveTo);
         EXPECT_EQ(text(IDC_FIRST_EDIT), c.textAfter);
@@ -199,6 +206,53 @@ TEST_F(NumericEdits, RealEditToleranceOnLeavingButNotInTheSilentClamp)
     EXPECT_EQ(messagesShown()[0], "message 4023: Number / Value out of range. / The number must be between '0.00' and "
                                   "'1.00'. The closest value of '1.00' will be used instead. / OK");
     EXPECT_EQ(floatEdit.GetWindowText(), "1.00");
+}
+
+TEST_F(NumericEdits, RealTextCheckRestoresThePreviousValue)
+{
+    ASSERT_TRUE(floatEdit.SubclassItem(IDC_FIRST_EDIT, &dialog, 0.0f, 10.0f, FALSE, 2));
+    struct CASE {
+        const char *text;
+        BOOL isSigned;
+        const char *textAfter;
+        float value;
+        const char *message;  // its id, "" for none
+    };
+    const CASE cases[] = {
+        {"1.25", FALSE, "1.25", 1.25f, ""},
+        {"1.255", FALSE, "3.50", 3.5f, ""},            // too many decimals: the previous value back
+        {"1a", FALSE, "3.50", 3.5f, "message 4107"},   // not a number
+        {"-1", FALSE, "3.50", 3.5f, "message 4107"},   // no sign in an unsigned edit
+        {"-1", TRUE, "0.00", 0.0f, "message 4023"},    // signed: out of range, the minimum
+        {"12", TRUE, "10.00", 10.0f, "message 4023"},
+        {"", FALSE, "", 0.0f, ""},
+    };
+    for (const CASE &c : cases) {
+        AfxScriptReset();
+        AfxScriptEnable(true);
+        floatEdit.m_bSigned = c.isSigned;
+        floatEdit.SetWindowText(c.text);
+        float value = 3.5f;
+        AfxScriptAnswer("dialog", "ok");
+        floatEdit.CheckAndFormat(0.0f, 10.0f, &value, 2);
+        EXPECT_EQ(floatEdit.GetWindowText(), c.textAfter) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        const std::vector<std::string> shown = messagesShown();
+        EXPECT_EQ(shown.empty() ? std::string() : shown[0].substr(0, 12), c.message) << c.text;
+    }
+
+    // Lengths in a fractional unit read as pixels at the resolution.
+    floatEdit.SetWindowText("1.5");
+    EXPECT_FLOAT_EQ(floatEdit.GetValueInPixels(1, 100.0f), 150.0f);
+    EXPECT_FLOAT_EQ(floatEdit.GetValueInPixels(0, 100.0f), 1.5f);
+    floatEdit.SetValueInUnit(2.0f / 3.0f, 1, 1);
+    EXPECT_EQ(floatEdit.GetWindowText(), "0.667");
+    floatEdit.SetValueInUnit(12.6f, 0, -1);
+    EXPECT_EQ(floatEdit.GetWindowText(), "13");
+    floatEdit.SetValue(12.75f, "%.1f", FALSE);
+    EXPECT_EQ(floatEdit.GetWindowText(), "12.8");
+    floatEdit.SetValue(12.75f, "%d px", TRUE);
+    EXPECT_EQ(floatEdit.GetWindowText(), "12 px");
 }
 
 TEST_F(NumericEdits, ASpinClickWaitsForTheFocusedEditsCheck)
