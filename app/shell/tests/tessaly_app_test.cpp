@@ -384,6 +384,28 @@ TEST_F(TessalyApp, TheLicenceComesFromTheAddInsRegistrationFolder)
     CTessalyApp::OpenLicenceAgreement();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Could not find LicenseAgreement.txt.");
+
+    // With the text there, the desktop's opener gets it.
+    std::string folder = ::testing::TempDir() + "lw-licence/";
+    std::filesystem::create_directories(folder + "bin");
+    std::ofstream(folder + "LicenseAgreement.txt") << "terms\n";
+    {
+        std::ofstream opener(folder + "bin/xdg-open");
+        opener << "#!/bin/sh\nprintf '%s' \"$1\" > '" << folder << "opened'\n";
+    }
+    std::filesystem::permissions(folder + "bin/xdg-open", std::filesystem::perms::owner_all);
+    settings.writeString("CLSID\\{6E1F3A52-8C0D-4B7E-9A41-3D25C7B0E814}\\InProcServer32", "@",
+                         folder + "lumaweave-dialogs.so");
+    ASSERT_TRUE(settings.save());
+    std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (folder + "bin:" + path).c_str(), 1);
+    CTessalyApp::OpenLicenceAgreement();
+    ::setenv("PATH", path.c_str(), 1);
+    std::ifstream opened(folder + "opened");
+    std::string argument((std::istreambuf_iterator<char>(opened)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(argument, folder + "LicenseAgreement.txt");
+    EXPECT_EQ(messages.shown.size(), 1u);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
