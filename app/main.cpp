@@ -1,58 +1,26 @@
-// lensworks-engine: the application.  `--editor` opens the main window
-// with its menus; File New opens an empty picture window; File Exit ends.
-#include "app/afx/afx_wnd.h"
-#include "app/afx/afx_dc.h"
-#include "app/res/resource_ids.h"
-
-#include <cstdio>
-#include <cstring>
+// lensworks-engine: the picture-effects engine.  `--automation` (or
+// `--embedding`, `/Automation`, `/Embedding`) runs it hidden for its
+// automation client over the session bus; `--editor [files]` shows the main
+// window and opens the files; a start while an engine runs hands the files
+// to it and ends.  A bare start registers the engine with the desktop and
+// ends with status 1.
+#include "app/shell/app_objects.h"
+#include "app/shell/tessaly_app.h"
 
 namespace {
 
-class CEngineDoc : public CDocument {
-    DECLARE_DYNCREATE(CEngineDoc)
-};
-IMPLEMENT_DYNCREATE(CEngineDoc, CDocument)
-
-class CEngineView : public CView {
-    DECLARE_DYNCREATE(CEngineView)
-public:
-    void OnDraw(CDC *pDC) override
-    {
-        CRect client;
-        GetClientRect(&client);
-        pDC->FillSolidRect(client, RGB(255, 255, 255));
-    }
-};
-IMPLEMENT_DYNCREATE(CEngineView, CView)
-
-class CEngineApp : public CWinApp {
-public:
-    BOOL InitInstance() override
-    {
-        auto *frame = new CMDIFrameWnd;
-        m_pMainWnd = frame;
-        if (!frame->LoadFrame(IDR_MAINFRAME))
-            return FALSE;
-        frame->SetWindowText("lensworks");
-        AddDocTemplate(new CDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CEngineDoc), RUNTIME_CLASS(CMDIChildWnd),
-                                        RUNTIME_CLASS(CEngineView)));
-        frame->ShowWindow(SW_SHOW);
-        frame->SetFocus();
-        return TRUE;
-    }
-};
+CTessalyApp::COMMAND_LINE commandLine;
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    bool editor = false;
-    for (int i = 1; i < argc; ++i)
-        editor = editor || std::strcmp(argv[i], "--editor") == 0;
-    if (!editor) {
-        std::fprintf(stderr, "usage: lensworks-engine --editor\n");
-        return 1;
-    }
-    return AfxWinMain(argc, argv, []() -> CWinApp * { return new CEngineApp; });
+    commandLine = CTessalyApp::ParseCommandLine(argc, argv);
+    APP_OBJECTS objects;
+    int status = AfxWinMain(argc, argv, []() -> CWinApp * {
+        auto *app = new CTessalyApp;
+        app->SetCommandLine(commandLine);
+        return app;
+    });
+    return CTessalyApp::s_startExitStatus >= 0 ? CTessalyApp::s_startExitStatus : status;
 }

@@ -19,3 +19,9 @@ if(LW_TESTS)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   lw_app_test_properties(app/engine)
 endif()
+
+# The shell's tests see the library's headers and Qt's in one unity batch:
+# Qt's keyword macros (slots, signals) must not rename library members.
+if(TARGET app_shell_tests)
+  target_compile_definitions(app_shell_tests PRIVATE QT_NO_KEYWORDS)
+endif()

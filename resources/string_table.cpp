@@ -9,6 +9,39 @@ namespace {
 // lines and button labels separated by newlines, the last label followed by
 // a tab.  Folder names end in '/'.
 const STRING_ENTRY stringTable[] = {
+    {100, "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {129, "\nTSY\nTSY\nTessaly Files (*.TSY)\n.TSY\nTessaly.Document\nTessaly Document"},
+    {130, "\nTIF\nTIF\nTIFF Files (*.TIF)\n.TIF\nTiff.Document\nTiff Document"},
+    {131, "\nBMP\nBMP\nBMP Files (*.BMP)\n.BMP\nBMP.Document\nBMP Document"},
+    {132, "\nGIF\nGIF\nCompuserve GIF Files (*.GIF)\n.GIF\nGIF.Document\nGIF Document"},
+    {133, "\nJPG\nJPE\nJPEG Files (*.JPG,*.JPE)\n.JPG\nJPEG.Document\nJPEG Document"},
+    {134, "\nPIC\nPCT\nPICT Files (*.PIC,*.PCT)\n.PIC\nPCT.Document\nPCT Document"},
+    {135, "\nPDD\nPDD\nAdobe Photoshop 2.0 Files (*.PDD)\n.PDD\nPhotoshot20.Document\nPhotoshotp20 Document"},
+    {136, "\nPSD\nPSD\nAdobe Photoshop 3.0 Files (*.PSD)\n.PSD\nPhotoshop30.Document\nPhotoshop30 Document"},
+    {137, "\nPCD\nPCD\nKodak Photo CD Files (*.PCD)\n.PCD\nPhotoCD.Document\nPhotoCD Document"},
+    {138, "\nSCT\nSCT\nScitex CT Files (*.SCT)\n.SCT\nScitexCT.Document\nScitexCT Document"},
+    {139, "\nSCW\nSCW\nScitex LW Files (*.SCW)\n.SCW\nScitexCW.Document\nScitexCW Document"},
+    {140, "\nTGA\nTGA\nTarga Files (*.TGA)\n.TGA\nTarga.Document\nTarga Document"},
+    {141, "\nRAW\nRAW\nRaw Files (*.RAW)\n.RAW\nRaw.Document\nRaw Document"},
+    {142, "\nSUN\nSUN\nSun Raster Files (*.SUN)\n.SUN\nSunRaster.Document\nSunRaster Document"},
+    {144, "Quillfen Files (*.TSY)|*.tsy|"},
+    {145, "TIFF Files (*.TIF)|*.tif;*.tiff|"},
+    {146, "BMP Files (*.BMP)|*.bmp|"},
+    {147, "GIF Files (*.GIF)|*.gif|"},
+    {148, "JPEG Files (*.JPG)|*.jpg|"},
+    {150, "Adobe Photoshop 2.0 Files (*.PDD)|*.pdd|"},
+    {151, "Adobe Photosho 3.0 Files (*PSD)|*.psd|"},
+    {152, "Kodak Photo CD Files (*.PCD)|*.pcd|"},
+    {153, "Scitex CT Files (*.SCT)|*.sct|"},
+    {154, "Scitex LW Files (*.SCW)|*.scw|"},
+    {155, "Targa Files (*.TGA)|*.tga|"},
+    {156, "Raw files (*.RAW)|*.raw|"},
+    {157, "Sun Raster files (*.sun)|*.sun|"},
+    {158, "All Images(*.TSY,*.TIF,*.BMP,*.GIF,*.JPG,*.PCT,*.PDD,*.PSD,*.PCD,*.SCT,*.SCW,*.TGA,*.RAW,*.SUN)|*.TSY;*.TIF;*.BMP;*.GIF;*.JPG;*.PCT;*.PDD;*.PSD;*.PCD;*.SCT;*.SCW;*.TGA;*.RAW;*.SUN;*.PNG|"},
+    {159, "All Files (*.*)|*.*|"},
+    {161, "\nPNG\nPNG\nPNG Files (*.PNG)\n.PNG\nPNG.Document\nPNG Document"},
+    {162, "PNG Files (*.PNG)|*.png|"},
+    {166, "\nImport Image\nImport Image\n\n\nTessaly.Document\nTessaly Document"},
     {1019, "Current"},
     {1159, "Pattern Library"},
     {1162, "Export Image"},
@@ -22,6 +55,7 @@ const STRING_ENTRY stringTable[] = {
            "Note: \"Cancel\" will stop the current operation and not save the document.\nUpdate\tCancel\t"},
     {3007, "Pattern\nPatterns can only be created over rectangular areas.\nThe shape of the selection will not be reflected in this pattern. The invisible rectangle enclosing it will be used instead.\nDefine Pattern\tCancel\t"},
     {3008, "Crop\nCrop can only be rendered over rectangular areas.\nThe shape of the selection will not be reflected in the operation. The invisible rectangle enclosing it will be used instead.\nRectangular Crop\tCancel\t"},
+    {3013, "Save\nThe picture will be saved.\nDo you want to continue?\nOK\tCancel\t"},
     {3020, "Paste With Mask\nOne or more operations already have mask.\nDo you want to replace them with the "
            "selected mask?\nOK\tCancel\t"},
     {3022, "Paste With Texture\nOne or more operations already have texture.\nDo you want to replace them with the "
@@ -29,6 +63,7 @@ const STRING_ENTRY stringTable[] = {
     {3027, "Transformation\nLens Contains Image Clip.\nThe quality of Image Clip may degrade after repeated "
            "transformations are given. In order to avoid this, it is recommended to perform the operations in Fast "
            "Mode, or use Fetch Image instead. instead.\nProceed\tCancel\tShow This Alert Next Time\t"},
+    {3040, "%1\nFile not found\nPlease verify the correct file path or name was given."},
     {3044, "Plug-In\n%1 does not exist in current plug-in folder.\nClick \"OK\" to skip it. Click \"Cancel\" to "
            "abort current operation.\nOK\tCancel\t"},
     {4000, "Text\nThe lens will be converted.\nThe appearance of this lens will not change, but its text will no "
@@ -39,6 +74,10 @@ const STRING_ENTRY stringTable[] = {
     {4020, "Crop\nThis operation doesn't support current selection.\nCrop can only be performed on one single lens at a time. You can temporarily create a large lens to cover the desired area.\nOK\t"},
     {4022, "Text\nThe lens has an empty area.\nA text lens must be made of at least one visible character. "
            "The current text does not define a valid frame, and the operation has been ignored.\nOK\t"},
+    {4023, "Number\nValue out of range.\nThe number must be between '%2' and '%3'. The closest value of '%4' "
+           "will be used instead.\nOK\t"},
+    {4024, "%1 Number\nValue in %1 out of range.\nThe number must be between '%2' and '%3'.\\\nThe closest "
+           "value of '%4 %1' will be used instead.\nOK\t"},
     {4025, "Save\nThere is not enough room on \"%2\" to copy this document.\n"
            "An additional %1 MB must be thrown away first.\nOK\t"},
     {4027, "Multiple Selection\nMultiple objects selected.\nThis operation cannot be done on multiple objects.\nOK\t"},
@@ -78,10 +117,16 @@ const STRING_ENTRY stringTable[] = {
     {4092, "Open\nThis file can not be open because it has been open as Fast Mode.\nOK\t"},
     {4100, "Font size is too small\nThe current font size can not be used on this machine with the font you have "
            "chosen. Please select a larger font size, then try again.\nOK\t"},
+    {4105, "Illegal Input\nThis is an unsigned integer input field.\nPlease enter a positive interger.\nOK\t"},
+    {4106, "Illegal Input\nThis is an integer input field.\nPlease enter an interger.\nOK\t"},
+    {4107, "Illegal Input\nThis is an unsigned float input field.\nPlease enter a positive float.\nOK\t"},
+    {4108, "Illegal Input\nThis is a float input field.\nPlease enter a float.\nOK\t"},
     {4111, "Pattern\nPlease select a  lens before defining a pattern.\nOK\t"},
     {4118, "Text\nThe font named \"%1\" hasn't been installed in your local fonts folder.\n A default font named "
            "\"Courier New\" will be used to replace the font.\nOK\t"},
     {4238, "Replace Text\nThe string to replace can't be empty.\nOK\t"},
+    {4607, "Attention!\nPicture redraw is currently suspended. Please enable picture redraw, then exit to the gallery.\nOK\t"},
+    {4608, "Attention!\nLumaweave FX is not a stand alone application, and requires PowerPoint to be run. Please refer to the Lumaweave FX manual for instructions on how to install and run the Plug-in from witin PowerPoint.\nOK\t"},
     {5003, "Default"},
     {5005, "Temporary Items/"},
     {5006, "LWX Cache Folder/"},
@@ -91,6 +136,7 @@ const STRING_ENTRY stringTable[] = {
     {5011, "Still FX Library/"},
     {5012, "Animation FX Library/"},
     {5013, "Default"},
+    {5059, "Empty"},
     {5062, "Single Pixel"},
     {5065, "Pencil"},
     {5066, "Fine"},
@@ -102,9 +148,12 @@ const STRING_ENTRY stringTable[] = {
     {5076, "Felt Marker"},
     {5078, "Air Brush"},
     {5080, "Empty Container"},
+    {5085, "Stop"},
     {5096, "Update Mask"},
     {5097, "Enter Text Here!"},
     {5098, "Courier New"},
+    {5100, "TSY"},
+    {5118, "Import Image"},
     {5191, "Updating source images..."},
     {5192, "Loading source images..."},
     {5199, "Sc&ale (%):"},
@@ -122,10 +171,16 @@ const STRING_ENTRY stringTable[] = {
     {5276, "Stretch Justify"},
     {5303, "Effec&ts"},
     {5320, "Plug-&ins"},
+    {5499, "Task in progress..."},
+    {5501, "OK"},
     {6120, "Import Animation"},
     {10006, "Suspend/Update"},
     // The application's command prompts (status bar text, then the tip
     // after the line break), by command number.
+    {10008, "Open Document"},
+    {57343, "Orvalen"},
+    {57346, "Ambrisk: Lumaweave FX (Advanced Editing)"},
+    {57347, "Lumaweave FX"},
     {57600, "Create a new document\nNew"},
     {57601, "Open an existing document\nOpen"},
     {57602, "Close the active document\nClose"},

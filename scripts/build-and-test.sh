@@ -39,6 +39,7 @@ packages=(
   qt6-base-dev      # the application's widgets (app/)
   dbus              # tests only: the automation tests' own bus
   libglib2.0-bin    # tests only: gdbus calls the automation object
+  locales-all       # tests only: a comma-decimal locale for the numeric edits
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,8 @@ CDocument::~CDocument() = default;
 
 BOOL CDocument::OnNewDocument() { return TRUE; }
 
+BOOL CDocument::OnOpenDocument(const char *) { return TRUE; }
+
 void CDocument::AddView(CView *pView)
 {
     m_views.push_back(pView);

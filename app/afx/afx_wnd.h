@@ -238,6 +238,10 @@ public:
     CDocument();
     ~CDocument() override;
     virtual BOOL OnNewDocument();
+    // Reads the file into the document; FALSE when it cannot.
+    virtual BOOL OnOpenDocument(const char *lpszPathName);
+    void SetPathName(const char *path) { m_strPathName = path; }
+    const std::string &GetPathName() const { return m_strPathName; }
     void AddView(CView *pView);
     void RemoveView(CView *pView);
     const std::vector<CView *> &Views() const { return m_views; }
@@ -251,6 +255,7 @@ public:
 protected:
     std::vector<CView *> m_views;
     std::string m_strTitle;
+    std::string m_strPathName;
 };
 
 class CView : public CWnd {

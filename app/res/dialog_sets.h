@@ -3,3 +3,6 @@
 // defines.
 // Included twice by dialog_templates.cpp (to declare and to list).
 DIALOG_SET(afx)
+DIALOG_SET(docview_dialogs)
+DIALOG_SET(shell_dialogs)
+DIALOG_SET(controls)

@@ -23,11 +23,48 @@ constexpr ACCEL_ENTRY kMainFrameAccel[] = {
     {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
 };
 
+constexpr MENU_TEMPLATE_ITEM kEngineFrameMenu[] = {
+    {0, "&File", 0},
+    {1, "&New\tCtrl+N", ID_FILE_NEW},
+    {1, "&Open...\tCtrl+O", ID_FILE_OPEN},
+    {1, "&Close", ID_FILE_CLOSE},
+    {1, "&Save\tCtrl+S", ID_FILE_SAVE},
+    {1, "Save &As...", ID_FILE_SAVE_AS},
+    {1, "", 0},
+    {1, "&Batch...", ID_ENGINE_BATCH},
+    {1, "Pa&ge Setup...", ID_FILE_PAGE_SETUP},
+    {1, "", 0},
+    {1, "&Exit && Return to Effects Gallery\tCtrl+Q", ID_ENGINE_RETURN_TO_GALLERY},
+    {1, "E&xit\tAlt+X", ID_ENGINE_EXIT},
+    {0, "&Image", 0},
+    {1, "&RGB Mode", ID_ENGINE_RGB_MODE},
+    {1, "&Grayscale", ID_ENGINE_GRAYSCALE},
+    {1, "Compu&te...", ID_ENGINE_COMPUTE},
+    {0, "&Preferences", 0},
+    {1, "&General...", ID_ENGINE_GENERAL},
+    {1, "&Measurements...", ID_ENGINE_MEASUREMENTS},
+    {0, "&Window", 0},
+    {1, "&Cascade", ID_WINDOW_CASCADE},
+    {1, "&Tile", ID_WINDOW_TILE_HORZ},
+    {0, "&Help", 0},
+    {1, "&About Lumaweave FX...", ID_APP_ABOUT},
+};
+
+constexpr ACCEL_ENTRY kEngineFrameAccel[] = {
+    {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
+    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+    {FVIRTKEY | FCONTROL, 'Q', ID_ENGINE_RETURN_TO_GALLERY},
+    {FVIRTKEY | FALT, 'X', ID_ENGINE_EXIT},
+};
+
 constexpr MENU_TABLE kMenus[] = {
     {IDR_MAINFRAME, kMainFrameMenu, std::size(kMainFrameMenu)},
+    {IDR_ENGINE_FRAME, kEngineFrameMenu, std::size(kEngineFrameMenu)},
 };
 constexpr ACCEL_TABLE kAccels[] = {
     {IDR_MAINFRAME, kMainFrameAccel, std::size(kMainFrameAccel)},
+    {IDR_ENGINE_FRAME, kEngineFrameAccel, std::size(kEngineFrameAccel)},
 };
 
 } // namespace

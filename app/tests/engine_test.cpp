@@ -1,57 +1,266 @@
-// Starts the program offscreen, as a user would, driven by the stand-in's
-// scripted input.
+// Starts the program offscreen, as a user or a second start would, driven
+// by the stand-in's scripted input, on a private session bus of its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
-struct RUN {
-    int status;
-    std::string log;
-};
-
-RUN runEngine(const std::string &arguments, const std::string &script)
+std::string readFile(const std::string &path)
 {
-    std::string pattern = ::testing::TempDir() + "lw-engine-XXXXXX";
-    std::string root = ::mkdtemp(pattern.data()) != nullptr ? pattern + "/" : ::testing::TempDir();
-    std::string log = root + "log";
-    std::string command = "env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME='" + root + "config' XDG_DATA_HOME='" +
-                          root + "data' XDG_RUNTIME_DIR='" + root + "runtime' XDG_CACHE_HOME='" + root + "cache' LW_SCRIPT_LOG='" + log + "' LW_SCRIPTED_INPUT='" + script + "' " +
-                          LW_ENGINE_PROGRAM + " " + arguments + " 2>/dev/null";
-    int raw = std::system(command.c_str());
-    RUN run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ""};
-    std::ifstream in(log);
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    run.log = text.str();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    return run;
+    return text.str();
 }
+
+std::string shellQuoted(const std::string &text) { return "'" + text + "'"; }
+
+// A fresh folder with the XDG folders of one run and, when asked, a
+// dbus-daemon of its own whose address only the runs' children get; the
+// daemon is stopped by its pid.
+class ENGINE_WORLD {
+public:
+    explicit ENGINE_WORLD(bool withBus)
+    {
+        std::string pattern = ::testing::TempDir() + "lw-engine-XXXXXX";
+        root = ::mkdtemp(pattern.data()) != nullptr ? pattern + "/" : ::testing::TempDir();
+        std::filesystem::create_directories(root + "runtime");
+        std::filesystem::permissions(root + "runtime", std::filesystem::perms::owner_all);
+        std::filesystem::create_directories(root + "data/dbus-1/services");
+        address = "unix:path=" + root + "no-bus";
+        if (withBus)
+            startBus();
+    }
+    ~ENGINE_WORLD()
+    {
+        if (busPid > 0) {
+            ::kill(busPid, SIGTERM);
+            int status = 0;
+            ::waitpid(busPid, &status, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    std::string environment(const std::string &log) const
+    {
+        return "env -u DISPLAY QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=" + shellQuoted(root + "config") +
+               " XDG_DATA_HOME=" + shellQuoted(root + "data") + " XDG_RUNTIME_DIR=" + shellQuoted(root + "runtime") +
+               " XDG_CACHE_HOME=" + shellQuoted(root + "cache") + " DBUS_SESSION_BUS_ADDRESS=" + shellQuoted(address) +
+               " LW_SCRIPT_LOG=" + shellQuoted(root + log) + " ";
+    }
+
+    struct RUN {
+        int status;
+        std::string log;
+        std::string errors;
+    };
+    RUN run(const std::string &arguments, const std::string &script = "", const std::string &log = "log",
+            const std::string &answers = "")
+    {
+        std::string command = environment(log) + "LW_SCRIPTED_INPUT=" + shellQuoted(script) +
+                              " LW_SCRIPTED_ANSWERS=" + shellQuoted(answers) + " " + LW_ENGINE_PROGRAM +
+                              " " + arguments + " 2>" + shellQuoted(root + "errors");
+        int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(root + log), readFile(root + "errors")};
+    }
+
+    // An engine that runs until stopped; answers its pid once it owns the
+    // bus name.
+    pid_t startEngine(const std::string &arguments, const std::string &log)
+    {
+        std::string command = "exec " + environment(log) + "LW_SCRIPTED_ANSWERS= " + LW_ENGINE_PROGRAM + " " + arguments + " 2>/dev/null";
+        pid_t pid = 0;
+        const char *argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
+            return 0;
+        for (int tries = 0; tries < 200 && !nameOwned(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        return pid;
+    }
+    static int stopEngine(pid_t pid)
+    {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+
+    bool nameOwned() const
+    {
+        std::string command = "DBUS_SESSION_BUS_ADDRESS=" + shellQuoted(address) +
+                              " dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                              "org.freedesktop.DBus.NameHasOwner string:org.lensworks.Engine 2>/dev/null";
+        FILE *pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return false;
+        std::string output;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            output += buffer;
+        ::pclose(pipe);
+        return output.find("boolean true") != std::string::npos;
+    }
+
+    // Waits until the log holds the text (the engine answers from its loop).
+    bool waitForLog(const std::string &log, const std::string &text) const
+    {
+        for (int tries = 0; tries < 200; ++tries) {
+            if (readFile(root + log).find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+
+    std::string root;
+    std::string address;
+
+private:
+    void startBus()
+    {
+        std::ofstream config(root + "bus.conf");
+        config << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                  "<busconfig><type>session</type><listen>unix:path="
+               << root << "bus</listen><servicedir>" << root
+               << "data/dbus-1/services</servicedir><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+        config.close();
+        std::string configFile = root + "bus.conf";
+        const char *argv[] = {"dbus-daemon", "--nofork", "--nopidfile", "--config-file", configFile.c_str(), nullptr};
+        posix_spawn_file_actions_t quiet;
+        ::posix_spawn_file_actions_init(&quiet);
+        ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        int failed = ::posix_spawnp(&busPid, "dbus-daemon", &quiet, nullptr, const_cast<char **>(argv), environ);
+        ::posix_spawn_file_actions_destroy(&quiet);
+        if (failed != 0) {
+            busPid = 0;
+            return;
+        }
+        address = "unix:path=" + root + "bus";
+        for (int tries = 0; tries < 200 && !std::filesystem::exists(root + "bus"); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    pid_t busPid = 0;
+};
 
 TEST(Engine, EditorOpensAChildOnCtrlNAndFileExitEndsWithZero)
 {
-    RUN run = runEngine("--editor", "log:children;key:Ctrl+N;log:children;menu:File/Exit");
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor", "log:children;key:Ctrl+N;log:children;menu:File/Exit");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.log, "children 0\nchildren 1\n");
+    EXPECT_NE(run.log.find("children 0\nchildren 1\n"), std::string::npos) << run.log;
 }
 
 TEST(Engine, FileNewFromTheMenuOpensAnotherChild)
 {
-    RUN run = runEngine("--editor", "menu:File/New;menu:File/New;log:children;menu:File/Exit");
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor", "menu:File/New;menu:File/New;log:children;menu:File/Exit");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.log, "children 2\n");
+    EXPECT_NE(run.log.find("children 2\n"), std::string::npos) << run.log;
 }
 
-TEST(Engine, WithoutEditorItSaysHowToStartAndFails)
+TEST(Engine, TheEditorOpensTheFilesItIsGiven)
 {
-    EXPECT_EQ(runEngine("", "").status, 1);
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor /pictures/sea.tif notes.txt", "log:children;menu:File/Exit", "log", "msgbox=ok");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.log.find("msgbox 0x2040 \"File can't be read\" \"notes.txt\" -> ok\nchildren 1\n"), std::string::npos)
+        << run.log;
+}
+
+TEST(Engine, WithoutASessionBusTheEditorRunsAloneAndAutomationFails)
+{
+    ENGINE_WORLD world(false);
+    auto editor = world.run("--editor", "menu:File/Exit");
+    EXPECT_EQ(editor.status, 0);
+    EXPECT_NE(editor.errors.find("no session bus"), std::string::npos) << editor.errors;
+    EXPECT_NE(editor.log.find("shown"), std::string::npos);
+    auto automation = world.run("--automation");
+    EXPECT_EQ(automation.status, 1);
+    EXPECT_NE(automation.errors.find("needs the session bus"), std::string::npos) << automation.errors;
+}
+
+TEST(Engine, ABareStartRegistersSaysItIsNoProgramOfItsOwnAndEndsWithOne)
+{
+    ENGINE_WORLD world(true);
+    auto run = world.run("", "", "log", "dialog=ok");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.log.find(": Attention! / Lumaweave FX is not a stand alone application"), std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("dialog 6283 \"Dialog\" -> 1"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("shown"), std::string::npos);
+    std::string service = readFile(world.root + "data/dbus-1/services/org.lensworks.Engine.service");
+    EXPECT_NE(service.find("Name=org.lensworks.Engine\n"), std::string::npos) << service;
+    EXPECT_NE(service.find(std::string("Exec=") + LW_ENGINE_PROGRAM + " --automation\n"), std::string::npos) << service;
+    std::string entry = readFile(world.root + "data/applications/lensworks-engine.desktop");
+    EXPECT_NE(entry.find(std::string("Exec=") + LW_ENGINE_PROGRAM + " --editor %F\n"), std::string::npos) << entry;
+    EXPECT_FALSE(world.nameOwned());
+}
+
+TEST(Engine, AutomationStartsRunHiddenOnTheBus)
+{
+    for (const char *start : {"--automation", "--embedding", "/Automation", "/Embedding"}) {
+        ENGINE_WORLD world(true);
+        pid_t engine = world.startEngine(start, "first");
+        ASSERT_GT(engine, 0);
+        EXPECT_TRUE(world.nameOwned()) << start;
+        ENGINE_WORLD::stopEngine(engine);
+        EXPECT_EQ(readFile(world.root + "first").find("shown"), std::string::npos) << start;
+    }
+}
+
+// The words a second start hands over arrive whole: blanks and length are
+// no matter, as nothing goes through a file.
+TEST(Engine, ASecondStartHandsItsWordsToTheFirstAndRaisesIt)
+{
+    ENGINE_WORLD world(true);
+    std::string blanks = world.root + "My Pictures/a b.tif";
+    std::string longWord = world.root + std::string(300, 'p') + ".tif";
+    struct CASE {
+        std::string arguments;
+        std::string handed;  // the log line; empty when nothing is handed
+    } cases[] = {
+        {"a.tif --x b.tif", "handoff [a.tif] [b.tif]\n"},
+        {"", ""},
+        {shellQuoted(blanks), "handoff [" + blanks + "]\n"},
+        {shellQuoted(longWord), "handoff [" + longWord + "]\n"},
+        {"/Automation", "handoff\n"},
+    };
+    pid_t first = world.startEngine("--editor", "first");
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(world.waitForLog("first", "shown\n"));
+    for (const CASE &c : cases) {
+        std::filesystem::remove(world.root + "first");
+        auto second = world.run(c.arguments, "", "second");
+        EXPECT_EQ(second.status, 0) << c.arguments << second.errors;
+        ASSERT_TRUE(world.waitForLog("first", "activate\n")) << c.arguments;
+        std::string log = readFile(world.root + "first");
+        if (c.handed.empty())
+            EXPECT_EQ(log.find("handoff"), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.rfind(c.handed + "activate\n", 0), 0u) << log;
+        EXPECT_EQ(second.log.find("shown"), std::string::npos);
+    }
+    ENGINE_WORLD::stopEngine(first);
 }
 
 } // namespace

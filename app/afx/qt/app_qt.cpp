@@ -28,7 +28,9 @@ public:
         case QEvent::KeyPress: {
             app->ResetIdle();
             auto *widget = qobject_cast<QWidget *>(object);
-            if (widget == nullptr)
+            // Once a key: an unused key goes on to the widgets above the
+            // focus, which are not asked again.
+            if (widget == nullptr || (QApplication::focusWidget() != nullptr && widget != QApplication::focusWidget()))
                 break;
             auto *key = static_cast<QKeyEvent *>(e);
             // Up to the window the key is in: a dialog's keys are its own,

@@ -447,12 +447,24 @@ protected:
             style()->drawPrimitive(arrow, &option, &painter, this);
         }
     }
+    // A press goes to the window first (WM_LBUTTONDOWN); its default
+    // handling steps.
     void mousePressEvent(QMouseEvent *e) override
     {
         QPoint at = e->position().toPoint();
-        bool firstHalf = horizontal() ? at.x() < width() / 2 : at.y() < height() / 2;
+        if (owner != nullptr)
+            owner->SendMessage(WM_LBUTTONDOWN, keyFlagsOf(e->modifiers(), e->buttons()), packPoint(at.x(), at.y()));
+    }
+    bool defaultProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) override
+    {
+        if (message != WM_LBUTTONDOWN)
+            return CONTROL_PEER::defaultProc(message, wParam, lParam, result);
+        const int x = int16_t(LOWORD(uintptr_t(lParam))), y = int16_t(HIWORD(uintptr_t(lParam)));
+        bool firstHalf = horizontal() ? x < width() / 2 : y < height() / 2;
         // Up (or right) steps towards the upper end of the range.
         step(horizontal() ? (firstHalf ? -1 : 1) : (firstHalf ? 1 : -1));
+        *result = 0;
+        return true;
     }
 };
 

@@ -202,6 +202,8 @@ INT_PTR CDialog::DoModal()
         return -1;
     }
     QPointer<QWidget> widget(m_peer->widget.data());
+    // The window active before gets the activation (and its focus) back.
+    QPointer<QWidget> activeBefore(QApplication::activeWindow());
     std::string answer;
     const DLG_TEMPLATE *t = m_lpDialogTemplate;
     std::string asked = "dialog " + std::to_string(t->id) + " \"" + (t->caption != nullptr ? t->caption : "") + "\"";
@@ -238,6 +240,8 @@ INT_PTR CDialog::DoModal()
             delete w.data();  // the controls go with it; PeerDestroyed clears m_peer
         }
     }
+    if (activeBefore != nullptr && activeBefore->isVisible())
+        activeBefore->activateWindow();
     return m_nModalResult;
 }
 

@@ -498,8 +498,13 @@ void CWnd::GetWindowRect(CRect *rect) const
 
 void CWnd::MoveWindow(const CRect &rect)
 {
-    if (m_peer != nullptr)
-        m_peer->widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    if (m_peer == nullptr)
+        return;
+    QWidget *widget = m_peer->widget;
+    // A window of a fixed size (a dialog) takes the new size as fixed.
+    if (widget->minimumSize() == widget->maximumSize())
+        widget->setFixedSize(std::max(rect.Width(), 0), std::max(rect.Height(), 0));
+    widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
 }
 
 void CWnd::SetWindowSize(int cx, int cy)

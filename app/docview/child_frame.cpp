@@ -1,0 +1,3 @@
+#include "app/docview/child_frame.h"
+
+IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)

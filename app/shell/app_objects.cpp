@@ -1,0 +1,45 @@
+#include "app/shell/app_objects.h"
+
+#include "formats/custom_file_select.h"
+#include "paint/brush_box.h"
+#include "pixels/color.h"
+
+#include <memory>
+
+namespace {
+
+APP_OBJECTS *theAppObjects = nullptr;
+
+RGB_COLOR *newDefaultColor(float red, float green, float blue)
+{
+    ImplConstr args;
+    args.type = RGB_COLOR_TYPE;
+    args.bodyBytes = RGB_COLOR_BODY_BYTES;
+    args.refBytes = COLOR_REF_BYTES;
+    auto *color = new RGB_COLOR(args);
+    color->setRGB(red, green, blue);
+    return color;
+}
+
+} // namespace
+
+APP_OBJECTS::APP_OBJECTS()
+{
+    fileSelect = &theFileSelect();
+    brushBox = &CBrushBox::instance();
+    std::unique_ptr<RGB_COLOR> black(newDefaultColor(0.0f, 0.0f, 0.0f));
+    std::unique_ptr<RGB_COLOR> white(newDefaultColor(1.0f, 1.0f, 1.0f));
+    foreground = black.release();
+    background = white.release();
+    theAppObjects = this;
+}
+
+APP_OBJECTS::~APP_OBJECTS()
+{
+    if (theAppObjects == this)
+        theAppObjects = nullptr;
+    delete background;
+    delete foreground;
+}
+
+APP_OBJECTS *APP_OBJECTS::current() { return theAppObjects; }

@@ -1,0 +1,221 @@
+#include "app/shell/main_frame.h"
+
+#include "app/afx/afx_script.h"
+#include "app/docview/tessaly_doc.h"
+#include "app/res/resource_ids.h"
+#include "app/shell/tessaly_app.h"
+#include "effects/ty_utilities.h"
+#include "platform/message_host.h"
+#include "resources/string_table.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t MB_ICONINFORMATION_TASKMODAL = 0x2040;
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+    ON_MESSAGE(WM_CLOSE, OnCloseMessage)
+    ON_MESSAGE(WM_DRAIN_HANDOFF, OnDrainHandOff)
+    ON_COMMAND(ID_ENGINE_RETURN_TO_GALLERY, OnReturnToGallery)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::Create(UINT nIDResource)
+{
+    if (!LoadFrame(nIDResource))
+        return FALSE;
+    SetWindowText(loadString(57346));
+    return TRUE;
+}
+
+// ---- The hand-off list.
+
+void CMainFrame::AddHandOffWords(const std::vector<std::string> &words)
+{
+    m_handOff.insert(m_handOff.end(), words.begin(), words.end());
+}
+
+void CMainFrame::DrainHandOffList()
+{
+    // A box shown for one word runs a loop in which the next drain may be
+    // asked for; the outer drain goes on with the rest.
+    if (m_draining)
+        return;
+    m_draining = true;
+    CTessalyApp *app = TessalyApp();
+    while (!m_handOff.empty()) {
+        std::string word = m_handOff.front();
+        m_handOff.pop_front();
+        if (word == PRESENTATION_REQUEST_WORD) {
+            if (app != nullptr) {
+                app->m_presentation = 1;
+                app->OnFileNew();
+            }
+            continue;
+        }
+        if (TY_UTILITIES().formatIndexOfExtension(word.c_str()) < 1) {
+            if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr)
+                host->showMessageBox(word.c_str(), "File can't be read", MB_ICONINFORMATION_TASKMODAL);
+            continue;
+        }
+        if (app != nullptr) {
+            app->m_openedByUser = 1;
+            CTessalyDoc::s_openedByUser = 1;
+            app->OpenAndPlaceDocument(word.c_str(), FALSE);
+        }
+    }
+    m_draining = false;
+}
+
+LRESULT CMainFrame::OnDrainHandOff(WPARAM, LPARAM)
+{
+    DrainHandOffList();
+    return 0;
+}
+
+void CMainFrame::ActivateFromOutside()
+{
+    ShowWindow(SW_SHOW);
+    SetFocus();
+}
+
+BOOL CMainFrame::OnIdleHook(int32_t) { return FALSE; }
+
+// ---- Routing.
+
+void CMainFrame::SetCommandWindow(CWnd *pWnd)
+{
+    m_pCommandWindow = pWnd;
+    UpdateMenuItems(m_nIDResource);
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    CWnd *first = m_pCommandWindow;
+    if (first == nullptr)
+        first = MDIGetActive();
+    if (first != nullptr && first->SendMessage(WM_COMMAND, wParam, lParam) != 0)
+        return TRUE;
+    m_lastCommandId = LOWORD(wParam);
+    if (CFrameWnd::OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr))
+        return TRUE;
+    if (lParam == 0 && (LOWORD(wParam) & 0xF000) == 0xF000) {
+        DefWindowProc(WM_COMMAND, wParam, lParam);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo)
+{
+    if (m_pCommandWindow != nullptr) {
+        if (m_pCommandWindow->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+        return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+    return CMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && (LOWORD(wParam) & 0xF000) == 0xF000) {
+        ++m_systemCommandsHandled;
+        return 0;
+    }
+    return CMDIFrameWnd::DefWindowProc(message, wParam, lParam);
+}
+
+// ---- Documents.
+
+CDocument *CMainFrame::ActiveDocument() const
+{
+    CMDIChildWnd *child = MDIGetActive();
+    return child != nullptr ? child->GetActiveDocument() : nullptr;
+}
+
+const std::deque<CDocument *> &CMainFrame::RecentDocuments()
+{
+    // A document that closed is no longer any template's.
+    std::erase_if(m_recentDocuments, [](CDocument *doc) {
+        CWinApp *app = AfxGetApp();
+        if (app == nullptr)
+            return true;
+        for (const auto &docTemplate : app->DocManager().Templates())
+            if (std::find(docTemplate->Documents().begin(), docTemplate->Documents().end(), doc) !=
+                docTemplate->Documents().end())
+                return false;
+        return true;
+    });
+    return m_recentDocuments;
+}
+
+void CMainFrame::AddRecentDocument(CDocument *pDoc, BOOL)
+{
+    std::erase(m_recentDocuments, pDoc);
+    m_recentDocuments.push_front(pDoc);
+}
+
+// ---- Closing and placement.
+
+void CMainFrame::SaveWindowPlacement()
+{
+    CWinApp *app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    CRect rect;
+    GetWindowRect(&rect);
+    const char *apps = "Apps";
+    const std::pair<const char *, int32_t> values[] = {
+        {"WPLength", 44},
+        {"WPFlags", 0},
+        {"WPShowCmd", IsWindowVisible() ? SW_SHOWNORMAL_PLACEMENT : int32_t(SW_HIDE)},
+        {"WPptMinPositionX", -1},
+        {"WPptMinPositionY", -1},
+        {"WPptMaxPositionX", -1},
+        {"WPptMaxPositionY", -1},
+        {"WPrcNormalPositionT", rect.top},
+        {"WPrcNormalPositionB", rect.bottom},
+        {"WPrcNormalPositionL", rect.left},
+        {"WPrcNormalPositionR", rect.right},
+    };
+    for (const auto &[name, value] : values)
+        app->WriteProfileInt(apps, name, value);
+}
+
+LRESULT CMainFrame::OnCloseMessage(WPARAM, LPARAM)
+{
+    OnClose();
+    return 0;
+}
+
+void CMainFrame::OnClose()
+{
+    CTessalyApp *app = TessalyApp();
+    if (ActiveDocument() != nullptr) {
+        SaveWindowPlacement();
+        if (app != nullptr)
+            app->ShowMainWindow(FALSE);
+        else
+            ShowWindow(SW_HIDE);
+        ++m_endOfEditingRaised;
+        AfxScriptLog("end of editing");
+        // Nobody waits for an editor started on its own to come back.
+        if (app != nullptr && app->m_endsWhenHidden)
+            CMDIFrameWnd::DefWindowProc(WM_CLOSE, 0, 0);
+        return;
+    }
+    SaveWindowPlacement();
+    if (app != nullptr)
+        app->WriteProfileInt("Apps", "Palettes", app->m_palettes);
+    CMDIFrameWnd::DefWindowProc(WM_CLOSE, 0, 0);
+}
+
+void CMainFrame::OnReturnToGallery() { OnClose(); }

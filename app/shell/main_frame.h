@@ -1,0 +1,75 @@
+// CMainFrame: the engine's MDI frame window, made once at start-up from
+// menu 6344.  It keeps the hand-off list through which a second start of
+// the program passes its words, drains it (the presentation program's
+// request word runs File New, a known picture or operation-list file
+// opens, anything else is reported by name), routes commands through a
+// command window when one is set, hides instead of closing while a
+// document is open, and keeps its placement in the "Apps" section.
+#pragma once
+
+#include "app/afx/afx_wnd.h"
+
+#include <deque>
+#include <string>
+
+// The word with which the presentation program asks for a new document.
+constexpr const char *PRESENTATION_REQUEST_WORD = "ActivateFromPowerPoint";
+// Posted to the frame to drain the hand-off list once the call that filled
+// it has been answered.
+constexpr UINT WM_DRAIN_HANDOFF = WM_USER + 0x2F0;
+
+class CMainFrame : public CMDIFrameWnd {
+    DECLARE_DYNAMIC(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Loads the frame from the resource: menu, title.
+    BOOL Create(UINT nIDResource);
+
+    // The hand-off list: words in arrival order.
+    void AddHandOffWords(const std::vector<std::string> &words);
+    const std::deque<std::string> &HandOffList() const { return m_handOff; }
+    void DrainHandOffList();
+    // The engine was asked to come forward: restored, raised, activated.
+    void ActivateFromOutside();
+
+    // 0: the frame never asks for more idle time.
+    BOOL OnIdleHook(int32_t lCount);
+
+    // Commands go to the command window first when one is set.
+    void SetCommandWindow(CWnd *pWnd);
+    CWnd *GetCommandWindow() const { return m_pCommandWindow; }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void *pExtra, AFX_CMDHANDLERINFO *pHandlerInfo) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    UINT LastCommandId() const { return m_lastCommandId; }
+    // System commands (0xF000 and above) that reached default handling.
+    int m_systemCommandsHandled = 0;
+
+    // The active MDI child's document, or null.
+    CDocument *ActiveDocument() const;
+    // Puts the document at the head of the recent and open documents.
+    void AddRecentDocument(CDocument *pDoc, BOOL bOpen);
+    // The documents still open, most recent first.
+    const std::deque<CDocument *> &RecentDocuments();
+
+    void SaveWindowPlacement();
+    void OnClose();
+    void OnReturnToGallery();
+    LRESULT OnDrainHandOff(WPARAM, LPARAM);
+    LRESULT OnCloseMessage(WPARAM, LPARAM);
+
+    // The end-of-editing event for the automation client; counted until the
+    // automation object takes it over.
+    int m_endOfEditingRaised = 0;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::deque<std::string> m_handOff;
+    std::deque<CDocument *> m_recentDocuments;
+    CWnd *m_pCommandWindow = nullptr;
+    UINT m_lastCommandId = 0;
+    bool m_draining = false;
+};

@@ -1,0 +1,575 @@
+// The application object: start-up over the bus, the templates, the
+// preferences and the documents it opens.
+#include "app/shell/tessaly_app.h"
+
+#include "app/afx/afx_bus.h"
+#include "app/controls/message_dialog.h"
+#include "app/afx/afx_script.h"
+#include "app/docview/child_frame.h"
+#include "app/docview/tessaly_doc.h"
+#include "app/docview/tessaly_view.h"
+#include "app/res/resource_ids.h"
+#include "app/shell/main_frame.h"
+#include "foundation/error_slots.h"
+#include "platform/message_host.h"
+#include "platform/user_folders.h"
+#include "resources/string_table.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <strings.h>
+#include <unistd.h>
+
+namespace {
+
+CTessalyApp *theTessalyApp = nullptr;
+
+bool isSwitchWord(const char *argument)
+{
+    return strcasecmp(argument, "/Automation") == 0 || strcasecmp(argument, "/Embedding") == 0;
+}
+
+// The program's own path, for the files that start it again.
+std::string programPath()
+{
+    char path[4096];
+    ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return "lensworks-engine";
+    path[length] = '\0';
+    return path;
+}
+
+// A value of a desktop file's Exec line: quoted when it holds anything the
+// launcher would split or expand.
+std::string execArgument(const std::string &path)
+{
+    if (path.find_first_of(" \t\n\"'\\$`%") == std::string::npos)
+        return path;
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+bool writeWholeFile(const std::string &path, const std::string &text)
+{
+    std::string temporary = path + ".new";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << text;
+        if (!out.flush())
+            return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+// What idle processing renders when nobody installed anything else: the
+// session's current picture has no pieces pending and there is no list of
+// pending pictures until the picture model keeps them.
+class SESSION_IDLE_RENDERING : public IDLE_RENDERING {
+public:
+    bool hasCurrentPicture() override
+    {
+        PICTURE *picture = nullptr;
+        if (SESSION *session = SESSION::current(); session != nullptr)
+            session->viewCurrentPicture(&picture);
+        return picture != nullptr;
+    }
+    bool currentHasPendingPieces() override { return false; }
+    int renderCurrentSlice() override { return 0; }
+    bool hasCurrentEditor() override
+    {
+        BRED *editor = nullptr;
+        if (SESSION *session = SESSION::current(); session != nullptr)
+            session->viewCurrentBred(&editor);
+        return editor != nullptr;
+    }
+    int32_t pendingPictureCount() override { return -1; }
+    int renderPendingSlice(int32_t) override { return 0; }
+};
+
+class APP_TEXT_EDIT_COMMAND : public TEXT_EDIT_COMMAND {
+public:
+    explicit APP_TEXT_EDIT_COMMAND(CTessalyApp *app) : app(app) {}
+    Boolean editTextOp(TEXT_OP *op) override { return app->EditTextOp(op); }
+
+private:
+    CTessalyApp *app;
+};
+
+} // namespace
+
+CTessalyApp *TessalyApp() { return theTessalyApp; }
+
+CTessalyApp::COMMAND_LINE CTessalyApp::ParseCommandLine(int argc, const char *const *argv)
+{
+    COMMAND_LINE line;
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        line.hasArguments = true;
+        if (std::strcmp(argument, "--automation") == 0 || std::strcmp(argument, "--embedding") == 0 ||
+            isSwitchWord(argument)) {
+            if (line.mode == START_BARE)
+                line.mode = START_AUTOMATION;
+        } else if (std::strcmp(argument, "--editor") == 0) {
+            line.mode = START_EDITOR;
+        } else if (argument[0] != '-') {
+            line.words.emplace_back(argument);
+        }
+    }
+    return line;
+}
+
+CTessalyApp::CTessalyApp() : m_sessionRendering(std::make_unique<SESSION_IDLE_RENDERING>())
+{
+    theTessalyApp = this;
+    m_pIdleRendering = m_sessionRendering.get();
+}
+
+CTessalyApp::~CTessalyApp()
+{
+    if (m_textCommand != nullptr && TEXT_EDIT_COMMAND::current() == m_textCommand.get())
+        TEXT_EDIT_COMMAND::install(m_previousTextCommand);
+    m_messageHost.reset();
+    if (m_pMainWnd != nullptr) {
+        CWnd *main = m_pMainWnd;
+        m_pMainWnd = nullptr;
+        delete main;
+    }
+    if (m_session != nullptr)
+        m_session->setAppHost(nullptr);
+    m_session.reset();
+    if (m_bus != nullptr && m_ownsName)
+        m_bus->releaseName(ENGINE_BUS_NAME);
+    if (theTessalyApp == this)
+        theTessalyApp = nullptr;
+}
+
+int CTessalyApp::s_startExitStatus = -1;
+
+BOOL CTessalyApp::InitInstance()
+{
+    if (!EnforceSingleInstance())
+        return FALSE;
+    if (!InitEngine())
+        return FALSE;
+    if (m_commandLine.mode == START_AUTOMATION)
+        return TRUE;
+    if (m_commandLine.mode == START_EDITOR) {
+        m_endsWhenHidden = TRUE;
+        ShowMainWindow(TRUE);
+        if (!m_commandLine.words.empty()) {
+            MainFrame()->AddHandOffWords(m_commandLine.words);
+            MainFrame()->PostMessage(WM_DRAIN_HANDOFF);
+        }
+        return TRUE;
+    }
+    RegisterServer();
+    if (m_session != nullptr)
+        m_session->showMessage(4608, -1, 0);
+    return FALSE;
+}
+
+int CTessalyApp::ExitInstance()
+{
+    if (m_session != nullptr) {
+        SavePreferences();
+        m_session->setAppHost(nullptr);
+    }
+    m_session.reset();
+    if (m_bus != nullptr && m_ownsName) {
+        m_bus->releaseName(ENGINE_BUS_NAME);
+        m_ownsName = FALSE;
+    }
+    return CWinApp::ExitInstance();
+}
+
+// ---- Start-up over the bus.
+
+BOOL CTessalyApp::EnforceSingleInstance()
+{
+    std::string why;
+    m_bus = BUS_CONNECTION::session(&why);
+    if (m_bus == nullptr) {
+        if (m_commandLine.mode == START_AUTOMATION) {
+            std::fprintf(stderr, "lensworks-engine: an automation start needs the session bus, and there is none (%s)\n",
+                         why.c_str());
+            return FALSE;
+        }
+        if (m_commandLine.mode == START_EDITOR)
+            std::fprintf(stderr, "lensworks-engine: warning: no session bus (%s); this editor runs alone\n",
+                         why.c_str());
+        return TRUE;
+    }
+    switch (m_bus->requestName(ENGINE_BUS_NAME)) {
+    case BUS_CONNECTION::NAME_OWNED:
+        m_ownsName = TRUE;
+        ServeShell();
+        return TRUE;
+    case BUS_CONNECTION::NAME_TAKEN:
+        s_startExitStatus = HandOffToRunningEngine(*m_bus) ? 0 : 1;
+        return FALSE;
+    case BUS_CONNECTION::NAME_FAILED:
+        break;
+    }
+    std::fprintf(stderr, "lensworks-engine: the session bus refused the name %s\n", ENGINE_BUS_NAME);
+    return FALSE;
+}
+
+BOOL CTessalyApp::HandOffToRunningEngine(BUS_CONNECTION &bus)
+{
+    if (m_commandLine.hasArguments) {
+        BUS_REPLY handed = bus.call(ENGINE_BUS_NAME, ENGINE_OBJECT_PATH, ENGINE_SHELL_INTERFACE, "HandOff",
+                                    {BUS_VALUE::stringArray(m_commandLine.words)});
+        if (!handed.ok) {
+            std::fprintf(stderr, "lensworks-engine: the running engine did not take the files: %s\n",
+                         handed.errorMessage.c_str());
+            return FALSE;
+        }
+    }
+    BUS_REPLY raised = bus.call(ENGINE_BUS_NAME, ENGINE_OBJECT_PATH, ENGINE_SHELL_INTERFACE, "Activate", {});
+    if (!raised.ok) {
+        std::fprintf(stderr, "lensworks-engine: the running engine did not come forward: %s\n",
+                     raised.errorMessage.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CTessalyApp::ServeShell()
+{
+    std::vector<BUS_METHOD> methods;
+    methods.push_back({"HandOff", {"as"}, {}, [this](const BUS_CALL &call) {
+                           const std::vector<std::string> &words = call.args[0].strings;
+                           std::string line = "handoff";
+                           for (const std::string &word : words)
+                               line += " [" + word + "]";
+                           AfxScriptLog(line);
+                           if (CMainFrame *frame = MainFrame(); frame != nullptr) {
+                               frame->AddHandOffWords(words);
+                               frame->PostMessage(WM_DRAIN_HANDOFF);
+                           }
+                           return BUS_REPLY{};
+                       }});
+    methods.push_back({"Activate", {}, {}, [this](const BUS_CALL &) {
+                           AfxScriptLog("activate");
+                           if (CMainFrame *frame = MainFrame(); frame != nullptr) {
+                               frame->ActivateFromOutside();
+                               frame->PostMessage(WM_DRAIN_HANDOFF);
+                           }
+                           return BUS_REPLY{};
+                       }});
+    m_bus->serveObject(ENGINE_OBJECT_PATH, ENGINE_SHELL_INTERFACE, std::move(methods));
+}
+
+BOOL CTessalyApp::RegisterServer()
+{
+    std::string data = userDataFolder();
+    if (data.empty())
+        return FALSE;
+    std::string services = data + "dbus-1/services/";
+    std::string applications = data + "applications/";
+    if (!createFolderPath(services) || !createFolderPath(applications))
+        return FALSE;
+    std::string program = programPath();
+    std::string service = std::string("[D-BUS Service]\nName=") + ENGINE_BUS_NAME + "\nExec=" + execArgument(program) +
+                          " --automation\n";
+    std::string entry = std::string("[Desktop Entry]\nType=Application\nName=") + loadString(57347) +
+                        "\nExec=" + execArgument(program) + " --editor %F\nTerminal=false\n" +
+                        "MimeType=image/tiff;image/bmp;image/gif;image/jpeg;image/png;\n";
+    bool ok = writeWholeFile(services + ENGINE_BUS_NAME + ".service", service);
+    ok = writeWholeFile(applications + "lensworks-engine.desktop", entry) && ok;
+    return ok ? TRUE : FALSE;
+}
+
+BOOL CTessalyApp::InitEngine()
+{
+    m_messageHost = std::make_unique<CMessageDialogHost>();
+    m_textCommand = std::make_unique<APP_TEXT_EDIT_COMMAND>(this);
+    m_previousTextCommand = TEXT_EDIT_COMMAND::install(m_textCommand.get());
+    AddTemplates();
+    m_session = std::make_unique<SESSION>(0, nullptr);
+    m_session->setAppHost(this);
+    if (errorPending())
+        ShowPendingError();
+    auto *frame = new CMainFrame;
+    if (!frame->Create(IDR_ENGINE_FRAME)) {
+        delete frame;
+        return FALSE;
+    }
+    m_pMainWnd = frame;
+    LoadPreferences();
+    if (m_placement.showCmd == SW_SHOWMAXIMIZED_PLACEMENT)
+        m_wasMaximized = 1;
+    m_placement.showCmd = SW_HIDE;
+    frame->ShowWindow(SW_HIDE);
+    return TRUE;
+}
+
+void CTessalyApp::AddTemplates()
+{
+    struct TEMPLATE_ROW {
+        UINT stringId;
+        const CRuntimeClass *docClass;
+    };
+    const TEMPLATE_ROW rows[] = {
+        {159, RUNTIME_CLASS(CForeignDoc)},   {129, RUNTIME_CLASS(CTsyDoc)},     {132, RUNTIME_CLASS(CGifDoc)},
+        {130, RUNTIME_CLASS(CTifDoc)},       {131, RUNTIME_CLASS(CBmpDoc)},     {133, RUNTIME_CLASS(CJpegDoc)},
+        {134, RUNTIME_CLASS(CPictDoc)},      {135, RUNTIME_CLASS(CPS20Doc)},    {136, RUNTIME_CLASS(CPS30Doc)},
+        {161, RUNTIME_CLASS(CForeignDoc)},   {137, RUNTIME_CLASS(CPhotoCDDoc)}, {138, RUNTIME_CLASS(CScitexCtDoc)},
+        {139, RUNTIME_CLASS(CScitexLwDoc)},  {140, RUNTIME_CLASS(CTargaDoc)},   {141, RUNTIME_CLASS(CRawDoc)},
+        {142, RUNTIME_CLASS(CSunDoc)},       {166, RUNTIME_CLASS(CImportImageDoc)},
+    };
+    for (const TEMPLATE_ROW &row : rows)
+        AddDocTemplate(new CMultiDocTemplate(row.stringId, row.docClass, RUNTIME_CLASS(CChildFrame),
+                                             RUNTIME_CLASS(CTessalyView)));
+}
+
+// ---- Preferences.
+
+void CTessalyApp::LoadPreferences()
+{
+    WINDOWPLACEMENT current;
+    if (m_pMainWnd != nullptr) {
+        CRect rect;
+        m_pMainWnd->GetWindowRect(&rect);
+        current.rcNormalPosition = rect;
+        current.showCmd = m_pMainWnd->IsWindowVisible() ? SW_SHOWNORMAL_PLACEMENT : int32_t(SW_HIDE);
+    }
+    const char *apps = "Apps";
+    m_version = int16_t(GetProfileInt(apps, "Version", 2));
+    m_unit = int16_t(GetProfileInt(apps, "Unit", 0));
+    m_ruler = uint8_t(GetProfileInt(apps, "Ruler", 0));
+    m_rulerId = int16_t(GetProfileInt(apps, "RulerID", 6150));
+    m_progressLocX = GetProfileInt(apps, "ProgressLocX", 1);
+    m_progressLocY = GetProfileInt(apps, "ProgressLocY", 0);
+    m_effectDlgLocX = GetProfileInt(apps, "EffectDlgLocX", 0);
+    m_effectDlgLocY = GetProfileInt(apps, "EffectDlgLocY", 0);
+    m_sound = uint8_t(GetProfileInt(apps, "Sound", 0));
+    m_rgbProf = int16_t(GetProfileInt(apps, "RGBProf", 0));
+    m_cmykProf = int16_t(GetProfileInt(apps, "CMYKProf", 0));
+    m_rgbIntent = GetProfileInt(apps, "RGBIntent", 0);
+    m_cmykIntent = GetProfileInt(apps, "CMYKintent", 0);
+    m_placement.length = GetProfileInt(apps, "WPLength", current.length);
+    m_placement.flags = GetProfileInt(apps, "WPFlags", current.flags);
+    m_placement.showCmd = GetProfileInt(apps, "WPShowCmd", SW_SHOWMAXIMIZED_PLACEMENT);
+    m_placement.ptMinPosition.x = GetProfileInt(apps, "WPptMinPositionX", current.ptMinPosition.x);
+    m_placement.ptMinPosition.y = GetProfileInt(apps, "WPptMinPositionY", current.ptMinPosition.y);
+    m_placement.ptMaxPosition.x = GetProfileInt(apps, "WPptMaxPositionX", current.ptMaxPosition.x);
+    m_placement.ptMaxPosition.y = GetProfileInt(apps, "WPptMaxPositionY", current.ptMaxPosition.y);
+    m_placement.rcNormalPosition.top = GetProfileInt(apps, "WPrcNormalPositionT", current.rcNormalPosition.top);
+    m_placement.rcNormalPosition.bottom = GetProfileInt(apps, "WPrcNormalPositionB", current.rcNormalPosition.bottom);
+    m_placement.rcNormalPosition.left = GetProfileInt(apps, "WPrcNormalPositionL", current.rcNormalPosition.left);
+    m_placement.rcNormalPosition.right = GetProfileInt(apps, "WPrcNormalPositionR", current.rcNormalPosition.right);
+    m_palettes = GetProfileInt(apps, "Palettes", 3);
+}
+
+void CTessalyApp::SavePreferences()
+{
+    const char *apps = "Apps";
+    const std::pair<const char *, int32_t> values[] = {
+        {"Version", m_version},       {"Unit", m_unit},         {"Ruler", m_ruler},
+        {"RulerID", m_rulerId},       {"ProgressLocX", m_progressLocX}, {"ProgressLocY", m_progressLocY},
+        {"EffectDlgLocX", m_effectDlgLocX}, {"EffectDlgLocY", m_effectDlgLocY}, {"Sound", m_sound},
+        {"RGBProf", m_rgbProf},       {"CMYKProf", m_cmykProf}, {"RGBIntent", m_rgbIntent},
+        {"CMYKintent", m_cmykIntent}, {"Palettes", m_palettes},
+    };
+    for (const auto &[name, value] : values)
+        WriteProfileInt(apps, name, value);
+}
+
+int32_t CTessalyApp::GetDialogAttributes(int32_t *attributes)
+{
+    *attributes = GetProfileInt("LumaweaveDlg", "LWXDlgAttribs", 24);
+    return *attributes;
+}
+
+void CTessalyApp::SetDialogAttributes(int32_t attributes) { WriteProfileInt("LumaweaveDlg", "LWXDlgAttribs", attributes); }
+
+// ---- Documents.
+
+void CTessalyApp::FindTemplateByName(CMultiDocTemplate **out, int32_t stringId)
+{
+    *out = nullptr;
+    std::string wanted = loadString(stringId == 0 ? 5100 : stringId);
+    for (const auto &owned : DocManager().Templates()) {
+        auto *docTemplate = dynamic_cast<CMultiDocTemplate *>(owned.get());
+        std::string name;
+        if (docTemplate != nullptr && docTemplate->GetDocString(name, CMultiDocTemplate::docName) &&
+            strcasecmp(name.c_str(), wanted.c_str()) == 0) {
+            *out = docTemplate;
+            return;
+        }
+    }
+}
+
+CDocTemplate *CTessalyApp::TemplateForPath(const char *path)
+{
+    const char *dot = std::strrchr(path, '.');
+    const char *slash = std::strrchr(path, '/');
+    CDocTemplate *first = nullptr;
+    for (const auto &owned : DocManager().Templates()) {
+        auto *docTemplate = dynamic_cast<CMultiDocTemplate *>(owned.get());
+        if (docTemplate == nullptr)
+            continue;
+        if (first == nullptr)
+            first = docTemplate;
+        std::string extension;
+        if (dot != nullptr && (slash == nullptr || dot > slash) &&
+            docTemplate->GetDocString(extension, CMultiDocTemplate::filterExt) && !extension.empty() &&
+            strcasecmp(extension.c_str(), dot) == 0)
+            return docTemplate;
+    }
+    return first;
+}
+
+CDocument *CTessalyApp::OpenDocumentFile(const char *path)
+{
+    CTessalyDoc::s_lastRequestedPath = path;
+    CDocTemplate *docTemplate = TemplateForPath(path);
+    CDocument *doc = docTemplate != nullptr ? docTemplate->OpenDocumentFile(path) : nullptr;
+    if (doc != nullptr) {
+        AddToRecentFileList(path);
+        if (CMainFrame *frame = MainFrame(); frame != nullptr)
+            frame->AddRecentDocument(doc, TRUE);
+    }
+    return doc;
+}
+
+CDocument *CTessalyApp::OpenPictureWindow(PICTURE *picture)
+{
+    CMultiDocTemplate *native = nullptr;
+    FindTemplateByName(&native, 5100);
+    if (native == nullptr || picture == nullptr)
+        return nullptr;
+    m_creatingDocument = 1;
+    CDocument *doc = native->OpenDocumentFile(nullptr, TRUE);
+    if (auto *tsy = dynamic_cast<CTsyDoc *>(doc); tsy != nullptr) {
+        tsy->attachPicture(picture);
+        tsy->AttachOpenedPicture();
+        tsy->UpdateTitle(tsy->GetTitle().c_str());
+        if (CMainFrame *frame = MainFrame(); frame != nullptr)
+            frame->AddRecentDocument(doc, TRUE);
+    }
+    m_creatingDocument = 0;
+    return doc;
+}
+
+void CTessalyApp::OpenAndPlaceDocument(const char *path, BOOL)
+{
+    if (OpenDocumentFile(path) == nullptr)
+        return;
+    PlaceActiveChild();
+}
+
+void CTessalyApp::NewImportImageDocument()
+{
+    CMultiDocTemplate *importTemplate = nullptr;
+    FindTemplateByName(&importTemplate, 5118);
+    if (importTemplate == nullptr)
+        return;
+    CDocument *doc = importTemplate->OpenDocumentFile(nullptr, TRUE);
+    if (doc == nullptr)
+        return;
+    PlaceActiveChild();
+    if (CMainFrame *frame = MainFrame(); frame != nullptr)
+        frame->AddRecentDocument(doc, TRUE);
+    m_creatingDocument = 0;
+}
+
+void CTessalyApp::UpdateAllDocuments(int32_t value)
+{
+    for (const auto &docTemplate : DocManager().Templates())
+        for (CDocument *doc : docTemplate->Documents())
+            if (auto *tessaly = dynamic_cast<CTessalyDoc *>(doc); tessaly != nullptr)
+                tessaly->ApplyUnitChange(value);
+}
+
+// The Tools palette is not part of the program yet, so a new child keeps
+// the place the frame gave it.
+void CTessalyApp::PlaceActiveChild() {}
+
+CMainFrame *CTessalyApp::MainFrame() const
+{
+    return m_pMainWnd != nullptr && m_pMainWnd->IsKindOf(RUNTIME_CLASS(CMainFrame))
+               ? static_cast<CMainFrame *>(m_pMainWnd)
+               : nullptr;
+}
+
+void CTessalyApp::ShowMainWindow(BOOL show)
+{
+    CMainFrame *frame = MainFrame();
+    if (frame == nullptr)
+        return;
+    if (show) {
+        if (m_wasMaximized) {
+            m_placement.showCmd = SW_SHOWMAXIMIZED_PLACEMENT;
+            m_wasMaximized = 0;
+        }
+        frame->ShowWindow(SW_SHOW);
+        frame->ActivateFromOutside();
+        AfxScriptLog("shown");
+        if (m_session != nullptr) {
+            PICTURE *picture = nullptr;
+            m_session->viewCurrentPicture(&picture);
+            if (errorPending())
+                ShowPendingError();
+        }
+    } else {
+        CRect rect;
+        frame->GetWindowRect(&rect);
+        m_placement.rcNormalPosition = rect;
+        frame->ShowWindow(SW_HIDE);
+        AfxScriptLog("hidden");
+    }
+}
+
+BOOL CTessalyApp::ShowPendingError()
+{
+    if (!errorPending())
+        return FALSE;
+    int32_t code = errorCode[errorLevel];
+    bool quiet = m_session != nullptr && m_session->isQuiet();
+    if (!quiet && code != ERR_SILENT_ABORT) {
+        if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr) {
+            std::string text = std::string(errorWhere[errorLevel]) + "\n" + errorMessage[errorLevel];
+            host->showMessageBox(text.c_str(), "", 0);
+        }
+    }
+    clearError();
+    errorBoxText[0] = '\0';
+    return TRUE;
+}
+
+// ---- What the session asks.
+
+SESSION_DOCUMENT *CTessalyApp::openDocumentWindow(const char *path)
+{
+    return dynamic_cast<CTessalyDoc *>(OpenDocumentFile(path));
+}
+
+bool CTessalyApp::hasMainWindow() { return m_pMainWnd != nullptr && m_pMainWnd->IsWindow(); }
+
+bool CTessalyApp::hasMainClientWindow() { return hasMainWindow(); }
+
+void CTessalyApp::invalidateMainWindow()
+{
+    if (hasMainWindow())
+        m_pMainWnd->Invalidate();
+}
+
+void CTessalyApp::updateLocator()
+{
+    if (!m_locatorUpdate)
+        return;
+    if (CMainFrame *frame = MainFrame(); frame != nullptr)
+        if (CFrameWnd *active = frame->GetActiveFrame(); active != nullptr)
+            m_locatorUpdate(active->GetActiveView());
+}

@@ -1,0 +1,217 @@
+// CTessalyApp: the engine's application object.  At start it decides, by
+// owning the bus name org.lensworks.Engine, whether this process is the
+// engine or a second copy that hands its words (the arguments that do not
+// begin with '-') to the running one; the engine builds the seventeen
+// document templates, the session and the main frame, and runs hidden for
+// its automation client (--automation, --embedding) or shown as an editor
+// (--editor).  A bare start registers the engine with the desktop (a bus
+// activation file and a desktop entry under the XDG data folder), says
+// that the engine is not a program of its own and ends.
+//
+// While it runs it drives idle work (render slices of the current picture,
+// then of the pending pictures), opens documents for the shell, the
+// recent-file list, the automation object and the main frame, keeps the
+// "Apps" preferences and owns the application's commands.
+#pragma once
+
+#include "app/afx/afx_multidoc.h"
+#include "app/afx/afx_wnd.h"
+#include "editor/session.h"
+#include "text/text_op.h"
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BUS_CONNECTION;
+class CMainFrame;
+class CTessalyDoc;
+class CTessalyView;
+class MESSAGE_HOST;
+
+// The bus names the engine serves under.
+constexpr const char *ENGINE_BUS_NAME = "org.lensworks.Engine";
+constexpr const char *ENGINE_OBJECT_PATH = "/org/lensworks/Engine";
+constexpr const char *ENGINE_SHELL_INTERFACE = "org.lensworks.Engine.Shell";
+
+// What idle processing renders, in slices: the current picture's pending
+// pieces and the session's pending pictures.  The engine's own reads the
+// session; tests and benchmarks install theirs.
+class IDLE_RENDERING {
+public:
+    virtual ~IDLE_RENDERING() = default;
+    virtual bool hasCurrentPicture() = 0;
+    // Whether the current picture's source store still has pending pieces.
+    virtual bool currentHasPendingPieces() = 0;
+    // One slice of the current picture: non-zero when it did work.
+    virtual int renderCurrentSlice() = 0;
+    virtual bool hasCurrentEditor() = 0;
+    // The pending-picture list's length; -1 when there is no list.
+    virtual int32_t pendingPictureCount() = 0;
+    // One slice of the pending picture at the index: non-zero when it did
+    // work.  An error stays pending.
+    virtual int renderPendingSlice(int32_t index) = 0;
+};
+
+// The Windows placement the "Apps" WP* keys keep.
+struct WINDOWPLACEMENT {
+    int32_t length = 44;
+    int32_t flags = 0;
+    int32_t showCmd = 0;
+    CPoint ptMinPosition;
+    CPoint ptMaxPosition;
+    CRect rcNormalPosition;
+};
+constexpr int32_t SW_SHOWNORMAL_PLACEMENT = 1;
+constexpr int32_t SW_SHOWMAXIMIZED_PLACEMENT = 3;
+
+class CTessalyApp : public CWinApp, public SESSION_APP_HOST {
+public:
+    // How the program was asked to run.
+    enum START_MODE { START_BARE, START_AUTOMATION, START_EDITOR };
+    struct COMMAND_LINE {
+        START_MODE mode = START_BARE;
+        // The arguments that do not begin with '-', nor are the switches
+        // /Automation and /Embedding, in order.
+        std::vector<std::string> words;
+        bool hasArguments = false;
+    };
+    static COMMAND_LINE ParseCommandLine(int argc, const char *const *argv);
+
+    CTessalyApp();
+    ~CTessalyApp() override;
+
+    void SetCommandLine(const COMMAND_LINE &line) { m_commandLine = line; }
+    // The exit status of a start that ended in InitInstance without being
+    // a failure (a second start that handed its words over: 0); -1 else.
+    static int s_startExitStatus;
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL OnIdle(int32_t lCount) override;
+    CDocument *OpenDocumentFile(const char *path);
+
+    // ---- Start-up.
+    // Owns the bus name: FALSE when another engine owns it (the words are
+    // handed to it first) or the bus refuses.  Without a session bus an
+    // editor runs alone (TRUE) and an automation start fails (FALSE).
+    BOOL EnforceSingleInstance();
+    // Calls HandOff(words) (when there were arguments) and Activate() on
+    // the running engine.
+    BOOL HandOffToRunningEngine(BUS_CONNECTION &bus);
+    // Writes the bus activation file and the desktop entry.
+    BOOL RegisterServer();
+    // The engine without its bus: templates, session, main frame,
+    // preferences, all hidden.  FALSE when the main frame cannot be made.
+    BOOL InitEngine();
+    void AddTemplates();
+    // Serves org.lensworks.Engine.Shell on the bus.
+    void ServeShell();
+    BUS_CONNECTION *Bus() const { return m_bus.get(); }
+
+    // ---- Preferences.
+    void LoadPreferences();
+    void SavePreferences();
+    int32_t GetDialogAttributes(int32_t *attributes);
+    void SetDialogAttributes(int32_t attributes);
+
+    // ---- Documents.
+    void FindTemplateByName(CMultiDocTemplate **out, int32_t stringId);
+    CDocTemplate *TemplateForPath(const char *path);
+    CDocument *OpenPictureWindow(PICTURE *picture);
+    void OpenAndPlaceDocument(const char *path, BOOL checkOverlay);
+    void NewImportImageDocument();
+    void UpdateAllDocuments(int32_t value);
+    void PlaceActiveChild();
+    void ShowMainWindow(BOOL show);
+    CMainFrame *MainFrame() const;
+
+    // The standard error box: TRUE when an error was pending (shown unless
+    // quiet or the silent abort; the slot cleared).
+    BOOL ShowPendingError();
+
+    // ---- Commands.
+    void OnFileNew();
+    void OnFileOpen();
+    BOOL OnOpenRecentFile(UINT nID);
+    void OnRecentFile(UINT nID);
+    void OnAppAbout();
+    void OnAppExit();
+    void OnFilePageSetup();
+    void OnCompute();
+    void OnBatch();
+    void OnPreferencesDialog(UINT nID);
+    void OnUpdatePageSetup(CCmdUI *pCmdUI);
+    void OnUpdateDocumentCommand(CCmdUI *pCmdUI);
+    void OnUpdateColorMode(CCmdUI *pCmdUI);
+    // The Open dialog's filter: the strings joined, each '|' a NUL; the
+    // count of entries added.
+    static std::string BuildOpenFileFilter(int *customCount);
+    // The path the About box's licence button opens: the add-in's folder
+    // from its class registration, then "LicenseAgreement.txt"; empty when
+    // the registration is missing.
+    static std::string LicenceAgreementPath();
+    // Opens the licence text with the desktop's opener (message when the
+    // file is missing).
+    static void OpenLicenceAgreement();
+
+    // Lets the user define or change a text operation's text.
+    Boolean EditTextOp(TEXT_OP *op);
+
+    // ---- What the session asks of the application.
+    SESSION_DOCUMENT *openDocumentWindow(const char *path) override;
+    bool hasMainWindow() override;
+    bool hasMainClientWindow() override;
+    void invalidateMainWindow() override;
+    void updateLocator() override;
+
+    // The active view when it is a picture view.
+    CTessalyView *ActiveTessalyView() const;
+    // The current picture's pixel type; FALSE without a current picture.
+    virtual BOOL CurrentPictureType(int32_t *type);
+
+    // ---- State (the members of the application object).
+    WINDOWPLACEMENT m_placement;
+    int32_t m_creatingDocument = 0;
+    int32_t m_openedByUser = 0;
+    int32_t m_frameworkIdleLevel = INT_MAX;
+    int32_t m_mainFrameIdleLevel = INT_MAX;
+    int32_t m_pendingIndex = 0;
+    int32_t m_presentation = 0;
+    int32_t m_wasMaximized = 0;
+    int16_t m_version = 2;
+    int16_t m_unit = 0;
+    uint8_t m_ruler = 0;
+    int16_t m_rulerId = 6150;
+    int32_t m_progressLocX = 1, m_progressLocY = 0;
+    int32_t m_effectDlgLocX = 0, m_effectDlgLocY = 0;
+    uint8_t m_sound = 1;
+    int16_t m_rgbProf = 0, m_cmykProf = 0;
+    int32_t m_rgbIntent = 0, m_cmykIntent = 0;
+    int32_t m_palettes = 3;
+    // The engine ends when its frame is hidden by a close (an editor
+    // started on its own has no client to return to).
+    BOOL m_endsWhenHidden = FALSE;
+
+    // What idle processing renders (the session's unless replaced).
+    IDLE_RENDERING *m_pIdleRendering = nullptr;
+    // The Locator panel's update from a view, while the panel exists.
+    std::function<void(CView *)> m_locatorUpdate;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    COMMAND_LINE m_commandLine;
+    std::unique_ptr<BUS_CONNECTION> m_bus;
+    std::unique_ptr<IDLE_RENDERING> m_sessionRendering;
+    std::unique_ptr<MESSAGE_HOST> m_messageHost;
+    std::unique_ptr<SESSION> m_session;
+    TEXT_EDIT_COMMAND *m_previousTextCommand = nullptr;
+    std::unique_ptr<TEXT_EDIT_COMMAND> m_textCommand;
+    BOOL m_ownsName = FALSE;
+};
+
+// The application object, or null.
+CTessalyApp *TessalyApp();

@@ -1,0 +1,492 @@
+// The application object in the test process: templates, preferences, the
+// hand-off drain, idle rendering, closing, routing and the commands.
+#include "app/docview/tessaly_doc.h"
+#include "app/docview/tessaly_view.h"
+#include "app/res/resource_ids.h"
+#include "app/shell/about_dlg.h"
+#include "app/shell/tests/shell_fixture.h"
+#include "platform/settings_file.h"
+#include "text/dialogs/text_dialog_base.h"
+
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using TessalyApp = ShellFixture;
+
+std::string docName(CDocTemplate *docTemplate)
+{
+    std::string name;
+    static_cast<CMultiDocTemplate *>(docTemplate)->GetDocString(name, CMultiDocTemplate::docName);
+    return name;
+}
+
+TEST_F(TessalyApp, SeventeenTemplatesAndTheNativeOneIsFoundByItsName)
+{
+    const auto &templates = app->DocManager().Templates();
+    ASSERT_EQ(templates.size(), 17u);
+    struct CASE {
+        int32_t stringId;
+        std::size_t index;  // in registration order
+    } cases[] = {{5100, 1}, {0, 1}, {5118, 16}};
+    for (const CASE &c : cases) {
+        CMultiDocTemplate *found = nullptr;
+        app->FindTemplateByName(&found, c.stringId);
+        EXPECT_EQ(found, templates[c.index].get()) << c.stringId;
+    }
+    // The first template's string is a filter with no fields: its empty
+    // document name never matches.
+    EXPECT_EQ(docName(templates[0].get()), "");
+    EXPECT_EQ(docName(templates[16].get()), "Import Image");
+}
+
+TEST_F(TessalyApp, PreferencesReadTheirDefaultsAndAreWrittenInTheirOrder)
+{
+    app->LoadPreferences();
+    const std::pair<int32_t, int32_t> defaults[] = {
+        {app->m_version, 2},      {app->m_unit, 0},         {app->m_ruler, 0},         {app->m_rulerId, 6150},
+        {app->m_progressLocX, 1}, {app->m_progressLocY, 0}, {app->m_effectDlgLocX, 0}, {app->m_effectDlgLocY, 0},
+        {app->m_sound, 0},        {app->m_rgbProf, 0},      {app->m_cmykProf, 0},      {app->m_rgbIntent, 0},
+        {app->m_cmykIntent, 0},   {app->m_palettes, 3},     {app->m_placement.showCmd, 3},
+    };
+    for (std::size_t i = 0; i < std::size(defaults); ++i)
+        EXPECT_EQ(defaults[i].first, defaults[i].second) << "row " << i;
+
+    std::filesystem::remove(SETTINGS_FILE::defaultPath());
+    app->m_unit = 2;
+    app->m_palettes = 5;
+    app->SavePreferences();
+    std::ifstream in(SETTINGS_FILE::defaultPath());
+    std::string line, order;
+    while (std::getline(in, line))
+        order += line.substr(0, line.find('=')) + " ";
+    EXPECT_EQ(order, "[Apps] Version Unit Ruler RulerID ProgressLocX ProgressLocY EffectDlgLocX EffectDlgLocY Sound "
+                     "RGBProf CMYKProf RGBIntent CMYKintent Palettes ");
+    app->m_unit = 0;
+    app->LoadPreferences();
+    EXPECT_EQ(app->m_unit, 2);
+    EXPECT_EQ(app->m_palettes, 5);
+}
+
+TEST_F(TessalyApp, TheHandOffDrainOpensFilesRunsTheRequestWordAndReportsTheRest)
+{
+    struct CASE {
+        std::vector<std::string> words;
+        std::vector<std::string> titles;  // documents opened, in order
+        bool presentation;                // the last one got the presentation follow-up
+        std::vector<std::string> boxes;   // "File can't be read" boxes, by text
+    } cases[] = {
+        {{"x.TSY", "ActivateFromPowerPoint"}, {"x.TSY", "TSY1"}, true, {}},
+        {{"activatefrompowerpoint"}, {}, false, {"activatefrompowerpoint"}},
+        {{"/pictures/a.tif", "notes.txt", "b.PNG"}, {"a.tif", "b.PNG"}, false, {"notes.txt"}},
+    };
+    for (const CASE &c : cases) {
+        messages.shown.clear();
+        std::size_t before = documentCount();
+        frame()->AddHandOffWords(c.words);
+        frame()->DrainHandOffList();
+        EXPECT_TRUE(frame()->HandOffList().empty());
+        std::vector<std::string> titles;
+        for (CDocument *doc : frame()->RecentDocuments())
+            titles.insert(titles.begin(), doc->GetTitle());
+        titles.erase(titles.begin(), titles.begin() + std::ptrdiff_t(std::min(before, titles.size())));
+        EXPECT_EQ(titles, c.titles) << c.words[0];
+        if (!c.titles.empty()) {
+            auto *last = dynamic_cast<CTessalyDoc *>(frame()->RecentDocuments().front());
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(bool(last->IsPresentationDocument()), c.presentation);
+        }
+        EXPECT_EQ(app->m_presentation, 0);
+        std::vector<std::string> boxes;
+        for (const auto &shown : messages.shown) {
+            EXPECT_EQ(shown.caption, "File can't be read");
+            boxes.push_back(shown.text);
+        }
+        EXPECT_EQ(boxes, c.boxes);
+    }
+}
+
+// A picture whose pieces render one per slice, and pending pictures with
+// their own pieces.
+class COUNTED_RENDERING : public IDLE_RENDERING {
+public:
+    bool hasCurrentPicture() override { return current >= 0; }
+    bool currentHasPendingPieces() override { return pendingFlag; }
+    // As the picture model does: the flag stays set until a slice finds
+    // no piece left.
+    int renderCurrentSlice() override
+    {
+        if (!pendingFlag)
+            return 0;
+        if (current == 0) {
+            pendingFlag = false;
+            return 0;
+        }
+        --current;
+        return 1;
+    }
+    bool hasCurrentEditor() override { return true; }
+    int32_t pendingPictureCount() override { return int32_t(pending.size()); }
+    int renderPendingSlice(int32_t index) override
+    {
+        if (pending[std::size_t(index)] == 0)
+            return 0;
+        --pending[std::size_t(index)];
+        return 1;
+    }
+
+    int current = -1;  // pieces left; -1 for no current picture
+    bool pendingFlag = true;
+    std::vector<int> pending;
+};
+
+TEST_F(TessalyApp, IdleRendersTheLastPieceThenUpdatesTheLocatorOnceAndResets)
+{
+    COUNTED_RENDERING rendering;
+    rendering.current = 2;
+    app->m_pIdleRendering = &rendering;
+    int locatorUpdates = 0;
+    app->m_locatorUpdate = [&](CView *) { ++locatorUpdates; };
+    EXPECT_EQ(app->OnIdle(0), 1);
+    EXPECT_EQ(app->OnIdle(1), 1);
+    EXPECT_EQ(rendering.current, 0);
+    EXPECT_EQ(locatorUpdates, 0);
+    // No work in the slice, but the last piece was pending before it.
+    EXPECT_EQ(app->OnIdle(2), 1);
+    EXPECT_EQ(locatorUpdates, 1);
+    EXPECT_EQ(app->OnIdle(3), 0);
+    EXPECT_EQ(locatorUpdates, 1);
+    EXPECT_EQ(app->m_frameworkIdleLevel, INT_MAX);
+    EXPECT_EQ(app->m_mainFrameIdleLevel, INT_MAX);
+    EXPECT_EQ(app->m_pendingIndex, 0);
+    app->m_pIdleRendering = nullptr;
+}
+
+TEST_F(TessalyApp, IdleServesEveryPendingPictureUntilAllAreDone)
+{
+    struct CASE {
+        std::vector<int> pieces;
+    } cases[] = {{{2, 3}}, {{0, 1}}, {{1, 0, 2}}, {{}}};
+    for (const CASE &c : cases) {
+        COUNTED_RENDERING rendering;
+        rendering.pending = c.pieces;
+        app->m_pIdleRendering = &rendering;
+        int calls = 0;
+        for (int32_t count = 0; calls < 100 && app->OnIdle(count) != 0; ++count)
+            ++calls;
+        for (std::size_t i = 0; i < c.pieces.size(); ++i)
+            EXPECT_EQ(rendering.pending[i], 0) << "picture " << i;
+        EXPECT_LT(calls, 100);
+        EXPECT_EQ(app->m_pendingIndex, 0);
+    }
+    app->m_pIdleRendering = nullptr;
+}
+
+TEST_F(TessalyApp, ClosingTheFrameWithADocumentHidesItWithoutOneEndsTheEngine)
+{
+    frame()->ShowWindow(SW_SHOW);
+    app->OnFileNew();
+    ASSERT_NE(frame()->ActiveDocument(), nullptr);
+    frame()->SendMessage(WM_CLOSE);
+    EXPECT_EQ(app->m_pMainWnd, frame());
+    EXPECT_FALSE(frame()->IsWindowVisible());
+    EXPECT_EQ(frame()->m_endOfEditingRaised, 1);
+    EXPECT_TRUE(SETTINGS_FILE(SETTINGS_FILE::defaultPath()).hasValue("Apps", "WPrcNormalPositionR"));
+
+    for (CMDIChildWnd *child : frame()->MDIChildren())
+        child->DestroyWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(frame()->ActiveDocument(), nullptr);
+    frame()->SendMessage(WM_CLOSE);
+    EXPECT_EQ(app->m_pMainWnd, nullptr);
+}
+
+TEST_F(TessalyApp, SystemCommandsNobodyHandlesReachDefaultHandling)
+{
+    struct CASE {
+        UINT id;
+        LPARAM control;
+        BOOL handled;
+        int reachedDefault;
+    } cases[] = {{0xF060, 0, TRUE, 1}, {0xF120, 0, TRUE, 1}, {0xF060, 77, FALSE, 0}, {0x7123, 0, FALSE, 0}};
+    for (const CASE &c : cases) {
+        frame()->m_systemCommandsHandled = 0;
+        EXPECT_EQ(frame()->OnCommand(c.id, c.control), c.handled) << std::hex << c.id;
+        EXPECT_EQ(frame()->m_systemCommandsHandled, c.reachedDefault) << std::hex << c.id;
+        EXPECT_EQ(frame()->LastCommandId(), c.id);
+    }
+}
+
+TEST_F(TessalyApp, TheOpenFilterListsAllImagesFirstAndAllFilesLast)
+{
+    int count = 0;
+    std::string filter = CTessalyApp::BuildOpenFileFilter(&count);
+    std::vector<std::string> fields;
+    for (std::size_t at = 0; at < filter.size();) {
+        std::size_t end = filter.find('\0', at);
+        fields.push_back(filter.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(fields.size(), 2u * std::size_t(count));
+    EXPECT_EQ(count, 16);
+    EXPECT_EQ(fields[0].rfind("All Images", 0), 0u);
+    EXPECT_EQ(fields[fields.size() - 2], "All Files (*.*)");
+    EXPECT_EQ(fields.back(), "*.*");
+    // PNG is under All Images although its description does not name it.
+    EXPECT_EQ(fields[0].find("PNG"), std::string::npos);
+    EXPECT_NE((";" + fields[1] + ";").find(";*.PNG;"), std::string::npos);
+}
+
+TEST_F(TessalyApp, AVanishedRecentFileIsReportedAndKept)
+{
+    std::string gone = ::testing::TempDir() + "lw-gone-picture.tif";
+    std::filesystem::remove(gone);
+    app->AddToRecentFileList(gone.c_str());
+    EXPECT_FALSE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.rfind(gone + "\nFile not found\n", 0), 0u);
+    EXPECT_EQ(messages.shown[0].style & 0x40, 0x40);
+    EXPECT_EQ(app->RecentFiles().front(), gone);
+    EXPECT_EQ(documentCount(), 0u);
+}
+
+// A picture view whose picture is or is not at its working checkpoint.
+class CHECKPOINT_VIEW : public CTessalyView {
+    DECLARE_DYNCREATE(CHECKPOINT_VIEW)
+public:
+    BOOL IsAtWorkingCheckpoint() const override { return working; }
+    static BOOL working;
+};
+IMPLEMENT_DYNCREATE(CHECKPOINT_VIEW, CTessalyView)
+BOOL CHECKPOINT_VIEW::working = TRUE;
+
+TEST_F(TessalyApp, CommandsFollowTheViewsModeAndCheckpoint)
+{
+    enum VIEW { NONE, OPEN };
+    struct CASE {
+        VIEW view;
+        int32_t mode;
+        BOOL working;
+        UINT id;
+        BOOL enabled;
+    } cases[] = {
+        {NONE, 0, TRUE, ID_FILE_NEW, TRUE},          {NONE, 0, TRUE, ID_FILE_SAVE, TRUE},
+        {NONE, 0, TRUE, 32909, FALSE},               {NONE, 0, TRUE, 32912, FALSE},
+        {NONE, 0, TRUE, ID_FILE_PAGE_SETUP, TRUE},   {OPEN, 1, TRUE, ID_FILE_NEW, FALSE},
+        {OPEN, 1, TRUE, ID_FILE_SAVE, FALSE},        {OPEN, 1, TRUE, ID_FILE_PAGE_SETUP, FALSE},
+        {OPEN, 0, TRUE, 32909, TRUE},                {OPEN, 0, TRUE, ID_FILE_PRINT, TRUE},
+        {OPEN, 0, FALSE, ID_FILE_SAVE, TRUE},        {OPEN, 0, FALSE, ID_FILE_SAVE_AS, TRUE},
+        {OPEN, 0, FALSE, ID_FILE_NEW, FALSE},        {OPEN, 0, FALSE, ID_FILE_OPEN, FALSE},
+        {OPEN, 0, FALSE, 32910, FALSE},              {OPEN, 0, FALSE, ID_FILE_PAGE_SETUP, TRUE},
+        // Without a current picture neither colour mode is offered.
+        {NONE, 0, TRUE, ID_ENGINE_RGB_MODE, FALSE},  {NONE, 0, TRUE, ID_ENGINE_GRAYSCALE, FALSE},
+    };
+    auto *docTemplate = new CMultiDocTemplate(129, RUNTIME_CLASS(CTsyDoc), RUNTIME_CLASS(CMDIChildWnd),
+                                              RUNTIME_CLASS(CHECKPOINT_VIEW));
+    app->AddDocTemplate(docTemplate);
+    CDocument *doc = nullptr;
+    for (const CASE &c : cases) {
+        if (c.view == OPEN && doc == nullptr)
+            doc = docTemplate->OpenDocumentFile(nullptr, TRUE);
+        if (c.view == NONE && doc != nullptr) {
+            for (CMDIChildWnd *child : frame()->MDIChildren())
+                child->DestroyWindow();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            doc = nullptr;
+        }
+        if (CTessalyView *view = app->ActiveTessalyView(); view != nullptr)
+            view->m_nMode = c.mode;
+        CHECKPOINT_VIEW::working = c.working;
+        CCmdUI state;
+        state.m_nID = c.id;
+        state.DoUpdate(frame(), TRUE);
+        EXPECT_EQ(state.enabled, c.enabled) << "command " << c.id << " view " << c.view << " mode " << c.mode
+                                            << " working " << c.working;
+    }
+}
+
+// Answers the Define Text dialog as a user would, keeping what it saw.
+class ANSWERING_TEXT_HOST : public TEXT_DIALOG_HOST {
+public:
+    int32_t run(CTextDialogBase *dialog) override
+    {
+        seenFace = dialog->faceName;
+        seenSize = dialog->baseSize;
+        seenText = dialog->text;
+        dialog->editText(text);
+        dialog->baseSize = baseSize;
+        dialog->editScale(scale);
+        if (answer == TEXT_DIALOG_OK)
+            dialog->clickOK();
+        else
+            dialog->clickCancel();
+        return answer;
+    }
+    std::vector<std::string> installedFaces() override { return {"Courier New", "Times New Roman"}; }
+
+    std::string seenFace, seenText, text = "Hello";
+    int32_t seenSize = 0, baseSize = 48, scale = 100, answer = TEXT_DIALOG_OK;
+};
+
+TEST_F(TessalyApp, EditTextOpPresetsANewTextAndStoresTheRoundedSize)
+{
+    ANSWERING_TEXT_HOST host;
+    TEXT_DIALOG_HOST *previous = TEXT_DIALOG_HOST::install(&host);
+    struct CASE {
+        int32_t baseSize, scale, answer;
+        Boolean accepted;
+        int32_t size;
+    } cases[] = {
+        {48, 100, TEXT_DIALOG_OK, TRUE, 48},
+        {48, 33, TEXT_DIALOG_OK, TRUE, 16},   // 15.84 rounds up
+        {10, 125, TEXT_DIALOG_OK, TRUE, 13},  // 12.5 rounds up
+        {48, 100, TEXT_DIALOG_CANCEL, FALSE, 0},
+    };
+    for (const CASE &c : cases) {
+        host.baseSize = c.baseSize;
+        host.scale = c.scale;
+        host.answer = c.answer;
+        TEXT_OP op;
+        EXPECT_EQ(app->EditTextOp(&op), c.accepted);
+        EXPECT_EQ(host.seenFace, "Times New Roman");
+        EXPECT_EQ(host.seenSize, 48);
+        EXPECT_EQ(host.seenText, "");
+        if (!c.accepted)
+            continue;
+        const TY_FONT *font = nullptr;
+        const char *text = nullptr;
+        int32_t angle = -1, alignment = 0, letter = 0, line = 0;
+        Boolean antiAlias = FALSE, vertical = FALSE;
+        op.viewParams(&font, &text, &angle, &alignment, &letter, &antiAlias, &line, &vertical);
+        EXPECT_EQ(font->size, c.size) << c.baseSize << " at " << c.scale;
+        EXPECT_STREQ(font->faceName, "Times New Roman");
+        EXPECT_STREQ(text, "Hello");
+        EXPECT_EQ(angle, 0);
+    }
+    TEXT_DIALOG_HOST::install(previous);
+}
+
+TEST_F(TessalyApp, TheLicenceComesFromTheAddInsRegistrationFolder)
+{
+    std::string classes = SETTINGS_FILE::defaultPath();
+    classes = classes.substr(0, classes.rfind('/') + 1) + "classes.ini";
+    std::filesystem::remove(classes);
+    EXPECT_EQ(CTessalyApp::LicenceAgreementPath(), "LicenseAgreement.txt");
+    SETTINGS_FILE settings(classes);
+    settings.writeString("CLSID\\{6E1F3A52-8C0D-4B7E-9A41-3D25C7B0E814}\\InProcServer32", "@",
+                         "\"\"/opt/lumaweave/lib/lumaweave-dialogs.so\"");
+    ASSERT_TRUE(settings.save());
+    EXPECT_EQ(CTessalyApp::LicenceAgreementPath(), "/opt/lumaweave/lib/LicenseAgreement.txt");
+    CTessalyApp::OpenLicenceAgreement();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Could not find LicenseAgreement.txt.");
+
+    // With the text there, the desktop's opener gets it.
+    std::string folder = ::testing::TempDir() + "lw-licence/";
+    std::filesystem::create_directories(folder + "bin");
+    std::ofstream(folder + "LicenseAgreement.txt") << "terms\n";
+    {
+        std::ofstream opener(folder + "bin/xdg-open");
+        opener << "#!/bin/sh\nprintf '%s' \"$1\" > '" << folder << "opened'\n";
+    }
+    std::filesystem::permissions(folder + "bin/xdg-open", std::filesystem::perms::owner_all);
+    settings.writeString("CLSID\\{6E1F3A52-8C0D-4B7E-9A41-3D25C7B0E814}\\InProcServer32", "@",
+                         folder + "lumaweave-dialogs.so");
+    ASSERT_TRUE(settings.save());
+    std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (folder + "bin:" + path).c_str(), 1);
+    CTessalyApp::OpenLicenceAgreement();
+    ::setenv("PATH", path.c_str(), 1);
+    std::ifstream opened(folder + "opened");
+    std::string argument((std::istreambuf_iterator<char>(opened)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(argument, folder + "LicenseAgreement.txt");
+    EXPECT_EQ(messages.shown.size(), 1u);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TessalyApp, TheAboutBoxShowsTheBuildDateAndTheProfilesNames)
+{
+    app->WriteProfileString("General", "UserName", "Ada");
+    CAboutDlg about;
+    ASSERT_TRUE(about.Create(IDD_ABOUTBOX));
+    EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_VERSION), "Nov 16 1999");
+    EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_USER), "Ada");
+    EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_COMPANY), "");
+    about.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ABOUT_LICENCE, BN_CLICKED));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Could not find LicenseAgreement.txt.");
+    about.DestroyWindow();
+}
+
+TEST_F(TessalyApp, FileOpenOpensTheChosenFileWithItsFormatsDocument)
+{
+    struct CASE {
+        const char *answer;
+        const char *title;  // null: nothing opens
+        const CRuntimeClass *docClass;
+    } cases[] = {
+        {"/pictures/sea.tif", "sea.tif", RUNTIME_CLASS(CTifDoc)},
+        {"/pictures/sky.png", "sky.png", RUNTIME_CLASS(CForeignDoc)},
+        {"/pictures/lens.TSY", "lens.TSY", RUNTIME_CLASS(CTsyDoc)},
+        {"cancel", nullptr, nullptr},
+    };
+    for (const CASE &c : cases) {
+        AfxScriptReset();
+        AfxScriptAnswer("file", c.answer);
+        std::size_t before = documentCount();
+        app->OnFileOpen();
+        ASSERT_FALSE(AfxScriptAsked().empty());
+        EXPECT_EQ(AfxScriptAsked().front().rfind("file open flags 0x1006 filter \"All Images", 0), 0u)
+            << AfxScriptAsked().front();
+        if (c.title == nullptr) {
+            EXPECT_EQ(documentCount(), before);
+            continue;
+        }
+        ASSERT_EQ(documentCount(), before + 1);
+        CDocument *doc = frame()->RecentDocuments().front();
+        EXPECT_EQ(doc->GetTitle(), c.title);
+        EXPECT_EQ(doc->GetPathName(), c.answer);
+        EXPECT_TRUE(doc->IsKindOf(c.docClass)) << c.answer;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A window that takes one command.
+class COMMAND_WINDOW : public CWnd {
+public:
+    void OnTaken() { ++taken; }
+    int taken = 0;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(COMMAND_WINDOW, CWnd)
+    ON_COMMAND(0x7001, OnTaken)
+END_MESSAGE_MAP()
+
+TEST_F(TessalyApp, TheCommandWindowSeesCommandsBeforeTheFrameAndTheApplication)
+{
+    COMMAND_WINDOW window;
+    ASSERT_TRUE(window.Create(nullptr, CRect{0, 0, 10, 10}, 0));
+    frame()->SetCommandWindow(&window);
+    EXPECT_TRUE(frame()->OnCommand(0x7001, 0));
+    EXPECT_EQ(window.taken, 1);
+    // What it leaves goes on to the application: File New.
+    std::size_t before = documentCount();
+    EXPECT_TRUE(frame()->OnCommand(ID_FILE_NEW, 0));
+    EXPECT_EQ(documentCount(), before + 1);
+    frame()->SetCommandWindow(nullptr);
+    EXPECT_FALSE(frame()->OnCommand(0x7001, 0));
+    EXPECT_EQ(window.taken, 1);
+}
+
+} // namespace
