@@ -90,14 +90,20 @@ void FOREIGN_RASTER_FILE::viewTileExtent(uint32_t *columns, uint32_t *rows) cons
     *rows = std::min(tileHeight, height - y);
 }
 
-void FOREIGN_RASTER_FILE::finishTile(char *tile, uint32_t columns, uint32_t rows) const
+void FOREIGN_RASTER_FILE::finishTile(char *tile, uint32_t columns, uint32_t rows, Boolean filled_opaque) const
 {
     const size_t row_bytes = size_t(tileWidth) * pixelBytes;
-    for (uint32_t r = 0; r < rows; ++r)
-        std::memset(tile + r * row_bytes + size_t(columns) * pixelBytes, 0, size_t(tileWidth - columns) * pixelBytes);
-    std::memset(tile + rows * row_bytes, 0, size_t(tileHeight - rows) * row_bytes);
     // Every type the files are read into (1, 12, 13) starts with opacity.
-    for (size_t p = 0; p < size_t(tileWidth) * tileHeight; ++p)
+    for (uint32_t r = 0; r < rows; ++r) {
+        char *overhang = tile + r * row_bytes + size_t(columns) * pixelBytes;
+        std::memset(overhang, 0, size_t(tileWidth - columns) * pixelBytes);
+        if (filled_opaque)
+            for (uint32_t c = columns; c < tileWidth; ++c)
+                tile[r * row_bytes + size_t(c) * pixelBytes] = char(255);
+    }
+    std::memset(tile + rows * row_bytes, 0, size_t(tileHeight - rows) * row_bytes);
+    const size_t first = filled_opaque ? size_t(rows) * tileWidth : 0;
+    for (size_t p = first; p < size_t(tileWidth) * tileHeight; ++p)
         tile[p * pixelBytes] = char(255);
 }
 
@@ -159,7 +165,7 @@ void FOREIGN_RASTER_FILE::viewTileThroughImaging(char *tile)
                               int32_t(tileWidth - columns));
     if (errorPending())
         return;
-    finishTile(tile, columns, rows);
+    finishTile(tile, columns, rows, TRUE);
 }
 
 void FOREIGN_RASTER_FILE::viewTileFromRows(char *tile)

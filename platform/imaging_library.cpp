@@ -98,8 +98,31 @@ struct DECODE_JOB {
     const IMAGING_SOURCE *source;
     IMAGING_FILE_INFO *info;
     IMAGING_BITMAP *bitmap;  // null: the header only
+    bool opacityFirst;       // the bitmap's pixels as opacity, red, green, blue
     int32_t answer;
 };
+
+// The codec's own output layout for the job: libjpeg-turbo writes
+// opacity-first pixels itself (the same colour arithmetic as its plain
+// colour output), so that no pass of ours touches the pixels again.
+#ifdef JCS_ALPHA_EXTENSIONS
+constexpr bool IMAGING_CODEC_OPACITY_FIRST = true;
+constexpr J_COLOR_SPACE IMAGING_OPACITY_FIRST_SPACE = JCS_EXT_ARGB;
+#else
+constexpr bool IMAGING_CODEC_OPACITY_FIRST = false;
+constexpr J_COLOR_SPACE IMAGING_OPACITY_FIRST_SPACE = JCS_RGB;
+#endif
+
+// A row decoded as grey or colour, widened to opacity-first pixels.
+void widenToOpacityFirst(const JSAMPLE *in, uint8_t *out, JDIMENSION width, int components)
+{
+    for (JDIMENSION x = 0; x < width; ++x, in += components, out += 4) {
+        out[0] = 255;
+        out[1] = in[0];
+        out[2] = in[components == 1 ? 0 : 1];
+        out[3] = in[components == 1 ? 0 : 2];
+    }
+}
 
 float densityOf(const jpeg_decompress_struct &dinfo)
 {
@@ -148,15 +171,18 @@ void decodeStream(DECODE_JOB *job)
         job->answer = IMAGING_OK;
         return;
     }
-    dinfo->out_color_space = grey ? JCS_GRAYSCALE : inks ? JCS_CMYK : JCS_RGB;
+    // Opacity-first output comes straight from the codec where it can make
+    // it, else through a row buffer.
+    const bool direct_wide = job->opacityFirst && !inks && IMAGING_CODEC_OPACITY_FIRST;
+    dinfo->out_color_space = direct_wide ? IMAGING_OPACITY_FIRST_SPACE : grey ? JCS_GRAYSCALE : inks ? JCS_CMYK : JCS_RGB;
     // A progressive stream keeps every coefficient of the image; without a
     // backing store the codec refuses more than this instead of taking it.
     dinfo->mem->max_memory_to_use = long(std::min<uint64_t>(pixelLimit * 8, uint64_t(1) << 31));
     jpeg_start_decompress(dinfo);
-    const int components = job->info->components;
+    const int components = job->opacityFirst ? 4 : job->info->components;
     const int stream_components = dinfo->output_components;
     if (dinfo->output_width != dinfo->image_width || dinfo->output_height != dinfo->image_height ||
-        stream_components != (inks ? 4 : components))
+        stream_components != (inks || direct_wide ? 4 : job->info->components))
         failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream's colour layout is not one the reader knows");
     const size_t row_bytes = size_t(dinfo->output_width) * size_t(components);
     if (!sizePixels(job->bitmap, row_bytes * dinfo->output_height, true)) {
@@ -176,14 +202,22 @@ void decodeStream(DECODE_JOB *job)
             failWith(reinterpret_cast<j_common_ptr>(dinfo), "The process has run out of virtual memory");
         }
         uint8_t *out = job->bitmap->pixels.data() + at;
-        // Grey and colour rows are decoded in place; ink rows through the
-        // row buffer.
-        JSAMPROW target = inks ? row[0] : out;
+        // Rows in the codec's output layout are decoded in place; ink rows
+        // and rows to widen through the row buffer.
+        const bool in_place = direct_wide || (!inks && !job->opacityFirst);
+        JSAMPROW target = in_place ? out : row[0];
         if (jpeg_read_scanlines(dinfo, &target, 1) != 1)
             failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream ends early");
-        if (inks)
-            for (JDIMENSION x = 0; x < dinfo->output_width; ++x)
-                inksToRgb(row[0] + 4 * x, out + 3 * x, inverted);
+        if (inks) {
+            for (JDIMENSION x = 0; x < dinfo->output_width; ++x) {
+                uint8_t *pixel = out + size_t(components) * x;
+                if (job->opacityFirst)
+                    *pixel++ = 255;
+                inksToRgb(row[0] + 4 * x, pixel, inverted);
+            }
+        } else if (!in_place) {
+            widenToOpacityFirst(row[0], out, dinfo->output_width, stream_components);
+        }
         // A stream cut short reads on as an end marker and grey rows: its
         // pixels are not the file's, so the first warning ends the read.
         if (dinfo->err->num_warnings != 0)
@@ -202,7 +236,8 @@ void decodeStream(DECODE_JOB *job)
 
 bool startsAsJpeg(const uint8_t *head, size_t size) { return size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF; }
 
-int32_t decode(const IMAGING_SOURCE &source, IMAGING_FILE_INFO *info, IMAGING_BITMAP *bitmap, std::string *message)
+int32_t decode(const IMAGING_SOURCE &source, IMAGING_FILE_INFO *info, IMAGING_BITMAP *bitmap, std::string *message,
+               bool opacity_first = false)
 {
     DECODE_JOB *job = new (std::nothrow) DECODE_JOB();
     if (job == nullptr) {
@@ -212,6 +247,7 @@ int32_t decode(const IMAGING_SOURCE &source, IMAGING_FILE_INFO *info, IMAGING_BI
     job->source = &source;
     job->info = info;
     job->bitmap = bitmap;
+    job->opacityFirst = opacity_first;
     decodeStream(job);
     const int32_t answer = job->answer;
     if (answer != IMAGING_OK)
@@ -240,13 +276,14 @@ int32_t openJpegFile(const char *path, std::FILE **file, std::string *message)
     return IMAGING_OK;
 }
 
-int32_t decodeFile(const char *path, IMAGING_FILE_INFO *info, IMAGING_BITMAP *bitmap, std::string *message)
+int32_t decodeFile(const char *path, IMAGING_FILE_INFO *info, IMAGING_BITMAP *bitmap, std::string *message,
+                   bool opacity_first = false)
 {
     IMAGING_SOURCE source;
     const int32_t opened = openJpegFile(path, &source.file, message);
     if (opened != IMAGING_OK)
         return opened;
-    const int32_t answer = decode(source, info, bitmap, message);
+    const int32_t answer = decode(source, info, bitmap, message, opacity_first);
     std::fclose(source.file);
     return answer;
 }
@@ -341,8 +378,12 @@ void encodeStream(ENCODE_JOB *job)
     }
     cinfo->image_width = job->width;
     cinfo->image_height = job->height;
-    cinfo->input_components = job->components;
-    cinfo->in_color_space = job->components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    // Opacity-first rows go to the codec as they are where it reads them
+    // (the opacity skipped), else their colours through the row buffer.
+    const bool wide = job->components == 4;
+    const bool direct_wide = wide && IMAGING_CODEC_OPACITY_FIRST;
+    cinfo->input_components = direct_wide ? 4 : wide ? 3 : job->components;
+    cinfo->in_color_space = job->components == 1 ? JCS_GRAYSCALE : direct_wide ? IMAGING_OPACITY_FIRST_SPACE : JCS_RGB;
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, job->quality, TRUE);
     if (job->resolution > 0.0f && job->resolution < 65535.0f) {
@@ -353,11 +394,20 @@ void encodeStream(ENCODE_JOB *job)
     JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                  JDIMENSION(job->width * unsigned(job->components)), 1);
     // The source runs and returns before the codec is called again, so a
-    // fatal error of the codec never passes through it.
+    // fatal error of the codec never passes through it.  A row the source
+    // holds in the codec's layout is handed over without a copy.
     while (cinfo->next_scanline < cinfo->image_height) {
-        if (!job->rows->fillRow(cinfo->next_scanline, row[0]))
-            failWith(reinterpret_cast<j_common_ptr>(cinfo), "The pixels to write could not be read");
-        jpeg_write_scanlines(cinfo, row, 1);
+        const uint8_t *held = wide && !direct_wide ? nullptr : job->rows->heldRow(cinfo->next_scanline);
+        JSAMPROW target = const_cast<JSAMPROW>(held);
+        if (target == nullptr) {
+            if (!job->rows->fillRow(cinfo->next_scanline, row[0]))
+                failWith(reinterpret_cast<j_common_ptr>(cinfo), "The pixels to write could not be read");
+            if (wide && !direct_wide)
+                for (uint32_t x = 0; x < job->width; ++x)
+                    std::memmove(row[0] + 3 * x, row[0] + 4 * x + 1, 3);
+            target = row[0];
+        }
+        jpeg_write_scanlines(cinfo, &target, 1);
     }
     jpeg_finish_compress(cinfo);
     jpeg_destroy_compress(cinfo);
@@ -398,11 +448,11 @@ int32_t IMAGING_LIBRARY::fileInfo(const char *path, IMAGING_FILE_INFO *info, std
     return decodeFile(path, info, nullptr, message);
 }
 
-int32_t IMAGING_LIBRARY::loadBitmap(const char *path, IMAGING_BITMAP *bitmap, std::string *message)
+int32_t IMAGING_LIBRARY::loadBitmap(const char *path, IMAGING_BITMAP *bitmap, std::string *message, bool opacity_first)
 {
     IMAGING_FILE_INFO info;
     *bitmap = IMAGING_BITMAP();
-    return decodeFile(path, &info, bitmap, message);
+    return decodeFile(path, &info, bitmap, message, opacity_first);
 }
 
 int32_t IMAGING_LIBRARY::memoryInfo(const uint8_t *data, size_t size, IMAGING_FILE_INFO *info, std::string *message)
@@ -447,7 +497,7 @@ int32_t IMAGING_LIBRARY::saveRows(const char *path, uint32_t width, uint32_t hei
         return IMAGING_BAD_REQUEST;
     }
     if (width == 0 || height == 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION ||
-        (components != 1 && components != 3) || rows == nullptr) {
+        (components != 1 && components != 3 && components != 4) || rows == nullptr) {
         *message = "A JPEG file cannot hold an image of this size or layout";
         return IMAGING_BAD_REQUEST;
     }

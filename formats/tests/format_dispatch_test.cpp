@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -579,6 +580,83 @@ TEST_F(JpegFiles, StreamsInMemoryEqualFiles)
     EXPECT_TRUE(stream.empty());
     bitmap.pixels.pop_back();
     EXPECT_EQ(IMAGING_LIBRARY::encodeMemory(bitmap, 2, &stream, &message), IMAGING_BAD_REQUEST);
+}
+
+// Opacity-first pixels, decoded or written, are the colour bytes the plain
+// layout gives: the decode of grey and colour streams (odd sizes, the
+// best quality) widens each pixel with opacity 255, and rows of
+// opacity-first pixels, handed over or copied, write the very file their
+// colours alone write.
+TEST_F(JpegFiles, OpacityFirstPixelsAreTheColourBytes)
+{
+    struct WIDE_ROWS : IMAGING_ROW_SOURCE {
+        const IMAGING_BITMAP *wide = nullptr;
+        bool hand_over = false;
+        bool fillRow(uint32_t y, uint8_t *row) override
+        {
+            std::memcpy(row, wide->pixels.data() + size_t(y) * wide->width * 4, size_t(wide->width) * 4);
+            return true;
+        }
+        const uint8_t *heldRow(uint32_t y) override
+        {
+            return hand_over && y % 3 != 1 ? wide->pixels.data() + size_t(y) * wide->width * 4 : nullptr;
+        }
+    };
+    struct CASE {
+        const char *name;
+        uint32_t width, height;
+        int32_t components, factor;
+    } cases[] = {
+        {"colour, odd size", 37, 23, 3, 64},
+        {"colour, best quality", 130, 67, 3, 2},
+        {"grey", 41, 19, 1, 10},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        IMAGING_BITMAP plain;
+        plain.width = c.width;
+        plain.height = c.height;
+        plain.components = c.components;
+        uint32_t noise = 777;
+        for (size_t i = 0; i < size_t(c.width) * c.height * size_t(c.components); ++i) {
+            noise = noise * 1103515245u + 12345u;
+            plain.pixels.push_back(uint8_t((i / size_t(c.components)) % c.width * 3 + (noise >> 28)));
+        }
+        std::string message;
+        const std::string path = temp.path("plain.jpg");
+        ASSERT_EQ(IMAGING_LIBRARY::saveBitmap(path.c_str(), plain, IMAGING_FORMAT_JPEG, c.factor, 0.0f, &message),
+                  IMAGING_OK)
+            << message;
+        IMAGING_BITMAP decoded, wide;
+        ASSERT_EQ(IMAGING_LIBRARY::loadBitmap(path.c_str(), &decoded, &message), IMAGING_OK) << message;
+        ASSERT_EQ(IMAGING_LIBRARY::loadBitmap(path.c_str(), &wide, &message, true), IMAGING_OK) << message;
+        ASSERT_EQ(wide.components, 4);
+        ASSERT_EQ(wide.pixels.size(), size_t(c.width) * c.height * 4);
+        size_t differing = 0;
+        for (size_t p = 0; p < size_t(c.width) * c.height; ++p)
+            for (int k = 0; k < 4; ++k) {
+                const uint8_t want = k == 0 ? 255 : decoded.pixels[p * size_t(c.components) + (c.components == 1 ? 0 : size_t(k - 1))];
+                differing += wide.pixels[p * 4 + size_t(k)] != want;
+            }
+        EXPECT_EQ(differing, 0u);
+        if (c.components != 3)
+            continue;
+        // The colour rows written from the decoded pixels, then the same
+        // pixels opacity-first, copied and partly handed over.
+        const std::string colour = temp.path("colour.jpg"), from_wide = temp.path("wide.jpg");
+        ASSERT_EQ(IMAGING_LIBRARY::saveBitmap(colour.c_str(), decoded, IMAGING_FORMAT_JPEG, c.factor, 0.0f, &message),
+                  IMAGING_OK);
+        for (const bool hand_over : {false, true}) {
+            WIDE_ROWS rows;
+            rows.wide = &wide;
+            rows.hand_over = hand_over;
+            ASSERT_EQ(IMAGING_LIBRARY::saveRows(from_wide.c_str(), c.width, c.height, 4, &rows, IMAGING_FORMAT_JPEG,
+                                                c.factor, 0.0f, &message),
+                      IMAGING_OK)
+                << message;
+            EXPECT_EQ(readBytes(from_wide), readBytes(colour)) << "handed over " << hand_over;
+        }
+    }
 }
 
 // Pillow reads our JPEG within a few levels of the original; JPEGs that
