@@ -191,6 +191,9 @@ protected:
     // The read converter from `layout` to the pixel type; null, with the
     // error reported, when there is none or no tile is due.
     ForeignPixelRoutine bandConverter(int layout, const char *where) const;
+    // The run of the pixel routine that reads the layout whose pixels are
+    // `band_pixel_bytes` long into the pixel type; null when there is none.
+    ForeignRunRoutine runOf(ForeignPixelRoutine convert, uint32_t band_pixel_bytes) const;
     // The current tile cut from a band of image rows that starts at the
     // tile's top row, `band_pixel_bytes` a pixel (an index into colorMap
     // when isIndexed), converted; the overhang zeroed, opacity 255.
