@@ -370,7 +370,7 @@ void TIFF_RASTER_FILE::expandRow(const uint8_t *packed, uint8_t *out) const
         undoDifferencing<3>(packed, out, n);
     else if (predictor == 2 && bandPixelBytes == 4)
         undoDifferencing<4>(packed, out, n);
-    else
+    else if (out != packed)
         std::memcpy(out, packed, n);
     if (predictor == 2 && bandPixelBytes != 3 && bandPixelBytes != 4)
         for (size_t i = bandPixelBytes; i < n; ++i)
@@ -454,16 +454,20 @@ void TIFF_RASTER_FILE::viewRowOfTiles(uint32_t top, uint32_t rows)
         (packedRows.size() < size_t(fileRowBytes) * band_rows &&
          !allocateBuffer(packedRows, size_t(fileRowBytes) * band_rows, W_TIFF_BAND)))
         return;
+    // Rows of whole bytes are read straight into the band and finished in
+    // place.
+    const bool in_place = bitsPerSample != 1 && size_t(fileRowBytes) == band_row_bytes;
+    uint8_t *packed = in_place ? band.data() : packedRows.data();
     if (compression == TIFF_LZW)
-        decodeRows(top, rows, packedRows.data());
+        decodeRows(top, rows, packed);
     else
-        readRawRows(top, rows, packedRows.data());
+        readRawRows(top, rows, packed);
     if (errorPending()) {
         bandTop = -1;
         return;
     }
     for (uint32_t r = 0; r < rows; ++r)
-        expandRow(packedRows.data() + size_t(r) * fileRowBytes, band.data() + r * band_row_bytes);
+        expandRow(packed + size_t(r) * fileRowBytes, band.data() + r * band_row_bytes);
     bandTop = top;
 }
 
