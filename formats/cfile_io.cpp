@@ -41,36 +41,64 @@ CFileIO::CFileIO(const char *file_name, uint32_t *width, uint32_t *height) : fil
     }
 }
 
+bool CFileIO::decodeBand(int32_t first_row, int32_t last_row)
+{
+    std::string message;
+    IMAGING_FILE_INFO opened;
+    bandRows = 0;
+    // The decoder runs forwards only: rows above it start the file afresh.
+    if (!reader.isOpen() || reader.nextRow() > uint32_t(first_row)) {
+        if (reader.open(fileName.c_str(), &opened, &message) != IMAGING_OK) {
+            reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_READ);
+            return false;
+        }
+        if (opened.width != info.width || opened.height != info.height) {
+            reader.close();
+            reportError(ERR_FOREIGN_IMAGING, "The file changed while it was read", W_CFILEIO_READ);
+            return false;
+        }
+    }
+    const uint32_t rows = uint32_t(last_row - first_row) + 1;
+    try {
+        if (band.size() < size_t(rows) * info.width * 4)
+            band.resize(size_t(rows) * info.width * 4);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_CFILEIO_READ);
+        return false;
+    }
+    // Rows between are decoded into the band and passed over.
+    while (reader.nextRow() < uint32_t(first_row)) {
+        const uint32_t skip = std::min(rows, uint32_t(first_row) - reader.nextRow());
+        if (reader.readRows(band.data(), skip, &message) != IMAGING_OK) {
+            reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_READ);
+            return false;
+        }
+    }
+    if (reader.readRows(band.data(), rows, &message) != IMAGING_OK) {
+        reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_READ);
+        return false;
+    }
+    bandTop = uint32_t(first_row);
+    bandRows = rows;
+    return true;
+}
+
 void CFileIO::ReadPixels(char *buffer, int32_t first_col, int32_t last_col, int32_t first_row, int32_t last_row,
                          int32_t filler)
 {
     CALL_GUARD guard;
-    if (!loaded) {
-        std::string message;
-        // Decoded as the tiles hold pixels, so that a block is a copy of
-        // rows.
-        if (IMAGING_LIBRARY::loadBitmap(fileName.c_str(), &bitmap, &message, true) != IMAGING_OK) {
-            reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_READ);
-            return;
-        }
-        // The file changed since its header was read.
-        if (bitmap.width != info.width || bitmap.height != info.height) {
-            bitmap = IMAGING_BITMAP();
-            reportError(ERR_FOREIGN_IMAGING, "The file changed while it was read", W_CFILEIO_READ);
-            return;
-        }
-        loaded = TRUE;
-    }
     if (first_col < 0 || first_row < 0 || last_col < first_col || last_row < first_row || filler < 0 ||
-        uint32_t(last_col) >= bitmap.width || uint32_t(last_row) >= bitmap.height) {
+        uint32_t(last_col) >= info.width || uint32_t(last_row) >= info.height) {
         reportInvalidInvocation(W_CFILEIO_READ);
         return;
     }
-    // The bitmap holds opacity-first pixels (see above).
+    if ((uint32_t(first_row) < bandTop || uint32_t(last_row) >= bandTop + bandRows) &&
+        !decodeBand(first_row, last_row))
+        return;
     uint8_t *out = reinterpret_cast<uint8_t *>(buffer);
     const size_t block_bytes = size_t(last_col - first_col + 1) * 4;
     for (int32_t r = first_row; r <= last_row; ++r) {
-        const uint8_t *in = bitmap.pixels.data() + (size_t(r) * bitmap.width + size_t(first_col)) * 4;
+        const uint8_t *in = band.data() + (size_t(uint32_t(r) - bandTop) * info.width + size_t(first_col)) * 4;
         std::memcpy(out, in, block_bytes);
         out += block_bytes;
         std::memset(out, CFILEIO_FILLER, size_t(filler) * 4);

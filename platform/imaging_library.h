@@ -70,6 +70,33 @@ public:
     virtual const uint8_t *heldRow(uint32_t) { return nullptr; }
 };
 
+// A JPEG file decoded a few rows at a time, top first, as opacity-first
+// pixels (opacity 255, red, green, blue), so that no copy of the whole
+// image is held.  A damaged stream may show its damage only at the row
+// where it lies: rows handed out before it are the file's.
+class IMAGING_ROW_READER {
+public:
+    IMAGING_ROW_READER() = default;
+    ~IMAGING_ROW_READER();
+    IMAGING_ROW_READER(const IMAGING_ROW_READER &) = delete;
+    IMAGING_ROW_READER &operator=(const IMAGING_ROW_READER &) = delete;
+
+    // Opens the file (closing what was open) and reads its header into
+    // *info; the answers are loadBitmap's.
+    int32_t open(const char *path, IMAGING_FILE_INFO *info, std::string *message);
+    // The next `count` rows into out, info.width × 4 bytes a row.  Any
+    // answer but IMAGING_OK closes the reader.
+    int32_t readRows(uint8_t *out, uint32_t count, std::string *message);
+    // The row the next readRows starts at.
+    uint32_t nextRow() const;
+    bool isOpen() const { return stream != nullptr; }
+    void close();
+
+private:
+    struct STREAM;
+    STREAM *stream = nullptr;
+};
+
 class IMAGING_LIBRARY {
 public:
     // Reads the file's header into *info.  IMAGING_NOT_READ for a file of
