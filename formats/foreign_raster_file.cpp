@@ -480,7 +480,8 @@ void FOREIGN_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
                                              : nullptr;
     const uint32_t stride = fileRowStride != 0 ? fileRowStride : width * uint32_t(filePixelBytes);
     const uint32_t band = std::max<uint32_t>(tileHeight, 1);
-    std::vector<char> strip;
+    // The strip and the band of store pixels are made once for every band.
+    std::vector<char> strip, pixels;
     if (convertPixel == nullptr || width == 0 || height == 0) {
         reportError(ERR_FOREIGN_UNKNOWN_PIXEL_TYPE, "Unknown pixel type", W_FRF_CONVERT);
     } else if (uint64_t(writeOffset) + uint64_t(stride) * height > FRF_OFFSET_LIMIT) {
@@ -488,6 +489,7 @@ void FOREIGN_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
     } else {
         try {
             strip.assign(size_t(band) * stride, 0);
+            pixels.assign(size_t(band) * width * pixelBytes, 0);
         } catch (const std::bad_alloc &) {
             reportOutOfMemory(W_FRF_CONVERT);
         }
@@ -497,15 +499,12 @@ void FOREIGN_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
     for (uint32_t i = 0; i < bands && !errorPending(); ++i) {
         const uint32_t b = bottom_up ? bands - 1 - i : i;
         const uint32_t top = b * band, rows = std::min(band, height - top);
-        char *pixels = nullptr;
-        store->viewPixelBuffer(pixelType, BBOX(int32_t(top), 0, int32_t(width) - 1, int32_t(top + rows) - 1),
-                               &pixels, TRUE, FALSE);
-        if (errorPending() || pixels == nullptr) {
-            PIX_STORE::deletePixelBuffer(pixels);
+        store->fillPixelBuffer(pixelType, BBOX(int32_t(top), 0, int32_t(width) - 1, int32_t(top + rows) - 1),
+                               pixels.data(), TRUE);
+        if (errorPending())
             break;
-        }
         for (uint32_t r = 0; r < rows; ++r) {
-            const uint8_t *in = reinterpret_cast<const uint8_t *>(pixels) + size_t(r) * width * pixelBytes;
+            const uint8_t *in = reinterpret_cast<const uint8_t *>(pixels.data()) + size_t(r) * width * pixelBytes;
             uint8_t *out = reinterpret_cast<uint8_t *>(strip.data()) + size_t(bottom_up ? rows - 1 - r : r) * stride;
             if (convertRun != nullptr) {
                 convertRun(in, out, width);
@@ -514,7 +513,6 @@ void FOREIGN_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
             for (uint32_t x = 0; x < width; ++x)
                 convertPixel(in + size_t(x) * pixelBytes, out + size_t(x) * uint32_t(filePixelBytes));
         }
-        PIX_STORE::deletePixelBuffer(pixels);
         offset = writeBytes(strip.data(), rows * stride, offset);
     }
     NESTED_LEVEL cleanup;
