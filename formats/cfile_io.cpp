@@ -41,43 +41,66 @@ CFileIO::CFileIO(const char *file_name, uint32_t *width, uint32_t *height) : fil
     }
 }
 
+bool CFileIO::decodeBand(int32_t first_row, int32_t last_row)
+{
+    std::string message;
+    IMAGING_FILE_INFO opened;
+    bandRows = 0;
+    // The decoder runs forwards only: rows above it start the file afresh.
+    if (!reader.isOpen() || reader.nextRow() > uint32_t(first_row)) {
+        if (reader.open(fileName.c_str(), &opened, &message) != IMAGING_OK) {
+            reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_READ);
+            return false;
+        }
+        if (opened.width != info.width || opened.height != info.height) {
+            reader.close();
+            reportError(ERR_FOREIGN_IMAGING, "The file changed while it was read", W_CFILEIO_READ);
+            return false;
+        }
+    }
+    const uint32_t rows = uint32_t(last_row - first_row) + 1;
+    try {
+        if (band.size() < size_t(rows) * info.width * 4)
+            band.resize(size_t(rows) * info.width * 4);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(W_CFILEIO_READ);
+        return false;
+    }
+    // Rows between are decoded into the band and passed over.
+    while (reader.nextRow() < uint32_t(first_row)) {
+        const uint32_t skip = std::min(rows, uint32_t(first_row) - reader.nextRow());
+        if (reader.readRows(band.data(), skip, &message) != IMAGING_OK) {
+            reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_READ);
+            return false;
+        }
+    }
+    if (reader.readRows(band.data(), rows, &message) != IMAGING_OK) {
+        reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_READ);
+        return false;
+    }
+    bandTop = uint32_t(first_row);
+    bandRows = rows;
+    return true;
+}
+
 void CFileIO::ReadPixels(char *buffer, int32_t first_col, int32_t last_col, int32_t first_row, int32_t last_row,
                          int32_t filler)
 {
     CALL_GUARD guard;
-    if (!loaded) {
-        std::string message;
-        if (IMAGING_LIBRARY::loadBitmap(fileName.c_str(), &bitmap, &message) != IMAGING_OK) {
-            reportError(ERR_FOREIGN_IMAGING, message.c_str(), W_CFILEIO_READ);
-            return;
-        }
-        // The file changed since its header was read.
-        if (bitmap.width != info.width || bitmap.height != info.height) {
-            bitmap = IMAGING_BITMAP();
-            reportError(ERR_FOREIGN_IMAGING, "The file changed while it was read", W_CFILEIO_READ);
-            return;
-        }
-        loaded = TRUE;
-    }
     if (first_col < 0 || first_row < 0 || last_col < first_col || last_row < first_row || filler < 0 ||
-        uint32_t(last_col) >= bitmap.width || uint32_t(last_row) >= bitmap.height) {
+        uint32_t(last_col) >= info.width || uint32_t(last_row) >= info.height) {
         reportInvalidInvocation(W_CFILEIO_READ);
         return;
     }
-    const int32_t components = bitmap.components;
+    if ((uint32_t(first_row) < bandTop || uint32_t(last_row) >= bandTop + bandRows) &&
+        !decodeBand(first_row, last_row))
+        return;
     uint8_t *out = reinterpret_cast<uint8_t *>(buffer);
+    const size_t block_bytes = size_t(last_col - first_col + 1) * 4;
     for (int32_t r = first_row; r <= last_row; ++r) {
-        const uint8_t *in = bitmap.pixels.data() + (size_t(r) * bitmap.width + size_t(first_col)) * size_t(components);
-        for (int32_t c = first_col; c <= last_col; ++c, in += components, out += 4) {
-            out[0] = 255;
-            if (components == 1) {
-                out[1] = out[2] = out[3] = in[0];
-            } else {
-                out[1] = in[0];
-                out[2] = in[1];
-                out[3] = in[2];
-            }
-        }
+        const uint8_t *in = band.data() + (size_t(uint32_t(r) - bandTop) * info.width + size_t(first_col)) * 4;
+        std::memcpy(out, in, block_bytes);
+        out += block_bytes;
         std::memset(out, CFILEIO_FILLER, size_t(filler) * 4);
         out += size_t(filler) * 4;
     }
@@ -85,9 +108,10 @@ void CFileIO::ReadPixels(char *buffer, int32_t first_col, int32_t last_col, int3
 
 namespace {
 
-// The rows of an area of a pixel store as the library takes them: grey
-// (one byte) or red, green, blue, read a band of tile-height rows at a
-// time.
+// The rows of an area of a pixel store as the library takes them, read a
+// band of tile-height rows at a time: grey (one byte), red, green, blue,
+// or (components 4) the band's own opacity-first pixels, handed over as
+// they lie in the band.
 class STORE_ROWS : public IMAGING_ROW_SOURCE {
 public:
     STORE_ROWS(PIX_STORE *store, const BBOX &area, int32_t components)
@@ -100,11 +124,16 @@ public:
         const uint8_t *in = bands.row(y);
         if (in == nullptr)
             return false;
+        if (components == 4) {
+            std::memcpy(row, in, size_t(width) * 4);
+            return true;
+        }
         for (uint32_t x = 0; x < width; ++x, in += bands.pixelBytes())
             for (int32_t c = 0; c < components; ++c)
                 *row++ = in[1 + c];
         return true;
     }
+    const uint8_t *heldRow(uint32_t y) override { return components == 4 ? bands.row(y) : nullptr; }
 
 private:
     STORE_BANDS bands;
@@ -182,10 +211,10 @@ void SaveWithImagingLibrary(PIX_STORE *store, const char *file_name, int32_t for
     const BBOX area = savedArea(store, whole_picture);
     if (errorPending() || !openForSave(store))
         return;
-    STORE_ROWS rows(store, area, depth == 8 ? 1 : 3);
+    STORE_ROWS rows(store, area, depth == 8 ? 1 : 4);
     {
         std::string message;
-        const int32_t answer = IMAGING_LIBRARY::saveRows(file_name, rows.width, rows.height, depth == 8 ? 1 : 3, &rows,
+        const int32_t answer = IMAGING_LIBRARY::saveRows(file_name, rows.width, rows.height, depth == 8 ? 1 : 4, &rows,
                                                          format, quality, FOREIGN_RASTER_FILE::viewStoreResolution(store),
                                                          &message);
         if (answer != IMAGING_OK && !errorPending())

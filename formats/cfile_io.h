@@ -3,10 +3,11 @@
 //
 // A foreign file that no format reader of ours claims is read through the
 // imaging library (platform/imaging_library.h): construction reads the
-// file's header and answers its size; the pixels are decoded once, on the
-// first ReadPixels, and kept until the reader is destroyed.  ReadPixels
-// hands out 4-byte pixels in the layout of pixel type 1 (opacity 255, red,
-// green, blue), a block at a time.
+// file's header and answers its size; the pixels are decoded as the
+// blocks ask for them, top first, and only the rows of the last block are
+// kept (a block above them decodes the file again from its start).
+// ReadPixels hands out 4-byte pixels in the layout of pixel type 1
+// (opacity 255, red, green, blue), a block at a time.
 //
 // A file the library does not read answers a size of 0 × 0 without an
 // error (the caller then finds the file invalid); a file the library reads
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/types.h"
 #include "platform/imaging_library.h"
@@ -39,13 +41,19 @@ public:
                     int32_t filler);
     // The file's resolution in dots per inch, 0 when it gives none.
     float viewResolution() const { return info.resolution; }
-    Boolean isLoaded() const { return loaded; }
 
 private:
+    // Decodes rows first_row to last_row into the band; false with the
+    // error reported.
+    bool decodeBand(int32_t first_row, int32_t last_row);
+
     std::string fileName;
     IMAGING_FILE_INFO info;
-    IMAGING_BITMAP bitmap;
-    Boolean loaded = FALSE;
+    IMAGING_ROW_READER reader;
+    // Decoded rows bandTop to bandTop + bandRows - 1, 4 bytes a pixel.
+    std::vector<uint8_t> band;
+    uint32_t bandTop = 0;
+    uint32_t bandRows = 0;
 };
 
 // Writes the store in the imaging library's format (only JPEG, code 10)

@@ -1,6 +1,7 @@
 #include "formats/foreign_raster_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -90,15 +91,40 @@ void FOREIGN_RASTER_FILE::viewTileExtent(uint32_t *columns, uint32_t *rows) cons
     *rows = std::min(tileHeight, height - y);
 }
 
-void FOREIGN_RASTER_FILE::finishTile(char *tile, uint32_t columns, uint32_t rows) const
+void FOREIGN_RASTER_FILE::finishTile(char *tile, uint32_t columns, uint32_t rows, Boolean filled_opaque) const
 {
     const size_t row_bytes = size_t(tileWidth) * pixelBytes;
-    for (uint32_t r = 0; r < rows; ++r)
-        std::memset(tile + r * row_bytes + size_t(columns) * pixelBytes, 0, size_t(tileWidth - columns) * pixelBytes);
-    std::memset(tile + rows * row_bytes, 0, size_t(tileHeight - rows) * row_bytes);
     // Every type the files are read into (1, 12, 13) starts with opacity.
-    for (size_t p = 0; p < size_t(tileWidth) * tileHeight; ++p)
+    for (uint32_t r = 0; r < rows; ++r) {
+        char *overhang = tile + r * row_bytes + size_t(columns) * pixelBytes;
+        std::memset(overhang, 0, size_t(tileWidth - columns) * pixelBytes);
+        if (filled_opaque)
+            for (uint32_t c = columns; c < tileWidth; ++c)
+                tile[r * row_bytes + size_t(c) * pixelBytes] = char(255);
+    }
+    std::memset(tile + rows * row_bytes, 0, size_t(tileHeight - rows) * row_bytes);
+    const size_t first = filled_opaque ? size_t(rows) * tileWidth : 0, end = size_t(tileWidth) * tileHeight;
+    if (pixelBytes == 4) {
+        // A word a pixel, so that the loop runs on vectors.
+        for (size_t p = first; p < end; ++p) {
+            uint32_t word = 0;
+            std::memcpy(&word, tile + p * 4, 4);
+            word |= std::endian::native == std::endian::little ? 0xFFu : 0xFF000000u;
+            std::memcpy(tile + p * 4, &word, 4);
+        }
+        return;
+    }
+    for (size_t p = first; p < end; ++p)
         tile[p * pixelBytes] = char(255);
+}
+
+ForeignRunRoutine FOREIGN_RASTER_FILE::runOf(ForeignPixelRoutine convert, uint32_t band_pixel_bytes) const
+{
+    for (int layout = 1; layout < FOREIGN_LAYOUT_COUNT; ++layout)
+        if (pixelType > 0 && pixelType < OTYPE_COUNT && foreignReadTable[layout][pixelType] == convert &&
+            uint32_t(foreignLayoutBytes[layout]) == band_pixel_bytes)
+            return foreignReadRunTable[layout][pixelType];
+    return nullptr;
 }
 
 ForeignPixelRoutine FOREIGN_RASTER_FILE::bandConverter(int layout, const char *where) const
@@ -120,9 +146,15 @@ void FOREIGN_RASTER_FILE::tileFromBand(char *tile, const uint8_t *band, uint32_t
     uint32_t x0 = 0, y0 = 0, columns = 0, rows = 0;
     viewTileOrigin(&x0, &y0);
     viewTileExtent(&columns, &rows);
+    // Direct pixels go a row at a time through the layout's run.
+    const ForeignRunRoutine run = isIndexed ? nullptr : runOf(convert, band_pixel_bytes);
     for (uint32_t r = 0; r < rows; ++r) {
         const uint8_t *in = band + (size_t(r) * width + x0) * band_pixel_bytes;
         uint8_t *out = reinterpret_cast<uint8_t *>(tile) + size_t(r) * tileWidth * pixelBytes;
+        if (run != nullptr) {
+            run(in, out, columns);
+            continue;
+        }
         for (uint32_t c = 0; c < columns; ++c, in += band_pixel_bytes, out += pixelBytes)
             convert(isIndexed ? colorMap.data() + 3 * size_t(in[0]) : in, out);
     }
@@ -159,7 +191,7 @@ void FOREIGN_RASTER_FILE::viewTileThroughImaging(char *tile)
                               int32_t(tileWidth - columns));
     if (errorPending())
         return;
-    finishTile(tile, columns, rows);
+    finishTile(tile, columns, rows, TRUE);
 }
 
 void FOREIGN_RASTER_FILE::viewTileFromRows(char *tile)
@@ -441,9 +473,15 @@ void FOREIGN_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
                                         pixelType < OTYPE_COUNT)
                                            ? foreignWriteTable[pixelType][layout]
                                            : nullptr;
+    // A row at a time where the file pixels are packed at the layout's size.
+    const ForeignRunRoutine convertRun = convertPixel != nullptr && filePixelBytes == foreignLayoutBytes[layout] &&
+                                                 pixelBytes == uint32_t(pixBytesPerPixel[pixelType])
+                                             ? foreignWriteRunTable[pixelType][layout]
+                                             : nullptr;
     const uint32_t stride = fileRowStride != 0 ? fileRowStride : width * uint32_t(filePixelBytes);
     const uint32_t band = std::max<uint32_t>(tileHeight, 1);
-    std::vector<char> strip;
+    // The strip and the band of store pixels are made once for every band.
+    std::vector<char> strip, pixels;
     if (convertPixel == nullptr || width == 0 || height == 0) {
         reportError(ERR_FOREIGN_UNKNOWN_PIXEL_TYPE, "Unknown pixel type", W_FRF_CONVERT);
     } else if (uint64_t(writeOffset) + uint64_t(stride) * height > FRF_OFFSET_LIMIT) {
@@ -451,6 +489,7 @@ void FOREIGN_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
     } else {
         try {
             strip.assign(size_t(band) * stride, 0);
+            pixels.assign(size_t(band) * width * pixelBytes, 0);
         } catch (const std::bad_alloc &) {
             reportOutOfMemory(W_FRF_CONVERT);
         }
@@ -460,20 +499,20 @@ void FOREIGN_RASTER_FILE::convert(PIX_STORE *store, Boolean bottom_up)
     for (uint32_t i = 0; i < bands && !errorPending(); ++i) {
         const uint32_t b = bottom_up ? bands - 1 - i : i;
         const uint32_t top = b * band, rows = std::min(band, height - top);
-        char *pixels = nullptr;
-        store->viewPixelBuffer(pixelType, BBOX(int32_t(top), 0, int32_t(width) - 1, int32_t(top + rows) - 1),
-                               &pixels, TRUE, FALSE);
-        if (errorPending() || pixels == nullptr) {
-            PIX_STORE::deletePixelBuffer(pixels);
+        store->fillPixelBuffer(pixelType, BBOX(int32_t(top), 0, int32_t(width) - 1, int32_t(top + rows) - 1),
+                               pixels.data(), TRUE);
+        if (errorPending())
             break;
-        }
         for (uint32_t r = 0; r < rows; ++r) {
-            const uint8_t *in = reinterpret_cast<const uint8_t *>(pixels) + size_t(r) * width * pixelBytes;
+            const uint8_t *in = reinterpret_cast<const uint8_t *>(pixels.data()) + size_t(r) * width * pixelBytes;
             uint8_t *out = reinterpret_cast<uint8_t *>(strip.data()) + size_t(bottom_up ? rows - 1 - r : r) * stride;
+            if (convertRun != nullptr) {
+                convertRun(in, out, width);
+                continue;
+            }
             for (uint32_t x = 0; x < width; ++x)
                 convertPixel(in + size_t(x) * pixelBytes, out + size_t(x) * uint32_t(filePixelBytes));
         }
-        PIX_STORE::deletePixelBuffer(pixels);
         offset = writeBytes(strip.data(), rows * stride, offset);
     }
     NESTED_LEVEL cleanup;

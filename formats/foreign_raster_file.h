@@ -185,11 +185,15 @@ protected:
     Boolean checkCodedSize(uint64_t w, uint64_t h, uint64_t coded_bytes, uint64_t pixels_per_byte,
                            const char *where);
     // Zeroes the overhang of a tile whose `rows` rows of `columns` pixels
-    // were filled, then sets every opacity byte to 255.
-    void finishTile(char *tile, uint32_t columns, uint32_t rows) const;
+    // were filled, then sets every opacity byte to 255 (only the
+    // overhang's when the filled pixels are opaque already).
+    void finishTile(char *tile, uint32_t columns, uint32_t rows, Boolean filled_opaque = FALSE) const;
     // The read converter from `layout` to the pixel type; null, with the
     // error reported, when there is none or no tile is due.
     ForeignPixelRoutine bandConverter(int layout, const char *where) const;
+    // The run of the pixel routine that reads the layout whose pixels are
+    // `band_pixel_bytes` long into the pixel type; null when there is none.
+    ForeignRunRoutine runOf(ForeignPixelRoutine convert, uint32_t band_pixel_bytes) const;
     // The current tile cut from a band of image rows that starts at the
     // tile's top row, `band_pixel_bytes` a pixel (an index into colorMap
     // when isIndexed), converted; the overhang zeroed, opacity 255.

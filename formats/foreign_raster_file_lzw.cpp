@@ -67,8 +67,10 @@ void FOREIGN_RASTER_FILE::initLZWDecode()
     s.bitCount = 0;
     s.stackTop = 0;
     s.bufferPosition = 0;
-    for (int32_t i = 0; i < 256; ++i)
+    for (int32_t i = 0; i < 256; ++i) {
         s.suffix[i] = uint8_t(i);
+        s.length[i] = 1;
+    }
     lzwBufferFill = 0;
     lzwInputEnded = FALSE;
 }
@@ -131,15 +133,25 @@ void FOREIGN_RASTER_FILE::pushLZWString(int32_t code)
     s.firstByte = code;
 }
 
+// A string is copied from where the same call delivered it before when it
+// can be: an entry's string is the previous code's output followed by the
+// first byte of the code after it, so each entry remembers where that
+// output began (as a position in the whole stream).  An entry delivered
+// before this call, or a string that does not fit, is walked through the
+// table instead.
 uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
 {
     CALL_GUARD guard;
     if (lzwState == nullptr)
         return 0;
     LZW_STATE &s = *lzwState;
+    const int64_t base = s.delivered;
     uint32_t delivered = 0;
     while (s.stackTop > 0 && delivered < count)
         out[delivered++] = s.stack[--s.stackTop];
+    // Where the previous code's output began, when all of it lies in this
+    // call's buffer; -1 when not.
+    int64_t previous_at = -1;
     while (delivered < count) {
         int32_t code = nextDecodedCode();
         if (errorPending() || code == LZW_END_CODE)
@@ -156,6 +168,7 @@ uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
                             W_LZW_DECODE);
                 break;
             }
+            previous_at = base + delivered;
             out[delivered++] = uint8_t(code);
             s.previousCode = s.firstByte = code;
             continue;
@@ -168,19 +181,56 @@ uint32_t FOREIGN_RASTER_FILE::LZWDecode(uint8_t *out, uint32_t count)
             reportError(ERR_FOREIGN_DAMAGED, "An LZW code lies beyond the code table", W_LZW_DECODE);
             break;
         }
-        pushLZWString(code);
-        while (s.stackTop > 0 && delivered < count)
-            out[delivered++] = s.stack[--s.stackTop];
+        const uint32_t start = delivered, room = count - delivered;
+        bool whole = true;
+        if (code < 256) {
+            out[delivered++] = uint8_t(code);
+        } else if (code < s.nextFree && s.length[code] <= room) {
+            const uint32_t length = s.length[code];
+            if (s.position[code] >= base) {
+                std::memcpy(out + delivered, out + (s.position[code] - base), length);
+            } else {
+                // Walked last byte first, as the stack would deliver it.
+                uint8_t *at = out + delivered + length - 1;
+                int32_t walk = code;
+                while (walk > 255) {
+                    *at-- = s.suffix[walk];
+                    walk = s.prefix[walk];
+                }
+                *at = uint8_t(walk);
+            }
+            s.position[code] = base + delivered;
+            delivered += length;
+        } else if (code == s.nextFree && s.nextFree < LZW_TABLE_SIZE - 1 && previous_at >= base &&
+                   uint32_t(s.length[s.previousCode]) + 1 <= room) {
+            // The entry being made: the previous string and its own first
+            // byte.
+            const uint32_t length = s.length[s.previousCode];
+            std::memcpy(out + delivered, out + (previous_at - base), length);
+            out[delivered + length] = out[previous_at - base];
+            delivered += length + 1;
+        } else {
+            pushLZWString(code);
+            while (s.stackTop > 0 && delivered < count)
+                out[delivered++] = s.stack[--s.stackTop];
+            whole = s.stackTop == 0;
+        }
+        if (whole)
+            s.firstByte = out[start];
         if (s.nextFree < LZW_TABLE_SIZE - 1) {
             s.prefix[s.nextFree] = int16_t(s.previousCode);
             s.suffix[s.nextFree] = uint8_t(s.firstByte);
+            s.length[s.nextFree] = uint16_t(s.length[s.previousCode] + 1);
+            s.position[s.nextFree] = previous_at;
             if (++s.nextFree > s.widthLimit && s.codeWidth < LZW_MAX_WIDTH) {
                 ++s.codeWidth;
                 s.widthLimit = lzwDecodeLimit(s.codeWidth);
             }
         }
+        previous_at = whole ? base + start : -1;
         s.previousCode = code;
     }
+    s.delivered = base + delivered;
     return delivered;
 }
 

@@ -510,6 +510,24 @@ int32_t GIF_RASTER_FILE::nextIndex()
     }
 }
 
+uint32_t GIF_RASTER_FILE::nextIndices(uint8_t *out, uint32_t count)
+{
+    DECODER &d = *decoder;
+    uint32_t n = 0;
+    while (n < count) {
+        // What is left of a string goes out in one loop.
+        while (d.stackTop > 0 && n < count)
+            out[n++] = d.stack[--d.stackTop];
+        if (n == count)
+            break;
+        const int32_t index = nextIndex();
+        if (index < 0)
+            break;
+        out[n++] = uint8_t(index);
+    }
+    return n;
+}
+
 // Decodes image rows in file order until image row `rows` − 1 (plain) or
 // the whole image (interlaced) is there; pixels after an early end of the
 // stream take the background index.
@@ -545,16 +563,12 @@ void GIF_RASTER_FILE::decodeRows(uint32_t rows)
         if (!interlaced && y >= firstKeptRow + window)
             firstKeptRow = y;
         uint8_t *out = imageRows.data() + size_t(interlaced ? y : y - firstKeptRow) * imageWidth;
-        for (uint32_t x = 0; x < imageWidth; ++x) {
-            const int32_t index = streamEnded ? -1 : nextIndex();
-            if (errorPending())
-                return;
-            if (index < 0) {
-                streamEnded = TRUE;
-                out[x] = uint8_t(backgroundIndex);
-            } else {
-                out[x] = uint8_t(index);
-            }
+        const uint32_t got = streamEnded ? 0 : nextIndices(out, imageWidth);
+        if (errorPending())
+            return;
+        if (got < imageWidth) {
+            streamEnded = TRUE;
+            std::memset(out + got, int(backgroundIndex), imageWidth - got);
         }
         ++rowsDecoded;
     }
@@ -602,18 +616,20 @@ void GIF_RASTER_FILE::viewTile(char *tile)
         if (errorPending())
             return;
     }
+    // The map's entries as whole opaque pixels, a word copied a pixel.
+    uint8_t pixels[256][4] = {};
+    for (size_t i = 0; i < 256; ++i) {
+        pixels[i][0] = 255;
+        if (3 * i + 3 <= colorMap.size())
+            std::memcpy(pixels[i] + 1, colorMap.data() + 3 * i, 3);
+    }
     for (uint32_t r = 0; r < rows; ++r) {
         const uint8_t *in = band.data() + size_t(r) * screenWidth + x0;
         uint8_t *out = reinterpret_cast<uint8_t *>(tile) + size_t(r) * tileWidth * 4;
-        for (uint32_t x = 0; x < columns; ++x, out += 4) {
-            const uint8_t *entry = colorMap.data() + 3 * size_t(in[x]);
-            out[0] = 255;
-            out[1] = entry[0];
-            out[2] = entry[1];
-            out[3] = entry[2];
-        }
+        for (uint32_t x = 0; x < columns; ++x, out += 4)
+            std::memcpy(out, pixels[in[x]], 4);
     }
-    finishTile(tile, columns, rows);
+    finishTile(tile, columns, rows, TRUE);
 }
 
 // ---- colour tables -------------------------------------------------------------

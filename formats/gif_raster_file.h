@@ -107,6 +107,9 @@ private:
     // The next pixel index; -1 at the end of the stream; an error pending
     // for a damaged or truncated stream.
     int32_t nextIndex();
+    // Up to `count` indices into out; fewer once the stream has ended (or on
+    // an error, which is reported).
+    uint32_t nextIndices(uint8_t *out, uint32_t count);
     int32_t readCode();
     // Decodes the image's rows up to (not including) image row `rows`.
     void decodeRows(uint32_t rows);

@@ -42,6 +42,13 @@ struct LZW_STATE {
     uint32_t bufferPosition = 0;
     int16_t prefix[LZW_TABLE_SIZE] = {};
     uint8_t suffix[LZW_TABLE_SIZE] = {};
+    // Bytes of each entry's string (1 for the byte codes), kept for the
+    // entries below nextFree.
+    uint16_t length[LZW_TABLE_SIZE] = {};
+    // Bytes the decoder has delivered over the state's life, and where in
+    // them each entry's string was last delivered whole (-1: nowhere).
+    int64_t delivered = 0;
+    int64_t position[LZW_TABLE_SIZE] = {};
     uint8_t stack[LZW_TABLE_SIZE] = {};
 
     // ---- encoder

@@ -230,6 +230,11 @@ void FOREIGN_RASTER_FILE::scanForPSPaths()
             return;
         uint64_t next = start + got - (got == window ? head : 0);
         for (uint32_t i = 0; i + head <= got; ++i) {
+            // The signature's first byte is looked for a word at a time.
+            const void *first = std::memchr(bytes.data() + i, signature[0], got - head + 1 - i);
+            if (first == nullptr)
+                break;
+            i = uint32_t(static_cast<const uint8_t *>(first) - bytes.data());
             if (std::memcmp(bytes.data() + i, signature, 4) != 0 || !isPSPathId(psBe16(bytes.data() + i + 4)))
                 continue;
             // The resource's name and data size, read where they lie.

@@ -337,6 +337,23 @@ Boolean TIFF_RASTER_FILE::settleLayout(int64_t file_size)
 
 // ---- reading ----------------------------------------------------------------
 
+namespace {
+
+// Horizontal differencing undone while a row of n bytes (whole pixels) is
+// copied, each channel's running sum kept in a register.
+template <size_t Channels>
+void undoDifferencing(const uint8_t *packed, uint8_t *out, size_t n)
+{
+    uint8_t sum[Channels] = {};
+    for (size_t i = 0; i + Channels <= n; i += Channels)
+        for (size_t c = 0; c < Channels; ++c) {
+            sum[c] = uint8_t(sum[c] + packed[i + c]);
+            out[i + c] = sum[c];
+        }
+}
+
+}  // namespace
+
 void TIFF_RASTER_FILE::expandRow(const uint8_t *packed, uint8_t *out) const
 {
     const bool inverted = fileKind == FOREIGN_GRAY_INVERTED;
@@ -348,9 +365,14 @@ void TIFF_RASTER_FILE::expandRow(const uint8_t *packed, uint8_t *out) const
         return;
     }
     const size_t n = size_t(imageWidth) * bandPixelBytes;
-    std::memcpy(out, packed, n);
     // The differencing is undone before a white-is-zero file is inverted.
-    if (predictor == 2)
+    if (predictor == 2 && bandPixelBytes == 3)
+        undoDifferencing<3>(packed, out, n);
+    else if (predictor == 2 && bandPixelBytes == 4)
+        undoDifferencing<4>(packed, out, n);
+    else if (out != packed)
+        std::memcpy(out, packed, n);
+    if (predictor == 2 && bandPixelBytes != 3 && bandPixelBytes != 4)
         for (size_t i = bandPixelBytes; i < n; ++i)
             out[i] = uint8_t(out[i] + out[i - bandPixelBytes]);
     if (inverted)
@@ -416,9 +438,10 @@ void TIFF_RASTER_FILE::decodeRows(uint32_t top, uint32_t rows, uint8_t *packed)
     }
     if (errorPending())
         return;
+    // What the stream does not deliver stays 0.
     const uint64_t want = uint64_t(rows) * fileRowBytes;
-    std::memset(packed, 0, size_t(want));
-    LZWDecode(packed, uint32_t(want));
+    const uint32_t got = LZWDecode(packed, uint32_t(want));
+    std::memset(packed + got, 0, size_t(want - std::min<uint64_t>(got, want)));
     decodedRows = top + rows;
 }
 
@@ -431,16 +454,20 @@ void TIFF_RASTER_FILE::viewRowOfTiles(uint32_t top, uint32_t rows)
         (packedRows.size() < size_t(fileRowBytes) * band_rows &&
          !allocateBuffer(packedRows, size_t(fileRowBytes) * band_rows, W_TIFF_BAND)))
         return;
+    // Rows of whole bytes are read straight into the band and finished in
+    // place.
+    const bool in_place = bitsPerSample != 1 && size_t(fileRowBytes) == band_row_bytes;
+    uint8_t *packed = in_place ? band.data() : packedRows.data();
     if (compression == TIFF_LZW)
-        decodeRows(top, rows, packedRows.data());
+        decodeRows(top, rows, packed);
     else
-        readRawRows(top, rows, packedRows.data());
+        readRawRows(top, rows, packed);
     if (errorPending()) {
         bandTop = -1;
         return;
     }
     for (uint32_t r = 0; r < rows; ++r)
-        expandRow(packedRows.data() + size_t(r) * fileRowBytes, band.data() + r * band_row_bytes);
+        expandRow(packed + size_t(r) * fileRowBytes, band.data() + r * band_row_bytes);
     bandTop = top;
 }
 

@@ -71,7 +71,8 @@ private:
     void readRawRows(uint32_t top, uint32_t rows, uint8_t *packed);
     void decodeRows(uint32_t top, uint32_t rows, uint8_t *packed);
     void startLZWStrip(uint32_t strip);
-    // One file row of packed samples into band bytes.
+    // One file row of packed samples into band bytes (in place when both
+    // are the same row of whole bytes).
     void expandRow(const uint8_t *packed, uint8_t *out) const;
 
     void writeStrips(const uint8_t *data, uint32_t count);

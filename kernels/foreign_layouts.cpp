@@ -1,10 +1,14 @@
 #include "kernels/foreign_layouts.h"
 
+#include <bit>
+#include <cstring>
+#include <utility>
+
 #include "kernels/color_models.h"
 
-const int32_t foreignLayoutBytes[FOREIGN_LAYOUT_COUNT] = {0, 4, 4, 3, 3, 5, 4, 4, 1, 1, 2};
-
 namespace {
+
+constexpr int32_t layoutBytes[FOREIGN_LAYOUT_COUNT] = {0, 4, 4, 3, 3, 5, 4, 4, 1, 1, 2};
 
 // 5-bit channels of layout 10 against bytes, rounded to the nearest step
 // so that 0 and 31 stand for 0 and 255 and a 5-bit value read and written
@@ -190,7 +194,84 @@ constexpr FOREIGN_TABLES buildForeignTables()
 
 constexpr FOREIGN_TABLES foreignTables = buildForeignTables();
 
+// ---- runs --------------------------------------------------------------------
+
+constexpr uint32_t storePixelBytes(Otype type) { return type == OTYPE_CMYKA ? 5 : type == OTYPE_GRAYA ? 2 : 4; }
+
+// The pixel routine inlined into a loop.
+template <ForeignPixelRoutine Pixel, uint32_t FromBytes, uint32_t ToBytes>
+void pixelRun(const uint8_t *from, uint8_t *to, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i, from += FromBytes, to += ToBytes)
+        Pixel(from, to);
+}
+
+// The cell's run, when the pixel table fills it.
+template <int Layout, Otype Type>
+constexpr ForeignRunRoutine readRun()
+{
+    constexpr ForeignPixelRoutine pixel = foreignTables.read[Layout][Type];
+    if constexpr (pixel == nullptr)
+        return nullptr;
+    else
+        return pixelRun<pixel, uint32_t(layoutBytes[Layout]), storePixelBytes(Type)>;
+}
+
+template <Otype Type, int Layout>
+constexpr ForeignRunRoutine writeRun()
+{
+    constexpr ForeignPixelRoutine pixel = foreignTables.write[Type][Layout];
+    if constexpr (pixel == nullptr)
+        return nullptr;
+    else
+        return pixelRun<pixel, storePixelBytes(Type), uint32_t(layoutBytes[Layout])>;
+}
+
+// Red, green, blue into pixels whose opacity stays: on a little-endian
+// machine a word is read and written a pixel while a whole word of the
+// source lies within the run.
+void rgbRunToRgba(const uint8_t *from, uint8_t *to, uint32_t count)
+{
+    uint32_t i = 0;
+    if constexpr (std::endian::native == std::endian::little)
+        for (; i + 1 < count; ++i, from += 3, to += 4) {
+            uint32_t colour = 0, pixel = 0;
+            std::memcpy(&colour, from, 4);
+            std::memcpy(&pixel, to, 4);
+            pixel = (pixel & 0xFFu) | colour << 8;
+            std::memcpy(to, &pixel, 4);
+        }
+    for (; i < count; ++i, from += 3, to += 4)
+        rgbToRgba(from, to);
+}
+
+struct FOREIGN_RUN_TABLES {
+    ForeignRunRoutine read[FOREIGN_LAYOUT_COUNT][OTYPE_COUNT];
+    ForeignRunRoutine write[OTYPE_COUNT][FOREIGN_LAYOUT_COUNT];
+};
+
+// Every cell of the three store types a file is read into and written
+// from, for every layout.
+template <int... Layouts>
+constexpr FOREIGN_RUN_TABLES buildRunTables(std::integer_sequence<int, Layouts...>)
+{
+    FOREIGN_RUN_TABLES t{};
+    ((t.read[Layouts][OTYPE_RGBA] = readRun<Layouts, OTYPE_RGBA>()), ...);
+    ((t.read[Layouts][OTYPE_CMYKA] = readRun<Layouts, OTYPE_CMYKA>()), ...);
+    ((t.read[Layouts][OTYPE_GRAYA] = readRun<Layouts, OTYPE_GRAYA>()), ...);
+    ((t.write[OTYPE_RGBA][Layouts] = writeRun<OTYPE_RGBA, Layouts>()), ...);
+    ((t.write[OTYPE_CMYKA][Layouts] = writeRun<OTYPE_CMYKA, Layouts>()), ...);
+    ((t.write[OTYPE_GRAYA][Layouts] = writeRun<OTYPE_GRAYA, Layouts>()), ...);
+    t.read[FOREIGN_RGB][OTYPE_RGBA] = rgbRunToRgba;
+    return t;
+}
+
+constexpr FOREIGN_RUN_TABLES foreignRunTables = buildRunTables(std::make_integer_sequence<int, FOREIGN_LAYOUT_COUNT>());
+
 }  // namespace
 
+const int32_t (&foreignLayoutBytes)[FOREIGN_LAYOUT_COUNT] = layoutBytes;
 ForeignPixelRoutine const (&foreignReadTable)[FOREIGN_LAYOUT_COUNT][OTYPE_COUNT] = foreignTables.read;
 ForeignPixelRoutine const (&foreignWriteTable)[OTYPE_COUNT][FOREIGN_LAYOUT_COUNT] = foreignTables.write;
+ForeignRunRoutine const (&foreignReadRunTable)[FOREIGN_LAYOUT_COUNT][OTYPE_COUNT] = foreignRunTables.read;
+ForeignRunRoutine const (&foreignWriteRunTable)[OTYPE_COUNT][FOREIGN_LAYOUT_COUNT] = foreignRunTables.write;

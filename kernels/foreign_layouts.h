@@ -30,9 +30,18 @@ enum ForeignLayout : int {
 constexpr int FOREIGN_LAYOUT_COUNT = 11;
 
 // Bytes per file pixel of each layout.
-extern const int32_t foreignLayoutBytes[FOREIGN_LAYOUT_COUNT];
+extern const int32_t (&foreignLayoutBytes)[FOREIGN_LAYOUT_COUNT];
 
 typedef void (*ForeignPixelRoutine)(const uint8_t *from, uint8_t *to);
 
 extern ForeignPixelRoutine const (&foreignReadTable)[FOREIGN_LAYOUT_COUNT][OTYPE_COUNT];
 extern ForeignPixelRoutine const (&foreignWriteTable)[OTYPE_COUNT][FOREIGN_LAYOUT_COUNT];
+
+// A run of `count` packed pixels (file pixels at the layout's size, store
+// pixels at the type's) through the cell's pixel routine: the same bytes
+// as the routine applied to each pixel in turn, without a call a pixel.
+// The cells filled are those of the pixel tables.
+typedef void (*ForeignRunRoutine)(const uint8_t *from, uint8_t *to, uint32_t count);
+
+extern ForeignRunRoutine const (&foreignReadRunTable)[FOREIGN_LAYOUT_COUNT][OTYPE_COUNT];
+extern ForeignRunRoutine const (&foreignWriteRunTable)[OTYPE_COUNT][FOREIGN_LAYOUT_COUNT];

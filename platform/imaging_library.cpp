@@ -98,8 +98,31 @@ struct DECODE_JOB {
     const IMAGING_SOURCE *source;
     IMAGING_FILE_INFO *info;
     IMAGING_BITMAP *bitmap;  // null: the header only
+    bool opacityFirst;       // the bitmap's pixels as opacity, red, green, blue
     int32_t answer;
 };
+
+// The codec's own output layout for the job: libjpeg-turbo writes
+// opacity-first pixels itself (the same colour arithmetic as its plain
+// colour output), so that no pass of ours touches the pixels again.
+#ifdef JCS_ALPHA_EXTENSIONS
+constexpr bool IMAGING_CODEC_OPACITY_FIRST = true;
+constexpr J_COLOR_SPACE IMAGING_OPACITY_FIRST_SPACE = JCS_EXT_ARGB;
+#else
+constexpr bool IMAGING_CODEC_OPACITY_FIRST = false;
+constexpr J_COLOR_SPACE IMAGING_OPACITY_FIRST_SPACE = JCS_RGB;
+#endif
+
+// A row decoded as grey or colour, widened to opacity-first pixels.
+void widenToOpacityFirst(const JSAMPLE *in, uint8_t *out, JDIMENSION width, int components)
+{
+    for (JDIMENSION x = 0; x < width; ++x, in += components, out += 4) {
+        out[0] = 255;
+        out[1] = in[0];
+        out[2] = in[components == 1 ? 0 : 1];
+        out[3] = in[components == 1 ? 0 : 2];
+    }
+}
 
 float densityOf(const jpeg_decompress_struct &dinfo)
 {
@@ -110,6 +133,73 @@ float densityOf(const jpeg_decompress_struct &dinfo)
     if (dinfo.density_unit == 2)
         return float(dinfo.X_density) * 2.54f;
     return 0.0f;
+}
+
+// The next row of the started stream into out, grey or colour as the
+// stream gives them or opacity-first (`direct_wide`: the codec writes them
+// so itself).  Ink rows and rows to widen go through `row`, a row of the
+// codec's output.  May leave through the codec's fatal error.
+void decodeRow(jpeg_decompress_struct *dinfo, JSAMPROW row, uint8_t *out, bool opacity_first, bool direct_wide,
+               bool inverted)
+{
+    const bool inks = dinfo->out_color_space == JCS_CMYK;
+    const bool in_place = direct_wide || (!inks && !opacity_first);
+    JSAMPROW target = in_place ? out : row;
+    if (jpeg_read_scanlines(dinfo, &target, 1) != 1)
+        failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream ends early");
+    if (inks) {
+        for (JDIMENSION x = 0; x < dinfo->output_width; ++x) {
+            uint8_t *pixel = out + (opacity_first ? 4 : 3) * size_t(x);
+            if (opacity_first)
+                *pixel++ = 255;
+            inksToRgb(row + 4 * x, pixel, inverted);
+        }
+    } else if (!in_place) {
+        widenToOpacityFirst(row, out, dinfo->output_width, dinfo->output_components);
+    }
+    // A stream cut short reads on as an end marker and grey rows: its
+    // pixels are not the file's, so the first warning ends the read.
+    if (dinfo->err->num_warnings != 0)
+        failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream is damaged or truncated");
+}
+
+// The stream's header into *info, refusing an image past the pixel limit
+// (*answer IMAGING_TOO_LARGE).  May leave through the codec's fatal error.
+void readJpegHeader(jpeg_decompress_struct *dinfo, IMAGING_FILE_INFO *info, int32_t *answer)
+{
+    if (jpeg_read_header(dinfo, TRUE) != JPEG_HEADER_OK)
+        failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream holds no image");
+    const bool grey = dinfo->jpeg_color_space == JCS_GRAYSCALE;
+    info->format = IMAGING_FORMAT_JPEG;
+    info->width = dinfo->image_width;
+    info->height = dinfo->image_height;
+    info->components = grey ? 1 : 3;
+    info->resolution = densityOf(*dinfo);
+    if (!imagingWithinLimit(dinfo->image_width, dinfo->image_height)) {
+        *answer = IMAGING_TOO_LARGE;
+        failWith(reinterpret_cast<j_common_ptr>(dinfo), "The image is larger than the reader's pixel limit");
+    }
+}
+
+// Starts the decode of the pixels after the header; answers whether the
+// codec writes opacity-first pixels itself.  May leave through the codec's
+// fatal error.
+bool startJpegPixels(jpeg_decompress_struct *dinfo, const IMAGING_FILE_INFO &info, bool opacity_first)
+{
+    const bool grey = dinfo->jpeg_color_space == JCS_GRAYSCALE;
+    const bool inks = dinfo->jpeg_color_space == JCS_CMYK || dinfo->jpeg_color_space == JCS_YCCK;
+    // Opacity-first output comes straight from the codec where it can make
+    // it, else through a row buffer.
+    const bool direct_wide = opacity_first && !inks && IMAGING_CODEC_OPACITY_FIRST;
+    dinfo->out_color_space = direct_wide ? IMAGING_OPACITY_FIRST_SPACE : grey ? JCS_GRAYSCALE : inks ? JCS_CMYK : JCS_RGB;
+    // A progressive stream keeps every coefficient of the image; without a
+    // backing store the codec refuses more than this instead of taking it.
+    dinfo->mem->max_memory_to_use = long(std::min<uint64_t>(pixelLimit * 8, uint64_t(1) << 31));
+    jpeg_start_decompress(dinfo);
+    if (dinfo->output_width != dinfo->image_width || dinfo->output_height != dinfo->image_height ||
+        dinfo->output_components != (inks || direct_wide ? 4 : info.components))
+        failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream's colour layout is not one the reader knows");
+    return direct_wide;
 }
 
 // Every read of a JPEG stream: the header into job->info, then, when a
@@ -130,34 +220,15 @@ void decodeStream(DECODE_JOB *job)
         jpeg_stdio_src(dinfo, job->source->file);
     else
         jpeg_mem_src(dinfo, job->source->data, static_cast<unsigned long>(job->source->size));
-    if (jpeg_read_header(dinfo, TRUE) != JPEG_HEADER_OK)
-        failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream holds no image");
-    const bool grey = dinfo->jpeg_color_space == JCS_GRAYSCALE;
-    const bool inks = dinfo->jpeg_color_space == JCS_CMYK || dinfo->jpeg_color_space == JCS_YCCK;
-    job->info->format = IMAGING_FORMAT_JPEG;
-    job->info->width = dinfo->image_width;
-    job->info->height = dinfo->image_height;
-    job->info->components = grey ? 1 : 3;
-    job->info->resolution = densityOf(*dinfo);
-    if (!imagingWithinLimit(dinfo->image_width, dinfo->image_height)) {
-        job->answer = IMAGING_TOO_LARGE;
-        failWith(reinterpret_cast<j_common_ptr>(dinfo), "The image is larger than the reader's pixel limit");
-    }
+    readJpegHeader(dinfo, job->info, &job->answer);
     if (job->bitmap == nullptr) {
         jpeg_destroy_decompress(dinfo);
         job->answer = IMAGING_OK;
         return;
     }
-    dinfo->out_color_space = grey ? JCS_GRAYSCALE : inks ? JCS_CMYK : JCS_RGB;
-    // A progressive stream keeps every coefficient of the image; without a
-    // backing store the codec refuses more than this instead of taking it.
-    dinfo->mem->max_memory_to_use = long(std::min<uint64_t>(pixelLimit * 8, uint64_t(1) << 31));
-    jpeg_start_decompress(dinfo);
-    const int components = job->info->components;
+    const bool direct_wide = startJpegPixels(dinfo, *job->info, job->opacityFirst);
+    const int components = job->opacityFirst ? 4 : job->info->components;
     const int stream_components = dinfo->output_components;
-    if (dinfo->output_width != dinfo->image_width || dinfo->output_height != dinfo->image_height ||
-        stream_components != (inks ? 4 : components))
-        failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream's colour layout is not one the reader knows");
     const size_t row_bytes = size_t(dinfo->output_width) * size_t(components);
     if (!sizePixels(job->bitmap, row_bytes * dinfo->output_height, true)) {
         job->answer = IMAGING_TOO_LARGE;
@@ -175,19 +246,7 @@ void decodeStream(DECODE_JOB *job)
             job->answer = IMAGING_TOO_LARGE;
             failWith(reinterpret_cast<j_common_ptr>(dinfo), "The process has run out of virtual memory");
         }
-        uint8_t *out = job->bitmap->pixels.data() + at;
-        // Grey and colour rows are decoded in place; ink rows through the
-        // row buffer.
-        JSAMPROW target = inks ? row[0] : out;
-        if (jpeg_read_scanlines(dinfo, &target, 1) != 1)
-            failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream ends early");
-        if (inks)
-            for (JDIMENSION x = 0; x < dinfo->output_width; ++x)
-                inksToRgb(row[0] + 4 * x, out + 3 * x, inverted);
-        // A stream cut short reads on as an end marker and grey rows: its
-        // pixels are not the file's, so the first warning ends the read.
-        if (dinfo->err->num_warnings != 0)
-            failWith(reinterpret_cast<j_common_ptr>(dinfo), "The JPEG stream is damaged or truncated");
+        decodeRow(dinfo, row[0], job->bitmap->pixels.data() + at, job->opacityFirst, direct_wide, inverted);
     }
     jpeg_finish_decompress(dinfo);
     const long warnings = dinfo->err->num_warnings;
@@ -202,7 +261,8 @@ void decodeStream(DECODE_JOB *job)
 
 bool startsAsJpeg(const uint8_t *head, size_t size) { return size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF; }
 
-int32_t decode(const IMAGING_SOURCE &source, IMAGING_FILE_INFO *info, IMAGING_BITMAP *bitmap, std::string *message)
+int32_t decode(const IMAGING_SOURCE &source, IMAGING_FILE_INFO *info, IMAGING_BITMAP *bitmap, std::string *message,
+               bool opacity_first = false)
 {
     DECODE_JOB *job = new (std::nothrow) DECODE_JOB();
     if (job == nullptr) {
@@ -212,6 +272,7 @@ int32_t decode(const IMAGING_SOURCE &source, IMAGING_FILE_INFO *info, IMAGING_BI
     job->source = &source;
     job->info = info;
     job->bitmap = bitmap;
+    job->opacityFirst = opacity_first;
     decodeStream(job);
     const int32_t answer = job->answer;
     if (answer != IMAGING_OK)
@@ -240,13 +301,14 @@ int32_t openJpegFile(const char *path, std::FILE **file, std::string *message)
     return IMAGING_OK;
 }
 
-int32_t decodeFile(const char *path, IMAGING_FILE_INFO *info, IMAGING_BITMAP *bitmap, std::string *message)
+int32_t decodeFile(const char *path, IMAGING_FILE_INFO *info, IMAGING_BITMAP *bitmap, std::string *message,
+                   bool opacity_first = false)
 {
     IMAGING_SOURCE source;
     const int32_t opened = openJpegFile(path, &source.file, message);
     if (opened != IMAGING_OK)
         return opened;
-    const int32_t answer = decode(source, info, bitmap, message);
+    const int32_t answer = decode(source, info, bitmap, message, opacity_first);
     std::fclose(source.file);
     return answer;
 }
@@ -261,6 +323,122 @@ int32_t decodeMemory(const uint8_t *data, size_t size, IMAGING_FILE_INFO *info, 
     source.size = size;
     return decode(source, info, bitmap, message);
 }
+
+}  // namespace
+
+// The codec's state of one row reader.  Its two steps drive the codec
+// behind their own return point, as decodeStream does.
+struct IMAGING_ROW_READER::STREAM {
+    jpeg_decompress_struct dinfo;
+    IMAGING_ERROR err;
+    std::FILE *file = nullptr;
+    JSAMPARRAY row = nullptr;
+    bool directWide = false;
+    bool inverted = false;
+    // The codec's state exists.
+    bool live = false;
+    int32_t answer = IMAGING_DAMAGED;
+
+    // The header into *info and the start of the pixels; false (the
+    // codec's state gone, the reason in err.text) on failure.
+    bool start(IMAGING_FILE_INFO *info)
+    {
+        installImagingErrors(&err, &dinfo.err);
+        answer = IMAGING_DAMAGED;
+        if (setjmp(err.jump)) {
+            jpeg_destroy_decompress(&dinfo);
+            live = false;
+            return false;
+        }
+        jpeg_create_decompress(&dinfo);
+        live = true;
+        jpeg_stdio_src(&dinfo, file);
+        readJpegHeader(&dinfo, info, &answer);
+        directWide = startJpegPixels(&dinfo, *info, true);
+        row = (*dinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&dinfo), JPOOL_IMAGE,
+                                         JDIMENSION(dinfo.output_width * unsigned(dinfo.output_components)), 1);
+        inverted = dinfo.saw_Adobe_marker != 0;
+        return true;
+    }
+    // The next `count` rows; after the last row the stream's end is read
+    // and judged.  False as start.
+    bool read(uint8_t *out, uint32_t count)
+    {
+        answer = IMAGING_DAMAGED;
+        if (setjmp(err.jump)) {
+            jpeg_destroy_decompress(&dinfo);
+            live = false;
+            return false;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            if (dinfo.output_scanline >= dinfo.output_height)
+                failWith(reinterpret_cast<j_common_ptr>(&dinfo), "The rows asked for lie past the image");
+            decodeRow(&dinfo, row[0], out + size_t(i) * dinfo.output_width * 4, true, directWide, inverted);
+        }
+        if (count > 0 && dinfo.output_scanline == dinfo.output_height) {
+            jpeg_finish_decompress(&dinfo);
+            if (dinfo.err->num_warnings != 0)
+                failWith(reinterpret_cast<j_common_ptr>(&dinfo), "The JPEG stream is damaged or truncated");
+        }
+        return true;
+    }
+};
+
+IMAGING_ROW_READER::~IMAGING_ROW_READER() { close(); }
+
+int32_t IMAGING_ROW_READER::open(const char *path, IMAGING_FILE_INFO *info, std::string *message)
+{
+    close();
+    *info = IMAGING_FILE_INFO();
+    STREAM *opened = new (std::nothrow) STREAM();
+    if (opened == nullptr) {
+        *message = "The process has run out of virtual memory";
+        return IMAGING_TOO_LARGE;
+    }
+    const int32_t answer = openJpegFile(path, &opened->file, message);
+    if (answer != IMAGING_OK) {
+        delete opened;
+        return answer;
+    }
+    if (!opened->start(info)) {
+        *message = opened->err.text;
+        const int32_t failed = opened->answer;
+        std::fclose(opened->file);
+        delete opened;
+        return failed;
+    }
+    stream = opened;
+    return IMAGING_OK;
+}
+
+int32_t IMAGING_ROW_READER::readRows(uint8_t *out, uint32_t count, std::string *message)
+{
+    if (stream == nullptr) {
+        *message = "The JPEG reader is not open";
+        return IMAGING_BAD_REQUEST;
+    }
+    if (stream->read(out, count))
+        return IMAGING_OK;
+    *message = stream->err.text;
+    const int32_t answer = stream->answer;
+    close();
+    return answer;
+}
+
+uint32_t IMAGING_ROW_READER::nextRow() const { return stream != nullptr ? stream->dinfo.output_scanline : 0; }
+
+void IMAGING_ROW_READER::close()
+{
+    if (stream == nullptr)
+        return;
+    if (stream->live)
+        jpeg_destroy_decompress(&stream->dinfo);
+    std::fclose(stream->file);
+    delete stream;
+    stream = nullptr;
+}
+
+namespace {
 
 // A growing buffer that the codec writes into.  It lives in the job, not
 // in the codec, so that whatever stops the codec the buffer is freed once
@@ -341,8 +519,12 @@ void encodeStream(ENCODE_JOB *job)
     }
     cinfo->image_width = job->width;
     cinfo->image_height = job->height;
-    cinfo->input_components = job->components;
-    cinfo->in_color_space = job->components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    // Opacity-first rows go to the codec as they are where it reads them
+    // (the opacity skipped), else their colours through the row buffer.
+    const bool wide = job->components == 4;
+    const bool direct_wide = wide && IMAGING_CODEC_OPACITY_FIRST;
+    cinfo->input_components = direct_wide ? 4 : wide ? 3 : job->components;
+    cinfo->in_color_space = job->components == 1 ? JCS_GRAYSCALE : direct_wide ? IMAGING_OPACITY_FIRST_SPACE : JCS_RGB;
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, job->quality, TRUE);
     if (job->resolution > 0.0f && job->resolution < 65535.0f) {
@@ -353,11 +535,20 @@ void encodeStream(ENCODE_JOB *job)
     JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                  JDIMENSION(job->width * unsigned(job->components)), 1);
     // The source runs and returns before the codec is called again, so a
-    // fatal error of the codec never passes through it.
+    // fatal error of the codec never passes through it.  A row the source
+    // holds in the codec's layout is handed over without a copy.
     while (cinfo->next_scanline < cinfo->image_height) {
-        if (!job->rows->fillRow(cinfo->next_scanline, row[0]))
-            failWith(reinterpret_cast<j_common_ptr>(cinfo), "The pixels to write could not be read");
-        jpeg_write_scanlines(cinfo, row, 1);
+        const uint8_t *held = wide && !direct_wide ? nullptr : job->rows->heldRow(cinfo->next_scanline);
+        JSAMPROW target = const_cast<JSAMPROW>(held);
+        if (target == nullptr) {
+            if (!job->rows->fillRow(cinfo->next_scanline, row[0]))
+                failWith(reinterpret_cast<j_common_ptr>(cinfo), "The pixels to write could not be read");
+            if (wide && !direct_wide)
+                for (uint32_t x = 0; x < job->width; ++x)
+                    std::memmove(row[0] + 3 * x, row[0] + 4 * x + 1, 3);
+            target = row[0];
+        }
+        jpeg_write_scanlines(cinfo, &target, 1);
     }
     jpeg_finish_compress(cinfo);
     jpeg_destroy_compress(cinfo);
@@ -398,11 +589,11 @@ int32_t IMAGING_LIBRARY::fileInfo(const char *path, IMAGING_FILE_INFO *info, std
     return decodeFile(path, info, nullptr, message);
 }
 
-int32_t IMAGING_LIBRARY::loadBitmap(const char *path, IMAGING_BITMAP *bitmap, std::string *message)
+int32_t IMAGING_LIBRARY::loadBitmap(const char *path, IMAGING_BITMAP *bitmap, std::string *message, bool opacity_first)
 {
     IMAGING_FILE_INFO info;
     *bitmap = IMAGING_BITMAP();
-    return decodeFile(path, &info, bitmap, message);
+    return decodeFile(path, &info, bitmap, message, opacity_first);
 }
 
 int32_t IMAGING_LIBRARY::memoryInfo(const uint8_t *data, size_t size, IMAGING_FILE_INFO *info, std::string *message)
@@ -447,7 +638,7 @@ int32_t IMAGING_LIBRARY::saveRows(const char *path, uint32_t width, uint32_t hei
         return IMAGING_BAD_REQUEST;
     }
     if (width == 0 || height == 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION ||
-        (components != 1 && components != 3) || rows == nullptr) {
+        (components != 1 && components != 3 && components != 4) || rows == nullptr) {
         *message = "A JPEG file cannot hold an image of this size or layout";
         return IMAGING_BAD_REQUEST;
     }

@@ -40,7 +40,8 @@ struct IMAGING_FILE_INFO {
 };
 
 // A decoded image, or one to be written: rows top first, no padding,
-// `components` bytes a pixel (grey, or red, green, blue).
+// `components` bytes a pixel (grey; red, green, blue; or opacity, red,
+// green, blue with the opacity 255 when decoded and ignored when written).
 struct IMAGING_BITMAP {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -63,6 +64,37 @@ class IMAGING_ROW_SOURCE {
 public:
     virtual ~IMAGING_ROW_SOURCE() = default;
     virtual bool fillRow(uint32_t y, uint8_t *row) = 0;
+    // Row y as the source already holds it in the written layout, valid
+    // until the next call; null to have it copied through fillRow.  A
+    // source that answers null once may answer the next row either way.
+    virtual const uint8_t *heldRow(uint32_t) { return nullptr; }
+};
+
+// A JPEG file decoded a few rows at a time, top first, as opacity-first
+// pixels (opacity 255, red, green, blue), so that no copy of the whole
+// image is held.  A damaged stream may show its damage only at the row
+// where it lies: rows handed out before it are the file's.
+class IMAGING_ROW_READER {
+public:
+    IMAGING_ROW_READER() = default;
+    ~IMAGING_ROW_READER();
+    IMAGING_ROW_READER(const IMAGING_ROW_READER &) = delete;
+    IMAGING_ROW_READER &operator=(const IMAGING_ROW_READER &) = delete;
+
+    // Opens the file (closing what was open) and reads its header into
+    // *info; the answers are loadBitmap's.
+    int32_t open(const char *path, IMAGING_FILE_INFO *info, std::string *message);
+    // The next `count` rows into out, info.width × 4 bytes a row.  Any
+    // answer but IMAGING_OK closes the reader.
+    int32_t readRows(uint8_t *out, uint32_t count, std::string *message);
+    // The row the next readRows starts at.
+    uint32_t nextRow() const;
+    bool isOpen() const { return stream != nullptr; }
+    void close();
+
+private:
+    struct STREAM;
+    STREAM *stream = nullptr;
 };
 
 class IMAGING_LIBRARY {
@@ -71,8 +103,12 @@ public:
     // another format (info stays empty); a negative answer with the reason
     // in *message for a damaged, oversized or unreadable file.
     static int32_t fileInfo(const char *path, IMAGING_FILE_INFO *info, std::string *message);
-    // Decodes the whole file into *bitmap (left empty on any failure).
-    static int32_t loadBitmap(const char *path, IMAGING_BITMAP *bitmap, std::string *message);
+    // Decodes the whole file into *bitmap (left empty on any failure): grey
+    // or red, green, blue as the file holds them, or with `opacity_first`
+    // every image as 4 bytes a pixel (opacity 255, red, green, blue), the
+    // colours the same bytes.
+    static int32_t loadBitmap(const char *path, IMAGING_BITMAP *bitmap, std::string *message,
+                              bool opacity_first = false);
     // As fileInfo and loadBitmap on bytes in memory (the fuzz targets).
     static int32_t memoryInfo(const uint8_t *data, size_t size, IMAGING_FILE_INFO *info, std::string *message);
     static int32_t loadMemory(const uint8_t *data, size_t size, IMAGING_BITMAP *bitmap, std::string *message);
@@ -83,7 +119,9 @@ public:
     static int32_t saveBitmap(const char *path, const IMAGING_BITMAP &bitmap, int32_t format,
                               int32_t quality_factor, float resolution, std::string *message);
     // As saveBitmap, the rows coming from a source one at a time, so that
-    // no copy of the whole image is made.
+    // no copy of the whole image is made; `components` 4 takes rows of
+    // opacity, red, green, blue and writes the same file as their colours
+    // alone would.
     static int32_t saveRows(const char *path, uint32_t width, uint32_t height, int32_t components,
                             IMAGING_ROW_SOURCE *rows, int32_t format, int32_t quality_factor, float resolution,
                             std::string *message);

@@ -30,6 +30,7 @@ packages=(
   python3-pil       # tests only: the image formats' second reference
   giflib-tools      # tests only: giftext reads our GIF files
   pngcheck          # tests only: checks our PNG files
+  libtiff-tools     # tests only: tiffcp and tiffcmp check our TIFF files
   libgif-dev        # benchmarks only: giflib, the GIF codec's peer
   libimagequant-dev # benchmarks only: the colour quantiser's peer
   libfreetype-dev   # glyph outlines of the text shapes

@@ -52,11 +52,14 @@ namespace {
 constexpr uint32_t W = 4000, H = 3000;
 constexpr int32_t FACTOR = 10;  // our quality factor; libjpeg quality jpegQualityOf(10)
 
-// The peers' decodes fill a buffer of their own, made afresh each time as
-// ours is.
-void peerJpegDecode(const std::string &path)
+// The peers' decodes fill a buffer of their own, made afresh each time,
+// or (given one) a buffer whose memory was touched before, which leaves
+// the codec's own work alone: ours delivers tiles through buffers it
+// reuses and never holds the whole image.
+void peerJpegDecode(const std::string &path, std::vector<uint8_t> *reused = nullptr)
 {
-    std::vector<uint8_t> rgb;
+    std::vector<uint8_t> own;
+    std::vector<uint8_t> &rgb = reused != nullptr ? *reused : own;
     FILE *in = std::fopen(path.c_str(), "rb");
     jpeg_decompress_struct d;
     jpeg_error_mgr err;
@@ -139,11 +142,14 @@ int main(int argc, char **argv)
     peerJpegEncode(jpeg, rgb);
     peerBmpEncode(bmp, rgb);
 
-    std::vector<double> jd, je, bd, be;
+    std::vector<double> jd, jw, je, bd, be;
+    std::vector<uint8_t> reused;
+    peerJpegDecode(jpeg, &reused);
     for (int r = 0; r < rounds; ++r) {
         TY_PATH jp(jpeg.c_str()), bp(bmp.c_str()), jo(jpeg_out.c_str()), bo(bmp_out.c_str());
         const double ours_jd = benchSeconds([&] { JPEG_RASTER_FILE f(&jp); benchReadTiles(f); });
         const double peer_jd = benchSeconds([&] { peerJpegDecode(jpeg); });
+        const double peer_jw = benchSeconds([&] { peerJpegDecode(jpeg, &reused); });
         const double peer_je = benchSeconds([&] { peerJpegEncode(jpeg_out, rgb); });
         const double ours_je = benchSeconds([&] {
             JPEG_RASTER_FILE f(&jo);
@@ -162,15 +168,18 @@ int main(int argc, char **argv)
             benchFail("BMP encode");
         });
         jd.push_back(ours_jd / peer_jd);
+        jw.push_back(ours_jd / peer_jw);
         je.push_back(ours_je / peer_je);
         bd.push_back(ours_bd / peer_bd);
         be.push_back(ours_be / peer_be);
-        std::printf("round %d: JPEG decode %.3f / %.3f s, encode %.3f / %.3f s; BMP decode %.3f / %.3f s, "
+        std::printf("round %d: JPEG decode %.3f / %.3f s (%.3f s into a used buffer), encode %.3f / %.3f s; BMP decode %.3f / %.3f s, "
                     "encode %.3f / %.3f s (ours / peer)\n",
-                    r + 1, ours_jd, peer_jd, ours_je, peer_je, ours_bd, peer_bd, ours_be, peer_be);
+                    r + 1, ours_jd, peer_jd, peer_jw, ours_je, peer_je, ours_bd, peer_bd, ours_be, peer_be);
     }
     std::printf("\n| 4000 x 3000 RGB | ours / peer (median of %d rounds) |\n|---|---:|\n", rounds);
-    std::printf("| JPEG decode vs libjpeg-turbo | %.2f |\n| JPEG encode vs libjpeg-turbo | %.2f |\n", benchMedian(jd), benchMedian(je));
+    std::printf("| JPEG decode vs libjpeg-turbo | %.2f |\n| JPEG decode vs libjpeg-turbo into a used buffer | %.2f |\n"
+                "| JPEG encode vs libjpeg-turbo | %.2f |\n",
+                benchMedian(jd), benchMedian(jw), benchMedian(je));
     std::printf("| BMP decode vs MagickWand | %.2f |\n| BMP encode vs MagickWand | %.2f |\n", benchMedian(bd), benchMedian(be));
     store.reset();
     session.reset();

@@ -205,6 +205,8 @@ int main(int argc, char **argv)
         benchFail("write the sources");
     }
 
+    // A second argument "gif" times the GIF codec alone.
+    const bool gif_only = argc > 2 && std::string(argv[2]) == "gif";
     std::vector<double> gd, ge, pd, pe, qz;
     double ours_psnr = 0, peer_psnr = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -218,6 +220,13 @@ int main(int argc, char **argv)
             f.create(photoStore.get(), &options);
             benchFail("GIF encode");
         });
+        if (gif_only) {
+            gd.push_back(ours_gd / peer_gd);
+            ge.push_back(ours_ge / peer_ge);
+            std::printf("round %d: GIF decode %.3f / %.3f s, encode %.3f / %.3f s (ours / peer)\n", r + 1, ours_gd,
+                        peer_gd, ours_ge, peer_ge);
+            continue;
+        }
         const double ours_pd = benchSeconds([&] { PNG_RASTER_FILE f(&pp); benchReadTiles(f); });
         const double peer_pd = benchSeconds([&] { peerPngDecode(png); });
         const double peer_pe = benchSeconds([&] { peerPngEncode(png_peer, photo); });
@@ -265,9 +274,11 @@ int main(int argc, char **argv)
     }
     std::printf("\n| 4000 x 3000 | ours / peer (median of %d rounds) |\n|---|---:|\n", rounds);
     std::printf("| GIF decode vs giflib | %.2f |\n| GIF encode vs giflib | %.2f |\n", benchMedian(gd), benchMedian(ge));
-    std::printf("| PNG decode vs libpng | %.2f |\n| PNG encode vs libpng | %.2f |\n", benchMedian(pd), benchMedian(pe));
-    std::printf("| quantise + map vs libimagequant | %.2f |\n", benchMedian(qz));
-    std::printf("PSNR of the 256-colour result: ours %.2f dB, libimagequant %.2f dB\n", ours_psnr, peer_psnr);
+    if (!gif_only) {
+        std::printf("| PNG decode vs libpng | %.2f |\n| PNG encode vs libpng | %.2f |\n", benchMedian(pd), benchMedian(pe));
+        std::printf("| quantise + map vs libimagequant | %.2f |\n", benchMedian(qz));
+        std::printf("PSNR of the 256-colour result: ours %.2f dB, libimagequant %.2f dB\n", ours_psnr, peer_psnr);
+    }
     GIF_RASTER_FILE::setSharedQuantizer(nullptr);
     photoStore.reset();
     session.reset();

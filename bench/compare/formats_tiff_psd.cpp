@@ -157,6 +157,12 @@ int main(int argc, char **argv)
          },
          [&] { peerPsdEncode(out_psd, rgb); }, {}},
     };
+    // A second argument keeps only the jobs whose names hold it (to
+    // profile one of them).
+    if (argc > 2)
+        jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                                  [&](const JOB &job) { return std::string(job.name).find(argv[2]) == std::string::npos; }),
+                   jobs.end());
     for (int r = 0; r < rounds; ++r) {
         std::printf("round %d:", r + 1);
         for (JOB &job : jobs) {

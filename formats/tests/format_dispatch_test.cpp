@@ -2,8 +2,10 @@
 // export refusals, and the option dialogs' rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -579,6 +581,164 @@ TEST_F(JpegFiles, StreamsInMemoryEqualFiles)
     EXPECT_TRUE(stream.empty());
     bitmap.pixels.pop_back();
     EXPECT_EQ(IMAGING_LIBRARY::encodeMemory(bitmap, 2, &stream, &message), IMAGING_BAD_REQUEST);
+}
+
+// Opacity-first pixels, decoded or written, are the colour bytes the plain
+// layout gives: the decode of grey and colour streams (odd sizes, the
+// best quality) widens each pixel with opacity 255, and rows of
+// opacity-first pixels, handed over or copied, write the very file their
+// colours alone write.
+TEST_F(JpegFiles, OpacityFirstPixelsAreTheColourBytes)
+{
+    struct WIDE_ROWS : IMAGING_ROW_SOURCE {
+        const IMAGING_BITMAP *wide = nullptr;
+        bool hand_over = false;
+        bool fillRow(uint32_t y, uint8_t *row) override
+        {
+            std::memcpy(row, wide->pixels.data() + size_t(y) * wide->width * 4, size_t(wide->width) * 4);
+            return true;
+        }
+        const uint8_t *heldRow(uint32_t y) override
+        {
+            return hand_over && y % 3 != 1 ? wide->pixels.data() + size_t(y) * wide->width * 4 : nullptr;
+        }
+    };
+    struct CASE {
+        const char *name;
+        uint32_t width, height;
+        int32_t components, factor;
+    } cases[] = {
+        {"colour, odd size", 37, 23, 3, 64},
+        {"colour, best quality", 130, 67, 3, 2},
+        {"grey", 41, 19, 1, 10},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        IMAGING_BITMAP plain;
+        plain.width = c.width;
+        plain.height = c.height;
+        plain.components = c.components;
+        uint32_t noise = 777;
+        for (size_t i = 0; i < size_t(c.width) * c.height * size_t(c.components); ++i) {
+            noise = noise * 1103515245u + 12345u;
+            plain.pixels.push_back(uint8_t((i / size_t(c.components)) % c.width * 3 + (noise >> 28)));
+        }
+        std::string message;
+        const std::string path = temp.path("plain.jpg");
+        ASSERT_EQ(IMAGING_LIBRARY::saveBitmap(path.c_str(), plain, IMAGING_FORMAT_JPEG, c.factor, 0.0f, &message),
+                  IMAGING_OK)
+            << message;
+        IMAGING_BITMAP decoded, wide;
+        ASSERT_EQ(IMAGING_LIBRARY::loadBitmap(path.c_str(), &decoded, &message), IMAGING_OK) << message;
+        ASSERT_EQ(IMAGING_LIBRARY::loadBitmap(path.c_str(), &wide, &message, true), IMAGING_OK) << message;
+        ASSERT_EQ(wide.components, 4);
+        ASSERT_EQ(wide.pixels.size(), size_t(c.width) * c.height * 4);
+        size_t differing = 0;
+        for (size_t p = 0; p < size_t(c.width) * c.height; ++p)
+            for (int k = 0; k < 4; ++k) {
+                const uint8_t want = k == 0 ? 255 : decoded.pixels[p * size_t(c.components) + (c.components == 1 ? 0 : size_t(k - 1))];
+                differing += wide.pixels[p * 4 + size_t(k)] != want;
+            }
+        EXPECT_EQ(differing, 0u);
+        if (c.components != 3)
+            continue;
+        // The colour rows written from the decoded pixels, then the same
+        // pixels opacity-first, copied and partly handed over.
+        const std::string colour = temp.path("colour.jpg"), from_wide = temp.path("wide.jpg");
+        ASSERT_EQ(IMAGING_LIBRARY::saveBitmap(colour.c_str(), decoded, IMAGING_FORMAT_JPEG, c.factor, 0.0f, &message),
+                  IMAGING_OK);
+        for (const bool hand_over : {false, true}) {
+            WIDE_ROWS rows;
+            rows.wide = &wide;
+            rows.hand_over = hand_over;
+            ASSERT_EQ(IMAGING_LIBRARY::saveRows(from_wide.c_str(), c.width, c.height, 4, &rows, IMAGING_FORMAT_JPEG,
+                                                c.factor, 0.0f, &message),
+                      IMAGING_OK)
+                << message;
+            EXPECT_EQ(readBytes(from_wide), readBytes(colour)) << "handed over " << hand_over;
+        }
+    }
+}
+
+// The row reader hands out the opacity-first bitmap in pieces of any size,
+// refuses rows past the image, and a stream cut short fails at a row (the
+// rows before it are the file's) and closes the reader.  A file's tile
+// sequence read twice (the second from its start again) gives the same
+// tiles.
+TEST_F(JpegFiles, RowsComeInPiecesAsTheWholeBitmap)
+{
+    IMAGING_BITMAP plain;
+    plain.width = 150;
+    plain.height = 301;
+    plain.components = 3;
+    for (size_t i = 0; i < size_t(150) * 301 * 3; ++i) plain.pixels.push_back(uint8_t(i * 7 % 251));
+    std::string message;
+    const std::string path = temp.path("rows.jpg");
+    ASSERT_EQ(IMAGING_LIBRARY::saveBitmap(path.c_str(), plain, IMAGING_FORMAT_JPEG, 20, 0.0f, &message), IMAGING_OK);
+    IMAGING_BITMAP whole;
+    ASSERT_EQ(IMAGING_LIBRARY::loadBitmap(path.c_str(), &whole, &message, true), IMAGING_OK) << message;
+    const size_t row_bytes = size_t(150) * 4;
+    for (const uint32_t piece : {1u, 7u, 128u, 301u}) {
+        SCOPED_TRACE(piece);
+        IMAGING_ROW_READER reader;
+        IMAGING_FILE_INFO info;
+        ASSERT_EQ(reader.open(path.c_str(), &info, &message), IMAGING_OK) << message;
+        EXPECT_EQ(info.width, 150u);
+        EXPECT_EQ(info.height, 301u);
+        std::vector<uint8_t> rows;
+        while (reader.nextRow() < 301) {
+            const uint32_t n = std::min(piece, 301 - reader.nextRow());
+            std::vector<uint8_t> got(n * row_bytes);
+            ASSERT_EQ(reader.readRows(got.data(), n, &message), IMAGING_OK) << message;
+            rows.insert(rows.end(), got.begin(), got.end());
+        }
+        EXPECT_EQ(rows, whole.pixels);
+        std::vector<uint8_t> past(row_bytes);
+        EXPECT_EQ(reader.readRows(past.data(), 1, &message), IMAGING_DAMAGED);
+        EXPECT_FALSE(reader.isOpen());
+    }
+    // Cut short: some row fails, every row before it is the file's.
+    const BYTES bytes = readBytes(path);
+    const std::string cut = writeBytes(temp, "cut.jpg", BYTES(bytes.begin(), bytes.begin() + ptrdiff_t(bytes.size() / 2)));
+    IMAGING_ROW_READER reader;
+    IMAGING_FILE_INFO info;
+    ASSERT_EQ(reader.open(cut.c_str(), &info, &message), IMAGING_OK) << message;
+    std::vector<uint8_t> row(row_bytes);
+    uint32_t good = 0;
+    while (reader.readRows(row.data(), 1, &message) == IMAGING_OK) {
+        EXPECT_TRUE(std::equal(row.begin(), row.end(), whole.pixels.begin() + ptrdiff_t(good * row_bytes))) << good;
+        ++good;
+    }
+    EXPECT_LT(good, 301u);
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_FALSE(message.empty());
+    // The tile sequence twice over one file.
+    TY_PATH where(path.c_str());
+    JPEG_RASTER_FILE file(&where);
+    Boolean valid = FALSE;
+    file.validate(&valid);
+    ASSERT_TRUE(valid);
+    file.setPixelType(OTYPE_RGBA);
+    int32_t columns = 0, tile_rows = 0;
+    file.setTileSize(64, 64, &columns, &tile_rows);
+    std::vector<std::vector<char>> passes(2);
+    for (std::vector<char> &tiles : passes) {
+        std::vector<char> tile(64 * 64 * 4);
+        Boolean last = FALSE;
+        file.viewFirst(tile.data(), &last);
+        tiles.insert(tiles.end(), tile.begin(), tile.end());
+        while (!errorPending() && !last) {
+            file.viewNext(tile.data(), &last);
+            tiles.insert(tiles.end(), tile.begin(), tile.end());
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    }
+    EXPECT_EQ(passes[0], passes[1]);
+    EXPECT_EQ(passes[0].size(), size_t(columns) * tile_rows * 64 * 64 * 4);
+    // Tile (0, 1)'s first row is image row 64's first 64 pixels.
+    EXPECT_TRUE(std::equal(passes[0].begin() + ptrdiff_t(size_t(columns) * 64 * 64 * 4),
+                           passes[0].begin() + ptrdiff_t(size_t(columns) * 64 * 64 * 4 + 64 * 4),
+                           reinterpret_cast<const char *>(whole.pixels.data() + 64 * row_bytes)));
 }
 
 // Pillow reads our JPEG within a few levels of the original; JPEGs that

@@ -122,14 +122,22 @@ TEST_F(LzwCodec, ACodeEqualToTheNextEntryRepeatsThePreviousString)
     EXPECT_FALSE(errorPending());
 }
 
+// Slices cut strings anywhere, so a string is delivered partly in one call
+// and partly in the next, and strings delivered in earlier calls are
+// repeated in later ones: long runs of one byte, compressible data, noise
+// that fills the table, and steps between.
 TEST_F(LzwCodec, SlicesOfAnySizeDecodeAsOneCall)
 {
+    for (const int kind : {0, 1, 2, 3}) {
+        const LZW_BYTES data = lzwSample(kind == 1 ? 60000 : 20000, kind);
+        const LZW_BYTES packed = LZW_MEMORY_STREAM::encode(data);
+        for (uint32_t slice : {1u, 3u, 7u, 100u, 4095u, 8192u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " slice " << slice);
+            EXPECT_EQ(LZW_MEMORY_STREAM::decode({packed}, data.size(), slice), data);
+        }
+    }
     const LZW_BYTES data = lzwSample(20000, 2);
     const LZW_BYTES packed = LZW_MEMORY_STREAM::encode(data);
-    for (uint32_t slice : {1u, 3u, 4095u, 8192u}) {
-        SCOPED_TRACE(slice);
-        EXPECT_EQ(LZW_MEMORY_STREAM::decode({packed}, data.size(), slice), data);
-    }
     // And with the input handed over a byte at a time.
     LZW_MEMORY_STREAM stream;
     stream.segments = {packed};

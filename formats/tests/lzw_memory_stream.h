@@ -56,15 +56,16 @@ public:
         LZW_MEMORY_STREAM stream;
         stream.segments = segments;
         stream.initLZWDecode();
-        std::vector<uint8_t> out(most);
-        size_t got = 0;
-        while (got < most) {
-            const uint32_t want = uint32_t(std::min<size_t>(slice, most - got));
-            const uint32_t n = stream.LZWDecode(out.data() + got, want);
-            got += n;
+        // Each call writes into a buffer of its own, so that a decoder
+        // reading back what an earlier call delivered would be caught.
+        std::vector<uint8_t> out;
+        while (out.size() < most) {
+            const uint32_t want = uint32_t(std::min<size_t>(slice, most - out.size()));
+            std::vector<uint8_t> piece(want, 0xA5);
+            const uint32_t n = stream.LZWDecode(piece.data(), want);
+            out.insert(out.end(), piece.begin(), piece.begin() + std::min(n, want));
             if (n < want) break;
         }
-        out.resize(got);
         return out;
     }
 

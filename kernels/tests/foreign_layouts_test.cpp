@@ -42,6 +42,38 @@ TEST_F(ForeignLayouts, SizesAndFilledCells)
         }
 }
 
+// Every run gives the bytes of its pixel routine applied pixel by pixel
+// (destination bytes the routine leaves, such as opacity, stay as they
+// were), at lengths around the word steps, and exists just where the
+// pixel routine does.
+TEST_F(ForeignLayouts, RunsAreTheirPixelRoutines)
+{
+    uint32_t noise = 99;
+    auto bytes = [&](size_t n) {
+        std::vector<uint8_t> v(n);
+        for (uint8_t &b : v) b = uint8_t((noise = noise * 1103515245u + 12345u) >> 24);
+        return v;
+    };
+    for (int l = 0; l < FOREIGN_LAYOUT_COUNT; ++l)
+        for (Otype t = 0; t < OTYPE_COUNT; ++t)
+            for (const bool reading : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "layout " << l << " type " << t << (reading ? " read" : " write"));
+                const ForeignPixelRoutine pixel = reading ? foreignReadTable[l][t] : foreignWriteTable[t][l];
+                const ForeignRunRoutine run = reading ? foreignReadRunTable[l][t] : foreignWriteRunTable[t][l];
+                ASSERT_EQ(run != nullptr, pixel != nullptr);
+                if (run == nullptr) continue;
+                const size_t file = size_t(foreignLayoutBytes[l]), store = size_t(pixBytesPerPixel[t]);
+                const size_t from_bytes = reading ? file : store, to_bytes = reading ? store : file;
+                for (const uint32_t count : {1u, 2u, 3u, 4u, 5u, 8u, 17u, 64u}) {
+                    const std::vector<uint8_t> from = bytes(from_bytes * count);
+                    std::vector<uint8_t> want = bytes(to_bytes * count), got = want;
+                    for (uint32_t i = 0; i < count; ++i) pixel(from.data() + i * from_bytes, want.data() + i * to_bytes);
+                    run(from.data(), got.data(), count);
+                    EXPECT_EQ(got, want) << count << " pixels";
+                }
+            }
+}
+
 TEST_F(ForeignLayouts, GreyLayoutsRead)
 {
     const uint8_t zero = 0;
