@@ -27,12 +27,6 @@ constexpr int32_t AREA_TILE_GROUP = 32;
 
 int32_t scaledDown(int32_t value, float factor) { return int32_t(float(value) * factor); }
 
-BBOX intersection(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 // Rows of the extended box beyond the store repeat its first and last
 // rows, then every row repeats its first and last store pixels beyond the
 // sides; `clip` is the part inside the store, already in the buffer.
@@ -207,7 +201,7 @@ void AREA_EFFECT::setAttributes(const BBOX &region, const BBOX &, Boolean, Boole
     BBOX whole;
     if (store != nullptr)
         store->viewBBox(whole);
-    BBOX box = intersection(region, whole);
+    BBOX box = overlapOf(region, whole);
     if (!box.isEmpty()) {
         const float f = 1.0f / float(std::max(scaleFactor, 1));
         box = BBOX(scaledDown(box.top, f), scaledDown(box.left, f), scaledDown(box.right, f),
@@ -266,7 +260,7 @@ BBOX AREA_EFFECT::extendedBoxOf(const BBOX &out) const
 
 bool AREA_EFFECT::fillExtended(const BBOX &extended, unsigned char *buffer)
 {
-    const BBOX clip = intersection(extended, storedStoreBox());
+    const BBOX clip = overlapOf(extended, storedStoreBox());
     if (clip.isEmpty() || store == nullptr)
         return false;
     const size_t bpp = size_t(bytesPerPixel);
@@ -301,7 +295,7 @@ void AREA_EFFECT::walkAreaTiles(bool parallel, const TILE_STEP &step, const char
             for (int32_t c = 0; c < tileColsCovered; ++c) {
                 const int32_t top = walkTop + r * tileHeight;
                 const int32_t left = walkLeft + c * tileWidth;
-                boxes.push_back(intersection(BBOX(top, left, left + tileWidth - 1, top + tileHeight - 1), areaBox));
+                boxes.push_back(overlapOf(BBOX(top, left, left + tileWidth - 1, top + tileHeight - 1), areaBox));
             }
     } catch (const std::bad_alloc &) {
         reportOutOfMemory(where);
@@ -394,7 +388,7 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
             session->reportProgressCount(b + 1, count);
         if (errorPending())
             return;
-        const BBOX clip = intersection(extendedBoxOf(boxes[size_t(b)]), whole);
+        const BBOX clip = overlapOf(extendedBoxOf(boxes[size_t(b)]), whole);
         if (clip.isEmpty())
             return;
         holdPreviousTiles(store, fullResolutionBox(clip), &sources[size_t(slot)]);
@@ -409,7 +403,7 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
             return;
         const BBOX &out = boxes[size_t(b)];
         const BBOX ext = extendedBoxOf(out);
-        const BBOX clip = intersection(ext, whole);
+        const BBOX clip = overlapOf(ext, whole);
         unsigned char *e = extPixels[size_t(place)].data();
         unsigned char *o = outPixels[size_t(place)].data();
         copyHeldTiles(from, fullResolutionBox(ext), e, false);

@@ -35,12 +35,6 @@ int32_t clampedCoordinate(int64_t value)
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-BBOX overlapOf(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 BBOX unitedBox(const BBOX &a, const BBOX &b)
 {
     return BBOX(std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.right, b.right),
