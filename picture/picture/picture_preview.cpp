@@ -100,15 +100,8 @@ LENS *PICTURE::viewTopmostSelectedLens(SELECTION *selection)
 {
     CALL_GUARD guard;
     const int32_t mode = selection->viewMode();
-    if (mode == SELECTION_LENS) {
-        LENS *lens = nullptr;
-        Boolean found = FALSE;
-        selection->pushPositions();
-        selection->viewLensList().viewFirst(&lens, &found);
-        NESTED_LEVEL keep;
-        selection->popPositions();
-        return found ? lens : nullptr;
-    }
+    if (mode == SELECTION_LENS)
+        return selection->viewFirstLens();
     if (mode != SELECTION_GROUP && mode != SELECTION_SEVERAL)
         return nullptr;
     std::vector<LENS *> lenses;
