@@ -106,42 +106,44 @@ size_t opaqueFourByteRun(const unsigned char *pixels, size_t i, size_t count)
     return i - first;
 }
 
+// Hands every pixel that is not opaque (alpha first) to `change`.
+template <class CHANGE>
+void changeTranslucentPixels(unsigned char *pixels, size_t count, int32_t bpp, CHANGE change)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (bpp == 4) {
+            i += opaqueFourByteRun(pixels, i, count);
+            if (i >= count)
+                break;
+        }
+        unsigned char *p = pixels + i * size_t(bpp);
+        if (p[0] != 255)
+            change(p);
+    }
+}
+
 } // namespace
 
 void straightenPixels(unsigned char *pixels, size_t count, int32_t bpp)
 {
-    for (size_t i = 0; i < count; ++i) {
-        if (bpp == 4) {
-            i += opaqueFourByteRun(pixels, i, count);
-            if (i >= count)
-                break;
-        }
-        unsigned char *p = pixels + i * size_t(bpp);
+    changeTranslucentPixels(pixels, count, bpp, [bpp](unsigned char *p) {
         const int32_t a = p[0];
-        if (a == 0 || a == 255)
-            continue;
+        if (a == 0)
+            return;
         const float f = 255.0f / float(a);
         for (int32_t c = 1; c < bpp; ++c)
             p[c] = uint8_t(std::min(255, int32_t(float(p[c]) * f + 0.5f)));
-    }
+    });
 }
 
 void premultiplyPixels(unsigned char *pixels, size_t count, int32_t bpp)
 {
-    for (size_t i = 0; i < count; ++i) {
-        if (bpp == 4) {
-            i += opaqueFourByteRun(pixels, i, count);
-            if (i >= count)
-                break;
-        }
-        unsigned char *p = pixels + i * size_t(bpp);
+    changeTranslucentPixels(pixels, count, bpp, [bpp](unsigned char *p) {
         const int32_t a = p[0];
-        if (a == 255)
-            continue;
         const float f = float(a) * 0.003921569f;
         for (int32_t c = 1; c < bpp; ++c)
             p[c] = uint8_t(std::min(a, int32_t(float(p[c]) * f + 0.5f)));
-    }
+    });
 }
 
 AREA_EFFECT::AREA_EFFECT(const ImplConstr &args) : EFFECT(args)
