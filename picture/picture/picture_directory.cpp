@@ -328,7 +328,8 @@ void PICTURE_DIRECTORY::resizeCanvas(PICTURE *picture, int32_t width, int32_t he
 {
     CALL_GUARD guard;
     TY_PATH path;
-    if (!targetPath(picture, file_name, "PICTURE_DIRECTORY::resizeCanvas( PICTURE *, long, long, LONG_POINT *, char * )", &path))
+    if (!targetPath(picture, file_name,
+                    "PICTURE_DIRECTORY::resizeCanvas( PICTURE *, long, long, LONG_POINT *, char * )", &path))
         return;
     picture->resizeCanvas(&path, width, height, placement);
 }
@@ -364,7 +365,8 @@ void PICTURE_DIRECTORY::resizePicture(PICTURE *picture, int32_t width, int32_t h
 {
     CALL_GUARD guard;
     TY_PATH path;
-    if (!targetPath(picture, file_name, "PICTURE_DIRECTORY::resizePicture( PICTURE *, long, long, float, char * )", &path))
+    if (!targetPath(picture, file_name,
+                    "PICTURE_DIRECTORY::resizePicture( PICTURE *, long, long, float, char * )", &path))
         return;
     picture->resize(&path, width, height, resolution);
 }
