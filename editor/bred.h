@@ -14,6 +14,7 @@
 #include "foundation/types.h"
 
 #include "editor/display/canvas_window.h"
+#include "geometry/shape_events_fwd.h"
 
 class CANVAS_LAYER;
 class DISPLAY_SURFACE;
@@ -24,15 +25,6 @@ class GRAPHIC;
 class LENS;
 class SESSION;
 class SELECTION;
-class DOWN_EVENT;
-class UP_EVENT;
-class EXIT_EVENT;
-class DRAG_EVENT;
-class MOTION_EVENT;
-class MULTI_CLICK_EVENT;
-class TY_KEY_EVENT;
-class CURSOR_EVENT;
-class KIND9_EVENT;
 
 class BRED_BUFFER {
 public:

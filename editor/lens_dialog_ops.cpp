@@ -5,6 +5,7 @@
 #include "editor/bred.h"
 #include "foundation/error_slots.h"
 #include "foundation/listed_members.h"
+#include "picture/objects/box_union.h"
 #include "picture/objects/group.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
@@ -12,22 +13,6 @@
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
 #include "picture/render_layers/region_layer.h"
-
-namespace {
-
-// An empty running box takes the new box; an empty new box adds nothing.
-void lensDialogUnite(BBOX &into, const BBOX &box)
-{
-    if (box.isEmpty()) return;
-    if (into.isEmpty()) {
-        into = box;
-        return;
-    }
-    into = BBOX(std::min(into.top, box.top), std::min(into.left, box.left), std::max(into.right, box.right),
-                std::max(into.bottom, box.bottom));
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // REMOVE_SPREAD_OP
@@ -53,8 +38,8 @@ void REMOVE_SPREAD_OP::accumulateDamage(const std::vector<LENS *> &lenses)
         BBOX roi, clip;
         picture->replayFromEdit(lens, nullptr, affected, &roi, &clip, FALSE);
         if (errorPending()) return;
-        lensDialogUnite(firstDamage, roi);
-        lensDialogUnite(secondDamage, clip);
+        uniteBox(firstDamage, roi);
+        uniteBox(secondDamage, clip);
     }
 }
 

@@ -75,7 +75,7 @@ void MASK_MOVE_OP::_initTransformOp()
             return;
         FLOAT_BBOX box;
         outline->viewBBox(box);
-        transformUniteBox(united, box);
+        uniteBox(united, box);
         maskOutlines.push_back(outline);
     };
     if (picture->viewSelectedOpCount() > 0) {

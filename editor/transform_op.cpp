@@ -59,30 +59,6 @@ constexpr int32_t TRANSFORM_CENTRE_ROWS[] = {PROTO_ROTATE, PROTO_SCALE, 91, 92, 
 
 } // namespace
 
-void transformUniteBox(FLOAT_BBOX &into, const FLOAT_BBOX &box)
-{
-    if (box.isEmpty())
-        return;
-    if (into.isEmpty()) {
-        into = box;
-        return;
-    }
-    into = FLOAT_BBOX(std::min(into.top, box.top), std::min(into.left, box.left), std::max(into.right, box.right),
-                      std::max(into.bottom, box.bottom));
-}
-
-void transformUniteBox(BBOX &into, const BBOX &box)
-{
-    if (box.isEmpty())
-        return;
-    if (into.isEmpty()) {
-        into = box;
-        return;
-    }
-    into = BBOX(std::min(into.top, box.top), std::min(into.left, box.left), std::max(into.right, box.right),
-                std::max(into.bottom, box.bottom));
-}
-
 float transformBoxWidth(const FLOAT_BBOX &box) { return box.isEmpty() ? 0.0f : box.right - box.left; }
 float transformBoxHeight(const FLOAT_BBOX &box) { return box.isEmpty() ? 0.0f : box.bottom - box.top; }
 
@@ -350,7 +326,7 @@ void TRANSFORM_OP::_buildRubberBand(int32_t mode)
     for (GEOM_COMP *outline : outlines) {
         FLOAT_BBOX box;
         outline->viewBBox(box);
-        transformUniteBox(united, box);
+        uniteBox(united, box);
     }
     GEOM_COMP *last = outlines.back();
     const int32_t kind = viewKind();
@@ -382,7 +358,7 @@ void TRANSFORM_OP::_buildRtopBand()
             return;
         BBOX box;
         shape->viewBBox(box);
-        transformUniteBox(united, FLOAT_BBOX(float(box.top), float(box.left), transformJustUnder(box.right),
+        uniteBox(united, FLOAT_BBOX(float(box.top), float(box.left), transformJustUnder(box.right),
                                              transformJustUnder(box.bottom)));
     }
     if (united.isEmpty())
@@ -492,8 +468,8 @@ void TRANSFORM_OP::_collectDamage(BBOX &first, BBOX &second)
     for (GRAPHIC *item : items) {
         BBOX box;
         item->viewRegionBBox(box);
-        transformUniteBox(first, box);
-        transformUniteBox(second, box);
+        uniteBox(first, box);
+        uniteBox(second, box);
     }
 }
 

@@ -33,6 +33,7 @@
 
 #include "foundation/bbox.h"
 #include "foundation/float_bbox.h"
+#include "picture/objects/box_union.h"
 #include "picture/op_bases/bred_op.h"
 
 class LENS;
@@ -191,10 +192,6 @@ private:
     void _transformSelected(int32_t mode);
 };
 
-// The union rule of the transforms' boxes: an empty running box takes the
-// new box whole, an empty new box is skipped.
-void transformUniteBox(FLOAT_BBOX &into, const FLOAT_BBOX &box);
-void transformUniteBox(BBOX &into, const BBOX &box);
 // Width and height of a float box, 0 for an empty box.
 float transformBoxWidth(const FLOAT_BBOX &box);
 float transformBoxHeight(const FLOAT_BBOX &box);

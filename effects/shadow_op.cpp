@@ -36,6 +36,17 @@ constexpr int32_t REGION_LENS_MASK_SLOT = 4;
 
 int32_t boxExtent(int32_t low, int32_t high) { return high >= low ? high - low + 1 : 0; }
 
+// A copy of the outline moved by (dx, dy); null when the copy fails.
+GEOM_COMP *shadowMovedCopy(GEOM_COMP *outline, float dx, float dy)
+{
+    GEOM_COMP *moved = nullptr;
+    outline->duplicate(&moved);
+    if (errorPending() || moved == nullptr)
+        return nullptr;
+    moved->moveBy(FLOAT_POINT(dx, dy));
+    return moved;
+}
+
 // What _perform changes of the region and puts back on every way out,
 // errors too: the outline and the opacity spread in their slots (and the
 // outline's anti-aliasing), the attributes' position, the working
@@ -99,6 +110,16 @@ public:
             layer->noteRegionChanged(region, FALSE);
     }
     Boolean viewAntiAliased() const { return antiAliased; }
+    // A shadow with softness paints the shape standing in the outline's
+    // place hard-edged, the softness doing the blending.
+    void soften(GEOM_COMP *shape, float fitted_softness)
+    {
+        if (fitted_softness > 0.0f && !errorPending()) {
+            shape->setAntiAlias(FALSE);
+            region->setSoftness(int32_t(fitted_softness));
+            noteChanged();
+        }
+    }
 
 private:
     PICTURE *picture;
@@ -392,11 +413,9 @@ void SHADOW_OP::paintInnerShadow(PICTURE *picture, REGION *region, GEOM_COMP *ou
 {
     CALL_GUARD guard;
     // S: the outline copied (suspending the duplication pass), moved.
-    GEOM_COMP *moved = nullptr;
-    outline->duplicate(&moved);
-    if (errorPending() || moved == nullptr)
+    GEOM_COMP *moved = shadowMovedCopy(outline, dx, dy);
+    if (moved == nullptr)
         return;
-    moved->moveBy(FLOAT_POINT(dx, dy));
     // R: what lies outside the moved copy, within both boxes grown by 2.
     BBOX a, b;
     outline->viewBBox(a);
@@ -419,11 +438,7 @@ void SHADOW_OP::paintInnerShadow(PICTURE *picture, REGION *region, GEOM_COMP *ou
         outside->setAntiAlias(state.viewAntiAliased());
         region->changeShape(outside);
         state.noteChanged();
-        if (fittedSoftness > 0.0f && !errorPending()) {
-            outside->setAntiAlias(FALSE);
-            region->setSoftness(int32_t(fittedSoftness));
-            state.noteChanged();
-        }
+        state.soften(outside, fittedSoftness);
         if (!errorPending())
             renderShape(picture, moved);
     }
@@ -437,11 +452,9 @@ void SHADOW_OP::paintDropShadow(PICTURE *picture, REGION *region, GEOM_COMP *out
     CALL_GUARD guard;
     // The displaced outline is a copy that stands in the region's outline
     // slot while the shadow is painted.
-    GEOM_COMP *moved = nullptr;
-    outline->duplicate(&moved);
-    if (errorPending() || moved == nullptr)
+    GEOM_COMP *moved = shadowMovedCopy(outline, dx, dy);
+    if (moved == nullptr)
         return;
-    moved->moveBy(FLOAT_POINT(dx, dy));
     {
         SHADOW_REGION_STATE state(picture, region, outline);
         moved->setAntiAlias(state.viewAntiAliased());
@@ -451,11 +464,7 @@ void SHADOW_OP::paintDropShadow(PICTURE *picture, REGION *region, GEOM_COMP *out
             state.moveAttributesBy(dx, dy);
             state.noteChanged();
         }
-        if (fittedSoftness > 0.0f && !errorPending()) {
-            moved->setAntiAlias(FALSE);
-            region->setSoftness(int32_t(fittedSoftness));
-            state.noteChanged();
-        }
+        state.soften(moved, fittedSoftness);
         if (!errorPending())
             renderShape(picture, shapePart());
     }

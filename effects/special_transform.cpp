@@ -47,12 +47,6 @@ constexpr int32_t SHIFT_Y_AT = 12;
 constexpr float SPECIAL_COVER = 0.9999999f;
 constexpr float SPECIAL_STILL = 0.002f;
 
-BBOX specialIntersection(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 // A coordinate as a whole pixel, held well inside 32 bits.
 int32_t wholePixel(double v) { return int32_t(std::clamp(v, -1.0e9, 1.0e9)); }
 
@@ -181,7 +175,7 @@ void SPECIAL_TRANSFORM_EFFECT::setAttributes(const BBOX &area, const BBOX &regio
     // widened by one below: a copy clipped there keeps its last column.
     const FLOAT_BBOX fsb(float(sb.top), float(sb.left), float(sb.right) + 1.0f, float(sb.bottom) + 1.0f);
     const BBOX ib(wholePixel(fb.top), wholePixel(fb.left), wholePixel(fb.right), wholePixel(fb.bottom));
-    if (specialIntersection(ib, sb).isEmpty())
+    if (overlapOf(ib, sb).isEmpty())
         return;
     const bool inside = fb.left >= fsb.left && fb.right + 1 <= fsb.right && fb.top >= fsb.top &&
                         fb.bottom + 1 <= fsb.bottom;
@@ -255,7 +249,7 @@ void SPECIAL_TRANSFORM_EFFECT::writeResult(PIX_STORE *result, const LONG_POINT &
     store->viewBBox(whole);
     const BBOX placed(result_box.top + offset.y, result_box.left + offset.x, result_box.right + offset.x,
                       result_box.bottom + offset.y);
-    const BBOX box = specialIntersection(specialIntersection(placed, clip), whole);
+    const BBOX box = overlapOf(overlapOf(placed, clip), whole);
     if (box.isEmpty())
         return;
     // Without a background colour the parts of the box that no source

@@ -16,12 +16,6 @@ const char W_STYLISE_READ[] = "STYLISE_EFFECT::readStored( )";
 
 int32_t truncScaled(int32_t v, float f) { return int32_t(float(v) * f); }
 
-BBOX overlapOf(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 } // namespace
 
 STYLISE_EFFECT::STYLISE_EFFECT(const ImplConstr &args, int32_t settings_end) : EFFECT(args), settingsEnd(settings_end) {}

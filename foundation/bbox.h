@@ -1,6 +1,7 @@
 // Integer box of four 32-bit values in the order top, left, right, bottom.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 struct BBOX {
@@ -26,3 +27,33 @@ struct BBOX {
     void viewDifference(const BBOX &other_bbox, BBOX &first_bbox, BBOX &second_bbox, BBOX &third_bbox,
                         BBOX &fourth_bbox) const;
 };
+
+// The bounds two boxes share, each as it falls: a box that is empty
+// (bottom < top or right < left) when they do not meet.
+inline BBOX overlapOf(const BBOX &a, const BBOX &b)
+{
+    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom));
+}
+
+// The part two boxes share; the empty value when they do not meet.
+inline BBOX sharedBox(const BBOX &a, const BBOX &b)
+{
+    BBOX box = overlapOf(a, b);
+    if (box.isEmpty())
+        box.makeEmpty();
+    return box;
+}
+
+// The smallest box holding both, an empty box counting as none (the second
+// when both are empty).  Serves BBOX and FLOAT_BBOX alike.
+template <class BOX>
+BOX unionOf(const BOX &a, const BOX &b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    return BOX(std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.right, b.right),
+               std::max(a.bottom, b.bottom));
+}

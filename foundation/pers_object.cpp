@@ -688,6 +688,19 @@ void PERS_OBJECT::addToEntityTable(int32_t source_key, PERS_OBJECT *copy)
     ++entityCount;
 }
 
+Boolean PERS_OBJECT::addNewCopyToEntityTable(int32_t source_key, PERS_OBJECT *copy)
+{
+    CALL_GUARD guard;
+    if (!entityTableExists())
+        return TRUE;
+    addToEntityTable(source_key, copy);
+    if (!errorPending())
+        return TRUE;
+    NESTED_LEVEL cleanup;
+    delete copy;
+    return FALSE;
+}
+
 Boolean PERS_OBJECT::viewEntityCopy(int32_t source_key, PERS_OBJECT **copy_ptr, int32_t *entity_id_ptr)
 {
     if (entityTable == nullptr || source_key == -1)

@@ -157,6 +157,9 @@ public:
     static Boolean entityTableExists();
     static int32_t entityTableCount();
     static void addToEntityTable(int32_t source_key, PERS_OBJECT *copy);
+    // A copy just made goes into the table while one exists; FALSE, with
+    // the copy deleted, when that fails.
+    static Boolean addNewCopyToEntityTable(int32_t source_key, PERS_OBJECT *copy);
     // Looks the key up.  Found: TRUE, and either the copy object (entity id
     // -1) or, after updateEntityTable, the copy's entity number in the
     // destination file (object null).  Not found, or key -1: FALSE and the

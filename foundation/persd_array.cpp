@@ -77,14 +77,8 @@ void PERSD_ARRAY::duplicate(PERSD_ARRAY **pda_ptr_ptr, OP_RASTER_MGR *mgr, Boole
         return;
     std::memcpy(array->data, data, size_t(elementSize) * size_t(elementCount));
     array->setOwnOpRasterMgr(mgr);
-    if (entityTableExists()) {
-        addToEntityTable(objectId, array);
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete array;
-            return;
-        }
-    }
+    if (!addNewCopyToEntityTable(objectId, array))
+        return;
     *pda_ptr_ptr = array;
     *is_new_ptr = TRUE;
 }

@@ -541,15 +541,7 @@ void ANALYTIC_SHAPE::loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnec
     dropLoopCache();
     int32_t count = 0;
     if (settled) {
-        BBOX box;
-        viewBBox(box);
-        if (!box.isEmpty())
-            box = BBOX(truncToInt32(float(box.top) * rbandScale), truncToInt32(float(box.left) * rbandScale),
-                       truncToInt32(float(box.right) * rbandScale), truncToInt32(float(box.bottom) * rbandScale));
-        const BBOX &w = windows[RBAND_WINDOW];
-        const bool overlap = std::max(box.top, w.top) <= std::min(box.bottom, w.bottom) &&
-                             std::max(box.left, w.left) <= std::min(box.right, w.right);
-        if (overlap || box.isEmpty()) {
+        if (bandWindowMeetsBox()) {
             loadRubberBand(points, is_interconnected_ptr, is_complete_ptr);
             count = points->viewUsedCount();
         }

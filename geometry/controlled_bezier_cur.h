@@ -72,11 +72,7 @@ public:
 
     void endConstruction() override;
     void handleEvent(DRAG_EVENT &event) override;
-    void handleEvent(TY_KEY_EVENT &event, Boolean *is_geom_completed_ptr) override;
-    void handleEvent(MULTI_CLICK_EVENT &event, Boolean *is_geom_completed_ptr) override;
-    void handleEvent(EXIT_EVENT &event, Boolean *is_geom_completed_ptr) override;
-    void handleEvent(UP_EVENT &event, Boolean *is_geom_completed_ptr) override;
-    void handleEvent(DOWN_EVENT &event, Boolean *is_geom_completed_ptr) override;
+    GEOM_COMP_COMPLETING_EVENTS_OVERRIDE;
     using POLYCUR::handleEvent;
     void duplicate(GEOM_COMP **copy_ptr) override;
 

@@ -410,14 +410,11 @@ void CONTROLLED_STR::handleEvent(DRAG_EVENT &event)
     __showPoint(x);
 }
 
+// The pointer coming back over the view moves the band as a drag does.
 void CONTROLLED_STR::handleEvent(CURSOR_EVENT &event)
 {
-    CALL_GUARD guard;
-    if (!underConstruction) return;
-    const FLOAT_POINT x = event.viewPosition();
-    if (sameStrPoint(x, lastHandled)) return;
-    lastHandled = current = x;
-    __showPoint(x);
+    DRAG_EVENT drag(event.viewPosition(), event.viewFirstKey(), event.viewSecondKey());
+    CONTROLLED_STR::handleEvent(drag);
 }
 
 void CONTROLLED_STR::handleEvent(EXIT_EVENT &event, Boolean *completed)

@@ -243,14 +243,8 @@ void FLOAT_POINT_ARRAY::duplicate(FLOAT_POINT_ARRAY **pda_ptr_ptr, OP_RASTER_MGR
     if (copy == nullptr)
         return;
     copy->setOwnOpRasterMgr(op_raster_mgr);
-    if (entityTableExists()) {
-        addToEntityTable(objectId, copy);
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete copy;
-            return;
-        }
-    }
+    if (!addNewCopyToEntityTable(objectId, copy))
+        return;
     *is_new = TRUE;
     *pda_ptr_ptr = copy;
 }

@@ -374,6 +374,16 @@ Boolean GEOM_COMP::isInBBox(const LONG_POINT &point)
 // ---------------------------------------------------------------------------
 // Rubber band with loop counts
 
+Boolean GEOM_COMP::bandWindowMeetsBox()
+{
+    BBOX box;
+    viewBBox(box);
+    if (!box.isEmpty())
+        box = BBOX(truncToInt32(float(box.top) * rbandScale), truncToInt32(float(box.left) * rbandScale),
+                   truncToInt32(float(box.right) * rbandScale), truncToInt32(float(box.bottom) * rbandScale));
+    return box.isEmpty() || !overlapOf(box, windows[RBAND_WINDOW]).isEmpty() ? TRUE : FALSE;
+}
+
 void GEOM_COMP::loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr, Boolean *is_complete_ptr,
                                uint32_t &num_loops, uint32_t **num_pts_in_loop_ptr)
 {
@@ -398,15 +408,7 @@ void GEOM_COMP::loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_p
             points->setPoint(i, p);
         }
     } else {
-        BBOX box;
-        viewBBox(box);
-        if (!box.isEmpty())
-            box = BBOX(truncToInt32(float(box.top) * rbandScale), truncToInt32(float(box.left) * rbandScale),
-                       truncToInt32(float(box.right) * rbandScale), truncToInt32(float(box.bottom) * rbandScale));
-        const BBOX &w = windows[RBAND_WINDOW];
-        BBOX overlap(std::max(box.top, w.top), std::max(box.left, w.left), std::min(box.right, w.right),
-                     std::min(box.bottom, w.bottom));
-        if (!overlap.isEmpty() || box.isEmpty()) {
+        if (bandWindowMeetsBox()) {
             loadRubberBand(points, is_interconnected_ptr, is_complete_ptr);
             if (errorPending()) return;
             n = points->viewUsedCount();

@@ -28,6 +28,7 @@
 #include "foundation/long_point.h"
 #include "foundation/pers_object.h"
 #include "foundation/types.h"
+#include "geometry/shape_events_fwd.h"
 
 struct FLOAT_POINT;
 class POINT_ARRAY;
@@ -40,16 +41,6 @@ class PERS_OBJECT_FILE;
 class TRANSFORM_OBJECT_LIST;
 class SHAPE_BAND_LAYER;
 class SHAPE_LOOPS;
-class DOWN_EVENT;
-class UP_EVENT;
-class EXIT_EVENT;
-class DRAG_EVENT;
-class MOTION_EVENT;
-class MULTI_CLICK_EVENT;
-class TY_KEY_EVENT;
-// The cursor-update event (kind 5) and the view's unnamed kind 9.
-class CURSOR_EVENT;
-class KIND9_EVENT;
 class POINT_PATH_READER;
 
 // Persistent level type of the base part, with its body and reference slots.
@@ -81,6 +72,15 @@ enum SHAPE_WINDOW { DISPLAY_WINDOW = 0, INTERIOR_WINDOW = 1, RBAND_WINDOW = 2, K
 
 class POINT_PATH_ITERATOR;
 class GEOM_COMP;
+
+// The handlers of the events that can complete a shape under construction,
+// as every shape built from the pointer overrides them together.
+#define GEOM_COMP_COMPLETING_EVENTS_OVERRIDE                                                                         \
+    void handleEvent(TY_KEY_EVENT &event, Boolean *is_geom_completed_ptr) override;                                  \
+    void handleEvent(MULTI_CLICK_EVENT &event, Boolean *is_geom_completed_ptr) override;                             \
+    void handleEvent(EXIT_EVENT &event, Boolean *is_geom_completed_ptr) override;                                    \
+    void handleEvent(UP_EVENT &event, Boolean *is_geom_completed_ptr) override;                                      \
+    void handleEvent(DOWN_EVENT &event, Boolean *is_geom_completed_ptr) override
 
 class GEOM_COMP : public PERS_OBJECT {
 public:
@@ -341,6 +341,9 @@ public:
     void generatePolyStr(GEOM_COMP **out_a_shape_ptr, const float &zoom_factor);
 
 protected:
+    // Whether the shape's box at the band's scale meets the band window; an
+    // empty box counts as meeting (its points decide).
+    Boolean bandWindowMeetsBox();
     void _composeTransformChange(const float *t, TRANSFORM_OBJECT_LIST *old_list,
                                  TRANSFORM_OBJECT_LIST *new_list, float result[9]);
     // The layer's update of this shape, when a layer is attached.

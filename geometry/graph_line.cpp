@@ -432,14 +432,8 @@ void GRAPH_LINE_LIST::duplicate(GRAPH_LINE_LIST **copy_ptr, Boolean *is_new_ptr)
     }
     GRAPH_LINE_LIST *copy = checkedNew<GRAPH_LINE_LIST>(W_LIST_DUPLICATE, newArgs());
     if (copy == nullptr) return;
-    if (entityTableExists()) {
-        addToEntityTable(objectId, copy);
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete copy;
-            return;
-        }
-    }
+    if (!addNewCopyToEntityTable(objectId, copy))
+        return;
     _copyMembers(copy);
     if (errorPending()) {
         NESTED_LEVEL cleanup;

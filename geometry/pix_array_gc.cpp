@@ -56,18 +56,6 @@ int64_t areaOf(const BBOX &b)
     return w > MAX_ARRAY_BYTES / h ? MAX_ARRAY_BYTES + 1 : w * h;
 }
 
-BBOX unite(const BBOX &a, const BBOX &b)
-{
-    if (a.isEmpty()) return b;
-    if (b.isEmpty()) return a;
-    return BBOX(std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.right, b.right), std::max(a.bottom, b.bottom));
-}
-
-BBOX meet(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right), std::min(a.bottom, b.bottom));
-}
-
 int32_t scaleSide(int32_t side, int32_t k) { return truncToInt32(double(float(side) * float(1.0 / double(k)))); }
 
 BBOX scaleBox(const BBOX &b, int32_t k)
@@ -152,7 +140,7 @@ void PIX_ARRAY_GC::_expandToInclude(const BBOX &exp)
     PERSD_ARRAY *old = viewArray();
     setArray(nullptr);
     delete old;
-    const BBOX grown = unite(box, exp);
+    const BBOX grown = unionOf(box, exp);
     setArrayBBox(grown);
     const int64_t area = areaOf(grown);
     if (area > MAX_ARRAY_BYTES) {
@@ -272,7 +260,7 @@ void PIX_ARRAY_GC::addForOnePlop(Boolean *is_complete_ptr)
         interp->interpretGeom(runList, is_complete_ptr, FALSE);
         if (errorPending()) return;
         if (runList->viewCount() > 0) {
-            plop = unite(plop, runList->viewBBox());
+            plop = unionOf(plop, runList->viewBBox());
             setPlopBBox(plop);
             // The array follows the plops: its corner moves to the plop's.
             const BBOX box = viewArrayBBox();
@@ -341,7 +329,7 @@ void PIX_ARRAY_GC::loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr)
     const int32_t stride = int32_t(widthOf(arrayBox) / k);
     if (pass == Pass::PREPARED) {
         pass = Pass::RUNNING;
-        const BBOX interior = meet(viewPlopBBox(), windows[INTERIOR_WINDOW]);
+        const BBOX interior = overlapOf(viewPlopBBox(), windows[INTERIOR_WINDOW]);
         if (interior.isEmpty()) {
             pass = Pass::FINISHED;
             return;
@@ -401,7 +389,7 @@ void PIX_ARRAY_GC::loadPlopInto(Otype, char *buffer, const BBOX &box)
     PERSD_ARRAY *array = viewArray();
     if (array == nullptr) return;
     const BBOX arrayBox = viewArrayBBox();
-    const BBOX i = meet(meet(viewPlopBBox(), box), arrayBox);
+    const BBOX i = overlapOf(overlapOf(viewPlopBBox(), box), arrayBox);
     if (i.isEmpty()) return;
     const int64_t aw = widthOf(arrayBox);
     const int64_t iw = widthOf(i);

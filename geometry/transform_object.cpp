@@ -132,14 +132,8 @@ void TRANSFORM_OBJECT::duplicate(TRANSFORM_OBJECT **copy_ptr, GEOM_COMP *owner, 
         delete made;
         return;
     }
-    if (entityTableExists()) {
-        addToEntityTable(objectId, made);
-        if (errorPending()) {
-            NESTED_LEVEL cleanup;
-            delete made;
-            return;
-        }
-    }
+    if (!addNewCopyToEntityTable(objectId, made))
+        return;
     *copy_ptr = made;
     if (is_new_ptr != nullptr) *is_new_ptr = TRUE;
 }
@@ -467,14 +461,8 @@ void TRANSFORM_OBJECT_LIST::duplicate(TRANSFORM_OBJECT_LIST **dup_list_ptr_ptr, 
     } else {
         copy = checkedNew<TRANSFORM_OBJECT_LIST>(W_TRANSFORM_OBJECT_LIST_DUPLICATE, newArgs());
         if (copy == nullptr) return;
-        if (entityTableExists()) {
-            addToEntityTable(objectId, copy);
-            if (errorPending()) {
-                NESTED_LEVEL cleanup;
-                delete copy;
-                return;
-            }
-        }
+        if (!addNewCopyToEntityTable(objectId, copy))
+            return;
     }
 
     // Frees a list made here, objects and all, after a failure.

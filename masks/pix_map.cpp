@@ -412,7 +412,7 @@ void PIX_MAP::_add(GEOM_INTERP *interp, GEOM_COMP *shape, BBOX &affected)
     if (errorPending()) return;
     if (isBBoxCurrent()) {
         const BBOX b = viewRawBBox();
-        writeBox(pix_map_body::BBOX_AT, b.isEmpty() ? box : unionBox(b, box));
+        writeBox(pix_map_body::BBOX_AT, b.isEmpty() ? box : unionOf(b, box));
     }
     refreshBand();
     interpretInto(interp, shape, box, true, W_ADD, "Bad pix vec type");
@@ -430,7 +430,7 @@ void PIX_MAP::_remove(GEOM_INTERP *interp, GEOM_COMP *shape, BBOX &affected)
     if (errorPending()) return;
     const BBOX op = operationBox(interp, shape);
     if (errorPending()) return;
-    const BBOX box = intersectBox(op, isBBoxCurrent() ? viewRawBBox() : viewRowBBox());
+    const BBOX box = sharedBox(op, isBBoxCurrent() ? viewRawBBox() : viewRowBBox());
     affected = box;
     if (box.isEmpty() || viewBitRows() == nullptr) return;
     setBBoxCurrent(FALSE);

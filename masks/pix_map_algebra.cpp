@@ -90,7 +90,7 @@ void PIX_MAP::combineWith(PIX_MAP &other, COMBINE how, const char *where)
         _expandToInclude(ob);
         if (errorPending()) return;
         const BBOX b = viewRawBBox();
-        writeBox(pix_map_body::BBOX_AT, b.isEmpty() ? ob : unionBox(b, ob));
+        writeBox(pix_map_body::BBOX_AT, b.isEmpty() ? ob : unionOf(b, ob));
     }
     BIT_ROW_ARRAY *rows = viewBitRows();
     if (rows == nullptr) return;
@@ -99,7 +99,7 @@ void PIX_MAP::combineWith(PIX_MAP &other, COMBINE how, const char *where)
     std::unique_ptr<BIT_ROW> line(checkedNew<BIT_ROW>(where, words, BIT_ROW::newArgs()));
     if (line == nullptr) return;
     BIT_ROW_ARRAY *other_rows = other.viewBitRows();
-    const BBOX span = intersectBox(ob, rb);
+    const BBOX span = sharedBox(ob, rb);
     // Rows this map has but the other lacks: only an intersection changes them.
     const BBOX target = how == COMBINE_AND ? rb : span;
     for (int32_t y = target.top; y <= target.bottom && !errorPending(); ++y) {

@@ -401,7 +401,7 @@ private:
             if (errorPending()) return;
             setRun(r.map, first, last);
             stack.push_back({y, origin + first, origin + last});
-            box = unionBox(box, BBOX(y, origin + first, origin + last, y));
+            box = unionOf(box, BBOX(y, origin + first, origin + last, y));
             i = nextReady(r, last + 2, b);
         }
     }
@@ -445,7 +445,7 @@ void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_
         BBOX limit_box;
         limit_shape->viewBBox(limit_box);
         if (errorPending()) return;
-        work = scaledDown(intersectBox(limit_box, store_box), s);
+        work = scaledDown(sharedBox(limit_box, store_box), s);
     }
     BBOX box = viewRawBBox();
     // No seeds, or nowhere to grow: nothing to test.
@@ -460,7 +460,7 @@ void PIX_MAP::growContig(PIX_STORE *pix_store, FILTER *filter, GEOM_COMP *limit_
     }
     if (errorPending()) return;
     // The rows cover every pixel the fill may reach, once.
-    _expandToInclude(unionBox(box, work));
+    _expandToInclude(unionOf(box, work));
     if (errorPending()) return;
 
     FLOOD flood(pix_store, filter, s);

@@ -61,7 +61,7 @@ bool PIX_MAP::beginLoad(LOAD_STATE &state, int32_t window, int32_t reduce, int32
     state.finished = FALSE;
     _updateBBox();
     if (errorPending()) return false;
-    const BBOX box = intersectBox(reducedBox(intersectBox(windows[window], viewRawBBox()), reduce), viewRowBBox());
+    const BBOX box = sharedBox(reducedBox(sharedBox(windows[window], viewRawBBox()), reduce), viewRowBBox());
     if (box.isEmpty()) {
         state.finished = TRUE;
         return false;
@@ -89,7 +89,7 @@ void PIX_MAP::loadInterior(PIX_VEC_LIST *list, Boolean *is_complete_ptr)
     const BBOX &box = state.box;
     // The rows can have changed under a running load: it ends rather than
     // read outside them.
-    if (rows == nullptr || intersectBox(box, rb) != box) {
+    if (rows == nullptr || sharedBox(box, rb) != box) {
         state.finished = TRUE;
         return;
     }
@@ -233,7 +233,7 @@ void PIX_MAP::loadContours(PIX_STORE *store, const BBOX &box, const int32_t coun
     if (work == nullptr) return;
     BBOX working = _copyRowsInto(work.get(), rb, rb);
     for (int32_t level = 1; !errorPending(); ++level) {
-        const BBOX span = intersectBox(working, rb);
+        const BBOX span = sharedBox(working, rb);
         if (span.isEmpty()) {
             *levels = level - 1;
             return;
@@ -281,7 +281,7 @@ void PIX_MAP::pointPathRows(POINT_ARRAY *points, Boolean *is_complete_ptr, LOAD_
     BIT_ROW_ARRAY *rows = viewBitRows();
     const BBOX rb = viewRowBBox();
     const BBOX &box = state.box;
-    if (rows == nullptr || intersectBox(box, rb) != box) {
+    if (rows == nullptr || sharedBox(box, rb) != box) {
         state.finished = TRUE;
         return;
     }
@@ -435,7 +435,7 @@ void PIX_MAP::loadRubberBand(POINT_ARRAY *points, Boolean *is_interconnected_ptr
         state.finished = FALSE;
         _updateBBox();
         if (errorPending()) return;
-        box = intersectBox(intersectBox(box, viewRawBBox()), viewRowBBox());
+        box = sharedBox(sharedBox(box, viewRawBBox()), viewRowBBox());
         if (box.isEmpty()) {
             state.finished = TRUE;
             return;

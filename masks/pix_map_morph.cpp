@@ -81,7 +81,7 @@ BBOX PIX_MAP::_copyRowsInto(BIT_ROW_ARRAY *target, const BBOX &target_box, const
     BIT_ROW_ARRAY *rows = viewBitRows();
     const BBOX rb = viewRowBBox();
     // Columns outside this map's rows are clear: only their overlap is read.
-    const BBOX region = intersectBox(intersectBox(working, clip), intersectBox(rb, target_box));
+    const BBOX region = sharedBox(sharedBox(working, clip), sharedBox(rb, target_box));
     if (region.isEmpty() || rows == nullptr) return working;
     for (int32_t y = region.top; y <= region.bottom && !errorPending(); ++y) {
         BIT_ROW *src = *rows->viewRow(y - rb.top);
@@ -235,7 +235,7 @@ void PIX_MAP::viewBorderShape(const int32_t inside, const int32_t outside, PIX_M
     if (!errorPending()) _shrinkBy(inside, inner.get(), row_box, r, working2, nullptr);
     if (errorPending()) return;
     if (!working2.isEmpty()) {
-        const BBOX span = intersectBox(working2, row_box);
+        const BBOX span = sharedBox(working2, row_box);
         if (!span.isEmpty()) {
             const int32_t w0 = (span.left - row_box.left) / 32, w1 = (span.right - row_box.left) / 32;
             for (int32_t y = span.top; y <= span.bottom && !errorPending(); ++y)
@@ -357,7 +357,7 @@ void PIX_MAP::_fillWhereSet(int32_t value, void *buffer, int16_t kind, const BBO
                             const BBOX &row_box, const BBOX &bits_box)
 {
     if (kind != FILL_BYTES && kind != FILL_SHORTS) return;
-    const BBOX region = intersectBox(intersectBox(box, bits_box), row_box);
+    const BBOX region = sharedBox(sharedBox(box, bits_box), row_box);
     if (region.isEmpty() || rows == nullptr) return;
     const int64_t width = int64_t(box.right) - box.left + 1;
     for (int32_t y = region.top; y <= region.bottom; ++y) {
@@ -381,7 +381,7 @@ void PIX_MAP::_writeLevelWhereSet(unsigned char level, PIX_STORE *store, const B
     CALL_GUARD guard;
     const BBOX rows_box(origin.y, origin.x, int32_t(origin.x + 32 * int64_t(rows->viewWordsPerRow()) - 1),
                         origin.y + rows->viewRows() - 1);
-    const BBOX region = intersectBox(intersectBox(store_box, clip), rows_box);
+    const BBOX region = sharedBox(sharedBox(store_box, clip), rows_box);
     if (region.isEmpty()) return;
     // Each run is written tile by tile in the store's own coordinates, whose
     // first pixel is the store box's top-left corner.

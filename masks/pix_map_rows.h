@@ -40,22 +40,6 @@ inline BIT_ROW_ARRAY *newRowArray(int32_t words, int32_t rows, OP_RASTER_MGR *mg
     return checkedNew<BIT_ROW_ARRAY>(where, words, rows, mgr, BIT_ROW_ARRAY::newArgs());
 }
 
-inline BBOX intersectBox(const BBOX &a, const BBOX &b)
-{
-    if (a.isEmpty() || b.isEmpty()) return BBOX();
-    BBOX r(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right), std::min(a.bottom, b.bottom));
-    if (r.isEmpty()) r.makeEmpty();
-    return r;
-}
-
-inline BBOX unionBox(const BBOX &a, const BBOX &b)
-{
-    if (a.isEmpty()) return b;
-    if (b.isEmpty()) return a;
-    return BBOX(std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom));
-}
-
 // Sets or clears bits bit .. bit + n - 1 of row `row`, cut to the rows.
 inline void writeRun(BIT_ROW_ARRAY *rows, const BBOX &row_box, int32_t row, int32_t bit, int32_t n, bool set)
 {

@@ -44,12 +44,6 @@ bool moveBox(const BBOX &box, int64_t dx, int64_t dy, BBOX *moved)
     return true;
 }
 
-BBOX shared(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 // One pass of the tile over every run of the list, the tile displaced by
 // (dx, dy): run pixel p meets tile pixel p - d.  With a limit (store
 // coordinates) only tile pixels within it are used.
@@ -171,7 +165,7 @@ void SOURCE_RASTER::limitBBox(BBOX &box)
     if (valid.isEmpty() ||
         !moveBox(valid, int64_t(offset.x) - valid.left, int64_t(offset.y) - valid.top, &placed))
         return;
-    box = shared(box, placed);
+    box = overlapOf(box, placed);
 }
 
 void SOURCE_RASTER::loadPixelData(PIX_VEC_LIST *list)

@@ -64,12 +64,6 @@ Otype storeTypeOf(PIX_STORE *store)
     return (type > OTYPE_NONE && type < OTYPE_COUNT) ? type : OTYPE_NONE;
 }
 
-BBOX intersection(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 } // namespace
 
 // ---- Region fills ----
@@ -190,7 +184,7 @@ void TILE::compositePixels(const BBOX &region, TILE *mask_tile, Otype type, char
     if (use_mask_tile) {
         if (!mask_tile || !mask_tile->data)
             return;
-        area = intersection(area, mask_tile->bbox);
+        area = overlapOf(area, mask_tile->bbox);
     }
     BBOX clipped;
     if (!clipToTile(area, &clipped))
@@ -538,7 +532,7 @@ void TILE::modifyPixelsToBuffer(Otype buffer_type, const BBOX &buffer_bbox, char
         return;
     }
     BBOX area;
-    if (!buffer || buffer_bytes <= 0 || !clipToTile(intersection(region, buffer_bbox), &area))
+    if (!buffer || buffer_bytes <= 0 || !clipToTile(overlapOf(region, buffer_bbox), &area))
         return;
     loadRoutines(pixel_type, OTYPE_RGBA, OP_COMPOSITE_WITH_OPACITY);
     ROUTINE_PAIR routines{pixel_routine, block_routine};
@@ -621,7 +615,7 @@ void TILE::combineLevel(int32_t level, int32_t store_count, PIX_STORE *const sto
             stores[level]->viewTile(row, column, &held[level]);
             if (errorPending())
                 return;
-            BBOX narrowed = intersection(area, held[level]->bbox);
+            BBOX narrowed = overlapOf(area, held[level]->bbox);
             if (!narrowed.isEmpty() && held[level]->data) {
                 if (level + 1 < store_count)
                     combineLevel(level + 1, store_count, stores, held, narrowed, routine, params, other);

@@ -19,12 +19,6 @@ BBOX movedBy(const BBOX &box, int32_t dx, int32_t dy)
     return BBOX(box.top + dy, box.left + dx, box.right + dx, box.bottom + dy);
 }
 
-BBOX copyIntersection(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 } // namespace
 
 // ---- Tile to tile ----
@@ -85,7 +79,7 @@ Boolean TILE::pairWithSource(const TILE &source, const LONG_POINT &offset, const
         return FALSE;
     BBOX box = source.bbox;
     if (limit)
-        box = copyIntersection(box, *limit);
+        box = overlapOf(box, *limit);
     BBOX clipped;
     if (!clipToTile(movedBy(box, -offset.x, -offset.y), &clipped))
         return FALSE;
@@ -153,7 +147,7 @@ Boolean TILE::layBuffer(const BBOX &buffer_bbox, const BBOX &region, int32_t buf
                         BUFFER_SPAN *lay) const
 {
     BBOX clipped;
-    if (!clipToTile(copyIntersection(buffer_bbox, region), &clipped))
+    if (!clipToTile(overlapOf(buffer_bbox, region), &clipped))
         return FALSE;
     lay->span = spanOf(clipped);
     lay->row_step = ptrdiff_t((buffer_bbox.right - buffer_bbox.left + scale) / scale) * buffer_pixel_bytes;
@@ -476,7 +470,7 @@ void TILE::applyMaskToPixVecList(PIX_VEC_LIST *list, int32_t x, int32_t y, Boole
     if (!data)
         return;
     BBOX list_box = movedBy(list->viewBBox(), -x, -y);
-    if (copyIntersection(list_box, bbox).isEmpty())
+    if (overlapOf(list_box, bbox).isEmpty())
         return;
     // With limit_to_store only the vector pixels over the store's box are
     // scaled: those of an edge tile past the picture are left.
@@ -484,7 +478,7 @@ void TILE::applyMaskToPixVecList(PIX_VEC_LIST *list, int32_t x, int32_t y, Boole
     if (limit_to_store && pix_store) {
         BBOX store_box;
         pix_store->viewBBox(store_box);
-        limit = copyIntersection(limit, store_box);
+        limit = overlapOf(limit, store_box);
     }
     int32_t step = samplingStep(list);
     PIX_VEC *vec = nullptr;
@@ -530,7 +524,7 @@ void TILE::applyMaskToTile(TILE *target, const BBOX &region, const LONG_POINT &o
     if (!target->data || !data)
         return;
     BBOX area;
-    if (!clipToTile(copyIntersection(movedBy(target->bbox, -offset.x, -offset.y), region), &area))
+    if (!clipToTile(overlapOf(movedBy(target->bbox, -offset.x, -offset.y), region), &area))
         return;
     int32_t target_bytes = target->bytes_per_pixel;
     for (int64_t py = area.top; py <= area.bottom; py += scale) {

@@ -327,10 +327,18 @@ void TY_RASTER_FILE::__create(uint32_t widthBytes, uint32_t height, Otype type, 
     container->keepCreationAside(TRUE);
     container->create(NATIVE_RASTER_HEADER_BYTES, record.pageSize(), record.pageCount(),
                       backgroundPixel != nullptr ? int32_t(bytesPerPixel) : 0, backgroundPixel);
+    if (!publishCreatedContainer())
+        return;
+    openCount = editCount = 1;
+}
+
+Boolean TY_RASTER_FILE::publishCreatedContainer()
+{
+    CALL_GUARD guard;
     container->keepCreationAside(FALSE);
     if (errorPending()) {
         freeHeader();
-        return;
+        return FALSE;
     }
     storeHeader(TRUE);
     if (!errorPending())
@@ -339,9 +347,9 @@ void TY_RASTER_FILE::__create(uint32_t widthBytes, uint32_t height, Otype type, 
         NESTED_LEVEL cleanup;
         freeHeader();
         container->destroy();
-        return;
+        return FALSE;
     }
-    openCount = editCount = 1;
+    return TRUE;
 }
 
 void TY_RASTER_FILE::_createFrom(PIX_STORE *store)
@@ -364,20 +372,8 @@ void TY_RASTER_FILE::_createFrom(PIX_STORE *store)
     // As a new file: its name only once its header is in it.
     container->keepCreationAside(TRUE);
     container->createFrom(source->container);
-    container->keepCreationAside(FALSE);
-    if (errorPending()) {
-        freeHeader();
+    if (!publishCreatedContainer())
         return;
-    }
-    storeHeader(TRUE);
-    if (!errorPending())
-        container->publishCreation();
-    if (errorPending()) {
-        NESTED_LEVEL cleanup;
-        freeHeader();
-        container->destroy();
-        return;
-    }
     ++openCount;
     ++editCount;
 }

@@ -175,4 +175,8 @@ private:
     void resetState();
     // Writes the in-memory header into the container's application header.
     void storeHeader(Boolean writeThrough);
+    // The container just made with its name kept aside gets its header and
+    // then its name; FALSE, with the header freed and the container
+    // destroyed, when that fails.
+    Boolean publishCreatedContainer();
 };

@@ -126,16 +126,6 @@ FLOAT_BBOX floatPointsBBox(int32_t count, const FLOAT_POINT *points)
     return box;
 }
 
-FLOAT_BBOX uniteBoxes(const FLOAT_BBOX &a, const FLOAT_BBOX &b)
-{
-    if (a.isEmpty())
-        return b;
-    if (b.isEmpty())
-        return a;
-    return FLOAT_BBOX(std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.right, b.right),
-                      std::max(a.bottom, b.bottom));
-}
-
 Boolean bboxesOverlap(const FLOAT_BBOX &a, const FLOAT_BBOX &b)
 {
     if (b.bottom < a.top || b.right < a.left || b.top > a.bottom || b.left > a.right)

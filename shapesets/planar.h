@@ -32,9 +32,6 @@ constexpr int16_t SEGMENTS_OVERLAP = 11;
 // which is empty.  Points beyond a million units get their true box.
 FLOAT_BBOX floatPointsBBox(int32_t count, const FLOAT_POINT *points);
 
-// The box of both: an empty box takes the other whole.
-FLOAT_BBOX uniteBoxes(const FLOAT_BBOX &a, const FLOAT_BBOX &b);
-
 // 1 when the boxes overlap or only touch.
 Boolean bboxesOverlap(const FLOAT_BBOX &a, const FLOAT_BBOX &b);
 

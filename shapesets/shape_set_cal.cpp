@@ -11,6 +11,7 @@
 #include "geometry/shape_services.h"
 #include "shapesets/loop_list.h"
 #include "shapesets/loop_list_cache.h"
+#include "foundation/bbox.h"
 #include "shapesets/planar.h"
 
 namespace {
@@ -166,7 +167,7 @@ FLOAT_BBOX SHAPE_SET_CAL::viewBBox()
     if (!bbox.isEmpty() || loop_list_ptr == nullptr)
         return bbox;
     for (LOOP *loop : loop_list_ptr->members())
-        bbox = uniteBoxes(bbox, loop->viewBBox());
+        bbox = unionOf(bbox, loop->viewBBox());
     return bbox;
 }
 

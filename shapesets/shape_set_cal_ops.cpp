@@ -15,6 +15,7 @@
 #include "foundation/error_slots.h"
 #include "geometry/float_point_array.h"
 #include "shapesets/loop_list.h"
+#include "foundation/bbox.h"
 #include "shapesets/planar.h"
 #include "shapesets/shape_line.h"
 #include "shapesets/shape_set_cal.h"
@@ -417,7 +418,7 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::_plus(SHAPE_SET_CAL *B)
                 if (errorPending())
                     return fail();
             }
-        R->bbox = uniteBoxes(R->bbox, B->bbox);
+        R->bbox = unionOf(R->bbox, B->bbox);
         return finish(R);
     }
     _orientLoops(1);
@@ -434,7 +435,7 @@ SHAPE_SET_CAL *SHAPE_SET_CAL::_plus(SHAPE_SET_CAL *B)
         _copyOtherLoops(B, R->loop_list_ptr, -1);
     if (errorPending())
         return fail();
-    R->bbox = uniteBoxes(bbox, B->bbox);
+    R->bbox = unionOf(bbox, B->bbox);
     return finish(R);
 }
 

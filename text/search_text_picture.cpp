@@ -103,16 +103,6 @@ void forEachTextLens(PERS_OBJECT_FILE *file, Boolean forward, VISIT visit)
     }
 }
 
-BBOX unionBox(const BBOX &a, const BBOX &b)
-{
-    if (a.isEmpty())
-        return b;
-    if (b.isEmpty())
-        return a;
-    return BBOX(std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom));
-}
-
 BBOX truncBox(const FLOAT_BBOX &f)
 {
     if (f.isEmpty())
@@ -150,13 +140,13 @@ BBOX rebuildTextInPlace(PICTURE *picture, LENS *lens, POLY_GC *shape, const TY_F
                                                 &before, &after, fit, fit ? FALSE : TRUE);
     if (errorPending() || !changed)
         return BBOX(0, 0, -1, -1);
-    BBOX damage = unionBox(truncBox(before), truncBox(after));
+    BBOX damage = unionOf(truncBox(before), truncBox(after));
     REGION *region = lens->viewRegion();
     region->updateCenter();
     region->updateAffectedBBox();
     BBOX affected;
     region->viewAffectedBBox(damage, affected);
-    affected = unionBox(damage, affected);
+    affected = unionOf(damage, affected);
     lens->invalidateCacheFor(region);
     if (!errorPending() && picture != nullptr && picture->viewRegionLayer() != nullptr)
         picture->viewRegionLayer()->noteAreaChanged(affected, TRUE);
@@ -584,7 +574,7 @@ void SEARCH_TEXT_OP::replaceWholeTexts(const SEARCH_STRING &search, Boolean redr
             if (redraw && !changed.isEmpty()) {
                 if (first_changed == nullptr)
                     first_changed = lens;
-                damage = unionBox(damage, changed);
+                damage = unionOf(damage, changed);
             }
         }
         if (errorPending())

@@ -65,14 +65,6 @@ PICTURE *sessionPicture()
     return picture;
 }
 
-BBOX unionOf(const BBOX &a, const BBOX &b)
-{
-    if (a.isEmpty()) return b;
-    if (b.isEmpty()) return a;
-    return BBOX(std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom));
-}
-
 BBOX truncatedBox(const FLOAT_BBOX &f)
 {
     if (f.isEmpty())

@@ -27,12 +27,6 @@ constexpr int32_t AREA_TILE_GROUP = 32;
 
 int32_t scaledDown(int32_t value, float factor) { return int32_t(float(value) * factor); }
 
-BBOX intersection(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 // Rows of the extended box beyond the store repeat its first and last
 // rows, then every row repeats its first and last store pixels beyond the
 // sides; `clip` is the part inside the store, already in the buffer.
@@ -112,42 +106,44 @@ size_t opaqueFourByteRun(const unsigned char *pixels, size_t i, size_t count)
     return i - first;
 }
 
+// Hands every pixel that is not opaque (alpha first) to `change`.
+template <class CHANGE>
+void changeTranslucentPixels(unsigned char *pixels, size_t count, int32_t bpp, CHANGE change)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (bpp == 4) {
+            i += opaqueFourByteRun(pixels, i, count);
+            if (i >= count)
+                break;
+        }
+        unsigned char *p = pixels + i * size_t(bpp);
+        if (p[0] != 255)
+            change(p);
+    }
+}
+
 } // namespace
 
 void straightenPixels(unsigned char *pixels, size_t count, int32_t bpp)
 {
-    for (size_t i = 0; i < count; ++i) {
-        if (bpp == 4) {
-            i += opaqueFourByteRun(pixels, i, count);
-            if (i >= count)
-                break;
-        }
-        unsigned char *p = pixels + i * size_t(bpp);
+    changeTranslucentPixels(pixels, count, bpp, [bpp](unsigned char *p) {
         const int32_t a = p[0];
-        if (a == 0 || a == 255)
-            continue;
+        if (a == 0)
+            return;
         const float f = 255.0f / float(a);
         for (int32_t c = 1; c < bpp; ++c)
             p[c] = uint8_t(std::min(255, int32_t(float(p[c]) * f + 0.5f)));
-    }
+    });
 }
 
 void premultiplyPixels(unsigned char *pixels, size_t count, int32_t bpp)
 {
-    for (size_t i = 0; i < count; ++i) {
-        if (bpp == 4) {
-            i += opaqueFourByteRun(pixels, i, count);
-            if (i >= count)
-                break;
-        }
-        unsigned char *p = pixels + i * size_t(bpp);
+    changeTranslucentPixels(pixels, count, bpp, [bpp](unsigned char *p) {
         const int32_t a = p[0];
-        if (a == 255)
-            continue;
         const float f = float(a) * 0.003921569f;
         for (int32_t c = 1; c < bpp; ++c)
             p[c] = uint8_t(std::min(a, int32_t(float(p[c]) * f + 0.5f)));
-    }
+    });
 }
 
 AREA_EFFECT::AREA_EFFECT(const ImplConstr &args) : EFFECT(args)
@@ -207,7 +203,7 @@ void AREA_EFFECT::setAttributes(const BBOX &region, const BBOX &, Boolean, Boole
     BBOX whole;
     if (store != nullptr)
         store->viewBBox(whole);
-    BBOX box = intersection(region, whole);
+    BBOX box = overlapOf(region, whole);
     if (!box.isEmpty()) {
         const float f = 1.0f / float(std::max(scaleFactor, 1));
         box = BBOX(scaledDown(box.top, f), scaledDown(box.left, f), scaledDown(box.right, f),
@@ -266,7 +262,7 @@ BBOX AREA_EFFECT::extendedBoxOf(const BBOX &out) const
 
 bool AREA_EFFECT::fillExtended(const BBOX &extended, unsigned char *buffer)
 {
-    const BBOX clip = intersection(extended, storedStoreBox());
+    const BBOX clip = overlapOf(extended, storedStoreBox());
     if (clip.isEmpty() || store == nullptr)
         return false;
     const size_t bpp = size_t(bytesPerPixel);
@@ -301,7 +297,7 @@ void AREA_EFFECT::walkAreaTiles(bool parallel, const TILE_STEP &step, const char
             for (int32_t c = 0; c < tileColsCovered; ++c) {
                 const int32_t top = walkTop + r * tileHeight;
                 const int32_t left = walkLeft + c * tileWidth;
-                boxes.push_back(intersection(BBOX(top, left, left + tileWidth - 1, top + tileHeight - 1), areaBox));
+                boxes.push_back(overlapOf(BBOX(top, left, left + tileWidth - 1, top + tileHeight - 1), areaBox));
             }
     } catch (const std::bad_alloc &) {
         reportOutOfMemory(where);
@@ -394,7 +390,7 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
             session->reportProgressCount(b + 1, count);
         if (errorPending())
             return;
-        const BBOX clip = intersection(extendedBoxOf(boxes[size_t(b)]), whole);
+        const BBOX clip = overlapOf(extendedBoxOf(boxes[size_t(b)]), whole);
         if (clip.isEmpty())
             return;
         holdPreviousTiles(store, fullResolutionBox(clip), &sources[size_t(slot)]);
@@ -409,7 +405,7 @@ void AREA_EFFECT::walkBoxesOnPool(const std::vector<BBOX> &boxes, const TILE_STE
             return;
         const BBOX &out = boxes[size_t(b)];
         const BBOX ext = extendedBoxOf(out);
-        const BBOX clip = intersection(ext, whole);
+        const BBOX clip = overlapOf(ext, whole);
         unsigned char *e = extPixels[size_t(place)].data();
         unsigned char *o = outPixels[size_t(place)].data();
         copyHeldTiles(from, fullResolutionBox(ext), e, false);

@@ -16,12 +16,6 @@ const char W_FACTOR_ATTRIBUTES[] = "FACTOR_EFFECT::setAttributes( const BBOX&, c
 const char W_FACTOR_PERFORM[] = "FACTOR_EFFECT::_perform( )";
 const char W_FACTOR_UPDATE[] = "FACTOR_EFFECT::_updateByStore( )";
 
-BBOX factorIntersection(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 // A new simple store of the session's scratch manager; null (with the
 // error pending) when there is none.
 PIX_STORE *newFactorScratch(const char *where)
@@ -119,7 +113,7 @@ void FACTOR_EFFECT::setAttributes(const BBOX &region, const BBOX &second, Boolea
         return;
     BBOX whole;
     store->viewBBox(whole);
-    const BBOX box = factorIntersection(second.isEmpty() ? region : second, whole);
+    const BBOX box = overlapOf(second.isEmpty() ? region : second, whole);
     if (box.isEmpty())
         return;
     float resolution = 0.0f;
@@ -173,7 +167,7 @@ void FACTOR_EFFECT::_updateByStore()
         for (uint32_t c = 0; c < across && !errorPending(); ++c) {
             BBOX tile_box;
             snapshot->viewTileBBox(int32_t(r), int32_t(c), tile_box);
-            const BBOX box = factorIntersection(tile_box, whole);
+            const BBOX box = overlapOf(tile_box, whole);
             if (box.isEmpty())
                 continue;
             char *buffer = nullptr;

@@ -93,12 +93,6 @@ BBOX ltOutwardMappedBox(const BBOX &box, const float m[9])
                 int32_t(std::ceil(double(e.right) - 1e-3)), int32_t(std::ceil(double(e.bottom) - 1e-3)));
 }
 
-BBOX ltIntersection(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 } // namespace
 
 void lensSourceDelta(const BBOX &lens_box, const BBOX &source_box, Boolean same_picture, int16_t *margin,
@@ -460,7 +454,7 @@ void LENS_TRANSFORM_EFFECT_OP::viewSourceBBox(BBOX &box)
     }
     BBOX picture_box;
     source->viewBBox(&picture_box);
-    box = ltIntersection(in_source, picture_box);
+    box = overlapOf(in_source, picture_box);
 }
 
 void LENS_TRANSFORM_EFFECT_OP::updataDelta()
@@ -620,7 +614,7 @@ void LENS_TRANSFORM_EFFECT_OP::placeSourcePixels(PIX_STORE *source, PIX_STORE **
     if (errorPending() || h.isEmpty() || source == nullptr) return;
     BBOX store_box;
     source->viewBBox(store_box);
-    h = ltIntersection(h, store_box);
+    h = overlapOf(h, store_box);
     if (h.isEmpty()) return;
     Otype type = OTYPE_RGBA;
     source->viewPixelType(&type);
@@ -765,7 +759,7 @@ void LENS_TRANSFORM_EFFECT_OP::placeIntoLens(PICTURE *picture, PICTURE *source)
     if (errorPending() || placed == nullptr) return;
     BBOX target_box;
     target->viewBBox(target_box);
-    const BBOX h = ltIntersection(placed_box, target_box);
+    const BBOX h = overlapOf(placed_box, target_box);
     if (h.isEmpty()) return;
     // The placed pixels are blended over the picture's by the region mask
     // and their own coverage; a mask value of 255 over opaque placed pixels
@@ -853,7 +847,7 @@ void LENS_TRANSFORM_EFFECT_OP::viewRenderedBBox(BBOX &box, int16_t *margin, int3
     } else {
         BBOX picture_box = affected;
         if (PICTURE *picture = currentPicture()) picture->viewBBox(&picture_box);
-        box = ltIntersection(affected, picture_box);
+        box = overlapOf(affected, picture_box);
         *margin = 0;
     }
     *pad1 = 0;

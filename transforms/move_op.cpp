@@ -321,7 +321,7 @@ void MOVE_OP::_moveRtops(BBOX &after)
             session->invalidateMainWindow();
         BBOX box;
         rtop->viewRegionBBox(box);
-        transformUniteBox(after, box);
+        uniteBox(after, box);
     }
 }
 
@@ -338,7 +338,7 @@ void MOVE_OP::_moveLenses(BBOX &after)
             regionLayer->noteRegionChanged(lens->viewRegion(), TRUE);
         BBOX box;
         lens->viewRegionBBox(box);
-        transformUniteBox(after, box);
+        uniteBox(after, box);
     }
 }
 
@@ -399,8 +399,8 @@ void MOVE_OP::_noteTransformComplete()
             _collectDamage(nowFirst, nowSecond);
         } else {
             _collectDamage(nowFirst, nowSecond);
-            transformUniteBox(nowFirst, first);
-            transformUniteBox(nowSecond, second);
+            uniteBox(nowFirst, first);
+            uniteBox(nowSecond, second);
         }
         if (session != nullptr)
             session->reportProgress(1.0f);

@@ -235,8 +235,8 @@ void PERSPECTIVE_OP::_noteTransformComplete()
     if (lens != nullptr) {
         BBOX after;
         lens->viewRegionBBox(after);
-        transformUniteBox(first, after);
-        transformUniteBox(second, after);
+        uniteBox(first, after);
+        uniteBox(second, after);
         if (!first.isEmpty())
             picture->noteDamage(first, second);
     }

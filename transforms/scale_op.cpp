@@ -220,7 +220,7 @@ void SCALE_OP::performOn(BRED *curr_bred_ptr)
         for (GEOM_COMP *outline : outlines) {
             FLOAT_BBOX one;
             outline->viewBBox(one);
-            transformUniteBox(outlineBox, one);
+            uniteBox(outlineBox, one);
         }
         anchorCopy = viewCentre();
         const float w = transformBoxWidth(outlineBox);

@@ -8,6 +8,7 @@
 #include "foundation/listed_members.h"
 #include "geometry/geom_comp.h"
 #include "masks/pix_map.h"
+#include "picture/objects/box_union.h"
 #include "picture/objects/group.h"
 #include "picture/objects/lens.h"
 #include "picture/objects/region.h"
@@ -45,17 +46,6 @@ std::vector<LENS *> sizeSelectedLenses(SELECTION *selection)
     return lenses;
 }
 
-void sizeUniteDamage(BBOX &into, const BBOX &box)
-{
-    if (box.isEmpty()) return;
-    if (into.isEmpty()) {
-        into = box;
-        return;
-    }
-    into = BBOX(std::min(into.top, box.top), std::min(into.left, box.left), std::max(into.right, box.right),
-                std::max(into.bottom, box.bottom));
-}
-
 // What replaying each lens affects, before or after the change: its box
 // with what it renders, handed to the picture's replay, united into the
 // two damage boxes.
@@ -69,8 +59,8 @@ void sizeCollectDamage(PICTURE *picture, const std::vector<LENS *> &lenses, BBOX
         BBOX roi, clip;
         picture->replayFromEdit(lens, nullptr, box, &roi, &clip, FALSE);
         if (errorPending()) return;
-        sizeUniteDamage(roi_damage, roi);
-        sizeUniteDamage(clip_damage, clip);
+        uniteBox(roi_damage, roi);
+        uniteBox(clip_damage, clip);
     }
 }
 

@@ -20,12 +20,6 @@ constexpr float TRANSFORM_FAR = 1.0e9f;
 
 int32_t transformScaledDown(int32_t value, float factor) { return int32_t(float(value) * factor); }
 
-BBOX transformIntersection(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 } // namespace
 
 TRANSFORM_EFFECT::TRANSFORM_EFFECT(const ImplConstr &args) : EFFECT(args)
@@ -98,7 +92,7 @@ bool TRANSFORM_EFFECT::readSourcePixel(int32_t x, int32_t y, unsigned char *pixe
     if (row != cachedRow || column != cachedColumn) {
         CALL_GUARD guard;
         dropSourceCache();
-        const BBOX block = transformIntersection(
+        const BBOX block = overlapOf(
             BBOX(row * th, column * tw, column * tw + tw - 1, row * th + th - 1), box);
         try {
             cachedPixels.assign(size_t(block.right - block.left + 1) * size_t(block.bottom - block.top + 1) * bpp, 0);

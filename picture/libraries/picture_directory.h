@@ -87,4 +87,6 @@ private:
     // The target path defaults to the file name in this folder.
     void makeListedPicture(const char *file_name, PICTURE **picture_ptr, const char *where, MAKE make,
                            const TY_PATH *target = nullptr);
+    // The path in this folder an edit of the picture writes to.
+    Boolean targetPath(const PICTURE *picture, const char *file_name, const char *where, TY_PATH *path);
 };

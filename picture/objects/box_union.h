@@ -31,15 +31,6 @@ inline BBOX grownBox(const BBOX &box, int32_t margin)
                 clamp(int64_t(box.bottom) + margin));
 }
 
-// The part two boxes share; empty when they do not meet.
-inline BBOX sharedBox(const BBOX &a, const BBOX &b)
-{
-    BBOX box(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right), std::min(a.bottom, b.bottom));
-    if (box.isEmpty())
-        box.makeEmpty();
-    return box;
-}
-
 // Whether the inner box lies inside the outer one; an empty box lies inside
 // every box.
 inline bool boxLiesInside(const BBOX &inner, const BBOX &outer)

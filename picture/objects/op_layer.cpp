@@ -957,6 +957,26 @@ void viewCurrOpLayer(PERS_OBJECT_FILE *file, OP_LAYER **layer_ptr)
         root->viewCurrOpLayer(layer_ptr);
 }
 
+OP_LAYER *viewCurrOpLayerLists(PERS_OBJECT_FILE *file, GRAPHIC_LIST **graphics, LENS_LIST **lenses,
+                               const char *where)
+{
+    CALL_GUARD guard;
+    *graphics = nullptr;
+    if (lenses != nullptr)
+        *lenses = nullptr;
+    OP_LAYER *layer = nullptr;
+    viewCurrOpLayer(file, &layer);
+    if (!errorPending() && layer == nullptr)
+        reportInvalidInvocation(where);
+    if (!errorPending())
+        layer->viewGraphicList(graphics);
+    if (!errorPending() && lenses != nullptr)
+        layer->viewLensList(lenses);
+    if (!errorPending() && (*graphics == nullptr || (lenses != nullptr && *lenses == nullptr)))
+        reportInvalidInvocation(where);
+    return errorPending() ? nullptr : layer;
+}
+
 void setCurrOpLayer(PERS_OBJECT_FILE *file, OP_LAYER *layer)
 {
     CALL_GUARD guard;

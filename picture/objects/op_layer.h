@@ -217,6 +217,10 @@ public:
 // missing, and reports a root of another kind as damage.
 void viewCurrOpLayerList(PERS_OBJECT_FILE *file, OP_LAYER_LIST **list_ptr);
 void viewCurrOpLayer(PERS_OBJECT_FILE *file, OP_LAYER **layer_ptr);
+// The current op layer with its graphic list and, unless `lenses` is null,
+// its lens list; an invocation error at `where` when any is missing.
+OP_LAYER *viewCurrOpLayerLists(PERS_OBJECT_FILE *file, GRAPHIC_LIST **graphics, LENS_LIST **lenses,
+                               const char *where);
 void setCurrOpLayer(PERS_OBJECT_FILE *file, OP_LAYER *layer);
 void viewGroupList(PERS_OBJECT_FILE *file, GROUP_LIST **list_ptr);
 void viewPictureBBox(PERS_OBJECT_FILE *file, BBOX &box);

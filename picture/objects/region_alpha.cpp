@@ -36,12 +36,6 @@ constexpr size_t REGION_ALPHA_CENTRE_Y = 20;
 const char WHERE_VIEW_PIX_MAP[] = "REGION::_viewPixMap( PIX_MAP *, int )";
 const char WHERE_LOAD_ALPHAS[] = "REGION::loadAlphas( PIX_STORE *, char *, long, const BBOX&, Boolean, LONG_POINT * )";
 
-BBOX meet(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 BBOX alphaMovedBy(const BBOX &box, int32_t dx, int32_t dy)
 {
     return BBOX(box.top + dy, box.left + dx, box.right + dx, box.bottom + dy);
@@ -432,7 +426,7 @@ void REGION::_loadAlphas(unsigned char *buffer, const BBOX &buffer_box, const BB
 void REGION::loadAlphasInBuffer(unsigned char *buffer, const BBOX &buffer_box, const BBOX &clip,
                                 int32_t scale_factor)
 {
-    const BBOX within = meet(meet(viewIntAffectedBBox(), clip), buffer_box);
+    const BBOX within = overlapOf(overlapOf(viewIntAffectedBBox(), clip), buffer_box);
     if (within.isEmpty() || buffer_box.isEmpty())
         return;
     _loadAlphas(buffer, buffer_box, within, scale_factor);
@@ -456,7 +450,7 @@ void REGION::loadAlphas(PIX_STORE *store, unsigned char *buffer, int64_t buffer_
         return;
     }
     updateAffectedBBox();
-    BBOX clip = meet(viewIntAffectedBBox(), box);
+    BBOX clip = overlapOf(viewIntAffectedBBox(), box);
     if (clip.isEmpty())
         return;
     const int32_t scale = store->scaleFactor() < 1 ? 1 : store->scaleFactor();
@@ -495,7 +489,7 @@ void REGION::loadTiles(PIX_STORE *store, unsigned char *buffer, const BBOX &clip
         for (int32_t col = first_col; col <= last_col && !errorPending(); ++col) {
             BBOX tile_box;
             store->viewTileBBox(row, col, tile_box);
-            BBOX within = meet(clip, tile_box);
+            BBOX within = overlapOf(clip, tile_box);
             if (within.isEmpty())
                 continue;
             std::memset(buffer, 0, tile_bytes);

@@ -267,6 +267,17 @@ void SELECTION::popPositions()
     lenses.popPosition();
 }
 
+LENS *SELECTION::viewFirstLens()
+{
+    LENS *lens = nullptr;
+    Boolean found = FALSE;
+    pushPositions();
+    lenses.viewFirst(&lens, &found);
+    NESTED_LEVEL keep;
+    popPositions();
+    return found ? lens : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Membership
 

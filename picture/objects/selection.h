@@ -113,6 +113,9 @@ public:
     GRAPHIC_LIST &viewItemList() { return items; }
     void pushPositions();
     void popPositions();
+    // The first lens of the lens list, or none; a caller's walk keeps its
+    // place.
+    LENS *viewFirstLens();
 
     void setRegion(REGION *region, Boolean notify);
     void removeRegion(REGION *region, Boolean notify);

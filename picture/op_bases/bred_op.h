@@ -28,21 +28,13 @@
 #include "foundation/types.h"
 #include "geometry/float_point.h"
 #include "picture/op_bases/int_object.h"
+#include "geometry/shape_events_fwd.h"
 
 class BRED;
 class PICTURE;
 class OP_RASTER_MGR;
 class ATTENUATOR;
 class GEOM_COMP;
-class DOWN_EVENT;
-class UP_EVENT;
-class EXIT_EVENT;
-class DRAG_EVENT;
-class MOTION_EVENT;
-class MULTI_CLICK_EVENT;
-class TY_KEY_EVENT;
-class CURSOR_EVENT;
-class KIND9_EVENT;
 
 constexpr int32_t BRED_OP_LEVEL_TYPE = 280;
 constexpr int32_t BRED_OP_BODY_END = 44;

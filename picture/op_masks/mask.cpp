@@ -388,7 +388,7 @@ bool MASK::readMaskValues(GEOM_COMP *outline, PIX_STORE *store, const BBOX &box,
     BBOX area;
     if (!viewMaskArea(outline, store, area))
         return true;
-    const BBOX part = intersect(area, box);
+    const BBOX part = overlapOf(area, box);
     if (part.isEmpty())
         return true; // nothing of the store is read
     const BBOX o = outlineBox(outline);
@@ -433,7 +433,7 @@ void MASK::loadPixelData(PIX_VEC_LIST *list)
     PIX_STORE *store = currentStore();
     BBOX area;
     const bool has_area = viewMaskArea(outline, store, area);
-    const BBOX part = has_area ? intersect(area, box) : BBOX();
+    const BBOX part = has_area ? overlapOf(area, box) : BBOX();
     std::vector<unsigned char> values;
     if (!part.isEmpty()) {
         try {
@@ -481,7 +481,7 @@ void MASK::loadPixelData(TILE *tile, const BBOX &box)
     GEOM_COMP *outline = currentOutline();
     PIX_STORE *store = currentStore();
     BBOX area;
-    const BBOX part = viewMaskArea(outline, store, area) ? intersect(area, box) : BBOX();
+    const BBOX part = viewMaskArea(outline, store, area) ? overlapOf(area, box) : BBOX();
     // The parts of the box outside the mask's area are 0 without reading
     // the store.
     if (part.isEmpty()) {

@@ -21,12 +21,6 @@ constexpr int64_t MAX_LOAD_BUFFER = int64_t(1) << 31;
 inline int64_t boxWidth(const BBOX &b) { return int64_t(b.right) - b.left + 1; }
 inline int64_t boxHeight(const BBOX &b) { return int64_t(b.bottom) - b.top + 1; }
 
-inline BBOX intersect(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 // A coordinate moved, held to the 32-bit range (a damaged file may place
 // an outline at its very end).
 inline int32_t movedCoordinate(int32_t v, int32_t d)

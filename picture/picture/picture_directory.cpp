@@ -105,9 +105,7 @@ void PICTURE_DIRECTORY::_remove(ELEMENT *elmt_ptr)
         reportError(ERR_PICTURE_IN_USE, "Cannot remove picture", where);
         return;
     }
-    PICTURE_CACHE *cache = nullptr;
-    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-        session->viewPictureCache(&cache);
+    PICTURE_CACHE *cache = sessionPictureCache();
     if (cache == nullptr)
         return;
     PICTURE *taken = nullptr;
@@ -129,9 +127,7 @@ void PICTURE_DIRECTORY::makeListedPicture(const char *file_name, PICTURE **pictu
         reportInvalidInvocation(where);
         return;
     }
-    PICTURE_CACHE *cache = nullptr;
-    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
-        session->viewPictureCache(&cache);
+    PICTURE_CACHE *cache = sessionPictureCache();
     if (errorPending())
         return;
     if (cache == nullptr) {
@@ -304,15 +300,26 @@ void PICTURE_DIRECTORY::createPictureFrom(PICTURE *src, int32_t mode, const char
     *picture_ptr = picture;
 }
 
+// The path of a file of this folder that an edit of the picture writes to;
+// FALSE, with the invocation reported, when the picture or the name is
+// missing.
+Boolean PICTURE_DIRECTORY::targetPath(const PICTURE *picture, const char *file_name, const char *where, TY_PATH *path)
+{
+    if (picture == nullptr || file_name == nullptr || file_name[0] == '\0') {
+        reportInvalidInvocation(where);
+        return FALSE;
+    }
+    path->setPathName(viewPath()->viewString());
+    path->setFileName(file_name);
+    return TRUE;
+}
+
 void PICTURE_DIRECTORY::cropPicture(PICTURE *picture, BBOX box, const char *file_name)
 {
     CALL_GUARD guard;
-    if (picture == nullptr || file_name == nullptr || file_name[0] == '\0') {
-        reportInvalidInvocation("PICTURE_DIRECTORY::cropPicture( PICTURE *, BBOX, char * )");
+    TY_PATH path;
+    if (!targetPath(picture, file_name, "PICTURE_DIRECTORY::cropPicture( PICTURE *, BBOX, char * )", &path))
         return;
-    }
-    TY_PATH path(viewPath()->viewString());
-    path.setFileName(file_name);
     picture->crop(&path, &box);
 }
 
@@ -320,12 +327,10 @@ void PICTURE_DIRECTORY::resizeCanvas(PICTURE *picture, int32_t width, int32_t he
                                      const char *file_name)
 {
     CALL_GUARD guard;
-    if (picture == nullptr || file_name == nullptr || file_name[0] == '\0') {
-        reportInvalidInvocation("PICTURE_DIRECTORY::resizeCanvas( PICTURE *, long, long, LONG_POINT *, char * )");
+    TY_PATH path;
+    if (!targetPath(picture, file_name,
+                    "PICTURE_DIRECTORY::resizeCanvas( PICTURE *, long, long, LONG_POINT *, char * )", &path))
         return;
-    }
-    TY_PATH path(viewPath()->viewString());
-    path.setFileName(file_name);
     picture->resizeCanvas(&path, width, height, placement);
 }
 
@@ -359,23 +364,18 @@ void PICTURE_DIRECTORY::resizePicture(PICTURE *picture, int32_t width, int32_t h
                                       const char *file_name)
 {
     CALL_GUARD guard;
-    if (picture == nullptr || file_name == nullptr || file_name[0] == '\0') {
-        reportInvalidInvocation("PICTURE_DIRECTORY::resizePicture( PICTURE *, long, long, float, char * )");
+    TY_PATH path;
+    if (!targetPath(picture, file_name,
+                    "PICTURE_DIRECTORY::resizePicture( PICTURE *, long, long, float, char * )", &path))
         return;
-    }
-    TY_PATH path(viewPath()->viewString());
-    path.setFileName(file_name);
     picture->resize(&path, width, height, resolution);
 }
 
 void PICTURE_DIRECTORY::rotatePicture(PICTURE *picture, int32_t degrees, const char *file_name)
 {
     CALL_GUARD guard;
-    if (picture == nullptr || file_name == nullptr || file_name[0] == '\0') {
-        reportInvalidInvocation("PICTURE_DIRECTORY::rotatePicture( PICTURE *, long, char * )");
+    TY_PATH path;
+    if (!targetPath(picture, file_name, "PICTURE_DIRECTORY::rotatePicture( PICTURE *, long, char * )", &path))
         return;
-    }
-    TY_PATH path(viewPath()->viewString());
-    path.setFileName(file_name);
     picture->rotate(&path, float(double(degrees % 360) * 3.141592653589793 / 180.0));
 }

@@ -9,27 +9,6 @@
 #include "picture/objects/picture_lists.h"
 #include "picture/objects/rtop.h"
 
-namespace {
-
-// The current op layer with its lists; an error when the file has none.
-OP_LAYER *currentLayer(PICTURE *picture, GRAPHIC_LIST **graphics, LENS_LIST **lenses, const char *where)
-{
-    CALL_GUARD guard;
-    OP_LAYER *layer = nullptr;
-    viewCurrOpLayer(picture, &layer);
-    if (!errorPending() && layer == nullptr)
-        reportInvalidInvocation(where);
-    if (!errorPending())
-        layer->viewGraphicList(graphics);
-    if (!errorPending() && lenses != nullptr)
-        layer->viewLensList(lenses);
-    if (!errorPending() && (*graphics == nullptr || (lenses != nullptr && *lenses == nullptr)))
-        reportInvalidInvocation(where);
-    return errorPending() ? nullptr : layer;
-}
-
-} // namespace
-
 void PICTURE::addGraphic(GRAPHIC *graphic)
 {
     CALL_GUARD guard;
@@ -39,7 +18,7 @@ void PICTURE::addGraphic(GRAPHIC *graphic)
         return;
     }
     GRAPHIC_LIST *graphics = nullptr;
-    OP_LAYER *layer = currentLayer(this, &graphics, nullptr, where);
+    OP_LAYER *layer = viewCurrOpLayerLists(this, &graphics, nullptr, where);
     if (layer != nullptr) {
         graphic->setRef1(layer);
         graphics->addAtEnd(graphic);
@@ -74,7 +53,7 @@ void PICTURE::addLens(REGION *region, LENS **lens_ptr)
     *lens_ptr = nullptr;
     GRAPHIC_LIST *graphics = nullptr;
     LENS_LIST *lenses = nullptr;
-    OP_LAYER *layer = currentLayer(this, &graphics, &lenses, where);
+    OP_LAYER *layer = viewCurrOpLayerLists(this, &graphics, &lenses, where);
     if (layer == nullptr)
         return;
     LENS *lens = checkedNew<LENS>(where, region, LENS::newArgs());

@@ -35,12 +35,6 @@ int32_t clampedCoordinate(int64_t value)
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-BBOX overlapOf(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 BBOX unitedBox(const BBOX &a, const BBOX &b)
 {
     return BBOX(std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.right, b.right),
@@ -106,15 +100,8 @@ LENS *PICTURE::viewTopmostSelectedLens(SELECTION *selection)
 {
     CALL_GUARD guard;
     const int32_t mode = selection->viewMode();
-    if (mode == SELECTION_LENS) {
-        LENS *lens = nullptr;
-        Boolean found = FALSE;
-        selection->pushPositions();
-        selection->viewLensList().viewFirst(&lens, &found);
-        NESTED_LEVEL keep;
-        selection->popPositions();
-        return found ? lens : nullptr;
-    }
+    if (mode == SELECTION_LENS)
+        return selection->viewFirstLens();
     if (mode != SELECTION_GROUP && mode != SELECTION_SEVERAL)
         return nullptr;
     std::vector<LENS *> lenses;

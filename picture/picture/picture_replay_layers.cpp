@@ -761,13 +761,7 @@ LENS *PICTURE::viewFirstSelectedLens(Boolean lens_mode_only)
         root->viewSelection(&selection);
     if (errorPending() || selection == nullptr || (lens_mode_only && selection->viewMode() != SELECTION_LENS))
         return nullptr;
-    LENS *lens = nullptr;
-    Boolean found = FALSE;
-    selection->pushPositions();
-    selection->viewLensList().viewFirst(&lens, &found);
-    NESTED_LEVEL keep;
-    selection->popPositions();
-    return found ? lens : nullptr;
+    return selection->viewFirstLens();
 }
 
 void PICTURE::buildBaseBeneathLens()

@@ -169,14 +169,9 @@ void PICTURE::viewSelectionShape(SELECTION *selection, GEOM_COMP **shape_ptr)
     }
     if (selection->viewMode() != SELECTION_LENS)
         return;
-    selection->pushPositions();
-    LENS *lens = nullptr;
-    Boolean found = FALSE;
-    selection->viewLensList().viewFirst(&lens, &found);
-    if (found && lens != nullptr && lens->viewRegion() != nullptr)
+    LENS *lens = selection->viewFirstLens();
+    if (lens != nullptr && lens->viewRegion() != nullptr)
         *shape_ptr = lens->viewRegion()->viewShape();
-    NESTED_LEVEL keep;
-    selection->popPositions();
 }
 
 // ---------------------------------------------------------------------------

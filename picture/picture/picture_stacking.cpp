@@ -83,25 +83,6 @@ BBOX truncatedBox(const FLOAT_BBOX &box)
                 truncatedCoordinate(box.bottom));
 }
 
-// The current op layer's lists; an invocation error without a layer.
-OP_LAYER *currentLists(PICTURE *picture, GRAPHIC_LIST **graphics, LENS_LIST **lenses, const char *where)
-{
-    CALL_GUARD guard;
-    *graphics = nullptr;
-    *lenses = nullptr;
-    OP_LAYER *layer = nullptr;
-    viewCurrOpLayer(picture, &layer);
-    if (!errorPending() && layer == nullptr)
-        reportInvalidInvocation(where);
-    if (!errorPending())
-        layer->viewGraphicList(graphics);
-    if (!errorPending())
-        layer->viewLensList(lenses);
-    if (!errorPending() && (*graphics == nullptr || *lenses == nullptr))
-        reportInvalidInvocation(where);
-    return errorPending() ? nullptr : layer;
-}
-
 // A move of the selection works on a selection of groups or of several
 // graphics, over the current layer's lists; it starts from their members in
 // order.  False: nothing to move, or an error is pending.
@@ -113,7 +94,7 @@ bool startSelectionMove(PICTURE *picture, SELECTION **selection, GRAPHIC_LIST **
         return false;
     if ((*selection)->viewMode() != SELECTION_OF_GROUPS && (*selection)->viewMode() != SELECTION_OF_SEVERAL)
         return false;
-    if (currentLists(picture, graphics, lenses, where) == nullptr)
+    if (viewCurrOpLayerLists(picture, graphics, lenses, where) == nullptr)
         return false;
     return membersOf(*graphics, members, where);
 }
@@ -188,7 +169,7 @@ void PICTURE::moveGraphic(GRAPHIC *graphic, int32_t count, Boolean upward, const
     CALL_GUARD guard;
     GRAPHIC_LIST *graphics = nullptr;
     LENS_LIST *lenses = nullptr;
-    if (graphic == nullptr || currentLists(this, &graphics, &lenses, where) == nullptr)
+    if (graphic == nullptr || viewCurrOpLayerLists(this, &graphics, &lenses, where) == nullptr)
         return;
     std::vector<GRAPHIC *> members;
     std::vector<LENS *> lens_members;
@@ -412,7 +393,7 @@ void PICTURE::addGraphicAtEnd(GRAPHIC *graphic, Boolean at_end, const char *wher
     CALL_GUARD guard;
     GRAPHIC_LIST *graphics = nullptr;
     LENS_LIST *lenses = nullptr;
-    OP_LAYER *layer = graphic != nullptr ? currentLists(this, &graphics, &lenses, where) : nullptr;
+    OP_LAYER *layer = graphic != nullptr ? viewCurrOpLayerLists(this, &graphics, &lenses, where) : nullptr;
     if (layer == nullptr) {
         if (!errorPending())
             reportInvalidInvocation(where);
@@ -640,7 +621,7 @@ void PICTURE::moveSelectionTo(INT_OBJECT *target, GRAPHIC *dragged, Boolean befo
         return;
     GRAPHIC_LIST *graphics = nullptr;
     LENS_LIST *lenses = nullptr;
-    OP_LAYER *source_layer = currentLists(this, &graphics, &lenses, where);
+    OP_LAYER *source_layer = viewCurrOpLayerLists(this, &graphics, &lenses, where);
     std::vector<GRAPHIC *> recorded;
     if (source_layer == nullptr || !membersOf(graphics, recorded, where))
         return;
@@ -681,7 +662,7 @@ void PICTURE::moveSelectionTo(INT_OBJECT *target, GRAPHIC *dragged, Boolean befo
     const Boolean changes_layer = target_layer != source_layer ? TRUE : FALSE;
     if (!errorPending() && changes_layer) {
         refreshAll(target_layer, TRUE);
-        if (!errorPending() && currentLists(this, &graphics, &lenses, where) != target_layer)
+        if (!errorPending() && viewCurrOpLayerLists(this, &graphics, &lenses, where) != target_layer)
             reportInvalidInvocation(where);
     }
     // Into the target layer's graphic list: next to the target, or at the

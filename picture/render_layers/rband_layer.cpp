@@ -14,12 +14,6 @@ constexpr int32_t MAX_BAND_CHUNKS = 1 << 16;
 
 int32_t clampTo32(int64_t v) { return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : int32_t(v)); }
 
-BBOX bandIntersect(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 } // namespace
 
 // ---- RBAND_ITEM -------------------------------------------------------------
@@ -59,7 +53,7 @@ void RBAND_ITEM::drawShapeInArea(GEOM_COMP *shape, const BBOX &box, bool picture
                                int32_t(box.bottom / h));
         }
     }
-    display = bandIntersect(display, box_);
+    display = overlapOf(display, box_);
     if (display.isEmpty())
         return;
     drawClipped(shape, display);
@@ -133,7 +127,7 @@ void RBAND_ITEM::drawKnots(GEOM_COMP *shape)
 
 void RBAND_ITEM::noteDamage(const BBOX &display_box)
 {
-    const BBOX box = bandIntersect(display_box, box_);
+    const BBOX box = overlapOf(display_box, box_);
     if (!box.isEmpty() && layer_)
         layer_->redrawItemArea(this, box);
 }

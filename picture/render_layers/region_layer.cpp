@@ -34,12 +34,6 @@ BBOX regionLayerTruncBox(const FLOAT_BBOX &box)
                 truncatedCoordinate(box.bottom));
 }
 
-BBOX regionLayerMeet(const BBOX &a, const BBOX &b)
-{
-    return BBOX(std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom));
-}
-
 // The opacity as the display type counts it: 0 to 255 for every type the
 // overlay draws.
 int32_t opacityValueOf(float opacity)
@@ -226,7 +220,7 @@ void REGION_LAYER::clearAlpha(const BBOX &box)
                 return;
             BBOX tile_box;
             tile->viewBBox(&tile_box);
-            tile->refreshAlphas(regionLayerMeet(box, tile_box));
+            tile->refreshAlphas(overlapOf(box, tile_box));
             store->releaseTile(tile);
             if (SESSION_SERVICES *session = SESSION_SERVICES::current())
                 session->updateBeachBall();
@@ -303,7 +297,7 @@ void REGION_LAYER::removeAllRegions(Boolean refresh)
     const Boolean fast = picture != nullptr && picture->viewFastModeBox(fast_box) ? TRUE : FALSE;
     forEachRegion(*regions, [&](REGION *region, int32_t) {
         const BBOX box = boxOf(region);
-        clearAlpha(fast ? regionLayerMeet(box, fast_box) : box);
+        clearAlpha(fast ? overlapOf(box, fast_box) : box);
         return !errorPending();
     });
     if (errorPending())
@@ -582,7 +576,7 @@ void REGION_LAYER::supplyPixels(REND_LAYER_CLIENT *layer, const BBOX &box)
             if (!maskOut) {
                 bool reached = false;
                 forEachRegion(*regions, [&](REGION *region, int32_t) {
-                    reached = !regionLayerMeet(boxOf(region), tile_box).isEmpty();
+                    reached = !overlapOf(boxOf(region), tile_box).isEmpty();
                     return !reached;
                 });
                 if (!reached)

@@ -160,11 +160,7 @@ void SHAPE_SPREAD::setShape(GEOM_COMP *shape, Boolean whole_shape)
 void SHAPE_SPREAD::setShapeWithWidth(GEOM_COMP *shape, int32_t width, int32_t extra_margin, Boolean whole_shape)
 {
     CALL_GUARD guard;
-    if (shape == nullptr) {
-        reportError(ERR_NO_OUTER_SHAPE, "No outer shape.", W_SHAPE_SET);
-        return;
-    }
-    takeShapes(shape, whole_shape);
+    setShape(shape, whole_shape);
     if (errorPending()) return;
     putInt32(body, WIDTH, std::max(width, 0));
     body[CONTOUR_FITTED] = 1;
