@@ -24,3 +24,16 @@ function(lw_apply_options target)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()
+
+# The test programs: the cases' own code is a small part of what they run,
+# so it is compiled for a short build; the library they test keeps its own
+# settings.  Optimised builds compile the cases at -O1 (half the compile
+# time of -O2), and sanitizer builds check their memory use but not
+# undefined behaviour, which is looked for in the library's own code.
+function(lw_apply_test_options target)
+  lw_apply_options(${target})
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  if(LW_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()

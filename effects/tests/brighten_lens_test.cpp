@@ -8,7 +8,6 @@
 #include <string>
 
 #include "editor/session.h"
-#include "editor/tests/user_folders_sandbox.cpp"
 #include "effects/add_noise_effect.h"
 #include "effects/brighten_op.h"
 #include "effects/tests/picture_fixtures.h"

@@ -1,4 +1,4 @@
-// The editor's tests make sessions, which keep their folders and settings
+// Tests make sessions, which keep their folders and settings
 // in the user's data and config folders.  Before any test runs, those are
 // pointed at a fresh folder of this test program, removed at its end, so
 // that no test ever touches the real home folder.
