@@ -71,6 +71,40 @@ void CTYEdit::ShowMessageModal(UINT nID, const std::string *arguments, int count
 
 void CTYEdit::SelectAll() { SetSel(0, 0xFFFF); }
 
+bool CTYEdit::TypeNumberChar(UINT nChar)
+{
+    if (!number_text::isNumberChar(nChar, m_bSigned != 0, m_bThousands != 0)) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return false;
+    }
+    Default();
+    return true;
+}
+
+void CTYEdit::TellTyped(int32_t value)
+{
+    if (CWnd *parent = GetParent(); parent != nullptr)
+        parent->SendMessage(WM_TYEDIT_TYPED, WPARAM(GetDlgCtrlID()), LPARAM(value));
+}
+
+bool CTYEdit::SkipsLeaveCheck(CWnd *pNewWnd, bool fromMessage)
+{
+    // The focus loss a message of this edit caused.
+    if (m_bRefocus) {
+        m_bRefocus = 0;
+        return true;
+    }
+    // Cancel and No leave without a check, and so does anything when the
+    // owner asked.
+    if (pNewWnd != nullptr && pNewWnd->GetSafeHwnd() != nullptr &&
+        (pNewWnd->GetDlgCtrlID() == IDCANCEL || pNewWnd->GetDlgCtrlID() == IDNO || m_bSkipCheck)) {
+        if (fromMessage)
+            Default();
+        return true;
+    }
+    return false;
+}
+
 // ---- CIntEdit
 
 IMPLEMENT_DYNAMIC(CIntEdit, CTYEdit)
@@ -183,29 +217,16 @@ void CIntEdit::ShowInputError(UINT nID) { ShowMessageModal(nID, nullptr, 0); }
 
 void CIntEdit::OnChar(UINT nChar, UINT, UINT)
 {
-    if (!number_text::isNumberChar(nChar, m_bSigned != 0, m_bThousands != 0)) {
-        MessageBeep(MB_ICONEXCLAMATION);
-        return;
-    }
-    Default();
-    if (CWnd *parent = GetParent(); parent != nullptr)
-        parent->SendMessage(WM_TYEDIT_TYPED, WPARAM(GetDlgCtrlID()), LPARAM(number_text::readWhole(GetWindowText())));
+    if (TypeNumberChar(nChar))
+        TellTyped(number_text::readWhole(GetWindowText()));
 }
 
 void CIntEdit::OnKillFocus(CWnd *pNewWnd) { Leave(pNewWnd, true); }
 
 void CIntEdit::Leave(CWnd *pNewWnd, bool fromMessage)
 {
-    if (m_bRefocus) {
-        m_bRefocus = 0;
+    if (SkipsLeaveCheck(pNewWnd, fromMessage))
         return;
-    }
-    if (pNewWnd != nullptr && pNewWnd->GetSafeHwnd() != nullptr &&
-        (pNewWnd->GetDlgCtrlID() == IDCANCEL || pNewWnd->GetDlgCtrlID() == IDNO || m_bSkipCheck)) {
-        if (fromMessage)
-            Default();
-        return;
-    }
     if (!IsValidFormat()) {
         const std::string text = GetWindowText();
         TakeFocusBack();
@@ -381,30 +402,16 @@ void CFloatEdit::ShowInputError(UINT nID) { ShowMessageModal(nID, nullptr, 0); }
 
 void CFloatEdit::OnChar(UINT nChar, UINT, UINT)
 {
-    if (!number_text::isNumberChar(nChar, m_bSigned != 0, m_bThousands != 0)) {
-        MessageBeep(MB_ICONEXCLAMATION);
-        return;
-    }
-    Default();
-    if (CWnd *parent = GetParent(); parent != nullptr)
-        parent->SendMessage(WM_TYEDIT_TYPED, WPARAM(GetDlgCtrlID()),
-                            LPARAM(truncatedWhole(number_text::readReal(GetWindowText()))));
+    if (TypeNumberChar(nChar))
+        TellTyped(truncatedWhole(number_text::readReal(GetWindowText())));
 }
 
 void CFloatEdit::OnKillFocus(CWnd *pNewWnd) { Leave(pNewWnd, true); }
 
 void CFloatEdit::Leave(CWnd *pNewWnd, bool fromMessage)
 {
-    if (m_bRefocus) {
-        m_bRefocus = 0;
+    if (SkipsLeaveCheck(pNewWnd, fromMessage))
         return;
-    }
-    if (pNewWnd != nullptr && pNewWnd->GetSafeHwnd() != nullptr &&
-        (pNewWnd->GetDlgCtrlID() == IDCANCEL || pNewWnd->GetDlgCtrlID() == IDNO || m_bSkipCheck)) {
-        if (fromMessage)
-            Default();
-        return;
-    }
     if (!IsValidFormat()) {
         TakeFocusBack();
         ShowInputError(m_bSigned ? MESSAGE_SIGNED_FLOAT : MESSAGE_UNSIGNED_FLOAT);

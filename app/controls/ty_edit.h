@@ -59,6 +59,14 @@ protected:
     void ShowMessageModal(UINT nID, const std::string *arguments, int count);
     // The edit's whole text selected, the caret in view.
     void SelectAll();
+    // A typed character: one that cannot belong to a number beeps and is
+    // dropped (false); any other is typed.
+    bool TypeNumberChar(UINT nChar);
+    // Tells the parent the value typed so far (WM_TYEDIT_TYPED).
+    void TellTyped(int32_t value);
+    // Leaving the edit without a check: the focus loss its own message
+    // caused, or a move to Cancel or No (or anywhere, with the skip flag).
+    bool SkipsLeaveCheck(CWnd *pNewWnd, bool fromMessage);
 };
 
 class CIntEdit : public CTYEdit {

@@ -6,6 +6,7 @@
 #include "app/afx/afx_script.h"
 #include "app/afx/qt/ctrl_peer.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>

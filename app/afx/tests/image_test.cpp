@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kImgRed = 0xFF0000, kImgBlue = 0x0000FF, kImgWhite = 0xFFFFFF, kImgGreen = 0x00FF00;
+constexpr uint32_t kImgRed = 0xFF0000, kImgBlue = 0x0000FF, kImgWhite = 0xFFFFFF;
 
 // Two 4 x 4 images side by side: a red one whose top-left pixel is white,
 // and a blue one.

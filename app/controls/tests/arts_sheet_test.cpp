@@ -21,6 +21,7 @@ namespace {
 
 // A picture view that records the keys it is given and sent.
 class KEY_VIEW : public CView, public ARTS_SHEET_KEY_TARGET {
+    DECLARE_DYNCREATE(KEY_VIEW)
 public:
     std::vector<UINT> routed;
     std::vector<UINT> keyDowns;
@@ -31,6 +32,8 @@ protected:
     void OnKeyDown(UINT nChar, UINT, UINT) { keyDowns.push_back(nChar); }
     DECLARE_MESSAGE_MAP()
 };
+
+IMPLEMENT_DYNCREATE(KEY_VIEW, CView)
 
 BEGIN_MESSAGE_MAP(KEY_VIEW, CView)
     ON_WM_KEYDOWN()
@@ -148,10 +151,8 @@ TEST_F(ArtsSheet, NavigationKeysReachThePictureView)
     main->ShowWindow(SW_SHOW);
     auto *child = new CMDIChildWnd;
     ASSERT_TRUE(child->CreateChild(main));
-    auto *view = new KEY_VIEW;
-    child->SetActiveView(nullptr);
-    view->Create(child, CRect{0, 0, 100, 100}, 0);
-    child->SetActiveView(view);
+    auto *view = static_cast<KEY_VIEW *>(child->CreateView(RUNTIME_CLASS(KEY_VIEW), nullptr));
+    ASSERT_NE(view, nullptr);
     child->ShowWindow(SW_SHOW);
     QApplication::processEvents();
 
