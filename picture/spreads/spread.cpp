@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -273,6 +274,21 @@ void SPREAD::writeRampRun(const uint8_t *indices, int32_t count, int32_t b, int3
     }
 }
 
+// An RGB run whose pixels are all opaque takes the colour bytes as they
+// are: the conversion scales them by an alpha of 255, which leaves them.
+// False, and nothing written, when a pixel is not opaque.
+bool SPREAD::writeOpaqueRun(PIX_VEC *vec, const uint8_t *colours)
+{
+    uint8_t *first = nullptr;
+    vec->viewPixelAt(reinterpret_cast<void **>(&first), 0);
+    const int32_t step = vec->viewPixelStep(), n = vec->viewCount();
+    if (first == nullptr || step < 4) return false;
+    for (int32_t i = 0; i < n; ++i)
+        if (first[ptrdiff_t(i) * step] != 255) return false;
+    for (int32_t i = 0; i < n; ++i) std::memcpy(first + ptrdiff_t(i) * step + 1, colours + ptrdiff_t(i) * 4 + 1, 3);
+    return true;
+}
+
 void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
 {
     CALL_GUARD guard;
@@ -364,7 +380,7 @@ void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
             }
         }
         if (source == SPREAD_COLOR_SOURCE) {
-            vec->convertFrom(type, buffer.get(), b, 0);
+            if (type != OTYPE_RGBA || !writeOpaqueRun(vec, buffer.get())) vec->convertFrom(type, buffer.get(), b, 0);
         } else {
             for (int32_t i = 0; i < vec->viewCount(); ++i) {
                 uint8_t *pixel = nullptr;

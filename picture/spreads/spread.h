@@ -32,6 +32,7 @@
 
 class COLOR;
 class GEOM_COMP;
+class PIX_VEC;
 class PIX_VEC_LIST;
 
 constexpr int16_t SPREAD_COLOR_SOURCE = 100;
@@ -164,6 +165,7 @@ private:
     // typedRamp for runs of `type`: each RGB entry converted as an opaque
     // pixel by the kernels.
     void convertRamp(uint8_t type);
+    static bool writeOpaqueRun(PIX_VEC *vec, const uint8_t *colours);
     void writeRampRun(const uint8_t *indices, int32_t count, int32_t b, int32_t channels, const uint8_t (*entries)[4],
                       uint8_t *out) const;
 };
