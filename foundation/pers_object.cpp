@@ -412,6 +412,9 @@ int32_t PERS_OBJECT::viewRefId(int32_t slot)
         return savedRefIds[slot - 1];
     if (object->sharedObject)
         return file != nullptr ? file->viewSharedEntity(object) : -1;
+    // A transient object is never stored: the reference is written as none.
+    if (object->type < 1)
+        return 0;
     return object->objectId;
 }
 
@@ -579,7 +582,7 @@ void PERS_OBJECT::storeTree(PERS_OBJECT_FILE *target)
         // Pushed last slot first, so that the slots are handled in order.
         for (int32_t slot = object->refCount; slot >= 1; --slot) {
             PERS_OBJECT *child = object->refs[slot];
-            if (isPersObjectRef(child) && visited.count(child) == 0)
+            if (isPersObjectRef(child) && child->viewType() >= 1 && visited.count(child) == 0)
                 pending.push_back(child);
         }
     }

@@ -191,6 +191,11 @@ void PERS_OBJECT_FILE::_writeObject(PERS_OBJECT *object, Boolean add_new)
             // An unloaded reference keeps the entity number it was read
             // with (only a reshape writes it again, at its new place).
             value = object->savedRefIds[k];
+        } else if (target != nullptr && target->viewType() < 1) {
+            // A transient object (a scratch store held while in use) has
+            // no class a reader could build: it is never stored, and a
+            // reference to it reads back as none.
+            value = 0;
         } else if (target != nullptr && target->isShared()) {
             value = storeSharedObject(target);
             if (errorPending())

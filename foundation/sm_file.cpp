@@ -709,10 +709,12 @@ Boolean SM_FILE::cacheLevels(int32_t *current, int32_t *levels) const
     return TRUE;
 }
 
+// Against the newest level in use, not the levels the cache could hold:
+// once every held step is undone the Undo command must redo.
 Boolean SM_FILE::canUndo() const
 {
-    int32_t c = 0, n = 0;
-    return cacheLevels(&c, &n) && 1 < c && c < n ? TRUE : FALSE;
+    PAGE_CACHE *cache = container != nullptr ? container->viewPageCache() : nullptr;
+    return cache != nullptr && cache->canUndo() ? TRUE : FALSE;
 }
 
 Boolean SM_FILE::canRedo() const

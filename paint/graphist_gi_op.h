@@ -154,6 +154,10 @@ public:
 
     Boolean usesInterpreter() override { return TRUE; }
     Boolean isPainting() override { return TRUE; }
+    // Painting changes the picture: the editor refuses it on a browse-only
+    // view and opens an undo step at the press, so that Undo takes off the
+    // whole stroke or fill.
+    Boolean isEditing() override { return TRUE; }
     Boolean recordsOnCompletion() override { return TRUE; }
     Boolean usesAttenuator() override { return TRUE; }
     // The kind of the interpreter held (801 for a brush, which the editor's

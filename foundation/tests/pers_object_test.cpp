@@ -155,6 +155,42 @@ TEST_F(PersObjects, StoringAnObjectBindsTheNewObjectsItRefersTo)
     EXPECT_FALSE(errorPending());
 }
 
+// An object of no persistent type (a scratch store held while in use) is
+// never taken into a file, whichever way the object referring to it is
+// stored: its slot reads as none, and pointing a stored slot of none at it
+// is no change to write.
+TEST_F(PersObjects, TransientObjectsAreNeverStored)
+{
+    struct WAY {
+        const char *name;
+        bool tree;
+    };
+    for (const WAY way : {WAY{"storeObject", false}, WAY{"storeTree", true}}) {
+        SCOPED_TRACE(way.name);
+        MEM_PERS_FILE file;
+        PERS_REF_ARRAY *root = new PERS_REF_ARRAY(2, PERS_REF_ARRAY::newArgs());
+        PERS_OBJECT transient(newPersArgs(0, 4, 4));
+        PERSD_ARRAY *leaf = newArray();
+        root->setAt(0, &transient);
+        root->setAt(1, leaf);
+        if (way.tree)
+            root->storeTree(&file);
+        else
+            file.storeObject(root);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        EXPECT_EQ(file.entities.size(), 2u) << "the referrer and its stored leaf only";
+        EXPECT_EQ(transient.viewFile(), nullptr);
+        EXPECT_EQ(file.entities[root->viewObjectId()].refs[0], 0);
+        EXPECT_EQ(file.entities[root->viewObjectId()].refs[1], leaf->viewObjectId());
+        Boolean modified = TRUE;
+        root->isModified(&modified);
+        EXPECT_FALSE(modified);
+        root->setAt(0, nullptr);
+        delete root;
+        delete leaf;
+    }
+}
+
 TEST_F(PersObjects, StoreTreeVisitsSharedObjectsAndCyclesOnce)
 {
     MEM_PERS_FILE file;

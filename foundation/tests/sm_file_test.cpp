@@ -518,6 +518,34 @@ TEST_F(SmFileTest, UndoRedoAndRollback)
     EXPECT_NE(console.find("The file " + dataFolder + "undo.sm is not open"), std::string::npos) << console;
 }
 
+// What the Undo command asks before it chooses between undo and redo:
+// once the held step is undone the store can only redo, and a redo makes
+// it undoable again.
+TEST_F(SmFileTest, CanUndoOnlyWhileAStepIsHeld)
+{
+    auto store = created("steps.sm");
+    int32_t e = entityOf(store.get(), "first");
+    store->commit();
+    EXPECT_FALSE(store->canUndo());
+    store->softCommit();
+    store->writeEntity(e, "secnd");
+    ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+    EXPECT_TRUE(store->canUndo());
+    EXPECT_FALSE(store->canRedo());
+    Boolean moved = FALSE;
+    store->undo(&moved);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(read(store.get(), e), "first");
+    EXPECT_FALSE(store->canUndo()) << "every held step is undone";
+    EXPECT_TRUE(store->canRedo());
+    store->redo(&moved);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(read(store.get(), e), "secnd");
+    EXPECT_TRUE(store->canUndo());
+    EXPECT_FALSE(store->canRedo());
+    store->close(FALSE);
+}
+
 TEST_F(SmFileTest, InterruptedCommitNeverOpensAsMixedContent)
 {
     int32_t damagedCount = 0, oldCount = 0;

@@ -49,7 +49,10 @@ void ELLIPSE_BRUSH::setUp(Boolean persistent_alphas)
         putFloat(ROUNDNESS, 1.0f);
         putFloat(ANGLE, 0.0f);
     }
-    body[brush_body::PERSISTENT_ALPHAS] = persistent_alphas ? 1 : 0;
+    // A brush read back keeps the tip it was stored with: replaying it must
+    // not change its record (an undone step would be redone otherwise).
+    if (file == nullptr || objectId < 0)
+        body[brush_body::PERSISTENT_ALPHAS] = persistent_alphas ? 1 : 0;
 }
 
 ELLIPSE_BRUSH::ELLIPSE_BRUSH(const ImplConstr &args) : BRUSH(args)
@@ -186,6 +189,51 @@ void ELLIPSE_BRUSH::writeTip(const std::vector<unsigned char> &work, int32_t g, 
         store->close(FALSE);
 }
 
+// A tip kept in the brush's own file that already holds the profile is
+// used as it is: making it again would rewrite the file on every replay,
+// and a replay after an undo would then stand as a new step.
+Boolean ELLIPSE_BRUSH::storedTipMatches(const std::vector<unsigned char> &work, int32_t g, const BBOX &used)
+{
+    CALL_GUARD guard;
+    const int32_t cols = used.right - used.left + 1, rows = used.bottom - used.top + 1;
+    PIX_STORE *store = viewAlphaStore();
+    if (file == nullptr || store == nullptr || store->viewFile() != file || !hasPersistentAlphas() ||
+        !areAlphasValid() || getLong(brush_body::WIDTH) != cols || getLong(brush_body::HEIGHT) != rows)
+        return FALSE;
+    BBOX box;
+    store->viewBBox(box);
+    if (box.right - box.left + 1 != cols || box.bottom - box.top + 1 != rows)
+        return FALSE;
+    store->open(FALSE);
+    if (errorPending())
+        return FALSE;
+    bool same = true;
+    uint32_t down = 0, across = 0;
+    store->viewTileCounts(&down, &across);
+    for (int32_t row = 0; same && row < int32_t(down); ++row) {
+        for (int32_t col = 0; same && col < int32_t(across); ++col) {
+            TILE *tile = nullptr;
+            store->viewTile(row, col, &tile);
+            if (errorPending() || tile == nullptr) {
+                same = false;
+                break;
+            }
+            TILE_LAYOUT layout;
+            tile->viewLayout(&layout);
+            const int32_t w = std::min(layout.width, cols - layout.origin_x);
+            for (int32_t y = 0; same && w > 0 && y < layout.height && layout.origin_y + y < rows; ++y)
+                same = std::memcmp(layout.data + ptrdiff_t(y) * layout.row_bytes,
+                                   &work[size_t(used.top + layout.origin_y + y) * size_t(g) +
+                                         size_t(used.left + layout.origin_x)],
+                                   size_t(w)) == 0;
+            store->releaseTile(tile);
+        }
+    }
+    NESTED_LEVEL closing;
+    store->close(FALSE);
+    return same ? TRUE : FALSE;
+}
+
 void ELLIPSE_BRUSH::computeAlphas()
 {
     CALL_GUARD guard;
@@ -214,6 +262,12 @@ void ELLIPSE_BRUSH::computeAlphas()
             used = BBOX(0, 0, 0, 0);
         }
         const int32_t cols = used.right - used.left + 1, rows = used.bottom - used.top + 1;
+        if (storedTipMatches(work, g, used)) {
+            ++acquireCount;
+            return;
+        }
+        if (errorPending())
+            return;
         genAlphaStore(float(cols), float(rows), cols, rows);
         if (errorPending())
             return;

@@ -52,6 +52,7 @@ private:
     // pixels comes back.
     void computeProfile(int32_t g, double s, std::vector<unsigned char> &work, BBOX &used) const;
     void writeTip(const std::vector<unsigned char> &work, int32_t g, const BBOX &used);
+    Boolean storedTipMatches(const std::vector<unsigned char> &work, int32_t g, const BBOX &used);
 };
 
 class AIR_BRUSH : public BRUSH {

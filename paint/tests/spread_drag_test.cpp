@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "paint/tests/gi_op_test_host.h"
 #include "paint/tests/spread_fill_fixtures.h"
 #include "pixels/color.h"
+#include "pixels/pix_vec.h"
 
 namespace {
 
@@ -139,6 +141,60 @@ TEST_F(GradientDrag, EveryTypeIsPlacedByTheDragAndReplaysAsShown)
         picture->_replay(all, all, nullptr, nullptr, nullptr, FALSE);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         EXPECT_EQ(whole(), shown);
+        switcher->setCurrentOp(before);
+    }
+}
+
+// The same drags on a CMYK picture: the linear and circular gradients give
+// their colours as the picture's inks hold them (read back as RGB), where
+// the ramp's RGB bytes written unconverted into the ink channels would
+// show other colours.
+class GradientDragCmyk : public GradientDrag {
+protected:
+    GradientDragCmyk() { pictureType = OTYPE_CMYKA; }
+};
+
+TEST_F(GradientDragCmyk, TheColoursSurviveTheInks)
+{
+    auto red = std::make_unique<RGB_COLOR>(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    red->setRGB(1.0f, 0.0f, 0.0f);
+    auto blue = std::make_unique<RGB_COLOR>(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    blue->setRGB(0.0f, 0.0f, 1.0f);
+    const struct {
+        int32_t type;
+        const char *name;
+        FLOAT_POINT press, release;
+        LONG_POINT first, second;
+    } cases[] = {
+        {701, "linear", FLOAT_POINT(8, 24), FLOAT_POINT(56, 24), LONG_POINT(8, 24), LONG_POINT(57, 24)},
+        {702, "circular", FLOAT_POINT(32, 24), FLOAT_POINT(44, 24), LONG_POINT(33, 25), LONG_POINT(60, 25)},
+    };
+    // The two colours as a CMYK picture holds them, read back as RGB.
+    auto throughInks = [](std::vector<uint8_t> rgb) {
+        uint8_t inks[MAX_PIXEL_BYTES + 3];
+        std::memset(inks, 255, sizeof inks);
+        SCAN_PIXEL(OTYPE_CMYKA, inks).convertPixelFrom(0, OTYPE_RGBA, rgb.data());
+        std::vector<uint8_t> back(MAX_PIXEL_BYTES + 3, 255);
+        SCAN_PIXEL(OTYPE_RGBA, back.data()).convertPixelFrom(0, OTYPE_CMYKA, inks);
+        return std::vector<int>(back.begin(), back.begin() + 4);
+    };
+    const std::vector<int> redInInks = throughInks({255, 255, 0, 0, 0}), blueInInks = throughInks({255, 0, 0, 255, 0});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        COLOR_SPREAD_OP op(COLOR_SPREAD_OP::newArgs());
+        op.setType(c.type);
+        op.setFirstColor(red.get());
+        op.setSecondColor(blue.get());
+        switcher->setCurrentOp(&op);
+        drag(c.press, c.release);
+        ASSERT_FALSE(errorPending()) << errorCode[errorLevel] << " " << errorMessage[errorLevel];
+        const std::vector<int> first = pixelAt(c.first.x, c.first.y), second = pixelAt(c.second.x, c.second.y);
+        ASSERT_EQ(first.size(), 4u);
+        ASSERT_EQ(second.size(), 4u);
+        for (int k = 1; k < 4; ++k) {
+            EXPECT_NEAR(first[k], redInInks[k], 16) << "red at the start of the spread, byte " << k;
+            EXPECT_NEAR(second[k], blueInInks[k], 16) << "blue at its end, byte " << k;
+        }
         switcher->setCurrentOp(before);
     }
 }

@@ -69,7 +69,7 @@ protected:
         picture = new PICTURE(path.get());
         RGB_COLOR grey(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
         grey.setRGB(0.4f, 0.4f, 0.4f);
-        picture->create(64, 48, OTYPE_RGBA, 72.0f, &grey);
+        picture->create(64, 48, pictureType, 72.0f, &grey);
         ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
         session->setCurrentPicture(picture);
         picture->viewSelection(&selection);
@@ -92,6 +92,8 @@ protected:
         resetErrorState();
         SessionFoldersTest::TearDown();
     }
+    // The pixel type of the picture SetUp makes.
+    Otype pictureType = OTYPE_RGBA;
     // A lens on a rectangle over the box, in the picture's current layer.
     LENS *addLens(const BBOX &box)
     {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "editor/bred.h"
@@ -17,12 +18,14 @@
 #include "editor/tests/session_folders_fixture.h"
 #include "editor/tool_switcher.h"
 #include "foundation/error_slots.h"
+#include "foundation/sm_file.h"
 #include "foundation/ty_path.h"
 #include "geometry/brushes/ellipse_brush.h"
 #include "geometry/freehand_str.h"
 #include "geometry/shape_events.h"
 #include "kernels/otype.h"
 #include "paint/paint_op.h"
+#include "paint/session_gi_op_host.h"
 #include "paint/tests/gi_op_test_host.h"
 #include "paint/tests/paint_test_host.h"
 #include "picture/picture/picture.h"
@@ -43,15 +46,29 @@ struct STROKE_CASE {
     float step;
 };
 
+// The test host, but a replay opens its step on the picture's store as the
+// session's host does, so that a recorded stroke reads the pixels from
+// before it just as it did while drawn.
+class REPLAY_COMMIT_HOST : public paint_test::TEST_GI_OP_HOST {
+public:
+    void softCommitCurrentStore(PICTURE *pic) override
+    {
+        SESSION_GI_OP_HOST session_host(SESSION::current());
+        session_host.softCommitCurrentStore(pic);
+    }
+};
+
 class LiveReplayStroke : public SessionFoldersTest {
 protected:
-    void open(int32_t width, int32_t height)
+    void open(int32_t width, int32_t height, int argc = 0, char **argv = nullptr)
     {
         registerPictureTestTypes();
         SESSION::setScratchFolder(dir.path("").c_str());
-        session = std::make_unique<SESSION>();
+        session = std::make_unique<SESSION>(argc, argv);
         ASSERT_FALSE(errorPending());
-        TY_PATH path(dir.path("stroke.tsy").c_str());
+        // Each picture a file of its own: a test may open several in turn.
+        const std::string name = "stroke" + std::to_string(++opened) + ".tsy";
+        TY_PATH path(dir.path(name).c_str());
         picture = std::make_unique<PICTURE>(&path);
         RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
         white.setRGB(1.0f, 1.0f, 1.0f);
@@ -69,6 +86,11 @@ protected:
         before = switcher->viewCurrentOp();
     }
     void TearDown() override
+    {
+        close();
+        SessionFoldersTest::TearDown();
+    }
+    void close()
     {
         resetErrorState();
         if (switcher != nullptr)
@@ -88,8 +110,8 @@ protected:
         }
         picture.reset();
         session.reset();
+        switcher = nullptr;
         resetErrorState();
-        SessionFoldersTest::TearDown();
     }
     // The paint tool with a round brush of the size and softness.
     void takePaintTool(float size, float softness, int32_t frequency, float opacity)
@@ -178,7 +200,29 @@ protected:
         EXPECT_EQ(differing(live, shown(), &largest), 0) << name << " after a whole replay, by up to " << largest;
     }
 
-    paint_test::TEST_GI_OP_HOST giHost;
+    // The Undo command as the application gives it: undo while the
+    // picture's store can, else redo.
+    void undoCommand()
+    {
+        SM_FILE *store = picture->viewStore();
+        ASSERT_NE(store, nullptr);
+        if (store->canUndo()) {
+            UNDO_OP undo;
+            session->performOp(&undo);
+        } else if (store->canRedo()) {
+            REDO_OP redo;
+            session->performOp(&redo);
+        }
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " at " << errorWhere[errorLevel];
+    }
+    void redo()
+    {
+        REDO_OP op;
+        session->performOp(&op);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel] << " at " << errorWhere[errorLevel];
+    }
+
+    REPLAY_COMMIT_HOST giHost;
     paint_test::TEST_PAINT_HOST paintHost;
     std::unique_ptr<SESSION> session;
     std::unique_ptr<PICTURE> picture;
@@ -189,6 +233,7 @@ protected:
     std::unique_ptr<FREEHAND_STR> stroke;
     std::unique_ptr<PAINT_OP> op;
     BBOX whole;
+    int opened = 0;
 };
 
 // A stroke of many drags: soft and hard, wide and close spacing, half and
@@ -230,6 +275,63 @@ TEST_F(LiveReplayStroke, AStrokeOfFiveThousandPointsReplaysWhole)
     const std::vector<uint8_t> live = shown();
     ASSERT_GT(painted(live), 100000);
     expectReplayedAsShown(live, "5,000 points");
+}
+
+// Each stroke drawn with the pointer is a step of its own.  With one undo
+// level (the default) the Undo command takes the last stroke off and, given
+// again, puts it back; with more levels it goes back stroke by stroke to the
+// picture as opened, and redo brings the strokes back in turn.
+TEST_F(LiveReplayStroke, UndoTakesEachStrokeOffInTurn)
+{
+    enum STATE { BLANK, FIRST, BOTH };
+    enum COMMAND { UNDO_COMMAND, REDO };
+    struct STEP {
+        COMMAND command;
+        STATE expected;
+    };
+    struct UNDO_CASE {
+        const char *name;
+        int32_t levels;
+        std::vector<STEP> steps;
+    };
+    const UNDO_CASE cases[] = {
+        {"one undo level", 1, {{UNDO_COMMAND, FIRST}, {UNDO_COMMAND, BOTH}, {UNDO_COMMAND, FIRST}, {REDO, BOTH}}},
+        {"three undo levels", 3, {{UNDO_COMMAND, FIRST}, {UNDO_COMMAND, BLANK}, {REDO, FIRST}, {REDO, BOTH}}},
+    };
+    const int32_t kept = SESSION::undoLevelCount;
+    for (const UNDO_CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string count = std::to_string(c.levels);
+        char program[] = "lensworks", option[] = "-u";
+        char *argv[] = {program, option, count.data()};
+        open(600, 300, 3, argv);
+        std::vector<uint8_t> states[3];
+        states[BLANK] = shown();
+        takePaintTool(31.0f, 0.3f, 75, 0.8f);
+        std::vector<FLOAT_POINT> across, down;
+        for (int32_t i = 0; i <= 30; ++i) {
+            across.emplace_back(60.0f + float(i) * 15.0f, 80.0f);
+            down.emplace_back(300.0f, 30.0f + float(i) * 8.0f);
+        }
+        drawStroke(across);
+        states[FIRST] = shown();
+        drawStroke(down);
+        states[BOTH] = shown();
+        ASSERT_GT(painted(states[FIRST]), 0);
+        ASSERT_GT(painted(states[BOTH]), painted(states[FIRST]));
+        int n = 0;
+        for (const STEP &step : c.steps) {
+            SCOPED_TRACE(testing::Message() << "step " << ++n);
+            if (step.command == UNDO_COMMAND)
+                undoCommand();
+            else
+                redo();
+            int largest = 0;
+            EXPECT_EQ(differing(states[step.expected], shown(), &largest), 0) << "by up to " << largest;
+        }
+        close();
+    }
+    SESSION::undoLevelCount = kept;
 }
 
 }  // namespace

@@ -165,7 +165,12 @@ void LINE_SPREAD::_computeCoeffsFor(int32_t x, int32_t y)
         distStart += incStart;
         distEnd += incEnd;
     }
-    const float a = std::fabs(distStart), b = std::fabs(distEnd);
+    rampIndex = indexAt(distStart, distEnd);
+}
+
+inline int32_t LINE_SPREAD::indexAt(float dist_start, float dist_end) const
+{
+    const float a = std::fabs(dist_start), b = std::fabs(dist_end);
     // The product in double: 255 / length held as a float lies just under
     // its value, so a pixel on the start line gets 254, not 255.
     double index = 0;
@@ -173,7 +178,28 @@ void LINE_SPREAD::_computeCoeffsFor(int32_t x, int32_t y)
         index = a > length ? 0.0 : double(b) * double(scale255);
     else
         index = b > length ? 255.0 : double(b) * double(scale255);
-    rampIndex = index >= 255.0 ? 255 : index > 0 ? int32_t(index) : 0;
+    return index >= 255.0 ? 255 : index > 0 ? int32_t(index) : 0;
+}
+
+// The walk of _computeCoeffsFor over a run, its distances kept in
+// registers: the same sums in the same order, so the same indices.
+bool LINE_SPREAD::_computeRunIndices(int32_t x, int32_t y, int32_t count, uint8_t *indices)
+{
+    if (count <= 0) return true;
+    _computeCoeffsFor(x, y);
+    indices[0] = uint8_t(rampIndex);
+    float dist_start = distStart, dist_end = distEnd;
+    const float inc_start = incStart, inc_end = incEnd;
+    for (int32_t i = 1; i < count; ++i) {
+        dist_start += inc_start;
+        dist_end += inc_end;
+        indices[i] = uint8_t(indexAt(dist_start, dist_end));
+    }
+    distStart = dist_start;
+    distEnd = dist_end;
+    rampIndex = indices[count - 1];
+    firstPixel = FALSE;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

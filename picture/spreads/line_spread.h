@@ -46,6 +46,7 @@ public:
     void perspective(const float m[9], float *angle_ptr) override;
     Boolean interpolate(PERS_OBJECT_FILE *first, PERS_OBJECT_FILE *second, float t) override;
     void _computeCoeffsFor(int32_t x, int32_t y) override;
+    bool _computeRunIndices(int32_t x, int32_t y, int32_t count, uint8_t *indices) override;
 
 protected:
     void _initForSpread(int sc_fact) override;
@@ -59,6 +60,8 @@ private:
     void afterTransform();
     // The direction of the baseline in radians, whole degrees 0 to 359.
     float viewDirection() const;
+    // The index of the distances to the two end lines.
+    int32_t indexAt(float dist_start, float dist_end) const;
 
     FLOAT_POINT p0, p1, p2, p3;
     float l0 = 0, l1 = 0, invL0 = 0, invL1 = 0;

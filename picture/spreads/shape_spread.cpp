@@ -367,30 +367,50 @@ void SHAPE_SPREAD::contourIndex(int32_t x, int32_t y)
     rampIndex = int32_t(std::clamp<int64_t>(index, 0, 255));
 }
 
-void SHAPE_SPREAD::radialIndex(int32_t x, int32_t y)
+void SHAPE_SPREAD::radialIndex(int32_t x, int32_t y) { rampIndex = radialIndexOn(viewOuterShape(), x, y); }
+
+bool SHAPE_SPREAD::_computeRunIndices(int32_t x, int32_t y, int32_t count, uint8_t *indices)
 {
-    rampIndex = 0;
-    GEOM_COMP *outer = viewOuterShape();
+    if (count <= 0) return true;
+    const bool contour = isContourFitted();
+    GEOM_COMP *outer = contour ? nullptr : viewOuterShape();
+    for (int32_t i = 0; i < count; ++i, x += pixelStep) {
+        if (contour) {
+            contourIndex(x, y);
+        } else {
+            // Pixels off the outline's box lie outside it: the shape need
+            // not be asked.
+            rampIndex = outer != nullptr && outlineBox.top < y && y < outlineBox.bottom ? radialIndexOn(outer, x, y) : 0;
+        }
+        if (errorPending()) return true;
+        indices[i] = uint8_t(rampIndex);
+    }
+    firstPixel = FALSE;
+    return true;
+}
+
+int32_t SHAPE_SPREAD::radialIndexOn(GEOM_COMP *outer, int32_t x, int32_t y)
+{
     if (outer == nullptr || !(outlineBox.left < x && x < outlineBox.right && outlineBox.top < y && y < outlineBox.bottom))
-        return;
+        return 0;
     FLOAT_POINT hit;
     Boolean found = FALSE;
     outer->viewIntersection(LONG_POINT(centreX, centreY), LONG_POINT(x, y), hit, found);
-    if (errorPending()) return;
+    if (errorPending()) return 0;
     const double dx = double(x) - centreX;
     const int64_t dy = int64_t(y) - centreY;
     const int64_t r = int64_t(std::sqrt(dx * dx + double(dy * dy)));
     int64_t reach = 0;
     if (found) {
-        if (!std::isfinite(hit.x) || !std::isfinite(hit.y)) return;
+        if (!std::isfinite(hit.x) || !std::isfinite(hit.y)) return 0;
         const double hx = double(centreX) - double(int64_t(hit.x)), hy = double(centreY) - double(int64_t(hit.y));
         reach = int64_t(std::sqrt(hx * hx + hy * hy));
     } else {
-        if (!std::isfinite(hit.x) || std::fabs(hit.x) > 2147483647.0f) return;
+        if (!std::isfinite(hit.x) || std::fabs(hit.x) > 2147483647.0f) return 0;
         reach = int64_t(hit.x);
     }
-    if (r >= reach) return;
-    rampIndex = int32_t(std::clamp<int64_t>((reach - r) * 255 / reach, 0, 255));
+    if (r >= reach) return 0;
+    return int32_t(std::clamp<int64_t>((reach - r) * 255 / reach, 0, 255));
 }
 
 // ---------------------------------------------------------------------------

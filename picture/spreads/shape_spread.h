@@ -71,6 +71,7 @@ public:
     void viewGCIdx(int16_t *start_ptr, int16_t *end_ptr) override;
     void setGCIdx(int16_t start, int16_t end) override;
     void _computeCoeffsFor(int32_t x, int32_t y) override;
+    bool _computeRunIndices(int32_t x, int32_t y, int32_t count, uint8_t *indices) override;
 
 protected:
     void _initForSpread(int sc_fact) override;
@@ -85,6 +86,7 @@ private:
     void freeStore();
     void contourIndex(int32_t x, int32_t y);
     void radialIndex(int32_t x, int32_t y);
+    int32_t radialIndexOn(GEOM_COMP *outer, int32_t x, int32_t y);
     // A transform of both shapes; `undo` takes the inner shape back when
     // the outer one refuses.
     template <typename DO, typename UNDO>

@@ -5,7 +5,9 @@
 // as colour (source 100) or scales the run's alpha (source 101).
 #include "picture/spreads/spread.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -169,14 +171,17 @@ void SPREAD::initForSpread(int sc_fact)
     _initForSpread(sc_fact);
     if (errorPending()) return;
     if (viewType() != POINT_SPREAD_TYPE) buildRamp();
+    typedRampType = 0;
     loadWorkValues();
     ready = TRUE;
 }
 
 void SPREAD::loadWorkValues()
 {
-    for (int32_t j = 0; j < SPREAD_MAX_VALUES; ++j)
+    for (int32_t j = 0; j < SPREAD_MAX_VALUES; ++j) {
         for (int32_t c = 0; c < 3; ++c) work[j][c] = viewValue(j, c);
+        work[j][3] = 0.0f;
+    }
     converted = FALSE;
     workType = 0;
 }
@@ -207,6 +212,8 @@ void SPREAD::_releaseSpread() {}
 
 void SPREAD::_computeCoeffsFor(int32_t, int32_t) { reportInvalidInvocation(W_SPREAD_COEFFS); }
 
+bool SPREAD::_computeRunIndices(int32_t, int32_t, int32_t, uint8_t *) { return false; }
+
 // ---------------------------------------------------------------------------
 // Application
 
@@ -219,14 +226,67 @@ void SPREAD::convertWorkValues(uint8_t type)
         uint8_t source[MAX_PIXEL_BYTES] = {255, fractionByte((long double)work[j][0] * 255),
                                           fractionByte((long double)work[j][1] * 255),
                                           fractionByte((long double)work[j][2] * 255), 0};
-        uint8_t target[MAX_PIXEL_BYTES + 3] = {};
+        // An opaque target: the kernels scale the colour by its alpha.
+        uint8_t target[MAX_PIXEL_BYTES + 3];
+        std::fill_n(target, MAX_PIXEL_BYTES + 3, uint8_t(255));
         SCAN_PIXEL pixel(type, target);
         pixel.convertPixelFrom(0, OTYPE_RGBA, source);
         if (errorPending()) return;
-        for (int32_t c = 0; c < 3; ++c) work[j][c] = c + 1 < bytes ? float(target[c + 1]) / 255.0f : 0.0f;
+        for (int32_t c = 0; c < 4; ++c) work[j][c] = c + 1 < bytes ? float(target[c + 1]) / 255.0f : 0.0f;
     }
     converted = TRUE;
     workType = type;
+}
+
+void SPREAD::convertRamp(uint8_t type)
+{
+    const int32_t bytes = pixBytesPerPixel[type];
+    for (int32_t k = 0; k < 256; ++k) {
+        const uint8_t source[MAX_PIXEL_BYTES] = {255, ramp[k][0], ramp[k][1], ramp[k][2], 0};
+        // An opaque target: the kernels scale the colour by its alpha.
+        uint8_t target[MAX_PIXEL_BYTES + 3];
+        std::fill_n(target, MAX_PIXEL_BYTES + 3, uint8_t(255));
+        SCAN_PIXEL pixel(type, target);
+        pixel.convertPixelFrom(0, OTYPE_RGBA, source);
+        if (errorPending()) return;
+        for (int32_t c = 0; c < 4; ++c) typedRamp[k][c] = c + 1 < bytes ? target[c + 1] : 0;
+    }
+    typedRampType = type;
+}
+
+// The colour bytes of a run from its ramp indices: the RGB ramp, or its
+// entries converted to the run's type.
+void SPREAD::writeRampRun(const uint8_t *indices, int32_t count, int32_t b, int32_t channels,
+                          const uint8_t (*entries)[4], uint8_t *out) const
+{
+    if (entries == nullptr && b == 4 && channels == 3) {
+        for (int32_t i = 0; i < count; ++i, out += 4) {
+            const uint8_t *e = ramp[indices[i]];
+            out[1] = e[0];
+            out[2] = e[1];
+            out[3] = e[2];
+        }
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i, out += b) {
+        const uint8_t *e = entries != nullptr ? entries[indices[i]] : ramp[indices[i]];
+        for (int32_t c = 0; c < channels; ++c) out[1 + c] = e[c];
+    }
+}
+
+// An RGB run whose pixels are all opaque takes the colour bytes as they
+// are: the conversion scales them by an alpha of 255, which leaves them.
+// False, and nothing written, when a pixel is not opaque.
+bool SPREAD::writeOpaqueRun(PIX_VEC *vec, const uint8_t *colours)
+{
+    uint8_t *first = nullptr;
+    vec->viewPixelAt(reinterpret_cast<void **>(&first), 0);
+    const int32_t step = vec->viewPixelStep(), n = vec->viewCount();
+    if (first == nullptr || step < 4) return false;
+    for (int32_t i = 0; i < n; ++i)
+        if (first[ptrdiff_t(i) * step] != 255) return false;
+    for (int32_t i = 0; i < n; ++i) std::memcpy(first + ptrdiff_t(i) * step + 1, colours + ptrdiff_t(i) * 4 + 1, 3);
+    return true;
 }
 
 void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
@@ -282,29 +342,45 @@ void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
     std::fill_n(buffer.get(), size_t(longest * b + 1), uint8_t(255));
     const int32_t count = viewValueCount();
     const bool by_ramp = viewType() != POINT_SPREAD_TYPE;
+    // The ramp holds RGB bytes: runs of another type take them converted.
+    if (by_ramp && type != OTYPE_RGBA && typedRampType != type) {
+        convertRamp(type);
+        if (errorPending()) return;
+    }
+    const uint8_t(*entries)[4] = by_ramp && type != OTYPE_RGBA ? typedRamp : nullptr;
+    const int32_t channels = std::min(b - 1, entries != nullptr || !by_ramp ? 4 : 3);
+    // A kind that walks a whole row at once gives its indices here.
+    std::unique_ptr<uint8_t[]> indices(by_ramp && row ? new (std::nothrow) uint8_t[size_t(longest)] : nullptr);
     list->viewFirstVec(&vec, &found);
     for (; found && vec != nullptr; list->viewNextVec(&vec, &found)) {
         int32_t x = vec->viewX();
         const int32_t y = vec->viewY();
         firstPixel = TRUE;
-        for (int32_t i = 0; i < vec->viewCount(); ++i) {
-            _computeCoeffsFor(x, y);
+        if (indices != nullptr && _computeRunIndices(x, y, vec->viewCount(), indices.get())) {
             if (errorPending()) return;
-            firstPixel = FALSE;
-            uint8_t *pixel = buffer.get() + int64_t(i) * b;
-            for (int32_t c = 0; c < b - 1 && c < 3; ++c) {
-                if (by_ramp) {
-                    pixel[1 + c] = ramp[rampIndex][c];
-                } else {
-                    long double sum = 0;
-                    for (int32_t j = 0; j < count; ++j) sum += coeffs[j] * work[j][c];
-                    pixel[1 + c] = fractionByte(sum * 255);
+            writeRampRun(indices.get(), vec->viewCount(), b, channels, entries, buffer.get());
+        } else {
+            for (int32_t i = 0; i < vec->viewCount(); ++i) {
+                _computeCoeffsFor(x, y);
+                if (errorPending()) return;
+                firstPixel = FALSE;
+                uint8_t *pixel = buffer.get() + int64_t(i) * b;
+                for (int32_t c = 0; c < channels; ++c) {
+                    if (entries != nullptr) {
+                        pixel[1 + c] = entries[rampIndex][c];
+                    } else if (by_ramp) {
+                        pixel[1 + c] = ramp[rampIndex][c];
+                    } else {
+                        long double sum = 0;
+                        for (int32_t j = 0; j < count; ++j) sum += coeffs[j] * work[j][c];
+                        pixel[1 + c] = fractionByte(sum * 255);
+                    }
                 }
+                if (row) x += pixelStep;
             }
-            if (row) x += pixelStep;
         }
         if (source == SPREAD_COLOR_SOURCE) {
-            vec->convertFrom(type, buffer.get(), b, 0);
+            if (type != OTYPE_RGBA || !writeOpaqueRun(vec, buffer.get())) vec->convertFrom(type, buffer.get(), b, 0);
         } else {
             for (int32_t i = 0; i < vec->viewCount(); ++i) {
                 uint8_t *pixel = nullptr;

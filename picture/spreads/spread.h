@@ -17,8 +17,9 @@
 //
 // The ramp (256 entries of three bytes) runs from value 1 at entry 0 to
 // value 0 at entry 255 and is built by initForSpread; the working copy of
-// the values that applySpreadOn converts to another pixel type is held in
-// memory only, so a stored spread never keeps converted values.
+// the values that applySpreadOn converts to another pixel type, and the
+// ramp's entries converted to it, are held in memory only, so a stored
+// spread never keeps converted values.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,7 @@
 
 class COLOR;
 class GEOM_COMP;
+class PIX_VEC;
 class PIX_VEC_LIST;
 
 constexpr int16_t SPREAD_COLOR_SOURCE = 100;
@@ -106,6 +108,11 @@ public:
     // --- Per pixel (what the applications call; public for the owners'
     // tests of the kinds)
     virtual void _computeCoeffsFor(int32_t x, int32_t y);
+    // The ramp indices of `count` pixels of a run from (x, y) at the pixel
+    // step, as _computeCoeffsFor gives them one after the other from a
+    // first pixel (the run's state is left as that walk leaves it); false
+    // when the kind has no walk of its own, and nothing is written.
+    virtual bool _computeRunIndices(int32_t x, int32_t y, int32_t count, uint8_t *indices);
     int32_t viewRampIndex() const { return rampIndex; }
     float viewCoeff(int32_t i) const { return coeffs[i]; }
     uint8_t viewRampEntry(int32_t k, int32_t c) const { return ramp[k][c]; }
@@ -140,9 +147,14 @@ protected:
     Boolean ready = FALSE;
     Boolean converted = FALSE;
     // The values in the pixel type of the last run (or as stored), and
-    // that type when they were converted.
-    float work[SPREAD_MAX_VALUES][3] = {};
+    // that type when they were converted: up to four colour channels (a
+    // CMYK pixel's black too).
+    float work[SPREAD_MAX_VALUES][4] = {};
     uint8_t workType = 0;
+    // The ramp's entries as colour bytes of a run's pixel type other than
+    // RGB, and that type (0 while none is made).
+    uint8_t typedRamp[256][4] = {};
+    uint8_t typedRampType = 0;
 
 private:
     void buildRamp();
@@ -150,4 +162,10 @@ private:
     // The stored values, unconverted.
     void loadWorkValues();
     void convertWorkValues(uint8_t type);
+    // typedRamp for runs of `type`: each RGB entry converted as an opaque
+    // pixel by the kernels.
+    void convertRamp(uint8_t type);
+    static bool writeOpaqueRun(PIX_VEC *vec, const uint8_t *colours);
+    void writeRampRun(const uint8_t *indices, int32_t count, int32_t b, int32_t channels, const uint8_t (*entries)[4],
+                      uint8_t *out) const;
 };

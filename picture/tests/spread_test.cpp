@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/byte_fields.h"
@@ -278,6 +279,59 @@ TEST_F(SpreadEngine, EachPixelTypeInTurnTakesTheStoredColour)
     ASSERT_NO_SPREAD_ERROR();
 }
 
+// A gradient of one colour over runs of every document type with colour:
+// each pixel is that colour as the kernels convert an opaque RGB pixel to
+// the run's type, whichever kind of spread places it (the line and shape
+// kinds through their ramp as well as the point kind), and a CMYK run gets
+// its black too.
+TEST_F(SpreadEngine, EveryKindWritesTheColourOfTheRunsType)
+{
+    RGB_COLOR colour(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    colour.setRGB(0.2f, 0.4f, 0.6f);
+    const FLOAT_POINT p(3, 0);
+    auto line = std::make_unique<LINE_SPREAD>(SPREAD_COLOR_SOURCE, LINE_SPREAD::newArgs());
+    line->setBaseline(FLOAT_POINT(0, 0), FLOAT_POINT(8, 0));
+    auto point = std::make_unique<POINT_SPREAD>(SPREAD_COLOR_SOURCE, POINT_SPREAD::newArgs());
+    point->setPoints(&p, 1);
+    CIRCLE circle;
+    circle.setCenterAndRadius(LONG_POINT(4, 0), 50);
+    auto radial = std::make_unique<SHAPE_SPREAD>(SPREAD_COLOR_SOURCE, SHAPE_SPREAD::newArgs());
+    radial->setShape(&circle, FALSE);
+    struct KIND {
+        const char *name;
+        SPREAD *spread;
+    };
+    const KIND kinds[] = {{"line", line.get()}, {"point", point.get()}, {"radial shape", radial.get()}};
+    const Otype types[] = {OTYPE_CMYKA, OTYPE_GRAYA, OTYPE_RGBA, OTYPE_GREEN, OTYPE_CMYKA};
+    for (const KIND &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        kind.spread->setColor(&colour, &colour);
+        kind.spread->initForSpread(1);
+        ASSERT_NO_SPREAD_ERROR();
+        for (const Otype type : types) {
+            SCOPED_TRACE(testing::Message() << "pixel type " << int(type));
+            const int32_t bytes = pixBytesPerPixel[type];
+            const uint8_t rgb[MAX_PIXEL_BYTES] = {255, 51, 102, 153, 0};
+            uint8_t expected[MAX_PIXEL_BYTES + 3];
+            std::memset(expected, 255, sizeof expected);
+            SCAN_PIXEL converted(type, expected);
+            converted.convertPixelFrom(0, OTYPE_RGBA, rgb);
+            PIX_VEC_LIST list(4096, type);
+            PIX_ROW *row = nullptr;
+            Boolean full = FALSE;
+            list.addPixRow(0, 0, 8, &row, full);
+            ASSERT_NE(row, nullptr);
+            std::memset(row->viewData(), 255, size_t(8 * bytes));
+            kind.spread->applySpreadOn(&list);
+            ASSERT_NO_SPREAD_ERROR();
+            for (int32_t i = 0; i < 8; ++i)
+                for (int32_t c = 0; c < bytes; ++c)
+                    EXPECT_NEAR(row->viewData()[i * bytes + c], expected[c], 1) << "pixel " << i << " byte " << c;
+        }
+        kind.spread->releaseSpread();
+    }
+}
+
 TEST_F(SpreadEngine, ColourRunsTakeTheRampAndStoredValuesStayAsSet)
 {
     RGB_COLOR white(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
@@ -373,6 +427,82 @@ TEST_F(SpreadEngine, RadialIndexRunsFromCentreToOutline)
     shape.viewAffectedBBox(BBOX(10, 10, 100, 100), out);
     EXPECT_EQ(out, BBOX(10, 10, 100, 100));
     shape.releaseSpread();
+}
+
+// Colour runs take, pixel by pixel, the ramp entry the kind's own walk
+// gives from each run's first pixel: rows at several starts, lengths and
+// pixel steps, for the line kind at several slopes and the radial kind on
+// a circle and an ellipse (the row walks are held to the pixel walk).
+TEST_F(SpreadEngine, ColourRunsFollowThePixelByPixelWalk)
+{
+    RGB_COLOR first(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    RGB_COLOR second(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    first.setRGB(0.9f, 0.2f, 0.1f);
+    second.setRGB(0.1f, 0.3f, 0.8f);
+    struct LINE_CASE {
+        FLOAT_POINT a, b;
+    };
+    const LINE_CASE lines[] = {{FLOAT_POINT(10, 5), FLOAT_POINT(290, 180)},
+                               {FLOAT_POINT(250, 20), FLOAT_POINT(30, 60)},
+                               {FLOAT_POINT(100, 0), FLOAT_POINT(100, 190)},
+                               {FLOAT_POINT(0, 90), FLOAT_POINT(3, 91)}};
+    std::vector<std::unique_ptr<SPREAD>> spreads;
+    std::vector<std::string> names;
+    for (const LINE_CASE &l : lines) {
+        auto line = std::make_unique<LINE_SPREAD>(SPREAD_COLOR_SOURCE, LINE_SPREAD::newArgs());
+        line->setBaseline(l.a, l.b);
+        spreads.push_back(std::move(line));
+        names.push_back("line");
+    }
+    CIRCLE circle;
+    circle.setCenterAndRadius(LONG_POINT(150, 100), 90);
+    ELLIPSE ellipse;
+    ellipse.setCenterAndSize(LONG_POINT(140, 90), 220, 120);
+    for (GEOM_COMP *outline : {static_cast<GEOM_COMP *>(&circle), static_cast<GEOM_COMP *>(&ellipse)}) {
+        auto radial = std::make_unique<SHAPE_SPREAD>(SPREAD_COLOR_SOURCE, SHAPE_SPREAD::newArgs());
+        radial->setShape(outline, FALSE);
+        spreads.push_back(std::move(radial));
+        names.push_back(outline == &circle ? "circle" : "ellipse");
+    }
+    struct RUN {
+        int32_t x, y, count;
+    };
+    const RUN runs[] = {{0, 0, 300}, {-20, 100, 340}, {37, 57, 1}, {149, 100, 3}, {5, 185, 250}};
+    for (size_t k = 0; k < spreads.size(); ++k) {
+        SPREAD &spread = *spreads[k];
+        SCOPED_TRACE(names[k] + " " + std::to_string(k));
+        spread.setColor(&first, &second);
+        spread.initForSpread(1);
+        ASSERT_NO_SPREAD_ERROR();
+        for (const int32_t step : {1, 2, 3}) {
+            PIX_VEC_LIST list(4096, OTYPE_RGBA);
+            list.setXStep(step);
+            std::vector<PIX_ROW *> rows;
+            for (const RUN &run : runs) {
+                PIX_ROW *row = nullptr;
+                Boolean full = FALSE;
+                list.addPixRow(run.x, run.y, run.count, &row, full);
+                ASSERT_NE(row, nullptr);
+                std::memset(row->viewData(), 255, size_t(run.count) * 4);
+                rows.push_back(row);
+            }
+            spread.applySpreadOn(&list);
+            ASSERT_NO_SPREAD_ERROR();
+            for (size_t r = 0; r < rows.size(); ++r) {
+                spread.setFirstPixel(TRUE);
+                int64_t differing = 0;
+                for (int32_t i = 0; i < runs[r].count; ++i) {
+                    spread._computeCoeffsFor(runs[r].x + i * step, runs[r].y);
+                    spread.setFirstPixel(FALSE);
+                    const uint8_t *pixel = rows[r]->viewData() + size_t(i) * 4;
+                    for (int32_t c = 0; c < 3; ++c)
+                        differing += pixel[1 + c] != spread.viewRampEntry(spread.viewRampIndex(), c);
+                }
+                EXPECT_EQ(differing, 0) << "step " << step << ", run " << r;
+            }
+        }
+        spread.releaseSpread();
+    }
 }
 
 // A filled square from (100, 100) to (199, 199) as a bit mask.
