@@ -81,6 +81,7 @@ public:
     uint32_t viewFileKind() const { return fileKind; }
     // The file pixel kind is the colour mode a picture reads.
     uint32_t viewColorModeCode() const override { return fileKind; }
+    Boolean hasOpacity() const override { return fileHasOpacity; }
 
     // ---- opening and validation
     // open with feedback on.
@@ -222,6 +223,8 @@ protected:
     float yResolution = 72.0f;
     // The layout of one pixel in the file (1 to 10).
     uint32_t fileKind = 4;
+    // Set by a reader whose file's pixels carry an opacity of their own.
+    Boolean fileHasOpacity = FALSE;
     int32_t filePixelBytes = 3;
     // Bytes of one written file row; 0 for width × filePixelBytes.
     uint32_t fileRowStride = 0;

@@ -63,12 +63,13 @@ inline uint8_t straight(uint32_t level, uint32_t alpha)
     return uint8_t(std::min(255u, (level * 255u + alpha / 2u) / alpha));
 }
 
-// Reads the header into *w and *h and, given rows for exactly that size,
-// decodes the whole image into them as red, green, blue and alpha
-// (straight, as PNG keeps it): an alpha channel or a transparency table
-// gives the alpha, any other file is opaque.  0: done; 1: not a PNG; 2:
-// damaged (the reason in the sink).
-int pngRead(std::FILE *file, PNG_SINK *sink, uint32_t *w, uint32_t *h, png_bytep *rows)
+// Reads the header into *w and *h (and, when asked, whether the file has
+// an alpha channel or a transparency table into *alpha) and, given rows for
+// exactly that size, decodes the whole image into them as red, green, blue
+// and alpha (straight, as PNG keeps it): an alpha channel or a transparency
+// table gives the alpha, any other file is opaque.  0: done; 1: not a PNG;
+// 2: damaged (the reason in the sink).
+int pngRead(std::FILE *file, PNG_SINK *sink, uint32_t *w, uint32_t *h, png_bytep *rows, bool *alpha = nullptr)
 {
     png_byte signature[8];
     if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0)
@@ -88,6 +89,9 @@ int pngRead(std::FILE *file, PNG_SINK *sink, uint32_t *w, uint32_t *h, png_bytep
     if (rows == nullptr) {
         *w = png_get_image_width(png, info);
         *h = png_get_image_height(png, info);
+        if (alpha != nullptr)
+            *alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+                     png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     } else {
         if (png_get_image_width(png, info) != *w || png_get_image_height(png, info) != *h)
             png_error(png, "The file changed while it was read");
@@ -248,6 +252,7 @@ void PNG_RASTER_FILE::validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean, 
     CALL_GUARD guard;
     *is_valid = FALSE;
     width = height = 0;
+    fileHasOpacity = FALSE;
     pixels.clear();
     decoded = FALSE;
     OS_FILE *disk = viewDiskFile();
@@ -255,7 +260,8 @@ void PNG_RASTER_FILE::validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean, 
     if (file != nullptr) {
         PNG_SINK sink = {"libpng could not start"};
         uint32_t w = 0, h = 0;
-        const int answer = pngRead(file, &sink, &w, &h, nullptr);
+        bool alpha = false;
+        const int answer = pngRead(file, &sink, &w, &h, nullptr, &alpha);
         std::fclose(file);
         if (answer == 2)
             reportError(ERR_FOREIGN_DAMAGED, sink.message, W_PNG_VALIDATE);
@@ -266,6 +272,7 @@ void PNG_RASTER_FILE::validateWithOrWithoutFeedBack(Boolean *is_valid, Boolean, 
             height = h;
             fileKind = FOREIGN_RGB;
             filePixelBytes = 3;
+            fileHasOpacity = alpha ? TRUE : FALSE;
             *is_valid = TRUE;
         }
     }

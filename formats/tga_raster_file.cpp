@@ -126,6 +126,10 @@ void TGA_RASTER_FILE::create(PIX_STORE *store, EXPORT_OPTIONS *options)
     FOREIGN_RASTER_FILE::create(store, options);
     if (errorPending())
         return;
+    // A grey store has one channel: the 8-bit grey form holds all of it,
+    // and a colour form of it would have to invent the other channels.
+    if (pixelType == OTYPE_GRAYA)
+        bits = 8;
     switch (bits) {
     case 8: fileKind = FOREIGN_GRAY; break;
     case 16: fileKind = FOREIGN_RGB555; break;

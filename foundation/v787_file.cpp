@@ -137,11 +137,9 @@ V787_FILE::~V787_FILE()
         printWarning(W_DTOR, text);
         if (linkedFile != nullptr)
             unlink();
-        if (cache != nullptr && cacheManager != nullptr) {
+        if (cache != nullptr)
             cache->rollback();
-            cacheManager->release(cache);
-        }
-        cache = nullptr;
+        dropCache(CACHE_DROP::RELEASE);
         if (disk != nullptr && disk->file->isOpen())
             disk->file->close();
         openCount = 0;
@@ -295,7 +293,10 @@ int32_t V787_FILE::cacheLevelCount() const
 {
     if (cache != nullptr)
         return cache->viewLevelCount();
-    int32_t levels = cacheManager != nullptr ? cacheManager->viewDefaultLevels() : 1;
+    CACHE_MANAGER *manager = nullptr;
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+        session->viewCacheManager(&manager);
+    int32_t levels = manager != nullptr ? manager->viewDefaultLevels() : 1;
     return levels + 4;
 }
 
@@ -323,6 +324,11 @@ void V787_FILE::copyApplHeaderToAll(int32_t from)
 void V787_FILE::obtainCache(int32_t levels)
 {
     CALL_GUARD guard;
+    // The session's manager of now: the one the container was made under
+    // may have ended with its session.
+    cacheManager = nullptr;
+    if (SESSION_SERVICES *session = SESSION_SERVICES::current())
+        session->viewCacheManager(&cacheManager);
     if (cacheManager == nullptr) {
         reportError(-19800, "session is not initialized", W_OPEN);
         return;
@@ -335,11 +341,25 @@ void V787_FILE::obtainCache(int32_t levels)
     cache = obtained;
 }
 
-void V787_FILE::releaseCache()
+void V787_FILE::releaseCache() { dropCache(CACHE_DROP::RELEASE); }
+
+void V787_FILE::dropCache(CACHE_DROP how)
 {
-    if (cache != nullptr && cacheManager != nullptr)
-        cacheManager->release(cache);
+    PAGE_CACHE *done = cache;
     cache = nullptr;
+    if (done == nullptr)
+        return;
+    if (done->isOrphaned()) {
+        CACHE_MANAGER::releaseHold(nullptr, done);
+        return;
+    }
+    if (cacheManager == nullptr)
+        return;
+    switch (how) {
+    case CACHE_DROP::RELEASE: cacheManager->release(done); break;
+    case CACHE_DROP::RELEASE_AND_REMOVE_UNHELD: cacheManager->releaseAndRemoveUnheld(done); break;
+    case CACHE_DROP::REMOVE: cacheManager->remove(done); break;
+    }
 }
 
 void V787_FILE::resetOpenState()
@@ -642,9 +662,7 @@ void V787_FILE::abandonCreation(Boolean madeFresh)
         file->removeDiskFile();
     clearError();
     endCreationAside();
-    if (cache != nullptr && cacheManager != nullptr)
-        cacheManager->remove(cache);
-    cache = nullptr;
+    dropCache(CACHE_DROP::REMOVE);
     _freeApplHeaderArr();
     delete[] levelPageCounts;
     levelPageCounts = nullptr;
@@ -731,15 +749,17 @@ void V787_FILE::fillPages(int32_t patternLength, const char *pattern)
                 writeBytes(dataStart + int64_t(j) * pageSize, pageSize, buffer);
         }
     } else {
-        // The raw form stores every pixel without its first byte.
-        int32_t stored = patternLength - 1;
+        // The raw form stores every pixel without its first byte, unless
+        // its owner keeps the opacity.
+        const int32_t lead = rawOwner->packsOpacity() ? 0 : 1;
+        int32_t stored = patternLength - lead;
         int64_t dataBytes = viewLength() - HEADER_BLOCK;
         if (stored <= 0 || stored > pageSize) {
             extendDiskTo(dataStart + dataBytes);
         } else {
             int32_t block = stored * (pageSize / stored);
             for (int32_t i = 0; i < block; ++i)
-                buffer[i] = (unsigned char)pattern[1 + i % stored];
+                buffer[i] = (unsigned char)pattern[lead + i % stored];
             int64_t blocks = dataBytes / block;
             for (int64_t j = 0; j < blocks && !errorPending(); ++j) {
                 if (session != nullptr) {
@@ -1214,11 +1234,7 @@ void V787_FILE::close()
         --openCount;
     } else {
         disk->file->close();
-        if (cache != nullptr && cacheManager != nullptr) {
-            PAGE_CACHE *done = cache;
-            cache = nullptr;
-            cacheManager->releaseAndRemoveUnheld(done);
-        }
+        dropCache(CACHE_DROP::RELEASE_AND_REMOVE_UNHELD);
         openCount = 0;
         cache = nullptr;
         freeHeaderRecords();
@@ -1262,9 +1278,7 @@ void V787_FILE::removeDisk(const char *where, Boolean warnWhenOpen)
             deleteFile(V787_JOURNAL::pathFor(path->viewString()).c_str());
     }
     endCreationAside();
-    if (cache != nullptr && cacheManager != nullptr)
-        cacheManager->remove(cache);
-    cache = nullptr;
+    dropCache(CACHE_DROP::REMOVE);
     freeHeaderRecords();
     pageSize = -1;
     pageCount = 0;
@@ -1545,8 +1559,9 @@ void V787_FILE::rawLayout(int32_t n, int64_t *offset, int64_t *bytes, BBOX *box)
         return;
     int64_t tileWidth = int64_t(box->right) - box->left + 1;
     int64_t tileHeight = int64_t(box->bottom) - box->top + 1;
-    if (position < 0 || width < 0 || height < 0 || colour < 0 || width > tileWidth ||
-        height > tileHeight || tileWidth * tileHeight * (colour + 1) > pageSize) {
+    const int64_t pixel = colour + (rawOwner->packsOpacity() ? 0 : 1);
+    if (position < 0 || width < 0 || height < 0 || colour < 0 || pixel <= 0 || width > tileWidth ||
+        height > tileHeight || tileWidth * tileHeight * pixel > pageSize) {
         reportFileError(ERR_BAD_ARGUMENT, "has a page layout that does not fit its pages",
                         "V787_FILE::rawLayout( )");
         return;
@@ -1570,16 +1585,19 @@ void V787_FILE::readRawPage(PAGE *page)
     if (errorPending())
         return;
     // Expand in place from the last pixel back, giving every pixel its
-    // first byte back as 255; the rest of each row is left as it was.
-    int32_t pixel = colour + 1;
+    // first byte back as 255 when it was not stored; the rest of each row
+    // is left as it was.
+    const int32_t lead = rawOwner->packsOpacity() ? 0 : 1;
+    int32_t pixel = colour + lead;
     int32_t tileWidth = box.right - box.left + 1;
     unsigned char *data = (unsigned char *)page->data;
     for (int32_t row = height - 1; row >= 0; --row) {
         for (int32_t col = width - 1; col >= 0; --col) {
             const unsigned char *from = data + (int64_t(row) * width + col) * colour;
             unsigned char *to = data + (int64_t(row) * tileWidth + col) * pixel;
-            std::memmove(to + 1, from, size_t(colour));
-            to[0] = 255;
+            std::memmove(to + lead, from, size_t(colour));
+            if (lead != 0)
+                to[0] = 255;
         }
     }
 }
@@ -1599,13 +1617,14 @@ void V787_FILE::writeRawPage(PAGE *page)
         reportOutOfMemory(W_COMMIT);
         return;
     }
-    int32_t pixel = colour + 1;
+    const int32_t lead = rawOwner->packsOpacity() ? 0 : 1;
+    int32_t pixel = colour + lead;
     int32_t tileWidth = box.right - box.left + 1;
     const unsigned char *data = (const unsigned char *)page->data;
     unsigned char *to = packed;
     for (int32_t row = 0; row < height; ++row)
         for (int32_t col = 0; col < width; ++col) {
-            std::memcpy(to, data + (int64_t(row) * tileWidth + col) * pixel + 1, size_t(colour));
+            std::memcpy(to, data + (int64_t(row) * tileWidth + col) * pixel + lead, size_t(colour));
             to += colour;
         }
     writeBytes(int64_t(fileOffset) + HEADER_BLOCK + offset, int32_t(bytes), packed);

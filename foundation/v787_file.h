@@ -68,9 +68,13 @@ public:
     virtual ~V787_RAW_OWNER() = default;
     // Page n: byte offset of its packed tile in the data area, clipped
     // width and height in pixels, stored bytes per pixel (bytes per pixel
-    // - 1) and the tile's full rectangle.
+    // - 1, or bytes per pixel when the opacity is stored) and the tile's
+    // full rectangle.
     virtual void viewPageLayout(int32_t page, int32_t *offset, int32_t *width, int32_t *height,
                                 int32_t *colourBytes, BBOX *tileBox) = 0;
+    // Whether each packed pixel keeps its first byte, the opacity; when not,
+    // it reads back as 255.
+    virtual Boolean packsOpacity() { return FALSE; }
 };
 
 namespace v787 {
@@ -278,6 +282,12 @@ private:
     int32_t cacheIndex() const;
     void obtainCache(int32_t levels);
     void releaseCache();
+    // How the cache goes back to its manager.
+    enum class CACHE_DROP { RELEASE, RELEASE_AND_REMOVE_UNHELD, REMOVE };
+    // Lets the cache go (the member is null afterwards).  A container may
+    // outlive the session it was opened in: when that session's manager has
+    // gone, the cache it left behind is the container's to let go alone.
+    void dropCache(CACHE_DROP how);
     void resetOpenState();
     void reportFileError(int32_t code, const char *what, const char *where) const;
     void pathText(char *out, int32_t size) const;
@@ -365,6 +375,8 @@ private:
     int32_t pendingApplLength = 0;           // L read by the last header check
     int32_t commitStamp = 0;
     int32_t levelType = 1;
+    // The manager the cache came from; alive as long as the cache is held
+    // and not orphaned.  Without a cache it is asked afresh of the session.
     CACHE_MANAGER *cacheManager = nullptr;
     PAGE_CACHE *cache = nullptr;
     unsigned char *headerRecord = nullptr;   // 28 bytes, null while closed

@@ -475,7 +475,7 @@ void V787_FILE::reStamp()
 void V787_FILE::reKey()
 {
     CALL_GUARD guard;
-    if (cache == nullptr || cacheManager == nullptr)
+    if (cache == nullptr || cacheManager == nullptr || cache->isOrphaned())
         return;
     PAGE_CACHE_KEY key;
     fillCacheKey(&key);

@@ -56,10 +56,14 @@ struct RASTER_RECORD {
 
 // The native raster file's 100-byte header: the magic "TYRASTERFILE" with
 // no terminator, 4 zero bytes, the version 1 at 16, the record at 20, the
-// store flag at 76, zeros to the end.
+// store flag at 76, the opacity flag at 77, zeros to the end.  The opacity
+// flag is 1 when the packed sub-files of a picture file keep every pixel
+// whole, its opacity included; at 0 they keep only the colour bytes and
+// the opacity reads back as 255.
 constexpr int32_t NATIVE_RASTER_HEADER_BYTES = 100;
 constexpr int32_t NATIVE_RASTER_RECORD_BASE = 20;
 constexpr int32_t NATIVE_RASTER_STORE_FLAG = 76;
+constexpr int32_t NATIVE_RASTER_OPACITY_FLAG = 77;
 constexpr int32_t NATIVE_RASTER_VERSION = 1;
 extern const char NATIVE_RASTER_MAGIC[12];
 

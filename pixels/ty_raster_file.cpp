@@ -162,8 +162,9 @@ void TY_RASTER_FILE::_validate(const unsigned char *candidate)
     // first byte, packed, instead of whole pages.
     const int32_t id = container->viewFileId();
     const int64_t bpp = record.bytesPerPixel();
+    const int64_t stored = candidate[NATIVE_RASTER_OPACITY_FLAG] != 0 ? bpp : bpp - 1;
     const int64_t dataBytes = id == 1 || id == 2
-                                  ? int64_t(record.rowBytes / (bpp > 0 ? bpp : 1)) * record.height * (bpp - 1)
+                                  ? int64_t(record.rowBytes / (bpp > 0 ? bpp : 1)) * record.height * stored
                                   : int64_t(record.pageCount()) * record.pageSize();
     if (int64_t(length) < int64_t(v787::HEADER_BLOCK) + dataBytes)
         reportError(ERR_RASTER_DAMAGED, "The raster file is shorter than its pages", where);
@@ -189,6 +190,7 @@ void TY_RASTER_FILE::readHeader()
     if (!errorPending())
         _validate(header);
     if (!errorPending()) {
+        opacityPlanned = header[NATIVE_RASTER_OPACITY_FLAG] != 0 ? TRUE : FALSE;
         RASTER_RECORD record = recordOf(header);
         setGeometry(uint32_t(record.rowBytes), uint32_t(record.height), &record.effectiveBBox, record.pixType,
                     uint32_t(record.tileRowBytes), uint32_t(record.tileHeight), record.scaleFactor);
@@ -322,6 +324,7 @@ void TY_RASTER_FILE::__create(uint32_t widthBytes, uint32_t height, Otype type, 
     record.tilesDown = int32_t(tilesDown);
     record.tilesAcross = int32_t(tilesAcross);
     writeNativeRasterHeader(header, record, TRUE);
+    header[NATIVE_RASTER_OPACITY_FLAG] = opacityPlanned ? 1 : 0;
 
     // A new file takes its name only once its header is in it.
     container->keepCreationAside(TRUE);
@@ -393,6 +396,9 @@ void TY_RASTER_FILE::duplicate(OP_RASTER_MGR *, PIX_STORE *copy)
     float whole = resolution == resolution && resolution > -2.0e9f && resolution < 2.0e9f
                       ? float(int32_t(resolution))
                       : 0.0f;
+    // A copy laid out as this store's packed sub-file keeps the same form.
+    if (TY_RASTER_FILE *native = dynamic_cast<TY_RASTER_FILE *>(copy))
+        native->keepOpacity(packsOpacity());
     copy->createWithBackground(uint32_t(record.rowBytes / bpp), uint32_t(record.height), record.pixType, whole,
                                nullptr, uint32_t(record.tileRowBytes / bpp), uint32_t(record.tileHeight), 1, 0);
 }
@@ -903,11 +909,27 @@ void TY_RASTER_FILE::viewPageLayout(int32_t page, int32_t *offset, int32_t *widt
                  tileBox->bottom < bbox.bottom ? tileBox->bottom : bbox.bottom);
     *width = clipped.isEmpty() ? 0 : clipped.right - clipped.left + 1;
     *height = clipped.isEmpty() ? 0 : clipped.bottom - clipped.top + 1;
-    *colourBytes = (pixelType > 0 && pixelType < OTYPE_COUNT ? pixBytesPerPixel[pixelType] : 1) - 1;
+    *colourBytes = (pixelType > 0 && pixelType < OTYPE_COUNT ? pixBytesPerPixel[pixelType] : 1) -
+                   (packsOpacity() ? 0 : 1);
     int32_t storeWidth = bbox.isEmpty() ? 0 : bbox.right - bbox.left + 1;
     // Summed in 64 bits: a tile whose packed bytes would start past 2 GiB
     // cannot be in a sub-file, and answers -1, which the container refuses.
     const int64_t position =
         int64_t(*colourBytes) * (int64_t(tileBox->top) * storeWidth + int64_t(tileBox->left) * *height);
     *offset = position >= 0 && position <= INT32_MAX ? int32_t(position) : -1;
+}
+
+Boolean TY_RASTER_FILE::packsOpacity()
+{
+    if (header != nullptr)
+        return header[NATIVE_RASTER_OPACITY_FLAG] != 0 ? TRUE : FALSE;
+    return opacityPlanned;
+}
+
+void TY_RASTER_FILE::viewPackedByteCount(uint64_t *count)
+{
+    viewColorByteCount(count);
+    // A store of no storable type has no packed form (the count is 0).
+    if (*count > 0 && packsOpacity())
+        *count += uint64_t(bbox.right - bbox.left + 1) * uint64_t(bbox.bottom - bbox.top + 1);
 }

@@ -143,6 +143,15 @@ public:
     void viewPageLayout(int32_t page, int32_t *offset, int32_t *width, int32_t *height,
                         int32_t *colourBytes, BBOX *tileBox) override;
 
+    // Whether each pixel of the packed sub-files keeps its opacity byte
+    // (the header's opacity flag).
+    Boolean packsOpacity() override;
+    // For a store not created yet: whether its packed form is to keep each
+    // pixel's opacity.  Copies made by `duplicate` keep the same form.
+    void keepOpacity(Boolean keep) { opacityPlanned = keep; }
+    // The bytes the packed form of the whole store takes.
+    void viewPackedByteCount(uint64_t *count);
+
     // Own operations.
     void readHeader();
     void viewFileLength(int32_t *length);
@@ -163,6 +172,7 @@ protected:
     V787_FILE *container = nullptr;
     unsigned char *header = nullptr;
     Boolean softAcquired = FALSE;
+    Boolean opacityPlanned = FALSE;
 
 private:
     void keepOneCommit();

@@ -162,6 +162,8 @@ LOW_RES_REVEAL_OP::~LOW_RES_REVEAL_OP()
 {
     CALL_GUARD guard;
     NESTED_LEVEL cleanup;
+    delete layeredSource;
+    layeredSource = nullptr;
     if (refs == nullptr || refCount < LOW_RES_REVEAL_SOURCE_SLOT) return;
     // The array is always the op's own; unloaded with its file it is the
     // file's to free.
@@ -271,7 +273,57 @@ void LOW_RES_REVEAL_OP::getSrcPixStore(PIX_STORE **store)
         lrRefuseElsewhere(W_LR_REVEAL_SRC_STORE);
         return;
     }
-    state.sourcePicture->viewReducedSrcStore(store);
+    PIX_STORE *reveal = nullptr;
+    state.sourcePicture->viewReducedSrcStore(&reveal);
+    if (errorPending() || reveal == nullptr || !layeredStroke) {
+        *store = reveal;
+        return;
+    }
+    buildLayeredSource(reveal, store);
+}
+
+void LOW_RES_REVEAL_OP::buildLayeredSource(PIX_STORE *reveal, PIX_STORE **store)
+{
+    CALL_GUARD guard;
+    delete layeredSource;
+    layeredSource = nullptr;
+    PICTURE *shown = strokePicture();
+    PIX_STORE *target = nullptr;
+    if (shown != nullptr) shown->viewRenderPixStore(&target);
+    if (errorPending()) return;
+    if (target == nullptr) {
+        lrRefuseElsewhere(W_LR_REVEAL_SRC_STORE);
+        return;
+    }
+    const BBOX revealBox = lrStoreBox(reveal);
+    Otype type = 0;
+    target->viewPixelType(&type);
+    if (errorPending() || revealBox.isEmpty() || revealBox.left < 0 || revealBox.top < 0) return;
+    auto *made = new (std::nothrow) RASTER(RASTER::newArgs());
+    if (made == nullptr) {
+        reportOutOfMemory(W_LR_REVEAL_SRC_STORE);
+        return;
+    }
+    layeredSource = made;
+    made->createDefault(uint32_t(revealBox.right) + 1, uint32_t(revealBox.bottom) + 1, type, 0, 0);
+    // What lies beneath, where the target has pixels under the shifted
+    // store; the reveal store over it.
+    const LONG_POINT offset = lrRevealState().targetOffset;
+    const BBOX targetBox = lrStoreBox(target);
+    const BBOX under(std::max(revealBox.top + offset.y, targetBox.top), std::max(revealBox.left + offset.x, targetBox.left),
+                     std::min(revealBox.right + offset.x, targetBox.right),
+                     std::min(revealBox.bottom + offset.y, targetBox.bottom));
+    LONG_POINT shift(offset.x, offset.y);
+    if (!errorPending() && !under.isEmpty())
+        made->copyFrom(target, under, shift, LR_KEEP_OPACITY, -1, -1, PIX_STORE_CURRENT_LEVEL);
+    if (!errorPending()) made->compositeFrom(reveal, revealBox, LONG_POINT(0, 0), 1.0f, TRUE);
+    if (errorPending()) {
+        NESTED_LEVEL cleanup;
+        delete layeredSource;
+        layeredSource = nullptr;
+        return;
+    }
+    *store = made;
 }
 
 // ---------------------------------------------------------------------------

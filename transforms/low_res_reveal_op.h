@@ -115,6 +115,9 @@ public:
     // The op picture's box cut down to the shifted reveal store; not kept.
     void getLimitBBox(const LONG_POINT &position, BBOX &box) override;
     // The reveal source's reveal store, for a stroke in the target only.
+    // A layered stroke reads that store laid over what lies beneath it in
+    // the target as the stroke begins, as the op rebuilt at full
+    // resolution shows it.
     void getSrcPixStore(PIX_STORE **store) override;
 
     // A REVEAL_OP cut from the reveal source picture at full resolution
@@ -125,8 +128,12 @@ public:
     void _remap(PICTURE *picture, BRED_OP **result_ptr) override;
 
 private:
+    // The reveal store over the target's pixels beneath it, in the reveal
+    // store's coordinates; made for each layered stroke, the op's own.
+    void buildLayeredSource(PIX_STORE *reveal, PIX_STORE **store);
 
     int16_t revealLevel = 0;
+    PIX_STORE *layeredSource = nullptr;
     Boolean layeredStroke = FALSE;
     int16_t strokeLevel = 0;
 };

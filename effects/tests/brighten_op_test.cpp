@@ -149,6 +149,74 @@ TEST_F(BrightenOp, DuplicateInAndOutOfAPass)
     file.unloadObjects();
 }
 
+namespace {
+
+// An effect operation whose copying fails on demand, counting its live
+// objects: a failed duplicate must delete only a copy it made itself.
+class COPY_FAULT_OP final : public EFFECT_OP_OF<COPY_FAULT_OP, BRIGHTEN_EFFECT> {
+public:
+    static constexpr int32_t TYPE = BRIGHTEN_OP_TYPE;
+    static constexpr int32_t KIND = BRIGHTEN_OP_KIND;
+    static constexpr const char *W_CONSTRUCTOR = "COPY_FAULT_OP::COPY_FAULT_OP()";
+    static constexpr const char *W_DUPLICATE = "COPY_FAULT_OP::duplicate( OP_RASTER_MGR *, BRED_OP ** )";
+    COPY_FAULT_OP() : EFFECT_OP_OF(newArgs()) { ++live; }
+    explicit COPY_FAULT_OP(const ImplConstr &args) : EFFECT_OP_OF(args) { ++live; }
+    ~COPY_FAULT_OP() override { --live; }
+    void _copyTo(BRED_OP *other) override
+    {
+        if (failCopies)
+            reportInvalidInvocation("COPY_FAULT_OP::_copyTo( BRED_OP * )");
+        else
+            EFFECT_OP_OF::_copyTo(other);
+    }
+    static inline int32_t live = 0;
+    static inline bool failCopies = false;
+};
+
+} // namespace
+
+// A duplicate whose copying fails deletes the copy it made, and leaves the
+// copy a duplication pass handed it (made by an earlier ask) alive and
+// registered; the out-pointer keeps its value either way.
+TEST_F(BrightenOp, AFailedDuplicateDeletesOnlyItsOwnCopy)
+{
+    MEM_PERS_FILE file;
+    auto *stored = new COPY_FAULT_OP();
+    file.storeObject(stored);
+    const int32_t before = COPY_FAULT_OP::live;
+    for (const bool in_pass : {false, true}) {
+        SCOPED_TRACE(in_pass ? "a copy the pass handed over" : "a copy of its own");
+        BRED_OP *earlier = nullptr;
+        if (in_pass) {
+            PERS_OBJECT::beginEntityTable(8);
+            stored->duplicate(nullptr, &earlier, nullptr);
+            ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+            ASSERT_NE(earlier, nullptr);
+        }
+        const int32_t alive = COPY_FAULT_OP::live;
+        COPY_FAULT_OP::failCopies = true;
+        BRED_OP *sentinel = reinterpret_cast<BRED_OP *>(&file);
+        BRED_OP *copy = sentinel;
+        stored->duplicate(nullptr, &copy, nullptr);
+        COPY_FAULT_OP::failCopies = false;
+        EXPECT_EQ(errorCode[errorLevel], ERR_INVALID_INVOCATION);
+        resetErrorState();
+        EXPECT_EQ(copy, sentinel);
+        EXPECT_EQ(COPY_FAULT_OP::live, alive);
+        if (in_pass) {
+            PERS_OBJECT *registered = nullptr;
+            int32_t entity = -1;
+            EXPECT_TRUE(PERS_OBJECT::viewEntityCopy(stored->viewObjectId(), &registered, &entity));
+            EXPECT_EQ(registered, earlier);
+            EXPECT_EQ(earlier->viewKind(), BRIGHTEN_OP_KIND);
+            PERS_OBJECT::endEntityTable();
+            delete earlier;
+        }
+        EXPECT_EQ(COPY_FAULT_OP::live, before);
+    }
+    file.unloadObjects();
+}
+
 // Store and read back: the operation, its effect in slot 5 and the
 // effect's record byte for byte.
 TEST_F(BrightenOp, StoredAndReadBack)

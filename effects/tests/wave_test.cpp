@@ -8,6 +8,7 @@
 #include "effects/tests/distortion_fixtures.h"
 #include "effects/tests/op_fixtures.h"
 #include "effects/tests/point_fixtures.h"
+#include "effects/wave_c_effect.h"
 #include "effects/wave_effect.h"
 
 namespace {
@@ -121,4 +122,77 @@ TEST_F(Wave, Records)
     p.curve1.y[2] = 0.52f;
     b.setParameters(p);
     EXPECT_FALSE(a.isEquivalent(&b));
+}
+
+namespace {
+
+// The points of every curve of an effect, in order.
+template <class PARAMS>
+std::vector<float> wavePoints(const PARAMS &p)
+{
+    std::vector<float> out;
+    for (int32_t c = 0; c < PARAMS::CURVES; ++c)
+        for (uint32_t i = 0; i < p.curve(c).numPts; ++i) {
+            out.push_back(p.curve(c).x[i]);
+            out.push_back(p.curve(c).y[i]);
+        }
+    return out;
+}
+
+} // namespace
+
+// Between two key frames every point of the first frame's curves moves the
+// fraction of the way to the second frame's, x and y alike, in both waves;
+// without the second frame, or with a fraction that is not a number,
+// nothing moves.
+TEST_F(Wave, BothWavesInterpolateTheirCurvesBetweenKeyFrames)
+{
+    // The straight wave: 7 points at x = i / 6, y = 0.5 on both curves.
+    {
+        auto *a = new WAVE_EFFECT(WAVE_EFFECT::newArgs());
+        auto *b = new WAVE_EFFECT(WAVE_EFFECT::newArgs());
+        WAVE_PARAMS p = a->viewParameters(), q = b->viewParameters();
+        ASSERT_EQ(p.curve1.numPts, 7u);
+        p.curve1.y[2] = 0.3f;
+        p.curve1.y[4] = 0.6f;
+        q.curve1.y[2] = 0.7f;
+        q.curve1.x[3] = 0.55f;
+        q.curve2.y[1] = 0.2f;
+        a->setParameters(p);
+        b->setParameters(q);
+        inKeyFrameFiles(temp, a, b, [&](NUMBERED_PERS_FILE &from, NUMBERED_PERS_FILE &to) {
+            EXPECT_FALSE(a->interpolate(&from, nullptr, 0.25f));
+            EXPECT_FALSE(a->interpolate(&from, &to, std::nanf("")));
+            EXPECT_EQ(wavePoints(a->viewParameters()), wavePoints(p));
+            EXPECT_TRUE(a->interpolate(&from, &to, 0.25f));
+            const WAVE_PARAMS got = a->viewParameters();
+            EXPECT_FLOAT_EQ(got.curve1.y[2], 0.4f);
+            EXPECT_FLOAT_EQ(got.curve1.y[4], 0.575f);
+            EXPECT_FLOAT_EQ(got.curve1.x[3], 0.5125f);
+            EXPECT_FLOAT_EQ(got.curve2.y[1], 0.425f);
+            EXPECT_FLOAT_EQ(got.curve1.x[1], 1.0f / 6.0f);
+            EXPECT_FLOAT_EQ(got.curve2.y[5], 0.5f);
+            EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        });
+    }
+    // The circular wave: its closed shape moves point by point.
+    {
+        auto *a = new WAVE_C_EFFECT(WAVE_C_EFFECT::newArgs());
+        auto *b = new WAVE_C_EFFECT(WAVE_C_EFFECT::newArgs());
+        const WAVE_C_PARAMS p = a->viewParameters();
+        WAVE_C_PARAMS q = p;
+        ASSERT_GE(q.shape.numPts, 4u);
+        q.shape.x[0] += 0.2f;
+        q.shape.y[3] -= 0.1f;
+        b->setParameters(q);
+        inKeyFrameFiles(temp, a, b, [&](NUMBERED_PERS_FILE &from, NUMBERED_PERS_FILE &to) {
+            EXPECT_TRUE(a->interpolate(&from, &to, 0.5f));
+            const WAVE_C_PARAMS got = a->viewParameters();
+            EXPECT_NEAR(got.shape.x[0], p.shape.x[0] + 0.1f, 1e-6f);
+            EXPECT_NEAR(got.shape.y[3], p.shape.y[3] - 0.05f, 1e-6f);
+            EXPECT_FLOAT_EQ(got.shape.x[1], p.shape.x[1]);
+            EXPECT_FLOAT_EQ(got.shape.y[0], p.shape.y[0]);
+            EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        });
+    }
 }

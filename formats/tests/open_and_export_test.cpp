@@ -5,6 +5,13 @@
 // back as it was.
 #include <gtest/gtest.h>
 
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
 #include "editor/session.h"
 #include "formats/bmp_raster_file.h"
 #include "formats/custom_file_select.h"
@@ -15,6 +22,7 @@
 #include "formats/tests/tiff_test_support.h"
 #include "formats/tiff_raster_file.h"
 #include "foundation/error_slots.h"
+#include "foundation/op_raster_mgr.h"
 #include "editor/tests/session_folders_fixture.h"
 #include "foundation/ty_path.h"
 #include "picture/libraries/picture_cache.h"
@@ -501,3 +509,201 @@ TEST_F(OpenAndExport, AFileThatIsNoPictureOfOursMakesNone)
 }
 
 }  // namespace
+
+namespace {
+
+// A 2 x 2 PNG of libpng's simplified format with the straight RGBA
+// pixels given, row by row.
+std::string writeTestPng(const TEMP_DIR &dir, const std::string &name, png_uint_32 format, const BYTES &rgba)
+{
+    const std::string path = dir.path(name);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 2;
+    image.height = 2;
+    image.format = PNG_FORMAT_RGBA;
+    if (format != PNG_FORMAT_RGBA) {
+        // The simplified writer takes the rows in the format it writes; a
+        // palette file gets one entry per pixel.
+        image.format = format;
+        if ((format & PNG_FORMAT_FLAG_COLORMAP) != 0) {
+            const BYTES indices = {0, 1, 2, 3};
+            image.colormap_entries = 4;
+            EXPECT_NE(png_image_write_to_file(&image, path.c_str(), 0, indices.data(), 0, rgba.data()), 0)
+                << image.message;
+            return path;
+        }
+        BYTES rows;
+        const bool grey = (format & PNG_FORMAT_FLAG_COLOR) == 0;
+        const bool alpha = (format & PNG_FORMAT_FLAG_ALPHA) != 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            if (grey) rows.push_back(rgba[i]);
+            else rows.insert(rows.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+            if (alpha) rows.push_back(rgba[i + 3]);
+        }
+        EXPECT_NE(png_image_write_to_file(&image, path.c_str(), 0, rows.data(), 0, nullptr), 0) << image.message;
+        return path;
+    }
+    EXPECT_NE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr), 0) << image.message;
+    return path;
+}
+
+// Opacity and colours as the stores keep them (premultiplied), of the
+// picture's working pixels.
+std::vector<std::vector<uint8_t>> storedPixels(PICTURE *picture)
+{
+    PIX_STORE *store = nullptr;
+    picture->viewSrcPixStore(&store);
+    if (store == nullptr) picture->viewWorkPixStore(&store);
+    std::vector<std::vector<uint8_t>> out;
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 2; ++x) {
+            char *bytes = nullptr;
+            if (store != nullptr) store->viewPixelBuffer(OTYPE_RGBA, BBOX(y, x, x, y), &bytes, TRUE, FALSE);
+            out.emplace_back();
+            if (bytes != nullptr) out.back().assign(bytes, bytes + 4);
+            PIX_STORE::deletePixelBuffer(bytes);
+        }
+    return out;
+}
+
+// A PNG with transparency opened as a picture keeps each pixel's opacity:
+// in the picture, in its file opened again, and in the PNG it is exported
+// to.  An opaque PNG keeps the picture file's form without opacity bytes.
+TEST_F(OpenAndExport, APngsTransparencyStaysInThePicture)
+{
+    // Straight RGBA as PNG keeps it: opaque, half, clear, a quarter.
+    const BYTES see_through = {200, 100, 50, 255, 60, 120, 240, 128, 10, 20, 30, 0, 255, 255, 255, 64};
+    const BYTES grey_see_through = {200, 200, 200, 255, 60, 60, 60, 128, 0, 0, 0, 0, 255, 255, 255, 64};
+    const BYTES opaque = {200, 100, 50, 255, 60, 120, 240, 255, 10, 20, 30, 255, 255, 255, 255, 255};
+    struct CASE {
+        const char *name;
+        png_uint_32 format;
+        const BYTES *rgba;
+        bool deferred;
+    } cases[] = {
+        {"rgba.png", PNG_FORMAT_RGBA, &see_through, false},
+        {"rgba-deferred.png", PNG_FORMAT_RGBA, &see_through, true},
+        {"grey-alpha.png", PNG_FORMAT_GA, &grey_see_through, true},
+        {"palette-trns.png", PNG_FORMAT_RGBA_COLORMAP, &see_through, false},
+        {"opaque.png", PNG_FORMAT_RGB, &opaque, true},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BYTES &rgba = *c.rgba;
+        const std::string in = writeTestPng(dir, c.name, c.format, rgba);
+        std::vector<std::vector<uint8_t>> expected;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            const uint32_t a = rgba[i + 3];
+            expected.push_back({uint8_t(a), uint8_t((rgba[i] * a + 127) / 255), uint8_t((rgba[i + 1] * a + 127) / 255),
+                                uint8_t((rgba[i + 2] * a + 127) / 255)});
+        }
+        TY_PATH in_path(in.c_str());
+        PICTURE *picture = nullptr;
+        theFileSelect().buildForeignPicture(&in_path, FORMAT_PNG, &picture, c.deferred ? TRUE : FALSE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_NE(picture, nullptr);
+        if (picture->isDeferred()) picture->readDeferredFile();
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        EXPECT_EQ(storedPixels(picture), expected);
+
+        // Exported as PNG (32 bits), the opacity is the alpha again.
+        const std::string out = dir.path("out.png");
+        TY_PATH out_path(out.c_str());
+        EXPORT_OPTIONS options;
+        theFileSelect().exportPicture(&out_path, FORMAT_PNG, picture, &options);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_NE(png_image_begin_read_from_file(&image, out.c_str()), 0);
+        image.format = PNG_FORMAT_RGBA;
+        BYTES back(PNG_IMAGE_SIZE(image), 0);
+        ASSERT_NE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr), 0);
+        ASSERT_EQ(back.size(), rgba.size());
+        for (size_t i = 3; i < back.size(); i += 4) EXPECT_EQ(back[i], rgba[i]) << "alpha of pixel " << i / 4;
+
+        // The picture's own file, opened again, still holds the opacity.
+        const std::string native = picture->viewFilePath()->viewString();
+        picture->close(FALSE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        // Sub-file 1's header (magic at 66) says whether its pixels keep
+        // their opacity byte; an opaque image keeps the older form.
+        const BYTES file = readBytes(native);
+        ASSERT_GT(file.size(), 66u + 100u);
+        ASSERT_EQ(std::string(file.begin() + 66, file.begin() + 78), "TYRASTERFILE");
+        EXPECT_EQ(file[66 + 77], c.format == PNG_FORMAT_RGB ? 0 : 1);
+        PICTURE *again = nullptr;
+        theFileSelect().openPicture(native.c_str(), &again, FORMAT_NATIVE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        ASSERT_NE(again, nullptr);
+        again->open(FALSE, FALSE);
+        ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        EXPECT_EQ(storedPixels(again), expected);
+        again->close(FALSE);
+        EXPECT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        resetErrorState();
+    }
+}
+
+}  // namespace
+
+
+
+namespace {
+
+// The process runs in a folder of the test's own for its lifetime.
+struct WORKING_FOLDER {
+    explicit WORKING_FOLDER(const std::string &folder)
+    {
+        if (getcwd(old, sizeof old) == nullptr) old[0] = '\0';
+        mkdir(folder.c_str(), 0700);
+        entered = chdir(folder.c_str()) == 0;
+    }
+    ~WORKING_FOLDER()
+    {
+        if (old[0] != '\0' && chdir(old) != 0) std::perror("chdir");
+    }
+    char old[4096] = {};
+    bool entered = false;
+};
+
+// A picture made with no path (an empty one, or none at all) keeps its
+// file in the session's scratch folder under a new picture name, never in
+// the folder the program runs in; the file is a picture file that opens
+// again.
+TEST_F(OpenAndExport, APictureMadeWithNoPathKeepsItsFileInTheScratchFolder)
+{
+    const std::string cwd = dir.path("working");
+    WORKING_FOLDER inside(cwd);
+    ASSERT_TRUE(inside.entered);
+    ASSERT_NE(session->viewScratchNames(), nullptr);
+    ASSERT_NE(session->viewScratchNames()->viewFolder(), nullptr);
+    const std::string scratch = session->viewScratchNames()->viewFolder()->viewString();
+    TY_PATH empty("");
+    const struct {
+        const char *name;
+        const TY_PATH *path;
+    } cases[] = {{"an empty path", &empty}, {"no path", nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string placed;
+        {
+            PICTURE picture(c.path);
+            picture.create(10, 10, OTYPE_RGBA, 72.0f, nullptr);
+            ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+            ASSERT_NE(picture.viewFilePath(), nullptr);
+            placed = picture.viewFilePath()->viewString();
+            picture.forceClose();
+            ASSERT_FALSE(errorPending()) << errorWhere[errorLevel] << ": " << errorMessage[errorLevel];
+        }
+        EXPECT_EQ(placed.rfind(scratch, 0), 0u) << placed;
+        EXPECT_EQ(placed.find('/', scratch.size()), std::string::npos) << placed;
+        EXPECT_TRUE(std::filesystem::is_empty(cwd));
+        TY_PATH again_path(placed.c_str());
+        PICTURE again(&again_path);
+        EXPECT_TRUE(again.validate());
+        resetErrorState();
+    }
+}
+
+} // namespace

@@ -509,6 +509,36 @@ TEST_F(SimpleFormats, RefusedWritesLeaveAnOlderFileAlone)
 
 // ---- the reference --------------------------------------------------------------
 
+// A grey store is written as an 8-bit grey Targa whatever depth was asked
+// (the default 24 bits too), and Pillow and ImageMagick read its levels.
+TEST_F(SimpleFormats, AGreyStoreWritesAGreyTargaOthersRead)
+{
+    if (!havePillow() || !haveImageMagick()) GTEST_SKIP() << "Pillow or ImageMagick is not installed";
+    const uint32_t w = 6, h = 4;
+    BYTES want;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) want.push_back(expected(int32_t(x), int32_t(y))[0]);
+    for (const int16_t bits : {int16_t(24), int16_t(16), int16_t(32), int16_t(8)}) {
+        SCOPED_TRACE(bits);
+        EXPORT_OPTIONS options;
+        options.targa_bits = bits;
+        const std::string path = write<TGA_RASTER_FILE>(source(w, h, OTYPE_GRAYA), "grey.tga", options);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const BYTES bytes = readBytes(path);
+        ASSERT_EQ(bytes.size(), 18 + w * h);
+        EXPECT_EQ(bytes[2], 3);
+        EXPECT_EQ(bytes[16], 8);
+        const std::string pillow = temp.path("pillow.gray"), magick = temp.path("magick.gray");
+        ASSERT_EQ(std::system(("/usr/bin/python3 -c \"from PIL import Image; a=Image.open('" + path +
+                               "'); assert a.mode == 'L'; open('" + pillow + "','wb').write(a.tobytes())\"")
+                                  .c_str()),
+                  0);
+        EXPECT_EQ(readBytes(pillow), want);
+        ASSERT_EQ(std::system(("/usr/bin/convert " + path + " -auto-orient -depth 8 gray:" + magick + " 2>/dev/null").c_str()), 0);
+        EXPECT_EQ(readBytes(magick), want);
+    }
+}
+
 // ImageMagick reads our Targa, Scitex CT and raw files with our pixels.
 TEST_F(SimpleFormats, ImageMagickReadsWhatWeWrite)
 {

@@ -42,6 +42,10 @@ public:
     virtual void validate(Boolean *valid) = 0;
     // The colour mode of the pixels in the file (see the codes above).
     virtual uint32_t viewColorModeCode() const = 0;
+    // Whether the file's pixels carry an opacity of their own (an alpha
+    // channel, a transparency table), known after a validation that
+    // answered true; the picture then keeps each pixel's opacity.
+    virtual Boolean hasOpacity() const { return FALSE; }
     // Closes the disk file; a file that is not open is left as it is.
     virtual void close() = 0;
     virtual Boolean isDiskFileOpen() const = 0;

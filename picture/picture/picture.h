@@ -1175,15 +1175,18 @@ private:
     // Refuses a path that holds somebody's file (an empty file is a name
     // reserved for the picture).
     Boolean refuseExistingFile(const char *where);
+    // A picture without a path gets a new file name in the session's
+    // scratch folder before its file is made.
+    void placePathlessFile(const char *where);
     // A deferred picture still open reads its pixels before it is closed
     // (or destroyed) in any way; its errors go no further.
     void settleDeferredFile();
-    void planDeferredCreate(uint32_t width, uint32_t height, Otype pix_type);
+    void planDeferredCreate(uint32_t width, uint32_t height, Otype pix_type, Boolean with_opacity);
     // Sub-file 3 of a deferred picture was placed for pixels of this size
     // and type; anything else would write over it.
-    void checkDeferredPlan(uint32_t width, uint32_t height, Otype pix_type);
+    void checkDeferredPlan(uint32_t width, uint32_t height, Otype pix_type, Boolean with_opacity);
     // Where sub-file 3 goes behind pixels of this size and type.
-    int64_t plannedObjectsOffset(uint32_t width, uint32_t height, Otype pix_type) const;
+    int64_t plannedObjectsOffset(uint32_t width, uint32_t height, Otype pix_type, Boolean with_opacity) const;
     void fillFromForeignFile(FOREIGN_PICTURE_SOURCE *file, Otype pix_type, COMPRESSED_RASTER *thumbnail);
     void makeLensesFromRegions(FOREIGN_PICTURE_SOURCE *file);
     std::unique_ptr<FOREIGN_PICTURE_SOURCE, FOREIGN_FILE_DELETER> deferred_foreign_file;

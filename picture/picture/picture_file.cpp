@@ -25,6 +25,7 @@
 #include "geometry/rectangle.h"
 #include "kernels/otype.h"
 #include "picture/objects/op_layer.h"
+#include "picture/picture/foreign_picture_source.h"
 #include "picture/picture/picture.h"
 #include "picture/libraries/picture_cache.h"
 #include "picture/objects/picture_lists.h"
@@ -362,10 +363,45 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
     _create(width, height, pix_type, resolution_bits, bg_color, src_store, nullptr);
 }
 
+// A picture made with no path of its own keeps its file in the session's
+// scratch folder under a new picture name: an empty path would put it in
+// whatever folder the process runs in.
+void PICTURE::placePathlessFile(const char *where)
+{
+    CALL_GUARD guard;
+    const TY_PATH *path = viewFilePath();
+    if (store == nullptr || isAcquired() || (path != nullptr && path->viewString()[0] != '\0'))
+        return;
+    SESSION_SERVICES *session = SESSION_SERVICES::current();
+    OP_RASTER_MGR *names = session != nullptr ? session->viewScratchNames() : nullptr;
+    if (names == nullptr || names->viewFolder() == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    char *name = nullptr;
+    names->genPicturePathName(&name);
+    if (errorPending())
+        return;
+    TY_PATH placed(names->viewFolder()->viewString());
+    placed.setFileName(name);
+    // Nothing is written yet: only the name the file will be made under
+    // changes.
+    V787_FILE *container = store->viewContainer();
+    OS_FILE *disk = container != nullptr ? container->viewOsFile() : nullptr;
+    if (disk == nullptr) {
+        reportInvalidInvocation(where);
+        return;
+    }
+    disk->changePath(&placed, FALSE);
+}
+
 void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t resolution_bits, COLOR *bg_color,
                       PIX_STORE *src_store, FOREIGN_PICTURE_SOURCE *foreign_file)
 {
     CALL_GUARD guard;
+    placePathlessFile(W_PICTURE_FILE_CREATE);
+    if (errorPending())
+        return;
     const TY_PATH *path = viewFilePath();
     // A picture file keeps each pixel without its first byte: a one-byte
     // mask picture would keep nothing of its pixels.
@@ -386,6 +422,9 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
     raster_file = checkedNew<TY_RASTER_FILE>(W_PICTURE_FILE_CREATE, store->viewContainer());
     if (raster_file == nullptr)
         return;
+    // An image whose pixels carry their own opacity keeps it in the file.
+    const Boolean with_opacity = foreign_file != nullptr ? foreign_file->hasOpacity() : FALSE;
+    raster_file->keepOpacity(with_opacity);
     raster_file->setFileId(PICTURE_RASTER_SUBFILE);
     raster_file->setFileOffset(0);
     raster_file->fixedFile(TRUE);
@@ -393,7 +432,7 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
     // The objects of a picture file made before its pixels lie where the
     // pixels were planned to end.
     if (!errorPending() && acquiredBefore)
-        checkDeferredPlan(width, height, pix_type);
+        checkDeferredPlan(width, height, pix_type, with_opacity);
     const Boolean fill = src_store == nullptr && foreign_file == nullptr ? TRUE : FALSE;
     if (!errorPending())
         makeThumbnail(width, height, pix_type, bg_color, fill, &thumbnail);
@@ -405,7 +444,7 @@ void PICTURE::_create(uint32_t width, uint32_t height, Otype pix_type, uint32_t 
     int32_t subfile_size = 0;
     if (!errorPending()) {
         uint64_t colourBytes = 0;
-        raster_file->viewColorByteCount(&colourBytes);
+        raster_file->viewPackedByteCount(&colourBytes);
         if (colourBytes + 1024 > uint64_t(INT32_MAX))
             reportError(v787::ERR_TOO_LARGE, "The picture file would grow past 2 GiB", W_PICTURE_FILE_CREATE);
         else

@@ -98,6 +98,10 @@ void PICTURE::create(FOREIGN_PICTURE_SOURCE *file, Boolean is_deferred, Boolean 
     Boolean local = TRUE;
     Boolean *ok = ok_ptr != nullptr ? ok_ptr : &local;
     *ok = TRUE;
+    if (file != nullptr && deferred_foreign_file == nullptr)
+        placePathlessFile(W_FOREIGN);
+    if (errorPending())
+        return;
     // A deferred picture is made on a picture that has no file open yet,
     // and pixels are read only into a picture that has none.
     if (file == nullptr || viewFilePath() == nullptr || deferred_foreign_file != nullptr ||
@@ -129,7 +133,7 @@ void PICTURE::create(FOREIGN_PICTURE_SOURCE *file, Boolean is_deferred, Boolean 
     const Otype pix_type = pixelTypeForColorMode(file->viewColorModeCode());
     file->setPixelType(pix_type);
     if (is_deferred)
-        planDeferredCreate(width, height, pix_type);
+        planDeferredCreate(width, height, pix_type, file->hasOpacity());
     else
         _create(width, height, pix_type, 0, nullptr, nullptr, file);
     if (errorPending()) {
@@ -145,12 +149,12 @@ void PICTURE::create(FOREIGN_PICTURE_SOURCE *file, Boolean is_deferred, Boolean 
 
 // The container is laid out for the pixels to come; only the objects are
 // written now.
-void PICTURE::planDeferredCreate(uint32_t width, uint32_t height, Otype pix_type)
+void PICTURE::planDeferredCreate(uint32_t width, uint32_t height, Otype pix_type, Boolean with_opacity)
 {
     CALL_GUARD guard;
     if (refuseExistingFile(W_FOREIGN))
         return;
-    const int64_t offset = plannedObjectsOffset(width, height, pix_type);
+    const int64_t offset = plannedObjectsOffset(width, height, pix_type, with_opacity);
     if (offset > INT32_MAX) {
         reportError(v787::ERR_TOO_LARGE, "The picture file would grow past 2 GiB", W_FOREIGN);
         return;
@@ -161,16 +165,18 @@ void PICTURE::planDeferredCreate(uint32_t width, uint32_t height, Otype pix_type
         abandonCreate(TRUE);
 }
 
-// One packed copy of the pixels (no opacity byte) and a sub-file's own
-// bytes; twice when the working store lives in the file too.
-int64_t PICTURE::plannedObjectsOffset(uint32_t width, uint32_t height, Otype pix_type) const
+// One packed copy of the pixels (without the opacity byte unless the file
+// has an opacity of its own) and a sub-file's own bytes; twice when the
+// working store lives in the file too.
+int64_t PICTURE::plannedObjectsOffset(uint32_t width, uint32_t height, Otype pix_type, Boolean with_opacity) const
 {
-    const int64_t subfile = int64_t(pixBytesPerPixel[pix_type] - 1) * int64_t(width) * int64_t(height) +
+    const int64_t stored = pixBytesPerPixel[pix_type] - (with_opacity ? 0 : 1);
+    const int64_t subfile = stored * int64_t(width) * int64_t(height) +
                             SUBFILE_OVERHEAD;
     return keeps_src_in_file ? 2 * subfile : subfile;
 }
 
-void PICTURE::checkDeferredPlan(uint32_t width, uint32_t height, Otype pix_type)
+void PICTURE::checkDeferredPlan(uint32_t width, uint32_t height, Otype pix_type, Boolean with_opacity)
 {
     CALL_GUARD guard;
     PICTURE_ROOT *root = nullptr;
@@ -181,7 +187,7 @@ void PICTURE::checkDeferredPlan(uint32_t width, uint32_t height, Otype pix_type)
     if (root != nullptr)
         root->viewDimensions(&w, &h);
     if (root == nullptr || uint32_t(uint16_t(w)) != width || uint32_t(uint16_t(h)) != height ||
-        plannedObjectsOffset(width, height, pix_type) != int64_t(store->viewContainer()->viewFileOffset()))
+        plannedObjectsOffset(width, height, pix_type, with_opacity) != int64_t(store->viewContainer()->viewFileOffset()))
         reportError(ERR_PICTURE_FOREIGN_CHANGED, "The image no longer fits the picture planned for it", W_PICTURE_FOREIGN_CREATE);
 }
 

@@ -38,13 +38,15 @@ TEST_P(StoreAfterItsSession, KeepsItsPixelsAndGoesCleanly)
     }
 }
 
-// The stores whose pages come from the session's page caches and pool.
+// The stores whose pages come from the session's page caches and pool
+// (the native file's through its container).
 std::vector<STORE_KIND> sessionPageKinds()
 {
     std::vector<STORE_KIND> kinds;
     for (const STORE_KIND &kind : storeKinds())
         if (std::string(kind.name) == "simple" || std::string(kind.name) == "fast" ||
-            std::string(kind.name) == "raster" || std::string(kind.name) == "memory")
+            std::string(kind.name) == "raster" || std::string(kind.name) == "memory" ||
+            std::string(kind.name) == "native_file")
             kinds.push_back(kind);
     return kinds;
 }

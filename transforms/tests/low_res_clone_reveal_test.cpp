@@ -6,6 +6,7 @@
 // an own source, and from a reveal source picture found again by name.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -432,6 +433,77 @@ TEST_F(LowResCloneReveal, TheLayeredFlagDecidesHowAStrokeGoes)
         UP_EVENT up(FLOAT_POINT(10.0f, 10.0f));
         op.handleEvent(up, &done);
         LRCR_NO_ERROR();
+    }
+}
+
+// On the copy both strokes show the reveal source over what lies beneath
+// it; a layered stroke also keeps what it showed, the source over the
+// pixels beneath, as the stroke rebuilt at full resolution does, while a
+// plain stroke keeps the source's own colours.  A half see-through source
+// tells the two apart.
+TEST_F(LowResCloneReveal, ALayeredStrokeOnTheCopyKeepsTheSourceOverWhatLayBeneath)
+{
+    PICTURE *source = otherPicture("lrcr-see-through.tsy", 60, 40);
+    LRCR_NO_ERROR();
+    PIX_STORE *pixels = nullptr;
+    source->viewSrcPixStore(&pixels);
+    ASSERT_NE(pixels, nullptr);
+    // Opacity 128, colours within it (as the stores keep them).
+    const uint8_t see_through[4] = {128, 100, 20, 60};
+    std::vector<uint8_t> flat(size_t(60) * 40 * 4);
+    for (size_t i = 0; i < flat.size(); ++i) flat[i] = see_through[i % 4];
+    pixels->setPixelBuffer(reinterpret_cast<char *>(flat.data()), BBOX(0, 0, 59, 39), -2);
+    LRCR_NO_ERROR();
+    // The source over the pattern beneath, channel by channel.
+    const auto over = [&](const LONG_POINT &p) {
+        const uint32_t beneath = lrcrPixel(p.x, p.y);
+        std::vector<int> out;
+        for (int k = 0; k < 4; ++k)
+            out.push_back(see_through[k] + (int((beneath >> (24 - 8 * k)) & 0xFF) * (255 - see_through[0]) + 127) / 255);
+        return out;
+    };
+    const auto channels = [](uint32_t pixel) {
+        std::vector<int> out;
+        for (int k = 0; k < 4; ++k) out.push_back(int((pixel >> (24 - 8 * k)) & 0xFF));
+        return out;
+    };
+    const auto near = [](const std::vector<int> &a, const std::vector<int> &b) {
+        for (size_t k = 0; k < a.size(); ++k)
+            if (std::abs(a[k] - b[k]) > 1) return false;
+        return true;
+    };
+    for (const bool layered : {true, false}) {
+        SCOPED_TRACE(layered ? "layered" : "plain");
+        lrcrFill(rendered(), 100, 80);
+        defineReveal(LONG_POINT(0, 0), source, picture.get());
+        LRCR_REVEAL op;
+        if (layered)
+            op.enableLayeredReveal();
+        pressAt(op, 10, 10);
+        LRCR_NO_ERROR();
+        Boolean done = FALSE;
+        DRAG_EVENT drag_to(FLOAT_POINT(30.0f, 20.0f));
+        op.handleEvent(drag_to, &done);
+        UP_EVENT up(FLOAT_POINT(30.0f, 20.0f));
+        op.handleEvent(up, &done);
+        LRCR_NO_ERROR();
+        ASSERT_NE(op.viewRaster(), nullptr);
+        BBOX kept;
+        op.viewRasterBBox(kept);
+        for (const LONG_POINT &p : {LONG_POINT(15, 12), LONG_POINT(25, 18)}) {
+            SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+            EXPECT_TRUE(near(channels(lrcrPixelAt(rendered(), p.x, p.y)), over(p)));
+            const std::vector<int> raster = channels(lrcrPixelAt(op.viewRaster(), p.x - kept.left, p.y - kept.top));
+            if (layered) {
+                EXPECT_TRUE(near(raster, over(p))) << raster[0] << " " << raster[1] << " " << raster[2] << " " << raster[3];
+            } else {
+                // The source's own colours, nothing of the pattern beneath.
+                EXPECT_EQ(std::vector<int>(raster.begin() + 1, raster.end()),
+                          std::vector<int>(see_through + 1, see_through + 4));
+            }
+        }
+        // Outside the stroke the pattern stays.
+        EXPECT_EQ(lrcrPixelAt(rendered(), 40, 30), lrcrPixel(40, 30));
     }
 }
 

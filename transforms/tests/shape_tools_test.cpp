@@ -8,6 +8,11 @@
 #include "geometry/projective_matrix.h"
 #include "geometry/rectangle.h"
 #include "geometry/shape_events.h"
+#include "picture/objects/group.h"
+#include "picture/objects/picture_lists.h"
+#include "picture/objects/picture_root.h"
+#include "picture/objects/selection.h"
+#include "resources/string_table.h"
 #include "picture/tests/picture_object_doubles.h"
 #include "editor/op_prototypes.h"
 #include "editor/session_move_ops.h"
@@ -363,6 +368,113 @@ TEST_F(ShapeTools, PerspectiveKeystoneCollapseAndIdentity)
     EXPECT_TRUE(release(op, FLOAT_POINT(100, 50)));
     EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
     EXPECT_EQ(outlineBox(second), FLOAT_BBOX(50, 100, 140, 90));
+}
+
+// Kept inside the picture, a turn stops at the last whole degree whose
+// band still fits (a 100 x 180 lens centred in the 300 x 200 picture fits
+// up to 15 degrees), stays there while the pointer goes further, and turns
+// freely again once the pointer comes back below the limit.  (With a second
+// lens the band is the last outline and the centre its centroid.)
+TEST_F(ShapeTools, RotateKeptInsideStopsAtThePictureEdge)
+{
+    selectedLens(10, 10, 20, 20);
+    LENS *lens = selectedLens(100, 10, 200, 190);
+    ROTATE_OP op;
+    op.setKeepInside(TRUE);
+    press(op, FLOAT_POINT(250, 100));
+    ASSERT_NE(op.viewRubberBand(), nullptr);
+    const double r = 100.0;
+    auto at = [&](double degrees) {
+        return FLOAT_POINT(float(150 + r * std::cos(degrees * TOOLS_PI / 180)),
+                           float(100 + r * std::sin(degrees * TOOLS_PI / 180)));
+    };
+    const struct {
+        double pointer;
+        int32_t turned;
+    } steps[] = {{10, 10}, {20, 15}, {30, 15}, {12, 12}, {5, 5}};
+    for (const auto &step : steps) {
+        drag(op, at(step.pointer));
+        EXPECT_EQ(op.viewCurrentAngle(), step.turned) << step.pointer;
+        FLOAT_BBOX band;
+        op.viewRubberBand()->viewBBox(band);
+        EXPECT_GE(band.top, 0.0f) << step.pointer;
+        EXPECT_LE(band.bottom, 200.0f) << step.pointer;
+    }
+    EXPECT_TRUE(release(op, at(5)));
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    const FLOAT_BBOX box = outlineBox(lens);
+    const double turn = 5 * TOOLS_PI / 180;
+    EXPECT_NEAR(box.bottom - box.top, 100 * std::sin(turn) + 180 * std::cos(turn), 0.01);
+    EXPECT_FALSE(op.isKeepInside());
+}
+
+// Kept inside the picture, a proportional corner drag grows the selection
+// only as far as the nearer picture edge allows: from the anchor (10, 10),
+// 290 pixels of room across and 190 down give the 130 x 80 band the factor
+// 290 / 130 (the drag asks for 3), so the lens ends on the right edge.
+TEST_F(ShapeTools, ScaleKeptInsideStopsAtTheNearerEdge)
+{
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept inside" : "free");
+        selection()->removeAll(FALSE);
+        LENS *lens = selectedLens(100, 50, 140, 90);
+        selectedLens(10, 10, 20, 20);
+        SCALE_HANDLE_OP op;
+        op.setHandle(4, FLOAT_BBOX(10, 10, 140, 90));
+        op.setKeepInside(keep ? TRUE : FALSE);
+        press(op, FLOAT_POINT(140, 90), EVENT_KEY_SHIFT);
+        drag(op, FLOAT_POINT(400, 250), EVENT_KEY_SHIFT);
+        const float factor = keep ? 290.0f / 130.0f : 3.0f;
+        EXPECT_NEAR(op.viewXFactor(), factor, 1e-4f);
+        EXPECT_NEAR(op.viewYFactor(), factor, 1e-4f);
+        // Shift still held as the button comes up.
+        Boolean done = FALSE;
+        UP_EVENT up(FLOAT_POINT(400, 250), EVENT_KEY_SHIFT);
+        op.handleEvent(up, &done);
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+        const FLOAT_BBOX box = outlineBox(lens);
+        EXPECT_NEAR(box.right, keep ? 300.0f : 400.0f, 0.01f);
+        EXPECT_NEAR(box.bottom, 10.0f + 80.0f * factor, 0.01f);
+        op.clearTransformStart();
+    }
+}
+
+// A perspective of a group, or of lenses mixed with a group, is refused at
+// the press with message 4027 and changes nothing.
+TEST_F(ShapeTools, PerspectiveRefusesGroups)
+{
+    LENS *a = selectedLens(100, 50, 140, 90);
+    LENS *b = selectedLens(150, 50, 190, 90);
+    selection()->removeAll(FALSE);
+    GROUP *group = new GROUP(GROUP::newArgs());
+    for (LENS *lens : {a, b}) {
+        lens->setGroup(group);
+        group->viewMemberList()->addAtEnd(lens);
+    }
+    PICTURE_ROOT *root = nullptr;
+    picture->viewPictureRoot(&root);
+    GROUP_LIST *groups = nullptr;
+    root->viewGroupList(&groups);
+    groups->addAtEnd(group);
+    const std::vector<LENS *> loose = {nullptr, selectedLens(200, 100, 220, 120)};
+    for (LENS *extra : loose) {
+        SCOPED_TRACE(extra == nullptr ? "the group alone" : "a lens and the group");
+        selection()->removeAll(FALSE);
+        selection()->addGroup(group, FALSE);
+        if (extra != nullptr)
+            selection()->addLens(extra, TRUE);
+        messages.shown.clear();
+        PERSPECTIVE_OP op;
+        press(op, FLOAT_POINT(100, 50));
+        EXPECT_EQ(takePendingError(), ERR_SILENT_ABORT);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, loadString(PERSPECTIVE_MULTIPLE_MESSAGE));
+        drag(op, FLOAT_POINT(110, 50));
+        release(op, FLOAT_POINT(110, 50));
+        resetErrorState();
+        EXPECT_EQ(outlineBox(a), FLOAT_BBOX(50, 100, 140, 90));
+    }
 }
 
 } // namespace
