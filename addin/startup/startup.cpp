@@ -224,7 +224,7 @@ bool STARTUP::rewriteRegistration()
         return false;
     if (!write(REG_CLASSES, DIALOG_CLASS_KEY, "", dialog) || !write(REG_CLASSES, DIALOG_TYPELIB_KEY, "", dialog))
         return false;
-    if (!write(REG_MACHINE, UNINSTALL_KEY, "UninstallString", NEW + "/tackhook --remove --uninstall"))
+    if (!write(REG_MACHINE, UNINSTALL_KEY, "UninstallString", NEW + "/tackhook /remove /uninstall"))
         return false;
     const std::string appPath = std::string(APP_PATHS_KEY) + "\\tackhook";
     if (!write(REG_MACHINE, appPath, "", NEW + "/tackhook") || !write(REG_MACHINE, appPath, "Path", NEW))
@@ -369,7 +369,7 @@ bool STARTUP::moveOldInstall()
     if (newer)
         deleteFile((S + "/Uninstall.desktop").c_str());
     else
-        updateShortcut(S + "/Uninstall.desktop", tackhook, "--remove --uninstall", NEW, false, {});
+        updateShortcut(S + "/Uninstall.desktop", tackhook, "/remove /uninstall", NEW, false, {});
     const std::string open = "xdg-open";
     updateShortcut(S + "/Help.desktop", open, execArgument(NEW + "/LumaweaveDlg.hlp"), NEW, false, {});
     updateShortcut(S + "/License Agreement.desktop", open, execArgument(NEW + "/LicenseAgreement.txt"), NEW, false, {});

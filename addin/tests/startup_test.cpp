@@ -179,7 +179,7 @@ TEST_F(StartupFixture, MovesAnOldInstallationOver)
     EXPECT_NE(exec().find("Exec=" + COMMON + "/lensworks-engine --automation\n"), std::string::npos) << exec();
     EXPECT_EQ(value(REG_CLASSES, DIALOG_CLASS_KEY, ""), NEW + "/LumaweaveDlg.so");
     EXPECT_EQ(value(REG_CLASSES, DIALOG_TYPELIB_KEY, ""), NEW + "/LumaweaveDlg.so");
-    EXPECT_EQ(value(REG_MACHINE, UNINSTALL_KEY, "UninstallString"), NEW + "/tackhook --remove --uninstall");
+    EXPECT_EQ(value(REG_MACHINE, UNINSTALL_KEY, "UninstallString"), NEW + "/tackhook /remove /uninstall");
     EXPECT_EQ(value(REG_MACHINE, std::string(APP_PATHS_KEY) + "\\tackhook", ""), NEW + "/tackhook");
     EXPECT_EQ(value(REG_MACHINE, std::string(APP_PATHS_KEY) + "\\tackhook", "Path"), NEW);
     const std::string general = std::string(PRODUCT_KEY) + "\\General";
@@ -208,7 +208,7 @@ TEST_F(StartupFixture, MovesAnOldInstallationOver)
     std::string readme = readAll(S + "/Readme.desktop");
     EXPECT_NE(readme.find("Exec=xdg-open " + NEW + "/README.txt\n"), std::string::npos) << readme;
     EXPECT_NE(readme.find("Path=" + NEW), std::string::npos);
-    EXPECT_NE(readAll(S + "/Uninstall.desktop").find("Exec=" + NEW + "/tackhook --remove --uninstall"),
+    EXPECT_NE(readAll(S + "/Uninstall.desktop").find("Exec=" + NEW + "/tackhook /remove /uninstall"),
               std::string::npos);
     EXPECT_FALSE(exists(S + "/Help.desktop"));
     EXPECT_FALSE(exists(S + "/Web03 - Free Stuff.url"));
