@@ -2,6 +2,7 @@
 // folder, never the user's own.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -13,6 +14,8 @@ int main(int argc, char **argv)
     ::setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (root + "cache").c_str(), 1);
     ::setenv("HOME", (root + "home").c_str(), 1);
+    ::mkdir((root + "runtime").c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", (root + "runtime").c_str(), 1);
     ::setenv("ADDIN_TEST_ROOT", root.c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
