@@ -1,4 +1,13 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <fstream>
 #include <functional>
@@ -303,6 +312,43 @@ TEST_F(StartupFixture, EdgeCasesOfTheMigration)
         SCOPED_TRACE(c.name);
         c.check(*this);
     }
+}
+
+// The rewritten activation starts the engine: a private bus whose service
+// folder is the test's runs a stand-in engine that notes its arguments.
+TEST_F(StartupFixture, TheBusActivatesTheEngineFromTheRewrittenExec)
+{
+    if (::access("/usr/bin/dbus-daemon", X_OK) != 0 || ::access("/usr/bin/gdbus", X_OK) != 0)
+        GTEST_SKIP() << "dbus-daemon and gdbus are needed";
+    ASSERT_EQ(start(), 1);
+    const std::string engine = COMMON + "/lensworks-engine";
+    writeAll(engine, "#!/bin/sh\necho \"$@\" > '" + root + "activated'\n");
+    ::chmod(engine.c_str(), 0755);
+    writeAll(root + "bus.conf",
+             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+             "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig><type>session</type>"
+             "<listen>unix:path=" + root + "bus</listen><servicedir>" + userDataFolder() +
+             "dbus-1/services</servicedir><policy context=\"default\">"
+             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    const std::string config = root + "bus.conf";
+    const char *argv[] = {"dbus-daemon", "--nofork", "--nopidfile", "--config-file", config.c_str(), nullptr};
+    pid_t bus = 0;
+    posix_spawn_file_actions_t quiet;
+    ::posix_spawn_file_actions_init(&quiet);
+    ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    int failed = ::posix_spawnp(&bus, "dbus-daemon", &quiet, nullptr, const_cast<char **>(argv), environ);
+    ::posix_spawn_file_actions_destroy(&quiet);
+    ASSERT_EQ(failed, 0);
+    for (int tries = 0; tries < 200 && !exists(root + "bus"); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string command = "DBUS_SESSION_BUS_ADDRESS='unix:path=" + root +
+                          "bus' timeout 20 gdbus call --timeout 3 --session --dest org.lensworks.Engine --object-path "
+                          "/org/lensworks/Engine --method org.lensworks.Engine.Shell.Activate >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    (void)status;  // the stand-in ends without taking the name
+    ::kill(bus, SIGTERM);
+    ::waitpid(bus, nullptr, 0);
+    EXPECT_EQ(readAll(root + "activated"), "--automation\n");
 }
 
 }  // namespace
