@@ -1,4 +1,5 @@
-# The add-in (addin/): the host model (a static library), the startup
+# The add-in (addin/): the host model (a shared library, so that the host,
+# the startup library and the installer share one copy), the startup
 # library (shared, exporting Start) and their test.  It links nothing of
 # app/ and, of the imaging library, only the platform files it uses,
 # compiled position-independent for the shared library.
@@ -9,7 +10,7 @@ add_library(lw_addin_platform OBJECT
   ${PROJECT_SOURCE_DIR}/platform/message_host.cpp
   ${PROJECT_SOURCE_DIR}/platform/user_folders.cpp)
 file(GLOB lw_addin_host_model_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/addin/host_model/*.cpp)
-add_library(lw_addin_host_model STATIC ${lw_addin_host_model_sources} $<TARGET_OBJECTS:lw_addin_platform>)
+add_library(lw_addin_host_model SHARED ${lw_addin_host_model_sources} $<TARGET_OBJECTS:lw_addin_platform>)
 foreach(target lw_addin_platform lw_addin_host_model)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)

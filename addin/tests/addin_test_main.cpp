@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 int main(int argc, char **argv)
@@ -18,5 +19,8 @@ int main(int argc, char **argv)
     ::setenv("XDG_RUNTIME_DIR", (root + "runtime").c_str(), 1);
     ::setenv("ADDIN_TEST_ROOT", root.c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    return result;
 }
