@@ -213,6 +213,8 @@ TEST_F(TackhookFixture, MenuCaptionsAndExistingEntries)
         EXPECT_EQ(captions(m.bars[0].controls[1].controls), c.expected) << c.design;
         EXPECT_NE(bar(m, "Ambrisk:"), nullptr);
         EXPECT_EQ(m.addIns.size(), 1u);
+        // No old engine in the current folder: no entry for it.
+        EXPECT_FALSE(registry::keyExists(REG_MACHINE, std::string(APP_PATHS_KEY) + "\\LWX"));
     }
 }
 
