@@ -353,7 +353,8 @@ void runUninstaller(TACKHOOK_CONTEXT &context)
         return;
     }
     if (context.launch)
-        context.launch(program, {"-f\"" + D + "Uninst.isu\"", "-c\"" + D + "Uninsdll.dll\""});
+        // One argument each: no quotes are needed against blank splitting.
+        context.launch(program, {"-f" + D + "Uninst.isu", "-c" + D + "Uninsdll.dll"});
 }
 
 bool interfaceLoaded()

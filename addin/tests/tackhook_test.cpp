@@ -306,8 +306,8 @@ TEST_F(TackhookFixture, UninstallerArguments)
         }
         std::string D = c.appPath != nullptr ? c.folder : folder + "/";
         EXPECT_EQ(run({"/remove", "/nowarning", "/uninstall"}), 0);
-        EXPECT_EQ(launched, (std::vector<std::string>{"/opt/uninst", "-f\"" + D + "Uninst.isu\"",
-                                                      "-c\"" + D + "Uninsdll.dll\""}));
+        EXPECT_EQ(launched, (std::vector<std::string>{"/opt/uninst", "-f" + D + "Uninst.isu",
+                                                      "-c" + D + "Uninsdll.dll"}));
     }
 }
 
