@@ -93,6 +93,8 @@ public:
     COLORREF SetPixel(int x, int y, COLORREF color);
     COLORREF GetPixel(int x, int y) const;
     BOOL BitBlt(int x, int y, int width, int height, CDC *source, int sx, int sy, DWORD rop);
+    // An icon (afx_image.h) with its opacity, its top-left at (x, y).
+    BOOL DrawIcon(int x, int y, struct AFX_ICON *hIcon);
 
     CFont *SelectObject(CFont *font);
     COLORREF SetTextColor(COLORREF color);

@@ -279,6 +279,8 @@ BOOL DrawIcon(CDC *pDC, int x, int y, HICON hIcon)
     return TRUE;
 }
 
+BOOL CDC::DrawIcon(int x, int y, AFX_ICON *hIcon) { return ::DrawIcon(this, x, y, hIcon); }
+
 // ---- image lists
 
 struct CImageList::IMPL {

@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,10 +95,18 @@ BEGIN_MESSAGE_MAP(BarFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_NUM, OnUpdateNum)
 END_MESSAGE_MAP()
 
-void barRunLoop(int ms)
+// Runs the event loop (so idle work runs when it waits) until the
+// condition holds, at most 5 s.
+void barRunUntil(const std::function<bool()> &done)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -202,7 +211,7 @@ TEST(AfxBars, ButtonsFollowTheirUpdateHandlersAtIdleAndSendTheirCommands)
     app.m_pMainWnd = frame;
     ASSERT_TRUE(frame->Build());
     frame->checkA = true;
-    barRunLoop(50);  // idle work runs
+    barRunUntil([frame]() { return frame->action(ID_BAR_A)->isChecked(); });  // idle work runs
     barLog.clear();
 
     struct CASE {
@@ -368,7 +377,8 @@ TEST(AfxBars, ADialogBarsControlsStandAtTheirDialogUnitsAndTheirCommandsReachThe
     CRect place = CDialog::DialogUnitsToPixels(24, 1, 28, 10);
     EXPECT_EQ(update->Peer()->widget->geometry(), QRect(place.left, place.top, place.Width(), place.Height()));
 
-    barRunLoop(50);  // idle work runs
+    CWnd *idle = frame->bar.GetDlgItem(ID_BAR_IDLE);
+    barRunUntil([idle]() { return !idle->IsWindowEnabled(); });  // idle work runs
     EXPECT_TRUE(update->IsWindowEnabled());
     EXPECT_FALSE(frame->bar.GetDlgItem(ID_BAR_IDLE)->IsWindowEnabled());  // nobody handles it
     EXPECT_EQ(static_cast<CButton *>(frame->bar.GetDlgItem(ID_BAR_SNAP))->GetCheck(), 1);

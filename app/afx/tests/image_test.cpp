@@ -111,6 +111,13 @@ TEST(AfxImageList, MaskBitmapsReplaceRemoveAndIcons)
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(GetIconSize(icon), (CSize{4, 4}));
     EXPECT_EQ(list.Add(icon), 2);
+    {
+        CDIBSection canvas(6, 6);
+        CDC dc(canvas);
+        EXPECT_TRUE(dc.DrawIcon(1, 1, icon));
+        EXPECT_EQ(dc.GetPixel(2, 2), RGB(0, 0, 255));
+        EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 255, 255));
+    }
     DestroyIcon(icon);
     EXPECT_TRUE(list.Remove(0));
     EXPECT_EQ(list.GetImageCount(), 2);
