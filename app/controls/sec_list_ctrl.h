@@ -1,0 +1,149 @@
+// SECListCtrl: the program's own multi-column list, the base of its tree
+// control.  Rows are addressed by index, each with a label, sub-item texts
+// for the further columns, state, image, data and display flags; the
+// control keeps its own sorted selection, focus row and drop-target row.
+// Labels, sub-item texts and images may be left to the parent (callback
+// values), asked for with LVN_GETDISPINFO.
+#pragma once
+
+#include "app/afx/afx_list.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A text or image the parent supplies on request.
+inline char *const SEC_TEXT_CALLBACK = reinterpret_cast<char *>(~uintptr_t(0));
+constexpr int SEC_IMAGE_CALLBACK = -1;
+constexpr UINT SEC_LVIF_DI_SETITEM = 0x1000;
+constexpr int SEC_LVNI_ABOVE = 0x100, SEC_LVNI_BELOW = 0x200, SEC_LVNI_TOLEFT = 0x400, SEC_LVNI_TORIGHT = 0x800;
+enum : UINT { SEC_LVN_GETDISPINFO = UINT(-150) };
+// Display flag: the row's text in the gray text colour.
+enum : UINT { SEC_DISPLAY_GRAY = 0x100 };
+enum : DWORD { SEC_LVS_EX_FILLCOLUMNS = 0x40 };
+
+struct NMLVDISPINFO {
+    NMHDR hdr;
+    LVITEM item;
+};
+
+// A text that is either kept or left to the parent.
+struct CListText {
+    bool callback = true;
+    std::string text;
+};
+
+struct CListSubItemRecord {
+    CListText text;
+    CRect rect;
+};
+
+class CListItemRecord {
+public:
+    virtual ~CListItemRecord() = default;
+    std::vector<CListSubItemRecord> subItems;  // sub-item k at k - 1
+    CListText label{false, {}};
+    UINT state = 0;
+    int image = 0;
+    LPARAM data = 0;
+    int height = -1;  // -1: not measured
+    UINT displayFlags = 0;
+    CRect labelRect, iconRect;
+};
+
+struct CListColumnRecord {
+    int format = LVCFMT_LEFT;
+    int width = 0;
+    std::string heading;
+    int subItem = 0;
+};
+
+class SECListCtrl : public CWnd {
+    DECLARE_DYNCREATE(SECListCtrl)
+public:
+    SECListCtrl();
+    ~SECListCtrl() override;
+
+    BOOL Create(DWORD dwStyle, DWORD dwExStyle, const CRect &rect, CWnd *pParentWnd, UINT nID);
+    BOOL Create(DWORD dwStyle, const CRect &rect, CWnd *pParentWnd, UINT nID);
+
+    // Columns.  The main column (sub-item 0) stands from creation.
+    virtual int InsertColumn(int nCol, const char *heading, int format = LVCFMT_LEFT, int width = -1,
+                             int subItem = -1, BOOL redraw = TRUE);
+    virtual int InsertColumn(int nCol, const CListColumnRecord &column, BOOL redraw);
+    virtual int AddColumn(const char *heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
+    virtual BOOL DeleteColumn(int nCol);
+    virtual BOOL DeleteColumn(const char *heading);
+    virtual int GetColumnCount() const { return int(m_columns.size()); }
+    virtual int GetColumnWidth(int nCol) const;
+    virtual BOOL SetColumnWidth(int nCol, int width);
+    virtual int GetColumnLeft(int nCol) const;
+    virtual int GetColumnRight(int nCol) const;
+    virtual int GetSubItemCount() const { return m_nSubItems; }
+    // The width the rows have inside the control (the client width here).
+    virtual int GetInsideWidth() const;
+
+    // Items.
+    virtual int GetItemCount() const { return int(m_items.size()); }
+    virtual int InsertItem(int nItem, const char *text);
+    virtual int InsertItem(int nItem, CListItemRecord *record);
+    virtual BOOL DeleteItems(int first, int count);
+    virtual BOOL DeleteAllItems();
+    virtual BOOL SetItem(const LVITEM *item);
+    virtual BOOL GetItem(LVITEM *item, BOOL copyText, BOOL notify) const;
+    virtual BOOL SetItemText(int nItem, int nSubItem, const char *text);
+    virtual std::string GetItemText(int nItem, int nSubItem) const;
+    virtual int GetItemText(int nItem, int nSubItem, char *buffer, int size) const;
+    virtual BOOL SetItemState(int nItem, UINT state, UINT mask);
+    virtual UINT GetItemState(int nItem, UINT mask) const;
+    virtual BOOL SetItemData(int nItem, LPARAM data);
+    virtual LPARAM GetItemData(int nItem) const;
+    virtual BOOL NeedsCallback(int nItem) const;
+    void SetCallbackMask(UINT mask) { m_stateCallbackMask = mask; }
+    UINT GetCallbackMask() const { return m_stateCallbackMask; }
+
+    // Selection and focus.
+    virtual BOOL IsSelected(int nItem) const;
+    virtual BOOL SelectItem(int nItem, BOOL on);
+    virtual BOOL SetFocusItem(int nItem, BOOL select);
+    virtual int GetFocusItem() const { return m_nFocus; }
+    virtual void SelectRange(int a, int b, BOOL on);
+    virtual void DeselectAllExcept(int nItem);
+    virtual UINT GetSelectedCount() const { return UINT(m_selection.size()); }
+    virtual int GetNextItem(int start, int flags) const;
+    virtual BOOL SetDropHilite(int nItem);
+    virtual int GetDropHilite() const { return m_nDropHilite; }
+    int GetTopIndex() const { return m_nTopIndex; }
+
+    DWORD GetListStyle() const { return m_style; }
+    DWORD GetListExStyle() const { return m_exStyle; }
+    BOOL IsMultiSelect() const { return (m_style & LVS_SINGLESEL) == 0; }
+    // Sets or clears single selection.
+    void SetMultiSelect(BOOL on) { m_style = on ? (m_style & ~DWORD(LVS_SINGLESEL)) : (m_style | LVS_SINGLESEL); }
+
+    // Notification hooks.
+    virtual LRESULT NotifyParent(UINT code);
+    virtual void OnDeleteItem(int nItem);
+    virtual LRESULT OnGetDispInfo(LVITEM *item) const;
+    virtual void RedrawItem(int nItem);
+
+protected:
+    virtual CListItemRecord *NewItemRecord();
+    CListItemRecord *ItemAt(int nItem) const;
+    // The addressed text of a row: its label or a sub-item's.
+    CListText *TextOf(int nItem, int nSubItem) const;
+
+    DWORD m_style = 0;
+    DWORD m_exStyle = 0;
+    std::vector<CListColumnRecord> m_columns;
+    std::vector<std::unique_ptr<CListItemRecord>> m_items;
+    std::vector<int> m_selection;  // sorted, no duplicates
+    int m_nSubItems = 0;
+    int m_nTopIndex = 0;
+    int m_nHorzOffset = 0;
+    int m_nFocus = -1;
+    int m_nDropHilite = -1;
+    int m_nEditing = -1;
+    UINT m_stateCallbackMask = 0;
+    UINT m_displayCallbackMask = 0;
+};

@@ -1,0 +1,230 @@
+#include "app/controls/tests/controls_fixture.h"
+
+#include "app/controls/sec_list_ctrl.h"
+
+#include <cstring>
+
+namespace controls_test {
+namespace {
+
+constexpr UINT IDC_SEC_LIST = 1050;
+
+// The list's parent: records the notifications and answers the requests
+// for callback texts with "asked <row>.<sub-item>".
+class LIST_PARENT : public CWnd {
+public:
+    struct NOTE {
+        UINT code;
+        int row;
+        bool operator==(const NOTE &) const = default;
+    };
+    std::vector<NOTE> notes;
+    std::string answer;
+
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT *pResult) override
+    {
+        auto *hdr = reinterpret_cast<NMHDR *>(lParam);
+        *pResult = 0;
+        if (hdr->code == LVN_DELETEITEM) {
+            notes.push_back({hdr->code, reinterpret_cast<NMLISTVIEW *>(hdr)->iItem});
+        } else if (hdr->code == SEC_LVN_GETDISPINFO) {
+            LVITEM &item = reinterpret_cast<NMLVDISPINFO *>(hdr)->item;
+            notes.push_back({hdr->code, item.iItem});
+            answer = "asked " + std::to_string(item.iItem) + "." + std::to_string(item.iSubItem);
+            if ((item.mask & LVIF_TEXT) && item.pszText != nullptr && item.cchTextMax > 0) {
+                std::strncpy(item.pszText, answer.c_str(), std::size_t(item.cchTextMax) - 1);
+                item.pszText[item.cchTextMax - 1] = '\0';
+            }
+        }
+        return TRUE;
+    }
+};
+
+class SecList : public ControlsFixture {
+protected:
+    void SetUp() override
+    {
+        ControlsFixture::SetUp();
+        ASSERT_TRUE(parent.Create(nullptr, "", WS_CHILD | WS_VISIBLE, {0, 0, 400, 300}, &dialog, 1049));
+        ASSERT_TRUE(list.Create(WS_VISIBLE | WS_TABSTOP, {0, 0, 300, 200}, &parent, IDC_SEC_LIST));
+    }
+    void fill(int rows)
+    {
+        for (int i = 0; i < rows; ++i)
+            ASSERT_EQ(list.InsertItem(i, ("row " + std::to_string(i)).c_str()), i);
+    }
+    std::vector<int> selection() const
+    {
+        std::vector<int> rows;
+        for (int row = list.GetNextItem(-1, int(LVNI_SELECTED) | SEC_LVNI_BELOW); row >= 0;
+             row = list.GetNextItem(row, int(LVNI_SELECTED) | SEC_LVNI_BELOW))
+            rows.push_back(row);
+        return rows;
+    }
+
+    LIST_PARENT parent;
+    SECListCtrl list;
+};
+
+TEST_F(SecList, InsertingAndDeletingKeepFocusSelectionAndDropTargetOnTheirRows)
+{
+    // A new list has no focus row: the first insert focuses and selects.
+    EXPECT_EQ(list.GetFocusItem(), -1);
+    fill(1);
+    EXPECT_EQ(list.GetFocusItem(), 0);
+    EXPECT_EQ(selection(), std::vector<int>{0});
+    fill(5);  // rows inserted before: the focus and selection move down
+    EXPECT_EQ(list.GetFocusItem(), 5);
+    EXPECT_EQ(selection(), std::vector<int>{5});
+
+    struct CASE {
+        const char *name;
+        int focus, drop;
+        std::vector<int> selected;
+        int first, count;
+        int focusAfter, dropAfter;
+        std::vector<int> selectedAfter;
+    };
+    const CASE cases[] = {
+        {"rows after the range move up", 5, 4, {1, 4, 5}, 2, 2, 3, 2, {1, 2, 3}},
+        {"inside the range: the row before", 3, 3, {3}, 2, 2, 1, 1, {}},
+        {"the first deleted row keeps its index", 2, -1, {0, 2}, 2, 2, 2, -1, {0}},
+        {"focus past the new end: the last row", 5, -1, {}, 4, 2, 3, -1, {}},
+        {"everything deleted: focus 0", 1, -1, {0, 1}, 0, 6, 0, -1, {}},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.DeleteAllItems();
+        fill(6);
+        list.DeselectAllExcept(-1);
+        list.SetFocusItem(c.focus, FALSE);
+        list.SetDropHilite(c.drop);
+        for (int row : c.selected)
+            list.SelectItem(row, TRUE);
+        parent.notes.clear();
+        ASSERT_TRUE(list.DeleteItems(c.first, c.count));
+        EXPECT_EQ(list.GetItemCount(), 6 - c.count);
+        EXPECT_EQ(list.GetFocusItem(), c.focusAfter);
+        EXPECT_EQ(list.GetDropHilite(), c.dropAfter);
+        EXPECT_EQ(selection(), c.selectedAfter);
+        // Every deleted row is reported, not only the first.
+        std::vector<LIST_PARENT::NOTE> told;
+        for (int row = c.first; row < c.first + c.count; ++row)
+            told.push_back({LVN_DELETEITEM, row});
+        EXPECT_TRUE(parent.notes == told) << parent.notes.size() << " told";
+    }
+    list.SetDropHilite(2);
+    list.DeleteAllItems();
+    EXPECT_EQ(list.GetFocusItem(), -1);
+    EXPECT_EQ(list.GetDropHilite(), -1);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    fill(1);
+    EXPECT_EQ(list.GetFocusItem(), 0) << "an emptied list focuses its first new row";
+    EXPECT_FALSE(list.DeleteItems(0, 2)) << "past the end";
+    EXPECT_FALSE(list.DeleteItems(-1, 1));
+}
+
+TEST_F(SecList, NextItemNeedsADirectionAndAStateFlag)
+{
+    fill(5);
+    list.SelectItem(0, FALSE);
+    list.SelectItem(1, TRUE);
+    list.SelectItem(3, TRUE);
+    list.SetFocusItem(2, FALSE);
+    struct CASE {
+        int start, flags, expected;
+    };
+    const CASE cases[] = {
+        {-1, LVNI_SELECTED, -1},
+        {-1, int(LVNI_SELECTED) | SEC_LVNI_BELOW, 1},
+        {1, int(LVNI_SELECTED) | SEC_LVNI_BELOW, 3},
+        {3, int(LVNI_SELECTED) | SEC_LVNI_TORIGHT, -1},
+        {4, int(LVNI_SELECTED) | SEC_LVNI_ABOVE, 3},
+        {3, int(LVNI_SELECTED) | SEC_LVNI_TOLEFT, 1},
+        {-1, int(LVNI_FOCUSED) | SEC_LVNI_BELOW, 2},
+        {-1, SEC_LVNI_BELOW, -1},
+    };
+    for (const CASE &c : cases)
+        EXPECT_EQ(list.GetNextItem(c.start, c.flags), c.expected) << c.start << " " << std::hex << c.flags;
+
+    // Single selection keeps one selected row.
+    list.SetMultiSelect(FALSE);
+    list.SelectItem(4, TRUE);
+    EXPECT_EQ(selection(), std::vector<int>{4});
+}
+
+TEST_F(SecList, CallbackTextsAreAskedForAndKeepNothingUnlessTold)
+{
+    fill(2);
+    ASSERT_TRUE(list.SetItemText(0, 0, SEC_TEXT_CALLBACK));
+    struct CASE {
+        const char *name;
+        UINT mask;
+        const char *stored;
+    };
+    const CASE cases[] = {
+        {"plain text on a callback label", LVIF_TEXT, nullptr},
+        {"with the keep bit", LVIF_TEXT | SEC_LVIF_DI_SETITEM, "kept"},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetItemText(0, 0, SEC_TEXT_CALLBACK);
+        LVITEM set;
+        set.mask = c.mask;
+        set.iItem = 0;
+        set.pszText = const_cast<char *>("kept");
+        ASSERT_TRUE(list.SetItem(&set));
+        LVITEM get;
+        get.mask = LVIF_TEXT;
+        get.iItem = 0;
+        ASSERT_TRUE(list.GetItem(&get, FALSE, FALSE));
+        if (c.stored == nullptr)
+            EXPECT_EQ(get.pszText, SEC_TEXT_CALLBACK);
+        else
+            EXPECT_STREQ(get.pszText, c.stored);
+    }
+    list.SetItemText(1, 0, SEC_TEXT_CALLBACK);
+    parent.notes.clear();
+    EXPECT_EQ(list.GetItemText(1, 0), "asked 1.0");
+    EXPECT_TRUE(parent.notes == (std::vector<LIST_PARENT::NOTE>{{SEC_LVN_GETDISPINFO, 1}}));
+    EXPECT_TRUE(list.NeedsCallback(1));
+    EXPECT_FALSE(list.NeedsCallback(7));
+
+    // A copy into a short buffer is cut and terminated.
+    ASSERT_TRUE(list.SetItemText(1, 0, "a longer label")) << "a text set by name is stored";
+    char buffer[5];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(list.GetItemText(1, 0, buffer, int(sizeof buffer)), 4);
+    EXPECT_STREQ(buffer, "a lo");
+}
+
+TEST_F(SecList, SubItemColumnsTakeTheirWidthFromTheMainColumnAndGiveItBack)
+{
+    fill(2);
+    list.SetColumnWidth(0, 200);
+    EXPECT_EQ(list.GetSubItemCount(), 0);
+    EXPECT_EQ(list.GetColumnWidth(0), 300) << "one column: the inside width";
+    ASSERT_EQ(list.AddColumn("Size", LVCFMT_RIGHT, 60), 1);
+    EXPECT_EQ(list.GetSubItemCount(), 1);
+    EXPECT_EQ(list.GetColumnWidth(0), 140);
+    EXPECT_EQ(list.GetItemText(0, 1), "asked 0.1") << "a new sub-item asks its parent";
+    ASSERT_TRUE(list.SetItemText(0, 1, "12 KB"));
+    EXPECT_EQ(list.GetItemText(0, 1), "12 KB");
+    ASSERT_EQ(list.AddColumn("Kind", LVCFMT_LEFT, -1), 2);
+    EXPECT_EQ(list.GetColumnWidth(2), 300 / 4) << "a quarter of the inside";
+    EXPECT_EQ(list.GetColumnLeft(2), 140 - 75 + 60);
+    ASSERT_TRUE(list.SetItemText(0, 2, "picture"));
+
+    EXPECT_FALSE(list.DeleteColumn("size")) << "headings compare exactly";
+    ASSERT_TRUE(list.DeleteColumn("Size"));
+    EXPECT_EQ(list.GetColumnWidth(0), 140 - 75 + 60);
+    EXPECT_EQ(list.GetItemText(0, 1), "picture") << "the later sub-item moved down";
+    ASSERT_TRUE(list.DeleteColumn(1));
+    EXPECT_EQ(list.GetSubItemCount(), 0);
+    EXPECT_EQ(list.GetColumnCount(), 1);
+    list.AddColumn("Again", LVCFMT_LEFT, 50);
+    EXPECT_EQ(list.GetColumnWidth(0), 200 - 50) << "the widths came back";
+}
+
+} // namespace
+} // namespace controls_test
