@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/afx/afx_list.h"
+#include "app/afx/afx_mouse.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +22,12 @@ enum : UINT { SEC_LVN_GETDISPINFO = UINT(-150) };
 // Display flag: the row's text in the gray text colour.
 enum : UINT { SEC_DISPLAY_GRAY = 0x100 };
 enum : DWORD { SEC_LVS_EX_FILLCOLUMNS = 0x40 };
+// Hit-test flags beyond the list view's.
+enum : UINT {
+    SEC_LVHT_ABOVE = 0x8, SEC_LVHT_BELOW = 0x10, SEC_LVHT_TORIGHT = 0x20, SEC_LVHT_TOLEFT = 0x40,
+    SEC_LVHT_COLSEP = 0x800, SEC_LVHT_HEADER = 0x1000, SEC_LVHT_ONROW = 0x2000, SEC_LVHT_LEFTOFLABEL = 0x4000,
+    SEC_LVHT_RIGHTOFLABEL = 0x8000,
+};
 
 struct NMLVDISPINFO {
     NMHDR hdr;
@@ -121,6 +128,32 @@ public:
     // Sets or clears single selection.
     void SetMultiSelect(BOOL on) { m_style = on ? (m_style & ~DWORD(LVS_SINGLESEL)) : (m_style | LVS_SINGLESEL); }
 
+    // Layout.  Rows scroll by whole rows; a row's height is its tallest
+    // cell's word-wrapped text (0 when every text is empty).
+    static constexpr int HEADER_HEIGHT = 18;
+    static constexpr int BAR_SIZE = 16;
+    static constexpr int DIVIDER_SLOP = 4;
+    virtual void GetInsideRect(CRect *rect) const;
+    virtual int MeasureItem(int nItem);
+    virtual void SetItemHeight(int nItem, int height);
+    virtual int GetRowsHeight(int a, int b, BOOL inclusive);
+    virtual int GetCountPerPage();
+    virtual int GetLastPageTop();
+    virtual BOOL SetTopIndex(int nItem);
+    virtual void ScrollRows(int count, BOOL pastLastVisible);
+    virtual int GetLastFullyVisible();
+    virtual BOOL EnsureVisible(int nItem);
+    virtual void RecalcLayout();
+    virtual void UpdateScrollBars();
+    virtual BOOL GetSubItemRect(int nItem, int nCol, CRect *rect, UINT code);
+    virtual BOOL GetItemRect(int nItem, CRect *rect, UINT code);
+    virtual int HitTest(CPoint pt, UINT *flags, int *column = nullptr);
+    BOOL IsHeaderShown() const { return (m_style & LVS_NOCOLUMNHEADER) == 0; }
+    void ShowHeader(BOOL on);
+    BOOL IsLabelWrap() const { return (m_style & LVS_NOLABELWRAP) == 0; }
+    void SetLabelWrap(BOOL on);
+    BOOL IsVertBarShown() const { return (m_flags & VBAR_SHOWN) != 0; }
+
     // Notification hooks.
     virtual LRESULT NotifyParent(UINT code);
     virtual void OnDeleteItem(int nItem);
@@ -128,6 +161,16 @@ public:
     virtual void RedrawItem(int nItem);
 
 protected:
+    enum : DWORD { HBAR_SHOWN = 0x100000, VBAR_SHOWN = 0x200000 };
+    WND_PEER *CreatePeer(CWnd *pParent) override;
+    void OnPaintDC(CDC *pDC) override;
+    void OnSize(UINT nType, int cx, int cy);
+    // The text as the column measures and draws it: one line without wrap.
+    std::string ShownText(int nItem, int nSubItem) const;
+    UINT TextFormat(int nCol) const;
+    virtual void DrawRow(CDC *dc, int nItem, const CRect &band);
+    DECLARE_MESSAGE_MAP()
+
     virtual CListItemRecord *NewItemRecord();
     CListItemRecord *ItemAt(int nItem) const;
     // The addressed text of a row: its label or a sub-item's.
@@ -146,4 +189,5 @@ protected:
     int m_nEditing = -1;
     UINT m_stateCallbackMask = 0;
     UINT m_displayCallbackMask = 0;
+    DWORD m_flags = 0;
 };

@@ -228,3 +228,100 @@ TEST_F(SecList, SubItemColumnsTakeTheirWidthFromTheMainColumnAndGiveItBack)
 
 } // namespace
 } // namespace controls_test
+
+namespace controls_test {
+namespace {
+
+TEST_F(SecList, RowsAreAsHighAsTheirWrappedTextAndEmptyRowsTakeNoRoom)
+{
+    list.AddColumn("Notes", LVCFMT_LEFT, 60);
+    fill(3);
+    list.SetItemText(0, 1, "x");
+    list.SetItemText(1, 0, "");
+    list.SetItemText(1, 1, "");
+    list.SetItemText(2, 1, "a note long enough to need several lines in sixty pixels");
+    const int line = list.MeasureItem(0);
+    EXPECT_GT(line, 0);
+    EXPECT_EQ(list.MeasureItem(1), 0) << "every text empty";
+    EXPECT_GT(list.MeasureItem(2), 2 * line) << "wrapped in its column";
+    list.SetLabelWrap(FALSE);
+    EXPECT_EQ(list.MeasureItem(2), line) << "without wrapping: one line";
+    list.SetItemText(2, 1, "first\nsecond");
+    EXPECT_EQ(list.MeasureItem(2), line) << "up to the first line feed";
+
+    CRect inside;
+    list.GetInsideRect(&inside);
+    EXPECT_EQ(inside.top, SECListCtrl::HEADER_HEIGHT);
+    list.ShowHeader(FALSE);
+    list.GetInsideRect(&inside);
+    EXPECT_EQ(inside.top, 0) << "no header: the rows start at the client top";
+    CRect row;
+    ASSERT_TRUE(list.GetItemRect(2, &row, LVIR_BOUNDS));
+    EXPECT_EQ(row.top, line) << "below row 0, over the empty row 1";
+}
+
+TEST_F(SecList, ScrollingByRowsStopsAtTheLastRowAndTheBarGoesWhenAllFit)
+{
+    fill(40);
+    list.UpdateScrollBars();
+    EXPECT_TRUE(list.IsVertBarShown());
+    list.ScrollRows(1000, FALSE);
+    EXPECT_EQ(list.GetTopIndex(), 39) << "past the end: the last row on top";
+    list.ScrollRows(0, FALSE);
+    EXPECT_EQ(list.GetTopIndex(), 39);
+    list.ScrollRows(-1000, FALSE);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+
+    list.SetTopIndex(30);
+    EXPECT_EQ(list.GetTopIndex(), list.GetLastPageTop()) << "the bar keeps the last page full";
+    list.EnsureVisible(2);
+    EXPECT_EQ(list.GetTopIndex(), 2);
+    list.EnsureVisible(39);
+    EXPECT_EQ(list.GetLastFullyVisible(), 39);
+
+    list.SetTopIndex(5);
+    list.DeleteItems(3, 35);
+    list.UpdateScrollBars();
+    EXPECT_FALSE(list.IsVertBarShown());
+    EXPECT_EQ(list.GetTopIndex(), 0) << "all rows fit: back to row 0";
+}
+
+TEST_F(SecList, HitTestingFindsRowsLabelsHeadingsAndDividers)
+{
+    fill(3);
+    CRect label;
+    ASSERT_TRUE(list.GetItemRect(1, &label, LVIR_LABEL));
+    struct CASE {
+        const char *name;
+        int columns;
+        CPoint pt;
+        int result;
+        UINT flags;
+    };
+    const CASE cases[] = {
+        {"on a label", 1, {label.left + 2, label.top + 2}, 1, SEC_LVHT_ONROW | UINT(LVHT_ONITEMLABEL)},
+        {"right of a label", 1, {label.right + 20, label.top + 2}, 1, SEC_LVHT_ONROW | SEC_LVHT_RIGHTOFLABEL},
+        {"below the rows", 1, {10, 150}, -1, LVHT_NOWHERE},
+        {"above the window", 1, {10, -5}, -1, SEC_LVHT_ABOVE},
+        {"left of and below the window", 1, {-1, 250}, -1, SEC_LVHT_TOLEFT | SEC_LVHT_BELOW},
+        {"one column: its edge is no divider", 1, {298, 5}, 0, SEC_LVHT_HEADER},
+        {"a heading", 2, {20, 5}, 0, SEC_LVHT_HEADER},
+        {"within 4 px of a divider", 2, {200 + 4, 5}, 0, SEC_LVHT_COLSEP},
+        {"5 px from it", 2, {200 - 5, 5}, 0, SEC_LVHT_HEADER},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        while (list.GetColumnCount() > c.columns)
+            list.DeleteColumn(list.GetColumnCount() - 1);
+        if (c.columns == 2 && list.GetColumnCount() == 1) {
+            list.SetColumnWidth(0, 300);
+            list.AddColumn("Size", LVCFMT_LEFT, 100);
+        }
+        UINT flags = 0;
+        EXPECT_EQ(list.HitTest(c.pt, &flags), c.result);
+        EXPECT_EQ(flags, c.flags);
+    }
+}
+
+} // namespace
+} // namespace controls_test
