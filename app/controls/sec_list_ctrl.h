@@ -154,6 +154,20 @@ public:
     void SetLabelWrap(BOOL on);
     BOOL IsVertBarShown() const { return (m_flags & VBAR_SHOWN) != 0; }
 
+    // Mouse and keys.  A press on a label or icon selects (Shift: the
+    // range from the focus row, Ctrl: toggles one row); a press within
+    // DIVIDER_SLOP of a heading's divider drags the column's width, which
+    // Escape or the right button restores.
+    static constexpr int MIN_TRACK = 10;
+    static constexpr int MIN_FILL_WIDTH = 5;
+    BOOL IsTrackingDivider() const { return m_nTrackColumn >= 0; }
+    virtual void OnKeyUpArrow(int focus, BOOL shift);
+    virtual void OnKeyDownArrow(int focus, BOOL shift);
+    virtual void OnKeyHome(int focus, BOOL shift);
+    virtual void OnKeyEnd(int focus, BOOL shift);
+    virtual LRESULT OnSelChanging(int newRow, int oldRow, BOOL byMouse);
+    virtual void OnSelChanged(int newRow, int oldRow, BOOL byMouse);
+
     // Notification hooks.
     virtual LRESULT NotifyParent(UINT code);
     virtual void OnDeleteItem(int nItem);
@@ -165,6 +179,18 @@ protected:
     WND_PEER *CreatePeer(CWnd *pParent) override;
     void OnPaintDC(CDC *pDC) override;
     void OnSize(UINT nType, int cx, int cy);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnRButtonUp(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSetFocus(CWnd *pOldWnd);
+    void OnKillFocus(CWnd *pNewWnd);
+    // The end of a divider drag: the width changes by the distance moved
+    // (the bar never left of the column's left edge + MIN_TRACK).
+    void EndTrack(BOOL apply);
     // The text as the column measures and draws it: one line without wrap.
     std::string ShownText(int nItem, int nSubItem) const;
     UINT TextFormat(int nCol) const;
@@ -190,4 +216,12 @@ protected:
     UINT m_stateCallbackMask = 0;
     UINT m_displayCallbackMask = 0;
     DWORD m_flags = 0;
+    int m_nPressed = -1;
+    int m_nLabelClick = -1;
+    int m_nCurrentColumn = 0;
+    LRESULT m_selChangeRefused = 0;
+    CPoint m_pressPoint;
+    int m_nTrackColumn = -1;
+    int m_nTrackStartX = 0;
+    int m_nTrackX = 0;
 };

@@ -15,6 +15,15 @@ bool contains(const CRect &r, CPoint pt) { return pt.x >= r.left && pt.x < r.rig
 
 BEGIN_MESSAGE_MAP(SECListCtrl, CWnd)
     ON_WM_SIZE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_KEYDOWN()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 WND_PEER *SECListCtrl::CreatePeer(CWnd *pParent) { return AfxCreateMousePeer(this, pParent); }

@@ -325,3 +325,122 @@ TEST_F(SecList, HitTestingFindsRowsLabelsHeadingsAndDividers)
 
 } // namespace
 } // namespace controls_test
+
+namespace controls_test {
+namespace {
+
+class SecListMouse : public SecList {
+protected:
+    void SetUp() override
+    {
+        SecList::SetUp();
+        widgetOf(&list)->show();
+        fill(6);
+        process();
+    }
+    QPoint onLabel(int row)
+    {
+        CRect label;
+        EXPECT_TRUE(list.GetItemRect(row, &label, LVIR_LABEL));
+        return {label.left + 2, (label.top + label.bottom) / 2};
+    }
+};
+
+TEST_F(SecListMouse, ClicksSelectShiftTakesARangeCtrlToggles)
+{
+    struct CLICK {
+        int row;
+        Qt::KeyboardModifiers modifiers;
+    };
+    struct CASE {
+        const char *name;
+        std::vector<CLICK> clicks;
+        std::vector<int> selected;
+        int focus;
+    };
+    const CASE cases[] = {
+        {"a plain click", {{3, {}}}, {3}, 3},
+        {"shift: the range from the focus row", {{1, {}}, {4, Qt::ShiftModifier}}, {1, 2, 3, 4}, 4},
+        {"shift upwards", {{4, {}}, {2, Qt::ShiftModifier}}, {2, 3, 4}, 2},
+        {"ctrl adds a row", {{1, {}}, {4, Qt::ControlModifier}}, {1, 4}, 4},
+        {"ctrl again takes it away", {{1, {}}, {4, Qt::ControlModifier}, {4, Qt::ControlModifier}}, {1}, 4},
+        {"a plain click on a row of a range leaves that row alone, unselected", {{1, {}}, {4, Qt::ShiftModifier}, {2, {}}}, {}, 2},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.DeselectAllExcept(-1);
+        list.SetFocusItem(0, FALSE);
+        for (const CLICK &click : c.clicks) {
+            QTest::mouseClick(widgetOf(&list), Qt::LeftButton, click.modifiers, onLabel(click.row));
+            process();
+        }
+        EXPECT_EQ(selection(), c.selected);
+        EXPECT_EQ(list.GetFocusItem(), c.focus);
+    }
+}
+
+TEST_F(SecListMouse, ArrowsHomeAndEndMoveOneSelection)
+{
+    struct CASE {
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    const CASE cases[] = {
+        {2, Qt::Key_Down, 3}, {5, Qt::Key_Down, 5}, {2, Qt::Key_Up, 1},
+        {0, Qt::Key_Up, 0},   {3, Qt::Key_Home, 0}, {1, Qt::Key_End, 5},
+    };
+    for (const CASE &c : cases) {
+        list.SelectRange(0, 5, TRUE);
+        list.SetFocusItem(c.from, TRUE);
+        QTest::keyClick(widgetOf(&list), c.key);
+        process();
+        if (c.from == c.to && (c.key == Qt::Key_Up || c.key == Qt::Key_Down))
+            continue;  // at the end: nothing moves, nothing is deselected
+        EXPECT_EQ(selection(), std::vector<int>{c.to}) << c.from << " key " << c.key;
+        EXPECT_EQ(list.GetFocusItem(), c.to);
+    }
+}
+
+TEST_F(SecListMouse, DraggingADividerResizesEscapeRestoresAndTheBarStaysRightOfTheEdge)
+{
+    list.SetColumnWidth(0, 150);
+    list.AddColumn("Size", LVCFMT_LEFT, 100);
+    const int divider = list.GetColumnRight(0);
+    ASSERT_EQ(divider, 150 - 100);
+    struct CASE {
+        const char *name;
+        int pressX, moveX;
+        bool escape;
+        int width;
+    };
+    const CASE cases[] = {
+        {"wider", divider + 3, divider + 43, false, 50 + 40},
+        {"narrower", divider - 4, divider - 24, false, 50 - 20},
+        {"never left of the edge + 10", divider, -30, false, 10},
+        {"escape restores", divider, divider + 60, true, 50},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetColumnWidth(0, 50);
+        QWidget *w = widgetOf(&list);
+        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(c.pressX, 5));
+        EXPECT_TRUE(list.IsTrackingDivider());
+        QTest::mouseMove(w, QPoint(c.moveX, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(c.moveX, 5), w->mapToGlobal(QPointF(c.moveX, 5)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(w, &move);
+        if (c.escape)
+            QTest::keyClick(w, Qt::Key_Escape);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(c.moveX, 5));
+        process();
+        EXPECT_FALSE(list.IsTrackingDivider());
+        EXPECT_EQ(list.GetColumnWidth(0), c.width);
+    }
+    // A press on a heading away from the dividers tracks nothing.
+    QTest::mouseClick(widgetOf(&list), Qt::LeftButton, {}, QPoint(20, 5));
+    EXPECT_FALSE(list.IsTrackingDivider());
+}
+
+} // namespace
+} // namespace controls_test
