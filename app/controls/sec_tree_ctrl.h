@@ -42,6 +42,14 @@ public:
     static HSECNODE Last() { return reinterpret_cast<HSECNODE>(TVI_LAST); }
     static HSECNODE Sort() { return reinterpret_cast<HSECNODE>(TVI_SORT); }
 
+    // The list's row forms stay reachable beside the node forms.
+    using SECListCtrl::GetItemData;
+    using SECListCtrl::GetItemText;
+    using SECListCtrl::InsertItem;
+    using SECListCtrl::SelectItem;
+    using SECListCtrl::SetItemData;
+    using SECListCtrl::SetItemText;
+
     // Null when the parent or the place is not in this tree.
     HSECNODE InsertItem(const char *text, HSECNODE parent = Root(), HSECNODE after = Last());
     BOOL DeleteItem(HSECNODE node);
