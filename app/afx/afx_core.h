@@ -69,6 +69,8 @@ enum : UINT {
     WM_LBUTTONDOWN = 0x0201,
     WM_LBUTTONUP = 0x0202,
     WM_LBUTTONDBLCLK = 0x0203,
+    WM_RBUTTONDOWN = 0x0204,
+    WM_RBUTTONUP = 0x0205,
     WM_MOUSEWHEEL = 0x020A,
     WM_USER = 0x0400,
     // A notification handed back to the control that sent it (the
@@ -393,6 +395,15 @@ T afxHandlerAs(AFX_PMSG fn)
 #define ON_WM_LBUTTONUP()                                                                          \
     {WM_LBUTTONUP, 0, 0, 0, AfxSig_mouse,                                                          \
      AFX_PMSG_OF(void (CCmdTarget::*)(UINT, CPoint), &ThisClass::OnLButtonUp)},
+#define ON_WM_LBUTTONDBLCLK()                                                                      \
+    {WM_LBUTTONDBLCLK, 0, 0, 0, AfxSig_mouse,                                                      \
+     AFX_PMSG_OF(void (CCmdTarget::*)(UINT, CPoint), &ThisClass::OnLButtonDblClk)},
+#define ON_WM_RBUTTONDOWN()                                                                        \
+    {WM_RBUTTONDOWN, 0, 0, 0, AfxSig_mouse,                                                        \
+     AFX_PMSG_OF(void (CCmdTarget::*)(UINT, CPoint), &ThisClass::OnRButtonDown)},
+#define ON_WM_RBUTTONUP()                                                                          \
+    {WM_RBUTTONUP, 0, 0, 0, AfxSig_mouse,                                                          \
+     AFX_PMSG_OF(void (CCmdTarget::*)(UINT, CPoint), &ThisClass::OnRButtonUp)},
 
 // What OnCmdMsg reports about the handler it found without calling it.
 struct AFX_CMDHANDLERINFO {

@@ -139,9 +139,60 @@ public:
         notifyParent(owner, &nm.hdr, code);
     }
 
+    // The press being offered to the window, for the default handling.
+    QEvent *pendingMouse = nullptr;
+
+    bool defaultProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) override
+    {
+        if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
+            message == WM_RBUTTONUP) {
+            *result = 0;
+            if (pendingMouse != nullptr) {
+                QEvent *e = pendingMouse;
+                pendingMouse = nullptr;
+                QTreeWidget::viewportEvent(e);
+            }
+            return true;
+        }
+        return CONTROL_PEER::defaultProc(message, wParam, lParam, result);
+    }
+
 protected:
+    // The list's own presses reach its window first, in its client
+    // coordinates (the header's included); the widget acts on one only
+    // through the default handling, so a subclass can take a click over.
+    UINT mouseMessageOf(QEvent *e) const
+    {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick &&
+            e->type() != QEvent::MouseButtonRelease)
+            return 0;
+        auto *mouse = static_cast<QMouseEvent *>(e);
+        UINT message = 0;
+        if (mouse->button() == Qt::LeftButton && e->type() == QEvent::MouseButtonPress)
+            message = WM_LBUTTONDOWN;
+        else if (mouse->button() == Qt::LeftButton && e->type() == QEvent::MouseButtonDblClick)
+            message = WM_LBUTTONDBLCLK;
+        else if (mouse->button() == Qt::RightButton)
+            message = e->type() == QEvent::MouseButtonRelease ? UINT(WM_RBUTTONUP) : UINT(WM_RBUTTONDOWN);
+        return message;
+    }
+
     bool viewportEvent(QEvent *e) override
     {
+        if (UINT message = mouseMessageOf(e); message != 0 && owner != nullptr) {
+            auto *mouse = static_cast<QMouseEvent *>(e);
+            QPoint at = mouse->position().toPoint() + viewport()->pos();
+            QPointer<QWidget> alive(this);
+            QEvent *outer = pendingMouse;
+            pendingMouse = e;
+            owner->SendMessage(message, keyFlagsOf(mouse->modifiers(), mouse->buttons()), packPoint(at.x(), at.y()));
+            if (alive.isNull())
+                return true;
+            pendingMouse = outer;
+            if (message == WM_LBUTTONDBLCLK)
+                activate(NM_DBLCLK, mouse);
+            return true;
+        }
         bool handled = QTreeWidget::viewportEvent(e);
         if (e->type() == QEvent::MouseButtonRelease)
             activate(NM_CLICK, static_cast<QMouseEvent *>(e));

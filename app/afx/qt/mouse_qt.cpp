@@ -34,7 +34,12 @@ protected:
 private:
     void send(QMouseEvent *e, UINT message)
     {
-        if (owner == nullptr || (message != WM_MOUSEMOVE && e->button() != Qt::LeftButton)) {
+        // The right button's press and release come as its own messages.
+        if (e->button() == Qt::RightButton && (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP))
+            message = message == WM_LBUTTONDOWN ? UINT(WM_RBUTTONDOWN) : UINT(WM_RBUTTONUP);
+        else if (owner != nullptr && message != WM_MOUSEMOVE && e->button() != Qt::LeftButton)
+            message = 0;
+        if (owner == nullptr || message == 0) {
             e->ignore();
             return;
         }

@@ -34,6 +34,8 @@ BEGIN_MESSAGE_MAP(CONTROLS_DIALOG, CDialog)
     ON_NOTIFY(SLIDER_DRAG_NOTIFY, IDC_SLIDER, OnSliderDrag)
     ON_COMMAND(IDC_SLIDER, OnSliderCommand)
     ON_COMMAND(IDC_RANGE, OnRangeCommand)
+    ON_MESSAGE(WM_COLUMNLIST_FIRST_COLUMN, OnColumnListFirstColumn)
+    ON_MESSAGE(WM_COLUMNLIST_CELL, OnColumnListCell)
 END_MESSAGE_MAP()
 
 LRESULT CONTROLS_DIALOG::OnTyped(WPARAM wParam, LPARAM lParam)
@@ -45,6 +47,18 @@ LRESULT CONTROLS_DIALOG::OnTyped(WPARAM wParam, LPARAM lParam)
 void CONTROLS_DIALOG::OnSliderDrag(NMHDR *header, LRESULT *)
 {
     notices.push_back({WM_NOTIFY, UINT(header->idFrom), LPARAM(header->hwndFrom), header->code});
+}
+
+LRESULT CONTROLS_DIALOG::OnColumnListFirstColumn(WPARAM wParam, LPARAM lParam)
+{
+    notices.push_back({WM_COLUMNLIST_FIRST_COLUMN, UINT(wParam), lParam, 0});
+    return 0;
+}
+
+LRESULT CONTROLS_DIALOG::OnColumnListCell(WPARAM wParam, LPARAM lParam)
+{
+    notices.push_back({WM_COLUMNLIST_CELL, UINT(wParam), lParam, 0});
+    return 0;
 }
 
 void CONTROLS_DIALOG::OnSliderCommand() { notices.push_back({WM_COMMAND, IDC_SLIDER, 0, 0}); }

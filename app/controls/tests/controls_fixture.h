@@ -7,6 +7,7 @@
 #include "app/afx/afx_dlg.h"
 #include "app/afx/afx_script.h"
 #include "app/afx/qt/peer.h"
+#include "app/controls/column_list.h"
 #include "app/controls/ty_edit.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,8 @@ protected:
     void OnSliderDrag(NMHDR *header, LRESULT *result);
     void OnSliderCommand();
     void OnRangeCommand();
+    LRESULT OnColumnListFirstColumn(WPARAM wParam, LPARAM lParam);
+    LRESULT OnColumnListCell(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
 

@@ -1,0 +1,227 @@
+// SECListCtrl: the program's own multi-column list, the base of its tree
+// control.  Rows are addressed by index, each with a label, sub-item texts
+// for the further columns, state, image, data and display flags; the
+// control keeps its own sorted selection, focus row and drop-target row.
+// Labels, sub-item texts and images may be left to the parent (callback
+// values), asked for with LVN_GETDISPINFO.
+#pragma once
+
+#include "app/afx/afx_list.h"
+#include "app/afx/afx_mouse.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A text or image the parent supplies on request.
+inline char *const SEC_TEXT_CALLBACK = reinterpret_cast<char *>(~uintptr_t(0));
+constexpr int SEC_IMAGE_CALLBACK = -1;
+constexpr UINT SEC_LVIF_DI_SETITEM = 0x1000;
+constexpr int SEC_LVNI_ABOVE = 0x100, SEC_LVNI_BELOW = 0x200, SEC_LVNI_TOLEFT = 0x400, SEC_LVNI_TORIGHT = 0x800;
+enum : UINT { SEC_LVN_GETDISPINFO = UINT(-150) };
+// Display flag: the row's text in the gray text colour.
+enum : UINT { SEC_DISPLAY_GRAY = 0x100 };
+enum : DWORD { SEC_LVS_EX_FILLCOLUMNS = 0x40 };
+// Hit-test flags beyond the list view's.
+enum : UINT {
+    SEC_LVHT_ABOVE = 0x8, SEC_LVHT_BELOW = 0x10, SEC_LVHT_TORIGHT = 0x20, SEC_LVHT_TOLEFT = 0x40,
+    SEC_LVHT_COLSEP = 0x800, SEC_LVHT_HEADER = 0x1000, SEC_LVHT_ONROW = 0x2000, SEC_LVHT_LEFTOFLABEL = 0x4000,
+    SEC_LVHT_RIGHTOFLABEL = 0x8000,
+};
+
+struct NMLVDISPINFO {
+    NMHDR hdr;
+    LVITEM item;
+};
+
+// A text that is either kept or left to the parent.
+struct CListText {
+    bool callback = true;
+    std::string text;
+};
+
+struct CListSubItemRecord {
+    CListText text;
+    CRect rect;
+};
+
+class CListItemRecord {
+public:
+    virtual ~CListItemRecord() = default;
+    std::vector<CListSubItemRecord> subItems;  // sub-item k at k - 1
+    CListText label{false, {}};
+    UINT state = 0;
+    int image = 0;
+    LPARAM data = 0;
+    int height = -1;  // -1: not measured
+    UINT displayFlags = 0;
+    CRect labelRect, iconRect;
+};
+
+struct CListColumnRecord {
+    int format = LVCFMT_LEFT;
+    int width = 0;
+    std::string heading;
+    int subItem = 0;
+};
+
+class SECListCtrl : public CWnd {
+    DECLARE_DYNCREATE(SECListCtrl)
+public:
+    SECListCtrl();
+    ~SECListCtrl() override;
+
+    BOOL Create(DWORD dwStyle, DWORD dwExStyle, const CRect &rect, CWnd *pParentWnd, UINT nID);
+    BOOL Create(DWORD dwStyle, const CRect &rect, CWnd *pParentWnd, UINT nID);
+
+    // Columns.  The main column (sub-item 0) stands from creation.
+    virtual int InsertColumn(int nCol, const char *heading, int format = LVCFMT_LEFT, int width = -1,
+                             int subItem = -1, BOOL redraw = TRUE);
+    virtual int InsertColumn(int nCol, const CListColumnRecord &column, BOOL redraw);
+    virtual int AddColumn(const char *heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
+    virtual BOOL DeleteColumn(int nCol);
+    virtual BOOL DeleteColumn(const char *heading);
+    virtual int GetColumnCount() const { return int(m_columns.size()); }
+    virtual int GetColumnWidth(int nCol) const;
+    virtual BOOL SetColumnWidth(int nCol, int width);
+    virtual int GetColumnLeft(int nCol) const;
+    virtual int GetColumnRight(int nCol) const;
+    virtual int GetSubItemCount() const { return m_nSubItems; }
+    // The width the rows have inside the control (the client width here).
+    virtual int GetInsideWidth() const;
+
+    // Items.
+    virtual int GetItemCount() const { return int(m_items.size()); }
+    virtual int InsertItem(int nItem, const char *text);
+    virtual int InsertItem(int nItem, CListItemRecord *record);
+    virtual BOOL DeleteItems(int first, int count);
+    virtual BOOL DeleteAllItems();
+    virtual BOOL SetItem(const LVITEM *item);
+    virtual BOOL GetItem(LVITEM *item, BOOL copyText, BOOL notify) const;
+    virtual BOOL SetItemText(int nItem, int nSubItem, const char *text);
+    virtual std::string GetItemText(int nItem, int nSubItem) const;
+    virtual int GetItemText(int nItem, int nSubItem, char *buffer, int size) const;
+    virtual BOOL SetItemState(int nItem, UINT state, UINT mask);
+    virtual UINT GetItemState(int nItem, UINT mask) const;
+    virtual BOOL SetItemData(int nItem, LPARAM data);
+    virtual LPARAM GetItemData(int nItem) const;
+    virtual BOOL NeedsCallback(int nItem) const;
+    void SetCallbackMask(UINT mask) { m_stateCallbackMask = mask; }
+    UINT GetCallbackMask() const { return m_stateCallbackMask; }
+
+    // Selection and focus.
+    virtual BOOL IsSelected(int nItem) const;
+    virtual BOOL SelectItem(int nItem, BOOL on);
+    virtual BOOL SetFocusItem(int nItem, BOOL select);
+    virtual int GetFocusItem() const { return m_nFocus; }
+    virtual void SelectRange(int a, int b, BOOL on);
+    virtual void DeselectAllExcept(int nItem);
+    virtual UINT GetSelectedCount() const { return UINT(m_selection.size()); }
+    virtual int GetNextItem(int start, int flags) const;
+    virtual BOOL SetDropHilite(int nItem);
+    virtual int GetDropHilite() const { return m_nDropHilite; }
+    int GetTopIndex() const { return m_nTopIndex; }
+
+    DWORD GetListStyle() const { return m_style; }
+    DWORD GetListExStyle() const { return m_exStyle; }
+    BOOL IsMultiSelect() const { return (m_style & LVS_SINGLESEL) == 0; }
+    // Sets or clears single selection.
+    void SetMultiSelect(BOOL on) { m_style = on ? (m_style & ~DWORD(LVS_SINGLESEL)) : (m_style | LVS_SINGLESEL); }
+
+    // Layout.  Rows scroll by whole rows; a row's height is its tallest
+    // cell's word-wrapped text (0 when every text is empty).
+    static constexpr int HEADER_HEIGHT = 18;
+    static constexpr int BAR_SIZE = 16;
+    static constexpr int DIVIDER_SLOP = 4;
+    virtual void GetInsideRect(CRect *rect) const;
+    virtual int MeasureItem(int nItem);
+    virtual void SetItemHeight(int nItem, int height);
+    virtual int GetRowsHeight(int a, int b, BOOL inclusive);
+    virtual int GetCountPerPage();
+    virtual int GetLastPageTop();
+    virtual BOOL SetTopIndex(int nItem);
+    virtual void ScrollRows(int count, BOOL pastLastVisible);
+    virtual int GetLastFullyVisible();
+    virtual BOOL EnsureVisible(int nItem);
+    virtual void RecalcLayout();
+    virtual void UpdateScrollBars();
+    virtual BOOL GetSubItemRect(int nItem, int nCol, CRect *rect, UINT code);
+    virtual BOOL GetItemRect(int nItem, CRect *rect, UINT code);
+    virtual int HitTest(CPoint pt, UINT *flags, int *column = nullptr);
+    BOOL IsHeaderShown() const { return (m_style & LVS_NOCOLUMNHEADER) == 0; }
+    void ShowHeader(BOOL on);
+    BOOL IsLabelWrap() const { return (m_style & LVS_NOLABELWRAP) == 0; }
+    void SetLabelWrap(BOOL on);
+    BOOL IsVertBarShown() const { return (m_flags & VBAR_SHOWN) != 0; }
+
+    // Mouse and keys.  A press on a label or icon selects (Shift: the
+    // range from the focus row, Ctrl: toggles one row); a press within
+    // DIVIDER_SLOP of a heading's divider drags the column's width, which
+    // Escape or the right button restores.
+    static constexpr int MIN_TRACK = 10;
+    static constexpr int MIN_FILL_WIDTH = 5;
+    BOOL IsTrackingDivider() const { return m_nTrackColumn >= 0; }
+    virtual void OnKeyUpArrow(int focus, BOOL shift);
+    virtual void OnKeyDownArrow(int focus, BOOL shift);
+    virtual void OnKeyHome(int focus, BOOL shift);
+    virtual void OnKeyEnd(int focus, BOOL shift);
+    virtual LRESULT OnSelChanging(int newRow, int oldRow, BOOL byMouse);
+    virtual void OnSelChanged(int newRow, int oldRow, BOOL byMouse);
+
+    // Notification hooks.
+    virtual LRESULT NotifyParent(UINT code);
+    virtual void OnDeleteItem(int nItem);
+    virtual LRESULT OnGetDispInfo(LVITEM *item) const;
+    virtual void RedrawItem(int nItem);
+
+protected:
+    enum : DWORD { HBAR_SHOWN = 0x100000, VBAR_SHOWN = 0x200000 };
+    WND_PEER *CreatePeer(CWnd *pParent) override;
+    void OnPaintDC(CDC *pDC) override;
+    void OnSize(UINT nType, int cx, int cy);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnRButtonUp(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSetFocus(CWnd *pOldWnd);
+    void OnKillFocus(CWnd *pNewWnd);
+    // The end of a divider drag: the width changes by the distance moved
+    // (the bar never left of the column's left edge + MIN_TRACK).
+    void EndTrack(BOOL apply);
+    // The text as the column measures and draws it: one line without wrap.
+    std::string ShownText(int nItem, int nSubItem) const;
+    UINT TextFormat(int nCol) const;
+    virtual void DrawRow(CDC *dc, int nItem, const CRect &band);
+    DECLARE_MESSAGE_MAP()
+
+    virtual CListItemRecord *NewItemRecord();
+    CListItemRecord *ItemAt(int nItem) const;
+    // The addressed text of a row: its label or a sub-item's.
+    CListText *TextOf(int nItem, int nSubItem) const;
+
+    DWORD m_style = 0;
+    DWORD m_exStyle = 0;
+    std::vector<CListColumnRecord> m_columns;
+    std::vector<std::unique_ptr<CListItemRecord>> m_items;
+    std::vector<int> m_selection;  // sorted, no duplicates
+    int m_nSubItems = 0;
+    int m_nTopIndex = 0;
+    int m_nHorzOffset = 0;
+    int m_nFocus = -1;
+    int m_nDropHilite = -1;
+    int m_nEditing = -1;
+    UINT m_stateCallbackMask = 0;
+    UINT m_displayCallbackMask = 0;
+    DWORD m_flags = 0;
+    int m_nPressed = -1;
+    int m_nLabelClick = -1;
+    int m_nCurrentColumn = 0;
+    LRESULT m_selChangeRefused = 0;
+    CPoint m_pressPoint;
+    int m_nTrackColumn = -1;
+    int m_nTrackStartX = 0;
+    int m_nTrackX = 0;
+};

@@ -1,0 +1,412 @@
+// SECListCtrl's geometry: measured row heights, the inside rectangle, the
+// vertical scrolling by whole rows, rectangles, hit testing and painting.
+#include "app/afx/afx_dc.h"
+#include "app/controls/control_drawing.h"
+#include "app/controls/sec_list_ctrl.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+bool contains(const CRect &r, CPoint pt) { return pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom; }
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(SECListCtrl, CWnd)
+    ON_WM_SIZE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_KEYDOWN()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+WND_PEER *SECListCtrl::CreatePeer(CWnd *pParent) { return AfxCreateMousePeer(this, pParent); }
+
+void SECListCtrl::GetInsideRect(CRect *rect) const
+{
+    CRect client;
+    if (GetSafeHwnd() != nullptr)
+        GetClientRect(&client);
+    if (IsHeaderShown())
+        client.top += HEADER_HEIGHT;
+    if (m_flags & VBAR_SHOWN)
+        client.right = client.right - BAR_SIZE + 1;
+    if (m_flags & HBAR_SHOWN)
+        client.bottom = client.bottom - BAR_SIZE + 1;
+    *rect = client;
+}
+
+std::string SECListCtrl::ShownText(int nItem, int nSubItem) const
+{
+    std::string text = GetItemText(nItem, nSubItem);
+    if (!IsLabelWrap())
+        if (std::size_t feed = text.find('\n'); feed != std::string::npos)
+            text.resize(feed + 1);
+    return text;
+}
+
+UINT SECListCtrl::TextFormat(int nCol) const
+{
+    const int format = nCol >= 0 && nCol < int(m_columns.size()) ? m_columns[std::size_t(nCol)].format : LVCFMT_LEFT;
+    UINT flags = format == LVCFMT_CENTER ? DT_CENTER : format == LVCFMT_RIGHT ? DT_RIGHT : DT_LEFT;
+    return flags | (IsLabelWrap() ? DT_WORDBREAK : DT_SINGLELINE);
+}
+
+int SECListCtrl::MeasureItem(int nItem)
+{
+    CListItemRecord *item = ItemAt(nItem);
+    if (item == nullptr)
+        return 0;
+    CDIBSection scratch(1, 1);
+    CDC dc(scratch);
+    int height = 0;
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        const int sub = m_columns[std::size_t(c)].subItem;
+        const std::string text = ShownText(nItem, sub);
+        CRect r{0, 0, GetColumnWidth(c), 0};
+        if (!text.empty())
+            dc.DrawText(text, &r, TextFormat(c) | DT_CALCRECT);
+        else
+            r.right = r.left;
+        if (sub == 0)
+            item->labelRect = r;
+        else if (std::size_t(sub) <= item->subItems.size())
+            item->subItems[std::size_t(sub - 1)].rect = r;
+        height = std::max(height, r.Height());
+    }
+    item->height = height;
+    return height;
+}
+
+void SECListCtrl::SetItemHeight(int nItem, int height)
+{
+    if (CListItemRecord *item = ItemAt(nItem); item != nullptr)
+        item->height = height;
+}
+
+int SECListCtrl::GetRowsHeight(int a, int b, BOOL inclusive)
+{
+    const int low = std::min(a, b), high = std::max(a, b);
+    int sum = 0;
+    for (int row = std::max(low, 0); row < high + (inclusive ? 1 : 0) && row < int(m_items.size()); ++row) {
+        CListItemRecord *item = m_items[std::size_t(row)].get();
+        sum += item->height >= 0 ? item->height : MeasureItem(row);
+    }
+    return b < a ? -sum : sum;
+}
+
+int SECListCtrl::GetCountPerPage()
+{
+    CRect inside;
+    GetInsideRect(&inside);
+    int count = 0, used = 0;
+    for (int row = m_nTopIndex; row < int(m_items.size()); ++row) {
+        const int h = GetRowsHeight(row, row, TRUE);
+        if (used + h > inside.Height())
+            return count;
+        used += h;
+        ++count;
+    }
+    // The rows to the end leave room: rows above the top count in.
+    for (int row = m_nTopIndex - 1; row >= 0; --row) {
+        const int h = GetRowsHeight(row, row, TRUE);
+        if (used + h > inside.Height())
+            break;
+        used += h;
+        ++count;
+    }
+    return count;
+}
+
+int SECListCtrl::GetLastPageTop()
+{
+    CRect inside;
+    GetInsideRect(&inside);
+    int top = int(m_items.size()) - 1, used = 0;
+    while (top >= 0) {
+        const int h = GetRowsHeight(top, top, TRUE);
+        if (used + h > inside.Height())
+            break;
+        used += h;
+        --top;
+    }
+    return std::clamp(top + 1, 0, std::max(int(m_items.size()) - 1, 0));
+}
+
+int SECListCtrl::GetLastFullyVisible()
+{
+    CRect inside;
+    GetInsideRect(&inside);
+    int used = 0, row = m_nTopIndex;
+    for (; row < int(m_items.size()); ++row) {
+        used += GetRowsHeight(row, row, TRUE);
+        if (used > inside.Height())
+            break;
+    }
+    return row - 1;
+}
+
+BOOL SECListCtrl::SetTopIndex(int nItem)
+{
+    ScrollRows(nItem - m_nTopIndex, FALSE);
+    UpdateScrollBars();
+    return TRUE;
+}
+
+void SECListCtrl::ScrollRows(int count, BOOL pastLastVisible)
+{
+    if (pastLastVisible) {
+        const int last = GetLastFullyVisible();
+        const int height = GetRowsHeight(last + 1, last + count, TRUE);
+        int rows = 0, used = 0;
+        while (used < height && m_nTopIndex + rows < int(m_items.size())) {
+            used += GetRowsHeight(m_nTopIndex + rows, m_nTopIndex + rows, TRUE);
+            ++rows;
+        }
+        count = rows;
+    }
+    const int top = std::clamp(m_nTopIndex + count, 0, std::max(int(m_items.size()) - 1, 0));
+    if (top == m_nTopIndex)
+        return;
+    m_nTopIndex = top;
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
+}
+
+BOOL SECListCtrl::EnsureVisible(int nItem)
+{
+    if (ItemAt(nItem) == nullptr || nItem >= int(m_items.size()))
+        return FALSE;
+    const int last = GetLastFullyVisible();
+    if (nItem > last)
+        ScrollRows(nItem - last, TRUE);
+    else if (nItem < m_nTopIndex)
+        ScrollRows(nItem - m_nTopIndex, FALSE);
+    UpdateScrollBars();
+    return TRUE;
+}
+
+void SECListCtrl::RecalcLayout()
+{
+    for (auto &item : m_items)
+        item->height = -1;
+    UpdateScrollBars();
+    UpdateScrollBars();
+}
+
+void SECListCtrl::UpdateScrollBars()
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        const int n = int(m_items.size());
+        const int p = GetCountPerPage();
+        if (n > p) {
+            if (m_nTopIndex > n - p)
+                ScrollRows(n - p - m_nTopIndex, FALSE);
+            m_flags |= VBAR_SHOWN;
+        } else {
+            ScrollRows(-m_nTopIndex, FALSE);
+            m_flags &= ~DWORD(VBAR_SHOWN);
+        }
+        for (int row = m_nTopIndex; row < n; ++row)
+            m_items[std::size_t(row)]->height = -1;
+    }
+    m_flags &= ~DWORD(HBAR_SHOWN);
+}
+
+void SECListCtrl::ShowHeader(BOOL on)
+{
+    m_style = on ? (m_style & ~DWORD(LVS_NOCOLUMNHEADER)) : (m_style | LVS_NOCOLUMNHEADER);
+    RecalcLayout();
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
+}
+
+void SECListCtrl::SetLabelWrap(BOOL on)
+{
+    m_style = on ? (m_style & ~DWORD(LVS_NOLABELWRAP)) : (m_style | LVS_NOLABELWRAP);
+    RecalcLayout();
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
+}
+
+void SECListCtrl::OnSize(UINT, int cx, int)
+{
+    if (m_columns.size() == 1 || (m_exStyle & SEC_LVS_EX_FILLCOLUMNS)) {
+        int others = 0;
+        for (const CListColumnRecord &c : m_columns)
+            if (c.subItem != 0)
+                others += c.width;
+        for (CListColumnRecord &c : m_columns)
+            if (c.subItem == 0)
+                c.width = cx - others;
+    }
+    RecalcLayout();
+}
+
+BOOL SECListCtrl::GetSubItemRect(int nItem, int nCol, CRect *rect, UINT code)
+{
+    CListItemRecord *item = nItem < int(m_items.size()) ? ItemAt(nItem) : nullptr;
+    if (item == nullptr || rect == nullptr || nItem < m_nTopIndex || nCol < 0 || nCol >= int(m_columns.size()))
+        return FALSE;
+    CRect inside;
+    GetInsideRect(&inside);
+    const int top = inside.top + GetRowsHeight(m_nTopIndex, nItem, FALSE);
+    const int height = GetRowsHeight(nItem, nItem, TRUE);
+    const int left = GetColumnLeft(nCol);
+    const int sub = m_columns[std::size_t(nCol)].subItem;
+    if (code == LVIR_BOUNDS) {
+        *rect = {left, top, left + m_columns[std::size_t(nCol)].width, top + height};
+    } else if (sub == 0 && code == LVIR_LABEL) {
+        *rect = {left + item->labelRect.left, top, left + item->labelRect.right, top + height};
+    } else if (sub == 0 && code == LVIR_ICON) {
+        *rect = {left + item->iconRect.left, top + item->iconRect.top, left + item->iconRect.right,
+                 top + item->iconRect.bottom};
+    } else if (sub > 0 && code == LVIR_LABEL && std::size_t(sub) <= item->subItems.size()) {
+        const CRect &text = item->subItems[std::size_t(sub - 1)].rect;
+        const int y = top + (item->labelRect.Height() - text.Height()) / 2;
+        *rect = {left + text.left, y, left + text.right, y + text.Height()};
+    } else {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL SECListCtrl::GetItemRect(int nItem, CRect *rect, UINT code)
+{
+    for (int c = 0; c < int(m_columns.size()); ++c)
+        if (m_columns[std::size_t(c)].subItem == 0)
+            return GetSubItemRect(nItem, c, rect, code);
+    return FALSE;
+}
+
+int SECListCtrl::HitTest(CPoint pt, UINT *flags, int *column)
+{
+    UINT hit = 0;
+    int result = -1;
+    CRect client, inside;
+    if (GetSafeHwnd() != nullptr)
+        GetClientRect(&client);
+    GetInsideRect(&inside);
+    if (pt.y < client.top)
+        hit |= SEC_LVHT_ABOVE;
+    if (pt.y >= client.bottom)
+        hit |= SEC_LVHT_BELOW;
+    if (pt.x < client.left)
+        hit |= SEC_LVHT_TOLEFT;
+    if (pt.x >= client.right)
+        hit |= SEC_LVHT_TORIGHT;
+    int col = 0;
+    if (m_columns.size() >= 2)
+        for (int c = 0; c < int(m_columns.size()); ++c)
+            if (pt.x >= GetColumnLeft(c) && pt.x < GetColumnRight(c))
+                col = c;
+    if (column != nullptr)
+        *column = col;
+    if (hit == 0 && pt.y >= inside.top) {
+        int top = inside.top;
+        for (int row = m_nTopIndex; row < int(m_items.size()) && top < inside.bottom; ++row) {
+            const int bottom = top + GetRowsHeight(row, row, TRUE);
+            if (pt.y >= top && pt.y < bottom) {
+                result = row;
+                hit |= SEC_LVHT_ONROW;
+                if (m_columns[std::size_t(col)].subItem == 0) {
+                    CRect label, icon;
+                    GetSubItemRect(row, col, &label, LVIR_LABEL);
+                    GetSubItemRect(row, col, &icon, LVIR_ICON);
+                    if (contains(label, pt))
+                        hit |= LVHT_ONITEMLABEL;
+                    else if (contains(icon, pt))
+                        hit |= LVHT_ONITEMICON;
+                    else
+                        hit |= pt.x < label.left ? SEC_LVHT_LEFTOFLABEL : SEC_LVHT_RIGHTOFLABEL;
+                }
+                break;
+            }
+            top = bottom;
+        }
+    } else if (hit == 0) {
+        int walked = int(m_columns.size()) - ((m_exStyle & SEC_LVS_EX_FILLCOLUMNS) ? 1 : 0);
+        for (int c = 0; c < walked; ++c) {
+            const int right = GetColumnRight(c);
+            if (m_columns.size() >= 2 && std::abs(pt.x - right) <= DIVIDER_SLOP) {
+                result = c;
+                hit |= SEC_LVHT_COLSEP;
+                break;
+            }
+            if (pt.x >= GetColumnLeft(c) && pt.x < right) {
+                result = c;
+                hit |= SEC_LVHT_HEADER;
+                break;
+            }
+        }
+    }
+    if (flags != nullptr)
+        *flags = hit != 0 ? hit : LVHT_NOWHERE;
+    return result;
+}
+
+void SECListCtrl::OnPaintDC(CDC *pDC)
+{
+    using namespace control_drawing;
+    CRect client, inside;
+    GetClientRect(&client);
+    GetInsideRect(&inside);
+    pDC->FillSolidRect(client, WINDOW);
+    if (IsHeaderShown()) {
+        CRect strip{-m_nHorzOffset, 0, client.right + 1, HEADER_HEIGHT};
+        pDC->FillSolidRect(strip, BUTTON_FACE);
+        pDC->FillSolidRect({strip.left, strip.bottom - 1, strip.right, strip.bottom}, WINDOW_TEXT);
+        for (int c = 0; c < int(m_columns.size()); ++c) {
+            CRect cell{GetColumnLeft(c), 0, GetColumnRight(c) - 1, HEADER_HEIGHT};
+            if (m_columns.size() >= 2)
+                pDC->FillSolidRect({cell.right, 0, cell.right + 1, HEADER_HEIGHT}, WINDOW_TEXT);
+            pDC->SetTextColor(WINDOW_TEXT);
+            pDC->DrawText(m_columns[std::size_t(c)].heading, &cell, TextFormat(c) | DT_SINGLELINE);
+        }
+    }
+    int top = inside.top;
+    for (int row = m_nTopIndex; row < int(m_items.size()) && top < inside.bottom; ++row) {
+        const int bottom = top + GetRowsHeight(row, row, TRUE);
+        DrawRow(pDC, row, {inside.left - m_nHorzOffset, top, inside.right, std::min(bottom, inside.bottom)});
+        top = bottom;
+    }
+}
+
+void SECListCtrl::DrawRow(CDC *dc, int nItem, const CRect &band)
+{
+    using namespace control_drawing;
+    const bool focused = CWnd::GetFocus() == this;
+    const bool selected = IsSelected(nItem) && (focused || (m_style & LVS_SHOWSELALWAYS));
+    const bool gray = (ItemAt(nItem)->displayFlags & SEC_DISPLAY_GRAY) != 0;
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        const int sub = m_columns[std::size_t(c)].subItem;
+        CRect cell{GetColumnLeft(c), band.top, GetColumnRight(c), band.bottom};
+        const bool chosen = selected && (sub == 0 || (m_exStyle & LVS_EX_FULLROWSELECT));
+        COLORREF text = gray ? RGB(128, 128, 128) : WINDOW_TEXT, background = WINDOW;
+        if (chosen) {
+            text = gray ? RGB(128, 128, 128) : HIGHLIGHT_TEXT;
+            background = HIGHLIGHT;
+        }
+        if (nItem == m_nDropHilite)
+            std::swap(text, background);
+        dc->FillSolidRect(cell, WINDOW);
+        const std::string shown = ShownText(nItem, sub);
+        if (shown.empty())
+            continue;
+        if (sub == 0 && !(m_exStyle & LVS_EX_FULLROWSELECT)) {
+            CRect label;
+            if (GetSubItemRect(nItem, c, &label, LVIR_LABEL))
+                dc->FillSolidRect(label, background);
+        } else if (m_exStyle & LVS_EX_FULLROWSELECT) {
+            dc->FillSolidRect(cell, background);
+        }
+        dc->SetTextColor(text);
+        dc->DrawText(shown, &cell, TextFormat(c));
+    }
+}

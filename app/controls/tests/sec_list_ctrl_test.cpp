@@ -1,0 +1,446 @@
+#include "app/controls/tests/controls_fixture.h"
+
+#include "app/controls/sec_list_ctrl.h"
+
+#include <cstring>
+
+namespace controls_test {
+namespace {
+
+constexpr UINT IDC_SEC_LIST = 1050;
+
+// The list's parent: records the notifications and answers the requests
+// for callback texts with "asked <row>.<sub-item>".
+class LIST_PARENT : public CWnd {
+public:
+    struct NOTE {
+        UINT code;
+        int row;
+        bool operator==(const NOTE &) const = default;
+    };
+    std::vector<NOTE> notes;
+    std::string answer;
+
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT *pResult) override
+    {
+        auto *hdr = reinterpret_cast<NMHDR *>(lParam);
+        *pResult = 0;
+        if (hdr->code == LVN_DELETEITEM) {
+            notes.push_back({hdr->code, reinterpret_cast<NMLISTVIEW *>(hdr)->iItem});
+        } else if (hdr->code == SEC_LVN_GETDISPINFO) {
+            LVITEM &item = reinterpret_cast<NMLVDISPINFO *>(hdr)->item;
+            notes.push_back({hdr->code, item.iItem});
+            answer = "asked " + std::to_string(item.iItem) + "." + std::to_string(item.iSubItem);
+            if ((item.mask & LVIF_TEXT) && item.pszText != nullptr && item.cchTextMax > 0) {
+                std::strncpy(item.pszText, answer.c_str(), std::size_t(item.cchTextMax) - 1);
+                item.pszText[item.cchTextMax - 1] = '\0';
+            }
+        }
+        return TRUE;
+    }
+};
+
+class SecList : public ControlsFixture {
+protected:
+    void SetUp() override
+    {
+        ControlsFixture::SetUp();
+        ASSERT_TRUE(parent.Create(nullptr, "", WS_CHILD | WS_VISIBLE, {0, 0, 400, 300}, &dialog, 1049));
+        ASSERT_TRUE(list.Create(WS_VISIBLE | WS_TABSTOP, {0, 0, 300, 200}, &parent, IDC_SEC_LIST));
+    }
+    void fill(int rows)
+    {
+        for (int i = 0; i < rows; ++i)
+            ASSERT_EQ(list.InsertItem(i, ("row " + std::to_string(i)).c_str()), i);
+    }
+    std::vector<int> selection() const
+    {
+        std::vector<int> rows;
+        for (int row = list.GetNextItem(-1, int(LVNI_SELECTED) | SEC_LVNI_BELOW); row >= 0;
+             row = list.GetNextItem(row, int(LVNI_SELECTED) | SEC_LVNI_BELOW))
+            rows.push_back(row);
+        return rows;
+    }
+
+    LIST_PARENT parent;
+    SECListCtrl list;
+};
+
+TEST_F(SecList, InsertingAndDeletingKeepFocusSelectionAndDropTargetOnTheirRows)
+{
+    // A new list has no focus row: the first insert focuses and selects.
+    EXPECT_EQ(list.GetFocusItem(), -1);
+    fill(1);
+    EXPECT_EQ(list.GetFocusItem(), 0);
+    EXPECT_EQ(selection(), std::vector<int>{0});
+    fill(5);  // rows inserted before: the focus and selection move down
+    EXPECT_EQ(list.GetFocusItem(), 5);
+    EXPECT_EQ(selection(), std::vector<int>{5});
+
+    struct CASE {
+        const char *name;
+        int focus, drop;
+        std::vector<int> selected;
+        int first, count;
+        int focusAfter, dropAfter;
+        std::vector<int> selectedAfter;
+    };
+    const CASE cases[] = {
+        {"rows after the range move up", 5, 4, {1, 4, 5}, 2, 2, 3, 2, {1, 2, 3}},
+        {"inside the range: the row before", 3, 3, {3}, 2, 2, 1, 1, {}},
+        {"the first deleted row keeps its index", 2, -1, {0, 2}, 2, 2, 2, -1, {0}},
+        {"focus past the new end: the last row", 5, -1, {}, 4, 2, 3, -1, {}},
+        {"everything deleted: focus 0", 1, -1, {0, 1}, 0, 6, 0, -1, {}},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.DeleteAllItems();
+        fill(6);
+        list.DeselectAllExcept(-1);
+        list.SetFocusItem(c.focus, FALSE);
+        list.SetDropHilite(c.drop);
+        for (int row : c.selected)
+            list.SelectItem(row, TRUE);
+        parent.notes.clear();
+        ASSERT_TRUE(list.DeleteItems(c.first, c.count));
+        EXPECT_EQ(list.GetItemCount(), 6 - c.count);
+        EXPECT_EQ(list.GetFocusItem(), c.focusAfter);
+        EXPECT_EQ(list.GetDropHilite(), c.dropAfter);
+        EXPECT_EQ(selection(), c.selectedAfter);
+        // Every deleted row is reported, not only the first.
+        std::vector<LIST_PARENT::NOTE> told;
+        for (int row = c.first; row < c.first + c.count; ++row)
+            told.push_back({LVN_DELETEITEM, row});
+        EXPECT_TRUE(parent.notes == told) << parent.notes.size() << " told";
+    }
+    list.SetDropHilite(2);
+    list.DeleteAllItems();
+    EXPECT_EQ(list.GetFocusItem(), -1);
+    EXPECT_EQ(list.GetDropHilite(), -1);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    fill(1);
+    EXPECT_EQ(list.GetFocusItem(), 0) << "an emptied list focuses its first new row";
+    EXPECT_FALSE(list.DeleteItems(0, 2)) << "past the end";
+    EXPECT_FALSE(list.DeleteItems(-1, 1));
+}
+
+TEST_F(SecList, NextItemNeedsADirectionAndAStateFlag)
+{
+    fill(5);
+    list.SelectItem(0, FALSE);
+    list.SelectItem(1, TRUE);
+    list.SelectItem(3, TRUE);
+    list.SetFocusItem(2, FALSE);
+    struct CASE {
+        int start, flags, expected;
+    };
+    const CASE cases[] = {
+        {-1, LVNI_SELECTED, -1},
+        {-1, int(LVNI_SELECTED) | SEC_LVNI_BELOW, 1},
+        {1, int(LVNI_SELECTED) | SEC_LVNI_BELOW, 3},
+        {3, int(LVNI_SELECTED) | SEC_LVNI_TORIGHT, -1},
+        {4, int(LVNI_SELECTED) | SEC_LVNI_ABOVE, 3},
+        {3, int(LVNI_SELECTED) | SEC_LVNI_TOLEFT, 1},
+        {-1, int(LVNI_FOCUSED) | SEC_LVNI_BELOW, 2},
+        {-1, SEC_LVNI_BELOW, -1},
+    };
+    for (const CASE &c : cases)
+        EXPECT_EQ(list.GetNextItem(c.start, c.flags), c.expected) << c.start << " " << std::hex << c.flags;
+
+    // Single selection keeps one selected row.
+    list.SetMultiSelect(FALSE);
+    list.SelectItem(4, TRUE);
+    EXPECT_EQ(selection(), std::vector<int>{4});
+}
+
+TEST_F(SecList, CallbackTextsAreAskedForAndKeepNothingUnlessTold)
+{
+    fill(2);
+    ASSERT_TRUE(list.SetItemText(0, 0, SEC_TEXT_CALLBACK));
+    struct CASE {
+        const char *name;
+        UINT mask;
+        const char *stored;
+    };
+    const CASE cases[] = {
+        {"plain text on a callback label", LVIF_TEXT, nullptr},
+        {"with the keep bit", LVIF_TEXT | SEC_LVIF_DI_SETITEM, "kept"},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetItemText(0, 0, SEC_TEXT_CALLBACK);
+        LVITEM set;
+        set.mask = c.mask;
+        set.iItem = 0;
+        set.pszText = const_cast<char *>("kept");
+        ASSERT_TRUE(list.SetItem(&set));
+        LVITEM get;
+        get.mask = LVIF_TEXT;
+        get.iItem = 0;
+        ASSERT_TRUE(list.GetItem(&get, FALSE, FALSE));
+        if (c.stored == nullptr)
+            EXPECT_EQ(get.pszText, SEC_TEXT_CALLBACK);
+        else
+            EXPECT_STREQ(get.pszText, c.stored);
+    }
+    list.SetItemText(1, 0, SEC_TEXT_CALLBACK);
+    parent.notes.clear();
+    EXPECT_EQ(list.GetItemText(1, 0), "asked 1.0");
+    EXPECT_TRUE(parent.notes == (std::vector<LIST_PARENT::NOTE>{{SEC_LVN_GETDISPINFO, 1}}));
+    EXPECT_TRUE(list.NeedsCallback(1));
+    EXPECT_FALSE(list.NeedsCallback(7));
+
+    // A copy into a short buffer is cut and terminated.
+    ASSERT_TRUE(list.SetItemText(1, 0, "a longer label")) << "a text set by name is stored";
+    char buffer[5];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(list.GetItemText(1, 0, buffer, int(sizeof buffer)), 4);
+    EXPECT_STREQ(buffer, "a lo");
+}
+
+TEST_F(SecList, SubItemColumnsTakeTheirWidthFromTheMainColumnAndGiveItBack)
+{
+    fill(2);
+    list.SetColumnWidth(0, 200);
+    EXPECT_EQ(list.GetSubItemCount(), 0);
+    EXPECT_EQ(list.GetColumnWidth(0), 300) << "one column: the inside width";
+    ASSERT_EQ(list.AddColumn("Size", LVCFMT_RIGHT, 60), 1);
+    EXPECT_EQ(list.GetSubItemCount(), 1);
+    EXPECT_EQ(list.GetColumnWidth(0), 140);
+    EXPECT_EQ(list.GetItemText(0, 1), "asked 0.1") << "a new sub-item asks its parent";
+    ASSERT_TRUE(list.SetItemText(0, 1, "12 KB"));
+    EXPECT_EQ(list.GetItemText(0, 1), "12 KB");
+    ASSERT_EQ(list.AddColumn("Kind", LVCFMT_LEFT, -1), 2);
+    EXPECT_EQ(list.GetColumnWidth(2), 300 / 4) << "a quarter of the inside";
+    EXPECT_EQ(list.GetColumnLeft(2), 140 - 75 + 60);
+    ASSERT_TRUE(list.SetItemText(0, 2, "picture"));
+
+    EXPECT_FALSE(list.DeleteColumn("size")) << "headings compare exactly";
+    ASSERT_TRUE(list.DeleteColumn("Size"));
+    EXPECT_EQ(list.GetColumnWidth(0), 140 - 75 + 60);
+    EXPECT_EQ(list.GetItemText(0, 1), "picture") << "the later sub-item moved down";
+    ASSERT_TRUE(list.DeleteColumn(1));
+    EXPECT_EQ(list.GetSubItemCount(), 0);
+    EXPECT_EQ(list.GetColumnCount(), 1);
+    list.AddColumn("Again", LVCFMT_LEFT, 50);
+    EXPECT_EQ(list.GetColumnWidth(0), 200 - 50) << "the widths came back";
+}
+
+} // namespace
+} // namespace controls_test
+
+namespace controls_test {
+namespace {
+
+TEST_F(SecList, RowsAreAsHighAsTheirWrappedTextAndEmptyRowsTakeNoRoom)
+{
+    list.AddColumn("Notes", LVCFMT_LEFT, 60);
+    fill(3);
+    list.SetItemText(0, 1, "x");
+    list.SetItemText(1, 0, "");
+    list.SetItemText(1, 1, "");
+    list.SetItemText(2, 1, "a note long enough to need several lines in sixty pixels");
+    const int line = list.MeasureItem(0);
+    EXPECT_GT(line, 0);
+    EXPECT_EQ(list.MeasureItem(1), 0) << "every text empty";
+    EXPECT_GT(list.MeasureItem(2), 2 * line) << "wrapped in its column";
+    list.SetLabelWrap(FALSE);
+    EXPECT_EQ(list.MeasureItem(2), line) << "without wrapping: one line";
+    list.SetItemText(2, 1, "first\nsecond");
+    EXPECT_EQ(list.MeasureItem(2), line) << "up to the first line feed";
+
+    CRect inside;
+    list.GetInsideRect(&inside);
+    EXPECT_EQ(inside.top, SECListCtrl::HEADER_HEIGHT);
+    list.ShowHeader(FALSE);
+    list.GetInsideRect(&inside);
+    EXPECT_EQ(inside.top, 0) << "no header: the rows start at the client top";
+    CRect row;
+    ASSERT_TRUE(list.GetItemRect(2, &row, LVIR_BOUNDS));
+    EXPECT_EQ(row.top, line) << "below row 0, over the empty row 1";
+}
+
+TEST_F(SecList, ScrollingByRowsStopsAtTheLastRowAndTheBarGoesWhenAllFit)
+{
+    fill(40);
+    list.UpdateScrollBars();
+    EXPECT_TRUE(list.IsVertBarShown());
+    list.ScrollRows(1000, FALSE);
+    EXPECT_EQ(list.GetTopIndex(), 39) << "past the end: the last row on top";
+    list.ScrollRows(0, FALSE);
+    EXPECT_EQ(list.GetTopIndex(), 39);
+    list.ScrollRows(-1000, FALSE);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+
+    list.SetTopIndex(30);
+    EXPECT_EQ(list.GetTopIndex(), list.GetLastPageTop()) << "the bar keeps the last page full";
+    list.EnsureVisible(2);
+    EXPECT_EQ(list.GetTopIndex(), 2);
+    list.EnsureVisible(39);
+    EXPECT_EQ(list.GetLastFullyVisible(), 39);
+
+    list.SetTopIndex(5);
+    list.DeleteItems(3, 35);
+    list.UpdateScrollBars();
+    EXPECT_FALSE(list.IsVertBarShown());
+    EXPECT_EQ(list.GetTopIndex(), 0) << "all rows fit: back to row 0";
+}
+
+TEST_F(SecList, HitTestingFindsRowsLabelsHeadingsAndDividers)
+{
+    fill(3);
+    CRect label;
+    ASSERT_TRUE(list.GetItemRect(1, &label, LVIR_LABEL));
+    struct CASE {
+        const char *name;
+        int columns;
+        CPoint pt;
+        int result;
+        UINT flags;
+    };
+    const CASE cases[] = {
+        {"on a label", 1, {label.left + 2, label.top + 2}, 1, SEC_LVHT_ONROW | UINT(LVHT_ONITEMLABEL)},
+        {"right of a label", 1, {label.right + 20, label.top + 2}, 1, SEC_LVHT_ONROW | SEC_LVHT_RIGHTOFLABEL},
+        {"below the rows", 1, {10, 150}, -1, LVHT_NOWHERE},
+        {"above the window", 1, {10, -5}, -1, SEC_LVHT_ABOVE},
+        {"left of and below the window", 1, {-1, 250}, -1, SEC_LVHT_TOLEFT | SEC_LVHT_BELOW},
+        {"one column: its edge is no divider", 1, {298, 5}, 0, SEC_LVHT_HEADER},
+        {"a heading", 2, {20, 5}, 0, SEC_LVHT_HEADER},
+        {"within 4 px of a divider", 2, {200 + 4, 5}, 0, SEC_LVHT_COLSEP},
+        {"5 px from it", 2, {200 - 5, 5}, 0, SEC_LVHT_HEADER},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        while (list.GetColumnCount() > c.columns)
+            list.DeleteColumn(list.GetColumnCount() - 1);
+        if (c.columns == 2 && list.GetColumnCount() == 1) {
+            list.SetColumnWidth(0, 300);
+            list.AddColumn("Size", LVCFMT_LEFT, 100);
+        }
+        UINT flags = 0;
+        EXPECT_EQ(list.HitTest(c.pt, &flags), c.result);
+        EXPECT_EQ(flags, c.flags);
+    }
+}
+
+} // namespace
+} // namespace controls_test
+
+namespace controls_test {
+namespace {
+
+class SecListMouse : public SecList {
+protected:
+    void SetUp() override
+    {
+        SecList::SetUp();
+        widgetOf(&list)->show();
+        fill(6);
+        process();
+    }
+    QPoint onLabel(int row)
+    {
+        CRect label;
+        EXPECT_TRUE(list.GetItemRect(row, &label, LVIR_LABEL));
+        return {label.left + 2, (label.top + label.bottom) / 2};
+    }
+};
+
+TEST_F(SecListMouse, ClicksSelectShiftTakesARangeCtrlToggles)
+{
+    struct CLICK {
+        int row;
+        Qt::KeyboardModifiers modifiers;
+    };
+    struct CASE {
+        const char *name;
+        std::vector<CLICK> clicks;
+        std::vector<int> selected;
+        int focus;
+    };
+    const CASE cases[] = {
+        {"a plain click", {{3, {}}}, {3}, 3},
+        {"shift: the range from the focus row", {{1, {}}, {4, Qt::ShiftModifier}}, {1, 2, 3, 4}, 4},
+        {"shift upwards", {{4, {}}, {2, Qt::ShiftModifier}}, {2, 3, 4}, 2},
+        {"ctrl adds a row", {{1, {}}, {4, Qt::ControlModifier}}, {1, 4}, 4},
+        {"ctrl again takes it away", {{1, {}}, {4, Qt::ControlModifier}, {4, Qt::ControlModifier}}, {1}, 4},
+        {"a plain click on a row of a range leaves that row alone, unselected", {{1, {}}, {4, Qt::ShiftModifier}, {2, {}}}, {}, 2},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.DeselectAllExcept(-1);
+        list.SetFocusItem(0, FALSE);
+        for (const CLICK &click : c.clicks) {
+            QTest::mouseClick(widgetOf(&list), Qt::LeftButton, click.modifiers, onLabel(click.row));
+            process();
+        }
+        EXPECT_EQ(selection(), c.selected);
+        EXPECT_EQ(list.GetFocusItem(), c.focus);
+    }
+}
+
+TEST_F(SecListMouse, ArrowsHomeAndEndMoveOneSelection)
+{
+    struct CASE {
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    const CASE cases[] = {
+        {2, Qt::Key_Down, 3}, {5, Qt::Key_Down, 5}, {2, Qt::Key_Up, 1},
+        {0, Qt::Key_Up, 0},   {3, Qt::Key_Home, 0}, {1, Qt::Key_End, 5},
+    };
+    for (const CASE &c : cases) {
+        list.SelectRange(0, 5, TRUE);
+        list.SetFocusItem(c.from, TRUE);
+        QTest::keyClick(widgetOf(&list), c.key);
+        process();
+        if (c.from == c.to && (c.key == Qt::Key_Up || c.key == Qt::Key_Down))
+            continue;  // at the end: nothing moves, nothing is deselected
+        EXPECT_EQ(selection(), std::vector<int>{c.to}) << c.from << " key " << c.key;
+        EXPECT_EQ(list.GetFocusItem(), c.to);
+    }
+}
+
+TEST_F(SecListMouse, DraggingADividerResizesEscapeRestoresAndTheBarStaysRightOfTheEdge)
+{
+    list.SetColumnWidth(0, 150);
+    list.AddColumn("Size", LVCFMT_LEFT, 100);
+    const int divider = list.GetColumnRight(0);
+    ASSERT_EQ(divider, 150 - 100);
+    struct CASE {
+        const char *name;
+        int pressX, moveX;
+        bool escape;
+        int width;
+    };
+    const CASE cases[] = {
+        {"wider", divider + 3, divider + 43, false, 50 + 40},
+        {"narrower", divider - 4, divider - 24, false, 50 - 20},
+        {"never left of the edge + 10", divider, -30, false, 10},
+        {"escape restores", divider, divider + 60, true, 50},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetColumnWidth(0, 50);
+        QWidget *w = widgetOf(&list);
+        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(c.pressX, 5));
+        EXPECT_TRUE(list.IsTrackingDivider());
+        QTest::mouseMove(w, QPoint(c.moveX, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(c.moveX, 5), w->mapToGlobal(QPointF(c.moveX, 5)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(w, &move);
+        if (c.escape)
+            QTest::keyClick(w, Qt::Key_Escape);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(c.moveX, 5));
+        process();
+        EXPECT_FALSE(list.IsTrackingDivider());
+        EXPECT_EQ(list.GetColumnWidth(0), c.width);
+    }
+    // A press on a heading away from the dividers tracks nothing.
+    QTest::mouseClick(widgetOf(&list), Qt::LeftButton, {}, QPoint(20, 5));
+    EXPECT_FALSE(list.IsTrackingDivider());
+}
+
+} // namespace
+} // namespace controls_test
