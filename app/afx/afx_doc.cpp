@@ -49,26 +49,44 @@ void CDocTemplate::RemoveDocument(CDocument *pDoc)
     m_docs.erase(std::remove(m_docs.begin(), m_docs.end(), pDoc), m_docs.end());
 }
 
-CDocument *CDocTemplate::OpenDocumentFile(const char *)
+BOOL CDocTemplate::MakeDocumentFrameAndView(CDocument *&doc, CMDIChildWnd *&frame, CView *&view)
 {
     CWinApp *app = AfxGetApp();
     if (app == nullptr || app->m_pMainWnd == nullptr || !app->m_pMainWnd->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
-        return nullptr;
+        return FALSE;
     CObject *docObject = m_docClass->CreateObject();
     CObject *frameObject = m_frameClass->CreateObject();
     if (docObject == nullptr || frameObject == nullptr || !docObject->IsKindOf(RUNTIME_CLASS(CDocument)) ||
         !frameObject->IsKindOf(RUNTIME_CLASS(CMDIChildWnd))) {
         delete docObject;
         delete frameObject;
-        return nullptr;
+        return FALSE;
     }
-    auto *doc = static_cast<CDocument *>(docObject);
-    auto *frame = static_cast<CMDIChildWnd *>(frameObject);
+    doc = static_cast<CDocument *>(docObject);
+    frame = static_cast<CMDIChildWnd *>(frameObject);
     doc->m_pDocTemplate = this;
     m_docs.push_back(doc);
     frame->CreateChild(static_cast<CMDIFrameWnd *>(app->m_pMainWnd));
-    CView *view = frame->CreateView(m_viewClass, doc);
-    if (view == nullptr || !doc->OnNewDocument()) {
+    view = frame->CreateView(m_viewClass, doc);
+    // Once there is a view, the frame's going deletes it, and the view's
+    // last going the document.
+    if (view == nullptr) {
+        RemoveDocument(doc);
+        delete doc;
+        frame->DestroyWindow();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+CDocument *CDocTemplate::OpenDocumentFile(const char *)
+{
+    CDocument *doc = nullptr;
+    CMDIChildWnd *frame = nullptr;
+    CView *view = nullptr;
+    if (!MakeDocumentFrameAndView(doc, frame, view))
+        return nullptr;
+    if (!doc->OnNewDocument()) {
         frame->DestroyWindow();
         return nullptr;
     }

@@ -30,31 +30,11 @@ BOOL CMultiDocTemplate::GetDocString(std::string &out, DocStringIndex index) con
 
 CDocument *CMultiDocTemplate::OpenDocumentFile(const char *path, BOOL bMakeVisible)
 {
-    CWinApp *app = AfxGetApp();
-    if (app == nullptr || app->m_pMainWnd == nullptr || !app->m_pMainWnd->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
+    CDocument *doc = nullptr;
+    CMDIChildWnd *frame = nullptr;
+    CView *view = nullptr;
+    if (!MakeDocumentFrameAndView(doc, frame, view))
         return nullptr;
-    CObject *docObject = m_docClass->CreateObject();
-    CObject *frameObject = m_frameClass->CreateObject();
-    if (docObject == nullptr || frameObject == nullptr || !docObject->IsKindOf(RUNTIME_CLASS(CDocument)) ||
-        !frameObject->IsKindOf(RUNTIME_CLASS(CMDIChildWnd))) {
-        delete docObject;
-        delete frameObject;
-        return nullptr;
-    }
-    auto *doc = static_cast<CDocument *>(docObject);
-    auto *frame = static_cast<CMDIChildWnd *>(frameObject);
-    doc->m_pDocTemplate = this;
-    m_docs.push_back(doc);
-    frame->CreateChild(static_cast<CMDIFrameWnd *>(app->m_pMainWnd));
-    CView *view = frame->CreateView(m_viewClass, doc);
-    // The frame's going deletes the view, and the view's last going the
-    // document.
-    if (view == nullptr) {
-        RemoveDocument(doc);
-        delete doc;
-        frame->DestroyWindow();
-        return nullptr;
-    }
     bool ready = path == nullptr ? doc->OnNewDocument() != FALSE : doc->OnOpenDocument(path) != FALSE;
     if (!ready) {
         frame->DestroyWindow();

@@ -364,6 +364,11 @@ public:
     const std::vector<CDocument *> &Documents() const { return m_docs; }
 
 protected:
+    // A document of the template's class with its child frame and view in
+    // the main frame, the document listed; FALSE with nothing kept when one
+    // of them cannot be made.
+    BOOL MakeDocumentFrameAndView(CDocument *&doc, CMDIChildWnd *&frame, CView *&view);
+
     UINT m_nIDResource;
     const CRuntimeClass *m_docClass;
     const CRuntimeClass *m_frameClass;
