@@ -162,7 +162,12 @@ int main(int argc, char **argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::string pattern = std::filesystem::temp_directory_path().string() + "/lw-bench-app-XXXXXX";
-    std::string root = ::mkdtemp(pattern.data()) != nullptr ? pattern + "/" : std::string("/tmp/");
+    // The benchmark's own folder, removed at the end: without it, nothing runs.
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("app_idle_progress: no temporary folder");
+        return 1;
+    }
+    const std::string root = pattern + "/";
     for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         ::setenv(name, (root + name).c_str(), 1);
     {
