@@ -45,3 +45,18 @@ bool createFolderPath(const std::string &folder)
     }
     return pathKind(folder.c_str()) == PATH_FOLDER;
 }
+
+std::string desktopExecArgument(const std::string &path)
+{
+    if (path.find_first_of(" \t\n\"'\\$`%") == std::string::npos)
+        return path;
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    return quoted + "\"";
+}

@@ -80,21 +80,6 @@ bool readServiceExec(std::string *exec)
     return true;
 }
 
-std::string execArgument(const std::string &path)
-{
-    if (path.find_first_of(" \t\n\"'\\$`%") == std::string::npos)
-        return path;
-    std::string quoted = "\"";
-    for (char c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            quoted += '\\';
-        if (c == '%')
-            quoted += '%';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 bool writeServiceExec(const std::string &program)
 {
     std::string path = servicePath();
@@ -109,7 +94,7 @@ bool writeServiceExec(const std::string &program)
     INI_STORE::SECTION *section = file.find("D-BUS Service");
     // The engine started bare registers itself and ends: activation starts
     // it for automation.
-    return section != nullptr && INI_STORE::setValue(*section, "Exec", execArgument(program) + " --automation") &&
+    return section != nullptr && INI_STORE::setValue(*section, "Exec", desktopExecArgument(program) + " --automation") &&
            file.saveByRename(path, &error);
 }
 
@@ -320,7 +305,7 @@ int STARTUP::updateShortcut(const std::string &link, const std::string &target, 
         std::string name = link.substr(link.rfind('/') + 1);
         INI_STORE::setValue(section, "Name", name.substr(0, name.rfind('.')));
     }
-    std::string exec = execArgument(target) + (arguments.empty() ? "" : " " + arguments);
+    std::string exec = desktopExecArgument(target) + (arguments.empty() ? "" : " " + arguments);
     if (!INI_STORE::setValue(section, "Exec", exec))
         showMessage("SetPath failed!");
     if (!INI_STORE::setValue(section, "Path", folder))
@@ -371,11 +356,11 @@ bool STARTUP::moveOldInstall()
     else
         updateShortcut(S + "/Uninstall.desktop", tackhook, "/remove /uninstall", NEW, false, {});
     const std::string open = "xdg-open";
-    updateShortcut(S + "/Help.desktop", open, execArgument(NEW + "/LumaweaveDlg.hlp"), NEW, false, {});
-    updateShortcut(S + "/License Agreement.desktop", open, execArgument(NEW + "/LicenseAgreement.txt"), NEW, false, {});
-    updateShortcut(S + "/Readme.desktop", open, execArgument(NEW + "/README.txt"), NEW, false, {});
+    updateShortcut(S + "/Help.desktop", open, desktopExecArgument(NEW + "/LumaweaveDlg.hlp"), NEW, false, {});
+    updateShortcut(S + "/License Agreement.desktop", open, desktopExecArgument(NEW + "/LicenseAgreement.txt"), NEW, false, {});
+    updateShortcut(S + "/Readme.desktop", open, desktopExecArgument(NEW + "/README.txt"), NEW, false, {});
     updateShortcut(S + "/Reconfigure.desktop", tackhook, {}, NEW, false, {});
-    updateShortcut(S + "/Other Orvalen Products.desktop", open, execArgument(NEW + "/PRODUCTS.doc"), NEW, false, {});
+    updateShortcut(S + "/Other Orvalen Products.desktop", open, desktopExecArgument(NEW + "/PRODUCTS.doc"), NEW, false, {});
     if (!newer) {
         createFolderPath(S + "/");
         static const char *const web[][2] = {

@@ -41,23 +41,6 @@ std::string programPath()
     return path;
 }
 
-// A value of a desktop file's Exec line: quoted when it holds anything the
-// launcher would split or expand.
-std::string execArgument(const std::string &path)
-{
-    if (path.find_first_of(" \t\n\"'\\$`%") == std::string::npos)
-        return path;
-    std::string quoted = "\"";
-    for (char c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            quoted += '\\';
-        if (c == '%')
-            quoted += '%';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 bool writeWholeFile(const std::string &path, const std::string &text)
 {
     std::string temporary = path + ".new";
@@ -279,10 +262,10 @@ BOOL CTessalyApp::RegisterServer()
     if (!createFolderPath(services) || !createFolderPath(applications))
         return FALSE;
     std::string program = programPath();
-    std::string service = std::string("[D-BUS Service]\nName=") + ENGINE_BUS_NAME + "\nExec=" + execArgument(program) +
+    std::string service = std::string("[D-BUS Service]\nName=") + ENGINE_BUS_NAME + "\nExec=" + desktopExecArgument(program) +
                           " --automation\n";
     std::string entry = std::string("[Desktop Entry]\nType=Application\nName=") + loadString(57347) +
-                        "\nExec=" + execArgument(program) + " --editor %F\nTerminal=false\n" +
+                        "\nExec=" + desktopExecArgument(program) + " --editor %F\nTerminal=false\n" +
                         "MimeType=image/tiff;image/bmp;image/gif;image/jpeg;image/png;\n";
     bool ok = writeWholeFile(services + ENGINE_BUS_NAME + ".service", service);
     ok = writeWholeFile(applications + "lensworks-engine.desktop", entry) && ok;
