@@ -14,22 +14,36 @@ class UserFoldersSandbox : public ::testing::Environment {
 public:
     UserFoldersSandbox()
     {
-        std::string pattern = ::testing::TempDir() + "lw-user-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr)
-            root = pattern + "/";
-        else
-            root = ::testing::TempDir();
+        // A test program started by another (a child that a test kills
+        // or that ends at once) uses its parent's folder, which the parent
+        // removes.
+        if (const char *inherited = ::getenv(kRootVariable); inherited != nullptr && *inherited != '\0') {
+            root = inherited;
+        } else {
+            std::string pattern = ::testing::TempDir() + "lw-user-XXXXXX";
+            if (::mkdtemp(pattern.data()) != nullptr) {
+                root = pattern + "/";
+                owned = true;
+            } else {
+                root = ::testing::TempDir();
+            }
+            ::setenv(kRootVariable, root.c_str(), 1);
+        }
         ::setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
     }
     void TearDown() override
     {
+        if (!owned)
+            return;
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
 
 private:
+    static constexpr const char *kRootVariable = "LW_TEST_USER_FOLDERS";
     std::string root;
+    bool owned = false;
 };
 
 // Set at static initialisation, before any fixture can make a session.
