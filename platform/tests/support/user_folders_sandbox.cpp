@@ -12,7 +12,9 @@ namespace {
 
 class UserFoldersSandbox : public ::testing::Environment {
 public:
-    UserFoldersSandbox()
+    // Made when the tests start, not before: a program (or a shard of one)
+    // with no test to run neither sets up nor tears down its environments.
+    void SetUp() override
     {
         // A test program started by another (a child that a test kills
         // or that ends at once) uses its parent's folder, which the parent
@@ -46,7 +48,7 @@ private:
     bool owned = false;
 };
 
-// Set at static initialisation, before any fixture can make a session.
+// Registered at static initialisation; set up before any test runs.
 ::testing::Environment *const sandbox = ::testing::AddGlobalTestEnvironment(new UserFoldersSandbox);
 
 } // namespace
