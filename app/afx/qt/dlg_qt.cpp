@@ -192,6 +192,29 @@ BOOL CDialog::InitModalIndirect(const DLG_TEMPLATE *lpDialogTemplate, CWnd *pPar
     return lpDialogTemplate != nullptr;
 }
 
+void runModalLoop(QWidget *widget, const std::string &asked, void **loopSlot, const std::function<bool()> &ended,
+                  const std::function<void(bool ok)> &press, const std::function<void()> &cancel)
+{
+    widget->setWindowModality(Qt::ApplicationModal);
+    widget->show();
+    widget->activateWindow();
+    std::string answer;
+    if (AfxScriptActive() && AfxScriptTakeAnswer("dialog", &answer)) {
+        QTimer::singleShot(0, widget, [answer, asked, ended, press, cancel]() {
+            press(answer == "ok");
+            if (!ended()) {
+                AfxScriptLog(asked + " -> " + answer + " refused");
+                cancel();
+            }
+        });
+    }
+    QEventLoop loop;
+    *loopSlot = &loop;
+    if (!ended())
+        loop.exec();
+    *loopSlot = nullptr;
+}
+
 INT_PTR CDialog::DoModal()
 {
     if (m_lpDialogTemplate == nullptr || m_peer != nullptr)
@@ -205,30 +228,13 @@ INT_PTR CDialog::DoModal()
     QPointer<QWidget> widget(m_peer->widget.data());
     // The window active before gets the activation (and its focus) back.
     QPointer<QWidget> activeBefore(QApplication::activeWindow());
-    std::string answer;
     const DLG_TEMPLATE *t = m_lpDialogTemplate;
     std::string asked = "dialog " + std::to_string(t->id) + " \"" + (t->caption != nullptr ? t->caption : "") + "\"";
-    if (!m_bEnded) {
-        widget->setWindowModality(Qt::ApplicationModal);
-        widget->show();
-        widget->activateWindow();
-        if (AfxScriptActive() && AfxScriptTakeAnswer("dialog", &answer)) {
-            // The hook ends the dialog as its button would, once it shows.
-            QTimer::singleShot(0, widget, [this, answer, asked]() {
-                SendMessage(WM_COMMAND, MAKEWPARAM(answer == "ok" ? IDOK : IDCANCEL, BN_CLICKED), 0);
-                if (!m_bEnded) {
-                    // Refused (a check failed): nobody is there to mend it.
-                    AfxScriptLog(asked + " -> " + answer + " refused");
-                    EndDialog(IDCANCEL);
-                }
-            });
-        }
-        QEventLoop loop;
-        m_pLoop = &loop;
-        if (!m_bEnded)
-            loop.exec();
-        m_pLoop = nullptr;
-    }
+    if (!m_bEnded)
+        runModalLoop(
+            widget, asked, &m_pLoop, [this]() { return m_bEnded; },
+            [this](bool ok) { SendMessage(WM_COMMAND, MAKEWPARAM(ok ? IDOK : IDCANCEL, BN_CLICKED), 0); },
+            [this]() { EndDialog(IDCANCEL); });
     if (AfxScriptActive())
         AfxScriptLog(asked + " -> " + std::to_string(m_nModalResult));
     m_bModal = false;

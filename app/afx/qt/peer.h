@@ -16,7 +16,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -38,6 +40,15 @@ struct WND_PEER {
 
 // Sends WM_DESTROY to the widget's window and every window below it.
 void sendDestroyMessages(QWidget *root);
+
+// Runs a modal window: shows it application-modal and turns a nested loop
+// (published in *loopSlot while it runs, for the window's end to quit) until
+// ended() holds.  A scripted "dialog" answer presses OK or Cancel through
+// press(true/false) once the window shows; an answer the window refuses
+// (ended() still false) is logged and ends it through cancel(), as nobody is
+// there to mend what the check found.
+void runModalLoop(QWidget *widget, const std::string &asked, void **loopSlot, const std::function<bool()> &ended,
+                  const std::function<void(bool ok)> &press, const std::function<void()> &cancel);
 
 // Windows keys: 'A'..'Z', '0'..'9' or a virtual key code.
 UINT virtualKeyOf(int qtKey);

@@ -369,26 +369,10 @@ INT_PTR CPropertySheet::DoModal()
         return -1;
     QPointer<QWidget> widget(m_peer->widget.data());
     std::string asked = "sheet \"" + m_strCaption + "\"";
-    if (!m_bEnded) {
-        widget->setWindowModality(Qt::ApplicationModal);
-        widget->show();
-        widget->activateWindow();
-        std::string answer;
-        if (AfxScriptActive() && AfxScriptTakeAnswer("dialog", &answer)) {
-            QTimer::singleShot(0, widget, [this, answer, asked]() {
-                PressButton(answer == "ok" ? PSBTN_OK : PSBTN_CANCEL);
-                if (!m_bEnded) {
-                    AfxScriptLog(asked + " -> " + answer + " refused");
-                    EndDialog(IDCANCEL);
-                }
-            });
-        }
-        QEventLoop loop;
-        m_pLoop = &loop;
-        if (!m_bEnded)
-            loop.exec();
-        m_pLoop = nullptr;
-    }
+    if (!m_bEnded)
+        runModalLoop(
+            widget, asked, &m_pLoop, [this]() { return m_bEnded; },
+            [this](bool ok) { PressButton(ok ? PSBTN_OK : PSBTN_CANCEL); }, [this]() { EndDialog(IDCANCEL); });
     if (AfxScriptActive())
         AfxScriptLog(asked + " -> " + std::to_string(m_nResult));
     m_bModal = false;
