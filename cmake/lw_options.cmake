@@ -1,3 +1,13 @@
+# Clang builds link with Clang's own linker where it is installed: the
+# sanitizer build links some forty programs against large instrumented
+# libraries, which the system linker takes longer over than compiling them.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  find_program(LW_LLD NAMES ld.lld)
+  if(LW_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Compiler settings shared by every target of the project.
 function(lw_apply_options target)
   target_compile_options(${target} PRIVATE

@@ -13,6 +13,7 @@ shift || true
 packages=(
   g++
   clang
+  lld               # the clang builds link with it where it is installed
   cmake
   ninja-build
   ccache
