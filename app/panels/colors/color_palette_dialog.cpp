@@ -1,5 +1,6 @@
 #include "app/panels/colors/color_palette_dialog.h"
 
+#include "app/afx/afx_mouse.h"
 #include "app/afx/afx_screen.h"
 #include "app/controls/number_text.h"
 #include "app/panels/colors/color_drawing.h"
@@ -107,9 +108,7 @@ BOOL CColorPaletteDialog::CreatePanel(CWnd *pParent)
     m_pParentWnd = pParent;
     if (!Create(IDD, pParent))
         return FALSE;
-    CRect window;
-    GetWindowRect(&window);
-    SetWindowSize(window.Width(), window.Height() - BUTTON_ROW_HEIGHT);
+    const CRect window = AfxGetPlacement(this);
     MoveWindow(CRect{m_nPositionX, m_nPositionY, m_nPositionX + window.Width(),
                      m_nPositionY + window.Height() - BUTTON_ROW_HEIGHT});
     Invalidate();
@@ -216,14 +215,9 @@ BOOL CColorPaletteDialog::OnInitDialog()
     }
 
     if (m_bModeless) {
-        if (m_bRolledUp) {
-            CRect window;
-            GetWindowRect(&window);
-            SetWindowSize(window.Width(), window.Height() - ROLL_UP_HEIGHT);
-        }
-        CRect window;
-        GetWindowRect(&window);
-        MoveWindow(CRect{m_nPositionX, m_nPositionY, m_nPositionX + window.Width(), m_nPositionY + window.Height()});
+        const CRect window = AfxGetPlacement(this);
+        const int height = window.Height() - (m_bRolledUp ? ROLL_UP_HEIGHT : 0);
+        MoveWindow(CRect{m_nPositionX, m_nPositionY, m_nPositionX + window.Width(), m_nPositionY + height});
     } else if (CWnd *button = GetDlgItem(int(IDC_ROLL_UP)); button != nullptr) {
         button->ShowWindow(SW_HIDE);
     }
@@ -617,9 +611,9 @@ void CColorPaletteDialog::OnRollUp()
     if (!m_bModeless)
         return;
     m_bRolledUp = m_bRolledUp ? 0 : 1;
-    CRect window;
-    GetWindowRect(&window);
-    SetWindowSize(window.Width(), window.Height() + (m_bRolledUp ? -ROLL_UP_HEIGHT : ROLL_UP_HEIGHT));
+    const CRect window = AfxGetPlacement(this);
+    MoveWindow(CRect{window.left, window.top, window.right,
+                     window.bottom + (m_bRolledUp ? -ROLL_UP_HEIGHT : ROLL_UP_HEIGHT)});
 }
 
 void CColorPaletteDialog::OnModel(UINT nID)
