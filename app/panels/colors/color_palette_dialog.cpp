@@ -797,22 +797,11 @@ LRESULT CColorPaletteDialog::OnShowWindowMessage(WPARAM wParam, LPARAM)
 
 BOOL CColorPaletteDialog::PreTranslateKey(UINT key, UINT modifiers)
 {
-    PANEL_SHELL *shell = currentPanelShell();
-    CWnd *view = shell != nullptr ? shell->ActiveView() : nullptr;
-    if (key == VK_RETURN || key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_ESCAPE) {
-        if (view == nullptr)
-            return FALSE;
-        shell->HandleReturnOrEscape(view, key);
-        if (key == VK_ESCAPE)
-            view->PostMessage(WM_KEYDOWN, key, 0);
-        if (key == VK_CONTROL)
-            if (CWnd *frame = shell->MainFrame(); frame != nullptr)
-                frame->SetFocus();
-        return TRUE;
+    switch (passKeyToView(key, FALSE)) {
+    case KEY_HANDLED: return TRUE;
+    case KEY_NOT_HANDLED: return FALSE;
+    default: return CDialog::PreTranslateKey(key, modifiers);
     }
-    if (view != nullptr)
-        shell->HandleReturnOrEscape(view, key);
-    return CDialog::PreTranslateKey(key, modifiers);
 }
 
 void CColorPaletteDialog::OnOK()
