@@ -69,11 +69,23 @@ void CColorField::BuildPlane(int model, COLOR *pColor)
         pColor->viewRGB(&start.red, &start.green, &start.blue);
         pColor->viewHSB(&start.hue, &start.saturation, &start.brightness);
     }
-    color_plane::buildPlane(model, m_pPanel != nullptr ? m_pPanel->m_nLocked : 0, start, m_pPlane->Bits());
+    const int locked = m_pPanel != nullptr ? m_pPanel->m_nLocked : 0;
+    // The marker asks for the plane under it too: the same plane is not
+    // built twice.
+    if (m_bBuilt && model == m_nBuiltModel && locked == m_nBuiltLocked && start.red == m_built.red &&
+        start.green == m_built.green && start.blue == m_built.blue && start.hue == m_built.hue &&
+        start.saturation == m_built.saturation && start.brightness == m_built.brightness)
+        return;
+    color_plane::buildPlane(model, locked, start, m_pPlane->Bits());
+    m_bBuilt = model != color_plane::WEB;
+    m_nBuiltModel = model;
+    m_nBuiltLocked = locked;
+    m_built = start;
 }
 
 void CColorField::PaintWebGrid(CDC *pDC)
 {
+    m_bBuilt = false;
     CDC memory(*m_pPlane);
     memory.FillSolidRect(CRect{0, 0, SIDE, SIDE}, control_drawing::BUTTON_FACE);
     const COLOR_INDEX_TABLE *table = m_pPanel->m_pColorTable;

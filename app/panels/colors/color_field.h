@@ -11,6 +11,7 @@
 
 #include "app/afx/afx_dc.h"
 #include "app/afx/afx_wnd.h"
+#include "app/panels/colors/color_plane.h"
 
 #include <memory>
 
@@ -51,6 +52,10 @@ private:
     CColorPaletteDialog *m_pPanel = nullptr;
     CRect m_rect;
     std::unique_ptr<CDIBSection> m_pPlane;
+    // What the plane was last built from.
+    bool m_bBuilt = false;
+    int m_nBuiltModel = -1, m_nBuiltLocked = -1;
+    color_plane::PLANE_COLOR m_built;
 };
 
 class CColorFieldMarker : public CColorPanelPart {
