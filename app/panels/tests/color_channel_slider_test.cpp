@@ -58,5 +58,28 @@ TEST_F(ColorChannelSliders, APressLeftOfTheTrackGivesTheMinimumAtOnce)
     EXPECT_EQ(panel.m_nValue1, 255);
 }
 
+TEST_F(ColorChannelSliders, AGreyRampRunsFromTwoToTheTopOfItsTrack)
+{
+    CColorPaletteDialog panel;
+    session->setColorModel(CColorPaletteDialog::MODEL_GRAY);
+    showPanel(panel);
+    const struct {
+        int width;
+        uint32_t first, last;
+    } cases[] = {{100, 2, 254}, {128, 1, 255}};
+    for (const auto &c : cases) {
+        // A placeholder of the width in the panel, as the template's are.
+        CStatic place;
+        ASSERT_TRUE(place.Create("", WS_CHILD | WS_VISIBLE, CRect{10, 300, 10 + c.width, 304}, &panel, 4000));
+        CColorChannelSlider slider;
+        ASSERT_TRUE(slider.CreateFromItem(1, 4000, &panel, 255, 0, 0));
+        ASSERT_EQ(slider.TrackRect().Width(), c.width);
+        const QImage shown = grab(&slider);
+        EXPECT_EQ(rgbAt(shown, 7, 1), c.first * 0x010101u) << c.width;
+        EXPECT_EQ(rgbAt(shown, 7 + c.width - 1, 1), c.last * 0x010101u) << c.width;
+        slider.DestroyWindow();
+    }
+}
+
 } // namespace
 } // namespace panels_test

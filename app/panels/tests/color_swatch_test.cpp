@@ -139,5 +139,40 @@ TEST_F(ColorSwatches, PushSetsTheApplicationsPairToThePickersColours)
     CColorPaletteDialog::SetApplicationPanel(nullptr);
 }
 
+// An owner as dialogs use a swatch: a click on it runs the picker and the
+// partner shows in the second swatch.
+class SwatchOwner : public CDialog {
+public:
+    CColorSwatch swatch, partner;
+    COLOR *current = nullptr;
+    void OnSwatchClicked()
+    {
+        current = swatch.PickColor(current, nullptr);
+        partner.SetColor(swatch.GetPartnerColor());
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SwatchOwner, CDialog)
+    ON_STN_CLICKED(IDC_SWATCH, OnSwatchClicked)
+END_MESSAGE_MAP()
+
+TEST_F(ColorSwatches, AClickOnTheSwatchReachesItsOwner)
+{
+    SwatchOwner owner;
+    ASSERT_TRUE(owner.CreateIndirect(hostTemplate(), nullptr));
+    widgetOf(&owner)->show();
+    ASSERT_TRUE(owner.swatch.SubclassItem(&owner, IDC_SWATCH, 0, FALSE));
+    ASSERT_TRUE(owner.partner.SubclassItem(&owner, IDC_SECOND_SWATCH, 1, FALSE));
+    std::unique_ptr<RGB_COLOR> sessionBackground = rgbColor(9, 8, 7);
+    session->setBackgroundColor(sessionBackground.get());
+    whenPickerShows([](CColorPaletteDialog &picker) { ColorPanelFixture::press(picker, IDOK); });
+    click(&owner.swatch, CPoint{5, 5});
+    ASSERT_NE(owner.current, nullptr);
+    EXPECT_EQ(owner.current, owner.swatch.GetOwnColor());
+    EXPECT_EQ(owner.partner.GetDisplayColor(), RGB(9, 8, 7));
+    EXPECT_EQ(tools.calls, std::vector<std::string>{}) << "no push";
+    owner.DestroyWindow();
+}
+
 } // namespace
 } // namespace panels_test
