@@ -401,20 +401,20 @@ void CColorPaletteDialog::ShowGrayLayout()
 void CColorPaletteDialog::ShowHsbLayout()
 {
     const char *const labels[3] = {"H", "S", "B"};
-    ShowValueControls(3, TRUE, labels);
-    m_nModel = MODEL_HSB;
-    SetMaxima(MODEL_HSB);
-    LoadFields(EditedColor());
-    MoveSliders();
-    Refresh();
+    ShowThreeValueLayout(MODEL_HSB, labels);
 }
 
 void CColorPaletteDialog::ShowRgbLayout()
 {
     const char *const labels[3] = {"R", "G", "B"};
+    ShowThreeValueLayout(MODEL_RGB, labels);
+}
+
+void CColorPaletteDialog::ShowThreeValueLayout(int model, const char *const labels[3])
+{
     ShowValueControls(3, TRUE, labels);
-    m_nModel = MODEL_RGB;
-    SetMaxima(MODEL_RGB);
+    m_nModel = model;
+    SetMaxima(model);
     LoadFields(EditedColor());
     MoveSliders();
     Refresh();

@@ -120,6 +120,8 @@ protected:
     void ShowHsbLayout();
     void ShowRgbLayout();
     void ShowWebLayout();
+    // The HSB and RGB layouts: three values with their locks and sliders.
+    void ShowThreeValueLayout(int model, const char *const labels[3]);
     void ShowLayout(int model);
     void ShowValueControls(int count, BOOL bLocks, const char *const labels[3]);
     void SetValuesFromPoint(CPoint point);
