@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 void AfxCheckLibraryError()
 {
@@ -212,6 +213,35 @@ bool readScaled(PIX_STORE *store, float factor, bool invert, PICTURE_PIXELS *out
 
 } // namespace
 
+namespace {
+
+// The live thumbnails by number (main thread only).
+std::unordered_map<int32_t, CPixStoreBitmap *> &liveThumbnails()
+{
+    static std::unordered_map<int32_t, CPixStoreBitmap *> live;
+    return live;
+}
+
+int32_t nextThumbnailId(CPixStoreBitmap *thumbnail)
+{
+    static int32_t next = 0;
+    auto &live = liveThumbnails();
+    do {
+        next = next == INT32_MAX ? 1 : next + 1;
+    } while (live.count(next) != 0);
+    live[next] = thumbnail;
+    return next;
+}
+
+} // namespace
+
+CPixStoreBitmap *CPixStoreBitmap::FromId(int32_t id)
+{
+    auto &live = liveThumbnails();
+    auto at = live.find(id);
+    return at != live.end() ? at->second : nullptr;
+}
+
 CPixStoreBitmap::CPixStoreBitmap(PIX_STORE *store, CDC *, int width, int height, COLORREF background,
                                  BOOL invert, BOOL fit, const char *caption, const uint32_t *overlay,
                                  int overlayWidth, int overlayHeight, CBitmap *backdrop)
@@ -221,9 +251,14 @@ CPixStoreBitmap::CPixStoreBitmap(PIX_STORE *store, CDC *, int width, int height,
     if (width <= 0 || height <= 0 || int64_t(width) * height > (int64_t(1) << 28))
         throw std::bad_alloc();
     Compose(store, width, height, background, invert, fit, overlay, overlayWidth, overlayHeight, backdrop);
+    m_nId = nextThumbnailId(this);
 }
 
-CPixStoreBitmap::~CPixStoreBitmap() = default;
+CPixStoreBitmap::~CPixStoreBitmap()
+{
+    if (m_nId != 0)
+        liveThumbnails().erase(m_nId);
+}
 
 CSize CPixStoreBitmap::GetSize() const
 {

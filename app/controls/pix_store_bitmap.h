@@ -63,6 +63,11 @@ public:
     ~CPixStoreBitmap();
 
     std::string GetName() const { return m_strName; }
+    // A number naming this thumbnail while it lives (never 0), and the
+    // thumbnail a number names: null once it is gone.  Drags carry the
+    // number, never the address.
+    int32_t GetId() const { return m_nId; }
+    static CPixStoreBitmap *FromId(int32_t id);
     CSize GetSize() const;
     // Copies the whole bitmap into the device context at (x, y).
     void Draw(CDC *pDC, int x, int y);
@@ -80,6 +85,7 @@ private:
                  const uint32_t *overlay, int overlayWidth, int overlayHeight, CBitmap *backdrop);
 
     std::string m_strName;
+    int32_t m_nId = 0;
     CRect m_rcPicture;
     float m_fFactor = 1.0f;
 };
