@@ -77,6 +77,16 @@ void PictureFixture::SetUp()
     window->activateWindow();
     QApplication::setActiveWindow(window);
     process();
+    // A message nobody answered would wait for a person: it fails the
+    // test and is closed.
+    modalWatch.setInterval(1000);
+    QObject::connect(&modalWatch, &QTimer::timeout, []() {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr) {
+            ADD_FAILURE() << "a modal dialog waited for an answer";
+            modal->close();
+        }
+    });
+    modalWatch.start();
 }
 
 void PictureFixture::TearDown()
@@ -87,6 +97,7 @@ void PictureFixture::TearDown()
     process();
     AfxScriptReset();
     AfxScriptEnable(false);
+    modalWatch.stop();
     resetErrorState();
 }
 
@@ -113,6 +124,24 @@ void PictureFixture::move(CWnd *window, QPoint at, bool held)
     QMouseEvent event(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
                       held ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
+}
+
+void PictureFixture::leaveEditOutOfRange()
+{
+    ASSERT_TRUE(rangedEdit.SubclassItem(IDC_RANGED_EDIT, &dialog, 1, 100, FALSE, FALSE));
+    rangedEdit.SetWindowText("250");
+    rangedEdit.SetFocus();
+    process();
+    // The range message the next press brings up is answered.
+    AfxScriptAnswer("dialog", "ok");
+}
+
+size_t PictureFixture::rangeMessages() const
+{
+    size_t n = 0;
+    for (const std::string &line : AfxScriptAsked())
+        n += line.rfind("message 4023", 0) == 0 ? 1 : 0;
+    return n;
 }
 
 QImage PictureFixture::shown(CWnd *window)

@@ -7,6 +7,7 @@
 #include "app/afx/afx_dlg.h"
 #include "app/afx/afx_script.h"
 #include "app/afx/qt/peer.h"
+#include "app/controls/ty_edit.h"
 #include "editor/session.h"
 #include "kernels/otype.h"
 #include "pixels/simple_raster.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -76,6 +78,11 @@ protected:
     }
     void move(CWnd *window, QPoint at, bool held = true);
     void release(CWnd *window, QPoint at) { mouse(window, QEvent::MouseButtonRelease, at); }
+    // The numeric edit (1 .. 100) focused holding 250, as a user leaves
+    // it before pressing another control.
+    void leaveEditOutOfRange();
+    // How many range messages the edits showed.
+    size_t rangeMessages() const;
     // What the window shows now.
     QImage shown(CWnd *window);
 
@@ -93,6 +100,8 @@ protected:
     // The session the stores live in; the stores a test makes go first.
     static std::unique_ptr<SESSION> session;
     PICTURE_DIALOG dialog;
+    CIntEdit rangedEdit;
+    QTimer modalWatch;
 };
 
 // 0xRRGGBB of a shown pixel.

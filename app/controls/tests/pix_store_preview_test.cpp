@@ -1,6 +1,7 @@
 #include "app/controls/tests/picture_fixture.h"
 
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_mouse.h"
 #include "app/controls/control_drawing.h"
 #include "app/controls/pix_store_bitmap.h"
 #include "app/controls/pix_store_preview.h"
