@@ -83,6 +83,9 @@ public:
     void UpdateScrollRange();
     void SetCaptionPrefix(const char *text) { m_strCaptionPrefix = text != nullptr ? text : ""; }
     void SetFrameBitmaps(UINT nFrameBitmapID, UINT nMaskID);
+    // The same from bitmaps at hand (same size; the mask's blue is the
+    // frame's level).
+    void SetFrameImages(CBitmap *pFrame, CBitmap *pMask);
     int HitTest(int x, int y) const;
 
     DROPEFFECT OnDragEnter(COleDataObject *pDataObject, DWORD dwKeyState, CPoint point);
@@ -97,6 +100,10 @@ public:
     int GetVisibleCount() const { return m_nVisible; }
     CSize GetItemSize() const { return {m_nItemWidth, m_nItemHeight}; }
     CRect SlotRect(int nSlot) const;
+    // The scroll bar band the strip draws at its bottom: arrows at both
+    // ends (a line each), the track either side of the box (a page).
+    CRect ScrollBarRect() const;
+    CRect ScrollThumbRect() const;
     BOOL IsDragging() const { return m_bDragging != 0; }
     const uint32_t *GetFrameImage() const { return m_frame.empty() ? nullptr : m_frame.data(); }
     CSize GetFrameSize() const { return {m_nFrameWidth, m_nFrameHeight}; }
@@ -108,6 +115,8 @@ protected:
     void OnLButtonDblClk(UINT nFlags, CPoint point);
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar *pScrollBar);
     BOOL Click(UINT nFlags, CPoint point);
+    BOOL ScrollBarClick(CPoint point);
+    void DrawScrollBar(CDC *pDC);
     void DropItem(size_t index);
     void NotifyParent(UINT message, WPARAM wParam, LPARAM lParam);
     void Repaint();
