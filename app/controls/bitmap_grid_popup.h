@@ -60,6 +60,8 @@ protected:
     void DrawCell(CDC *pDC, int nIndex, BOOL bSunken);
     void Redraw();
     void BecomePalette();
+    // Lets the mouse go and takes the window away (state 0).
+    void Close();
     BOOL OverOwner(CPoint screen) const;
 
     CWnd *m_pOwner = nullptr;

@@ -15,7 +15,6 @@ const DLG_ITEM_TEMPLATE pictureItems[] = {
     {WC_BUTTON, IDC_TOGGLE_BUTTON, "", BS_PUSHBUTTON | WS_TABSTOP, 160, 40, 20, 20},
     {WC_EDIT, IDC_BUDDY, "", ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 160, 70, 30, 12},
     {WC_EDIT, IDC_RANGED_EDIT, "", ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 160, 90, 30, 12},
-    {WC_BUTTON, 1, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 100, 140, 40, 14},
 };
 
 const DLG_TEMPLATE pictureTemplate = {
@@ -128,7 +127,9 @@ void PictureFixture::move(CWnd *window, QPoint at, bool held)
 
 void PictureFixture::leaveEditOutOfRange()
 {
-    ASSERT_TRUE(rangedEdit.SubclassItem(IDC_RANGED_EDIT, &dialog, 1, 100, FALSE, FALSE));
+    if (!rangedEdit.IsWindow()) {
+        ASSERT_TRUE(rangedEdit.SubclassItem(IDC_RANGED_EDIT, &dialog, 1, 100, FALSE, FALSE));
+    }
     rangedEdit.SetWindowText("250");
     rangedEdit.SetFocus();
     process();
