@@ -15,7 +15,7 @@ using control_drawing::BUTTON_FACE;
 
 namespace {
 
-uint32_t tickCount()
+uint32_t popupTickCount()
 {
     using namespace std::chrono;
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -32,7 +32,7 @@ CRect screenRectOf(const CWnd *pWnd)
     return r;
 }
 
-bool contains(const CRect &r, CPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool pointInRect(const CRect &r, CPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 } // namespace
 
@@ -208,13 +208,13 @@ void CBitmapGridPopup::OnPaintDC(CDC *pDC)
         DrawCell(pDC, i, i == m_nHotCell && (m_nState != FLOATING || m_bPressed || !m_bButtonDown));
 }
 
-BOOL CBitmapGridPopup::OverOwner(CPoint screen) const { return contains(screenRectOf(m_pOwner), screen); }
+BOOL CBitmapGridPopup::OverOwner(CPoint screen) const { return pointInRect(screenRectOf(m_pOwner), screen); }
 
 void CBitmapGridPopup::OnMouseMove(UINT, CPoint point)
 {
     CRect client;
     GetClientRect(&client);
-    const bool inside = contains(client, point);
+    const bool inside = pointInRect(client, point);
     CPoint screen = point;
     ClientToScreen(&screen);
     switch (m_nState) {
@@ -276,7 +276,7 @@ void CBitmapGridPopup::OnLButtonDown(UINT, CPoint point)
     m_bPressed = 1;
     m_nHotCell = cell;
     Redraw();
-    const uint32_t now = tickCount();
+    const uint32_t now = popupTickCount();
     if (m_nLastClickTime != 0 && now - m_nLastClickTime < GetDoubleClickTime()) {
         m_bButtonDown = m_bPressed = 0;
         m_nLastClickTime = 0;

@@ -24,7 +24,7 @@ void frameTwoColours(CDC *pDC, const CRect &rect, COLORREF topLeft, COLORREF bot
     pDC->FillSolidRect({rect.left, rect.top, rect.left + 1, rect.bottom - 1}, topLeft);
 }
 
-CRect inside(const CRect &r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
+CRect insideEdge(const CRect &r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
 
 // Whether the pixel (x, y) lies in the ellipse of the rectangle.
 bool inEllipse(const CRect &r, int x, int y)
@@ -40,13 +40,13 @@ bool inEllipse(const CRect &r, int x, int y)
 void drawRaisedEdge(CDC *pDC, const CRect &rect)
 {
     frameTwoColours(pDC, rect, EDGE_LIGHT, EDGE_DARK);
-    frameTwoColours(pDC, inside(rect), BUTTON_LIGHT, BUTTON_SHADOW);
+    frameTwoColours(pDC, insideEdge(rect), BUTTON_LIGHT, BUTTON_SHADOW);
 }
 
 void drawSunkenEdge(CDC *pDC, const CRect &rect)
 {
     frameTwoColours(pDC, rect, BUTTON_SHADOW, BUTTON_LIGHT);
-    frameTwoColours(pDC, inside(rect), EDGE_DARK, EDGE_LIGHT);
+    frameTwoColours(pDC, insideEdge(rect), EDGE_DARK, EDGE_LIGHT);
 }
 
 void drawEllipse(CDC *pDC, const CRect &rect, COLORREF outline, COLORREF fill)

@@ -155,7 +155,7 @@ std::unique_ptr<SIMPLE_RASTER> PictureFixture::makeStore(int32_t w, int32_t h, O
 {
     auto store = std::make_unique<SIMPLE_RASTER>(nullptr);
     store->createDefault(uint32_t(w), uint32_t(h), type, 32, 32);
-    const size_t bytes = type == OTYPE_MASK ? 1 : 4;
+    const size_t bytes = type == OTYPE_MASK ? 1 : type == OTYPE_GRAYA ? 2 : 4;
     std::vector<char> buffer(size_t(w) * size_t(h) * bytes);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {

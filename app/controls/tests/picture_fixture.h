@@ -87,7 +87,8 @@ protected:
     QImage shown(CWnd *window);
 
     // A w x h store of the type whose pixel (x, y) is `pixel(x, y)`: four
-    // bytes alpha, red, green, blue (RGBA), or one level (mask).
+    // bytes alpha, red, green, blue (RGBA), two alpha, grey (GRAYA), or
+    // one level (mask).
     static std::unique_ptr<SIMPLE_RASTER> makeStore(int32_t w, int32_t h, Otype type,
                                                    const std::function<uint32_t(int32_t, int32_t)> &pixel);
     static std::unique_ptr<SIMPLE_RASTER> plainStore(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b)

@@ -6,6 +6,7 @@
 #include "app/controls/pix_store_bitmap.h"
 #include "app/controls/pix_store_preview.h"
 #include "foundation/error_slots.h"
+#include "pixels/scratch_manager.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ namespace {
 
 using control_drawing::BUTTON_FACE;
 
-constexpr uint32_t rgbOf(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+constexpr uint32_t previewRgbOf(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 uint32_t bitmapAt(const CBitmap &bitmap, int x, int y)
 {
@@ -114,6 +115,24 @@ TEST_F(PixStoreBitmaps, TheOverlayFramesThePictureAndCutsIt)
     EXPECT_EQ(bitmapAt(thumb, 5, 2), 0x0000FFu);
 }
 
+TEST_F(PixStoreBitmaps, AScratchStoreIsGivenBackWhateverTheScalingDid)
+{
+    // A grey-with-opacity store is resampled through a scratch store of
+    // its own type.
+    auto grey = makeStore(40, 20, OTYPE_GRAYA, [](int32_t, int32_t) { return 0xFFu | (0x80u << 8); });
+    SCRATCH_MANAGER *scratch = SCRATCH_MANAGER::ofSession();
+    ASSERT_NE(scratch, nullptr);
+    const size_t simple = scratch->viewSimpleStoreCount(), temporary = scratch->viewTmpStoreCount();
+    for (int i = 0; i < 3; ++i) {
+        CPixStoreBitmap thumb(grey.get(), nullptr, 20, 20, RGB(0, 0, 0), FALSE, TRUE, nullptr);
+        EXPECT_FLOAT_EQ(thumb.GetFactor(), 0.5f);
+        EXPECT_EQ(bitmapAt(thumb, 10, 10), 0x808080u);
+    }
+    EXPECT_EQ(scratch->viewSimpleStoreCount(), simple) << "no scratch store is left behind";
+    EXPECT_EQ(scratch->viewTmpStoreCount(), temporary);
+    EXPECT_FALSE(grey->isAcquired());
+}
+
 TEST_F(PixStoreBitmaps, DrawCopiesTheWholeBitmap)
 {
     auto store = plainStore(4, 4, 255, 0, 0);
@@ -146,8 +165,8 @@ TEST_F(PixStorePreviews, FitsTheStoreIntoItsArea)
     EXPECT_EQ(preview.GetImageSize(), (CSize{300, 100}));
     const QImage image = shown(&preview);
     EXPECT_EQ(rgbAt(image, 50, 50), 0x0000FFu);
-    EXPECT_EQ(rgbAt(image, 50, 20), rgbOf(BUTTON_FACE)) << "the margin above";
-    EXPECT_EQ(rgbAt(image, 50, 70), rgbOf(BUTTON_FACE)) << "the margin below";
+    EXPECT_EQ(rgbAt(image, 50, 20), previewRgbOf(BUTTON_FACE)) << "the margin above";
+    EXPECT_EQ(rgbAt(image, 50, 70), previewRgbOf(BUTTON_FACE)) << "the margin below";
 
     // Kept size: the whole area.
     auto tall = plainStore(40, 80, 255, 0, 0);
@@ -194,7 +213,7 @@ TEST_F(PixStorePreviews, CentresASmallPictureAndShrinksToIt)
     EXPECT_EQ(preview.GetDestination(), (CRect{30, 40, 70, 60}));
     const QImage image = shown(&preview);
     EXPECT_EQ(rgbAt(image, 30, 40), 0xFFFF00u);
-    EXPECT_EQ(rgbAt(image, 29, 40), rgbOf(BUTTON_FACE));
+    EXPECT_EQ(rgbAt(image, 29, 40), previewRgbOf(BUTTON_FACE));
     preview.ShrinkToImage();
     EXPECT_EQ(AfxGetPlacement(&preview), (CRect{40, 50, 80, 70}));
     EXPECT_EQ(preview.GetDestination(), (CRect{0, 0, 40, 20}));
@@ -207,7 +226,7 @@ TEST_F(PixStorePreviews, ClearPaintsTheColourUntilTheNextStore)
     preview.Clear(COLORREF(-1));
     EXPECT_EQ(preview.GetImage(), nullptr);
     EXPECT_EQ(preview.GetImageSize(), (CSize{0, 0}));
-    EXPECT_EQ(rgbAt(shown(&preview), 50, 50), rgbOf(BUTTON_FACE));
+    EXPECT_EQ(rgbAt(shown(&preview), 50, 50), previewRgbOf(BUTTON_FACE));
     preview.UpdatePixels();  // no store: nothing
     preview.Clear(RGB(10, 20, 30));
     EXPECT_EQ(rgbAt(shown(&preview), 0, 0), 0x0A141Eu);
@@ -222,7 +241,7 @@ TEST_F(PixStorePreviews, AnEmptyStoreShowsNothing)
     EXPECT_EQ(preview.GetDestination(), (CRect{0, 0, 100, 100}));
     preview.CenterImage();
     preview.UpdatePixels();
-    EXPECT_EQ(rgbAt(shown(&preview), 50, 50), rgbOf(BUTTON_FACE));
+    EXPECT_EQ(rgbAt(shown(&preview), 50, 50), previewRgbOf(BUTTON_FACE));
     EXPECT_FALSE(errorPending());
 }
 

@@ -12,7 +12,7 @@
 namespace picture_test {
 namespace {
 
-constexpr uint32_t FACE = 0xF0F0F0u;
+constexpr uint32_t STRIP_FACE = 0xF0F0F0u;
 
 class ThumbnailStrips : public PictureFixture {
 protected:
@@ -96,8 +96,8 @@ TEST_F(ThumbnailStrips, SixSlotsTwoItems)
     const QImage image = shown(&strip);
     for (int slot = 2; slot < 6; ++slot) {
         const CRect r = strip.SlotRect(slot);
-        EXPECT_EQ(rgbAt(image, r.left + 1, r.top + 1), FACE) << "empty slot " << slot;
-        EXPECT_EQ(rgbAt(image, (r.left + r.right) / 2, (r.top + r.bottom) / 2), FACE) << "empty slot " << slot;
+        EXPECT_EQ(rgbAt(image, r.left + 1, r.top + 1), STRIP_FACE) << "empty slot " << slot;
+        EXPECT_EQ(rgbAt(image, (r.left + r.right) / 2, (r.top + r.bottom) / 2), STRIP_FACE) << "empty slot " << slot;
     }
     EXPECT_EQ(rgbAt(image, strip.SlotRect(0).left + 1, 20), 0x000000u) << "an item's frame";
     EXPECT_EQ(rgbAt(image, strip.SlotRect(1).left + 1, 20), 0xFF0000u) << "a selected item's frame";
