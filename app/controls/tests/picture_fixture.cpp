@@ -59,6 +59,25 @@ LRESULT PICTURE_DIALOG::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 std::unique_ptr<SESSION> PictureFixture::session;
 
+namespace {
+
+// The session goes after the last test, before the program's statics and
+// its toolkit.
+class SESSION_ENVIRONMENT : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        PictureFixture::endSession();
+        resetErrorState();
+    }
+};
+[[maybe_unused]] ::testing::Environment *const sessionEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SESSION_ENVIRONMENT);
+
+} // namespace
+
+void PictureFixture::endSession() { session.reset(); }
+
 void PictureFixture::SetUp()
 {
     resetErrorState();

@@ -61,6 +61,9 @@ public:
 };
 
 class PictureFixture : public ::testing::Test {
+public:
+    static void endSession();
+
 protected:
     void SetUp() override;
     void TearDown() override;
