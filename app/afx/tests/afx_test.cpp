@@ -1,4 +1,5 @@
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_mouse.h"
 #include "app/afx/afx_screen.h"
 #include "app/afx/afx_scroll_view.h"
 #include "app/afx/afx_wnd.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -506,6 +508,45 @@ TEST(AfxWnd, AWindowOfItsOwnHearsItIsShownAndHiddenAfterTheChange)
     EXPECT_TRUE(child.seen.empty()) << "a child window is not told";
     child.DestroyWindow();
     top.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+// Counts the moves its mouse peer reports.
+class HoverWnd : public CWnd {
+public:
+    WND_PEER *CreatePeer(CWnd *pParent) override { return AfxCreateMousePeer(this, pParent); }
+    void OnMouseMove(UINT, CPoint point) { moves.push_back(point); }
+    std::vector<CPoint> moves;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(HoverWnd, CWnd)
+    ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+TEST(AfxMouse, MovesWithNoButtonHeldArriveOnlyWhileTracking)
+{
+    HoverWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, CRect{0, 0, 50, 50}, 0));
+    QWidget *widget = wnd.Peer()->widget;
+    widget->show();
+    const auto hover = [widget](int x, int y) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), widget->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    };
+    hover(5, 6);
+    EXPECT_TRUE(wnd.moves.empty());
+    AfxSetMouseTracking(&wnd, TRUE);
+    hover(7, 8);
+    ASSERT_EQ(wnd.moves.size(), 1u);
+    EXPECT_EQ(wnd.moves[0].x, 7);
+    EXPECT_EQ(wnd.moves[0].y, 8);
+    AfxSetMouseTracking(&wnd, FALSE);
+    hover(9, 9);
+    EXPECT_EQ(wnd.moves.size(), 1u);
 }
 
 } // namespace
