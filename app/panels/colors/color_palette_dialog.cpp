@@ -132,7 +132,8 @@ void CColorPaletteDialog::LoadPlacement()
         m_nPositionX = defaultX;
     if (m_nPositionY > screen.cy || m_nPositionY < 0)
         m_nPositionY = 70;
-    m_bRolledUp = expand == 0 ? 1 : 0;
+    // The toggle's state: 1 down, rolled up.
+    m_bRolledUp = expand != 0 ? 1 : 0;
 }
 
 // ---- initialisation
@@ -215,6 +216,8 @@ BOOL CColorPaletteDialog::OnInitDialog()
     }
 
     if (m_bModeless) {
+        m_rollUp.SubclassItem(IDC_ROLL_UP, this);
+        m_rollUp.SetBitmaps(6037, 6045, m_bRolledUp);
         const CRect window = AfxGetPlacement(this);
         const int height = window.Height() - (m_bRolledUp ? ROLL_UP_HEIGHT : 0);
         MoveWindow(CRect{m_nPositionX, m_nPositionY, m_nPositionX + window.Width(), m_nPositionY + height});
@@ -608,9 +611,11 @@ void CColorPaletteDialog::OnSwap()
 
 void CColorPaletteDialog::OnRollUp()
 {
-    if (!m_bModeless)
+    // The toggle has flipped already.
+    const int32_t rolledUp = m_rollUp.IsWindow() && m_rollUp.GetState() ? 1 : 0;
+    if (!m_bModeless || rolledUp == m_bRolledUp)
         return;
-    m_bRolledUp = m_bRolledUp ? 0 : 1;
+    m_bRolledUp = rolledUp;
     const CRect window = AfxGetPlacement(this);
     MoveWindow(CRect{window.left, window.top, window.right,
                      window.bottom + (m_bRolledUp ? -ROLL_UP_HEIGHT : ROLL_UP_HEIGHT)});

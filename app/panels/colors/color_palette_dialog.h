@@ -17,6 +17,7 @@
 #pragma once
 
 #include "app/afx/afx_dlg.h"
+#include "app/controls/bitmap_buttons.h"
 #include "app/controls/ty_edit.h"
 #include "app/panels/colors/color_channel_slider.h"
 #include "app/panels/colors/color_field.h"
@@ -74,7 +75,8 @@ public:
     // The model menu's entries (by model): checked, and enabled.
     BOOL IsModelChecked(int model) const { return m_modelChecked[model]; }
     BOOL IsModelEnabled(int model) const { return m_modelEnabled[model]; }
-    // The roll-up state of the modeless panel: TRUE when rolled up.
+    // The roll-up state of the modeless panel: TRUE when rolled up (its
+    // toggle down).
     BOOL IsRolledUp() const { return m_bRolledUp; }
 
     BOOL OnInitDialog() override;
@@ -144,6 +146,7 @@ protected:
 
     std::unique_ptr<COLOR_INDEX_TABLE> m_pOwnTable;
     std::unique_ptr<CColorPanelPart> m_pEyedropper;
+    CBitmapToggleButton m_rollUp;
     int32_t m_bSkipWellUpdate = 0;
     int32_t m_bRolledUp = 0;
     int32_t m_nPositionX = 100, m_nPositionY = 70;

@@ -140,7 +140,7 @@ void CDensitometerPanel::SaveSettings()
     if (!IsWindow())
         return;
     UpdateData(TRUE);
-    m_settings[COMPACT] = m_nToggleState;
+    m_settings[COMPACT] = m_toggle.GetState();
     m_settings[UNIT] = m_nUnitIndex;
     m_settings[RGB_GROUP] = m_nRGB;
     m_settings[HSB_GROUP] = m_nHSB;
@@ -175,7 +175,8 @@ BOOL CDensitometerPanel::OnInitDialog()
     m_inPatch.SubclassItem(this, IDC_IN_PATCH);
     m_outPatch.SubclassItem(this, IDC_OUT_PATCH);
     LoadSettings();
-    m_nToggleState = m_settings[COMPACT] != 0 ? 1 : 0;
+    m_toggle.SubclassItem(IDC_TOGGLE, this);
+    m_toggle.SetBitmaps(6037, 6045, m_settings[COMPACT] != 0 ? 1 : 0);
     m_nRGB = m_settings[RGB_GROUP] != 0;
     m_nHSB = m_settings[HSB_GROUP] != 0;
     m_nGray = m_settings[GRAY_GROUP] != 0;
@@ -193,7 +194,7 @@ BOOL CDensitometerPanel::OnInitDialog()
     UpdateData(FALSE);
     ShowPlaceholders();
     ShowGroupTexts();
-    if (m_nToggleState == 0)
+    if (IsCompact())
         ApplyCompact(TRUE);
     return TRUE;
 }
@@ -234,9 +235,12 @@ void CDensitometerPanel::OnGroupCheck()
 
 void CDensitometerPanel::OnCompact()
 {
-    m_nToggleState = m_nToggleState ? 0 : 1;
+    // The toggle has flipped already; a layout already in force stays.
+    const bool compact = IsCompact() != FALSE;
+    if (compact == m_bCompactShown)
+        return;
     UpdateData(TRUE);
-    ApplyCompact(m_nToggleState == 0);
+    ApplyCompact(compact);
 }
 
 void CDensitometerPanel::ApplyCompact(BOOL bCompact)
@@ -269,6 +273,7 @@ void CDensitometerPanel::ApplyCompact(BOOL bCompact)
         showControls(this, CMYK_CONTROLS, true);
         m_nCompactHeight = -m_nCompactHeight;
     }
+    m_bCompactShown = bCompact != FALSE;
     MoveWindow(CRect{placed.left, placed.top, placed.right, placed.bottom + m_nCompactHeight});
     if (!bCompact)
         m_nCompactHeight = 0;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/afx/afx_dlg.h"
+#include "app/controls/bitmap_buttons.h"
 #include "app/panels/colors/color_patch.h"
 #include "editor/session.h"
 
@@ -38,7 +39,8 @@ public:
     void LoadSettings();
     void SaveSettings();
 
-    BOOL IsCompact() const { return m_nToggleState == 0; }
+    // The toggle down: the compact layout.
+    BOOL IsCompact() const { return m_toggle.GetState() != 0; }
     int GetCurrentUnit() const { return m_nCurrentUnit; }
     const CColorPatch &InPatch() const { return m_inPatch; }
     const CColorPatch &OutPatch() const { return m_outPatch; }
@@ -63,7 +65,7 @@ protected:
     COLORREF m_lastPixel = 0;
     CColorPatch m_inPatch;
     CColorPatch m_outPatch;
-    int32_t m_nToggleState = 1;  // 1 up (full), 0 down (compact)
+    CBitmapToggleButton m_toggle;
     float m_fResolution = 72.0f;
     int m_nCMYK = 0, m_nGray = 0, m_nHSB = 0, m_nRGB = 0;
     int m_nUnitIndex = 0;
@@ -72,6 +74,7 @@ protected:
     int m_nCompactHeight = 0;
     int m_groupMoves[3] = {0, 0, 0};
     bool m_groupShown[3] = {true, true, true};
+    bool m_bCompactShown = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -215,7 +215,7 @@ TEST_F(ColorPanel, ThePlaceIsReadFromTheSettingsOnTheScreenAndNeverWritten)
     for (const auto &c : cases) {
         app.WriteProfileInt("ColorPalette", "PositionX", c.x);
         app.WriteProfileInt("ColorPalette", "PositionY", c.y);
-        app.WriteProfileInt("ColorPalette", "Expand", 1);
+        app.WriteProfileInt("ColorPalette", "Expand", 0);
         CColorPaletteDialog panel;
         showPanel(panel);
         const CRect placed = AfxGetPlacement(&panel);
@@ -233,15 +233,21 @@ TEST_F(ColorPanel, ThePlaceIsReadFromTheSettingsOnTheScreenAndNeverWritten)
         process();
         EXPECT_EQ(app.GetProfileInt("ColorPalette", "PositionX", 12345), c.x) << "never written";
     }
-    // Rolled up: the panel is 345 pixels lower, and a click brings it back.
-    app.WriteProfileInt("ColorPalette", "Expand", 0);
+    // Rolled up (the toggle down): the panel is 345 pixels lower, and a
+    // click on the toggle brings it back.
+    app.WriteProfileInt("ColorPalette", "Expand", 1);
     CColorPaletteDialog panel;
     showPanel(panel);
     EXPECT_TRUE(panel.IsRolledUp());
     const int rolled = AfxGetPlacement(&panel).Height();
-    press(panel, 2000);
+    click(panel.GetDlgItem(2000), CPoint{3, 3});
+    process();
+    EXPECT_FALSE(panel.IsRolledUp());
     EXPECT_EQ(AfxGetPlacement(&panel).Height(), rolled + CColorPaletteDialog::ROLL_UP_HEIGHT);
-    EXPECT_EQ(app.GetProfileInt("ColorPalette", "Expand", 9), 0);
+    click(panel.GetDlgItem(2000), CPoint{3, 3});
+    process();
+    EXPECT_EQ(AfxGetPlacement(&panel).Height(), rolled);
+    EXPECT_EQ(app.GetProfileInt("ColorPalette", "Expand", 9), 1);
 }
 
 TEST_F(ColorPanel, OneClickInTheFieldPassesTheColourOnOnce)

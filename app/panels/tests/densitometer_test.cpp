@@ -26,6 +26,8 @@ protected:
     void SetUp() override
     {
         ColorPanelFixture::SetUp();
+        // The full layout unless a test asks for the compact one.
+        app.WriteProfileInt("InfoBox", "Expand", 0);
         ASSERT_TRUE(view.Create(nullptr, CRect{50, 50, 250, 250}, 0));
         view.ShowWindow(SW_SHOW);
         shell.view = &view;
@@ -47,6 +49,11 @@ protected:
     void track(CPoint logical, int zoomLevel = 0)
     {
         densitometer.TrackPointer(logical, CPoint{20, 20}, ZOOM_FACTOR(zoomLevel), &view);
+        process();
+    }
+    void toggleCompact()
+    {
+        click(panel().GetDlgItem(2000), CPoint{3, 3});
         process();
     }
     std::map<UINT, CRect> placements()
@@ -133,11 +140,11 @@ TEST_F(Densitometer, CompactShrinksByItsGroupsAndComesBackExactly)
         check(1172, c.gray);
         const std::map<UINT, CRect> full = placements();
         const CRect window = AfxGetPlacement(&panel());
-        panel().SendMessage(WM_COMMAND, MAKEWPARAM(2000, BN_CLICKED), 0);
+        toggleCompact();
         EXPECT_TRUE(panel().IsCompact());
         EXPECT_EQ(AfxGetPlacement(&panel()).Height(), window.Height() + c.change);
         EXPECT_FALSE(panel().GetDlgItem(1166)->IsWindowVisible());
-        panel().SendMessage(WM_COMMAND, MAKEWPARAM(2000, BN_CLICKED), 0);
+        toggleCompact();
         EXPECT_FALSE(panel().IsCompact());
         EXPECT_EQ(AfxGetPlacement(&panel()), window);
         EXPECT_EQ(placements(), full);
@@ -146,7 +153,7 @@ TEST_F(Densitometer, CompactShrinksByItsGroupsAndComesBackExactly)
 
 TEST_F(Densitometer, EightSettingsRoundTripAndAPlaceOffTheScreenGoesBack)
 {
-    const int32_t stored[8] = {0, 120, 90, 3, 1, 0, 1, 1};
+    const int32_t stored[8] = {1, 120, 90, 3, 1, 0, 1, 1};
     const char *names[8] = {"Expand", "PositionX", "PositionY", "Unit", "RGB", "HSB", "CMYK", "Gray"};
     for (int i = 0; i < 8; ++i)
         app.WriteProfileInt("InfoBox", names[i], stored[i]);
