@@ -3,6 +3,7 @@
 #include "app/afx/afx_mouse.h"
 #include "app/controls/control_drawing.h"
 #include "app/controls/number_text.h"
+#include "app/controls/pix_store_preview.h"
 #include "app/controls/slider_bar.h"
 #include "app/controls/slider_geometry.h"
 #include "app/panels/colors/color_drawing.h"
@@ -35,7 +36,7 @@ BOOL CColorChannelSlider::CreateFromItem(int nChannel, UINT nItemID, CColorPalet
         return FALSE;
     CRect item;
     DWORD style = 0;
-    if (!color_drawing::itemPlacement(pOwner, nItemID, &item, &style))
+    if (!AfxTakeItemPlace(pOwner, nItemID, &item, &style))
         return FALSE;
     m_pOwner = pOwner;
     m_nChannel = nChannel;
@@ -48,9 +49,6 @@ BOOL CColorChannelSlider::CreateFromItem(int nChannel, UINT nItemID, CColorPalet
         --m_track.right;
     m_nThumbTop = m_track.bottom;
     const CRect window{item.left - 7, item.top, item.right + 7, item.bottom + 7};
-    CWnd *placeholder = pOwner->GetDlgItem(int(nItemID));
-    placeholder->SetDlgCtrlID(0);
-    placeholder->DestroyWindow();
     if (!Create(nullptr, "", (style & ~DWORD(SS_TYPEMASK)) | WS_CHILD, window, pOwner, nItemID))
         return FALSE;
     m_pRamp = std::make_unique<CDIBSection>(std::max(m_track.Width(), 1), std::max(m_track.Height(), 1));

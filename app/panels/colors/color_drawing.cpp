@@ -2,8 +2,10 @@
 
 #include "app/afx/afx_common_dlg.h"
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_mouse.h"
 #include "app/afx/afx_wnd.h"
 #include "app/controls/control_drawing.h"
+#include "app/controls/pix_store_preview.h"
 #include "foundation/error_slots.h"
 #include "pixels/color.h"
 
@@ -47,12 +49,7 @@ bool itemPlacement(CWnd *pParent, UINT nID, CRect *window, DWORD *style)
     CWnd *item = pParent != nullptr ? pParent->GetDlgItem(int(nID)) : nullptr;
     if (item == nullptr || !item->IsWindow())
         return false;
-    CRect client;
-    item->GetClientRect(&client);
-    CPoint origin;
-    item->ClientToScreen(&origin);
-    pParent->ScreenToClient(&origin);
-    *window = {origin.x, origin.y, origin.x + client.Width(), origin.y + client.Height()};
+    *window = AfxGetPlacement(item);
     *style = item->GetStyle();
     return true;
 }
@@ -61,11 +58,8 @@ bool replaceItem(CWnd *pWnd, CWnd *pParent, UINT nID)
 {
     CRect window;
     DWORD style = 0;
-    if (pWnd->IsWindow() || !itemPlacement(pParent, nID, &window, &style))
+    if (pWnd->IsWindow() || !AfxTakeItemPlace(pParent, nID, &window, &style))
         return false;
-    CWnd *item = pParent->GetDlgItem(int(nID));
-    item->SetDlgCtrlID(0);
-    item->DestroyWindow();
     return pWnd->Create(nullptr, "", style | WS_CHILD, window, pParent, nID) != FALSE;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/afx/afx_mouse.h"
 #include "app/afx/afx_screen.h"
+#include "app/controls/pix_store_preview.h"
 #include "app/controls/number_text.h"
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/panel_shell.h"
@@ -148,13 +149,10 @@ BOOL CColorPaletteDialog::OnInitDialog()
 
     CRect place;
     DWORD style = 0;
-    if (color_drawing::itemPlacement(this, IDC_FIELD_PLACE, &place, &style)) {
+    if (AfxTakeItemPlace(this, IDC_FIELD_PLACE, &place, &style)) {
         const int left = place.left + (place.Width() - CColorField::SIDE) / 2;
         const int top = place.top + (place.Height() - CColorField::SIDE) / 2;
         m_rcField = {left, top, left + CColorField::SIDE, top + CColorField::SIDE};
-        CWnd *placeholder = GetDlgItem(int(IDC_FIELD_PLACE));
-        placeholder->SetDlgCtrlID(0);
-        placeholder->DestroyWindow();
     }
     m_field.Create(this, m_rcField);
     m_fCellWidth = float(m_rcField.Width()) * 0.0625f;
@@ -172,17 +170,13 @@ BOOL CColorPaletteDialog::OnInitDialog()
     // The wells: the foreground's 46 x 46 at the top-left of its place, the
     // background's moved right and down by the swap button's size.
     CRect wellPlace, swap, model;
-    color_drawing::itemPlacement(this, IDC_WELL_PLACE, &wellPlace, &style);
     color_drawing::itemPlacement(this, IDC_SWAP, &swap, &style);
     color_drawing::itemPlacement(this, IDC_MODEL, &model, &style);
+    AfxTakeItemPlace(this, IDC_WELL_PLACE, &wellPlace, &style);
     m_rcForeground = {wellPlace.left, wellPlace.top, wellPlace.left + CColorWell::SIDE,
                       wellPlace.top + CColorWell::SIDE};
     m_rcBackground = {m_rcForeground.left + swap.Width(), m_rcForeground.top + swap.Height(),
                       m_rcForeground.right + swap.Width(), m_rcForeground.bottom + swap.Height()};
-    if (CWnd *placeholder = GetDlgItem(int(IDC_WELL_PLACE)); placeholder != nullptr) {
-        placeholder->SetDlgCtrlID(0);
-        placeholder->DestroyWindow();
-    }
     m_backgroundWell.Create(this, m_rcBackground, FALSE, m_bModeless);
     m_foregroundWell.Create(this, m_rcForeground, TRUE, m_bModeless);
     m_foregroundWell.SetColor(m_pForeground.get());
