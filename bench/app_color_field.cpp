@@ -62,6 +62,18 @@ void bench()
     }
     panel.ShowWindow(SW_SHOW);
     QApplication::processEvents();
+    // Without settings the panel starts rolled up, its field out of sight
+    // (and so never repainted): its toggle unrolls it.
+    if (panel.IsRolledUp()) {
+        QWidget *toggle = panel.GetDlgItem(2000)->Peer()->widget;
+        moveOver(toggle, 2, 2, QEvent::MouseButtonPress);
+        moveOver(toggle, 2, 2, QEvent::MouseButtonRelease);
+        QApplication::processEvents();
+    }
+    if (panel.IsRolledUp()) {
+        std::printf("color field: the panel stayed rolled up\n");
+        return;
+    }
     panel.SendMessage(WM_COMMAND, MAKEWPARAM(CColorPaletteDialog::ID_MODEL_HSB, 0), 0);
     QWidget *field = panel.m_field.Peer()->widget;
     moveOver(field, 10, 10, QEvent::MouseButtonPress);
