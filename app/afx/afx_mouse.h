@@ -14,6 +14,9 @@
 #endif
 
 WND_PEER *AfxCreateMousePeer(CWnd *pWnd, CWnd *pParent);
+// With tracking on, such a window also gets WM_MOUSEMOVE while no button
+// is held (hovering); off by default.
+void AfxSetMouseTracking(CWnd *pWnd, BOOL bTrack);
 
 // The rectangle MoveWindow takes for the window: in its parent's client
 // coordinates (an MDI child frame: the main window's client area), in

@@ -58,6 +58,12 @@ WND_PEER *AfxCreateMousePeer(CWnd *pWnd, CWnd *pParent)
     return peer;
 }
 
+void AfxSetMouseTracking(CWnd *pWnd, BOOL bTrack)
+{
+    if (pWnd != nullptr && pWnd->Peer() != nullptr)
+        pWnd->Peer()->widget->setMouseTracking(bTrack != FALSE);
+}
+
 CRect AfxGetPlacement(const CWnd *pWnd)
 {
     if (pWnd == nullptr || pWnd->Peer() == nullptr)

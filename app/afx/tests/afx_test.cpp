@@ -1,4 +1,6 @@
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_mouse.h"
+#include "app/afx/afx_screen.h"
 #include "app/afx/afx_scroll_view.h"
 #include "app/afx/afx_wnd.h"
 #include "app/afx/qt/peer.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -420,6 +423,130 @@ TEST(AfxWnd, TimersArriveByTheirIdsUntilKilledAndCaptureIsOneWindows)
     CWnd::ReleaseCapture();
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
     EXPECT_GT(CWnd::GetDoubleClickTime(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Left half red, right half blue, with a child window in green.
+class HalvesWnd : public CWnd {
+public:
+    void OnPaintDC(CDC *pDC) override
+    {
+        CRect client;
+        GetClientRect(&client);
+        pDC->FillSolidRect(CRect{0, 0, client.Width() / 2, client.Height()}, RGB(200, 0, 0));
+        pDC->FillSolidRect(CRect{client.Width() / 2, 0, client.right, client.bottom}, RGB(0, 0, 200));
+    }
+};
+class GreenWnd : public CWnd {
+public:
+    void OnPaintDC(CDC *pDC) override
+    {
+        CRect client;
+        GetClientRect(&client);
+        pDC->FillSolidRect(client, RGB(0, 150, 0));
+    }
+};
+
+TEST(AfxScreen, OnlyTheProgramsOwnWindowsAreFoundAndRead)
+{
+    HalvesWnd top;
+    ASSERT_TRUE(top.Create(nullptr, CRect{300, 200, 400, 260}, 0));
+    GreenWnd child;
+    ASSERT_TRUE(child.Create(&top, CRect{10, 10, 20, 20}, WS_CHILD | WS_VISIBLE));
+    top.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+
+    CPoint left{5, 40}, right{90, 40}, inChild{15, 15};
+    top.ClientToScreen(&left);
+    top.ClientToScreen(&right);
+    top.ClientToScreen(&inChild);
+    EXPECT_EQ(AfxWindowFromPoint(left), &top);
+    EXPECT_EQ(AfxWindowFromPoint(inChild), &child) << "the innermost window";
+    EXPECT_EQ(AfxGetWindowPixel(&top, CPoint{5, 40}), RGB(200, 0, 0));
+    EXPECT_EQ(AfxGetWindowPixel(&top, CPoint{90, 40}), RGB(0, 0, 200));
+    EXPECT_EQ(AfxGetWindowPixel(&child, CPoint{2, 2}), RGB(0, 150, 0));
+    EXPECT_EQ(AfxGetWindowPixel(&top, CPoint{100, 40}), CLR_INVALID) << "beyond the client area";
+    EXPECT_EQ(AfxGetWindowPixel(&top, CPoint{-1, 0}), CLR_INVALID);
+    EXPECT_EQ(AfxGetWindowPixel(nullptr, CPoint{0, 0}), CLR_INVALID);
+    CPoint away{right.x + 500, right.y + 500};
+    EXPECT_EQ(AfxWindowFromPoint(away), nullptr) << "no window of the program there";
+    child.DestroyWindow();
+    top.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+class ShowWatchWnd : public CWnd {
+public:
+    LRESULT OnShowWindow(WPARAM wParam, LPARAM)
+    {
+        seen.push_back(int(wParam) * 10 + (IsWindowVisible() ? 1 : 0));
+        return 0;
+    }
+    std::vector<int> seen;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ShowWatchWnd, CWnd)
+    ON_MESSAGE(WM_SHOWWINDOW, OnShowWindow)
+END_MESSAGE_MAP()
+
+TEST(AfxWnd, AWindowOfItsOwnHearsItIsShownAndHiddenAfterTheChange)
+{
+    ShowWatchWnd top;
+    ASSERT_TRUE(top.Create(nullptr, CRect{0, 0, 40, 40}, 0));
+    ShowWatchWnd child;
+    ASSERT_TRUE(child.Create(&top, CRect{0, 0, 10, 10}, WS_CHILD | WS_VISIBLE));
+    top.ShowWindow(SW_SHOW);
+    top.ShowWindow(SW_HIDE);
+    // Shown: visible already; hidden: no longer.
+    EXPECT_EQ(top.seen, (std::vector<int>{11, 0}));
+    EXPECT_TRUE(child.seen.empty()) << "a child window is not told";
+    child.DestroyWindow();
+    top.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+// Counts the moves its mouse peer reports.
+class HoverWnd : public CWnd {
+public:
+    WND_PEER *CreatePeer(CWnd *pParent) override { return AfxCreateMousePeer(this, pParent); }
+    void OnMouseMove(UINT, CPoint point) { moves.push_back(point); }
+    std::vector<CPoint> moves;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(HoverWnd, CWnd)
+    ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+TEST(AfxMouse, MovesWithNoButtonHeldArriveOnlyWhileTracking)
+{
+    HoverWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, CRect{0, 0, 50, 50}, 0));
+    QWidget *widget = wnd.Peer()->widget;
+    widget->show();
+    const auto hover = [widget](int x, int y) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), widget->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    };
+    hover(5, 6);
+    EXPECT_TRUE(wnd.moves.empty());
+    AfxSetMouseTracking(&wnd, TRUE);
+    hover(7, 8);
+    ASSERT_EQ(wnd.moves.size(), 1u);
+    EXPECT_EQ(wnd.moves[0].x, 7);
+    EXPECT_EQ(wnd.moves[0].y, 8);
+    AfxSetMouseTracking(&wnd, FALSE);
+    hover(9, 9);
+    EXPECT_EQ(wnd.moves.size(), 1u);
 }
 
 } // namespace
