@@ -6,7 +6,12 @@
 IMPLEMENT_DYNCREATE(SECListCtrl, CWnd)
 
 SECListCtrl::SECListCtrl() = default;
-SECListCtrl::~SECListCtrl() = default;
+SECListCtrl::~SECListCtrl()
+{
+    // The editor goes with the list's window.
+    if (m_pEdit != nullptr)
+        m_pEdit->m_pList = nullptr;
+}
 
 BOOL SECListCtrl::Create(DWORD dwStyle, DWORD dwExStyle, const CRect &rect, CWnd *pParentWnd, UINT nID)
 {
@@ -214,6 +219,7 @@ BOOL SECListCtrl::DeleteItems(int first, int count)
 
 BOOL SECListCtrl::DeleteAllItems()
 {
+    CancelEditTimer();
     m_items.clear();
     m_selection.clear();
     m_nTopIndex = 0;

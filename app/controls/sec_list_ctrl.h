@@ -6,6 +6,7 @@
 // values), asked for with LVN_GETDISPINFO.
 #pragma once
 
+#include "app/afx/afx_ctrl.h"
 #include "app/afx/afx_list.h"
 #include "app/afx/afx_mouse.h"
 
@@ -65,8 +66,30 @@ struct CListColumnRecord {
     int subItem = 0;
 };
 
+class SECListCtrl;
+class CImageList;
+
+// The label editor: a bordered edit over the label that ends the edit on
+// Escape (the label as before) and, for one-line labels, on Return.  It
+// asks for every key, so a dialog around the list leaves Return and
+// Escape to it.
+class CInPlaceLabelEdit : public CEdit {
+public:
+    explicit CInPlaceLabelEdit(SECListCtrl *list) : m_pList(list) {}
+    SECListCtrl *m_pList;
+
+protected:
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
+    // The editor lives for one edit and goes with its window.
+    void PostNcDestroy() override;
+    DECLARE_MESSAGE_MAP()
+};
+
 class SECListCtrl : public CWnd {
     DECLARE_DYNCREATE(SECListCtrl)
+    friend class CInPlaceLabelEdit;
+
 public:
     SECListCtrl();
     ~SECListCtrl() override;
@@ -127,6 +150,11 @@ public:
     BOOL IsMultiSelect() const { return (m_style & LVS_SINGLESEL) == 0; }
     // Sets or clears single selection.
     void SetMultiSelect(BOOL on) { m_style = on ? (m_style & ~DWORD(LVS_SINGLESEL)) : (m_style | LVS_SINGLESEL); }
+    // Clearing LVS_EDITLABELS drops a pending label edit.
+    virtual void SetListStyle(DWORD style, BOOL redraw);
+    virtual void SetListExStyle(DWORD exStyle, BOOL redraw);
+    CImageList *GetImageList() const { return m_pImageList; }
+    CImageList *SetImageList(CImageList *images);
 
     // Layout.  Rows scroll by whole rows; a row's height is its tallest
     // cell's word-wrapped text (0 when every text is empty).
@@ -143,6 +171,9 @@ public:
     virtual void ScrollRows(int count, BOOL pastLastVisible);
     virtual int GetLastFullyVisible();
     virtual BOOL EnsureVisible(int nItem);
+    // Shows the rows first..last, and as many rows above first as fit,
+    // never scrolling above the current top.
+    virtual BOOL EnsureRangeVisible(int first, int last);
     virtual void RecalcLayout();
     virtual void UpdateScrollBars();
     virtual BOOL GetSubItemRect(int nItem, int nCol, CRect *rect, UINT code);
@@ -165,6 +196,36 @@ public:
     virtual void OnKeyDownArrow(int focus, BOOL shift);
     virtual void OnKeyHome(int focus, BOOL shift);
     virtual void OnKeyEnd(int focus, BOOL shift);
+    virtual void OnKeyF2(int focus, int subItem);
+    virtual void OnKeyReturn(int focus, BOOL shift);
+    virtual void OnKeyLeft(int focus, BOOL shift);
+    virtual void OnKeyBackspace(int focus, BOOL shift);
+    virtual void OnKeyRight(int focus, BOOL shift);
+    virtual void OnBeginDrag(int nItem, int x, int y);
+    virtual void OnBeginRightDrag(int nItem, int x, int y);
+
+    // Label editing.  A release on the label of the row pressed starts a
+    // LABEL_EDIT_DELAY timer; when it fires on the same focus row (and a
+    // picture with a selection is current), the label is edited.  With
+    // wrapping the editor takes Return as a new line and grows with the
+    // label; it ends on losing the focus (keeping the text when
+    // OnEndLabelEdit accepts it) or on Escape (dropping it).
+    static constexpr UINT LABEL_EDIT_TIMER = 1;
+    static constexpr UINT LABEL_EDIT_DELAY = 500;
+    static constexpr UINT LABEL_EDITOR_ID = 1;
+    virtual CEdit *EditLabel(int nItem, int nCol);
+    virtual BOOL EndLabelEdit(BOOL save);
+    CEdit *GetEditControl() const { return m_pEdit; }
+    int GetEditingItem() const { return m_nEditing; }
+    void CancelEditTimer();
+    BOOL IsEditTimerPending() const { return m_nEditTimer != 0; }
+    // 1 refuses the edit.
+    virtual LRESULT OnBeginLabelEdit(int nItem);
+    // TRUE keeps the edited text; this list keeps none.
+    virtual BOOL OnEndLabelEdit(int nItem, int nSubItem, const char *text, BOOL save);
+    // Whether the delayed edit may start now: only while the current
+    // picture has a selection.
+    virtual BOOL CanEditLabelOnTimer() const;
     virtual LRESULT OnSelChanging(int newRow, int oldRow, BOOL byMouse);
     virtual void OnSelChanged(int newRow, int oldRow, BOOL byMouse);
 
@@ -188,6 +249,15 @@ protected:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnSetFocus(CWnd *pOldWnd);
     void OnKillFocus(CWnd *pNewWnd);
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnEditChange();
+    void OnEditKillFocus();
+    LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
+    void OnDestroy();
+    // The label editor's place for the label rectangle: 4 pixels wider on
+    // each side (never left of 0), 2 above and 3 below.
+    CRect EditorRect(int nItem, int nCol);
+    int ColumnOfSubItem(int nSubItem) const;
     // The end of a divider drag: the width changes by the distance moved
     // (the bar never left of the column's left edge + MIN_TRACK).
     void EndTrack(BOOL apply);
@@ -195,6 +265,13 @@ protected:
     std::string ShownText(int nItem, int nSubItem) const;
     UINT TextFormat(int nCol) const;
     virtual void DrawRow(CDC *dc, int nItem, const CRect &band);
+    // One cell: measured (its text rectangle stored, its height answered)
+    // and drawn.
+    virtual int MeasureSubItem(CDC *dc, int nItem, int nCol);
+    virtual void DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell);
+    // The text and background colours of a cell.
+    virtual void ChooseColors(int nItem, int nSubItem, COLORREF *text, COLORREF *background) const;
+    virtual BOOL IsItemGray(int nItem) const;
     DECLARE_MESSAGE_MAP()
 
     virtual CListItemRecord *NewItemRecord();
@@ -224,4 +301,12 @@ protected:
     int m_nTrackColumn = -1;
     int m_nTrackStartX = 0;
     int m_nTrackX = 0;
+    CInPlaceLabelEdit *m_pEdit = nullptr;
+    UINT_PTR m_nEditTimer = 0;
+    BOOL m_bEditEnding = FALSE;
+    std::string m_labelBefore;
+    int m_nEditColumn = 0;
+    // A press starts at most one drag.
+    BOOL m_bDragStarted = FALSE;
+    CImageList *m_pImageList = nullptr;
 };

@@ -24,6 +24,11 @@ BEGIN_MESSAGE_MAP(SECListCtrl, CWnd)
     ON_WM_KEYDOWN()
     ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
+    ON_WM_TIMER()
+    ON_WM_DESTROY()
+    ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
+    ON_EN_CHANGE(LABEL_EDITOR_ID, OnEditChange)
+    ON_EN_KILLFOCUS(LABEL_EDITOR_ID, OnEditKillFocus)
 END_MESSAGE_MAP()
 
 WND_PEER *SECListCtrl::CreatePeer(CWnd *pParent) { return AfxCreateMousePeer(this, pParent); }
@@ -66,22 +71,27 @@ int SECListCtrl::MeasureItem(int nItem)
     CDIBSection scratch(1, 1);
     CDC dc(scratch);
     int height = 0;
-    for (int c = 0; c < int(m_columns.size()); ++c) {
-        const int sub = m_columns[std::size_t(c)].subItem;
-        const std::string text = ShownText(nItem, sub);
-        CRect r{0, 0, GetColumnWidth(c), 0};
-        if (!text.empty())
-            dc.DrawText(text, &r, TextFormat(c) | DT_CALCRECT);
-        else
-            r.right = r.left;
-        if (sub == 0)
-            item->labelRect = r;
-        else if (std::size_t(sub) <= item->subItems.size())
-            item->subItems[std::size_t(sub - 1)].rect = r;
-        height = std::max(height, r.Height());
-    }
+    for (int c = 0; c < int(m_columns.size()); ++c)
+        height = std::max(height, MeasureSubItem(&dc, nItem, c));
     item->height = height;
     return height;
+}
+
+int SECListCtrl::MeasureSubItem(CDC *dc, int nItem, int nCol)
+{
+    CListItemRecord *item = ItemAt(nItem);
+    const int sub = m_columns[std::size_t(nCol)].subItem;
+    const std::string text = ShownText(nItem, sub);
+    CRect r{0, 0, GetColumnWidth(nCol), 0};
+    if (!text.empty())
+        dc->DrawText(text, &r, TextFormat(nCol) | DT_CALCRECT);
+    else
+        r.right = r.left;
+    if (sub == 0)
+        item->labelRect = r;
+    else if (std::size_t(sub) <= item->subItems.size())
+        item->subItems[std::size_t(sub - 1)].rect = r;
+    return r.Height();
 }
 
 void SECListCtrl::SetItemHeight(int nItem, int height)
@@ -188,6 +198,31 @@ BOOL SECListCtrl::EnsureVisible(int nItem)
         ScrollRows(nItem - last, TRUE);
     else if (nItem < m_nTopIndex)
         ScrollRows(nItem - m_nTopIndex, FALSE);
+    UpdateScrollBars();
+    return TRUE;
+}
+
+BOOL SECListCtrl::EnsureRangeVisible(int first, int last)
+{
+    if (ItemAt(first) == nullptr || first >= int(m_items.size()))
+        return FALSE;
+    last = std::clamp(last, first, int(m_items.size()) - 1);
+    CRect inside;
+    GetInsideRect(&inside);
+    int used = 0;
+    for (int row = first; row <= last && used < inside.Height(); ++row)
+        used += GetRowsHeight(row, row, TRUE);
+    int top = first;
+    // Room left: rows above first come in while they fit, never above the
+    // current top.
+    while (used < inside.Height() && top > 0 && top > m_nTopIndex) {
+        const int h = GetRowsHeight(top - 1, top - 1, TRUE);
+        if (used + h > inside.Height())
+            break;
+        used += h;
+        --top;
+    }
+    ScrollRows(top - m_nTopIndex, FALSE);
     UpdateScrollBars();
     return TRUE;
 }
@@ -380,33 +415,99 @@ void SECListCtrl::OnPaintDC(CDC *pDC)
 
 void SECListCtrl::DrawRow(CDC *dc, int nItem, const CRect &band)
 {
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        CRect cell{GetColumnLeft(c), band.top, GetColumnRight(c), band.bottom};
+        if (m_columns.size() == 1)
+            cell.right = std::max(cell.right, cell.left + ItemAt(nItem)->labelRect.right);
+        DrawSubItem(dc, nItem, c, cell);
+    }
+}
+
+BOOL SECListCtrl::IsItemGray(int nItem) const
+{
+    const CListItemRecord *item = ItemAt(nItem);
+    return item != nullptr && (item->displayFlags & SEC_DISPLAY_GRAY) != 0;
+}
+
+void SECListCtrl::ChooseColors(int nItem, int nSubItem, COLORREF *text, COLORREF *background) const
+{
     using namespace control_drawing;
     const bool focused = CWnd::GetFocus() == this;
-    const bool selected = IsSelected(nItem) && (focused || (m_style & LVS_SHOWSELALWAYS));
-    const bool gray = (ItemAt(nItem)->displayFlags & SEC_DISPLAY_GRAY) != 0;
-    for (int c = 0; c < int(m_columns.size()); ++c) {
-        const int sub = m_columns[std::size_t(c)].subItem;
-        CRect cell{GetColumnLeft(c), band.top, GetColumnRight(c), band.bottom};
-        const bool chosen = selected && (sub == 0 || (m_exStyle & LVS_EX_FULLROWSELECT));
-        COLORREF text = gray ? RGB(128, 128, 128) : WINDOW_TEXT, background = WINDOW;
-        if (chosen) {
-            text = gray ? RGB(128, 128, 128) : HIGHLIGHT_TEXT;
-            background = HIGHLIGHT;
-        }
-        if (nItem == m_nDropHilite)
-            std::swap(text, background);
-        dc->FillSolidRect(cell, WINDOW);
-        const std::string shown = ShownText(nItem, sub);
-        if (shown.empty())
-            continue;
-        if (sub == 0 && !(m_exStyle & LVS_EX_FULLROWSELECT)) {
-            CRect label;
-            if (GetSubItemRect(nItem, c, &label, LVIR_LABEL))
-                dc->FillSolidRect(label, background);
-        } else if (m_exStyle & LVS_EX_FULLROWSELECT) {
-            dc->FillSolidRect(cell, background);
-        }
-        dc->SetTextColor(text);
-        dc->DrawText(shown, &cell, TextFormat(c));
+    const bool gray = IsItemGray(nItem) != FALSE;
+    if ((!focused && !(m_style & LVS_SHOWSELALWAYS)) || !IsSelected(nItem) ||
+        (nSubItem != 0 && !(m_exStyle & LVS_EX_FULLROWSELECT))) {
+        *text = gray ? GRAY_TEXT : WINDOW_TEXT;
+        *background = WINDOW;
+    } else if (focused) {
+        *text = gray ? GRAY_TEXT : HIGHLIGHT_TEXT;
+        *background = HIGHLIGHT;
+    } else {
+        *text = MENU_TEXT;
+        *background = MENU;
     }
+    if (nItem == m_nDropHilite)
+        std::swap(*text, *background);
+}
+
+void SECListCtrl::DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell)
+{
+    using namespace control_drawing;
+    const int sub = m_columns[std::size_t(nCol)].subItem;
+    COLORREF text = 0, background = 0;
+    ChooseColors(nItem, sub, &text, &background);
+    dc->FillSolidRect(cell, WINDOW);
+    const std::string shown = ShownText(nItem, sub);
+    if (shown.empty())
+        return;
+    if (m_exStyle & LVS_EX_FULLROWSELECT) {
+        dc->FillSolidRect(cell, background);
+    } else if (sub == 0) {
+        CRect label;
+        if (GetSubItemRect(nItem, nCol, &label, LVIR_LABEL))
+            dc->FillSolidRect(label, background);
+    }
+    dc->SetTextColor(text);
+    CRect r = cell;
+    dc->DrawText(shown, &r, TextFormat(nCol));
+}
+
+void SECListCtrl::SetListStyle(DWORD style, BOOL redraw)
+{
+    if (!(style & LVS_EDITLABELS))
+        CancelEditTimer();
+    m_style = style;
+    if (redraw) {
+        RecalcLayout();
+        if (GetSafeHwnd() != nullptr)
+            Invalidate();
+    }
+}
+
+void SECListCtrl::SetListExStyle(DWORD exStyle, BOOL redraw)
+{
+    if ((exStyle & SEC_LVS_EX_FILLCOLUMNS) && !(m_exStyle & SEC_LVS_EX_FILLCOLUMNS)) {
+        int others = 0;
+        for (const CListColumnRecord &c : m_columns)
+            if (c.subItem != 0)
+                others += c.width;
+        for (CListColumnRecord &c : m_columns)
+            if (c.subItem == 0)
+                c.width = GetInsideWidth() - others;
+    }
+    m_exStyle = exStyle;
+    if (redraw) {
+        RecalcLayout();
+        if (GetSafeHwnd() != nullptr)
+            Invalidate();
+    }
+}
+
+CImageList *SECListCtrl::SetImageList(CImageList *images)
+{
+    CImageList *before = m_pImageList;
+    m_pImageList = images;
+    RecalcLayout();
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
+    return before;
 }

@@ -442,5 +442,149 @@ TEST_F(SecListMouse, DraggingADividerResizesEscapeRestoresAndTheBarStaysRightOfT
     EXPECT_FALSE(list.IsTrackingDivider());
 }
 
+
+// A list whose delayed edit may be allowed, and which keeps the edited
+// text when told to.
+class EDIT_LIST : public SECListCtrl {
+public:
+    BOOL pictureWithSelection = TRUE;
+    BOOL keepText = TRUE;
+    std::vector<std::string> ended;
+
+    BOOL CanEditLabelOnTimer() const override { return pictureWithSelection; }
+    BOOL OnEndLabelEdit(int, int, const char *text, BOOL save) override
+    {
+        ended.push_back(text != nullptr ? text : "(none)");
+        return keepText && save;
+    }
+};
+
+class SecListEdit : public ControlsFixture {
+protected:
+    void SetUp() override
+    {
+        ControlsFixture::SetUp();
+        ASSERT_TRUE(parent.Create(nullptr, "", WS_CHILD | WS_VISIBLE, {0, 0, 400, 300}, &dialog, 1049));
+        ASSERT_TRUE(list.Create(WS_VISIBLE | WS_TABSTOP | LVS_EDITLABELS, {0, 0, 300, 200}, &parent, IDC_SEC_LIST));
+        for (int i = 0; i < 4; ++i)
+            list.InsertItem(i, ("row " + std::to_string(i)).c_str());
+        widgetOf(&list)->show();
+        process();
+    }
+    QPoint onLabel(int row)
+    {
+        CRect label;
+        EXPECT_TRUE(list.GetItemRect(row, &label, LVIR_LABEL));
+        return {label.left + 2, (label.top + label.bottom) / 2};
+    }
+    QWidget *editor() { return list.GetEditControl() != nullptr ? widgetOf(list.GetEditControl()) : nullptr; }
+    // Starts editing the row's label with F2.
+    void edit(int row)
+    {
+        list.SetFocusItem(row, TRUE);
+        list.SetFocus();
+        process();
+        QTest::keyClick(widgetOf(&list), Qt::Key_F2);
+        process();
+        ASSERT_NE(editor(), nullptr);
+    }
+
+    LIST_PARENT parent;
+    EDIT_LIST list;
+};
+
+TEST_F(SecListEdit, AClickOnTheLabelEditsAfterTheDelayOnlyWithASelectionAndNotAfterADoubleClick)
+{
+    struct CASE {
+        const char *name;
+        BOOL pictureWithSelection;
+        bool doubleClick;
+        bool edits;
+    };
+    const CASE cases[] = {
+        {"a picture with a selection", TRUE, false, true},
+        {"no selection object", FALSE, false, false},
+        {"a double click within the delay", TRUE, true, false},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.pictureWithSelection = c.pictureWithSelection;
+        QTest::mouseClick(widgetOf(&list), Qt::LeftButton, {}, onLabel(1));
+        EXPECT_TRUE(list.IsEditTimerPending());
+        if (c.doubleClick) {
+            QTest::mouseDClick(widgetOf(&list), Qt::LeftButton, {}, onLabel(1));
+            EXPECT_FALSE(list.IsEditTimerPending());
+        }
+        process();
+        EXPECT_EQ(editor(), nullptr) << "nothing before the delay";
+        QTest::qWait(int(SECListCtrl::LABEL_EDIT_DELAY) + 150);
+        EXPECT_EQ(editor() != nullptr, c.edits);
+        EXPECT_EQ(list.GetEditingItem(), c.edits ? 1 : -1);
+        if (editor() != nullptr)
+            list.EndLabelEdit(FALSE);
+        process();
+        EXPECT_EQ(list.GetItemText(1, 0), "row 1");
+    }
+    // The program's own answer: no session, so no picture and no edit.
+    EXPECT_FALSE(list.SECListCtrl::CanEditLabelOnTimer());
+}
+
+TEST_F(SecListEdit, WithWrappingReturnAddsALineAndTheEditorGrows)
+{
+    edit(2);
+    QWidget *w = editor();
+    EXPECT_EQ(list.GetEditingItem(), 2);
+    const int firstHeight = w->height();
+    const int rowHeight = list.GetRowsHeight(2, 2, TRUE);
+    QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Return);
+    QTest::keyClicks(w, "second");
+    QTest::keyClick(w, Qt::Key_Return);
+    QTest::keyClicks(w, "third");
+    process();
+    ASSERT_EQ(editor(), w) << "Return does not end a wrapped label's edit";
+    EXPECT_EQ(list.GetItemText(2, 0), "row 2\nsecond\nthird") << "the cell follows the typing";
+    EXPECT_GT(list.GetRowsHeight(2, 2, TRUE), 2 * rowHeight) << "the row grows";
+    EXPECT_GT(w->height(), firstHeight + rowHeight) << "and the editor with it";
+    // Leaving the editor ends the edit; the parent's answer keeps the text.
+    widgetOf(&list)->setFocus();
+    process();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(list.GetEditingItem(), -1);
+    EXPECT_EQ(list.GetItemText(2, 0), "row 2\nsecond\nthird");
+    EXPECT_EQ(list.ended, std::vector<std::string>{"row 2\nsecond\nthird"});
+}
+
+TEST_F(SecListEdit, EscapeDropsTheTextAndOneLineLabelsEndOnReturn)
+{
+    struct CASE {
+        const char *name;
+        bool wrap;
+        Qt::Key key;
+        BOOL keepText;
+        const char *label;
+    };
+    const CASE cases[] = {
+        {"escape, wrapping", true, Qt::Key_Escape, TRUE, "row 1"},
+        {"escape, one line", false, Qt::Key_Escape, TRUE, "row 1"},
+        {"return, one line, kept", false, Qt::Key_Return, TRUE, "new"},
+        {"return, one line, the parent refuses", false, Qt::Key_Return, FALSE, "row 1"},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetItemText(1, 0, "row 1");
+        list.SetLabelWrap(c.wrap);
+        list.keepText = c.keepText;
+        edit(1);
+        QWidget *w = editor();
+        QTest::keyClicks(w, "new");
+        QTest::keyClick(w, c.key);
+        process();
+        EXPECT_EQ(editor(), nullptr);
+        EXPECT_EQ(list.GetItemText(1, 0), c.label);
+        EXPECT_TRUE(dialog.IsWindowVisible()) << "the dialog around keeps its keys to itself";
+    }
+}
+
 } // namespace
 } // namespace controls_test
