@@ -22,7 +22,7 @@ constexpr int SEC_LVNI_ABOVE = 0x100, SEC_LVNI_BELOW = 0x200, SEC_LVNI_TOLEFT = 
 enum : UINT { SEC_LVN_GETDISPINFO = UINT(-150) };
 // Display flag: the row's text in the gray text colour.
 enum : UINT { SEC_DISPLAY_GRAY = 0x100 };
-enum : DWORD { SEC_LVS_EX_FILLCOLUMNS = 0x40 };
+enum : DWORD { SEC_LVS_EX_TIPS = 0x1, SEC_LVS_EX_FILLCOLUMNS = 0x40 };
 // Hit-test flags beyond the list view's.
 enum : UINT {
     SEC_LVHT_ABOVE = 0x8, SEC_LVHT_BELOW = 0x10, SEC_LVHT_TORIGHT = 0x20, SEC_LVHT_TOLEFT = 0x40,
@@ -222,7 +222,8 @@ public:
     // 1 refuses the edit.
     virtual LRESULT OnBeginLabelEdit(int nItem);
     // TRUE keeps the edited text; this list keeps none.
-    virtual BOOL OnEndLabelEdit(int nItem, int nSubItem, const char *text, BOOL save);
+    // text is a buffer of at least 2048 bytes the answer may change.
+    virtual BOOL OnEndLabelEdit(int nItem, int nSubItem, char *text, BOOL save);
     // Whether the delayed edit may start now: only while the current
     // picture has a selection.
     virtual BOOL CanEditLabelOnTimer() const;

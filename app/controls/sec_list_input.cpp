@@ -21,7 +21,7 @@ void SECListCtrl::OnSelChanged(int, int, BOOL) {}
 void SECListCtrl::OnBeginDrag(int, int, int) {}
 void SECListCtrl::OnBeginRightDrag(int, int, int) {}
 LRESULT SECListCtrl::OnBeginLabelEdit(int) { return 0; }
-BOOL SECListCtrl::OnEndLabelEdit(int, int, const char *, BOOL) { return FALSE; }
+BOOL SECListCtrl::OnEndLabelEdit(int, int, char *, BOOL) { return FALSE; }
 
 // Every key comes to the list, so a dialog around it keeps neither Return
 // nor the arrows.

@@ -408,7 +408,9 @@ void SECListCtrl::OnPaintDC(CDC *pDC)
     int top = inside.top;
     for (int row = m_nTopIndex; row < int(m_items.size()) && top < inside.bottom; ++row) {
         const int bottom = top + GetRowsHeight(row, row, TRUE);
-        DrawRow(pDC, row, {inside.left - m_nHorzOffset, top, inside.right, std::min(bottom, inside.bottom)});
+        // The last row may pass the inside bottom: the device context ends
+        // at the client's edge.
+        DrawRow(pDC, row, {inside.left - m_nHorzOffset, top, inside.right, bottom});
         top = bottom;
     }
 }

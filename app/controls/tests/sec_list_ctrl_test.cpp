@@ -452,7 +452,7 @@ public:
     std::vector<std::string> ended;
 
     BOOL CanEditLabelOnTimer() const override { return pictureWithSelection; }
-    BOOL OnEndLabelEdit(int, int, const char *text, BOOL save) override
+    BOOL OnEndLabelEdit(int, int, char *text, BOOL save) override
     {
         ended.push_back(text != nullptr ? text : "(none)");
         return keepText && save;
