@@ -163,6 +163,7 @@ public:
     static constexpr int DIVIDER_SLOP = 4;
     virtual void GetInsideRect(CRect *rect) const;
     virtual int MeasureItem(int nItem);
+    int MeasureItem(CDC *dc, int nItem);
     virtual void SetItemHeight(int nItem, int height);
     virtual int GetRowsHeight(int a, int b, BOOL inclusive);
     virtual int GetCountPerPage();

@@ -65,14 +65,21 @@ UINT SECListCtrl::TextFormat(int nCol) const
 
 int SECListCtrl::MeasureItem(int nItem)
 {
-    CListItemRecord *item = ItemAt(nItem);
-    if (item == nullptr)
+    if (ItemAt(nItem) == nullptr)
         return 0;
     CDIBSection scratch(1, 1);
     CDC dc(scratch);
+    return MeasureItem(&dc, nItem);
+}
+
+int SECListCtrl::MeasureItem(CDC *dc, int nItem)
+{
+    CListItemRecord *item = ItemAt(nItem);
+    if (item == nullptr)
+        return 0;
     int height = 0;
     for (int c = 0; c < int(m_columns.size()); ++c)
-        height = std::max(height, MeasureSubItem(&dc, nItem, c));
+        height = std::max(height, MeasureSubItem(dc, nItem, c));
     item->height = height;
     return height;
 }
@@ -104,9 +111,16 @@ int SECListCtrl::GetRowsHeight(int a, int b, BOOL inclusive)
 {
     const int low = std::min(a, b), high = std::max(a, b);
     int sum = 0;
+    // One measuring context for the whole walk.
+    std::unique_ptr<CDIBSection> scratch;
+    std::unique_ptr<CDC> dc;
     for (int row = std::max(low, 0); row < high + (inclusive ? 1 : 0) && row < int(m_items.size()); ++row) {
         CListItemRecord *item = m_items[std::size_t(row)].get();
-        sum += item->height >= 0 ? item->height : MeasureItem(row);
+        if (item->height < 0 && dc == nullptr) {
+            scratch = std::make_unique<CDIBSection>(1, 1);
+            dc = std::make_unique<CDC>(*scratch);
+        }
+        sum += item->height >= 0 ? item->height : MeasureItem(dc.get(), row);
     }
     return b < a ? -sum : sum;
 }

@@ -36,6 +36,16 @@ CTreeItemNode *CTreeItemNode::NextInOrder() const
     return nullptr;
 }
 
+CTreeItemNode *CTreeItemNode::PrevInOrder() const
+{
+    if (prev == nullptr)
+        return parent;
+    CTreeItemNode *n = prev;
+    while (n->firstChild != nullptr)
+        n = n->LastChild();
+    return n;
+}
+
 bool CTreeItemNode::IsAncestorOf(const CTreeItemNode *node) const
 {
     for (const CTreeItemNode *p = node != nullptr ? node->parent : nullptr; p != nullptr; p = p->parent)
@@ -89,6 +99,14 @@ HSECNODE SECTreeCtrl::GetItemFromRow(int row) const
     if (row < 0 || row >= GetItemCount())
         return nullptr;
     return reinterpret_cast<HSECNODE>(SECListCtrl::GetItemData(row));
+}
+
+int SECTreeCtrl::RowFromEnd(HSECNODE node) const
+{
+    for (int row = GetItemCount() - 1; row >= 0; --row)
+        if (GetItemFromRow(row) == node)
+            return row;
+    return -1;
 }
 
 void SECTreeCtrl::SyncRows()
@@ -159,7 +177,15 @@ HSECNODE SECTreeCtrl::InsertItem(const TVINSERTSTRUCT *insert)
     item.hItem = reinterpret_cast<HTREEITEM>(node);
     SetNodeItem(&item);
     node->state &= ~UINT(TVIS_EXPANDED);
-    SyncRows();
+    if (ShouldBeVisible(node)) {
+        // Its row goes right after the row of the nearest shown node before it.
+        HSECNODE before = node->PrevInOrder();
+        while (before != nullptr && before != m_pRoot && !ShouldBeVisible(before))
+            before = before->PrevInOrder();
+        const int row = before == nullptr || before == m_pRoot ? 0 : RowFromEnd(before) + 1;
+        const int made = SECListCtrl::InsertItem(row, node->text.callback ? "" : node->text.text.c_str());
+        SECListCtrl::SetItemData(made, LPARAM(node));
+    }
     return node;
 }
 

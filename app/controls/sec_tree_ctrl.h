@@ -53,6 +53,7 @@ public:
     CTreeItemNode *LastChild() const;
     // The next and previous node in display order (null at the ends).
     CTreeItemNode *NextInOrder() const;
+    CTreeItemNode *PrevInOrder() const;
     bool IsAncestorOf(const CTreeItemNode *node) const;
 };
 using HSECNODE = CTreeItemNode *;
@@ -227,6 +228,9 @@ protected:
     bool ShouldBeVisible(const CTreeItemNode *node) const;
     // Gives every node that should be visible a row and takes the others'.
     void SyncRows();
+    // The node's row searched from the last row up (a node just added
+    // usually follows the last rows).
+    int RowFromEnd(HSECNODE node) const;
     void DeleteOne(HSECNODE node);
 
     HSECNODE m_pRoot = nullptr;
