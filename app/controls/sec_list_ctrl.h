@@ -167,6 +167,8 @@ public:
     virtual void SetItemHeight(int nItem, int height);
     virtual int GetRowsHeight(int a, int b, BOOL inclusive);
     virtual int GetCountPerPage();
+    // The rows above the top that fit in one inside height.
+    virtual int GetCountAbove();
     virtual int GetLastPageTop();
     virtual BOOL SetTopIndex(int nItem);
     virtual void ScrollRows(int count, BOOL pastLastVisible);
@@ -185,6 +187,14 @@ public:
     BOOL IsLabelWrap() const { return (m_style & LVS_NOLABELWRAP) == 0; }
     void SetLabelWrap(BOOL on);
     BOOL IsVertBarShown() const { return (m_flags & VBAR_SHOWN) != 0; }
+    // The list's own scroll bars, child windows made when first needed.
+    static constexpr UINT HORZ_BAR_ID = 59904, VERT_BAR_ID = 59920;
+    CScrollBar *GetScrollBarCtrl(int nBar) const;
+    // which: SB_HORZ, SB_VERT or SB_BOTH; the information is set when given.
+    virtual void ShowScrollBar(int which, BOOL show, const SCROLLINFO *info);
+    virtual void PositionScrollBars();
+    // Moves the content dx pixels to the right (within the content).
+    virtual void ScrollHorizontally(int dx);
 
     // Mouse and keys.  A press on a label or icon selects (Shift: the
     // range from the focus row, Ctrl: toggles one row); a press within
@@ -256,6 +266,9 @@ protected:
     void OnEditKillFocus();
     LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
     void OnDestroy();
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar *pScrollBar);
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar *pScrollBar);
+    virtual CScrollBar *CreateScrollBarCtrl(int nBar);
     // The label editor's place for the label rectangle: 4 pixels wider on
     // each side (never left of 0), 2 above and 3 below.
     CRect EditorRect(int nItem, int nCol);
@@ -311,4 +324,5 @@ protected:
     // A press starts at most one drag.
     BOOL m_bDragStarted = FALSE;
     CImageList *m_pImageList = nullptr;
+    std::unique_ptr<CScrollBar> m_pHorzBar, m_pVertBar;
 };

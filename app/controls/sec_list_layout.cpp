@@ -26,6 +26,8 @@ BEGIN_MESSAGE_MAP(SECListCtrl, CWnd)
     ON_WM_KILLFOCUS()
     ON_WM_TIMER()
     ON_WM_DESTROY()
+    ON_WM_VSCROLL()
+    ON_WM_HSCROLL()
     ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
     ON_EN_CHANGE(LABEL_EDITOR_ID, OnEditChange)
     ON_EN_KILLFOCUS(LABEL_EDITOR_ID, OnEditKillFocus)
@@ -257,15 +259,173 @@ void SECListCtrl::UpdateScrollBars()
         if (n > p) {
             if (m_nTopIndex > n - p)
                 ScrollRows(n - p - m_nTopIndex, FALSE);
-            m_flags |= VBAR_SHOWN;
+            SCROLLINFO info;
+            info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+            info.nMin = 0;
+            info.nMax = n - 1;
+            info.nPage = UINT(p);
+            info.nPos = m_nTopIndex;
+            ShowScrollBar(SB_VERT, TRUE, &info);
         } else {
             ScrollRows(-m_nTopIndex, FALSE);
-            m_flags &= ~DWORD(VBAR_SHOWN);
+            ShowScrollBar(SB_VERT, FALSE, nullptr);
         }
         for (int row = m_nTopIndex; row < n; ++row)
             m_items[std::size_t(row)]->height = -1;
     }
-    m_flags &= ~DWORD(HBAR_SHOWN);
+    ShowScrollBar(SB_HORZ, FALSE, nullptr);
+    PositionScrollBars();
+}
+
+CScrollBar *SECListCtrl::GetScrollBarCtrl(int nBar) const
+{
+    return nBar == SB_HORZ ? m_pHorzBar.get() : nBar == SB_VERT ? m_pVertBar.get() : nullptr;
+}
+
+CScrollBar *SECListCtrl::CreateScrollBarCtrl(int nBar)
+{
+    std::unique_ptr<CScrollBar> &bar = nBar == SB_HORZ ? m_pHorzBar : m_pVertBar;
+    if (bar == nullptr && GetSafeHwnd() != nullptr) {
+        auto made = std::make_unique<CScrollBar>();
+        if (!made->Create(WS_CHILD | (nBar == SB_HORZ ? SBS_HORZ : SBS_VERT), {0, 0, 1, 1}, this,
+                          nBar == SB_HORZ ? HORZ_BAR_ID : VERT_BAR_ID))
+            return nullptr;
+        bar = std::move(made);
+    }
+    return bar.get();
+}
+
+void SECListCtrl::ShowScrollBar(int which, BOOL show, const SCROLLINFO *info)
+{
+    for (int nBar : {SB_HORZ, SB_VERT}) {
+        if (which != nBar && which != SB_BOTH)
+            continue;
+        CScrollBar *bar = CreateScrollBarCtrl(nBar);
+        if (bar != nullptr && info != nullptr)
+            bar->SetScrollInfo(*info);
+        const DWORD flag = nBar == SB_HORZ ? HBAR_SHOWN : VBAR_SHOWN;
+        const bool was = (m_flags & flag) != 0;
+        m_flags = show ? (m_flags | flag) : (m_flags & ~flag);
+        if (bar != nullptr && was != (show != FALSE)) {
+            bar->ShowWindow(show ? SW_SHOW : SW_HIDE);
+            bar->Invalidate();
+        }
+    }
+}
+
+void SECListCtrl::PositionScrollBars()
+{
+    CRect inside;
+    GetInsideRect(&inside);
+    if (m_pHorzBar != nullptr)
+        m_pHorzBar->MoveWindow({inside.left, inside.bottom, inside.right + 1, inside.bottom + BAR_SIZE});
+    if (m_pVertBar != nullptr)
+        m_pVertBar->MoveWindow({inside.right, inside.top, inside.right + BAR_SIZE, inside.bottom + 1});
+}
+
+void SECListCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar *)
+{
+    EndLabelEdit(TRUE);
+    if (m_pVertBar == nullptr)
+        return;
+    SCROLLINFO info;
+    m_pVertBar->GetScrollInfo(&info);
+    const int page = int(info.nPage);
+    switch (nSBCode) {
+    case SB_LINEUP:
+        if (info.nPos > 0)
+            ScrollRows(-1, FALSE);
+        break;
+    case SB_LINEDOWN:
+        if (info.nPos + page < info.nMax + 1)
+            ScrollRows(1, FALSE);
+        break;
+    case SB_PAGEUP:
+        ScrollRows(-GetCountAbove(), FALSE);
+        break;
+    case SB_PAGEDOWN:
+        ScrollRows(std::min(m_nTopIndex + page, info.nMax - page + 1) - m_nTopIndex, FALSE);
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        ScrollRows(int(nPos) - m_nTopIndex, FALSE);
+        break;
+    case SB_TOP:
+        ScrollRows(-m_nTopIndex, FALSE);
+        break;
+    case SB_BOTTOM:
+        // The last page, as page down reaches it: its last row shown.
+        ScrollRows(info.nMax - page + 1 - m_nTopIndex, FALSE);
+        break;
+    default:
+        return;
+    }
+    UpdateScrollBars();
+}
+
+void SECListCtrl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar *)
+{
+    EndLabelEdit(TRUE);
+    CRect inside;
+    GetInsideRect(&inside);
+    switch (nSBCode) {
+    case SB_LINEUP:
+        ScrollHorizontally(15);
+        break;
+    case SB_LINEDOWN:
+        ScrollHorizontally(-15);
+        break;
+    case SB_PAGEUP:
+        ScrollHorizontally(inside.Width());
+        break;
+    case SB_PAGEDOWN:
+        ScrollHorizontally(-inside.Width());
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        ScrollHorizontally(m_nHorzOffset - int(nPos));
+        break;
+    case SB_TOP:
+        ScrollHorizontally(m_nHorzOffset);
+        break;
+    default:
+        break;
+    }
+}
+
+void SECListCtrl::ScrollHorizontally(int dx)
+{
+    CRect inside;
+    GetInsideRect(&inside);
+    int content = 0;
+    for (const CListColumnRecord &c : m_columns)
+        content += c.width;
+    const int offset = std::clamp(m_nHorzOffset - dx, 0, std::max(content - inside.Width(), 0));
+    if (offset == m_nHorzOffset)
+        return;
+    m_nHorzOffset = offset;
+    if (m_pHorzBar != nullptr) {
+        SCROLLINFO info;
+        info.fMask = SIF_POS;
+        info.nPos = offset;
+        m_pHorzBar->SetScrollInfo(info);
+    }
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
+}
+
+int SECListCtrl::GetCountAbove()
+{
+    CRect inside;
+    GetInsideRect(&inside);
+    int count = 0, used = 0;
+    for (int row = m_nTopIndex - 1; row >= 0; --row) {
+        used += GetRowsHeight(row, row, TRUE);
+        if (used > inside.Height())
+            break;
+        ++count;
+    }
+    return count;
 }
 
 void SECListCtrl::ShowHeader(BOOL on)
@@ -286,6 +446,7 @@ void SECListCtrl::SetLabelWrap(BOOL on)
 
 void SECListCtrl::OnSize(UINT, int cx, int)
 {
+    PositionScrollBars();
     if (m_columns.size() == 1 || (m_exStyle & SEC_LVS_EX_FILLCOLUMNS)) {
         int others = 0;
         for (const CListColumnRecord &c : m_columns)

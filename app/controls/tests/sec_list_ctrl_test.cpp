@@ -2,6 +2,8 @@
 
 #include "app/controls/sec_list_ctrl.h"
 
+#include <QScrollBar>
+
 #include <cstring>
 
 namespace controls_test {
@@ -584,6 +586,66 @@ TEST_F(SecListEdit, EscapeDropsTheTextAndOneLineLabelsEndOnReturn)
         EXPECT_EQ(list.GetItemText(1, 0), c.label);
         EXPECT_TRUE(dialog.IsWindowVisible()) << "the dialog around keeps its keys to itself";
     }
+}
+
+
+TEST_F(SecListMouse, TheListsOwnScrollBarMovesItByWholeRows)
+{
+    fill(30);  // 36 rows, far more than fit
+    list.RecalcLayout();
+    process();
+    CScrollBar *bar = list.GetScrollBarCtrl(SB_VERT);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    EXPECT_EQ(list.GetScrollBarCtrl(SB_HORZ) == nullptr || !list.GetScrollBarCtrl(SB_HORZ)->IsWindowVisible(), true);
+    CRect inside;
+    list.GetInsideRect(&inside);
+    const CRect place = AfxGetPlacement(bar);
+    EXPECT_EQ(place.left, inside.right) << "at the inside's right edge";
+    EXPECT_EQ(place.top, inside.top);
+    EXPECT_EQ(place.bottom, inside.bottom + 1);
+
+    auto *qbar = qobject_cast<QScrollBar *>(widgetOf(bar));
+    ASSERT_NE(qbar, nullptr);
+    SCROLLINFO info;
+    bar->GetScrollInfo(&info);
+    const int page = int(info.nPage);
+    ASSERT_GT(page, 0);
+    EXPECT_EQ(info.nMax, 35);
+    const int lastTop = 36 - page;
+    struct CASE {
+        const char *name;
+        int from;
+        QAbstractSlider::SliderAction action;
+        int to;
+    };
+    const CASE cases[] = {
+        {"line down", 0, QAbstractSlider::SliderSingleStepAdd, 1},
+        {"line up", 3, QAbstractSlider::SliderSingleStepSub, 2},
+        {"line up at the top", 0, QAbstractSlider::SliderSingleStepSub, 0},
+        {"line down at the end", lastTop, QAbstractSlider::SliderSingleStepAdd, lastTop},
+        {"page down", 0, QAbstractSlider::SliderPageStepAdd, page},
+        {"page down near the end", lastTop - 1, QAbstractSlider::SliderPageStepAdd, lastTop},
+        {"page up", 20, QAbstractSlider::SliderPageStepSub, 20 - page},
+        {"to the top", 9, QAbstractSlider::SliderToMinimum, 0},
+        {"to the bottom: the last row shows", 2, QAbstractSlider::SliderToMaximum, lastTop},
+    };
+    for (const CASE &c : cases) {
+        list.SetTopIndex(c.from);
+        ASSERT_EQ(list.GetTopIndex(), c.from) << c.name;
+        qbar->triggerAction(c.action);
+        process();
+        EXPECT_EQ(list.GetTopIndex(), c.to) << c.name;
+        bar->GetScrollInfo(&info);
+        EXPECT_EQ(info.nPos, c.to) << c.name << ": the bar follows";
+    }
+    // Once every row fits, the bar goes and the view is back at row 0.
+    list.SetTopIndex(4);
+    list.DeleteItems(3, 33);
+    list.RecalcLayout();
+    process();
+    EXPECT_FALSE(bar->IsWindowVisible());
+    EXPECT_EQ(list.GetTopIndex(), 0);
 }
 
 } // namespace

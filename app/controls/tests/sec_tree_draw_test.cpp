@@ -286,8 +286,8 @@ TEST_F(SecTreeDraw, ClicksOnButtonsToggleTheCurtainTakesNoDoubleClicksDisabledRo
     const QImage drawn = grab();
     const uint32_t curtain = pixelOfColor(tree.m_crCurtain);
     for (int row = 0; row <= 2; ++row)
-        EXPECT_EQ(at(drawn, 110, rowRect(row).top + 1), curtain) << row;
-    EXPECT_EQ(at(drawn, 110, rowRect(3).top + 1), pixelOfColor(control_drawing::WINDOW));
+        EXPECT_EQ(at(drawn, 95, rowRect(row).top + 1), curtain) << row;
+    EXPECT_EQ(at(drawn, 95, rowRect(3).top + 1), pixelOfColor(control_drawing::WINDOW));
     EXPECT_EQ(at(drawn, rowRect(1, LVIR_LABEL).left, rowRect(1).top + 1), curtain) << "the selected row too";
 
     // A disabled node's row (and its descendants') take no clicks.
