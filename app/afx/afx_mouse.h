@@ -14,6 +14,11 @@
 #endif
 
 WND_PEER *AfxCreateMousePeer(CWnd *pWnd, CWnd *pParent);
+// The window gets WM_MOUSEMOVE also while no button is held (hover).
+void AfxTrackMouse(CWnd *pWnd, BOOL bTrack);
+// Shows a window of its own without taking the activation (and the
+// keyboard focus) from the active one: a tip.
+void AfxShowWithoutActivating(CWnd *pWnd);
 
 // The rectangle MoveWindow takes for the window: in its parent's client
 // coordinates (an MDI child frame: the main window's client area), in

@@ -86,8 +86,34 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The tip that shows a one-line label in full over its cell while the
+// mouse is on it and the cell cuts it off.  A window of its own that never
+// takes the activation.
+class CTruncatedTipWnd : public CWnd {
+public:
+    explicit CTruncatedTipWnd(SECListCtrl *list) : m_pList(list) {}
+    // Shows or hides the tip for the mouse at the point (list client
+    // coordinates).
+    void Update(CPoint point);
+    void Hide();
+    int GetRow() const { return m_nRow; }
+    int GetSubItem() const { return m_nSubItem; }
+    const std::string &GetText() const { return m_text; }
+
+protected:
+    WND_PEER *CreatePeer(CWnd *pParent) override;
+    void OnPaintDC(CDC *pDC) override;
+
+private:
+    SECListCtrl *m_pList;
+    int m_nRow = -1, m_nSubItem = -1;
+    CRect m_rect;
+    std::string m_text;
+};
+
 class SECListCtrl : public CWnd {
     DECLARE_DYNCREATE(SECListCtrl)
+    friend class CTruncatedTipWnd;
     friend class CInPlaceLabelEdit;
 
 public:
@@ -187,6 +213,10 @@ public:
     BOOL IsLabelWrap() const { return (m_style & LVS_NOLABELWRAP) == 0; }
     void SetLabelWrap(BOOL on);
     BOOL IsVertBarShown() const { return (m_flags & VBAR_SHOWN) != 0; }
+    // Truncated-label tips: with LVS_EX tips and one-line labels.
+    void EnableTips(BOOL on);
+    BOOL AreTipsEnabled() const { return (m_exStyle & SEC_LVS_EX_TIPS) != 0; }
+    CTruncatedTipWnd *GetTipWnd() const { return m_pTip.get(); }
     // The list's own scroll bars, child windows made when first needed.
     static constexpr UINT HORZ_BAR_ID = 59904, VERT_BAR_ID = 59920;
     CScrollBar *GetScrollBarCtrl(int nBar) const;
@@ -325,4 +355,6 @@ protected:
     BOOL m_bDragStarted = FALSE;
     CImageList *m_pImageList = nullptr;
     std::unique_ptr<CScrollBar> m_pHorzBar, m_pVertBar;
+    std::unique_ptr<CTruncatedTipWnd> m_pTip;
+    void HideTip();
 };

@@ -71,6 +71,12 @@ void SECListCtrl::OnMouseMove(UINT nFlags, CPoint point)
         m_nTrackX = std::max(point.x, GetColumnLeft(m_nTrackColumn) + MIN_TRACK);
         return;
     }
+    if ((m_exStyle & SEC_LVS_EX_TIPS) && !IsLabelWrap() && m_pTip != nullptr) {
+        if (m_nEditing >= 0)
+            m_pTip->Hide();
+        else
+            m_pTip->Update(point);
+    }
     if (m_nFocus >= 0 && !m_bDragStarted && (nFlags & (MK_LBUTTON | MK_RBUTTON)) &&
         (std::abs(point.x - m_pressPoint.x) > 3 || std::abs(point.y - m_pressPoint.y) > 3)) {
         m_bDragStarted = TRUE;
@@ -182,6 +188,7 @@ CRect SECListCtrl::EditorRect(int nItem, int nCol)
 
 CEdit *SECListCtrl::EditLabel(int nItem, int nCol)
 {
+    HideTip();
     if (CWnd::GetFocus() != this || m_pEdit != nullptr || ItemAt(nItem) == nullptr || nItem >= GetItemCount() ||
         nCol < 0 || nCol >= int(m_columns.size()) || OnBeginLabelEdit(nItem) == 1)
         return nullptr;
@@ -337,6 +344,7 @@ void SECListCtrl::OnKeyDown(UINT nChar, UINT, UINT)
             EndTrack(FALSE);
         return;
     }
+    HideTip();
     NotifyParent(NOTIFY_KEYDOWN);
     // The keyboard's Shift state is not in the message; the arrows and
     // Home and End move a single selection.

@@ -326,6 +326,7 @@ void SECListCtrl::PositionScrollBars()
 void SECListCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar *)
 {
     EndLabelEdit(TRUE);
+    HideTip();
     if (m_pVertBar == nullptr)
         return;
     SCROLLINFO info;
@@ -366,6 +367,7 @@ void SECListCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar *)
 void SECListCtrl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar *)
 {
     EndLabelEdit(TRUE);
+    HideTip();
     CRect inside;
     GetInsideRect(&inside);
     switch (nSBCode) {
@@ -650,6 +652,7 @@ void SECListCtrl::DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell)
 
 void SECListCtrl::SetListStyle(DWORD style, BOOL redraw)
 {
+    HideTip();
     if (!(style & LVS_EDITLABELS))
         CancelEditTimer();
     m_style = style;
@@ -662,6 +665,7 @@ void SECListCtrl::SetListStyle(DWORD style, BOOL redraw)
 
 void SECListCtrl::SetListExStyle(DWORD exStyle, BOOL redraw)
 {
+    HideTip();
     if ((exStyle & SEC_LVS_EX_FILLCOLUMNS) && !(m_exStyle & SEC_LVS_EX_FILLCOLUMNS)) {
         int others = 0;
         for (const CListColumnRecord &c : m_columns)

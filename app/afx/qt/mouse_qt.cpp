@@ -58,6 +58,23 @@ WND_PEER *AfxCreateMousePeer(CWnd *pWnd, CWnd *pParent)
     return peer;
 }
 
+void AfxTrackMouse(CWnd *pWnd, BOOL bTrack)
+{
+    if (pWnd != nullptr && pWnd->Peer() != nullptr)
+        pWnd->Peer()->client()->setMouseTracking(bTrack != FALSE);
+}
+
+void AfxShowWithoutActivating(CWnd *pWnd)
+{
+    if (pWnd == nullptr || pWnd->Peer() == nullptr)
+        return;
+    QWidget *w = pWnd->Peer()->widget;
+    if (w->isWindow() && !(w->windowFlags() & Qt::ToolTip))
+        w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->show();
+}
+
 CRect AfxGetPlacement(const CWnd *pWnd)
 {
     if (pWnd == nullptr || pWnd->Peer() == nullptr)

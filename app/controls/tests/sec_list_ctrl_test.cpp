@@ -228,6 +228,58 @@ TEST_F(SecList, SubItemColumnsTakeTheirWidthFromTheMainColumnAndGiveItBack)
     EXPECT_EQ(list.GetColumnWidth(0), 200 - 50) << "the widths came back";
 }
 
+
+TEST_F(SecList, ATipShowsACutLabelWholeWhileTheMouseIsOnIt)
+{
+    list.SetLabelWrap(FALSE);
+    list.EnableTips(TRUE);
+    list.SetColumnWidth(0, 300);
+    list.AddColumn("Size", LVCFMT_LEFT, 220);  // the main column keeps 80 pixels
+    list.InsertItem(0, "a label far too long for its narrow column\nsecond line");
+    list.InsertItem(1, "short");
+    QWidget *w = widgetOf(&list);
+    w->show();
+    process();
+    ASSERT_EQ(list.GetColumnWidth(0), 80);
+    const auto onLabel = [&](int row) {
+        CRect label;
+        EXPECT_TRUE(list.GetItemRect(row, &label, LVIR_LABEL));
+        return QPoint(label.left + 3, (label.top + label.bottom) / 2);
+    };
+    struct CASE {
+        const char *name;
+        QPoint at;
+        int row;
+        const char *text;
+    };
+    const CASE cases[] = {
+        {"on the cut label", onLabel(0), 0, "a label far too long for its narrow column"},
+        {"on a label that fits", onLabel(1), -1, nullptr},
+        {"back on the cut one", onLabel(0), 0, "a label far too long for its narrow column"},
+        {"below the rows", QPoint(10, 150), -1, nullptr},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseMove(w, c.at);
+        process();
+        CTruncatedTipWnd *tip = list.GetTipWnd();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->GetRow(), c.row);
+        EXPECT_EQ(tip->IsWindowVisible() != FALSE, c.row >= 0);
+        EXPECT_EQ(CWnd::GetCapture() == &list, c.row >= 0) << "the list follows the mouse off the label";
+        if (c.text != nullptr) {
+            EXPECT_EQ(tip->GetText(), c.text);
+            CRect place = AfxGetPlacement(tip);
+            EXPECT_GT(place.Width(), list.GetColumnWidth(0)) << "as wide as the whole label";
+        }
+    }
+    // Wrapped labels have no tips.
+    list.SetLabelWrap(TRUE);
+    QTest::mouseMove(w, onLabel(0));
+    process();
+    EXPECT_EQ(list.GetTipWnd()->GetRow(), -1);
+}
+
 } // namespace
 } // namespace controls_test
 
