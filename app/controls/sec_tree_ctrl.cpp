@@ -737,6 +737,80 @@ HSECNODE SECTreeCtrl::GetPrevSiblingItem(HSECNODE handle) const
     return node != nullptr ? node->prev : nullptr;
 }
 
+HSECNODE SECTreeCtrl::GetLastChildItem(HSECNODE handle) const
+{
+    HSECNODE node = Resolve(handle);
+    return node != nullptr ? node->LastChild() : nullptr;
+}
+
+HSECNODE SECTreeCtrl::GetTopLevelFirstChild(HSECNODE handle) const
+{
+    HSECNODE node = Resolve(handle);
+    if (node == nullptr)
+        return nullptr;
+    while (node != m_pRoot && node->parent != m_pRoot)
+        node = node->parent;
+    return node->firstChild;
+}
+
+HSECNODE SECTreeCtrl::GetFirstSelectedItem() const
+{
+    return GetItemFromRow(GetNextItem(-1, int(LVNI_SELECTED) | SEC_LVNI_BELOW));
+}
+
+HSECNODE SECTreeCtrl::GetNextSelectedItem(HSECNODE handle) const
+{
+    HSECNODE node = handle != Root() ? Resolve(handle) : nullptr;
+    if (node == nullptr || node == m_pRoot)
+        return nullptr;
+    HSECNODE from = node;
+    while (from != nullptr && from != m_pRoot && GetRowOfItem(from) < 0)
+        from = from->PrevInOrder();
+    const int row = from != nullptr && from != m_pRoot ? GetRowOfItem(from) : -1;
+    return GetItemFromRow(GetNextItem(row, int(LVNI_SELECTED) | SEC_LVNI_BELOW));
+}
+
+HSECNODE SECTreeCtrl::GetPrevSelectedItem(HSECNODE handle) const
+{
+    HSECNODE node = handle != Root() ? Resolve(handle) : nullptr;
+    if (node == nullptr || node == m_pRoot)
+        return nullptr;
+    HSECNODE from = node;
+    while (from != nullptr && GetRowOfItem(from) < 0)
+        from = from->NextInOrder();
+    const int row = from != nullptr ? GetRowOfItem(from) : GetItemCount();
+    return GetItemFromRow(GetNextItem(row, int(LVNI_SELECTED) | SEC_LVNI_ABOVE));
+}
+
+HSECNODE SECTreeCtrl::GetPrevVisibleItem(HSECNODE handle) const
+{
+    HSECNODE node = handle != Root() ? Resolve(handle) : nullptr;
+    if (node == nullptr || node == m_pRoot)
+        return nullptr;
+    if (const int row = GetRowOfItem(node); row >= 0)
+        return GetItemFromRow(row - 1);
+    for (HSECNODE p = node->PrevInOrder(); p != nullptr && p != m_pRoot; p = p->PrevInOrder())
+        if (ShouldBeVisible(p))
+            return p;
+    return nullptr;
+}
+
+BOOL SECTreeCtrl::HasNestedItems() const
+{
+    if (GetItemCount() < 2 || m_pRoot == nullptr)
+        return FALSE;
+    for (HSECNODE node = m_pRoot->firstChild; node != nullptr; node = node->next)
+        if (node->firstChild != nullptr)
+            return TRUE;
+    return FALSE;
+}
+
+void SECTreeCtrl::RedrawNode(HSECNODE node)
+{
+    if (const int row = GetRowOfItem(node); row >= 0)
+        RedrawItem(row);
+}
+
 BOOL SECTreeCtrl::IsExpanded(HSECNODE handle) const
 {
     HSECNODE node = Resolve(handle);

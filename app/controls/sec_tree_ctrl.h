@@ -162,6 +162,20 @@ public:
     HSECNODE GetChildItem(HSECNODE node) const;
     HSECNODE GetNextSiblingItem(HSECNODE node) const;
     HSECNODE GetPrevSiblingItem(HSECNODE node) const;
+    HSECNODE GetLastChildItem(HSECNODE node) const;
+    // The first child of the node's top-level ancestor (of the root: its
+    // first child).
+    HSECNODE GetTopLevelFirstChild(HSECNODE node) const;
+    // The selected rows' nodes downwards (upwards); a node without a row
+    // starts from the nearest shown node before (after) it.
+    HSECNODE GetFirstSelectedItem() const;
+    HSECNODE GetNextSelectedItem(HSECNODE node) const;
+    HSECNODE GetPrevSelectedItem(HSECNODE node) const;
+    HSECNODE GetLastVisibleItem() const { return GetItemFromRow(GetItemCount() - 1); }
+    HSECNODE GetPrevVisibleItem(HSECNODE node) const;
+    // At least two rows, and some node below the top level.
+    BOOL HasNestedItems() const;
+    void RedrawNode(HSECNODE node);
     BOOL IsExpanded(HSECNODE node) const;
     BOOL IsItemVisible(HSECNODE node) const { return GetRowOfItem(node) >= 0; }
     int GetRowOfItem(HSECNODE node, int start = 0) const;

@@ -12,6 +12,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
 
 namespace controls_test {
@@ -498,6 +500,75 @@ TEST_F(SecTreeDraw, ATreeTakesADialogItemsPlace)
     SECTreeCtrl none;
     EXPECT_FALSE(none.CreateFromDlgItem(4321, &dialog));
     made.DestroyWindow();
+}
+
+
+// A tree whose nodes answer the status of the object they keep.
+class STATUS_TREE : public SECTreeCtrl {
+public:
+    struct STATUS {
+        BOOL shown, replayed, current;
+    };
+    std::map<LPARAM, STATUS> statuses;
+    BOOL GetNodeStatus(HSECNODE node, BOOL *replayed, BOOL *current) override
+    {
+        const auto it = statuses.find(GetItemData(node));
+        if (it == statuses.end() || !it->second.shown)
+            return FALSE;
+        *replayed = it->second.replayed;
+        *current = it->second.current;
+        return TRUE;
+    }
+};
+
+TEST_F(SecTreeDraw, StatusMarksComeFromTheLastFourImages)
+{
+    // Images: three for nodes, then four status marks (count - 4 .. count - 1).
+    constexpr COLORREF MARKS[] = {RGB(10, 10, 10), RGB(60, 60, 60), RGB(110, 110, 110), RGB(160, 160, 160)};
+    for (COLORREF color : MARKS) {
+        std::vector<uint32_t> bits(ICON * ICON, pixelOfColor(color));
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateBitmap(ICON, ICON, 1, 32, bits.data()));
+        images.Add(&bitmap, CLR_NONE);
+    }
+    STATUS_TREE marked;
+    ASSERT_TRUE(marked.Create(WS_VISIBLE | TVS_HASLINES, {0, 0, 200, 120}, &parent, 1023));
+    marked.SetImageList(&images);
+    struct CASE {
+        const char *name;
+        STATUS_TREE::STATUS status;
+        bool disabled;
+        int mark;  // index into MARKS, -1: none
+    };
+    const CASE cases[] = {
+        {"replayed, enabled and current", {TRUE, TRUE, TRUE}, false, 3},
+        {"replayed, not current", {TRUE, TRUE, FALSE}, false, 1},
+        {"replayed, disabled", {TRUE, TRUE, TRUE}, true, 1},
+        {"not replayed, enabled and current", {TRUE, FALSE, TRUE}, false, 2},
+        {"not replayed, disabled", {TRUE, FALSE, TRUE}, true, 0},
+        {"no mark (the last layer, an invalid object)", {FALSE, FALSE, FALSE}, false, -1},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        HSECNODE node = marked.InsertItem("");
+        marked.SetItemData(node, LPARAM(100 + i));
+        marked.statuses[LPARAM(100 + i)] = cases[i].status;
+        marked.SetItemDisabled(node, cases[i].disabled);
+    }
+    marked.DeselectAllExcept(-1);
+    widgetOf(&marked)->show();
+    process();
+    const QImage drawn = widgetOf(&marked)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        CRect cell;
+        ASSERT_TRUE(marked.GetItemRect(i, &cell, LVIR_BOUNDS));
+        const uint32_t pixel = at(drawn, cell.right - 40 + 4, cell.top + 4);
+        if (cases[i].mark >= 0) {
+            EXPECT_EQ(pixel, pixelOfColor(MARKS[cases[i].mark])) << cases[i].name;
+        } else {
+            EXPECT_EQ(pixel, pixelOfColor(control_drawing::WINDOW)) << cases[i].name;
+        }
+    }
+    marked.DestroyWindow();
 }
 
 } // namespace
