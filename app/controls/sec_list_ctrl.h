@@ -22,7 +22,12 @@ constexpr int SEC_LVNI_ABOVE = 0x100, SEC_LVNI_BELOW = 0x200, SEC_LVNI_TOLEFT = 
 enum : UINT { SEC_LVN_GETDISPINFO = UINT(-150) };
 // Display flag: the row's text in the gray text colour.
 enum : UINT { SEC_DISPLAY_GRAY = 0x100 };
-enum : DWORD { SEC_LVS_EX_TIPS = 0x1, SEC_LVS_EX_FILLCOLUMNS = 0x40 };
+// The list's extended style: tips, a line under every row, grid lines,
+// full-row selection, columns that fill the width.
+enum : DWORD {
+    SEC_LVS_EX_TIPS = 0x1, SEC_LVS_EX_ROWLINES = 0x4, SEC_LVS_EX_GRIDLINES = 0x8, SEC_LVS_EX_FULLROWSELECT = 0x20,
+    SEC_LVS_EX_FILLCOLUMNS = 0x40,
+};
 // Hit-test flags beyond the list view's.
 enum : UINT {
     SEC_LVHT_ABOVE = 0x8, SEC_LVHT_BELOW = 0x10, SEC_LVHT_TORIGHT = 0x20, SEC_LVHT_TOLEFT = 0x40,
@@ -317,6 +322,9 @@ protected:
     // The text and background colours of a cell.
     virtual void ChooseColors(int nItem, int nSubItem, COLORREF *text, COLORREF *background) const;
     virtual BOOL IsItemGray(int nItem) const;
+    virtual void DrawGridLines(CDC *dc, int nItem, const CRect &band);
+    virtual void DrawRowLine(CDC *dc, const CRect &band);
+    virtual void DrawHeader(CDC *dc);
     DECLARE_MESSAGE_MAP()
 
     virtual CListItemRecord *NewItemRecord();

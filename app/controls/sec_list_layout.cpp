@@ -570,18 +570,10 @@ void SECListCtrl::OnPaintDC(CDC *pDC)
     GetClientRect(&client);
     GetInsideRect(&inside);
     pDC->FillSolidRect(client, WINDOW);
-    if (IsHeaderShown()) {
-        CRect strip{-m_nHorzOffset, 0, client.right + 1, HEADER_HEIGHT};
-        pDC->FillSolidRect(strip, BUTTON_FACE);
-        pDC->FillSolidRect({strip.left, strip.bottom - 1, strip.right, strip.bottom}, WINDOW_TEXT);
-        for (int c = 0; c < int(m_columns.size()); ++c) {
-            CRect cell{GetColumnLeft(c), 0, GetColumnRight(c) - 1, HEADER_HEIGHT};
-            if (m_columns.size() >= 2)
-                pDC->FillSolidRect({cell.right, 0, cell.right + 1, HEADER_HEIGHT}, WINDOW_TEXT);
-            pDC->SetTextColor(WINDOW_TEXT);
-            pDC->DrawText(m_columns[std::size_t(c)].heading, &cell, TextFormat(c) | DT_SINGLELINE);
-        }
-    }
+    if (IsHeaderShown())
+        DrawHeader(pDC);
+    if ((m_flags & HBAR_SHOWN) && (m_flags & VBAR_SHOWN))
+        pDC->FillSolidRect({inside.right, inside.bottom, client.right, client.bottom}, BUTTON_FACE);
     int top = inside.top;
     for (int row = m_nTopIndex; row < int(m_items.size()) && top < inside.bottom; ++row) {
         const int bottom = top + GetRowsHeight(row, row, TRUE);
@@ -600,6 +592,64 @@ void SECListCtrl::DrawRow(CDC *dc, int nItem, const CRect &band)
             cell.right = std::max(cell.right, cell.left + ItemAt(nItem)->labelRect.right);
         DrawSubItem(dc, nItem, c, cell);
     }
+    if (m_exStyle & SEC_LVS_EX_GRIDLINES)
+        DrawGridLines(dc, nItem, band);
+    if (m_exStyle & SEC_LVS_EX_ROWLINES)
+        DrawRowLine(dc, band);
+}
+
+void SECListCtrl::DrawHeader(CDC *dc)
+{
+    using namespace control_drawing;
+    CRect client;
+    GetClientRect(&client);
+    int content = 0;
+    for (const CListColumnRecord &c : m_columns)
+        content += c.width;
+    const CRect strip{-m_nHorzOffset, 0, std::max(content, client.right + 1), HEADER_HEIGHT};
+    dc->FillSolidRect(strip, BUTTON_FACE);
+    // A raised edge, then the frame line along the bottom and the end.
+    dc->FillSolidRect({strip.left, 0, strip.right, 1}, BUTTON_LIGHT);
+    dc->FillSolidRect({strip.left, 0, strip.left + 1, strip.bottom}, BUTTON_LIGHT);
+    dc->FillSolidRect({strip.left, strip.bottom - 2, strip.right, strip.bottom - 1}, BUTTON_SHADOW);
+    dc->FillSolidRect({strip.right - 2, 0, strip.right - 1, strip.bottom}, BUTTON_SHADOW);
+    dc->FillSolidRect({strip.left, strip.bottom - 1, strip.right, strip.bottom}, WINDOW_TEXT);
+    dc->FillSolidRect({strip.right - 1, 0, strip.right, strip.bottom}, WINDOW_TEXT);
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        CRect cell{GetColumnLeft(c), 0, GetColumnRight(c) - 1, HEADER_HEIGHT};
+        if (m_columns.size() >= 2)
+            dc->FillSolidRect({cell.right, 0, cell.right + 1, HEADER_HEIGHT}, WINDOW_TEXT);
+        dc->SetTextColor(WINDOW_TEXT);
+        const std::string &heading = m_columns[std::size_t(c)].heading;
+        CRect measured = cell;
+        dc->DrawText(heading, &measured, TextFormat(c) | DT_SINGLELINE | DT_CALCRECT);
+        const int down = (HEADER_HEIGHT - measured.Height()) / 2;
+        CRect centred{cell.left, down, cell.right, down + measured.Height()};
+        dc->DrawText(heading, &centred, (TextFormat(c) & ~UINT(DT_WORDBREAK)) | DT_SINGLELINE);
+    }
+}
+
+void SECListCtrl::DrawGridLines(CDC *dc, int nItem, const CRect &band)
+{
+    using namespace control_drawing;
+    const int columns = int(m_columns.size()) - ((m_exStyle & SEC_LVS_EX_FILLCOLUMNS) ? 1 : 0);
+    // Dotted: every other pixel, on even rows.
+    for (int c = 0; c < columns; ++c) {
+        const int x = GetColumnRight(c) - 1;
+        for (int y = band.top + (band.top % 2 != 0 ? 1 : 0); y < band.bottom; y += 2)
+            dc->SetPixel(x, y, BUTTON_SHADOW);
+    }
+    if (nItem == int(m_items.size()) - 1)
+        dc->FillSolidRect({band.left, band.bottom - 1, band.right, band.bottom}, BUTTON_SHADOW);
+    const int main = ColumnOfSubItem(0);
+    for (int c : {main, int(m_columns.size()) - 1})
+        if (c >= 0)
+            dc->FillSolidRect({GetColumnRight(c) - 1, band.top, GetColumnRight(c), band.bottom}, BUTTON_SHADOW);
+}
+
+void SECListCtrl::DrawRowLine(CDC *dc, const CRect &band)
+{
+    dc->FillSolidRect({band.left, band.bottom - 1, band.right, band.bottom}, control_drawing::BUTTON_SHADOW);
 }
 
 BOOL SECListCtrl::IsItemGray(int nItem) const
@@ -614,7 +664,7 @@ void SECListCtrl::ChooseColors(int nItem, int nSubItem, COLORREF *text, COLORREF
     const bool focused = CWnd::GetFocus() == this;
     const bool gray = IsItemGray(nItem) != FALSE;
     if ((!focused && !(m_style & LVS_SHOWSELALWAYS)) || !IsSelected(nItem) ||
-        (nSubItem != 0 && !(m_exStyle & LVS_EX_FULLROWSELECT))) {
+        (nSubItem != 0 && !(m_exStyle & SEC_LVS_EX_FULLROWSELECT))) {
         *text = gray ? GRAY_TEXT : WINDOW_TEXT;
         *background = WINDOW;
     } else if (focused) {
@@ -638,7 +688,7 @@ void SECListCtrl::DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell)
     const std::string shown = ShownText(nItem, sub);
     if (shown.empty())
         return;
-    if (m_exStyle & LVS_EX_FULLROWSELECT) {
+    if (m_exStyle & SEC_LVS_EX_FULLROWSELECT) {
         dc->FillSolidRect(cell, background);
     } else if (sub == 0) {
         CRect label;

@@ -262,7 +262,7 @@ void SECTreeCtrl::DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell)
             DrawExpandButton(dc, node, nItem, cell);
     }
     CRect focus{label.left - 3, cell.top, label.right + 3, cell.bottom};
-    if ((m_exStyle & LVS_EX_FULLROWSELECT) && m_columns.size() > 1)
+    if ((m_exStyle & SEC_LVS_EX_FULLROWSELECT) && m_columns.size() > 1)
         focus.right = cell.right;
     if (nItem != m_nEditing) {
         dc->FillSolidRect(focus, curtained ? m_crCurtain : chosen);

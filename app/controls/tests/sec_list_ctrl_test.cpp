@@ -1,5 +1,6 @@
 #include "app/controls/tests/controls_fixture.h"
 
+#include "app/controls/control_drawing.h"
 #include "app/controls/sec_list_ctrl.h"
 
 #include <QScrollBar>
@@ -278,6 +279,74 @@ TEST_F(SecList, ATipShowsACutLabelWholeWhileTheMouseIsOnIt)
     QTest::mouseMove(w, onLabel(0));
     process();
     EXPECT_EQ(list.GetTipWnd()->GetRow(), -1);
+}
+
+
+TEST_F(SecList, CellsAreDrawnInTheColoursOfTheirStateAndTheLinesOfTheStyle)
+{
+    using namespace control_drawing;
+    list.SetColumnWidth(0, 300);
+    list.AddColumn("Size", LVCFMT_LEFT, 120);  // main column 180 wide
+    fill(3);
+    for (int row = 0; row < 3; ++row)
+        list.SetItemText(row, 1, "sub");
+    QWidget *w = widgetOf(&list);
+    w->show();
+    process();
+    const auto pixelOf = [](COLORREF c) { return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); };
+    struct CASE {
+        const char *name;
+        bool focused;
+        DWORD style, exStyle;
+        bool drop;
+        COLORREF label, sub;  // backgrounds at the top of row 1's label and sub-item cell
+    };
+    const CASE cases[] = {
+        {"selected, focused", true, 0, 0, false, HIGHLIGHT, WINDOW},
+        {"selected, not focused", false, 0, 0, false, WINDOW, WINDOW},
+        {"selected, not focused, shown always", false, LVS_SHOWSELALWAYS, 0, false, MENU, WINDOW},
+        {"full-row selection", true, 0, SEC_LVS_EX_FULLROWSELECT, false, HIGHLIGHT, HIGHLIGHT},
+        {"the drop target swaps text and background", true, 0, 0, true, WINDOW_TEXT, WINDOW},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetListStyle(c.style, TRUE);
+        list.SetListExStyle(c.exStyle, TRUE);
+        list.DeselectAllExcept(-1);
+        if (c.drop)
+            list.SetDropHilite(1);
+        else
+            list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        if (c.focused)
+            list.SetFocus();
+        else
+            dialog.GetDlgItem(int(IDC_FIRST_EDIT))->SetFocus();
+        process();
+        const QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        CRect label, cell;
+        ASSERT_TRUE(list.GetItemRect(1, &label, LVIR_LABEL));
+        ASSERT_TRUE(list.GetSubItemRect(1, 1, &cell, LVIR_BOUNDS));
+        EXPECT_EQ(0xFF000000u | drawn.pixel(label.left + 1, label.top), pixelOf(c.label));
+        EXPECT_EQ(0xFF000000u | drawn.pixel(cell.right - 3, cell.top), pixelOf(c.sub));
+        list.SetDropHilite(-1);
+    }
+
+    // Grid lines: dotted at the columns' right edges, solid under the last
+    // row and at the main and last columns' edges; row lines under every row.
+    list.DeselectAllExcept(-1);
+    list.SetListExStyle(SEC_LVS_EX_GRIDLINES, TRUE);
+    process();
+    QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    CRect last, first;
+    ASSERT_TRUE(list.GetItemRect(2, &last, LVIR_BOUNDS));
+    ASSERT_TRUE(list.GetItemRect(0, &first, LVIR_BOUNDS));
+    EXPECT_EQ(0xFF000000u | drawn.pixel(last.left + 30, last.bottom - 1), pixelOf(BUTTON_SHADOW)) << "under the last row";
+    EXPECT_NE(0xFF000000u | drawn.pixel(first.left + 30, first.bottom - 1), pixelOf(BUTTON_SHADOW)) << "not under the first";
+    EXPECT_EQ(0xFF000000u | drawn.pixel(first.right - 1, first.top + 1), pixelOf(BUTTON_SHADOW)) << "the main column's edge";
+    list.SetListExStyle(SEC_LVS_EX_ROWLINES, TRUE);
+    process();
+    drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(0xFF000000u | drawn.pixel(first.left + 30, first.bottom - 1), pixelOf(BUTTON_SHADOW)) << "a row line";
 }
 
 } // namespace
