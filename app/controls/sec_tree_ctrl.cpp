@@ -880,12 +880,12 @@ void SECTreeCtrl::OnItemExpanded(HSECNODE node, UINT code) { NotifyTree(TVN_ITEM
 
 void SECTreeCtrl::OnBeginDrag(int nItem, int x, int y)
 {
-    NotifyTree(TVN_BEGINDRAG, nullptr, GetItemFromRow(nItem), 0, CPoint(x, y));
+    NotifyTree(TVN_BEGINDRAG, nullptr, GetItemFromRow(nItem), 0, CPoint{x, y});
 }
 
 void SECTreeCtrl::OnBeginRightDrag(int nItem, int x, int y)
 {
-    NotifyTree(SEC_TVN_BEGINRDRAG, nullptr, GetItemFromRow(nItem), 0, CPoint(x, y));
+    NotifyTree(SEC_TVN_BEGINRDRAG, nullptr, GetItemFromRow(nItem), 0, CPoint{x, y});
 }
 
 void SECTreeCtrl::OnDeleteItem(int nItem)
