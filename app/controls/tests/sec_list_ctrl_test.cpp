@@ -349,6 +349,34 @@ TEST_F(SecList, CellsAreDrawnInTheColoursOfTheirStateAndTheLinesOfTheStyle)
     EXPECT_EQ(0xFF000000u | drawn.pixel(first.left + 30, first.bottom - 1), pixelOf(BUTTON_SHADOW)) << "a row line";
 }
 
+
+TEST_F(SecList, ARangeIsBroughtIntoViewWithAsManyRowsAboveAsFit)
+{
+    fill(40);
+    list.RecalcLayout();
+    const int page = list.GetCountPerPage();
+    ASSERT_GT(page, 5);
+    struct CASE {
+        const char *name;
+        int top, first, last;
+        int newTop;
+    };
+    const CASE cases[] = {
+        {"below: the range ends the page", 0, 20, 22, 23 - page},
+        {"already shown: nothing moves", 0, 1, 2, 0},
+        {"rows above are taken only down to the old top", 18, 20, 21, 18},
+        {"above the top: the range starts the page", 10, 2, 3, 2},
+        {"longer than a page: its first row on top", 0, 5, 39, 5},
+    };
+    for (const CASE &c : cases) {
+        list.SetTopIndex(c.top);
+        ASSERT_EQ(list.GetTopIndex(), c.top) << c.name;
+        ASSERT_TRUE(list.EnsureRangeVisible(c.first, c.last)) << c.name;
+        EXPECT_EQ(list.GetTopIndex(), c.newTop) << c.name;
+    }
+    EXPECT_FALSE(list.EnsureRangeVisible(40, 41)) << "no such row";
+}
+
 } // namespace
 } // namespace controls_test
 
