@@ -377,6 +377,27 @@ TEST_F(SecList, ARangeIsBroughtIntoViewWithAsManyRowsAboveAsFit)
     EXPECT_FALSE(list.EnsureRangeVisible(40, 41)) << "no such row";
 }
 
+
+TEST_F(SecList, HorizontalScrollingKeepsTheContentWithinItsWidth)
+{
+    list.SetColumnWidth(0, 450);
+    list.AddColumn("Size", LVCFMT_LEFT, 200);  // 450 wide content in 300 pixels
+    fill(2);
+    struct CASE {
+        UINT code;
+        UINT pos;
+        int left;  // of column 0 afterwards
+    };
+    const CASE cases[] = {
+        {SB_LINEDOWN, 0, -15}, {SB_LINEDOWN, 0, -30},  {SB_LINEUP, 0, -15},   {SB_PAGEDOWN, 0, -150},
+        {SB_LINEDOWN, 0, -150}, {SB_TOP, 0, 0},        {SB_THUMBTRACK, 40, -40}, {SB_PAGEUP, 0, 0},
+    };
+    for (const CASE &c : cases) {
+        list.SendMessage(WM_HSCROLL, WPARAM(c.code) | (WPARAM(c.pos) << 16), 0);
+        EXPECT_EQ(list.GetColumnLeft(0), c.left) << c.code;
+    }
+}
+
 } // namespace
 } // namespace controls_test
 
