@@ -308,6 +308,8 @@ protected:
     // each side (never left of 0), 2 above and 3 below.
     CRect EditorRect(int nItem, int nCol);
     int ColumnOfSubItem(int nSubItem) const;
+    // The main column takes the width the other columns leave.
+    void FitMainColumn(int width);
     // The end of a divider drag: the width changes by the distance moved
     // (the bar never left of the column's left edge + MIN_TRACK).
     void EndTrack(BOOL apply);

@@ -446,18 +446,22 @@ void SECListCtrl::SetLabelWrap(BOOL on)
         Invalidate();
 }
 
+void SECListCtrl::FitMainColumn(int width)
+{
+    int others = 0;
+    for (const CListColumnRecord &c : m_columns)
+        if (c.subItem != 0)
+            others += c.width;
+    for (CListColumnRecord &c : m_columns)
+        if (c.subItem == 0)
+            c.width = width - others;
+}
+
 void SECListCtrl::OnSize(UINT, int cx, int)
 {
     PositionScrollBars();
-    if (m_columns.size() == 1 || (m_exStyle & SEC_LVS_EX_FILLCOLUMNS)) {
-        int others = 0;
-        for (const CListColumnRecord &c : m_columns)
-            if (c.subItem != 0)
-                others += c.width;
-        for (CListColumnRecord &c : m_columns)
-            if (c.subItem == 0)
-                c.width = cx - others;
-    }
+    if (m_columns.size() == 1 || (m_exStyle & SEC_LVS_EX_FILLCOLUMNS))
+        FitMainColumn(cx);
     RecalcLayout();
 }
 
@@ -716,15 +720,8 @@ void SECListCtrl::SetListStyle(DWORD style, BOOL redraw)
 void SECListCtrl::SetListExStyle(DWORD exStyle, BOOL redraw)
 {
     HideTip();
-    if ((exStyle & SEC_LVS_EX_FILLCOLUMNS) && !(m_exStyle & SEC_LVS_EX_FILLCOLUMNS)) {
-        int others = 0;
-        for (const CListColumnRecord &c : m_columns)
-            if (c.subItem != 0)
-                others += c.width;
-        for (CListColumnRecord &c : m_columns)
-            if (c.subItem == 0)
-                c.width = GetInsideWidth() - others;
-    }
+    if ((exStyle & SEC_LVS_EX_FILLCOLUMNS) && !(m_exStyle & SEC_LVS_EX_FILLCOLUMNS))
+        FitMainColumn(GetInsideWidth());
     m_exStyle = exStyle;
     if (redraw) {
         RecalcLayout();

@@ -923,18 +923,9 @@ QWidget *makeControlWidget(CWnd *window, const char *className, const char *text
         QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, send](int action) {
             const int wanted = bar->sliderPosition();
             bar->setSliderPosition(bar->value());
-            UINT code = SB_ENDSCROLL;
-            switch (action) {
-            case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-            case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-            case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-            case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-            case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-            case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-            case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-            default: return;
-            }
-            send(code, wanted);
+            const UINT code = scrollCodeOf(action);
+            if (code != SB_ENDSCROLL)
+                send(code, wanted);
         });
         QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [bar, send]() {
             send(SB_THUMBPOSITION, bar->sliderPosition());
