@@ -57,6 +57,11 @@ struct SCROLLINFO {
     int nTrackPos = 0;
 };
 
+// Whether a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) is down now, as
+// the input seen so far left it: the high bit (0x8000) set while it is.
+// Other keys answer 0.
+int16_t GetKeyState(int nVirtKey);
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
 public:

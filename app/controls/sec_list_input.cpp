@@ -346,35 +346,34 @@ void SECListCtrl::OnKeyDown(UINT nChar, UINT, UINT)
     }
     HideTip();
     NotifyParent(NOTIFY_KEYDOWN);
-    // The keyboard's Shift state is not in the message; the arrows and
-    // Home and End move a single selection.
+    const BOOL shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     switch (nChar) {
     case VK_UP:
-        OnKeyUpArrow(m_nFocus, FALSE);
+        OnKeyUpArrow(m_nFocus, shift);
         break;
     case VK_DOWN:
-        OnKeyDownArrow(m_nFocus, FALSE);
+        OnKeyDownArrow(m_nFocus, shift);
         break;
     case VK_HOME:
-        OnKeyHome(m_nFocus, FALSE);
+        OnKeyHome(m_nFocus, shift);
         break;
     case VK_END:
-        OnKeyEnd(m_nFocus, FALSE);
+        OnKeyEnd(m_nFocus, shift);
         break;
     case VK_RETURN:
-        OnKeyReturn(m_nFocus, FALSE);
+        OnKeyReturn(m_nFocus, shift);
         break;
     case VK_F2:
         OnKeyF2(m_nFocus, m_nCurrentColumn < int(m_columns.size()) ? m_columns[std::size_t(m_nCurrentColumn)].subItem : 0);
         break;
     case VK_LEFT:
-        OnKeyLeft(m_nFocus, FALSE);
+        OnKeyLeft(m_nFocus, shift);
         break;
     case VK_BACK:
-        OnKeyBackspace(m_nFocus, FALSE);
+        OnKeyBackspace(m_nFocus, shift);
         break;
     case VK_RIGHT:
-        OnKeyRight(m_nFocus, FALSE);
+        OnKeyRight(m_nFocus, shift);
         break;
     default:
         break;

@@ -604,6 +604,16 @@ void CWnd::ReleaseCapture()
 
 CWnd *CWnd::GetCapture() { return captureWindow; }
 
+int16_t GetKeyState(int nVirtKey)
+{
+    const Qt::KeyboardModifiers held = QApplication::keyboardModifiers();
+    const Qt::KeyboardModifier wanted = nVirtKey == VK_SHIFT     ? Qt::ShiftModifier
+                                        : nVirtKey == VK_CONTROL ? Qt::ControlModifier
+                                        : nVirtKey == VK_MENU    ? Qt::AltModifier
+                                                                 : Qt::NoModifier;
+    return wanted != Qt::NoModifier && (held & wanted) ? int16_t(0x8000) : int16_t(0);
+}
+
 UINT CWnd::GetDoubleClickTime() { return UINT(QApplication::doubleClickInterval()); }
 
 int CWnd::GetSystemMetrics(int index)

@@ -844,3 +844,29 @@ TEST(AfxControls, AScrollBarControlReportsToItsParentAndMovesOnlyWhenTold)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AfxControls, KeyStatesFollowTheModifiersOfTheLastInput)
+{
+    CWnd host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 100, 60}, 0));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 90, 20}, &host, 3));
+    struct CASE {
+        Qt::KeyboardModifiers held;
+        bool shift, control;
+    } cases[] = {
+        {Qt::ShiftModifier, true, false},
+        {Qt::ControlModifier, false, true},
+        {Qt::NoModifier, false, false},
+    };
+    for (const CASE &c : cases) {
+        QTest::keyClick(edit.Peer()->widget, Qt::Key_Right, c.held);
+        EXPECT_EQ((GetKeyState(VK_SHIFT) & 0x8000) != 0, c.shift) << int(c.held);
+        EXPECT_EQ((GetKeyState(VK_CONTROL) & 0x8000) != 0, c.control) << int(c.held);
+        EXPECT_EQ(GetKeyState('A'), 0);
+    }
+}
+
+} // namespace

@@ -574,6 +574,32 @@ TEST_F(SecListMouse, ArrowsHomeAndEndMoveOneSelection)
     }
 }
 
+TEST_F(SecListMouse, ShiftedKeysKeepTheSelectionAndHomeAndEndTakeTheRange)
+{
+    struct CASE {
+        const char *name;
+        int from;
+        Qt::Key key;
+        std::vector<int> selected;
+        int focus;
+    };
+    const CASE cases[] = {
+        {"shift down keeps the row left", 2, Qt::Key_Down, {2, 3}, 3},
+        {"shift up", 2, Qt::Key_Up, {1, 2}, 1},
+        {"shift home: the range to row 0", 3, Qt::Key_Home, {0, 1, 2, 3}, 0},
+        {"shift end: the range to the last row", 3, Qt::Key_End, {3, 4, 5}, 5},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.DeselectAllExcept(-1);
+        list.SetFocusItem(c.from, TRUE);
+        QTest::keyClick(widgetOf(&list), c.key, Qt::ShiftModifier);
+        process();
+        EXPECT_EQ(selection(), c.selected);
+        EXPECT_EQ(list.GetFocusItem(), c.focus);
+    }
+}
+
 TEST_F(SecListMouse, DraggingADividerResizesEscapeRestoresAndTheBarStaysRightOfTheEdge)
 {
     list.SetColumnWidth(0, 150);
