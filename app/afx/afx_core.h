@@ -47,6 +47,8 @@ constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high) { return WPARAM((low & 
 constexpr unsigned LOWORD(uintptr_t v) { return unsigned(v & 0xFFFF); }
 constexpr unsigned HIWORD(uintptr_t v) { return unsigned((v >> 16) & 0xFFFF); }
 
+// What a control answers to WM_GETDLGCODE: the keys it takes itself.
+enum : UINT { DLGC_WANTARROWS = 0x1, DLGC_WANTTAB = 0x2, DLGC_WANTALLKEYS = 0x4, DLGC_WANTCHARS = 0x80 };
 enum : UINT {
     WM_CREATE = 0x0001,
     WM_DESTROY = 0x0002,
@@ -60,6 +62,7 @@ enum : UINT {
     WM_DRAWITEM = 0x002B,
     WM_MEASUREITEM = 0x002C,
     WM_NOTIFY = 0x004E,
+    WM_GETDLGCODE = 0x0087,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,
@@ -103,7 +106,7 @@ enum : UINT {
     VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12,
     VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
     VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
-    VK_F1 = 0x70,
+    VK_F1 = 0x70, VK_F2 = 0x71,
 };
 enum : UINT { MK_LBUTTON = 1, MK_RBUTTON = 2, MK_SHIFT = 4, MK_CONTROL = 8 };
 

@@ -80,6 +80,21 @@ public:
     BOOL Undo();
 };
 
+// A scroll bar of its own (WC_SCROLLBAR, SBS_VERT or SBS_HORZ): it only
+// reports, as WM_VSCROLL or WM_HSCROLL to its parent with itself in lParam;
+// the parent moves it with SetScrollInfo.
+class CScrollBar : public CWnd {
+    DECLARE_DYNAMIC(CScrollBar)
+public:
+    BOOL Create(DWORD dwStyle, const CRect &rect, CWnd *pParentWnd, UINT nID);
+    BOOL SetScrollInfo(const SCROLLINFO &info, BOOL bRedraw = TRUE);
+    BOOL GetScrollInfo(SCROLLINFO *info, UINT mask = SIF_ALL) const;
+    int GetScrollPos() const { return m_info.nPos; }
+
+private:
+    SCROLLINFO m_info;
+};
+
 class CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
 public:

@@ -17,6 +17,9 @@ WND_PEER *AfxCreateMousePeer(CWnd *pWnd, CWnd *pParent);
 // With tracking on, such a window also gets WM_MOUSEMOVE while no button
 // is held (hovering); off by default.
 void AfxSetMouseTracking(CWnd *pWnd, BOOL bTrack);
+// Shows a window of its own without taking the activation (and the
+// keyboard focus) from the active one: a tip.
+void AfxShowWithoutActivating(CWnd *pWnd);
 
 // The rectangle MoveWindow takes for the window: in its parent's client
 // coordinates (an MDI child frame: the main window's client area), in

@@ -32,7 +32,7 @@ enum : UINT {
     SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
     SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8,
 };
-enum : UINT { SIF_RANGE = 1, SIF_PAGE = 2, SIF_POS = 4, SIF_ALL = 7 };
+enum : UINT { SIF_RANGE = 1, SIF_PAGE = 2, SIF_POS = 4, SIF_DISABLENOSCROLL = 8, SIF_ALL = 7 };
 enum : int { SW_HIDE = 0, SW_SHOW = 5 };
 enum : int { SM_CXVSCROLL = 2, SM_CYHSCROLL = 3 };
 // Message box styles and answers.
@@ -56,6 +56,11 @@ struct SCROLLINFO {
     int nPos = 0;
     int nTrackPos = 0;
 };
+
+// Whether a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) is down now, as
+// the input seen so far left it: the high bit (0x8000) set while it is.
+// Other keys answer 0.
+int16_t GetKeyState(int nVirtKey);
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)

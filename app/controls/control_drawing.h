@@ -15,6 +15,9 @@ constexpr COLORREF WINDOW = RGB(255, 255, 255);
 constexpr COLORREF WINDOW_TEXT = RGB(0, 0, 0);
 constexpr COLORREF HIGHLIGHT = RGB(0, 120, 215);
 constexpr COLORREF HIGHLIGHT_TEXT = RGB(255, 255, 255);
+constexpr COLORREF GRAY_TEXT = RGB(128, 128, 128);
+constexpr COLORREF MENU = RGB(240, 240, 240);
+constexpr COLORREF MENU_TEXT = RGB(0, 0, 0);
 
 // A one-pixel frame inside the rectangle.
 void frameRect(CDC *pDC, const CRect &rect, COLORREF color);

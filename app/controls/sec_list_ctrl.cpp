@@ -6,7 +6,14 @@
 IMPLEMENT_DYNCREATE(SECListCtrl, CWnd)
 
 SECListCtrl::SECListCtrl() = default;
-SECListCtrl::~SECListCtrl() = default;
+SECListCtrl::~SECListCtrl()
+{
+    if (m_pTip != nullptr)
+        m_pTip->Hide();
+    // The editor goes with the list's window.
+    if (m_pEdit != nullptr)
+        m_pEdit->m_pList = nullptr;
+}
 
 BOOL SECListCtrl::Create(DWORD dwStyle, DWORD dwExStyle, const CRect &rect, CWnd *pParentWnd, UINT nID)
 {
@@ -14,7 +21,13 @@ BOOL SECListCtrl::Create(DWORD dwStyle, DWORD dwExStyle, const CRect &rect, CWnd
     m_exStyle = dwExStyle;
     m_columns.clear();
     InsertColumn(0, "", LVCFMT_CENTER, 0, 0, FALSE);
-    return CWnd::Create(nullptr, "", dwStyle | WS_CHILD, rect, pParentWnd, nID);
+    if (m_pTip == nullptr)
+        m_pTip = std::make_unique<CTruncatedTipWnd>(this);
+    if (!CWnd::Create(nullptr, "", dwStyle | WS_CHILD, rect, pParentWnd, nID))
+        return FALSE;
+    // Hovering shows the tips.
+    AfxSetMouseTracking(this, TRUE);
+    return TRUE;
 }
 
 BOOL SECListCtrl::Create(DWORD dwStyle, const CRect &rect, CWnd *pParentWnd, UINT nID)
@@ -214,6 +227,7 @@ BOOL SECListCtrl::DeleteItems(int first, int count)
 
 BOOL SECListCtrl::DeleteAllItems()
 {
+    CancelEditTimer();
     m_items.clear();
     m_selection.clear();
     m_nTopIndex = 0;

@@ -6,6 +6,7 @@
 // values), asked for with LVN_GETDISPINFO.
 #pragma once
 
+#include "app/afx/afx_ctrl.h"
 #include "app/afx/afx_list.h"
 #include "app/afx/afx_mouse.h"
 
@@ -21,7 +22,12 @@ constexpr int SEC_LVNI_ABOVE = 0x100, SEC_LVNI_BELOW = 0x200, SEC_LVNI_TOLEFT = 
 enum : UINT { SEC_LVN_GETDISPINFO = UINT(-150) };
 // Display flag: the row's text in the gray text colour.
 enum : UINT { SEC_DISPLAY_GRAY = 0x100 };
-enum : DWORD { SEC_LVS_EX_FILLCOLUMNS = 0x40 };
+// The list's extended style: tips, a line under every row, grid lines,
+// full-row selection, columns that fill the width.
+enum : DWORD {
+    SEC_LVS_EX_TIPS = 0x1, SEC_LVS_EX_ROWLINES = 0x4, SEC_LVS_EX_GRIDLINES = 0x8, SEC_LVS_EX_FULLROWSELECT = 0x20,
+    SEC_LVS_EX_FILLCOLUMNS = 0x40,
+};
 // Hit-test flags beyond the list view's.
 enum : UINT {
     SEC_LVHT_ABOVE = 0x8, SEC_LVHT_BELOW = 0x10, SEC_LVHT_TORIGHT = 0x20, SEC_LVHT_TOLEFT = 0x40,
@@ -65,8 +71,56 @@ struct CListColumnRecord {
     int subItem = 0;
 };
 
+class SECListCtrl;
+class CImageList;
+
+// The label editor: a bordered edit over the label that ends the edit on
+// Escape (the label as before) and, for one-line labels, on Return.  It
+// asks for every key, so a dialog around the list leaves Return and
+// Escape to it.
+class CInPlaceLabelEdit : public CEdit {
+public:
+    explicit CInPlaceLabelEdit(SECListCtrl *list) : m_pList(list) {}
+    SECListCtrl *m_pList;
+
+protected:
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
+    // The editor lives for one edit and goes with its window.
+    void PostNcDestroy() override;
+    DECLARE_MESSAGE_MAP()
+};
+
+// The tip that shows a one-line label in full over its cell while the
+// mouse is on it and the cell cuts it off.  A window of its own that never
+// takes the activation.
+class CTruncatedTipWnd : public CWnd {
+public:
+    explicit CTruncatedTipWnd(SECListCtrl *list) : m_pList(list) {}
+    // Shows or hides the tip for the mouse at the point (list client
+    // coordinates).
+    void Update(CPoint point);
+    void Hide();
+    int GetRow() const { return m_nRow; }
+    int GetSubItem() const { return m_nSubItem; }
+    const std::string &GetText() const { return m_text; }
+
+protected:
+    WND_PEER *CreatePeer(CWnd *pParent) override;
+    void OnPaintDC(CDC *pDC) override;
+
+private:
+    SECListCtrl *m_pList;
+    int m_nRow = -1, m_nSubItem = -1;
+    CRect m_rect;
+    std::string m_text;
+};
+
 class SECListCtrl : public CWnd {
     DECLARE_DYNCREATE(SECListCtrl)
+    friend class CTruncatedTipWnd;
+    friend class CInPlaceLabelEdit;
+
 public:
     SECListCtrl();
     ~SECListCtrl() override;
@@ -127,6 +181,11 @@ public:
     BOOL IsMultiSelect() const { return (m_style & LVS_SINGLESEL) == 0; }
     // Sets or clears single selection.
     void SetMultiSelect(BOOL on) { m_style = on ? (m_style & ~DWORD(LVS_SINGLESEL)) : (m_style | LVS_SINGLESEL); }
+    // Clearing LVS_EDITLABELS drops a pending label edit.
+    virtual void SetListStyle(DWORD style, BOOL redraw);
+    virtual void SetListExStyle(DWORD exStyle, BOOL redraw);
+    CImageList *GetImageList() const { return m_pImageList; }
+    CImageList *SetImageList(CImageList *images);
 
     // Layout.  Rows scroll by whole rows; a row's height is its tallest
     // cell's word-wrapped text (0 when every text is empty).
@@ -135,14 +194,20 @@ public:
     static constexpr int DIVIDER_SLOP = 4;
     virtual void GetInsideRect(CRect *rect) const;
     virtual int MeasureItem(int nItem);
+    int MeasureItem(CDC *dc, int nItem);
     virtual void SetItemHeight(int nItem, int height);
     virtual int GetRowsHeight(int a, int b, BOOL inclusive);
     virtual int GetCountPerPage();
+    // The rows above the top that fit in one inside height.
+    virtual int GetCountAbove();
     virtual int GetLastPageTop();
     virtual BOOL SetTopIndex(int nItem);
     virtual void ScrollRows(int count, BOOL pastLastVisible);
     virtual int GetLastFullyVisible();
     virtual BOOL EnsureVisible(int nItem);
+    // Shows the rows first..last, and as many rows above first as fit,
+    // never scrolling above the current top.
+    virtual BOOL EnsureRangeVisible(int first, int last);
     virtual void RecalcLayout();
     virtual void UpdateScrollBars();
     virtual BOOL GetSubItemRect(int nItem, int nCol, CRect *rect, UINT code);
@@ -153,6 +218,18 @@ public:
     BOOL IsLabelWrap() const { return (m_style & LVS_NOLABELWRAP) == 0; }
     void SetLabelWrap(BOOL on);
     BOOL IsVertBarShown() const { return (m_flags & VBAR_SHOWN) != 0; }
+    // Truncated-label tips: with LVS_EX tips and one-line labels.
+    void EnableTips(BOOL on);
+    BOOL AreTipsEnabled() const { return (m_exStyle & SEC_LVS_EX_TIPS) != 0; }
+    CTruncatedTipWnd *GetTipWnd() const { return m_pTip.get(); }
+    // The list's own scroll bars, child windows made when first needed.
+    static constexpr UINT HORZ_BAR_ID = 59904, VERT_BAR_ID = 59920;
+    CScrollBar *GetScrollBarCtrl(int nBar) const;
+    // which: SB_HORZ, SB_VERT or SB_BOTH; the information is set when given.
+    virtual void ShowScrollBar(int which, BOOL show, const SCROLLINFO *info);
+    virtual void PositionScrollBars();
+    // Moves the content dx pixels to the right (within the content).
+    virtual void ScrollHorizontally(int dx);
 
     // Mouse and keys.  A press on a label or icon selects (Shift: the
     // range from the focus row, Ctrl: toggles one row); a press within
@@ -165,6 +242,37 @@ public:
     virtual void OnKeyDownArrow(int focus, BOOL shift);
     virtual void OnKeyHome(int focus, BOOL shift);
     virtual void OnKeyEnd(int focus, BOOL shift);
+    virtual void OnKeyF2(int focus, int subItem);
+    virtual void OnKeyReturn(int focus, BOOL shift);
+    virtual void OnKeyLeft(int focus, BOOL shift);
+    virtual void OnKeyBackspace(int focus, BOOL shift);
+    virtual void OnKeyRight(int focus, BOOL shift);
+    virtual void OnBeginDrag(int nItem, int x, int y);
+    virtual void OnBeginRightDrag(int nItem, int x, int y);
+
+    // Label editing.  A release on the label of the row pressed starts a
+    // LABEL_EDIT_DELAY timer; when it fires on the same focus row (and a
+    // picture with a selection is current), the label is edited.  With
+    // wrapping the editor takes Return as a new line and grows with the
+    // label; it ends on losing the focus (keeping the text when
+    // OnEndLabelEdit accepts it) or on Escape (dropping it).
+    static constexpr UINT LABEL_EDIT_TIMER = 1;
+    static constexpr UINT LABEL_EDIT_DELAY = 500;
+    static constexpr UINT LABEL_EDITOR_ID = 1;
+    virtual CEdit *EditLabel(int nItem, int nCol);
+    virtual BOOL EndLabelEdit(BOOL save);
+    CEdit *GetEditControl() const { return m_pEdit; }
+    int GetEditingItem() const { return m_nEditing; }
+    void CancelEditTimer();
+    BOOL IsEditTimerPending() const { return m_nEditTimer != 0; }
+    // 1 refuses the edit.
+    virtual LRESULT OnBeginLabelEdit(int nItem);
+    // TRUE keeps the edited text; this list keeps none.
+    // text is a buffer of at least 2048 bytes the answer may change.
+    virtual BOOL OnEndLabelEdit(int nItem, int nSubItem, char *text, BOOL save);
+    // Whether the delayed edit may start now: only while the current
+    // picture has a selection.
+    virtual BOOL CanEditLabelOnTimer() const;
     virtual LRESULT OnSelChanging(int newRow, int oldRow, BOOL byMouse);
     virtual void OnSelChanged(int newRow, int oldRow, BOOL byMouse);
 
@@ -188,6 +296,20 @@ protected:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnSetFocus(CWnd *pOldWnd);
     void OnKillFocus(CWnd *pNewWnd);
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnEditChange();
+    void OnEditKillFocus();
+    LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
+    void OnDestroy();
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar *pScrollBar);
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar *pScrollBar);
+    virtual CScrollBar *CreateScrollBarCtrl(int nBar);
+    // The label editor's place for the label rectangle: 4 pixels wider on
+    // each side (never left of 0), 2 above and 3 below.
+    CRect EditorRect(int nItem, int nCol);
+    int ColumnOfSubItem(int nSubItem) const;
+    // The main column takes the width the other columns leave.
+    void FitMainColumn(int width);
     // The end of a divider drag: the width changes by the distance moved
     // (the bar never left of the column's left edge + MIN_TRACK).
     void EndTrack(BOOL apply);
@@ -195,6 +317,16 @@ protected:
     std::string ShownText(int nItem, int nSubItem) const;
     UINT TextFormat(int nCol) const;
     virtual void DrawRow(CDC *dc, int nItem, const CRect &band);
+    // One cell: measured (its text rectangle stored, its height answered)
+    // and drawn.
+    virtual int MeasureSubItem(CDC *dc, int nItem, int nCol);
+    virtual void DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell);
+    // The text and background colours of a cell.
+    virtual void ChooseColors(int nItem, int nSubItem, COLORREF *text, COLORREF *background) const;
+    virtual BOOL IsItemGray(int nItem) const;
+    virtual void DrawGridLines(CDC *dc, int nItem, const CRect &band);
+    virtual void DrawRowLine(CDC *dc, const CRect &band);
+    virtual void DrawHeader(CDC *dc);
     DECLARE_MESSAGE_MAP()
 
     virtual CListItemRecord *NewItemRecord();
@@ -224,4 +356,15 @@ protected:
     int m_nTrackColumn = -1;
     int m_nTrackStartX = 0;
     int m_nTrackX = 0;
+    CInPlaceLabelEdit *m_pEdit = nullptr;
+    UINT_PTR m_nEditTimer = 0;
+    BOOL m_bEditEnding = FALSE;
+    std::string m_labelBefore;
+    int m_nEditColumn = 0;
+    // A press starts at most one drag.
+    BOOL m_bDragStarted = FALSE;
+    CImageList *m_pImageList = nullptr;
+    std::unique_ptr<CScrollBar> m_pHorzBar, m_pVertBar;
+    std::unique_ptr<CTruncatedTipWnd> m_pTip;
+    void HideTip();
 };

@@ -24,6 +24,13 @@ BEGIN_MESSAGE_MAP(SECListCtrl, CWnd)
     ON_WM_KEYDOWN()
     ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
+    ON_WM_TIMER()
+    ON_WM_DESTROY()
+    ON_WM_VSCROLL()
+    ON_WM_HSCROLL()
+    ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
+    ON_EN_CHANGE(LABEL_EDITOR_ID, OnEditChange)
+    ON_EN_KILLFOCUS(LABEL_EDITOR_ID, OnEditKillFocus)
 END_MESSAGE_MAP()
 
 WND_PEER *SECListCtrl::CreatePeer(CWnd *pParent) { return AfxCreateMousePeer(this, pParent); }
@@ -60,28 +67,40 @@ UINT SECListCtrl::TextFormat(int nCol) const
 
 int SECListCtrl::MeasureItem(int nItem)
 {
-    CListItemRecord *item = ItemAt(nItem);
-    if (item == nullptr)
+    if (ItemAt(nItem) == nullptr)
         return 0;
     CDIBSection scratch(1, 1);
     CDC dc(scratch);
+    return MeasureItem(&dc, nItem);
+}
+
+int SECListCtrl::MeasureItem(CDC *dc, int nItem)
+{
+    CListItemRecord *item = ItemAt(nItem);
+    if (item == nullptr)
+        return 0;
     int height = 0;
-    for (int c = 0; c < int(m_columns.size()); ++c) {
-        const int sub = m_columns[std::size_t(c)].subItem;
-        const std::string text = ShownText(nItem, sub);
-        CRect r{0, 0, GetColumnWidth(c), 0};
-        if (!text.empty())
-            dc.DrawText(text, &r, TextFormat(c) | DT_CALCRECT);
-        else
-            r.right = r.left;
-        if (sub == 0)
-            item->labelRect = r;
-        else if (std::size_t(sub) <= item->subItems.size())
-            item->subItems[std::size_t(sub - 1)].rect = r;
-        height = std::max(height, r.Height());
-    }
+    for (int c = 0; c < int(m_columns.size()); ++c)
+        height = std::max(height, MeasureSubItem(dc, nItem, c));
     item->height = height;
     return height;
+}
+
+int SECListCtrl::MeasureSubItem(CDC *dc, int nItem, int nCol)
+{
+    CListItemRecord *item = ItemAt(nItem);
+    const int sub = m_columns[std::size_t(nCol)].subItem;
+    const std::string text = ShownText(nItem, sub);
+    CRect r{0, 0, GetColumnWidth(nCol), 0};
+    if (!text.empty())
+        dc->DrawText(text, &r, TextFormat(nCol) | DT_CALCRECT);
+    else
+        r.right = r.left;
+    if (sub == 0)
+        item->labelRect = r;
+    else if (std::size_t(sub) <= item->subItems.size())
+        item->subItems[std::size_t(sub - 1)].rect = r;
+    return r.Height();
 }
 
 void SECListCtrl::SetItemHeight(int nItem, int height)
@@ -94,9 +113,16 @@ int SECListCtrl::GetRowsHeight(int a, int b, BOOL inclusive)
 {
     const int low = std::min(a, b), high = std::max(a, b);
     int sum = 0;
+    // One measuring context for the whole walk.
+    std::unique_ptr<CDIBSection> scratch;
+    std::unique_ptr<CDC> dc;
     for (int row = std::max(low, 0); row < high + (inclusive ? 1 : 0) && row < int(m_items.size()); ++row) {
         CListItemRecord *item = m_items[std::size_t(row)].get();
-        sum += item->height >= 0 ? item->height : MeasureItem(row);
+        if (item->height < 0 && dc == nullptr) {
+            scratch = std::make_unique<CDIBSection>(1, 1);
+            dc = std::make_unique<CDC>(*scratch);
+        }
+        sum += item->height >= 0 ? item->height : MeasureItem(dc.get(), row);
     }
     return b < a ? -sum : sum;
 }
@@ -192,6 +218,31 @@ BOOL SECListCtrl::EnsureVisible(int nItem)
     return TRUE;
 }
 
+BOOL SECListCtrl::EnsureRangeVisible(int first, int last)
+{
+    if (ItemAt(first) == nullptr || first >= int(m_items.size()))
+        return FALSE;
+    last = std::clamp(last, first, int(m_items.size()) - 1);
+    CRect inside;
+    GetInsideRect(&inside);
+    int used = 0;
+    for (int row = first; row <= last && used < inside.Height(); ++row)
+        used += GetRowsHeight(row, row, TRUE);
+    int top = first;
+    // Room left: rows above first come in while they fit, never above the
+    // current top.
+    while (used < inside.Height() && top > 0 && top > m_nTopIndex) {
+        const int h = GetRowsHeight(top - 1, top - 1, TRUE);
+        if (used + h > inside.Height())
+            break;
+        used += h;
+        --top;
+    }
+    ScrollRows(top - m_nTopIndex, FALSE);
+    UpdateScrollBars();
+    return TRUE;
+}
+
 void SECListCtrl::RecalcLayout()
 {
     for (auto &item : m_items)
@@ -208,15 +259,175 @@ void SECListCtrl::UpdateScrollBars()
         if (n > p) {
             if (m_nTopIndex > n - p)
                 ScrollRows(n - p - m_nTopIndex, FALSE);
-            m_flags |= VBAR_SHOWN;
+            SCROLLINFO info;
+            info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+            info.nMin = 0;
+            info.nMax = n - 1;
+            info.nPage = UINT(p);
+            info.nPos = m_nTopIndex;
+            ShowScrollBar(SB_VERT, TRUE, &info);
         } else {
             ScrollRows(-m_nTopIndex, FALSE);
-            m_flags &= ~DWORD(VBAR_SHOWN);
+            ShowScrollBar(SB_VERT, FALSE, nullptr);
         }
         for (int row = m_nTopIndex; row < n; ++row)
             m_items[std::size_t(row)]->height = -1;
     }
-    m_flags &= ~DWORD(HBAR_SHOWN);
+    ShowScrollBar(SB_HORZ, FALSE, nullptr);
+    PositionScrollBars();
+}
+
+CScrollBar *SECListCtrl::GetScrollBarCtrl(int nBar) const
+{
+    return nBar == SB_HORZ ? m_pHorzBar.get() : nBar == SB_VERT ? m_pVertBar.get() : nullptr;
+}
+
+CScrollBar *SECListCtrl::CreateScrollBarCtrl(int nBar)
+{
+    std::unique_ptr<CScrollBar> &bar = nBar == SB_HORZ ? m_pHorzBar : m_pVertBar;
+    if (bar == nullptr && GetSafeHwnd() != nullptr) {
+        auto made = std::make_unique<CScrollBar>();
+        if (!made->Create(WS_CHILD | (nBar == SB_HORZ ? SBS_HORZ : SBS_VERT), {0, 0, 1, 1}, this,
+                          nBar == SB_HORZ ? HORZ_BAR_ID : VERT_BAR_ID))
+            return nullptr;
+        bar = std::move(made);
+    }
+    return bar.get();
+}
+
+void SECListCtrl::ShowScrollBar(int which, BOOL show, const SCROLLINFO *info)
+{
+    for (int nBar : {SB_HORZ, SB_VERT}) {
+        if (which != nBar && which != SB_BOTH)
+            continue;
+        CScrollBar *bar = CreateScrollBarCtrl(nBar);
+        if (bar != nullptr && info != nullptr)
+            bar->SetScrollInfo(*info);
+        const DWORD flag = nBar == SB_HORZ ? HBAR_SHOWN : VBAR_SHOWN;
+        const bool was = (m_flags & flag) != 0;
+        m_flags = show ? (m_flags | flag) : (m_flags & ~flag);
+        if (bar != nullptr && was != (show != FALSE)) {
+            bar->ShowWindow(show ? SW_SHOW : SW_HIDE);
+            bar->Invalidate();
+        }
+    }
+}
+
+void SECListCtrl::PositionScrollBars()
+{
+    CRect inside;
+    GetInsideRect(&inside);
+    if (m_pHorzBar != nullptr)
+        m_pHorzBar->MoveWindow({inside.left, inside.bottom, inside.right + 1, inside.bottom + BAR_SIZE});
+    if (m_pVertBar != nullptr)
+        m_pVertBar->MoveWindow({inside.right, inside.top, inside.right + BAR_SIZE, inside.bottom + 1});
+}
+
+void SECListCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar *)
+{
+    EndLabelEdit(TRUE);
+    HideTip();
+    if (m_pVertBar == nullptr)
+        return;
+    SCROLLINFO info;
+    m_pVertBar->GetScrollInfo(&info);
+    const int page = int(info.nPage);
+    switch (nSBCode) {
+    case SB_LINEUP:
+        if (info.nPos > 0)
+            ScrollRows(-1, FALSE);
+        break;
+    case SB_LINEDOWN:
+        if (info.nPos + page < info.nMax + 1)
+            ScrollRows(1, FALSE);
+        break;
+    case SB_PAGEUP:
+        ScrollRows(-GetCountAbove(), FALSE);
+        break;
+    case SB_PAGEDOWN:
+        ScrollRows(std::min(m_nTopIndex + page, info.nMax - page + 1) - m_nTopIndex, FALSE);
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        ScrollRows(int(nPos) - m_nTopIndex, FALSE);
+        break;
+    case SB_TOP:
+        ScrollRows(-m_nTopIndex, FALSE);
+        break;
+    case SB_BOTTOM:
+        // The last page, as page down reaches it: its last row shown.
+        ScrollRows(info.nMax - page + 1 - m_nTopIndex, FALSE);
+        break;
+    default:
+        return;
+    }
+    UpdateScrollBars();
+}
+
+void SECListCtrl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar *)
+{
+    EndLabelEdit(TRUE);
+    HideTip();
+    CRect inside;
+    GetInsideRect(&inside);
+    switch (nSBCode) {
+    case SB_LINEUP:
+        ScrollHorizontally(15);
+        break;
+    case SB_LINEDOWN:
+        ScrollHorizontally(-15);
+        break;
+    case SB_PAGEUP:
+        ScrollHorizontally(inside.Width());
+        break;
+    case SB_PAGEDOWN:
+        ScrollHorizontally(-inside.Width());
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        ScrollHorizontally(m_nHorzOffset - int(nPos));
+        break;
+    case SB_TOP:
+        ScrollHorizontally(m_nHorzOffset);
+        break;
+    default:
+        break;
+    }
+}
+
+void SECListCtrl::ScrollHorizontally(int dx)
+{
+    CRect inside;
+    GetInsideRect(&inside);
+    int content = 0;
+    for (const CListColumnRecord &c : m_columns)
+        content += c.width;
+    const int offset = std::clamp(m_nHorzOffset - dx, 0, std::max(content - inside.Width(), 0));
+    if (offset == m_nHorzOffset)
+        return;
+    m_nHorzOffset = offset;
+    if (m_pHorzBar != nullptr) {
+        SCROLLINFO info;
+        info.fMask = SIF_POS;
+        info.nPos = offset;
+        m_pHorzBar->SetScrollInfo(info);
+    }
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
+}
+
+int SECListCtrl::GetCountAbove()
+{
+    CRect inside;
+    GetInsideRect(&inside);
+    int count = 0, used = 0;
+    for (int row = m_nTopIndex - 1; row >= 0; --row) {
+        used += GetRowsHeight(row, row, TRUE);
+        if (used > inside.Height())
+            break;
+        ++count;
+    }
+    return count;
 }
 
 void SECListCtrl::ShowHeader(BOOL on)
@@ -235,17 +446,22 @@ void SECListCtrl::SetLabelWrap(BOOL on)
         Invalidate();
 }
 
+void SECListCtrl::FitMainColumn(int width)
+{
+    int others = 0;
+    for (const CListColumnRecord &c : m_columns)
+        if (c.subItem != 0)
+            others += c.width;
+    for (CListColumnRecord &c : m_columns)
+        if (c.subItem == 0)
+            c.width = width - others;
+}
+
 void SECListCtrl::OnSize(UINT, int cx, int)
 {
-    if (m_columns.size() == 1 || (m_exStyle & SEC_LVS_EX_FILLCOLUMNS)) {
-        int others = 0;
-        for (const CListColumnRecord &c : m_columns)
-            if (c.subItem != 0)
-                others += c.width;
-        for (CListColumnRecord &c : m_columns)
-            if (c.subItem == 0)
-                c.width = cx - others;
-    }
+    PositionScrollBars();
+    if (m_columns.size() == 1 || (m_exStyle & SEC_LVS_EX_FILLCOLUMNS))
+        FitMainColumn(cx);
     RecalcLayout();
 }
 
@@ -358,55 +574,168 @@ void SECListCtrl::OnPaintDC(CDC *pDC)
     GetClientRect(&client);
     GetInsideRect(&inside);
     pDC->FillSolidRect(client, WINDOW);
-    if (IsHeaderShown()) {
-        CRect strip{-m_nHorzOffset, 0, client.right + 1, HEADER_HEIGHT};
-        pDC->FillSolidRect(strip, BUTTON_FACE);
-        pDC->FillSolidRect({strip.left, strip.bottom - 1, strip.right, strip.bottom}, WINDOW_TEXT);
-        for (int c = 0; c < int(m_columns.size()); ++c) {
-            CRect cell{GetColumnLeft(c), 0, GetColumnRight(c) - 1, HEADER_HEIGHT};
-            if (m_columns.size() >= 2)
-                pDC->FillSolidRect({cell.right, 0, cell.right + 1, HEADER_HEIGHT}, WINDOW_TEXT);
-            pDC->SetTextColor(WINDOW_TEXT);
-            pDC->DrawText(m_columns[std::size_t(c)].heading, &cell, TextFormat(c) | DT_SINGLELINE);
-        }
-    }
+    if (IsHeaderShown())
+        DrawHeader(pDC);
+    if ((m_flags & HBAR_SHOWN) && (m_flags & VBAR_SHOWN))
+        pDC->FillSolidRect({inside.right, inside.bottom, client.right, client.bottom}, BUTTON_FACE);
     int top = inside.top;
     for (int row = m_nTopIndex; row < int(m_items.size()) && top < inside.bottom; ++row) {
         const int bottom = top + GetRowsHeight(row, row, TRUE);
-        DrawRow(pDC, row, {inside.left - m_nHorzOffset, top, inside.right, std::min(bottom, inside.bottom)});
+        // The last row may pass the inside bottom: the device context ends
+        // at the client's edge.
+        DrawRow(pDC, row, {inside.left - m_nHorzOffset, top, inside.right, bottom});
         top = bottom;
     }
 }
 
 void SECListCtrl::DrawRow(CDC *dc, int nItem, const CRect &band)
 {
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        CRect cell{GetColumnLeft(c), band.top, GetColumnRight(c), band.bottom};
+        if (m_columns.size() == 1)
+            cell.right = std::max(cell.right, cell.left + ItemAt(nItem)->labelRect.right);
+        DrawSubItem(dc, nItem, c, cell);
+    }
+    if (m_exStyle & SEC_LVS_EX_GRIDLINES)
+        DrawGridLines(dc, nItem, band);
+    if (m_exStyle & SEC_LVS_EX_ROWLINES)
+        DrawRowLine(dc, band);
+}
+
+void SECListCtrl::DrawHeader(CDC *dc)
+{
+    using namespace control_drawing;
+    CRect client;
+    GetClientRect(&client);
+    int content = 0;
+    for (const CListColumnRecord &c : m_columns)
+        content += c.width;
+    const CRect strip{-m_nHorzOffset, 0, std::max(content, client.right + 1), HEADER_HEIGHT};
+    dc->FillSolidRect(strip, BUTTON_FACE);
+    // A raised edge, then the frame line along the bottom and the end.
+    dc->FillSolidRect({strip.left, 0, strip.right, 1}, BUTTON_LIGHT);
+    dc->FillSolidRect({strip.left, 0, strip.left + 1, strip.bottom}, BUTTON_LIGHT);
+    dc->FillSolidRect({strip.left, strip.bottom - 2, strip.right, strip.bottom - 1}, BUTTON_SHADOW);
+    dc->FillSolidRect({strip.right - 2, 0, strip.right - 1, strip.bottom}, BUTTON_SHADOW);
+    dc->FillSolidRect({strip.left, strip.bottom - 1, strip.right, strip.bottom}, WINDOW_TEXT);
+    dc->FillSolidRect({strip.right - 1, 0, strip.right, strip.bottom}, WINDOW_TEXT);
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        CRect cell{GetColumnLeft(c), 0, GetColumnRight(c) - 1, HEADER_HEIGHT};
+        if (m_columns.size() >= 2)
+            dc->FillSolidRect({cell.right, 0, cell.right + 1, HEADER_HEIGHT}, WINDOW_TEXT);
+        dc->SetTextColor(WINDOW_TEXT);
+        const std::string &heading = m_columns[std::size_t(c)].heading;
+        CRect measured = cell;
+        dc->DrawText(heading, &measured, TextFormat(c) | DT_SINGLELINE | DT_CALCRECT);
+        const int down = (HEADER_HEIGHT - measured.Height()) / 2;
+        CRect centred{cell.left, down, cell.right, down + measured.Height()};
+        dc->DrawText(heading, &centred, (TextFormat(c) & ~UINT(DT_WORDBREAK)) | DT_SINGLELINE);
+    }
+}
+
+void SECListCtrl::DrawGridLines(CDC *dc, int nItem, const CRect &band)
+{
+    using namespace control_drawing;
+    const int columns = int(m_columns.size()) - ((m_exStyle & SEC_LVS_EX_FILLCOLUMNS) ? 1 : 0);
+    // Dotted: every other pixel, on even rows.
+    for (int c = 0; c < columns; ++c) {
+        const int x = GetColumnRight(c) - 1;
+        for (int y = band.top + (band.top % 2 != 0 ? 1 : 0); y < band.bottom; y += 2)
+            dc->SetPixel(x, y, BUTTON_SHADOW);
+    }
+    if (nItem == int(m_items.size()) - 1)
+        dc->FillSolidRect({band.left, band.bottom - 1, band.right, band.bottom}, BUTTON_SHADOW);
+    const int main = ColumnOfSubItem(0);
+    for (int c : {main, int(m_columns.size()) - 1})
+        if (c >= 0)
+            dc->FillSolidRect({GetColumnRight(c) - 1, band.top, GetColumnRight(c), band.bottom}, BUTTON_SHADOW);
+}
+
+void SECListCtrl::DrawRowLine(CDC *dc, const CRect &band)
+{
+    dc->FillSolidRect({band.left, band.bottom - 1, band.right, band.bottom}, control_drawing::BUTTON_SHADOW);
+}
+
+BOOL SECListCtrl::IsItemGray(int nItem) const
+{
+    const CListItemRecord *item = ItemAt(nItem);
+    return item != nullptr && (item->displayFlags & SEC_DISPLAY_GRAY) != 0;
+}
+
+void SECListCtrl::ChooseColors(int nItem, int nSubItem, COLORREF *text, COLORREF *background) const
+{
     using namespace control_drawing;
     const bool focused = CWnd::GetFocus() == this;
-    const bool selected = IsSelected(nItem) && (focused || (m_style & LVS_SHOWSELALWAYS));
-    const bool gray = (ItemAt(nItem)->displayFlags & SEC_DISPLAY_GRAY) != 0;
-    for (int c = 0; c < int(m_columns.size()); ++c) {
-        const int sub = m_columns[std::size_t(c)].subItem;
-        CRect cell{GetColumnLeft(c), band.top, GetColumnRight(c), band.bottom};
-        const bool chosen = selected && (sub == 0 || (m_exStyle & LVS_EX_FULLROWSELECT));
-        COLORREF text = gray ? RGB(128, 128, 128) : WINDOW_TEXT, background = WINDOW;
-        if (chosen) {
-            text = gray ? RGB(128, 128, 128) : HIGHLIGHT_TEXT;
-            background = HIGHLIGHT;
-        }
-        if (nItem == m_nDropHilite)
-            std::swap(text, background);
-        dc->FillSolidRect(cell, WINDOW);
-        const std::string shown = ShownText(nItem, sub);
-        if (shown.empty())
-            continue;
-        if (sub == 0 && !(m_exStyle & LVS_EX_FULLROWSELECT)) {
-            CRect label;
-            if (GetSubItemRect(nItem, c, &label, LVIR_LABEL))
-                dc->FillSolidRect(label, background);
-        } else if (m_exStyle & LVS_EX_FULLROWSELECT) {
-            dc->FillSolidRect(cell, background);
-        }
-        dc->SetTextColor(text);
-        dc->DrawText(shown, &cell, TextFormat(c));
+    const bool gray = IsItemGray(nItem) != FALSE;
+    if ((!focused && !(m_style & LVS_SHOWSELALWAYS)) || !IsSelected(nItem) ||
+        (nSubItem != 0 && !(m_exStyle & SEC_LVS_EX_FULLROWSELECT))) {
+        *text = gray ? GRAY_TEXT : WINDOW_TEXT;
+        *background = WINDOW;
+    } else if (focused) {
+        *text = gray ? GRAY_TEXT : HIGHLIGHT_TEXT;
+        *background = HIGHLIGHT;
+    } else {
+        *text = MENU_TEXT;
+        *background = MENU;
     }
+    if (nItem == m_nDropHilite)
+        std::swap(*text, *background);
+}
+
+void SECListCtrl::DrawSubItem(CDC *dc, int nItem, int nCol, const CRect &cell)
+{
+    using namespace control_drawing;
+    const int sub = m_columns[std::size_t(nCol)].subItem;
+    COLORREF text = 0, background = 0;
+    ChooseColors(nItem, sub, &text, &background);
+    dc->FillSolidRect(cell, WINDOW);
+    const std::string shown = ShownText(nItem, sub);
+    if (shown.empty())
+        return;
+    if (m_exStyle & SEC_LVS_EX_FULLROWSELECT) {
+        dc->FillSolidRect(cell, background);
+    } else if (sub == 0) {
+        CRect label;
+        if (GetSubItemRect(nItem, nCol, &label, LVIR_LABEL))
+            dc->FillSolidRect(label, background);
+    }
+    dc->SetTextColor(text);
+    CRect r = cell;
+    dc->DrawText(shown, &r, TextFormat(nCol));
+}
+
+void SECListCtrl::SetListStyle(DWORD style, BOOL redraw)
+{
+    HideTip();
+    if (!(style & LVS_EDITLABELS))
+        CancelEditTimer();
+    m_style = style;
+    if (redraw) {
+        RecalcLayout();
+        if (GetSafeHwnd() != nullptr)
+            Invalidate();
+    }
+}
+
+void SECListCtrl::SetListExStyle(DWORD exStyle, BOOL redraw)
+{
+    HideTip();
+    if ((exStyle & SEC_LVS_EX_FILLCOLUMNS) && !(m_exStyle & SEC_LVS_EX_FILLCOLUMNS))
+        FitMainColumn(GetInsideWidth());
+    m_exStyle = exStyle;
+    if (redraw) {
+        RecalcLayout();
+        if (GetSafeHwnd() != nullptr)
+            Invalidate();
+    }
+}
+
+CImageList *SECListCtrl::SetImageList(CImageList *images)
+{
+    CImageList *before = m_pImageList;
+    m_pImageList = images;
+    RecalcLayout();
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
+    return before;
 }

@@ -69,6 +69,8 @@ constexpr uint32_t TBS_AUTOTICKS = 0x1; constexpr uint32_t TBS_VERT = 0x2; const
 constexpr uint32_t TBS_TOP = 0x4; constexpr uint32_t TBS_BOTH = 0x8; constexpr uint32_t TBS_NOTICKS = 0x10;
 constexpr uint32_t PBS_SMOOTH = 0x1; constexpr uint32_t PBS_VERTICAL = 0x4;
 constexpr uint32_t TCS_BUTTONS = 0x100; constexpr uint32_t TCS_MULTILINE = 0x200;
+// Scroll-bar controls.
+constexpr uint32_t SBS_HORZ = 0x0; constexpr uint32_t SBS_VERT = 0x1;
 
 // The window classes of the standard controls.
 #define WC_BUTTON "Button"
@@ -82,3 +84,4 @@ constexpr uint32_t TCS_BUTTONS = 0x100; constexpr uint32_t TCS_MULTILINE = 0x200
 #define WC_TABCONTROL "SysTabControl32"
 #define WC_LISTVIEW "SysListView32"
 #define WC_TREEVIEW "SysTreeView32"
+#define WC_SCROLLBAR "ScrollBar"

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -173,6 +174,11 @@ public:
 };
 
 class MEMO_PEER : public CONTROL_PEER<QPlainTextEdit> {
+public:
+    using CONTROL_PEER::CONTROL_PEER;
+};
+
+class SCROLLBAR_PEER : public CONTROL_PEER<QScrollBar> {
 public:
     using CONTROL_PEER::CONTROL_PEER;
 };
@@ -684,6 +690,7 @@ CWnd *makeControlObject(const char *className)
     if (is(WC_TABCONTROL)) return new CTabCtrl;
     if (is(WC_LISTVIEW)) return new CListCtrl;
     if (is(WC_TREEVIEW)) return new CTreeCtrl;
+    if (is(WC_SCROLLBAR)) return new CScrollBar;
     return new CWnd;
 }
 
@@ -898,6 +905,33 @@ QWidget *makeControlWidget(CWnd *window, const char *className, const char *text
             send(TB_ENDTRACK);
         });
         return slider;
+    }
+    if (is(WC_SCROLLBAR)) {
+        auto *bar = new SCROLLBAR_PEER(window, parent);
+        bar->setOrientation((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal);
+        bar->setFocusPolicy(Qt::NoFocus);
+        // The bar only reports: its parent decides every move, so Qt's own
+        // step is taken back at once.
+        auto send = [bar](UINT code, int position) {
+            CWnd *w = windowOfWidget(bar);
+            if (w == nullptr || w->GetParent() == nullptr)
+                return;
+            UINT message = (w->GetStyle() & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+            w->GetParent()->SendMessage(message, WPARAM(code) | (WPARAM(uint32_t(position)) << 16),
+                                        reinterpret_cast<LPARAM>(w));
+        };
+        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, send](int action) {
+            const int wanted = bar->sliderPosition();
+            bar->setSliderPosition(bar->value());
+            const UINT code = scrollCodeOf(action);
+            if (code != SB_ENDSCROLL)
+                send(code, wanted);
+        });
+        QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [bar, send]() {
+            send(SB_THUMBPOSITION, bar->sliderPosition());
+            send(SB_ENDSCROLL, 0);
+        });
+        return bar;
     }
     if (is(WC_LISTVIEW))
         return makeListViewWidget(window, style, parent);
@@ -1348,6 +1382,48 @@ void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
     return drawOwnItem(this, message, lParam) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+// ---- CScrollBar
+
+IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
+
+BOOL CScrollBar::Create(DWORD dwStyle, const CRect &rect, CWnd *pParentWnd, UINT nID)
+{
+    return CWnd::Create(WC_SCROLLBAR, "", dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CScrollBar::SetScrollInfo(const SCROLLINFO &info, BOOL)
+{
+    if (info.fMask & SIF_RANGE) {
+        m_info.nMin = info.nMin;
+        m_info.nMax = info.nMax;
+    }
+    if (info.fMask & SIF_PAGE)
+        m_info.nPage = info.nPage;
+    if (info.fMask & SIF_POS)
+        m_info.nPos = info.nPos;
+    const int limit = std::max(m_info.nMin, m_info.nMax - std::max(int(m_info.nPage), 1) + 1);
+    m_info.nPos = std::clamp(m_info.nPos, m_info.nMin, limit);
+    if (auto *bar = qobject_cast<QScrollBar *>(m_peer != nullptr ? m_peer->widget.data() : nullptr); bar != nullptr) {
+        const QSignalBlocker quiet(bar);
+        bar->setRange(m_info.nMin, limit);
+        bar->setPageStep(std::max(int(m_info.nPage), 1));
+        bar->setValue(m_info.nPos);
+        bar->setEnabled(!((info.fMask & SIF_DISABLENOSCROLL) && limit <= m_info.nMin));
+    }
+    return TRUE;
+}
+
+BOOL CScrollBar::GetScrollInfo(SCROLLINFO *info, UINT mask) const
+{
+    if (info == nullptr)
+        return FALSE;
+    *info = m_info;
+    info->fMask = mask;
+    if (auto *bar = qobject_cast<QScrollBar *>(m_peer != nullptr ? m_peer->widget.data() : nullptr); bar != nullptr)
+        info->nTrackPos = bar->sliderPosition();
+    return TRUE;
 }
 
 // ---- CEdit

@@ -55,6 +55,10 @@ bool focusWantsKey(UINT key)
     QWidget *focus = QApplication::focusWidget();
     if (focus == nullptr)
         return false;
+    // A control that asks for every key (WM_GETDLGCODE) keeps Return and
+    // Escape.
+    if (CWnd *w = windowOfWidget(focus); w != nullptr && (w->SendMessage(WM_GETDLGCODE) & DLGC_WANTALLKEYS))
+        return true;
     if (auto *memo = qobject_cast<QPlainTextEdit *>(focus); memo != nullptr && key == VK_RETURN) {
         CWnd *w = windowOfWidget(memo);
         return w != nullptr && (w->GetStyle() & ES_WANTRETURN);

@@ -61,7 +61,18 @@ WND_PEER *AfxCreateMousePeer(CWnd *pWnd, CWnd *pParent)
 void AfxSetMouseTracking(CWnd *pWnd, BOOL bTrack)
 {
     if (pWnd != nullptr && pWnd->Peer() != nullptr)
-        pWnd->Peer()->widget->setMouseTracking(bTrack != FALSE);
+        pWnd->Peer()->client()->setMouseTracking(bTrack != FALSE);
+}
+
+void AfxShowWithoutActivating(CWnd *pWnd)
+{
+    if (pWnd == nullptr || pWnd->Peer() == nullptr)
+        return;
+    QWidget *w = pWnd->Peer()->widget;
+    if (w->isWindow() && !(w->windowFlags() & Qt::ToolTip))
+        w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->show();
 }
 
 CRect AfxGetPlacement(const CWnd *pWnd)

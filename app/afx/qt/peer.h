@@ -55,6 +55,9 @@ UINT virtualKeyOf(int qtKey);
 // MK_ flags of Qt's modifiers and buttons.
 UINT keyFlagsOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 LPARAM packPoint(int x, int y);
+// The scroll code (SB_...) of a Qt slider action; SB_ENDSCROLL for one that
+// has none.
+UINT scrollCodeOf(int action);
 
 // What every peer widget keeps: the window it shows and its timers.
 struct PEER_BASE {

@@ -69,17 +69,9 @@ protected:
         QObject::connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, message](int action) {
             int wanted = bar->sliderPosition();
             bar->setSliderPosition(bar->value());
-            UINT code = SB_ENDSCROLL;
-            switch (action) {
-            case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-            case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-            case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-            case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-            case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-            case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-            case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-            default: return;
-            }
+            const UINT code = scrollCodeOf(action);
+            if (code == SB_ENDSCROLL)
+                return;
             send(message, code, wanted, bar);
         });
         QObject::connect(bar, &QAbstractSlider::sliderReleased, this, [this, bar, message]() {
@@ -179,6 +171,20 @@ void updateMenu(CFrameWnd *frame, QMenu *menu)
 }
 
 } // namespace
+
+UINT scrollCodeOf(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
+    default: return SB_ENDSCROLL;
+    }
+}
 
 LPARAM packPoint(int x, int y) { return LPARAM((uint32_t(uint16_t(x))) | (uint32_t(uint16_t(y)) << 16)); }
 
@@ -597,6 +603,16 @@ void CWnd::ReleaseCapture()
 }
 
 CWnd *CWnd::GetCapture() { return captureWindow; }
+
+int16_t GetKeyState(int nVirtKey)
+{
+    const Qt::KeyboardModifiers held = QApplication::keyboardModifiers();
+    const Qt::KeyboardModifier wanted = nVirtKey == VK_SHIFT     ? Qt::ShiftModifier
+                                        : nVirtKey == VK_CONTROL ? Qt::ControlModifier
+                                        : nVirtKey == VK_MENU    ? Qt::AltModifier
+                                                                 : Qt::NoModifier;
+    return wanted != Qt::NoModifier && (held & wanted) ? int16_t(0x8000) : int16_t(0);
+}
 
 UINT CWnd::GetDoubleClickTime() { return UINT(QApplication::doubleClickInterval()); }
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
@@ -777,6 +778,95 @@ TEST(AfxControls, EditsSelectReplaceAndRefuseAsTheirStyleSays)
     QTest::keyClicks(secret.Peer()->widget, "pw");
     EXPECT_EQ(secret.GetWindowText(), "pw");
     EXPECT_EQ(static_cast<QLineEdit *>(secret.Peer()->widget.data())->displayText().contains("pw"), false);
+}
+
+} // namespace
+
+namespace {
+
+// Records what its scroll bar reports.
+class BarHostWnd : public CWnd {
+public:
+    struct REPORT {
+        UINT code;
+        UINT pos;
+        CScrollBar *bar;
+    };
+    std::vector<REPORT> reports;
+
+protected:
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar *pScrollBar) { reports.push_back({nSBCode, nPos, pScrollBar}); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BarHostWnd, CWnd)
+    ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+TEST(AfxControls, AScrollBarControlReportsToItsParentAndMovesOnlyWhenTold)
+{
+    BarHostWnd host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 100, 200}, 0));
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect{80, 0, 96, 150}, &host, 59920));
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = 29;
+    info.nPage = 10;
+    info.nPos = 50;  // past the last page: kept at 20
+    ASSERT_TRUE(bar.SetScrollInfo(info));
+    SCROLLINFO now;
+    ASSERT_TRUE(bar.GetScrollInfo(&now));
+    EXPECT_EQ(now.nPos, 20);
+    EXPECT_EQ(now.nMax, 29);
+    EXPECT_EQ(now.nPage, 10u);
+
+    auto *qbar = qobject_cast<QScrollBar *>(bar.Peer()->widget.data());
+    ASSERT_NE(qbar, nullptr);
+    struct CASE {
+        QAbstractSlider::SliderAction action;
+        UINT code;
+    } cases[] = {
+        {QAbstractSlider::SliderSingleStepSub, SB_LINEUP}, {QAbstractSlider::SliderPageStepSub, SB_PAGEUP},
+        {QAbstractSlider::SliderToMinimum, SB_TOP},        {QAbstractSlider::SliderToMaximum, SB_BOTTOM},
+    };
+    for (const CASE &c : cases) {
+        host.reports.clear();
+        qbar->triggerAction(c.action);
+        ASSERT_EQ(host.reports.size(), 1u);
+        EXPECT_EQ(host.reports[0].code, c.code);
+        EXPECT_EQ(host.reports[0].bar, &bar);
+        bar.GetScrollInfo(&now);
+        EXPECT_EQ(now.nPos, 20) << "the parent moves it, not the bar";
+        EXPECT_EQ(qbar->value(), 20);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AfxControls, KeyStatesFollowTheModifiersOfTheLastInput)
+{
+    CWnd host;
+    ASSERT_TRUE(host.Create(nullptr, CRect{0, 0, 100, 60}, 0));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 90, 20}, &host, 3));
+    struct CASE {
+        Qt::KeyboardModifiers held;
+        bool shift, control;
+    } cases[] = {
+        {Qt::ShiftModifier, true, false},
+        {Qt::ControlModifier, false, true},
+        {Qt::NoModifier, false, false},
+    };
+    for (const CASE &c : cases) {
+        QTest::keyClick(edit.Peer()->widget, Qt::Key_Right, c.held);
+        EXPECT_EQ((GetKeyState(VK_SHIFT) & 0x8000) != 0, c.shift) << int(c.held);
+        EXPECT_EQ((GetKeyState(VK_CONTROL) & 0x8000) != 0, c.control) << int(c.held);
+        EXPECT_EQ(GetKeyState('A'), 0);
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "app/controls/tests/controls_fixture.h"
 
+#include "app/controls/control_drawing.h"
 #include "app/controls/sec_list_ctrl.h"
+
+#include <QScrollBar>
 
 #include <cstring>
 
@@ -226,6 +229,175 @@ TEST_F(SecList, SubItemColumnsTakeTheirWidthFromTheMainColumnAndGiveItBack)
     EXPECT_EQ(list.GetColumnWidth(0), 200 - 50) << "the widths came back";
 }
 
+
+TEST_F(SecList, ATipShowsACutLabelWholeWhileTheMouseIsOnIt)
+{
+    list.SetLabelWrap(FALSE);
+    list.EnableTips(TRUE);
+    list.SetColumnWidth(0, 300);
+    list.AddColumn("Size", LVCFMT_LEFT, 220);  // the main column keeps 80 pixels
+    list.InsertItem(0, "a label far too long for its narrow column\nsecond line");
+    list.InsertItem(1, "short");
+    QWidget *w = widgetOf(&list);
+    w->show();
+    process();
+    ASSERT_EQ(list.GetColumnWidth(0), 80);
+    const auto onLabel = [&](int row) {
+        CRect label;
+        EXPECT_TRUE(list.GetItemRect(row, &label, LVIR_LABEL));
+        return QPoint(label.left + 3, (label.top + label.bottom) / 2);
+    };
+    struct CASE {
+        const char *name;
+        QPoint at;
+        int row;
+        const char *text;
+    };
+    const CASE cases[] = {
+        {"on the cut label", onLabel(0), 0, "a label far too long for its narrow column"},
+        {"on a label that fits", onLabel(1), -1, nullptr},
+        {"back on the cut one", onLabel(0), 0, "a label far too long for its narrow column"},
+        {"below the rows", QPoint(10, 150), -1, nullptr},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseMove(w, c.at);
+        process();
+        CTruncatedTipWnd *tip = list.GetTipWnd();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->GetRow(), c.row);
+        EXPECT_EQ(tip->IsWindowVisible() != FALSE, c.row >= 0);
+        EXPECT_EQ(CWnd::GetCapture() == &list, c.row >= 0) << "the list follows the mouse off the label";
+        if (c.text != nullptr) {
+            EXPECT_EQ(tip->GetText(), c.text);
+            CRect place = AfxGetPlacement(tip);
+            EXPECT_GT(place.Width(), list.GetColumnWidth(0)) << "as wide as the whole label";
+        }
+    }
+    // Wrapped labels have no tips.
+    list.SetLabelWrap(TRUE);
+    QTest::mouseMove(w, onLabel(0));
+    process();
+    EXPECT_EQ(list.GetTipWnd()->GetRow(), -1);
+}
+
+
+TEST_F(SecList, CellsAreDrawnInTheColoursOfTheirStateAndTheLinesOfTheStyle)
+{
+    using namespace control_drawing;
+    list.SetColumnWidth(0, 300);
+    list.AddColumn("Size", LVCFMT_LEFT, 120);  // main column 180 wide
+    fill(3);
+    for (int row = 0; row < 3; ++row)
+        list.SetItemText(row, 1, "sub");
+    QWidget *w = widgetOf(&list);
+    w->show();
+    process();
+    const auto pixelOf = [](COLORREF c) { return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); };
+    struct CASE {
+        const char *name;
+        bool focused;
+        DWORD style, exStyle;
+        bool drop;
+        COLORREF label, sub;  // backgrounds at the top of row 1's label and sub-item cell
+    };
+    const CASE cases[] = {
+        {"selected, focused", true, 0, 0, false, HIGHLIGHT, WINDOW},
+        {"selected, not focused", false, 0, 0, false, WINDOW, WINDOW},
+        {"selected, not focused, shown always", false, LVS_SHOWSELALWAYS, 0, false, MENU, WINDOW},
+        {"full-row selection", true, 0, SEC_LVS_EX_FULLROWSELECT, false, HIGHLIGHT, HIGHLIGHT},
+        {"the drop target swaps text and background", true, 0, 0, true, WINDOW_TEXT, WINDOW},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetListStyle(c.style, TRUE);
+        list.SetListExStyle(c.exStyle, TRUE);
+        list.DeselectAllExcept(-1);
+        if (c.drop)
+            list.SetDropHilite(1);
+        else
+            list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        if (c.focused)
+            list.SetFocus();
+        else
+            dialog.GetDlgItem(int(IDC_FIRST_EDIT))->SetFocus();
+        process();
+        const QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        CRect label, cell;
+        ASSERT_TRUE(list.GetItemRect(1, &label, LVIR_LABEL));
+        ASSERT_TRUE(list.GetSubItemRect(1, 1, &cell, LVIR_BOUNDS));
+        EXPECT_EQ(0xFF000000u | drawn.pixel(label.left + 1, label.top), pixelOf(c.label));
+        EXPECT_EQ(0xFF000000u | drawn.pixel(cell.right - 3, cell.top), pixelOf(c.sub));
+        list.SetDropHilite(-1);
+    }
+
+    // Grid lines: dotted at the columns' right edges, solid under the last
+    // row and at the main and last columns' edges; row lines under every row.
+    list.DeselectAllExcept(-1);
+    list.SetListExStyle(SEC_LVS_EX_GRIDLINES, TRUE);
+    process();
+    QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    CRect last, first;
+    ASSERT_TRUE(list.GetItemRect(2, &last, LVIR_BOUNDS));
+    ASSERT_TRUE(list.GetItemRect(0, &first, LVIR_BOUNDS));
+    EXPECT_EQ(0xFF000000u | drawn.pixel(last.left + 30, last.bottom - 1), pixelOf(BUTTON_SHADOW)) << "under the last row";
+    EXPECT_NE(0xFF000000u | drawn.pixel(first.left + 30, first.bottom - 1), pixelOf(BUTTON_SHADOW)) << "not under the first";
+    EXPECT_EQ(0xFF000000u | drawn.pixel(first.right - 1, first.top + 1), pixelOf(BUTTON_SHADOW)) << "the main column's edge";
+    list.SetListExStyle(SEC_LVS_EX_ROWLINES, TRUE);
+    process();
+    drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(0xFF000000u | drawn.pixel(first.left + 30, first.bottom - 1), pixelOf(BUTTON_SHADOW)) << "a row line";
+}
+
+
+TEST_F(SecList, ARangeIsBroughtIntoViewWithAsManyRowsAboveAsFit)
+{
+    fill(40);
+    list.RecalcLayout();
+    const int page = list.GetCountPerPage();
+    ASSERT_GT(page, 5);
+    struct CASE {
+        const char *name;
+        int top, first, last;
+        int newTop;
+    };
+    const CASE cases[] = {
+        {"below: the range ends the page", 0, 20, 22, 23 - page},
+        {"already shown: nothing moves", 0, 1, 2, 0},
+        {"rows above are taken only down to the old top", 18, 20, 21, 18},
+        {"above the top: the range starts the page", 10, 2, 3, 2},
+        {"longer than a page: its first row on top", 0, 5, 39, 5},
+    };
+    for (const CASE &c : cases) {
+        list.SetTopIndex(c.top);
+        ASSERT_EQ(list.GetTopIndex(), c.top) << c.name;
+        ASSERT_TRUE(list.EnsureRangeVisible(c.first, c.last)) << c.name;
+        EXPECT_EQ(list.GetTopIndex(), c.newTop) << c.name;
+    }
+    EXPECT_FALSE(list.EnsureRangeVisible(40, 41)) << "no such row";
+}
+
+
+TEST_F(SecList, HorizontalScrollingKeepsTheContentWithinItsWidth)
+{
+    list.SetColumnWidth(0, 450);
+    list.AddColumn("Size", LVCFMT_LEFT, 200);  // 450 wide content in 300 pixels
+    fill(2);
+    struct CASE {
+        UINT code;
+        UINT pos;
+        int left;  // of column 0 afterwards
+    };
+    const CASE cases[] = {
+        {SB_LINEDOWN, 0, -15}, {SB_LINEDOWN, 0, -30},  {SB_LINEUP, 0, -15},   {SB_PAGEDOWN, 0, -150},
+        {SB_LINEDOWN, 0, -150}, {SB_TOP, 0, 0},        {SB_THUMBTRACK, 40, -40}, {SB_PAGEUP, 0, 0},
+    };
+    for (const CASE &c : cases) {
+        list.SendMessage(WM_HSCROLL, WPARAM(c.code) | (WPARAM(c.pos) << 16), 0);
+        EXPECT_EQ(list.GetColumnLeft(0), c.left) << c.code;
+    }
+}
+
 } // namespace
 } // namespace controls_test
 
@@ -402,6 +574,32 @@ TEST_F(SecListMouse, ArrowsHomeAndEndMoveOneSelection)
     }
 }
 
+TEST_F(SecListMouse, ShiftedKeysKeepTheSelectionAndHomeAndEndTakeTheRange)
+{
+    struct CASE {
+        const char *name;
+        int from;
+        Qt::Key key;
+        std::vector<int> selected;
+        int focus;
+    };
+    const CASE cases[] = {
+        {"shift down keeps the row left", 2, Qt::Key_Down, {2, 3}, 3},
+        {"shift up", 2, Qt::Key_Up, {1, 2}, 1},
+        {"shift home: the range to row 0", 3, Qt::Key_Home, {0, 1, 2, 3}, 0},
+        {"shift end: the range to the last row", 3, Qt::Key_End, {3, 4, 5}, 5},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.DeselectAllExcept(-1);
+        list.SetFocusItem(c.from, TRUE);
+        QTest::keyClick(widgetOf(&list), c.key, Qt::ShiftModifier);
+        process();
+        EXPECT_EQ(selection(), c.selected);
+        EXPECT_EQ(list.GetFocusItem(), c.focus);
+    }
+}
+
 TEST_F(SecListMouse, DraggingADividerResizesEscapeRestoresAndTheBarStaysRightOfTheEdge)
 {
     list.SetColumnWidth(0, 150);
@@ -440,6 +638,210 @@ TEST_F(SecListMouse, DraggingADividerResizesEscapeRestoresAndTheBarStaysRightOfT
     // A press on a heading away from the dividers tracks nothing.
     QTest::mouseClick(widgetOf(&list), Qt::LeftButton, {}, QPoint(20, 5));
     EXPECT_FALSE(list.IsTrackingDivider());
+}
+
+
+// A list whose delayed edit may be allowed, and which keeps the edited
+// text when told to.
+class EDIT_LIST : public SECListCtrl {
+public:
+    BOOL pictureWithSelection = TRUE;
+    BOOL keepText = TRUE;
+    std::vector<std::string> ended;
+
+    BOOL CanEditLabelOnTimer() const override { return pictureWithSelection; }
+    BOOL OnEndLabelEdit(int, int, char *text, BOOL save) override
+    {
+        ended.push_back(text != nullptr ? text : "(none)");
+        return keepText && save;
+    }
+};
+
+class SecListEdit : public ControlsFixture {
+protected:
+    void SetUp() override
+    {
+        ControlsFixture::SetUp();
+        ASSERT_TRUE(parent.Create(nullptr, "", WS_CHILD | WS_VISIBLE, {0, 0, 400, 300}, &dialog, 1049));
+        ASSERT_TRUE(list.Create(WS_VISIBLE | WS_TABSTOP | LVS_EDITLABELS, {0, 0, 300, 200}, &parent, IDC_SEC_LIST));
+        for (int i = 0; i < 4; ++i)
+            list.InsertItem(i, ("row " + std::to_string(i)).c_str());
+        widgetOf(&list)->show();
+        process();
+    }
+    QPoint onLabel(int row)
+    {
+        CRect label;
+        EXPECT_TRUE(list.GetItemRect(row, &label, LVIR_LABEL));
+        return {label.left + 2, (label.top + label.bottom) / 2};
+    }
+    QWidget *editor() { return list.GetEditControl() != nullptr ? widgetOf(list.GetEditControl()) : nullptr; }
+    // Starts editing the row's label with F2.
+    void edit(int row)
+    {
+        list.SetFocusItem(row, TRUE);
+        list.SetFocus();
+        process();
+        QTest::keyClick(widgetOf(&list), Qt::Key_F2);
+        process();
+        ASSERT_NE(editor(), nullptr);
+    }
+
+    LIST_PARENT parent;
+    EDIT_LIST list;
+};
+
+TEST_F(SecListEdit, AClickOnTheLabelEditsAfterTheDelayOnlyWithASelectionAndNotAfterADoubleClick)
+{
+    struct CASE {
+        const char *name;
+        BOOL pictureWithSelection;
+        bool doubleClick;
+        bool edits;
+    };
+    const CASE cases[] = {
+        {"a picture with a selection", TRUE, false, true},
+        {"no selection object", FALSE, false, false},
+        {"a double click within the delay", TRUE, true, false},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.pictureWithSelection = c.pictureWithSelection;
+        QTest::mouseClick(widgetOf(&list), Qt::LeftButton, {}, onLabel(1));
+        EXPECT_TRUE(list.IsEditTimerPending());
+        if (c.doubleClick) {
+            QTest::mouseDClick(widgetOf(&list), Qt::LeftButton, {}, onLabel(1));
+            EXPECT_FALSE(list.IsEditTimerPending());
+        }
+        process();
+        EXPECT_EQ(editor(), nullptr) << "nothing before the delay";
+        QTest::qWait(int(SECListCtrl::LABEL_EDIT_DELAY) + 150);
+        EXPECT_EQ(editor() != nullptr, c.edits);
+        EXPECT_EQ(list.GetEditingItem(), c.edits ? 1 : -1);
+        if (editor() != nullptr)
+            list.EndLabelEdit(FALSE);
+        process();
+        EXPECT_EQ(list.GetItemText(1, 0), "row 1");
+    }
+    // The program's own answer: no session, so no picture and no edit.
+    EXPECT_FALSE(list.SECListCtrl::CanEditLabelOnTimer());
+}
+
+TEST_F(SecListEdit, WithWrappingReturnAddsALineAndTheEditorGrows)
+{
+    edit(2);
+    QWidget *w = editor();
+    EXPECT_EQ(list.GetEditingItem(), 2);
+    const int firstHeight = w->height();
+    const int rowHeight = list.GetRowsHeight(2, 2, TRUE);
+    QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Return);
+    QTest::keyClicks(w, "second");
+    QTest::keyClick(w, Qt::Key_Return);
+    QTest::keyClicks(w, "third");
+    process();
+    ASSERT_EQ(editor(), w) << "Return does not end a wrapped label's edit";
+    EXPECT_EQ(list.GetItemText(2, 0), "row 2\nsecond\nthird") << "the cell follows the typing";
+    EXPECT_GT(list.GetRowsHeight(2, 2, TRUE), 2 * rowHeight) << "the row grows";
+    EXPECT_GT(w->height(), firstHeight + rowHeight) << "and the editor with it";
+    // Leaving the editor ends the edit; the parent's answer keeps the text.
+    widgetOf(&list)->setFocus();
+    process();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(list.GetEditingItem(), -1);
+    EXPECT_EQ(list.GetItemText(2, 0), "row 2\nsecond\nthird");
+    EXPECT_EQ(list.ended, std::vector<std::string>{"row 2\nsecond\nthird"});
+}
+
+TEST_F(SecListEdit, EscapeDropsTheTextAndOneLineLabelsEndOnReturn)
+{
+    struct CASE {
+        const char *name;
+        bool wrap;
+        Qt::Key key;
+        BOOL keepText;
+        const char *label;
+    };
+    const CASE cases[] = {
+        {"escape, wrapping", true, Qt::Key_Escape, TRUE, "row 1"},
+        {"escape, one line", false, Qt::Key_Escape, TRUE, "row 1"},
+        {"return, one line, kept", false, Qt::Key_Return, TRUE, "new"},
+        {"return, one line, the parent refuses", false, Qt::Key_Return, FALSE, "row 1"},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetItemText(1, 0, "row 1");
+        list.SetLabelWrap(c.wrap);
+        list.keepText = c.keepText;
+        edit(1);
+        QWidget *w = editor();
+        QTest::keyClicks(w, "new");
+        QTest::keyClick(w, c.key);
+        process();
+        EXPECT_EQ(editor(), nullptr);
+        EXPECT_EQ(list.GetItemText(1, 0), c.label);
+        EXPECT_TRUE(dialog.IsWindowVisible()) << "the dialog around keeps its keys to itself";
+    }
+}
+
+
+TEST_F(SecListMouse, TheListsOwnScrollBarMovesItByWholeRows)
+{
+    fill(30);  // 36 rows, far more than fit
+    list.RecalcLayout();
+    process();
+    CScrollBar *bar = list.GetScrollBarCtrl(SB_VERT);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    EXPECT_EQ(list.GetScrollBarCtrl(SB_HORZ) == nullptr || !list.GetScrollBarCtrl(SB_HORZ)->IsWindowVisible(), true);
+    CRect inside;
+    list.GetInsideRect(&inside);
+    const CRect place = AfxGetPlacement(bar);
+    EXPECT_EQ(place.left, inside.right) << "at the inside's right edge";
+    EXPECT_EQ(place.top, inside.top);
+    EXPECT_EQ(place.bottom, inside.bottom + 1);
+
+    auto *qbar = qobject_cast<QScrollBar *>(widgetOf(bar));
+    ASSERT_NE(qbar, nullptr);
+    SCROLLINFO info;
+    bar->GetScrollInfo(&info);
+    const int page = int(info.nPage);
+    ASSERT_GT(page, 0);
+    EXPECT_EQ(info.nMax, 35);
+    const int lastTop = 36 - page;
+    struct CASE {
+        const char *name;
+        int from;
+        QAbstractSlider::SliderAction action;
+        int to;
+    };
+    const CASE cases[] = {
+        {"line down", 0, QAbstractSlider::SliderSingleStepAdd, 1},
+        {"line up", 3, QAbstractSlider::SliderSingleStepSub, 2},
+        {"line up at the top", 0, QAbstractSlider::SliderSingleStepSub, 0},
+        {"line down at the end", lastTop, QAbstractSlider::SliderSingleStepAdd, lastTop},
+        {"page down", 0, QAbstractSlider::SliderPageStepAdd, page},
+        {"page down near the end", lastTop - 1, QAbstractSlider::SliderPageStepAdd, lastTop},
+        {"page up", 20, QAbstractSlider::SliderPageStepSub, 20 - page},
+        {"to the top", 9, QAbstractSlider::SliderToMinimum, 0},
+        {"to the bottom: the last row shows", 2, QAbstractSlider::SliderToMaximum, lastTop},
+    };
+    for (const CASE &c : cases) {
+        list.SetTopIndex(c.from);
+        ASSERT_EQ(list.GetTopIndex(), c.from) << c.name;
+        qbar->triggerAction(c.action);
+        process();
+        EXPECT_EQ(list.GetTopIndex(), c.to) << c.name;
+        bar->GetScrollInfo(&info);
+        EXPECT_EQ(info.nPos, c.to) << c.name << ": the bar follows";
+    }
+    // Once every row fits, the bar goes and the view is back at row 0.
+    list.SetTopIndex(4);
+    list.DeleteItems(3, 33);
+    list.RecalcLayout();
+    process();
+    EXPECT_FALSE(bar->IsWindowVisible());
+    EXPECT_EQ(list.GetTopIndex(), 0);
 }
 
 } // namespace

@@ -198,5 +198,55 @@ TEST_F(SecTree, DeletingANodeTakesItsSubtreeAndTheirRows)
     EXPECT_NE(tree.InsertItem("again"), nullptr) << "a new root";
 }
 
+
+TEST_F(SecTree, SelectedAndShownNodesAreWalkedFromAnyNode)
+{
+    // Rows: A, A1, A1x, B; A1x and B selected.
+    tree.MakeItemVisible(a1x);
+    tree.DeselectAllExcept(-1);
+    tree.SelectItem(2, TRUE);
+    tree.SelectItem(3, TRUE);
+    EXPECT_EQ(tree.GetFirstSelectedItem(), a1x);
+    EXPECT_EQ(tree.GetNextSelectedItem(a1x), b);
+    EXPECT_EQ(tree.GetNextSelectedItem(b), nullptr);
+    EXPECT_EQ(tree.GetPrevSelectedItem(b), a1x);
+    EXPECT_EQ(tree.GetPrevSelectedItem(a1x), nullptr);
+    // A node without a row starts from the nearest shown node.
+    tree.Expand(a1, TVE_COLLAPSE);  // A1x loses its row, and its selection
+    HSECNODE hidden = a1x;
+    EXPECT_EQ(tree.GetNextSelectedItem(hidden), b) << "from A1, the shown node before it";
+    tree.SelectItem(0, TRUE);
+    EXPECT_EQ(tree.GetPrevSelectedItem(hidden), a) << "from B, the shown node after it";
+
+    EXPECT_EQ(tree.GetPrevVisibleItem(b), a1);
+    EXPECT_EQ(tree.GetPrevVisibleItem(hidden), a1);
+    EXPECT_EQ(tree.GetPrevVisibleItem(a), nullptr);
+    EXPECT_EQ(tree.GetLastVisibleItem(), b);
+    EXPECT_EQ(tree.GetTopLevelFirstChild(a1x), a1);
+    EXPECT_EQ(tree.GetTopLevelFirstChild(SECTreeCtrl::Root()), a);
+    EXPECT_EQ(tree.GetLastChildItem(SECTreeCtrl::Root()), b);
+    EXPECT_TRUE(tree.HasNestedItems());
+    tree.DeleteItem(a1);
+    EXPECT_FALSE(tree.HasNestedItems());
+}
+
+TEST_F(SecTree, HiddenNodesLoseTheirRowsWithTheirDescendants)
+{
+    tree.MakeItemVisible(a1x);
+    ASSERT_EQ(rows(), (LABELS{"A", "A1", "A1x", "B"}));
+    ASSERT_TRUE(tree.SetItemHidden(a1, TRUE));
+    EXPECT_EQ(rows(), (LABELS{"A", "B"}));
+    EXPECT_TRUE(tree.IsItemHidden(a1x)) << "hidden with its parent";
+    EXPECT_EQ(tree.GetFirstHiddenItem(), a1);
+    EXPECT_EQ(tree.GetNextHiddenItem(a1), nullptr);
+    ASSERT_TRUE(tree.SetItemHidden(b, TRUE));
+    EXPECT_EQ(rows(), (LABELS{"A"})) << "a top-level node's row goes only while it is hidden";
+    EXPECT_EQ(tree.GetNextHiddenItem(a1), b);
+    tree.SetItemHidden(a1, FALSE);
+    tree.SetItemHidden(b, FALSE);
+    EXPECT_EQ(rows(), (LABELS{"A", "A1", "A1x", "B"}));
+    EXPECT_FALSE(tree.SetItemHidden(SECTreeCtrl::Root(), TRUE));
+}
+
 } // namespace
 } // namespace controls_test
