@@ -283,6 +283,16 @@ bool SPREAD::writeOpaqueRun(PIX_VEC *vec, const uint8_t *colours)
     vec->viewPixelAt(reinterpret_cast<void **>(&first), 0);
     const int32_t step = vec->viewPixelStep(), n = vec->viewCount();
     if (first == nullptr || step < 4) return false;
+    if (step == 4) {
+        // Packed pixels: the colours' own alpha bytes are 255 as well (the
+        // buffer is made so and only colour bytes are written), so whole
+        // pixels go across at once.
+        unsigned opaque = 255;
+        for (int32_t i = 0; i < n; ++i) opaque &= first[ptrdiff_t(i) * 4];
+        if (opaque != 255) return false;
+        std::memcpy(first, colours, size_t(n) * 4);
+        return true;
+    }
     for (int32_t i = 0; i < n; ++i)
         if (first[ptrdiff_t(i) * step] != 255) return false;
     for (int32_t i = 0; i < n; ++i) std::memcpy(first + ptrdiff_t(i) * step + 1, colours + ptrdiff_t(i) * 4 + 1, 3);
