@@ -260,12 +260,8 @@ void SPREAD::writeRampRun(const uint8_t *indices, int32_t count, int32_t b, int3
                           const uint8_t (*entries)[4], uint8_t *out) const
 {
     if (entries == nullptr && b == 4 && channels == 3) {
-        for (int32_t i = 0; i < count; ++i, out += 4) {
-            const uint8_t *e = ramp[indices[i]];
-            out[1] = e[0];
-            out[2] = e[1];
-            out[3] = e[2];
-        }
+        // Whole pixels: the buffer's alpha bytes are 255 and stay so.
+        for (int32_t i = 0; i < count; ++i, out += 4) std::memcpy(out, rampPixels[indices[i]], 4);
         return;
     }
     for (int32_t i = 0; i < count; ++i, out += b) {
@@ -358,6 +354,11 @@ void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
         if (errorPending()) return;
     }
     const uint8_t(*entries)[4] = by_ramp && type != OTYPE_RGBA ? typedRamp : nullptr;
+    if (by_ramp && entries == nullptr)
+        for (int32_t k = 0; k < 256; ++k) {
+            rampPixels[k][0] = 255;
+            std::memcpy(rampPixels[k] + 1, ramp[k], 3);
+        }
     const int32_t channels = std::min(b - 1, entries != nullptr || !by_ramp ? 4 : 3);
     // A kind that walks a whole row at once gives its indices here.
     std::unique_ptr<uint8_t[]> indices(by_ramp && row ? new (std::nothrow) uint8_t[size_t(longest)] : nullptr);

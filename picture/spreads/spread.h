@@ -143,6 +143,8 @@ protected:
     int32_t rampIndex = 0;
     Boolean firstPixel = TRUE;
     uint8_t ramp[256][3] = {};
+    // The ramp as opaque RGBA pixels, made afresh for every list of runs.
+    uint8_t rampPixels[256][4] = {};
     int32_t pixelStep = 1;
     Boolean ready = FALSE;
     Boolean converted = FALSE;
