@@ -295,6 +295,19 @@ bool SPREAD::writeOpaqueRun(PIX_VEC *vec, const uint8_t *colours)
     return true;
 }
 
+bool SPREAD::writeRampInPlace(PIX_VEC *vec, const uint8_t *indices) const
+{
+    uint8_t *first = nullptr;
+    vec->viewPixelAt(reinterpret_cast<void **>(&first), 0);
+    const int32_t n = vec->viewCount();
+    if (first == nullptr || vec->viewPixelStep() != 4) return false;
+    unsigned opaque = 255;
+    for (int32_t i = 0; i < n; ++i) opaque &= first[ptrdiff_t(i) * 4];
+    if (opaque != 255) return false;
+    for (int32_t i = 0; i < n; ++i) std::memcpy(first + ptrdiff_t(i) * 4, rampPixels[indices[i]], 4);
+    return true;
+}
+
 void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
 {
     CALL_GUARD guard;
@@ -369,6 +382,11 @@ void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
         firstPixel = TRUE;
         if (indices != nullptr && _computeRunIndices(x, y, vec->viewCount(), indices.get())) {
             if (errorPending()) return;
+            // Opaque packed RGB runs take the ramp's pixels in place: the
+            // bytes the buffer and writeOpaqueRun would give them.
+            if (source == SPREAD_COLOR_SOURCE && type == OTYPE_RGBA && entries == nullptr && channels == 3 &&
+                writeRampInPlace(vec, indices.get()))
+                continue;
             writeRampRun(indices.get(), vec->viewCount(), b, channels, entries, buffer.get());
         } else {
             for (int32_t i = 0; i < vec->viewCount(); ++i) {
