@@ -436,16 +436,26 @@ TEST_F(PolystrInterior, WideShapesKeepTheirBytes)
     for (int trial = 0; trial < 80; ++trial) {
         std::vector<std::vector<FLOAT_POINT>> loops(size_t(1 + next(3)));
         for (auto &loop : loops) {
+            // Every draw in its own statement: the order of a call's
+            // arguments is the compiler's.
             if (next(3) == 0) {
                 // A box, often wider than the window, on whole or quarter pixels.
-                const float l = float(next(400) - 60) / (next(2) ? 1.0f : 4.0f);
-                const float t = float(next(90) - 20) / (next(2) ? 1.0f : 4.0f);
-                loop = box(l, t, l + float(20 + next(500)), t + float(4 + next(80)));
+                const int left = next(400) - 60;
+                const float lDiv = next(2) ? 1.0f : 4.0f;
+                const int top = next(90) - 20;
+                const float tDiv = next(2) ? 1.0f : 4.0f;
+                const int width = 20 + next(500);
+                const int height = 4 + next(80);
+                const float l = float(left) / lDiv, t = float(top) / tDiv;
+                loop = box(l, t, l + float(width), t + float(height));
                 continue;
             }
             const int n = 3 + next(7);
-            for (int i = 0; i < n; ++i)
-                loop.emplace_back(float(next(1400)) / 4.0f - 20.0f, float(next(360)) / 4.0f - 10.0f);
+            for (int i = 0; i < n; ++i) {
+                const int x = next(1400);
+                const int y = next(360);
+                loop.emplace_back(float(x) / 4.0f - 20.0f, float(y) / 4.0f - 10.0f);
+            }
         }
         const bool smooth = next(2) == 1;
         auto shape = makeShape(loops, smooth);
@@ -470,5 +480,5 @@ TEST_F(PolystrInterior, WideShapesKeepTheirBytes)
         shape->endLoadInterior();
         ASSERT_NO_SHAPE_ERROR();
     }
-    EXPECT_EQ(hash, 0xe80b5c898a2f8c6dull) << "seed " << seed;
+    EXPECT_EQ(hash, 0xabc94356a7bce17full) << "seed " << seed;
 }
