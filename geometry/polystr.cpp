@@ -609,6 +609,9 @@ void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
     }
     const std::vector<uint32_t> sizes = loopSizes();
     const int32_t spacing = ptInterval >= 2147483520.0f ? INT32_MAX : int32_t(ptInterval);
+    // The knots are looked up once: a long stroke walks them again for
+    // every tile it is painted through.
+    const FLOAT_POINT_ARRAY *knots = viewKnotArray();
     for (; pathSegment <= pathLastSegment; ++pathSegment) {
         if (!constructionFlag && !pathResuming) {
             if (travelledDistance >= 1.001f) {
@@ -622,7 +625,7 @@ void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
         int32_t end = 0, next_start = 0;
         segmentEnds(pathSegment, sizes, end, next_start);
         Boolean complete = TRUE;
-        pathWalker().loadPointPath(previousPoint, viewKnot(end), window, spacing, points, &complete, pathTag);
+        pathWalker().loadPointPath(previousPoint, knots->viewPoint(end), window, spacing, points, &complete, pathTag);
         if (errorPending()) return;
         pathResuming = !complete;
         if (!complete) {
@@ -630,7 +633,7 @@ void POLYSTR::loadPointPath(POINT_ARRAY *points, Boolean *is_complete_ptr)
             pathCompleted = FALSE;
             return;
         }
-        previousPoint = viewKnot(next_start);
+        previousPoint = knots->viewPoint(next_start);
     }
     pathCompleted = *is_complete_ptr;
 }

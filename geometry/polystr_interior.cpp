@@ -110,6 +110,34 @@ int64_t pixelOf(float x)
     return v > FAR ? int64_t(FAR) : v < -FAR ? -int64_t(FAR) : int64_t(v);
 }
 
+// The first column from `from` on (up to `end`) whose byte is not zero,
+// or is zero: eight bytes are looked at together where they can be.
+int32_t firstNonZero(const unsigned char *row, int32_t from, int32_t end)
+{
+    int32_t j = from;
+    for (; j + 8 <= end; j += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, row + j, 8);
+        if (word != 0) break;
+    }
+    while (j < end && row[j] == 0) ++j;
+    return j;
+}
+
+int32_t firstZero(const unsigned char *row, int32_t from, int32_t end)
+{
+    constexpr uint64_t LOW = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
+    int32_t k = from;
+    for (; k + 8 <= end; k += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, row + k, 8);
+        // Non-zero exactly when some byte of the word is zero.
+        if (((word - LOW) & ~word & HIGH) != 0) break;
+    }
+    while (k < end && row[k] != 0) ++k;
+    return k;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -381,15 +409,32 @@ void POLYSTR::__loadSubSampleTill(void *bucket, int32_t till_row, int32_t reduce
         float running = 0.0f;
         float *partial = coverage.partial.data();
         float *runs = coverage.runs.data();
-        for (int64_t j = coverage.lo; j <= coverage.hi; ++j) {
+        const auto byteOf = [smooth](float c) -> unsigned char {
+            if (smooth) return c >= 255.0f ? 255 : (c > 0.0f ? static_cast<unsigned char>(c) : 0);
+            return c >= 127.5f ? 255 : 0;
+        };
+        for (int64_t j = coverage.lo; j <= coverage.hi;) {
+            // Inside a run nothing starts or ends: eight columns whose
+            // partial and run entries are all zero keep the running sum,
+            // so they share one byte.
+            if (j + 8 <= coverage.hi + 1) {
+                // Zero of either sign: no bit set but the sign.
+                uint32_t r[8], p[8], bits = 0;
+                std::memcpy(r, runs + j, sizeof r);
+                std::memcpy(p, partial + j, sizeof p);
+                for (int t = 0; t < 8; ++t) bits |= r[t] | p[t];
+                if ((bits & 0x7fffffffu) == 0) {
+                    std::memset(rowPtr + j, byteOf(running), 8);
+                    j += 8;
+                    continue;
+                }
+            }
             running += runs[j];
             const float c = partial[j] + running;
             partial[j] = 0.0f;
             runs[j] = 0.0f;
-            if (smooth)
-                rowPtr[j] = c >= 255.0f ? 255 : (c > 0.0f ? static_cast<unsigned char>(c) : 0);
-            else
-                rowPtr[j] = c >= 127.5f ? 255 : 0;
+            rowPtr[j] = byteOf(c);
+            ++j;
         }
         runs[coverage.hi + 1] = 0.0f;
         if (bucketKind == POLYSTR_BUCKET_RASTER) {
@@ -522,10 +567,8 @@ bool POLYSTR::emitRow(PIX_VEC_LIST *bucket, int32_t reduce_fact)
     const int32_t y = truncToInt32((double(sweepY) - 1.0) * reduce_fact);
     while (rowCursor <= rowEnd) {
         const int32_t end = std::min(rowEnd - L + 1, len);
-        int32_t j = rowCursor - L;
-        while (j < end && rowBuffer[size_t(j)] == 0) ++j;
-        int32_t k = j;
-        while (k < end && rowBuffer[size_t(k)] != 0) ++k;
+        const int32_t j = firstNonZero(rowBuffer.data(), rowCursor - L, end);
+        const int32_t k = firstZero(rowBuffer.data(), j, end);
         rowCursor = L + j;
         if (j == k) {
             rowCursor = rowEnd + 1;
@@ -540,6 +583,18 @@ bool POLYSTR::emitRow(PIX_VEC_LIST *bucket, int32_t reduce_fact)
             unsigned char *data = row->viewData();
             if (bytesPerPixel == 1) {
                 std::memcpy(data, &rowBuffer[size_t(j)], size_t(granted));
+            } else if (bytesPerPixel == 4) {
+                // One pass: the coverage, then three zero bytes.
+                const unsigned char *from = &rowBuffer[size_t(j)];
+                for (int32_t i = 0; i < granted; ++i) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                    const uint32_t pixel = from[i];
+                    std::memcpy(data + size_t(i) * 4, &pixel, 4);
+#else
+                    data[size_t(i) * 4] = from[i];
+                    data[size_t(i) * 4 + 1] = data[size_t(i) * 4 + 2] = data[size_t(i) * 4 + 3] = 0;
+#endif
+                }
             } else {
                 std::memset(data, 0, size_t(granted) * size_t(bytesPerPixel));
                 for (int32_t i = 0; i < granted; ++i) data[size_t(i) * size_t(bytesPerPixel)] = rowBuffer[size_t(j + i)];

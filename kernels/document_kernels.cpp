@@ -342,12 +342,17 @@ void documentBlock(BLOCK_PARAMS)
                 dp[i] = uint8_t(dp[i] + (int64_t(cp[i]) - dp[i]) * k / int64_t(D3));
         });
     } else if constexpr (OP == OP_CONVERT || OP == OP_CONVERT_INSIDE || OP == OP_CONVERT_OUTSIDE) {
-        BLOCK_WALK([](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
+        auto convert = [](const uint8_t *sp, uint8_t *dp, const uint8_t *) {
             const uint32_t d0 = dp[0];
             const uint32_t k = OP == OP_CONVERT_OUTSIDE ? 255u - d0 : d0;
             for (int i = 1; i < N; ++i) dp[i] = uint8_t((sp[i] * k + 127u) / 255u);
             if (OP == OP_CONVERT) dp[0] = uint8_t((sp[0] * d0 + 127u) / 255u);
-        });
+        };
+        if (N == 4 && OP == OP_CONVERT_INSIDE &&
+            packedRows(s, d, o, c, rows, columns, dRowStep, dPixStep, sRowStep, sPixStep, cPixStep, 0,
+                       convertInsideRun, convert))
+            return;
+        BLOCK_WALK(convert);
     } else if constexpr (OP == OP_CONVERT_WITH_OPACITY || OP == OP_CONVERT_WITH_OPACITY_INSIDE ||
                          OP == OP_CONVERT_WITH_OPACITY_OUTSIDE) {
         BLOCK_WALK([=](const uint8_t *sp, uint8_t *dp, const uint8_t *) {

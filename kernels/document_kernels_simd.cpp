@@ -1,4 +1,5 @@
-// The vector forms of over, over with opacity and mask-in on packed RGBA
+// The vector forms of over, over with opacity, mask-in and convert-inside
+// on packed RGBA
 // runs.  Bytes are widened to 16-bit lanes; x / 255 for x below 65535 is
 // (x + 1 + (x >> 8)) >> 8 exactly, and for every 16-bit x the high half of
 // x x 0x8081 shifted by 7.  Over with opacity divides a 25-bit sum by
@@ -168,6 +169,30 @@ int32_t maskInRunSse2(const uint8_t *s, uint8_t *d, int32_t n)
     return i;
 }
 
+// Two pixels in 16-bit lanes: the colour lanes take the source's colour
+// scaled by the destination's alpha ((s x d0 + 127) / 255, below 65535
+// before the division), the alpha lanes keep the destination's.
+inline __m128i convertInsideHalf(__m128i sp, __m128i dp)
+{
+    const __m128i scaled = divide255(_mm_add_epi16(_mm_mullo_epi16(sp, spreadAlpha(dp)), _mm_set1_epi16(127)));
+    const __m128i alphaLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    return _mm_or_si128(_mm_and_si128(alphaLanes, dp), _mm_andnot_si128(alphaLanes, scaled));
+}
+
+int32_t convertInsideRunSse2(const uint8_t *s, uint8_t *d, int32_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 4 * i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + 4 * i));
+        const __m128i lo = convertInsideHalf(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = convertInsideHalf(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * i), _mm_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
 int32_t opacityRunSse2(const uint8_t *s, uint8_t *d, int32_t n, int32_t o)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -325,6 +350,28 @@ LW_AVX2 int32_t maskInRunAvx2(const uint8_t *s, uint8_t *d, int32_t n)
     return i;
 }
 
+LW_AVX2 inline __m256i convertInsideHalf8(__m256i sp, __m256i dp)
+{
+    const __m256i scaled =
+        divide255x(_mm256_add_epi16(_mm256_mullo_epi16(sp, spreadAlpha8(dp)), _mm256_set1_epi16(127)));
+    const __m256i alphaLanes = _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    return _mm256_blendv_epi8(scaled, dp, alphaLanes);
+}
+
+LW_AVX2 int32_t convertInsideRunAvx2(const uint8_t *s, uint8_t *d, int32_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 4 * i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + 4 * i));
+        const __m256i lo = convertInsideHalf8(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero));
+        const __m256i hi = convertInsideHalf8(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 4 * i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
 LW_AVX2 int32_t opacityRunAvx2(const uint8_t *s, uint8_t *d, int32_t n, int32_t o)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -401,10 +448,18 @@ int32_t maskInRun(const uint8_t *s, uint8_t *d, int32_t n)
         [&](int32_t at) { return maskInRunSse2(s + 4 * at, d + 4 * at, n - at); });
 }
 
+int32_t convertInsideRun(const uint8_t *s, uint8_t *d, int32_t n)
+{
+    return vectorRun(
+        n, [&](int32_t) { return convertInsideRunAvx2(s, d, n); },
+        [&](int32_t at) { return convertInsideRunSse2(s + 4 * at, d + 4 * at, n - at); });
+}
+
 #else
 
 int32_t overRun(const uint8_t *, uint8_t *, int32_t) { return 0; }
 int32_t overWithOpacityRun(const uint8_t *, uint8_t *, int32_t, int32_t) { return 0; }
 int32_t maskInRun(const uint8_t *, uint8_t *, int32_t) { return 0; }
+int32_t convertInsideRun(const uint8_t *, uint8_t *, int32_t) { return 0; }
 
 #endif

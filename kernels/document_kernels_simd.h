@@ -15,3 +15,6 @@ int32_t overRun(const uint8_t *s, uint8_t *d, int32_t n);
 int32_t overWithOpacityRun(const uint8_t *s, uint8_t *d, int32_t n, int32_t o);
 // OP_MASK_IN: where the source alpha is not 255, d = s0 x d / 255.
 int32_t maskInRun(const uint8_t *s, uint8_t *d, int32_t n);
+// OP_CONVERT_INSIDE: d = (s x d0 + 127) / 255 in the colour bytes, the
+// destination's alpha kept.
+int32_t convertInsideRun(const uint8_t *s, uint8_t *d, int32_t n);

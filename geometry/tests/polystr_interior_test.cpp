@@ -411,3 +411,74 @@ TEST_F(PolystrInterior, DegenerateKnots)
 }
 
 } // namespace
+
+// Wide shapes with long spans, through both roads (the runs as 4-byte
+// pixels, buckets small and large), hashed to one checksum: any change in
+// how rows are swept, converted to bytes or cut into runs changes it.  The
+// checksum was taken from the plain column-by-column conversion.
+TEST_F(PolystrInterior, WideShapesKeepTheirBytes)
+{
+    const char *given = std::getenv("LW_SEED");
+    const uint32_t seed = given != nullptr ? uint32_t(std::strtoul(given, nullptr, 10)) : 20261214u;
+    uint32_t state = seed;
+    auto next = [&](int n) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % uint32_t(n));
+    };
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&](uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            hash ^= (v >> (8 * i)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    };
+    const BBOX window(0, 0, 299, 63);
+    for (int trial = 0; trial < 80; ++trial) {
+        std::vector<std::vector<FLOAT_POINT>> loops(size_t(1 + next(3)));
+        for (auto &loop : loops) {
+            // Every draw in its own statement: the order of a call's
+            // arguments is the compiler's.
+            if (next(3) == 0) {
+                // A box, often wider than the window, on whole or quarter pixels.
+                const int left = next(400) - 60;
+                const float lDiv = next(2) ? 1.0f : 4.0f;
+                const int top = next(90) - 20;
+                const float tDiv = next(2) ? 1.0f : 4.0f;
+                const int width = 20 + next(500);
+                const int height = 4 + next(80);
+                const float l = float(left) / lDiv, t = float(top) / tDiv;
+                loop = box(l, t, l + float(width), t + float(height));
+                continue;
+            }
+            const int n = 3 + next(7);
+            for (int i = 0; i < n; ++i) {
+                const int x = next(1400);
+                const int y = next(360);
+                loop.emplace_back(float(x) / 4.0f - 20.0f, float(y) / 4.0f - 10.0f);
+            }
+        }
+        const bool smooth = next(2) == 1;
+        auto shape = makeShape(loops, smooth);
+        const Mask mask = rasterMask(*shape, window);
+        for (const std::string &row : mask)
+            for (size_t i = 0; i < row.size(); i += 3) mix(std::stoul(row.substr(i, 2), nullptr, 16));
+        const uint32_t bucket = next(2) ? 4096u : uint32_t(7 + next(200));
+        PIX_VEC_LIST list(bucket, OTYPE_RGBA);
+        shape->setInteriorBBox(window);
+        shape->initForLoadInterior(1);
+        Boolean complete = FALSE;
+        for (int calls = 0; !complete && !errorPending() && calls < 100000; ++calls) {
+            shape->loadInterior(&list, &complete);
+            PIX_VEC *vec = nullptr;
+            Boolean found = FALSE;
+            for (list.viewFirstVec(&vec, &found); found; list.viewNextVec(&vec, &found)) {
+                mix(uint64_t(uint32_t(vec->viewX())) | uint64_t(uint32_t(vec->viewY())) << 32);
+                mix(uint64_t(vec->viewCount()));
+                for (int32_t i = 0; i < vec->viewCount() * 4; ++i) mix(vec->viewData()[i]);
+            }
+        }
+        shape->endLoadInterior();
+        ASSERT_NO_SHAPE_ERROR();
+    }
+    EXPECT_EQ(hash, 0xabc94356a7bce17full) << "seed " << seed;
+}

@@ -71,9 +71,9 @@ std::vector<TRIAL> runWalk(uint32_t seed, int32_t trials)
     for (int32_t t = 0; t < trials; ++t) {
         // Half the cases on the RGB operations that have vector steps.
         const bool vectored = gen() % 2 == 0;
-        const int vectorOps[] = {OP_COMPOSITE, OP_COMPOSITE_WITH_OPACITY, OP_MASK_IN};
+        const int vectorOps[] = {OP_COMPOSITE, OP_COMPOSITE_WITH_OPACITY, OP_MASK_IN, OP_CONVERT_INSIDE};
         const Otype type = vectored ? OTYPE_RGBA : types[gen() % 5];
-        const int op = vectored ? vectorOps[gen() % 3] : int(gen() % OPERATION_COUNT);
+        const int op = vectored ? vectorOps[gen() % 4] : int(gen() % OPERATION_COUNT);
         const BlockRoutine block = blockRoutines[type][type][op];
         if (block == nullptr || block == notImplementedBlock) continue;
         const int32_t bpp = pixBytesPerPixel[type];

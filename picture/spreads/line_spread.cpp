@@ -1,6 +1,7 @@
 #include "picture/spreads/line_spread.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "foundation/byte_fields.h"
@@ -119,6 +120,7 @@ void LINE_SPREAD::setGeometry(const FLOAT_POINT &start_pt, const FLOAT_POINT &en
     putFloat(body, LINE_LENGTH, len);
     const float theta = float(std::atan2(d.y, d.x)) + HALF_PI_F;
     const FLOAT_POINT n(snapped(std::cos(theta)), snapped(std::sin(theta)));
+    lastRow.valid = false;
     p0 = start_pt + n * 100.0f;
     p1 = start_pt - n * 100.0f;
     p2 = e + n * 100.0f;
@@ -149,6 +151,7 @@ void LINE_SPREAD::_initForSpread(int)
     scale255 = 255.0f / length;
     d0 = p1 - p0;
     d1 = p3 - p2;
+    lastRow.valid = false;
 }
 
 // The index is 255 at and before the start line, falls linearly with the
@@ -186,6 +189,21 @@ inline int32_t LINE_SPREAD::indexAt(float dist_start, float dist_end) const
 bool LINE_SPREAD::_computeRunIndices(int32_t x, int32_t y, int32_t count, uint8_t *indices)
 {
     if (count <= 0) return true;
+    // The row's part of both distances is its y times an x component of
+    // zero: the same sums whatever the row.
+    const bool rowless = d0.x == 0.0f && d1.x == 0.0f;
+    if (rowless && firstPixel && lastRow.valid && lastRow.x == x && lastRow.count == count &&
+        lastRow.step == pixelStep) {
+        std::memcpy(indices, lastRow.indices.data(), size_t(count));
+        distStart = lastRow.distStart;
+        distEnd = lastRow.distEnd;
+        incStart = d0.y / l0 * float(pixelStep);
+        incEnd = d1.y / l1 * float(pixelStep);
+        rampIndex = indices[count - 1];
+        firstPixel = FALSE;
+        return true;
+    }
+    const Boolean fresh = firstPixel;
     _computeCoeffsFor(x, y);
     indices[0] = uint8_t(rampIndex);
     float dist_start = distStart, dist_end = distEnd;
@@ -199,6 +217,16 @@ bool LINE_SPREAD::_computeRunIndices(int32_t x, int32_t y, int32_t count, uint8_
     distEnd = dist_end;
     rampIndex = indices[count - 1];
     firstPixel = FALSE;
+    if (rowless && fresh) {
+        lastRow.valid = false;
+        lastRow.indices.assign(indices, indices + count);
+        lastRow.x = x;
+        lastRow.count = count;
+        lastRow.step = pixelStep;
+        lastRow.distStart = dist_start;
+        lastRow.distEnd = dist_end;
+        lastRow.valid = true;
+    }
     return true;
 }
 

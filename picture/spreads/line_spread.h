@@ -13,6 +13,8 @@
 // baseline by every transform and preparation.
 #pragma once
 
+#include <vector>
+
 #include "picture/spreads/spread.h"
 
 class ANALYTIC_SHAPE;
@@ -68,4 +70,14 @@ private:
     float length = 0, scale255 = 0;
     FLOAT_POINT d0, d1;
     float distStart = 0, distEnd = 0, incStart = 0, incEnd = 0;
+    // Where both end lines stand upright (their direction has no x part)
+    // a run's walk does not depend on its row: the last run's indices and
+    // end distances serve the next run with the same start, length and
+    // step.  Any change of geometry forgets them.
+    struct ROW_WALK {
+        bool valid = false;
+        int32_t x = 0, count = 0, step = 0;
+        float distStart = 0, distEnd = 0;
+        std::vector<uint8_t> indices;
+    } lastRow;
 };

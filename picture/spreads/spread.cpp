@@ -260,12 +260,8 @@ void SPREAD::writeRampRun(const uint8_t *indices, int32_t count, int32_t b, int3
                           const uint8_t (*entries)[4], uint8_t *out) const
 {
     if (entries == nullptr && b == 4 && channels == 3) {
-        for (int32_t i = 0; i < count; ++i, out += 4) {
-            const uint8_t *e = ramp[indices[i]];
-            out[1] = e[0];
-            out[2] = e[1];
-            out[3] = e[2];
-        }
+        // Whole pixels: the buffer's alpha bytes are 255 and stay so.
+        for (int32_t i = 0; i < count; ++i, out += 4) std::memcpy(out, rampPixels[indices[i]], 4);
         return;
     }
     for (int32_t i = 0; i < count; ++i, out += b) {
@@ -283,9 +279,32 @@ bool SPREAD::writeOpaqueRun(PIX_VEC *vec, const uint8_t *colours)
     vec->viewPixelAt(reinterpret_cast<void **>(&first), 0);
     const int32_t step = vec->viewPixelStep(), n = vec->viewCount();
     if (first == nullptr || step < 4) return false;
+    if (step == 4) {
+        // Packed pixels: the colours' own alpha bytes are 255 as well (the
+        // buffer is made so and only colour bytes are written), so whole
+        // pixels go across at once.
+        unsigned opaque = 255;
+        for (int32_t i = 0; i < n; ++i) opaque &= first[ptrdiff_t(i) * 4];
+        if (opaque != 255) return false;
+        std::memcpy(first, colours, size_t(n) * 4);
+        return true;
+    }
     for (int32_t i = 0; i < n; ++i)
         if (first[ptrdiff_t(i) * step] != 255) return false;
     for (int32_t i = 0; i < n; ++i) std::memcpy(first + ptrdiff_t(i) * step + 1, colours + ptrdiff_t(i) * 4 + 1, 3);
+    return true;
+}
+
+bool SPREAD::writeRampInPlace(PIX_VEC *vec, const uint8_t *indices) const
+{
+    uint8_t *first = nullptr;
+    vec->viewPixelAt(reinterpret_cast<void **>(&first), 0);
+    const int32_t n = vec->viewCount();
+    if (first == nullptr || vec->viewPixelStep() != 4) return false;
+    unsigned opaque = 255;
+    for (int32_t i = 0; i < n; ++i) opaque &= first[ptrdiff_t(i) * 4];
+    if (opaque != 255) return false;
+    for (int32_t i = 0; i < n; ++i) std::memcpy(first + ptrdiff_t(i) * 4, rampPixels[indices[i]], 4);
     return true;
 }
 
@@ -348,6 +367,11 @@ void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
         if (errorPending()) return;
     }
     const uint8_t(*entries)[4] = by_ramp && type != OTYPE_RGBA ? typedRamp : nullptr;
+    if (by_ramp && entries == nullptr)
+        for (int32_t k = 0; k < 256; ++k) {
+            rampPixels[k][0] = 255;
+            std::memcpy(rampPixels[k] + 1, ramp[k], 3);
+        }
     const int32_t channels = std::min(b - 1, entries != nullptr || !by_ramp ? 4 : 3);
     // A kind that walks a whole row at once gives its indices here.
     std::unique_ptr<uint8_t[]> indices(by_ramp && row ? new (std::nothrow) uint8_t[size_t(longest)] : nullptr);
@@ -358,6 +382,11 @@ void SPREAD::applySpreadOn(PIX_VEC_LIST *list)
         firstPixel = TRUE;
         if (indices != nullptr && _computeRunIndices(x, y, vec->viewCount(), indices.get())) {
             if (errorPending()) return;
+            // Opaque packed RGB runs take the ramp's pixels in place: the
+            // bytes the buffer and writeOpaqueRun would give them.
+            if (source == SPREAD_COLOR_SOURCE && type == OTYPE_RGBA && entries == nullptr && channels == 3 &&
+                writeRampInPlace(vec, indices.get()))
+                continue;
             writeRampRun(indices.get(), vec->viewCount(), b, channels, entries, buffer.get());
         } else {
             for (int32_t i = 0; i < vec->viewCount(); ++i) {

@@ -143,6 +143,8 @@ protected:
     int32_t rampIndex = 0;
     Boolean firstPixel = TRUE;
     uint8_t ramp[256][3] = {};
+    // The ramp as opaque RGBA pixels, made afresh for every list of runs.
+    uint8_t rampPixels[256][4] = {};
     int32_t pixelStep = 1;
     Boolean ready = FALSE;
     Boolean converted = FALSE;
@@ -166,6 +168,9 @@ private:
     // pixel by the kernels.
     void convertRamp(uint8_t type);
     static bool writeOpaqueRun(PIX_VEC *vec, const uint8_t *colours);
+    // The ramp's opaque pixels of the indices straight into a run of packed
+    // RGBA pixels that are all opaque; false, and nothing written, otherwise.
+    bool writeRampInPlace(PIX_VEC *vec, const uint8_t *indices) const;
     void writeRampRun(const uint8_t *indices, int32_t count, int32_t b, int32_t channels, const uint8_t (*entries)[4],
                       uint8_t *out) const;
 };

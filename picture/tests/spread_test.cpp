@@ -433,6 +433,8 @@ TEST_F(SpreadEngine, RadialIndexRunsFromCentreToOutline)
 // gives from each run's first pixel: rows at several starts, lengths and
 // pixel steps, for the line kind at several slopes and the radial kind on
 // a circle and an ellipse (the row walks are held to the pixel walk).
+// Level baselines, whose walk is the same on every row, meet runs that
+// repeat another's start and length on other rows.
 TEST_F(SpreadEngine, ColourRunsFollowThePixelByPixelWalk)
 {
     RGB_COLOR first(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
@@ -445,7 +447,9 @@ TEST_F(SpreadEngine, ColourRunsFollowThePixelByPixelWalk)
     const LINE_CASE lines[] = {{FLOAT_POINT(10, 5), FLOAT_POINT(290, 180)},
                                {FLOAT_POINT(250, 20), FLOAT_POINT(30, 60)},
                                {FLOAT_POINT(100, 0), FLOAT_POINT(100, 190)},
-                               {FLOAT_POINT(0, 90), FLOAT_POINT(3, 91)}};
+                               {FLOAT_POINT(0, 90), FLOAT_POINT(3, 91)},
+                               {FLOAT_POINT(20, 50), FLOAT_POINT(280, 50)},
+                               {FLOAT_POINT(260, 120), FLOAT_POINT(-30, 120)}};
     std::vector<std::unique_ptr<SPREAD>> spreads;
     std::vector<std::string> names;
     for (const LINE_CASE &l : lines) {
@@ -467,7 +471,8 @@ TEST_F(SpreadEngine, ColourRunsFollowThePixelByPixelWalk)
     struct RUN {
         int32_t x, y, count;
     };
-    const RUN runs[] = {{0, 0, 300}, {-20, 100, 340}, {37, 57, 1}, {149, 100, 3}, {5, 185, 250}};
+    const RUN runs[] = {{0, 0, 300},   {0, 37, 300}, {-20, 100, 340}, {-20, 50, 340},
+                        {37, 57, 1},   {149, 100, 3}, {5, 185, 250},   {5, 186, 249}};
     for (size_t k = 0; k < spreads.size(); ++k) {
         SPREAD &spread = *spreads[k];
         SCOPED_TRACE(names[k] + " " + std::to_string(k));
@@ -495,6 +500,7 @@ TEST_F(SpreadEngine, ColourRunsFollowThePixelByPixelWalk)
                     spread._computeCoeffsFor(runs[r].x + i * step, runs[r].y);
                     spread.setFirstPixel(FALSE);
                     const uint8_t *pixel = rows[r]->viewData() + size_t(i) * 4;
+                    differing += pixel[0] != 255;
                     for (int32_t c = 0; c < 3; ++c)
                         differing += pixel[1 + c] != spread.viewRampEntry(spread.viewRampIndex(), c);
                 }
