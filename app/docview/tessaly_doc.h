@@ -102,10 +102,8 @@ public:
     // The format code an extension names (".gif", ".jpeg", ...), 0 for none.
     static int16_t FormatCodeOfExtension(const char *path);
 
-    // The bytes a save in the format will write, and the free bytes at a
-    // path (FALSE when they cannot be measured).  Tests replace them.
+    // The bytes a save in the format will write (tests replace it).
     virtual int64_t EstimateSaveBytes(int16_t formatCode);
-    static bool (*s_queryFreeSpace)(const char *path, uint64_t *freeBytes);
 
     int16_t m_nFormatCode = 1;
     // The path field: the document's copy of its file path.

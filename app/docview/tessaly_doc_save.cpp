@@ -30,8 +30,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-bool (*CTessalyDoc::s_queryFreeSpace)(const char *path, uint64_t *freeBytes) = queryFreeSpace;
-
 namespace {
 
 constexpr const char W_SAVE_DOCUMENT[] = "CTessalyDoc::SaveDocument( )";
@@ -279,7 +277,7 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
     if (errorPending())
         return FALSE;
     uint64_t freeBytes = 0;
-    if (!s_queryFreeSpace(folderOf(destination).c_str(), &freeBytes)) {
+    if (!queryFreeSpace(folderOf(destination).c_str(), &freeBytes)) {
         if (session != nullptr)
             session->showFormattedMessage(4500, path, nullptr, MB_ICONQUESTION);
         return FALSE;
@@ -290,6 +288,13 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
         if (session == nullptr || session->showFormattedMessage(3032, std::to_string(kilobytes).c_str(), path) != 0)
             return FALSE;
     }
+
+    // A picture still reading its source file on demand reads it all now:
+    // its store is needed, and the file may be the one about to be replaced.
+    if (m_pPicture->isDeferred())
+        m_pPicture->readDeferredFile();
+    if (errorPending())
+        return FALSE;
 
     // The store and the options of the format.
     PIX_STORE *store = request != nullptr && request->store != nullptr ? request->store : nullptr;
@@ -335,6 +340,8 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
         }
         if (errorPending())
             return FALSE;
+        // The picture now lives in a file of the user's choosing.
+        m_bNeverSaved = FALSE;
         if (m_pBred != nullptr)
             m_pBred->repaintWindow();
         WriteTitle(GetDisplayName());
@@ -343,12 +350,6 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
         return TRUE;
     }
 
-    // A picture still reading its source file on demand reads it all now:
-    // the file may be the one about to be replaced.
-    if (m_pPicture->isDeferred())
-        m_pPicture->readDeferredFile();
-    if (errorPending())
-        return FALSE;
     const std::string staging = stagingNameFor(destination);
     TY_PATH stagingPath(staging.c_str());
     theFileSelect().exportPicture(&stagingPath, formatCode, m_pPicture, &options);
