@@ -266,3 +266,30 @@ TEST_F(Saving, APictureReadOnDemandIsSavedOverItsOwnSourceWithoutLosingIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Saving, AFailedWriteLeavesTheFileThatWasAtTheDestination)
+{
+    const std::string source = writeImage("pic.bmp", 10, 6, "BMP");
+    CForeignDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(source.c_str()));
+    struct CASE {
+        const char *name;
+        int16_t code;
+    } cases[] = {
+        // A movie of no frames, and a format no writer takes.
+        {"movie.avi", 20},
+        {"old.pcd", 9},
+    };
+    for (const CASE &c : cases) {
+        const std::string target = writeBytes(c.name, "precious bytes of somebody's file");
+        EXPECT_FALSE(doc.SaveDocument(target.c_str(), c.code, 1, nullptr)) << c.name;
+        clearError();
+        EXPECT_EQ(readBytes(target), "precious bytes of somebody's file") << c.name;
+    }
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().string().find(".lwsave"), std::string::npos) << entry.path();
+}
+
+} // namespace
