@@ -11,6 +11,8 @@
 #include "platform/message_host.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <new>
 
@@ -32,6 +34,16 @@ constexpr uint32_t OUTSIDE_PIXEL = 0xFFC0C0C0u;
 // Tool kinds that carry selection handles.
 constexpr int32_t KIND_MOVE = 65, KIND_SCALE = 72, KIND_SELECT = 73, KIND_SCALE_HANDLE = 79, KIND_HAND = 81,
                   KIND_MASK_MOVE = 90, KIND_SELECTION_SCALE = 91, KIND_LAYOUT = 101;
+
+// A buffer pixel (memory order unused, red, green, blue) as the screen's
+// 0x..RRGGBB.
+inline uint32_t wordToScreen(uint32_t word)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return __builtin_bswap32(word);
+    else
+        return word;
+}
 
 int32_t currentToolKind()
 {
@@ -79,8 +91,13 @@ void CTessalyView::OnDraw(CDC *pDC)
         int32_t x = 0;
         if (in != nullptr && y < h) {
             const uint8_t *src = in + std::size_t(y) * std::size_t(m_nBufferWidth) * 4;
-            for (; x < w; ++x, src += 4)
-                row[x] = 0xFF000000u | (uint32_t(src[1]) << 16) | (uint32_t(src[2]) << 8) | uint32_t(src[3]);
+            // The four bytes unused, red, green, blue read as one word and
+            // turned end for end are the screen's 0xFFRRGGBB.
+            for (; x < w; ++x, src += 4) {
+                uint32_t word;
+                std::memcpy(&word, src, 4);
+                row[x] = 0xFF000000u | wordToScreen(word);
+            }
         }
         std::fill(row + x, row + tw, OUTSIDE_PIXEL);
     }

@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -25,13 +26,34 @@ namespace {
 
 CWnd *captureWindow = nullptr;
 
+// The image paints draw into is kept between paints of the same size: a
+// fresh one of a large window costs more in page faults than the paint.
+// It starts each paint white, as a new one does.
+CDIBSection &paintImage(int width, int height)
+{
+    static std::unique_ptr<CDIBSection> kept;
+    if (kept == nullptr || kept->Width() != std::max(width, 1) || kept->Height() != std::max(height, 1))
+        kept = std::make_unique<CDIBSection>(width, height);
+    else
+        std::fill(kept->Bits(), kept->Bits() + std::size_t(kept->Width()) * std::size_t(kept->Height()),
+                  0xFFFFFFFFu);
+    return *kept;
+}
+
 void paintWindow(CWnd *window, QWidget *surface)
 {
-    CDIBSection image(surface->width(), surface->height());
+    // A paint inside a paint (a window painting another) takes its own.
+    static int depth = 0;
+    std::unique_ptr<CDIBSection> own;
+    if (depth > 0)
+        own = std::make_unique<CDIBSection>(surface->width(), surface->height());
+    CDIBSection &image = own != nullptr ? *own : paintImage(surface->width(), surface->height());
+    ++depth;
     {
         CDC dc(image);
         window->OnPaintDC(&dc);
     }
+    --depth;
     QPainter painter(surface);
     painter.drawImage(0, 0, QImage(reinterpret_cast<const uchar *>(image.Bits()), image.Width(),
                                    image.Height(), QImage::Format_RGB32));
