@@ -1,6 +1,7 @@
 #include "app/docview/tessaly_doc.h"
 
 #include "app/afx/afx_screen.h"
+#include "app/docview/child_frame.h"
 #include "app/docview/docview_host.h"
 #include "app/res/resource_ids.h"
 #include "editor/bred.h"
@@ -75,6 +76,7 @@ DOCVIEW_HOST &docviewHost() { return installedHost != nullptr ? *installedHost :
 BEGIN_MESSAGE_MAP(CTessalyDoc, CDocument)
     ON_COMMAND(ID_FILE_SAVE, OnFileSave)
     ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+    ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
 END_MESSAGE_MAP()
 
 CTessalyDoc::CTessalyDoc() = default;
@@ -345,6 +347,18 @@ BOOL CTessalyDoc::SaveModified()
     if (app != nullptr && app->m_pMainWnd != nullptr)
         docviewHost().ForgetDocument(GetDisplayName().c_str());
     return TRUE;
+}
+
+void CTessalyDoc::OnFileClose()
+{
+    std::vector<CChildFrame *> frames;
+    for (CView *view : m_views)
+        if (auto *frame = dynamic_cast<CChildFrame *>(view->GetParentFrame()); frame != nullptr)
+            if (std::find(frames.begin(), frames.end(), frame) == frames.end())
+                frames.push_back(frame);
+    // The frames go one by one; the last one's going takes the document.
+    for (CChildFrame *frame : frames)
+        frame->CloseFrame();
 }
 
 BOOL CTessalyDoc::CanCloseFrame(CFrameWnd *pFrame)

@@ -88,6 +88,10 @@ public:
     // A changed measurement unit reaches the document's windows.
     virtual void ApplyUnitChange(int32_t value);
 
+    // File Close: the close question, then the document's windows close
+    // (the program's own close, which the frames let through).
+    void OnFileClose();
+
     // ---- the save road (tessaly_doc_save.cpp)
     void OnFileSave();
     void OnFileSaveAs();

@@ -68,6 +68,23 @@ TEST_F(ChildFrames, SizingMessagesCloseRulesAndCancel)
     EXPECT_FALSE(host.opListEnabled);
     EXPECT_FALSE(CChildFrame::s_bClosingAllowed);
 
+    // File Close through the menu's routing closes it too, asking nothing.
+    host.animation = FALSE;
+    child->ShowWindow(SW_SHOW);
+    ASSERT_NE(newNativeDocument(), nullptr);
+    ASSERT_EQ(frame->MDIChildren().size(), 2u);
+    messages.shown.clear();
+    CCmdUI closeItem;
+    closeItem.m_nID = ID_FILE_CLOSE;
+    closeItem.DoUpdate(frame, TRUE);
+    EXPECT_TRUE(closeItem.enabled);
+    frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(frame->MDIChildren().size(), 1u);
+    EXPECT_EQ(frame->MDIChildren().front(), child);
+    EXPECT_TRUE(messages.shown.empty());
+    host.animation = TRUE;
+
     // Cancel really closes it.
     child->SendMessage(WM_COMMAND, IDCANCEL);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
