@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace {
@@ -283,7 +284,20 @@ UINT keyFlagsOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
-CWnd::CWnd() = default;
+namespace {
+std::set<const CWnd *> &liveWindows()
+{
+    static std::set<const CWnd *> live;
+    return live;
+}
+} // namespace
+
+CWnd::CWnd() { liveWindows().insert(this); }
+
+BOOL CWnd::IsLiveObject(const CWnd *window)
+{
+    return liveWindows().count(window) != 0 && window->m_peer != nullptr && !window->m_peer->destroying;
+}
 
 // The window goes without a word to this object (no PostNcDestroy).
 void CWnd::DropPeer()
@@ -299,6 +313,7 @@ void CWnd::DropPeer()
 
 CWnd::~CWnd()
 {
+    liveWindows().erase(this);
     if (captureWindow == this)
         captureWindow = nullptr;
     DropPeer();

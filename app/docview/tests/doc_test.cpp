@@ -191,4 +191,33 @@ TEST_F(Documents, AnImportImageDocumentNeedsAPendingImage)
     EXPECT_EQ(CSize(w, h), CSize(5, 3));
 }
 
+// A document whose window goes while it opens, as when the user closes it
+// under a message the open shows.
+class VANISHING_DOC : public CForeignDoc {
+    DECLARE_DYNCREATE(VANISHING_DOC)
+public:
+    BOOL OnOpenDocument(const char *) override
+    {
+        GetFirstView()->GetParentFrame()->DestroyWindow();
+        return answer;
+    }
+    static BOOL answer;
+};
+IMPLEMENT_DYNCREATE(VANISHING_DOC, CForeignDoc)
+BOOL VANISHING_DOC::answer = FALSE;
+
+TEST_F(Documents, AWindowClosedWhileItsDocumentOpensIsLetGo)
+{
+    auto *docTemplate = new CMultiDocTemplate(159, RUNTIME_CLASS(VANISHING_DOC), RUNTIME_CLASS(CChildFrame),
+                                              RUNTIME_CLASS(CTessalyView));
+    app->AddDocTemplate(docTemplate);
+    for (BOOL answer : {FALSE, TRUE}) {
+        VANISHING_DOC::answer = answer;
+        EXPECT_EQ(docTemplate->OpenDocumentFile((folder + "any.bmp").c_str(), TRUE), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(frame->MDIChildren().empty());
+        EXPECT_TRUE(docTemplate->Documents().empty());
+    }
+}
+
 } // namespace
