@@ -172,15 +172,15 @@ CSize CTessalyDoc::InitialSizeFor(CSize picture, CSize client, int32_t outerHeig
         outerHeight = screen.cy;
     }
     const int32_t border = (outerHeight - client.cy) / 2;
-    CSize most(client.cx - 2 * border, client.cy - border - buttonWidth - 40);
+    CSize most{client.cx - 2 * border, client.cy - border - buttonWidth - 40};
     most.cx = std::max<int32_t>(most.cx, 112);
     most.cy = std::max<int32_t>(most.cy, 84);
     if (maximum != nullptr)
         *maximum = most;
     if (picture.cx <= 0 || picture.cy <= 0)
         return {112, 84};
-    CSize size(std::min<int32_t>(std::max<int32_t>(picture.cx, 112), most.cx),
-               std::min<int32_t>(std::max<int32_t>(picture.cy, 84), most.cy));
+    CSize size{std::min<int32_t>(std::max<int32_t>(picture.cx, 112), most.cx),
+               std::min<int32_t>(std::max<int32_t>(picture.cy, 84), most.cy)};
     if (picture.cx <= size.cx && picture.cy <= size.cy)
         return size;
     const double ratio = std::max(double(picture.cx) / size.cx, double(picture.cy) / size.cy);
@@ -196,7 +196,7 @@ void CTessalyDoc::ComputeInitialSize()
         m_pPicture->viewRefSize(&w, &h);
         if (errorPending())
             clearError();
-        picture = CSize(w, h);
+        picture = CSize{w, h};
     }
     if (docviewHost().KeepPictureSize() && m_pPicture != nullptr) {
         m_initialSize = picture;
@@ -210,7 +210,7 @@ void CTessalyDoc::ComputeInitialSize()
         main->GetWindowRect(&outer);
     }
     CSize most;
-    CSize size = InitialSizeFor(picture, CSize(client.Width(), client.Height()), outer.Height(),
+    CSize size = InitialSizeFor(picture, CSize{client.Width(), client.Height()}, outer.Height(),
                                 CWnd::GetSystemMetrics(SM_CXSIZE), AfxGetMaximizedSize(), &most);
     m_maximumSize = most;
     if (m_pPicture != nullptr)

@@ -47,9 +47,9 @@ TEST_F(ChildFrames, SizingMessagesCloseRulesAndCancel)
     ASSERT_NE(child, nullptr);
 
     // The drag reaches the frame as its window message.
-    CRect dragged(200, 50, 300, 250);
+    CRect dragged{200, 50, 300, 250};
     child->SendMessage(WM_SIZING_MESSAGE, WMSZ_LEFT, reinterpret_cast<LPARAM>(&dragged));
-    EXPECT_EQ(dragged, CRect(195, 50, 300, 250));
+    EXPECT_EQ(dragged, (CRect{195, 50, 300, 250}));
 
     // The close box outside animation mode: nothing.
     child->SendMessage(WM_CLOSE);

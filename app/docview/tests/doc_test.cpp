@@ -101,7 +101,7 @@ TEST_F(Documents, AFileIsReadOnOpenAndOneThatGivesNoPictureIsRefusedWithAMessage
         ASSERT_NE(tessaly->viewPicture(), nullptr);
         int32_t w = 0, h = 0;
         tessaly->viewPicture()->viewRefSize(&w, &h);
-        EXPECT_EQ(CSize(w, h), c.size) << c.path;
+        EXPECT_EQ((CSize{w, h}), c.size) << c.path;
         EXPECT_TRUE(messages.shown.empty()) << c.path;
     }
 }
@@ -142,7 +142,7 @@ TEST_F(Documents, NativeOpenReadsTheGivenPathAndLeavesAPictureOthersShareAlone)
     EXPECT_FALSE(isNew);
     int32_t w = 0, h = 0;
     made->viewPicture()->viewRefSize(&w, &h);
-    EXPECT_EQ(CSize(w, h), CSize(30, 20));
+    EXPECT_EQ((CSize{w, h}), (CSize{30, 20}));
 }
 
 TEST_F(Documents, NewDocumentsAreNumberedUntitledAndClosingNeverAsksToSave)
@@ -188,7 +188,7 @@ TEST_F(Documents, AnImportImageDocumentNeedsAPendingImage)
     ASSERT_NE(doc->viewPicture(), nullptr);
     int32_t w = 0, h = 0;
     doc->viewPicture()->viewRefSize(&w, &h);
-    EXPECT_EQ(CSize(w, h), CSize(5, 3));
+    EXPECT_EQ((CSize{w, h}), (CSize{5, 3}));
 }
 
 // A document whose window goes while it opens, as when the user closes it

@@ -261,7 +261,7 @@ TEST_F(Saving, APictureReadOnDemandIsSavedOverItsOwnSourceWithoutLosingIt)
     ASSERT_TRUE(again.OnOpenDocument(source.c_str()));
     int32_t w = 0, h = 0;
     again.viewPicture()->viewRefSize(&w, &h);
-    EXPECT_EQ(CSize(w, h), CSize(33, 21));
+    EXPECT_EQ((CSize{w, h}), (CSize{33, 21}));
     EXPECT_FALSE(original.empty());
 }
 

@@ -56,7 +56,7 @@ TEST_F(Views, ASmallPageIsCentredByHalfTheFreeSpaceAndTheOffsetsResetOnceOnShrin
     ASSERT_NE(view, nullptr);
     setClientSize(view, 300, 200);
     view->SetPictureSize(100, 81);
-    EXPECT_EQ(view->GetCentringOffsets(), CPoint(100, 59));
+    EXPECT_EQ(view->GetCentringOffsets(), (CPoint{100, 59}));
     struct STEP {
         CSize client;
         CPoint offsets;
@@ -84,11 +84,11 @@ TEST_F(Views, AnUnchangedPageSizeKeepsTheBarsAndStepsStopAtThePageEdge)
     int mode = 0;
     CSize total, page, line;
     view->GetDeviceScrollSizes(mode, total, page, line);
-    EXPECT_EQ(line, CSize(7, 9));
+    EXPECT_EQ(line, (CSize{7, 9}));
     view->SetPictureSize(1000, 801);
     view->GetDeviceScrollSizes(mode, total, page, line);
-    EXPECT_EQ(total, CSize(1000, 801));
-    EXPECT_NE(line, CSize(7, 9));
+    EXPECT_EQ(total, (CSize{1000, 801}));
+    EXPECT_NE(line, (CSize{7, 9}));
 
     view->SetPictureSize(1000, 800);
     CRect client;
@@ -114,7 +114,7 @@ TEST_F(Views, AnUnchangedPageSizeKeepsTheBarsAndStepsStopAtThePageEdge)
     view->SetPictureSize(200, 100);
     view->ScrollToPosition({0, 0});
     EXPECT_FALSE(view->OnScrollBy({40, 40}, TRUE));
-    EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(0, 0));
+    EXPECT_EQ(view->GetDeviceScrollPosition(), (CPoint{0, 0}));
 }
 
 TEST_F(Views, HandlesOfASmallFrameArePulledApartAndClippedAtZero)
@@ -132,9 +132,9 @@ TEST_F(Views, HandlesOfASmallFrameArePulledApartAndClippedAtZero)
 
     BBOX wide(100, 100, 199, 149);
     view->LayoutSelectionHandles(&wide);
-    EXPECT_EQ(view->HandleRects()[0], CRect(97, 97, 103, 103));
-    EXPECT_EQ(view->HandleRects()[1], CRect(147, 97, 153, 103));
-    EXPECT_EQ(view->HandleRects()[4], CRect(197, 147, 203, 153));
+    EXPECT_EQ(view->HandleRects()[0], (CRect{97, 97, 103, 103}));
+    EXPECT_EQ(view->HandleRects()[1], (CRect{147, 97, 153, 103}));
+    EXPECT_EQ(view->HandleRects()[4], (CRect{197, 147, 203, 153}));
 
     BBOX corner(0, 0, 1, 1);
     view->LayoutSelectionHandles(&corner);
@@ -145,7 +145,7 @@ TEST_F(Views, HandlesOfASmallFrameArePulledApartAndClippedAtZero)
         EXPECT_GE(r.right, 0) << i;
         EXPECT_GE(r.bottom, 0) << i;
     }
-    EXPECT_EQ(view->HandleRects()[0], CRect(0, 0, 0, 0));
+    EXPECT_EQ(view->HandleRects()[0], (CRect{0, 0, 0, 0}));
 }
 
 TEST_F(Views, AnEndOfScrollNoticeShowsWhatTheBufferHoldsNow)
