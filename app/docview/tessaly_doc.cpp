@@ -53,9 +53,9 @@ DOCVIEW_HOST *installedHost = nullptr;
 
 constexpr std::size_t PATH_FIELD_MAX = 259;
 
-// A library error left pending is shown (unless it is the silent code or
-// the session is quiet) and cleared.
-void showPendingDocError()
+} // namespace
+
+void showPendingDocviewError()
 {
     if (!errorPending())
         return;
@@ -66,8 +66,6 @@ void showPendingDocError()
             host->showMessageBox(formatErrorBoxText(), "", 0);
     clearError();
 }
-
-} // namespace
 
 void installDocviewHost(DOCVIEW_HOST *host) { installedHost = host; }
 
@@ -126,7 +124,7 @@ BOOL CTessalyDoc::OnOpenDocument(const char *path)
         theFileSelect().openPicture(path, &picture, m_nFormatCode);
     if (picture == nullptr || errorPending()) {
         if (errorPending())
-            showPendingDocError();
+            showPendingDocviewError();
         else if (SESSION *session = SESSION::current(); session != nullptr && picture == nullptr &&
                                                          !std::filesystem::exists(path))
             session->showFormattedMessage(3040, path, nullptr);
@@ -380,7 +378,7 @@ BOOL CTsyDoc::OnOpenDocument(const char *path)
         return FALSE;
     PICTURE *picture = OpenNativePicture(path);
     if (picture == nullptr) {
-        showPendingDocError();
+        showPendingDocviewError();
         return FALSE;
     }
     m_pPicture = picture;
@@ -413,7 +411,7 @@ BOOL CTsyDoc::OnNewDocument()
         if (OP_RASTER_MGR *names = session->viewScratchNames(); names != nullptr)
             names->genPicturePathName(&name);
     if (errorPending() || directory == nullptr || name == nullptr) {
-        showPendingDocError();
+        showPendingDocviewError();
         return FALSE;
     }
     const std::string fileName = name;
@@ -427,7 +425,7 @@ BOOL CTsyDoc::OnNewDocument()
                              &picture, 1);
     const bool failed = errorPending() || picture == nullptr;
     if (failed)
-        showPendingDocError();
+        showPendingDocviewError();
     else
         session->reportProgress(1.0f);
     session->resetCursors();
@@ -499,7 +497,7 @@ BOOL openFixedFormat(const char *path, int16_t format, PICTURE **out)
         return FALSE;
     theFileSelect().openPicture(path, out, format);
     if (*out == nullptr || errorPending()) {
-        showPendingDocError();
+        showPendingDocviewError();
         *out = nullptr;
         return FALSE;
     }
@@ -542,7 +540,7 @@ BOOL CImportImageDoc::OnNewDocument()
         if (OP_RASTER_MGR *names = session->viewScratchNames(); names != nullptr)
             names->genPicturePathName(&name);
     if (errorPending() || directory == nullptr || name == nullptr) {
-        showPendingDocError();
+        showPendingDocviewError();
         return FALSE;
     }
     const std::string fileName = name;
@@ -553,7 +551,7 @@ BOOL CImportImageDoc::OnNewDocument()
     directory->createPicture(fileName.c_str(), s_pendingImportImage, FALSE, &picture);
     const bool failed = errorPending() || picture == nullptr;
     if (failed)
-        showPendingDocError();
+        showPendingDocviewError();
     else
         session->reportProgress(1.0f);
     session->resetCursors();

@@ -34,18 +34,6 @@ namespace {
 
 constexpr const char W_SAVE_DOCUMENT[] = "CTessalyDoc::SaveDocument( )";
 
-void showSaveError()
-{
-    if (!errorPending())
-        return;
-    SESSION *session = SESSION::current();
-    const bool quiet = session != nullptr && session->isQuiet();
-    if (!quiet && errorCode[errorLevel] != ERR_SILENT_ABORT)
-        if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr)
-            host->showMessageBox(formatErrorBoxText(), "", 0);
-    clearError();
-}
-
 std::string folderOf(const std::string &path)
 {
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -158,7 +146,7 @@ void CTessalyDoc::OnFileSave()
     // Only a picture that reached its file counts as saved.
     if (saved && !errorPending())
         SetModifiedFlag(FALSE);
-    showSaveError();
+    showPendingDocviewError();
 }
 
 // ---- Save As
@@ -245,7 +233,7 @@ void CTessalyDoc::OnFileSaveAs()
         return;
     }
     SaveFailedProbeCleanup(path.c_str(), existedBefore);
-    showSaveError();
+    showPendingDocviewError();
 }
 
 BOOL CTessalyDoc::SaveFailedProbeCleanup(const char *path, BOOL existedBefore)

@@ -2,13 +2,13 @@
 
 #include "app/afx/afx_dc.h"
 #include "app/docview/child_frame.h"
+#include "app/docview/docview_host.h"
 #include "app/docview/tessaly_doc.h"
 #include "editor/bred.h"
 #include "editor/display/canvas.h"
 #include "foundation/error_slots.h"
 #include "picture/objects/selection.h"
 #include "picture/picture/picture.h"
-#include "platform/message_host.h"
 
 #include <algorithm>
 #include <bit>
@@ -533,11 +533,7 @@ void CTessalyView::OnInitialUpdate()
         m_pBred = session->openBredByDocument(this, doc, doc->isBrowseOnly());
         if (errorPending() || m_pBred == nullptr) {
             m_pBred = nullptr;
-            if (errorPending()) {
-                if (MESSAGE_HOST *host = currentMessageHost(); host != nullptr)
-                    host->showMessageBox(formatErrorBoxText(), "", 0);
-                clearError();
-            }
+            showPendingDocviewError();
             return;
         }
         doc->m_pBred = m_pBred;
