@@ -25,6 +25,7 @@
 
 class BRED;
 struct SAVE_REQUEST;
+class EXPORT_OPTIONS;
 
 class CTessalyDoc : public CDocument, public SESSION_DOCUMENT {
     DECLARE_DYNCREATE(CTessalyDoc)
@@ -140,6 +141,7 @@ protected:
 
 private:
     BOOL SaveFailedProbeCleanup(const char *path, BOOL existedBefore);
+    BOOL ChooseFormatOptions(int16_t formatCode, SAVE_REQUEST *request, EXPORT_OPTIONS *options);
     DECLARE_MESSAGE_MAP()
 };
 

@@ -14,6 +14,8 @@
 #include "app/docview/docview_host.h"
 #include "editor/session_picture_ops.h"
 #include "formats/custom_file_select.h"
+#include "formats/dialogs/format_option_dialogs.h"
+#include "formats/dialogs/save_gif_dialog.h"
 #include "formats/export_options.h"
 #include "foundation/error_slots.h"
 #include "foundation/ty_path.h"
@@ -299,21 +301,8 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
         if (!options.selectOptions(path, m_pPicture, formatCode) || errorPending())
             return FALSE;
     }
-    switch (formatCode) {
-    case 14: options.format_value = int16_t(requestedJpegQuality(request, 75)); break;
-    case 15:
-        options.max_colors = 256;
-        options.has_transparency = 0;
-        options.is_interlaced = FALSE;
-        break;
-    case 19: options.format_value = 24; break;
-    case 10:
-        options.format_value = 24;
-        options.bmp_kind = 0;
-        break;
-    case 1: case 2: case 3: case 4: case 6: case 7: case 12: case 16: case 20: break;
-    default: return FALSE;
-    }
+    if (!ChooseFormatOptions(formatCode, request, &options))
+        return FALSE;
 
     if (formatCode == 1) {
         const TY_PATH *own = m_pPicture->viewFilePath();
@@ -358,6 +347,67 @@ BOOL CTessalyDoc::SaveDocument(const char *path, int16_t formatCode, uint8_t fla
     if (session != nullptr)
         session->resetCursors();
     return TRUE;
+}
+
+// The format's own dialog for JPEG, GIF, PNG and BMP: the request's preset
+// one when it has one of that kind, else one shown now (Cancel stops).
+template <class DIALOG> static DIALOG *presetOrShown(SAVE_REQUEST *request, DIALOG *own)
+{
+    if (request != nullptr)
+        if (auto *preset = dynamic_cast<DIALOG *>(request->dialog); preset != nullptr)
+            return preset;
+    return own->doModal() ? own : nullptr;
+}
+
+BOOL CTessalyDoc::ChooseFormatOptions(int16_t formatCode, SAVE_REQUEST *request, EXPORT_OPTIONS *options)
+{
+    switch (formatCode) {
+    case 14: {
+        CSaveJpegDialog own(256);
+        CSaveJpegDialog *dialog = presetOrShown(request, &own);
+        if (dialog == nullptr)
+            return FALSE;
+        options->format_value = int16_t(dialog->viewQualityFactor());
+        return TRUE;
+    }
+    case 15: {
+        CSaveGifDialog own(TRUE, 256, FALSE, FALSE, nullptr);
+        CSaveGifDialog *dialog = presetOrShown(request, &own);
+        if (dialog == nullptr)
+            return FALSE;
+        options->max_colors = dialog->viewColors();
+        options->has_transparency = dialog->viewTransparency() ? 1 : 0;
+        if (options->has_transparency != 0 && dialog->viewTransparencyColor() != nullptr) {
+            const uint8_t *rgb = dialog->viewTransparencyColor();
+            options->transparency_color = int32_t(rgb[0]) << 16 | int32_t(rgb[1]) << 8 | int32_t(rgb[2]);
+        }
+        options->is_interlaced = dialog->viewInterlace();
+        return TRUE;
+    }
+    case 19: {
+        CBitsPerPixelDialog own;
+        CBitsPerPixelDialog *dialog = presetOrShown(request, &own);
+        if (dialog == nullptr)
+            return FALSE;
+        options->format_value = dialog->viewBits();
+        return TRUE;
+    }
+    case 10: {
+        CBmpOptionDialog own;
+        CBmpOptionDialog *dialog = presetOrShown(request, &own);
+        if (dialog == nullptr)
+            return FALSE;
+        options->format_value = dialog->viewDepth();
+        options->bmp_kind = dialog->viewKind();
+        return TRUE;
+    }
+    case 1: case 2: case 3: case 4: case 6: case 7: case 12: case 16: case 20:
+        return TRUE;
+    default:
+        // Formats the options know nothing of (Photoshop 2, Scitex LW, Photo
+        // CD, MacPaint, Sun, PICT resource) are not written.
+        return FALSE;
+    }
 }
 
 // ---- Saves by extension

@@ -293,3 +293,47 @@ TEST_F(Saving, AFailedWriteLeavesTheFileThatWasAtTheDestination)
 }
 
 } // namespace
+
+#include "formats/dialogs/format_option_dialogs.h"
+
+namespace {
+
+// Answers the format dialogs as a person would: Cancel, or OK after
+// choosing 8 bits a pixel for a PNG.
+class ANSWERING_FORMAT_HOST : public FORMAT_DIALOG_HOST {
+public:
+    bool run(FORMAT_OPTION_DIALOG *dialog) override
+    {
+        asked.push_back(dialog->viewTemplateName());
+        if (auto *bits = dynamic_cast<CBitsPerPixelDialog *>(dialog); bits != nullptr)
+            bits->setBits(8);
+        return ok;
+    }
+    bool ok = true;
+    std::vector<std::string> asked;
+};
+
+TEST_F(Saving, TheFormatsDialogIsAskedAndItsChoiceWritten)
+{
+    const std::string source = writeImage("pic.bmp", 10, 6, "BMP");
+    ANSWERING_FORMAT_HOST answers;
+    FORMAT_DIALOG_HOST *previous = FORMAT_DIALOG_HOST::install(&answers);
+    CForeignDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(source.c_str()));
+
+    answers.ok = false;
+    EXPECT_FALSE(doc.SaveByExtension((folder + "no.jpg").c_str(), nullptr));
+    EXPECT_FALSE(std::filesystem::exists(folder + "no.jpg"));
+    EXPECT_FALSE(errorPending());
+
+    answers.ok = true;
+    const std::string target = folder + "indexed.png";
+    EXPECT_TRUE(doc.SaveByExtension(target.c_str(), nullptr));
+    const std::string bytes = readBytes(target);
+    ASSERT_GT(bytes.size(), 30u);
+    EXPECT_EQ(uint8_t(bytes[25]), 3u);  // the header's colour type: a palette
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{"Save As JPEG", "Dialog"}));
+    FORMAT_DIALOG_HOST::install(previous);
+}
+
+} // namespace
