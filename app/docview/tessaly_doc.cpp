@@ -53,6 +53,26 @@ DOCVIEW_HOST *installedHost = nullptr;
 
 constexpr std::size_t PATH_FIELD_MAX = 259;
 
+// A new picture's file name from the session's scratch names that no file
+// of the picture folder has: the scratch names are free in the scratch
+// folder, and the picture folder keeps the files of earlier sessions.
+std::string freshPictureName(SESSION *session, PICTURE_DIRECTORY *directory)
+{
+    OP_RASTER_MGR *names = session->viewScratchNames();
+    if (names == nullptr || directory == nullptr)
+        return {};
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        char *name = nullptr;
+        names->genPicturePathName(&name);
+        if (errorPending() || name == nullptr)
+            return {};
+        std::error_code ignored;
+        if (!std::filesystem::exists(std::string(directory->viewPath()->viewString()) + name, ignored))
+            return name;
+    }
+    return {};
+}
+
 } // namespace
 
 void showPendingDocviewError()
@@ -406,15 +426,11 @@ BOOL CTsyDoc::OnNewDocument()
     session->viewBackgroundColor(&background);
     PICTURE_DIRECTORY *directory = nullptr;
     session->viewCurrentPicDir(&directory);
-    char *name = nullptr;
-    if (!errorPending())
-        if (OP_RASTER_MGR *names = session->viewScratchNames(); names != nullptr)
-            names->genPicturePathName(&name);
-    if (errorPending() || directory == nullptr || name == nullptr) {
+    const std::string fileName = !errorPending() ? freshPictureName(session, directory) : std::string();
+    if (errorPending() || directory == nullptr || fileName.empty()) {
         showPendingDocviewError();
         return FALSE;
     }
-    const std::string fileName = name;
     session->beginProgress(1, loadString(10009));
     session->beginProgressStep();
     session->reportProgress(0.7f);
@@ -535,15 +551,11 @@ BOOL CImportImageDoc::OnNewDocument()
         return FALSE;
     PICTURE_DIRECTORY *directory = nullptr;
     session->viewCurrentPicDir(&directory);
-    char *name = nullptr;
-    if (!errorPending())
-        if (OP_RASTER_MGR *names = session->viewScratchNames(); names != nullptr)
-            names->genPicturePathName(&name);
-    if (errorPending() || directory == nullptr || name == nullptr) {
+    const std::string fileName = !errorPending() ? freshPictureName(session, directory) : std::string();
+    if (errorPending() || directory == nullptr || fileName.empty()) {
         showPendingDocviewError();
         return FALSE;
     }
-    const std::string fileName = name;
     session->beginProgress(1, loadString(10009));
     session->beginProgressStep();
     session->reportProgress(0.7f);

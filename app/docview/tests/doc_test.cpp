@@ -221,3 +221,32 @@ TEST_F(Documents, AWindowClosedWhileItsDocumentOpensIsLetGo)
 }
 
 } // namespace
+
+#include "foundation/op_raster_mgr.h"
+#include "picture/libraries/picture_directory.h"
+
+#include <cstdio>
+
+namespace {
+
+TEST_F(Documents, ANewPictureTakesANameNoFileOfThePictureFolderHas)
+{
+    // Files an earlier session left in the picture folder under the names
+    // the scratch names would hand out next.
+    PICTURE_DIRECTORY *directory = nullptr;
+    session->viewCurrentPicDir(&directory);
+    ASSERT_NE(directory, nullptr);
+    const std::string pictures = directory->viewPath()->viewString();
+    const int32_t next = OP_RASTER_MGR::viewNameCounter();
+    for (int32_t n = next; n < next + 4; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pic_%05d", int(n));
+        std::ofstream(pictures + name) << "an earlier session's file";
+    }
+    CTsyDoc *doc = newNativeDocument({20, 10});
+    ASSERT_NE(doc, nullptr) << ::testing::PrintToString(messageTexts());
+    ASSERT_NE(doc->viewPicture(), nullptr);
+    EXPECT_TRUE(messages.shown.empty()) << ::testing::PrintToString(messageTexts());
+}
+
+} // namespace
