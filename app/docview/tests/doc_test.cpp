@@ -246,6 +246,17 @@ TEST_F(Documents, ANewPictureTakesANameNoFileOfThePictureFolderHas)
     CTsyDoc *doc = newNativeDocument({20, 10});
     ASSERT_NE(doc, nullptr) << ::testing::PrintToString(messageTexts());
     ASSERT_NE(doc->viewPicture(), nullptr);
+    // A foreign file's picture too.
+    const int32_t after = OP_RASTER_MGR::viewNameCounter();
+    for (int32_t n = after; n < after + 4; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pic_%05d", int(n));
+        std::ofstream(pictures + name) << "an earlier session's file";
+    }
+    const std::string bitmap = writeImage("later.bmp", 12, 9, "BMP");
+    auto *foreign = dynamic_cast<CTessalyDoc *>(templateOf(159)->OpenDocumentFile(bitmap.c_str(), TRUE));
+    ASSERT_NE(foreign, nullptr) << ::testing::PrintToString(messageTexts());
+    EXPECT_NE(foreign->viewPicture(), nullptr);
     EXPECT_TRUE(messages.shown.empty()) << ::testing::PrintToString(messageTexts());
 }
 
