@@ -23,6 +23,7 @@
 #include "foundation/checked_new.h"
 #include "foundation/error_slots.h"
 #include "foundation/op_raster_mgr.h"
+#include "foundation/os_file.h"
 #include "foundation/session_services.h"
 #include "foundation/ty_path.h"
 #include "picture/libraries/picture_cache.h"
@@ -118,7 +119,16 @@ char *newPictureName(PICTURE_DIRECTORY **directory, const char *where)
     if (*directory == nullptr || names == nullptr)
         reportInvalidInvocation(where);
     else
-        names->genPicturePathName(&name);
+        // The scratch names are free in the scratch folder; the picture
+        // folder may keep files of an earlier session under them.
+        for (int attempt = 0; attempt < 10000; ++attempt) {
+            names->genPicturePathName(&name);
+            if (errorPending() || name == nullptr)
+                return nullptr;
+            TY_PATH candidate((std::string((*directory)->viewPath()->viewString()) + name).c_str());
+            if (!OS_FILE::exists(&candidate))
+                break;
+        }
     return name;
 }
 

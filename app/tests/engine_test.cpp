@@ -178,10 +178,24 @@ TEST(Engine, FileNewFromTheMenuOpensAnotherChild)
     EXPECT_NE(run.log.find("children 2\n"), std::string::npos) << run.log;
 }
 
+// A picture file the engine really reads: a 2 x 1 bitmap of 24 bits.
+void writeSmallBitmap(const std::string &path)
+{
+    const unsigned char bytes[] = {
+        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,           // file header
+        40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
+        8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 255, 255, 0, 0, 0, 0,                                 // one row, padded
+    };
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
 TEST(Engine, TheEditorOpensTheFilesItIsGiven)
 {
     ENGINE_WORLD world(false);
-    auto run = world.run("--editor /pictures/sea.tif notes.txt", "log:children;menu:File/Exit", "log", "msgbox=ok");
+    const std::string sea = world.root + "sea.bmp";
+    writeSmallBitmap(sea);
+    auto run = world.run("--editor " + sea + " notes.txt", "log:children;menu:File/Exit", "log", "msgbox=ok");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.log.find("msgbox 0x2040 \"File can't be read\" \"notes.txt\" -> ok\nchildren 1\n"), std::string::npos)
         << run.log;
@@ -254,10 +268,14 @@ TEST(Engine, ASecondStartHandsItsWordsToTheFirstAndRaisesIt)
         EXPECT_EQ(second.status, 0) << c.arguments << second.errors;
         ASSERT_TRUE(world.waitForLog("first", "activate\n")) << c.arguments;
         std::string log = readFile(world.root + "first");
-        if (c.handed.empty())
+        // The words come first; the files they name do not exist here, so
+        // the engine says so before it is raised.
+        if (c.handed.empty()) {
             EXPECT_EQ(log.find("handoff"), std::string::npos) << log;
-        else
-            EXPECT_EQ(log.rfind(c.handed + "activate\n", 0), 0u) << log;
+        } else {
+            EXPECT_EQ(log.rfind(c.handed, 0), 0u) << log;
+            EXPECT_NE(log.find("activate\n", c.handed.size()), std::string::npos) << log;
+        }
         EXPECT_EQ(second.log.find("shown"), std::string::npos);
     }
     ENGINE_WORLD::stopEngine(first);

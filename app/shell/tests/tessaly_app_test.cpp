@@ -9,6 +9,7 @@
 #include "text/dialogs/text_dialog_base.h"
 
 #include <QCoreApplication>
+#include <QImage>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,29 @@
 namespace {
 
 using TessalyApp = ShellFixture;
+
+// A folder of picture files the documents really read: a bitmap and a PNG
+// written by Qt, and native pictures made by File New and saved there.
+std::string samplePictures(CTessalyApp *app, CMainFrame *frame, const std::vector<std::string> &native)
+{
+    const std::string dir = ::testing::TempDir() + "lw-shell-pictures-" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(dir);
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(qRgb(10, 120, 230));
+    EXPECT_TRUE(image.save(QString::fromStdString(dir + "a.bmp"), "BMP"));
+    EXPECT_TRUE(image.save(QString::fromStdString(dir + "sea.bmp"), "BMP"));
+    EXPECT_TRUE(image.save(QString::fromStdString(dir + "b.PNG"), "PNG"));
+    EXPECT_TRUE(image.save(QString::fromStdString(dir + "sky.png"), "PNG"));
+    for (const std::string &name : native) {
+        app->OnFileNew();
+        auto *made = dynamic_cast<CTessalyDoc *>(frame->ActiveDocument());
+        EXPECT_NE(made, nullptr);
+        if (made != nullptr) {
+            EXPECT_TRUE(made->SaveDocument((dir + name).c_str(), 1, 1, nullptr)) << name;
+        }
+    }
+    return dir;
+}
 
 std::string docName(CDocTemplate *docTemplate)
 {
@@ -74,15 +98,16 @@ TEST_F(TessalyApp, PreferencesReadTheirDefaultsAndAreWrittenInTheirOrder)
 
 TEST_F(TessalyApp, TheHandOffDrainOpensFilesRunsTheRequestWordAndReportsTheRest)
 {
+    const std::string dir = samplePictures(app.get(), frame(), {"x.TSY"});
     struct CASE {
         std::vector<std::string> words;
         std::vector<std::string> titles;  // documents opened, in order
         bool presentation;                // the last one got the presentation follow-up
         std::vector<std::string> boxes;   // "File can't be read" boxes, by text
     } cases[] = {
-        {{"x.TSY", "ActivateFromPowerPoint"}, {"x.TSY", "TSY1"}, true, {}},
+        {{dir + "x.TSY", "ActivateFromPowerPoint"}, {"x.TSY", "untitled 2"}, true, {}},
         {{"activatefrompowerpoint"}, {}, false, {"activatefrompowerpoint"}},
-        {{"/pictures/a.tif", "notes.txt", "b.PNG"}, {"a.tif", "b.PNG"}, false, {"notes.txt"}},
+        {{dir + "a.bmp", "notes.txt", dir + "b.PNG"}, {"a.bmp", "b.PNG"}, false, {"notes.txt"}},
     };
     for (const CASE &c : cases) {
         messages.shown.clear();
@@ -108,6 +133,8 @@ TEST_F(TessalyApp, TheHandOffDrainOpensFilesRunsTheRequestWordAndReportsTheRest)
         }
         EXPECT_EQ(boxes, c.boxes);
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 // A picture whose pieces render one per slice, and pending pictures with
@@ -428,19 +455,20 @@ TEST_F(TessalyApp, TheAboutBoxShowsTheBuildDateAndTheProfilesNames)
 
 TEST_F(TessalyApp, FileOpenOpensTheChosenFileWithItsFormatsDocument)
 {
+    const std::string dir = samplePictures(app.get(), frame(), {"lens.TSY"});
     struct CASE {
-        const char *answer;
+        std::string answer;
         const char *title;  // null: nothing opens
         const CRuntimeClass *docClass;
     } cases[] = {
-        {"/pictures/sea.tif", "sea.tif", RUNTIME_CLASS(CTifDoc)},
-        {"/pictures/sky.png", "sky.png", RUNTIME_CLASS(CForeignDoc)},
-        {"/pictures/lens.TSY", "lens.TSY", RUNTIME_CLASS(CTsyDoc)},
+        {dir + "sea.bmp", "sea.bmp", RUNTIME_CLASS(CBmpDoc)},
+        {dir + "sky.png", "sky.png", RUNTIME_CLASS(CForeignDoc)},
+        {dir + "lens.TSY", "lens.TSY", RUNTIME_CLASS(CTsyDoc)},
         {"cancel", nullptr, nullptr},
     };
     for (const CASE &c : cases) {
         AfxScriptReset();
-        AfxScriptAnswer("file", c.answer);
+        AfxScriptAnswer("file", c.answer.c_str());
         std::size_t before = documentCount();
         app->OnFileOpen();
         ASSERT_FALSE(AfxScriptAsked().empty());
@@ -456,6 +484,8 @@ TEST_F(TessalyApp, FileOpenOpensTheChosenFileWithItsFormatsDocument)
         EXPECT_EQ(doc->GetPathName(), c.answer);
         EXPECT_TRUE(doc->IsKindOf(c.docClass)) << c.answer;
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 } // namespace
