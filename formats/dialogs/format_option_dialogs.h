@@ -109,6 +109,7 @@ public:
     Boolean hasApplyButton() const override { return TRUE; }
     // The overlay radios are enabled only for an overlay picture.
     void setIsOverlay(Boolean overlay) { isOverlay = overlay; }
+    Boolean viewIsOverlay() const { return isOverlay; }
     // 16, 24 or 32; a disabled depth (overlay only: 16 and 24) is refused.
     Boolean setBits(int16_t bits);
     Boolean isBitsEnabled(int16_t bits) const;

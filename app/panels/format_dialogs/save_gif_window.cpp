@@ -1,0 +1,182 @@
+#include "app/panels/format_dialogs/save_gif_window.h"
+
+#include "app/afx/afx_common_dlg.h"
+#include "app/panels/format_dialogs/format_option_windows.h"
+#include "formats/dialogs/save_gif_dialog.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int GIF_MAX_COLORS = 256;
+
+int32_t gifNumberIn(const std::string &text, BOOL *valid)
+{
+    char *end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    *valid = !text.empty() && end != nullptr && *end == '\0' ? TRUE : FALSE;
+    return int32_t(std::max(-2000000000L, std::min(2000000000L, value)));
+}
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CSaveGifWindow, CDialog)
+
+BEGIN_MESSAGE_MAP(CSaveGifWindow, CDialog)
+    ON_EN_CHANGE(IDC_GIF_COLORS, OnColorsEdited)
+    ON_EN_CHANGE(IDC_GIF_FRAME, OnFrameEdited)
+    ON_BN_CLICKED(IDC_GIF_TRANSPARENCY, OnTransparency)
+    ON_BN_CLICKED(IDC_GIF_INTERLACE, OnInterlace)
+    ON_STN_CLICKED(IDC_GIF_SWATCH, OnSwatch)
+    ON_BN_CLICKED(IDC_FORMAT_APPLY, OnApply)
+END_MESSAGE_MAP()
+
+CSaveGifWindow::CSaveGifWindow(CSaveGifDialog *model, CWnd *pParent) : CDialog(IDD_SAVE_GIF, pParent), m_model(model)
+{
+}
+
+CSaveGifWindow::~CSaveGifWindow() = default;
+
+BOOL CSaveGifWindow::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ++m_nFilling;
+    auto *colors = static_cast<CSpinButtonCtrl *>(GetDlgItem(IDC_GIF_COLORS_SPIN));
+    colors->SetBuddy(GetDlgItem(IDC_GIF_COLORS));
+    colors->SetRange32(1, GIF_MAX_COLORS);
+    colors->SetPos(m_model->viewColors());
+    SetDlgItemInt(IDC_GIF_COLORS, UINT(m_model->viewColors()), TRUE);
+    auto *frames = static_cast<CSpinButtonCtrl *>(GetDlgItem(IDC_GIF_FRAME_SPIN));
+    if (m_model->isFrameEnabled()) {
+        frames->SetBuddy(GetDlgItem(IDC_GIF_FRAME));
+        frames->SetRange32(1, 0x7FFF);
+        frames->SetPos(m_model->viewFrame());
+        SetDlgItemInt(IDC_GIF_FRAME, UINT(m_model->viewFrame()), TRUE);
+    } else {
+        frames->EnableWindow(FALSE);
+        GetDlgItem(IDC_GIF_FRAME)->EnableWindow(FALSE);
+    }
+    GetDlgItem(IDC_FORMAT_APPLY)->EnableWindow(m_model->isApplyEnabled());
+    SetDlgItemText(IDC_GIF_SWATCH_LABEL, m_model->viewSwatchLabel().c_str());
+    --m_nFilling;
+    ShowValues();
+    ShowPreview();
+    return TRUE;
+}
+
+void CSaveGifWindow::ShowValues()
+{
+    ++m_nFilling;
+    CheckDlgButton(IDC_GIF_INTERLACE, m_model->viewInterlace() ? BST_CHECKED : BST_UNCHECKED);
+    GetDlgItem(IDC_GIF_INTERLACE)->EnableWindow(m_model->isInterlaceEnabled());
+    CheckDlgButton(IDC_GIF_TRANSPARENCY, m_model->viewTransparency() ? BST_CHECKED : BST_UNCHECKED);
+    GetDlgItem(IDC_GIF_SWATCH)->ShowWindow(m_model->isSwatchShown() ? SW_SHOW : SW_HIDE);
+    GetDlgItem(IDC_GIF_SWATCH_LABEL)->EnableWindow(m_model->isSwatchShown());
+    const uint8_t *color = m_model->viewTransparencyColor();
+    auto *swatch = static_cast<CStatic *>(GetDlgItem(IDC_GIF_SWATCH));
+    CRect client;
+    swatch->GetClientRect(&client);
+    m_swatch = std::make_unique<CDIBSection>(std::max(1, client.Width()), std::max(1, client.Height()));
+    std::fill(m_swatch->Bits(), m_swatch->Bits() + std::size_t(m_swatch->Width()) * std::size_t(m_swatch->Height()),
+              0xFF000000u | (uint32_t(color[1]) << 16) | (uint32_t(color[2]) << 8) | color[3]);
+    swatch->SetBitmap(m_swatch.get());
+    SetDlgItemText(IDC_GIF_ESTIMATE, m_model->viewEstimateText().c_str());
+    --m_nFilling;
+}
+
+void CSaveGifWindow::ShowPreview()
+{
+    const CGifSavePreview *preview = m_model->viewPreview();
+    const struct {
+        UINT id;
+        std::unique_ptr<CDIBSection> *kept;
+        bool reduced;
+    } panes[] = {{IDC_GIF_ORIGINAL, &m_original, false}, {IDC_GIF_REDUCED, &m_reduced, true}};
+    for (const auto &pane : panes) {
+        auto *control = static_cast<CStatic *>(GetDlgItem(int(pane.id)));
+        CRect client;
+        control->GetClientRect(&client);
+        static const std::vector<uint8_t> none;
+        const std::vector<uint8_t> &pixels =
+            preview == nullptr ? none : pane.reduced ? preview->viewReduced() : preview->viewOriginal();
+        *pane.kept = paneBitmap(pixels, preview != nullptr ? preview->viewWidth() : 0,
+                                preview != nullptr ? preview->viewHeight() : 0, client.Width(), client.Height());
+        control->SetBitmap(pane.kept->get());
+    }
+}
+
+void CSaveGifWindow::OnColorsEdited()
+{
+    if (m_nFilling > 0)
+        return;
+    BOOL valid = FALSE;
+    const int32_t typed = gifNumberIn(GetDlgItemText(IDC_GIF_COLORS), &valid);
+    if (!valid)
+        return;
+    m_model->changeColors(typed);
+    if (m_model->viewColors() != typed) {
+        // Fewer than one colour or more than the picture has come back
+        // as the nearest count.
+        ++m_nFilling;
+        SetDlgItemInt(IDC_GIF_COLORS, UINT(m_model->viewColors()), TRUE);
+        --m_nFilling;
+    }
+    ShowValues();
+    ShowPreview();
+}
+
+void CSaveGifWindow::OnFrameEdited()
+{
+    if (m_nFilling > 0)
+        return;
+    BOOL valid = FALSE;
+    const int32_t typed = gifNumberIn(GetDlgItemText(IDC_GIF_FRAME), &valid);
+    if (!valid)
+        return;
+    m_model->changeFrame(typed);
+    if (m_model->viewFrame() != typed) {
+        ++m_nFilling;
+        SetDlgItemInt(IDC_GIF_FRAME, UINT(m_model->viewFrame()), TRUE);
+        --m_nFilling;
+    }
+    ShowValues();
+    ShowPreview();
+}
+
+void CSaveGifWindow::OnTransparency()
+{
+    if (m_nFilling > 0)
+        return;
+    m_model->changeTransparency(IsDlgButtonChecked(IDC_GIF_TRANSPARENCY) == BST_CHECKED ? TRUE : FALSE);
+    ShowValues();
+    ShowPreview();
+}
+
+void CSaveGifWindow::OnInterlace()
+{
+    if (m_nFilling > 0)
+        return;
+    m_model->changeInterlace(IsDlgButtonChecked(IDC_GIF_INTERLACE) == BST_CHECKED ? TRUE : FALSE);
+    ShowValues();
+}
+
+void CSaveGifWindow::OnSwatch()
+{
+    const uint8_t *now = m_model->viewTransparencyColor();
+    CColorDialog picker(RGB(now[1], now[2], now[3]), CC_RGBINIT | CC_FULLOPEN, this);
+    if (picker.DoModal() != IDOK)
+        return;
+    const COLORREF chosen = picker.GetColor();
+    // COLORREF is 0x00BBGGRR.
+    const uint8_t rgb[3] = {uint8_t(chosen & 0xFF), uint8_t((chosen >> 8) & 0xFF), uint8_t((chosen >> 16) & 0xFF)};
+    m_model->pickColor(rgb);
+    ShowValues();
+    ShowPreview();
+}
+
+void CSaveGifWindow::OnApply() { m_model->apply(); }
+
+void CSaveGifWindow::OnOK() { EndDialog(IDOK); }
+
+void CSaveGifWindow::OnCancel() { EndDialog(IDCANCEL); }
