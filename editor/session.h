@@ -187,6 +187,10 @@ public:
     // Take another colour's value (the Colors panel's too, with a host).
     void setForegroundColor(COLOR *color);
     void setBackgroundColor(COLOR *color);
+    // The model the Colors panel last used (0 grey, 1 HSB, 2 RGB, 3 web);
+    // only that panel reads and writes it.
+    int32_t viewColorModel() const { return colorModel; }
+    void setColorModel(int32_t model) { colorModel = model; }
     // The Brushes panel's settings: opacity as a fraction (percent times
     // 0.01, 1 without a host), frequency as 100 minus the spacing percent,
     // level (0 without a host) and the channels painted (1: all).
@@ -578,6 +582,7 @@ private:
     CACHE_MANAGER *cacheManager = nullptr;
     SCRATCH_MANAGER *scratchManager = nullptr;
     LOADED_PAGE_LIST *loadedPageList = nullptr;
+    int32_t colorModel = 1;
     COLOR *foregroundColor = nullptr;
     COLOR *backgroundColor = nullptr;
     void viewPaintColor(COLOR **own, int32_t which, COLOR **color_ptr_ptr);

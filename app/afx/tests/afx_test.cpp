@@ -1,4 +1,5 @@
 #include "app/afx/afx_dc.h"
+#include "app/afx/afx_screen.h"
 #include "app/afx/afx_scroll_view.h"
 #include "app/afx/afx_wnd.h"
 #include "app/afx/qt/peer.h"
@@ -420,6 +421,58 @@ TEST(AfxWnd, TimersArriveByTheirIdsUntilKilledAndCaptureIsOneWindows)
     CWnd::ReleaseCapture();
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
     EXPECT_GT(CWnd::GetDoubleClickTime(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Left half red, right half blue, with a child window in green.
+class HalvesWnd : public CWnd {
+public:
+    void OnPaintDC(CDC *pDC) override
+    {
+        CRect client;
+        GetClientRect(&client);
+        pDC->FillSolidRect(CRect{0, 0, client.Width() / 2, client.Height()}, RGB(200, 0, 0));
+        pDC->FillSolidRect(CRect{client.Width() / 2, 0, client.right, client.bottom}, RGB(0, 0, 200));
+    }
+};
+class GreenWnd : public CWnd {
+public:
+    void OnPaintDC(CDC *pDC) override
+    {
+        CRect client;
+        GetClientRect(&client);
+        pDC->FillSolidRect(client, RGB(0, 150, 0));
+    }
+};
+
+TEST(AfxScreen, OnlyTheProgramsOwnWindowsAreFoundAndRead)
+{
+    HalvesWnd top;
+    ASSERT_TRUE(top.Create(nullptr, CRect{300, 200, 400, 260}, 0));
+    GreenWnd child;
+    ASSERT_TRUE(child.Create(&top, CRect{10, 10, 20, 20}, WS_CHILD | WS_VISIBLE));
+    top.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+
+    CPoint left{5, 40}, right{90, 40}, inChild{15, 15};
+    top.ClientToScreen(&left);
+    top.ClientToScreen(&right);
+    top.ClientToScreen(&inChild);
+    EXPECT_EQ(AfxWindowFromPoint(left), &top);
+    EXPECT_EQ(AfxWindowFromPoint(inChild), &child) << "the innermost window";
+    EXPECT_EQ(AfxGetWindowPixel(&top, CPoint{5, 40}), RGB(200, 0, 0));
+    EXPECT_EQ(AfxGetWindowPixel(&top, CPoint{90, 40}), RGB(0, 0, 200));
+    EXPECT_EQ(AfxGetWindowPixel(&child, CPoint{2, 2}), RGB(0, 150, 0));
+    EXPECT_EQ(AfxGetWindowPixel(&top, CPoint{100, 40}), CLR_INVALID) << "beyond the client area";
+    EXPECT_EQ(AfxGetWindowPixel(&top, CPoint{-1, 0}), CLR_INVALID);
+    EXPECT_EQ(AfxGetWindowPixel(nullptr, CPoint{0, 0}), CLR_INVALID);
+    CPoint away{right.x + 500, right.y + 500};
+    EXPECT_EQ(AfxWindowFromPoint(away), nullptr) << "no window of the program there";
+    child.DestroyWindow();
+    top.DestroyWindow();
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+#include "app/panels/colors/color_drawing.h"
+
+#include "app/afx/afx_dc.h"
+#include "app/afx/afx_wnd.h"
+#include "app/controls/control_drawing.h"
+
+namespace {
+
+void frameTwoTone(CDC *pDC, const CRect &r, COLORREF topLeft, COLORREF bottomRight)
+{
+    if (r.Width() <= 0 || r.Height() <= 0)
+        return;
+    pDC->FillSolidRect(CRect{r.left, r.top, r.right, r.top + 1}, topLeft);
+    pDC->FillSolidRect(CRect{r.left, r.top, r.left + 1, r.bottom}, topLeft);
+    pDC->FillSolidRect(CRect{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+    pDC->FillSolidRect(CRect{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+}
+
+constexpr COLORREF DARK_SHADOW = RGB(105, 105, 105);
+constexpr COLORREF LIGHT = RGB(227, 227, 227);
+
+} // namespace
+
+namespace color_drawing {
+
+void drawSunkenEdge(CDC *pDC, const CRect &rect)
+{
+    frameTwoTone(pDC, rect, control_drawing::BUTTON_SHADOW, control_drawing::BUTTON_LIGHT);
+    frameTwoTone(pDC, CRect{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, DARK_SHADOW, LIGHT);
+}
+
+void drawEtchedEdge(CDC *pDC, const CRect &rect)
+{
+    frameTwoTone(pDC, rect, control_drawing::BUTTON_SHADOW, control_drawing::BUTTON_LIGHT);
+    frameTwoTone(pDC, CRect{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1},
+                 control_drawing::BUTTON_LIGHT, control_drawing::BUTTON_SHADOW);
+}
+
+bool itemPlacement(CWnd *pParent, UINT nID, CRect *window, DWORD *style)
+{
+    CWnd *item = pParent != nullptr ? pParent->GetDlgItem(int(nID)) : nullptr;
+    if (item == nullptr || !item->IsWindow())
+        return false;
+    CRect client;
+    item->GetClientRect(&client);
+    CPoint origin;
+    item->ClientToScreen(&origin);
+    pParent->ScreenToClient(&origin);
+    *window = {origin.x, origin.y, origin.x + client.Width(), origin.y + client.Height()};
+    *style = item->GetStyle();
+    return true;
+}
+
+bool replaceItem(CWnd *pWnd, CWnd *pParent, UINT nID)
+{
+    CRect window;
+    DWORD style = 0;
+    if (pWnd->IsWindow() || !itemPlacement(pParent, nID, &window, &style))
+        return false;
+    CWnd *item = pParent->GetDlgItem(int(nID));
+    item->SetDlgCtrlID(0);
+    item->DestroyWindow();
+    return pWnd->Create(nullptr, "", style | WS_CHILD, window, pParent, nID) != FALSE;
+}
+
+} // namespace color_drawing

@@ -1,0 +1,58 @@
+// What the panels need of the program above them, each through a small
+// interface that the shell implements and installs (tests install their
+// own); with none installed a panel does without.
+//
+// - PANEL_SHELL: the main frame's active view and its key gate, the main
+//   frame itself, the picture resolution of a view's document, the
+//   measurement unit preference, the application's current colour pair.
+// - TOOLS_PALETTE_LINK: the Tools palette's colour swatches and the
+//   options panels that follow the current colours.
+#pragma once
+
+#include "app/afx/afx_core.h"
+
+class COLOR;
+class CWnd;
+
+class PANEL_SHELL {
+public:
+    enum WHICH_COLOR { FOREGROUND = 0, BACKGROUND = 1 };
+
+    virtual ~PANEL_SHELL() = default;
+    // The main frame's active frame's active view; null when there is none.
+    virtual CWnd *ActiveView() = 0;
+    // The view's key gate for Return, Escape, Shift, Ctrl, Alt and the
+    // arrows (a pressed or released key's virtual code).
+    virtual void HandleReturnOrEscape(CWnd *pView, UINT nKey) = 0;
+    // The main frame; null before it exists.
+    virtual CWnd *MainFrame() = 0;
+    // The picture resolution (pixels per inch) of the view's document; 72
+    // when it has no picture.
+    virtual float ViewResolution(CWnd *pView) = 0;
+    // The measurement unit of the preferences, 0..5 (pixels, inches, cm,
+    // mm, points, pica).
+    virtual int MeasurementUnit() = 0;
+    // The application's current foreground or background colour takes
+    // the colour's value.
+    virtual void SetCurrentColor(WHICH_COLOR which, COLOR *pColor) = 0;
+};
+
+class TOOLS_PALETTE_LINK {
+public:
+    virtual ~TOOLS_PALETTE_LINK() = default;
+    virtual void SetForegroundColor(COLOR *pColor) = 0;
+    virtual void SetBackgroundColor(COLOR *pColor) = 0;
+    // Repaints the foreground swatch (TRUE) or the background one.
+    virtual void InvalidateSwatch(BOOL bForeground) = 0;
+    // Repaints the whole palette window.
+    virtual void Repaint() = 0;
+    // The options panels bring what depends on the current colours up to
+    // date.
+    virtual void RefreshOptions() = 0;
+};
+
+// Install (null: none); the caller keeps ownership.
+void installPanelShell(PANEL_SHELL *pShell);
+PANEL_SHELL *currentPanelShell();
+void installToolsPaletteLink(TOOLS_PALETTE_LINK *pLink);
+TOOLS_PALETTE_LINK *currentToolsPaletteLink();
