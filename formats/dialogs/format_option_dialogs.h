@@ -241,6 +241,7 @@ public:
     // An open preview shows the frame.
     void setFrame(int32_t value);
     int32_t viewFrame() const { return frame; }
+    int32_t viewFrameCount() const { return frameCount; }
     // What the panes preview, of the panes' size: a frame of the list when
     // it holds any (the frame count follows it), else the picture's store.
     // Without a source the dialog opens without panes.

@@ -379,11 +379,10 @@ BOOL CSaveJpegWindow::OnInitDialog()
 {
     CFormatOptionWindow::OnInitDialog();
     auto *spin = static_cast<CSpinButtonCtrl *>(GetDlgItem(2319));
-    // The model has a frame (1 or more) only for an animation.
-    const bool framed = Jpeg()->viewFrame() > 0;
+    const bool framed = Jpeg()->viewFrameCount() > 0;
     if (framed) {
         spin->SetBuddy(GetDlgItem(2318));
-        spin->SetRange32(1, 0x7FFF);
+        spin->SetRange32(1, Jpeg()->viewFrameCount());
         spin->SetPos(Jpeg()->viewFrame());
     } else {
         spin->SetPos(0);

@@ -41,6 +41,15 @@ CSaveGifWindow::~CSaveGifWindow() = default;
 BOOL CSaveGifWindow::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The preview is made to fit the pane it shows in.
+    CRect pane;
+    GetDlgItem(IDC_GIF_REDUCED)->GetClientRect(&pane);
+    if (pane.Width() > 0 && pane.Height() > 0 &&
+        (m_model->viewPreviewWidth() != uint32_t(pane.Width()) ||
+         m_model->viewPreviewHeight() != uint32_t(pane.Height()))) {
+        m_model->setPreviewSize(uint32_t(pane.Width()), uint32_t(pane.Height()));
+        m_model->initDialog();
+    }
     ++m_nFilling;
     auto *colors = static_cast<CSpinButtonCtrl *>(GetDlgItem(IDC_GIF_COLORS_SPIN));
     colors->SetBuddy(GetDlgItem(IDC_GIF_COLORS));
