@@ -2,6 +2,7 @@
 
 #include "app/afx/afx_image.h"
 #include "app/afx/afx_script.h"
+#include "app/panels/panel_windows_script.h"
 #include "editor/session.h"
 #include "foundation/error_slots.h"
 
@@ -75,9 +76,11 @@ INT_PTR CFileDialogWithPreview::DoModal()
 {
     m_chosen.clear();
     if (AfxScriptActive()) {
+        // A file answered chooses without showing; otherwise the window
+        // shows only when the script asked for it.
         std::string answer;
         const bool answered = AfxScriptTakeAnswer("file", &answer);
-        if (!answered || answer != "show") {
+        if (answered || !panelWindowShows("file open with preview")) {
             const bool chosen = answered && !answer.empty() && answer != "cancel";
             if (chosen)
                 m_chosen = answer.substr(0, answer.find('|'));

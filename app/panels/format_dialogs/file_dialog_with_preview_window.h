@@ -7,8 +7,7 @@
 //
 // Under the stand-in's scripted hook the dialog answers as the plain file
 // dialog does ("file=<path>" chooses without showing, none cancels),
-// except that "file=show" shows the window for the script or the test to
-// drive.
+// unless the script asked for the window with "window=show".
 #pragma once
 
 #include "app/afx/afx_common_dlg.h"

@@ -3,6 +3,7 @@
 #include "app/afx/afx_common_dlg.h"
 #include "app/afx/afx_image.h"
 #include "app/panels/format_dialogs/save_gif_window.h"
+#include "app/panels/panel_windows_script.h"
 #include "formats/dialogs/jpeg_save_preview.h"
 #include "formats/dialogs/save_gif_dialog.h"
 
@@ -473,6 +474,8 @@ bool CFormatDialogWindowHost::run(FORMAT_OPTION_DIALOG *dialog)
         opList->setFileName(files.GetPathName());
         return true;
     }
+    if (!panelWindowShows(std::string("format dialog \"") + dialog->viewTemplateName() + "\""))
+        return true;
     std::unique_ptr<CDialog> window;
     if (auto *gif = dynamic_cast<CSaveGifDialog *>(dialog); gif != nullptr)
         window = std::make_unique<CSaveGifWindow>(gif, m_pParent);

@@ -137,7 +137,6 @@ TEST_F(FileDialogPreview, ThePaneShowsTheLibrarysThumbnailOfANativePictureAndNot
                              shown.pixel(66, 65) == pane->Bits()[65 * pane->Width() + 66];
         return s;
     };
-    AfxScriptAnswer("file", "show");
     whenShown<CFileDialogWithPreview>([&](CFileDialogWithPreview &window) {
         auto *list = qobject_cast<QListWidget *>(itemOf(&window, IDC_FILE_LIST));
         for (int i = 0; i < list->count(); ++i)
@@ -192,8 +191,8 @@ TEST_F(FileDialogPreview, TheScriptedHookAnswersAsThePlainFileDialog)
         CFileDialogWithPreview dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "All Files (*.*)|*.*||");
         EXPECT_EQ(dialog.DoModal(), c.result);
         EXPECT_EQ(dialog.GetPathName(), c.path);
-        ASSERT_EQ(AfxScriptAsked().size(), 1u);
-        EXPECT_EQ(AfxScriptAsked()[0].rfind("file open", 0), 0u);
+        ASSERT_FALSE(AfxScriptAsked().empty());
+        EXPECT_EQ(AfxScriptAsked().back().rfind("file open", 0), 0u);
     }
 }
 

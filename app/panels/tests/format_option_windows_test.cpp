@@ -81,6 +81,18 @@ void runClicks(FORMAT_OPTION_DIALOG &dialog, const CLICKS_CASE &c, bool expectOK
     EXPECT_EQ(disabledIds, c.disabledAfter);
 }
 
+// A script that never asked for the windows is not left waiting: the
+// models are answered as they stand.
+TEST_F(FormatOptionWindows, UnderTheHookAWindowShowsOnlyWhenAskedFor)
+{
+    CTiffOptionsDialog tiff;
+    tiff.setLZW(TRUE);
+    EXPECT_TRUE(tiff.doModal());
+    EXPECT_TRUE(tiff.viewLZW());
+    ASSERT_EQ(AfxScriptAsked().size(), 1u);
+    EXPECT_EQ(AfxScriptAsked()[0], "window format dialog \"TIFF\" -> as it stands");
+}
+
 TEST_F(FormatOptionWindows, BmpDepthsFollowTheKindAndCancelRestores)
 {
     struct CASE {

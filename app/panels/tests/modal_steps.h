@@ -26,11 +26,14 @@ namespace panels_test {
 inline QWidget *widgetOf(const CWnd *window) { return window->Peer()->widget; }
 inline QWidget *itemOf(const CWnd *dialog, UINT id) { return widgetOf(dialog->GetDlgItem(int(id))); }
 
-// Runs the steps on the modal window of type W once it shows (after any
-// message shown before it).
+// Asks for the next window (the hook answers the models without one
+// otherwise) and runs the steps on the modal window of type W once it
+// shows (after any message shown before it).
 template <typename W>
 void whenShown(std::function<void(W &)> steps, int triesLeft = 200)
 {
+    if (triesLeft == 200)
+        AfxScriptAnswer("window", "show");
     QTimer::singleShot(triesLeft == 200 ? 0 : 10, [steps, triesLeft]() {
         QWidget *modal = QApplication::activeModalWidget();
         auto *window = modal != nullptr ? dynamic_cast<W *>(windowOfWidget(modal)) : nullptr;

@@ -1,5 +1,6 @@
 #include "app/panels/text_dialogs/text_dialog_window.h"
 
+#include "app/panels/panel_windows_script.h"
 #include "app/panels/text_dialogs/replace_text_list_window.h"
 #include "resources/string_table.h"
 
@@ -403,6 +404,10 @@ CTextDialogWindowHost::~CTextDialogWindowHost()
 
 int32_t CTextDialogWindowHost::run(CTextDialogBase *dialog)
 {
+    if (!panelWindowShows("text dialog " + std::to_string(dialog->viewTemplateId()))) {
+        dialog->clickOK();
+        return dialog->viewResult();
+    }
     std::unique_ptr<CDialog> window;
     if (auto *replace = dynamic_cast<CReplaceTextListDialog *>(dialog); replace != nullptr)
         window = std::make_unique<CReplaceTextListWindow>(replace, m_pParent);
