@@ -9,6 +9,7 @@
 
 #include <string>
 
+// `what` names the dialog in the hook's log; empty: nothing is logged.
 inline bool panelWindowShows(const std::string &what)
 {
     if (!AfxScriptActive())
@@ -16,6 +17,7 @@ inline bool panelWindowShows(const std::string &what)
     std::string answer;
     if (AfxScriptTakeAnswer("window", &answer) && answer == "show")
         return true;
-    AfxScriptLog("window " + what + " -> as it stands");
+    if (!what.empty())
+        AfxScriptLog("window " + what + " -> as it stands");
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fnmatch.h>
 #include <system_error>
@@ -80,12 +81,16 @@ INT_PTR CFileDialogWithPreview::DoModal()
         // shows only when the script asked for it.
         std::string answer;
         const bool answered = AfxScriptTakeAnswer("file", &answer);
-        if (answered || !panelWindowShows("file open with preview")) {
+        if (answered || !panelWindowShows("")) {
             const bool chosen = answered && !answer.empty() && answer != "cancel";
             if (chosen)
                 m_chosen = answer.substr(0, answer.find('|'));
-            AfxScriptLog(std::string("file ") + (m_bOpen ? "open" : "save") + " with preview filter \"" +
-                         m_filterText + "\" -> " + (chosen ? m_chosen : "cancel"));
+            // Logged as the plain file dialog logs, so that scripts read both alike.
+            char flags[16];
+            std::snprintf(flags, sizeof flags, "0x%X", unsigned(m_ofn.Flags));
+            AfxScriptLog(std::string("file ") + (m_bOpen ? "open" : "save") + " flags " + flags + " filter \"" +
+                         m_filterText + "\" name \"" + m_initialName + "\" ext \"" + m_ofn.lpstrDefExt + "\" -> " +
+                         (chosen ? answer : "cancel"));
             return chosen ? IDOK : IDCANCEL;
         }
     }
