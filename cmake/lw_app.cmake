@@ -20,11 +20,10 @@ if(LW_TESTS)
   lw_app_test_properties(app/engine)
 endif()
 
-# The shell's tests see the library's headers and Qt's in one unity batch:
+# The shell's and the panels' tests see the library's headers and Qt's in one unity batch:
 # Qt's keyword macros (slots, signals) must not rename library members.
-if(TARGET app_shell_tests)
-  target_compile_definitions(app_shell_tests PRIVATE QT_NO_KEYWORDS)
-endif()
-if(TARGET app_panels_tests)
-  target_compile_definitions(app_panels_tests PRIVATE QT_NO_KEYWORDS)
-endif()
+foreach(target app_shell_tests app_panels_tests)
+  if(TARGET ${target})
+    target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+  endif()
+endforeach()

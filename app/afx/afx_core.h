@@ -55,6 +55,8 @@ enum : UINT {
     WM_KILLFOCUS = 0x0008,
     WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
+    // A window of its own (not a child) is shown (wParam TRUE) or hidden.
+    WM_SHOWWINDOW = 0x0018,
     WM_DRAWITEM = 0x002B,
     WM_MEASUREITEM = 0x002C,
     WM_NOTIFY = 0x004E,

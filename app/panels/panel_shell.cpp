@@ -1,5 +1,7 @@
 #include "app/panels/panel_shell.h"
 
+#include "app/afx/afx_wnd.h"
+
 namespace {
 PANEL_SHELL *installedShell = nullptr;
 TOOLS_PALETTE_LINK *installedToolsLink = nullptr;
@@ -9,3 +11,24 @@ void installPanelShell(PANEL_SHELL *pShell) { installedShell = pShell; }
 PANEL_SHELL *currentPanelShell() { return installedShell; }
 void installToolsPaletteLink(TOOLS_PALETTE_LINK *pLink) { installedToolsLink = pLink; }
 TOOLS_PALETTE_LINK *currentToolsPaletteLink() { return installedToolsLink; }
+
+PANEL_KEY passKeyToView(UINT nKey, BOOL bArrows)
+{
+    PANEL_SHELL *shell = installedShell;
+    CWnd *view = shell != nullptr ? shell->ActiveView() : nullptr;
+    const bool arrow = bArrows && nKey >= VK_LEFT && nKey <= VK_DOWN;
+    const bool gate = nKey == VK_RETURN || nKey == VK_SHIFT || nKey == VK_CONTROL || nKey == VK_MENU ||
+                      nKey == VK_ESCAPE || arrow;
+    if (view != nullptr)
+        shell->HandleReturnOrEscape(view, nKey);
+    if (!gate)
+        return KEY_OTHER;
+    if (view == nullptr)
+        return KEY_NOT_HANDLED;
+    if (nKey == VK_ESCAPE || arrow)
+        view->PostMessage(WM_KEYDOWN, nKey, 0);
+    if (nKey == VK_CONTROL)
+        if (CWnd *frame = shell->MainFrame(); frame != nullptr)
+            frame->SetFocus();
+    return KEY_HANDLED;
+}

@@ -100,6 +100,12 @@ bool PEER_WIDGET<BASE>::event(QEvent *e)
         owner->SendMessage(posted->message, posted->wParam, posted->lParam);
         return true;
     }
+    if (owner != nullptr && this->isWindow() && (e->type() == QEvent::Show || e->type() == QEvent::Hide)) {
+        const bool result = BASE::event(e);
+        if (owner != nullptr)
+            owner->SendMessage(WM_SHOWWINDOW, e->type() == QEvent::Show ? 1 : 0, 0);
+        return result;
+    }
     if (owner != nullptr && e->type() == QEvent::Timer) {
         auto it = timers.find(static_cast<QTimerEvent *>(e)->timerId());
         if (it != timers.end()) {

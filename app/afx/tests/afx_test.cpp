@@ -476,3 +476,36 @@ TEST(AfxScreen, OnlyTheProgramsOwnWindowsAreFoundAndRead)
 }
 
 } // namespace
+
+namespace {
+
+class ShowWatchWnd : public CWnd {
+public:
+    LRESULT OnShowWindow(WPARAM wParam, LPARAM)
+    {
+        seen.push_back(int(wParam) * 10 + (IsWindowVisible() ? 1 : 0));
+        return 0;
+    }
+    std::vector<int> seen;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ShowWatchWnd, CWnd)
+    ON_MESSAGE(WM_SHOWWINDOW, OnShowWindow)
+END_MESSAGE_MAP()
+
+TEST(AfxWnd, AWindowOfItsOwnHearsItIsShownAndHiddenAfterTheChange)
+{
+    ShowWatchWnd top;
+    ASSERT_TRUE(top.Create(nullptr, CRect{0, 0, 40, 40}, 0));
+    ShowWatchWnd child;
+    ASSERT_TRUE(child.Create(&top, CRect{0, 0, 10, 10}, WS_CHILD | WS_VISIBLE));
+    top.ShowWindow(SW_SHOW);
+    top.ShowWindow(SW_HIDE);
+    // Shown: visible already; hidden: no longer.
+    EXPECT_EQ(top.seen, (std::vector<int>{11, 0}));
+    EXPECT_TRUE(child.seen.empty()) << "a child window is not told";
+    child.DestroyWindow();
+    top.DestroyWindow();
+}
+
+} // namespace

@@ -1,8 +1,14 @@
 #include "app/panels/colors/color_drawing.h"
 
+#include "app/afx/afx_common_dlg.h"
 #include "app/afx/afx_dc.h"
 #include "app/afx/afx_wnd.h"
 #include "app/controls/control_drawing.h"
+#include "foundation/error_slots.h"
+#include "pixels/color.h"
+
+#include <new>
+#include <string>
 
 namespace {
 
@@ -61,6 +67,48 @@ bool replaceItem(CWnd *pWnd, CWnd *pParent, UINT nID)
     item->SetDlgCtrlID(0);
     item->DestroyWindow();
     return pWnd->Create(nullptr, "", style | WS_CHILD, window, pParent, nID) != FALSE;
+}
+
+std::unique_ptr<RGB_COLOR> newRgbColor()
+{
+    RGB_COLOR *made = new (std::nothrow) RGB_COLOR(newPersArgs(RGB_COLOR_TYPE, RGB_COLOR_BODY_BYTES, COLOR_REF_BYTES));
+    if (made == nullptr) {
+        reportOutOfMemory("newRgbColor()");
+        return nullptr;
+    }
+    made->setRGB(0.0f, 0.0f, 0.0f);
+    return std::unique_ptr<RGB_COLOR>(made);
+}
+
+COLORREF colorRefOf(COLOR *pColor)
+{
+    if (pColor == nullptr)
+        return RGB(0, 0, 0);
+    float red = 0, green = 0, blue = 0;
+    pColor->viewRGB(&red, &green, &blue);
+    auto byte = [](float fraction) {
+        const float scaled = fraction * 255.0f;
+        return !(scaled > 0.0f) ? 0 : scaled >= 255.0f ? 255 : int(scaled);
+    };
+    return RGB(byte(red), byte(green), byte(blue));
+}
+
+void setColorRef(COLOR *pColor, COLORREF color)
+{
+    pColor->setRGB(float(color & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                   float((color >> 16) & 0xFF) / 255.0f);
+}
+
+bool reportPendingError()
+{
+    if (!errorPending())
+        return false;
+    if (errorCode[errorLevel] != ERR_SILENT_ABORT) {
+        const std::string text = std::string(errorWhere[errorLevel]) + "\n" + errorMessage[errorLevel];
+        AfxMessageBox(text.c_str());
+    }
+    clearError();
+    return true;
 }
 
 } // namespace color_drawing
