@@ -32,7 +32,7 @@ constexpr DLG_ITEM_TEMPLATE kGifItems[] = {
     {WC_STATIC, 1215, "Static", SS_LEFT, 72, 83, 80, 8},
     {WC_BUTTON, IDC_STATIC, "Transparency:", BS_GROUPBOX, 7, 96, 70, 56},
     {WC_BUTTON, 2217, "&Enabled", kCheck, 12, 106, 60, 10},
-    {WC_STATIC, 2040, "", SS_BITMAP | SS_NOTIFY | SS_SUNKEN, 12, 120, 16, 16},
+    {WC_STATIC, 2040, "", SS_NOTIFY | SS_SUNKEN, 12, 120, 16, 16},
     {WC_STATIC, 2229, "Web Page \nBackground\nColor", SS_LEFT, 32, 118, 44, 26},
     {WC_BUTTON, IDC_STATIC, "Interlacing:", BS_GROUPBOX, 81, 96, 68, 24},
     {WC_BUTTON, 1250, "E&nabled", kCheck, 86, 106, 60, 10},

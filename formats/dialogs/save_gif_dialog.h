@@ -116,6 +116,7 @@ public:
 
     // ---- what the controls show
     int32_t viewColors() const { return colors; }
+    Boolean viewHostMode() const { return hostMode; }
     int32_t viewMaxColors() const { return maxColors; }
     Boolean viewInterlace() const { return interlace; }
     Boolean viewTransparency() const { return transparency; }

@@ -1,8 +1,10 @@
 #include "app/panels/format_dialogs/save_gif_window.h"
 
-#include "app/afx/afx_common_dlg.h"
+#include "app/afx/afx_dc.h"
+#include "app/panels/colors/color_drawing.h"
 #include "app/panels/format_dialogs/format_option_windows.h"
 #include "formats/dialogs/save_gif_dialog.h"
+#include "pixels/color.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -50,6 +52,9 @@ BOOL CSaveGifWindow::OnInitDialog()
         m_model->setPreviewSize(uint32_t(pane.Width()), uint32_t(pane.Height()));
         m_model->initDialog();
     }
+    // The swatch starts on the Colors panel's background colour; the
+    // model's colour follows.
+    m_swatch.SubclassItem(this, IDC_GIF_SWATCH, 1, FALSE);
     ++m_nFilling;
     auto *colors = static_cast<CSpinButtonCtrl *>(GetDlgItem(IDC_GIF_COLORS_SPIN));
     colors->SetBuddy(GetDlgItem(IDC_GIF_COLORS));
@@ -80,16 +85,13 @@ void CSaveGifWindow::ShowValues()
     CheckDlgButton(IDC_GIF_INTERLACE, m_model->viewInterlace() ? BST_CHECKED : BST_UNCHECKED);
     GetDlgItem(IDC_GIF_INTERLACE)->EnableWindow(m_model->isInterlaceEnabled());
     CheckDlgButton(IDC_GIF_TRANSPARENCY, m_model->viewTransparency() ? BST_CHECKED : BST_UNCHECKED);
-    GetDlgItem(IDC_GIF_SWATCH)->ShowWindow(m_model->isSwatchShown() ? SW_SHOW : SW_HIDE);
+    m_swatch.ShowWindow(m_model->isSwatchShown() ? SW_SHOW : SW_HIDE);
     GetDlgItem(IDC_GIF_SWATCH_LABEL)->EnableWindow(m_model->isSwatchShown());
     const uint8_t *color = m_model->viewTransparencyColor();
-    auto *swatch = static_cast<CStatic *>(GetDlgItem(IDC_GIF_SWATCH));
-    CRect client;
-    swatch->GetClientRect(&client);
-    m_swatch = std::make_unique<CDIBSection>(std::max(1, client.Width()), std::max(1, client.Height()));
-    std::fill(m_swatch->Bits(), m_swatch->Bits() + std::size_t(m_swatch->Width()) * std::size_t(m_swatch->Height()),
-              0xFF000000u | (uint32_t(color[1]) << 16) | (uint32_t(color[2]) << 8) | color[3]);
-    swatch->SetBitmap(m_swatch.get());
+    if (std::unique_ptr<RGB_COLOR> shown = color_drawing::newRgbColor(); shown != nullptr) {
+        color_drawing::setColorRef(shown.get(), RGB(color[1], color[2], color[3]));
+        m_swatch.SetColor(shown.get());
+    }
     SetDlgItemText(IDC_GIF_ESTIMATE, m_model->viewEstimateText().c_str());
     --m_nFilling;
 }
@@ -173,10 +175,20 @@ void CSaveGifWindow::OnInterlace()
 void CSaveGifWindow::OnSwatch()
 {
     const uint8_t *now = m_model->viewTransparencyColor();
-    CColorDialog picker(RGB(now[1], now[2], now[3]), CC_RGBINIT | CC_FULLOPEN, this);
-    if (picker.DoModal() != IDOK)
+    const COLORREF before = RGB(now[1], now[2], now[3]);
+    std::unique_ptr<RGB_COLOR> current = color_drawing::newRgbColor();
+    if (current == nullptr) {
+        color_drawing::reportPendingError();
         return;
-    const COLORREF chosen = picker.GetColor();
+    }
+    color_drawing::setColorRef(current.get(), before);
+    // The picture's own transparency colour is picked afresh.
+    COLOR *picked = m_swatch.PickColor(m_model->viewHostMode() ? nullptr : current.get(), nullptr);
+    if (picked == nullptr)
+        return;
+    const COLORREF chosen = color_drawing::colorRefOf(picked);
+    if (chosen == before)
+        return;
     // COLORREF is 0x00BBGGRR.
     const uint8_t rgb[3] = {uint8_t(chosen & 0xFF), uint8_t((chosen >> 8) & 0xFF), uint8_t((chosen >> 16) & 0xFF)};
     m_model->pickColor(rgb);

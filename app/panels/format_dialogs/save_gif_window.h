@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/afx/afx_dlg.h"
+#include "app/panels/colors/color_swatch.h"
 
 #include <memory>
 
@@ -42,6 +43,7 @@ public:
     // What the panes show (null before they are drawn).
     const CDIBSection *OriginalPane() const { return m_original.get(); }
     const CDIBSection *ReducedPane() const { return m_reduced.get(); }
+    const CColorSwatch &Swatch() const { return m_swatch; }
     // Redraws both panes from the model's preview object.
     void ShowPreview();
 
@@ -57,7 +59,8 @@ protected:
     CSaveGifDialog *m_model;
     std::unique_ptr<CDIBSection> m_original;
     std::unique_ptr<CDIBSection> m_reduced;
-    std::unique_ptr<CDIBSection> m_swatch;
+    // The transparency colour; a click picks another in the Colors panel.
+    CColorSwatch m_swatch;
     int m_nFilling = 0;
 
     DECLARE_MESSAGE_MAP()

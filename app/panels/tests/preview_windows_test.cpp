@@ -4,6 +4,8 @@
 // controls follow the animation; Cancel after an Apply applies the opening
 // values again.  "Save As JPEG" shows the chosen frame and its compression.
 #include "app/afx/afx_image.h"
+#include "app/panels/colors/color_drawing.h"
+#include "app/panels/colors/color_palette_dialog.h"
 #include "app/panels/format_dialogs/format_option_windows.h"
 #include "app/panels/format_dialogs/save_gif_window.h"
 #include "app/panels/tests/modal_steps.h"
@@ -13,6 +15,7 @@
 #include "formats/export_options.h"
 #include "formats/gif_raster_file.h"
 #include "formats/tests/format_test_support.h"
+#include "pixels/color.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -141,31 +144,47 @@ TEST_F(PreviewWindows, GifPreviewShowsTheQuantisersColoursForTheCountTyped)
     EXPECT_EQ(estimateShown, estimate);
 }
 
-TEST_F(PreviewWindows, GifTransparencyShowsTheSwatchAndTakesThePickedColour)
+TEST_F(PreviewWindows, GifTransparencyShowsTheSwatchAndTakesTheColourPickedInTheColorsPanel)
 {
     PIX_STORE *store = picture(30, 20, 40);
     const uint8_t white[4] = {255, 255, 255, 255};
     CSaveGifDialog dialog(FALSE, 256, FALSE, FALSE, white);
     dialog.setSource(store, nullptr);
     bool swatchBefore = true, swatchAfter = false;
-    uint32_t swatchPixel = 0;
+    COLORREF shownBefore = 0, shownAfter = 0, shownAfterCancel = 0;
     whenShown<CSaveGifWindow>([&](CSaveGifWindow &window) {
         swatchBefore = itemOf(&window, IDC_GIF_SWATCH)->isVisible();
+        shownBefore = window.Swatch().GetDisplayColor();
         click(&window, IDC_GIF_TRANSPARENCY);
         swatchAfter = itemOf(&window, IDC_GIF_SWATCH)->isVisible();
-        AfxScriptAnswer("color", "#102030");
+        // The swatch opens the Colors panel as its picker.
+        whenShown<CColorPaletteDialog>([](CColorPaletteDialog &picker) {
+            std::unique_ptr<RGB_COLOR> chosen = color_drawing::newRgbColor();
+            color_drawing::setColorRef(chosen.get(), RGB(0x10, 0x20, 0x30));
+            picker.SetBackgroundColor(chosen.get());
+            click(&picker, IDOK);
+        });
         click(&window, IDC_GIF_SWATCH);
-        const QImage swatch = qobject_cast<QLabel *>(itemOf(&window, IDC_GIF_SWATCH))->pixmap().toImage();
-        swatchPixel = swatch.isNull() ? 0 : swatch.pixel(2, 2);
+        shownAfter = window.Swatch().GetDisplayColor();
+        whenShown<CColorPaletteDialog>([](CColorPaletteDialog &picker) {
+            std::unique_ptr<RGB_COLOR> other = color_drawing::newRgbColor();
+            color_drawing::setColorRef(other.get(), RGB(0x90, 0x90, 0x90));
+            picker.SetBackgroundColor(other.get());
+            click(&picker, IDCANCEL);
+        });
+        click(&window, IDC_GIF_SWATCH);
+        shownAfterCancel = window.Swatch().GetDisplayColor();
         click(&window, IDOK);
     });
     ASSERT_TRUE(dialog.runModal());
     EXPECT_FALSE(swatchBefore);
     EXPECT_TRUE(swatchAfter);
+    EXPECT_EQ(shownBefore, RGB(255, 255, 255));
+    EXPECT_EQ(shownAfter, RGB(0x10, 0x20, 0x30));
+    EXPECT_EQ(shownAfterCancel, RGB(0x10, 0x20, 0x30));
     EXPECT_TRUE(dialog.viewTransparency());
     const uint8_t *color = dialog.viewTransparencyColor();
     EXPECT_EQ((std::vector<int>{color[1], color[2], color[3]}), (std::vector<int>{0x10, 0x20, 0x30}));
-    EXPECT_EQ(swatchPixel, 0xFF102030u);
 }
 
 TEST_F(PreviewWindows, GifCancelAfterApplyAppliesTheOpeningValuesAgain)
