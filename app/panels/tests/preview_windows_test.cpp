@@ -95,7 +95,7 @@ TEST_F(PreviewWindows, GifPreviewShowsTheQuantisersColoursForTheCountTyped)
     whenShown<CSaveGifWindow>([&](CSaveGifWindow &window) {
         frameEnabled = itemOf(&window, IDC_GIF_FRAME)->isEnabled();
         interlaceEnabled = itemOf(&window, IDC_GIF_INTERLACE)->isEnabled();
-        for (const char *typed : {"16", "0", "999", "3"}) {
+        for (const char *typed : {"16", "0", "999", "-5", "3"}) {
             retype(&window, IDC_GIF_COLORS, typed);
             SEEN s;
             s.typed = typed;
@@ -127,8 +127,8 @@ TEST_F(PreviewWindows, GifPreviewShowsTheQuantisersColoursForTheCountTyped)
     });
     ASSERT_TRUE(dialog.runModal());
     const int32_t most = dialog.viewMaxColors();
-    ASSERT_EQ(seen.size(), 4u);
-    const std::string counts[] = {"16", "1", std::to_string(most), "3"};
+    ASSERT_EQ(seen.size(), 5u);
+    const std::string counts[] = {"16", "1", std::to_string(most), "1", "3"};
     for (std::size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(seen[i].typed);
         EXPECT_EQ(seen[i].shown, counts[i]);
@@ -137,7 +137,7 @@ TEST_F(PreviewWindows, GifPreviewShowsTheQuantisersColoursForTheCountTyped)
         EXPECT_TRUE(seen[i].labelShowsPane);
         EXPECT_LE(int(seen[i].colours.size()), std::stoi(counts[i]));
     }
-    EXPECT_GT(seen[0].colours.size(), seen[3].colours.size());
+    EXPECT_GT(seen[0].colours.size(), seen[4].colours.size());
     EXPECT_EQ(dialog.viewColors(), 3);
     EXPECT_FALSE(frameEnabled);
     EXPECT_TRUE(interlaceEnabled);

@@ -137,6 +137,43 @@ TEST_F(TextDialogWindows, ASingleLineTextCannotTakeAJustifyAlignment)
     EXPECT_EQ(dialog.alignment, 2);
 }
 
+// A justify alignment of a text that is (or becomes) single-line: Left at
+// initialisation, Centered when the list is rebuilt as the text changes.
+TEST_F(TextDialogWindows, AJustifiedTextThatIsSingleLineFallsBack)
+{
+    struct CASE {
+        const char *name;
+        const char *text;
+        const char *typed;  // the whole text retyped, or null
+        int selected;
+        std::string first;  // the first justify entry's text
+    } cases[] = {
+        {"single-line at initialisation: Left", "AB", nullptr, 0, std::string(COMBO_ENTRY_MARKER) + "Word Justify"},
+        {"multi-line keeps its justify", "A\r\nB", nullptr, 4, "Word Justify"},
+        {"made single-line: Centered", "A\r\nB", "AB", 1, std::string(COMBO_ENTRY_MARKER) + "Word Justify"},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        CDefineTextDialog dialog;
+        dialog.setValues(0, "DejaVu Sans", "", 24, c.text, 4, 0, 0);
+        dialog.setEditing(TRUE);
+        int selected = -2;
+        std::vector<std::string> entries;
+        whenShown<CDefineTextWindow>([&](CDefineTextWindow &window) {
+            if (c.typed != nullptr)
+                retype(&window, IDC_TEXT_FIELD, c.typed);
+            selected = comboSelection(&window, IDC_TEXT_ALIGNMENT);
+            entries = comboTexts(&window, IDC_TEXT_ALIGNMENT);
+            click(&window, IDOK);
+        });
+        ASSERT_EQ(dialog.doModal(), TEXT_DIALOG_OK);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(dialog.alignment, c.selected);
+        ASSERT_EQ(entries.size(), 6u);
+        EXPECT_EQ(entries[3], c.first);
+    }
+}
+
 TEST_F(TextDialogWindows, VerticalWritingRelabelsTheAlignmentsAndKeepsTheChoice)
 {
     CDefineTextDialog dialog;
@@ -270,6 +307,8 @@ TEST_F(TextDialogWindows, ReplaceTextWritesAUniformGroupsSizeIntoEveryRecord)
         SCOPED_TRACE(i);
         EXPECT_EQ(list->viewRecord(i)->size, 48);
         EXPECT_EQ(list->viewRecord(i)->replace, 1u);
+        // "Expand/Contract to fit" was unchecked before the write-back.
+        EXPECT_EQ(list->viewRecord(i)->fitToFrame, 0u);
     }
 }
 
