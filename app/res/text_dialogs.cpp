@@ -61,7 +61,7 @@ constexpr DLG_ITEM_TEMPLATE kReplaceTextItems[] = {
 
 #undef TEXT_SETTINGS
 
-constexpr uint32_t kTextDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+constexpr uint32_t kTextDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT;
 
 constexpr DLG_TEMPLATE kTextTemplates[] = {
     {6110, "Define Text", kTextDialogStyle, 0, 0, 300, 184, "MS Sans Serif", 8, kDefineTextItems,

@@ -1,6 +1,7 @@
 #include "app/panels/format_dialogs/file_dialog_with_preview_window.h"
 
 #include "app/afx/afx_image.h"
+#include "app/afx/afx_mouse.h"
 #include "app/afx/afx_script.h"
 #include "app/panels/panel_windows_script.h"
 #include "editor/session.h"
@@ -115,9 +116,7 @@ BOOL CFileDialogWithPreview::OnInitDialog()
     types->SetCurSel(std::min<int>(std::max<int>(int(m_ofn.nFilterIndex) - 1, 0), types->GetCount() - 1));
     // The pane is a square of its own size, wherever the template puts it.
     CWnd *pane = GetDlgItem(IDC_FILE_PREVIEW_PANE);
-    CRect place;
-    pane->GetWindowRect(&place);
-    ScreenToClient(&place);
+    const CRect place = AfxGetPlacement(pane);
     pane->MoveWindow(CRect(place.left, place.top, place.left + PANE_SIDE, place.top + PANE_SIDE));
     GetDlgItem(IDC_FILE_OVERLAY)->EnableWindow(FALSE);
     std::error_code ignored;

@@ -272,6 +272,46 @@ TEST_F(TextDialogWindows, AMissingFaceIsToldAndReplaced)
     EXPECT_FALSE(shownFace.empty());
 }
 
+// A border dragged: the field grows, the settings below it move down, OK
+// follows the corner and the preview font follows the field's height; the
+// window never gets smaller than it opened.
+TEST_F(TextDialogWindows, DraggingABorderGrowsTheTextFieldAndItsFont)
+{
+    CDefineTextDialog dialog;
+    preset(dialog);
+    QRect fieldBefore, fieldAfter, faceBefore, faceAfter, okBefore, okAfter;
+    int fontBefore = 0, fontAfter = 0, fontWanted = -1;
+    QSize smallest;
+    whenShown<CDefineTextWindow>([&](CDefineTextWindow &window) {
+        QWidget *frame = widgetOf(&window);
+        const QSize start = frame->size();
+        fieldBefore = itemOf(&window, IDC_TEXT_FIELD)->geometry();
+        faceBefore = itemOf(&window, IDC_TEXT_FACE)->geometry();
+        okBefore = itemOf(&window, IDOK)->geometry();
+        fontBefore = window.PreviewFont()->m_height;
+        frame->resize(start.width() + 60, start.height() + 40);
+        process();
+        fieldAfter = itemOf(&window, IDC_TEXT_FIELD)->geometry();
+        faceAfter = itemOf(&window, IDC_TEXT_FACE)->geometry();
+        okAfter = itemOf(&window, IDOK)->geometry();
+        fontAfter = window.PreviewFont()->m_height;
+        CRect client;
+        window.GetDlgItem(IDC_TEXT_FIELD)->GetClientRect(&client);
+        fontWanted = int(0.45 * client.Height());
+        frame->resize(start.width() - 50, start.height() - 50);
+        process();
+        smallest = frame->size();
+        click(&window, IDOK);
+    });
+    ASSERT_EQ(dialog.doModal(), TEXT_DIALOG_OK);
+    EXPECT_EQ(fieldAfter.size(), fieldBefore.size() + QSize(60, 40));
+    EXPECT_EQ(faceAfter.topLeft(), faceBefore.topLeft() + QPoint(0, 40));
+    EXPECT_EQ(okAfter.topLeft(), okBefore.topLeft() + QPoint(60, 40));
+    EXPECT_GT(fontAfter, fontBefore);
+    EXPECT_EQ(fontAfter, fontWanted);
+    EXPECT_GE(smallest.width(), fieldBefore.width());
+}
+
 // ---- Replace Text
 
 std::unique_ptr<TEXTINFO_LIST> textRecords(const std::vector<std::pair<int32_t, const char *>> &sizesAndTexts)

@@ -125,6 +125,16 @@ void CReplaceTextListWindow::OnExpand()
     ShowExpanded();
 }
 
+void CReplaceTextListWindow::MoveOwnControls(int dx, int dy)
+{
+    // The text list and the one-line field widen; the group grows.
+    OffsetItem(IDC_REPLACE_TEXT_LIST, 0, 0, dx, 0);
+    OffsetItem(IDC_REPLACE_ONE_LINE, 0, 0, dx, 0);
+    OffsetItem(IDC_REPLACE_EXPAND, dx, 0, 0, 0);
+    OffsetItem(2095, 0, 0, dx, dy);
+    OffsetItem(IDC_TEXT_FIT, 0, dy, 0, 0);
+}
+
 void CReplaceTextListWindow::OnOK()
 {
     if (!CheckNumbers())

@@ -32,6 +32,7 @@ protected:
     void OnOneLineEdited();
     void OnExpand();
     void OnGroupSelected();
+    void MoveOwnControls(int dx, int dy) override;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,5 +1,6 @@
 #include "app/panels/text_dialogs/text_dialog_window.h"
 
+#include "app/afx/afx_mouse.h"
 #include "app/panels/panel_windows_script.h"
 #include "app/panels/text_dialogs/replace_text_list_window.h"
 #include "resources/string_table.h"
@@ -68,6 +69,7 @@ BEGIN_MESSAGE_MAP(CTextDialogWindow, CDialog)
     ON_CBN_SELCHANGE(IDC_TEXT_ALIGNMENT, OnAlignmentSelected)
     ON_EN_CHANGE(IDC_TEXT_FIELD, OnTextEdited)
     ON_BN_CLICKED(IDC_TEXT_FIT, OnFitClicked)
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CTextDialogWindow::CTextDialogWindow(CTextDialogBase *model, CWnd *pParent)
@@ -80,6 +82,9 @@ CTextDialogWindow::~CTextDialogWindow() = default;
 BOOL CTextDialogWindow::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    CRect client;
+    GetClientRect(&client);
+    m_lastClient = client.Size();
     ++m_nFilling;
     m_alignment.SubclassDlgItem(IDC_TEXT_ALIGNMENT, this);
     m_letter.SubclassItem(IDC_TEXT_LETTER, this, -CTextDialogBase::SPACING_LIMIT, CTextDialogBase::SPACING_LIMIT,
@@ -341,6 +346,39 @@ void CTextDialogWindow::OnCancel()
     EndDialog(IDCANCEL);
 }
 
+void CTextDialogWindow::OffsetItem(UINT nID, int dx, int dy, int growX, int growY)
+{
+    CWnd *item = GetDlgItem(int(nID));
+    if (item == nullptr)
+        return;
+    const CRect place = AfxGetPlacement(item);
+    item->MoveWindow(CRect(place.left + dx, place.top + dy, place.right + dx + growX, place.bottom + dy + growY));
+}
+
+void CTextDialogWindow::MoveOwnControls(int, int) {}
+
+void CTextDialogWindow::OnSize(UINT, int cx, int cy)
+{
+    // Sizes the window sets itself (its first showing) move nothing.
+    const int dx = cx - m_lastClient.cx, dy = cy - m_lastClient.cy;
+    if (m_lastClient.cx == 0 || (dx == 0 && dy == 0) || GetDlgItem(IDC_TEXT_FIELD) == nullptr) {
+        m_lastClient = CSize{cx, cy};
+        return;
+    }
+    m_lastClient = CSize{cx, cy};
+    for (UINT id : {UINT(IDC_TEXT_PREVIEW_FRAME), UINT(IDC_TEXT_FIELD)})
+        OffsetItem(id, 0, 0, dx, dy);
+    static const UINT below[] = {109, 115, IDC_TEXT_SIZE_LABEL, 118, 2325, 2326, IDC_TEXT_FACE, IDC_TEXT_PRESETS,
+                                 IDC_TEXT_STYLE, IDC_TEXT_ALIGNMENT, IDC_TEXT_SCALE, IDC_TEXT_LETTER, IDC_TEXT_LINE,
+                                 IDC_TEXT_LETTER_SPIN, IDC_TEXT_LINE_SPIN, IDC_TEXT_SCALE_SPIN};
+    for (UINT id : below)
+        OffsetItem(id, 0, dy, 0, 0);
+    for (UINT id : {UINT(IDOK), UINT(IDCANCEL)})
+        OffsetItem(id, dx, dy, 0, 0);
+    MoveOwnControls(dx, dy);
+    ApplyPreviewFont();
+}
+
 // ---- CDefineTextWindow
 
 IMPLEMENT_DYNAMIC(CDefineTextWindow, CTextDialogWindow)
@@ -367,6 +405,13 @@ BOOL CDefineTextWindow::OnInitDialog()
     }
     m_alignment.SetFocus();
     return FALSE;
+}
+
+void CDefineTextWindow::MoveOwnControls(int dx, int dy)
+{
+    OffsetItem(IDC_TEXT_DIRECTION_GROUP, 0, dy, dx, 0);
+    for (UINT id : {UINT(IDC_TEXT_HORIZONTAL), UINT(IDC_TEXT_VERTICAL), UINT(IDC_TEXT_FIT)})
+        OffsetItem(id, 0, dy, 0, 0);
 }
 
 void CDefineTextWindow::OnDirection()

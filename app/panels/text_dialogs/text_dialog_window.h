@@ -81,8 +81,15 @@ protected:
     void OnAlignmentSelected();
     virtual void OnTextEdited();
     void OnFitClicked();
+    // A border dragged: the text field grows with the window, the settings
+    // below it move down, OK and Cancel follow the corner, and the preview
+    // font is made again for the field's new height.
+    void OnSize(UINT nType, int cx, int cy);
+    virtual void MoveOwnControls(int dx, int dy);
+    void OffsetItem(UINT nID, int dx, int dy, int growX, int growY);
 
     CTextDialogBase *m_model;
+    CSize m_lastClient;
     COwnerDrawComboBox m_alignment;
     CIntEdit m_letter;
     CIntEdit m_line;
@@ -105,6 +112,7 @@ protected:
     CDefineTextDialog *DefineModel() const { return static_cast<CDefineTextDialog *>(m_model); }
     void OnDirection();
     void OnTextEdited() override;
+    void MoveOwnControls(int dx, int dy) override;
 
     DECLARE_MESSAGE_MAP()
 };
