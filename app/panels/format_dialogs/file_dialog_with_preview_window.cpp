@@ -117,7 +117,7 @@ BOOL CFileDialogWithPreview::OnInitDialog()
     // The pane is a square of its own size, wherever the template puts it.
     CWnd *pane = GetDlgItem(IDC_FILE_PREVIEW_PANE);
     const CRect place = AfxGetPlacement(pane);
-    pane->MoveWindow(CRect(place.left, place.top, place.left + PANE_SIDE, place.top + PANE_SIDE));
+    pane->MoveWindow(CRect{place.left, place.top, place.left + PANE_SIDE, place.top + PANE_SIDE});
     GetDlgItem(IDC_FILE_OVERLAY)->EnableWindow(FALSE);
     std::error_code ignored;
     std::string start = m_ofn.lpstrInitialDir;

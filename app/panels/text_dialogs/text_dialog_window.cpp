@@ -352,7 +352,7 @@ void CTextDialogWindow::OffsetItem(UINT nID, int dx, int dy, int growX, int grow
     if (item == nullptr)
         return;
     const CRect place = AfxGetPlacement(item);
-    item->MoveWindow(CRect(place.left + dx, place.top + dy, place.right + dx + growX, place.bottom + dy + growY));
+    item->MoveWindow(CRect{place.left + dx, place.top + dy, place.right + dx + growX, place.bottom + dy + growY});
 }
 
 void CTextDialogWindow::MoveOwnControls(int, int) {}
