@@ -176,6 +176,48 @@ TEST_F(FileDialogPreview, ThePaneShowsTheLibrarysThumbnailOfANativePictureAndNot
     EXPECT_EQ(opened, 2);
 }
 
+// A file that is no picture, or a picture file cut short, shows nothing;
+// a failure to read it is told once in a message box and the dialog goes
+// on.
+TEST_F(FileDialogPreview, ADamagedPictureFileShowsNothing)
+{
+    const std::string whole = nativePicture("whole", 1, 2, 3);
+    const BYTES bytes = readBytes(whole);
+    ASSERT_GT(bytes.size(), 200u);
+    struct CASE {
+        const char *name;
+        BYTES content;
+    } cases[] = {
+        {"garbage.tsy", BYTES(64, 0x5A)},
+        {"cut.tsy", BYTES(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2))},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir, std::string("pictures/") + c.name, c.content);
+        AfxScriptReset();
+        std::string label;
+        bool paneEmpty = false;
+        CFileDialogWithPreview dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "Pictures (*.tsy)|*.tsy||");
+        dialog.m_ofn.lpstrInitialDir = dir.path("pictures");
+        whenShown<CFileDialogWithPreview>([&](CFileDialogWithPreview &window) {
+            select(window, c.name);
+            label = window.GetDlgItemText(IDC_FILE_PREVIEW_LABEL);
+            const CDIBSection *pane = window.PaneBitmap();
+            paneEmpty = std::all_of(pane->Bits(), pane->Bits() + pane->Width() * pane->Height(),
+                                    [&](uint32_t p) { return p == pane->Bits()[0]; });
+            click(&window, IDCANCEL);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_FALSE(errorPending());
+        EXPECT_EQ(label, "No Preview...");
+        EXPECT_TRUE(paneEmpty);
+        int boxes = 0;
+        for (const std::string &line : AfxScriptAsked())
+            boxes += line.rfind("msgbox", 0) == 0 ? 1 : 0;
+        EXPECT_LE(boxes, 1);
+    }
+}
+
 TEST_F(FileDialogPreview, TheScriptedHookAnswersAsThePlainFileDialog)
 {
     struct CASE {
