@@ -4,11 +4,11 @@
 #include "app/afx/afx_image.h"
 #include "app/panels/format_dialogs/save_gif_window.h"
 #include "app/panels/panel_windows_script.h"
+#include "app/panels/typed_number.h"
 #include "formats/dialogs/jpeg_save_preview.h"
 #include "formats/dialogs/save_gif_dialog.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -26,14 +26,6 @@ const std::vector<FORMAT_CHOICE> bmpKinds = {
 const std::vector<FORMAT_CHOICE> bmpDepths = {{2305, 1}, {2306, 4}, {2307, 8}, {2308, 16}, {2309, 24}, {2310, 32}};
 const std::vector<FORMAT_CHOICE> bitsChoices = {{2299, 1}, {1205, 4}, {1206, 8}, {2298, 24}};
 const std::vector<FORMAT_CHOICE> jpegLevels = {{1216, 4}, {1217, 64}, {1218, 128}, {1219, 256}};
-
-int32_t numberIn(const std::string &text, BOOL *valid)
-{
-    char *end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    *valid = !text.empty() && end != nullptr && *end == '\0' ? TRUE : FALSE;
-    return int32_t(std::max(-2000000000L, std::min(2000000000L, value)));
-}
 
 } // namespace
 
@@ -437,9 +429,8 @@ BOOL CSaveJpegWindow::Changed(UINT id, UINT code)
 {
     if (id != 2318 || code != EN_CHANGE)
         return FALSE;
-    BOOL valid = FALSE;
-    const int32_t typed = numberIn(GetDlgItemText(2318), &valid);
-    if (!valid)
+    int32_t typed = 0;
+    if (!typedWholeNumber(GetDlgItemText(2318), &typed))
         return FALSE;
     Jpeg()->setFrame(typed);
     // A frame outside the animation comes back as the nearest one.

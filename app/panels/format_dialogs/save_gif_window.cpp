@@ -3,23 +3,15 @@
 #include "app/afx/afx_dc.h"
 #include "app/panels/colors/color_drawing.h"
 #include "app/panels/format_dialogs/format_option_windows.h"
+#include "app/panels/typed_number.h"
 #include "formats/dialogs/save_gif_dialog.h"
 #include "pixels/color.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
 constexpr int GIF_MAX_COLORS = 256;
-
-int32_t gifNumberIn(const std::string &text, BOOL *valid)
-{
-    char *end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    *valid = !text.empty() && end != nullptr && *end == '\0' ? TRUE : FALSE;
-    return int32_t(std::max(-2000000000L, std::min(2000000000L, value)));
-}
 
 } // namespace
 
@@ -121,9 +113,8 @@ void CSaveGifWindow::OnColorsEdited()
 {
     if (m_nFilling > 0)
         return;
-    BOOL valid = FALSE;
-    const int32_t typed = gifNumberIn(GetDlgItemText(IDC_GIF_COLORS), &valid);
-    if (!valid)
+    int32_t typed = 0;
+    if (!typedWholeNumber(GetDlgItemText(IDC_GIF_COLORS), &typed))
         return;
     m_model->changeColors(typed);
     if (m_model->viewColors() != typed) {
@@ -141,9 +132,8 @@ void CSaveGifWindow::OnFrameEdited()
 {
     if (m_nFilling > 0)
         return;
-    BOOL valid = FALSE;
-    const int32_t typed = gifNumberIn(GetDlgItemText(IDC_GIF_FRAME), &valid);
-    if (!valid)
+    int32_t typed = 0;
+    if (!typedWholeNumber(GetDlgItemText(IDC_GIF_FRAME), &typed))
         return;
     m_model->changeFrame(typed);
     if (m_model->viewFrame() != typed) {

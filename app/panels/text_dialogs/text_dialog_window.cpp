@@ -2,11 +2,11 @@
 
 #include "app/afx/afx_mouse.h"
 #include "app/panels/panel_windows_script.h"
+#include "app/panels/typed_number.h"
 #include "app/panels/text_dialogs/replace_text_list_window.h"
 #include "resources/string_table.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -202,11 +202,9 @@ void CTextDialogWindow::ApplyPreviewFont()
 
 int32_t CTextDialogWindow::FieldNumber(UINT nID, BOOL *pValid) const
 {
-    const std::string text = GetDlgItemText(int(nID));
-    char *end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    *pValid = !text.empty() && end != nullptr && *end == '\0' ? TRUE : FALSE;
-    return int32_t(std::max(-2000000000L, std::min(2000000000L, value)));
+    int32_t value = 0;
+    *pValid = typedWholeNumber(GetDlgItemText(int(nID)), &value) ? TRUE : FALSE;
+    return value;
 }
 
 void CTextDialogWindow::OnFaceSelected()
