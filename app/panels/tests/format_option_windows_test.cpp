@@ -161,6 +161,47 @@ TEST_F(FormatOptionWindows, TiffLensChoicesNeedLenses)
     }
 }
 
+// "Apply" is enabled only over a playing preview and hands on a change
+// once; OK applies what was not applied yet.
+TEST_F(FormatOptionWindows, ApplyHandsOnEachChangeOnceWhileThePreviewPlays)
+{
+    struct TARGET : FORMAT_APPLY_TARGET {
+        bool playing = true;
+        std::vector<int16_t> taken;
+        bool isPlaying() const override { return playing; }
+        void takeChange(FORMAT_OPTION_DIALOG *dialog) override
+        {
+            taken.push_back(static_cast<CTargaOptionsDialog *>(dialog)->viewBits());
+        }
+    };
+    struct CASE {
+        const char *name;
+        bool playing;
+        bool applyEnabled;
+        std::vector<int16_t> taken;
+    } cases[] = {{"playing", true, true, {16, 24}}, {"stopped", false, false, {}}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        TARGET target;
+        target.playing = c.playing;
+        CTargaOptionsDialog dialog;
+        dialog.setApplyTarget(&target);
+        bool enabledShown = !c.applyEnabled;
+        whenShown<CTargaOptionsWindow>([&](CTargaOptionsWindow &window) {
+            enabledShown = enabled(&window, IDC_FORMAT_APPLY);
+            click(&window, 2127);
+            click(&window, IDC_FORMAT_APPLY);
+            click(&window, IDC_FORMAT_APPLY);
+            click(&window, 2128);
+            click(&window, IDOK);
+        });
+        ASSERT_TRUE(dialog.doModal());
+        EXPECT_EQ(enabledShown, c.applyEnabled);
+        EXPECT_EQ(target.taken, c.taken);
+        EXPECT_EQ(dialog.viewBits(), 24);
+    }
+}
+
 TEST_F(FormatOptionWindows, BitsPerPixelChecksTwentyFourForAnyOtherValue)
 {
     CBitsPerPixelDialog odd;
