@@ -44,7 +44,7 @@ protected:
         SessionFoldersTest::TearDown();
     }
     // A 4 x 3 bitmap of one colour saved as a native picture; its path.
-    std::string nativePicture(const std::string &name, uint8_t b, uint8_t g, uint8_t r)
+    std::string nativePicture(const std::string &name, uint8_t b, uint8_t g, uint8_t r, bool overlay = false)
     {
         BYTES rows;
         for (int i = 0; i < 12; ++i)
@@ -58,6 +58,8 @@ protected:
         if (made->isDeferred())
             made->readDeferredFile();
         const std::string native = dir.path("pictures/" + name + ".tsy");
+        if (overlay)
+            made->setOverlay(TRUE);
         TY_PATH where(native.c_str());
         made->saveAs(&where, TRUE);
         made->close(FALSE);
@@ -174,6 +176,34 @@ TEST_F(FileDialogPreview, ThePaneShowsTheLibrarysThumbnailOfANativePictureAndNot
     EXPECT_TRUE(std::all_of(other.pane.begin(), other.pane.end(), [&](uint32_t p) { return p == other.pane[0]; }));
     EXPECT_EQ(againPicture.pane, picture.pane);
     EXPECT_EQ(opened, 2);
+}
+
+// A native picture's overlay flag shows in the box, which the user cannot
+// change for it.
+TEST_F(FileDialogPreview, ThePicturesOverlayFlagShowsCheckedAndDisabled)
+{
+    nativePicture("overlay", 1, 2, 3, true);
+    nativePicture("plain", 4, 5, 6, false);
+    struct SEEN {
+        bool checked, enabled;
+    };
+    std::vector<SEEN> seen;
+    CFileDialogWithPreview dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "Pictures (*.tsy)|*.tsy||");
+    dialog.m_ofn.lpstrInitialDir = dir.path("pictures");
+    whenShown<CFileDialogWithPreview>([&](CFileDialogWithPreview &window) {
+        for (const char *name : {"overlay.tsy", "plain.tsy"}) {
+            select(window, name);
+            auto *box = qobject_cast<QAbstractButton *>(itemOf(&window, IDC_FILE_OVERLAY));
+            seen.push_back({box->isChecked(), box->isEnabled()});
+        }
+        click(&window, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].checked);
+    EXPECT_FALSE(seen[0].enabled);
+    EXPECT_FALSE(seen[1].checked);
+    EXPECT_FALSE(seen[1].enabled);
 }
 
 // A file that is no picture, or a picture file cut short, shows nothing;
