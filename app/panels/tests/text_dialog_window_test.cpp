@@ -388,6 +388,38 @@ TEST_F(TextDialogWindows, ReplaceTextRefusesAnEmptyReplacementAndKeepsTheGroup)
     EXPECT_GE(list->viewRecord(2)->textLength, int32_t(std::string("Deuxieme texte").size()));
 }
 
+// Down on the text list moves to the next group and on to its field; any
+// other key there goes to the field and leaves the group.
+TEST_F(TextDialogWindows, ReplaceTextArrowsMoveThroughTheGroupsOtherKeysGoToTheField)
+{
+    auto list = textRecords({{24, "First"}, {24, "Second"}});
+    CReplaceTextListDialog dialog;
+    dialog.setList(list.get());
+    dialog.setExpanded(FALSE);
+    int afterDown = -2, afterLetter = -2;
+    bool fieldFocusedAfterDown = false, fieldFocusedAfterLetter = false;
+    whenShown<CReplaceTextListWindow>([&](CReplaceTextListWindow &window) {
+        QWidget *texts = itemOf(&window, IDC_REPLACE_TEXT_LIST);
+        QWidget *field = itemOf(&window, IDC_REPLACE_ONE_LINE);
+        texts->setFocus();
+        QTest::keyClick(texts, Qt::Key_Down);
+        process();
+        afterDown = comboSelection(&window, IDC_REPLACE_TEXT_LIST);
+        fieldFocusedAfterDown = field->hasFocus();
+        texts->setFocus();
+        QTest::keyClick(texts, Qt::Key_F);
+        process();
+        afterLetter = comboSelection(&window, IDC_REPLACE_TEXT_LIST);
+        fieldFocusedAfterLetter = field->hasFocus();
+        click(&window, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.doModal(), TEXT_DIALOG_CANCEL);
+    EXPECT_EQ(afterDown, 1);
+    EXPECT_TRUE(fieldFocusedAfterDown);
+    EXPECT_EQ(afterLetter, 1);
+    EXPECT_TRUE(fieldFocusedAfterLetter);
+}
+
 TEST_F(TextDialogWindows, ReplaceTextClosedWithoutAnEditWritesNothing)
 {
     auto list = textRecords({{24, "Title"}});

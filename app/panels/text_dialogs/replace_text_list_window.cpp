@@ -70,6 +70,23 @@ void CReplaceTextListWindow::ShowGroup()
     ApplyPreviewFont();
     const UINT visible = ListModel()->isExpanded() ? UINT(IDC_TEXT_FIELD) : UINT(IDC_REPLACE_ONE_LINE);
     static_cast<CEdit *>(GetDlgItem(int(visible)))->SetSel(0, -1);
+    if (m_bArrowKey)
+        GetDlgItem(int(visible))->SetFocus();
+    m_bArrowKey = false;
+}
+
+BOOL CReplaceTextListWindow::PreTranslateKey(UINT key, UINT modifiers)
+{
+    m_bArrowKey = key == VK_UP || key == VK_DOWN;
+    CWnd *list = GetDlgItem(IDC_REPLACE_TEXT_LIST);
+    if (!m_bArrowKey && list != nullptr && CWnd::GetFocus() == list && key != VK_RETURN && key != VK_ESCAPE &&
+        key != VK_TAB) {
+        const UINT visible = ListModel()->isExpanded() ? UINT(IDC_TEXT_FIELD) : UINT(IDC_REPLACE_ONE_LINE);
+        GetDlgItem(int(visible))->SetFocus();
+        // Not a search through the list's entries.
+        return TRUE;
+    }
+    return CTextDialogWindow::PreTranslateKey(key, modifiers);
 }
 
 void CReplaceTextListWindow::OnGroupSelected()

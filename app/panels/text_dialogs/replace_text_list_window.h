@@ -21,6 +21,9 @@ public:
     explicit CReplaceTextListWindow(CReplaceTextListDialog *model, CWnd *pParent = nullptr);
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Up and Down on the text list move through the groups; any other key
+    // there goes on to the text field.
+    BOOL PreTranslateKey(UINT key, UINT modifiers) override;
 
 protected:
     CReplaceTextListDialog *ListModel() const { return static_cast<CReplaceTextListDialog *>(m_model); }
@@ -33,6 +36,8 @@ protected:
     void OnExpand();
     void OnGroupSelected();
     void MoveOwnControls(int dx, int dy) override;
+    // Set while the last key pressed was Up or Down.
+    bool m_bArrowKey = false;
 
     DECLARE_MESSAGE_MAP()
 };
