@@ -24,6 +24,9 @@
 //   dialog=ok          the next modal dialog ends through OnOK (or
 //                      "cancel": OnCancel) once it is initialised;
 //                      without one it runs for the scripted input
+//   window=show        the next window of a library dialog model shows
+//                      (app/panels); without it the model is answered as
+//                      it stands
 // A dialog with no answer of its kind is cancelled (a message box takes
 // its last button: No, Cancel or OK).  Every question is logged as one
 // line, "<kind> <what was asked> -> <answer>", kept in memory and appended

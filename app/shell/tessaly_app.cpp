@@ -8,6 +8,7 @@
 #include "app/docview/child_frame.h"
 #include "app/docview/tessaly_doc.h"
 #include "app/docview/tessaly_view.h"
+#include "app/panels/format_dialogs/dialog_window_hosts.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
 #include "foundation/error_slots.h"
@@ -275,6 +276,7 @@ BOOL CTessalyApp::RegisterServer()
 BOOL CTessalyApp::InitEngine()
 {
     m_messageHost = std::make_unique<CMessageDialogHost>();
+    static CDialogWindowHosts dialogWindows;
     m_textCommand = std::make_unique<APP_TEXT_EDIT_COMMAND>(this);
     m_previousTextCommand = TEXT_EDIT_COMMAND::install(m_textCommand.get());
     AddTemplates();

@@ -6,6 +6,7 @@
 #include "app/docview/tessaly_doc.h"
 #include "app/shell/about_dlg.h"
 #include "app/docview/tessaly_view.h"
+#include "app/panels/format_dialogs/file_dialog_with_preview_window.h"
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/tessaly_app.h"
@@ -170,7 +171,7 @@ void CTessalyApp::OnFileOpen()
     for (char &c : joined)
         if (c == '\0')
             c = '|';
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, joined.c_str());
+    CFileDialogWithPreview dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, joined.c_str());
     dialog.m_ofn.Flags |= OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     dialog.m_ofn.nFilterIndex = 1;
     dialog.m_ofn.lpstrTitle = loadString(10008);

@@ -178,6 +178,21 @@ TEST(Engine, FileNewFromTheMenuOpensAnotherChild)
     EXPECT_NE(run.log.find("children 2\n"), std::string::npos) << run.log;
 }
 
+// The steps after one that opens a modal dialog answer it in its own loop:
+// the About box, and File Open's dialog with its preview when the script
+// asks for that window.
+TEST(Engine, ScriptedStepsAnswerTheModalDialogAStepOpened)
+{
+    ENGINE_WORLD world(false);
+    auto run = world.run("--editor", "menu:Help/About Lumaweave FX...;key:Escape;key:Ctrl+O;key:Escape;"
+                                     "log:children;menu:File/Exit",
+                         "log", "window=show");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.log.find("dialog 100 \"About Lumaweave FX\" -> 2\ndialog 20487 \"Open\" -> 2\nchildren 0\n"),
+              std::string::npos)
+        << run.log;
+}
+
 // A picture file the engine really reads: a 2 x 1 bitmap of 24 bits.
 void writeSmallBitmap(const std::string &path)
 {

@@ -109,6 +109,7 @@ public:
     Boolean hasApplyButton() const override { return TRUE; }
     // The overlay radios are enabled only for an overlay picture.
     void setIsOverlay(Boolean overlay) { isOverlay = overlay; }
+    Boolean viewIsOverlay() const { return isOverlay; }
     // 16, 24 or 32; a disabled depth (overlay only: 16 and 24) is refused.
     Boolean setBits(int16_t bits);
     Boolean isBitsEnabled(int16_t bits) const;
@@ -240,6 +241,7 @@ public:
     // An open preview shows the frame.
     void setFrame(int32_t value);
     int32_t viewFrame() const { return frame; }
+    int32_t viewFrameCount() const { return frameCount; }
     // What the panes preview, of the panes' size: a frame of the list when
     // it holds any (the frame count follows it), else the picture's store.
     // Without a source the dialog opens without panes.

@@ -93,6 +93,8 @@ public:
     // Called with the values the dialog applies (Apply, or OK when allowed).
     void setApplyTarget(std::function<void(const CSaveGifDialog &)> target, Boolean allowed);
     void setPreviewSize(uint32_t w, uint32_t h) { previewWidth = w; previewHeight = h; }
+    uint32_t viewPreviewWidth() const { return previewWidth; }
+    uint32_t viewPreviewHeight() const { return previewHeight; }
 
     // Initialisation, then the modal run through the dialog host: OK applies
     // (when allowed); Cancel restores the opening values.
@@ -114,6 +116,7 @@ public:
 
     // ---- what the controls show
     int32_t viewColors() const { return colors; }
+    Boolean viewHostMode() const { return hostMode; }
     int32_t viewMaxColors() const { return maxColors; }
     Boolean viewInterlace() const { return interlace; }
     Boolean viewTransparency() const { return transparency; }

@@ -154,10 +154,16 @@ BOOL CDialog::CreateFromTemplate(CWnd *pParentWnd)
     m_peer = CreatePeer(pParentWnd);
     QWidget *widget = m_peer->widget;
     CRect client = DialogUnitsToPixels(t->x, t->y, t->cx, t->cy);
-    if (m_style & WS_CHILD)
+    if (m_style & WS_CHILD) {
         widget->setGeometry(client.left, client.top, client.Width(), client.Height());
-    else
+    } else if (m_style & WS_THICKFRAME) {
+        // A sizing border: the user may make it larger, never smaller
+        // than the template.
+        widget->resize(client.Width(), client.Height());
+        widget->setMinimumSize(client.Width(), client.Height());
+    } else {
         widget->setFixedSize(client.Width(), client.Height());
+    }
     widget->setWindowTitle(QString::fromUtf8(t->caption != nullptr ? t->caption : ""));
     if (!SendCreate(nullptr, t->caption))
         return FALSE;

@@ -142,6 +142,10 @@ void runSteps(std::shared_ptr<QStringList> steps)
         return;
     QString step = steps->takeFirst();
     QString kind = step.section(':', 0, 0), argument = step.section(':', 1);
+    // The next step is queued first: a step that opens a modal dialog
+    // returns only when the dialog ends, and the steps that answer it run
+    // in the dialog's own loop.
+    QTimer::singleShot(0, qApp, [steps]() { runSteps(steps); });
     if (kind == "key")
         pressKey(argument);
     else if (kind == "type")
@@ -150,7 +154,6 @@ void runSteps(std::shared_ptr<QStringList> steps)
         triggerMenu(argument);
     else if (kind == "log")
         logLine(argument);
-    QTimer::singleShot(0, qApp, [steps]() { runSteps(steps); });
 }
 
 } // namespace

@@ -393,3 +393,55 @@ TEST_F(AfxDialogFixture, DestroyMessagesReachTheDialogThenItsControlsWhileTheySt
 }
 
 } // namespace
+
+namespace {
+
+// A template with a sizing border grows with its frame, never below its
+// own size, and hears each size as WM_SIZE; one without stays fixed.
+class SizingDialog : public CDialog {
+public:
+    std::vector<CSize> sizes;
+    void OnSize(UINT, int cx, int cy) { sizes.push_back(CSize{cx, cy}); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SizingDialog, CDialog)
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+TEST(AfxDialogSizing, ASizingBorderLetsTheDialogGrowButNotShrink)
+{
+    struct CASE {
+        const char *name;
+        uint32_t style;
+        bool grows;
+    } cases[] = {{"sizing border", WS_THICKFRAME, true}, {"fixed", 0, false}};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DLG_TEMPLATE sized = {9002, "Sized", WS_POPUP | WS_CAPTION | c.style, 0, 0, 120, 51, "MS Shell Dlg", 8,
+                                    kValueItems, std::size(kValueItems)};
+        SizingDialog dlg;
+        ASSERT_TRUE(dlg.CreateIndirect(&sized, nullptr));
+        QWidget *widget = dlg.Peer()->widget;
+        widget->show();
+        QApplication::processEvents();
+        const CRect start = CDialog::DialogUnitsToPixels(0, 0, 120, 51);
+        widget->resize(start.Width() + 40, start.Height() + 30);
+        QApplication::processEvents();
+        CRect client;
+        dlg.GetClientRect(&client);
+        EXPECT_EQ(client.Width(), c.grows ? start.Width() + 40 : start.Width());
+        EXPECT_EQ(client.Height(), c.grows ? start.Height() + 30 : start.Height());
+        if (c.grows) {
+            ASSERT_FALSE(dlg.sizes.empty());
+            EXPECT_EQ(dlg.sizes.back().cx, start.Width() + 40);
+        }
+        widget->resize(start.Width() - 20, start.Height() - 20);
+        QApplication::processEvents();
+        dlg.GetClientRect(&client);
+        EXPECT_GE(client.Width(), start.Width());
+        EXPECT_GE(client.Height(), start.Height());
+        dlg.DestroyWindow();
+    }
+}
+
+} // namespace
