@@ -65,9 +65,6 @@ int main(int argc, char **argv)
 
     std::vector<uint8_t> pixels = peerImage();
     MEMORY_TEST_STORE store;
-    // Pages handed out to be overwritten come as they are, as from a real
-    // store (the tests' pattern would cost a pass of its own).
-    store.scribbleOverwrites = false;
     loadPeerStore(store, pixels);
     BRIGHTEN_EFFECT effect(BRIGHTEN_EFFECT::newArgs());
     effect.setLevel(120);
