@@ -34,7 +34,7 @@ inline std::vector<uint8_t> peerImage()
 
 // Copies the image into the store's tiles (current level) or reads the
 // store back into an image.
-inline void transferPeerImage(MEMORY_TEST_STORE &store, std::vector<uint8_t> &pixels, bool into_store)
+inline void transferPeerImage(PIX_STORE &store, std::vector<uint8_t> &pixels, bool into_store)
 {
     uint32_t down = 0, across = 0;
     store.viewTileCounts(&down, &across);
