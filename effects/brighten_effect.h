@@ -67,6 +67,7 @@ public:
     static ImplConstr newArgs() { return newPersArgs(BRIGHTEN_EFFECT_TYPE, BRIGHTEN_EFFECT_BODY_BYTES, 4); }
 
     Boolean canPerformOnBlock() override { return TRUE; }
+    Boolean mapsInPlace() override { return TRUE; }
     Boolean isTransformEffect() override { return FALSE; }
     void duplicate(EFFECT **dup_effect_ptr_ptr) override;
     void _copyTo(EFFECT *other_effect_ptr) override;

@@ -89,6 +89,19 @@ void CONTRAST_EFFECT::mapRun(unsigned char *pixels, const unsigned char *source,
     const int32_t channels = pixChannelCount[type];
     const float amount = viewPointWeight();
     const bool tabled = !table.empty() && tableAmount == amount;
+    if (tabled && bpp == 4 && channels == 4) {
+        // The table's row for the pixel's alpha, three lookups a pixel.
+        for (int32_t i = 0; i < count; ++i, pixels += 4, source += 4) {
+            const int32_t a = source[0];
+            const uint8_t *row = table.data() + a * 256;
+            const uint8_t r = row[source[1]], g = row[source[2]], b = row[source[3]];
+            pixels[0] = uint8_t(a);
+            pixels[1] = r;
+            pixels[2] = g;
+            pixels[3] = b;
+        }
+        return;
+    }
     const long double f = contrastFactor(amount);
     for (int32_t i = 0; i < count; ++i, pixels += bpp, source += bpp) {
         const int32_t a = source[0];

@@ -40,6 +40,7 @@ public:
     explicit CONTRAST_EFFECT(const ImplConstr &args);
 
     Boolean canPerformOnBlock() override { return TRUE; }
+    Boolean mapsInPlace() override { return TRUE; }
     Boolean interpolate(PERS_OBJECT_FILE *from, PERS_OBJECT_FILE *to, float fraction) override;
     void _applyEffect(PIX_VEC *scan_pix_vec_ptr, PIX_VEC *edit_pix_vec_ptr, int32_t pix_count) override;
     void _updatePixels(const unsigned char *src, unsigned char *dst, uint32_t src_row_bytes, BBOX box) override;

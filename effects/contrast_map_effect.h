@@ -82,6 +82,7 @@ public:
 
     void initEffect(PIX_STORE *store, Otype type) override;
     Boolean canPerformOnBlock() override { return TRUE; }
+    Boolean mapsInPlace() override { return TRUE; }
     Boolean isTransformEffect() override { return FALSE; }
     // Channel, histogram and the valid sets, then the point-effect part.
     void _copyTo(EFFECT *other_effect_ptr) override;

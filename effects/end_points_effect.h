@@ -62,6 +62,7 @@ public:
 
     void initEffect(PIX_STORE *store, Otype type) override;
     Boolean canPerformOnBlock() override { return TRUE; }
+    Boolean mapsInPlace() override { return TRUE; }
     Boolean isTransformEffect() override { return FALSE; }
     void _copyTo(EFFECT *other_effect_ptr) override;
     Boolean isEquivalent(const EFFECT *other_effect_ptr) override;

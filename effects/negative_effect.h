@@ -27,6 +27,7 @@ public:
     explicit NEGATIVE_EFFECT(const ImplConstr &args) : POINT_EFFECT_OF(args) {}
 
     Boolean canPerformOnBlock() override { return TRUE; }
+    Boolean mapsInPlace() override { return TRUE; }
     void _applyEffect(PIX_VEC *scan_pix_vec_ptr, PIX_VEC *edit_pix_vec_ptr, int32_t pix_count) override;
     void _updatePixels(const unsigned char *src, unsigned char *dst, uint32_t src_row_bytes, BBOX box) override;
 };

@@ -133,11 +133,11 @@ PAGE_LIST_MGR *PAGE_CACHE::viewLayerList(int32_t index) const
 // ---------------------------------------------------------------------------
 // Pages
 
-void PAGE_CACHE::_newPage(int32_t n, PAGE **out)
+void PAGE_CACHE::_newPage(int32_t n, PAGE **out, Boolean cleared)
 {
     CALL_GUARD guard;
     *out = nullptr;
-    pool->allocate(pageSize, out);
+    pool->allocate(pageSize, out, cleared);
     if (errorPending() || *out == nullptr)
         return;
     (*out)->setPageNo(n);
@@ -323,6 +323,12 @@ void PAGE_CACHE::editPage(int32_t n, PAGE **out)
     _edit(n, out, nullptr, EditSource::ANY_LEVEL);
 }
 
+void PAGE_CACHE::editPageToOverwrite(int32_t n, PAGE **out)
+{
+    CALL_GUARD guard;
+    _edit(n, out, nullptr, EditSource::ANY_LEVEL, FALSE);
+}
+
 void PAGE_CACHE::editPageIfCached(int32_t n, PAGE **out, Boolean *found)
 {
     CALL_GUARD guard;
@@ -339,7 +345,7 @@ void PAGE_CACHE::createPage(int32_t n, PAGE **out)
 // working level not yet changed in the open step is copied first (copy on
 // write) and its earlier version kept in level 4; a page found only below
 // is copied up into the working level.
-void PAGE_CACHE::_edit(int32_t n, PAGE **out, Boolean *foundOut, EditSource source)
+void PAGE_CACHE::_edit(int32_t n, PAGE **out, Boolean *foundOut, EditSource source, Boolean keepBytes)
 {
     CALL_GUARD guard;
     *out = nullptr;
@@ -371,9 +377,9 @@ void PAGE_CACHE::_edit(int32_t n, PAGE **out, Boolean *foundOut, EditSource sour
         if (found && L == currentLevel && (page->changedInStep || topLevel < 4))
             result = page;  // changed in this step already, or no step open to keep a version in
         else if (found && L == currentLevel)
-            _copyOnWrite(page, &result);
+            _copyOnWrite(page, &result, keepBytes);
         else
-            _copyUp(n, found ? page : nullptr, &result);
+            _copyUp(n, found ? page : nullptr, &result, keepBytes);
         if (found)
             --page->holdCount;
     }
@@ -392,15 +398,19 @@ void PAGE_CACHE::_edit(int32_t n, PAGE **out, Boolean *foundOut, EditSource sour
 }
 
 // The working level's page becomes the earlier version of the open step;
-// a copy takes its place in the working level.
-void PAGE_CACHE::_copyOnWrite(PAGE *page, PAGE **result)
+// a copy takes its place in the working level (a page of unknown bytes when
+// the caller overwrites it whole).
+void PAGE_CACHE::_copyOnWrite(PAGE *page, PAGE **result, Boolean keepBytes)
 {
     CALL_GUARD guard;
     PAGE *copy = nullptr;
-    _newPage(page->viewPageNo(), &copy);
+    _newPage(page->viewPageNo(), &copy, keepBytes);
     if (errorPending())
         return;
-    copy->copyData(page);
+    if (keepBytes)
+        copy->copyData(page);
+    else
+        copy->notLoaded = FALSE;
     copy->readStamp = page->readStamp;
     copy->changedInStep = TRUE;
     copy->enteredStep = page->enteredStep;
@@ -425,17 +435,21 @@ void PAGE_CACHE::_copyOnWrite(PAGE *page, PAGE **result)
 // below when there is one.  With more than one undo step that version is
 // kept in level 4 as well: once later steps are taken, the working page is
 // no longer marked as changed in the newest step, and undoing this step
-// must still find what lay below.
-void PAGE_CACHE::_copyUp(int32_t n, PAGE *below, PAGE **result)
+// must still find what lay below.  A page the caller overwrites whole is
+// not filled, but the kept version still is.
+void PAGE_CACHE::_copyUp(int32_t n, PAGE *below, PAGE **result, Boolean keepBytes)
 {
     CALL_GUARD guard;
     PAGE *copy = nullptr;
     PAGE *earlier = nullptr;
-    _newPage(n, &copy);
+    _newPage(n, &copy, keepBytes);
     if (errorPending())
         return;
+    if (!keepBytes)
+        copy->notLoaded = FALSE;
     if (below != nullptr) {
-        copy->copyData(below);
+        if (keepBytes)
+            copy->copyData(below);
         copy->readStamp = below->readStamp;
         if (levelCount > 5 && topLevel >= 4 && currentLevel == 3) {
             _newPage(n, &earlier);

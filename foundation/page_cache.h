@@ -63,6 +63,10 @@ public:
     void viewMarkedPage(int32_t n, PAGE **out);
     void viewBuiltPage(int32_t n, PAGE **out);
     void editPage(int32_t n, PAGE **out);
+    // As editPage, for a caller that writes every byte of the page before
+    // reading it: the working page is not filled from the version it
+    // replaces (that version is still kept for undo as editPage keeps it).
+    void editPageToOverwrite(int32_t n, PAGE **out);
     void editPageIfCached(int32_t n, PAGE **out, Boolean *found);
     void createPage(int32_t n, PAGE **out);
     void addUnmodCopy(PAGE *page);
@@ -153,7 +157,9 @@ private:
 
     void _init(int32_t pageSize, PAGE_CACHE_KEY *key, int32_t undoLevels, PAGE_POOL *pool);
     void _findPage(int32_t n, PAGE **out, Boolean *found, int32_t *level);
-    void _newPage(int32_t n, PAGE **out);
+    // A page of the pool for page n: zero-filled, or of unknown bytes when
+    // its caller writes every byte itself.
+    void _newPage(int32_t n, PAGE **out, Boolean cleared = TRUE);
     // Has the container write back and release the unheld pages of level 0.
     void _writeBackUnmodLevel();
     void _deletePage(PAGE *page);
@@ -179,9 +185,9 @@ private:
     int64_t _undoneFrom(int32_t level) const;
     // The edit behind editPage, editPageIfCached and createPage.
     enum class EditSource { ANY_LEVEL, CACHED_ONLY, WORKING_LEVEL };
-    void _edit(int32_t n, PAGE **out, Boolean *found, EditSource source);
-    void _copyOnWrite(PAGE *page, PAGE **result);
-    void _copyUp(int32_t n, PAGE *below, PAGE **result);
+    void _edit(int32_t n, PAGE **out, Boolean *found, EditSource source, Boolean keepBytes = TRUE);
+    void _copyOnWrite(PAGE *page, PAGE **result, Boolean keepBytes);
+    void _copyUp(int32_t n, PAGE *below, PAGE **result, Boolean keepBytes);
     // Lays `top` over `base`: the pages end in `base`, those of `top` win.
     void _overlay(PAGE_LIST_MGR *base, PAGE_LIST_MGR *top);
     // Folds `from` into `into`: the pages end in `into`, its own win.

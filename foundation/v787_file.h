@@ -191,6 +191,9 @@ public:
     // Pages (held until freePage).
     void viewPage(int32_t n, PAGE **out);
     void editPage(int32_t n, PAGE **out);
+    // As editPage for a caller that writes every byte of the page before
+    // reading it: nothing is copied or read from disk into it.
+    void editPageToOverwrite(int32_t n, PAGE **out);
     void viewBuiltPage(int32_t n, PAGE **out);
     void editPageIfCached(int32_t n, PAGE **out, Boolean *cached);
     void createPage(int32_t n, PAGE **out);
@@ -355,7 +358,7 @@ private:
     void dropAfterFailure(PAGE *page);
     void prepareEdit(int32_t *indexBefore);
     void finishEdit(int32_t indexBefore);
-    PAGE *editInCache(int32_t n);
+    PAGE *editInCache(int32_t n, Boolean keepBytes = TRUE);
     PAGE *loadedLayerPage(int32_t n, Boolean for_edit);
     void copyEntry(int32_t from, int32_t to);
     void spreadFrom(int32_t to, int32_t from);

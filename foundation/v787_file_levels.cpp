@@ -159,8 +159,9 @@ void V787_FILE::finishEdit(int32_t indexBefore)
 }
 
 // Page n held for an edit through the cache, with the level bookkeeping
-// before and after; nullptr on error.
-PAGE *V787_FILE::editInCache(int32_t n)
+// before and after (without the earlier bytes when the caller overwrites
+// it whole); nullptr on error.
+PAGE *V787_FILE::editInCache(int32_t n, Boolean keepBytes)
 {
     CALL_GUARD guard;
     int32_t before = 0;
@@ -168,7 +169,10 @@ PAGE *V787_FILE::editInCache(int32_t n)
     if (errorPending())
         return nullptr;
     PAGE *page = nullptr;
-    cache->editPage(n, &page);
+    if (keepBytes)
+        cache->editPage(n, &page);
+    else
+        cache->editPageToOverwrite(n, &page);
     if (errorPending() || page == nullptr)
         return nullptr;
     finishEdit(before);
@@ -199,6 +203,22 @@ void V787_FILE::editPage(int32_t n, PAGE **out)
         dropAfterFailure(page);
         return;
     }
+    *out = page;
+}
+
+void V787_FILE::editPageToOverwrite(int32_t n, PAGE **out)
+{
+    CALL_GUARD guard;
+    *out = nullptr;
+    if (!requireOpen(W_EDIT_PAGE) || !checkPageNumber(n, W_EDIT_PAGE))
+        return;
+    PAGE *page = editInCache(n, FALSE);
+    if (page == nullptr)
+        return;
+    // Its bytes are the caller's from now on: a view after a later commit
+    // must not read the disk over them.
+    page->notLoaded = FALSE;
+    page->readStamp = commitStamp;
     *out = page;
 }
 

@@ -83,10 +83,11 @@ bool convertPixels(Otype from, Otype to, const unsigned char *src, unsigned char
     return true;
 }
 
-// Maps a tile's part row by row into the row buffer and copies each row
-// into the current-level tile: the source and the tile may be one page.
+// Maps a tile's part row by row into the current-level tile: the source
+// and the tile may be one page.  An effect that maps in place writes each
+// row of the tile straight; another maps into the row buffer first.
 void writeStraight(POINT_EFFECT &effect, const POINT_TILE &t, unsigned char *row_buffer, int32_t rows, int32_t cols,
-                                 int32_t bytes_per_pixel)
+                                 int32_t bytes_per_pixel, bool in_place)
 {
     TILE_LAYOUT layout;
     t.edit->viewLayout(&layout);
@@ -95,9 +96,13 @@ void writeStraight(POINT_EFFECT &effect, const POINT_TILE &t, unsigned char *row
     unsigned char *dst = layout.data + ptrdiff_t(t.stored.top - layout.origin_y) * layout.row_bytes +
                          ptrdiff_t(t.stored.left - layout.origin_x) * bytes_per_pixel;
     for (int32_t y = 0; y < rows; ++y, src += t.sourceRowBytes, dst += layout.row_bytes) {
+        const BBOX row(t.stored.top + y, t.stored.left, t.stored.right, t.stored.top + y);
+        if (in_place) {
+            effect._updatePixels(src, dst, t.sourceRowBytes, row);
+            continue;
+        }
         std::memset(row_buffer, 0, row_bytes);
-        effect._updatePixels(src, row_buffer, t.sourceRowBytes,
-                      BBOX(t.stored.top + y, t.stored.left, t.stored.right, t.stored.top + y));
+        effect._updatePixels(src, row_buffer, t.sourceRowBytes, row);
         std::memcpy(dst, row_buffer, row_bytes);
     }
 }
@@ -256,6 +261,7 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
     // current level, which is what _writePixels would do a tile later.
     const int32_t s = std::max(scaleFactor, 1);
     const bool straight = !converting && s == 1 && writesTilesStraight() && writesStraightIntoStore();
+    const bool in_place = straight && mapsInPlace();
     const float f = 1.0f / float(s);
     for (int32_t i = 0; i < n && !errorPending(); ++i) {
         POINT_TILE &t = tiles[size_t(i)];
@@ -278,7 +284,13 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
                         truncScaled(part.bottom, f));
         t.written = BBOX(t.stored.top * s, t.stored.left * s, (t.stored.right + 1) * s - 1,
                          (t.stored.bottom + 1) * s - 1);
-        if (straight)
+        // A tile the region covers whole is overwritten whole when the
+        // effect maps in place: none of its earlier bytes are needed.
+        const bool whole = part.top == tile_box.top && part.left == tile_box.left &&
+                           part.right == tile_box.right && part.bottom == tile_box.bottom;
+        if (in_place && whole)
+            store->editTileToOverwrite(tile_row, first_col + i, &t.edit);
+        else if (straight)
             store->editTile(tile_row, first_col + i, &t.edit);
     }
 
@@ -292,7 +304,7 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
         const int32_t rows = t.stored.bottom - t.stored.top + 1;
         const int32_t cols = t.stored.right - t.stored.left + 1;
         if (t.edit != nullptr) {
-            writeStraight(*this, t, b, rows, cols, bs);
+            writeStraight(*this, t, b, rows, cols, bs, in_place);
             return;
         }
         std::memset(b, 0, size_t(rows) * size_t(cols) * size_t(bs));
@@ -301,13 +313,19 @@ void POINT_EFFECT::mapTileGroup(int32_t tile_row, int32_t first_col, int32_t las
             failed[size_t(i)] = 1;
     };
     // A straight write changes the store only where the walk in tile order
-    // would: a failure before the pool ran leaves every tile as it was.
-    if (!errorPending()) {
-        if (mapsTilesInParallel())
-            parallelFor(n, map);
-        else
-            for (int32_t i = 0; i < n && !errorPending(); ++i)
-                map(i);
+    // would.  After a failure in the fetch, the tiles before the failing
+    // one are mapped all the same, as that walk would have left them: a
+    // tile handed out to be overwritten holds none of its earlier bytes.
+    if (errorPending()) {
+        if (straight)
+            for (int32_t i = 0; i < n; ++i)
+                if (tiles[size_t(i)].edit != nullptr)
+                    map(i);
+    } else if (mapsTilesInParallel()) {
+        parallelFor(n, map);
+    } else {
+        for (int32_t i = 0; i < n && !errorPending(); ++i)
+            map(i);
     }
 
     // Write (calling thread), in tile order; every tile is given back.

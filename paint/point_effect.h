@@ -73,6 +73,12 @@ public:
     // instead of handing it to `_writePixels`; an effect that overrides
     // `_writePixels` answers false.
     virtual Boolean writesTilesStraight() { return TRUE; }
+    // Whether `_updatePixels` writes every byte of every pixel of its box
+    // and reads each pixel before writing it, so that it may map straight
+    // from the source rows into the tile's rows, also when the two are one
+    // page.  Such an effect is handed whole tiles without their earlier
+    // bytes (nothing of them survives).  False in the base.
+    virtual Boolean mapsInPlace() { return FALSE; }
 
     float viewPointWeight() const;
     void setPointWeight(float weight);

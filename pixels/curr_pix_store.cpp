@@ -49,6 +49,26 @@ void CURR_PIX_STORE::editPage(int32_t pageNumber, PAGE **page)
     TY_RASTER_FILE::editPage(pageNumber, page);
     if (errorPending())
         return;
+    noteEdited(pageNumber, page);
+}
+
+void CURR_PIX_STORE::editPageToOverwrite(int32_t pageNumber, PAGE **page)
+{
+    CALL_GUARD guard;
+    // A page the record would refuse goes the usual way, so that the
+    // working level never keeps a page of unknown bytes.
+    if (editedTiles == nullptr || pageNumber < 0 || pageNumber >= editedTiles->viewSize()) {
+        editPage(pageNumber, page);
+        return;
+    }
+    TY_RASTER_FILE::editPageToOverwrite(pageNumber, page);
+    if (errorPending())
+        return;
+    noteEdited(pageNumber, page);
+}
+
+void CURR_PIX_STORE::noteEdited(int32_t pageNumber, PAGE **page)
+{
     try {
         if (editedTiles == nullptr)
             throw TY_EXCEPTION{errorLevel, 0, errorMessage[errorLevel], errorWhere[errorLevel]};

@@ -22,6 +22,7 @@ public:
     // Records page n as edited; a page number the record does not cover is
     // refused and the page given back.
     void editPage(int32_t pageNumber, PAGE **page) override;
+    void editPageToOverwrite(int32_t pageNumber, PAGE **page) override;
     void undo(PAGES **pages, Boolean *stepTaken) override;
     void redo(PAGES **pages, Boolean *stepTaken) override;
     void undoAll() override;
@@ -37,6 +38,9 @@ public:
 private:
     // A new, clear record of as many bits as the file has pages.
     void makeEditedTiles(const char *where);
+    // Sets page n's bit; a page the record cannot hold is given back and
+    // the edit refused.
+    void noteEdited(int32_t pageNumber, PAGE **page);
 
     BIT_ARRAY *editedTiles = nullptr;
     Boolean changed = FALSE;

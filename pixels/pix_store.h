@@ -120,6 +120,11 @@ public:
     virtual void viewBuiltPage(int32_t pageNumber, PAGE **page);
     virtual void viewPage(int32_t pageNumber, PAGE **page);
     virtual void editPage(int32_t pageNumber, PAGE **page);
+    // The page for an edit whose caller writes every byte of it before
+    // anyone reads it: a store may hand it out without the bytes of the
+    // earlier version (no copy, no read from disk).  Earlier versions kept
+    // for undo stay as they are.  The base edits the page as usual.
+    virtual void editPageToOverwrite(int32_t pageNumber, PAGE **page) { editPage(pageNumber, page); }
     virtual void createPage(int32_t pageNumber, PAGE **page);
     // While set, the pages the store makes are about to be written whole
     // by their caller: a store that fills new pages (background, pattern)
@@ -238,6 +243,9 @@ public:
     void viewMarkedTile(int32_t row, int32_t col, TILE **tile);
     void viewBuiltTile(int32_t row, int32_t col, TILE **tile);
     void editTile(int32_t row, int32_t col, TILE **tile);
+    // An edited tile whose page the caller overwrites whole before reading
+    // it (`editPageToOverwrite`): its bytes may be anything until then.
+    void editTileToOverwrite(int32_t row, int32_t col, TILE **tile);
     void releaseTile(TILE *tile);
     // One step of undo or redo, then the picture's display is refreshed for
     // every page the step changed.
@@ -443,7 +451,7 @@ private:
     // the uncommitted changes, to `read` and gives it back.
     void readTiles(const BBOX &box, Boolean useCurrent, const std::function<void(TILE *)> &read);
     // Which page operation a tile is handed out over.
-    enum class TileSource { Current, Unmod, Previous, Marked, Built, Edit, Layer, Checkout };
+    enum class TileSource { Current, Unmod, Previous, Marked, Built, Edit, Overwrite, Layer, Checkout };
     void handOutTile(TileSource source, int32_t row, int32_t col, TILE **tile, const char *where);
     void resetGeometry();
     // The vector road of effect: the box as pixel runs, tile by tile.

@@ -52,7 +52,7 @@ void PIX_STORE::viewPageBBox(int32_t pageNumber, BBOX &box) const
     viewTileBBox(int32_t(uint32_t(pageNumber) / tilesAcross), int32_t(uint32_t(pageNumber) % tilesAcross), box);
 }
 
-// The five read-only forms, the edit and the two layer forms differ only in
+// The five read-only forms, the two edits and the two layer forms differ only in
 // the page operation and the editable flag.
 void PIX_STORE::handOutTile(TileSource source, int32_t row, int32_t col, TILE **tile, const char *where)
 {
@@ -72,6 +72,10 @@ void PIX_STORE::handOutTile(TileSource source, int32_t row, int32_t col, TILE **
     case TileSource::Layer: viewLayerPage(pageNumber, &page); break;
     case TileSource::Edit:
         editPage(pageNumber, &page);
+        editable = TRUE;
+        break;
+    case TileSource::Overwrite:
+        editPageToOverwrite(pageNumber, &page);
         editable = TRUE;
         break;
     case TileSource::Checkout:
@@ -133,6 +137,12 @@ void PIX_STORE::editTile(int32_t row, int32_t col, TILE **tile)
 {
     CALL_GUARD guard;
     _editTile(row, col, tile);
+}
+
+void PIX_STORE::editTileToOverwrite(int32_t row, int32_t col, TILE **tile)
+{
+    CALL_GUARD guard;
+    handOutTile(TileSource::Overwrite, row, col, tile, "PIX_STORE::editTileToOverwrite( int, int, TILE** )");
 }
 
 void PIX_STORE::_releaseTile(TILE *tile)

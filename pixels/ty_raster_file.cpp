@@ -656,6 +656,15 @@ void TY_RASTER_FILE::editPage(int32_t n, PAGE **page)
     container->editPage(n, page);
 }
 
+void TY_RASTER_FILE::editPageToOverwrite(int32_t n, PAGE **page)
+{
+    CALL_GUARD guard;
+    if (!requireEditor("TY_RASTER_FILE::editPageToOverwrite( long, PAGE** )"))
+        return;
+    container->setLevelType(3);
+    container->editPageToOverwrite(n, page);
+}
+
 void TY_RASTER_FILE::createPage(int32_t n, PAGE **page)
 {
     CALL_GUARD guard;

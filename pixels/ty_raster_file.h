@@ -74,6 +74,7 @@ public:
     void viewBuiltPage(int32_t pageNumber, PAGE **page) override;
     void viewPage(int32_t pageNumber, PAGE **page) override;
     void editPage(int32_t pageNumber, PAGE **page) override;
+    void editPageToOverwrite(int32_t pageNumber, PAGE **page) override;
     void createPage(int32_t pageNumber, PAGE **page) override;
     void editPageIfCached(int32_t pageNumber, PAGE **page, Boolean *cached) override;
     void editPageWithLayerStamp(int32_t pageNumber, PAGE **page) override;

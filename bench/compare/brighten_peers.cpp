@@ -6,8 +6,12 @@
 //   store, `PIX_STORE::effect` on the block road: the previous level of an
 //   in-memory store of 128 x 128 tiles is read and the current level
 //   written; the result is committed between rounds (untimed), so that
-//   every round makes its working pages afresh (a copy of the page, then
-//   written over), as the peers write a fresh image;
+//   every round makes its working pages afresh (handed out without their
+//   earlier bytes where a tile is written whole), as the peers write a
+//   fresh image.  Also through the pictures' own store kind, a native
+//   raster file (`TY_RASTER_FILE`, its pages in the session's page cache,
+//   the image committed and cached): each round's step is rolled back
+//   between rounds (untimed), so that every round opens its step afresh;
 // - libvips: `vips_linear` with a = 1 and b = (0, 20, 20, 20), `uchar`
 //   set (rounded and clipped to 0..255), written into one caller's buffer
 //   (`vips_image_write` to `vips_image_new_from_memory`) every round, on
@@ -48,7 +52,10 @@
 #include "editor/session.h"
 #include "effects/brighten_effect.h"
 #include "foundation/error_slots.h"
+#include "foundation/ty_path.h"
 #include "foundation/worker_pool.h"
+#include "pixels/ty_raster_file.h"
+#include "platform/temp_folder.h"
 
 constexpr int SIDE = PEER_SIDE;
 
@@ -71,6 +78,17 @@ int main(int argc, char **argv)
     auto ours = [&] {
         store.effect(BBOX(0, 0, SIDE - 1, SIDE - 1), &effect, 255);
         stopOnError("brighten");
+    };
+    const std::string file_name = systemTempFolder() + "/compare_brighten_" + std::to_string(currentProcessId()) + ".ras";
+    TY_PATH file_path(file_name.c_str());
+    TY_RASTER_FILE file(&file_path);
+    file.createWithBackground(SIDE, SIDE, OTYPE_RGBA, 72.0f, nullptr, 128, 128, 1, 0);
+    transferPeerImage(file, pixels, true);
+    file.commit();
+    stopOnError("raster file");
+    auto oursFile = [&] {
+        file.effect(BBOX(0, 0, SIDE - 1, SIDE - 1), &effect, 255);
+        stopOnError("brighten the raster file");
     };
 
     // libvips reads the image as R, G, B, A from the same bytes: alpha
@@ -108,10 +126,16 @@ int main(int argc, char **argv)
     store.commit();
     vips(true);
     opencv();
+    oursFile();
+    std::vector<uint8_t> file_out(pixels.size());
+    transferPeerImage(file, file_out, false);
+    file.rollback();
+    const bool same_file = file_out == our_out;
     const bool same_vips = vips_out == our_out;
     const bool same_cv = std::memcmp(cv_out.data, our_out.data(), our_out.size()) == 0;
-    std::printf("same bytes: libvips %s, OpenCV %s; %d cores, threads: ours %d, libvips %d\n",
-                same_vips ? "yes" : "NO", same_cv ? "yes" : "NO", int(std::thread::hardware_concurrency()),
+    std::printf("same bytes: libvips %s, OpenCV %s, our raster file %s; %d cores, threads: ours %d, libvips %d\n",
+                same_vips ? "yes" : "NO", same_cv ? "yes" : "NO", same_file ? "yes" : "NO",
+                int(std::thread::hardware_concurrency()),
                 workerCount(), vips_concurrency_get());
 
     struct LINE {
@@ -119,6 +143,7 @@ int main(int argc, char **argv)
         int ourThreads;
         int vipsThreads;
         std::function<void()> peer;
+        bool file = false;
     };
     const int vips_default = vips_concurrency_get();
     const LINE lines[] = {
@@ -126,12 +151,17 @@ int main(int argc, char **argv)
         {"libvips vips_linear, one thread", 1, 1, [&] { vips(false); }},
         {"OpenCV cv::add", 1, 1, opencv},
         {"OpenCV cv::add (ours on every thread)", 0, 1, opencv},
+        {"OpenCV cv::add, ours through a raster file", 1, 1, opencv, true},
+        {"OpenCV cv::add, ours through a raster file on every thread", 0, 1, opencv, true},
     };
     std::printf("| peer | ours threads | ours s | peer s | median ours / peer |\n|---|---:|---:|---:|---:|\n");
     for (const LINE &line : lines) {
         setWorkerCount(line.ourThreads);
         vips_concurrency_set(line.vipsThreads);
-        const PEER_ROUNDS t = interleavedRounds(rounds, ours, [&] {
+        const PEER_ROUNDS t = line.file ? interleavedRounds(rounds, oursFile, [&] {
+            file.rollback();
+            stopOnError("rollback");
+        }, line.peer) : interleavedRounds(rounds, ours, [&] {
             store.commit();
             stopOnError("commit");
         }, line.peer);
@@ -141,5 +171,7 @@ int main(int argc, char **argv)
     setWorkerCount(0);
     g_object_unref(in);
     delete session;
-    return same_vips && same_cv ? 0 : 1;
+    file.close(FALSE);
+    std::remove(file_name.c_str());
+    return same_vips && same_cv && same_file ? 0 : 1;
 }

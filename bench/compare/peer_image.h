@@ -34,7 +34,7 @@ inline std::vector<uint8_t> peerImage()
 
 // Copies the image into the store's tiles (current level) or reads the
 // store back into an image.
-inline void transferPeerImage(MEMORY_TEST_STORE &store, std::vector<uint8_t> &pixels, bool into_store)
+inline void transferPeerImage(PIX_STORE &store, std::vector<uint8_t> &pixels, bool into_store)
 {
     uint32_t down = 0, across = 0;
     store.viewTileCounts(&down, &across);
@@ -72,9 +72,12 @@ inline void stopOnError(const char *what)
 }
 
 // An in-memory store of 128 x 128 tiles holding the test image at its
-// previous level (committed), which a point effect reads.
+// previous level (committed), which a point effect reads.  Pages handed out
+// to be overwritten come as they are, as from the native raster file (the
+// tests' pattern would cost a pass of its own).
 inline void loadPeerStore(MEMORY_TEST_STORE &store, std::vector<uint8_t> &pixels)
 {
+    store.scribbleOverwrites = false;
     store.createWithBackground(PEER_SIDE, PEER_SIDE, OTYPE_RGBA, 72.0f, nullptr, 128, 128, 1, 0);
     transferPeerImage(store, pixels, true);
     store.commit();

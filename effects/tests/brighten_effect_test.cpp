@@ -198,17 +198,17 @@ TEST_F(BrightenEffect, SameBytesOnBothRoads)
     }
 }
 
-// The block road maps tiles on the worker pool: 1 and 4 threads give the
-// same bytes, zones or not.
+// The block road maps tiles on the worker pool: 1, 2, 4 and 8 threads give
+// the same bytes, zones or not.
 TEST_F(BrightenEffect, SameBytesAtEveryThreadCount)
 {
     auto value = [](int32_t x, int32_t y) {
         return BYTES{uint8_t(128 + (x & 127)), uint8_t((x * 3 + y) & 127), uint8_t(x & 127), uint8_t(y & 127)};
     };
     for (bool zones : {false, true}) {
-        std::vector<uint8_t> results[2];
-        const int32_t threads[2] = {1, 4};
-        for (int i = 0; i < 2; ++i) {
+        std::vector<uint8_t> results[4];
+        const int32_t threads[4] = {1, 2, 4, 8};
+        for (int i = 0; i < 4; ++i) {
             setWorkerCount(threads[i]);
             MEMORY_TEST_STORE *store = paintedStore(300, 90, OTYPE_RGBA, 32, 16, value);
             BRIGHTEN_EFFECT effect(BRIGHTEN_EFFECT::newArgs());
@@ -218,7 +218,7 @@ TEST_F(BrightenEffect, SameBytesAtEveryThreadCount)
             results[i] = storeBytes(store, 300, 90);
         }
         setWorkerCount(0);
-        EXPECT_EQ(results[0], results[1]) << "zones " << zones;
+        for (int i = 1; i < 4; ++i) EXPECT_EQ(results[0], results[i]) << "zones " << zones << " at " << threads[i];
     }
 }
 

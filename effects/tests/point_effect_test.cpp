@@ -56,7 +56,9 @@ public:
         EFFECT::_writePixels(buffer, box, level);
     }
     Boolean writesTilesStraight() override { return straight; }
+    Boolean mapsInPlace() override { return inPlace; }
     Boolean straight = FALSE;
+    Boolean inPlace = FALSE;
     std::mutex lock;
     std::vector<BBOX> mapped, written;
     int32_t failAtWrite = 0;
@@ -204,6 +206,32 @@ TEST_F(PointEffect, FailureGivesEveryTileBack)
     EXPECT_EQ(pixelAt(store, 3, 3), inverted(rgbaAt(3, 3)));
     EXPECT_EQ(pixelAt(store, 12, 3), rgbaAt(12, 3));
     EXPECT_EQ(pixelAt(store, 30, 3), rgbaAt(30, 3));
+}
+
+// A page that fails part-way through fetching the tiles: the tiles before
+// it are written as a walk in tile order leaves them, also those handed out
+// to be overwritten (their earlier bytes are gone), the rest stay as they
+// were, and every tile is given back.
+TEST_F(PointEffect, FailureWhileFetchingLeavesTheTilesBeforeItWritten)
+{
+    for (Boolean in_place : {FALSE, TRUE}) {
+        SCOPED_TRACE(in_place ? "in place" : "through the row buffer");
+        MEMORY_TEST_STORE *store = paintedStore(40, 8, OTYPE_RGBA, 8, 8, rgbaAt);
+        INVERT_EFFECT effect;
+        effect.straight = TRUE;
+        effect.inPlace = in_place;
+        // Two page operations a tile (the previous level, the edit): the
+        // third tile's edit is refused.
+        store->failPageOpAfter = 5;
+        store->effect(BBOX(0, 0, 39, 7), &effect, 255);
+        EXPECT_EQ(errorCode[errorLevel], -1);
+        resetErrorState();
+        store->failPageOpAfter = -1;
+        EXPECT_EQ(store->heldPages(), 0);
+        for (int32_t x = 0; x < 40; ++x)
+            for (int32_t y = 0; y < 8; ++y)
+                ASSERT_EQ(pixelAt(store, x, y), x < 16 ? inverted(rgbaAt(x, y)) : rgbaAt(x, y)) << x << "," << y;
+    }
 }
 
 // Writing each tile straight into the store gives what handing the tiles

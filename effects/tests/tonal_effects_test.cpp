@@ -227,7 +227,7 @@ TEST_F(TonalEffects, EveryEffectMatchesItsPlainReference)
 }
 
 // Both roads give the same bytes over opaque pictures; and the block road
-// maps tiles on the worker pool: 1 and 4 threads give the same bytes.
+// maps tiles on the worker pool: 1, 2, 4 and 8 threads give the same bytes.
 TEST_F(TonalEffects, BothRoadsAgreeOnOpaquePictures)
 {
     auto random = randomPicture(testSeed(), 41);
@@ -246,15 +246,15 @@ TEST_F(TonalEffects, SameBytesAtEveryThreadCount)
 {
     auto value = randomPicture(testSeed(), 300);
     for (const TONAL_CASE &c : TONAL_CASES) {
-        std::vector<uint8_t> results[2];
-        const int32_t threads[2] = {1, 4};
-        for (int i = 0; i < 2; ++i) {
+        std::vector<uint8_t> results[4];
+        const int32_t threads[4] = {1, 2, 4, 8};
+        for (int i = 0; i < 4; ++i) {
             setWorkerCount(threads[i]);
             std::unique_ptr<POINT_EFFECT> effect(c.make(false));
             results[i] = applied(effect.get(), value, 300, 70, 32);
         }
         setWorkerCount(0);
-        EXPECT_EQ(results[0], results[1]) << c.name;
+        for (int i = 1; i < 4; ++i) EXPECT_EQ(results[0], results[i]) << c.name << " at " << threads[i];
     }
 }
 

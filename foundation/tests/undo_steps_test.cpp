@@ -47,6 +47,16 @@ protected:
         file->freePage(page);
     }
 
+    // As fill, through the edit that hands out the page without its bytes.
+    static void overwrite(V787_FILE *file, int32_t n, unsigned char value)
+    {
+        PAGE *page = nullptr;
+        file->editPageToOverwrite(n, &page);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        std::memset(page->data, value, PAGE_BYTES);
+        file->freePage(page);
+    }
+
     static void append(V787_FILE *file, unsigned char value)
     {
         PAGE *page = nullptr;
@@ -172,6 +182,39 @@ TEST_F(UndoStepsTest, EditsAfterUndoingShowTheStateUndoneToPlusTheEdit)
              f->freePage(page);
          },
          "092"},
+        // A page edited to be overwritten gets none of the earlier bytes,
+        // but the step keeps them for undo: a page changed in the step
+        // before (copied on write), one found below the working level and
+        // one read from nowhere (not cached, not read from the disk).
+        {"overwritten after a step, undone",
+         [&](V787_FILE *f) {
+             fill(f, 0, 5);
+             f->softCommit();
+             overwrite(f, 0, 6);
+             overwrite(f, 0, 7);
+             EXPECT_EQ(shown(f), "712");
+             f->undo(&moved);
+         },
+         "512"},
+        {"overwritten below the working level, two steps undone",
+         [&](V787_FILE *f) {
+             fill(f, 1, 6);
+             f->softCommit();
+             overwrite(f, 0, 7);
+             f->softCommit();
+             fill(f, 2, 8);
+             EXPECT_EQ(shown(f), "768");
+             f->undo(&moved);
+             f->undo(&moved);
+         },
+         "062"},
+        {"overwritten page not cached keeps its bytes",
+         [&](V787_FILE *f) {
+             f->refreshCache();
+             overwrite(f, 1, 9);
+             overwrite(f, 2, 4);
+         },
+         "094"},
     };
     for (const StepsCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,6 +22,8 @@ public:
     int32_t failPageOpAfter = -1;
     // Whether the layer page operations are supported.
     bool layersSupported = false;
+    // Whether pages handed out to be overwritten start as 0xA5 bytes.
+    bool scribbleOverwrites = true;
     // What undo and redo hand back.
     PAGES *stepPages = nullptr;
     Boolean stepTaken = FALSE;
@@ -107,6 +109,20 @@ public:
         }
         handOut(working[size_t(n)], page);
     }
+    // A working page made for this edit gets none of the earlier bytes:
+    // it starts as a pattern no pixel routine would leave, so that a caller
+    // reading before writing is caught (benchmarks turn the pattern off).
+    void editPageToOverwrite(int32_t n, PAGE **page) override
+    {
+        if (!pageOpAllowed(n, "MEMORY_TEST_STORE::editPageToOverwrite")) return;
+        if (working[size_t(n)] == nullptr) {
+            PAGE *fresh = makePage(n, FALSE);
+            if (errorPending()) return;
+            if (scribbleOverwrites) std::memset(fresh->data, 0xA5, size_t(pageSize));
+            working[size_t(n)] = fresh;
+        }
+        handOut(working[size_t(n)], page);
+    }
     void createPage(int32_t n, PAGE **page) override
     {
         if (!pageOpAllowed(n, "MEMORY_TEST_STORE::createPage")) return;
@@ -189,9 +205,9 @@ private:
         }
         return true;
     }
-    PAGE *makePage(int32_t n)
+    PAGE *makePage(int32_t n, Boolean cleared = TRUE)
     {
-        PAGE *page = new PAGE(pageSize, PAGE::newArgs());
+        PAGE *page = new PAGE(pageSize, PAGE::newArgs(), cleared);
         page->setPageNo(n);
         page->notLoaded = FALSE;
         return page;
