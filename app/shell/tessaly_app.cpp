@@ -11,6 +11,8 @@
 #include "app/res/resource_ids.h"
 #include "app/shell/main_frame.h"
 #include "foundation/error_slots.h"
+#include "picture/picture/picture.h"
+#include "pixels/curr_pix_store.h"
 #include "platform/message_host.h"
 #include "platform/user_folders.h"
 #include "resources/string_table.h"
@@ -54,19 +56,32 @@ bool writeWholeFile(const std::string &path, const std::string &text)
 }
 
 // What idle processing renders when nobody installed anything else: the
-// session's current picture has no pieces pending and there is no list of
-// pending pictures until the picture model keeps them.
+// session's current picture, then the pictures of its open editors, one
+// thumbnail tile of a picture's source store a slice.
+PICTURE *idleCurrentPicture()
+{
+    PICTURE *picture = nullptr;
+    if (SESSION *session = SESSION::current(); session != nullptr)
+        session->viewCurrentPicture(&picture);
+    return picture;
+}
+
 class SESSION_IDLE_RENDERING : public IDLE_RENDERING {
 public:
-    bool hasCurrentPicture() override
+    bool hasCurrentPicture() override { return idleCurrentPicture() != nullptr; }
+    bool currentHasPendingPieces() override
     {
-        PICTURE *picture = nullptr;
-        if (SESSION *session = SESSION::current(); session != nullptr)
-            session->viewCurrentPicture(&picture);
-        return picture != nullptr;
+        PIX_STORE *store = nullptr;
+        if (PICTURE *picture = idleCurrentPicture(); picture != nullptr)
+            picture->viewSrcPixStore(&store);
+        auto *source = dynamic_cast<CURR_PIX_STORE *>(store);
+        return source != nullptr && source->isChanged();
     }
-    bool currentHasPendingPieces() override { return false; }
-    int renderCurrentSlice() override { return 0; }
+    int renderCurrentSlice() override
+    {
+        PICTURE *picture = idleCurrentPicture();
+        return picture != nullptr && picture->updateThumbnailStep() ? 1 : 0;
+    }
     bool hasCurrentEditor() override
     {
         BRED *editor = nullptr;
@@ -74,8 +89,24 @@ public:
             session->viewCurrentBred(&editor);
         return editor != nullptr;
     }
-    int32_t pendingPictureCount() override { return -1; }
-    int renderPendingSlice(int32_t) override { return 0; }
+    int32_t pendingPictureCount() override
+    {
+        SESSION *session = SESSION::current();
+        if (session == nullptr || session->viewBredList() == nullptr)
+            return -1;
+        pictures = session->viewPendingPictures();
+        return int32_t(pictures.size());
+    }
+    int renderPendingSlice(int32_t index) override
+    {
+        if (index < 0 || std::size_t(index) >= pictures.size())
+            return 0;
+        return pictures[std::size_t(index)]->updateThumbnailStep() ? 1 : 0;
+    }
+
+private:
+    // The list as last counted: the slice that follows serves one of them.
+    std::vector<PICTURE *> pictures;
 };
 
 class APP_TEXT_EDIT_COMMAND : public TEXT_EDIT_COMMAND {

@@ -5,11 +5,21 @@
 #include "app/res/resource_ids.h"
 #include "app/shell/about_dlg.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "editor/bred_list.h"
+#include "editor/session.h"
+#include "picture/picture/picture.h"
+#include "kernels/otype.h"
+#include "pixels/curr_pix_store.h"
+#include "platform/user_folders.h"
+#include "foundation/ty_path.h"
 #include "platform/settings_file.h"
 #include "text/dialogs/text_dialog_base.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -184,6 +194,74 @@ TEST_F(TessalyApp, IdleServesEveryPendingPictureUntilAllAreDone)
         EXPECT_EQ(app->m_pendingIndex, 0);
     }
     app->m_pIdleRendering = nullptr;
+}
+
+// Through the event loop's idle timer: after a change of state every tile
+// of each open picture's source store is pending; idle time takes them one
+// slice at a time, the current picture first, then the others, until none
+// is pending and idle work stops.
+TEST_F(TessalyApp, IdleOnTheEventLoopBringsEveryOpenPictureUpToDate)
+{
+    frame()->ShowWindow(SW_SHOW);
+    app->OnFileNew();
+    app->OnFileNew();
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    SESSION *session = SESSION::current();
+    ASSERT_NE(session, nullptr);
+    // Each document's picture and editor, as the document and its view
+    // make them when shown; the second is current.
+    std::vector<std::unique_ptr<PICTURE>> made;
+    std::vector<CTessalyDoc *> docs;
+    for (CDocument *doc : frame()->RecentDocuments()) {
+        auto *tessaly = dynamic_cast<CTessalyDoc *>(doc);
+        ASSERT_NE(tessaly, nullptr);
+        TY_PATH path((userDataFolder() + "idle" + std::to_string(made.size()) + ".tsy").c_str());
+        made.push_back(std::make_unique<PICTURE>(&path));
+        made.back()->create(600, 400, OTYPE_RGBA, 72.0f, nullptr);
+        ASSERT_FALSE(errorPending()) << errorMessage[errorLevel];
+        tessaly->attachPicture(made.back().get());
+        docs.push_back(tessaly);
+        ASSERT_NE(session->openBredByDocument(nullptr, tessaly, FALSE), nullptr) << errorMessage[errorLevel];
+    }
+    std::vector<PICTURE *> pictures = session->viewPendingPictures();
+    ASSERT_EQ(pictures.size(), 2u);
+    std::vector<CURR_PIX_STORE *> sources;
+    for (PICTURE *picture : pictures) {
+        PIX_STORE *store = nullptr;
+        picture->viewSrcPixStore(&store);
+        auto *source = dynamic_cast<CURR_PIX_STORE *>(store);
+        ASSERT_NE(source, nullptr);
+        source->markAllEdited();
+        sources.push_back(source);
+    }
+    auto pending = [&]() {
+        return std::count_if(sources.begin(), sources.end(), [](CURR_PIX_STORE *s) { return s->isChanged(); });
+    };
+    ASSERT_EQ(pending(), 2);
+    app->ResetIdle();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&]() {
+        if (pending() == 0)
+            loop.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(pending(), 0);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
+    // Nothing is left: the calls that move past the served pictures end in
+    // one that asks for no more.
+    int32_t more = 0;
+    while (more < 10 && app->OnIdle(more) != 0)
+        ++more;
+    EXPECT_LE(more, 3);
+    session->setCurrentBred(nullptr);
+    for (BRED *editor : session->viewBredList()->viewEditors())
+        session->closeBred(editor);
+    for (CTessalyDoc *doc : docs)
+        doc->attachPicture(nullptr);
+    EXPECT_FALSE(errorPending()) << errorMessage[errorLevel];
 }
 
 TEST_F(TessalyApp, ClosingTheFrameWithADocumentHidesItWithoutOneEndsTheEngine)
